@@ -20,7 +20,7 @@ class GkGrid2DList;
 class GkPolyEdge;
 
 struct GkGrid2DElement {
-    long m_lVisited;
+    long m_lVisited; // the number of the last box query that met it, 0 for none
     GkExtent2d m_sBox;
     void* m_pData; // the caller's object
     long m_lPoint; // 1 for an object filed as a point
@@ -78,6 +78,7 @@ private:
     GkVoxel2D** m_pCells; // nu row pointers into one block of nu * nv records
     GkMemBlockMgr m_sElementPool;
     GkMemBlockMgr m_sListPool;
+    long m_lQueries; // box queries so far
 };
 
 #endif

@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <typeinfo>
 
 class GkAttribute;
 class GkAxis2Placement;
@@ -519,9 +520,9 @@ public:
 
     // Accessors.
     GkPolyVertex* GetStartVertex() const { return m_pStartVertex; }
-    GkPolyVertex* GetEndVertex() const;
-    GkVector3d GetStartPoint() const;
-    GkVector3d GetEndPoint() const;
+    inline GkPolyVertex* GetEndVertex() const;
+    inline GkVector3d GetStartPoint() const;
+    inline GkVector3d GetEndPoint() const;
     long GetEnds(GkVector3d& start, GkVector3d& end) const;
     GkPolyVertex* GetOtherVertex(const GkPolyVertex* vertex) const;
     double GetTolerance() const { return m_dTolerance; }
@@ -532,8 +533,8 @@ public:
     GkPolyLoop* GetPolyLoop() const;
     GkPolyFace* GetPolyFace() const;
     GkPolyBrep* GetPolyBrep() const;
-    GkPolyEdge* GetCCWPolyEdge() const;
-    GkPolyEdge* GetCWPolyEdge() const;
+    inline GkPolyEdge* GetCCWPolyEdge() const;
+    inline GkPolyEdge* GetCWPolyEdge() const;
     GkPolyEdge* GetNextEdgeAtV() const { return m_pNextAtV; }
     long GetLongValue() const { return (long)(int32_t)GetMarkWord(); }
     void SetLongValue(long value) { SetMarkWord((unsigned long)value); }
@@ -567,6 +568,11 @@ public:
 protected:
     friend class GkPolyVertex;
     friend class GkPolyBrep;
+
+    // The end point of an edge whose successor in the loop has no start.
+    GkVector3d GetEndPointOffLoop() const;
+    // The end vertex of an edge outside a loop ring: none, reported.
+    GkPolyVertex* GetEndVertexOffLoop() const;
 
     GkPolyEdge* m_pRadialNext;
     GkPolyEdge* m_pRadialPrev;
@@ -785,6 +791,45 @@ private:
 };
 
 // ---- shared with the polygonal solid operations ------------------------------
+
+// The loop walks of every mesh step, inline. The links of a plain polygon
+// model hold elements of exactly these classes: their type is compared
+// before the virtual test is asked.
+template <class T> inline bool gkpoly_IsKind(const GkTopology* t, long type)
+{
+    return &typeid(*t) == &typeid(T) || t->IsKindOf(type);
+}
+
+inline GkPolyEdge* GkPolyEdge::GetCCWPolyEdge() const
+{
+    GkTopology* next = GetNext();
+    return next && gkpoly_IsKind<GkPolyEdge>(next, GK_TYPE_POLY_EDGE) ? static_cast<GkPolyEdge*>(next) : nullptr;
+}
+
+inline GkPolyEdge* GkPolyEdge::GetCWPolyEdge() const
+{
+    GkTopology* last = GetLast();
+    return last && gkpoly_IsKind<GkPolyEdge>(last, GK_TYPE_POLY_EDGE) ? static_cast<GkPolyEdge*>(last) : nullptr;
+}
+
+inline GkPolyVertex* GkPolyEdge::GetEndVertex() const
+{
+    GkPolyEdge* next = GetCCWPolyEdge();
+    return next ? next->GetStartVertex() : GetEndVertexOffLoop();
+}
+
+inline GkVector3d GkPolyEdge::GetStartPoint() const
+{
+    return m_pStartVertex ? m_pStartVertex->GetPoint() : GkVector3d(0.0, 0.0, 0.0);
+}
+
+inline GkVector3d GkPolyEdge::GetEndPoint() const
+{
+    GkPolyEdge* next = GetCCWPolyEdge();
+    if (next && next->GetStartVertex())
+        return next->GetStartVertex()->GetPoint();
+    return GetEndPointOffLoop();
+}
 
 // The largest distance of the vertex from the planes of the faces; 0 for none.
 double my_get_max_distance_to_faces(GkPolyVertex* vertex, GkTA<GkPolyFace*> faces);

@@ -96,6 +96,15 @@ struct GkBezierPatch : public GkPatchNodeData {
     int m_bPseudoBoxValid;
     GkPseudoBox m_sPseudoBox;
     GkPolarBox m_sPolarBox;
+    // The net's flatness along u and v, measured with the boxes on a patch
+    // of an exact surface, where it is what the chord test would measure
+    // (valid 0 otherwise, and for a net straight along every line).
+    int m_bNetFlatnessValid;
+    double m_aNetFlatness[2];
+    // The thickness of the oriented box (its third interval's length), made
+    // when first asked while the box itself is not made.
+    int m_bNetThicknessValid;
+    double m_dNetThickness;
     // At the middle of the patch's domain, filled by the voxel grid when it
     // expands the surface (all zero until then, and for a patch of degree
     // above 3): a ray hitting the patch starts its solve from them.

@@ -172,6 +172,21 @@ long my_compute_net_constants(GkSurface const* surface_object, GkExtent2d const*
                               double* flatness_u, double* flatness_v, double* turning_u, double* turning_v,
                               int& twisted);
 
+// The whole net's extent and oriented box, as my_compute_partial_net_constants
+// gives them over the whole net, and, when the net is small enough to be
+// taken into Euclidean space once for both, its flatness along u and v as
+// my_compute_net_constants gives it without a surface object and without
+// turning: decisive is then 1, unless that routine would go on to examine
+// the net's corners for a twist (a net straight along every line), which is
+// left to it. 1000 or the failing status of the box measures.
+long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* extent, GkPseudoBox* box,
+                                       double& flatness_u, double& flatness_v, int& decisive);
+
+// The length of the third interval of the net's oriented box, as
+// my_compute_partial_net_constants makes that box over the whole net: the
+// net's thickness across its mean plane. 1000 or the failing status.
+long my_compute_net_thickness(qd_surface const* surface, double& thickness);
+
 // ---------------------------------------------------------------------------
 // Power-basis surfaces: control point (i, j) is the coefficient of u^i v^j;
 // the surface is their sum, divided by the sum of the w coefficients unless

@@ -12,7 +12,7 @@
 
 GkGrid2D::GkGrid2D(const GkExtent2d& box, unsigned long* counts)
     : m_sBox(box), m_ulNu(counts && counts[0] ? counts[0] : 1), m_ulNv(counts && counts[1] ? counts[1] : 1),
-      m_sCellSize(0.0, 0.0), m_dTolerance(0.0), m_pCells(nullptr)
+      m_sCellSize(0.0, 0.0), m_dTolerance(0.0), m_pCells(nullptr), m_lQueries(0)
 {
     const GkVector2d size = box.GetSize();
     m_sCellSize = GkVector2d(size.x / (double)m_ulNu, size.y / (double)m_ulNv);
@@ -155,34 +155,39 @@ void GkGrid2D::GetObjectsInBox(const GkExtent3d& box, GkTA<GkPolyEdge*>& objects
 {
     objects.ReSet();
     const GkExtent2d query(GkVector2d(box.GetMin().x, box.GetMin().y), GkVector2d(box.GetMax().x, box.GetMax().y));
-    // A query box often spans a few rows of a few cells each (a rectangle of
-    // the face's surface tree over the tessellator's vertex grid): room for
-    // that many before the heap is asked.
-    GkVoxel2D* buffer[64];
-    GkSArray<GkVoxel2D*> cells(64, buffer, 0);
-    FindVoxelsInBox(query, cells);
-    for (unsigned long i = 0; i < cells.GetSize(); ++i)
-        for (GkGrid2DList* node = cells[i]->m_pFirst; node; node = node->m_pNext)
-            if (node->m_pElement)
-                node->m_pElement->m_lVisited = 0;
+    if (!m_pCells)
+        return;
+    // The cells FindVoxelsInBox lists, walked in its order without listing
+    // them.
+    long first[2], last[2];
+    int outside = 0;
+    GetVoxelAddress(GkVector2d(query.GetMin().x - m_dTolerance, query.GetMin().y - m_dTolerance), first, outside);
+    GetVoxelAddress(GkVector2d(query.GetMax().x + m_dTolerance, query.GetMax().y + m_dTolerance), last, outside);
+    // An element met in several cells is reported once: it carries the
+    // number of the last query that met it, so that no pass need clear the
+    // marks first.
+    const long stamp = ++m_lQueries;
     const GkVector2d low = query.GetMin(), high = query.GetMax();
-    for (unsigned long i = 0; i < cells.GetSize(); ++i) {
-        for (GkGrid2DList* node = cells[i]->m_pFirst; node; node = node->m_pNext) {
-            GkGrid2DElement* element = node->m_pElement;
-            if (!element || element->m_lVisited)
-                continue;
-            element->m_lVisited = 1;
-            const GkExtent2d& b = element->m_sBox;
-            int take;
-            if (element->m_lPoint) {
-                const GkVector2d p = b.GetMin();
-                take = p.x >= low.x - 1e-12 && p.x <= high.x + 1e-12 && p.y >= low.y - 1e-12 && p.y <= high.y + 1e-12;
-            } else {
-                take = !(b.GetMin().x > high.x || b.GetMax().x < low.x || b.GetMin().y > high.y ||
-                         b.GetMax().y < low.y);
+    for (long ci = first[0]; ci <= last[0]; ++ci) {
+        for (long cj = first[1]; cj <= last[1]; ++cj) {
+            for (GkGrid2DList* node = m_pCells[ci][cj].m_pFirst; node; node = node->m_pNext) {
+                GkGrid2DElement* element = node->m_pElement;
+                if (!element || element->m_lVisited == stamp)
+                    continue;
+                element->m_lVisited = stamp;
+                const GkExtent2d& b = element->m_sBox;
+                int take;
+                if (element->m_lPoint) {
+                    const GkVector2d p = b.GetMin();
+                    take = p.x >= low.x - 1e-12 && p.x <= high.x + 1e-12 && p.y >= low.y - 1e-12 &&
+                           p.y <= high.y + 1e-12;
+                } else {
+                    take = !(b.GetMin().x > high.x || b.GetMax().x < low.x || b.GetMin().y > high.y ||
+                             b.GetMax().y < low.y);
+                }
+                if (take)
+                    objects.Add(static_cast<GkPolyEdge*>(element->m_pData));
             }
-            if (take)
-                objects.Add(static_cast<GkPolyEdge*>(element->m_pData));
         }
     }
 }

@@ -1037,26 +1037,14 @@ void GkPolyEdge::Dump() const
         next->GetStartVertex()->Dump();
 }
 
-GkPolyVertex* GkPolyEdge::GetEndVertex() const
+GkPolyVertex* GkPolyEdge::GetEndVertexOffLoop() const
 {
-    GkPolyEdge* next = GetCCWPolyEdge();
-    if (!next) {
-        GK_REPORT(1001);
-        return nullptr;
-    }
-    return next->GetStartVertex();
+    GK_REPORT(1001);
+    return nullptr;
 }
 
-GkVector3d GkPolyEdge::GetStartPoint() const
+GkVector3d GkPolyEdge::GetEndPointOffLoop() const
 {
-    return m_pStartVertex ? m_pStartVertex->GetPoint() : GkVector3d(0.0, 0.0, 0.0);
-}
-
-GkVector3d GkPolyEdge::GetEndPoint() const
-{
-    GkPolyEdge* next = GetCCWPolyEdge();
-    if (next && next->GetStartVertex())
-        return next->GetStartVertex()->GetPoint();
     GkPolyEdge* radial = GetRadial();
     if (radial && radial->GetStartVertex())
         return radial->GetStartVertex()->GetPoint();
@@ -1107,18 +1095,6 @@ GkPolyBrep* GkPolyEdge::GetPolyBrep() const
 {
     GkPolyLoop* loop = GetPolyLoop();
     return loop ? loop->GetPolyBrep() : nullptr;
-}
-
-GkPolyEdge* GkPolyEdge::GetCCWPolyEdge() const
-{
-    GkTopology* next = GetNext();
-    return next && my_is_kind<GkPolyEdge>(next, GK_TYPE_POLY_EDGE) ? static_cast<GkPolyEdge*>(next) : nullptr;
-}
-
-GkPolyEdge* GkPolyEdge::GetCWPolyEdge() const
-{
-    GkTopology* last = GetLast();
-    return last && my_is_kind<GkPolyEdge>(last, GK_TYPE_POLY_EDGE) ? static_cast<GkPolyEdge*>(last) : nullptr;
 }
 
 GkPolyVertAuxData* GkPolyEdge::AddAuxData(GkPolyVertAuxData* data)

@@ -14,6 +14,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <vector>
 
 #define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
 
@@ -52,9 +53,16 @@ long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources,
     points.SetContext(face->GetContext());
     GkTA<GkPolyEdge*> crossed(0, nullptr, 0);
     crossed.SetContext(face->GetContext());
+    // Every pair is measured: the other points are read once, into a
+    // plain array.
+    const unsigned long count = others.GetSize();
+    std::vector<GkVector3d> at(count);
+    for (unsigned long k = 0; k < count; ++k)
+        at[k] = others[k]->GetPoint();
     for (unsigned long i = 0; i < sources.GetSize(); ++i) {
-        for (unsigned long k = 0; k < others.GetSize(); ++k) {
-            const double d = (others[k]->GetPoint() - sources[i]->GetPoint()).LengthSquared();
+        const GkVector3d from = sources[i]->GetPoint();
+        for (unsigned long k = 0; k < count; ++k) {
+            const double d = (at[k] - from).LengthSquared();
             if (!(d < best) || !face->CanMakeEdgeBetweenVerts(sources[i], others[k]))
                 continue;
             if (edgeTree) {
@@ -228,7 +236,7 @@ long GkPolyFace::CoincidenceCheck(const GkPolyFace& other, double tolerance, int
 
 long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkPolyEdge* onlyEdge,
                                    GkPolyEdge*& loopCorner, GkPolyEdge*& otherCorner, GkTree*& vertexTree,
-                                   GkTree*& edgeTree, int fileVertices)
+                                   GkTree*& edgeTree, int fileVertices, GkPolyDeferredEdgeTree* deferred)
 {
     loopCorner = nullptr;
     otherCorner = nullptr;
@@ -276,6 +284,23 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
         }
     }
     long status;
+    // The edge tree of the listed edges over the box.
+    auto fileEdges = [&](const GkExtent3d& box, const GkTA<GkPolyEdge*>& list) -> long {
+        edgeTree = new (*context) GkTree(box, 64, 16);
+        for (unsigned long i = 0; edgeTree && i < list.GetSize(); ++i) {
+            GkExtent3d one;
+            list[i]->CalculateBoundingBox(one);
+            long filed = edgeTree->AddToSpatialTree(one, list[i], 0);
+            if (filed != 1000) {
+                GK_POLY_REPORT(filed);
+                return filed;
+            }
+        }
+        return 1000;
+    };
+    // Whether this call deferred the tree: the face's edges are still the
+    // ones it would hold.
+    bool fresh = false;
     if (!vertexTree) {
         GkExtent3d box;
         if ((status = face->CalculateBoundingBox(box)) != 1000) {
@@ -284,15 +309,16 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
         }
         box.ExpandAbsolute(0.001 * box.GetSize().Length());
         if (!edgeTree) {
-            edgeTree = new (*context) GkTree(box, 64, 16);
             face->GetPolyEdges(edges);
-            for (unsigned long i = 0; edgeTree && i < edges.GetSize(); ++i) {
-                GkExtent3d one;
-                edges[i]->CalculateBoundingBox(one);
-                if ((status = edgeTree->AddToSpatialTree(one, edges[i], 0)) != 1000) {
-                    GK_POLY_REPORT(status);
-                    return status;
-                }
+            if (deferred) {
+                deferred->edges.SetContext(context);
+                deferred->edges.ReSet();
+                deferred->edges.Append(edges);
+                deferred->box = box;
+                deferred->waiting = true;
+                fresh = true;
+            } else if ((status = fileEdges(box, edges)) != 1000) {
+                return status;
             }
         }
         vertexTree = new (*context) GkTree(box, 64, 16);
@@ -313,13 +339,26 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
         GK_POLY_REPORT(1001);
         return 1001;
     }
+    // The tree waiting for a search, made now.
+    auto ensureTree = [&]() -> long {
+        if (!deferred || !deferred->waiting)
+            return 1000;
+        deferred->waiting = false;
+        return fileEdges(deferred->box, deferred->edges);
+    };
+    if (!fresh && (status = ensureTree()) != 1000)
+        return status;
     GkTA<GkVector3d> points(0, nullptr, 0);
     points.SetContext(context);
+    // Only whether the segment crosses an edge is read: the face's own
+    // edges, read in place, are the ones a tree made in this call holds.
     if ((status = face->IntersectSegment(s->GetPoint(), t->GetPoint(), face->GetTolerance() / 1000.0, points, edges,
-                                         edgeTree)) != 1000) {
+                                         fresh ? nullptr : edgeTree)) != 1000) {
         GK_POLY_REPORT(status);
         return status;
     }
+    if (points.GetSize() && fresh && (status = ensureTree()) != 1000)
+        return status;
     if (points.GetSize()) {
         // Each source on its own, then all with the crossing test.
         GkTA<GkPolyVertex*> one(0, nullptr, 0);

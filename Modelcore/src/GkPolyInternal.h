@@ -2,6 +2,9 @@
 #ifndef GKPOLYINTERNAL_H
 #define GKPOLYINTERNAL_H
 
+#include "GkExtent3d.h"
+#include "GkTArray.h"
+
 class GkPolyEdge;
 class GkPolyFace;
 class GkPolyLoop;
@@ -27,8 +30,20 @@ long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPo
 // with the other loops' vertices only with fileVertices set: the search
 // itself never asks that tree, and a caller that only deletes it, as the
 // ear cutter's hole bridging does, is spared its filling.
+//
+// With deferred given, the edge tree the first call would make of the face's
+// edges is made only when a search needs it: the first call's edges and box
+// wait in deferred meanwhile, and that call's first crossing test reads the
+// face's edges, which are the same, in place. Later calls, after the face
+// has gained edges, make the tree of the waiting edges before they search.
+struct GkPolyDeferredEdgeTree {
+    GkTA<GkPolyEdge*> edges{0, nullptr, 0};
+    GkExtent3d box;
+    bool waiting = false;
+};
 long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkPolyEdge* onlyEdge,
                                    GkPolyEdge*& loopCorner, GkPolyEdge*& otherCorner, GkTree*& vertexTree,
-                                   GkTree*& edgeTree, int fileVertices);
+                                   GkTree*& edgeTree, int fileVertices,
+                                   GkPolyDeferredEdgeTree* deferred = nullptr);
 
 #endif

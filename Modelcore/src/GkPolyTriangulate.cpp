@@ -158,6 +158,21 @@ long GkPolyFace::FindSplitLine(GkTA<GkPolyEdge*>& edges, GkVector3d& normal, dou
 
 namespace {
 
+// Whether `to` turns clockwise from `from` about the unit normal by an angle
+// whose sine exceeds 1e-3 in size: its counter-clockwise angle from `from`
+// then lies between a half turn plus 1e-3 and a full turn less 1e-3. The
+// sine measured on the vectors as they stand is no larger than on their
+// parts across the normal, on which the angle is measured. Vectors shorter
+// than 1e-6 are left to the angle itself.
+inline bool my_plainly_right_of(const GkVector3d& n, const GkVector3d& from, const GkVector3d& to)
+{
+    const double f2 = from.LengthSquared(), t2 = to.LengthSquared();
+    if (f2 < 1e-12 || t2 < 1e-12)
+        return false;
+    const double s = (from * to).Dot(n);
+    return s < 0.0 && s * s > 1e-6 * f2 * t2;
+}
+
 // The search of FindVerticesInTriangle; without a tree the candidates are
 // the face's edges, taken from ownEdges when the caller holds them as
 // GetPolyEdges lists them.
@@ -177,27 +192,29 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
     GkObject* objectBuffer[64];
     GkTA<GkObject*> candidates(64, objectBuffer, 0);
     candidates.SetContext(face->GetContext());
+    GkPolyEdge* edgeBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgeBuffer, 0);
+    edges.SetContext(face->GetContext());
     // Without a tree the candidates are this face's own edges, whose kind
-    // and face need no asking.
+    // and face need no asking; a caller's list of them is read in place.
     const bool own = tree == nullptr && ownOnly;
-    const bool edgesOnly = tree == nullptr;
     if (tree) {
         long status = tree->GetObjectsInBox(box, candidates);
         if (status != 1000) {
             GK_POLY_REPORT(status);
             return status;
         }
-    } else if (ownEdges) {
-        for (unsigned long i = 0; i < ownEdges->GetSize(); ++i)
-            candidates.Add((*ownEdges)[i]);
-    } else {
-        GkPolyEdge* edgeBuffer[64];
-        GkTA<GkPolyEdge*> edges(64, edgeBuffer, 0);
-        edges.SetContext(face->GetContext());
+        for (unsigned long i = 0; i < candidates.GetSize(); ++i) {
+            GkObject* object = candidates[i];
+            if (object && object->IsKindOf(GK_TYPE_POLY_EDGE))
+                edges.Add(static_cast<GkPolyEdge*>(object));
+        }
+    } else if (!ownEdges) {
         face->GetPolyEdges(edges);
-        for (unsigned long i = 0; i < edges.GetSize(); ++i)
-            candidates.Add(edges[i]);
     }
+    const GkTA<GkPolyEdge*>& list = ownEdges && !tree ? *ownEdges : edges;
+    GkPolyEdge* const* items = list.GetDataArray();
+    const unsigned long count = list.GetSize();
 
     GkVector3d n = (b - a) * (c - a);
     if (n.LengthSquared() < 1e-24)
@@ -212,11 +229,8 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
     double angleA = 0.0, angleC = 0.0;
     int measured = 0;
     double bestA = 0.0, bestC = 0.0;
-    for (unsigned long i = 0; i < candidates.GetSize(); ++i) {
-        GkObject* object = candidates[i];
-        if (!edgesOnly && (!object || !object->IsKindOf(GK_TYPE_POLY_EDGE)))
-            continue;
-        GkPolyEdge* edge = static_cast<GkPolyEdge*>(object);
+    for (unsigned long i = 0; i < count; ++i) {
+        GkPolyEdge* edge = items[i];
         // Whether the edge's face is this one, as GetPolyFace would answer,
         // asking the owner's kind only of an owner this face holds.
         if (!own) {
@@ -234,6 +248,16 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
             continue;
         const double tol2 = tol * tol;
         if ((p - a).LengthSquared() < tol2 || (p - c).LengthSquared() < tol2 || (p - b).LengthSquared() < tol2)
+            continue;
+        // Most candidates lie plainly outside the ear: right of the side
+        // a-b or c-a, their angle at a or c exceeds a half turn by far more
+        // than the test's slack while the ear's own stays below one; right
+        // of the side b-c (most of the face lies beyond the diagonal), their
+        // angle at c exceeds the ear's by the angle they make with c-b
+        // there. The angle test would refuse them all: the angles are
+        // measured only for the others.
+        if (my_plainly_right_of(n, b - a, p - a) || my_plainly_right_of(n, a - c, p - c) ||
+            my_plainly_right_of(n, c - b, p - c))
             continue;
         if (!measured) {
             if ((status = my_ccw_angle(n, b - a, c - a, angleA)) != 1000 ||

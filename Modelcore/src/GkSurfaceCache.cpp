@@ -8,10 +8,12 @@
 #include "gkos_math.h"
 #include "my_nurbs_srf.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -447,12 +449,27 @@ GkTreeNode* GkSurfaceCache::my_NewNode(GkTree* tree)
 long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch)
 {
     patch->m_bPolarBoxValid = 0;
-    long status = my_net_boxes(patch->GetBezierPtr(), &node->m_sBox, &patch->m_sPseudoBox);
+    patch->m_bNetFlatnessValid = 0;
+    patch->m_bNetThicknessValid = 0;
+    long status;
+    if (m_pSurface && m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
+        // The chord test of the node reads the flatness of the same net:
+        // it is measured while the net's points are at hand. The oriented
+        // box is read only of nodes that are split further (and by
+        // searches), and made when first asked (GetPseudoBox).
+        int decisive = 0;
+        status = my_compute_net_boxes_and_flatness(patch->GetBezierPtr(), &node->m_sBox, nullptr,
+                                                   patch->m_aNetFlatness[0], patch->m_aNetFlatness[1], decisive);
+        patch->m_bNetFlatnessValid = status == 1000 && decisive;
+        patch->m_bPseudoBoxValid = 0;
+    } else {
+        status = my_net_boxes(patch->GetBezierPtr(), &node->m_sBox, &patch->m_sPseudoBox);
+        patch->m_bPseudoBoxValid = 1;
+    }
     if (status != 1000) {
         GK_REPORT(status);
         return status;
     }
-    patch->m_bPseudoBoxValid = 1;
     return 1000;
 }
 
@@ -702,26 +719,48 @@ long GkSurfaceCache::FindUVNodes(const GkExtent2d& uvBox, GkTA<GkTreeNode*>& nod
     if (!tree)
         return 1000;
     // The walk runs for every segment the tessellator measures: its stack
-    // starts on the machine stack and moves to the heap only past 100 nodes.
+    // is a plain array on the machine stack, moving to the heap only past
+    // 100 nodes, and the bounds of the box test (GkExtent2d::AreDisjoint,
+    // its slack on the query's side) are formed once.
+    const double loX = uvBox.m_vMin.x - 1e-12, loY = uvBox.m_vMin.y - 1e-12;
+    const double hiX = uvBox.m_vMax.x + 1e-12, hiY = uvBox.m_vMax.y + 1e-12;
     GkTreeNode* stackBuffer[100];
-    GkTA<GkTreeNode*> stack(100, stackBuffer, 0);
-    stack.SetContext(GetContext());
-    stack.Add(tree->GetTopNode());
-    GkTreeNode* node = nullptr;
-    while (stack.Pop(node)) {
+    GkTreeNode** stack = stackBuffer;
+    unsigned long depth = 0, room = 100;
+    std::unique_ptr<GkTreeNode*[]> spilled;
+    auto push = [&](GkTreeNode* node) {
+        if (depth == room) {
+            std::unique_ptr<GkTreeNode*[]> grown(new (std::nothrow) GkTreeNode*[2 * room]);
+            if (!grown) {
+                GK_REPORT(1001);
+                return;
+            }
+            std::copy(stack, stack + depth, grown.get());
+            spilled.swap(grown);
+            stack = spilled.get();
+            room *= 2;
+        }
+        stack[depth++] = node;
+    };
+    push(tree->GetTopNode());
+    while (depth > 0) {
+        GkTreeNode* node = stack[--depth];
         if (!node)
             continue;
         GK_ASSERT(node->m_lKind == 3 || node->m_lKind == 4 || node->m_lKind == 6);
         const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(node->m_pObject);
-        if (!record || record->m_sUVBox.AreDisjoint(uvBox))
+        if (!record)
+            continue;
+        const GkExtent2d& box = record->m_sUVBox;
+        if (box.m_vMin.x > hiX || box.m_vMin.y > hiY || box.m_vMax.x < loX || box.m_vMax.y < loY)
             continue;
         if (!leavesOnly || !node->m_pChild1)
             nodes.Add(node);
         if (node->m_pChild1) {
-            stack.Add(node->m_pChild1);
+            push(node->m_pChild1);
             GK_ASSERT(node->m_pChild2 != nullptr);
             if (node->m_pChild2)
-                stack.Add(node->m_pChild2);
+                push(node->m_pChild2);
         }
     }
     return 1000;
@@ -993,7 +1032,7 @@ long GkSurfaceCache::TestAgainstTolerances(GkTree*, GkTreeNode* node, int& subdi
         }
     } else {
         GkBezierPatch* patch = static_cast<GkBezierPatch*>(r);
-        oriented = &patch->m_sPseudoBox;
+        oriented = patch->GetPseudoBox(node);
         record = patch->GetBezierPtr();
     }
     const double t2 = m_dChordTolerance * m_dChordTolerance;
@@ -1201,10 +1240,25 @@ long GkSurfaceCache::my_split_is_futile(GkTreeNode* node, int& futile)
     const int approximated = !m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE);
     double measure[2] = {0.0, 0.0};
     int chord = 0;
+    // Only the oriented boxes' thickness is read: a box not made yet is not
+    // made for it.
     for (int k = 0; k < 2; ++k) {
-        GkExtent1d i0, i1, i2;
-        patches[k]->m_sPseudoBox.GetIntervals(i0, i1, i2);
-        measure[k] = i2.GetLength();
+        GkBezierPatch* patch = patches[k];
+        if (patch->m_bPseudoBoxValid) {
+            GkExtent1d i0, i1, i2;
+            patch->m_sPseudoBox.GetIntervals(i0, i1, i2);
+            measure[k] = i2.GetLength();
+        } else if (patch->m_bNetThicknessValid) {
+            measure[k] = patch->m_dNetThickness;
+        } else {
+            long const status = my_compute_net_thickness(patch->GetBezierPtr(), patch->m_dNetThickness);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            patch->m_bNetThicknessValid = 1;
+            measure[k] = patch->m_dNetThickness;
+        }
     }
     chord = t2 > 1e-12 && measure[0] * measure[0] > t2;
     if (!chord) {

@@ -235,12 +235,21 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
     const double Nu = N.GetMax().x - N.GetMin().x, Nv = N.GetMax().y - N.GetMin().y;
     const double chord2 = m_dChordHeightTol * m_dChordHeightTol;
     if (chord2 > 1e-12) {
-        long status = cache->ComputeNetConstants(approximated ? surface : nullptr,
-                                                 approximated ? &r->m_sUVBox : nullptr, record, &cu, &cv, nullptr,
-                                                 nullptr);
-        if (status != 1000) {
-            GK_TESS_REPORT(status);
-            return status;
+        // A patch of an exact surface had its net's flatness measured with
+        // its boxes.
+        const GkBezierPatch* patch =
+            leaf->m_lKind == GK_PATCH_NODE && !approximated ? static_cast<const GkBezierPatch*>(r) : nullptr;
+        if (patch && patch->m_bNetFlatnessValid) {
+            cu = patch->m_aNetFlatness[0];
+            cv = patch->m_aNetFlatness[1];
+        } else {
+            long status = cache->ComputeNetConstants(approximated ? surface : nullptr,
+                                                     approximated ? &r->m_sUVBox : nullptr, record, &cu, &cv,
+                                                     nullptr, nullptr);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
         }
         if (cu * cu > chord2 || cv * cv > chord2) {
             split = 1;

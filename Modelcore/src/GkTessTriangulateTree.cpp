@@ -192,6 +192,9 @@ long my_bridge_holes(GkTess& tess, GkPolyFace* face, GkTessSrfCache* cache, unsi
             delete b;
         }
     } trees{vertexTree, edgeTree};
+    // Most faces have one hole, whose bridge needs no edge tree: it is made
+    // only for a search that needs it.
+    GkPolyDeferredEdgeTree deferred;
     GkPolyLoop* loopBuffer[64];
     GkTA<GkPolyLoop*> loops(64, loopBuffer, 0);
     face->GetPolyLoops(loops);
@@ -208,7 +211,8 @@ long my_bridge_holes(GkTess& tess, GkPolyFace* face, GkTessSrfCache* cache, unsi
         GkPolyEdge* first = nullptr;
         GkPolyEdge* second = nullptr;
         // The vertex tree only marks that the trees are made: it goes unasked.
-        long status = gkpoly_FindClosestPointToLoop(face, hole, nullptr, first, second, vertexTree, edgeTree, 0);
+        long status =
+            gkpoly_FindClosestPointToLoop(face, hole, nullptr, first, second, vertexTree, edgeTree, 0, &deferred);
         if (status == 1000 && (!first || !second))
             status = 1001;
         if (status != 1000) {
@@ -397,8 +401,9 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     // head, were it one of the two, moves on to the edge after them. Walking
     // the whole loop again at every step made the cutting quadratic in the
     // loop's length. Should the kept list not end up at the loop's head or
-    // length, the loop is walked again.
-    int listed = 0;
+    // length, the loop is walked again. The list made above stands for the
+    // first step: nothing has been cut yet.
+    int listed = 1;
     for (;;) {
         GkPolyLoop* single = face->GetSize() == 1 ? face->GetOuterLoop() : nullptr;
         if (!listed || !single || edges.GetSize() != single->GetSize() || edges.GetSize() == 0 ||

@@ -1694,6 +1694,73 @@ short my_N_tooscx(qd_surface const* surface, double t, short direction, qd_curve
     return 0;
 }
 
+namespace {
+
+// The split of a clamped surface with a single span along the split (every
+// patch of a surface tree) at t inside it, into pieces given whole and large
+// enough, as the general split below makes it: the span is the degree's, t
+// is no knot, every insertion coefficient is read off the same two knots,
+// and both pieces have the surface's sizes. False, with nothing changed,
+// for any other case.
+bool my_split_single_span(qd_surface const* surface, double t, bool in_u, qd_surface* left, qd_surface* right)
+{
+    qd_knotvector const* kv = in_u ? surface->knotvector_u : surface->knotvector_v;
+    int const deg = in_u ? surface->degree_u : surface->degree_v;
+    if (kv->last != 2 * deg + 1 || !left || !right || qd_U_issurn(left) || qd_U_issurn(right))
+        return false;
+    int const n = surface->net->last_u;
+    int const m = surface->net->last_v;
+    int const mu = surface->knotvector_u->last;
+    int const mv = surface->knotvector_v->last;
+    qd_surface const* const pieces[2] = {left, right};
+    for (qd_surface const* piece : pieces)
+        if (!piece->net->rows || !piece->knotvector_u->knots || !piece->knotvector_v->knots ||
+            piece->net->last_u < n || piece->net->last_v < m || piece->knotvector_u->last < mu ||
+            piece->knotvector_v->last < mv)
+            return false;
+    qd_U_defsur(left, n, m, surface->degree_u, surface->degree_v, mu, mv);
+    qd_U_defsur(right, n, m, surface->degree_u, surface->degree_v, mu, mv);
+    double const* U = kv->knots;
+    double alpha[DMAX][DMAX];
+    my_insertion_alphas(U, deg, deg, 0, t, alpha);
+    qd_cpoint* const* net = surface->net->rows;
+    qd_cpoint* const* lrows = left->net->rows;
+    qd_cpoint* const* rrows = right->net->rows;
+    int const last_other = in_u ? m : n;
+    qd_cpoint T[DMAX];
+    for (long c = 0; c <= last_other; ++c) {
+        MyLine const from = {net, in_u, c};
+        MyLine const to_left = {lrows, in_u, c};
+        MyLine const to_right = {rrows, in_u, c};
+        for (int k = 0; k <= deg; ++k)
+            T[k] = from[k];
+        to_left[0] = from[0];
+        to_right[deg] = from[deg];
+        for (int r = 1; r <= deg; ++r) {
+            for (int k = 0; k <= deg - r; ++k)
+                my_comcpt(alpha[r][k], T[k + 1], 1.0 - alpha[r][k], T[k], &T[k]);
+            to_left[r] = T[0];
+            to_right[deg - r] = T[deg - r];
+        }
+    }
+    qd_knotvector* lk = in_u ? left->knotvector_u : left->knotvector_v;
+    qd_knotvector* rk = in_u ? right->knotvector_u : right->knotvector_v;
+    for (int i = 0; i <= deg; ++i) {
+        lk->knots[i] = U[i];
+        lk->knots[deg + 1 + i] = t;
+        rk->knots[i] = t;
+        rk->knots[deg + 1 + i] = U[deg + 1 + i];
+    }
+    qd_knotvector const* other = in_u ? surface->knotvector_v : surface->knotvector_u;
+    qd_knotvector* lo = in_u ? left->knotvector_v : left->knotvector_u;
+    qd_knotvector* ro = in_u ? right->knotvector_v : right->knotvector_u;
+    memcpy(lo->knots, other->knots, ((size_t)other->last + 1) * sizeof(double));
+    memcpy(ro->knots, other->knots, ((size_t)other->last + 1) * sizeof(double));
+    return true;
+}
+
+} // namespace
+
 short my_N_toossp(qd_surface const* surface, double t, short direction, qd_surface** left, qd_surface** right,
                   GkMemPool const* pool)
 {
@@ -1720,6 +1787,8 @@ short my_N_toossp(qd_surface const* surface, double t, short direction, qd_surfa
     int const last_other = in_u ? m : n;   // last line index across it
     if (qd_E_endpar(kv, t, "my_N_toossp"))
         return 1;
+    if (my_split_single_span(surface, t, in_u, *left, *right))
+        return 0;
     int span = 0;
     int mult = 0;
     if (qd_N_kntfsm(kv, (short)deg, t, 1, &span, &mult))
@@ -2011,6 +2080,124 @@ long my_compute_partial_net_constants(qd_surface const* surface, unsigned long i
         }
     }
     my_measure_outputs(mu, mv, flatness_u, flatness_v, turning_u, turning_v);
+    return 1000;
+}
+
+long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* extent, GkPseudoBox* box,
+                                       double& flatness_u, double& flatness_v, int& decisive)
+{
+    decisive = 0;
+    flatness_u = 0.0;
+    flatness_v = 0.0;
+    GkVector3d p00, p10, p01, p11;
+    if (!my_net_readable(surface) || surface->net->last_u < 1 || surface->net->last_v < 1 ||
+        (surface->net->last_u + 1) * (surface->net->last_v + 1) > MY_SMALL_NET)
+        return my_compute_partial_net_constants(surface, 0, 0, surface ? (unsigned long)surface->net->last_u : 0,
+                                                surface ? (unsigned long)surface->net->last_v : 0, extent, box, p00,
+                                                p10, p01, p11, nullptr, nullptr, nullptr, nullptr);
+    long const n = surface->net->last_u;
+    long const m = surface->net->last_v;
+    qd_cpoint* const* rows = surface->net->rows;
+    // Every point is read by both measures and by its row and its column:
+    // it is taken into Euclidean space once.
+    GkVector3d small[MY_SMALL_NET];
+    for (long i = 0; i <= n; ++i)
+        for (long j = 0; j <= m; ++j)
+            small[i * (m + 1) + j] = my_vector(rows[i][j]);
+    if (extent)
+        extent->Init();
+    p00 = small[0];
+    p10 = small[n * (m + 1)];
+    p01 = small[m];
+    p11 = small[n * (m + 1) + m];
+    if (box) {
+        GkVector3d const su = (p00 - p10) + (p01 - p11);
+        GkVector3d const sv = (p00 - p01) + (p10 - p11);
+        *box = GkPseudoBox();
+        if (su.LengthSquared() > 1e-24) {
+            GkVector3d first, second, third;
+            if (su.MakeUnitOrthoVectors(&sv, first, second, third) == 1000)
+                box->SetBasis(first, second, third);
+        }
+    }
+    if (extent || box) {
+        for (long k = 0; k < (n + 1) * (m + 1); ++k) {
+            if (extent)
+                extent->AddPoint3d(small[k]);
+            if (box)
+                box->AddPoint3d(small[k]);
+        }
+    }
+    MyMeasures mu = {true, false, 0.0, 0.0};
+    MyMeasures mv = {true, false, 0.0, 0.0};
+    for (long i = 0; i <= n; ++i) {
+        GkVector3d const* line = small + i * (m + 1);
+        my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
+    }
+    for (long j = 0; j <= m; ++j) {
+        GkVector3d const* column = small + j;
+        long const stride = m + 1;
+        my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
+    }
+    flatness_u = gkos_Sqrt(mu.flatness2);
+    flatness_v = gkos_Sqrt(mv.flatness2);
+    // The twist test of my_compute_net_constants, entered for a net
+    // straight along every line, is left to that routine.
+    qd_cpoint const& c = rows[0][0];
+    double largest = gkos_Fabs(c.x);
+    if (gkos_Fabs(c.y) > largest)
+        largest = gkos_Fabs(c.y);
+    if (c.z != MY_NO_Z && gkos_Fabs(c.z) > largest)
+        largest = gkos_Fabs(c.z);
+    double const tol = 1e-6 * (largest + 1.0);
+    decisive = !(flatness_u < tol && flatness_v < tol);
+    return 1000;
+}
+
+long my_compute_net_thickness(qd_surface const* surface, double& thickness)
+{
+    thickness = 0.0;
+    GkVector3d p00, p10, p01, p11;
+    if (!my_net_readable(surface) || surface->net->last_u < 1 || surface->net->last_v < 1 ||
+        (surface->net->last_u + 1) * (surface->net->last_v + 1) > MY_SMALL_NET) {
+        GkPseudoBox box;
+        long const status = my_compute_partial_net_constants(
+            surface, 0, 0, surface ? (unsigned long)surface->net->last_u : 0,
+            surface ? (unsigned long)surface->net->last_v : 0, nullptr, &box, p00, p10, p01, p11, nullptr, nullptr,
+            nullptr, nullptr);
+        if (status != 1000)
+            return status;
+        GkExtent1d i0, i1, i2;
+        box.GetIntervals(i0, i1, i2);
+        thickness = i2.GetLength();
+        return 1000;
+    }
+    long const n = surface->net->last_u;
+    long const m = surface->net->last_v;
+    qd_cpoint* const* rows = surface->net->rows;
+    GkVector3d small[MY_SMALL_NET];
+    for (long i = 0; i <= n; ++i)
+        for (long j = 0; j <= m; ++j)
+            small[i * (m + 1) + j] = my_vector(rows[i][j]);
+    p00 = small[0];
+    p10 = small[n * (m + 1)];
+    p01 = small[m];
+    p11 = small[n * (m + 1) + m];
+    // The basis as the box's, then only the third direction's interval.
+    GkPseudoBox box;
+    GkVector3d const su = (p00 - p10) + (p01 - p11);
+    GkVector3d const sv = (p00 - p01) + (p10 - p11);
+    if (su.LengthSquared() > 1e-24) {
+        GkVector3d first, second, third;
+        if (su.MakeUnitOrthoVectors(&sv, first, second, third) == 1000)
+            box.SetBasis(first, second, third);
+    }
+    GkVector3d e0, e1, e2;
+    box.GetBasis(e0, e1, e2);
+    GkExtent1d across;
+    for (long k = 0; k < (n + 1) * (m + 1); ++k)
+        across.AddValue(small[k].Dot(e2));
+    thickness = across.GetLength();
     return 1000;
 }
 

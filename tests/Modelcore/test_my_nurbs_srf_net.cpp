@@ -1,5 +1,6 @@
 // Control-net extrema and net constants, and power-basis surface evaluation.
 
+#include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
 #include "GkPseudoBox.h"
@@ -210,6 +211,85 @@ TEST(MyNurbsSrfNet, RepeatedPointStopsOnlyThePartialScan)
 
 // ---------------------------------------------------------------------------
 // Whole nets
+
+// The one-pass measures of a surface tree's patch give, bit for bit, the
+// whole-net box and oriented box of the partial measures, the flatness of the
+// net constants (decisive unless the net is straight along every line, whose
+// twist test is left to them) and the oriented box's thickness; a net too
+// large for one Euclidean copy gets the boxes alone.
+TEST(MyNurbsSrfNet, OnePassMeasuresMatchTheSeparateOnes)
+{
+    const double w = std::cos(PI / 8.0);
+    std::vector<GkVector3d> arc, bump, wide;
+    for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= 2; ++j) {
+            const double a = PI / 8.0 * i, b = PI / 8.0 * j;
+            const double r = 3.0 + (j == 1 ? 1.0 / w : 1.0) * std::cos(b);
+            arc.push_back(GkVector3d(r * std::cos(a) / (i == 1 ? w : 1.0), r * std::sin(a) / (i == 1 ? w : 1.0),
+                                     std::sin(b) / (j == 1 ? w : 1.0)));
+        }
+    for (int i = 0; i <= 3; ++i)
+        for (int j = 0; j <= 3; ++j)
+            bump.push_back(GkVector3d(i + 0.1 * j, j, 0.3 * std::sin(1.0 + i * j)));
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j)
+            wide.push_back(GkVector3d(i, j, 0.01 * i * j));
+    std::vector<double> weights;
+    for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= 2; ++j)
+            weights.push_back((i == 1 ? w : 1.0) * (j == 1 ? w : 1.0));
+    struct Case {
+        const char* name;
+        SurfacePtr net;
+        int decisive;
+    };
+    Case cases[] = {{"rational torus patch", Net(2, 2, arc, weights), 1},
+                    {"bicubic bump", Net(3, 3, bump), 1},
+                    {"straight grid", Grid(2, 3), 0},
+                    {"eight by eight", Grid(7, 7), 0},
+                    {"nine by nine, too large", Net(8, 8, wide), 0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qd_surface* s = c.net.get();
+        GkExtent3d box;
+        GkPseudoBox oriented;
+        GkVector3d p00, p10, p01, p11;
+        ASSERT_EQ(1000, my_compute_partial_net_constants(s, 0, 0, (unsigned long)s->net->last_u,
+                                                         (unsigned long)s->net->last_v, &box, &oriented, p00, p10,
+                                                         p01, p11, nullptr, nullptr, nullptr, nullptr));
+        Measures m;
+        int twisted = 0;
+        ASSERT_EQ(1000, my_compute_net_constants(nullptr, nullptr, s, &m.fu, &m.fv, nullptr, nullptr, twisted));
+        GkExtent3d box1;
+        GkPseudoBox oriented1;
+        double fu = -1.0, fv = -1.0, thickness = -1.0;
+        int decisive = -1;
+        ASSERT_EQ(1000, my_compute_net_boxes_and_flatness(s, &box1, &oriented1, fu, fv, decisive));
+        ASSERT_EQ(1000, my_compute_net_thickness(s, thickness));
+        EXPECT_EQ(c.decisive, decisive);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(box.GetMin()[k], box1.GetMin()[k]);
+            EXPECT_EQ(box.GetMax()[k], box1.GetMax()[k]);
+        }
+        GkVector3d e[3], e1[3];
+        oriented.GetBasis(e[0], e[1], e[2]);
+        oriented1.GetBasis(e1[0], e1[1], e1[2]);
+        GkExtent1d in[3], in1[3];
+        oriented.GetIntervals(in[0], in[1], in[2]);
+        oriented1.GetIntervals(in1[0], in1[1], in1[2]);
+        for (int a = 0; a < 3; ++a) {
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(e[a][k], e1[a][k]);
+            EXPECT_EQ(in[a].GetMin(), in1[a].GetMin());
+            EXPECT_EQ(in[a].GetMax(), in1[a].GetMax());
+        }
+        EXPECT_EQ(in[2].GetLength(), thickness);
+        if (decisive) {
+            EXPECT_EQ(m.fu, fu);
+            EXPECT_EQ(m.fv, fv);
+        }
+    }
+}
 
 TEST(MyNurbsSrfNet, PlanarBilinearNetIsFlatAndNotTwisted)
 {
