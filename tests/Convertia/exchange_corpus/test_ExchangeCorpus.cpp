@@ -129,10 +129,8 @@ TEST(ExchangeCorpus, EveryFileThroughTheEntryPoints)
         // Products of thousands of faces take seconds to a minute each in the
         // unoptimised sanitizer build; the kernel import's STEP table covers
         // the middle-sized ones.
-        static std::set<std::string> const slow = {"bug31670_russian.stp", "trj4_s1-tu-214.stp",
-                                                   "trj7_k1-sd-214.stp",   "trj3_s1-ec-203.stp",
-                                                   "trj8_k1-pe-214.stp",   "trj6_k1-pe-214.stp",
-                                                   "trj4_k1_top-pe-203.stp"};
+        static std::set<std::string> const slow = {"bug31670_russian.stp", "trj8_k1-pe-214.stp",
+                                                   "trj6_k1-pe-214.stp", "trj4_k1_top-pe-203.stp"};
         if (slow.count(Name(path)))
             continue;
 #endif
