@@ -640,8 +640,27 @@ long GkSurfOfRevolution::DropPointFast(const GkExtent2d& domain, GkSolverOperati
             count = 1;
         }
     }
-    GkExtent1d const generatorRange =
+    GkExtent1d const ruling =
         m_bSwapUV ? GkExtent1d(domain.m_vMin.x, domain.m_vMax.x) : GkExtent1d(domain.m_vMin.y, domain.m_vMax.y);
+    // A cone's ruling line measures the heights of its STEP range, while its
+    // net may run over other values (a net found in a face's B-spline form
+    // runs over [0, 1]): the line is solved over the heights of the range
+    // asked, and its answers are taken back onto the net.
+    int const cone = IsKindOf(15012);
+    GkExtent1d net = ruling, heights = ruling;
+    if (cone) {
+        net = static_cast<const GkCone*>(this)->GetLinearParamExtent(nullptr);
+        heights = GkExtent1d(m_STEPDomain.m_vMin.y, m_STEPDomain.m_vMax.y);
+        if (!(net.GetLength() > 0.0) || !(heights.GetLength() > 0.0))
+            return 1001;
+    }
+    // Linear both ways and not clamped: a range asked may reach past the net.
+    auto toHeight = [&](double r) {
+        return heights.GetMin() + (r - net.GetMin()) / net.GetLength() * heights.GetLength();
+    };
+    auto toNet = [&](double h) { return net.GetMin() + (h - heights.GetMin()) / heights.GetLength() * net.GetLength(); };
+    GkExtent1d const generatorRange =
+        cone ? GkExtent1d(toHeight(ruling.GetMin()), toHeight(ruling.GetMax())) : ruling;
     GkSolution buffer[16];
     GkSolutionArray found(16, buffer);
     status = m_pGenerator->GlobalPointSolve(generatorRange, operation, turned, accuracy, distance, nullptr, requested,
@@ -674,7 +693,8 @@ long GkSurfOfRevolution::DropPointFast(const GkExtent2d& domain, GkSolverOperati
                 if (gkos_Fabs(tau - generatorRange.GetMax()) < 1e-12 * (gkos_Fabs(tau) + 1.0) && along > 1e-6)
                     continue;
             }
-            GkVector2d pair = m_bSwapUV ? GkVector2d(tau, a) : GkVector2d(a, tau);
+            double const r = cone ? toNet(tau) : tau;
+            GkVector2d pair = m_bSwapUV ? GkVector2d(r, a) : GkVector2d(a, r);
             if (!exact) {
                 int hit = 0;
                 GkSolution polished;

@@ -103,15 +103,16 @@ std::map<std::string, Known> const& KnownFiles()
         // their faces), inside product structure.
         {"bm2_ec_t4-A.stp", {1000, 3}},
         {"bug25013_25013face.stp", {1000, 1}},
-        {"bug28345_30338.stp", {1000, 1}},
-        {"OCC2368.stp", {1000, 1}},
         {"trj10_ap209-eb.stp", {1000, 74}},
-        {"trj2_as1-ug-203.stp", {1000, 7}},
-        {"trj3_as1-tc-203.stp", {1000, 7}},
-        {"trj6_as1-tu-214.stp", {1000, 7}},
         {"trj6_c1-tu-214.stp", {1000, 1}},
         {"trj8_c2-id-214.stp", {1000, 1}},
         {"trj9_c2-tu-214.stp", {1000, 1}},
+        // A part given as two open shells, neither closed without the other:
+        // the hemisphere that caps the first is a surface model of its own.
+        {"trj7_k1-sd-214.stp", {1000, 2}},
+        // One solid of the product whose faces the conversion cannot yet make
+        // into a B-rep (delivered as its faces).
+        {"bug31670_russian.stp", {1000, 1}},
     };
     return known;
 }
@@ -128,10 +129,8 @@ TEST(ExchangeCorpus, EveryFileThroughTheEntryPoints)
         // Products of thousands of faces take seconds to a minute each in the
         // unoptimised sanitizer build; the kernel import's STEP table covers
         // the middle-sized ones.
-        static std::set<std::string> const slow = {"bug31670_russian.stp", "trj4_s1-tu-214.stp",
-                                                   "trj7_k1-sd-214.stp",   "trj3_s1-ec-203.stp",
-                                                   "trj8_k1-pe-214.stp",   "trj6_k1-pe-214.stp",
-                                                   "trj4_k1_top-pe-203.stp"};
+        static std::set<std::string> const slow = {"bug31670_russian.stp", "trj8_k1-pe-214.stp",
+                                                   "trj6_k1-pe-214.stp", "trj4_k1_top-pe-203.stp"};
         if (slow.count(Name(path)))
             continue;
 #endif

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -526,3 +527,52 @@ TEST_F(ConeNetTest, TrimmingMovesTheBottomCircle)
 }
 
 } // namespace
+
+// A cone or cylinder found in a net whose ruling runs over [0, 1] (a face's
+// B-spline form) keeps its generator measuring heights: the feet of points
+// are still found along the whole height, not only over its first unit.
+TEST_F(ConeNetTest, PointFeetOnAFoundNetOfUnitRuling)
+{
+    struct Case {
+        double bottom, top;
+        int swap;
+    } const cases[] = {{2.0, 2.0, 0}, {2.0, 2.0, 1}, {2.0, 1.0, 0}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.top + 10.0 * c.swap);
+        std::unique_ptr<GkCone> source(new (ctx) GkCone(o, x, y, c.bottom, c.top, 0.0, 360.0, 10.0, c.swap, 0, 0));
+        ASSERT_EQ(source->MakeNurb(), 1000);
+        GkExtent2d const natural = source->GetNaturalUVDomain();
+        GkExtent2d const unit = c.swap ? Box(0.0, natural.m_vMin.y, 1.0, natural.m_vMax.y)
+                                       : Box(natural.m_vMin.x, 0.0, natural.m_vMax.x, 1.0);
+        ASSERT_EQ(source->Reparameterize(unit), 1000);
+        GkCone* found = nullptr;
+        if (c.bottom == c.top) {
+            GkCylinder* cylinder = nullptr;
+            ASSERT_EQ(GkCylinder::IsNurbSurfaceCylinder(ctx, source.get(), cylinder, 1.0), 1);
+            found = cylinder;
+        } else {
+            ASSERT_EQ(GkCone::IsNurbSurfaceCone(ctx, source.get(), found, 1.0), 1);
+        }
+        std::unique_ptr<GkCone> own(found);
+        ASSERT_NE(found, nullptr);
+        // At height 7: a point of the surface, and (on the cylinder, where the
+        // foot keeps the height) one a unit outside it.
+        double const r = c.bottom + (c.top - c.bottom) * 0.7;
+        GkVector3d const on(0.0, r, 7.0);
+        std::vector<GkVector3d> points{on};
+        if (c.bottom == c.top)
+            points.push_back(GkVector3d(0.0, r + 1.0, 7.0));
+        for (GkVector3d const& p : points) {
+            GkSolution buffer[8];
+            GkSolutionArray feet(8, buffer);
+            ASSERT_EQ(found->GlobalPointSolve(found->GetNaturalUVDomain(), 3, p, 1e-9, nullptr, 0, feet), 1000);
+            ASSERT_GE(feet.GetSize(), 1u);
+            GkVector3d foot;
+            ASSERT_EQ(found->EvaluatePoint(GkVector2d(feet[0].m_sStart[0], feet[0].m_sStart[1]), foot), 1000);
+            EXPECT_NEAR((foot - on).Length(), 0.0, 1e-9);
+            EXPECT_NEAR(feet[0].m_sStart.m_dValue, (p - on).Length(), 1e-9);
+            EXPECT_NEAR(c.swap ? feet[0].m_sStart[0] : feet[0].m_sStart[1], 0.7, 1e-9);
+        }
+    }
+    EXPECT_EQ(Reported(), 0u);
+}
