@@ -16,6 +16,10 @@ void GkMatrix::my_Allocate()
     if (m_lRows <= 6 && m_lColumns <= 6) {
         m_pElements = m_adInline;
         m_ppRows = m_apInlineRows;
+        // Zeroed like the allocated storage: the solvers' equation objects
+        // fill only the Jacobian entries that are not zero.
+        for (unsigned long k = 0; k < m_lRows * m_lColumns; ++k)
+            m_pElements[k] = 0.0;
     } else {
         // At least one row of storage, so that a refused row index can still
         // be answered with memory that belongs to the matrix.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <random>
@@ -73,6 +74,21 @@ TEST(GkMatrix, StorageInlineUpToSixBySix)
         for (unsigned long i = 0; i < size.first; ++i)
             for (unsigned long j = 0; j < size.second; ++j)
                 EXPECT_EQ(m.GetAt(i, j), 0.0);
+    }
+}
+
+// Small matrices are zeroed as the allocated ones are, whatever the memory
+// held before: equation objects leave their Jacobian's zero entries unwritten.
+TEST(GkMatrix, InlineStorageStartsZeroed)
+{
+    for (auto const& size : {std::pair<unsigned long, unsigned long>(6, 6), {3, 4}, {1, 1}}) {
+        alignas(GkMatrix) unsigned char block[sizeof(GkMatrix)];
+        std::memset(block, 0xA5, sizeof block);
+        GkMatrix* m = new (block) GkMatrix(size.first, size.second);
+        for (unsigned long i = 0; i < size.first; ++i)
+            for (unsigned long j = 0; j < size.second; ++j)
+                EXPECT_EQ(m->GetAt(i, j), 0.0) << i << "," << j;
+        m->~GkMatrix();
     }
 }
 
