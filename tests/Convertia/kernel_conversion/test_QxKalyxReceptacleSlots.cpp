@@ -107,7 +107,7 @@ TEST(KalyxReceptacleDefaults, DiscardWhatTheyAreGivenAndSumTheCounts)
     EXPECT_EQ(r.QxKalyxReceptacleInterface::PassTrimmedSurface(id, new (context) GkBrep), 1000);
     EXPECT_EQ(r.breps4, 1);
     QxStdVector<GkAttribute*> none;
-    EXPECT_EQ(r.QxKalyxReceptacleInterface::PassCoordinateSystem(id, GkVector3d(), GkVector3d(1, 0, 0),
+    EXPECT_EQ(r.QxKalyxReceptacleInterface::PassCoordinateSystem(id, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0),
                                                                  GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), none),
               1000);
     EXPECT_TRUE(r.ShouldMakeCoordinateSystems());

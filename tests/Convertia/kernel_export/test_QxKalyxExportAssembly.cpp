@@ -170,7 +170,7 @@ TEST_F(AssemblyExport, MarkedBrepsBecomeTheirNeutralObjects)
     GkBrep* chain = Keep(new (context) GkBrep);
     ASSERT_EQ(1000, gktest::MakeWireChain(*chain, 3));
     GkAssembly* parts = Assembly("parts", {Marked(Keep(ShellVertices(1)), 1), Marked(Keep(ShellVertices(4)), 2),
-                                           Marked(chain, 4), Marked(Keep(gktest::box(context, GkVector3d(), 1)), 3),
+                                           Marked(chain, 4), Marked(Keep(gktest::box(context, GkVector3d(0, 0, 0), 1)), 3),
                                            Keep(gktest::box(context, GkVector3d(3, 0, 0), 1))});
     GkAssemblyInstance* top = Keep(Instance("top", parts, GkVector3d(1, 1, 1)));
     std::unique_ptr<QxSpxAssemblyInstance> out = Export(top);
