@@ -329,11 +329,24 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     face->GetPolyEdges(edges);
     if (edges.GetSize() <= 3)
         return 1000;
+    // The corners the quadrilateral test measures are scored from the same
+    // measures below: nothing moves in between.
+    struct Measured {
+        GkPolyEdge* edge;
+        int convex;
+        double angle, diagonal;
+    };
+    Measured measured[4];
+    unsigned long measuredCount = 0;
     if (edges.GetSize() == 4) {
-        double angle = 0.0, diagonal = 0.0;
         int convex = 1;
-        for (int i = 0; i < 4 && convex; ++i)
-            convex = edges[i]->IsConvexCorner(normal, angle, diagonal);
+        for (int i = 0; i < 4 && convex; ++i) {
+            Measured& m = measured[measuredCount++];
+            m.edge = edges[i];
+            m.angle = 0.0;
+            m.diagonal = 0.0;
+            convex = m.convex = edges[i]->IsConvexCorner(normal, m.angle, m.diagonal);
+        }
         if (convex) {
             const double d02 = edges[0]->GetStartPoint().DistanceBetween(edges[2]->GetStartPoint());
             const double d13 = edges[1]->GetStartPoint().DistanceBetween(edges[3]->GetStartPoint());
@@ -349,12 +362,6 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     }
 
     // General method.
-    GkExtent3d box;
-    status = face->CalculateBoundingBox(box);
-    if (status != 1000) {
-        GK_TESS_REPORT(status);
-        return status;
-    }
     // A tree of our own serves only the inside-vertex searches of this
     // call. A face of few edges (most are sides of halved diagonals) is
     // searched through its own edge list instead: the search then finds the
@@ -368,6 +375,13 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     if (!tree) {
         face->NewMark2();
         if (edges.GetSize() > kListSearchEdges) {
+            // Only the grid needs the face's box.
+            GkExtent3d box;
+            status = face->CalculateBoundingBox(box);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
             grid.reset(new my_EdgeGrid(box, edges.GetSize()));
             for (unsigned long i = 0; i < edges.GetSize(); ++i)
                 if ((status = grid->File(edges[i])) != 1000)
@@ -404,7 +418,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     // length, the loop is walked again. The list made above stands for the
     // first step: nothing has been cut yet.
     int listed = 1;
-    for (;;) {
+    for (int first = 1;; first = 0) {
         GkPolyLoop* single = face->GetSize() == 1 ? face->GetOuterLoop() : nullptr;
         if (!listed || !single || edges.GetSize() != single->GetSize() || edges.GetSize() == 0 ||
             edges[0] != single->GetList()) {
@@ -423,7 +437,14 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 GkPolyEdge* n = s->GetCCWPolyEdge();
                 double angle = 0.0, diagonal = 0.0;
                 uint32_t score = 0;
-                const int convex = s->IsConvexCorner(normal, angle, diagonal);
+                int convex = -1;
+                if (first && i < measuredCount && measured[i].edge == s) {
+                    convex = measured[i].convex;
+                    angle = measured[i].angle;
+                    diagonal = measured[i].diagonal;
+                }
+                if (convex < 0)
+                    convex = s->IsConvexCorner(normal, angle, diagonal);
                 if (!convex) {
                     score = kRefused;
                     if (angle > kZeroLengthAngle) {
