@@ -465,6 +465,9 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         listed = 0;
         if (edges.GetSize() <= 3)
             break;
+        // Only a small face waits with its ear searches: on a large one the
+        // passes the waiting takes cost more than the searches it saves.
+        const int defer = edges.GetSize() <= kListSearchEdges;
         long chosen = -1;
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             GkPolyEdge* s = edges[i];
@@ -519,7 +522,19 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 slots[slot].score = score;
                 slots[slot].diagonal = diagonal;
                 slots[slot].pending = 1;
+                if (!defer && (status = searchEar(s, edges)) != 1000)
+                    return status;
             }
+            if (defer || slots[slot].score >= kRefused)
+                continue;
+            if (chosen < 0) {
+                chosen = (long)i;
+                continue;
+            }
+            const unsigned long best = (unsigned long)edges[(unsigned long)chosen]->GetLongValue();
+            if (slots[slot].score < slots[best].score ||
+                (slots[slot].score == slots[best].score && slots[slot].diagonal < slots[best].diagonal))
+                chosen = (long)i;
         }
         // A corner's ear search can only refuse it. The corners are taken
         // in the order of the choice, each searched as it comes up, until
@@ -528,7 +543,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         // diagonal that is not a number leaves no total order: then every
         // corner is searched first.
         int ordered = 1;
-        for (unsigned long i = 0; i < edges.GetSize() && ordered; ++i) {
+        for (unsigned long i = 0; defer && i < edges.GetSize() && ordered; ++i) {
             const unsigned long slot = (unsigned long)edges[i]->GetLongValue();
             ordered = slots[slot].score >= kRefused || !std::isnan(slots[slot].diagonal);
         }
@@ -536,7 +551,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             for (unsigned long i = 0; i < edges.GetSize(); ++i)
                 if ((status = searchEar(edges[i], edges)) != 1000)
                     return status;
-        for (;;) {
+        while (defer) {
             chosen = -1;
             for (unsigned long i = 0; i < edges.GetSize(); ++i) {
                 const unsigned long slot = (unsigned long)edges[i]->GetLongValue();
@@ -560,7 +575,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         // face stands now, unless no later step reads their scores: the
         // corners beside the cut are scored afresh, and a face of three
         // edges is done.
-        if (chosen >= 0 && edges.GetSize() > 4) {
+        if (defer && chosen >= 0 && edges.GetSize() > 4) {
             GkPolyEdge* s = edges[(unsigned long)chosen];
             GkPolyEdge* p = s->GetCWPolyEdge();
             GkPolyEdge* n = s->GetCCWPolyEdge();
