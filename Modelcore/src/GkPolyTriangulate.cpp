@@ -178,7 +178,7 @@ inline bool my_plainly_right_of(const GkVector3d& n, const GkVector3d& from, con
 // GetPolyEdges lists them.
 long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const GkVector3d& b, const GkVector3d& c,
                              GkTree* tree, const GkTA<GkPolyEdge*>* ownEdges, GkTA<GkPolyEdge*>& inside,
-                             GkPolyEdge*& best, bool ownOnly = true)
+                             GkPolyEdge*& best, bool ownOnly = true, const GkPolyEdge* const* corners = nullptr)
 {
     inside.ReSet();
     best = nullptr;
@@ -229,8 +229,18 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
     double angleA = 0.0, angleC = 0.0;
     int measured = 0;
     double bestA = 0.0, bestC = 0.0;
+    // The edges that start at the ear's own corners (a, b, c in turn) are
+    // passed over at once when their corner is nearer than the tolerance to
+    // itself, that is, whenever the distance test below would pass them
+    // over; the tests before it only pass over as well.
+    const double ownTol2 = tol * tol;
+    const GkPolyEdge* skipA = corners && (a - a).LengthSquared() < ownTol2 ? corners[0] : nullptr;
+    const GkPolyEdge* skipB = corners && (b - b).LengthSquared() < ownTol2 ? corners[1] : nullptr;
+    const GkPolyEdge* skipC = corners && (c - c).LengthSquared() < ownTol2 ? corners[2] : nullptr;
     for (unsigned long i = 0; i < count; ++i) {
         GkPolyEdge* edge = items[i];
+        if (edge == skipA || edge == skipB || edge == skipC)
+            continue;
         // Whether the edge's face is this one, as GetPolyFace would answer,
         // asking the owner's kind only of an owner this face holds.
         if (!own) {
@@ -318,8 +328,9 @@ long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPo
         GK_POLY_REPORT(1007);
         return 1007;
     }
+    const GkPolyEdge* const corners[3] = {e1, e2, e3};
     long status = my_vertices_in_triangle(face, e1->GetStartPoint(), e2->GetStartPoint(), e3->GetStartPoint(), nullptr,
-                                          &edges, inside, best, own != 0);
+                                          &edges, inside, best, own != 0, corners);
     if (status != 1000)
         GK_POLY_REPORT(status);
     return status;

@@ -133,6 +133,8 @@ struct my_DepthGuard {
 struct my_SlotList {
     struct Slot {
         uint32_t score;
+        // The ear search of a scored corner is still to be made.
+        unsigned char pending;
         double diagonal;
     };
     Slot buffer[512];
@@ -150,7 +152,7 @@ struct my_SlotList {
             data = heap.data();
             capacity *= 2;
         }
-        data[size++] = Slot{0, 0.0};
+        data[size++] = Slot{0, 0, 0.0};
     }
 };
 
@@ -329,11 +331,24 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     face->GetPolyEdges(edges);
     if (edges.GetSize() <= 3)
         return 1000;
+    // The corners the quadrilateral test measures are scored from the same
+    // measures below: nothing moves in between.
+    struct Measured {
+        GkPolyEdge* edge;
+        int convex;
+        double angle, diagonal;
+    };
+    Measured measured[4];
+    unsigned long measuredCount = 0;
     if (edges.GetSize() == 4) {
-        double angle = 0.0, diagonal = 0.0;
         int convex = 1;
-        for (int i = 0; i < 4 && convex; ++i)
-            convex = edges[i]->IsConvexCorner(normal, angle, diagonal);
+        for (int i = 0; i < 4 && convex; ++i) {
+            Measured& m = measured[measuredCount++];
+            m.edge = edges[i];
+            m.angle = 0.0;
+            m.diagonal = 0.0;
+            convex = m.convex = edges[i]->IsConvexCorner(normal, m.angle, m.diagonal);
+        }
         if (convex) {
             const double d02 = edges[0]->GetStartPoint().DistanceBetween(edges[2]->GetStartPoint());
             const double d13 = edges[1]->GetStartPoint().DistanceBetween(edges[3]->GetStartPoint());
@@ -349,12 +364,6 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     }
 
     // General method.
-    GkExtent3d box;
-    status = face->CalculateBoundingBox(box);
-    if (status != 1000) {
-        GK_TESS_REPORT(status);
-        return status;
-    }
     // A tree of our own serves only the inside-vertex searches of this
     // call. A face of few edges (most are sides of halved diagonals) is
     // searched through its own edge list instead: the search then finds the
@@ -368,6 +377,13 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     if (!tree) {
         face->NewMark2();
         if (edges.GetSize() > kListSearchEdges) {
+            // Only the grid needs the face's box.
+            GkExtent3d box;
+            status = face->CalculateBoundingBox(box);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
             grid.reset(new my_EdgeGrid(box, edges.GetSize()));
             for (unsigned long i = 0; i < edges.GetSize(); ++i)
                 if ((status = grid->File(edges[i])) != 1000)
@@ -403,8 +419,43 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     // loop's length. Should the kept list not end up at the loop's head or
     // length, the loop is walked again. The list made above stands for the
     // first step: nothing has been cut yet.
+    // The search for vertices in the ear of a corner whose search is due;
+    // the list is the face's edges as this step lists them.
+    auto searchEar = [&](GkPolyEdge* s, const GkTA<GkPolyEdge*>& list) -> long {
+        const unsigned long slot = (unsigned long)s->GetLongValue();
+        if (!slots[slot].pending)
+            return 1000;
+        slots[slot].pending = 0;
+        GkPolyEdge* p = s->GetCWPolyEdge();
+        GkPolyEdge* n = s->GetCCWPolyEdge();
+        GkPolyEdge* best = nullptr;
+        long found = 1000;
+        // Without a tree the search reads the face's edges: this step's
+        // list is theirs, nothing having been cut since.
+        if (tree) {
+            found = face->FindInsideVertices(s, n, p, tree, inside, best);
+        } else if (grid) {
+            // The box the search itself draws about the ear.
+            GkExtent3d around;
+            around.AddPoint3d(s->GetStartPoint());
+            around.AddPoint3d(n->GetStartPoint());
+            around.AddPoint3d(p->GetStartPoint());
+            around.ExpandAbsolute(10.0 * face->GetTolerance());
+            grid->Collect(around, nearby);
+            found = gkpoly_FindInsideVerticesAmong(face, s, n, p, nearby, 0, inside, best);
+        } else {
+            found = gkpoly_FindInsideVerticesAmong(face, s, n, p, list, 1, inside, best);
+        }
+        if (found != 1000) {
+            GK_TESS_REPORT(found);
+            return found;
+        }
+        if (inside.GetSize() > 0)
+            slots[slot].score = kRefused;
+        return 1000;
+    };
     int listed = 1;
-    for (;;) {
+    for (int first = 1;; first = 0) {
         GkPolyLoop* single = face->GetSize() == 1 ? face->GetOuterLoop() : nullptr;
         if (!listed || !single || edges.GetSize() != single->GetSize() || edges.GetSize() == 0 ||
             edges[0] != single->GetList()) {
@@ -414,6 +465,9 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         listed = 0;
         if (edges.GetSize() <= 3)
             break;
+        // Only a small face waits with its ear searches: on a large one the
+        // passes the waiting takes cost more than the searches it saves.
+        const int defer = edges.GetSize() <= kListSearchEdges;
         long chosen = -1;
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             GkPolyEdge* s = edges[i];
@@ -423,7 +477,14 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 GkPolyEdge* n = s->GetCCWPolyEdge();
                 double angle = 0.0, diagonal = 0.0;
                 uint32_t score = 0;
-                const int convex = s->IsConvexCorner(normal, angle, diagonal);
+                int convex = -1;
+                if (first && i < measuredCount && measured[i].edge == s) {
+                    convex = measured[i].convex;
+                    angle = measured[i].angle;
+                    diagonal = measured[i].diagonal;
+                }
+                if (convex < 0)
+                    convex = s->IsConvexCorner(normal, angle, diagonal);
                 if (!convex) {
                     score = kRefused;
                     if (angle > kZeroLengthAngle) {
@@ -444,6 +505,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 if (score >= kRefused) {
                     slots[slot].score = score;
                     slots[slot].diagonal = diagonal;
+                    slots[slot].pending = 0;
                     continue;
                 }
                 if (cache) {
@@ -455,33 +517,15 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                     }
                     score = my_saturating_add(score, 1000ul * count);
                 }
-                GkPolyEdge* best = nullptr;
-                // Without a tree the search reads the face's edges: this
-                // step's list is theirs, nothing having been cut since.
-                if (tree) {
-                    status = face->FindInsideVertices(s, n, p, tree, inside, best);
-                } else if (grid) {
-                    // The box the search itself draws about the ear.
-                    GkExtent3d around;
-                    around.AddPoint3d(s->GetStartPoint());
-                    around.AddPoint3d(n->GetStartPoint());
-                    around.AddPoint3d(p->GetStartPoint());
-                    around.ExpandAbsolute(10.0 * face->GetTolerance());
-                    grid->Collect(around, nearby);
-                    status = gkpoly_FindInsideVerticesAmong(face, s, n, p, nearby, 0, inside, best);
-                } else {
-                    status = gkpoly_FindInsideVerticesAmong(face, s, n, p, edges, 1, inside, best);
-                }
-                if (status != 1000) {
-                    GK_TESS_REPORT(status);
-                    return status;
-                }
-                if (inside.GetSize() > 0)
-                    score = kRefused;
+                // The search for a vertex in the ear waits until the
+                // corner could be chosen (see below).
                 slots[slot].score = score;
                 slots[slot].diagonal = diagonal;
+                slots[slot].pending = 1;
+                if (!defer && (status = searchEar(s, edges)) != 1000)
+                    return status;
             }
-            if (slots[slot].score >= kRefused)
+            if (defer || slots[slot].score >= kRefused)
                 continue;
             if (chosen < 0) {
                 chosen = (long)i;
@@ -491,6 +535,54 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             if (slots[slot].score < slots[best].score ||
                 (slots[slot].score == slots[best].score && slots[slot].diagonal < slots[best].diagonal))
                 chosen = (long)i;
+        }
+        // A corner's ear search can only refuse it. The corners are taken
+        // in the order of the choice, each searched as it comes up, until
+        // one holds no vertex: that is the corner the choice over all of
+        // them, searched first, would make, since the order is total. A
+        // diagonal that is not a number leaves no total order: then every
+        // corner is searched first.
+        int ordered = 1;
+        for (unsigned long i = 0; defer && i < edges.GetSize() && ordered; ++i) {
+            const unsigned long slot = (unsigned long)edges[i]->GetLongValue();
+            ordered = slots[slot].score >= kRefused || !std::isnan(slots[slot].diagonal);
+        }
+        if (!ordered)
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                if ((status = searchEar(edges[i], edges)) != 1000)
+                    return status;
+        while (defer) {
+            chosen = -1;
+            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                const unsigned long slot = (unsigned long)edges[i]->GetLongValue();
+                if (slots[slot].score >= kRefused)
+                    continue;
+                if (chosen < 0) {
+                    chosen = (long)i;
+                    continue;
+                }
+                const unsigned long best = (unsigned long)edges[(unsigned long)chosen]->GetLongValue();
+                if (slots[slot].score < slots[best].score ||
+                    (slots[slot].score == slots[best].score && slots[slot].diagonal < slots[best].diagonal))
+                    chosen = (long)i;
+            }
+            if (chosen < 0 || !slots[(unsigned long)edges[(unsigned long)chosen]->GetLongValue()].pending)
+                break;
+            if ((status = searchEar(edges[(unsigned long)chosen], edges)) != 1000)
+                return status;
+        }
+        // The corners left unsearched are searched before the cut, as the
+        // face stands now, unless no later step reads their scores: the
+        // corners beside the cut are scored afresh, and a face of three
+        // edges is done.
+        if (defer && chosen >= 0 && edges.GetSize() > 4) {
+            GkPolyEdge* s = edges[(unsigned long)chosen];
+            GkPolyEdge* p = s->GetCWPolyEdge();
+            GkPolyEdge* n = s->GetCCWPolyEdge();
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                if (edges[i] != p && edges[i] != n && edges[i] != s &&
+                    (status = searchEar(edges[i], edges)) != 1000)
+                    return status;
         }
         if (chosen < 0) {
             // The face keeps what is cut so far and the call still succeeds,
