@@ -469,6 +469,15 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         // passes the waiting takes cost more than the searches it saves.
         const int defer = edges.GetSize() <= kListSearchEdges;
         long chosen = -1;
+        // Whether a corner goes before the one chosen so far: the lower
+        // score, then the shorter diagonal, then the earlier place.
+        auto goesFirst = [&](unsigned long slot) {
+            if (chosen < 0)
+                return true;
+            const unsigned long best = (unsigned long)edges[(unsigned long)chosen]->GetLongValue();
+            return slots[slot].score < slots[best].score ||
+                   (slots[slot].score == slots[best].score && slots[slot].diagonal < slots[best].diagonal);
+        };
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             GkPolyEdge* s = edges[i];
             const unsigned long slot = (unsigned long)s->GetLongValue();
@@ -527,13 +536,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             }
             if (defer || slots[slot].score >= kRefused)
                 continue;
-            if (chosen < 0) {
-                chosen = (long)i;
-                continue;
-            }
-            const unsigned long best = (unsigned long)edges[(unsigned long)chosen]->GetLongValue();
-            if (slots[slot].score < slots[best].score ||
-                (slots[slot].score == slots[best].score && slots[slot].diagonal < slots[best].diagonal))
+            if (goesFirst(slot))
                 chosen = (long)i;
         }
         // A corner's ear search can only refuse it. The corners are taken
@@ -557,13 +560,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 const unsigned long slot = (unsigned long)edges[i]->GetLongValue();
                 if (slots[slot].score >= kRefused)
                     continue;
-                if (chosen < 0) {
-                    chosen = (long)i;
-                    continue;
-                }
-                const unsigned long best = (unsigned long)edges[(unsigned long)chosen]->GetLongValue();
-                if (slots[slot].score < slots[best].score ||
-                    (slots[slot].score == slots[best].score && slots[slot].diagonal < slots[best].diagonal))
+                if (goesFirst(slot))
                     chosen = (long)i;
             }
             if (chosen < 0 || !slots[(unsigned long)edges[(unsigned long)chosen]->GetLongValue()].pending)

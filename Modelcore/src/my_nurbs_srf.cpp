@@ -2083,6 +2083,47 @@ long my_compute_partial_net_constants(qd_surface const* surface, unsigned long i
     return 1000;
 }
 
+// How far off a straight line a net's rows and columns may bow and still be
+// taken as straight: relative to the size of the net's first point.
+static double my_net_straightness_tolerance(qd_cpoint const& c)
+{
+    double largest = gkos_Fabs(c.x);
+    if (gkos_Fabs(c.y) > largest)
+        largest = gkos_Fabs(c.y);
+    if (c.z != MY_NO_Z && gkos_Fabs(c.z) > largest)
+        largest = gkos_Fabs(c.z);
+    return 1e-6 * (largest + 1.0);
+}
+
+// A small net's points in Euclidean space, row after row, and its corners.
+static void my_read_small_net(qd_surface const* surface, GkVector3d* small, GkVector3d& p00, GkVector3d& p10,
+                              GkVector3d& p01, GkVector3d& p11)
+{
+    long const n = surface->net->last_u;
+    long const m = surface->net->last_v;
+    qd_cpoint* const* rows = surface->net->rows;
+    for (long i = 0; i <= n; ++i)
+        for (long j = 0; j <= m; ++j)
+            small[i * (m + 1) + j] = my_vector(rows[i][j]);
+    p00 = small[0];
+    p10 = small[n * (m + 1)];
+    p01 = small[m];
+    p11 = small[n * (m + 1) + m];
+}
+
+// The basis of a net's oriented box, from the net's corners.
+static void my_set_net_box_basis(const GkVector3d& p00, const GkVector3d& p10, const GkVector3d& p01,
+                                 const GkVector3d& p11, GkPseudoBox& box)
+{
+    GkVector3d const su = (p00 - p10) + (p01 - p11);
+    GkVector3d const sv = (p00 - p01) + (p10 - p11);
+    if (su.LengthSquared() > 1e-24) {
+        GkVector3d first, second, third;
+        if (su.MakeUnitOrthoVectors(&sv, first, second, third) == 1000)
+            box.SetBasis(first, second, third);
+    }
+}
+
 long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* extent, GkPseudoBox* box,
                                        double& flatness_u, double& flatness_v, int& decisive)
 {
@@ -2101,24 +2142,12 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     // Every point is read by both measures and by its row and its column:
     // it is taken into Euclidean space once.
     GkVector3d small[MY_SMALL_NET];
-    for (long i = 0; i <= n; ++i)
-        for (long j = 0; j <= m; ++j)
-            small[i * (m + 1) + j] = my_vector(rows[i][j]);
+    my_read_small_net(surface, small, p00, p10, p01, p11);
     if (extent)
         extent->Init();
-    p00 = small[0];
-    p10 = small[n * (m + 1)];
-    p01 = small[m];
-    p11 = small[n * (m + 1) + m];
     if (box) {
-        GkVector3d const su = (p00 - p10) + (p01 - p11);
-        GkVector3d const sv = (p00 - p01) + (p10 - p11);
         *box = GkPseudoBox();
-        if (su.LengthSquared() > 1e-24) {
-            GkVector3d first, second, third;
-            if (su.MakeUnitOrthoVectors(&sv, first, second, third) == 1000)
-                box->SetBasis(first, second, third);
-        }
+        my_set_net_box_basis(p00, p10, p01, p11, *box);
     }
     if (extent || box) {
         for (long k = 0; k < (n + 1) * (m + 1); ++k) {
@@ -2143,13 +2172,7 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     flatness_v = gkos_Sqrt(mv.flatness2);
     // The twist test of my_compute_net_constants, entered for a net
     // straight along every line, is left to that routine.
-    qd_cpoint const& c = rows[0][0];
-    double largest = gkos_Fabs(c.x);
-    if (gkos_Fabs(c.y) > largest)
-        largest = gkos_Fabs(c.y);
-    if (c.z != MY_NO_Z && gkos_Fabs(c.z) > largest)
-        largest = gkos_Fabs(c.z);
-    double const tol = 1e-6 * (largest + 1.0);
+    double const tol = my_net_straightness_tolerance(rows[0][0]);
     decisive = !(flatness_u < tol && flatness_v < tol);
     return 1000;
 }
@@ -2174,24 +2197,11 @@ long my_compute_net_thickness(qd_surface const* surface, double& thickness)
     }
     long const n = surface->net->last_u;
     long const m = surface->net->last_v;
-    qd_cpoint* const* rows = surface->net->rows;
     GkVector3d small[MY_SMALL_NET];
-    for (long i = 0; i <= n; ++i)
-        for (long j = 0; j <= m; ++j)
-            small[i * (m + 1) + j] = my_vector(rows[i][j]);
-    p00 = small[0];
-    p10 = small[n * (m + 1)];
-    p01 = small[m];
-    p11 = small[n * (m + 1) + m];
+    my_read_small_net(surface, small, p00, p10, p01, p11);
     // The basis as the box's, then only the third direction's interval.
     GkPseudoBox box;
-    GkVector3d const su = (p00 - p10) + (p01 - p11);
-    GkVector3d const sv = (p00 - p01) + (p10 - p11);
-    if (su.LengthSquared() > 1e-24) {
-        GkVector3d first, second, third;
-        if (su.MakeUnitOrthoVectors(&sv, first, second, third) == 1000)
-            box.SetBasis(first, second, third);
-    }
+    my_set_net_box_basis(p00, p10, p01, p11, box);
     GkVector3d e0, e1, e2;
     box.GetBasis(e0, e1, e2);
     GkExtent1d across;
@@ -2296,13 +2306,7 @@ long my_compute_net_constants(GkSurface const* surface_object, GkExtent2d const*
     if (wanted) {
         // A net straight along every row and column may still be twisted:
         // its corners need not lie in one plane.
-        qd_cpoint const& c = rows[0][0];
-        double largest = gkos_Fabs(c.x);
-        if (gkos_Fabs(c.y) > largest)
-            largest = gkos_Fabs(c.y);
-        if (c.z != MY_NO_Z && gkos_Fabs(c.z) > largest)
-            largest = gkos_Fabs(c.z);
-        double const tol = 1e-6 * (largest + 1.0);
+        double const tol = my_net_straightness_tolerance(rows[0][0]);
         double const du = flatness_u ? gkos_Sqrt(mu.flatness2) : 0.0;
         double const dv = flatness_v ? gkos_Sqrt(mv.flatness2) : 0.0;
         if (mu.turning < 0.001 && mv.turning < 0.001 && du < tol && dv < tol) {
