@@ -39,6 +39,14 @@ struct Fnv {
             h *= 1099511628211ULL;
         }
     }
+    void AddPoints(const GkVector3d* points, unsigned long count)
+    {
+        for (unsigned long i = 0; i < count; ++i) {
+            Add(points[i].x);
+            Add(points[i].y);
+            Add(points[i].z);
+        }
+    }
 };
 
 class HashSink : public GkPolygonOutputCallback {
@@ -49,18 +57,10 @@ public:
         ++polygons;
         shape.Add(kind);
         shape.Add(count);
-        for (unsigned long i = 0; i < count; ++i) {
-            corners.Add(points[i].x);
-            corners.Add(points[i].y);
-            corners.Add(points[i].z);
-        }
+        corners.AddPoints(points, count);
         if (normals) {
             ++withNormals;
-            for (unsigned long i = 0; i < count; ++i) {
-                directions.Add(normals[i].x);
-                directions.Add(normals[i].y);
-                directions.Add(normals[i].z);
-            }
+            directions.AddPoints(normals, count);
         }
         if (uvs) {
             ++withUVs;

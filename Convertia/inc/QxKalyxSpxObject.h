@@ -328,8 +328,6 @@ public:
     // A trimmed surface as a one-face B-rep, through its parameter-space or
     // model-space loops, the other kind tried when the first fails.
     long ConvertTrimmedSurface(QxSpxTrimmedSurface const* trimmedSurface, GkBrep*& result);
-    // The same without the bound on the solver work of the face.
-    long ConvertTrimmedSurfaceUnbounded(QxSpxTrimmedSurface const* trimmedSurface, GkBrep*& result);
     long ConvertTrimmedSurfaceParameterLoops(QxSpxTrimmedSurface const* trimmedSurface, GkBrep*& result);
     long ConvertTrimmedSurfaceModelLoops(QxSpxTrimmedSurface const* trimmedSurface, GkBrep*& result);
 
@@ -449,6 +447,9 @@ public:
     QxSpxObjectToKalyx& operator=(QxSpxObjectToKalyx const&) = delete;
 
 private:
+    // ConvertTrimmedSurface without the bound on the solver work of the face.
+    long ConvertTrimmedSurfaceUnbounded(QxSpxTrimmedSurface const* trimmedSurface, GkBrep*& result);
+
     GkContext& m_rContext;
     QxAbstractMessageLogger& m_rLogger;
     QxProgressTrackerInterface* m_pTracker;
