@@ -311,6 +311,26 @@ long MakeAssembly(std::vector<QxSpxObject*>& members, QxStdAutoPtr<QxSpxObject>&
     return 1000;
 }
 
+// Moves the shell of the largest box to the front.
+long OuterShellFirst(QxStdVector<QxSpxShell*>& shells)
+{
+    unsigned int best = 0;
+    double largest = -1.0;
+    for (unsigned int i = 0; i < shells.size(); ++i) {
+        minmaxbox box;
+        SAT_CHECK(shells[i]->GetMinMaxBox(box));
+        double const size = (box.xmax - box.xmin) * (box.ymax - box.ymin) * (box.zmax - box.zmin);
+        if (size > largest) {
+            largest = size;
+            best = i;
+        }
+    }
+    QxSpxShell* first = shells[0];
+    shells[0] = shells[best];
+    shells[best] = first;
+    return 1000;
+}
+
 bool CoedgeForward(int version, QxSatEntityCoedge const& coedge)
 {
     return version <= 201 ? coedge.m_senseNumber == 0 : !coedge.m_sense;
@@ -425,7 +445,23 @@ long QxSpxSatProcessor::ProcessLump(int n, QxSatEntityLump const& lump, QxSatSol
         QxStdAutoPtr<QxSpxBrep> brep(new QxSpxBrep(info.GetComponents()));
         if (!brep.get())
             return SAT_FAIL(1002);
+        if (shells.size() > 1) {
+            // A lump lists its shells in no particular order: the outer one
+            // holds the others as voids, so its box is the largest. The void
+            // shells' faces already face into the cavities.
+            SAT_CHECK(OuterShellFirst(shells));
+            QxSpxShell* outer = shells[0];
+            shells[0] = nullptr;
+            SAT_CHECK(brep->Create(outer, true, false));
+            for (unsigned int i = 1; i < shells.size(); ++i) {
+                QxSpxShell* inner = shells[i];
+                shells[i] = nullptr;
+                SAT_CHECK(brep->AddVoidShell(inner, true, false));
+            }
+        }
         for (unsigned int i = 0; i < shells.size(); ++i) {
+            if (!shells[i])
+                continue;
             SAT_CHECK(brep->AddClosedShell(shells[i], true, false));
             shells[i] = nullptr;
         }

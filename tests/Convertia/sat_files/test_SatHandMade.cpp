@@ -1,0 +1,102 @@
+// Small SAT bodies written by hand, one for each way a real file went wrong:
+// a lump with void shells, faces whose surface points the other way than the
+// face, and records of a newer version than the Parts describe. Each is read
+// into kernel B-reps and measured against its closed form.
+
+#include "SatFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using satfiles::SatWriter;
+using satfiles::Shell;
+
+namespace {
+
+double const kPi = 3.14159265358979323846;
+
+Shell Box(double x0, double y0, double z0, double x1, double y1, double z1, bool inward = false)
+{
+    Shell s;
+    s.lo[0] = x0, s.lo[1] = y0, s.lo[2] = z0;
+    s.hi[0] = x1, s.hi[1] = y1, s.hi[2] = z1;
+    s.inward = inward;
+    return s;
+}
+
+Shell Ball(double cx, double cy, double cz, double r, bool inward)
+{
+    Shell s;
+    s.sphere = true;
+    s.lo[0] = cx, s.lo[1] = cy, s.lo[2] = cz;
+    s.hi[0] = r;
+    s.inward = inward;
+    return s;
+}
+
+struct LumpCase {
+    char const* name;
+    int version;
+    std::vector<Shell> shells;
+    double volume, area;
+};
+
+class SatLump : public ::testing::TestWithParam<LumpCase> {};
+
+// One solid, closed, of the lump's volume: the outer shell's less its voids.
+TEST_P(SatLump, IsOneClosedSolidOfItsVolume)
+{
+    LumpCase const& c = GetParam();
+    GkContext context{1000, 200, 200, 200};
+    qxtest::KeepLogger log;
+    satfiles::SolidsApart r;
+    std::string const text = SatWriter(c.version).Text(c.shells);
+    ASSERT_EQ(satfiles::ReadText(context, text, log, r), 1000);
+    ASSERT_EQ(r.breps.size(), 1u);
+    EXPECT_TRUE(r.solid[0]);
+    EXPECT_EQ(r.breps[0]->ValidatePointers(), 1000);
+    EXPECT_TRUE(satfiles::Closed(r.breps[0]));
+    satfiles::Measure const m = satfiles::Precise(r.breps[0]);
+    ASSERT_EQ(m.status, 1000);
+    EXPECT_NEAR(m.volume, c.volume, 1e-6 * c.volume);
+    EXPECT_NEAR(m.area, c.area, 1e-6 * c.area);
+    EXPECT_EQ(log.Count("Unable to create brep"), 0);
+}
+
+Shell Flipped(Shell s, std::vector<int> faces)
+{
+    s.flipped = faces;
+    return s;
+}
+
+double const kBall = 4.0 / 3.0 * kPi * 27.0;
+double const kSphereArea = 4.0 * kPi * 9.0;
+
+INSTANTIATE_TEST_SUITE_P(
+    HandMade, SatLump,
+    ::testing::Values(
+        LumpCase{"Box", 700, {Box(0, 0, 0, 2, 3, 4)}, 24.0, 52.0},
+        LumpCase{"BoxOfVersion1600", 1600, {Box(0, 0, 0, 2, 3, 4)}, 24.0, 52.0},
+        // The void is the lump's second shell, or its first.
+        LumpCase{"BoxWithAVoid", 1600, {Box(0, 0, 0, 20, 20, 20), Box(5, 5, 5, 15, 15, 15, true)}, 7000.0, 3000.0},
+        LumpCase{"VoidListedFirst", 700, {Box(5, 5, 5, 15, 15, 15, true), Box(0, 0, 0, 20, 20, 20)}, 7000.0, 3000.0},
+        LumpCase{"TwoVoids",
+                 1600,
+                 {Box(0, 0, 0, 20, 10, 10), Box(2, 2, 2, 6, 6, 6, true), Box(12, 2, 2, 18, 8, 8, true)},
+                 2000.0 - 64.0 - 216.0,
+                 1000.0 + 96.0 + 216.0},
+        LumpCase{"SphericalVoid", 1600, {Box(0, 0, 0, 10, 10, 10), Ball(5, 5, 5, 3, true)}, 1000.0 - kBall,
+                 600.0 + kSphereArea},
+        // Planes written against their faces: the face's sense turns them.
+        LumpCase{"FacesAgainstTheirPlanes", 700, {Flipped(Box(0, 0, 0, 2, 3, 4), {0, 3, 5})}, 24.0, 52.0},
+        LumpCase{"VoidFacesAgainstTheirPlanes",
+                 1600,
+                 {Flipped(Box(0, 0, 0, 20, 20, 20), {1}), Flipped(Box(5, 5, 5, 15, 15, 15, true), {0, 2, 4})},
+                 7000.0,
+                 3000.0}),
+    [](::testing::TestParamInfo<LumpCase> const& info) { return std::string(info.param.name); });
+
+} // namespace
