@@ -533,6 +533,12 @@ long QxSpxStepProcessor::ProcessBrepInternal(unsigned int number, QxStep_manifol
             QxStdAutoPtr<QxSpxShell> shell;
             bool o = true;
             QX_CHECK(GetOrientedShell(voids->voids[i].number, shell, o));
+            // A void is an oriented shell turned against the closed shell that
+            // bounds the cavity; a file that names the closed shell itself
+            // means the same cavity, so its shell is turned as well.
+            QxStepBase const* given = Lookup(voids->voids[i].number);
+            if (given && !given->Get_oriented_closed_shell())
+                o = !o;
             QX_CHECK(brep->AddVoidShell(shell.release(), o, false));
         }
     QX_CHECK(AddAttributesToObject(number, brep.get()));
