@@ -79,6 +79,9 @@ public:
     // Whether a read ran out of input; a binary file that ends before its
     // terminating node is then refused instead of taken as complete.
     virtual bool ReachedEnd() const { return false; }
+    // Whether the values come in a binary form: the element counts of the
+    // field descriptions of an embedded schema are then one higher.
+    virtual bool IsBinary() const { return false; }
 
     QxParasolidReader(QxParasolidReader const&) = delete;
     QxParasolidReader& operator=(QxParasolidReader const&) = delete;
@@ -108,6 +111,9 @@ public:
     long ReadVector(QxPsVector& value) override;
     long ReadBox(QxPsBox& value) override;
     long ReadIntersectionPoint(QxPsVector& value) override;
+    // Characters taken from the input and not yet given out, so that a caller
+    // knows how far into its input the values read so far reach.
+    std::uint32_t Unread() const { return filled - at + static_cast<std::uint32_t>(backCount); }
 
 private:
     long ReadTextString(QxStdString& text);
@@ -152,6 +158,7 @@ public:
     long ReadIntersectionPoint(QxPsVector& value) override;
     virtual long ReadString(unsigned int count, QxStdString& text);
     bool ReachedEnd() const override { return atEnd; }
+    bool IsBinary() const override { return true; }
 
 private:
     long Failed(long status);
@@ -242,12 +249,22 @@ public:
     long Write(QxParasolidWriter& writer, QxParasolidData const& node) const;
     long ReadSchemaUpdateIfNeeded(QxParasolidReader& reader, QxAbstractMessageLogger& logger);
     long ReadFieldInfo(QxParasolidReader& reader, QxStdAutoPtr<QxParasolidDatumIO>& field);
+    // The definition that an embedded schema gives for a node type the
+    // built-in schema lacks: field count, name, description, the fields and a
+    // closing flag. The layout then reads no delta block.
+    long ReadTypeDefinition(int number, QxParasolidReader& reader, QxAbstractMessageLogger& logger);
+    // Appends fields the layout does not know, one value each, that a newer
+    // schema without changes in the file puts after the known ones.
+    long AddTrailingFields(QxStdString const& kinds);
 
     QxParasolidObjectIO(QxParasolidObjectIO const&) = delete;
     QxParasolidObjectIO& operator=(QxParasolidObjectIO const&) = delete;
 
 private:
     void RemoveField(std::uint32_t position);
+    long ReadFieldDescription(QxParasolidReader& reader, bool definition, QxStdAutoPtr<QxParasolidDatumIO>& field,
+                              bool& isVariable);
+    long LogLayout(QxAbstractMessageLogger& logger) const;
 
     int type;
     QxStdString name;

@@ -162,6 +162,10 @@ private:
     long Enter(unsigned int index);
     void Leave(unsigned int index);
     QxParasolidData const* NodeOf(unsigned int index) const;
+    // The list of parts that newer schemas define in the file itself in place
+    // of the built-in pointer list: its entries are the parts, and unlike
+    // the built-in list it gives the tolerance and counts of its first part.
+    bool IsDefinedPartList(QxParasolidData const& node) const;
 
     QxParasolidFile const& file;
     stacks* workspace;

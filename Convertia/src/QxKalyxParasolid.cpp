@@ -17,6 +17,19 @@ long my_Trace(long code, int line)
     return code;
 }
 
+// The prefix and the file name as one checked text: a logger may read what
+// it is given without checking it first. A reason is added when code is not 0.
+long my_SendName(QxAbstractMessageLogger& logger, QxMessageSeverityClass level, char const* prefix,
+                 QxStdString const& name, long code = 0)
+{
+    QxStdString line(prefix);
+    line += name;
+    long status = QxFOIsOkay(line);
+    if (status != 1000)
+        return status;
+    return code == 0 ? logger.Send(level, line) : logger.SendWithReason(level, line, code);
+}
+
 } // namespace
 
 long QxKalyxParasolidRead(GkContext const& context, char const* fileName, QxAbstractMessageLogger& logger,
@@ -34,18 +47,23 @@ long QxKalyxParasolidRead(GkContext const& context, char const* fileName, QxAbst
         status = reader.AttachInput(*options.inputSource.Get());
     else
         status = reader.Open(name);
-    if (status != 1000)
+    if (status != 1000) {
+        my_SendName(logger, QX_MESSAGE_ERROR, "Unable to open ", name, status);
         return my_Trace(status, __LINE__);
-    if ((status = logger.Send(QX_MESSAGE_HEADLINE, "Reading " + name)) != 1000)
+    }
+    if ((status = my_SendName(logger, QX_MESSAGE_HEADLINE, "Reading ", name)) != 1000)
         return my_Trace(status, __LINE__);
     QxParasolidFile file;
     status = file.Read(reader, logger, tracker);
-    if (status != 1000)
+    if (status != 1000) {
+        // Every refusal of a file says so, with the reason of its status.
+        my_SendName(logger, QX_MESSAGE_ERROR, "Unable to read the transmit file ", name, status);
         return my_Trace(status, __LINE__);
+    }
     QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, tracker);
     if ((status = importer.ReportOptions()) != 1000)
         return my_Trace(status, __LINE__);
-    if ((status = logger.Send(QX_MESSAGE_HEADLINE, "Transferring " + name)) != 1000)
+    if ((status = my_SendName(logger, QX_MESSAGE_HEADLINE, "Transferring ", name)) != 1000)
         return my_Trace(status, __LINE__);
     QxSpxStack workspace;
     QxSpxParasolidProcessor processor(file, workspace(), logger, tracker);
@@ -54,7 +72,7 @@ long QxKalyxParasolidRead(GkContext const& context, char const* fileName, QxAbst
         logger.SendWithReason(QX_MESSAGE_ERROR, "Fatal error reading file", status);
         return my_Trace(status, __LINE__);
     }
-    if ((status = logger.Send(QX_MESSAGE_HEADLINE, "Finished with " + name)) != 1000)
+    if ((status = my_SendName(logger, QX_MESSAGE_HEADLINE, "Finished with ", name)) != 1000)
         return my_Trace(status, __LINE__);
     if ((status = importer.ReportCounts()) != 1000)
         return my_Trace(status, __LINE__);

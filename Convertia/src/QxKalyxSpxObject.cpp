@@ -46,6 +46,9 @@ long my_LogValue(QxAbstractMessageLogger& logger, char const* text, double value
     *r.ptr = '\0';
     QxStdString message(text);
     message += number;
+    long status = QxFOIsOkay(message);
+    if (status != 1000)
+        return status;
     return logger.Send(QX_MESSAGE_INFO, message);
 }
 

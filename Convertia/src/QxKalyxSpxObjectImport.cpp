@@ -117,7 +117,9 @@ long QxSpxToKalyx::ReportOnOffOption(char const* name, bool on)
     QxStdString line("    ");
     line += name;
     line += on ? ": On" : ": Off";
-    long status = m_rMessageLogger.Send(QX_MESSAGE_SUMMARY, line);
+    long status = QxFOIsOkay(line);
+    if (status == 1000)
+        status = m_rMessageLogger.Send(QX_MESSAGE_SUMMARY, line);
     if (status != 1000)
         return my_Report(status, __LINE__);
     return 1000;
@@ -365,7 +367,9 @@ long QxSpxToKalyx::CreateExplodedBrep(QxAbstractIdentifier const&, QxSpxAbstract
         QxStdString trying(prefix);
         trying += "Trying to create B-rep face";
         trying += suffix;
-        status = m_rMessageLogger.Send(QX_MESSAGE_INFO, trying);
+        status = QxFOIsOkay(trying);
+        if (status == 1000)
+            status = m_rMessageLogger.Send(QX_MESSAGE_INFO, trying);
         if (status != 1000)
             return my_Report(status, __LINE__);
         GkBrep* face = nullptr;

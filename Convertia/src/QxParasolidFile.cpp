@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -68,6 +69,27 @@ public:
 private:
     QxLowLevelAsciiReader& characters;
     QxLowLevelAsciiInput* input;
+    bool atEnd;
+};
+
+// Characters of a text held in memory.
+class my_HeldText : public QxLowLevelAsciiInput {
+public:
+    explicit my_HeldText(std::string const& text) : text(text), position(0), atEnd(false) {}
+    long GetChar(char& c) override
+    {
+        if (position < text.size()) {
+            c = text[position++];
+            return 1000;
+        }
+        atEnd = true;
+        return 1000;
+    }
+    bool EndOfFile() override { return atEnd; }
+
+private:
+    std::string const& text;
+    std::size_t position;
     bool atEnd;
 };
 
@@ -909,7 +931,12 @@ void QxParasolidObjectIO::RemoveField(std::uint32_t position)
     delete gone;
 }
 
-long QxParasolidObjectIO::ReadFieldInfo(QxParasolidReader& reader, QxStdAutoPtr<QxParasolidDatumIO>& field)
+// The element count of a field description. The text form writes 0 for a
+// single value, 1 for a run whose length each node gives and n for exactly n
+// values; the binary form writes each of these one higher. A delta of the
+// text form takes 1 as a single value too.
+long QxParasolidObjectIO::ReadFieldDescription(QxParasolidReader& reader, bool definition,
+                                               QxStdAutoPtr<QxParasolidDatumIO>& field, bool& isVariable)
 {
     QxStdString fieldName;
     PS_PASS_ON(reader.ReadShortString(fieldName));
@@ -917,17 +944,47 @@ long QxParasolidObjectIO::ReadFieldInfo(QxParasolidReader& reader, QxStdAutoPtr<
     PS_PASS_ON(reader.ReadShortInt(pointerClass));
     short n = 0;
     PS_PASS_ON(reader.ReadShortInt(n));
-    int count = n == 1 ? 0 : n;
+    int count = n;
+    if (reader.IsBinary())
+        count = n == 0 || n == 1 ? 0 : n - 1;
+    else if (!definition && n == 1)
+        count = 0;
+    isVariable = count == 1;
     if (pointerClass != 0) {
         PS_PASS_ON(QxParasolidDatumIO::Make('p', count, field));
     } else {
         QxStdString kind;
         PS_PASS_ON(reader.ReadShortString(kind));
-        if (kind.size() == 0)
+        if (kind.size() == 0) {
+            if (definition)
+                PS_FAIL(1001);
             PS_PASS_ON(qx_assert2(false, s_source, __LINE__, 1005));
+        }
         PS_PASS_ON(QxParasolidDatumIO::Make(kind[0], count, field));
     }
     PS_PASS_ON(field->SetFieldName(fieldName));
+    return 1000;
+}
+
+long QxParasolidObjectIO::ReadFieldInfo(QxParasolidReader& reader, QxStdAutoPtr<QxParasolidDatumIO>& field)
+{
+    bool isVariable = false;
+    PS_PASS_ON(ReadFieldDescription(reader, false, field, isVariable));
+    return 1000;
+}
+
+long QxParasolidObjectIO::LogLayout(QxAbstractMessageLogger& logger) const
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "Using the following new schema (embedded in file) for type %d:", type);
+    PS_PASS_ON(my_Log(logger, QX_MESSAGE_INFO, line));
+    for (std::uint32_t i = 0; i < fields.size(); ++i) {
+        QxStdString entry("    ");
+        entry += fields[i]->GetFieldName();
+        PS_PASS_ON(QxFOIsOkay(entry));
+        PS_PASS_ON(logger.Send(QX_MESSAGE_INFO, entry));
+    }
+    PS_PASS_ON(my_Log(logger, QX_MESSAGE_INFO, ""));
     return 1000;
 }
 
@@ -950,8 +1007,11 @@ long QxParasolidObjectIO::ReadSchemaUpdateIfNeeded(QxParasolidReader& reader, Qx
         case 'A':
         case 'I': {
             QxStdAutoPtr<QxParasolidDatumIO> field;
-            PS_PASS_ON(ReadFieldInfo(reader, field));
+            bool isVariable = false;
+            PS_PASS_ON(ReadFieldDescription(reader, false, field, isVariable));
             if (needed) {
+                if (isVariable && variable != nullptr)
+                    PS_FAIL(1001); // a node could give only one of the two lengths
                 if (code == 'A') {
                     fields.push_back(field.get());
                 } else {
@@ -960,6 +1020,8 @@ long QxParasolidObjectIO::ReadSchemaUpdateIfNeeded(QxParasolidReader& reader, Qx
                     fields.insert(fields.begin() + position, field.get());
                 }
                 PS_PASS_ON(QxFOIsOkay(fields));
+                if (isVariable)
+                    variable = field.get();
                 field.release();
             }
             ++position;
@@ -985,17 +1047,42 @@ long QxParasolidObjectIO::ReadSchemaUpdateIfNeeded(QxParasolidReader& reader, Qx
             PS_FAIL(1001);
         }
     }
-    if (needed) {
-        char line[96];
-        std::snprintf(line, sizeof line, "Using the following new schema (embedded in file) for type %d:", type);
-        PS_PASS_ON(my_Log(logger, QX_MESSAGE_INFO, line));
-        for (std::uint32_t i = 0; i < fields.size(); ++i) {
-            QxStdString entry("    ");
-            entry += fields[i]->GetFieldName();
-            PS_PASS_ON(QxFOIsOkay(entry));
-            PS_PASS_ON(logger.Send(QX_MESSAGE_INFO, entry));
-        }
-        PS_PASS_ON(my_Log(logger, QX_MESSAGE_INFO, ""));
+    if (needed)
+        PS_PASS_ON(LogLayout(logger));
+    return 1000;
+}
+
+long QxParasolidObjectIO::ReadTypeDefinition(int number, QxParasolidReader& reader, QxAbstractMessageLogger& logger)
+{
+    deltaPending = false;
+    unsigned char count = 0;
+    PS_PASS_ON(reader.ReadUnsignedByte(count));
+    QxStdString upper, mixed;
+    PS_PASS_ON(reader.ReadShortString(upper));
+    PS_PASS_ON(reader.ReadShortString(mixed));
+    PS_PASS_ON(SetInfo(number, upper, mixed));
+    for (unsigned int i = 0; i < count; ++i) {
+        QxStdAutoPtr<QxParasolidDatumIO> field;
+        bool isVariable = false;
+        PS_PASS_ON(ReadFieldDescription(reader, true, field, isVariable));
+        if (isVariable && variable != nullptr)
+            PS_FAIL(1001);
+        PS_PASS_ON(AddField(field.release(), isVariable));
+    }
+    bool closing = false;
+    PS_PASS_ON(reader.ReadLogical(closing));
+    PS_PASS_ON(LogLayout(logger));
+    return 1000;
+}
+
+long QxParasolidObjectIO::AddTrailingFields(QxStdString const& kinds)
+{
+    PS_PASS_ON(QxFOIsOkay(kinds));
+    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "unknown_%u", static_cast<unsigned>(i + 1));
+        char kind[2] = {kinds[i], 0};
+        PS_PASS_ON(AddField(QxStdString(name), QxStdString(kind), 0, 1));
     }
     return 1000;
 }
@@ -1080,16 +1167,23 @@ long QxParasolidSchema::SetFrameFromVersion(QxStdString const& kernel, QxStdStri
         embedded = true;
         PS_PASS_ON(my_Log(logger, QX_MESSAGE_INFO, "Embedded schema parsing turned on"));
     }
-    char line[160];
+    char line[256];
     if (embedded && schemaVersion > highest) {
         schemaVersion = baseVersion;
         needed = true;
         std::snprintf(line, sizeof line, "Embedded schema processing turned on, using base schema %u", baseVersion);
         PS_PASS_ON(my_Log(logger, QX_MESSAGE_INFO, line));
+        unsigned int newer = 0, ignored = 0;
+        PS_PASS_ON(GetVersion(schema, ignored, newer, ignored));
+        std::snprintf(line, sizeof line,
+                      "Schema version %u is newer than the built-in schema %u; node types are read as the schema "
+                      "changes in the file give them",
+                      newer, highest);
+        PS_PASS_ON(my_Log(logger, QX_MESSAGE_WARNING, line));
     } else if (schemaVersion > highest) {
         std::snprintf(line, sizeof line,
                       "Schema version %u is newer than the built-in schema %u and the file carries no schema "
-                      "changes; the newest built-in layouts are used",
+                      "changes; values after the built-in fields of a node type are skipped",
                       schemaVersion, highest);
         PS_PASS_ON(my_Log(logger, QX_MESSAGE_WARNING, line));
     }
@@ -1311,6 +1405,18 @@ long QxParasolidFile::ReadNode(QxParasolidReader& reader, QxAbstractMessageLogge
 {
     PS_PASS_ON(reader.ReadShortInt(type));
     QxParasolidObjectIO* layout = nullptr;
+    if (schema.GetLayouts().find(type) == schema.GetLayouts().end()) {
+        // A node type newer than the built-in schema: a file with an embedded
+        // schema defines it before its first node.
+        if (!schema.GetEmbeddedSchemaFlag() || type == 1)
+            PS_FAIL(1001);
+        QxStdAutoPtr<QxParasolidObjectIO> made(new (std::nothrow) QxParasolidObjectIO(
+            schema.GetEmbeddedSchemaFlag(), schema.GetEmbeddedSchemaNeededFlag()));
+        if (made.get() == nullptr)
+            PS_FAIL(1002);
+        PS_PASS_ON(made->ReadTypeDefinition(type, reader, logger));
+        PS_PASS_ON(schema.AddType(type, made.release()));
+    }
     PS_PASS_ON(schema.GetTypeIO(type, layout));
     PS_PASS_ON(layout->ReadSchemaUpdateIfNeeded(reader, logger));
     QxParasolidDatumIO* run = layout->GetVariableLengthField();
@@ -1343,6 +1449,12 @@ long QxParasolidFile::Read(QxLowLevelAsciiReader& reader, QxAbstractMessageLogge
     PS_PASS_ON(reader.SkipWhitespace());
     PS_PASS_ON(reader.GetChar(c));
 
+    // A newer text schema without its changes is read again from memory
+    // once the values its types add are known (held, with its input and
+    // reader, outlives the token reader over it).
+    std::string held;
+    QxStdAutoPtr<my_HeldText> heldInput;
+    QxStdAutoPtr<QxLowLevelAsciiReader> heldReader;
     QxStdAutoPtr<QxParasolidReader> tokens;
     QxStdAutoPtr<my_CharacterBytes> byteSource;
     QxStdAutoPtr<QxLowLevelBinaryReader> binary;
@@ -1356,13 +1468,16 @@ long QxParasolidFile::Read(QxLowLevelAsciiReader& reader, QxAbstractMessageLogge
         if (tokens.get() == nullptr)
             PS_FAIL(1002);
         PS_PASS_ON(tokens->SkipWhitespace());
-    } else if (c == 'P') {
+    } else if (c == 'P' || c == 'B') {
         // The character reader holds nothing back once it has given the form
-        // character, so the bytes go on straight from its input.
+        // character, so the bytes go on straight from its input. The neutral
+        // form (P) is big-endian after three more characters; the bare form
+        // (B) is in the byte order of the machine that wrote it, here taken
+        // as little-endian, and starts at once.
         byteSource.reset(new (std::nothrow) my_CharacterBytes(reader, reader.GetInput()));
         if (byteSource.get() == nullptr)
             PS_FAIL(1002);
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; c == 'P' && i < 3; ++i) {
             unsigned char skipped = 0;
             PS_PASS_ON(byteSource->GetChar(skipped));
             if (byteSource->EndOfFile())
@@ -1372,18 +1487,29 @@ long QxParasolidFile::Read(QxLowLevelAsciiReader& reader, QxAbstractMessageLogge
         if (byteSource.get() == nullptr || binary.get() == nullptr)
             PS_FAIL(1002);
         PS_PASS_ON(binary->AttachInput(*byteSource));
-        if (my_LittleEndianHost())
+        if (my_LittleEndianHost() == (c == 'P'))
             binary->NeedToFlip();
         tokens.reset(new (std::nothrow) QxParasolidNeutralBinaryInput(*binary));
         isBinary = true;
     } else {
-        PS_PASS_ON(qx_assert2(false, s_source, __LINE__, 1005));
+        char text[120];
+        unsigned char code = static_cast<unsigned char>(c);
+        if (code > 32 && code < 127)
+            std::snprintf(text, sizeof text,
+                          "Not a transmit file this reader knows: form character '%c' is none of T, P and B", c);
+        else
+            std::snprintf(text, sizeof text,
+                          "Not a transmit file this reader knows: form character %u is none of T, P and B",
+                          static_cast<unsigned>(code));
+        PS_PASS_ON(my_Log(logger, QX_MESSAGE_ERROR, text));
+        PS_FAIL(1005);
     }
     if (tokens.get() == nullptr)
         PS_FAIL(1002);
 
     QxStdString kernel, schemaText;
-    PS_PASS_ON(tokens->ReadMidString(kernel));
+    // The bare binary form gives the kernel string a four-byte length.
+    PS_PASS_ON(c == 'B' ? tokens->ReadLongString(kernel) : tokens->ReadMidString(kernel));
     PS_PASS_ON(tokens->SkipWhitespace());
     PS_PASS_ON(tokens->ReadLongString(schemaText));
     PS_PASS_ON(tokens->SkipWhitespace());
@@ -1411,6 +1537,32 @@ long QxParasolidFile::Read(QxLowLevelAsciiReader& reader, QxAbstractMessageLogge
     if (userFields < 0)
         PS_FAIL(1001);
     PS_PASS_ON(tokens->SkipWhitespace());
+
+    if (!isBinary && !schema.GetEmbeddedSchemaFlag() &&
+        schema.GetSchemaVersion() > QxParasolidInlineSchema::HighestKnownVersion()) {
+        for (;;) {
+            char next = 0;
+            if (tokens->ReadChar(next) != 1000)
+                break; // the end of the text
+            held += next;
+        }
+        QxStdMap<int, QxStdString> trailing;
+        PS_PASS_ON(QxPsFindTrailingFields(schema, held, trailing));
+        for (QxStdPair<int, QxStdString> const* e = trailing.begin(); e != trailing.end(); ++e) {
+            QxParasolidObjectIO* layout = nullptr;
+            PS_PASS_ON(schema.GetTypeIO(e->first, layout));
+            PS_PASS_ON(layout->AddTrailingFields(e->second));
+        }
+        heldInput.reset(new (std::nothrow) my_HeldText(held));
+        heldReader.reset(new (std::nothrow) QxLowLevelAsciiReader(false));
+        if (heldInput.get() == nullptr || heldReader.get() == nullptr)
+            PS_FAIL(1002);
+        PS_PASS_ON(heldReader->AttachInput(*heldInput));
+        tokens.reset(nullptr); // its locale first, so that the host's comes back at the end
+        tokens.reset(new (std::nothrow) QxParasolidASCIIInput(*heldReader));
+        if (tokens.get() == nullptr)
+            PS_FAIL(1002);
+    }
 
     std::uint32_t read = 0;
     for (;;) {

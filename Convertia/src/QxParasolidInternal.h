@@ -20,8 +20,23 @@
             PS_FAIL(ps_status_);                                                       \
     } while (0)
 
+#include "QxStdMap.h"
+#include "QxStdString.h"
+
+#include <string>
+
 class QxParasolidData;
+class QxParasolidSchema;
 struct point;
+
+// For the node section of a text transmit file (line ends removed) whose
+// schema is newer than the built-in one and which carries no schema changes:
+// the values that each node type has after its built-in fields, as kind
+// letters ('f' a number, 'c' a character), found from the nodes themselves.
+// Types without such values are left out. Where the nodes fit no count, the
+// types met so far keep what was found.
+long QxPsFindTrailingFields(QxParasolidSchema const& schema, std::string const& text,
+                            QxStdMap<int, QxStdString>& kinds);
 
 // Field reads of the import, each reported under the processor's name.
 long QxPsReadPointer(QxParasolidData const& node, char const* field, unsigned int& index);

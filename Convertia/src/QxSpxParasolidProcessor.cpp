@@ -226,6 +226,14 @@ long QxSpxParasolidProcessor::GetTolerance(unsigned int index, double& tolerance
         PS_PASS_ON(GetTolerance(next, tolerance));
         return 1000;
     }
+    if (IsDefinedPartList(*node)) {
+        QxStdVector<unsigned int> entries;
+        if (node->GetPointerIndexVector(QxStdString("entries"), entries) == 1000 && entries.size() != 0 &&
+            NodeOf(entries[0]) != nullptr) {
+            PS_PASS_ON(GetTolerance(entries[0], tolerance));
+            return 1000;
+        }
+    }
     if ((type == 10 || type == 12) && node->GetDouble(QxStdString("res_linear"), tolerance) == 1000)
         return 1000;
     PS_PASS_ON(logger.Send(QX_MESSAGE_WARNING, "Unable to find tolerance in file.  Using 1e-6."));
@@ -254,9 +262,22 @@ long QxSpxParasolidProcessor::CountPart(unsigned int index, unsigned int& points
         PS_PASS_ON(CountWorld(index, PS_COUNTERS));
         break;
     default:
+        if (IsDefinedPartList(*node)) {
+            QxStdVector<unsigned int> entries;
+            PS_PASS_ON(node->GetPointerIndexVector(QxStdString("entries"), entries));
+            for (std::uint32_t i = 0; i < entries.size(); ++i)
+                PS_PASS_ON(CountPart(entries[i], PS_COUNTERS));
+        }
         break;
     }
     return 1000;
+}
+
+bool QxSpxParasolidProcessor::IsDefinedPartList(QxParasolidData const& node) const
+{
+    QxStdString name;
+    return node.GetType() != 74 && file.GetSchema().GetName(node.GetType(), name) == 1000 &&
+           name == "PART_XMT_BLOCK";
 }
 
 long QxSpxParasolidProcessor::CountWorld(unsigned int index, unsigned int& points, unsigned int& curves,
@@ -383,6 +404,11 @@ long QxSpxParasolidProcessor::ProcessHighLevelObject(unsigned int index, QxStdVe
         PS_PASS_ON(ProcessBody(index, objects));
         return 1000;
     default: {
+        if (IsDefinedPartList(*node)) {
+            PS_VISIT(index);
+            PS_PASS_ON(ProcessArrayOfParts(index, objects));
+            return 1000;
+        }
         QxStdString name;
         PS_PASS_ON(file.GetSchema().GetName(node->GetType(), name));
         char text[160];

@@ -52,10 +52,22 @@ long QxSpxParasolidProcessor::MakeKnots(QxParasolidData const& node, QxStdString
     QxStdVector<short> multiplicities;
     PS_PASS_ON(set->GetDoubleVector(QxStdString("knots"), distinct));
     PS_PASS_ON(mult->GetShortIntVector(QxStdString("mult"), multiplicities));
+    // A knot of multiplicity 0 adds nothing: files of newer schemas keep
+    // spare slots after the knots in use, zero multiplicities over null knots.
+    if (multiplicities.size() < distinct.size())
+        PS_FAIL(1001);
     QxStdVector<int> wide;
-    for (size_t i = 0; i < multiplicities.size(); ++i)
+    QxStdVector<double> used;
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        if (multiplicities[i] < 1)
+            continue;
         wide.push_back(multiplicities[i]);
+        used.push_back(distinct[i]);
+    }
     PS_PASS_ON(QxFOIsOkay(wide));
+    PS_PASS_ON(QxFOIsOkay(used));
+    distinct = used;
+    PS_PASS_ON(QxFOIsOkay(distinct));
     PS_PASS_ON(MakeBSplineKnots(count, static_cast<unsigned int>(distinct.size()), distinct, wide, local(), knots));
     return 1000;
 }

@@ -1682,7 +1682,9 @@ long QxAbstractMessageLogger::Send(QxMessageSeverityClass, QxStdString const&)
 
 long QxAbstractMessageLogger::Send(QxMessageSeverityClass level, char const* message)
 {
+    // A logger may read what it is given without checking it first.
     QxStdString text(message);
+    QX_PASS_ON(QxFOIsOkay(text));
     QX_PASS_ON(Send(level, text));
     return 1000;
 }
@@ -1707,6 +1709,7 @@ long QxAbstractMessageLogger::SendWithReason(QxMessageSeverityClass level, QxStd
 long QxAbstractMessageLogger::SendWithReason(QxMessageSeverityClass level, char const* message, long code)
 {
     QxStdString text(message);
+    QX_PASS_ON(QxFOIsOkay(text));
     QX_PASS_ON(SendWithReason(level, text, code));
     return 1000;
 }

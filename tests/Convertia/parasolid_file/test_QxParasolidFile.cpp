@@ -160,7 +160,9 @@ TEST(ParasolidFile, NodeSectionCases)
          {0, 1, 2, 3}, 0},
         {"a later node of one index replaces the earlier", TextFile("0 ", " 2 2 3 ab"), 1000, {0, 1, 2, 3}, 0},
         {"negative user-field count", s_preamble + "-1 " + s_body + s_end, 1001, {}, 0},
-        {"form B", "B" + TextFile().substr(1), 1005, {}, 0},
+        {"form X", "X" + TextFile().substr(1), 1005, {}, 0},
+        // The bare binary form is read as binary: text after it runs out.
+        {"form B over text", "B" + TextFile().substr(1), 1001, {}, 0},
         {"blanks before a header", "  " + std::string(80, '*') + "\n", 1005, {}, 0},
     };
     for (auto const& c : cases) {

@@ -56,7 +56,8 @@ TEST(ParasolidSchema, FramesFromTheSchemaString)
         {"SCH_1_13006_0", 13006u, false, false, false, 0, 0},
         {"SCH_1_13007", 13007u, false, false, true, 0, 0},
         {"SCH_1_18106_17000", 18106u, true, false, true, 1, 0},
-        {"SCH_1_19001_18106", 18106u, true, true, true, 2, 0},
+        // A newer schema read through the file's changes: one warning.
+        {"SCH_1_19001_18106", 18106u, true, true, true, 2, 1},
         {"SCH_1_19001", 19001u, false, false, true, 0, 1},
     };
     for (auto const& c : cases) {
