@@ -14,7 +14,9 @@
 // mesh, its points welded at 1e-7 of the diagonal, in exactly two triangles
 // that run it in opposite directions) and the times of read and convert, of
 // the mass properties and of the tessellation, in milliseconds of wall time
-// (one run each). Then a summary per format and over all files.
+// (one run each). The peer's volume and area are given in the unit our
+// reader reports for the file (the peer itself reads into millimetres). Then
+// a summary per format and over all files.
 //
 // Usage: compare_files_peer [folder...]; without a folder, the corpus's step
 // and iges folders. SAT and Parasolid files are read by our side only.
@@ -159,6 +161,9 @@ struct Side {
     unsigned long breps = 0, solids = 0, closed = 0, faces = 0, triangles = 0;
     unsigned long failedMass = 0, failedMesh = 0;
     double volume = 0, area = 0, diagonal = 0;
+    // Our side: the file's length unit in metres, as the reader reported it
+    // (0: none reported).
+    double unitMeters = 0;
     bool watertight = false;
     double readMs = 0, massMs = 0, tessMs = 0;
 };
@@ -259,6 +264,12 @@ Side Ours(std::string const& path, Format format)
     }
     side.readMs = Now() - start;
     side.breps = breps.GetSize();
+    if (header.IsGlobalUnitsPresent()) {
+        QxUnits unit = QX_MILLIMETERS;
+        double scale = 1.0;
+        header.GetGlobalUnits(unit, scale);
+        side.unitMeters = unit == QX_NO_UNITS ? 0.0 : LengthInMeters(unit) * scale;
+    }
 
     std::vector<bool> solid(breps.GetSize());
     GkExtent3d box;
@@ -606,9 +617,15 @@ int main(int argc, char** argv)
                 continue;
             std::string const name = path.substr(path.find_last_of('/') + 1);
             Side const ours = Ours(path, format);
-            Side const peer = format == Format::Step   ? Peer<STEPControl_Reader>(path)
+            Side peer = format == Format::Step   ? Peer<STEPControl_Reader>(path)
                               : format == Format::Iges ? Peer<IGESControl_Reader>(path)
                                                        : Side();
+            // The peer gives millimetres; our side keeps the file's unit.
+            if (peer.ran && ours.unitMeters > 0 && std::fabs(ours.unitMeters - 0.001) > 1e-12) {
+                double const f = 0.001 / ours.unitMeters;
+                peer.volume *= f * f * f;
+                peer.area *= f * f;
+            }
             PrintSide(FormatName(format), name, "ours", ours);
             if (peer.ran) {
                 PrintSide(FormatName(format), name, "peer", peer);
