@@ -1,0 +1,644 @@
+// Whole files through both kernels, file by file: our side reads each file
+// of a folder through the entry points into kernel B-reps (the host's arrays,
+// as a host program does), the peer (Open CASCADE) reads it with its STEP or
+// IGES reader into one shape. Then both compute precise mass properties at
+// 1e-9 relative and tessellate at a chord of 1e-3 of their box diagonal and
+// 15 degrees.
+//
+// For each file and side it prints the read status, the B-reps (ours: the
+// array's entries; the peer's: solids, free shells and free faces), the
+// solids (ours: B-reps with a region that is not void), the closed solids
+// (every edge of the solid used by exactly two faces), the faces, the volume
+// (solids only), the area (every face once, sheets included), the
+// triangles, whether every solid's mesh is watertight (every edge of the
+// mesh, its points welded at 1e-7 of the diagonal, in exactly two triangles
+// that run it in opposite directions) and the times of read and convert, of
+// the mass properties and of the tessellation, in milliseconds of wall time
+// (one run each). The peer's volume and area are given in the unit our
+// reader reports for the file (the peer itself reads into millimetres). Then
+// a summary per format and over all files.
+//
+// Usage: compare_files_peer [folder...]; without a folder, the corpus's step
+// and iges folders. SAT and Parasolid files are read by our side only.
+
+#include "QxKalyxIges.h"
+#include "QxKalyxParasolid.h"
+#include "QxKalyxSat.h"
+#include "QxKalyxStep.h"
+#include "support/TestFiles.h"
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkPoly.h"
+#include "GkRegion.h"
+#include "GkSurface.h"
+#include "GkTArray.h"
+
+#include <BRepBndLib.hxx>
+#include <BRepGProp.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <IGESControl_Reader.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_PrinterOStream.hxx>
+#include <Poly_Triangulation.hxx>
+#include <STEPControl_Reader.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+double const kPi = 3.14159265358979323846;
+double const kMassAccuracy = 1e-9;
+double const kChordFraction = 1e-3;
+double const kAngleDegrees = 15.0;
+double const kWeldFraction = 1e-7;
+
+double Now()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- the welded-mesh test, shared by both sides --------------------------------
+
+struct Mesh {
+    std::vector<std::array<double, 3>> points;
+    std::vector<std::array<long, 3>> triangles;
+};
+
+// Points closer than the tolerance become one (a grid of cells of that size,
+// neighbours searched); then every edge of a triangle must be met exactly
+// once more, in the other direction. Triangles whose corners weld together
+// have no area and are left out.
+bool Watertight(Mesh const& mesh, double tolerance)
+{
+    if (mesh.triangles.empty())
+        return false;
+    if (tolerance <= 0)
+        tolerance = 1e-12;
+    struct CellHash {
+        size_t operator()(std::array<int64_t, 3> const& c) const
+        {
+            return (size_t)(c[0] * 73856093) ^ (size_t)(c[1] * 19349663) ^ (size_t)(c[2] * 83492791);
+        }
+    };
+    std::unordered_map<std::array<int64_t, 3>, std::vector<long>, CellHash> grid;
+    std::vector<long> welded(mesh.points.size());
+    for (size_t i = 0; i < mesh.points.size(); ++i) {
+        std::array<double, 3> const& p = mesh.points[i];
+        std::array<int64_t, 3> cell;
+        for (int k = 0; k < 3; ++k)
+            cell[k] = (int64_t)std::floor(p[k] / tolerance);
+        long found = -1;
+        for (int dx = -1; dx <= 1 && found < 0; ++dx)
+            for (int dy = -1; dy <= 1 && found < 0; ++dy)
+                for (int dz = -1; dz <= 1 && found < 0; ++dz) {
+                    auto it = grid.find({cell[0] + dx, cell[1] + dy, cell[2] + dz});
+                    if (it == grid.end())
+                        continue;
+                    for (long j : it->second) {
+                        std::array<double, 3> const& q = mesh.points[(size_t)j];
+                        if (std::fabs(p[0] - q[0]) <= tolerance && std::fabs(p[1] - q[1]) <= tolerance &&
+                            std::fabs(p[2] - q[2]) <= tolerance) {
+                            found = welded[(size_t)j];
+                            break;
+                        }
+                    }
+                }
+        welded[i] = found >= 0 ? found : (long)i;
+        grid[cell].push_back((long)i);
+    }
+    std::map<std::pair<long, long>, int> directed;
+    for (std::array<long, 3> const& t : mesh.triangles) {
+        long const c[3] = {welded[(size_t)t[0]], welded[(size_t)t[1]], welded[(size_t)t[2]]};
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
+            continue;
+        for (int k = 0; k < 3; ++k)
+            ++directed[{c[k], c[(k + 1) % 3]}];
+    }
+    if (directed.empty())
+        return false;
+    for (auto const& [edge, count] : directed) {
+        auto const back = directed.find({edge.second, edge.first});
+        if (count != 1 || back == directed.end() || back->second != 1)
+            return false;
+    }
+    return true;
+}
+
+// ---- what one side gives for one file ------------------------------------------
+
+struct Side {
+    bool ran = false;
+    long status = 0;
+    unsigned long breps = 0, solids = 0, closed = 0, faces = 0, triangles = 0;
+    unsigned long failedMass = 0, failedMesh = 0;
+    double volume = 0, area = 0, diagonal = 0;
+    // Our side: the file's length unit in metres, as the reader reported it
+    // (0: none reported).
+    double unitMeters = 0;
+    bool watertight = false;
+    double readMs = 0, massMs = 0, tessMs = 0;
+};
+
+// ---- our side ------------------------------------------------------------------
+
+enum class Format { Step, Iges, Sat, Parasolid, Other };
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = (char)std::tolower((unsigned char)c);
+    return s;
+}
+
+Format FormatOf(std::string const& path)
+{
+    std::string const name = Lower(path);
+    auto ends = [&](char const* tail) {
+        std::string const t(tail);
+        return name.size() > t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
+    };
+    if (ends(".stp") || ends(".step"))
+        return Format::Step;
+    if (ends(".igs") || ends(".iges"))
+        return Format::Iges;
+    if (ends(".sat"))
+        return Format::Sat;
+    if (ends(".x_t") || ends(".x_b") || ends(".xmt_txt") || ends(".xmt_bin"))
+        return Format::Parasolid;
+    return Format::Other;
+}
+
+char const* FormatName(Format f)
+{
+    switch (f) {
+    case Format::Step:
+        return "step";
+    case Format::Iges:
+        return "iges";
+    case Format::Sat:
+        return "sat";
+    case Format::Parasolid:
+        return "x_t";
+    default:
+        return "?";
+    }
+}
+
+bool IsSolid(GkContext const& context, GkBrep const* brep)
+{
+    GkTA<GkRegion*> regions(context);
+    brep->GetRegions(regions);
+    for (unsigned long i = 0; i < regions.GetSize(); ++i)
+        if (!regions[i]->IsVoid())
+            return true;
+    return false;
+}
+
+bool Closed(GkContext const& context, GkBrep const* brep)
+{
+    GkTA<GkEdge*> lamina(context);
+    brep->GetLaminaEdges(lamina);
+    return brep->IsManifoldSolid() && lamina.GetSize() == 0;
+}
+
+Side Ours(std::string const& path, Format format)
+{
+    Side side;
+    side.ran = true;
+    GkContext context{1000, 200, 200, 200};
+    QxNullLogger log;
+    QxImportOptions options;
+    QxHeaderInfo header;
+    GkTA<GkCurve*> curves(context);
+    GkTA<GkSurface*> surfaces(context);
+    GkTA<GkBrep*> breps(context);
+    double start = Now();
+    switch (format) {
+    case Format::Step:
+        side.status = QxKalyxStepRead(context, path.c_str(), log, options, header, nullptr, &curves, &surfaces,
+                                      &breps, nullptr, nullptr);
+        break;
+    case Format::Iges:
+        side.status = QxKalyxIgesRead(context, path.c_str(), log, options, header, nullptr, &curves, &surfaces,
+                                      &breps, nullptr, nullptr);
+        break;
+    case Format::Sat:
+        side.status = QxKalyxSatRead(context, path.c_str(), log, options, header, nullptr, &curves, &surfaces,
+                                     &breps, nullptr, nullptr);
+        break;
+    case Format::Parasolid:
+        side.status = QxKalyxParasolidRead(context, path.c_str(), log, options, header, nullptr, &curves,
+                                           &surfaces, &breps, nullptr, nullptr);
+        break;
+    default:
+        break;
+    }
+    side.readMs = Now() - start;
+    side.breps = breps.GetSize();
+    if (header.IsGlobalUnitsPresent()) {
+        QxUnits unit = QX_MILLIMETERS;
+        double scale = 1.0;
+        header.GetGlobalUnits(unit, scale);
+        side.unitMeters = unit == QX_NO_UNITS ? 0.0 : LengthInMeters(unit) * scale;
+    }
+
+    std::vector<bool> solid(breps.GetSize());
+    GkExtent3d box;
+    for (unsigned long i = 0; i < breps.GetSize(); ++i) {
+        solid[i] = IsSolid(context, breps[i]);
+        side.solids += solid[i];
+        side.closed += solid[i] && Closed(context, breps[i]);
+        GkTA<GkFace*> faces(context);
+        breps[i]->GetFaces(faces);
+        side.faces += faces.GetSize();
+        GkExtent3d b;
+        if (breps[i]->CalculateBoundingBox(b, 0) == 1000 && b.GetSize().x >= 0) {
+            box.AddPoint3d(b.GetMin());
+            box.AddPoint3d(b.GetMax());
+        }
+    }
+    if (breps.GetSize() > 0 && box.GetSize().x >= 0)
+        side.diagonal = box.GetSize().Length();
+
+    // Solids with the default counting (the sides against the void); a
+    // sheet bounds no region, so its faces are measured one by one, once
+    // each (their upward side), as the peer's surface properties count them.
+    start = Now();
+    for (unsigned long i = 0; i < breps.GetSize(); ++i) {
+        if (solid[i]) {
+            GkMassPropertyBehavior behavior;
+            double area = 0, volume = 0, mass = 0;
+            GkTA<GkVector3d> moments(context);
+            if (breps[i]->ComputePreciseProperties(kMassAccuracy, GkVector3d(0, 0, 0), behavior, area, volume,
+                                                   mass, moments) != 1000) {
+                ++side.failedMass;
+                continue;
+            }
+            side.area += area;
+            side.volume += volume;
+            continue;
+        }
+        GkExtent3d b;
+        breps[i]->CalculateBoundingBox(b, 0);
+        GkVector3d const size = b.GetSize();
+        double const h = std::fmax(size.x, std::fmax(size.y, size.z));
+        GkTA<GkFace*> faces(context);
+        breps[i]->GetFaces(faces);
+        for (unsigned long j = 0; j < faces.GetSize(); ++j) {
+            GkFaceuse* up = nullptr;
+            GkFaceuse* other = nullptr;
+            faces[j]->GetFaceuses(up, other);
+            double area = 0, volume = 0;
+            GkTA<GkVector3d> moments(context);
+            if (!up || faces[j]->ComputePreciseProperties(up->GetOrientation(), kMassAccuracy, GkVector3d(0, 0, 0),
+                                                          h * h / 100.0, 0.0, area, volume, moments) != 1000) {
+                ++side.failedMass;
+                continue;
+            }
+            side.area += area;
+        }
+    }
+    side.massMs = Now() - start;
+
+    std::vector<GkPolyBrep*> meshes(breps.GetSize(), nullptr);
+    double const chord = kChordFraction * side.diagonal;
+    start = Now();
+    for (unsigned long i = 0; i < breps.GetSize(); ++i) {
+        int failedFaces = 0;
+        unsigned long sewn = 0;
+        if (Brep_to_PolyBrep_Conversion(context, breps[i], chord, kAngleDegrees, 0.0, 0.0, 0, 0, failedFaces,
+                                        meshes[i], sewn) != 1000 ||
+            !meshes[i]) {
+            ++side.failedMesh;
+            delete meshes[i];
+            meshes[i] = nullptr;
+        }
+    }
+    side.tessMs = Now() - start;
+
+    side.watertight = side.solids > 0;
+    for (unsigned long i = 0; i < breps.GetSize(); ++i) {
+        if (!meshes[i]) {
+            if (solid[i])
+                side.watertight = false;
+            continue;
+        }
+        // Polygons fanned from their first corner; the points are the mesh's
+        // own vertices, shared between the faces it sewed.
+        Mesh mesh;
+        std::unordered_map<GkPolyVertex const*, long> index;
+        GkTA<GkPolyFace*> polygons(context);
+        meshes[i]->GetPolyFaces(polygons);
+        GkTA<GkPolyEdge*> edges(context);
+        for (unsigned long f = 0; f < polygons.GetSize(); ++f) {
+            polygons[f]->GetPolyEdges(edges);
+            std::vector<long> corners;
+            for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+                GkPolyVertex const* v = edges[k]->GetStartVertex();
+                auto const [at, added] = index.emplace(v, (long)mesh.points.size());
+                if (added)
+                    mesh.points.push_back({v->GetPoint().x, v->GetPoint().y, v->GetPoint().z});
+                corners.push_back(at->second);
+            }
+            for (size_t k = 1; k + 1 < corners.size(); ++k)
+                mesh.triangles.push_back({corners[0], corners[k], corners[k + 1]});
+        }
+        side.triangles += mesh.triangles.size();
+        if (solid[i] && !Watertight(mesh, kWeldFraction * side.diagonal))
+            side.watertight = false;
+        delete meshes[i];
+    }
+
+    for (unsigned long i = 0; i < breps.GetSize(); ++i)
+        delete breps[i];
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+    for (unsigned long i = 0; i < surfaces.GetSize(); ++i)
+        delete surfaces[i];
+    return side;
+}
+
+// ---- the peer's side -----------------------------------------------------------
+
+bool PeerClosed(TopoDS_Shape const& solid)
+{
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(solid, TopAbs_EDGE, edges);
+    std::vector<int> uses((size_t)edges.Extent() + 1, 0);
+    for (TopExp_Explorer f(solid, TopAbs_FACE); f.More(); f.Next())
+        for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next())
+            ++uses[(size_t)edges.FindIndex(e.Current())];
+    for (int i = 1; i <= edges.Extent(); ++i)
+        if (!BRep_Tool::Degenerated(TopoDS::Edge(edges(i))) && uses[(size_t)i] != 2)
+            return false;
+    return edges.Extent() > 0;
+}
+
+// The triangles of every face of the shape, placed and turned as the face is.
+Mesh PeerMesh(TopoDS_Shape const& shape, unsigned long& missing)
+{
+    Mesh mesh;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
+        TopoDS_Face const& face = TopoDS::Face(f.Current());
+        TopLoc_Location location;
+        Handle(Poly_Triangulation) const triangulation = BRep_Tool::Triangulation(face, location);
+        if (triangulation.IsNull()) {
+            ++missing;
+            continue;
+        }
+        long const base = (long)mesh.points.size();
+        gp_Trsf const placement = location.Transformation();
+        for (int i = 1; i <= triangulation->NbNodes(); ++i) {
+            gp_Pnt const p = triangulation->Node(i).Transformed(placement);
+            mesh.points.push_back({p.X(), p.Y(), p.Z()});
+        }
+        bool const reversed = face.Orientation() == TopAbs_REVERSED;
+        for (int i = 1; i <= triangulation->NbTriangles(); ++i) {
+            int a = 0, b = 0, c = 0;
+            triangulation->Triangle(i).Get(a, b, c);
+            if (reversed)
+                std::swap(b, c);
+            mesh.triangles.push_back({base + a - 1, base + b - 1, base + c - 1});
+        }
+    }
+    return mesh;
+}
+
+template <class Reader>
+Side Peer(std::string const& path)
+{
+    Side side;
+    side.ran = true;
+    try {
+        double start = Now();
+        TopoDS_Shape shape;
+        {
+            Reader reader;
+            IFSelect_ReturnStatus const read = reader.ReadFile(path.c_str());
+            side.status = (long)read;
+            if (read == IFSelect_RetDone) {
+                reader.TransferRoots();
+                shape = reader.OneShape();
+            }
+        }
+        side.readMs = Now() - start;
+        if (shape.IsNull())
+            return side;
+
+        for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next()) {
+            ++side.solids;
+            side.closed += PeerClosed(s.Current());
+        }
+        side.breps = side.solids;
+        for (TopExp_Explorer s(shape, TopAbs_SHELL, TopAbs_SOLID); s.More(); s.Next())
+            ++side.breps;
+        for (TopExp_Explorer f(shape, TopAbs_FACE, TopAbs_SHELL); f.More(); f.Next())
+            ++side.breps;
+        for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+            ++side.faces;
+        Bnd_Box box;
+        BRepBndLib::AddOptimal(shape, box, Standard_False, Standard_False);
+        if (!box.IsVoid())
+            side.diagonal = std::sqrt(box.SquareExtent());
+
+        start = Now();
+        for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next()) {
+            GProp_GProps props;
+            BRepGProp::VolumeProperties(s.Current(), props, kMassAccuracy);
+            side.volume += props.Mass();
+        }
+        {
+            GProp_GProps props;
+            BRepGProp::SurfaceProperties(shape, props, kMassAccuracy);
+            side.area = props.Mass();
+        }
+        side.massMs = Now() - start;
+
+        start = Now();
+        BRepMesh_IncrementalMesh mesher(shape, kChordFraction * side.diagonal, Standard_False,
+                                        kAngleDegrees * kPi / 180.0, Standard_False);
+        side.tessMs = Now() - start;
+        unsigned long missing = 0;
+        side.triangles = PeerMesh(shape, missing).triangles.size();
+        side.failedMesh = missing;
+        side.watertight = side.solids > 0;
+        for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More() && side.watertight; s.Next()) {
+            unsigned long gaps = 0;
+            side.watertight = Watertight(PeerMesh(s.Current(), gaps), kWeldFraction * side.diagonal) && gaps == 0;
+        }
+    } catch (Standard_Failure const& failure) {
+        std::printf("  peer failed: %s\n", failure.GetMessageString());
+        side.status = -1;
+    }
+    return side;
+}
+
+// ---- the table -----------------------------------------------------------------
+
+double Relative(double ours, double peer)
+{
+    double const scale = std::max(std::fabs(ours), std::fabs(peer));
+    return scale > 0 ? std::fabs(ours - peer) / scale : 0.0;
+}
+
+void PrintSide(char const* format, std::string const& name, char const* who, Side const& s)
+{
+    if (!s.ran) {
+        std::printf("%-4s %-34s %-4s %s\n", format, name.c_str(), who, "(not read)");
+        return;
+    }
+    std::printf("%-4s %-34s %-4s %6ld %5lu %5lu %5lu %6lu %18.10g %18.10g %8lu %3s %9.1f %9.1f %9.1f", format,
+                name.c_str(), who, s.status, s.breps, s.solids, s.closed, s.faces, s.volume, s.area, s.triangles,
+                s.solids == 0 ? "-" : s.watertight ? "yes" : "no", s.readMs, s.massMs, s.tessMs);
+    if (s.failedMass || s.failedMesh)
+        std::printf("  (mass failed %lu, mesh failed %lu)", s.failedMass, s.failedMesh);
+    std::printf("\n");
+}
+
+struct Summary {
+    unsigned long files = 0, compared = 0, ourRead = 0, peerRead = 0;
+    unsigned long closedBoth = 0, volume6 = 0, volume3 = 0;
+    unsigned long withArea = 0, area6 = 0, area3 = 0;
+    unsigned long ourSolidFiles = 0, peerSolidFiles = 0, ourWatertight = 0, peerWatertight = 0;
+    double ourRead_ms = 0, peerRead_ms = 0, ourMass = 0, peerMass = 0, ourTess = 0, peerTess = 0;
+
+    void Add(Side const& ours, Side const& peer)
+    {
+        ++files;
+        ourRead += ours.status == 1000 && ours.breps > 0;
+        if (!peer.ran)
+            return;
+        ++compared;
+        peerRead += peer.status == IFSelect_RetDone && peer.faces > 0;
+        bool const ourClosed = ours.solids > 0 && ours.closed == ours.solids;
+        bool const peerClosed = peer.solids > 0 && peer.closed == peer.solids;
+        if (ourClosed && peerClosed) {
+            ++closedBoth;
+            double const d = Relative(ours.volume, peer.volume);
+            volume6 += d <= 1e-6;
+            volume3 += d <= 1e-3;
+        }
+        if (ours.area > 0 && peer.area > 0) {
+            ++withArea;
+            double const d = Relative(ours.area, peer.area);
+            area6 += d <= 1e-6;
+            area3 += d <= 1e-3;
+        }
+        ourSolidFiles += ours.solids > 0;
+        peerSolidFiles += peer.solids > 0;
+        ourWatertight += ours.solids > 0 && ours.watertight;
+        peerWatertight += peer.solids > 0 && peer.watertight;
+        ourRead_ms += ours.readMs;
+        peerRead_ms += peer.readMs;
+        ourMass += ours.massMs;
+        peerMass += peer.massMs;
+        ourTess += ours.tessMs;
+        peerTess += peer.tessMs;
+    }
+
+    void Print(char const* label) const
+    {
+        if (files == 0)
+            return;
+        std::printf("\n[%s] files %lu, read with B-reps: ours %lu, peer %lu of %lu compared\n", label, files,
+                    ourRead, peerRead, compared);
+        if (compared == 0)
+            return;
+        std::printf("[%s] closed on both sides %lu; of those, volume within 1e-6: %lu, within 1e-3: %lu\n", label,
+                    closedBoth, volume6, volume3);
+        std::printf("[%s] area on both sides %lu; within 1e-6: %lu, within 1e-3: %lu\n", label, withArea, area6,
+                    area3);
+        std::printf("[%s] watertight meshes (files with solids): ours %lu of %lu, peer %lu of %lu\n", label,
+                    ourWatertight, ourSolidFiles, peerWatertight, peerSolidFiles);
+        auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("[%s] time ours/peer (sums over the files): read+convert %.1f/%.1f ms = %.3f, "
+                    "mass %.1f/%.1f ms = %.3f, tessellation %.1f/%.1f ms = %.3f\n",
+                    label, ourRead_ms, peerRead_ms, ratio(ourRead_ms, peerRead_ms), ourMass, peerMass,
+                    ratio(ourMass, peerMass), ourTess, peerTess, ratio(ourTess, peerTess));
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The peer's readers report to the console by default.
+    Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+    std::vector<std::string> folders;
+    for (int i = 1; i < argc; ++i)
+        folders.push_back(argv[i]);
+    if (folders.empty())
+        folders = {std::string(GK_CORPUS_DIR) + "/step", std::string(GK_CORPUS_DIR) + "/iges"};
+
+    std::printf("mass properties at %g relative; chord %g of the box diagonal, %g degrees\n", kMassAccuracy,
+                kChordFraction, kAngleDegrees);
+    std::printf("%-4s %-34s %-4s %6s %5s %5s %5s %6s %18s %18s %8s %3s %9s %9s %9s\n", "fmt", "file", "side",
+                "status", "breps", "solid", "closd", "faces", "volume", "area", "tri", "wt", "read_ms", "mass_ms",
+                "tess_ms");
+    std::map<std::string, Summary> summaries;
+    Summary all;
+    for (std::string const& folder : folders) {
+        std::vector<std::string> files = qxtest::FilesIn(folder);
+        std::sort(files.begin(), files.end());
+        if (files.empty())
+            std::printf("no files under %s\n", folder.c_str());
+        for (std::string const& path : files) {
+            Format const format = FormatOf(path);
+            if (format == Format::Other)
+                continue;
+            std::string const name = path.substr(path.find_last_of('/') + 1);
+            Side const ours = Ours(path, format);
+            Side peer = format == Format::Step   ? Peer<STEPControl_Reader>(path)
+                              : format == Format::Iges ? Peer<IGESControl_Reader>(path)
+                                                       : Side();
+            // The peer gives millimetres; our side keeps the file's unit.
+            if (peer.ran && ours.unitMeters > 0 && std::fabs(ours.unitMeters - 0.001) > 1e-12) {
+                double const f = 0.001 / ours.unitMeters;
+                peer.volume *= f * f * f;
+                peer.area *= f * f;
+            }
+            PrintSide(FormatName(format), name, "ours", ours);
+            if (peer.ran) {
+                PrintSide(FormatName(format), name, "peer", peer);
+                std::printf("%-4s %-34s %-4s volume %.2e area %.2e\n", FormatName(format), name.c_str(), "diff",
+                            Relative(ours.volume, peer.volume), Relative(ours.area, peer.area));
+            }
+            std::fflush(stdout);
+            summaries[FormatName(format)].Add(ours, peer);
+            all.Add(ours, peer);
+        }
+    }
+    for (auto const& [label, summary] : summaries)
+        summary.Print(label.c_str());
+    all.Print("all");
+    return 0;
+}
