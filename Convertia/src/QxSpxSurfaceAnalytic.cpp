@@ -1064,7 +1064,16 @@ long QxSpxTorus::MakeNurbs(stacks* workspace, double, surface*& result) const
     QX_CHECK(MakeRawCurve(own(), profile));
     QX_SPX(N_concir(centre, system.GetXAxis(), system.GetZAxis(), minorRadius, start, end, 2, profile, own()));
     QX_CHECK(MakeRawSurface(workspace, result));
-    QX_SPX(N_cmsrev(profile, system.GetOrigin(), system.GetZAxis(), 360.0, 2, result, workspace));
+    // The form runs round the tube first and round the axis second, the
+    // other way about from the torus's own parameters: turning about the
+    // axis the torus's way would leave its normal pointing into the tube,
+    // and every face on it would take the outside of its trims for its
+    // inside. Turning the other way round keeps the torus's normal.
+    point axis = system.GetZAxis();
+    axis.x = -axis.x;
+    axis.y = -axis.y;
+    axis.z = -axis.z;
+    QX_SPX(N_cmsrev(profile, system.GetOrigin(), axis, 360.0, 2, result, workspace));
     QxAnalyticNurbsCheck check;
     check.kind = QxAnalyticNurbsCheck::torus;
     check.radius = majorRadius;

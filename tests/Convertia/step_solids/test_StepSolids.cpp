@@ -1,0 +1,111 @@
+// Small STEP solids read through the host's entry point into kernel B-reps:
+// each must come out closed, with the volume and area of its closed form,
+// and mesh watertight at a chord of a thousandth of its box diagonal.
+
+#include "QxKalyxStep.h"
+#include "support/KeepLogger.h"
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkPoly.h"
+#include "GkTArray.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+std::string Fixture(char const* name)
+{
+    return std::string(GK_TEST_DATA_DIR) + "/step_solids/" + name;
+}
+
+struct StepSolids : ::testing::Test {
+    GkContext context{1000, 200, 200, 200};
+    GkTA<GkBrep*> breps{context};
+
+    ~StepSolids() override
+    {
+        for (unsigned long i = 0; i < breps.GetSize(); ++i)
+            delete breps[i];
+    }
+
+    long Read(std::string const& path)
+    {
+        qxtest::KeepLogger log;
+        QxImportOptions options;
+        QxHeaderInfo header;
+        return QxKalyxStepRead(context, path.c_str(), log, options, header, nullptr, nullptr, nullptr, &breps,
+                               nullptr, nullptr);
+    }
+
+    void Measure(GkBrep const* brep, double& area, double& volume)
+    {
+        GkMassPropertyBehavior behavior;
+        double mass = 0;
+        GkTA<GkVector3d> moments(context);
+        ASSERT_EQ(brep->ComputePreciseProperties(1e-10, GkVector3d(0, 0, 0), behavior, area, volume, mass, moments),
+                  1000);
+    }
+
+    // The mesh's open edges (used by one triangle) and the edges used by
+    // more than two, at a chord of 1e-3 of the box diagonal and 15 degrees.
+    void Mesh(GkBrep const* brep, unsigned long& open, unsigned long& nonManifold)
+    {
+        GkExtent3d box;
+        ASSERT_EQ(brep->CalculateBoundingBox(box, 0), 1000);
+        double const chord = 1e-3 * box.GetSize().Length();
+        int failed = 0;
+        unsigned long sewn = 0;
+        GkPolyBrep* mesh = nullptr;
+        ASSERT_EQ(Brep_to_PolyBrep_Conversion(context, brep, chord, 15.0, 0.0, 0.0, 0, 0, failed, mesh, sewn), 1000);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(failed, 0);
+        GkTA<GkPolyEdge*> edges(context);
+        mesh->GetPolyEdges(edges);
+        open = nonManifold = 0;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            if (edges[i]->IsLamina()) {
+                ++open;
+                continue;
+            }
+            GkTA<GkPolyEdge*> ring(context);
+            edges[i]->GetAllRadials(ring);
+            nonManifold += ring.GetSize() > 2;
+        }
+        delete mesh;
+    }
+};
+
+bool Closed(GkContext const& context, GkBrep const* brep)
+{
+    GkTA<GkEdge*> lamina(context);
+    brep->GetLaminaEdges(lamina);
+    return brep->IsManifoldSolid() && lamina.GetSize() == 0;
+}
+
+} // namespace
+
+// Every face's edges lie on the torus's seams (the circle at longitude 0 and
+// the outer equator), so each face only touches them: a face that took the
+// outside of its trims would give three quarters of the torus.
+TEST_F(StepSolids, TorusRingOfQuarterFacesHasTheRingsVolume)
+{
+    ASSERT_EQ(Read(Fixture("quarter_torus.stp")), 1000);
+    ASSERT_EQ(breps.GetSize(), 1u);
+    EXPECT_TRUE(Closed(context, breps[0]));
+    double area = 0, volume = 0;
+    Measure(breps[0], area, volume);
+    double const R = 3, r = 1;
+    EXPECT_NEAR(volume, 2 * kPi * kPi * R * r * r, 1e-9 * volume);
+    EXPECT_NEAR(area, 4 * kPi * kPi * R * r, 1e-9 * area);
+    unsigned long open = 0, nonManifold = 0;
+    Mesh(breps[0], open, nonManifold);
+    EXPECT_EQ(open, 0u);
+    EXPECT_EQ(nonManifold, 0u);
+}
