@@ -4,6 +4,7 @@
 #include "GkFace.h"
 
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
@@ -17,6 +18,10 @@
 #include "GkVector2d.h"
 #include "gkos_error.h"
 #include "gkos_math.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #define GK_FACE_MASS_REPORT(code) gkos_ErrorMessage((long)(code), "GkFace", __LINE__, (char const*)0)
 
@@ -36,10 +41,12 @@ struct my_CurveArrayGuard {
     }
 };
 
-// Area elements of one surface side at (u, v) into the derivative array:
-// component 1 is overwritten, 2 and 4-15 accumulate.
-long my_AddAreaElements(const GkSurface& surface, const GkVector2d& uv, const GkVector3d& reference,
-                        GkTA<double>& dydx, GkVector3d& relative, double& dA, GkVector3d& normal)
+void my_AddAreaProducts(double x, double y, double z, double dA, double* dydx);
+
+// Area elements of one surface side at (u, v) into the derivative array
+// (indexed from 1): component 1 is overwritten, 2 and 4-15 accumulate.
+long my_AddAreaElements(const GkSurface& surface, const GkVector2d& uv, const GkVector3d& reference, double* dydx,
+                        GkVector3d& relative, double& dA, GkVector3d& normal)
 {
     GkVector3d derivs[4];
     long const status = surface.EvaluateSimple(uv, 1, 1, 0, 0, 0, derivs);
@@ -48,7 +55,13 @@ long my_AddAreaElements(const GkSurface& surface, const GkVector2d& uv, const Gk
     relative = derivs[0] - reference;
     normal = derivs[2] * derivs[1]; // S_u x S_v
     dA = normal.Length();
-    double const x = relative.x, y = relative.y, z = relative.z;
+    my_AddAreaProducts(relative.x, relative.y, relative.z, dA, dydx);
+    return 1000;
+}
+
+// Component 1 is overwritten, 2 and 4-15 accumulate.
+void my_AddAreaProducts(double x, double y, double z, double dA, double* dydx)
+{
     dydx[1] = dA;
     dydx[2] += dA;
     dydx[4] += x * dA;
@@ -63,6 +76,93 @@ long my_AddAreaElements(const GkSurface& surface, const GkVector2d& uv, const Gk
     dydx[13] += (y * y + z * z) * dA;
     dydx[14] += (x * x + z * z) * dA;
     dydx[15] += (x * x + y * y) * dA;
+}
+
+// The volume elements of a thin face at a point P (relative to the reference)
+// with unit normal n and area element dA: the divergence theorem with the
+// field (0, 0, z) and its moments.
+void my_SetVolumeElements(double x, double y, double z, double nz, double dA, double* dydx)
+{
+    double const dV = nz * dA * z;
+    dydx[3] = dV;
+    dydx[16] = x * dV;
+    dydx[17] = y * dV;
+    dydx[18] = z * dV / 2.0;
+    dydx[19] = x * x * dV;
+    dydx[20] = y * y * dV;
+    dydx[21] = z * z * dV / 3.0;
+    dydx[22] = y * z * dV / 2.0;
+    dydx[23] = x * z * dV / 2.0;
+    dydx[24] = x * y * dV;
+    dydx[25] = (z * z / 3.0 + y * y) * dV;
+    dydx[26] = (z * z / 3.0 + x * x) * dV;
+    dydx[27] = (x * x + y * y) * dV;
+}
+
+// The inner integrand at (u, v) into dydx[1..27] (dydx[0] is left at 0);
+// largest receives the largest absolute coordinate met.
+long my_InnerElements(const GkSurface& surface, double u, double v, const GkVector3d& reference, double thickness,
+                      double* dydx, double& largest)
+{
+    for (unsigned long k = 0; k <= kPropertyCount; k++)
+        dydx[k] = 0.0;
+    GkVector2d const uv(u, v);
+    GkVector3d P, N;
+    double dA = 0.0;
+    if (thickness < 1e-12) {
+        long status = my_AddAreaElements(surface, uv, reference, dydx, P, dA, N);
+        if (status != 1000) {
+            GK_FACE_MASS_REPORT(status);
+            return status;
+        }
+        if (N.LengthSquared() > 1e-24) {
+            status = N.Unitize();
+            if (status != 1000) {
+                GK_FACE_MASS_REPORT(status);
+                return status;
+            }
+        }
+        largest = std::max(largest, std::max(gkos_Fabs(P.x), std::max(gkos_Fabs(P.y), gkos_Fabs(P.z))));
+        my_SetVolumeElements(P.x, P.y, P.z, N.z, dA, dydx);
+        return 1000;
+    }
+
+    // A shell of the thickness centred on the surface: both offset sides.
+    GkVector3d sidePoints[2];
+    double sideAreas[2] = {0.0, 0.0};
+    double const distances[2] = {thickness / 2.0, -thickness / 2.0};
+    for (int side = 0; side < 2; side++) {
+        GkOffsetSurface offset(distances[side], const_cast<GkSurface&>(surface), 0);
+        offset.OnStack(surface.GetContext());
+        long const status = my_AddAreaElements(offset, uv, reference, dydx, sidePoints[side], sideAreas[side], N);
+        if (status != 1000) {
+            GK_FACE_MASS_REPORT(status);
+            return status;
+        }
+    }
+    double const t = thickness;
+    double const dV = dydx[2] * t / 2.0;
+    dydx[3] = dV;
+
+    // Centroid fraction across the thickness: the mean of 101 stations
+    // weighted by the linearly varying area.
+    double const h = t / 100.0;
+    double W = h * sideAreas[0];
+    double c = 0.0;
+    for (int k = 1; k <= 100; k++) {
+        double const s = k / 100.0;
+        double const w = h * (sideAreas[0] + (sideAreas[1] - sideAreas[0]) * s);
+        if (w + W != 0.0)
+            c = c + (s - c) * w / (w + W);
+        W = W + w;
+    }
+    GkVector3d const Pc = sidePoints[0] + c * (sidePoints[1] - sidePoints[0]);
+    double const x = Pc.x, y = Pc.y, z = Pc.z;
+    largest = std::max(largest, std::max(gkos_Fabs(x), std::max(gkos_Fabs(y), gkos_Fabs(z))));
+    double const products[12] = {x,     y,     z,     x * x,         y * y,         z * z,
+                                 y * z, x * z, x * y, y * y + z * z, x * x + z * z, x * x + y * y};
+    for (int k = 0; k < 12; k++)
+        dydx[16 + k] = products[k] * dV;
     return 1000;
 }
 
@@ -78,6 +178,452 @@ long my_Integrate(const GkODEIntegFuncEvalObj& integrand, GkTA<double>& results,
     GkODEIntegrator integrator(integrand, kIntegratorSteps, kScaleFloor);
     unsigned long good = 0, bad = 0;
     return integrator.RungeKuttaODEIntegrate(results, x1, x2, accuracy, (x2 - x1) / 2.0, 0.0, good, bad, floors);
+}
+
+// ---- adaptive Gauss-Kronrod quadrature of the 27 components ------------------------
+//
+// The precise properties integrate by nested Gauss-Kronrod rules (7 Gauss
+// points inside 15 Kronrod points) over the smooth pieces of the integrands:
+// the outer integral along each trim curve split at its knots and where it
+// crosses the surface's u knots, the inner one up each iso line split at the
+// surface's v knots. On such pieces the integrands are smooth (polynomial or
+// rational), so the rule converges geometrically and the difference of the
+// two embedded rules bounds the error with a wide margin; a piece is halved
+// only while that difference exceeds the tolerance asked for.
+
+const double kKronrodNodes[8] = {0.991455371120812639206854697526329, 0.949107912342758524526189684047851,
+                                 0.864864423359769072789712788640926, 0.741531185599394439863864773280788,
+                                 0.586087235467691130294144845693013, 0.405845151377397166906606412076961,
+                                 0.207784955007898467600689403773245, 0.000000000000000000000000000000000};
+const double kKronrodWeights[8] = {0.022935322010529224963732008058970, 0.063092092629978553290700663189204,
+                                   0.104790010322250183839876322541518, 0.140653259715525918745189590510238,
+                                   0.169004726639267902826583426598550, 0.190350578064785409913256402421014,
+                                   0.204432940075298892414161999234649, 0.209482141084727828012999174891714};
+// The Gauss weights of the odd Kronrod nodes (the last one the centre).
+const double kGaussWeights[4] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
+                                 0.381830050505118944950369775488975, 0.417959183673469387755102040816327};
+
+// The power of length each result carries beyond an area: a component's error
+// floor is the area's scale times the face's size to that power, so that a
+// moment that vanishes by symmetry is not chased below rounding.
+const int kLengthPower[kPropertyCount] = {0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
+                                          2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+
+// Rule applications one adaptive integration may spend before it takes
+// whatever it has: a limit on pathological integrands, never reached on
+// smooth ones.
+const long kInnerBudget = 400;
+const long kOuterBudget = 1500;
+const int kMaxDepth = 30;
+
+struct my_Quadrature {
+    double accuracy;
+    const double* largest; // the largest coordinate met so far, the face's size
+    long budget;
+};
+
+template <class Integrand>
+long my_KronrodRule(const Integrand& f, double a, double b, double* kronrod, double* gauss, double* absolute)
+{
+    for (unsigned long k = 0; k < kPropertyCount; k++)
+        kronrod[k] = gauss[k] = absolute[k] = 0.0;
+    double const centre = 0.5 * (a + b), half = 0.5 * (b - a);
+    double values[kPropertyCount];
+    for (int j = 0; j < 8; j++) {
+        int const count = j == 7 ? 1 : 2;
+        for (int side = 0; side < count; side++) {
+            double const x = side == 0 ? centre - half * kKronrodNodes[j] : centre + half * kKronrodNodes[j];
+            long const status = f(x, values);
+            if (status != 1000)
+                return status;
+            double const wk = kKronrodWeights[j];
+            for (unsigned long k = 0; k < kPropertyCount; k++) {
+                kronrod[k] += wk * values[k];
+                absolute[k] += wk * gkos_Fabs(values[k]);
+            }
+            if (j & 1) {
+                double const wg = kGaussWeights[j / 2];
+                for (unsigned long k = 0; k < kPropertyCount; k++)
+                    gauss[k] += wg * values[k];
+            }
+        }
+    }
+    for (unsigned long k = 0; k < kPropertyCount; k++) {
+        kronrod[k] *= half;
+        gauss[k] *= half;
+        absolute[k] *= gkos_Fabs(half);
+    }
+    return 1000;
+}
+
+template <class Integrand>
+long my_Adaptive(const Integrand& f, double a, double b, my_Quadrature& q, int depth, double* sum)
+{
+    double kronrod[kPropertyCount], gauss[kPropertyCount], absolute[kPropertyCount];
+    long const status = my_KronrodRule(f, a, b, kronrod, gauss, absolute);
+    if (status != 1000)
+        return status;
+    q.budget--;
+    double const size = *q.largest;
+    double const powers[4] = {1.0, size, size * size, size * size * size};
+    int fine = 1;
+    for (unsigned long k = 0; k < kPropertyCount && fine; k++) {
+        double const scale = std::max(absolute[k], 1e-3 * absolute[1] * powers[kLengthPower[k]]);
+        if (gkos_Fabs(kronrod[k] - gauss[k]) > q.accuracy * scale)
+            fine = 0;
+    }
+    double const middle = 0.5 * (a + b);
+    if (fine || depth >= kMaxDepth || q.budget <= 0 || !(a < middle && middle < b)) {
+        for (unsigned long k = 0; k < kPropertyCount; k++)
+            sum[k] += kronrod[k];
+        return 1000;
+    }
+    long result = my_Adaptive(f, a, middle, q, depth + 1, sum);
+    if (result == 1000)
+        result = my_Adaptive(f, middle, b, q, depth + 1, sum);
+    return result;
+}
+
+// The integral from a to b (either order) added into sum, the interval first
+// split at the break points strictly inside it (sorted ascending). Ends equal
+// within 1e-12 (|a| + 1) add nothing.
+template <class Integrand>
+long my_IntegratePieces(const Integrand& f, double a, double b, const std::vector<double>& breaks,
+                        my_Quadrature& q, double* sum)
+{
+    if (gkos_Fabs(b - a) <= 1e-12 * (gkos_Fabs(a) + 1.0))
+        return 1000;
+    double const low = std::min(a, b), high = std::max(a, b);
+    double const margin = 1e-12 * (high - low);
+    double piece[kPropertyCount];
+    for (unsigned long k = 0; k < kPropertyCount; k++)
+        piece[k] = 0.0;
+    double start = low;
+    std::vector<double>::const_iterator it = std::upper_bound(breaks.begin(), breaks.end(), low + margin);
+    for (; it != breaks.end() && *it < high - margin; ++it) {
+        long const status = my_Adaptive(f, start, *it, q, 0, piece);
+        if (status != 1000)
+            return status;
+        start = *it;
+    }
+    long const status = my_Adaptive(f, start, high, q, 0, piece);
+    if (status != 1000)
+        return status;
+    double const sign = b < a ? -1.0 : 1.0;
+    for (unsigned long k = 0; k < kPropertyCount; k++)
+        sum[k] += sign * piece[k];
+    return 1000;
+}
+
+// The distinct knots of a B-spline surface in one direction (0 u, 1 v);
+// none for other surfaces.
+void my_SurfaceKnots(const GkSurface& surface, GkSurfParamType direction, std::vector<double>& knots)
+{
+    knots.clear();
+    const GkBSplineSurface* const spline = dynamic_cast<const GkBSplineSurface*>(&surface);
+    if (!spline)
+        return;
+    unsigned long const count = spline->GetNumberNaturalKnots(direction);
+    if (count == 0)
+        return;
+    knots.resize(count);
+    if (spline->GetKnotsExpert(direction, 0, count - 1, &knots[0]) != 1000) {
+        knots.clear();
+        return;
+    }
+    std::sort(knots.begin(), knots.end());
+    knots.erase(std::unique(knots.begin(), knots.end()), knots.end());
+}
+
+void my_CurveKnots(const GkBSplineCurve& curve, std::vector<double>& knots)
+{
+    knots.clear();
+    unsigned long const count = curve.GetNumberNaturalKnots();
+    if (count == 0)
+        return;
+    knots.resize(count);
+    if (curve.GetKnotsExpert(0, count - 1, &knots[0]) != 1000) {
+        knots.clear();
+        return;
+    }
+    std::sort(knots.begin(), knots.end());
+    knots.erase(std::unique(knots.begin(), knots.end()), knots.end());
+}
+
+// The inner integrand along an iso line: of fixed u up the v direction, or
+// (alongU) of fixed v along the u direction.
+struct my_IsoLine {
+    const GkSurface& surface;
+    double fixed;
+    int alongU;
+    const GkVector3d& reference;
+    double thickness;
+    double* largest;
+    long operator()(double s, double* out) const
+    {
+        double elements[kPropertyCount + 1];
+        long const status = alongU ? my_InnerElements(surface, s, fixed, reference, thickness, elements, *largest)
+                                   : my_InnerElements(surface, fixed, s, reference, thickness, elements, *largest);
+        if (status != 1000)
+            return status;
+        for (unsigned long k = 0; k < kPropertyCount; k++)
+            out[k] = elements[k + 1];
+        return 1000;
+    }
+};
+
+// The outer integrand along a UV trim curve: minus the inner integral from
+// the lower v bound up to the curve, times du/dt; or, with the inner
+// integral along u from the lower u bound, that integral times dv/dt (the
+// same region integral by Green's theorem taken the other way round).
+struct my_TrimCurve {
+    const GkSurface& surface;
+    const GkCurve& curve;
+    int alongU;
+    double lowerBound;
+    double innerAccuracy;
+    const std::vector<double>& innerKnots;
+    const GkVector3d& reference;
+    double thickness;
+    double* largest;
+    long operator()(double t, double* out) const
+    {
+        GkVector3d values[2];
+        long status = curve.Evaluate(t, 1, 0, values);
+        if (status != 1000) {
+            GK_FACE_MASS_REPORT(status);
+            return status;
+        }
+        for (unsigned long k = 0; k < kPropertyCount; k++)
+            out[k] = 0.0;
+        double const along = alongU ? values[0].x : values[0].y;
+        double const fixed = alongU ? values[0].y : values[0].x;
+        double const factor = alongU ? values[1].y : -values[1].x;
+        if (gkos_Fabs(factor) <= 1e-12)
+            return 1000;
+        my_IsoLine const inner{surface, fixed, alongU, reference, thickness, largest};
+        double results[kPropertyCount];
+        for (unsigned long k = 0; k < kPropertyCount; k++)
+            results[k] = 0.0;
+        my_Quadrature q{innerAccuracy, largest, kInnerBudget};
+        if (my_IntegratePieces(inner, lowerBound, along, innerKnots, q, results) != 1000)
+            return 1000; // this boundary point contributes nothing
+        for (unsigned long k = 0; k < kPropertyCount; k++)
+            out[k] = results[k] * factor;
+        return 1000;
+    }
+};
+
+// The parameters within [t0, t1] where the curve's coordinate (0 u, 1 v)
+// crosses one of the knots, appended to breaks: the outer integrand has a
+// kink there.
+void my_AddKnotCrossings(const GkCurve& curve, int coordinate, double t0, double t1, const std::vector<double>& uKnots,
+                         std::vector<double>& breaks)
+{
+    if (uKnots.size() < 3)
+        return;
+    int const samples = 4;
+    double ta = t0, ua = 0.0;
+    GkVector3d point;
+    if (curve.EvaluatePoint(ta, point) != 1000)
+        return;
+    ua = coordinate ? point.y : point.x;
+    for (int i = 1; i <= samples; i++) {
+        double const tb = t0 + (t1 - t0) * i / samples;
+        if (curve.EvaluatePoint(tb, point) != 1000)
+            return;
+        double const ub = coordinate ? point.y : point.x;
+        double const low = std::min(ua, ub), high = std::max(ua, ub);
+        std::vector<double>::const_iterator it = std::upper_bound(uKnots.begin() + 1, uKnots.end() - 1, low);
+        for (; it != uKnots.end() - 1 && *it < high; ++it) {
+            // Illinois regula falsi on u(t) - knot.
+            double const knot = *it;
+            double xa = ta, fa = ua - knot, xb = tb, fb = ub - knot;
+            int side = 0;
+            for (int iteration = 0; iteration < 60 && gkos_Fabs(xb - xa) > 1e-14 * (gkos_Fabs(t0) + gkos_Fabs(t1));
+                 iteration++) {
+                double const x = (fa * xb - fb * xa) / (fa - fb);
+                if (curve.EvaluatePoint(x, point) != 1000)
+                    break;
+                double const fx = (coordinate ? point.y : point.x) - knot;
+                if (fx == 0.0) {
+                    xa = xb = x;
+                    break;
+                }
+                if ((fx < 0.0) == (fb < 0.0)) {
+                    xb = x;
+                    fb = fx;
+                    if (side == -1)
+                        fa /= 2.0;
+                    side = -1;
+                } else {
+                    xa = x;
+                    fa = fx;
+                    if (side == 1)
+                        fb /= 2.0;
+                    side = 1;
+                }
+            }
+            breaks.push_back(0.5 * (xa + xb));
+        }
+        ta = tb;
+        ua = ub;
+    }
+}
+
+// The knot spans of a sorted knot list that overlap [low, high].
+size_t my_SpansWithin(const std::vector<double>& knots, double low, double high)
+{
+    size_t spans = 0;
+    for (size_t i = 0; i + 1 < knots.size(); i++)
+        if (knots[i + 1] > low && knots[i] < high)
+            spans++;
+    return spans;
+}
+
+// ---- exact planar faces -----------------------------------------------------------
+//
+// A plane face is integrated along the 3-D curves of its edges: Green's
+// theorem in plane coordinates (a, b) with the inner integral from b = 0
+// taken by a three-point Gauss rule, exact for its integrands (polynomials of
+// degree 3 in b), so the only approximation left is the outer rule along
+// exact edge geometry. The UV trim curves of a plane are often fitted to the
+// edges and would carry their fitting error into the area.
+
+struct my_PlaneFrame {
+    GkVector3d origin, x, y, z; // z the unit normal of the surface, (x, y, z) right-handed
+};
+
+// The integrand along a straight or curved 3-D boundary piece of a plane face.
+struct my_PlaneBoundary {
+    const GkCurve* curve;          // null: the segment from start to end
+    GkVector3d start, end;
+    const my_PlaneFrame& frame;
+    const GkVector3d& reference;
+    double* largest;
+    long operator()(double t, double* out) const
+    {
+        GkVector3d point, tangent;
+        if (curve) {
+            GkVector3d values[2];
+            long const status = curve->Evaluate(t, 1, 0, values);
+            if (status != 1000) {
+                GK_FACE_MASS_REPORT(status);
+                return status;
+            }
+            point = values[0];
+            tangent = values[1];
+        } else {
+            point = start + t * (end - start);
+            tangent = end - start;
+        }
+        for (unsigned long k = 0; k < kPropertyCount; k++)
+            out[k] = 0.0;
+        GkVector3d const local = point - frame.origin;
+        double const a = local.Dot(frame.x), b = local.Dot(frame.y);
+        double const dadt = tangent.Dot(frame.x);
+        if (dadt == 0.0 || b == 0.0)
+            return 1000;
+        // Three-point Gauss-Legendre on [0, b].
+        double const nodes[3] = {-0.774596669241483377035853079956480, 0.0, 0.774596669241483377035853079956480};
+        double const weights[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
+        double const half = 0.5 * b;
+        GkVector3d const foot = frame.origin + a * frame.x - reference;
+        double elements[kPropertyCount + 1];
+        for (int i = 0; i < 3; i++) {
+            double const s = half * (1.0 + nodes[i]);
+            GkVector3d const P = foot + s * frame.y;
+            for (unsigned long k = 0; k <= kPropertyCount; k++)
+                elements[k] = 0.0;
+            my_AddAreaProducts(P.x, P.y, P.z, 1.0, elements);
+            my_SetVolumeElements(P.x, P.y, P.z, frame.z.z, 1.0, elements);
+            double const w = weights[i] * half;
+            for (unsigned long k = 0; k < kPropertyCount; k++)
+                out[k] += w * elements[k + 1];
+            *largest = std::max(*largest, std::max(gkos_Fabs(P.x), std::max(gkos_Fabs(P.y), gkos_Fabs(P.z))));
+        }
+        for (unsigned long k = 0; k < kPropertyCount; k++)
+            out[k] *= -dadt;
+        return 1000;
+    }
+};
+
+// Sums the properties of a thin plane face into results; anything but 1000
+// sends the caller to the general integration.
+long my_PlanarFace(const GkFace& face, const GkSurface& surface, double accuracy, const GkVector3d& reference,
+                   double* results)
+{
+    const GkContext* const context = face.GetContext();
+    GkTA<unsigned long> counts(*context);
+    GkTA<GkBSplineCurve*> curves(*context);
+    my_CurveArrayGuard curveGuard{curves};
+    long status = face.CreateOrientedTrimBoundary(*context, 0, 0, counts, curves);
+    if (status != 1000)
+        return status;
+    unsigned long total = 0;
+    for (unsigned long i = 0; i < counts.GetSize(); i++)
+        total += counts[i];
+    if (total != curves.GetSize())
+        return 1001;
+    for (unsigned long c = 0; c < curves.GetSize(); c++)
+        if (!curves[c])
+            return 1001;
+
+    // The frame: the surface normal at the middle of the face's domain.
+    GkExtent2d const domain = face.GetUVDomain();
+    GkVector2d const middle = 0.5 * (domain.GetMin() + domain.GetMax());
+    GkVector3d derivs[4];
+    status = surface.EvaluateSimple(middle, 1, 1, 0, 0, 0, derivs);
+    if (status != 1000)
+        return status;
+    my_PlaneFrame frame;
+    frame.z = derivs[2] * derivs[1];
+    if (!(frame.z.LengthSquared() > 1e-24) || frame.z.Unitize() != 1000)
+        return 1001;
+    frame.x = derivs[2] - derivs[2].Dot(frame.z) * frame.z;
+    if (!(frame.x.LengthSquared() > 1e-24) || frame.x.Unitize() != 1000)
+        return 1001;
+    frame.y = frame.z * frame.x;
+    if (curves.GetSize() == 0)
+        return 1000;
+    GkVector3d first;
+    status = curves[0]->EvaluatePoint(curves[0]->GetNaturalInterval().GetMin(), first);
+    if (status != 1000)
+        return status;
+    frame.origin = first - (first - derivs[0]).Dot(frame.z) * frame.z;
+
+    double largest = 0.0;
+    std::vector<double> knots;
+    unsigned long next = 0;
+    for (unsigned long loop = 0; loop < counts.GetSize(); loop++) {
+        unsigned long const begin = next, end = next + counts[loop];
+        next = end;
+        for (unsigned long c = begin; c < end; c++) {
+            GkBSplineCurve* const curve = curves[c];
+            GkExtent1d const interval = curve->GetNaturalInterval();
+            my_CurveKnots(*curve, knots);
+            my_PlaneBoundary const piece{curve, GkVector3d(), GkVector3d(), frame, reference, &largest};
+            my_Quadrature q{accuracy, &largest, kOuterBudget};
+            status = my_IntegratePieces(piece, interval.GetMin(), interval.GetMax(), knots, q, results);
+            if (status != 1000)
+                return status;
+            // Close the gap to the next curve of the loop, if any.
+            GkBSplineCurve* const following = curves[c + 1 < end ? c + 1 : begin];
+            GkVector3d tail, head;
+            if (curve->EvaluatePoint(interval.GetMax(), tail) != 1000 ||
+                following->EvaluatePoint(following->GetNaturalInterval().GetMin(), head) != 1000)
+                return 1001;
+            if ((head - tail).LengthSquared() > 0.0) {
+                my_PlaneBoundary const gap{nullptr, tail, head, frame, reference, &largest};
+                my_Quadrature g{accuracy, &largest, kOuterBudget};
+                std::vector<double> none;
+                status = my_IntegratePieces(gap, 0.0, 1.0, none, g, results);
+                if (status != 1000)
+                    return status;
+            }
+        }
+    }
+    return 1000;
 }
 
 } // namespace
@@ -133,76 +679,13 @@ long GkODEIsoCurveLengthIFEO::Evaluate(double v, GkTA<double>&, GkTA<double>& dy
         GK_FACE_MASS_REPORT(1007);
         return 1007;
     }
-    GkVector2d const uv(m_dU, v);
-    GkVector3d P, N;
-    double dA = 0.0;
-
-    if (m_dThickness < 1e-12) {
-        long status = my_AddAreaElements(m_rSurface, uv, m_sPoint, dydx, P, dA, N);
-        if (status != 1000) {
-            GK_FACE_MASS_REPORT(status);
-            return status;
-        }
-        if (N.LengthSquared() > 1e-24) {
-            status = N.Unitize();
-            if (status != 1000) {
-                GK_FACE_MASS_REPORT(status);
-                return status;
-            }
-        }
-        double const x = P.x, y = P.y, z = P.z;
-        double const dV = N.z * dA * z; // divergence theorem with the field (0, 0, z)
-        dydx[3] = dV;
-        dydx[16] = x * dV;
-        dydx[17] = y * dV;
-        dydx[18] = z * dV / 2.0;
-        dydx[19] = x * x * dV;
-        dydx[20] = y * y * dV;
-        dydx[21] = z * z * dV / 3.0;
-        dydx[22] = y * z * dV / 2.0;
-        dydx[23] = x * z * dV / 2.0;
-        dydx[24] = x * y * dV;
-        dydx[25] = (z * z / 3.0 + y * y) * dV;
-        dydx[26] = (z * z / 3.0 + x * x) * dV;
-        dydx[27] = (x * x + y * y) * dV;
-        return 1000;
-    }
-
-    // A shell of the thickness centred on the surface: both offset sides.
-    GkVector3d sidePoints[2];
-    double sideAreas[2] = {0.0, 0.0};
-    double const distances[2] = {m_dThickness / 2.0, -m_dThickness / 2.0};
-    for (int side = 0; side < 2; side++) {
-        GkOffsetSurface offset(distances[side], const_cast<GkSurface&>(m_rSurface), 0);
-        offset.OnStack(m_rSurface.GetContext());
-        long const status = my_AddAreaElements(offset, uv, m_sPoint, dydx, sidePoints[side], sideAreas[side], N);
-        if (status != 1000) {
-            GK_FACE_MASS_REPORT(status);
-            return status;
-        }
-    }
-    double const t = m_dThickness;
-    double const dV = dydx[2] * t / 2.0;
-    dydx[3] = dV;
-
-    // Centroid fraction across the thickness: the mean of 101 stations
-    // weighted by the linearly varying area.
-    double const h = t / 100.0;
-    double W = h * sideAreas[0];
-    double c = 0.0;
-    for (int k = 1; k <= 100; k++) {
-        double const s = k / 100.0;
-        double const w = h * (sideAreas[0] + (sideAreas[1] - sideAreas[0]) * s);
-        if (w + W != 0.0)
-            c = c + (s - c) * w / (w + W);
-        W = W + w;
-    }
-    GkVector3d const Pc = sidePoints[0] + c * (sidePoints[1] - sidePoints[0]);
-    double const x = Pc.x, y = Pc.y, z = Pc.z;
-    double const products[12] = {x,     y,     z,     x * x,         y * y,         z * z,
-                                 y * z, x * z, x * y, y * y + z * z, x * x + z * z, x * x + y * y};
-    for (int k = 0; k < 12; k++)
-        dydx[16 + k] = products[k] * dV;
+    double elements[kPropertyCount + 1];
+    double largest = 0.0;
+    long const status = my_InnerElements(m_rSurface, m_dU, v, m_sPoint, m_dThickness, elements, largest);
+    if (status != 1000)
+        return status;
+    for (unsigned long k = 1; k <= kPropertyCount; k++)
+        dydx[k] = elements[k];
     return 1000;
 }
 
@@ -272,49 +755,85 @@ long GkFace::ComputePreciseProperties(GkOrTy orientation, double accuracy, const
         GK_FACE_MASS_REPORT(1006);
         return 1006;
     }
+    double const sign = orientation == 1 ? -1.0 : 1.0;
+    double results[kPropertyCount];
+    for (unsigned long k = 0; k < kPropertyCount; k++)
+        results[k] = 0.0;
+    // The outer and inner integrations each get a tenth of the accuracy.
+    double const outerAccuracy = accuracy / 10.0;
+    double const innerAccuracy = accuracy / 10.0;
+    (void)areaScale; // the error floors follow the face's own size
 
-    GkTA<unsigned long> counts(*context);
-    GkTA<GkBSplineCurve*> curves(*context);
-    my_CurveArrayGuard curveGuard{curves};
-    long status = CreateOrientedTrimBoundary(*context, 1, 1, counts, curves);
-    if (status != 1000) {
-        GK_FACE_MASS_REPORT(status);
-        return status;
+    int done = 0;
+    if (thickness < 1e-12 && surface->IsKindOf(15011)) {
+        done = my_PlanarFace(*this, *surface, outerAccuracy, point, results) == 1000;
+        if (!done)
+            for (unsigned long k = 0; k < kPropertyCount; k++)
+                results[k] = 0.0;
     }
 
-    GkTA<double> floors(*context);
-    floors.SetSize(kPropertyCount);
-    for (unsigned long i = 0; i < kPropertyCount; i++)
-        floors[i] = 1e20;
-    double const sign = orientation == 1 ? -1.0 : 1.0;
-    double const lowerV = GetUVDomain().GetMin().y;
-
-    double areaSum = 0.0, volumeSum = 0.0;
-    GkTA<double> results(*context);
-    for (unsigned long c = 0; c < curves.GetSize(); c++) {
-        GkBSplineCurve* const curve = curves[c];
-        if (!curve)
-            continue;
-        floors[0] = areaScale / 10.0;
-        GkODEAreaIFEO integrand(*surface, *curve, lowerV, accuracy / 10.0, &floors, point, thickness);
-        GkExtent1d const interval = curve->GetNaturalInterval();
-        results.SetSize(kPropertyCount);
-        my_Zero(results);
-        if (my_Integrate(integrand, results, interval.GetMin(), interval.GetMax(), accuracy / 10.0, &floors) !=
-            1000)
-            continue; // a curve that cannot be integrated is left out
-        areaSum += results[1];
-        volumeSum += sign * results[2];
-        for (unsigned long e = 0; e < 8; e++) {
-            double const s = e < 4 ? 1.0 : sign;
-            GkVector3d& m = moments[e];
-            m.x += s * results[3 + 3 * e];
-            m.y += s * results[4 + 3 * e];
-            m.z += s * results[5 + 3 * e];
+    if (!done) {
+        GkTA<unsigned long> counts(*context);
+        GkTA<GkBSplineCurve*> curves(*context);
+        my_CurveArrayGuard curveGuard{curves};
+        long status = CreateOrientedTrimBoundary(*context, 1, 1, counts, curves);
+        if (status != 1000) {
+            GK_FACE_MASS_REPORT(status);
+            return status;
+        }
+        GkExtent2d const domain = GetUVDomain();
+        std::vector<double> uKnots, vKnots, curveKnots, breaks;
+        my_SurfaceKnots(*surface, GK_SURF_PARAM_U, uKnots);
+        my_SurfaceKnots(*surface, GK_SURF_PARAM_V, vKnots);
+        // Every boundary point integrates across the knot spans of the inner
+        // direction: the one with fewer of them inside the face is taken.
+        int const alongU = thickness < 1e-12 &&
+                           my_SpansWithin(uKnots, domain.GetMin().x, domain.GetMax().x) <
+                               my_SpansWithin(vKnots, domain.GetMin().y, domain.GetMax().y);
+        double const lowerBound = alongU ? domain.GetMin().x : domain.GetMin().y;
+        const std::vector<double>& innerKnots = alongU ? uKnots : vKnots;
+        const std::vector<double>& outerKnots = alongU ? vKnots : uKnots;
+        double largest = 0.0;
+        double sum[kPropertyCount];
+        for (unsigned long c = 0; c < curves.GetSize(); c++) {
+            GkBSplineCurve* const curve = curves[c];
+            if (!curve)
+                continue;
+            GkExtent1d const interval = curve->GetNaturalInterval();
+            double const t0 = interval.GetMin(), t1 = interval.GetMax();
+            my_CurveKnots(*curve, curveKnots);
+            breaks.clear();
+            double previous = t0;
+            for (size_t i = 0; i <= curveKnots.size(); i++) {
+                double const knot = i < curveKnots.size() ? curveKnots[i] : t1;
+                if (knot <= previous || knot > t1)
+                    continue;
+                my_AddKnotCrossings(*curve, alongU, previous, knot, outerKnots, breaks);
+                if (knot < t1)
+                    breaks.push_back(knot);
+                previous = knot;
+            }
+            std::sort(breaks.begin(), breaks.end());
+            my_TrimCurve const integrand{*surface, *curve, alongU,    lowerBound, innerAccuracy,
+                                         innerKnots, point, thickness, &largest};
+            my_Quadrature q{outerAccuracy, &largest, kOuterBudget};
+            for (unsigned long k = 0; k < kPropertyCount; k++)
+                sum[k] = 0.0;
+            if (my_IntegratePieces(integrand, t0, t1, breaks, q, sum) != 1000)
+                continue; // a curve that cannot be integrated is left out
+            for (unsigned long k = 0; k < kPropertyCount; k++)
+                results[k] += sum[k];
         }
     }
-    area = areaSum;
-    volume = volumeSum;
+
+    area = results[1];
+    volume = sign * results[2];
+    for (unsigned long e = 0; e < 8; e++) {
+        double const s = e < 4 ? 1.0 : sign;
+        GkVector3d& m = moments[e];
+        m.x = s * results[3 + 3 * e];
+        m.y = s * results[4 + 3 * e];
+        m.z = s * results[5 + 3 * e];
+    }
     return 1000;
 }
-
