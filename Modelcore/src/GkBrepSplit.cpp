@@ -108,6 +108,10 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     GkEdge* highEdge = orientation == 1 ? newEdge : edge;
 
     if (GetMakeComposites()) {
+        // The composite takes its interval from both pieces: they must hold
+        // theirs before the notice, the new edge's own is still empty.
+        lowEdge->SetInterval(low);
+        highEdge->SetInterval(high);
         newEdge->SetCurve(curve);
         Notify(GK_NOTIFY_SPLIT, edge, newEdge);
     } else {

@@ -702,16 +702,16 @@ long GkPlane::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvB
         GkExtent2d part;
         if (boxes[k]->Intersect(plane.m_UVDomain, part) != 1000)
             return 1000;
-        // The line in this plane's parameters: uv(t) = p + t d; the box is grown
-        // by tol measured in the model.
+        // The line in this plane's parameters: uv(t) = p + t d, trimmed to the
+        // box exactly. A box grown by tol would carry the line's ends a
+        // tolerance past the corners the boxes' edges meet at, and the
+        // vertices made there would stand off those corners.
         GkVector3d const rel = x - plane.m_Placement.GetOrigin();
         double const su = plane.m_vUVScale.x, sv = plane.m_vUVScale.y;
         double const p[2] = {rel.Dot(plane.m_Placement.GetXAxis()) / su, rel.Dot(plane.m_Placement.GetYAxis()) / sv};
         double const d[2] = {h.Dot(plane.m_Placement.GetXAxis()) / su, h.Dot(plane.m_Placement.GetYAxis()) / sv};
-        double const lo[2] = {std::min(part.m_vMin.x, part.m_vMax.x) - tol / gkos_Fabs(su),
-                              std::min(part.m_vMin.y, part.m_vMax.y) - tol / gkos_Fabs(sv)};
-        double const hi[2] = {std::max(part.m_vMin.x, part.m_vMax.x) + tol / gkos_Fabs(su),
-                              std::max(part.m_vMin.y, part.m_vMax.y) + tol / gkos_Fabs(sv)};
+        double const lo[2] = {std::min(part.m_vMin.x, part.m_vMax.x), std::min(part.m_vMin.y, part.m_vMax.y)};
+        double const hi[2] = {std::max(part.m_vMin.x, part.m_vMax.x), std::max(part.m_vMin.y, part.m_vMax.y)};
         for (int i = 0; i < 2; ++i) {
             if (gkos_Fabs(d[i]) < 1e-15) {
                 if (p[i] < lo[i] || p[i] > hi[i])

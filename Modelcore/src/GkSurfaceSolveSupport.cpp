@@ -482,6 +482,21 @@ long my_filter_solution(const GkSurface& surface, const GkExtent2d& uvDomain, co
     double scale = c[0].GetMaxDimension();
     if (s0.GetMaxDimension() > scale)
         scale = s0.GetMaxDimension();
+    // The gap of a hit is the rounding of the surface's evaluation, and that
+    // grows with the size of the whole surface, not of the box searched: a
+    // small box near the middle of a plane or cylinder a million long sees
+    // gaps of 1e-10 from points whose coordinates are below one.
+    GkExtent2d const natural = surface.GetNaturalUVDomain();
+    for (int k = 0; k < 2 && g >= 1e-11 * (scale + 1.0); ++k) {
+        GkVector3d corner;
+        status = surface.EvaluatePoint(k ? natural.GetMax() : natural.GetMin(), corner);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        if (corner.GetMaxDimension() > scale)
+            scale = corner.GetMaxDimension();
+    }
     if (g < 1e-11 * (scale + 1.0))
         return 1000;
     GkVector3d s, su, sv;

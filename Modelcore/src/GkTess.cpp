@@ -713,21 +713,6 @@ long GkTess::FindIsoLineSplits(GkPolyEdge*, GkTessSrfCache* cache, const GkVecto
 
 namespace {
 
-// A piece whose sides all run along one line in the parameter plane (a
-// boundary that goes out and back within the vertex tolerance) covers no
-// area: there is nothing to mesh in it.
-bool my_is_flat_piece(const GkTA<GkPolyEdge*>& sides)
-{
-    double twiceArea = 0.0, perimeter = 0.0;
-    for (unsigned long k = 0; k < sides.GetSize(); ++k) {
-        const GkVector3d& a = sides[k]->GetStartVertex()->GetPoint();
-        const GkVector3d& b = sides[k]->GetEndVertex()->GetPoint();
-        twiceArea += a.x * b.y - b.x * a.y;
-        perimeter += std::hypot(b.x - a.x, b.y - a.y);
-    }
-    return std::fabs(twiceArea) <= 1e-12 * perimeter * perimeter;
-}
-
 // The vertex a boundary corner stands for, filed in one array and sorted
 // once rather than node by node: a later entry for a corner replaces an
 // earlier one, as assignment into a map would.
@@ -794,8 +779,6 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         if (sides.GetSize() == 3 && pieces[i]->GetOuterLoopEdgesCount() == 3)
             continue;
         if (sides.GetSize() < 3)
-            continue;
-        if (my_is_flat_piece(sides))
             continue;
         keptValid = 0;
         long status = pieces[i]->TriangulatePlanar(made);
@@ -903,8 +886,6 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         } else {
             pieces[i]->GetPolyEdges(sides);
         }
-        if (sides.GetSize() > 3 && my_is_flat_piece(sides))
-            continue;
         if (sides.GetSize() != 3) {
             GK_TESS_REPORT(1001);
             return 1001;

@@ -289,3 +289,80 @@ TEST(ManifoldBoolean, SplitIntoPiecesLeavesNoOperandBehind)
 }
 
 } // namespace
+
+namespace {
+
+// The distance of a coordinate from the nearest of the values a corner of the
+// unit cube or of [0.5, 1.5]^3 can take.
+double OffGrid(double c)
+{
+    double best = 1e30;
+    for (double g : {0.0, 0.5, 1.0, 1.5})
+        best = std::fmin(best, std::fabs(c - g));
+    return best;
+}
+
+// The unit cube imprinted with [0.5, 1.5]^3 at 1e-5: the plane/plane lines
+// end on the box corners exactly, so every vertex sits on the grid of the
+// two boxes, every edge is 0.5 or 1 long and no tolerance grows past the
+// larger of the two operands' own.
+TEST(ManifoldBoolean, ImprintedEdgesEndOnTheBoxCorners)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* a = AxisBox(ctx, GkVector3d(0, 0, 0), 1.0);
+    GkBrep* b = AxisBox(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
+    const double tol = std::fmax(a->GetTolerance(), b->GetTolerance());
+    ASSERT_LT(tol, 2e-5);
+    GkBrep* result = a;
+    {
+        GkMerge engine(ctx, a, b, 1e-5, 0.3490658503988659);
+        engine.SetImprinting(1);
+        ASSERT_EQ(1000, engine.ManifoldBoolean(GK_BOOLEAN_UNION, result));
+    }
+    const BrepCounts n = CountOf(ctx, a);
+    EXPECT_EQ(9u, n.faces);
+    GkTA<GkVertex*> vs(ctx);
+    a->GetVertices(vs);
+    for (unsigned long i = 0; i < vs.GetSize(); ++i) {
+        const GkVector3d p = vs[i]->GetPoint();
+        EXPECT_LT(std::fmax(OffGrid(p.x), std::fmax(OffGrid(p.y), OffGrid(p.z))), 1e-12)
+            << p.x << " " << p.y << " " << p.z;
+        EXPECT_LE(vs[i]->GetTolerance(), tol) << p.x << " " << p.y << " " << p.z;
+    }
+    GkTA<GkEdge*> es(ctx);
+    a->GetEdges(es);
+    for (unsigned long i = 0; i < es.GetSize(); ++i) {
+        GkVertex* s = es[i]->GetVertex();
+        const double length = s->GetPoint().DistanceBetween(es[i]->GetOtherVertex(s)->GetPoint());
+        EXPECT_LT(std::fmin(std::fabs(length - 0.5), std::fabs(length - 1.0)), 1e-12) << length;
+        EXPECT_LE(es[i]->GetTolerance(), tol);
+    }
+    delete a;
+}
+
+// (A u B) - C with A = [0,2]^3, B = [1,3]^3 and C = [2.5,3.5]^3 at 1e-5:
+// 8 + 8 - 1 - 0.125, exactly.
+TEST(ManifoldBoolean, UnionThenSubtractKeepsTheExactVolume)
+{
+    const double tol = 1e-5;
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* a = AxisBox(ctx, GkVector3d(0, 0, 0), 2.0);
+    GkBrep* b = AxisBox(ctx, GkVector3d(1, 1, 1), 2.0);
+    GkBrep* c = AxisBox(ctx, GkVector3d(2.5, 2.5, 2.5), 1.0);
+    GkBrep* result = nullptr;
+    {
+        GkMerge engine(ctx, a, b, tol, 0.3490658503988659);
+        ASSERT_EQ(1000, engine.ManifoldBoolean(GK_BOOLEAN_UNION, result));
+    }
+    ASSERT_EQ(a, result);
+    {
+        GkMerge engine(ctx, a, c, tol, 0.3490658503988659);
+        ASSERT_EQ(1000, engine.ManifoldBoolean(GK_BOOLEAN_SUBTRACTION, result));
+    }
+    ASSERT_EQ(a, result);
+    EXPECT_NEAR(14.875, Volume(a), 1e-12);
+    ExpectSound(ctx, a, "union then subtract");
+    delete a;
+}
+
+} // namespace

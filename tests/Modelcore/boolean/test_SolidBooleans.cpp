@@ -173,6 +173,9 @@ void RunBoxWithCylinder(const CylinderCase& c)
         GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
         ReportCapture capture;
         ASSERT_EQ(1000, engine.ManifoldBoolean(c.op, result)) << c.name << capture.Text();
+        // A sound boolean reports nothing on the way.
+        EXPECT_TRUE(capture.codes.empty()) << c.name << " first code " << (capture.codes.empty() ? 0 : capture.codes[0])
+                                           << capture.Text();
     }
     ASSERT_EQ(a, result) << c.name;
     const BrepCounts n = CountOf(ctx, a);

@@ -271,15 +271,16 @@ TEST_F(ClosedFormTest, BoundedPlanesTrimTheLineToBothRectangles)
     ASSERT_EQ(Intersect(*a, *b, s), 1000);
     ASSERT_EQ(s.curves.GetSize(), 1ul);
     std::vector<GkVector3d> const ends = Samples(*s.curves[0], 1);
-    double const tol = 1e-6; // the default: 1e-6 (m + 1), A's middle at the origin
-    EXPECT_NEAR(std::fabs(ends[1].y - ends[0].y), 1.0 + 2 * tol, 1e-9);
-    EXPECT_NEAR(std::min(ends[0].y, ends[1].y), 0.0 - tol, 1e-9);
+    // Trimmed to the rectangles exactly, not to rectangles grown by the
+    // tolerance: the ends are the corners where the boxes' edges meet.
+    EXPECT_NEAR(std::fabs(ends[1].y - ends[0].y), 1.0, 1e-12);
+    EXPECT_NEAR(std::min(ends[0].y, ends[1].y), 0.0, 1e-12);
     // One bounded plane: the line is its chord, not an infinite line.
     Section t(ctx);
     ASSERT_EQ(Intersect(*a, *unbounded, t), 1000);
     ASSERT_EQ(t.curves.GetSize(), 1ul);
     std::vector<GkVector3d> const chord = Samples(*t.curves[0], 1);
-    EXPECT_NEAR((chord[1] - chord[0]).Length(), 2.0 + 2e-6, 1e-9);
+    EXPECT_NEAR((chord[1] - chord[0]).Length(), 2.0, 1e-12);
     // A line that misses the rectangle gives nothing.
     GkPlane* far = Plane(GkVector3d(5, 0, 0), x);
     Section u(ctx);

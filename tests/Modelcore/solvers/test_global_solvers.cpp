@@ -4,8 +4,11 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkAxis2Placement.h"
 #include "GkContext.h"
+#include "GkCylinder.h"
 #include "GkIsoCurve.h"
+#include "GkPlane.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "SolverSurfaces.h"
@@ -177,6 +180,42 @@ TEST_F(GlobalSolverTest, LineThroughAPlanePatchHitsItOnce)
     EXPECT_NEAR(2.5, solutions[0].m_sStart.m_dParameters[0], 1e-9);
     EXPECT_NEAR(0.3, solutions[0].m_sStart.m_dParameters[1], 1e-9);
     EXPECT_NEAR(0.5, solutions[0].m_sStart.m_dParameters[2], 1e-9);
+}
+
+// Surfaces of the exchange formats' unbounded extent, searched over a small
+// box near the middle of their parameters: the net is a million long each
+// way, so its points carry rounding of 1e-10 even where their coordinates
+// are below one, and the hits must still be reported.
+TEST_F(GlobalSolverTest, LinesMeetUnboundedSurfacesInSmallBoxes)
+{
+    GkPlane* plane = nullptr;
+    ASSERT_EQ(1000, GkPlane::CreateCanonical(ctx, GkAxis2Placement(), plane));
+    std::unique_ptr<GkPlane> ownPlane(plane);
+    for (double c : {0.0, -0.5, 100.0}) {
+        GkExtent2d const box(GkVector2d(c, c), GkVector2d(c + 1, c + 1));
+        GkVector3d const origin(c + 0.5, c + 0.25, 5.0);
+        // The general body, as a plane owned by a face reaches it.
+        ASSERT_EQ(1000, plane->GkSurface::GlobalLineIntersect(box, origin, GkVector3d(0, 0, -1), nullptr, 0, 1e-6,
+                                                              solutions));
+        ASSERT_EQ(1u, solutions.GetSize()) << c;
+        EXPECT_NEAR(5.0, solutions[0].m_sStart.m_dParameters[0], 1e-9) << c;
+        EXPECT_NEAR(c + 0.5, solutions[0].m_sStart.m_dParameters[1], 1e-9) << c;
+        EXPECT_NEAR(c + 0.25, solutions[0].m_sStart.m_dParameters[2], 1e-9) << c;
+    }
+    // The cylinder of radius 1 about z from the unbounded constructor (v is
+    // the height), over the heights [z - 1, z + 1].
+    GkCylinder cylinder(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 1.0, 0, 0);
+    cylinder.OnStack(&ctx);
+    double const x = std::sqrt(1.0 - 0.09);
+    for (double z : {0.0, 0.5, -3.0, 10.0}) {
+        GkExtent2d const box(GkVector2d(0, z - 1), GkVector2d(1, z + 1));
+        ASSERT_EQ(1000, cylinder.GlobalLineIntersect(box, GkVector3d(-5, 0.3, z), GkVector3d(1, 0, 0), nullptr, 0,
+                                                     1e-6, solutions));
+        ASSERT_EQ(2u, solutions.GetSize()) << z;
+        EXPECT_NEAR(5.0 - x, solutions[0].m_sStart.m_dParameters[0], 1e-8) << z;
+        EXPECT_NEAR(5.0 + x, solutions[1].m_sStart.m_dParameters[0], 1e-8) << z;
+        EXPECT_NEAR(z, solutions[0].m_sStart.m_dParameters[2], 1e-8) << z;
+    }
 }
 
 TEST_F(GlobalSolverTest, LineThroughACylinderHitsItTwiceAndARayOnce)

@@ -56,8 +56,10 @@ inline void SetCircleTrim(GkContext const& context, GkBrepData* image, unsigned 
 // The solid cylinder of radius r about the z axis through c, from c.z to
 // c.z + h: a side face closed over its seam and two planar caps; 3 faces, 3
 // edges (two circles and the seam), 2 vertices at c + (r, 0, 0) and
-// c + (r, 0, h).
-inline GkBrep* cylinder(GkContext const& context, GkVector3d const& c, double r, double h)
+// c + (r, 0, h). With unbounded set, the faces stand on surfaces of the
+// exchange formats' unbounded extent instead, as imported solids do: the
+// cylinder a million long each way, the caps on canonical planes.
+inline GkBrep* cylinder(GkContext const& context, GkVector3d const& c, double r, double h, int unbounded = 0)
 {
     TopoImageSpec spec;
     spec.solid = 1;
@@ -76,7 +78,8 @@ inline GkBrep* cylinder(GkContext const& context, GkVector3d const& c, double r,
     TopoFaceSpec side;
     // Bounded to the solid's height: the surface solvers work on the natural
     // domain, and an unbounded one makes patches millions of units tall.
-    side.surface = new (context) GkCylinder(c, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), r, 0.0, 360.0, h, 0, 0, 0);
+    side.surface = unbounded ? new (context) GkCylinder(c, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), r, 0, 0)
+                             : new (context) GkCylinder(c, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), r, 0.0, 360.0, h, 0, 0, 0);
     GkExtent2d const natural = side.surface->GetNaturalUVDomain();
     double const u0 = natural.GetMin().x;
     double const u1 = natural.GetMax().x;
@@ -99,6 +102,15 @@ inline GkBrep* cylinder(GkContext const& context, GkVector3d const& c, double r,
     floor.domain = disc;
     floor.loops.push_back({{0, 0, GkVector2d(r, 0), GkVector2d(r, 0)}});
     spec.faces.push_back(floor);
+    if (unbounded) {
+        for (size_t f = 1; f < spec.faces.size(); ++f) {
+            GkPlane* cut = static_cast<GkPlane*>(spec.faces[f].surface);
+            GkPlane* plane = nullptr;
+            GkPlane::CreateCanonical(context, *cut->GetPosition(), plane);
+            delete cut;
+            spec.faces[f].surface = plane;
+        }
+    }
 
     GkBrepData* image = MakeImage(context, spec);
     // The caps' trim curves are the circles in their planes' UV, in the
