@@ -244,21 +244,36 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
         edgeuses.Add(use);
     }
 
+    // Once a face holds the surface, the UV curves go with it: the trim
+    // curve making takes them (and deletes those no edgeuse wants), and a
+    // failure before that deletes them here, so that a caller that sees the
+    // surface owned knows that none of the UV curves is its own any more.
+    GkObject* const surfaceOwner = surface->GetOwner();
+    auto uvCurvesGo = [&](long failure, int line) {
+        if (uvCurves && surface->GetOwner() != surfaceOwner) {
+            GkTA<GkBSplineCurve*>* given = const_cast<GkTA<GkBSplineCurve*>*>(uvCurves);
+            for (unsigned long i = 0; i < given->GetSize(); ++i) {
+                delete given->GetAt(i);
+                given->SetAt(i, nullptr);
+            }
+        }
+        return gkbrep_Report(failure, line);
+    };
     long status = MakeFace(region, keptCounts, edgeuses, isolated, surface, uvDomain, faceOrientation, regionOut,
                            shellOut, faceOut);
     if (status != 1000)
-        GKBREP_OP_FAIL(status);
+        return uvCurvesGo(status, __LINE__);
 
     if (uvCurves) {
         if (faceOrientation == 2) {
             for (unsigned long i = 0; i < uvCurves->GetSize(); ++i) {
                 GkBSplineCurve* uv = uvCurves->GetAt(i);
                 if (!uv)
-                    GKBREP_OP_FAIL(1006);
+                    return uvCurvesGo(1006, __LINE__);
                 GkExtent1d reversed;
                 status = uv->ReverseParameterization(uv->GetNaturalInterval(), reversed);
                 if (status != 1000)
-                    GKBREP_OP_FAIL(status);
+                    return uvCurvesGo(status, __LINE__);
             }
         }
         status = gkbrep_CreateTrimCurves(faceOut, 0, uvCurves, &orientations);

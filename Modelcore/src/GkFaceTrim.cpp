@@ -298,6 +298,10 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
     if (candidatesIn)
         for (unsigned long i = 0; i < candidatesIn->GetSize(); ++i)
             candidates.Add(candidatesIn->GetAt(i));
+    // The candidates are this call's: those no edgeuse took go, whichever
+    // way the call ends, so that a failure half-way leaves each curve with
+    // one owner (an edgeuse, or nobody).
+    GkObjsDelete<GkBSplineCurve*> untaken(&candidates);
 
     GkTA<GkLoopuse*> loopuses(*context);
     face->GetUpwardLoopuses(loopuses);
@@ -544,7 +548,6 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
     maxOffset = offsetMax;
     averageGap = count ? gapSum / divisor : 0.0;
     maxGap = gapMax;
-    GkObjsDelete<GkBSplineCurve*> untaken(&candidates);
     return 1000;
 }
 
