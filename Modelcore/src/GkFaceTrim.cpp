@@ -285,7 +285,7 @@ static long my_fix_trim_curves(GkEdgeuse* e, GkEdgeuse* previous, const GkVector
 long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTolerances,
                              const GkTA<GkBSplineCurve*>* candidatesIn, const GkTA<GkOrTy>* orientations,
                              double& averageDeviation, double& maxDeviation, double& averageOffset,
-                             double& maxOffset, double& averageGap, double& maxGap)
+                             double& maxOffset, double& averageGap, double& maxGap, int dropUntakenOnFailure)
 {
     GkSurface* surface = face->GetSurface();
     if (!surface) {
@@ -298,10 +298,19 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
     if (candidatesIn)
         for (unsigned long i = 0; i < candidatesIn->GetSize(); ++i)
             candidates.Add(candidatesIn->GetAt(i));
-    // The candidates are this call's: those no edgeuse took go, whichever
-    // way the call ends, so that a failure half-way leaves each curve with
-    // one owner (an edgeuse, or nobody).
+    // Candidates no edgeuse took go when the call succeeds. On failure they
+    // stay the caller's, unless the caller gave them up for that case too, so
+    // that a failure half-way leaves each curve with one owner.
     GkObjsDelete<GkBSplineCurve*> untaken(&candidates);
+    struct LeftToCaller {
+        GkTA<GkBSplineCurve*>& list;
+        bool keep;
+        ~LeftToCaller()
+        {
+            if (keep)
+                list.SetSize(0);
+        }
+    } leftToCaller{candidates, dropUntakenOnFailure == 0};
 
     GkTA<GkLoopuse*> loopuses(*context);
     face->GetUpwardLoopuses(loopuses);
@@ -548,6 +557,7 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
     maxOffset = offsetMax;
     averageGap = count ? gapSum / divisor : 0.0;
     maxGap = gapMax;
+    leftToCaller.keep = false;
     return 1000;
 }
 
