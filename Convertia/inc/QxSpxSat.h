@@ -31,6 +31,15 @@ class QxSatSolidComponentInfo : public QxSpxSolidComponentsAid<unsigned int> {
 public:
     QxSatSolidComponentInfo() : m_transform(nullptr) {}
     rmatrix* m_transform;
+    // An edge whose partner ring holds more than two coedges (faces meeting
+    // along it from two sides, as where two holes touch) enters the store
+    // once for each pair of coedges that bounds one wedge of material: the
+    // edges examined, the pair of every coedge of a split ring (0 for the
+    // edge's own store entry), and the store entries of the further pairs
+    // (edge record times 2^32 plus pair).
+    QxStdMap<unsigned int, unsigned int> m_ringsExamined;
+    QxStdMap<unsigned int, unsigned int> m_coedgePair;
+    QxStdMap<std::uint64_t, unsigned int> m_pairEdges;
 };
 
 point QxMakePoint(QxSatPosition const& position);
@@ -116,6 +125,9 @@ public:
     long ProcessLoop(int n, QxSatEntityLoop const& loop, QxSatSolidComponentInfo& info, unsigned int& loopIndex);
     long ProcessCoedge(int n, QxSatEntityCoedge const& coedge, unsigned int loopIndex, QxSatSolidComponentInfo& info);
     long ProcessEdge(int n, QxSatEntityEdge const& edge, QxSatSolidComponentInfo& info, unsigned int& edgeIndex);
+    long ProcessEdge(int n, QxSatEntityEdge const& edge, unsigned int pair, QxSatSolidComponentInfo& info,
+                     unsigned int& edgeIndex);
+    long PairEdgeRing(int n, QxSatEntityEdge const& edge, QxSatSolidComponentInfo& info);
     long ProcessVertex(int n, QxSatSolidComponentInfo& info, unsigned int& vertexIndex);
     long GetVertex(int n, point& position);
     long GetCurveFromTEdge(QxSatEntityTEdge const& edge, QxStdAutoPtr<QxSpxCurve>& curve, double& tolerance);

@@ -691,7 +691,7 @@ long QxSpxSatProcessor::ProcessLoop(int, QxSatEntityLoop const& loop, QxSatSolid
     return 1000;
 }
 
-long QxSpxSatProcessor::ProcessCoedge(int, QxSatEntityCoedge const& coedge, unsigned int loopIndex,
+long QxSpxSatProcessor::ProcessCoedge(int k, QxSatEntityCoedge const& coedge, unsigned int loopIndex,
                                       QxSatSolidComponentInfo& info)
 {
     QxSatEntityEdge* edge = QxSatEntityEdge::Get(m_file, coedge.m_edge);
@@ -704,8 +704,12 @@ long QxSpxSatProcessor::ProcessCoedge(int, QxSatEntityCoedge const& coedge, unsi
         SAT_CHECK(info.GetComponents().AddLoopEdge(loopIndex, false, vertex, true));
         return 1000;
     }
+    unsigned int const edgeKey = static_cast<unsigned int>(coedge.m_edge);
+    if (info.m_ringsExamined.find(edgeKey) == info.m_ringsExamined.end())
+        SAT_CHECK(PairEdgeRing(coedge.m_edge, *edge, info));
+    auto const* pair = info.m_coedgePair.find(static_cast<unsigned int>(k));
     unsigned int index = 0;
-    SAT_CHECK(ProcessEdge(coedge.m_edge, *edge, info, index));
+    SAT_CHECK(ProcessEdge(coedge.m_edge, *edge, pair != info.m_coedgePair.end() ? pair->second : 0u, info, index));
     SAT_CHECK(info.GetComponents().AddLoopEdge(loopIndex, true, index, CoedgeForward(m_file.GetVersion(), coedge)));
     return 1000;
 }
@@ -713,10 +717,24 @@ long QxSpxSatProcessor::ProcessCoedge(int, QxSatEntityCoedge const& coedge, unsi
 long QxSpxSatProcessor::ProcessEdge(int n, QxSatEntityEdge const& edge, QxSatSolidComponentInfo& info,
                                     unsigned int& edgeIndex)
 {
+    return ProcessEdge(n, edge, 0, info, edgeIndex);
+}
+
+long QxSpxSatProcessor::ProcessEdge(int n, QxSatEntityEdge const& edge, unsigned int pair,
+                                    QxSatSolidComponentInfo& info, unsigned int& edgeIndex)
+{
     unsigned int const key = static_cast<unsigned int>(n);
-    if (info.EdgeAlreadyProcessed(key)) {
+    std::uint64_t const pairKey = (static_cast<std::uint64_t>(key) << 32) | pair;
+    if (pair == 0 && info.EdgeAlreadyProcessed(key)) {
         edgeIndex = info.GetEdgeIndex(key);
         return 1000;
+    }
+    if (pair != 0) {
+        auto const* made = info.m_pairEdges.find(pairKey);
+        if (made != info.m_pairEdges.end()) {
+            edgeIndex = made->second;
+            return 1000;
+        }
     }
     unsigned int start = 0, end = 0;
     SAT_CHECK(ProcessVertex(edge.m_startVertex, info, start));
@@ -742,7 +760,12 @@ long QxSpxSatProcessor::ProcessEdge(int n, QxSatEntityEdge const& edge, QxSatSol
     }
     std::uint32_t index = 0;
     SAT_CHECK(info.GetComponents().AddEdge(start, curve.release(), true, end, tolerance, index));
-    SAT_CHECK(info.EdgeProcessed(key, index));
+    if (pair == 0) {
+        SAT_CHECK(info.EdgeProcessed(key, index));
+    } else {
+        info.m_pairEdges[pairKey] = index;
+        SAT_CHECK(QxFOIsOkay(info.m_pairEdges));
+    }
     edgeIndex = index;
     return 1000;
 }
