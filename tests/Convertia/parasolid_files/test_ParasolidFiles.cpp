@@ -201,6 +201,13 @@ TEST(ParasolidRefusals, EachRefusalKeepsItsStatusAndSaysWhy)
           "Unable to read the transmit file in.x_t:"}},
         {"bare binary cut short", "B\x33", "in.x_b", 1007, {"Unable to read the transmit file in.x_b:"}},
         {"no root node", "T6 KERNEL17 SCH_1400000_13006 0 1 0 ", "in.x_t", 1001, {"Fatal error reading file"}},
+        // A body whose region is behind a node of a type without layout:
+        // nothing comes out, which is no success.
+        {"cut before the body's topology",
+         "T6 KERNEL17 SCH_1400000_13006 0 12 1 5 0 0 0 0 0 0 1000 0.1 0 0 0 1 0 1 0 0 0 0 0 2 0 0 77 9 1 0 ", "in.x_t",
+         1001,
+         {"The transmit file could not be read to its end and nothing in the part read could be converted",
+          "Fatal error reading file"}},
     };
     for (auto const& c : cases) {
         GkContext context{1000, 200, 200, 200};
