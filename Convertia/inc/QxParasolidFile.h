@@ -336,6 +336,9 @@ public:
     QxParasolidSchema const& GetSchema() const { return schema; }
     QxParasolidHeader const& GetHeader() const { return header; }
     QxStdMap<unsigned int, QxParasolidData*> const& GetNodes() const { return nodes; }
+    // Whether the node section was read to its terminating node; a section
+    // that stopped at a node it could not read leaves the file incomplete.
+    bool IsComplete() const { return complete; }
     long DebugDump() const;
     long Write(QxLowLevelAsciiWriter& writer);
     long WriteNode(QxParasolidWriter& writer, unsigned int index, QxParasolidData const* node);
@@ -350,6 +353,7 @@ private:
     QxParasolidSchema schema;
     QxStdMap<int, QxParasolidDataMapIndex*> tables;
     QxStdMap<unsigned int, QxParasolidData*> nodes;
+    bool complete;
 };
 
 class QxParasolidIdentifier : public QxIdentifierNumbers {

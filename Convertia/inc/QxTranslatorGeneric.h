@@ -514,7 +514,11 @@ enum QxMessageEntityType : int {
     QX_ENTITY_MESH = 8
 };
 
-// The sink of user messages; a host may implement it.
+// The sink of user messages; a host may implement it. Every text the library
+// hands a logger, through either form of Send or SendWithReason, has been
+// checked (QxFOIsOkay) before: a logger may read it at once, without checking
+// it first. A host that calls its logger with strings of its own checks them
+// itself, as the library does.
 class QxAbstractMessageLogger {
 public:
     QxAbstractMessageLogger() {}

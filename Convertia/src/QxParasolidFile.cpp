@@ -1336,7 +1336,7 @@ long QxParasolidSchema::ReadType(QxLowLevelAsciiReader& reader, int& type)
 // File image
 // ===========================================================================
 
-QxParasolidFile::QxParasolidFile() : header(), schema(), tables(), nodes() {}
+QxParasolidFile::QxParasolidFile() : header(), schema(), tables(), nodes(), complete(false) {}
 
 QxParasolidFile::~QxParasolidFile()
 {
@@ -1579,8 +1579,10 @@ long QxParasolidFile::Read(QxLowLevelAsciiReader& reader, QxAbstractMessageLogge
             return 1000;
         }
         ++read;
-        if (last)
+        if (last) {
+            complete = true;
             return 1000;
+        }
         for (int i = 0; i < userFields; ++i) {
             int ignored = 0;
             PS_PASS_ON(tokens->ReadInt(ignored));

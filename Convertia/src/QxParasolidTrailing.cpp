@@ -12,6 +12,7 @@
 #include <map>
 #include <new>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,9 +25,11 @@ int const s_mostTrailing = 8;
 // (a look-ahead that meets another new type tries its counts in turn).
 int const s_aheadNodes = 8;
 int const s_deepestLook = 4;
-// Node reads of the whole search; a text that needs more keeps what was
-// found by then, so that no input makes the search run long.
-long const s_mostReads = 60000;
+// Nodes visited by the whole search, besides one for every four characters
+// (no node is shorter); a text that needs more keeps what was found by then,
+// so that no input makes the search run long. A node is read once from each
+// position and remembered.
+std::size_t const s_mostVisits = 400000;
 
 // The text from a position on, at most a window of it.
 class my_TextFrom : public QxLowLevelAsciiInput {
@@ -66,7 +69,7 @@ bool my_Blank(char c)
 
 class my_Search {
 public:
-    my_Search(QxParasolidSchema const& schema, std::string const& text) : schema(schema), text(text), reads(0) {}
+    my_Search(QxParasolidSchema const& schema, std::string const& text) : schema(schema), text(text), visits(0) {}
     ~my_Search()
     {
         for (auto& e : tables)
@@ -76,17 +79,26 @@ public:
     // One node from at: its type, index and where its known fields end.
     bool ReadNode(std::size_t at, short& type, unsigned int& index, std::size_t& end)
     {
-        if (++reads > s_mostReads)
+        if (++visits > s_mostVisits + text.size() / 4)
             return false;
-        // Most nodes are short: a small window first, the whole rest when the
-        // node ran into the window's end.
-        for (std::size_t window = 512;; window *= 16) {
-            my_TextFrom input(text, at, window);
-            std::size_t reach = 0;
-            bool fits = ReadNodeFrom(input, type, index, end, reach);
-            if (fits || !input.Cut() || reach < input.stop)
-                return fits;
+        std::map<std::size_t, Node>::const_iterator known = read.find(at);
+        if (known == read.end()) {
+            Node node;
+            // Most nodes are short: a small window first, the whole rest when
+            // the node ran into the window's end.
+            for (std::size_t window = 512;; window *= 16) {
+                my_TextFrom input(text, at, window);
+                std::size_t reach = 0;
+                node.fits = ReadNodeFrom(input, node.type, node.index, node.end, reach);
+                if (node.fits || !input.Cut() || reach < input.stop)
+                    break;
+            }
+            known = read.insert(std::make_pair(at, node)).first;
         }
+        type = known->second.type;
+        index = known->second.index;
+        end = known->second.end;
+        return known->second.fits;
     }
 
     // The position after one value of an unknown kind, or npos.
@@ -233,10 +245,18 @@ private:
         return true;
     }
 
+    struct Node {
+        bool fits = false;
+        short type = 0;
+        unsigned int index = 0;
+        std::size_t end = 0;
+    };
+
     QxParasolidSchema const& schema;
     std::string const& text;
     std::map<int, QxParasolidDataMapIndex*> tables;
-    long reads;
+    std::map<std::size_t, Node> read;
+    std::size_t visits;
 };
 
 } // namespace

@@ -368,6 +368,12 @@ long QxSpxParasolidProcessor::SendToInterface(QxSpxImporterInterface& importer)
     QxShieldContainerOfPointers<QxStdVector<QxSpxObject*>, QxSpxObject* const*> shield(objects);
     PS_PASS_ON(ProcessHighLevelObject(1, objects));
     PS_PASS_ON(QxFOIsOkay(objects));
+    if (objects.size() == 0 && !file.IsComplete()) {
+        // Not a file without bodies: the bodies are in the part not read.
+        PS_PASS_ON(logger.Send(QX_MESSAGE_ERROR, "The transmit file could not be read to its end and nothing in "
+                                                 "the part read could be converted"));
+        PS_FAIL(1001);
+    }
     for (std::uint32_t i = 0; i < objects.size(); ++i) {
         QxSpxObject* object = objects[i];
         objects[i] = nullptr;
