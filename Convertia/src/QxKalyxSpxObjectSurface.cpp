@@ -18,6 +18,8 @@
 #include "spx.h"
 #include "spx/knots.h"
 
+#include <cfloat>
+#include <cmath>
 #include <new>
 
 namespace {
@@ -39,12 +41,74 @@ enum {
     MY_EXTENDED = 20
 };
 
+// The Euclidean point of a control point, weighted or not.
+point my_Euclid(cpoint const& c)
+{
+    double const w = c.w == -DBL_MAX || c.w == 0.0 ? 1.0 : c.w;
+    return point{c.x / w, c.y / w, c.z / w};
+}
+
+// Some writers join pieces that merely touch with an interior knot repeated
+// degree + 1 times, which the kernel's surfaces refuse. Where the last pole
+// before such a knot and the first after it coincide within the tolerance
+// (in every row, with the same weight), the second of them and one copy of
+// the knot go: the same surface, the knot now repeated degree times, the
+// pieces joined at the kept pole. Knots repeated more often, or pieces that
+// do not meet, are left for the checks to refuse.
+void my_JoinTouchingPieces(::surface* s, double tolerance)
+{
+    if (!s || !s->net || !s->net->rows || !s->knotvector_u || !s->knotvector_v)
+        return;
+    for (int direction = 0; direction < 2; ++direction) {
+        bool const alongU = direction == 0;
+        knotvector* kv = alongU ? s->knotvector_u : s->knotvector_v;
+        int const p = alongU ? s->degree_u : s->degree_v;
+        if (!kv->knots || p < 1)
+            continue;
+        cpoint** rows = s->net->rows;
+        auto pole = [&](int i, int j) -> cpoint& { return alongU ? rows[i][j] : rows[j][i]; };
+        for (int a = p + 1; a + p + 1 <= kv->last;) {
+            double const u = kv->knots[a];
+            int m = 1;
+            while (a + m <= kv->last && kv->knots[a + m] == u)
+                ++m;
+            int const across = alongU ? s->net->last_v : s->net->last_u;
+            int const last = alongU ? s->net->last_u : s->net->last_v;
+            bool touching = m == p + 1 && u > kv->knots[0] && u < kv->knots[kv->last] && a <= last;
+            for (int j = 0; touching && j <= across; ++j) {
+                cpoint const& left = pole(a - 1, j);
+                cpoint const& right = pole(a, j);
+                point const l = my_Euclid(left), r = my_Euclid(right);
+                double const d = std::sqrt((l.x - r.x) * (l.x - r.x) + (l.y - r.y) * (l.y - r.y) +
+                                           (l.z - r.z) * (l.z - r.z));
+                touching = d <= tolerance && std::fabs(left.w - right.w) <= 1e-12 * std::fabs(left.w);
+            }
+            if (!touching) {
+                a += m;
+                continue;
+            }
+            for (int i = a; i < last; ++i)
+                for (int j = 0; j <= across; ++j)
+                    pole(i, j) = pole(i + 1, j);
+            if (alongU)
+                --s->net->last_u;
+            else
+                --s->net->last_v;
+            for (int t = a; t < kv->last; ++t)
+                kv->knots[t] = kv->knots[t + 1];
+            --kv->last;
+            a += m - 1;
+        }
+    }
+}
+
 // The B-spline surface of a NURBS record, checked and carrying the neutral
 // surface's attributes; nothing is handed out on a failure.
 long my_Finish(QxSpxObjectToKalyx& converter, QxSpxSurface const* surface, ::surface* record, GkSurface*& result)
 {
     if (!record)
         return my_Report(1001, __LINE__);
+    my_JoinTouchingPieces(record, converter.Get3dTolerance());
     GkBSplineSurface* made = new (converter.GetContext()) GkBSplineSurface(static_cast<void const*>(record));
     if (!made)
         return my_Report(1002, __LINE__);

@@ -116,8 +116,11 @@ long GkBSplineSurface::CreateIsoParametricCurve(const GkContext& context, GkSurf
         return 1006;
     }
     GkMemDelete guard(record, context.GetMemPool());
-    if (my_N_tooscx(s, value, runsInV ? 2 : 1, record) == 1)
+    // A refused cut leaves the record unfilled: no curve is made of it.
+    if (my_N_tooscx(s, value, runsInV ? 2 : 1, record) == 1) {
         GKBSURF_REPORT_TEXT(1003, kQuadrelText);
+        return 1003;
+    }
     GkBSplineCurve* made = new (context) GkBSplineCurve(record, 3, 0);
     if (!made) {
         GKBSURF_REPORT(1006);

@@ -269,8 +269,14 @@ long Brep_to_PolyBrep_Conversion(GkContext const& context, GkBrep const* brep, d
     if (status != 1000)
         GKBREP_OP_FAIL(status);
     GkPolyBrep* made = tess.Get3DPolyBrep();
-    if (!made)
+    // No mesh is success only for a B-rep with nothing to mesh: when every
+    // face failed, a host handed 1000 would take the missing mesh for a
+    // valid, empty one.
+    if (!made) {
+        if (failedFaces && inputFaces.GetSize() > 0)
+            GKBREP_OP_FAIL(1001);
         return 1000;
+    }
     if (advancingFront) {
         // Source faces of the copy go back to the input's faces by index.
         GkTA<GkPolyFace*> polygons(context);

@@ -14,7 +14,8 @@
 // mesh, its points welded at 1e-7 of the diagonal, in exactly two triangles
 // that run it in opposite directions) and the times of read and convert, of
 // the mass properties and of the tessellation, in milliseconds of wall time
-// (one run each). The peer's volume and area are given in the unit our
+// (one run each; each side in a process of its own, stopped after two
+// minutes on one file). The peer's volume and area are given in the unit our
 // reader reports for the file (the peer itself reads into millimetres). Then
 // a summary per format and over all files.
 //
@@ -73,6 +74,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 double const kPi = 3.14159265358979323846;
@@ -80,6 +86,8 @@ double const kMassAccuracy = 1e-9;
 double const kChordFraction = 1e-3;
 double const kAngleDegrees = 15.0;
 double const kWeldFraction = 1e-7;
+// A side that takes longer on one file is stopped and its entry marked.
+int const kLimitSeconds = 120;
 
 double Now()
 {
@@ -157,6 +165,8 @@ bool Watertight(Mesh const& mesh, double tolerance)
 
 struct Side {
     bool ran = false;
+    // Set when the side did not finish: it crashed, or it ran past the limit.
+    bool crashed = false, timedOut = false;
     long status = 0;
     unsigned long breps = 0, solids = 0, closed = 0, faces = 0, triangles = 0;
     unsigned long failedMass = 0, failedMesh = 0;
@@ -502,6 +512,51 @@ Side Peer(std::string const& path)
     return side;
 }
 
+// Each side reads a file in a process of its own, so that a crash or a hang
+// on one file costs that file's entry only; the child hands its plain record
+// back through a pipe.
+template <class Work>
+Side Isolated(Work work, int limitSeconds)
+{
+    Side side;
+    side.ran = true;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return work();
+    std::fflush(stdout);
+    pid_t const child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return work();
+    }
+    if (child == 0) {
+        close(fds[0]);
+        Side const made = work();
+        ssize_t const written = write(fds[1], &made, sizeof made);
+        _exit(written == (ssize_t)sizeof made ? 0 : 1);
+    }
+    close(fds[1]);
+    pollfd wait{fds[0], POLLIN, 0};
+    int const ready = poll(&wait, 1, limitSeconds * 1000);
+    if (ready == 1 && read(fds[0], &side, sizeof side) == (ssize_t)sizeof side) {
+        close(fds[0]);
+        waitpid(child, nullptr, 0);
+        return side;
+    }
+    close(fds[0]);
+    side = Side();
+    side.ran = true;
+    if (ready == 0) {
+        side.timedOut = true;
+        kill(child, SIGKILL);
+    } else {
+        side.crashed = true;
+    }
+    waitpid(child, nullptr, 0);
+    return side;
+}
+
 // ---- the table -----------------------------------------------------------------
 
 double Relative(double ours, double peer)
@@ -512,8 +567,9 @@ double Relative(double ours, double peer)
 
 void PrintSide(char const* format, std::string const& name, char const* who, Side const& s)
 {
-    if (!s.ran) {
-        std::printf("%-4s %-34s %-4s %s\n", format, name.c_str(), who, "(not read)");
+    if (!s.ran || s.crashed || s.timedOut) {
+        std::printf("%-4s %-34s %-4s %s\n", format, name.c_str(), who,
+                    !s.ran ? "(not read)" : s.crashed ? "(crashed)" : "(timed out)");
         return;
     }
     std::printf("%-4s %-34s %-4s %6ld %5lu %5lu %5lu %6lu %18.10g %18.10g %8lu %3s %9.1f %9.1f %9.1f", format,
@@ -525,7 +581,7 @@ void PrintSide(char const* format, std::string const& name, char const* who, Sid
 }
 
 struct Summary {
-    unsigned long files = 0, compared = 0, ourRead = 0, peerRead = 0;
+    unsigned long files = 0, compared = 0, ourRead = 0, peerRead = 0, ourLost = 0, peerLost = 0;
     unsigned long closedBoth = 0, volume6 = 0, volume3 = 0;
     unsigned long withArea = 0, area6 = 0, area3 = 0;
     unsigned long ourSolidFiles = 0, peerSolidFiles = 0, ourWatertight = 0, peerWatertight = 0;
@@ -534,8 +590,11 @@ struct Summary {
     void Add(Side const& ours, Side const& peer)
     {
         ++files;
-        ourRead += ours.status == 1000 && ours.breps > 0;
-        if (!peer.ran)
+        ourRead += ours.status == 1000 && ours.breps > 0 && !ours.crashed && !ours.timedOut;
+        ourLost += ours.crashed || ours.timedOut;
+        peerLost += peer.crashed || peer.timedOut;
+        // A side that did not finish leaves nothing to set against the other.
+        if (!peer.ran || ours.crashed || ours.timedOut || peer.crashed || peer.timedOut)
             return;
         ++compared;
         peerRead += peer.status == IFSelect_RetDone && peer.faces > 0;
@@ -571,6 +630,8 @@ struct Summary {
             return;
         std::printf("\n[%s] files %lu, read with B-reps: ours %lu, peer %lu of %lu compared\n", label, files,
                     ourRead, peerRead, compared);
+        if (ourLost || peerLost)
+            std::printf("[%s] crashed or timed out (left out below): ours %lu, peer %lu\n", label, ourLost, peerLost);
         if (compared == 0)
             return;
         std::printf("[%s] closed on both sides %lu; of those, volume within 1e-6: %lu, within 1e-3: %lu\n", label,
@@ -616,10 +677,11 @@ int main(int argc, char** argv)
             if (format == Format::Other)
                 continue;
             std::string const name = path.substr(path.find_last_of('/') + 1);
-            Side const ours = Ours(path, format);
-            Side peer = format == Format::Step   ? Peer<STEPControl_Reader>(path)
-                              : format == Format::Iges ? Peer<IGESControl_Reader>(path)
-                                                       : Side();
+            Side const ours = Isolated([&] { return Ours(path, format); }, kLimitSeconds);
+            Side peer = format == Format::Step ? Isolated([&] { return Peer<STEPControl_Reader>(path); }, kLimitSeconds)
+                        : format == Format::Iges
+                            ? Isolated([&] { return Peer<IGESControl_Reader>(path); }, kLimitSeconds)
+                            : Side();
             // The peer gives millimetres; our side keeps the file's unit.
             if (peer.ran && ours.unitMeters > 0 && std::fabs(ours.unitMeters - 0.001) > 1e-12) {
                 double const f = 0.001 / ours.unitMeters;

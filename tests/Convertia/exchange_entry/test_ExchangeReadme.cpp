@@ -62,3 +62,25 @@ TEST_F(ReadmeHost, StepSolidBecomesAWatertightStl)
         EXPECT_TRUE(back != uses.end() && back->second == 1);
     }
 }
+
+// A face the tessellator cannot mesh (a sphere patch around the pole of its
+// surface, from the real-file corpus) leaves no mesh: the conversion says so
+// and the host writes nothing, rather than writing through a missing mesh.
+TEST_F(ReadmeHost, AFaceThatCannotBeMeshedIsNotWritten)
+{
+    std::string const input = std::string(GK_CORPUS_DIR) + "/step/bug25013_25013face.stp";
+    if (!Exists(input))
+        GTEST_SKIP() << "corpus file absent: " << input;
+    std::string const command = std::string(GK_README_HOST) + " '" + input + "' out > host.txt 2>&1";
+    Made("host.txt");
+    Made("out0.stl");
+    int const result = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(result)) << "the host died: " << result << "\n" << Read("host.txt");
+    if (WEXITSTATUS(result) == 0) {
+        // Meshed after all: then the file holds its triangles.
+        EXPECT_NE(Read("out0.stl").find("vertex"), std::string::npos);
+    } else {
+        EXPECT_EQ(WEXITSTATUS(result), 1);
+        EXPECT_FALSE(Exists("out0.stl"));
+    }
+}

@@ -139,3 +139,61 @@ TEST_F(GeometryImport, FailedObjectsGoToTheExceptionAndTheImportGoesOn)
     ASSERT_EQ(receptacle.exceptions.size(), 5u);
     EXPECT_EQ(receptacle.exceptions[4].kind, 6);
 }
+
+namespace {
+
+// Two pieces along u, cubic in u (0 to 1 and 1 to 2) and linear in v,
+// joined by the knot 1 repeated four times (degree + 1): the last row of the
+// first piece is rows[3], the first of the second rows[4]: the same pole.
+QxSpxSURFACE* NewTwoPieceSurface(stacks* workspace)
+{
+    surface* s = nullptr;
+    EXPECT_EQ(1000, MakeRawSurface(workspace, s));
+    EXPECT_EQ(0, U_surchk(s, 7, 1, 3, 1, 11, 3, "test", workspace));
+    cpoint** rows = nullptr;
+    double* ku = nullptr;
+    double* kv = nullptr;
+    U_surpwu(s, &rows, &ku, &kv);
+    double const x[8] = {0, 1, 2, 3, 3, 4, 5, 6}, z[8] = {0, 1, 1, 0, 0, 1, 1, 0};
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 2; ++j)
+            A_getcpt(x[i], 3.0 * j, z[i], -DBL_MAX, &rows[i][j]);
+    double const uKnots[12] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2}, vKnots[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 12; ++i)
+        ku[i] = uKnots[i];
+    for (int i = 0; i < 4; ++i)
+        kv[i] = vKnots[i];
+    return new QxSpxSURFACE(s, workspace);
+}
+
+} // namespace
+
+// A surface whose parameterisation is kept (the base of trimmed surfaces with
+// parameter-space loops) may join pieces that merely touch by a knot repeated
+// degree + 1 times, as some writers give a C0 join: it becomes one kernel
+// surface with the knot repeated degree times, the same points at the same
+// parameters.
+TEST_F(GeometryImport, PiecesTouchingAtAFullKnotBecomeOneSurface)
+{
+    QxSpxObjectToKalyx converter{context, logger, nullptr};
+    ASSERT_EQ(converter.Set3DTolerance(1e-3), 1000);
+    std::unique_ptr<QxSpxSURFACE> touching(NewTwoPieceSurface(workspace()));
+    GkSurface* made = nullptr;
+    ASSERT_EQ(converter.ConvertSurface(touching.get(), true, made), 1000);
+    std::unique_ptr<GkSurface> held(made);
+    struct Case {
+        double u, v;
+        GkVector3d at;
+    } const cases[] = {{0.5, 0.5, {1.5, 1.5, 0.75}}, {1, 0, {3, 0, 0}}, {1.5, 1, {4.5, 3, 0.75}}, {2, 0, {6, 0, 0}}};
+    for (Case const& c : cases) {
+        GkVector3d p;
+        EXPECT_EQ(made->EvaluatePoint(GkVector2d(c.u, c.v), p), 1000);
+        EXPECT_NEAR((p - c.at).Length(), 0, 1e-12) << c.u << " " << c.v;
+    }
+    // Across the join the net is cut as anywhere else.
+    GkBSplineCurve* iso = nullptr;
+    ASSERT_EQ(made->CreateIsoParametricCurve(context, GK_SURF_PARAM_U, 1.5, 0.0, iso, nullptr), 1000);
+    std::unique_ptr<GkBSplineCurve> heldIso(iso);
+    EXPECT_NEAR((CurvePoint(iso, 0) - GkVector3d(4.5, 0, 0.75)).Length(), 0, 1e-12);
+    EXPECT_NEAR((CurvePoint(iso, 1) - GkVector3d(4.5, 3, 0.75)).Length(), 0, 1e-12);
+}
