@@ -74,6 +74,43 @@ struct Canonical2 {
     GkTA<double> weights;
 };
 
+// A seam line lies on both ends of its closed direction at once, so the
+// kernel cannot always tell that its cut separates a face: a band cut along
+// the seam of its own closed direction (a torus band around the axis that
+// takes in the outer equator) is left one face of two outer loops, one at
+// either end of the domain. Each further piece, with the holes it holds,
+// becomes a face of its own, as the loop order repair does for a face of
+// several pieces.
+long my_SeparatePieces(GkFace* face, GkTA<GkFace*>& newFaces)
+{
+    GkContext const& context = *face->GetContext();
+    GkTA<GkLoop*> loops(context);
+    face->GetLoops(loops);
+    if (loops.GetSize() < 2)
+        return 1000;
+    QxStdVector<GkLoop*> outer, inner, seam;
+    QXTRIM_CHECK(SortLoops(face, loops, false, outer, inner, seam));
+    if (outer.size() < 2 || inner.size() != 0)
+        return 1000;
+    if (loops[0] != outer[0])
+        QXTRIM_CHECK(MoveLoopToFirstPosition(outer[0]));
+    GkBrep* brep = face->GetBrep();
+    if (!brep)
+        QXTRIM_FAIL(1006);
+    for (std::size_t i = 1; i < outer.size(); ++i) {
+        GkFace* piece = nullptr;
+        QXTRIM_CHECK(brep->MakeFaceFromLoopOnFace(face, outer[i], piece));
+        // The kernel turns the loop over for its new face, as for a hole.
+        GkOrTy orientation = 0;
+        QXTRIM_CHECK(piece->ComputeLoopOrientation(outer[i], orientation, nullptr, 0));
+        if (orientation == 2)
+            QXTRIM_CHECK(outer[i]->FlipLoopOrientation());
+        SetLoopOrientationFlag(outer[i], 1);
+        newFaces.Add(piece);
+    }
+    return 1000;
+}
+
 // The surface of a face to repair along its seams and its measures; closed
 // tells whether there is a seam at all.
 long my_SeamFace(GkFace const* face, GkSurface*& surface, SeamMeasures& m, bool& closed)
@@ -577,6 +614,11 @@ long QxKalyxTrimmingTools::SplitAtSeams(GkContext const& context, double toleran
     CreateUVTrimCurves(face);
     for (unsigned long i = 0; i < newFaces.GetSize(); ++i)
         CreateUVTrimCurves(newFaces[i]);
+    GkTA<GkFace*> cut(context);
+    cut.Add(face);
+    cut.Append(newFaces);
+    for (unsigned long i = 0; i < cut.GetSize(); ++i)
+        QXTRIM_CHECK(my_SeparatePieces(cut[i], newFaces));
     return 1000;
 }
 

@@ -109,3 +109,32 @@ TEST_F(StepSolids, TorusRingOfQuarterFacesHasTheRingsVolume)
     EXPECT_EQ(open, 0u);
     EXPECT_EQ(nonManifold, 0u);
 }
+
+// A band of a torus about its axis, from tube angle -75 to 60 degrees (so
+// the outer equator, the seam of the tube angle, runs inside it), closed by
+// two discs. Cut along both seams, the band falls into two pieces; each must
+// become a face of its own, or the piece left as a second outer loop of one
+// face does not mesh.
+TEST_F(StepSolids, TorusBandAcrossItsSeamBecomesTwoFaces)
+{
+    ASSERT_EQ(Read(Fixture("torus_wheel.stp")), 1000);
+    ASSERT_EQ(breps.GetSize(), 1u);
+    EXPECT_TRUE(Closed(context, breps[0]));
+    double area = 0, volume = 0;
+    Measure(breps[0], area, volume);
+    double const R = 3, r = 1, a = -75 * kPi / 180, b = 60 * kPi / 180;
+    // The solid of revolution of the profile's arc, z = r sin t, radius R + r cos t.
+    auto const primitive = [&](double t) {
+        return R * R * r * std::sin(t) + 2 * R * r * r * (t / 2 + std::sin(2 * t) / 4) +
+               r * r * r * (std::sin(t) - std::pow(std::sin(t), 3) / 3);
+    };
+    double const expectedVolume = kPi * (primitive(b) - primitive(a));
+    double const expectedArea = kPi * std::pow(R + r * std::cos(a), 2) + kPi * std::pow(R + r * std::cos(b), 2) +
+                                2 * kPi * r * (R * (b - a) + r * (std::sin(b) - std::sin(a)));
+    EXPECT_NEAR(volume, expectedVolume, 1e-9 * expectedVolume);
+    EXPECT_NEAR(area, expectedArea, 1e-9 * expectedArea);
+    unsigned long open = 0, nonManifold = 0;
+    Mesh(breps[0], open, nonManifold);
+    EXPECT_EQ(open, 0u);
+    EXPECT_EQ(nonManifold, 0u);
+}
