@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <cstdio>
+#include <cstdlib>
 
 #define GK_FACE_MASS_REPORT(code) gkos_ErrorMessage((long)(code), "GkFace", __LINE__, (char const*)0)
 
@@ -209,18 +211,10 @@ const double kGaussWeights[4] = {0.129484966168869693270611432679082, 0.27970539
 const int kLengthPower[kPropertyCount] = {0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
                                           2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3};
 
-// Rule applications one adaptive integration may spend before it takes
-// whatever it has: a limit on pathological integrands, never reached on
-// smooth ones.
-const long kInnerBudget = 400;
-const long kOuterBudget = 1500;
-const int kMaxDepth = 30;
-
-struct my_Quadrature {
-    double accuracy;
-    const double* largest; // the largest coordinate met so far, the face's size
-    long budget;
-};
+// Halvings one integration may spend before it takes whatever it has: a
+// limit on pathological integrands, never reached on smooth ones.
+const long kInnerBudget = 200;
+const long kOuterBudget = 2000;
 
 template <class Integrand>
 long my_KronrodRule(const Integrand& f, double a, double b, double* kronrod, double* gauss, double* absolute)
@@ -256,64 +250,142 @@ long my_KronrodRule(const Integrand& f, double a, double b, double* kronrod, dou
     return 1000;
 }
 
+// Integrands of one kind, each over its own interval split at its own break
+// points, integrated together to one tolerance: the error allowed to the
+// sum, accuracy times the integral of the absolute value (with floors), is
+// shared by all pieces, and the piece whose estimated error weighs most is
+// halved until the sum of the estimates is within it. So pieces that carry
+// next to nothing (a short gap connector, a curve running almost along the
+// inner direction) are never refined for their own sake.
 template <class Integrand>
-long my_Adaptive(const Integrand& f, double a, double b, my_Quadrature& q, int depth, double* sum)
-{
-    double kronrod[kPropertyCount], gauss[kPropertyCount], absolute[kPropertyCount];
-    long const status = my_KronrodRule(f, a, b, kronrod, gauss, absolute);
-    if (status != 1000)
-        return status;
-    q.budget--;
-    double const size = *q.largest;
-    double const powers[4] = {1.0, size, size * size, size * size * size};
-    int fine = 1;
-    for (unsigned long k = 0; k < kPropertyCount && fine; k++) {
-        double const scale = std::max(absolute[k], 1e-3 * absolute[1] * powers[kLengthPower[k]]);
-        if (gkos_Fabs(kronrod[k] - gauss[k]) > q.accuracy * scale)
-            fine = 0;
+class my_Integration {
+public:
+    my_Integration(double accuracy, double areaFloor, const double* largest, long budget)
+        : m_dAccuracy(accuracy), m_dAreaFloor(areaFloor), m_pLargest(largest), m_lBudget(budget)
+    {
     }
-    double const middle = 0.5 * (a + b);
-    if (fine || depth >= kMaxDepth || q.budget <= 0 || !(a < middle && middle < b)) {
-        for (unsigned long k = 0; k < kPropertyCount; k++)
-            sum[k] += kronrod[k];
-        return 1000;
-    }
-    long result = my_Adaptive(f, a, middle, q, depth + 1, sum);
-    if (result == 1000)
-        result = my_Adaptive(f, middle, b, q, depth + 1, sum);
-    return result;
-}
 
-// The integral from a to b (either order) added into sum, the interval first
-// split at the break points strictly inside it (sorted ascending). Ends equal
-// within 1e-12 (|a| + 1) add nothing.
-template <class Integrand>
-long my_IntegratePieces(const Integrand& f, double a, double b, const std::vector<double>& breaks,
-                        my_Quadrature& q, double* sum)
-{
-    if (gkos_Fabs(b - a) <= 1e-12 * (gkos_Fabs(a) + 1.0))
+    // Integrand f from a to b (either order), first split at the sorted
+    // break points strictly inside. Ends equal within 1e-12 (|a| + 1) add
+    // nothing.
+    long Add(const Integrand* f, double a, double b, const std::vector<double>& breaks)
+    {
+        if (gkos_Fabs(b - a) <= 1e-12 * (gkos_Fabs(a) + 1.0))
+            return 1000;
+        double const sign = b < a ? -1.0 : 1.0;
+        double const low = std::min(a, b), high = std::max(a, b);
+        double const margin = 1e-12 * (high - low);
+        size_t const before = m_Pieces.size();
+        double start = low;
+        long status = 1000;
+        std::vector<double>::const_iterator it = std::upper_bound(breaks.begin(), breaks.end(), low + margin);
+        for (; it != breaks.end() && *it < high - margin && status == 1000; ++it) {
+            status = AddPiece(f, start, *it, sign);
+            start = *it;
+        }
+        if (status == 1000)
+            status = AddPiece(f, start, high, sign);
+        if (status != 1000)
+            m_Pieces.resize(before); // an integrand that fails is left out whole
+        return status;
+    }
+
+    // Refines and adds the integrals into sum.
+    long Run(double* sum)
+    {
+        double tolerance[kPropertyCount], total[kPropertyCount], error[kPropertyCount];
+        for (;;) {
+            for (unsigned long k = 0; k < kPropertyCount; k++)
+                total[k] = error[k] = 0.0;
+            for (size_t i = 0; i < m_Pieces.size(); i++)
+                for (unsigned long k = 0; k < kPropertyCount; k++) {
+                    total[k] += m_Pieces[i].absolute[k];
+                    error[k] += m_Pieces[i].error[k];
+                }
+            double const size = *m_pLargest;
+            double const powers[4] = {1.0, size, size * size, size * size * size};
+            int fine = 1;
+            for (unsigned long k = 0; k < kPropertyCount; k++) {
+                double const floor = std::max(1e-3 * total[1], m_dAreaFloor) * powers[kLengthPower[k]];
+                tolerance[k] = m_dAccuracy * std::max(total[k], floor);
+                if (error[k] > tolerance[k])
+                    fine = 0;
+            }
+            if (fine || m_lBudget <= 0)
+                break;
+            size_t worst = m_Pieces.size();
+            double weight = 0.0;
+            for (size_t i = 0; i < m_Pieces.size(); i++) {
+                if (m_Pieces[i].final)
+                    continue;
+                for (unsigned long k = 0; k < kPropertyCount; k++)
+                    if (m_Pieces[i].error[k] > weight * tolerance[k]) {
+                        weight = m_Pieces[i].error[k] / tolerance[k];
+                        worst = i;
+                    }
+            }
+            if (worst == m_Pieces.size())
+                break;
+            Piece const piece = m_Pieces[worst];
+            double const middle = 0.5 * (piece.a + piece.b);
+            if (!(piece.a < middle && middle < piece.b)) {
+                m_Pieces[worst].final = 1;
+                continue;
+            }
+            m_lBudget--;
+            Piece halves[2];
+            if (Evaluate(piece.f, piece.a, middle, piece.sign, halves[0]) != 1000 ||
+                Evaluate(piece.f, middle, piece.b, piece.sign, halves[1]) != 1000) {
+                m_Pieces[worst].final = 1; // kept as it was
+                continue;
+            }
+            m_Pieces[worst] = halves[0];
+            m_Pieces.push_back(halves[1]);
+        }
+        for (size_t i = 0; i < m_Pieces.size(); i++)
+            for (unsigned long k = 0; k < kPropertyCount; k++)
+                sum[k] += m_Pieces[i].kronrod[k];
         return 1000;
-    double const low = std::min(a, b), high = std::max(a, b);
-    double const margin = 1e-12 * (high - low);
-    double piece[kPropertyCount];
-    for (unsigned long k = 0; k < kPropertyCount; k++)
-        piece[k] = 0.0;
-    double start = low;
-    std::vector<double>::const_iterator it = std::upper_bound(breaks.begin(), breaks.end(), low + margin);
-    for (; it != breaks.end() && *it < high - margin; ++it) {
-        long const status = my_Adaptive(f, start, *it, q, 0, piece);
+    }
+
+private:
+    struct Piece {
+        const Integrand* f;
+        double a, b, sign;
+        int final;
+        double kronrod[kPropertyCount], error[kPropertyCount], absolute[kPropertyCount];
+    };
+
+    long Evaluate(const Integrand* f, double a, double b, double sign, Piece& piece)
+    {
+        double gauss[kPropertyCount];
+        piece.f = f;
+        piece.a = a;
+        piece.b = b;
+        piece.sign = sign;
+        piece.final = 0;
+        long const status = my_KronrodRule(*f, a, b, piece.kronrod, gauss, piece.absolute);
         if (status != 1000)
             return status;
-        start = *it;
+        for (unsigned long k = 0; k < kPropertyCount; k++) {
+            piece.error[k] = gkos_Fabs(piece.kronrod[k] - gauss[k]);
+            piece.kronrod[k] *= sign;
+        }
+        return 1000;
     }
-    long const status = my_Adaptive(f, start, high, q, 0, piece);
-    if (status != 1000)
-        return status;
-    double const sign = b < a ? -1.0 : 1.0;
-    for (unsigned long k = 0; k < kPropertyCount; k++)
-        sum[k] += sign * piece[k];
-    return 1000;
-}
+
+    long AddPiece(const Integrand* f, double a, double b, double sign)
+    {
+        m_Pieces.push_back(Piece());
+        return Evaluate(f, a, b, sign, m_Pieces.back());
+    }
+
+    double m_dAccuracy;
+    double m_dAreaFloor;
+    const double* m_pLargest;
+    long m_lBudget;
+    std::vector<Piece> m_Pieces;
+};
 
 // The distinct knots of a B-spline surface in one direction (0 u, 1 v);
 // none for other surfaces.
@@ -405,8 +477,8 @@ struct my_TrimCurve {
         double results[kPropertyCount];
         for (unsigned long k = 0; k < kPropertyCount; k++)
             results[k] = 0.0;
-        my_Quadrature q{innerAccuracy, largest, kInnerBudget};
-        if (my_IntegratePieces(inner, lowerBound, along, innerKnots, q, results) != 1000)
+        my_Integration<my_IsoLine> integration(innerAccuracy, 0.0, largest, kInnerBudget);
+        if (integration.Add(&inner, lowerBound, along, innerKnots) != 1000 || integration.Run(results) != 1000)
             return 1000; // this boundary point contributes nothing
         for (unsigned long k = 0; k < kPropertyCount; k++)
             out[k] = results[k] * factor;
@@ -433,6 +505,10 @@ void my_AddKnotCrossings(const GkCurve& curve, int coordinate, double t0, double
         if (curve.EvaluatePoint(tb, point) != 1000)
             return;
         double const ub = coordinate ? point.y : point.x;
+        // A sample right on a knot (an iso line through knot values) is a
+        // break itself.
+        if (i < samples && std::binary_search(uKnots.begin() + 1, uKnots.end() - 1, ub))
+            breaks.push_back(tb);
         double const low = std::min(ua, ub), high = std::max(ua, ub);
         std::vector<double>::const_iterator it = std::upper_bound(uKnots.begin() + 1, uKnots.end() - 1, low);
         for (; it != uKnots.end() - 1 && *it < high; ++it) {
@@ -550,8 +626,8 @@ struct my_PlaneBoundary {
 
 // Sums the properties of a thin plane face into results; anything but 1000
 // sends the caller to the general integration.
-long my_PlanarFace(const GkFace& face, const GkSurface& surface, double accuracy, const GkVector3d& reference,
-                   double* results)
+long my_PlanarFace(const GkFace& face, const GkSurface& surface, double accuracy, double areaFloor,
+                   const GkVector3d& reference, double* results)
 {
     const GkContext* const context = face.GetContext();
     GkTA<unsigned long> counts(*context);
@@ -593,37 +669,42 @@ long my_PlanarFace(const GkFace& face, const GkSurface& surface, double accuracy
     frame.origin = first - (first - derivs[0]).Dot(frame.z) * frame.z;
 
     double largest = 0.0;
-    std::vector<double> knots;
+    // The pieces of the boundary: each curve, then the straight gap to the
+    // next curve of its loop where there is one.
+    std::vector<my_PlaneBoundary> pieces;
+    pieces.reserve(2 * curves.GetSize());
     unsigned long next = 0;
     for (unsigned long loop = 0; loop < counts.GetSize(); loop++) {
         unsigned long const begin = next, end = next + counts[loop];
         next = end;
         for (unsigned long c = begin; c < end; c++) {
             GkBSplineCurve* const curve = curves[c];
-            GkExtent1d const interval = curve->GetNaturalInterval();
-            my_CurveKnots(*curve, knots);
-            my_PlaneBoundary const piece{curve, GkVector3d(), GkVector3d(), frame, reference, &largest};
-            my_Quadrature q{accuracy, &largest, kOuterBudget};
-            status = my_IntegratePieces(piece, interval.GetMin(), interval.GetMax(), knots, q, results);
-            if (status != 1000)
-                return status;
-            // Close the gap to the next curve of the loop, if any.
+            pieces.push_back(my_PlaneBoundary{curve, GkVector3d(), GkVector3d(), frame, reference, &largest});
             GkBSplineCurve* const following = curves[c + 1 < end ? c + 1 : begin];
             GkVector3d tail, head;
-            if (curve->EvaluatePoint(interval.GetMax(), tail) != 1000 ||
+            if (curve->EvaluatePoint(curve->GetNaturalInterval().GetMax(), tail) != 1000 ||
                 following->EvaluatePoint(following->GetNaturalInterval().GetMin(), head) != 1000)
                 return 1001;
-            if ((head - tail).LengthSquared() > 0.0) {
-                my_PlaneBoundary const gap{nullptr, tail, head, frame, reference, &largest};
-                my_Quadrature g{accuracy, &largest, kOuterBudget};
-                std::vector<double> none;
-                status = my_IntegratePieces(gap, 0.0, 1.0, none, g, results);
-                if (status != 1000)
-                    return status;
-            }
+            if ((head - tail).LengthSquared() > 0.0)
+                pieces.push_back(my_PlaneBoundary{nullptr, tail, head, frame, reference, &largest});
         }
     }
-    return 1000;
+    my_Integration<my_PlaneBoundary> integration(accuracy, areaFloor, &largest, kOuterBudget);
+    std::vector<double> knots;
+    for (size_t i = 0; i < pieces.size(); i++) {
+        double t0 = 0.0, t1 = 1.0;
+        knots.clear();
+        if (pieces[i].curve) {
+            GkExtent1d const interval = pieces[i].curve->GetNaturalInterval();
+            t0 = interval.GetMin();
+            t1 = interval.GetMax();
+            my_CurveKnots(*static_cast<const GkBSplineCurve*>(pieces[i].curve), knots);
+        }
+        status = integration.Add(&pieces[i], t0, t1, knots);
+        if (status != 1000)
+            return status;
+    }
+    return integration.Run(results);
 }
 
 } // namespace
@@ -762,11 +843,10 @@ long GkFace::ComputePreciseProperties(GkOrTy orientation, double accuracy, const
     // The outer and inner integrations each get a tenth of the accuracy.
     double const outerAccuracy = accuracy / 10.0;
     double const innerAccuracy = accuracy / 10.0;
-    (void)areaScale; // the error floors follow the face's own size
 
     int done = 0;
     if (thickness < 1e-12 && surface->IsKindOf(15011)) {
-        done = my_PlanarFace(*this, *surface, outerAccuracy, point, results) == 1000;
+        done = my_PlanarFace(*this, *surface, outerAccuracy, areaScale / 10.0, point, results) == 1000;
         if (!done)
             for (unsigned long k = 0; k < kPropertyCount; k++)
                 results[k] = 0.0;
@@ -794,35 +874,36 @@ long GkFace::ComputePreciseProperties(GkOrTy orientation, double accuracy, const
         const std::vector<double>& innerKnots = alongU ? uKnots : vKnots;
         const std::vector<double>& outerKnots = alongU ? vKnots : uKnots;
         double largest = 0.0;
-        double sum[kPropertyCount];
-        for (unsigned long c = 0; c < curves.GetSize(); c++) {
-            GkBSplineCurve* const curve = curves[c];
-            if (!curve)
-                continue;
-            GkExtent1d const interval = curve->GetNaturalInterval();
+        std::vector<my_TrimCurve> integrands;
+        integrands.reserve(curves.GetSize());
+        for (unsigned long c = 0; c < curves.GetSize(); c++)
+            if (curves[c])
+                integrands.push_back(my_TrimCurve{*surface, *curves[c], alongU, lowerBound, innerAccuracy, innerKnots,
+                                                  point, thickness, &largest});
+        my_Integration<my_TrimCurve> integration(outerAccuracy, areaScale / 10.0, &largest, kOuterBudget);
+        for (size_t c = 0; c < integrands.size(); c++) {
+            const GkBSplineCurve& curve = static_cast<const GkBSplineCurve&>(integrands[c].curve);
+            GkExtent1d const interval = curve.GetNaturalInterval();
             double const t0 = interval.GetMin(), t1 = interval.GetMax();
-            my_CurveKnots(*curve, curveKnots);
+            my_CurveKnots(curve, curveKnots);
             breaks.clear();
             double previous = t0;
             for (size_t i = 0; i <= curveKnots.size(); i++) {
                 double const knot = i < curveKnots.size() ? curveKnots[i] : t1;
                 if (knot <= previous || knot > t1)
                     continue;
-                my_AddKnotCrossings(*curve, alongU, previous, knot, outerKnots, breaks);
+                my_AddKnotCrossings(curve, alongU, previous, knot, outerKnots, breaks);
                 if (knot < t1)
                     breaks.push_back(knot);
                 previous = knot;
             }
             std::sort(breaks.begin(), breaks.end());
-            my_TrimCurve const integrand{*surface, *curve, alongU,    lowerBound, innerAccuracy,
-                                         innerKnots, point, thickness, &largest};
-            my_Quadrature q{outerAccuracy, &largest, kOuterBudget};
-            for (unsigned long k = 0; k < kPropertyCount; k++)
-                sum[k] = 0.0;
-            if (my_IntegratePieces(integrand, t0, t1, breaks, q, sum) != 1000)
-                continue; // a curve that cannot be integrated is left out
-            for (unsigned long k = 0; k < kPropertyCount; k++)
-                results[k] += sum[k];
+            integration.Add(&integrands[c], t0, t1, breaks); // a curve that cannot be integrated is left out
+        }
+        status = integration.Run(results);
+        if (status != 1000) {
+            GK_FACE_MASS_REPORT(status);
+            return status;
         }
     }
 
