@@ -3,6 +3,9 @@
 // a sphere (both rational B-splines), and unbounded planes within 2 degrees
 // of an unbounded cylinder's axis, whose long ellipses the closed form leaves
 // to the marching engine. Counters: curves and marched points per curve.
+// Also 10,000 seeded planes through a cylinder bounded to x in [-1, 1] and
+// through the unbounded one, counting the sections whose length is not the
+// ellipse's within 1e-6.
 
 #include "GkAdvSurfaceIntersector.h"
 #include "GkBSplineCurve.h"
@@ -13,8 +16,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace ssi_fixtures;
@@ -100,5 +105,124 @@ void BM_PlaneNearlyAlongCylinder(benchmark::State& state)
     state.counters["curves"] = benchmark::Counter(curveCount, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PlaneNearlyAlongCylinder)->Unit(benchmark::kMillisecond);
+
+// The length of the part with x in [x0, x1] of the section of the cylinder
+// y^2 + z^2 = r^2 by the plane, inside the plane's UV box: a fine chord
+// polygon, each chord clipped to the slab and (its parameters being affine
+// in the model) to the box.
+double SectionLength(const GkPlane& plane, const GkExtent2d& box, const GkVector3d& O, const GkVector3d& n,
+                     double r, double x0, double x1)
+{
+    auto at = [&](double th) {
+        double const y = r * std::cos(th), z = r * std::sin(th);
+        return GkVector3d((n.Dot(O) - n.y * y - n.z * z) / n.x, y, z);
+    };
+    auto clip = [](double p, double q, double lo, double hi, double& t0, double& t1) {
+        if (q != p) {
+            double a = (lo - p) / (q - p), b = (hi - p) / (q - p);
+            if (a > b)
+                std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+        } else if (p < lo || p > hi) {
+            t1 = -1.0;
+        }
+    };
+    int const steps = 40000;
+    double L = 0.0;
+    GkVector3d p = at(0.0);
+    GkVector2d pu;
+    plane.ProjectPointToUVDomain(p, pu);
+    for (int i = 1; i <= steps; ++i) {
+        GkVector3d const q = at(2.0 * 3.141592653589793 * i / steps);
+        GkVector2d qu;
+        plane.ProjectPointToUVDomain(q, qu);
+        double t0 = 0.0, t1 = 1.0;
+        clip(p.x, q.x, x0, x1, t0, t1);
+        clip(pu.x, qu.x, box.GetMin().x, box.GetMax().x, t0, t1);
+        clip(pu.y, qu.y, box.GetMin().y, box.GetMax().y, t0, t1);
+        if (t1 > t0)
+            L += (t1 - t0) * (q - p).Length();
+        p = q;
+        pu = qu;
+    }
+    return L;
+}
+
+// One query per iteration, round 10,000 planes through points uniform in
+// [-0.2, 0.2]^3 with random unit normals, against the cylinder of radius 0.3
+// about the x axis, bounded to x in [-1, 1] (argument 0) or unbounded (1),
+// through the cylinder's dispatch over its natural box and the plane's box
+// [-2, 2]^2. The counter "wrong" is, for the bounded cylinder, the number of
+// planes whose sections miss the length of the ellipse's part within the
+// bounds by more than 1e-6 (the unbounded cylinder's whole closed-form
+// ellipses run past the plane's box, where the general intersector stops),
+// from one pass over all planes before the timing.
+void BM_PlanesThroughCylinder(benchmark::State& state)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    double const r = 0.3, tol = 1e-6;
+    int const unbounded = (int)state.range(0);
+    std::unique_ptr<GkCylinder> cylinder(
+        unbounded ? new (ctx) GkCylinder(GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), r, 0, 0)
+                  : new (ctx) GkCylinder(GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), r, 0, 360,
+                                         2.0, 0, 0, 0));
+    GkExtent2d const planeBox(GkVector2d(-2, -2), GkVector2d(2, 2));
+    std::mt19937 random(20261228);
+    std::uniform_real_distribution<double> inside(-0.2, 0.2);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    std::vector<std::unique_ptr<GkPlane>> planes;
+    std::vector<GkVector3d> points, normals;
+    for (int c = 0; c < 10000; ++c) {
+        GkVector3d O, n;
+        O.x = inside(random);
+        O.y = inside(random);
+        O.z = inside(random);
+        n.x = gauss(random);
+        n.y = gauss(random);
+        n.z = gauss(random);
+        n.Unitize();
+        points.push_back(O);
+        normals.push_back(n);
+        planes.emplace_back(new (ctx) GkPlane(O, n));
+    }
+    GkTA<GkCurve*> curves(ctx);
+    auto query = [&](size_t c) {
+        return cylinder->GlobalSurfaceIntersect(ctx, cylinder->GetNaturalUVDomain(), *planes[c], planeBox, nullptr,
+                                                &tol, nullptr, &curves, nullptr, nullptr, nullptr, nullptr);
+    };
+    auto drop = [&]() {
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+        curves.ReSet();
+    };
+    double wrong = 0.0;
+    for (size_t c = 0; c < planes.size(); ++c) {
+        if (query(c) != 1000) {
+            state.SkipWithError("intersection failed");
+            return;
+        }
+        double total = 0.0;
+        for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+            double length = 0.0;
+            curves[i]->Length(curves[i]->GetNaturalInterval(), 1e-9, length);
+            total += length;
+        }
+        drop();
+        if (!unbounded)
+            wrong += std::fabs(SectionLength(*planes[c], planeBox, points[c], normals[c], r, -1.0, 1.0) - total) > 1e-6;
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        if (query(next) != 1000) {
+            state.SkipWithError("intersection failed");
+            break;
+        }
+        drop();
+        next = (next + 1) % planes.size();
+    }
+    state.counters["wrong"] = wrong;
+}
+BENCHMARK(BM_PlanesThroughCylinder)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

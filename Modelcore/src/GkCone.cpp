@@ -50,6 +50,62 @@ double my_AngleOf(const GkCone& cone, const GkVector3d& w)
     return phi;
 }
 
+// The arcs of the ellipse centre + major cos(t) m + minor sin(t) (n x m)
+// (t in degrees) that a cylinder of axis a through base keeps between the
+// heights h0 and h1. Along the ellipse the height is linear in cos(t), as m
+// lies in the plane of the axis and the normal and n x m is across the axis:
+// the part kept is one arc about t = 180, when only one end cuts it, or two
+// arcs mirrored about t = 0, when both do. Each arc is appended as an
+// elliptic arc within [0, 360]; an arc shorter than the tolerance (the plane
+// touching an end circle) is none.
+long my_AddHeightArcs(const GkContext& context, const GkVector3d& centre, GkVector3d m, const GkVector3d& n,
+                      double major, double minor, const GkVector3d& base, const GkVector3d& a, double h0, double h1,
+                      double tol, GkTA<GkCurve*>* curves)
+{
+    if (m.Dot(a) < 0.0)
+        m = -1.0 * m; // the height is largest at t = 0
+    double const hc = (centre - base).Dot(a);
+    double const reach = major * m.Dot(a);
+    if (!(reach > 1e-300))
+        return 1000;
+    double const cLo = (h0 - hc) / reach, cHi = (h1 - hc) / reach;
+    auto degrees = [](double c) { return std::acos(c < -1.0 ? -1.0 : c > 1.0 ? 1.0 : c) * 180.0 / kPi; };
+    double arcs[2][2];
+    int narcs = 0;
+    if (cHi < 1.0 && cLo > -1.0) {
+        arcs[0][0] = degrees(cHi);
+        arcs[0][1] = degrees(cLo);
+        arcs[1][0] = 360.0 - degrees(cLo);
+        arcs[1][1] = 360.0 - degrees(cHi);
+        narcs = 2;
+    } else if (cHi < 1.0) {
+        arcs[0][0] = degrees(cHi);
+        arcs[0][1] = 360.0 - degrees(cHi);
+        narcs = 1;
+    } else if (cLo > -1.0) {
+        // Kept about t = 0: measured from -m instead, it lies about t = 180.
+        m = -1.0 * m;
+        arcs[0][0] = 180.0 - degrees(cLo);
+        arcs[0][1] = 180.0 + degrees(cLo);
+        narcs = 1;
+    }
+    GkVector3d const y = n * m;
+    for (int i = 0; i < narcs; ++i) {
+        double const t0 = arcs[i][0] * kPi / 180.0, t1 = arcs[i][1] * kPi / 180.0;
+        GkVector3d const p0 = major * std::cos(t0) * m + minor * std::sin(t0) * y;
+        GkVector3d const p1 = major * std::cos(t1) * m + minor * std::sin(t1) * y;
+        if (!(arcs[i][1] > arcs[i][0]) || (p1 - p0).Length() < tol)
+            continue;
+        GkCurve* arc = new (context) GkEllipse(centre, m, y, GkExtent1d(arcs[i][0], arcs[i][1]), major, minor, 3);
+        if (!arc) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+        curves->Add(arc);
+    }
+    return 1000;
+}
+
 int my_AngleInRange(const GkCone& cone, const GkVector3d& w)
 {
     GkExtent2d const domain = cone.GetSTEPUVDomain();
@@ -668,7 +724,12 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
         double const lo = s1 < s2 ? s1 : s2, hi = s1 < s2 ? s2 : s1;
         if (hi < h0 - tol || lo > h1 + tol)
             return 1000;
-        if (lo < h0 - tol || hi > h1 + tol) {
+        double const a0 = m_STEPDomain.m_vMin.x, a1 = m_STEPDomain.m_vMax.x;
+        int const heightCut = lo < h0 - tol || hi > h1 + tol;
+        // A whole cylinder cut off by its height range keeps the arcs of the
+        // ellipse between the ends, in closed form like the ellipse itself;
+        // anything else cut off is left to the general intersector.
+        if (heightCut && !(IsCylinder() && a1 - a0 >= 360.0 - 1e-9)) {
             count = 1;
             return 1000;
         }
@@ -676,8 +737,14 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
         GkVector3d const centre = e1 + m;
         double const major = m.Length();
         m.Unitize();
+        if (heightCut) {
+            long const status = my_AddHeightArcs(context, centre, m, n, major, r, base, a, h0, h1, tol, curves);
+            if (status != 1000)
+                return status;
+            my_FillEntries(curves->GetSize(), uvCurves, otherUVCurves, curveTypes, curveValues, type, 0.0);
+            return 1000;
+        }
         double sigma = my_AngleOf(*this, m);
-        double const a0 = m_STEPDomain.m_vMin.x, a1 = m_STEPDomain.m_vMax.x;
         double start = 0.0;
         if (a0 >= sigma)
             start = a0 - sigma;

@@ -519,15 +519,28 @@ TEST_F(ClosedFormTest, PlaneCutsACylinderInACircleOrAnEllipse)
         }
         delete plane;
     }
-    // An ellipse that leaves the height range is not given untrimmed.
-    GkPlane* steep = Plane(GkVector3d(0, 0, 19), GkVector3d(std::sin(1.0), 0, std::cos(1.0)));
+    // An ellipse that leaves the height range is not given untrimmed: the
+    // top circle cuts it, and the arc below it is kept, from the top circle
+    // round to the top circle again.
+    GkVector3d const tilted(std::sin(1.0), 0, std::cos(1.0));
+    GkPlane* steep = Plane(GkVector3d(0, 0, 19), tilted);
     int fallback = -1;
     GkTA<GkCurve*> curves(ctx);
     EXPECT_EQ(cylinder->IntersectWithPlane(ctx, cylinder->GetSTEPUVDomain(), *steep, steep->GetSTEPUVDomain(), edges,
                                            nullptr, nullptr, fallback, &curves, nullptr, nullptr, nullptr, nullptr),
               1000);
-    EXPECT_EQ(fallback, 1);
-    EXPECT_EQ(curves.GetSize(), 0ul);
+    EXPECT_EQ(fallback, 0);
+    ASSERT_EQ(curves.GetSize(), 1ul);
+    EXPECT_TRUE(curves[0]->IsKindOf(14022));
+    std::vector<GkVector3d> const arc = Samples(*curves[0], 64);
+    for (GkVector3d const& p : arc) {
+        EXPECT_NEAR(std::hypot(p.x, p.y), r, 1e-9);
+        EXPECT_NEAR((p - GkVector3d(0, 0, 19)).Dot(tilted), 0.0, 1e-9);
+        EXPECT_LT(p.z, 20.0 + 1e-9);
+    }
+    EXPECT_NEAR(arc.front().z, 20.0, 1e-9);
+    EXPECT_NEAR(arc.back().z, 20.0, 1e-9);
+    delete curves[0];
     delete steep;
     delete cylinder;
 }

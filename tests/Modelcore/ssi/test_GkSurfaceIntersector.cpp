@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace ssi_fixtures;
@@ -535,5 +536,78 @@ TEST_F(SsiTest, CentreDerivativesScopeAnswersAsWithout)
     EXPECT_EQ(6u, gksurf_GetSurfEvalCount() - after);
     EXPECT_EQ(outside, again);
     delete other;
+    delete cylinder;
+}
+
+// Planes through points of [-0.2, 0.2]^3 against the cylinder of radius 0.3
+// about the x axis bounded to x in [-1, 1], searched over the cylinder's
+// natural box and the plane's box [-2, 2]^2: every section is the part of
+// its ellipse between the cylinder's end circles, whole, lying on both
+// surfaces and within the bounds. Ellipses that an end circle cuts are
+// trimmed in closed form; the general intersector lost up to 1.5e-6 of
+// their length at the cut (the first planes), and seeded planes with random
+// unit normals follow.
+TEST_F(SsiTest, PlanesThroughABoundedCylinderGiveThePartOfTheEllipseInside)
+{
+    double const r = 0.3, tol = 1e-6;
+    GkCylinder* cylinder =
+        new (ctx) GkCylinder(GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), r, 0, 360, 2.0, 0, 0, 0);
+    GkExtent2d const planeBox(GkVector2d(-2, -2), GkVector2d(2, 2));
+    struct Case {
+        GkVector3d O, n;
+    };
+    std::vector<Case> cases = {
+        {GkVector3d(0.024543207148595869, 0.12621294731443872, 0.044662569012029252), GkVector3d(0.39386346509896636, 0.91687989017521754, 0.064829297794411406)},
+        {GkVector3d(0.1956381852572508, 0.15593418055816838, -0.18908920006436791), GkVector3d(0.17893843550081795, 0.98370782097441845, -0.017319331808158266)},
+        {GkVector3d(-0.085966855676098769, -0.067937208090265322, -0.042902177725503754), GkVector3d(-0.20007861729134532, -0.66706959489376716, -0.71762573983313116)},
+        {GkVector3d(-0.17341529569037681, -0.19440354218334216, -0.18064105062052382), GkVector3d(0.046206310440747612, 0.58741663649365761, 0.80796452400209484)},
+        {GkVector3d(-0.18845463442464194, -0.15062607110343829, 0.12216362213811033), GkVector3d(-0.20658517304930837, 0.96524333395384543, 0.16008707797274702)},
+        {GkVector3d(0.10125787811644016, -0.13989923243685704, 0.15722934399753546), GkVector3d(0.1263921188348946, -0.015876467869616981, 0.99185330067727795)},
+        {GkVector3d(-0.13099307367781332, -0.1473823870544983, -0.073817824501357571), GkVector3d(0.16659938120708703, 0.25064430680022137, 0.95363623968998379)},
+        {GkVector3d(0.1123038179636725, 0.18667049761172233, 0.12818739910796279), GkVector3d(-0.32222149315762461, -0.94650417287765298, 0.017411492539722455)},
+        {GkVector3d(-0.14076275540744615, 0.19715543482557835, 0.18295243831786157), GkVector3d(-0.15355083402770792, -0.98763581266097378, -0.0315854858897772)},
+        {GkVector3d(0.0096419492778129501, 0.19041515258275921, -0.14055724454685106), GkVector3d(0.15494211374805708, 0.9864680761496637, -0.053606679853030983)},
+        {GkVector3d(0.035753879162904456, 0.1070549661004957, 0.11077617689146341), GkVector3d(-0.20473269155936474, -0.97852169513972898, -0.024079392594687429)},
+    };
+    std::mt19937 random(20261228);
+    std::uniform_real_distribution<double> inside(-0.2, 0.2);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    for (int c = 0; c < 300; ++c) {
+        Case one;
+        one.O.x = inside(random);
+        one.O.y = inside(random);
+        one.O.z = inside(random);
+        one.n.x = gauss(random);
+        one.n.y = gauss(random);
+        one.n.z = gauss(random);
+        one.n.Unitize();
+        cases.push_back(one);
+    }
+    for (size_t c = 0; c < cases.size(); ++c) {
+        GkVector3d const O = cases[c].O, n = cases[c].n;
+        GkPlane* plane = new (ctx) GkPlane(O, n);
+        Result res(ctx);
+        res.status = cylinder->GlobalSurfaceIntersect(ctx, cylinder->GetNaturalUVDomain(), *plane, planeBox, nullptr,
+                                                      &tol, nullptr, &res.curves, &res.uv1, &res.uv2, &res.types,
+                                                      &res.values);
+        ASSERT_EQ(1000, res.status) << c;
+        double total = 0.0;
+        for (unsigned long k = 0; k < res.curves.GetSize(); ++k) {
+            GkCurve const& curve = *res.curves[k];
+            GkExtent1d const I = curve.GetNaturalInterval();
+            double length = 0.0;
+            ASSERT_EQ(1000, curve.Length(I, 1e-9, length)) << c << " " << k;
+            total += length;
+            for (int i = 0; i <= 16; ++i) {
+                GkVector3d p;
+                ASSERT_EQ(1000, curve.EvaluatePoint(I.Evaluate(i / 16.0), p));
+                EXPECT_LT(std::fabs(n.Dot(p - O)), 10 * tol) << c << " " << k;
+                EXPECT_LT(std::fabs(std::sqrt(p.y * p.y + p.z * p.z) - r), 10 * tol) << c << " " << k;
+                EXPECT_LT(std::fabs(p.x), 1.0 + 10 * tol) << c << " " << k;
+            }
+        }
+        EXPECT_NEAR(EllipseLength(O, n, r, -1.0, 1.0), total, 1e-6) << "plane " << c;
+        delete plane;
+    }
     delete cylinder;
 }
