@@ -274,3 +274,96 @@ TEST_F(TrimmedImport, BadLoopsAreRepairedOrSkippedAndTheRestArrives)
     EXPECT_EQ(logger.AtSeverity(7).at(4), "Trimmed Surfaces:       8 found       2 created       6 failed");
     EXPECT_EQ(delivered, 2u);
 }
+
+namespace {
+
+double const kPi = 3.14159265358979323846;
+
+// The exact NURBS torus about z of radii R = 5 and r = 1, u round the axis and
+// v round the tube, each over [0, 2 pi] with its knots at the quarter turns,
+// so that a quarter-turn parameter is the angle itself.
+QxSpxSURFACE* NewTorus(stacks* workspace)
+{
+    double const R = 5.0, r = 1.0;
+    double const h = std::sqrt(0.5);
+    // The nine control points of the unit circle and their weights.
+    double const cx[9] = {1, 1, 0, -1, -1, -1, 0, 1, 1}, cy[9] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
+    double const cw[9] = {1, h, 1, h, 1, h, 1, h, 1};
+    double const knots[12] = {0, 0, 0, kPi / 2, kPi / 2, kPi, kPi, 3 * kPi / 2, 3 * kPi / 2, 2 * kPi, 2 * kPi, 2 * kPi};
+    surface* s = nullptr;
+    EXPECT_EQ(1000, MakeRawSurface(workspace, s));
+    EXPECT_EQ(0, U_surchk(s, 8, 8, 2, 2, 11, 11, "test", workspace));
+    cpoint** rows = nullptr;
+    double* ku = nullptr;
+    double* kv = nullptr;
+    U_surpwu(s, &rows, &ku, &kv);
+    for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 9; ++j) {
+            double const w = cw[i] * cw[j], d = R + r * cx[j];
+            // The net holds weighted coordinates.
+            A_getcpt(w * d * cx[i], w * d * cy[i], w * r * cy[j], w, &rows[i][j]);
+        }
+    for (int k = 0; k < 12; ++k) {
+        ku[k] = knots[k];
+        kv[k] = knots[k];
+    }
+    return new QxSpxSURFACE(s, workspace);
+}
+
+// The area of the faces themselves, each once: a plate of some thickness on
+// a curved sheet measures its offset sides, which differ from the sheet.
+double FaceArea(GkBrep const* brep)
+{
+    GkTA<GkFace*> faces(*brep->GetContext());
+    brep->GetFaces(faces);
+    double total = 0;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        double area = 0, volume = 0;
+        GkTA<GkVector3d> moments(*brep->GetContext());
+        EXPECT_EQ(faces[i]->ComputePreciseProperties(1, 1e-10, GkVector3d(0, 0, 0), 1.0, 0.0, area, volume, moments),
+                  1000);
+        total += area;
+    }
+    return total;
+}
+
+} // namespace
+
+TEST_F(TrimmedImport, LoopsOnAClosedSurfaceKeepTheirPeriod)
+{
+    // A torus face trimmed by a UV rectangle [u0, u1] x [v0, v1] of quarter
+    // turns has the area r (u1 - u0) (R (v1 - v0) + r (sin v1 - sin v0)).
+    // Writers place such a rectangle across the seam (u from -pi/2 to pi/2)
+    // or a period away from the surface's domain: the face is the same.
+    double const R = 5.0, r = 1.0, q = kPi / 2;
+    struct Case {
+        char const* name;
+        double u0, u1, v0, v1;
+    } const cases[] = {
+        {"inside the domain", q, 3 * q, q, 3 * q},
+        {"across the seam in u: a quarter of the torus", -q, q, 0, 2 * q},
+        {"across the seams in u and in v", -q, q, -q, q},
+        {"a period past the domain in u", 5 * q, 7 * q, q, 3 * q},
+        {"a period before the domain in v, across the seam in u", -q, q, -4 * q - q, -4 * q + q},
+    };
+    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+    ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+    for (Case const& c : cases) {
+        QxSpxTrimmedSurface trimmed(NewTorus(workspace()), true);
+        ASSERT_EQ(trimmed.AddOuterTrimLoop(new QxSpxTrimLoop(nullptr,
+                                                             Polygon({{c.u0, c.v0, 0},
+                                                                      {c.u1, c.v0, 0},
+                                                                      {c.u1, c.v1, 0},
+                                                                      {c.u0, c.v1, 0}}),
+                                                             0, true),
+                                           true),
+                  1000);
+        std::size_t const before = receptacle.breps.size();
+        ASSERT_EQ(importer.PassTrimmedSurface(id, &trimmed), 1000) << c.name;
+        ASSERT_EQ(receptacle.breps.size(), before + 1) << c.name;
+        EXPECT_EQ(receptacle.breps.back()->ValidatePointers(), 1000);
+        double const expected = r * (c.u1 - c.u0) * (R * (c.v1 - c.v0) + r * (std::sin(c.v1) - std::sin(c.v0)));
+        EXPECT_NEAR(FaceArea(receptacle.breps.back()), expected, 1e-7 * expected) << c.name;
+    }
+    EXPECT_TRUE(receptacle.exceptions.empty());
+}
