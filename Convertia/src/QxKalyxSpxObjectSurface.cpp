@@ -226,6 +226,32 @@ long QxSpxObjectToKalyx::ConvertSurface(QxSpxSurface const* surface, bool keepPa
     return my_Finish(*this, surface, record, result);
 }
 
+namespace {
+
+// The one-face B-rep of the converted surface over its natural domain; the
+// brep takes the surface over with its face.
+long my_PlainFace(GkContext const& context, double tolerance, GkSurface* converted, QxStdAutoPtr<GkBrep>& brep,
+                  GkFace*& face)
+{
+    QxStdAutoPtr<GkSurface> held(converted);
+    brep.reset(new (context) GkBrep);
+    if (!brep.get())
+        return my_Report(1002, __LINE__);
+    brep->SetTolerance(tolerance);
+    long status = brep->CreateFaceFromSurface(converted, converted->GetNaturalUVDomain(), face);
+    // A face that could not be made leaves its surface with the caller,
+    // unless something took it over.
+    if (status == 1000 || converted->GetOwner())
+        held.release();
+    if (status == 1001)
+        status = 2202;
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    return 1000;
+}
+
+} // namespace
+
 long QxSpxObjectToKalyx::ConvertSurface(QxSpxSurface const* surface, GkBrep*& result)
 {
     if (m_d3DTolerance == 0.0)
@@ -240,10 +266,6 @@ long QxSpxObjectToKalyx::ConvertSurface(QxSpxSurface const* surface, GkBrep*& re
     if (status != 1000)
         return my_Report(status, __LINE__);
     QxStdAutoPtr<GkSurface> held(converted);
-    QxStdAutoPtr<GkBrep> brep(new (m_rContext) GkBrep);
-    if (!brep.get())
-        return my_Report(1002, __LINE__);
-    brep->SetTolerance(m_d3DTolerance);
     GkContinuityType classes[2];
     GkTA<GkContinuityType> perKnot(m_rContext);
     for (int direction = 0; direction < 2; ++direction) {
@@ -253,19 +275,41 @@ long QxSpxObjectToKalyx::ConvertSurface(QxSpxSurface const* surface, GkBrep*& re
         if (classes[direction] == GK_CONTINUITY_GAP)
             return my_Report(1001, __LINE__);
     }
+    bool const kinked = classes[0] == GK_CONTINUITY_POSITION || classes[1] == GK_CONTINUITY_POSITION;
+    // Pieces the split must give: one face per patch between the kinks.
+    unsigned long patches = 1;
+    if (kinked) {
+        GkTA<double> uKnots(m_rContext), vKnots(m_rContext);
+        status = converted->FindKnotsByMaxContinuity(GK_CONTINUITY_POSITION, 0, uKnots, vKnots);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        patches = (uKnots.GetSize() + 1) * (vKnots.GetSize() + 1);
+    }
+    // A copy to fall back on: the split works on the face in place, and on
+    // some closed surfaces with poles (a box swept round an axis) it leaves
+    // faces that miss most of the surface.
+    GkSurface* spare = nullptr;
+    if (kinked && patches > 1) {
+        status = converted->Copy(m_rContext, spare);
+        if (status == 1000 && !spare)
+            status = 1002;
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+    }
+    QxStdAutoPtr<GkSurface> heldSpare(spare);
+    QxStdAutoPtr<GkBrep> brep;
     GkFace* face = nullptr;
-    status = brep->CreateFaceFromSurface(converted, converted->GetNaturalUVDomain(), face);
-    // A face that could not be made leaves its surface with the caller,
-    // unless something took it over.
-    if (status == 1000 || converted->GetOwner())
-        held.release();
-    if (status == 1001)
-        status = 2202;
+    status = my_PlainFace(m_rContext, m_d3DTolerance, held.release(), brep, face);
     if (status != 1000)
         return my_Report(status, __LINE__);
-    if (classes[0] == GK_CONTINUITY_POSITION || classes[1] == GK_CONTINUITY_POSITION) {
+    if (kinked) {
         GkTA<GkFace*> faces(m_rContext);
         status = brep->SubdivideFaceAtDiscontinuities(face, faces, GK_CONTINUITY_POSITION, nullptr, nullptr);
+        if (spare && (status != 1000 || faces.GetSize() != patches)) {
+            status = my_PlainFace(m_rContext, m_d3DTolerance, heldSpare.release(), brep, face);
+            if (status != 1000)
+                return my_Report(status, __LINE__);
+        }
         if (status != 1000)
             return my_Report(status, __LINE__);
     }

@@ -367,3 +367,54 @@ TEST_F(TrimmedImport, LoopsOnAClosedSurfaceKeepTheirPeriod)
     }
     EXPECT_TRUE(receptacle.exceptions.empty());
 }
+
+namespace {
+
+// A rectangle of radii 1 to 2 and heights 0 to 1 swept a quarter turn about
+// z, closed at both ends by fans from the rectangle's centre: one closed
+// NURBS surface, u along the sweep (collapsing to the centres at both ends,
+// kinked where the fans meet the sweep) and v round the rectangle (kinked at
+// its corners).
+QxSpxSURFACE* NewSweptBox(stacks* workspace)
+{
+    double const h = std::sqrt(0.5);
+    // The rectangle, closed, in (radius, height).
+    double const rect[5][2] = {{1, 1}, {1, 0}, {2, 0}, {2, 1}, {1, 1}};
+    surface* s = nullptr;
+    EXPECT_EQ(1000, MakeRawSurface(workspace, s));
+    EXPECT_EQ(0, U_surchk(s, 6, 4, 2, 1, 9, 6, "test", workspace));
+    cpoint** rows = nullptr;
+    double* ku = nullptr;
+    double* kv = nullptr;
+    U_surpwu(s, &rows, &ku, &kv);
+    for (int j = 0; j < 5; ++j) {
+        double const r = rect[j][0], z = rect[j][1];
+        // Centre at angle 0, the rectangle twice, the arc's corner, the rectangle at a quarter turn twice, centre.
+        double const pts[7][4] = {{1.5, 0, 0.5, 1}, {r, 0, z, 1}, {r, 0, z, 1}, {r * h, r * h, z * h, h},
+                                  {0, r, z, 1},     {0, r, z, 1}, {0, 1.5, 0.5, 1}};
+        for (int i = 0; i < 7; ++i)
+            A_getcpt(pts[i][0], pts[i][1], pts[i][2], pts[i][3], &rows[i][j]);
+    }
+    double const uk[10] = {0, 0, 0, 1.0 / 3, 1.0 / 3, 2.0 / 3, 2.0 / 3, 1, 1, 1};
+    double const vk[7] = {0, 0, 0.25, 0.5, 0.75, 1, 1};
+    for (int k = 0; k < 10; ++k)
+        ku[k] = uk[k];
+    for (int k = 0; k < 7; ++k)
+        kv[k] = vk[k];
+    return new QxSpxSURFACE(s, workspace);
+}
+
+} // namespace
+
+TEST_F(TrimmedImport, ClosedKinkedSurfaceWithPolesBecomesAFaceCoveringIt)
+{
+    // Walls pi/2 (1 + 2), top and bottom pi/2 (4 - 1), the two end fans 1 each.
+    receptacle.allSurfacesBreps = true;
+    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+    ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+    std::unique_ptr<QxSpxSURFACE> box(NewSweptBox(workspace()));
+    EXPECT_EQ(importer.PassSurface(id, box.get()), 1000);
+    ASSERT_EQ(receptacle.breps.size(), 1u);
+    EXPECT_EQ(receptacle.breps[0]->ValidatePointers(), 1000);
+    EXPECT_NEAR(FaceArea(receptacle.breps[0]), 3 * kPi + 2, 1e-7 * (3 * kPi + 2));
+}
