@@ -418,3 +418,69 @@ TEST_F(TrimmedImport, ClosedKinkedSurfaceWithPolesBecomesAFaceCoveringIt)
     EXPECT_EQ(receptacle.breps[0]->ValidatePointers(), 1000);
     EXPECT_NEAR(FaceArea(receptacle.breps[0]), 3 * kPi + 2, 1e-7 * (3 * kPi + 2));
 }
+
+namespace {
+
+// The plane z = 0 over x in [0, 2], y in [0, 3] as two linear patches in u
+// whose common knot 1 has full multiplicity (degree + 1), the last row of the
+// first patch at x = 1 and the first row of the second at x = 1 + gap.
+QxSpxSURFACE* NewTwoPatchPlane(stacks* workspace, double gap)
+{
+    surface* s = nullptr;
+    EXPECT_EQ(1000, MakeRawSurface(workspace, s));
+    EXPECT_EQ(0, U_surchk(s, 3, 1, 1, 1, 5, 3, "test", workspace));
+    cpoint** rows = nullptr;
+    double* ku = nullptr;
+    double* kv = nullptr;
+    U_surpwu(s, &rows, &ku, &kv);
+    double const x[4] = {0, 1, 1 + gap, 2};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 2; ++j)
+            A_getcpt(x[i], 3.0 * j, 0, -DBL_MAX, &rows[i][j]);
+    double const uk[6] = {0, 0, 1, 1, 2, 2}, vk[4] = {0, 0, 1, 1};
+    for (int k = 0; k < 6; ++k)
+        ku[k] = uk[k];
+    for (int k = 0; k < 4; ++k)
+        kv[k] = vk[k];
+    return new QxSpxSURFACE(s, workspace);
+}
+
+} // namespace
+
+TEST_F(TrimmedImport, PatchesMeetingAtAFullMultiplicityKnotMakeOneFace)
+{
+    // Patches that meet are one surface, trimmed or not; patches a gap apart
+    // are no surface the kernel can take.
+    struct Case {
+        double gap;
+        bool trimmed;
+        bool made;
+    } const cases[] = {{0, false, true}, {0, true, true}, {0.5, false, false}};
+    receptacle.allSurfacesBreps = true;
+    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+    ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.gap);
+        SCOPED_TRACE(c.trimmed);
+        std::size_t const before = receptacle.breps.size();
+        if (c.trimmed) {
+            // u 0.5..1.5 across the joint, v 0..0.5: x 0.5..1.5, y 0..1.5.
+            QxSpxTrimmedSurface trimmed(NewTwoPatchPlane(workspace(), c.gap), true);
+            ASSERT_EQ(trimmed.AddOuterTrimLoop(new QxSpxTrimLoop(nullptr,
+                                                                 Polygon({{0.5, 0, 0},
+                                                                          {1.5, 0, 0},
+                                                                          {1.5, 0.5, 0},
+                                                                          {0.5, 0.5, 0}}),
+                                                                 0, true),
+                                               true),
+                      1000);
+            EXPECT_EQ(importer.PassTrimmedSurface(id, &trimmed), 1000);
+        } else {
+            std::unique_ptr<QxSpxSURFACE> plane(NewTwoPatchPlane(workspace(), c.gap));
+            EXPECT_EQ(importer.PassSurface(id, plane.get()), 1000);
+        }
+        ASSERT_EQ(receptacle.breps.size(), before + (c.made ? 1 : 0));
+        if (c.made)
+            EXPECT_NEAR(FaceArea(receptacle.breps.back()), c.trimmed ? 1.5 : 6.0, 1e-9);
+    }
+}
