@@ -165,6 +165,13 @@ private:
 };
 
 long CheckSurfaceWidthUsed(QxKalyxContext& context, QxKalyxSurface* surface, QxStdVector<QxKalyxTrimLoop2d*>& loops);
+// UV loops on a surface closed in u or v moved by whole periods into its
+// domain; where a loop crosses the seam of a B-spline surface and mayMoveSeam
+// is set, the surface is first re-cut with its seam where no loop crosses.
+// Loops that stray by little, and loops round a whole period, are left to the
+// clean-up.
+long FitLoopsToPeriodicDomain(QxKalyxContext& context, QxKalyxSurface& surface,
+                              QxStdVector<QxKalyxTrimLoop2d*>& loops, bool mayMoveSeam);
 long FindPlaneNormal(GkTA<GkVector3d> const& points, bool& found, GkVector3d& normal);
 long FurthestPoint(GkVector3d const& from, GkTA<GkVector3d> const& points, unsigned int& index);
 long FindWidthBound(GkTA<GkVector3d> const& points, double& width);

@@ -272,6 +272,11 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurfaceParameterLoops(QxSpxTrimmedSurface
     }
     if (list.loops.size() == 0)
         return my_Report(1001, __LINE__);
+    // A natural outer loop runs along the seam where it is; the seam then
+    // stays, and only the other loops may move by whole periods.
+    status = FitLoopsToPeriodicDomain(context, *surface, list.loops, !natural);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
     for (std::uint32_t i = 0; i < list.loops.size(); ++i) {
         status = list.loops[i]->CleanUp();
         if (status != 1000)

@@ -274,3 +274,213 @@ TEST_F(TrimmedImport, BadLoopsAreRepairedOrSkippedAndTheRestArrives)
     EXPECT_EQ(logger.AtSeverity(7).at(4), "Trimmed Surfaces:       8 found       2 created       6 failed");
     EXPECT_EQ(delivered, 2u);
 }
+
+namespace {
+
+double const kPi = 3.14159265358979323846;
+
+// The exact NURBS torus about z of radii R = 5 and r = 1, u round the axis and
+// v round the tube, each over [0, 2 pi] with its knots at the quarter turns,
+// so that a quarter-turn parameter is the angle itself.
+QxSpxSURFACE* NewTorus(stacks* workspace)
+{
+    double const R = 5.0, r = 1.0;
+    double const h = std::sqrt(0.5);
+    // The nine control points of the unit circle and their weights.
+    double const cx[9] = {1, 1, 0, -1, -1, -1, 0, 1, 1}, cy[9] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
+    double const cw[9] = {1, h, 1, h, 1, h, 1, h, 1};
+    double const knots[12] = {0, 0, 0, kPi / 2, kPi / 2, kPi, kPi, 3 * kPi / 2, 3 * kPi / 2, 2 * kPi, 2 * kPi, 2 * kPi};
+    surface* s = nullptr;
+    EXPECT_EQ(1000, MakeRawSurface(workspace, s));
+    EXPECT_EQ(0, U_surchk(s, 8, 8, 2, 2, 11, 11, "test", workspace));
+    cpoint** rows = nullptr;
+    double* ku = nullptr;
+    double* kv = nullptr;
+    U_surpwu(s, &rows, &ku, &kv);
+    for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 9; ++j) {
+            double const w = cw[i] * cw[j], d = R + r * cx[j];
+            // The net holds weighted coordinates.
+            A_getcpt(w * d * cx[i], w * d * cy[i], w * r * cy[j], w, &rows[i][j]);
+        }
+    for (int k = 0; k < 12; ++k) {
+        ku[k] = knots[k];
+        kv[k] = knots[k];
+    }
+    return new QxSpxSURFACE(s, workspace);
+}
+
+// The area of the faces themselves, each once: a plate of some thickness on
+// a curved sheet measures its offset sides, which differ from the sheet.
+double FaceArea(GkBrep const* brep)
+{
+    GkTA<GkFace*> faces(*brep->GetContext());
+    brep->GetFaces(faces);
+    double total = 0;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        double area = 0, volume = 0;
+        GkTA<GkVector3d> moments(*brep->GetContext());
+        EXPECT_EQ(faces[i]->ComputePreciseProperties(1, 1e-10, GkVector3d(0, 0, 0), 1.0, 0.0, area, volume, moments),
+                  1000);
+        total += area;
+    }
+    return total;
+}
+
+} // namespace
+
+TEST_F(TrimmedImport, LoopsOnAClosedSurfaceKeepTheirPeriod)
+{
+    // A torus face trimmed by a UV rectangle [u0, u1] x [v0, v1] of quarter
+    // turns has the area r (u1 - u0) (R (v1 - v0) + r (sin v1 - sin v0)).
+    // Writers place such a rectangle across the seam (u from -pi/2 to pi/2)
+    // or a period away from the surface's domain: the face is the same.
+    double const R = 5.0, r = 1.0, q = kPi / 2;
+    struct Case {
+        char const* name;
+        double u0, u1, v0, v1;
+    } const cases[] = {
+        {"inside the domain", q, 3 * q, q, 3 * q},
+        {"across the seam in u: a quarter of the torus", -q, q, 0, 2 * q},
+        {"across the seams in u and in v", -q, q, -q, q},
+        {"a period past the domain in u", 5 * q, 7 * q, q, 3 * q},
+        {"a period before the domain in v, across the seam in u", -q, q, -4 * q - q, -4 * q + q},
+    };
+    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+    ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+    for (Case const& c : cases) {
+        QxSpxTrimmedSurface trimmed(NewTorus(workspace()), true);
+        ASSERT_EQ(trimmed.AddOuterTrimLoop(new QxSpxTrimLoop(nullptr,
+                                                             Polygon({{c.u0, c.v0, 0},
+                                                                      {c.u1, c.v0, 0},
+                                                                      {c.u1, c.v1, 0},
+                                                                      {c.u0, c.v1, 0}}),
+                                                             0, true),
+                                           true),
+                  1000);
+        std::size_t const before = receptacle.breps.size();
+        ASSERT_EQ(importer.PassTrimmedSurface(id, &trimmed), 1000) << c.name;
+        ASSERT_EQ(receptacle.breps.size(), before + 1) << c.name;
+        EXPECT_EQ(receptacle.breps.back()->ValidatePointers(), 1000);
+        double const expected = r * (c.u1 - c.u0) * (R * (c.v1 - c.v0) + r * (std::sin(c.v1) - std::sin(c.v0)));
+        EXPECT_NEAR(FaceArea(receptacle.breps.back()), expected, 1e-7 * expected) << c.name;
+    }
+    EXPECT_TRUE(receptacle.exceptions.empty());
+}
+
+namespace {
+
+// A rectangle of radii 1 to 2 and heights 0 to 1 swept a quarter turn about
+// z, closed at both ends by fans from the rectangle's centre: one closed
+// NURBS surface, u along the sweep (collapsing to the centres at both ends,
+// kinked where the fans meet the sweep) and v round the rectangle (kinked at
+// its corners).
+QxSpxSURFACE* NewSweptBox(stacks* workspace)
+{
+    double const h = std::sqrt(0.5);
+    // The rectangle, closed, in (radius, height).
+    double const rect[5][2] = {{1, 1}, {1, 0}, {2, 0}, {2, 1}, {1, 1}};
+    surface* s = nullptr;
+    EXPECT_EQ(1000, MakeRawSurface(workspace, s));
+    EXPECT_EQ(0, U_surchk(s, 6, 4, 2, 1, 9, 6, "test", workspace));
+    cpoint** rows = nullptr;
+    double* ku = nullptr;
+    double* kv = nullptr;
+    U_surpwu(s, &rows, &ku, &kv);
+    for (int j = 0; j < 5; ++j) {
+        double const r = rect[j][0], z = rect[j][1];
+        // Centre at angle 0, the rectangle twice, the arc's corner, the rectangle at a quarter turn twice, centre.
+        double const pts[7][4] = {{1.5, 0, 0.5, 1}, {r, 0, z, 1}, {r, 0, z, 1}, {r * h, r * h, z * h, h},
+                                  {0, r, z, 1},     {0, r, z, 1}, {0, 1.5, 0.5, 1}};
+        for (int i = 0; i < 7; ++i)
+            A_getcpt(pts[i][0], pts[i][1], pts[i][2], pts[i][3], &rows[i][j]);
+    }
+    double const uk[10] = {0, 0, 0, 1.0 / 3, 1.0 / 3, 2.0 / 3, 2.0 / 3, 1, 1, 1};
+    double const vk[7] = {0, 0, 0.25, 0.5, 0.75, 1, 1};
+    for (int k = 0; k < 10; ++k)
+        ku[k] = uk[k];
+    for (int k = 0; k < 7; ++k)
+        kv[k] = vk[k];
+    return new QxSpxSURFACE(s, workspace);
+}
+
+} // namespace
+
+TEST_F(TrimmedImport, ClosedKinkedSurfaceWithPolesBecomesAFaceCoveringIt)
+{
+    // Walls pi/2 (1 + 2), top and bottom pi/2 (4 - 1), the two end fans 1 each.
+    receptacle.allSurfacesBreps = true;
+    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+    ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+    std::unique_ptr<QxSpxSURFACE> box(NewSweptBox(workspace()));
+    EXPECT_EQ(importer.PassSurface(id, box.get()), 1000);
+    ASSERT_EQ(receptacle.breps.size(), 1u);
+    EXPECT_EQ(receptacle.breps[0]->ValidatePointers(), 1000);
+    EXPECT_NEAR(FaceArea(receptacle.breps[0]), 3 * kPi + 2, 1e-7 * (3 * kPi + 2));
+}
+
+namespace {
+
+// The plane z = 0 over x in [0, 2], y in [0, 3] as two linear patches in u
+// whose common knot 1 has full multiplicity (degree + 1), the last row of the
+// first patch at x = 1 and the first row of the second at x = 1 + gap.
+QxSpxSURFACE* NewTwoPatchPlane(stacks* workspace, double gap)
+{
+    surface* s = nullptr;
+    EXPECT_EQ(1000, MakeRawSurface(workspace, s));
+    EXPECT_EQ(0, U_surchk(s, 3, 1, 1, 1, 5, 3, "test", workspace));
+    cpoint** rows = nullptr;
+    double* ku = nullptr;
+    double* kv = nullptr;
+    U_surpwu(s, &rows, &ku, &kv);
+    double const x[4] = {0, 1, 1 + gap, 2};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 2; ++j)
+            A_getcpt(x[i], 3.0 * j, 0, -DBL_MAX, &rows[i][j]);
+    double const uk[6] = {0, 0, 1, 1, 2, 2}, vk[4] = {0, 0, 1, 1};
+    for (int k = 0; k < 6; ++k)
+        ku[k] = uk[k];
+    for (int k = 0; k < 4; ++k)
+        kv[k] = vk[k];
+    return new QxSpxSURFACE(s, workspace);
+}
+
+} // namespace
+
+TEST_F(TrimmedImport, PatchesMeetingAtAFullMultiplicityKnotMakeOneFace)
+{
+    // Patches that meet are one surface, trimmed or not; patches a gap apart
+    // are no surface the kernel can take.
+    struct Case {
+        double gap;
+        bool trimmed;
+        bool made;
+    } const cases[] = {{0, false, true}, {0, true, true}, {0.5, false, false}};
+    receptacle.allSurfacesBreps = true;
+    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+    ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.gap);
+        SCOPED_TRACE(c.trimmed);
+        std::size_t const before = receptacle.breps.size();
+        if (c.trimmed) {
+            // u 0.5..1.5 across the joint, v 0..0.5: x 0.5..1.5, y 0..1.5.
+            QxSpxTrimmedSurface trimmed(NewTwoPatchPlane(workspace(), c.gap), true);
+            ASSERT_EQ(trimmed.AddOuterTrimLoop(new QxSpxTrimLoop(nullptr,
+                                                                 Polygon({{0.5, 0, 0},
+                                                                          {1.5, 0, 0},
+                                                                          {1.5, 0.5, 0},
+                                                                          {0.5, 0.5, 0}}),
+                                                                 0, true),
+                                               true),
+                      1000);
+            EXPECT_EQ(importer.PassTrimmedSurface(id, &trimmed), 1000);
+        } else {
+            std::unique_ptr<QxSpxSURFACE> plane(NewTwoPatchPlane(workspace(), c.gap));
+            EXPECT_EQ(importer.PassSurface(id, plane.get()), 1000);
+        }
+        ASSERT_EQ(receptacle.breps.size(), before + (c.made ? 1 : 0));
+        if (c.made)
+            EXPECT_NEAR(FaceArea(receptacle.breps.back()), c.trimmed ? 1.5 : 6.0, 1e-9);
+    }
+}
