@@ -312,15 +312,17 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurfaceParameterLoops(QxSpxTrimmedSurface
             status = loop->IsoRectangleBounds(box);
             if (status != 1000)
                 return my_Report(status, __LINE__);
-            double u0 = box.GetMin().x, u1 = box.GetMax().x, v0 = box.GetMin().y, v1 = box.GetMax().y;
+            double const u0 = box.GetMin().x, u1 = box.GetMax().x, v0 = box.GetMin().y, v1 = box.GetMax().y;
             double su0 = 0.0, su1 = 0.0, sv0 = 0.0, sv1 = 0.0;
-            if (!neutral->IsInfinite() && neutral->GetParameterRange(su0, su1, sv0, sv1) == 1000) {
-                u0 = u0 > su0 ? u0 : su0;
-                u1 = u1 < su1 ? u1 : su1;
-                v0 = v0 > sv0 ? v0 : sv0;
-                v1 = v1 < sv1 ? v1 : sv1;
+            // Only a rectangle inside the surface's range is a piece of it: one
+            // that runs over a seam of a closed surface (its loop a period
+            // along) or off its edge is left to the loops.
+            bool inside = u1 > u0 && v1 > v0;
+            if (inside && !neutral->IsInfinite() && neutral->GetParameterRange(su0, su1, sv0, sv1) == 1000) {
+                double const tol = m_dUVTolerance;
+                inside = u0 >= su0 - tol && u1 <= su1 + tol && v0 >= sv0 - tol && v1 <= sv1 + tol;
             }
-            if (u1 > u0 && v1 > v0)
+            if (inside)
                 return my_TrimBackToRectangle(box, neutral, result);
         }
     }
