@@ -167,6 +167,8 @@ struct Side {
     bool ran = false;
     // Set when the side did not finish: it crashed, or it ran past the limit.
     bool crashed = false, timedOut = false;
+    // What was done: the mass properties (then read and mass are valid), all.
+    bool massDone = false, finished = false;
     long status = 0;
     unsigned long breps = 0, solids = 0, closed = 0, faces = 0, triangles = 0;
     unsigned long failedMass = 0, failedMesh = 0;
@@ -177,6 +179,16 @@ struct Side {
     bool watertight = false;
     double readMs = 0, massMs = 0, tessMs = 0;
 };
+
+// Where a side in a process of its own hands back what it has so far (see
+// Isolated); -1 outside one.
+int g_progress = -1;
+
+void Progress(Side const& side)
+{
+    if (g_progress >= 0 && write(g_progress, &side, sizeof side) != (ssize_t)sizeof side)
+        g_progress = -1;
+}
 
 // ---- our side ------------------------------------------------------------------
 
@@ -338,6 +350,8 @@ Side Ours(std::string const& path, Format format)
         }
     }
     side.massMs = Now() - start;
+    side.massDone = true;
+    Progress(side);
 
     std::vector<GkPolyBrep*> meshes(breps.GetSize(), nullptr);
     double const chord = kChordFraction * side.diagonal;
@@ -492,6 +506,8 @@ Side Peer(std::string const& path)
             side.area = props.Mass();
         }
         side.massMs = Now() - start;
+        side.massDone = true;
+        Progress(side);
 
         start = Now();
         BRepMesh_IncrementalMesh mesher(shape, kChordFraction * side.diagonal, Standard_False,
@@ -513,13 +529,12 @@ Side Peer(std::string const& path)
 }
 
 // Each side reads a file in a process of its own, so that a crash or a hang
-// on one file costs that file's entry only; the child hands its plain record
-// back through a pipe.
+// on one file costs that file's entry only. The child hands its plain record
+// back through a pipe, once when the mass properties are done and again at
+// the end: a side stopped while it tessellates keeps what it measured.
 template <class Work>
 Side Isolated(Work work, int limitSeconds)
 {
-    Side side;
-    side.ran = true;
     int fds[2];
     if (pipe(fds) != 0)
         return work();
@@ -532,28 +547,42 @@ Side Isolated(Work work, int limitSeconds)
     }
     if (child == 0) {
         close(fds[0]);
-        Side const made = work();
-        ssize_t const written = write(fds[1], &made, sizeof made);
-        _exit(written == (ssize_t)sizeof made ? 0 : 1);
+        g_progress = fds[1];
+        Side made = work();
+        made.finished = true;
+        Progress(made);
+        _exit(g_progress >= 0 ? 0 : 1);
     }
     close(fds[1]);
-    pollfd wait{fds[0], POLLIN, 0};
-    int const ready = poll(&wait, 1, limitSeconds * 1000);
-    if (ready == 1 && read(fds[0], &side, sizeof side) == (ssize_t)sizeof side) {
-        close(fds[0]);
-        waitpid(child, nullptr, 0);
-        return side;
+    Side last;
+    bool got = false, timedOut = false;
+    double const deadline = Now() + 1000.0 * limitSeconds;
+    for (;;) {
+        int const left = (int)std::max(0.0, deadline - Now());
+        pollfd wait{fds[0], POLLIN, 0};
+        int const ready = poll(&wait, 1, left);
+        if (ready == 0) {
+            timedOut = true;
+            break;
+        }
+        Side record;
+        if (ready < 0 || read(fds[0], &record, sizeof record) != (ssize_t)sizeof record)
+            break;
+        last = record;
+        got = true;
+        if (last.finished)
+            break;
     }
     close(fds[0]);
-    side = Side();
-    side.ran = true;
-    if (ready == 0) {
-        side.timedOut = true;
+    if (timedOut)
         kill(child, SIGKILL);
-    } else {
-        side.crashed = true;
-    }
     waitpid(child, nullptr, 0);
+    if (got && last.finished)
+        return last;
+    Side side = got ? last : Side();
+    side.ran = true;
+    side.timedOut = timedOut;
+    side.crashed = !timedOut;
     return side;
 }
 
@@ -565,36 +594,59 @@ double Relative(double ours, double peer)
     return scale > 0 ? std::fabs(ours - peer) / scale : 0.0;
 }
 
+// Read and mass properties are there to compare; the mesh too.
+bool Measured(Side const& s)
+{
+    return s.ran && (s.finished || s.massDone) && !s.crashed;
+}
+
+bool Meshed(Side const& s)
+{
+    return s.ran && s.finished;
+}
+
 void PrintSide(char const* format, std::string const& name, char const* who, Side const& s)
 {
-    if (!s.ran || s.crashed || s.timedOut) {
+    if (!Measured(s)) {
         std::printf("%-4s %-34s %-4s %s\n", format, name.c_str(), who,
                     !s.ran ? "(not read)" : s.crashed ? "(crashed)" : "(timed out)");
         return;
     }
-    std::printf("%-4s %-34s %-4s %6ld %5lu %5lu %5lu %6lu %18.10g %18.10g %8lu %3s %9.1f %9.1f %9.1f", format,
-                name.c_str(), who, s.status, s.breps, s.solids, s.closed, s.faces, s.volume, s.area, s.triangles,
-                s.solids == 0 ? "-" : s.watertight ? "yes" : "no", s.readMs, s.massMs, s.tessMs);
+    std::printf("%-4s %-34s %-4s %6ld %5lu %5lu %5lu %6lu %18.10g %18.10g", format, name.c_str(), who, s.status,
+                s.breps, s.solids, s.closed, s.faces, s.volume, s.area);
+    if (Meshed(s))
+        std::printf(" %8lu %3s %9.1f %9.1f %9.1f", s.triangles, s.solids == 0 ? "-" : s.watertight ? "yes" : "no",
+                    s.readMs, s.massMs, s.tessMs);
+    else
+        std::printf(" %8s %3s %9.1f %9.1f %9s", "-", "-", s.readMs, s.massMs, "-");
     if (s.failedMass || s.failedMesh)
         std::printf("  (mass failed %lu, mesh failed %lu)", s.failedMass, s.failedMesh);
+    if (!Meshed(s))
+        std::printf("  (tessellation %s)", s.crashed ? "crashed" : "timed out");
     std::printf("\n");
 }
 
 struct Summary {
     unsigned long files = 0, compared = 0, ourRead = 0, peerRead = 0, ourLost = 0, peerLost = 0;
+    unsigned long ourUnmeshed = 0, peerUnmeshed = 0;
     unsigned long closedBoth = 0, volume6 = 0, volume3 = 0;
     unsigned long withArea = 0, area6 = 0, area3 = 0;
-    unsigned long ourSolidFiles = 0, peerSolidFiles = 0, ourWatertight = 0, peerWatertight = 0;
+    unsigned long meshedBoth = 0, ourSolidFiles = 0, peerSolidFiles = 0, ourWatertight = 0, peerWatertight = 0;
     double ourRead_ms = 0, peerRead_ms = 0, ourMass = 0, peerMass = 0, ourTess = 0, peerTess = 0;
 
     void Add(Side const& ours, Side const& peer)
     {
         ++files;
-        ourRead += ours.status == 1000 && ours.breps > 0 && !ours.crashed && !ours.timedOut;
-        ourLost += ours.crashed || ours.timedOut;
-        peerLost += peer.crashed || peer.timedOut;
-        // A side that did not finish leaves nothing to set against the other.
-        if (!peer.ran || ours.crashed || ours.timedOut || peer.crashed || peer.timedOut)
+        ourRead += Measured(ours) && ours.status == 1000 && ours.breps > 0;
+        ourLost += !Measured(ours);
+        ourUnmeshed += Measured(ours) && !Meshed(ours);
+        if (!peer.ran)
+            return;
+        peerLost += !Measured(peer);
+        peerUnmeshed += Measured(peer) && !Meshed(peer);
+        // A side that did not get as far leaves nothing to set against the
+        // other: files are compared on what both sides finished.
+        if (!Measured(ours) || !Measured(peer))
             return;
         ++compared;
         peerRead += peer.status == IFSelect_RetDone && peer.faces > 0;
@@ -612,14 +664,17 @@ struct Summary {
             area6 += d <= 1e-6;
             area3 += d <= 1e-3;
         }
-        ourSolidFiles += ours.solids > 0;
-        peerSolidFiles += peer.solids > 0;
-        ourWatertight += ours.solids > 0 && ours.watertight;
-        peerWatertight += peer.solids > 0 && peer.watertight;
         ourRead_ms += ours.readMs;
         peerRead_ms += peer.readMs;
         ourMass += ours.massMs;
         peerMass += peer.massMs;
+        if (!Meshed(ours) || !Meshed(peer))
+            return;
+        ++meshedBoth;
+        ourSolidFiles += ours.solids > 0;
+        peerSolidFiles += peer.solids > 0;
+        ourWatertight += ours.solids > 0 && ours.watertight;
+        peerWatertight += peer.solids > 0 && peer.watertight;
         ourTess += ours.tessMs;
         peerTess += peer.tessMs;
     }
@@ -631,17 +686,23 @@ struct Summary {
         std::printf("\n[%s] files %lu, read with B-reps: ours %lu, peer %lu of %lu compared\n", label, files,
                     ourRead, peerRead, compared);
         if (ourLost || peerLost)
-            std::printf("[%s] crashed or timed out (left out below): ours %lu, peer %lu\n", label, ourLost, peerLost);
+            std::printf("[%s] crashed or timed out before the mass properties (left out): ours %lu, peer %lu\n", label,
+                        ourLost, peerLost);
+        if (ourUnmeshed || peerUnmeshed)
+            std::printf("[%s] tessellation crashed or timed out (left out of the mesh lines): ours %lu, peer %lu\n",
+                        label, ourUnmeshed, peerUnmeshed);
         if (compared == 0)
             return;
         std::printf("[%s] closed on both sides %lu; of those, volume within 1e-6: %lu, within 1e-3: %lu\n", label,
                     closedBoth, volume6, volume3);
         std::printf("[%s] area on both sides %lu; within 1e-6: %lu, within 1e-3: %lu\n", label, withArea, area6,
                     area3);
-        std::printf("[%s] watertight meshes (files with solids): ours %lu of %lu, peer %lu of %lu\n", label,
-                    ourWatertight, ourSolidFiles, peerWatertight, peerSolidFiles);
+        std::printf("[%s] watertight meshes (files with solids, of %lu meshed on both sides): ours %lu of %lu, "
+                    "peer %lu of %lu\n",
+                    label, meshedBoth, ourWatertight, ourSolidFiles, peerWatertight, peerSolidFiles);
         auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-        std::printf("[%s] time ours/peer (sums over the files): read+convert %.1f/%.1f ms = %.3f, "
+        std::printf("[%s] time ours/peer (sums over the files compared; tessellation over those meshed on both "
+                    "sides): read+convert %.1f/%.1f ms = %.3f, "
                     "mass %.1f/%.1f ms = %.3f, tessellation %.1f/%.1f ms = %.3f\n",
                     label, ourRead_ms, peerRead_ms, ratio(ourRead_ms, peerRead_ms), ourMass, peerMass,
                     ratio(ourMass, peerMass), ourTess, peerTess, ratio(ourTess, peerTess));
@@ -689,8 +750,9 @@ int main(int argc, char** argv)
                 peer.area *= f * f;
             }
             PrintSide(FormatName(format), name, "ours", ours);
-            if (peer.ran) {
+            if (peer.ran)
                 PrintSide(FormatName(format), name, "peer", peer);
+            if (Measured(ours) && Measured(peer)) {
                 std::printf("%-4s %-34s %-4s volume %.2e area %.2e\n", FormatName(format), name.c_str(), "diff",
                             Relative(ours.volume, peer.volume), Relative(ours.area, peer.area));
             }

@@ -10,14 +10,23 @@
 
 #include "GkBrep.h"
 #include "GkContext.h"
+#include "GkCurve.h"
 #include "GkEdge.h"
+#include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkRegion.h"
+#include "GkSurface.h"
 #include "GkTArray.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -175,3 +184,249 @@ TEST(ExchangeCorpus, EveryFileThroughTheEntryPoints)
         EXPECT_EQ(viaReceptacle.status, viaArrays.status) << Name(path);
     }
 }
+
+namespace {
+
+// ---- mass properties against independent values --------------------------------
+
+// What the host's arrays hold after a read, measured as the peer measures
+// its shape: solids (B-reps with a region that is not void) with the
+// default counting, their volumes summed; every face of a sheet once, by
+// its upward side, as the peer's surface properties count faces.
+struct Measured {
+    long status = 0;
+    unsigned solids = 0, closed = 0;
+    double volume = 0, area = 0;
+};
+
+bool HasSolidRegion(GkContext const& context, GkBrep const* brep)
+{
+    GkTA<GkRegion*> regions(context);
+    brep->GetRegions(regions);
+    for (unsigned long i = 0; i < regions.GetSize(); ++i)
+        if (!regions[i]->IsVoid())
+            return true;
+    return false;
+}
+
+Measured MeasureFile(std::string const& path, double accuracy)
+{
+    GkContext context{1000, 200, 200, 200};
+    QxNullLogger log;
+    QxImportOptions options;
+    QxHeaderInfo header;
+    GkTA<GkCurve*> curves(context);
+    GkTA<GkSurface*> surfaces(context);
+    GkTA<GkBrep*> breps(context);
+    Measured m;
+    m.status = IsStep(path) ? QxKalyxStepRead(context, path.c_str(), log, options, header, nullptr, &curves,
+                                              &surfaces, &breps, nullptr, nullptr)
+                            : QxKalyxIgesRead(context, path.c_str(), log, options, header, nullptr, &curves,
+                                              &surfaces, &breps, nullptr, nullptr);
+    for (unsigned long i = 0; i < breps.GetSize(); ++i) {
+        GkBrep const* brep = breps[i];
+        if (HasSolidRegion(context, brep)) {
+            ++m.solids;
+            m.closed += Closed(context, brep);
+            GkMassPropertyBehavior behavior;
+            double area = 0, volume = 0, mass = 0;
+            GkTA<GkVector3d> moments(context);
+            EXPECT_EQ(brep->ComputePreciseProperties(accuracy, GkVector3d(0, 0, 0), behavior, area, volume, mass,
+                                                     moments),
+                      1000)
+                << Name(path) << " B-rep " << i;
+            m.area += area;
+            m.volume += volume;
+            continue;
+        }
+        GkExtent3d box;
+        EXPECT_EQ(brep->CalculateBoundingBox(box, 0), 1000);
+        GkVector3d const size = box.GetSize();
+        double const h = std::fmax(size.x, std::fmax(size.y, size.z));
+        GkTA<GkFace*> faces(context);
+        brep->GetFaces(faces);
+        for (unsigned long j = 0; j < faces.GetSize(); ++j) {
+            GkFaceuse* up = nullptr;
+            GkFaceuse* other = nullptr;
+            faces[j]->GetFaceuses(up, other);
+            if (!up) {
+                ADD_FAILURE() << Name(path) << " B-rep " << i << " face " << j << ": no faceuse";
+                continue;
+            }
+            double area = 0, volume = 0;
+            GkTA<GkVector3d> moments(context);
+            EXPECT_EQ(faces[j]->ComputePreciseProperties(up->GetOrientation(), accuracy, GkVector3d(0, 0, 0),
+                                                         h * h / 100.0, 0.0, area, volume, moments),
+                      1000)
+                << Name(path) << " B-rep " << i << " face " << j;
+            m.area += area;
+        }
+    }
+    for (unsigned long i = 0; i < breps.GetSize(); ++i)
+        delete breps[i];
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+    for (unsigned long i = 0; i < surfaces.GetSize(); ++i)
+        delete surfaces[i];
+    return m;
+}
+
+
+// Per file of the corpus: the solids, how many of them are closed, their
+// volume and the area of every face, in the file's unit, from an independent
+// source: "peer" (the peer kernel's STEP or IGES reader and its precise
+// surface and volume properties at 1e-9, converted from its millimetres to
+// the file's unit) or "closed form" (the file's own dimensions). Ours must
+// agree within 1e-6 relative. The gap column lists what ours does not yet
+// get right: s (solids or closed solids), v (volume), a (area); those are
+// checked to differ still, so that a fix shows here and its letter goes.
+struct MassCase {
+    char const* file;
+    unsigned solids, closed;
+    double volume, area;
+    char const* source;
+    char const* gap;
+};
+
+double const kPi = 3.14159265358979323846;
+
+// The integration's relative accuracy: fine enough for the 1e-6 of the
+// table, coarse enough for the test's time.
+double const kMassAccuracy = 1e-8;
+
+// Files whose measurement takes more than half a second in the release
+// build: measured side by side with the peer by the comparison program
+// bench/compare/compare_files_peer instead.
+std::set<std::string> const kSlow = {
+    "PRO20359-L10.igs",   "trj7_c2-td-203.stp",     "trj5_k1-ug-214.stp", "trj3_s1-ec-203.stp",
+    "trj8_k1-pe-214.stp", "trj4_k1_top-pe-203.stp", "trj6_k1-pe-214.stp", "trj4_s1-tu-214.stp",
+    "trj7_k1-sd-214.stp", "bug31670_russian.stp",   "bug22869_Spring.igs"};
+// And those of more than a tenth of a second, which the unoptimised
+// sanitizer build takes seconds over.
+std::set<std::string> const kSlowUnderSanitizers = {
+    "PRO20360-T4.igs",  "PRO20359-L7.igs",     "PRO20360-T2.igs",     "bm2_ec_t4-A.stp",     "trj1_io1-tc.stp",
+    "trj2_io1-pe-203.stp", "OCC2368.stp",      "PRO20359-L2.igs",     "PRO20359-L12.igs",    "hammer.iges",
+    "bug23591_VZ-387.igs", "trj3_as1-tc-203.stp", "trj6_as1-tu-214.stp", "trj2_as1-ug-203.stp", "pr1ct.stp",
+    "PRO20359-L9.igs",  "bearing.iges",        "PRO20359-L5.igs"};
+
+MassCase const kMassCases[] = {
+    {"OCC2368.stp", 1, 1, 530837.5477, 69574.04631, "peer", "va"},
+    {"bm2_ec_t4-A.stp", 0, 0, 0, 2.619519025, "peer", ""},
+    {"bug25013_25013face.stp", 0, 0, 0, 0.4452133161, "peer", "a"},
+    {"bug28345_30338.stp", 2, 2, 389.6626272, 545.3173794, "peer", ""},
+    {"bug31670_russian.stp", 17, 17, 669302.3067, 523541.8001, "peer", "sva"},
+    {"bug3883_xr2-ct-214_bolt.stp", 1, 1, 3200.497721, 1562.942266, "peer", ""},
+    {"pr1ct.stp", 4, 4, 1901057.59, 135337.4532, "peer", "va"},
+    {"tr8_bv1_ct.stp", 1, 1, 960000, 69600, "peer", ""},
+    // A 50 cube.
+    {"tr9_3dt-ct.stp", 1, 1, 50.0 * 50 * 50, 6 * 50.0 * 50, "closed form", ""},
+    {"trj10_ap209-eb.stp", 2, 2, 2.808504637, 557.3364307, "peer", ""},
+    {"trj1_io1-tc.stp", 1, 1, 78179.58038, 21106.05834, "peer", ""},
+    {"trj2_as1-ug-203.stp", 18, 18, 764518.0295, 141079.3346, "peer", ""},
+    {"trj2_io1-pe-203.stp", 1, 1, 78179.58038, 21106.05834, "peer", ""},
+    {"trj3_as1-tc-203.stp", 18, 18, 764518.0295, 141079.3346, "peer", ""},
+    {"trj3_s1-ec-203.stp", 11, 11, 862743.4437, 413317.7791, "peer", ""},
+    {"trj4_d2-tu-214.stp", 1, 1, 91100, 12278.97733, "peer", ""},
+    {"trj4_k1_top-pe-203.stp", 1, 1, 0.5542646492, 9.100833019, "peer", "va"},
+    {"trj4_s1-tu-214.stp", 11, 11, 817892.9238, 462703.5411, "peer", "v"},
+    {"trj5_d3-tu-214.stp", 1, 1, 91100, 12278.97733, "peer", ""},
+    {"trj5_k1-ug-214.stp", 0, 0, 0, 9.043230848, "peer", "sva"},
+    {"trj6_as1-tu-214.stp", 18, 18, 764518.0295, 141079.3346, "peer", ""},
+    {"trj6_c1-tu-214.stp", 1, 1, 125000, 17500, "peer", ""},
+    {"trj6_k1-pe-214.stp", 1, 1, 0.5542646492, 9.100833019, "peer", "va"},
+    {"trj7_c2-ac-214.stp", 0, 0, 0, 310.2814988, "peer", ""},
+    {"trj7_c2-td-203.stp", 0, 0, 0, 196604.9547, "peer", "a"},
+    {"trj7_k1-sd-214.stp", 0, 0, 0, 5830.507999, "peer", "a"},
+    {"trj8_c2-id-214.stp", 0, 0, 0, 10000, "peer", ""},
+    {"trj8_k1-pe-214.stp", 1, 1, 0.552194794, 9.099171881, "peer", "va"},
+    {"trj9_c2-tu-214.stp", 0, 0, 0, 4.949773353, "peer", ""},
+    {"xr1-db-214_5.stp", 1, 1, 96858.40645, 24628.3188, "peer", ""},
+    {"xr1-tu-nut.stp", 1, 1, 664.380551, 747.1681469, "peer", ""},
+    {"BIGES.igs", 0, 0, 0, 418495.5595, "peer", ""},
+    {"CTS17806-38038.igs", 0, 0, 0, 5.580358024, "peer", "a"},
+    {"OCC131-1.igs", 0, 0, 0, 2642.267642, "peer", "a"},
+    {"OCC131-3.igs", 0, 0, 0, 85141.26778, "peer", ""},
+    {"OCC17026-1.igs", 0, 0, 0, 9046297499, "peer", "sva"},
+    {"OCC26138_Torus.igs", 0, 0, 0, 53102.39556, "peer", "a"},
+    // A cone of radius 35 and height 100 (the peer: 128281.699, 15498.05294).
+    {"OCC8842_cone_Ideas.igs", 1, 1, kPi * 35 * 35 * 100 / 3, kPi * 35 * std::sqrt(35.0 * 35 + 100 * 100) + kPi * 35 * 35,
+     "closed form", "a"},
+    // A cylinder of radius 25 and length 150 (the peer: 294524.3086, 27488.9354).
+    {"OCC8842_cylinder_Ideas.igs", 1, 1, kPi * 25 * 25 * 150, 2 * kPi * 25 * 150 + 2 * kPi * 25 * 25, "closed form",
+     "a"},
+    {"PRO20358-W10.igs", 0, 0, 0, 43500.54769, "peer", "a"},
+    {"PRO20358-W7.igs", 0, 0, 0, 9132.344108, "peer", ""},
+    {"PRO20358-X28.igs", 0, 0, 0, 8045.264809, "peer", "a"},
+    {"PRO20359-L10.igs", 0, 0, 0, 5556.634545, "peer", ""},
+    {"PRO20359-L12.igs", 0, 0, 0, 14673.2609, "peer", ""},
+    {"PRO20359-L14.igs", 0, 0, 0, 2447.169017, "peer", ""},
+    {"PRO20359-L2.igs", 0, 0, 0, 11117.53172, "peer", "a"},
+    {"PRO20359-L5.igs", 0, 0, 0, 2973.713868, "peer", ""},
+    {"PRO20359-L7.igs", 0, 0, 0, 277.944973, "peer", "a"},
+    {"PRO20359-L9.igs", 0, 0, 0, 2664.60848, "peer", ""},
+    {"PRO20360-T2.igs", 0, 0, 0, 2077.223718, "peer", "a"},
+    {"PRO20360-T4.igs", 0, 0, 0, 1139.715127, "peer", "a"},
+    {"PRO20360-T6.igs", 0, 0, 0, 1878.784403, "peer", ""},
+    {"PRO20538-V15.igs", 0, 0, 0, 1178.788447, "peer", "a"},
+    {"UKI60998.igs", 0, 0, 0, 63311.6674, "peer", ""},
+    {"bearing.iges", 0, 0, 0, 0.01340709854, "peer", ""},
+    {"bug22869_Spring.igs", 1, 1, 14240.20897, 11995.04697, "peer", "va"},
+    {"bug23591_VZ-387.igs", 0, 0, 0, 167435.7042, "peer", "a"},
+    {"bug24012_line.igs", 0, 0, 0, 0, "peer", ""},
+    {"bug27069_points-with-comments.igs", 0, 0, 0, 0, "peer", ""},
+    {"bug33327.igs", 0, 0, 0, 130618627.4, "peer", "a"},
+    {"hammer.iges", 0, 0, 0, 397795992.7, "peer", ""},
+};
+
+bool Has(char const* gap, char what)
+{
+    return std::string(gap).find(what) != std::string::npos;
+}
+
+double Relative(double ours, double expected)
+{
+    double const scale = std::max(std::fabs(ours), std::fabs(expected));
+    return scale > 0 ? std::fabs(ours - expected) / scale : 0.0;
+}
+
+class CorpusMass : public ::testing::TestWithParam<MassCase> {};
+
+} // namespace
+
+TEST_P(CorpusMass, AgreesWithTheIndependentValue)
+{
+    MassCase const& c = GetParam();
+    std::string const path = std::string(GK_CORPUS_DIR) + (std::string(c.file).find(".stp") != std::string::npos
+                                                                ? "/step/"
+                                                                : "/iges/") +
+                             c.file;
+    if (access(path.c_str(), F_OK) != 0)
+        GTEST_SKIP() << "corpus file absent: " << path;
+    if (kSlow.count(c.file))
+        GTEST_SKIP() << "slow: measured by bench/compare/compare_files_peer";
+#if defined(__SANITIZE_ADDRESS__)
+    if (kSlowUnderSanitizers.count(c.file))
+        GTEST_SKIP() << "measured in the release build only";
+#endif
+    Measured const m = MeasureFile(path, kMassAccuracy);
+    EXPECT_EQ(m.status, 1000);
+    std::string const what = std::string(" (") + c.source + ")";
+    if (Has(c.gap, 's'))
+        EXPECT_TRUE(m.solids != c.solids || m.closed != c.closed)
+            << "now " << m.solids << " solids, " << m.closed << " closed, as expected: clear s" << what;
+    else {
+        EXPECT_EQ(m.solids, c.solids) << what;
+        EXPECT_EQ(m.closed, c.closed) << what;
+    }
+    double const dv = Relative(m.volume, c.volume), da = Relative(m.area, c.area);
+    if (Has(c.gap, 'v'))
+        EXPECT_GT(dv, 1e-6) << "volume " << m.volume << " now within 1e-6 of " << c.volume << ": clear v" << what;
+    else
+        EXPECT_LE(dv, 1e-6) << "volume " << m.volume << ", expected " << c.volume << what;
+    if (Has(c.gap, 'a'))
+        EXPECT_GT(da, 1e-6) << "area " << m.area << " now within 1e-6 of " << c.area << ": clear a" << what;
+    else
+        EXPECT_LE(da, 1e-6) << "area " << m.area << ", expected " << c.area << what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMass, ::testing::ValuesIn(kMassCases), qxtest::FileCaseName<MassCase>);
