@@ -310,13 +310,13 @@ std::set<std::string> const kSlowUnderSanitizers = {
     "PRO20359-L9.igs",  "bearing.iges",        "PRO20359-L5.igs"};
 
 MassCase const kMassCases[] = {
-    {"OCC2368.stp", 1, 1, 530837.5477, 69574.04631, "peer", "va"},
+    {"OCC2368.stp", 1, 1, 530837.5477, 69574.04631, "peer", ""},
     {"bm2_ec_t4-A.stp", 0, 0, 0, 2.619519025, "peer", ""},
     {"bug25013_25013face.stp", 0, 0, 0, 0.4452133161, "peer", "a"},
     {"bug28345_30338.stp", 2, 2, 389.6626272, 545.3173794, "peer", ""},
     {"bug31670_russian.stp", 17, 17, 669302.3067, 523541.8001, "peer", "sva"},
     {"bug3883_xr2-ct-214_bolt.stp", 1, 1, 3200.497721, 1562.942266, "peer", ""},
-    {"pr1ct.stp", 4, 4, 1901057.59, 135337.4532, "peer", "va"},
+    {"pr1ct.stp", 4, 4, 1901057.59, 135337.4532, "peer", ""},
     {"tr8_bv1_ct.stp", 1, 1, 960000, 69600, "peer", ""},
     // A 50 cube.
     {"tr9_3dt-ct.stp", 1, 1, 50.0 * 50 * 50, 6 * 50.0 * 50, "closed form", ""},
@@ -346,14 +346,14 @@ MassCase const kMassCases[] = {
     {"CTS17806-38038.igs", 0, 0, 0, 5.580358024, "peer", "a"},
     {"OCC131-1.igs", 0, 0, 0, 2642.267642, "peer", "a"},
     {"OCC131-3.igs", 0, 0, 0, 85141.26778, "peer", ""},
-    {"OCC17026-1.igs", 0, 0, 0, 9046297499, "peer", "sva"},
-    {"OCC26138_Torus.igs", 0, 0, 0, 53102.39556, "peer", "a"},
+    {"OCC17026-1.igs", 0, 0, 0, 9046297499, "peer", "sv"},
+    {"OCC26138_Torus.igs", 0, 0, 0, 53102.39556, "peer", ""},
     // A cone of radius 35 and height 100 (the peer: 128281.699, 15498.05294).
     {"OCC8842_cone_Ideas.igs", 1, 1, kPi * 35 * 35 * 100 / 3, kPi * 35 * std::sqrt(35.0 * 35 + 100 * 100) + kPi * 35 * 35,
-     "closed form", "a"},
+     "closed form", ""},
     // A cylinder of radius 25 and length 150 (the peer: 294524.3086, 27488.9354).
     {"OCC8842_cylinder_Ideas.igs", 1, 1, kPi * 25 * 25 * 150, 2 * kPi * 25 * 150 + 2 * kPi * 25 * 25, "closed form",
-     "a"},
+     ""},
     {"PRO20358-W10.igs", 0, 0, 0, 43500.54769, "peer", "a"},
     {"PRO20358-W7.igs", 0, 0, 0, 9132.344108, "peer", ""},
     {"PRO20358-X28.igs", 0, 0, 0, 8045.264809, "peer", "a"},
