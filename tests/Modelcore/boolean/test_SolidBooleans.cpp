@@ -6,6 +6,7 @@
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 
+#include "GkAxis2Placement.h"
 #include "GkContext.h"
 #include "GkMerge.h"
 #include "GkPointClass.h"
@@ -271,6 +272,74 @@ TEST(SolidBooleans, PiecewiseMergeKeepsEveryCell)
             for (int k = i + 1; k < 4; ++k)
                 EXPECT_NE(cells[i], cells[k]) << name << " " << i << " " << k;
         delete a;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Where curved surfaces meet, every edge keeps within half its tolerance of
+// the walls it lies on, as tolerance validation asks: the intersection
+// edges of two crossed cylinders (radii 0.5 about z, z in [-1, 1], and 0.3
+// about x, x in [-1.5, 1.5]) and of two balls (radius 1 at the origin and
+// 0.6 at (0.7, 0.3, 0.2)), at tolerance 1e-5, and the points of the results
+// fall inside or outside as the closed forms say.
+TEST(SolidBooleans, CurvedSurfacesMeetInEdgesWithinHalfTheTolerance)
+{
+    const double tol = 1e-5;
+    const GkVector3d centre(0.7, 0.3, 0.2);
+    for (int balls : {0, 1}) {
+        for (GkBooleanOperationType op : {GK_BOOLEAN_UNION, GK_BOOLEAN_INTERSECTION, GK_BOOLEAN_SUBTRACTION}) {
+            const std::string name = (balls ? "balls op " : "cylinders op ") + std::to_string(op);
+            GkContext ctx{1000, 200, 200, 200};
+            GkBrep* a = balls ? Ball(ctx, GkVector3d(0, 0, 0), 1.0) : cylinder(ctx, GkVector3d(0, 0, -1), 0.5, 2.0);
+            GkBrep* b = balls ? Ball(ctx, centre, 0.6) : cylinder(ctx, GkVector3d(0, 0, -1.5), 0.3, 3.0);
+            ASSERT_NE(nullptr, a);
+            ASSERT_NE(nullptr, b);
+            if (!balls) {
+                // b's axis z onto x: x -> y, y -> z.
+                GkAxis2Placement turn;
+                ASSERT_EQ(1000, turn.SetCanonical(GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1)));
+                ASSERT_EQ(1000, b->Transform(turn, nullptr));
+            }
+            GkBrep* result = nullptr;
+            {
+                GkMerge engine(ctx, a, b, tol, 0.3490658503988659);
+                ReportCapture capture;
+                ASSERT_EQ(1000, engine.ManifoldBoolean(op, result)) << name << capture.Text();
+                EXPECT_TRUE(capture.codes.empty()) << name << capture.Text();
+            }
+            ASSERT_EQ(a, result) << name;
+            ExpectSound(ctx, a, name);
+            int exceeded = -1;
+            double edgeDeviation = -1.0, vertexDeviation = -1.0;
+            ASSERT_EQ(1000, a->ValidateAndUpdateTolerances(1, 0, exceeded, edgeDeviation, vertexDeviation)) << name;
+            EXPECT_EQ(0, exceeded) << name;
+            EXPECT_LE(edgeDeviation, 0.5 * tol) << name;
+            EXPECT_LE(vertexDeviation, 0.5 * tol) << name;
+            const Inside inA = [&](const GkVector3d& p) {
+                return balls ? p.Length() < 1.0 : std::hypot(p.x, p.y) < 0.5 && std::fabs(p.z) < 1.0;
+            };
+            const Inside inB = [&](const GkVector3d& p) {
+                return balls ? (p - centre).Length() < 0.6 : std::hypot(p.y, p.z) < 0.3 && std::fabs(p.x) < 1.5;
+            };
+            const Clearance clearance = [&](const GkVector3d& p) {
+                if (balls)
+                    return std::fmin(std::fabs(p.Length() - 1.0), std::fabs((p - centre).Length() - 0.6));
+                return std::fmin(std::fmin(std::fabs(std::hypot(p.x, p.y) - 0.5), std::fabs(std::fabs(p.z) - 1.0)),
+                                 std::fmin(std::fabs(std::hypot(p.y, p.z) - 0.3), std::fabs(std::fabs(p.x) - 1.5)));
+            };
+            ExpectPointSet(
+                a, GkVector3d(-1.6, -1.1, -1.1), GkVector3d(1.6, 1.1, 1.1),
+                [&](const GkVector3d& p) {
+                    return op == GK_BOOLEAN_UNION          ? inA(p) || inB(p)
+                           : op == GK_BOOLEAN_INTERSECTION ? inA(p) && inB(p)
+                                                           : inA(p) && !inB(p);
+                },
+                clearance, name);
+            delete a;
+        }
     }
 }
 
