@@ -104,7 +104,7 @@ inline GkBrep* Ball(GkContext const& context, GkVector3d const& c, double r)
     GkExtent2d const d = face.surface->GetNaturalUVDomain();
     face.domain = d;
     face.loops.push_back({{0, 1, GkVector2d(d.m_vMax.x, d.m_vMin.y), GkVector2d(d.m_vMax.x, d.m_vMax.y)},
-                          {0, 0, GkVector2d(d.m_vMin.x, d.m_vMax.y), GkVector2d(d.m_vMin.x, d.m_vMin.y)}});
+                          {0, 0, GkVector2d(d.m_vMin.x, d.m_vMin.y), GkVector2d(d.m_vMin.x, d.m_vMax.y)}});
     spec.faces.push_back(face);
     return BuildBrep(context, spec);
 }
