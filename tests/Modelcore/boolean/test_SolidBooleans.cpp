@@ -344,3 +344,51 @@ TEST(SolidBooleans, CurvedSurfacesMeetInEdgesWithinHalfTheTolerance)
 }
 
 } // namespace
+
+namespace {
+
+// The ball of radius 1 less the concentric ball of radius 0.5: no surfaces
+// meet, the inner ball's face is copied in as the wall of a void, and the
+// copy keeps the source's trims (the seam's two lines, exact) rather than
+// trims dropped again, so that its edges lie on their trims exactly.
+TEST(SolidBooleans, BallLessAConcentricBallIsAShellWithAVoid)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* a = Ball(ctx, GkVector3d(0, 0, 0), 1.0);
+    GkBrep* b = Ball(ctx, GkVector3d(0, 0, 0), 0.5);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    GkBrep* result = nullptr;
+    {
+        GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+        ReportCapture capture;
+        ASSERT_EQ(1000, engine.ManifoldBoolean(GK_BOOLEAN_SUBTRACTION, result)) << capture.Text();
+        EXPECT_TRUE(capture.codes.empty()) << capture.Text();
+    }
+    ASSERT_EQ(a, result);
+    ExpectSound(ctx, a, "concentric");
+    EXPECT_EQ(2u, CountOf(ctx, a).faces);
+    int exceeded = -1;
+    double edgeDeviation = -1.0, vertexDeviation = -1.0;
+    ASSERT_EQ(1000, a->ValidateAndUpdateTolerances(1, 0, exceeded, edgeDeviation, vertexDeviation));
+    EXPECT_EQ(0, exceeded);
+    EXPECT_LT(edgeDeviation, 1e-12);
+    struct Probe {
+        GkVector3d p;
+        int kind; // 0 the infinite region, 1 material, 2 a void inside
+    } const probes[] = {
+        {GkVector3d(0.1, 0.2, -0.1), 2}, {GkVector3d(0.5, 0.4, 0.3), 1}, {GkVector3d(-0.2, 0.1, 0.8), 1},
+        {GkVector3d(1.2, 0.0, 0.1), 0},  {GkVector3d(0, 0, 0), 2},
+    };
+    for (const Probe& probe : probes) {
+        GkPointClass pc;
+        ASSERT_EQ(1000, a->Point3DClassify(probe.p, a->GetTolerance(), 1, pc));
+        ASSERT_EQ(GK_POINT_IN_REGION, pc.GetPointClass());
+        GkRegion* region = static_cast<GkRegion*>(pc.GetObject());
+        const int kind = region == a->GetInfiniteRegion() ? 0 : region->IsVoid() ? 2 : 1;
+        EXPECT_EQ(probe.kind, kind) << probe.p.x << " " << probe.p.y << " " << probe.p.z;
+    }
+    delete a;
+}
+
+} // namespace
