@@ -64,8 +64,9 @@ void my_ends(const GkEdgeuse* edgeuse, GkVertex*& start, GkVertex*& end)
 // without them drops every edge onto the surface again, which costs more
 // than the rest of a boolean that only classifies the copy. A use is paired
 // with the source use of the same orientation whose edge stands for its own
-// (the two uses of a seam differ in orientation), and the trim must start at
-// the new use's start vertex; anything else is left to be dropped as before.
+// (the two uses of a seam differ in orientation), the two edges must run
+// alike, and the trim must start at the new use's start vertex; anything
+// else is left to be dropped as before.
 void my_copy_trims(const GkTopologyIntersector& ti, const GkFaceuse* source, const GkFace* made,
                    const GkSurface& surface)
 {
@@ -99,8 +100,20 @@ void my_copy_trims(const GkTopologyIntersector& ti, const GkFaceuse* source, con
         GkEdge* sourceEdge = match ? match->GetEdge() : nullptr;
         if (!trim || !edge || !sourceEdge)
             continue;
+        // The trim follows the source edge's parameters: the edge must run
+        // with them, over the same interval, not merely join the same points.
         GkExtent1d const a = edge->GetInterval(), b = sourceEdge->GetInterval();
-        if (a.GetMin() != b.GetMin() || a.GetMax() != b.GetMax())
+        if (a.GetMin() != b.GetMin() || a.GetMax() != b.GetMax() || !edge->GetCurve() || !sourceEdge->GetCurve())
+            continue;
+        bool same = true;
+        for (double fraction : {0.0, 0.37, 1.0}) {
+            GkVector3d p, q;
+            double const t = a.Evaluate(fraction);
+            same = same && edge->GetCurve()->EvaluatePoint(t, p) == 1000 &&
+                   sourceEdge->GetCurve()->EvaluatePoint(t, q) == 1000 &&
+                   (p - q).Length() <= edge->GetTolerance();
+        }
+        if (!same)
             continue;
         // The trim runs with the edge: the use starts at its start when the
         // use runs along the edge, at its end otherwise.
