@@ -71,6 +71,33 @@ void RunBoxCylinder(benchmark::State& state, GkBooleanOperationType op, double z
     }
 }
 
+// The ball of radius 1 at the origin less the concentric ball of radius 0.5:
+// no surface meets the other, so the result is decided by classifying one
+// shell against the other.
+void BM_BallMinusConcentricBall(benchmark::State& state)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    for (auto _ : state) {
+        state.PauseTiming();
+        GkBrep* a = gktest::Ball(ctx, GkVector3d(0, 0, 0), 1.0);
+        GkBrep* b = gktest::Ball(ctx, GkVector3d(0, 0, 0), 0.5);
+        state.ResumeTiming();
+        GkBrep* result = nullptr;
+        long status = 1001;
+        {
+            GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+            status = engine.ManifoldBoolean(GK_BOOLEAN_SUBTRACTION, result);
+        }
+        state.PauseTiming();
+        if (status != 1000) {
+            state.SkipWithError("boolean failed");
+            delete b;
+        }
+        delete a;
+        state.ResumeTiming();
+    }
+}
+
 void BM_BoxMinusCylinder(benchmark::State& state) { RunBoxCylinder(state, GK_BOOLEAN_SUBTRACTION, -2.0, 4.0); }
 void BM_BoxUnionCylinder(benchmark::State& state) { RunBoxCylinder(state, GK_BOOLEAN_UNION, 0.0, 2.0); }
 
@@ -79,6 +106,7 @@ void BM_StudBlockSubtraction(benchmark::State& state) { RunBoolean(state, GK_BOO
 
 } // namespace
 
+BENCHMARK(BM_BallMinusConcentricBall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BoxMinusCylinder)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BoxUnionCylinder)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StudBlockUnion)->Arg(4)->Arg(8)->Arg(13)->Unit(benchmark::kMillisecond);

@@ -1083,10 +1083,13 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
             GKBREP_FAIL(1006);
         GkBSplineCurve const& spline = *static_cast<GkBSplineCurve*>(curve);
         GkTA<GkBSplineCurve*> pieces(context);
-        double const factors[3] = {1.0, 10.0, 300.0};
+        // Half the tolerance first: tolerance validation holds a trim curve
+        // to half its edge's tolerance, and a drop at the whole tolerance
+        // fits that close only by chance.
+        double const factors[4] = {0.5, 1.0, 10.0, 300.0};
         long status = 1001;
         double second_measure = 0.0;
-        for (int i = 0; i < 3 && status != 1000; ++i) {
+        for (int i = 0; i < 4 && status != 1000; ++i) {
             for (unsigned long k = 0; k < pieces.GetSize(); ++k)
                 delete pieces[k];
             pieces.ReSet();

@@ -6,6 +6,7 @@
 
 #include "GkMergeInternal.h"
 
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
@@ -56,6 +57,82 @@ void my_ends(const GkEdgeuse* edgeuse, GkVertex*& start, GkVertex*& end)
     start = vu ? vu->GetVertex() : nullptr;
     GkEdge* edge = edgeuse->GetEdge();
     end = (edge && start) ? edge->GetOtherVertex(start) : nullptr;
+}
+
+// The copy of a face on a copy of its surface takes the trim curves of the
+// source's edgeuses along: its parameters are the source's, and a copy
+// without them drops every edge onto the surface again, which costs more
+// than the rest of a boolean that only classifies the copy. A use is paired
+// with the source use of the same orientation whose edge stands for its own
+// (the two uses of a seam differ in orientation), the two edges must run
+// alike, and the trim must start at the new use's start vertex; anything
+// else is left to be dropped as before.
+void my_copy_trims(const GkTopologyIntersector& ti, const GkFaceuse* source, const GkFace* made,
+                   const GkSurface& surface)
+{
+    GkFaceuse* upward = nullptr;
+    GkFaceuse* other = nullptr;
+    made->GetFaceuses(upward, other);
+    GkFaceuse* target = upward && upward->GetOrientation() == source->GetOrientation() ? upward : other;
+    if (!target || target->GetOrientation() != source->GetOrientation())
+        return;
+    const GkContext* context = made->GetContext();
+    if (!context)
+        return;
+    GkTA<GkEdgeuse*> from(*context), to(*context);
+    source->GetEdgeuses(from);
+    target->GetEdgeuses(to);
+    for (unsigned long i = 0; i < to.GetSize(); ++i) {
+        GkEdgeuse* use = to[i];
+        if (use->GetUVTrimCurve())
+            continue;
+        GkEdgeuse* match = nullptr;
+        int count = 0;
+        for (unsigned long k = 0; k < from.GetSize(); ++k) {
+            if (from[k]->GetOrientation() == use->GetOrientation() &&
+                ti.GetBrep(from[k]->GetEdge()) == static_cast<GkTopology*>(use->GetEdge())) {
+                match = from[k];
+                ++count;
+            }
+        }
+        GkBSplineCurve* trim = count == 1 ? match->GetUVTrimCurve() : nullptr;
+        GkEdge* edge = use->GetEdge();
+        GkEdge* sourceEdge = match ? match->GetEdge() : nullptr;
+        if (!trim || !edge || !sourceEdge)
+            continue;
+        // The trim follows the source edge's parameters: the edge must run
+        // with them, over the same interval, not merely join the same points.
+        GkExtent1d const a = edge->GetInterval(), b = sourceEdge->GetInterval();
+        if (a.GetMin() != b.GetMin() || a.GetMax() != b.GetMax() || !edge->GetCurve() || !sourceEdge->GetCurve())
+            continue;
+        bool same = true;
+        for (double fraction : {0.0, 0.37, 1.0}) {
+            GkVector3d p, q;
+            double const t = a.Evaluate(fraction);
+            same = same && edge->GetCurve()->EvaluatePoint(t, p) == 1000 &&
+                   sourceEdge->GetCurve()->EvaluatePoint(t, q) == 1000 &&
+                   (p - q).Length() <= edge->GetTolerance();
+        }
+        if (!same)
+            continue;
+        // The trim runs with the edge: the use starts at its start when the
+        // use runs along the edge, at its end otherwise.
+        GkExtent1d const range = trim->GetNaturalInterval();
+        GkVector3d uv, point;
+        if (trim->EvaluatePoint(use->GetOrientation() == 1 ? range.GetMin() : range.GetMax(), uv) != 1000 ||
+            surface.EvaluatePoint(GkVector2d(uv.x, uv.y), point) != 1000)
+            continue;
+        GkVertexuse* start = use->GetVertexuse();
+        GkVertex* vertex = start ? start->GetVertex() : nullptr;
+        if (!vertex || (point - vertex->GetPoint()).Length() > vertex->GetTolerance())
+            continue;
+        GkCurve* copy = nullptr;
+        if (trim->Copy(*context, copy) != 1000 || !copy || !copy->IsKindOf(14033)) {
+            delete copy;
+            continue;
+        }
+        use->SetUVTrimCurve(static_cast<GkBSplineCurve*>(copy), 0.0);
+    }
 }
 
 } // namespace
@@ -294,7 +371,9 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
     GkObject* relatedSurface = sourceSurface ? ti.GetBrep(sourceSurface) : nullptr;
     GkSurface* surface =
         relatedSurface && relatedSurface->IsKindOf(15001) ? static_cast<GkSurface*>(relatedSurface) : nullptr;
+    bool copiedSurface = false;
     if ((surface == nullptr || !a->GetMakeComposites()) && sourceSurface != nullptr) {
+        copiedSurface = true;
         surface = nullptr;
         long status = sourceSurface->CopyAndAddAnalytics(*a->GetContext(), surface);
         if (status != 1000)
@@ -334,6 +413,8 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
     status = ti.Relate(made, face);
     if (status != 1000)
         return my_fail(status);
+    if (copiedSurface)
+        my_copy_trims(ti, faceuse, made, *surface);
     face->Notify(GK_NOTIFY_COPY, made, nullptr);
     return 1000;
 }

@@ -1,7 +1,9 @@
 // Box minus cylinder and box union cylinder, ours beside the peer kernel's
 // boolean operations, on the same solids: the cube of side 2 centred at the
 // origin and the cylinder of radius 0.5 about the z axis, through the cube
-// (a hole) or standing in it and out of its top (a boss). Only the boolean
+// (a hole) or standing in it and out of its top (a boss); and the ball of
+// radius 1 at the origin less the concentric ball of radius 0.5, where no
+// surfaces meet and one shell is classified against the other. Only the boolean
 // is timed; both sides build their operands anew before each run, since a
 // boolean consumes or rewrites them. The answers are checked first: both
 // sides must give the same number of faces.
@@ -10,6 +12,7 @@
 #include "GkContext.h"
 #include "GkFace.h"
 #include "GkMerge.h"
+#include "boolean/BooleanFixtures.h"
 #include "support/GkSolidFixtures.h"
 
 #include "PairedTiming.h"
@@ -19,6 +22,7 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Ax2.hxx>
@@ -33,11 +37,13 @@ struct Row {
     const char* name;
     GkBooleanOperationType op;
     double z0, h; // the cylinder's extent along z
+    int balls;    // the concentric balls instead of box and cylinder
 };
 
 const Row kRows[] = {
-    {"box minus cylinder (through hole)", GK_BOOLEAN_SUBTRACTION, -2.0, 4.0},
-    {"box union cylinder (boss)", GK_BOOLEAN_UNION, 0.0, 2.0},
+    {"box minus cylinder (through hole)", GK_BOOLEAN_SUBTRACTION, -2.0, 4.0, 0},
+    {"box union cylinder (boss)", GK_BOOLEAN_UNION, 0.0, 2.0, 0},
+    {"ball minus concentric ball", GK_BOOLEAN_SUBTRACTION, 0.0, 0.0, 1},
 };
 constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
 constexpr double kRadius = 0.5;
@@ -47,8 +53,9 @@ constexpr double kRadius = 0.5;
 unsigned long Ours(const Row& row, double& ns)
 {
     GkContext ctx(1000, 200, 200, 200);
-    GkBrep* a = gktest::box(ctx, GkVector3d(0, 0, 0), 2.0);
-    GkBrep* b = gktest::cylinder(ctx, GkVector3d(0, 0, row.z0), kRadius, row.h);
+    GkBrep* a = row.balls ? gktest::Ball(ctx, GkVector3d(0, 0, 0), 1.0) : gktest::box(ctx, GkVector3d(0, 0, 0), 2.0);
+    GkBrep* b = row.balls ? gktest::Ball(ctx, GkVector3d(0, 0, 0), 0.5)
+                          : gktest::cylinder(ctx, GkVector3d(0, 0, row.z0), kRadius, row.h);
     if (a == nullptr || b == nullptr) {
         delete a;
         delete b;
@@ -76,9 +83,11 @@ unsigned long Ours(const Row& row, double& ns)
 
 unsigned long Peer(const Row& row, double& ns)
 {
-    TopoDS_Shape const box = BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, -1), 2, 2, 2).Shape();
+    TopoDS_Shape const box = row.balls ? BRepPrimAPI_MakeSphere(gp_Pnt(0, 0, 0), 1.0).Shape()
+                                       : BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, -1), 2, 2, 2).Shape();
     TopoDS_Shape const cyl =
-        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, row.z0), gp_Dir(0, 0, 1)), kRadius, row.h).Shape();
+        row.balls ? BRepPrimAPI_MakeSphere(gp_Pnt(0, 0, 0), 0.5).Shape()
+                  : BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, row.z0), gp_Dir(0, 0, 1)), kRadius, row.h).Shape();
     const double start = paired_timing::ThreadNow();
     TopoDS_Shape result;
     bool done;

@@ -6,7 +6,9 @@
 #include "support/GkSolidFixtures.h"
 #include "support/GkTopoBuilder.h"
 
+#include "GkAxis2Placement.h"
 #include "GkEdge.h"
+#include "GkSphere.h"
 #include "GkFace.h"
 #include "GkVertex.h"
 
@@ -78,6 +80,32 @@ inline GkBrep* StudBlock(GkContext const& context, GkVector3d const& c, int k)
     spec.faces.push_back(PlanarFace(context, spec, {4, 5, 7, 6}, holes));
     for (auto const& f : studFaces)
         spec.faces.push_back(PlanarFace(context, spec, f));
+    return BuildBrep(context, spec);
+}
+
+// The solid ball of radius r about c: one face on the whole sphere, whose
+// poles collapse, bounded by its seam, the meridian in the x-z plane on the
+// side of +x, used both ways; 1 face, 1 edge, 2 vertices at the poles.
+inline GkBrep* Ball(GkContext const& context, GkVector3d const& c, double r)
+{
+    TopoImageSpec spec;
+    spec.solid = 1;
+    spec.points = {c + GkVector3d(0, 0, -r), c + GkVector3d(0, 0, r)};
+    GkAxis2Placement meridian;
+    meridian.SetCanonical(c, GkVector3d(0, 0, -1), GkVector3d(1, 0, 0));
+    GkBSplineCurve* seam = nullptr;
+    GkBSplineCurve::CreateCircleSegment(context, 3, meridian, r, 0.0, 180.0, (GkNurbCircleParam)0, seam);
+    if (!seam)
+        return nullptr;
+    spec.edges.push_back({0, 1, seam});
+    TopoFaceSpec face;
+    face.surface = new (context) GkSphere(c, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                          GkExtent2d(GkVector2d(0, -90), GkVector2d(360, 90)), r, 0, 0, 0);
+    GkExtent2d const d = face.surface->GetNaturalUVDomain();
+    face.domain = d;
+    face.loops.push_back({{0, 1, GkVector2d(d.m_vMax.x, d.m_vMin.y), GkVector2d(d.m_vMax.x, d.m_vMax.y)},
+                          {0, 0, GkVector2d(d.m_vMin.x, d.m_vMin.y), GkVector2d(d.m_vMin.x, d.m_vMax.y)}});
+    spec.faces.push_back(face);
     return BuildBrep(context, spec);
 }
 

@@ -6,6 +6,7 @@
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 
+#include "GkAxis2Placement.h"
 #include "GkContext.h"
 #include "GkMerge.h"
 #include "GkPointClass.h"
@@ -272,6 +273,122 @@ TEST(SolidBooleans, PiecewiseMergeKeepsEveryCell)
                 EXPECT_NE(cells[i], cells[k]) << name << " " << i << " " << k;
         delete a;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Where curved surfaces meet, every edge keeps within half its tolerance of
+// the walls it lies on, as tolerance validation asks: the intersection
+// edges of two crossed cylinders (radii 0.5 about z, z in [-1, 1], and 0.3
+// about x, x in [-1.5, 1.5]) and of two balls (radius 1 at the origin and
+// 0.6 at (0.7, 0.3, 0.2)), at tolerance 1e-5, and the points of the results
+// fall inside or outside as the closed forms say.
+TEST(SolidBooleans, CurvedSurfacesMeetInEdgesWithinHalfTheTolerance)
+{
+    const double tol = 1e-5;
+    const GkVector3d centre(0.7, 0.3, 0.2);
+    for (int balls : {0, 1}) {
+        for (GkBooleanOperationType op : {GK_BOOLEAN_UNION, GK_BOOLEAN_INTERSECTION, GK_BOOLEAN_SUBTRACTION}) {
+            const std::string name = (balls ? "balls op " : "cylinders op ") + std::to_string(op);
+            GkContext ctx{1000, 200, 200, 200};
+            GkBrep* a = balls ? Ball(ctx, GkVector3d(0, 0, 0), 1.0) : cylinder(ctx, GkVector3d(0, 0, -1), 0.5, 2.0);
+            GkBrep* b = balls ? Ball(ctx, centre, 0.6) : cylinder(ctx, GkVector3d(0, 0, -1.5), 0.3, 3.0);
+            ASSERT_NE(nullptr, a);
+            ASSERT_NE(nullptr, b);
+            if (!balls) {
+                // b's axis z onto x: x -> y, y -> z.
+                GkAxis2Placement turn;
+                ASSERT_EQ(1000, turn.SetCanonical(GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1)));
+                ASSERT_EQ(1000, b->Transform(turn, nullptr));
+            }
+            GkBrep* result = nullptr;
+            {
+                GkMerge engine(ctx, a, b, tol, 0.3490658503988659);
+                ReportCapture capture;
+                ASSERT_EQ(1000, engine.ManifoldBoolean(op, result)) << name << capture.Text();
+                EXPECT_TRUE(capture.codes.empty()) << name << capture.Text();
+            }
+            ASSERT_EQ(a, result) << name;
+            ExpectSound(ctx, a, name);
+            int exceeded = -1;
+            double edgeDeviation = -1.0, vertexDeviation = -1.0;
+            ASSERT_EQ(1000, a->ValidateAndUpdateTolerances(1, 0, exceeded, edgeDeviation, vertexDeviation)) << name;
+            EXPECT_EQ(0, exceeded) << name;
+            EXPECT_LE(edgeDeviation, 0.5 * tol) << name;
+            EXPECT_LE(vertexDeviation, 0.5 * tol) << name;
+            const Inside inA = [&](const GkVector3d& p) {
+                return balls ? p.Length() < 1.0 : std::hypot(p.x, p.y) < 0.5 && std::fabs(p.z) < 1.0;
+            };
+            const Inside inB = [&](const GkVector3d& p) {
+                return balls ? (p - centre).Length() < 0.6 : std::hypot(p.y, p.z) < 0.3 && std::fabs(p.x) < 1.5;
+            };
+            const Clearance clearance = [&](const GkVector3d& p) {
+                if (balls)
+                    return std::fmin(std::fabs(p.Length() - 1.0), std::fabs((p - centre).Length() - 0.6));
+                return std::fmin(std::fmin(std::fabs(std::hypot(p.x, p.y) - 0.5), std::fabs(std::fabs(p.z) - 1.0)),
+                                 std::fmin(std::fabs(std::hypot(p.y, p.z) - 0.3), std::fabs(std::fabs(p.x) - 1.5)));
+            };
+            ExpectPointSet(
+                a, GkVector3d(-1.6, -1.1, -1.1), GkVector3d(1.6, 1.1, 1.1),
+                [&](const GkVector3d& p) {
+                    return op == GK_BOOLEAN_UNION          ? inA(p) || inB(p)
+                           : op == GK_BOOLEAN_INTERSECTION ? inA(p) && inB(p)
+                                                           : inA(p) && !inB(p);
+                },
+                clearance, name);
+            delete a;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The ball of radius 1 less the concentric ball of radius 0.5: no surfaces
+// meet, the inner ball's face is copied in as the wall of a void, and the
+// copy keeps the source's trims (the seam's two lines, exact) rather than
+// trims dropped again, so that its edges lie on their trims exactly.
+TEST(SolidBooleans, BallLessAConcentricBallIsAShellWithAVoid)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* a = Ball(ctx, GkVector3d(0, 0, 0), 1.0);
+    GkBrep* b = Ball(ctx, GkVector3d(0, 0, 0), 0.5);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    GkBrep* result = nullptr;
+    {
+        GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+        ReportCapture capture;
+        ASSERT_EQ(1000, engine.ManifoldBoolean(GK_BOOLEAN_SUBTRACTION, result)) << capture.Text();
+        EXPECT_TRUE(capture.codes.empty()) << capture.Text();
+    }
+    ASSERT_EQ(a, result);
+    ExpectSound(ctx, a, "concentric");
+    EXPECT_EQ(2u, CountOf(ctx, a).faces);
+    int exceeded = -1;
+    double edgeDeviation = -1.0, vertexDeviation = -1.0;
+    ASSERT_EQ(1000, a->ValidateAndUpdateTolerances(1, 0, exceeded, edgeDeviation, vertexDeviation));
+    EXPECT_EQ(0, exceeded);
+    EXPECT_LT(edgeDeviation, 1e-12);
+    struct Probe {
+        GkVector3d p;
+        int kind; // 0 the infinite region, 1 material, 2 a void inside
+    } const probes[] = {
+        {GkVector3d(0.1, 0.2, -0.1), 2}, {GkVector3d(0.5, 0.4, 0.3), 1}, {GkVector3d(-0.2, 0.1, 0.8), 1},
+        {GkVector3d(1.2, 0.0, 0.1), 0},  {GkVector3d(0, 0, 0), 2},
+    };
+    for (const Probe& probe : probes) {
+        GkPointClass pc;
+        ASSERT_EQ(1000, a->Point3DClassify(probe.p, a->GetTolerance(), 1, pc));
+        ASSERT_EQ(GK_POINT_IN_REGION, pc.GetPointClass());
+        GkRegion* region = static_cast<GkRegion*>(pc.GetObject());
+        const int kind = region == a->GetInfiniteRegion() ? 0 : region->IsVoid() ? 2 : 1;
+        EXPECT_EQ(probe.kind, kind) << probe.p.x << " " << probe.p.y << " " << probe.p.z;
+    }
+    delete a;
 }
 
 } // namespace
