@@ -250,7 +250,7 @@ long FitLoopsToPeriodicDomain(QxKalyxContext& context, QxKalyxSurface& surface,
         // Loops that stray by no more than this are the clean-up's to clamp.
         double const margin = std::fmax(10.0 * context.GetTolerance2d(), 1e-9 * period);
         std::vector<std::pair<double, double>> extents;
-        bool outside = false;
+        bool outside = false, band = false;
         for (std::uint32_t i = 0; i < loops.size(); ++i) {
             double low = 0.0, high = 0.0;
             QXTRIM_CHECK(my_LoopExtent(*loops[i], direction, low, high));
@@ -258,12 +258,11 @@ long FitLoopsToPeriodicDomain(QxKalyxContext& context, QxKalyxSurface& surface,
                 continue;
             // A loop round the whole period (a band round a cylinder) has
             // no place in the domain to be moved to.
-            if (high - low > period + margin)
-                return 1000;
+            band = band || high - low > period + margin;
             extents.emplace_back(low, high);
             outside = outside || low < first - margin || high > last + margin;
         }
-        if (!outside)
+        if (!outside || band)
             continue;
         bool fits = true;
         for (auto const& e : extents) {
