@@ -199,6 +199,8 @@ TEST(ParasolidRefusals, EachRefusalKeepsItsStatusAndSaysWhy)
         {"unknown form", "X6 KERNEL17 SCH_1400000_13006 0 1 0 ", "in.x_t", 1005,
          {"Not a transmit file this reader knows: form character 'X' is none of T, P and B",
           "Unable to read the transmit file in.x_t:"}},
+        {"no kernel string", "T0 17 SCH_1400000_13006 0 1 0 ", "in.x_t", 1005,
+         {"The transmit file gives no kernel string", "Unable to read the transmit file in.x_t:"}},
         {"bare binary cut short", "B\x33", "in.x_b", 1007, {"Unable to read the transmit file in.x_b:"}},
         {"no root node", "T6 KERNEL17 SCH_1400000_13006 0 1 0 ", "in.x_t", 1001, {"Fatal error reading file"}},
         // A body whose region is behind a node of a type without layout:
