@@ -1184,7 +1184,8 @@ long QxParasolidSchema::SetFrameFromVersion(QxStdString const& kernel, QxStdStri
     } else if (schemaVersion > highest) {
         std::snprintf(line, sizeof line,
                       "Schema version %u is newer than the built-in schema %u and the file carries no schema "
-                      "changes; values after the built-in fields of a node type are skipped",
+                      "changes; nodes are read with the built-in fields of their types, and in the text form "
+                      "values after them are skipped",
                       schemaVersion, highest);
         PS_PASS_ON(my_Log(logger, QX_MESSAGE_WARNING, line));
     }

@@ -156,8 +156,8 @@ FileCase const kFiles[] = {
     // come out turned (each of negative area), which turns the volume: the
     // conversion's to mend.
     {"pygeom_rci_std.x_t", 1000, 1, 1, -9.760457047e-3, 6.846281874e-1, 1e-4, 1e-7,
-     "Schema version 20000 is newer than the built-in schema 18106 and the file carries no schema changes; values "
-     "after the built-in fields of a node type are skipped"},
+     "Schema version 20000 is newer than the built-in schema 18106 and the file carries no schema changes; nodes "
+     "are read with the built-in fields of their types, and in the text form values after them are skipped"},
 };
 
 std::string CaseName(::testing::TestParamInfo<FileCase> const& info)
