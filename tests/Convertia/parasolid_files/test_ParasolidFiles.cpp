@@ -7,6 +7,7 @@
 #include "QxKalyxParasolid.h"
 #include "support/KeepLogger.h"
 #include "support/MemoryStreams.h"
+#include "support/ParasolidTestSupport.h"
 #include "support/TestFiles.h"
 
 #include "GkBrep.h"
@@ -228,6 +229,41 @@ TEST(ParasolidRefusals, EachRefusalKeepsItsStatusAndSaysWhy)
         EXPECT_EQ(read.log.AtSeverity(6).size(), withReason) << c.what;
         EXPECT_EQ(stderrText.find("Assert"), std::string::npos) << c.what << ": " << stderrText;
         EXPECT_TRUE(read.breps.empty()) << c.what;
+    }
+}
+
+TEST(ParasolidSheets, AnOpenBodyIsDeliveredAsASheet)
+{
+    // The unit block without its top face: five faces whose four top edges
+    // each have one fin.
+    struct Case {
+        bool open;
+        unsigned lamina;
+        double area;
+    } const cases[] = {{false, 0, 6.0}, {true, 4, 10.0}};
+    for (auto const& c : cases) {
+        GkContext context{1000, 200, 200, 200};
+        Read read;
+        qxtest::MemoryInput input(qxtest::ParasolidBlockFile(false, false, c.open));
+        ReadInto(context, "block.x_t", read, &input);
+        ASSERT_EQ(read.status, 1000) << c.open;
+        ASSERT_EQ(read.breps.size(), 1u) << c.open;
+        GkTA<GkEdge*> lamina(context);
+        read.breps[0]->GetLaminaEdges(lamina);
+        EXPECT_EQ(lamina.GetSize(), c.lamina) << c.open;
+        EXPECT_EQ(Closed(context, read.breps[0]), !c.open);
+        // A sheet counts as a plate of the given thickness: its five unit
+        // faces give a volume of 5e-3 and an area of both sides.
+        GkMassPropertyBehavior behavior;
+        behavior.m_dSheetThickness = 1e-3;
+        double area = 0, volume = 0, mass = 0;
+        GkTA<GkVector3d> moments(context);
+        ASSERT_EQ(read.breps[0]->ComputePreciseProperties(1e-10, GkVector3d(0, 0, 0), behavior, area, volume, mass,
+                                                          moments),
+                  1000);
+        EXPECT_NEAR(area, c.area, 1e-9) << c.open;
+        EXPECT_NEAR(volume, c.open ? 5e-3 : 1.0, 1e-9) << c.open;
+        delete read.breps[0];
     }
 }
 
