@@ -955,11 +955,9 @@ long QxParasolidObjectIO::ReadFieldDescription(QxParasolidReader& reader, bool d
     } else {
         QxStdString kind;
         PS_PASS_ON(reader.ReadShortString(kind));
-        if (kind.size() == 0) {
-            if (definition)
-                PS_FAIL(1001);
-            PS_PASS_ON(qx_assert2(false, s_source, __LINE__, 1005));
-        }
+        // A field without a kind is the file's fault: the node is not read.
+        if (kind.size() == 0)
+            PS_FAIL(definition ? 1001 : 1005);
         PS_PASS_ON(QxParasolidDatumIO::Make(kind[0], count, field));
     }
     PS_PASS_ON(field->SetFieldName(fieldName));
@@ -1159,8 +1157,11 @@ long QxParasolidSchema::SetFrameFromVersion(QxStdString const& kernel, QxStdStri
                                             QxAbstractMessageLogger& logger)
 {
     PS_PASS_ON(QxFOIsOkay(kernel));
-    if (kernel.size() == 0)
-        PS_PASS_ON(qx_assert2(false, s_source, __LINE__, 1005));
+    if (kernel.size() == 0) {
+        // A file's fault, not the reader's: refused with a message.
+        PS_PASS_ON(my_Log(logger, QX_MESSAGE_ERROR, "The transmit file gives no kernel string"));
+        PS_FAIL(1005);
+    }
     PS_PASS_ON(GetVersion(schema, modellerVersion, schemaVersion, baseVersion));
     unsigned int highest = QxParasolidInlineSchema::HighestKnownVersion();
     if (baseVersion != 0) {
@@ -1183,7 +1184,8 @@ long QxParasolidSchema::SetFrameFromVersion(QxStdString const& kernel, QxStdStri
     } else if (schemaVersion > highest) {
         std::snprintf(line, sizeof line,
                       "Schema version %u is newer than the built-in schema %u and the file carries no schema "
-                      "changes; values after the built-in fields of a node type are skipped",
+                      "changes; nodes are read with the built-in fields of their types, and in the text form "
+                      "values after them are skipped",
                       schemaVersion, highest);
         PS_PASS_ON(my_Log(logger, QX_MESSAGE_WARNING, line));
     }

@@ -129,8 +129,9 @@ TEST(ParasolidNewerSchema, ValuesAddedAtTheEndOfATypeAreSkipped)
     ASSERT_EQ(file.GetNode(3)->GetCharVector(QxStdString("ws"), ws), 1000);
     EXPECT_EQ(std::string(ws.begin(), ws.end()), "hello");
     EXPECT_EQ(log.AtSeverity(4), std::vector<std::string>{"Schema version 20000 is newer than the built-in schema "
-                                                          "18106 and the file carries no schema changes; values "
-                                                          "after the built-in fields of a node type are skipped"});
+                                                          "18106 and the file carries no schema changes; nodes are "
+                                                          "read with the built-in fields of their types, and in "
+                                                          "the text form values after them are skipped"});
 }
 
 TEST(ParasolidNewerSchema, BareBinaryFormIsLittleEndianWithItsOwnDefinitions)

@@ -7,6 +7,7 @@
 #include "QxKalyxParasolid.h"
 #include "support/KeepLogger.h"
 #include "support/MemoryStreams.h"
+#include "support/ParasolidTestSupport.h"
 #include "support/TestFiles.h"
 
 #include "GkBrep.h"
@@ -156,8 +157,8 @@ FileCase const kFiles[] = {
     // come out turned (each of negative area), which turns the volume: the
     // conversion's to mend.
     {"pygeom_rci_std.x_t", 1000, 1, 1, -9.760457047e-3, 6.846281874e-1, 1e-4, 1e-7,
-     "Schema version 20000 is newer than the built-in schema 18106 and the file carries no schema changes; values "
-     "after the built-in fields of a node type are skipped"},
+     "Schema version 20000 is newer than the built-in schema 18106 and the file carries no schema changes; nodes "
+     "are read with the built-in fields of their types, and in the text form values after them are skipped"},
 };
 
 std::string CaseName(::testing::TestParamInfo<FileCase> const& info)
@@ -199,6 +200,8 @@ TEST(ParasolidRefusals, EachRefusalKeepsItsStatusAndSaysWhy)
         {"unknown form", "X6 KERNEL17 SCH_1400000_13006 0 1 0 ", "in.x_t", 1005,
          {"Not a transmit file this reader knows: form character 'X' is none of T, P and B",
           "Unable to read the transmit file in.x_t:"}},
+        {"no kernel string", "T0 17 SCH_1400000_13006 0 1 0 ", "in.x_t", 1005,
+         {"The transmit file gives no kernel string", "Unable to read the transmit file in.x_t:"}},
         {"bare binary cut short", "B\x33", "in.x_b", 1007, {"Unable to read the transmit file in.x_b:"}},
         {"no root node", "T6 KERNEL17 SCH_1400000_13006 0 1 0 ", "in.x_t", 1001, {"Fatal error reading file"}},
         // A body whose region is behind a node of a type without layout:
@@ -226,6 +229,41 @@ TEST(ParasolidRefusals, EachRefusalKeepsItsStatusAndSaysWhy)
         EXPECT_EQ(read.log.AtSeverity(6).size(), withReason) << c.what;
         EXPECT_EQ(stderrText.find("Assert"), std::string::npos) << c.what << ": " << stderrText;
         EXPECT_TRUE(read.breps.empty()) << c.what;
+    }
+}
+
+TEST(ParasolidSheets, AnOpenBodyIsDeliveredAsASheet)
+{
+    // The unit block without its top face: five faces whose four top edges
+    // each have one fin.
+    struct Case {
+        bool open;
+        unsigned lamina;
+        double area;
+    } const cases[] = {{false, 0, 6.0}, {true, 4, 10.0}};
+    for (auto const& c : cases) {
+        GkContext context{1000, 200, 200, 200};
+        Read read;
+        qxtest::MemoryInput input(qxtest::ParasolidBlockFile(false, false, c.open));
+        ReadInto(context, "block.x_t", read, &input);
+        ASSERT_EQ(read.status, 1000) << c.open;
+        ASSERT_EQ(read.breps.size(), 1u) << c.open;
+        GkTA<GkEdge*> lamina(context);
+        read.breps[0]->GetLaminaEdges(lamina);
+        EXPECT_EQ(lamina.GetSize(), c.lamina) << c.open;
+        EXPECT_EQ(Closed(context, read.breps[0]), !c.open);
+        // A sheet counts as a plate of the given thickness: its five unit
+        // faces give a volume of 5e-3 and an area of both sides.
+        GkMassPropertyBehavior behavior;
+        behavior.m_dSheetThickness = 1e-3;
+        double area = 0, volume = 0, mass = 0;
+        GkTA<GkVector3d> moments(context);
+        ASSERT_EQ(read.breps[0]->ComputePreciseProperties(1e-10, GkVector3d(0, 0, 0), behavior, area, volume, mass,
+                                                          moments),
+                  1000);
+        EXPECT_NEAR(area, c.area, 1e-9) << c.open;
+        EXPECT_NEAR(volume, c.open ? 5e-3 : 1.0, 1e-9) << c.open;
+        delete read.breps[0];
     }
 }
 

@@ -167,8 +167,10 @@ inline std::string PsRef(unsigned int i)
 // The unit block [0,1]^3 as a body (node 1) with one region, one shell whose
 // front-face chain holds the six faces, planes, lines, points and vertices.
 // badSurface gives the first face a surface node of a type the import cannot
-// convert; reversedFace flips the sense of the last face and its plane.
-inline std::string ParasolidBlockFile(bool badSurface = false, bool reversedFace = false)
+// convert; reversedFace flips the sense of the last face and its plane;
+// open leaves the last face out, a sheet of five faces whose four open
+// edges have one fin each.
+inline std::string ParasolidBlockFile(bool badSurface = false, bool reversedFace = false, bool open = false)
 {
     PsTextNodes t;
     double const corner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
@@ -225,7 +227,8 @@ inline std::string ParasolidBlockFile(bool badSurface = false, bool reversedFace
         s += t.Node(16, e.second, {{"curve", PsRef(lines[key])}, {"halfedge", PsRef(finsOf[key][0])}, {"tolerance", "? "}});
         s += t.Node(30, lines[key], {{"pvec", vec(corner[key.first])}, {"direction", vec(dir)}});
     }
-    for (int i = 0; i < 6; ++i) {
+    int const kept = open ? 5 : 6;
+    for (int i = 0; i < kept; ++i) {
         bool flip = reversedFace && i == 5;
         char const* sense = flip ? "-" : "+";
         double n[3] = {normals[i][0], normals[i][1], normals[i][2]};
@@ -235,7 +238,7 @@ inline std::string ParasolidBlockFile(bool badSurface = false, bool reversedFace
         // An x axis across the normal: x for the z faces, z for the y faces, y for the x faces.
         double x[3] = {n[2] != 0 ? 1.0 : 0.0, n[0] != 0 ? 1.0 : 0.0, n[1] != 0 ? 1.0 : 0.0};
         s += t.Node(14, face[i], {{"loop", PsRef(loop[i])}, {"surface", PsRef(plane[i])}, {"shell", PsRef(shell)},
-                                  {"sense", sense}, {"next_front", PsRef(i + 1 < 6 ? face[i + 1] : 0)}});
+                                  {"sense", sense}, {"next_front", PsRef(i + 1 < kept ? face[i + 1] : 0)}});
         s += t.Node(15, loop[i], {{"halfedge", PsRef(fin[i][0])}, {"face", PsRef(face[i])}});
         if (badSurface && i == 0)
             s += t.Node(33, plane[i], {{"origin", vec(corner[faces[i][0]])}});
@@ -246,6 +249,8 @@ inline std::string ParasolidBlockFile(bool badSurface = false, bool reversedFace
             int a = faces[i][k], b = faces[i][(k + 1) % 4];
             auto key = std::make_pair(std::min(a, b), std::max(a, b));
             unsigned int other = finsOf[key][0] == fin[i][k] ? finsOf[key][1] : finsOf[key][0];
+            if (open && (other - fin[kept][0]) < 4u && other >= fin[kept][0])
+                other = fin[i][k]; // the left-out face's fin: the edge is open
             s += t.Node(17, fin[i][k], {{"loop", PsRef(loop[i])},
                                         {"forward", PsRef(fin[i][(k + 1) % 4])},
                                         {"backward", PsRef(fin[i][(k + 3) % 4])},
