@@ -722,8 +722,9 @@ struct my_PlaneBoundary {
 
 // Sums the properties of a thin plane face into results; anything but 1000
 // sends the caller to the general integration.
+struct my_Revolved;
 long my_MatchesUVBoundary(const GkFace& face, const GkSurface& surface, const GkTA<unsigned long>& counts,
-                          const GkTA<GkBSplineCurve*>& curves);
+                          const GkTA<GkBSplineCurve*>& curves, const my_Revolved* revolved);
 
 long my_PlanarFace(const GkFace& face, const GkSurface& surface, double accuracy, double areaFloor,
                    const GkVector3d& reference, double* results)
@@ -743,7 +744,7 @@ long my_PlanarFace(const GkFace& face, const GkSurface& surface, double accuracy
     for (unsigned long c = 0; c < curves.GetSize(); c++)
         if (!curves[c])
             return 1001;
-    status = my_MatchesUVBoundary(face, surface, counts, curves);
+    status = my_MatchesUVBoundary(face, surface, counts, curves, nullptr);
     if (status != 1000)
         return status;
 
@@ -878,8 +879,13 @@ long my_RevolvedInner(const my_Revolved& surface, double c, double s, double h, 
     for (unsigned long k = 0; k < kPropertyCount; k++)
         results[k] = 0.0;
     my_RevolvedLine const line{surface, c, s, reference, largest};
-    static const std::vector<double> none;
-    return my_QuickIntegrate(line, surface.lower, h, none, accuracy, largest, kInnerBudget, results);
+    // Latitudes in pieces of an eighth of a half turn, on which the rule
+    // integrates the sphere's trigonometric integrands to rounding at once.
+    static const double pi = 3.14159265358979323846;
+    static const std::vector<double> none, latitudes = {-0.375 * pi, -0.25 * pi, -0.125 * pi, 0.0,
+                                                         0.125 * pi,  0.25 * pi,  0.375 * pi};
+    return my_QuickIntegrate(line, surface.lower, h, surface.sphere ? latitudes : none, accuracy, largest,
+                             kInnerBudget, results);
 }
 
 // The outer integrand along a 3-D boundary piece; or (pole) the inner
@@ -1047,7 +1053,7 @@ long my_DescribeRevolved(const GkFace& face, const GkSurface& surface, my_Revolv
 // starts where its UV trim curve does and runs the same way; a face whose
 // edge curves run against its trim curves is left to the UV integration.
 long my_MatchesUVBoundary(const GkFace& face, const GkSurface& surface, const GkTA<unsigned long>& counts,
-                          const GkTA<GkBSplineCurve*>& curves)
+                          const GkTA<GkBSplineCurve*>& curves, const my_Revolved* revolved)
 {
     const GkContext* const context = face.GetContext();
     GkTA<unsigned long> uvCounts(*context);
@@ -1075,15 +1081,31 @@ long my_MatchesUVBoundary(const GkFace& face, const GkSurface& surface, const Gk
         double const size = std::max(derivs[0].Length(), 1.0);
         if (gap > 1e-4 * size || (scale > 0.0 && along.Dot(xyz[1]) < 0.0))
             return 1001;
+        if (revolved) {
+            // The surface normal keeps to the side of the canonical one that
+            // the face's description found, here too.
+            GkVector3d const q = xyz[0] - revolved->origin;
+            double const qx = q.Dot(revolved->x), qy = q.Dot(revolved->y), rho = std::sqrt(qx * qx + qy * qy);
+            if (rho > 1e-6 * size) {
+                double const h = revolved->sphere ? std::atan2(q.Dot(revolved->z), rho) : q.Dot(revolved->z);
+                GkVector3d p, pt, ph;
+                revolved->Evaluate(qx / rho, qy / rho, h, p, pt, ph);
+                GkVector3d const canonical = pt * ph, normal = derivs[2] * derivs[1];
+                double const product = canonical.Dot(normal) * revolved->sigma;
+                if (!(product > 1e-6 * canonical.Length() * normal.Length()))
+                    return 1001;
+            }
+        }
     }
     return 1000;
 }
 
-// Whether the curve runs through a pole of the sphere (at an end or inside):
-// pole becomes 0 (south) or 1 (north), else stays as it is. The distance
+// Whether the curve runs through a pole of the sphere: 1001 when it passes
+// one between its ends, else 1000 with bit 1 (south) and bit 2 (north) of
+// poles set for the poles at its ends. The distance
 // from the axis is sampled and its smallest sample refined by golden-section
 // search.
-long my_NearestToAxis(const GkCurve& curve, const my_Revolved& r, int& pole)
+long my_NearestToAxis(const GkCurve& curve, const my_Revolved& r, int& poles)
 {
     GkExtent1d const interval = curve.GetNaturalInterval();
     double const t0 = interval.GetMin(), t1 = interval.GetMax();
@@ -1098,7 +1120,7 @@ long my_NearestToAxis(const GkCurve& curve, const my_Revolved& r, int& pole)
         return 1000L;
     };
     int const samples = 64;
-    double best = 0.0, bestHeight = 0.0;
+    double best = 0.0;
     int at = 0;
     for (int i = 0; i <= samples; i++) {
         double rr, height;
@@ -1106,7 +1128,6 @@ long my_NearestToAxis(const GkCurve& curve, const my_Revolved& r, int& pole)
             return 1001;
         if (i == 0 || rr < best) {
             best = rr;
-            bestHeight = height;
             at = i;
         }
     }
@@ -1117,29 +1138,24 @@ long my_NearestToAxis(const GkCurve& curve, const my_Revolved& r, int& pole)
         double r1, r2, h1, h2;
         if (distance(m1, r1, h1) != 1000 || distance(m2, r2, h2) != 1000)
             return 1001;
-        if (r1 < best) {
-            best = r1;
-            bestHeight = h1;
-        }
-        if (r2 < best) {
-            best = r2;
-            bestHeight = h2;
-        }
+        best = std::min(best, std::min(r1, r2));
         if (r1 < r2)
             b = m2;
         else
             a = m1;
     }
-    if (best < 1e-12 * r.radius * r.radius) {
-        pole = bestHeight > 0.0 ? 1 : 0;
-        // Through the pole between its ends: the angle turns over there by
-        // a half turn or so, a piece of boundary that no edge stands for.
-        double rr0, rr1, h0, h1;
-        if (distance(t0, rr0, h0) != 1000 || distance(t1, rr1, h1) != 1000)
-            return 1001;
-        if (rr0 >= 1e-12 * r.radius * r.radius && rr1 >= 1e-12 * r.radius * r.radius)
-            return 1001;
-    }
+    double const onAxis = 1e-12 * r.radius * r.radius;
+    double rr0, rr1, h0, h1;
+    if (distance(t0, rr0, h0) != 1000 || distance(t1, rr1, h1) != 1000)
+        return 1001;
+    // Through a pole between its ends: the angle turns over there by a half
+    // turn or so, a piece of boundary that no edge stands for.
+    if (best < onAxis && rr0 >= onAxis && rr1 >= onAxis)
+        return 1001;
+    if (rr0 < onAxis)
+        poles |= h0 > 0.0 ? 2 : 1;
+    if (rr1 < onAxis)
+        poles |= h1 > 0.0 ? 2 : 1;
     return 1000;
 }
 
@@ -1167,7 +1183,7 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
     for (unsigned long c = 0; c < curves.GetSize(); c++)
         if (!curves[c])
             return 1001;
-    status = my_MatchesUVBoundary(face, surface, counts, curves);
+    status = my_MatchesUVBoundary(face, surface, counts, curves, &r);
     if (status != 1000)
         return status;
 
@@ -1175,17 +1191,13 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
         // The inner integral starts at a pole the boundary runs through, if
         // any (its piece of boundary in the canonical parameters then
         // carries nothing); at the south pole otherwise.
-        int poles[2] = {0, 0};
-        for (unsigned long c = 0; c < curves.GetSize(); c++) {
-            int pole = -1;
-            if (my_NearestToAxis(*curves[c], r, pole) != 1000)
+        int poles = 0;
+        for (unsigned long c = 0; c < curves.GetSize(); c++)
+            if (my_NearestToAxis(*curves[c], r, poles) != 1000)
                 return 1001;
-            if (pole >= 0)
-                poles[pole] = 1;
-        }
-        if (poles[0] && poles[1])
+        if (poles == 3)
             return 1001;
-        r.lower = (poles[1] ? 0.5 : -0.5) * 3.14159265358979323846;
+        r.lower = (poles == 2 ? 0.5 : -0.5) * 3.14159265358979323846;
     }
     double largest = 0.0;
     double const innerAccuracy = accuracy / 10.0;
