@@ -1,11 +1,14 @@
 // Mass properties of faces: the approximate way through a tessellated copy,
 // the precise way by a nested adaptive integration (Green's theorem along the
-// oriented UV trim boundary, an inner integral up each iso line).
+// oriented trim boundary, an inner integral along each iso line): faces of
+// planes, cylinders, cones and spheres along their exact edge curves in the
+// surface's own coordinates, all others along their UV trim curves.
 #include "GkFace.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
+#include "GkCone.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkFaceuse.h"
@@ -13,6 +16,7 @@
 #include "GkOffsetSurface.h"
 #include "GkRegion.h"
 #include "GkShell.h"
+#include "GkSphere.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkVector2d.h"
@@ -22,8 +26,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 #define GK_FACE_MASS_REPORT(code) gkos_ErrorMessage((long)(code), "GkFace", __LINE__, (char const*)0)
 
@@ -250,6 +252,45 @@ long my_KronrodRule(const Integrand& f, double a, double b, double* kronrod, dou
     return 1000;
 }
 
+// The 3-point Gauss rule inside the 7-point Kronrod rule: for curves of
+// many short spans, where the 15-point rule would spend most of its points
+// on pieces that are already nearly polynomial.
+template <class Integrand>
+long my_KronrodRule7(const Integrand& f, double a, double b, double* kronrod, double* gauss, double* absolute)
+{
+    static const double nodes[4] = {0.960491268708020283423507092629080, 0.774596669241483377035853079956480,
+                                    0.434243749346802558002071502844628, 0.0};
+    static const double weights[4] = {0.104656226026467265193823857192073, 0.268488089868333440728569280666710,
+                                      0.401397414775962222905051818618432, 0.450916538658474142345110087045571};
+    static const double gaussWeights[2] = {0.555555555555555555555555555555556, 0.888888888888888888888888888888889};
+    for (unsigned long k = 0; k < kPropertyCount; k++)
+        kronrod[k] = gauss[k] = absolute[k] = 0.0;
+    double const centre = 0.5 * (a + b), half = 0.5 * (b - a);
+    double values[kPropertyCount];
+    for (int j = 0; j < 4; j++) {
+        int const count = j == 3 ? 1 : 2;
+        for (int side = 0; side < count; side++) {
+            double const x = side == 0 ? centre - half * nodes[j] : centre + half * nodes[j];
+            long const status = f(x, values);
+            if (status != 1000)
+                return status;
+            for (unsigned long k = 0; k < kPropertyCount; k++) {
+                kronrod[k] += weights[j] * values[k];
+                absolute[k] += weights[j] * gkos_Fabs(values[k]);
+            }
+            if (j & 1)
+                for (unsigned long k = 0; k < kPropertyCount; k++)
+                    gauss[k] += gaussWeights[j / 2] * values[k];
+        }
+    }
+    for (unsigned long k = 0; k < kPropertyCount; k++) {
+        kronrod[k] *= half;
+        gauss[k] *= half;
+        absolute[k] *= gkos_Fabs(half);
+    }
+    return 1000;
+}
+
 // Integrands of one kind, each over its own interval split at its own break
 // points, integrated together to one tolerance: the error allowed to the
 // sum, accuracy times the integral of the absolute value (with floors), is
@@ -260,8 +301,9 @@ long my_KronrodRule(const Integrand& f, double a, double b, double* kronrod, dou
 template <class Integrand>
 class my_Integration {
 public:
-    my_Integration(double accuracy, double areaFloor, const double* largest, long budget)
-        : m_dAccuracy(accuracy), m_dAreaFloor(areaFloor), m_pLargest(largest), m_lBudget(budget)
+    my_Integration(double accuracy, double areaFloor, const double* largest, long budget, int shortRule = 0)
+        : m_dAccuracy(accuracy), m_dAreaFloor(areaFloor), m_pLargest(largest), m_lBudget(budget),
+          m_bShortRule(shortRule)
     {
     }
 
@@ -364,7 +406,8 @@ private:
         piece.b = b;
         piece.sign = sign;
         piece.final = 0;
-        long const status = my_KronrodRule(*f, a, b, piece.kronrod, gauss, piece.absolute);
+        long const status = m_bShortRule ? my_KronrodRule7(*f, a, b, piece.kronrod, gauss, piece.absolute)
+                                         : my_KronrodRule(*f, a, b, piece.kronrod, gauss, piece.absolute);
         if (status != 1000)
             return status;
         for (unsigned long k = 0; k < kPropertyCount; k++) {
@@ -384,8 +427,61 @@ private:
     double m_dAreaFloor;
     const double* m_pLargest;
     long m_lBudget;
+    int m_bShortRule;
     std::vector<Piece> m_Pieces;
 };
+
+// The integral of f from a to b split at the sorted break points, added into
+// sum: the pieces are first taken by one rule each on the stack, which for a
+// smooth integrand already meets the tolerance; only otherwise does the
+// adaptive integration take over.
+template <class Integrand>
+long my_QuickIntegrate(const Integrand& f, double a, double b, const std::vector<double>& breaks, double accuracy,
+                       const double* largest, long budget, double* sum)
+{
+    if (gkos_Fabs(b - a) <= 1e-12 * (gkos_Fabs(a) + 1.0))
+        return 1000;
+    double const low = std::min(a, b), high = std::max(a, b);
+    double const margin = 1e-12 * (high - low);
+    double ends[17];
+    int count = 0;
+    ends[count++] = low;
+    std::vector<double>::const_iterator it = std::upper_bound(breaks.begin(), breaks.end(), low + margin);
+    for (; it != breaks.end() && *it < high - margin && count < 16; ++it)
+        ends[count++] = *it;
+    if (it == breaks.end() || *it >= high - margin) {
+        ends[count++] = high;
+        double total[kPropertyCount], error[kPropertyCount], absolute[kPropertyCount];
+        for (unsigned long k = 0; k < kPropertyCount; k++)
+            total[k] = error[k] = absolute[k] = 0.0;
+        for (int i = 0; i + 1 < count; i++) {
+            double kronrod[kPropertyCount], gauss[kPropertyCount], abs[kPropertyCount];
+            long const status = my_KronrodRule(f, ends[i], ends[i + 1], kronrod, gauss, abs);
+            if (status != 1000)
+                return status;
+            for (unsigned long k = 0; k < kPropertyCount; k++) {
+                total[k] += kronrod[k];
+                error[k] += gkos_Fabs(kronrod[k] - gauss[k]);
+                absolute[k] += abs[k];
+            }
+        }
+        double const size = *largest;
+        double const powers[4] = {1.0, size, size * size, size * size * size};
+        int fine = 1;
+        for (unsigned long k = 0; k < kPropertyCount && fine; k++)
+            if (error[k] > accuracy * std::max(absolute[k], 1e-3 * absolute[1] * powers[kLengthPower[k]]))
+                fine = 0;
+        if (fine) {
+            double const sign = b < a ? -1.0 : 1.0;
+            for (unsigned long k = 0; k < kPropertyCount; k++)
+                sum[k] += sign * total[k];
+            return 1000;
+        }
+    }
+    my_Integration<Integrand> integration(accuracy, 0.0, largest, budget);
+    long const status = integration.Add(&f, a, b, breaks);
+    return status == 1000 ? integration.Run(sum) : status;
+}
 
 // The distinct knots of a B-spline surface in one direction (0 u, 1 v);
 // none for other surfaces.
@@ -477,8 +573,8 @@ struct my_TrimCurve {
         double results[kPropertyCount];
         for (unsigned long k = 0; k < kPropertyCount; k++)
             results[k] = 0.0;
-        my_Integration<my_IsoLine> integration(innerAccuracy, 0.0, largest, kInnerBudget);
-        if (integration.Add(&inner, lowerBound, along, innerKnots) != 1000 || integration.Run(results) != 1000)
+        if (my_QuickIntegrate(inner, lowerBound, along, innerKnots, innerAccuracy, largest, kInnerBudget, results) !=
+            1000)
             return 1000; // this boundary point contributes nothing
         for (unsigned long k = 0; k < kPropertyCount; k++)
             out[k] = results[k] * factor;
@@ -626,6 +722,10 @@ struct my_PlaneBoundary {
 
 // Sums the properties of a thin plane face into results; anything but 1000
 // sends the caller to the general integration.
+struct my_Revolved;
+long my_MatchesUVBoundary(const GkFace& face, const GkSurface& surface, const GkTA<unsigned long>& counts,
+                          const GkTA<GkBSplineCurve*>& curves, const my_Revolved* revolved);
+
 long my_PlanarFace(const GkFace& face, const GkSurface& surface, double accuracy, double areaFloor,
                    const GkVector3d& reference, double* results)
 {
@@ -644,6 +744,9 @@ long my_PlanarFace(const GkFace& face, const GkSurface& surface, double accuracy
     for (unsigned long c = 0; c < curves.GetSize(); c++)
         if (!curves[c])
             return 1001;
+    status = my_MatchesUVBoundary(face, surface, counts, curves, nullptr);
+    if (status != 1000)
+        return status;
 
     // The frame: the surface normal at the middle of the face's domain.
     GkExtent2d const domain = face.GetUVDomain();
@@ -705,6 +808,476 @@ long my_PlanarFace(const GkFace& face, const GkSurface& surface, double accuracy
             return status;
     }
     return integration.Run(results);
+}
+
+// ---- exact faces of cylinders, cones and spheres --------------------------------
+//
+// A face on a cylinder, cone or sphere is integrated like a plane face, along
+// the 3-D curves of its edges, but in the surface's canonical parameters: the
+// angle theta about the axis (outer) and the height or latitude s (inner).
+// The inner integrand is a polynomial in the height (cylinder, cone) or a
+// short trigonometric polynomial in the latitude (sphere), which the
+// Gauss-Kronrod rule integrates to rounding level, and it is periodic in
+// theta, so seams need no care. The inner integral starts at the apex of a
+// cone or the south pole of a sphere; a sphere face that holds the north pole
+// adds the integral over the whole sphere once (the pole is a boundary piece
+// in the canonical parameters that no edge stands for).
+
+struct my_Revolved {
+    int sphere;                 // 0: cylinder or cone, radius rho0 + k s at height s; 1: sphere, s the latitude
+    GkVector3d origin, x, y, z; // the axis frame
+    double rho0, k, radius;
+    double sigma; // +1 when P_theta x P_s runs along the surface normal, else -1
+    double lower; // the inner integral's lower bound
+
+    void Evaluate(double c, double s, double h, GkVector3d& p, GkVector3d& pt, GkVector3d& ph) const
+    {
+        GkVector3d const radial = c * x + s * y, tangential = c * y - s * x;
+        if (!sphere) {
+            double const rho = rho0 + k * h;
+            p = origin + rho * radial + h * z;
+            pt = rho * tangential;
+            ph = k * radial + z;
+        } else {
+            double const ch = std::cos(h), sh = std::sin(h);
+            p = origin + radius * ch * radial + radius * sh * z;
+            pt = radius * ch * tangential;
+            ph = radius * (ch * z - sh * radial);
+        }
+    }
+};
+
+// The inner integrand along the line of fixed theta (cosine and sine given).
+struct my_RevolvedLine {
+    const my_Revolved& surface;
+    double c, s;
+    const GkVector3d& reference;
+    double* largest;
+    long operator()(double h, double* out) const
+    {
+        GkVector3d p, pt, ph;
+        surface.Evaluate(c, s, h, p, pt, ph);
+        GkVector3d const N = surface.sigma * (pt * ph);
+        double const dA = N.Length();
+        GkVector3d const P = p - reference;
+        double elements[kPropertyCount + 1];
+        for (unsigned long k = 0; k <= kPropertyCount; k++)
+            elements[k] = 0.0;
+        my_AddAreaProducts(P.x, P.y, P.z, dA, elements);
+        my_SetVolumeElements(P.x, P.y, P.z, dA > 0.0 ? N.z / dA : 0.0, dA, elements);
+        *largest = std::max(*largest, std::max(gkos_Fabs(P.x), std::max(gkos_Fabs(P.y), gkos_Fabs(P.z))));
+        for (unsigned long k = 0; k < kPropertyCount; k++)
+            out[k] = elements[k + 1];
+        return 1000;
+    }
+};
+
+// The inner integral from the lower bound up to h at the angle (c, s).
+long my_RevolvedInner(const my_Revolved& surface, double c, double s, double h, double accuracy,
+                      const GkVector3d& reference, double* largest, double* results)
+{
+    for (unsigned long k = 0; k < kPropertyCount; k++)
+        results[k] = 0.0;
+    my_RevolvedLine const line{surface, c, s, reference, largest};
+    // Latitudes in pieces of an eighth of a half turn, on which the rule
+    // integrates the sphere's trigonometric integrands to rounding at once.
+    static const double pi = 3.14159265358979323846;
+    static const std::vector<double> none, latitudes = {-0.375 * pi, -0.25 * pi, -0.125 * pi, 0.0,
+                                                         0.125 * pi,  0.25 * pi,  0.375 * pi};
+    return my_QuickIntegrate(line, surface.lower, h, surface.sphere ? latitudes : none, accuracy, largest,
+                             kInnerBudget, results);
+}
+
+// The outer integrand along a 3-D boundary piece; or (pole) the inner
+// integral over the whole meridian at the angle t, whose integral over all
+// angles is the whole sphere.
+struct my_RevolvedBoundary {
+    const GkCurve* curve; // null: the segment from start to end, or the pole
+    GkVector3d start, end;
+    int pole;
+    const my_Revolved& surface;
+    double innerAccuracy;
+    const GkVector3d& reference;
+    double* largest;
+    long operator()(double t, double* out) const
+    {
+        for (unsigned long k = 0; k < kPropertyCount; k++)
+            out[k] = 0.0;
+        double results[kPropertyCount];
+        if (pole) {
+            long const status = my_RevolvedInner(surface, std::cos(t), std::sin(t), -surface.lower, innerAccuracy,
+                                                 reference, largest, results);
+            if (status != 1000)
+                return status;
+            for (unsigned long k = 0; k < kPropertyCount; k++)
+                out[k] = results[k];
+            return 1000;
+        }
+        GkVector3d point, tangent;
+        if (curve) {
+            GkVector3d values[2];
+            long const status = curve->Evaluate(t, 1, 0, values);
+            if (status != 1000) {
+                GK_FACE_MASS_REPORT(status);
+                return status;
+            }
+            point = values[0];
+            tangent = values[1];
+        } else {
+            point = start + t * (end - start);
+            tangent = end - start;
+        }
+        GkVector3d const q = point - surface.origin;
+        double const qx = q.Dot(surface.x), qy = q.Dot(surface.y), qz = q.Dot(surface.z);
+        double const rr = qx * qx + qy * qy;
+        if (!(rr > 0.0))
+            return 1000; // on the axis: the angle stands still
+        double const dtheta = (qx * tangent.Dot(surface.y) - qy * tangent.Dot(surface.x)) / rr;
+        if (dtheta == 0.0)
+            return 1000;
+        double const rho = std::sqrt(rr);
+        double const h = surface.sphere ? std::atan2(qz, rho) : qz;
+        long const status =
+            my_RevolvedInner(surface, qx / rho, qy / rho, h, innerAccuracy, reference, largest, results);
+        if (status != 1000)
+            return 1000; // this boundary point contributes nothing
+        for (unsigned long k = 0; k < kPropertyCount; k++)
+            out[k] = -surface.sigma * results[k] * dtheta;
+        return 1000;
+    }
+};
+
+// The canonical description of a cylinder, cone or sphere face, checked
+// against the surface at points of the face's domain; anything but 1000 when
+// the surface is none of them or does not match.
+long my_DescribeRevolved(const GkFace& face, const GkSurface& surface, my_Revolved& r)
+{
+    GkAxis2Placement placement;
+    const GkSphere* const sphere = dynamic_cast<const GkSphere*>(&surface);
+    const GkCone* const cone = dynamic_cast<const GkCone*>(&surface);
+    double radius = 0.0, halfAngle = 0.0;
+    if (sphere) {
+        if (sphere->GetCanonical(placement, radius) != 1000)
+            return 1001;
+    } else if (cone) {
+        if (cone->GetCanonical(placement, radius, halfAngle) != 1000)
+            return 1001;
+    } else {
+        return 1001;
+    }
+    r.sphere = sphere ? 1 : 0;
+    r.origin = placement.GetOrigin();
+    r.x = placement.GetXAxis();
+    r.z = r.x * placement.GetYAxis();
+    if (!(r.x.LengthSquared() > 1e-24) || r.x.Unitize() != 1000 || !(r.z.LengthSquared() > 1e-24) ||
+        r.z.Unitize() != 1000)
+        return 1001;
+    r.y = r.z * r.x;
+
+    // Three points of the face's domain: the radius (and its slope) from
+    // them, the surface normal's side from the first.
+    GkExtent2d const domain = face.GetUVDomain();
+    GkVector2d const lo = domain.GetMin(), hi = domain.GetMax();
+    GkVector2d const uv[3] = {lo + GkVector2d(0.3 * (hi.x - lo.x), 0.2 * (hi.y - lo.y)),
+                              lo + GkVector2d(0.7 * (hi.x - lo.x), 0.8 * (hi.y - lo.y)),
+                              lo + GkVector2d(0.45 * (hi.x - lo.x), 0.55 * (hi.y - lo.y))};
+    double rho[3], h[3], theta[3];
+    GkVector3d normal;
+    for (int i = 0; i < 3; i++) {
+        GkVector3d derivs[4];
+        if (surface.EvaluateSimple(uv[i], 1, 1, 0, 0, 0, derivs) != 1000)
+            return 1001;
+        if (i == 0)
+            normal = derivs[2] * derivs[1];
+        GkVector3d const q = derivs[0] - r.origin;
+        double const qx = q.Dot(r.x), qy = q.Dot(r.y);
+        rho[i] = std::sqrt(qx * qx + qy * qy);
+        h[i] = q.Dot(r.z);
+        theta[i] = std::atan2(qy, qx);
+    }
+    double size = 0.0;
+    for (int i = 0; i < 3; i++)
+        size = std::max(size, std::max(rho[i], gkos_Fabs(h[i])));
+    double const tolerance = 1e-9 * (size + 1e-300);
+    if (r.sphere) {
+        r.radius = std::sqrt(rho[0] * rho[0] + h[0] * h[0]);
+        r.rho0 = r.k = 0.0;
+        for (int i = 1; i < 3; i++)
+            if (gkos_Fabs(std::sqrt(rho[i] * rho[i] + h[i] * h[i]) - r.radius) > tolerance)
+                return 1001;
+        r.lower = -0.5 * 3.14159265358979323846;
+    } else {
+        if (gkos_Fabs(h[1] - h[0]) > tolerance) {
+            r.k = (rho[1] - rho[0]) / (h[1] - h[0]);
+            r.rho0 = rho[0] - r.k * h[0];
+        } else {
+            return 1001;
+        }
+        if (gkos_Fabs(r.rho0 + r.k * h[2] - rho[2]) > tolerance)
+            return 1001;
+        // The inner integral must start at the apex only when the face may
+        // hold it; anywhere else any height serves, and one inside the face
+        // keeps the numbers small.
+        double low = std::min(h[0], std::min(h[1], h[2])), high = std::max(h[0], std::max(h[1], h[2]));
+        GkVector2d const corners[4] = {lo, hi, GkVector2d(lo.x, hi.y), GkVector2d(hi.x, lo.y)};
+        for (int i = 0; i < 4; i++) {
+            GkVector3d corner;
+            if (surface.EvaluatePoint(corners[i], corner) != 1000)
+                return 1001;
+            double const hc = (corner - r.origin).Dot(r.z);
+            low = std::min(low, hc);
+            high = std::max(high, hc);
+        }
+        r.lower = h[0];
+        if (r.k != 0.0) {
+            double const apex = -r.rho0 / r.k;
+            if (apex > low - (high - low) && apex < high + (high - low))
+                r.lower = apex;
+        }
+    }
+    GkVector3d p, pt, ph;
+    double const hc = r.sphere ? std::atan2(h[0], rho[0]) : h[0];
+    r.sigma = 1.0;
+    r.Evaluate(std::cos(theta[0]), std::sin(theta[0]), hc, p, pt, ph);
+    if ((p - (r.origin + rho[0] * (std::cos(theta[0]) * r.x + std::sin(theta[0]) * r.y) + h[0] * r.z)).Length() >
+        tolerance)
+        return 1001;
+    double const side = (pt * ph).Dot(normal);
+    if (side == 0.0)
+        return 1001;
+    r.sigma = side > 0.0 ? 1.0 : -1.0;
+    return 1000;
+}
+
+// The 3-D boundary of a face stands for its UV boundary only when each curve
+// starts where its UV trim curve does and runs the same way; a face whose
+// edge curves run against its trim curves is left to the UV integration.
+long my_MatchesUVBoundary(const GkFace& face, const GkSurface& surface, const GkTA<unsigned long>& counts,
+                          const GkTA<GkBSplineCurve*>& curves, const my_Revolved* revolved)
+{
+    const GkContext* const context = face.GetContext();
+    GkTA<unsigned long> uvCounts(*context);
+    GkTA<GkBSplineCurve*> uvCurves(*context);
+    my_CurveArrayGuard guard{uvCurves};
+    long status = face.CreateOrientedTrimBoundary(*context, 1, 0, uvCounts, uvCurves);
+    if (status != 1000)
+        return status;
+    if (uvCounts.GetSize() != counts.GetSize() || uvCurves.GetSize() != curves.GetSize())
+        return 1001;
+    for (unsigned long i = 0; i < counts.GetSize(); i++)
+        if (uvCounts[i] != counts[i])
+            return 1001;
+    for (unsigned long c = 0; c < curves.GetSize(); c++) {
+        if (!uvCurves[c])
+            return 1001;
+        GkVector3d uv[2], xyz[2], derivs[4];
+        if (uvCurves[c]->Evaluate(uvCurves[c]->GetNaturalInterval().GetMin(), 1, 0, uv) != 1000 ||
+            curves[c]->Evaluate(curves[c]->GetNaturalInterval().GetMin(), 1, 0, xyz) != 1000 ||
+            surface.EvaluateSimple(GkVector2d(uv[0].x, uv[0].y), 1, 1, 0, 0, 0, derivs) != 1000)
+            return 1001;
+        GkVector3d const along = uv[1].x * derivs[2] + uv[1].y * derivs[1];
+        double const scale = along.Length() * xyz[1].Length();
+        double const gap = (derivs[0] - xyz[0]).Length();
+        double const size = std::max(derivs[0].Length(), 1.0);
+        if (gap > 1e-4 * size || (scale > 0.0 && along.Dot(xyz[1]) < 0.0))
+            return 1001;
+        if (revolved) {
+            // The surface normal keeps to the side of the canonical one that
+            // the face's description found, here too.
+            GkVector3d const q = xyz[0] - revolved->origin;
+            double const qx = q.Dot(revolved->x), qy = q.Dot(revolved->y), rho = std::sqrt(qx * qx + qy * qy);
+            if (rho > 1e-6 * size) {
+                double const h = revolved->sphere ? std::atan2(q.Dot(revolved->z), rho) : q.Dot(revolved->z);
+                GkVector3d p, pt, ph;
+                revolved->Evaluate(qx / rho, qy / rho, h, p, pt, ph);
+                GkVector3d const canonical = pt * ph, normal = derivs[2] * derivs[1];
+                double const product = canonical.Dot(normal) * revolved->sigma;
+                if (!(product > 1e-6 * canonical.Length() * normal.Length()))
+                    return 1001;
+            }
+        }
+    }
+    return 1000;
+}
+
+// Whether the curve runs through a pole of the sphere: 1001 when it passes
+// one between its ends, else 1000 with bit 1 (south) and bit 2 (north) of
+// poles set for the poles at its ends. The distance
+// from the axis is sampled and its smallest sample refined by golden-section
+// search.
+long my_NearestToAxis(const GkCurve& curve, const my_Revolved& r, int& poles)
+{
+    GkExtent1d const interval = curve.GetNaturalInterval();
+    double const t0 = interval.GetMin(), t1 = interval.GetMax();
+    auto distance = [&](double t, double& rr, double& height) {
+        GkVector3d point;
+        if (curve.EvaluatePoint(t, point) != 1000)
+            return 1001L;
+        GkVector3d const q = point - r.origin;
+        double const qx = q.Dot(r.x), qy = q.Dot(r.y);
+        rr = qx * qx + qy * qy;
+        height = q.Dot(r.z);
+        return 1000L;
+    };
+    int const samples = 64;
+    double best = 0.0;
+    int at = 0;
+    for (int i = 0; i <= samples; i++) {
+        double rr, height;
+        if (distance(t0 + (t1 - t0) * i / samples, rr, height) != 1000)
+            return 1001;
+        if (i == 0 || rr < best) {
+            best = rr;
+            at = i;
+        }
+    }
+    double a = t0 + (t1 - t0) * std::max(at - 1, 0) / samples, b = t0 + (t1 - t0) * std::min(at + 1, samples) / samples;
+    double const g = 0.381966011250105151795;
+    for (int iteration = 0; iteration < 80 && b - a > 1e-15 * (gkos_Fabs(t0) + gkos_Fabs(t1) + 1e-300); iteration++) {
+        double const m1 = a + g * (b - a), m2 = b - g * (b - a);
+        double r1, r2, h1, h2;
+        if (distance(m1, r1, h1) != 1000 || distance(m2, r2, h2) != 1000)
+            return 1001;
+        best = std::min(best, std::min(r1, r2));
+        if (r1 < r2)
+            b = m2;
+        else
+            a = m1;
+    }
+    double const onAxis = 1e-12 * r.radius * r.radius;
+    double rr0, rr1, h0, h1;
+    if (distance(t0, rr0, h0) != 1000 || distance(t1, rr1, h1) != 1000)
+        return 1001;
+    // Through a pole between its ends: the angle turns over there by a half
+    // turn or so, a piece of boundary that no edge stands for.
+    if (best < onAxis && rr0 >= onAxis && rr1 >= onAxis)
+        return 1001;
+    if (rr0 < onAxis)
+        poles |= h0 > 0.0 ? 2 : 1;
+    if (rr1 < onAxis)
+        poles |= h1 > 0.0 ? 2 : 1;
+    return 1000;
+}
+
+// Sums the properties of a thin cylinder, cone or sphere face into results;
+// anything but 1000 sends the caller to the general integration.
+long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accuracy, double areaFloor,
+                     const GkVector3d& reference, double* results)
+{
+    my_Revolved r;
+    long status = my_DescribeRevolved(face, surface, r);
+    if (status != 1000)
+        return status;
+    const GkContext* const context = face.GetContext();
+    GkTA<unsigned long> counts(*context);
+    GkTA<GkBSplineCurve*> curves(*context);
+    my_CurveArrayGuard curveGuard{curves};
+    status = face.CreateOrientedTrimBoundary(*context, 0, 0, counts, curves);
+    if (status != 1000)
+        return status;
+    unsigned long total = 0;
+    for (unsigned long i = 0; i < counts.GetSize(); i++)
+        total += counts[i];
+    if (total != curves.GetSize())
+        return 1001;
+    for (unsigned long c = 0; c < curves.GetSize(); c++)
+        if (!curves[c])
+            return 1001;
+    status = my_MatchesUVBoundary(face, surface, counts, curves, &r);
+    if (status != 1000)
+        return status;
+
+    if (r.sphere) {
+        // The inner integral starts at a pole the boundary runs through, if
+        // any (its piece of boundary in the canonical parameters then
+        // carries nothing); at the south pole otherwise.
+        int poles = 0;
+        for (unsigned long c = 0; c < curves.GetSize(); c++)
+            if (my_NearestToAxis(*curves[c], r, poles) != 1000)
+                return 1001;
+        if (poles == 3)
+            return 1001;
+        r.lower = (poles == 2 ? 0.5 : -0.5) * 3.14159265358979323846;
+    }
+    double largest = 0.0;
+    double const innerAccuracy = accuracy / 10.0;
+    std::vector<my_RevolvedBoundary> pieces;
+    pieces.reserve(2 * curves.GetSize() + 1);
+    unsigned long next = 0;
+    for (unsigned long loop = 0; loop < counts.GetSize(); loop++) {
+        unsigned long const begin = next, end = next + counts[loop];
+        next = end;
+        for (unsigned long c = begin; c < end; c++) {
+            GkBSplineCurve* const curve = curves[c];
+            pieces.push_back(my_RevolvedBoundary{curve, GkVector3d(), GkVector3d(), 0, r, innerAccuracy, reference,
+                                                 &largest});
+            GkBSplineCurve* const following = curves[c + 1 < end ? c + 1 : begin];
+            GkVector3d tail, head;
+            if (curve->EvaluatePoint(curve->GetNaturalInterval().GetMax(), tail) != 1000 ||
+                following->EvaluatePoint(following->GetNaturalInterval().GetMin(), head) != 1000)
+                return 1001;
+            if ((head - tail).LengthSquared() > 0.0)
+                pieces.push_back(
+                    my_RevolvedBoundary{nullptr, tail, head, 0, r, innerAccuracy, reference, &largest});
+        }
+    }
+    my_Integration<my_RevolvedBoundary> integration(accuracy, areaFloor, &largest, kOuterBudget);
+    std::vector<double> knots;
+    for (size_t i = 0; i < pieces.size(); i++) {
+        double t0 = 0.0, t1 = 1.0;
+        knots.clear();
+        if (pieces[i].curve) {
+            GkExtent1d const interval = pieces[i].curve->GetNaturalInterval();
+            t0 = interval.GetMin();
+            t1 = interval.GetMax();
+            my_CurveKnots(*static_cast<const GkBSplineCurve*>(pieces[i].curve), knots);
+        }
+        status = integration.Add(&pieces[i], t0, t1, knots);
+        if (status != 1000)
+            return status;
+    }
+    double boundary[kPropertyCount];
+    for (unsigned long k = 0; k < kPropertyCount; k++)
+        boundary[k] = 0.0;
+    status = integration.Run(boundary);
+    if (status != 1000)
+        return status;
+
+    if (r.sphere) {
+        // The whole sphere, for a face that holds the north pole: its area
+        // from the edges alone comes out negative (or the face is all but
+        // empty or all but the whole sphere, which is left to the general
+        // integration).
+        // The whole sphere is the integral from the south pole to the north
+        // pole over all angles; a face whose area from its edges comes out
+        // negative holds the pole opposite the inner integral's start, which
+        // no edge stands for.
+        my_Revolved south = r;
+        south.lower = -0.5 * 3.14159265358979323846;
+        my_RevolvedBoundary const pole{nullptr, GkVector3d(), GkVector3d(), 1, south, innerAccuracy, reference,
+                                       &largest};
+        double const pi = 3.14159265358979323846;
+        std::vector<double> quarters = {0.5 * pi, pi, 1.5 * pi};
+        double whole[kPropertyCount];
+        for (unsigned long k = 0; k < kPropertyCount; k++)
+            whole[k] = 0.0;
+        my_Integration<my_RevolvedBoundary> sphere(accuracy, areaFloor, &largest, kOuterBudget);
+        status = sphere.Add(&pole, 0.0, 2.0 * pi, quarters);
+        if (status == 1000)
+            status = sphere.Run(whole);
+        if (status != 1000)
+            return status;
+        if (gkos_Fabs(boundary[1]) < 1e-6 * whole[1])
+            return 1001;
+        if (boundary[1] < 0.0)
+            for (unsigned long k = 0; k < kPropertyCount; k++)
+                boundary[k] += whole[k];
+        if (!(boundary[1] > 0.0) || boundary[1] > whole[1] * (1.0 + 1e-9))
+            return 1001;
+    }
+    for (unsigned long k = 0; k < kPropertyCount; k++)
+        results[k] += boundary[k];
+    return 1000;
 }
 
 } // namespace
@@ -850,6 +1423,12 @@ long GkFace::ComputePreciseProperties(GkOrTy orientation, double accuracy, const
         if (!done)
             for (unsigned long k = 0; k < kPropertyCount; k++)
                 results[k] = 0.0;
+    } else if (thickness < 1e-12 &&
+               (dynamic_cast<const GkCone*>(surface) || dynamic_cast<const GkSphere*>(surface))) {
+        done = my_RevolvedFace(*this, *surface, outerAccuracy, areaScale / 10.0, point, results) == 1000;
+        if (!done)
+            for (unsigned long k = 0; k < kPropertyCount; k++)
+                results[k] = 0.0;
     }
 
     if (!done) {
@@ -880,7 +1459,11 @@ long GkFace::ComputePreciseProperties(GkOrTy orientation, double accuracy, const
             if (curves[c])
                 integrands.push_back(my_TrimCurve{*surface, *curves[c], alongU, lowerBound, innerAccuracy, innerKnots,
                                                   point, thickness, &largest});
-        my_Integration<my_TrimCurve> integration(outerAccuracy, areaScale / 10.0, &largest, kOuterBudget);
+        unsigned long spans = 0;
+        for (size_t c = 0; c < integrands.size(); c++)
+            spans += static_cast<const GkBSplineCurve&>(integrands[c].curve).GetNumberNaturalKnots();
+        my_Integration<my_TrimCurve> integration(outerAccuracy, areaScale / 10.0, &largest, kOuterBudget,
+                                                 spans > 16 * integrands.size() + 16);
         for (size_t c = 0; c < integrands.size(); c++) {
             const GkBSplineCurve& curve = static_cast<const GkBSplineCurve&>(integrands[c].curve);
             GkExtent1d const interval = curve.GetNaturalInterval();

@@ -97,11 +97,11 @@ TEST_P(KernelImportCorpus, SolidsBecomeClosedKernelBreps)
         closed += brep->IsManifoldSolid() && lamina.GetSize() == 0;
         if (c.volume > 0) {
             Mass m = Measure(brep);
-            EXPECT_NEAR(m.volume, c.volume, 1e-6 * c.volume);
-            // The kernel's area integration lands about 0.03 below the closed
-            // form on both files (1.2e-6 and 2.0e-6 relative) while their
-            // volumes agree to 1e-6.
-            EXPECT_NEAR(m.area, c.area, 3e-6 * c.area);
+            // The caps' UV trim curves are cubic fits of the circles; the
+            // plane faces are measured along the exact edge circles, so both
+            // files meet their closed forms at rounding level.
+            EXPECT_NEAR(m.volume, c.volume, 1e-12 * c.volume);
+            EXPECT_NEAR(m.area, c.area, 1e-12 * c.area);
         }
     }
     EXPECT_EQ(closed, c.closed);
