@@ -138,3 +138,23 @@ TEST_F(StepSolids, TorusBandAcrossItsSeamBecomesTwoFaces)
     EXPECT_EQ(open, 0u);
     EXPECT_EQ(nonManifold, 0u);
 }
+
+// A quarter ball: its dome is bounded by half the equator and by a half
+// meridian that runs along the sphere's seam and on over the pole. The edge
+// gets a vertex at the pole, or its trim curve cannot keep to the dome's
+// side of the seam, and the dome comes out on the wrong half of the sphere.
+TEST_F(StepSolids, EdgeOverTheSpherePoleKeepsTheDomeOnItsSide)
+{
+    ASSERT_EQ(Read(Fixture("quarter_ball.stp")), 1000);
+    ASSERT_EQ(breps.GetSize(), 1u);
+    EXPECT_TRUE(Closed(context, breps[0]));
+    double area = 0, volume = 0;
+    Measure(breps[0], area, volume);
+    double const r = 2;
+    EXPECT_NEAR(volume, kPi * r * r * r / 3, 1e-9 * volume);
+    EXPECT_NEAR(area, 2 * kPi * r * r, 1e-9 * area);
+    unsigned long open = 0, nonManifold = 0;
+    Mesh(breps[0], open, nonManifold);
+    EXPECT_EQ(open, 0u);
+    EXPECT_EQ(nonManifold, 0u);
+}
