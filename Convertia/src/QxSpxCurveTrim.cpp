@@ -57,6 +57,21 @@ long my_TrimAroundClosedCurve(curve*& record, stacks* workspace, double toleranc
 
 } // namespace
 
+// Whether samples of a curve end where they start, against the size of
+// their box.
+static bool my_SamplesClose(QxStdVector<point> const& samples)
+{
+    if (samples.size() < 3)
+        return false;
+    minmaxbox extent;
+    SetBoxToPoint(samples[0], extent);
+    for (std::uint32_t i = 1; i < samples.size(); ++i)
+        AddPointToBox(samples[i], extent);
+    double const dx = extent.xmax - extent.xmin, dy = extent.ymax - extent.ymin, dz = extent.zmax - extent.zmin;
+    double const size = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return size > 0.0 && Distance(samples[0], samples[samples.size() - 1]) <= 1e-6 * size;
+}
+
 long FindClosestSegment(QxStdVector<point> const& points, point const& p, unsigned int& index)
 {
     index = 0;
@@ -131,9 +146,20 @@ long QxSpx3DTrimmedCurve::GetApproximateMinMaxBox(QxSpxCurve const* curve, point
     } else {
         i1 = samples.size() - 1;
     }
+    SetBoxToPoint(a, box);
+    if (i1 < i0 && my_SamplesClose(samples)) {
+        // On a closed curve a piece whose end comes before its start runs on
+        // over the curve's start, as its conversion does; the samples
+        // between the two would be the box of the rest of the curve.
+        for (unsigned int i = i0 + 1; i < samples.size(); ++i)
+            AddPointToBox(samples[i], box);
+        for (unsigned int i = 0; i <= i1; ++i)
+            AddPointToBox(samples[i], box);
+        AddPointToBox(b, box);
+        return 1000;
+    }
     if (i1 < i0)
         std::swap(i0, i1);
-    SetBoxToPoint(a, box);
     for (unsigned int i = i0 + 1; i <= i1 && i < samples.size(); ++i)
         AddPointToBox(samples[i], box);
     AddPointToBox(b, box);

@@ -8,6 +8,8 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
+#include "GkFace.h"
+#include "GkSurface.h"
 #include "GkPoly.h"
 #include "GkTArray.h"
 
@@ -15,6 +17,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -133,6 +136,90 @@ TEST_F(StepSolids, TorusBandAcrossItsSeamBecomesTwoFaces)
                                 2 * kPi * r * (R * (b - a) + r * (std::sin(b) - std::sin(a)));
     EXPECT_NEAR(volume, expectedVolume, 1e-9 * expectedVolume);
     EXPECT_NEAR(area, expectedArea, 1e-9 * expectedArea);
+    unsigned long open = 0, nonManifold = 0;
+    Mesh(breps[0], open, nonManifold);
+    EXPECT_EQ(open, 0u);
+    EXPECT_EQ(nonManifold, 0u);
+}
+
+// A quarter ball: its dome is bounded by half the equator and by a half
+// meridian that runs along the sphere's seam and on over the pole. The edge
+// gets a vertex at the pole, or its trim curve cannot keep to the dome's
+// side of the seam, and the dome comes out on the wrong half of the sphere.
+TEST_F(StepSolids, EdgeOverTheSpherePoleKeepsTheDomeOnItsSide)
+{
+    ASSERT_EQ(Read(Fixture("quarter_ball.stp")), 1000);
+    ASSERT_EQ(breps.GetSize(), 1u);
+    EXPECT_TRUE(Closed(context, breps[0]));
+    double area = 0, volume = 0;
+    Measure(breps[0], area, volume);
+    double const r = 2;
+    EXPECT_NEAR(volume, kPi * r * r * r / 3, 1e-9 * volume);
+    EXPECT_NEAR(area, 2 * kPi * r * r, 1e-9 * area);
+    unsigned long open = 0, nonManifold = 0;
+    Mesh(breps[0], open, nonManifold);
+    EXPECT_EQ(open, 0u);
+    EXPECT_EQ(nonManifold, 0u);
+}
+
+namespace {
+
+// The area inside the closed uniform cubic B-spline over the octagon of
+// radius 2 (control points 0 to 7 and again 0 to 2, knots 0 to 14), by
+// Green's theorem: x dy - y dx is of degree 5 on every span, which three
+// Gauss points integrate exactly.
+double OctagonSplineArea()
+{
+    std::vector<GkVector2d> q;
+    for (int j = 0; j < 11; ++j)
+        q.push_back(GkVector2d(2 * std::cos((j % 8) * kPi / 4), 2 * std::sin((j % 8) * kPi / 4)));
+    double const x[3] = {-std::sqrt(0.6), 0.0, std::sqrt(0.6)}, w[3] = {5.0 / 9, 8.0 / 9, 5.0 / 9};
+    double area = 0;
+    for (int i = 0; i < 8; ++i)
+        for (int g = 0; g < 3; ++g) {
+            double const s = 0.5 * (x[g] + 1);
+            double const b[4] = {std::pow(1 - s, 3), 3 * s * s * s - 6 * s * s + 4, -3 * s * s * s + 3 * s * s + 3 * s + 1,
+                                 s * s * s};
+            double const d[4] = {-3 * (1 - s) * (1 - s), 9 * s * s - 12 * s, -9 * s * s + 6 * s + 3, 3 * s * s};
+            GkVector2d p(0, 0), t(0, 0);
+            for (int k = 0; k < 4; ++k) {
+                p = p + (b[k] / 6) * q[i + k];
+                t = t + (d[k] / 6) * q[i + k];
+            }
+            area += 0.25 * w[g] * (p.x * t.y - p.y * t.x);
+        }
+    return area;
+}
+
+} // namespace
+
+// A plate of thickness 0.5 outlined by a closed B-spline cut into two edges,
+// one of which runs on over the curve's start. The plane faces are laid on
+// patches made from the boxes of their edges: the box of that edge must be
+// the box of its own piece of the curve, or the patch misses part of the
+// face and its trims are cut off at the patch's side.
+TEST_F(StepSolids, PlateOutlinedByAClosedSplineKeepsItsWholeOutline)
+{
+    ASSERT_EQ(Read(Fixture("spline_plate.stp")), 1000);
+    ASSERT_EQ(breps.GetSize(), 1u);
+    EXPECT_TRUE(Closed(context, breps[0]));
+    double area = 0, volume = 0;
+    Measure(breps[0], area, volume);
+    double const inside = OctagonSplineArea();
+    EXPECT_NEAR(volume, 0.5 * inside, 1e-9 * volume);
+    GkTA<GkFace*> faces(context);
+    breps[0]->GetFaces(faces);
+    int planes = 0;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        if (faces[i]->GetSurface()->GetType() != 15011)
+            continue;
+        ++planes;
+        double a = 0, v = 0;
+        GkTA<GkVector3d> moments(context);
+        ASSERT_EQ(faces[i]->ComputePreciseProperties(1, 1e-10, GkVector3d(0, 0, 0), 1.0, 0.0, a, v, moments), 1000);
+        EXPECT_NEAR(std::fabs(a), inside, 1e-9 * inside);
+    }
+    EXPECT_EQ(planes, 2);
     unsigned long open = 0, nonManifold = 0;
     Mesh(breps[0], open, nonManifold);
     EXPECT_EQ(open, 0u);
