@@ -29,7 +29,9 @@ namespace {
 // GkBrep::MakeFacesWithCurves does, in its two steps here so that the caller
 // learns whether the surface was taken: once a face holds it, it is the
 // B-rep's, and the split may replace and delete it, so that it must not be
-// looked at again.
+// looked at again. A face making that fails may have made the face all the
+// same (the trim curves of UV loops are made after it): the surface then has
+// its owner, and it and the curves are the B-rep's as well.
 long my_MakeFaces(GkBrep* brep, GkRegion* region, GkTA<unsigned long> const& loopSizes, GkTA<GkCurve*> const* curves,
                   GkTA<GkBSplineCurve*> const* uvCurves, GkTA<GkOrTy> const& orientations,
                   GkTA<GkVector3d> const& points, GkSurface* surface, GkExtent2d const& domain,
@@ -41,8 +43,10 @@ long my_MakeFaces(GkBrep* brep, GkRegion* region, GkTA<unsigned long> const& loo
     taken = 0;
     long status = brep->MakeFaceWithCurves(region, loopSizes, curves, uvCurves, orientations, points, surface,
                                            domain, faceOrientation, newRegion, shell, face);
-    if (status != 1000)
+    if (status != 1000) {
+        taken = surface->GetOwner() != nullptr;
         return status;
+    }
     taken = 1;
     if (oneFace) {
         faces.Add(face);
@@ -135,7 +139,8 @@ long QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
         GkTA<GkBSplineCurve*> const* keep;
         ~Given()
         {
-            delete surface;
+            if (surface && !surface->GetOwner())
+                delete surface;
             for (unsigned long i = 0; i < curves.GetSize(); ++i)
                 if (!keep || !my_Holds(*keep, curves[i]))
                     delete curves[i];

@@ -221,10 +221,12 @@ long GkBrep::CreateFacesFromTrimBag(GkRegion*, GkSurface* surface, GkTA<GkBSplin
         GkRegion* newRegion = nullptr;
         GkShell* shell = nullptr;
         GkTA<GkVector3d> noPoints(context);
+        GkObject* const owner = surface->GetOwner();
         if (status == 1000)
             status = MakeFaceWithCurves(m_pInfiniteRegion, sizes, nullptr, &boundary, orientations, noPoints, surface,
                                         surface->GetNaturalUVDomain(), 2, newRegion, shell, face);
-        if (status != 1000)
+        // A face that took the surface took the boundary curves with it.
+        if (status != 1000 && surface->GetOwner() == owner)
             for (unsigned long i = 0; i < boundary.GetSize(); ++i)
                 delete boundary[i];
     } else {

@@ -271,6 +271,12 @@ long GkCurveBoundedSurface::CreateTrimmedSurfaceInBrep(GkBrep* brep, GkFace*& fa
     status = brep->MakeFaceWithCurves(brep->GetInfiniteRegion(), loopSizes, nullptr, &uvCurves, orientations,
                                       noPoints, copy, copy->GetNaturalUVDomain(), 1, region, shell, made);
     if (status != 1000) {
+        // A face made before the failure holds the copy and the parameter
+        // curves: they go with the B-rep.
+        if (copy->GetOwner()) {
+            dropCopy.SetObj(nullptr);
+            uvCurves.SetSize(0);
+        }
         GK_REPORT(status);
         return status;
     }
