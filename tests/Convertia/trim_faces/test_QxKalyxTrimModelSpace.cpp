@@ -14,6 +14,7 @@
 #include "GkEdge.h"
 #include "GkFace.h"
 #include "GkPlane.h"
+#include "GkSphere.h"
 #include "GkSurface.h"
 #include "TrimRoad.h"
 #include "support/KeepLogger.h"
@@ -420,6 +421,84 @@ TEST(TrimModelSpace, AFailureAfterTheSplitAtACreaseLeavesTheGivenCurvesAlone)
             EXPECT_EQ(nullptr, made);
         }
         delete made;
+        delete recorder;
+    }
+}
+
+namespace {
+
+GkBSplineCurve* Arc(GkVector3d const& centre, GkVector3d const& x, GkVector3d const& y, double r, double from,
+                    double to)
+{
+    GkAxis2Placement frame;
+    frame.SetCanonical(centre, x, y);
+    GkBSplineCurve* c = nullptr;
+    GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, r, from, to, GK_NURB_CIRCLE_QUADRATIC, c);
+    return c;
+}
+
+} // namespace
+
+// The seam and pole clean-up cuts edges of the given curves: a patch of a
+// cylinder across its seam, and a loop on a sphere whose great-circle side
+// runs over the north pole. Every given curve stays with the B-rep until the
+// B-rep goes (the cut pieces share it), none is let go of on the way, and
+// the trimming, run under the address sanitizer, reads none after it went.
+TEST(TrimModelSpace, LoopsAcrossASeamAndOverAPoleKeepTheirCurvesWithTheBrep)
+{
+    double const d = kPi / 180.0;
+    GkVector3d const o(0, 0, 0), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    GkVector3d const right(std::cos(-45 * d), std::sin(-45 * d), 0), left(std::cos(45 * d), std::sin(45 * d), 0);
+    GkVector3d const meridian(std::cos(30 * d), std::sin(30 * d), 0), opposite(-meridian.x, -meridian.y, 0);
+    struct Case {
+        char const* what;
+        GkSurface* surface;
+        std::vector<GkBSplineCurve*> loop;
+        std::vector<GkOrTy> orientations;
+        unsigned long faces;
+    } cases[] = {
+        {"cylinder patch from -45 to 45 degrees",
+         new (ctx) GkCylinder(o, x, y, 1.0, 0.0, 360.0, 2.0, 0, 0, 0),
+         {Arc(z * 0.5, right, left, 1.0, 0.0, 90.0), Line(left + z * 0.5, left + z * 1.5),
+          Arc(z * 1.5, right, left, 1.0, 0.0, 90.0), Line(right + z * 1.5, right + z * 0.5)},
+         {1, 1, 2, 1},
+         2},
+        {"sphere cap cut by a great circle over the pole",
+         new (ctx) GkSphere(o, x, y, GkExtent2d(GkVector2d(0, -90), GkVector2d(360, 90)), 1.0, 0, 0, 0),
+         {Arc(o, meridian, z, 1.0, 45.0, 135.0),
+          Arc(z * std::sin(45 * d), opposite, z * opposite, std::cos(45 * d), 0.0, 180.0)},
+         {1, 1},
+         2},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReleaseRecorder* recorder = new (ctx) ReleaseRecorder;
+        GkTA<GkCurve*> curves(ctx);
+        GkTA<GkOrTy> orientations(ctx);
+        for (unsigned long i = 0; i < c.loop.size(); ++i) {
+            ASSERT_NE(nullptr, c.loop[i]);
+            c.loop[i]->AddAttribute(recorder);
+            curves.Add(c.loop[i]);
+            orientations.Add(c.orientations[i]);
+        }
+        GkTA<unsigned long> sizes(ctx);
+        sizes.Add(c.loop.size());
+        GkTA<GkVector3d> none(ctx);
+        GkBrep* made = nullptr;
+        qxtest::KeepLogger logger;
+        long const status = QxKalyxTrimmingTools::TrimSurfaceWithModelSpaceCurves(
+            ctx, 1e-6, sizes, curves, orientations, none, c.surface, c.surface->GetNaturalUVDomain(), 1, 1, 1, 1,
+            1e-6, made);
+        ASSERT_EQ(1000, status);
+        ASSERT_NE(nullptr, made);
+        GkTA<GkFace*> faces(ctx);
+        made->GetFaces(faces);
+        EXPECT_EQ(c.faces, faces.GetSize());
+        EXPECT_EQ(1000, made->ValidatePointers());
+        EXPECT_TRUE(recorder->released.empty());
+        delete made;
+        for (GkBSplineCurve const* curve : c.loop)
+            EXPECT_TRUE(recorder->Released(curve));
         delete recorder;
     }
 }
