@@ -52,6 +52,16 @@ public:
     }
 
 protected:
+    // Classes whose constructors clear the context of objects made outside
+    // the allocation record here the blocks their allocation forms hand out,
+    // and a constructor claims its own block: a block is claimed once, by the
+    // object made in it. The record holds every block still waiting for its
+    // constructor, so that objects made while the arguments of another
+    // allocation are evaluated (new (context) T(f()) where f makes objects
+    // of its own) leave that allocation's block recorded.
+    static void* MarkFreshBlock(void* block);
+    static int ClaimFreshBlock(void const* object);
+
     // Only the allocation forms, OnStack, SetContext and assignment write it.
     GkContext const* m_pContext;
 };

@@ -56,12 +56,7 @@ private:
     GkShape(GkShape const&) = delete;
     GkShape& operator=(GkShape const&) = delete;
 
-    static void* my_MarkFresh(void* block)
-    {
-        s_pFreshBlock = block;
-        return block;
-    }
-    static thread_local void* s_pFreshBlock;
+    static void* my_MarkFresh(void* block) { return MarkFreshBlock(block); }
 
     GkTA<GkFace*> m_aFaces;
     GkTA<GkEdge*> m_aEdges;

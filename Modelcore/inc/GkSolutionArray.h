@@ -120,11 +120,7 @@ private:
     GkSolutionArray(const GkSolutionArray&) = delete;
     GkSolutionArray& operator=(const GkSolutionArray&) = delete;
 
-    static void* my_MarkFresh(void* block)
-    {
-        s_pFreshBlock = block;
-        return block;
-    }
+    static void* my_MarkFresh(void* block) { return MarkFreshBlock(block); }
     void my_TakeContext();
 
     GkSolution* my_Allocate(unsigned long count) const;
@@ -134,8 +130,6 @@ private:
     GkSolution* m_pData;
     unsigned long m_lSize;
     unsigned long m_lAllocSize;
-
-    static thread_local void* s_pFreshBlock;
 };
 
 #endif

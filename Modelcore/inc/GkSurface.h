@@ -334,14 +334,8 @@ protected:
     GkObject* m_pOwner;
 
 private:
-    static void* my_MarkFresh(void* block)
-    {
-        s_pFreshBlock = block;
-        return block;
-    }
+    static void* my_MarkFresh(void* block) { return MarkFreshBlock(block); }
     void my_TakeContext();
-
-    static thread_local void* s_pFreshBlock;
 };
 
 // --- C11 ---

@@ -125,11 +125,7 @@ private:
     GkTree(const GkTree&) = delete;
     GkTree& operator=(const GkTree&) = delete;
 
-    static void* my_MarkFresh(void* block)
-    {
-        s_pFreshBlock = block;
-        return block;
-    }
+    static void* my_MarkFresh(void* block) { return MarkFreshBlock(block); }
     void my_TakeContext();
 
     GkTreeNode* my_NewNode(GkTreeNode* parent, const GkExtent3d& box, GkNodeGeomType kind);
@@ -148,8 +144,6 @@ private:
     struct ContentBoxes;
     int m_bFiledTree;                        // built by filing boxes only
     mutable ContentBoxes* m_pContentBoxes;   // owned; made when first asked
-
-    static thread_local void* s_pFreshBlock;
 };
 
 #endif

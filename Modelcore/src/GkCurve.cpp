@@ -6,15 +6,11 @@
 #include "GkCacheMgr.h"
 #include "GkCurveInternal.h"
 
-thread_local void* GkCurve::s_pFreshBlock = nullptr;
-
 // The allocation stored the context before the constructors ran; anywhere
 // else the field holds whatever was there.
 void GkCurve::my_TakeContext()
 {
-    if (s_pFreshBlock == static_cast<void*>(this))
-        s_pFreshBlock = nullptr;
-    else
+    if (!ClaimFreshBlock(this))
         m_pContext = nullptr;
 }
 

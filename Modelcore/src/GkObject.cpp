@@ -22,7 +22,46 @@ GkContext const* my_read_context(void* block)
     return *reinterpret_cast<GkContext const**>(static_cast<char*>(block) + kContextOffset);
 }
 
+// The blocks handed out by the marking allocation forms whose constructors
+// have not claimed them yet, the latest last. Nested allocations pending at
+// one time are few; past the capacity the oldest is forgotten, and its
+// object starts without a context as one made outside the allocation does.
+const unsigned kFreshCapacity = 64;
+thread_local void* t_fresh[kFreshCapacity];
+thread_local unsigned t_freshCount = 0;
+
+int my_forget_fresh(void const* block)
+{
+    for (unsigned i = t_freshCount; i-- > 0;) {
+        if (t_fresh[i] != block)
+            continue;
+        for (unsigned k = i + 1; k < t_freshCount; ++k)
+            t_fresh[k - 1] = t_fresh[k];
+        --t_freshCount;
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
+
+void* GkObject::MarkFreshBlock(void* block)
+{
+    if (!block)
+        return block;
+    if (t_freshCount == kFreshCapacity) {
+        for (unsigned k = 1; k < kFreshCapacity; ++k)
+            t_fresh[k - 1] = t_fresh[k];
+        --t_freshCount;
+    }
+    t_fresh[t_freshCount++] = block;
+    return block;
+}
+
+int GkObject::ClaimFreshBlock(void const* object)
+{
+    return t_freshCount != 0 && my_forget_fresh(object);
+}
 
 void* GkObject::operator new(size_t size)
 {
@@ -52,6 +91,10 @@ void GkObject::operator delete(void* block)
 {
     if (!block)
         return;
+    // A block whose constructor never ran (it threw) must not be taken for
+    // a fresh one when its address comes back.
+    if (t_freshCount != 0)
+        my_forget_fresh(block);
     GkContext const* context = my_read_context(block);
     gkos_Free(block, context ? context->GetMemPool() : nullptr);
 }

@@ -15,8 +15,6 @@
 
 #include <unordered_set>
 
-thread_local void* GkShape::s_pFreshBlock = nullptr;
-
 namespace {
 
 // Trees laid out as those of a B-rep's evaluation cache.
@@ -134,9 +132,8 @@ GkShape::GkShape(GkTA<GkBrep*> const& breps, GkTA<GkFace*> const& faces, GkTA<Gk
 {
     // A shape on the stack has no context of its own: its lists live in that
     // of the elements.
-    if (s_pFreshBlock != static_cast<void*>(this))
+    if (!ClaimFreshBlock(this))
         m_pContext = nullptr;
-    s_pFreshBlock = nullptr;
     GkContext const* context = GetContext();
     for (unsigned long i = 0; !context && i < breps.GetSize(); ++i)
         context = breps[i] ? breps[i]->GetContext() : nullptr;

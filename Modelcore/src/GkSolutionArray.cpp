@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-thread_local void* GkSolutionArray::s_pFreshBlock = nullptr;
-
 namespace {
 
 // The largest record count whose buffer, and the doubling that reaches it,
@@ -190,9 +188,8 @@ void GkSolutionArray::my_TakeContext()
 {
     // A block just made by this class's allocation already carries its
     // context; anything else (a local, a member) holds garbage there.
-    if (s_pFreshBlock != static_cast<void*>(this))
+    if (!ClaimFreshBlock(this))
         m_pContext = nullptr;
-    s_pFreshBlock = nullptr;
 }
 
 GkSolutionArray::GkSolutionArray() : m_bUserArray(0), m_pData(nullptr), m_lSize(0), m_lAllocSize(0)

@@ -20,15 +20,11 @@ void my_drop_caches(const GkSurface* surface)
 
 } // namespace
 
-thread_local void* GkSurface::s_pFreshBlock = nullptr;
-
 // The allocation stored the context before the constructors ran; anywhere
 // else the field holds whatever was there.
 void GkSurface::my_TakeContext()
 {
-    if (s_pFreshBlock == static_cast<void*>(this))
-        s_pFreshBlock = nullptr;
-    else
+    if (!ClaimFreshBlock(this))
         m_pContext = nullptr;
 }
 

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-thread_local void* GkTree::s_pFreshBlock = nullptr;
-
 namespace {
 
 // Content kind of a spatial node: its m_pObject heads a chain of entries.
@@ -51,9 +49,8 @@ void GkTree::my_TakeContext()
 {
     // A block just made by this class's allocation already carries its
     // context; anything else (a local, a member) holds garbage there.
-    if (s_pFreshBlock != static_cast<void*>(this))
+    if (!ClaimFreshBlock(this))
         m_pContext = nullptr;
-    s_pFreshBlock = nullptr;
 }
 
 // Per node: the box, or an empty entry when nothing is filed below it. A ray

@@ -1,7 +1,11 @@
+#include "GkBSplineCurve.h"
 #include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkMemPool.h"
 #include "GkObject.h"
+#include "GkShape.h"
+#include "GkSolutionArray.h"
+#include "GkTree.h"
 #include "gkos_memory.h"
 #include "support/GkTestSupport.h"
 
@@ -156,6 +160,59 @@ TEST(Object, FailedConstructorReleasesBlock)
 {
     GkContext ctx(1000, 200, 200, 200);
     EXPECT_THROW(new (ctx) Thrower(), std::bad_alloc);
+}
+
+namespace {
+
+// Objects of the kinds whose constructors tell an allocated object from one
+// made elsewhere, each made in context b while the arguments of an object
+// made in context a are evaluated (the allocation in a comes first).
+GkBSplineCurve* LineIn(GkContext const& context)
+{
+    GkBSplineCurve* line = nullptr;
+    GkBSplineCurve::CreateLineSegment(context, 3, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), line, 0);
+    return line;
+}
+
+template <class T> T* Keep(T* object, std::vector<GkObject*>& made)
+{
+    made.push_back(object);
+    return object;
+}
+
+} // namespace
+
+TEST(Object, AnObjectMadeInsideTheArgumentsOfAnotherLeavesBothTheirContexts)
+{
+    GkContext a(1000, 200, 200, 200);
+    GkContext b(1000, 200, 200, 200);
+    std::vector<GkObject*> inner;
+    std::vector<GkObject*> outer;
+    GkBSplineCurve* line = nullptr;
+    outer.push_back(new (a) GkBSplineCurve(*Keep(line = LineIn(b), inner)));
+    outer.push_back(new (a) GkTree(Keep(new (b) GkTree(nullptr), inner)));
+    GkSolution buffer[4];
+    outer.push_back(new (a) GkSolutionArray(Keep(new (b) GkSolutionArray(), inner)->GetSize() + 4, buffer));
+    GkTA<GkBrep*> breps(a);
+    GkTA<GkFace*> faces(a);
+    GkTA<GkEdge*> edges(a);
+    GkTA<GkVertex*> vertices(a);
+    outer.push_back(new (a) GkShape(
+        (Keep(new (b) GkShape(breps, faces, edges, vertices), inner), breps), faces, edges, vertices));
+    ASSERT_EQ(4u, inner.size());
+    for (unsigned long i = 0; i < outer.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(nullptr, inner[i]);
+        EXPECT_EQ(&a, outer[i]->GetContext());
+        EXPECT_EQ(&b, inner[i]->GetContext());
+    }
+    // A curve on the stack is still told apart from the allocated ones.
+    GkBSplineCurve onStack(*line);
+    EXPECT_EQ(nullptr, onStack.GetContext());
+    for (GkObject* object : outer)
+        delete object;
+    for (GkObject* object : inner)
+        delete object;
 }
 
 TEST(Object, TypeAndDump)

@@ -244,6 +244,30 @@ TEST_F(SphereTorusTest, SwapUVTurnsTheFlagAndTheNet)
 
 // ---- sphere recognition ------------------------------------------------------------------
 
+// The sphere's net is made on demand while the copy's arguments are
+// evaluated, after the copy's own allocation: the copy keeps its context and
+// is recognised as the sphere it is.
+TEST_F(SphereTorusTest, ACopyOfACanonicalSpheresNetKeepsItsContextAndIsASphere)
+{
+    GkAxis2Placement frame;
+    frame.SetCanonical(GkVector3d(1, 2, 3), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    GkSphere* canonical = nullptr;
+    ASSERT_EQ(1000, GkSphere::CreateCanonical(ctx, frame, 2.0, canonical));
+    GkBSplineSurface* copy = new (ctx) GkBSplineSurface(canonical->GetQdNurbPointer());
+    EXPECT_EQ(&ctx, copy->GetContext());
+    GkSphere* sphere = nullptr;
+    EXPECT_EQ(1, GkSphere::IsNurbSurfaceSphere(ctx, copy, sphere, 1.0));
+    ASSERT_NE(nullptr, sphere);
+    GkAxis2Placement p;
+    double r = 0.0;
+    sphere->GetCanonical(p, r);
+    EXPECT_NEAR(2.0, r, 1e-9);
+    EXPECT_NEAR(0.0, (p.GetOrigin() - GkVector3d(1, 2, 3)).Length(), 1e-9);
+    delete sphere;
+    delete copy;
+    delete canonical;
+}
+
 TEST_F(SphereTorusTest, SphereNetIsRecognisedInEitherLayout)
 {
     GkBSplineSurface* net = surf_fixtures::Sphere(ctx, 2.0);
