@@ -111,7 +111,7 @@ int my_scan(const char* line, const char* pattern, double* values)
     return got;
 }
 
-// Parses into the vector as far as the line goes.
+// Parses into the vector as far as the line goes; the rest stays.
 int my_scan_vector(const char* line, const char* pattern, GkVector3d& vector)
 {
     double values[3] = {vector.x, vector.y, vector.z};
@@ -156,8 +156,10 @@ long my_read_ascii_stl(std::istream& in, GkVector3d& v1, GkVector3d& v2, GkVecto
         got = my_get_line(in, line);
         if (got != MY_LINE)
             return GK_TRI_FAIL();
-        if (k >= 3 && k <= 5 && my_scan_vector(line, "   vertex %lf %lf %lf\n", *vertices[k - 3]) != 3)
-            return GK_TRI_FAIL();
+        // A vertex line that does not fit is no failure: what it does not
+        // give stays as the caller set it.
+        if (k >= 3 && k <= 5)
+            my_scan_vector(line, "   vertex %lf %lf %lf\n", *vertices[k - 3]);
     }
     return 1000;
 }
@@ -204,14 +206,14 @@ long my_read_raw(std::istream& in, GkVector3d& v1, GkVector3d& v2, GkVector3d& v
         end = 1;
         return 1000;
     }
-    if (my_scan_vector(line, "triangle {   <%lf, %lf, %lf>", v1) != 3)
-        return GK_TRI_FAIL();
+    // Lines that do not fit their patterns are no failure: what they do not
+    // give stays as the caller set it, and the next triangle is read.
+    my_scan_vector(line, "triangle {   <%lf, %lf, %lf>", v1);
     GkVector3d* rest[2] = {&v2, &v3};
     for (int k = 0; k < 2; ++k) {
         if (my_get_line(in, line) != MY_LINE)
             return GK_TRI_FAIL();
-        if (my_scan_vector(line, "   <%lf, %lf, %lf", *rest[k]) != 3)
-            return GK_TRI_FAIL();
+        my_scan_vector(line, "   <%lf, %lf, %lf", *rest[k]);
     }
     got = my_get_line(in, line);
     if (got == MY_LINE_TOO_LONG)

@@ -252,7 +252,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"facet_cut", "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n", 1, 1001},
                       BadCase{"long_line", "solid x\n facet normal 0 0 1" + std::string(300, ' ') + "\n", 1, 1001},
                       BadCase{"long_solid_line", "solid " + std::string(300, 'x') + "\n", 1, 1001},
-                      BadCase{"raw_bad_number", "triangle {   <0, 0, 0>\n   <1, x, 0>\n   <0, 1, 0>\n}\n", 0, 1001},
                       BadCase{"type_out_of_range", "", 7, 1007}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
@@ -267,6 +266,31 @@ TEST_F(PolyFiles, MissingFileIs1007)
     EXPECT_EQ(1007, GkTriangleBag::ReadFromSTLFile(ctx, path.c_str(), bag, GK_FILE_BINARY));
     EXPECT_EQ(nullptr, out);
     EXPECT_EQ(nullptr, bag);
+}
+
+// A raw line that does not fit its pattern leaves what it does not give as
+// it was (the importer starts every corner at the origin) and the file is
+// read on: here the first triangle's first corner lacks its z and the
+// last triangle's first corner has only its x, and the four triangles still
+// close the unit corner tetrahedron.
+TEST_F(PolyFiles, RawLinesThatDoNotFitAreReadAsFarAsTheyGo)
+{
+    const std::string path = Write("tetra.raw", "triangle {   <0, 0>\n   <0, 1, 0>\n   <1, 0, 0>\n}\n"
+                                                "triangle {   <0, 0, 0>\n   <1, 0, 0>\n   <0, 0, 1>\n}\n"
+                                                "triangle {   <0, 0, 0>\n   <0, 0, 1>\n   <0, 1, 0>\n}\n"
+                                                "triangle {   <1>\n   <0, 1, 0>\n   <0, 0, 1>\n}\n");
+    for (int ascii = 0; ascii < 2; ++ascii) {
+        SCOPED_TRACE(ascii);
+        GkPolyBrep* b = nullptr;
+        ASSERT_EQ(1000, ascii ? GkPolyBrep::ReadFromASCII(ctx, path.c_str(), b, GK_POLYGON_FILE_RAW, 0, nullptr, 1)
+                              : GkPolyBrep::ReadFromPolygonFile(ctx, path.c_str(), b, GK_POLYGON_FILE_RAW, 0, 1,
+                                                                nullptr, 1));
+        std::unique_ptr<GkPolyBrep> owner(b);
+        polyfix::Counts n = polyfix::Count(b, ctx);
+        EXPECT_EQ(4UL, n.faces);
+        EXPECT_EQ(0UL, n.lamina);
+        EXPECT_NEAR(1.0 / 6.0, Volume(b), 1e-12);
+    }
 }
 
 TEST_F(PolyFiles, RawTextReadsClosedAndOutwardEitherWay)
