@@ -179,12 +179,12 @@ QX_STEP_DECLARE_ENUM(surface_side)
 // Selects: kind, then one field per alternative side by side.
 class QxStepSelect_trimming_select : public QxNewDelete {
 public:
-    QxStepSelect_trimming_select() : kind(0), reference(0), parameter(0.0) {}
+    QxStepSelect_trimming_select() : kind(0), point_reference(0), parameter_value(0.0) {}
     long Read(QxStepInput& in);
     long Write(QxStepOutput& out) const;
     int kind;
-    QxStepPointer reference;
-    double parameter;
+    QxStepPointer point_reference;
+    double parameter_value;
 };
 
 class QxStepSelect_reversible_topology : public QxNewDelete {

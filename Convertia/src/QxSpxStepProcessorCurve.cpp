@@ -333,13 +333,13 @@ long GetTrimmingSelect(QxSpxStepProcessor const& processor, QxStdVector<QxStepSe
     for (std::uint32_t i = 0; i < selects.size(); ++i) {
         QxStepSelect_trimming_select const& s = selects[i];
         if (s.kind == 1) {
-            QX_CHECK(processor.GetPosition(s.reference.number, p));
+            QX_CHECK(processor.GetPosition(s.point_reference.number, p));
             isPoint = true;
             sawPoint = true;
         } else if (s.kind == 2) {
-            if (!std::isfinite(s.parameter))
+            if (!std::isfinite(s.parameter_value))
                 return QX_FAIL(1001);
-            parameter = s.parameter;
+            parameter = s.parameter_value;
             isPoint = false;
             sawParameter = true;
         } else {

@@ -751,12 +751,12 @@ long QxStepSelect_trimming_select::Read(QxStepInput& in)
         return status;
     if (c == '#') {
         kind = 1;
-        return reference.Read(in);
+        return point_reference.Read(in);
     }
     // A bare parameter starts with a digit or a sign; ".5" is no Part 21 real here.
     if ((c >= '0' && c <= '9') || c == '-' || c == '+') {
         kind = 2;
-        return in.Read(parameter);
+        return in.Read(parameter_value);
     }
     int k = 0;
     status = my_ReadTypedStart(in, s_aTrimming, 2, k);
@@ -765,7 +765,7 @@ long QxStepSelect_trimming_select::Read(QxStepInput& in)
     kind = k;
     if (k != 2)
         return my_Report(1001, __LINE__);
-    status = in.Read(parameter);
+    status = in.Read(parameter_value);
     if (status != 1000)
         return status;
     return my_ReadTypedEnd(in);
@@ -774,12 +774,12 @@ long QxStepSelect_trimming_select::Read(QxStepInput& in)
 long QxStepSelect_trimming_select::Write(QxStepOutput& out) const
 {
     if (kind == 1)
-        return reference.Write(out);
+        return point_reference.Write(out);
     if (kind != 2)
         return my_Report(1001, __LINE__);
     long status = my_WriteTypedStart(out, s_aTrimming[1]);
     if (status == 1000)
-        status = out.Write(parameter);
+        status = out.Write(parameter_value);
     if (status == 1000)
         status = out.PutChar(')');
     return status;

@@ -69,9 +69,12 @@ TEST(QxStepValues, SelectsAndOptionals)
     QxStepSelect_trimming_select trim;
     ASSERT_EQ(ReadFrom("0.5,", trim), 1000);
     EXPECT_EQ(trim.kind, 2);
+    EXPECT_EQ(trim.parameter_value, 0.5);
     EXPECT_EQ(WriteOut(trim), "PARAMETER_VALUE(0.5)");
     QxStepSelect_trimming_select ref;
     ASSERT_EQ(ReadFrom("#12,", ref), 1000);
+    EXPECT_EQ(ref.kind, 1);
+    EXPECT_EQ(ref.point_reference.number, 12u);
     EXPECT_EQ(WriteOut(ref), "#12");
     QxStepSelect_measure_value measure;
     ASSERT_EQ(ReadFrom("LENGTH_MEASURE(25.4)", measure), 1000);

@@ -104,9 +104,9 @@ TEST(QxStepEntityFamilies, TrimmedCurvesKeepTheirTrimmingSets)
     EXPECT_EQ(curve->trim_1.size(), 0u);
     ASSERT_EQ(curve->trim_2.size(), 2u);
     EXPECT_EQ(curve->trim_2[0].kind, 1);
-    EXPECT_EQ(curve->trim_2[0].reference.number, 3u);
+    EXPECT_EQ(curve->trim_2[0].point_reference.number, 3u);
     EXPECT_EQ(curve->trim_2[1].kind, 2);
-    EXPECT_EQ(curve->trim_2[1].parameter, 4.0);
+    EXPECT_EQ(curve->trim_2[1].parameter_value, 4.0);
     EXPECT_TRUE(curve->sense_agreement);
     EXPECT_EQ(curve->master_representation.code, 1);
 }
