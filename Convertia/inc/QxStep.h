@@ -168,6 +168,10 @@ public:
 private:
     template <class T>
     long ReadList(QxStdVector<T>& list);
+    // A number without the test of what follows it: in a list the separator
+    // read after it tells that, and the number read stays a member.
+    long ReadNumber(int& value);
+    long ReadNumber(double& value);
 
     QxTempLocale m_Locale;
     QxStepLowLevelInput m_Low;

@@ -583,7 +583,7 @@ long QxStepInput::Read(QxStepLogical& value)
     return 1000;
 }
 
-long QxStepInput::Read(int& value)
+long QxStepInput::ReadNumber(int& value)
 {
     m_Low.SkipWhitespace();
     char c;
@@ -595,7 +595,12 @@ long QxStepInput::Read(int& value)
     status = m_Low.PutBackChar(c);
     if (status != 1000)
         return status;
-    status = m_Low.ReadInt(value);
+    return m_Low.ReadInt(value);
+}
+
+long QxStepInput::Read(int& value)
+{
+    long const status = ReadNumber(value);
     if (status != 1000)
         return status;
     return m_Low.VerifySeparatorNext();
@@ -613,7 +618,7 @@ long QxStepInput::Read(unsigned int& value)
     return 1000;
 }
 
-long QxStepInput::Read(double& value)
+long QxStepInput::ReadNumber(double& value)
 {
     m_Low.SkipWhitespace();
     char c;
@@ -625,7 +630,12 @@ long QxStepInput::Read(double& value)
     status = m_Low.PutBackChar(c);
     if (status != 1000)
         return status;
-    status = m_Low.ReadDouble(value);
+    return m_Low.ReadDouble(value);
+}
+
+long QxStepInput::Read(double& value)
+{
+    long const status = ReadNumber(value);
     if (status != 1000)
         return status;
     return m_Low.VerifySeparatorNext();
@@ -850,15 +860,20 @@ long QxStepInput::ReadList(QxStdVector<T>& list)
         // Plain elements gather in a scratch list kept from one list to the next,
         // so that the list gets one block of its exact size: a model holds a list
         // or more per instance. Elements read before a failure stay, as they would
-        // one by one.
+        // one by one; the element whose read failed is not one of them.
         std::vector<T>& read = std::get<std::vector<T> >(m_Scratch);
         read.clear();
         try {
             while (!end && status == 1000) {
                 read.push_back(T());
-                status = my_ReadElement(*this, read.back());
+                if constexpr (std::is_same<T, int>::value || std::is_same<T, double>::value)
+                    status = ReadNumber(read.back());
+                else
+                    status = my_ReadElement(*this, read.back());
                 if (status == 1000)
                     status = m_Low.ReadSeparator(end);
+                else
+                    read.pop_back();
             }
         } catch (std::bad_alloc const&) {
             return my_Report(1002, __LINE__);
@@ -881,8 +896,10 @@ long QxStepInput::ReadList(QxStdVector<T>& list)
             if (status != 1000)
                 return my_Report(status, __LINE__);
             status = my_ReadElement(*this, list.back());
-            if (status != 1000)
+            if (status != 1000) {
+                list.pop_back();
                 return status;
+            }
             status = QxFOIsOkay(list);
             if (status == 1000)
                 status = QxFOIsOkay(list.back());

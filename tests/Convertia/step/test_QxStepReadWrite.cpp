@@ -379,6 +379,70 @@ TEST(QxStepLexer, ReadListsKeepNoSpareSlots)
     EXPECT_EQ(grid[1].capacity, 1u);
 }
 
+// A list whose read fails keeps the members read before the failure and
+// nothing for the member that failed, in every kind of list.
+TEST(QxStepLexer, AMemberThatFailsToReadIsNotAppended)
+{
+    auto numbers = [](QxStdVector<QxStepPointer>& list) {
+        QxFOIsOkay(list);
+        std::vector<unsigned int> got;
+        for (QxStepPointer const& p : list)
+            got.push_back(p.number);
+        return got;
+    };
+    QxStdVector<QxStepPointer> refs;
+    EXPECT_EQ(ReadValue("(#3,)", refs), 1001);
+    EXPECT_EQ(numbers(refs), (std::vector<unsigned int>{3}));
+    QxStdVector<QxStepPointer> set;
+    set.push_back(QxStepPointer(7));
+    QxFOIsOkay(set);
+    {
+        QxStepInput in;
+        std::string text = "(#3,x)";
+        in.AttachMemory(text.data(), text.size());
+        EXPECT_EQ(in.ReadAppend(set), 1001);
+    }
+    EXPECT_EQ(numbers(set), (std::vector<unsigned int>{7, 3}));
+    QxStdVector<int> ints;
+    EXPECT_EQ(ReadValue("(1,2,x)", ints), 1001);
+    QxFOIsOkay(ints);
+    EXPECT_EQ(std::vector<int>(ints.begin(), ints.end()), (std::vector<int>{1, 2}));
+    QxStdVector<double> reals;
+    EXPECT_EQ(ReadValue("(1.5,x)", reals), 1001);
+    QxFOIsOkay(reals);
+    EXPECT_EQ(std::vector<double>(reals.begin(), reals.end()), (std::vector<double>{1.5}));
+    QxStdVector<QxStdString> strings;
+    EXPECT_EQ(ReadValue("('a','b',x)", strings), 1001);
+    QxFOIsOkay(strings);
+    ASSERT_EQ(strings.size(), 2u);
+    EXPECT_TRUE(strings[1] == "b");
+    QxStdVector<QxStdVector<QxStepPointer> > rows;
+    EXPECT_EQ(ReadValue("((#1),(#2,))", rows), 1001);
+    QxFOIsOkay(rows);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(numbers(rows[0]), (std::vector<unsigned int>{1}));
+    QxStdVector<QxStdVector<double> > grid;
+    EXPECT_EQ(ReadValue("((1.),(2.,x))", grid), 1001);
+    QxFOIsOkay(grid);
+    EXPECT_EQ(grid.size(), 1u);
+    QxStdVector<QxStepSelect_trimming_select> trims;
+    EXPECT_EQ(ReadValue("(#3,x)", trims), 1001);
+    QxFOIsOkay(trims);
+    ASSERT_EQ(trims.size(), 1u);
+    EXPECT_EQ(trims[0].point_reference.number, 3u);
+
+    // An entity's set: the elements (#3,) of a geometric set leave the one
+    // member read.
+    QxStep_geometric_set geometric;
+    {
+        QxStepInput in;
+        std::string text = "'',(#3,))";
+        in.AttachMemory(text.data(), text.size());
+        EXPECT_EQ(geometric.ReadLong(in), 1001);
+    }
+    EXPECT_EQ(numbers(geometric.elements), (std::vector<unsigned int>{3}));
+}
+
 TEST(QxStepWriter, RealsAndFaults)
 {
     struct Case {
