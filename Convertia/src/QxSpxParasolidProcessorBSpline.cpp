@@ -52,11 +52,28 @@ long QxSpxParasolidProcessor::MakeKnots(QxParasolidData const& node, QxStdString
     QxStdVector<short> multiplicities;
     PS_PASS_ON(set->GetDoubleVector(QxStdString("knots"), distinct));
     PS_PASS_ON(mult->GetShortIntVector(QxStdString("mult"), multiplicities));
+    // The file's multiplicities are taken as far as they fill the knot
+    // vector: one of 0 or below adds nothing, and what would go past the
+    // full count is dropped from the end. The shared expansion then gets
+    // exactly what is kept; too few knots are still refused there.
+    if (multiplicities.size() < distinct.size())
+        PS_FAIL(1001);
+    QxStdVector<double> kept;
     QxStdVector<int> wide;
-    for (size_t i = 0; i < multiplicities.size(); ++i)
-        wide.push_back(multiplicities[i]);
+    unsigned int remaining = count;
+    for (size_t i = 0; i < distinct.size() && remaining != 0; ++i) {
+        if (multiplicities[i] <= 0)
+            continue;
+        unsigned int const take =
+            static_cast<unsigned int>(multiplicities[i]) < remaining ? static_cast<unsigned int>(multiplicities[i])
+                                                                     : remaining;
+        kept.push_back(distinct[i]);
+        wide.push_back(static_cast<int>(take));
+        remaining -= take;
+    }
+    PS_PASS_ON(QxFOIsOkay(kept));
     PS_PASS_ON(QxFOIsOkay(wide));
-    PS_PASS_ON(MakeBSplineKnots(count, static_cast<unsigned int>(distinct.size()), distinct, wide, local(), knots));
+    PS_PASS_ON(MakeBSplineKnots(count, static_cast<unsigned int>(kept.size()), kept, wide, local(), knots));
     return 1000;
 }
 

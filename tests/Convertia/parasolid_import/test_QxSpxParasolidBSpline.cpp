@@ -123,6 +123,37 @@ TEST(ParasolidBSpline, RationalAndPlanarVertices)
     EXPECT_NEAR(divided.start.y, 6, 1e-12);
 }
 
+// Multiplicities are taken until the knot vector is full, the surplus
+// dropped from the end, and one of 0 adds nothing: each of these lists
+// gives the knots 0 0 1 1 of the plain curve.
+TEST(ParasolidBSpline, SurplusMultiplicitiesAreDroppedFromTheEnd)
+{
+    struct Case {
+        char const* what;
+        std::string knots;
+        std::string mult;
+    } const cases[] = {
+        {"the last multiplicity one too many", "2|0 1 ", "2|2 3 "},
+        {"a whole knot past the count", "3|0 1 2 ", "3|2 2 5 "},
+        {"a middle multiplicity too many", "3|0 1 2 ", "3|2 3 1 "},
+        {"a knot of multiplicity 0", "3|0 0.5 1 ", "3|2 0 2 "},
+    };
+    Converted const plain = ConvertCurve(Curve());
+    ASSERT_EQ(plain.status, 1000);
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Curve curve;
+        curve.knots = c.knots;
+        curve.mult = c.mult;
+        Converted const got = ConvertCurve(curve);
+        ASSERT_EQ(got.status, 1000);
+        EXPECT_EQ(got.start.x, plain.start.x);
+        EXPECT_EQ(got.start.z, plain.start.z);
+        EXPECT_EQ(got.end.x, plain.end.x);
+        EXPECT_EQ(got.end.y, plain.end.y);
+    }
+}
+
 TEST(ParasolidBSpline, CountsThatDoNotFitTheirListsAreRefused)
 {
     struct Case {
