@@ -57,6 +57,24 @@ public:
         uvPieces.ReSet();
     }
 
+    // The pieces of 3-D curves that have no parameter-space twin: each is a
+    // piece all the same, so that index i of every list asked for stays the
+    // same piece; its parameter-space entry is empty.
+    void TakeAlone(GkFace* face, GkTA<GkCurve*>& pieces)
+    {
+        for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
+            if (m_pCurves)
+                m_pCurves->Add(pieces[i]);
+            else
+                delete pieces[i];
+            if (m_pUVCurves)
+                m_pUVCurves->Add(nullptr);
+            if (m_pFaces)
+                m_pFaces->Add(face);
+        }
+        pieces.ReSet();
+    }
+
 private:
     void Empty(int deleteCurves)
     {
@@ -79,8 +97,8 @@ private:
 };
 
 // Trims the pairs (3-D, parameter-space) to the face and passes the pieces
-// on. A 3-D curve without its twin is classified alone and gives a 3-D piece
-// only.
+// on. A 3-D curve without its twin is classified alone and gives 3-D pieces
+// whose parameter-space entries are empty.
 long my_trim_to_face(GkContext const& context, GkFace* face, double const* tolerance, GkTA<GkCurve*> const& curves,
                      GkTA<GkCurve*> const& uvCurves, int classifyUV, GkSectionOutputs& outputs)
 {
@@ -110,7 +128,7 @@ long my_trim_to_face(GkContext const& context, GkFace* face, double const* toler
         long const status = face->CreateCurvesByTrimming(context, tolerance, &alone, nullptr, &pieces, nullptr, 0);
         if (status != 1000)
             return status;
-        outputs.Take(face, pieces, uvPieces);
+        outputs.TakeAlone(face, pieces);
     }
     return 1000;
 }

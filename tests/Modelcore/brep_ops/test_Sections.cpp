@@ -30,8 +30,9 @@ class Sections : public brepops::UnitCubeTest {};
 
 // z = 0.5 cuts the four side faces in one closed square of perimeter 4; each
 // piece lies at that height. The planes give their sections without
-// parameter-space twins: completed, every piece has one and its face is
-// listed once; otherwise only the 3-D pieces come out.
+// parameter-space twins: completed, every piece has one; otherwise its
+// parameter-space entry is empty. Either way each piece's face is listed
+// once, at the piece's index.
 TEST_F(Sections, PlaneThroughTheBox)
 {
     for (int completeUV = 0; completeUV < 2; ++completeUV) {
@@ -43,9 +44,8 @@ TEST_F(Sections, PlaneThroughTheBox)
         ASSERT_EQ(1000, cube->CreatePlanarSectionCurves(ctx, GkVector3d(0, 0, 0.5), GkVector3d(0, 0, 1), nullptr,
                                                         nullptr, &curves, &uv, &faces, completeUV));
         ASSERT_EQ(4u, curves.GetSize());
-        unsigned long const twins = completeUV ? 4u : 0u;
-        EXPECT_EQ(twins, uv.GetSize());
-        ASSERT_EQ(twins, faces.GetSize());
+        ASSERT_EQ(4u, uv.GetSize());
+        ASSERT_EQ(4u, faces.GetSize());
         EXPECT_NEAR(4.0, TotalLength(curves), 1e-6);
         for (unsigned long i = 0; i < 4; ++i) {
             GkVector3d mid;
@@ -55,8 +55,20 @@ TEST_F(Sections, PlaneThroughTheBox)
         for (unsigned long i = 0; i < faces.GetSize(); ++i) {
             for (unsigned long k = 0; k < i; ++k)
                 EXPECT_NE(faces[k], faces[i]);
+            // The piece is the one of its face: the middle of the piece
+            // across a side face of the unit cube at half height is the
+            // middle of that face.
+            GkVector3d mid, centre;
+            ASSERT_EQ(1000, curves[i]->EvaluatePoint(curves[i]->GetNaturalInterval().Evaluate(0.5), mid));
+            GkExtent2d const domain = faces[i]->GetUVDomain();
+            ASSERT_EQ(1000, faces[i]->GetSurface()->EvaluatePoint(domain.Evaluate(0.5, 0.5), centre));
+            EXPECT_NEAR(0.0, (centre - mid).Length(), 1e-9);
+            if (!completeUV) {
+                EXPECT_EQ(nullptr, uv[i]);
+                continue;
+            }
             // The twin maps onto the piece on its face's surface.
-            GkVector3d uvMid, onSurface, mid;
+            GkVector3d uvMid, onSurface;
             ASSERT_EQ(1000, uv[i]->EvaluatePoint(uv[i]->GetNaturalInterval().Evaluate(0.5), uvMid));
             ASSERT_EQ(1000, faces[i]->GetSurface()->EvaluatePoint(GkVector2d(uvMid.x, uvMid.y), onSurface));
             EXPECT_NEAR(0.5, onSurface.z, 1e-6);
@@ -77,10 +89,14 @@ TEST_F(Sections, PlaneMissingAndSingleOutputs)
     EXPECT_EQ(0u, curves.GetSize());
     EXPECT_EQ(0u, uv.GetSize());
     EXPECT_EQ(0u, faces.GetSize());
-    // Only the faces asked for: one per piece, no curve handed out.
-    ASSERT_EQ(1000, cube->CreatePlanarSectionCurves(ctx, GkVector3d(0, 0, 0.5), GkVector3d(0, 0, 1), nullptr,
-                                                    nullptr, nullptr, nullptr, &faces, 1));
-    EXPECT_EQ(4u, faces.GetSize());
+    // Only the faces asked for: one per piece, no curve handed out, with or
+    // without completion.
+    for (int completeUV = 0; completeUV < 2; ++completeUV) {
+        faces.ReSet();
+        ASSERT_EQ(1000, cube->CreatePlanarSectionCurves(ctx, GkVector3d(0, 0, 0.5), GkVector3d(0, 0, 1), nullptr,
+                                                        nullptr, nullptr, nullptr, &faces, completeUV));
+        EXPECT_EQ(4u, faces.GetSize()) << completeUV;
+    }
 }
 
 // Dropping a curve along the normals needs the surface drop tracer, which
