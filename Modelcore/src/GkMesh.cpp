@@ -770,9 +770,9 @@ long GkMeshContainer::ReadFromDB(const GkContext& context, GkMeshContainer*& con
     for (int i = 0; ok && i < 6; ++i)
         ok = in.Double(box[i]);
     if (ok) {
-        // An empty box (minimum above maximum) stays the empty box.
-        if (box[0] <= box[3] && box[1] <= box[4] && box[2] <= box[5])
-            c.extent.SetMinMax(GkVector3d(box[0], box[1], box[2]), GkVector3d(box[3], box[4], box[5]));
+        // An empty box (minimum above maximum) is refused by the setter,
+        // which reports it, and stays the empty box.
+        c.extent.SetMinMax(GkVector3d(box[0], box[1], box[2]), GkVector3d(box[3], box[4], box[5]));
         ok = in.Count(n, 56);
     }
     if (ok) {

@@ -207,10 +207,15 @@ TEST(RenderMesh, FileOfAnEmptyContainerIs192BytesAndAMeshAdds620)
     EXPECT_EQ(0, bytes[1] | bytes[2] | bytes[3]);
     GkMeshContainer* read = nullptr;
     {
+        // The empty box goes through the extent's setter, which refuses it
+        // with its report; the box stays empty.
         ReportCapture capture;
         ASSERT_EQ(1000, GkMeshContainer::ReadFromFile(context, path.c_str(), read, GK_FILE_BINARY));
+        EXPECT_EQ(1, capture.Count(1007));
     }
     ASSERT_NE(nullptr, read);
+    EXPECT_EQ(GkExtent3d().GetMin().x, read->extent.GetMin().x);
+    EXPECT_EQ(GkExtent3d().GetMax().z, read->extent.GetMax().z);
     EXPECT_EQ(30.0, read->FaceAngleTol);
     EXPECT_EQ(5.0, read->wireAngleTol);
     EXPECT_EQ(0u, read->meshes.GetSize());
