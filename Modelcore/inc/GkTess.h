@@ -252,6 +252,7 @@ public:
 
     virtual long GetType() const { return 17000; }
     virtual int IsKindOf(long id) const { return id == 17000 || GkTrimSrfCache::IsKindOf(id); }
+    virtual void Dump() const;
     virtual long TestAgainstTolerances(GkTree* tree, GkTreeNode* node, int& subdivide,
                                        GkSurfParamType& direction);
     // Builds the surface tree once; with a face polygon, implants its
@@ -386,6 +387,8 @@ public:
 
     long CreateFaceTessCache(GkFace* face);
     GkTessSrfCache* GetFaceCache(const GkFace* face) const { return m_faceCaches.GetSecond(face); }
+    // The face polygon held by the face's cache; null when the face has none.
+    GkPolyBrep* GetPolyBrepOfFace(GkFace* face) const;
     void GetAdjacentFaces(GkFace* face, GkTA<GkFace*>& faces) const;
     GkTopology* GetOrCreateProxy(GkTopology* element);
     // Whether an earlier phase 1 on the same B-rep prepared a face of the

@@ -144,6 +144,12 @@ GkTopology* GkTess::GetOrCreateProxy(GkTopology* element)
     return static_cast<GkTopology*>(block);
 }
 
+GkPolyBrep* GkTess::GetPolyBrepOfFace(GkFace* face) const
+{
+    GkTessSrfCache* cache = GetFaceCache(face);
+    return cache ? cache->GetFacePolygon() : nullptr;
+}
+
 void GkTess::GetAdjacentFaces(GkFace* face, GkTA<GkFace*>& faces) const
 {
     faces.ReSet();

@@ -395,6 +395,11 @@ GkTessSrfCache::GkTessSrfCache(GkFace* face, GkPolyBrep* facePolygon, GkSurfaceT
     m_dMinDomainFraction = d5;
 }
 
+void GkTessSrfCache::Dump() const
+{
+    gkos_WriteBuffer("GkTessSrfCache Object\n");
+}
+
 GkTessSrfCache::~GkTessSrfCache()
 {
     delete m_pMesh;

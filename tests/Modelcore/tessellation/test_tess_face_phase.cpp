@@ -16,6 +16,7 @@
 #include "GkTree.h"
 #include "GkVertex.h"
 #include "support/GkSolidFixtures.h"
+#include "support/GkTestSupport.h"
 #include "support/TessCollect.h"
 #include "support/TessTriangles.h"
 
@@ -65,6 +66,12 @@ TEST(TessFacePhase, PhaseOneCutsEveryEdgeIntoChordPiecesOfTheDriversLength)
     cube->GetVertices(vertices);
     cube->GetFaces(faces);
     EXPECT_EQ(2, (long)vertices.GetSize() - (long)edges.GetSize() + (long)faces.GetSize());
+    // A face the tessellator never saw has no cache and so no polygon.
+    std::unique_ptr<GkBrep> other(gktest::box(run.context, GkVector3d(0, 0, 0), 1.0));
+    GkTA<GkFace*> otherFaces(0, nullptr, 0);
+    other->GetFaces(otherFaces);
+    ASSERT_NE(0u, otherFaces.GetSize());
+    EXPECT_EQ(nullptr, run.tess.GetPolyBrepOfFace(otherFaces[0]));
 
     // Each face holds a polygon with one chord per edgeuse, linked to it.
     for (unsigned long f = 0; f < faces.GetSize(); ++f) {
@@ -73,6 +80,12 @@ TEST(TessFacePhase, PhaseOneCutsEveryEdgeIntoChordPiecesOfTheDriversLength)
         ASSERT_NE(nullptr, cache);
         GkPolyBrep* polygon = cache->GetFacePolygon();
         ASSERT_NE(nullptr, polygon);
+        EXPECT_EQ(polygon, run.tess.GetPolyBrepOfFace(faces[f]));
+        if (f == 0) {
+            ReportCapture capture;
+            cache->Dump();
+            EXPECT_EQ("GkTessSrfCache Object\n", capture.Text());
+        }
         GkTA<GkEdgeuse*> uses(0, nullptr, 0);
         faces[f]->GetUpwardFaceuse()->GetEdgeuses(uses);
         ASSERT_EQ(16u, uses.GetSize());
