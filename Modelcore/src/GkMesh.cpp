@@ -3,15 +3,20 @@
 
 #include "GkMesh.h"
 
+#include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkContext.h"
+#include "GkCurveClass.h"
 #include "GkCurve.h"
 #include "GkDatabaseIO.h"
 #include "GkEdge.h"
+#include "GkEllipse.h"
 #include "GkFace.h"
 #include "GkMemPool.h"
+#include "GkObjDelete.h"
+#include "GkPointClass.h"
 #include "GkSurface.h"
 #include "GkTess.h"
 #include "gkos_error.h"
@@ -354,6 +359,123 @@ GkStatus GkPolygonToMESHOutput::OutputMesh(GkTA<unsigned long>& counts, GkTA<uns
 
 // ---- meshing a B-rep -----------------------------------------------------------------
 
+namespace {
+
+// A planar face bounded by one closed circle or ellipse is meshed around a
+// vertex at its centre, which the face gets as a vertex loop.
+void my_add_disc_centre(const GkContext& context, GkBrep* brep, GkFace* face)
+{
+    GkSurface* surface = face->GetSurface();
+    if (!surface || surface->GetType() != 15011)
+        return;
+    GkTA<GkEdge*> edges(0, nullptr, 0);
+    face->GetEdges(edges);
+    if (edges.GetSize() != 1 || !edges[0]->IsClosed() || !edges[0]->GetCurve())
+        return;
+    GkCurve* analytic = nullptr;
+    long status = edges[0]->GetCurve()->CreateAnalyticCurve(context, edges[0]->GetInterval(), analytic);
+    GkObjDelete analyticGuard(analytic);
+    // Circles are ellipses too.
+    if (status != 1000 || !analytic || !analytic->IsKindOf(14022))
+        return;
+    GkAxis2Placement placement;
+    double xRadius = 0.0, yRadius = 0.0;
+    if (static_cast<GkEllipse*>(analytic)->GetCanonical(placement, xRadius, yRadius) != 1000)
+        return;
+    GkLoop* loop = nullptr;
+    GkVertex* vertex = nullptr;
+    status = brep->MakeVertexLoop(face, placement.GetOrigin(), loop, vertex);
+    if (status != 1000)
+        GK_MESH_REPORT(status);
+}
+
+// The part of the straight parameter-space line from start to end (of
+// constant u or constant v) that lies in the face, drawn as polylines on the
+// surface: the point count of each in counts, their points one after the
+// other in points.
+long my_draw_UV_curve(const GkFace* face, const GkSurface* surface, const GkVector2d& start, const GkVector2d& end,
+                      double chordHeightTol, double angleTol, GkTA<unsigned long>& counts, GkTA<GkVector3d>& points)
+{
+    counts.ReSet();
+    points.ReSet();
+    try {
+        const GkContext& context = *face->GetContext();
+        const int constantU = std::fabs(start.x - end.x) < 1e-12 * (std::fabs(start.x) + 1.0);
+        GkBSplineCurve* iso = nullptr;
+        long status = surface->CreateIsoParametricCurve(context, (GkSurfParamType)(constantU ? 0 : 1), constantU ? start.x : start.y,
+                                                        0.01, iso, nullptr);
+        GkObjDelete isoGuard(iso);
+        if (status == 1000 && !iso)
+            status = 1006;
+        if (status != 1000) {
+            GK_MESH_REPORT(status);
+            return status;
+        }
+        if (face->IsNaturallyTrimmed()) {
+            const GkExtent2d domain = face->GetUVDomain();
+            const GkExtent1d run = constantU ? GkExtent1d(domain.m_vMin.y, domain.m_vMax.y)
+                                             : GkExtent1d(domain.m_vMin.x, domain.m_vMax.x);
+            iso->Tessellate(run, chordHeightTol, angleTol, 5, nullptr, &points);
+            counts.Add(points.GetSize());
+            return 1000;
+        }
+        if (iso->IsDegenerate(1e-12))
+            return 1000;
+        GkBSplineCurve* line = nullptr;
+        status = GkBSplineCurve::CreateLineSegment(context, 2, GkVector3d(start.x, start.y, 0.0),
+                                                  GkVector3d(end.x, end.y, 0.0), line, 0);
+        GkObjDelete lineGuard(line);
+        if (status == 1000 && !line)
+            status = 1006;
+        if (status != 1000) {
+            GK_MESH_REPORT(status);
+            return status;
+        }
+        GkCurveInterval buffer[10];
+        GkCurveClass classification(line, line->GetNaturalInterval(), line, 1e-4, 10, buffer);
+        classification.SetDo3DRefinement(0);
+        status = face->CurveOnClassify(1, classification, 0, nullptr);
+        if (status != 1000) {
+            GK_MESH_REPORT(status);
+            return status;
+        }
+        const GkExtent1d lineRange = line->GetNaturalInterval();
+        const GkExtent1d isoRange = iso->GetNaturalInterval();
+        const double lineLength = lineRange.GetMax() - lineRange.GetMin();
+        auto map = [&](double t) {
+            const double f = lineLength != 0.0 ? (t - lineRange.GetMin()) / lineLength : 0.0;
+            return isoRange.GetMin() + f * (isoRange.GetMax() - isoRange.GetMin());
+        };
+        GkTA<GkVector3d> piece(0, nullptr, 0);
+        for (unsigned long k = 0; k < classification.GetSize(); ++k) {
+            const GkCurveInterval& interval = classification[k];
+            const double a = map(interval.m_sExtent.GetMin()), b = map(interval.m_sExtent.GetMax());
+            if (!(b - a > 1e-6) || interval.m_sInteriorClass.GetPointClass() != GK_POINT_ON_FACE)
+                continue;
+            GkTA<GkVector3d>& into = points.GetSize() ? piece : points;
+            piece.ReSet();
+            const unsigned long before = points.GetSize();
+            status = iso->Tessellate(GkExtent1d(a, b), chordHeightTol, angleTol, 5, nullptr, &into);
+            if (status != 1000) {
+                GK_MESH_REPORT(status);
+                return status;
+            }
+            if (&into == &piece)
+                for (unsigned long i = 0; i < piece.GetSize(); ++i)
+                    points.Add(piece[i]);
+            counts.Add(points.GetSize() - before);
+        }
+        return 1000;
+    } catch (...) {
+        gkos_ErrorMessage(1005L, "GkMesh", __LINE__, "GK_ASSERT");
+        GK_MESH_REPORT(1001);
+        gkos_WriteBuffer("Catch trap\n");
+        return 1001;
+    }
+}
+
+} // namespace
+
 long GkMeshContainer::TessellateIntoTriangles(GkBrep* brep)
 {
     meshKind = 0;
@@ -444,9 +566,12 @@ long GkMeshContainer::TessellateIntoTriangles(GkBrep* brep)
         GkTA<GkFace*> copies(0, nullptr, 0);
         copy->GetFaces(copies);
         std::vector<std::pair<GkFace*, GkFace*>> todo;
-        for (unsigned long k = 0; k < copies.GetSize() && k < faces.GetSize(); ++k)
-            if (!faces[k]->TestFlag(kSkipFlag))
-                todo.push_back({copies[k], faces[k]});
+        for (unsigned long k = 0; k < copies.GetSize() && k < faces.GetSize(); ++k) {
+            if (faces[k]->TestFlag(kSkipFlag))
+                continue;
+            todo.push_back({copies[k], faces[k]});
+            my_add_disc_centre(*work, copy, copies[k]);
+        }
         int failed = 0;
         int first = 1;
         for (size_t start = 0; start < todo.size(); start += kBatch) {
@@ -482,7 +607,22 @@ long GkMeshContainer::TessellateIntoTriangles(GkBrep* brep)
                 callback.SetUVWProjectors(attr->projectors.GetSize() ? &attr->projectors : nullptr);
                 callback.SetMaxChannel(0);
                 callback.SetParameterization((unsigned long)attr->parameterization());
-                if (tess->Phase2CreateFacePolygons(face) == 1000) {
+                long made = tess->Phase2CreateFacePolygons(face);
+                if (made != 1000) {
+                    // Trim curves that do not close or lie off the face are
+                    // a common cause: the face is tried once more with new
+                    // ones, made from its edges.
+                    face->RemoveParameterSpaceCurves();
+                    double d[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+                    if (face->CreateTrimCurves(1, nullptr, nullptr, d[0], d[1], d[2], d[3], d[4], d[5]) != 1000) {
+                        tess->Phase3DeleteFacePolygons(face);
+                        gkos_ErrorMessage(1024L, "GkMesh", __LINE__, "Face Tessellate Failed");
+                        callback.EndFaceTess();
+                        continue;
+                    }
+                    made = tess->Phase2CreateFacePolygons(face);
+                }
+                if (made == 1000) {
                     tess->OutputFacePolygons(face, callback);
                     tess->Phase3DeleteFacePolygons(face);
                 } else {
@@ -530,6 +670,75 @@ long GkMeshContainer::TessellateIntoWireframe(GkBrep* brep)
             GkTA<GkVector3d> points(0, nullptr, 0);
             if (driver.TessellateCurve(*edge->GetCurve(), edge->GetInterval(), nullptr, &points) == 1000)
                 append(points, i);
+        }
+        // Iso lines of every face, clipped to the face; their source is the
+        // face's position after the edges.
+        const unsigned long edgeCount = edges.GetSize();
+        GkTA<GkFace*> faces(0, nullptr, 0);
+        brep->GetFaces(faces);
+        for (unsigned long j = 0; j < faces.GetSize(); ++j) {
+            GkFace* face = faces[j];
+            GkSurface* surface = face->GetSurface();
+            if (face->TestFlag(kSkipFlag) || !surface)
+                continue;
+            GkExtent2d trim;
+            long status = face->CalculateUVDomainFromTrimCurves(trim);
+            if (status != 1000) {
+                GK_MESH_REPORT(status);
+                continue;
+            }
+            const GkExtent2d natural = surface->GetNaturalUVDomain();
+            GkExtent2d found;
+            int isNatural = 0;
+            if (face->FindIfNaturallyTrimmed(found, isNatural) != 1000)
+                isNatural = 0;
+            face->SetIsNaturallyTrimmed(isNatural);
+            if (isNatural)
+                face->SetUVDomain(found);
+            for (int direction = 0; direction < 2; ++direction) {
+                const unsigned long count = direction == 0 ? uIsoLineCount : vIsoLineCount;
+                const double low = direction == 0 ? trim.m_vMin.x : trim.m_vMin.y;
+                const double high = direction == 0 ? trim.m_vMax.x : trim.m_vMax.y;
+                const double step = (high - low) / ((double)count + 1.0);
+                GkTA<double> values(0, nullptr, 0);
+                for (unsigned long k = 0; k < count; ++k)
+                    values.Add(low + (double)(k + 1) * step);
+                if (knotIsoLines) {
+                    GkTA<double> knots(0, nullptr, 0);
+                    status = surface->GetKnots((GkSurfParamType)direction, knots, nullptr);
+                    if (status != 1000) {
+                        GK_MESH_REPORT(status);
+                        delete mesh;
+                        return status;
+                    }
+                    if (knots.GetSize() > 2) {
+                        values.ReSet();
+                        for (unsigned long k = 0; k < knots.GetSize(); ++k)
+                            values.Add(knots[k]);
+                    }
+                }
+                for (unsigned long k = 0; k < values.GetSize(); ++k) {
+                    const GkVector2d from = direction == 0 ? GkVector2d(values[k], natural.m_vMin.y)
+                                                           : GkVector2d(natural.m_vMin.x, values[k]);
+                    const GkVector2d to = direction == 0 ? GkVector2d(values[k], natural.m_vMax.y)
+                                                         : GkVector2d(natural.m_vMax.x, values[k]);
+                    GkTA<unsigned long> counts(0, nullptr, 0);
+                    GkTA<GkVector3d> points(0, nullptr, 0);
+                    status = my_draw_UV_curve(face, surface, from, to, wireChordHeightTol, wireAngleTol, counts,
+                                              points);
+                    if (status != 1000)
+                        GK_MESH_REPORT(status);
+                    unsigned long first = mesh->GetNumVertices();
+                    mesh->SetVertexBufferSize(first + points.GetSize());
+                    for (unsigned long p = 0; p < points.GetSize(); ++p)
+                        mesh->SetPosition(first + p, GkVector3f(points[p]));
+                    for (unsigned long c = 0; c < counts.GetSize(); ++c) {
+                        mesh->vertIndexBuffer.Add(
+                            {(uint32_t)first, (uint32_t)counts[c], (uint32_t)(edgeCount + j), 0});
+                        first += counts[c];
+                    }
+                }
+            }
         }
         meshes.Add(mesh);
         meshKind = 1;

@@ -3,7 +3,9 @@
 
 #include "GkBrep.h"
 #include "GkContext.h"
+#include "GkEdge.h"
 #include "GkFace.h"
+#include "GkLoop.h"
 #include "GkMesh.h"
 #include "GkPlane.h"
 #include "support/GkSlotIndex.h"
@@ -18,6 +20,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -277,3 +280,117 @@ TEST(RenderMesh, TextFileTypeIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// The records of a wireframe whose source is the given number.
+std::vector<GkFVFTriangle> RecordsOf(const GkMesh& mesh, unsigned long source)
+{
+    std::vector<GkFVFTriangle> records;
+    for (unsigned long r = 0; r < mesh.GetNumVertFaces(); ++r)
+        if (mesh.vertIndexBuffer[r].index2 == source)
+            records.push_back(mesh.vertIndexBuffer[r]);
+    return records;
+}
+
+GkVector3d Point(const GkMesh& mesh, unsigned long index)
+{
+    const GkVector3f p = mesh.vertexBuffer[index];
+    return GkVector3d(p.x, p.y, p.z);
+}
+
+} // namespace
+
+// Three lines of constant u on every face of a cube of side 2 (from -1 to
+// 1): after the twelve edges, each face gives three polylines across its
+// whole width, a quarter, a half and three quarters of the way along u.
+TEST(RenderMesh, WireframeIsoLinesCrossEveryFace)
+{
+    GkContext context(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> brep(gktest::box(context, GkVector3d(0, 0, 0), 2.0));
+    std::unique_ptr<GkMeshContainer> container(new (context) GkMeshContainer());
+    container->uIsoLineCount = 3;
+    container->vIsoLineCount = 0;
+    container->knotIsoLines = 0;
+    ASSERT_EQ(1000, container->TessellateIntoWireframe(brep.get()));
+    ASSERT_EQ(1u, container->meshes.GetSize());
+    const GkMesh& mesh = *container->meshes[0];
+    ASSERT_EQ(30u, mesh.GetNumVertFaces());
+    for (unsigned long j = 0; j < 6; ++j) {
+        SCOPED_TRACE(j);
+        const std::vector<GkFVFTriangle> lines = RecordsOf(mesh, 12 + j);
+        ASSERT_EQ(3u, lines.size());
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const GkVector3d a = Point(mesh, lines[k].index0), b = Point(mesh, lines[k].index0 + lines[k].index1 - 1);
+            EXPECT_NEAR(2.0, (b - a).Length(), 1e-6);
+            // The line sits at -0.5, 0 or 0.5 across the face.
+            const GkVector3d middle = (a + b) * 0.5;
+            const double across[3] = {middle.x, middle.y, middle.z};
+            int onLine = 0;
+            for (double c : across)
+                onLine += std::fabs(c - (-0.5 + 0.5 * (double)k)) < 1e-6;
+            EXPECT_LE(1, onLine);
+        }
+    }
+}
+
+// Lines of constant u and v through the middle of a face with a round hole
+// are cut by the hole: two polylines each, with the face's source number,
+// none of whose points comes inside the hole; the hole's wall is naturally
+// trimmed and gets each line whole.
+TEST(RenderMesh, WireframeIsoLinesAreCutByAHole)
+{
+    GkContext context(1000, 200, 200, 200);
+    const double r = 0.5;
+    std::unique_ptr<GkBrep> brep(gktest::box_minus_cylinder(context, r));
+    std::unique_ptr<GkMeshContainer> container(new (context) GkMeshContainer());
+    container->uIsoLineCount = 1;
+    container->vIsoLineCount = 1;
+    container->knotIsoLines = 0;
+    ASSERT_EQ(1000, container->TessellateIntoWireframe(brep.get()));
+    const GkMesh& mesh = *container->meshes[0];
+    GkTA<GkEdge*> edges(context);
+    brep->GetEdges(edges);
+    GkTA<GkFace*> faces(context);
+    brep->GetFaces(faces);
+    const unsigned long E = edges.GetSize();
+    for (unsigned long j = 0; j < faces.GetSize(); ++j) {
+        SCOPED_TRACE(j);
+        const std::vector<GkFVFTriangle> lines = RecordsOf(mesh, E + j);
+        GkTA<GkLoop*> loops(context);
+        faces[j]->GetLoops(loops);
+        const int holed = loops.GetSize() == 2;
+        EXPECT_EQ(holed ? 4u : 2u, lines.size());
+        if (!holed)
+            continue;
+        for (const GkFVFTriangle& line : lines)
+            for (unsigned long p = 0; p < line.index1; ++p) {
+                const GkVector3d q = Point(mesh, line.index0 + p);
+                EXPECT_LE(r - 1e-6, std::sqrt(q.x * q.x + q.y * q.y));
+            }
+    }
+}
+
+// A planar face bounded by one circle is meshed around a vertex at the
+// circle's centre: both caps of a cylinder have one.
+TEST(RenderMesh, APlanarDiscIsMeshedAroundItsCentre)
+{
+    GkContext context(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> brep(gktest::cylinder(context, GkVector3d(0, 0, 0), 1.0, 2.0));
+    std::unique_ptr<GkMeshContainer> container(new (context) GkMeshContainer());
+    ASSERT_EQ(1000, container->TessellateIntoTriangles(brep.get()));
+    ASSERT_EQ(3u, container->meshes.GetSize());
+    int caps = 0;
+    for (unsigned long i = 0; i < container->meshes.GetSize(); ++i) {
+        const GkMesh& mesh = *container->meshes[i];
+        int centres = 0;
+        for (unsigned long v = 0; v < mesh.GetNumVertices(); ++v) {
+            const GkVector3d p = Point(mesh, v);
+            centres += std::fabs(p.x) < 1e-9 && std::fabs(p.y) < 1e-9;
+        }
+        // The side face has no vertex on the axis.
+        EXPECT_LE(centres, 1);
+        caps += centres;
+    }
+    EXPECT_EQ(2, caps);
+}
