@@ -449,6 +449,9 @@ public:
 private:
     // ConvertTrimmedSurface without the bound on the solver work of the face.
     long ConvertTrimmedSurfaceUnbounded(QxSpxTrimmedSurface const* trimmedSurface, GkBrep*& result);
+    // The face of a surface trimmed back to the parameter rectangle that a
+    // single loop of iso lines bounds.
+    long my_TrimBackToRectangle(GkExtent2d const& box, QxSpxSurface const* surface, GkBrep*& result);
 
     GkContext& m_rContext;
     QxAbstractMessageLogger& m_rLogger;
@@ -686,6 +689,10 @@ long ExtendSurfaceForIntersection(GkContext const& context, GkSurface const* sur
 long ExtendSurface(GkContext const& context, GkBSplineSurface const* surface, double uStart, double uEnd,
                    double vStart, double vEnd, QxStdAutoPtr<GkSurface>& result);
 long GetSamplePoints(QxSpxCurve const* curve, QxStdVector<GkVector3d>& points);
+// Walks the loopuses of both sides of every face of the B-rep, gathering
+// their vertices, so that the kernel's traversal checks see every loop ring.
+// Always 1000.
+long ValidateLoopusePointer(GkBrep const* brep);
 long DoesCurveOrientationMatchChart(GkBSplineCurve const* curve, QxStdVector<point> const& chart, bool& reversed);
 
 // A kernel curve that evaluates a borrowed neutral curve, so that the

@@ -11,6 +11,10 @@
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoopuse.h"
+#include "GkVertex.h"
 #include "GkSolveBudget.h"
 #include "GkSurface.h"
 #include "gkos_error.h"
@@ -25,7 +29,17 @@ long my_Report(long code, int line)
     return code;
 }
 
-enum { MY_TABULATED_CYLINDER = 8 };
+enum { MY_TABULATED_CYLINDER = 8, MY_OFFSET = 13 };
+
+// An offset surface is laid out as its base: loops in the base's parameter
+// space fit the offset when the base's parameterisation is its NURBS form's.
+bool my_IsOffsetOfNurbsParameterisation(QxSpxSurface const* surface)
+{
+    if (surface->GetMinorType() != MY_OFFSET)
+        return false;
+    QxSpxSurface const* base = static_cast<QxSpxOffsetSurface const*>(surface)->GetBaseSurface();
+    return base && base->NurbsParameterizationCorrect();
+}
 
 // The trimming loops of one path; they are the path's and go with it.
 template <class Loop> struct LoopList {
@@ -75,6 +89,8 @@ bool my_CanUseParameterLoops(QxSpxTrimmedSurface const* trimmed)
     if (!trimmed->HasParameterSpaceLoops())
         return false;
     QxSpxSurface const* surface = trimmed->GetSurface();
+    if (my_IsOffsetOfNurbsParameterisation(surface))
+        return true;
     return surface->NurbsParameterizationCorrect() || surface->CanCorrectForNurbsParameterization();
 }
 
@@ -85,6 +101,8 @@ bool my_ShouldWePreferParameterLoops(QxSpxTrimmedSurface const* trimmed)
     if (my_CanUseParameterLoops(trimmed) && trimmed->AreAllParameterCurvesIsoCurves())
         return true;
     QxSpxSurface const* surface = trimmed->GetSurface();
+    if (my_IsOffsetOfNurbsParameterisation(surface))
+        return false;
     if (surface->GetMinorType() == MY_TABULATED_CYLINDER)
         return false;
     QxStdVector<QxSpxTrimLoop*> const& loops = trimmed->GetTrimLoops();
@@ -218,6 +236,20 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurfaceFromParameterToModel(QxSpxTrimmedS
     return 1000;
 }
 
+long QxSpxObjectToKalyx::my_TrimBackToRectangle(GkExtent2d const& box, QxSpxSurface const* surface, GkBrep*& result)
+{
+    long status = m_rLogger.Send(QX_MESSAGE_DETAIL, "Outer loop was rectangle on iso curves, trimming back surface");
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    QxSpxRectangularTrimmedSurface rectangle;
+    status = rectangle.Set(surface, box.GetMin().x, box.GetMax().x, box.GetMin().y, box.GetMax().y);
+    if (status == 1000)
+        status = ConvertSurface(&rectangle, result);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    return 1000;
+}
+
 long QxSpxObjectToKalyx::ConvertTrimmedSurfaceParameterLoops(QxSpxTrimmedSurface const* trimmed, GkBrep*& result)
 {
     QxKalyxContext context(m_rContext, m_rLogger, m_d3DTolerance, m_dUVTolerance);
@@ -269,6 +301,28 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurfaceParameterLoops(QxSpxTrimmedSurface
         status = my_GiveCurves(*loop, curves);
         if (status != 1000)
             return my_Report(status, __LINE__);
+        // A single outer loop along iso lines only bounds a rectangle of the
+        // parameter space: the surface is trimmed back to it instead. A loop
+        // without curves passes the iso test too but bounds nothing, and a
+        // rectangle off a bounded surface keeps nothing of it: both are
+        // left to the loop clean-up, which refuses them.
+        if (i == 0 && neutralLoops.size() == 1 && !natural && trimmed->AreTrimLoopsCorrectlyOrdered() &&
+            loop->TestForIsoRectangle() && trimmed->IsParamaterSpaceCorrect()) {
+            GkExtent2d box;
+            status = loop->IsoRectangleBounds(box);
+            if (status != 1000)
+                return my_Report(status, __LINE__);
+            double u0 = box.GetMin().x, u1 = box.GetMax().x, v0 = box.GetMin().y, v1 = box.GetMax().y;
+            double su0 = 0.0, su1 = 0.0, sv0 = 0.0, sv1 = 0.0;
+            if (!neutral->IsInfinite() && neutral->GetParameterRange(su0, su1, sv0, sv1) == 1000) {
+                u0 = u0 > su0 ? u0 : su0;
+                u1 = u1 < su1 ? u1 : su1;
+                v0 = v0 > sv0 ? v0 : sv0;
+                v1 = v1 < sv1 ? v1 : sv1;
+            }
+            if (u1 > u0 && v1 > v0)
+                return my_TrimBackToRectangle(box, neutral, result);
+        }
     }
     if (list.loops.size() == 0)
         return my_Report(1001, __LINE__);
@@ -387,8 +441,37 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurfaceUnbounded(QxSpxTrimmedSurface cons
     status = ConvertAttributes(trimmed, made);
     if (status == 1000)
         status = made->ValidatePointers();
+    if (status == 1000)
+        status = ValidateLoopusePointer(made);
     if (status != 1000)
         return my_Report(status, __LINE__);
     result = held.release();
+    return 1000;
+}
+
+long ValidateLoopusePointer(GkBrep const* brep)
+{
+    if (!brep)
+        return 1000;
+    // Gathering the vertices of every loopuse runs the kernel's own checks
+    // over every loop ring of both sides of every face.
+    GkTA<GkFace*> faces(*brep->GetContext());
+    brep->GetFaces(faces);
+    GkTA<GkLoopuse*> loopuses(*brep->GetContext());
+    GkTA<GkVertex*> vertices(*brep->GetContext());
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFaceuse* upward = faces[i]->GetUpwardFaceuse();
+        GkFaceuse* const sides[2] = {upward, upward ? upward->GetOtherFaceuse() : nullptr};
+        for (GkFaceuse* side : sides) {
+            if (!side)
+                continue;
+            loopuses.ReSet();
+            side->GetLoopuses(loopuses);
+            for (unsigned long k = 0; k < loopuses.GetSize(); ++k) {
+                vertices.ReSet();
+                loopuses[k]->GetVertices(vertices);
+            }
+        }
+    }
     return 1000;
 }

@@ -6,10 +6,12 @@
 
 #include "GkBrep.h"
 #include "GkFace.h"
+#include "GkSurface.h"
 #include "GkContext.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -267,10 +269,60 @@ TEST_F(TrimmedImport, BadLoopsAreRepairedOrSkippedAndTheRestArrives)
     ASSERT_EQ(receptacle.exceptions.size(), refused.size());
     for (std::size_t i = 0; i < refused.size(); ++i) {
         EXPECT_EQ(receptacle.exceptions[i].kind, 6);
-        EXPECT_EQ(receptacle.exceptions[i].status, refused[i]);
+        EXPECT_EQ(receptacle.exceptions[i].status, refused[i]) << i;
     }
     logger.messages.clear();
     EXPECT_EQ(importer.ReportCounts(), 1000);
     EXPECT_EQ(logger.AtSeverity(7).at(4), "Trimmed Surfaces:       8 found       2 created       6 failed");
     EXPECT_EQ(delivered, 2u);
+}
+
+// An offset of a NURBS surface lies in its base's parameter space: a loop
+// given only in parameter space trims it (a triangle of legs 1 and 2.4 on
+// the plane one unit above the patch).
+TEST_F(TrimmedImport, ParameterLoopsTrimAnOffsetOfANurbsSurface)
+{
+    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+    ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+    std::unique_ptr<QxSpxSURFACE> base(NewBilinearSurface(workspace(), corners));
+    QxSpxOffsetSurface* offset = new QxSpxOffsetSurface;
+    ASSERT_EQ(offset->Create(base.get(), 1.0), 1000);
+    QxSpxTrimmedSurface trimmed(offset, true);
+    ASSERT_EQ(trimmed.AddOuterTrimLoop(
+                  new QxSpxTrimLoop(nullptr, Polygon({{0.25, 0.1, 0}, {0.75, 0.1, 0}, {0.25, 0.9, 0}}), 0, true),
+                  true),
+              1000);
+    EXPECT_EQ(importer.PassTrimmedSurface(id, &trimmed), 1000);
+    EXPECT_TRUE(receptacle.exceptions.empty());
+    ASSERT_EQ(receptacle.breps.size(), 1u);
+    EXPECT_EQ(receptacle.breps[0]->ValidatePointers(), 1000);
+    EXPECT_NEAR(Area(receptacle.breps[0]), 0.5 * 1.0 * 2.4, 1e-6);
+}
+
+// A single loop of four iso lines trims the surface back to their
+// rectangle, which is logged; the face covers the rectangle.
+TEST_F(TrimmedImport, AnIsoRectangleTrimsTheSurfaceBack)
+{
+    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+    ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+    QxSpxTrimmedSurface trimmed(NewBilinearSurface(workspace(), corners), true);
+    ASSERT_EQ(trimmed.AddOuterTrimLoop(
+                  new QxSpxTrimLoop(nullptr, Polygon({{0.25, 0.1, 0}, {0.75, 0.1, 0}, {0.75, 0.9, 0}, {0.25, 0.9, 0}}),
+                                    0, true),
+                  true),
+              1000);
+    logger.messages.clear();
+    EXPECT_EQ(importer.PassTrimmedSurface(id, &trimmed), 1000);
+    ASSERT_EQ(receptacle.breps.size(), 1u);
+    EXPECT_EQ(receptacle.breps[0]->ValidatePointers(), 1000);
+    EXPECT_NEAR(Area(receptacle.breps[0]), 1.0 * 2.4, 1e-6);
+    std::vector<std::string> const detail = logger.AtSeverity(1);
+    EXPECT_EQ(1, std::count(detail.begin(), detail.end(),
+                            std::string("Outer loop was rectangle on iso curves, trimming back surface")));
+    GkTA<GkFace*> faces(context);
+    receptacle.breps[0]->GetFaces(faces);
+    ASSERT_EQ(faces.GetSize(), 1u);
+    GkExtent2d const domain = faces[0]->GetSurface()->GetNaturalUVDomain();
+    EXPECT_NEAR(domain.GetMax().x - domain.GetMin().x, 0.5, 1e-9);
+    EXPECT_NEAR(domain.GetMax().y - domain.GetMin().y, 0.8, 1e-9);
 }
