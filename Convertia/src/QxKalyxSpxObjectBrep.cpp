@@ -397,6 +397,7 @@ long QxSpxObjectToKalyx::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
     QXKALYXSPX_CHECK(convertor.ConvertBrep(brep, made));
     QxStdAutoPtr<GkBrep> held(made);
     QXKALYXSPX_CHECK(made->ValidatePointers());
+    QXKALYXSPX_CHECK(ValidateLoopusePointer(made));
     result = held.release();
     return 1000;
 }
