@@ -39,6 +39,10 @@ class QxSpx3DTrimmedCurve;
 class QxSpxCurveOnSurface;
 class QxSpxIntersectionCurve;
 class QxSpxPlane;
+class QxSpxNSidedSurface;
+class QxKalyxContext;
+class QxKalyxSurface;
+class QxPlane;
 class QxSpxStraight;
 class QxSpxCircle;
 class QxSpxCompositeCurve;
@@ -452,6 +456,10 @@ private:
     // The face of a surface trimmed back to the parameter rectangle that a
     // single loop of iso lines bounds.
     long my_TrimBackToRectangle(GkExtent2d const& box, QxSpxSurface const* surface, GkBrep*& result);
+    // The trimming surface replaced by a plane through the found one,
+    // bounded to the box of the loops.
+    long my_ReplaceByBoundedPlane(QxKalyxContext& context, QxSpxTrimmedSurface const* trimmed, QxPlane const& found,
+                                  QxStdAutoPtr<QxKalyxSurface>& surface);
 
     GkContext& m_rContext;
     QxAbstractMessageLogger& m_rLogger;
@@ -693,6 +701,17 @@ long GetSamplePoints(QxSpxCurve const* curve, QxStdVector<GkVector3d>& points);
 // their vertices, so that the kernel's traversal checks see every loop ring.
 // Always 1000.
 long ValidateLoopusePointer(GkBrep const* brep);
+// Whether a trimmed surface on an N-sided surface is bounded by the
+// surface's own sides: its natural outer loop alone, or a single model-space
+// loop whose sample points all lie within the tolerance of the sides.
+long IsNaturallyBoundNSidedSurface(QxSpxTrimmedSurface const* trimmed, double tolerance, bool& natural);
+// Whether every point lies within the tolerance of a side of the N-sided
+// surface (an inverted one is looked through); any other surface answers
+// false.
+long AreSamplePointsOnBoundary(QxSpxSurface const* surface, QxStdVector<GkVector3d> const& points, double tolerance,
+                               bool& onBoundary);
+long AreSamplePointsOnBoundary(QxSpxNSidedSurface const* surface, QxStdVector<GkVector3d> const& points,
+                               double tolerance, bool& onBoundary);
 long DoesCurveOrientationMatchChart(GkBSplineCurve const* curve, QxStdVector<point> const& chart, bool& reversed);
 
 // A kernel curve that evaluates a borrowed neutral curve, so that the

@@ -29,7 +29,7 @@ long my_Report(long code, int line)
     return code;
 }
 
-enum { MY_TABULATED_CYLINDER = 8, MY_OFFSET = 13 };
+enum { MY_TABULATED_CYLINDER = 8, MY_N_SIDED = 12, MY_OFFSET = 13, MY_INVERTED = 14 };
 
 // An offset surface is laid out as its base: loops in the base's parameter
 // space fit the offset when the base's parameterisation is its NURBS form's.
@@ -337,12 +337,46 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurfaceParameterLoops(QxSpxTrimmedSurface
 
 long QxSpxObjectToKalyx::ConvertTrimmedSurfaceModelLoops(QxSpxTrimmedSurface const* trimmed, GkBrep*& result)
 {
-    QxKalyxContext context(m_rContext, m_rLogger, m_d3DTolerance, m_dUVTolerance);
-    QxStdAutoPtr<QxKalyxSurface> surface;
-    long status = my_SetUpSurface(*this, context, trimmed, false, surface);
+    // An N-sided surface bounded by its own sides is the untrimmed surface.
+    bool ownBoundary = false;
+    long status = IsNaturallyBoundNSidedSurface(trimmed, 20.0 * m_d3DTolerance, ownBoundary);
     if (status != 1000)
         return my_Report(status, __LINE__);
+    if (ownBoundary)
+        return ConvertSurface(trimmed->GetSurface(), result);
     QxStdVector<QxSpxTrimLoop*> const& neutralLoops = trimmed->GetTrimLoops();
+
+    // The surface conversions that choose between candidates measure them
+    // against the points of the loops; what the list held comes back
+    // however the path ends.
+    QxVectorSaver<GkVector3d> saver(m_aCurrentVerticesReference);
+    for (std::uint32_t i = 0; i < neutralLoops.size(); ++i) {
+        QxSpxCurve const* model = neutralLoops[i] ? neutralLoops[i]->GetModelSpaceLoop() : nullptr;
+        if (!model)
+            continue;
+        status = GetSamplePoints(model, m_aCurrentVerticesReference);
+        if (status == 1000)
+            status = QxFOIsOkay(m_aCurrentVerticesReference);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+    }
+
+    QxKalyxContext context(m_rContext, m_rLogger, m_d3DTolerance, m_dUVTolerance);
+    QxStdAutoPtr<QxKalyxSurface> surface;
+    status = my_SetUpSurface(*this, context, trimmed, false, surface);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    // A planar surface gives way to a plane bounded to the loops' box.
+    bool planar = false;
+    QxPlane found;
+    status = surface->FindPlane(planar, found);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (planar && !trimmed->IsOuterTrimLoopNatural()) {
+        status = my_ReplaceByBoundedPlane(context, trimmed, found, surface);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+    }
     bool natural = trimmed->IsOuterTrimLoopNatural();
     for (std::uint32_t i = 0; i < neutralLoops.size(); ++i)
         if (!neutralLoops[i]->GetModelSpaceLoop())
@@ -380,6 +414,44 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurfaceModelLoops(QxSpxTrimmedSurface con
         return my_Report(1001, __LINE__);
     return my_AssembleFace(context, surface, list.loops, ordered, trimmed->AreTrimLoopsCorrectlyOriented(), false,
                            result);
+}
+
+long QxSpxObjectToKalyx::my_ReplaceByBoundedPlane(QxKalyxContext& context, QxSpxTrimmedSurface const* trimmed,
+                                                  QxPlane const& found, QxStdAutoPtr<QxKalyxSurface>& surface)
+{
+    QxSpxPlane plane;
+    long status = plane.SetPlane(found.GetBaseSpx(), found.GetNormalSpx());
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    QxStdVector<QxSpxTrimLoop*> const& loops = trimmed->GetTrimLoops();
+    if (loops.size() == 0)
+        return qx_assert2(false, __FILE__, __LINE__, 1005);
+    minmaxbox box;
+    for (std::uint32_t i = 0; i < loops.size(); ++i) {
+        minmaxbox one;
+        status = loops[i]->GetMinMaxBox(one);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        if (i == 0)
+            box = one;
+        else
+            AccumlateBoxes(box, one);
+    }
+    status = plane.BoundInfinite(&box);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    QxStdAutoPtr<QxKalyxSurface> replacement(new QxKalyxSurface(context));
+    if (!replacement.get())
+        return my_Report(1002, __LINE__);
+    GkSurface* converted = nullptr;
+    status = ConvertSurfaceModelOnly(&plane, converted);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    status = replacement->SetupSurface(converted);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    surface.reset(replacement.release());
+    return 1000;
 }
 
 long QxSpxObjectToKalyx::ConvertTrimmedSurface(QxSpxTrimmedSurface const* trimmed, GkBrep*& result)
@@ -473,5 +545,92 @@ long ValidateLoopusePointer(GkBrep const* brep)
             }
         }
     }
+    return 1000;
+}
+
+long AreSamplePointsOnBoundary(QxSpxNSidedSurface const* surface, QxStdVector<GkVector3d> const& points,
+                               double tolerance, bool& onBoundary)
+{
+    onBoundary = false;
+    if (!surface)
+        return my_Report(1006, __LINE__);
+    // The sides are converted on a scratch converter whose messages go
+    // nowhere.
+    GkContext context(1000, 200, 200, 200);
+    QxNullLogger logger;
+    QxStdVector<GkBSplineCurve*> sides;
+    struct Sides {
+        QxStdVector<GkBSplineCurve*>& curves;
+        ~Sides()
+        {
+            for (std::uint32_t i = 0; i < curves.size(); ++i)
+                delete curves[i];
+        }
+    } release{sides};
+    {
+        QxSpxObjectToKalyx converter(context, logger, nullptr);
+        long status = converter.Set3DTolerance(tolerance);
+        if (status == 1000)
+            status = converter.SetUVTolerance(1e-8);
+        for (unsigned i = 0; status == 1000 && i < surface->GetNumberSides(); ++i)
+            status = converter.ConvertCurve(3, surface->GetCurve(i), sides);
+        if (status == 1000)
+            status = QxFOIsOkay(sides);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+    }
+    for (std::uint32_t p = 0; p < points.size(); ++p) {
+        bool on = false;
+        for (std::uint32_t k = 0; k < sides.size() && !on; ++k) {
+            int found = 0;
+            double t = 0.0, distance = 0.0;
+            long status = sides[k]->DropPoint(sides[k]->GetNaturalInterval(), points[p], nullptr, tolerance, nullptr,
+                                              found, t, distance);
+            if (status != 1000)
+                return my_Report(status, __LINE__);
+            on = found && distance < tolerance;
+        }
+        if (!on)
+            return 1000;
+    }
+    onBoundary = true;
+    return 1000;
+}
+
+long AreSamplePointsOnBoundary(QxSpxSurface const* surface, QxStdVector<GkVector3d> const& points, double tolerance,
+                               bool& onBoundary)
+{
+    onBoundary = false;
+    if (!surface)
+        return my_Report(1006, __LINE__);
+    if (surface->GetMinorType() == MY_N_SIDED)
+        return AreSamplePointsOnBoundary(static_cast<QxSpxNSidedSurface const*>(surface), points, tolerance,
+                                         onBoundary);
+    if (surface->GetMinorType() == MY_INVERTED)
+        return AreSamplePointsOnBoundary(static_cast<QxSpxInvertedSurface const*>(surface)->GetBaseSurface(), points,
+                                         tolerance, onBoundary);
+    return 1000;
+}
+
+long IsNaturallyBoundNSidedSurface(QxSpxTrimmedSurface const* trimmed, double tolerance, bool& natural)
+{
+    natural = false;
+    if (!trimmed || GetBaseType(trimmed->GetSurface()) != MY_N_SIDED)
+        return 1000;
+    QxStdVector<QxSpxTrimLoop*> const& loops = trimmed->GetTrimLoops();
+    if (trimmed->IsOuterTrimLoopNatural()) {
+        natural = loops.size() == 0;
+        return 1000;
+    }
+    if (loops.size() != 1 || !loops[0] || !loops[0]->GetModelSpaceLoop())
+        return 1000;
+    QxStdVector<GkVector3d> points;
+    long status = GetSamplePoints(loops[0]->GetModelSpaceLoop(), points);
+    if (status == 1000)
+        status = QxFOIsOkay(points);
+    if (status == 1000)
+        status = AreSamplePointsOnBoundary(trimmed->GetSurface(), points, tolerance, natural);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
     return 1000;
 }

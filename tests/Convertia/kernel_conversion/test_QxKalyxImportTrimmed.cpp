@@ -326,3 +326,94 @@ TEST_F(TrimmedImport, AnIsoRectangleTrimsTheSurfaceBack)
     EXPECT_NEAR(domain.GetMax().x - domain.GetMin().x, 0.5, 1e-9);
     EXPECT_NEAR(domain.GetMax().y - domain.GetMin().y, 0.8, 1e-9);
 }
+
+namespace {
+
+// The N-sided surface bounded by the square of side 2 in z = 0.
+QxSpxNSidedSurface* SquarePatch()
+{
+    auto* patch = new QxSpxNSidedSurface;
+    GkVector3d const c[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    for (int i = 0; i < 4; ++i) {
+        QxSpxStraight side(c[i].x, c[i].y, c[i].z, c[(i + 1) % 4].x, c[(i + 1) % 4].y, c[(i + 1) % 4].z);
+        QxSpxStraight uv(0, 0, 0, 1, 0, 0);
+        QxSpxPlane neighbour;
+        EXPECT_EQ(neighbour.SetPlane(neutral_test::P(0, 0, 0), neutral_test::P(0, 0, 1)), 1000);
+        EXPECT_EQ(patch->AddSide(&side, &uv, &neighbour), 1000);
+    }
+    return patch;
+}
+
+} // namespace
+
+// An N-sided surface counts as bounded by its own sides when its only loop
+// is the natural one, or a single model-space loop along the sides; such a
+// trim is the untrimmed surface, which the import refuses with 2328.
+TEST_F(TrimmedImport, AnNSidedSurfaceBoundedByItsOwnSidesIsTheUntrimmedSurface)
+{
+    struct Case {
+        char const* what;
+        bool naturalOuter;
+        QxSpxCurve* loop;
+        bool own;
+    } const cases[] = {
+        {"the natural outer loop", true, nullptr, true},
+        {"a loop along the sides", false, Polygon({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}), true},
+        {"a loop inside", false, Polygon({{0.5, 0.5, 0}, {1.5, 0.5, 0}, {1.5, 1.5, 0}, {0.5, 1.5, 0}}), false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        QxSpxTrimmedSurface trimmed(SquarePatch(), true);
+        if (c.naturalOuter)
+            ASSERT_EQ(trimmed.NaturalOuterTrimLoop(), 1000);
+        if (c.loop)
+            ASSERT_EQ(trimmed.AddOuterTrimLoop(new QxSpxTrimLoop(c.loop, nullptr, 0, true), true), 1000);
+        bool own = !c.own;
+        ASSERT_EQ(IsNaturallyBoundNSidedSurface(&trimmed, 1e-4, own), 1000);
+        EXPECT_EQ(c.own, own);
+        if (!c.own)
+            continue;
+        QxSpxObjectToKalyx converter(context, logger, nullptr);
+        ASSERT_EQ(converter.Set3DTolerance(1e-6), 1000);
+        GkBrep* brep = nullptr;
+        EXPECT_EQ(converter.ConvertTrimmedSurfaceModelLoops(&trimmed, brep), 2328);
+        EXPECT_EQ(nullptr, brep);
+    }
+    // Only an N-sided surface has sides to be bounded by.
+    QxSpxTrimmedSurface other(NewBilinearSurface(workspace(), corners), true);
+    ASSERT_EQ(other.NaturalOuterTrimLoop(), 1000);
+    bool own = true;
+    ASSERT_EQ(IsNaturallyBoundNSidedSurface(&other, 1e-4, own), 1000);
+    EXPECT_FALSE(own);
+}
+
+// Model-space loops on a planar surface trim a plane through it bounded to
+// the loops' box (here 1 by 2.4 of the 2 by 3 patch).
+TEST_F(TrimmedImport, ModelLoopsOnAPlanarSurfaceTrimABoundedPlane)
+{
+    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+    ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+    QxSpxTrimmedSurface trimmed(NewBilinearSurface(workspace(), corners), true);
+    ASSERT_EQ(trimmed.AddOuterTrimLoop(
+                  new QxSpxTrimLoop(Polygon({{0.5, 0.3, 0}, {1.5, 0.3, 0}, {1.5, 2.7, 0}, {0.5, 2.7, 0}}), nullptr, 0,
+                                    true),
+                  true),
+              1000);
+    EXPECT_EQ(importer.PassTrimmedSurface(id, &trimmed), 1000);
+    ASSERT_EQ(receptacle.breps.size(), 1u);
+    EXPECT_NEAR(Area(receptacle.breps[0]), 1.0 * 2.4, 1e-6);
+    GkTA<GkFace*> faces(context);
+    receptacle.breps[0]->GetFaces(faces);
+    ASSERT_EQ(faces.GetSize(), 1u);
+    // The surface's corners lie about the loops' box, not at the patch's.
+    GkSurface const* plane = faces[0]->GetSurface();
+    GkExtent2d const domain = plane->GetNaturalUVDomain();
+    GkVector3d low, high;
+    ASSERT_EQ(plane->EvaluatePoint(domain.Evaluate(0, 0), low), 1000);
+    ASSERT_EQ(plane->EvaluatePoint(domain.Evaluate(1, 1), high), 1000);
+    for (GkVector3d const& corner : {low, high}) {
+        EXPECT_NEAR(std::fabs(corner.x - 1.0), 0.5, 0.01);
+        EXPECT_NEAR(std::fabs(corner.y - 1.5), 1.2, 0.01);
+        EXPECT_NEAR(corner.z, 0.0, 1e-9);
+    }
+}
