@@ -557,6 +557,30 @@ void DumpAssemblyInstance(QxSpxAssemblyInstance const* instance, unsigned int le
 void DumpAssemblyInstance(QxSpxObject const* object, unsigned int level);
 void DumpAIAttributes(unsigned int level, QxSpxAttribute const* attributes);
 
+// A bound on the objects that taking assembly instances apart may hand out
+// on this thread while it is alive. A file of a few lines can nest instances
+// that double on every level, millions of objects that no receptacle wants
+// made one by one; a reader opens a bound for its delivery, and an instance
+// whose objects would pass it is refused whole (1001, reported) before any of
+// them is handed out. Without a live bound nothing is counted.
+class QxSpxExpansionBound {
+public:
+    explicit QxSpxExpansionBound(std::uint64_t objects);
+    ~QxSpxExpansionBound();
+    QxSpxExpansionBound(QxSpxExpansionBound const&) = delete;
+    QxSpxExpansionBound& operator=(QxSpxExpansionBound const&) = delete;
+
+    std::uint64_t GetUsed() const { return p_used; }
+    // Charges the objects to every live bound of this thread: 1000 when they
+    // fit in all of them, else 1001 and nothing is charged.
+    static long Charge(std::uint64_t objects);
+
+private:
+    QxSpxExpansionBound* p_outer;
+    std::uint64_t p_limit;
+    std::uint64_t p_used;
+};
+
 long DisassembleAssemblyInstance(QxSpxAssemblyInstance const* instance, QxSpxAssemblyEntityReceptacle& receptacle);
 long DisassembleAssemblyInstance(QxSpxAssemblyInstance const* instance, QxSpxAssemblyEntityReceptacle& receptacle,
                                  rmatrix* parentTransform, QxSpxAttribute const* parentAttributes);

@@ -356,12 +356,7 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurfaceModelLoops(QxSpxTrimmedSurface con
     // The surface conversions that choose between candidates measure them
     // against the points of the loops; what the list held comes back
     // however the path ends.
-    struct Restore {
-        QxStdVector<GkVector3d>& list;
-        QxStdVector<GkVector3d> saved;
-        explicit Restore(QxStdVector<GkVector3d>& l) : list(l) { list.QxSwap(saved); }
-        ~Restore() { list.QxSwap(saved); }
-    } restore(m_aCurrentVerticesReference);
+    QxVectorSaver<GkVector3d> saver(m_aCurrentVerticesReference);
     for (std::uint32_t i = 0; i < neutralLoops.size(); ++i) {
         QxSpxCurve const* model = neutralLoops[i] ? neutralLoops[i]->GetModelSpaceLoop() : nullptr;
         if (!model)

@@ -960,12 +960,39 @@ public:
         return 1000;
     }
 
+    // The objects the assembly hands out, each definition counted once
+    // however often it is placed; called after Yields, which refused any
+    // cycle. The count stops growing past the largest one a bound takes.
+    long Count(QxSpxAssembly const* assembly, std::uint64_t& objects)
+    {
+        QxStdMap<QxSpxAssembly const*, std::uint64_t>::Entry const* found =
+            static_cast<QxStdMap<QxSpxAssembly const*, std::uint64_t> const&>(p_counts).find(assembly);
+        if (found != p_counts.end()) {
+            objects = found->second;
+            return 1000;
+        }
+        objects = 0;
+        for (QxSpxObject* const* it = assembly->Begin(); it != assembly->End(); ++it) {
+            std::uint64_t nested = 1;
+            if ((*it)->GetMajorType() == 14)
+                QX_CHECK(Count(static_cast<QxSpxAssemblyInstance const*>(*it)->GetAssembly(), nested));
+            objects = objects + nested < s_countCap ? objects + nested : s_countCap;
+        }
+        p_counts[assembly] = objects;
+        QX_CHECK(p_counts.IsOkay());
+        return 1000;
+    }
+
 private:
     static constexpr int s_onPath = 1;
     static constexpr int s_leaves = 2;
     static constexpr int s_empty = 3;
+    static constexpr std::uint64_t s_countCap = std::uint64_t(1) << 62;
     QxStdMap<QxSpxAssembly const*, int> p_known;
+    QxStdMap<QxSpxAssembly const*, std::uint64_t> p_counts;
 };
+
+thread_local QxSpxExpansionBound* t_expansionBounds = nullptr; // the innermost live bound
 
 long my_DisassembleObject(QxSpxObject const* object, QxSpxAssemblyEntityReceptacle& receptacle,
                           rmatrix* parentTransform, QxSpxAttribute const* parentAttributes, LeafPresence& presence);
@@ -1058,7 +1085,33 @@ long DisassembleAssemblyInstance(QxSpxAssemblyInstance const* instance, QxSpxAss
     LeafPresence presence;
     bool any = false;
     QX_CHECK(presence.Yields(instance->GetAssembly(), any));
+    if (t_expansionBounds) {
+        std::uint64_t objects = 0;
+        QX_CHECK(presence.Count(instance->GetAssembly(), objects));
+        QX_CHECK(QxSpxExpansionBound::Charge(objects));
+    }
     return my_DisassembleInstance(instance, receptacle, parentTransform, parentAttributes, presence);
+}
+
+QxSpxExpansionBound::QxSpxExpansionBound(std::uint64_t objects)
+    : p_outer(t_expansionBounds), p_limit(objects), p_used(0)
+{
+    t_expansionBounds = this;
+}
+
+QxSpxExpansionBound::~QxSpxExpansionBound()
+{
+    t_expansionBounds = p_outer;
+}
+
+long QxSpxExpansionBound::Charge(std::uint64_t objects)
+{
+    for (QxSpxExpansionBound const* b = t_expansionBounds; b; b = b->p_outer)
+        if (objects > b->p_limit - b->p_used)
+            return QX_FAIL(1001);
+    for (QxSpxExpansionBound* b = t_expansionBounds; b; b = b->p_outer)
+        b->p_used += objects;
+    return 1000;
 }
 
 long DisassembleAssemblyInstance(QxSpxObject const* object, QxSpxAssemblyEntityReceptacle& receptacle,

@@ -204,6 +204,14 @@ static long ReadFull(QxStdString const& fileName, QxIgesFile& file, QxIgesAITEPA
     QX_CHECK(importer.PassEntityCounts(points, curves, surfaces, trimmedSurfaces, breps, faces));
     QX_CHECK(ReportEntityCounts(logger, points, curves, surfaces, trimmedSurfaces, breps, faces));
 
+    // Subfigures nested in a few lines may stand for millions of objects:
+    // what taking instances apart may hand out is held to a multiple of the
+    // file's own size, which no sound file reaches.
+    std::uint64_t work = file.CountDirectoryEntities();
+    for (QxIgesFile::ParameterPair const* it = file.BeginParameters(); it != file.EndParameters(); ++it)
+        work += it->second->Size();
+    QxSpxExpansionBound expansion(work * 64 > 65536 ? work * 64 : 65536);
+
     QX_CHECK(SendLine(logger, "Processing ", fileName));
     QX_CHECK(context.ProcessAll(createUnusedDependents));
     file.ReleaseParametersIfDisposable();

@@ -244,19 +244,16 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
         edgeuses.Add(use);
     }
 
-    // Once a face holds the surface, the UV curves go with it: the trim
-    // curve making takes them (and deletes those no edgeuse wants), and a
-    // failure before that deletes them here, so that a caller that sees the
-    // surface owned knows that none of the UV curves is its own any more.
+    // Once a face holds the surface, the UV curves go with it, on success
+    // and on failure alike: the trim curve making takes them (and deletes
+    // those no edgeuse wants), and a failure deletes here those it did not
+    // take. A caller that sees its surface owned after the call therefore
+    // owns none of the UV curves any more and must not look at them.
     GkObject* const surfaceOwner = surface->GetOwner();
     auto uvCurvesGo = [&](long failure, int line) {
-        if (uvCurves && surface->GetOwner() != surfaceOwner) {
-            GkTA<GkBSplineCurve*>* given = const_cast<GkTA<GkBSplineCurve*>*>(uvCurves);
-            for (unsigned long i = 0; i < given->GetSize(); ++i) {
-                delete given->GetAt(i);
-                given->SetAt(i, nullptr);
-            }
-        }
+        if (uvCurves && surface->GetOwner() != surfaceOwner)
+            for (unsigned long i = 0; i < uvCurves->GetSize(); ++i)
+                delete uvCurves->GetAt(i);
         return gkbrep_Report(failure, line);
     };
     long status = MakeFace(region, keptCounts, edgeuses, isolated, surface, uvDomain, faceOrientation, regionOut,
@@ -276,9 +273,13 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
                     return uvCurvesGo(status, __LINE__);
             }
         }
-        status = gkbrep_CreateTrimCurves(faceOut, 0, uvCurves, &orientations);
-        if (status != 1000)
+        GkTA<GkBSplineCurve*> untaken(context);
+        status = gkbrep_CreateTrimCurves(faceOut, 0, uvCurves, &orientations, &untaken);
+        if (status != 1000) {
+            for (unsigned long i = 0; i < untaken.GetSize(); ++i)
+                delete untaken[i];
             GKBREP_OP_FAIL(status);
+        }
     }
     return 1000;
 }

@@ -220,15 +220,16 @@ long GkBrep::CreateFaceInRegionFromSurface(GkRegion* region, GkSurface* surface,
     GkRegion* newRegion = nullptr;
     curveGuard.Clear();
     uvGuard.Clear();
+    GkObject* const surfaceOwner = surface->GetOwner();
     status = MakeFaceWithCurves(region, sizes, &curves, &uvCurves, orientations, noPoints, surface, uvDomain, 1,
                                 newRegion, shell, face);
     if (status != 1000) {
         // Curves that became edge curves stay with their edges; once a face
-        // was made, the parameter curves went to its trim curves.
+        // took the surface, the parameter curves went with it.
         for (unsigned long i = 0; i < curves.GetSize(); ++i)
             if (curves[i] && !curves[i]->GetOwner())
                 delete curves[i];
-        if (!face)
+        if (surface->GetOwner() == surfaceOwner)
             for (unsigned long i = 0; i < uvCurves.GetSize(); ++i)
                 delete uvCurves[i];
         shell = nullptr;

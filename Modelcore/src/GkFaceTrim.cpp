@@ -285,7 +285,7 @@ static long my_fix_trim_curves(GkEdgeuse* e, GkEdgeuse* previous, const GkVector
 long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTolerances,
                              const GkTA<GkBSplineCurve*>* candidatesIn, const GkTA<GkOrTy>* orientations,
                              double& averageDeviation, double& maxDeviation, double& averageOffset,
-                             double& maxOffset, double& averageGap, double& maxGap, int dropUntakenOnFailure)
+                             double& maxOffset, double& averageGap, double& maxGap, GkTA<GkBSplineCurve*>* untakenOut)
 {
     GkSurface* surface = face->GetSurface();
     if (!surface) {
@@ -298,19 +298,21 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
     if (candidatesIn)
         for (unsigned long i = 0; i < candidatesIn->GetSize(); ++i)
             candidates.Add(candidatesIn->GetAt(i));
-    // Candidates no edgeuse took go when the call succeeds. On failure they
-    // stay the caller's, unless the caller gave them up for that case too, so
-    // that a failure half-way leaves each curve with one owner.
-    GkObjsDelete<GkBSplineCurve*> untaken(&candidates);
-    struct LeftToCaller {
-        GkTA<GkBSplineCurve*>& list;
-        bool keep;
-        ~LeftToCaller()
+    // On failure the candidates no edgeuse took are left to the caller; one
+    // that asks is told which they are.
+    struct Untaken {
+        GkTA<GkBSplineCurve*>& candidates;
+        GkTA<GkBSplineCurve*>* out;
+        int succeeded;
+        ~Untaken()
         {
-            if (keep)
-                list.SetSize(0);
+            if (succeeded || !out)
+                return;
+            for (unsigned long i = 0; i < candidates.GetSize(); ++i)
+                if (candidates[i])
+                    out->Add(candidates[i]);
         }
-    } leftToCaller{candidates, dropUntakenOnFailure == 0};
+    } untakenOnFailure{candidates, untakenOut, 0};
 
     GkTA<GkLoopuse*> loopuses(*context);
     face->GetUpwardLoopuses(loopuses);
@@ -557,7 +559,8 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
     maxOffset = offsetMax;
     averageGap = count ? gapSum / divisor : 0.0;
     maxGap = gapMax;
-    leftToCaller.keep = false;
+    untakenOnFailure.succeeded = 1;
+    GkObjsDelete<GkBSplineCurve*> untaken(&candidates);
     return 1000;
 }
 

@@ -1,12 +1,14 @@
 // The host program of README.md, built from its block, reads a STEP solid
-// and writes a closed triangle mesh.
+// and writes a closed triangle mesh as binary STL.
 
 #include "support/TemporaryDirectoryTest.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -39,18 +41,29 @@ TEST_F(ReadmeHost, StepSolidBecomesAWatertightStl)
     Made("host.txt");
     ASSERT_EQ(std::system(command.c_str()), 0) << Read("host.txt");
     ASSERT_TRUE(Exists("out0.stl"));
-    std::istringstream stl(Read("out0.stl"));
-    std::string word;
+    // An 80-byte header, the triangle count, then 50 bytes a triangle: the
+    // normal, three corners as little-endian floats, an attribute count.
+    std::string const stl = Read("out0.stl");
+    ASSERT_GE(stl.size(), 84u);
+    auto word = [&](size_t at) {
+        return std::uint32_t((unsigned char)stl[at]) | std::uint32_t((unsigned char)stl[at + 1]) << 8 |
+               std::uint32_t((unsigned char)stl[at + 2]) << 16 | std::uint32_t((unsigned char)stl[at + 3]) << 24;
+    };
+    auto real = [&](size_t at) {
+        std::uint32_t const bits = word(at);
+        float value;
+        std::memcpy(&value, &bits, 4);
+        return (double)value;
+    };
+    std::uint32_t const triangles = word(80);
+    ASSERT_GT(triangles, 0u);
+    ASSERT_EQ(84u + 50u * triangles, stl.size());
     std::vector<Key> corners;
-    while (stl >> word) {
-        if (word != "vertex")
-            continue;
-        double x, y, z;
-        stl >> x >> y >> z;
-        corners.push_back(KeyOf(x, y, z));
-    }
-    ASSERT_GT(corners.size(), 0u);
-    ASSERT_EQ(corners.size() % 3, 0u);
+    for (std::uint32_t t = 0; t < triangles; ++t)
+        for (int k = 0; k < 3; ++k) {
+            size_t const at = 84 + 50 * t + 12 + 12 * k;
+            corners.push_back(KeyOf(real(at), real(at + 4), real(at + 8)));
+        }
     // Closed: every edge is used by two triangles, once in each direction.
     std::map<std::pair<Key, Key>, int> uses;
     for (size_t t = 0; t < corners.size(); t += 3)

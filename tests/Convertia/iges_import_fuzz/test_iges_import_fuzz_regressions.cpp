@@ -120,6 +120,64 @@ TEST(IgesImportFuzzRegressions, SubfiguresDoubledOnEveryLevelAreCountedInTime)
     }
 }
 
+namespace {
+
+// An importer that keeps the default of taking every assembly instance
+// apart, and counts the curves that reach it.
+struct FlatteningCounter : QxSpxImporterInterface {
+    unsigned long curves = 0;
+    long PassCurve(QxAbstractIdentifier const&, QxSpxCurve const*) override
+    {
+        ++curves;
+        return 1000;
+    }
+};
+
+long ReadFlattened(std::string const& name, unsigned long& curves)
+{
+    std::string const text = qxtest::ReadWholeFile(Here() + "/data/" + name);
+    qxtest::MemoryInput input(text.data(), text.size());
+    QxImportOptions options;
+    options.inputSource = static_cast<QxLowLevelAsciiInput*>(&input);
+    QxNullLogger logger;
+    FlatteningCounter importer;
+    QxSpxStack workspace;
+    ReportCapture quiet;
+    long const status = QxSpxIgesRead(QxStdString("flat.igs"), static_cast<QxIgesFile*>(nullptr),
+                                      static_cast<QxIgesAITEPAHandler*>(nullptr), false, true, true, false,
+                                      workspace(), importer, logger, options, nullptr);
+    curves = importer.curves;
+    return status;
+}
+
+} // namespace
+
+// Read by an importer that takes every instance apart, 20 levels of doubled
+// subfigures would hand out three million curves (seconds of work for a
+// 15 KB file). What taking instances apart may hand out is held to a
+// multiple of the file's size: the instances up to that bound arrive, the
+// one that would pass it is refused whole and the read ends with 1001. Files
+// whose instances fit read as before.
+TEST(IgesImportFuzzRegressions, TakingDoubledSubfiguresApartIsBounded)
+{
+    struct Case {
+        char const* name;
+        long status;
+        unsigned long curves;
+    } const cases[] = {
+        {"subfigure-doubling-20.igs", 1001, 65535},
+        {"subfigure-doubling-cycle-20.igs", 1001, 65533},
+        {"iges-import-slow-nested-subfigures.igs", 1000, 8},
+        {"c130.igs", 1000, 2},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        unsigned long curves = 0;
+        EXPECT_EQ(c.status, ReadFlattened(c.name, curves));
+        EXPECT_EQ(c.curves, curves);
+    }
+}
+
 // Inputs whose import took seconds, each now done at once (the benchmark of
 // the import times them); each still ends with success and delivers at least
 // what is listed.
