@@ -90,8 +90,16 @@ TEST_F(ReadmeHost, AFaceThatCannotBeMeshedIsNotWritten)
     int const result = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(result)) << "the host died: " << result << "\n" << Read("host.txt");
     if (WEXITSTATUS(result) == 0) {
-        // Meshed after all: then the file holds its triangles.
-        EXPECT_NE(Read("out0.stl").find("vertex"), std::string::npos);
+        // Meshed after all: then the file holds its triangles (binary STL:
+        // an 80-byte header, the count, 50 bytes a triangle).
+        std::string const stl = Read("out0.stl");
+        ASSERT_GE(stl.size(), 84u + 50u);
+        std::uint32_t const triangles = std::uint32_t((unsigned char)stl[80]) |
+                                        std::uint32_t((unsigned char)stl[81]) << 8 |
+                                        std::uint32_t((unsigned char)stl[82]) << 16 |
+                                        std::uint32_t((unsigned char)stl[83]) << 24;
+        EXPECT_GT(triangles, 0u);
+        EXPECT_EQ(stl.size(), 84u + 50u * triangles);
     } else {
         EXPECT_EQ(WEXITSTATUS(result), 1);
         EXPECT_FALSE(Exists("out0.stl"));
