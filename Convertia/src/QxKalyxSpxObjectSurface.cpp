@@ -104,86 +104,6 @@ void my_JoinTouchingPieces(::surface* s, double tolerance)
 
 // The B-spline surface of a NURBS record, checked and carrying the neutral
 // surface's attributes; nothing is handed out on a failure.
-// Writers break a surface into patches with knots of full multiplicity
-// (degree + 1) even where the patches meet; the kernel's evaluators take no
-// such knot. Where the two control rows at such a knot coincide within the
-// tolerance, with their weights, one of them goes and the knot loses one
-// copy: the same surface, joined in position. A surface that really is
-// broken there is left as it is.
-long my_JoinTouchingPatches(GkContext const& context, double tolerance, GkBSplineSurface*& made)
-{
-    unsigned long degree[2] = {0, 0};
-    GkTA<GkVector3d> points(context);
-    GkBSplineSurfaceForm form{};
-    GkTA<unsigned long> multiplicities[2] = {GkTA<unsigned long>(context), GkTA<unsigned long>(context)};
-    GkTA<double> knots[2] = {GkTA<double>(context), GkTA<double>(context)};
-    GkKnotType knotType{};
-    GkTA<double> weights(context);
-    long status = made->GetCanonical(degree[0], degree[1], points, form, multiplicities[0], multiplicities[1],
-                                     knots[0], knots[1], knotType, weights);
-    if (status != 1000 || form == GK_BSPLINE_SURFACE_FORM_POWER_BASIS)
-        return 1000;
-    unsigned long count[2] = {0, 0};
-    for (int d = 0; d < 2; ++d)
-        for (unsigned long i = 0; i < multiplicities[d].GetSize(); ++i)
-            count[d] += multiplicities[d][i];
-    count[0] -= degree[0] + 1;
-    count[1] -= degree[1] + 1;
-    if (count[0] * count[1] != points.GetSize())
-        return 1000;
-    bool const rational = weights.GetSize() == points.GetSize();
-    bool joined = false;
-    for (int d = 0; d < 2; ++d) {
-        for (unsigned long i = 1; i + 1 < knots[d].GetSize(); ++i) {
-            if (multiplicities[d][i] != degree[d] + 1)
-                continue;
-            unsigned long before = 0;
-            for (unsigned long k = 0; k < i; ++k)
-                before += multiplicities[d][k];
-            // The last control row of the patch before the knot and the first of the one after it.
-            unsigned long const last = before - 1, across = count[1 - d];
-            auto index = [&](unsigned long along, unsigned long j) {
-                return d == 0 ? along * count[1] + j : j * count[1] + along;
-            };
-            bool touching = true;
-            for (unsigned long j = 0; j < across && touching; ++j) {
-                unsigned long const a = index(last, j), b = index(last + 1, j);
-                touching = (points[a] - points[b]).Length() <= tolerance &&
-                           (!rational || std::fabs(weights[a] - weights[b]) <= 1e-12 * std::fabs(weights[a]));
-            }
-            if (!touching)
-                continue;
-            GkTA<GkVector3d> keptPoints(context);
-            GkTA<double> keptWeights(context);
-            for (unsigned long k = 0; k < points.GetSize(); ++k) {
-                unsigned long const along = d == 0 ? k / count[1] : k % count[1];
-                if (along == last + 1)
-                    continue;
-                keptPoints.Add(points[k]);
-                if (rational)
-                    keptWeights.Add(weights[k]);
-            }
-            points = keptPoints;
-            if (rational)
-                weights = keptWeights;
-            multiplicities[d][i] -= 1;
-            count[d] -= 1;
-            joined = true;
-        }
-    }
-    if (!joined)
-        return 1000;
-    GkBSplineSurface* rebuilt = nullptr;
-    status = GkBSplineSurface::CreateCanonical(context, degree[0], degree[1], points, form, multiplicities[0],
-                                               multiplicities[1], knots[0], knots[1], knotType,
-                                               rational ? &weights : nullptr, nullptr, rebuilt);
-    if (status != 1000 || !rebuilt)
-        return 1000;
-    delete made;
-    made = rebuilt;
-    return 1000;
-}
-
 long my_Finish(QxSpxObjectToKalyx& converter, QxSpxSurface const* surface, ::surface* record, GkSurface*& result)
 {
     if (!record)
@@ -192,9 +112,7 @@ long my_Finish(QxSpxObjectToKalyx& converter, QxSpxSurface const* surface, ::sur
     GkBSplineSurface* made = new (converter.GetContext()) GkBSplineSurface(static_cast<void const*>(record));
     if (!made)
         return my_Report(1002, __LINE__);
-    long status = my_JoinTouchingPatches(converter.GetContext(), converter.Get3dTolerance(), made);
-    if (status == 1000)
-        status = QxValidateSurface(made);
+    long status = QxValidateSurface(made);
     if (status == 1000)
         status = converter.ConvertAttributes(surface, made);
     if (status != 1000) {
