@@ -115,6 +115,13 @@ long HandOver(QxKalyxContext& context, QxStdVector<GkBSplineCurve*>& loop, bool 
     return 1000;
 }
 
+// Each outer loop after the first becomes a face of its own on the face's
+// surface, taking its holes along (the first stays, moved to the front),
+// and each keeps running counter-clockwise on its new face. The new faces
+// are added to the list when one is given.
+long SplitOffOuterPieces(GkFace* face, GkLoop* firstLoop, QxStdVector<GkLoop*> const& outer,
+                         GkTA<GkFace*>* newFaces);
+
 } // namespace qxtrim
 
 #define QXTRIM_FAIL(status) return qxtrim::Report((status), __LINE__)

@@ -257,6 +257,31 @@ long QxKalyxTrimmingTools::FixTrimLoopOrientation(GkFace* face, unsigned long& c
     return 1000;
 }
 
+long qxtrim::SplitOffOuterPieces(GkFace* face, GkLoop* firstLoop, QxStdVector<GkLoop*> const& outer,
+                                 GkTA<GkFace*>* newFaces)
+{
+    if (firstLoop != outer[0])
+        QXTRIM_CHECK(MoveLoopToFirstPosition(outer[0]));
+    GkBrep* brep = face->GetBrep();
+    if (!brep)
+        QXTRIM_FAIL(1006);
+    for (std::size_t i = 1; i < outer.size(); ++i) {
+        GkFace* piece = nullptr;
+        QXTRIM_CHECK(brep->MakeFaceFromLoopOnFace(face, outer[i], piece));
+        // The kernel turns the loop over for its new face, as a hole
+        // becoming a face needs; a loop that already ran counter-clockwise
+        // now runs clockwise and is turned back.
+        GkOrTy orientation = 0;
+        QXTRIM_CHECK(piece->ComputeLoopOrientation(outer[i], orientation, nullptr, 0));
+        if (orientation == 2)
+            QXTRIM_CHECK(outer[i]->FlipLoopOrientation());
+        SetLoopOrientationFlag(outer[i], 1);
+        if (newFaces)
+            newFaces->Add(piece);
+    }
+    return 1000;
+}
+
 long QxKalyxTrimmingTools::FixTrimLoopOrder(GkFace* face, int& changed)
 {
     changed = 0;
@@ -286,23 +311,7 @@ long QxKalyxTrimmingTools::FixTrimLoopOrder(GkFace* face, int& changed)
         // Several separate pieces on one face: each further outer loop takes
         // its holes to a face of its own.
         changed = 1;
-        if (loops[0] != outer[0])
-            QXTRIM_CHECK(MoveLoopToFirstPosition(outer[0]));
-        GkBrep* brep = face->GetBrep();
-        if (!brep)
-            QXTRIM_FAIL(1006);
-        for (std::size_t i = 1; i < outer.size(); ++i) {
-            GkFace* piece = nullptr;
-            QXTRIM_CHECK(brep->MakeFaceFromLoopOnFace(face, outer[i], piece));
-            // The kernel turns the loop over for its new face, as a hole
-            // becoming a face needs; a loop that already ran
-            // counter-clockwise now runs clockwise and is turned back.
-            GkOrTy orientation = 0;
-            QXTRIM_CHECK(piece->ComputeLoopOrientation(outer[i], orientation, nullptr, 0));
-            if (orientation == 2)
-                QXTRIM_CHECK(outer[i]->FlipLoopOrientation());
-            SetLoopOrientationFlag(outer[i], 1);
-        }
+        QXTRIM_CHECK(qxtrim::SplitOffOuterPieces(face, loops[0], outer, nullptr));
         return 1000;
     } else if (outer.size() == 1 && inner.size() == 1) {
         GkLoopuse* o = outer[0]->GetLoopuse();

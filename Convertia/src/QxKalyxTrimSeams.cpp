@@ -92,22 +92,7 @@ long my_SeparatePieces(GkFace* face, GkTA<GkFace*>& newFaces)
     QXTRIM_CHECK(SortLoops(face, loops, false, outer, inner, seam));
     if (outer.size() < 2 || inner.size() != 0)
         return 1000;
-    if (loops[0] != outer[0])
-        QXTRIM_CHECK(MoveLoopToFirstPosition(outer[0]));
-    GkBrep* brep = face->GetBrep();
-    if (!brep)
-        QXTRIM_FAIL(1006);
-    for (std::size_t i = 1; i < outer.size(); ++i) {
-        GkFace* piece = nullptr;
-        QXTRIM_CHECK(brep->MakeFaceFromLoopOnFace(face, outer[i], piece));
-        // The kernel turns the loop over for its new face, as for a hole.
-        GkOrTy orientation = 0;
-        QXTRIM_CHECK(piece->ComputeLoopOrientation(outer[i], orientation, nullptr, 0));
-        if (orientation == 2)
-            QXTRIM_CHECK(outer[i]->FlipLoopOrientation());
-        SetLoopOrientationFlag(outer[i], 1);
-        newFaces.Add(piece);
-    }
+    QXTRIM_CHECK(qxtrim::SplitOffOuterPieces(face, loops[0], outer, &newFaces));
     return 1000;
 }
 
