@@ -100,3 +100,66 @@ INSTANTIATE_TEST_SUITE_P(
     [](::testing::TestParamInfo<LumpCase> const& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Records of a later version than the Parts describe: the header line that
+// follows the tolerances, the integer a body carries ahead of its lump, and
+// fields after those a record's class reads. Each is read past, the body is
+// made, and what was passed over is named once per record type.
+struct NewerCase {
+    char const* name;
+    int version;
+    char const* headerExtra;
+    char const* bodyExtra;
+    char const* faceTrailing;
+    std::vector<std::string> warnings;
+};
+
+class SatNewer : public ::testing::TestWithParam<NewerCase> {};
+
+TEST_P(SatNewer, RecordsAreReadPastAndTheBodyIsMade)
+{
+    NewerCase const& c = GetParam();
+    GkContext context{1000, 200, 200, 200};
+    qxtest::KeepLogger log;
+    satfiles::SolidsApart r;
+    std::string const text =
+        SatWriter(c.version, c.bodyExtra, c.faceTrailing).Text({Box(0, 0, 0, 2, 3, 4)}, c.headerExtra);
+    ASSERT_EQ(satfiles::ReadText(context, text, log, r), 1000) << text;
+    ASSERT_EQ(r.breps.size(), 1u);
+    EXPECT_TRUE(satfiles::Closed(r.breps[0]));
+    satfiles::Measure const m = satfiles::Precise(r.breps[0]);
+    EXPECT_NEAR(m.volume, 24.0, 24e-6);
+    EXPECT_NEAR(m.area, 52.0, 52e-6);
+    EXPECT_EQ(log.AtSeverity(4), c.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandMade, SatNewer,
+    ::testing::Values(
+        NewerCase{"BodyOfVersion2800", 2800, "T @12 RQYECMKFG7W6\n", " 0", "", {}},
+        NewerCase{"HeaderLineWithoutText", 2800, "F\n", " 0", "", {}},
+        NewerCase{"BodyWithoutTheInteger", 2800, "", "", "", {}},
+        NewerCase{"FacesWithFieldsOfALaterVersion",
+                  1600,
+                  "",
+                  "",
+                  " T 7 @3 abc",
+                  {"Fields beyond those of SAT version 1600 passed over in face records"}}),
+    [](::testing::TestParamInfo<NewerCase> const& info) { return std::string(info.param.name); });
+
+// A body whose lump is missing leaves nothing to deliver: the read says so.
+TEST(SatNewer, NothingDeliveredIsNoSuccess)
+{
+    GkContext context{1000, 200, 200, 200};
+    qxtest::KeepLogger log;
+    satfiles::SolidsApart r;
+    std::string const text = SatWriter(2800, " x").Text({Box(0, 0, 0, 1, 1, 1)});
+    EXPECT_EQ(satfiles::ReadText(context, text, log, r), 1001);
+    EXPECT_TRUE(r.breps.empty());
+    EXPECT_EQ(log.Count("Record 0 could not be read and is kept empty", 4), 1);
+    EXPECT_EQ(log.Count("Nothing could be delivered from hand-made.sat", 5), 1);
+}
+
+} // namespace
