@@ -1065,6 +1065,14 @@ long QxSpxTorus::MakeNurbs(stacks* workspace, double, surface*& result) const
     QX_SPX(N_concir(centre, system.GetXAxis(), system.GetZAxis(), minorRadius, start, end, 2, profile, own()));
     QX_CHECK(MakeRawSurface(workspace, result));
     QX_SPX(N_cmsrev(profile, system.GetOrigin(), system.GetZAxis(), 360.0, 2, result, workspace));
+    // The revolution runs along the profile first, which turns the normal
+    // towards the spine circle; the torus itself faces away from it, as its
+    // derivatives say and as the readers' face senses presume. The turn
+    // around the axis is reversed, over the same range, so that the
+    // profile's range stays the first direction's.
+    QX_SPX(U_swapuv(result, workspace));
+    QX_CHECK(QxReverseSurfaceNormal(result));
+    QX_SPX(U_swapuv(result, workspace));
     QxAnalyticNurbsCheck check;
     check.kind = QxAnalyticNurbsCheck::torus;
     check.radius = majorRadius;

@@ -110,9 +110,6 @@ std::map<std::string, Known> const& KnownFiles()
         // A part given as two open shells, neither closed without the other:
         // the hemisphere that caps the first is a surface model of its own.
         {"trj7_k1-sd-214.stp", {1000, 2}},
-        // One solid of the product whose faces the conversion cannot yet make
-        // into a B-rep (delivered as its faces).
-        {"bug31670_russian.stp", {1000, 1}},
     };
     return known;
 }

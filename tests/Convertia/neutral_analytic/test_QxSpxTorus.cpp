@@ -272,6 +272,38 @@ TEST(QxSpxTorus, NurbsFormsPassTheirChecks)
     EXPECT_EQ(1001, torus->MakeNurbs(ws(), 1e-6, 0.0, 1.0, 0.0, 1.0, nurbs));
 }
 
+// The NURBS form faces where the torus does: readers give a torus face its
+// sense against the torus's own normal, and the kernel sees only the NURBS.
+TEST(QxSpxTorus, NurbsFormFacesAsTheTorus)
+{
+    struct Case {
+        char const* name;
+        double major, minor;
+        bool outer;
+    } const cases[] = {{"ring", 5, 1, false}, {"outer part", 1, 2, true}, {"inner part", 1, 2, false}};
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.name);
+        QxStdAutoPtr<QxSpxTorus> torus(MakeTorus(k.major, k.minor, k.outer));
+        QxSpxStack ws;
+        surface* nurbs = nullptr;
+        ASSERT_EQ(1000, torus->MakeNurbs(ws(), 1e-6, nurbs));
+        double u0, u1, v0, v1;
+        U_surpar(nurbs, &u0, &u1, &v0, &v1);
+        for (int i = 1; i < 8; ++i)
+            for (int j = 0; j < 8; ++j) {
+                point p, su, sv, normal;
+                ASSERT_EQ(0, N_surnor(nurbs, u0 + (u1 - u0) * i / 8, v0 + (v1 - v0) * j / 8, 1, 1, &p, &su, &sv,
+                                      &normal));
+                double u = 0, v = 0;
+                ASSERT_EQ(1000, torus->ProjectToTorus(p, u, v));
+                point du, dv, duv;
+                ASSERT_EQ(1000, torus->EvaluateDeriv(u, v, du, dv, duv));
+                point const own = P(du.y * dv.z - du.z * dv.y, du.z * dv.x - du.x * dv.z, du.x * dv.y - du.y * dv.x);
+                EXPECT_GT(own.x * normal.x + own.y * normal.y + own.z * normal.z, 0.0) << i << " " << j;
+            }
+    }
+}
+
 TEST(QxSpxTorus, TransformMovesEveryPointAndRefusesMirrors)
 {
     double const rot[3][3] = {{0.6, 0, 0.8}, {0, 1, 0}, {-0.8, 0, 0.6}};
