@@ -59,7 +59,9 @@ std::vector<CorpusCase> const& Cases()
     static std::vector<CorpusCase> const cases = {
         {"ansysed_implant_rod.sat", 1000, 1, 1, 1, kPi * kRod * kRod * 100.0,
          2.0 * kPi * kRod * 100.0 + 2.0 * kPi * kRod * kRod, true, {}},
-        {"ccx_knuckle.sat", 1000, 1, 1, 1, 0.0, 0.0, true, {}},
+        // No closed form: the volume and area the peer measures on the solid
+        // written out as STEP, its torus faces trimmed by the peer itself.
+        {"ccx_knuckle.sat", 1000, 1, 1, 1, 11973.4697, 6697.07971, true, {}},
         // A cylinder of radius 4 and height 10 with one of radius 1 and height
         // 5 on top.
         {"cgma_hollow.sat", 1000, 1, 1, 1, 165.0 * kPi, 122.0 * kPi, true, {}},
