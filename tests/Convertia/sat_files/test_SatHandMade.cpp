@@ -4,10 +4,14 @@
 // into kernel B-reps and measured against its closed form.
 
 #include "SatFixtures.h"
+#include "QxSpxSat.h"
+#include "sat/SatTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -160,6 +164,54 @@ TEST(SatNewer, NothingDeliveredIsNoSuccess)
     EXPECT_TRUE(r.breps.empty());
     EXPECT_EQ(log.Count("Record 0 could not be read and is kept empty", 4), 1);
     EXPECT_EQ(log.Count("Nothing could be delivered from hand-made.sat", 5), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Two boxes of one shell that touch along an edge: the four faces there close
+// two wedges of material, one in each box, whatever order the file rings
+// their coedges in. Each wedge gets an edge of its own: the store holds the
+// two boxes' 24 edges, each used by faces of one box only.
+TEST(SatEdgeRing, EachWedgeOfMaterialGetsAnEdgeOfItsOwn)
+{
+    for (bool interleave : {false, true}) {
+        SCOPED_TRACE(interleave);
+        Shell boxes = Box(0, 0, 0, 1, 1, 1);
+        boxes.more = {{1, 1, 0, 2, 2, 1}};
+        boxes.interleaveRings = interleave;
+        std::string const text = SatWriter(1600).Text({boxes});
+        QxSatFile file;
+        ASSERT_EQ(sattest::ReadText(text, file), 1000);
+        QxSatEntityShell const* shell = QxSatEntityShell::Get(file, 2);
+        ASSERT_NE(shell, nullptr);
+        qxtest::KeepLogger log;
+        QxSpxStack workspace;
+        QxSpxSatProcessor processor(file, workspace(), log, nullptr);
+        QxSatSolidComponentInfo info;
+        bool failed = false;
+        QxSpxShell* made = nullptr;
+        QxStdVector<QxSpxCurve*> curves;
+        // The two boxes meet along the edge only: split there, the shell
+        // falls apart into two (and is not made), but its faces are stored.
+        processor.ProcessShell(2, *shell, info, failed, made, curves);
+        delete made;
+        EXPECT_FALSE(failed);
+        QxSpxSolidComponents const& store = info.GetComponents();
+        ASSERT_EQ(store.GetNumberFaces(), 12u);
+        EXPECT_EQ(store.GetNumberEdges(), 24u);
+        std::map<unsigned int, std::set<unsigned int>> boxesOfEdge;
+        for (unsigned int f = 0; f < store.GetNumberFaces(); ++f)
+            for (std::uint32_t const* l = store.GetFace(f)->p_loops.begin(); l != store.GetFace(f)->p_loops.end(); ++l)
+                for (QxSpxSolidEdgeUse* const* u = store.GetLoop(*l)->p_edge_uses.begin();
+                     u != store.GetLoop(*l)->p_edge_uses.end(); ++u)
+                    if ((*u)->p_is_edge)
+                        boxesOfEdge[(*u)->p_index].insert(f / 6);
+        EXPECT_EQ(boxesOfEdge.size(), 24u);
+        for (auto const& e : boxesOfEdge)
+            EXPECT_EQ(e.second.size(), 1u) << "edge " << e.first;
+    }
 }
 
 } // namespace
