@@ -78,7 +78,7 @@ public:
         std::snprintf(header, sizeof header, "%d %d 1 0\n", m_version, static_cast<int>(m_records.size()));
         std::string text = header;
         if (m_version >= 200)
-            text += "4 test 4 ACIS 24 Thu Jan  1 00:00:00 2026\n1 9.9999999999999995e-07 1e-10\n";
+            text += "4 test 4 v1.0 24 Thu Jan  1 00:00:00 2026\n1 9.9999999999999995e-07 1e-10\n";
         text += headerExtra;
         for (size_t i = 0; i < m_records.size(); ++i)
             text += m_records[i].first + " " + Base() + m_records[i].second + " #\n";

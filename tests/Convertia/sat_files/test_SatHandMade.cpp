@@ -1,6 +1,6 @@
 // Small SAT bodies written by hand, one for each way a real file went wrong:
 // a lump with void shells, faces whose surface points the other way than the
-// face, and records of a newer version than the Parts describe. Each is read
+// face, and records of a newer version than the reader knows. Each is read
 // into kernel B-reps and measured against its closed form.
 
 #include "SatFixtures.h"
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// Records of a later version than the Parts describe: the header line that
+// Records of a later version than the reader knows: the header line that
 // follows the tolerances, the integer a body carries ahead of its lump, and
 // fields after those a record's class reads. Each is read past, the body is
 // made, and what was passed over is named once per record type.
