@@ -329,6 +329,12 @@ public:
     double m_resabs;
     double m_resnor;
     bool m_shapeManagerFile;
+    // Files of later versions follow the tolerances with a line of their own
+    // that the records do not refer to: a logical, and when it is true a text.
+    // It is kept and written back.
+    bool m_hasTrailer;
+    bool m_trailerFlag;
+    QxStdString m_trailerText;
 };
 
 // Old-to-new record numbers.
@@ -351,7 +357,12 @@ public:
     ~QxSatData();
 
     long Read(QxSatAbstractInput& input, unsigned int count, QxProgressTrackerInterface* tracker);
+    // With a header, the first record may be preceded by the header's trailer
+    // line, which is read into it.
+    long Read(QxSatAbstractInput& input, unsigned int count, QxProgressTrackerInterface* tracker,
+              QxSatHeader* header);
     long ReadEntity(QxSatAbstractInput& input, bool& endReached);
+    long ReadEntity(QxSatAbstractInput& input, bool& endReached, QxSatHeader* header);
     long Write(QxSatAbstractOutput& output) const;
     long WriteEntity(QxSatAbstractOutput& output, unsigned int n, QxSatEntityBase const* record) const;
     long AddEntity(int n, QxSatEntityBase* record);
@@ -369,6 +380,10 @@ public:
     // Records that replaced an earlier record of the same number while the
     // file was read; each displaced record was deleted.
     unsigned int GetReplacedCount() const { return m_replaced; }
+    // The type names, in the order first met, of records that held more
+    // fields than their class reads at the file's version; the rest of each
+    // such record was passed over.
+    QxStdVector<QxStdString> const& GetPassedOverTypes() const { return m_passedOver; }
 
     QxSatData(QxSatData const&) = delete;
     QxSatData& operator=(QxSatData const&) = delete;
@@ -378,6 +393,7 @@ private:
 
     QxStdMap<unsigned int, QxSatEntityBase*> m_records;
     unsigned int m_replaced;
+    QxStdVector<QxStdString> m_passedOver;
 };
 
 class QxSatSubtypeData {
@@ -431,6 +447,7 @@ public:
     long MoveEntitiesUp(QxStdSet<unsigned int> const& numbers) { return m_data.MoveEntitiesUp(numbers); }
     QxSatData::Entry const* BeginData() const { return m_data.Begin(); }
     QxSatData::Entry const* EndData() const { return m_data.End(); }
+    QxStdVector<QxStdString> const& GetPassedOverTypes() const { return m_data.GetPassedOverTypes(); }
     long ReportUnknownEntityTypes() const;
 
     QxSatData const& GetData() const { return m_data; }

@@ -275,6 +275,10 @@ public:
 class QxSatEntityBody : public QxSatGeomEntityBase {
 public:
     QX_SAT_ENTITY_CLASS(QxSatEntityBody)
+    // Later versions give a body an integer ahead of its lump; it is kept
+    // and written back.
+    bool m_hasLeadingInt;
+    int m_leadingInt;
     int m_lump;
     int m_wire;
     int m_transform;

@@ -184,6 +184,8 @@ public:
     long ProcessBoundaryGeomCircle(QxSatBoundaryGeomCircle const& circle, QxSpxNSidedSurface& patch);
 
     QxSatFile& GetFile() { return m_file; }
+    // The objects the last delivery handed over and the importer took.
+    unsigned int GetDeliveredCount() const { return m_delivered; }
     stacks* GetWorkspace() const { return m_workspace; }
 
     QxSpxSatProcessor(QxSpxSatProcessor const&) = delete;
@@ -204,6 +206,7 @@ private:
     QxProgressTrackerInterface* m_tracker;
     QxStdMap<unsigned int, unsigned int> m_states;
     QxStdVector<QxSpxAssemblyInstance*> m_instances;
+    unsigned int m_delivered;
 };
 
 // Gives the object the identity of SAT record n.

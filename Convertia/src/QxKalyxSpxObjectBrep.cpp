@@ -20,8 +20,12 @@
 #include "gkos_error.h"
 #include "spx.h"
 #include "spx/geom.h"
+#include "spx/iges.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
+#include <vector>
 
 QxKalyxShellConvertor::QxKalyxShellConvertor(QxSpxObjectToKalyx& converter, QxSpxSolidComponents const& store)
     : m_rConverter(converter),
@@ -159,6 +163,103 @@ long QxKalyxShellConvertor::ConvertLoop(std::uint32_t loop, bool, double toleran
     return 1000;
 }
 
+namespace {
+
+// A face on a cylinder or a cone whose seam runs among its boundary is cut
+// along it later, which costs a cut and a face. The seam may as well lie in
+// the widest angle about the axis that the boundary leaves free: the copy of
+// the surface turned about its axis so that it does, or none when the seam is
+// there already or the boundary leaves too little free.
+long my_SeamAwayFromFace(QxSpxSolidComponents const& store, QxSpxSolidFace const& face,
+                         QxStdAutoPtr<QxSpxSurface>& turned)
+{
+    QxSpxSurface const* base = GetBaseSurface(face.p_surface);
+    QxCoordinateSystem const* system = nullptr;
+    if (base->GetMinorType() == 2)
+        system = &static_cast<QxSpxCylinder const*>(base)->GetSystem();
+    else if (base->GetMinorType() == 3)
+        system = &static_cast<QxSpxCone const*>(base)->GetSystem();
+    if (!system)
+        return 1000;
+    // Angles about the axis of the boundary's vertices and of points along
+    // its edges.
+    std::vector<double> angles;
+    auto add = [&](point const& p) {
+        double a = 0.0, b = 0.0, c = 0.0;
+        if (system->GlobalToLocal(p, a, b, c) == 1000 && (a != 0.0 || b != 0.0))
+            angles.push_back(std::atan2(b, a));
+    };
+    for (std::uint32_t i = 0; i < face.p_loops.size(); ++i) {
+        QxSpxSolidLoop const* loop = store.GetLoop(face.p_loops[i]);
+        if (!loop)
+            return 1000;
+        for (std::uint32_t k = 0; k < loop->p_edge_uses.size(); ++k) {
+            QxSpxSolidEdgeUse const* use = loop->p_edge_uses[k];
+            point p;
+            if (!use->p_is_edge) {
+                if (store.GetVertex(use->p_index, p) == 1000)
+                    add(p);
+                continue;
+            }
+            QxSpxSolidEdge const* edge = store.GetEdge(use->p_index);
+            double t0 = 0.0, t1 = 0.0;
+            if (!edge || !edge->p_curve || !edge->p_curve->CanEvaluate() ||
+                edge->p_curve->GetParameterRange(t0, t1) != 1000)
+                return 1000;
+            for (int j = 0; j <= 8; ++j)
+                if (edge->p_curve->Evaluate(t0 + (t1 - t0) * j / 8.0, p) == 1000)
+                    add(p);
+        }
+    }
+    if (angles.size() < 2)
+        return 1000;
+    std::sort(angles.begin(), angles.end());
+    double const pi = 3.14159265358979323846;
+    double gap = angles.front() + 2.0 * pi - angles.back(), from = angles.back();
+    for (std::size_t i = 1; i < angles.size(); ++i)
+        if (angles[i] - angles[i - 1] > gap) {
+            gap = angles[i] - angles[i - 1];
+            from = angles[i - 1];
+        }
+    // Less than a twelfth free is no room to be sure of; a seam already in
+    // the free angle stays.
+    double const seam = std::fmod(0.0 - from + 4.0 * pi, 2.0 * pi);
+    if (gap < pi / 6.0 || (seam > 0.05 * gap && seam < 0.95 * gap))
+        return 1000;
+    double const turn = from + 0.5 * gap;
+    // The turn about the axis on the global axes, row by row, and the shift
+    // that keeps the axis in place.
+    point const x = system->GetXAxis(), y = system->GetYAxis(), z = system->GetZAxis(), o = system->GetOrigin();
+    double const c = std::cos(turn), sn = std::sin(turn);
+    double const axes[3][3] = {{x.x, x.y, x.z}, {y.x, y.y, y.z}, {z.x, z.y, z.z}};
+    double const local[3][3] = {{c, -sn, 0.0}, {sn, c, 0.0}, {0.0, 0.0, 1.0}};
+    double r[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < 3; ++k)
+                for (int l = 0; l < 3; ++l)
+                    sum += axes[k][i] * local[k][l] * axes[l][j];
+            r[3 * i + j] = sum;
+        }
+    double const shifted[3] = {r[0] * o.x + r[1] * o.y + r[2] * o.z, r[3] * o.x + r[4] * o.y + r[5] * o.z,
+                               r[6] * o.x + r[7] * o.y + r[8] * o.z};
+    QxSpxStack workspace;
+    rmatrix* matrix = nullptr;
+    QXKALYXSPX_CHECK(MakeRawTransform(workspace(), matrix));
+    if (N_igs124(r, o.x - shifted[0], o.y - shifted[1], o.z - shifted[2], matrix, workspace()) != 0)
+        return 1000;
+    QxSpxSurface* copy = nullptr;
+    QXKALYXSPX_CHECK(face.p_surface->MakeCopy(copy));
+    QxStdAutoPtr<QxSpxSurface> held(copy);
+    if (copy->Transform(matrix) != 1000)
+        return 1000;
+    turned.reset(held.release());
+    return 1000;
+}
+
+} // namespace
+
 long QxKalyxShellConvertor::ConvertFace(std::uint32_t face, unsigned long& index)
 {
     auto* found = m_Faces.find(face);
@@ -171,7 +272,10 @@ long QxKalyxShellConvertor::ConvertFace(std::uint32_t face, unsigned long& index
         return QxKalyxSpxReport(1006, __LINE__);
     GkSurface* surface = nullptr;
     bool nurbsParameterisation = false;
-    QXKALYXSPX_CHECK(m_rConverter.ConvertSurface(source->p_surface, surface, nurbsParameterisation));
+    QxStdAutoPtr<QxSpxSurface> turned;
+    QXKALYXSPX_CHECK(my_SeamAwayFromFace(m_rStore, *source, turned));
+    QXKALYXSPX_CHECK(m_rConverter.ConvertSurface(turned.get() ? turned.get() : source->p_surface, surface,
+                                                 nurbsParameterisation));
     GkFaceData record;
     record.m_ulSurface = m_pImage->m_pSurfaces->Add(surface);
     record.m_UVDomain = surface->GetNaturalUVDomain();

@@ -10,6 +10,7 @@
 #include "GkCurveClass.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkLoop.h"
@@ -469,6 +470,21 @@ long QxKalyxTrimmingTools::SplitAtSeams(GkContext const& context, double toleran
     }
     if (lines.GetSize() == 0)
         return 1000;
+    // A face whose box keeps clear of every seam line lies inside the domain
+    // (a band around the surface would cross a seam): nothing to cut.
+    {
+        GkExtent3d faceBox;
+        if (face->CalculateBoundingBox(faceBox) == 1000) {
+            bool clear = true;
+            for (unsigned long l = 0; l < lines.GetSize() && clear; ++l) {
+                GkExtent3d lineBox;
+                clear = lines[l]->CalculateBoundingBox(lines[l]->GetNaturalInterval(), &lineBox, nullptr) == 1000 &&
+                        faceBox.MinimumDistance(lineBox) > working;
+            }
+            if (clear)
+                return 1000;
+        }
+    }
     // Where the seam lines touch the face's boundary.
     GkTA<GkVertex*> vertices(context);
     GkTA<GkEdge*> edges(context);

@@ -1026,7 +1026,7 @@ long QxSatStandardASCIIOutput::WriteSequenceNumber(unsigned int number)
 
 QxSatHeader::QxSatHeader()
     : m_version(0), m_recordCount(0), m_bodyCount(0), m_flags(0), m_units(0.0), m_resabs(0.0), m_resnor(0.0),
-      m_shapeManagerFile(false)
+      m_shapeManagerFile(false), m_hasTrailer(false), m_trailerFlag(false)
 {
 }
 
@@ -1087,6 +1087,12 @@ long QxSatHeader::Write(QxSatAbstractOutput& output) const
         SAT_CHECK(output.WriteReal(m_resabs));
         SAT_CHECK(output.WriteReal(m_resnor));
         SAT_CHECK(output.WriteNewLine());
+        if (m_hasTrailer && m_version >= 2000) {
+            SAT_CHECK(output.WriteWord(m_trailerFlag ? "T" : "F"));
+            if (m_trailerFlag)
+                SAT_CHECK(output.WriteString(m_trailerText));
+            SAT_CHECK(output.WriteNewLine());
+        }
     }
     if (m_version < 0)
         return SAT_FAIL(1001);
@@ -1154,6 +1160,12 @@ unsigned int const kReservedRecords = 1u << 20;
 
 long QxSatData::Read(QxSatAbstractInput& input, unsigned int count, QxProgressTrackerInterface* tracker)
 {
+    return Read(input, count, tracker, nullptr);
+}
+
+long QxSatData::Read(QxSatAbstractInput& input, unsigned int count, QxProgressTrackerInterface* tracker,
+                     QxSatHeader* header)
+{
     bool endReached = false;
     if (count > 0 && m_records.size() == 0) {
         // Room for the records the header announces, up to a bound, so that
@@ -1172,7 +1184,7 @@ long QxSatData::Read(QxSatAbstractInput& input, unsigned int count, QxProgressTr
         QxProgressTrackerCountdownWrapper countdown(tracker);
         SAT_CHECK(countdown.StartCountdown(count));
         for (unsigned int i = 0; i < count && !endReached; ++i) {
-            SAT_CHECK(ReadEntity(input, endReached));
+            SAT_CHECK(ReadEntity(input, endReached, header));
             if (!endReached)
                 SAT_CHECK(countdown.Tick());
         }
@@ -1180,7 +1192,7 @@ long QxSatData::Read(QxSatAbstractInput& input, unsigned int count, QxProgressTr
         return 1000;
     }
     while (!endReached) {
-        SAT_CHECK(ReadEntity(input, endReached));
+        SAT_CHECK(ReadEntity(input, endReached, header));
         if (tracker)
             SAT_CHECK(tracker->Heartbeat());
     }
@@ -1213,6 +1225,11 @@ QxSatEntityBase* NewEmptyRecord() { return new (std::nothrow) QxSatEntityBase; }
 
 long QxSatData::ReadEntity(QxSatAbstractInput& input, bool& endReached)
 {
+    return ReadEntity(input, endReached, nullptr);
+}
+
+long QxSatData::ReadEntity(QxSatAbstractInput& input, bool& endReached, QxSatHeader* header)
+{
     endReached = false;
     int n = static_cast<int>(m_records.size());
     QxStdString word;
@@ -1222,6 +1239,22 @@ long QxSatData::ReadEntity(QxSatAbstractInput& input, bool& endReached)
     if (status != 1000) {
         endReached = true;
         return 1000;
+    }
+    // A logical where the first record's type should stand is the header's
+    // trailer line of a later version; no record type is a single letter.
+    if (header && m_records.size() == 0 && !header->m_hasTrailer && input.GetVersion() >= 2000 &&
+        (word == "T" || word == "F")) {
+        header->m_hasTrailer = true;
+        header->m_trailerFlag = word == "T";
+        if (header->m_trailerFlag)
+            SAT_CHECK(input.ReadString(header->m_trailerText));
+        status = input.ReadWord(word);
+        if (status == 1002)
+            return SAT_FAIL(1002);
+        if (status != 1000) {
+            endReached = true;
+            return 1000;
+        }
     }
     bool isSequence = false;
     SAT_CHECK(ParseSequenceNumber(word, isSequence, n));
@@ -1258,6 +1291,20 @@ long QxSatData::ReadEntity(QxSatAbstractInput& input, bool& endReached)
         QxStdString dropped;
         SAT_CHECK(input.ReadUnknownData(dropped));
         SAT_CHECK(input.ReadTerminator());
+        // Fields the class does not know for this version: passed over, and
+        // each type named once for the read's report.
+        if (record->GetType() != QX_SAT_ENTITY_BASE) {
+            QxStdString name(record->GetTypeName());
+            SAT_CHECK(QxFOIsOkay(name));
+            bool known = false;
+            for (QxStdString const* it = m_passedOver.begin(); it != m_passedOver.end(); ++it)
+                known = known || *it == name;
+            if (!known) {
+                m_passedOver.push_back(name);
+                SAT_CHECK(QxFOIsOkay(m_passedOver));
+                SAT_CHECK(QxFOIsOkay(m_passedOver[m_passedOver.size() - 1]));
+            }
+        }
     }
     SAT_CHECK(AddEntity(n, record.release()));
     return 1000;
@@ -1573,7 +1620,7 @@ long QxSatFile::Read(QxSatAbstractInput& input, QxProgressTrackerInterface* trac
     input.SetSubtypeData(&m_subtypeData);
     if (m_header.m_recordCount < 0)
         return SAT_FAIL(1001);
-    SAT_CHECK(m_data.Read(input, static_cast<unsigned int>(m_header.m_recordCount), tracker));
+    SAT_CHECK(m_data.Read(input, static_cast<unsigned int>(m_header.m_recordCount), tracker, &m_header));
     return 1000;
 }
 

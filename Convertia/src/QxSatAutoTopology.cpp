@@ -6,6 +6,10 @@ char const* const kSource = "Convertia/src/QxSatAuto";
 
 #include "QxSatInternal.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
 namespace {
 
 // The gate of the bounding-box group shared by the topology records.
@@ -84,13 +88,52 @@ bool IsTypedLoop(QxStdString const& word) { return word == "periphery" || word =
 
 QX_SAT_DEFINE_ENTITY(QxSatEntityBody, QxSatGeomEntityBase, QX_SAT_ENTITY_BODY, "body")
 
-QxSatEntityBody::QxSatEntityBody() : m_lump(-1), m_wire(-1), m_transform(-1), m_hasBox(false), m_box() {}
+QxSatEntityBody::QxSatEntityBody()
+    : m_hasLeadingInt(false), m_leadingInt(0), m_lump(-1), m_wire(-1), m_transform(-1), m_hasBox(false), m_box()
+{
+}
+
+namespace {
+
+// A whole word as a decimal int, or false.
+bool ParseInt(char const* text, int& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    long const read = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || read < INT_MIN || read > INT_MAX)
+        return false;
+    value = static_cast<int>(read);
+    return true;
+}
+
+} // namespace
 
 long QxSatEntityBody::Read(QxSatAbstractInput& input)
 {
     SAT_CHECK(QxSatGeomEntityBase::Read(input));
     if (input.GetVersion() <= 100)
         return SAT_FAIL(1001);
+    m_hasLeadingInt = false;
+    if (input.GetVersion() >= 2000) {
+        // The lump pointer, or the integer that later versions put ahead of it.
+        QxStdString word;
+        SAT_CHECK(input.ReadWord(word));
+        SAT_CHECK(QxFOIsOkay(word));
+        char const* text = word.c_str();
+        if (text[0] == '$') {
+            if (!ParseInt(text + 1, m_lump))
+                return SAT_FAIL(1001);
+        } else {
+            if (!ParseInt(text, m_leadingInt))
+                return SAT_FAIL(1001);
+            m_hasLeadingInt = true;
+            SAT_CHECK(input.ReadPointer(m_lump));
+        }
+        SAT_CHECK(ReadPointers(input, {&m_wire, &m_transform}));
+        SAT_CHECK(ReadBox(input, m_hasBox, m_box));
+        return 1000;
+    }
     SAT_CHECK(ReadPointers(input, {&m_lump, &m_wire, &m_transform}));
     SAT_CHECK(ReadBox(input, m_hasBox, m_box));
     return 1000;
@@ -101,6 +144,8 @@ long QxSatEntityBody::Write(QxSatAbstractOutput& output) const
     SAT_CHECK(QxSatGeomEntityBase::Write(output));
     if (output.GetVersion() <= 100)
         return SAT_FAIL(1001);
+    if (m_hasLeadingInt && output.GetVersion() >= 2000)
+        SAT_CHECK(output.WriteInt(m_leadingInt));
     SAT_CHECK(WritePointers(output, {m_lump, m_wire, m_transform}));
     SAT_CHECK(WriteBox(output, m_hasBox, m_box));
     return 1000;
@@ -116,6 +161,8 @@ long QxSatEntityBody::RenumberSatPointers(QxSatRenumberer const& renumberer)
 long QxSatEntityBody::CopyTo(QxSatEntityBody* target) const
 {
     SAT_CHECK(QxSatGeomEntityBase::CopyTo(target));
+    target->m_hasLeadingInt = m_hasLeadingInt;
+    target->m_leadingInt = m_leadingInt;
     target->m_lump = m_lump;
     target->m_wire = m_wire;
     target->m_transform = m_transform;

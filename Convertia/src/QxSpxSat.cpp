@@ -23,12 +23,13 @@ long Guarded(F&& body)
     }
 }
 
-long SendLine(QxAbstractMessageLogger& logger, char const* prefix, QxStdString const& fileName)
+long SendLine(QxAbstractMessageLogger& logger, char const* prefix, QxStdString const& fileName,
+              QxMessageSeverityClass severity = QX_MESSAGE_HEADLINE)
 {
     QxStdString line(prefix);
     line += fileName;
     SAT_CHECK(QxFOIsOkay(line));
-    SAT_CHECK(logger.Send(QX_MESSAGE_HEADLINE, line));
+    SAT_CHECK(logger.Send(severity, line));
     return 1000;
 }
 
@@ -85,10 +86,18 @@ private:
     bool m_seen;
 };
 
-// Warns of what the file model kept or dropped because the file was damaged:
-// records kept empty after a failed read, and a missing end marker.
+// Warns of what the file model kept or dropped because the file was damaged
+// or newer than the reader: records kept empty after a failed read, fields
+// passed over (once for each record type), and a missing end marker.
 long ReportReadDamage(QxSatFile const& file, bool markerSeen, QxAbstractMessageLogger& logger)
 {
+    QxStdVector<QxStdString> const& passed = file.GetPassedOverTypes();
+    for (QxStdString const* it = passed.begin(); it != passed.end(); ++it) {
+        char text[200];
+        std::snprintf(text, sizeof text, "Fields beyond those of SAT version %d passed over in %s records",
+                      file.GetVersion(), it->c_str());
+        SAT_CHECK(logger.Send(QX_MESSAGE_WARNING, text));
+    }
     for (QxSatData::Entry const* e = file.BeginData(); e != file.EndData(); ++e) {
         if (e->second->GetType() != QX_SAT_ENTITY_BASE)
             continue;
@@ -140,6 +149,17 @@ long ReadFull(QxStdString const& fileName, QxSatFile& file, stacks* workspace, Q
     SAT_CHECK(importer.PassEntityCounts(points, curves, surfaces, trimmed, breps, faces));
     SAT_CHECK(SendLine(logger, "Transferring ", fileName));
     SAT_CHECK(processor.SendToInterface(importer));
+    // A file that holds bodies, or records that could not be read, and of
+    // which nothing could be made is not a success. Free points and curves
+    // are not looked for, so a file of them alone delivers nothing and
+    // succeeds.
+    unsigned int meant = 0;
+    for (QxSatData::Entry const* e = file.BeginData(); e != file.EndData(); ++e)
+        meant += e->second->GetType() == QX_SAT_ENTITY_BODY || e->second->GetType() == QX_SAT_ENTITY_BASE;
+    if (processor.GetDeliveredCount() == 0 && meant > 0) {
+        SAT_CHECK(SendLine(logger, "Nothing could be delivered from ", fileName, QX_MESSAGE_ERROR));
+        return SAT_FAIL(1001);
+    }
     SAT_CHECK(SendLine(logger, "Finished with ", fileName));
     return 1000;
 }

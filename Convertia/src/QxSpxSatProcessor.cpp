@@ -15,7 +15,7 @@ static char const* const kSource = "QxSpxSatProcessor";
 
 QxSpxSatProcessor::QxSpxSatProcessor(QxSatFile& file, stacks* workspace, QxAbstractMessageLogger& logger,
                                      QxProgressTrackerInterface* tracker)
-    : m_file(file), m_workspace(workspace), m_logger(logger), m_tracker(tracker)
+    : m_file(file), m_workspace(workspace), m_logger(logger), m_tracker(tracker), m_delivered(0)
 {
 }
 
@@ -101,7 +101,8 @@ long QxSpxSatProcessor::SendToInterface(QxSpxImporterInterface& importer)
             continue;
         QxSatIdentifier id(number);
         // A refused delivery is already in the importer's log; the walk goes on.
-        PassObject(importer, id, object.get());
+        if (PassObject(importer, id, object.get()) == 1000)
+            ++m_delivered;
     }
     if (m_tracker)
         SAT_CHECK(m_tracker->EndCountdown());

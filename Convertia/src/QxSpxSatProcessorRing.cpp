@@ -82,7 +82,7 @@ bool Nearest(surface* s, point const& p, bool search, double& u, double& v, poin
     double const v0 = kv->knots[0], v1 = kv->knots[kv->last];
     std::vector<std::pair<double, double> > starts(1, std::make_pair(u, v));
     if (search) {
-        int const n = 12;
+        int const n = 6;
         double best = -1.0;
         for (int i = 0; i <= n; ++i)
             for (int j = 0; j <= n; ++j) {

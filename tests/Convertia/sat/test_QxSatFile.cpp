@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+using sattest::Header;
 using sattest::ReadText;
 using sattest::Rewritten;
 using sattest::WriteText;
@@ -60,6 +61,35 @@ TEST(QxSatFile, HeaderVersionsAndShapeManagerOffset)
         EXPECT_EQ(1000, WriteText(file, written));
         EXPECT_EQ(c.written, written);
     }
+}
+
+// Later versions follow the tolerances with a line of a logical and, when it
+// is true, a text; it is kept with the header and written back.
+TEST(QxSatFile, HeaderTrailerOfLaterVersions)
+{
+    for (char const* trailer : {"T @12 RQYECMKFG7W6 \n", "F \n"}) {
+        std::string const text = Header(2800) + trailer + "body $-1 -1 -1 $-1 0 $1 $-1 $2 F #\nEnd-of-ACIS-data \n";
+        QxSatFile file;
+        ASSERT_EQ(1000, ReadText(text, file)) << trailer;
+        EXPECT_TRUE(file.GetHeader().m_hasTrailer);
+        bool const flag = trailer[0] == 'T';
+        EXPECT_EQ(flag, file.GetHeader().m_trailerFlag);
+        EXPECT_EQ(std::string(flag ? "RQYECMKFG7W6" : ""), std::string(file.GetHeader().m_trailerText.c_str()));
+        ASSERT_EQ(1u, file.GetNumberEntities());
+        ASSERT_NE(nullptr, QxSatEntityBody::Get(file, 0));
+        EXPECT_EQ(1, QxSatEntityBody::Get(file, 0)->m_lump);
+        std::string written;
+        ASSERT_EQ(1000, WriteText(file, written));
+        EXPECT_NE(std::string::npos, written.find(flag ? "\nT 12 RQYECMKFG7W6 \n-0 body $-1 -1 -1 $-1 0 $1"
+                                                       : "\nF \n-0 body $-1 -1 -1 $-1 0 $1"))
+            << written;
+        EXPECT_EQ(written, Rewritten(written));
+    }
+    // Before version 2000 a logical there is a record type, as any word is.
+    QxSatFile older;
+    ASSERT_EQ(1000, ReadText(Header(1600) + "T @3 abc #\nEnd-of-ACIS-data \n", older));
+    EXPECT_FALSE(older.GetHeader().m_hasTrailer);
+    EXPECT_EQ(1u, older.GetNumberEntities());
 }
 
 TEST(QxSatFile, BadHeadersFail)

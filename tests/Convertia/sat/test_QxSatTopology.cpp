@@ -20,6 +20,9 @@ TEST(QxSatTopology, RecordsReadAndWriteTheirVersionedFields)
         {700, "body $-1 -1 $-1 $1 $-1 $2 #", QX_SAT_ENTITY_BODY},
         {800, "body $-1 -1 $-1 $1 $-1 $-1 T 0 0 0 1 1 1 #", QX_SAT_ENTITY_BODY},
         {20800, "body $-1 -1 $-1 $1 $-1 $-1 #", QX_SAT_ENTITY_BODY},
+        // Later versions may put an integer ahead of the lump.
+        {2800, "body $-1 -1 -1 $-1 0 $1 $-1 $2 F #", QX_SAT_ENTITY_BODY},
+        {2800, "body $-1 -1 -1 $-1 $1 $-1 $2 F #", QX_SAT_ENTITY_BODY},
         {1100, "lump $-1 -1 7 $-1 $-1 $2 $0 F #", QX_SAT_ENTITY_LUMP},
         {106, "wire $-1 $-1 $3 $0 #", QX_SAT_ENTITY_WIRE},
         {700, "wire $-1 -1 $-1 $-1 $3 $0 $-1 out #", QX_SAT_ENTITY_WIRE},

@@ -16,6 +16,7 @@
 #include "GkEdge.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -35,6 +36,12 @@ struct Shell {
     double hi[3] = {1, 1, 1};
     bool inward = false;
     std::vector<int> flipped;
+    // Further boxes in the same shell, each given as its low and high
+    // corner; they share the corners and edges they meet at. With
+    // interleaveRings the coedges of an edge that four faces meet at are
+    // ringed so that neighbours in the ring belong to different boxes.
+    std::vector<std::array<double, 6>> more;
+    bool interleaveRings = false;
 };
 
 // Writes the records of one body. Extra is inserted as the body's first own
@@ -71,7 +78,7 @@ public:
         std::snprintf(header, sizeof header, "%d %d 1 0\n", m_version, static_cast<int>(m_records.size()));
         std::string text = header;
         if (m_version >= 200)
-            text += "4 test 4 ACIS 24 Thu Jan  1 00:00:00 2026\n1 9.9999999999999995e-07 1e-10\n";
+            text += "4 test 4 v1.0 24 Thu Jan  1 00:00:00 2026\n1 9.9999999999999995e-07 1e-10\n";
         text += headerExtra;
         for (size_t i = 0; i < m_records.size(); ++i)
             text += m_records[i].first + " " + Base() + m_records[i].second + " #\n";
@@ -130,43 +137,57 @@ private:
 
     void BoxFaces(Shell const& s, int shell)
     {
-        // Corner k has x from bit 0, y from bit 1, z from bit 2.
-        auto corner = [&](int k, double* p) {
-            for (int a = 0; a < 3; ++a)
-                p[a] = (k >> a) & 1 ? s.hi[a] : s.lo[a];
+        // Corners are shared by position across the boxes of the shell, and
+        // so are the edges between them.
+        std::vector<std::array<double, 3>> corners;
+        auto cornerId = [&](double const* p) {
+            for (size_t i = 0; i < corners.size(); ++i)
+                if (corners[i][0] == p[0] && corners[i][1] == p[1] && corners[i][2] == p[2])
+                    return static_cast<int>(i);
+            corners.push_back({p[0], p[1], p[2]});
+            return static_cast<int>(corners.size()) - 1;
         };
         struct FaceLoop {
             int corners[4];
             double normal[3];
             double root[3];
         };
+        std::vector<std::array<double, 6>> boxes(1, {s.lo[0], s.lo[1], s.lo[2], s.hi[0], s.hi[1], s.hi[2]});
+        boxes.insert(boxes.end(), s.more.begin(), s.more.end());
         std::vector<FaceLoop> faces;
-        for (int a = 0; a < 3; ++a)
-            for (int side = 0; side < 2; ++side) {
-                int const b = (a + 1) % 3, c = (a + 2) % 3;
-                int const bits[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-                FaceLoop f{};
-                for (int i = 0; i < 4; ++i)
-                    f.corners[i] = (side << a) | (bits[i][0] << b) | (bits[i][1] << c);
-                // Counter-clockwise about +a; the low side faces -a.
-                bool const outward = side == 1;
-                bool const ccw = outward != s.inward;
-                if (!ccw)
-                    std::swap(f.corners[1], f.corners[3]);
-                f.normal[a] = side == 1 ? 1.0 : -1.0;
-                corner(f.corners[0], f.root);
-                faces.push_back(f);
-            }
+        for (auto const& box : boxes)
+            for (int a = 0; a < 3; ++a)
+                for (int side = 0; side < 2; ++side) {
+                    int const b = (a + 1) % 3, c = (a + 2) % 3;
+                    int const bits[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                    FaceLoop f{};
+                    for (int i = 0; i < 4; ++i) {
+                        int const k = (side << a) | (bits[i][0] << b) | (bits[i][1] << c);
+                        double p[3];
+                        for (int d = 0; d < 3; ++d)
+                            p[d] = (k >> d) & 1 ? box[3 + d] : box[d];
+                        f.corners[i] = cornerId(p);
+                    }
+                    // Counter-clockwise about +a; the low side faces -a.
+                    bool const outward = side == 1;
+                    bool const ccw = outward != s.inward;
+                    if (!ccw)
+                        std::swap(f.corners[1], f.corners[3]);
+                    f.normal[a] = side == 1 ? 1.0 : -1.0;
+                    for (int d = 0; d < 3; ++d)
+                        f.root[d] = corners[f.corners[0]][d];
+                    faces.push_back(f);
+                }
         std::vector<int> faceRecords, loopRecords, surfaceRecords;
         for (size_t i = 0; i < faces.size(); ++i) {
             faceRecords.push_back(Add("face", ""));
             loopRecords.push_back(Add("loop", ""));
             surfaceRecords.push_back(Add("plane-surface", ""));
         }
+        std::vector<std::vector<int>> coedges(faces.size());
+        std::map<std::pair<int, int>, std::vector<int>> coedgesOfEdge;
         std::map<std::pair<int, int>, int> edgeOf;
         std::map<int, int> vertexOf;
-        std::vector<std::vector<int>> coedges(faces.size());
-        std::map<int, std::vector<int>> coedgesOfEdge;
         for (size_t i = 0; i < faces.size(); ++i)
             for (int j = 0; j < 4; ++j)
                 coedges[i].push_back(Add("coedge", ""));
@@ -194,42 +215,38 @@ private:
                                                (m_version >= 1000 ? " unknown" : "");
             for (int j = 0; j < 4; ++j) {
                 int const p = f.corners[j], q = f.corners[(j + 1) % 4];
-                std::pair<int, int> const key(std::min(p, q), std::max(p, q));
-                if (!edgeOf.count(key))
-                    edgeOf[key] = -1;
-                coedgesOfEdge[key.first * 8 + key.second].push_back(coedges[i][j]);
+                coedgesOfEdge[std::make_pair(std::min(p, q), std::max(p, q))].push_back(coedges[i][j]);
             }
         }
-        for (auto& e : edgeOf) {
+        for (auto& e : coedgesOfEdge) {
+            // A ring of four in the order of the faces holds each box's two
+            // faces side by side; interleaved, no two neighbours close a wedge.
+            if (s.interleaveRings && e.second.size() == 4)
+                std::swap(e.second[1], e.second[2]);
             int const a = e.first.first, b = e.first.second;
             for (int k : {a, b})
                 if (!vertexOf.count(k)) {
                     int const v = Add("vertex", "");
                     int const pt = Add("point", "");
-                    double p[3];
-                    corner(k, p);
-                    m_records[pt].second = Vec(p);
+                    m_records[pt].second = Vec(corners[k].data());
                     vertexOf[k] = v;
                 }
             int const edge = Add("edge", "");
             int const curve = Add("straight-curve", "");
-            e.second = edge;
-            double pa[3], pb[3], d[3];
-            corner(a, pa);
-            corner(b, pb);
+            edgeOf[e.first] = edge;
+            double d[3];
             double length = 0;
             for (int k = 0; k < 3; ++k) {
-                d[k] = pb[k] - pa[k];
+                d[k] = corners[b][k] - corners[a][k];
                 length += d[k] * d[k];
             }
             length = std::sqrt(length);
             for (double& x : d)
                 x /= length;
-            m_records[curve].second = Vec(pa) + Vec(d) + " I I";
-            std::vector<int> const& uses = coedgesOfEdge[a * 8 + b];
+            m_records[curve].second = Vec(corners[a].data()) + Vec(d) + " I I";
             bool const params = m_version <= 100 || m_version > 400;
             m_records[edge].second = Ptr(vertexOf[a]) + (params ? Num(0) : "") + Ptr(vertexOf[b]) +
-                                     (params ? Num(length) : "") + Ptr(uses[0]) + Ptr(curve) + " forward" +
+                                     (params ? Num(length) : "") + Ptr(e.second[0]) + Ptr(curve) + " forward" +
                                      (m_version > 400 ? " @7 unknown" : "") + Box();
         }
         for (auto const& v : vertexOf) {
@@ -244,8 +261,10 @@ private:
             for (int j = 0; j < 4; ++j) {
                 int const p = faces[i].corners[j], q = faces[i].corners[(j + 1) % 4];
                 std::pair<int, int> const key(std::min(p, q), std::max(p, q));
-                std::vector<int> const& uses = coedgesOfEdge[key.first * 8 + key.second];
-                int const partner = uses[0] == coedges[i][j] ? uses[1] : uses[0];
+                // The coedges of an edge are partners in a ring.
+                std::vector<int> const& uses = coedgesOfEdge[key];
+                size_t const at = std::find(uses.begin(), uses.end(), coedges[i][j]) - uses.begin();
+                int const partner = uses.size() > 1 ? uses[(at + 1) % uses.size()] : -1;
                 m_records[coedges[i][j]].second = Ptr(coedges[i][(j + 1) % 4]) + Ptr(coedges[i][(j + 3) % 4]) +
                                                   Ptr(partner) + Ptr(edgeOf[key]) + Sense(p > q) +
                                                   Ptr(loopRecords[i]) + Ptr(-1);

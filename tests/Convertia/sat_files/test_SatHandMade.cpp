@@ -1,13 +1,17 @@
 // Small SAT bodies written by hand, one for each way a real file went wrong:
 // a lump with void shells, faces whose surface points the other way than the
-// face, and records of a newer version than the Parts describe. Each is read
+// face, and records of a newer version than the reader knows. Each is read
 // into kernel B-reps and measured against its closed form.
 
 #include "SatFixtures.h"
+#include "QxSpxSat.h"
+#include "sat/SatTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,5 +102,116 @@ INSTANTIATE_TEST_SUITE_P(
                  7000.0,
                  3000.0}),
     [](::testing::TestParamInfo<LumpCase> const& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// Records of a later version than the reader knows: the header line that
+// follows the tolerances, the integer a body carries ahead of its lump, and
+// fields after those a record's class reads. Each is read past, the body is
+// made, and what was passed over is named once per record type.
+struct NewerCase {
+    char const* name;
+    int version;
+    char const* headerExtra;
+    char const* bodyExtra;
+    char const* faceTrailing;
+    std::vector<std::string> warnings;
+};
+
+class SatNewer : public ::testing::TestWithParam<NewerCase> {};
+
+TEST_P(SatNewer, RecordsAreReadPastAndTheBodyIsMade)
+{
+    NewerCase const& c = GetParam();
+    GkContext context{1000, 200, 200, 200};
+    qxtest::KeepLogger log;
+    satfiles::SolidsApart r;
+    std::string const text =
+        SatWriter(c.version, c.bodyExtra, c.faceTrailing).Text({Box(0, 0, 0, 2, 3, 4)}, c.headerExtra);
+    ASSERT_EQ(satfiles::ReadText(context, text, log, r), 1000) << text;
+    ASSERT_EQ(r.breps.size(), 1u);
+    EXPECT_TRUE(satfiles::Closed(r.breps[0]));
+    satfiles::Measure const m = satfiles::Precise(r.breps[0]);
+    EXPECT_NEAR(m.volume, 24.0, 24e-6);
+    EXPECT_NEAR(m.area, 52.0, 52e-6);
+    EXPECT_EQ(log.AtSeverity(4), c.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandMade, SatNewer,
+    ::testing::Values(
+        NewerCase{"BodyOfVersion2800", 2800, "T @12 RQYECMKFG7W6\n", " 0", "", {}},
+        NewerCase{"HeaderLineWithoutText", 2800, "F\n", " 0", "", {}},
+        NewerCase{"BodyWithoutTheInteger", 2800, "", "", "", {}},
+        NewerCase{"FacesWithFieldsOfALaterVersion",
+                  1600,
+                  "",
+                  "",
+                  " T 7 @3 abc",
+                  {"Fields beyond those of SAT version 1600 passed over in face records"}}),
+    [](::testing::TestParamInfo<NewerCase> const& info) { return std::string(info.param.name); });
+
+// A body whose lump is missing leaves nothing to deliver: the read says so.
+TEST(SatNewer, NothingDeliveredIsNoSuccess)
+{
+    GkContext context{1000, 200, 200, 200};
+    qxtest::KeepLogger log;
+    satfiles::SolidsApart r;
+    std::string const text = SatWriter(2800, " x").Text({Box(0, 0, 0, 1, 1, 1)});
+    EXPECT_EQ(satfiles::ReadText(context, text, log, r), 1001);
+    EXPECT_TRUE(r.breps.empty());
+    EXPECT_EQ(log.Count("Record 0 could not be read and is kept empty", 4), 1);
+    EXPECT_EQ(log.Count("Nothing could be delivered from hand-made.sat", 5), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Two boxes of one shell that touch along an edge: the four faces there close
+// two wedges of material, one in each box, whatever order the file rings
+// their coedges in. Each wedge gets an edge of its own: the store holds the
+// two boxes' 24 edges, each used by faces of one box only.
+TEST(SatEdgeRing, EachWedgeOfMaterialGetsAnEdgeOfItsOwn)
+{
+    for (bool interleave : {false, true}) {
+        SCOPED_TRACE(interleave);
+        Shell boxes = Box(0, 0, 0, 1, 1, 1);
+        boxes.more = {{1, 1, 0, 2, 2, 1}};
+        boxes.interleaveRings = interleave;
+        std::string const text = SatWriter(1600).Text({boxes});
+        QxSatFile file;
+        ASSERT_EQ(sattest::ReadText(text, file), 1000);
+        QxSatEntityShell const* shell = QxSatEntityShell::Get(file, 2);
+        ASSERT_NE(shell, nullptr);
+        qxtest::KeepLogger log;
+        QxSpxStack workspace;
+        QxSpxSatProcessor processor(file, workspace(), log, nullptr);
+        QxSatSolidComponentInfo info;
+        bool failed = false;
+        QxSpxShell* made = nullptr;
+        QxStdVector<QxSpxCurve*> curves;
+        // The two boxes meet along the edge only: split there, the shell
+        // falls apart into two (and is not made), but its faces are stored.
+        processor.ProcessShell(2, *shell, info, failed, made, curves);
+        delete made;
+        EXPECT_FALSE(failed);
+        QxSpxSolidComponents const& store = info.GetComponents();
+        ASSERT_EQ(store.GetNumberFaces(), 12u);
+        EXPECT_EQ(store.GetNumberEdges(), 24u);
+        std::map<unsigned int, std::set<unsigned int>> boxesOfEdge;
+        for (unsigned int f = 0; f < store.GetNumberFaces(); ++f)
+            for (std::uint32_t const* l = store.GetFace(f)->p_loops.begin(); l != store.GetFace(f)->p_loops.end(); ++l)
+                for (QxSpxSolidEdgeUse* const* u = store.GetLoop(*l)->p_edge_uses.begin();
+                     u != store.GetLoop(*l)->p_edge_uses.end(); ++u)
+                    if ((*u)->p_is_edge)
+                        boxesOfEdge[(*u)->p_index].insert(f / 6);
+        EXPECT_EQ(boxesOfEdge.size(), 24u);
+        for (auto const& e : boxesOfEdge)
+            EXPECT_EQ(e.second.size(), 1u) << "edge " << e.first;
+    }
+}
 
 } // namespace

@@ -318,7 +318,9 @@ TEST_F(SatImport, TolerantEdgeOfAPlainCoedgeFailsItsFaces)
     std::string const text = Tolerant(satimport::CubesText({1.0}), false);
     qxtest::KeepLogger logger;
     sattr::Delivered back;
-    ASSERT_EQ(1000, sattr::ReadSat(text, back, logger)) << text;
+    // Nothing is left of the file's one body: the read says so.
+    ASSERT_EQ(1001, sattr::ReadSat(text, back, logger)) << text;
+    EXPECT_EQ(1, logger.Count("Nothing could be delivered from memory.sat", 5)) << text;
     EXPECT_EQ(0u, back.breps.size());
     int faces = 0;
     for (std::string const& m : logger.AtSeverity(5))
@@ -389,15 +391,18 @@ TEST_F(SatImport, ReadDamageIsLoggedAsWarnings)
     struct Case {
         std::string records;
         std::string warning;
+        // A record that could not be read, of a file that delivers nothing,
+        // fails the read.
+        long status;
     } const cases[] = {
         {"-0 point $-1 -1 $-1 1 2 #\n-1 point $-1 -1 $-1 1 2 3 #\nEnd-of-ACIS-data \n",
-         "Record 0 could not be read and is kept empty"},
-        {"-0 point $-1 -1 $-1 1 2 3 #\n", "End marker missing after record 0"},
+         "Record 0 could not be read and is kept empty", 1001},
+        {"-0 point $-1 -1 $-1 1 2 3 #\n", "End marker missing after record 0", 1000},
     };
     for (Case const& c : cases) {
         qxtest::KeepLogger logger;
         sattr::Delivered back;
-        EXPECT_EQ(1000, sattr::ReadSat(header + c.records, back, logger));
+        EXPECT_EQ(c.status, sattr::ReadSat(header + c.records, back, logger));
         EXPECT_EQ(1, logger.Count(c.warning, 4)) << c.records;
     }
     // A sound file warns of nothing.
@@ -438,8 +443,9 @@ TEST_F(SatImport, DamagedFilesGiveAStatus)
     } const cases[] = {
         // A sequence number beyond the range of record numbers.
         {"-99999999999 point $-1 -1 $-1 1 2 3 #\nEnd-of-ACIS-data \n", 1001, 0},
-        // A subtype that refers to itself: the record is kept empty.
-        {"-0 intcurve-curve $-1 -1 $-1 forward { ref 0 } I I #\nEnd-of-ACIS-data \n", 1000, 1},
+        // A subtype that refers to itself: the record is kept empty, and the
+        // file delivers nothing.
+        {"-0 intcurve-curve $-1 -1 $-1 forward { ref 0 } I I #\nEnd-of-ACIS-data \n", 1001, 1},
     };
     for (Case const& c : cases) {
         qxtest::KeepLogger logger;
