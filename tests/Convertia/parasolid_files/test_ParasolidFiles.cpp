@@ -147,16 +147,21 @@ FileCase const kFiles[] = {
      1e-6, 1e-16,
      "Schema version 34101 is newer than the built-in schema 18106; node types are read as the schema changes in "
      "the file give them"},
-    {"brepm_example_part.x_t", 1000, 1, 1, 5.491176542e-4, 5.39543404e-2, 1e-4, 1e-7,
+    // Measured; its six faces on tori are quarter tubes between iso lines of
+    // their tori, each of the area r du (R dv + r d(sin v)) its own loop
+    // gives. Taking each of them for the rest of its torus instead adds the
+    // six tori whole: 1.1305e-3 of area and 5.9218e-7 of volume.
+    {"brepm_example_part.x_t", 1000, 1, 1, 5.485254780e-4, 5.282388847e-2, 1e-4, 1e-7,
      "Schema version 32001 is newer than the built-in schema 18106; node types are read as the schema changes in "
      "the file give them"},
     {"ansysed_gingerbread.x_t", 1000, 1, 1, 3.843837481e-05, 2.086742015e-2, 1e-4, 1e-7,
      "Schema version 35102 is newer than the built-in schema 18106; node types are read as the schema changes in "
      "the file give them"},
-    // Three quarter-sphere faces whose boundary runs over the sphere's pole
-    // come out turned (each of negative area), which turns the volume: the
-    // conversion's to mend.
-    {"pygeom_rci_std.x_t", 1000, 1, 1, -9.760457047e-3, 6.846281874e-1, 1e-4, 1e-7,
+    // Measured. Its six half tubes on tori each have the area their loops
+    // give in the torus's parameters. Known fault, kept so that a change
+    // shows: the quarter-sphere faces whose boundary runs over the sphere's
+    // pole come out turned, so the volume is not yet the part's.
+    {"pygeom_rci_std.x_t", 1000, 1, 1, 1.756467070e-2, 6.927890783e-1, 1e-4, 1e-7,
      "Schema version 20000 is newer than the built-in schema 18106 and the file carries no schema changes; nodes "
      "are read with the built-in fields of their types, and in the text form values after them are skipped"},
 };
