@@ -141,6 +141,8 @@ long QxKalyxTrimmingTools::SplitAtPoles(GkContext const& context, double toleran
             if (2.0 * tolerance > curve->ApproximateLength(GkExtent1d(I.GetMin(), t), 2) ||
                 2.0 * tolerance > curve->ApproximateLength(GkExtent1d(t, I.GetMax()), 2))
                 continue;
+            // The kernel splits an edge only while an edit is in progress.
+            GkTemporaryChangeValue<int> editing(brep->EditInProgressFlag(), 1);
             int const saved = brep->GetMakeComposites();
             brep->SetMakeComposites(1);
             GkEdge* first = nullptr;

@@ -157,11 +157,13 @@ FileCase const kFiles[] = {
     {"ansysed_gingerbread.x_t", 1000, 1, 1, 3.843837481e-05, 2.086742015e-2, 1e-4, 1e-7,
      "Schema version 35102 is newer than the built-in schema 18106; node types are read as the schema changes in "
      "the file give them"},
-    // Measured. Its six half tubes on tori each have the area their loops
-    // give in the torus's parameters. Known fault, kept so that a change
-    // shows: the quarter-sphere faces whose boundary runs over the sphere's
-    // pole come out turned, so the volume is not yet the part's.
-    {"pygeom_rci_std.x_t", 1000, 1, 1, 1.756467070e-2, 6.927890783e-1, 1e-4, 1e-7,
+    // Measured: a hub cylinder with three curved slots of stadium section
+    // ending in half capsules. Its six half tubes on tori each have the area
+    // their loops give in the torus's parameters, its six quarter spheres
+    // pi r^2, each with the solid on its inside. Rough check: hub plus three
+    // slots swept from the hub's wall, (pi r^2 + 2 r h) R du, and their ends
+    // make 0.01939, the hub's curved wall left out.
+    {"pygeom_rci_std.x_t", 1000, 1, 1, 1.949647334e-2, 6.927890780e-1, 1e-4, 1e-7,
      "Schema version 20000 is newer than the built-in schema 18106 and the file carries no schema changes; nodes "
      "are read with the built-in fields of their types, and in the text form values after them are skipped"},
 };
