@@ -13,6 +13,8 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
 #include "GkTArray.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +180,40 @@ std::string CaseName(::testing::TestParamInfo<FileCase> const& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ParasolidCorpus, ::testing::ValuesIn(kFiles), CaseName);
+
+// Six fillets on tori, each with an edge on the outer equator, the seam of the
+// tube angle of the torus's form. A seam that meets a face only along its
+// edges cuts nothing: the part keeps its 66 faces, and only the one cylinder
+// face that runs across its seam becomes two. A face cut off along such an
+// edge would have no area.
+TEST(ParasolidCorpus, FacesAlongASeamAreNotCutAlongIt)
+{
+    std::string const path = std::string(GK_CORPUS_DIR) + "/parasolid/brepm_example_part.x_t";
+    if (!Exists(path))
+        GTEST_SKIP() << "corpus file absent: " << path;
+    GkContext context{1000, 200, 200, 200};
+    Read read;
+    ReadInto(context, path, read);
+    ASSERT_EQ(read.status, 1000);
+    ASSERT_EQ(read.breps.size(), 1u);
+    GkTA<GkFace*> faces(context);
+    read.breps[0]->GetFaces(faces);
+    EXPECT_EQ(faces.GetSize(), 67u);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFaceuse* up = nullptr;
+        GkFaceuse* other = nullptr;
+        faces[i]->GetFaceuses(up, other);
+        ASSERT_NE(up, nullptr);
+        double area = 0, volume = 0;
+        GkTA<GkVector3d> moments(context);
+        ASSERT_EQ(faces[i]->ComputePreciseProperties(up->GetOrientation(), 1e-7, GkVector3d(0, 0, 0), 1e-6, 0.0, area,
+                                                     volume, moments),
+                  1000);
+        EXPECT_GT(area, 1e-9) << "face " << i;
+    }
+    for (GkBrep* brep : read.breps)
+        delete brep;
+}
 
 TEST(ParasolidCorpus, EveryFileOfTheFolderIsInTheTable)
 {
