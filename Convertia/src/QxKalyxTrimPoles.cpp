@@ -141,12 +141,16 @@ long QxKalyxTrimmingTools::SplitAtPoles(GkContext const& context, double toleran
             if (2.0 * tolerance > curve->ApproximateLength(GkExtent1d(I.GetMin(), t), 2) ||
                 2.0 * tolerance > curve->ApproximateLength(GkExtent1d(t, I.GetMax()), 2))
                 continue;
-            // The kernel splits edges only while an edit is in progress.
+            // The kernel splits an edge only while an edit is in progress.
             GkTemporaryChangeValue<int> editing(brep->EditInProgressFlag(), 1);
+            int const saved = brep->GetMakeComposites();
+            brep->SetMakeComposites(1);
             GkEdge* first = nullptr;
             GkEdge* second = nullptr;
             GkVertex* vertex = nullptr;
-            QXTRIM_CHECK(brep->MakeVertexSplitEdge(edge, t, first, second, vertex));
+            long const status = brep->MakeVertexSplitEdge(edge, t, first, second, vertex);
+            brep->SetMakeComposites(saved);
+            QXTRIM_CHECK(status);
         }
     }
     return 1000;

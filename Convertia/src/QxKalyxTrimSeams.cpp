@@ -97,6 +97,54 @@ long my_SeparatePieces(GkFace* face, GkTA<GkFace*>& newFaces)
     return 1000;
 }
 
+// Whether a piece of a seam line between two points of the face's boundary
+// runs along one of the face's edges: samples of it lie on the edge.
+long my_AlongAnEdge(GkCurve const* line, GkExtent1d const& piece, GkTA<GkEdge*> const& edges, double tolerance,
+                    bool& along)
+{
+    along = false;
+    for (unsigned long e = 0; e < edges.GetSize() && !along; ++e) {
+        bool all = true;
+        for (int k = 1; k < 4 && all; ++k) {
+            GkVector3d point;
+            QXTRIM_CHECK(line->EvaluatePoint(piece.m_dMin + (piece.m_dMax - piece.m_dMin) * k / 4.0, point));
+            int found = 0;
+            double t = 0.0, distance = 0.0;
+            QXTRIM_CHECK(edges[e]->ClosestPoint(point, found, t, distance));
+            all = found && distance < tolerance;
+        }
+        along = all;
+    }
+    return 1000;
+}
+
+// Whether the seam line meets the face only along its edges: every piece of
+// it from one point of the boundary to another runs along an edge. Such a
+// line has nothing to cut; imprinted, a piece the classification takes for
+// the face's inside would split a face of no area off along the edge.
+long my_OnlyAlongEdges(GkCurveClass const& classes, GkCurve const* line, GkTA<GkEdge*> const& edges,
+                       double tolerance, bool& only)
+{
+    only = false;
+    bool any = false;
+    for (unsigned long i = 0; i < classes.GetSize(); ++i) {
+        GkCurveInterval const& piece = classes[i];
+        auto const onBoundary = [](GkPointClass const& c) {
+            return c.GetPointClass() == GK_POINT_ON_VERTEX || c.GetPointClass() == GK_POINT_ON_EDGE;
+        };
+        if (!onBoundary(piece.m_sStartClass) || !onBoundary(piece.m_sEndClass))
+            continue;
+        any = true;
+        bool along = piece.m_sInteriorClass.GetPointClass() == GK_POINT_ON_EDGE;
+        if (!along)
+            QXTRIM_CHECK(my_AlongAnEdge(line, piece.m_sExtent, edges, tolerance, along));
+        if (!along)
+            return 1000;
+    }
+    only = any;
+    return 1000;
+}
+
 // The surface of a face to repair along its seams and its measures; closed
 // tells whether there is a seam at all.
 long my_SeamFace(GkFace const* face, GkSurface*& surface, SeamMeasures& m, bool& closed)
@@ -521,6 +569,13 @@ long QxKalyxTrimmingTools::SplitAtSeams(GkContext const& context, double toleran
                 }
             }
         }
+        if (touch) {
+            bool only = false;
+            QXTRIM_CHECK(my_OnlyAlongEdges(classes, lines[l], edges, 10.0 * working, only));
+            // Left out of the imprint; the loops it touches still count.
+            if (only)
+                touch = -1;
+        }
         touches.push_back(touch);
         QXTRIM_CHECK(QxFOIsOkay(touches));
     }
@@ -586,7 +641,8 @@ long QxKalyxTrimmingTools::SplitAtSeams(GkContext const& context, double toleran
     // while composites are made and an edit is in progress.
     GkTA<GkCurve*> touching(context), free(context);
     for (unsigned long i = 0; i < lines.GetSize(); ++i)
-        (touches[i] ? touching : free).Add(lines[i]);
+        if (touches[i] >= 0)
+            (touches[i] ? touching : free).Add(lines[i]);
     GkTemporaryChangeValue<int> editing(brep->EditInProgressFlag(), 1);
     GkTemporaryChangeValue<int> composites(brep->MakeCompositesFlag(), 1);
     GkTA<GkEdge*> made(context);

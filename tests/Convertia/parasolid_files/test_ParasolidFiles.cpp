@@ -13,6 +13,8 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
 #include "GkTArray.h"
 
 #include <gtest/gtest.h>
@@ -147,16 +149,23 @@ FileCase const kFiles[] = {
      1e-6, 1e-16,
      "Schema version 34101 is newer than the built-in schema 18106; node types are read as the schema changes in "
      "the file give them"},
-    {"brepm_example_part.x_t", 1000, 1, 1, 5.491176542e-4, 5.39543404e-2, 1e-4, 1e-7,
+    // Measured; its six faces on tori are quarter tubes between iso lines of
+    // their tori, each of the area r du (R dv + r d(sin v)) its own loop
+    // gives. Taking each of them for the rest of its torus instead adds the
+    // six tori whole: 1.1305e-3 of area and 5.9218e-7 of volume.
+    {"brepm_example_part.x_t", 1000, 1, 1, 5.485254780e-4, 5.282388847e-2, 1e-4, 1e-7,
      "Schema version 32001 is newer than the built-in schema 18106; node types are read as the schema changes in "
      "the file give them"},
     {"ansysed_gingerbread.x_t", 1000, 1, 1, 3.843837481e-05, 2.086742015e-2, 1e-4, 1e-7,
      "Schema version 35102 is newer than the built-in schema 18106; node types are read as the schema changes in "
      "the file give them"},
-    // Three quarter-sphere faces whose boundary runs over the sphere's pole
-    // come out turned (each of negative area), which turns the volume: the
-    // conversion's to mend.
-    {"pygeom_rci_std.x_t", 1000, 1, 1, -9.760457047e-3, 6.846281874e-1, 1e-4, 1e-7,
+    // Measured: a hub cylinder with three curved slots of stadium section
+    // ending in half capsules. Its six half tubes on tori each have the area
+    // their loops give in the torus's parameters, its six quarter spheres
+    // pi r^2, each with the solid on its inside. Rough check: hub plus three
+    // slots swept from the hub's wall, (pi r^2 + 2 r h) R du, and their ends
+    // make 0.01939, the hub's curved wall left out.
+    {"pygeom_rci_std.x_t", 1000, 1, 1, 1.949647334e-2, 6.927890780e-1, 1e-4, 1e-7,
      "Schema version 20000 is newer than the built-in schema 18106 and the file carries no schema changes; nodes "
      "are read with the built-in fields of their types, and in the text form values after them are skipped"},
 };
@@ -171,6 +180,40 @@ std::string CaseName(::testing::TestParamInfo<FileCase> const& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ParasolidCorpus, ::testing::ValuesIn(kFiles), CaseName);
+
+// Six fillets on tori, each with an edge on the outer equator, the seam of the
+// tube angle of the torus's form. A seam that meets a face only along its
+// edges cuts nothing: the part keeps its 66 faces, and only the one cylinder
+// face that runs across its seam becomes two. A face cut off along such an
+// edge would have no area.
+TEST(ParasolidCorpus, FacesAlongASeamAreNotCutAlongIt)
+{
+    std::string const path = std::string(GK_CORPUS_DIR) + "/parasolid/brepm_example_part.x_t";
+    if (!Exists(path))
+        GTEST_SKIP() << "corpus file absent: " << path;
+    GkContext context{1000, 200, 200, 200};
+    Read read;
+    ReadInto(context, path, read);
+    ASSERT_EQ(read.status, 1000);
+    ASSERT_EQ(read.breps.size(), 1u);
+    GkTA<GkFace*> faces(context);
+    read.breps[0]->GetFaces(faces);
+    EXPECT_EQ(faces.GetSize(), 67u);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFaceuse* up = nullptr;
+        GkFaceuse* other = nullptr;
+        faces[i]->GetFaceuses(up, other);
+        ASSERT_NE(up, nullptr);
+        double area = 0, volume = 0;
+        GkTA<GkVector3d> moments(context);
+        ASSERT_EQ(faces[i]->ComputePreciseProperties(up->GetOrientation(), 1e-7, GkVector3d(0, 0, 0), 1e-6, 0.0, area,
+                                                     volume, moments),
+                  1000);
+        EXPECT_GT(area, 1e-9) << "face " << i;
+    }
+    for (GkBrep* brep : read.breps)
+        delete brep;
+}
 
 TEST(ParasolidCorpus, EveryFileOfTheFolderIsInTheTable)
 {

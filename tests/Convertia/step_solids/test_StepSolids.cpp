@@ -225,3 +225,22 @@ TEST_F(StepSolids, PlateOutlinedByAClosedSplineKeepsItsWholeOutline)
     EXPECT_EQ(open, 0u);
     EXPECT_EQ(nonManifold, 0u);
 }
+
+// Half a ball of radius 2: the half sphere's one edge, a great circle, runs
+// over both poles of the sphere. The edge must get a vertex at each pole, or
+// the face's trim leaves the pole and takes the wrong side of the circle.
+TEST_F(StepSolids, HalfBallBoundedOverThePolesKeepsItsSide)
+{
+    ASSERT_EQ(Read(Fixture("half_sphere.stp")), 1000);
+    ASSERT_EQ(breps.GetSize(), 1u);
+    EXPECT_TRUE(Closed(context, breps[0]));
+    double area = 0, volume = 0;
+    Measure(breps[0], area, volume);
+    double const r = 2;
+    EXPECT_NEAR(volume, 2 * kPi * r * r * r / 3, 1e-9 * volume);
+    EXPECT_NEAR(area, 3 * kPi * r * r, 1e-9 * area);
+    unsigned long open = 0, nonManifold = 0;
+    Mesh(breps[0], open, nonManifold);
+    EXPECT_EQ(open, 0u);
+    EXPECT_EQ(nonManifold, 0u);
+}
