@@ -10,6 +10,7 @@
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
+#include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkPointClass.h"
 #include "GkRegion.h"
@@ -91,6 +92,21 @@ TEST_F(ClosedSheet, RaysAtTheSeamBandMeetTheFace)
             EXPECT_EQ(brep->GetInfiniteRegion(), region) << u << " " << v;
         }
     }
+}
+
+// The box of a face on a surface of degree 1 whose straight direction runs
+// over several spans (the square round the pyramids) holds the whole face,
+// not just its seam.
+TEST_F(ClosedSheet, FaceBoxHoldsTheWholeSurface)
+{
+    GkTA<GkFace*> faces(Context());
+    breps[0]->GetFaces(faces);
+    ASSERT_EQ(1ul, faces.GetSize());
+    GkExtent3d box;
+    ASSERT_EQ(1000, faces[0]->CalculateBoundingBox(box));
+    for (GkVector3d const& corner : {GkVector3d(1, 1, 0), GkVector3d(-1, 1, 0), GkVector3d(-1, -1, 0),
+                                     GkVector3d(1, -1, 0), GkVector3d(0, 0, 1), GkVector3d(0, 0, -1)})
+        EXPECT_TRUE(box.ContainsPoint3d(corner, 1e-9)) << corner.x << " " << corner.y << " " << corner.z;
 }
 
 } // namespace
