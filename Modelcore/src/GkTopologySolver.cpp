@@ -133,8 +133,8 @@ void my_scale_values(GkSolution& solution, double c)
 // The side of the face uv lies on, read from the face's trimmed-surface cache
 // by parity: a ray from uv along u, toward the nearer end of the domain, is
 // followed leaf by leaf up to the first leaf the cache knows to lie wholly
-// inside or outside the face, or out of the domain (outside), and every
-// straight trim it crosses on the way flips that answer. A trim that crosses
+// inside or outside the face, and every straight trim it crosses on the way
+// flips that answer. A trim that crosses
 // the stretch passes through a leaf of it, where it is implanted. Over a face
 // with many holes this costs a few line crossings per leaf, where a ray in the
 // face's parameters intersects every trim curve along its way. 1 decided; 0
