@@ -19,8 +19,10 @@
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -290,14 +292,69 @@ void GkFace::GetAdjacentFaces(GkTA<GkFace*>& faces) const
     }
 }
 
+namespace {
+
+// Whether every control point of the surface lies in one plane (within a
+// relative 1e-9 of the net's size): the surface is then flat.
+bool my_flat_net(GkBSplineSurface const& surface)
+{
+    unsigned long const nu = surface.GetNumberControlPoints(0), nv = surface.GetNumberControlPoints(1);
+    std::vector<GkVector3d> points;
+    points.reserve(nu * nv);
+    for (unsigned long i = 0; i < nu; ++i)
+        for (unsigned long j = 0; j < nv; ++j) {
+            GkVector3d p;
+            double w = 1.0;
+            if (surface.GetControlPoint(GK_POINT_FORM_EUCLIDEAN, i, j, p, w) != 1000)
+                return false;
+            points.push_back(p);
+        }
+    if (points.empty())
+        return false;
+    GkVector3d const origin = points[0];
+    GkVector3d far = origin;
+    for (GkVector3d const& p : points)
+        if ((p - origin).Length() > (far - origin).Length())
+            far = p;
+    double const size = (far - origin).Length();
+    GkVector3d const along = far - origin;
+    GkVector3d normal(0, 0, 0);
+    for (GkVector3d const& p : points) {
+        GkVector3d const n = along * (p - origin);
+        if (n.Length() > normal.Length())
+            normal = n;
+    }
+    if (!(normal.Length() > 1e-24 * (1.0 + size * size)))
+        return true; // all on a line
+    normal = (1.0 / normal.Length()) * normal;
+    for (GkVector3d const& p : points)
+        if (std::fabs(normal.Dot(p - origin)) > 1e-9 * size)
+            return false;
+    return true;
+}
+
+} // namespace
+
 long GkFace::CalculateBoundingBox(GkExtent3d& box) const
 {
     GkSurface* surface = GetSurface();
     if (!surface)
         return 1006;
     GkExtent3d result;
-    if (surface->GetDegree(0) == 1 || surface->GetDegree(1) == 1) {
-        // A ruled direction bounds the face by its boundary alone.
+    // A straight direction of one span bounds the face by its boundary: every
+    // point of the face lies on a segment between two boundary points. Over
+    // several spans (a polygon swept round, closed or not) a segment may run
+    // between two points inside the face, and the boundary says nothing,
+    // unless the surface is flat: a flat face lies within its boundary's hull.
+    auto straight = [surface](GkSurfParamType direction) {
+        if (surface->GetDegree(direction) != 1)
+            return false;
+        if (!surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
+            return true;
+        GkBSplineSurface const* spline = static_cast<GkBSplineSurface const*>(surface);
+        return spline->GetNumberControlPoints(direction) <= 2 || my_flat_net(*spline);
+    };
+    if (straight(0) || straight(1)) {
         GkVertex* vertexBuffer[256];
         GkTA<GkVertex*> vertices(256, vertexBuffer, 0);
         GetVertices(vertices);

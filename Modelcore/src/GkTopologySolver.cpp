@@ -133,13 +133,14 @@ void my_scale_values(GkSolution& solution, double c)
 // The side of the face uv lies on, read from the face's trimmed-surface cache
 // by parity: a ray from uv along u, toward the nearer end of the domain, is
 // followed leaf by leaf up to the first leaf the cache knows to lie wholly
-// inside or outside the face, or out of the domain (outside), and every
-// straight trim it crosses on the way flips that answer. A trim that crosses
+// inside or outside the face, and every straight trim it crosses on the way
+// flips that answer. A trim that crosses
 // the stretch passes through a leaf of it, where it is implanted. Over a face
 // with many holes this costs a few line crossings per leaf, where a ray in the
 // face's parameters intersects every trim curve along its way. 1 decided; 0
 // when the face's own classification has to decide: a trim not straight, the
-// ray near a vertex or along a trim, the point near a trim, a leaf not known.
+// ray near a vertex or along a trim, the point near a trim, a leaf not known,
+// the ray out of the domain before it reached a leaf known.
 int my_parity_in_face(GkTrimSrfCache& cache, GkVector2d const& uv, int& inside)
 {
     GkTree* tree = cache.GetTree();
@@ -174,8 +175,12 @@ int my_parity_in_face(GkTrimSrfCache& cache, GkVector2d const& uv, int& inside)
     double x = uv.x;
     for (int step = 0; step < 4096; ++step) {
         GkTreeNode const* leaf = top;
+        // Out of the domain the parity says nothing: a loop that runs into a
+        // degenerate side of its surface (a pole) leaves that side open in
+        // (u, v), and a ray along a trim band to that side crosses no trim
+        // at all although the face goes on up to the pole.
         if (!holds(leaf, x, uv.y))
-            return step > 0 ? decide(0, x) : 0; // out of the domain: outside the face
+            return 0;
         while (leaf->m_pChild1) {
             if (holds(leaf->m_pChild1, x, uv.y))
                 leaf = leaf->m_pChild1;

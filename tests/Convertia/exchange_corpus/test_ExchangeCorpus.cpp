@@ -346,7 +346,12 @@ MassCase const kMassCases[] = {
     {"CTS17806-38038.igs", 0, 0, 0, 5.580358024, "peer", "a"},
     {"OCC131-1.igs", 0, 0, 0, 2642.267642, "peer", "a"},
     {"OCC131-3.igs", 0, 0, 0, 85141.26778, "peer", ""},
-    {"OCC17026-1.igs", 0, 0, 0, 9046297499, "peer", "sv"},
+    // Four quarters of a hollow cylinder of radii 18500 and 19400 and height
+    // 36000, each one surface that closes on itself (the peer: four sheets,
+    // area 9046297499).
+    {"OCC17026-1.igs", 4, 4, kPi * (19400.0 * 19400 - 18500.0 * 18500) * 36000,
+     2 * kPi * 36000 * (18500.0 + 19400) + 2 * kPi * (19400.0 * 19400 - 18500.0 * 18500) + 8 * 900.0 * 36000,
+     "closed form", ""},
     {"OCC26138_Torus.igs", 0, 0, 0, 53102.39556, "peer", ""},
     // A cone of radius 35 and height 100 (the peer: 128281.699, 15498.05294).
     {"OCC8842_cone_Ideas.igs", 1, 1, kPi * 35 * 35 * 100 / 3, kPi * 35 * std::sqrt(35.0 * 35 + 100 * 100) + kPi * 35 * 35,
