@@ -18,6 +18,7 @@
 #include <new>
 #include <typeinfo>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #define GK_DECIMATE_REPORT(code) gkos_ErrorMessage((long)(code), "GkPolyDecimate", __LINE__, (char const*)0)
@@ -827,6 +828,101 @@ bool my_folds(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing, const GkVecto
     return false;
 }
 
+// The vertices joined to v by an edge, and whether v lies on an open border.
+bool my_neighbours(GkPolyVertex* v, std::vector<GkPolyVertex*>& around)
+{
+    around.clear();
+    bool open = false;
+    GkPolyEdge* first = v->GetFirstPolyEdge();
+    for (GkPolyEdge* x = first; x;) {
+        around.push_back(my_end_vertex(x));
+        open = open || x->IsLamina();
+        if (GkPolyEdge* p = my_previous(x)) {
+            around.push_back(p->GetStartVertex());
+            open = open || p->IsLamina();
+        }
+        x = x->GetNextEdgeAtV();
+        if (x == first)
+            break;
+    }
+    std::sort(around.begin(), around.end());
+    around.erase(std::unique(around.begin(), around.end()), around.end());
+    return open;
+}
+
+// The far sides of the faces around v that stay, as ordered vertex pairs.
+void my_far_sides(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing,
+                  std::vector<std::pair<GkPolyVertex*, GkPolyVertex*>>& sides)
+{
+    sides.clear();
+    GkPolyEdge* first = v->GetFirstPolyEdge();
+    for (GkPolyEdge* x = first; x;) {
+        GkPolyFace* f = my_face(x);
+        GkPolyEdge* o = f && !my_in(vanishing, f) ? my_next(x) : nullptr;
+        if (o) {
+            GkPolyVertex* a = o->GetStartVertex();
+            GkPolyVertex* b = my_end_vertex(o);
+            sides.push_back(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
+        }
+        x = x->GetNextEdgeAtV();
+        if (x == first)
+            break;
+    }
+    std::sort(sides.begin(), sides.end());
+}
+
+// The link condition of a collapse of s and e: the vertices next to both
+// must be exactly the far corners of the faces that vanish, no triangle may
+// stand on the same far side at both ends, and an inner edge may not join
+// two border vertices. A collapse that breaks it would put three faces on
+// an edge, fold two faces back to back or pinch a shell in two.
+bool my_breaks_link(GkPolyVertex* s, GkPolyVertex* e, const GkTA<GkPolyEdge*>& between,
+                    const GkTA<GkPolyFace*>& vanishing)
+{
+    thread_local std::vector<GkPolyVertex*> ns, ne, corners;
+    thread_local std::vector<std::pair<GkPolyVertex*, GkPolyVertex*>> ss, se;
+    const bool sOpen = my_neighbours(s, ns);
+    const bool eOpen = my_neighbours(e, ne);
+    bool lamina = false;
+    for (unsigned long i = 0; i < between.GetSize(); ++i)
+        lamina = lamina || between[i]->IsLamina();
+    if (sOpen && eOpen && !lamina)
+        return true;
+    corners.clear();
+    for (unsigned long i = 0; i < between.GetSize(); ++i) {
+        GkPolyEdge* b = between[i];
+        for (GkPolyEdge* x = my_next(b); x && x != b; x = my_next(x)) {
+            GkPolyVertex* v = x->GetStartVertex();
+            if (v != s && v != e)
+                corners.push_back(v);
+        }
+    }
+    std::sort(corners.begin(), corners.end());
+    for (size_t i = 0, j = 0; i < ns.size() && j < ne.size();) {
+        if (ns[i] < ne[j]) {
+            ++i;
+        } else if (ne[j] < ns[i]) {
+            ++j;
+        } else {
+            if (ns[i] != s && ns[i] != e && !std::binary_search(corners.begin(), corners.end(), ns[i]))
+                return true;
+            ++i;
+            ++j;
+        }
+    }
+    my_far_sides(s, vanishing, ss);
+    my_far_sides(e, vanishing, se);
+    for (size_t i = 0, j = 0; i < ss.size() && j < se.size();) {
+        if (ss[i] < se[j])
+            ++i;
+        else if (se[j] < ss[i])
+            ++j;
+        else
+            return true;
+    }
+    return false;
+}
+
 // The queue of pending collapses, ordered by the cost an entry had when it
 // was queued; a later change to the cost is seen only when the entry is
 // taken out again, as with a bucketed cost tree.
@@ -1090,6 +1186,8 @@ long GkPolyDecimate::SqueezeEdge(GkPolyEdge* edge, GkQuadricEdgeAttr* attribute,
             F.Add(f);
     }
     if (my_folds(s, F, P, tol, m_pQuadricRun) || my_folds(e, F, P, tol, m_pQuadricRun))
+        return 1000;
+    if (my_breaks_link(s, e, B, F))
         return 1000;
 
     for (unsigned long i = 0; i < B.GetSize(); ++i) {

@@ -140,7 +140,10 @@ TEST_F(QuadricDecimation, HardEdgesKeepACreaseThatIsOtherwiseFlat)
                 edges[i]->SetLongValue(99999999);
         GkPolyDecimate decimator(brep, 0.5, 0.0, 0, 30.0, 1.0, 0.0);
         ASSERT_EQ(1000, decimator.DoQuadricDecimation(nullptr, 1));
-        crease[c.marked ? 0 : 1] = LengthWhere(brep, ctx, [](const GkVector3d& p) { return p.y == 3; }, false);
+        // A vertex held by the crease and a border sits where their planes
+        // meet, to the rounding of that solve.
+        crease[c.marked ? 0 : 1] =
+            LengthWhere(brep, ctx, [](const GkVector3d& p) { return std::fabs(p.y - 3) < 1e-12; }, false);
     }
     EXPECT_DOUBLE_EQ(12.0, crease[0]); // both directions, end to end
     EXPECT_LT(crease[1], 12.0);
