@@ -141,6 +141,10 @@ public:
                                         const GkVector3d& sweep, GkPolyBrep*& brep);
     static long CreateBox(const GkContext& context, double tolerance, double sizeX, double sizeY, double sizeZ,
                           const GkAxis2Placement& placement, GkPolyBrep*& brep, GkTA<GkPolyFace*>* faces);
+    // Cuts the model by a plane and closes it there: the part against the
+    // normal stays, or with reverse the part on its side. Result is this
+    // model, trimmed in place.
+    long TrimWithPlane(const GkVector3d& point, const GkVector3d& normal, int reverse, GkPolyBrep*& result);
 
     // Quad-dominant remeshing of every face after its long edges are cut
     // into equal pieces no longer than the length; optionally coplanar

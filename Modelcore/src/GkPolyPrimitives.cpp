@@ -1,10 +1,13 @@
 // Simple polygon solids and shell pieces built face by face and glued:
-// triangle strips, faces swept along a vector, swept prisms and boxes.
+// triangle strips, faces swept along a vector, swept prisms and boxes;
+// and a model trimmed by a plane.
 
 #include "GkPoly.h"
 
 #include "GkAxis2Placement.h"
 #include "GkContext.h"
+#include "GkExtent3d.h"
+#include "GkPolyMerge.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 
@@ -240,6 +243,62 @@ long GkPolyBrep::CreateBox(const GkContext& context, double tolerance, double si
         return status;
     }
     result = made.Release();
+    return 1000;
+}
+
+long GkPolyBrep::TrimWithPlane(const GkVector3d& point, const GkVector3d& normal, int reverse, GkPolyBrep*& result)
+{
+    // The plane test of the boolean measures along its normal, so it gets the
+    // caller's normal made unit length too.
+    GkVector3d planeNormal = normal;
+    long status = planeNormal.Unitize();
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    const GkVector3d n = reverse ? -1.0 * planeNormal : planeNormal;
+    GkVector3d b = n * GkVector3d(1, 0, 0);
+    if (b.LengthSquared() < 1e-12)
+        b = n * GkVector3d(0, 1, 0);
+    if ((status = b.Unitize()) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    const GkVector3d a = b * n;
+    GkExtent3d extent;
+    if ((status = CalculateBoundingBox(extent)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    const double D = extent.GetSize().Length();
+    const GkVector3d c = extent.Evaluate(0.5, 0.5, 0.5);
+    const GkVector3d e = c - ((c - point).Dot(planeNormal)) * planeNormal;
+    const GkVector3d f = e - c;
+    // A box standing on the plane over the whole model on the side that goes.
+    GkAxis2Placement placement;
+    if ((status = placement.SetCanonical(e - D * (a + b), a, b)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    GkPolyBrep* box = nullptr;
+    if ((status = CreateBox(*GetContext(), 2.0 * D * 1e-7, 2.0 * D, 2.0 * D, f.Length() + 2.0 * D, placement, box,
+                            nullptr)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    {
+        GkPolyMerge merge(*GetContext(), this, box, GetTolerance(), 0.3490658503988659);
+        merge.SetRemoveCoPlanarEdges(0);
+        merge.SetTrimmingPlane(point, planeNormal);
+        status = merge.ManifoldBoolean(2, result);
+    }
+    if (status != 1000) {
+        // Without coplanar-edge removal the boolean consumes the box only
+        // when it succeeds.
+        delete box;
+        GK_POLY_REPORT(status);
+        return status;
+    }
     return 1000;
 }
 
