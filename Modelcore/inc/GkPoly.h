@@ -159,6 +159,10 @@ public:
     // Splits long edges at their midpoints until each face's edges are
     // shorter than ratio times its shortest; maxEdgeCount 0: every face.
     long MakeEdgesRatioCompliant(double ratio, unsigned long maxEdgeCount);
+    // Triangulates every face (after splitting edges that pass within size
+    // of another vertex of their face) and, when an edge is shorter than
+    // size, decimates with size as the error limit.
+    long RemoveSmallDetails(double size);
 
     // Splitting, joining and gluing.
     long MakeEdgeInFace(GkPolyFace* face, GkPolyVertex* V1, GkPolyVertex* V2, double tolerance,

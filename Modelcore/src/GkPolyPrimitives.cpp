@@ -1,12 +1,13 @@
 // Simple polygon solids and shell pieces built face by face and glued:
 // triangle strips, faces swept along a vector, swept prisms and boxes;
-// and a model trimmed by a plane.
+// a model trimmed by a plane; and the conditioning of edge lengths.
 
 #include "GkPoly.h"
 
 #include "GkAxis2Placement.h"
 #include "GkContext.h"
 #include "GkExtent3d.h"
+#include "GkPolyDecimate.h"
 #include "GkPolyMerge.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
@@ -350,5 +351,42 @@ long GkPolyBrep::MakeEdgesRatioCompliant(double ratio, unsigned long maxEdgeCoun
             }
         }
     }
+    return 1000;
+}
+
+long GkPolyBrep::RemoveSmallDetails(double size)
+{
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    GkTA<GkPolyVertex*> made(0, nullptr, 0);
+    GkTA<GkPolyFace*> triangles(0, nullptr, 0);
+    faces.SetContext(GetContext());
+    made.SetContext(GetContext());
+    triangles.SetContext(GetContext());
+    GetPolyFaces(faces);
+    // A split that fails leaves the face as it was: still a sound face.
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        SplitEdgesNearVertices(faces[i], size, made);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        long status = faces[i]->TriangulatePlanar(triangles);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    }
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(GetContext());
+    GetPolyFaces(faces);
+    bool small = false;
+    for (unsigned long i = 0; i < faces.GetSize() && !small; ++i) {
+        faces[i]->GetPolyEdges(edges);
+        for (unsigned long k = 0; k < edges.GetSize() && !small; ++k)
+            small = (edges[k]->GetEndPoint() - edges[k]->GetStartPoint()).LengthSquared() < size * size;
+    }
+    if (!small)
+        return 1000;
+    // Whatever the decimation manages is kept; its failure leaves a model
+    // that is no worse than the one it was given.
+    GkPolyDecimate decimator(this, 0.2, size, 1, 0.0, 1.0, 0.5);
+    decimator.DoQuadricDecimation(nullptr, 1);
     return 1000;
 }

@@ -259,3 +259,53 @@ TEST_F(PolyPrimitives, TrimmingASphereClosesTheCutWithACap)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PolyPrimitives, SmallDetailsOnlyTriangulateWhenNoEdgeIsShort)
+{
+    brep = new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30);
+    BuildClosed(brep, polyfix::QuadCube());
+    ASSERT_EQ(1000, brep->RemoveSmallDetails(0.5));
+    const polyfix::Counts n = polyfix::Count(brep, ctx);
+    EXPECT_EQ(12UL, n.faces);
+    EXPECT_EQ(8UL, n.vertices);
+    EXPECT_EQ(n.edges, n.manifold);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    EXPECT_NEAR(1.0, Volume(), 1e-12);
+}
+
+TEST_F(PolyPrimitives, SmallDetailsCollapseEdgesShorterThanTheSize)
+{
+    // A cube whose edges carry a vertex 0.01 from a corner: the short
+    // pieces go, the cube stays.
+    brep = new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30);
+    BuildClosed(brep, polyfix::TriangleCube());
+    GkTA<GkPolyEdge*> edges(ctx);
+    brep->GetPolyEdges(edges);
+    int splits = 0;
+    for (unsigned long i = 0; i < edges.GetSize() && splits < 2; ++i) {
+        GkPolyEdge* e = edges[i];
+        const GkVector3d d = e->GetEndPoint() - e->GetStartPoint();
+        if (std::fabs(d.Length() - 1.0) > 1e-12 || e->GetStartPoint().Length() > 1e-12)
+            continue;
+        GkPolyEdge* made = nullptr;
+        GkPolyVertex* vertex = nullptr;
+        ASSERT_EQ(1000, e->GetPolyFace()->MakeVertexSplitPolyEdge(e, e->GetStartPoint() + 0.01 * d, made, vertex));
+        ++splits;
+    }
+    ASSERT_EQ(2, splits);
+    ASSERT_EQ(10UL, polyfix::Count(brep, ctx).vertices);
+    ASSERT_EQ(1000, brep->RemoveSmallDetails(0.05));
+    const polyfix::Counts n = polyfix::Count(brep, ctx);
+    EXPECT_EQ(8UL, n.vertices);
+    EXPECT_EQ(12UL, n.faces);
+    EXPECT_EQ(n.edges, n.manifold);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    brep->GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        EXPECT_GE(edges[i]->Length(), 0.05) << i;
+    EXPECT_NEAR(1.0, Volume(), 1e-9);
+}
+
+} // namespace
