@@ -146,6 +146,24 @@ public:
     // model, trimmed in place.
     long TrimWithPlane(const GkVector3d& point, const GkVector3d& normal, int reverse, GkPolyBrep*& result);
 
+    // Cutting closed models against each other; every model handed in is
+    // the operation's, the results are the caller's. The slicer splits each
+    // piece by each tool it meets into its part outside the tool and its
+    // part inside; the cutter gives each object less all tools, each tool
+    // cell less all objects and each object's part in each cell, as asked.
+    static long PolygonalSlicer(const GkContext& context, int outsideParts, int commonParts, int toolParts,
+                                GkTA<GkPolyBrep*>& pieces, GkTA<GkPolyBrep*>& tools, int cleanupCoPlanarFaces,
+                                int removeCoPlanarEdges, GkTA<GkPolyBrep*>& result);
+    static long PolygonalCutter(const GkContext& context, int outsideParts, int commonParts, int toolParts,
+                                GkTA<GkPolyBrep*>& objects, GkTA<GkPolyBrep*>& tools, int cleanupCoPlanarFaces,
+                                int removeCoPlanarEdges, GkTA<GkPolyBrep*>& result);
+    // Overlapping solids into disjoint cells, one for every region that a
+    // different set of solids covers; appended to cells.
+    static long VolumeDecompose(const GkContext& context, GkTA<GkPolyBrep*>& solids, int cleanupCoPlanarFaces,
+                                int removeCoPlanarEdges, GkTA<GkPolyBrep*>& cells);
+    // The model keeps its first shell; each further shell becomes a model.
+    static void ExtractShellsFromBrep(GkPolyBrep* brep, GkTA<GkPolyBrep*>& breps);
+
     // Quad-dominant remeshing of every face after its long edges are cut
     // into equal pieces no longer than the length; optionally coplanar
     // neighbours are merged first and each face's interior faces smoothed.
