@@ -7,6 +7,7 @@
 #include "GkExtent1d.h"
 #include "GkTree.h"
 #include "GkPoly.h"
+#include "gkgfx_extern.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 #include "gkos_math.h"
@@ -828,6 +829,21 @@ bool my_folds(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing, const GkVecto
     return false;
 }
 
+// Whether an open edge starts or ends at v.
+bool my_on_border(GkPolyVertex* v)
+{
+    GkPolyEdge* first = v->GetFirstPolyEdge();
+    for (GkPolyEdge* x = first; x;) {
+        GkPolyEdge* p = my_previous(x);
+        if (x->IsLamina() || (p && p->IsLamina()))
+            return true;
+        x = x->GetNextEdgeAtV();
+        if (x == first)
+            break;
+    }
+    return false;
+}
+
 // The vertices joined to v by an edge, and whether v lies on an open border.
 bool my_neighbours(GkPolyVertex* v, std::vector<GkPolyVertex*>& around)
 {
@@ -1132,6 +1148,13 @@ GkQuadricEdgeAttr* GkPolyDecimate::GetOrCreateQuadricEdgeAttr(GkPolyEdge* edge, 
     GkVector3d v = pe;
     if (!my_quadric_optimum(A, b, v))
         v = my_quadric_value(A, b, c, ps) < my_quadric_value(A, b, c, pe) ? ps : pe;
+    if (m_dBoundaryVertexFactor == 0.0) {
+        // Held borders stay where they are: a collapse onto one keeps its
+        // vertex in place, so that pieces of one model still meet there.
+        const bool sHeld = my_on_border(s), eHeld = my_on_border(e);
+        if (sHeld != eHeld)
+            v = sHeld ? ps : pe;
+    }
     double cost = my_quadric_value(A, b, c, v);
     double L = (pe - ps).LengthSquared();
     if (m_bLengthCost) {
@@ -2343,6 +2366,124 @@ long GkPolyDecimate::DoMeasuredDecimation()
         }
         for (unsigned long k = 0; k < window.size(); ++k)
             candidates[start + k] = window[k];
+    }
+    return 1000;
+}
+
+// ---- large models, piece by piece -------------------------------------------------
+
+long GkPolyDecimate::DoLargeDecimation(const char* inputName, GkFileType inputType, const char* outputName,
+                                       GkFileType outputType, unsigned long triangleLimit)
+{
+    GkContext context(1000, 200, 200, 200);
+    GkTriangleBag* bag = nullptr;
+    long status = GkTriangleBag::ReadFromSTLFile(context, inputName, bag, inputType);
+    if (status != 1000) {
+        delete bag;
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    int failed = 0;
+    GkPolygonSLAOutput writer(outputName, outputType, 0, failed);
+    if (failed) {
+        delete bag;
+        GK_DECIMATE_REPORT(1001);
+        return 1001;
+    }
+    m_dBoundaryVertexFactor = 0.0;
+    if ((status = DivideAndDecimate(bag, bag->GetBBox(), writer, triangleLimit)) != 1000) {
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    if ((status = writer.CompletedPolygonOutput()) != 1000) {
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkPolyDecimate::DivideAndDecimate(GkTriangleBag* bag, GkExtent3d box, GkPolygonSLAOutput& writer,
+                                       unsigned long triangleLimit)
+{
+    std::unique_ptr<GkTriangleBag> owned(bag);
+    if (!bag) {
+        GK_DECIMATE_REPORT(1006);
+        return 1006;
+    }
+    const GkContext& context = *bag->GetContext();
+    long status;
+    bool whole = bag->GetNumberTriangles() < triangleLimit;
+    std::unique_ptr<GkTriangleBag> first, second;
+    if (!whole) {
+        GkExtent3d low, high;
+        unsigned long axis = 0;
+        GkTriangleBag* inside = nullptr;
+        GkTriangleBag* outside = nullptr;
+        if ((status = box.SubdivideLargestDirection(low, high, axis)) != 1000 ||
+            (status = bag->SplitBag(context, low, inside, outside)) != 1000) {
+            delete inside;
+            delete outside;
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        first.reset(inside);
+        second.reset(outside);
+        // A bag whose every triangle keeps a corner in the lower half (a fan
+        // about one point, say) would split into itself for ever: it goes
+        // whole, larger than the limit.
+        whole = !inside || inside->GetNumberTriangles() == bag->GetNumberTriangles();
+    }
+    if (!whole) {
+        owned.reset();
+        GkTriangleBag* inside = first.release();
+        if ((status = DivideAndDecimate(inside, inside->GetBBox(), writer, triangleLimit)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        GkTriangleBag* outside = second.release();
+        if (!outside || !outside->GetNumberTriangles()) {
+            delete outside;
+            return 1000;
+        }
+        if ((status = DivideAndDecimate(outside, outside->GetBBox(), writer, triangleLimit)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        return 1000;
+    }
+    first.reset();
+    second.reset();
+    GkPolyBrep* made = nullptr;
+    if ((status = bag->CreatePolyBrep(context, made)) != 1000) {
+        delete made;
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    if (!made) {
+        GK_DECIMATE_REPORT(1006);
+        return 1006;
+    }
+    std::unique_ptr<GkPolyBrep> piece(made);
+    owned.reset();
+    GkPolyDecimate decimator(made, m_dReductionRatio, m_dMaximumError, 0, m_dFeatureAngle, m_dFeatureVertexFactor,
+                             m_dBoundaryVertexFactor);
+    decimator.DoQuadricDecimation(nullptr, 1);
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    faces.SetContext(&context);
+    edges.SetContext(&context);
+    made->GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        faces[i]->GetPolyEdges(edges);
+        if (edges.GetSize() != 3) {
+            GK_DECIMATE_REPORT(1001);
+            continue;
+        }
+        GkVector3d corners[3] = {edges[0]->GetStartPoint(), edges[1]->GetStartPoint(), edges[2]->GetStartPoint()};
+        if ((status = writer.OutputPolygon(0, 3, corners, nullptr, nullptr, nullptr)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
     }
     return 1000;
 }

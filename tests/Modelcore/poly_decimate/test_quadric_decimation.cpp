@@ -72,6 +72,15 @@ TEST_F(QuadricDecimation, OpenBordersHoldWithoutBoundaryFactor)
     auto onOutline = [](const GkVector3d& p) { return p.x == 0 || p.y == 0 || p.x == 6 || p.y == 6; };
     EXPECT_DOUBLE_EQ(LengthWhere(brep, ctx, onOutline, true),
                      LengthWhere(brep, ctx, [](const GkVector3d&) { return true; }, true));
+    // The outline keeps every edge and every vertex where it was.
+    EXPECT_DOUBLE_EQ(24.0, LengthWhere(brep, ctx, onOutline, true));
+    GkTA<GkPolyEdge*> all(ctx);
+    brep->GetPolyEdges(all);
+    for (unsigned long i = 0; i < all.GetSize(); ++i)
+        if (all[i]->IsLamina()) {
+            const GkVector3d p = all[i]->GetStartPoint();
+            EXPECT_TRUE(p.x == std::round(p.x) && p.y == std::round(p.y)) << p.x << " " << p.y;
+        }
     // An open edge offered for collapse is refused outright.
     GkTA<GkPolyEdge*> open(ctx);
     brep->GetLaminaPolyEdges(open);
@@ -140,10 +149,7 @@ TEST_F(QuadricDecimation, HardEdgesKeepACreaseThatIsOtherwiseFlat)
                 edges[i]->SetLongValue(99999999);
         GkPolyDecimate decimator(brep, 0.5, 0.0, 0, 30.0, 1.0, 0.0);
         ASSERT_EQ(1000, decimator.DoQuadricDecimation(nullptr, 1));
-        // A vertex held by the crease and a border sits where their planes
-        // meet, to the rounding of that solve.
-        crease[c.marked ? 0 : 1] =
-            LengthWhere(brep, ctx, [](const GkVector3d& p) { return std::fabs(p.y - 3) < 1e-12; }, false);
+        crease[c.marked ? 0 : 1] = LengthWhere(brep, ctx, [](const GkVector3d& p) { return p.y == 3; }, false);
     }
     EXPECT_DOUBLE_EQ(12.0, crease[0]); // both directions, end to end
     EXPECT_LT(crease[1], 12.0);

@@ -143,7 +143,7 @@ TEST_F(QuadricExactResults, EveryRunLeavesTheSameMeshToTheLastBit)
         {"view direction", false, 0, 0, 0, 0.9, 0.0, 0, 0.5, DIRECTION, 148, 0x5dbe774316d6dd18ULL},
         {"eye point", true, 0, 0, 0, 0.9, 0.0, 0, 0.5, EYE, 172, 0xd7cf01be44830718ULL},
         {"holes and hard edges", false, 37, 13, 0, 0.9, 0.0, 0, 0.5, NONE, 199, 0x7552f4d4ae934c9dULL},
-        {"holes held", true, 37, 0, 0, 0.9, 0.0, 0, 0.0, NONE, 147, 0x5f0f1cb1f62b2f9eULL},
+        {"holes held", true, 37, 0, 0, 0.9, 0.0, 0, 0.0, NONE, 153, 0x435ad89e22522fe7ULL},
         {"length cost", false, 0, 0, 0, 0.5, 0.08, 1, 0.5, NONE, 1222, 0x4cc8ba31a7b6ae34ULL},
         {"error limit", false, 0, 0, 0, 0.95, 3e-5, 0, 0.5, NONE, 1520, 0x485adb2564c2c871ULL},
         {"not a number", false, 0, 0, 1, 0.9, 0.0, 0, 0.5, NONE, 148, 0x5e87125cf30e00bfULL},
