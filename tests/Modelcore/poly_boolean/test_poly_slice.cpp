@@ -97,24 +97,25 @@ protected:
 
 TEST_F(PolySlice, ACubeSlicedAtHalfHeightGivesTwoHalvesOverAUnitSquare)
 {
-    GkPolyBrep* cube = Block({0, 0, 0}, {1, 1, 1});
-    GkPolyBrep* tool = Block({-1, -1, 0.5}, {3, 3, 2});
-    GkTA<GkPolyBrep*> pieces = List({cube}), tools = List({tool}), result(ctx);
-    ASSERT_EQ(1000, GkPolyBrep::PolygonalSlicer(ctx, 1, 1, 0, pieces, tools, 0, 0, result));
-    EXPECT_EQ(0UL, tools.GetSize());
-    ASSERT_EQ(2UL, result.GetSize());
-    const std::vector<double> v = Volumes(result);
-    EXPECT_NEAR(0.5, v[0], 1e-12);
-    EXPECT_NEAR(0.5, v[1], 1e-12);
-    // The common part first: it lies above the cut.
-    GkExtent3d box;
-    ASSERT_EQ(1000, result[0]->CalculateBoundingBox(box));
-    EXPECT_NEAR(0.5, box.GetMin().z, 1e-5);
-    for (unsigned long i = 0; i < 2; ++i) {
-        double area = 0, outline = 0;
-        FacesAtHeight(result[i], 0.5, area, outline);
-        EXPECT_NEAR(1.0, area, 1e-12) << i;
-        EXPECT_NEAR(4.0, outline, 1e-12) << i;
+    // With and without the clean-up of coplanar faces and edges.
+    for (int clean = 0; clean < 2; ++clean) {
+        GkPolyBrep* cube = Block({0, 0, 0}, {1, 1, 1});
+        GkPolyBrep* tool = Block({-1, -1, 0.5}, {3, 3, 2});
+        GkTA<GkPolyBrep*> pieces = List({cube}), tools = List({tool}), result(ctx);
+        ASSERT_EQ(1000, GkPolyBrep::PolygonalSlicer(ctx, 1, 1, 0, pieces, tools, clean, clean, result)) << clean;
+        EXPECT_EQ(0UL, tools.GetSize());
+        ASSERT_EQ(2UL, result.GetSize());
+        // The common part first: it lies above the cut.
+        GkExtent3d box;
+        ASSERT_EQ(1000, result[0]->CalculateBoundingBox(box));
+        EXPECT_NEAR(0.5, box.GetMin().z, 1e-5) << clean;
+        for (unsigned long i = 0; i < 2; ++i) {
+            double area = 0, outline = 0;
+            FacesAtHeight(result[i], 0.5, area, outline);
+            EXPECT_NEAR(1.0, area, 1e-12) << clean << " " << i;
+            EXPECT_NEAR(4.0, outline, 1e-12) << clean << " " << i;
+        }
+        ExpectVolumes({0.5, 0.5}, Volumes(result), clean ? "cleaned" : "plain");
     }
 }
 
