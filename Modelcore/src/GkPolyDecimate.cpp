@@ -1669,6 +1669,20 @@ long GkPolyDecimate::DoMinimumEdgeLengthDecimation(double minimumLength, double)
             const GkVector3d P = (a * s->GetPoint() + b * e->GetPoint()) / (a + b);
             if (!m_pBrep->CanSqueezeEdge(E, P))
                 continue;
+            // A closed manifold stays one: no collapse that puts three faces
+            // on an edge, folds two back to back or pinches the shell.
+            GkPolyEdge* bBuffer[16];
+            GkTA<GkPolyEdge*> between(16, bBuffer, 0);
+            my_edges_between(s, e, between);
+            GkPolyFace* fBuffer[16];
+            GkTA<GkPolyFace*> vanishing(16, fBuffer, 0);
+            for (unsigned long i = 0; i < between.GetSize(); ++i) {
+                GkPolyFace* f = my_face(between[i]);
+                if (f && !my_in(vanishing, f))
+                    vanishing.Add(f);
+            }
+            if (my_breaks_link(s, e, between, vanishing))
+                continue;
             s->SetPoint(P);
             ws->SetSortIndex(ws->GetSortIndex() + we->GetSortIndex());
             // The merged-away vertex's record would outlive it with no user.

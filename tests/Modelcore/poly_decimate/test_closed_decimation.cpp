@@ -183,4 +183,33 @@ TEST_F(ClosedDecimation, TheManifoldTestSeesAFin)
     EXPECT_EQ(0u, bad.GetSize());
 }
 
+TEST_F(ClosedDecimation, TheOtherModesKeepClosedMeshesClosedToo)
+{
+    // The measured decimation and the collapse of short edges on the same
+    // kind of meshes: whatever they remove, a closed manifold remains.
+    struct Case {
+        bool measured, torus;
+    } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.measured ? "measured " : "short edges ") + (c.torus ? "torus" : "sphere");
+        ReleaseAndDelete();
+        NewBrep();
+        brep->SetTolerance(1e-9);
+        BuildGluedSolid(NoisyMesh(c.torus, 50, 50));
+        const MeshCounts before = Count(brep, ctx);
+        GkPolyDecimate decimator(brep, 0.9, c.measured ? 0.05 : 0.0, 0, 30.0, 1.0, 0.5);
+        ASSERT_EQ(1000, c.measured ? decimator.DoMeasuredDecimation()
+                                   : decimator.DoMinimumEdgeLengthDecimation(0.2, 0.0))
+            << what;
+        const MeshCounts after = Count(brep, ctx);
+        EXPECT_LT(after.faces, before.faces / 4) << what;
+        EXPECT_EQ(0u, after.badSegments) << what;
+        EXPECT_EQ(1u, after.shells) << what;
+        EXPECT_EQ(before.Euler(), after.Euler()) << what;
+        GkTA<GkPolyFace*> bad(ctx);
+        EXPECT_TRUE(brep->IsManifoldSolid(bad)) << what;
+        EXPECT_EQ(1000, brep->ValidatePointers()) << what;
+    }
+}
+
 } // namespace
