@@ -215,7 +215,9 @@ public:
                                    GkTA<GkPolyFace*>& faces);
     // Folds away triangle pairs lying flat on each other across an edge; angle in radians.
     long RemoveCoincidentFaces(double angle, unsigned long& count);
-    // 1 when every edge is manifold or carries the current mark 2; else the offending faces.
+    // 1 when every edge is manifold or carries the current mark 2, no segment
+    // holds a second ring, and no face lies back to back with another (a
+    // fin); else the offending faces.
     int IsManifoldSolid(GkTA<GkPolyFace*>& badFaces) const;
     // Lamina holes: chains of open edges, their repair and filling.
     static int FindLaminaLoop(GkTA<GkPolyEdge*>& pool, GkPolyEdge* start, GkTA<GkPolyEdge*>& chain);
