@@ -3,6 +3,10 @@
 // 1M triangles. The mesh is rebuilt outside the timed part of every round;
 // "cold_ms" is the first round in a fresh context, the reported time the
 // mean of the rounds after, and "ns_per_tri" that mean per input triangle.
+// The last round's result is checked as a closed manifold: "bad_segments"
+// counts segments not used once in each direction by the faces' loops,
+// "shells" the face-connected pieces, "genus_change" the change of
+// V - E + F, and "volume_ratio" the enclosed volume after over before.
 
 #include "GkContext.h"
 #include "GkPoly.h"
@@ -113,15 +117,65 @@ GkPolyBrep* BuildBrep(const GkContext& ctx, const Mesh& m)
     return brep;
 }
 
+struct Closure {
+    double badSegments = 0, shells = 0, euler = 0, volume = 0;
+};
+
+Closure CheckClosure(const GkContext& ctx, GkPolyBrep* brep)
+{
+    Closure c;
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    faces.SetContext(&ctx);
+    brep->GetPolyFaces(faces);
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    vertices.SetContext(&ctx);
+    brep->GetPolyVertices(vertices);
+    std::map<std::pair<GkPolyVertex*, GkPolyVertex*>, std::vector<unsigned long>> uses;
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(&ctx);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        faces[i]->GetPolyEdges(edges);
+        for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+            GkPolyVertex* a = edges[k]->GetStartVertex();
+            GkPolyVertex* b = edges[k]->GetEndVertex();
+            if (k >= 1 && k + 1 < edges.GetSize())
+                c.volume += edges[0]->GetStartPoint().Dot(a->GetPoint() * b->GetPoint()) / 6.0;
+            uses[a < b ? std::make_pair(a, b) : std::make_pair(b, a)].push_back(2 * i + (a < b ? 0 : 1));
+        }
+    }
+    std::vector<unsigned long> parent(faces.GetSize());
+    for (unsigned long i = 0; i < parent.size(); ++i)
+        parent[i] = i;
+    auto root = [&](unsigned long i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    for (const auto& u : uses) {
+        if (u.second.size() != 2 || (u.second[0] & 1) == (u.second[1] & 1)) {
+            ++c.badSegments;
+            continue;
+        }
+        parent[root(u.second[0] / 2)] = root(u.second[1] / 2);
+    }
+    for (unsigned long i = 0; i < parent.size(); ++i)
+        c.shells += root(i) == i ? 1 : 0;
+    c.euler = (double)vertices.GetSize() - (double)uses.size() + (double)faces.GetSize();
+    return c;
+}
+
 void BM_QuadricDecimation(benchmark::State& state, bool torus)
 {
     const Mesh mesh = MakeMesh(torus, state.range(0));
     double cold = -1.0, total = 0.0;
     long rounds = 0;
+    Closure before, after;
     for (auto _ : state) {
         state.PauseTiming();
         GkContext ctx(1000, 200, 200, 200);
         GkPolyBrep* brep = BuildBrep(ctx, mesh);
+        if (cold < 0)
+            before = CheckClosure(ctx, brep);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         GkPolyDecimate decimator(brep, 0.9, 0.0, 0, 30.0, 1.0, 0.5);
@@ -134,9 +188,14 @@ void BM_QuadricDecimation(benchmark::State& state, bool torus)
             total += ms;
             ++rounds;
         }
+        after = CheckClosure(ctx, brep);
         delete brep;
         state.ResumeTiming();
     }
+    state.counters["bad_segments"] = after.badSegments;
+    state.counters["shells"] = after.shells;
+    state.counters["genus_change"] = (before.euler - after.euler) / 2;
+    state.counters["volume_ratio"] = before.volume != 0 ? after.volume / before.volume : 0;
     state.counters["cold_ms"] = cold;
     state.counters["triangles"] = (double)mesh.triangles.size();
     if (rounds)

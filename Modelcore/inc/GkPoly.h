@@ -141,6 +141,28 @@ public:
                                         const GkVector3d& sweep, GkPolyBrep*& brep);
     static long CreateBox(const GkContext& context, double tolerance, double sizeX, double sizeY, double sizeZ,
                           const GkAxis2Placement& placement, GkPolyBrep*& brep, GkTA<GkPolyFace*>* faces);
+    // Cuts the model by a plane and closes it there: the part against the
+    // normal stays, or with reverse the part on its side. Result is this
+    // model, trimmed in place.
+    long TrimWithPlane(const GkVector3d& point, const GkVector3d& normal, int reverse, GkPolyBrep*& result);
+
+    // Cutting closed models against each other; every model handed in is
+    // the operation's, the results are the caller's. The slicer splits each
+    // piece by each tool it meets into its part outside the tool and its
+    // part inside; the cutter gives each object less all tools, each tool
+    // cell less all objects and each object's part in each cell, as asked.
+    static long PolygonalSlicer(const GkContext& context, int outsideParts, int commonParts, int toolParts,
+                                GkTA<GkPolyBrep*>& pieces, GkTA<GkPolyBrep*>& tools, int cleanupCoPlanarFaces,
+                                int removeCoPlanarEdges, GkTA<GkPolyBrep*>& result);
+    static long PolygonalCutter(const GkContext& context, int outsideParts, int commonParts, int toolParts,
+                                GkTA<GkPolyBrep*>& objects, GkTA<GkPolyBrep*>& tools, int cleanupCoPlanarFaces,
+                                int removeCoPlanarEdges, GkTA<GkPolyBrep*>& result);
+    // Overlapping solids into disjoint cells, one for every region that a
+    // different set of solids covers; appended to cells.
+    static long VolumeDecompose(const GkContext& context, GkTA<GkPolyBrep*>& solids, int cleanupCoPlanarFaces,
+                                int removeCoPlanarEdges, GkTA<GkPolyBrep*>& cells);
+    // The model keeps its first shell; each further shell becomes a model.
+    static void ExtractShellsFromBrep(GkPolyBrep* brep, GkTA<GkPolyBrep*>& breps);
 
     // Quad-dominant remeshing of every face after its long edges are cut
     // into equal pieces no longer than the length; optionally coplanar
@@ -155,6 +177,10 @@ public:
     // Splits long edges at their midpoints until each face's edges are
     // shorter than ratio times its shortest; maxEdgeCount 0: every face.
     long MakeEdgesRatioCompliant(double ratio, unsigned long maxEdgeCount);
+    // Triangulates every face (after splitting edges that pass within size
+    // of another vertex of their face) and, when an edge is shorter than
+    // size, decimates with size as the error limit.
+    long RemoveSmallDetails(double size);
 
     // Splitting, joining and gluing.
     long MakeEdgeInFace(GkPolyFace* face, GkPolyVertex* V1, GkPolyVertex* V2, double tolerance,
@@ -189,7 +215,9 @@ public:
                                    GkTA<GkPolyFace*>& faces);
     // Folds away triangle pairs lying flat on each other across an edge; angle in radians.
     long RemoveCoincidentFaces(double angle, unsigned long& count);
-    // 1 when every edge is manifold or carries the current mark 2; else the offending faces.
+    // 1 when every edge is manifold or carries the current mark 2, no segment
+    // holds a second ring, and no face lies back to back with another (a
+    // fin); else the offending faces.
     int IsManifoldSolid(GkTA<GkPolyFace*>& badFaces) const;
     // Lamina holes: chains of open edges, their repair and filling.
     static int FindLaminaLoop(GkTA<GkPolyEdge*>& pool, GkPolyEdge* start, GkTA<GkPolyEdge*>& chain);

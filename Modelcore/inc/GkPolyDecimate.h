@@ -7,6 +7,8 @@
 
 #include "GkAttribute.h"
 #include "GkContext.h"
+#include "GkDatabaseIO.h"
+#include "GkExtent3d.h"
 #include "GkMatrix.h"
 #include "GkTArray.h"
 #include "GkVector3d.h"
@@ -18,6 +20,8 @@ class GkPolyEdge;
 class GkPolyFace;
 class GkPolyVertex;
 class GkQuadricRun;
+class GkPolygonSLAOutput;
+class GkTriangleBag;
 
 // The ids under which the decimators hang their state.
 enum {
@@ -149,6 +153,15 @@ public:
     long DoQuadricDecimation(GkVector3d* view, int viewIsDirection);
     long DoMeasuredDecimation();
     long DoMinimumEdgeLengthDecimation(double minimumLength, double unused);
+    // An STL model too large for one piece: cut into boxes of fewer than
+    // the limit of triangles, each decimated with its open borders held and
+    // written at once. File type 0 text STL, else binary. Leaves the
+    // boundary vertex factor at 0.
+    long DoLargeDecimation(const char* inputName, GkFileType inputType, const char* outputName,
+                           GkFileType outputType, unsigned long triangleLimit);
+    // Takes the bag over and deletes it on every path.
+    long DivideAndDecimate(GkTriangleBag* bag, GkExtent3d box, GkPolygonSLAOutput& writer,
+                           unsigned long triangleLimit);
 
     long TestFeatureEdge(GkPolyEdge* edge);
     long TestSilhouetteEdge(GkPolyEdge* edge);

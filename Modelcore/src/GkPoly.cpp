@@ -774,6 +774,14 @@ GkPolyShell* GkPolyFace::GetPolyShell() const
 
 GkPolyBrep* GkPolyFace::GetPolyBrep() const
 {
+    if (m_pCPolyFace == this) {
+        // A composite face hangs in its model's list of composites, not in
+        // a shell: its member faces know the model.
+        GkPolyFace* buffer[8];
+        GkTA<GkPolyFace*> members(8, buffer, 0);
+        GetFacesOfComposite(members);
+        return members.GetSize() && members[0] != this ? members[0]->GetPolyBrep() : nullptr;
+    }
     GkPolyShell* shell = GetPolyShell();
     return shell ? shell->GetPolyBrep() : nullptr;
 }

@@ -7,6 +7,7 @@
 #include "GkExtent1d.h"
 #include "GkTree.h"
 #include "GkPoly.h"
+#include "gkgfx_extern.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 #include "gkos_math.h"
@@ -18,6 +19,7 @@
 #include <new>
 #include <typeinfo>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #define GK_DECIMATE_REPORT(code) gkos_ErrorMessage((long)(code), "GkPolyDecimate", __LINE__, (char const*)0)
@@ -827,6 +829,116 @@ bool my_folds(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing, const GkVecto
     return false;
 }
 
+// Whether an open edge starts or ends at v.
+bool my_on_border(GkPolyVertex* v)
+{
+    GkPolyEdge* first = v->GetFirstPolyEdge();
+    for (GkPolyEdge* x = first; x;) {
+        GkPolyEdge* p = my_previous(x);
+        if (x->IsLamina() || (p && p->IsLamina()))
+            return true;
+        x = x->GetNextEdgeAtV();
+        if (x == first)
+            break;
+    }
+    return false;
+}
+
+// The vertices joined to v by an edge, and whether v lies on an open border.
+bool my_neighbours(GkPolyVertex* v, std::vector<GkPolyVertex*>& around)
+{
+    around.clear();
+    bool open = false;
+    GkPolyEdge* first = v->GetFirstPolyEdge();
+    for (GkPolyEdge* x = first; x;) {
+        around.push_back(my_end_vertex(x));
+        open = open || x->IsLamina();
+        if (GkPolyEdge* p = my_previous(x)) {
+            around.push_back(p->GetStartVertex());
+            open = open || p->IsLamina();
+        }
+        x = x->GetNextEdgeAtV();
+        if (x == first)
+            break;
+    }
+    std::sort(around.begin(), around.end());
+    around.erase(std::unique(around.begin(), around.end()), around.end());
+    return open;
+}
+
+// The far sides of the faces around v that stay, as ordered vertex pairs.
+void my_far_sides(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing,
+                  std::vector<std::pair<GkPolyVertex*, GkPolyVertex*>>& sides)
+{
+    sides.clear();
+    GkPolyEdge* first = v->GetFirstPolyEdge();
+    for (GkPolyEdge* x = first; x;) {
+        GkPolyFace* f = my_face(x);
+        GkPolyEdge* o = f && !my_in(vanishing, f) ? my_next(x) : nullptr;
+        if (o) {
+            GkPolyVertex* a = o->GetStartVertex();
+            GkPolyVertex* b = my_end_vertex(o);
+            sides.push_back(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
+        }
+        x = x->GetNextEdgeAtV();
+        if (x == first)
+            break;
+    }
+    std::sort(sides.begin(), sides.end());
+}
+
+// The link condition of a collapse of s and e: the vertices next to both
+// must be exactly the far corners of the faces that vanish, no triangle may
+// stand on the same far side at both ends, and an inner edge may not join
+// two border vertices. A collapse that breaks it would put three faces on
+// an edge, fold two faces back to back or pinch a shell in two.
+bool my_breaks_link(GkPolyVertex* s, GkPolyVertex* e, const GkTA<GkPolyEdge*>& between,
+                    const GkTA<GkPolyFace*>& vanishing)
+{
+    thread_local std::vector<GkPolyVertex*> ns, ne, corners;
+    thread_local std::vector<std::pair<GkPolyVertex*, GkPolyVertex*>> ss, se;
+    const bool sOpen = my_neighbours(s, ns);
+    const bool eOpen = my_neighbours(e, ne);
+    bool lamina = false;
+    for (unsigned long i = 0; i < between.GetSize(); ++i)
+        lamina = lamina || between[i]->IsLamina();
+    if (sOpen && eOpen && !lamina)
+        return true;
+    corners.clear();
+    for (unsigned long i = 0; i < between.GetSize(); ++i) {
+        GkPolyEdge* b = between[i];
+        for (GkPolyEdge* x = my_next(b); x && x != b; x = my_next(x)) {
+            GkPolyVertex* v = x->GetStartVertex();
+            if (v != s && v != e)
+                corners.push_back(v);
+        }
+    }
+    std::sort(corners.begin(), corners.end());
+    for (size_t i = 0, j = 0; i < ns.size() && j < ne.size();) {
+        if (ns[i] < ne[j]) {
+            ++i;
+        } else if (ne[j] < ns[i]) {
+            ++j;
+        } else {
+            if (ns[i] != s && ns[i] != e && !std::binary_search(corners.begin(), corners.end(), ns[i]))
+                return true;
+            ++i;
+            ++j;
+        }
+    }
+    my_far_sides(s, vanishing, ss);
+    my_far_sides(e, vanishing, se);
+    for (size_t i = 0, j = 0; i < ss.size() && j < se.size();) {
+        if (ss[i] < se[j])
+            ++i;
+        else if (se[j] < ss[i])
+            ++j;
+        else
+            return true;
+    }
+    return false;
+}
+
 // The queue of pending collapses, ordered by the cost an entry had when it
 // was queued; a later change to the cost is seen only when the entry is
 // taken out again, as with a bucketed cost tree.
@@ -1036,6 +1148,13 @@ GkQuadricEdgeAttr* GkPolyDecimate::GetOrCreateQuadricEdgeAttr(GkPolyEdge* edge, 
     GkVector3d v = pe;
     if (!my_quadric_optimum(A, b, v))
         v = my_quadric_value(A, b, c, ps) < my_quadric_value(A, b, c, pe) ? ps : pe;
+    if (m_dBoundaryVertexFactor == 0.0) {
+        // Held borders stay where they are: a collapse onto one keeps its
+        // vertex in place, so that pieces of one model still meet there.
+        const bool sHeld = my_on_border(s), eHeld = my_on_border(e);
+        if (sHeld != eHeld)
+            v = sHeld ? ps : pe;
+    }
     double cost = my_quadric_value(A, b, c, v);
     double L = (pe - ps).LengthSquared();
     if (m_bLengthCost) {
@@ -1090,6 +1209,8 @@ long GkPolyDecimate::SqueezeEdge(GkPolyEdge* edge, GkQuadricEdgeAttr* attribute,
             F.Add(f);
     }
     if (my_folds(s, F, P, tol, m_pQuadricRun) || my_folds(e, F, P, tol, m_pQuadricRun))
+        return 1000;
+    if (my_breaks_link(s, e, B, F))
         return 1000;
 
     for (unsigned long i = 0; i < B.GetSize(); ++i) {
@@ -1547,6 +1668,20 @@ long GkPolyDecimate::DoMinimumEdgeLengthDecimation(double minimumLength, double)
             const double a = (double)ws->GetSortIndex(), b = (double)we->GetSortIndex();
             const GkVector3d P = (a * s->GetPoint() + b * e->GetPoint()) / (a + b);
             if (!m_pBrep->CanSqueezeEdge(E, P))
+                continue;
+            // A closed manifold stays one: no collapse that puts three faces
+            // on an edge, folds two back to back or pinches the shell.
+            GkPolyEdge* bBuffer[16];
+            GkTA<GkPolyEdge*> between(16, bBuffer, 0);
+            my_edges_between(s, e, between);
+            GkPolyFace* fBuffer[16];
+            GkTA<GkPolyFace*> vanishing(16, fBuffer, 0);
+            for (unsigned long i = 0; i < between.GetSize(); ++i) {
+                GkPolyFace* f = my_face(between[i]);
+                if (f && !my_in(vanishing, f))
+                    vanishing.Add(f);
+            }
+            if (my_breaks_link(s, e, between, vanishing))
                 continue;
             s->SetPoint(P);
             ws->SetSortIndex(ws->GetSortIndex() + we->GetSortIndex());
@@ -2245,6 +2380,124 @@ long GkPolyDecimate::DoMeasuredDecimation()
         }
         for (unsigned long k = 0; k < window.size(); ++k)
             candidates[start + k] = window[k];
+    }
+    return 1000;
+}
+
+// ---- large models, piece by piece -------------------------------------------------
+
+long GkPolyDecimate::DoLargeDecimation(const char* inputName, GkFileType inputType, const char* outputName,
+                                       GkFileType outputType, unsigned long triangleLimit)
+{
+    GkContext context(1000, 200, 200, 200);
+    GkTriangleBag* bag = nullptr;
+    long status = GkTriangleBag::ReadFromSTLFile(context, inputName, bag, inputType);
+    if (status != 1000) {
+        delete bag;
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    int failed = 0;
+    GkPolygonSLAOutput writer(outputName, outputType, 0, failed);
+    if (failed) {
+        delete bag;
+        GK_DECIMATE_REPORT(1001);
+        return 1001;
+    }
+    m_dBoundaryVertexFactor = 0.0;
+    if ((status = DivideAndDecimate(bag, bag->GetBBox(), writer, triangleLimit)) != 1000) {
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    if ((status = writer.CompletedPolygonOutput()) != 1000) {
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkPolyDecimate::DivideAndDecimate(GkTriangleBag* bag, GkExtent3d box, GkPolygonSLAOutput& writer,
+                                       unsigned long triangleLimit)
+{
+    std::unique_ptr<GkTriangleBag> owned(bag);
+    if (!bag) {
+        GK_DECIMATE_REPORT(1006);
+        return 1006;
+    }
+    const GkContext& context = *bag->GetContext();
+    long status;
+    bool whole = bag->GetNumberTriangles() < triangleLimit;
+    std::unique_ptr<GkTriangleBag> first, second;
+    if (!whole) {
+        GkExtent3d low, high;
+        unsigned long axis = 0;
+        GkTriangleBag* inside = nullptr;
+        GkTriangleBag* outside = nullptr;
+        if ((status = box.SubdivideLargestDirection(low, high, axis)) != 1000 ||
+            (status = bag->SplitBag(context, low, inside, outside)) != 1000) {
+            delete inside;
+            delete outside;
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        first.reset(inside);
+        second.reset(outside);
+        // A bag whose every triangle keeps a corner in the lower half (a fan
+        // about one point, say) would split into itself for ever: it goes
+        // whole, larger than the limit.
+        whole = !inside || inside->GetNumberTriangles() == bag->GetNumberTriangles();
+    }
+    if (!whole) {
+        owned.reset();
+        GkTriangleBag* inside = first.release();
+        if ((status = DivideAndDecimate(inside, inside->GetBBox(), writer, triangleLimit)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        GkTriangleBag* outside = second.release();
+        if (!outside || !outside->GetNumberTriangles()) {
+            delete outside;
+            return 1000;
+        }
+        if ((status = DivideAndDecimate(outside, outside->GetBBox(), writer, triangleLimit)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        return 1000;
+    }
+    first.reset();
+    second.reset();
+    GkPolyBrep* made = nullptr;
+    if ((status = bag->CreatePolyBrep(context, made)) != 1000) {
+        delete made;
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    if (!made) {
+        GK_DECIMATE_REPORT(1006);
+        return 1006;
+    }
+    std::unique_ptr<GkPolyBrep> piece(made);
+    owned.reset();
+    GkPolyDecimate decimator(made, m_dReductionRatio, m_dMaximumError, 0, m_dFeatureAngle, m_dFeatureVertexFactor,
+                             m_dBoundaryVertexFactor);
+    decimator.DoQuadricDecimation(nullptr, 1);
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    faces.SetContext(&context);
+    edges.SetContext(&context);
+    made->GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        faces[i]->GetPolyEdges(edges);
+        if (edges.GetSize() != 3) {
+            GK_DECIMATE_REPORT(1001);
+            continue;
+        }
+        GkVector3d corners[3] = {edges[0]->GetStartPoint(), edges[1]->GetStartPoint(), edges[2]->GetStartPoint()};
+        if ((status = writer.OutputPolygon(0, 3, corners, nullptr, nullptr, nullptr)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
     }
     return 1000;
 }

@@ -1,10 +1,14 @@
 // Simple polygon solids and shell pieces built face by face and glued:
-// triangle strips, faces swept along a vector, swept prisms and boxes.
+// triangle strips, faces swept along a vector, swept prisms and boxes;
+// a model trimmed by a plane; and the conditioning of edge lengths.
 
 #include "GkPoly.h"
 
 #include "GkAxis2Placement.h"
 #include "GkContext.h"
+#include "GkExtent3d.h"
+#include "GkPolyDecimate.h"
+#include "GkPolyMerge.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 
@@ -243,6 +247,62 @@ long GkPolyBrep::CreateBox(const GkContext& context, double tolerance, double si
     return 1000;
 }
 
+long GkPolyBrep::TrimWithPlane(const GkVector3d& point, const GkVector3d& normal, int reverse, GkPolyBrep*& result)
+{
+    // The plane test of the boolean measures along its normal, so it gets the
+    // caller's normal made unit length too.
+    GkVector3d planeNormal = normal;
+    long status = planeNormal.Unitize();
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    const GkVector3d n = reverse ? -1.0 * planeNormal : planeNormal;
+    GkVector3d b = n * GkVector3d(1, 0, 0);
+    if (b.LengthSquared() < 1e-12)
+        b = n * GkVector3d(0, 1, 0);
+    if ((status = b.Unitize()) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    const GkVector3d a = b * n;
+    GkExtent3d extent;
+    if ((status = CalculateBoundingBox(extent)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    const double D = extent.GetSize().Length();
+    const GkVector3d c = extent.Evaluate(0.5, 0.5, 0.5);
+    const GkVector3d e = c - ((c - point).Dot(planeNormal)) * planeNormal;
+    const GkVector3d f = e - c;
+    // A box standing on the plane over the whole model on the side that goes.
+    GkAxis2Placement placement;
+    if ((status = placement.SetCanonical(e - D * (a + b), a, b)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    GkPolyBrep* box = nullptr;
+    if ((status = CreateBox(*GetContext(), 2.0 * D * 1e-7, 2.0 * D, 2.0 * D, f.Length() + 2.0 * D, placement, box,
+                            nullptr)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    {
+        GkPolyMerge merge(*GetContext(), this, box, GetTolerance(), 0.3490658503988659);
+        merge.SetRemoveCoPlanarEdges(0);
+        merge.SetTrimmingPlane(point, planeNormal);
+        status = merge.ManifoldBoolean(2, result);
+    }
+    if (status != 1000) {
+        // Without coplanar-edge removal the boolean consumes the box only
+        // when it succeeds.
+        delete box;
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
 long GkPolyBrep::MakeEdgesRatioCompliant(double ratio, unsigned long maxEdgeCount)
 {
     GkTA<GkPolyFace*> faces(0, nullptr, 0);
@@ -291,5 +351,42 @@ long GkPolyBrep::MakeEdgesRatioCompliant(double ratio, unsigned long maxEdgeCoun
             }
         }
     }
+    return 1000;
+}
+
+long GkPolyBrep::RemoveSmallDetails(double size)
+{
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    GkTA<GkPolyVertex*> made(0, nullptr, 0);
+    GkTA<GkPolyFace*> triangles(0, nullptr, 0);
+    faces.SetContext(GetContext());
+    made.SetContext(GetContext());
+    triangles.SetContext(GetContext());
+    GetPolyFaces(faces);
+    // A split that fails leaves the face as it was: still a sound face.
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        SplitEdgesNearVertices(faces[i], size, made);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        long status = faces[i]->TriangulatePlanar(triangles);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    }
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(GetContext());
+    GetPolyFaces(faces);
+    bool small = false;
+    for (unsigned long i = 0; i < faces.GetSize() && !small; ++i) {
+        faces[i]->GetPolyEdges(edges);
+        for (unsigned long k = 0; k < edges.GetSize() && !small; ++k)
+            small = (edges[k]->GetEndPoint() - edges[k]->GetStartPoint()).LengthSquared() < size * size;
+    }
+    if (!small)
+        return 1000;
+    // Whatever the decimation manages is kept; its failure leaves a model
+    // that is no worse than the one it was given.
+    GkPolyDecimate decimator(this, 0.2, size, 1, 0.0, 1.0, 0.5);
+    decimator.DoQuadricDecimation(nullptr, 1);
     return 1000;
 }

@@ -305,6 +305,28 @@ long GkPolyBrep::RemoveCoincidentFaces(double angle, unsigned long& count)
     return 1000;
 }
 
+namespace {
+
+// The edges joining two vertices, in either direction.
+unsigned long my_count_edges_between(GkPolyVertex* a, GkPolyVertex* b)
+{
+    unsigned long count = 0;
+    GkPolyVertex* ends[2] = {a, b};
+    for (int k = 0; k < 2; ++k) {
+        GkPolyEdge* first = ends[k]->GetFirstPolyEdge();
+        for (GkPolyEdge* x = first; x;) {
+            if (x->GetEndVertex() == ends[1 - k])
+                ++count;
+            x = x->GetNextEdgeAtV();
+            if (x == first)
+                break;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
 int GkPolyBrep::IsManifoldSolid(GkTA<GkPolyFace*>& badFaces) const
 {
     badFaces.ReSet();
@@ -315,11 +337,35 @@ int GkPolyBrep::IsManifoldSolid(GkTA<GkPolyFace*>& badFaces) const
     GetPolyFaces(faces);
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         faces[i]->GetPolyEdges(edges);
-        for (unsigned long k = 0; k < edges.GetSize(); ++k)
-            if (!edges[k]->IsManifold() && !edges[k]->IsMarked2()) {
-                badFaces.Add(faces[i]);
-                break;
+        bool bad = false;
+        // A face whose every edge pairs with the same other face lies back
+        // to back with it (a fin): sound rings that enclose nothing.
+        GkPolyFace* twin = nullptr;
+        bool backToBack = edges.GetSize() > 0;
+        for (unsigned long k = 0; k < edges.GetSize() && !bad; ++k) {
+            GkPolyEdge* e = edges[k];
+            if (!e->IsManifold()) {
+                bad = !e->IsMarked2();
+                backToBack = false;
+                continue;
             }
+            // A sound ring must also be the only one on its segment.
+            if (my_count_edges_between(e->GetStartVertex(), e->GetEndVertex()) != 2)
+                bad = true;
+            GkPolyFace* other = e->GetRadial()->GetPolyFace();
+            if (k == 0)
+                twin = other;
+            if (!other || other != twin || other == faces[i])
+                backToBack = false;
+        }
+        if (!bad && backToBack) {
+            GkTA<GkPolyEdge*> twinLoop(0, nullptr, 0);
+            twinLoop.SetContext(GetContext());
+            twin->GetPolyEdges(twinLoop);
+            bad = twinLoop.GetSize() == edges.GetSize();
+        }
+        if (bad)
+            badFaces.Add(faces[i]);
     }
     return badFaces.GetSize() == 0;
 }

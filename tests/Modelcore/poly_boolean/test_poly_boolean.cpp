@@ -355,3 +355,21 @@ TEST_F(PolyBoolean, SnappingMovesNearVerticesOntoTheBrep)
 }
 
 } // namespace
+
+namespace {
+
+// A composite face hangs in its model's list of composites, not in a shell;
+// the boolean of coplanar faces asks it for its model.
+TEST_F(PolyBoolean, ACompositeFaceKnowsItsModel)
+{
+    brep = Box({0, 0, 0}, 1.0);
+    GkTA<GkPolyFace*> faces(ctx);
+    brep->GetPolyFaces(faces);
+    ASSERT_GT(faces.GetSize(), 0u);
+    GkCPolyFace* composite = new (brep) GkCPolyFace(faces[0]);
+    EXPECT_EQ(brep, composite->GetPolyBrep());
+    EXPECT_EQ(brep, faces[0]->GetPolyBrep());
+    EXPECT_EQ(composite, faces[0]->GetCPolyFace());
+}
+
+} // namespace

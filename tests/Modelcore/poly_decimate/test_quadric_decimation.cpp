@@ -72,6 +72,15 @@ TEST_F(QuadricDecimation, OpenBordersHoldWithoutBoundaryFactor)
     auto onOutline = [](const GkVector3d& p) { return p.x == 0 || p.y == 0 || p.x == 6 || p.y == 6; };
     EXPECT_DOUBLE_EQ(LengthWhere(brep, ctx, onOutline, true),
                      LengthWhere(brep, ctx, [](const GkVector3d&) { return true; }, true));
+    // The outline keeps every edge and every vertex where it was.
+    EXPECT_DOUBLE_EQ(24.0, LengthWhere(brep, ctx, onOutline, true));
+    GkTA<GkPolyEdge*> all(ctx);
+    brep->GetPolyEdges(all);
+    for (unsigned long i = 0; i < all.GetSize(); ++i)
+        if (all[i]->IsLamina()) {
+            const GkVector3d p = all[i]->GetStartPoint();
+            EXPECT_TRUE(p.x == std::round(p.x) && p.y == std::round(p.y)) << p.x << " " << p.y;
+        }
     // An open edge offered for collapse is refused outright.
     GkTA<GkPolyEdge*> open(ctx);
     brep->GetLaminaPolyEdges(open);
