@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -620,7 +621,19 @@ int my_glue_pinches(GkPolyEdge* e, GkPolyEdge* c, GkOrTy orientation)
 long my_try_glue(my_SewState& state, GkPolyEdge* e, GkPolyEdge* c, int requireOpposite, int refuseSame)
 {
     my_pin_ends(e);
-    my_SavedEnds saved(e);
+    // Two edges on the same two vertices are coincident without a snap:
+    // nothing moves, so there is nothing to put back nor to find flattened.
+    // Inside a tessellated face that is every pair, and saving the ends
+    // round both corners for each was most of the sewing's cost.
+    GkPolyVertex* const A0 = e->GetStartVertex();
+    GkPolyVertex* const A1 = e->GetEndVertex();
+    GkPolyVertex* const B0 = c->GetStartVertex();
+    GkPolyVertex* const B1 = c->GetEndVertex();
+    const bool shared = A0 && A1 && ((A0 == B1 && A1 == B0) || (A0 == B0 && A1 == B1));
+    std::optional<my_SavedEnds> saved;
+    if (!shared)
+        saved.emplace(e);
+    auto restore = [&saved]() -> long { return saved ? saved->Restore() : 0; };
     GkOrTy orientation = (GkOrTy)0;
     long coincident = e->IsCoincidentWith(state.tolerance, c, orientation, nullptr);
     if (coincident == 0)
@@ -628,15 +641,15 @@ long my_try_glue(my_SewState& state, GkPolyEdge* e, GkPolyEdge* c, int requireOp
     if (coincident != 1)
         return coincident;
     if (requireOpposite && orientation != 2)
-        return saved.Restore();
+        return restore();
     if (refuseSame && orientation == 1)
-        return saved.Restore();
+        return restore();
     if (state.skipDegenerate && (my_face_degenerate(e) || my_face_degenerate(c)))
-        return saved.Restore();
-    if (saved.Flattened())
-        return saved.Restore();
+        return restore();
+    if (saved && saved->Flattened())
+        return restore();
     if (!my_opening_ok(e, c, state.minAngle) || my_glue_pinches(e, c, orientation))
-        return saved.Restore();
+        return restore();
     long status = state.brep->GlueEdges(e, c, orientation, *state.scratch, nullptr);
     if (status != 1000) {
         GK_POLY_REPORT(status);
@@ -1055,6 +1068,7 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
             GK_POLY_REPORT(1006);
             return 1006;
         }
+        owner.tree->SetMinSizeRatio(1e4);
         GetPolyEdges(edges);
         GkTA<GkObject*> found(0, nullptr, 0);
         found.SetContext(context);
