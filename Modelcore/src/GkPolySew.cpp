@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -620,7 +622,19 @@ int my_glue_pinches(GkPolyEdge* e, GkPolyEdge* c, GkOrTy orientation)
 long my_try_glue(my_SewState& state, GkPolyEdge* e, GkPolyEdge* c, int requireOpposite, int refuseSame)
 {
     my_pin_ends(e);
-    my_SavedEnds saved(e);
+    // Two edges on the same two vertices are coincident without a snap:
+    // nothing moves, so there is nothing to put back nor to find flattened.
+    // Inside a tessellated face that is every pair, and saving the ends
+    // round both corners for each was most of the sewing's cost.
+    GkPolyVertex* const A0 = e->GetStartVertex();
+    GkPolyVertex* const A1 = e->GetEndVertex();
+    GkPolyVertex* const B0 = c->GetStartVertex();
+    GkPolyVertex* const B1 = c->GetEndVertex();
+    const bool shared = A0 && A1 && ((A0 == B1 && A1 == B0) || (A0 == B0 && A1 == B1));
+    std::optional<my_SavedEnds> saved;
+    if (!shared)
+        saved.emplace(e);
+    auto restore = [&saved]() -> long { return saved ? saved->Restore() : 0; };
     GkOrTy orientation = (GkOrTy)0;
     long coincident = e->IsCoincidentWith(state.tolerance, c, orientation, nullptr);
     if (coincident == 0)
@@ -628,15 +642,15 @@ long my_try_glue(my_SewState& state, GkPolyEdge* e, GkPolyEdge* c, int requireOp
     if (coincident != 1)
         return coincident;
     if (requireOpposite && orientation != 2)
-        return saved.Restore();
+        return restore();
     if (refuseSame && orientation == 1)
-        return saved.Restore();
+        return restore();
     if (state.skipDegenerate && (my_face_degenerate(e) || my_face_degenerate(c)))
-        return saved.Restore();
-    if (saved.Flattened())
-        return saved.Restore();
+        return restore();
+    if (saved && saved->Flattened())
+        return restore();
     if (!my_opening_ok(e, c, state.minAngle) || my_glue_pinches(e, c, orientation))
-        return saved.Restore();
+        return restore();
     long status = state.brep->GlueEdges(e, c, orientation, *state.scratch, nullptr);
     if (status != 1000) {
         GK_POLY_REPORT(status);
@@ -646,6 +660,169 @@ long my_try_glue(my_SewState& state, GkPolyEdge* e, GkPolyEdge* c, int requireOp
     ++*state.glued;
     return 1;
 }
+
+int my_finite_box(const GkExtent3d& box)
+{
+    return std::isfinite(box.m_vMin.x) && std::isfinite(box.m_vMin.y) && std::isfinite(box.m_vMin.z) &&
+           std::isfinite(box.m_vMax.x) && std::isfinite(box.m_vMax.y) && std::isfinite(box.m_vMax.z);
+}
+
+// The boxes round the edges' midpoints, filed by cells of a uniform grid a
+// few tolerances wide: a midpoint box meets the boxes in the cells it
+// covers, so a search reads a handful of entries where a tree of a large
+// mesh walked a hundred nodes. Boxes wider than a few cells are kept apart
+// and read by every search. A search gives every box meeting the one asked
+// (closed boxes), in the order they were filed.
+class my_MidpointGrid {
+public:
+    my_MidpointGrid(double cell, const GkVector3d& origin, unsigned long expected)
+        : m_cell(cell), m_origin(origin)
+    {
+        std::size_t size = 1024;
+        while (size < expected)
+            size *= 2;
+        m_slots.assign(size, Slot());
+    }
+
+    void Add(const GkExtent3d& box, GkPolyEdge* edge)
+    {
+        const unsigned long index = (unsigned long)m_edges.size();
+        m_edges.push_back(edge);
+        m_boxes.push_back(box);
+        m_seen.push_back(0);
+        std::int64_t lo[3], hi[3];
+        if (!Range(box, lo, hi)) {
+            m_wide.push_back(index);
+            return;
+        }
+        for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
+            for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
+                for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
+                    Slot& slot = Place(x, y, z);
+                    m_links.push_back(Link{index, slot.head});
+                    slot.head = (long)m_links.size() - 1;
+                }
+    }
+
+    void Find(const GkExtent3d& box, std::vector<GkPolyEdge*>& found)
+    {
+        found.clear();
+        m_hits.clear();
+        ++m_stamp;
+        auto take = [&](unsigned long index) {
+            if (m_seen[index] == m_stamp || m_boxes[index].AreDisjoint(box))
+                return;
+            m_seen[index] = m_stamp;
+            m_hits.push_back(index);
+        };
+        for (unsigned long index : m_wide)
+            take(index);
+        std::int64_t lo[3], hi[3];
+        if (Range(box, lo, hi)) {
+            for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
+                for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
+                    for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
+                        if (const Slot* slot = Lookup(x, y, z))
+                            for (long link = slot->head; link >= 0; link = m_links[(std::size_t)link].next)
+                                take(m_links[(std::size_t)link].entry);
+        } else {
+            for (unsigned long index = 0; index < m_edges.size(); ++index)
+                take(index);
+        }
+        std::sort(m_hits.begin(), m_hits.end());
+        for (unsigned long index : m_hits)
+            found.push_back(m_edges[index]);
+    }
+
+private:
+    struct Slot {
+        std::int64_t x = 0, y = 0, z = 0;
+        long head = -1; // -1: the slot is free
+    };
+    struct Link {
+        unsigned long entry;
+        long next;
+    };
+
+    std::size_t Home(std::int64_t x, std::int64_t y, std::int64_t z) const
+    {
+        std::uint64_t h = (std::uint64_t)x * 0x9E3779B97F4A7C15ull;
+        h ^= (std::uint64_t)y * 0xC2B2AE3D27D4EB4Full;
+        h ^= (std::uint64_t)z * 0x165667B19E3779F9ull;
+        h ^= h >> 29;
+        return (std::size_t)h & (m_slots.size() - 1);
+    }
+    const Slot* Lookup(std::int64_t x, std::int64_t y, std::int64_t z) const
+    {
+        for (std::size_t i = Home(x, y, z);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot& slot = m_slots[i];
+            if (slot.head < 0)
+                return nullptr;
+            if (slot.x == x && slot.y == y && slot.z == z)
+                return &slot;
+        }
+    }
+    Slot& Place(std::int64_t x, std::int64_t y, std::int64_t z)
+    {
+        if (2 * (m_used + 1) > m_slots.size())
+            Grow();
+        for (std::size_t i = Home(x, y, z);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[i];
+            if (slot.head < 0) {
+                ++m_used;
+                slot.x = x;
+                slot.y = y;
+                slot.z = z;
+                return slot;
+            }
+            if (slot.x == x && slot.y == y && slot.z == z)
+                return slot;
+        }
+    }
+    void Grow()
+    {
+        std::vector<Slot> old(2 * m_slots.size(), Slot());
+        old.swap(m_slots);
+        for (const Slot& slot : old) {
+            if (slot.head < 0)
+                continue;
+            for (std::size_t i = Home(slot.x, slot.y, slot.z);; i = (i + 1) & (m_slots.size() - 1))
+                if (m_slots[i].head < 0) {
+                    m_slots[i] = slot;
+                    break;
+                }
+        }
+    }
+
+    // The cells a box covers, each way; 0 for a box wider than a few cells
+    // (or too far out for a cell index).
+    int Range(const GkExtent3d& box, std::int64_t* lo, std::int64_t* hi) const
+    {
+        const double mins[3] = {box.m_vMin.x - m_origin.x, box.m_vMin.y - m_origin.y, box.m_vMin.z - m_origin.z};
+        const double maxs[3] = {box.m_vMax.x - m_origin.x, box.m_vMax.y - m_origin.y, box.m_vMax.z - m_origin.z};
+        for (int k = 0; k < 3; ++k) {
+            const double a = std::floor(mins[k] / m_cell);
+            const double b = std::floor(maxs[k] / m_cell);
+            if (!(a > -1e15 && b < 1e15) || b - a > 3.0)
+                return 0;
+            lo[k] = (std::int64_t)a;
+            hi[k] = (std::int64_t)b;
+        }
+        return 1;
+    }
+
+    double m_cell;
+    GkVector3d m_origin;
+    std::vector<GkPolyEdge*> m_edges;
+    std::vector<GkExtent3d> m_boxes;
+    std::vector<unsigned long> m_seen;
+    std::vector<unsigned long> m_hits;
+    std::vector<unsigned long> m_wide;
+    std::vector<Link> m_links;
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
+    unsigned long m_stamp = 0;
+};
 
 GkExtent3d my_edge_box(GkPolyEdge* e, double grow)
 {
@@ -1049,15 +1226,31 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
 
     // Pass 3: coincident edges, each tested against the edges before it.
     {
-        my_TreeOwner owner;
-        owner.tree = my_make_tree(this, box, N);
-        if (!owner.tree) {
-            GK_POLY_REPORT(1006);
-            return 1006;
-        }
         GetPolyEdges(edges);
-        GkTA<GkObject*> found(0, nullptr, 0);
-        found.SetContext(context);
+        // Cells a few tolerances wide, so that a midpoint box covers one or
+        // two each way; no wider than a hundredth of the model while the
+        // usual box still fits (an edge of an outlying tolerance is read by
+        // every search instead of coarsening the grid for all); and wide
+        // enough to index every box of the model.
+        std::vector<double> tolerances;
+        tolerances.reserve(edges.GetSize());
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            if (!laminaOnly || edges[i]->IsLamina())
+                tolerances.push_back(edges[i]->GetTolerance());
+        double largest = 0.0, middle = 0.0;
+        if (!tolerances.empty()) {
+            for (double t : tolerances)
+                largest = std::fmax(largest, t);
+            std::nth_element(tolerances.begin(), tolerances.begin() + (long)(tolerances.size() / 2),
+                             tolerances.end());
+            middle = tolerances[tolerances.size() / 2];
+        }
+        const double extent = box.GetSize().GetMaxDimension();
+        double cell = std::fmax(std::fmin(4.0 * largest, extent / 100.0), 4.0 * middle);
+        if (!(cell >= 1e-12 * extent) || !(cell > 0.0))
+            cell = extent > 0.0 ? 1e-12 * extent : 1e-9;
+        my_MidpointGrid grid(cell, box.m_vMin, (unsigned long)tolerances.size());
+        std::vector<GkPolyEdge*> found;
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             GkPolyEdge* e = edges[i];
             if (laminaOnly && !e->IsLamina())
@@ -1069,25 +1262,19 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
             }
             GkExtent3d ebox(mid);
             ebox.ExpandAbsolute(e->GetTolerance());
-            found.ReSet();
-            if ((status = owner.tree->GetObjectsInBox(ebox, found)) != 1000) {
-                GK_POLY_REPORT(status);
-                return status;
+            if (!my_finite_box(ebox)) {
+                GK_POLY_REPORT(1007);
+                return 1007;
             }
-            for (unsigned long k = 0; k < found.GetSize(); ++k) {
-                if (!found[k] || !found[k]->IsKindOf(GK_TYPE_POLY_EDGE))
-                    continue;
-                GkPolyEdge* c = static_cast<GkPolyEdge*>(found[k]);
+            grid.Find(ebox, found);
+            for (GkPolyEdge* c : found) {
                 if (c == e || (laminaOnly && !c->IsLamina()))
                     continue;
                 long glued = my_try_glue(state, e, c, 0, laminaOnly);
                 if (glued != 0 && glued != 1)
                     return glued;
             }
-            if ((status = owner.tree->AddToSpatialTree(ebox, e, 0)) != 1000) {
-                GK_POLY_REPORT(status);
-                return status;
-            }
+            grid.Add(ebox, e);
         }
     }
 

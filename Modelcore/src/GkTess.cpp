@@ -1545,6 +1545,7 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
     }
     const unsigned long n = (unsigned long)keys.size();
     std::vector<GkPolyVertex*> byIndex(n, nullptr);
+    std::vector<char> made_here(n, 0);
     std::vector<GkPolyVertAuxData*> corners(n, nullptr);
     std::vector<GkPolyEdge*> made;
     // The corner records carry the surface values while the face is built;
@@ -1570,6 +1571,7 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
                 return 1006;
             }
             out->AddVertex(v);
+            made_here[i] = 1;
             if (mv)
                 m_pVertexMap->SetAt(mv, v);
         }
@@ -1642,6 +1644,23 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
             GK_TESS_REPORT(status);
             return status;
         }
+    }
+    // Only this face's vertices can be left without an edge (the map is
+    // emptied per face, so every one of them is new), and they are the last
+    // of the mesh's vertices: walking all of the mesh's vertices for every
+    // face made the output quadratic in the faces. Deleted polygons may have
+    // taken some of them with them, so after those the whole list is read.
+    if (degenerate.empty()) {
+        for (unsigned long i = 0; i < n; ++i) {
+            if (!made_here[i] || byIndex[i]->GetFirstPolyEdge())
+                continue;
+            long status = out->DeleteStandalonePolyVertex(byIndex[i]);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+        }
+        return 1000;
     }
     GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
     out->GetPolyVertices(vertices);

@@ -338,10 +338,15 @@ long GkTree::my_File(const GkExtent3d& box, GkObject* object, GkNodeGeomType kin
     entry->m_pObject = object;
     node->m_pObject = entry;
 
+    // Counted only as far as the split limit: a node too small to split
+    // keeps every entry, and counting its whole chain at each filing made
+    // filing quadratic in what such a node holds.
+    if (node->m_pChild1)
+        return 1000;
     unsigned long count = 0;
-    for (GkObjectList* e = entry; e; e = e->m_pNext)
+    for (GkObjectList* e = entry; e && count < m_lMaxElementsPerNode; e = e->m_pNext)
         ++count;
-    if (node->m_pChild1 || count < m_lMaxElementsPerNode)
+    if (count < m_lMaxElementsPerNode)
         return 1000;
     double const nodeDiagonal = my_diagonal(node->m_sBox);
     // A node without a finite, non-zero extent cannot be halved: its children

@@ -157,6 +157,31 @@ TEST_F(PolySew, OpenSheetKeepsItsBorder)
     EXPECT_EQ(16UL, polyfix::Count(brep, ctx).vertices);
 }
 
+// Many loose triangles, their shared sides' midpoints spread over many
+// cells of the coincidence search and on their borders, with a few sides of
+// a tolerance far above the others': every pair is found and glued.
+TEST_F(PolySew, LargeSheetWithOutlyingTolerancesSewsEveryInnerPair)
+{
+    for (double outlier : {0.0, 5.0}) {
+        SCOPED_TRACE(outlier);
+        delete brep;
+        NewBrep();
+        ASSERT_EQ(1000, polyfix::BuildSoup(brep, ctx, polyfix::SquareSheet(30)));
+        if (outlier > 0.0) {
+            GkTA<GkPolyEdge*> edges(ctx);
+            brep->GetPolyEdges(edges);
+            for (unsigned long i = 0; i < edges.GetSize(); i += 97)
+                edges[i]->SetTolerance(outlier);
+        }
+        ASSERT_EQ(1000, Sew(1e-6, 1, 0, 0, 0, nullptr));
+        // 30 by 30 squares of two triangles: 2 * 30 * 31 + 900 segments,
+        // 120 of them on the border.
+        EXPECT_EQ(2640UL, glued);
+        EXPECT_EQ(120UL, open);
+        EXPECT_EQ(961UL, polyfix::Count(brep, ctx).vertices);
+    }
+}
+
 TEST_F(PolySew, ShortEdgeCollapsesAndEmptiedTriangleGoes)
 {
     NewBrep();
