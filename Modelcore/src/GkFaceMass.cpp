@@ -301,9 +301,13 @@ long my_KronrodRule7(const Integrand& f, double a, double b, double* kronrod, do
 template <class Integrand>
 class my_Integration {
 public:
-    my_Integration(double accuracy, double areaFloor, const double* largest, long budget, int shortRule = 0)
+    // shortfall is set when the integration stops before its estimates are
+    // within the tolerance (its budget spent, or pieces that cannot be
+    // halved further).
+    my_Integration(double accuracy, double areaFloor, const double* largest, long budget, int* shortfall,
+                   int shortRule = 0)
         : m_dAccuracy(accuracy), m_dAreaFloor(areaFloor), m_pLargest(largest), m_lBudget(budget),
-          m_bShortRule(shortRule)
+          m_pShortfall(shortfall), m_bShortRule(shortRule)
     {
     }
 
@@ -353,8 +357,14 @@ public:
                 if (error[k] > tolerance[k])
                     fine = 0;
             }
-            if (fine || m_lBudget <= 0)
+            // A shortfall anywhere (an inner integration's included) already
+            // fails the face: no point refining further.
+            if (fine || *m_pShortfall)
                 break;
+            if (m_lBudget <= 0) {
+                *m_pShortfall = 1;
+                break;
+            }
             size_t worst = m_Pieces.size();
             double weight = 0.0;
             for (size_t i = 0; i < m_Pieces.size(); i++) {
@@ -366,8 +376,10 @@ public:
                         worst = i;
                     }
             }
-            if (worst == m_Pieces.size())
+            if (worst == m_Pieces.size()) {
+                *m_pShortfall = 1;
                 break;
+            }
             Piece const piece = m_Pieces[worst];
             double const middle = 0.5 * (piece.a + piece.b);
             if (!(piece.a < middle && middle < piece.b)) {
@@ -427,6 +439,7 @@ private:
     double m_dAreaFloor;
     const double* m_pLargest;
     long m_lBudget;
+    int* m_pShortfall;
     int m_bShortRule;
     std::vector<Piece> m_Pieces;
 };
@@ -437,7 +450,7 @@ private:
 // adaptive integration take over.
 template <class Integrand>
 long my_QuickIntegrate(const Integrand& f, double a, double b, const std::vector<double>& breaks, double accuracy,
-                       const double* largest, long budget, double* sum)
+                       const double* largest, long budget, int* shortfall, double* sum, double areaFloor = 0.0)
 {
     if (gkos_Fabs(b - a) <= 1e-12 * (gkos_Fabs(a) + 1.0))
         return 1000;
@@ -469,7 +482,7 @@ long my_QuickIntegrate(const Integrand& f, double a, double b, const std::vector
         double const powers[4] = {1.0, size, size * size, size * size * size};
         int fine = 1;
         for (unsigned long k = 0; k < kPropertyCount && fine; k++)
-            if (error[k] > accuracy * std::max(absolute[k], 1e-3 * absolute[1] * powers[kLengthPower[k]]))
+            if (error[k] > accuracy * std::max(absolute[k], std::max(1e-3 * absolute[1], areaFloor) * powers[kLengthPower[k]]))
                 fine = 0;
         if (fine) {
             double const sign = b < a ? -1.0 : 1.0;
@@ -478,7 +491,7 @@ long my_QuickIntegrate(const Integrand& f, double a, double b, const std::vector
             return 1000;
         }
     }
-    my_Integration<Integrand> integration(accuracy, 0.0, largest, budget);
+    my_Integration<Integrand> integration(accuracy, areaFloor, largest, budget, shortfall);
     long const status = integration.Add(&f, a, b, breaks);
     return status == 1000 ? integration.Run(sum) : status;
 }
@@ -554,6 +567,8 @@ struct my_TrimCurve {
     const GkVector3d& reference;
     double thickness;
     double* largest;
+    int* shortfall;
+    double innerFloor; // the inner integrals' share of the face's area floor
     long operator()(double t, double* out) const
     {
         GkVector3d values[2];
@@ -564,6 +579,8 @@ struct my_TrimCurve {
         }
         for (unsigned long k = 0; k < kPropertyCount; k++)
             out[k] = 0.0;
+        if (*shortfall)
+            return 1000;
         double const along = alongU ? values[0].x : values[0].y;
         double const fixed = alongU ? values[0].y : values[0].x;
         double const factor = alongU ? values[1].y : -values[1].x;
@@ -573,7 +590,8 @@ struct my_TrimCurve {
         double results[kPropertyCount];
         for (unsigned long k = 0; k < kPropertyCount; k++)
             results[k] = 0.0;
-        if (my_QuickIntegrate(inner, lowerBound, along, innerKnots, innerAccuracy, largest, kInnerBudget, results) !=
+        if (my_QuickIntegrate(inner, lowerBound, along, innerKnots, innerAccuracy, largest, kInnerBudget, shortfall,
+                              results, innerFloor) !=
             1000)
             return 1000; // this boundary point contributes nothing
         for (unsigned long k = 0; k < kPropertyCount; k++)
@@ -727,7 +745,7 @@ long my_MatchesUVBoundary(const GkFace& face, const GkSurface& surface, const Gk
                           const GkTA<GkBSplineCurve*>& curves, const my_Revolved* revolved);
 
 long my_PlanarFace(const GkFace& face, const GkSurface& surface, double accuracy, double areaFloor,
-                   const GkVector3d& reference, double* results)
+                   const GkVector3d& reference, int* shortfall, double* results)
 {
     const GkContext* const context = face.GetContext();
     GkTA<unsigned long> counts(*context);
@@ -792,7 +810,7 @@ long my_PlanarFace(const GkFace& face, const GkSurface& surface, double accuracy
                 pieces.push_back(my_PlaneBoundary{nullptr, tail, head, frame, reference, &largest});
         }
     }
-    my_Integration<my_PlaneBoundary> integration(accuracy, areaFloor, &largest, kOuterBudget);
+    my_Integration<my_PlaneBoundary> integration(accuracy, areaFloor, &largest, kOuterBudget, shortfall);
     std::vector<double> knots;
     for (size_t i = 0; i < pieces.size(); i++) {
         double t0 = 0.0, t1 = 1.0;
@@ -874,7 +892,7 @@ struct my_RevolvedLine {
 
 // The inner integral from the lower bound up to h at the angle (c, s).
 long my_RevolvedInner(const my_Revolved& surface, double c, double s, double h, double accuracy,
-                      const GkVector3d& reference, double* largest, double* results)
+                      const GkVector3d& reference, double* largest, int* shortfall, double* results)
 {
     for (unsigned long k = 0; k < kPropertyCount; k++)
         results[k] = 0.0;
@@ -885,7 +903,7 @@ long my_RevolvedInner(const my_Revolved& surface, double c, double s, double h, 
     static const std::vector<double> none, latitudes = {-0.375 * pi, -0.25 * pi, -0.125 * pi, 0.0,
                                                          0.125 * pi,  0.25 * pi,  0.375 * pi};
     return my_QuickIntegrate(line, surface.lower, h, surface.sphere ? latitudes : none, accuracy, largest,
-                             kInnerBudget, results);
+                             kInnerBudget, shortfall, results);
 }
 
 // The outer integrand along a 3-D boundary piece; or (pole) the inner
@@ -899,14 +917,17 @@ struct my_RevolvedBoundary {
     double innerAccuracy;
     const GkVector3d& reference;
     double* largest;
+    int* shortfall;
     long operator()(double t, double* out) const
     {
         for (unsigned long k = 0; k < kPropertyCount; k++)
             out[k] = 0.0;
+        if (*shortfall)
+            return 1000;
         double results[kPropertyCount];
         if (pole) {
             long const status = my_RevolvedInner(surface, std::cos(t), std::sin(t), -surface.lower, innerAccuracy,
-                                                 reference, largest, results);
+                                                 reference, largest, shortfall, results);
             if (status != 1000)
                 return status;
             for (unsigned long k = 0; k < kPropertyCount; k++)
@@ -938,7 +959,7 @@ struct my_RevolvedBoundary {
         double const rho = std::sqrt(rr);
         double const h = surface.sphere ? std::atan2(qz, rho) : qz;
         long const status =
-            my_RevolvedInner(surface, qx / rho, qy / rho, h, innerAccuracy, reference, largest, results);
+            my_RevolvedInner(surface, qx / rho, qy / rho, h, innerAccuracy, reference, largest, shortfall, results);
         if (status != 1000)
             return 1000; // this boundary point contributes nothing
         for (unsigned long k = 0; k < kPropertyCount; k++)
@@ -1162,7 +1183,7 @@ long my_NearestToAxis(const GkCurve& curve, const my_Revolved& r, int& poles)
 // Sums the properties of a thin cylinder, cone or sphere face into results;
 // anything but 1000 sends the caller to the general integration.
 long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accuracy, double areaFloor,
-                     const GkVector3d& reference, double* results)
+                     const GkVector3d& reference, int* shortfall, double* results)
 {
     my_Revolved r;
     long status = my_DescribeRevolved(face, surface, r);
@@ -1210,7 +1231,7 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
         for (unsigned long c = begin; c < end; c++) {
             GkBSplineCurve* const curve = curves[c];
             pieces.push_back(my_RevolvedBoundary{curve, GkVector3d(), GkVector3d(), 0, r, innerAccuracy, reference,
-                                                 &largest});
+                                                 &largest, shortfall});
             GkBSplineCurve* const following = curves[c + 1 < end ? c + 1 : begin];
             GkVector3d tail, head;
             if (curve->EvaluatePoint(curve->GetNaturalInterval().GetMax(), tail) != 1000 ||
@@ -1218,10 +1239,10 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
                 return 1001;
             if ((head - tail).LengthSquared() > 0.0)
                 pieces.push_back(
-                    my_RevolvedBoundary{nullptr, tail, head, 0, r, innerAccuracy, reference, &largest});
+                    my_RevolvedBoundary{nullptr, tail, head, 0, r, innerAccuracy, reference, &largest, shortfall});
         }
     }
-    my_Integration<my_RevolvedBoundary> integration(accuracy, areaFloor, &largest, kOuterBudget);
+    my_Integration<my_RevolvedBoundary> integration(accuracy, areaFloor, &largest, kOuterBudget, shortfall);
     std::vector<double> knots;
     for (size_t i = 0; i < pieces.size(); i++) {
         double t0 = 0.0, t1 = 1.0;
@@ -1255,13 +1276,13 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
         my_Revolved south = r;
         south.lower = -0.5 * 3.14159265358979323846;
         my_RevolvedBoundary const pole{nullptr, GkVector3d(), GkVector3d(), 1, south, innerAccuracy, reference,
-                                       &largest};
+                                       &largest, shortfall};
         double const pi = 3.14159265358979323846;
         std::vector<double> quarters = {0.5 * pi, pi, 1.5 * pi};
         double whole[kPropertyCount];
         for (unsigned long k = 0; k < kPropertyCount; k++)
             whole[k] = 0.0;
-        my_Integration<my_RevolvedBoundary> sphere(accuracy, areaFloor, &largest, kOuterBudget);
+        my_Integration<my_RevolvedBoundary> sphere(accuracy, areaFloor, &largest, kOuterBudget, shortfall);
         status = sphere.Add(&pole, 0.0, 2.0 * pi, quarters);
         if (status == 1000)
             status = sphere.Run(whole);
@@ -1417,18 +1438,25 @@ long GkFace::ComputePreciseProperties(GkOrTy orientation, double accuracy, const
     double const outerAccuracy = accuracy / 10.0;
     double const innerAccuracy = accuracy / 10.0;
 
+    // Set when an integration stops short of the accuracy asked for: the
+    // sums are then no measurement at that accuracy and the face fails.
+    int shortfall = 0;
     int done = 0;
     if (thickness < 1e-12 && surface->IsKindOf(15011)) {
-        done = my_PlanarFace(*this, *surface, outerAccuracy, areaScale / 10.0, point, results) == 1000;
-        if (!done)
+        done = my_PlanarFace(*this, *surface, outerAccuracy, areaScale / 10.0, point, &shortfall, results) == 1000;
+        if (!done) {
+            shortfall = 0;
             for (unsigned long k = 0; k < kPropertyCount; k++)
                 results[k] = 0.0;
+        }
     } else if (thickness < 1e-12 &&
                (dynamic_cast<const GkCone*>(surface) || dynamic_cast<const GkSphere*>(surface))) {
-        done = my_RevolvedFace(*this, *surface, outerAccuracy, areaScale / 10.0, point, results) == 1000;
-        if (!done)
+        done = my_RevolvedFace(*this, *surface, outerAccuracy, areaScale / 10.0, point, &shortfall, results) == 1000;
+        if (!done) {
+            shortfall = 0;
             for (unsigned long k = 0; k < kPropertyCount; k++)
                 results[k] = 0.0;
+        }
     }
 
     if (!done) {
@@ -1453,16 +1481,21 @@ long GkFace::ComputePreciseProperties(GkOrTy orientation, double accuracy, const
         const std::vector<double>& innerKnots = alongU ? uKnots : vKnots;
         const std::vector<double>& outerKnots = alongU ? vKnots : uKnots;
         double largest = 0.0;
+        // An inner integral's error adds into the face's times the outer
+        // coordinate's travel, about twice the domain's width per loop.
+        double const width = alongU ? domain.GetMax().y - domain.GetMin().y : domain.GetMax().x - domain.GetMin().x;
+        double const innerFloor =
+            width > 0.0 ? areaScale / 10.0 / (2.0 * width * std::max<unsigned long>(counts.GetSize(), 1)) : 0.0;
         std::vector<my_TrimCurve> integrands;
         integrands.reserve(curves.GetSize());
         for (unsigned long c = 0; c < curves.GetSize(); c++)
             if (curves[c])
                 integrands.push_back(my_TrimCurve{*surface, *curves[c], alongU, lowerBound, innerAccuracy, innerKnots,
-                                                  point, thickness, &largest});
+                                                  point, thickness, &largest, &shortfall, innerFloor});
         unsigned long spans = 0;
         for (size_t c = 0; c < integrands.size(); c++)
             spans += static_cast<const GkBSplineCurve&>(integrands[c].curve).GetNumberNaturalKnots();
-        my_Integration<my_TrimCurve> integration(outerAccuracy, areaScale / 10.0, &largest, kOuterBudget,
+        my_Integration<my_TrimCurve> integration(outerAccuracy, areaScale / 10.0, &largest, kOuterBudget, &shortfall,
                                                  spans > 16 * integrands.size() + 16);
         for (size_t c = 0; c < integrands.size(); c++) {
             const GkBSplineCurve& curve = static_cast<const GkBSplineCurve&>(integrands[c].curve);
@@ -1488,6 +1521,10 @@ long GkFace::ComputePreciseProperties(GkOrTy orientation, double accuracy, const
             GK_FACE_MASS_REPORT(status);
             return status;
         }
+    }
+    if (shortfall) {
+        GK_FACE_MASS_REPORT(1001);
+        return 1001;
     }
 
     area = results[1];

@@ -96,6 +96,39 @@ TEST(FacePreciseProperties, RectangleMatchesClosedForms)
     delete brep;
 }
 
+// An accuracy finer than rounding lets the integration spend its whole budget
+// without its error estimates coming within the tolerance: the face fails
+// with 1001 and leaves its outputs as they were, while the same faces at an
+// accuracy that can be reached return their closed forms.
+TEST(FacePreciseProperties, AccuracyOutOfReachFails)
+{
+    struct Case {
+        char const* name;
+        TopoImageSpec (*spec)(GkContext const&);
+        double area;
+    } const cases[] = {
+        {"rectangle", [](GkContext const& c) { return RectangleSpec(c, 1.0); }, 6.0},
+        {"disc", DiscSpec, 4.0 * kPi},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkContext ctx{1000, 200, 200, 200};
+        GkBrep* brep = BuildBrep(ctx, c.spec(ctx));
+        ASSERT_NE(nullptr, brep);
+        GkFace* face = FirstFace(ctx, brep);
+        double area = -1, volume = -1;
+        GkTA<GkVector3d> moments(ctx);
+        EXPECT_EQ(1001, face->ComputePreciseProperties(2, 1e-20, GkVector3d(0, 0, 0), 1.0, 0.0, area, volume,
+                                                       moments));
+        EXPECT_EQ(-1.0, area);
+        EXPECT_EQ(-1.0, volume);
+        EXPECT_EQ(1000, face->ComputePreciseProperties(2, 1e-12, GkVector3d(0, 0, 0), 1.0, 0.0, area, volume,
+                                                       moments));
+        EXPECT_NEAR(c.area, area, 1e-11 * c.area);
+        delete brep;
+    }
+}
+
 TEST(FacePreciseProperties, OrientationNegatesOnlyVolumeMoments)
 {
     GkContext ctx{1000, 200, 200, 200};
