@@ -912,7 +912,7 @@ long my_RevolvedInner(const my_Revolved& surface, double c, double s, double h, 
 struct my_RevolvedBoundary {
     const GkCurve* curve; // null: the segment from start to end, or the pole
     GkVector3d start, end;
-    int pole;
+    int pole; // 1: the whole meridian, 2: a piece of boundary along the north pole
     const my_Revolved& surface;
     double innerAccuracy;
     const GkVector3d& reference;
@@ -930,8 +930,9 @@ struct my_RevolvedBoundary {
                                                  reference, largest, shortfall, results);
             if (status != 1000)
                 return status;
+            double const factor = pole == 1 ? 1.0 : -surface.sigma;
             for (unsigned long k = 0; k < kPropertyCount; k++)
-                out[k] = results[k];
+                out[k] = factor * results[k];
             return 1000;
         }
         GkVector3d point, tangent;
@@ -1121,12 +1122,11 @@ long my_MatchesUVBoundary(const GkFace& face, const GkSurface& surface, const Gk
     return 1000;
 }
 
-// Whether the curve runs through a pole of the sphere: 1001 when it passes
-// one between its ends, else 1000 with bit 1 (south) and bit 2 (north) of
-// poles set for the poles at its ends. The distance
-// from the axis is sampled and its smallest sample refined by golden-section
-// search.
-long my_NearestToAxis(const GkCurve& curve, const my_Revolved& r, int& poles)
+// The poles of the sphere the curve meets, its ends included: bit 1 (south)
+// and bit 2 (north) of poles; the parameters strictly inside where it runs
+// through one are appended to passes. The distance from the axis is sampled
+// and each of its local minima refined by golden-section search.
+long my_PolePasses(const GkCurve& curve, const my_Revolved& r, int& poles, std::vector<double>& passes)
 {
     GkExtent1d const interval = curve.GetNaturalInterval();
     double const t0 = interval.GetMin(), t1 = interval.GetMax();
@@ -1141,42 +1141,119 @@ long my_NearestToAxis(const GkCurve& curve, const my_Revolved& r, int& poles)
         return 1000L;
     };
     int const samples = 64;
-    double best = 0.0;
-    int at = 0;
-    for (int i = 0; i <= samples; i++) {
-        double rr, height;
-        if (distance(t0 + (t1 - t0) * i / samples, rr, height) != 1000)
+    double rr[samples + 1], heights[samples + 1];
+    for (int i = 0; i <= samples; i++)
+        if (distance(t0 + (t1 - t0) * i / samples, rr[i], heights[i]) != 1000)
             return 1001;
-        if (i == 0 || rr < best) {
-            best = rr;
-            at = i;
+    double const onAxis = 1e-12 * r.radius * r.radius;
+    if (rr[0] < onAxis)
+        poles |= heights[0] > 0.0 ? 2 : 1;
+    if (rr[samples] < onAxis)
+        poles |= heights[samples] > 0.0 ? 2 : 1;
+    double const g = 0.381966011250105151795;
+    double const end = 1e-9 * (t1 - t0);
+    for (int i = 0; i <= samples; i++) {
+        if ((i > 0 && rr[i] > rr[i - 1]) || (i < samples && rr[i] > rr[i + 1]) || !(rr[i] < 0.01 * r.radius * r.radius))
+            continue;
+        double a = t0 + (t1 - t0) * std::max(i - 1, 0) / samples, b = t0 + (t1 - t0) * std::min(i + 1, samples) / samples;
+        double best = rr[i], at = t0 + (t1 - t0) * i / samples, height = heights[i];
+        for (int iteration = 0; iteration < 80 && b - a > 1e-15 * (gkos_Fabs(t0) + gkos_Fabs(t1) + 1e-300);
+             iteration++) {
+            double const m1 = a + g * (b - a), m2 = b - g * (b - a);
+            double r1, r2, h1, h2;
+            if (distance(m1, r1, h1) != 1000 || distance(m2, r2, h2) != 1000)
+                return 1001;
+            if (r1 < best) {
+                best = r1;
+                at = m1;
+                height = h1;
+            }
+            if (r2 < best) {
+                best = r2;
+                at = m2;
+                height = h2;
+            }
+            if (r1 < r2)
+                b = m2;
+            else
+                a = m1;
+        }
+        if (!(best < onAxis) || at < t0 + end || at > t1 - end)
+            continue;
+        if (!passes.empty() && at - passes.back() < end)
+            continue;
+        poles |= height > 0.0 ? 2 : 1;
+        passes.push_back(at);
+    }
+    return 1000;
+}
+
+// The angle about the axis of a direction at a pole.
+long my_PoleAngle(const my_Revolved& r, const GkVector3d& direction, double& angle)
+{
+    double const dx = direction.Dot(r.x), dy = direction.Dot(r.y);
+    if (!(dx * dx + dy * dy > 1e-12 * direction.LengthSquared()))
+        return 1001;
+    angle = std::atan2(dy, dx);
+    return 1000;
+}
+
+// The face's area from its UV trims by fixed low-order rules (Gauss points
+// along each knot span of the trim curves, and up each iso line): good to
+// a few digits, enough to tell which of two regions bounded by the same
+// edges the trims mean.
+long my_UVAreaEstimate(const GkFace& face, const GkSurface& surface, double& area)
+{
+    static const double nodes[7] = {-0.949107912342758524526189684047851, -0.741531185599394439863864773280788,
+                                    -0.405845151377397166906606412076961, 0.0,
+                                    0.405845151377397166906606412076961,  0.741531185599394439863864773280788,
+                                    0.949107912342758524526189684047851};
+    static const double weights[7] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
+                                      0.381830050505118944950369775488975, 0.417959183673469387755102040816327,
+                                      0.381830050505118944950369775488975, 0.279705391489276667901467771423780,
+                                      0.129484966168869693270611432679082};
+    const GkContext* const context = face.GetContext();
+    GkTA<unsigned long> counts(*context);
+    GkTA<GkBSplineCurve*> curves(*context);
+    my_CurveArrayGuard guard{curves};
+    long status = face.CreateOrientedTrimBoundary(*context, 1, 1, counts, curves);
+    if (status != 1000)
+        return status;
+    double const lower = face.GetUVDomain().GetMin().y;
+    std::vector<double> knots;
+    area = 0.0;
+    for (unsigned long c = 0; c < curves.GetSize(); c++) {
+        if (!curves[c])
+            continue;
+        GkExtent1d const interval = curves[c]->GetNaturalInterval();
+        my_CurveKnots(*curves[c], knots);
+        knots.push_back(interval.GetMin());
+        knots.push_back(interval.GetMax());
+        std::sort(knots.begin(), knots.end());
+        knots.erase(std::unique(knots.begin(), knots.end()), knots.end());
+        for (size_t i = 0; i + 1 < knots.size(); i++) {
+            double const a = std::max(knots[i], interval.GetMin()), b = std::min(knots[i + 1], interval.GetMax());
+            if (!(b > a))
+                continue;
+            for (int j = 0; j < 7; j++) {
+                GkVector3d values[2];
+                if (curves[c]->Evaluate(0.5 * (a + b) + 0.5 * (b - a) * nodes[j], 1, 0, values) != 1000)
+                    return 1001;
+                double const u = values[0].x, v = values[0].y, dudt = values[1].x;
+                if (dudt == 0.0)
+                    continue;
+                double inner = 0.0;
+                for (int k = 0; k < 7; k++) {
+                    GkVector3d derivs[4];
+                    double const w = 0.5 * (lower + v) + 0.5 * (v - lower) * nodes[k];
+                    if (surface.EvaluateSimple(GkVector2d(u, w), 1, 1, 0, 0, 0, derivs) != 1000)
+                        return 1001;
+                    inner += weights[k] * (derivs[2] * derivs[1]).Length();
+                }
+                area -= 0.25 * (b - a) * (v - lower) * weights[j] * inner * dudt;
+            }
         }
     }
-    double a = t0 + (t1 - t0) * std::max(at - 1, 0) / samples, b = t0 + (t1 - t0) * std::min(at + 1, samples) / samples;
-    double const g = 0.381966011250105151795;
-    for (int iteration = 0; iteration < 80 && b - a > 1e-15 * (gkos_Fabs(t0) + gkos_Fabs(t1) + 1e-300); iteration++) {
-        double const m1 = a + g * (b - a), m2 = b - g * (b - a);
-        double r1, r2, h1, h2;
-        if (distance(m1, r1, h1) != 1000 || distance(m2, r2, h2) != 1000)
-            return 1001;
-        best = std::min(best, std::min(r1, r2));
-        if (r1 < r2)
-            b = m2;
-        else
-            a = m1;
-    }
-    double const onAxis = 1e-12 * r.radius * r.radius;
-    double rr0, rr1, h0, h1;
-    if (distance(t0, rr0, h0) != 1000 || distance(t1, rr1, h1) != 1000)
-        return 1001;
-    // Through a pole between its ends: the angle turns over there by a half
-    // turn or so, a piece of boundary that no edge stands for.
-    if (best < onAxis && rr0 >= onAxis && rr1 >= onAxis)
-        return 1001;
-    if (rr0 < onAxis)
-        poles |= h0 > 0.0 ? 2 : 1;
-    if (rr1 < onAxis)
-        poles |= h1 > 0.0 ? 2 : 1;
     return 1000;
 }
 
@@ -1208,26 +1285,35 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
     if (status != 1000)
         return status;
 
+    std::vector<std::vector<double>> passes(curves.GetSize());
+    int bothPoles = 0, poleContact = 0;
     if (r.sphere) {
         // The inner integral starts at a pole the boundary runs through, if
         // any (its piece of boundary in the canonical parameters then
         // carries nothing); at the south pole otherwise.
         int poles = 0;
         for (unsigned long c = 0; c < curves.GetSize(); c++)
-            if (my_NearestToAxis(*curves[c], r, poles) != 1000)
+            if (my_PolePasses(*curves[c], r, poles, passes[c]) != 1000)
                 return 1001;
-        if (poles == 3)
-            return 1001;
         r.lower = (poles == 2 ? 0.5 : -0.5) * 3.14159265358979323846;
+        bothPoles = poles == 3;
+        for (unsigned long c = 0; c < curves.GetSize(); c++)
+            if (!passes[c].empty())
+                poleContact = 1;
+        if (bothPoles)
+            poleContact = 1;
     }
     double largest = 0.0;
     double const innerAccuracy = accuracy / 10.0;
     std::vector<my_RevolvedBoundary> pieces;
     pieces.reserve(2 * curves.GetSize() + 1);
+    std::vector<size_t> loopEnds; // one past each loop's last piece
     unsigned long next = 0;
     for (unsigned long loop = 0; loop < counts.GetSize(); loop++) {
         unsigned long const begin = next, end = next + counts[loop];
         next = end;
+        if (loop > 0)
+            loopEnds.push_back(pieces.size());
         for (unsigned long c = begin; c < end; c++) {
             GkBSplineCurve* const curve = curves[c];
             pieces.push_back(my_RevolvedBoundary{curve, GkVector3d(), GkVector3d(), 0, r, innerAccuracy, reference,
@@ -1242,6 +1328,109 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
                     my_RevolvedBoundary{nullptr, tail, head, 0, r, innerAccuracy, reference, &largest, shortfall});
         }
     }
+    // A boundary through both poles: the inner integral starts at the south
+    // pole, and where the boundary meets the north pole it runs along it in
+    // the canonical parameters, from the angle it arrives at to the angle it
+    // leaves at. The turn taken there is known only up to whole turns, each
+    // of which adds or takes the whole sphere; the area settles that below.
+    std::vector<my_RevolvedBoundary> poleLines;
+    std::vector<double> poleEnds;
+    loopEnds.push_back(pieces.size());
+    if (bothPoles) {
+        double const onAxis = 1e-12 * r.radius * r.radius;
+        auto atNorth = [&](const GkVector3d& point) {
+            GkVector3d const q = point - r.origin;
+            double const qx = q.Dot(r.x), qy = q.Dot(r.y);
+            return qx * qx + qy * qy < onAxis && q.Dot(r.z) > 0.0;
+        };
+        auto addLine = [&](double from, double to) {
+            poleLines.push_back(
+                my_RevolvedBoundary{nullptr, GkVector3d(), GkVector3d(), 2, r, innerAccuracy, reference, &largest,
+                                    shortfall});
+            poleEnds.push_back(from);
+            poleEnds.push_back(to);
+        };
+        // The angle of the curve a little way off the pole must be the one
+        // its tangent gives there, or the turn along the pole would not
+        // join the angles the integration along the curve ends with (a curve
+        // fitted near the pole can swerve where no rule point sees it).
+        auto settled = [&](const GkCurve* curve, double t, double side, double angle) {
+            if (!curve)
+                return true;
+            GkExtent1d const interval = curve->GetNaturalInterval();
+            GkVector3d point;
+            double const at = std::min(interval.GetMax(),
+                                       std::max(interval.GetMin(), t + side * 1e-3 * interval.GetLength()));
+            if (curve->EvaluatePoint(at, point) != 1000)
+                return false;
+            GkVector3d const q = point - r.origin;
+            double const off = std::remainder(std::atan2(q.Dot(r.y), q.Dot(r.x)) - angle, 2.0 * 3.14159265358979323846);
+            return gkos_Fabs(off) < 1e-9;
+        };
+        // A gap bridged at the pole itself turns nothing: the turn is from
+        // the curve before it to the piece after it.
+        auto withinPole = [&](size_t i) {
+            return !pieces[i].curve && atNorth(pieces[i].start) && atNorth(pieces[i].end);
+        };
+        size_t first = 0;
+        for (size_t i = 0; i < pieces.size(); i++) {
+            const GkCurve* const curve = pieces[i].curve;
+            GkVector3d values[2];
+            // The pieces of this loop and the one that follows this piece.
+            size_t const loopBegin = first, loopEnd = *std::upper_bound(loopEnds.begin(), loopEnds.end(), i);
+            if (i + 1 == loopEnd)
+                first = i + 1;
+            if (withinPole(i))
+                continue;
+            size_t following = i + 1 == loopEnd ? loopBegin : i + 1;
+            for (size_t n = 0; withinPole(following) && n < loopEnd - loopBegin; n++)
+                following = following + 1 == loopEnd ? loopBegin : following + 1;
+            if (curve) {
+                unsigned long const c = static_cast<unsigned long>(std::find(&curves[0], &curves[0] + curves.GetSize(),
+                                                                             curve) -
+                                                                   &curves[0]);
+                for (size_t k = 0; c < curves.GetSize() && k < passes[c].size(); k++) {
+                    double out = 0.0;
+                    if (curve->Evaluate(passes[c][k], 1, 0, values) != 1000)
+                        return 1001;
+                    if (!atNorth(values[0]))
+                        continue;
+                    if (my_PoleAngle(r, values[1], out) != 1000 ||
+                        !settled(curve, passes[c][k], -1.0, out + 3.14159265358979323846) ||
+                        !settled(curve, passes[c][k], 1.0, out))
+                        return 1001;
+                    addLine(out + 3.14159265358979323846, out);
+                }
+            }
+            GkVector3d tail, arriving;
+            if (curve) {
+                if (curve->Evaluate(curve->GetNaturalInterval().GetMax(), 1, 0, values) != 1000)
+                    return 1001;
+                tail = values[0];
+                arriving = values[1];
+            } else {
+                tail = pieces[i].end;
+                arriving = pieces[i].end - pieces[i].start;
+            }
+            if (!atNorth(tail))
+                continue;
+            GkVector3d leaving;
+            const GkCurve* const next = pieces[following].curve;
+            if (next) {
+                if (next->Evaluate(next->GetNaturalInterval().GetMin(), 1, 0, values) != 1000)
+                    return 1001;
+                leaving = values[1];
+            } else {
+                leaving = pieces[following].end - pieces[following].start;
+            }
+            double in = 0.0, out = 0.0;
+            if (my_PoleAngle(r, -1.0 * arriving, in) != 1000 || my_PoleAngle(r, leaving, out) != 1000 ||
+                !settled(curve, curve ? curve->GetNaturalInterval().GetMax() : 0.0, -1.0, in) ||
+                !settled(next, next ? next->GetNaturalInterval().GetMin() : 0.0, 1.0, out))
+                return 1001;
+            addLine(in, out);
+        }
+    }
     my_Integration<my_RevolvedBoundary> integration(accuracy, areaFloor, &largest, kOuterBudget, shortfall);
     std::vector<double> knots;
     for (size_t i = 0; i < pieces.size(); i++) {
@@ -1252,8 +1441,28 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
             t0 = interval.GetMin();
             t1 = interval.GetMax();
             my_CurveKnots(*static_cast<const GkBSplineCurve*>(pieces[i].curve), knots);
+            if (r.sphere) {
+                // Split where the curve runs through a pole: the angle
+                // jumps there.
+                unsigned long const c = static_cast<unsigned long>(
+                    std::find(&curves[0], &curves[0] + curves.GetSize(), pieces[i].curve) - &curves[0]);
+                if (c < curves.GetSize() && !passes[c].empty()) {
+                    knots.insert(knots.end(), passes[c].begin(), passes[c].end());
+                    std::sort(knots.begin(), knots.end());
+                }
+            }
         }
         status = integration.Add(&pieces[i], t0, t1, knots);
+        if (status != 1000)
+            return status;
+    }
+    double const pi = 3.14159265358979323846;
+    for (size_t i = 0; i < poleLines.size(); i++) {
+        double const from = poleEnds[2 * i], to = poleEnds[2 * i + 1];
+        knots.clear();
+        for (double q = std::ceil(std::min(from, to) / (0.5 * pi)) * 0.5 * pi; q < std::max(from, to); q += 0.5 * pi)
+            knots.push_back(q);
+        status = integration.Add(&poleLines[i], from, to, knots);
         if (status != 1000)
             return status;
     }
@@ -1288,13 +1497,33 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
             status = sphere.Run(whole);
         if (status != 1000)
             return status;
-        if (gkos_Fabs(boundary[1]) < 1e-6 * whole[1])
+        if (!(whole[1] > 0.0))
             return 1001;
-        if (boundary[1] < 0.0)
-            for (unsigned long k = 0; k < kPropertyCount; k++)
-                boundary[k] += whole[k];
-        if (!(boundary[1] > 0.0) || boundary[1] > whole[1] * (1.0 + 1e-9))
+        double const turns = boundary[1] / whole[1];
+        double const fraction = turns - std::floor(turns);
+        if (!(fraction > 1e-6 && fraction < 1.0 - 1e-6))
             return 1001;
+        double const add = -std::floor(turns);
+        for (unsigned long k = 0; k < kPropertyCount; k++)
+            boundary[k] += add * whole[k];
+        // A boundary that meets a pole leaves the side it bounds to the
+        // trims: the edges' orientation can say the rest of the sphere where
+        // the trims (taking the seam and the pole lines their own way) mean
+        // the region the edges enclose. The region the trims' area names is
+        // taken, the one enclosed or the rest.
+        if (poleContact) {
+            double estimate = 0.0;
+            if (my_UVAreaEstimate(face, surface, estimate) != 1000)
+                return 1001;
+            double const rest = whole[1] - boundary[1];
+            double const nearRegion = gkos_Fabs(boundary[1] - estimate), nearRest = gkos_Fabs(rest - estimate);
+            // Regions of all but equal areas the estimate cannot tell apart.
+            if (gkos_Fabs(rest - boundary[1]) < 0.1 * whole[1] || std::min(nearRegion, nearRest) > 0.02 * whole[1])
+                return 1001;
+            if (nearRest < nearRegion)
+                for (unsigned long k = 0; k < kPropertyCount; k++)
+                    boundary[k] = whole[k] - boundary[k];
+        }
     }
     for (unsigned long k = 0; k < kPropertyCount; k++)
         results[k] += boundary[k];
