@@ -1150,6 +1150,10 @@ long my_PolePasses(const GkCurve& curve, const my_Revolved& r, int& poles, std::
         poles |= heights[0] > 0.0 ? 2 : 1;
     if (rr[samples] < onAxis)
         poles |= heights[samples] > 0.0 ? 2 : 1;
+    // A curve that stays at a pole (a degenerate edge there) runs through
+    // none.
+    if (*std::max_element(rr, rr + samples + 1) < onAxis)
+        return 1000;
     double const g = 0.381966011250105151795;
     double const end = 1e-9 * (t1 - t0);
     for (int i = 0; i <= samples; i++) {
@@ -1367,10 +1371,21 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
             double const off = std::remainder(std::atan2(q.Dot(r.y), q.Dot(r.x)) - angle, 2.0 * 3.14159265358979323846);
             return gkos_Fabs(off) < 1e-9;
         };
-        // A gap bridged at the pole itself turns nothing: the turn is from
+        // A gap bridged or a degenerate edge at the pole itself turns
+        // nothing: the turn is from
         // the curve before it to the piece after it.
         auto withinPole = [&](size_t i) {
-            return !pieces[i].curve && atNorth(pieces[i].start) && atNorth(pieces[i].end);
+            const GkCurve* const curve = pieces[i].curve;
+            if (!curve)
+                return atNorth(pieces[i].start) && atNorth(pieces[i].end);
+            GkExtent1d const interval = curve->GetNaturalInterval();
+            for (int k = 0; k <= 4; k++) {
+                GkVector3d point;
+                if (curve->EvaluatePoint(interval.GetMin() + 0.25 * k * interval.GetLength(), point) != 1000 ||
+                    !atNorth(point))
+                    return false;
+            }
+            return true;
         };
         size_t first = 0;
         for (size_t i = 0; i < pieces.size(); i++) {
