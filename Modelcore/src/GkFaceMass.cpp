@@ -1489,29 +1489,39 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
         return status;
 
     if (r.sphere) {
-        // The whole sphere, for a face that holds the north pole: its area
-        // from the edges alone comes out negative (or the face is all but
-        // empty or all but the whole sphere, which is left to the general
-        // integration).
-        // The whole sphere is the integral from the south pole to the north
-        // pole over all angles; a face whose area from its edges comes out
-        // negative holds the pole opposite the inner integral's start, which
-        // no edge stands for.
-        my_Revolved south = r;
-        south.lower = -0.5 * 3.14159265358979323846;
-        my_RevolvedBoundary const pole{nullptr, GkVector3d(), GkVector3d(), 1, south, innerAccuracy, reference,
-                                       &largest, shortfall};
+        // The whole sphere, in closed form about the reference: a face whose
+        // area from its edges comes out negative (or above the whole) holds
+        // a pole that no edge stands for, and whole spheres are added or
+        // taken until it lies within one (a face all but empty or all but
+        // the whole sphere is left to the general integration). The volume
+        // components are those of the ball, signed by the side the surface
+        // normal faces (P_theta x P_s runs outward).
         double const pi = 3.14159265358979323846;
-        std::vector<double> quarters = {0.5 * pi, pi, 1.5 * pi};
+        double const R = r.radius, A = 4.0 * pi * R * R, V = A * R / 3.0;
+        double const areaSpread = A * R * R / 3.0, volumeSpread = V * R * R / 5.0;
+        GkVector3d const c = r.origin - reference;
+        double const cc[3] = {c.x, c.y, c.z};
         double whole[kPropertyCount];
-        for (unsigned long k = 0; k < kPropertyCount; k++)
-            whole[k] = 0.0;
-        my_Integration<my_RevolvedBoundary> sphere(accuracy, areaFloor, &largest, kOuterBudget, shortfall);
-        status = sphere.Add(&pole, 0.0, 2.0 * pi, quarters);
-        if (status == 1000)
-            status = sphere.Run(whole);
-        if (status != 1000)
-            return status;
+        whole[0] = whole[1] = A;
+        whole[2] = r.sigma * V;
+        for (int a = 0; a < 3; a++) {
+            whole[3 + a] = A * cc[a];
+            whole[6 + a] = A * cc[a] * cc[a] + areaSpread;
+            whole[15 + a] = r.sigma * V * cc[a];
+            whole[18 + a] = r.sigma * (V * cc[a] * cc[a] + volumeSpread);
+        }
+        whole[9] = A * c.y * c.z;
+        whole[10] = A * c.x * c.z;
+        whole[11] = A * c.x * c.y;
+        whole[21] = r.sigma * V * c.y * c.z;
+        whole[22] = r.sigma * V * c.x * c.z;
+        whole[23] = r.sigma * V * c.x * c.y;
+        whole[12] = whole[7] + whole[8];
+        whole[13] = whole[6] + whole[8];
+        whole[14] = whole[6] + whole[7];
+        whole[24] = whole[19] + whole[20];
+        whole[25] = whole[18] + whole[20];
+        whole[26] = whole[18] + whole[19];
         if (!(whole[1] > 0.0))
             return 1001;
         double const turns = boundary[1] / whole[1];
