@@ -906,13 +906,13 @@ long my_RevolvedInner(const my_Revolved& surface, double c, double s, double h, 
                              kInnerBudget, shortfall, results);
 }
 
-// The outer integrand along a 3-D boundary piece; or (pole) the inner
-// integral over the whole meridian at the angle t, whose integral over all
-// angles is the whole sphere.
+// The outer integrand along a 3-D boundary piece; or (pole) along the north
+// pole at the angle t, where the inner integral runs over the whole
+// meridian.
 struct my_RevolvedBoundary {
     const GkCurve* curve; // null: the segment from start to end, or the pole
     GkVector3d start, end;
-    int pole; // 1: the whole meridian, 2: a piece of boundary along the north pole
+    int pole;
     const my_Revolved& surface;
     double innerAccuracy;
     const GkVector3d& reference;
@@ -930,9 +930,8 @@ struct my_RevolvedBoundary {
                                                  reference, largest, shortfall, results);
             if (status != 1000)
                 return status;
-            double const factor = pole == 1 ? 1.0 : -surface.sigma;
             for (unsigned long k = 0; k < kPropertyCount; k++)
-                out[k] = factor * results[k];
+                out[k] = -surface.sigma * results[k];
             return 1000;
         }
         GkVector3d point, tangent;
@@ -1349,7 +1348,7 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
         };
         auto addLine = [&](double from, double to) {
             poleLines.push_back(
-                my_RevolvedBoundary{nullptr, GkVector3d(), GkVector3d(), 2, r, innerAccuracy, reference, &largest,
+                my_RevolvedBoundary{nullptr, GkVector3d(), GkVector3d(), 1, r, innerAccuracy, reference, &largest,
                                     shortfall});
             poleEnds.push_back(from);
             poleEnds.push_back(to);
