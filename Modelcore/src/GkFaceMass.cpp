@@ -218,6 +218,11 @@ const int kLengthPower[kPropertyCount] = {0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2,
 const long kInnerBudget = 200;
 const long kOuterBudget = 2000;
 
+// The relative error below which the estimates are rounding: an accuracy
+// asked finer than that is met once the estimates come down to it, as far as
+// doubles carry the sums.
+const double kRoundingLevel = 64.0 * 2.220446049250313e-16;
+
 template <class Integrand>
 long my_KronrodRule(const Integrand& f, double a, double b, double* kronrod, double* gauss, double* absolute)
 {
@@ -353,7 +358,7 @@ public:
             int fine = 1;
             for (unsigned long k = 0; k < kPropertyCount; k++) {
                 double const floor = std::max(1e-3 * total[1], m_dAreaFloor) * powers[kLengthPower[k]];
-                tolerance[k] = m_dAccuracy * std::max(total[k], floor);
+                tolerance[k] = std::max(m_dAccuracy * std::max(total[k], floor), kRoundingLevel * total[k]);
                 if (error[k] > tolerance[k])
                     fine = 0;
             }
@@ -482,7 +487,9 @@ long my_QuickIntegrate(const Integrand& f, double a, double b, const std::vector
         double const powers[4] = {1.0, size, size * size, size * size * size};
         int fine = 1;
         for (unsigned long k = 0; k < kPropertyCount && fine; k++)
-            if (error[k] > accuracy * std::max(absolute[k], std::max(1e-3 * absolute[1], areaFloor) * powers[kLengthPower[k]]))
+            if (error[k] > std::max(accuracy * std::max(absolute[k], std::max(1e-3 * absolute[1], areaFloor) *
+                                                                     powers[kLengthPower[k]]),
+                                    kRoundingLevel * absolute[k]))
                 fine = 0;
         if (fine) {
             double const sign = b < a ? -1.0 : 1.0;

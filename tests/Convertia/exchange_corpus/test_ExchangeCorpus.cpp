@@ -484,3 +484,52 @@ TEST(CorpusMassFaces, QuarterSpheresThroughAPole)
     for (unsigned long i = 0; i < surfaces.GetSize(); ++i)
         delete surfaces[i];
 }
+
+// A trimmed B-spline face asked for accuracies down to and below rounding:
+// each comes back as the value at an ordinary accuracy, within rounding, and
+// at once (such requests used to refine until the budgets ran out, seconds
+// to minutes, and answer success whatever the estimates said).
+TEST(CorpusMassFaces, AccuracyDownToRounding)
+{
+    std::string const path = std::string(GK_CORPUS_DIR) + "/iges/PRO20360-T4.igs";
+    if (access(path.c_str(), F_OK) != 0)
+        GTEST_SKIP() << "corpus file absent: " << path;
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "measured in the release build only";
+#endif
+    GkContext context{1000, 200, 200, 200};
+    QxNullLogger log;
+    QxImportOptions options;
+    QxHeaderInfo header;
+    GkTA<GkCurve*> curves(context);
+    GkTA<GkSurface*> surfaces(context);
+    GkTA<GkBrep*> breps(context);
+    ASSERT_EQ(1000, QxKalyxIgesRead(context, path.c_str(), log, options, header, nullptr, &curves, &surfaces, &breps,
+                                    nullptr, nullptr));
+    ASSERT_EQ(1u, breps.GetSize());
+    GkTA<GkFace*> faces(context);
+    breps[0]->GetFaces(faces);
+    ASSERT_EQ(1u, faces.GetSize());
+    GkFaceuse* up = nullptr;
+    GkFaceuse* other = nullptr;
+    faces[0]->GetFaceuses(up, other);
+    ASSERT_NE(nullptr, up);
+    double reference = 0;
+    for (double accuracy : {1e-9, 1e-14, 1e-16}) {
+        SCOPED_TRACE(accuracy);
+        double area = 0, volume = 0;
+        GkTA<GkVector3d> moments(context);
+        ASSERT_EQ(1000, faces[0]->ComputePreciseProperties(up->GetOrientation(), accuracy, GkVector3d(0, 0, 0), 1.0,
+                                                           0.0, area, volume, moments));
+        if (accuracy == 1e-9)
+            reference = area;
+        EXPECT_NEAR(1139.887235592, area, 1e-9);
+        EXPECT_NEAR(reference, area, 1e-10 * reference);
+    }
+    for (unsigned long i = 0; i < breps.GetSize(); ++i)
+        delete breps[i];
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+    for (unsigned long i = 0; i < surfaces.GetSize(); ++i)
+        delete surfaces[i];
+}

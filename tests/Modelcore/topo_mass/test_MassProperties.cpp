@@ -96,11 +96,10 @@ TEST(FacePreciseProperties, RectangleMatchesClosedForms)
     delete brep;
 }
 
-// An accuracy finer than rounding lets the integration spend its whole budget
-// without its error estimates coming within the tolerance: the face fails
-// with 1001 and leaves its outputs as they were, while the same faces at an
-// accuracy that can be reached return their closed forms.
-TEST(FacePreciseProperties, AccuracyOutOfReachFails)
+// An accuracy finer than rounding is met once the error estimates come down
+// to rounding: the faces return their closed forms to rounding, in no more
+// time than at an ordinary accuracy.
+TEST(FacePreciseProperties, AccuracyBelowRoundingIsMetAtRounding)
 {
     struct Case {
         char const* name;
@@ -116,15 +115,14 @@ TEST(FacePreciseProperties, AccuracyOutOfReachFails)
         GkBrep* brep = BuildBrep(ctx, c.spec(ctx));
         ASSERT_NE(nullptr, brep);
         GkFace* face = FirstFace(ctx, brep);
-        double area = -1, volume = -1;
-        GkTA<GkVector3d> moments(ctx);
-        EXPECT_EQ(1001, face->ComputePreciseProperties(2, 1e-20, GkVector3d(0, 0, 0), 1.0, 0.0, area, volume,
-                                                       moments));
-        EXPECT_EQ(-1.0, area);
-        EXPECT_EQ(-1.0, volume);
-        EXPECT_EQ(1000, face->ComputePreciseProperties(2, 1e-12, GkVector3d(0, 0, 0), 1.0, 0.0, area, volume,
-                                                       moments));
-        EXPECT_NEAR(c.area, area, 1e-11 * c.area);
+        for (double accuracy : {1e-12, 1e-16, 1e-20}) {
+            SCOPED_TRACE(accuracy);
+            double area = -1, volume = -1;
+            GkTA<GkVector3d> moments(ctx);
+            EXPECT_EQ(1000, face->ComputePreciseProperties(2, accuracy, GkVector3d(0, 0, 0), 1.0, 0.0, area, volume,
+                                                           moments));
+            EXPECT_NEAR(c.area, area, 1e-13 * c.area);
+        }
         delete brep;
     }
 }
