@@ -218,6 +218,11 @@ const int kLengthPower[kPropertyCount] = {0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2,
 const long kInnerBudget = 200;
 const long kOuterBudget = 2000;
 
+// The relative error below which the estimates are rounding: an accuracy
+// asked finer than that is met once the estimates come down to it, as far as
+// doubles carry the sums.
+const double kRoundingLevel = 64.0 * 2.220446049250313e-16;
+
 template <class Integrand>
 long my_KronrodRule(const Integrand& f, double a, double b, double* kronrod, double* gauss, double* absolute)
 {
@@ -301,9 +306,13 @@ long my_KronrodRule7(const Integrand& f, double a, double b, double* kronrod, do
 template <class Integrand>
 class my_Integration {
 public:
-    my_Integration(double accuracy, double areaFloor, const double* largest, long budget, int shortRule = 0)
+    // shortfall is set when the integration stops before its estimates are
+    // within the tolerance (its budget spent, or pieces that cannot be
+    // halved further).
+    my_Integration(double accuracy, double areaFloor, const double* largest, long budget, int* shortfall,
+                   int shortRule = 0)
         : m_dAccuracy(accuracy), m_dAreaFloor(areaFloor), m_pLargest(largest), m_lBudget(budget),
-          m_bShortRule(shortRule)
+          m_pShortfall(shortfall), m_bShortRule(shortRule)
     {
     }
 
@@ -349,12 +358,18 @@ public:
             int fine = 1;
             for (unsigned long k = 0; k < kPropertyCount; k++) {
                 double const floor = std::max(1e-3 * total[1], m_dAreaFloor) * powers[kLengthPower[k]];
-                tolerance[k] = m_dAccuracy * std::max(total[k], floor);
+                tolerance[k] = std::max(m_dAccuracy * std::max(total[k], floor), kRoundingLevel * total[k]);
                 if (error[k] > tolerance[k])
                     fine = 0;
             }
-            if (fine || m_lBudget <= 0)
+            // A shortfall anywhere (an inner integration's included) already
+            // fails the face: no point refining further.
+            if (fine || *m_pShortfall)
                 break;
+            if (m_lBudget <= 0) {
+                *m_pShortfall = 1;
+                break;
+            }
             size_t worst = m_Pieces.size();
             double weight = 0.0;
             for (size_t i = 0; i < m_Pieces.size(); i++) {
@@ -366,8 +381,10 @@ public:
                         worst = i;
                     }
             }
-            if (worst == m_Pieces.size())
+            if (worst == m_Pieces.size()) {
+                *m_pShortfall = 1;
                 break;
+            }
             Piece const piece = m_Pieces[worst];
             double const middle = 0.5 * (piece.a + piece.b);
             if (!(piece.a < middle && middle < piece.b)) {
@@ -427,6 +444,7 @@ private:
     double m_dAreaFloor;
     const double* m_pLargest;
     long m_lBudget;
+    int* m_pShortfall;
     int m_bShortRule;
     std::vector<Piece> m_Pieces;
 };
@@ -437,7 +455,7 @@ private:
 // adaptive integration take over.
 template <class Integrand>
 long my_QuickIntegrate(const Integrand& f, double a, double b, const std::vector<double>& breaks, double accuracy,
-                       const double* largest, long budget, double* sum)
+                       const double* largest, long budget, int* shortfall, double* sum, double areaFloor = 0.0)
 {
     if (gkos_Fabs(b - a) <= 1e-12 * (gkos_Fabs(a) + 1.0))
         return 1000;
@@ -469,7 +487,9 @@ long my_QuickIntegrate(const Integrand& f, double a, double b, const std::vector
         double const powers[4] = {1.0, size, size * size, size * size * size};
         int fine = 1;
         for (unsigned long k = 0; k < kPropertyCount && fine; k++)
-            if (error[k] > accuracy * std::max(absolute[k], 1e-3 * absolute[1] * powers[kLengthPower[k]]))
+            if (error[k] > std::max(accuracy * std::max(absolute[k], std::max(1e-3 * absolute[1], areaFloor) *
+                                                                     powers[kLengthPower[k]]),
+                                    kRoundingLevel * absolute[k]))
                 fine = 0;
         if (fine) {
             double const sign = b < a ? -1.0 : 1.0;
@@ -478,7 +498,7 @@ long my_QuickIntegrate(const Integrand& f, double a, double b, const std::vector
             return 1000;
         }
     }
-    my_Integration<Integrand> integration(accuracy, 0.0, largest, budget);
+    my_Integration<Integrand> integration(accuracy, areaFloor, largest, budget, shortfall);
     long const status = integration.Add(&f, a, b, breaks);
     return status == 1000 ? integration.Run(sum) : status;
 }
@@ -554,6 +574,8 @@ struct my_TrimCurve {
     const GkVector3d& reference;
     double thickness;
     double* largest;
+    int* shortfall;
+    double innerFloor; // the inner integrals' share of the face's area floor
     long operator()(double t, double* out) const
     {
         GkVector3d values[2];
@@ -564,6 +586,8 @@ struct my_TrimCurve {
         }
         for (unsigned long k = 0; k < kPropertyCount; k++)
             out[k] = 0.0;
+        if (*shortfall)
+            return 1000;
         double const along = alongU ? values[0].x : values[0].y;
         double const fixed = alongU ? values[0].y : values[0].x;
         double const factor = alongU ? values[1].y : -values[1].x;
@@ -573,7 +597,8 @@ struct my_TrimCurve {
         double results[kPropertyCount];
         for (unsigned long k = 0; k < kPropertyCount; k++)
             results[k] = 0.0;
-        if (my_QuickIntegrate(inner, lowerBound, along, innerKnots, innerAccuracy, largest, kInnerBudget, results) !=
+        if (my_QuickIntegrate(inner, lowerBound, along, innerKnots, innerAccuracy, largest, kInnerBudget, shortfall,
+                              results, innerFloor) !=
             1000)
             return 1000; // this boundary point contributes nothing
         for (unsigned long k = 0; k < kPropertyCount; k++)
@@ -727,7 +752,7 @@ long my_MatchesUVBoundary(const GkFace& face, const GkSurface& surface, const Gk
                           const GkTA<GkBSplineCurve*>& curves, const my_Revolved* revolved);
 
 long my_PlanarFace(const GkFace& face, const GkSurface& surface, double accuracy, double areaFloor,
-                   const GkVector3d& reference, double* results)
+                   const GkVector3d& reference, int* shortfall, double* results)
 {
     const GkContext* const context = face.GetContext();
     GkTA<unsigned long> counts(*context);
@@ -792,7 +817,7 @@ long my_PlanarFace(const GkFace& face, const GkSurface& surface, double accuracy
                 pieces.push_back(my_PlaneBoundary{nullptr, tail, head, frame, reference, &largest});
         }
     }
-    my_Integration<my_PlaneBoundary> integration(accuracy, areaFloor, &largest, kOuterBudget);
+    my_Integration<my_PlaneBoundary> integration(accuracy, areaFloor, &largest, kOuterBudget, shortfall);
     std::vector<double> knots;
     for (size_t i = 0; i < pieces.size(); i++) {
         double t0 = 0.0, t1 = 1.0;
@@ -874,7 +899,7 @@ struct my_RevolvedLine {
 
 // The inner integral from the lower bound up to h at the angle (c, s).
 long my_RevolvedInner(const my_Revolved& surface, double c, double s, double h, double accuracy,
-                      const GkVector3d& reference, double* largest, double* results)
+                      const GkVector3d& reference, double* largest, int* shortfall, double* results)
 {
     for (unsigned long k = 0; k < kPropertyCount; k++)
         results[k] = 0.0;
@@ -885,12 +910,12 @@ long my_RevolvedInner(const my_Revolved& surface, double c, double s, double h, 
     static const std::vector<double> none, latitudes = {-0.375 * pi, -0.25 * pi, -0.125 * pi, 0.0,
                                                          0.125 * pi,  0.25 * pi,  0.375 * pi};
     return my_QuickIntegrate(line, surface.lower, h, surface.sphere ? latitudes : none, accuracy, largest,
-                             kInnerBudget, results);
+                             kInnerBudget, shortfall, results);
 }
 
-// The outer integrand along a 3-D boundary piece; or (pole) the inner
-// integral over the whole meridian at the angle t, whose integral over all
-// angles is the whole sphere.
+// The outer integrand along a 3-D boundary piece; or (pole) along the north
+// pole at the angle t, where the inner integral runs over the whole
+// meridian.
 struct my_RevolvedBoundary {
     const GkCurve* curve; // null: the segment from start to end, or the pole
     GkVector3d start, end;
@@ -899,18 +924,21 @@ struct my_RevolvedBoundary {
     double innerAccuracy;
     const GkVector3d& reference;
     double* largest;
+    int* shortfall;
     long operator()(double t, double* out) const
     {
         for (unsigned long k = 0; k < kPropertyCount; k++)
             out[k] = 0.0;
+        if (*shortfall)
+            return 1000;
         double results[kPropertyCount];
         if (pole) {
             long const status = my_RevolvedInner(surface, std::cos(t), std::sin(t), -surface.lower, innerAccuracy,
-                                                 reference, largest, results);
+                                                 reference, largest, shortfall, results);
             if (status != 1000)
                 return status;
             for (unsigned long k = 0; k < kPropertyCount; k++)
-                out[k] = results[k];
+                out[k] = -surface.sigma * results[k];
             return 1000;
         }
         GkVector3d point, tangent;
@@ -938,7 +966,7 @@ struct my_RevolvedBoundary {
         double const rho = std::sqrt(rr);
         double const h = surface.sphere ? std::atan2(qz, rho) : qz;
         long const status =
-            my_RevolvedInner(surface, qx / rho, qy / rho, h, innerAccuracy, reference, largest, results);
+            my_RevolvedInner(surface, qx / rho, qy / rho, h, innerAccuracy, reference, largest, shortfall, results);
         if (status != 1000)
             return 1000; // this boundary point contributes nothing
         for (unsigned long k = 0; k < kPropertyCount; k++)
@@ -1100,12 +1128,11 @@ long my_MatchesUVBoundary(const GkFace& face, const GkSurface& surface, const Gk
     return 1000;
 }
 
-// Whether the curve runs through a pole of the sphere: 1001 when it passes
-// one between its ends, else 1000 with bit 1 (south) and bit 2 (north) of
-// poles set for the poles at its ends. The distance
-// from the axis is sampled and its smallest sample refined by golden-section
-// search.
-long my_NearestToAxis(const GkCurve& curve, const my_Revolved& r, int& poles)
+// The poles of the sphere the curve meets, its ends included: bit 1 (south)
+// and bit 2 (north) of poles; the parameters strictly inside where it runs
+// through one are appended to passes. The distance from the axis is sampled
+// and each of its local minima refined by golden-section search.
+long my_PolePasses(const GkCurve& curve, const my_Revolved& r, int& poles, std::vector<double>& passes)
 {
     GkExtent1d const interval = curve.GetNaturalInterval();
     double const t0 = interval.GetMin(), t1 = interval.GetMax();
@@ -1120,49 +1147,130 @@ long my_NearestToAxis(const GkCurve& curve, const my_Revolved& r, int& poles)
         return 1000L;
     };
     int const samples = 64;
-    double best = 0.0;
-    int at = 0;
-    for (int i = 0; i <= samples; i++) {
-        double rr, height;
-        if (distance(t0 + (t1 - t0) * i / samples, rr, height) != 1000)
+    double rr[samples + 1], heights[samples + 1];
+    for (int i = 0; i <= samples; i++)
+        if (distance(t0 + (t1 - t0) * i / samples, rr[i], heights[i]) != 1000)
             return 1001;
-        if (i == 0 || rr < best) {
-            best = rr;
-            at = i;
+    double const onAxis = 1e-12 * r.radius * r.radius;
+    if (rr[0] < onAxis)
+        poles |= heights[0] > 0.0 ? 2 : 1;
+    if (rr[samples] < onAxis)
+        poles |= heights[samples] > 0.0 ? 2 : 1;
+    // A curve that stays at a pole (a degenerate edge there) runs through
+    // none.
+    if (*std::max_element(rr, rr + samples + 1) < onAxis)
+        return 1000;
+    double const g = 0.381966011250105151795;
+    double const end = 1e-9 * (t1 - t0);
+    for (int i = 0; i <= samples; i++) {
+        if ((i > 0 && rr[i] > rr[i - 1]) || (i < samples && rr[i] > rr[i + 1]) || !(rr[i] < 0.01 * r.radius * r.radius))
+            continue;
+        double a = t0 + (t1 - t0) * std::max(i - 1, 0) / samples, b = t0 + (t1 - t0) * std::min(i + 1, samples) / samples;
+        double best = rr[i], at = t0 + (t1 - t0) * i / samples, height = heights[i];
+        for (int iteration = 0; iteration < 80 && b - a > 1e-15 * (gkos_Fabs(t0) + gkos_Fabs(t1) + 1e-300);
+             iteration++) {
+            double const m1 = a + g * (b - a), m2 = b - g * (b - a);
+            double r1, r2, h1, h2;
+            if (distance(m1, r1, h1) != 1000 || distance(m2, r2, h2) != 1000)
+                return 1001;
+            if (r1 < best) {
+                best = r1;
+                at = m1;
+                height = h1;
+            }
+            if (r2 < best) {
+                best = r2;
+                at = m2;
+                height = h2;
+            }
+            if (r1 < r2)
+                b = m2;
+            else
+                a = m1;
+        }
+        if (!(best < onAxis) || at < t0 + end || at > t1 - end)
+            continue;
+        if (!passes.empty() && at - passes.back() < end)
+            continue;
+        poles |= height > 0.0 ? 2 : 1;
+        passes.push_back(at);
+    }
+    return 1000;
+}
+
+// The angle about the axis of a direction at a pole.
+long my_PoleAngle(const my_Revolved& r, const GkVector3d& direction, double& angle)
+{
+    double const dx = direction.Dot(r.x), dy = direction.Dot(r.y);
+    if (!(dx * dx + dy * dy > 1e-12 * direction.LengthSquared()))
+        return 1001;
+    angle = std::atan2(dy, dx);
+    return 1000;
+}
+
+// The face's area from its UV trims by fixed low-order rules (Gauss points
+// along each knot span of the trim curves, and up each iso line): good to
+// a few digits, enough to tell which of two regions bounded by the same
+// edges the trims mean.
+long my_UVAreaEstimate(const GkFace& face, const GkSurface& surface, double& area)
+{
+    static const double nodes[7] = {-0.949107912342758524526189684047851, -0.741531185599394439863864773280788,
+                                    -0.405845151377397166906606412076961, 0.0,
+                                    0.405845151377397166906606412076961,  0.741531185599394439863864773280788,
+                                    0.949107912342758524526189684047851};
+    static const double weights[7] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
+                                      0.381830050505118944950369775488975, 0.417959183673469387755102040816327,
+                                      0.381830050505118944950369775488975, 0.279705391489276667901467771423780,
+                                      0.129484966168869693270611432679082};
+    const GkContext* const context = face.GetContext();
+    GkTA<unsigned long> counts(*context);
+    GkTA<GkBSplineCurve*> curves(*context);
+    my_CurveArrayGuard guard{curves};
+    long status = face.CreateOrientedTrimBoundary(*context, 1, 1, counts, curves);
+    if (status != 1000)
+        return status;
+    double const lower = face.GetUVDomain().GetMin().y;
+    std::vector<double> knots;
+    area = 0.0;
+    for (unsigned long c = 0; c < curves.GetSize(); c++) {
+        if (!curves[c])
+            continue;
+        GkExtent1d const interval = curves[c]->GetNaturalInterval();
+        my_CurveKnots(*curves[c], knots);
+        knots.push_back(interval.GetMin());
+        knots.push_back(interval.GetMax());
+        std::sort(knots.begin(), knots.end());
+        knots.erase(std::unique(knots.begin(), knots.end()), knots.end());
+        for (size_t i = 0; i + 1 < knots.size(); i++) {
+            double const a = std::max(knots[i], interval.GetMin()), b = std::min(knots[i + 1], interval.GetMax());
+            if (!(b > a))
+                continue;
+            for (int j = 0; j < 7; j++) {
+                GkVector3d values[2];
+                if (curves[c]->Evaluate(0.5 * (a + b) + 0.5 * (b - a) * nodes[j], 1, 0, values) != 1000)
+                    return 1001;
+                double const u = values[0].x, v = values[0].y, dudt = values[1].x;
+                if (dudt == 0.0)
+                    continue;
+                double inner = 0.0;
+                for (int k = 0; k < 7; k++) {
+                    GkVector3d derivs[4];
+                    double const w = 0.5 * (lower + v) + 0.5 * (v - lower) * nodes[k];
+                    if (surface.EvaluateSimple(GkVector2d(u, w), 1, 1, 0, 0, 0, derivs) != 1000)
+                        return 1001;
+                    inner += weights[k] * (derivs[2] * derivs[1]).Length();
+                }
+                area -= 0.25 * (b - a) * (v - lower) * weights[j] * inner * dudt;
+            }
         }
     }
-    double a = t0 + (t1 - t0) * std::max(at - 1, 0) / samples, b = t0 + (t1 - t0) * std::min(at + 1, samples) / samples;
-    double const g = 0.381966011250105151795;
-    for (int iteration = 0; iteration < 80 && b - a > 1e-15 * (gkos_Fabs(t0) + gkos_Fabs(t1) + 1e-300); iteration++) {
-        double const m1 = a + g * (b - a), m2 = b - g * (b - a);
-        double r1, r2, h1, h2;
-        if (distance(m1, r1, h1) != 1000 || distance(m2, r2, h2) != 1000)
-            return 1001;
-        best = std::min(best, std::min(r1, r2));
-        if (r1 < r2)
-            b = m2;
-        else
-            a = m1;
-    }
-    double const onAxis = 1e-12 * r.radius * r.radius;
-    double rr0, rr1, h0, h1;
-    if (distance(t0, rr0, h0) != 1000 || distance(t1, rr1, h1) != 1000)
-        return 1001;
-    // Through a pole between its ends: the angle turns over there by a half
-    // turn or so, a piece of boundary that no edge stands for.
-    if (best < onAxis && rr0 >= onAxis && rr1 >= onAxis)
-        return 1001;
-    if (rr0 < onAxis)
-        poles |= h0 > 0.0 ? 2 : 1;
-    if (rr1 < onAxis)
-        poles |= h1 > 0.0 ? 2 : 1;
     return 1000;
 }
 
 // Sums the properties of a thin cylinder, cone or sphere face into results;
 // anything but 1000 sends the caller to the general integration.
 long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accuracy, double areaFloor,
-                     const GkVector3d& reference, double* results)
+                     const GkVector3d& reference, int* shortfall, double* results)
 {
     my_Revolved r;
     long status = my_DescribeRevolved(face, surface, r);
@@ -1187,30 +1295,39 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
     if (status != 1000)
         return status;
 
+    std::vector<std::vector<double>> passes(curves.GetSize());
+    int bothPoles = 0, poleContact = 0;
     if (r.sphere) {
         // The inner integral starts at a pole the boundary runs through, if
         // any (its piece of boundary in the canonical parameters then
         // carries nothing); at the south pole otherwise.
         int poles = 0;
         for (unsigned long c = 0; c < curves.GetSize(); c++)
-            if (my_NearestToAxis(*curves[c], r, poles) != 1000)
+            if (my_PolePasses(*curves[c], r, poles, passes[c]) != 1000)
                 return 1001;
-        if (poles == 3)
-            return 1001;
         r.lower = (poles == 2 ? 0.5 : -0.5) * 3.14159265358979323846;
+        bothPoles = poles == 3;
+        for (unsigned long c = 0; c < curves.GetSize(); c++)
+            if (!passes[c].empty())
+                poleContact = 1;
+        if (bothPoles)
+            poleContact = 1;
     }
     double largest = 0.0;
     double const innerAccuracy = accuracy / 10.0;
     std::vector<my_RevolvedBoundary> pieces;
     pieces.reserve(2 * curves.GetSize() + 1);
+    std::vector<size_t> loopEnds; // one past each loop's last piece
     unsigned long next = 0;
     for (unsigned long loop = 0; loop < counts.GetSize(); loop++) {
         unsigned long const begin = next, end = next + counts[loop];
         next = end;
+        if (loop > 0)
+            loopEnds.push_back(pieces.size());
         for (unsigned long c = begin; c < end; c++) {
             GkBSplineCurve* const curve = curves[c];
             pieces.push_back(my_RevolvedBoundary{curve, GkVector3d(), GkVector3d(), 0, r, innerAccuracy, reference,
-                                                 &largest});
+                                                 &largest, shortfall});
             GkBSplineCurve* const following = curves[c + 1 < end ? c + 1 : begin];
             GkVector3d tail, head;
             if (curve->EvaluatePoint(curve->GetNaturalInterval().GetMax(), tail) != 1000 ||
@@ -1218,10 +1335,124 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
                 return 1001;
             if ((head - tail).LengthSquared() > 0.0)
                 pieces.push_back(
-                    my_RevolvedBoundary{nullptr, tail, head, 0, r, innerAccuracy, reference, &largest});
+                    my_RevolvedBoundary{nullptr, tail, head, 0, r, innerAccuracy, reference, &largest, shortfall});
         }
     }
-    my_Integration<my_RevolvedBoundary> integration(accuracy, areaFloor, &largest, kOuterBudget);
+    // A boundary through both poles: the inner integral starts at the south
+    // pole, and where the boundary meets the north pole it runs along it in
+    // the canonical parameters, from the angle it arrives at to the angle it
+    // leaves at. The turn taken there is known only up to whole turns, each
+    // of which adds or takes the whole sphere; the area settles that below.
+    std::vector<my_RevolvedBoundary> poleLines;
+    std::vector<double> poleEnds;
+    loopEnds.push_back(pieces.size());
+    if (bothPoles) {
+        double const onAxis = 1e-12 * r.radius * r.radius;
+        auto atNorth = [&](const GkVector3d& point) {
+            GkVector3d const q = point - r.origin;
+            double const qx = q.Dot(r.x), qy = q.Dot(r.y);
+            return qx * qx + qy * qy < onAxis && q.Dot(r.z) > 0.0;
+        };
+        auto addLine = [&](double from, double to) {
+            poleLines.push_back(
+                my_RevolvedBoundary{nullptr, GkVector3d(), GkVector3d(), 1, r, innerAccuracy, reference, &largest,
+                                    shortfall});
+            poleEnds.push_back(from);
+            poleEnds.push_back(to);
+        };
+        // The angle of the curve a little way off the pole must be the one
+        // its tangent gives there, or the turn along the pole would not
+        // join the angles the integration along the curve ends with (a curve
+        // fitted near the pole can swerve where no rule point sees it).
+        auto settled = [&](const GkCurve* curve, double t, double side, double angle) {
+            if (!curve)
+                return true;
+            GkExtent1d const interval = curve->GetNaturalInterval();
+            GkVector3d point;
+            double const at = std::min(interval.GetMax(),
+                                       std::max(interval.GetMin(), t + side * 1e-3 * interval.GetLength()));
+            if (curve->EvaluatePoint(at, point) != 1000)
+                return false;
+            GkVector3d const q = point - r.origin;
+            double const off = std::remainder(std::atan2(q.Dot(r.y), q.Dot(r.x)) - angle, 2.0 * 3.14159265358979323846);
+            return gkos_Fabs(off) < 1e-9;
+        };
+        // A gap bridged or a degenerate edge at the pole itself turns
+        // nothing: the turn is from
+        // the curve before it to the piece after it.
+        auto withinPole = [&](size_t i) {
+            const GkCurve* const curve = pieces[i].curve;
+            if (!curve)
+                return atNorth(pieces[i].start) && atNorth(pieces[i].end);
+            GkExtent1d const interval = curve->GetNaturalInterval();
+            for (int k = 0; k <= 4; k++) {
+                GkVector3d point;
+                if (curve->EvaluatePoint(interval.GetMin() + 0.25 * k * interval.GetLength(), point) != 1000 ||
+                    !atNorth(point))
+                    return false;
+            }
+            return true;
+        };
+        size_t first = 0;
+        for (size_t i = 0; i < pieces.size(); i++) {
+            const GkCurve* const curve = pieces[i].curve;
+            GkVector3d values[2];
+            // The pieces of this loop and the one that follows this piece.
+            size_t const loopBegin = first, loopEnd = *std::upper_bound(loopEnds.begin(), loopEnds.end(), i);
+            if (i + 1 == loopEnd)
+                first = i + 1;
+            if (withinPole(i))
+                continue;
+            size_t following = i + 1 == loopEnd ? loopBegin : i + 1;
+            for (size_t n = 0; withinPole(following) && n < loopEnd - loopBegin; n++)
+                following = following + 1 == loopEnd ? loopBegin : following + 1;
+            if (curve) {
+                unsigned long const c = static_cast<unsigned long>(std::find(&curves[0], &curves[0] + curves.GetSize(),
+                                                                             curve) -
+                                                                   &curves[0]);
+                for (size_t k = 0; c < curves.GetSize() && k < passes[c].size(); k++) {
+                    double out = 0.0;
+                    if (curve->Evaluate(passes[c][k], 1, 0, values) != 1000)
+                        return 1001;
+                    if (!atNorth(values[0]))
+                        continue;
+                    if (my_PoleAngle(r, values[1], out) != 1000 ||
+                        !settled(curve, passes[c][k], -1.0, out + 3.14159265358979323846) ||
+                        !settled(curve, passes[c][k], 1.0, out))
+                        return 1001;
+                    addLine(out + 3.14159265358979323846, out);
+                }
+            }
+            GkVector3d tail, arriving;
+            if (curve) {
+                if (curve->Evaluate(curve->GetNaturalInterval().GetMax(), 1, 0, values) != 1000)
+                    return 1001;
+                tail = values[0];
+                arriving = values[1];
+            } else {
+                tail = pieces[i].end;
+                arriving = pieces[i].end - pieces[i].start;
+            }
+            if (!atNorth(tail))
+                continue;
+            GkVector3d leaving;
+            const GkCurve* const next = pieces[following].curve;
+            if (next) {
+                if (next->Evaluate(next->GetNaturalInterval().GetMin(), 1, 0, values) != 1000)
+                    return 1001;
+                leaving = values[1];
+            } else {
+                leaving = pieces[following].end - pieces[following].start;
+            }
+            double in = 0.0, out = 0.0;
+            if (my_PoleAngle(r, -1.0 * arriving, in) != 1000 || my_PoleAngle(r, leaving, out) != 1000 ||
+                !settled(curve, curve ? curve->GetNaturalInterval().GetMax() : 0.0, -1.0, in) ||
+                !settled(next, next ? next->GetNaturalInterval().GetMin() : 0.0, 1.0, out))
+                return 1001;
+            addLine(in, out);
+        }
+    }
+    my_Integration<my_RevolvedBoundary> integration(accuracy, areaFloor, &largest, kOuterBudget, shortfall);
     std::vector<double> knots;
     for (size_t i = 0; i < pieces.size(); i++) {
         double t0 = 0.0, t1 = 1.0;
@@ -1231,8 +1462,28 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
             t0 = interval.GetMin();
             t1 = interval.GetMax();
             my_CurveKnots(*static_cast<const GkBSplineCurve*>(pieces[i].curve), knots);
+            if (r.sphere) {
+                // Split where the curve runs through a pole: the angle
+                // jumps there.
+                unsigned long const c = static_cast<unsigned long>(
+                    std::find(&curves[0], &curves[0] + curves.GetSize(), pieces[i].curve) - &curves[0]);
+                if (c < curves.GetSize() && !passes[c].empty()) {
+                    knots.insert(knots.end(), passes[c].begin(), passes[c].end());
+                    std::sort(knots.begin(), knots.end());
+                }
+            }
         }
         status = integration.Add(&pieces[i], t0, t1, knots);
+        if (status != 1000)
+            return status;
+    }
+    double const pi = 3.14159265358979323846;
+    for (size_t i = 0; i < poleLines.size(); i++) {
+        double const from = poleEnds[2 * i], to = poleEnds[2 * i + 1];
+        knots.clear();
+        for (double q = std::ceil(std::min(from, to) / (0.5 * pi)) * 0.5 * pi; q < std::max(from, to); q += 0.5 * pi)
+            knots.push_back(q);
+        status = integration.Add(&poleLines[i], from, to, knots);
         if (status != 1000)
             return status;
     }
@@ -1244,36 +1495,66 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
         return status;
 
     if (r.sphere) {
-        // The whole sphere, for a face that holds the north pole: its area
-        // from the edges alone comes out negative (or the face is all but
-        // empty or all but the whole sphere, which is left to the general
-        // integration).
-        // The whole sphere is the integral from the south pole to the north
-        // pole over all angles; a face whose area from its edges comes out
-        // negative holds the pole opposite the inner integral's start, which
-        // no edge stands for.
-        my_Revolved south = r;
-        south.lower = -0.5 * 3.14159265358979323846;
-        my_RevolvedBoundary const pole{nullptr, GkVector3d(), GkVector3d(), 1, south, innerAccuracy, reference,
-                                       &largest};
+        // The whole sphere, in closed form about the reference: a face whose
+        // area from its edges comes out negative (or above the whole) holds
+        // a pole that no edge stands for, and whole spheres are added or
+        // taken until it lies within one (a face all but empty or all but
+        // the whole sphere is left to the general integration). The volume
+        // components are those of the ball, signed by the side the surface
+        // normal faces (P_theta x P_s runs outward).
         double const pi = 3.14159265358979323846;
-        std::vector<double> quarters = {0.5 * pi, pi, 1.5 * pi};
+        double const R = r.radius, A = 4.0 * pi * R * R, V = A * R / 3.0;
+        double const areaSpread = A * R * R / 3.0, volumeSpread = V * R * R / 5.0;
+        GkVector3d const c = r.origin - reference;
+        double const cc[3] = {c.x, c.y, c.z};
         double whole[kPropertyCount];
+        whole[0] = whole[1] = A;
+        whole[2] = r.sigma * V;
+        for (int a = 0; a < 3; a++) {
+            whole[3 + a] = A * cc[a];
+            whole[6 + a] = A * cc[a] * cc[a] + areaSpread;
+            whole[15 + a] = r.sigma * V * cc[a];
+            whole[18 + a] = r.sigma * (V * cc[a] * cc[a] + volumeSpread);
+        }
+        whole[9] = A * c.y * c.z;
+        whole[10] = A * c.x * c.z;
+        whole[11] = A * c.x * c.y;
+        whole[21] = r.sigma * V * c.y * c.z;
+        whole[22] = r.sigma * V * c.x * c.z;
+        whole[23] = r.sigma * V * c.x * c.y;
+        whole[12] = whole[7] + whole[8];
+        whole[13] = whole[6] + whole[8];
+        whole[14] = whole[6] + whole[7];
+        whole[24] = whole[19] + whole[20];
+        whole[25] = whole[18] + whole[20];
+        whole[26] = whole[18] + whole[19];
+        if (!(whole[1] > 0.0))
+            return 1001;
+        double const turns = boundary[1] / whole[1];
+        double const fraction = turns - std::floor(turns);
+        if (!(fraction > 1e-6 && fraction < 1.0 - 1e-6))
+            return 1001;
+        double const add = -std::floor(turns);
         for (unsigned long k = 0; k < kPropertyCount; k++)
-            whole[k] = 0.0;
-        my_Integration<my_RevolvedBoundary> sphere(accuracy, areaFloor, &largest, kOuterBudget);
-        status = sphere.Add(&pole, 0.0, 2.0 * pi, quarters);
-        if (status == 1000)
-            status = sphere.Run(whole);
-        if (status != 1000)
-            return status;
-        if (gkos_Fabs(boundary[1]) < 1e-6 * whole[1])
-            return 1001;
-        if (boundary[1] < 0.0)
-            for (unsigned long k = 0; k < kPropertyCount; k++)
-                boundary[k] += whole[k];
-        if (!(boundary[1] > 0.0) || boundary[1] > whole[1] * (1.0 + 1e-9))
-            return 1001;
+            boundary[k] += add * whole[k];
+        // A boundary that meets a pole leaves the side it bounds to the
+        // trims: the edges' orientation can say the rest of the sphere where
+        // the trims (taking the seam and the pole lines their own way) mean
+        // the region the edges enclose. The region the trims' area names is
+        // taken, the one enclosed or the rest.
+        if (poleContact) {
+            double estimate = 0.0;
+            if (my_UVAreaEstimate(face, surface, estimate) != 1000)
+                return 1001;
+            double const rest = whole[1] - boundary[1];
+            double const nearRegion = gkos_Fabs(boundary[1] - estimate), nearRest = gkos_Fabs(rest - estimate);
+            // Regions of all but equal areas the estimate cannot tell apart.
+            if (gkos_Fabs(rest - boundary[1]) < 0.1 * whole[1] || std::min(nearRegion, nearRest) > 0.02 * whole[1])
+                return 1001;
+            if (nearRest < nearRegion)
+                for (unsigned long k = 0; k < kPropertyCount; k++)
+                    boundary[k] = whole[k] - boundary[k];
+        }
     }
     for (unsigned long k = 0; k < kPropertyCount; k++)
         results[k] += boundary[k];
@@ -1417,18 +1698,25 @@ long GkFace::ComputePreciseProperties(GkOrTy orientation, double accuracy, const
     double const outerAccuracy = accuracy / 10.0;
     double const innerAccuracy = accuracy / 10.0;
 
+    // Set when an integration stops short of the accuracy asked for: the
+    // sums are then no measurement at that accuracy and the face fails.
+    int shortfall = 0;
     int done = 0;
     if (thickness < 1e-12 && surface->IsKindOf(15011)) {
-        done = my_PlanarFace(*this, *surface, outerAccuracy, areaScale / 10.0, point, results) == 1000;
-        if (!done)
+        done = my_PlanarFace(*this, *surface, outerAccuracy, areaScale / 10.0, point, &shortfall, results) == 1000;
+        if (!done) {
+            shortfall = 0;
             for (unsigned long k = 0; k < kPropertyCount; k++)
                 results[k] = 0.0;
+        }
     } else if (thickness < 1e-12 &&
                (dynamic_cast<const GkCone*>(surface) || dynamic_cast<const GkSphere*>(surface))) {
-        done = my_RevolvedFace(*this, *surface, outerAccuracy, areaScale / 10.0, point, results) == 1000;
-        if (!done)
+        done = my_RevolvedFace(*this, *surface, outerAccuracy, areaScale / 10.0, point, &shortfall, results) == 1000;
+        if (!done) {
+            shortfall = 0;
             for (unsigned long k = 0; k < kPropertyCount; k++)
                 results[k] = 0.0;
+        }
     }
 
     if (!done) {
@@ -1453,16 +1741,21 @@ long GkFace::ComputePreciseProperties(GkOrTy orientation, double accuracy, const
         const std::vector<double>& innerKnots = alongU ? uKnots : vKnots;
         const std::vector<double>& outerKnots = alongU ? vKnots : uKnots;
         double largest = 0.0;
+        // An inner integral's error adds into the face's times the outer
+        // coordinate's travel, about twice the domain's width per loop.
+        double const width = alongU ? domain.GetMax().y - domain.GetMin().y : domain.GetMax().x - domain.GetMin().x;
+        double const innerFloor =
+            width > 0.0 ? areaScale / 10.0 / (2.0 * width * std::max<unsigned long>(counts.GetSize(), 1)) : 0.0;
         std::vector<my_TrimCurve> integrands;
         integrands.reserve(curves.GetSize());
         for (unsigned long c = 0; c < curves.GetSize(); c++)
             if (curves[c])
                 integrands.push_back(my_TrimCurve{*surface, *curves[c], alongU, lowerBound, innerAccuracy, innerKnots,
-                                                  point, thickness, &largest});
+                                                  point, thickness, &largest, &shortfall, innerFloor});
         unsigned long spans = 0;
         for (size_t c = 0; c < integrands.size(); c++)
             spans += static_cast<const GkBSplineCurve&>(integrands[c].curve).GetNumberNaturalKnots();
-        my_Integration<my_TrimCurve> integration(outerAccuracy, areaScale / 10.0, &largest, kOuterBudget,
+        my_Integration<my_TrimCurve> integration(outerAccuracy, areaScale / 10.0, &largest, kOuterBudget, &shortfall,
                                                  spans > 16 * integrands.size() + 16);
         for (size_t c = 0; c < integrands.size(); c++) {
             const GkBSplineCurve& curve = static_cast<const GkBSplineCurve&>(integrands[c].curve);
@@ -1488,6 +1781,10 @@ long GkFace::ComputePreciseProperties(GkOrTy orientation, double accuracy, const
             GK_FACE_MASS_REPORT(status);
             return status;
         }
+    }
+    if (shortfall) {
+        GK_FACE_MASS_REPORT(1001);
+        return 1001;
     }
 
     area = results[1];

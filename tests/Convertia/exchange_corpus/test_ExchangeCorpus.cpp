@@ -16,6 +16,7 @@
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkRegion.h"
+#include "GkSphere.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 
@@ -435,3 +436,105 @@ TEST_P(CorpusMass, AgreesWithTheIndependentValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMass, ::testing::ValuesIn(kMassCases), qxtest::FileCaseName<MassCase>);
+
+// The small sphere faces of this file are quarter spheres whose boundary runs
+// through a pole: half the equator and a half meridian over the pole. Each
+// comes out at a quarter of its sphere to rounding, as the exact integration
+// along the edges gives it (the trims alone leave some 1e-7 of it out).
+TEST(CorpusMassFaces, QuarterSpheresThroughAPole)
+{
+    std::string const path = std::string(GK_CORPUS_DIR) + "/step/bug31670_russian.stp";
+    if (access(path.c_str(), F_OK) != 0)
+        GTEST_SKIP() << "corpus file absent: " << path;
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "measured in the release build only";
+#endif
+    GkContext context{1000, 200, 200, 200};
+    QxNullLogger log;
+    QxImportOptions options;
+    QxHeaderInfo header;
+    GkTA<GkCurve*> curves(context);
+    GkTA<GkSurface*> surfaces(context);
+    GkTA<GkBrep*> breps(context);
+    ASSERT_EQ(1000, QxKalyxStepRead(context, path.c_str(), log, options, header, nullptr, &curves, &surfaces, &breps,
+                                    nullptr, nullptr));
+    unsigned long quarters = 0;
+    for (unsigned long i = 0; i < breps.GetSize(); ++i) {
+        GkTA<GkFace*> faces(context);
+        breps[i]->GetFaces(faces);
+        for (unsigned long j = 0; j < faces.GetSize(); ++j) {
+            GkSphere const* sphere = dynamic_cast<GkSphere const*>(faces[j]->GetSurface());
+            GkAxis2Placement placement;
+            double radius = 0;
+            if (!sphere || sphere->GetCanonical(placement, radius) != 1000 || std::fabs(radius - 0.25) > 1e-9)
+                continue;
+            GkFaceuse* up = nullptr;
+            GkFaceuse* other = nullptr;
+            faces[j]->GetFaceuses(up, other);
+            ASSERT_NE(nullptr, up);
+            double area = 0, volume = 0;
+            GkTA<GkVector3d> moments(context);
+            ASSERT_EQ(1000, faces[j]->ComputePreciseProperties(up->GetOrientation(), 1e-9, GkVector3d(0, 0, 0), 0.01,
+                                                               0.0, area, volume, moments));
+            double const quarter = 3.14159265358979323846 * radius * radius;
+            EXPECT_NEAR(quarter, area, 1e-11 * quarter) << "brep " << i << " face " << j;
+            ++quarters;
+        }
+    }
+    EXPECT_EQ(288u, quarters);
+    for (unsigned long i = 0; i < breps.GetSize(); ++i)
+        delete breps[i];
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+    for (unsigned long i = 0; i < surfaces.GetSize(); ++i)
+        delete surfaces[i];
+}
+
+// A trimmed B-spline face asked for accuracies down to and below rounding:
+// each comes back as the value at an ordinary accuracy, within rounding, and
+// at once (such requests used to refine until the budgets ran out, seconds
+// to minutes, and answer success whatever the estimates said).
+TEST(CorpusMassFaces, AccuracyDownToRounding)
+{
+    std::string const path = std::string(GK_CORPUS_DIR) + "/iges/PRO20360-T4.igs";
+    if (access(path.c_str(), F_OK) != 0)
+        GTEST_SKIP() << "corpus file absent: " << path;
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "measured in the release build only";
+#endif
+    GkContext context{1000, 200, 200, 200};
+    QxNullLogger log;
+    QxImportOptions options;
+    QxHeaderInfo header;
+    GkTA<GkCurve*> curves(context);
+    GkTA<GkSurface*> surfaces(context);
+    GkTA<GkBrep*> breps(context);
+    ASSERT_EQ(1000, QxKalyxIgesRead(context, path.c_str(), log, options, header, nullptr, &curves, &surfaces, &breps,
+                                    nullptr, nullptr));
+    ASSERT_EQ(1u, breps.GetSize());
+    GkTA<GkFace*> faces(context);
+    breps[0]->GetFaces(faces);
+    ASSERT_EQ(1u, faces.GetSize());
+    GkFaceuse* up = nullptr;
+    GkFaceuse* other = nullptr;
+    faces[0]->GetFaceuses(up, other);
+    ASSERT_NE(nullptr, up);
+    double reference = 0;
+    for (double accuracy : {1e-9, 1e-14, 1e-16}) {
+        SCOPED_TRACE(accuracy);
+        double area = 0, volume = 0;
+        GkTA<GkVector3d> moments(context);
+        ASSERT_EQ(1000, faces[0]->ComputePreciseProperties(up->GetOrientation(), accuracy, GkVector3d(0, 0, 0), 1.0,
+                                                           0.0, area, volume, moments));
+        if (accuracy == 1e-9)
+            reference = area;
+        EXPECT_NEAR(1139.887235592, area, 1e-9);
+        EXPECT_NEAR(reference, area, 1e-10 * reference);
+    }
+    for (unsigned long i = 0; i < breps.GetSize(); ++i)
+        delete breps[i];
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+    for (unsigned long i = 0; i < surfaces.GetSize(); ++i)
+        delete surfaces[i];
+}

@@ -270,6 +270,20 @@ TEST(AnalyticFacePreciseProperties, ExactAtAnyAccuracy)
          },
          0.0, 2 * kPi, 30 * kDeg, 90 * kDeg, 1.0, R * R * 2 * kPi * (1 - std::sin(30 * kDeg)),
          R * R * R * 2 * kPi * (1 - std::pow(std::sin(30 * kDeg), 3)) / 3},
+        // From pole to pole: the edges meet both poles, the degenerate ones
+        // there run along them.
+        {"sphere lune", [=](GkContext const& c) {
+             return IsoRectangleFace(c, new (c) GkSphere(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0),
+                                                         GkVector3d(0, 1, 0),
+                                                         GkExtent2d(GkVector2d(0, -90), GkVector2d(90, 90)), R, 0,
+                                                         0, 0));
+         },
+         [=](double a, double b, GkVector3d& p, GkVector3d& pa, GkVector3d& pb) {
+             p = R * GkVector3d(std::cos(b) * std::cos(a), std::cos(b) * std::sin(a), std::sin(b));
+             pa = R * GkVector3d(-std::cos(b) * std::sin(a), std::cos(b) * std::cos(a), 0);
+             pb = R * GkVector3d(-std::sin(b) * std::cos(a), -std::sin(b) * std::sin(a), std::cos(b));
+         },
+         0.0, 0.5 * kPi, -0.5 * kPi, 0.5 * kPi, 1.0, R * R * kPi, R * R * R * kPi / 3},
         {"torus", [=](GkContext const& c) {
              return IsoRectangleFace(c, new (c) GkTorus(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
                                                         GkExtent2d(GkVector2d(0, 30), GkVector2d(180, 250)), Rt, rt,

@@ -96,6 +96,37 @@ TEST(FacePreciseProperties, RectangleMatchesClosedForms)
     delete brep;
 }
 
+// An accuracy finer than rounding is met once the error estimates come down
+// to rounding: the faces return their closed forms to rounding, in no more
+// time than at an ordinary accuracy.
+TEST(FacePreciseProperties, AccuracyBelowRoundingIsMetAtRounding)
+{
+    struct Case {
+        char const* name;
+        TopoImageSpec (*spec)(GkContext const&);
+        double area;
+    } const cases[] = {
+        {"rectangle", [](GkContext const& c) { return RectangleSpec(c, 1.0); }, 6.0},
+        {"disc", DiscSpec, 4.0 * kPi},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkContext ctx{1000, 200, 200, 200};
+        GkBrep* brep = BuildBrep(ctx, c.spec(ctx));
+        ASSERT_NE(nullptr, brep);
+        GkFace* face = FirstFace(ctx, brep);
+        for (double accuracy : {1e-12, 1e-16, 1e-20}) {
+            SCOPED_TRACE(accuracy);
+            double area = -1, volume = -1;
+            GkTA<GkVector3d> moments(ctx);
+            EXPECT_EQ(1000, face->ComputePreciseProperties(2, accuracy, GkVector3d(0, 0, 0), 1.0, 0.0, area, volume,
+                                                           moments));
+            EXPECT_NEAR(c.area, area, 1e-13 * c.area);
+        }
+        delete brep;
+    }
+}
+
 TEST(FacePreciseProperties, OrientationNegatesOnlyVolumeMoments)
 {
     GkContext ctx{1000, 200, 200, 200};
