@@ -173,14 +173,22 @@ long GkEdgeuse::EvaluateBinormal(double t, int noTrimCurves, GkVector3d& point, 
         GkSolution records[3];
         GkSolutionArray solutions(3, records);
         {
-            GkSurfaceCache* cache = my_surface_cache(surface);
-            if (!cache) {
-                GK_EU_REPORT(1006);
-                return 1006;
+            // As for a trim curve: a cache already there is switched to the
+            // untrimmed surface; a surface without one makes it, in that
+            // state, only when its solve needs the tree.
+            GkSurfaceCache* cache = nullptr;
+            if (GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface) ||
+                GkCacheMgr::GetObjectCache(GK_CACHE_SURFACE, surface)) {
+                cache = my_surface_cache(surface);
+                if (!cache) {
+                    GK_EU_REPORT(1006);
+                    return 1006;
+                }
             }
+            int unusedTrims = 0, unusedBoundaries = 1;
             GkCacheCheckOutIn held(cache);
-            GkTemporaryChangeValue<int> noTrims(cache->m_bTrimsImplanted, 0);
-            GkTemporaryChangeValue<int> boundaries(cache->m_bProcessBoundaryCurves, 1);
+            GkTemporaryChangeValue<int> noTrims(cache ? cache->m_bTrimsImplanted : unusedTrims, 0);
+            GkTemporaryChangeValue<int> boundaries(cache ? cache->m_bProcessBoundaryCurves : unusedBoundaries, 1);
             static const char* const texts[3] = {"Tolerance Problem - increasing by 10x\n",
                                                  "Tolerance Problem - increasing by 100x\n",
                                                  "Tolerance Problem - increasing by 1000x\n"};

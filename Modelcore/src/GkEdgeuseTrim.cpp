@@ -31,6 +31,13 @@ GkSurfaceCache* my_surface_cache(const GkSurface* surface)
     return static_cast<GkSurfaceCache*>(cache);
 }
 
+// Whether the surface has a cache of either kind already.
+int my_has_surface_cache(const GkSurface* surface)
+{
+    return GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface) ||
+           GkCacheMgr::GetObjectCache(GK_CACHE_SURFACE, surface);
+}
+
 void my_clear(GkTA<GkBSplineCurve*>& candidates)
 {
     for (unsigned long i = 0; i < candidates.GetSize(); ++i)
@@ -300,14 +307,24 @@ long GkEdgeuse::CreateUVTrimCurve(double& deviation, GkBSplineCurve*& curve, GkS
         return 1006;
     }
     const GkExtent2d domain = face->GetUVDomain();
-    GkSurfaceCache* cache = my_surface_cache(surface);
-    if (!cache) {
-        GK_EU_REPORT(1006);
-        return 1006;
+    // The projections read the surface untrimmed and with its boundary
+    // curves: a cache already there is switched so for the call. A surface
+    // without one is left to make it when a projection needs its tree, made
+    // in that state already; most analytic surfaces drop their points in
+    // closed form and never do, and building every sphere's tree up front
+    // was the costliest step of reading parts made of them.
+    GkSurfaceCache* cache = nullptr;
+    if (my_has_surface_cache(surface)) {
+        cache = my_surface_cache(surface);
+        if (!cache) {
+            GK_EU_REPORT(1006);
+            return 1006;
+        }
     }
+    int unusedBoundaries = 1, unusedTrims = 0;
     GkCacheCheckOutIn held(cache);
-    GkTemporaryChangeValue<int> boundaries(cache->m_bProcessBoundaryCurves, 1);
-    GkTemporaryChangeValue<int> trims(cache->m_bTrimsImplanted, 0);
+    GkTemporaryChangeValue<int> boundaries(cache ? cache->m_bProcessBoundaryCurves : unusedBoundaries, 1);
+    GkTemporaryChangeValue<int> trims(cache ? cache->m_bTrimsImplanted : unusedTrims, 0);
 
     GkCurve* rawCurve = edge->GetCurve();
     const GkBSplineCurve* edgeCurve =

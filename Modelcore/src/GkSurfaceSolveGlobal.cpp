@@ -201,7 +201,11 @@ long GkSurface::GlobalPointSolve(const GkExtent2d& domain, GkSolverOperationType
         return budget;
     if (op == 0 || op == 3) {
         if (DropPointFast(domain, op, point, nullptr, accuracy, distance, requested, solutions) == 1000) {
-            if (GetOwner()) {
+            // Only a face's cache with its trims can say a point is off the
+            // face; the surface's own cache takes every point, so it is not
+            // built (a whole tree) just to be asked.
+            GkCacheObj* trimmed = GetOwner() ? GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, this) : nullptr;
+            if (trimmed) {
                 GkSurfaceCache* cache = gksurf_GetSurfaceCache(this);
                 for (unsigned long i = solutions.GetSize(); cache && i-- > 0;) {
                     int inside = 1;

@@ -13,6 +13,7 @@
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkPlane.h"
+#include "GkSolutionArray.h"
 #include "GkSurfaceCache.h"
 
 #include <gtest/gtest.h>
@@ -410,6 +411,51 @@ TEST(EdgeuseTrim, CircleOnARealCylinderIsProjected)
             delete curve;
         }
     }
+    delete brep;
+}
+
+// Surfaces that drop points in closed form project without their tree:
+// neither a point solve on the face's plane nor the UV trim curves of its
+// edges build the surface cache, and the curves still lie on the edges.
+TEST(EdgeuseTrim, AnalyticSurfaceProjectsWithoutBuildingItsTree)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    TopoImageSpec spec = LaminaSquareSpec(ctx);
+    spec.withUVCurves = 0;
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkTA<GkEdge*> edges(ctx);
+    brep->GetEdges(edges);
+    ASSERT_EQ(4u, edges.GetSize());
+    GkFace* face = LoopEdgeuses(ctx, edges[0]).at(0)->GetFace();
+    GkSurface* surface = face->GetSurface();
+    ASSERT_NE(nullptr, surface->GetOwner());
+    GkCacheMgr::DeleteObjectsCache(GK_CACHE_TRIM_SURFACE, surface);
+    GkCacheMgr::DeleteObjectsCache(GK_CACHE_SURFACE, surface);
+
+    GkExtent2d const domain = face->GetUVDomain();
+    GkVector2d const uv = domain.Evaluate(0.3, 0.6);
+    GkVector3d point;
+    ASSERT_EQ(1000, surface->EvaluatePoint(uv, point));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, surface->GlobalPointSolve(domain, 3, point, 1e-9, nullptr, 1, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(uv.x, solutions[0].m_sStart.m_dParameters[0], 1e-7);
+    EXPECT_NEAR(uv.y, solutions[0].m_sStart.m_dParameters[1], 1e-7);
+    EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_SURFACE, surface));
+
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        for (GkEdgeuse* use : LoopEdgeuses(ctx, edges[i])) {
+            double deviation = -1.0;
+            GkBSplineCurve* curve = nullptr;
+            ReportCapture capture;
+            ASSERT_EQ(1000, use->CreateUVTrimCurve(deviation, curve, nullptr)) << capture.Text();
+            ASSERT_NE(nullptr, curve);
+            EXPECT_LT(LiftedDeviation(edges[i], surface, curve, 200), 1e-6) << i;
+            delete curve;
+        }
+    }
+    EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_SURFACE, surface));
     delete brep;
 }
 
