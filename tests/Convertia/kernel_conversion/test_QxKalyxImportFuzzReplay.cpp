@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -68,3 +70,40 @@ TEST(KernelImportFuzzReplay, AFaceThatSpendsItsSolverBudgetIsSkipped)
     ASSERT_EQ(1u, receptacle.breps.size());
     EXPECT_EQ(1000, receptacle.breps[0]->ValidatePointers());
 }
+
+namespace {
+
+// The kept slow inputs, in name order: one test each, so that the shards of
+// the test program share them out evenly (each costs up to a solver budget
+// per face, a few seconds under the sanitizers).
+std::vector<std::string> SlowInputs()
+{
+    std::vector<std::string> files = qxtest::FilesIn(std::string(GK_TEST_DATA_DIR) + "/iges_kernel_fuzz_slow");
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class KernelImportSlowFuzzReplay : public ::testing::TestWithParam<std::string> {
+};
+
+} // namespace
+
+TEST(KernelImportFuzzReplay, SlowInputsAreKept)
+{
+    EXPECT_FALSE(SlowInputs().empty());
+}
+
+TEST_P(KernelImportSlowFuzzReplay, ImportsWithoutFault)
+{
+    std::string const bytes = Bytes(GetParam());
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_TRUE(qxtest::IgesIntoKernelIsSound(bytes.data(), bytes.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, KernelImportSlowFuzzReplay, ::testing::ValuesIn(SlowInputs()),
+                         [](::testing::TestParamInfo<std::string> const& info) {
+                             std::string name;
+                             for (char c : info.param.substr(info.param.rfind('/') + 1))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });

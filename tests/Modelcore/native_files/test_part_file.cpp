@@ -202,6 +202,58 @@ TEST_F(PartFile, FaceTagSurvivesTheFile)
     }
 }
 
+// An attribute the file asks to keep beyond its objects is the host's once
+// it stands on what the read handed out: it outlives that object, and the
+// host deletes it. One that nothing read is attached to reaches no host, so
+// the read frees it itself (the sanitizer run would report it otherwise).
+TEST_F(PartFile, KeptAttributesAreTheHostsOnlyWhenAttached)
+{
+    GkTA<long> longs(ctx);
+    GkTA<double> doubles(ctx);
+    GkTA<char> characters(ctx);
+    longs.Add(5);
+    curves.Add(new (ctx) GkLine(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkExtent1d(0, 2), 1.0, 3));
+    GkAttribute* const mine = new (ctx) GkGenericAttribute(7, GK_ATTR_COPY_KEEP, longs, doubles, characters);
+    curves[0]->AddAttribute(mine);
+    std::string const text = Write(GK_FILE_TEXT);
+    std::string const binary = Write(GK_FILE_BINARY);
+    Release(curves, surfaces, instances, breps);
+    delete mine;
+    // The same text file with the curve's index list emptied: the table
+    // still holds the record, and no index list names it.
+    std::string unnamed = text;
+    size_t const list = unnamed.find("            1 0 \n");
+    ASSERT_NE(std::string::npos, list);
+    unnamed.replace(list, 17, "            0 \n");
+    struct Case {
+        std::string const& bytes;
+        GkFileType type;
+        bool attached;
+    } const cases[] = {{text, GK_FILE_TEXT, true}, {binary, GK_FILE_BINARY, true}, {unnamed, GK_FILE_TEXT, false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        Read read(ctx);
+        ReportCapture capture;
+        ASSERT_EQ(1000, ReadBytes(c.bytes, c.type, read)) << capture.Text();
+        ASSERT_EQ(1u, read.curves.GetSize());
+        GkAttribute* kept = read.curves[0]->FindAttribute(7);
+        if (!c.attached) {
+            EXPECT_EQ(nullptr, kept);
+            Release(read);
+            continue;
+        }
+        ASSERT_NE(nullptr, kept);
+        EXPECT_EQ(GK_ATTR_COPY_KEEP, kept->GetBehavior());
+        ASSERT_EQ(1u, kept->GetNumLongElements());
+        EXPECT_EQ(5, kept->GetLongElementsAddress()[0]);
+        Release(read);
+        GkTA<GkAObject*> users(ctx);
+        kept->GetUsers(users);
+        EXPECT_EQ(0u, users.GetSize());
+        delete kept;
+    }
+}
+
 TEST_F(PartFile, BrepsGoToFilesOfTheirOwnWithAConfigurationNumber)
 {
     MakePart();
