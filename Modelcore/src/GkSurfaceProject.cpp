@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace gksurfgeom;
 
@@ -98,6 +99,71 @@ long my_uv_curve_deviation(const GkSurface& surface, const GkBSplineCurve& curve
     GkExtent1d const interval = uvCurve.GetNaturalInterval();
     return curve.CurveMaxDistanceBetween(interval, image, interval.GetMin(), interval.GetMax(), 20, nullptr,
                                          deviation);
+}
+
+// A curve traced along an iso line into a pole comes back with its constant
+// coordinate a little off near the pole: there the surface gives that
+// coordinate no value, and the traced points follow the noise. A face
+// bounded by such a curve is cut into quads along the exact line just beside
+// its boundary, and the sliver between the two meshes into triangles that
+// fold over each other. A curve that ends at a singular point takes the
+// constant exactly when every control point lies within a millionth of the
+// box of it and the curve keeps to the space curve as well as before (or
+// within the tolerance).
+long my_snap_to_iso(const GkSurface& surface, const GkBSplineCurve& curve, const GkExtent2d& uvBox,
+                    double tolerance, GkBSplineCurve& uvCurve, double& deviation)
+{
+    unsigned long const n = uvCurve.GetNumberControlPoints();
+    if (n < 2)
+        return 1000;
+    std::vector<GkVector3d> points(n);
+    for (unsigned long k = 0; k < n; ++k) {
+        double weight = 1.0;
+        long const status = uvCurve.GetControlPoint(GK_POINT_FORM_EUCLIDEAN, k, points[k], weight);
+        if (status != 1000)
+            return status;
+    }
+    GkSurfParamType direction = GK_SURF_PARAM_U;
+    if (!surface.IsSingularity(GkVector2d(points[0].x, points[0].y), direction) &&
+        !surface.IsSingularity(GkVector2d(points[n - 1].x, points[n - 1].y), direction))
+        return 1000;
+    GkExtent1d const interval = uvCurve.GetNaturalInterval();
+    GkVector3d middle;
+    long status = uvCurve.EvaluatePoint(interval.Evaluate(0.5), middle);
+    if (status != 1000)
+        return status;
+    GkVector2d const size = uvBox.GetSize();
+    for (int axis = 0; axis < 2; ++axis) {
+        double const value = axis ? middle.y : middle.x;
+        double const near = 1e-6 * (axis ? size.y : size.x);
+        double lo = 1e300, hi = -1e300, otherLo = 1e300, otherHi = -1e300;
+        for (GkVector3d const& p : points) {
+            double const c = axis ? p.y : p.x, o = axis ? p.x : p.y;
+            lo = std::min(lo, c);
+            hi = std::max(hi, c);
+            otherLo = std::min(otherLo, o);
+            otherHi = std::max(otherHi, o);
+        }
+        if (!(near > 0.0) || value - lo > near || hi - value > near || otherHi - otherLo <= near ||
+            (lo == value && hi == value))
+            continue;
+        for (unsigned long k = 0; k < n; ++k) {
+            GkVector3d p = points[k];
+            (axis ? p.y : p.x) = value;
+            if ((status = uvCurve.SetControlPoint(GK_POINT_FORM_EUCLIDEAN, k, p, 1.0)) != 1000)
+                return status;
+        }
+        double snapped = 0.0;
+        status = my_uv_curve_deviation(surface, curve, uvCurve, snapped);
+        if (status == 1000 && snapped <= std::max(deviation, tolerance)) {
+            deviation = snapped;
+            return 1000;
+        }
+        for (unsigned long k = 0; k < n; ++k)
+            uvCurve.SetControlPoint(GK_POINT_FORM_EUCLIDEAN, k, points[k], 1.0);
+        return status;
+    }
+    return 1000;
 }
 
 // The marching state of one drop.
@@ -580,6 +646,8 @@ long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, con
     for (unsigned long i = 0; i < uvCurves.GetSize(); ++i) {
         double deviation = 0.0;
         status = my_uv_curve_deviation(*this, curve, *uvCurves[i], deviation);
+        if (status == 1000)
+            status = my_snap_to_iso(*this, curve, uvBox, tolerance, *uvCurves[i], deviation);
         if (status != 1000) {
             GKSURF_REPORT(status);
             return status;

@@ -5,9 +5,11 @@
 #include "QxKalyxStep.h"
 #include "support/KeepLogger.h"
 
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkFace.h"
 #include "GkSurface.h"
 #include "GkPoly.h"
@@ -57,12 +59,15 @@ struct StepSolids : ::testing::Test {
     }
 
     // The mesh's open edges (used by one triangle) and the edges used by
-    // more than two, at a chord of 1e-3 of the box diagonal and 15 degrees.
-    void Mesh(GkBrep const* brep, unsigned long& open, unsigned long& nonManifold)
+    // more than two, at a chord of 1e-3 (or the fraction given) of the box
+    // diagonal and 15 degrees; with sameWay, also the edges whose partner
+    // runs them in the same direction.
+    void Mesh(GkBrep const* brep, unsigned long& open, unsigned long& nonManifold, double fraction = 1e-3,
+              unsigned long* sameWay = nullptr)
     {
         GkExtent3d box;
         ASSERT_EQ(brep->CalculateBoundingBox(box, 0), 1000);
-        double const chord = 1e-3 * box.GetSize().Length();
+        double const chord = fraction * box.GetSize().Length();
         int failed = 0;
         unsigned long sewn = 0;
         GkPolyBrep* mesh = nullptr;
@@ -72,6 +77,8 @@ struct StepSolids : ::testing::Test {
         GkTA<GkPolyEdge*> edges(context);
         mesh->GetPolyEdges(edges);
         open = nonManifold = 0;
+        if (sameWay)
+            *sameWay = 0;
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             if (edges[i]->IsLamina()) {
                 ++open;
@@ -80,6 +87,8 @@ struct StepSolids : ::testing::Test {
             GkTA<GkPolyEdge*> ring(context);
             edges[i]->GetAllRadials(ring);
             nonManifold += ring.GetSize() > 2;
+            if (sameWay)
+                *sameWay += edges[i]->GetRadial()->GetStartVertex() == edges[i]->GetStartVertex();
         }
         delete mesh;
     }
@@ -243,4 +252,53 @@ TEST_F(StepSolids, HalfBallBoundedOverThePolesKeepsItsSide)
     Mesh(breps[0], open, nonManifold);
     EXPECT_EQ(open, 0u);
     EXPECT_EQ(nonManifold, 0u);
+}
+
+// A ball of two hemispheres that meet on a meridian through both poles; the
+// poles are written a tenth of a nanometre off the axis, as exporters round
+// them. The meridian that is not the sphere's seam gets a traced trim curve:
+// unless it keeps exactly to its line of constant longitude, even near the
+// poles, the quads of the face's mesh are laid along the exact line beside
+// the trim, and the sliver between them meshes into triangles folded over
+// each other that the sewing cannot close. Every chord must give a closed
+// mesh whose edges are each run once either way.
+TEST_F(StepSolids, BallOfTwoHemispheresMeshesClosedAtEveryChord)
+{
+    ASSERT_EQ(Read(Fixture("two_hemispheres.stp")), 1000);
+    ASSERT_EQ(breps.GetSize(), 1u);
+    EXPECT_TRUE(Closed(context, breps[0]));
+    double area = 0, volume = 0;
+    Measure(breps[0], area, volume);
+    double const r = 2;
+    EXPECT_NEAR(volume, 4 * kPi * r * r * r / 3, 1e-9 * volume);
+    EXPECT_NEAR(area, 4 * kPi * r * r, 1e-9 * area);
+    // Both meridians run from pole to pole at one longitude of each face.
+    GkTA<GkEdge*> edges(context);
+    breps[0]->GetEdges(edges);
+    ASSERT_EQ(edges.GetSize(), 2u);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkTA<GkEdgeuse*> uses(context);
+        edges[i]->GetEdgeuses(uses);
+        for (unsigned long k = 0; k < uses.GetSize(); ++k) {
+            GkBSplineCurve const* trim = uses[k]->GetUVTrimCurve();
+            ASSERT_NE(trim, nullptr);
+            double lowest = 1e300, highest = -1e300;
+            for (unsigned long j = 0; j < trim->GetNumberControlPoints(); ++j) {
+                GkVector3d p;
+                double weight = 1;
+                ASSERT_EQ(trim->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, j, p, weight), 1000);
+                lowest = std::fmin(lowest, p.x);
+                highest = std::fmax(highest, p.x);
+            }
+            EXPECT_EQ(highest - lowest, 0.0) << "edge " << i << " use " << k;
+        }
+    }
+    for (double fraction : {2e-3, 1e-3, 5e-4}) {
+        SCOPED_TRACE(fraction);
+        unsigned long open = 0, nonManifold = 0, sameWay = 0;
+        Mesh(breps[0], open, nonManifold, fraction, &sameWay);
+        EXPECT_EQ(open, 0u);
+        EXPECT_EQ(nonManifold, 0u);
+        EXPECT_EQ(sameWay, 0u);
+    }
 }
