@@ -844,8 +844,47 @@ bool my_on_border(GkPolyVertex* v)
     return false;
 }
 
-// The vertices joined to v by an edge, and whether v lies on an open border.
-bool my_neighbours(GkPolyVertex* v, std::vector<GkPolyVertex*>& around)
+// A list that lives on the stack up to a size no ordinary vertex reaches;
+// the link test below runs at every collapse tried, and the vertices of a
+// pole go on into memory of their own.
+template <class T> class ShortList {
+public:
+    ShortList() = default;
+    ShortList(const ShortList&) = delete;
+    ShortList& operator=(const ShortList&) = delete;
+    void clear() { m_lSize = 0; }
+    void push_back(const T& value)
+    {
+        if (m_lSize == m_lCapacity)
+            Grow();
+        m_pData[m_lSize++] = value;
+    }
+    size_t size() const { return m_lSize; }
+    T* begin() { return m_pData; }
+    T* end() { return m_pData + m_lSize; }
+    const T& operator[](size_t i) const { return m_pData[i]; }
+
+private:
+    void Grow()
+    {
+        const bool local = m_pData == m_Local;
+        m_Heap.resize(2 * m_lCapacity);
+        if (local)
+            std::copy(m_Local, m_Local + m_lSize, m_Heap.begin());
+        m_pData = m_Heap.data();
+        m_lCapacity = m_Heap.size();
+    }
+    static const size_t kLocal = 48;
+    T m_Local[kLocal];
+    std::vector<T> m_Heap;
+    T* m_pData = m_Local;
+    size_t m_lSize = 0;
+    size_t m_lCapacity = kLocal;
+};
+
+// The vertices joined to v by an edge (some twice), and whether v lies on an
+// open border.
+bool my_neighbours(GkPolyVertex* v, ShortList<GkPolyVertex*>& around)
 {
     around.clear();
     bool open = false;
@@ -861,14 +900,13 @@ bool my_neighbours(GkPolyVertex* v, std::vector<GkPolyVertex*>& around)
         if (x == first)
             break;
     }
-    std::sort(around.begin(), around.end());
-    around.erase(std::unique(around.begin(), around.end()), around.end());
     return open;
 }
 
+typedef std::pair<GkPolyVertex*, GkPolyVertex*> my_side;
+
 // The far sides of the faces around v that stay, as ordered vertex pairs.
-void my_far_sides(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing,
-                  std::vector<std::pair<GkPolyVertex*, GkPolyVertex*>>& sides)
+void my_far_sides(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing, ShortList<my_side>& sides)
 {
     sides.clear();
     GkPolyEdge* first = v->GetFirstPolyEdge();
@@ -884,7 +922,35 @@ void my_far_sides(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing,
         if (x == first)
             break;
     }
-    std::sort(sides.begin(), sides.end());
+}
+
+// Whether the two lists share an entry for which `counts` holds. Short
+// lists are compared pair by pair; long ones (a pole's) are sorted first.
+template <class T, class Counts> bool my_share(ShortList<T>& a, ShortList<T>& b, Counts counts)
+{
+    if (a.size() * b.size() <= 1024) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (counts(a[i]))
+                for (size_t j = 0; j < b.size(); ++j)
+                    if (a[i] == b[j])
+                        return true;
+        return false;
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+        if (a[i] < b[j]) {
+            ++i;
+        } else if (b[j] < a[i]) {
+            ++j;
+        } else {
+            if (counts(a[i]))
+                return true;
+            ++i;
+            ++j;
+        }
+    }
+    return false;
 }
 
 // The link condition of a collapse of s and e: the vertices next to both
@@ -895,8 +961,7 @@ void my_far_sides(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing,
 bool my_breaks_link(GkPolyVertex* s, GkPolyVertex* e, const GkTA<GkPolyEdge*>& between,
                     const GkTA<GkPolyFace*>& vanishing)
 {
-    thread_local std::vector<GkPolyVertex*> ns, ne, corners;
-    thread_local std::vector<std::pair<GkPolyVertex*, GkPolyVertex*>> ss, se;
+    ShortList<GkPolyVertex*> ns, ne, corners;
     const bool sOpen = my_neighbours(s, ns);
     const bool eOpen = my_neighbours(e, ne);
     bool lamina = false;
@@ -904,7 +969,6 @@ bool my_breaks_link(GkPolyVertex* s, GkPolyVertex* e, const GkTA<GkPolyEdge*>& b
         lamina = lamina || between[i]->IsLamina();
     if (sOpen && eOpen && !lamina)
         return true;
-    corners.clear();
     for (unsigned long i = 0; i < between.GetSize(); ++i) {
         GkPolyEdge* b = between[i];
         for (GkPolyEdge* x = my_next(b); x && x != b; x = my_next(x)) {
@@ -913,30 +977,14 @@ bool my_breaks_link(GkPolyVertex* s, GkPolyVertex* e, const GkTA<GkPolyEdge*>& b
                 corners.push_back(v);
         }
     }
-    std::sort(corners.begin(), corners.end());
-    for (size_t i = 0, j = 0; i < ns.size() && j < ne.size();) {
-        if (ns[i] < ne[j]) {
-            ++i;
-        } else if (ne[j] < ns[i]) {
-            ++j;
-        } else {
-            if (ns[i] != s && ns[i] != e && !std::binary_search(corners.begin(), corners.end(), ns[i]))
-                return true;
-            ++i;
-            ++j;
-        }
-    }
+    if (my_share(ns, ne, [&](GkPolyVertex* v) {
+            return v != s && v != e && std::find(corners.begin(), corners.end(), v) == corners.end();
+        }))
+        return true;
+    ShortList<my_side> ss, se;
     my_far_sides(s, vanishing, ss);
     my_far_sides(e, vanishing, se);
-    for (size_t i = 0, j = 0; i < ss.size() && j < se.size();) {
-        if (ss[i] < se[j])
-            ++i;
-        else if (se[j] < ss[i])
-            ++j;
-        else
-            return true;
-    }
-    return false;
+    return my_share(ss, se, [](const my_side&) { return true; });
 }
 
 // The queue of pending collapses, ordered by the cost an entry had when it
