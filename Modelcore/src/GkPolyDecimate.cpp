@@ -613,7 +613,9 @@ bool my_keeps_faces(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing)
 // lists and calls per corner: the collapses refresh every face they move.
 // False, with nothing changed, for any other face and whenever a step would
 // not go through quietly; GetNormal then does the whole work and reports.
-bool my_refresh_triangle(GkPolyFace* face)
+// The corners of a face that is one loop of three polygon edges, from the
+// loop's first edge on; false for any other face.
+bool my_triangle_corners(const GkPolyFace* face, GkVector3d p[3])
 {
     if (!my_is_exactly<GkPolyFace>(face) && face->GetType() != GK_TYPE_POLY_FACE)
         return false;
@@ -629,13 +631,20 @@ bool my_refresh_triangle(GkPolyFace* face)
     for (int i = 0; i < 3; ++i)
         if (!my_is_exactly<GkPolyEdge>(e[i]) && !e[i]->IsKindOf(GK_TYPE_POLY_EDGE))
             return false;
-    GkVector3d p[3];
     for (int i = 0; i < 3; ++i) {
         const GkPolyVertex* v = static_cast<GkPolyEdge*>(e[i])->GetStartVertex();
         if (!v)
             return false;
         p[i] = v->GetPoint();
     }
+    return true;
+}
+
+bool my_refresh_triangle(GkPolyFace* face)
+{
+    GkVector3d p[3];
+    if (!my_triangle_corners(face, p))
+        return false;
     // Degeneracy: the corner off the longest side against that side's line.
     int longest = 3;
     double best = 1e-12;
@@ -764,10 +773,14 @@ public:
             m_Unset.erase(face);
         face->SetMaxDeviation(-1e20);
     }
+    // Whether Refresh would work the face's normal out.
+    bool Waits(const GkPolyFace* face) const
+    {
+        return !(face->GetMaxDeviation() > -1e20) && (m_Unset.empty() || !m_Unset.count(face));
+    }
     void Refresh(GkPolyFace* face) const
     {
-        if (!(face->GetMaxDeviation() > -1e20) && (m_Unset.empty() || !m_Unset.count(face)) &&
-            !my_refresh_triangle(face))
+        if (Waits(face) && !my_refresh_triangle(face))
             face->GetNormal(1, 0);
     }
     void RefreshAll(GkPolyBrep* brep) const
@@ -809,6 +822,40 @@ namespace {
 
 // The fold-over test at one end: every kept face's far side must stay more
 // than the tolerance in front of the new point.
+// The fold-over test of one face whose normal waits, from a normal worked
+// out in one step instead of the refresh's three unitizations: 1 when it
+// folds, 0 when it does not, -1 when that normal cannot tell. It tells only
+// for a well-shaped triangle, which the refresh takes without falling back,
+// and only when the test's value lies farther from the tolerance than the
+// two normals can move it (they differ by a few rounding errors over the
+// sine of the corner's angle, far below the margin), so that the answer is
+// the one the refreshed normal gives. The face keeps waiting; its normal is
+// worked out from the same corners when it is next read or the run ends.
+int my_folds_unrefreshed(const GkPolyFace* f, GkPolyEdge* o, const GkVector3d& P, double tol)
+{
+    GkVector3d p[3];
+    if (my_face(o) != f || !my_triangle_corners(f, p))
+        return -1;
+    double size = 0.0;
+    for (int i = 0; i < 3; ++i)
+        size = std::max(size, std::max(gkos_Fabs(p[i].x), std::max(gkos_Fabs(p[i].y), gkos_Fabs(p[i].z))));
+    const GkVector3d u = p[1] - p[0], w = p[2] - p[0], t = p[2] - p[1];
+    const double uu = u.LengthSquared(), ww = w.LengthSquared(), tt = t.LengthSquared();
+    const double shortest = std::min(uu, std::min(ww, tt));
+    const GkVector3d c = u * w;
+    const double cc = c.LengthSquared();
+    if (!(size < 1e100) || !(shortest > 1e-12) || !(shortest > 1e-18 * size * size) || !(cc > 1e-6 * uu * ww))
+        return -1;
+    const GkVector3d normal = c / gkos_Sqrt(cc);
+    const GkVector3d a = my_start_point(o);
+    const GkVector3d d = my_end_point(o) - a;
+    const double value = (P - a).Dot(normal * d);
+    const double margin = 1e-9 * gkos_Sqrt((P - a).LengthSquared() * d.LengthSquared());
+    if (!(gkos_Fabs(value - tol) > margin))
+        return -1;
+    return tol > value ? 1 : 0;
+}
+
 bool my_folds(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing, const GkVector3d& P, double tol,
               const GkQuadricRun* run)
 {
@@ -817,10 +864,15 @@ bool my_folds(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing, const GkVecto
         GkPolyFace* f = my_face(x);
         if (f && !my_in(vanishing, f)) {
             GkPolyEdge* o = my_next(x);
-            if (o && run)
-                run->Refresh(f);
-            if (o && tol > (P - my_start_point(o)).Dot(my_binormal(o)))
+            const int told = o && run && run->Waits(f) ? my_folds_unrefreshed(f, o, P, tol) : -1;
+            if (told == 1)
                 return true;
+            if (told == -1) {
+                if (o && run)
+                    run->Refresh(f);
+                if (o && tol > (P - my_start_point(o)).Dot(my_binormal(o)))
+                    return true;
+            }
         }
         x = x->GetNextEdgeAtV();
         if (x == first)
