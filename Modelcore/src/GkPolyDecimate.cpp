@@ -112,8 +112,8 @@ int my_invert3(const GkVector3d* A, double inverse[3][3])
             double sum = x[i];
             for (int k = i + 1; k < 3; ++k)
                 sum -= a[i][k] * x[k];
-            if (gkos_Fabs(a[i][i]) < 1e-24)
-                return 0;
+            // The library's test of the pivot again; the decomposition above
+            // has passed it for every pivot, which no later step changes.
             x[i] = sum / a[i][i];
         }
         for (int k = 0; k < 3; ++k)
@@ -128,9 +128,8 @@ int my_quadric_optimum(const GkVector3d* A, const GkVector3d& b, GkVector3d& pos
     double M[3][3];
     if (!my_invert3(A, M))
         return 0;
-    GkVector3d r(0, 0, 0);
-    for (int i = 0; i < 3; ++i)
-        r[i] = M[i][0] * b.x + M[i][1] * b.y + M[i][2] * b.z;
+    const GkVector3d r(M[0][0] * b.x + M[0][1] * b.y + M[0][2] * b.z, M[1][0] * b.x + M[1][1] * b.y + M[1][2] * b.z,
+                       M[2][0] * b.x + M[2][1] * b.y + M[2][2] * b.z);
     position = -r;
     return 1;
 }
