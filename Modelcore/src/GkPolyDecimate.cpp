@@ -112,8 +112,8 @@ int my_invert3(const GkVector3d* A, double inverse[3][3])
             double sum = x[i];
             for (int k = i + 1; k < 3; ++k)
                 sum -= a[i][k] * x[k];
-            if (gkos_Fabs(a[i][i]) < 1e-24)
-                return 0;
+            // The library's test of the pivot again; the decomposition above
+            // has passed it for every pivot, which no later step changes.
             x[i] = sum / a[i][i];
         }
         for (int k = 0; k < 3; ++k)
@@ -128,9 +128,8 @@ int my_quadric_optimum(const GkVector3d* A, const GkVector3d& b, GkVector3d& pos
     double M[3][3];
     if (!my_invert3(A, M))
         return 0;
-    GkVector3d r(0, 0, 0);
-    for (int i = 0; i < 3; ++i)
-        r[i] = M[i][0] * b.x + M[i][1] * b.y + M[i][2] * b.z;
+    const GkVector3d r(M[0][0] * b.x + M[0][1] * b.y + M[0][2] * b.z, M[1][0] * b.x + M[1][1] * b.y + M[1][2] * b.z,
+                       M[2][0] * b.x + M[2][1] * b.y + M[2][2] * b.z);
     position = -r;
     return 1;
 }
@@ -613,7 +612,9 @@ bool my_keeps_faces(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing)
 // lists and calls per corner: the collapses refresh every face they move.
 // False, with nothing changed, for any other face and whenever a step would
 // not go through quietly; GetNormal then does the whole work and reports.
-bool my_refresh_triangle(GkPolyFace* face)
+// The corners of a face that is one loop of three polygon edges, from the
+// loop's first edge on; false for any other face.
+bool my_triangle_corners(const GkPolyFace* face, GkVector3d p[3])
 {
     if (!my_is_exactly<GkPolyFace>(face) && face->GetType() != GK_TYPE_POLY_FACE)
         return false;
@@ -629,13 +630,20 @@ bool my_refresh_triangle(GkPolyFace* face)
     for (int i = 0; i < 3; ++i)
         if (!my_is_exactly<GkPolyEdge>(e[i]) && !e[i]->IsKindOf(GK_TYPE_POLY_EDGE))
             return false;
-    GkVector3d p[3];
     for (int i = 0; i < 3; ++i) {
         const GkPolyVertex* v = static_cast<GkPolyEdge*>(e[i])->GetStartVertex();
         if (!v)
             return false;
         p[i] = v->GetPoint();
     }
+    return true;
+}
+
+bool my_refresh_triangle(GkPolyFace* face)
+{
+    GkVector3d p[3];
+    if (!my_triangle_corners(face, p))
+        return false;
     // Degeneracy: the corner off the longest side against that side's line.
     int longest = 3;
     double best = 1e-12;
@@ -764,10 +772,14 @@ public:
             m_Unset.erase(face);
         face->SetMaxDeviation(-1e20);
     }
+    // Whether Refresh would work the face's normal out.
+    bool Waits(const GkPolyFace* face) const
+    {
+        return !(face->GetMaxDeviation() > -1e20) && (m_Unset.empty() || !m_Unset.count(face));
+    }
     void Refresh(GkPolyFace* face) const
     {
-        if (!(face->GetMaxDeviation() > -1e20) && (m_Unset.empty() || !m_Unset.count(face)) &&
-            !my_refresh_triangle(face))
+        if (Waits(face) && !my_refresh_triangle(face))
             face->GetNormal(1, 0);
     }
     void RefreshAll(GkPolyBrep* brep) const
@@ -809,6 +821,40 @@ namespace {
 
 // The fold-over test at one end: every kept face's far side must stay more
 // than the tolerance in front of the new point.
+// The fold-over test of one face whose normal waits, from a normal worked
+// out in one step instead of the refresh's three unitizations: 1 when it
+// folds, 0 when it does not, -1 when that normal cannot tell. It tells only
+// for a well-shaped triangle, which the refresh takes without falling back,
+// and only when the test's value lies farther from the tolerance than the
+// two normals can move it (they differ by a few rounding errors over the
+// sine of the corner's angle, far below the margin), so that the answer is
+// the one the refreshed normal gives. The face keeps waiting; its normal is
+// worked out from the same corners when it is next read or the run ends.
+int my_folds_unrefreshed(const GkPolyFace* f, GkPolyEdge* o, const GkVector3d& P, double tol)
+{
+    GkVector3d p[3];
+    if (my_face(o) != f || !my_triangle_corners(f, p))
+        return -1;
+    double size = 0.0;
+    for (int i = 0; i < 3; ++i)
+        size = std::max(size, std::max(gkos_Fabs(p[i].x), std::max(gkos_Fabs(p[i].y), gkos_Fabs(p[i].z))));
+    const GkVector3d u = p[1] - p[0], w = p[2] - p[0], t = p[2] - p[1];
+    const double uu = u.LengthSquared(), ww = w.LengthSquared(), tt = t.LengthSquared();
+    const double shortest = std::min(uu, std::min(ww, tt));
+    const GkVector3d c = u * w;
+    const double cc = c.LengthSquared();
+    if (!(size < 1e100) || !(shortest > 1e-12) || !(shortest > 1e-18 * size * size) || !(cc > 1e-6 * uu * ww))
+        return -1;
+    const GkVector3d normal = c / gkos_Sqrt(cc);
+    const GkVector3d a = my_start_point(o);
+    const GkVector3d d = my_end_point(o) - a;
+    const double value = (P - a).Dot(normal * d);
+    const double margin = 1e-9 * gkos_Sqrt((P - a).LengthSquared() * d.LengthSquared());
+    if (!(gkos_Fabs(value - tol) > margin))
+        return -1;
+    return tol > value ? 1 : 0;
+}
+
 bool my_folds(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing, const GkVector3d& P, double tol,
               const GkQuadricRun* run)
 {
@@ -817,10 +863,15 @@ bool my_folds(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing, const GkVecto
         GkPolyFace* f = my_face(x);
         if (f && !my_in(vanishing, f)) {
             GkPolyEdge* o = my_next(x);
-            if (o && run)
-                run->Refresh(f);
-            if (o && tol > (P - my_start_point(o)).Dot(my_binormal(o)))
+            const int told = o && run && run->Waits(f) ? my_folds_unrefreshed(f, o, P, tol) : -1;
+            if (told == 1)
                 return true;
+            if (told == -1) {
+                if (o && run)
+                    run->Refresh(f);
+                if (o && tol > (P - my_start_point(o)).Dot(my_binormal(o)))
+                    return true;
+            }
         }
         x = x->GetNextEdgeAtV();
         if (x == first)
@@ -844,8 +895,47 @@ bool my_on_border(GkPolyVertex* v)
     return false;
 }
 
-// The vertices joined to v by an edge, and whether v lies on an open border.
-bool my_neighbours(GkPolyVertex* v, std::vector<GkPolyVertex*>& around)
+// A list that lives on the stack up to a size no ordinary vertex reaches;
+// the link test below runs at every collapse tried, and the vertices of a
+// pole go on into memory of their own.
+template <class T> class ShortList {
+public:
+    ShortList() = default;
+    ShortList(const ShortList&) = delete;
+    ShortList& operator=(const ShortList&) = delete;
+    void clear() { m_lSize = 0; }
+    void push_back(const T& value)
+    {
+        if (m_lSize == m_lCapacity)
+            Grow();
+        m_pData[m_lSize++] = value;
+    }
+    size_t size() const { return m_lSize; }
+    T* begin() { return m_pData; }
+    T* end() { return m_pData + m_lSize; }
+    const T& operator[](size_t i) const { return m_pData[i]; }
+
+private:
+    void Grow()
+    {
+        const bool local = m_pData == m_Local;
+        m_Heap.resize(2 * m_lCapacity);
+        if (local)
+            std::copy(m_Local, m_Local + m_lSize, m_Heap.begin());
+        m_pData = m_Heap.data();
+        m_lCapacity = m_Heap.size();
+    }
+    static const size_t kLocal = 48;
+    T m_Local[kLocal];
+    std::vector<T> m_Heap;
+    T* m_pData = m_Local;
+    size_t m_lSize = 0;
+    size_t m_lCapacity = kLocal;
+};
+
+// The vertices joined to v by an edge (some twice), and whether v lies on an
+// open border.
+bool my_neighbours(GkPolyVertex* v, ShortList<GkPolyVertex*>& around)
 {
     around.clear();
     bool open = false;
@@ -861,14 +951,13 @@ bool my_neighbours(GkPolyVertex* v, std::vector<GkPolyVertex*>& around)
         if (x == first)
             break;
     }
-    std::sort(around.begin(), around.end());
-    around.erase(std::unique(around.begin(), around.end()), around.end());
     return open;
 }
 
+typedef std::pair<GkPolyVertex*, GkPolyVertex*> my_side;
+
 // The far sides of the faces around v that stay, as ordered vertex pairs.
-void my_far_sides(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing,
-                  std::vector<std::pair<GkPolyVertex*, GkPolyVertex*>>& sides)
+void my_far_sides(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing, ShortList<my_side>& sides)
 {
     sides.clear();
     GkPolyEdge* first = v->GetFirstPolyEdge();
@@ -884,7 +973,35 @@ void my_far_sides(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing,
         if (x == first)
             break;
     }
-    std::sort(sides.begin(), sides.end());
+}
+
+// Whether the two lists share an entry for which `counts` holds. Short
+// lists are compared pair by pair; long ones (a pole's) are sorted first.
+template <class T, class Counts> bool my_share(ShortList<T>& a, ShortList<T>& b, Counts counts)
+{
+    if (a.size() * b.size() <= 1024) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (counts(a[i]))
+                for (size_t j = 0; j < b.size(); ++j)
+                    if (a[i] == b[j])
+                        return true;
+        return false;
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+        if (a[i] < b[j]) {
+            ++i;
+        } else if (b[j] < a[i]) {
+            ++j;
+        } else {
+            if (counts(a[i]))
+                return true;
+            ++i;
+            ++j;
+        }
+    }
+    return false;
 }
 
 // The link condition of a collapse of s and e: the vertices next to both
@@ -895,8 +1012,7 @@ void my_far_sides(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing,
 bool my_breaks_link(GkPolyVertex* s, GkPolyVertex* e, const GkTA<GkPolyEdge*>& between,
                     const GkTA<GkPolyFace*>& vanishing)
 {
-    thread_local std::vector<GkPolyVertex*> ns, ne, corners;
-    thread_local std::vector<std::pair<GkPolyVertex*, GkPolyVertex*>> ss, se;
+    ShortList<GkPolyVertex*> ns, ne, corners;
     const bool sOpen = my_neighbours(s, ns);
     const bool eOpen = my_neighbours(e, ne);
     bool lamina = false;
@@ -904,7 +1020,6 @@ bool my_breaks_link(GkPolyVertex* s, GkPolyVertex* e, const GkTA<GkPolyEdge*>& b
         lamina = lamina || between[i]->IsLamina();
     if (sOpen && eOpen && !lamina)
         return true;
-    corners.clear();
     for (unsigned long i = 0; i < between.GetSize(); ++i) {
         GkPolyEdge* b = between[i];
         for (GkPolyEdge* x = my_next(b); x && x != b; x = my_next(x)) {
@@ -913,30 +1028,14 @@ bool my_breaks_link(GkPolyVertex* s, GkPolyVertex* e, const GkTA<GkPolyEdge*>& b
                 corners.push_back(v);
         }
     }
-    std::sort(corners.begin(), corners.end());
-    for (size_t i = 0, j = 0; i < ns.size() && j < ne.size();) {
-        if (ns[i] < ne[j]) {
-            ++i;
-        } else if (ne[j] < ns[i]) {
-            ++j;
-        } else {
-            if (ns[i] != s && ns[i] != e && !std::binary_search(corners.begin(), corners.end(), ns[i]))
-                return true;
-            ++i;
-            ++j;
-        }
-    }
+    if (my_share(ns, ne, [&](GkPolyVertex* v) {
+            return v != s && v != e && std::find(corners.begin(), corners.end(), v) == corners.end();
+        }))
+        return true;
+    ShortList<my_side> ss, se;
     my_far_sides(s, vanishing, ss);
     my_far_sides(e, vanishing, se);
-    for (size_t i = 0, j = 0; i < ss.size() && j < se.size();) {
-        if (ss[i] < se[j])
-            ++i;
-        else if (se[j] < ss[i])
-            ++j;
-        else
-            return true;
-    }
-    return false;
+    return my_share(ss, se, [](const my_side&) { return true; });
 }
 
 // The queue of pending collapses, ordered by the cost an entry had when it
