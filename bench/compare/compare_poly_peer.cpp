@@ -1,17 +1,29 @@
 // Quadric decimation to a tenth of the triangles, side by side with a
-// simplifier of the meshes that renderers draw, used only as a measuring
-// stick. Latitude-longitude spheres and tori of about 10k, 100k and 1M
-// triangles are generated; for each program and mesh the table gives the
-// time (best of the rounds), the triangles out, whether the result is a
-// closed manifold (every segment used once in each direction), its volume
-// over the input's, and the mean and largest distance from the result to
-// the input mesh, sampled at the result's corners and centroids.
+// simplifier of the meshes that renderers draw and, where a geometry
+// library's headers are found as well, with its edge collapse; and the
+// three booleans of two offset spheres against that library's corefinement.
+// All peers are measuring sticks only. Latitude-longitude spheres and tori
+// of about 10k, 100k and 1M triangles are generated; for each program and
+// mesh the table gives the time (best of the rounds), the triangles out,
+// whether the result is a closed manifold (every segment used once in each
+// direction), its volume (over the input's for decimation), and for
+// decimation the mean and largest distance from the result to the input
+// mesh, sampled at the result's corners and centroids.
 
 #include "GkContext.h"
 #include "GkPoly.h"
 #include "GkPolyDecimate.h"
+#include "GkPolyMerge.h"
 
 #include <meshoptimizer.h>
+
+#if GK_PEER_CGAL
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Surface_mesh.h>
+#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/Count_ratio_stop_predicate.h>
+#include <CGAL/Surface_mesh_simplification/edge_collapse.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -306,7 +318,7 @@ Row Ours(const Mesh& in, int rounds)
     return row;
 }
 
-Row Peer(const Mesh& in, int rounds)
+Row Simplifier(const Mesh& in, int rounds)
 {
     Row row;
     row.ms = 1e300;
@@ -335,6 +347,108 @@ Row Peer(const Mesh& in, int rounds)
     return row;
 }
 
+#if GK_PEER_CGAL
+typedef CGAL::Exact_predicates_inexact_constructions_kernel K;
+typedef CGAL::Surface_mesh<K::Point_3> SM;
+
+SM ToSurfaceMesh(const Mesh& in)
+{
+    SM sm;
+    std::vector<SM::Vertex_index> v;
+    v.reserve(in.points.size());
+    for (const P3& p : in.points)
+        v.push_back(sm.add_vertex(K::Point_3(p.x, p.y, p.z)));
+    for (const auto& t : in.triangles)
+        sm.add_face(v[t[0]], v[t[1]], v[t[2]]);
+    return sm;
+}
+
+Mesh FromSurfaceMesh(const SM& sm)
+{
+    Mesh m;
+    std::map<SM::Vertex_index, unsigned> index;
+    for (SM::Vertex_index v : sm.vertices()) {
+        const K::Point_3& p = sm.point(v);
+        index[v] = (unsigned)m.points.size();
+        m.points.push_back({p.x(), p.y(), p.z()});
+    }
+    for (SM::Face_index f : sm.faces()) {
+        std::vector<unsigned> corners;
+        for (SM::Vertex_index v : sm.vertices_around_face(sm.halfedge(f)))
+            corners.push_back(index[v]);
+        for (size_t k = 1; k + 1 < corners.size(); ++k)
+            m.triangles.push_back({corners[0], corners[k], corners[k + 1]});
+    }
+    return m;
+}
+
+Row Collapse(const Mesh& in, int rounds)
+{
+    Row row;
+    row.ms = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        SM sm = ToSurfaceMesh(in);
+        const auto t0 = std::chrono::steady_clock::now();
+        CGAL::Surface_mesh_simplification::Count_ratio_stop_predicate<SM> stop(0.1);
+        CGAL::Surface_mesh_simplification::edge_collapse(sm, stop);
+        row.ms = std::min(row.ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (r + 1 == rounds) {
+            sm.collect_garbage();
+            row.out = FromSurfaceMesh(sm);
+        }
+    }
+    return row;
+}
+
+Row Corefine(const Mesh& a, const Mesh& b, int op)
+{
+    Row row;
+    SM x = ToSurfaceMesh(a), y = ToSurfaceMesh(b), out;
+    const auto t0 = std::chrono::steady_clock::now();
+    bool ok = false;
+    if (op == 0)
+        ok = CGAL::Polygon_mesh_processing::corefine_and_compute_union(x, y, out);
+    else if (op == 1)
+        ok = CGAL::Polygon_mesh_processing::corefine_and_compute_intersection(x, y, out);
+    else
+        ok = CGAL::Polygon_mesh_processing::corefine_and_compute_difference(x, y, out);
+    row.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (ok)
+        row.out = FromSurfaceMesh(out);
+    return row;
+}
+#endif
+
+// Operation 0 union, 1 intersection, 2 difference.
+Row OurBoolean(const Mesh& a, const Mesh& b, int op)
+{
+    Row row;
+    GkContext ctx(1000, 200, 200, 200);
+    GkPolyBrep* x = BuildBrep(ctx, a);
+    GkPolyBrep* y = BuildBrep(ctx, b);
+    const auto t0 = std::chrono::steady_clock::now();
+    GkPolyMerge merge(ctx, x, y, 1e-7, 0.3490658503988659);
+    GkPolyBrep* result = nullptr;
+    const long status = merge.ManifoldBoolean((GkPolyBooleanOperationType)op, result);
+    row.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (status == 1000 && result)
+        row.out = FromBrep(ctx, result);
+    // The boolean changes the first operand in place and deletes the second.
+    if (status != 1000)
+        delete y;
+    if (result && result != x)
+        delete result;
+    delete x;
+    return row;
+}
+
+Mesh Shifted(Mesh m, const P3& by)
+{
+    for (P3& p : m.points)
+        p = p + by;
+    return m;
+}
+
 void Report(const char* shape, long size, const char* who, const Mesh& in, const Row& row, const Distance& distance)
 {
     double sum = 0, largest = 0;
@@ -350,7 +464,7 @@ void Report(const char* shape, long size, const char* who, const Mesh& in, const
             ++samples;
         }
     }
-    std::printf("%-6s %8ld %-7s %10.2f %9zu %6s %10.6f %12.3e %12.3e\n", shape, size, who, row.ms,
+    std::printf("%-6s %8ld %-9s %10.2f %9zu %6s %10.6f %12.3e %12.3e\n", shape, size, who, row.ms,
                 row.out.triangles.size(), ClosedManifold(row.out) ? "yes" : "no", Volume(row.out) / Volume(in),
                 samples ? sum / (double)samples : 0.0, largest);
 }
@@ -361,7 +475,7 @@ int main(int argc, char** argv)
 {
     // "quick" stops at 100k triangles.
     const bool quick = argc > 1 && std::string(argv[1]) == "quick";
-    std::printf("%-6s %8s %-7s %10s %9s %6s %10s %12s %12s\n", "shape", "tris_in", "program", "ms", "tris_out",
+    std::printf("%-6s %8s %-9s %10s %9s %6s %10s %12s %12s\n", "shape", "tris_in", "program", "ms", "tris_out",
                 "closed", "vol_ratio", "mean_dist", "max_dist");
     for (long size : {10000L, 100000L, 1000000L}) {
         if (quick && size > 100000)
@@ -372,7 +486,37 @@ int main(int argc, char** argv)
             const int rounds = size >= 1000000 ? 1 : 3;
             const char* shape = torus ? "torus" : "sphere";
             Report(shape, (long)in.triangles.size(), "ours", in, Ours(in, rounds), distance);
-            Report(shape, (long)in.triangles.size(), "peer", in, Peer(in, rounds), distance);
+            Report(shape, (long)in.triangles.size(), "simplif", in, Simplifier(in, rounds), distance);
+#if GK_PEER_CGAL
+            Report(shape, (long)in.triangles.size(), "collapse", in, Collapse(in, rounds), distance);
+#endif
+        }
+    }
+    std::printf("\n%-6s %8s %-9s %10s %9s %6s %10s\n", "op", "tris_in", "program", "ms", "tris_out", "closed",
+                "volume");
+    const char* names[3] = {"union", "inter", "diff"};
+    for (long size : {10000L, 100000L, 1000000L}) {
+        if (quick && size > 100000)
+            break;
+        // Offset in general position, so that no vertex meets the other sphere.
+        const Mesh a = MakeMesh(false, size), b = Shifted(MakeMesh(false, size), {0.513, 0.291, 0.177});
+        for (int op = 0; op < 3; ++op) {
+            const Row rows[2] = {OurBoolean(a, b, op),
+#if GK_PEER_CGAL
+                                 Corefine(a, b, op)
+#else
+                                 Row()
+#endif
+            };
+            for (int k = 0; k < 2; ++k) {
+#if !GK_PEER_CGAL
+                if (k == 1)
+                    continue;
+#endif
+                std::printf("%-6s %8zu %-9s %10.2f %9zu %6s %10.6f\n", names[op], 2 * a.triangles.size(),
+                            k ? "corefine" : "ours", rows[k].ms, rows[k].out.triangles.size(),
+                            ClosedManifold(rows[k].out) ? "yes" : "no", Volume(rows[k].out));
+            }
         }
     }
     return 0;
