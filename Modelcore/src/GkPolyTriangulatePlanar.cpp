@@ -67,12 +67,13 @@ public:
             Build(0, m_points.size());
     }
 
-    // The edges leaving the corners that may lie in the triangle grown by d.
-    void Near(const GkVector3d& a, const GkVector3d& b, const GkVector3d& c, double d, std::vector<GkPolyEdge*>& out)
+    // The corners that may lie in the triangle grown by d, each handed to
+    // visit; a visit that answers other than 1000 ends the search with it.
+    template <class Visit>
+    long Near(const GkVector3d& a, const GkVector3d& b, const GkVector3d& c, double d, Visit visit)
     {
-        out.clear();
         if (m_nodes.empty())
-            return;
+            return 1000;
         Query q;
         q.p[0] = Project(a);
         q.p[1] = Project(b);
@@ -84,12 +85,15 @@ public:
             q.lo.y = std::fmin(k ? q.lo.y : q.p[0].y, q.p[k].y);
             q.hi.x = std::fmax(k ? q.hi.x : q.p[0].x, q.p[k].x);
             q.hi.y = std::fmax(k ? q.hi.y : q.p[0].y, q.p[k].y);
+            const P2& from = q.p[k];
+            const P2& to = q.p[(k + 1) % 3];
+            q.reach[k] = -q.d * std::hypot(to.x - from.x, to.y - from.y);
         }
         q.lo.x -= d;
         q.lo.y -= d;
         q.hi.x += d;
         q.hi.y += d;
-        Visit(0, q, out);
+        return Search(0, q, visit);
     }
 
 private:
@@ -110,6 +114,7 @@ private:
         P2 lo, hi;
         double d;
         double sign;
+        double reach[3]; // how far outside each side still counts, signed
     };
     static double my_orient2(const P2& a, const P2& b, const P2& c)
     {
@@ -154,41 +159,38 @@ private:
         if (lo.x > q.hi.x || lo.y > q.hi.y || hi.x < q.lo.x || hi.y < q.lo.y)
             return false;
         const P2 corners[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+        const int count = lo.x == hi.x && lo.y == hi.y ? 1 : 4;
         for (int k = 0; k < 3; ++k) {
             const P2& a = q.p[k];
             const P2& b = q.p[(k + 1) % 3];
-            const double length = std::hypot(b.x - a.x, b.y - a.y);
             int outside = 1;
-            for (int j = 0; j < 4 && outside; ++j)
-                outside = q.sign * my_orient2(a, b, corners[j]) < -q.d * length;
+            for (int j = 0; j < count && outside; ++j)
+                outside = q.sign * my_orient2(a, b, corners[j]) < q.reach[k];
             if (outside)
                 return false;
         }
         return true;
     }
 
-    void Visit(long index, const Query& q, std::vector<GkPolyEdge*>& out) const
+    template <class Visit>
+    long Search(long index, const Query& q, Visit& visit) const
     {
         const Node& node = m_nodes[(size_t)index];
         if (!Meets(q, node.lo, node.hi))
-            return;
+            return 1000;
         if (node.left >= 0) {
-            Visit(node.left, q, out);
-            Visit(node.right, q, out);
-            return;
+            const long status = Search(node.left, q, visit);
+            return status != 1000 ? status : Search(node.right, q, visit);
         }
         for (size_t i = node.begin; i < node.end; ++i) {
             const Item& item = m_points[i];
             if (!Meets(q, item.at, item.at))
                 continue;
-            GkPolyEdge* first = item.vertex->GetFirstPolyEdge();
-            for (GkPolyEdge* e = first; e;) {
-                out.push_back(e);
-                e = e->GetNextEdgeAtV();
-                if (e == first)
-                    break;
-            }
+            const long status = visit(item.vertex);
+            if (status != 1000)
+                return status;
         }
+        return 1000;
     }
 
     GkVector3d m_u, m_v;
@@ -210,7 +212,7 @@ long my_ccw(const GkVector3d& n, const GkVector3d& from, const GkVector3d& to, d
 // corner (ties by the smaller turn at the next vertex): the corner's
 // nearest view into the face.
 long my_inside_vertices(GkPolyFace* q, const GkVector3d& n, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
-                        double tol, my_VertexTree& grid, std::vector<GkPolyEdge*>& scratch, int& any,
+                        double tol, my_VertexTree& grid, int& any,
                         GkPolyEdge*& best)
 {
     any = 0;
@@ -231,36 +233,50 @@ long my_inside_vertices(GkPolyFace* q, const GkVector3d& n, GkPolyEdge* e1, GkPo
     box.AddPoint3d(b);
     box.AddPoint3d(c);
     box.ExpandAbsolute(10.0 * tol);
-    grid.Near(a, b, c, 10.0 * tol, scratch);
     double bestA = 0.0, bestC = 0.0;
     const double tol2 = tol * tol;
-    for (GkPolyEdge* edge : scratch) {
-        if (edge->GetPolyFace() != q || edge->IsMarked2())
-            continue;
-        const GkVector3d p = edge->GetStartPoint();
+    // Every test but the face's reads only the corner's point, so the
+    // corner's edges (a walk through memory far apart on a large face) are
+    // looked at only for a corner that passes the others. Of the edges of one
+    // corner only the first of this face can become the best: the others
+    // have the same angles.
+    return grid.Near(a, b, c, 10.0 * tol, [&](GkPolyVertex* v) -> long {
+        const GkVector3d p = v->GetPoint();
         GkExtent3d at(p);
         if (box.AreDisjoint(at))
-            continue;
+            return 1000;
         if ((p - a).LengthSquared() < tol2 || (p - c).LengthSquared() < tol2 || (p - b).LengthSquared() < tol2)
-            continue;
+            return 1000;
+        GkPolyEdge* edge = nullptr;
+        GkPolyEdge* first = v->GetFirstPolyEdge();
+        for (GkPolyEdge* e = first; e && !edge;) {
+            if (e->GetPolyFace() == q && !e->IsMarked2())
+                edge = e;
+            e = e->GetNextEdgeAtV();
+            if (e == first)
+                break;
+        }
+        if (!edge)
+            return 1000;
         double atA = 0.0, atC = 0.0;
-        if ((status = my_ccw(tn, b - a, p - a, atA)) != 1000)
+        long status = my_ccw(tn, b - a, p - a, atA);
+        if (status != 1000)
             return status;
         if (atA > angleA + 1e-6)
-            continue;
+            return 1000;
         if ((status = my_ccw(tn, a - c, p - c, atC)) != 1000)
             return status;
         if (atC > angleC + 1e-6)
-            continue;
+            return 1000;
         any = 1;
         if (!best || atA < bestA - 1e-12 || (std::fabs(atA - bestA) <= 1e-12 && atC < bestC)) {
             best = edge;
             bestA = atA;
             bestC = atC;
         }
-    }
+        return 1000;
+    });
     (void)n;
-    return 1000;
 }
 
 // Per piece: a score and a tie-break per edge position, and for the corners
@@ -322,7 +338,6 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
     }
     const GkVector3d n = GetNormal(0, 0);
     std::unique_ptr<my_VertexTree> tree;
-    std::vector<GkPolyEdge*> scratch;
     std::vector<GkPolyFace*> stack{this};
     while (!stack.empty()) {
         GkPolyFace* q = stack.back();
@@ -392,7 +407,7 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
             // A corner that is not convex is never cut: what lies in its
             // triangle does not matter.
             long status = convex ? my_inside_vertices(q, n, e->GetCWPolyEdge(), e, e->GetCCWPolyEdge(),
-                                                      q->GetTolerance(), *tree, scratch, inside, best)
+                                                      q->GetTolerance(), *tree, inside, best)
                                  : 1000;
             if (status != 1000)
                 return status;

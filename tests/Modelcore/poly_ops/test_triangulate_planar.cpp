@@ -105,4 +105,44 @@ TEST_F(TriangulatePlanar, TriangleIsLeftAlone)
     EXPECT_EQ(0u, made.GetSize());
 }
 
+// A comb: the ears at the foot of every tooth hold the corners of the next
+// teeth, so only a search that finds the corners inside an ear keeps the
+// triangles from covering the gaps. Every triangle must turn the face's way
+// and their areas must add up to the comb's, gaps left out.
+TEST_F(TriangulatePlanar, CombIsCutWithoutCoveringTheGapsBetweenItsTeeth)
+{
+    NewBrep();
+    const int teeth = 12;
+    std::vector<GkVector3d> corners;
+    for (int i = 0; i < teeth; ++i) {
+        corners.push_back({2.0 * i + 1, 0, 0});
+        corners.push_back({2.0 * i + 1, 10, 0});
+        corners.push_back({2.0 * i + 2, 10, 0});
+        corners.push_back({2.0 * i + 2, 0, 0});
+    }
+    corners.push_back({2.0 * teeth + 1, 0, 0});
+    corners.push_back({2.0 * teeth + 1, -1, 0});
+    corners.push_back({0, -1, 0});
+    corners.push_back({0, 0, 0});
+    GkPolyFace* face = Polygon(corners);
+    const double comb = (2.0 * teeth + 1) * 1.0 + teeth * 10.0;
+    ASSERT_NEAR(comb, Area(face), 1e-12);
+    const GkVector3d normal = face->GetNormal(0, 0);
+    GkTA<GkPolyFace*> made(ctx);
+    ASSERT_EQ(1000, face->TriangulatePlanar(made));
+    EXPECT_EQ(corners.size() - 3, made.GetSize());
+    GkTA<GkPolyFace*> faces(ctx);
+    brep->GetPolyFaces(faces);
+    double total = 0.0;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        ASSERT_EQ(3u, Edges(faces[i]).size());
+        const GkVector3d a = Edges(faces[i])[0]->GetStartPoint(), b = Edges(faces[i])[1]->GetStartPoint(),
+                         c = Edges(faces[i])[2]->GetStartPoint();
+        const double turn = 0.5 * ((b - a) * (c - a)).Dot(normal);
+        EXPECT_GT(turn, 0.0) << "triangle " << i;
+        total += std::fabs(turn);
+    }
+    EXPECT_NEAR(comb, total, 1e-9);
+}
+
 } // namespace
