@@ -69,6 +69,33 @@ struct MassSums {
     }
 };
 
+// Moves one element's moments from a reference point to another that lies
+// at offset c from it (coordinates about the new point are those about the
+// old one plus c), given the element's area a and volume v: the parallel-axis
+// identities, exact up to rounding of the offset terms.
+void my_MoveMoments(GkTA<GkVector3d>& m, double a, double v, GkVector3d const& c)
+{
+    double const weights[2] = {a, v};
+    for (int k = 0; k < 2; ++k) {
+        double const w = weights[k];
+        GkVector3d const first = m[4 * k + 0];
+        GkVector3d const squares = m[4 * k + 1];
+        GkVector3d const products = m[4 * k + 2];
+        GkVector3d const polar = m[4 * k + 3];
+        GkVector3d const sq(squares.x + 2.0 * c.x * first.x + c.x * c.x * w,
+                            squares.y + 2.0 * c.y * first.y + c.y * c.y * w,
+                            squares.z + 2.0 * c.z * first.z + c.z * c.z * w);
+        m[4 * k + 0] = GkVector3d(first.x + c.x * w, first.y + c.y * w, first.z + c.z * w);
+        m[4 * k + 1] = sq;
+        m[4 * k + 2] = GkVector3d(products.x + c.y * first.z + c.z * first.y + c.y * c.z * w,
+                                  products.y + c.x * first.z + c.z * first.x + c.x * c.z * w,
+                                  products.z + c.x * first.y + c.y * first.x + c.x * c.y * w);
+        m[4 * k + 3] = GkVector3d(polar.x + (sq.y - squares.y) + (sq.z - squares.z),
+                                  polar.y + (sq.x - squares.x) + (sq.z - squares.z),
+                                  polar.z + (sq.x - squares.x) + (sq.y - squares.y));
+    }
+}
+
 } // namespace
 
 long GkBrep::ComputePreciseProperties(double tolerance, GkVector3d const& origin,
@@ -87,6 +114,13 @@ long GkBrep::ComputePreciseProperties(double tolerance, GkVector3d const& origin
     GkVector3d const size = box.GetSize();
     double const h = std::fmax(size.x, std::fmax(size.y, size.z));
     double const scale = h * h / 100.0;
+    // The faces are integrated about the centre of the box: about a point far
+    // away the volume terms of a face grow with the distance and cancel
+    // between the faces, so a small solid far out would keep only the
+    // rounding of large numbers. The moments are moved back to the origin
+    // argument afterwards.
+    GkVector3d const centre = 0.5 * (box.GetMin() + box.GetMax());
+    GkVector3d const offset = centre - origin;
     moments.SetSize(8);
     MassSums sums{area, volume, mass, moments};
     GkContext const& context = *GetContext();
@@ -124,13 +158,14 @@ long GkBrep::ComputePreciseProperties(double tolerance, GkVector3d const& origin
             double a = 0.0;
             double v = 0.0;
             if (separates) {
-                status = face->ComputePreciseProperties(use->GetOrientation(), tolerance, origin, scale, 0.0, a, v, m);
+                status = face->ComputePreciseProperties(use->GetOrientation(), tolerance, centre, scale, 0.0, a, v, m);
                 if (status != 1000)
                     GKBREP_OP_FAIL(status);
+                my_MoveMoments(m, a, v, offset);
                 sums.Add(density, a, v, m);
             } else if (thickness > 1e-12) {
                 // A plate: counted once, whichever side was reached first.
-                status = face->ComputePreciseProperties(use->GetOrientation(), tolerance, origin, scale, thickness, a,
+                status = face->ComputePreciseProperties(use->GetOrientation(), tolerance, centre, scale, thickness, a,
                                                         v, m);
                 if (status != 1000)
                     GKBREP_OP_FAIL(status);
@@ -141,6 +176,7 @@ long GkBrep::ComputePreciseProperties(double tolerance, GkVector3d const& origin
                     for (unsigned long k = 4; k < 8 && k < m.GetSize(); ++k)
                         m[k] = -1.0 * m[k];
                 }
+                my_MoveMoments(m, a, v, offset);
                 sums.Add(density, a, v, m);
                 break;
             }

@@ -454,3 +454,53 @@ TEST(AnalyticSolidPreciseProperties, ClosedForms)
 }
 
 } // namespace
+
+namespace {
+
+using namespace gktest;
+
+// Small solids far from the origin, measured about the origin: each face's
+// volume terms grow with the distance and cancel between the faces, yet the
+// volume, area and centre must be the small solid's own.
+TEST(AnalyticSolidPreciseProperties, SmallSolidsFarFromTheOrigin)
+{
+    struct FarCase {
+        char const* name;
+        std::function<GkBrep*(GkContext const&)> build;
+        double volume, area;
+        GkVector3d centre;
+    };
+    double const r = 2.0, h = 3.0;
+    std::vector<FarCase> cases;
+    for (GkVector3d const& at : {GkVector3d(1e4, 1e4, 1e4), GkVector3d(3e4, -5e4, 8e4), GkVector3d(-1e5, 2e4, 1e5)})
+        cases.push_back({"unit cube", [=](GkContext const& c) { return box(c, at, 1.0); }, 1.0, 6.0, at});
+    for (GkVector3d const& at : {GkVector3d(1e4, 1e4, 1e4), GkVector3d(3e4, -5e4, 8e4)})
+        cases.push_back({"cylinder", [=](GkContext const& c) { return cylinder(c, at, r, h); }, kPi * r * r * h,
+                         2 * kPi * r * h + 2 * kPi * r * r, at + GkVector3d(0, 0, h / 2)});
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.centre.z);
+        GkContext ctx{1000, 200, 200, 200};
+        std::unique_ptr<GkBrep> brep(c.build(ctx));
+        ASSERT_NE(nullptr, brep);
+        GkMassPropertyBehavior behavior;
+        double area = 0, volume = 0, mass = 0;
+        GkTA<GkVector3d> moments(ctx);
+        ASSERT_EQ(1000, brep->ComputePreciseProperties(1e-9, GkVector3d(0, 0, 0), behavior, area, volume, mass,
+                                                       moments));
+        EXPECT_NEAR(c.volume, volume, 1e-12 * c.volume);
+        EXPECT_NEAR(c.area, area, 1e-12 * c.area);
+        GkVector3d const centre = (1.0 / mass) * moments[4];
+        EXPECT_NEAR(c.centre.x, centre.x, 1e-9);
+        EXPECT_NEAR(c.centre.y, centre.y, 1e-9);
+        EXPECT_NEAR(c.centre.z, centre.z, 1e-9);
+        // The same solid about its own centre: the parallel-axis identity
+        // links the second moments about the two points.
+        double a2 = 0, v2 = 0, m2 = 0;
+        GkTA<GkVector3d> own(ctx);
+        ASSERT_EQ(1000, brep->ComputePreciseProperties(1e-9, c.centre, behavior, a2, v2, m2, own));
+        EXPECT_NEAR(moments[5].z, own[5].z + c.centre.z * c.centre.z * volume, 1e-12 * moments[5].z);
+    }
+}
+
+} // namespace
