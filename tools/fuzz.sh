@@ -96,8 +96,12 @@ for source in fuzz/fz_*.cpp; do
   log=build/fuzz/logs/$target.log
   echo "== $target: ${seconds} s on ${dirs[*]:-no seeds}"
   status=0
+  # The libraries give an input some hundred thousand coverage features. The
+  # entropic schedule keeps every feature seen fewer than 256 times as rare
+  # and searches that list for each feature of each input run, which took
+  # four fifths of the time: it keeps only the 100 rarest.
   "build/fuzz/fuzz/$target" "$work" "${dirs[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -max_len="$max_len" -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$target-" >"$log" 2>&1 || status=$?
+    -max_len="$max_len" -entropic_feature_frequency_threshold=0 -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$target-" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
   if [ "$status" -eq 0 ]; then
