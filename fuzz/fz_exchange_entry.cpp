@@ -1,10 +1,11 @@
 // libFuzzer target: the bytes as a file read through the STEP and the IGES
 // read entry points into the host's arrays; every B-rep delivered is
-// validated and released. A crash, sanitizer report, leak or hang is a
-// finding.
+// validated and released. The kernel import spends a small solver budget
+// (FzSolveBudget.h). A crash, sanitizer report, leak or hang is a finding.
 #include "QxKalyxIges.h"
 #include "QxKalyxStep.h"
 #include "QxKalyxSpxObject.h"
+#include "FzSolveBudget.h"
 
 #include "GkAssemblyInstance.h"
 
@@ -57,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fwrite(data, 1, size, file);
     fclose(file);
     {
+        GkSolveBudget budget(kFzInputSolveSteps);
         GkContext context{1000, 200, 200, 200};
         QxNullLogger log;
         QxImportOptions options;

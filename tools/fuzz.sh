@@ -49,6 +49,17 @@ seeds_of() {
   esac
 }
 
+# The largest input of a target. Under the sanitizers the kernel import of a
+# real file of ten kilobytes takes up to a second: the targets that take
+# every input through it start from the small seeds only and keep their
+# inputs as small, so that ten minutes try tens of thousands.
+max_len_of() {
+  case $1 in
+    fz_iges_kernel | fz_exchange_entry) echo 8192 ;;
+    *) echo 65536 ;;
+  esac
+}
+
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp"
@@ -59,18 +70,38 @@ failed=0
 for source in fuzz/fz_*.cpp; do
   target=$(basename "$source" .cpp)
   list=$(seeds_of "$target")
+  max_len=$(max_len_of "$target")
   dirs=()
   for d in $list; do
     [ -d "$d" ] && dirs+=("$d")
   done
+  if [ "$max_len" -lt 65536 ] && [ "${#dirs[@]}" -gt 0 ]; then
+    # The seeds no longer than the inputs, linked into one folder of the build.
+    small=build/fuzz/seeds/$target
+    rm -rf "$small"
+    mkdir -p "$small"
+    n=0
+    while IFS= read -r -d '' f; do
+      n=$((n + 1))
+      case $f in
+        /*) ln -s "$f" "$small/$n-$(basename "$f")" ;;
+        *) ln -s "$root/$f" "$small/$n-$(basename "$f")" ;;
+      esac
+    done < <(find "${dirs[@]}" -maxdepth 1 -type f -size -"$((max_len + 1))"c -print0 | sort -z)
+    dirs=("$small")
+  fi
   # New inputs go to a scratch folder of the build, never into the tree.
   work=build/fuzz/corpus/$target
   mkdir -p "$work"
   log=build/fuzz/logs/$target.log
   echo "== $target: ${seconds} s on ${dirs[*]:-no seeds}"
   status=0
+  # The libraries give an input some hundred thousand coverage features. The
+  # entropic schedule keeps every feature seen fewer than 256 times as rare
+  # and searches that list for each feature of each input run, which took
+  # four fifths of the time: it keeps only the 100 rarest.
   "build/fuzz/fuzz/$target" "$work" "${dirs[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=65536 -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$target-" >"$log" 2>&1 || status=$?
+    -max_len="$max_len" -entropic_feature_frequency_threshold=0 -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$target-" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
   if [ "$status" -eq 0 ]; then

@@ -32,8 +32,14 @@ enum {
 // spend as much for each of its faces. No trimmed surface of the real files of
 // the tests needs more than about 35,000; the malformed ones that hung the
 // import asked for millions, and are stopped here within a fraction of a
-// second.
+// second. The fuzz build must try many inputs a second under the sanitizers
+// (a step costs tens of microseconds there), so there a face gets a hundredth
+// of that: a face of a real file may then be refused, a correct outcome too.
+#ifdef GK_FUZZ
+constexpr unsigned long QXKALYXSPX_FACE_SOLVE_STEPS = 2000;
+#else
 constexpr unsigned long QXKALYXSPX_FACE_SOLVE_STEPS = 200000;
+#endif
 
 inline long QxKalyxSpxReport(long code, int line)
 {
