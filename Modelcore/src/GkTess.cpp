@@ -1544,6 +1544,10 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
         return 1006;
     }
     const unsigned long n = (unsigned long)keys.size();
+    // The mesh's last vertex before this face's: the face's own follow it.
+    GkOwningTopology* const vertexList = out->GetVertexList();
+    GkTopology* const lastBefore =
+        vertexList && vertexList->GetList() ? vertexList->GetList()->GetLast() : nullptr;
     std::vector<GkPolyVertex*> byIndex(n, nullptr);
     std::vector<char> made_here(n, 0);
     std::vector<GkPolyVertAuxData*> corners(n, nullptr);
@@ -1649,7 +1653,8 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
     // emptied per face, so every one of them is new), and they are the last
     // of the mesh's vertices: walking all of the mesh's vertices for every
     // face made the output quadratic in the faces. Deleted polygons may have
-    // taken some of them with them, so after those the whole list is read.
+    // taken some of them with them, so after those the list is read from the
+    // last vertex before this face's (no polygon of this face uses it).
     if (degenerate.empty()) {
         for (unsigned long i = 0; i < n; ++i) {
             if (!made_here[i] || byIndex[i]->GetFirstPolyEdge())
@@ -1662,9 +1667,16 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
         }
         return 1000;
     }
-    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
-    out->GetPolyVertices(vertices);
-    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+    std::vector<GkPolyVertex*> vertices;
+    GkTopology* const head = vertexList ? vertexList->GetList() : nullptr;
+    GkTopology* at = lastBefore ? lastBefore->GetNext() : head;
+    if (at && !(lastBefore && at == head)) {
+        do {
+            vertices.push_back(static_cast<GkPolyVertex*>(at));
+            at = at->GetNext();
+        } while (at && at != head);
+    }
+    for (size_t i = 0; i < vertices.size(); ++i) {
         if (vertices[i]->GetFirstPolyEdge())
             continue;
         long status = out->DeleteStandalonePolyVertex(vertices[i]);

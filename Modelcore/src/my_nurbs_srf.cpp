@@ -1884,6 +1884,25 @@ struct MyMeasures {
     double turning;   // largest turning sum, radians
 };
 
+// GkVector3d::Unitize, from the squared length and length already taken,
+// and without its closing check, whose status the measures do not read:
+// the same unit vector, bit for bit, for two square roots fewer.
+inline void my_unitize(GkVector3d& v, double s, double l)
+{
+    if (s < 1e-24 || gkos_Fabs(s - 1.0) < 1e-24)
+        return;
+    v.x /= l;
+    v.y /= l;
+    v.z /= l;
+    s = v.LengthSquared();
+    if (gkos_Fabs(s - 1.0) <= 1e-24)
+        return;
+    l = gkos_Sqrt(s);
+    v.x /= l;
+    v.y /= l;
+    v.z /= l;
+}
+
 // Measures one line of points get(0..last), scanned from first to last. The
 // chord runs from point first to point last, its end moving down while it is
 // zero; a line whose chord stays zero is skipped. A degenerate step ends the
@@ -1924,13 +1943,15 @@ template <class Get> long my_measure_line(Get const& get, long first, long last,
         if (!measures.want_turning && !stop)
             continue;
         GkVector3d step = b - prev;
-        if (step.Length() < MY_STEP_TOLERANCE * (b.GetMaxDimension() + 1.0)) {
+        double const length2 = step.LengthSquared();
+        double const length = gkos_Sqrt(length2);
+        if (length < MY_STEP_TOLERANCE * (b.GetMaxDimension() + 1.0)) {
             if (stop)
                 break;
             continue;
         }
         if (measures.want_turning) {
-            step.Unitize();
+            my_unitize(step, length2, length);
             if (direction.LengthSquared() > 1e-24) {
                 double c = step.Dot(direction);
                 if (c > 1.0)

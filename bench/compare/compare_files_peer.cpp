@@ -178,6 +178,9 @@ struct Side {
     double unitMeters = 0;
     bool watertight = false;
     double readMs = 0, massMs = 0, tessMs = 0;
+    // Our side: FNV-1a over every mesh's points and triangles in output
+    // order, to show that speed work left the output as it was.
+    unsigned long long meshHash = 1469598103934665603ULL;
 };
 
 // Where a side in a process of its own hands back what it has so far (see
@@ -397,6 +400,16 @@ Side Ours(std::string const& path, Format format)
                 mesh.triangles.push_back({corners[0], corners[k], corners[k + 1]});
         }
         side.triangles += mesh.triangles.size();
+        auto add = [&side](void const* bytes, size_t size) {
+            for (size_t b = 0; b < size; ++b) {
+                side.meshHash ^= static_cast<unsigned char const*>(bytes)[b];
+                side.meshHash *= 1099511628211ULL;
+            }
+        };
+        for (auto const& p : mesh.points)
+            add(&p, sizeof p);
+        for (auto const& t : mesh.triangles)
+            add(&t, sizeof t);
         if (solid[i] && !Watertight(mesh, kWeldFraction * side.diagonal))
             side.watertight = false;
         delete meshes[i];
@@ -750,6 +763,9 @@ int main(int argc, char** argv)
                 peer.area *= f * f;
             }
             PrintSide(FormatName(format), name, "ours", ours);
+            if (Meshed(ours))
+                std::printf("%-4s %-34s %-4s mesh hash %016llx\n", FormatName(format), name.c_str(), "ours",
+                            ours.meshHash);
             if (peer.ran)
                 PrintSide(FormatName(format), name, "peer", peer);
             if (Measured(ours) && Measured(peer)) {
