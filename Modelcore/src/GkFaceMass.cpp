@@ -692,6 +692,27 @@ struct my_PlaneFrame {
 };
 
 // The integrand along a straight or curved 3-D boundary piece of a plane face.
+// A point and tangent of a boundary piece: its edge curve, or the segment
+// from start to end where it has none.
+long my_BoundaryPoint(const GkCurve* curve, GkVector3d const& start, GkVector3d const& end, double t,
+                      GkVector3d& point, GkVector3d& tangent)
+{
+    if (!curve) {
+        point = start + t * (end - start);
+        tangent = end - start;
+        return 1000;
+    }
+    GkVector3d values[2];
+    long const status = curve->Evaluate(t, 1, 0, values);
+    if (status != 1000) {
+        GK_FACE_MASS_REPORT(status);
+        return status;
+    }
+    point = values[0];
+    tangent = values[1];
+    return 1000;
+}
+
 struct my_PlaneBoundary {
     const GkCurve* curve;          // null: the segment from start to end
     GkVector3d start, end;
@@ -701,19 +722,9 @@ struct my_PlaneBoundary {
     long operator()(double t, double* out) const
     {
         GkVector3d point, tangent;
-        if (curve) {
-            GkVector3d values[2];
-            long const status = curve->Evaluate(t, 1, 0, values);
-            if (status != 1000) {
-                GK_FACE_MASS_REPORT(status);
-                return status;
-            }
-            point = values[0];
-            tangent = values[1];
-        } else {
-            point = start + t * (end - start);
-            tangent = end - start;
-        }
+        long const status = my_BoundaryPoint(curve, start, end, t, point, tangent);
+        if (status != 1000)
+            return status;
         for (unsigned long k = 0; k < kPropertyCount; k++)
             out[k] = 0.0;
         GkVector3d const local = point - frame.origin;
@@ -942,19 +953,9 @@ struct my_RevolvedBoundary {
             return 1000;
         }
         GkVector3d point, tangent;
-        if (curve) {
-            GkVector3d values[2];
-            long const status = curve->Evaluate(t, 1, 0, values);
-            if (status != 1000) {
-                GK_FACE_MASS_REPORT(status);
-                return status;
-            }
-            point = values[0];
-            tangent = values[1];
-        } else {
-            point = start + t * (end - start);
-            tangent = end - start;
-        }
+        long const evaluated = my_BoundaryPoint(curve, start, end, t, point, tangent);
+        if (evaluated != 1000)
+            return evaluated;
         GkVector3d const q = point - surface.origin;
         double const qx = q.Dot(surface.x), qy = q.Dot(surface.y), qz = q.Dot(surface.z);
         double const rr = qx * qx + qy * qy;
