@@ -809,6 +809,10 @@ GkPolyBrep* my_new_group_brep(GkPolyBrep* brep)
 
 } // namespace
 
+namespace {
+int my_closed_manifold(GkPolyBrep* brep);
+} // namespace
+
 long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& result)
 {
     GkPolyBrep* brep = m_sIntersector.GetPolyBrep();
@@ -817,6 +821,13 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
         return MY_FAIL(1001);
     const GkContext& context = m_sIntersector.GetContext();
     my_edit_guard guard(brep, other);
+
+    // Two closed solids make a closed solid or nothing (the cookie cutter
+    // leaves the cut open on purpose): anything else means the intersection
+    // curves were not traced in full, and the result must not pass for a
+    // sound one.
+    int const closedOperands =
+        op <= 2 && !m_bCookieCutter && my_closed_manifold(brep) && my_closed_manifold(other);
 
     long status = m_sIntersector.IntersectInsertRelate();
     if (status != 1000)
@@ -1042,6 +1053,15 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                     }
                 }
             }
+        }
+    }
+
+    if (closedOperands) {
+        GkTA<GkPolyFace*> left(context);
+        brep->GetPolyFaces(left);
+        if (left.GetSize() && !my_closed_manifold(brep)) {
+            gkos_ErrorMessage(1001, "GkPolyMerge", (unsigned long)__LINE__, "The boolean result is not a closed solid");
+            return 1001;
         }
     }
 

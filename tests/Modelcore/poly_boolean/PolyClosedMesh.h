@@ -78,9 +78,9 @@ inline Mesh Sphere(int nu, int nv, double r, GkVector3d centre)
     return m;
 }
 
-inline GkPolyBrep* BuildClosedMesh(const GkContext& ctx, const Mesh& m)
+inline GkPolyBrep* BuildClosedMesh(const GkContext& ctx, const Mesh& m, double tolerance = 1e-7)
 {
-    GkPolyBrep* brep = new (ctx) GkPolyBrep(1e-7, 50, 50, 30, 30, 30, 30, 30);
+    GkPolyBrep* brep = new (ctx) GkPolyBrep(tolerance, 50, 50, 30, 30, 30, 30, 30);
     double const tol = brep->GetTolerance();
     std::vector<GkPolyVertex*> vertices;
     for (const GkVector3d& p : m.points) {
