@@ -591,6 +591,19 @@ bool my_in(const GkTA<GkPolyFace*>& list, GkPolyFace* face)
     return false;
 }
 
+// The edges joining the two ends of a collapse and the faces on them, each
+// once: the faces the collapse removes.
+void my_between_and_vanishing(GkPolyVertex* s, GkPolyVertex* e, GkTA<GkPolyEdge*>& between,
+                              GkTA<GkPolyFace*>& vanishing)
+{
+    my_edges_between(s, e, between);
+    for (unsigned long i = 0; i < between.GetSize(); ++i) {
+        GkPolyFace* f = my_face(between[i]);
+        if (f && !my_in(vanishing, f))
+            vanishing.Add(f);
+    }
+}
+
 // Whether a vertex keeps a face outside the vanishing ones.
 bool my_keeps_faces(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing)
 {
@@ -1299,14 +1312,9 @@ long GkPolyDecimate::SqueezeEdge(GkPolyEdge* edge, GkQuadricEdgeAttr* attribute,
     }
     GkPolyEdge* bBuffer[16];
     GkTA<GkPolyEdge*> B(16, bBuffer, 0);
-    my_edges_between(s, e, B);
     GkPolyFace* fBuffer[16];
     GkTA<GkPolyFace*> F(16, fBuffer, 0);
-    for (unsigned long i = 0; i < B.GetSize(); ++i) {
-        GkPolyFace* f = my_face(B[i]);
-        if (f && !my_in(F, f))
-            F.Add(f);
-    }
+    my_between_and_vanishing(s, e, B, F);
     if (my_folds(s, F, P, tol, m_pQuadricRun) || my_folds(e, F, P, tol, m_pQuadricRun))
         return 1000;
     if (my_breaks_link(s, e, B, F))
@@ -1772,14 +1780,9 @@ long GkPolyDecimate::DoMinimumEdgeLengthDecimation(double minimumLength, double)
             // on an edge, folds two back to back or pinches the shell.
             GkPolyEdge* bBuffer[16];
             GkTA<GkPolyEdge*> between(16, bBuffer, 0);
-            my_edges_between(s, e, between);
             GkPolyFace* fBuffer[16];
             GkTA<GkPolyFace*> vanishing(16, fBuffer, 0);
-            for (unsigned long i = 0; i < between.GetSize(); ++i) {
-                GkPolyFace* f = my_face(between[i]);
-                if (f && !my_in(vanishing, f))
-                    vanishing.Add(f);
-            }
+            my_between_and_vanishing(s, e, between, vanishing);
             if (my_breaks_link(s, e, between, vanishing))
                 continue;
             s->SetPoint(P);
