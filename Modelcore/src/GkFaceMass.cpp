@@ -358,7 +358,10 @@ public:
             int fine = 1;
             for (unsigned long k = 0; k < kPropertyCount; k++) {
                 double const floor = std::max(1e-3 * total[1], m_dAreaFloor) * powers[kLengthPower[k]];
-                tolerance[k] = std::max(m_dAccuracy * std::max(total[k], floor), kRoundingLevel * total[k]);
+                // Neither the relative nor the absolute part goes below
+                // rounding: moments about a point near the face's centre
+                // may be all cancellation.
+                tolerance[k] = std::max(m_dAccuracy, kRoundingLevel) * std::max(total[k], floor);
                 if (error[k] > tolerance[k])
                     fine = 0;
             }
@@ -487,9 +490,8 @@ long my_QuickIntegrate(const Integrand& f, double a, double b, const std::vector
         double const powers[4] = {1.0, size, size * size, size * size * size};
         int fine = 1;
         for (unsigned long k = 0; k < kPropertyCount && fine; k++)
-            if (error[k] > std::max(accuracy * std::max(absolute[k], std::max(1e-3 * absolute[1], areaFloor) *
-                                                                     powers[kLengthPower[k]]),
-                                    kRoundingLevel * absolute[k]))
+            if (error[k] > std::max(accuracy, kRoundingLevel) *
+                               std::max(absolute[k], std::max(1e-3 * absolute[1], areaFloor) * powers[kLengthPower[k]]))
                 fine = 0;
         if (fine) {
             double const sign = b < a ? -1.0 : 1.0;
