@@ -526,7 +526,8 @@ long my_FindTurnedVoids(QxSpxBrep const* brep, GkBrep const* made, QxStdVector<s
     if (regions.GetSize() != count + 1)
         return 1000;
     GkExtent3d box;
-    QXKALYXSPX_CHECK(made->CalculateBoundingBox(box, 0));
+    if (made->CalculateBoundingBox(box, 0) != 1000)
+        return 1000;
     GkVector3d const centre = 0.5 * (box.GetMin() + box.GetMax());
     GkTA<GkVector3d> moments(context);
     for (std::uint32_t r = 2; r <= count; ++r) {
@@ -535,8 +536,10 @@ long my_FindTurnedVoids(QxSpxBrep const* brep, GkBrep const* made, QxStdVector<s
             continue;
         double area = 0.0;
         double volume = 0.0;
-        // Only the sign is wanted: a coarse accuracy will do.
-        QXKALYXSPX_CHECK(region->ComputePreciseProperties(1e-3, centre, 0.0, area, volume, moments));
+        // Only the sign is wanted: a coarse accuracy will do. A cavity that
+        // cannot be measured is left as the file has it.
+        if (region->ComputePreciseProperties(1e-3, centre, 0.0, area, volume, moments) != 1000)
+            continue;
         if (volume < 0.0) {
             turned.push_back(r - 1);
             QXKALYXSPX_CHECK(QxFOIsOkay(turned));
@@ -562,9 +565,11 @@ long QxSpxObjectToKalyx::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
     if (turned.size() != 0) {
         QxKalyxShellConvertor convertor(*this, brep->GetComponents());
         QXKALYXSPX_CHECK(convertor.TurnClosedShells(turned));
-        made = nullptr;
-        QXKALYXSPX_CHECK(convertor.ConvertBrep(brep, made));
-        held.reset(made);
+        // Should the turned build fail, the B-rep stays as first built.
+        GkBrep* turnedMade = nullptr;
+        if (convertor.ConvertBrep(brep, turnedMade) == 1000)
+            held.reset(turnedMade);
+        made = held.get();
     }
     QXKALYXSPX_CHECK(made->ValidatePointers());
     QXKALYXSPX_CHECK(ValidateLoopusePointer(made));
