@@ -482,6 +482,9 @@ public:
 
     long ConvertBrep(QxSpxBrep const* brep, GkBrep*& result);
     long ConvertBrep(QxSpxBrep const* brep);
+    // The closed shells (by index) to be built turned against their recorded
+    // orientation: void shells found to face out of their cavity.
+    long TurnClosedShells(QxStdVector<std::uint32_t> const& shells);
     long ConvertShell(QxSpxShell const* shell, bool twoSided, bool orientation, bool flip);
     long ConvertFace(std::uint32_t face, unsigned long& index);
     // From here on, edges and vertices carry the store index they came from.
@@ -512,6 +515,7 @@ private:
     // The index lists made for a record not yet in the image; once the record
     // is added the image owns them.
     QxStdVector<GkTA<unsigned long>*> m_IndexLists;
+    QxStdVector<std::uint32_t> m_TurnedShells;
     // Set once the kernel has been given the table: its attributes then
     // belong to the B-rep's elements.
     bool m_bAttributesHandedOver;

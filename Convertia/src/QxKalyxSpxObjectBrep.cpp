@@ -14,6 +14,7 @@
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkFace.h"
+#include "GkRegion.h"
 #include "GkSolveBudget.h"
 #include "GkSurface.h"
 #include "GkVertex.h"
@@ -336,6 +337,13 @@ long QxKalyxShellConvertor::ConvertShell(QxSpxShell const* shell, bool twoSided,
     return 1000;
 }
 
+long QxKalyxShellConvertor::TurnClosedShells(QxStdVector<std::uint32_t> const& shells)
+{
+    m_TurnedShells = shells;
+    QXKALYXSPX_CHECK(QxFOIsOkay(m_TurnedShells));
+    return 1000;
+}
+
 long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep)
 {
     GkRegionData region;
@@ -350,8 +358,11 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep)
         QxStdVector<QxStdPair<QxSpxShell*, bool> > const& closed = brep->GetClosedShells();
         if (closed.size() >= 2 && !brep->IsFirstShellOuter())
             return QxKalyxSpxReport(1001, __LINE__);
-        for (std::uint32_t i = 0; i < closed.size(); ++i, ++shells)
-            QXKALYXSPX_CHECK(ConvertShell(closed[i].first, false, closed[i].second, false));
+        for (std::uint32_t i = 0; i < closed.size(); ++i, ++shells) {
+            bool const turned =
+                std::find(m_TurnedShells.begin(), m_TurnedShells.end(), i) != m_TurnedShells.end();
+            QXKALYXSPX_CHECK(ConvertShell(closed[i].first, false, closed[i].second, turned));
+        }
         region.m_bVoid = 0;
     }
     region.m_ulShellCount = shells;
@@ -492,14 +503,74 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
     return 1000;
 }
 
+namespace {
+
+// Writers do not agree on which way a void's shell is recorded: some turn a
+// shell that already faces into its cavity a second time, and the cavity
+// would then be added to the solid instead of taken away. Whatever the file
+// says, a void shell must face into the cavity it bounds, so that the
+// cavity, measured from its own side, has a positive volume; the shells
+// (by index among the closed shells) that fail this are listed.
+long my_FindTurnedVoids(QxSpxBrep const* brep, GkBrep const* made, QxStdVector<std::uint32_t>& turned)
+{
+    if (brep->IsOpenShell() || !brep->IsFirstShellOuter())
+        return 1000;
+    std::uint32_t const count = brep->GetClosedShells().size();
+    if (count < 2)
+        return 1000;
+    GkContext const& context = *made->GetContext();
+    GkTA<GkRegion*> regions(context);
+    QXKALYXSPX_CHECK(made->GetRegions(regions));
+    // The image gives the infinite region, the solid, then one region per
+    // void shell in order; anything else is left as built.
+    if (regions.GetSize() != count + 1)
+        return 1000;
+    GkExtent3d box;
+    if (made->CalculateBoundingBox(box, 0) != 1000)
+        return 1000;
+    GkVector3d const centre = 0.5 * (box.GetMin() + box.GetMax());
+    GkTA<GkVector3d> moments(context);
+    for (std::uint32_t r = 2; r <= count; ++r) {
+        GkRegion const* region = regions[r];
+        if (!region->IsVoid() || region == made->GetInfiniteRegion())
+            continue;
+        double area = 0.0;
+        double volume = 0.0;
+        // Only the sign is wanted: a coarse accuracy will do. A cavity that
+        // cannot be measured is left as the file has it.
+        if (region->ComputePreciseProperties(1e-3, centre, 0.0, area, volume, moments) != 1000)
+            continue;
+        if (volume < 0.0) {
+            turned.push_back(r - 1);
+            QXKALYXSPX_CHECK(QxFOIsOkay(turned));
+        }
+    }
+    return 1000;
+}
+
+} // namespace
+
 long QxSpxObjectToKalyx::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
 {
     if (!brep)
         return QxKalyxSpxReport(1006, __LINE__);
-    QxKalyxShellConvertor convertor(*this, brep->GetComponents());
     GkBrep* made = nullptr;
-    QXKALYXSPX_CHECK(convertor.ConvertBrep(brep, made));
+    {
+        QxKalyxShellConvertor convertor(*this, brep->GetComponents());
+        QXKALYXSPX_CHECK(convertor.ConvertBrep(brep, made));
+    }
     QxStdAutoPtr<GkBrep> held(made);
+    QxStdVector<std::uint32_t> turned;
+    QXKALYXSPX_CHECK(my_FindTurnedVoids(brep, made, turned));
+    if (turned.size() != 0) {
+        QxKalyxShellConvertor convertor(*this, brep->GetComponents());
+        QXKALYXSPX_CHECK(convertor.TurnClosedShells(turned));
+        // Should the turned build fail, the B-rep stays as first built.
+        GkBrep* turnedMade = nullptr;
+        if (convertor.ConvertBrep(brep, turnedMade) == 1000)
+            held.reset(turnedMade);
+        made = held.get();
+    }
     QXKALYXSPX_CHECK(made->ValidatePointers());
     QXKALYXSPX_CHECK(ValidateLoopusePointer(made));
     result = held.release();

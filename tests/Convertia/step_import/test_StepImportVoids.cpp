@@ -21,12 +21,13 @@
 namespace {
 
 // STEP instances of an axis-aligned box [lo, hi] as a CLOSED_SHELL whose
-// faces point out of the box; numbers from base on, the shell last.
+// faces point out of the box (or, inward, into it); numbers from base on,
+// the shell last.
 class BoxWriter {
 public:
     explicit BoxWriter(unsigned base) : m_next(base) {}
 
-    unsigned Shell(double const lo[3], double const hi[3], std::string& text)
+    unsigned Shell(double const lo[3], double const hi[3], std::string& text, bool inward = false)
     {
         unsigned vertices[8], points[8];
         for (int k = 0; k < 8; ++k) {
@@ -74,8 +75,12 @@ public:
                     Emit(text, "AXIS2_PLACEMENT_3D(''," + Ref(points[corners[0]]) + "," + Ref(axis) + ",$)");
                 unsigned const plane = Emit(text, "PLANE(''," + Ref(place) + ")");
                 unsigned const edgeLoop = Emit(text, "EDGE_LOOP('',(" + loop + "))");
-                unsigned const bound = Emit(text, "FACE_OUTER_BOUND(''," + Ref(edgeLoop) + ",.T.)");
-                faces.push_back(Emit(text, "ADVANCED_FACE('',(" + Ref(bound) + ")," + Ref(plane) + ",.T.)"));
+                // Inward, both the face and its bound are turned, so the loop
+                // still runs counter-clockwise about the face's normal.
+                unsigned const bound =
+                    Emit(text, "FACE_OUTER_BOUND(''," + Ref(edgeLoop) + "," + (inward ? ".F.)" : ".T.)"));
+                faces.push_back(Emit(text, "ADVANCED_FACE('',(" + Ref(bound) + ")," + Ref(plane) + "," +
+                                              (inward ? ".F.)" : ".T.)")));
             }
         std::string list;
         for (size_t i = 0; i < faces.size(); ++i)
@@ -108,12 +113,14 @@ private:
 enum class Cavity {
     Box,             // a box void, its closed shell turned by an oriented shell
     BareBox,         // the same void named by its closed shell alone
+    TurnedTwice,     // a void shell facing into the cavity, turned all the same
     Sphere,          // a ball void: one spherical face without bounds
     SphereWithVertex // the same face bounded by a vertex loop at its pole
 };
 
 // A 100 mm box with a void: a box of 40 x 43 x 50 mm (86,000) or a ball of
-// radius 20 mm. The void's closed shell faces out of the cavity.
+// radius 20 mm. The void's closed shell faces out of the cavity, except in
+// the case turned twice.
 std::string BoxWithVoid(Cavity cavity)
 {
     std::string data;
@@ -122,8 +129,8 @@ std::string BoxWithVoid(Cavity cavity)
     double const vlo[3] = {20, 30, 25}, vhi[3] = {60, 73, 75};
     unsigned const outer = w.Shell(lo, hi, data);
     unsigned inner = 0;
-    if (cavity == Cavity::Box || cavity == Cavity::BareBox) {
-        inner = w.Shell(vlo, vhi, data);
+    if (cavity == Cavity::Box || cavity == Cavity::BareBox || cavity == Cavity::TurnedTwice) {
+        inner = w.Shell(vlo, vhi, data, cavity == Cavity::TurnedTwice);
     } else {
         unsigned const c = w.Emit(data, "CARTESIAN_POINT('',(50.,50.,50.))");
         unsigned const z = w.Emit(data, "DIRECTION('',(0.,0.,1.))");
@@ -208,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cavities, StepImportVoids,
     ::testing::Values(VoidCase{"Box", Cavity::Box, 914000.0, kBoxArea},
                       VoidCase{"BareBox", Cavity::BareBox, 914000.0, kBoxArea},
+                      VoidCase{"TurnedTwice", Cavity::TurnedTwice, 914000.0, kBoxArea},
                       VoidCase{"Sphere", Cavity::Sphere, 1e6 - 4.0 / 3.0 * kPi * 8000.0, 60000.0 + 4.0 * kPi * 400.0},
                       VoidCase{"SphereWithVertex", Cavity::SphereWithVertex, 1e6 - 4.0 / 3.0 * kPi * 8000.0,
                                60000.0 + 4.0 * kPi * 400.0}),
