@@ -475,13 +475,22 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
         QXKALYXSPX_CHECK(m_rConverter.GetLogger().SendWithReason(QX_MESSAGE_INFO, "Faces kept whole at their seams", split));
     GkTA<GkFace*> faces(context);
     QXKALYXSPX_CHECK(made->GetFaces(faces));
+    // The loop orientations the order repair measured on a face it left
+    // alone are the ones the face check would measure again.
+    GkTA<unsigned long> measuredCounts(context);
+    GkTA<GkOrTy> measured(context);
+    GkTA<GkOrTy> faceMeasured(context);
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         int changed = 0;
         QXKALYXSPX_CHECK(QxKalyxTrimmingTools::CreateUVTrimCurves(faces[i]));
         QXKALYXSPX_CHECK(QxKalyxTrimmingTools::FixMisplacedEdgeOnSeam(faces[i], changed));
-        QXKALYXSPX_CHECK(QxKalyxTrimmingTools::FixTrimLoopOrder(faces[i], changed));
+        QXKALYXSPX_CHECK(QxKalyxTrimmingTools::FixTrimLoopOrder(faces[i], changed, faceMeasured));
+        measuredCounts.Add(faceMeasured.GetSize());
+        for (unsigned long k = 0; k < faceMeasured.GetSize(); ++k)
+            measured.Add(faceMeasured[k]);
     }
-    QXKALYXSPX_CHECK(QxKalyxTrimmingTools::CheckFaces(faces, tolerance, tolerance));
+    QXKALYXSPX_CHECK(
+        QxKalyxTrimmingTools::CheckFaces(faces, tolerance, tolerance, measuredCounts, measured));
     QXKALYXSPX_CHECK(QxKalyxTrimmingTools::AdjustBrepTolerance(made.get()));
     QXKALYXSPX_CHECK(made->ValidatePointers());
     QXKALYXSPX_CHECK(made->FindAndSetInfiniteRegion(nullptr));
