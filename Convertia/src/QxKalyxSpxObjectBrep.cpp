@@ -182,11 +182,15 @@ long my_SeamAwayFromFace(QxSpxSolidComponents const& store, QxSpxSolidFace const
     if (!system)
         return 1000;
     // Angles about the axis of the boundary's vertices and of points along
-    // its edges.
+    // its edges, all with one transform.
+    QxSpxStack toLocalSpace;
+    rmatrix* toLocal = nullptr;
+    if (system->GlobalToLocalTransform(toLocalSpace(), toLocal) != 1000)
+        return 1000;
     std::vector<double> angles;
     auto add = [&](point const& p) {
         double a = 0.0, b = 0.0, c = 0.0;
-        if (system->GlobalToLocal(p, a, b, c) == 1000 && (a != 0.0 || b != 0.0))
+        if (system->GlobalToLocal(toLocal, p, a, b, c) == 1000 && (a != 0.0 || b != 0.0))
             angles.push_back(std::atan2(b, a));
     };
     for (std::uint32_t i = 0; i < face.p_loops.size(); ++i) {
