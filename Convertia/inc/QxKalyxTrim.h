@@ -391,7 +391,7 @@ void SetLoopOrientationFlag(GkLoop* loop, GkOrTy orientation);
 long MoveLoopToFirstPosition(GkLoop* loop);
 double IntersectionLength(GkExtent1d const& a, GkExtent1d const& b);
 long SortLoops(GkFace* face, GkTA<GkLoop*>& loops, bool flag, QxStdVector<GkLoop*>& outer,
-               QxStdVector<GkLoop*>& inner, QxStdVector<GkLoop*>& seam);
+               QxStdVector<GkLoop*>& inner, QxStdVector<GkLoop*>& seam, GkTA<GkOrTy>* measured = nullptr);
 
 long CreateFacetedPlane(GkContext const& context, double tolerance, GkTA<GkVector3d> const& points,
                         GkTA<unsigned int> const& loopPointCounts, GkBrep*& brep);
@@ -535,7 +535,14 @@ public:
     static long SurfaceContinuityCheck(GkSurface const* surface, int& oneFace);
     static long CheckLoop(GkSurface const* surface, GkLoop const* loop, double tolerance, double singularWidth);
     static long CheckFace(GkFace const* face, double tolerance, double singularWidth);
+    // With the loop orientations already measured on the face as it stands
+    // (one per loop, as ComputeLoopOrientations gives them); an array of
+    // another size means none are known.
+    static long CheckFace(GkFace const* face, double tolerance, double singularWidth, GkTA<GkOrTy> const& known);
     static long CheckFaces(GkTA<GkFace*> const& faces, double tolerance, double singularWidth);
+    // Face i's known orientations are the next counts[i] entries of known.
+    static long CheckFaces(GkTA<GkFace*> const& faces, double tolerance, double singularWidth,
+                           GkTA<unsigned long> const& counts, GkTA<GkOrTy> const& known);
     static long ComputeLoopOrientations(GkFace const* face, GkTA<GkOrTy>& orientations);
 
     // Seams.
@@ -572,6 +579,9 @@ public:
     static long OrientUVLoops(GkTA<unsigned long> const& counts, GkTA<GkBSplineCurve*>& curves,
                               GkTA<GkOrTy>& orientations);
     static long FixTrimLoopOrder(GkFace* face, int& changed);
+    // Also hands back the loop orientations it measured, one per loop, when it
+    // left the face as it measured it; otherwise measured is left empty.
+    static long FixTrimLoopOrder(GkFace* face, int& changed, GkTA<GkOrTy>& measured);
     static long FixTrimLoopOrientation(GkFace* face, unsigned long& count);
     static long FixTrimLoopOrientation(GkFace* face, unsigned int index, GkLoop* loop, int isOuter,
                                        GkTA<GkOrTy>& orientations, int& fixed);

@@ -76,6 +76,8 @@ public:
     void LocalToGlobal(double u, double v, double w, point& result) const;
     void LocalVectorToGlobal(double u, double v, double w, point& result) const;
     long GlobalToLocal(point const& p, double& u, double& v, double& w) const;
+    // With the transform GlobalToLocalTransform made, for many points at once.
+    long GlobalToLocal(rmatrix const* toLocal, point const& p, double& u, double& v, double& w) const;
     long GlobalVectorToLocal(point const& vector, double& u, double& v, double& w) const;
     long GlobalToLocalCylindrical(point const& p, double& angle, double& radius, double& height) const;
     long GetXYCircleAngle(point const& p, double& angle) const;

@@ -183,11 +183,15 @@ long my_SeamAwayFromFace(QxSpxSolidComponents const& store, QxSpxSolidFace const
     if (!system)
         return 1000;
     // Angles about the axis of the boundary's vertices and of points along
-    // its edges.
+    // its edges, all with one transform.
+    QxSpxStack toLocalSpace;
+    rmatrix* toLocal = nullptr;
+    if (system->GlobalToLocalTransform(toLocalSpace(), toLocal) != 1000)
+        return 1000;
     std::vector<double> angles;
     auto add = [&](point const& p) {
         double a = 0.0, b = 0.0, c = 0.0;
-        if (system->GlobalToLocal(p, a, b, c) == 1000 && (a != 0.0 || b != 0.0))
+        if (system->GlobalToLocal(toLocal, p, a, b, c) == 1000 && (a != 0.0 || b != 0.0))
             angles.push_back(std::atan2(b, a));
     };
     for (std::uint32_t i = 0; i < face.p_loops.size(); ++i) {
@@ -486,13 +490,22 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
         QXKALYXSPX_CHECK(m_rConverter.GetLogger().SendWithReason(QX_MESSAGE_INFO, "Faces kept whole at their seams", split));
     GkTA<GkFace*> faces(context);
     QXKALYXSPX_CHECK(made->GetFaces(faces));
+    // The loop orientations the order repair measured on a face it left
+    // alone are the ones the face check would measure again.
+    GkTA<unsigned long> measuredCounts(context);
+    GkTA<GkOrTy> measured(context);
+    GkTA<GkOrTy> faceMeasured(context);
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         int changed = 0;
         QXKALYXSPX_CHECK(QxKalyxTrimmingTools::CreateUVTrimCurves(faces[i]));
         QXKALYXSPX_CHECK(QxKalyxTrimmingTools::FixMisplacedEdgeOnSeam(faces[i], changed));
-        QXKALYXSPX_CHECK(QxKalyxTrimmingTools::FixTrimLoopOrder(faces[i], changed));
+        QXKALYXSPX_CHECK(QxKalyxTrimmingTools::FixTrimLoopOrder(faces[i], changed, faceMeasured));
+        measuredCounts.Add(faceMeasured.GetSize());
+        for (unsigned long k = 0; k < faceMeasured.GetSize(); ++k)
+            measured.Add(faceMeasured[k]);
     }
-    QXKALYXSPX_CHECK(QxKalyxTrimmingTools::CheckFaces(faces, tolerance, tolerance));
+    QXKALYXSPX_CHECK(
+        QxKalyxTrimmingTools::CheckFaces(faces, tolerance, tolerance, measuredCounts, measured));
     QXKALYXSPX_CHECK(QxKalyxTrimmingTools::AdjustBrepTolerance(made.get()));
     QXKALYXSPX_CHECK(made->ValidatePointers());
     QXKALYXSPX_CHECK(made->FindAndSetInfiniteRegion(nullptr));

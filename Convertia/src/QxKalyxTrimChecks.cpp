@@ -367,6 +367,13 @@ long QxKalyxTrimmingTools::CheckLoop(GkSurface const* surface, GkLoop const* loo
 
 long QxKalyxTrimmingTools::CheckFace(GkFace const* face, double tolerance, double singularWidth)
 {
+    GkTA<GkOrTy> const none(0, nullptr, 0);
+    return CheckFace(face, tolerance, singularWidth, none);
+}
+
+long QxKalyxTrimmingTools::CheckFace(GkFace const* face, double tolerance, double singularWidth,
+                                     GkTA<GkOrTy> const& known)
+{
     if (!face)
         QXTRIM_FAIL(1006);
     if (!AreUVCurvesPresent(face))
@@ -377,7 +384,14 @@ long QxKalyxTrimmingTools::CheckFace(GkFace const* face, double tolerance, doubl
     if (loops.GetSize() == 0)
         QXTRIM_FAIL(1001);
     GkTA<GkOrTy> orientations(context);
-    QXTRIM_CHECK(ComputeLoopOrientations(face, orientations));
+    // Measuring means tessellating every UV curve of the face again, the
+    // largest part of the check on faces of many edges.
+    if (known.GetSize() == loops.GetSize()) {
+        for (unsigned long i = 0; i < known.GetSize(); ++i)
+            orientations.Add(known[i]);
+    } else {
+        QXTRIM_CHECK(ComputeLoopOrientations(face, orientations));
+    }
     for (unsigned long i = 0; i < loops.GetSize(); ++i) {
         if (!loops[i]->GetLoopuse()->IsVertexLoopuse())
             QXTRIM_CHECK(CheckLoop(face->GetSurface(), loops[i], tolerance, singularWidth));
@@ -395,5 +409,24 @@ long QxKalyxTrimmingTools::CheckFaces(GkTA<GkFace*> const& faces, double toleran
 {
     for (unsigned long i = 0; i < faces.GetSize(); ++i)
         QXTRIM_CHECK(CheckFace(faces[i], tolerance, singularWidth));
+    return 1000;
+}
+
+long QxKalyxTrimmingTools::CheckFaces(GkTA<GkFace*> const& faces, double tolerance, double singularWidth,
+                                      GkTA<unsigned long> const& counts, GkTA<GkOrTy> const& known)
+{
+    unsigned long offset = 0;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkTA<GkOrTy> mine(0, nullptr, 0);
+        if (faces[i])
+            mine.SetContext(faces[i]->GetContext());
+        unsigned long const n = i < counts.GetSize() ? counts[i] : 0;
+        if (n > known.GetSize() - offset)
+            QXTRIM_FAIL(1007);
+        for (unsigned long k = 0; k < n; ++k)
+            mine.Add(known[offset + k]);
+        offset += n;
+        QXTRIM_CHECK(CheckFace(faces[i], tolerance, singularWidth, mine));
+    }
     return 1000;
 }

@@ -126,11 +126,13 @@ double IntersectionLength(GkExtent1d const& a, GkExtent1d const& b)
 }
 
 long SortLoops(GkFace* face, GkTA<GkLoop*>& loops, bool flag, QxStdVector<GkLoop*>& outer,
-               QxStdVector<GkLoop*>& inner, QxStdVector<GkLoop*>& seam)
+               QxStdVector<GkLoop*>& inner, QxStdVector<GkLoop*>& seam, GkTA<GkOrTy>* measured)
 {
     for (unsigned long i = 0; i < loops.GetSize(); ++i) {
         GkOrTy orientation = 0;
         QXTRIM_CHECK(face->ComputeLoopOrientation(loops[i], orientation, nullptr, flag ? 1 : 0));
+        if (measured)
+            measured->Add(orientation);
         if (orientation == 1)
             QXTRIM_CHECK(my_Push(outer, loops[i]));
         else if (my_AllEdgesTwice(face, loops[i]))
@@ -284,7 +286,16 @@ long qxtrim::SplitOffOuterPieces(GkFace* face, GkLoop* firstLoop, QxStdVector<Gk
 
 long QxKalyxTrimmingTools::FixTrimLoopOrder(GkFace* face, int& changed)
 {
+    GkTA<GkOrTy> measured(0, nullptr, 0);
+    if (face)
+        measured.SetContext(face->GetContext());
+    return FixTrimLoopOrder(face, changed, measured);
+}
+
+long QxKalyxTrimmingTools::FixTrimLoopOrder(GkFace* face, int& changed, GkTA<GkOrTy>& measured)
+{
     changed = 0;
+    measured.ReSet();
     if (!face)
         QXTRIM_FAIL(1006);
     GkContext const& context = *face->GetContext();
@@ -293,8 +304,12 @@ long QxKalyxTrimmingTools::FixTrimLoopOrder(GkFace* face, int& changed)
     if (loops.GetSize() == 0)
         QXTRIM_FAIL(1001);
     QxStdVector<GkLoop*> outer, inner, seam;
-    QXTRIM_CHECK(SortLoops(face, loops, false, outer, inner, seam));
+    QXTRIM_CHECK(SortLoops(face, loops, false, outer, inner, seam, &measured));
+    // The first sort measures a loop exactly as the face check does (along
+    // the loop's UV boundary); the measurements are handed on only while the
+    // face stays as measured, which every branch below that changes it undoes.
     if (outer.size() != 1 && inner.size() != 1) {
+        measured.ReSet();
         outer.clear();
         inner.clear();
         seam.clear();
@@ -304,10 +319,12 @@ long QxKalyxTrimmingTools::FixTrimLoopOrder(GkFace* face, int& changed)
         QXTRIM_CHECK(SortLoops(face, loops, true, outer, inner, seam));
     }
     if (outer.size() == 0 || (outer.size() >= 2 && inner.size() == 1)) {
+        measured.ReSet();
         if (inner.size() != 1)
             QXTRIM_FAIL(1001);
         QXTRIM_CHECK(my_TurnOver(face, outer, inner, __LINE__));
     } else if (outer.size() >= 2 && inner.size() == 0) {
+        measured.ReSet();
         // Several separate pieces on one face: each further outer loop takes
         // its holes to a face of its own.
         changed = 1;
@@ -321,15 +338,22 @@ long QxKalyxTrimmingTools::FixTrimLoopOrder(GkFace* face, int& changed)
         QXTRIM_CHECK(GetLoopuseUVExtent(h, hb));
         double const ou = ob.GetMax().x - ob.GetMin().x, ov = ob.GetMax().y - ob.GetMin().y;
         double const hu = hb.GetMax().x - hb.GetMin().x, hv = hb.GetMax().y - hb.GetMin().y;
-        if (ou < hu && ov < hv)
+        if (ou < hu && ov < hv) {
+            measured.ReSet();
             QXTRIM_CHECK(my_TurnOver(face, outer, inner, __LINE__));
+        }
     }
     long status = qx_assert2(outer.size() == 1, "QxKalyxTrim", __LINE__, 1005);
-    if (status != 1000)
+    if (status != 1000) {
+        measured.ReSet();
         return status;
+    }
     GkTA<GkLoop*> now(context);
     face->GetLoops(now);
+    if (now.GetSize() != loops.GetSize())
+        measured.ReSet();
     if (now.GetSize() && now[0] != outer[0]) {
+        measured.ReSet();
         QXTRIM_CHECK(MoveLoopToFirstPosition(outer[0]));
         changed = 1;
     }

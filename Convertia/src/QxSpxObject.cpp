@@ -354,8 +354,13 @@ long QxCoordinateSystem::GlobalToLocal(point const& p, double& u, double& v, dou
     QxSpxStack local;
     rmatrix* t = nullptr;
     QX_CHECK(GlobalToLocalTransform(local(), t));
+    return GlobalToLocal(t, p, u, v, w);
+}
+
+long QxCoordinateSystem::GlobalToLocal(rmatrix const* toLocal, point const& p, double& u, double& v, double& w) const
+{
     point r;
-    A_trapoi(p, t, &r);
+    A_trapoi(p, toLocal, &r);
     u = r.x;
     v = r.y;
     w = r.z;

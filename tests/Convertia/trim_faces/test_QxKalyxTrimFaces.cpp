@@ -454,6 +454,51 @@ TEST(TrimFaces, AFaceWithTwoCounterClockwiseLoopsFailsItsCheck)
     EXPECT_NEAR(2.5, d, 1e-12);
 }
 
+// The order repair hands on what it measured only for a face it left as it
+// measured it; a face it turned over has to be measured again.
+TEST(TrimFaces, TheOrderRepairHandsOnOrientationsOnlyOfFacesItLeftAlone)
+{
+    for (int upsideDown = 0; upsideDown < 2; ++upsideDown) {
+        SCOPED_TRACE(upsideDown);
+        Road road;
+        ASSERT_EQ(1000, road.Make(Plane(), {Rectangle(0.5, 0.5, 3.5, 2.5), Rectangle(1, 1, 2, 2, true)}, true, true));
+        GkFace* face = road.Face();
+        ASSERT_NE(nullptr, face);
+        if (upsideDown)
+            ASSERT_EQ(1000, face->FlipFaceOrientation());
+        int changed = -1;
+        GkTA<GkOrTy> measured(ctx);
+        measured.Add(7);
+        s_iFlips = 0;
+        gkos_SetErrorCallback(CountFlips);
+        long const status = QxKalyxTrimmingTools::FixTrimLoopOrder(face, changed, measured);
+        gkos_SetErrorCallback(nullptr);
+        ASSERT_EQ(1000, status);
+        EXPECT_EQ(upsideDown, s_iFlips);
+        GkTA<GkOrTy> now(ctx);
+        ASSERT_EQ(1000, QxKalyxTrimmingTools::ComputeLoopOrientations(face, now));
+        ASSERT_EQ(2u, now.GetSize());
+        EXPECT_EQ(1, now[0]);
+        EXPECT_EQ(2, now[1]);
+        if (upsideDown) {
+            EXPECT_EQ(0u, measured.GetSize());
+        } else {
+            ASSERT_EQ(2u, measured.GetSize());
+            EXPECT_EQ(now[0], measured[0]);
+            EXPECT_EQ(now[1], measured[1]);
+        }
+        EXPECT_EQ(1000, QxKalyxTrimmingTools::CheckFace(face, 1e-6, 0.0, measured));
+        // Orientations known for another face shape are not taken: the
+        // check measures, and finds the hole turned the wrong way.
+        GkTA<GkLoop*> loops(ctx);
+        face->GetLoops(loops);
+        ASSERT_EQ(1000, loops[1]->FlipLoopOrientation());
+        GkTA<GkOrTy> stale(ctx);
+        stale.Add(1);
+        EXPECT_EQ(1001, QxKalyxTrimmingTools::CheckFace(face, 1e-6, 0.0, stale));
+    }
+}
+
 // Two separate counter-clockwise loops given as one ordered face: the
 // second piece goes to a face of its own.
 TEST(TrimFaces, SeparatePiecesOfOneFaceBecomeFacesOfTheirOwn)
