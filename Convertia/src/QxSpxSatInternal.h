@@ -56,6 +56,19 @@ void QxSatHandOver(QxStdAutoPtr<From>& from, QxStdAutoPtr<To>& to)
     to.reset(from.release());
 }
 
+// The curve geometry an edge names (an intcurve, a straight or an ellipse),
+// or null for anything else.
+inline QxSatCurveBase const* QxSatEdgeGeometry(QxSatFile& file, QxSatEntityEdge const& edge)
+{
+    if (QxSatEntityIntcurve* c = QxSatEntityIntcurve::Get(file, edge.m_curve))
+        return &c->m_curve;
+    if (QxSatEntityStraight* s = QxSatEntityStraight::Get(file, edge.m_curve))
+        return &s->m_curve;
+    if (QxSatEntityEllipse* e = QxSatEntityEllipse::Get(file, edge.m_curve))
+        return &e->m_curve;
+    return nullptr;
+}
+
 // The NURBS form written for a neutral surface: made on the workspace with
 // the surface's MakeNurbs and, where its normal runs against the surface's
 // own, with u and v exchanged so that a face's sense stays right.

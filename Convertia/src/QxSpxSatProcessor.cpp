@@ -747,13 +747,7 @@ long QxSpxSatProcessor::ProcessEdge(int n, QxSatEntityEdge const& edge, unsigned
     if (edge.CanSafelyCastToType(QX_SAT_ENTITY_TEDGE)) {
         SAT_CHECK(GetCurveFromTEdge(static_cast<QxSatEntityTEdge const&>(edge), curve, tolerance));
     } else {
-        QxSatCurveBase const* geometry = nullptr;
-        if (QxSatEntityIntcurve* c = QxSatEntityIntcurve::Get(m_file, edge.m_curve))
-            geometry = &c->m_curve;
-        else if (QxSatEntityStraight* s = QxSatEntityStraight::Get(m_file, edge.m_curve))
-            geometry = &s->m_curve;
-        else if (QxSatEntityEllipse* e = QxSatEntityEllipse::Get(m_file, edge.m_curve))
-            geometry = &e->m_curve;
+        QxSatCurveBase const* geometry = QxSatEdgeGeometry(m_file, edge);
         if (!geometry)
             return SAT_FAIL(1001);
         SAT_CHECK(CreateAndTrimCurveProcessEdge(*geometry, true, startPoint, 0.0, true, endPoint, 0.0, edge.m_sense,

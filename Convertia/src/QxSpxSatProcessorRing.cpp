@@ -163,13 +163,7 @@ long QxSpxSatProcessor::PairEdgeRing(int n, QxSatEntityEdge const& edge, QxSatSo
         if (GetCurveFromTEdge(static_cast<QxSatEntityTEdge const&>(edge), curve, tolerance) != 1000)
             return 1000;
     } else {
-        QxSatCurveBase const* geometry = nullptr;
-        if (QxSatEntityIntcurve* c = QxSatEntityIntcurve::Get(m_file, edge.m_curve))
-            geometry = &c->m_curve;
-        else if (QxSatEntityStraight* s = QxSatEntityStraight::Get(m_file, edge.m_curve))
-            geometry = &s->m_curve;
-        else if (QxSatEntityEllipse* e = QxSatEntityEllipse::Get(m_file, edge.m_curve))
-            geometry = &e->m_curve;
+        QxSatCurveBase const* geometry = QxSatEdgeGeometry(m_file, edge);
         if (!geometry || CreateAndTrimCurveProcessEdge(*geometry, true, start, 0.0, true, end, 0.0, edge.m_sense,
                                                        curve, tolerance) != 1000)
             return 1000;
