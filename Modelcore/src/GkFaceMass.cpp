@@ -223,27 +223,31 @@ const long kOuterBudget = 2000;
 // doubles carry the sums.
 const double kRoundingLevel = 64.0 * 2.220446049250313e-16;
 
+// A Kronrod rule of n node pairs (the last node the centre) and the Gauss
+// rule on its odd nodes, over [a, b]: the two sums and the sum of absolute
+// values, each component at once.
 template <class Integrand>
-long my_KronrodRule(const Integrand& f, double a, double b, double* kronrod, double* gauss, double* absolute)
+long my_KronrodRuleOf(const Integrand& f, double a, double b, int n, const double* nodes, const double* weights,
+                      const double* gaussWeights, double* kronrod, double* gauss, double* absolute)
 {
     for (unsigned long k = 0; k < kPropertyCount; k++)
         kronrod[k] = gauss[k] = absolute[k] = 0.0;
     double const centre = 0.5 * (a + b), half = 0.5 * (b - a);
     double values[kPropertyCount];
-    for (int j = 0; j < 8; j++) {
-        int const count = j == 7 ? 1 : 2;
+    for (int j = 0; j < n; j++) {
+        int const count = j == n - 1 ? 1 : 2;
         for (int side = 0; side < count; side++) {
-            double const x = side == 0 ? centre - half * kKronrodNodes[j] : centre + half * kKronrodNodes[j];
+            double const x = side == 0 ? centre - half * nodes[j] : centre + half * nodes[j];
             long const status = f(x, values);
             if (status != 1000)
                 return status;
-            double const wk = kKronrodWeights[j];
+            double const wk = weights[j];
             for (unsigned long k = 0; k < kPropertyCount; k++) {
                 kronrod[k] += wk * values[k];
                 absolute[k] += wk * gkos_Fabs(values[k]);
             }
             if (j & 1) {
-                double const wg = kGaussWeights[j / 2];
+                double const wg = gaussWeights[j / 2];
                 for (unsigned long k = 0; k < kPropertyCount; k++)
                     gauss[k] += wg * values[k];
             }
@@ -257,6 +261,12 @@ long my_KronrodRule(const Integrand& f, double a, double b, double* kronrod, dou
     return 1000;
 }
 
+template <class Integrand>
+long my_KronrodRule(const Integrand& f, double a, double b, double* kronrod, double* gauss, double* absolute)
+{
+    return my_KronrodRuleOf(f, a, b, 8, kKronrodNodes, kKronrodWeights, kGaussWeights, kronrod, gauss, absolute);
+}
+
 // The 3-point Gauss rule inside the 7-point Kronrod rule: for curves of
 // many short spans, where the 15-point rule would spend most of its points
 // on pieces that are already nearly polynomial.
@@ -268,32 +278,7 @@ long my_KronrodRule7(const Integrand& f, double a, double b, double* kronrod, do
     static const double weights[4] = {0.104656226026467265193823857192073, 0.268488089868333440728569280666710,
                                       0.401397414775962222905051818618432, 0.450916538658474142345110087045571};
     static const double gaussWeights[2] = {0.555555555555555555555555555555556, 0.888888888888888888888888888888889};
-    for (unsigned long k = 0; k < kPropertyCount; k++)
-        kronrod[k] = gauss[k] = absolute[k] = 0.0;
-    double const centre = 0.5 * (a + b), half = 0.5 * (b - a);
-    double values[kPropertyCount];
-    for (int j = 0; j < 4; j++) {
-        int const count = j == 3 ? 1 : 2;
-        for (int side = 0; side < count; side++) {
-            double const x = side == 0 ? centre - half * nodes[j] : centre + half * nodes[j];
-            long const status = f(x, values);
-            if (status != 1000)
-                return status;
-            for (unsigned long k = 0; k < kPropertyCount; k++) {
-                kronrod[k] += weights[j] * values[k];
-                absolute[k] += weights[j] * gkos_Fabs(values[k]);
-            }
-            if (j & 1)
-                for (unsigned long k = 0; k < kPropertyCount; k++)
-                    gauss[k] += gaussWeights[j / 2] * values[k];
-        }
-    }
-    for (unsigned long k = 0; k < kPropertyCount; k++) {
-        kronrod[k] *= half;
-        gauss[k] *= half;
-        absolute[k] *= gkos_Fabs(half);
-    }
-    return 1000;
+    return my_KronrodRuleOf(f, a, b, 4, nodes, weights, gaussWeights, kronrod, gauss, absolute);
 }
 
 // Integrands of one kind, each over its own interval split at its own break
