@@ -749,14 +749,11 @@ struct my_Revolved;
 long my_MatchesUVBoundary(const GkFace& face, const GkSurface& surface, const GkTA<unsigned long>& counts,
                           const GkTA<GkBSplineCurve*>& curves, const my_Revolved* revolved);
 
-long my_PlanarFace(const GkFace& face, const GkSurface& surface, double accuracy, double areaFloor,
-                   const GkVector3d& reference, int* shortfall, double* results)
+// The face's oriented trim boundary, refused (1001) unless its loop counts
+// add up to its curves and every curve is there.
+long my_CheckedTrimBoundary(const GkFace& face, GkTA<unsigned long>& counts, GkTA<GkBSplineCurve*>& curves)
 {
-    const GkContext* const context = face.GetContext();
-    GkTA<unsigned long> counts(*context);
-    GkTA<GkBSplineCurve*> curves(*context);
-    my_CurveArrayGuard curveGuard{curves};
-    long status = face.CreateOrientedTrimBoundary(*context, 0, 0, counts, curves);
+    long const status = face.CreateOrientedTrimBoundary(*face.GetContext(), 0, 0, counts, curves);
     if (status != 1000)
         return status;
     unsigned long total = 0;
@@ -767,6 +764,19 @@ long my_PlanarFace(const GkFace& face, const GkSurface& surface, double accuracy
     for (unsigned long c = 0; c < curves.GetSize(); c++)
         if (!curves[c])
             return 1001;
+    return 1000;
+}
+
+long my_PlanarFace(const GkFace& face, const GkSurface& surface, double accuracy, double areaFloor,
+                   const GkVector3d& reference, int* shortfall, double* results)
+{
+    const GkContext* const context = face.GetContext();
+    GkTA<unsigned long> counts(*context);
+    GkTA<GkBSplineCurve*> curves(*context);
+    my_CurveArrayGuard curveGuard{curves};
+    long status = my_CheckedTrimBoundary(face, counts, curves);
+    if (status != 1000)
+        return status;
     status = my_MatchesUVBoundary(face, surface, counts, curves, nullptr);
     if (status != 1000)
         return status;
@@ -1268,17 +1278,9 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
     GkTA<unsigned long> counts(*context);
     GkTA<GkBSplineCurve*> curves(*context);
     my_CurveArrayGuard curveGuard{curves};
-    status = face.CreateOrientedTrimBoundary(*context, 0, 0, counts, curves);
+    status = my_CheckedTrimBoundary(face, counts, curves);
     if (status != 1000)
         return status;
-    unsigned long total = 0;
-    for (unsigned long i = 0; i < counts.GetSize(); i++)
-        total += counts[i];
-    if (total != curves.GetSize())
-        return 1001;
-    for (unsigned long c = 0; c < curves.GetSize(); c++)
-        if (!curves[c])
-            return 1001;
     status = my_MatchesUVBoundary(face, surface, counts, curves, &r);
     if (status != 1000)
         return status;
