@@ -34,6 +34,7 @@ public:
     GkBlendSection(GkBSplineCurve* curve, GkSurface* surface, int parameterType, int flag);
     ~GkBlendSection();
 
+    void SetCrossBoundaryType(GkCrossBoundaryType type) { m_eCrossBoundaryType = type; }
     void SetTangentScale(double scale) { m_dTangentScale = scale; }
     void SetFlipSurfaceTangentDirection(int flip) { m_bFlipSurfaceTangent = flip; }
 

@@ -16,18 +16,20 @@ public:
 };
 
 // --- DERIV ---
+#include "GkBSplineCurve.h"
 #include "GkSArray.h"
+#include "GkSurfaceEnums.h"
 #include "GkVector2d.h"
 #include "GkVector3d.h"
 
 #include <cstdint>
 
-class GkBSplineCurve;
 class GkBSplineSurface;
 class GkContext;
 class GkCurve;
 class GkSurface;
 template <class T> class GkTA;
+typedef int GkOrTy;
 
 // One morph station: the cross derivative's length and turns at a normalised
 // parameter of the curve. A plain value record.
@@ -56,14 +58,44 @@ public:
     long EvaluateMorphs(double parameter, double& scale, double& twist, double& lean, double& radius,
                         double& acceleration) const;
 
-    // Derivative surface along a curve on a surface's boundary.
-    long CreateIsoDerivativeSurface(const GkContext& context, GkCurve* curve, GkBSplineCurve* uvCurve,
-                                    GkSurface* surface, GkVector2d* direction, double tolerance,
-                                    GkBSplineSurface*& result);
-    // Skins the cubic Taylor sections of the sample groups along the base curve.
+    // Rebuilds the three morph curves from the morph stations (all or none
+    // when it succeeds).
+    long UpdateMorphCurves(const GkContext& context, GkInterpolationType type, unsigned long degree, int closed);
+
+    // Samples a curve lying on a surface: per sample the parameter record,
+    // the point and up to three cross derivatives taken from the surface.
+    // Groups are appended; a non-empty list skips the joint's first sample.
+    long MakeDerivVectors(GkSurface* surface, double tolerance, double density, GkCurve* curve, GkCurve* uvCurve,
+                          int usePerpendicular, GkOrTy orientation, GkVector3d& startDirection,
+                          GkVector3d& endDirection, int unused, unsigned long vectorsPerSample,
+                          GkTA<GkVector3d>& vectors) const;
+    // Samples a free curve: the cross direction from the curve's frame, the
+    // fixed direction or the guide curve. With openEnd the last sample is
+    // left to the next curve of a chain.
+    long MakeDerivVectors(const GkContext& context, GkCurve* curve, double density, int openEnd,
+                          unsigned long vectorsPerSample, GkTA<GkVector3d>& vectors) const;
+
+    // Skins the Taylor sections of the sample groups along the base curve.
     static long CreateSurfaceFromDerivVectors(const GkContext& context, double tolerance, GkBSplineCurve* baseCurve,
                                               unsigned long vectorsPerSample, GkTA<GkVector3d>& vectors,
                                               GkBSplineSurface*& surface);
+    // One derivative surface per pair (surface, curve), the cross derivatives
+    // those of the surface across its iso line at isoValue.
+    long CreateSurfaceFromDerivSurf(const GkContext& context, GkTA<GkSurface*>& surfaces, GkSurfParamType direction,
+                                    double isoValue, double tolerance, GkTA<GkCurve*>& curves,
+                                    GkTA<GkSurface*>& results) const;
+    // The derivative surface continuing a surface across a curve on it.
+    long CreateIsoDerivativeSurface(const GkContext& context, GkCurve* curve, GkBSplineCurve* uvCurve,
+                                    GkSurface* surface, GkVector2d* direction, double tolerance,
+                                    GkBSplineSurface*& result);
+    // The derivative surface along any curve, on a surface or free.
+    long CreateDerivativeSurface(const GkContext& context, const GkCurve& curve, const GkSurface* surface,
+                                 GkOrTy orientation, double tolerance, GkBSplineSurface*& result);
+    // Chains the curves, joins each smooth run into a composite curve with
+    // its derivative surface and fills or marks the corners between runs.
+    long ComputeCompositeCrvAndDerivSurf(const GkContext& context, const GkTA<GkCurve*>& input, double tolerance,
+                                         int joinSmooth, int extendCorners, GkTA<GkCurve*>& curves,
+                                         GkTA<GkSurface*>& surfaces);
 
     unsigned long sampleCount;   // sample intervals along the curve
     double auxValue;             // read by nothing
@@ -119,17 +151,20 @@ public:
     GkVector3d m_sEndUVDirection;
 };
 
-// What the placeholder operations were last handed, for tests of their callers.
-struct GkDerivSurfLastCall {
-    unsigned long vectorsPerSample;
-    unsigned long vectorCount;
-    GkBSplineCurve* baseCurve;
-    double tolerance;
-    GkVector3d firstVectors[5];
-    double baseStart, baseEnd;  // the base curve's natural interval
-    double lastParameter;       // parameter of the last sample group
+// A node of the list of derivative surfaces built along a chain: one per run
+// of smoothly joined curves. It owns nothing.
+class GkSurfaceNode : public GkListNode<GkSurfaceNode> {
+public:
+    GkSurfaceNode(GkBSplineCurve* baseCurve, GkBSplineSurface* surface, GkBSplineCurve* boundaryCurve,
+                  unsigned long extendStart, unsigned long extendEnd);
+    ~GkSurfaceNode();
+
+    unsigned long m_bExtendStart;     // rebuilt at its start (extended or overlapping)
+    unsigned long m_bExtendEnd;       // rebuilt at its end
+    GkBSplineSurface* m_pSurface;     // the run's derivative surface
+    GkBSplineCurve* m_pBoundaryCurve; // iso curve at the end of the v range
+    GkBSplineCurve* m_pBaseCurve;     // the composite curve the surface was built from
 };
-const GkDerivSurfLastCall& gkderiv_LastSurfaceCall();
 // --- end DERIV ---
 
 #endif

@@ -1,6 +1,6 @@
 // Derivative-surface definitions: settings, ownership of their curves and the
-// morph laws. The surface-building operations answer 1001 until their bodies
-// are built; they keep what they were handed so that callers can be tested.
+// morph laws, and the curve chains the composite surfaces are built along.
+// The surface operations themselves are in GkDerivSurfDefinitionBuild.cpp.
 
 #include "GkDerivSurfDefinition.h"
 
@@ -15,14 +15,13 @@
 #include "gkos_error.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #define GK_DERIV_REPORT(code) gkos_ErrorMessage((long)(code), "GkDerivSurfDefinition", __LINE__, (unsigned short const*)0)
 
 namespace {
-
-GkDerivSurfLastCall my_last_call = {0, 0, nullptr, 0.0, {}, 0.0, 0.0, 0.0};
 
 void my_delete_curve(GkCurve*& curve)
 {
@@ -41,8 +40,6 @@ void my_station_values(const GkDerivMorph& m, double& scale, double& twist, doub
 }
 
 } // namespace
-
-const GkDerivSurfLastCall& gkderiv_LastSurfaceCall() { return my_last_call; }
 
 GkDerivSurfDefinition::GkDerivSurfDefinition()
     : sampleCount(25), auxValue(0.0), directionType(1), surfaceMode(0), auxWord(0), uvDirStart(0.0, 0.0),
@@ -98,37 +95,56 @@ long GkDerivSurfDefinition::EvaluateMorphs(double t, double& scale, double& twis
     return 1000;
 }
 
-long GkDerivSurfDefinition::CreateIsoDerivativeSurface(const GkContext&, GkCurve*, GkBSplineCurve*, GkSurface*,
-                                                       GkVector2d*, double, GkBSplineSurface*& result)
+long GkDerivSurfDefinition::UpdateMorphCurves(const GkContext& context, GkInterpolationType type,
+                                              unsigned long degree, int closed)
 {
-    result = nullptr;
-    GK_DERIV_REPORT(1001);
-    return 1001;
-}
-
-long GkDerivSurfDefinition::CreateSurfaceFromDerivVectors(const GkContext&, double tolerance,
-                                                          GkBSplineCurve* baseCurve, unsigned long vectorsPerSample,
-                                                          GkTA<GkVector3d>& vectors, GkBSplineSurface*& surface)
-{
-    surface = nullptr;
-    my_last_call.vectorsPerSample = vectorsPerSample;
-    my_last_call.vectorCount = vectors.GetSize();
-    my_last_call.baseCurve = baseCurve;
-    my_last_call.tolerance = tolerance;
-    for (unsigned long k = 0; k < 5; ++k)
-        my_last_call.firstVectors[k] = k < vectors.GetSize() ? vectors[k] : GkVector3d(0.0, 0.0, 0.0);
-    my_last_call.baseStart = baseCurve ? baseCurve->GetNaturalInterval().GetMin() : 0.0;
-    my_last_call.baseEnd = baseCurve ? baseCurve->GetNaturalInterval().GetMax() : 0.0;
-    my_last_call.lastParameter = vectorsPerSample > 0 && vectors.GetSize() >= vectorsPerSample
-                                     ? vectors[vectors.GetSize() - vectorsPerSample].x
-                                     : 0.0;
-    if (vectorsPerSample == 0 || vectors.GetSize() % vectorsPerSample != 0) {
-        GK_DERIV_REPORT(1001);
-        return 1001;
+    my_delete_curve(scaleRadiusCurve);
+    my_delete_curve(twistLeanCurve);
+    my_delete_curve(accelerationCurve);
+    unsigned long const n = morphs.GetSize();
+    if (n < 2)
+        return 1000;
+    GkTA<double> parameters(0, nullptr, 0);
+    GkTA<GkVector3d> laws[3] = {GkTA<GkVector3d>(0, nullptr, 0), GkTA<GkVector3d>(0, nullptr, 0),
+                                GkTA<GkVector3d>(0, nullptr, 0)};
+    double previous = 1e20;
+    for (unsigned long i = 0; i < n; ++i) {
+        GkDerivMorph const m = morphs[i];
+        if (std::fabs(m.parameter - previous) < 1e-6)
+            continue;
+        parameters.Add(m.parameter);
+        laws[0].Add(GkVector3d(m.parameter, m.scale, m.radius));
+        laws[1].Add(GkVector3d(m.parameter, m.twist, m.lean));
+        laws[2].Add(GkVector3d(m.parameter, m.acceleration, m.parameter));
+        previous = m.parameter;
     }
-    // The skinning of the Taylor sections is not built yet.
-    GK_DERIV_REPORT(1001);
-    return 1001;
+    unsigned long const kept = parameters.GetSize();
+    if (kept < 2)
+        return 1000;
+    if (closed) {
+        // Signed sums, as the laws are compared: only the scale/radius and
+        // twist/lean laws decide.
+        for (int k = 0; k < 2; ++k) {
+            GkVector3d const first = laws[k][0], last = laws[k][kept - 1];
+            double const d = (first.y - last.y) + (first.z - last.z);
+            if (d > 9.999999999999999e-6 * (last.GetMaxDimension() + 1.0))
+                closed = 0;
+        }
+    }
+    GkCurve** targets[3] = {&scaleRadiusCurve, &twistLeanCurve, &accelerationCurve};
+    for (int k = 0; k < 3; ++k) {
+        GkBSplineCurve* made = nullptr;
+        long const status =
+            GkBSplineCurve::InterpolatePoints(context, laws[k], &parameters, degree, nullptr, nullptr, closed, type, made);
+        if (status != 1000 || !made) {
+            delete made;
+            long const code = status != 1000 ? status : 1001;
+            GK_DERIV_REPORT(code);
+            return code;
+        }
+        *targets[k] = made;
+    }
+    return 1000;
 }
 
 // ---- curve chains ------------------------------------------------------------
@@ -200,6 +216,15 @@ GkCurveNode::GkCurveNode(GkCurve* curve, int orientation, unsigned long tag, int
 }
 
 GkCurveNode::~GkCurveNode() {}
+
+GkSurfaceNode::GkSurfaceNode(GkBSplineCurve* baseCurve, GkBSplineSurface* surface, GkBSplineCurve* boundaryCurve,
+                             unsigned long extendStart, unsigned long extendEnd)
+    : m_bExtendStart(extendStart), m_bExtendEnd(extendEnd), m_pSurface(surface), m_pBoundaryCurve(boundaryCurve),
+      m_pBaseCurve(baseCurve)
+{
+}
+
+GkSurfaceNode::~GkSurfaceNode() {}
 
 GkVector3d GkCurveNode::Get3DTanStart(GkMapPtrToPtr& edgeuses, GkVector3d& point) const
 {

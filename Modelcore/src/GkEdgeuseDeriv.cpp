@@ -6,6 +6,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkBlendSurface.h"
 #include "GkBrep.h"
 #include "GkCacheMgr.h"
 #include "GkCurve.h"
@@ -109,6 +110,17 @@ public:
 
 private:
     GkBSplineCurve*& m_rCurve;
+};
+
+class my_SurfaceOnExit {
+public:
+    explicit my_SurfaceOnExit(GkBSplineSurface*& surface) : m_rSurface(surface) {}
+    ~my_SurfaceOnExit() { delete m_rSurface; }
+    my_SurfaceOnExit(const my_SurfaceOnExit&) = delete;
+    my_SurfaceOnExit& operator=(const my_SurfaceOnExit&) = delete;
+
+private:
+    GkBSplineSurface*& m_rSurface;
 };
 
 GkVector2d my_unit(GkVector2d v)
@@ -917,11 +929,100 @@ long GkEdgeuse::ComputeCompositeCrvAndDerivSurf(const GkDerivSurfDefinition& def
         runStart = runEnd->m_pNext == first ? nullptr : runEnd->m_pNext;
     }
 
-    // Corner patches between the surfaces are blended from iso-derivative
-    // surfaces of their ends, not available yet.
-    if (!noCorners && resultSurfaces.GetSize() >= 2) {
-        GK_EU_REPORT(1001);
-        return 1001;
+    if (noCorners || resultSurfaces.GetSize() < 2)
+        return 1000;
+    // Convex corners between two runs on one face get a patch blended across
+    // the iso-derivative surfaces of the facing ends.
+    GkDerivSurfDefinition sides;
+    sides.sampleCount = 10;
+    sides.continuity = 2;
+    GkSurface* current = resultSurfaces[0];
+    GkCurve* currentCurve = resultCurves[0];
+    unsigned long i = 1;
+    for (GkCurveNode* node = first; node && node->m_pCurve; node = node->m_pNext == first ? nullptr : node->m_pNext) {
+        GkCurveNode* next = node->m_pNext;
+        if (node->m_bSmoothWithNext && next != first) {
+            if (!node->m_bEqualDerivativesWithNext && !joinTangentContinuous && i < resultSurfaces.GetSize()) {
+                current = resultSurfaces[i];
+                currentCurve = resultCurves[i];
+                ++i;
+            }
+            continue;
+        }
+        GkEdgeuse* e1 = my_mapped_use(map, node->m_pCurve);
+        GkEdgeuse* e2 = next ? my_mapped_use(map, next->m_pCurve) : nullptr;
+        if (!e1 || !e2)
+            return 1000;
+        if (e2->ClassifyCornerConvexity(2.0) != 1 || node->m_bSmoothWithNext || !next->m_pCurve ||
+            e1->GetFace() != e2->GetFace())
+            continue;
+        if (i >= resultSurfaces.GetSize())
+            return 1000;
+        GkSurface* nextSurface = resultSurfaces[i];
+        GkCurve* nextCurve = resultCurves[i];
+        GkBSplineCurve* isoA = nullptr;
+        GkBSplineCurve* isoB = nullptr;
+        GkBSplineSurface* sideA = nullptr;
+        GkBSplineSurface* sideB = nullptr;
+        my_DeleteOnExit isoAGuard(isoA), isoBGuard(isoB);
+        my_SurfaceOnExit sideAGuard(sideA), sideBGuard(sideB);
+        status = current->CreateIsoParametricCurve(*context, 0, current->GetNaturalUVDomain().GetMax().x, 0.01, isoA,
+                                                   nullptr);
+        if (status == 1000)
+            status = nextSurface->CreateIsoParametricCurve(*context, 0, nextSurface->GetNaturalUVDomain().GetMin().x,
+                                                           0.01, isoB, nullptr);
+        if (status == 1000 && (!isoA || !isoB))
+            status = 1001;
+        if (status == 1000)
+            status = sides.CreateIsoDerivativeSurface(*context, isoA, nullptr, current, nullptr, fitTolerance, sideA);
+        if (status == 1000)
+            status = sides.CreateIsoDerivativeSurface(*context, isoB, nullptr, nextSurface, nullptr, fitTolerance, sideB);
+        if (status != 1000) {
+            GK_EU_REPORT(status);
+            return status;
+        }
+        GkSurface* patch = nullptr;
+        {
+            // The sections borrow the side geometry, released with the guards.
+            GkBlendSection a(isoA, sideA, (GkSurfParamType)1, 0);
+            GkBlendSection b(isoB, sideB, (GkSurfParamType)1, 0);
+            a.SetCrossBoundaryType(GK_CROSS_BOUNDARY_SECOND);
+            b.SetCrossBoundaryType(GK_CROSS_BOUNDARY_SECOND);
+            a.SetFlipSurfaceTangentDirection(1);
+            b.SetFlipSurfaceTangentDirection(1);
+            GkTA<GkBlendSection*> sections(0, nullptr, 0);
+            sections.Add(&a);
+            sections.Add(&b);
+            GkBlendSurface blend(fitTolerance, 2.0, 0.0, 0.0);
+            blend.SetNumberRailSteps(1);
+            blend.SetSurfaceInterpolation((GkSurfaceInterpolationType)1);
+            blend.SetBlendType(0);
+            blend.SetContinuity(1);
+            status = blend.InterpolateCurves(*context, sections, 1, 1, 1, 1.0, patch);
+            if (status == 1000 && !patch)
+                status = 1001;
+            if (status == 1000)
+                status = patch->SwapUV();
+        }
+        GkBSplineCurve* pointCurve = nullptr;
+        GkVector3d corner;
+        if (status == 1000)
+            status = currentCurve->EvaluatePoint(currentCurve->GetNaturalInterval().GetMax(), corner);
+        if (status == 1000)
+            status = GkBSplineCurve::CreatePointCurve(*context, corner, 2, pointCurve);
+        if (status != 1000) {
+            delete patch;
+            delete pointCurve;
+            GK_EU_REPORT(status);
+            return status;
+        }
+        resultSurfaces.InsertAt(i, patch, 1);
+        resultCurves.InsertAt(i, pointCurve, 1);
+        i += 2;
+        if (i == resultCurves.GetSize())
+            i = 0;
+        current = nextSurface;
+        currentCurve = nextCurve;
     }
     return 1000;
 }
