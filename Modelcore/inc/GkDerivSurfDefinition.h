@@ -75,6 +75,15 @@ public:
     long MakeDerivVectors(const GkContext& context, GkCurve* curve, double density, int openEnd,
                           unsigned long vectorsPerSample, GkTA<GkVector3d>& vectors) const;
 
+    // The last step of every surface sample, shared with the edgeuse
+    // sampler: the cross derivative leans about (cross x tangent) and twists
+    // about the tangent (about the tangent's part normal to it with
+    // projectTwistAxis), both in degrees; then the group (t, 0, 0), point,
+    // cross and the higher derivatives up to order is appended.
+    static void AppendSample(double t, const GkVector3d& point, GkVector3d cross, const GkVector3d& tangent,
+                             const GkVector3d& second, const GkVector3d& third, double lean, double twist,
+                             int projectTwistAxis, unsigned long order, GkTA<GkVector3d>& vectors);
+
     // Skins the Taylor sections of the sample groups along the base curve.
     static long CreateSurfaceFromDerivVectors(const GkContext& context, double tolerance, GkBSplineCurve* baseCurve,
                                               unsigned long vectorsPerSample, GkTA<GkVector3d>& vectors,

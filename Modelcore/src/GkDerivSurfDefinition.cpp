@@ -122,12 +122,12 @@ long GkDerivSurfDefinition::UpdateMorphCurves(const GkContext& context, GkInterp
     if (kept < 2)
         return 1000;
     if (closed) {
-        // Signed sums, as the laws are compared: only the scale/radius and
-        // twist/lean laws decide.
+        // Each law closes up only when its first and last values agree one by
+        // one: a sum of differences could cancel and hide an open law.
         for (int k = 0; k < 2; ++k) {
             GkVector3d const first = laws[k][0], last = laws[k][kept - 1];
-            double const d = (first.y - last.y) + (first.z - last.z);
-            if (d > 9.999999999999999e-6 * (last.GetMaxDimension() + 1.0))
+            double const tolerance = 9.999999999999999e-6 * (last.GetMaxDimension() + 1.0);
+            if (std::fabs(first.y - last.y) > tolerance || std::fabs(first.z - last.z) > tolerance)
                 closed = 0;
         }
     }

@@ -131,10 +131,13 @@ long my_taylor_section(const GkContext& context, const GkVector3d& P, const GkVe
     return status;
 }
 
-long my_skin(const GkContext& context, double tolerance, GkBSplineCurve* baseCurve, my_CurveList& sections,
+// The sections all start on the base curve, so the skin runs along it
+// without being handed it: the skinning routine would read a curve in that
+// place as the cross tangents of the first section.
+long my_skin(const GkContext& context, double tolerance, GkBSplineCurve*, my_CurveList& sections,
              GkTA<double>& parameters, GkBSplineSurface*& surface)
 {
-    long const status = GkBSplineSurface::CreateSkinnedSurface(context, sections.m_aCurves, 1, 0, tolerance, baseCurve,
+    long const status = GkBSplineSurface::CreateSkinnedSurface(context, sections.m_aCurves, 1, 0, tolerance, nullptr,
                                                                nullptr, 0, &parameters, nullptr, surface, 3);
     if (status != 1000) {
         delete surface;
@@ -314,6 +317,36 @@ long GkDerivSurfDefinition::CreateSurfaceFromDerivSurf(const GkContext& context,
 }
 
 // ---- derivative vectors -----------------------------------------------------------
+
+void GkDerivSurfDefinition::AppendSample(double t, const GkVector3d& point, GkVector3d cross, const GkVector3d& tangent,
+                                         const GkVector3d& second, const GkVector3d& third, double lean, double twist,
+                                         int projectTwistAxis, unsigned long order, GkTA<GkVector3d>& vectors)
+{
+    GkVector3d axis = cross * tangent;
+    if (axis.LengthSquared() > kZeroSquared && axis.Unitize() == 1000)
+        cross = my_rotate(cross, axis, lean);
+    GkVector3d unitT = tangent;
+    if (unitT.LengthSquared() > kZeroSquared && unitT.Unitize() == 1000) {
+        GkVector3d about = unitT;
+        int usable = 1;
+        if (projectTwistAxis) {
+            GkVector3d unitCross = cross;
+            if (unitCross.LengthSquared() > kZeroSquared && unitCross.Unitize() == 1000)
+                about = unitT - unitT.Dot(unitCross) * unitCross;
+            usable = about.LengthSquared() > kZeroSquared && about.Unitize() == 1000;
+        }
+        if (usable)
+            cross = my_rotate(cross, about, twist);
+    }
+    vectors.Add(GkVector3d(t, 0.0, 0.0));
+    vectors.Add(point);
+    if (order >= 1)
+        vectors.Add(cross);
+    if (order >= 2)
+        vectors.Add(second);
+    if (order >= 3)
+        vectors.Add(third);
+}
 
 long GkDerivSurfDefinition::MakeDerivVectors(GkSurface* surface, double tolerance, double density, GkCurve* curve,
                                              GkCurve* uvCurve, int usePerpendicular, GkOrTy orientation,
@@ -591,30 +624,7 @@ long GkDerivSurfDefinition::MakeDerivVectors(GkSurface* surface, double toleranc
             if (order == 2)
                 D3 = GkVector3d(0.0, 0.0, 0.0);
         }
-        GkVector3d axis = w * T;
-        if (axis.LengthSquared() > kZeroSquared && axis.Unitize() == 1000)
-            w = my_rotate(w, axis, lean);
-        GkVector3d unitT = T;
-        if (unitT.LengthSquared() > kZeroSquared && unitT.Unitize() == 1000) {
-            GkVector3d about = unitT;
-            int ok = 1;
-            if (surfaceMode == 3) {
-                GkVector3d unitW = w;
-                if (unitW.LengthSquared() > kZeroSquared && unitW.Unitize() == 1000)
-                    about = unitT - unitT.Dot(unitW) * unitW;
-                ok = about.LengthSquared() > kZeroSquared && about.Unitize() == 1000;
-            }
-            if (ok)
-                w = my_rotate(w, about, orientation == 2 ? -twist : twist);
-        }
-        vectors.Add(GkVector3d(t, 0.0, 0.0));
-        vectors.Add(P);
-        if (order >= 1)
-            vectors.Add(w);
-        if (order > 1)
-            vectors.Add(D2);
-        if (order > 2)
-            vectors.Add(D3);
+        AppendSample(t, P, w, T, D2, D3, lean, orientation == 2 ? -twist : twist, surfaceMode == 3, order, vectors);
         firstProcessed = 0;
     }
     return 1000;
@@ -1198,6 +1208,19 @@ long GkDerivSurfDefinition::CreateDerivativeSurface(const GkContext& context, co
             return status;
         sections.m_aCurves.Add(section);
         parameters.Add(t);
+    }
+    // Stations taken from the curve's end back are skinned in increasing
+    // parameter order.
+    if (orientation == 2) {
+        unsigned long const m = parameters.GetSize();
+        for (unsigned long i = 0; i < m / 2; ++i) {
+            double const t = parameters[i];
+            parameters[i] = parameters[m - 1 - i];
+            parameters[m - 1 - i] = t;
+            GkBSplineCurve* const c = sections.m_aCurves[i];
+            sections.m_aCurves[i] = sections.m_aCurves[m - 1 - i];
+            sections.m_aCurves[m - 1 - i] = c;
+        }
     }
     GkBSplineCurve* base = curve.IsKindOf(14033) ? const_cast<GkBSplineCurve*>(static_cast<const GkBSplineCurve*>(&curve))
                                                  : nullptr;

@@ -29,15 +29,6 @@
 namespace {
 
 const double kZeroSquared = 1e-24;
-const double kDegree = 3.141592653589793 / 180.0;
-
-// v turned by angle (radians) about the unit axis.
-GkVector3d my_rotate(const GkVector3d& v, const GkVector3d& axis, double angle)
-{
-    double const c = std::cos(angle);
-    double const s = std::sin(angle);
-    return c * v + s * (axis * v) + ((1.0 - c) * axis.Dot(v)) * axis;
-}
 
 // Angle between two directions folded into [0, pi/2].
 long my_folded_angle(const GkVector3d& a, const GkVector3d& b, double& angle)
@@ -435,32 +426,8 @@ long GkEdgeuse::MakeDerivVectors(const GkContext&, const GkDerivSurfDefinition& 
             }
         }
 
-        GkVector3d X = P * Tc;
-        if (X.LengthSquared() > kZeroSquared) {
-            X.Unitize();
-            P = my_rotate(P, X, angle2 * kDegree);
-        }
-        if (Tc.LengthSquared() >= kZeroSquared && Tc.Unitize() == 1000) {
-            GkVector3d Q = Tc;
-            int axis = 1;
-            if (guideMode) {
-                GkVector3d unitP = P;
-                if (unitP.LengthSquared() >= kZeroSquared && unitP.Unitize() == 1000)
-                    Q = Tc - Tc.Dot(unitP) * unitP;
-                axis = Q.LengthSquared() >= kZeroSquared && Q.Unitize() == 1000;
-            }
-            if (axis)
-                P = my_rotate(P, Q, (curveOrientation == 2 ? -angle1 : angle1) * kDegree);
-        }
-
-        vectors.Add(GkVector3d(t, 0.0, 0.0));
-        vectors.Add(Pc);
-        if (D >= 1)
-            vectors.Add(P);
-        if (D >= 2)
-            vectors.Add(Y);
-        if (D == 3)
-            vectors.Add(Z);
+        GkDerivSurfDefinition::AppendSample(t, Pc, P, Tc, Y, Z, angle2, curveOrientation == 2 ? -angle1 : angle1,
+                                            guideMode, D, vectors);
         first = 0;
     }
     return 1000;

@@ -1,6 +1,6 @@
 // Derivative vectors and derivative surfaces along edgeuses: sample counts,
 // the cross-derivative modes on a plane, flips, group sizes, closed curves,
-// and what reaches the surface fit.
+// and the surfaces fitted through them.
 
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
@@ -77,6 +77,25 @@ void ExpectNear(GkVector3d const& want, GkVector3d const& got, double tol, int w
     EXPECT_NEAR(want.x, got.x, tol) << where;
     EXPECT_NEAR(want.y, got.y, tol) << where;
     EXPECT_NEAR(want.z, got.z, tol) << where;
+}
+
+// A derivative surface along the square's bottom edge leaving it along y:
+// its corners are the edge's ends and the same moved by y.
+void ExpectFarEdge(GkBSplineSurface const& surface, double y)
+{
+    GkExtent2d const dom = surface.GetNaturalUVDomain();
+    GkVector2d const uv[4] = {dom.GetMin(), dom.GetMax(), GkVector2d(dom.GetMin().x, dom.GetMax().y),
+                              GkVector2d(dom.GetMax().x, dom.GetMin().y)};
+    int onEdge = 0, moved = 0;
+    for (GkVector2d const& p : uv) {
+        GkVector3d q;
+        ASSERT_EQ(1000, surface.EvaluatePoint(p, q));
+        EXPECT_NEAR(0.0, q.z, 1e-9);
+        onEdge += std::fabs(q.y) < 1e-9;
+        moved += std::fabs(q.y - y) < 1e-9;
+    }
+    EXPECT_EQ(2, onEdge);
+    EXPECT_EQ(2, moved);
 }
 
 TEST(EdgeuseDeriv, WireEdgeuseAppendsNothingAndCreateRefuses)
@@ -281,19 +300,17 @@ TEST(EdgeuseDeriv, CreateDerivativeSurfaceSamplesOrHandsThemToTheFit)
         ExpectNear(GkVector3d(0, -1, 0), out[2], 1e-9, c.continuity);
     }
 
-    // Without an array the samples go to the fit, which is not built yet.
+    // Without an array the samples go to the fit: the surface leaves the
+    // edge away from the face by the unit derivative.
     GkDerivSurfDefinition def;
     GkBSplineSurface* surface = nullptr;
     unsigned long K = 0;
     ReportCapture reports;
-    EXPECT_EQ(1001, use->CreateDerivativeSurface(def, curve, 0, surface, K, nullptr));
-    EXPECT_EQ(nullptr, surface);
-    GkDerivSurfLastCall const& call = gkderiv_LastSurfaceCall();
-    EXPECT_EQ(4u, call.vectorsPerSample);
-    EXPECT_EQ(samples * 4u, call.vectorCount);
-    EXPECT_EQ(curve, call.baseCurve);
-    ExpectNear(GkVector3d(0, 0, 0), call.firstVectors[1], 1e-12, 0);
-    ExpectNear(GkVector3d(0, -1, 0), call.firstVectors[2], 1e-9, 0);
+    ASSERT_EQ(1000, use->CreateDerivativeSurface(def, curve, 0, surface, K, nullptr));
+    ASSERT_NE(nullptr, surface);
+    EXPECT_EQ(4u, K);
+    ExpectFarEdge(*surface, -1.0);
+    delete surface;
 }
 
 // The guide lies beside the edge, outside the face: the derivative points at
@@ -308,15 +325,12 @@ TEST(EdgeuseDeriv, DirectedDerivativeSurfaceTowardsAGuide)
     GkDerivSurfDefinition def; // takes the guide over
     GkBSplineSurface* surface = nullptr;
     ReportCapture reports;
-    EXPECT_EQ(1001, use->CreateDirectedDerivativeSurface(def, curve, guide, 0, surface));
-    EXPECT_EQ(nullptr, surface);
+    ASSERT_EQ(1000, use->CreateDirectedDerivativeSurface(def, curve, guide, 0, surface));
+    ASSERT_NE(nullptr, surface);
     EXPECT_EQ(guide, def.guideCurve);
     EXPECT_EQ(3, def.surfaceMode);
-    GkDerivSurfLastCall const& call = gkderiv_LastSurfaceCall();
-    EXPECT_EQ(4u, call.vectorsPerSample);
-    EXPECT_EQ(0u, call.vectorCount % 4u);
-    EXPECT_GE(call.vectorCount, 26u * 4u);
-    ExpectNear(GkVector3d(0, -2, 0), call.firstVectors[2], 1e-9, 0);
+    ExpectFarEdge(*surface, -2.0);
+    delete surface;
 }
 
 TEST(EdgeuseDeriv, CompositeWithOneEdgeuseCopiesEveryCurve)
@@ -336,7 +350,11 @@ TEST(EdgeuseDeriv, CompositeWithOneEdgeuseCopiesEveryCurve)
     ReportCapture reports;
     ASSERT_EQ(1000, GkEdgeuse::ComputeCompositeCrvAndDerivSurf(def, curves, uses, 0, 0, outCurves, outSurfaces));
     ASSERT_EQ(3u, outCurves.GetSize());
-    EXPECT_EQ(0u, outSurfaces.GetSize()); // the fit is not built: left out silently
+    ASSERT_EQ(3u, outSurfaces.GetSize());
+    for (unsigned long i = 0; i < 3; ++i) {
+        ExpectFarEdge(*static_cast<GkBSplineSurface*>(outSurfaces[i]), -1.0);
+        delete outSurfaces[i];
+    }
     for (unsigned long i = 0; i < 3; ++i) {
         ASSERT_NE(nullptr, outCurves[i]);
         EXPECT_NE(sq.bottom->GetCurve(), outCurves[i]);
@@ -376,22 +394,25 @@ TEST(EdgeuseDeriv, CompositeRunsReachTheFit)
         GkTA<GkEdgeuse*> uses(sq.ctx);
         uses.Add(bottomUse);
         uses.Add(bottomUse);
-        EXPECT_EQ(1001, GkEdgeuse::ComputeCompositeCrvAndDerivSurf(def, curves, uses, 0, 0, outCurves, outSurfaces));
-        GkDerivSurfLastCall const& call = gkderiv_LastSurfaceCall();
-        EXPECT_EQ(4u, call.vectorsPerSample);
-        EXPECT_EQ(0u, call.vectorCount % 4u);
-        EXPECT_NEAR(0.0, call.baseStart, 1e-12);
-        EXPECT_NEAR(1.0, call.baseEnd, 1e-9);
-        EXPECT_NEAR(1.0, call.lastParameter, 1e-9);
+        ASSERT_EQ(1000, GkEdgeuse::ComputeCompositeCrvAndDerivSurf(def, curves, uses, 0, 0, outCurves, outSurfaces));
+        ASSERT_EQ(1u, outCurves.GetSize());
+        ASSERT_EQ(1u, outSurfaces.GetSize());
         // The chain starts at the free end of h2, against both curves: the
-        // composite runs from (1, 0, 0) and its samples follow it.
-        EXPECT_EQ(0.0, call.firstVectors[0].x);
-        ExpectNear(GkVector3d(1, 0, 0), call.firstVectors[1], 1e-12, 0);
-        ExpectNear(GkVector3d(0, -1, 0), call.firstVectors[2], 1e-9, 0);
-        EXPECT_EQ(0u, outCurves.GetSize());
+        // composite runs from (1, 0, 0) to the origin over [0, 1].
+        GkCurve* composite = outCurves[0];
+        GkExtent1d const range = composite->GetNaturalInterval();
+        EXPECT_NEAR(0.0, range.GetMin(), 1e-12);
+        EXPECT_NEAR(1.0, range.GetMax(), 1e-9);
+        GkVector3d p;
+        composite->EvaluatePoint(range.GetMin(), p);
+        ExpectNear(GkVector3d(1, 0, 0), p, 1e-12, 0);
+        ExpectFarEdge(*static_cast<GkBSplineSurface*>(outSurfaces[0]), -1.0);
+        delete outCurves[0];
+        delete outSurfaces[0];
     }
-    // Right and bottom meet at a corner: the first run is the right edge
-    // alone, run down from its free end (1, 1, 0), leaving the face along +x.
+    // Right and bottom meet at a corner: two runs, the first the right edge
+    // alone run down from its free end (1, 1, 0), leaving the face along +x;
+    // no corner patch is asked for.
     {
         GkTA<GkCurve*> curves(sq.ctx);
         curves.Add(right->GetCurve());
@@ -399,13 +420,22 @@ TEST(EdgeuseDeriv, CompositeRunsReachTheFit)
         GkTA<GkEdgeuse*> uses(sq.ctx);
         uses.Add(rightUse);
         uses.Add(bottomUse);
-        EXPECT_EQ(1001, GkEdgeuse::ComputeCompositeCrvAndDerivSurf(def, curves, uses, 1, 1, outCurves, outSurfaces));
-        GkDerivSurfLastCall const& call = gkderiv_LastSurfaceCall();
-        EXPECT_NEAR(1.0, call.baseEnd, 1e-9);
-        EXPECT_NEAR(1.0, call.lastParameter, 1e-9);
-        EXPECT_EQ(0.0, call.firstVectors[0].x);
-        ExpectNear(GkVector3d(1, 1, 0), call.firstVectors[1], 1e-12, 0);
-        ExpectNear(GkVector3d(1, 0, 0), call.firstVectors[2], 1e-9, 0);
+        ASSERT_EQ(1000, GkEdgeuse::ComputeCompositeCrvAndDerivSurf(def, curves, uses, 1, 1, outCurves, outSurfaces));
+        ASSERT_EQ(2u, outCurves.GetSize());
+        ASSERT_EQ(2u, outSurfaces.GetSize());
+        GkVector3d p;
+        outCurves[0]->EvaluatePoint(outCurves[0]->GetNaturalInterval().GetMin(), p);
+        ExpectNear(GkVector3d(1, 1, 0), p, 1e-12, 0);
+        GkBSplineSurface* first = static_cast<GkBSplineSurface*>(outSurfaces[0]);
+        GkExtent2d const dom = first->GetNaturalUVDomain();
+        GkVector3d q[4];
+        first->EvaluatePoint(dom.GetMin(), q[0]);
+        first->EvaluatePoint(dom.GetMax(), q[1]);
+        EXPECT_NEAR(2.0, std::fmax(q[0].x, q[1].x), 1e-9);
+        for (unsigned long i = 0; i < 2; ++i) {
+            delete outCurves[i];
+            delete outSurfaces[i];
+        }
     }
     // Curves that do not chain at any of the three tolerances.
     {
@@ -458,7 +488,7 @@ TEST(DerivSurfDefinition, FitRefusesPartialGroups)
     GkBSplineSurface* surface = nullptr;
     ReportCapture reports;
     EXPECT_EQ(1001, GkDerivSurfDefinition::CreateSurfaceFromDerivVectors(ctx, 1e-6, nullptr, 3, vectors, surface));
-    EXPECT_EQ(7u, gkderiv_LastSurfaceCall().vectorCount);
+    EXPECT_EQ(7u, vectors.GetSize());
     EXPECT_EQ(nullptr, surface);
 }
 

@@ -1,0 +1,373 @@
+// Derivative surfaces: Taylor sections skinned from sample vectors, surfaces
+// along free curves, iso-derivative continuations of a surface, the morph
+// laws, composite surfaces along chains and the refused inputs.
+
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkContext.h"
+#include "GkDerivSurfDefinition.h"
+#include "GkExtent1d.h"
+#include "GkExtent2d.h"
+#include "support/GkTestSupport.h"
+#include "support/GkTopoBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+namespace {
+
+using gktest::Line;
+
+void ExpectNear(GkVector3d const& want, GkVector3d const& got, double tol, const char* what, double at = 0.0)
+{
+    EXPECT_NEAR(want.x, got.x, tol) << what << " at " << at;
+    EXPECT_NEAR(want.y, got.y, tol) << what << " at " << at;
+    EXPECT_NEAR(want.z, got.z, tol) << what << " at " << at;
+}
+
+// Partials of a derivative surface at base parameter t and normalised section
+// parameter s, whichever parameter direction the skinning gave the base (the
+// one whose far corner is the base curve's end): d[0] the point, d[1..3] the
+// first to third derivatives along the section per unit of s.
+struct SectionFrame {
+    GkVector3d d[4];
+};
+
+SectionFrame Section(GkBSplineSurface const& surface, GkVector3d const& baseEnd, double t, double s)
+{
+    GkExtent2d const dom = surface.GetNaturalUVDomain();
+    GkVector3d corner;
+    surface.EvaluatePoint(GkVector2d(dom.GetMax().x, dom.GetMin().y), corner);
+    bool const baseAlongU = (corner - baseEnd).Length() < 1e-9;
+    double const len = baseAlongU ? dom.GetMax().y - dom.GetMin().y : dom.GetMax().x - dom.GetMin().x;
+    GkVector2d uv = baseAlongU ? GkVector2d(t, dom.GetMin().y + s * len) : GkVector2d(dom.GetMin().x + s * len, t);
+    int const side = s >= 1.0 ? 1 : 0;
+    SectionFrame f;
+    GkVector3d all[16];
+    EXPECT_EQ(1000, surface.Evaluate(uv, 3, 3, side, side, 0, all));
+    for (int k = 0; k < 4; ++k) {
+        GkVector3d const p = baseAlongU ? all[k] : all[4 * k];
+        f.d[k] = std::pow(len, k) * p;
+    }
+    return f;
+}
+
+// Sample groups P = (t, 0, 0), D1 = (0, 1, 0), D2 = (0, 0, 2), D3 = (6, 0, 0):
+// every Taylor section ends at (t + 1, 1, 1), with end derivatives
+// E1 = D1 + D2 + D3 / 2, E2 = D2 + D3, E3 = D3.
+TEST(DerivativeSurfaces, TaylorSectionsFromVectors)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBSplineCurve> base(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(4, 0, 0)));
+    ASSERT_EQ(1000, base->EditParameterization(GkExtent1d(0.0, 4.0)));
+    GkTA<GkVector3d> vectors(ctx);
+    for (int t = 0; t <= 4; ++t) {
+        vectors.Add(GkVector3d(t, 0, 0));
+        vectors.Add(GkVector3d(t, 0, 0));
+        vectors.Add(GkVector3d(0, 1, 0));
+        vectors.Add(GkVector3d(0, 0, 2));
+        vectors.Add(GkVector3d(6, 0, 0));
+    }
+    ReportCapture cap;
+    GkBSplineSurface* made = nullptr;
+    ASSERT_EQ(1000, GkDerivSurfDefinition::CreateSurfaceFromDerivVectors(ctx, 1e-9, base.get(), 5, vectors, made));
+    ASSERT_NE(nullptr, made);
+    std::unique_ptr<GkBSplineSurface> surface(made);
+    for (double t : {0.0, 0.5, 1.0, 2.25, 4.0}) {
+        SectionFrame const near = Section(*surface, GkVector3d(4, 0, 0), t, 0.0);
+        SectionFrame const far = Section(*surface, GkVector3d(4, 0, 0), t, 1.0);
+        ExpectNear({t, 0, 0}, near.d[0], 1e-9, "base", t);
+        ExpectNear({0, 1, 0}, near.d[1], 1e-8, "D1", t);
+        ExpectNear({0, 0, 2}, near.d[2], 1e-7, "D2", t);
+        ExpectNear({t + 1, 1, 1}, far.d[0], 1e-9, "far boundary", t);
+        ExpectNear({3, 1, 2}, far.d[1], 1e-8, "E1", t);
+        ExpectNear({6, 0, 2}, far.d[2], 1e-7, "E2", t);
+    }
+    EXPECT_TRUE(cap.codes.empty());
+
+    // Order 1 (three vectors a group): straight sections, a ruled surface.
+    GkTA<GkVector3d> ruled(ctx);
+    for (int t = 0; t <= 4; ++t) {
+        ruled.Add(GkVector3d(t, 0, 0));
+        ruled.Add(GkVector3d(t, 0, 0));
+        ruled.Add(GkVector3d(0, 1, 1));
+    }
+    ASSERT_EQ(1000, GkDerivSurfDefinition::CreateSurfaceFromDerivVectors(ctx, 1e-9, base.get(), 3, ruled, made));
+    std::unique_ptr<GkBSplineSurface> straight(made);
+    ExpectNear({1.5, 0.5, 0.5}, Section(*straight, GkVector3d(4, 0, 0), 1.5, 0.5).d[0], 1e-9, "ruled middle");
+    ExpectNear({0, 0, 0}, Section(*straight, GkVector3d(4, 0, 0), 1.5, 0.5).d[2], 1e-7, "no bend");
+}
+
+// Without a surface, the fixed direction (0, 0, 1) of length 1 along a line:
+// the ruled surface through (0.5, 0, 1); run from either end, the same one.
+TEST(DerivativeSurfaces, FixedDirectionAlongAFreeCurve)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBSplineCurve> line(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0)));
+    for (GkOrTy orientation : {1, 2}) {
+        GkDerivSurfDefinition def;
+        def.directionType = 4;
+        def.surfaceMode = 1;
+        def.continuity = 0;
+        def.sampleCount = 8;
+        def.fixedDirection = GkVector3d(0, 0, 1);
+        ReportCapture cap;
+        GkBSplineSurface* made = nullptr;
+        ASSERT_EQ(1000, def.CreateDerivativeSurface(ctx, *line, nullptr, orientation, 1e-6, made)) << orientation;
+        ASSERT_NE(nullptr, made);
+        std::unique_ptr<GkBSplineSurface> surface(made);
+        for (double t : {0.0, 0.5, 1.0}) {
+            ExpectNear({t, 0, 1}, Section(*surface, GkVector3d(1, 0, 0), t, 1.0).d[0], 1e-9, "far edge", t);
+            ExpectNear({t, 0, 0.5}, Section(*surface, GkVector3d(1, 0, 0), t, 0.5).d[0], 1e-9, "middle", t);
+        }
+    }
+}
+
+// A bicubic surface continued across its v = max boundary: at 20 samples
+// the continuation meets it with equal first cross derivative (direction and
+// the one third length of the default), and from continuity 1 and 2 also
+// equal second and third derivatives along the same UV direction.
+TEST(DerivativeSurfaces, IsoDerivativeSurfaceContinuesABicubic)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkTA<GkVector3d> grid(ctx);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double const x = i / 3.0, y = j / 3.0;
+            grid.Add(GkVector3d(x, y, 0.3 * x * x * y + 0.2 * y * y * y - 0.1 * x * y));
+        }
+    GkBSplineSurface* made = nullptr;
+    ASSERT_EQ(1000, GkBSplineSurface::InterpolatePoints(ctx, grid, 4, 4, 3, 3, nullptr, nullptr, nullptr,
+                                                        GK_INTERP_CHORD_LENGTH, made));
+    std::unique_ptr<GkBSplineSurface> bicubic(made);
+    GkExtent2d const dom = bicubic->GetNaturalUVDomain();
+    GkBSplineCurve* iso = nullptr;
+    ASSERT_EQ(1000, bicubic->CreateIsoParametricCurve(ctx, 1, dom.GetMax().y, 0.01, iso, nullptr));
+    std::unique_ptr<GkBSplineCurve> boundary(iso);
+    GkExtent1d const range = boundary->GetNaturalInterval();
+    for (int continuity : {0, 1, 2}) {
+        GkDerivSurfDefinition def;
+        def.sampleCount = 20;
+        def.continuity = continuity;
+        ReportCapture cap;
+        GkBSplineSurface* result = nullptr;
+        ASSERT_EQ(1000, def.CreateIsoDerivativeSurface(ctx, boundary.get(), nullptr, bicubic.get(), nullptr, 1e-9,
+                                                       result))
+            << continuity;
+        ASSERT_NE(nullptr, result);
+        std::unique_ptr<GkBSplineSurface> continuation(result);
+        GkVector3d end;
+        boundary->EvaluatePoint(range.GetMax(), end);
+        for (int i = 0; i <= 20; ++i) {
+            double const t = range.Evaluate(i / 20.0);
+            GkVector3d p;
+            ASSERT_EQ(1000, boundary->EvaluatePoint(t, p));
+            // The surface's partials at the boundary point, along +v.
+            GkVector2d const uv(dom.GetMin().x + (dom.GetMax().x - dom.GetMin().x) * i / 20.0, dom.GetMax().y);
+            GkVector3d all[16];
+            ASSERT_EQ(1000, bicubic->Evaluate(uv, 3, 3, 1, 1, 0, all));
+            double const c = (1.0 / 3.0) / all[1].Length();
+            SectionFrame const f = Section(*continuation, end, t, 0.0);
+            ExpectNear(p, f.d[0], 1e-9, "boundary", t);
+            ExpectNear(c * all[1], f.d[1], 1e-7, "first cross derivative", t);
+            if (continuity >= 1)
+                ExpectNear((c * c) * all[2], f.d[2], 1e-6, "second cross derivative", t);
+            if (continuity >= 2)
+                ExpectNear((c * c * c) * all[3], f.d[3], 1e-5, "third cross derivative", t);
+        }
+    }
+}
+
+// Morph curves: between stations the laws are interpolated, outside them the
+// end stations hold. Requested closed, laws whose ends differ build open even
+// when their differences cancel (scale up by 1, radius down by 1).
+TEST(DerivativeSurfaces, MorphCurvesCloseOnlyWhenEachLawCloses)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkDerivSurfDefinition def;
+    def.morphs.Add(GkDerivMorph{0.0, 1.0, 0.0, 0.0, 2.0, 0.0});
+    def.morphs.Add(GkDerivMorph{0.5, 1.5, 10.0, 0.0, 1.5, 0.0});
+    def.morphs.Add(GkDerivMorph{0.5 + 1e-7, 9.0, 0.0, 0.0, 9.0, 0.0}); // within 1e-6: skipped
+    def.morphs.Add(GkDerivMorph{1.0, 2.0, 0.0, 0.0, 1.0, 0.0});
+    ReportCapture cap;
+    ASSERT_EQ(1000, def.UpdateMorphCurves(ctx, GK_INTERP_CHORD_LENGTH, 2, 1));
+    ASSERT_NE(nullptr, def.scaleRadiusCurve);
+    ASSERT_NE(nullptr, def.twistLeanCurve);
+    ASSERT_NE(nullptr, def.accelerationCurve);
+    EXPECT_FALSE(def.scaleRadiusCurve->IsClosed(def.scaleRadiusCurve->GetNaturalInterval(), 1e-9));
+    double v[5];
+    def.EvaluateMorphs(0.5, v[0], v[1], v[2], v[3], v[4]);
+    EXPECT_NEAR(1.5, v[0], 1e-9);
+    EXPECT_NEAR(10.0, v[1], 1e-9);
+    EXPECT_NEAR(1.5, v[3], 1e-9);
+    def.EvaluateMorphs(1.5, v[0], v[1], v[2], v[3], v[4]);
+    EXPECT_EQ(2.0, v[0]);
+    EXPECT_EQ(1.0, v[3]);
+    def.EvaluateMorphs(-1.0, v[0], v[1], v[2], v[3], v[4]);
+    EXPECT_EQ(1.0, v[0]);
+    EXPECT_EQ(2.0, v[3]);
+}
+
+// Chains: one curve gives one composite and one surface; two halves of a
+// line joining with equal derivatives form one run over the whole line (the
+// joint's station taken once); a constant direction without twist or lean is
+// a straight sweep.
+TEST(DerivativeSurfaces, CompositeAlongChains)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBSplineCurve> h1(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(0.5, 0, 0)));
+    std::unique_ptr<GkBSplineCurve> h2(Line(ctx, GkVector3d(0.5, 0, 0), GkVector3d(1, 0, 0)));
+    struct Row {
+        const char* name;
+        int curves;      // 1: h1 alone, 2: h2 then h1
+        double morph;    // > 0: one morph of this scale
+        GkVector3d end;  // far end of the composite
+    };
+    Row const rows[] = {
+        {"one curve", 1, 0.0, GkVector3d(0.5, 0, 0)},
+        {"two halves", 2, 0.0, GkVector3d(1, 0, 0)},
+        {"straight sweep", 2, 2.0, GkVector3d(1, 0, 0)},
+    };
+    for (Row const& r : rows) {
+        GkDerivSurfDefinition def;
+        def.directionType = 4;
+        def.continuity = 0;
+        def.fixedDirection = GkVector3d(0, 0, 1);
+        if (r.morph > 0.0)
+            def.morphs.Add(GkDerivMorph{0.0, r.morph, 0.0, 0.0, 0.0, 0.0});
+        GkTA<GkCurve*> input(ctx);
+        if (r.curves == 2)
+            input.Add(h2.get());
+        input.Add(h1.get());
+        GkTA<GkCurve*> curves(ctx);
+        GkTA<GkSurface*> surfaces(ctx);
+        ReportCapture cap;
+        ASSERT_EQ(1000, def.ComputeCompositeCrvAndDerivSurf(ctx, input, 1e-6, 0, 0, curves, surfaces)) << r.name;
+        ASSERT_EQ(1u, curves.GetSize()) << r.name;
+        ASSERT_EQ(1u, surfaces.GetSize()) << r.name;
+        std::unique_ptr<GkCurve> composite(curves[0]);
+        std::unique_ptr<GkSurface> surface(surfaces[0]);
+        GkVector3d a, b;
+        composite->EvaluatePoint(composite->GetNaturalInterval().GetMin(), a);
+        composite->EvaluatePoint(composite->GetNaturalInterval().GetMax(), b);
+        // A chain starts at a free end: h2's runs it backwards from (1, 0, 0).
+        if (r.curves == 2)
+            std::swap(a, b);
+        ExpectNear(GkVector3d(0, 0, 0), a, 1e-12, r.name);
+        ExpectNear(r.end, b, 1e-12, r.name);
+        // The surface spans the composite and rises by the scale.
+        double const height = r.morph > 0.0 ? r.morph : 1.0;
+        GkExtent2d const dom = surface->GetNaturalUVDomain();
+        GkVector3d corners[4];
+        surface->EvaluatePoint(dom.GetMin(), corners[0]);
+        surface->EvaluatePoint(dom.GetMax(), corners[1]);
+        double lowZ = std::fmin(corners[0].z, corners[1].z), highZ = std::fmax(corners[0].z, corners[1].z);
+        EXPECT_NEAR(0.0, lowZ, 1e-9) << r.name;
+        EXPECT_NEAR(height, highZ, 1e-9) << r.name;
+        EXPECT_NEAR(r.end.x, std::fabs(corners[1].x - corners[0].x), 1e-9) << r.name;
+    }
+}
+
+// Refused inputs: a clear code, no surface, the inputs as they were.
+TEST(DerivativeSurfaces, BadInput)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBSplineCurve> line(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0)));
+    ReportCapture cap;
+    GkBSplineSurface* const junk = reinterpret_cast<GkBSplineSurface*>(&ctx);
+    GkTA<GkVector3d> seven(ctx);
+    for (int i = 0; i < 7; ++i)
+        seven.Add(GkVector3d(i, 0, 0));
+    struct Row {
+        const char* name;
+        long code;
+        long (*run)(GkContext const&, GkBSplineCurve*, GkTA<GkVector3d>&, GkBSplineSurface*&);
+    };
+    Row const rows[] = {
+        {"partial group", 1001,
+         [](GkContext const& c, GkBSplineCurve* l, GkTA<GkVector3d>& v, GkBSplineSurface*& s) {
+             return GkDerivSurfDefinition::CreateSurfaceFromDerivVectors(c, 1e-6, l, 3, v, s);
+         }},
+        {"group of six", 1001,
+         [](GkContext const& c, GkBSplineCurve* l, GkTA<GkVector3d>& v, GkBSplineSurface*& s) {
+             return GkDerivSurfDefinition::CreateSurfaceFromDerivVectors(c, 1e-6, l, 6, v, s);
+         }},
+        {"surface required", 1001,
+         [](GkContext const& c, GkBSplineCurve* l, GkTA<GkVector3d>&, GkBSplineSurface*& s) {
+             GkDerivSurfDefinition def;
+             return def.CreateDerivativeSurface(c, *l, nullptr, 1, 1e-6, s);
+         }},
+        {"no samples", 1007,
+         [](GkContext const& c, GkBSplineCurve* l, GkTA<GkVector3d>&, GkBSplineSurface*& s) {
+             GkDerivSurfDefinition def;
+             def.directionType = 4;
+             def.surfaceMode = 1;
+             def.continuity = 0;
+             def.sampleCount = 0;
+             return def.CreateDerivativeSurface(c, *l, nullptr, 1, 1e-6, s);
+         }},
+        {"no direction without surface", 1007,
+         [](GkContext const& c, GkBSplineCurve* l, GkTA<GkVector3d>&, GkBSplineSurface*& s) {
+             GkDerivSurfDefinition def;
+             def.directionType = 9;
+             def.surfaceMode = 1;
+             def.continuity = 0;
+             return def.CreateDerivativeSurface(c, *l, nullptr, 1, 1e-6, s);
+         }},
+        {"iso without curve", 1006,
+         [](GkContext const& c, GkBSplineCurve*, GkTA<GkVector3d>&, GkBSplineSurface*& s) {
+             GkDerivSurfDefinition def;
+             return def.CreateIsoDerivativeSurface(c, nullptr, nullptr, nullptr, nullptr, 1e-6, s);
+         }},
+        {"samples without surface", 1006,
+         [](GkContext const&, GkBSplineCurve* l, GkTA<GkVector3d>& v, GkBSplineSurface*& s) {
+             GkDerivSurfDefinition def;
+             GkVector3d a(0, 1, 0), b(0, 1, 0);
+             s = nullptr;
+             return def.MakeDerivVectors(nullptr, 1e-6, 1.0, l, nullptr, 0, 1, a, b, 0, 4, v);
+         }},
+        {"free samples of no direction", 1007,
+         [](GkContext const& c, GkBSplineCurve* l, GkTA<GkVector3d>& v, GkBSplineSurface*& s) {
+             GkDerivSurfDefinition def;
+             s = nullptr;
+             return def.MakeDerivVectors(c, l, 1.0, 0, 4, v);
+         }},
+        {"free samples of five vectors", 1007,
+         [](GkContext const& c, GkBSplineCurve* l, GkTA<GkVector3d>& v, GkBSplineSurface*& s) {
+             GkDerivSurfDefinition def;
+             def.directionType = 4;
+             s = nullptr;
+             return def.MakeDerivVectors(c, l, 1.0, 0, 5, v);
+         }},
+    };
+    for (Row const& r : rows) {
+        GkBSplineSurface* surface = junk;
+        cap.Clear();
+        EXPECT_EQ(r.code, r.run(ctx, line.get(), seven, surface)) << r.name;
+        EXPECT_EQ(nullptr, surface) << r.name;
+        EXPECT_GE(cap.Count(r.code), 1) << r.name;
+        ASSERT_EQ(7u, seven.GetSize()) << r.name;
+        EXPECT_EQ(6.0, seven[6].x) << r.name;
+    }
+    // Lists of different lengths, no curves, an isolated curve.
+    GkDerivSurfDefinition def;
+    def.directionType = 4;
+    GkTA<GkSurface*> surfaces(ctx), results(ctx);
+    GkTA<GkCurve*> curves(ctx), outCurves(ctx);
+    curves.Add(line.get());
+    EXPECT_EQ(1001, def.CreateSurfaceFromDerivSurf(ctx, surfaces, 0, 0.0, 1e-6, curves, results));
+    EXPECT_EQ(0u, results.GetSize());
+    GkTA<GkCurve*> none(ctx);
+    EXPECT_EQ(1007, def.ComputeCompositeCrvAndDerivSurf(ctx, none, 1e-6, 0, 0, outCurves, results));
+    std::unique_ptr<GkBSplineCurve> far(Line(ctx, GkVector3d(5, 5, 0), GkVector3d(6, 5, 0)));
+    curves.Add(far.get());
+    EXPECT_EQ(1007, def.ComputeCompositeCrvAndDerivSurf(ctx, curves, 1e-6, 0, 0, outCurves, results));
+    EXPECT_EQ(0u, outCurves.GetSize());
+    EXPECT_EQ(0u, results.GetSize());
+    EXPECT_EQ(2u, curves.GetSize());
+}
+
+} // namespace
