@@ -181,6 +181,74 @@ TEST(DerivativeSurfaces, IsoDerivativeSurfaceContinuesABicubic)
     }
 }
 
+// Samples along a curve on a surface: the cross derivative follows the
+// parameter direction nearest the in-surface perpendicular, with the morph's
+// length, turned to the side of the start direction; a second call appends
+// without repeating the joint. Directions that run along the curve have no
+// cross component to scale and are refused.
+TEST(DerivativeSurfaces, SamplesAlongACurveOnASurface)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkTA<GkVector3d> grid(ctx);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            grid.Add(GkVector3d(i / 3.0, j / 3.0, 0.2 * (i / 3.0) * (j / 3.0) * (j / 3.0)));
+    GkBSplineSurface* made = nullptr;
+    ASSERT_EQ(1000, GkBSplineSurface::InterpolatePoints(ctx, grid, 4, 4, 3, 3, nullptr, nullptr, nullptr,
+                                                        GK_INTERP_CHORD_LENGTH, made));
+    std::unique_ptr<GkBSplineSurface> surface(made);
+    GkExtent2d const dom = surface->GetNaturalUVDomain();
+    double const v = dom.GetMin().y + 0.5 * (dom.GetMax().y - dom.GetMin().y);
+    GkBSplineCurve* iso = nullptr;
+    ASSERT_EQ(1000, surface->CreateIsoParametricCurve(ctx, 1, v, 0.01, iso, nullptr));
+    std::unique_ptr<GkBSplineCurve> curve(iso);
+    GkDerivSurfDefinition def;
+    def.sampleCount = 10;
+    def.morphs.Add(GkDerivMorph{0.0, 2.0, 0.0, 0.0, 0.0, 0.0});
+    ReportCapture cap;
+    for (double side : {1.0, -1.0}) {
+        GkVector3d start(0, side, 0), end(0, side, 0);
+        GkTA<GkVector3d> vectors(ctx);
+        ASSERT_EQ(1000, def.MakeDerivVectors(surface.get(), 1e-9, 1.0, curve.get(), nullptr, 0, 1, start, end, 0, 4,
+                                             vectors));
+        ASSERT_EQ(0u, vectors.GetSize() % 4);
+        unsigned long const n = vectors.GetSize() / 4;
+        ASSERT_GE(n, 11u);
+        for (unsigned long g = 0; g < n; ++g) {
+            double const t = vectors[4 * g].x;
+            GkVector3d p;
+            ASSERT_EQ(1000, curve->EvaluatePoint(t, p));
+            ExpectNear(p, vectors[4 * g + 1], 1e-9, "point", t);
+            GkVector3d const d1 = vectors[4 * g + 2];
+            EXPECT_NEAR(2.0, d1.Length(), 1e-9);
+            // Along +-Sv of the surface at the point, towards the start side.
+            GkVector3d all[16];
+            GkVector2d const uv(t, v);
+            ASSERT_EQ(1000, surface->Evaluate(uv, 2, 2, 1, 1, 0, all));
+            EXPECT_NEAR(0.0, (d1 * all[1]).Length(), 1e-9 * all[1].Length());
+            EXPECT_GT(side * d1.y, 0.0);
+            double const f = 2.0 / all[1].Length();
+            ExpectNear((f * f) * all[2], vectors[4 * g + 3], 1e-7, "second", t);
+        }
+        unsigned long const once = vectors.GetSize();
+        ASSERT_EQ(1000, def.MakeDerivVectors(surface.get(), 1e-9, 1.0, curve.get(), nullptr, 0, 1, start, end, 0, 4,
+                                             vectors));
+        EXPECT_EQ(2 * once - 4, vectors.GetSize());
+    }
+    EXPECT_TRUE(cap.codes.empty());
+
+    GkDerivSurfDefinition along;
+    along.surfaceMode = 2;
+    GkVector3d s0[2], s1[2];
+    ASSERT_EQ(1000, curve->Evaluate(curve->GetNaturalInterval().GetMin(), 1, 0, s0));
+    ASSERT_EQ(1000, curve->Evaluate(curve->GetNaturalInterval().GetMax(), 1, 1, s1));
+    GkTA<GkVector3d> vectors(ctx);
+    EXPECT_EQ(1001, along.MakeDerivVectors(surface.get(), 1e-9, 1.0, curve.get(), nullptr, 0, 1, s0[1], s1[1], 0, 3,
+                                           vectors));
+    EXPECT_EQ(1, cap.Count(1001));
+    EXPECT_EQ(0u, vectors.GetSize());
+}
+
 // Morph curves: between stations the laws are interpolated, outside them the
 // end stations hold. Requested closed, laws whose ends differ build open even
 // when their differences cancel (scale up by 1, radius down by 1).
