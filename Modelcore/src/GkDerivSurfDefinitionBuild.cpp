@@ -131,14 +131,37 @@ long my_taylor_section(const GkContext& context, const GkVector3d& P, const GkVe
     return status;
 }
 
+// Turns the surface so that its u runs along the base, the corner at the
+// largest u and smallest v being the base's end.
+long my_base_along_u(GkBSplineSurface& surface, const GkVector3d& baseEnd)
+{
+    GkExtent2d const domain = surface.GetNaturalUVDomain();
+    GkVector3d endAlongU, endAlongV;
+    long status = surface.EvaluatePoint(GkVector2d(domain.GetMax().x, domain.GetMin().y), endAlongU);
+    if (status == 1000)
+        status = surface.EvaluatePoint(GkVector2d(domain.GetMin().x, domain.GetMax().y), endAlongV);
+    if (status == 1000 && (endAlongV - baseEnd).Length() < (endAlongU - baseEnd).Length())
+        status = surface.SwapUV();
+    return status;
+}
+
 // The sections all start on the base curve, so the skin runs along it
 // without being handed it: the skinning routine would read a curve in that
 // place as the cross tangents of the first section.
 long my_skin(const GkContext& context, double tolerance, GkBSplineCurve*, my_CurveList& sections,
              GkTA<double>& parameters, GkBSplineSurface*& surface)
 {
-    long const status = GkBSplineSurface::CreateSkinnedSurface(context, sections.m_aCurves, 1, 0, tolerance, nullptr,
-                                                               nullptr, 0, &parameters, nullptr, surface, 3);
+    long status = GkBSplineSurface::CreateSkinnedSurface(context, sections.m_aCurves, 1, 0, tolerance, nullptr,
+                                                         nullptr, 0, &parameters, nullptr, surface, 3);
+    // Derivative surfaces run along their base in u and across it in v: the
+    // composite corners and the edgeuse patches read their iso lines so.
+    GkBSplineCurve* const lastSection = sections.m_aCurves.GetSize() ? sections.m_aCurves[sections.m_aCurves.GetSize() - 1] : nullptr;
+    if (status == 1000 && surface && lastSection) {
+        GkVector3d baseEnd;
+        status = lastSection->EvaluatePoint(lastSection->GetNaturalInterval().GetMin(), baseEnd);
+        if (status == 1000)
+            status = my_base_along_u(*surface, baseEnd);
+    }
     if (status != 1000) {
         delete surface;
         surface = nullptr;
@@ -1455,8 +1478,12 @@ long GkDerivSurfDefinition::ComputeCompositeCrvAndDerivSurf(const GkContext& con
         }
         if (straight && vectors.GetSize() >= 3) {
             status = GkBSplineSurface::CreateLinearSweep(context, *composite, vectors[2], surface);
+            // Like every derivative surface, along the composite in u.
+            GkVector3d end;
             if (status == 1000 && surface)
-                status = surface->SwapUV();
+                status = composite->EvaluatePoint(composite->GetNaturalInterval().GetMax(), end);
+            if (status == 1000 && surface)
+                status = my_base_along_u(*surface, end);
         } else {
             status = CreateSurfaceFromDerivVectors(context, tolerance, composite, k, vectors, surface);
         }

@@ -439,3 +439,53 @@ TEST(DerivativeSurfaces, BadInput)
 }
 
 } // namespace
+
+namespace {
+
+// Two runs at a corner whose far boundaries cross inside (each surface leans
+// over the other's base): no fill; both surfaces are rebuilt as ruled
+// surfaces from their composites to their far boundaries, first extended by
+// half their composite's length when corners may be extended.
+TEST(DerivativeSurfaces, CompositeCornerWithCrossingBoundaries)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBSplineCurve> l1(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(2, 0, 0)));
+    std::unique_ptr<GkBSplineCurve> l2(Line(ctx, GkVector3d(2, 0, 0), GkVector3d(2, 2, 0)));
+    for (int extend : {0, 1}) {
+        GkDerivSurfDefinition def;
+        def.directionType = 5;
+        def.continuity = 0;
+        def.sampleCount = 4;
+        def.fixedDirection = GkVector3d(0, 0, -1);
+        GkTA<GkCurve*> input(ctx);
+        input.Add(l1.get());
+        input.Add(l2.get());
+        GkTA<GkCurve*> curves(ctx);
+        GkTA<GkSurface*> surfaces(ctx);
+        ReportCapture cap;
+        ASSERT_EQ(1000, def.ComputeCompositeCrvAndDerivSurf(ctx, input, 1e-6, 0, extend, curves, surfaces)) << extend;
+        ASSERT_EQ(2u, curves.GetSize());
+        ASSERT_EQ(2u, surfaces.GetSize());
+        double const reach = extend ? 2.0 : 1.0; // the far corner's distance past the base's end
+        for (unsigned long i = 0; i < 2; ++i) {
+            std::unique_ptr<GkCurve> composite(curves[i]);
+            std::unique_ptr<GkSurface> surface(surfaces[i]);
+            GkExtent2d const dom = surface->GetNaturalUVDomain();
+            GkVector3d nearStart, farEnd;
+            surface->EvaluatePoint(dom.GetMin(), nearStart);
+            surface->EvaluatePoint(dom.GetMax(), farEnd);
+            // The first run leaves y = 0 to y = 1, the second x = 2 to x = 1.
+            if (i == 0) {
+                EXPECT_NEAR(0.0, nearStart.y, 1e-9) << extend;
+                EXPECT_NEAR(1.0, farEnd.y, 1e-9) << extend;
+                EXPECT_NEAR(2.0 + (reach - 1.0), farEnd.x, 1e-6) << extend;
+            } else {
+                EXPECT_NEAR(2.0, nearStart.x, 1e-9) << extend;
+                EXPECT_NEAR(1.0, farEnd.x, 1e-9) << extend;
+                EXPECT_NEAR(2.0, farEnd.y, 1e-6) << extend;
+            }
+        }
+    }
+}
+
+} // namespace
