@@ -3,6 +3,7 @@
 
 #include "GkBlendCurve.h"
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkContext.h"
 #include "GkExtent1d.h"
 #include "support/GkTestSupport.h"
@@ -109,6 +110,57 @@ TEST(GkBlendCurve, CurvesByType)
         SCOPED_TRACE(r.name);
         r.check(*curve);
     }
+}
+
+// A station on a surface carries the point, the first derivative along the
+// UV direction, three higher ones and the unit normal, whatever continuity.
+TEST(GkBlendPoint, StationOnASurface)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBSplineSurface* made = nullptr;
+    ASSERT_EQ(1000, GkBSplineSurface::CreateBilinearSurface(ctx, {0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {2, 1, 0}, made));
+    std::unique_ptr<GkBSplineSurface> plane(made);
+    ReportCapture cap;
+    GkBlendPoint const p(*plane, GkVector2d(0.5, 0.5), GkVector2d(1, 0), 1, 2.0, 0.0, 0.0);
+    EXPECT_TRUE(cap.codes.empty());
+    ExpectNear({1, 0.5, 0}, p.m_vPoint, 1e-12, "point");
+    ASSERT_EQ(4u, p.m_aDerivs.GetSize());
+    ExpectNear({2, 0, 0}, p.m_aDerivs[0], 1e-12, "first");
+    for (unsigned long i = 1; i < 4; ++i)
+        ExpectNear(kZero, p.m_aDerivs[i], 1e-12, "higher");
+    EXPECT_NEAR(1.0, std::fabs(p.m_vPlaneNormal.z), 1e-12);
+    EXPECT_EQ(1u, p.m_lContinuity);
+    EXPECT_EQ(2.0, p.m_dWeight);
+    EXPECT_EQ(10.0, p.m_dTwoSidedExtension);
+}
+
+// Blend type 3 runs one segment on through stations of continuity 0; type 2
+// makes a segment between every pair.
+TEST(GkBlendCurve, SegmentsThroughPositionOnlyStations)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkSArray<GkBlendPoint> points(0, nullptr, 0);
+    points.Add(Station({0, 0, 0}, kZero, {{1, 0, 0}}, 1));
+    points.Add(Station({1, 1, 0}, kZero, {}, 0));
+    points.Add(Station({2, 1, 0}, kZero, {}, 0));
+    points.Add(Station({3, 0, 0}, kZero, {{1, 0, 0}}, 1));
+    for (GkBlendCurveType type : {GK_BLEND_CURVE_BLEND_THROUGH, GK_BLEND_CURVE_BLEND}) {
+        GkBlendCurve blend(type, points, 1, 1.0, 3, 1e-9, 0, 0, 0);
+        GkBSplineCurve* made = nullptr;
+        ASSERT_EQ(1000, blend.CreateBlendCurve(ctx, 0.0, made)) << type;
+        ASSERT_NE(nullptr, made);
+        std::unique_ptr<GkBSplineCurve> curve(made);
+        for (unsigned long i = 0; i < 4; ++i) {
+            int found = 0;
+            double t = 0.0, distance = 1.0;
+            GkVector3d const q = points[i].m_vPoint;
+            ASSERT_EQ(1000, curve->DropPoint(curve->GetNaturalInterval(), q, nullptr, 1e-9, nullptr, found, t, distance));
+            EXPECT_LT(distance, 1e-9) << type << " station " << i;
+        }
+        ExpectNear({3, 0, 0}, At(*curve, 1.0), 1e-12, "end");
+    }
+    for (unsigned long i = 0; i < points.GetSize(); ++i)
+        points[i].~GkBlendPoint();
 }
 
 // Blend scale 2 with proportional blending at the chord as reference length:

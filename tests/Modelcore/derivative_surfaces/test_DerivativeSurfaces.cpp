@@ -420,6 +420,23 @@ TEST(DerivativeSurfaces, BadInput)
         ASSERT_EQ(7u, seven.GetSize()) << r.name;
         EXPECT_EQ(6.0, seven[6].x) << r.name;
     }
+    // No samples asked along a curve on a surface.
+    GkBSplineSurface* plane = nullptr;
+    ASSERT_EQ(1000, GkBSplineSurface::CreateBilinearSurface(ctx, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, plane));
+    std::unique_ptr<GkBSplineSurface> planeHeld(plane);
+    {
+        GkDerivSurfDefinition def;
+        def.sampleCount = 0;
+        GkBSplineSurface* surface = junk;
+        EXPECT_EQ(1007, def.CreateIsoDerivativeSurface(ctx, line.get(), nullptr, plane, nullptr, 1e-6, surface));
+        EXPECT_EQ(nullptr, surface);
+        GkTA<GkSurface*> on(ctx), results(ctx);
+        GkTA<GkCurve*> along(ctx);
+        on.Add(plane);
+        along.Add(line.get());
+        EXPECT_EQ(1007, def.CreateSurfaceFromDerivSurf(ctx, on, 1, 0.0, 1e-6, along, results));
+        EXPECT_EQ(0u, results.GetSize());
+    }
     // Lists of different lengths, no curves, an isolated curve.
     GkDerivSurfDefinition def;
     def.directionType = 4;
@@ -486,6 +503,38 @@ TEST(DerivativeSurfaces, CompositeCornerWithCrossingBoundaries)
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The cross derivatives of a surface's iso line at v = 0, taken along +v with
+// the morph's length, continue a plane by a plane strip of that width.
+TEST(DerivativeSurfaces, FromIsoLinesOfSurfaces)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBSplineSurface* plane = nullptr;
+    ASSERT_EQ(1000, GkBSplineSurface::CreateBilinearSurface(ctx, {0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {1, 2, 0}, plane));
+    std::unique_ptr<GkBSplineSurface> held(plane);
+    std::unique_ptr<GkBSplineCurve> line(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0)));
+    GkDerivSurfDefinition def;
+    def.sampleCount = 4;
+    def.reverse = 1;
+    def.morphs.Add(GkDerivMorph{0.0, 0.5, 0.0, 0.0, 0.0, 0.0});
+    GkTA<GkSurface*> surfaces(ctx), results(ctx);
+    GkTA<GkCurve*> curves(ctx);
+    surfaces.Add(plane);
+    curves.Add(line.get());
+    ReportCapture cap;
+    ASSERT_EQ(1000, def.CreateSurfaceFromDerivSurf(ctx, surfaces, 1, 0.0, 1e-9, curves, results));
+    ASSERT_EQ(1u, results.GetSize());
+    std::unique_ptr<GkSurface> strip(results[0]);
+    for (double t : {0.0, 0.25, 1.0}) {
+        SectionFrame const far = Section(*static_cast<GkBSplineSurface*>(strip.get()), GkVector3d(1, 0, 0), t, 1.0);
+        ExpectNear({t, -0.5, 0}, far.d[0], 1e-9, "far edge", t);
+    }
+    EXPECT_TRUE(cap.codes.empty());
 }
 
 } // namespace
