@@ -53,6 +53,8 @@ TEST(GkBlendCurve, CurvesByType)
         GkBlendPoint a, b;
         int twoSided;
         void (*check)(GkBSplineCurve const&);
+        int longArc = 0;
+        unsigned long arcKnots = 0;
     };
     Row const rows[] = {
         {"quarter arc", GK_BLEND_CURVE_ARC, Station({1, 0, 0}, {-1, 0, 0}, {}, 1), Station({0, 1, 0}, {0, -1, 0}, {}, 1),
@@ -68,6 +70,31 @@ TEST(GkBlendCurve, CurvesByType)
              ExpectNear({1, 0, 0}, At(c, 0.0), 1e-12, "start");
              ExpectNear({0, 1, 0}, At(c, 1.0), 1e-12, "end");
          }},
+        {"three-quarter arc", GK_BLEND_CURVE_ARC, Station({1, 0, 0}, {-1, 0, 0}, {}, 1),
+         Station({0, 1, 0}, {0, -1, 0}, {}, 1), 0,
+         [](GkBSplineCurve const& c) {
+             for (GkVector3d q : {GkVector3d(0, -1, 0), GkVector3d(-1, 0, 0)}) {
+                 int found = 0;
+                 double t = 0.0, distance = 1.0;
+                 ASSERT_EQ(1000, c.DropPoint(c.GetNaturalInterval(), q, nullptr, 1e-9, nullptr, found, t, distance));
+                 EXPECT_LT(distance, 1e-9);
+             }
+             ExpectNear({0, 1, 0}, At(c, 1.0), 1e-12, "end");
+         },
+         1},
+        {"arc with knots", GK_BLEND_CURVE_ARC, Station({1, 0, 0}, {-1, 0, 0}, {}, 1),
+         Station({0, 1, 0}, {0, -1, 0}, {}, 1), 0,
+         [](GkBSplineCurve const& c) {
+             GkTA<double> knots(0, nullptr, 0);
+             ASSERT_EQ(1000, c.GetKnots(knots, nullptr));
+             GkExtent1d const r = c.GetNaturalInterval();
+             ASSERT_EQ(4u, knots.GetSize());
+             EXPECT_NEAR(r.Evaluate(1.0 / 3.0), knots[1], 1e-12);
+             EXPECT_NEAR(r.Evaluate(2.0 / 3.0), knots[2], 1e-12);
+             GkVector3d const p = At(c, 0.3);
+             EXPECT_NEAR(1.0, p.x * p.x + p.y * p.y, 1e-12);
+         },
+         0, 4},
         {"corner", GK_BLEND_CURVE_CORNER, Station({0, 0, 0}, {0, 1, 0}, {}, 1), Station({2, 2, 0}, {1, 0, 0}, {}, 1), 0,
          [](GkBSplineCurve const& c) {
              EXPECT_EQ(2u, c.GetDegree());
@@ -101,7 +128,7 @@ TEST(GkBlendCurve, CurvesByType)
     (void)h;
     for (Row const& r : rows) {
         ReportCapture cap;
-        GkBlendCurve blend(r.type, r.a, r.b, 1, 1.0, 3, 1e-9, 0, 0, 0);
+        GkBlendCurve blend(r.type, r.a, r.b, 1, 1.0, 3, 1e-9, r.arcKnots, r.longArc, 0);
         blend.SetTwoSidedBlend(r.twoSided);
         GkBSplineCurve* made = nullptr;
         ASSERT_EQ(1000, blend.CreateBlendCurve(ctx, 0.0, made)) << r.name;
