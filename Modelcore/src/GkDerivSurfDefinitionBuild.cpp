@@ -1310,8 +1310,14 @@ long my_fill_corner(const GkContext& context, GkSurfaceNode& j, GkSurfaceNode& n
         GK_DERIV_REPORT(status);
         return status;
     }
-    if (flag && solutions.GetSize() == 1)
-        return 1000;
+    // One range of coincidence over the whole of the first iso line: the
+    // surfaces already meet along it.
+    if (solutions.GetSize() == 1 && solutions[0].m_lType == GK_ST_RANGE_OF_VALUES) {
+        GkExtent1d const i1 = C1->GetNaturalInterval();
+        double const covered = std::fabs(solutions[0].m_sEnd.m_dParameters[0] - solutions[0].m_sStart.m_dParameters[0]);
+        if (covered >= (1.0 - 1e-9) * (i1.GetMax() - i1.GetMin()))
+            return 1000;
+    }
     GkDerivSurfDefinition sides;
     sides.sampleCount = 100;
     sides.continuity = 2;

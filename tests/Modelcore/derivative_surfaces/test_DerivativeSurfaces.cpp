@@ -538,3 +538,39 @@ TEST(DerivativeSurfaces, FromIsoLinesOfSurfaces)
 }
 
 } // namespace
+
+namespace {
+
+// Two lines meeting tangent-continuously at different speeds: joined into one
+// run only when smooth joints may join; apart, the two surfaces meet along
+// one section, so the corner needs no fill.
+TEST(DerivativeSurfaces, CompositeSmoothJoints)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBSplineCurve> slow(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(0.5, 0, 0)));
+    std::unique_ptr<GkBSplineCurve> fast(Line(ctx, GkVector3d(0.5, 0, 0), GkVector3d(2, 0, 0)));
+    for (int joinSmooth : {1, 0}) {
+        GkDerivSurfDefinition def;
+        def.directionType = 4;
+        def.continuity = 0;
+        def.sampleCount = 6;
+        def.fixedDirection = GkVector3d(0, 0, 1);
+        GkTA<GkCurve*> input(ctx);
+        input.Add(slow.get());
+        input.Add(fast.get());
+        GkTA<GkCurve*> curves(ctx);
+        GkTA<GkSurface*> surfaces(ctx);
+        ReportCapture cap;
+        long const status = def.ComputeCompositeCrvAndDerivSurf(ctx, input, 1e-6, joinSmooth, 0, curves, surfaces);
+        unsigned long const runs = joinSmooth ? 1u : 2u;
+        EXPECT_EQ(1000, status) << joinSmooth;
+        EXPECT_EQ(runs, curves.GetSize()) << joinSmooth;
+        EXPECT_EQ(runs, surfaces.GetSize()) << joinSmooth;
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+        for (unsigned long i = 0; i < surfaces.GetSize(); ++i)
+            delete surfaces[i];
+    }
+}
+
+} // namespace
