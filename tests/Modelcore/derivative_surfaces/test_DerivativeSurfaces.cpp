@@ -574,3 +574,82 @@ TEST(DerivativeSurfaces, CompositeSmoothJoints)
 }
 
 } // namespace
+
+namespace {
+
+// Free-curve samples: a constant direction without continuity and with one
+// still morph needs only two intervals (three samples, two with an open end);
+// otherwise sampleCount intervals, the morph's length, and from continuity 1
+// a bend of the morph's radius.
+TEST(DerivativeSurfaces, SamplesAlongAFreeCurve)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBSplineCurve> line(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0)));
+    struct Row {
+        const char* name;
+        int continuity;
+        int openEnd;
+        unsigned long k;
+        unsigned long groups;
+    };
+    Row const rows[] = {
+        {"still constant direction", 0, 0, 3, 3},
+        {"still, open end", 0, 1, 3, 2},
+        {"bent", 1, 0, 4, 11},
+        {"bent, open end", 1, 1, 4, 10},
+    };
+    for (Row const& r : rows) {
+        GkDerivSurfDefinition def;
+        def.directionType = 4;
+        def.continuity = r.continuity;
+        def.sampleCount = 10;
+        def.fixedDirection = GkVector3d(0, 0, 5);
+        def.morphs.Add(GkDerivMorph{0.0, 2.0, 0.0, 0.0, 4.0, 0.0});
+        GkTA<GkVector3d> vectors(ctx);
+        ReportCapture cap;
+        ASSERT_EQ(1000, def.MakeDerivVectors(ctx, line.get(), 1.0, r.openEnd, r.k, vectors)) << r.name;
+        ASSERT_EQ(r.groups * r.k, vectors.GetSize()) << r.name;
+        for (unsigned long g = 0; g < r.groups; ++g) {
+            double const t = vectors[r.k * g].x;
+            ExpectNear({t, 0, 0}, vectors[r.k * g + 1], 1e-12, r.name, t);
+            ExpectNear({0, 0, 2}, vectors[r.k * g + 2], 1e-12, r.name, t);
+            // A circle of radius 4 at speed 2 bends by |d|^2 / r = 1 along
+            // d x tangent.
+            if (r.k == 4)
+                ExpectNear({0, 1, 0}, vectors[r.k * g + 3], 1e-12, r.name, t);
+        }
+        EXPECT_EQ(0.0, vectors[0].x) << r.name;
+    }
+}
+
+// A point curve has no frame: a small circle about the point lends it one,
+// and the sections radiate from the point within the circle's plane.
+TEST(DerivativeSurfaces, PointCurveRadiatesAlongACircle)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBSplineCurve* point = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreatePointCurve(ctx, GkVector3d(1, 2, 3), 3, point));
+    std::unique_ptr<GkBSplineCurve> held(point);
+    GkDerivSurfDefinition def;
+    def.directionType = 6;
+    def.surfaceMode = 1;
+    def.continuity = 0;
+    def.sampleCount = 8;
+    ReportCapture cap;
+    GkBSplineSurface* made = nullptr;
+    ASSERT_EQ(1000, def.CreateDerivativeSurface(ctx, *point, nullptr, 1, 1e-6, made));
+    ASSERT_NE(nullptr, made);
+    std::unique_ptr<GkBSplineSurface> surface(made);
+    GkExtent2d const dom = surface->GetNaturalUVDomain();
+    for (int i = 0; i <= 8; ++i) {
+        GkVector3d nearPoint, farPoint;
+        double const u = dom.GetMin().x + (dom.GetMax().x - dom.GetMin().x) * i / 8.0;
+        surface->EvaluatePoint(GkVector2d(u, dom.GetMin().y), nearPoint);
+        surface->EvaluatePoint(GkVector2d(u, dom.GetMax().y), farPoint);
+        ExpectNear({1, 2, 3}, nearPoint, 1e-9, "point", i);
+        EXPECT_NEAR(1.0, (farPoint - nearPoint).Length(), 1e-9) << i;
+        EXPECT_NEAR(3.0, farPoint.z, 1e-9) << i;
+    }
+}
+
+} // namespace
