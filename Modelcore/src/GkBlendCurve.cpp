@@ -265,8 +265,9 @@ long GkBlendCurve::CreateBlendCurve(const GkContext& context, double referenceLe
             GkTA<GkVector3d> derivs(0, nullptr, 0);
             station.GetDerivs(derivs);
             double angle = 0.0;
-            if (derivs.GetSize() > 0 && c[1].LengthSquared() > kZeroSquared && derivs[0].LengthSquared() > kZeroSquared &&
-                derivs[0].AngleBetween(c[1], angle) == 1000 && angle < 0.1 * kPi / 180.0) {
+            if (derivs.GetSize() > 0 && c[1].LengthSquared() > kZeroSquared &&
+                derivs[0].LengthSquared() > kZeroSquared && derivs[0].AngleBetween(c[1], angle) == 1000 &&
+                angle < 0.1 * kPi / 180.0) {
                 double const r = derivs[0].Length() / c[1].Length();
                 if (m_lInternalContinuity > 1) {
                     GkVector3d const d2 = c[2] * (r * r);

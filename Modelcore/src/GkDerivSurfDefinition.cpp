@@ -134,8 +134,8 @@ long GkDerivSurfDefinition::UpdateMorphCurves(const GkContext& context, GkInterp
     GkCurve** targets[3] = {&scaleRadiusCurve, &twistLeanCurve, &accelerationCurve};
     for (int k = 0; k < 3; ++k) {
         GkBSplineCurve* made = nullptr;
-        long const status =
-            GkBSplineCurve::InterpolatePoints(context, laws[k], &parameters, degree, nullptr, nullptr, closed, type, made);
+        long const status = GkBSplineCurve::InterpolatePoints(context, laws[k], &parameters, degree, nullptr, nullptr,
+                                                              closed, type, made);
         if (status != 1000 || !made) {
             delete made;
             long const code = status != 1000 ? status : 1001;

@@ -155,7 +155,8 @@ long my_skin(const GkContext& context, double tolerance, GkBSplineCurve*, my_Cur
                                                          nullptr, 0, &parameters, nullptr, surface, 3);
     // Derivative surfaces run along their base in u and across it in v: the
     // composite corners and the edgeuse patches read their iso lines so.
-    GkBSplineCurve* const lastSection = sections.m_aCurves.GetSize() ? sections.m_aCurves[sections.m_aCurves.GetSize() - 1] : nullptr;
+    unsigned long const count = sections.m_aCurves.GetSize();
+    GkBSplineCurve* const lastSection = count ? sections.m_aCurves[count - 1] : nullptr;
     if (status == 1000 && surface && lastSection) {
         GkVector3d baseEnd;
         status = lastSection->EvaluatePoint(lastSection->GetNaturalInterval().GetMin(), baseEnd);
@@ -1108,7 +1109,10 @@ long GkDerivSurfDefinition::CreateDerivativeSurface(const GkContext& context, co
                     d = -1.0 * d;
                 S = n;
             } else {
-                d = directionType == 3 ? g - P : directionType == 4 ? fixedDirection : directionType == 5 ? sideways : n;
+                d = directionType == 3   ? g - P
+                    : directionType == 4 ? fixedDirection
+                    : directionType == 5 ? sideways
+                                         : n;
                 if (reverse)
                     d = -1.0 * d;
                 S = d * G[1];
@@ -1245,8 +1249,8 @@ long GkDerivSurfDefinition::CreateDerivativeSurface(const GkContext& context, co
             sections.m_aCurves[m - 1 - i] = c;
         }
     }
-    GkBSplineCurve* base = curve.IsKindOf(14033) ? const_cast<GkBSplineCurve*>(static_cast<const GkBSplineCurve*>(&curve))
-                                                 : nullptr;
+    GkBSplineCurve* base =
+        curve.IsKindOf(14033) ? const_cast<GkBSplineCurve*>(static_cast<const GkBSplineCurve*>(&curve)) : nullptr;
     return my_skin(context, tolerance, base, sections, parameters, result);
 }
 
