@@ -57,6 +57,20 @@ template <class T> int my_contains(const GkTA<T*>& list, T* e)
     return 0;
 }
 
+// Whether the two vertices are corners of one face.
+int my_share_face(GkPolyVertex* a, GkPolyVertex* b)
+{
+    GkTA<GkPolyFace*> first(*a->GetContext());
+    GkTA<GkPolyFace*> second(*b->GetContext());
+    a->GetPolyFaces(first);
+    b->GetPolyFaces(second);
+    for (unsigned long i = 0; i < first.GetSize(); ++i)
+        for (unsigned long j = 0; j < second.GetSize(); ++j)
+            if (first[i] == second[j])
+                return 1;
+    return 0;
+}
+
 GkVector3d my_midpoint(const GkPolyEdge* e)
 {
     return 0.5 * (e->GetStartPoint() + e->GetEndPoint());
@@ -802,6 +816,15 @@ long GkPolyIntersector::my_Combine(int side, GkPolyVertex* keep, GkPolyVertex* r
     if (keep->FindPolyEdgeBetween(remove, between) == 1000 && between) {
         between->GetAllRadials(returned);
         status = brep->SqueezeEdge(between, keep, 0);
+    } else if (my_share_face(keep, remove)) {
+        // Gluing two corners of one face pinches its loop onto one vertex:
+        // a curve end left inside a face a hair from its edge, glued to the
+        // vertex made on that edge, left the cut as a slit, and the face's
+        // classification then let later segments run off it. An edge made
+        // between them first splits the face along the cut; collapsing that
+        // edge then merges the two.
+        GkTA<GkPolyFace*> split(*m_pContext);
+        status = brep->CombineCoincidentVertices(keep, remove, returned, split);
     } else
         status = brep->GlueVertices(keep, remove, returned);
     if (status != 1000)
