@@ -15,6 +15,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace {
 
@@ -398,6 +399,10 @@ long GkPolyIntersector::IntersectInsertRelate()
         m_pOther->SetDeletedFaces(&deletedOther);
     int failed = 0;
     GkTA<GkObjectList*> entries(*m_pContext);
+    // Faces of the other whose search met a first-model face that the
+    // insertion had deleted: the tree still holds the deleted face, not the
+    // pieces that took its place, so they are searched once more below.
+    GkTA<GkPolyFace*> retry(*m_pContext);
     for (unsigned long i = 0; i < snapshot.GetSize() && !failed; ++i) {
         GkPolyFace* F = snapshot[i];
         GkExtent3d fBox;
@@ -422,8 +427,11 @@ long GkPolyIntersector::IntersectInsertRelate()
             if (!entry || !entry->m_pObject || entry->m_pObject->GetType() != kFaceType)
                 continue;
             GkPolyFace* P = static_cast<GkPolyFace*>(entry->m_pObject);
-            if (my_contains(deletedBrep, P) || my_contains(deletedOther, P))
+            if (my_contains(deletedBrep, P) || my_contains(deletedOther, P)) {
+                if (!retry.GetSize() || retry[retry.GetSize() - 1] != F)
+                    retry.Add(F);
                 continue;
+            }
             GkExtent3d pairBox;
             if (entry->m_sBox.AreDisjoint(fBox) || entry->m_sBox.Intersect(fBox, pairBox) != 1000) {
                 if (entry->m_sBox.AreDisjoint(fBox))
@@ -438,6 +446,44 @@ long GkPolyIntersector::IntersectInsertRelate()
                 MY_FAIL(1001);
                 failed = 1;
                 break;
+            }
+        }
+    }
+    // A face of the first model deleted on the way (squeezed as degenerate
+    // after a vertex repair) leaves its area to faces made after the tree:
+    // each face of the other that met it is intersected with those, once per
+    // composite, so that no stretch of curve is lost with the deleted face.
+    if (!failed && retry.GetSize()) {
+        std::unordered_set<GkPolyFace*> original(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+        GkTA<GkPolyFace*> now(*m_pContext);
+        m_pBrep->GetPolyFaces(now);
+        GkTA<GkPolyFace*> made(*m_pContext);
+        for (unsigned long k = 0; k < now.GetSize(); ++k)
+            if (!original.count(now[k]))
+                made.Add(now[k]);
+        for (unsigned long i = 0; i < retry.GetSize() && !failed; ++i) {
+            GkPolyFace* F = retry[i];
+            GkExtent3d fBox;
+            if (my_contains(deletedOther, F) || my_contains(deletedBrep, F) || F->CalculateBoundingBox(fBox) != 1000)
+                continue;
+            std::unordered_set<GkPolyFace*> done;
+            for (unsigned long k = 0; k < made.GetSize(); ++k) {
+                GkPolyFace* P = made[k];
+                if (my_contains(deletedBrep, P) || my_contains(deletedOther, P))
+                    continue;
+                GkPolyFace* key = P->GetCPolyFace() ? P->GetCPolyFace() : P;
+                GkExtent3d pBox, pairBox;
+                if (done.count(key) || P->CalculateBoundingBox(pBox) != 1000 || pBox.AreDisjoint(fBox) ||
+                    pBox.Intersect(fBox, pairBox) != 1000)
+                    continue;
+                done.insert(key);
+                if (IIRFaces(P, F, &pairBox) != 1000) {
+                    MY_FAIL(1001);
+                    failed = 1;
+                    break;
+                }
+                if (my_contains(deletedOther, F) || my_contains(deletedBrep, F))
+                    break;
             }
         }
     }

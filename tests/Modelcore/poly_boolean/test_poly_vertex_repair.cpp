@@ -1,11 +1,13 @@
 // Vertex repair of the polygon intersector: merging a curve end left inside
-// a face with the vertex made on that face's edge beside it.
+// a face with the vertex made on that face's edge beside it; and booleans
+// whose curve passes a hair beside an edge of both models.
 
 #include "Modelcore/poly_boolean/PolyBooleanFixture.h"
 
 #include "GkPolyIntersector.h"
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -102,5 +104,82 @@ TEST_P(PolyVertexRepair, ACutEndBesideAnEdgeSplitsTheFaceInsteadOfPinchingIt)
 
 INSTANTIATE_TEST_SUITE_P(Sides, PolyVertexRepair,
                          ::testing::Values(RepairCase{0, 0}, RepairCase{0, 1}, RepairCase{1, 0}, RepairCase{1, 1}));
+
+struct CrossingCase {
+    double offset; // of the prism's corner across the cube's top diagonal, along y
+    GkPolyBooleanOperationType op; // 0 union, 1 intersection, 2 difference
+};
+
+class PolyNearCrossing : public PolyBoolean, public ::testing::WithParamInterface<CrossingCase> {};
+
+// The unit cube, its top split along the diagonal from (0, 0, 1) to
+// (1, 1, 1), and a prism over a quadrilateral from z = 0.5 to 1.5 whose
+// corner edge stands a few hundredths of the merge tolerance beside that
+// diagonal, one side leaving it at about twelve degrees. The curve on the top
+// runs through the corner, across the diagonal and round the quadrilateral.
+// The corner's curve end merged with the vertex on the diagonal pinched a top
+// face, and a top face squeezed away after that repair took the rest of its
+// stretch of curve with it: the results came out open. Volumes by hand: the
+// prism's cross-section S stands half in the cube.
+TEST_P(PolyNearCrossing, TheCurveClosesAndTheVolumesHold)
+{
+    const CrossingCase c = GetParam();
+    const std::vector<GkVector3d> corners = {{0.25, 0.25 + c.offset, 0}, {0.125, 0.17, 0}, {0.28, 0.11, 0}, {0.345, 0.2, 0}};
+    double S = 0.0;
+    for (size_t k = 0; k < corners.size(); ++k) {
+        const GkVector3d& p = corners[k];
+        const GkVector3d& q = corners[(k + 1) % corners.size()];
+        S += 0.5 * (p.x * q.y - p.y * q.x);
+    }
+    ASSERT_GT(S, 0.0); // counter-clockwise seen from above
+    Mesh cube;
+    cube.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    cube.faces = {{0, 3, 2}, {0, 2, 1}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                  {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    Mesh prism;
+    for (double z : {0.5, 1.5})
+        for (const GkVector3d& p : corners)
+            prism.points.push_back(GkVector3d(p.x, p.y, z));
+    prism.faces = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}};
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        prism.faces.push_back({i, j, 4 + j});
+        prism.faces.push_back({i, 4 + j, 4 + i});
+    }
+    GkPolyBrep* a = BuildClosedMesh(ctx, cube, 1e-9);
+    GkPolyBrep* b = BuildClosedMesh(ctx, prism, 1e-9);
+    GkPolyMerge merge(ctx, a, b, 1e-7, 0.3490658503988659);
+    GkPolyBrep* result = nullptr;
+    const long status = merge.ManifoldBoolean(c.op, result);
+    if (status != 1000)
+        delete b;
+    ASSERT_EQ(1000, status);
+    ASSERT_EQ(a, result);
+    // Every edge runs back along exactly one other. (The full pointer check
+    // is left out: the repair moves vertices by up to the merge tolerance,
+    // a hundred times the elements' own, off their faces' planes.)
+    GkTA<GkPolyEdge*> edges(ctx);
+    result->GetPolyEdges(edges);
+    ASSERT_GT(edges.GetSize(), 0u);
+    for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+        GkPolyEdge* r = edges[k]->GetRadial();
+        ASSERT_NE(nullptr, r) << "open edge " << k;
+        EXPECT_EQ(edges[k], r->GetRadial()) << "edge " << k;
+        EXPECT_EQ(edges[k]->GetEndVertex(), r->GetStartVertex()) << "edge " << k;
+    }
+    GkTA<GkPolyFace*> bad(ctx);
+    EXPECT_EQ(1, result->IsManifoldSolid(bad));
+    const double expected[3] = {1.0 + 0.5 * S, 0.5 * S, 1.0 - 0.5 * S};
+    EXPECT_NEAR(expected[c.op], Volume(result), 1e-9);
+    delete a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, PolyNearCrossing,
+    ::testing::Values(CrossingCase{4e-8, 0}, CrossingCase{4e-8, 1},
+                      CrossingCase{4e-8, 2}, CrossingCase{8e-8, 0},
+                      CrossingCase{-4e-8, 0}, CrossingCase{-6e-8, 0},
+                      CrossingCase{-6e-8, 1},
+                      CrossingCase{-6e-8, 2}));
 
 } // namespace
