@@ -183,9 +183,16 @@ long GkPolyIntersector::RemoveRelationship(GkTopology* brepElement, GkTopology* 
     return 1000;
 }
 
+// The keys are compared, never followed: an element just deleted by a
+// squeeze is dropped through its old address, so it is not even cast to its
+// class (a checked cast reads the object).
 void GkPolyIntersector::my_Drop(GkObject* brepElement, GkObject* otherElement)
 {
-    RemoveRelationship(static_cast<GkTopology*>(brepElement), static_cast<GkTopology*>(otherElement));
+    void* value = nullptr;
+    if (m_pForward && brepElement && m_pForward->Lookup(brepElement, value))
+        m_pForward->RemoveKey(brepElement);
+    if (m_pInverse && otherElement && m_pInverse->Lookup(otherElement, value))
+        m_pInverse->RemoveKey(otherElement);
 }
 
 long GkPolyIntersector::Relate(GkObject* a, GkObject* b)
@@ -652,21 +659,33 @@ long GkPolyIntersector::MergeLineSegClasses(GkLineSegClass& C1, GkLineSegClass& 
     GkTA<GkPolyEdge*> changedEdges(*m_pContext);
     int previousEnd = 0;
     // Follows a vertex through the merges of this pass, keeping the
-    // classification in step, and widens the tolerance to the 1.3 rule.
-    auto follow = [&](GkLineSegClass& C, GkPolyVertex* v) {
-        unsigned long index = 0, guard = 0;
-        while (v && my_contains(removed, v, &index) && guard++ < removed.GetSize() + 1) {
-            GkPolyVertex* next = kept[index];
-            C.ReplaceVertex(v, next);
-            v = next;
+    // classification in step. A classification may still name a vertex or
+    // an edge that the repair deleted: such an element is only compared
+    // with the lists of the repair, by address, and never cast or read.
+    auto follow = [&](GkLineSegClass& C, GkObject* o) -> GkPolyVertex* {
+        unsigned long guard = 0;
+        while (o && guard++ < removed.GetSize() + 1) {
+            unsigned long index = 0;
+            while (index < removed.GetSize() && (const void*)removed[index] != (const void*)o)
+                ++index;
+            if (index == removed.GetSize())
+                break;
+            C.ReplaceVertex(removed[index], kept[index]);
+            o = kept[index];
         }
-        return v;
+        return static_cast<GkPolyVertex*>(o);
+    };
+    auto changedHolds = [&](const GkObject* o) {
+        for (unsigned long k = 0; k < changedEdges.GetSize(); ++k)
+            if ((const void*)changedEdges[k] == (const void*)o)
+                return true;
+        return false;
     };
     // Two vertices of one place: the 1.3 rule on their tolerances, then the
     // repair; both are followed again, since the repair may merge them away.
-    auto squeeze = [&](GkPolyVertex*& v, GkPolyVertex*& w) {
-        v = follow(C1, v);
-        w = follow(C2, w);
+    auto squeeze = [&](GkObject* ov, GkObject* ow, GkPolyVertex*& v, GkPolyVertex*& w) {
+        v = follow(C1, ov);
+        w = follow(C2, ow);
         if (!v || !w)
             return false;
         double const d = 1.3 * (v->GetPoint() - w->GetPoint()).Length();
@@ -688,9 +707,8 @@ long GkPolyIntersector::MergeLineSegClasses(GkLineSegClass& C1, GkLineSegClass& 
         GkPolyVertex* endVertex = nullptr;
         if (i1.m_sStartClass.GetPointClass() == GK_POLY_POINT_ON_VERTEX &&
             i2.m_sStartClass.GetPointClass() == GK_POLY_POINT_ON_VERTEX && !previousEnd) {
-            GkPolyVertex* v = static_cast<GkPolyVertex*>(i1.m_sStartClass.GetObject());
-            GkPolyVertex* w = static_cast<GkPolyVertex*>(i2.m_sStartClass.GetObject());
-            if (squeeze(v, w)) {
+            GkPolyVertex *v = nullptr, *w = nullptr;
+            if (squeeze(i1.m_sStartClass.GetObject(), i2.m_sStartClass.GetObject(), v, w)) {
                 startVertex = v;
                 long status = Relate(v, w);
                 if (status != 1000)
@@ -699,18 +717,17 @@ long GkPolyIntersector::MergeLineSegClasses(GkLineSegClass& C1, GkLineSegClass& 
         }
         if (i1.m_sMidClass.GetPointClass() == GK_POLY_POINT_ON_EDGE &&
             i2.m_sMidClass.GetPointClass() == GK_POLY_POINT_ON_EDGE) {
-            GkPolyEdge* e1 = static_cast<GkPolyEdge*>(i1.m_sMidClass.GetObject());
-            GkPolyEdge* e2 = static_cast<GkPolyEdge*>(i2.m_sMidClass.GetObject());
-            if (e1 && e2 && !my_contains(changedEdges, e1) && !my_contains(changedEdges, e2))
+            GkObject* e1 = i1.m_sMidClass.GetObject();
+            GkObject* e2 = i2.m_sMidClass.GetObject();
+            if (e1 && e2 && !changedHolds(e1) && !changedHolds(e2))
                 if (Relate(e1, e2) != 1000)
                     gkos_ErrorMessage(1023L, "GkPolyIntersector", (unsigned long)__LINE__,
                                       "Possible Problem Relating Edges");
         }
         if (i1.m_sEndClass.GetPointClass() == GK_POLY_POINT_ON_VERTEX &&
             i2.m_sEndClass.GetPointClass() == GK_POLY_POINT_ON_VERTEX) {
-            GkPolyVertex* v = static_cast<GkPolyVertex*>(i1.m_sEndClass.GetObject());
-            GkPolyVertex* w = static_cast<GkPolyVertex*>(i2.m_sEndClass.GetObject());
-            if (squeeze(v, w)) {
+            GkPolyVertex *v = nullptr, *w = nullptr;
+            if (squeeze(i1.m_sEndClass.GetObject(), i2.m_sEndClass.GetObject(), v, w)) {
                 endVertex = w;
                 if (v->GetOwner() && w->GetOwner()) {
                     long status = Relate(v, w);
