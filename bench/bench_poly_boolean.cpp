@@ -89,10 +89,10 @@ Mesh LatLongSphere(long triangles, const GkVector3d& centre)
 }
 
 // Two unit spheres whose centres lie about half a radius apart, their
-// elements at a tolerance below the boolean's. Up to 700k triangles a sphere
-// the results are closed; at 800k the intersection curve came out with a
-// branch, and the boolean must then fail rather than hand back an open
-// result as a success.
+// elements at a tolerance below the boolean's. At 800k triangles a sphere the
+// curve crosses a face a hair beside the other model's edge; a boolean that
+// still left an open result there must fail rather than hand it back as a
+// success.
 void BM_PolyBooleanOffsetSpheres(benchmark::State& state)
 {
     GkPolyBooleanOperationType const op = (GkPolyBooleanOperationType)state.range(1);

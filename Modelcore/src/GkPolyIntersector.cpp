@@ -15,6 +15,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace {
 
@@ -54,6 +55,20 @@ template <class T> int my_contains(const GkTA<T*>& list, T* e)
     for (unsigned long k = 0; k < list.GetSize(); ++k)
         if (list.GetAt(k) == e)
             return 1;
+    return 0;
+}
+
+// Whether the two vertices are corners of one face.
+int my_share_face(GkPolyVertex* a, GkPolyVertex* b)
+{
+    GkTA<GkPolyFace*> first(*a->GetContext());
+    GkTA<GkPolyFace*> second(*b->GetContext());
+    a->GetPolyFaces(first);
+    b->GetPolyFaces(second);
+    for (unsigned long i = 0; i < first.GetSize(); ++i)
+        for (unsigned long j = 0; j < second.GetSize(); ++j)
+            if (first[i] == second[j])
+                return 1;
     return 0;
 }
 
@@ -168,9 +183,16 @@ long GkPolyIntersector::RemoveRelationship(GkTopology* brepElement, GkTopology* 
     return 1000;
 }
 
+// The keys are compared, never followed: an element just deleted by a
+// squeeze is dropped through its old address, so it is not even cast to its
+// class (a checked cast reads the object).
 void GkPolyIntersector::my_Drop(GkObject* brepElement, GkObject* otherElement)
 {
-    RemoveRelationship(static_cast<GkTopology*>(brepElement), static_cast<GkTopology*>(otherElement));
+    void* value = nullptr;
+    if (m_pForward && brepElement && m_pForward->Lookup(brepElement, value))
+        m_pForward->RemoveKey(brepElement);
+    if (m_pInverse && otherElement && m_pInverse->Lookup(otherElement, value))
+        m_pInverse->RemoveKey(otherElement);
 }
 
 long GkPolyIntersector::Relate(GkObject* a, GkObject* b)
@@ -384,6 +406,10 @@ long GkPolyIntersector::IntersectInsertRelate()
         m_pOther->SetDeletedFaces(&deletedOther);
     int failed = 0;
     GkTA<GkObjectList*> entries(*m_pContext);
+    // Faces of the other whose search met a first-model face that the
+    // insertion had deleted: the tree still holds the deleted face, not the
+    // pieces that took its place, so they are searched once more below.
+    GkTA<GkPolyFace*> retry(*m_pContext);
     for (unsigned long i = 0; i < snapshot.GetSize() && !failed; ++i) {
         GkPolyFace* F = snapshot[i];
         GkExtent3d fBox;
@@ -408,8 +434,11 @@ long GkPolyIntersector::IntersectInsertRelate()
             if (!entry || !entry->m_pObject || entry->m_pObject->GetType() != kFaceType)
                 continue;
             GkPolyFace* P = static_cast<GkPolyFace*>(entry->m_pObject);
-            if (my_contains(deletedBrep, P) || my_contains(deletedOther, P))
+            if (my_contains(deletedBrep, P) || my_contains(deletedOther, P)) {
+                if (!retry.GetSize() || retry[retry.GetSize() - 1] != F)
+                    retry.Add(F);
                 continue;
+            }
             GkExtent3d pairBox;
             if (entry->m_sBox.AreDisjoint(fBox) || entry->m_sBox.Intersect(fBox, pairBox) != 1000) {
                 if (entry->m_sBox.AreDisjoint(fBox))
@@ -424,6 +453,44 @@ long GkPolyIntersector::IntersectInsertRelate()
                 MY_FAIL(1001);
                 failed = 1;
                 break;
+            }
+        }
+    }
+    // A face of the first model deleted on the way (squeezed as degenerate
+    // after a vertex repair) leaves its area to faces made after the tree:
+    // each face of the other that met it is intersected with those, once per
+    // composite, so that no stretch of curve is lost with the deleted face.
+    if (!failed && retry.GetSize()) {
+        std::unordered_set<GkPolyFace*> original(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+        GkTA<GkPolyFace*> now(*m_pContext);
+        m_pBrep->GetPolyFaces(now);
+        GkTA<GkPolyFace*> made(*m_pContext);
+        for (unsigned long k = 0; k < now.GetSize(); ++k)
+            if (!original.count(now[k]))
+                made.Add(now[k]);
+        for (unsigned long i = 0; i < retry.GetSize() && !failed; ++i) {
+            GkPolyFace* F = retry[i];
+            GkExtent3d fBox;
+            if (my_contains(deletedOther, F) || my_contains(deletedBrep, F) || F->CalculateBoundingBox(fBox) != 1000)
+                continue;
+            std::unordered_set<GkPolyFace*> done;
+            for (unsigned long k = 0; k < made.GetSize(); ++k) {
+                GkPolyFace* P = made[k];
+                if (my_contains(deletedBrep, P) || my_contains(deletedOther, P))
+                    continue;
+                GkPolyFace* key = P->GetCPolyFace() ? P->GetCPolyFace() : P;
+                GkExtent3d pBox, pairBox;
+                if (done.count(key) || P->CalculateBoundingBox(pBox) != 1000 || pBox.AreDisjoint(fBox) ||
+                    pBox.Intersect(fBox, pairBox) != 1000)
+                    continue;
+                done.insert(key);
+                if (IIRFaces(P, F, &pairBox) != 1000) {
+                    MY_FAIL(1001);
+                    failed = 1;
+                    break;
+                }
+                if (my_contains(deletedOther, F) || my_contains(deletedBrep, F))
+                    break;
             }
         }
     }
@@ -592,21 +659,33 @@ long GkPolyIntersector::MergeLineSegClasses(GkLineSegClass& C1, GkLineSegClass& 
     GkTA<GkPolyEdge*> changedEdges(*m_pContext);
     int previousEnd = 0;
     // Follows a vertex through the merges of this pass, keeping the
-    // classification in step, and widens the tolerance to the 1.3 rule.
-    auto follow = [&](GkLineSegClass& C, GkPolyVertex* v) {
-        unsigned long index = 0, guard = 0;
-        while (v && my_contains(removed, v, &index) && guard++ < removed.GetSize() + 1) {
-            GkPolyVertex* next = kept[index];
-            C.ReplaceVertex(v, next);
-            v = next;
+    // classification in step. A classification may still name a vertex or
+    // an edge that the repair deleted: such an element is only compared
+    // with the lists of the repair, by address, and never cast or read.
+    auto follow = [&](GkLineSegClass& C, GkObject* o) -> GkPolyVertex* {
+        unsigned long guard = 0;
+        while (o && guard++ < removed.GetSize() + 1) {
+            unsigned long index = 0;
+            while (index < removed.GetSize() && (const void*)removed[index] != (const void*)o)
+                ++index;
+            if (index == removed.GetSize())
+                break;
+            C.ReplaceVertex(removed[index], kept[index]);
+            o = kept[index];
         }
-        return v;
+        return static_cast<GkPolyVertex*>(o);
+    };
+    auto changedHolds = [&](const GkObject* o) {
+        for (unsigned long k = 0; k < changedEdges.GetSize(); ++k)
+            if ((const void*)changedEdges[k] == (const void*)o)
+                return true;
+        return false;
     };
     // Two vertices of one place: the 1.3 rule on their tolerances, then the
     // repair; both are followed again, since the repair may merge them away.
-    auto squeeze = [&](GkPolyVertex*& v, GkPolyVertex*& w) {
-        v = follow(C1, v);
-        w = follow(C2, w);
+    auto squeeze = [&](GkObject* ov, GkObject* ow, GkPolyVertex*& v, GkPolyVertex*& w) {
+        v = follow(C1, ov);
+        w = follow(C2, ow);
         if (!v || !w)
             return false;
         double const d = 1.3 * (v->GetPoint() - w->GetPoint()).Length();
@@ -628,9 +707,8 @@ long GkPolyIntersector::MergeLineSegClasses(GkLineSegClass& C1, GkLineSegClass& 
         GkPolyVertex* endVertex = nullptr;
         if (i1.m_sStartClass.GetPointClass() == GK_POLY_POINT_ON_VERTEX &&
             i2.m_sStartClass.GetPointClass() == GK_POLY_POINT_ON_VERTEX && !previousEnd) {
-            GkPolyVertex* v = static_cast<GkPolyVertex*>(i1.m_sStartClass.GetObject());
-            GkPolyVertex* w = static_cast<GkPolyVertex*>(i2.m_sStartClass.GetObject());
-            if (squeeze(v, w)) {
+            GkPolyVertex *v = nullptr, *w = nullptr;
+            if (squeeze(i1.m_sStartClass.GetObject(), i2.m_sStartClass.GetObject(), v, w)) {
                 startVertex = v;
                 long status = Relate(v, w);
                 if (status != 1000)
@@ -639,18 +717,17 @@ long GkPolyIntersector::MergeLineSegClasses(GkLineSegClass& C1, GkLineSegClass& 
         }
         if (i1.m_sMidClass.GetPointClass() == GK_POLY_POINT_ON_EDGE &&
             i2.m_sMidClass.GetPointClass() == GK_POLY_POINT_ON_EDGE) {
-            GkPolyEdge* e1 = static_cast<GkPolyEdge*>(i1.m_sMidClass.GetObject());
-            GkPolyEdge* e2 = static_cast<GkPolyEdge*>(i2.m_sMidClass.GetObject());
-            if (e1 && e2 && !my_contains(changedEdges, e1) && !my_contains(changedEdges, e2))
+            GkObject* e1 = i1.m_sMidClass.GetObject();
+            GkObject* e2 = i2.m_sMidClass.GetObject();
+            if (e1 && e2 && !changedHolds(e1) && !changedHolds(e2))
                 if (Relate(e1, e2) != 1000)
                     gkos_ErrorMessage(1023L, "GkPolyIntersector", (unsigned long)__LINE__,
                                       "Possible Problem Relating Edges");
         }
         if (i1.m_sEndClass.GetPointClass() == GK_POLY_POINT_ON_VERTEX &&
             i2.m_sEndClass.GetPointClass() == GK_POLY_POINT_ON_VERTEX) {
-            GkPolyVertex* v = static_cast<GkPolyVertex*>(i1.m_sEndClass.GetObject());
-            GkPolyVertex* w = static_cast<GkPolyVertex*>(i2.m_sEndClass.GetObject());
-            if (squeeze(v, w)) {
+            GkPolyVertex *v = nullptr, *w = nullptr;
+            if (squeeze(i1.m_sEndClass.GetObject(), i2.m_sEndClass.GetObject(), v, w)) {
                 endVertex = w;
                 if (v->GetOwner() && w->GetOwner()) {
                     long status = Relate(v, w);
@@ -802,6 +879,15 @@ long GkPolyIntersector::my_Combine(int side, GkPolyVertex* keep, GkPolyVertex* r
     if (keep->FindPolyEdgeBetween(remove, between) == 1000 && between) {
         between->GetAllRadials(returned);
         status = brep->SqueezeEdge(between, keep, 0);
+    } else if (my_share_face(keep, remove)) {
+        // Gluing two corners of one face pinches its loop onto one vertex:
+        // a curve end left inside a face a hair from its edge, glued to the
+        // vertex made on that edge, left the cut as a slit, and the face's
+        // classification then let later segments run off it. An edge made
+        // between them first splits the face along the cut; collapsing that
+        // edge then merges the two.
+        GkTA<GkPolyFace*> split(*m_pContext);
+        status = brep->CombineCoincidentVertices(keep, remove, returned, split);
     } else
         status = brep->GlueVertices(keep, remove, returned);
     if (status != 1000)

@@ -850,18 +850,28 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     brep->GetVertexList()->NewMark2();
     other->GetVertexList()->NewMark2();
 
-    for (unsigned long k = 0; k < brepVertices.GetSize(); ++k) {
-        brepVertices[k]->GetPolyEdges(around);
-        unsigned long related = 0;
-        for (unsigned long j = 0; j < around.GetSize(); ++j)
-            if (m_sIntersector.GetOther(around[j]))
-                ++related;
-        if (related == 1) {
-            gaps.Add(brepVertices[k]);
-            my_mark2_poly_vertex(brepVertices[k]);
-            my_mark2_poly_vertex(otherVertices[k]);
+    // Where exactly one related edge meets a related vertex, an
+    // intersection curve ends.
+    auto curveEnds = [&](GkTA<GkPolyVertex*>* ends) {
+        unsigned long count = 0;
+        for (unsigned long k = 0; k < brepVertices.GetSize(); ++k) {
+            brepVertices[k]->GetPolyEdges(around);
+            unsigned long related = 0;
+            for (unsigned long j = 0; j < around.GetSize(); ++j)
+                if (m_sIntersector.GetOther(around[j]))
+                    ++related;
+            if (related != 1)
+                continue;
+            ++count;
+            if (ends) {
+                ends->Add(brepVertices[k]);
+                my_mark2_poly_vertex(brepVertices[k]);
+                my_mark2_poly_vertex(otherVertices[k]);
+            }
         }
-    }
+        return count;
+    };
+    curveEnds(&gaps);
     if (gaps.GetSize()) {
         int fixed = 0;
         status = m_sIntersector.FixGaps(gaps, fixed);
@@ -872,6 +882,15 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
             m_sIntersector.GetCommonVertices(brepVertices, otherVertices);
             brep->GetVertexList()->NewMark2();
             other->GetVertexList()->NewMark2();
+        }
+        // Two closed solids meet in closed curves. A curve that still ends
+        // somewhere lets the face groups on its two sides run into one,
+        // which is then kept or dropped whole: a closed result of the wrong
+        // solid, which must not pass for the boolean.
+        if (closedOperands && curveEnds(nullptr)) {
+            gkos_ErrorMessage(1001, "GkPolyMerge", (unsigned long)__LINE__,
+                              "The intersection curves of the boolean do not close");
+            return 1001;
         }
     }
     for (unsigned long k = 0; k < brepEdges.GetSize(); ++k) {

@@ -9,6 +9,16 @@
 // direction), its volume (over the input's for decimation), and for
 // decimation the mean and largest distance from the result to the input
 // mesh, sampled at the result's corners and centroids.
+//
+// The booleans also run in the mesh library published on npm as manifold-3d
+// (its WebAssembly build, run by node through manifold_boolean.js beside this
+// file) when GK_MANIFOLD_MODULES names the node_modules folder it was
+// installed into and node is on the path; both operands are handed over as
+// OFF files written to TMPDIR (or /tmp).
+//
+//   compare_poly_peer [quick] [booleans]
+//
+// "quick" stops at 100k triangles, "booleans" leaves out the decimation.
 
 #include "GkContext.h"
 #include "GkPoly.h"
@@ -25,11 +35,16 @@
 #include <CGAL/Surface_mesh_simplification/edge_collapse.h>
 #endif
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -442,6 +457,75 @@ Row OurBoolean(const Mesh& a, const Mesh& b, int op)
     return row;
 }
 
+bool WriteOff(const Mesh& m, const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (!file)
+        return false;
+    std::fprintf(file, "OFF\n%zu %zu 0\n", m.points.size(), m.triangles.size());
+    for (const P3& p : m.points)
+        std::fprintf(file, "%.17g %.17g %.17g\n", p.x, p.y, p.z);
+    for (const auto& t : m.triangles)
+        std::fprintf(file, "3 %u %u %u\n", t[0], t[1], t[2]);
+    return std::fclose(file) == 0;
+}
+
+struct PeerRow {
+    double ms = 0;
+    long triangles = 0;
+    int closed = 0;
+    double volume = 0;
+};
+
+// The node_modules folder holding manifold-3d, or empty when the rows are
+// left out.
+std::string ManifoldModules()
+{
+    const char* modules = std::getenv("GK_MANIFOLD_MODULES");
+    struct stat info;
+    if (!modules || !*modules || stat((std::string(modules) + "/manifold-3d/package.json").c_str(), &info) != 0)
+        return std::string();
+    return modules;
+}
+
+// One boolean by the npm library: node runs the script on the two files
+// (arguments passed as they are, no shell between; the script finds the
+// library through GK_MANIFOLD_MODULES, which it inherits) and prints one line.
+bool ManifoldBoolean(const std::string& first, const std::string& second, int op, int rounds, PeerRow& row)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return false;
+    const std::string script = std::string(GK_COMPARE_DIR) + "/manifold_boolean.js";
+    const std::string opText = std::to_string(op), roundsText = std::to_string(rounds);
+    const pid_t child = fork();
+    if (child < 0) {
+        close(out[0]);
+        close(out[1]);
+        return false;
+    }
+    if (child == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        const char* argv[] = {"node", script.c_str(), first.c_str(), second.c_str(), opText.c_str(),
+                              roundsText.c_str(), nullptr};
+        execvp("node", const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, (size_t)got);
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           std::sscanf(text.c_str(), "%lf %ld %d %lf", &row.ms, &row.triangles, &row.closed, &row.volume) == 4;
+}
+
 Mesh Shifted(Mesh m, const P3& by)
 {
     for (P3& p : m.points)
@@ -473,12 +557,16 @@ void Report(const char* shape, long size, const char* who, const Mesh& in, const
 
 int main(int argc, char** argv)
 {
-    // "quick" stops at 100k triangles.
-    const bool quick = argc > 1 && std::string(argv[1]) == "quick";
+    bool quick = false, booleansOnly = false;
+    for (int k = 1; k < argc; ++k) {
+        quick = quick || std::string(argv[k]) == "quick";
+        booleansOnly = booleansOnly || std::string(argv[k]) == "booleans";
+    }
+    const std::string modules = ManifoldModules();
     std::printf("%-6s %8s %-9s %10s %9s %6s %10s %12s %12s\n", "shape", "tris_in", "program", "ms", "tris_out",
                 "closed", "vol_ratio", "mean_dist", "max_dist");
     for (long size : {10000L, 100000L, 1000000L}) {
-        if (quick && size > 100000)
+        if ((quick && size > 100000) || booleansOnly)
             break;
         for (bool torus : {false, true}) {
             const Mesh in = MakeMesh(torus, size);
@@ -500,6 +588,10 @@ int main(int argc, char** argv)
             break;
         // Offset in general position, so that no vertex meets the other sphere.
         const Mesh a = MakeMesh(false, size), b = Shifted(MakeMesh(false, size), {0.513, 0.291, 0.177});
+        const char* folder = std::getenv("TMPDIR");
+        const std::string stem = std::string(folder && *folder ? folder : "/tmp") + "/compare_poly_peer." +
+                                 std::to_string((long)getpid()) + "." + std::to_string(size);
+        const bool files = !modules.empty() && WriteOff(a, stem + ".a.off") && WriteOff(b, stem + ".b.off");
         for (int op = 0; op < 3; ++op) {
             const Row rows[2] = {OurBoolean(a, b, op),
 #if GK_PEER_CGAL
@@ -517,6 +609,14 @@ int main(int argc, char** argv)
                             k ? "corefine" : "ours", rows[k].ms, rows[k].out.triangles.size(),
                             ClosedManifold(rows[k].out) ? "yes" : "no", Volume(rows[k].out));
             }
+            PeerRow peer;
+            if (files && ManifoldBoolean(stem + ".a.off", stem + ".b.off", op, size >= 1000000 ? 1 : 3, peer))
+                std::printf("%-6s %8zu %-9s %10.2f %9ld %6s %10.6f\n", names[op], 2 * a.triangles.size(), "manifold",
+                            peer.ms, peer.triangles, peer.closed ? "yes" : "no", peer.volume);
+        }
+        if (files) {
+            std::remove((stem + ".a.off").c_str());
+            std::remove((stem + ".b.off").c_str());
         }
     }
     return 0;
