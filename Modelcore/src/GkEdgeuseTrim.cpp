@@ -15,6 +15,7 @@
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkSurfaceCache.h"
+#include "GkSurfOfRevolution.h"
 #include "GkTArray.h"
 
 #define GK_EU_REPORT(code) gkos_ErrorMessage((long)(code), "GkEdgeuse", __LINE__, (unsigned short const*)0)
@@ -288,6 +289,224 @@ long my_choose_between_two(const my_Choice& choice, GkTA<GkBSplineCurve*>& candi
     return 1000;
 }
 
+// The image of an edge curve on a cone or cylinder, whose points drop onto
+// the surface in closed form (the net's circles turn by a known polar map,
+// its rulings are linear in the height). The image of an arc of a plane
+// section is smooth, so cubic Hermite pieces through exact images, with their
+// exact parameter derivatives, follow it closely: each piece is checked in
+// space against the edge between its ends and halved until it holds. The
+// pieces join at the edge's parameters like a marched drop's, so the curve
+// has the same form. Anything the closed form cannot answer plainly (a point
+// off the surface, near the apex or outside the face's domain, an image that
+// jumps across the seam, a piece that will not settle) leaves made null and
+// the projections do the work.
+struct my_Image {
+    double t;
+    GkVector3d point;
+    GkVector2d uv[2];  // from the left and from the right
+    GkVector2d duv[2]; // d(u, v)/dt from the left and from the right
+};
+
+// The image of the edge point at t from one side. Near a seam the surface
+// answers both copies; a copy off the point is no image, and of two that both
+// lie on it (the point is on the seam) the one nearest near is taken, or none
+// without near.
+int my_drop_point(const GkSurface& surface, const GkExtent2d& domain, const GkVector3d& point, double tolerance,
+                  const GkVector2d* near, GkVector2d& uv)
+{
+    GkSolution buffer[4];
+    GkSolutionArray solutions(4, buffer);
+    long status = surface.DropPointFast(domain, 3, point, nullptr, tolerance, nullptr, 1, solutions);
+    if (status != 1000)
+        return 0;
+    const GkVector2d size = domain.GetSize();
+    const double same = 1e-9 * (size.Length() + 1.0);
+    int found = 0;
+    for (unsigned long k = 0; k < solutions.GetSize(); ++k) {
+        if (!(solutions[k].m_sStart.m_dValue <= tolerance))
+            continue;
+        GkVector2d candidate(solutions[k].m_sStart.m_dParameters[0], solutions[k].m_sStart.m_dParameters[1]);
+        if (!domain.ContainsPoint2d(candidate, same))
+            continue;
+        candidate = domain.ClampPoint2d(candidate);
+        if (found && (candidate - uv).Length() <= same)
+            continue;
+        if (found && !near)
+            return 0;
+        if (!found || (candidate - *near).Length() < (uv - *near).Length())
+            uv = candidate;
+        found = 1;
+    }
+    return found;
+}
+
+long my_image_at(const GkSurface& surface, const GkExtent2d& domain, const GkBSplineCurve& curve, double t,
+                 int first, int last, double tolerance, const GkVector2d* near, my_Image& image, int& ok)
+{
+    ok = 0;
+    image.t = t;
+    for (int side = 0; side < 2; ++side) {
+        // One side at an end of the interval: the curve does not go on.
+        if ((first && side == 0) || (last && side == 1))
+            continue;
+        GkVector3d values[2];
+        long status = curve.Evaluate(t, 1, side == 0 ? 1 : 0, values);
+        if (status != 1000)
+            return 1000;
+        image.point = values[0];
+        GkVector2d uv;
+        if (!my_drop_point(surface, domain, values[0], tolerance, near, uv))
+            return 1000;
+        GkVector3d S, Su, Sv;
+        status = surface.Evaluate1stDerivatives(uv, 1, 1, S, Su, Sv);
+        if (status != 1000)
+            return 1000;
+        // The tangent in parameters: C' = Su u' + Sv v', solved in the least
+        // squares sense; a degenerate frame (the apex) is no place for it.
+        const double a = Su.Dot(Su), b = Su.Dot(Sv), c = Sv.Dot(Sv);
+        const double det = a * c - b * b;
+        if (!(det > 1e-12 * a * c) || !(a > 0.0) || !(c > 0.0))
+            return 1000;
+        const double pu = Su.Dot(values[1]), pv = Sv.Dot(values[1]);
+        image.uv[side] = uv;
+        image.duv[side] = GkVector2d((c * pu - b * pv) / det, (a * pv - b * pu) / det);
+    }
+    if (first) {
+        image.uv[0] = image.uv[1];
+        image.duv[0] = image.duv[1];
+    } else if (last) {
+        image.uv[1] = image.uv[0];
+        image.duv[1] = image.duv[0];
+    } else if ((image.uv[0] - image.uv[1]).Length() > 1e-9 * (domain.GetSize().Length() + 1.0)) {
+        return 1000; // the sides part: a seam crossing
+    }
+    ok = 1;
+    return 1000;
+}
+
+// The image of an end of the interval: on a seam the copy on the side of the
+// curve's next point inwards.
+long my_end_image(const GkSurface& surface, const GkExtent2d& domain, const GkBSplineCurve& curve,
+                  const GkExtent1d& I, int last, double tolerance, my_Image& image, int& ok)
+{
+    my_Image inward;
+    long status = my_image_at(surface, domain, curve, I.Evaluate(last ? 1.0 - 1e-4 : 1e-4), 0, 0, tolerance,
+                              nullptr, inward, ok);
+    if (status != 1000 || !ok)
+        return status;
+    return my_image_at(surface, domain, curve, last ? I.GetMax() : I.GetMin(), !last, last, tolerance, &inward.uv[0],
+                       image, ok);
+}
+
+GkVector2d my_hermite(const my_Image& A, const my_Image& B, double s)
+{
+    const double h = B.t - A.t;
+    const GkVector2d P0 = A.uv[1], P3 = B.uv[0];
+    const GkVector2d P1 = P0 + A.duv[1] * (h / 3.0), P2 = P3 - B.duv[0] * (h / 3.0);
+    const double r = 1.0 - s;
+    return P0 * (r * r * r) + P1 * (3.0 * r * r * s) + P2 * (3.0 * r * s * s) + P3 * (s * s * s);
+}
+
+long my_closed_form_image(const GkContext& context, const GkSurface& surface, const GkExtent2d& domain,
+                          const GkBSplineCurve& curve, const GkExtent1d& I, double tolerance, double& deviation,
+                          GkBSplineCurve*& made)
+{
+    made = nullptr;
+    if (!surface.IsKindOf(15012) || !static_cast<const GkSurfOfRevolution&>(surface).HavePolarConversion())
+        return 1000;
+    const double length = I.GetLength();
+    if (!(length > 0.0) || !(tolerance > 0.0))
+        return 1000;
+    // The pieces start at the edge curve's knots inside the interval.
+    GkTA<double> knots(context);
+    if (curve.GetKnots(knots, nullptr) != 1000)
+        return 1000;
+    GkTA<my_Image> done(context);
+    GkTA<my_Image> pending(context);
+    my_Image image;
+    int ok = 0;
+    my_end_image(surface, domain, curve, I, 0, tolerance, image, ok);
+    if (!ok)
+        return 1000;
+    done.Add(image);
+    for (unsigned long k = knots.GetSize() + 1; k-- > 0;) {
+        const int end = k == knots.GetSize();
+        const double t = end ? I.GetMax() : knots[k];
+        if (!end && !(t > I.GetMin() + 1e-9 * length && t < I.GetMax() - 1e-9 * length))
+            continue;
+        if (end)
+            my_end_image(surface, domain, curve, I, 1, tolerance, image, ok);
+        else
+            my_image_at(surface, domain, curve, t, 0, 0, tolerance, nullptr, image, ok);
+        if (!ok)
+            return 1000;
+        pending.Add(image);
+    }
+    const GkVector2d size = domain.GetSize();
+    const double fit = tolerance / 2.0;
+    double worst = 0.0;
+    static const double checks[3] = {0.25, 0.5, 0.75};
+    while (pending.GetSize() > 0) {
+        const my_Image& A = done[done.GetSize() - 1];
+        const my_Image B = pending[pending.GetSize() - 1];
+        // An image that jumps by half the domain has crossed the seam.
+        if (gkos_Fabs(B.uv[0].x - A.uv[1].x) > 0.5 * size.x || gkos_Fabs(B.uv[0].y - A.uv[1].y) > 0.5 * size.y)
+            return 1000;
+        double gap = 0.0;
+        for (double s : checks) {
+            GkVector3d C, S;
+            if (curve.EvaluatePoint(A.t + s * (B.t - A.t), C) != 1000 ||
+                surface.EvaluatePoint(my_hermite(A, B, s), S) != 1000)
+                return 1000;
+            const double d = (S - C).Length();
+            gap = d > gap ? d : gap;
+        }
+        if (gap <= fit) {
+            worst = gap > worst ? gap : worst;
+            done.Add(B);
+            pending.RemoveAt(pending.GetSize() - 1, 1);
+            continue;
+        }
+        const double mid = 0.5 * (A.t + B.t);
+        if (!(B.t - A.t > 1e-6 * length) || done.GetSize() + pending.GetSize() > 1000)
+            return 1000;
+        my_image_at(surface, domain, curve, mid, 0, 0, tolerance, nullptr, image, ok);
+        if (!ok)
+            return 1000;
+        pending.Add(image);
+    }
+    // One cubic Bezier piece per step, joined at the steps' parameters.
+    GkTA<GkVector3d> points(context);
+    GkTA<double> breaks(context);
+    GkTA<unsigned long> multiplicities(context);
+    for (unsigned long k = 0; k < done.GetSize(); ++k) {
+        breaks.Add(done[k].t);
+        multiplicities.Add(k == 0 || k + 1 == done.GetSize() ? 4 : 3);
+        if (k == 0)
+            continue;
+        const my_Image& A = done[k - 1];
+        const my_Image& B = done[k];
+        const double h = B.t - A.t;
+        const GkVector2d P0 = A.uv[1], P3 = B.uv[0];
+        const GkVector2d P1 = P0 + A.duv[1] * (h / 3.0), P2 = P3 - B.duv[0] * (h / 3.0);
+        if (k == 1)
+            points.Add(GkVector3d(P0.x, P0.y, 0.0));
+        points.Add(GkVector3d(P1.x, P1.y, 0.0));
+        points.Add(GkVector3d(P2.x, P2.y, 0.0));
+        points.Add(GkVector3d(P3.x, P3.y, 0.0));
+    }
+    GkBSplineCurve* curveMade = nullptr;
+    long status = GkBSplineCurve::CreateCanonical(context, 2, 3, points, GK_BSPLINE_FORM_UNSPECIFIED, multiplicities,
+                                                  breaks, (GkKnotType)1, nullptr, nullptr, curveMade);
+    if (status != 1000 || !curveMade) {
+        delete curveMade;
+        return 1000;
+    }
+    deviation = worst;
+    made = curveMade;
+    return 1000;
+}
+
 } // namespace
 
 long GkEdgeuse::CreateUVTrimCurve(double& deviation, GkBSplineCurve*& curve, GkSurface* surfaceIn) const
@@ -357,6 +576,17 @@ long GkEdgeuse::CreateUVTrimCurve(double& deviation, GkBSplineCurve*& curve, GkS
     if (!edgeCurve) {
         GK_EU_REPORT(1006);
         return 1006;
+    }
+
+    {
+        GkBSplineCurve* exact = nullptr;
+        double fitted = 0.0;
+        my_closed_form_image(*context, *surface, domain, *edgeCurve, I, edge->GetTolerance() / 2.0, fitted, exact);
+        if (exact) {
+            deviation = fitted;
+            curve = exact;
+            return 1000;
+        }
     }
 
     GkBSplineCurve* buffer[16] = {};

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -457,6 +459,268 @@ TEST(EdgeuseTrim, AnalyticSurfaceProjectsWithoutBuildingItsTree)
     }
     EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_SURFACE, surface));
     delete brep;
+}
+
+} // namespace
+
+namespace {
+
+using namespace gktest;
+
+// A surface that counts the projections asked of it and makes them as its
+// own class does.
+template <class Base> class Counting : public Base {
+public:
+    template <class... A> explicit Counting(A&&... a) : Base(std::forward<A>(a)...) {}
+    mutable int calls = 0;
+    long DropCurve(const GkContext& context, const GkExtent2d& box, const GkBSplineCurve& curve,
+                   const GkExtent1d& interval, double tolerance, double& first, double& second,
+                   GkTA<GkBSplineCurve*>& uvCurves) const override
+    {
+        ++calls;
+        return Base::DropCurve(context, box, curve, interval, tolerance, first, second, uvCurves);
+    }
+};
+
+// The plane section of a cone or cylinder through the axis point at height 5,
+// its normal tilted from the axis by tilt towards the azimuth, over the
+// surface's angle range (a whole turn starts and ends on the seam).
+GkBSplineCurve* Section(GkContext const& ctx, const GkCone& surface, double tilt, double azimuth)
+{
+    double const a = tilt * 3.14159265358979323846 / 180.0, b = azimuth * 3.14159265358979323846 / 180.0;
+    GkVector3d const normal(std::sin(a) * std::cos(b), std::sin(a) * std::sin(b), std::cos(a));
+    GkPlane plane(GkVector3d(0, 0, 5), normal);
+    GkTA<GkCurve*> curves(ctx);
+    int count = 0;
+    double const tolerance = 1e-9;
+    EXPECT_EQ(1000, surface.IntersectWithPlane(ctx, surface.GetNaturalUVDomain(), plane, plane.GetNaturalUVDomain(),
+                                               nullptr, &tolerance, nullptr, count, &curves, nullptr, nullptr, nullptr,
+                                               nullptr));
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(1u, curves.GetSize());
+    if (curves.GetSize() != 1 || !curves[0]->IsKindOf(14033)) {
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+        return nullptr;
+    }
+    // The edge takes the section's plain B-spline form, as a file's ellipse
+    // arrives.
+    GkBSplineCurve* plain = new (ctx) GkBSplineCurve(*static_cast<GkBSplineCurve*>(curves[0]));
+    delete curves[0];
+    return plain;
+}
+
+struct SectionCase {
+    int cone;          // else a cylinder
+    double start, end; // angle range of the surface, degrees
+    int swapUV;
+    double tilt, azimuth;
+};
+
+void PrintTo(SectionCase const& c, std::ostream* os)
+{
+    *os << (c.cone ? "cone " : "cylinder ") << c.start << ".." << c.end << (c.swapUV ? " swapped" : "") << ", tilt "
+        << c.tilt << " towards " << c.azimuth;
+}
+
+GkCone* SectionSurface(GkContext const& ctx, SectionCase const& c, double turn = 0.0)
+{
+    double const r = turn * 3.14159265358979323846 / 180.0;
+    GkVector3d const x(std::cos(r), std::sin(r), 0), y(-std::sin(r), std::cos(r), 0);
+    // As a reader's surfaces come: a net recognised as the cone or cylinder
+    // it is, which then knows how its circles turn.
+    GkCone* made = nullptr;
+    if (c.cone) {
+        std::unique_ptr<GkCone> source(
+            new (ctx) GkCone(GkVector3d(0, 0, 0), x, y, 1.0, 2.0, c.start, c.end, 10.0, c.swapUV, 0, 0));
+        EXPECT_EQ(1000, source->MakeNurb());
+        EXPECT_EQ(1, GkCone::IsNurbSurfaceCone(ctx, source.get(), made, 1.0));
+    } else {
+        std::unique_ptr<GkCylinder> source(
+            new (ctx) GkCylinder(GkVector3d(0, 0, 0), x, y, 1.0, c.start, c.end, 10.0, c.swapUV, 0, 0));
+        EXPECT_EQ(1000, source->MakeNurb());
+        GkCylinder* found = nullptr;
+        EXPECT_EQ(1, GkCylinder::IsNurbSurfaceCylinder(ctx, source.get(), found, 1.0));
+        made = found;
+    }
+    EXPECT_TRUE(made && made->HavePolarConversion());
+    return made;
+}
+
+// A counting copy of the face's surface (the B-rep holds its own copy).
+struct CountingCopy {
+    CountingCopy(GkContext const& ctx, const GkSurface* surface)
+    {
+        if (surface->IsKindOf(15013))
+            surface = cylinder = new (ctx) Counting<GkCylinder>(*static_cast<const GkCylinder*>(surface));
+        else
+            surface = cone = new (ctx) Counting<GkCone>(*static_cast<const GkCone*>(surface));
+        own = const_cast<GkSurface*>(surface);
+    }
+    ~CountingCopy() { delete own; }
+    int Calls() const { return cylinder ? cylinder->calls : cone->calls; }
+    Counting<GkCylinder>* cylinder = nullptr;
+    Counting<GkCone>* cone = nullptr;
+    GkSurface* own = nullptr;
+};
+
+// A face of the surface bounded by the section (closed by its chord when the
+// section is an arc); the section is edge 0.
+GkBrep* SectionFace(GkContext const& ctx, GkCone* surface, GkBSplineCurve* section)
+{
+    TopoImageSpec spec;
+    spec.withUVCurves = 0;
+    spec.tolerance = 1e-6;
+    GkVector3d a, b;
+    section->GetEnds(a, b, nullptr, nullptr);
+    TopoFaceSpec face;
+    face.surface = surface;
+    face.domain = surface->GetNaturalUVDomain();
+    GkVector2d const none(0, 0);
+    if ((a - b).Length() < 1e-9) {
+        spec.points = {a};
+        spec.edges.push_back({0, 0, section});
+        face.loops.push_back({{0, 1, none, none}});
+    } else {
+        spec.points = {a, b};
+        spec.edges.push_back({0, 1, section});
+        spec.edges.push_back({1, 0, Line(ctx, b, a)});
+        face.loops.push_back({{0, 1, none, none}, {1, 1, none, none}});
+    }
+    spec.faces.push_back(face);
+    long status = 0;
+    ReportCapture capture;
+    GkBrep* brep = BuildBrep(ctx, spec, &status);
+    EXPECT_EQ(1000, status) << capture.Text();
+    return brep;
+}
+
+// The section's edge: the rational one (the chord is a plain line).
+GkEdge* SectionEdge(GkTA<GkEdge*> const& edges)
+{
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (edges[i]->GetCurve() && static_cast<GkBSplineCurve*>(edges[i]->GetCurve())->IsRational())
+            return edges[i];
+    return nullptr;
+}
+
+class EdgeuseTrimSection : public ::testing::TestWithParam<SectionCase> {};
+
+// The image of a plane section on a cone or cylinder is made in closed form,
+// without a projection, and follows the section everywhere within the
+// tolerance, on the face's side of the seam at both ends of a whole turn.
+TEST_P(EdgeuseTrimSection, ImageFollowsTheSectionWithoutProjecting)
+{
+    SectionCase const c = GetParam();
+    GkContext ctx{1000, 200, 200, 200};
+    GkCone* surface = SectionSurface(ctx, c);
+    ASSERT_NE(nullptr, surface);
+    GkBSplineCurve* section = Section(ctx, *surface, c.tilt, c.azimuth);
+    ASSERT_NE(nullptr, section);
+    if (c.end - c.start >= 360.0) {
+        // A whole section starts anywhere: the surface is turned so that its
+        // seam passes through the start, where a closed edge has its vertex.
+        GkVector3d a, b;
+        section->GetEnds(a, b, nullptr, nullptr);
+        double const turn = std::atan2(a.y, a.x) * 180.0 / 3.14159265358979323846;
+        delete surface;
+        surface = SectionSurface(ctx, c, turn);
+        ASSERT_NE(nullptr, surface);
+    }
+    GkBrep* brep = SectionFace(ctx, surface, section);
+    ASSERT_NE(nullptr, brep);
+    GkTA<GkEdge*> edges(ctx);
+    brep->GetEdges(edges);
+    GkEdge* edge = SectionEdge(edges);
+    ASSERT_NE(nullptr, edge);
+    CountingCopy counting(ctx, LoopEdgeuses(ctx, edge).at(0)->GetFace()->GetSurface());
+    double const tolerance = edge->GetTolerance();
+    ASSERT_GT(tolerance, 0.0);
+    GkExtent1d const I = edge->GetInterval();
+    for (GkEdgeuse* use : LoopEdgeuses(ctx, edge)) {
+        double deviation = -1.0;
+        GkBSplineCurve* curve = nullptr;
+        ReportCapture capture;
+        ASSERT_EQ(1000, use->CreateUVTrimCurve(deviation, curve, counting.own)) << capture.Text();
+        ASSERT_NE(nullptr, curve);
+        EXPECT_EQ(0, counting.Calls());
+        EXPECT_GE(deviation, 0.0);
+        EXPECT_LE(deviation, tolerance / 4.0);
+        EXPECT_EQ(I.GetMin(), curve->GetNaturalInterval().GetMin());
+        EXPECT_EQ(I.GetMax(), curve->GetNaturalInterval().GetMax());
+        EXPECT_LT(LiftedDeviation(edge, counting.own, curve, 2000), tolerance / 2.0);
+        // No step of the image crosses the domain: it stays on one side of
+        // the seam from end to end.
+        GkVector2d const size = use->GetFace()->GetUVDomain().GetSize();
+        GkVector3d previous;
+        curve->EvaluatePoint(I.GetMin(), previous);
+        for (int j = 1; j <= 500; ++j) {
+            GkVector3d uv;
+            curve->EvaluatePoint(I.Evaluate(j / 500.0), uv);
+            EXPECT_LT(gkos_Fabs(uv.x - previous.x), 0.05 * size.x) << j;
+            EXPECT_LT(gkos_Fabs(uv.y - previous.y), 0.05 * size.y) << j;
+            previous = uv;
+        }
+        delete curve;
+    }
+    EXPECT_EQ(I.GetMin(), edge->GetInterval().GetMin());
+    EXPECT_EQ(I.GetMax(), edge->GetInterval().GetMax());
+    delete brep;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, EdgeuseTrimSection,
+    ::testing::Values(
+        // Whole turns on a cylinder: circle, tilts towards several azimuths.
+        SectionCase{0, 0, 360, 0, 0, 0}, SectionCase{0, 0, 360, 0, 20, 0}, SectionCase{0, 0, 360, 0, 45, 0},
+        SectionCase{0, 0, 360, 0, 45, 90}, SectionCase{0, 0, 360, 0, 60, 200},
+        SectionCase{0, 0, 360, 0, 30, 300},
+        // Arcs of a partial cylinder; parameters swapped.
+        SectionCase{0, 20, 250, 0, 45, 0}, SectionCase{0, 100, 200, 0, 30, 150},
+        SectionCase{0, 0, 360, 1, 45, 45}, SectionCase{0, 30, 300, 1, 35, 10},
+        // Cones the same way.
+        SectionCase{1, 0, 360, 0, 0, 0}, SectionCase{1, 0, 360, 0, 20, 0}, SectionCase{1, 0, 360, 0, 45, 90},
+        SectionCase{1, 0, 360, 0, 50, 250}, SectionCase{1, 20, 250, 0, 40, 0},
+        SectionCase{1, 0, 360, 1, 30, 30}, SectionCase{1, 60, 330, 1, 25, 0}, SectionCase{1, 20, 250, 1, 40, 0}));
+
+// What the closed form cannot answer plainly goes to the projections: a
+// section of a wider cylinder lies off the surface, and an arc whose inside
+// crosses the seam has no single image. Both still get a curve.
+TEST(EdgeuseTrim, SectionsOffTheSurfaceOrAcrossTheSeamAreProjected)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    SectionCase const whole{0, 0, 360, 0, 40, 70};
+    for (int across = 0; across < 2; ++across) {
+        SCOPED_TRACE(across);
+        GkCone* surface = SectionSurface(ctx, whole);
+        // The arc of 120 degrees about the seam, made on a cylinder turned by
+        // 300 degrees; or a whole turn on a cylinder 1 % wider.
+        SectionCase const arc{0, 0, 120, 0, 40, 70};
+        std::unique_ptr<GkCylinder> wider(new (ctx) GkCylinder(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0),
+                                                               GkVector3d(0, 1, 0), 1.01, 0, 360, 10.0, 0, 0, 0));
+        GkCone* turned = across ? SectionSurface(ctx, arc, 300.0) : nullptr;
+        GkBSplineCurve* section = Section(ctx, across ? *turned : *wider, 40, 70);
+        delete turned;
+        ASSERT_NE(nullptr, section);
+        GkBrep* brep = SectionFace(ctx, surface, section);
+        ASSERT_NE(nullptr, brep);
+        GkTA<GkEdge*> edges(ctx);
+        brep->GetEdges(edges);
+        GkEdge* edge = SectionEdge(edges);
+        ASSERT_NE(nullptr, edge);
+        {
+            GkEdgeuse* use = LoopEdgeuses(ctx, edge).at(0);
+            CountingCopy counting(ctx, use->GetFace()->GetSurface());
+            double deviation = 0.0;
+            GkBSplineCurve* curve = nullptr;
+            ReportCapture capture;
+            EXPECT_EQ(1000, use->CreateUVTrimCurve(deviation, curve, counting.own));
+            EXPECT_NE(nullptr, curve);
+            EXPECT_GT(counting.Calls(), 0);
+            delete curve;
+        }
+        delete brep;
+    }
 }
 
 } // namespace
