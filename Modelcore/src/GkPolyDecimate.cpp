@@ -1726,7 +1726,7 @@ private:
     std::vector<unsigned char> m_Hard; // the edge's long value marks it hard
     std::vector<unsigned char> m_State;
     std::vector<GkVector3d> m_Normal;
-    std::vector<int> m_Deleted; // faces in the order the collapses deleted them
+    std::vector<int> m_Deleted; // the faces the collapses deleted
     std::vector<my_ring> m_Rings;
     unsigned long m_lCounted = 0;
 
@@ -2404,6 +2404,9 @@ long GkFlatQuadricRun::WriteBack()
         v->SetPoint(m_Vert[i].p);
     }
     long result = 1000;
+    // In the model's order rather than the collapses': the records were
+    // made in that order, and releasing them so walks their memory once.
+    std::sort(m_Deleted.begin(), m_Deleted.end());
     for (size_t i = 0; i < m_Deleted.size(); ++i) {
         const long status = m_pBrep->DeletePolyFace(m_FaceOf[m_Deleted[i]]);
         if (status != 1000 && result == 1000)
