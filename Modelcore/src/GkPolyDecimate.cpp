@@ -1476,11 +1476,13 @@ struct my_quadric {
 
 // The pending collapse of one ring of edges: what GkQuadricEdgeAttr holds,
 // with its one user.
-struct my_ring {
+// One cache line each: a collapse reads and writes the whole record, and
+// the records it reaches lie anywhere in the run's arrays.
+struct alignas(64) my_ring {
     double error;
-    GkVector3d point;
     unsigned long sortIndex;
     int user; // the half-edge carrying it; -1 when none
+    GkVector3d point;
 };
 
 int my_compare_rings(const void* a, const void* b)
@@ -1877,7 +1879,7 @@ long GkFlatQuadricRun::Cost(int h, int& ring, bool create)
             return 1001;
         }
         ring = (int)m_Rings.size();
-        m_Rings.push_back({0.0, GkVector3d(0, 0, 0), 0, -1});
+        m_Rings.push_back({0.0, 0, -1, GkVector3d(0, 0, 0)});
         Attach(h, ring);
     }
     m_Rings[ring].error = cost;
