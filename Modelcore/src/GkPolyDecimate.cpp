@@ -1086,6 +1086,18 @@ private:
     unsigned long m_lOrder = 0;
 };
 
+// Every face of more than three outer edges split into triangles.
+void my_triangulate_large_faces(GkPolyBrep* brep)
+{
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    brep->GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        if (faces[i]->GetOuterLoopEdgesCount() > 3) {
+            GkTA<GkPolyFace*> pieces(0, nullptr, 0);
+            faces[i]->TriangulateNonPlanar(pieces);
+        }
+}
+
 // Detaches every decimation attribute of one id from the model's elements.
 void my_detach_all(GkPolyBrep* brep)
 {
@@ -2457,21 +2469,17 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
             return status;
         }
     }
-    GkTA<GkPolyFace*> faces(0, nullptr, 0);
-    m_pBrep->GetPolyFaces(faces);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i)
-        if (faces[i]->GetOuterLoopEdgesCount() > 3) {
-            GkTA<GkPolyFace*> pieces(0, nullptr, 0);
-            faces[i]->TriangulateNonPlanar(pieces);
-        }
-
-    // A model of plain triangles runs over arrays read from it once.
-    {
+    // A model of plain triangles runs over arrays read from it once; one
+    // that reads as such has no face to triangulate.
+    for (int pass = 0; pass < 2; ++pass) {
         GkFlatQuadricRun flat(*this, m_pBrep, m_dReductionRatio, m_dMaximumError, m_bLengthCost,
                               m_dBoundaryVertexFactor, view != nullptr);
         if (flat.Read())
             return flat.Run();
+        if (pass == 0)
+            my_triangulate_large_faces(m_pBrep);
     }
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
 
     // The run's records live in its blocks; on every way out the faces whose
     // normals still wait get them, and the records are detached and
