@@ -1086,6 +1086,18 @@ private:
     unsigned long m_lOrder = 0;
 };
 
+// Every face of more than three outer edges split into triangles.
+void my_triangulate_large_faces(GkPolyBrep* brep)
+{
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    brep->GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        if (faces[i]->GetOuterLoopEdgesCount() > 3) {
+            GkTA<GkPolyFace*> pieces(0, nullptr, 0);
+            faces[i]->TriangulateNonPlanar(pieces);
+        }
+}
+
 // Detaches every decimation attribute of one id from the model's elements.
 void my_detach_all(GkPolyBrep* brep)
 {
@@ -1438,6 +1450,1013 @@ long GkPolyDecimate::ValidateQuadric()
     return 1000;
 }
 
+// ---- the collapse run over plain arrays ---------------------------------------------
+
+namespace {
+
+// The links of the model's records, read once into the arrays of a run and
+// written back once at its end.
+struct my_edge_links : GkPolyEdge {
+    static GkPolyEdge*& RadialNext(GkPolyEdge* e) { return e->*(&my_edge_links::m_pRadialNext); }
+    static GkPolyEdge*& RadialPrev(GkPolyEdge* e) { return e->*(&my_edge_links::m_pRadialPrev); }
+    static GkPolyEdge*& NextAtV(GkPolyEdge* e) { return e->*(&my_edge_links::m_pNextAtV); }
+    static GkPolyEdge*& PrevAtV(GkPolyEdge* e) { return e->*(&my_edge_links::m_pPrevAtV); }
+    static GkPolyVertex*& Start(GkPolyEdge* e) { return e->*(&my_edge_links::m_pStartVertex); }
+};
+
+struct my_vertex_links : GkPolyVertex {
+    static GkPolyEdge*& First(GkPolyVertex* v) { return v->*(&my_vertex_links::m_pFirstEdge); }
+};
+
+// A quadric of the arrays, summed with the same operations as
+// GkQuadricVertexAttr so that a run over the arrays gives its bits.
+struct my_quadric {
+    GkVector3d A[3] = {GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), GkVector3d(0, 0, 0)};
+    GkVector3d b = GkVector3d(0, 0, 0);
+    double c = 0.0;
+    void AddWeightedTriangle(const GkVector3d& normal, const GkVector3d& point, double weight)
+    {
+        const double w = weight / 3.0;
+        const double d = -normal.Dot(point);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                A[i][j] += w * normal[i] * normal[j];
+        b = b + (w * d) * normal;
+        c += w * d * d;
+    }
+};
+
+// The pending collapse of one ring of edges: what GkQuadricEdgeAttr holds,
+// with its one user.
+// One cache line each: a collapse reads and writes the whole record, and
+// the records it reaches lie anywhere in the run's arrays.
+struct alignas(64) my_ring {
+    double error;
+    unsigned long sortIndex;
+    int user; // the half-edge carrying it; -1 when none
+    GkVector3d point;
+};
+
+int my_compare_rings(const void* a, const void* b)
+{
+    const my_ring* A = *static_cast<my_ring* const*>(a);
+    const my_ring* B = *static_cast<my_ring* const*>(b);
+    if (!A || !B)
+        return A == B ? 0 : (A ? -1 : 1);
+    return A->error > B->error ? 1 : (A->error < B->error ? -1 : 0);
+}
+
+struct my_flat_entry {
+    double key;
+    unsigned long order;
+    my_ring* ring;
+    bool operator<(const my_flat_entry& other) const
+    {
+        return key > other.key || (key == other.key && order > other.order);
+    }
+};
+
+// The queue of the run over arrays, in the order of the heap above: by key,
+// then by the order of adding. The first filling is sorted once and read in
+// order, the entries added later go to a heap, and each take is the smaller
+// of the two heads: the same sequence as one heap over all entries, as long
+// as the order is total. A first filling with a key that is not a number
+// has no such order; it goes to the heap entry by entry, as in one heap.
+class my_flat_queue {
+public:
+    void Add(my_ring* ring)
+    {
+        const my_flat_entry entry{ring->error, m_lOrder++, ring};
+        if (m_bFilling) {
+            m_Sorted.push_back(entry);
+            return;
+        }
+        m_Heap.push_back(entry);
+        std::push_heap(m_Heap.begin(), m_Heap.end());
+    }
+    void Filled()
+    {
+        m_bFilling = false;
+        bool total = true;
+        for (const my_flat_entry& entry : m_Sorted)
+            total = total && entry.key == entry.key;
+        if (total) {
+            std::sort(m_Sorted.begin(), m_Sorted.end(),
+                      [](const my_flat_entry& a, const my_flat_entry& b) { return b < a; });
+            return;
+        }
+        for (const my_flat_entry& entry : m_Sorted) {
+            m_Heap.push_back(entry);
+            std::push_heap(m_Heap.begin(), m_Heap.end());
+        }
+        m_Sorted.clear();
+    }
+    bool Empty() const { return m_lNext == m_Sorted.size() && m_Heap.empty(); }
+    my_flat_entry Take()
+    {
+        if (m_lNext < m_Sorted.size() && (m_Heap.empty() || m_Heap.front() < m_Sorted[m_lNext]))
+            return m_Sorted[m_lNext++];
+        std::pop_heap(m_Heap.begin(), m_Heap.end());
+        my_flat_entry entry = m_Heap.back();
+        m_Heap.pop_back();
+        return entry;
+    }
+
+private:
+    std::vector<my_flat_entry> m_Sorted;
+    size_t m_lNext = 0;
+    std::vector<my_flat_entry> m_Heap;
+    unsigned long m_lOrder = 0;
+    bool m_bFilling = true;
+};
+
+} // namespace
+
+namespace {
+
+// The quadric run on a model of plain triangles, over arrays: half-edges
+// numbered by face (three to a face, in loop order from the loop's first
+// edge), each with its start vertex, its neighbours in the ring of edges
+// leaving that vertex and in its radial ring, exactly as the model links
+// them. Every step a collapse makes on the model is made here on the
+// arrays, in the same order, so that the links, points and face caches
+// written back at the end are the ones the collapses on the model leave,
+// while the hot loop touches only small records next to each other.
+class GkFlatQuadricRun {
+public:
+    GkFlatQuadricRun(GkPolyDecimate& decimator, GkPolyBrep* brep, double ratio, double maximumError,
+                     int lengthCost, double boundaryFactor, bool view)
+        : m_Decimator(decimator), m_pBrep(brep), m_dRatio(ratio), m_dMaximumError(maximumError),
+          m_bLengthCost(lengthCost), m_dBoundaryFactor(boundaryFactor), m_bView(view)
+    {
+    }
+
+    // False, with the model untouched, when it holds anything but plain
+    // triangles of exactly linked records without decimation records.
+    bool Read();
+    // The run itself; the arrays are written back to the model on every way out.
+    long Run();
+
+private:
+    enum FaceState : unsigned char { kCached, kCallerUnset, kWaiting, kDeleted };
+    struct Half {
+        int v, nextV, prevV, radNext, radPrev, ring;
+    };
+    struct Vert {
+        GkVector3d p;
+        int first;
+    };
+
+    static int Next(int h) { return h % 3 == 2 ? h - 2 : h + 1; }
+    static int Prev(int h) { return h % 3 == 0 ? h + 2 : h - 1; }
+    static int FaceOf(int h) { return h / 3; }
+    int End(int h) const { return m_Half[Next(h)].v; }
+    bool Lamina(int h) const { return m_Half[h].radNext == h; }
+    int Radial(int h) const { return m_Half[h].radNext != h ? m_Half[h].radNext : -1; }
+
+    void MakeLamina(int h)
+    {
+        Half& x = m_Half[h];
+        if (x.radNext == h)
+            return;
+        m_Half[x.radPrev].radNext = x.radNext;
+        m_Half[x.radNext].radPrev = x.radPrev;
+        x.radNext = x.radPrev = h;
+    }
+    void GlueSimple(int e1, int e2)
+    {
+        const int S = m_Half[e1].radNext, Q = m_Half[e2].radPrev;
+        m_Half[e1].radNext = e2;
+        m_Half[e2].radPrev = e1;
+        m_Half[Q].radNext = S;
+        m_Half[S].radPrev = Q;
+    }
+    void AddToVertex(int v, int h)
+    {
+        Half& x = m_Half[h];
+        x.v = v;
+        const int first = m_Vert[v].first;
+        if (first >= 0) {
+            x.nextV = first;
+            x.prevV = m_Half[first].prevV;
+            m_Half[m_Half[first].prevV].nextV = h;
+            m_Half[first].prevV = h;
+        } else {
+            x.nextV = x.prevV = h;
+        }
+        m_Vert[v].first = h;
+    }
+    void RemoveFromVertex(int h)
+    {
+        Half& x = m_Half[h];
+        const int v = x.v, prev = x.prevV, next = x.nextV;
+        x.prevV = x.nextV = -1;
+        if (m_Vert[v].first == h)
+            m_Vert[v].first = next;
+        if (prev == h) {
+            m_Vert[v].first = -1;
+        } else {
+            m_Half[next].prevV = prev;
+            m_Half[prev].nextV = next;
+        }
+        x.v = -1;
+    }
+    void Detach(int h)
+    {
+        if (m_Half[h].ring >= 0) {
+            m_Rings[m_Half[h].ring].user = -1;
+            m_Half[h].ring = -1;
+        }
+    }
+    void Attach(int h, int ring)
+    {
+        m_Half[h].ring = ring;
+        m_Rings[ring].user = h;
+    }
+    int FindRing(int h) const
+    {
+        int x = h;
+        do {
+            if (m_Half[x].ring >= 0)
+                return m_Half[x].ring;
+            x = Radial(x);
+        } while (x >= 0 && x != h);
+        return -1;
+    }
+    template <class F> void ForOutgoing(int v, F f) const
+    {
+        const int first = m_Vert[v].first;
+        for (int x = first; x >= 0;) {
+            f(x);
+            x = m_Half[x].nextV;
+            if (x == first)
+                break;
+        }
+    }
+    bool Corners(int f, GkVector3d p[3]) const
+    {
+        for (int k = 0; k < 3; ++k)
+            p[k] = m_Vert[m_Half[3 * f + k].v].p;
+        return true;
+    }
+
+    bool OnBorder(int v) const;
+    long Cost(int h, int& ring, bool create);
+    bool Refresh(int f);
+    GkVector3d FaceNormalNow(int f, int recompute);
+    GkVector3d Binormal(int o);
+    int FoldsUnrefreshed(int f, int o, const GkVector3d& P, double tol) const;
+    bool Folds(int v, const GkVector3d& P, double tol);
+    bool Neighbours(int v, ShortList<int>& around) const;
+    void FarSides(int v, ShortList<std::pair<int, int>>& sides) const;
+    bool BreaksLink(int s, int e);
+    bool Vanishes(int f) const
+    {
+        for (size_t i = 0; i < m_F.size(); ++i)
+            if (m_F[i] == f)
+                return true;
+        return false;
+    }
+    bool KeepsFaces(int v) const;
+    long Squeeze(int edge, my_ring* ring, int& squeezed);
+    long Collapse();
+    long WriteBack();
+
+    GkPolyDecimate& m_Decimator;
+    GkPolyBrep* m_pBrep;
+    double m_dRatio, m_dMaximumError;
+    int m_bLengthCost;
+    double m_dBoundaryFactor;
+    bool m_bView;
+
+    std::vector<GkPolyEdge*> m_EdgeOf;
+    std::vector<GkPolyVertex*> m_VertexOf;
+    std::vector<GkPolyFace*> m_FaceOf;
+    std::vector<int32_t> m_Scratch;
+    std::vector<Half> m_Half;
+    std::vector<Vert> m_Vert;
+    std::vector<my_quadric> m_Quadric;
+    std::vector<unsigned char> m_HadEdges;
+    std::vector<unsigned char> m_Hard; // the edge's long value marks it hard
+    std::vector<unsigned char> m_State;
+    std::vector<GkVector3d> m_Normal;
+    std::vector<int> m_Deleted; // the faces the collapses deleted
+    std::vector<my_ring> m_Rings;
+    unsigned long m_lCounted = 0;
+
+    // The collapse's working lists.
+    ShortList<int> m_B, m_F;
+    std::vector<int> m_ChangedEdges, m_ChangedRings;
+};
+
+bool GkFlatQuadricRun::Read()
+{
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    m_pBrep->GetPolyFaces(faces);
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    m_pBrep->GetPolyVertices(vertices);
+    const unsigned long nf = faces.GetSize(), nv = vertices.GetSize();
+    if (nf == 0 || 3 * nf > 2000000000UL || nv > 2000000000UL)
+        return false;
+    m_FaceOf.resize(nf);
+    for (unsigned long f = 0; f < nf; ++f)
+        m_FaceOf[f] = faces[f];
+    m_EdgeOf.resize(3 * nf);
+    for (unsigned long f = 0; f < nf; ++f) {
+        GkPolyFace* face = faces[f];
+        if (!my_is_exactly<GkPolyFace>(face) || face->GetSize() != 1)
+            return false;
+        GkOwningTopology* loop = static_cast<GkOwningTopology*>(face->GetList());
+        if (!loop || !my_is_exactly<GkPolyLoop>(loop) || loop->GetSize() != 3 || loop->GetOwner() != face)
+            return false;
+        GkTopology* e = loop->GetList();
+        for (int k = 0; k < 3; ++k) {
+            if (!e || !my_is_exactly<GkPolyEdge>(e) || e->GetOwner() != loop)
+                return false;
+            GkPolyEdge* edge = static_cast<GkPolyEdge*>(e);
+            if (!edge->GetStartVertex() || edge->FindAttribute(GK_QUADRIC_EDGE_ATTR_ID))
+                return false;
+            m_EdgeOf[3 * f + k] = edge;
+            e = e->GetNext();
+        }
+        if (e != loop->GetList())
+            return false;
+    }
+    const size_t nh = m_EdgeOf.size();
+    m_Scratch.resize(nh);
+    for (size_t h = 0; h < nh; ++h) {
+        m_Scratch[h] = m_EdgeOf[h]->GetScratch();
+        m_EdgeOf[h]->SetScratch((int)h);
+    }
+    auto restore = [this]() {
+        for (size_t h = 0; h < m_EdgeOf.size(); ++h)
+            m_EdgeOf[h]->SetScratch(m_Scratch[h]);
+        return false;
+    };
+    auto index = [this](GkPolyEdge* e) -> int {
+        if (!e)
+            return -1;
+        const int h = e->GetScratch();
+        return h >= 0 && (size_t)h < m_EdgeOf.size() && m_EdgeOf[h] == e ? h : -1;
+    };
+    m_Half.resize(nh);
+    m_Hard.resize(nh);
+    for (size_t h = 0; h < nh; ++h) {
+        GkPolyEdge* e = m_EdgeOf[h];
+        m_Hard[h] = e->GetLongValue() == kHardEdge;
+        Half& x = m_Half[h];
+        x.v = -1;
+        x.ring = -1;
+        x.radNext = index(my_edge_links::RadialNext(e));
+        x.radPrev = index(my_edge_links::RadialPrev(e));
+        x.nextV = index(my_edge_links::NextAtV(e));
+        x.prevV = index(my_edge_links::PrevAtV(e));
+        if (x.radNext < 0 || x.radPrev < 0 || x.nextV < 0 || x.prevV < 0)
+            return restore();
+    }
+    m_VertexOf.resize(nv);
+    for (unsigned long i = 0; i < nv; ++i)
+        m_VertexOf[i] = vertices[i];
+    m_Vert.resize(nv);
+    m_HadEdges.assign(nv, 0);
+    size_t placed = 0;
+    for (unsigned long i = 0; i < nv; ++i) {
+        GkPolyVertex* v = vertices[i];
+        m_Vert[i].p = v->GetPoint();
+        m_Vert[i].first = -1;
+        GkPolyEdge* first = v->GetFirstPolyEdge();
+        if (!first)
+            continue;
+        if (v->FindAttribute(GK_QUADRIC_VERTEX_ATTR_ID))
+            return restore();
+        const int f = index(first);
+        if (f < 0)
+            return restore();
+        m_Vert[i].first = f;
+        m_HadEdges[i] = 1;
+        for (int x = f;;) {
+            if (m_Half[x].v >= 0 || my_edge_links::Start(m_EdgeOf[x]) != v || ++placed > nh)
+                return restore();
+            m_Half[x].v = (int)i;
+            x = m_Half[x].nextV;
+            if (x == f)
+                break;
+        }
+    }
+    if (placed != nh)
+        return restore();
+    return true;
+}
+
+bool GkFlatQuadricRun::OnBorder(int v) const
+{
+    bool open = false;
+    ForOutgoing(v, [&](int x) { open = open || Lamina(x) || Lamina(Prev(x)); });
+    return open;
+}
+
+// GetOrCreateQuadricEdgeAttr on the arrays: the ring found for the edge
+// (made on it when there is none and `create` allows), or -1 and 1006.
+long GkFlatQuadricRun::Cost(int h, int& ring, bool create)
+{
+    const int s = m_Half[h].v, e = End(h);
+    const my_quadric& Qs = m_Quadric[s];
+    const my_quadric& Qe = m_Quadric[e];
+    const GkVector3d A[3] = {Qs.A[0] + Qe.A[0], Qs.A[1] + Qe.A[1], Qs.A[2] + Qe.A[2]};
+    const GkVector3d b = Qs.b + Qe.b;
+    const double c = Qs.c + Qe.c;
+    const GkVector3d ps = m_Vert[s].p;
+    const GkVector3d pe = m_Vert[e].p;
+    GkVector3d v = pe;
+    if (!my_quadric_optimum(A, b, v))
+        v = my_quadric_value(A, b, c, ps) < my_quadric_value(A, b, c, pe) ? ps : pe;
+    if (m_dBoundaryFactor == 0.0) {
+        const bool sHeld = OnBorder(s), eHeld = OnBorder(e);
+        if (sHeld != eHeld)
+            v = sHeld ? ps : pe;
+    }
+    double cost = my_quadric_value(A, b, c, v);
+    double L = (pe - ps).LengthSquared();
+    if (m_bLengthCost) {
+        cost = gkos_Sqrt(L);
+    } else {
+        const GkVector3d w = m_Vert[m_Half[Prev(h)].v].p;
+        L += (ps - w).LengthSquared() + (pe - w).LengthSquared();
+        cost += L / 1000.0;
+    }
+    ring = FindRing(h);
+    if (ring < 0) {
+        if (!create) {
+            GK_DECIMATE_REPORT(1001);
+            return 1001;
+        }
+        ring = (int)m_Rings.size();
+        m_Rings.push_back({0.0, 0, -1, GkVector3d(0, 0, 0)});
+        Attach(h, ring);
+    }
+    m_Rings[ring].error = cost;
+    m_Rings[ring].point = v;
+    return 1000;
+}
+
+// my_refresh_triangle on the arrays' corners, into the model's face.
+bool GkFlatQuadricRun::Refresh(int f)
+{
+    GkVector3d p[3];
+    Corners(f, p);
+    int longest = 3;
+    double best = 1e-12;
+    for (int i = 0; i < 3; ++i) {
+        const double length = (p[(i + 1) % 3] - p[i]).Length();
+        if (length > best) {
+            best = length;
+            longest = i;
+        }
+    }
+    if (longest == 3)
+        return false;
+    const GkVector3d origin = p[longest];
+    const GkVector3d direction = p[(longest + 1) % 3] - origin;
+    if (direction.LengthSquared() < 1e-24)
+        return false;
+    double distance = 0.0;
+    if (gkgu_LinePointDistance(origin, direction, p[(longest + 2) % 3], distance) != 1000 || !(distance > 1e-12))
+        return false;
+    GkVector3d u = p[1] - p[0];
+    GkVector3d w = p[2] - p[0];
+    if (u.LengthSquared() < 1e-24 || w.LengthSquared() < 1e-24)
+        return false;
+    if (u.Unitize() != 1000 || w.Unitize() != 1000)
+        return false;
+    GkVector3d normal = u * w;
+    if (normal.LengthSquared() < 1e-24 || normal.Unitize() != 1000)
+        return false;
+    GkVector3d sum(0.0, 0.0, 0.0);
+    for (int i = 0; i < 3; ++i)
+        sum = sum + p[i];
+    GkPolyFace* face = m_FaceOf[f];
+    my_face_cache::SetCentre(face, sum / 3.0);
+    face->SetNormal(normal);
+    face->SetMaxDeviation(0.0);
+    m_Normal[f] = normal;
+    m_State[f] = kCached;
+    return true;
+}
+
+// The model's own normal of a face the arrays have moved: its corners'
+// records take the arrays' points while it is worked out. A waiting face
+// has its cache unset in the model first, as each move would have left it.
+GkVector3d GkFlatQuadricRun::FaceNormalNow(int f, int recompute)
+{
+    GkPolyFace* face = m_FaceOf[f];
+    if (m_State[f] == kWaiting)
+        face->SetMaxDeviation(-1e20);
+    GkPolyVertex* corner[3];
+    GkVector3d kept[3];
+    for (int k = 0; k < 3; ++k) {
+        corner[k] = my_edge_links::Start(m_EdgeOf[3 * f + k]);
+        kept[k] = corner[k]->GetPoint();
+    }
+    for (int k = 0; k < 3; ++k)
+        corner[k]->SetPoint(m_Vert[m_Half[3 * f + k].v].p);
+    const GkVector3d normal = face->GetNormal(recompute, 0);
+    for (int k = 3; k-- > 0;)
+        corner[k]->SetPoint(kept[k]);
+    if (face->GetMaxDeviation() > -1e20) {
+        m_State[f] = kCached;
+        m_Normal[f] = my_face_cache::Normal(face);
+    }
+    return normal;
+}
+
+GkVector3d GkFlatQuadricRun::Binormal(int o)
+{
+    const int f = FaceOf(o);
+    GkVector3d normal;
+    if (m_State[f] == kCached)
+        normal = m_Normal[f];
+    else if (m_State[f] == kCallerUnset) {
+        // The model caches what it works out: from then on the face reads
+        // as any other cached face.
+        GkPolyFace* face = m_FaceOf[f];
+        normal = face->GetNormal(0, 0);
+        if (face->GetMaxDeviation() > -1e20) {
+            m_State[f] = kCached;
+            m_Normal[f] = my_face_cache::Normal(face);
+        }
+    }
+    else
+        normal = FaceNormalNow(f, 0);
+    return normal * (m_Vert[End(o)].p - m_Vert[m_Half[o].v].p);
+}
+
+int GkFlatQuadricRun::FoldsUnrefreshed(int f, int o, const GkVector3d& P, double tol) const
+{
+    GkVector3d p[3];
+    Corners(f, p);
+    double size = 0.0;
+    for (int i = 0; i < 3; ++i)
+        size = std::max(size, std::max(gkos_Fabs(p[i].x), std::max(gkos_Fabs(p[i].y), gkos_Fabs(p[i].z))));
+    const GkVector3d u = p[1] - p[0], w = p[2] - p[0], t = p[2] - p[1];
+    const double uu = u.LengthSquared(), ww = w.LengthSquared(), tt = t.LengthSquared();
+    const double shortest = std::min(uu, std::min(ww, tt));
+    const GkVector3d c = u * w;
+    const double cc = c.LengthSquared();
+    if (!(size < 1e100) || !(shortest > 1e-12) || !(shortest > 1e-18 * size * size) || !(cc > 1e-6 * uu * ww))
+        return -1;
+    const GkVector3d normal = c / gkos_Sqrt(cc);
+    const GkVector3d a = m_Vert[m_Half[o].v].p;
+    const GkVector3d d = m_Vert[End(o)].p - a;
+    const double value = (P - a).Dot(normal * d);
+    const double margin = 1e-9 * gkos_Sqrt((P - a).LengthSquared() * d.LengthSquared());
+    if (!(gkos_Fabs(value - tol) > margin))
+        return -1;
+    return tol > value ? 1 : 0;
+}
+
+bool GkFlatQuadricRun::Folds(int v, const GkVector3d& P, double tol)
+{
+    const int first = m_Vert[v].first;
+    for (int x = first; x >= 0;) {
+        const int f = FaceOf(x);
+        if (!Vanishes(f)) {
+            const int o = Next(x);
+            const int told = m_State[f] == kWaiting ? FoldsUnrefreshed(f, o, P, tol) : -1;
+            if (told == 1)
+                return true;
+            if (told == -1) {
+                if (m_State[f] == kWaiting && !Refresh(f))
+                    FaceNormalNow(f, 1);
+                if (tol > (P - m_Vert[m_Half[o].v].p).Dot(Binormal(o)))
+                    return true;
+            }
+        }
+        x = m_Half[x].nextV;
+        if (x == first)
+            break;
+    }
+    return false;
+}
+
+bool GkFlatQuadricRun::Neighbours(int v, ShortList<int>& around) const
+{
+    around.clear();
+    bool open = false;
+    ForOutgoing(v, [&](int x) {
+        around.push_back(End(x));
+        open = open || Lamina(x);
+        const int p = Prev(x);
+        around.push_back(m_Half[p].v);
+        open = open || Lamina(p);
+    });
+    return open;
+}
+
+void GkFlatQuadricRun::FarSides(int v, ShortList<std::pair<int, int>>& sides) const
+{
+    sides.clear();
+    ForOutgoing(v, [&](int x) {
+        if (Vanishes(FaceOf(x)))
+            return;
+        const int o = Next(x);
+        const int a = m_Half[o].v, b = End(o);
+        sides.push_back(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
+    });
+}
+
+bool GkFlatQuadricRun::BreaksLink(int s, int e)
+{
+    ShortList<int> ns, ne, corners;
+    const bool sOpen = Neighbours(s, ns);
+    const bool eOpen = Neighbours(e, ne);
+    bool lamina = false;
+    for (size_t i = 0; i < m_B.size(); ++i)
+        lamina = lamina || Lamina(m_B[i]);
+    if (sOpen && eOpen && !lamina)
+        return true;
+    for (size_t i = 0; i < m_B.size(); ++i) {
+        const int b = m_B[i];
+        for (int x = Next(b); x != b; x = Next(x)) {
+            const int v = m_Half[x].v;
+            if (v != s && v != e)
+                corners.push_back(v);
+        }
+    }
+    if (my_share(ns, ne, [&](int v) {
+            return v != s && v != e && std::find(corners.begin(), corners.end(), v) == corners.end();
+        }))
+        return true;
+    ShortList<std::pair<int, int>> ss, se;
+    FarSides(s, ss);
+    FarSides(e, se);
+    return my_share(ss, se, [](const std::pair<int, int>&) { return true; });
+}
+
+bool GkFlatQuadricRun::KeepsFaces(int v) const
+{
+    bool keeps = false;
+    ForOutgoing(v, [&](int x) { keeps = keeps || !Vanishes(FaceOf(x)); });
+    return keeps;
+}
+
+// GkPolyDecimate::SqueezeEdge on the arrays, step for step.
+long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
+{
+    squeezed = 0;
+    m_ChangedEdges.clear();
+    m_ChangedRings.clear();
+    if (Lamina(edge) && m_dBoundaryFactor == 0.0)
+        return 1000;
+    const GkVector3d P = ring->point;
+    const double tol = m_pBrep->GetTolerance();
+    const int s = m_Half[edge].v, e = End(edge);
+    if (s < 0 || e < 0 || s == e) {
+        GK_DECIMATE_REPORT(1006);
+        return 1006;
+    }
+    m_B.clear();
+    m_F.clear();
+    const int ends[2] = {s, e};
+    for (int k = 0; k < 2; ++k)
+        ForOutgoing(ends[k], [&](int x) {
+            if (End(x) == ends[1 - k])
+                m_B.push_back(x);
+        });
+    for (size_t i = 0; i < m_B.size(); ++i)
+        if (!Vanishes(FaceOf(m_B[i])))
+            m_F.push_back(FaceOf(m_B[i]));
+    if (Folds(s, P, tol) || Folds(e, P, tol))
+        return 1000;
+    if (BreaksLink(s, e))
+        return 1000;
+
+    for (size_t i = 0; i < m_B.size(); ++i) {
+        const int a = Next(m_B[i]), p = Prev(m_B[i]);
+        const int aa = m_Half[a].ring, pa = m_Half[p].ring;
+        Detach(a);
+        Detach(p);
+        if (!Lamina(a)) {
+            const int aNext = m_Half[a].radNext;
+            if (aa >= 0 && pa >= 0)
+                Attach(aNext, aa);
+            if (Lamina(p)) {
+                MakeLamina(a);
+            } else {
+                const int pNext = m_Half[p].radNext;
+                MakeLamina(a);
+                MakeLamina(p);
+                GlueSimple(aNext, pNext);
+            }
+            if (aa >= 0 && pa < 0 && FindRing(aNext) < 0)
+                Attach(aNext, aa);
+        } else {
+            const int pNext = Radial(p);
+            if (pa >= 0)
+                Attach(pNext >= 0 ? pNext : p, pa);
+            MakeLamina(p);
+        }
+    }
+    my_quadric Q = m_Quadric[s];
+    for (int i = 0; i < 3; ++i)
+        Q.A[i] = m_Quadric[s].A[i] + m_Quadric[e].A[i];
+    Q.b = m_Quadric[s].b + m_Quadric[e].b;
+    Q.c = m_Quadric[s].c + m_Quadric[e].c;
+    const bool sKeeps = KeepsFaces(s);
+    const bool eKeeps = KeepsFaces(e);
+    for (size_t i = 0; i < m_F.size(); ++i) {
+        const int f = m_F[i];
+        for (int k = 0; k < 3; ++k) {
+            const int h = 3 * f + k;
+            MakeLamina(h);
+            if (m_Half[h].v >= 0)
+                RemoveFromVertex(h);
+            Detach(h);
+        }
+        m_State[f] = kDeleted;
+        m_Deleted.push_back(f);
+    }
+    int survivor = -1;
+    if (sKeeps && eKeeps) {
+        while (m_Vert[e].first >= 0) {
+            const int h = m_Vert[e].first;
+            RemoveFromVertex(h);
+            AddToVertex(s, h);
+        }
+        survivor = s;
+    } else if (sKeeps) {
+        survivor = s;
+    } else if (eKeeps) {
+        survivor = e;
+    }
+    if (survivor >= 0) {
+        m_Quadric[survivor] = Q;
+        m_Vert[survivor].p = P;
+        auto visit = [&](int x) {
+            const int f = FaceOf(x);
+            if (m_State[f] != kDeleted)
+                m_State[f] = kWaiting;
+            const int xa = m_Half[x].ring;
+            if (xa < 0)
+                return;
+            for (int r = Radial(x); r >= 0 && r != x; r = Radial(r))
+                Detach(r);
+            m_ChangedEdges.push_back(x);
+            m_ChangedRings.push_back(xa);
+        };
+        ForOutgoing(survivor, [&](int x) {
+            visit(x);
+            visit(Prev(x));
+        });
+    }
+    squeezed = 1;
+    return 1000;
+}
+
+long GkFlatQuadricRun::Collapse()
+{
+    long status;
+    // Quadrics from the face planes and the constraint planes of open,
+    // hard and silhouette edges, in the order the model's walk adds them.
+    m_Quadric.assign(m_Vert.size(), my_quadric());
+    std::vector<unsigned char> has(m_Vert.size(), 0);
+    auto count = [&](int v) {
+        if (!has[v]) {
+            has[v] = 1;
+            ++m_lCounted;
+        }
+    };
+    const int nf = (int)m_FaceOf.size();
+    for (int f = 0; f < nf; ++f) {
+        GkVector3d p[3];
+        Corners(f, p);
+        const GkVector3d P0 = p[0], P1 = p[1], P2 = p[2];
+        GkVector3d u = P1 - P0;
+        const GkVector3d w = P2 - P0;
+        GkVector3d d = u;
+        if (d.Unitize() != 1000) {
+            u = GkVector3d(1, 0, 0);
+            d = u;
+        }
+        GkVector3d normal = d * w;
+        if (normal.Unitize() != 1000) {
+            GkVector3d wu = w;
+            normal = wu.Unitize() == 1000 ? d * wu : GkVector3d(0, 0, 1);
+            if (normal.Unitize() != 1000)
+                normal = GkVector3d(0, 0, 1);
+        }
+        const double area = u.Length() * (w - w.Dot(d) * d).Length() / 2.0;
+        for (int k = 0; k < 3; ++k) {
+            const int h = 3 * f + k;
+            const int s = m_Half[h].v;
+            count(s);
+            if (Lamina(h) || m_Hard[h] || (m_bView && m_Decimator.TestSilhouetteEdge(m_EdgeOf[h]) == 1)) {
+                const int e = End(h);
+                const GkVector3d start = m_Vert[s].p;
+                const GkVector3d end = m_Vert[e].p;
+                const double L = (end - start).LengthSquared();
+                GkVector3d m = m_EdgeOf[h]->ComputeBinormal();
+                if ((status = m.Unitize()) != 1000) {
+                    GK_DECIMATE_REPORT(status);
+                    return status;
+                }
+                count(e);
+                m_Quadric[e].AddWeightedTriangle(normal, end, area);
+                m_Quadric[e].AddWeightedTriangle(m, end, L);
+                m_Quadric[s].AddWeightedTriangle(m, start, L);
+            }
+            m_Quadric[s].AddWeightedTriangle(normal, m_Vert[s].p, area);
+        }
+    }
+    // Nothing before the collapses reads a face's cache again: a face whose
+    // cache is unset now is the caller's and keeps the plain cache rules.
+    m_State.resize(nf);
+    m_Normal.resize(nf);
+    for (int f = 0; f < nf; ++f) {
+        const bool cached = m_FaceOf[f]->GetMaxDeviation() > -1e20;
+        m_State[f] = cached ? kCached : kCallerUnset;
+        m_Normal[f] = cached ? my_face_cache::Normal(m_FaceOf[f]) : GkVector3d(0, 0, 0);
+    }
+
+    // Costs of one record per radial ring, made on the first edge of the
+    // ring in the model's order.
+    const int nh = (int)m_Half.size();
+    m_Rings.reserve(nh / 2 + 1);
+    GkExtent1d range;
+    for (int h = 0; h < nh; ++h) {
+        if (FindRing(h) >= 0)
+            continue;
+        int ring = -1;
+        if ((status = Cost(h, ring, true)) != 1000)
+            return status;
+        my_ring& r = m_Rings[ring];
+        if (r.error > 1e12)
+            r.error = 1e12;
+        else if (r.error < -1e12)
+            r.error = -1e12;
+        range.AddValue(r.error);
+    }
+    if (m_Rings.empty())
+        return 1000;
+    const double cmin = range.GetMin(), cmax = range.GetMax();
+    const double low = cmin - 1e-12, high = cmax + (cmax - cmin);
+    auto inRange = [low, high](double c) { return c >= low && c <= high; };
+    my_flat_queue queue, overflow;
+    for (my_ring& r : m_Rings) {
+        r.sortIndex = kNotInBatch;
+        if (!(m_dMaximumError > 0.0 && r.error > m_dMaximumError))
+            queue.Add(&r);
+    }
+    queue.Filled();
+    overflow.Filled();
+
+    unsigned long collapses = 0;
+    bool stopped = false;
+    std::vector<my_ring*> batch;
+    batch.reserve(500);
+    auto requeue = [&](my_ring* r) {
+        r->sortIndex = kNotInBatch;
+        if (inRange(r->error))
+            queue.Add(r);
+        else
+            overflow.Add(r);
+    };
+    while (!stopped && (!queue.Empty() || !overflow.Empty())) {
+        batch.clear();
+        while (batch.size() < 100 && (!queue.Empty() || !overflow.Empty())) {
+            if (queue.Empty()) {
+                while (!overflow.Empty())
+                    queue.Add(overflow.Take().ring);
+            }
+            my_flat_entry entry = queue.Take();
+            if (entry.ring->error <= entry.key)
+                batch.push_back(entry.ring);
+            else
+                requeue(entry.ring);
+        }
+        if (batch.empty())
+            continue;
+        status = gkgu_QuickSort(reinterpret_cast<void**>(batch.data()), (unsigned long)batch.size(), my_compare_rings);
+        if (status != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        for (unsigned long i = 0; i < batch.size(); ++i)
+            batch[i]->sortIndex = i;
+        const double bmax = queue.Empty() && overflow.Empty() ? 1e20 : batch.back()->error;
+        for (unsigned long i = 0; i < batch.size(); ++i) {
+            my_ring* A = batch[i];
+            if (!A || A->user < 0)
+                continue;
+            if ((m_dRatio != 0.0 && m_lCounted && (double)collapses / (double)m_lCounted >= m_dRatio) ||
+                (m_bLengthCost && A->error > m_dMaximumError)) {
+                stopped = m_dRatio != 0.0 && m_lCounted && (double)collapses / (double)m_lCounted >= m_dRatio;
+                break;
+            }
+            int squeezed = 0;
+            if ((status = Squeeze(A->user, A, squeezed)) != 1000) {
+                GK_DECIMATE_REPORT(status);
+                return status;
+            }
+            if (!squeezed) {
+                A->sortIndex = kNotInBatch;
+                continue;
+            }
+            ++collapses;
+            for (size_t j = 0; j < m_ChangedEdges.size(); ++j) {
+                my_ring* Aj = &m_Rings[m_ChangedRings[j]];
+                int again = -1;
+                if ((status = Cost(m_ChangedEdges[j], again, false)) != 1000 || &m_Rings[again] != Aj) {
+                    GK_DECIMATE_REPORT(1001);
+                    return 1001;
+                }
+                const unsigned long k = Aj->sortIndex;
+                if (k == kNotInBatch || k <= i || k >= batch.size())
+                    continue;
+                if (Aj->error < bmax) {
+                    unsigned long from = k, upto = k;
+                    my_move_into_place(batch, k, i, my_compare_rings, from, upto);
+                    for (unsigned long m = from; m <= upto; ++m)
+                        if (batch[m])
+                            batch[m]->sortIndex = m;
+                } else {
+                    batch.erase(batch.begin() + (long)k);
+                    for (unsigned long m = k; m < batch.size(); ++m)
+                        if (batch[m] && batch[m]->sortIndex != kNotInBatch)
+                            batch[m]->sortIndex = batch[m]->sortIndex - 1;
+                    requeue(Aj);
+                }
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkFlatQuadricRun::WriteBack()
+{
+    const size_t nh = m_Half.size();
+    for (size_t h = 0; h < nh; ++h) {
+        GkPolyEdge* e = m_EdgeOf[h];
+        e->SetScratch(m_Scratch[h]);
+        if (m_State[FaceOf((int)h)] == kDeleted) {
+            my_edge_links::Start(e) = nullptr;
+            my_edge_links::NextAtV(e) = nullptr;
+            my_edge_links::PrevAtV(e) = nullptr;
+            my_edge_links::RadialNext(e) = e;
+            my_edge_links::RadialPrev(e) = e;
+            continue;
+        }
+        const Half& x = m_Half[h];
+        my_edge_links::Start(e) = m_VertexOf[x.v];
+        my_edge_links::NextAtV(e) = m_EdgeOf[x.nextV];
+        my_edge_links::PrevAtV(e) = m_EdgeOf[x.prevV];
+        my_edge_links::RadialNext(e) = m_EdgeOf[x.radNext];
+        my_edge_links::RadialPrev(e) = m_EdgeOf[x.radPrev];
+    }
+    for (size_t i = 0; i < m_Vert.size(); ++i) {
+        GkPolyVertex* v = m_VertexOf[i];
+        my_vertex_links::First(v) = m_Vert[i].first >= 0 ? m_EdgeOf[m_Vert[i].first] : nullptr;
+        v->SetPoint(m_Vert[i].p);
+    }
+    long result = 1000;
+    // In the model's order rather than the collapses': the records were
+    // made in that order, and releasing them so walks their memory once.
+    std::sort(m_Deleted.begin(), m_Deleted.end());
+    for (size_t i = 0; i < m_Deleted.size(); ++i) {
+        const long status = m_pBrep->DeletePolyFace(m_FaceOf[m_Deleted[i]]);
+        if (status != 1000 && result == 1000)
+            result = status;
+    }
+    for (size_t i = 0; i < m_Vert.size(); ++i)
+        if (m_HadEdges[i] && m_Vert[i].first < 0) {
+            const long status = m_pBrep->DeleteStandalonePolyVertex(m_VertexOf[i]);
+            if (status != 1000 && result == 1000)
+                result = status;
+        }
+    // Moved faces get their normals from their final corners, in the
+    // model's face order, as a run on the model leaves them.
+    for (size_t f = 0; f < m_FaceOf.size(); ++f)
+        if (m_State[f] == kWaiting) {
+            GkPolyFace* face = m_FaceOf[f];
+            face->SetMaxDeviation(-1e20);
+            if (!my_refresh_triangle(face))
+                face->GetNormal(1, 0);
+        }
+    return result;
+}
+
+long GkFlatQuadricRun::Run()
+{
+    const long status = Collapse();
+    const long written = WriteBack();
+    if (status != 1000)
+        return status;
+    if (written != 1000)
+        GK_DECIMATE_REPORT(written);
+    return written;
+}
+
+} // namespace
+
 long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
 {
     m_pView = view;
@@ -1450,6 +2469,18 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
             return status;
         }
     }
+    // A model of plain triangles runs over arrays read from it once; one
+    // that reads as such has no face to triangulate.
+    for (int pass = 0; pass < 2; ++pass) {
+        GkFlatQuadricRun flat(*this, m_pBrep, m_dReductionRatio, m_dMaximumError, m_bLengthCost,
+                              m_dBoundaryVertexFactor, view != nullptr);
+        if (flat.Read())
+            return flat.Run();
+        if (pass == 0)
+            my_triangulate_large_faces(m_pBrep);
+    }
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+
     // The run's records live in its blocks; on every way out the faces whose
     // normals still wait get them, and the records are detached and
     // destroyed before the blocks go.
@@ -1468,13 +2499,6 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
     GkTA<GkAttribute*> made(0, nullptr, 0);
     QuadricRunGuard guard(m_pBrep, made);
 
-    GkTA<GkPolyFace*> faces(0, nullptr, 0);
-    m_pBrep->GetPolyFaces(faces);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i)
-        if (faces[i]->GetOuterLoopEdgesCount() > 3) {
-            GkTA<GkPolyFace*> pieces(0, nullptr, 0);
-            faces[i]->TriangulateNonPlanar(pieces);
-        }
 
     // Quadrics from the face planes and the constraint planes of open,
     // hard and silhouette edges.

@@ -4,7 +4,8 @@
 // three booleans of two offset spheres against that library's corefinement.
 // All peers are measuring sticks only. Latitude-longitude spheres and tori
 // of about 10k, 100k and 1M triangles are generated; for each program and
-// mesh the table gives the time (best of the rounds), the triangles out,
+// mesh the table gives the time (processor time of the thread, median of
+// the rounds), the triangles out,
 // whether the result is a closed manifold (every segment used once in each
 // direction), its volume (over the input's for decimation), and for
 // decimation the mean and largest distance from the result to the input
@@ -45,6 +46,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -316,27 +318,54 @@ struct Row {
     Mesh out;
 };
 
+// The time the program's own thread spends on the processor: on a shared
+// machine the wall clock also counts the others' turns, unevenly for the
+// programs compared. Every program here runs on one thread.
+struct ThreadClock {
+    typedef std::chrono::nanoseconds duration;
+    typedef duration::rep rep;
+    typedef duration::period period;
+    typedef std::chrono::time_point<ThreadClock> time_point;
+    static const bool is_steady = true;
+    static time_point now()
+    {
+        timespec ts;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return time_point(duration((long long)ts.tv_sec * 1000000000LL + ts.tv_nsec));
+    }
+};
+
+// The median of the rounds' times: the machine is shared, and one quiet
+// round would flatter a program as much as one busy round would spoil it.
+double Median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    return n == 0 ? 0.0 : n % 2 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
+}
+
 Row Ours(const Mesh& in, int rounds)
 {
     Row row;
-    row.ms = 1e300;
+    std::vector<double> times;
     for (int r = 0; r < rounds; ++r) {
         GkContext ctx(1000, 200, 200, 200);
         std::unique_ptr<GkPolyBrep> brep(BuildBrep(ctx, in));
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = ThreadClock::now();
         GkPolyDecimate decimator(brep.get(), 0.9, 0.0, 0, 30.0, 1.0, 0.5);
         decimator.DoQuadricDecimation(nullptr, 1);
-        row.ms = std::min(row.ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        times.push_back(std::chrono::duration<double, std::milli>(ThreadClock::now() - t0).count());
         if (r + 1 == rounds)
             row.out = FromBrep(ctx, brep.get());
     }
+    row.ms = Median(times);
     return row;
 }
 
 Row Simplifier(const Mesh& in, int rounds)
 {
     Row row;
-    row.ms = 1e300;
+    std::vector<double> times;
     std::vector<float> positions;
     for (const P3& p : in.points) {
         positions.push_back((float)p.x);
@@ -349,16 +378,17 @@ Row Simplifier(const Mesh& in, int rounds)
     std::vector<unsigned> out(indices.size());
     size_t count = 0;
     for (int r = 0; r < rounds; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = ThreadClock::now();
         // No error bound: the triangle count alone stops it, as ours.
         count = meshopt_simplify(out.data(), indices.data(), indices.size(), positions.data(), positions.size() / 3,
                                  3 * sizeof(float), indices.size() / 10 / 3 * 3, 1.0f, 0, nullptr);
-        row.ms = std::min(row.ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        times.push_back(std::chrono::duration<double, std::milli>(ThreadClock::now() - t0).count());
     }
     // The result keeps the input's vertex numbering.
     row.out.points = in.points;
     for (size_t i = 0; i + 2 < count; i += 3)
         row.out.triangles.push_back({out[i], out[i + 1], out[i + 2]});
+    row.ms = Median(times);
     return row;
 }
 
@@ -400,18 +430,19 @@ Mesh FromSurfaceMesh(const SM& sm)
 Row Collapse(const Mesh& in, int rounds)
 {
     Row row;
-    row.ms = 1e300;
+    std::vector<double> times;
     for (int r = 0; r < rounds; ++r) {
         SM sm = ToSurfaceMesh(in);
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = ThreadClock::now();
         CGAL::Surface_mesh_simplification::Count_ratio_stop_predicate<SM> stop(0.1);
         CGAL::Surface_mesh_simplification::edge_collapse(sm, stop);
-        row.ms = std::min(row.ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        times.push_back(std::chrono::duration<double, std::milli>(ThreadClock::now() - t0).count());
         if (r + 1 == rounds) {
             sm.collect_garbage();
             row.out = FromSurfaceMesh(sm);
         }
     }
+    row.ms = Median(times);
     return row;
 }
 
@@ -419,7 +450,7 @@ Row Corefine(const Mesh& a, const Mesh& b, int op)
 {
     Row row;
     SM x = ToSurfaceMesh(a), y = ToSurfaceMesh(b), out;
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = ThreadClock::now();
     bool ok = false;
     if (op == 0)
         ok = CGAL::Polygon_mesh_processing::corefine_and_compute_union(x, y, out);
@@ -427,7 +458,7 @@ Row Corefine(const Mesh& a, const Mesh& b, int op)
         ok = CGAL::Polygon_mesh_processing::corefine_and_compute_intersection(x, y, out);
     else
         ok = CGAL::Polygon_mesh_processing::corefine_and_compute_difference(x, y, out);
-    row.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    row.ms = std::chrono::duration<double, std::milli>(ThreadClock::now() - t0).count();
     if (ok)
         row.out = FromSurfaceMesh(out);
     return row;
@@ -441,11 +472,11 @@ Row OurBoolean(const Mesh& a, const Mesh& b, int op)
     GkContext ctx(1000, 200, 200, 200);
     GkPolyBrep* x = BuildBrep(ctx, a);
     GkPolyBrep* y = BuildBrep(ctx, b);
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = ThreadClock::now();
     GkPolyMerge merge(ctx, x, y, 1e-7, 0.3490658503988659);
     GkPolyBrep* result = nullptr;
     const long status = merge.ManifoldBoolean((GkPolyBooleanOperationType)op, result);
-    row.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    row.ms = std::chrono::duration<double, std::milli>(ThreadClock::now() - t0).count();
     if (status == 1000 && result)
         row.out = FromBrep(ctx, result);
     // The boolean changes the first operand in place and deletes the second.
@@ -557,9 +588,11 @@ void Report(const char* shape, long size, const char* who, const Mesh& in, const
 
 int main(int argc, char** argv)
 {
-    bool quick = false, booleansOnly = false;
+    // "quick" stops at 100k triangles; "decimation" leaves the booleans out, "booleans" the decimation.
+    bool quick = false, booleans = true, booleansOnly = false;
     for (int k = 1; k < argc; ++k) {
         quick = quick || std::string(argv[k]) == "quick";
+        booleans = booleans && std::string(argv[k]) != "decimation";
         booleansOnly = booleansOnly || std::string(argv[k]) == "booleans";
     }
     const std::string modules = ManifoldModules();
@@ -571,7 +604,7 @@ int main(int argc, char** argv)
         for (bool torus : {false, true}) {
             const Mesh in = MakeMesh(torus, size);
             const Distance distance(in);
-            const int rounds = size >= 1000000 ? 1 : 3;
+            const int rounds = size >= 1000000 ? 3 : 5;
             const char* shape = torus ? "torus" : "sphere";
             Report(shape, (long)in.triangles.size(), "ours", in, Ours(in, rounds), distance);
             Report(shape, (long)in.triangles.size(), "simplif", in, Simplifier(in, rounds), distance);
@@ -580,6 +613,8 @@ int main(int argc, char** argv)
 #endif
         }
     }
+    if (!booleans)
+        return 0;
     std::printf("\n%-6s %8s %-9s %10s %9s %6s %10s\n", "op", "tris_in", "program", "ms", "tris_out", "closed",
                 "volume");
     const char* names[3] = {"union", "inter", "diff"};

@@ -165,4 +165,29 @@ TEST_F(QuadricDecimation, AnEmptyModelIsLeftAlone)
     EXPECT_NE(1000, decimator.DoQuadricDecimation(&zero, 1)); // a direction must have a length
 }
 
+// A vertex that already carries a quadric record keeps it for the run: the
+// record gathers the vertex's planes like one the run makes, the vertex is
+// not counted among those the ratio is taken of, and at the end the record
+// is detached but left to its owner.
+TEST_F(QuadricDecimation, AQuadricRecordAlreadyOnAVertexIsUsedAndLeftToItsOwner)
+{
+    NewBrep();
+    BuildGluedSolid(LatLongSphere(8, 12));
+    const unsigned long V = CountVertices(); // 86
+    GkTA<GkPolyVertex*> vertices(ctx);
+    brep->GetPolyVertices(vertices);
+    GkQuadricVertexAttr* own = new GkQuadricVertexAttr(GK_QUADRIC_VERTEX_ATTR_ID, GK_ATTR_COPY_KEEP);
+    vertices[V / 2]->AddAttribute(own);
+    GkPolyDecimate decimator(brep, 0.9, 0.0, 0, 30.0, 1.0, 0.5);
+    ASSERT_EQ(1000, decimator.DoQuadricDecimation(nullptr, 1));
+    EXPECT_EQ((unsigned long)std::ceil(0.9 * (V - 1)), V - CountVertices()); // 77, not 78
+    EXPECT_TRUE(AllManifold());
+    EXPECT_EQ(2, Euler());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    EXPECT_EQ(0u, CountAttributes(GK_QUADRIC_VERTEX_ATTR_ID));
+    EXPECT_EQ(0u, CountAttributes(GK_QUADRIC_EDGE_ATTR_ID));
+    EXPECT_GT(own->GetRow(0).x + own->GetRow(1).y + own->GetRow(2).z, 0.0);
+    delete own;
+}
+
 } // namespace
