@@ -13,6 +13,7 @@
 #include "GkCylinder.h"
 #include "GkEdge.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
 #include "GkPlane.h"
 #include "GkSphere.h"
 #include "GkSurface.h"
@@ -500,5 +501,44 @@ TEST(TrimModelSpace, LoopsAcrossASeamAndOverAPoleKeepTheirCurvesWithTheBrep)
         for (GkBSplineCurve const* curve : c.loop)
             EXPECT_TRUE(recorder->Released(curve));
         delete recorder;
+    }
+}
+
+// A quarter of the northern half of a unit sphere, bounded by the equator
+// from x to y and the meridians through y and x, as a file gives it when the
+// corner at the pole is put beside the pole: each meridian then runs a few
+// degrees past the pole, towards -y and -x, the two cross at the pole and
+// their ends are bridged over the far side. The tails beyond the crossing are
+// no part of the face: it is the quarter, of area pi/2.
+TEST(TrimModelSpace, MeridiansRunningPastAPoleAreCutAtThePole)
+{
+    GkVector3d const o(0, 0, 0), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    struct Case {
+        double pastY, pastX; // degrees each meridian runs past the pole
+        double tolerance;
+    } const cases[] = {{8.0, 1.5, 1e-3}, {1.5, 8.0, 1e-3}, {8.0, 0.0, 1e-3}, {0.0, 8.0, 1e-6}, {0.0, 0.0, 1e-6}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "past the pole " << c.pastY << " and " << c.pastX << " degrees");
+        GkSurface* sphere =
+            new (ctx) GkSphere(o, x, y, GkExtent2d(GkVector2d(0, -90), GkVector2d(360, 90)), 1.0, 0, 0, 0);
+        // The second meridian starts past the pole: its frame is turned back by that much.
+        double const back = c.pastX * kPi / 180.0;
+        GkVector3d const start = z * std::cos(back) - x * std::sin(back), across = z * std::sin(back) + x * std::cos(back);
+        Road3d road(c.tolerance);
+        ASSERT_EQ(1000, road.Make(sphere,
+                                  {{Arc(o, x, y, 1.0, 0.0, 90.0), Arc(o, y, z, 1.0, 0.0, 90.0 + c.pastY),
+                                    Arc(o, start, across, 1.0, 0.0, 90.0 + c.pastX)}},
+                                  true, true));
+        GkFace* face = road.Face();
+        ASSERT_NE(nullptr, face);
+        GkFaceuse* up = nullptr;
+        GkFaceuse* other = nullptr;
+        face->GetFaceuses(up, other);
+        ASSERT_NE(nullptr, up);
+        double area = 0, volume = 0;
+        GkTA<GkVector3d> moments(ctx);
+        ASSERT_EQ(1000, face->ComputePreciseProperties(up->GetOrientation(), 1e-10, o, 0.0, 0.0, area, volume,
+                                                       moments));
+        EXPECT_NEAR(kPi / 2, area, 1e-8);
     }
 }
