@@ -523,7 +523,8 @@ TEST(TrimModelSpace, MeridiansRunningPastAPoleAreCutAtThePole)
             new (ctx) GkSphere(o, x, y, GkExtent2d(GkVector2d(0, -90), GkVector2d(360, 90)), 1.0, 0, 0, 0);
         // The second meridian starts past the pole: its frame is turned back by that much.
         double const back = c.pastX * kPi / 180.0;
-        GkVector3d const start = z * std::cos(back) - x * std::sin(back), across = z * std::sin(back) + x * std::cos(back);
+        GkVector3d const start = z * std::cos(back) - x * std::sin(back);
+        GkVector3d const across = z * std::sin(back) + x * std::cos(back);
         Road3d road(c.tolerance);
         ASSERT_EQ(1000, road.Make(sphere,
                                   {{Arc(o, x, y, 1.0, 0.0, 90.0), Arc(o, y, z, 1.0, 0.0, 90.0 + c.pastY),
