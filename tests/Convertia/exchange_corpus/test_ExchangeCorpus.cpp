@@ -313,7 +313,7 @@ std::set<std::string> const kSlowUnderSanitizers = {
 MassCase const kMassCases[] = {
     {"OCC2368.stp", 1, 1, 530837.5477, 69574.04631, "peer", ""},
     {"bm2_ec_t4-A.stp", 0, 0, 0, 2.619519025, "peer", ""},
-    {"bug25013_25013face.stp", 0, 0, 0, 0.4452133161, "peer", "a"},
+    {"bug25013_25013face.stp", 0, 0, 0, 0.4452133161, "peer", ""},
     {"bug28345_30338.stp", 2, 2, 389.6626272, 545.3173794, "peer", ""},
     {"bug31670_russian.stp", 17, 17, 669302.3067, 523541.8001, "peer", ""},
     {"bug3883_xr2-ct-214_bolt.stp", 1, 1, 3200.497721, 1562.942266, "peer", ""},
