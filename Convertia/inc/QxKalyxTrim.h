@@ -523,6 +523,7 @@ public:
     static long EstimateTolerances(GkBrep const* brep);
     static long CreateUVTrimCurves(GkFace const* face);
     static long CreateUVTrimCurves(GkBrep const* brep);
+    static long KeepTrimsInsideTheirSides(GkFace* face, int& changed);
     static void ClearUVTrimCurves(GkFace const* face);
     static void ClearUVTrimCurves(GkBrep const* brep);
     static long RedropUVTrimCurves(GkFace* face);

@@ -15,6 +15,7 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkPoly.h"
 #include "GkRegion.h"
 #include "GkSphere.h"
 #include "GkSurface.h"
@@ -537,4 +538,54 @@ TEST(CorpusMassFaces, AccuracyDownToRounding)
         delete curves[i];
     for (unsigned long i = 0; i < surfaces.GetSize(); ++i)
         delete surfaces[i];
+}
+
+// The spring of this file is a tube split lengthwise into two halves, cut
+// flat at both ends; the two half tubes' surfaces lie up to the file's gap
+// apart along the lines they share, and the flat cuts leave those lines at a
+// small angle. The solid's mesh, at a chord of 1e-3 of its box diagonal and
+// 15 degrees, covers every face and is watertight: each edge of it is run
+// once either way.
+TEST(CorpusMeshes, SpringOfTwoHalfTubesIsWatertight)
+{
+    std::string const path = std::string(GK_CORPUS_DIR) + "/iges/bug22869_Spring.igs";
+    if (access(path.c_str(), F_OK) != 0)
+        GTEST_SKIP() << "corpus file absent: " << path;
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "measured in the release build only";
+#endif
+    GkContext context{1000, 200, 200, 200};
+    QxNullLogger log;
+    QxImportOptions options;
+    QxHeaderInfo header;
+    GkTA<GkBrep*> breps(context);
+    ASSERT_EQ(1000, QxKalyxIgesRead(context, path.c_str(), log, options, header, nullptr, nullptr, nullptr, &breps,
+                                    nullptr, nullptr));
+    ASSERT_EQ(1u, breps.GetSize());
+    GkExtent3d box;
+    ASSERT_EQ(1000, breps[0]->CalculateBoundingBox(box, 0));
+    int failed = 0;
+    unsigned long sewn = 0;
+    GkPolyBrep* mesh = nullptr;
+    ASSERT_EQ(1000, Brep_to_PolyBrep_Conversion(context, breps[0], 1e-3 * box.GetSize().Length(), 15.0, 0.0, 0.0, 0,
+                                                0, failed, mesh, sewn));
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_EQ(0, failed);
+    GkTA<GkPolyEdge*> edges(context);
+    mesh->GetPolyEdges(edges);
+    unsigned long open = 0, other = 0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (edges[i]->IsLamina()) {
+            ++open;
+            continue;
+        }
+        GkTA<GkPolyEdge*> ring(context);
+        edges[i]->GetAllRadials(ring);
+        other += ring.GetSize() != 2 || edges[i]->GetRadial()->GetStartVertex() == edges[i]->GetStartVertex();
+    }
+    EXPECT_EQ(0u, open);
+    EXPECT_EQ(0u, other);
+    delete mesh;
+    for (unsigned long i = 0; i < breps.GetSize(); ++i)
+        delete breps[i];
 }
