@@ -278,7 +278,9 @@ Measured MeasureFile(std::string const& path, double accuracy)
 // volume and the area of every face, in the file's unit, from an independent
 // source: "peer" (the peer kernel's STEP or IGES reader and its precise
 // surface and volume properties at 1e-9, converted from its millimetres to
-// the file's unit) or "closed form" (the file's own dimensions). Ours must
+// the file's unit), "closed form" (the file's own dimensions) or "file's
+// loop" (the area of the file's own trim loop on its surface, integrated
+// apart from the kernel, where the peer is shown wrong). Ours must
 // agree within 1e-6 relative. The gap column lists what ours does not yet
 // get right: s (solids or closed solids), v (volume), a (area); those are
 // checked to differ still, so that a fix shows here and its letter goes.
@@ -345,7 +347,12 @@ MassCase const kMassCases[] = {
     {"xr1-db-214_5.stp", 1, 1, 96858.40645, 24628.3188, "peer", ""},
     {"xr1-tu-nut.stp", 1, 1, 664.380551, 747.1681469, "peer", ""},
     {"BIGES.igs", 0, 0, 0, 418495.5595, "peer", ""},
-    {"CTS17806-38038.igs", 0, 0, 0, 5.580358024, "peer", "a"},
+    // The file's parameter-space loop, closed over its gaps, integrated by
+    // Gauss rules per knot span of its curves and of the surface (the peer:
+    // 5.580358024). Ours is 2.7e-5 above: on this creased surface the face's
+    // long trim comes back from the edge lifted off it as a coarser curve, up
+    // to 9e-6 off the file's in u.
+    {"CTS17806-38038.igs", 0, 0, 0, 6.073398021, "file's loop", "a"},
     {"OCC131-1.igs", 0, 0, 0, 2642.267642, "peer", "a"},
     {"OCC131-3.igs", 0, 0, 0, 85141.26778, "peer", ""},
     // Four quarters of a hollow cylinder of radii 18500 and 19400 and height
@@ -378,7 +385,9 @@ MassCase const kMassCases[] = {
     {"UKI60998.igs", 0, 0, 0, 63311.6674, "peer", ""},
     {"bearing.iges", 0, 0, 0, 0.01340709854, "peer", ""},
     {"bug22869_Spring.igs", 1, 1, 14240.20897, 11995.04697, "peer", "va"},
-    {"bug23591_VZ-387.igs", 0, 0, 0, 167435.7042, "peer", "a"},
+    // The file's parameter-space loop integrated as above (its model-space
+    // curves run on the same path); the peer: 167435.7042, 2e-4 below.
+    {"bug23591_VZ-387.igs", 0, 0, 0, 167468.6081504, "file's loop", ""},
     {"bug24012_line.igs", 0, 0, 0, 0, "peer", ""},
     {"bug27069_points-with-comments.igs", 0, 0, 0, 0, "peer", ""},
     {"bug33327.igs", 0, 0, 0, 130618627.4, "peer", "a"},
