@@ -271,6 +271,7 @@ public:
     long CheckDistanceFromSurface(bool innerLoopKnown);
     long RemoveDegenerateCurves();
     long RemoveIntersectionsFromCurves();
+    long RemoveIntersectionsAtPoles();
     long FillInGaps();
     double GetApproximateLength(QxStdVector<double>* lengths) const;
     long FindDistanceFromSurface(double& distance);
@@ -345,6 +346,11 @@ double FindAngle(GkVector3d const& a, GkVector3d const& b, GkVector3d const& c);
 
 long RemoveIntersectionsFromCurves(QxKalyxContext& context, QxStdVector<GkBSplineCurve*>& loop, double tolerance,
                                    bool tolerate);
+// The same, counting only the single crossings of neighbouring curves that
+// lie at a pole of the surface (within the tolerance); a loop of one curve
+// is left as it is.
+long RemoveIntersectionsAtPoles(QxKalyxContext& context, QxKalyxSurface const& surface,
+                                QxStdVector<GkBSplineCurve*>& loop, double tolerance, bool tolerate);
 
 
 class QxKalyxGkFaceAssembler : public QxNewDelete {
@@ -517,6 +523,7 @@ public:
     static long EstimateTolerances(GkBrep const* brep);
     static long CreateUVTrimCurves(GkFace const* face);
     static long CreateUVTrimCurves(GkBrep const* brep);
+    static long KeepTrimsInsideTheirSides(GkFace* face, int& changed);
     static void ClearUVTrimCurves(GkFace const* face);
     static void ClearUVTrimCurves(GkBrep const* brep);
     static long RedropUVTrimCurves(GkFace* face);

@@ -498,6 +498,8 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         int changed = 0;
         QXKALYXSPX_CHECK(QxKalyxTrimmingTools::CreateUVTrimCurves(faces[i]));
+        int held = 0;
+        QXKALYXSPX_CHECK(QxKalyxTrimmingTools::KeepTrimsInsideTheirSides(faces[i], held));
         QXKALYXSPX_CHECK(QxKalyxTrimmingTools::FixMisplacedEdgeOnSeam(faces[i], changed));
         QXKALYXSPX_CHECK(QxKalyxTrimmingTools::FixTrimLoopOrder(faces[i], changed, faceMeasured));
         measuredCounts.Add(faceMeasured.GetSize());

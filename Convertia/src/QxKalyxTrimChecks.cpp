@@ -6,6 +6,7 @@
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
+#include "GkCrvOnSurf.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkFace.h"
@@ -17,7 +18,9 @@
 #include "GkVertex.h"
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -224,6 +227,233 @@ long QxKalyxTrimmingTools::GetLoopUVExtent(GkFace const* face, GkLoop const* loo
             else
                 box.AddPoint2d(p);
             first = false;
+        }
+    }
+    return 1000;
+}
+
+// ---- trims along the sides of a face --------------------------------------------------------
+
+namespace {
+
+// One trim of a loop and what the repair below needs of it.
+struct my_SideTrim {
+    GkEdgeuse* use;
+    GkBSplineCurve* curve;
+    double lo[2], hi[2];
+    // The edge's tolerance in parameter units along u and v.
+    double slack[2];
+    int side;
+};
+
+long my_Coordinates(GkBSplineCurve const* curve, std::vector<GkVector3d>& points)
+{
+    unsigned long const n = curve->GetNumberControlPoints();
+    points.resize(n);
+    for (unsigned long k = 0; k < n; ++k) {
+        double weight = 1.0;
+        QXTRIM_CHECK(curve->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, k, points[k], weight));
+    }
+    return 1000;
+}
+
+long my_SetCoordinates(GkBSplineCurve* curve, std::vector<GkVector3d> const& points)
+{
+    for (unsigned long k = 0; k < points.size(); ++k) {
+        GkVector3d p;
+        double weight = 1.0;
+        QXTRIM_CHECK(curve->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, k, p, weight));
+        QXTRIM_CHECK(curve->SetControlPoint(GK_POINT_FORM_EUCLIDEAN, k, points[k], weight));
+    }
+    return 1000;
+}
+
+// The largest distance of the trim's image on the surface from its edge.
+long my_DistanceFromEdge(GkSurface* surface, GkEdgeuse const* use, GkBSplineCurve* trim, double& distance)
+{
+    GkEdge const* edge = use->GetEdge();
+    GkCurve const* curve = edge ? edge->GetCurve() : nullptr;
+    if (!curve)
+        QXTRIM_FAIL(1006);
+    GkCrvOnSurf image(*trim, *surface, nullptr, 0);
+    image.OnStack(trim->GetContext());
+    GkExtent1d const J = image.GetNaturalInterval();
+    return curve->CurveMaxDistanceBetween(edge->GetInterval(), image, J.GetMin(), J.GetMax(), 0, nullptr, distance);
+}
+
+// Whether the trim strays past the side line from (along0, at0) to
+// (along1, at1), on the low (side 1) or high (side 2) side of the axis, by
+// more than the margin, within the line's stretch.
+long my_StraysPast(GkBSplineCurve const* trim, int axis, int side, double along0, double at0, double along1,
+                   double at1, double margin, bool& strays)
+{
+    strays = false;
+    GkExtent1d const I = trim->GetNaturalInterval();
+    unsigned long const samples = std::max(64UL, 4 * trim->GetNumberControlPoints());
+    double const from = std::fmin(along0, along1), to = std::fmax(along0, along1);
+    for (unsigned long k = 1; k < samples && !strays; ++k) {
+        GkVector3d p;
+        QXTRIM_CHECK(trim->EvaluatePoint(I.Evaluate(double(k) / samples), p));
+        double const along = axis ? p.x : p.y, at = axis ? p.y : p.x;
+        if (along < from || along > to)
+            continue;
+        double const line = at0 + (at1 - at0) * (along - along0) / (along1 - along0);
+        strays = side == 1 ? at < line - margin : at > line + margin;
+    }
+    return 1000;
+}
+
+} // namespace
+
+// A face bounded on a side by an edge that runs along a parameter line at the
+// end of its loop's range (the side of a half tube, say) cannot reach past
+// it. Where the surfaces of the two faces at such an edge disagree by the
+// file's gap, the trims dropped onto this face wobble about that line, and a
+// trim that runs close along the side (a cut that meets the side at a small
+// angle) crosses the side's trim again and again: the loop crosses itself and
+// the face cannot be meshed. Then the side's trim is laid on its parameter
+// line, and the trims that stray past it are held a hair inside it, each only
+// while its image stays within its edge's tolerance of the edge. Loops whose
+// trims keep to their sides are left as they are.
+long QxKalyxTrimmingTools::KeepTrimsInsideTheirSides(GkFace* face, int& changed)
+{
+    changed = 0;
+    GkSurface* surface = face ? face->GetSurface() : nullptr;
+    if (!surface)
+        QXTRIM_FAIL(1006);
+    GkContext const& context = *face->GetContext();
+    GkTA<GkLoopuse*> loopuses(context);
+    face->GetUpwardLoopuses(loopuses);
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        GkTA<GkEdgeuse*> uses(context);
+        loopuses[l]->GetEdgeuses(uses);
+        std::vector<my_SideTrim> trims;
+        double box[2][2] = {{DBL_MAX, -DBL_MAX}, {DBL_MAX, -DBL_MAX}};
+        bool complete = true;
+        for (unsigned long i = 0; i < uses.GetSize() && complete; ++i) {
+            GkBSplineCurve* curve = uses[i]->GetUVTrimCurve();
+            GkEdge const* edge = uses[i]->GetEdge();
+            if (!curve || !edge || curve->GetNumberControlPoints() < 2) {
+                complete = false;
+                break;
+            }
+            my_SideTrim t{uses[i], curve, {DBL_MAX, DBL_MAX}, {-DBL_MAX, -DBL_MAX}, {0.0, 0.0}, 0};
+            std::vector<GkVector3d> points;
+            QXTRIM_CHECK(my_Coordinates(curve, points));
+            for (GkVector3d const& p : points)
+                for (int axis = 0; axis < 2; ++axis) {
+                    double const c = axis ? p.y : p.x;
+                    t.lo[axis] = std::fmin(t.lo[axis], c);
+                    t.hi[axis] = std::fmax(t.hi[axis], c);
+                    box[axis][0] = std::fmin(box[axis][0], c);
+                    box[axis][1] = std::fmax(box[axis][1], c);
+                }
+            GkVector3d middle;
+            QXTRIM_CHECK(curve->EvaluatePoint(curve->GetNaturalInterval().Evaluate(0.5), middle));
+            GkVector3d P, Su, Sv;
+            QXTRIM_CHECK(surface->Evaluate1stDerivatives(GkVector2d(middle.x, middle.y), 1, 1, P, Su, Sv));
+            double const speed[2] = {Su.Length(), Sv.Length()};
+            for (int axis = 0; axis < 2; ++axis)
+                t.slack[axis] = speed[axis] > 0.0 ? edge->GetTolerance() / speed[axis] : 0.0;
+            trims.push_back(t);
+        }
+        if (!complete || trims.size() < 3)
+            continue;
+        for (int axis = 0; axis < 2; ++axis) {
+            // Sides: trims along the axis's parameter line at either end of
+            // the loop's range (1 low, 2 high).
+            bool any = false;
+            for (my_SideTrim& t : trims) {
+                t.side = 0;
+                double const width = t.hi[axis] - t.lo[axis];
+                if (!(t.slack[axis] > 0.0) || width > t.slack[axis] ||
+                    !(t.hi[1 - axis] - t.lo[1 - axis] > 10.0 * t.slack[1 - axis]))
+                    continue;
+                if (t.hi[axis] - box[axis][0] <= t.slack[axis])
+                    t.side = 1;
+                else if (box[axis][1] - t.lo[axis] <= t.slack[axis])
+                    t.side = 2;
+                any = any || t.side != 0;
+            }
+            if (!any)
+                continue;
+            bool crossing = false;
+            double const margin = 1e-9 * (box[axis][1] - box[axis][0] + box[1 - axis][1] - box[1 - axis][0]);
+            for (my_SideTrim const& side : trims) {
+                if (!side.side || crossing)
+                    continue;
+                std::vector<GkVector3d> ends;
+                QXTRIM_CHECK(my_Coordinates(side.curve, ends));
+                GkVector3d const a = ends.front(), b = ends.back();
+                if ((axis ? a.x : a.y) == (axis ? b.x : b.y))
+                    continue;
+                for (my_SideTrim const& other : trims)
+                    if (!other.side && !crossing)
+                        QXTRIM_CHECK(my_StraysPast(other.curve, axis, side.side, axis ? a.x : a.y, axis ? a.y : a.x,
+                                                   axis ? b.x : b.y, axis ? b.y : b.x, margin, crossing));
+            }
+            if (!crossing)
+                continue;
+            // The sides laid on their lines, from end to end.
+            double bound[3] = {0.0, -DBL_MAX, DBL_MAX};
+            for (my_SideTrim& t : trims) {
+                if (!t.side)
+                    continue;
+                std::vector<GkVector3d> points, kept;
+                QXTRIM_CHECK(my_Coordinates(t.curve, points));
+                kept = points;
+                GkVector3d const a = points.front(), b = points.back();
+                double const along0 = axis ? a.x : a.y, along1 = axis ? b.x : b.y;
+                double const at0 = axis ? a.y : a.x, at1 = axis ? b.y : b.x;
+                if (along1 == along0)
+                    continue;
+                for (size_t k = 1; k + 1 < points.size(); ++k) {
+                    double const along = axis ? points[k].x : points[k].y;
+                    double const at = at0 + (at1 - at0) * (along - along0) / (along1 - along0);
+                    (axis ? points[k].y : points[k].x) = at;
+                }
+                QXTRIM_CHECK(my_SetCoordinates(t.curve, points));
+                double d = 0.0;
+                QXTRIM_CHECK(my_DistanceFromEdge(surface, t.use, t.curve, d));
+                if (d > t.use->GetEdge()->GetTolerance()) {
+                    QXTRIM_CHECK(my_SetCoordinates(t.curve, kept));
+                    t.side = 0;
+                    continue;
+                }
+                changed = 1;
+                double const inner = t.side == 1 ? std::fmax(at0, at1) : std::fmin(at0, at1);
+                bound[t.side] = t.side == 1 ? std::fmax(bound[1], inner) : std::fmin(bound[2], inner);
+            }
+            // The other trims held inside the sides, their ends where they are.
+            for (my_SideTrim& t : trims) {
+                if (t.side)
+                    continue;
+                double const margin = 1e-4 * t.slack[axis];
+                std::vector<GkVector3d> points, kept;
+                QXTRIM_CHECK(my_Coordinates(t.curve, points));
+                kept = points;
+                bool moved = false;
+                for (size_t k = 1; k + 1 < points.size(); ++k) {
+                    double& c = axis ? points[k].y : points[k].x;
+                    if (bound[1] > -DBL_MAX && c < bound[1] + margin && c > bound[1] - t.slack[axis]) {
+                        c = bound[1] + margin;
+                        moved = true;
+                    }
+                    if (bound[2] < DBL_MAX && c > bound[2] - margin && c < bound[2] + t.slack[axis]) {
+                        c = bound[2] - margin;
+                        moved = true;
+                    }
+                }
+                if (!moved)
+                    continue;
+                QXTRIM_CHECK(my_SetCoordinates(t.curve, points));
+                double d = 0.0;
+                QXTRIM_CHECK(my_DistanceFromEdge(surface, t.use, t.curve, d));
+                if (d > t.use->GetEdge()->GetTolerance())
+                    QXTRIM_CHECK(my_SetCoordinates(t.curve, kept));
+                else
+                    changed = 1;
+            }
         }
     }
     return 1000;

@@ -115,6 +115,8 @@ long QxKalyxTrimLoop3d::CleanUp(bool innerLoopKnown)
     QXTRIM_CHECK(RemoveDegenerateCurves());
     if (!m_pSurface->IsClosed())
         QXTRIM_CHECK(RemoveIntersectionsFromCurves());
+    else
+        QXTRIM_CHECK(RemoveIntersectionsAtPoles());
     QXTRIM_CHECK(RemoveDegenerateCurves());
     QXTRIM_CHECK(FillInGaps());
     return 1000;
@@ -337,6 +339,20 @@ long QxKalyxTrimLoop3d::RemoveIntersectionsFromCurves()
     if (status != 1000)
         return status;
     QXTRIM_CHECK(::RemoveIntersectionsFromCurves(m_rContext, m_aCurves, m_rContext.GetTolerance3d(), true));
+    return 1000;
+}
+
+// On a closed surface the loop may meet itself where it runs along the seam,
+// so crossings elsewhere are left alone. At a pole, though, the curves of a
+// side that ends there meet in a single point, and a vertex the file put
+// beside the pole lets them run past it and cross: the tail beyond the
+// crossing is no part of the face.
+long QxKalyxTrimLoop3d::RemoveIntersectionsAtPoles()
+{
+    long status = qx_assert2(m_bSetUp, "QxKalyxTrim", __LINE__, 1005);
+    if (status != 1000)
+        return status;
+    QXTRIM_CHECK(::RemoveIntersectionsAtPoles(m_rContext, *m_pSurface, m_aCurves, m_rContext.GetTolerance3d(), true));
     return 1000;
 }
 

@@ -163,8 +163,9 @@ long AnalyzeAndFixRangeIntersection(QxKalyxContext& context, double v, QxStdVect
     return AnalyzeAndFixSimpleIntersection(context, v, loop, i, si0, j, sj0, true, tolerate, snipped);
 }
 
+// poles: when given, only single crossings at one of its poles count.
 long IntersectSegmentsAndFixIfNecessary(QxKalyxContext& context, QxStdVector<GkBSplineCurve*>& loop, std::uint32_t a,
-                                        std::uint32_t b, double v, bool tolerate)
+                                        std::uint32_t b, double v, bool tolerate, QxKalyxSurface const* poles)
 {
     GkBSplineCurve const* ca = loop[a];
     GkBSplineCurve const* cb = loop[b];
@@ -175,6 +176,16 @@ long IntersectSegmentsAndFixIfNecessary(QxKalyxContext& context, QxStdVector<GkB
     for (unsigned long k = 0; k < solutions.GetSize(); ++k) {
         GkSolution const& x = solutions[k];
         bool snipped = false;
+        if (poles) {
+            if (x.m_lType == 3)
+                continue;
+            GkVector3d p;
+            QXTRIM_CHECK(cb->EvaluatePoint(cb->GetNaturalInterval().ClampValue(x.m_sStart.m_dParameters[0]), p));
+            double d = 0.0;
+            QXTRIM_CHECK(poles->FindDistanceToSingularity(p, d));
+            if (d > v)
+                continue;
+        }
         if (x.m_lType == 3)
             QXTRIM_CHECK(AnalyzeAndFixRangeIntersection(context, v, loop, b, x.m_sStart.m_dParameters[0],
                                                         x.m_sEnd.m_dParameters[0], a, x.m_sStart.m_dParameters[1],
@@ -213,14 +224,9 @@ long RemoveIntersectionsFromCurve(QxKalyxContext& context, QxStdVector<GkBSpline
     return 1000;
 }
 
-} // namespace
-
-long RemoveIntersectionsFromCurves(QxKalyxContext& context, QxStdVector<GkBSplineCurve*>& loop, double v,
-                                   bool tolerate)
+long my_RemoveIntersections(QxKalyxContext& context, QxStdVector<GkBSplineCurve*>& loop, double v, bool tolerate,
+                            QxKalyxSurface const* poles)
 {
-    QXTRIM_CHECK(QxFOIsOkay(loop));
-    if (loop.size() == 1)
-        return RemoveIntersectionsFromCurve(context, loop, v);
     // Every snip removes loop length, so the passes end; the cap guards
     // against a kernel answer that keeps reporting the same crossing.
     std::uint32_t const cap = 2 * loop.size() + 10;
@@ -233,7 +239,7 @@ long RemoveIntersectionsFromCurves(QxKalyxContext& context, QxStdVector<GkBSplin
             std::uint32_t const n = loop.size();
             std::uint32_t const prev = i == 0 ? n - 1 : i - 1;
             std::uint32_t const next = i + 1 == n ? 0 : i + 1;
-            QXTRIM_CHECK(IntersectSegmentsAndFixIfNecessary(context, loop, i, prev, v, tolerate));
+            QXTRIM_CHECK(IntersectSegmentsAndFixIfNecessary(context, loop, i, prev, v, tolerate, poles));
             if (loop.size() != count) {
                 changed = true;
                 break;
@@ -241,7 +247,7 @@ long RemoveIntersectionsFromCurves(QxKalyxContext& context, QxStdVector<GkBSplin
             GkBSplineCurve const* c = loop[i];
             // A two-curve loop has next == prev: the pair is not crossed with itself.
             if (next != prev && 100.0 * v > c->ApproximateLength(c->GetNaturalInterval(), 3)) {
-                QXTRIM_CHECK(IntersectSegmentsAndFixIfNecessary(context, loop, next, prev, v, tolerate));
+                QXTRIM_CHECK(IntersectSegmentsAndFixIfNecessary(context, loop, next, prev, v, tolerate, poles));
                 if (loop.size() != count)
                     changed = true;
             }
@@ -249,4 +255,24 @@ long RemoveIntersectionsFromCurves(QxKalyxContext& context, QxStdVector<GkBSplin
         if (!changed || loop.size() < 2)
             return 1000;
     }
+}
+
+} // namespace
+
+long RemoveIntersectionsFromCurves(QxKalyxContext& context, QxStdVector<GkBSplineCurve*>& loop, double v,
+                                   bool tolerate)
+{
+    QXTRIM_CHECK(QxFOIsOkay(loop));
+    if (loop.size() == 1)
+        return RemoveIntersectionsFromCurve(context, loop, v);
+    return my_RemoveIntersections(context, loop, v, tolerate, nullptr);
+}
+
+long RemoveIntersectionsAtPoles(QxKalyxContext& context, QxKalyxSurface const& surface,
+                                QxStdVector<GkBSplineCurve*>& loop, double v, bool tolerate)
+{
+    QXTRIM_CHECK(QxFOIsOkay(loop));
+    if (loop.size() < 2 || surface.BeginSingularities() == surface.EndSingularities())
+        return 1000;
+    return my_RemoveIntersections(context, loop, v, tolerate, &surface);
 }

@@ -91,14 +91,19 @@ private:
 // The largest distance between the space curve and the image of a UV curve,
 // sampled over the UV curve's interval.
 long my_uv_curve_deviation(const GkSurface& surface, const GkBSplineCurve& curve, GkBSplineCurve& uvCurve,
-                           double& deviation)
+                           const GkExtent1d& interval, double& deviation)
 {
     deviation = 0.0;
     GkCrvOnSurf image(uvCurve, const_cast<GkSurface&>(surface), nullptr, 0);
     image.OnStack(curve.GetContext() ? curve.GetContext() : uvCurve.GetContext());
-    GkExtent1d const interval = uvCurve.GetNaturalInterval();
     return curve.CurveMaxDistanceBetween(interval, image, interval.GetMin(), interval.GetMax(), 20, nullptr,
                                          deviation);
+}
+
+long my_uv_curve_deviation(const GkSurface& surface, const GkBSplineCurve& curve, GkBSplineCurve& uvCurve,
+                           double& deviation)
+{
+    return my_uv_curve_deviation(surface, curve, uvCurve, uvCurve.GetNaturalInterval(), deviation);
 }
 
 // A curve traced along an iso line into a pole comes back with its constant
@@ -109,7 +114,10 @@ long my_uv_curve_deviation(const GkSurface& surface, const GkBSplineCurve& curve
 // fold over each other. A curve that ends at a singular point takes the
 // constant exactly when every control point lies within a millionth of the
 // box of it and the curve keeps to the space curve as well as before (or
-// within the tolerance).
+// within the tolerance). The span that runs into the pole is traced with
+// directions the pole leaves undefined and may swing off the line far more:
+// its control points are not asked to keep to it, and the line is then
+// measured against the space curve over that span as well.
 long my_snap_to_iso(const GkSurface& surface, const GkBSplineCurve& curve, const GkExtent2d& uvBox,
                     double tolerance, GkBSplineCurve& uvCurve, double& deviation)
 {
@@ -124,9 +132,15 @@ long my_snap_to_iso(const GkSurface& surface, const GkBSplineCurve& curve, const
             return status;
     }
     GkSurfParamType direction = GK_SURF_PARAM_U;
-    if (!surface.IsSingularity(GkVector2d(points[0].x, points[0].y), direction) &&
-        !surface.IsSingularity(GkVector2d(points[n - 1].x, points[n - 1].y), direction))
+    int const startSingular = surface.IsSingularity(GkVector2d(points[0].x, points[0].y), direction) ? 1 : 0;
+    int const endSingular = surface.IsSingularity(GkVector2d(points[n - 1].x, points[n - 1].y), direction) ? 1 : 0;
+    if (!startSingular && !endSingular)
         return 1000;
+    // The control points of a span that runs into the pole.
+    unsigned long const degree = uvCurve.GetDegree();
+    auto intoPole = [&](unsigned long k) {
+        return n > 2 * degree && ((startSingular && k < degree) || (endSingular && k + degree >= n));
+    };
     GkExtent1d const interval = uvCurve.GetNaturalInterval();
     GkVector3d middle;
     long status = uvCurve.EvaluatePoint(interval.Evaluate(0.5), middle);
@@ -137,15 +151,21 @@ long my_snap_to_iso(const GkSurface& surface, const GkBSplineCurve& curve, const
         double const value = axis ? middle.y : middle.x;
         double const near = 1e-6 * (axis ? size.y : size.x);
         double lo = 1e300, hi = -1e300, otherLo = 1e300, otherHi = -1e300;
-        for (GkVector3d const& p : points) {
+        int exact = 1, swinging = 0;
+        for (unsigned long k = 0; k < n; ++k) {
+            GkVector3d const& p = points[k];
             double const c = axis ? p.y : p.x, o = axis ? p.x : p.y;
-            lo = std::min(lo, c);
-            hi = std::max(hi, c);
+            exact = exact && c == value;
             otherLo = std::min(otherLo, o);
             otherHi = std::max(otherHi, o);
+            if (intoPole(k)) {
+                swinging = swinging || gkos_Fabs(c - value) > near;
+                continue;
+            }
+            lo = std::min(lo, c);
+            hi = std::max(hi, c);
         }
-        if (!(near > 0.0) || value - lo > near || hi - value > near || otherHi - otherLo <= near ||
-            (lo == value && hi == value))
+        if (!(near > 0.0) || value - lo > near || hi - value > near || otherHi - otherLo <= near || exact)
             continue;
         for (unsigned long k = 0; k < n; ++k) {
             GkVector3d p = points[k];
@@ -155,6 +175,21 @@ long my_snap_to_iso(const GkSurface& surface, const GkBSplineCurve& curve, const
         }
         double snapped = 0.0;
         status = my_uv_curve_deviation(surface, curve, uvCurve, snapped);
+        // The samples over the whole curve may miss a span that short: the
+        // line is measured over it on its own.
+        if (status == 1000 && swinging) {
+            GkTA<double> knots(*(curve.GetContext() ? curve.GetContext() : uvCurve.GetContext()));
+            status = uvCurve.GetKnots(knots, nullptr);
+            for (int end = 0; status == 1000 && end < 2 && knots.GetSize() >= 2; ++end) {
+                if (!(end ? endSingular : startSingular))
+                    continue;
+                unsigned long const last = knots.GetSize() - 1;
+                GkExtent1d const span = end ? GkExtent1d(knots[last - 1], knots[last]) : GkExtent1d(knots[0], knots[1]);
+                double d = 0.0;
+                status = my_uv_curve_deviation(surface, curve, uvCurve, span, d);
+                snapped = std::max(snapped, d);
+            }
+        }
         if (status == 1000 && snapped <= std::max(deviation, tolerance)) {
             deviation = snapped;
             return 1000;

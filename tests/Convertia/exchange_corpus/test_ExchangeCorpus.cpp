@@ -15,6 +15,7 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkPoly.h"
 #include "GkRegion.h"
 #include "GkSphere.h"
 #include "GkSurface.h"
@@ -277,7 +278,9 @@ Measured MeasureFile(std::string const& path, double accuracy)
 // volume and the area of every face, in the file's unit, from an independent
 // source: "peer" (the peer kernel's STEP or IGES reader and its precise
 // surface and volume properties at 1e-9, converted from its millimetres to
-// the file's unit) or "closed form" (the file's own dimensions). Ours must
+// the file's unit), "closed form" (the file's own dimensions) or "file's
+// loop" (the area of the file's own trim loop on its surface, integrated
+// apart from the kernel, where the peer is shown wrong). Ours must
 // agree within 1e-6 relative. The gap column lists what ours does not yet
 // get right: s (solids or closed solids), v (volume), a (area); those are
 // checked to differ still, so that a fix shows here and its letter goes.
@@ -313,7 +316,7 @@ std::set<std::string> const kSlowUnderSanitizers = {
 MassCase const kMassCases[] = {
     {"OCC2368.stp", 1, 1, 530837.5477, 69574.04631, "peer", ""},
     {"bm2_ec_t4-A.stp", 0, 0, 0, 2.619519025, "peer", ""},
-    {"bug25013_25013face.stp", 0, 0, 0, 0.4452133161, "peer", "a"},
+    {"bug25013_25013face.stp", 0, 0, 0, 0.4452133161, "peer", ""},
     {"bug28345_30338.stp", 2, 2, 389.6626272, 545.3173794, "peer", ""},
     {"bug31670_russian.stp", 17, 17, 669302.3067, 523541.8001, "peer", ""},
     {"bug3883_xr2-ct-214_bolt.stp", 1, 1, 3200.497721, 1562.942266, "peer", ""},
@@ -344,7 +347,12 @@ MassCase const kMassCases[] = {
     {"xr1-db-214_5.stp", 1, 1, 96858.40645, 24628.3188, "peer", ""},
     {"xr1-tu-nut.stp", 1, 1, 664.380551, 747.1681469, "peer", ""},
     {"BIGES.igs", 0, 0, 0, 418495.5595, "peer", ""},
-    {"CTS17806-38038.igs", 0, 0, 0, 5.580358024, "peer", "a"},
+    // The file's parameter-space loop, closed over its gaps, integrated by
+    // Gauss rules per knot span of its curves and of the surface (the peer:
+    // 5.580358024). Ours is 2.7e-5 above: on this creased surface the face's
+    // long trim comes back from the edge lifted off it as a coarser curve, up
+    // to 9e-6 off the file's in u.
+    {"CTS17806-38038.igs", 0, 0, 0, 6.073398021, "file's loop", "a"},
     {"OCC131-1.igs", 0, 0, 0, 2642.267642, "peer", "a"},
     {"OCC131-3.igs", 0, 0, 0, 85141.26778, "peer", ""},
     // Four quarters of a hollow cylinder of radii 18500 and 19400 and height
@@ -377,7 +385,9 @@ MassCase const kMassCases[] = {
     {"UKI60998.igs", 0, 0, 0, 63311.6674, "peer", ""},
     {"bearing.iges", 0, 0, 0, 0.01340709854, "peer", ""},
     {"bug22869_Spring.igs", 1, 1, 14240.20897, 11995.04697, "peer", "va"},
-    {"bug23591_VZ-387.igs", 0, 0, 0, 167435.7042, "peer", "a"},
+    // The file's parameter-space loop integrated as above (its model-space
+    // curves run on the same path); the peer: 167435.7042, 2e-4 below.
+    {"bug23591_VZ-387.igs", 0, 0, 0, 167468.6081504, "file's loop", ""},
     {"bug24012_line.igs", 0, 0, 0, 0, "peer", ""},
     {"bug27069_points-with-comments.igs", 0, 0, 0, 0, "peer", ""},
     {"bug33327.igs", 0, 0, 0, 130618627.4, "peer", "a"},
@@ -537,4 +547,54 @@ TEST(CorpusMassFaces, AccuracyDownToRounding)
         delete curves[i];
     for (unsigned long i = 0; i < surfaces.GetSize(); ++i)
         delete surfaces[i];
+}
+
+// The spring of this file is a tube split lengthwise into two halves, cut
+// flat at both ends; the two half tubes' surfaces lie up to the file's gap
+// apart along the lines they share, and the flat cuts leave those lines at a
+// small angle. The solid's mesh, at a chord of 1e-3 of its box diagonal and
+// 15 degrees, covers every face and is watertight: each edge of it is run
+// once either way.
+TEST(CorpusMeshes, SpringOfTwoHalfTubesIsWatertight)
+{
+    std::string const path = std::string(GK_CORPUS_DIR) + "/iges/bug22869_Spring.igs";
+    if (access(path.c_str(), F_OK) != 0)
+        GTEST_SKIP() << "corpus file absent: " << path;
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "measured in the release build only";
+#endif
+    GkContext context{1000, 200, 200, 200};
+    QxNullLogger log;
+    QxImportOptions options;
+    QxHeaderInfo header;
+    GkTA<GkBrep*> breps(context);
+    ASSERT_EQ(1000, QxKalyxIgesRead(context, path.c_str(), log, options, header, nullptr, nullptr, nullptr, &breps,
+                                    nullptr, nullptr));
+    ASSERT_EQ(1u, breps.GetSize());
+    GkExtent3d box;
+    ASSERT_EQ(1000, breps[0]->CalculateBoundingBox(box, 0));
+    int failed = 0;
+    unsigned long sewn = 0;
+    GkPolyBrep* mesh = nullptr;
+    ASSERT_EQ(1000, Brep_to_PolyBrep_Conversion(context, breps[0], 1e-3 * box.GetSize().Length(), 15.0, 0.0, 0.0, 0,
+                                                0, failed, mesh, sewn));
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_EQ(0, failed);
+    GkTA<GkPolyEdge*> edges(context);
+    mesh->GetPolyEdges(edges);
+    unsigned long open = 0, other = 0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (edges[i]->IsLamina()) {
+            ++open;
+            continue;
+        }
+        GkTA<GkPolyEdge*> ring(context);
+        edges[i]->GetAllRadials(ring);
+        other += ring.GetSize() != 2 || edges[i]->GetRadial()->GetStartVertex() == edges[i]->GetStartVertex();
+    }
+    EXPECT_EQ(0u, open);
+    EXPECT_EQ(0u, other);
+    delete mesh;
+    for (unsigned long i = 0; i < breps.GetSize(); ++i)
+        delete breps[i];
 }

@@ -76,10 +76,13 @@ TEST_F(ReadmeHost, StepSolidBecomesAWatertightStl)
     }
 }
 
-// A face the tessellator cannot mesh (a sphere patch around the pole of its
-// surface, from the real-file corpus) leaves no mesh: the conversion says so
-// and the host writes nothing, rather than writing through a missing mesh.
-TEST_F(ReadmeHost, AFaceThatCannotBeMeshedIsNotWritten)
+// A face of the real-file corpus: a sphere patch up to its pole, whose corner
+// at the pole the file puts beside it. The host writes the face's mesh: its
+// triangles cover the face's area (0.4452133, the peer's and the closed
+// loop's) to within what the host's chord of 0.01 on a radius of 0.5 leaves
+// out, and no edge of it is run twice the same way. The face once took the
+// rest of the sphere as well and came out eight times too large.
+TEST_F(ReadmeHost, ASphereFaceWithItsCornerBesideThePoleIsWrittenAsThatFace)
 {
     std::string const input = std::string(GK_CORPUS_DIR) + "/step/bug25013_25013face.stp";
     if (!Exists(input))
@@ -89,19 +92,28 @@ TEST_F(ReadmeHost, AFaceThatCannotBeMeshedIsNotWritten)
     Made("out0.stl");
     int const result = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(result)) << "the host died: " << result << "\n" << Read("host.txt");
-    if (WEXITSTATUS(result) == 0) {
-        // Meshed after all: then the file holds its triangles (binary STL:
-        // an 80-byte header, the count, 50 bytes a triangle).
-        std::string const stl = Read("out0.stl");
-        ASSERT_GE(stl.size(), 84u + 50u);
-        std::uint32_t const triangles = std::uint32_t((unsigned char)stl[80]) |
-                                        std::uint32_t((unsigned char)stl[81]) << 8 |
-                                        std::uint32_t((unsigned char)stl[82]) << 16 |
-                                        std::uint32_t((unsigned char)stl[83]) << 24;
-        EXPECT_GT(triangles, 0u);
-        EXPECT_EQ(stl.size(), 84u + 50u * triangles);
-    } else {
-        EXPECT_EQ(WEXITSTATUS(result), 1);
-        EXPECT_FALSE(Exists("out0.stl"));
+    ASSERT_EQ(WEXITSTATUS(result), 0) << Read("host.txt");
+    std::string const stl = Read("out0.stl");
+    ASSERT_GE(stl.size(), 84u + 50u);
+    std::uint32_t const triangles = std::uint32_t((unsigned char)stl[80]) |
+                                    std::uint32_t((unsigned char)stl[81]) << 8 |
+                                    std::uint32_t((unsigned char)stl[82]) << 16 |
+                                    std::uint32_t((unsigned char)stl[83]) << 24;
+    ASSERT_EQ(stl.size(), 84u + 50u * triangles);
+    double area = 0.0;
+    std::map<std::pair<Key, Key>, int> uses;
+    for (std::uint32_t t = 0; t < triangles; ++t) {
+        float v[9];
+        std::memcpy(v, stl.data() + 84 + 50 * t + 12, sizeof v);
+        double const ux = v[3] - v[0], uy = v[4] - v[1], uz = v[5] - v[2];
+        double const wx = v[6] - v[0], wy = v[7] - v[1], wz = v[8] - v[2];
+        area += 0.5 * std::sqrt((uy * wz - uz * wy) * (uy * wz - uz * wy) + (uz * wx - ux * wz) * (uz * wx - ux * wz) +
+                                (ux * wy - uy * wx) * (ux * wy - uy * wx));
+        Key const corners[3] = {KeyOf(v[0], v[1], v[2]), KeyOf(v[3], v[4], v[5]), KeyOf(v[6], v[7], v[8])};
+        for (int k = 0; k < 3; ++k)
+            ++uses[std::make_pair(corners[k], corners[(k + 1) % 3])];
     }
+    EXPECT_NEAR(area, 0.4452133, 0.02 * 0.4452133);
+    for (auto const& use : uses)
+        EXPECT_EQ(use.second, 1);
 }

@@ -11,6 +11,7 @@
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
 #include "GkSurface.h"
 #include "GkPoly.h"
 #include "GkTArray.h"
@@ -301,4 +302,56 @@ TEST_F(StepSolids, BallOfTwoHemispheresMeshesClosedAtEveryChord)
         EXPECT_EQ(nonManifold, 0u);
         EXPECT_EQ(sameWay, 0u);
     }
+}
+
+// A quarter of the northern half of a unit sphere (area pi/2), written as
+// exporters get such a face wrong: the corner at the pole lies a tenth
+// beside it, off both meridians, in the quadrant opposite the face, and the
+// file's uncertainty is a thousandth. Both meridians then run past the pole
+// to the corner and cross there; the face ends at the crossing, not at the
+// corner. The shell of the one face is open, so the face is made from its
+// model-space loop. The meridians' trims keep their longitude exactly into
+// the pole, and the face meshes without a failure.
+TEST_F(StepSolids, SphereCornerBesideThePoleEndsAtThePole)
+{
+    ASSERT_EQ(Read(Fixture("pole_corner_beside.stp")), 1000);
+    ASSERT_EQ(breps.GetSize(), 1u);
+    GkTA<GkFace*> faces(context);
+    breps[0]->GetFaces(faces);
+    ASSERT_EQ(faces.GetSize(), 1u);
+    GkFaceuse* up = nullptr;
+    GkFaceuse* other = nullptr;
+    faces[0]->GetFaceuses(up, other);
+    ASSERT_NE(up, nullptr);
+    double area = 0, volume = 0;
+    GkTA<GkVector3d> moments(context);
+    ASSERT_EQ(faces[0]->ComputePreciseProperties(up->GetOrientation(), 1e-10, GkVector3d(0, 0, 0), 0.01, 0.0, area,
+                                                 volume, moments),
+              1000);
+    EXPECT_NEAR(area, kPi / 2, 1e-9 * kPi / 2);
+    GkTA<GkEdge*> edges(context);
+    breps[0]->GetEdges(edges);
+    ASSERT_EQ(edges.GetSize(), 3u);
+    unsigned long meridians = 0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkBSplineCurve const* trim = edges[i]->GetEdgeuseOfFace(faces[0])->GetUVTrimCurve();
+        ASSERT_NE(trim, nullptr);
+        double lowest = 1e300, highest = -1e300;
+        for (unsigned long j = 0; j < trim->GetNumberControlPoints(); ++j) {
+            GkVector3d p;
+            double weight = 1;
+            ASSERT_EQ(trim->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, j, p, weight), 1000);
+            lowest = std::fmin(lowest, p.x);
+            highest = std::fmax(highest, p.x);
+        }
+        // The equator runs along u; each meridian keeps its u to rounding.
+        if (highest - lowest < 1.0) {
+            ++meridians;
+            EXPECT_LT(highest - lowest, 1e-9) << "edge " << i;
+        }
+    }
+    EXPECT_EQ(meridians, 2u);
+    unsigned long open = 0, nonManifold = 0;
+    Mesh(breps[0], open, nonManifold);
+    EXPECT_EQ(nonManifold, 0u);
 }

@@ -12,8 +12,12 @@
 #include "GkContext.h"
 #include "GkCylinder.h"
 #include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoopuse.h"
 #include "GkPlane.h"
+#include "GkPoly.h"
 #include "GkSphere.h"
 #include "GkSurface.h"
 #include "TrimRoad.h"
@@ -501,4 +505,151 @@ TEST(TrimModelSpace, LoopsAcrossASeamAndOverAPoleKeepTheirCurvesWithTheBrep)
             EXPECT_TRUE(recorder->Released(curve));
         delete recorder;
     }
+}
+
+// A quarter of the northern half of a unit sphere, bounded by the equator
+// from x to y and the meridians through y and x, as a file gives it when the
+// corner at the pole is put beside the pole: each meridian then runs a few
+// degrees past the pole, towards -y and -x, the two cross at the pole and
+// their ends are bridged over the far side. The tails beyond the crossing are
+// no part of the face: it is the quarter, of area pi/2.
+TEST(TrimModelSpace, MeridiansRunningPastAPoleAreCutAtThePole)
+{
+    GkVector3d const o(0, 0, 0), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    struct Case {
+        double pastY, pastX; // degrees each meridian runs past the pole
+        double tolerance;
+    } const cases[] = {{8.0, 1.5, 1e-3}, {1.5, 8.0, 1e-3}, {8.0, 0.0, 1e-3}, {0.0, 8.0, 1e-6}, {0.0, 0.0, 1e-6}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "past the pole " << c.pastY << " and " << c.pastX << " degrees");
+        GkSurface* sphere =
+            new (ctx) GkSphere(o, x, y, GkExtent2d(GkVector2d(0, -90), GkVector2d(360, 90)), 1.0, 0, 0, 0);
+        // The second meridian starts past the pole: its frame is turned back by that much.
+        double const back = c.pastX * kPi / 180.0;
+        GkVector3d const start = z * std::cos(back) - x * std::sin(back);
+        GkVector3d const across = z * std::sin(back) + x * std::cos(back);
+        Road3d road(c.tolerance);
+        ASSERT_EQ(1000, road.Make(sphere,
+                                  {{Arc(o, x, y, 1.0, 0.0, 90.0), Arc(o, y, z, 1.0, 0.0, 90.0 + c.pastY),
+                                    Arc(o, start, across, 1.0, 0.0, 90.0 + c.pastX)}},
+                                  true, true));
+        GkFace* face = road.Face();
+        ASSERT_NE(nullptr, face);
+        GkFaceuse* up = nullptr;
+        GkFaceuse* other = nullptr;
+        face->GetFaceuses(up, other);
+        ASSERT_NE(nullptr, up);
+        double area = 0, volume = 0;
+        GkTA<GkVector3d> moments(ctx);
+        ASSERT_EQ(1000, face->ComputePreciseProperties(up->GetOrientation(), 1e-10, o, 0.0, 0.0, area, volume,
+                                                       moments));
+        EXPECT_NEAR(kPi / 2, area, 1e-8);
+    }
+}
+
+// A plate on a flat B-spline patch (u = x / 4, v = y / 3) whose left side is
+// the line x = 0 and whose lower side x = 4 (y / 2)^5 leaves the corner at
+// the origin close along that line. The lower side's trim is given as a
+// face of a part gets it when the two faces at its left side lie a gap
+// apart: wobbling 3e-4 about its edge, within the edge's tolerance of 1e-3,
+// and so across the left side's trim near the corner: the loop crosses
+// itself. The repair holds the trim a hair inside the side, within the
+// tolerance of its edge, and the face meshes; a face whose trims keep to
+// their sides is left alone.
+TEST(TrimModelSpace, ATrimWobblingAcrossTheSideOfItsFaceIsHeldInside)
+{
+    GkTA<GkVector3d> points(ctx);
+    GkTA<unsigned long> multiplicities(ctx);
+    GkTA<double> knots(ctx);
+    for (int k = 0; k <= 5; ++k)
+        points.Add(GkVector3d(k == 5 ? 4 : 0, 0.4 * k, 0));
+    multiplicities.Add(6);
+    multiplicities.Add(6);
+    knots.Add(0.0);
+    knots.Add(1.0);
+    GkBSplineCurve* lower = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCanonical(ctx, 3, 5, points, GK_BSPLINE_FORM_UNSPECIFIED, multiplicities,
+                                                    knots, GK_KNOT_TYPE_GENERAL, nullptr, nullptr, lower));
+    GkBSplineSurface* patch = nullptr;
+    ASSERT_EQ(1000, GkBSplineSurface::CreateBilinearSurface(ctx, GkVector3d(0, 0, 0), GkVector3d(4, 0, 0),
+                                                            GkVector3d(0, 3, 0), GkVector3d(4, 3, 0), patch));
+    Road3d road(1e-3);
+    ASSERT_EQ(1000, road.Make(patch,
+                              {{lower, Line(GkVector3d(4, 2, 0), GkVector3d(4, 3, 0)),
+                                Line(GkVector3d(4, 3, 0), GkVector3d(0, 3, 0)),
+                                Line(GkVector3d(0, 3, 0), GkVector3d(0, 0, 0))}},
+                              true, true));
+    GkFace* face = road.Face();
+    ASSERT_NE(nullptr, face);
+    auto meshes = [&](int& failed) {
+        GkPolyBrep* mesh = nullptr;
+        unsigned long sewn = 0;
+        failed = 0;
+        long const status = Brep_to_PolyBrep_Conversion(ctx, road.brep, 0.005, 15.0, 0.0, 0.0, 0, 0, failed, mesh,
+                                                        sewn);
+        delete mesh;
+        return status;
+    };
+    int changed = -1, failed = -1;
+    ASSERT_EQ(1000, QxKalyxTrimmingTools::KeepTrimsInsideTheirSides(face, changed));
+    EXPECT_EQ(0, changed);
+
+    // The lower side's trim in its edge's parameter: u = s^5 and v = 2 s / 3,
+    // wobbling in u.
+    GkEdgeuse* use = nullptr;
+    GkTA<GkEdgeuse*> uses(ctx);
+    GkTA<GkLoopuse*> loopuses(ctx);
+    face->GetUpwardLoopuses(loopuses);
+    ASSERT_EQ(1u, loopuses.GetSize());
+    loopuses[0]->GetEdgeuses(uses);
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkCurve const* curve = uses[i]->GetEdge()->GetCurve();
+        if (curve->IsKindOf(14033) && static_cast<GkBSplineCurve const*>(curve)->GetDegree() == 5)
+            use = uses[i];
+    }
+    ASSERT_NE(nullptr, use);
+    GkExtent1d const I = use->GetEdge()->GetInterval();
+    GkTA<GkVector3d> wobbly(ctx);
+    GkTA<unsigned long> ones(ctx);
+    GkTA<double> steps(ctx);
+    int const n = 400;
+    for (int k = 0; k <= n; ++k) {
+        double const s = double(k) / n;
+        double const wobble = k == 0 || k == n ? 0.0 : 0.75e-4 * std::sin(80.0 * s);
+        wobbly.Add(GkVector3d(std::pow(s, 5) + wobble, 2 * s / 3, 0));
+        ones.Add(k == 0 || k == n ? 2 : 1);
+        steps.Add(I.Evaluate(s));
+    }
+    GkBSplineCurve* trim = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCanonical(ctx, 2, 1, wobbly, GK_BSPLINE_FORM_UNSPECIFIED, ones, steps,
+                                                    GK_KNOT_TYPE_GENERAL, nullptr, nullptr, trim));
+    use->SetUVTrimCurve(trim, 0.0);
+    // The parts of the trim left of the side, sampled.
+    auto across = [&] {
+        GkBSplineCurve const* c = use->GetUVTrimCurve();
+        GkExtent1d const J = c->GetNaturalInterval();
+        int count = 0;
+        for (int k = 1; k < 4000; ++k) {
+            GkVector3d p;
+            EXPECT_EQ(1000, c->EvaluatePoint(J.Evaluate(k / 4000.0), p));
+            count += p.x < 0.0;
+        }
+        return count;
+    };
+    EXPECT_GT(across(), 0);
+
+    ASSERT_EQ(1000, QxKalyxTrimmingTools::KeepTrimsInsideTheirSides(face, changed));
+    EXPECT_EQ(1, changed);
+    GkBSplineCurve const* held = use->GetUVTrimCurve();
+    ASSERT_NE(nullptr, held);
+    for (unsigned long k = 1; k + 1 < held->GetNumberControlPoints(); ++k) {
+        GkVector3d p;
+        double weight = 1;
+        ASSERT_EQ(1000, held->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, k, p, weight));
+        EXPECT_GT(p.x, 0.0) << k;
+        EXPECT_LT(std::fabs(p.x - std::pow(1.5 * p.y, 5)), 0.25e-3) << k;
+    }
+    EXPECT_EQ(0, across());
+    ASSERT_EQ(1000, meshes(failed));
+    EXPECT_EQ(0, failed);
 }
