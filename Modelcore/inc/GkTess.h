@@ -331,7 +331,14 @@ public:
     void SetAdvancingFrontTriangles(int on) { m_bAdvancingFrontTriangles = on; }
     void SetTessellationAlgorithm(GkTessAlgorithmType algorithm) { m_lAlgorithm = algorithm; }
     void SetSmoothingData(const GkSmoothingData& data) { m_smoothingData = data; }
-    void Set3DPolyBrep(GkPolyBrep* brep) { m_p3DPolyBrep = brep; }
+    // The output vertices the faces share are those of the polygon B-rep
+    // they were made in: another one starts the sharing afresh.
+    void Set3DPolyBrep(GkPolyBrep* brep)
+    {
+        if (brep != m_p3DPolyBrep && m_pVertexMap)
+            m_pVertexMap->RemoveAll();
+        m_p3DPolyBrep = brep;
+    }
     GkPolyBrep* Get3DPolyBrep() const { return m_p3DPolyBrep; }
 
     // Phase 1 and phase 2 of every face; the faces keep their meshes for

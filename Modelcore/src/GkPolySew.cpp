@@ -1164,6 +1164,46 @@ long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double 
 
 } // namespace
 
+long gkpoly_GlueRunningBack(GkPolyBrep* brep, GkPolyEdge* e, double tolerance, GkTA<GkPolyEdge*>& scratch,
+                             unsigned long& glued)
+{
+    if (!brep || !e || !e->IsLamina())
+        return 1000;
+    GkPolyVertex* const start = e->GetStartVertex();
+    GkPolyVertex* const end = e->GetEndVertex();
+    if (!start || !end || start == end)
+        return 1000;
+    // The candidates first: a glue relinks the ring being walked.
+    GkPolyEdge* buffer[16];
+    GkTA<GkPolyEdge*> back(16, buffer, 0);
+    back.SetContext(brep->GetContext());
+    my_for_edges_at(end, [&back, e, start](GkPolyEdge* c) {
+        if (c != e && c->GetEndVertex() == start && c->IsLamina())
+            back.Add(c);
+    });
+    // The pair test of my_try_glue for two edges on the same two vertices:
+    // nothing is snapped, and no pinch can arise. The planes it pins and the
+    // tolerances it widens at the corners are those of faces whose corners
+    // stay where they are, and a corner lies in its triangle's plane to
+    // rounding, far inside any tolerance the coincidence test accepts.
+    for (unsigned long i = 0; i < back.GetSize(); ++i) {
+        GkPolyEdge* c = back[i];
+        if (!c->IsLamina())
+            continue;
+        GkOrTy orientation = (GkOrTy)0;
+        const int coincident = e->IsCoincidentWith(tolerance, c, orientation, nullptr);
+        if (coincident != 1 || orientation != 2 || !my_opening_ok(e, c, 1e-12))
+            continue;
+        long status = brep->GlueEdges(e, c, orientation, scratch, nullptr);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        ++glued;
+    }
+    return 1000;
+}
+
 long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int closeVertexPairsFirst,
                      unsigned long& gluedCount, unsigned long& openCount, int triangulateSplitFaces,
                      int skipDegenerateFaces, double* minAngleDegrees)

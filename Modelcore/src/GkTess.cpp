@@ -12,6 +12,7 @@
 #include "GkFaceuse.h"
 #include "GkLoopuse.h"
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 #include "GkPolygonOutputCallback.h"
 #include "GkRegion.h"
 #include "GkShell.h"
@@ -227,6 +228,9 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
         delete m_pBrep;
     if (m_pBrep != brep)
         m_settledEdges.RemoveAll();
+    // Output vertices are shared through the run's model vertices only.
+    if (m_pVertexMap)
+        m_pVertexMap->RemoveAll();
     m_pBrep = brep;
     m_bOwnsBrep = 1;
     brep->SetEditInProgress(1);
@@ -1526,13 +1530,20 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
                                   const GkTA<GkVector2d>& parameterPoints, const GkTA<GkVector3d>& normals,
                                   const std::vector<const void*>& keys)
 {
+    // The map outlives the call: a point that several faces take from one
+    // model vertex (or covering vertex) is one output vertex for all of
+    // them, and the faces are joined along their common edges as they come
+    // (see the end), where the caller's sewing afterwards found every such
+    // pair again in a model of loose triangles. It holds vertices of the
+    // current 3D polygon B-rep only (emptied with a new one).
     if (!m_pVertexMap)
         m_pVertexMap = new (*m_pContext) GkMapPtrToPtr(1000, m_pContext);
-    m_pVertexMap->RemoveAll();
     GkBrep* brep = face->GetBrep();
     const double tol = brep ? brep->GetTolerance() : (m_pBrep ? m_pBrep->GetTolerance() : 0.0);
-    if (!m_p3DPolyBrep)
+    if (!m_p3DPolyBrep) {
         m_p3DPolyBrep = new (*m_pContext) GkPolyBrep(tol, 50, 50, 30, 30, 30, 30, 30);
+        m_pVertexMap->RemoveAll();
+    }
     GkPolyBrep* out = m_p3DPolyBrep;
     const int reversed = IsReversedFace(face);
     GkTessSrfCache* cache = GetFaceCache(face);
@@ -1649,12 +1660,14 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
             return status;
         }
     }
-    // Only this face's vertices can be left without an edge (the map is
-    // emptied per face, so every one of them is new), and they are the last
-    // of the mesh's vertices: walking all of the mesh's vertices for every
-    // face made the output quadratic in the faces. Deleted polygons may have
+    // Only this face's vertices can be left without an edge (the others
+    // keep the edges of their own faces), and they are the last of the
+    // mesh's vertices: walking all of the mesh's vertices for every face
+    // made the output quadratic in the faces. Deleted polygons may have
     // taken some of them with them, so after those the list is read from the
-    // last vertex before this face's (no polygon of this face uses it).
+    // last vertex before this face's (no polygon of this face made it). A
+    // vertex that goes leaves the map with its key.
+    std::vector<char> gone(n, 0);
     if (degenerate.empty()) {
         for (unsigned long i = 0; i < n; ++i) {
             if (!made_here[i] || byIndex[i]->GetFirstPolyEdge())
@@ -1664,22 +1677,45 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
                 GK_TESS_REPORT(status);
                 return status;
             }
+            gone[i] = 1;
         }
-        return 1000;
+    } else {
+        std::vector<GkPolyVertex*> vertices;
+        GkTopology* const head = vertexList ? vertexList->GetList() : nullptr;
+        GkTopology* at = lastBefore ? lastBefore->GetNext() : head;
+        if (at && !(lastBefore && at == head)) {
+            do {
+                vertices.push_back(static_cast<GkPolyVertex*>(at));
+                at = at->GetNext();
+            } while (at && at != head);
+        }
+        std::set<GkPolyVertex*> kept;
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            if (vertices[i]->GetFirstPolyEdge()) {
+                kept.insert(vertices[i]);
+                continue;
+            }
+            long status = out->DeleteStandalonePolyVertex(vertices[i]);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+        }
+        for (unsigned long i = 0; i < n; ++i)
+            if (made_here[i] && !kept.count(byIndex[i]))
+                gone[i] = 1;
     }
-    std::vector<GkPolyVertex*> vertices;
-    GkTopology* const head = vertexList ? vertexList->GetList() : nullptr;
-    GkTopology* at = lastBefore ? lastBefore->GetNext() : head;
-    if (at && !(lastBefore && at == head)) {
-        do {
-            vertices.push_back(static_cast<GkPolyVertex*>(at));
-            at = at->GetNext();
-        } while (at && at != head);
-    }
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        if (vertices[i]->GetFirstPolyEdge())
-            continue;
-        long status = out->DeleteStandalonePolyVertex(vertices[i]);
+    for (unsigned long i = 0; i < n; ++i)
+        if (gone[i] && keys[i])
+            m_pVertexMap->RemoveKey(keys[i]);
+    // Each new side meets the sides that run back between its two
+    // vertices, of this face or of one before, as the caller's sewing would
+    // glue them.
+    GkTA<GkPolyEdge*> scratch(0, nullptr, 0);
+    scratch.SetContext(out->GetContext());
+    unsigned long glued = 0;
+    for (GkPolyEdge* edge : made) {
+        long status = gkpoly_GlueRunningBack(out, edge, out->GetTolerance(), scratch, glued);
         if (status != 1000) {
             GK_TESS_REPORT(status);
             return status;
