@@ -10,6 +10,7 @@
 #include "GkEdgeuse.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkExtent3d.h"
 #include "GkLoopuse.h"
 #include "GkPoly.h"
 #include "GkPolyInternal.h"
@@ -189,6 +190,53 @@ void GkTess::GetAdjacentFaces(GkFace* face, GkTA<GkFace*>& faces) const
 
 // ---- phases ----------------------------------------------------------------------
 
+int GkTess::FaceTrimBox(GkFace* face, const GkExtent2d& domain, GkExtent2d& box) const
+{
+    // The trims' control points hold their curves: the box of every
+    // edgeuse's trim, or nothing when one is missing (made later, or never).
+    GkLoopuse* loopusesBuffer[8];
+    GkTA<GkLoopuse*> loopuses(8, loopusesBuffer, 0);
+    face->GetUpwardLoopuses(loopuses);
+    GkEdgeuse* usesBuffer[32];
+    GkTA<GkEdgeuse*> uses(32, usesBuffer, 0);
+    GkExtent2d trims;
+    int any = 0;
+    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+        uses.ReSet();
+        loopuses[i]->GetEdgeuses(uses);
+        for (unsigned long j = 0; j < uses.GetSize(); ++j) {
+            const GkBSplineCurve* trim = uses[j]->GetUVTrimCurve();
+            if (!trim)
+                trim = static_cast<const GkBSplineCurve*>(m_ownTrims.GetValueAt(uses[j]));
+            if (!trim)
+                return 0;
+            GkExtent3d curveBox;
+            if (trim->CalculateBoundingBox(trim->GetNaturalInterval(), &curveBox, nullptr) != 1000)
+                return 0;
+            const GkVector3d lo = curveBox.GetMin(), hi = curveBox.GetMax();
+            if (!(lo.x <= hi.x && lo.y <= hi.y) || !std::isfinite(lo.x) || !std::isfinite(lo.y) ||
+                !std::isfinite(hi.x) || !std::isfinite(hi.y))
+                return 0;
+            trims.AddPoint2d(GkVector2d(lo.x, lo.y));
+            trims.AddPoint2d(GkVector2d(hi.x, hi.y));
+            any = 1;
+        }
+    }
+    if (!any)
+        return 0;
+    // A margin of a hundredth of the domain each way keeps every cell that
+    // a boundary segment, an iso line or a neighbour search of the face
+    // passes can touch; a box not inside the domain (trims a period away)
+    // leaves the tree whole.
+    const GkVector2d size = domain.GetSize();
+    if (!(size.x > 0.0) || !(size.y > 0.0) || !trims.IsContainedBy(domain))
+        return 0;
+    trims.m_vMin.Set(trims.m_vMin.x - size.x / 100.0, trims.m_vMin.y - size.y / 100.0);
+    trims.m_vMax.Set(trims.m_vMax.x + size.x / 100.0, trims.m_vMax.y + size.y / 100.0);
+    box = trims;
+    return 1;
+}
+
 long GkTess::CreateFaceTessCache(GkFace* face)
 {
     if (!face || !face->GetSurface()) {
@@ -205,6 +253,9 @@ long GkTess::CreateFaceTessCache(GkFace* face)
     GkSurface* surface = face->GetSurface();
     if (surface->GetDegree(0) <= 2 && surface->GetDegree(1) <= 2)
         cache->m_dFlatAngleLimit = 60.0;
+    GkExtent2d faceBox;
+    if (FaceTrimBox(face, cache->GetUVDomain(), faceBox))
+        cache->SetFaceBox(faceBox);
     long status = cache->BuildTree();
     if (status != 1000) {
         delete cache;

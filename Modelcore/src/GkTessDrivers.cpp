@@ -391,7 +391,7 @@ long GkViewBasedTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*
 GkTessSrfCache::GkTessSrfCache(GkFace* face, GkPolyBrep* facePolygon, GkSurfaceTessDriver* driver, double d1,
                                double d2, double d3, double d4, double d5, double d6)
     : GkTrimSrfCache(face, d1, d2, 0.0, 0.0, 0.0, 0.001), m_pMesh(nullptr), m_pTessFace(face),
-      m_pFacePolygon(facePolygon), m_pDriver(driver)
+      m_pFacePolygon(facePolygon), m_pDriver(driver), m_bHasFaceBox(0)
 {
     m_dMaxAspectRatio = d6;
     m_dMaxEdgeLength = d3;
@@ -439,6 +439,13 @@ long GkTessSrfCache::TestAgainstTolerances(GkTree* tree, GkTreeNode* node, int& 
         GK_TESS_REPORT(1006);
         return 1006;
     }
+    // The tree spans the surface's whole domain, a face often a small part
+    // of it (a ball's cap, a strip of a cylinder): the cells the face cannot
+    // reach are never read by the face passes, its quads or its
+    // triangulators, and cutting them to the tolerances was most of the tree.
+    if (m_bHasFaceBox && node && node->m_pObject &&
+        static_cast<const GkPatchNodeData*>(node->m_pObject)->m_sUVBox.AreDisjoint(m_sFaceBox))
+        return 1000;
     long status = m_pDriver->TestAgainstTolerances(this, tree, node, subdivide, direction);
     if (status != 1000) {
         GK_TESS_REPORT(status);
