@@ -1954,11 +1954,14 @@ template <class Get> long my_measure_line(Get const& get, long first, long last,
             my_unitize(step, length2, length);
             if (direction.LengthSquared() > 1e-24) {
                 double c = step.Dot(direction);
-                if (c > 1.0)
-                    c = 1.0;
                 if (c < -1.0)
                     c = -1.0;
-                sum += gkos_ArcCosine(c);
+                // Two steps along one line turn by exactly nothing: the arc
+                // cosine of 1 is 0, and the straight lines of a net (every
+                // line of a plane, the rulings of a cylinder) are most of
+                // its lines.
+                if (!(c >= 1.0))
+                    sum += gkos_ArcCosine(c);
             }
             direction = step;
         }
