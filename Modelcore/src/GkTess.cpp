@@ -1612,21 +1612,14 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
         vertexList && vertexList->GetList() ? vertexList->GetList()->GetLast() : nullptr;
     std::vector<GkPolyVertex*> byIndex(n, nullptr);
     std::vector<char> made_here(n, 0);
-    std::vector<GkPolyVertAuxData*> corners(n, nullptr);
     std::vector<GkPolyEdge*> made;
-    // The corner records carry the surface values while the face is built;
-    // they go with the call, and no edge keeps a reference to one.
-    struct Release {
-        std::vector<GkPolyEdge*>& edges;
-        std::vector<GkPolyVertAuxData*>& records;
-        ~Release()
-        {
-            for (GkPolyEdge* e : edges)
-                e->ResetAuxData();
-            for (GkPolyVertAuxData* r : records)
-                delete r;
-        }
-    } release{made, corners};
+    // No corner records: the records of the surface values at the corners
+    // would go with the call, and no edge may keep a reference to one, so
+    // the polygon B-rep handed on carries none either way; making,
+    // attaching and dropping one for every corner of every face was work
+    // that nothing read.
+    (void)normals;
+    (void)parameterPoints;
     for (unsigned long i = 0; i < n && i < points.GetSize(); ++i) {
         void* mv = const_cast<void*>(keys[i]);
         GkPolyVertex* v = mv ? static_cast<GkPolyVertex*>(m_pVertexMap->GetValueAt(mv)) : nullptr;
@@ -1641,15 +1634,7 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
             if (mv)
                 m_pVertexMap->SetAt(mv, v);
         }
-        GkPolyVertAuxData* record = new (*out->GetContext()) GkPolyVertAuxData();
-        if (!record) {
-            GK_TESS_REPORT(1006);
-            return 1006;
-        }
-        record->SetNormal(normals[i]);
-        record->SetUV(parameterPoints[i]);
         byIndex[i] = v;
-        corners[i] = record;
     }
     std::vector<GkPolyFace*> degenerate;
     const std::vector<unsigned long>& tri = mesh->m_triangles;
@@ -1686,7 +1671,6 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
                 GK_TESS_REPORT(status);
                 return status;
             }
-            edge->AddAuxData(corners[c[k]]);
             made.push_back(edge);
             ++edges;
         }
@@ -1701,7 +1685,6 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
         for (unsigned long i = 0; i < edges.GetSize(); ++i)
             for (size_t m = 0; m < made.size(); ++m)
                 if (made[m] == edges[i]) {
-                    edges[i]->ResetAuxData();
                     made.erase(made.begin() + (long)m);
                     break;
                 }
