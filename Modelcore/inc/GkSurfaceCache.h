@@ -23,6 +23,7 @@
 #include "GkVector2d.h"
 #include "GkVector3d.h"
 #include "my_nurbs.h"
+#include "my_nurbs_srf.h"
 
 #include <type_traits>
 
@@ -105,6 +106,9 @@ struct GkBezierPatch : public GkPatchNodeData {
     // when first asked while the box itself is not made.
     int m_bNetThicknessValid;
     double m_dNetThickness;
+    // The net constants as the tolerance tests and the futility test ask
+    // them, node after node and again for a grandparent: measured once.
+    my_NetMeasureMemo m_sNetMeasures;
     // At the middle of the patch's domain, filled by the voxel grid when it
     // expands the surface (all zero until then, and for a patch of degree
     // above 3): a ray hitting the patch starts its solve from them.
@@ -236,6 +240,10 @@ public:
                                const GkVector3d& c3, GkVector2d& ratio, GkVector2d& longest,
                                GkVector2d& shortest) const;
     long ComputeNetConstants(const GkSurface* surface, const GkExtent2d* box, const void* record,
+                             double* uDeviation, double* vDeviation, double* uAngle, double* vAngle);
+    // The same for a patch of the tree, answered from the memo the patch
+    // keeps.
+    long ComputeNetConstants(const GkSurface* surface, const GkExtent2d* box, GkBezierPatch* patch,
                              double* uDeviation, double* vDeviation, double* uAngle, double* vAngle);
 
     // Cached curve sets and iso-boundary curves.

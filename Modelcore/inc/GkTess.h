@@ -267,6 +267,14 @@ public:
 
     GkFace* GetFace() const { return m_pTessFace; }
     GkSurfaceTessDriver* GetDriver() const { return m_pDriver; }
+    // The parameter box the face's trims lie in, margin included: cells
+    // wholly outside it are not cut (set before the tree is built; none:
+    // every cell is cut to the tolerances).
+    void SetFaceBox(const GkExtent2d& box)
+    {
+        m_sFaceBox = box;
+        m_bHasFaceBox = 1;
+    }
     // The face polygon in parameter space; the cache owns it. Setting one
     // leaves the former to the caller.
     GkPolyBrep* GetFacePolygon() const { return m_pFacePolygon; }
@@ -287,6 +295,8 @@ private:
     GkFace* m_pTessFace;
     GkPolyBrep* m_pFacePolygon;
     GkSurfaceTessDriver* m_pDriver;
+    int m_bHasFaceBox;
+    GkExtent2d m_sFaceBox;
 };
 
 // ---- the covering edge's record ----------------------------------------------------
@@ -331,7 +341,14 @@ public:
     void SetAdvancingFrontTriangles(int on) { m_bAdvancingFrontTriangles = on; }
     void SetTessellationAlgorithm(GkTessAlgorithmType algorithm) { m_lAlgorithm = algorithm; }
     void SetSmoothingData(const GkSmoothingData& data) { m_smoothingData = data; }
-    void Set3DPolyBrep(GkPolyBrep* brep) { m_p3DPolyBrep = brep; }
+    // The output vertices the faces share are those of the polygon B-rep
+    // they were made in: another one starts the sharing afresh.
+    void Set3DPolyBrep(GkPolyBrep* brep)
+    {
+        if (brep != m_p3DPolyBrep && m_pVertexMap)
+            m_pVertexMap->RemoveAll();
+        m_p3DPolyBrep = brep;
+    }
     GkPolyBrep* Get3DPolyBrep() const { return m_p3DPolyBrep; }
 
     // Phase 1 and phase 2 of every face; the faces keep their meshes for
@@ -575,6 +592,9 @@ protected:
     // The trim curve of an edgeuse, made when missing and kept by the
     // tessellator: the B-rep of the covering tessellation stays as it is.
     GkBSplineCurve* GetOrMakeTrimCurve(GkEdgeuse* use);
+    // The box of the face's parameter-space trims with a margin, inside the
+    // given domain; 0 when a trim is missing or the box leaves the domain.
+    int FaceTrimBox(GkFace* face, const GkExtent2d& domain, GkExtent2d& box) const;
     // The edgeuse's trim curve, built and stored on it when missing; trim
     // stays null when the build gives none.
     long EnsureUVTrimCurve(GkEdgeuse* use, GkBSplineCurve*& trim);

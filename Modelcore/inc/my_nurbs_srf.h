@@ -172,6 +172,26 @@ long my_compute_net_constants(GkSurface const* surface_object, GkExtent2d const*
                               double* flatness_u, double* flatness_v, double* turning_u, double* turning_v,
                               int& twisted);
 
+// What my_compute_net_constants finds of one net (with one surface object and
+// box, or none), kept by the net's owner between requests: the four maxima
+// of the lines and the corner test. All zero: nothing known yet; the owner
+// clears it whenever the net changes.
+struct my_NetMeasureMemo {
+    int measured;
+    int twist_known;
+    int twist_found;
+    int twist_along_u;
+    double flatness2_u, flatness2_v; // squared distances
+    double turning_u, turning_v;     // radians
+    double twist_e, twist_angle;
+};
+
+// my_compute_net_constants answered from and into a memo (none: measured
+// afresh); the same outputs, bit for bit, whatever was asked before.
+long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d const* uv_box,
+                                   qd_surface const* surface, my_NetMeasureMemo* memo, double* flatness_u,
+                                   double* flatness_v, double* turning_u, double* turning_v, int& twisted);
+
 // The whole net's extent and oriented box, as my_compute_partial_net_constants
 // gives them over the whole net, and, when the net is small enough to be
 // taken into Euclidean space once for both, its flatness along u and v as

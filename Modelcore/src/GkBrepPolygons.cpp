@@ -65,6 +65,30 @@ long my_planar_face_from_curves(GkBrep* brep, GkTA<GkCurve*> const& curves, GkFa
     return status;
 }
 
+// Whether the sewing of a tessellation's polygon B-rep has anything to do:
+// a side left open (a lamina edge), or one shorter than the tolerance in a
+// loop of more than one side, which its short-edge pass collapses. The
+// tessellator joins its faces where they share edge points, so on a sound
+// B-rep neither is left and the sewing's walks over the whole model would
+// change nothing.
+bool my_needs_sewing(const GkPolyBrep& polygons, double tolerance)
+{
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(polygons.GetContext());
+    polygons.GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkPolyEdge* e = edges[i];
+        if (e->IsLamina())
+            return true;
+        if ((e->GetEndPoint() - e->GetStartPoint()).Length() < tolerance) {
+            GkPolyLoop* loop = e->GetPolyLoop();
+            if (loop && loop->GetSize() > 1)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 long GkBrep::MakeFaceFromPolyFace(GkPolyFace const* polyFace, GkFace*& face)
@@ -288,7 +312,9 @@ long Brep_to_PolyBrep_Conversion(GkContext const& context, GkBrep const* brep, d
         }
     }
     unsigned long glued = 0;
-    status = made->Sew(made->GetTolerance(), 1, 0, 0, glued, sewCount, 0, 0, nullptr);
+    status = my_needs_sewing(*made, made->GetTolerance())
+                 ? made->Sew(made->GetTolerance(), 1, 0, 0, glued, sewCount, 0, 0, nullptr)
+                 : 1000;
     if (status != 1000) {
         sewCount = 0;
         GKBREP_OP_FAIL(status);

@@ -663,7 +663,10 @@ long GkPolyBrep::MergeShells(GkPolyShell* keep, GkPolyShell* other)
         GK_POLY_REPORT(1001);
         return 1001;
     }
-    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    // Most merges bring in a shell of one face (sewing a tessellation, or
+    // joining its triangles as they are made): its list stays on the stack.
+    GkPolyFace* buffer[16];
+    GkTA<GkPolyFace*> faces(16, buffer, 0);
     faces.SetContext(GetContext());
     other->GetPolyFaces(faces);
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {

@@ -5,6 +5,7 @@
 #include "GkExtent3d.h"
 #include "GkTArray.h"
 
+class GkPolyBrep;
 class GkPolyEdge;
 class GkPolyFace;
 class GkPolyLoop;
@@ -45,5 +46,13 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
                                    GkPolyEdge*& loopCorner, GkPolyEdge*& otherCorner, GkTree*& vertexTree,
                                    GkTree*& edgeTree, int fileVertices,
                                    GkPolyDeferredEdgeTree* deferred = nullptr);
+
+// The coincidence pass of the sewing (laminaOnly, no angle given) for one
+// lamina edge against the lamina edges that run back between its own two
+// vertices: a model built with its vertices already shared is joined as it
+// grows, pair by pair as the sewing would join it. Adds the pairs glued to
+// glued; status.
+long gkpoly_GlueRunningBack(GkPolyBrep* brep, GkPolyEdge* e, double tolerance, GkTA<GkPolyEdge*>& scratch,
+                            unsigned long& glued);
 
 #endif

@@ -1058,8 +1058,11 @@ long my_split_at(GkPolyEdge* edge, const GkVector3d* points, int triangulate, Gk
 // vertices, gluing first the other edges between the same two vertices. The
 // sewing form leaves one-edge loops alone, removes edges from a vertex to
 // itself and deletes the faces it left with two edges or fewer.
-long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double tolerance, int sewForm)
+long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double tolerance, int sewForm,
+                             int* changed = nullptr)
 {
+    if (changed)
+        *changed = 0;
     const GkContext* context = brep->GetContext();
     long status = 1000;
     GkTA<GkPolyEdge*> scratch(0, nullptr, 0), ring(0, nullptr, 0), between(0, nullptr, 0);
@@ -1068,13 +1071,16 @@ long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double 
     between.SetContext(context);
     GkTA<GkPolyFace*> touched(0, nullptr, 0);
     touched.SetContext(context);
-    // Where each listed edge sits, so that deleted edges are nulled at once.
+    // Where each listed edge sits, so that deleted edges are nulled at once;
+    // made with the first edge that goes (most models have none).
     std::vector<std::pair<GkPolyEdge*, unsigned long>> index;
-    index.reserve(edges.GetSize());
-    for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        index.emplace_back(edges[i], i);
-    std::sort(index.begin(), index.end());
     auto nullify = [&](GkPolyEdge* dead) {
+        if (index.empty() && edges.GetSize() > 0) {
+            index.reserve(edges.GetSize());
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                index.emplace_back(edges[i], i);
+            std::sort(index.begin(), index.end());
+        }
         auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(dead, 0UL));
         if (it != index.end() && it->first == dead)
             edges[it->second] = nullptr;
@@ -1089,6 +1095,8 @@ long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double 
         if (!loop || (sewForm && loop->GetSize() <= 1))
             continue;
         touched.AddUnique(e->GetPolyFace());
+        if (changed)
+            *changed = 1;
         e->GetAllRadials(ring);
         GkPolyVertex* S = e->GetStartVertex();
         GkPolyVertex* T = e->GetEndVertex();
@@ -1164,6 +1172,46 @@ long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double 
 
 } // namespace
 
+long gkpoly_GlueRunningBack(GkPolyBrep* brep, GkPolyEdge* e, double tolerance, GkTA<GkPolyEdge*>& scratch,
+                             unsigned long& glued)
+{
+    if (!brep || !e || !e->IsLamina())
+        return 1000;
+    GkPolyVertex* const start = e->GetStartVertex();
+    GkPolyVertex* const end = e->GetEndVertex();
+    if (!start || !end || start == end)
+        return 1000;
+    // The candidates first: a glue relinks the ring being walked.
+    GkPolyEdge* buffer[16];
+    GkTA<GkPolyEdge*> back(16, buffer, 0);
+    back.SetContext(brep->GetContext());
+    my_for_edges_at(end, [&back, e, start](GkPolyEdge* c) {
+        if (c != e && c->GetEndVertex() == start && c->IsLamina())
+            back.Add(c);
+    });
+    // The pair test of my_try_glue for two edges on the same two vertices:
+    // nothing is snapped, and no pinch can arise. The planes it pins and the
+    // tolerances it widens at the corners are those of faces whose corners
+    // stay where they are, and a corner lies in its triangle's plane to
+    // rounding, far inside any tolerance the coincidence test accepts.
+    for (unsigned long i = 0; i < back.GetSize(); ++i) {
+        GkPolyEdge* c = back[i];
+        if (!c->IsLamina())
+            continue;
+        GkOrTy orientation = (GkOrTy)0;
+        const int coincident = e->IsCoincidentWith(tolerance, c, orientation, nullptr);
+        if (coincident != 1 || orientation != 2 || !my_opening_ok(e, c, 1e-12))
+            continue;
+        long status = brep->GlueEdges(e, c, orientation, scratch, nullptr);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        ++glued;
+    }
+    return 1000;
+}
+
 long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int closeVertexPairsFirst,
                      unsigned long& gluedCount, unsigned long& openCount, int triangulateSplitFaces,
                      int skipDegenerateFaces, double* minAngleDegrees)
@@ -1221,12 +1269,16 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
     }
 
     // Pass 2: edges shorter than the tolerance.
-    if ((status = my_collapse_short_edges(this, edges, tolerance, 1)) != 1000)
+    int collapsed = 0;
+    if ((status = my_collapse_short_edges(this, edges, tolerance, 1, &collapsed)) != 1000)
         return status;
 
     // Pass 3: coincident edges, each tested against the edges before it.
     {
-        GetPolyEdges(edges);
+        // Passes 1 and 2 that changed nothing left the model, and so the
+        // list and its order, as they were.
+        if (collapsed || gluedCount > 0)
+            GetPolyEdges(edges);
         // Cells a few tolerances wide, so that a midpoint box covers one or
         // two each way; no wider than a hundredth of the model while the
         // usual box still fits (an edge of an outlying tolerance is read by

@@ -451,6 +451,7 @@ long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch)
     patch->m_bPolarBoxValid = 0;
     patch->m_bNetFlatnessValid = 0;
     patch->m_bNetThicknessValid = 0;
+    patch->m_sNetMeasures = my_NetMeasureMemo{};
     long status;
     if (m_pSurface && m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
         // The chord test of the node reads the flatness of the same net:
@@ -918,6 +919,21 @@ long GkSurfaceCache::ComputeNetConstants(const GkSurface* surface, const GkExten
     return 1000;
 }
 
+long GkSurfaceCache::ComputeNetConstants(const GkSurface* surface, const GkExtent2d* box, GkBezierPatch* patch,
+                                         double* uDeviation, double* vDeviation, double* uAngle, double* vAngle)
+{
+    int twisted = 0;
+    long status = my_compute_net_constants_memo(surface, box, patch->GetBezierPtr(), &patch->m_sNetMeasures,
+                                                uDeviation, vDeviation, uAngle, vAngle, twisted);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (twisted)
+        m_dFlatAngleLimit = m_dAngleTolerance * 180.0 / my_pi;
+    return 1000;
+}
+
 long GkSurfaceCache::GetCorners(void* record, const GkExtent2d& box, GkVector3d& c0, GkVector3d& c1, GkVector3d& c2,
                                 GkVector3d& c3, GkExtent2d& recordBox) const
 {
@@ -1268,7 +1284,7 @@ long GkSurfaceCache::my_split_is_futile(GkTreeNode* node, int& futile)
             double du = 0.0, dv = 0.0, au = 0.0, av = 0.0;
             long const status =
                 ComputeNetConstants(approximated ? m_pSurface : nullptr, approximated ? &patches[k]->m_sUVBox : nullptr,
-                                    patches[k]->GetBezierPtr(), &du, &dv, &au, &av);
+                                    patches[k], &du, &dv, &au, &av);
             if (status != 1000)
                 return status;
             measure[k] = au > av ? au : av;

@@ -10,8 +10,10 @@
 #include "GkEdgeuse.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkExtent3d.h"
 #include "GkLoopuse.h"
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 #include "GkPolygonOutputCallback.h"
 #include "GkRegion.h"
 #include "GkShell.h"
@@ -188,6 +190,53 @@ void GkTess::GetAdjacentFaces(GkFace* face, GkTA<GkFace*>& faces) const
 
 // ---- phases ----------------------------------------------------------------------
 
+int GkTess::FaceTrimBox(GkFace* face, const GkExtent2d& domain, GkExtent2d& box) const
+{
+    // The trims' control points hold their curves: the box of every
+    // edgeuse's trim, or nothing when one is missing (made later, or never).
+    GkLoopuse* loopusesBuffer[8];
+    GkTA<GkLoopuse*> loopuses(8, loopusesBuffer, 0);
+    face->GetUpwardLoopuses(loopuses);
+    GkEdgeuse* usesBuffer[32];
+    GkTA<GkEdgeuse*> uses(32, usesBuffer, 0);
+    GkExtent2d trims;
+    int any = 0;
+    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+        uses.ReSet();
+        loopuses[i]->GetEdgeuses(uses);
+        for (unsigned long j = 0; j < uses.GetSize(); ++j) {
+            const GkBSplineCurve* trim = uses[j]->GetUVTrimCurve();
+            if (!trim)
+                trim = static_cast<const GkBSplineCurve*>(m_ownTrims.GetValueAt(uses[j]));
+            if (!trim)
+                return 0;
+            GkExtent3d curveBox;
+            if (trim->CalculateBoundingBox(trim->GetNaturalInterval(), &curveBox, nullptr) != 1000)
+                return 0;
+            const GkVector3d lo = curveBox.GetMin(), hi = curveBox.GetMax();
+            if (!(lo.x <= hi.x && lo.y <= hi.y) || !std::isfinite(lo.x) || !std::isfinite(lo.y) ||
+                !std::isfinite(hi.x) || !std::isfinite(hi.y))
+                return 0;
+            trims.AddPoint2d(GkVector2d(lo.x, lo.y));
+            trims.AddPoint2d(GkVector2d(hi.x, hi.y));
+            any = 1;
+        }
+    }
+    if (!any)
+        return 0;
+    // A margin of a hundredth of the domain each way keeps every cell that
+    // a boundary segment, an iso line or a neighbour search of the face
+    // passes can touch; a box not inside the domain (trims a period away)
+    // leaves the tree whole.
+    const GkVector2d size = domain.GetSize();
+    if (!(size.x > 0.0) || !(size.y > 0.0) || !trims.IsContainedBy(domain))
+        return 0;
+    trims.m_vMin.Set(trims.m_vMin.x - size.x / 100.0, trims.m_vMin.y - size.y / 100.0);
+    trims.m_vMax.Set(trims.m_vMax.x + size.x / 100.0, trims.m_vMax.y + size.y / 100.0);
+    box = trims;
+    return 1;
+}
+
 long GkTess::CreateFaceTessCache(GkFace* face)
 {
     if (!face || !face->GetSurface()) {
@@ -204,6 +253,9 @@ long GkTess::CreateFaceTessCache(GkFace* face)
     GkSurface* surface = face->GetSurface();
     if (surface->GetDegree(0) <= 2 && surface->GetDegree(1) <= 2)
         cache->m_dFlatAngleLimit = 60.0;
+    GkExtent2d faceBox;
+    if (FaceTrimBox(face, cache->GetUVDomain(), faceBox))
+        cache->SetFaceBox(faceBox);
     long status = cache->BuildTree();
     if (status != 1000) {
         delete cache;
@@ -227,6 +279,9 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
         delete m_pBrep;
     if (m_pBrep != brep)
         m_settledEdges.RemoveAll();
+    // Output vertices are shared through the run's model vertices only.
+    if (m_pVertexMap)
+        m_pVertexMap->RemoveAll();
     m_pBrep = brep;
     m_bOwnsBrep = 1;
     brep->SetEditInProgress(1);
@@ -1526,13 +1581,20 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
                                   const GkTA<GkVector2d>& parameterPoints, const GkTA<GkVector3d>& normals,
                                   const std::vector<const void*>& keys)
 {
+    // The map outlives the call: a point that several faces take from one
+    // model vertex (or covering vertex) is one output vertex for all of
+    // them, and the faces are joined along their common edges as they come
+    // (see the end), where the caller's sewing afterwards found every such
+    // pair again in a model of loose triangles. It holds vertices of the
+    // current 3D polygon B-rep only (emptied with a new one).
     if (!m_pVertexMap)
         m_pVertexMap = new (*m_pContext) GkMapPtrToPtr(1000, m_pContext);
-    m_pVertexMap->RemoveAll();
     GkBrep* brep = face->GetBrep();
     const double tol = brep ? brep->GetTolerance() : (m_pBrep ? m_pBrep->GetTolerance() : 0.0);
-    if (!m_p3DPolyBrep)
+    if (!m_p3DPolyBrep) {
         m_p3DPolyBrep = new (*m_pContext) GkPolyBrep(tol, 50, 50, 30, 30, 30, 30, 30);
+        m_pVertexMap->RemoveAll();
+    }
     GkPolyBrep* out = m_p3DPolyBrep;
     const int reversed = IsReversedFace(face);
     GkTessSrfCache* cache = GetFaceCache(face);
@@ -1550,21 +1612,14 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
         vertexList && vertexList->GetList() ? vertexList->GetList()->GetLast() : nullptr;
     std::vector<GkPolyVertex*> byIndex(n, nullptr);
     std::vector<char> made_here(n, 0);
-    std::vector<GkPolyVertAuxData*> corners(n, nullptr);
     std::vector<GkPolyEdge*> made;
-    // The corner records carry the surface values while the face is built;
-    // they go with the call, and no edge keeps a reference to one.
-    struct Release {
-        std::vector<GkPolyEdge*>& edges;
-        std::vector<GkPolyVertAuxData*>& records;
-        ~Release()
-        {
-            for (GkPolyEdge* e : edges)
-                e->ResetAuxData();
-            for (GkPolyVertAuxData* r : records)
-                delete r;
-        }
-    } release{made, corners};
+    // No corner records: the records of the surface values at the corners
+    // would go with the call, and no edge may keep a reference to one, so
+    // the polygon B-rep handed on carries none either way; making,
+    // attaching and dropping one for every corner of every face was work
+    // that nothing read.
+    (void)normals;
+    (void)parameterPoints;
     for (unsigned long i = 0; i < n && i < points.GetSize(); ++i) {
         void* mv = const_cast<void*>(keys[i]);
         GkPolyVertex* v = mv ? static_cast<GkPolyVertex*>(m_pVertexMap->GetValueAt(mv)) : nullptr;
@@ -1579,15 +1634,7 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
             if (mv)
                 m_pVertexMap->SetAt(mv, v);
         }
-        GkPolyVertAuxData* record = new (*out->GetContext()) GkPolyVertAuxData();
-        if (!record) {
-            GK_TESS_REPORT(1006);
-            return 1006;
-        }
-        record->SetNormal(normals[i]);
-        record->SetUV(parameterPoints[i]);
         byIndex[i] = v;
-        corners[i] = record;
     }
     std::vector<GkPolyFace*> degenerate;
     const std::vector<unsigned long>& tri = mesh->m_triangles;
@@ -1624,7 +1671,6 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
                 GK_TESS_REPORT(status);
                 return status;
             }
-            edge->AddAuxData(corners[c[k]]);
             made.push_back(edge);
             ++edges;
         }
@@ -1639,7 +1685,6 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
         for (unsigned long i = 0; i < edges.GetSize(); ++i)
             for (size_t m = 0; m < made.size(); ++m)
                 if (made[m] == edges[i]) {
-                    edges[i]->ResetAuxData();
                     made.erase(made.begin() + (long)m);
                     break;
                 }
@@ -1649,12 +1694,14 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
             return status;
         }
     }
-    // Only this face's vertices can be left without an edge (the map is
-    // emptied per face, so every one of them is new), and they are the last
-    // of the mesh's vertices: walking all of the mesh's vertices for every
-    // face made the output quadratic in the faces. Deleted polygons may have
+    // Only this face's vertices can be left without an edge (the others
+    // keep the edges of their own faces), and they are the last of the
+    // mesh's vertices: walking all of the mesh's vertices for every face
+    // made the output quadratic in the faces. Deleted polygons may have
     // taken some of them with them, so after those the list is read from the
-    // last vertex before this face's (no polygon of this face uses it).
+    // last vertex before this face's (no polygon of this face made it). A
+    // vertex that goes leaves the map with its key.
+    std::vector<char> gone(n, 0);
     if (degenerate.empty()) {
         for (unsigned long i = 0; i < n; ++i) {
             if (!made_here[i] || byIndex[i]->GetFirstPolyEdge())
@@ -1664,22 +1711,45 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
                 GK_TESS_REPORT(status);
                 return status;
             }
+            gone[i] = 1;
         }
-        return 1000;
+    } else {
+        std::vector<GkPolyVertex*> vertices;
+        GkTopology* const head = vertexList ? vertexList->GetList() : nullptr;
+        GkTopology* at = lastBefore ? lastBefore->GetNext() : head;
+        if (at && !(lastBefore && at == head)) {
+            do {
+                vertices.push_back(static_cast<GkPolyVertex*>(at));
+                at = at->GetNext();
+            } while (at && at != head);
+        }
+        std::set<GkPolyVertex*> kept;
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            if (vertices[i]->GetFirstPolyEdge()) {
+                kept.insert(vertices[i]);
+                continue;
+            }
+            long status = out->DeleteStandalonePolyVertex(vertices[i]);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+        }
+        for (unsigned long i = 0; i < n; ++i)
+            if (made_here[i] && !kept.count(byIndex[i]))
+                gone[i] = 1;
     }
-    std::vector<GkPolyVertex*> vertices;
-    GkTopology* const head = vertexList ? vertexList->GetList() : nullptr;
-    GkTopology* at = lastBefore ? lastBefore->GetNext() : head;
-    if (at && !(lastBefore && at == head)) {
-        do {
-            vertices.push_back(static_cast<GkPolyVertex*>(at));
-            at = at->GetNext();
-        } while (at && at != head);
-    }
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        if (vertices[i]->GetFirstPolyEdge())
-            continue;
-        long status = out->DeleteStandalonePolyVertex(vertices[i]);
+    for (unsigned long i = 0; i < n; ++i)
+        if (gone[i] && keys[i])
+            m_pVertexMap->RemoveKey(keys[i]);
+    // Each new side meets the sides that run back between its two
+    // vertices, of this face or of one before, as the caller's sewing would
+    // glue them.
+    GkTA<GkPolyEdge*> scratch(0, nullptr, 0);
+    scratch.SetContext(out->GetContext());
+    unsigned long glued = 0;
+    for (GkPolyEdge* edge : made) {
+        long status = gkpoly_GlueRunningBack(out, edge, out->GetTolerance(), scratch, glued);
         if (status != 1000) {
             GK_TESS_REPORT(status);
             return status;

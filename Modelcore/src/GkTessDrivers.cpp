@@ -224,10 +224,18 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
     const int approximated = !surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE);
     double cu = 0.0, cv = 0.0, au = 0.0, av = 0.0;
     int anglesMeasured = 0;
+    // A patch keeps its net constants: the futility test of its split and
+    // the tests of its grandchildren ask them again.
+    GkBezierPatch* const patch = leaf->m_lKind == GK_PATCH_NODE ? static_cast<GkBezierPatch*>(r) : nullptr;
+    auto measure = [&](double* fu, double* fv, double* tu, double* tv) -> long {
+        const GkSurface* exact = approximated ? surface : nullptr;
+        const GkExtent2d* box = approximated ? &r->m_sUVBox : nullptr;
+        return patch ? cache->ComputeNetConstants(exact, box, patch, fu, fv, tu, tv)
+                     : cache->ComputeNetConstants(exact, box, record, fu, fv, tu, tv);
+    };
     auto measureAngles = [&]() -> long {
         anglesMeasured = 1;
-        return cache->ComputeNetConstants(approximated ? surface : nullptr, approximated ? &r->m_sUVBox : nullptr,
-                                          record, nullptr, nullptr, &au, &av);
+        return measure(nullptr, nullptr, &au, &av);
     };
     const GkExtent2d& S = cache->GetUVDomain();
     const GkExtent2d& N = r->m_sUVBox;
@@ -237,15 +245,11 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
     if (chord2 > 1e-12) {
         // A patch of an exact surface had its net's flatness measured with
         // its boxes.
-        const GkBezierPatch* patch =
-            leaf->m_lKind == GK_PATCH_NODE && !approximated ? static_cast<const GkBezierPatch*>(r) : nullptr;
-        if (patch && patch->m_bNetFlatnessValid) {
+        if (patch && !approximated && patch->m_bNetFlatnessValid) {
             cu = patch->m_aNetFlatness[0];
             cv = patch->m_aNetFlatness[1];
         } else {
-            long status = cache->ComputeNetConstants(approximated ? surface : nullptr,
-                                                     approximated ? &r->m_sUVBox : nullptr, record, &cu, &cv,
-                                                     nullptr, nullptr);
+            long status = measure(&cu, &cv, nullptr, nullptr);
             if (status != 1000) {
                 GK_TESS_REPORT(status);
                 return status;
@@ -387,7 +391,7 @@ long GkViewBasedTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*
 GkTessSrfCache::GkTessSrfCache(GkFace* face, GkPolyBrep* facePolygon, GkSurfaceTessDriver* driver, double d1,
                                double d2, double d3, double d4, double d5, double d6)
     : GkTrimSrfCache(face, d1, d2, 0.0, 0.0, 0.0, 0.001), m_pMesh(nullptr), m_pTessFace(face),
-      m_pFacePolygon(facePolygon), m_pDriver(driver)
+      m_pFacePolygon(facePolygon), m_pDriver(driver), m_bHasFaceBox(0)
 {
     m_dMaxAspectRatio = d6;
     m_dMaxEdgeLength = d3;
@@ -435,6 +439,13 @@ long GkTessSrfCache::TestAgainstTolerances(GkTree* tree, GkTreeNode* node, int& 
         GK_TESS_REPORT(1006);
         return 1006;
     }
+    // The tree spans the surface's whole domain, a face often a small part
+    // of it (a ball's cap, a strip of a cylinder): the cells the face cannot
+    // reach are never read by the face passes, its quads or its
+    // triangulators, and cutting them to the tolerances was most of the tree.
+    if (m_bHasFaceBox && node && node->m_pObject &&
+        static_cast<const GkPatchNodeData*>(node->m_pObject)->m_sUVBox.AreDisjoint(m_sFaceBox))
+        return 1000;
     long status = m_pDriver->TestAgainstTolerances(this, tree, node, subdivide, direction);
     if (status != 1000) {
         GK_TESS_REPORT(status);

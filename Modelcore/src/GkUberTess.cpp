@@ -41,6 +41,7 @@ const uint32_t kCached = 4096;       // cache built (or tried)
 const uint32_t kBatched = 8192;      // taken into a batch
 const uint32_t kLaidOut = 16384;     // boundary segments made
 const uint32_t kIsoWalked = 32768;   // every covering edge passed to the iso split once
+const uint32_t kEdgesWalked = 65536; // every covering edge's ring tessellated
 const uint32_t kIsoSplit = 2048;     // (edge proxies) iso splits done
 // Faces given to one flush.
 const unsigned long kBatchSize = 20;
@@ -297,6 +298,11 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
         GkPolyEdge* ringBuffer[8];
         GkTA<GkPolyEdge*> ring(8, ringBuffer, 0);
         for (unsigned long i = 0; i < N.GetSize(); ++i) {
+            // A face whose covering edges have all been tessellated keeps
+            // them: the iso split of its B-rep edges is done, and the
+            // pieces a tessellation cuts carry the flag of the edge cut.
+            if (hasN(i, kEdgesWalked))
+                continue;
             GkPolyFace* CF = coveringFaceN(i);
             own.ReSet();
             if (CF)
@@ -311,6 +317,7 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
                     ring[r]->SetFlag(kTessellatedFlag);
                 TessellateEdgePoly(E);
             }
+            giveN(i, kEdgesWalked);
         }
         for (unsigned long i = 0; i < N.GetSize(); ++i) {
             GkFace* F = N[i];
@@ -821,7 +828,9 @@ long GkUberTess::OutputFacePolygonsPoly(GkFace* face, GkPolygonOutputCallback& c
     GkTA<GkVector3d> points(0, nullptr, 0);
     GkTA<GkVector3d> normals(0, nullptr, 0);
     GkTA<GkVector2d> uvs(0, nullptr, 0);
-    long status = MakeFacePointTable(face, *mesh, callback.GetGenerateNormals(), points, normals, uvs);
+    // The normals would go only into the corner records, which the polygon
+    // B-rep never keeps (see OutputToPolyBrepWith).
+    long status = MakeFacePointTable(face, *mesh, 0, points, normals, uvs);
     if (status != 1000)
         return status;
     GkTA<GkPolyVertex*> coverVertices(0, nullptr, 0);

@@ -1954,11 +1954,14 @@ template <class Get> long my_measure_line(Get const& get, long first, long last,
             my_unitize(step, length2, length);
             if (direction.LengthSquared() > 1e-24) {
                 double c = step.Dot(direction);
-                if (c > 1.0)
-                    c = 1.0;
                 if (c < -1.0)
                     c = -1.0;
-                sum += gkos_ArcCosine(c);
+                // Two steps along one line turn by exactly nothing: the arc
+                // cosine of 1 is 0, and the straight lines of a net (every
+                // line of a plane, the rulings of a cylinder) are most of
+                // its lines.
+                if (!(c >= 1.0))
+                    sum += gkos_ArcCosine(c);
             }
             direction = step;
         }
@@ -2236,6 +2239,14 @@ long my_compute_net_constants(GkSurface const* surface_object, GkExtent2d const*
                               double* flatness_u, double* flatness_v, double* turning_u, double* turning_v,
                               int& twisted)
 {
+    return my_compute_net_constants_memo(surface_object, uv_box, surface, nullptr, flatness_u, flatness_v, turning_u,
+                                         turning_v, twisted);
+}
+
+long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d const* uv_box,
+                                   qd_surface const* surface, my_NetMeasureMemo* memo, double* flatness_u,
+                                   double* flatness_v, double* turning_u, double* turning_v, int& twisted)
+{
     if (flatness_u)
         *flatness_u = 0.0;
     if (flatness_v)
@@ -2250,52 +2261,65 @@ long my_compute_net_constants(GkSurface const* surface_object, GkExtent2d const*
         return 1007;
     }
     bool const wanted = flatness_u || flatness_v || turning_u || turning_v;
+    if (surface_object && !uv_box) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    if (!wanted)
+        return 1000;
     long const n = surface->net->last_u;
     long const m = surface->net->last_v;
     qd_cpoint* const* rows = surface->net->rows;
-    MyMeasures mu = {flatness_u != nullptr, turning_u != nullptr, 0.0, 0.0};
-    MyMeasures mv = {flatness_v != nullptr, turning_v != nullptr, 0.0, 0.0};
-    // Each point is read by its row and by its column: a small net (every
-    // patch of a surface tree) is taken into Euclidean space once.
-    GkVector3d small[MY_SMALL_NET];
-    bool const held = wanted && (n + 1) * (m + 1) <= MY_SMALL_NET;
-    if (held)
-        for (long i = 0; i <= n; ++i)
-            for (long j = 0; j <= m; ++j)
-                small[i * (m + 1) + j] = my_vector(rows[i][j]);
-    for (long i = 0; i <= n; ++i) {
-        long status;
-        if (held) {
-            GkVector3d const* line = small + i * (m + 1);
-            status = my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
-        } else {
-            status = my_measure_line([rows, i](long j) { return my_vector(rows[i][j]); }, 0, m, false, mv);
+    // The four maxima do not depend on one another: a line's flatness and
+    // its turning are read from the same points, and where a scan stops is
+    // decided by those points alone. A memo keeps all four, measured at
+    // once, so that every later request of the same net, whatever it asks,
+    // is answered from it.
+    bool const all = memo != nullptr;
+    MyMeasures mu = {all || flatness_u != nullptr, all || turning_u != nullptr, 0.0, 0.0};
+    MyMeasures mv = {all || flatness_v != nullptr, all || turning_v != nullptr, 0.0, 0.0};
+    if (memo && memo->measured) {
+        mu.flatness2 = memo->flatness2_u;
+        mv.flatness2 = memo->flatness2_v;
+        mu.turning = memo->turning_u;
+        mv.turning = memo->turning_v;
+    } else {
+        // Each point is read by its row and by its column: a small net
+        // (every patch of a surface tree) is taken into Euclidean space once.
+        GkVector3d small[MY_SMALL_NET];
+        bool const held = (n + 1) * (m + 1) <= MY_SMALL_NET;
+        if (held)
+            for (long i = 0; i <= n; ++i)
+                for (long j = 0; j <= m; ++j)
+                    small[i * (m + 1) + j] = my_vector(rows[i][j]);
+        for (long i = 0; i <= n; ++i) {
+            long status;
+            if (held) {
+                GkVector3d const* line = small + i * (m + 1);
+                status = my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
+            } else {
+                status = my_measure_line([rows, i](long j) { return my_vector(rows[i][j]); }, 0, m, false, mv);
+            }
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
         }
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
+        for (long j = 0; j <= m; ++j) {
+            long status;
+            if (held) {
+                GkVector3d const* column = small + j;
+                long const stride = m + 1;
+                status = my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
+            } else {
+                status = my_measure_line([rows, j](long i) { return my_vector(rows[i][j]); }, 0, n, false, mu);
+            }
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
         }
-    }
-    for (long j = 0; j <= m; ++j) {
-        long status;
-        if (held) {
-            GkVector3d const* column = small + j;
-            long const stride = m + 1;
-            status = my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
-        } else {
-            status = my_measure_line([rows, j](long i) { return my_vector(rows[i][j]); }, 0, n, false, mu);
-        }
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-    }
-    if (surface_object) {
-        if (!uv_box) {
-            GK_REPORT(1006);
-            return 1006;
-        }
-        if (wanted) {
+        if (surface_object) {
             GkVector3d grid[5][5];
             for (int a = 0; a <= 4; ++a) {
                 for (int b = 0; b <= 4; ++b) {
@@ -2323,14 +2347,32 @@ long my_compute_net_constants(GkSurface const* surface_object, GkExtent2d const*
                 }
             }
         }
+        if (memo) {
+            memo->flatness2_u = mu.flatness2;
+            memo->flatness2_v = mv.flatness2;
+            memo->turning_u = mu.turning;
+            memo->turning_v = mv.turning;
+            memo->measured = 1;
+        }
     }
-    if (wanted) {
-        // A net straight along every row and column may still be twisted:
-        // its corners need not lie in one plane.
-        double const tol = my_net_straightness_tolerance(rows[0][0]);
-        double const du = flatness_u ? gkos_Sqrt(mu.flatness2) : 0.0;
-        double const dv = flatness_v ? gkos_Sqrt(mv.flatness2) : 0.0;
-        if (mu.turning < 0.001 && mv.turning < 0.001 && du < tol && dv < tol) {
+    // What a request without some of the measures would have found.
+    if (!flatness_u)
+        mu.flatness2 = 0.0;
+    if (!flatness_v)
+        mv.flatness2 = 0.0;
+    if (!turning_u)
+        mu.turning = 0.0;
+    if (!turning_v)
+        mv.turning = 0.0;
+    // A net straight along every row and column may still be twisted: its
+    // corners need not lie in one plane.
+    double const tol = my_net_straightness_tolerance(rows[0][0]);
+    double const du = flatness_u ? gkos_Sqrt(mu.flatness2) : 0.0;
+    double const dv = flatness_v ? gkos_Sqrt(mv.flatness2) : 0.0;
+    if (mu.turning < 0.001 && mv.turning < 0.001 && du < tol && dv < tol) {
+        my_NetMeasureMemo local{};
+        my_NetMeasureMemo& twist = memo ? *memo : local;
+        if (!twist.twist_known) {
             GkBSplineSurface patch(const_cast<qd_surface*>(surface), 1);
             patch.OnStack(nullptr);
             GkExtent2d const domain = patch.GetNaturalUVDomain();
@@ -2349,32 +2391,41 @@ long my_compute_net_constants(GkSurface const* surface_object, GkExtent2d const*
             GkVector3d const A = S10 - S00;
             GkVector3d const B = S01 - S00;
             GkVector3d normal = A * B;
+            twist.twist_found = 0;
             if (normal.LengthSquared() > 1e-24) {
                 normal.Unitize();
                 GkVector3d foot;
                 gkgu_PointProjectToPlane(S11, S00, normal, foot);
                 double const e = S11.DistanceBetween(foot);
                 if (e > tol) {
-                    twisted = 1;
                     GkVector3d M;
                     status = patch.EvaluatePoint(domain.Evaluate(0.5, 0.5), M);
                     double angle = 0.0;
                     if (status == 1000)
                         status = (M - S00).AngleBetween(M - S11, angle);
                     if (status != 1000) {
+                        twisted = 1;
                         GK_REPORT(status);
                         return status;
                     }
-                    if (B.Length() < A.Length()) {
-                        mu.turning = angle;
-                        if (flatness_u)
-                            mu.flatness2 = e * e;
-                    } else {
-                        mv.turning = angle;
-                        if (flatness_v)
-                            mv.flatness2 = e * e;
-                    }
+                    twist.twist_found = 1;
+                    twist.twist_along_u = B.Length() < A.Length();
+                    twist.twist_e = e;
+                    twist.twist_angle = angle;
                 }
+            }
+            twist.twist_known = 1;
+        }
+        if (twist.twist_found) {
+            twisted = 1;
+            if (twist.twist_along_u) {
+                mu.turning = twist.twist_angle;
+                if (flatness_u)
+                    mu.flatness2 = twist.twist_e * twist.twist_e;
+            } else {
+                mv.turning = twist.twist_angle;
+                if (flatness_v)
+                    mv.flatness2 = twist.twist_e * twist.twist_e;
             }
         }
     }

@@ -380,6 +380,62 @@ TEST(MyNurbsSrfNet, SampledSurfaceJoinsTheMaxima)
     EXPECT_EQ(1007, my_compute_net_constants(&arch, &box, s.get(), &m.fu, nullptr, nullptr, nullptr, twisted));
 }
 
+TEST(MyNurbsSrfNet, MemoAnswersEveryRequestAsAFreshMeasure)
+{
+    // A twisted net (the twist replaces its u measures only where the
+    // request leaves the lines straight), a rational arc, a net with its
+    // sampled surface, a flat grid; each memo answers the sixteen requests
+    // in two orders after whatever it was asked before.
+    double const h = std::sqrt(0.5);
+    SurfacePtr twisted = Net(1, 1, {GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), GkVector3d(2, 0, 0), GkVector3d(2, 1, 0.01)});
+    SurfacePtr arc = Net(1, 2,
+                         {GkVector3d(2, 0, 0), GkVector3d(2, 2, 0), GkVector3d(0, 2, 0), GkVector3d(2, 0, 1),
+                          GkVector3d(2, 2, 1), GkVector3d(0, 2, 1)},
+                         {1, h, 1, 1, h, 1});
+    SurfacePtr square = Grid(1, 1);
+    SurfacePtr flat = Grid(3, 2);
+    Arch arch;
+    arch.OnStack(nullptr);
+    GkExtent2d const box(GkVector2d(0, 0), GkVector2d(1, 1));
+    struct Case {
+        qd_surface* net;
+        GkSurface* surface;
+    } const cases[] = {{twisted.get(), nullptr}, {arc.get(), nullptr}, {square.get(), &arch}, {flat.get(), nullptr}};
+    for (Case const& c : cases) {
+        for (int order = 0; order < 2; ++order) {
+            my_NetMeasureMemo memo{};
+            for (int step = 0; step < 16; ++step) {
+                int const mask = order ? 15 - step : step;
+                Measures fresh, kept;
+                auto out = [mask](Measures& m, int bit, double Measures::*field) {
+                    return (mask & bit) ? &(m.*field) : nullptr;
+                };
+                int freshTwisted = 0, keptTwisted = 0;
+                GkExtent2d const* b = c.surface ? &box : nullptr;
+                ASSERT_EQ(1000, my_compute_net_constants(c.surface, b, c.net, out(fresh, 1, &Measures::fu),
+                                                         out(fresh, 2, &Measures::fv), out(fresh, 4, &Measures::tu),
+                                                         out(fresh, 8, &Measures::tv), freshTwisted));
+                ASSERT_EQ(1000, my_compute_net_constants_memo(c.surface, b, c.net, &memo, out(kept, 1, &Measures::fu),
+                                                              out(kept, 2, &Measures::fv), out(kept, 4, &Measures::tu),
+                                                              out(kept, 8, &Measures::tv), keptTwisted));
+                EXPECT_EQ(fresh.fu, kept.fu) << mask;
+                EXPECT_EQ(fresh.fv, kept.fv) << mask;
+                EXPECT_EQ(fresh.tu, kept.tu) << mask;
+                EXPECT_EQ(fresh.tv, kept.tv) << mask;
+                EXPECT_EQ(freshTwisted, keptTwisted) << mask;
+            }
+        }
+    }
+    // The twisted net asked only its turning takes the twist's angle.
+    my_NetMeasureMemo memo{};
+    Measures m;
+    int flag = 0;
+    ASSERT_EQ(1000, my_compute_net_constants_memo(nullptr, nullptr, twisted.get(), &memo, nullptr, nullptr, &m.tu,
+                                                  &m.tv, flag));
+    EXPECT_EQ(1, flag);
+    EXPECT_GT(m.tu, 179.0);
+}
+
 // ---------------------------------------------------------------------------
 // Power basis
 

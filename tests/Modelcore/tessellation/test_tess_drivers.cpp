@@ -4,6 +4,8 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
+#include "GkFace.h"
+#include "GkSurfaceCache.h"
 #include "GkTess.h"
 #include "GkVertex.h"
 #include "support/GkSlotIndex.h"
@@ -12,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -161,3 +167,43 @@ TEST(TessEdges, ShortBreakListsSplitNothing)
 }
 
 } // namespace
+
+// A cache given the box of its face's trims cuts only the cells that meet
+// the box, each exactly as the whole tree cuts it; the rest of the surface
+// stays in a few large cells.
+TEST(TessSurfaceCache, CellsBeyondTheFaceBoxAreNotCut)
+{
+    GkContext context(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> torus(gktest::bsplineTorus(context, 3));
+    GkTA<GkFace*> faces(context);
+    torus->GetFaces(faces);
+    ASSERT_GT(faces.GetSize(), 0u);
+    GkSurfaceTessDriver driver(0.002, 15.0, 0.0, 0.0, 0.001, 0.0);
+    auto leaves = [&](GkExtent2d const* box) {
+        std::unique_ptr<GkTessSrfCache> cache(new (context) GkTessSrfCache(
+            faces[0], nullptr, &driver, 0.002, 15.0 * 3.14159265358979323846 / 180.0, 0.0, 0.0, 0.001, 0.0));
+        if (box)
+            cache->SetFaceBox(*box);
+        EXPECT_EQ(1000, cache->BuildTree());
+        GkTA<GkTreeNode*> found(context);
+        EXPECT_EQ(1000, cache->FindLeaves(cache->GetUVDomain(), found));
+        std::vector<GkExtent2d> cells;
+        for (unsigned long i = 0; i < found.GetSize(); ++i)
+            cells.push_back(static_cast<GkPatchNodeData*>(found[i]->m_pObject)->m_sUVBox);
+        return cells;
+    };
+    GkExtent2d const box(GkVector2d(0.1, 0.2), GkVector2d(0.3, 0.35));
+    std::vector<GkExtent2d> const whole = leaves(nullptr);
+    std::vector<GkExtent2d> const cut = leaves(&box);
+    auto meeting = [&box](std::vector<GkExtent2d> const& cells) {
+        std::vector<std::array<double, 4>> kept;
+        for (GkExtent2d const& c : cells)
+            if (!c.AreDisjoint(box))
+                kept.push_back({c.GetMin().x, c.GetMin().y, c.GetMax().x, c.GetMax().y});
+        std::sort(kept.begin(), kept.end());
+        return kept;
+    };
+    ASSERT_GT(meeting(whole).size(), 4u);
+    EXPECT_EQ(meeting(whole), meeting(cut));
+    EXPECT_LT(4 * cut.size(), whole.size());
+}

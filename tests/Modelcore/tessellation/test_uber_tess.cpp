@@ -201,6 +201,49 @@ TEST(UberTess, PolygonBrepOutputPairsEverySide)
     EXPECT_EQ(2, (long)Corners(triangles).size() - sides.sides + (long)triangles.size());
 }
 
+// The faces come out joined: every side has its partner and every corner
+// is one vertex for all faces meeting there, before anything is sewn; a
+// second run into a fresh polygon B-rep shares nothing with the first.
+TEST(UberTess, PolygonBrepOutputIsJoinedAsItIsMade)
+{
+    UberRun run;
+    std::unique_ptr<GkBrep> cylinder(gktest::cylinder(run.context, GkVector3d(0, 0, 0), 2.0, 1.0));
+    std::unique_ptr<GkBrep> box(gktest::box(run.context, GkVector3d(5, 0, 0), 1.0));
+    GkUberTess tess(run.context, run.curve, run.surface);
+    for (GkBrep* brep : {cylinder.get(), box.get()}) {
+        gktest::TessCollector sink;
+        sink.SetOutputType(GK_POLYOUT_POLYBREP);
+        int failed = -1;
+        ASSERT_EQ(1000, tess.UberTessellation(brep, failed, nullptr, sink));
+        EXPECT_EQ(0, failed);
+        std::unique_ptr<GkPolyBrep> polygons(tess.Get3DPolyBrep());
+        tess.Set3DPolyBrep(nullptr);
+        ASSERT_NE(nullptr, polygons);
+        EXPECT_EQ(1000, polygons->ValidatePointers());
+        GkTA<GkPolyFace*> faces(run.context);
+        GkTA<GkPolyEdge*> edges(run.context);
+        GkTA<GkPolyVertex*> vertices(run.context);
+        polygons->GetPolyFaces(faces);
+        polygons->GetPolyEdges(edges);
+        polygons->GetPolyVertices(vertices);
+        ASSERT_GT(faces.GetSize(), 0u);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            ASSERT_FALSE(edges[i]->IsLamina());
+            GkPolyEdge* partner = edges[i]->GetRadial();
+            EXPECT_EQ(edges[i]->GetStartVertex(), partner->GetEndVertex());
+            EXPECT_EQ(edges[i]->GetEndVertex(), partner->GetStartVertex());
+        }
+        EXPECT_EQ(2, (long)vertices.GetSize() - (long)edges.GetSize() / 2 + (long)faces.GetSize());
+        // Nothing of the cylinder's mesh (|x| <= 2) in the box's (4.5 <= x <= 5.5).
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+            if (brep == box.get())
+                EXPECT_GE(vertices[i]->GetPoint().x, 4.5 - 1e-12);
+            else
+                EXPECT_LE(vertices[i]->GetPoint().x, 2.0 + 1e-12);
+        }
+    }
+}
+
 TEST(UberTess, OneFaceOfTheListIsOutputAlone)
 {
     UberRun run;
