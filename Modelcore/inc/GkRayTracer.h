@@ -106,6 +106,8 @@ private:
     GkSArray<GkGridElement*> m_sOwnElements;
     GkTA<double> m_sOwnEnter;
     GkTA<double> m_sOwnExit;
+    GkTA<GkTreeNode*> m_sWalkedNodes; // face-tree nodes this ray has finished
+    double m_dPolyMargin;             // room round a polygon face's box: its model's tolerances
 };
 
 // A light for the renderer: the unit direction from a lit point toward it.

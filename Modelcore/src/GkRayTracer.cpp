@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -532,17 +533,50 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
 namespace {
 
 // The nearest polygon face of the node (and of its ancestors, which keep the
-// faces straddling their splits) that the ray meets before best.
-long my_find_poly_hit(GkTreeNode* node, const GkVector3d& O, const GkVector3d& D, double& best, long firstHit,
-                      GkPolyFace*& result, GkTA<GkObjectList*>& entries)
+// faces straddling their splits) that the ray meets before best. Ancestors
+// whose faces this ray has all tested already end the walk up: every face
+// they hold is marked, and so are their own ancestors'.
+// Whether the ray's stretch [-margin, best + margin] passes through the box
+// grown by margin (slabs; an axis the ray runs along must hold the origin).
+int my_ray_meets_box(const GkExtent3d& box, const GkVector3d& O, const GkVector3d& D, double best, double margin)
 {
+    double low = -margin, high = best + margin;
+    double const o[3] = {O.x, O.y, O.z}, d[3] = {D.x, D.y, D.z};
+    double const lo[3] = {box.GetMin().x - margin, box.GetMin().y - margin, box.GetMin().z - margin};
+    double const hi[3] = {box.GetMax().x + margin, box.GetMax().y + margin, box.GetMax().z + margin};
+    for (int a = 0; a < 3; ++a) {
+        if (std::fabs(d[a]) < 1e-300) {
+            if (o[a] < lo[a] || o[a] > hi[a])
+                return 0;
+            continue;
+        }
+        double t0 = (lo[a] - o[a]) / d[a], t1 = (hi[a] - o[a]) / d[a];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        low = std::fmax(low, t0);
+        high = std::fmin(high, t1);
+        if (low > high)
+            return 0;
+    }
+    return 1;
+}
+
+long my_find_poly_hit(GkTreeNode* node, const GkVector3d& O, const GkVector3d& D, double& best, long firstHit,
+                      double margin, GkPolyFace*& result, GkTA<GkTreeNode*>& walked)
+{
+    unsigned long const walkedBefore = walked.GetSize();
     for (GkTreeNode* at = node; at; at = at->m_pParent) {
-        entries.ReSet();
-        long status = at->GetObjectList(entries);
-        if (status != 1000)
-            return MY_FAIL(status);
-        for (unsigned long i = 0; i < entries.GetSize(); ++i) {
-            GkObject* object = entries[i]->m_pObject;
+        unsigned long seen = 0;
+        if (walked.FindElement(at, seen))
+            break;
+        if (at->m_lKind != 8)
+            return MY_FAIL(1007);
+        for (GkObjectList* e = static_cast<GkObjectList*>(at->m_pObject); e; e = e->m_pNext) {
+            // The box the face was filed with is at hand in the entry: a
+            // face whose box the ray passes by is not looked at.
+            if (!my_ray_meets_box(e->m_sBox, O, D, best, margin))
+                continue;
+            GkObject* object = e->m_pObject;
             if (!object || !object->IsKindOf(GK_TYPE_POLY_FACE))
                 return MY_FAIL(1006);
             GkPolyFace* face = static_cast<GkPolyFace*>(object);
@@ -551,7 +585,7 @@ long my_find_poly_hit(GkTreeNode* node, const GkVector3d& O, const GkVector3d& D
             face->Mark();
             GkVector3d C;
             double r = 0.0;
-            status = face->ComputeSphereBound(0, C, r);
+            long status = face->ComputeSphereBound(0, C, r);
             if (status != 1000)
                 return MY_FAIL(status);
             GkVector3d const foot = O + ((C - O).Dot(D)) * D;
@@ -576,10 +610,15 @@ long my_find_poly_hit(GkTreeNode* node, const GkVector3d& O, const GkVector3d& D
             if (t < best && t > -1e-12) {
                 best = t;
                 result = face;
-                if (firstHit)
+                if (firstHit) {
+                    // The nodes above were not finished: a later node of
+                    // this ray walks them again.
+                    walked.SetSize(walkedBefore);
                     return 1000;
+                }
             }
         }
+        walked.Add(at);
     }
     return 1000;
 }
@@ -589,7 +628,7 @@ long my_find_poly_hit(GkTreeNode* node, const GkVector3d& O, const GkVector3d& D
 GkRayTracer::GkRayTracer(const GkContext& context, GkGrid* grid, double tolerance, double solveTolerance)
     : m_pContext(&context), m_dTolerance(tolerance), m_dSolveTolerance(solveTolerance), m_pGrid(grid),
       m_sSurfaces(context), m_sCaches(context), m_sPolyBreps(context), m_pSkipElement(nullptr), m_bFirstHit(0),
-      m_sOwnElements(context), m_sOwnEnter(context), m_sOwnExit(context)
+      m_sOwnElements(context), m_sOwnEnter(context), m_sOwnExit(context), m_sWalkedNodes(context), m_dPolyMargin(0.0)
 {
     m_solver.m_uvDomain = GkExtent2d(GkVector2d(-1e20, -1e20), GkVector2d(1e20, 1e20));
     m_solver.m_pLineInterval = nullptr;
@@ -788,6 +827,7 @@ long GkRayTracer::AddPolyBrepToGrid(GkPolyBrep* polyBrep, double tolerance)
             return MY_FAIL(status);
     }
     m_sPolyBreps.Add(polyBrep);
+    m_dPolyMargin = std::fmax(m_dPolyMargin, 100.0 * polyBrep->GetTolerance());
     return 1000;
 }
 
@@ -818,7 +858,7 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
     if (done)
         return 1000;
     double best = maxDistance;
-    GkTA<GkObjectList*> entries(*m_pContext);
+    m_sWalkedNodes.SetSize(0);
     long voxel[3] = {0, 0, 0};
     for (;;) {
         int finished = 0;
@@ -833,7 +873,7 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
                 continue;
             if (node->m_eGeomType == 2 && node->m_lKind != GK_PATCH_NODE) {
                 GkPolyFace* face = nullptr;
-                status = my_find_poly_hit(node, origin, direction, best, m_bFirstHit, face, entries);
+                status = my_find_poly_hit(node, origin, direction, best, m_bFirstHit, m_dPolyMargin, face, m_sWalkedNodes);
                 if (status != 1000)
                     return MY_FAIL(status);
                 if (face) {

@@ -4,6 +4,7 @@
 // of geometry, and seeded rays at the exact torus against its implicit form.
 
 #include "support/GkPolyFixtures.h"
+#include "support/GkSlotIndex.h"
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 
@@ -22,6 +23,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <type_traits>
 
 using namespace gktest;
 
@@ -401,4 +403,20 @@ TEST(RayTracingTorus, SeededRaysAgreeWithTheImplicitTorus)
     }
     EXPECT_GT(decided, rays * 9 / 10);
     EXPECT_GT(hits, rays / 4);
+}
+
+// The line-surface solver adds no virtual slot of its own beyond its
+// destructor: the base's operations keep their slots and the four-argument
+// local solve is a plain member.
+TEST(RayTracingSolver, SlotsAreTheBaseSolvers)
+{
+    EXPECT_SLOT(SlotOf(&GkGlobalSolver::SolveBranch), &GkLSI3GlobalSolver::SolveBranch);
+    EXPECT_SLOT(SlotOf(&GkGlobalSolver::IdenticalSolutions), &GkLSI3GlobalSolver::IdenticalSolutions);
+    long (GkLSI3GlobalSolver::*two)(GkTreeNode**, int&) = &GkLSI3GlobalSolver::LocalSolve;
+    long (GkGlobalSolver::*baseTwo)(GkTreeNode**, int&) = &GkGlobalSolver::LocalSolve;
+    EXPECT_EQ(SlotOf(baseTwo), SlotOf(two));
+    long (GkLSI3GlobalSolver::*four)(GkTreeNode**, int&, int&, GkSolution&) = &GkLSI3GlobalSolver::LocalSolve;
+    EXPECT_EQ(-1, SlotOf(four));
+    EXPECT_TRUE(std::has_virtual_destructor<GkLSI3GlobalSolver>::value);
+    EXPECT_TRUE(std::has_virtual_destructor<GkRayTracer>::value);
 }
