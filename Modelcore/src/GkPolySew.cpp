@@ -1674,7 +1674,10 @@ long my_orient_outward(GkPolyBrep* brep, const GkExtent3d& modelBox)
     GkExtent3d grown = modelBox;
     grown.ExpandAbsolute(1.0);
     const GkVector3d out = far->GetPoint() * (1.0 / std::sqrt(farthest));
-    const GkVector3d start = far->GetPoint() + out * (1e-5 * grown.GetSize().Length());
+    // Off the corner's own faces along the ray as well: their planes then lie
+    // behind the start, where the tracer's face tolerances cannot count them.
+    const double away = 1e-5 * grown.GetSize().Length();
+    const GkVector3d start = far->GetPoint() + out * away + sum * away;
     GkTA<GkBrep*> breps(0, nullptr, 0);
     GkTA<GkPolyBrep*> polys(0, nullptr, 0);
     breps.SetContext(context);

@@ -1,17 +1,34 @@
-// The ray tracer without its grid: every ray meets every face of every
-// target. B-rep faces answer through the topology solver's ray query,
-// polygon faces through a fan of triangles per loop.
+// Rays through a voxel grid: polygon faces are met by a plane crossing and a
+// point-in-polygon test, surface patches by Newton steps on tangent planes
+// started from the patch's middle. The renderer shades scanlines from the
+// nearest hits and tests lights with shadow rays.
 
 #include "GkRayTracer.h"
 
+#include "GkBSplineSurface.h"
 #include "GkBrep.h"
+#include "GkBrepCache.h"
+#include "GkCacheMgr.h"
 #include "GkContext.h"
+#include "GkCurve.h"
+#include "GkFace.h"
+#include "GkLine.h"
+#include "GkObjDelete.h"
 #include "GkPoly.h"
+#include "GkPolarBox.h"
+#include "GkPseudoBox.h"
 #include "GkSolutionArray.h"
-#include "GkTopologySolver.h"
+#include "GkSurface.h"
+#include "GkSurfaceCache.h"
+#include "GkTopology.h"
+#include "GkTree.h"
+#include "GkTrimSrfCache.h"
+#include "gkgu_tsect.h"
 #include "gkos_error.h"
 
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -21,123 +38,1011 @@ long my_report(long status, int line)
     return status;
 }
 
-// Distance along the ray to the triangle, or a negative value for a miss.
-double my_ray_triangle(GkVector3d const& start, GkVector3d const& direction, GkVector3d const& a,
-                       GkVector3d const& b, GkVector3d const& c)
+#define MY_FAIL(status) my_report((status), __LINE__)
+
+double my_largest_abs(const GkVector3d& v)
 {
-    GkVector3d const e1 = b - a;
-    GkVector3d const e2 = c - a;
-    GkVector3d const p = direction * e2;
-    double const det = e1.Dot(p);
-    if (std::fabs(det) < 1e-300)
-        return -1.0;
-    GkVector3d const s = start - a;
-    double const u = s.Dot(p) / det;
-    if (u < -1e-12 || u > 1.0 + 1e-12)
-        return -1.0;
-    GkVector3d const q = s * e1;
-    double const v = direction.Dot(q) / det;
-    if (v < -1e-12 || u + v > 1.0 + 1e-12)
-        return -1.0;
-    return e2.Dot(q) / det;
+    return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
+}
+
+double my_largest_abs(const GkVector2d& v)
+{
+    return std::fmax(std::fabs(v.x), std::fabs(v.y));
+}
+
+int my_finite(const GkVector3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+double my_clamp(double x, double low, double high)
+{
+    return x < low ? low : (x > high ? high : x);
+}
+
+
+// ---- line-surface solver helpers ------------------------------------------------
+
+// The parameter along V from P to the plane through Q with normal N.
+long my_LinePlaneIntersect2(const GkVector3d& P, const GkVector3d& V, const GkVector3d& Q, const GkVector3d& N,
+                            double& t)
+{
+    double const b = V.Dot(N);
+    if (std::fabs(b) < 1e-12 * my_largest_abs(V) + 1e-24)
+        return 1001;
+    t = (N.Dot(Q) - P.Dot(N)) / b;
+    return 1000;
+}
+
+// The line's crossing X with the plane through Q with normal N, and the steps
+// along A and B from Q that reach it.
+long my_LinePlaneIntersect(const GkVector3d& P, const GkVector3d& V, const GkVector3d& Q, const GkVector3d& N,
+                           const GkVector3d& A, const GkVector3d& B, GkVector3d& X, GkVector2d& delta, double& t)
+{
+    double const e = V.Dot(N);
+    if (std::fabs(e) < 1e-12 * (my_largest_abs(V) + 1.0))
+        return 1001;
+    t = (N.Dot(Q) - P.Dot(N)) / e;
+    X = P + t * V;
+    GkVector3d f = A * B;
+    if (f.LengthSquared() < 1e-24)
+        return 1001;
+    long status = f.Unitize();
+    if (status != 1000)
+        return MY_FAIL(status);
+    double du = 0.0, dv = 0.0;
+    status = my_LinePlaneIntersect2(Q, A, X, f * B, du);
+    if (status != 1000)
+        return MY_FAIL(status);
+    status = my_LinePlaneIntersect2(Q, B, X, f * A, dv);
+    if (status != 1000)
+        return MY_FAIL(status);
+    delta = GkVector2d(du, dv);
+    return 1000;
+}
+
+double my_convert_to_parameter_delta(const GkVector3d& V, const GkVector3d& W)
+{
+    double const length = V.Length();
+    if (length < 1e-12)
+        return 0.0;
+    return V.Dot(W) / (length * length);
+}
+
+GkSurfaceCache* my_owning_cache(const GkTreeNode* node)
+{
+    GkTree* tree = node ? node->m_pOwnerTree : nullptr;
+    GkObject* owner = tree ? tree->GetOwner() : nullptr;
+    if (!owner || !owner->IsKindOf(15100))
+        return nullptr;
+    return static_cast<GkSurfaceCache*>(owner);
+}
+
+const GkSurface* my_get_original_surface(const GkTreeNode* node)
+{
+    GkSurfaceCache* cache = my_owning_cache(node);
+    if (!cache) {
+        MY_FAIL(1001);
+        return nullptr;
+    }
+    return cache->GetSurface();
+}
+
+const GkSurface* my_get_surface_to_evaluate(const GkTreeNode* node, const GkSurface* patchSurface)
+{
+    const GkSurface* original = my_get_original_surface(node);
+    if (original && original->IsKindOf(15002))
+        return patchSurface;
+    return original;
+}
+
+int my_is_point_valid(const GkTreeNode* node, const GkVector2d& uv)
+{
+    GkSurfaceCache* cache = my_owning_cache(node);
+    if (!cache) {
+        MY_FAIL(1001);
+        return 1;
+    }
+    int valid = 1;
+    if (cache->PointTest(uv, valid) != 1000) {
+        MY_FAIL(1001);
+        return 1;
+    }
+    return valid;
+}
+
+// Point, first partials and normal at uv; the cheaper form first.
+long my_eval_frame(const GkSurface& S, const GkVector2d& uv, GkVector3d& point, GkVector3d& su, GkVector3d& sv,
+                   GkVector3d& normal)
+{
+    GkVector3d d[4];
+    long status = S.EvaluateSimple(uv, 1, 1, 1, 1, 1, d);
+    if (status != 1000)
+        return MY_FAIL(status);
+    if (d[2].LengthSquared() < 1e-24 || d[1].LengthSquared() < 1e-24) {
+        status = S.Evaluate(uv, 1, 1, 1, 1, 1, d);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+    point = d[0];
+    su = d[2];
+    sv = d[1];
+    normal = su * sv;
+    if (normal.LengthSquared() < 1e-24) {
+        status = S.EvaluateNormal(uv, 1, 1, normal);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+    return 1000;
+}
+
+// Newton steps on tangent planes from the start; the surface's own curve
+// intersection when they do not converge.
+long my_LocalLineIntersect(const GkSurface& S, const GkExtent2d& D, const GkVector3d& P, const GkVector3d& V,
+                           const GkExtent1d& I, double a, double tol, const GkVector2d& start, int& found,
+                           GkVector2d& uvOut, double& tOut, double& distanceOut, GkVector3d& pointOut,
+                           GkVector3d& normalOut)
+{
+    found = 0;
+    if (V.LengthSquared() < 1e-24)
+        return MY_FAIL(1001);
+    GkVector2d uv = D.ClampPoint2d(start);
+    GkVector3d point, su, sv, normal;
+    long status = my_eval_frame(S, uv, point, su, sv, normal);
+    if (status != 1000)
+        return MY_FAIL(status);
+    double t = 0.0;
+    status = gkgu_LineClosestPoint(P, V, point, t);
+    if (status != 1000)
+        return MY_FAIL(status);
+    t = my_clamp(t, I.GetMin(), I.GetMax());
+    double const t0 = t;
+    double const eps = 1e-12 * (my_largest_abs(D.GetMax()) + 1.0 + my_largest_abs(D.GetMin()));
+    double previous = 1e20;
+    int outside = 0;
+    int planeFailures = 0;
+    int fallback = 1;
+    for (int i = 0; i < 100; ++i) {
+        double const d2 = (point - (P + t * V)).LengthSquared();
+        if (d2 < tol * tol) {
+            found = 1;
+            uvOut = uv;
+            tOut = t;
+            distanceOut = std::sqrt(d2);
+            pointOut = point;
+            normalOut = normal;
+            status = normalOut.Unitize();
+            if (status != 1000)
+                return MY_FAIL(status);
+            return 1000;
+        }
+        if (i >= 5 && d2 >= previous)
+            break;
+        previous = d2;
+        GkVector3d X;
+        GkVector2d delta(0.0, 0.0);
+        status = my_LinePlaneIntersect(P, V, point, normal, su, sv, X, delta, t);
+        if (status != 1000) {
+            ++planeFailures;
+            if (i == 0)
+                delta = D.GetMax() - uv;
+            else if (i == 1 && planeFailures == 2)
+                delta = D.GetMin() - uv;
+            else if (i == 1 || planeFailures <= 2)
+                break;
+            else
+                return 1000;
+        }
+        uv = uv + delta;
+        if (D.ContainsPoint2d(uv, eps)) {
+            if (!D.ContainsPoint2d(uv, 1e-12))
+                uv = D.ClampPoint2d(uv);
+            outside = 0;
+        } else {
+            double const k = i == 1 ? 2.0 : (i == 2 ? 5.0 : 10.0);
+            GkVector2d const margin = (1.0 / k) * D.GetSize();
+            if (i >= 1 && (uv.x < D.GetMin().x - margin.x || uv.x > D.GetMax().x + margin.x ||
+                           uv.y < D.GetMin().y - margin.y || uv.y > D.GetMax().y + margin.y))
+                return 1000;
+            if (++outside == 4)
+                return 1000;
+            uv = D.ClampPoint2d(uv);
+        }
+        status = my_eval_frame(S, uv, point, su, sv, normal);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+    if (!fallback)
+        return 1000;
+    GkLine line(P, V, 3, 0);
+    line.OnStack(S.GetContext());
+    double distance = 0.0;
+    status = S.LocalCurveIntersect(D, line, I, a, uv, t, found, uvOut, tOut, distance);
+    if (status != 1000)
+        return MY_FAIL(status);
+    if (!found) {
+        status = S.LocalCurveIntersect(D, line, I, a, start, t0, found, uvOut, tOut, distance);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+    if (found) {
+        distanceOut = distance;
+        status = S.EvaluatePoint(uvOut, pointOut);
+        if (status != 1000)
+            return MY_FAIL(status);
+        status = S.EvaluateNormal(uvOut, 1, 1, normalOut);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+    return 1000;
+}
+
+// Where a line grazing the surface at uv may cross it a second time: along
+// the osculating circle of the normal section in the line's direction.
+long my_find_additional_tangent_guess(const GkSurface& S, const GkExtent2d& D, const GkCurve& C,
+                                      const GkExtent1d& I, const GkVector2d& uv, double t, int& more,
+                                      GkVector2d& uvNext, double& tNext)
+{
+    more = 0;
+    GkVector3d N;
+    long status = S.EvaluateNormal(uv, 1, 1, N);
+    if (status != 1000)
+        return MY_FAIL(status);
+    GkVector3d cd[2];
+    status = C.Evaluate(t, 1, 0, cd);
+    if (status != 1000)
+        return MY_FAIL(status);
+    GkVector3d const C0 = cd[0];
+    GkVector3d const C1 = cd[1];
+    if (!C1.IsPerpendicularTo(N, 20.0))
+        return 1000;
+    GkVector3d s, sectionNormal;
+    double k = 0.0;
+    status = S.EvaluateNormalSection(uv, 1, 1, C1, s, k, sectionNormal);
+    if (status != 1000)
+        return MY_FAIL(status);
+    GkVector3d Q;
+    status = S.EvaluatePoint(uv, Q);
+    if (status != 1000)
+        return MY_FAIL(status);
+    GkVector3d b = s * N;
+    status = b.Unitize();
+    if (status != 1000)
+        return MY_FAIL(status);
+    if (std::fabs(k) < 1e-12)
+        return 1000;
+    GkVector3d const centre = Q + (1.0 / k) * N;
+    GkVector3d along = C1;
+    status = along.Unitize();
+    if (status != 1000)
+        return MY_FAIL(status);
+    unsigned long count = 0;
+    double params[2] = {0.0, 0.0};
+    status = gkgu_LineCoPlanarCircleIntersect(C0, along, centre, b, 1.0 / std::fabs(k), 1e-12, count, params);
+    if (status != 1000)
+        return MY_FAIL(status);
+    if (count != 2)
+        return 1000;
+    double const p = std::fabs(params[0]) > std::fabs(params[1]) ? params[0] : params[1];
+    GkVector3d const L = p * along;
+    GkVector3d point, su, sv;
+    status = S.Evaluate1stDerivatives(uv, 1, 1, point, su, sv);
+    if (status != 1000)
+        return MY_FAIL(status);
+    more = 1;
+    tNext = t + my_convert_to_parameter_delta(C1, L);
+    uvNext = GkVector2d(uv.x + my_convert_to_parameter_delta(su, L), uv.y + my_convert_to_parameter_delta(sv, L));
+    int const tOutside = tNext < I.GetMin() || tNext > I.GetMax();
+    if (tOutside && !D.ContainsPoint2d(uvNext, 1e-12)) {
+        more = 0;
+        return 1000;
+    }
+    tNext = my_clamp(tNext, I.GetMin(), I.GetMax());
+    uvNext = D.ClampPoint2d(uvNext);
+    return 1000;
 }
 
 } // namespace
 
-GkRayTracer::GkRayTracer(GkContext const& context, GkTA<GkBrep*> const& breps, GkTA<GkPolyBrep*> const& polyBreps)
-    : m_sBreps(context), m_sPolyBreps(context)
+// ---- GkLSI3GlobalSolver -------------------------------------------------------------
+
+GkLSI3GlobalSolver::GkLSI3GlobalSolver()
+    : GkGlobalSolver(nullptr, 2), m_vLinePoint(0.0, 0.0, 0.0), m_vLineDirection(0.0, 0.0, 0.0),
+      m_pLineInterval(nullptr), m_bRay(0), m_dBoxTolerance(0.0), m_dTolerance(0.0)
 {
-    m_sBreps.Append(breps);
-    m_sPolyBreps.Append(polyBreps);
 }
 
-GkRayTracer::~GkRayTracer() {}
-
-long GkRayTracer::CreateRayTracer(GkContext const& context, GkTA<GkBrep*> const& breps,
-                                  GkTA<GkPolyBrep*> const& polyBreps, GkVector3d const&, int, GkRayTracer*& tracer)
+GkLSI3GlobalSolver::GkLSI3GlobalSolver(GkTree* tree, const GkExtent2d& uvDomain, const GkVector3d& linePoint,
+                                       const GkVector3d& lineDirection, const GkExtent1d* lineInterval, int ray,
+                                       double boxTolerance, double tolerance)
+    : GkGlobalSolver(tree, 2), m_uvDomain(uvDomain), m_vLinePoint(linePoint), m_vLineDirection(lineDirection),
+      m_pLineInterval(lineInterval), m_bRay(ray), m_dBoxTolerance(boxTolerance), m_dTolerance(tolerance)
 {
-    tracer = nullptr;
-    GkExtent3d box;
-    for (unsigned long i = 0; i < breps.GetSize(); ++i) {
-        if (!breps[i])
-            return my_report(1006, __LINE__);
-        GkExtent3d one;
-        long const status = breps[i]->CalculateBoundingBox(one, 0);
-        if (status != 1000)
-            return my_report(status, __LINE__);
-        box.Union(one, box);
-    }
-    for (unsigned long i = 0; i < polyBreps.GetSize(); ++i) {
-        if (!polyBreps[i])
-            return my_report(1006, __LINE__);
-        GkExtent3d one;
-        long const status = polyBreps[i]->CalculateBoundingBox(one);
-        if (status != 1000)
-            return my_report(status, __LINE__);
-        box.Union(one, box);
-    }
-    GkRayTracer* made = new (context) GkRayTracer(context, breps, polyBreps);
-    if (!made)
-        return my_report(1006, __LINE__);
-    if (box.GetMin().x <= box.GetMax().x) {
-        GkVector3d const grow = 0.01 * box.GetSize().Length() * GkVector3d(1.0, 1.0, 1.0);
-        made->m_sBox = box;
-        made->m_sBox.Union(GkExtent3d(box.GetMin() - grow, box.GetMax() + grow), made->m_sBox);
-    }
-    tracer = made;
-    return 1000;
 }
 
-long GkRayTracer::FireRay(GkVector3d const& start, GkVector3d const& direction, double maxDistance, int& hit,
-                          GkSolution& solution, GkSolutionArray& scratch) const
+GkLSI3GlobalSolver::~GkLSI3GlobalSolver() {}
+
+long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, GkSolution& solution)
 {
-    hit = 0;
-    double best = maxDistance;
-    for (unsigned long i = 0; i < m_sBreps.GetSize(); ++i) {
-        GkBrep const* brep = m_sBreps[i];
-        scratch.ReSet();
-        long const status =
-            GkTopologySolver::BrepPointSolve(brep, start, 8, 1, brep->GetTolerance(), 1e20, &direction, scratch);
+    zero = 0;
+    found = 0;
+    GkTreeNode* node = nodes ? nodes[0] : nullptr;
+    GkBezierPatch* patch = node ? static_cast<GkBezierPatch*>(node->m_pObject) : nullptr;
+    if (!patch)
+        return MY_FAIL(1006);
+    if (node->m_lKind != GK_PATCH_NODE)
+        gkos_ErrorMessage(1005, "GK_ASSERT", __LINE__, (unsigned short const*)0);
+    const GkVector3d& P = m_vLinePoint;
+    const GkVector3d& V = m_vLineDirection;
+
+    // Start estimate from the middle tangent plane.
+    GkVector3d X(0.0, 0.0, 0.0);
+    GkVector2d delta(0.0, 0.0);
+    double t = 0.0;
+    int grazing = std::fabs(V.Dot(patch->m_sMidNormal)) < 0.4;
+    if (my_LinePlaneIntersect(P, V, patch->m_sMidPoint, patch->m_sMidNormal, patch->m_sMidDerivU,
+                              patch->m_sMidDerivV, X, delta, t) != 1000)
+        grazing = 1;
+    if (grazing) {
+        long const status = gkgu_LineClosestPoint(P, V, patch->m_sMidPoint, t);
         if (status != 1000)
-            return my_report(status, __LINE__);
-        for (unsigned long k = 0; k < scratch.GetSize(); ++k) {
-            double const d = scratch.GetAt(k).m_sStart.m_dValue;
-            if (d >= 0.0 && d < best) {
-                best = d;
-                hit = 1;
+            return MY_FAIL(status);
+        X = P + t * V;
+    }
+
+    // Oriented-box rejection.
+    GkPseudoBox* pseudo = patch->GetPseudoBox(node);
+    if (pseudo) {
+        GkPseudoBox B = *pseudo;
+        B.ExpandAbsolute(m_dBoxTolerance);
+        if (!B.ContainsPoint3d(X, 0.0)) {
+            GkVector3d points[6], normals[6];
+            B.CalcPlanes(points, normals);
+            int candidate = 0;
+            for (int k = 0; k < 6 && !candidate; ++k) {
+                double s = 0.0;
+                if (gkgu_LinePlaneIntersect(P, V, points[k], normals[k], s) != 1000)
+                    continue;
+                if (m_bRay)
+                    s = std::fmax(s, 0.0);
+                if (m_pLineInterval)
+                    s = my_clamp(s, m_pLineInterval->GetMin(), m_pLineInterval->GetMax());
+                candidate = B.ContainsPoint3d(P + s * V, m_dBoxTolerance);
             }
+            if (!candidate)
+                                return 1000;
         }
     }
-    GkContext const& context = *GetContext();
-    GkTA<GkPolyFace*> faces(context);
-    GkTA<GkPolyLoop*> loops(context);
-    GkTA<GkPolyEdge*> edges(context);
-    for (unsigned long i = 0; i < m_sPolyBreps.GetSize(); ++i) {
-        faces.ReSet();
-        m_sPolyBreps[i]->GetPolyFaces(faces);
-        for (unsigned long f = 0; f < faces.GetSize(); ++f) {
-            faces[f]->GetPolyLoops(loops);
-            for (unsigned long l = 0; l < loops.GetSize(); ++l) {
-                loops[l]->GetPolyEdges(edges);
-                for (unsigned long e = 1; e + 1 < edges.GetSize(); ++e) {
-                    double const d = my_ray_triangle(start, direction, edges[0]->GetStartPoint(),
-                                                     edges[e]->GetStartPoint(), edges[e + 1]->GetStartPoint());
-                    if (d >= 0.0 && d < best) {
-                        best = d;
-                        hit = 1;
-                    }
+
+    double const tol = m_dTolerance > 1e-13 ? m_dTolerance : 1e-10 * (my_largest_abs(X) + 1.0);
+
+    const GkSurface* original = my_get_original_surface(node);
+    if (!original || !original->GetContext())
+        return MY_FAIL(1006);
+    GkBSplineSurface patchSurface(patch->GetBezierPtr(), 1);
+    patchSurface.OnStack(original->GetContext());
+    GkExtent2d const D = patchSurface.GetNaturalUVDomain();
+    const GkSurface* E = my_get_surface_to_evaluate(node, &patchSurface);
+    if (!E)
+        return MY_FAIL(1006);
+
+    GkVector2d uv0 = 0.5 * (D.GetMin() + D.GetMax()) + delta;
+    if (!grazing && !D.ContainsPoint2d(uv0, 1e-12)) {
+        int const beyond[4] = {uv0.x < D.GetMin().x, uv0.x > D.GetMax().x, uv0.y < D.GetMin().y,
+                               uv0.y > D.GetMax().y};
+        uv0 = D.ClampPoint2d(uv0);
+        GkVector3d Q, su, sv, N;
+        long status = my_eval_frame(*E, uv0, Q, su, sv, N);
+        if (status != 1000)
+            return MY_FAIL(status);
+        if (my_LinePlaneIntersect(P, V, Q, N, su, sv, X, delta, t) != 1000)
+                        return 1000;
+        // Beyond the side again means the patch is missed only when the
+        // step went well past it: a crossing just inside a side of a curved
+        // patch also lands a little beyond it from the side's tangent plane.
+        uv0 = uv0 + delta;
+        if (!D.ContainsPoint2d(uv0, 1e-6)) {
+            GkVector2d const far = 0.25 * D.GetSize();
+            if ((beyond[0] && uv0.x < D.GetMin().x - far.x) || (beyond[1] && uv0.x > D.GetMax().x + far.x) ||
+                (beyond[2] && uv0.y < D.GetMin().y - far.y) || (beyond[3] && uv0.y > D.GetMax().y + far.y))
+                return 1000;
+        }
+        uv0 = D.ClampPoint2d(uv0);
+    }
+
+    GkExtent1d I(-1e10, 1e10);
+    if (m_bRay)
+        I = GkExtent1d(0.0, 1e10);
+    if (m_pLineInterval)
+        I = *m_pLineInterval;
+
+    GkVector2d starts[16];
+    unsigned long count = 0;
+    starts[count++] = uv0;
+    if (grazing) {
+        starts[count++] = D.GetMin();
+        starts[count++] = GkVector2d(D.GetMax().x, D.GetMin().y);
+        starts[count++] = GkVector2d(D.GetMin().x, D.GetMax().y);
+        starts[count++] = D.GetMax();
+    }
+    unsigned long const m = count;
+    double best = 1e20;
+    GkLine line(P, V, 3, 0);
+    line.OnStack(original->GetContext());
+    for (unsigned long k = 0; k < count; ++k) {
+        int hit = 0;
+        GkVector2d uv;
+        double tHit = 0.0, distance = 0.0;
+        GkVector3d point, normal;
+        long status = my_LocalLineIntersect(*E, D, P, V, I, GkGlobalSolver::m_dTolerance, tol, starts[k], hit, uv,
+                                            tHit, distance, point, normal);
+        if (status != 1000)
+            return MY_FAIL(status);
+        if (!hit)
+            continue;
+        if (tHit < best && my_is_point_valid(node, uv)) {
+            found = 1;
+            best = tHit;
+            solution.m_lNumParameters = 9;
+            solution.m_sStart.m_dValue = distance;
+            double* p = solution.m_sStart.m_dParameters;
+            p[0] = tHit;
+            p[1] = uv.x;
+            p[2] = uv.y;
+            p[3] = point.x;
+            p[4] = point.y;
+            p[5] = point.z;
+            p[6] = normal.x;
+            p[7] = normal.y;
+            p[8] = normal.z;
+            solution.m_lNumObjects = 1;
+            solution.m_pObjects[0] = const_cast<GkSurface*>(original);
+            solution.m_pNodes[0] = node;
+        }
+        double alpha = 0.0;
+        status = V.AngleBetween(normal, alpha);
+        if (status != 1000)
+            return MY_FAIL(status);
+        if (alpha > 1.5707963267948966)
+            alpha = 3.141592653589793 - alpha;
+        if (alpha < 1.0471975511965976)
+                        return 1000;
+        GkVector3d unit = V;
+        status = unit.Unitize();
+        if (status != 1000)
+            return MY_FAIL(status);
+        GkPolarBox* polar = patch->GetPolarBox(node);
+        if (polar && !polar->HasPerpendicularToVector(unit))
+                        return 1000;
+        if (k < m && count < 16) {
+            int more = 0;
+            GkVector2d uvNext;
+            double tNext = 0.0;
+            status = my_find_additional_tangent_guess(*E, D, line, I, uv, tHit, more, uvNext, tNext);
+            if (status != 1000)
+                return MY_FAIL(status);
+            if (more)
+                starts[count++] = uvNext;
+        }
+    }
+        return 1000;
+}
+
+// ---- GkRayTracer ------------------------------------------------------------------------
+
+namespace {
+
+// The nearest polygon face of the node (and of its ancestors, which keep the
+// faces straddling their splits) that the ray meets before best. Ancestors
+// whose faces this ray has all tested already end the walk up: every face
+// they hold is marked, and so are their own ancestors'.
+// Whether the ray's stretch [-margin, best + margin] passes through the box
+// grown by margin (slabs; an axis the ray runs along must hold the origin).
+int my_ray_meets_box(const GkExtent3d& box, const GkVector3d& O, const GkVector3d& D, double best, double margin)
+{
+    double low = -margin, high = best + margin;
+    double const o[3] = {O.x, O.y, O.z}, d[3] = {D.x, D.y, D.z};
+    double const lo[3] = {box.GetMin().x - margin, box.GetMin().y - margin, box.GetMin().z - margin};
+    double const hi[3] = {box.GetMax().x + margin, box.GetMax().y + margin, box.GetMax().z + margin};
+    for (int a = 0; a < 3; ++a) {
+        if (std::fabs(d[a]) < 1e-300) {
+            if (o[a] < lo[a] || o[a] > hi[a])
+                return 0;
+            continue;
+        }
+        double t0 = (lo[a] - o[a]) / d[a], t1 = (hi[a] - o[a]) / d[a];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        low = std::fmax(low, t0);
+        high = std::fmin(high, t1);
+        if (low > high)
+            return 0;
+    }
+    return 1;
+}
+
+long my_find_poly_hit(GkTreeNode* node, const GkVector3d& O, const GkVector3d& D, double& best, long firstHit,
+                      double margin, GkPolyFace*& result, GkTA<GkTreeNode*>& walked)
+{
+    unsigned long const walkedBefore = walked.GetSize();
+    for (GkTreeNode* at = node; at; at = at->m_pParent) {
+        unsigned long seen = 0;
+        if (walked.FindElement(at, seen))
+            break;
+        if (at->m_lKind != 8)
+            return MY_FAIL(1007);
+        for (GkObjectList* e = static_cast<GkObjectList*>(at->m_pObject); e; e = e->m_pNext) {
+            // The box the face was filed with is at hand in the entry: a
+            // face whose box the ray passes by is not looked at.
+            if (!my_ray_meets_box(e->m_sBox, O, D, best, margin))
+                continue;
+            GkObject* object = e->m_pObject;
+            if (!object || !object->IsKindOf(GK_TYPE_POLY_FACE))
+                return MY_FAIL(1006);
+            GkPolyFace* face = static_cast<GkPolyFace*>(object);
+            if (face->IsMarked())
+                continue;
+            face->Mark();
+            GkVector3d C;
+            double r = 0.0;
+            long status = face->ComputeSphereBound(0, C, r);
+            if (status != 1000)
+                return MY_FAIL(status);
+            GkVector3d const foot = O + ((C - O).Dot(D)) * D;
+            if ((foot - C).LengthSquared() > r * r)
+                continue;
+            GkPolyLoop* outer = face->GetOuterLoop();
+            GkPolyEdge* first = outer ? outer->GetFirstPolyEdge() : nullptr;
+            if (!first)
+                continue;
+            double t = 0.0;
+            if (gkgu_LinePlaneIntersect(O, D, first->GetStartPoint(), face->GetNormal(0, 0), t) != 1000)
+                continue;
+            GkVector3d const hit = O + t * D;
+            if ((hit - C).LengthSquared() > r * r)
+                continue;
+            int inside = 0;
+            status = face->PointInPolygon(hit, inside, 1);
+            if (status != 1000)
+                return MY_FAIL(status);
+            if (!inside)
+                continue;
+            if (t < best && t > -1e-12) {
+                best = t;
+                result = face;
+                if (firstHit) {
+                    // The nodes above were not finished: a later node of
+                    // this ray walks them again.
+                    walked.SetSize(walkedBefore);
+                    return 1000;
                 }
             }
         }
+        walked.Add(at);
     }
-    if (hit) {
-        GkVector3d const point = start + best * direction;
-        solution = GkSolution();
-        solution.m_lNumParameters = 6;
-        solution.m_sStart.m_dValue = best;
-        solution.m_sStart.m_dParameters[3] = point.x;
-        solution.m_sStart.m_dParameters[4] = point.y;
-        solution.m_sStart.m_dParameters[5] = point.z;
+    return 1000;
+}
+
+} // namespace
+
+GkRayTracer::GkRayTracer(const GkContext& context, GkGrid* grid, double tolerance, double solveTolerance)
+    : m_pContext(&context), m_dTolerance(tolerance), m_dSolveTolerance(solveTolerance), m_pGrid(grid),
+      m_sSurfaces(context), m_sCaches(context), m_sPolyBreps(context), m_pSkipElement(nullptr), m_bFirstHit(0),
+      m_sOwnElements(context), m_sOwnEnter(context), m_sOwnExit(context), m_sWalkedNodes(context), m_dPolyMargin(0.0)
+{
+    m_solver.m_uvDomain = GkExtent2d(GkVector2d(-1e20, -1e20), GkVector2d(1e20, 1e20));
+    m_solver.m_pLineInterval = nullptr;
+    m_solver.m_bRay = 1;
+    m_solver.m_dBoxTolerance = tolerance;
+    m_solver.m_dTolerance = solveTolerance;
+}
+
+GkRayTracer::~GkRayTracer()
+{
+    delete m_pGrid;
+    for (unsigned long i = 0; i < m_sCaches.GetSize(); ++i)
+        delete m_sCaches[i];
+}
+
+GkExtent3d GkRayTracer::GetBoundingBox() const
+{
+    return m_pGrid ? m_pGrid->GetBoundingBox() : GkExtent3d();
+}
+
+long GkRayTracer::CreateRayTracer(GkContext const& context, GkTA<GkBrep*> const& breps,
+                                  GkTA<GkPolyBrep*> const& polyBreps, GkVector3d const& direction, int kind,
+                                  GkRayTracer*& tracer)
+{
+    tracer = nullptr;
+    GkExtent3d box;
+    GkTA<GkSurface*> surfaces(context);
+    for (unsigned long i = 0; i < breps.GetSize(); ++i) {
+        if (!breps[i])
+            return MY_FAIL(1006);
+        GkExtent3d one;
+        long const status = breps[i]->CalculateBoundingBox(one, 0);
+        if (status != 1000)
+            return MY_FAIL(status);
+        box.Union(one, box);
+        GkTA<GkSurface*> own(context);
+        breps[i]->GetSurfaces(own);
+        surfaces.Append(own);
     }
+    unsigned long polyFaces = 0;
+    for (unsigned long i = 0; i < polyBreps.GetSize(); ++i) {
+        if (!polyBreps[i])
+            return MY_FAIL(1006);
+        GkExtent3d one;
+        long const status = polyBreps[i]->CalculateBoundingBox(one);
+        if (status != 1000)
+            return MY_FAIL(status);
+        box.Union(one, box);
+        GkTA<GkPolyFace*> faces(context);
+        polyBreps[i]->GetPolyFaces(faces);
+        polyFaces += faces.GetSize();
+    }
+    unsigned long const n = surfaces.GetSize() + polyFaces / 100;
+    unsigned long const per = n <= 99 ? 10 : (n <= 999 ? 20 : 40);
+    unsigned long counts[3] = {per, per, per};
+    if (!(box.GetMin().x <= box.GetMax().x))
+        box = GkExtent3d(GkVector3d(0.0, 0.0, 0.0));
+    double const S = box.GetSize().Length();
+    box.ExpandAbsolute(S / 100.0);
+    double const c = S / 200.0;
+    GkGrid* grid = new (context) GkGrid(box, counts);
+    if (!grid)
+        return MY_FAIL(1006);
+    if (!grid->IsValid()) {
+        delete grid;
+        return MY_FAIL(1001);
+    }
+    GkRayTracer* made = new (context) GkRayTracer(context, grid, 1e-8, 1e-10);
+    if (!made) {
+        delete grid;
+        return MY_FAIL(1006);
+    }
+    tracer = made;
+    for (unsigned long i = 0; i < polyBreps.GetSize(); ++i) {
+        long const status = made->AddPolyBrepToGrid(polyBreps[i], 100.0 * polyBreps[i]->GetTolerance());
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+    int const useDirection = direction.LengthSquared() > 1e-24;
+    double const t2 = kind == 1 ? 30.0 : (kind == 2 ? 30.0 : 20.0);
+    double const t3 = kind == 1 ? 0.0 : (kind == 2 ? 50.0 : 10.0);
+    for (unsigned long i = 0; i < surfaces.GetSize(); ++i) {
+        GkSurface* s = surfaces[i];
+        if (!s)
+            return MY_FAIL(1006);
+        if (useDirection && s->IsParallelToVector(direction))
+            continue;
+        GkObject* owner = s->GetOwner();
+        if (owner && owner->IsKindOf(GK_TYPE_FACE) && !owner->IsKindOf(GK_TYPE_CFACE)) {
+            GkFace* face = static_cast<GkFace*>(owner);
+            GkExtent2d uvBox;
+            int natural = 0;
+            long status = face->FindIfNaturallyTrimmed(uvBox, natural);
+            if (status != 1000)
+                return MY_FAIL(status);
+            if (natural) {
+                GkExtent2d const domain = s->GetNaturalUVDomain();
+                GkBrep* brep = face->GetBrep();
+                if (uvBox.ContainsPoint2d(domain.GetMin(), 1e-12) && uvBox.ContainsPoint2d(domain.GetMax(), 1e-12)) {
+                    GkSurface* copy = nullptr;
+                    status = s->Copy(context, copy);
+                    if (status != 1000 || !copy)
+                        return MY_FAIL(status != 1000 ? status : 1006);
+                    if (brep)
+                        brep->AddDeletedSurface(copy);
+                    s = copy;
+                } else if (s->IsKindOf(15002)) {
+                    GkSurface* copy = nullptr;
+                    status = s->Copy(context, copy);
+                    if (status != 1000 || !copy)
+                        return MY_FAIL(status != 1000 ? status : 1006);
+                    GkObjDelete guard(copy);
+                    status = copy->TrimWithDomain(uvBox);
+                    if (status != 1000)
+                        return MY_FAIL(status);
+                    GkSurface* used = nullptr;
+                    status = copy->CopyAndAddAnalytics(context, used);
+                    if (status != 1000 || !used)
+                        return MY_FAIL(status != 1000 ? status : 1006);
+                    if (brep)
+                        brep->AddDeletedSurface(used);
+                    s = used;
+                }
+            }
+        }
+        long const status = made->AddSurfaceToGrid(s, c, t2, t3, 0.0, 0.0, 0.001);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+    return 1000;
+}
+
+long GkRayTracer::AddSurfaceToGrid(GkSurface* surface, double t1, double t2, double t3, double t4, double t5,
+                                   double t6)
+{
+    if (!surface || !m_pGrid)
+        return MY_FAIL(1006);
+    GkObject* owner = surface->GetOwner();
+    GkFace* face = owner && owner->IsKindOf(GK_TYPE_FACE) ? static_cast<GkFace*>(owner) : nullptr;
+    double const angle = t2 * 3.141592653589793 / 180.0;
+    GkSurfaceCache* cache = nullptr;
+    GkExtent3d box;
+    long status = 1000;
+    if (face) {
+        cache = new (*m_pContext) GkTrimSrfCache(face, t1, angle, t3, t4, t5, t6);
+        if (!cache)
+            return MY_FAIL(1006);
+        status = face->CalculateBoundingBox(box);
+    } else {
+        GkExtent2d const domain = surface->GetNaturalUVDomain();
+        cache = new (*m_pContext) GkSurfaceCache(*surface, domain, t1, angle, t3, t4, t5, t6);
+        if (!cache)
+            return MY_FAIL(1006);
+        status = surface->CalculateBoundingBox(domain, &box, nullptr, nullptr);
+    }
+    if (status != 1000) {
+        delete cache;
+        return MY_FAIL(status);
+    }
+    cache->m_bProcessBoundaryCurves = 0;
+    m_sSurfaces.Add(surface);
+    m_sCaches.Add(cache);
+    GkSurfaceHierarchyElement* element = new (*m_pContext) GkSurfaceHierarchyElement(surface, cache, m_dTolerance);
+    if (!element)
+        return MY_FAIL(1006);
+    status = m_pGrid->AddHierarchyElement(element, box);
+    if (status != 1000)
+        return MY_FAIL(status);
+    return 1000;
+}
+
+long GkRayTracer::AddPolyBrepToGrid(GkPolyBrep* polyBrep, double tolerance)
+{
+    if (!polyBrep || !m_pGrid)
+        return MY_FAIL(1006);
+    polyBrep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    GkBrepCache* cache =
+        static_cast<GkBrepCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, polyBrep));
+    if (!cache)
+        return MY_FAIL(1006);
+    if (!cache->GetSurfaceTree() && !cache->GetVertexTree() && !cache->GetCurveTree() && cache->BuildTrees() != 1000)
+        return MY_FAIL(1006);
+    GkTree* tree = cache->GetSurfaceTree();
+    if (!tree)
+        return MY_FAIL(1006);
+    GkTA<GkTreeNode*> nodes(*m_pContext);
+    tree->GetAllTreeNodes(nodes);
+    for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
+        GkTreeNode* node = nodes[i];
+        if (node->m_pChild1)
+            continue;
+        GkExtent3d box = node->m_sBox;
+        box.ExpandAbsolute(tolerance);
+        long const status = m_pGrid->AddElement(node, box);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+    m_sPolyBreps.Add(polyBrep);
+    m_dPolyMargin = std::fmax(m_dPolyMargin, 100.0 * polyBrep->GetTolerance());
+    return 1000;
+}
+
+long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction, double maxDistance, int& hit,
+                          GkSolution& solution, GkSArray<GkGridElement*>& elements, GkTA<double>& enter,
+                          GkTA<double>& exit)
+{
+    // Distances along the ray are measured in the grid along the unit
+    // direction and in the solves along the given vector: they agree only
+    // for a unit vector, so anything else is refused before it is walked.
+    if (!my_finite(origin) || !my_finite(direction) || !(std::fabs(direction.Length() - 1.0) <= 1e-9) ||
+        std::isnan(maxDistance))
+        return MY_FAIL(1007);
+    hit = 0;
+    if (!m_pGrid)
+        return MY_FAIL(1006);
+    for (unsigned long i = 0; i < m_sPolyBreps.GetSize(); ++i) {
+        int seen = 0;
+        for (unsigned long j = 0; j < i && !seen; ++j)
+            seen = m_sPolyBreps[j]->GetContext() == m_sPolyBreps[i]->GetContext();
+        if (!seen)
+            m_sPolyBreps[i]->NewMark();
+    }
+    int done = 0;
+    long status = m_pGrid->Setup3DDDA(origin, direction, done);
+    if (status != 1000)
+        return MY_FAIL(status);
+    if (done)
+        return 1000;
+    double best = maxDistance;
+    m_sWalkedNodes.SetSize(0);
+    long voxel[3] = {0, 0, 0};
+    for (;;) {
+        int finished = 0;
+        status = m_pGrid->Step3DDDA(1e20, finished, voxel, elements, enter, exit);
+        if (status != 1000)
+            return MY_FAIL(status);
+        for (unsigned long k = 0; k < elements.GetSize(); ++k) {
+            if (enter[k] > best)
+                continue;
+            GkTreeNode* node = static_cast<GkTreeNode*>(elements[k]->m_pData);
+            if (!node || (m_pSkipElement && m_pSkipElement == node))
+                continue;
+            if (node->m_eGeomType == 2 && node->m_lKind != GK_PATCH_NODE) {
+                GkPolyFace* face = nullptr;
+                status = my_find_poly_hit(node, origin, direction, best, m_bFirstHit, m_dPolyMargin, face, m_sWalkedNodes);
+                if (status != 1000)
+                    return MY_FAIL(status);
+                if (face) {
+                    GkVector3d const at = origin + best * direction;
+                    solution.m_lNumParameters = solution.m_lNumParameters > 6 ? solution.m_lNumParameters : 6;
+                    double* p = solution.m_sStart.m_dParameters;
+                    p[0] = best;
+                    p[1] = 1e20;
+                    p[2] = 1e20;
+                    p[3] = at.x;
+                    p[4] = at.y;
+                    p[5] = at.z;
+                    solution.m_lNumObjects = 1;
+                    solution.m_pObjects[0] = face;
+                    hit = 1;
+                    if (m_bFirstHit)
+                        break;
+                }
+                continue;
+            }
+            if (exit[k] < -1e-12)
+                continue;
+            m_solver.m_vLinePoint = origin;
+            m_solver.m_vLineDirection = direction;
+            GkSolution fresh;
+            int zero = 0, found = 0;
+            GkTreeNode* tuple[1] = {node};
+            m_solver.LocalSolve(tuple, zero, found, fresh);
+            if (found && fresh.m_sStart.m_dParameters[0] < best && fresh.m_sStart.m_dParameters[0] > -1e-12) {
+                best = fresh.m_sStart.m_dParameters[0];
+                solution.m_lNumParameters = 9;
+                solution.m_sStart.m_dValue = fresh.m_sStart.m_dValue;
+                for (int j = 0; j < 9; ++j)
+                    solution.m_sStart.m_dParameters[j] = fresh.m_sStart.m_dParameters[j];
+                solution.m_lNumObjects = 1;
+                solution.m_pObjects[0] = fresh.m_pObjects[0];
+                solution.m_pNodes[0] = node;
+                hit = 1;
+                if (m_bFirstHit)
+                    break;
+            }
+        }
+        if (finished || m_pGrid->m_dEntry > best)
+            return 1000;
+    }
+}
+
+long GkRayTracer::FireRay(GkVector3d const& origin, GkVector3d const& direction, double maxDistance, int& hit,
+                          GkSolution& solution, GkSolutionArray&)
+{
+    return FireRay(origin, direction, maxDistance, hit, solution, m_sOwnElements, m_sOwnEnter, m_sOwnExit);
+}
+
+// ---- GkLightSource and GkRayRenderer -----------------------------------------------------
+
+GkLightSource::~GkLightSource() {}
+
+GkRayRenderer::GkRayRenderer(GkRayTracer* tracer, const GkAxis2Placement& view, const GkExtent3d& box,
+                             unsigned long width, unsigned long height)
+    : m_pRayTracer(tracer), m_vViewPlacement(view), m_vViewBox(box), m_lWidth(width), m_lHeight(height),
+      m_lSamples(1), m_sLights(0, nullptr, 0), m_bShadows(0), m_vBackgroundColour(0.0, 0.0, 0.0),
+      m_vDiffuseColour(0.0, 0.0, 0.0), m_vAmbientColour(0.0, 0.0, 0.0),
+      m_sGridScratch(0, nullptr, 0), m_sEnterScratch(0, nullptr, 0),
+      m_sExitScratch(0, nullptr, 0), m_lHitCount(0), m_sImage(0, nullptr, 0)
+{
+    view.Invert(m_vInverseViewPlacement);
+    GkContext const* context = tracer ? tracer->GetContext() : nullptr;
+    m_sLights.SetContext(context);
+    m_sGridScratch.SetContext(context);
+    m_sEnterScratch.SetContext(context);
+    m_sExitScratch.SetContext(context);
+    m_sImage.SetContext(context);
+}
+
+GkRayRenderer::~GkRayRenderer()
+{
+    for (unsigned long i = 0; i < m_sLights.GetSize(); ++i)
+        delete m_sLights[i];
+    delete m_pRayTracer;
+}
+
+long GkRayRenderer::DoRender(int shadows, const GkVector3d& background, const GkVector3d& diffuse)
+{
+    m_bShadows = shadows;
+    m_vBackgroundColour = background;
+    m_vDiffuseColour = diffuse;
+    m_vAmbientColour = 0.1 * diffuse;
+    m_sImage.ReSet();
+    for (unsigned long y = 0; y < m_lHeight; ++y) {
+        for (unsigned long x = 0; x < m_lWidth; ++x) {
+            GkVector3d colour(0.0, 0.0, 0.0);
+            long const status = RenderPixel(x, y, colour);
+            if (status != 1000)
+                return MY_FAIL(status);
+            m_sImage.Add(colour);
+        }
+        char line[64];
+        std::snprintf(line, sizeof line, "Rendered Scanline = %ld\n", (long)y);
+        gkos_WriteBuffer(line);
+    }
+    return 1000;
+}
+
+long GkRayRenderer::RenderPixel(unsigned long x, unsigned long y, GkVector3d& colour)
+{
+    // The viewer looks down the placement's z axis from above the box: rays
+    // start on the box's top face and run toward its bottom.
+    GkVector3d const direction = -1.0 * m_vInverseViewPlacement.GetZAxis();
+    double const S = (double)m_lSamples;
+    double const w = (double)m_lWidth, h = (double)m_lHeight;
+    colour = GkVector3d(0.0, 0.0, 0.0);
+    for (unsigned long i = 0; i < m_lSamples; ++i)
+        for (unsigned long j = 0; j < m_lSamples; ++j) {
+            GkVector3d const origin =
+                m_vViewBox.Evaluate(x / w + i / (w * S), y / h + j / (h * S), 1.0);
+            GkVector3d c(0.0, 0.0, 0.0);
+            long const status = RenderRay(origin, direction, c);
+            if (status != 1000)
+                return MY_FAIL(status);
+            colour = colour + c;
+        }
+    colour = (1.0 / (S * S)) * colour;
+    return 1000;
+}
+
+long GkRayRenderer::RenderRay(const GkVector3d& origin, const GkVector3d& direction, GkVector3d& colour)
+{
+    if (!m_pRayTracer)
+        return MY_FAIL(1006);
+    m_pRayTracer->m_pSkipElement = nullptr;
+    m_pRayTracer->m_bFirstHit = 0;
+    int hit = 0;
+    GkSolution solution;
+    long status = m_pRayTracer->FireRay(origin, direction, 1e20, hit, solution, m_sGridScratch, m_sEnterScratch,
+                                        m_sExitScratch);
+    if (status != 1000)
+        return MY_FAIL(status);
+    if (!hit) {
+        colour = m_vBackgroundColour;
+        return 1000;
+    }
+    ++m_lHitCount;
+    double const* p = solution.m_sStart.m_dParameters;
+    GkVector3d const P(p[3], p[4], p[5]);
+    GkVector3d N(p[6], p[7], p[8]);
+    // Polygon hits carry no normal in the record: the face has one.
+    if (solution.m_lNumObjects && solution.m_pObjects[0] && solution.m_pObjects[0]->IsKindOf(GK_TYPE_POLY_FACE))
+        N = static_cast<GkPolyFace*>(solution.m_pObjects[0])->GetNormal(0, 0);
+    GkTreeNode* E = solution.m_pNodes[0];
+    colour = m_vAmbientColour;
+    for (unsigned long i = 0; i < m_sLights.GetSize(); ++i) {
+        GkVector3d const L = m_sLights[i]->m_vDirection;
+        double k = L.Dot(N);
+        if (m_bShadows) {
+            m_pRayTracer->m_pSkipElement = std::fabs(L.Dot(N)) < 0.2 ? nullptr : E;
+            m_pRayTracer->m_bFirstHit = 1;
+            int shadowed = 0;
+            status = m_pRayTracer->FireRay(P + 1e-4 * L, L, 1e20, shadowed, solution, m_sGridScratch,
+                                           m_sEnterScratch, m_sExitScratch);
+            if (status != 1000)
+                return MY_FAIL(status);
+            if (shadowed)
+                k = 0.0;
+        }
+        if (k > 0.0)
+            colour = colour + k * m_vDiffuseColour;
+    }
+    colour.x = std::fmin(colour.x, 1.0);
+    colour.y = std::fmin(colour.y, 1.0);
+    colour.z = std::fmin(colour.z, 1.0);
     return 1000;
 }

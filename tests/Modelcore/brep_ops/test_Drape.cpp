@@ -147,7 +147,7 @@ TEST_F(Drape, SurfaceOntoTheTop)
     EXPECT_EQ(nullptr, none);
 }
 
-// The brute-force tracer: the nearest face along the ray, or nothing.
+// The tracer over the drape targets: the nearest face along the ray, or nothing.
 TEST_F(Drape, TracerFindsTheNearestFace)
 {
     GkTA<GkBrep*> targets(ctx);
@@ -166,7 +166,7 @@ TEST_F(Drape, TracerFindsTheNearestFace)
     GkSolution s;
     ASSERT_EQ(1000, tracer->FireRay(GkVector3d(0.2, 0.3, 4), GkVector3d(0, 0, -1), 1e20, hit, s, scratch));
     ASSERT_EQ(1, hit);
-    EXPECT_NEAR(3.0, s.m_sStart.m_dValue, 1e-9);
+    EXPECT_NEAR(3.0, s.m_sStart.m_dParameters[0], 1e-9);
     EXPECT_NEAR(0.2, s.m_sStart.m_dParameters[3], 1e-9);
     EXPECT_NEAR(1.0, s.m_sStart.m_dParameters[5], 1e-9);
     ASSERT_EQ(1000, tracer->FireRay(GkVector3d(0.2, 0.3, 4), GkVector3d(0, 0, 1), 1e20, hit, s, scratch));

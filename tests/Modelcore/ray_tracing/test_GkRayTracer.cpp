@@ -1,0 +1,422 @@
+// Rays through the voxel grid: a unit sphere hit from above, distance limits,
+// misses and refused rays that leave the record alone, skipping the patch
+// just hit, the 12-triangle box in both modes, the grid's size by the amount
+// of geometry, and seeded rays at the exact torus against its implicit form.
+
+#include "support/GkPolyFixtures.h"
+#include "support/GkSlotIndex.h"
+#include "support/GkSolidFixtures.h"
+#include "support/GkTestSupport.h"
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkGrid.h"
+#include "GkPoly.h"
+#include "GkRayTracer.h"
+#include "GkSolutionArray.h"
+#include "GkSphere.h"
+#include "GkSurfaceCache.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <type_traits>
+
+using namespace gktest;
+
+namespace {
+
+GkExtent2d Box2(double u0, double v0, double u1, double v1)
+{
+    return GkExtent2d(GkVector2d(u0, v0), GkVector2d(u1, v1));
+}
+
+// A record whose every entry the tracer must leave alone on a miss.
+GkSolution Sentinel()
+{
+    GkSolution s;
+    s.m_lNumParameters = 3;
+    s.m_sStart.m_dValue = -7.0;
+    for (int i = 0; i < 10; ++i)
+        s.m_sStart.m_dParameters[i] = 100.0 + i;
+    return s;
+}
+
+void ExpectSentinel(GkSolution const& s)
+{
+    EXPECT_EQ(3u, s.m_lNumParameters);
+    EXPECT_EQ(-7.0, s.m_sStart.m_dValue);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(100.0 + i, s.m_sStart.m_dParameters[i]);
+    EXPECT_EQ(0u, s.m_lNumObjects);
+}
+
+// The number of voxels along x: the first index at which the grid has none.
+long VoxelsPerAxis(GkGrid const* grid)
+{
+    for (long n = 1; n <= 64; ++n) {
+        long index[3] = {n, 0, 0};
+        if (!grid->GetVoxel(index))
+            return n;
+    }
+    return -1;
+}
+
+} // namespace
+
+class RayTracing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sphere.reset(new (ctx) GkSphere(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                        Box2(0, -90, 360, 90), 1.0, 0, 0, 0));
+        GkExtent3d box(GkVector3d(-1.02, -1.02, -1.02));
+        box.AddPoint3d(GkVector3d(1.02, 1.02, 1.02));
+        unsigned long counts[3] = {10, 10, 10};
+        GkGrid* grid = new (ctx) GkGrid(box, counts);
+        tracer.reset(new (ctx) GkRayTracer(ctx, grid, 1e-8, 1e-10));
+        ASSERT_EQ(1000, tracer->AddSurfaceToGrid(sphere.get(), 0.01, 20.0, 10.0, 0.0, 0.0, 0.001));
+    }
+    void TearDown() override
+    {
+        tracer.reset();
+        sphere.reset();
+    }
+
+    long Fire(GkVector3d const& o, GkVector3d const& d, double max, int& hit, GkSolution& s)
+    {
+        return tracer->FireRay(o, d, max, hit, s, elements, enter, exit);
+    }
+
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkSphere> sphere;
+    std::unique_ptr<GkRayTracer> tracer;
+    GkSArray<GkGridElement*> elements{ctx};
+    GkTA<double> enter{ctx};
+    GkTA<double> exit{ctx};
+};
+
+TEST_F(RayTracing, UnitSphereFromAbove)
+{
+    int hit = 0;
+    GkSolution s;
+    ASSERT_EQ(1000, Fire(GkVector3d(0, 0, 5), GkVector3d(0, 0, -1), 1e20, hit, s));
+    ASSERT_EQ(1, hit);
+    double const* p = s.m_sStart.m_dParameters;
+    EXPECT_NEAR(4.0, p[0], 1e-9);
+    EXPECT_NEAR(0.0, p[3], 1e-9);
+    EXPECT_NEAR(0.0, p[4], 1e-9);
+    EXPECT_NEAR(1.0, p[5], 1e-9);
+    EXPECT_NEAR(0.0, p[6], 1e-9);
+    EXPECT_NEAR(0.0, p[7], 1e-9);
+    EXPECT_NEAR(1.0, p[8], 1e-9);
+    ASSERT_EQ(1u, s.m_lNumObjects);
+    EXPECT_EQ(sphere.get(), s.m_pObjects[0]);
+    ASSERT_NE(nullptr, s.m_pNodes[0]);
+    EXPECT_EQ(GK_PATCH_NODE, s.m_pNodes[0]->m_lKind);
+    // The point lies on the surface at the reported (u, v).
+    GkVector3d at;
+    ASSERT_EQ(1000, sphere->EvaluatePoint(GkVector2d(p[1], p[2]), at));
+    EXPECT_NEAR(0.0, (at - GkVector3d(p[3], p[4], p[5])).Length(), 1e-9);
+
+    // The same ray again gives the same answer.
+    GkSolution again;
+    ASSERT_EQ(1000, Fire(GkVector3d(0, 0, 5), GkVector3d(0, 0, -1), 1e20, hit, again));
+    ASSERT_EQ(1, hit);
+    EXPECT_EQ(p[0], again.m_sStart.m_dParameters[0]);
+}
+
+// Nothing nearer than the limit, a ray past the box, and refused rays: hit 0
+// (or a refusal) and the record as the caller left it.
+TEST_F(RayTracing, MissesLeaveTheRecordAlone)
+{
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        GkVector3d origin, direction;
+        double max;
+        long status;
+    } const cases[] = {
+        {GkVector3d(0, 0, 5), GkVector3d(0, 0, -1), 3.9, 1000},
+        {GkVector3d(0, 0, 5), GkVector3d(0, 0, 1), 1e20, 1000},
+        {GkVector3d(5, 5, 5), GkVector3d(1, 0, 0), 1e20, 1000},
+        {GkVector3d(0, 0, 5), GkVector3d(0, 0, -2), 1e20, 1007},
+        {GkVector3d(0, 0, 5), GkVector3d(0, 0, 0), 1e20, 1007},
+        {GkVector3d(nan, 0, 5), GkVector3d(0, 0, -1), 1e20, 1007},
+        {GkVector3d(0, 0, 5), GkVector3d(0, nan, -1), 1e20, 1007},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.max);
+        ReportCapture reports;
+        GkSolution s = Sentinel();
+        int hit = 0;
+        EXPECT_EQ(c.status, Fire(c.origin, c.direction, c.max, hit, s));
+        if (c.status == 1000)
+            EXPECT_EQ(0, hit);
+        else
+            EXPECT_EQ(1, reports.Count(1007));
+        ExpectSentinel(s);
+    }
+}
+
+// Skipping the patch just hit lets the ray through to the far side, as a
+// shadow ray started on that patch must.
+TEST_F(RayTracing, SkippedPatchIsPassedThrough)
+{
+    GkVector3d const origin(0.1, 0.2, 5), down(0, 0, -1);
+    int hit = 0;
+    GkSolution first;
+    ASSERT_EQ(1000, Fire(origin, down, 1e20, hit, first));
+    ASSERT_EQ(1, hit);
+    double const top = std::sqrt(1.0 - 0.05);
+    EXPECT_NEAR(5.0 - top, first.m_sStart.m_dParameters[0], 1e-9);
+    tracer->m_pSkipElement = first.m_pNodes[0];
+    GkSolution second;
+    ASSERT_EQ(1000, Fire(origin, down, 1e20, hit, second));
+    ASSERT_EQ(1, hit);
+    EXPECT_NEAR(5.0 + top, second.m_sStart.m_dParameters[0], 1e-9);
+    EXPECT_NEAR(-top, second.m_sStart.m_dParameters[5], 1e-9);
+    EXPECT_NEAR(-top, second.m_sStart.m_dParameters[8], 1e-9); // outward normal below
+    EXPECT_NE(first.m_pNodes[0], second.m_pNodes[0]);
+    // Not reset by the tracer.
+    EXPECT_EQ(first.m_pNodes[0], tracer->m_pSkipElement);
+}
+
+// The triangulated box [0, 1]^3: polygon hits carry the distance, no UV, the
+// point and the face. First-hit mode takes the first face a voxel's node
+// yields, which need not be the nearest.
+TEST(RayTracingPolygons, TwelveTriangleBox)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkPolyBrep> mesh(new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30));
+    ASSERT_EQ(1000, polyfix::BuildShared(mesh.get(), polyfix::TriangleCube(1.0)));
+    GkTA<GkBrep*> noBreps(ctx);
+    GkTA<GkPolyBrep*> polys(ctx);
+    polys.Add(mesh.get());
+    GkRayTracer* made = nullptr;
+    ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, noBreps, polys, GkVector3d(0, 0, 0), 0, made));
+    std::unique_ptr<GkRayTracer> tracer(made);
+    EXPECT_EQ(10, VoxelsPerAxis(tracer->GetGrid()));
+    GkExtent3d const box = tracer->GetBoundingBox();
+    EXPECT_NEAR(-std::sqrt(3.0) / 100.0, box.GetMin().x, 1e-5); // the mesh's box carries its tolerance
+    struct Case {
+        GkVector3d origin, direction;
+        long firstHit;
+        double t;
+        GkVector3d normal;
+    } const cases[] = {
+        {GkVector3d(0.3, 0.4, 5), GkVector3d(0, 0, -1), 0, 4.0, GkVector3d(0, 0, 1)},
+        {GkVector3d(0.3, 0.4, 0.5), GkVector3d(0, 0, -1), 0, 0.5, GkVector3d(0, 0, -1)},
+        {GkVector3d(-2, 0.7, 0.2), GkVector3d(1, 0, 0), 0, 2.0, GkVector3d(-1, 0, 0)},
+        {GkVector3d(0.5, 0.5, 0.5), GkVector3d(0.6, 0.0, 0.8), 1, 0.625, GkVector3d(0, 0, 1)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.t);
+        tracer->m_bFirstHit = c.firstHit;
+        GkSolution s;
+        int hit = 0;
+        GkSolutionArray unused;
+        ASSERT_EQ(1000, tracer->FireRay(c.origin, c.direction, 1e20, hit, s, unused));
+        ASSERT_EQ(1, hit);
+        double const* p = s.m_sStart.m_dParameters;
+        EXPECT_NEAR(c.t, p[0], 1e-12);
+        EXPECT_EQ(1e20, p[1]);
+        EXPECT_EQ(1e20, p[2]);
+        GkVector3d const at = c.origin + c.t * c.direction;
+        EXPECT_NEAR(0.0, (GkVector3d(p[3], p[4], p[5]) - at).Length(), 1e-12);
+        ASSERT_EQ(1u, s.m_lNumObjects);
+        ASSERT_TRUE(s.m_pObjects[0]->IsKindOf(GK_TYPE_POLY_FACE));
+        GkVector3d const n = static_cast<GkPolyFace*>(s.m_pObjects[0])->GetNormal(0, 0);
+        EXPECT_NEAR(0.0, (n - c.normal).Length(), 1e-12);
+    }
+    tracer->m_bFirstHit = 1;
+    {
+        GkSolution s;
+        int hit = 0;
+        GkSolutionArray unused;
+        ASSERT_EQ(1000, tracer->FireRay(GkVector3d(0.3, 0.4, 5), GkVector3d(0, 0, -1), 1e20, hit, s, unused));
+        ASSERT_EQ(1, hit);
+        double const t = s.m_sStart.m_dParameters[0];
+        EXPECT_TRUE(std::fabs(t - 4.0) < 1e-12 || std::fabs(t - 5.0) < 1e-12) << t;
+    }
+    // Past the box, and a ray the box is behind.
+    for (GkVector3d const& o : {GkVector3d(3, 3, 3), GkVector3d(0.5, 0.5, 2)}) {
+        GkSolution s = Sentinel();
+        int hit = 1;
+        GkSolutionArray unused;
+        ASSERT_EQ(1000, tracer->FireRay(o, GkVector3d(0, 0, 1), 1e20, hit, s, unused));
+        EXPECT_EQ(0, hit);
+        ExpectSentinel(s);
+    }
+}
+
+// 99 surfaces and no polygon faces give 10 voxels a side, 100 give 20;
+// polygon faces count a hundredth each.
+TEST(RayTracingGrid, SizedByTheAmountOfGeometry)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    struct Case {
+        int torus, boxes;
+        long voxels;
+    } const cases[] = {{9, 3, 10}, {10, 0, 20}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.torus);
+        std::vector<std::unique_ptr<GkBrep>> owned;
+        GkTA<GkBrep*> breps(ctx);
+        owned.emplace_back(bsplineTorus(ctx, c.torus));
+        for (int i = 0; i < c.boxes; ++i)
+            owned.emplace_back(box(ctx, GkVector3d(10.0 * (i + 1), 0, 0), 1.0));
+        for (auto const& b : owned)
+            breps.Add(b.get());
+        GkTA<GkPolyBrep*> noPolys(ctx);
+        GkRayTracer* made = nullptr;
+        ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, GkVector3d(0, 0, 0), 1, made));
+        std::unique_ptr<GkRayTracer> tracer(made);
+        EXPECT_EQ(c.voxels, VoxelsPerAxis(tracer->GetGrid()));
+    }
+    // 99,900 polygon faces count as 999: still 20 a side.
+    std::unique_ptr<GkPolyBrep> sheet(new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30));
+    polyfix::Mesh m;
+    int const nx = 225, ny = 222;
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i)
+            m.points.push_back(GkVector3d((double)i / nx, (double)j / ny, 0.0));
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            int const a = j * (nx + 1) + i, b = a + 1, cc = a + nx + 2, d = a + nx + 1;
+            m.faces.push_back({a, b, cc});
+            m.faces.push_back({a, cc, d});
+        }
+    ASSERT_EQ(99900u, m.faces.size());
+    ASSERT_EQ(1000, polyfix::BuildShared(sheet.get(), m));
+    GkTA<GkBrep*> noBreps(ctx);
+    GkTA<GkPolyBrep*> polys(ctx);
+    polys.Add(sheet.get());
+    GkRayTracer* made = nullptr;
+    ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, noBreps, polys, GkVector3d(0, 0, 0), 0, made));
+    std::unique_ptr<GkRayTracer> tracer(made);
+    EXPECT_EQ(20, VoxelsPerAxis(tracer->GetGrid()));
+    GkSolution s;
+    int hit = 0;
+    GkSolutionArray unused;
+    ASSERT_EQ(1000, tracer->FireRay(GkVector3d(0.3, 0.7, 1), GkVector3d(0, 0, -1), 1e20, hit, s, unused));
+    ASSERT_EQ(1, hit);
+    EXPECT_NEAR(1.0, s.m_sStart.m_dParameters[0], 1e-12);
+}
+
+// A direction given to the tracer leaves out the surfaces parallel to it:
+// looking down the cylinder's axis only its caps are met.
+TEST(RayTracingGrid, ParallelSurfacesLeftOut)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> tube(cylinder(ctx, GkVector3d(0, 0, 0), 1.0, 2.0));
+    ASSERT_NE(nullptr, tube);
+    GkTA<GkBrep*> breps(ctx);
+    breps.Add(tube.get());
+    GkTA<GkPolyBrep*> noPolys(ctx);
+    struct Case {
+        GkVector3d direction;
+        int hit;
+    } const cases[] = {{GkVector3d(0, 0, -1), 0}, {GkVector3d(0, 0, 0), 1}};
+    for (Case const& c : cases) {
+        GkRayTracer* made = nullptr;
+        ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, c.direction, 1, made));
+        std::unique_ptr<GkRayTracer> tracer(made);
+        GkSolution s;
+        int hit = 0;
+        GkSolutionArray unused;
+        // Sideways at the middle height: only the wall is in the way.
+        ASSERT_EQ(1000, tracer->FireRay(GkVector3d(-5, 0.1, 1.0), GkVector3d(1, 0, 0), 1e20, hit, s, unused));
+        EXPECT_EQ(c.hit, hit);
+    }
+}
+
+// Seeded rays at the torus of exact rational patches (R = 3, r = 1) agree
+// with the roots of its implicit equation along each ray.
+TEST(RayTracingTorus, SeededRaysAgreeWithTheImplicitTorus)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> torus(bsplineTorus(ctx, 8));
+    GkTA<GkBrep*> breps(ctx);
+    breps.Add(torus.get());
+    GkTA<GkPolyBrep*> noPolys(ctx);
+    GkRayTracer* made = nullptr;
+    ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, GkVector3d(0, 0, 0), 1, made));
+    std::unique_ptr<GkRayTracer> tracer(made);
+    auto f = [](GkVector3d const& p) {
+        double const q = p.x * p.x + p.y * p.y + p.z * p.z + 9.0 - 1.0;
+        return q * q - 36.0 * (p.x * p.x + p.y * p.y);
+    };
+    // The first root along the ray by fine sampling and bisection; grazing
+    // rays (a sign change that is nearly a touch) are not decided here.
+    auto oracle = [&](GkVector3d const& o, GkVector3d const& d, int& ambiguous) {
+        ambiguous = 0;
+        double const step = 0.005;
+        double prev = f(o);
+        for (double t = step; t < 20.0; t += step) {
+            double const v = f(o + t * d);
+            if ((prev > 0) != (v > 0)) {
+                double a = t - step, b = t;
+                for (int i = 0; i < 60; ++i) {
+                    double const m = 0.5 * (a + b);
+                    ((f(o + a * d) > 0) != (f(o + m * d) > 0) ? b : a) = m;
+                }
+                // A gradient nearly across the ray: a grazing crossing.
+                GkVector3d const p = o + a * d;
+                double const q = p.Dot(p) + 8.0;
+                GkVector3d const g(4 * q * p.x - 72 * p.x, 4 * q * p.y - 72 * p.y, 4 * q * p.z);
+                if (std::fabs(g.Dot(d)) < 0.05 * g.Length())
+                    ambiguous = 1;
+                return a;
+            }
+            prev = v;
+        }
+        return -1.0;
+    };
+    std::mt19937 random(20261228);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    int const rays = 10000;
+    int hits = 0, decided = 0;
+    for (int i = 0; i < rays; ++i) {
+        GkVector3d o(unit(random), unit(random), unit(random));
+        o.Unitize();
+        o = 8.0 * o;
+        GkVector3d const target(4.2 * unit(random), 4.2 * unit(random), 1.2 * unit(random));
+        GkVector3d d = target - o;
+        d.Unitize();
+        int ambiguous = 0;
+        double const expected = oracle(o, d, ambiguous);
+        if (ambiguous)
+            continue;
+        ++decided;
+        GkSolution s;
+        int hit = 0;
+        GkSolutionArray unused;
+        ASSERT_EQ(1000, tracer->FireRay(o, d, 1e20, hit, s, unused));
+        ASSERT_EQ(expected >= 0.0, hit == 1) << "ray " << i;
+        if (hit) {
+            ++hits;
+            EXPECT_NEAR(expected, s.m_sStart.m_dParameters[0], 1e-8) << "ray " << i;
+        }
+    }
+    EXPECT_GT(decided, rays * 9 / 10);
+    EXPECT_GT(hits, rays / 4);
+}
+
+// The line-surface solver adds no virtual slot of its own beyond its
+// destructor: the base's operations keep their slots and the four-argument
+// local solve is a plain member.
+TEST(RayTracingSolver, SlotsAreTheBaseSolvers)
+{
+    EXPECT_SLOT(SlotOf(&GkGlobalSolver::SolveBranch), &GkLSI3GlobalSolver::SolveBranch);
+    EXPECT_SLOT(SlotOf(&GkGlobalSolver::IdenticalSolutions), &GkLSI3GlobalSolver::IdenticalSolutions);
+    long (GkLSI3GlobalSolver::*two)(GkTreeNode**, int&) = &GkLSI3GlobalSolver::LocalSolve;
+    long (GkGlobalSolver::*baseTwo)(GkTreeNode**, int&) = &GkGlobalSolver::LocalSolve;
+    EXPECT_EQ(SlotOf(baseTwo), SlotOf(two));
+    long (GkLSI3GlobalSolver::*four)(GkTreeNode**, int&, int&, GkSolution&) = &GkLSI3GlobalSolver::LocalSolve;
+    EXPECT_EQ(-1, SlotOf(four));
+    EXPECT_TRUE(std::has_virtual_destructor<GkLSI3GlobalSolver>::value);
+    EXPECT_TRUE(std::has_virtual_destructor<GkRayTracer>::value);
+}
