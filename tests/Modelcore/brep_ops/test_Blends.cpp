@@ -79,6 +79,40 @@ TEST_F(Blends, CornerChainRefusals)
     EXPECT_EQ(2, reports.Count(1001));
 }
 
+// The four edges around the top face, taken without their faces' surfaces:
+// the corner between straight sides is the flat square they bound, and it
+// makes a valid face of the cube's B-rep.
+TEST_F(Blends, CornerOfFourEdges)
+{
+    GkVector3d const c[4] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    GkTA<GkEdgeuse*> uses(ctx);
+    GkTA<int> flags(ctx);
+    for (int k = 0; k < 4; ++k) {
+        GkEdge* e = EdgeBetween(cube.get(), c[k], c[(k + 1) % 4]);
+        ASSERT_NE(nullptr, e);
+        uses.Add(e->GetPrimaryEdgeuse());
+        flags.Add(0);
+    }
+    GkTA<GkSurface*> patches(ctx);
+    ReportCapture reports;
+    ASSERT_EQ(1000, cube->CreateCornerBlend(ctx, uses, &flags, 1e-3, 1.0, patches)) << reports.Text();
+    ASSERT_EQ(1u, patches.GetSize());
+    GkSurface* patch = patches[0];
+    GkExtent2d const d = patch->GetNaturalUVDomain();
+    for (int i = 0; i <= 4; ++i)
+        for (int j = 0; j <= 4; ++j) {
+            GkVector3d p;
+            ASSERT_EQ(1000, patch->EvaluatePoint(d.Evaluate(i / 4.0, j / 4.0), p));
+            EXPECT_NEAR(p.z, 1.0, 1e-9);
+            EXPECT_GT(std::fmin(p.x, p.y), -1e-9);
+            EXPECT_LT(std::fmax(p.x, p.y), 1.0 + 1e-9);
+        }
+    GkFace* face = nullptr;
+    ASSERT_EQ(1000, cube->CreateFaceFromSurface(patch, d, face));
+    ASSERT_NE(nullptr, face);
+    EXPECT_EQ(1000, cube->ValidatePointers());
+}
+
 // Continuity 0 makes nothing and changes nothing. Continuity 1 blends two
 // edges without derivative surfaces: free sections, so the blend between the
 // parallel edges is the plane y + z = 1 through both; the closest-edge blend
