@@ -691,6 +691,34 @@ void GkBlendSurface::CleanCurves()
     crossCurves.SetSize(0);
 }
 
+namespace {
+
+// Whether the curves already share degree, knots and multiplicities, so that
+// there is nothing to synchronise.
+bool my_same_knots(const GkTA<GkBSplineCurve*>& curves)
+{
+    GkTA<double> first(0, nullptr, 0), knots(0, nullptr, 0);
+    GkTA<unsigned long> firstMults(0, nullptr, 0), mults(0, nullptr, 0);
+    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+        if (!curves[i] || curves[i]->IsRational() || curves[i]->GetDegree() != curves[0]->GetDegree())
+            return false;
+        GkTA<double>& k = i == 0 ? first : knots;
+        GkTA<unsigned long>& m = i == 0 ? firstMults : mults;
+        if (curves[i]->GetKnots(k, &m) != 1000)
+            return false;
+        if (i == 0)
+            continue;
+        if (k.GetSize() != first.GetSize() || m.GetSize() != firstMults.GetSize())
+            return false;
+        for (unsigned long j = 0; j < k.GetSize(); ++j)
+            if (k[j] != first[j] || m[j] != firstMults[j])
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // Without a parameter list and without cross curves there is nothing to take
 // the skinning parameters from: refused before the profiles are touched.
 long GkBlendSurface::CreateSurface(const GkContext& context, const GkTA<double>* parameters,
@@ -712,7 +740,9 @@ long GkBlendSurface::CreateSurface(const GkContext& context, const GkTA<double>*
         crossCurves[0]->GetKnots(list, nullptr);
     GkBSplineCurve* start = crossCurves.GetSize() ? crossCurves[0] : nullptr;
     GkBSplineCurve* end = crossCurves.GetSize() > 1 ? crossCurves.GetLast() : nullptr;
-    long status = GkBSplineCurve::SyncronizeKnotsOfCurves(profileCurves, 1e-8, 0.0);
+    long status = 1000;
+    if (!my_same_knots(profileCurves))
+        status = GkBSplineCurve::SyncronizeKnotsOfCurves(profileCurves, 1e-8, 0.0);
     if (status != 1000) {
         GKBLEND_REPORT(status);
         return status;

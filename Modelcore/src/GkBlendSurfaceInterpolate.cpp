@@ -418,17 +418,24 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                         }
                         double const r = firstRailInterval.Evaluate(t);
                         GkVector2d const guess((double)j, r);
+                        // The surface point where the profiles cross the
+                        // section bounds the distance from above; only a
+                        // point beyond the limit is projected, locally from
+                        // there, and globally when that finds nothing.
                         int found = 0;
                         GkSolution solution;
                         double distance = 1e20;
-                        if (made->LocalPointSolve(domain, 0, P, guess, found, solution) == 1000 && found) {
-                            GkVector3d S;
+                        GkVector3d S;
+                        if (made->EvaluatePoint(guess, S) == 1000)
+                            distance = S.DistanceBetween(P);
+                        if (distance > deviationLimit &&
+                            made->LocalPointSolve(domain, 0, P, guess, found, solution) == 1000 && found) {
                             if (made->EvaluatePoint(GkVector2d(solution.m_sStart.m_dParameters[0],
                                                                solution.m_sStart.m_dParameters[1]),
                                                     S) == 1000)
-                                distance = S.DistanceBetween(P);
+                                distance = std::fmin(distance, S.DistanceBetween(P));
                         }
-                        if (distance > deviationLimit) {
+                        if (distance > deviationLimit && !found) {
                             GkSolution room[4];
                             GkSolutionArray solutions(4, room);
                             status = made->GlobalPointSolve(domain, 3, P, tolerance, nullptr, 1, solutions);
