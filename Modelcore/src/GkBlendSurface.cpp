@@ -97,6 +97,9 @@ long GkBlendSection::Evaluate(double t, unsigned long order, GkVector3d& point, 
             GKBLEND_REPORT(status);
             return status;
         }
+        // Sense 2 turns only the tangent of this path: the 3D curve's
+        // derivatives below and the higher surface derivatives keep their
+        // sign, as the callers expect.
         GkVector3d T = su * uvOut[1].x + sv * uvOut[1].y;
         if (m_lSense == 2)
             T = -T;

@@ -36,10 +36,17 @@ GkVector3d my_point(const GkBlendSection* section, double t)
     return point;
 }
 
-GkVector3d my_cross(const GkBlendSection* section, double t)
+// A failing cross-derivative evaluation gives a zero derivative and leaves
+// its status in the first slot of failed.
+GkVector3d my_cross(const GkBlendSection* section, double t, long* failed = nullptr)
 {
     GkVector3d p, d1, d2, d3;
-    section->ComputeCrossDerivs(t, p, d1, d2, d3);
+    long const status = section->ComputeCrossDerivs(t, p, d1, d2, d3);
+    if (status != 1000) {
+        if (failed && *failed == 1000)
+            *failed = status;
+        return GkVector3d(0.0, 0.0, 0.0);
+    }
     return d1;
 }
 
@@ -55,7 +62,7 @@ struct my_coons_side {
 };
 
 my_coons_corners my_corners(const GkBlendSection* first, const GkBlendSection* second, const GkBlendSection* third,
-                            const GkBlendSection* fourth, int withDerivatives)
+                            const GkBlendSection* fourth, int withDerivatives, long* failed = nullptr)
 {
     my_coons_corners c;
     c.C00 = my_point(third, 0.0);
@@ -65,23 +72,23 @@ my_coons_corners my_corners(const GkBlendSection* first, const GkBlendSection* s
     GkVector3d const zero(0.0, 0.0, 0.0);
     c.T1at0 = c.T1at1 = c.T2at0 = c.T2at1 = c.T3at0 = c.T3at1 = c.T4at0 = c.T4at1 = zero;
     if (withDerivatives) {
-        c.T1at0 = my_cross(first, 0.0);
-        c.T1at1 = my_cross(first, 1.0);
-        c.T2at0 = my_cross(second, 0.0);
-        c.T2at1 = my_cross(second, 1.0);
-        c.T3at0 = my_cross(third, 0.0);
-        c.T3at1 = my_cross(third, 1.0);
-        c.T4at0 = my_cross(fourth, 0.0);
-        c.T4at1 = my_cross(fourth, 1.0);
+        c.T1at0 = my_cross(first, 0.0, failed);
+        c.T1at1 = my_cross(first, 1.0, failed);
+        c.T2at0 = my_cross(second, 0.0, failed);
+        c.T2at1 = my_cross(second, 1.0, failed);
+        c.T3at0 = my_cross(third, 0.0, failed);
+        c.T3at1 = my_cross(third, 1.0, failed);
+        c.T4at0 = my_cross(fourth, 0.0, failed);
+        c.T4at1 = my_cross(fourth, 1.0, failed);
     }
     return c;
 }
 
-my_coons_side my_side(const GkBlendSection* section, double t, int withDerivatives)
+my_coons_side my_side(const GkBlendSection* section, double t, int withDerivatives, long* failed = nullptr)
 {
     my_coons_side s;
     s.point = my_point(section, t);
-    s.cross = withDerivatives ? my_cross(section, t) : GkVector3d(0.0, 0.0, 0.0);
+    s.cross = withDerivatives ? my_cross(section, t, failed) : GkVector3d(0.0, 0.0, 0.0);
     return s;
 }
 
@@ -112,14 +119,16 @@ GkVector3d my_coons_at(const my_coons_corners& c, const my_coons_side& s1, const
     return sum;
 }
 
-// The Coons point with S2 and T2 taken from the given "second" section.
+// The Coons point with S2 and T2 taken from the given "second" section;
+// failed receives the status of a failing cross derivative (else 1000).
 GkVector3d my_coons(const GkBlendSection* first, const GkBlendSection* second, const GkBlendSection* third,
-                    const GkBlendSection* fourth, double x, double y, int withDerivatives)
+                    const GkBlendSection* fourth, double x, double y, int withDerivatives, long& failed)
 {
-    my_coons_corners const c = my_corners(first, second, third, fourth, withDerivatives);
-    return my_coons_at(c, my_side(first, y, withDerivatives), my_side(second, y, withDerivatives),
-                       my_side(third, x, withDerivatives), my_side(fourth, x, withDerivatives), x, y,
-                       withDerivatives);
+    failed = 1000;
+    my_coons_corners const c = my_corners(first, second, third, fourth, withDerivatives, &failed);
+    return my_coons_at(c, my_side(first, y, withDerivatives, &failed), my_side(second, y, withDerivatives, &failed),
+                       my_side(third, x, withDerivatives, &failed), my_side(fourth, x, withDerivatives, &failed), x,
+                       y, withDerivatives);
 }
 
 double my_unit(const GkExtent1d& interval, double p)
@@ -132,14 +141,19 @@ double my_unit(const GkExtent1d& interval, double p)
 
 } // namespace
 
+// A cross derivative that cannot be evaluated is no success: the point is
+// made with a zero derivative there and the failure returned.
 long GkBlendSurface::EvaluateCoons(const GkVector2d& uv, int withDerivatives, GkVector3d& point)
 {
     if (!section1 || !section2 || !section3 || !section4) {
         GKBLEND_REPORT(1001);
         return 1001;
     }
-    point = my_coons(section1, section2, section3, section4, uv.x, uv.y, withDerivatives);
-    return 1000;
+    long failed = 1000;
+    point = my_coons(section1, section2, section3, section4, uv.x, uv.y, withDerivatives, failed);
+    if (failed != 1000)
+        GKBLEND_REPORT(failed);
+    return failed;
 }
 
 long GkBlendSurface::EvaluateTriangularCoons(const GkVector2d& uv, int withDerivatives, GkVector3d& point)
@@ -148,8 +162,11 @@ long GkBlendSurface::EvaluateTriangularCoons(const GkVector2d& uv, int withDeriv
         GKBLEND_REPORT(1001);
         return 1001;
     }
-    point = my_coons(section1, section4, section3, section4, uv.x, uv.y, withDerivatives);
-    return 1000;
+    long failed = 1000;
+    point = my_coons(section1, section4, section3, section4, uv.x, uv.y, withDerivatives, failed);
+    if (failed != 1000)
+        GKBLEND_REPORT(failed);
+    return failed;
 }
 
 // A surface whose tangency forcing failed is deleted: handing out a half
@@ -199,18 +216,25 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         // Each side varies along one parameter only: the sides are evaluated
         // once per grid line, the corners once per pass.
         unsigned long const ny = ys.GetSize(), nx = xs.GetSize();
-        my_coons_corners const corners = my_corners(section1, section2, section3, section4, 1);
+        long failed = 1000;
+        my_coons_corners const corners = my_corners(section1, section2, section3, section4, 1, &failed);
         std::vector<my_coons_side> side1(ny), side2(ny), side3(nx), side4(nx);
         std::vector<double> yu(ny), xu(nx);
         for (unsigned long a = 0; a < ny; ++a) {
             yu[a] = my_unit(yInterval, ys[a]);
-            side1[a] = my_side(section1, yu[a], 1);
-            side2[a] = my_side(section2, yu[a], 1);
+            side1[a] = my_side(section1, yu[a], 1, &failed);
+            side2[a] = my_side(section2, yu[a], 1, &failed);
         }
         for (unsigned long b = 0; b < nx; ++b) {
             xu[b] = my_unit(xInterval, xs[b]);
-            side3[b] = my_side(section3, xu[b], 1);
-            side4[b] = my_side(section4, xu[b], 1);
+            side3[b] = my_side(section3, xu[b], 1, &failed);
+            side4[b] = my_side(section4, xu[b], 1, &failed);
+        }
+        // A patch on cross derivatives that could not be evaluated is not
+        // the blend asked for.
+        if (failed != 1000) {
+            GKBLEND_REPORT(failed);
+            return failed;
         }
         GkTA<GkVector3d> grid(0, nullptr, 0);
         grid.SetSize(ny * nx);

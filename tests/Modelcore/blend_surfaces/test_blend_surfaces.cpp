@@ -388,3 +388,78 @@ TEST_F(BlendSurfaces, ContinuityMatchingOfTwoNets)
             }
     }
 }
+
+// ---- mends ---------------------------------------------------------------------------
+
+// The second control row next to a boundary moves into the adjacent plane
+// z = 0; the third row moves half as far, where there are six points along
+// the boundary and three rows across it.
+TEST_F(BlendSurfaces, TangencyForcingRows)
+{
+    GkBSplineSurface* plane = Twisted({0, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, -1, 0});
+    // The boundary y = 0 lies on the plane at u = 0, v along x.
+    GkBSplineCurve* uv = Bezier({{0, 0, 0}, {0, 1, 0}});
+    GkBSplineCurve* curve = Bezier({{0, 0, 0}, {1, 0, 0}});
+    GkBlendSection section(uv, plane, curve, 0, GK_CROSS_BOUNDARY_FIRST);
+    struct Case {
+        unsigned long n, m;
+    } const cases[] = {{4, 4}, {6, 4}, {6, 2}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.n * 10 + c.m);
+        unsigned long const dv = c.m - 1 < 3 ? c.m - 1 : 3;
+        GkTA<GkVector3d> points(0, nullptr, 0);
+        for (unsigned long i = 0; i < c.n; ++i)
+            for (unsigned long j = 0; j < c.m; ++j)
+                points.Add(GkVector3d(double(i) / (c.n - 1), double(j) / (c.m - 1), j ? 0.2 * j : 0.0));
+        auto knots = [](unsigned long count, unsigned long degree, GkTA<double>& k, GkTA<unsigned long>& mult) {
+            unsigned long const spans = count - degree;
+            for (unsigned long s = 0; s <= spans; ++s) {
+                k.Add(double(s) / spans);
+                mult.Add(s == 0 || s == spans ? degree + 1 : 1);
+            }
+        };
+        GkTA<double> uk(0, nullptr, 0), vk(0, nullptr, 0);
+        GkTA<unsigned long> um(0, nullptr, 0), vm(0, nullptr, 0);
+        knots(c.n, 3, uk, um);
+        knots(c.m, dv, vk, vm);
+        GkBSplineSurface* s = nullptr;
+        ASSERT_EQ(1000, GkBSplineSurface::CreateCanonical(ctx, 3, dv, points, GK_BSPLINE_SURFACE_FORM_GENERAL, um, vm,
+                                                          uk, vk, (GkKnotType)1, nullptr, nullptr, s));
+        std::unique_ptr<GkBSplineSurface> own(s);
+        ASSERT_EQ(1000, section.ForceTangency(s, 0, 1));
+        for (unsigned long i = 0; i < c.n; ++i)
+            for (unsigned long j = 0; j < c.m; ++j) {
+                GkVector3d p;
+                double w = 0.0;
+                ASSERT_EQ(1000, s->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, i, j, p, w));
+                bool const inner = i >= 1 && i + 1 < c.n;
+                double z = j ? 0.2 * j : 0.0;
+                if (j == 1 && inner)
+                    z = 0.0;
+                if (j == 2 && c.m >= 3 && i >= 2 && i + 3 <= c.n)
+                    z = 0.4 - 0.1;
+                EXPECT_NEAR(p.z, z, 1e-12) << i << " " << j;
+            }
+    }
+}
+
+// A cross derivative that cannot be evaluated is no success for the Coons
+// patch: here a section without UV curve whose straight neighbours give it
+// no second corner derivative to build its frame from (1007).
+TEST_F(BlendSurfaces, CoonsReportsFailingCrossDerivatives)
+{
+    GkBSplineSurface* plane = Twisted({0, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {-1, 0, 0});
+    GkBlendSection* s1 = Section(Bezier({{0, 0, 0}, {0, 1, 0}}), plane);
+    GkBlendSection* s2 = Section(Bezier({{1, 0, 0}, {1, 1, 0}}), nullptr);
+    GkBlendSection* s3 = Section(Bezier({{0, 0, 0}, {1, 0, 0}}), nullptr);
+    GkBlendSection* s4 = Section(Bezier({{0, 1, 0}, {1, 1, 0}}), nullptr);
+    GkBlendSurface blend(s1, s2, s3, s4, 1e-6, 1.0, 0.0, 0.0);
+    ReportCapture reports;
+    GkVector3d p;
+    EXPECT_EQ(1007, blend.EvaluateCoons(GkVector2d(0.5, 0.5), 1, p));
+    EXPECT_EQ(1000, blend.EvaluateCoons(GkVector2d(0.5, 0.5), 0, p));
+    EXPECT_NEAR(p.DistanceBetween(GkVector3d(0.5, 0.5, 0)), 0.0, 1e-15);
+    GkBSplineSurface* surface = reinterpret_cast<GkBSplineSurface*>(&blend);
+    EXPECT_EQ(1007, blend.CreateCoonsBlend(ctx, 1e-6, surface));
+    EXPECT_EQ(nullptr, surface);
+}
