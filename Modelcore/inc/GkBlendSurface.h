@@ -254,6 +254,17 @@ public:
     // surfaces; owned by the caller.
     long CreateCoonsBlend(const GkContext& context, double tolerance, GkBSplineSurface*& surface);
 
+    // A section as an interpolating cubic through steps + 1 of its points
+    // with its end tangents, and the largest distance found between them.
+    long ApproximateBoundaryCurves(const GkContext& context, GkBlendSection* section, unsigned long steps,
+                                   GkBSplineCurve*& curve, double& deviation);
+    // Both sections within the tolerance, doubling the steps up to ten times.
+    long ApproximateBoundaryCurves(const GkContext& context, GkBlendSection* sectionA, GkBlendSection* sectionB,
+                                   unsigned long steps, GkBSplineCurve*& curveA, GkBSplineCurve*& curveB);
+    // Appends the cross curves: the first section's approximation, one curve
+    // through the profiles per inner profile step, the second's.
+    long CreateCrossCurves(const GkContext& context);
+
     // Orients the section curves one after the other (and with the flag the
     // cross-boundary tangents).
     long AutoOrientCurves(const GkTA<GkBlendSection*>& sections, int orientTangents);

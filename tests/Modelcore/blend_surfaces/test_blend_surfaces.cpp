@@ -463,3 +463,42 @@ TEST_F(BlendSurfaces, CoonsReportsFailingCrossDerivatives)
     EXPECT_EQ(1007, blend.CreateCoonsBlend(ctx, 1e-6, surface));
     EXPECT_EQ(nullptr, surface);
 }
+
+// ---- boundary approximation and cross curves ----------------------------------------
+
+// A cubic boundary is within the tolerance at once; a quarter circle needs
+// more steps than four, and the pair approximation doubles them until both
+// boundaries are within it. A step count of nothing takes one interval.
+TEST_F(BlendSurfaces, BoundaryApproximation)
+{
+    GkBSplineCurve* cubic = Bezier({{0, 0, 0}, {1, 1, 0}, {2, -1, 0}, {3, 0, 0}});
+    GkBSplineCurve* arc = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateArcFromPoints(ctx, 3, GkVector3d(0, 0, 1), GkVector3d(1, 0, 1),
+                                                        GkVector3d(0, 1, 1), GK_NURB_CIRCLE_QUADRATIC, arc));
+    curves.emplace_back(arc);
+    GkBlendSection* a = Section(cubic, nullptr);
+    GkBlendSection* b = Section(arc, nullptr);
+    GkBlendSurface builder(1e-6, 1.0, 0.0, 0.0);
+    for (unsigned long steps : {0ul, 1ul, 4ul}) {
+        SCOPED_TRACE(steps);
+        GkBSplineCurve* c = nullptr;
+        double deviation = -1.0;
+        ASSERT_EQ(1000, builder.ApproximateBoundaryCurves(ctx, a, steps, c, deviation));
+        std::unique_ptr<GkBSplineCurve> own(c);
+        EXPECT_LT(deviation, 1e-9);
+        ASSERT_EQ(1000, builder.ApproximateBoundaryCurves(ctx, b, steps, c, deviation));
+        std::unique_ptr<GkBSplineCurve> ownArc(c);
+        EXPECT_GT(deviation, 1e-6);
+    }
+    GkBSplineCurve* ca = nullptr;
+    GkBSplineCurve* cb = nullptr;
+    ASSERT_EQ(1000, builder.ApproximateBoundaryCurves(ctx, a, b, 4, ca, cb));
+    std::unique_ptr<GkBSplineCurve> ownA(ca), ownB(cb);
+    double worst = 0.0;
+    for (int k = 0; k <= 40; ++k) {
+        GkVector3d p;
+        ASSERT_EQ(1000, cb->EvaluatePointNormalized(k / 40.0, p));
+        worst = std::fmax(worst, std::fabs(std::hypot(p.x, p.y) - 1.0));
+    }
+    EXPECT_LT(worst, 1e-6);
+}
