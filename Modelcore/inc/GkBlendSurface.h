@@ -269,6 +269,15 @@ public:
     // cross-boundary tangents).
     long AutoOrientCurves(const GkTA<GkBlendSection*>& sections, int orientTangents);
 
+    // Aligns neighbouring sections pair by pair: seams of closed curves,
+    // directions and, with synchronised divisions, matching divisions. A
+    // section's curve that is replaced is deleted when the section owns it;
+    // otherwise it stays its owner's and the new curve is kept here.
+    long AlignBlendSections(const GkContext& context, const GkTA<GkBlendSection*>& sections,
+                            const GkTA<GkCurve*>& curves);
+    long AlignTwoSections(const GkContext& context, GkBlendSection* first, int isLaterPair, GkBlendSection* second,
+                          const GkTA<GkCurve*>& curves);
+
     // Skins a surface across the sections through blend profiles that meet
     // each section's surface; a run appends its profiles to this builder.
     long InterpolateCurves(const GkContext& context, const GkTA<GkBlendSection*>& sections,
@@ -320,6 +329,7 @@ protected:
     double fadeOutShape1;
     double fadeOutShape2;
     int32_t m_bFourthDegenerate;
+    GkTA<GkBSplineCurve*> m_aAlignedCurves; // owned: curves the alignment put into borrowing sections
 };
 
 #endif

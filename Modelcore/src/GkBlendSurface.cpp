@@ -619,7 +619,7 @@ GkBlendSurface::GkBlendSurface(double tolerance_, double angleTolerance_, double
       gordonOrderFlag(0), proportionalBlending(1), blendFlag(0), preventInflection(0), parameterList(0, nullptr, 0),
       profileCurves(0, nullptr, 0), crossCurves(0, nullptr, 0), blendType(0), twoSidedBlend(0),
       twoSidedMiddleBulge(0.0), twoSidedStartSize(10.0), twoSidedEndSize(10.0), fadeOutTwoSided(0),
-      fadeOutReversed(0), fadeOutShape1(0.0), fadeOutShape2(0.0), m_bFourthDegenerate(0)
+      fadeOutReversed(0), fadeOutShape1(0.0), fadeOutShape2(0.0), m_bFourthDegenerate(0), m_aAlignedCurves(0, nullptr, 0)
 {
     numberRailSteps = 0;
     numberProfileSteps = 0;
@@ -637,7 +637,7 @@ GkBlendSurface::GkBlendSurface(GkBlendSection* s1, GkBlendSection* s2, GkBlendSe
       proportionalBlending(1), blendFlag(0), preventInflection(0), parameterList(0, nullptr, 0),
       profileCurves(0, nullptr, 0), crossCurves(0, nullptr, 0), blendType(0), twoSidedBlend(0),
       twoSidedMiddleBulge(0.0), twoSidedStartSize(10.0), twoSidedEndSize(10.0), fadeOutTwoSided(0),
-      fadeOutReversed(0), fadeOutShape1(0.0), fadeOutShape2(0.0), m_bFourthDegenerate(0)
+      fadeOutReversed(0), fadeOutShape1(0.0), fadeOutShape2(0.0), m_bFourthDegenerate(0), m_aAlignedCurves(0, nullptr, 0)
 {
     if (!s1 || !s1->GetSurface() || !s2 || !s3 || !s4)
         return;
@@ -675,13 +675,15 @@ GkBlendSurface::GkBlendSurface(const GkBlendSurface& other)
       preventInflection(other.preventInflection), parameterList(0, nullptr, 0), profileCurves(0, nullptr, 0),
       crossCurves(0, nullptr, 0), blendType(other.blendType), twoSidedBlend(0), twoSidedMiddleBulge(0.0),
       twoSidedStartSize(10.0), twoSidedEndSize(10.0), fadeOutTwoSided(0), fadeOutReversed(0), fadeOutShape1(0.0),
-      fadeOutShape2(0.0), m_bFourthDegenerate(0)
+      fadeOutShape2(0.0), m_bFourthDegenerate(0), m_aAlignedCurves(0, nullptr, 0)
 {
 }
 
 GkBlendSurface::~GkBlendSurface()
 {
     CleanCurves();
+    for (unsigned long i = 0; i < m_aAlignedCurves.GetSize(); ++i)
+        delete m_aAlignedCurves[i];
 }
 
 void GkBlendSurface::CleanCurves()
@@ -1103,4 +1105,138 @@ long GkAdvancedSurfacing::MatchContinuityBetweenTwoSurfaces(const GkBSplineSurfa
             return 1000;
         }
     return 1001;
+}
+
+// ---- alignment of neighbouring sections ----------------------------------------------
+
+long GkBlendSurface::AlignBlendSections(const GkContext& context, const GkTA<GkBlendSection*>& sections,
+                                        const GkTA<GkCurve*>& curves)
+{
+    for (unsigned long i = 1; i < sections.GetSize(); ++i) {
+        long const status = AlignTwoSections(context, sections[i - 1], i == 1 ? 0 : 1, sections[i], curves);
+        if (status != 1000) {
+            GKBLEND_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
+namespace {
+
+GkVector3d my_at(const GkBSplineCurve& c, double t)
+{
+    GkVector3d p(0.0, 0.0, 0.0);
+    c.EvaluatePoint(t, p);
+    return p;
+}
+
+} // namespace
+
+// Deleting a curve the section only borrows would pull it from under its
+// owner: such a curve is left alone and its replacement kept by the builder.
+long GkBlendSurface::AlignTwoSections(const GkContext& context, GkBlendSection* first, int isLaterPair,
+                                      GkBlendSection* second, const GkTA<GkCurve*>&)
+{
+    if (!first || !second || !first->m_p3DCurve || !second->m_p3DCurve) {
+        GKBLEND_REPORT(1007);
+        return 1007;
+    }
+    auto replace = [this](GkBlendSection* s, GkBSplineCurve* made) {
+        if (s->m_bOwnsGeometry)
+            delete s->m_p3DCurve;
+        else
+            m_aAlignedCurves.Add(made);
+        s->m_p3DCurve = made;
+    };
+    GkBSplineCurve* A = first->m_p3DCurve;
+    GkBSplineCurve* B = second->m_p3DCurve;
+    double const lenA = A->ApproximateLength(A->GetNaturalInterval(), 5);
+    double const lenB = B->ApproximateLength(B->GetNaturalInterval(), 5);
+    double const tol = 1e-5 * (lenA + lenB + 1.0);
+    GkTA<double> ka(0, nullptr, 0), kb(0, nullptr, 0);
+    long status = A->GetKnots(ka, nullptr);
+    if (status == 1000)
+        status = B->GetKnots(kb, nullptr);
+    if (status != 1000) {
+        GKBLEND_REPORT(status);
+        return status;
+    }
+    if (ka.GetSize() == kb.GetSize() && syncronizeDivisions == 0)
+        return 1000;
+    double best = 1e20;
+    unsigned long seamA = 0, seamB = 0;
+    if (!isLaterPair) {
+        GkVector3d const b0 = my_at(*B, kb[0]);
+        for (unsigned long i = 0; i + 1 < ka.GetSize(); ++i) {
+            double const d = my_at(*A, ka[i]).DistanceBetweenSquared(b0);
+            if (d < best) {
+                best = d;
+                seamA = i;
+                seamB = 0;
+            }
+        }
+    }
+    if (2 * kb.GetSize() > ka.GetSize() || best == 1e20) {
+        GkVector3d const a0 = my_at(*A, ka[0]);
+        for (unsigned long i = 0; i + 1 < kb.GetSize(); ++i) {
+            double const d = my_at(*B, kb[i]).DistanceBetweenSquared(a0);
+            if (d < best) {
+                best = d;
+                seamA = 0;
+                seamB = i;
+            }
+        }
+    }
+    struct Seam {
+        GkBlendSection* section;
+        unsigned long index;
+        GkTA<double>* knots;
+    } const seams[2] = {{first, seamA, &ka}, {second, seamB, &kb}};
+    for (auto const& s : seams) {
+        GkBSplineCurve* c = s.section->m_p3DCurve;
+        if (!s.index || !c->IsClosed(c->GetNaturalInterval(), tol))
+            continue;
+        GkBSplineCurve* moved = nullptr;
+        status = c->CreateBySplitAndJoinClosed(context, (*s.knots)[s.index], moved);
+        if (status == 1000 && !moved)
+            status = 1006;
+        if (status != 1000) {
+            delete moved;
+            GKBLEND_REPORT(status);
+            return status;
+        }
+        replace(s.section, moved);
+    }
+    A = first->m_p3DCurve;
+    B = second->m_p3DCurve;
+    GkVector3d da[2], db[2];
+    status = A->Evaluate(A->GetNaturalInterval().GetMin(), 1, 0, da);
+    if (status == 1000)
+        status = B->Evaluate(B->GetNaturalInterval().GetMin(), 1, 0, db);
+    if (status == 1000 && da[1].Dot(db[1]) < -0.001) {
+        GkExtent1d reversed;
+        status = B->ReverseParameterization(B->GetNaturalInterval(), reversed);
+    }
+    if (status != 1000) {
+        GKBLEND_REPORT(status);
+        return status;
+    }
+    if (syncronizeDivisions) {
+        GkTA<GkBSplineCurve*> list(0, nullptr, 0), result(0, nullptr, 0);
+        list.Add(isLaterPair ? A : B);
+        list.Add(isLaterPair ? B : A);
+        status = GkBSplineCurve::SyncronizeByPurpendiculars(context, list, syncronizeDivisions, result);
+        if (status == 1000 && result.GetSize() != 2)
+            status = 1001;
+        if (status != 1000) {
+            for (unsigned long i = 0; i < result.GetSize(); ++i)
+                delete result[i];
+            GKBLEND_REPORT(status);
+            return status;
+        }
+        replace(first, isLaterPair ? result[0] : result[1]);
+        replace(second, isLaterPair ? result[1] : result[0]);
+    }
+    return 1000;
 }

@@ -502,3 +502,74 @@ TEST_F(BlendSurfaces, BoundaryApproximation)
     }
     EXPECT_LT(worst, 1e-6);
 }
+
+// ---- alignment of neighbouring sections ------------------------------------------------
+
+// Two closed circles with their seams half a turn apart and different knot
+// counts: the first pair's first curve moves its seam to the knot nearest
+// the second's start (a new curve; the caller's stays as it was). An open
+// curve that starts against its neighbour is reversed. Equal knot counts
+// without synchronised divisions change nothing.
+TEST_F(BlendSurfaces, AlignmentOfNeighbours)
+{
+    auto arcs = [&](double z, std::vector<double> const& degrees) {
+        GkTA<GkBSplineCurve*> pieces(0, nullptr, 0);
+        for (size_t k = 0; k + 1 < degrees.size(); ++k) {
+            double const a = degrees[k] * 3.141592653589793 / 180.0, b = degrees[k + 1] * 3.141592653589793 / 180.0;
+            GkBSplineCurve* c = nullptr;
+            EXPECT_EQ(1000, GkBSplineCurve::CreateArcFromPoints(ctx, 3, GkVector3d(0, 0, z),
+                                                                GkVector3d(std::cos(a), std::sin(a), z),
+                                                                GkVector3d(std::cos(b), std::sin(b), z),
+                                                                GK_NURB_CIRCLE_QUADRATIC, c));
+            pieces.Add(c);
+        }
+        GkBSplineCurve* joined = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::CreateByJoining(ctx, pieces, nullptr, joined));
+        for (unsigned long i = 0; i < pieces.GetSize(); ++i)
+            delete pieces[i];
+        curves.emplace_back(joined);
+        return joined;
+    };
+    GkBSplineCurve* A = arcs(0.0, {0, 90, 180, 270, 360});
+    GkBSplineCurve* B = arcs(1.0, {180, 300, 420, 540});
+    GkBlendSection* sa = Section(A, nullptr);
+    GkBlendSection* sb = Section(B, nullptr);
+    GkBlendSurface builder(1e-4, 1.0, 0.0, 0.0);
+    GkTA<GkCurve*> none(0, nullptr, 0);
+    ASSERT_EQ(1000, builder.AlignTwoSections(ctx, sa, 0, sb, none));
+    ASSERT_NE(A, sa->Get3DCurve());
+    GkVector3d p;
+    ASSERT_EQ(1000, sa->Get3DCurve()->EvaluatePoint(sa->Get3DCurve()->GetNaturalInterval().GetMin(), p));
+    EXPECT_NEAR(p.DistanceBetween(GkVector3d(-1, 0, 0)), 0.0, 1e-9);
+    ASSERT_EQ(1000, A->EvaluatePoint(A->GetNaturalInterval().GetMin(), p));
+    EXPECT_NEAR(p.DistanceBetween(GkVector3d(1, 0, 0)), 0.0, 1e-12);
+
+    GkBlendSection* la = Section(Bezier({{0, 0, 0}, {1, 0, 0}}), nullptr);
+    GkBlendSection* lb = Section(Bezier({{1, 1, 0}, {0.5, 1, 0}, {0, 1, 0}}), nullptr);
+    GkBlendSection* lc = Section(Bezier({{1, 2, 0}, {0, 2, 0}}), nullptr);
+    GkTA<GkBlendSection*> list(0, nullptr, 0);
+    list.Add(la);
+    list.Add(lb);
+    list.Add(lc);
+    ASSERT_EQ(1000, builder.AlignBlendSections(ctx, list, none));
+    // lb has as many knots as la: left as it is; lc was compared with lb.
+    ASSERT_EQ(1000, lb->Get3DCurve()->EvaluatePointNormalized(0.0, p));
+    EXPECT_NEAR(p.DistanceBetween(GkVector3d(1, 1, 0)), 0.0, 1e-12);
+    ASSERT_EQ(1000, lc->Get3DCurve()->EvaluatePointNormalized(0.0, p));
+    EXPECT_NEAR(p.DistanceBetween(GkVector3d(1, 2, 0)), 0.0, 1e-12);
+    GkBlendSection* ld = Section(Bezier({{0, 3, 0}, {1, 3, 0}}), nullptr);
+    GkBSplineCurve* twoSpans = nullptr;
+    {
+        GkTA<GkVector3d> pts(0, nullptr, 0);
+        pts.Add(GkVector3d(1, 4, 0));
+        pts.Add(GkVector3d(0.7, 4, 0));
+        pts.Add(GkVector3d(0.3, 4, 0));
+        pts.Add(GkVector3d(0, 4, 0));
+        ASSERT_EQ(1000, GkBSplineCurve::CreateControlPointCurve(ctx, 3, 1, pts, nullptr, 0, twoSpans));
+        curves.emplace_back(twoSpans);
+    }
+    GkBlendSection* le = Section(twoSpans, nullptr);
+    ASSERT_EQ(1000, builder.AlignTwoSections(ctx, ld, 0, le, none));
+    ASSERT_EQ(1000, le->Get3DCurve()->EvaluatePointNormalized(0.0, p));
+    EXPECT_NEAR(p.DistanceBetween(GkVector3d(0, 4, 0)), 0.0, 1e-12);
+}
