@@ -4,6 +4,7 @@
 // Blend surfaces: boundary sections, the surfacing options and the builder
 // that spans its sections by Coons patches, skinning and corner blends.
 
+#include "GkLocalSolveNd.h"
 #include "GkSurfaceEnums.h"
 #include "GkTArray.h"
 #include "GkVector2d.h"
@@ -187,6 +188,26 @@ int my_match_continuity(GkCrossBoundaryType type, GkTA<GkVector3d>& netA, GkTA<d
                         unsigned long rowsA, unsigned long columnsA, GkSurfParamType directionA,
                         unsigned long indexA, GkTA<GkVector3d>& netB, GkTA<double>* weightsB, unsigned long rowsB,
                         unsigned long columnsB, GkSurfParamType directionB, unsigned long indexB, double tolerance);
+
+// The equations of a circular blend profile at a knot, for the Newton
+// solver: x = (u, v, a, b) puts P = S(u, v) on the surface and C = Q + a D
+// on the line from Q, with C - P = b (Su x Sv) x A and |b (Su x Sv) x A| =
+// |a|. Holds references: the caller keeps the surface and vectors alive.
+class GkBlendProfileENFO : public GkEvalNFunctionsObject {
+public:
+    GkBlendProfileENFO(const GkSurface& surface, const GkVector3d& point, const GkVector3d& direction,
+                       const GkVector3d& axis, double tolerance);
+    virtual ~GkBlendProfileENFO();
+
+    virtual long Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatrix* jacobian, int& found);
+
+private:
+    const GkSurface& m_rSurface;
+    const GkVector3d& m_rPoint;
+    const GkVector3d& m_rAxis;
+    const GkVector3d& m_rDirection;
+    double m_dTolerance;
+};
 
 // Settings of the edge-to-edge blend between two edges of a B-rep; callers fill
 // the public fields and hand the record over by const reference.

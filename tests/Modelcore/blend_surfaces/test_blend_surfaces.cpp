@@ -573,3 +573,49 @@ TEST_F(BlendSurfaces, AlignmentOfNeighbours)
     ASSERT_EQ(1000, le->Get3DCurve()->EvaluatePointNormalized(0.0, p));
     EXPECT_NEAR(p.DistanceBetween(GkVector3d(0, 4, 0)), 0.0, 1e-12);
 }
+
+// ---- profile equations at a knot --------------------------------------------------------
+
+// On the plane S(u, v) = (u, v, 0) with the line from Q = (0, 0, 1) down the
+// z axis and the plane axis x: the profile centre (0, 0, 0) is one unit from
+// Q and from P = (0, 1, 0), so x = (0, 1, 1, -1) solves the system.
+TEST_F(BlendSurfaces, ProfileEquations)
+{
+    GkBSplineSurface* plane = nullptr;
+    ASSERT_EQ(1000, GkBSplineSurface::CreateBilinearSurface(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0),
+                                                            GkVector3d(0, 1, 0), GkVector3d(1, 1, 0), plane));
+    surfaces.emplace_back(plane);
+    GkVector3d const Q(0, 0, 1), D(0, 0, -1), A(1, 0, 0);
+    GkBlendProfileENFO equations(*plane, Q, D, A, 1e-12);
+    auto array = [](std::vector<double> const& v) {
+        GkTA<double> a(0, nullptr, 0);
+        for (double d : v)
+            a.Add(d);
+        return a;
+    };
+    // At the solution: found, whatever f held on entry, and f left as it was.
+    GkTA<double> x = array({0, 1, 1, -1}), f = array({7, 7, 7, 7});
+    int found = 0;
+    ASSERT_EQ(1000, equations.Evaluate(x, f, nullptr, found));
+    EXPECT_EQ(1, found);
+    EXPECT_EQ(7.0, f[3]);
+    // Elsewhere the residuals, and a Jacobian that agrees with differences.
+    x = array({0.3, 0.4, 0.6, -0.7});
+    GkMatrix jacobian(4, 4), numeric(4, 4);
+    ASSERT_EQ(1000, equations.Evaluate(x, f, &jacobian, found));
+    EXPECT_EQ(0, found);
+    EXPECT_NEAR(f[0], 0.3, 1e-12);
+    EXPECT_NEAR(f[1], 0.4 - 0.7, 1e-12);
+    EXPECT_NEAR(f[2], 0.6 - 1.0, 1e-12);
+    EXPECT_NEAR(f[3], 0.49 - 0.36, 1e-12);
+    ASSERT_EQ(1000, equations.ComputeJacobian(x, f, numeric));
+    for (unsigned long r = 0; r < 4; ++r)
+        for (unsigned long c = 0; c < 4; ++c)
+            EXPECT_NEAR(jacobian.GetAt(r, c), numeric.GetAt(r, c), 1e-5) << r << " " << c;
+    // With a = b = 0 the fourth residual and its row vanish.
+    x = array({0.3, 0.4, 0.0, 0.0});
+    ASSERT_EQ(1000, equations.Evaluate(x, f, &jacobian, found));
+    EXPECT_EQ(0.0, f[3]);
+    for (unsigned long c = 0; c < 4; ++c)
+        EXPECT_EQ(0.0, jacobian.GetAt(3, c));
+}
