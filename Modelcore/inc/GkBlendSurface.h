@@ -286,6 +286,10 @@ public:
     // through the profiles per inner profile step, the second's.
     long CreateCrossCurves(const GkContext& context);
 
+    // Profiles from a rail on a surface (third section) to a pivot point
+    // (fourth) between two end sections of one fillet kind (first, second).
+    long CreatePivotRotationalBlend(const GkContext& context, GkBSplineSurface*& surface);
+
     // Orients the section curves one after the other (and with the flag the
     // cross-boundary tangents).
     long AutoOrientCurves(const GkTA<GkBlendSection*>& sections, int orientTangents);

@@ -233,3 +233,60 @@ TEST_F(CornerBlends, Refusals)
     ASSERT_EQ(1000, c.curves[0]->EvaluatePointNormalized(0.0, after));
     EXPECT_EQ(0.0, before.DistanceBetween(after));
 }
+
+// A rail on the vertical unit cylinder (the quarter of its top circle), a
+// pivot above the centre and two quarter-circle end sections: the profiles
+// are great-circle arcs and the blend is the octant of the unit sphere,
+// leaving the cylinder tangentially along the rail.
+TEST_F(CornerBlends, PivotRotationalOctant)
+{
+    GkVector3d const o(0, 0, 0), X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+    std::unique_ptr<GkBSplineCurve> rail(Arc(o, X, Y)), first(Arc(o, X, Z)), second(Arc(o, Y, Z));
+    std::unique_ptr<GkBSplineSurface> cylinder(Ruled(Arc(o, X, Y), Arc(-Z, X - Z, Y - Z)));
+    GkBSplineCurve* point = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreatePointCurve(ctx, Z, 3, point));
+    std::unique_ptr<GkBSplineCurve> pivot(point);
+    GkBSplineCurve* uv = nullptr;
+    double m1 = 0.0, m2 = 0.0;
+    ASSERT_EQ(1000, cylinder->DropCurve(ctx, *rail, 1e-9, m1, m2, uv));
+    std::unique_ptr<GkBSplineCurve> ownUV(uv);
+    GkBlendSection s1(first.get(), nullptr, 0, 0), s2(second.get(), nullptr, 0, 0), s4(pivot.get(), nullptr, 0, 0);
+    GkBlendSection s3(uv, cylinder.get(), rail.get(), 0, GK_CROSS_BOUNDARY_FIRST);
+    GkBlendSurface blend(&s1, &s2, &s3, &s4, 1e-4, 1.0, 0.0, 0.0);
+    blend.SetNumberRailSteps(8);
+    GkBSplineSurface* surface = nullptr;
+    ReportCapture reports;
+    ASSERT_EQ(1000, blend.CreatePivotRotationalBlend(ctx, surface)) << reports.Text();
+    std::unique_ptr<GkBSplineSurface> own(surface);
+    EXPECT_EQ(9u, blend.GetProfileCurves().GetSize());
+    GkExtent2d const d = surface->GetNaturalUVDomain();
+    double worst = 0.0;
+    for (int a = 0; a <= 10; ++a)
+        for (int b = 0; b <= 10; ++b) {
+            GkVector3d p;
+            ASSERT_EQ(1000, surface->EvaluatePoint(d.Evaluate(a / 10.0, b / 10.0), p));
+            worst = std::fmax(worst, std::fabs(p.Length() - 1.0));
+        }
+    EXPECT_LT(worst, 1e-3);
+    GkTA<GkSurface*> one(0, nullptr, 0);
+    one.Add(surface);
+    for (int k = 0; k <= 10; ++k) {
+        GkVector3d p, n;
+        ASSERT_EQ(1000, rail->EvaluatePointNormalized(k / 10.0, p));
+        EXPECT_LT(Nearest(one, p, n), 1e-4);
+        EXPECT_NEAR(n.z, 0.0, 0.02) << k;
+    }
+    // End sections of different kinds are refused without a report.
+    std::unique_ptr<GkBSplineCurve> line;
+    {
+        GkBSplineCurve* l = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, Y, Z, l, 0));
+        line.reset(l);
+    }
+    GkBlendSection straight(line.get(), nullptr, 0, 0);
+    GkBlendSurface mixed(&s1, &straight, &s3, &s4, 1e-4, 1.0, 0.0, 0.0);
+    reports.Clear();
+    EXPECT_EQ(1001, mixed.CreatePivotRotationalBlend(ctx, surface));
+    EXPECT_EQ(nullptr, surface);
+    EXPECT_TRUE(reports.codes.empty());
+}
