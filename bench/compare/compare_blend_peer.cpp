@@ -11,6 +11,19 @@
 
 #include "PairedTiming.h"
 
+#ifdef GK_PEER_FILLING
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepFill_Filling.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#endif
 #include <GeomFill_AppSurf.hxx>
 #include <GeomFill_BSplineCurves.hxx>
 #include <GeomFill_Line.hxx>
@@ -230,6 +243,113 @@ double PeerArea(Handle(Geom_BSplineSurface) const& s)
     });
 }
 
+// ---- the corner of three quarter cylinders -------------------------------------------------
+
+// Quarter cylinders of radius 1 along the three axes, each running away from
+// the octant of the unit sphere that closes the corner between them.
+struct OurCorner {
+    std::vector<std::unique_ptr<GkCurve>> curves;
+    std::vector<std::unique_ptr<GkSurface>> surfaces;
+    GkTA<GkCurve*> list{0, nullptr, 0};
+    GkTA<GkOrTy> orientations{0, nullptr, 0};
+    GkTA<GkBSplineCurve*> uv{0, nullptr, 0};
+    GkTA<GkSurface*> adjacent{0, nullptr, 0};
+    static GkBSplineCurve* Arc(GkVector3d const& c, GkVector3d const& a, GkVector3d const& b)
+    {
+        GkBSplineCurve* arc = nullptr;
+        GkBSplineCurve::CreateArcFromPoints(Context(), 3, c, a, b, GK_NURB_CIRCLE_QUADRATIC, arc);
+        return arc;
+    }
+    OurCorner()
+    {
+        GkVector3d const o(0, 0, 0), X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+        GkVector3d const sides[3][3] = {{X, Y, -Z}, {Y, Z, -X}, {Z, X, -Y}};
+        for (auto const& side : sides) {
+            GkBSplineCurve* c = Arc(o, side[0], side[1]);
+            std::unique_ptr<GkBSplineCurve> near(Arc(o, side[0], side[1]));
+            std::unique_ptr<GkBSplineCurve> far(Arc(side[2], side[0] + side[2], side[1] + side[2]));
+            GkBSplineSurface* s = nullptr;
+            GkBSplineSurface::CreateRuledSurface(Context(), *near, *far, 1, s);
+            s->SwapUV();
+            curves.emplace_back(c);
+            surfaces.emplace_back(s);
+            list.Add(c);
+            orientations.Add(1);
+            uv.Add(nullptr);
+            adjacent.Add(s);
+        }
+    }
+    double Build(bool measure) const
+    {
+        GkTA<GkSurface*> result(0, nullptr, 0);
+        GkTA<GkBSplineCurve*> split(0, nullptr, 0);
+        unsigned long kind = 0;
+        GkBlendSurface::CreateCornerBlend(Context(), list, orientations, uv, adjacent, 1e-3, 2.0 * kPi / 180.0, 0,
+                                          0, nullptr, result, split, kind);
+        double area = 0.0;
+        for (unsigned long i = 0; i < result.GetSize(); ++i) {
+            if (measure) {
+                GkExtent2d const d = result[i]->GetNaturalUVDomain();
+                GkSurface const& s = *result[i];
+                area += Area(d.GetMin().x, d.GetMax().x, d.GetMin().y, d.GetMax().y, [&](double u, double v) {
+                    GkVector3d p, su, sv;
+                    s.Evaluate1stDerivatives(GkVector2d(u, v), 1, 1, p, su, sv);
+                    return (su * sv).Length();
+                });
+            }
+            delete result[i];
+        }
+        for (unsigned long i = 0; i < split.GetSize(); ++i)
+            delete split[i];
+        return area;
+    }
+};
+
+#ifdef GK_PEER_FILLING
+// The peer's filling of the same three arcs, tangent to the three cylinder
+// faces; its area by its own surface integration.
+double PeerCorner(bool measure)
+{
+    struct Side {
+        gp_Ax2 axis;
+        gp_Dir start;
+    };
+    // Cylinder axes along -z, -x, -y through the origin; each arc runs a
+    // quarter turn from the first axis point to the next.
+    gp_Pnt const o(0, 0, 0);
+    Side const sides[3] = {{gp_Ax2(o, gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)), gp_Dir(1, 0, 0)},
+                           {gp_Ax2(o, gp_Dir(1, 0, 0), gp_Dir(0, 1, 0)), gp_Dir(0, 1, 0)},
+                           {gp_Ax2(o, gp_Dir(0, 1, 0), gp_Dir(0, 0, 1)), gp_Dir(0, 0, 1)}};
+    BRepFill_Filling filling;
+    for (auto const& s : sides) {
+        Handle(Geom_CylindricalSurface) cylinder = new Geom_CylindricalSurface(gp_Ax3(s.axis), 1.0);
+        TopoDS_Face face = BRepBuilderAPI_MakeFace(cylinder, 0.0, kPi / 2.0, -1.0, 0.0, 1e-7);
+        // The face's own boundary arc (its midpoint on the unit sphere), so
+        // that the edge lies on the face.
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+            TopoDS_Edge const& edge = TopoDS::Edge(e.Current());
+            double first = 0.0, last = 0.0;
+            Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+            if (curve.IsNull())
+                continue;
+            gp_Pnt const mid = curve->Value(0.5 * (first + last));
+            if (std::fabs(mid.Distance(o) - 1.0) < 1e-9) {
+                filling.Add(edge, face, GeomAbs_G1);
+                break;
+            }
+        }
+    }
+    filling.Build();
+    if (!filling.IsDone())
+        return -1.0;
+    if (!measure)
+        return 0.0;
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(filling.Face(), props);
+    return props.Mass();
+}
+#endif
+
 template <class F>
 double PerOperation(int count, F f)
 {
@@ -261,6 +381,14 @@ int main()
                     std::fabs(a - exact) / exact, std::fabs(b - exact) / exact);
     }
 
+    OurCorner corner;
+    double const octant = kPi / 2.0;
+    std::printf("  three-cylinder corner: area error ours %.2e", std::fabs(corner.Build(true) - octant));
+#ifdef GK_PEER_FILLING
+    std::printf(", peer %.2e", std::fabs(PeerCorner(true) - octant));
+#endif
+    std::printf(" (of pi/2)\n");
+
     std::printf("\nTime per operation, ours over the peer's (median of %d paired rounds):\n\n", rounds);
     std::printf("| case | ratio | ours (us) | peer (us) |\n|---|---|---|---|\n");
     auto coonsBurst = [&](bool peer) {
@@ -280,5 +408,12 @@ int main()
         std::printf("| skinning %d quarter circles | %.2f | %.1f | %.1f |\n", n, s.ratio, s.ours / 1e3,
                     s.peer / 1e3);
     }
+#ifdef GK_PEER_FILLING
+    auto cornerBurst = [&](bool peer) {
+        return peer ? PerOperation(3, [] { PeerCorner(false); }) : PerOperation(3, [&] { corner.Build(false); });
+    };
+    paired_timing::Paired const c = paired_timing::TimePaired(rounds, cornerBurst);
+    std::printf("| three-cylinder corner | %.2f | %.1f | %.1f |\n", c.ratio, c.ours / 1e3, c.peer / 1e3);
+#endif
     return 0;
 }
