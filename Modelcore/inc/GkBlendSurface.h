@@ -325,6 +325,9 @@ public:
                                  GkTA<GkBSplineCurve*>& splitCurves);
     long Create3SidedCornerBlend(const GkContext& context, double tolerance, double* tipFraction, unsigned long kind,
                                  int tipOnly, GkTA<GkSurface*>& result);
+    // A skinned blend between the fourth and third sections whose ends at
+    // the first and second sections are replaced by fills.
+    long Create4SidedEndBlend(const GkContext& context, double tolerance, GkTA<GkSurface*>& result);
     // The two-rail sweep of a corner; sweeps are not built, so it answers
     // 1001 (after the kinds it can decide without one).
     long CreateRailSweepCornerBlend(const GkContext& context, int matchRails, unsigned long kind, double scale,

@@ -35,6 +35,18 @@ public:
     // The patches of the loop, owned by the caller.
     long CreateSurfaces(GkTA<GkSurface*>& result);
 
+    // The surfaces that replace surface, its side at the low (lowEnd set) or
+    // high end of direction taken by the section (owned by the caller).
+    static long ReplaceSurfaceEdge(const GkContext& context, double tolerance, GkBSplineSurface* surface,
+                                   GkSurfParamType direction, int lowEnd, GkBlendSection* section,
+                                   GkTA<GkSurface*>& result);
+    // The pieces of surface with the ends in direction that the sections face
+    // replaced by fills; percentages[i] (strictly between 0 and 100) is how
+    // much of the parameter range section i replaces.
+    static long ReplaceSurfaceEnds(const GkContext& context, double tolerance, GkBSplineSurface* surface,
+                                   GkSurfParamType direction, GkTA<GkBlendSection*>& sections,
+                                   const GkTA<double>& percentages, GkTA<GkBSplineSurface*>& result);
+
     const GkTA<GkBlendSection*>& GetSections() const { return m_aSections; }
     const GkTA<GkOrTy>& GetOrientations() const { return m_aOrientations; }
     double GetGapTolerance() const { return m_dGapTolerance; }

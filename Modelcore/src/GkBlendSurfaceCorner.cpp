@@ -9,6 +9,7 @@
 #include "GkBSplineSurface.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
+#include "GkFillSurface.h"
 #include "GkSurface.h"
 #include "GkTangentField.h"
 #include "gkos_error.h"
@@ -656,4 +657,50 @@ long GkBlendSurface::CreateRailSweepCornerBlend(const GkContext& context, int, u
         return 1000;
     }
     return 1001;
+}
+
+// The skinning lays its stations along v, so the ends that the first and
+// second sections close are the surface's ends in v.
+long GkBlendSurface::Create4SidedEndBlend(const GkContext& context, double tolerance_, GkTA<GkSurface*>& result)
+{
+    result.SetSize(0);
+    if (!section1 || !section2 || !section3 || !section4)
+        MY_FAIL(1001);
+    GkBlendSurface E(tolerance, angleTolerance, 0.0, 0.0);
+    E.SetNumberRailSteps(numberRailSteps);
+    E.SetSurfaceInterpolation(GK_SURFACE_INTERPOLATION_UNIFORM);
+    E.SetAutoOrientCurves(1);
+    E.SetAutoOrientTangents(1);
+    E.SetSyncronizeDivisions(0);
+    E.SetBlendType(0);
+    E.SetContinuity(1);
+    E.SetProportionalBlending(1);
+    GkTA<GkBlendSection*> pair(0, nullptr, 0);
+    pair.Add(section4);
+    pair.Add(section3);
+    GkTA<unsigned long> sizes(0, nullptr, 0);
+    sizes.Add(1);
+    sizes.Add(1);
+    GkTA<GkCurve*> none(0, nullptr, 0);
+    GkTA<GkBSplineSurface*> skinned(0, nullptr, 0);
+    GkObjsDelete<GkBSplineSurface*> skinnedGuard(&skinned);
+    long status = E.InterpolateLoops(context, pair, sizes, none, 0, 0, 1, 1.0, skinned);
+    if (status != 1000 || skinned.GetSize() == 0)
+        MY_FAIL(1001);
+    GkTA<GkBlendSection*> ends(0, nullptr, 0);
+    ends.Add(section1);
+    ends.Add(section2);
+    GkTA<double> percentages(0, nullptr, 0);
+    percentages.Add(20.0);
+    percentages.Add(20.0);
+    GkTA<GkBSplineSurface*> replaced(0, nullptr, 0);
+    status = GkFillSurface::ReplaceSurfaceEnds(context, tolerance_, skinned[0], 1, ends, percentages, replaced);
+    if (status != 1000) {
+        for (unsigned long i = 0; i < replaced.GetSize(); ++i)
+            delete replaced[i];
+        MY_FAIL(status);
+    }
+    for (unsigned long i = 0; i < replaced.GetSize(); ++i)
+        result.Add(replaced[i]);
+    return 1000;
 }

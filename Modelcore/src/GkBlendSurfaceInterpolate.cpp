@@ -497,7 +497,6 @@ long GkBlendSurface::InterpolateLoops(const GkContext& context, const GkTA<GkBle
                                       unsigned long parameterization, unsigned long railUsage_, int fairBlend,
                                       double blendScale, GkTA<GkBSplineSurface*>& surfaces)
 {
-    (void)alignCurves;
     surfaces.SetSize(0);
     if (sections.GetSize() < 2 || loopSizes.GetSize() < 2) {
         GKBLEND_REPORT(1001);
@@ -512,6 +511,13 @@ long GkBlendSurface::InterpolateLoops(const GkContext& context, const GkTA<GkBle
     if (k == 0 || sections.GetSize() != k * loopSizes.GetSize()) {
         GKBLEND_REPORT(1007);
         return 1007;
+    }
+    if (k == 1) {
+        long const status = AlignBlendSections(context, sections, alignCurves);
+        if (status != 1000) {
+            GKBLEND_REPORT(status);
+            return status;
+        }
     }
     for (unsigned long j = 0; j < k; ++j) {
         GkTA<GkBlendSection*> group(0, nullptr, 0);

@@ -7,6 +7,8 @@
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkContext.h"
+#include "GkDerivSurfDefinition.h"
+#include "GkExtent3d.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkSolutionArray.h"
@@ -14,6 +16,8 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #define GKFILL_REPORT(code) \
     gkos_ErrorMessage((long)(code), "GkFillSurface", (unsigned long)__LINE__, (char const*)0)
@@ -86,6 +90,31 @@ GkVector3d my_end(const GkBlendSection* section, double t)
     GkTA<GkVector3d> none(0, nullptr, 0);
     section->Evaluate(t, 0, p, none, nullptr);
     return p;
+}
+
+// A curve of 30 control points or more is re-parameterised by arc length in
+// place (0); a shorter one is rebuilt into rebuilt (1).
+long my_fixup_curve(GkBSplineCurve* curve, GkBSplineCurve*& rebuilt)
+{
+    rebuilt = nullptr;
+    if (curve->GetNumberControlPoints() >= 30) {
+        long const status = curve->ReparametrizeWithArcLength();
+        if (status != 1000) {
+            GKFILL_REPORT(status);
+            return status;
+        }
+        return 0;
+    }
+    long const status = curve->CurveReconstruction(*curve->GetContext(), (GkCurveReconstructionType)4, 1, 0, 200,
+                                                   1e-6, 2.0, 1.0, 3, 30, (GkCurveParameterizationType)0, rebuilt);
+    if (status != 1000 || !rebuilt) {
+        delete rebuilt;
+        rebuilt = nullptr;
+        long const s = status != 1000 ? status : 1006;
+        GKFILL_REPORT(s);
+        return s;
+    }
+    return 1;
 }
 
 } // namespace
@@ -315,5 +344,188 @@ long GkFillSurface::CreateSurfaces(GkTA<GkSurface*>& result)
                                                             result);
     if (status != 1000)
         MY_FAIL(status);
+    return 1000;
+}
+
+// A side whose preparation fails is left without a curve, and the fill then
+// refuses the loop (1007).
+long GkFillSurface::ReplaceSurfaceEdge(const GkContext& context, double tolerance_, GkBSplineSurface* surface,
+                                       GkSurfParamType direction, int lowEnd, GkBlendSection* section,
+                                       GkTA<GkSurface*>& result)
+{
+    result.SetSize(0);
+    if (!surface || !section || !section->Get3DCurve())
+        MY_FAIL(1007);
+    GkFillSurface fill(context, 10.0 * tolerance_, 2.0, 0.0, 0.0, 0, 0.0);
+    GkExtent2d const domain = surface->GetNaturalUVDomain();
+    GkExtent3d box;
+    long status = surface->CalculateBoundingBox(domain, &box, nullptr, nullptr);
+    if (status != 1000)
+        MY_FAIL(status);
+    double const D = box.GetMin().DistanceBetween(box.GetMax());
+    fill.SetFixGap(1, D / 1000.0);
+    GkDerivSurfDefinition definition;
+    GkDerivMorph const morph = {0.0, D / 3.0, 0.0, 0.0, 0.0, 0.0};
+    definition.morphs.Add(morph);
+    std::vector<std::unique_ptr<GkCurve>> made;
+    std::vector<std::unique_ptr<GkSurface>> madeSurfaces;
+    GkBSplineCurve* sectionCurve = section->Get3DCurve();
+    GkBSplineCurve* rebuilt = nullptr;
+    status = my_fixup_curve(sectionCurve, rebuilt);
+    if (status == 1)
+        made.emplace_back(sectionCurve = rebuilt);
+    else if (status != 0)
+        sectionCurve = nullptr;
+    unsigned long const sectionSide = direction == 0 ? (lowEnd ? 0 : 1) : (lowEnd ? 2 : 3);
+    unsigned long const order[4] = {0, 3, 1, 2};
+    GkTA<GkCurve*> curves(context);
+    GkTA<GkBSplineSurface*> surfaces(context);
+    GkTA<int> flags(context);
+    for (unsigned long side : order) {
+        flags.Add(1);
+        if (side == sectionSide) {
+            curves.Add(sectionCurve);
+            GkSurface* s = section->GetSurface();
+            surfaces.Add(s && s->IsKindOf(GK_TYPE_BSPLINE_SURFACE) ? static_cast<GkBSplineSurface*>(s) : nullptr);
+            continue;
+        }
+        GkSurfaceIsoBoundary const boundary(side);
+        GkBSplineCurve* iso = boundary.CreateIsoCurve(context, *surface, tolerance_);
+        if (iso)
+            made.emplace_back(iso);
+        GkBSplineSurface* extension = nullptr;
+        if (iso) {
+            definition.sampleCount = 3 * iso->GetNumberNaturalKnots() + 3;
+            definition.directionType = 0;
+            GkVector2d inward = boundary.GetUVBinormal();
+            status = definition.CreateIsoDerivativeSurface(context, iso, nullptr, surface, &inward, tolerance_,
+                                                           extension);
+            if (status != 1000) {
+                GKFILL_REPORT(status);
+                delete extension;
+                extension = nullptr;
+            }
+            if (extension)
+                madeSurfaces.emplace_back(extension);
+            GkBSplineCurve* fixed = nullptr;
+            status = my_fixup_curve(iso, fixed);
+            if (status == 1)
+                made.emplace_back(iso = fixed);
+            else if (status != 0)
+                iso = nullptr;
+        }
+        curves.Add(iso);
+        surfaces.Add(extension);
+    }
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        if (!curves[i])
+            MY_FAIL(1007);
+    status = fill.CreateBoundaries(curves, surfaces, &flags);
+    if (status == 1000)
+        status = fill.CreateSurfaces(result);
+    if (status != 1000)
+        MY_FAIL(status);
+    for (unsigned long i = 0; i < result.GetSize(); ++i) {
+        status = result[i]->SwapUV();
+        if (status != 1000)
+            MY_FAIL(status);
+    }
+    return 1000;
+}
+
+// Every section needs its percentage, and a percentage of nothing or of the
+// whole range would cut a piece of no size: both are refused before any
+// split (1007).
+long GkFillSurface::ReplaceSurfaceEnds(const GkContext& context, double tolerance_, GkBSplineSurface* surface,
+                                       GkSurfParamType direction, GkTA<GkBlendSection*>& sections,
+                                       const GkTA<double>& percentages, GkTA<GkBSplineSurface*>& result)
+{
+    result.SetSize(0);
+    if (!surface || percentages.GetSize() != sections.GetSize())
+        MY_FAIL(1007);
+    for (unsigned long i = 0; i < percentages.GetSize(); ++i)
+        if (!(percentages[i] > 0.0 && percentages[i] < 100.0) || !sections[i])
+            MY_FAIL(1007);
+    if (sections.GetSize() == 0)
+        return 1000;
+    GkExtent2d const domain = surface->GetNaturalUVDomain();
+    GkVector2d const lowUV = direction == 1 ? domain.Evaluate(0.5, 0.0) : domain.Evaluate(0.0, 0.5);
+    GkVector2d const highUV = direction == 1 ? domain.Evaluate(0.5, 1.0) : domain.Evaluate(1.0, 0.5);
+    GkVector3d P0, P1;
+    long status = surface->EvaluatePoint(lowUV, P0);
+    if (status == 1000)
+        status = surface->EvaluatePoint(highUV, P1);
+    if (status != 1000)
+        MY_FAIL(status);
+    GkBlendSection* low = nullptr;
+    GkBlendSection* high = nullptr;
+    double lowCut = 0.0, highCut = 0.0;
+    for (unsigned long i = 0; i < sections.GetSize(); ++i) {
+        GkVector3d m;
+        GkTA<GkVector3d> none(0, nullptr, 0);
+        status = sections[i]->Evaluate(0.5, 0, m, none, nullptr);
+        if (status != 1000)
+            MY_FAIL(status);
+        double const p = percentages[i] / 100.0;
+        if (m.DistanceBetween(P0) < m.DistanceBetween(P1)) {
+            if (low)
+                MY_FAIL(1001);
+            low = sections[i];
+            GkVector2d const at = direction == 1 ? domain.Evaluate(0.5, p) : domain.Evaluate(p, 0.5);
+            lowCut = direction == 1 ? at.y : at.x;
+        } else {
+            if (high)
+                MY_FAIL(1001);
+            high = sections[i];
+            GkVector2d const at = direction == 1 ? domain.Evaluate(0.5, 1.0 - p) : domain.Evaluate(1.0 - p, 0.5);
+            highCut = direction == 1 ? at.y : at.x;
+        }
+    }
+    if (low && high && !(lowCut < highCut))
+        MY_FAIL(1007);
+    GkBSplineSurface* current = surface;
+    std::unique_ptr<GkSurface> ownCurrent;
+    auto take = [&](GkTA<GkSurface*>& fills) {
+        for (unsigned long i = 0; i < fills.GetSize(); ++i)
+            result.Add(static_cast<GkBSplineSurface*>(fills[i]));
+        fills.SetSize(0);
+    };
+    if (low) {
+        GkSurface* a = nullptr;
+        GkSurface* b = nullptr;
+        status = current->SplitAt(context, lowCut, direction, a, b);
+        std::unique_ptr<GkSurface> ownA(a), ownB(b);
+        if (status == 1000 && (!a || !b))
+            status = 1006;
+        if (status != 1000)
+            MY_FAIL(status);
+        GkTA<GkSurface*> fills(context);
+        status = ReplaceSurfaceEdge(context, tolerance_, static_cast<GkBSplineSurface*>(a), direction, 1, low, fills);
+        take(fills);
+        if (status != 1000)
+            MY_FAIL(status);
+        if (!high) {
+            result.Add(static_cast<GkBSplineSurface*>(ownB.release()));
+            return 1000;
+        }
+        ownCurrent.reset(ownB.release());
+        current = static_cast<GkBSplineSurface*>(ownCurrent.get());
+    }
+    if (high) {
+        GkSurface* a = nullptr;
+        GkSurface* b = nullptr;
+        status = current->SplitAt(context, highCut, direction, a, b);
+        std::unique_ptr<GkSurface> ownA(a), ownB(b);
+        if (status == 1000 && (!a || !b))
+            status = 1006;
+        if (status != 1000)
+            MY_FAIL(status);
+        result.Add(static_cast<GkBSplineSurface*>(ownA.release()));
+        GkTA<GkSurface*> fills(context);
+        status = ReplaceSurfaceEdge(context, tolerance_, static_cast<GkBSplineSurface*>(b), direction, 0, high, fills);
+        take(fills);
+        if (status != 1000)
+            MY_FAIL(status);
+    }
     return 1000;
 }

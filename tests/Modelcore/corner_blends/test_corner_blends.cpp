@@ -290,3 +290,36 @@ TEST_F(CornerBlends, PivotRotationalOctant)
     EXPECT_EQ(nullptr, surface);
     EXPECT_TRUE(reports.codes.empty());
 }
+
+// The flat rectangle [0, 2] x [0, 1]: a blend between its long sides with
+// its short ends replaced by fills; every piece stays in the rectangle.
+TEST_F(CornerBlends, FourSidedEndBlend)
+{
+    auto line = [&](GkVector3d const& a, GkVector3d const& b) {
+        GkBSplineCurve* l = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, a, b, l, 0));
+        return std::unique_ptr<GkBSplineCurve>(l);
+    };
+    auto c1 = line({0, 0, 0}, {0, 1, 0}), c2 = line({2, 0, 0}, {2, 1, 0});
+    auto c3 = line({0, 0, 0}, {2, 0, 0}), c4 = line({0, 1, 0}, {2, 1, 0});
+    GkBlendSection s1(c1.get(), nullptr, 0, 0), s2(c2.get(), nullptr, 0, 0), s3(c3.get(), nullptr, 0, 0),
+        s4(c4.get(), nullptr, 0, 0);
+    GkBlendSurface blend(&s1, &s2, &s3, &s4, 1e-4, 2.0, 0.0, 0.0);
+    blend.SetNumberRailSteps(4);
+    Result r;
+    ReportCapture reports;
+    ASSERT_EQ(1000, blend.Create4SidedEndBlend(ctx, 1e-4, r.surfaces)) << reports.Text();
+    EXPECT_GE(r.surfaces.GetSize(), 3u);
+    for (unsigned long i = 0; i < r.surfaces.GetSize(); ++i) {
+        GkExtent2d const d = r.surfaces[i]->GetNaturalUVDomain();
+        for (int a = 0; a <= 4; ++a)
+            for (int b = 0; b <= 4; ++b) {
+                GkVector3d p;
+                ASSERT_EQ(1000, r.surfaces[i]->EvaluatePoint(d.Evaluate(a / 4.0, b / 4.0), p));
+                EXPECT_NEAR(p.z, 0.0, 1e-6) << i;
+                EXPECT_GT(std::fmin(p.x, p.y), -1e-3) << i;
+                EXPECT_LT(p.x, 2.0 + 1e-3) << i;
+                EXPECT_LT(p.y, 1.0 + 1e-3) << i;
+            }
+    }
+}

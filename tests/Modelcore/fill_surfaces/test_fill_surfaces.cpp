@@ -148,3 +148,53 @@ TEST_F(FillSurfaces, Refusals)
     fill.SetFixGap(1, 1e-3);
     EXPECT_EQ(1e-3, fill.GetGapTolerance());
 }
+
+// The flat strip [0, 4] x [0, 1]: a section along its far end replaces the
+// last 20 % of it by a fill; the near 80 % comes first, unchanged, and the
+// fill stays in the strip's plane over the cut-off part.
+TEST_F(FillSurfaces, ReplaceSurfaceEnds)
+{
+    GkBSplineSurface* strip = Plane({0, 0, 0}, {4, 0, 0}, {0, 1, 0}, {4, 1, 0});
+    GkBSplineCurve* far = Line({4, 0, 0}, {4, 1, 0});
+    GkBlendSection section(far, nullptr, 0, 0);
+    GkTA<GkBlendSection*> sections(0, nullptr, 0);
+    sections.Add(&section);
+    struct Case {
+        std::vector<double> percentages;
+        long code;
+    } const cases[] = {{{20.0}, 1000}, {{0.0}, 1007}, {{100.0}, 1007}, {{}, 1007}, {{20.0, 20.0}, 1007}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        GkTA<double> percentages(0, nullptr, 0);
+        for (double p : c.percentages)
+            percentages.Add(p);
+        GkTA<GkBSplineSurface*> result(0, nullptr, 0);
+        ReportCapture reports;
+        EXPECT_EQ(c.code, GkFillSurface::ReplaceSurfaceEnds(ctx, 1e-4, strip, 0, sections, percentages, result))
+            << reports.Text();
+        std::vector<std::unique_ptr<GkSurface>> own;
+        for (unsigned long i = 0; i < result.GetSize(); ++i)
+            own.emplace_back(result[i]);
+        if (c.code != 1000) {
+            EXPECT_EQ(0u, result.GetSize());
+            continue;
+        }
+        ASSERT_GE(result.GetSize(), 2u);
+        GkExtent2d const d0 = result[0]->GetNaturalUVDomain();
+        EXPECT_NEAR(d0.GetMax().x, 3.2 / 4.0 * (strip->GetNaturalUVDomain().GetMax().x -
+                                                strip->GetNaturalUVDomain().GetMin().x) +
+                                       strip->GetNaturalUVDomain().GetMin().x,
+                    1e-9);
+        for (unsigned long i = 1; i < result.GetSize(); ++i) {
+            GkExtent2d const d = result[i]->GetNaturalUVDomain();
+            for (int a = 0; a <= 4; ++a)
+                for (int b = 0; b <= 4; ++b) {
+                    GkVector3d p;
+                    ASSERT_EQ(1000, result[i]->EvaluatePoint(d.Evaluate(a / 4.0, b / 4.0), p));
+                    EXPECT_NEAR(p.z, 0.0, 1e-6);
+                    EXPECT_GT(p.x, 3.2 - 1e-3);
+                    EXPECT_LT(p.x, 4.0 + 1e-3);
+                }
+        }
+    }
+}
