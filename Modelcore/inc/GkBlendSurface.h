@@ -92,6 +92,17 @@ public:
                                  GkTA<GkVector3d>& firstDerivs, GkTA<GkVector3d>& higherDerivs,
                                  GkBlendSection* other) const;
     long ComputeCrossDerivs(double t, GkVector3d& point, GkVector3d& d1, GkVector3d& d2, GkVector3d& d3) const;
+    // Constraints at the chosen surface point uv: the surface's cross
+    // direction with the carried corner derivative's length, blended into
+    // that derivative near the ends; kind 4, 5, 6 add second to fourth
+    // derivatives.
+    long ComputeIsoCrossConstraints(double t, unsigned long kind, const GkVector2d& uv, GkTA<GkVector3d>& points,
+                                    GkTA<GkVector3d>& firstDerivs, GkTA<GkVector3d>& higherDerivs);
+    // Constraints in the section plane with unit normal planeNormal: the
+    // carried first corner derivative turned into the line where the
+    // tangent plane meets that plane.
+    long ComputeSectionCrossConstraints(double t, const GkVector3d& planeNormal, GkTA<GkVector3d>& points,
+                                        GkTA<GkVector3d>& firstDerivs, GkTA<GkVector3d>& higherDerivs) const;
 
     // Moves the control rows next to one boundary of surface into the
     // adjacent surface's tangent planes (side 1: the first rows).

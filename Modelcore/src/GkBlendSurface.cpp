@@ -511,6 +511,151 @@ long GkBlendSection::ComputeCrossDerivs(double t, GkVector3d& point, GkVector3d&
     return 1000;
 }
 
+namespace {
+
+// The corner derivatives carried to t in the frame X, Y, W; zero vectors past
+// the lists.
+void my_carried(const GkTA<GkVector3d>& K, const GkVector3d& X, const GkVector3d& Y, const GkVector3d& W,
+                GkVector3d V[4])
+{
+    for (unsigned long k = 0; k < 4; ++k)
+        V[k] = k < K.GetSize() ? X * K[k].x + Y * K[k].y + W * K[k].z : GkVector3d(0.0, 0.0, 0.0);
+}
+
+unsigned long my_higher_count(unsigned long kind)
+{
+    return kind == 4 ? 1 : kind == 5 ? 2 : kind == 6 ? 3 : 0;
+}
+
+} // namespace
+
+// A section without surface has no cross direction to offer: refused (1001).
+long GkBlendSection::ComputeIsoCrossConstraints(double t, unsigned long kind, const GkVector2d& uv,
+                                                GkTA<GkVector3d>& points, GkTA<GkVector3d>& firstDerivs,
+                                                GkTA<GkVector3d>& higherDerivs)
+{
+    if (!m_pSurface) {
+        GKBLEND_REPORT(1001);
+        return 1001;
+    }
+    GkVector3d S, Su, Sv;
+    long status = m_pSurface->Evaluate1stDerivatives(uv, 1, 1, S, Su, Sv);
+    if (status != 1000) {
+        GKBLEND_REPORT(status);
+        return status;
+    }
+    points.Add(S);
+    GkVector3d M = m_eParameterType == 0 ? Su : Sv;
+    unsigned long const higher = my_higher_count(kind);
+    GkVector3d const zero(0.0, 0.0, 0.0);
+    if (M.LengthSquared() < 1e-24) {
+        firstDerivs.Add(zero);
+        for (unsigned long k = 0; k < higher; ++k)
+            higherDerivs.Add(zero);
+        return 1000;
+    }
+    M.Unitize();
+    GkVector3d P, T, X, Y, Z;
+    status = ComputeFrameAt(t, P, T, X, Y, Z, nullptr);
+    if (status != 1000)
+        return status;
+    GkTA<GkVector3d> K(0, nullptr, 0);
+    ComputeLocalFrameDerivatives(t, K);
+    GkVector3d V[4];
+    my_carried(K, X, Y, X * Y, V);
+    M = M * V[0].Length();
+    if (M.Dot(V[0]) < 0.0)
+        M = -M;
+    if (t < 1.0 / 3.0) {
+        double const w = 3.0 * t;
+        M = w * M + (1.0 - w) * V[0];
+    } else if (t > 2.0 / 3.0) {
+        double const w = 3.0 * (1.0 - t);
+        M = w * M + (1.0 - w) * V[0];
+    }
+    firstDerivs.Add(M);
+    if (!higher)
+        return 1000;
+    GkVector2d d;
+    status = m_pSurface->DropVectors(uv, 1, 1, 1, &M, &d);
+    GkVector3d D[3];
+    if (status == 1000)
+        status = m_pSurface->ComputeHigherOrderDerivs(uv, d, D[0], &D[1], &D[2]);
+    if (status != 1000) {
+        GKBLEND_REPORT(status);
+        return status;
+    }
+    for (unsigned long k = 0; k < higher; ++k) {
+        GkVector3d value = D[k];
+        if (t < 1.0 / 3.0) {
+            double const w = 3.0 * t;
+            value = w * value + (1.0 - w) * V[k + 1];
+        }
+        higherDerivs.Add(value);
+    }
+    return 1000;
+}
+
+// A section without UV curve and surface has no tangent plane: refused
+// (1001).
+long GkBlendSection::ComputeSectionCrossConstraints(double t, const GkVector3d& planeNormal,
+                                                    GkTA<GkVector3d>& points, GkTA<GkVector3d>& firstDerivs,
+                                                    GkTA<GkVector3d>& higherDerivs) const
+{
+    if (!m_pUVCurve || !m_pSurface) {
+        GKBLEND_REPORT(1001);
+        return 1001;
+    }
+    GkVector3d P, T, X, Y, Z;
+    long status = ComputeFrameAt(t, P, T, X, Y, Z, nullptr);
+    if (status != 1000)
+        return status;
+    GkTA<GkVector3d> K(0, nullptr, 0);
+    ComputeLocalFrameDerivatives(t, K);
+    GkVector3d V[4];
+    my_carried(K, X, Y, X * Y, V);
+    GkVector3d uvOut[2];
+    status = my_curve_at(*m_pUVCurve, t, 1, uvOut);
+    GkVector2d const uv(uvOut[0].x, uvOut[0].y);
+    GkVector3d S, N, L, Q;
+    if (status == 1000)
+        status = m_pSurface->EvaluatePoint(uv, S);
+    if (status == 1000)
+        points.Add(S);
+    if (status == 1000)
+        status = m_pSurface->EvaluateNormal(uv, 1, 1, N);
+    if (status == 1000)
+        status = gkgu_IntersectTwoPlanes(S, N, S, planeNormal, L, Q);
+    if (status == 1000 && Q.Dot(V[0]) < 0.0)
+        Q = -Q;
+    if (status == 1000)
+        status = Q.Unitize();
+    if (status != 1000) {
+        GKBLEND_REPORT(status);
+        return status;
+    }
+    GkVector3d D1 = Q * V[0].Length();
+    firstDerivs.Add(D1);
+    unsigned long const higher = m_eCrossBoundaryType == GK_CROSS_BOUNDARY_SECOND  ? 1
+                                 : m_eCrossBoundaryType == GK_CROSS_BOUNDARY_THIRD ? 2
+                                 : m_eCrossBoundaryType == GK_CROSS_BOUNDARY_FOURTH ? 3
+                                                                                     : 0;
+    if (!higher)
+        return 1000;
+    GkVector2d d;
+    status = m_pSurface->DropVectors(uv, 1, 1, 1, &D1, &d);
+    GkVector3d D[3];
+    if (status == 1000)
+        status = m_pSurface->ComputeHigherOrderDerivs(uv, d, D[0], &D[1], &D[2]);
+    if (status != 1000) {
+        GKBLEND_REPORT(status);
+        return status;
+    }
+    for (unsigned long k = 0; k < higher; ++k)
+        higherDerivs.Add(D[k]);
+    return 1000;
+}
+
 // The third row needs six control points across the boundary to move; a
 // surface with fewer than three rows in the other direction keeps its third
 // row (there is none) and one with fewer than two is left alone.

@@ -619,3 +619,38 @@ TEST_F(BlendSurfaces, ProfileEquations)
     for (unsigned long c = 0; c < 4; ++c)
         EXPECT_EQ(0.0, jacobian.GetAt(3, c));
 }
+
+// On the plane z = 0 with corner derivatives (0, 1, 1) at both ends: the iso
+// constraints give the corner derivative at the ends and the plane's cross
+// direction with its length in the middle; the section-plane constraint
+// turns it into the plane x = const.
+TEST_F(BlendSurfaces, IsoAndSectionPlaneConstraints)
+{
+    GkBSplineCurve* c = Bezier({{0, 0, 0}, {1, 0, 0}});
+    GkBSplineSurface* plane = Twisted({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0});
+    GkBSplineCurve* uv = Bezier({{0, 0, 0}, {0, 1, 0}});
+    GkBlendSection section(uv, plane, c, 0, GK_CROSS_BOUNDARY_FIRST);
+    GkBlendSection s2(Bezier({{0, 1, 0}, {1, 1, 0}}), nullptr, 0, 0), s3(Bezier({{0, 0, 0}, {0, 1, 0}}), nullptr, 0, 0),
+        s4(Bezier({{1, 0, 0}, {1, 1, 0}}), nullptr, 0, 0);
+    GkBlendSurface corner(&section, &s2, &s3, &s4, 1e-6, 1.0, 0.0, 0.0);
+    GkVector3d start[1] = {{0, 1, 1}}, end[1] = {{0, 1, 1}};
+    ASSERT_EQ(1000, section.SetCrossDerivs(1, start, end));
+    ASSERT_EQ(1000, section.ComputeLocalStartEndInFrame());
+    struct Case {
+        double t;
+        GkVector3d first;
+    } const cases[] = {{0.0, {0, 1, 1}}, {0.5, {0, std::sqrt(2.0), 0}}, {1.0, {0, 1, 1}}};
+    for (auto const& k : cases) {
+        SCOPED_TRACE(k.t);
+        GkTA<GkVector3d> points(0, nullptr, 0), firsts(0, nullptr, 0), highers(0, nullptr, 0);
+        ASSERT_EQ(1000, section.ComputeIsoCrossConstraints(k.t, 4, GkVector2d(0, k.t), points, firsts, highers));
+        ASSERT_EQ(1u, firsts.GetSize());
+        EXPECT_NEAR(firsts[0].DistanceBetween(k.first), 0.0, 1e-12);
+        EXPECT_EQ(1u, highers.GetSize());
+    }
+    GkTA<GkVector3d> points(0, nullptr, 0), firsts(0, nullptr, 0), highers(0, nullptr, 0);
+    ASSERT_EQ(1000, section.ComputeSectionCrossConstraints(0.5, GkVector3d(1, 0, 0), points, firsts, highers));
+    ASSERT_EQ(1u, firsts.GetSize());
+    EXPECT_NEAR(firsts[0].DistanceBetween(GkVector3d(0, std::sqrt(2.0), 0)), 0.0, 1e-12);
+    EXPECT_NEAR(points[0].DistanceBetween(GkVector3d(0.5, 0, 0)), 0.0, 1e-12);
+}
