@@ -293,6 +293,16 @@ public:
     // Both sections within the tolerance, doubling the steps up to ten times.
     long ApproximateBoundaryCurves(const GkContext& context, GkBlendSection* sectionA, GkBlendSection* sectionB,
                                    unsigned long steps, GkBSplineCurve*& curveA, GkBSplineCurve*& curveB);
+    // A section sampled at equal steps of the surface parameter along it,
+    // with its UV curve alongside, and the largest distance found.
+    long ApproximateIsoBoundaryCurve(const GkContext& context, GkBlendSection* section, unsigned long steps,
+                                     GkBSplineCurve*& curve, GkBSplineCurve*& uvCurve, double& deviation);
+    // Both sections so within the tolerance, adding the rail steps to the
+    // step count for each of at most attempts tries; 1001 when none is.
+    long ApproximateIsoSteppingBoundaryCurves(const GkContext& context, GkBlendSection* sectionA,
+                                              GkBlendSection* sectionB, unsigned long attempts,
+                                              GkBSplineCurve*& curveA, GkBSplineCurve*& curveB,
+                                              GkBSplineCurve*& uvCurveA, GkBSplineCurve*& uvCurveB);
     // Appends the cross curves: the first section's approximation, one curve
     // through the profiles per inner profile step, the second's.
     long CreateCrossCurves(const GkContext& context);

@@ -654,3 +654,38 @@ TEST_F(BlendSurfaces, IsoAndSectionPlaneConstraints)
     EXPECT_NEAR(firsts[0].DistanceBetween(GkVector3d(0, std::sqrt(2.0), 0)), 0.0, 1e-12);
     EXPECT_NEAR(points[0].DistanceBetween(GkVector3d(0.5, 0, 0)), 0.0, 1e-12);
 }
+
+// Iso stepping along a straight boundary of the plane z = 0: the boundary
+// and its UV line come back at the first attempt, whichever way the UV line
+// runs; no attempt at all makes no curves, which is a failure.
+TEST_F(BlendSurfaces, IsoSteppingBoundaries)
+{
+    GkBSplineSurface* plane = Twisted({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0});
+    GkBSplineCurve* c = Bezier({{0, 0, 0}, {1, 0, 0}});
+    GkBSplineCurve* back = Bezier({{1, 0, 0}, {0, 0, 0}});
+    GkBlendSection along(Bezier({{0, 0, 0}, {0, 1, 0}}), plane, c, 0, GK_CROSS_BOUNDARY_FIRST);
+    GkBlendSection against(Bezier({{0, 1, 0}, {0, 0, 0}}), plane, back, 0, GK_CROSS_BOUNDARY_FIRST);
+    GkBlendSurface builder(1e-6, 1.0, 0.0, 0.0);
+    builder.SetNumberRailSteps(4);
+    for (GkBlendSection* s : {&along, &against}) {
+        GkBSplineCurve* curve = nullptr;
+        GkBSplineCurve* uv = nullptr;
+        double deviation = -1.0;
+        ReportCapture reports;
+        ASSERT_EQ(1000, builder.ApproximateIsoBoundaryCurve(ctx, s, 4, curve, uv, deviation)) << reports.Text();
+        std::unique_ptr<GkBSplineCurve> own(curve), ownUV(uv);
+        EXPECT_LT(deviation, 1e-9);
+        GkVector3d p, q;
+        ASSERT_EQ(1000, curve->EvaluatePointNormalized(0.0, p));
+        ASSERT_EQ(1000, s->Get3DCurve()->EvaluatePointNormalized(0.0, q));
+        EXPECT_NEAR(p.DistanceBetween(q), 0.0, 1e-9);
+    }
+    GkBSplineCurve *a = nullptr, *b = nullptr, *ua = nullptr, *ub = nullptr;
+    ASSERT_EQ(1000, builder.ApproximateIsoSteppingBoundaryCurves(ctx, &along, &against, 3, a, b, ua, ub));
+    std::unique_ptr<GkBSplineCurve> oa(a), ob(b), oua(ua), oub(ub);
+    EXPECT_TRUE(a && b && ua && ub);
+    ReportCapture reports;
+    GkBSplineCurve *a2 = nullptr, *b2 = nullptr, *ua2 = nullptr, *ub2 = nullptr;
+    EXPECT_EQ(1001, builder.ApproximateIsoSteppingBoundaryCurves(ctx, &along, &against, 0, a2, b2, ua2, ub2));
+    EXPECT_TRUE(!a2 && !b2 && !ua2 && !ub2);
+}
