@@ -311,6 +311,16 @@ public:
     // (fourth) between two end sections of one fillet kind (first, second).
     long CreatePivotRotationalBlend(const GkContext& context, GkBSplineSurface*& surface);
 
+    // Profiles shaped like the third section (a fillet cross section)
+    // between the first and second sections, the fourth being a point.
+    long CreateIsoSteppingBlend(const GkContext& context, GkBSplineSurface*& surface);
+    long CreateIsoSteppingProfileCurves(const GkContext& context);
+    // Profiles from the third section's boundary to the fourth's, each inner
+    // one meeting the first and second sections' cross constraints, networked
+    // with the cross curves.
+    long CreateDoubleBlendSurface(const GkContext& context, GkBSplineSurface*& surface);
+    long CreateProfileCurves(const GkContext& context);
+
     // Orients the section curves one after the other (and with the flag the
     // cross-boundary tangents).
     long AutoOrientCurves(const GkTA<GkBlendSection*>& sections, int orientTangents);

@@ -323,3 +323,68 @@ TEST_F(CornerBlends, FourSidedEndBlend)
             }
     }
 }
+
+// The double blend of the unit square's sides: with one rail step its
+// profiles are the approximated third and fourth sides and the surface is
+// the flat square; with three steps two inner profiles join them. An
+// iso-stepping blend whose fourth section is no point is refused without a
+// report.
+TEST_F(CornerBlends, DoubleAndIsoSteppingBlends)
+{
+    auto line = [&](GkVector3d const& a, GkVector3d const& b) {
+        GkBSplineCurve* l = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, a, b, l, 0));
+        return std::unique_ptr<GkBSplineCurve>(l);
+    };
+    auto c1 = line({0, 0, 0}, {0, 1, 0}), c2 = line({1, 0, 0}, {1, 1, 0});
+    auto c3 = line({0, 0, 0}, {1, 0, 0}), c4 = line({0, 1, 0}, {1, 1, 0});
+    GkBlendSection s1(c1.get(), nullptr, 0, 0), s2(c2.get(), nullptr, 0, 0), s3(c3.get(), nullptr, 0, 0),
+        s4(c4.get(), nullptr, 0, 0);
+    {
+        GkBlendSurface blend(&s1, &s2, &s3, &s4, 1e-6, 2.0, 0.0, 0.0);
+        blend.SetNumberRailSteps(1);
+        GkBSplineSurface* surface = nullptr;
+        ReportCapture reports;
+        ASSERT_EQ(1000, blend.CreateDoubleBlendSurface(ctx, surface)) << reports.Text();
+        std::unique_ptr<GkBSplineSurface> own(surface);
+        EXPECT_EQ(2u, blend.GetProfileCurves().GetSize());
+        EXPECT_EQ(2u, blend.GetCrossCurves().GetSize());
+        GkExtent2d const d = surface->GetNaturalUVDomain();
+        for (int a = 0; a <= 4; ++a)
+            for (int b = 0; b <= 4; ++b) {
+                GkVector3d p;
+                ASSERT_EQ(1000, surface->EvaluatePoint(d.Evaluate(a / 4.0, b / 4.0), p));
+                EXPECT_NEAR(p.z, 0.0, 1e-9);
+                EXPECT_GT(std::fmin(p.x, p.y), -1e-9);
+                EXPECT_LT(std::fmax(p.x, p.y), 1.0 + 1e-9);
+            }
+    }
+    {
+        // Sections without surfaces have no frame: their constraints are
+        // their points with zero derivatives, and the inner profiles run
+        // straight across.
+        GkBlendSurface blend(&s1, &s2, &s3, &s4, 1e-6, 2.0, 0.0, 0.0);
+        blend.SetNumberRailSteps(3);
+        GkBSplineSurface* surface = nullptr;
+        ReportCapture reports;
+        ASSERT_EQ(1000, blend.CreateDoubleBlendSurface(ctx, surface)) << reports.Text();
+        std::unique_ptr<GkBSplineSurface> own(surface);
+        EXPECT_EQ(4u, blend.GetProfileCurves().GetSize());
+        GkExtent2d const d = surface->GetNaturalUVDomain();
+        for (int a = 0; a <= 4; ++a)
+            for (int b = 0; b <= 4; ++b) {
+                GkVector3d p;
+                ASSERT_EQ(1000, surface->EvaluatePoint(d.Evaluate(a / 4.0, b / 4.0), p));
+                EXPECT_NEAR(p.z, 0.0, 1e-9);
+            }
+    }
+    {
+        GkBlendSurface blend(&s1, &s2, &s3, &s4, 1e-6, 2.0, 0.0, 0.0);
+        GkBSplineSurface* surface = nullptr;
+        ReportCapture reports;
+        EXPECT_EQ(1001, blend.CreateIsoSteppingBlend(ctx, surface));
+        EXPECT_EQ(nullptr, surface);
+        EXPECT_EQ(0u, blend.GetProfileCurves().GetSize());
+        EXPECT_TRUE(reports.codes.empty());
+    }
+}
