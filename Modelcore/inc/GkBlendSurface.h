@@ -293,6 +293,11 @@ public:
     // Both sections within the tolerance, doubling the steps up to ten times.
     long ApproximateBoundaryCurves(const GkContext& context, GkBlendSection* sectionA, GkBlendSection* sectionB,
                                    unsigned long steps, GkBSplineCurve*& curveA, GkBSplineCurve*& curveB);
+    // The first section approximated to tolerance, the second through the
+    // points where it crosses planes through the first curve's knots.
+    long ApproximateSectionBoundaryCurves(const GkContext& context, const GkVector3d& planeNormal,
+                                          int orientByTangents, GkBlendSection* sectionA, GkBlendSection* sectionB,
+                                          unsigned long steps, GkBSplineCurve*& curveA, GkBSplineCurve*& curveB);
     // A section sampled at equal steps of the surface parameter along it,
     // with its UV curve alongside, and the largest distance found.
     long ApproximateIsoBoundaryCurve(const GkContext& context, GkBlendSection* section, unsigned long steps,
@@ -315,6 +320,10 @@ public:
     // between the first and second sections, the fourth being a point.
     long CreateIsoSteppingBlend(const GkContext& context, GkBSplineSurface*& surface);
     long CreateIsoSteppingProfileCurves(const GkContext& context);
+    // Profiles of the third section's fillet kind in planes of the third
+    // section's normal, or per profile of the boundary tangents.
+    long CreateTangentOrientedSweep(const GkContext& context, int orientByTangents, GkBSplineSurface*& surface);
+    long CreateOrientedSweepProfileCurves(const GkContext& context, int orientByTangents);
     // Profiles from the third section's boundary to the fourth's, each inner
     // one meeting the first and second sections' cross constraints, networked
     // with the cross curves.

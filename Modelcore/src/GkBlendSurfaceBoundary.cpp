@@ -5,7 +5,10 @@
 #include "GkBlendSurface.h"
 
 #include "GkBSplineCurve.h"
+#include "GkCrvOnSurf.h"
 #include "GkExtent1d.h"
+#include "GkExtent2d.h"
+#include "GkSurface.h"
 #include "GkSolutionArray.h"
 #include "gkos_error.h"
 
@@ -335,4 +338,86 @@ long GkBlendSurface::ApproximateIsoSteppingBoundaryCurves(const GkContext& conte
     }
     GKBLEND_REPORT(1001);
     return 1001;
+}
+
+long GkBlendSurface::ApproximateSectionBoundaryCurves(const GkContext& context, const GkVector3d& planeNormal,
+                                                      int orientByTangents, GkBlendSection* sectionA,
+                                                      GkBlendSection* sectionB, unsigned long steps,
+                                                      GkBSplineCurve*& curveA, GkBSplineCurve*& curveB)
+{
+    curveA = curveB = nullptr;
+    if (!sectionA || !sectionB || !sectionB->GetUVCurve() || !sectionB->GetSurface()) {
+        GKBLEND_REPORT(1001);
+        return 1001;
+    }
+    unsigned long n = steps ? steps : 1;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        double deviation = 0.0;
+        long status = ApproximateBoundaryCurves(context, sectionA, n, curveA, deviation);
+        if (status != 1000) {
+            GKBLEND_REPORT(status);
+            return status;
+        }
+        if (deviation <= tolerance || attempt == 9)
+            break;
+        delete curveA;
+        curveA = nullptr;
+        n *= 2;
+    }
+    GkTA<double> K(0, nullptr, 0);
+    long status = curveA->GetKnots(K, nullptr);
+    GkCrvOnSurf B(*sectionB->GetUVCurve(), *sectionB->GetSurface(), nullptr, 0);
+    GkExtent1d const interval = B.GetNaturalInterval();
+    GkVector3d N = planeNormal;
+    GkTA<GkVector3d> points(0, nullptr, 0), tangents(0, nullptr, 0);
+    for (unsigned long j = 0; status == 1000 && j < K.GetSize(); ++j) {
+        double k = K[j];
+        GkVector3d P;
+        status = curveA->EvaluatePoint(k, P);
+        if (status != 1000)
+            break;
+        double const d = -P.Dot(N);
+        if (j + 1 < K.GetSize()) {
+            int found = 0;
+            GkSolution root;
+            status = B.LocalPropertyAnalysis(interval, GK_CURVE_PROPERTY_PLANE_CROSSING, k, &d, &N, found, root);
+            if (status != 1000)
+                break;
+            if (found)
+                k = root.m_sStart.m_dParameters[0];
+        }
+        GkVector3d q[2];
+        status = B.Evaluate(k, 1, 0, q);
+        if (status != 1000)
+            break;
+        GkVector3d T = q[1];
+        if (orientByTangents) {
+            GkVector3d a[2];
+            status = curveA->Evaluate(k, 1, 0, a);
+            if (status != 1000)
+                break;
+            GkVector3d const o = q[0] - a[0];
+            GkVector3d ta = a[1];
+            T.Unitize();
+            ta.Unitize();
+            GkVector3d const mean = 0.5 * (T + ta);
+            N = (o * mean) * o;
+        }
+        points.Add(q[0]);
+        if (j == 0 || j + 1 == K.GetSize())
+            tangents.Add(T);
+    }
+    if (status == 1000)
+        status = GkBSplineCurve::CreateInterpolatingCurve(context, (GkCurveParameterizationType)0, 3, 3, points,
+                                                          tangents, nullptr, 0, curveB);
+    if (status == 1000 && !curveB)
+        status = 1006;
+    if (status != 1000) {
+        delete curveA;
+        delete curveB;
+        curveA = curveB = nullptr;
+        GKBLEND_REPORT(status);
+        return status;
+    }
+    return 1000;
 }

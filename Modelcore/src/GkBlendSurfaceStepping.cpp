@@ -198,6 +198,120 @@ long GkBlendSurface::CreateIsoSteppingBlend(const GkContext& context, GkBSplineS
     return 1000;
 }
 
+// Where no circle passes through the two points with their tangents no
+// profile is made and the sweep is refused (1001).
+long GkBlendSurface::CreateOrientedSweepProfileCurves(const GkContext& context, int orientByTangents)
+{
+    if (!section1 || !section2 || !section3 || !section3->Get3DCurve())
+        return 1001;
+    GkBSplineCurve const* c3 = section3->Get3DCurve();
+    int isSection = 0;
+    unsigned long kind = 3;
+    double chord = 0.0, radius = 0.0, k = 1.0;
+    long status = c3->TestForFilletCrossSection(context, tolerance, isSection, kind, chord, radius, k, nullptr);
+    if (status != 1000)
+        MY_FAIL(status);
+    if (!isSection)
+        return 1001;
+    GkVector3d t0[2], t1[2];
+    status = c3->Evaluate(c3->GetNaturalInterval().GetMin(), 1, 0, t0);
+    if (status == 1000)
+        status = c3->Evaluate(c3->GetNaturalInterval().GetMax(), 1, 0, t1);
+    GkVector3d S = t0[1] * t1[1];
+    if (status == 1000)
+        status = S.Unitize();
+    if (status != 1000)
+        MY_FAIL(status);
+    GkBSplineCurve *B1 = nullptr, *B2 = nullptr;
+    status = ApproximateSectionBoundaryCurves(context, S, orientByTangents, section1, section2, 4, B1, B2);
+    if (status != 1000)
+        MY_FAIL(status);
+    crossCurves.Add(B1);
+    crossCurves.Add(B2);
+    GkTA<double> knots(0, nullptr, 0);
+    status = B1->GetKnots(knots, nullptr);
+    if (status != 1000)
+        MY_FAIL(status);
+    for (unsigned long i = 0; i < knots.GetSize(); ++i) {
+        GkVector3d a[2], b[2];
+        status = B1->Evaluate(knots[i], 1, 0, a);
+        if (status == 1000)
+            status = B2->Evaluate(knots[i], 1, 0, b);
+        if (status != 1000)
+            MY_FAIL(status);
+        GkVector3d const A = a[0], B = b[0];
+        GkBSplineCurve* profile = nullptr;
+        if (A.DistanceBetween(B) < tolerance) {
+            status = my_collapsed_profile(context, profileCurves, A, profile);
+        } else {
+            if (orientByTangents) {
+                GkVector3d ta = a[1], tb = b[1];
+                ta.Unitize();
+                tb.Unitize();
+                GkVector3d const c = B - A;
+                S = (c * (0.5 * (ta + tb))) * c;
+                status = S.Unitize();
+            }
+            GkTA<GkVector3d> P(0, nullptr, 0), T(0, nullptr, 0), D(0, nullptr, 0);
+            if (status == 1000)
+                status = section1->ComputeSectionCrossConstraints(knots[i], S, P, T, D);
+            if (status == 1000)
+                status = section2->ComputeSectionCrossConstraints(knots[i], S, P, T, D);
+            if (status == 1000 && T.GetSize() >= 2) {
+                if (kind == 0 || kind == 1) {
+                    int found = 0;
+                    GkAxis2Placement placement;
+                    double r = 0.0, start = 0.0, end = 0.0;
+                    status = gkgu_CircleFromPointsTangents(A, T[0], B, T[1], 2.0, found, placement, r, start, end);
+                    if (status == 1000 && !found)
+                        status = 1001;
+                    if (status == 1000)
+                        status = GkBSplineCurve::CreateCircleSegment(context, 3, placement, r, start, end,
+                                                                     (GkNurbCircleParam)0, profile);
+                } else if (kind == 5) {
+                    while (D.GetSize() < 4)
+                        D.Add(GkVector3d(0.0, 0.0, 0.0));
+                    D.SetSize(4);
+                    status = GkBSplineCurve::FairBlendCurveDerivatives(P, T, &D, 0);
+                    if (status == 1000) {
+                        T[0] = T[0] * k;
+                        T[1] = T[1] * k;
+                        for (unsigned long q = 0; q < 4; ++q)
+                            D[q] = D[q] * (q < 2 ? k * k : k * k * k);
+                        status = GkBSplineCurve::CreateInterpolatingCurve(context, (GkCurveParameterizationType)0, 3,
+                                                                          7, P, T, &D, 0, profile);
+                    }
+                } else {
+                    status = my_kind_profile(context, kind, k, A, B, P, T, D, profile);
+                }
+            } else if (status == 1000) {
+                status = 1001;
+            }
+        }
+        if (status == 1000 && !profile)
+            status = 1006;
+        if (status != 1000) {
+            delete profile;
+            MY_FAIL(status);
+        }
+        profileCurves.Add(profile);
+    }
+    return 1000;
+}
+
+long GkBlendSurface::CreateTangentOrientedSweep(const GkContext& context, int orientByTangents,
+                                                GkBSplineSurface*& surface)
+{
+    surface = nullptr;
+    numberProfileSteps = 0;
+    if (CreateOrientedSweepProfileCurves(context, orientByTangents) != 1000)
+        return 1001;
+    long const status = CreateSurface(context, nullptr, surface);
+    if (status != 1000)
+        MY_FAIL(status);
+    return 1000;
+}
+
 long GkBlendSurface::CreateProfileCurves(const GkContext& context)
 {
     if (!section1 || !section2 || !section3 || !section4)

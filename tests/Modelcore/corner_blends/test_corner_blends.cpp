@@ -388,3 +388,46 @@ TEST_F(CornerBlends, DoubleAndIsoSteppingBlends)
         EXPECT_TRUE(reports.codes.empty());
     }
 }
+
+// A rolling-ball fillet of radius 1 between the floor z = 0 and the wall
+// x = 0 along y: the oriented sweep makes circular profiles in the planes
+// y = const (fixed, or from the boundary tangents) and the blend is the
+// quarter cylinder about the axis (1, y, 1).
+TEST_F(CornerBlends, TangentOrientedSweepOfAFillet)
+{
+    auto line = [&](GkVector3d const& a, GkVector3d const& b) {
+        GkBSplineCurve* l = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, a, b, l, 0));
+        return std::unique_ptr<GkBSplineCurve>(l);
+    };
+    auto plane = [&](GkVector3d const& a, GkVector3d const& b, GkVector3d const& c, GkVector3d const& d) {
+        GkBSplineSurface* s = nullptr;
+        EXPECT_EQ(1000, GkBSplineSurface::CreateBilinearSurface(ctx, a, b, c, d, s));
+        return std::unique_ptr<GkBSplineSurface>(s);
+    };
+    auto floor = plane({1, 0, 0}, {2, 0, 0}, {1, 2, 0}, {2, 2, 0});
+    auto wall = plane({0, 0, 1}, {0, 0, 2}, {0, 2, 1}, {0, 2, 2});
+    auto onFloor = line({1, 0, 0}, {1, 2, 0}), onWall = line({0, 0, 1}, {0, 2, 1});
+    auto uvFloor = line({0, 0, 0}, {0, 1, 0}), uvWall = line({0, 0, 0}, {0, 1, 0});
+    std::unique_ptr<GkBSplineCurve> near(Arc({1, 0, 1}, {1, 0, 0}, {0, 0, 1})), far(Arc({1, 2, 1}, {1, 2, 0}, {0, 2, 1}));
+    for (int orient : {0, 1}) {
+        SCOPED_TRACE(orient);
+        GkBlendSection s1(uvFloor.get(), floor.get(), onFloor.get(), 0, GK_CROSS_BOUNDARY_FIRST);
+        GkBlendSection s2(uvWall.get(), wall.get(), onWall.get(), 0, GK_CROSS_BOUNDARY_FIRST);
+        GkBlendSection s3(near.get(), nullptr, 0, 0), s4(far.get(), nullptr, 0, 0);
+        GkBlendSurface blend(&s1, &s2, &s3, &s4, 1e-4, 2.0, 0.0, 0.0);
+        GkBSplineSurface* surface = nullptr;
+        ReportCapture reports;
+        ASSERT_EQ(1000, blend.CreateTangentOrientedSweep(ctx, orient, surface)) << reports.Text();
+        std::unique_ptr<GkBSplineSurface> own(surface);
+        GkExtent2d const d = surface->GetNaturalUVDomain();
+        for (int a = 0; a <= 8; ++a)
+            for (int b = 0; b <= 8; ++b) {
+                GkVector3d p;
+                ASSERT_EQ(1000, surface->EvaluatePoint(d.Evaluate(a / 8.0, b / 8.0), p));
+                EXPECT_NEAR(std::hypot(p.x - 1.0, p.z - 1.0), 1.0, 1e-3);
+                EXPECT_GT(p.y, -1e-6);
+                EXPECT_LT(p.y, 2.0 + 1e-6);
+            }
+    }
+}
