@@ -158,8 +158,9 @@ public:
     void SetContinuity(unsigned long value) { continuity = value; }
     void SetMaxSubdivisionLevel(unsigned long value) { maxSubdivisionLevel = value; }
 
-    // Makes second continuous with first across the boundary rows they share
-    // (type 6 position only); 1000 on a match, 1001 when no rows pair up.
+    // Makes second continuous with first across the boundary rows they share:
+    // type 1 or 2 in position and tangent, 6 in position only; 1000 on a
+    // match, 1001 for another type or when no rows pair up.
     static long MatchContinuityBetweenTwoSurfaces(const GkBSplineSurface* first, GkBSplineSurface* second,
                                                   GkCrossBoundaryType type, double tolerance);
 

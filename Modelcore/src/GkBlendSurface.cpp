@@ -1204,7 +1204,10 @@ long my_read_net(const GkBSplineSurface& s, GkTA<GkVector3d>& net, GkTA<double>&
 
 } // namespace
 
-// The matched net goes back into the second surface with its own weights.
+// Types 1 and 2 match position and tangents, 6 position only; the others are
+// refused (1001) with the target unchanged, as are surfaces whose control
+// counts pair no boundary. The matched net goes back into the target with
+// its own weights.
 long GkAdvancedSurfacing::MatchContinuityBetweenTwoSurfaces(const GkBSplineSurface* first, GkBSplineSurface* second,
                                                             GkCrossBoundaryType type, double tolerance)
 {
@@ -1212,6 +1215,15 @@ long GkAdvancedSurfacing::MatchContinuityBetweenTwoSurfaces(const GkBSplineSurfa
         GKBLEND_REPORT(1007);
         return 1007;
     }
+    int const rationalA = first->IsRational(), rationalB = second->IsRational();
+    if ((int)type < 1 || ((int)type > 2 && type != GK_CROSS_BOUNDARY_POSITION))
+        return 1001;
+    if (type == GK_CROSS_BOUNDARY_POSITION && (rationalA != 0) != (rationalB != 0))
+        return 1001;
+    unsigned long const nu1 = first->GetNumberControlPoints(0), nv1 = first->GetNumberControlPoints(1);
+    unsigned long const nu2 = second->GetNumberControlPoints(0), nv2 = second->GetNumberControlPoints(1);
+    if (nu1 != nu2 && nu1 != nv2 && nv1 != nu2 && nv1 != nv2)
+        return 1001;
     GkTA<GkVector3d> netA(0, nullptr, 0), netB(0, nullptr, 0);
     GkTA<double> weightsA(0, nullptr, 0), weightsB(0, nullptr, 0);
     unsigned long rowsA, columnsA, rowsB, columnsB;
@@ -1222,33 +1234,48 @@ long GkAdvancedSurfacing::MatchContinuityBetweenTwoSurfaces(const GkBSplineSurfa
         GKBLEND_REPORT(status);
         return status;
     }
-    int const rationalA = first->IsRational(), rationalB = second->IsRational();
+    // A column holds the nu points at one v index (direction 0), a row the
+    // nv points at one u index (direction 1).
     struct Boundary {
         GkSurfParamType direction;
         unsigned long index;
     };
-    Boundary const as[4] = {{0, 0}, {0, columnsA - 1}, {1, 0}, {1, rowsA - 1}};
-    Boundary const bs[4] = {{0, 0}, {0, columnsB - 1}, {1, 0}, {1, rowsB - 1}};
-    for (auto const& a : as)
-        for (auto const& b : bs) {
-            GkTA<GkVector3d> trial(0, nullptr, 0);
-            trial.Append(netB);
-            int const matched = my_match_continuity(type, netA, rationalA ? &weightsA : nullptr, rowsA, columnsA,
-                                                    a.direction, a.index, trial, rationalB ? &weightsB : nullptr,
-                                                    rowsB, columnsB, b.direction, b.index, tolerance);
-            if (!matched)
-                continue;
-            for (unsigned long i = 0; i < rowsB; ++i)
-                for (unsigned long j = 0; j < columnsB; ++j) {
-                    status = second->SetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, j, trial[i * columnsB + j],
-                                                     weightsB[i * columnsB + j]);
-                    if (status != 1000) {
-                        GKBLEND_REPORT(status);
-                        return status;
+    Boundary const columnsOfA[2] = {{0, 0}, {0, nv1 - 1}}, rowsOfA[2] = {{1, 0}, {1, nu1 - 1}};
+    Boundary const columnsOfB[2] = {{0, 0}, {0, nv2 - 1}}, rowsOfB[2] = {{1, 0}, {1, nu2 - 1}};
+    struct Pairing {
+        bool applies;
+        Boundary const* a;
+        Boundary const* b;
+    } const pairings[4] = {{nu1 == nu2, columnsOfA, columnsOfB},
+                           {nu1 == nv2, columnsOfA, rowsOfB},
+                           {nv1 == nu2, rowsOfA, columnsOfB},
+                           {nv1 == nv2, rowsOfA, rowsOfB}};
+    bool const withWeights = rationalA != 0;
+    for (auto const& pairing : pairings) {
+        if (!pairing.applies)
+            continue;
+        for (int ia = 0; ia < 2; ++ia)
+            for (int ib = 0; ib < 2; ++ib) {
+                GkTA<GkVector3d> trial(0, nullptr, 0);
+                trial.Append(netB);
+                int const matched = my_match_continuity(
+                    type, netA, withWeights ? &weightsA : nullptr, rowsA, columnsA, pairing.a[ia].direction,
+                    pairing.a[ia].index, trial, withWeights ? &weightsB : nullptr, rowsB, columnsB,
+                    pairing.b[ib].direction, pairing.b[ib].index, tolerance);
+                if (!matched)
+                    continue;
+                for (unsigned long i = 0; i < rowsB; ++i)
+                    for (unsigned long j = 0; j < columnsB; ++j) {
+                        status = second->SetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, j,
+                                                         trial[i * columnsB + j], weightsB[i * columnsB + j]);
+                        if (status != 1000) {
+                            GKBLEND_REPORT(status);
+                            return status;
+                        }
                     }
-                }
-            return 1000;
-        }
+                return 1000;
+            }
+    }
     return 1001;
 }
 

@@ -689,3 +689,58 @@ TEST_F(BlendSurfaces, IsoSteppingBoundaries)
     EXPECT_EQ(1001, builder.ApproximateIsoSteppingBoundaryCurves(ctx, &along, &against, 0, a2, b2, ua2, ub2));
     EXPECT_TRUE(!a2 && !b2 && !ua2 && !ub2);
 }
+
+// The same two nets as surfaces (three rows in u, seven points in v): types
+// 0 and 3 are refused and leave the second surface as it was; type 6 snaps
+// its boundary row onto the first's; type 1 also lines its next row up.
+TEST_F(BlendSurfaces, ContinuityMatchingOfTwoSurfaces)
+{
+    unsigned long const nu = 3, nv = 7;
+    auto make = [&](bool second) {
+        GkTA<GkVector3d> points(0, nullptr, 0);
+        for (unsigned long i = 0; i < nu; ++i)
+            for (unsigned long j = 0; j < nv; ++j) {
+                double const y = double(j);
+                points.Add(second ? GkVector3d(double(i), y, i ? 0.3 * std::sin(y) + 0.2 * i : 1e-5 * y)
+                                  : GkVector3d(double(i) - 2.0, y, 0.0));
+            }
+        GkTA<double> uk(0, nullptr, 0), vk(0, nullptr, 0);
+        GkTA<unsigned long> um(0, nullptr, 0), vm(0, nullptr, 0);
+        uk.Add(0.0);
+        uk.Add(1.0);
+        um.Add(3);
+        um.Add(3);
+        for (unsigned long s = 0; s <= nv - 3; ++s) {
+            vk.Add(double(s));
+            vm.Add(s == 0 || s == nv - 3 ? 4 : 1);
+        }
+        GkBSplineSurface* made = nullptr;
+        EXPECT_EQ(1000, GkBSplineSurface::CreateCanonical(ctx, 2, 3, points, GK_BSPLINE_SURFACE_FORM_GENERAL, um, vm,
+                                                          uk, vk, (GkKnotType)1, nullptr, nullptr, made));
+        return std::unique_ptr<GkBSplineSurface>(made);
+    };
+    struct Case {
+        long type, code;
+        bool boundary, inner;
+    } const cases[] = {{0, 1001, false, false}, {3, 1001, false, false}, {6, 1000, true, false}, {1, 1000, true, true}};
+    auto first = make(false);
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto second = make(true), original = make(true);
+        EXPECT_EQ(c.code, GkAdvancedSurfacing::MatchContinuityBetweenTwoSurfaces(first.get(), second.get(),
+                                                                               (GkCrossBoundaryType)c.type, 1e-3));
+        for (unsigned long i = 0; i < nu; ++i)
+            for (unsigned long j = 0; j < nv; ++j) {
+                GkVector3d p, q;
+                double w = 0.0;
+                ASSERT_EQ(1000, second->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, i, j, p, w));
+                ASSERT_EQ(1000, original->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, i, j, q, w));
+                if (i == 0 && c.boundary)
+                    EXPECT_NEAR(p.z, 0.0, 1e-15) << i << " " << j;
+                else if (i == 1 && c.inner && (j == 3 || j == 4))
+                    EXPECT_NEAR(p.z, 0.0, 1e-12) << i << " " << j;
+                else
+                    EXPECT_EQ(0.0, p.DistanceBetween(q)) << i << " " << j;
+            }
+    }
+}
