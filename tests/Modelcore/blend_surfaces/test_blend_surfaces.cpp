@@ -305,6 +305,10 @@ TEST_F(BlendSurfaces, SkinningRefusals)
     ReportCapture reports;
     EXPECT_EQ(1007, builder.InterpolateLoops(ctx, list, sizes, none, 0, 0, 0, 1.0, made));
     EXPECT_EQ(0u, made.GetSize());
+    // Skinning without parameters and without cross curves to take them from.
+    GkBSplineSurface* skinned = reinterpret_cast<GkBSplineSurface*>(&builder);
+    EXPECT_EQ(1001, builder.CreateSurface(ctx, nullptr, skinned));
+    EXPECT_EQ(nullptr, skinned);
     // A level of nothing runs no iteration: no surface, and no success.
     GkTA<GkBlendSection*> pair(0, nullptr, 0);
     pair.Add(one);

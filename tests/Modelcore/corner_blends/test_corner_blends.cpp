@@ -140,6 +140,33 @@ TEST_F(CornerBlends, ThreeQuarterCylinders)
     }
 }
 
+// The tip fraction is taken only strictly between 0 and 0.601: none, 0 and
+// 0.7 all give the tip of the default fraction one half.
+TEST_F(CornerBlends, TipFractionRange)
+{
+    Corner c;
+    GkVector3d const o(0, 0, 0), X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+    c.Add(Arc(o, X, Y), 1, Ruled(Arc(o, X, Y), Arc(-Z, X - Z, Y - Z)));
+    c.Add(Arc(o, Y, Z), 1, Ruled(Arc(o, Y, Z), Arc(-X, Y - X, Z - X)));
+    c.Add(Arc(o, Z, X), 1, Ruled(Arc(o, Z, X), Arc(-Y, Z - Y, X - Y)));
+    auto tipPoint = [&](double* fraction) {
+        Result r;
+        unsigned long kind = 0;
+        EXPECT_EQ(1000, GkBlendSurface::CreateCornerBlend(ctx, c.curves, c.orientations, c.uv, c.surfaces, 1e-3,
+                                                          0.03, 0, 0, fraction, r.surfaces, r.split, kind));
+        GkVector3d p(9, 9, 9);
+        if (r.surfaces.GetSize())
+            r.surfaces[0]->EvaluatePoint(r.surfaces[0]->GetNaturalUVDomain().Evaluate(0.0, 0.0), p);
+        return p;
+    };
+    double half = 0.5, none = 0.0, large = 0.7, small = 0.3;
+    GkVector3d const expected = tipPoint(&half);
+    EXPECT_EQ(0.0, tipPoint(nullptr).DistanceBetween(expected));
+    EXPECT_EQ(0.0, tipPoint(&none).DistanceBetween(expected));
+    EXPECT_EQ(0.0, tipPoint(&large).DistanceBetween(expected));
+    EXPECT_GT(tipPoint(&small).DistanceBetween(expected), 1e-3);
+}
+
 // A flat annular corner bounded by two arcs of 240 degrees turns by more
 // than half a circle: it is made as a middle strip and two end patches, the
 // second arc's pieces coming back to the caller.
