@@ -147,16 +147,17 @@ public:
     GkAdvancedSurfacing(const GkAdvancedSurfacing& other);
     virtual ~GkAdvancedSurfacing();
 
-    void SetNumberRailSteps(unsigned long value) { numberRailSteps = value; }
-    void SetNumberProfileSteps(unsigned long value) { numberProfileSteps = value; }
+    // Counts past 32 bits are clamped.
+    void SetNumberRailSteps(unsigned long value) { numberRailSteps = ClampToUInt32(value); }
+    void SetNumberProfileSteps(unsigned long value) { numberProfileSteps = ClampToUInt32(value); }
     void SetSurfaceInterpolation(GkSurfaceInterpolationType value) { surfaceInterpolation = value; }
-    void SetBlendDegree(unsigned long value) { blendDegree = value; }
+    void SetBlendDegree(unsigned long value) { blendDegree = ClampToUInt32(value); }
     void SetAutoOrientCurves(int value) { autoOrientCurves = value; }
     void SetAutoOrientTangents(int value) { autoOrientTangents = value; }
-    void SetRailUsage(unsigned long value) { railUsage = value; }
-    void SetSyncronizeDivisions(unsigned long value) { syncronizeDivisions = value; }
-    void SetContinuity(unsigned long value) { continuity = value; }
-    void SetMaxSubdivisionLevel(unsigned long value) { maxSubdivisionLevel = value; }
+    void SetRailUsage(unsigned long value) { railUsage = ClampToUInt32(value); }
+    void SetSyncronizeDivisions(unsigned long value) { syncronizeDivisions = ClampToUInt32(value); }
+    void SetContinuity(unsigned long value) { continuity = ClampToUInt32(value); }
+    void SetMaxSubdivisionLevel(unsigned long value) { maxSubdivisionLevel = ClampToUInt32(value); }
 
     // Makes second continuous with first across the boundary rows they share:
     // type 1 or 2 in position and tangent, 6 in position only; 1000 on a
@@ -165,21 +166,24 @@ public:
                                                   GkCrossBoundaryType type, double tolerance);
 
     GkSurfaceInterpolationType surfaceInterpolation;
-    unsigned long numberRailSteps;
-    unsigned long numberProfileSteps;
+    uint32_t numberRailSteps;
+    uint32_t numberProfileSteps;
     double tolerance;
     double angleThreshold; // degrees
     double angleTolerance; // degrees
     double tolerance3;
     double tolerance4;
-    unsigned long maxSubdivisionLevel;
-    unsigned long blendDegree;
-    unsigned long railUsage;
-    unsigned long syncronizeDivisions;
-    int autoOrientCurves;
-    int autoOrientTangents;
-    unsigned long continuity;
+    uint32_t maxSubdivisionLevel;
+    uint32_t blendDegree;
+    uint32_t railUsage;
+    uint32_t syncronizeDivisions;
+    int32_t autoOrientCurves;
+    int32_t autoOrientTangents;
+    uint32_t continuity;
     int32_t optionWord;
+
+protected:
+    static uint32_t ClampToUInt32(unsigned long value) { return value > 0xffffffffUL ? 0xffffffffU : (uint32_t)value; }
 };
 
 // Control nets stored by rows (point (a, b) at a * columns + b); a column of

@@ -227,7 +227,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             return status;
         }
     }
-    railUsage = railUsage_;
+    SetRailUsage(railUsage_);
     for (unsigned long i = 0; i < crossCurves.GetSize(); ++i)
         delete crossCurves[i];
     crossCurves.SetSize(0);
