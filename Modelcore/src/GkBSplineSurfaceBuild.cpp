@@ -926,12 +926,17 @@ long my_side_from_field(const GkContext& context, const GkTangentField& field, i
     if (!base)
         return 1006;
     GkSurface* copy = nullptr;
-    long const status = base->Copy(context, copy);
+    long status = base->Copy(context, copy);
     work.KeepSurface(copy);
     if (status != 1000)
         return status;
     if (!copy)
         return 1006;
+    // The field's parameter line (0, t) reads u across its ruled surface,
+    // which runs along the side in u: exchanged, the line lies on the side.
+    status = copy->SwapUV();
+    if (status != 1000)
+        return status;
     side.surface = copy;
     return 1000;
 }
@@ -940,14 +945,12 @@ long my_call_corner_builder(const GkContext& context, const GkTA<GkCurve*>& curv
                             const GkTA<GkBSplineCurve*>& uvCurves, const GkTA<GkSurface*>& surfaces,
                             double distanceTolerance, double angleTolerance, GkTA<GkSurface*>& result)
 {
-    GkTA<GkCurve*> spare(context);
-    int spareFlag = 0;
-    long const status = GkBlendSurface::CreateCornerBlend(context, curves, orientations, uvCurves, surfaces,
-                                                          distanceTolerance, angleTolerance, 1, 0, nullptr, result,
-                                                          spare, spareFlag);
-    for (unsigned long i = 0; i < spare.GetSize(); ++i)
-        delete spare[i];
-    return status;
+    // The pieces of a split side are of no use to this caller.
+    GkTA<GkBSplineCurve*> split(context);
+    GkObjsDelete<GkBSplineCurve*> splitGuard(&split);
+    unsigned long splitKind = 9999;
+    return GkBlendSurface::CreateCornerBlend(context, curves, orientations, uvCurves, surfaces, distanceTolerance,
+                                             angleTolerance, 1, 0, nullptr, result, split, splitKind);
 }
 
 } // namespace

@@ -363,9 +363,9 @@ long GkBrep::CreateEdgeEdgeBlend(GkContext const& context, GkEdgeEdgeBlend const
         }
     }
 
-    GkBlendSection section1(best1, derived1, 1, 0);
+    GkBlendSection section1(best1, derived1, (GkSurfParamType)1, 0);
     section1.SetTangentScale(options.scale1);
-    GkBlendSection section2(best2, derived2, 1, 0);
+    GkBlendSection section2(best2, derived2, (GkSurfParamType)1, 0);
     section2.SetTangentScale(options.scale2);
     section2.SetFlipSurfaceTangentDirection(1);
     GkBlendSurface builder(options.tolerance / 10.0, options.angleTolerance, 0.0, 0.0);
@@ -385,13 +385,14 @@ long GkBrep::CreateEdgeEdgeBlend(GkContext const& context, GkEdgeEdgeBlend const
     GkTA<GkBlendSection*> sections(context);
     sections.Add(&section1);
     sections.Add(&section2);
+    GkBSplineSurface* blend = nullptr;
     status = builder.InterpolateCurves(context, sections, 1, (unsigned long)options.interpolationMode, 0, 1.0,
-                                       surface);
+                                       blend);
     if (status != 1000) {
-        delete surface;
-        surface = nullptr;
+        delete blend;
         GKBREP_OP_FAIL(status);
     }
+    surface = blend;
     return 1000;
 }
 

@@ -1347,7 +1347,9 @@ long my_fill_corner(const GkContext& context, GkSurfaceNode& j, GkSurfaceNode& n
         blend.SetNumberRailSteps(1);
         blend.SetSurfaceInterpolation((GkSurfaceInterpolationType)1);
         blend.SetBlendType(0);
-        status = blend.InterpolateCurves(context, sections, 1, 1, 1, 1.0, fill);
+        GkBSplineSurface* skinned = nullptr;
+        status = blend.InterpolateCurves(context, sections, 1, 1, 1, 1.0, skinned);
+        fill = skinned;
         if (status == 1000 && !fill)
             status = 1001;
         if (status == 1000)

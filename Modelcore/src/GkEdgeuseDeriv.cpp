@@ -965,7 +965,9 @@ long GkEdgeuse::ComputeCompositeCrvAndDerivSurf(const GkDerivSurfDefinition& def
             blend.SetSurfaceInterpolation((GkSurfaceInterpolationType)1);
             blend.SetBlendType(0);
             blend.SetContinuity(1);
-            status = blend.InterpolateCurves(*context, sections, 1, 1, 1, 1.0, patch);
+            GkBSplineSurface* skinned = nullptr;
+            status = blend.InterpolateCurves(*context, sections, 1, 1, 1, 1.0, skinned);
+            patch = skinned;
             if (status == 1000 && !patch)
                 status = 1001;
             if (status == 1000)

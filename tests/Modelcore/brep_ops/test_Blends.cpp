@@ -1,6 +1,5 @@
 // Blends on the unit cube: the ruled fan from an edge to an apex, refusals of
-// the corner chain, and the edge-edge blends whose section interpolation is
-// still to come (they reach it, and pass its answer on).
+// the corner chain, and the edge-edge blends across the cube.
 
 #include "BrepOpsSupport.h"
 #include "support/GkTestSupport.h"
@@ -80,9 +79,44 @@ TEST_F(Blends, CornerChainRefusals)
     EXPECT_EQ(2, reports.Count(1001));
 }
 
-// Continuity 0 makes nothing and changes nothing; otherwise the blend
-// between two parallel edges reaches the section interpolation, whose answer
-// it passes on without a surface.
+// The four edges around the top face, taken without their faces' surfaces:
+// the corner between straight sides is the flat square they bound, and it
+// makes a valid face of the cube's B-rep.
+TEST_F(Blends, CornerOfFourEdges)
+{
+    GkVector3d const c[4] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    GkTA<GkEdgeuse*> uses(ctx);
+    GkTA<int> flags(ctx);
+    for (int k = 0; k < 4; ++k) {
+        GkEdge* e = EdgeBetween(cube.get(), c[k], c[(k + 1) % 4]);
+        ASSERT_NE(nullptr, e);
+        uses.Add(e->GetPrimaryEdgeuse());
+        flags.Add(0);
+    }
+    GkTA<GkSurface*> patches(ctx);
+    ReportCapture reports;
+    ASSERT_EQ(1000, cube->CreateCornerBlend(ctx, uses, &flags, 1e-3, 1.0, patches)) << reports.Text();
+    ASSERT_EQ(1u, patches.GetSize());
+    GkSurface* patch = patches[0];
+    GkExtent2d const d = patch->GetNaturalUVDomain();
+    for (int i = 0; i <= 4; ++i)
+        for (int j = 0; j <= 4; ++j) {
+            GkVector3d p;
+            ASSERT_EQ(1000, patch->EvaluatePoint(d.Evaluate(i / 4.0, j / 4.0), p));
+            EXPECT_NEAR(p.z, 1.0, 1e-9);
+            EXPECT_GT(std::fmin(p.x, p.y), -1e-9);
+            EXPECT_LT(std::fmax(p.x, p.y), 1.0 + 1e-9);
+        }
+    GkFace* face = nullptr;
+    ASSERT_EQ(1000, cube->CreateFaceFromSurface(patch, d, face));
+    ASSERT_NE(nullptr, face);
+    EXPECT_EQ(1000, cube->ValidatePointers());
+}
+
+// Continuity 0 makes nothing and changes nothing. Continuity 1 blends two
+// edges without derivative surfaces: free sections, so the blend between the
+// parallel edges is the plane y + z = 1 through both; the closest-edge blend
+// adds it to the cube as a face.
 TEST_F(Blends, EdgeEdgeBlend)
 {
     GkEdge* a = EdgeBetween(cube.get(), GkVector3d(0, 0, 1), GkVector3d(1, 0, 1));
@@ -104,16 +138,27 @@ TEST_F(Blends, EdgeEdgeBlend)
 
     options.continuity = 1;
     options.tolerance = 1e-3;
-    EXPECT_EQ(1001, cube->CreateEdgeEdgeBlend(ctx, options, a->GetPrimaryEdgeuse(), b->GetPrimaryEdgeuse(), blend));
-    EXPECT_EQ(nullptr, blend);
-    EXPECT_EQ(1001, cube->BlendClosestEdges(given, options));
+    ASSERT_EQ(1000, cube->CreateEdgeEdgeBlend(ctx, options, a->GetPrimaryEdgeuse(), b->GetPrimaryEdgeuse(), blend));
+    ASSERT_NE(nullptr, blend);
+    std::unique_ptr<GkSurface> owned(blend);
+    GkExtent2d const d = blend->GetNaturalUVDomain();
+    for (int i = 0; i <= 4; ++i)
+        for (int j = 0; j <= 4; ++j) {
+            GkVector3d p;
+            ASSERT_EQ(1000, blend->EvaluatePoint(d.Evaluate(i / 4.0, j / 4.0), p));
+            EXPECT_NEAR(p.y + p.z, 1.0, 1e-9);
+            EXPECT_GT(p.x, -1e-9);
+            EXPECT_LT(p.x, 1.0 + 1e-9);
+        }
+    ASSERT_EQ(1000, cube->BlendClosestEdges(given, options));
     cube->GetFaces(faces);
-    EXPECT_EQ(6u, faces.GetSize());
+    EXPECT_EQ(7u, faces.GetSize());
+    EXPECT_EQ(1000, cube->ValidatePointers());
 }
 
 // An edge blended with itself: the ends coincide, so the synchronisation
 // count (length over the mean end gap) is bounded instead of growing without
-// limit; the call still reaches the interpolation.
+// limit; the blend collapses onto the edge.
 TEST_F(Blends, CoincidentEndsBoundTheCount)
 {
     GkEdge* a = EdgeBetween(cube.get(), GkVector3d(0, 0, 1), GkVector3d(1, 0, 1));
@@ -121,9 +166,12 @@ TEST_F(Blends, CoincidentEndsBoundTheCount)
     GkEdgeEdgeBlend options;
     options.tolerance = 1e-3;
     GkSurface* blend = nullptr;
-    ReportCapture reports;
-    EXPECT_EQ(1001, cube->CreateEdgeEdgeBlend(ctx, options, a->GetPrimaryEdgeuse(), a->GetPrimaryEdgeuse(), blend));
-    EXPECT_EQ(nullptr, blend);
+    ASSERT_EQ(1000, cube->CreateEdgeEdgeBlend(ctx, options, a->GetPrimaryEdgeuse(), a->GetPrimaryEdgeuse(), blend));
+    ASSERT_NE(nullptr, blend);
+    std::unique_ptr<GkSurface> owned(blend);
+    GkVector3d p;
+    ASSERT_EQ(1000, blend->EvaluatePoint(blend->GetNaturalUVDomain().Evaluate(0.5, 0.5), p));
+    EXPECT_NEAR(p.DistanceBetween(GkVector3d(0.5, 0, 1)), 0.0, 1e-9);
 }
 
 // An edge whose every partner is in the list gets no blend; the B-rep is

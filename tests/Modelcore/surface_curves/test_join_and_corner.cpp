@@ -1,5 +1,5 @@
-// Joining B-spline surfaces at a point of a shared side, and corner blends up
-// to the blend surfaces' corner builder.
+// Joining B-spline surfaces at a point of a shared side, and corner blends of
+// flat polygons.
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -184,39 +184,77 @@ TEST_F(JoinCornerTest, CornerInputChecks)
     EXPECT_EQ(result.GetSize(), 0u);
 }
 
-// Three and four sides go to the corner builder whole; its answer comes back
-// (the builder is not available yet: 1001 from it).
-TEST_F(JoinCornerTest, SmallCornersGoToTheBuilder)
+// Every surface of a corner of the flat polygon lies in its plane and
+// inside its circle, and together they cover its centre.
+void ExpectFlatCover(JoinCornerTest* t, GkTA<GkSurface*> const& result)
+{
+    double centre = 1e9;
+    for (unsigned long i = 0; i < result.GetSize(); ++i) {
+        GkExtent2d const d = result[i]->GetNaturalUVDomain();
+        for (int a = 0; a <= 6; ++a)
+            for (int b = 0; b <= 6; ++b) {
+                GkVector3d p;
+                ASSERT_EQ(1000, result[i]->EvaluatePoint(d.Evaluate(a / 6.0, b / 6.0), p));
+                EXPECT_NEAR(p.z, 0.0, 1e-6) << i;
+                EXPECT_LT(std::hypot(p.x, p.y), 2.0 + 1e-6) << i;
+            }
+        GkSolution buffer[4];
+        GkSolutionArray sols(4, buffer);
+        ASSERT_EQ(1000, result[i]->GlobalPointSolve(d, 3, GkVector3d(0, 0, 0), 1e-9, nullptr, 0, sols));
+        if (sols.GetSize()) {
+            GkVector3d q;
+            ASSERT_EQ(1000, result[i]->EvaluatePoint(GkVector2d(sols[0].m_sStart.m_dParameters[0],
+                                                                sols[0].m_sStart.m_dParameters[1]),
+                                                     q));
+            centre = std::fmin(centre, q.Length());
+        }
+    }
+    EXPECT_LT(centre, 1e-3);
+    (void)t;
+}
+
+void DeleteAll(GkTA<GkSurface*>& result)
+{
+    for (unsigned long i = 0; i < result.GetSize(); ++i)
+        delete result[i];
+    result.RemoveAll();
+}
+
+// Three and four sides go to the corner builder whole: a tip strip and a
+// patch for three, one ruled surface between the straight sides for four.
+TEST_F(JoinCornerTest, SmallCornersAreClosed)
 {
     for (int n : {3, 4}) {
         SCOPED_TRACE(n);
         Corner c;
         Polygon(this, ctx, c, n);
         GkTA<GkSurface*> result(ctx);
-        reports.Clear();
         EXPECT_EQ(GkBSplineSurface::CreateCornerBlend(ctx, c.curves, c.orientations, c.uv, c.surfaces, 1e-3, 0.01,
                                                       result),
-                  1001);
-        EXPECT_NE(reports.Text().find("GkBlendSurface("), std::string::npos) << reports.Text();
-        EXPECT_EQ(result.GetSize(), 0u);
+                  1000)
+            << reports.Text();
+        EXPECT_EQ(result.GetSize(), n == 3 ? 2u : 1u);
+        ExpectFlatCover(this, result);
+        DeleteAll(result);
     }
 }
 
-// Five sides and more are split into four-sided patches around a centre; the
-// work up to the first patch runs here, whichever way the sides are given.
-TEST_F(JoinCornerTest, PentagonReachesTheBuilderPerPatch)
+// Five sides and more are split into four-sided patches around a centre, one
+// per side, whichever way the sides are given.
+TEST_F(JoinCornerTest, PentagonIsPatchedPerSide)
 {
     for (int reversed : {-1, 3}) {
         SCOPED_TRACE(reversed);
         Corner c;
         Polygon(this, ctx, c, 5, reversed);
         GkTA<GkSurface*> result(ctx);
-        reports.Clear();
         EXPECT_EQ(GkBSplineSurface::CreateCornerBlend(ctx, c.curves, c.orientations, c.uv, c.surfaces, 1e-3, 0.01,
                                                       result),
-                  1001);
-        EXPECT_NE(reports.Text().find("GkBlendSurface("), std::string::npos) << reports.Text();
-        EXPECT_EQ(result.GetSize(), 0u);
+                  1000)
+            << reports.Text();
+        EXPECT_EQ(result.GetSize(), 5u);
+        ExpectFlatCover(this, result);
+        DeleteAll(result);
     }
 }
 
@@ -224,8 +262,8 @@ TEST_F(JoinCornerTest, PentagonGapsAndNonSplineSides)
 {
     struct Case {
         double shift;
-        bool builderReached;
-    } const cases[] = {{0.9e-3, true}, {1.1e-3, false}};
+        long code;
+    } const cases[] = {{0.9e-3, 1000}, {1.1e-3, 1001}};
     for (auto const& k : cases) {
         SCOPED_TRACE(k.shift);
         Corner c;
@@ -234,10 +272,13 @@ TEST_F(JoinCornerTest, PentagonGapsAndNonSplineSides)
         reports.Clear();
         EXPECT_EQ(GkBSplineSurface::CreateCornerBlend(ctx, c.curves, c.orientations, c.uv, c.surfaces, 1e-3, 0.01,
                                                       result),
-                  1001);
-        EXPECT_EQ(reports.Text().find("GkBlendSurface(") != std::string::npos, k.builderReached) << reports.Text();
+                  k.code);
+        EXPECT_EQ(result.GetSize(), k.code == 1000 ? 5u : 0u);
+        DeleteAll(result);
     }
-    // A side that is a curve but no B-spline curve object: 1006 from five sides on.
+    // A side that is a curve but no B-spline curve object: refused by the
+    // corner builder for four sides (without a report of its own), 1006 from
+    // five sides on.
     for (int n : {4, 5}) {
         SCOPED_TRACE(n);
         Corner c;
@@ -251,6 +292,7 @@ TEST_F(JoinCornerTest, PentagonGapsAndNonSplineSides)
         EXPECT_EQ(GkBSplineSurface::CreateCornerBlend(ctx, c.curves, c.orientations, c.uv, c.surfaces, 1e-3, 0.01,
                                                       result),
                   n >= 5 ? 1006 : 1001);
+        EXPECT_EQ(result.GetSize(), 0u);
     }
 }
 

@@ -1,0 +1,324 @@
+// Coons blends: the patch of four sections with damped cross-boundary terms,
+// and the bicubic surface fitted to it, made tangent to the sections' surfaces
+// and refined until its boundaries follow the boundary curves.
+
+#include "GkBlendSurface.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkExtent1d.h"
+#include "gkgu_tsect.h"
+#include "gkos_error.h"
+
+#include <cmath>
+#include <vector>
+
+#define GKBLEND_REPORT(code) \
+    gkos_ErrorMessage((long)(code), "GkBlendSurface", (unsigned long)__LINE__, (char const*)0)
+
+namespace {
+
+double my_h0(double s) { return 2.0 * s * s * s - 3.0 * s * s + 1.0; }
+double my_h1(double s) { return -2.0 * s * s * s + 3.0 * s * s; }
+double my_h2(double s) { return s - 2.0 * s * s + s * s * s; }
+double my_h3(double s) { return s * s * s - s * s; }
+double my_damp(double s)
+{
+    double const d = 2.0 * std::fabs(s - 0.5);
+    return 1.0 - d * d;
+}
+
+GkVector3d my_point(const GkBlendSection* section, double t)
+{
+    GkVector3d point(0.0, 0.0, 0.0);
+    GkTA<GkVector3d> none(0, nullptr, 0);
+    section->Evaluate(t, 0, point, none, nullptr);
+    return point;
+}
+
+// A failing cross-derivative evaluation gives a zero derivative and leaves
+// its status in the first slot of failed.
+GkVector3d my_cross(const GkBlendSection* section, double t, long* failed = nullptr)
+{
+    GkVector3d p, d1, d2, d3;
+    long const status = section->ComputeCrossDerivs(t, p, d1, d2, d3);
+    if (status != 1000) {
+        if (failed && *failed == 1000)
+            *failed = status;
+        return GkVector3d(0.0, 0.0, 0.0);
+    }
+    return d1;
+}
+
+// What the Coons patch reads of its sections: the corners, and the
+// boundary points and first cross derivatives at the parameters given.
+struct my_coons_corners {
+    GkVector3d C00, C10, C01, C11;
+    GkVector3d T1at0, T1at1, T2at0, T2at1, T3at0, T3at1, T4at0, T4at1;
+};
+
+struct my_coons_side {
+    GkVector3d point, cross;
+};
+
+my_coons_corners my_corners(const GkBlendSection* first, const GkBlendSection* second, const GkBlendSection* third,
+                            const GkBlendSection* fourth, int withDerivatives, long* failed = nullptr)
+{
+    my_coons_corners c;
+    c.C00 = my_point(third, 0.0);
+    c.C10 = my_point(third, 1.0);
+    c.C01 = my_point(fourth, 0.0);
+    c.C11 = my_point(fourth, 1.0);
+    GkVector3d const zero(0.0, 0.0, 0.0);
+    c.T1at0 = c.T1at1 = c.T2at0 = c.T2at1 = c.T3at0 = c.T3at1 = c.T4at0 = c.T4at1 = zero;
+    if (withDerivatives) {
+        c.T1at0 = my_cross(first, 0.0, failed);
+        c.T1at1 = my_cross(first, 1.0, failed);
+        c.T2at0 = my_cross(second, 0.0, failed);
+        c.T2at1 = my_cross(second, 1.0, failed);
+        c.T3at0 = my_cross(third, 0.0, failed);
+        c.T3at1 = my_cross(third, 1.0, failed);
+        c.T4at0 = my_cross(fourth, 0.0, failed);
+        c.T4at1 = my_cross(fourth, 1.0, failed);
+    }
+    return c;
+}
+
+my_coons_side my_side(const GkBlendSection* section, double t, int withDerivatives, long* failed = nullptr)
+{
+    my_coons_side s;
+    s.point = my_point(section, t);
+    s.cross = withDerivatives ? my_cross(section, t, failed) : GkVector3d(0.0, 0.0, 0.0);
+    return s;
+}
+
+// The Coons point from its corner data and the four sides at (x, y): S1, S2
+// along y, S3, S4 along x.
+GkVector3d my_coons_at(const my_coons_corners& c, const my_coons_side& s1, const my_coons_side& s2,
+                       const my_coons_side& s3, const my_coons_side& s4, double x, double y, int withDerivatives)
+{
+    if (!withDerivatives)
+        return (1.0 - y) * s3.point + y * s4.point + (1.0 - x) * s1.point + x * s2.point -
+               ((1.0 - y) * ((1.0 - x) * c.C00 + x * c.C10) + y * ((1.0 - x) * c.C01 + x * c.C11));
+    // A M B over the 5 x 5 Coons matrix; its twist block is zero.
+    GkVector3d const zero(0.0, 0.0, 0.0);
+    GkVector3d const M[5][5] = {
+        {zero, s3.point, s4.point, s3.cross, s4.cross},
+        {s1.point, -c.C00, -c.C01, -c.T3at0, -c.T4at0},
+        {s2.point, -c.C10, -c.C11, -c.T3at1, -c.T4at1},
+        {s1.cross, -c.T1at0, -c.T1at1, zero, zero},
+        {s2.cross, -c.T2at0, -c.T2at1, zero, zero},
+    };
+    double const A[5] = {1.0, my_h0(x), my_h1(x), my_h2(x) * my_damp(y), my_h3(x) * my_damp(y)};
+    double const B[5] = {1.0, my_h0(y), my_h1(y), my_h2(y) * my_damp(x), my_h3(y) * my_damp(x)};
+    GkVector3d sum = zero;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            if (i < 3 || j < 3)
+                sum = sum + (A[i] * B[j]) * M[i][j];
+    return sum;
+}
+
+// The Coons point with S2 and T2 taken from the given "second" section;
+// failed receives the status of a failing cross derivative (else 1000).
+GkVector3d my_coons(const GkBlendSection* first, const GkBlendSection* second, const GkBlendSection* third,
+                    const GkBlendSection* fourth, double x, double y, int withDerivatives, long& failed)
+{
+    failed = 1000;
+    my_coons_corners const c = my_corners(first, second, third, fourth, withDerivatives, &failed);
+    return my_coons_at(c, my_side(first, y, withDerivatives, &failed), my_side(second, y, withDerivatives, &failed),
+                       my_side(third, x, withDerivatives, &failed), my_side(fourth, x, withDerivatives, &failed), x,
+                       y, withDerivatives);
+}
+
+double my_unit(const GkExtent1d& interval, double p)
+{
+    double t = 0.0;
+    if (interval.Inversion(p, t) != 1000)
+        t = 0.0;
+    return t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+}
+
+} // namespace
+
+// A cross derivative that cannot be evaluated is no success: the point is
+// made with a zero derivative there and the failure returned.
+long GkBlendSurface::EvaluateCoons(const GkVector2d& uv, int withDerivatives, GkVector3d& point)
+{
+    if (!section1 || !section2 || !section3 || !section4) {
+        GKBLEND_REPORT(1001);
+        return 1001;
+    }
+    long failed = 1000;
+    point = my_coons(section1, section2, section3, section4, uv.x, uv.y, withDerivatives, failed);
+    if (failed != 1000)
+        GKBLEND_REPORT(failed);
+    return failed;
+}
+
+long GkBlendSurface::EvaluateTriangularCoons(const GkVector2d& uv, int withDerivatives, GkVector3d& point)
+{
+    if (!section1 || !section3 || !section4) {
+        GKBLEND_REPORT(1001);
+        return 1001;
+    }
+    long failed = 1000;
+    point = my_coons(section1, section4, section3, section4, uv.x, uv.y, withDerivatives, failed);
+    if (failed != 1000)
+        GKBLEND_REPORT(failed);
+    return failed;
+}
+
+// A surface whose tangency forcing failed is deleted: handing out a half
+// edited surface with a failure left the caller a surface it could not trust
+// and might not free.
+long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance, GkBSplineSurface*& surface)
+{
+    surface = nullptr;
+    GkBlendSection* const sections[4] = {section1, section2, section3, section4};
+    for (GkBlendSection* s : sections)
+        if (!s || !s->Get3DCurve()) {
+            GKBLEND_REPORT(1001);
+            return 1001;
+        }
+    double length = 0.0;
+    for (GkBlendSection* s : sections)
+        length += s->Get3DCurve()->ApproximateLength(s->Get3DCurve()->GetNaturalInterval(), 5);
+    double const chord = length / 1000.0;
+    GkTA<double> lists[4] = {GkTA<double>(0, nullptr, 0), GkTA<double>(0, nullptr, 0), GkTA<double>(0, nullptr, 0),
+                             GkTA<double>(0, nullptr, 0)};
+    for (int k = 0; k < 4; ++k) {
+        GkBSplineCurve* c = sections[k]->Get3DCurve();
+        c->Tessellate(c->GetNaturalInterval(), chord, 15.0, 10, &lists[k], nullptr);
+        if (lists[k].GetSize() < 2) {
+            lists[k].SetSize(0);
+            lists[k].Add(c->GetNaturalInterval().GetMin());
+            lists[k].Add(c->GetNaturalInterval().GetMax());
+        }
+    }
+    int const yi = lists[1].GetSize() > lists[0].GetSize() ? 1 : 0;
+    int const xi = lists[3].GetSize() > lists[2].GetSize() ? 3 : 2;
+    GkExtent1d const yInterval = sections[yi]->Get3DCurve()->GetNaturalInterval();
+    GkExtent1d const xInterval = sections[xi]->Get3DCurve()->GetNaturalInterval();
+    GkTA<double> ys(0, nullptr, 0), xs(0, nullptr, 0);
+    ys.Append(lists[yi]);
+    xs.Append(lists[xi]);
+
+    for (int pass = 0; pass < 5; ++pass) {
+        GkTA<double> scratch(0, nullptr, 0);
+        long status = gkgu_DampenKnots(2.5, 1, ys, scratch);
+        if (status == 1000)
+            status = gkgu_DampenKnots(2.5, 1, xs, scratch);
+        if (status != 1000) {
+            GKBLEND_REPORT(status);
+            return status;
+        }
+        // Each side varies along one parameter only: the sides are evaluated
+        // once per grid line, the corners once per pass.
+        unsigned long const ny = ys.GetSize(), nx = xs.GetSize();
+        long failed = 1000;
+        my_coons_corners const corners = my_corners(section1, section2, section3, section4, 1, &failed);
+        std::vector<my_coons_side> side1(ny), side2(ny), side3(nx), side4(nx);
+        std::vector<double> yu(ny), xu(nx);
+        for (unsigned long a = 0; a < ny; ++a) {
+            yu[a] = my_unit(yInterval, ys[a]);
+            side1[a] = my_side(section1, yu[a], 1, &failed);
+            side2[a] = my_side(section2, yu[a], 1, &failed);
+        }
+        for (unsigned long b = 0; b < nx; ++b) {
+            xu[b] = my_unit(xInterval, xs[b]);
+            side3[b] = my_side(section3, xu[b], 1, &failed);
+            side4[b] = my_side(section4, xu[b], 1, &failed);
+        }
+        // A patch on cross derivatives that could not be evaluated is not
+        // the blend asked for.
+        if (failed != 1000) {
+            GKBLEND_REPORT(failed);
+            return failed;
+        }
+        GkTA<GkVector3d> grid(0, nullptr, 0);
+        grid.SetSize(ny * nx);
+        for (unsigned long a = 0; a < ny; ++a)
+            for (unsigned long b = 0; b < nx; ++b)
+                grid[a * nx + b] = my_coons_at(corners, side1[a], side2[a], side3[b], side4[b], xu[b], yu[a], 1);
+        GkBSplineSurface* made = nullptr;
+        status = GkBSplineSurface::InterpolatePoints(context, grid, ny, nx, 3, 3, nullptr, &ys, &xs,
+                                                     GK_INTERP_UNIFORM, made);
+        if (status != 1000 || !made) {
+            delete made;
+            made = nullptr;
+            GkTA<GkBSplineCurve*> rows(0, nullptr, 0);
+            GkObjsDelete<GkBSplineCurve*> rowsGuard(&rows);
+            for (unsigned long a = 0; a < ny; ++a) {
+                GkTA<GkVector3d> row(0, nullptr, 0);
+                for (unsigned long b = 0; b < nx; ++b)
+                    row.Add(grid[a * nx + b]);
+                GkBSplineCurve* curve = nullptr;
+                status = GkBSplineCurve::InterpolatePoints(context, row, nullptr, 3, nullptr, nullptr, 0,
+                                                           GK_INTERP_UNIFORM, curve);
+                if (status != 1000) {
+                    delete curve;
+                    GKBLEND_REPORT(status);
+                    return status;
+                }
+                if (curve)
+                    rows.Add(curve);
+            }
+            status = GkBSplineSurface::CreateSkinnedSurface(context, rows, 1, 1, 0.0, nullptr, nullptr, 0, nullptr,
+                                                            nullptr, made, 3);
+            if (status == 1000 && !made)
+                status = 1006;
+            if (status == 1000)
+                status = made->SwapUV();
+            if (status != 1000) {
+                delete made;
+                GKBLEND_REPORT(status);
+                return status;
+            }
+        }
+        struct Side {
+            GkBlendSection* section;
+            GkSurfParamType direction;
+            int side;
+        } const sides[4] = {{section1, 0, 1}, {section2, 0, 0}, {section3, 1, 1}, {section4, 1, 0}};
+        for (auto const& s : sides) {
+            status = s.section->ForceTangency(made, s.direction, s.side);
+            if (status != 1000) {
+                delete made;
+                GKBLEND_REPORT(status);
+                return status;
+            }
+        }
+        int inaccurateY = 0, inaccurateX = 0;
+        GkTA<double> refinedY(0, nullptr, 0), refinedX(0, nullptr, 0);
+        status = made->MeasureBoundaryAccuracy(1, ys, tolerance, *section1->Get3DCurve(), *section2->Get3DCurve(),
+                                               inaccurateY, refinedY);
+        if (status == 1000 && inaccurateY) {
+            ys.SetSize(0);
+            ys.Append(refinedY);
+            if (ys.GetSize() > 300) {
+                surface = made;
+                return 1000;
+            }
+        }
+        if (status == 1000)
+            status = made->MeasureBoundaryAccuracy(0, xs, tolerance, *section3->Get3DCurve(),
+                                                   *section4->Get3DCurve(), inaccurateX, refinedX);
+        if (status == 1000 && inaccurateX) {
+            xs.SetSize(0);
+            xs.Append(refinedX);
+            if (xs.GetSize() > 300) {
+                surface = made;
+                return 1000;
+            }
+        }
+        if (status != 1000 || (!inaccurateX && !inaccurateY) || pass == 4) {
+            // A measuring failure says nothing against the surface: it is the
+            // last one made.
+            surface = made;
+            return 1000;
+        }
+        delete made;
+    }
+    return 1000;
+}
