@@ -231,6 +231,10 @@ private:
     // Set by the face writer while the loops it writes may carry the
     // parameter-space curves of their edge uses.
     bool loopParameterCurves = false;
+    // Set while the two curves of a curve on a surface or a boundary are
+    // written: receivers pair their members one to one, so each member stays
+    // one entity, unsplit at its tangent breaks (which a 126 holds), in both.
+    bool pairedCurves = false;
     // Assemblies whose members are being written: an assembly reached again
     // through its own members would never finish.
     QxStdSet<QxSpxAssembly const*> assembliesInProgress;

@@ -356,7 +356,8 @@ long QxSpxIgesCreator::WriteCurveSegments(QxSpxCurve const* c, bool closed, unsi
 
     QxSpxStack workspace;
     QxStdVector<curve*> pieces;
-    QX_IGESW_CHECK(c->MakeNurbs(workspace(), QxSpxCurveNurbsSplitAtBreaks, tolerance, pieces));
+    QX_IGESW_CHECK(c->MakeNurbs(workspace(), pairedCurves ? QxSpxCurveNurbsExact : QxSpxCurveNurbsSplitAtBreaks,
+                                 tolerance, pieces));
     if (pieces.size() == 1) {
         unsigned de = 0;
         QX_IGESW_CHECK(WriteCurve(pieces[0], sub, use, c->GetFirstAttribute(), de));

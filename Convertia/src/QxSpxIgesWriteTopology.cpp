@@ -90,9 +90,11 @@ long QxSpxIgesCreator::Write141(QxSpxTrimLoop const* loop, bool withParameterCur
     bool closed = false;
     QX_IGESW_CHECK(IsCurveClosed(modelSpace, 10.0 * GetTolerance3D(), closed));
     unsigned int modelDE = 0;
-    QX_IGESW_CHECK(WriteCurve(modelSpace, closed, 1, 0, modelDE));
     unsigned int parameterDE = 0;
     bool withParameterCurve = withParameterCurves && loop->GetParameterSpaceLoop() && !modelSpaceLoopsOnly;
+    TemporaryValue restore(pairedCurves);
+    pairedCurves = withParameterCurve;
+    QX_IGESW_CHECK(WriteCurve(modelSpace, closed, 1, 0, modelDE));
     if (withParameterCurve)
         QX_IGESW_CHECK(WriteCurve(loop->GetParameterSpaceLoop(), closed, 1, 5, parameterDE));
 
@@ -183,10 +185,14 @@ long QxSpxIgesCreator::Write142(QxSpxTrimLoop const* loop, unsigned int surfaceD
     if (hasModel)
         QX_IGESW_CHECK(IsCurveClosed(modelSpace, 10.0 * GetTolerance3D(), closed));
     unsigned int parameterDE = 0;
-    if (useParameter && !skipParameter)
+    bool writeParameter = useParameter && !skipParameter;
+    bool writeModel = hasModel && !skipModel;
+    TemporaryValue restore(pairedCurves);
+    pairedCurves = writeParameter && writeModel;
+    if (writeParameter)
         QX_IGESW_CHECK(WriteCurve(parameterSpace, closed, 1, 5, parameterDE));
     unsigned int modelDE = 0;
-    if (hasModel && !skipModel)
+    if (writeModel)
         QX_IGESW_CHECK(WriteCurve(modelSpace, closed, 1, 0, modelDE));
     if (parameterDE == 0 && modelDE == 0)
         return QX_IGESW_FAIL(1001);

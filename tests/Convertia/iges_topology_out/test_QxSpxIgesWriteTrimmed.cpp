@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace igestopo_test;
 
@@ -162,6 +163,75 @@ TEST_F(IgesTrimmedOut, ParameterSpaceLoopsOnly)
     // A 141 always has its model-space curve.
     ASSERT_EQ(1000, creator.Write141(loop.get(), true, 99, 1, 0, de));
     EXPECT_EQ("141,1,2,99,1,33,1,1,43", Params(file, de));
+}
+
+// A degree-1 NURBS polyline through the points, knots 0, 0, 1, ..., n-1, n-1.
+QxSpxCurve* NewPolyline(stacks* workspace, std::vector<point> const& points)
+{
+    curve* c = nullptr;
+    EXPECT_EQ(1000, MakeRawCurve(workspace, c));
+    int const last = static_cast<int>(points.size()) - 1;
+    EXPECT_EQ(0, U_curchk(c, last, 1, last + 2, "test", workspace));
+    cpoint* cpoints = nullptr;
+    double* knots = nullptr;
+    U_curpwu(c, &cpoints, &knots);
+    for (int i = 0; i <= last; ++i)
+        A_poicpt(points[i], &cpoints[i]);
+    knots[0] = 0;
+    for (int i = 1; i <= last + 1; ++i)
+        knots[i] = i - 1;
+    knots[last + 2] = last;
+    return new QxSpxCURVE(c, workspace);
+}
+
+QxSpxCompositeCurve* NewChain(std::vector<QxSpxCurve*> const& members)
+{
+    QxSpxCompositeCurve* chain = new QxSpxCompositeCurve;
+    for (QxSpxCurve* member : members)
+        EXPECT_EQ(1000, chain->AddCurve(member));
+    return chain;
+}
+
+TEST_F(IgesTrimmedOut, BothCurvesOfALoopKeepOneEntityPerMember)
+{
+    // In parameter space two members: an L turning at (1, 0), and the
+    // closing diagonal. In model space the first member runs straight, so
+    // only the parameter-space curve breaks its tangent (as a curve through a
+    // surface's pole does; the writer does not compare the two). A receiver
+    // pairs the members of the two chains one to one: a split on one side
+    // only would unpair them.
+    auto loop = [this] {
+        QxSpxCurve* parameter = NewChain({NewPolyline(workspace(), {P(0, 0, 0), P(1, 0, 0), P(1, 1, 0)}),
+                                          NewPolyline(workspace(), {P(1, 1, 0), P(0, 0, 0)})});
+        QxSpxCurve* model = NewChain({NewPolyline(workspace(), {P(0, 0, 0), P(2, 2, 0), P(4, 4, 0)}),
+                                      NewPolyline(workspace(), {P(4, 4, 0), P(0, 0, 0)})});
+        return new QxSpxTrimLoop(model, parameter, 0, true);
+    };
+    QxStdAutoPtr<QxSpxTrimLoop> both(loop());
+    unsigned int de = 0;
+    ASSERT_EQ(1000, creator.Write142(both.get(), 99, false, 1, 0, de));
+    EXPECT_EQ("126/0 126/0 102/0 126/0 126/0 102/0 142/0", Types(file));
+    EXPECT_EQ("102,2,1,3", Params(file, 5));
+    EXPECT_EQ("102,2,7,9", Params(file, 11));
+    EXPECT_EQ("142,0,99,5,11,0", Params(file, de));
+    ASSERT_EQ(1000, creator.Write141(both.get(), true, 99, 1, 0, de));
+    EXPECT_EQ("141,1,0,99,1,19,1,1,25", Params(file, de));
+    EXPECT_EQ("102,2,15,17", Params(file, 19));
+    EXPECT_EQ("102,2,21,23", Params(file, 25));
+
+    // A curve written alone is still cut at its tangent breaks.
+    QxIgesFile own;
+    QxSpxIgesCreator alone(own, 0.001);
+    QxStdAutoPtr<QxSpxTrimLoop> modelOnly(loop());
+    ASSERT_EQ(1000, alone.Write142(modelOnly.get(), 99, true, 1, 0, de));
+    EXPECT_EQ("126/0 126/0 102/0 142/0", Types(own)) << "the model curve has no break";
+    EXPECT_EQ("142,0,99,0,5,0", Params(own, de));
+    QxStdAutoPtr<QxSpxTrimLoop> parameterOnly(
+        new QxSpxTrimLoop(nullptr, NewChain({NewPolyline(workspace(), {P(0, 0, 0), P(1, 0, 0), P(1, 1, 0)})}), 0,
+                          true));
+    ASSERT_EQ(1000, alone.Write142(parameterOnly.get(), 99, false, 1, 0, de));
+    EXPECT_EQ("126/0 126/0 102/0 142/0 126/0 126/0 102/0 142/0", Types(own));
+    EXPECT_EQ("102,2,9,11", Params(own, 13));
 }
 
 TEST_F(IgesTrimmedOut, NaturalOuterBoundaryWithTwoHoles)
