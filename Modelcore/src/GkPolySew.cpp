@@ -82,14 +82,38 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
     glued = 0;
     second = 0;
-    GkExtent3d box;
-    CalculateBoundingBox(box);
-    box.ExpandAbsolute(tolerance);
     // The rectangles of a fine face mesh are sewn with several hundred
     // boundary edges: the lists start on the stack.
     GkPolyEdge* laminaBuffer[1024];
     GkTA<GkPolyEdge*> lamina(1024, laminaBuffer, 0);
-    GetLaminaPolyEdges(lamina);
+    // The model's box and its lamina edges, vertex by vertex, in one walk
+    // over the vertices instead of two: on a large model each walk is a
+    // trip through memory that no cache holds.
+    GkExtent3d box;
+    {
+        GkPolyVertex* verticesBuffer[1024];
+        GkTA<GkPolyVertex*> vertices(1024, verticesBuffer, 0);
+        vertices.SetContext(GetContext());
+        GetPolyVertices(vertices);
+        for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
+            GkPolyVertex* vertex = vertices[v];
+            GkExtent3d one(vertex->GetPoint());
+            one.ExpandAbsolute(vertex->GetTolerance());
+            if (v == 0)
+                box = one;
+            else
+                box.Union(one, box);
+            GkPolyEdge* first = vertex->GetFirstPolyEdge();
+            for (GkPolyEdge* e = first; e;) {
+                if (e->IsLamina())
+                    lamina.Add(e);
+                e = e->GetNextEdgeAtV();
+                if (e == first)
+                    break;
+            }
+        }
+    }
+    box.ExpandAbsolute(tolerance);
     // Edges made degenerate by merging, and edges deleted on the way.
     std::set<GkPolyEdge*> dead;
 
@@ -262,7 +286,10 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 continue;
             GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
             GlueEdges(e, c, 2, collapsed, nullptr);
-            gone.insert(c);
+            // A glued edge is no longer lamina and is passed over by that;
+            // only one the glue left open needs remembering.
+            if (c->IsLamina())
+                gone.insert(c);
             ++glued;
             break;
         }

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <queue>
-#include <unordered_set>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -29,6 +28,18 @@ const unsigned long kInsidePenalty = 100000UL;
 unsigned long my_saturating_add(unsigned long a, unsigned long b)
 {
     return a > UINT32_MAX - b ? (unsigned long)UINT32_MAX : a + b;
+}
+
+// fmin and fmax as the library gives them (a NaN loses to a number), but
+// inline: the tree's boxes take four of them per corner and level, and the
+// library calls cost more than the comparisons.
+inline double my_min(double a, double b)
+{
+    return a != a ? b : (b != b || a < b ? a : b);
+}
+inline double my_max(double a, double b)
+{
+    return a != a ? b : (b != b || a > b ? a : b);
 }
 
 void my_mark_invisible(GkPolyEdge* edge)
@@ -57,12 +68,23 @@ public:
         m_v = normal * m_u;
         if (m_v.Unitize() != 1000)
             m_v = GkVector3d(0, 1, 0);
-        std::unordered_set<GkPolyVertex*> seen;
-        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-            GkPolyVertex* v = edges[i]->GetStartVertex();
-            if (v && seen.insert(v).second)
+        // Each corner once, at its first edge: the edges sorted by corner,
+        // and by position among equals, name the first without a hashed
+        // set, which costs an allocation per corner.
+        std::vector<std::pair<GkPolyVertex*, unsigned long>> byVertex;
+        byVertex.reserve(edges.GetSize());
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            if (GkPolyVertex* v = edges[i]->GetStartVertex())
+                byVertex.push_back({v, i});
+        std::sort(byVertex.begin(), byVertex.end());
+        std::vector<GkPolyVertex*> first(edges.GetSize(), nullptr);
+        for (size_t k = 0; k < byVertex.size(); ++k)
+            if (k == 0 || byVertex[k].first != byVertex[k - 1].first)
+                first[byVertex[k].second] = byVertex[k].first;
+        m_points.reserve(byVertex.size());
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            if (GkPolyVertex* v = first[i])
                 m_points.push_back({Project(v->GetPoint()), v});
-        }
         if (!m_points.empty())
             Build(0, m_points.size());
     }
@@ -81,10 +103,10 @@ public:
         q.d = d;
         q.sign = my_orient2(q.p[0], q.p[1], q.p[2]) < 0.0 ? -1.0 : 1.0;
         for (int k = 0; k < 3; ++k) {
-            q.lo.x = std::fmin(k ? q.lo.x : q.p[0].x, q.p[k].x);
-            q.lo.y = std::fmin(k ? q.lo.y : q.p[0].y, q.p[k].y);
-            q.hi.x = std::fmax(k ? q.hi.x : q.p[0].x, q.p[k].x);
-            q.hi.y = std::fmax(k ? q.hi.y : q.p[0].y, q.p[k].y);
+            q.lo.x = my_min(k ? q.lo.x : q.p[0].x, q.p[k].x);
+            q.lo.y = my_min(k ? q.lo.y : q.p[0].y, q.p[k].y);
+            q.hi.x = my_max(k ? q.hi.x : q.p[0].x, q.p[k].x);
+            q.hi.y = my_max(k ? q.hi.y : q.p[0].y, q.p[k].y);
             const P2& from = q.p[k];
             const P2& to = q.p[(k + 1) % 3];
             q.reach[k] = -q.d * std::hypot(to.x - from.x, to.y - from.y);
@@ -127,10 +149,10 @@ private:
         Node node;
         node.lo = node.hi = m_points[begin].at;
         for (size_t i = begin; i < end; ++i) {
-            node.lo.x = std::fmin(node.lo.x, m_points[i].at.x);
-            node.lo.y = std::fmin(node.lo.y, m_points[i].at.y);
-            node.hi.x = std::fmax(node.hi.x, m_points[i].at.x);
-            node.hi.y = std::fmax(node.hi.y, m_points[i].at.y);
+            node.lo.x = my_min(node.lo.x, m_points[i].at.x);
+            node.lo.y = my_min(node.lo.y, m_points[i].at.y);
+            node.hi.x = my_max(node.hi.x, m_points[i].at.x);
+            node.hi.y = my_max(node.hi.y, m_points[i].at.y);
         }
         node.begin = begin;
         node.end = end;
@@ -440,15 +462,19 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
         // Ears come off a heap ordered as the choice of the best corner is
         // (score, then closing diagonal); an entry whose corner was cut or
         // measured again since is passed over when it comes up.
+        // Scores stay within 32 bits; narrow entries keep the heap, a good
+        // part of the cutting's memory traffic on a large face, small.
         struct Entry {
-            unsigned long score;
             double tie;
-            unsigned long position;
-            unsigned long stamp;
+            uint32_t score;
+            uint32_t position;
+            uint32_t stamp;
             bool operator<(const Entry& o) const { return score != o.score ? score > o.score : tie > o.tie; }
         };
-        std::priority_queue<Entry> heap;
-        std::vector<unsigned long> stamps;
+        std::vector<Entry> heapStorage;
+        heapStorage.reserve(2 * edges.GetSize());
+        std::priority_queue<Entry> heap(std::less<Entry>(), std::move(heapStorage));
+        std::vector<uint32_t> stamps;
         std::vector<GkPolyEdge*> byPosition;
         auto push = [&](GkPolyEdge* e) -> long {
             if (!e || e->GetPolyFace() != q || !e->GetCWPolyEdge() || !e->GetCCWPolyEdge())
@@ -465,7 +491,7 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
             long status = evaluate(e);
             if (status != 1000)
                 return status;
-            heap.push({tables.score[p], tables.tie[p], p, stamps[p]});
+            heap.push({tables.tie[p], (uint32_t)tables.score[p], (uint32_t)p, (uint32_t)stamps[p]});
             return 1000;
         };
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
