@@ -1196,6 +1196,48 @@ long my_PolePasses(const GkCurve& curve, const my_Revolved& r, int& poles, std::
     return 1000;
 }
 
+// Whether a point lies on the sphere's axis (at a pole), as the pole passes
+// take it.
+int my_AtPole(const GkVector3d& point, const my_Revolved& r)
+{
+    GkVector3d const q = point - r.origin;
+    double const qx = q.Dot(r.x), qy = q.Dot(r.y);
+    return qx * qx + qy * qy < 1e-12 * r.radius * r.radius;
+}
+
+// Whether the curve lies in a plane through the sphere's axis (a meridian
+// arc, perhaps over a pole): its control points are (the curve keeps to
+// their hull for positive weights). The angle about the axis is then fixed
+// on either side of the axis and the curve carries nothing; its rounding
+// near a pole, where the angle's rate is noise over a vanishing distance,
+// would otherwise be integrated.
+int my_IsMeridian(const GkBSplineCurve& curve, const my_Revolved& r)
+{
+    unsigned long const count = curve.GetNumberControlPoints();
+    if (count < 2)
+        return 0;
+    std::vector<GkVector3d> points(count);
+    double far = 0.0;
+    GkVector3d normal;
+    for (unsigned long i = 0; i < count; i++) {
+        double weight = 1.0;
+        if (curve.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, points[i], weight) != 1000 || !(weight > 0.0))
+            return 0;
+        GkVector3d const q = points[i] - r.origin;
+        double const qx = q.Dot(r.x), qy = q.Dot(r.y), rr = qx * qx + qy * qy;
+        if (rr > far) {
+            far = rr;
+            normal = (-qy) * r.x + qx * r.y;
+        }
+    }
+    if (!(far > 1e-6 * r.radius * r.radius) || normal.Unitize() != 1000)
+        return 0;
+    for (unsigned long i = 0; i < count; i++)
+        if (!(gkos_Fabs((points[i] - r.origin).Dot(normal)) <= 1e-12 * r.radius))
+            return 0;
+    return 1;
+}
+
 // The angle about the axis of a direction at a pole.
 long my_PoleAngle(const my_Revolved& r, const GkVector3d& direction, double& angle)
 {
@@ -1206,11 +1248,13 @@ long my_PoleAngle(const my_Revolved& r, const GkVector3d& direction, double& ang
     return 1000;
 }
 
-// The face's area from its UV trims by fixed low-order rules (Gauss points
-// along each knot span of the trim curves, and up each iso line): good to
-// a few digits, enough to tell which of two regions bounded by the same
-// edges the trims mean.
-long my_UVAreaEstimate(const GkFace& face, const GkSurface& surface, double& area)
+// The face's area, its first moments and its squares about the centre from
+// its UV trims by fixed low-order rules (Gauss points along each knot span
+// of the trim curves, and up each iso line): good to a few digits, enough to
+// tell which of two regions bounded by the same edges the trims mean, even
+// two of the same area (a hemisphere and the other half).
+const int kEstimateCount = 7;
+long my_UVEstimate(const GkFace& face, const GkSurface& surface, const GkVector3d& centre, double* estimate)
 {
     static const double nodes[7] = {-0.949107912342758524526189684047851, -0.741531185599394439863864773280788,
                                     -0.405845151377397166906606412076961, 0.0,
@@ -1229,7 +1273,8 @@ long my_UVAreaEstimate(const GkFace& face, const GkSurface& surface, double& are
         return status;
     double const lower = face.GetUVDomain().GetMin().y;
     std::vector<double> knots;
-    area = 0.0;
+    for (int e = 0; e < kEstimateCount; e++)
+        estimate[e] = 0.0;
     for (unsigned long c = 0; c < curves.GetSize(); c++) {
         if (!curves[c])
             continue;
@@ -1250,19 +1295,50 @@ long my_UVAreaEstimate(const GkFace& face, const GkSurface& surface, double& are
                 double const u = values[0].x, v = values[0].y, dudt = values[1].x;
                 if (dudt == 0.0)
                     continue;
-                double inner = 0.0;
+                double inner[kEstimateCount] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
                 for (int k = 0; k < 7; k++) {
                     GkVector3d derivs[4];
                     double const w = 0.5 * (lower + v) + 0.5 * (v - lower) * nodes[k];
                     if (surface.EvaluateSimple(GkVector2d(u, w), 1, 1, 0, 0, 0, derivs) != 1000)
                         return 1001;
-                    inner += weights[k] * (derivs[2] * derivs[1]).Length();
+                    double const dA = weights[k] * (derivs[2] * derivs[1]).Length();
+                    GkVector3d const q = derivs[0] - centre;
+                    double const products[kEstimateCount] = {1.0, q.x, q.y, q.z, q.x * q.x, q.y * q.y, q.z * q.z};
+                    for (int e = 0; e < kEstimateCount; e++)
+                        inner[e] += dA * products[e];
                 }
-                area -= 0.25 * (b - a) * (v - lower) * weights[j] * inner * dudt;
+                double const factor = -0.25 * (b - a) * (v - lower) * weights[j] * dudt;
+                for (int e = 0; e < kEstimateCount; e++)
+                    estimate[e] += factor * inner[e];
             }
         }
     }
     return 1000;
+}
+
+// The estimate's seven sums of a result (27 components about the
+// reference) about the centre c (given relative to the reference).
+void my_EstimateSums(const double* result, const GkVector3d& c, double* sums)
+{
+    double const area = result[1];
+    double const cc[3] = {c.x, c.y, c.z};
+    sums[0] = area;
+    for (int a = 0; a < 3; a++) {
+        sums[1 + a] = result[3 + a] - area * cc[a];
+        sums[4 + a] = result[6 + a] - 2.0 * cc[a] * result[3 + a] + cc[a] * cc[a] * area;
+    }
+}
+
+// How far the sums of a result lie from the estimate: the largest
+// difference, each on the sphere's own scale (area, times the radius, times
+// its square), as a fraction of the sphere's.
+double my_EstimateDistance(const double* sums, const double* estimate, double A, double R)
+{
+    double const scales[kEstimateCount] = {A, A * R, A * R, A * R, A * R * R, A * R * R, A * R * R};
+    double distance = 0.0;
+    for (int e = 0; e < kEstimateCount; e++)
+        distance = std::max(distance, gkos_Fabs(sums[e] - estimate[e]) / scales[e]);
+    return distance;
 }
 
 // Sums the properties of a thin cylinder, cone or sphere face into results;
@@ -1452,6 +1528,8 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
             t0 = interval.GetMin();
             t1 = interval.GetMax();
             my_CurveKnots(*static_cast<const GkBSplineCurve*>(pieces[i].curve), knots);
+            if (r.sphere && my_IsMeridian(*static_cast<const GkBSplineCurve*>(pieces[i].curve), r))
+                continue;
             if (r.sphere) {
                 // Split where the curve runs through a pole: the angle
                 // jumps there.
@@ -1462,7 +1540,8 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
                     std::sort(knots.begin(), knots.end());
                 }
             }
-        }
+        } else if (r.sphere && my_AtPole(pieces[i].start, r) && my_AtPole(pieces[i].end, r))
+            continue; // a gap closed at a pole turns nothing the pole lines leave out
         status = integration.Add(&pieces[i], t0, t1, knots);
         if (status != 1000)
             return status;
@@ -1533,17 +1612,23 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
         // the region the edges enclose. The region the trims' area names is
         // taken, the one enclosed or the rest.
         if (poleContact) {
-            double estimate = 0.0;
-            if (my_UVAreaEstimate(face, surface, estimate) != 1000)
+            double estimate[kEstimateCount], region[kEstimateCount], restSums[kEstimateCount];
+            if (my_UVEstimate(face, surface, r.origin, estimate) != 1000)
                 return 1001;
-            double const rest = whole[1] - boundary[1];
-            double const nearRegion = gkos_Fabs(boundary[1] - estimate), nearRest = gkos_Fabs(rest - estimate);
-            // Regions of all but equal areas the estimate cannot tell apart.
-            if (gkos_Fabs(rest - boundary[1]) < 0.1 * whole[1] || std::min(nearRegion, nearRest) > 0.02 * whole[1])
+            double rest[kPropertyCount];
+            for (unsigned long k = 0; k < kPropertyCount; k++)
+                rest[k] = whole[k] - boundary[k];
+            my_EstimateSums(boundary, c, region);
+            my_EstimateSums(rest, c, restSums);
+            double const nearRegion = my_EstimateDistance(region, estimate, A, R);
+            double const nearRest = my_EstimateDistance(restSums, estimate, A, R);
+            // Regions the estimate cannot tell apart (of all but equal area
+            // and moments) or that it matches neither.
+            if (std::min(nearRegion, nearRest) > 0.02 || gkos_Fabs(nearRegion - nearRest) < 0.1)
                 return 1001;
             if (nearRest < nearRegion)
                 for (unsigned long k = 0; k < kPropertyCount; k++)
-                    boundary[k] = whole[k] - boundary[k];
+                    boundary[k] = rest[k];
         }
     }
     for (unsigned long k = 0; k < kPropertyCount; k++)

@@ -180,6 +180,29 @@ GkBrep* QuarterDisc(GkContext const& ctx, double R, double h)
     return BuildBrep(ctx, spec);
 }
 
+// A sphere of radius R about the origin, its seam turned by phi degrees
+// about z, as one face over the domain [u0, u1] x [v0, v1] (degrees).
+std::function<GkBrep*(GkContext const&)> SphereFace(double R, double phi, double u0, double v0, double u1, double v1)
+{
+    return [=](GkContext const& c) {
+        double const a = phi * kDeg;
+        return IsoRectangleFace(c, new (c) GkSphere(GkVector3d(0, 0, 0), GkVector3d(std::cos(a), std::sin(a), 0),
+                                                    GkVector3d(-std::sin(a), std::cos(a), 0),
+                                                    GkExtent2d(GkVector2d(u0, v0), GkVector2d(u1, v1)), R, 0, 0, 0));
+    };
+}
+
+// The sphere's canonical map in (longitude from the seam, latitude).
+CanonicalMap SphereMap(double R, double phi)
+{
+    return [=](double a, double b, GkVector3d& p, GkVector3d& pa, GkVector3d& pb) {
+        double const t = a + phi;
+        p = R * GkVector3d(std::cos(b) * std::cos(t), std::cos(b) * std::sin(t), std::sin(b));
+        pa = R * GkVector3d(-std::cos(b) * std::sin(t), std::cos(b) * std::cos(t), 0);
+        pb = R * GkVector3d(-std::sin(b) * std::cos(t), -std::sin(b) * std::sin(t), std::cos(b));
+    };
+}
+
 struct AnalyticCase {
     char const* name;
     std::function<GkBrep*(GkContext const&)> build;
@@ -284,6 +307,26 @@ TEST(AnalyticFacePreciseProperties, ExactAtAnyAccuracy)
              pb = R * GkVector3d(-std::sin(b) * std::cos(a), -std::sin(b) * std::sin(a), std::cos(b));
          },
          0.0, 0.5 * kPi, -0.5 * kPi, 0.5 * kPi, 1.0, R * R * kPi, R * R * R * kPi / 3},
+        // Faces at the poles taken along their edges: the boundary misses
+        // the pole's cap, or turns at a pole it runs through.
+        {"hemisphere", SphereFace(R, 0.0, 0, 0, 360, 90), SphereMap(R, 0.0), 0.0, 2 * kPi, 0.0, 0.5 * kPi, 1.0,
+         2 * kPi * R * R, 2 * kPi * R * R * R / 3},
+        {"southern hemisphere", SphereFace(R, 0.0, 0, -90, 360, 0), SphereMap(R, 0.0), 0.0, 2 * kPi, -0.5 * kPi,
+         0.0, 1.0, 2 * kPi * R * R, 2 * kPi * R * R * R / 3},
+        {"cap with its seam turned", SphereFace(R, 117.0, 0, 30, 360, 90), SphereMap(R, 117 * kDeg), 0.0, 2 * kPi,
+         30 * kDeg, 0.5 * kPi, 1.0, R * R * 2 * kPi * (1 - std::sin(30 * kDeg)),
+         R * R * R * 2 * kPi * (1 - std::pow(std::sin(30 * kDeg), 3)) / 3},
+        {"band over the equator", SphereFace(R, 40.0, 0, -45, 360, 45), SphereMap(R, 40 * kDeg), 0.0, 2 * kPi,
+         -0.25 * kPi, 0.25 * kPi, 1.0, R * R * 2 * kPi * 2 * std::sin(0.25 * kPi),
+         R * R * R * 2 * kPi * 2 * std::pow(std::sin(0.25 * kPi), 3) / 3},
+        // A sphere split along a meridian circle into two halves, the seam
+        // the boundary of the second.
+        {"half lune", SphereFace(R, 25.0, 0, -90, 180, 90), SphereMap(R, 25 * kDeg), 0.0, kPi, -0.5 * kPi,
+         0.5 * kPi, 1.0, 2 * kPi * R * R, 2 * R * R * R * kPi / 3},
+        {"other half lune", SphereFace(R, 25.0, 180, -90, 360, 90), SphereMap(R, 25 * kDeg), kPi, 2 * kPi,
+         -0.5 * kPi, 0.5 * kPi, 1.0, 2 * kPi * R * R, 2 * R * R * R * kPi / 3},
+        {"wide lune", SphereFace(R, -70.0, 20, -90, 250, 90), SphereMap(R, -70 * kDeg), 20 * kDeg, 250 * kDeg,
+         -0.5 * kPi, 0.5 * kPi, 1.0, 2 * R * R * 230 * kDeg, 2 * R * R * R * 230 * kDeg / 3},
         {"torus", [=](GkContext const& c) {
              return IsoRectangleFace(c, new (c) GkTorus(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
                                                         GkExtent2d(GkVector2d(0, 30), GkVector2d(180, 250)), Rt, rt,
