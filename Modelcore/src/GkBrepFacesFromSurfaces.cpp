@@ -207,7 +207,9 @@ struct GivenTrim {
     GkExtent1d interval;
     GkOrTy orientation = 1;
     GkBSplineCurve* uv = nullptr;
-    std::vector<double> breaks; // where a piece may start or end: crease crossings and own knots
+    // Where a piece may start or end: where the trim crosses a crease, and
+    // its own knots, where the edge may have been split at a kink.
+    std::vector<double> crossings, knots;
 };
 
 struct GivenTrims {
@@ -229,7 +231,7 @@ struct GivenTrims {
 // found on a few samples per span and closed in by bisection, and its own
 // interior knots.
 void my_trim_breaks(GkContext const& context, GkBSplineCurve const& uv, GkTA<double> const& uKnots,
-                    GkTA<double> const& vKnots, std::vector<double>& breaks)
+                    GkTA<double> const& vKnots, GivenTrim& trim)
 {
     GkExtent1d const range = uv.GetNaturalInterval();
     GkTA<double> knots(context);
@@ -248,7 +250,7 @@ void my_trim_breaks(GkContext const& context, GkBSplineCurve const& uv, GkTA<dou
         if (!(a < b))
             continue;
         if (a > range.GetMin())
-            breaks.push_back(a);
+            trim.knots.push_back(a);
         for (unsigned long k = 0; k < samples; ++k) {
             double const lo = a + (b - a) * k / samples, hi = k + 1 == samples ? b : a + (b - a) * (k + 1) / samples;
             for (int d = 0; d < 2; ++d) {
@@ -258,6 +260,8 @@ void my_trim_breaks(GkContext const& context, GkBSplineCurve const& uv, GkTA<dou
                     continue;
                 for (unsigned long j = 0; j < levels.GetSize(); ++j) {
                     double const c = levels[j];
+                    if (flo == c && lo > range.GetMin())
+                        trim.crossings.push_back(lo);
                     if (!((flo - c) * (fhi - c) < 0.0))
                         continue;
                     double x0 = lo, x1 = hi;
@@ -272,7 +276,7 @@ void my_trim_breaks(GkContext const& context, GkBSplineCurve const& uv, GkTA<dou
                     double f0 = 0.0, f1 = 0.0;
                     coordinate(x0, d, f0);
                     coordinate(x1, d, f1);
-                    breaks.push_back(std::fabs(f0 - c) <= std::fabs(f1 - c) ? x0 : x1);
+                    trim.crossings.push_back(std::fabs(f0 - c) <= std::fabs(f1 - c) ? x0 : x1);
                 }
             }
         }
@@ -306,7 +310,7 @@ void my_record_given_trims(GkContext const& context, GkFace const* face, GkTA<do
         trim.uv = static_cast<GkBSplineCurve*>(uvCopy);
         trim.interval = edge->GetInterval();
         trim.orientation = uses[i]->GetOrientation();
-        my_trim_breaks(context, *trim.uv, uKnots, vKnots, trim.breaks);
+        my_trim_breaks(context, *trim.uv, uKnots, vKnots, trim);
         trims.list.push_back(trim);
         trim.edgeCurve = nullptr;
         trim.uv = nullptr;
@@ -356,26 +360,30 @@ GivenTrim const* my_ancestor(GivenTrims const& trims, GkEdgeuse const* use, GkCu
     return nullptr;
 }
 
-// The parameter of the given trim at an interior end of a piece: the break
-// whose point on the surface is nearest the edge's end, when within the
-// tolerance.
+// The parameter of the given trim at an interior end of a piece: the
+// crossing of a crease whose point on the surface is nearest the edge's end,
+// when within the tolerance, else such a knot of the trim.
 int my_break_at(GivenTrim const& trim, GkSurface const& surface, GkVector3d const& point, double tolerance,
                 double& parameter)
 {
-    double best = tolerance;
-    int found = 0;
-    for (double s : trim.breaks) {
-        GkVector3d uv, p;
-        if (trim.uv->EvaluatePoint(s, uv) != 1000 || surface.EvaluatePoint(GkVector2d(uv.x, uv.y), p) != 1000)
-            continue;
-        double const d = p.DistanceBetween(point);
-        if (d <= best) {
-            best = d;
-            parameter = s;
-            found = 1;
+    for (std::vector<double> const* list : {&trim.crossings, &trim.knots}) {
+        double best = tolerance;
+        int found = 0;
+        for (double s : *list) {
+            GkVector3d uv, p;
+            if (trim.uv->EvaluatePoint(s, uv) != 1000 || surface.EvaluatePoint(GkVector2d(uv.x, uv.y), p) != 1000)
+                continue;
+            double const d = p.DistanceBetween(point);
+            if (d <= best) {
+                best = d;
+                parameter = s;
+                found = 1;
+            }
         }
+        if (found)
+            return 1;
     }
-    return found;
+    return 0;
 }
 
 // Gives the face's edgeuses that have no trim the part of a given trim their
