@@ -349,8 +349,9 @@ MassCase const kMassCases[] = {
     {"BIGES.igs", 0, 0, 0, 418495.5595, "peer", ""},
     // The file's parameter-space loop, closed over its gaps, integrated by
     // Gauss rules per knot span of its curves and of the surface (the peer:
-    // 5.580358024). The face keeps the file's trims through the split at the
-    // crease; ours is still 3.8e-6 below, which the trims no longer explain.
+    // 5.580358024). The face on this creased surface keeps the file's trims
+    // now (dropped again from its edges they gave 2.7e-5 above); ours is
+    // still 3.8e-6 below, from something else.
     {"CTS17806-38038.igs", 0, 0, 0, 6.073398021, "file's loop", "a"},
     {"OCC131-1.igs", 0, 0, 0, 2642.267642, "peer", "a"},
     {"OCC131-3.igs", 0, 0, 0, 85141.26778, "peer", ""},
