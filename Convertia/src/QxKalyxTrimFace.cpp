@@ -177,9 +177,13 @@ long QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
     if (status != 1000)
         QXTRIM_FAIL(status);
     if (!oneFace) {
+        // The split keeps the pieces of the given trims that still bound its
+        // faces and drops the others from their edges; dropping the kept ones
+        // again would trade the given loop for one only as close as the
+        // tolerance, and move the face's area with it.
         for (unsigned long i = 0; i < faces.GetSize(); ++i) {
             int changed = 0;
-            QXTRIM_CHECK(RedropUVTrimCurves(faces[i]));
+            QXTRIM_CHECK(CreateUVTrimCurves(faces[i]));
             QXTRIM_CHECK(FixTrimLoopTinyParameterSpaceGaps(faces[i], 1e-6, changed));
         }
     }

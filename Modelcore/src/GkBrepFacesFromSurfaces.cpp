@@ -10,9 +10,11 @@
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
 #include "GkLoop.h"
 #include "GkObjDelete.h"
 #include "GkSurface.h"
@@ -22,6 +24,7 @@
 #include "GkVertex.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -194,6 +197,254 @@ void my_add_cutting_curve(GkTA<GkCurve*>& cutting, GkBSplineCurve* curve)
         cutting.InsertAt(0, curve, 1);
 }
 
+// A parameter-space trim the face had before the split, with a copy of the
+// edge curve it ran beside: the pieces that curve is cut into can take their
+// part of the given trim back, cut where it crosses the crease, instead of a
+// trim dropped again from the 3-D curve, which is only as close to the
+// given one as the edge's tolerance.
+struct GivenTrim {
+    GkCurve* edgeCurve = nullptr;
+    GkExtent1d interval;
+    GkOrTy orientation = 1;
+    GkBSplineCurve* uv = nullptr;
+    // Where a piece may start or end: where the trim crosses a crease, and
+    // its own knots, where the edge may have been split at a kink.
+    std::vector<double> crossings, knots;
+};
+
+struct GivenTrims {
+    std::vector<GivenTrim> list;
+    GivenTrims() = default;
+    GivenTrims(GivenTrims const&) = delete;
+    GivenTrims& operator=(GivenTrims const&) = delete;
+    ~GivenTrims()
+    {
+        for (GivenTrim& t : list) {
+            delete t.edgeCurve;
+            delete t.uv;
+        }
+    }
+};
+
+// The parameters inside the trim's interval where it crosses one of the
+// knots (u knots against its first coordinate, v knots against its second),
+// found on a few samples per span and closed in by bisection, and its own
+// interior knots.
+void my_trim_breaks(GkContext const& context, GkBSplineCurve const& uv, GkTA<double> const& uKnots,
+                    GkTA<double> const& vKnots, GivenTrim& trim)
+{
+    GkExtent1d const range = uv.GetNaturalInterval();
+    GkTA<double> knots(context);
+    if (uv.GetKnots(knots, nullptr) != 1000)
+        return;
+    auto coordinate = [&](double t, int d, double& value) {
+        GkVector3d p;
+        if (uv.EvaluatePoint(t, p) != 1000)
+            return 0;
+        value = d == 0 ? p.x : p.y;
+        return 1;
+    };
+    unsigned long const samples = 8;
+    for (unsigned long i = 0; i + 1 < knots.GetSize(); ++i) {
+        double const a = std::fmax(knots[i], range.GetMin()), b = std::fmin(knots[i + 1], range.GetMax());
+        if (!(a < b))
+            continue;
+        if (a > range.GetMin())
+            trim.knots.push_back(a);
+        for (unsigned long k = 0; k < samples; ++k) {
+            double const lo = a + (b - a) * k / samples, hi = k + 1 == samples ? b : a + (b - a) * (k + 1) / samples;
+            for (int d = 0; d < 2; ++d) {
+                GkTA<double> const& levels = d == 0 ? uKnots : vKnots;
+                double flo = 0.0, fhi = 0.0;
+                if (levels.GetSize() == 0 || !coordinate(lo, d, flo) || !coordinate(hi, d, fhi))
+                    continue;
+                for (unsigned long j = 0; j < levels.GetSize(); ++j) {
+                    double const c = levels[j];
+                    if (flo == c && lo > range.GetMin())
+                        trim.crossings.push_back(lo);
+                    if (!((flo - c) * (fhi - c) < 0.0))
+                        continue;
+                    double x0 = lo, x1 = hi;
+                    for (int n = 0; n < 200 && x1 - x0 > 1e-15 * (1.0 + std::fabs(x0)); ++n) {
+                        double const mid = 0.5 * (x0 + x1);
+                        double f = 0.0;
+                        if (!coordinate(mid, d, f))
+                            break;
+                        ((f - c) * (flo - c) > 0.0 ? x0 : x1) = mid;
+                    }
+                    // Of the two ends the one on the knot's value.
+                    double f0 = 0.0, f1 = 0.0;
+                    coordinate(x0, d, f0);
+                    coordinate(x1, d, f1);
+                    trim.crossings.push_back(std::fabs(f0 - c) <= std::fabs(f1 - c) ? x0 : x1);
+                }
+            }
+        }
+    }
+}
+
+// Copies of the face's trims and the curves of their edges, as they are
+// before its edges are split. A trim that cannot be copied is not kept.
+void my_record_given_trims(GkContext const& context, GkFace const* face, GkTA<double> const& uKnots,
+                           GkTA<double> const& vKnots, GivenTrims& trims)
+{
+    GkFaceuse* up = face->GetUpwardFaceuse();
+    if (!up)
+        return;
+    GkTA<GkEdgeuse*> uses(context);
+    up->GetEdgeuses(uses);
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkBSplineCurve const* uv = uses[i]->GetUVTrimCurve();
+        GkEdge const* edge = uses[i]->GetEdge();
+        GkCurve const* curve = edge ? edge->GetCurve() : nullptr;
+        if (!uv || !curve)
+            continue;
+        GivenTrim trim;
+        GkCurve* uvCopy = nullptr;
+        if (curve->Copy(context, trim.edgeCurve) != 1000 || !trim.edgeCurve || uv->Copy(context, uvCopy) != 1000 ||
+            !uvCopy || !uvCopy->IsKindOf(GK_TYPE_BSPLINE_CURVE)) {
+            delete trim.edgeCurve;
+            delete uvCopy;
+            continue;
+        }
+        trim.uv = static_cast<GkBSplineCurve*>(uvCopy);
+        trim.interval = edge->GetInterval();
+        trim.orientation = uses[i]->GetOrientation();
+        my_trim_breaks(context, *trim.uv, uKnots, vKnots, trim);
+        trims.list.push_back(trim);
+        trim.edgeCurve = nullptr;
+        trim.uv = nullptr;
+    }
+}
+
+// A piece of a surface split at knots of a B-spline keeps the whole's
+// parameters; other splits may give it parameters of its own.
+int my_same_parameters(GkSurface const& whole, GkSurface const& piece)
+{
+    if (&whole == &piece)
+        return 1;
+    GkExtent2d const domain = piece.GetNaturalUVDomain();
+    for (int i = 0; i <= 4; ++i)
+        for (int j = 0; j <= 4; ++j) {
+            GkVector2d const uv = domain.Evaluate(i / 4.0, j / 4.0);
+            GkVector3d p, q;
+            if (whole.EvaluatePoint(uv, p) != 1000 || piece.EvaluatePoint(uv, q) != 1000)
+                return 0;
+            if (!(p.DistanceBetween(q) <= 1e-11 * (1.0 + p.Length())))
+                return 0;
+        }
+    return 1;
+}
+
+// The given trim an edge piece came from: the same use orientation, an
+// interval inside the original's and the same curve over it.
+GivenTrim const* my_ancestor(GivenTrims const& trims, GkEdgeuse const* use, GkCurve const& curve,
+                             GkExtent1d const& interval)
+{
+    for (GivenTrim const& t : trims.list) {
+        if (t.orientation != use->GetOrientation())
+            continue;
+        double const slack = 1e-12 * (1.0 + std::fabs(t.interval.GetMin()) + std::fabs(t.interval.GetMax()));
+        if (interval.GetMin() < t.interval.GetMin() - slack || interval.GetMax() > t.interval.GetMax() + slack)
+            continue;
+        int same = 1;
+        for (int k = 0; k <= 2 && same; ++k) {
+            double const s = interval.Evaluate(k / 2.0);
+            GkVector3d p, q;
+            same = curve.EvaluatePoint(s, p) == 1000 && t.edgeCurve->EvaluatePoint(s, q) == 1000 &&
+                   p.DistanceBetween(q) <= 1e-9 * (1.0 + p.Length());
+        }
+        if (same)
+            return &t;
+    }
+    return nullptr;
+}
+
+// The parameter of the given trim at an interior end of a piece: the
+// crossing of a crease whose point on the surface is nearest the edge's end,
+// when within the tolerance, else such a knot of the trim.
+int my_break_at(GivenTrim const& trim, GkSurface const& surface, GkVector3d const& point, double tolerance,
+                double& parameter)
+{
+    for (std::vector<double> const* list : {&trim.crossings, &trim.knots}) {
+        double best = tolerance;
+        int found = 0;
+        for (double s : *list) {
+            GkVector3d uv, p;
+            if (trim.uv->EvaluatePoint(s, uv) != 1000 || surface.EvaluatePoint(GkVector2d(uv.x, uv.y), p) != 1000)
+                continue;
+            double const d = p.DistanceBetween(point);
+            if (d <= best) {
+                best = d;
+                parameter = s;
+                found = 1;
+            }
+        }
+        if (found)
+            return 1;
+    }
+    return 0;
+}
+
+// Gives the face's edgeuses that have no trim the part of a given trim their
+// edge piece came from, where that part lies in the face's parameter box;
+// the others are left to be dropped from their 3-D curves.
+void my_restore_given_trims(GkContext const& context, GkFace* face, GivenTrims const& trims, double brepTolerance)
+{
+    GkFaceuse* up = face->GetUpwardFaceuse();
+    GkSurface const* surface = face->GetSurface();
+    if (!up || !surface)
+        return;
+    GkExtent2d const domain = face->GetUVDomain();
+    GkVector2d const size = domain.GetSize();
+    double const slack = 1e-9 * (std::fabs(size.x) + std::fabs(size.y));
+    GkTA<GkEdgeuse*> uses(context);
+    up->GetEdgeuses(uses);
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkEdgeuse* use = uses[i];
+        GkEdge const* edge = use->GetEdge();
+        GkCurve const* curve = edge ? edge->GetCurve() : nullptr;
+        if (use->GetUVTrimCurve() || !curve)
+            continue;
+        GkExtent1d const interval = edge->GetInterval();
+        GivenTrim const* trim = my_ancestor(trims, use, *curve, interval);
+        if (!trim)
+            continue;
+        GkExtent1d const whole = trim->uv->GetNaturalInterval();
+        double const tolerance = std::fmax(edge->GetTolerance(), brepTolerance);
+        double const close = 1e-12 * (1.0 + std::fabs(trim->interval.GetMin()) + std::fabs(trim->interval.GetMax()));
+        double from = whole.GetMin(), to = whole.GetMax();
+        GkVector3d start, end;
+        if (std::fabs(interval.GetMin() - trim->interval.GetMin()) > close &&
+            (curve->EvaluatePoint(interval.GetMin(), start) != 1000 ||
+             !my_break_at(*trim, *surface, start, tolerance, from)))
+            continue;
+        if (std::fabs(interval.GetMax() - trim->interval.GetMax()) > close &&
+            (curve->EvaluatePoint(interval.GetMax(), end) != 1000 ||
+             !my_break_at(*trim, *surface, end, tolerance, to)))
+            continue;
+        if (!(from < to))
+            continue;
+        GkCurve* piece = nullptr;
+        if (trim->uv->Copy(context, piece) != 1000 || !piece || !piece->IsKindOf(GK_TYPE_BSPLINE_CURVE)) {
+            delete piece;
+            continue;
+        }
+        GkExtent1d cut(from, to);
+        int inside = piece->Trim(cut) == 1000 && piece->EditParameterization(interval) == 1000;
+        for (int k = 0; k <= 32 && inside; ++k) {
+            GkVector3d uv;
+            inside = piece->EvaluatePoint(interval.Evaluate(k / 32.0), uv) == 1000 &&
+                     domain.ContainsPoint2d(GkVector2d(uv.x, uv.y), slack);
+        }
+        if (!inside) {
+            delete piece;
+            continue;
+        }
+        use->SetUVTrimCurve(static_cast<GkBSplineCurve*>(piece), 0.0);
+    }
+}
+
 } // namespace
 
 long GkBrep::CreateFaceInRegionFromSurface(GkRegion* region, GkSurface* surface, GkExtent2d const& uvDomain,
@@ -331,6 +582,8 @@ long GkBrep::SubdivideFaceAtDiscontinuities(GkFace* face, GkTA<GkFace*>& faces, 
     status = my_clean_null_segments(this, face);
     if (status != 1000)
         return status;
+    GivenTrims given;
+    my_record_given_trims(context, face, uKnots, vKnots, given);
     status = my_split_edges_at_kinks(this, face);
     if (status != 1000)
         return status;
@@ -388,6 +641,7 @@ long GkBrep::SubdivideFaceAtDiscontinuities(GkFace* face, GkTA<GkFace*>& faces, 
     else
         handled.Add(face);
     GkTA<GkLoop*> loops(context);
+    std::vector<int> sameParameters(handled.GetSize(), 0);
     for (unsigned long f = 0; f < handled.GetSize(); ++f) {
         GkFace* member = handled[f];
         member->GetLoops(loops);
@@ -414,6 +668,7 @@ long GkBrep::SubdivideFaceAtDiscontinuities(GkFace* face, GkTA<GkFace*>& faces, 
                 GKBREP_OP_FAIL(status);
             piece = copy;
         }
+        sameParameters[f] = my_same_parameters(*surface, *piece);
         member->SetSurface(piece);
         member->SetUVDomain(piece->GetNaturalUVDomain());
         piece->SetOwner(member);
@@ -466,6 +721,8 @@ long GkBrep::SubdivideFaceAtDiscontinuities(GkFace* face, GkTA<GkFace*>& faces, 
                 GKBREP_OP_FAIL(status);
             delete shared;
         }
+        if (sameParameters[f])
+            my_restore_given_trims(context, result, given, m_dTolerance);
         status = gkbrep_CreateTrimCurves(result, 1, nullptr, nullptr);
         if (status != 1000)
             GKBREP_OP_FAIL(status);

@@ -1172,9 +1172,13 @@ long GkTrimmingTools::TrimSurfaceWithParameterSpaceCurves(const GkContext& conte
     } else {
         GKTT_CHECK(brep->MakeFacesWithCurves(region, newCounts, nullptr, &newCurves, newOrientations, points,
                                              surface, uvDomain, faceOrientation, newRegion, shell, faces));
+        // The split keeps the pieces of the given trims that still bound its
+        // faces and drops only the others from their edges; dropping the kept
+        // ones again would trade the given loops for ones only as close as
+        // the tolerance, and move the faces' areas with them.
         for (unsigned long i = 0; i < faces.GetSize(); ++i) {
             int changed = 0;
-            GKTT_CHECK(RedropUVTrimCurves(faces[i]));
+            GKTT_CHECK(CreateUVTrimCurves(faces[i]));
             GKTT_CHECK(FixTrimLoopTinyParameterSpaceGaps(faces[i], 1e-6, changed));
         }
     }

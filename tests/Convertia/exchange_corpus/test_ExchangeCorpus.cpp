@@ -349,9 +349,9 @@ MassCase const kMassCases[] = {
     {"BIGES.igs", 0, 0, 0, 418495.5595, "peer", ""},
     // The file's parameter-space loop, closed over its gaps, integrated by
     // Gauss rules per knot span of its curves and of the surface (the peer:
-    // 5.580358024). Ours is 2.7e-5 above: on this creased surface the face's
-    // long trim comes back from the edge lifted off it as a coarser curve, up
-    // to 9e-6 off the file's in u.
+    // 5.580358024). The face on this creased surface keeps the file's trims
+    // now (dropped again from its edges they gave 2.7e-5 above); ours is
+    // still 3.8e-6 below, from something else.
     {"CTS17806-38038.igs", 0, 0, 0, 6.073398021, "file's loop", "a"},
     {"OCC131-1.igs", 0, 0, 0, 2642.267642, "peer", "a"},
     {"OCC131-3.igs", 0, 0, 0, 85141.26778, "peer", ""},
@@ -376,7 +376,7 @@ MassCase const kMassCases[] = {
     {"PRO20359-L14.igs", 0, 0, 0, 2447.169017, "peer", ""},
     {"PRO20359-L2.igs", 0, 0, 0, 11117.53172, "peer", "a"},
     {"PRO20359-L5.igs", 0, 0, 0, 2973.713868, "peer", ""},
-    {"PRO20359-L7.igs", 0, 0, 0, 277.944973, "peer", "a"},
+    {"PRO20359-L7.igs", 0, 0, 0, 277.944973, "peer", ""},
     {"PRO20359-L9.igs", 0, 0, 0, 2664.60848, "peer", ""},
     {"PRO20360-T2.igs", 0, 0, 0, 2077.223718, "peer", "a"},
     {"PRO20360-T4.igs", 0, 0, 0, 1139.715127, "peer", "a"},

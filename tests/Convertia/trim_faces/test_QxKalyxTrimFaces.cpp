@@ -17,12 +17,14 @@
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
 #include "GkLoop.h"
 #include "GkLoopuse.h"
 #include "GkPlane.h"
 #include "GkSurface.h"
 #include "gkos_error.h"
 #include "QxStdAutoPtr.h"
+#include "Modelcore/support/GkCreaseFixtures.h"
 #include "TrimRoad.h"
 #include "support/KeepLogger.h"
 
@@ -719,4 +721,35 @@ TEST(TrimFaces, LoopAcrossACreaseGivesAFaceOnEachSide)
         total += std::fabs(area);
     }
     EXPECT_NEAR(0.72, total, 1e-6);
+}
+
+// A fine loop across a crease of a curved surface: the faces on both sides
+// keep the given loop as their trims, so that together they cover the area
+// of its image to the integration's accuracy, not only to the tolerance of
+// trims dropped again from the edges.
+TEST(TrimFaces, FacesSplitAtACreaseKeepTheGivenLoop)
+{
+    GkSurface* surface = gkcrease::CurvedCrease(ctx);
+    GkBSplineCurve* loop = gkcrease::WavyLoop(ctx);
+    ASSERT_NE(nullptr, surface);
+    ASSERT_NE(nullptr, loop);
+    double const expected = gkcrease::CreaseLoopArea(ctx, *loop);
+    Road road;
+    ASSERT_EQ(1000, road.Make(surface, {{loop}}, true, true));
+    GkTA<GkFace*> faces(ctx);
+    road.brep->GetFaces(faces);
+    ASSERT_EQ(2ul, faces.GetSize());
+    double total = 0.0;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFaceuse* up = nullptr;
+        GkFaceuse* other = nullptr;
+        faces[i]->GetFaceuses(up, other);
+        ASSERT_NE(nullptr, up);
+        double area = 0.0, volume = 0.0;
+        GkTA<GkVector3d> moments(ctx);
+        ASSERT_EQ(1000, faces[i]->ComputePreciseProperties(up->GetOrientation(), 1e-12, GkVector3d(0, 0, 0), 0.04,
+                                                           0.0, area, volume, moments));
+        total += area;
+    }
+    EXPECT_NEAR(expected, total, 1e-9 * expected);
 }

@@ -4,6 +4,7 @@
 // to one direction at given knots.
 
 #include "BrepOpsSupport.h"
+#include "support/GkCreaseFixtures.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 #include "surface/SurfaceFixtures.h"
@@ -14,6 +15,7 @@
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
 #include "GkShell.h"
 #include "GkVertex.h"
 
@@ -272,5 +274,52 @@ TEST(FacesFromSurfaces, FixAllFaces)
     GkTA<GkFace*> all(ctx);
     brep->GetFaces(all);
     EXPECT_EQ(3u, all.GetSize());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+namespace {
+
+double FaceArea(GkFace const* face)
+{
+    GkFaceuse* up = nullptr;
+    GkFaceuse* other = nullptr;
+    face->GetFaceuses(up, other);
+    EXPECT_NE(nullptr, up);
+    double area = 0.0, volume = 0.0;
+    GkTA<GkVector3d> moments(ctx);
+    EXPECT_EQ(1000, face->ComputePreciseProperties(up ? up->GetOrientation() : 1, 1e-12, GkVector3d(0, 0, 0), 0.04,
+                                                   0.0, area, volume, moments));
+    return area;
+}
+
+} // namespace
+
+// A face trimmed by a fine parameter-space loop across the crease keeps that
+// loop through the split: the two faces cover exactly the loop's area, where
+// trims made again from the lifted edges would move it by their tolerance.
+TEST(FacesFromSurfaces, SplitKeepsTheGivenTrimLoop)
+{
+    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+    GkBSplineSurface* surface = gkcrease::CurvedCrease(ctx);
+    ASSERT_NE(nullptr, surface);
+    GkBSplineCurve* loop = gkcrease::WavyLoop(ctx);
+    ASSERT_NE(nullptr, loop);
+    double const expected = gkcrease::CreaseLoopArea(ctx, *loop);
+    GkTA<GkBSplineCurve*> uv(ctx);
+    uv.Add(loop);
+    GkTA<GkOrTy> orientations(ctx);
+    orientations.Add(1);
+    GkFace* face = nullptr;
+    ASSERT_EQ(1000, brepops::FaceFromOneLoop(brep.get(), nullptr, &uv, orientations, surface, face));
+    double const whole = FaceArea(face);
+    EXPECT_NEAR(expected, whole, 1e-9 * expected);
+
+    GkTA<GkFace*> faces(ctx);
+    ASSERT_EQ(1000, brep->SubdivideFaceAtDiscontinuities(face, faces, GK_CONTINUITY_POSITION, nullptr, nullptr));
+    ASSERT_EQ(2u, faces.GetSize());
+    double sum = 0.0;
+    for (unsigned long i = 0; i < 2; ++i)
+        sum += FaceArea(faces[i]);
+    EXPECT_NEAR(expected, sum, 1e-9 * expected);
     EXPECT_EQ(1000, brep->ValidatePointers());
 }

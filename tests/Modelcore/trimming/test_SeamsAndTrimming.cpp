@@ -1,6 +1,7 @@
 // Seams and iso curves of closed surfaces, and trimming surfaces with loops
 // of model-space or parameter-space curves.
 
+#include "support/GkCreaseFixtures.h"
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 
@@ -332,6 +333,50 @@ TEST_F(SeamsAndTrimming, ParameterSpaceLoopsAreTurnedToTheirSenses)
     EXPECT_EQ(1000, faces[0]->ComputeLoopOrientation(loops[1], hole, nullptr, 0));
     EXPECT_EQ(1, outer);
     EXPECT_EQ(2, hole);
+    brep->SetEditInProgress(0);
+    delete brep;
+}
+
+// A fine parameter-space loop across a crease of a curved surface: the two
+// faces keep the given loop as their trims, so that together they cover the
+// area of its image to the integration's accuracy.
+TEST_F(SeamsAndTrimming, FacesSplitAtACreaseKeepTheGivenLoop)
+{
+    GkSurface* surface = gkcrease::CurvedCrease(ctx);
+    GkBSplineCurve* loop = gkcrease::WavyLoop(ctx);
+    ASSERT_NE(nullptr, surface);
+    ASSERT_NE(nullptr, loop);
+    double const expected = gkcrease::CreaseLoopArea(ctx, *loop);
+    GkTA<GkBSplineCurve*> curves(ctx);
+    curves.Add(loop);
+    GkTA<GkOrTy> orientations(ctx);
+    orientations.Add(1);
+    GkTA<unsigned long> counts(ctx);
+    counts.Add(1);
+    GkTA<GkVector3d> points(ctx);
+    GkBrep* brep = nullptr;
+    ReportCapture capture;
+    ASSERT_EQ(1000, GkTrimmingTools::TrimSurfaceWithParameterSpaceCurves(ctx, 1e-6, counts, curves, orientations,
+                                                                         points, surface,
+                                                                         surface->GetNaturalUVDomain(), 1, 1, 0, brep))
+        << capture.Text();
+    ASSERT_NE(nullptr, brep);
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    EXPECT_EQ(2ul, faces.GetSize());
+    double total = 0.0;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFaceuse* up = nullptr;
+        GkFaceuse* other = nullptr;
+        faces[i]->GetFaceuses(up, other);
+        ASSERT_NE(nullptr, up);
+        double area = 0.0, volume = 0.0;
+        GkTA<GkVector3d> moments(ctx);
+        ASSERT_EQ(1000, faces[i]->ComputePreciseProperties(up->GetOrientation(), 1e-12, GkVector3d(0, 0, 0), 0.04,
+                                                           0.0, area, volume, moments));
+        total += area;
+    }
+    EXPECT_NEAR(expected, total, 1e-9 * expected);
     brep->SetEditInProgress(0);
     delete brep;
 }
