@@ -203,3 +203,22 @@ TEST(HiddenCurves, AViewThatIsNoFrameIsRefusedWithNothingMade)
     EXPECT_EQ(raysBefore, GkHCR::GetRayCount());
     EXPECT_GE(capture.Count(1007), 1);
 }
+
+// A cube too large for a voxel grid: no ray tracer can be made. Points are
+// then drawn as visible without a ray, and the removal does not claim success.
+TEST(HiddenCurves, WithoutARayTracerPointsAreVisibleAndTheRemovalFails)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> cube(box(ctx, GkVector3d(0, 0, 0), 1e300));
+    ASSERT_TRUE(cube);
+    ReportCapture capture;
+    long const raysBefore = GkHCR::GetRayCount();
+    GkHCR hcr(ctx, cube.get(), ViewToward(GkVector3d(1, 1, 1)), 1e-6, 0.01);
+    GkVector3d inside(0, 0, 0);
+    EXPECT_EQ(1, hcr.IsPointVisible(inside));
+    EXPECT_GE(capture.Count(1001), 1);
+    EXPECT_EQ(1, hcr.IsPointVisible(inside));
+    EXPECT_EQ(raysBefore, GkHCR::GetRayCount());
+    EXPECT_EQ(1001, hcr.ComputeGlobalVisibility());
+    EXPECT_EQ(raysBefore, GkHCR::GetRayCount());
+}
