@@ -10,8 +10,10 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
+#include "GkCurveClass.h"
 #include "GkEdge.h"
 #include "GkHCR.h"
+#include "GkVertex.h"
 
 #include <gtest/gtest.h>
 
@@ -221,4 +223,40 @@ TEST(HiddenCurves, WithoutARayTracerPointsAreVisibleAndTheRemovalFails)
     EXPECT_EQ(raysBefore, GkHCR::GetRayCount());
     EXPECT_EQ(1001, hcr.ComputeGlobalVisibility());
     EXPECT_EQ(raysBefore, GkHCR::GetRayCount());
+}
+
+// A known end state decides a whole uncut edge without a ray; none given, one
+// ray does. The edge runs from the cube's near corner, in plain view.
+TEST(HiddenCurves, KnownEndStatesDecideAnUncutEdgeWithoutARay)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> cube(box(ctx, GkVector3d(0, 0, 0), 2.0));
+    ASSERT_TRUE(cube);
+    GkHCR hcr(ctx, cube.get(), ViewToward(GkVector3d(1, 1, 1)), 1e-6, 0.01);
+    ASSERT_EQ(1000, hcr.ComputeSilhouettes());
+    GkTA<GkEdge*> edges(ctx);
+    ASSERT_EQ(1000, hcr.GetViewBrep()->GetEdges(edges));
+    GkEdge* front = nullptr;
+    for (unsigned long i = 0; i < edges.GetSize() && !front; ++i) {
+        GkTA<GkVertex*> ends(ctx);
+        edges[i]->GetVertices(ends);
+        for (unsigned long j = 0; j < ends.GetSize(); ++j)
+            if (std::fabs(ends[j]->GetPoint().z - std::sqrt(3.0)) < 1e-9)
+                front = edges[i];
+    }
+    ASSERT_NE(nullptr, front);
+    struct Case {
+        unsigned long start, end;
+        long expectedClass, rays;
+    } const cases[] = {{1, 0, 100, 0}, {2, 0, 101, 0}, {0, 1, 100, 0}, {0, 2, 101, 0}, {0, 0, 100, 1}};
+    for (Case const& c : cases) {
+        GkCurveInterval buffer[64];
+        GkCurveClass classification(front->GetCurve(), front->GetInterval(), nullptr, front->GetTolerance(), 64,
+                                    buffer);
+        long const before = GkHCR::GetRayCount();
+        ASSERT_EQ(1000, hcr.ComputeCurveVisibility(classification, c.start, c.end)) << c.start << c.end;
+        ASSERT_EQ(1u, classification.GetSize()) << c.start << c.end;
+        EXPECT_EQ(c.expectedClass, (long)classification[0].m_sInteriorClass.GetPointClass()) << c.start << c.end;
+        EXPECT_EQ(c.rays, GkHCR::GetRayCount() - before) << c.start << c.end;
+    }
 }
