@@ -1,7 +1,8 @@
 // Hidden-curve removal of small solids and sheets: the cube seen along its
-// diagonal (nine edges drawn, the three at the far corner hidden), the edge
-// tests on lamina, wire and cube edges, the progress lines, a view that is no
-// frame, and a removal whose rays cannot be fired.
+// diagonal (nine edges drawn, the three at the far corner hidden), a cube
+// whose edges pass behind another's outline, the cylinder's outline, the edge
+// tests on lamina, wire and cube edges, known end states, the progress lines,
+// a view that is no frame, and a removal whose rays cannot be fired.
 
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
@@ -259,4 +260,47 @@ TEST(HiddenCurves, KnownEndStatesDecideAnUncutEdgeWithoutARay)
         EXPECT_EQ(c.expectedClass, (long)classification[0].m_sInteriorClass.GetPointClass()) << c.start << c.end;
         EXPECT_EQ(c.rays, GkHCR::GetRayCount() - before) << c.start << c.end;
     }
+}
+
+// A cube behind another, seen nearly along z: edges of the far cube pass
+// behind the near cube's outline and are cut there into a visible and a
+// hidden piece; no length is lost or drawn twice.
+TEST(HiddenCurves, EdgesBehindAnOutlineAreCutWhereTheyPassBehindIt)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> pair(box(ctx, GkVector3d(0, 0, 0), 2.0));
+    std::unique_ptr<GkBrep> far(box(ctx, GkVector3d(1.5, 0.5, -4), 2.0));
+    ASSERT_TRUE(pair && far);
+    ASSERT_EQ(1000, pair->MergeBrep(*far, 0, 0, 1));
+    GkHCR hcr(ctx, pair.get(), ViewToward(GkVector3d(0.1, 0.2, 1)), 1e-6, 0.01);
+    ASSERT_EQ(1000, hcr.ComputeGlobalVisibility());
+    GkTA<GkCurve*> const& visible = *hcr.GetVisibleCurves();
+    GkTA<GkCurve*> const& hidden = *hcr.GetHiddenCurves();
+    // Nine edges of the near cube and nine of the far one are drawn, three of
+    // each hidden whole. Two edges of the far cube's near top corner
+    // (0.5, -0.5, -3) pass behind the near cube's bottom outline: from the
+    // point p on them, p + t (0.1, 0.2, 1) enters the near cube at z = -1
+    // (t = 2) while x + 0.2 <= 1 and y + 0.4 <= 1.
+    EXPECT_EQ(18u, visible.GetSize());
+    EXPECT_EQ(8u, hidden.GetSize());
+    EXPECT_NEAR(34.6, TotalLength(visible), 1e-6);
+    EXPECT_NEAR(13.4, TotalLength(hidden), 1e-6);
+    auto count = [](const GkTA<GkCurve*>& curves, GkVector3d const& p, GkVector3d const& q) {
+        int n = 0;
+        for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+            GkExtent1d const natural = curves[i]->GetNaturalInterval();
+            GkVector3d a, b;
+            curves[i]->EvaluatePoint(natural.GetMin(), a);
+            curves[i]->EvaluatePoint(natural.GetMax(), b);
+            if (((a - p).Length() < 1e-6 && (b - q).Length() < 1e-6) ||
+                ((a - q).Length() < 1e-6 && (b - p).Length() < 1e-6))
+                ++n;
+        }
+        return n;
+    };
+    GkVector3d const corner(0.5, -0.5, -3), alongX(0.8, -0.5, -3), alongY(0.5, 0.6, -3);
+    EXPECT_EQ(1, count(hidden, corner, alongX));
+    EXPECT_EQ(1, count(visible, alongX, GkVector3d(2.5, -0.5, -3)));
+    EXPECT_EQ(1, count(hidden, corner, alongY));
+    EXPECT_EQ(1, count(visible, alongY, GkVector3d(0.5, 1.5, -3)));
 }
