@@ -304,3 +304,24 @@ TEST(HiddenCurves, EdgesBehindAnOutlineAreCutWhereTheyPassBehindIt)
     EXPECT_EQ(1, count(hidden, corner, alongY));
     EXPECT_EQ(1, count(visible, alongY, GkVector3d(0.5, 1.5, -3)));
 }
+
+// Progress is written every tenth edge while there are fewer than a thousand.
+TEST(HiddenCurves, ProgressLinesCountTheEdgesOfAStudBlock)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> block(stud_block(ctx, 4));
+    ASSERT_TRUE(block);
+    ReportCapture capture;
+    GkHCR hcr(ctx, block.get(), ViewToward(GkVector3d(0.4, -0.7, 1)), 1e-6, 0.01);
+    ASSERT_EQ(1000, hcr.ComputeGlobalVisibility());
+    std::string expected;
+    for (long i = 0; i < 204; i += 10)
+        expected += " Edge # " + std::to_string(i) + " of 204 Completed\n";
+    std::string const text = capture.Text();
+    std::size_t const from = text.find(" Edge # ");
+    std::size_t const to = text.find("                   Curve Classify");
+    ASSERT_NE(std::string::npos, from);
+    ASSERT_NE(std::string::npos, to);
+    EXPECT_EQ(expected, text.substr(from, to - from));
+    EXPECT_EQ(204u, hcr.GetVisibleCurves()->GetSize() + hcr.GetHiddenCurves()->GetSize());
+}
