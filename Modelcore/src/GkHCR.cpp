@@ -236,7 +236,7 @@ int GkHCR::IsSilhouetteEdge(GkEdge* edge)
 
 int GkHCR::IsBackFacingEdge(GkEdge* edge)
 {
-    if (!edge || my_contains(m_pSilhouetteEdges, edge) || edge->IsWire() || edge->IsLamina())
+    if (!edge || !m_pViewBrep || my_contains(m_pSilhouetteEdges, edge) || edge->IsWire() || edge->IsLamina())
         return 0;
     GkTA<GkEdgeuse*> edgeuses(*m_pContext);
     edge->GetEdgeuses(edgeuses);
