@@ -1,0 +1,749 @@
+// Hidden-curve removal: the view set-up, the silhouette stage and the
+// visibility stage over the view-space copy of a B-rep.
+
+#include "GkHCR.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkCurveClass.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent1d.h"
+#include "GkExtent2d.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoopuse.h"
+#include "GkMapPtrToPtr.h"
+#include "GkObjDelete.h"
+#include "GkRayTracer.h"
+#include "GkRegion.h"
+#include "GkShell.h"
+#include "GkSolutionArray.h"
+#include "GkSurface.h"
+#include "GkTopology.h"
+#include "GkTree.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
+#include "gkos_error.h"
+
+#include <cmath>
+#include <cstdio>
+
+std::atomic<long> GkHCR::s_lRayCount(0);
+
+namespace {
+
+long my_report(long status, int line)
+{
+    gkos_ErrorMessage(status, "GkHCR", (unsigned long)line, (char const*)nullptr);
+    return status;
+}
+
+void my_assert(int line)
+{
+    gkos_ErrorMessage(1005L, "GkHCR", (unsigned long)line, "GK_ASSERT");
+}
+
+#define MY_FAIL(status) my_report((status), __LINE__)
+#define MY_ASSERT(cond)                                                                                                \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            my_assert(__LINE__);                                                                                       \
+    } while (0)
+
+int my_region_is_void(const GkEdgeuse* edgeuse)
+{
+    GkShell* shell = edgeuse ? edgeuse->GetShell() : nullptr;
+    GkRegion* region = shell ? shell->GetRegion() : nullptr;
+    return region && region->IsVoid() ? 1 : 0;
+}
+
+int my_shell_region_is_void(const GkFaceuse* faceuse)
+{
+    GkShell* shell = faceuse ? faceuse->GetShell() : nullptr;
+    GkRegion* region = shell ? shell->GetRegion() : nullptr;
+    return region && region->IsVoid() ? 1 : 0;
+}
+
+int my_contains(const GkMapPtrToPtr* set, const void* key)
+{
+    void* value = nullptr;
+    return set && set->Lookup(key, value) ? 1 : 0;
+}
+
+// A placement a view can be set up from: unit, orthogonal axes.
+int my_is_frame(const GkAxis2Placement& placement)
+{
+    GkVector3d const x = placement.GetXAxis();
+    GkVector3d const y = placement.GetYAxis();
+    double const lx = x.Length(), ly = y.Length();
+    return std::isfinite(lx) && std::isfinite(ly) && std::fabs(lx - 1.0) < 1e-9 && std::fabs(ly - 1.0) < 1e-9 &&
+                   std::fabs(x.Dot(y)) < 1e-9
+               ? 1
+               : 0;
+}
+
+} // namespace
+
+// ---- view set-up ---------------------------------------------------------------------------
+
+GkHCR::GkHCR(const GkContext& context, const GkBrep* brep, const GkAxis2Placement& view, double tolerance,
+             double angleTolerance)
+    : m_pContext(&context), m_vViewDirection(0.0, 0.0, 1.0), m_dDepthTolerance(0.0), m_pBrep(brep),
+      m_pViewBrep(nullptr), m_vViewPlacement(view), m_pVertexTree(nullptr), m_pEdgeTree(nullptr),
+      m_pSilhouetteEdges(nullptr), m_pSilhouetteVertices(nullptr), m_pBackFacingEdges(nullptr),
+      m_pVisibleCurves(nullptr), m_pHiddenCurves(nullptr), m_dTolerance(tolerance),
+      m_dAngleTolerance(angleTolerance), m_pRayTracer(nullptr), m_pGridScratch(nullptr), m_pRayScratch1(nullptr),
+      m_pRayScratch2(nullptr), m_lRayTracerKind(2), m_lSetUpStatus(1000), m_lRayTracerStatus(1000)
+{
+    MY_ASSERT(brep);
+    m_vViewPlacement.Translate(-1.0 * m_vViewPlacement.GetOrigin());
+    m_vViewPlacement.Invert(m_vInverseViewPlacement);
+
+    m_pVisibleCurves = new (context) GkTA<GkCurve*>(context);
+    m_pHiddenCurves = new (context) GkTA<GkCurve*>(context);
+    m_pSilhouetteEdges = new (context) GkMapPtrToPtr(1000, &context);
+    m_pSilhouetteVertices = new (context) GkMapPtrToPtr(1000, &context);
+    m_pBackFacingEdges = new (context) GkMapPtrToPtr(1000, &context);
+
+    // A view without a frame would fold the copy flat: nothing is set up and
+    // the removal answers why.
+    if (!my_is_frame(m_vViewPlacement)) {
+        m_lSetUpStatus = MY_FAIL(1007);
+        return;
+    }
+    if (!brep) {
+        m_lSetUpStatus = 1005;
+        return;
+    }
+
+    m_pViewBrep = new (context) GkBrep(*brep);
+    MY_ASSERT(m_pViewBrep);
+    if (!m_pViewBrep) {
+        m_lSetUpStatus = 1005;
+        return;
+    }
+    // Embedding silhouette curves needs both switches.
+    m_pViewBrep->SetEditInProgress(1);
+    m_pViewBrep->SetMakeComposites(1);
+    long status = m_pViewBrep->Transform(m_vViewPlacement, nullptr);
+    if (status != 1000)
+        MY_FAIL(status);
+
+    GkExtent3d box;
+    status = m_pViewBrep->CalculateBoundingBox(box, 0);
+    if (status != 1000)
+        MY_FAIL(status);
+    m_dDepthTolerance = (box.GetMax().z - box.GetMin().z + 1.0) / 1000.0;
+    GkVector3d const size = box.GetSize();
+    box.ExpandAbsolute(std::fmax(size.x, std::fmax(size.y, size.z)));
+    m_vModelBox = box;
+
+    m_pVertexTree = new (context) GkTree(m_vModelBox, 64, 16);
+    MY_ASSERT(m_pVertexTree);
+    m_pEdgeTree = new (context) GkTree(m_vModelBox, 64, 16);
+    MY_ASSERT(m_pEdgeTree);
+}
+
+GkHCR::~GkHCR()
+{
+    delete m_pViewBrep;
+    delete m_pVertexTree;
+    delete m_pEdgeTree;
+    delete m_pSilhouetteEdges;
+    delete m_pSilhouetteVertices;
+    delete m_pBackFacingEdges;
+    GkTA<GkCurve*>* arrays[2] = {m_pVisibleCurves, m_pHiddenCurves};
+    for (GkTA<GkCurve*>* curves : arrays) {
+        if (!curves)
+            continue;
+        for (unsigned long i = 0; i < curves->GetSize(); ++i)
+            delete (*curves)[i];
+        delete curves;
+    }
+    delete m_pRayTracer;
+    delete m_pGridScratch;
+    delete m_pRayScratch1;
+    delete m_pRayScratch2;
+}
+
+// ---- silhouettes -----------------------------------------------------------------------------
+
+long GkHCR::my_is_silhouette_edge(GkEdge* edge, int& answer)
+{
+    answer = 0;
+    if (my_contains(m_pSilhouetteEdges, edge) || edge->IsWire())
+        return 1000;
+    if (edge->IsLamina()) {
+        answer = 1;
+        return 1000;
+    }
+    GkTA<GkEdgeuse*> edgeuses(*m_pContext);
+    edge->GetEdgeuses(edgeuses);
+    if (edgeuses.GetSize() != 4) {
+        answer = 1;
+        return 1000;
+    }
+    GkEdgeuse* e1 = edgeuses[0];
+    GkEdgeuse* e2 = e1->GetRadial();
+    double const t = edge->GetInterval().Evaluate(0.5123);
+    GkVector3d point, b1, b2, tangent, n1, n2;
+    long status = e1->EvaluateBinormal(t, 0, point, b1, &tangent, &n1, nullptr);
+    if (status != 1000)
+        MY_FAIL(status);
+    status = e2 ? e2->EvaluateBinormal(t, 0, point, b2, nullptr, &n2, nullptr) : 1006;
+    if (status != 1000)
+        MY_FAIL(status);
+
+    GkVector3d const& V = m_vViewDirection;
+    if (n1.Dot(V) * n2.Dot(V) >= 1e-6)
+        return 1000;
+    int const void1 = my_region_is_void(e1);
+    int const void2 = my_region_is_void(e1->GetMate());
+    if (void1 == void2) {
+        answer = 1;
+        return 1000;
+    }
+    GkVector3d const w = (tangent * V) * tangent;
+    if (w.LengthSquared() < 1e-24)
+        return 1000;
+    if (void1)
+        n1 = -1.0 * n1;
+    GkVector3d const* sides[2] = {&b1, &b2};
+    for (GkVector3d const* b : sides) {
+        double angle = 0.0;
+        status = w.AngleBetween(*b, angle);
+        if (status != 1000)
+            return MY_FAIL(status);
+        if (angle < 0.00017453292519943296) {
+            answer = 1;
+            return 1000;
+        }
+    }
+    answer = w.IsInsideSector(b1, n1, b2) ? 0 : 1;
+    return 1000;
+}
+
+int GkHCR::IsSilhouetteEdge(GkEdge* edge)
+{
+    int answer = 0;
+    if (!edge || my_is_silhouette_edge(edge, answer) != 1000)
+        return 0;
+    return answer;
+}
+
+int GkHCR::IsBackFacingEdge(GkEdge* edge)
+{
+    if (!edge || !m_pViewBrep || my_contains(m_pSilhouetteEdges, edge) || edge->IsWire() || edge->IsLamina())
+        return 0;
+    GkTA<GkEdgeuse*> edgeuses(*m_pContext);
+    edge->GetEdgeuses(edgeuses);
+    if (edgeuses.GetSize() != 4)
+        return 0;
+    GkEdgeuse* first = edgeuses[0];
+    GkEdgeuse* mate = first->GetMate();
+    GkRegion* infinite = m_pViewBrep->GetInfiniteRegion();
+    auto inInfinite = [infinite](const GkEdgeuse* use) {
+        GkShell* shell = use ? use->GetShell() : nullptr;
+        return shell && shell->GetRegion() == infinite ? 1 : 0;
+    };
+    int const firstOut = inInfinite(first), mateOut = inInfinite(mate);
+    if (firstOut == mateOut)
+        return 0;
+    GkEdgeuse* kept = firstOut ? first : mate;
+    GkEdgeuse* radial = kept->GetRadial();
+    double const t = edge->GetInterval().Evaluate(0.5);
+    GkVector3d point, b1, b2, tangent, n1, n2;
+    long status = kept->EvaluateBinormal(t, 0, point, b1, &tangent, &n1, nullptr);
+    if (status != 1000)
+        MY_FAIL(status);
+    status = radial ? radial->EvaluateBinormal(t, 0, point, b2, nullptr, &n2, nullptr) : 1006;
+    if (status != 1000)
+        MY_FAIL(status);
+    GkVector3d const& V = m_vViewDirection;
+    double const d1 = n1.Dot(V), d2 = n2.Dot(V);
+    if (d1 < 0.0 && d2 < 0.0)
+        return 1;
+    if (d1 * d2 < 1e-6) {
+        GkVector3d const w = (tangent * V) * tangent;
+        n1 = -1.0 * n1;
+        if (w.LengthSquared() < 1e-24)
+            return 0;
+        return w.IsInsideSector(b1, n1, b2) ? 1 : 0;
+    }
+    return 0;
+}
+
+int GkHCR::IsFrontFacingFace(GkFace* face)
+{
+    if (!face)
+        return 1;
+    GkTA<GkEdge*> edges(*m_pContext);
+    face->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (IsBackFacingEdge(edges[i]))
+            return 0;
+    return 1;
+}
+
+long GkHCR::my_is_concave_silhouette(GkEdge* edge, int& answer)
+{
+    answer = 0;
+    GkEdgeuse* use = edge->GetPrimaryEdgeuse();
+    GkFace* face = use ? use->GetFace() : nullptr;
+    GkSurface* surface = face ? face->GetSurface() : nullptr;
+    if (!surface)
+        return MY_FAIL(1006);
+    GkVector3d uvPoint;
+    long status = use->NormalizedEvaluate(0.5, 1, uvPoint, nullptr);
+    if (status != 1000)
+        return MY_FAIL(status);
+    GkVector3d section, normal;
+    double k = 0.0;
+    status = surface->EvaluateNormalSection(GkVector2d(uvPoint.x, uvPoint.y), 1, 1, m_vViewDirection, section, k,
+                                            normal);
+    if (status != 1000)
+        return MY_FAIL(status);
+    GkFaceuse *up = nullptr, *other = nullptr;
+    face->GetFaceuses(up, other);
+    int const upVoid = my_shell_region_is_void(up), otherVoid = my_shell_region_is_void(other);
+    if (k < 0.0)
+        answer = !upVoid && otherVoid ? 1 : 0;
+    else
+        answer = !otherVoid && upVoid ? 1 : 0;
+    return 1000;
+}
+
+int GkHCR::IsConcaveSilhouette(GkEdge* edge)
+{
+    int answer = 0;
+    if (!edge || my_is_concave_silhouette(edge, answer) != 1000)
+        return 0;
+    return answer;
+}
+
+void GkHCR::my_register_silhouette_edge(GkEdge* edge)
+{
+    m_pSilhouetteEdges->SetAt(edge, edge);
+    GkExtent3d box;
+    if (GkCurve* curve = edge->GetCurve()) {
+        long const status = curve->CalculateBoundingBox(edge->GetInterval(), &box, nullptr);
+        if (status != 1000)
+            MY_FAIL(status);
+    }
+    long status = m_pEdgeTree ? m_pEdgeTree->AddToSpatialTree(box, edge, 0) : 1006;
+    if (status != 1000)
+        MY_FAIL(status);
+    GkTA<GkVertex*> vertices(*m_pContext);
+    edge->GetVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        GkVertex* vertex = vertices[i];
+        if (my_contains(m_pSilhouetteVertices, vertex))
+            continue;
+        m_pSilhouetteVertices->SetAt(vertex, vertex);
+        status = m_pVertexTree ? m_pVertexTree->AddToSpatialTree(GkExtent3d(vertex->GetPoint()), vertex, 0) : 1006;
+        if (status != 1000)
+            MY_FAIL(status);
+    }
+}
+
+long GkHCR::ComputeSilhouettes()
+{
+    if (m_lSetUpStatus != 1000)
+        return m_lSetUpStatus;
+    GkContext const& context = *m_pContext;
+    GkTA<GkSurface*> surfaces(context);
+    m_pViewBrep->GetSurfaces(surfaces);
+    for (unsigned long i = 0; i < surfaces.GetSize(); ++i) {
+        GkSurface* surface = surfaces[i];
+        if (!surface)
+            return MY_FAIL(1006);
+        if (surface->IsKindOf(15011))
+            continue;
+        GkObject* owner = surface->GetOwner();
+        GkFace* face = owner && owner->IsKindOf(GK_TYPE_FACE) ? static_cast<GkFace*>(owner) : nullptr;
+        if (!face)
+            return MY_FAIL(1006);
+        double const tolerance = std::fmin(m_dTolerance, m_dDepthTolerance / 100.0);
+        GkTA<GkCurve*> curves(context), uvCurves(context);
+        auto freeCurves = [&]() {
+            for (unsigned long j = 0; j < curves.GetSize(); ++j)
+                delete curves[j];
+            for (unsigned long j = 0; j < uvCurves.GetSize(); ++j)
+                delete uvCurves[j];
+        };
+        long status = surface->CreateSilhouetteCurves(context, face->GetUVDomain(), m_vViewDirection, 0, &tolerance,
+                                                      &m_dAngleTolerance, &curves, &uvCurves);
+        if (status != 1000) {
+            freeCurves();
+            return MY_FAIL(status);
+        }
+        GkTA<GkBSplineCurve*> splines(context);
+        for (unsigned long j = 0; j < uvCurves.GetSize(); ++j)
+            splines.Add(uvCurves[j] && uvCurves[j]->IsKindOf(14033) ? static_cast<GkBSplineCurve*>(uvCurves[j])
+                                                                     : nullptr);
+        GkTA<GkFace*> newFaces(context);
+        GkTA<GkEdge*> newEdges(context);
+        status = m_pViewBrep->MergeCurvesOnSurface(*surface, m_dTolerance, curves, &splines, newFaces, newEdges, 1);
+        freeCurves();
+        if (status != 1000)
+            return MY_FAIL(status);
+        for (unsigned long j = 0; j < newEdges.GetSize(); ++j) {
+            GkEdge* edge = newEdges[j];
+            GkTA<GkFace*> faces(context);
+            edge->GetFaces(faces);
+            if (faces.GetSize() != 2 || !faces[0] || !faces[1] ||
+                faces[0]->GetSurface() != faces[1]->GetSurface())
+                continue;
+            int concave = 0;
+            status = my_is_concave_silhouette(edge, concave);
+            if (status != 1000)
+                return MY_FAIL(status);
+            if (concave)
+                m_pBackFacingEdges->SetAt(edge, edge);
+            else
+                my_register_silhouette_edge(edge);
+        }
+    }
+
+    GkTA<GkEdge*> edges(context);
+    long status = m_pViewBrep->GetEdges(edges);
+    if (status != 1000)
+        return MY_FAIL(status);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        int silhouette = 0;
+        status = my_is_silhouette_edge(edges[i], silhouette);
+        if (status != 1000)
+            return MY_FAIL(status);
+        if (silhouette)
+            my_register_silhouette_edge(edges[i]);
+        else if (IsBackFacingEdge(edges[i]))
+            m_pBackFacingEdges->SetAt(edges[i], edges[i]);
+    }
+    return 1000;
+}
+
+// ---- visibility ---------------------------------------------------------------------------------
+
+int GkHCR::IsPointVisible(GkVector3d& point)
+{
+    if (m_lRayTracerStatus != 1000)
+        return 1;
+    if (!m_pRayTracer) {
+        GkContext const& context = *m_pContext;
+        GkTA<GkBrep*> breps(context);
+        breps.Add(m_pViewBrep);
+        GkTA<GkPolyBrep*> polyBreps(context);
+        GkRayTracer* tracer = nullptr;
+        long const status = GkRayTracer::CreateRayTracer(context, breps, polyBreps, GkVector3d(0.0, 0.0, -1.0),
+                                                         (int)m_lRayTracerKind, tracer);
+        // Without a whole tracer no ray can hide anything: the point is drawn.
+        if (status != 1000 || !tracer) {
+            delete tracer;
+            m_lRayTracerStatus = MY_FAIL(status != 1000 ? status : 1006);
+            return 1;
+        }
+        m_pRayTracer = tracer;
+        m_pGridScratch = new (context) GkSArray<GkGridElement*>(context);
+        m_pRayScratch1 = new (context) GkTA<double>(context);
+        m_pRayScratch2 = new (context) GkTA<double>(context);
+    }
+    GkVector3d p = point;
+    p.z += m_dDepthTolerance;
+    double const length = 2.0 * (m_vModelBox.GetMax().z - m_vModelBox.GetMin().z);
+    GkVector3d const start(p.x, p.y, p.z + length);
+    int hit = 0;
+    GkSolution solution;
+    long const status = m_pRayTracer->FireRay(start, GkVector3d(0.0, 0.0, -1.0), length, hit, solution,
+                                              *m_pGridScratch, *m_pRayScratch1, *m_pRayScratch2);
+    ++s_lRayCount;
+    if (status != 1000) {
+        MY_FAIL(1001);
+        return 1;
+    }
+    return hit ? 0 : 1;
+}
+
+long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
+{
+    const GkCurve* curve = curveClass.GetCurve();
+    if (!curve)
+        return MY_FAIL(1006);
+    GkExtent1d const interval = curveClass.GetInterval();
+    double const tol = curveClass.GetTolerance();
+    GkExtent3d box;
+    long status = curve->CalculateBoundingBox(interval, &box, nullptr);
+    if (status != 1000)
+        return MY_FAIL(status);
+    box.AddPoint3d(GkVector3d(box.GetMax().x, box.GetMax().y, m_vModelBox.GetMax().z));
+    box.ExpandAbsolute(2.0 * tol);
+
+    GkContext const& context = *m_pContext;
+    GkTA<GkObject*> vertices(context), edges(context);
+    status = m_pVertexTree ? m_pVertexTree->GetObjectsInBox(box, vertices) : 1006;
+    if (status == 1000)
+        status = m_pEdgeTree ? m_pEdgeTree->GetObjectsInBox(box, edges) : 1006;
+    if (status != 1000)
+        return MY_FAIL(status);
+
+    GkVector3d const& V = m_vViewDirection;
+    GkSolution buffer[16];
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        GkVertex* vertex = static_cast<GkVertex*>(vertices[i]);
+        GkVector3d const P = vertex->GetPoint();
+        GkSolutionArray solutions(16, buffer);
+        double const start = 0.0;
+        status = curve->GlobalPointSolve(interval, 13, P, tol + vertex->GetTolerance(), &start, &V, 1, solutions);
+        if (status != 1000)
+            return MY_FAIL(status);
+        for (unsigned long s = 0; s < solutions.GetSize(); ++s) {
+            double const t = solutions[s].m_sStart.m_dParameters[0];
+            GkVector3d c;
+            status = curve->EvaluatePoint(t, c);
+            if (status != 1000)
+                return MY_FAIL(status);
+            if (c.z > P.z + m_dDepthTolerance)
+                continue;
+            GkPointClass pc;
+            pc.SetPointClass(104);
+            pc.SetObject(vertex);
+            pc.SetDeviation(solutions[s].m_sStart.m_dValue);
+            if (interval.ContainsValue(t)) {
+                int inserted = 0;
+                status = curveClass.InsertPointClass(pc, t, 1e20, inserted);
+                if (status != 1000)
+                    return MY_FAIL(status);
+            }
+        }
+    }
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdge* edge = static_cast<GkEdge*>(edges[i]);
+        const GkCurve* other = edge->GetCurve();
+        if (!other || other == curve)
+            continue;
+        GkExtent1d const otherInterval = edge->GetInterval();
+        GkSolutionArray solutions(16, buffer);
+        status = curve->GlobalCurveSolve(interval, *other, otherInterval, 15, tol + edge->GetTolerance(), nullptr,
+                                         &V, 1, solutions);
+        if (status != 1000)
+            return MY_FAIL(status);
+        for (unsigned long s = 0; s < solutions.GetSize(); ++s) {
+            GkSolution const& solution = solutions[s];
+            GkSolutionEnd const* ends[2] = {&solution.m_sStart, &solution.m_sEnd};
+            int const count = solution.m_lType == GK_ST_RANGE_OF_VALUES ? 2 : 1;
+            for (int e = 0; e < count; ++e) {
+                double const t = ends[e]->m_dParameters[0];
+                double const u = ends[e]->m_dParameters[1];
+                GkVector3d c, q;
+                status = curve->EvaluatePoint(t, c);
+                if (status == 1000)
+                    status = other->EvaluatePoint(u, q);
+                if (status != 1000)
+                    return MY_FAIL(status);
+                if (!(q.z + m_dDepthTolerance > c.z))
+                    continue;
+                GkPointClass pc;
+                pc.SetPointClass(103);
+                pc.SetObject(edge);
+                pc.SetDeviation(ends[e]->m_dValue);
+                pc.SetTParam(u);
+                if (interval.ContainsValue(t)) {
+                    int inserted = 0;
+                    status = curveClass.InsertPointClass(pc, t, 1e20, inserted);
+                    if (status != 1000)
+                        return MY_FAIL(status);
+                }
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkHCR::ComputeCurveVisibility(GkCurveClass& curveClass, unsigned long startState, unsigned long endState)
+{
+    long status = IntersectCurveWithSilhouettes(curveClass);
+    if (status != 1000)
+        return MY_FAIL(status);
+    const GkCurve* curve = curveClass.GetCurve();
+    unsigned long const n = curveClass.GetSize();
+    for (unsigned long i = 0; i < n; ++i) {
+        GkCurveInterval& piece = curveClass[i];
+        double const a = piece.m_sExtent.GetMin(), b = piece.m_sExtent.GetMax();
+        if (std::fabs(a - b) < 1e-12 * (std::fabs(a) + 1.0))
+            continue;
+        int visible = 0;
+        if (i == 0 && startState) {
+            visible = startState == 1;
+        } else if (i + 1 == n && endState) {
+            visible = endState == 1;
+        } else {
+            GkVector3d point;
+            status = curve->EvaluatePoint(piece.m_sExtent.Evaluate(0.534567), point);
+            if (status != 1000)
+                return MY_FAIL(status);
+            visible = IsPointVisible(point);
+        }
+        piece.m_sInteriorClass.SetPointClass(visible ? 100 : 101);
+    }
+    return 1000;
+}
+
+long GkHCR::my_output_piece(GkEdge* edge, const GkExtent1d& interval, int visible)
+{
+    const GkCurve* curve = edge->GetCurve();
+    if (!curve)
+        return MY_FAIL(1006);
+    GkCurve* copy = nullptr;
+    long status = curve->Copy(*m_pContext, copy);
+    if (status == 1000 && !copy)
+        status = 1006;
+    if (status != 1000) {
+        delete copy;
+        return MY_FAIL(status);
+    }
+    GkExtent1d piece = interval;
+    status = copy->Trim(piece);
+    if (status == 1000)
+        status = copy->Transform(m_vInverseViewPlacement, nullptr);
+    if (status != 1000) {
+        delete copy;
+        return MY_FAIL(status);
+    }
+    (visible ? m_pVisibleCurves : m_pHiddenCurves)->Add(copy);
+    return 1000;
+}
+
+long GkHCR::ComputeEdgeVisibility(GkEdge* edge, GkVertex* vertex, int state)
+{
+    if (!edge)
+        return MY_FAIL(1006);
+    if (edge->IsMarked2())
+        return 1000;
+    edge->Mark2();
+    if (my_contains(m_pBackFacingEdges, edge)) {
+        long const status = my_output_piece(edge, edge->GetInterval(), 0);
+        return status == 1000 ? 1000 : MY_FAIL(status);
+    }
+    unsigned long startState = 0, endState = 0;
+    if (vertex) {
+        GkEdgeuse* primary = edge->GetPrimaryEdgeuse();
+        GkEdgeuse* uses[2] = {primary, primary ? primary->GetMate() : nullptr};
+        for (GkEdgeuse* use : uses) {
+            GkVertexuse* vu = use ? use->GetVertexuse() : nullptr;
+            if (!vu || vu->GetVertex() != vertex)
+                continue;
+            unsigned long const value = state ? 1 : 2;
+            if (use->GetOrientation() == 1)
+                startState = value;
+            else
+                endState = value;
+        }
+    }
+    GkCurveInterval buffer[64];
+    GkCurveClass classification(edge->GetCurve(), edge->GetInterval(), nullptr, edge->GetTolerance(), 64, buffer);
+    long status = ComputeCurveVisibility(classification, startState, endState);
+    if (status != 1000)
+        return MY_FAIL(status);
+    const GkCurve* curve = edge->GetCurve();
+    for (unsigned long i = 0; i < classification.GetSize(); ++i) {
+        GkCurveInterval const& piece = classification[i];
+        double const a = piece.m_sExtent.GetMin(), b = piece.m_sExtent.GetMax();
+        if (std::fabs(b - a) < 1e-12 * (std::fabs(b) + 1.0))
+            continue;
+        if (!(curve->ApproximateLength(piece.m_sExtent, 10) > 1e-6))
+            continue;
+        status = my_output_piece(edge, piece.m_sExtent, piece.m_sInteriorClass.GetPointClass() == 100);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+    return 1000;
+}
+
+long GkHCR::ComputeGlobalVisibility()
+{
+    gkos_WriteBuffer("\n\nHidden Curve - Copy of Brep Done\n");
+    if (m_lSetUpStatus != 1000)
+        return MY_FAIL(m_lSetUpStatus);
+    ComputeSilhouettes();
+    gkos_WriteBuffer("                   Silhouette of Brep Done\n");
+
+    GkContext const& context = *m_pContext;
+    m_pViewBrep->SetEditInProgress(0);
+    m_pViewBrep->NewMark2();
+
+    GkTA<GkFace*> faces(context);
+    long status = m_pViewBrep->GetFaces(faces);
+    if (status != 1000)
+        return MY_FAIL(status);
+    double const lineTolerance = m_pViewBrep->GetTolerance() / 100.0;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFace* face = faces[i];
+        GkSurface* surface = face->GetSurface();
+        if (!surface || !surface->IsParallelToVector(GkVector3d(0.0, 0.0, -1.0)))
+            continue;
+        GkFaceuse* up = face->GetUpwardFaceuse();
+        GkTA<GkLoopuse*> loopuses(context);
+        if (!up || up->GetLoopuses(loopuses) != 1000)
+            continue;
+        for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+            GkTA<GkEdgeuse*> uses(context);
+            loopuses[l]->GetEdgeuses(uses);
+            for (unsigned long e = 0; e < uses.GetSize(); ++e) {
+                GkEdge* edge = uses[e]->GetEdge();
+                if (!edge)
+                    continue;
+                if (l > 0) {
+                    edge->Mark2();
+                    continue;
+                }
+                GkCurve* curve = edge->GetCurve();
+                GkVector3d origin, span;
+                if (!curve || !curve->IsKindOf(14033) || !curve->IsLine(10, lineTolerance, origin, span))
+                    continue;
+                GkVector3d point, binormal;
+                status = uses[e]->EvaluateBinormal(edge->GetInterval().Evaluate(0.5), 0, point, binormal, nullptr,
+                                                   nullptr, nullptr);
+                if (status != 1000)
+                    return MY_FAIL(status);
+                if (binormal.z > -1e-12)
+                    edge->Mark2();
+            }
+        }
+    }
+
+    GkTA<GkEdge*> edges(context);
+    status = m_pViewBrep->GetEdges(edges);
+    if (status != 1000)
+        return MY_FAIL(status);
+    long const n = (long)edges.GetSize();
+    long step = n / 100;
+    if (step <= 9)
+        step = 10;
+    for (long i = 0; i < n; ++i) {
+        if (!edges[i]->IsMarked2())
+            continue;
+        status = my_output_piece(edges[i], edges[i]->GetInterval(), 0);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+    char line[128];
+    for (long i = 0; i < n; ++i) {
+        if (!edges[i]->IsMarked2()) {
+            status = ComputeEdgeVisibility(edges[i], nullptr, 0);
+            if (status != 1000)
+                return MY_FAIL(status);
+        }
+        if (i % step == 0) {
+            std::snprintf(line, sizeof line, " Edge # %ld of %ld Completed\n", i, n);
+            gkos_WriteBuffer(line);
+        }
+    }
+    std::snprintf(line, sizeof line, "                   Curve Classify Ray Count = %ld\n", s_lRayCount.load());
+    gkos_WriteBuffer(line);
+    // Pieces drawn because no ray could be fired are not a finished removal.
+    if (m_lRayTracerStatus != 1000)
+        return MY_FAIL(m_lRayTracerStatus);
+    return 1000;
+}

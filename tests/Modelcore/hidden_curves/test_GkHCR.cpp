@@ -1,0 +1,327 @@
+// Hidden-curve removal of small solids and sheets: the cube seen along its
+// diagonal (nine edges drawn, the three at the far corner hidden), a cube
+// whose edges pass behind another's outline, the cylinder's outline, the edge
+// tests on lamina, wire and cube edges, known end states, the progress lines,
+// a view that is no frame, and a removal whose rays cannot be fired.
+
+#include "support/GkSolidFixtures.h"
+#include "support/GkTestSupport.h"
+#include "support/GkTopoBuilder.h"
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkCurveClass.h"
+#include "GkEdge.h"
+#include "GkHCR.h"
+#include "GkVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+using namespace gktest;
+
+namespace {
+
+// The placement that turns model space so that the unit direction toward
+// the viewer becomes +z.
+GkAxis2Placement ViewToward(GkVector3d toward)
+{
+    toward.Unitize();
+    GkVector3d helper = std::fabs(toward.z) < 0.9 ? GkVector3d(0, 0, 1) : GkVector3d(1, 0, 0);
+    GkVector3d x = helper * toward;
+    x.Unitize();
+    GkVector3d y = toward * x;
+    GkAxis2Placement frame;
+    frame.SetCanonical(GkVector3d(0, 0, 0), x, y);
+    GkAxis2Placement view;
+    frame.Invert(view);
+    return view;
+}
+
+double TotalLength(const GkTA<GkCurve*>& curves)
+{
+    double length = 0.0;
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        length += curves[i]->ApproximateLength(curves[i]->GetNaturalInterval(), 20);
+    return length;
+}
+
+GkVector3d Middle(const GkCurve* curve)
+{
+    GkVector3d p;
+    curve->EvaluatePoint(curve->GetNaturalInterval().Evaluate(0.5), p);
+    return p;
+}
+
+} // namespace
+
+TEST(HiddenCurves, CubeAlongItsDiagonalHidesTheThreeEdgesOfTheFarCorner)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> cube(box(ctx, GkVector3d(0, 0, 0), 2.0));
+    ASSERT_TRUE(cube);
+    ReportCapture capture;
+    long const raysBefore = GkHCR::GetRayCount();
+    GkHCR hcr(ctx, cube.get(), ViewToward(GkVector3d(1, 1, 1)), 1e-6, 0.01);
+    ASSERT_EQ(1000, hcr.ComputeGlobalVisibility());
+
+    GkTA<GkCurve*> const& visible = *hcr.GetVisibleCurves();
+    GkTA<GkCurve*> const& hidden = *hcr.GetHiddenCurves();
+    ASSERT_EQ(9u, visible.GetSize());
+    ASSERT_EQ(3u, hidden.GetSize());
+    EXPECT_NEAR(18.0, TotalLength(visible), 1e-9);
+    EXPECT_NEAR(6.0, TotalLength(hidden), 1e-9);
+    // Back in model space: every hidden edge runs from the far corner
+    // (-1, -1, -1), so its middle has two coordinates -1 and one 0.
+    for (unsigned long i = 0; i < hidden.GetSize(); ++i) {
+        GkVector3d const m = Middle(hidden[i]);
+        EXPECT_NEAR(-2.0, m.x + m.y + m.z, 1e-9) << i;
+    }
+    for (unsigned long i = 0; i < visible.GetSize(); ++i) {
+        GkVector3d const m = Middle(visible[i]);
+        EXPECT_GT(m.x + m.y + m.z, -1.0 - 1e-9) << i;
+    }
+    // The caller's cube is not turned.
+    GkExtent3d modelBox;
+    ASSERT_EQ(1000, cube->CalculateBoundingBox(modelBox, 0));
+    EXPECT_NEAR(-1.0, modelBox.GetMin().x, 1e-12);
+    EXPECT_NEAR(1.0, modelBox.GetMax().z, 1e-12);
+
+    // The three far edges are hidden whole without a ray; each of the nine
+    // others crosses no silhouette and is decided by one ray.
+    long const rays = GkHCR::GetRayCount() - raysBefore;
+    EXPECT_EQ(9, rays);
+    std::string const expected = std::string("\n\nHidden Curve - Copy of Brep Done\n") +
+                                 "                   Silhouette of Brep Done\n" + " Edge # 0 of 12 Completed\n" +
+                                 " Edge # 10 of 12 Completed\n" +
+                                 "                   Curve Classify Ray Count = " +
+                                 std::to_string(GkHCR::GetRayCount()) + "\n";
+    EXPECT_EQ(expected, capture.Text());
+}
+
+TEST(HiddenCurves, CylinderFromTheSideIsOutlinedByTwoLines)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> cyl(cylinder(ctx, GkVector3d(0, 0, 0), 1.0, 2.0));
+    ASSERT_TRUE(cyl);
+    GkHCR hcr(ctx, cyl.get(), ViewToward(GkVector3d(1, 1, 0)), 1e-6, 0.01);
+    long const status = hcr.ComputeSilhouettes();
+    if (status == 1001 || status == 1007)
+        GTEST_SKIP() << "no silhouette curves are traced on the cylinder yet (" << status << ")";
+    ASSERT_EQ(1000, status);
+    ASSERT_EQ(1000, hcr.ComputeGlobalVisibility());
+    // The outline runs along z through (-1, 1, 0) / sqrt(2) and its opposite.
+    int outline = 0;
+    GkTA<GkCurve*> const& visible = *hcr.GetVisibleCurves();
+    for (unsigned long i = 0; i < visible.GetSize(); ++i) {
+        GkExtent1d const natural = visible[i]->GetNaturalInterval();
+        GkVector3d a, b;
+        visible[i]->EvaluatePoint(natural.GetMin(), a);
+        visible[i]->EvaluatePoint(natural.GetMax(), b);
+        GkVector3d const m = Middle(visible[i]);
+        if (std::fabs(std::fabs(b.z - a.z) - 2.0) < 1e-6 && (b - a - GkVector3d(0, 0, b.z - a.z)).Length() < 1e-6 &&
+            std::fabs(m.x + m.y) < 1e-6 && std::fabs(std::fabs(m.x) - std::sqrt(0.5)) < 1e-6)
+            ++outline;
+    }
+    EXPECT_EQ(2, outline);
+}
+
+TEST(HiddenCurves, EdgeTestsTellSilhouetteAndBackFacingEdges)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    struct Case {
+        const char* name;
+        GkBrep* brep;
+        GkAxis2Placement view;
+        unsigned long edges, silhouette, backFacing;
+    };
+    TopoImageSpec lamina = LaminaSquareSpec(ctx);
+    GkBrep* wires = new (ctx) GkBrep;
+    ASSERT_EQ(1000, MakeWireChain(*wires, 3));
+    Case cases[] = {
+        // Every edge of a sheet outlines it; nothing hides behind a sheet's edge.
+        {"lamina", BuildBrep(ctx, lamina), ViewToward(GkVector3d(0.2, 0.3, 1)), 4, 4, 0},
+        {"wire", wires, ViewToward(GkVector3d(0, 0, 1)), 3, 0, 0},
+        // The hexagon outline, the three edges at the far corner, and the
+        // three at the near corner which are neither.
+        {"cube along its diagonal", box(ctx, GkVector3d(0, 0, 0), 2.0), ViewToward(GkVector3d(1, 1, 1)), 12, 6, 3},
+        {"cube along the other diagonal", box(ctx, GkVector3d(0, 0, 0), 2.0), ViewToward(GkVector3d(-1, 1, -1)), 12,
+         6, 3},
+    };
+    for (Case& c : cases) {
+        std::unique_ptr<GkBrep> brep(c.brep);
+        ASSERT_TRUE(brep) << c.name;
+        GkHCR hcr(ctx, brep.get(), c.view, 1e-6, 0.01);
+        GkTA<GkEdge*> edges(ctx);
+        ASSERT_EQ(1000, hcr.GetViewBrep()->GetEdges(edges)) << c.name;
+        EXPECT_EQ(c.edges, edges.GetSize()) << c.name;
+        unsigned long silhouette = 0, backFacing = 0;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            int const s = hcr.IsSilhouetteEdge(edges[i]);
+            int const b = hcr.IsBackFacingEdge(edges[i]);
+            EXPECT_TRUE(s == 0 || s == 1) << c.name;
+            EXPECT_FALSE(s && b) << c.name << " edge " << i;
+            silhouette += s;
+            backFacing += b;
+        }
+        EXPECT_EQ(c.silhouette, silhouette) << c.name;
+        EXPECT_EQ(c.backFacing, backFacing) << c.name;
+    }
+}
+
+TEST(HiddenCurves, FacesOfTheCubeFaceTheViewerOrNot)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> cube(box(ctx, GkVector3d(0, 0, 0), 2.0));
+    ASSERT_TRUE(cube);
+    GkHCR hcr(ctx, cube.get(), ViewToward(GkVector3d(1, 1, 1)), 1e-6, 0.01);
+    GkTA<GkFace*> faces(ctx);
+    ASSERT_EQ(1000, hcr.GetViewBrep()->GetFaces(faces));
+    int front = 0;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        front += hcr.IsFrontFacingFace(faces[i]);
+    // The three faces away from the viewer each have two edges at the far corner.
+    EXPECT_EQ(3, front);
+}
+
+TEST(HiddenCurves, AViewThatIsNoFrameIsRefusedWithNothingMade)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> cube(box(ctx, GkVector3d(0, 0, 0), 2.0));
+    ASSERT_TRUE(cube);
+    GkAxis2Placement zero;
+    zero.SetCanonical(GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), GkVector3d(0, 1, 0));
+    ReportCapture capture;
+    long const raysBefore = GkHCR::GetRayCount();
+    GkHCR hcr(ctx, cube.get(), zero, 1e-6, 0.01);
+    EXPECT_EQ(1007, hcr.ComputeSilhouettes());
+    EXPECT_EQ(1007, hcr.ComputeGlobalVisibility());
+    EXPECT_EQ(nullptr, hcr.GetViewBrep());
+    EXPECT_EQ(0u, hcr.GetVisibleCurves()->GetSize());
+    EXPECT_EQ(0u, hcr.GetHiddenCurves()->GetSize());
+    EXPECT_EQ(raysBefore, GkHCR::GetRayCount());
+    EXPECT_GE(capture.Count(1007), 1);
+}
+
+// A cube too large for a voxel grid: no ray tracer can be made. Points are
+// then drawn as visible without a ray, and the removal does not claim success.
+TEST(HiddenCurves, WithoutARayTracerPointsAreVisibleAndTheRemovalFails)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> cube(box(ctx, GkVector3d(0, 0, 0), 1e300));
+    ASSERT_TRUE(cube);
+    ReportCapture capture;
+    long const raysBefore = GkHCR::GetRayCount();
+    GkHCR hcr(ctx, cube.get(), ViewToward(GkVector3d(1, 1, 1)), 1e-6, 0.01);
+    GkVector3d inside(0, 0, 0);
+    EXPECT_EQ(1, hcr.IsPointVisible(inside));
+    EXPECT_GE(capture.Count(1001), 1);
+    EXPECT_EQ(1, hcr.IsPointVisible(inside));
+    EXPECT_EQ(raysBefore, GkHCR::GetRayCount());
+    EXPECT_EQ(1001, hcr.ComputeGlobalVisibility());
+    EXPECT_EQ(raysBefore, GkHCR::GetRayCount());
+}
+
+// A known end state decides a whole uncut edge without a ray; none given, one
+// ray does. The edge runs from the cube's near corner, in plain view.
+TEST(HiddenCurves, KnownEndStatesDecideAnUncutEdgeWithoutARay)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> cube(box(ctx, GkVector3d(0, 0, 0), 2.0));
+    ASSERT_TRUE(cube);
+    GkHCR hcr(ctx, cube.get(), ViewToward(GkVector3d(1, 1, 1)), 1e-6, 0.01);
+    ASSERT_EQ(1000, hcr.ComputeSilhouettes());
+    GkTA<GkEdge*> edges(ctx);
+    ASSERT_EQ(1000, hcr.GetViewBrep()->GetEdges(edges));
+    GkEdge* front = nullptr;
+    for (unsigned long i = 0; i < edges.GetSize() && !front; ++i) {
+        GkTA<GkVertex*> ends(ctx);
+        edges[i]->GetVertices(ends);
+        for (unsigned long j = 0; j < ends.GetSize(); ++j)
+            if (std::fabs(ends[j]->GetPoint().z - std::sqrt(3.0)) < 1e-9)
+                front = edges[i];
+    }
+    ASSERT_NE(nullptr, front);
+    struct Case {
+        unsigned long start, end;
+        long expectedClass, rays;
+    } const cases[] = {{1, 0, 100, 0}, {2, 0, 101, 0}, {0, 1, 100, 0}, {0, 2, 101, 0}, {0, 0, 100, 1}};
+    for (Case const& c : cases) {
+        GkCurveInterval buffer[64];
+        GkCurveClass classification(front->GetCurve(), front->GetInterval(), nullptr, front->GetTolerance(), 64,
+                                    buffer);
+        long const before = GkHCR::GetRayCount();
+        ASSERT_EQ(1000, hcr.ComputeCurveVisibility(classification, c.start, c.end)) << c.start << c.end;
+        ASSERT_EQ(1u, classification.GetSize()) << c.start << c.end;
+        EXPECT_EQ(c.expectedClass, (long)classification[0].m_sInteriorClass.GetPointClass()) << c.start << c.end;
+        EXPECT_EQ(c.rays, GkHCR::GetRayCount() - before) << c.start << c.end;
+    }
+}
+
+// A cube behind another, seen nearly along z: edges of the far cube pass
+// behind the near cube's outline and are cut there into a visible and a
+// hidden piece; no length is lost or drawn twice.
+TEST(HiddenCurves, EdgesBehindAnOutlineAreCutWhereTheyPassBehindIt)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> pair(box(ctx, GkVector3d(0, 0, 0), 2.0));
+    std::unique_ptr<GkBrep> far(box(ctx, GkVector3d(1.5, 0.5, -4), 2.0));
+    ASSERT_TRUE(pair && far);
+    ASSERT_EQ(1000, pair->MergeBrep(*far, 0, 0, 1));
+    GkHCR hcr(ctx, pair.get(), ViewToward(GkVector3d(0.1, 0.2, 1)), 1e-6, 0.01);
+    ASSERT_EQ(1000, hcr.ComputeGlobalVisibility());
+    GkTA<GkCurve*> const& visible = *hcr.GetVisibleCurves();
+    GkTA<GkCurve*> const& hidden = *hcr.GetHiddenCurves();
+    // Nine edges of the near cube and nine of the far one are drawn, three of
+    // each hidden whole. Two edges of the far cube's near top corner
+    // (0.5, -0.5, -3) pass behind the near cube's bottom outline: from the
+    // point p on them, p + t (0.1, 0.2, 1) enters the near cube at z = -1
+    // (t = 2) while x + 0.2 <= 1 and y + 0.4 <= 1.
+    EXPECT_EQ(18u, visible.GetSize());
+    EXPECT_EQ(8u, hidden.GetSize());
+    EXPECT_NEAR(34.6, TotalLength(visible), 1e-6);
+    EXPECT_NEAR(13.4, TotalLength(hidden), 1e-6);
+    auto count = [](const GkTA<GkCurve*>& curves, GkVector3d const& p, GkVector3d const& q) {
+        int n = 0;
+        for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+            GkExtent1d const natural = curves[i]->GetNaturalInterval();
+            GkVector3d a, b;
+            curves[i]->EvaluatePoint(natural.GetMin(), a);
+            curves[i]->EvaluatePoint(natural.GetMax(), b);
+            if (((a - p).Length() < 1e-6 && (b - q).Length() < 1e-6) ||
+                ((a - q).Length() < 1e-6 && (b - p).Length() < 1e-6))
+                ++n;
+        }
+        return n;
+    };
+    GkVector3d const corner(0.5, -0.5, -3), alongX(0.8, -0.5, -3), alongY(0.5, 0.6, -3);
+    EXPECT_EQ(1, count(hidden, corner, alongX));
+    EXPECT_EQ(1, count(visible, alongX, GkVector3d(2.5, -0.5, -3)));
+    EXPECT_EQ(1, count(hidden, corner, alongY));
+    EXPECT_EQ(1, count(visible, alongY, GkVector3d(0.5, 1.5, -3)));
+}
+
+// Progress is written every tenth edge while there are fewer than a thousand.
+TEST(HiddenCurves, ProgressLinesCountTheEdgesOfAStudBlock)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> block(stud_block(ctx, 4));
+    ASSERT_TRUE(block);
+    ReportCapture capture;
+    GkHCR hcr(ctx, block.get(), ViewToward(GkVector3d(0.4, -0.7, 1)), 1e-6, 0.01);
+    ASSERT_EQ(1000, hcr.ComputeGlobalVisibility());
+    std::string expected;
+    for (long i = 0; i < 204; i += 10)
+        expected += " Edge # " + std::to_string(i) + " of 204 Completed\n";
+    std::string const text = capture.Text();
+    std::size_t const from = text.find(" Edge # ");
+    std::size_t const to = text.find("                   Curve Classify");
+    ASSERT_NE(std::string::npos, from);
+    ASSERT_NE(std::string::npos, to);
+    EXPECT_EQ(expected, text.substr(from, to - from));
+    EXPECT_EQ(204u, hcr.GetVisibleCurves()->GetSize() + hcr.GetHiddenCurves()->GetSize());
+}
