@@ -7,6 +7,7 @@
 #include "support/GkTestSupport.h"
 
 #include "GkAxis2Placement.h"
+#include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkMerge.h"
 #include "GkPointClass.h"
@@ -389,6 +390,37 @@ TEST(SolidBooleans, BallLessAConcentricBallIsAShellWithAVoid)
         EXPECT_EQ(probe.kind, kind) << probe.p.x << " " << probe.p.y << " " << probe.p.z;
     }
     delete a;
+}
+
+} // namespace
+
+namespace {
+
+// The rays that place a point against a ball meet its sphere in closed form:
+// inside, outside and in the void of a ball less a concentric ball, the
+// regions come out right with no surface tree built for the sphere.
+TEST(SolidBooleans, RaysMeetABallsSphereWithoutBuildingItsTree)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* ball = Ball(ctx, GkVector3d(0, 0, 0), 1.0);
+    ASSERT_NE(nullptr, ball);
+    GkTA<GkFace*> faces(ctx);
+    ball->GetFaces(faces);
+    ASSERT_EQ(1u, faces.GetSize());
+    GkSurface const* sphere = faces[0]->GetSurface();
+    struct Probe {
+        GkVector3d p;
+        int inside;
+    } const probes[] = {{GkVector3d(0.1, 0.2, -0.3), 1}, {GkVector3d(0.0, 0.0, 0.0), 1}, {GkVector3d(0.6, -0.5, 0.4), 1},
+                        {GkVector3d(1.2, 0.1, 0.0), 0},  {GkVector3d(-0.8, 0.8, 0.8), 0}};
+    for (const Probe& probe : probes) {
+        GkPointClass pc;
+        ASSERT_EQ(1000, ball->Point3DClassify(probe.p, ball->GetTolerance(), 0, pc));
+        ASSERT_EQ(GK_POINT_IN_REGION, pc.GetPointClass());
+        EXPECT_EQ(probe.inside, pc.GetObject() != ball->GetInfiniteRegion()) << probe.p.x << " " << probe.p.y;
+    }
+    EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_SURFACE, sphere));
+    delete ball;
 }
 
 } // namespace
