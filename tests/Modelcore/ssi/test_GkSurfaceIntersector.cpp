@@ -391,10 +391,26 @@ TEST_F(SsiTest, PlaneNearlyAlongABoundedCylinderGivesEveryPieceAcrossTheSeam)
     double const r = 0.3, tol = 1e-6, kDeg = 3.141592653589793 / 180.0;
     GkCylinder* cylinder =
         new (ctx) GkCylinder(GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), r, 0, 360, 2.0, 0, 0, 0);
+    struct Case {
+        GkVector3d n, O;
+    };
+    std::vector<Case> cases;
     for (int i = 0; i < 12; ++i) {
         double const delta = (0.1 + 0.16 * i) * kDeg, phi = (5.0 + 29.0 * i) * kDeg;
-        GkVector3d const n(std::sin(delta), std::cos(delta) * std::cos(phi), std::cos(delta) * std::sin(phi));
-        GkVector3d const O(-0.9 + 0.15 * i, r, 0.0); // on the seam
+        cases.push_back({GkVector3d(std::sin(delta), std::cos(delta) * std::cos(phi), std::cos(delta) * std::sin(phi)),
+                         GkVector3d(-0.9 + 0.15 * i, r, 0.0)}); // on the seam
+    }
+    // Long spans nearly along the seam line, 0.3 and 1.45 degrees off the
+    // axis: a span reaching the seam took the start point across it (the
+    // same place, a period away) for reached, and the piece was traced twice.
+    cases.push_back({GkVector3d(0.0051859244968204543, 0.26328510442304481, -0.96470413079661865),
+                     GkVector3d(-0.94039727936284856, r, 0.0)});
+    cases.push_back({GkVector3d(0.025344043195433777, 0.058080638813975245, -0.99799013966545214),
+                     GkVector3d(-0.18739139772474733, r, 0.0)});
+    for (int i = 0; i < (int)cases.size(); ++i) {
+        GkVector3d n = cases[i].n;
+        n.Unitize();
+        GkVector3d const O = cases[i].O;
         GkPlane* plane = new (ctx) GkPlane(O, n);
         Result res(ctx);
         res.status = plane->GkSurface::GlobalSurfaceIntersect(ctx, plane->GetNaturalUVDomain(), *cylinder,
