@@ -1,8 +1,8 @@
 // Surface/surface intersection through the marching engine at 1e-6: two
 // bicubic 30 x 30 patches crossing along one curve, and a cylinder crossing
-// a sphere (both rational B-splines), and unbounded planes within 2 degrees
-// of an unbounded cylinder's axis, whose long ellipses the closed form leaves
-// to the marching engine. Counters: curves and marched points per curve.
+// a sphere (both rational B-splines). Counters: curves and marched points
+// per curve. Unbounded planes within 2 degrees of an unbounded cylinder's
+// axis, long ellipses, through the plane's dispatch (in closed form).
 // Also 10,000 seeded planes through a cylinder bounded to x in [-1, 1] and
 // through the unbounded one, counting the sections whose length is not the
 // ellipse's within 1e-6.

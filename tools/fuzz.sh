@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every fuzz target of fuzz/ (clang, libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) into build/fuzz and runs each one in turn, single
-# process, for SECONDS (default 60) on its seeds: the inputs kept in the test
+# process, for SECONDS (default 60) on its seeds (only the TARGETs named, when
+# any are): the inputs kept in the test
 # data folders and, where present, the real files of ../shared/corpus
 # (another place with GK_CORPUS=folder). An input that crashes, leaks, trips a
 # sanitizer, runs longer than 10 s or needs more than 2 GB is a finding: it is
@@ -10,10 +11,27 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+usage="usage: tools/fuzz.sh [SECONDS [TARGET...]]"
 seconds=${1:-60}
 case $seconds in
-  ''|*[!0-9]*) echo "usage: tools/fuzz.sh [SECONDS]" >&2; exit 2 ;;
+  ''|*[!0-9]*) echo "$usage" >&2; exit 2 ;;
 esac
+[ $# -gt 0 ] && shift
+# The targets asked for, checked before anything is built.
+targets=()
+for target in "$@"; do
+  if [ ! -f "fuzz/$target.cpp" ]; then
+    echo "no fuzz target $target in fuzz/" >&2
+    echo "$usage" >&2
+    exit 2
+  fi
+  targets+=("$target")
+done
+if [ ${#targets[@]} -eq 0 ]; then
+  for source in fuzz/fz_*.cpp; do
+    targets+=("$(basename "$source" .cpp)")
+  done
+fi
 
 # The build and test tools, and clang with its sanitizer and libFuzzer runtimes.
 tools/deps.sh clang libclang-rt-dev
@@ -67,8 +85,7 @@ export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp"
 mkdir -p build/fuzz/corpus build/fuzz/findings build/fuzz/logs
 summary=()
 failed=0
-for source in fuzz/fz_*.cpp; do
-  target=$(basename "$source" .cpp)
+for target in "${targets[@]}"; do
   list=$(seeds_of "$target")
   max_len=$(max_len_of "$target")
   dirs=()

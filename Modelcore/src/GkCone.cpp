@@ -703,7 +703,14 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
             count = 1; // parabola or hyperbola
             return 1000;
         }
-        if (cosBeta < kCosTooShallow) {
+        // Within two degrees of the axis the ellipse is long and thin. On a
+        // cylinder round the whole turn it is still the section, or its arcs
+        // between the end circles, in closed form; the general intersector it
+        // was left to traces such sections slowly, and where they cross the
+        // seam nearly along it, one piece twice.
+        double const a0 = m_STEPDomain.m_vMin.x, a1 = m_STEPDomain.m_vMax.x;
+        int const wholeCylinder = IsCylinder() && a1 - a0 >= 360.0 - 1e-9;
+        if (cosBeta < kCosTooShallow && !wholeCylinder) {
             count = 1; // too near parallel to the axis for a well-shaped ellipse
             return 1000;
         }
@@ -724,12 +731,11 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
         double const lo = s1 < s2 ? s1 : s2, hi = s1 < s2 ? s2 : s1;
         if (hi < h0 - tol || lo > h1 + tol)
             return 1000;
-        double const a0 = m_STEPDomain.m_vMin.x, a1 = m_STEPDomain.m_vMax.x;
         int const heightCut = lo < h0 - tol || hi > h1 + tol;
         // A whole cylinder cut off by its height range keeps the arcs of the
         // ellipse between the ends, in closed form like the ellipse itself;
         // anything else cut off is left to the general intersector.
-        if (heightCut && !(IsCylinder() && a1 - a0 >= 360.0 - 1e-9)) {
+        if (heightCut && !wholeCylinder) {
             count = 1;
             return 1000;
         }

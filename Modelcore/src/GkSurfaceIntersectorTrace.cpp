@@ -498,8 +498,16 @@ int my_is_point_on_curve(const GkTsectPnt& candidate, const GkTsectPnt& from, co
             GKSSI_REPORT(status);
             return 0;
         }
-        GkExtent2d b2(GkVector2d(b3.GetMin().x, b3.GetMin().y), GkVector2d(b3.GetMax().x, b3.GetMax().y));
-        b2.ExpandAbsolute(b2.GetSize().Length());
+        // The span's parameter box, grown in each direction by its own extent
+        // there (and at least a tenth of its diagonal). Grown by the whole
+        // diagonal in both, a long span nearly along a seam line took in the
+        // start point of the same place across the seam, a whole period
+        // away, and the start point on its own side was traced again.
+        GkVector2d const lo(b3.GetMin().x, b3.GetMin().y), hi(b3.GetMax().x, b3.GetMax().y);
+        GkVector2d const size = hi - lo;
+        double const floor = 0.1 * size.Length();
+        GkVector2d const grow(size.x > floor ? size.x : floor, size.y > floor ? size.y : floor);
+        GkExtent2d const b2(lo - grow, hi + grow);
         if (!b2.ContainsPoint2d(candidate.m_vUV[s][0], 0.0))
             return 0;
     }

@@ -1,5 +1,6 @@
 #include "GkTopologySolver.h"
 
+#include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
@@ -19,6 +20,7 @@
 #include "GkPointClass.h"
 #include "GkRayBoxInternal.h"
 #include "GkShape.h"
+#include "GkSphere.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkSurfaceCache.h"
@@ -279,6 +281,99 @@ int my_face_keeps(GkFace const* face, GkVector2d const& uv, GkVector3d const& po
 }
 
 // A ray crossing the plane of a face that owns it meets the plane once, and
+// The (u, v) of a point on a sphere, within the tolerance: a local solve
+// from the nearest point of a coarse grid over the domain (the net's
+// parameters are not the angles). A point just across the seam from the
+// nearest grid point runs into the domain's side, so the start on the
+// other side of the seam is tried as well. 1001 when neither lands.
+long my_sphere_point_uv(GkSphere const& sphere, GkExtent2d const& domain, GkVector3d const& p, double tolerance,
+                        GkVector2d& uv, double& gap)
+{
+    GkVector2d start = domain.Evaluate(0.5, 0.5);
+    double nearest = -1.0;
+    for (int i = 0; i <= 8; ++i) {
+        for (int j = 0; j <= 8; ++j) {
+            GkVector2d const at = domain.Evaluate(i / 8.0, j / 8.0);
+            GkVector3d q;
+            if (sphere.EvaluatePoint(at, q) != 1000)
+                return 1001;
+            double const d = (q - p).LengthSquared();
+            if (nearest < 0.0 || d < nearest) {
+                nearest = d;
+                start = at;
+            }
+        }
+    }
+    GkVector2d across = start;
+    across.x = start.x == domain.m_vMin.x ? domain.m_vMax.x : domain.m_vMin.x;
+    int const tries = start.x == domain.m_vMin.x || start.x == domain.m_vMax.x ? 2 : 1;
+    for (int k = 0; k < tries; ++k) {
+        int solved = 0;
+        GkSolution foot;
+        if (sphere.LocalPointSolve(domain, GK_SOLVE_MINIMUM_DISTANCE, p, k ? across : start, solved, foot) != 1000)
+            return 1001;
+        if (!solved)
+            continue;
+        uv = GkVector2d(foot.m_sStart.m_dParameters[0], foot.m_sStart.m_dParameters[1]);
+        GkVector3d q;
+        if (!domain.ContainsPoint2d(uv, 1e-12) || sphere.EvaluatePoint(uv, q) != 1000)
+            return 1001;
+        gap = (q - p).Length();
+        if (gap <= tolerance)
+            return 1000;
+    }
+    return 1001;
+}
+
+// The hits of a ray or line on a sphere, in closed form: the one ray that
+// places a shell against another would otherwise build the sphere's whole
+// surface tree for two roots of a quadratic. Sorted along the line; with
+// rayFlag only the hits ahead. Both are given, as the face's trims are not
+// asked here: the caller keeps the first the face keeps. Answers 1001
+// (the general solve decides) where the closed form is not sure: a line
+// grazing the sphere within ten tolerances, or a hit whose parameters do
+// not come back inside the domain.
+long my_sphere_line_hits(GkSphere const& sphere, GkExtent2d const& domain, GkVector3d const& origin,
+                         GkVector3d const& direction, int rayFlag, double tolerance, GkSolutionArray& hits)
+{
+    hits.ReSet();
+    GkAxis2Placement frame;
+    double radius = 0.0;
+    if (sphere.GetCanonical(frame, radius) != 1000 || !(radius > 0.0))
+        return 1001;
+    double const dd = direction.LengthSquared();
+    if (!(dd > 1e-24))
+        return 1001;
+    GkVector3d const centre = frame.GetOrigin();
+    double const mid = (centre - origin).Dot(direction) / dd;
+    double const miss = (origin + mid * direction - centre).Length();
+    if (gkos_Fabs(miss - radius) <= 10.0 * tolerance + 1e-12 * radius)
+        return 1001;
+    if (miss > radius)
+        return 1000;
+    double const half = gkos_Sqrt((radius - miss) * (radius + miss) / dd);
+    double const behind = -1e-12 * (1.0 + origin.GetMaxDimension());
+    for (double const t : {mid - half, mid + half}) {
+        if (rayFlag && t < behind)
+            continue;
+        GkVector3d const p = origin + t * direction;
+        GkVector2d uv;
+        double gap = 0.0;
+        if (my_sphere_point_uv(sphere, domain, p, tolerance, uv, gap) != 1000)
+            return 1001;
+        GkSolution hit;
+        hit.m_lType = GK_ST_SINGLE_VALUE;
+        hit.m_lNumParameters = 3;
+        hit.m_sStart.m_dValue = gap;
+        hit.m_sStart.m_dParameters[0] = t;
+        hit.m_sStart.m_dParameters[1] = uv.x;
+        hit.m_sStart.m_dParameters[2] = uv.y;
+        hit.m_sEnd = hit.m_sStart;
+        hits.Add(hit);
+    }
+    return 1000;
+}
+
 // my_face_keeps tests that hit against the face with the very classification
 // the trimmed-surface cache's trim test makes. The surface solve then runs
 // with the cache's trims held off, so the hit is classified once instead of
@@ -996,12 +1091,20 @@ long GkTLSPointFace::SolveIt(GkObject* first, GkObject* second)
                 held && held->IsKindOf(15100) && my_crosses_own_plane(face, surface, dir)
                     ? static_cast<GkSurfaceCache*>(held)
                     : nullptr;
+            long closed = 1001;
             {
                 int unused = 0;
                 GkTemporaryChangeValue<int> once(trimmed ? trimmed->m_bUseTrims : unused, 0);
-                GKTS_TRY(surface->GlobalLineIntersect(face->GetUVDomain(), m_sPoint, dir, nullptr, op == 8 ? 1 : 0,
-                                                      faceTol, found));
+                if (surface->IsKindOf(15014))
+                    closed = my_sphere_line_hits(*static_cast<GkSphere const*>(surface), face->GetUVDomain(), m_sPoint,
+                                                 dir, op == 8 ? 1 : 0, faceTol, found);
+                if (closed != 1000)
+                    GKTS_TRY(surface->GlobalLineIntersect(face->GetUVDomain(), m_sPoint, dir, nullptr,
+                                                          op == 8 ? 1 : 0, faceTol, found));
             }
+            // The general solve of a ray gives its first hit inside the trims
+            // alone; of the closed form's hits the first the face keeps.
+            int const firstKept = closed == 1000 && op == 8;
             for (unsigned long i = 0; i < found.GetSize(); ++i) {
                 GkSolution const hit = found[i];
                 double const t = hit.m_sStart.m_dParameters[0];
@@ -1019,6 +1122,8 @@ long GkTLSPointFace::SolveIt(GkObject* first, GkObject* second)
                 solution.m_sEnd = solution.m_sStart;
                 my_set_objects(solution, m_pSourceVertex, face, m_bElementFirst);
                 m_rSolver.AddSortedSolution(solution, 0);
+                if (firstKept)
+                    break;
             }
             continue;
         }

@@ -8,9 +8,12 @@
 //     points, the surface (and the peer's search structure) made once;
 //   - the length of a cubic B-spline curve of 100 spans at the tolerances
 //     1e-6 and 1e-9, both sides asked for the same tolerance;
-//   - the section of a cylinder by planes within two degrees of its axis,
-//     which our closed form leaves to the general intersector: a long, thin
-//     ellipse. The peer answers it in closed form.
+//   - the section of a cylinder by planes within two degrees of its axis:
+//     a long, thin ellipse, in closed form on both sides;
+//   - the sections of the unbounded cylinder of radius 0.3 about the x axis
+//     by bench_ssi's 10,000 seeded planes (points uniform in [-0.2, 0.2]^3,
+//     random unit normals), one plane per query in turn, result objects
+//     included (the peer's analytic answer made into its curve objects).
 //
 // Before timing, every row's answers are compared: points of the made objects
 // at a few parameters, centre and radii of the intersection curves, and the
@@ -573,16 +576,124 @@ double SectionGap()
 }
 
 // ---------------------------------------------------------------------------
+// The seeded planes through the unbounded cylinder, as bench_ssi's
+// BM_PlanesThroughCylinder/1 asks them: through the cylinder's dispatch over
+// its natural box and the plane's box [-2, 2]^2.
+
+constexpr int kSeededPlanes = 10000;
+
+struct Seeded {
+    GkCylinder* cylinder;
+    std::vector<GkPlane*> planes;
+    std::vector<GkVector3d> normals, origins;
+    gp_Cylinder peerCylinder{gp_Ax3(gp_Pnt(-1, 0, 0), gp_Dir(1, 0, 0), gp_Dir(0, 1, 0)), 0.3};
+    GkTA<GkCurve*> curves{Context()};
+    int next = 0;
+
+    Seeded()
+    {
+        cylinder = new (Context()) GkCylinder(GkVector3d(-1, 0, 0), kY, kZ, 0.3, 0, 0);
+        std::mt19937 random(20261228);
+        std::uniform_real_distribution<double> inside(-0.2, 0.2);
+        std::normal_distribution<double> gauss(0.0, 1.0);
+        for (int c = 0; c < kSeededPlanes; ++c) {
+            GkVector3d o, n;
+            o.x = inside(random);
+            o.y = inside(random);
+            o.z = inside(random);
+            n.x = gauss(random);
+            n.y = gauss(random);
+            n.z = gauss(random);
+            n.Unitize();
+            origins.push_back(o);
+            normals.push_back(n);
+            planes.push_back(new (Context()) GkPlane(o, n));
+        }
+    }
+
+    // Ours: the number of curves (kept in `curves` until the next query).
+    int Ours(int k)
+    {
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+        curves.ReSet();
+        GkExtent2d const planeBox = Box(-2, -2, 2, 2);
+        if (cylinder->GlobalSurfaceIntersect(Context(), cylinder->GetNaturalUVDomain(), *planes[k], planeBox, nullptr,
+                                             &kSectionTolerance, nullptr, &curves, nullptr, nullptr, nullptr,
+                                             nullptr) != 1000)
+            return -1;
+        return (int)curves.GetSize();
+    }
+
+    // The peer's: its analytic answer and the curve objects made of it.
+    int Peer(int k)
+    {
+        GkVector3d const& n = normals[k];
+        GkVector3d const& o = origins[k];
+        IntAna_QuadQuadGeo q(gp_Pln(gp_Pnt(o.x, o.y, o.z), gp_Dir(n.x, n.y, n.z)), peerCylinder, 1e-12, 1e-9);
+        if (!q.IsDone())
+            return -1;
+        for (int i = 1; i <= q.NbSolutions(); ++i) {
+            Handle(Geom_Curve) c;
+            if (q.TypeInter() == IntAna_Ellipse)
+                c = new Geom_Ellipse(q.Ellipse(i));
+            else if (q.TypeInter() == IntAna_Circle)
+                c = new Geom_Circle(q.Circle(i));
+            else if (q.TypeInter() == IntAna_Line)
+                c = new Geom_Line(q.Line(i));
+            benchmark::DoNotOptimize(c.get());
+        }
+        return q.NbSolutions();
+    }
+};
+
+Seeded& TheSeeded()
+{
+    static Seeded* s = new Seeded();
+    return *s;
+}
+
+// Every plane: the same number of curves on both sides, and the largest
+// distance of sampled points of our curves from the plane and the cylinder,
+// in units of the tolerance asked for (scaled to the common limit).
+double SeededGap()
+{
+    Seeded& s = TheSeeded();
+    double worst = 0.0;
+    for (int k = 0; k < kSeededPlanes; ++k) {
+        if (s.Ours(k) != s.Peer(k))
+            return INFINITY;
+        for (unsigned long c = 0; c < s.curves.GetSize(); ++c) {
+            GkExtent1d const I = s.curves[c]->GetNaturalInterval();
+            for (int i = 0; i <= 16; ++i) {
+                GkVector3d p;
+                if (s.curves[c]->EvaluatePoint(I.Evaluate(i / 16.0), p) != 1000)
+                    return INFINITY;
+                double const a = std::fabs(s.normals[k].Dot(p - s.origins[k]));
+                double const b = std::fabs(std::sqrt(p.y * p.y + p.z * p.z) - 0.3);
+                worst = std::max(worst, std::max(a, b));
+            }
+        }
+    }
+    return worst / (10.0 * kSectionTolerance) * kAgreement;
+}
+
+// ---------------------------------------------------------------------------
 // Paired timing (PairedTiming.h): bursts of the same work on each side in
 // alternation.
 
 constexpr int kRounds = 31;
 
-// One burst of row r (0 .. kMakeCount - 1: making; then the two sections;
-// then the projection) on one side; ns per operation.
+// One burst of row r (0 .. kMakeCount - 1: making; then the two sections,
+// the projection, the two lengths, the planes nearly along the axis and the
+// seeded planes) on one side; ns per operation.
 double Burst(int r, bool peer)
 {
-    int const burst = r < kMakeCount + 2 ? 512 : r == kMakeCount + 2 ? kPoints : r < kMakeCount + 5 ? 8 : kSectionPlanes;
+    int const burst = r < kMakeCount + 2    ? 512
+                      : r == kMakeCount + 2 ? kPoints
+                      : r < kMakeCount + 5  ? 8
+                      : r == kMakeCount + 5 ? kSectionPlanes
+                                            : 512;
     double const start = paired_timing::ThreadNow();
     if (r < kMakeCount) {
         MakeRow const& row = kMakeRows[r];
@@ -621,12 +732,22 @@ double Burst(int r, bool peer)
             double const d = peer ? l.Peer(tolerance) : l.Ours(tolerance);
             benchmark::DoNotOptimize(d);
         }
-    } else {
+    } else if (r == kMakeCount + 5) {
         NearlyAlong& s = TheNearlyAlong();
         for (int k = 0; k < burst; ++k) {
             int const n = peer ? s.Peer(k, nullptr) : s.Ours(k);
             benchmark::DoNotOptimize(n);
         }
+    } else {
+        // Both sides take the same planes, in turn round the whole set.
+        Seeded& s = TheSeeded();
+        int const first = s.next;
+        for (int k = 0; k < burst; ++k) {
+            int const n = peer ? s.Peer((first + k) % kSeededPlanes) : s.Ours((first + k) % kSeededPlanes);
+            benchmark::DoNotOptimize(n);
+        }
+        if (peer)
+            s.next = (first + burst) % kSeededPlanes;
     }
     return (paired_timing::ThreadNow() - start) / burst;
 }
@@ -647,16 +768,17 @@ void BM_Peer(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(Burst((int)state.range(0), true));
 }
-BENCHMARK(BM_Ours)->DenseRange(0, kMakeCount + 5);
-BENCHMARK(BM_Peer)->DenseRange(0, kMakeCount + 5);
+BENCHMARK(BM_Ours)->DenseRange(0, kMakeCount + 6);
+BENCHMARK(BM_Peer)->DenseRange(0, kMakeCount + 6);
 
 char const* RowName(int r)
 {
     if (r < kMakeCount)
         return kMakeRows[r].name;
-    static char const* const others[6] = {"plane/cylinder, closed form with result", "sphere/sphere, closed form with result",
+    static char const* const others[7] = {"plane/cylinder, closed form with result", "sphere/sphere, closed form with result",
                                           "point to bicubic 30x30, surface reused", "curve length, 100-span cubic, 1e-6",
-                                          "curve length, 100-span cubic, 1e-9", "plane nearly along a cylinder's axis"};
+                                          "curve length, 100-span cubic, 1e-9", "plane nearly along a cylinder's axis",
+                                          "10,000 seeded planes, unbounded cylinder"};
     return others[r - kMakeCount];
 }
 
@@ -671,7 +793,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
-    int const rows = kMakeCount + 6;
+    int const rows = kMakeCount + 7;
     std::printf("Largest disagreement with the peer (model units), limit %.0e:\n", kAgreement);
     bool agree = true;
     for (int r = 0; r < rows; ++r) {
@@ -679,7 +801,8 @@ int main(int argc, char** argv)
                            : r < kMakeCount + 2  ? SectionGap(r - kMakeCount)
                            : r == kMakeCount + 2 ? ProjectionGap()
                            : r < kMakeCount + 5  ? LengthGap(r - kMakeCount - 3)
-                                                 : SectionGap();
+                           : r == kMakeCount + 5 ? SectionGap()
+                                                 : SeededGap();
         agree = agree && gap <= kAgreement;
         std::printf("  %-42s %.2e\n", RowName(r), gap);
     }

@@ -10,6 +10,7 @@
 #include "GkEdge.h"
 #include "GkSphere.h"
 #include "GkFace.h"
+#include "GkMerge.h"
 #include "GkVertex.h"
 
 namespace gktest {
@@ -107,6 +108,36 @@ inline GkBrep* Ball(GkContext const& context, GkVector3d const& c, double r)
                           {0, 0, GkVector2d(d.m_vMin.x, d.m_vMin.y), GkVector2d(d.m_vMin.x, d.m_vMax.y)}});
     spec.faces.push_back(face);
     return BuildBrep(context, spec);
+}
+
+// The plate [0, k]^2 x [0, 0.5] drilled through by k x k round holes of
+// radius r, one in the middle of each unit cell: the cylinders (from z = -0.5
+// to 1) subtracted one at a time, row by row. The plate is left in `plate`
+// (null when it could not be built); the status of the first boolean that
+// fails, or 1000.
+inline long DrilledPlate(GkContext const& context, int k, double r, double tolerance, GkBrep*& plate)
+{
+    plate = Box(context, GkVector3d(0, 0, 0), GkVector3d(k, k, 0.5));
+    if (!plate)
+        return 1006;
+    for (int i = 0; i < k; ++i) {
+        for (int j = 0; j < k; ++j) {
+            GkBrep* drill = cylinder(context, GkVector3d(i + 0.5, j + 0.5, -0.5), r, 1.5);
+            if (!drill)
+                return 1006;
+            GkBrep* result = nullptr;
+            long status = 1001;
+            {
+                GkMerge engine(context, plate, drill, tolerance, 0.3490658503988659);
+                status = engine.ManifoldBoolean(GK_BOOLEAN_SUBTRACTION, result);
+            }
+            if (status != 1000) {
+                delete drill; // a refused boolean leaves the drill with the caller
+                return status;
+            }
+        }
+    }
+    return 1000;
 }
 
 // A lamina B-rep of one planar quadrilateral (corners counter-clockwise

@@ -7,6 +7,7 @@
 #include "support/GkTestSupport.h"
 
 #include "GkAxis2Placement.h"
+#include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkMerge.h"
 #include "GkPointClass.h"
@@ -389,6 +390,82 @@ TEST(SolidBooleans, BallLessAConcentricBallIsAShellWithAVoid)
         EXPECT_EQ(probe.kind, kind) << probe.p.x << " " << probe.p.y << " " << probe.p.z;
     }
     delete a;
+}
+
+} // namespace
+
+namespace {
+
+// The rays that place a point against a ball meet its sphere in closed form:
+// inside, outside and in the void of a ball less a concentric ball, the
+// regions come out right with no surface tree built for the sphere.
+TEST(SolidBooleans, RaysMeetABallsSphereWithoutBuildingItsTree)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* ball = Ball(ctx, GkVector3d(0, 0, 0), 1.0);
+    ASSERT_NE(nullptr, ball);
+    GkTA<GkFace*> faces(ctx);
+    ball->GetFaces(faces);
+    ASSERT_EQ(1u, faces.GetSize());
+    GkSurface const* sphere = faces[0]->GetSurface();
+    struct Probe {
+        GkVector3d p;
+        int inside;
+    } const probes[] = {{GkVector3d(0.1, 0.2, -0.3), 1}, {GkVector3d(0.0, 0.0, 0.0), 1}, {GkVector3d(0.6, -0.5, 0.4), 1},
+                        {GkVector3d(1.2, 0.1, 0.0), 0},  {GkVector3d(-0.8, 0.8, 0.8), 0}};
+    for (const Probe& probe : probes) {
+        GkPointClass pc;
+        ASSERT_EQ(1000, ball->Point3DClassify(probe.p, ball->GetTolerance(), 0, pc));
+        ASSERT_EQ(GK_POINT_IN_REGION, pc.GetPointClass());
+        EXPECT_EQ(probe.inside, pc.GetObject() != ball->GetInfiniteRegion()) << probe.p.x << " " << probe.p.y;
+    }
+    EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_SURFACE, sphere));
+    delete ball;
+}
+
+} // namespace
+
+namespace {
+
+// A plate of 8 x 8 unit cells, 0.5 thick, with a round hole of radius 0.3
+// drilled through the middle of each cell, one cylinder subtracted at a time:
+// no boolean reports anything, and the result is one closed solid (no lamina
+// edge; V - E + F = 2, each hole adding an inner loop to the top and the
+// bottom face and taking a handle) of 6 + 64 faces whose volume and area
+// are the plate's less the holes' (precise properties, to 1e-9).
+TEST(SolidBooleans, PlateDrilledWithManyHolesIsOneClosedSolid)
+{
+    const int k = 8;
+    const double r = 0.3, t = 0.5, pi = 3.14159265358979323846;
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* plate = nullptr;
+    long status = 1001;
+    {
+        ReportCapture capture;
+        status = DrilledPlate(ctx, k, r, 1e-6, plate);
+        EXPECT_TRUE(capture.codes.empty()) << capture.codes.size() << " reports, first code "
+                                           << (capture.codes.empty() ? 0 : capture.codes[0]) << capture.Text();
+    }
+    ASSERT_NE(nullptr, plate);
+    ASSERT_EQ(1000, status);
+    ExpectSound(ctx, plate, "plate");
+    const BrepCounts n = CountOf(ctx, plate);
+    EXPECT_EQ(6u + k * k, n.faces);
+    EXPECT_EQ(2, n.Euler());
+    GkTA<GkEdge*> lamina(ctx);
+    ASSERT_EQ(1000, plate->GetLaminaEdges(lamina));
+    EXPECT_EQ(0u, lamina.GetSize());
+    GkTA<GkRegion*> regions(ctx);
+    plate->GetRegions(regions);
+    EXPECT_EQ(2u, regions.GetSize());
+    GkMassPropertyBehavior behavior;
+    double area = 0.0, volume = 0.0, mass = 0.0;
+    GkTA<GkVector3d> moments(ctx);
+    ASSERT_EQ(1000, plate->ComputePreciseProperties(1e-9, GkVector3d(0, 0, 0), behavior, area, volume, mass, moments));
+    EXPECT_NEAR(k * k * t * (1.0 - pi * r * r), volume, 1e-9);
+    // The top and bottom with their holes, the four sides, the hole walls.
+    EXPECT_NEAR(2.0 * k * k * (1.0 - pi * r * r) + 4.0 * k * t + k * k * 2.0 * pi * r * t, area, 1e-9);
+    delete plate;
 }
 
 } // namespace

@@ -545,6 +545,52 @@ TEST_F(ClosedFormTest, PlaneCutsACylinderInACircleOrAnEllipse)
     delete cylinder;
 }
 
+// Within 2 degrees of the axis, a cylinder round the whole turn still has
+// its section in closed form: one ellipse of radii r / cos and r on the
+// unbounded cylinder, however long. A cylinder over part of the turn leaves
+// such a plane to the general intersector.
+TEST_F(ClosedFormTest, PlaneNearlyAlongAWholeCylinderIsStillAnEllipse)
+{
+    double const r = 2.0;
+    GkCylinder* cylinder = new (ctx) GkCylinder(o, x, y, r, 0, 0);
+    for (double deg : {88.1, 89.0, 89.9, 89.999}) {
+        double const th = deg * kPi / 180;
+        GkVector3d const n(std::sin(th), 0, std::cos(th)), at(0.5, -0.3, 10);
+        GkPlane* plane = Plane(at, n);
+        Section s(ctx);
+        ASSERT_EQ(Intersect(*plane, *cylinder, s), 1000) << deg;
+        ASSERT_EQ(s.curves.GetSize(), 1ul) << deg;
+        EXPECT_EQ(s.types[0], 1);
+        ASSERT_TRUE(s.curves[0]->IsKindOf(14022)) << deg;
+        GkEllipse const* e = static_cast<GkEllipse const*>(s.curves[0]);
+        double const major = r / std::cos(th);
+        EXPECT_NEAR(e->GetXRadius(), major, 1e-12 * major) << deg;
+        EXPECT_NEAR(e->GetYRadius(), r, 1e-12) << deg;
+        // The ellipse's centre is where the axis meets the plane.
+        double const zc = at.z + at.x * n.x / n.z;
+        double far = 0;
+        for (GkVector3d const& p : Samples(*s.curves[0], 256)) {
+            EXPECT_NEAR(std::hypot(p.x, p.y), r, 1e-9) << deg;
+            EXPECT_NEAR((p - at).Dot(n), 0.0, 1e-9) << deg;
+            far = std::max(far, std::fabs(p.z - zc));
+        }
+        EXPECT_NEAR(far, r * std::tan(th), 1e-9 * major) << deg;
+        delete plane;
+    }
+    GkCylinder* quarter = new (ctx) GkCylinder(o, x, y, r, 0.0, 90.0, 20.0, 0, 0, 0);
+    GkPlane* shallow = Plane(GkVector3d(0, 0, 10), GkVector3d(std::sin(89.0 * kPi / 180), 0, std::cos(89.0 * kPi / 180)));
+    int fallback = -1;
+    GkTA<GkCurve*> curves(ctx);
+    EXPECT_EQ(quarter->IntersectWithPlane(ctx, quarter->GetSTEPUVDomain(), *shallow, shallow->GetSTEPUVDomain(), edges,
+                                          nullptr, nullptr, fallback, &curves, nullptr, nullptr, nullptr, nullptr),
+              1000);
+    EXPECT_EQ(fallback, 1);
+    EXPECT_EQ(curves.GetSize(), 0ul);
+    delete shallow;
+    delete quarter;
+    delete cylinder;
+}
+
 TEST_F(ClosedFormTest, PlaneParallelToACylinderAxisGivesRulings)
 {
     GkCylinder* cylinder = new (ctx) GkCylinder(o, x, y, 2.0, 0.0, 360.0, 5.0, 0, 0, 0);

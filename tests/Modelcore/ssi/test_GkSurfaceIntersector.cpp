@@ -293,12 +293,13 @@ double EllipseLength(const GkVector3d& O, const GkVector3d& n, double r, double 
 
 } // namespace
 
-// The closed form leaves a plane within 2 degrees of the axis to the general
-// intersector, whose sections are ellipses hundreds of units long that cross
-// the cylinder's seam nearly along it and turn sharply at their far ends,
-// where the surfaces are almost tangent. Every piece must be traced: the
-// pieces cover every angle round the axis, lie on both surfaces and add up to
-// the ellipse's length.
+// The general intersector (asked directly: the plane's dispatch answers
+// these in closed form) on planes within 2 degrees of a cylinder's axis,
+// whose sections are ellipses hundreds of units long that cross the
+// cylinder's seam nearly along it and turn sharply at their far ends, where
+// the surfaces are almost tangent. Every piece must be traced: the pieces
+// cover every angle round the axis, lie on both surfaces and add up to the
+// ellipse's length.
 TEST_F(SsiTest, PlaneNearlyAlongACylinderGivesTheWholeEllipse)
 {
     double const r = 0.3, tol = 1e-6, kDeg = 3.141592653589793 / 180.0;
@@ -329,7 +330,7 @@ TEST_F(SsiTest, PlaneNearlyAlongACylinderGivesTheWholeEllipse)
         n.Unitize();
         GkPlane* plane = new (ctx) GkPlane(cases[c].O, n);
         Result res(ctx);
-        res.status = plane->GlobalSurfaceIntersect(ctx, plane->GetNaturalUVDomain(), *cylinder,
+        res.status = plane->GkSurface::GlobalSurfaceIntersect(ctx, plane->GetNaturalUVDomain(), *cylinder,
                                                    cylinder->GetNaturalUVDomain(), nullptr, &tol, nullptr,
                                                    &res.curves, &res.uv1, &res.uv2, &res.types, &res.values);
         ASSERT_EQ(1000, res.status) << c;
@@ -377,7 +378,8 @@ TEST_F(SsiTest, PlaneNearlyAlongACylinderGivesTheWholeEllipse)
     delete cylinder;
 }
 
-// The same planes against the cylinder bounded to x in [-1, 1], each through
+// The same planes against the cylinder bounded to x in [-1, 1] (the general
+// intersector again, asked directly), each through
 // a point of its seam, so that the section crosses the seam inside the box
 // (along one of its two nearly straight pieces, or at its far end when that
 // lies on the seam). With seam crossing off the crossing piece is two curves,
@@ -389,13 +391,29 @@ TEST_F(SsiTest, PlaneNearlyAlongABoundedCylinderGivesEveryPieceAcrossTheSeam)
     double const r = 0.3, tol = 1e-6, kDeg = 3.141592653589793 / 180.0;
     GkCylinder* cylinder =
         new (ctx) GkCylinder(GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), r, 0, 360, 2.0, 0, 0, 0);
+    struct Case {
+        GkVector3d n, O;
+    };
+    std::vector<Case> cases;
     for (int i = 0; i < 12; ++i) {
         double const delta = (0.1 + 0.16 * i) * kDeg, phi = (5.0 + 29.0 * i) * kDeg;
-        GkVector3d const n(std::sin(delta), std::cos(delta) * std::cos(phi), std::cos(delta) * std::sin(phi));
-        GkVector3d const O(-0.9 + 0.15 * i, r, 0.0); // on the seam
+        cases.push_back({GkVector3d(std::sin(delta), std::cos(delta) * std::cos(phi), std::cos(delta) * std::sin(phi)),
+                         GkVector3d(-0.9 + 0.15 * i, r, 0.0)}); // on the seam
+    }
+    // Long spans nearly along the seam line, 0.3 and 1.45 degrees off the
+    // axis: a span reaching the seam took the start point across it (the
+    // same place, a period away) for reached, and the piece was traced twice.
+    cases.push_back({GkVector3d(0.0051859244968204543, 0.26328510442304481, -0.96470413079661865),
+                     GkVector3d(-0.94039727936284856, r, 0.0)});
+    cases.push_back({GkVector3d(0.025344043195433777, 0.058080638813975245, -0.99799013966545214),
+                     GkVector3d(-0.18739139772474733, r, 0.0)});
+    for (int i = 0; i < (int)cases.size(); ++i) {
+        GkVector3d n = cases[i].n;
+        n.Unitize();
+        GkVector3d const O = cases[i].O;
         GkPlane* plane = new (ctx) GkPlane(O, n);
         Result res(ctx);
-        res.status = plane->GlobalSurfaceIntersect(ctx, plane->GetNaturalUVDomain(), *cylinder,
+        res.status = plane->GkSurface::GlobalSurfaceIntersect(ctx, plane->GetNaturalUVDomain(), *cylinder,
                                                    cylinder->GetNaturalUVDomain(), nullptr, &tol, nullptr,
                                                    &res.curves, &res.uv1, &res.uv2, &res.types, &res.values);
         ASSERT_EQ(1000, res.status) << i;
@@ -424,7 +442,8 @@ TEST_F(SsiTest, PlaneNearlyAlongABoundedCylinderGivesEveryPieceAcrossTheSeam)
 }
 
 // Sections of an unbounded cylinder by planes 0.1 to 1.9 degrees off its
-// axis, pinned: each is one closed curve over the same parameter interval,
+// axis through the general intersector, pinned: each is one closed curve
+// over the same parameter interval,
 // through the same points (to 1e-9) at fractions 0, 1/4, ..., 1 of it.
 TEST_F(SsiTest, PlaneNearlyAlongACylinderKeepsItsSection)
 {
@@ -471,7 +490,7 @@ TEST_F(SsiTest, PlaneNearlyAlongACylinderKeepsItsSection)
         GkVector3d const n(std::sin(delta), std::cos(delta) * std::cos(phi), std::cos(delta) * std::sin(phi));
         GkPlane* plane = new (ctx) GkPlane(GkVector3d(0.01 * i, 0.1 - 0.012 * i, 0.05), n);
         Result res(ctx);
-        res.status = plane->GlobalSurfaceIntersect(ctx, plane->GetNaturalUVDomain(), *cylinder,
+        res.status = plane->GkSurface::GlobalSurfaceIntersect(ctx, plane->GetNaturalUVDomain(), *cylinder,
                                                    cylinder->GetNaturalUVDomain(), nullptr, &tol, nullptr,
                                                    &res.curves, nullptr, nullptr, nullptr, nullptr);
         ASSERT_EQ(1000, res.status) << i;
@@ -544,9 +563,10 @@ TEST_F(SsiTest, CentreDerivativesScopeAnswersAsWithout)
 // natural box and the plane's box [-2, 2]^2: every section is the part of
 // its ellipse between the cylinder's end circles, whole, lying on both
 // surfaces and within the bounds. Ellipses that an end circle cuts are
-// trimmed in closed form; the general intersector lost up to 1.5e-6 of
-// their length at the cut (the first planes), and seeded planes with random
-// unit normals follow.
+// trimmed in closed form, also within 2 degrees of the axis; the general
+// intersector lost up to 1.5e-6 of their length at the cut (the first
+// planes) and doubled or lost pieces at the seam (the next), and seeded
+// planes with random unit normals follow.
 TEST_F(SsiTest, PlanesThroughABoundedCylinderGiveThePartOfTheEllipseInside)
 {
     double const r = 0.3, tol = 1e-6;
@@ -568,6 +588,14 @@ TEST_F(SsiTest, PlanesThroughABoundedCylinderGiveThePartOfTheEllipseInside)
         {GkVector3d(-0.14076275540744615, 0.19715543482557835, 0.18295243831786157), GkVector3d(-0.15355083402770792, -0.98763581266097378, -0.0315854858897772)},
         {GkVector3d(0.0096419492778129501, 0.19041515258275921, -0.14055724454685106), GkVector3d(0.15494211374805708, 0.9864680761496637, -0.053606679853030983)},
         {GkVector3d(0.035753879162904456, 0.1070549661004957, 0.11077617689146341), GkVector3d(-0.20473269155936474, -0.97852169513972898, -0.024079392594687429)},
+        // Planes 0.3 to 1.45 degrees off the axis, the last three through
+        // points of the seam. The general intersector they were left to
+        // traced one piece across the seam twice (the first three) or lost
+        // 3.7e-6 where its pieces met at the seam (the last).
+        {GkVector3d(0.14734997787205378, -0.031370040218474865, 0.13377950077251016), GkVector3d(-0.016379610171024038, 0.33759046572853363, 0.94115056490438187)},
+        {GkVector3d(-0.94039727936284856, 0.3, 0.0), GkVector3d(0.0051859244968204543, 0.26328510442304481, -0.96470413079661865)},
+        {GkVector3d(-0.18739139772474733, 0.3, 0.0), GkVector3d(0.025344043195433777, 0.058080638813975245, -0.99799013966545214)},
+        {GkVector3d(-0.17642424164438175, 0.3, 0.0), GkVector3d(0.020842429517478285, -0.47251772955649612, -0.88107467809861784)},
     };
     std::mt19937 random(20261228);
     std::uniform_real_distribution<double> inside(-0.2, 0.2);
