@@ -806,6 +806,71 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// The boundary segments of a face polygon that no covering edge backs
+// are those of an edge that the covering left out because it has no
+// length: a pole of a sphere or a cone's apex, the u side of a surface
+// that closes there. Their corners all stand at the covering vertex where
+// the run of them meets a covered segment, and take it as theirs: evaluated
+// one by one they were as many vertices at one point, and the triangles
+// of the faces meeting there were sewn together only afterwards.
+long my_share_collapsed_cover_corners(const GkTess& tess, const GkSurface* surface,
+                                      const GkTA<GkPolyEdge*>& edges, my_CornerTable<GkPolyVertex*>& table,
+                                      double tolerance)
+{
+    std::vector<GkPolyEdge*> bare;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (edges[i]->IsLamina() && !tess.GetPolyEdge3D(edges[i]))
+            bare.push_back(edges[i]);
+    if (bare.empty())
+        return 1000;
+    // Only a segment without length in space joins its corners.
+    std::vector<GkPolyEdge*> collapsed;
+    for (GkPolyEdge* e : bare) {
+        const GkVector3d& a = e->GetStartVertex()->GetPoint();
+        const GkVector3d& b = e->GetEndVertex()->GetPoint();
+        GkVector3d pa, pb;
+        long status = surface->EvaluatePoint(GkVector2d(a.x, a.y), pa);
+        if (status == 1000)
+            status = surface->EvaluatePoint(GkVector2d(b.x, b.y), pb);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (pa.DistanceBetween(pb) <= tolerance)
+            collapsed.push_back(e);
+    }
+    std::map<GkPolyVertex*, GkPolyVertex*> added;
+    auto find = [&table, &added](GkPolyVertex* v) -> GkPolyVertex* {
+        if (GkPolyVertex* c = table.Find(v))
+            return c;
+        auto at = added.find(v);
+        return at != added.end() ? at->second : nullptr;
+    };
+    // A run is reached from its covered ends, a segment at least a round.
+    for (int changed = 1; changed;) {
+        changed = 0;
+        for (GkPolyEdge* e : collapsed) {
+            GkPolyVertex* s = e->GetStartVertex();
+            GkPolyVertex* t = e->GetEndVertex();
+            GkPolyVertex* cs = find(s);
+            GkPolyVertex* ct = find(t);
+            if (cs && !ct) {
+                added[t] = cs;
+                changed = 1;
+            } else if (ct && !cs) {
+                added[s] = ct;
+                changed = 1;
+            }
+        }
+    }
+    if (added.empty())
+        return 1000;
+    for (const auto& entry : added)
+        table.Set(entry.first, entry.second);
+    table.Seal();
+    return 1000;
+}
+
 } // namespace
 
 long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh, int cover)
@@ -890,6 +955,12 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     // of the table.
     brepVertices.Seal();
     coverVertices.Seal();
+    if (cover) {
+        long status = my_share_collapsed_cover_corners(*this, surface, edges, coverVertices,
+                                                       face->GetBrep() ? face->GetBrep()->GetTolerance() : 0.0);
+        if (status != 1000)
+            return status;
+    }
     pieces.ReSet();
     polygon->GetPolyFaces(pieces);
     if (pieces.GetSize() > 0)

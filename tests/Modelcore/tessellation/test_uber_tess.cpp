@@ -10,6 +10,7 @@
 #include "GkPoly.h"
 #include "GkUberTess.h"
 #include "GkVertex.h"
+#include "boolean/BooleanFixtures.h"
 #include "support/GkSlotIndex.h"
 #include "support/GkSolidFixtures.h"
 #include "support/TessCollect.h"
@@ -202,15 +203,26 @@ TEST(UberTess, PolygonBrepOutputPairsEverySide)
 }
 
 // The faces come out joined: every side has its partner and every corner
-// is one vertex for all faces meeting there, before anything is sewn; a
-// second run into a fresh polygon B-rep shares nothing with the first.
+// is one vertex for all faces meeting there, before anything is sewn, at
+// the poles of a ball too, where the face's boundary runs along a side of
+// its parameter box that has no length; a later run into a fresh polygon
+// B-rep shares nothing with an earlier one.
 TEST(UberTess, PolygonBrepOutputIsJoinedAsItIsMade)
 {
     UberRun run;
     std::unique_ptr<GkBrep> cylinder(gktest::cylinder(run.context, GkVector3d(0, 0, 0), 2.0, 1.0));
     std::unique_ptr<GkBrep> box(gktest::box(run.context, GkVector3d(5, 0, 0), 1.0));
+    std::unique_ptr<GkBrep> ball(gktest::Ball(run.context, GkVector3d(10, 0, 0), 1.0));
+    ASSERT_NE(nullptr, ball);
+    // Each solid's mesh stays inside its own slab of x.
+    const struct {
+        GkBrep* brep;
+        double low, high;
+    } cases[] = {{cylinder.get(), -2.0, 2.0}, {box.get(), 4.5, 5.5}, {ball.get(), 9.0, 11.0}};
     GkUberTess tess(run.context, run.curve, run.surface);
-    for (GkBrep* brep : {cylinder.get(), box.get()}) {
+    for (const auto& c : cases) {
+        GkBrep* brep = c.brep;
+        SCOPED_TRACE(c.low);
         gktest::TessCollector sink;
         sink.SetOutputType(GK_POLYOUT_POLYBREP);
         int failed = -1;
@@ -234,12 +246,9 @@ TEST(UberTess, PolygonBrepOutputIsJoinedAsItIsMade)
             EXPECT_EQ(edges[i]->GetEndVertex(), partner->GetStartVertex());
         }
         EXPECT_EQ(2, (long)vertices.GetSize() - (long)edges.GetSize() / 2 + (long)faces.GetSize());
-        // Nothing of the cylinder's mesh (|x| <= 2) in the box's (4.5 <= x <= 5.5).
         for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
-            if (brep == box.get())
-                EXPECT_GE(vertices[i]->GetPoint().x, 4.5 - 1e-12);
-            else
-                EXPECT_LE(vertices[i]->GetPoint().x, 2.0 + 1e-12);
+            EXPECT_GE(vertices[i]->GetPoint().x, c.low - 1e-12);
+            EXPECT_LE(vertices[i]->GetPoint().x, c.high + 1e-12);
         }
     }
 }
