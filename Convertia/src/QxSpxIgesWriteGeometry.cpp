@@ -337,6 +337,16 @@ long QxSpxIgesCreator::WriteCurveSegments(QxSpxCurve const* c, bool closed, unsi
             QxStdMap<unsigned int, QxSpxCurve*> fillers;
             FillerGuard guard(fillers);
             QX_IGESW_CHECK(composite->GapFillers(20.0 * tolerance, closed, fillers));
+            // A lone line or circle keeps its own entity: as a B-spline, a
+            // circle's double knots read as corners to a receiver, which
+            // then cuts one edge into four.
+            if (count == 1 && fillers.size() == 0 && !composite->GetFirstAttribute()) {
+                QxSpxCurve const* member = composite->Begin()[0];
+                int const memberMinor = member ? member->GetMinorType() : 0;
+                if ((straightWriting && memberMinor == 1) ||
+                    (circleWriting && memberMinor == 2 && dynamic_cast<QxSpxCircle const*>(member)))
+                    return WriteCurveSegments(member, closed, sub, use, des);
+            }
             if (count != 1 || fillers.size() != 0) {
                 // Only the outermost chain closes on itself: its members, and
                 // composites among them, are written as open chains.

@@ -234,6 +234,43 @@ TEST_F(IgesTrimmedOut, BothCurvesOfALoopKeepOneEntityPerMember)
     EXPECT_EQ("102,2,9,11", Params(own, 13));
 }
 
+TEST_F(IgesTrimmedOut, LoneLineOrCircleOfABoundaryKeepsItsEntity)
+{
+    // A boundary made of one full circle (a disc, as a hole or a lid is read)
+    // or one line. As a B-spline the circle's double knots would read as four
+    // corners, and a receiver would build four edges where there is one.
+    struct Case {
+        char const* name;
+        QxSpxCurve* (*make)();
+        std::string types;
+        std::string boundary;
+        unsigned int memberDE;
+        std::string member;
+    };
+    Case const cases[] = {
+        {"circle",
+         [] {
+             QxSpxCircle* circle = new QxSpxCircle;
+             EXPECT_EQ(1000, circle->SetCircle(0, 0, 0, 10, 0, 10, 0));
+             return static_cast<QxSpxCurve*>(circle);
+         },
+         "124/0 100/0 141/0", "141,0,0,99,1,3,1,0", 3, "100,0r,0r,0r,10r,0r,10r,0r"},
+        {"line", [] { return static_cast<QxSpxCurve*>(new QxSpxStraight(P(0, 0, 0), P(4, 0, 0))); },
+         "110/0 141/0", "141,0,0,99,1,1,1,0", 1, "110,0r,0r,0r,4r,0r,0r"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        QxIgesFile own;
+        QxSpxIgesCreator alone(own, 0.001);
+        QxStdAutoPtr<QxSpxTrimLoop> loop(new QxSpxTrimLoop(NewChain({c.make()}), nullptr, 0, true));
+        unsigned int de = 0;
+        ASSERT_EQ(1000, alone.Write141(loop.get(), false, 99, 1, 0, de));
+        EXPECT_EQ(c.types, Types(own));
+        EXPECT_EQ(c.boundary, Params(own, de));
+        EXPECT_EQ(c.member, Params(own, c.memberDE));
+    }
+}
+
 TEST_F(IgesTrimmedOut, NaturalOuterBoundaryWithTwoHoles)
 {
     QxStdAutoPtr<QxSpxTrimmedSurface> plate(new QxSpxTrimmedSurface(NewPatch(workspace()), true));
