@@ -245,7 +245,9 @@ TEST_F(BlendSurfaces, SkinningMatchesCrossDerivatives)
         list.Add(Section(Bezier({a, b}), plane, 0));
     }
     GkBlendSurface builder(1e-4, 1.0, 0.0, 0.0);
-    builder.SetContinuity(0);
+    // The profiles honour the sections' first cross derivatives from
+    // continuity 1; at 0 they would only pass through the points.
+    builder.SetContinuity(1);
     GkBSplineSurface* surface = nullptr;
     ASSERT_EQ(1000, builder.InterpolateCurves(ctx, list, 0, 0, 0, 1.0, surface));
     std::unique_ptr<GkBSplineSurface> own(surface);
