@@ -771,7 +771,13 @@ TEST(DerivativeSurfaces, CompositeCornerFilledOutside)
     EXPECT_NE(-1, onSecond);
     EXPECT_NE(-1, collapsed);
     ASSERT_NE(-1, farEdge);
-    EXPECT_EQ(2, std::abs(onFirst - onSecond));
+    // Like the strips: along the chain in u (from the first strip's side to
+    // the second's), the corner at the smallest v, the far side at the
+    // largest, the same side up.
+    EXPECT_EQ(3, onFirst);
+    EXPECT_EQ(1, onSecond);
+    EXPECT_EQ(0, collapsed);
+    EXPECT_EQ(2, farEdge);
     // The far side is the chord from end1 to start2, the fill the flat
     // triangle of the corner and the chord.
     EdgeFit const chord = FitEdge(fill, farEdge, end1, start2, tol);
@@ -788,6 +794,13 @@ TEST(DerivativeSurfaces, CompositeCornerFilledOutside)
             EXPECT_LE(p.y, tol) << i << " " << k;
             EXPECT_LE(p.x - p.y, 3.0 + tol) << i << " " << k;
         }
+    for (int i = 1; i < 10; ++i) {
+        GkVector2d const uv(lo.x + (hi.x - lo.x) * i / 10.0, lo.y + (hi.y - lo.y) * 0.5);
+        GkVector3d n, m;
+        ASSERT_EQ(1000, fill.EvaluateNormal(uv, 1, 1, n));
+        ASSERT_EQ(1000, surfaces[0]->EvaluateNormal(surfaces[0]->GetNaturalUVDomain().GetMax(), 1, 1, m));
+        EXPECT_GT(n.Dot(m), 1.0 - 1e-9) << i;
+    }
 }
 
 } // namespace
