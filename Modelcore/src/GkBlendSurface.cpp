@@ -888,8 +888,6 @@ long GkBlendSurface::CreateSurface(const GkContext& context, const GkTA<double>*
         list.Append(*parameters);
     else
         crossCurves[0]->GetKnots(list, nullptr);
-    GkBSplineCurve* start = crossCurves.GetSize() ? crossCurves[0] : nullptr;
-    GkBSplineCurve* end = crossCurves.GetSize() > 1 ? crossCurves.GetLast() : nullptr;
     long status = 1000;
     if (!my_same_knots(profileCurves))
         status = GkBSplineCurve::SyncronizeKnotsOfCurves(profileCurves, 1e-8, 0.0);
@@ -897,13 +895,15 @@ long GkBlendSurface::CreateSurface(const GkContext& context, const GkTA<double>*
         GKBLEND_REPORT(status);
         return status;
     }
+    // The skinning routine reads boundary curves as the cross derivatives
+    // along the first and last profile, not as rails: handing it the rails
+    // (the first and last section curves, positions across the profiles)
+    // made the skin bulge past the sections near its ends. Every profile
+    // already ends on the rails, so the skin follows them at every station
+    // and the caller's refinement adds stations where it strays between.
     GkBSplineSurface* made = nullptr;
-    if (railUsage)
-        status = GkBSplineSurface::CreateSkinnedSurface(context, profileCurves, 1, 0, 0.0, start, end, 0, &list,
-                                                        nullptr, made, 3);
-    else
-        status = GkBSplineSurface::CreateSkinnedSurface(context, profileCurves, 1, 0, 0.0, nullptr, nullptr, 0,
-                                                        &list, nullptr, made, 3);
+    status = GkBSplineSurface::CreateSkinnedSurface(context, profileCurves, 1, 0, 0.0, nullptr, nullptr, 0, &list,
+                                                    nullptr, made, 3);
     if (status != 1000 || !made) {
         delete made;
         if (status == 1000)

@@ -5,16 +5,19 @@
 
 #include "GkBlendSurface.h"
 
+#include "GkBlendCurve.h"
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
+#include "GkSArray.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #define GKBLEND_REPORT(code) \
@@ -22,131 +25,43 @@
 
 namespace {
 
-// One station of a profile: its point, the direction it leaves or reaches
-// the section in (zero for a free point), the scale on that direction and
-// the surface normal (zero without surface).
-struct my_profile_point {
-    GkVector3d point;
-    GkVector3d derivative;
-    GkVector3d normal;
-    double weight;
+// A profile's stations live in a raw-byte array: each one's own derivative
+// list is released here before the array frees the buffer.
+class my_points_on_exit {
+public:
+    explicit my_points_on_exit(GkSArray<GkBlendPoint>& points) : m_rPoints(points) {}
+    ~my_points_on_exit()
+    {
+        for (unsigned long i = 0; i < m_rPoints.GetSize(); ++i)
+            m_rPoints[i].~GkBlendPoint();
+    }
+    my_points_on_exit(const my_points_on_exit&) = delete;
+    my_points_on_exit& operator=(const my_points_on_exit&) = delete;
+
+private:
+    GkSArray<GkBlendPoint>& m_rPoints;
 };
 
-GkVector3d my_unit(const GkVector3d& v)
+// A profile rebuilt on k control points so that a two-sided and a one-sided
+// profile can be averaged: a degenerate one becomes a point curve.
+long my_rebuild_for_fading(const GkContext& context, const GkBSplineCurve& profile, unsigned long k,
+                           GkBSplineCurve*& out)
 {
-    GkVector3d u = v;
-    if (u.LengthSquared() < 1e-24 || u.Unitize() != 1000)
-        return GkVector3d(0.0, 0.0, 0.0);
-    return u;
+    out = nullptr;
+    if (profile.IsDegenerate(1e-12)) {
+        GkVector3d start;
+        long const status = profile.EvaluatePoint(profile.GetNaturalInterval().GetMin(), start);
+        if (status != 1000)
+            return status;
+        return GkBSplineCurve::CreatePointCurve(context, start, k, out);
+    }
+    return profile.CurveReconstruction(context, GK_RECONSTRUCT_APPROXIMATE_ENDS, 2, 0, 3 * k, 1e-6, 2.0, 1.0, 3, k,
+                                       (GkCurveParameterizationType)0, out);
 }
 
-// The length of the end derivatives that makes a cubic between two end
-// directions follow the circular arc they span: 4 r tan(angle / 4) over the
-// chord 2 r sin(angle / 2); the chord itself for straight runs.
-double my_fair_factor(const GkVector3d& a, const GkVector3d& b)
-{
-    double c = a.Dot(b);
-    c = c > 1.0 ? 1.0 : (c < -1.0 ? -1.0 : c);
-    double angle = std::acos(c);
-    if (angle < 1e-6)
-        return 1.0;
-    if (angle > 3.12)
-        angle = 3.12;
-    return 2.0 * std::tan(angle / 4.0) / std::sin(angle / 2.0);
-}
+} // namespace
 
-// The corner of a type-6 segment: the point of the line in which the two
-// tangent planes meet that lies nearest the chord; false when they do not
-// meet in a usable line.
-bool my_plane_corner(const my_profile_point& a, const my_profile_point& b, GkVector3d& corner)
-{
-    if (a.normal.LengthSquared() < 1e-24 || b.normal.LengthSquared() < 1e-24)
-        return false;
-    GkVector3d L, D;
-    if (gkgu_IntersectTwoPlanes(a.point, a.normal, b.point, b.normal, L, D) != 1000)
-        return false;
-    GkVector3d const c = b.point - a.point;
-    // Closest points of the lines a.point + s c and L + t D.
-    double const aa = c.Dot(c), bb = c.Dot(D), cc = D.Dot(D);
-    GkVector3d const w = a.point - L;
-    double const dd = c.Dot(w), ee = D.Dot(w);
-    double const den = aa * cc - bb * bb;
-    if (std::fabs(den) < 1e-24 * (1.0 + aa * cc))
-        return false;
-    double const t = (aa * ee - bb * dd) / den;
-    corner = L + t * D;
-    return true;
-}
-
-// One profile through the points: a cubic Bezier segment between each pair
-// of neighbours, joined with tangent continuity. Type 4 runs straight, type 6
-// bends once at the tangent planes' corner, type 3 leaves and reaches every
-// point with a derivative along its direction, free points taking theirs
-// from their neighbours.
-long my_make_profile(const GkContext& context, const std::vector<my_profile_point>& points, unsigned long type,
-                     GkBSplineCurve*& curve)
-{
-    curve = nullptr;
-    size_t const n = points.size();
-    size_t const segments = n - 1;
-    std::vector<GkVector3d> dir(n);
-    for (size_t i = 0; i < n; ++i)
-        dir[i] = my_unit(points[i].derivative);
-    for (size_t i = 0; i < n; ++i) {
-        if (dir[i].LengthSquared() > 0.0)
-            continue;
-        if (i > 0 && i + 1 < n) {
-            dir[i] = my_unit(points[i + 1].point - points[i - 1].point);
-            continue;
-        }
-        size_t const o = i == 0 ? 1 : n - 2;
-        GkVector3d const chord = my_unit(i == 0 ? points[1].point - points[0].point : points[i].point - points[o].point);
-        GkVector3d const other = n == 2 ? dir[o] : GkVector3d(0.0, 0.0, 0.0);
-        // The mirror of the other end's direction about the chord keeps a
-        // two-point profile symmetric; without one the chord is taken.
-        dir[i] = other.LengthSquared() > 0.0 ? 2.0 * chord.Dot(other) * chord - other : chord;
-    }
-    GkTA<GkVector3d> control(0, nullptr, 0);
-    GkTA<double> knots(0, nullptr, 0);
-    GkTA<unsigned long> multiplicities(0, nullptr, 0);
-    for (size_t s = 0; s < segments; ++s) {
-        my_profile_point const& a = points[s];
-        my_profile_point const& b = points[s + 1];
-        GkVector3d const c = b.point - a.point;
-        double const chord = c.Length();
-        GkVector3d p1, p2;
-        GkVector3d corner;
-        if (type == 4 || chord < 1e-14) {
-            p1 = a.point + c / 3.0;
-            p2 = b.point - c / 3.0;
-        } else if (type == 6 && my_plane_corner(a, b, corner)) {
-            p1 = a.point + (2.0 / 3.0) * (corner - a.point);
-            p2 = b.point + (2.0 / 3.0) * (corner - b.point);
-        } else {
-            double const length = chord * my_fair_factor(dir[s], dir[s + 1]);
-            p1 = a.point + (length * a.weight / 3.0) * dir[s];
-            p2 = b.point - (length * b.weight / 3.0) * dir[s + 1];
-        }
-        if (s == 0)
-            control.Add(a.point);
-        control.Add(p1);
-        control.Add(p2);
-        control.Add(b.point);
-        knots.Add((double)s);
-        multiplicities.Add(s == 0 ? 4 : 3);
-    }
-    knots.Add((double)segments);
-    multiplicities.Add(4);
-    long const status = GkBSplineCurve::CreateCanonical(context, 3, 3, control, GK_BSPLINE_FORM_UNSPECIFIED,
-                                                        multiplicities, knots, (GkKnotType)1, nullptr, nullptr,
-                                                        curve);
-    if (status != 1000 || !curve) {
-        delete curve;
-        curve = nullptr;
-        return status != 1000 ? status : 1006;
-    }
-    return 1000;
-}
+namespace {
 
 // The surface point of a section at curve parameter s, and the UV point to
 // leave it from.
@@ -290,6 +205,29 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
     }
     records.assign(fresh.size(), 0);
 
+    // The reference length of the profiles' proportional blending: the widest
+    // gap between the first and last section, shared out over the gaps.
+    double spacing = 0.0;
+    {
+        GkBSplineCurve const* first = sections[0]->Get3DCurve();
+        GkBSplineCurve const* last = sections[n - 1]->Get3DCurve();
+        spacing = std::fmax(first->ApproximateLength(first->GetNaturalInterval(), 10),
+                            last->ApproximateLength(last->GetNaturalInterval(), 10)) /
+                  10000.0;
+        for (int i = 0; i <= 30; ++i) {
+            GkVector3d A, B;
+            status = first->EvaluatePoint(first->GetNaturalInterval().Evaluate(i / 30.0), A);
+            if (status == 1000)
+                status = last->EvaluatePoint(last->GetNaturalInterval().Evaluate(i / 30.0), B);
+            if (status != 1000) {
+                GKBLEND_REPORT(status);
+                return status;
+            }
+            spacing = std::fmax(spacing, A.DistanceBetween(B));
+        }
+        spacing /= (double)(n - 1);
+    }
+
     std::vector<double> profileParameters;
     std::vector<double> lengths(n);
     for (unsigned long j = 0; j < n; ++j)
@@ -306,8 +244,9 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
         for (size_t p = 0; p < fresh.size(); ++p) {
             double const t = fresh[p];
             size_t const at = records[p] + p;
-            std::vector<my_profile_point> points(n);
-            unsigned long type = 3;
+            GkSArray<GkBlendPoint> points(0, nullptr, 0);
+            my_points_on_exit pointsGuard(points);
+            GkBlendCurveType type = GK_BLEND_CURVE_BLEND_THROUGH;
             for (unsigned long j = 0; j < n; ++j) {
                 GkBlendSection const& section = *sections[j];
                 GkBSplineCurve const* c = section.Get3DCurve();
@@ -318,10 +257,6 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                     GKBLEND_REPORT(status);
                     return status;
                 }
-                my_profile_point& point = points[j];
-                point.point = P;
-                point.derivative = point.normal = GkVector3d(0.0, 0.0, 0.0);
-                point.weight = blendScale * (fairBlend ? 1.0 : section.GetTangentScale());
                 if (GkSurface const* on = section.GetSurface()) {
                     double const tau = 9.999999999999999e-05 * (lengths[j] + 1.0);
                     GkVector2d uv;
@@ -333,30 +268,91 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                     GkVector2d dir = section.GetParameterType() == 0 ? GkVector2d(1.0, 0.0) : GkVector2d(0.0, 1.0);
                     if (section.GetFlipSurfaceTangentDirection())
                         dir = GkVector2d(-dir.x, -dir.y);
-                    GkVector3d S, su, sv, N;
-                    status = on->Evaluate1stDerivatives(uv, 1, 1, S, su, sv);
-                    if (status == 1000)
-                        status = on->EvaluateNormal(uv, 1, 1, N);
-                    if (status != 1000) {
-                        GKBLEND_REPORT(status);
-                        return status;
-                    }
-                    point.derivative = su * dir.x + sv * dir.y;
-                    point.normal = N;
+                    double const scale = fairBlend ? 1.0 : blendScale * section.GetTangentScale();
                     GkCrossBoundaryType const cross = section.GetCrossBoundaryType();
+                    GkBlendPoint point(*on, uv, dir, (unsigned long)cross, scale, 0.0, 0.0);
+                    point.SetPoint(P);
+                    point.SetTwoSidedBlendExtension(j % 2 == 0 ? twoSidedStartSize : twoSidedEndSize);
+                    points.Add(point);
                     if ((int)cross == 0 || cross == GK_CROSS_BOUNDARY_POSITION)
-                        type = 4;
+                        type = GK_BLEND_CURVE_LINE;
+                } else {
+                    GkBlendPoint point(P);
+                    point.SetTwoSidedBlendExtension(j % 2 == 0 ? twoSidedStartSize : twoSidedEndSize);
+                    points.Add(point);
                 }
             }
             if (blendType == 3)
-                type = 4;
+                type = GK_BLEND_CURVE_LINE;
             else if (blendType == 4)
-                type = 6;
+                type = GK_BLEND_CURVE_CORNER;
+            auto const make_profile = [&](int twoSided, GkBSplineCurve*& out) -> long {
+                out = nullptr;
+                GkBlendCurve blend(type, points, continuity, 1.0, 3, 0.0, 0, 0, 0);
+                if (parameterization <= 2)
+                    blend.SetParameterization((GkCurveParameterizationType)parameterization);
+                blend.SetInternalContinuity(continuity);
+                blend.SetAccuracy(tolerance / 2.0);
+                blend.SetFairBlend(fairBlend);
+                blend.SetPreventInflection(preventInflection);
+                blend.SetTwoSidedBlend(twoSided);
+                blend.SetTwoSidedMiddleBulge(twoSidedMiddleBulge);
+                blend.SetProportionalBlending(proportionalBlending);
+                if (fairBlend)
+                    blend.SetBlendScale(blendScale);
+                long const made = blend.CreateBlendCurve(context, spacing, out);
+                if (made == 1000 && !out)
+                    return 1001;
+                if (made != 1000) {
+                    delete out;
+                    out = nullptr;
+                }
+                return made;
+            };
             GkBSplineCurve* profile = nullptr;
-            status = my_make_profile(context, points, type, profile);
+            status = make_profile(twoSidedBlend, profile);
             if (status != 1000) {
                 GKBLEND_REPORT(status);
                 return status;
+            }
+            if (twoSidedBlend && fadeOutTwoSided) {
+                // The two-sided shape gives way to the one-sided one along
+                // the blend; both are rebuilt on the same control count so
+                // they can be averaged.
+                std::unique_ptr<GkBSplineCurve> twoSided(profile);
+                profile = nullptr;
+                double const V = std::fmin(twoSidedStartSize, twoSidedEndSize) / 100.0;
+                if (!(V > 0.0)) {
+                    GKBLEND_REPORT(1007);
+                    return 1007;
+                }
+                unsigned long const k = (unsigned long)std::fmin(3.0 / V, 4294967295.0);
+                double w = GkCurve::ComputeBlend(t, 3, fadeOutShape1, fadeOutShape2);
+                if (fadeOutReversed)
+                    w = 1.0 - w;
+                GkBSplineCurve* made1 = nullptr;
+                status = make_profile(0, made1);
+                std::unique_ptr<GkBSplineCurve> oneSided(made1);
+                GkBSplineCurve *made2 = nullptr, *made3 = nullptr;
+                if (status == 1000)
+                    status = my_rebuild_for_fading(context, *twoSided, k, made2);
+                std::unique_ptr<GkBSplineCurve> twoRebuilt(made2);
+                if (status == 1000)
+                    status = my_rebuild_for_fading(context, *oneSided, k, made3);
+                std::unique_ptr<GkBSplineCurve> oneRebuilt(made3);
+                GkBSplineCurve* faded = nullptr;
+                if (status == 1000 && (!twoRebuilt || !oneRebuilt))
+                    status = 1001;
+                if (status == 1000)
+                    status = twoRebuilt->CreateByWeightedAverage(context, *oneRebuilt, w, faded);
+                if (status == 1000 && !faded)
+                    status = 1001;
+                if (status != 1000) {
+                    delete faded;
+                    GKBLEND_REPORT(status);
+                    return status;
+                }
+                profile = faded;
             }
             stations.insert(stations.begin() + (long)at, t);
             profileParameters.insert(profileParameters.begin() + (long)at, firstRailInterval.Evaluate(t));

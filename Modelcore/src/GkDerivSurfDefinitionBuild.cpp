@@ -1350,10 +1350,12 @@ long my_fill_corner(const GkContext& context, GkSurfaceNode& j, GkSurfaceNode& n
         GkBSplineSurface* skinned = nullptr;
         status = blend.InterpolateCurves(context, sections, 1, 1, 1, 1.0, skinned);
         fill = skinned;
+        // The skin runs across the profiles in u, from the first surface's
+        // side to the next one's, and out along the sections in v: like the
+        // surfaces beside it, along the chain in u with the corner at the
+        // smallest v and the same side up, so it is not swapped.
         if (status == 1000 && !fill)
             status = 1001;
-        if (status == 1000)
-            status = fill->SwapUV();
     }
     GkVector3d corner;
     if (status == 1000)

@@ -968,10 +968,12 @@ long GkEdgeuse::ComputeCompositeCrvAndDerivSurf(const GkDerivSurfDefinition& def
             GkBSplineSurface* skinned = nullptr;
             status = blend.InterpolateCurves(*context, sections, 1, 1, 1, 1.0, skinned);
             patch = skinned;
+            // The skin runs across the profiles in u, from the first surface's
+            // side to the next one's, and out along the sections in v: like the
+            // surfaces beside it, along the chain in u with the corner at the
+            // smallest v and the same side up, so it is not swapped.
             if (status == 1000 && !patch)
                 status = 1001;
-            if (status == 1000)
-                status = patch->SwapUV();
         }
         GkBSplineCurve* pointCurve = nullptr;
         GkVector3d corner;

@@ -245,7 +245,9 @@ TEST_F(BlendSurfaces, SkinningMatchesCrossDerivatives)
         list.Add(Section(Bezier({a, b}), plane, 0));
     }
     GkBlendSurface builder(1e-4, 1.0, 0.0, 0.0);
-    builder.SetContinuity(0);
+    // The profiles honour the sections' first cross derivatives from
+    // continuity 1; at 0 they would only pass through the points.
+    builder.SetContinuity(1);
     GkBSplineSurface* surface = nullptr;
     ASSERT_EQ(1000, builder.InterpolateCurves(ctx, list, 0, 0, 0, 1.0, surface));
     std::unique_ptr<GkBSplineSurface> own(surface);
@@ -260,6 +262,57 @@ TEST_F(BlendSurfaces, SkinningMatchesCrossDerivatives)
             GkVector3d const m = Normal(*planes[j], GkVector2d(0, t));
             EXPECT_GT(std::fabs(n.Dot(m)), std::cos(0.5 * 3.141592653589793 / 180.0)) << j << " " << t;
         }
+}
+
+// Two-sided profiles between two strips of the plane z = 0 facing each
+// other across a gap of 3 stay in the plane between the strips; faded with a
+// run-out size of nothing, which leaves no share to fade over, they are
+// refused.
+TEST_F(BlendSurfaces, SkinningTwoSidedProfilesFade)
+{
+    struct Row {
+        int fade;
+        double size;
+        long code;
+    } const rows[] = {{0, 10.0, 1000}, {1, 0.0, 1007}};
+    for (Row const& r : rows) {
+        GkTA<GkBlendSection*> list(0, nullptr, 0);
+        for (double y : {0.0, 3.0}) {
+            GkVector3d const a(0, y, 0), b(2, y, 0);
+            list.Add(Section(Bezier({a, b}), Twisted(a, b, {0, 1, 0}, {0, 1, 0}), 0));
+        }
+        GkBlendSurface builder(1e-4, 1.0, 0.0, 0.0);
+        builder.SetContinuity(1);
+        builder.SetTwoSidedBlend(1);
+        builder.SetFadeOutTwoSided(r.fade);
+        builder.SetTwoSidedStartSize(r.size);
+        builder.SetTwoSidedEndSize(r.size);
+        ReportCapture reports;
+        GkBSplineSurface* surface = nullptr;
+        ASSERT_EQ(r.code, builder.InterpolateCurves(ctx, list, 0, 0, 0, 1.0, surface)) << r.fade << " " << r.size;
+        std::unique_ptr<GkBSplineSurface> own(surface);
+        if (r.code != 1000) {
+            EXPECT_EQ(nullptr, surface);
+            continue;
+        }
+        ASSERT_NE(nullptr, surface);
+        for (double y : {0.0, 3.0})
+            for (int k = 0; k <= 8; ++k) {
+                GkVector2d uv;
+                EXPECT_LT(Foot(*surface, GkVector3d(k / 4.0, y, 0), uv), 1e-5) << r.fade << " " << y << " " << k;
+            }
+        GkExtent2d const dom = surface->GetNaturalUVDomain();
+        GkVector2d const lo = dom.GetMin(), hi = dom.GetMax();
+        for (int i = 0; i <= 8; ++i)
+            for (int k = 0; k <= 8; ++k) {
+                GkVector3d p;
+                GkVector2d const uv(lo.x + (hi.x - lo.x) * i / 8.0, lo.y + (hi.y - lo.y) * k / 8.0);
+                ASSERT_EQ(1000, surface->EvaluatePoint(uv, p));
+                EXPECT_NEAR(0.0, p.z, 1e-6) << r.fade << " " << i << " " << k;
+                EXPECT_GE(p.y, -1e-6) << r.fade << " " << i << " " << k;
+                EXPECT_LE(p.y, 3.0 + 1e-6) << r.fade << " " << i << " " << k;
+            }
+    }
 }
 
 // Bad input is refused before anything is made or changed.

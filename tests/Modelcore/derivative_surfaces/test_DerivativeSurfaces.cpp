@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -649,6 +650,156 @@ TEST(DerivativeSurfaces, PointCurveRadiatesAlongACircle)
         ExpectNear({1, 2, 3}, nearPoint, 1e-9, "point", i);
         EXPECT_NEAR(1.0, (farPoint - nearPoint).Length(), 1e-9) << i;
         EXPECT_NEAR(3.0, farPoint.z, 1e-9) << i;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The largest distance of n + 1 samples of a surface's domain edge from the
+// segment a-b, and whether the edge's ends are a and b (either way round).
+struct EdgeFit {
+    double off;
+    bool ends;
+};
+
+EdgeFit FitEdge(GkSurface const& surface, int edge, GkVector3d const& a, GkVector3d const& b, double tol)
+{
+    GkExtent2d const dom = surface.GetNaturalUVDomain();
+    GkVector2d const lo = dom.GetMin(), hi = dom.GetMax();
+    auto at = [&](double s) {
+        GkVector2d uv;
+        switch (edge) {
+        case 0: uv = GkVector2d(lo.x + s * (hi.x - lo.x), lo.y); break;
+        case 1: uv = GkVector2d(hi.x, lo.y + s * (hi.y - lo.y)); break;
+        case 2: uv = GkVector2d(lo.x + s * (hi.x - lo.x), hi.y); break;
+        default: uv = GkVector2d(lo.x, lo.y + s * (hi.y - lo.y)); break;
+        }
+        GkVector3d p;
+        EXPECT_EQ(1000, surface.EvaluatePoint(uv, p));
+        return p;
+    };
+    EdgeFit fit{0.0, false};
+    GkVector3d const d = b - a;
+    for (int i = 0; i <= 20; ++i) {
+        GkVector3d const p = at(i / 20.0);
+        double s = (p - a).Dot(d) / d.Dot(d);
+        s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
+        fit.off = std::fmax(fit.off, (p - (a + s * d)).Length());
+    }
+    GkVector3d const p0 = at(0.0), p1 = at(1.0);
+    fit.ends = ((p0 - a).Length() < tol && (p1 - b).Length() < tol) ||
+               ((p0 - b).Length() < tol && (p1 - a).Length() < tol);
+    return fit;
+}
+
+// Two lines turning left at (2, 0, 0) with their strips on the right: the
+// strips leave a square wedge outside the corner, which a fill closes. The
+// fill has the corner as one collapsed side, runs along each strip's side
+// boundary there, and its far side joins the end of the first strip's far
+// boundary to the start of the second's. The fill leaves the blend's curve
+// continuity at its default of 0, so its profiles only pass through their
+// points: straight lines across the wedge.
+TEST(DerivativeSurfaces, CompositeCornerFilledOutside)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBSplineCurve> l1(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(2, 0, 0)));
+    std::unique_ptr<GkBSplineCurve> l2(Line(ctx, GkVector3d(2, 0, 0), GkVector3d(2, 2, 0)));
+    GkDerivSurfDefinition def;
+    def.directionType = 5;
+    def.continuity = 0;
+    def.sampleCount = 4;
+    def.fixedDirection = GkVector3d(0, 0, 1);
+    GkTA<GkCurve*> input(ctx);
+    input.Add(l1.get());
+    input.Add(l2.get());
+    GkTA<GkCurve*> curves(ctx);
+    GkTA<GkSurface*> surfaces(ctx);
+    ReportCapture cap;
+    long const status = def.ComputeCompositeCrvAndDerivSurf(ctx, input, 1e-6, 0, 0, curves, surfaces);
+    std::vector<std::unique_ptr<GkCurve>> heldCurves;
+    std::vector<std::unique_ptr<GkSurface>> heldSurfaces;
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        heldCurves.emplace_back(curves[i]);
+    for (unsigned long i = 0; i < surfaces.GetSize(); ++i)
+        heldSurfaces.emplace_back(surfaces[i]);
+    ASSERT_EQ(1000, status);
+    ASSERT_EQ(3u, curves.GetSize());
+    ASSERT_EQ(3u, surfaces.GetSize());
+    double const tol = 1e-6;
+    GkVector3d const corner(2, 0, 0), end1(2, -1, 0), start2(3, 0, 0);
+    // The point curve at the corner.
+    GkVector3d q0, q1;
+    curves[1]->EvaluatePoint(curves[1]->GetNaturalInterval().GetMin(), q0);
+    curves[1]->EvaluatePoint(curves[1]->GetNaturalInterval().GetMax(), q1);
+    ExpectNear(corner, q0, 1e-12, "corner point");
+    ExpectNear(corner, q1, 1e-12, "corner point");
+    // The strips: along their base in u, out to the far boundary in v.
+    struct Strip {
+        GkSurface const* surface;
+        GkVector3d farA, farB, sideA, sideB;
+        int side; // the domain edge at the corner
+    } const strips[2] = {{surfaces[0], GkVector3d(0, -1, 0), end1, corner, end1, 1},
+                         {surfaces[2], start2, GkVector3d(3, 2, 0), corner, start2, 3}};
+    for (Strip const& s : strips) {
+        EdgeFit const far = FitEdge(*s.surface, 2, s.farA, s.farB, tol);
+        EXPECT_LT(far.off, tol);
+        EXPECT_TRUE(far.ends);
+        EdgeFit const side = FitEdge(*s.surface, s.side, s.sideA, s.sideB, tol);
+        EXPECT_LT(side.off, tol);
+        EXPECT_TRUE(side.ends);
+    }
+    // The fill: one edge on each strip's side boundary, one collapsed at the
+    // corner, one from end1 to start2.
+    GkSurface const& fill = *surfaces[1];
+    int onFirst = -1, onSecond = -1, collapsed = -1, farEdge = -1;
+    for (int e = 0; e < 4; ++e) {
+        EdgeFit const a = FitEdge(fill, e, corner, end1, tol);
+        EdgeFit const b = FitEdge(fill, e, corner, start2, tol);
+        EdgeFit const c = FitEdge(fill, e, corner, corner + GkVector3d(1e-9, 0, 0), tol);
+        if (a.off < tol && a.ends)
+            onFirst = e;
+        else if (b.off < tol && b.ends)
+            onSecond = e;
+        else if (c.off < tol)
+            collapsed = e;
+        else
+            farEdge = e;
+    }
+    EXPECT_NE(-1, onFirst);
+    EXPECT_NE(-1, onSecond);
+    EXPECT_NE(-1, collapsed);
+    ASSERT_NE(-1, farEdge);
+    // Like the strips: along the chain in u (from the first strip's side to
+    // the second's), the corner at the smallest v, the far side at the
+    // largest, the same side up.
+    EXPECT_EQ(3, onFirst);
+    EXPECT_EQ(1, onSecond);
+    EXPECT_EQ(0, collapsed);
+    EXPECT_EQ(2, farEdge);
+    // The far side is the chord from end1 to start2, the fill the flat
+    // triangle of the corner and the chord.
+    EdgeFit const chord = FitEdge(fill, farEdge, end1, start2, tol);
+    EXPECT_LT(chord.off, tol);
+    EXPECT_TRUE(chord.ends);
+    GkExtent2d const dom = fill.GetNaturalUVDomain();
+    GkVector2d const lo = dom.GetMin(), hi = dom.GetMax();
+    for (int i = 0; i <= 10; ++i)
+        for (int k = 0; k <= 10; ++k) {
+            GkVector3d p;
+            fill.EvaluatePoint(GkVector2d(lo.x + (hi.x - lo.x) * i / 10.0, lo.y + (hi.y - lo.y) * k / 10.0), p);
+            EXPECT_NEAR(0.0, p.z, tol) << i << " " << k;
+            EXPECT_GE(p.x, 2.0 - tol) << i << " " << k;
+            EXPECT_LE(p.y, tol) << i << " " << k;
+            EXPECT_LE(p.x - p.y, 3.0 + tol) << i << " " << k;
+        }
+    for (int i = 1; i < 10; ++i) {
+        GkVector2d const uv(lo.x + (hi.x - lo.x) * i / 10.0, lo.y + (hi.y - lo.y) * 0.5);
+        GkVector3d n, m;
+        ASSERT_EQ(1000, fill.EvaluateNormal(uv, 1, 1, n));
+        ASSERT_EQ(1000, surfaces[0]->EvaluateNormal(surfaces[0]->GetNaturalUVDomain().GetMax(), 1, 1, m));
+        EXPECT_GT(n.Dot(m), 1.0 - 1e-9) << i;
     }
 }
 

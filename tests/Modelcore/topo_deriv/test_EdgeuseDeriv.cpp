@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -490,6 +491,73 @@ TEST(DerivSurfDefinition, FitRefusesPartialGroups)
     EXPECT_EQ(1001, GkDerivSurfDefinition::CreateSurfaceFromDerivVectors(ctx, 1e-6, nullptr, 3, vectors, surface));
     EXPECT_EQ(7u, vectors.GetSize());
     EXPECT_EQ(nullptr, surface);
+}
+
+} // namespace
+
+namespace {
+
+// The bottom and right edges of the unit square, each strip leaving the face
+// by 1: the strips leave the square wedge [1, 2] x [-1, 0] outside the
+// corner (1, 0, 0), which a patch closes. Like the strips it runs along the
+// chain in u with the corner at its smallest v, stays in the face's plane and
+// reaches the corners of both strips' far sides.
+TEST(EdgeuseDeriv, CompositeConvexCornerGetsAPatch)
+{
+    Square sq;
+    ASSERT_NE(nullptr, sq.bottom);
+    GkEdge* right = FindEdge(sq.ctx, sq.brep, GkVector3d(1, 0, 0), GkVector3d(1, 1, 0));
+    ASSERT_NE(nullptr, right);
+    GkDerivSurfDefinition def;
+    GkTA<GkCurve*> curves(sq.ctx);
+    curves.Add(sq.bottom->GetCurve());
+    curves.Add(right->GetCurve());
+    GkTA<GkEdgeuse*> uses(sq.ctx);
+    uses.Add(LoopUse(sq.ctx, sq.bottom, 1));
+    uses.Add(LoopUse(sq.ctx, right, 1));
+    GkTA<GkCurve*> outCurves(sq.ctx);
+    GkTA<GkSurface*> outSurfaces(sq.ctx);
+    ReportCapture reports;
+    long const status = GkEdgeuse::ComputeCompositeCrvAndDerivSurf(def, curves, uses, 0, 0, outCurves, outSurfaces);
+    std::vector<std::unique_ptr<GkCurve>> heldCurves;
+    std::vector<std::unique_ptr<GkSurface>> heldSurfaces;
+    for (unsigned long i = 0; i < outCurves.GetSize(); ++i)
+        heldCurves.emplace_back(outCurves[i]);
+    for (unsigned long i = 0; i < outSurfaces.GetSize(); ++i)
+        heldSurfaces.emplace_back(outSurfaces[i]);
+    ASSERT_EQ(1000, status);
+    ASSERT_EQ(3u, outSurfaces.GetSize());
+    ASSERT_EQ(3u, outCurves.GetSize());
+    GkSurface const& patch = *outSurfaces[1];
+    GkExtent2d const dom = patch.GetNaturalUVDomain();
+    GkVector2d const lo = dom.GetMin(), hi = dom.GetMax();
+    double const tol = 1e-6;
+    for (int i = 0; i <= 10; ++i) {
+        double const u = lo.x + (hi.x - lo.x) * i / 10.0;
+        GkVector3d base, far;
+        ASSERT_EQ(1000, patch.EvaluatePoint(GkVector2d(u, lo.y), base));
+        ExpectNear(GkVector3d(1, 0, 0), base, tol, i);
+        for (int k = 0; k <= 10; ++k) {
+            GkVector3d p;
+            ASSERT_EQ(1000, patch.EvaluatePoint(GkVector2d(u, lo.y + (hi.y - lo.y) * k / 10.0), p));
+            EXPECT_NEAR(0.0, p.z, tol) << i << " " << k;
+            EXPECT_GE(p.x, 1.0 - tol) << i << " " << k;
+            EXPECT_LE(p.x, 2.0 + tol) << i << " " << k;
+            EXPECT_LE(p.y, tol) << i << " " << k;
+            EXPECT_GE(p.y, -1.0 - tol) << i << " " << k;
+        }
+    }
+    // The far side: from the bottom strip's far corner (1, -1, 0) along +x
+    // to the right strip's (2, 0, 0) along +y, tangent to both far sides.
+    GkVector3d const ends[2] = {GkVector3d(1, -1, 0), GkVector3d(2, 0, 0)};
+    GkVector3d const along[2] = {GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)};
+    for (int e = 0; e < 2; ++e) {
+        GkVector3d p, du, dv;
+        ASSERT_EQ(1000, patch.Evaluate1stDerivatives(GkVector2d(e ? hi.x : lo.x, hi.y), e, 1, p, du, dv));
+        ExpectNear(ends[e], p, tol, e);
+        ASSERT_EQ(1000, du.Unitize());
+        EXPECT_NEAR(1.0, du.Dot(along[e]), 1e-6) << e;
+    }
 }
 
 } // namespace
