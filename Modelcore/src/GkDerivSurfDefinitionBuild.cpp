@@ -3,6 +3,7 @@
 // free curves and the composite surfaces along chains of curves.
 
 #include "GkDerivSurfDefinition.h"
+#include "GkDerivSurfDefinitionInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
@@ -51,50 +52,43 @@ public:
     GkTA<GkBSplineCurve*> m_aCurves;
 };
 
-template <class T> class my_DeleteOnExit {
-public:
-    explicit my_DeleteOnExit(T*& object) : m_rObject(object) {}
-    ~my_DeleteOnExit() { delete m_rObject; }
-    my_DeleteOnExit(const my_DeleteOnExit&) = delete;
-    my_DeleteOnExit& operator=(const my_DeleteOnExit&) = delete;
-
-private:
-    T*& m_rObject;
-};
-
-unsigned long my_clamped_count(double wanted)
-{
-    if (!(wanted > 0.0))
-        return 0;
-    if (wanted > 4294967295.0)
-        return 4294967295UL;
-    return (unsigned long)wanted;
-}
+const char* const kFamily = "GkDerivSurfDefinition";
 
 long my_first_solution(const GkSurface& surface, const GkExtent2d& domain, const GkVector3d& point, double tolerance,
                        GkVector2d& uv)
 {
-    GkSolution records[10];
-    GkSolutionArray solutions(10, records);
-    long const status = surface.GlobalPointSolve(domain, 3, point, tolerance, nullptr, 0, solutions);
-    if (status != 1000) {
-        GK_DERIV_REPORT(status);
-        return status;
-    }
-    if (solutions.GetSize() == 0) {
-        GK_DERIV_REPORT(1001);
-        return 1001;
-    }
-    uv = GkVector2d(solutions[0].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[1]);
-    return 1000;
+    return my_deriv_first_solution(surface, domain, point, tolerance, kFamily, uv);
 }
 
 long my_drop(const GkSurface& surface, const GkVector2d& uv, const GkVector3d& vector, GkVector2d& duv)
 {
-    long const status = surface.DropVectors(uv, 1, 1, 1, &vector, &duv);
-    if (status != 1000)
+    return my_deriv_drop(surface, uv, vector, kFamily, duv);
+}
+
+// The second and third cross derivatives along duv; a section of order two
+// takes no third.
+long my_higher_derivs(const GkSurface& surface, const GkVector2d& uv, const GkVector2d& duv, unsigned long order,
+                      GkVector3d& D2, GkVector3d& D3)
+{
+    long const status = surface.ComputeHigherOrderDerivs(uv, duv, D2, &D3, nullptr);
+    if (status != 1000) {
         GK_DERIV_REPORT(status);
-    return status;
+        return status;
+    }
+    if (order == 2)
+        D3 = GkVector3d(0.0, 0.0, 0.0);
+    return 1000;
+}
+
+// The same, along the parameter-plane direction of the cross derivative D1.
+long my_dropped_higher_derivs(const GkSurface& surface, const GkVector2d& uv, const GkVector3d& D1,
+                              unsigned long order, GkVector3d& D2, GkVector3d& D3)
+{
+    GkVector2d duv;
+    long const status = my_drop(surface, uv, D1, duv);
+    if (status != 1000)
+        return status;
+    return my_higher_derivs(surface, uv, duv, order, D2, D3);
 }
 
 // The single-span section leaving P with the given cross derivatives: it
@@ -172,6 +166,88 @@ long my_skin(const GkContext& context, double tolerance, GkBSplineCurve*, my_Cur
 }
 
 } // namespace
+
+unsigned long my_deriv_clamped_count(double wanted)
+{
+    if (!(wanted > 0.0))
+        return 0;
+    if (wanted > 4294967295.0)
+        return 4294967295UL;
+    return (unsigned long)wanted;
+}
+
+unsigned long my_deriv_order(int continuity)
+{
+    if (continuity == 1)
+        return 2;
+    if (continuity == 2)
+        return 3;
+    return 1;
+}
+
+long my_deriv_folded_angle(const GkVector3d& a, const GkVector3d& b, double& angle)
+{
+    long const status = a.AngleBetween(b, angle);
+    if (status != 1000)
+        return status;
+    if (angle > 0.5 * 3.141592653589793)
+        angle = 3.141592653589793 - angle;
+    return 1000;
+}
+
+long my_deriv_first_solution(const GkSurface& surface, const GkExtent2d& domain, const GkVector3d& point,
+                             double tolerance, const char* family, GkVector2d& uv)
+{
+    GkSolution records[10];
+    GkSolutionArray solutions(10, records);
+    long status = surface.GlobalPointSolve(domain, 3, point, tolerance, nullptr, 0, solutions);
+    if (status == 1000 && solutions.GetSize() == 0)
+        status = 1001;
+    if (status != 1000) {
+        gkos_ErrorMessage(status, family, __LINE__, (unsigned short const*)0);
+        return status;
+    }
+    uv = GkVector2d(solutions[0].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[1]);
+    return 1000;
+}
+
+long my_deriv_drop(const GkSurface& surface, const GkVector2d& uv, const GkVector3d& vector, const char* family,
+                   GkVector2d& duv)
+{
+    long const status = surface.DropVectors(uv, 1, 1, 1, &vector, &duv);
+    if (status != 1000)
+        gkos_ErrorMessage(status, family, __LINE__, (unsigned short const*)0);
+    return status;
+}
+
+long my_deriv_corner_skin(const GkContext& context, GkBSplineCurve* isoA, GkBSplineSurface* sideA,
+                          GkBSplineCurve* isoB, GkBSplineSurface* sideB, double tolerance, unsigned long continuity,
+                          GkBSplineSurface*& skinned)
+{
+    skinned = nullptr;
+    GkBlendSection first(isoA, sideA, (GkSurfParamType)1, 0);
+    GkBlendSection second(isoB, sideB, (GkSurfParamType)1, 0);
+    first.SetCrossBoundaryType(GK_CROSS_BOUNDARY_SECOND);
+    second.SetCrossBoundaryType(GK_CROSS_BOUNDARY_SECOND);
+    first.SetFlipSurfaceTangentDirection(1);
+    second.SetFlipSurfaceTangentDirection(1);
+    GkTA<GkBlendSection*> sections(0, nullptr, 0);
+    sections.Add(&first);
+    sections.Add(&second);
+    GkBlendSurface blend(tolerance, 2.0, 0.0, 0.0);
+    blend.SetNumberRailSteps(1);
+    blend.SetSurfaceInterpolation((GkSurfaceInterpolationType)1);
+    blend.SetBlendType(0);
+    blend.SetContinuity(continuity);
+    long status = blend.InterpolateCurves(context, sections, 1, 1, 1, 1.0, skinned);
+    // The skin runs across the profiles in u, from the first surface's side
+    // to the next one's, and out along the sections in v: like the surfaces
+    // beside it, along the chain in u with the corner at the smallest v and
+    // the same side up, so it is not swapped.
+    if (status == 1000 && !skinned)
+        status = 1001;
+    return status;
+}
 
 long GkDerivSurfDefinition::CreateSurfaceFromDerivVectors(const GkContext& context, double tolerance,
                                                           GkBSplineCurve* baseCurve, unsigned long vectorsPerSample,
@@ -261,7 +337,7 @@ long GkDerivSurfDefinition::CreateSurfaceFromDerivSurf(const GkContext& context,
         GK_DERIV_REPORT(1001);
         return 1001;
     }
-    unsigned long const order = continuity == 1 ? 2 : continuity == 2 ? 3 : 1;
+    unsigned long const order = my_deriv_order(continuity);
     unsigned long const k = order + 2;
     // Stations are taken at i / sampleCount.
     if (sampleCount < 1) {
@@ -417,7 +493,7 @@ long GkDerivSurfDefinition::MakeDerivVectors(GkSurface* surface, double toleranc
             return status;
     }
     int const appending = vectors.GetSize() > 0;
-    unsigned long n = my_clamped_count((double)sampleCount * density);
+    unsigned long n = my_deriv_clamped_count((double)sampleCount * density);
     if (n < 2)
         n = 2;
     unsigned long const order = vectorsPerSample - 2;
@@ -589,18 +665,13 @@ long GkDerivSurfDefinition::MakeDerivVectors(GkSurface* surface, double toleranc
                 }
                 if (firstProcessed) {
                     double au = 0.0, av = 0.0;
-                    status = B.AngleBetween(su, au);
+                    status = my_deriv_folded_angle(B, su, au);
                     if (status == 1000)
-                        status = B.AngleBetween(sv, av);
+                        status = my_deriv_folded_angle(B, sv, av);
                     if (status != 1000) {
                         GK_DERIV_REPORT(status);
                         return status;
                     }
-                    double const half = 0.5 * 3.141592653589793;
-                    if (au > half)
-                        au = 2.0 * half - au;
-                    if (av > half)
-                        av = 2.0 * half - av;
                     alongU = av > au;
                 }
                 if (alongU) {
@@ -640,13 +711,9 @@ long GkDerivSurfDefinition::MakeDerivVectors(GkSurface* surface, double toleranc
         }
         GkVector3d D2(0.0, 0.0, 0.0), D3(0.0, 0.0, 0.0);
         if (order > 1) {
-            status = surface->ComputeHigherOrderDerivs(uv, wuv, D2, &D3, nullptr);
-            if (status != 1000) {
-                GK_DERIV_REPORT(status);
+            status = my_higher_derivs(*surface, uv, wuv, order, D2, D3);
+            if (status != 1000)
                 return status;
-            }
-            if (order == 2)
-                D3 = GkVector3d(0.0, 0.0, 0.0);
         }
         AppendSample(t, P, w, T, D2, D3, lean, orientation == 2 ? -twist : twist, surfaceMode == 3, order, vectors);
         firstProcessed = 0;
@@ -667,7 +734,7 @@ long GkDerivSurfDefinition::MakeDerivVectors(const GkContext&, GkCurve* curve, d
     }
     GkExtent1d const interval = curve->GetNaturalInterval();
     double const a = interval.GetMin(), b = interval.GetMax();
-    unsigned long n = my_clamped_count((double)sampleCount * density);
+    unsigned long n = my_deriv_clamped_count((double)sampleCount * density);
     double scale = 1.0, twist = 0.0, lean = 0.0, radius = 0.0, acceleration = 0.0;
     if (directionType == 4 && continuity == 0 && morphs.GetSize() == 1) {
         EvaluateMorphs(0.0, scale, twist, lean, radius, acceleration);
@@ -920,7 +987,7 @@ long GkDerivSurfDefinition::CreateIsoDerivativeSurface(const GkContext& context,
         Ns = -Ns;
         Ne = -Ne;
     }
-    unsigned long const order = continuity == 1 ? 2 : continuity == 2 ? 3 : 1;
+    unsigned long const order = my_deriv_order(continuity);
     int const periodic = curve->IsPeriodic(interval, 0.0);
     my_CurveList sections;
     GkTA<double> parameters(0, nullptr, 0);
@@ -982,17 +1049,9 @@ long GkDerivSurfDefinition::CreateIsoDerivativeSurface(const GkContext& context,
         }
         GkVector3d D2(0.0, 0.0, 0.0), D3(0.0, 0.0, 0.0);
         if (order > 1) {
-            GkVector2d duv;
-            status = my_drop(*surface, uv, D1, duv);
+            status = my_dropped_higher_derivs(*surface, uv, D1, order, D2, D3);
             if (status != 1000)
                 return status;
-            status = surface->ComputeHigherOrderDerivs(uv, duv, D2, &D3, nullptr);
-            if (status != 1000) {
-                GK_DERIV_REPORT(status);
-                return status;
-            }
-            if (order == 2)
-                D3 = GkVector3d(0.0, 0.0, 0.0);
         }
         GkVector3d axis = D1 * T;
         if (axis.LengthSquared() > kZeroSquared && axis.Unitize() == 1000)
@@ -1216,17 +1275,9 @@ long GkDerivSurfDefinition::CreateDerivativeSurface(const GkContext& context, co
                 if (std::fabs(radius) > d.Length() / 20.0)
                     D2 = (d.LengthSquared() / radius) * S + (acceleration / 10.0) * d;
             } else {
-                GkVector2d duv;
-                status = my_drop(*surface, uv, d, duv);
+                status = my_dropped_higher_derivs(*surface, uv, d, order, D2, D3);
                 if (status != 1000)
                     return status;
-                status = surface->ComputeHigherOrderDerivs(uv, duv, D2, &D3, nullptr);
-                if (status != 1000) {
-                    GK_DERIV_REPORT(status);
-                    return status;
-                }
-                if (order == 2)
-                    D3 = GkVector3d(0.0, 0.0, 0.0);
             }
         }
         GkBSplineCurve* section = nullptr;
@@ -1334,28 +1385,9 @@ long my_fill_corner(const GkContext& context, GkSurfaceNode& j, GkSurfaceNode& n
     }
     {
         // The sections borrow the side geometry, which is released here.
-        GkBlendSection first(C1, D1, (GkSurfParamType)1, 0);
-        GkBlendSection second(C2, D2, (GkSurfParamType)1, 0);
-        first.SetCrossBoundaryType(GK_CROSS_BOUNDARY_SECOND);
-        second.SetCrossBoundaryType(GK_CROSS_BOUNDARY_SECOND);
-        first.SetFlipSurfaceTangentDirection(1);
-        second.SetFlipSurfaceTangentDirection(1);
-        GkTA<GkBlendSection*> sections(0, nullptr, 0);
-        sections.Add(&first);
-        sections.Add(&second);
-        GkBlendSurface blend(tolerance, 2.0, 0.0, 0.0);
-        blend.SetNumberRailSteps(1);
-        blend.SetSurfaceInterpolation((GkSurfaceInterpolationType)1);
-        blend.SetBlendType(0);
         GkBSplineSurface* skinned = nullptr;
-        status = blend.InterpolateCurves(context, sections, 1, 1, 1, 1.0, skinned);
+        status = my_deriv_corner_skin(context, C1, D1, C2, D2, tolerance, 0, skinned);
         fill = skinned;
-        // The skin runs across the profiles in u, from the first surface's
-        // side to the next one's, and out along the sections in v: like the
-        // surfaces beside it, along the chain in u with the corner at the
-        // smallest v and the same side up, so it is not swapped.
-        if (status == 1000 && !fill)
-            status = 1001;
     }
     GkVector3d corner;
     if (status == 1000)

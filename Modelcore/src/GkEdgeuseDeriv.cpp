@@ -11,6 +11,7 @@
 #include "GkCacheMgr.h"
 #include "GkCurve.h"
 #include "GkDerivSurfDefinition.h"
+#include "GkDerivSurfDefinitionInternal.h"
 #include "GkEdge.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
@@ -30,51 +31,17 @@ namespace {
 
 const double kZeroSquared = 1e-24;
 
-// Angle between two directions folded into [0, pi/2].
-long my_folded_angle(const GkVector3d& a, const GkVector3d& b, double& angle)
-{
-    long const status = a.AngleBetween(b, angle);
-    if (status != 1000)
-        return status;
-    if (angle > 0.5 * 3.141592653589793)
-        angle = 3.141592653589793 - angle;
-    return 1000;
-}
-
-// The cross-boundary derivative count the continuity selector asks for.
-unsigned long my_derivative_count(int continuity)
-{
-    if (continuity == 1)
-        return 2;
-    if (continuity == 2)
-        return 3;
-    return 1;
-}
+const char* const kFamily = "GkEdgeuse";
 
 long my_closest_point(const GkSurface& surface, const GkExtent2d& domain, const GkVector3d& point, double tolerance,
                       GkVector2d& uv)
 {
-    GkSolution records[4];
-    GkSolutionArray solutions(4, records);
-    long const status = surface.GlobalPointSolve(domain, 3, point, tolerance, nullptr, 0, solutions);
-    if (status != 1000) {
-        GK_EU_REPORT(status);
-        return status;
-    }
-    if (solutions.GetSize() == 0) {
-        GK_EU_REPORT(1001);
-        return 1001;
-    }
-    uv = GkVector2d(solutions[0].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[1]);
-    return 1000;
+    return my_deriv_first_solution(surface, domain, point, tolerance, kFamily, uv);
 }
 
 long my_drop_vector(const GkSurface& surface, const GkVector2d& uv, const GkVector3d& vector, GkVector2d& duv)
 {
-    long const status = surface.DropVectors(uv, 1, 1, 1, &vector, &duv);
-    if (status != 1000)
-        GK_EU_REPORT(status);
-    return status;
+    return my_deriv_drop(surface, uv, vector, kFamily, duv);
 }
 
 // The start and end neighbour of a use: across a manifold edge, the lamina
@@ -90,29 +57,6 @@ GkEdgeuse* my_neighbour(const GkEdgeuse* use, int clockwise)
         return r;
     return w;
 }
-
-// Deletes a curve still held when the scope ends.
-class my_DeleteOnExit {
-public:
-    explicit my_DeleteOnExit(GkBSplineCurve*& curve) : m_rCurve(curve) {}
-    ~my_DeleteOnExit() { delete m_rCurve; }
-    my_DeleteOnExit(const my_DeleteOnExit&) = delete;
-    my_DeleteOnExit& operator=(const my_DeleteOnExit&) = delete;
-
-private:
-    GkBSplineCurve*& m_rCurve;
-};
-
-class my_SurfaceOnExit {
-public:
-    explicit my_SurfaceOnExit(GkBSplineSurface*& surface) : m_rSurface(surface) {}
-    ~my_SurfaceOnExit() { delete m_rSurface; }
-    my_SurfaceOnExit(const my_SurfaceOnExit&) = delete;
-    my_SurfaceOnExit& operator=(const my_SurfaceOnExit&) = delete;
-
-private:
-    GkBSplineSurface*& m_rSurface;
-};
 
 GkVector2d my_unit(GkVector2d v)
 {
@@ -153,11 +97,7 @@ long GkEdgeuse::MakeDerivVectors(const GkContext&, const GkDerivSurfDefinition& 
     }
 
     double const wanted = (double)definition.sampleCount * sampleFactor;
-    unsigned long count = 0;
-    if (wanted > 4294967295.0)
-        count = 4294967295UL;
-    else if (wanted > 0.0)
-        count = (unsigned long)wanted;
+    unsigned long count = my_deriv_clamped_count(wanted);
     if (count < 2)
         count = 2;
     unsigned long const D = vectorsPerSample - 2;
@@ -324,9 +264,9 @@ long GkEdgeuse::MakeDerivVectors(const GkContext&, const GkDerivSurfDefinition& 
             }
             if (first) {
                 double au = 0.0, av = 0.0;
-                status = my_folded_angle(binormal, Su, au);
+                status = my_deriv_folded_angle(binormal, Su, au);
                 if (status == 1000)
-                    status = my_folded_angle(binormal, Sv, av);
+                    status = my_deriv_folded_angle(binormal, Sv, av);
                 if (status != 1000) {
                     GK_EU_REPORT(status);
                     return status;
@@ -498,7 +438,7 @@ long GkEdgeuse::CreateDerivativeSurface(const GkDerivSurfDefinition& definition,
         endDirection = my_unit(my_unit(GkVector2d(ownTangent.x, ownTangent.y)) + my_unit(endDirection));
     }
 
-    unsigned long const K = my_derivative_count(definition.continuity) + 2;
+    unsigned long const K = my_deriv_order(definition.continuity) + 2;
     vectorsPerSample = K;
     GkOrTy const curveOrientation = definition.oppositeOrientation ? 2 : 1;
     GkTA<GkVector3d> samples(*context);
@@ -534,7 +474,7 @@ long GkEdgeuse::CreateDirectedDerivativeSurface(GkDerivSurfDefinition& definitio
         GK_EU_REPORT(1006);
         return 1006;
     }
-    unsigned long const K = my_derivative_count(definition.continuity) + 2;
+    unsigned long const K = my_deriv_order(definition.continuity) + 2;
     // The definition owns its guide curve: one it held before is released.
     if (definition.guideCurve != guide)
         delete definition.guideCurve;
@@ -753,7 +693,7 @@ long GkEdgeuse::ComputeCompositeCrvAndDerivSurf(const GkDerivSurfDefinition& def
         GK_EU_REPORT(1001);
         return 1001;
     }
-    unsigned long const K = my_derivative_count(definition.continuity) + 2;
+    unsigned long const K = my_deriv_order(definition.continuity) + 2;
     double const fitTolerance = brep->GetTolerance();
     GkCurveNode* const first = chain.GetFirstNode();
 
@@ -788,7 +728,7 @@ long GkEdgeuse::ComputeCompositeCrvAndDerivSurf(const GkDerivSurfDefinition& def
         double a = 0.0;
         GkTA<GkVector3d> samples(*context);
         GkBSplineCurve* composite = nullptr;
-        my_DeleteOnExit compositeGuard(composite);
+        my_DeleteOnExit<GkBSplineCurve> compositeGuard(composite);
         for (GkCurveNode* n = runStart;; n = n->m_pNext) {
             GkEdgeuse* use = my_mapped_use(map, n->m_pCurve);
             if (!use) {
@@ -834,7 +774,7 @@ long GkEdgeuse::ComputeCompositeCrvAndDerivSurf(const GkDerivSurfDefinition& def
                 return status;
             }
             GkBSplineCurve* copy = static_cast<GkBSplineCurve*>(copied);
-            my_DeleteOnExit copyGuard(copy);
+            my_DeleteOnExit<GkBSplineCurve> copyGuard(copy);
             const GkExtent1d natural = copy->GetNaturalInterval();
             if (n->m_eOrientation == 2) {
                 GkExtent1d reversed;
@@ -931,8 +871,8 @@ long GkEdgeuse::ComputeCompositeCrvAndDerivSurf(const GkDerivSurfDefinition& def
         GkBSplineCurve* isoB = nullptr;
         GkBSplineSurface* sideA = nullptr;
         GkBSplineSurface* sideB = nullptr;
-        my_DeleteOnExit isoAGuard(isoA), isoBGuard(isoB);
-        my_SurfaceOnExit sideAGuard(sideA), sideBGuard(sideB);
+        my_DeleteOnExit<GkBSplineCurve> isoAGuard(isoA), isoBGuard(isoB);
+        my_DeleteOnExit<GkBSplineSurface> sideAGuard(sideA), sideBGuard(sideB);
         status = current->CreateIsoParametricCurve(*context, 0, current->GetNaturalUVDomain().GetMax().x, 0.01, isoA,
                                                    nullptr);
         if (status == 1000)
@@ -951,29 +891,9 @@ long GkEdgeuse::ComputeCompositeCrvAndDerivSurf(const GkDerivSurfDefinition& def
         GkSurface* patch = nullptr;
         {
             // The sections borrow the side geometry, released with the guards.
-            GkBlendSection a(isoA, sideA, (GkSurfParamType)1, 0);
-            GkBlendSection b(isoB, sideB, (GkSurfParamType)1, 0);
-            a.SetCrossBoundaryType(GK_CROSS_BOUNDARY_SECOND);
-            b.SetCrossBoundaryType(GK_CROSS_BOUNDARY_SECOND);
-            a.SetFlipSurfaceTangentDirection(1);
-            b.SetFlipSurfaceTangentDirection(1);
-            GkTA<GkBlendSection*> sections(0, nullptr, 0);
-            sections.Add(&a);
-            sections.Add(&b);
-            GkBlendSurface blend(fitTolerance, 2.0, 0.0, 0.0);
-            blend.SetNumberRailSteps(1);
-            blend.SetSurfaceInterpolation((GkSurfaceInterpolationType)1);
-            blend.SetBlendType(0);
-            blend.SetContinuity(1);
             GkBSplineSurface* skinned = nullptr;
-            status = blend.InterpolateCurves(*context, sections, 1, 1, 1, 1.0, skinned);
+            status = my_deriv_corner_skin(*context, isoA, sideA, isoB, sideB, fitTolerance, 1, skinned);
             patch = skinned;
-            // The skin runs across the profiles in u, from the first surface's
-            // side to the next one's, and out along the sections in v: like the
-            // surfaces beside it, along the chain in u with the corner at the
-            // smallest v and the same side up, so it is not swapped.
-            if (status == 1000 && !patch)
-                status = 1001;
         }
         GkBSplineCurve* pointCurve = nullptr;
         GkVector3d corner;
