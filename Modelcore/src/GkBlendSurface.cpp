@@ -3,6 +3,7 @@
 // orientation of section sequences and the continuity matching of two nets.
 
 #include "GkBlendSurface.h"
+#include "GkBlendSurfaceInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -13,9 +14,6 @@
 #include "gkos_error.h"
 
 #include <cmath>
-
-#define GKBLEND_REPORT(code) \
-    gkos_ErrorMessage((long)(code), "GkBlendSurface", (unsigned long)__LINE__, (char const*)0)
 
 namespace {
 
@@ -32,6 +30,28 @@ GkVector3d my_unit_or_zero(const GkVector3d& v)
 long my_curve_at(const GkBSplineCurve& curve, double t, unsigned long order, GkVector3d* out)
 {
     return curve.Evaluate(curve.GetNaturalInterval().Evaluate(t), order, 0, out);
+}
+
+// A surface path at the normalised t: the UV curve's point and derivative
+// (uvOut), the surface point and first derivatives there, and the path
+// tangent, the UV derivative carried onto the surface and turned for sense 2.
+long my_path_at(const GkBSplineCurve& uvCurve, const GkSurface& surface, int32_t sense, double t,
+                GkVector3d* uvOut, GkVector3d& point, GkVector3d& su, GkVector3d& sv, GkVector3d& T)
+{
+    long status = my_curve_at(uvCurve, t, 1, uvOut);
+    if (status != 1000) {
+        GKBLEND_REPORT(status);
+        return status;
+    }
+    status = surface.Evaluate1stDerivatives(GkVector2d(uvOut[0].x, uvOut[0].y), 1, 1, point, su, sv);
+    if (status != 1000) {
+        GKBLEND_REPORT(status);
+        return status;
+    }
+    T = su * uvOut[1].x + sv * uvOut[1].y;
+    if (sense == 2)
+        T = -T;
+    return 1000;
 }
 
 } // namespace
@@ -84,25 +104,15 @@ long GkBlendSection::Evaluate(double t, unsigned long order, GkVector3d& point, 
         order = 4;
     GkVector3d curveOut[5];
     if (m_pUVCurve && m_pSurface) {
-        GkVector3d uvOut[2];
-        long status = my_curve_at(*m_pUVCurve, t, 1, uvOut);
-        if (status != 1000) {
-            GKBLEND_REPORT(status);
-            return status;
-        }
-        GkVector2d const uv(uvOut[0].x, uvOut[0].y);
-        GkVector3d su, sv;
-        status = m_pSurface->Evaluate1stDerivatives(uv, 1, 1, point, su, sv);
-        if (status != 1000) {
-            GKBLEND_REPORT(status);
-            return status;
-        }
         // Sense 2 turns only the tangent of this path: the 3D curve's
         // derivatives below and the higher surface derivatives keep their
         // sign, as the callers expect.
-        GkVector3d T = su * uvOut[1].x + sv * uvOut[1].y;
-        if (m_lSense == 2)
-            T = -T;
+        GkVector3d uvOut[2];
+        GkVector3d su, sv, T;
+        long status = my_path_at(*m_pUVCurve, *m_pSurface, m_lSense, t, uvOut, point, su, sv, T);
+        if (status != 1000)
+            return status;
+        GkVector2d const uv(uvOut[0].x, uvOut[0].y);
         if (T.LengthSquared() < 1e-24) {
             for (unsigned long i = 0; i < order; ++i)
                 derivatives.Add(GkVector3d(0.0, 0.0, 0.0));
@@ -305,21 +315,11 @@ long GkBlendSection::ComputeFrameAt(double t, GkVector3d& point, GkVector3d& tan
         t = 1.0 - t;
     if (m_pUVCurve && m_pSurface) {
         GkVector3d uvOut[2];
-        long status = my_curve_at(*m_pUVCurve, t, 1, uvOut);
-        if (status != 1000) {
-            GKBLEND_REPORT(status);
+        GkVector3d su, sv, T;
+        long status = my_path_at(*m_pUVCurve, *m_pSurface, m_lSense, t, uvOut, point, su, sv, T);
+        if (status != 1000)
             return status;
-        }
         GkVector2d const uv(uvOut[0].x, uvOut[0].y);
-        GkVector3d su, sv;
-        status = m_pSurface->Evaluate1stDerivatives(uv, 1, 1, point, su, sv);
-        if (status != 1000) {
-            GKBLEND_REPORT(status);
-            return status;
-        }
-        GkVector3d T = su * uvOut[1].x + sv * uvOut[1].y;
-        if (m_lSense == 2)
-            T = -T;
         if (T.LengthSquared() < 1e-24)
             T = su;
         if (T.LengthSquared() < 1e-24)

@@ -3,6 +3,7 @@
 // cross curves of a blend between its first and second sections.
 
 #include "GkBlendSurface.h"
+#include "GkBlendSurfaceInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkCrvOnSurf.h"
@@ -13,9 +14,6 @@
 #include "gkos_error.h"
 
 #include <cmath>
-
-#define GKBLEND_REPORT(code) \
-    gkos_ErrorMessage((long)(code), "GkBlendSurface", (unsigned long)__LINE__, (char const*)0)
 
 // A step count of nothing takes one interval: the sample parameters i / n
 // would otherwise divide by zero.

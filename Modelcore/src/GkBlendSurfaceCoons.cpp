@@ -3,6 +3,7 @@
 // and refined until its boundaries follow the boundary curves.
 
 #include "GkBlendSurface.h"
+#include "GkBlendSurfaceInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -12,9 +13,6 @@
 
 #include <cmath>
 #include <vector>
-
-#define GKBLEND_REPORT(code) \
-    gkos_ErrorMessage((long)(code), "GkBlendSurface", (unsigned long)__LINE__, (char const*)0)
 
 namespace {
 

@@ -4,6 +4,7 @@
 // corner needs the surface sweepers, which this system does not build yet.
 
 #include "GkBlendSurface.h"
+#include "GkBlendSurfaceInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -17,16 +18,6 @@
 #include <cmath>
 #include <memory>
 #include <vector>
-
-#define GKBLEND_REPORT(code) \
-    gkos_ErrorMessage((long)(code), "GkBlendSurface", (unsigned long)__LINE__, (char const*)0)
-
-#define MY_FAIL(code)           \
-    do {                        \
-        long const s_ = (code); \
-        GKBLEND_REPORT(s_);     \
-        return s_;              \
-    } while (0)
 
 namespace {
 
@@ -72,6 +63,19 @@ long my_reverse(GkBSplineCurve* c)
 {
     GkExtent1d reversed;
     return c->ReverseParameterization(c->GetNaturalInterval(), reversed);
+}
+
+// A copy of curve on [0, 1], reversed when asked; the temporaries keep it.
+long my_prepared_copy(const GkContext& context, const GkCurve* curve, bool reverse, my_corner_temps& temps,
+                      GkBSplineCurve*& copy)
+{
+    long status = my_copy(context, curve, copy);
+    temps.Keep(copy);
+    if (status == 1000)
+        status = my_unit_interval(copy);
+    if (status == 1000 && reverse)
+        status = my_reverse(copy);
+    return status;
 }
 
 // The boundary's UV curve on the surface, exactly one curve.
@@ -196,22 +200,12 @@ long GkBlendSurface::CreateCornerBlend(const GkContext& context, const GkTA<GkCu
     GkSurface* S[4] = {nullptr, nullptr, nullptr, nullptr};
     for (unsigned long i = 0; i < n; ++i) {
         bool const reverse = (i == 0 || i == 3) ? orientations[i] == 1 : orientations[i] != 1;
-        long status = my_copy(context, curves[i], C[i]);
-        temps.Keep(C[i]);
-        if (status == 1000)
-            status = my_unit_interval(C[i]);
-        if (status == 1000 && reverse)
-            status = my_reverse(C[i]);
+        long status = my_prepared_copy(context, curves[i], reverse, temps, C[i]);
         if (status != 1000)
             MY_FAIL(status);
         S[i] = surfaces[i];
         if (uvCurves[i] && uvCurves[i]->IsKindOf(14033)) {
-            status = my_copy(context, uvCurves[i], UV[i]);
-            temps.Keep(UV[i]);
-            if (status == 1000)
-                status = my_unit_interval(UV[i]);
-            if (status == 1000 && reverse)
-                status = my_reverse(UV[i]);
+            status = my_prepared_copy(context, uvCurves[i], reverse, temps, UV[i]);
             if (status != 1000)
                 MY_FAIL(status);
         }

@@ -4,6 +4,7 @@
 // are added until the surface follows the section curves.
 
 #include "GkBlendSurface.h"
+#include "GkBlendSurfaceInternal.h"
 
 #include "GkBlendCurve.h"
 #include "GkBSplineCurve.h"
@@ -19,9 +20,6 @@
 #include <cmath>
 #include <memory>
 #include <vector>
-
-#define GKBLEND_REPORT(code) \
-    gkos_ErrorMessage((long)(code), "GkBlendSurface", (unsigned long)__LINE__, (char const*)0)
 
 namespace {
 

@@ -3,6 +3,7 @@
 // pivot that turns from the first end section's plane to the second's.
 
 #include "GkBlendSurface.h"
+#include "GkBlendSurfaceInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
@@ -14,16 +15,6 @@
 #include "gkos_error.h"
 
 #include <cmath>
-
-#define GKBLEND_REPORT(code) \
-    gkos_ErrorMessage((long)(code), "GkBlendSurface", (unsigned long)__LINE__, (char const*)0)
-
-#define MY_FAIL(code)           \
-    do {                        \
-        long const s_ = (code); \
-        GKBLEND_REPORT(s_);     \
-        return s_;              \
-    } while (0)
 
 // End sections that are points have no profile rule, and a pivot in the
 // surface's tangent plane no circle: both are refused (1001).

@@ -1,15 +1,13 @@
 // The equation system of a circular blend profile at a knot.
 
 #include "GkBlendSurface.h"
+#include "GkBlendSurfaceInternal.h"
 
 #include "GkMatrix.h"
 #include "GkSurface.h"
 #include "gkos_error.h"
 
 #include <cmath>
-
-#define GKBLEND_REPORT(code) \
-    gkos_ErrorMessage((long)(code), "GkBlendSurface", (unsigned long)__LINE__, (char const*)0)
 
 GkBlendProfileENFO::GkBlendProfileENFO(const GkSurface& surface, const GkVector3d& point, const GkVector3d& direction,
                                        const GkVector3d& axis, double tolerance)

@@ -4,6 +4,7 @@
 // networked with cross curves.
 
 #include "GkBlendSurface.h"
+#include "GkBlendSurfaceInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
@@ -13,16 +14,6 @@
 #include "gkos_error.h"
 
 #include <memory>
-
-#define GKBLEND_REPORT(code) \
-    gkos_ErrorMessage((long)(code), "GkBlendSurface", (unsigned long)__LINE__, (char const*)0)
-
-#define MY_FAIL(code)           \
-    do {                        \
-        long const s_ = (code); \
-        GKBLEND_REPORT(s_);     \
-        return s_;              \
-    } while (0)
 
 namespace {
 
