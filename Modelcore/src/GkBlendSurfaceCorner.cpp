@@ -78,6 +78,18 @@ long my_prepared_copy(const GkContext& context, const GkCurve* curve, bool rever
     return status;
 }
 
+// The settings the strips between end sections share.
+void my_strip_settings(GkBlendSurface& strip, unsigned long continuity, int preventInflection)
+{
+    strip.SetContinuity(continuity);
+    strip.SetNumberRailSteps(2);
+    strip.SetProportionalBlending(1);
+    strip.SetSurfaceInterpolation(GK_SURFACE_INTERPOLATION_DEFAULT);
+    strip.SetAutoOrientCurves(1);
+    strip.SetAutoOrientTangents(1);
+    strip.SetPreventInflection(preventInflection);
+}
+
 // The boundary's UV curve on the surface, exactly one curve.
 long my_drop(const GkContext& context, const GkSurface& surface, const GkBSplineCurve& curve, double tolerance,
              GkBSplineCurve*& uv)
@@ -490,13 +502,7 @@ long GkBlendSurface::Create4SidedCornerBlend(const GkContext& context, double to
     GkBlendSection* MB = temps.Section(uvPieces[1][1], section2->GetSurface(), pieces[1][1]);
     MB->SetCrossBoundaryType(crossType);
     GkBlendSurface strip(*this);
-    strip.SetContinuity(mappedContinuity);
-    strip.SetNumberRailSteps(2);
-    strip.SetProportionalBlending(1);
-    strip.SetSurfaceInterpolation(GK_SURFACE_INTERPOLATION_DEFAULT);
-    strip.SetAutoOrientCurves(1);
-    strip.SetAutoOrientTangents(1);
-    strip.SetPreventInflection(1);
+    my_strip_settings(strip, mappedContinuity, 1);
     strip.SetBlendType(4);
     double const tangentScale = scale < 0.001 ? 0.001 : (scale > 4.0 ? 4.0 : scale);
     GkTA<GkBlendSection*> middleSections(0, nullptr, 0);
@@ -596,13 +602,7 @@ long GkBlendSurface::Create3SidedCornerBlend(const GkContext& context, double to
         rests[k] = temps.Section(uvCopies[k], pair[k]->GetSurface(), copies[k]);
     }
     GkBlendSurface strip(*this);
-    strip.SetContinuity(mappedContinuity);
-    strip.SetNumberRailSteps(2);
-    strip.SetProportionalBlending(1);
-    strip.SetSurfaceInterpolation(GK_SURFACE_INTERPOLATION_DEFAULT);
-    strip.SetAutoOrientCurves(1);
-    strip.SetAutoOrientTangents(1);
-    strip.SetPreventInflection(0);
+    my_strip_settings(strip, mappedContinuity, 0);
     strip.SetSyncronizeDivisions(5);
     GkTA<GkBlendSection*> tipSections(0, nullptr, 0);
     tipSections.Add(tips[0]);
