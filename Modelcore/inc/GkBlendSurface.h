@@ -111,6 +111,10 @@ public:
 protected:
     friend class GkBlendSurface;
 
+    // Non-zero: the destructor deletes the 3D curve, the UV curve and the
+    // surface.
+    void SetOwnsGeometry(int owns) { m_bOwnsGeometry = owns ? 1 : 0; }
+
     GkCrossBoundaryType m_eCrossBoundaryType;
     int32_t m_lSense; // 1 with the curves, 2 against them
     GkBSplineCurve* m_p3DCurve;

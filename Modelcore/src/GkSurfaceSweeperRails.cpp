@@ -1,0 +1,616 @@
+// Profiles carried along one or two rails into section curves, and the rail
+// sweep driver that blends the forward and backward families of every gap,
+// skins the sections and refines the stations until the surface fits.
+
+#include "GkSurfaceSweeper.h"
+#include "GkSurfaceSweeperInternal.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkContext.h"
+#include "GkExtent2d.h"
+#include "GkSolutionArray.h"
+#include "GkSurface.h"
+
+#include <cmath>
+
+namespace {
+
+double const kPi = 3.141592653589793;
+
+// Point and first derivative of a rail at the normalised position u.
+long my_rail_at(const GkSweepRail& rail, double u, GkVector3d& point, GkVector3d& tangent)
+{
+    GkTA<GkVector3d> d(0, nullptr, 0);
+    long const status = rail.Evaluate(u, 1, point, d, nullptr);
+    if (status != 1000)
+        return status;
+    tangent = d.GetSize() ? d[0] : GkVector3d(0.0, 0.0, 0.0);
+    return 1000;
+}
+
+// The surface point nearest to p: found 0 without one.
+long my_foot(const GkSurface& surface, const GkVector3d& p, double tol, int& found, GkVector2d& uv)
+{
+    GkSolutionArray sols;
+    long const status = surface.GlobalPointSolve(surface.GetNaturalUVDomain(), 3, p, tol, nullptr, 1, sols);
+    if (status != 1000)
+        return status;
+    found = sols.GetSize() > 0;
+    if (found)
+        uv = GkVector2d(sols[0].m_sStart[0], sols[0].m_sStart[1]);
+    return 1000;
+}
+
+// The morph targets at uv: the normal for morph type 1, else the first to
+// fourth derivatives along the second parameter, scaled for the end.
+long my_morph_targets(const GkSurface& surface, const GkVector2d& uv, unsigned long type, int atEnd,
+                      GkTA<GkVector3d>& targets)
+{
+    targets.SetSize(0);
+    if (type == 1) {
+        GkVector3d n;
+        long const status = surface.EvaluateNormal(uv, 1, 1, n);
+        if (status != 1000)
+            return status;
+        targets.Add(n);
+        return 1000;
+    }
+    GkVector3d d[5];
+    long const status = surface.Evaluate(uv, 0, 4, 1, 1, 0, d);
+    if (status != 1000)
+        return status;
+    double const startScale[4] = {3.0, 9.0, 27.0, 81.0};
+    double const endScale[4] = {-3.0, 9.0, -27.0, 81.0};
+    for (int k = 0; k < 4; ++k)
+        targets.Add(d[k + 1] * (atEnd ? endScale[k] : startScale[k]));
+    return 1000;
+}
+
+// Turns the curve by angle radians about the axis through the point.
+long my_rotate(GkBSplineCurve& curve, double angle, const GkVector3d& point, const GkVector3d& axis)
+{
+    GkAxis2Placement placement;
+    placement.RotateAboutAxisAtPoint(angle, point, axis);
+    return curve.Transform(placement, nullptr);
+}
+
+long my_translate(GkBSplineCurve& curve, const GkVector3d& by)
+{
+    GkAxis2Placement placement;
+    placement.Translate(by);
+    return curve.Transform(placement, nullptr);
+}
+
+} // namespace
+
+long GkSurfaceSweeper::SweepProfile(const GkContext& context, const GkSweepProfile* profile,
+                                    const GkTA<double>& stations, int forward, GkTA<GkBSplineCurve*>& sections)
+{
+    sections.SetSize(0);
+    for (unsigned long i = 0; i < stations.GetSize(); ++i)
+        sections.Add(nullptr);
+    if (m_sRails.GetSize() == 0)
+        return 1000;
+    if (!profile)
+        return 1000;
+    SWEEP_CHECK(SweepProfileCurve(context, profile->m_pCurve, m_sRails[0],
+                                  m_sRails.GetSize() > 1 ? m_sRails[1] : nullptr, profile->m_forwardInterval,
+                                  profile->m_backwardInterval, stations, forward, sections));
+    return 1000;
+}
+
+long GkSurfaceSweeper::SweepProfileCurve(const GkContext& context, const GkBSplineCurve* profile,
+                                         const GkSweepRail* left, const GkSweepRail* right,
+                                         const GkExtent1d& forwardInterval, const GkExtent1d& backwardInterval,
+                                         const GkTA<double>& stations, int forward,
+                                         GkTA<GkBSplineCurve*>& sections)
+{
+    sections.SetSize(0);
+    unsigned long const n = stations.GetSize();
+    for (unsigned long i = 0; i < n; ++i)
+        sections.Add(nullptr);
+    if (!profile)
+        return 1000;
+    if (!left || !left->Get3DCurve())
+        SWEEP_FAIL(1001);
+
+    double maxGap = 1.0;
+    if (left && right && (left->GetSurface() || right->GetSurface())) {
+        double g = 0.0;
+        for (int k = 0; k <= 10; ++k) {
+            GkVector3d a, b, ta, tb;
+            SWEEP_CHECK(my_rail_at(*left, 0.1 * k, a, ta));
+            SWEEP_CHECK(my_rail_at(*right, 0.1 * k, b, tb));
+            if (a.DistanceBetween(b) > g)
+                g = a.DistanceBetween(b);
+        }
+        if (g > 0.0)
+            maxGap = g;
+    }
+
+    GkExtent1d const reach = forward ? forwardInterval : backwardInterval;
+    GkExtent1d const L = left->Get3DCurve()->GetNaturalInterval();
+    GkTA<unsigned long> order(0, nullptr, 0);
+    int const oneRail = !right || m_bRotationalSweep;
+    for (unsigned long j = 0; j < n; ++j) {
+        unsigned long const i = forward ? j : n - 1 - j;
+        double const t = stations[i];
+        int inside = reach.ContainsValue(t);
+        if (!oneRail && !inside)
+            inside = std::fabs(t - reach.GetMin()) < 1e-9 || std::fabs(t - reach.GetMax()) < 1e-9;
+        if (inside)
+            order.Add(i);
+    }
+    if (order.GetSize() == 0)
+        return 1000;
+
+    double const tol = tolerance;
+    GkBSplineCurve const* current = profile;
+    GkTA<GkVector3d> targets(0, nullptr, 0);
+
+    if (oneRail) {
+        GkVector3d C(0.0, 0.0, 0.0), axis(0.0, 0.0, 0.0);
+        if (m_bRotationalSweep) {
+            if (!right)
+                SWEEP_FAIL(1001);
+            double const u0 = my_sweep_fraction(L, stations[order[0]]);
+            GkVector3d P0, T0, Tc;
+            SWEEP_CHECK(my_rail_at(*right, u0, C, Tc));
+            SWEEP_CHECK(my_rail_at(*left, u0, P0, T0));
+            GkVector3d const fan = left->Get3DCurve()->IsPlanar(tol / 100.0) ? P0 : C;
+            GkVector3d sum(0.0, 0.0, 0.0), prev = P0;
+            for (unsigned long k = 1; k < order.GetSize(); ++k) {
+                GkVector3d P, T;
+                SWEEP_CHECK(my_rail_at(*left, my_sweep_fraction(L, stations[order[k]]), P, T));
+                sum = sum + (prev - fan) * (P - fan);
+                prev = P;
+            }
+            axis = sum;
+            if (axis.LengthSquared() > 1e-24)
+                SWEEP_CHECK(axis.Unitize());
+        }
+        GkVector3d R(0.0, 0.0, 0.0);
+        int exchanged = 0;
+        for (unsigned long k = 0; k < order.GetSize(); ++k) {
+            unsigned long const i = order[k];
+            GkVector3d U, V;
+            SWEEP_CHECK(my_rail_at(*left, my_sweep_fraction(L, stations[i]), U, V));
+            if (k == 0)
+                R = V;
+            GkVector3d cs, ce;
+            SWEEP_CHECK(current->GetEnds(cs, ce, nullptr, nullptr));
+            if (!exchanged && U.DistanceBetween(ce) < U.DistanceBetween(cs))
+                exchanged = 1;
+            GkVector3d const f = exchanged ? ce : cs;
+            GkBSplineCurve* section = nullptr;
+            GkVector3d const zero(0.0, 0.0, 0.0);
+            if (!m_bRotationalSweep) {
+                long const status = current->CreateByScaleTransRot(context, U - f, U - f, zero, zero, 0.0,
+                                                                   m_bUniformScaling, section);
+                GkSweepCurveGuard guard(section);
+                if (status != 1000)
+                    SWEEP_FAIL(status);
+                if (!section)
+                    SWEEP_FAIL(1006);
+                unsigned long const frame = left->m_lFrameType;
+                GkVector3d a = frame == 2 ? left->m_upVector : R * V;
+                if ((frame == 0 || frame == 2) && a.LengthSquared() > 1e-24) {
+                    SWEEP_CHECK(a.Unitize());
+                    double angle = 0.0;
+                    SWEEP_CHECK(a.CCWAngleBetween(R, V, angle));
+                    if (std::fabs(angle) > 1e-12)
+                        SWEEP_CHECK(my_rotate(*section, angle, U, a));
+                }
+                guard.Release();
+            } else {
+                GkBSplineCurve* turned = my_sweep_copy(context, *current);
+                GkSweepCurveGuard turnedGuard(turned);
+                if (axis.LengthSquared() > 1e-24) {
+                    double angle = 0.0;
+                    SWEEP_CHECK(axis.CCWAngleBetween(f - C, U - C, angle));
+                    if (std::fabs(angle) > 1e-12)
+                        SWEEP_CHECK(my_rotate(*turned, angle, C, axis));
+                }
+                GkVector3d ts, te;
+                SWEEP_CHECK(turned->GetEnds(ts, te, nullptr, nullptr));
+                // The moves follow the curve's own ends: the point on the
+                // rail may be its end once the ends were exchanged.
+                GkVector3d const startMove = exchanged ? C - ts : U - ts;
+                GkVector3d const endMove = exchanged ? U - te : C - te;
+                long const status = turned->CreateByScaleTransRot(context, startMove, endMove, zero, zero, 0.0,
+                                                                  m_bUniformScaling, section);
+                if (status != 1000) {
+                    delete section;
+                    SWEEP_FAIL(status);
+                }
+                if (!section)
+                    SWEEP_FAIL(1006);
+            }
+            sections[i] = section;
+            if (left->GetSurface() && left->m_lMorphType != 0) {
+                int found = 0;
+                GkVector2d uv;
+                SWEEP_CHECK(my_foot(*left->GetSurface(), U, tol / 100.0, found, uv));
+                if (found) {
+                    SWEEP_CHECK(my_morph_targets(*left->GetSurface(), uv, left->m_lMorphType, 0, targets));
+                    SWEEP_CHECK(section->MorphContinuity(left->m_lMorphType, 1, left->m_lNumMorphControlPoints,
+                                                         left->m_bMorphFallOff, nullptr, targets,
+                                                         left->m_dMorphStrength));
+                }
+            }
+            current = section;
+            R = V;
+        }
+        return 1000;
+    }
+
+    GkVector3d prevV(0.0, 0.0, 0.0), prevW(0.0, 0.0, 0.0);
+    for (unsigned long k = 0; k < order.GetSize(); ++k) {
+        unsigned long const i = order[k];
+        double const u = my_sweep_fraction(L, stations[i]);
+        GkVector3d S, V, U, W;
+        SWEEP_CHECK(my_rail_at(*left, u, S, V));
+        SWEEP_CHECK(my_rail_at(*right, u, U, W));
+        if (k == 0) {
+            prevV = V;
+            prevW = W;
+        }
+        GkVector3d f, e;
+        SWEEP_CHECK(current->GetEnds(f, e, nullptr, nullptr));
+        GkVector3d chord = U - S;
+        if (chord.LengthSquared() < 1e-24)
+            chord = e - f;
+        GkVector3d axis = chord, centre(0.0, 0.0, 0.0);
+        double sum = 0.0;
+        int contributions = 0;
+        GkSweepRail const* pair[2] = {left, right};
+        GkVector3d const* prevT[2] = {&prevV, &prevW};
+        GkVector3d const* T[2] = {&V, &W};
+        GkVector3d const* at[2] = {&S, &U};
+        for (int r = 0; r < 2; ++r) {
+            unsigned long const frame = pair[r]->m_lFrameType;
+            if (frame == 1)
+                continue;
+            if (frame == 2)
+                axis = pair[r]->m_upVector;
+            if (frame == 0 || frame == 2) {
+                double angle = 0.0;
+                SWEEP_CHECK(axis.CCWAngleBetween(*prevT[r], *T[r], angle));
+                sum += angle;
+                ++contributions;
+                centre = *at[r];
+            }
+        }
+        double const twist = contributions ? sum / contributions * 180.0 / kPi : 0.0;
+        GkBSplineCurve* section = nullptr;
+        long const status =
+            current->CreateByScaleTransRot(context, S - f, U - e, centre, axis, twist, m_bUniformScaling, section);
+        if (status != 1000) {
+            delete section;
+            SWEEP_FAIL(status);
+        }
+        if (!section)
+            SWEEP_FAIL(1006);
+        sections[i] = section;
+        double const width = S.DistanceBetween(U);
+        for (int r = 0; r < 2; ++r) {
+            GkSweepRail const* rail = pair[r];
+            GkSurface const* surface = rail->GetSurface();
+            if (!surface || rail->m_lMorphType == 0)
+                continue;
+            int found = 0;
+            GkVector2d uv;
+            SWEEP_CHECK(my_foot(*surface, *at[r], tol / 100.0, found, uv));
+            if (!found)
+                continue;
+            GkSurfParamType singular = 0;
+            if (surface->IsSingularity(uv, singular)) {
+                GkVector3d near;
+                GkExtent1d const SI = section->GetNaturalInterval();
+                SWEEP_CHECK(section->EvaluatePoint(SI.Evaluate(r == 0 ? 0.001 : 0.999), near));
+                int nearFound = 0;
+                GkVector2d nearUV;
+                SWEEP_CHECK(my_foot(*surface, near, tol / 100.0, nearFound, nearUV));
+                if (nearFound) {
+                    if (singular == 0)
+                        uv.x = nearUV.x;
+                    else
+                        uv.y = nearUV.y;
+                }
+            }
+            SWEEP_CHECK(my_morph_targets(*surface, uv, rail->m_lMorphType, r == 1, targets));
+            unsigned long const ncp = section->GetNumberControlPoints();
+            unsigned long const half = ncp > 2 ? (ncp - 2) / 2 : 0;
+            unsigned long count = rail->m_lNumMorphControlPoints;
+            if (count == 0 || count > half)
+                count = half;
+            SWEEP_CHECK(section->MorphContinuity(rail->m_lMorphType, r == 0 ? 1 : 2, count, rail->m_bMorphFallOff,
+                                                 nullptr, targets, rail->m_dMorphStrength * width / maxGap));
+        }
+        current = section;
+        prevV = V;
+        prevW = W;
+    }
+    return 1000;
+}
+
+long GkSurfaceSweeper::CheckContinuity(const GkBSplineCurve* section, const GkBSplineSurface* surface, int& fits)
+{
+    fits = 1;
+    if (!section || !surface)
+        return 1000;
+    GkExtent1d const I = section->GetNaturalInterval();
+    GkSweepRail const* rails[2] = {m_pLeftRail, m_pRightRail};
+    for (int r = 0; r < 2; ++r) {
+        GkSweepRail const* rail = rails[r];
+        if (!rail || rail->m_lMorphType == 0 || !rail->GetSurface())
+            continue;
+        GkVector3d v[2];
+        SWEEP_CHECK(section->Evaluate(r == 0 ? I.GetMin() : I.GetMax(), 1, 0, v));
+        int found = 0;
+        GkVector2d uv;
+        SWEEP_CHECK(my_foot(*surface, v[0], 1e-12, found, uv));
+        if (!found)
+            continue;
+        GkVector3d const T = v[1];
+        double angle = 0.0;
+        if (rail->m_lMorphType == 1) {
+            GkVector3d N;
+            SWEEP_CHECK(surface->EvaluateNormal(uv, 1, 1, N));
+            GkVector3d const inPlane = (N * T) * N;
+            SWEEP_CHECK(inPlane.AngleBetween(T, angle));
+        } else {
+            if (T.LengthSquared() < 1e-24)
+                continue;
+            GkVector3d p, su, sv;
+            SWEEP_CHECK(surface->Evaluate1stDerivatives(uv, 1, 1, p, su, sv));
+            SWEEP_CHECK(sv.AngleBetween(T, angle));
+        }
+        if (angle > angleTolerance * kPi / 180.0) {
+            fits = 0;
+            return 1000;
+        }
+    }
+    return 1000;
+}
+
+namespace {
+
+// Inserts the midpoint of every gap more than 2.5 times as long as a
+// neighbouring gap, until none is left.
+void my_grade_stations(GkTA<double>& s)
+{
+    for (unsigned long guard = 0; guard < 64; ++guard) {
+        int inserted = 0;
+        for (unsigned long k = 1; k < s.GetSize(); ++k) {
+            double const gap = s[k] - s[k - 1];
+            double const before = k >= 2 ? s[k - 1] - s[k - 2] : 0.0;
+            double const after = k + 1 < s.GetSize() ? s[k + 1] - s[k] : 0.0;
+            if ((before > 0.0 && gap > 2.5 * before) || (after > 0.0 && gap > 2.5 * after)) {
+                s.InsertAt(k, 0.5 * (s[k - 1] + s[k]), 1);
+                inserted = 1;
+                ++k;
+            }
+        }
+        if (!inserted)
+            return;
+    }
+}
+
+void my_delete_curves(GkTA<GkBSplineCurve*>& list)
+{
+    for (unsigned long i = 0; i < list.GetSize(); ++i)
+        delete list[i];
+    list.SetSize(0);
+}
+
+// Every intermediate curve and surface of one driver call.
+struct DriverScratch {
+    GkTA<GkBSplineCurve*> sections{0, nullptr, 0};
+    GkTA<GkBSplineCurve*> backward{0, nullptr, 0};
+    GkTA<GkBSplineCurve*> forward{0, nullptr, 0};
+    GkBSplineSurface* previous = nullptr;
+    GkBSplineCurve* leftGuide = nullptr;
+    GkBSplineCurve* rightGuide = nullptr;
+    void DropGuides()
+    {
+        delete leftGuide;
+        delete rightGuide;
+        leftGuide = rightGuide = nullptr;
+    }
+    ~DriverScratch()
+    {
+        my_delete_curves(sections);
+        my_delete_curves(backward);
+        my_delete_curves(forward);
+        delete previous;
+        DropGuides();
+    }
+};
+
+// The guide of one rail for the skin: none, the rail curve on [0, 1] or a
+// curvature-continuous fit of it.
+long my_guide(const GkContext& context, const GkSweepRail& rail, double tol, GkBSplineCurve*& guide)
+{
+    guide = nullptr;
+    GkBSplineCurve const* c = rail.Get3DCurve();
+    if (!c)
+        return 1000;
+    if (rail.m_lRailUsage == 2)
+        return c->ApproximateCurveG2(context, tol, 3, GK_PARAM_CHORD_LENGTH, guide);
+    if (rail.m_lRailUsage == 1) {
+        guide = my_sweep_copy(context, *c);
+        return guide->EditParameterization(GkExtent1d(0.0, 1.0));
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurface*& surface)
+{
+    surface = nullptr;
+    if (m_sRails.GetSize() == 0 || m_sProfiles.GetSize() == 0 || !m_sRails[0] || !m_sRails[0]->Get3DCurve())
+        SWEEP_FAIL(1001);
+    // Without a positive tolerance no section could ever be tested against
+    // a surface, and the refinement would double the stations without end.
+    if (!(tolerance > 0.0))
+        SWEEP_FAIL(1001);
+
+    SWEEP_CHECK(FixProfileDegreeKnots(GetMaxMorph()));
+    int adaptive = 0;
+    GkTA<double> stations(0, nullptr, 0);
+    SWEEP_CHECK(SetUpInitialParameters(adaptive, stations));
+    m_pLeftRail = m_sRails[0];
+    m_pRightRail = m_sRails.GetSize() >= 2 ? m_sRails[m_sRails.GetSize() - 1] : nullptr;
+
+    int const type = (int)surfaceInterpolation;
+    unsigned long const P = m_sProfiles.GetSize();
+    DriverScratch w;
+    GkTA<int> isNew(0, nullptr, 0);
+    for (unsigned long i = 0; i < stations.GetSize(); ++i)
+        isNew.Add(0);
+    unsigned long passes = 0;
+
+    for (;;) {
+        my_delete_curves(w.sections);
+        for (unsigned long i = 0; i < stations.GetSize(); ++i)
+            w.sections.Add(nullptr);
+        for (unsigned long g = 0; g <= P; ++g) {
+            my_delete_curves(w.backward);
+            my_delete_curves(w.forward);
+            if (g < P && (g > 0 || m_bSweepToEndsOfRails)) {
+                SWEEP_CHECK(SweepProfile(context, m_sProfiles[g], stations, 0, w.backward));
+            } else if (g < P) {
+                for (unsigned long i = 0; i < stations.GetSize(); ++i)
+                    w.backward.Add(nullptr);
+            }
+            if (g > 0)
+                SWEEP_CHECK(SweepProfile(context, m_sProfiles[g - 1], stations, 1, w.forward));
+            GkExtent1d const interval =
+                g > 0 ? m_sProfiles[g - 1]->m_forwardInterval : m_sProfiles[g]->m_backwardInterval;
+            double const w1 = g > 0 ? m_sProfiles[g - 1]->m_dForwardWeight : 1.0;
+            double const w2 = g < P ? m_sProfiles[g]->m_dBackwardWeight : 1.0;
+            SWEEP_CHECK(GkBSplineCurve::CombineWeightedCurves(context, interval, w.forward, w.backward, blendDegree,
+                                                              w1, w2, stations, w.sections));
+        }
+        my_delete_curves(w.backward);
+        my_delete_curves(w.forward);
+
+        if (w.previous) {
+            int failed = 0;
+            GkTA<unsigned long> candidates(0, nullptr, 0);
+            for (unsigned long k = 0; k < stations.GetSize(); ++k) {
+                if (!isNew[k])
+                    continue;
+                GkBSplineCurve const* section = w.sections[k];
+                int on = 0, fits = 0;
+                if (section) {
+                    GkSolution range;
+                    SWEEP_CHECK(w.previous->SimpleCoincidenceChecker(w.previous->GetNaturalUVDomain(), *section,
+                                                                    section->GetNaturalInterval(), tolerance, on,
+                                                                    range));
+                    if (on)
+                        SWEEP_CHECK(CheckContinuity(section, w.previous, fits));
+                }
+                if (on && fits) {
+                    if (type == 0 || type == 4)
+                        candidates.Add(k);
+                } else {
+                    failed = 1;
+                    if (type == 1)
+                        break;
+                }
+            }
+            ++passes;
+            if (!failed || passes > maxSubdivisionLevel) {
+                surface = w.previous;
+                w.previous = nullptr;
+                return 1000;
+            }
+            delete w.previous;
+            w.previous = nullptr;
+            if (type == 0 || type == 4) {
+                for (unsigned long c = candidates.GetSize(); c-- > 0;) {
+                    unsigned long const k = candidates[c];
+                    unsigned long const m = stations.GetSize();
+                    if (k == 0 || k + 1 >= m)
+                        continue;
+                    double const width = stations[k + 1] - stations[k - 1];
+                    int keep = 0;
+                    if (k > 2 && width / (stations[k - 1] - stations[k - 2]) > 2.5)
+                        keep = 1;
+                    if (k + 3 < m && width / (stations[k + 2] - stations[k + 1]) > 2.5)
+                        keep = 1;
+                    if (keep)
+                        continue;
+                    delete w.sections[k];
+                    w.sections.RemoveAt(k, 1);
+                    stations.RemoveAt(k, 1);
+                    isNew.RemoveAt(k, 1);
+                }
+            }
+        }
+
+        m_pLeftRail = m_sRails[0];
+        m_pRightRail = m_sRails.GetSize() >= 2 ? m_sRails[m_sRails.GetSize() - 1] : nullptr;
+        GkExtent1d const L = m_pLeftRail->Get3DCurve()->GetNaturalInterval();
+        GkTA<double> fractions(0, nullptr, 0);
+        for (unsigned long k = 0; k < stations.GetSize(); ++k)
+            fractions.Add(my_sweep_fraction(L, stations[k]));
+        w.DropGuides();
+        SWEEP_CHECK(my_guide(context, *m_pLeftRail, m_dTolerance, w.leftGuide));
+        if (m_pRightRail) {
+            SWEEP_CHECK(my_guide(context, *m_pRightRail, m_dTolerance, w.rightGuide));
+            if (m_pRightRail->m_lRailUsage == 2 && m_pRightRail->Get3DCurve()) {
+                GkTA<GkBSplineCurve*> pair(0, nullptr, 0);
+                pair.Add(m_pLeftRail->Get3DCurve());
+                pair.Add(m_pRightRail->Get3DCurve());
+                SWEEP_CHECK(GkBSplineCurve::SyncronizeKnotsOfCurves(pair, tolerance / 100.0, 0.0));
+            }
+        }
+
+        // A station left without a section cannot be skinned.
+        if (w.sections.GetSize() == 0)
+            SWEEP_FAIL(1001);
+        for (unsigned long k = 0; k < w.sections.GetSize(); ++k)
+            if (!w.sections[k])
+                SWEEP_FAIL(1001);
+        unsigned long const degree = w.sections.GetSize() - 1 < 3 ? w.sections.GetSize() - 1 : 3;
+        GkBSplineSurface* skin = nullptr;
+        long const status = GkBSplineSurface::CreateSkinnedSurface(context, w.sections, 1, GK_SURF_PARAM_U, 0.0,
+                                                                   w.leftGuide, w.rightGuide, 0, &fractions,
+                                                                   nullptr, skin, degree);
+        w.DropGuides();
+        if (status != 1000 || !skin) {
+            delete skin;
+            SWEEP_FAIL(status != 1000 ? status : 1006);
+        }
+        if (type == 2 || type == 3) {
+            GkValidityCheckType bad = 0;
+            if (skin->PassesValidityCheck(1, bad)) {
+                surface = skin;
+                return 1000;
+            }
+            delete skin;
+            return 1001;
+        }
+        w.previous = skin;
+
+        if (type == 0 || type == 4)
+            my_grade_stations(stations);
+        GkTA<double> refined(0, nullptr, 0);
+        isNew.SetSize(0);
+        for (unsigned long k = 0; k < stations.GetSize(); ++k) {
+            if (k > 0) {
+                refined.Add(0.5 * (stations[k - 1] + stations[k]));
+                isNew.Add(1);
+            }
+            refined.Add(stations[k]);
+            isNew.Add(0);
+        }
+        stations.SetSize(0);
+        stations.Append(refined);
+    }
+}
