@@ -341,7 +341,7 @@ long GkAlongSurfaceSweeper::CreateSurfaceSweeps(const GkContext& context, const 
             }
             unsigned long const degree = sections.GetSize() - 1 < 3 ? sections.GetSize() - 1 : 3;
             GkBSplineSurface* skin = nullptr;
-            long const status = GkBSplineSurface::CreateSkinnedSurface(context, sections, 1, 1, 0.0, nullptr,
+            long const status = GkBSplineSurface::CreateSkinnedSurface(context, sections, 1, GK_SURF_PARAM_V, 0.0, nullptr,
                                                                        nullptr, 0, nullptr, nullptr, skin, degree);
             if (status != 1000 || !skin) {
                 delete skin;

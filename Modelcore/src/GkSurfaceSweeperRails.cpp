@@ -75,13 +75,6 @@ long my_rotate(GkBSplineCurve& curve, double angle, const GkVector3d& point, con
     return curve.Transform(placement, nullptr);
 }
 
-long my_translate(GkBSplineCurve& curve, const GkVector3d& by)
-{
-    GkAxis2Placement placement;
-    placement.Translate(by);
-    return curve.Transform(placement, nullptr);
-}
-
 } // namespace
 
 long GkSurfaceSweeper::SweepProfile(const GkContext& context, const GkSweepProfile* profile,
@@ -579,10 +572,14 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                 SWEEP_FAIL(1001);
         unsigned long const degree = w.sections.GetSize() - 1 < 3 ? w.sections.GetSize() - 1 : 3;
         GkBSplineSurface* skin = nullptr;
-        long const status = GkBSplineSurface::CreateSkinnedSurface(context, w.sections, 1, GK_SURF_PARAM_U, 0.0,
+        long status = GkBSplineSurface::CreateSkinnedSurface(context, w.sections, 1, GK_SURF_PARAM_U, 0.0,
                                                                    w.leftGuide, w.rightGuide, 0, &fractions,
                                                                    nullptr, skin, degree);
         w.DropGuides();
+        // The skinning lays the sections along u whatever it is told; the
+        // sweep's readers take the rails along u and the sections along v.
+        if (status == 1000 && skin)
+            status = skin->SwapUV();
         if (status != 1000 || !skin) {
             delete skin;
             SWEEP_FAIL(status != 1000 ? status : 1006);

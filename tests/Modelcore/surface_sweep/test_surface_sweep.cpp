@@ -199,10 +199,18 @@ TEST_F(SurfaceSweep, TwoRailProfileIsTurnedToStartOnTheLeftRail)
     sweeper.SetSurfaceInterpolation(GK_SURFACE_INTERPOLATION_UNIFORM);
     sweeper.SetNumberRailSteps(4);
     GkBSplineSurface* surface = nullptr;
+    {
+        // Swept forward only, the stations before the profile stay empty.
+        ReportCapture reports;
+        EXPECT_EQ(1001, sweeper.CreateRailSweep(ctx, surface));
+        EXPECT_EQ(nullptr, surface);
+    }
+    sweeper.SetSweepToEndsOfRails(1);
     ASSERT_EQ(1000, sweeper.CreateRailSweep(ctx, surface));
     std::unique_ptr<GkBSplineSurface> own(surface);
     for (double f = 0.0; f <= 1.0; f += 0.25) {
         GkVector3d const q = At(*surface, f, 0.3);
+        EXPECT_NEAR(4.0 * f, q.x, 1e-9);
         EXPECT_NEAR(0.3, q.y, 1e-9);
         EXPECT_NEAR(0.0, q.z, 1e-9);
     }
