@@ -377,8 +377,9 @@ public:
     // A skinned blend between the fourth and third sections whose ends at
     // the first and second sections are replaced by fills.
     long Create4SidedEndBlend(const GkContext& context, double tolerance, GkTA<GkSurface*>& result);
-    // The two-rail sweep of a corner; sweeps are not built, so it answers
-    // 1001 (after the kinds it can decide without one).
+    // The corner between two rails: ruled for straight cross sections
+    // (kind 2), otherwise a two-rail sweep morphed onto the rails' derivative
+    // surfaces; kind 10 is refused.
     long CreateRailSweepCornerBlend(const GkContext& context, int matchRails, unsigned long kind, double scale,
                                     GkBSplineSurface*& surface);
 

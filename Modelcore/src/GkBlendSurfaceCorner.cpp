@@ -1,17 +1,19 @@
 // Corner blends: the hole where three or four blends meet is closed by a
 // Coons patch, by a tip strip and a Coons patch (three sides), or, when the
-// corner is bent, by a middle strip between two Coons end patches. The swept
-// corner needs the surface sweepers, which this system does not build yet.
+// corner is bent, by a middle strip between two Coons end patches, or by a
+// two-rail sweep morphed onto the derivative surfaces along its rails.
 
 #include "GkBlendSurface.h"
 #include "GkBlendSurfaceInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkDerivSurfDefinition.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkFillSurface.h"
 #include "GkSurface.h"
+#include "GkSurfaceSweeper.h"
 #include "GkTangentField.h"
 #include "gkos_error.h"
 
@@ -633,7 +635,7 @@ long GkBlendSurface::Create3SidedCornerBlend(const GkContext& context, double to
 // Straight cross sections make a ruled corner and a point section none; any
 // other corner needs the two-rail sweep, which is not built: 1001, and the
 // caller falls back to the patch corners.
-long GkBlendSurface::CreateRailSweepCornerBlend(const GkContext& context, int, unsigned long kind, double,
+long GkBlendSurface::CreateRailSweepCornerBlend(const GkContext& context, int matchRails, unsigned long kind, double,
                                                 GkBSplineSurface*& surface)
 {
     surface = nullptr;
@@ -650,7 +652,174 @@ long GkBlendSurface::CreateRailSweepCornerBlend(const GkContext& context, int, u
         }
         return 1000;
     }
-    return 1001;
+    if (kind == 2)
+        return 1001;
+    if (!section1 || !section2 || !section3 || !section4 || !section1->Get3DCurve() || !section2->Get3DCurve() ||
+        !section3->Get3DCurve() || !section4->Get3DCurve())
+        MY_FAIL(1001);
+
+    double const tol = tolerance;
+    GkSurfaceSweeper sweeper(tolerance, angleTolerance, tolerance3, tolerance4);
+    sweeper.SetRotationalSweep(0);
+    sweeper.SetBlendDegree(3);
+    sweeper.SetNumberRailSteps(50);
+    sweeper.SetUniformScaling(1);
+    sweeper.SetSurfaceInterpolation(GK_SURFACE_INTERPOLATION_UNIFORM);
+    GkDerivSurfDefinition definition;
+    definition.sampleCount = 100;
+    unsigned long const n = kind > 3 ? kind : 3;
+    definition.continuity = kind == 4 ? 1 : (kind == 5 ? 2 : 0);
+
+    my_corner_temps temps;
+    GkTA<GkBSplineCurve*> profiles(0, nullptr, 0);
+    GkBSplineSurface* D1 = nullptr;
+    GkBSplineSurface* D2 = nullptr;
+    GkVector3d const zero(0.0, 0.0, 0.0);
+    GkBSplineCurve* first = section1->Get3DCurve();
+    GkBSplineCurve* second = section2->Get3DCurve();
+    GkBSplineCurve* third = section3->Get3DCurve();
+    GkBSplineCurve* fourth = section4->Get3DCurve();
+    long status = 1000;
+    GkTA<GkVector3d> vectors(0, nullptr, 0);
+    GkVector3d ends[2][2];
+    GkBSplineCurve* railCurves[2] = {nullptr, nullptr};
+    if (second->IsDegenerate(1e-12)) {
+        profiles.Add(first);
+        unsigned long filletKind = kind;
+        int isFillet = 0;
+        if (!section1->IsFilletSection(context, 50.0 * tol, filletKind, isFillet))
+            MY_FAIL(1001);
+        if (!isFillet) {
+            GkBlendSurface tip(section3, section4, section1, section2, tol, angleTolerance, 0.0, 0.0);
+            tip.SetRailUsage(1);
+            double fraction = 0.6;
+            GkTA<GkSurface*> tips(0, nullptr, 0);
+            status = tip.Create3SidedCornerBlend(context, tol, &fraction, filletKind, 1, tips);
+            for (unsigned long i = 0; i < tips.GetSize(); ++i)
+                temps.surfaces.emplace_back(tips[i]);
+            if (status != 1000)
+                MY_FAIL(status);
+            if (tips.GetSize() == 0 || !tips[0])
+                MY_FAIL(1001);
+            GkExtent2d const box = tips[0]->GetNaturalUVDomain();
+            double const at[4] = {0.0, 0.45, 0.72, 0.9};
+            for (double t : at) {
+                GkBSplineCurve* iso = nullptr;
+                status = tips[0]->CreateIsoParametricCurve(
+                    context, 0, box.GetMin().x + t * (box.GetMax().x - box.GetMin().x), tol, iso, nullptr);
+                if (iso)
+                    temps.curves.emplace_back(iso);
+                if (status != 1000)
+                    MY_FAIL(status);
+                if (!iso)
+                    MY_FAIL(1006);
+                profiles.Add(iso);
+            }
+        }
+        GkVector3d d[2];
+        GkExtent1d const I = first->GetNaturalInterval();
+        status = first->Evaluate(I.GetMin(), 1, 0, d);
+        ends[0][0] = d[1];
+        if (status == 1000)
+            status = first->Evaluate(I.GetMax(), 1, 0, d);
+        ends[1][0] = d[1];
+        if (status != 1000)
+            MY_FAIL(status);
+        ends[0][1] = ends[1][1] = zero;
+        railCurves[0] = third;
+        railCurves[1] = fourth;
+        GkBlendSection* const railSections[2] = {section3, section4};
+        GkBSplineSurface** const derived[2] = {&D1, &D2};
+        for (int r = 0; r < 2; ++r) {
+            vectors.SetSize(0);
+            status = definition.MakeDerivVectors(railSections[r]->GetSurface(), tol, 1.0, railCurves[r],
+                                                 railSections[r]->GetUVCurve(), 0, 1, ends[r][0], ends[r][1], 0, n,
+                                                 vectors);
+            if (status == 1000)
+                status = GkDerivSurfDefinition::CreateSurfaceFromDerivVectors(context, tol, railCurves[r], n,
+                                                                              vectors, *derived[r]);
+            if (*derived[r])
+                temps.surfaces.emplace_back(*derived[r]);
+            if (status != 1000)
+                MY_FAIL(status);
+        }
+        sweeper.SetSweepToEndsOfRails(1);
+        status = sweeper.SetUpTwoRailSweep(context, third, fourth, 1, 1, GkVector3d(0.0, 0.0, 1.0), profiles, nullptr,
+                                           nullptr, D1, D2);
+        if (status != 1000)
+            MY_FAIL(status);
+    } else {
+        profiles.Add(third);
+        profiles.Add(fourth);
+        railCurves[0] = first;
+        railCurves[1] = second;
+        if (matchRails && !first->IsRational() && !second->IsRational()) {
+            unsigned long const a = first->GetNumberControlPoints(), b = second->GetNumberControlPoints();
+            int const which = (a < b && b > 10) ? 0 : ((b < a && a > 10) ? 1 : -1);
+            if (which >= 0) {
+                GkBSplineCurve* rebuilt = nullptr;
+                status = railCurves[which]->CurveReconstruction(context, GK_RECONSTRUCT_APPROXIMATE_ENDS, 2, 0, 200,
+                                                                1e-6, 2.0, 1.0, 3, which == 0 ? b : a,
+                                                                GK_PARAM_CHORD_LENGTH, rebuilt);
+                if (rebuilt)
+                    temps.curves.emplace_back(rebuilt);
+                if (status == 1000 && !rebuilt)
+                    status = 1006;
+                if (status == 1000)
+                    status = rebuilt->EditParameterization(railCurves[1 - which]->GetNaturalInterval());
+                if (status != 1000)
+                    MY_FAIL(status);
+                railCurves[which] = rebuilt;
+            }
+        }
+        definition.surfaceMode = 2;
+        GkVector3d d[2];
+        GkBSplineCurve* const cross[2] = {third, fourth};
+        for (int c = 0; c < 2; ++c) {
+            GkExtent1d const I = cross[c]->GetNaturalInterval();
+            status = cross[c]->Evaluate(I.GetMin(), 1, 0, d);
+            ends[0][c] = d[1];
+            if (status == 1000)
+                status = cross[c]->Evaluate(I.GetMax(), 1, 0, d);
+            ends[1][c] = d[1];
+            if (status != 1000)
+                MY_FAIL(status);
+        }
+        GkBlendSection* const railSections[2] = {section1, section2};
+        GkBSplineSurface** const derived[2] = {&D1, &D2};
+        for (int r = 0; r < 2; ++r) {
+            vectors.SetSize(0);
+            status = definition.MakeDerivVectors(railSections[r]->GetSurface(), tol, 1.0, railCurves[r],
+                                                 railSections[r]->GetUVCurve(), r, 1, ends[r][0], ends[r][1], 0, n,
+                                                 vectors);
+            if (status == 1000)
+                status = GkDerivSurfDefinition::CreateSurfaceFromDerivVectors(context, tol, railCurves[r], n,
+                                                                              vectors, *derived[r]);
+            if (*derived[r])
+                temps.surfaces.emplace_back(*derived[r]);
+            if (status != 1000)
+                MY_FAIL(status);
+        }
+        status = sweeper.SetUpTwoRailSweep(context, railCurves[0], railCurves[1], 1, 0, GkVector3d(0.0, 0.0, 1.0),
+                                           profiles, nullptr, nullptr, D1, D2);
+        if (status != 1000)
+            MY_FAIL(status);
+    }
+    GkSweepRail* const rails[2] = {sweeper.GetLeftRail(), sweeper.GetRightRail()};
+    for (GkSweepRail* rail : rails) {
+        if (!rail)
+            continue;
+        rail->SetMorphType(1);
+        rail->SetMorphFallOff(1);
+        rail->SetRailUsage(0);
+    }
+    status = sweeper.CreateRailSweep(context, surface);
+    if (status != 1000) {
+        delete surface;
+        surface = nullptr;
+        MY_FAIL(status);
+    }
+    return 1000;
 }
 
 // The skinning lays its stations along v, so the ends that the first and

@@ -99,49 +99,55 @@ double Nearest(GkTA<GkSurface*> const& surfaces, GkVector3d const& p, GkVector3d
 
 // Quarter-cylinders of radius 1 along the x, y and z axes meet around the
 // octant of the unit sphere; the corner closes the gap on their boundary
-// arcs, leaves them tangentially and stays near the sphere.
+// arcs, leaves them tangentially and stays near the sphere: as one two-rail
+// sweep, or, with the sweep skipped, as a tip strip and a Coons patch.
 TEST_F(CornerBlends, ThreeQuarterCylinders)
 {
-    Corner c;
-    GkVector3d const o(0, 0, 0), X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
-    // Side arcs in the planes z = 0, x = 0 and y = 0, head to tail; each
-    // cylinder runs away from the octant.
-    c.Add(Arc(o, X, Y), 1, Ruled(Arc(o, X, Y), Arc(-Z, X - Z, Y - Z)));
-    c.Add(Arc(o, Y, Z), 1, Ruled(Arc(o, Y, Z), Arc(-X, Y - X, Z - X)));
-    c.Add(Arc(o, Z, X), 1, Ruled(Arc(o, Z, X), Arc(-Y, Z - Y, X - Y)));
-    double const tolerance = 1e-3, angle = 2.0 * kPi / 180.0;
-    Result r;
-    unsigned long splitKind = 0;
-    ReportCapture reports;
-    ASSERT_EQ(1000, GkBlendSurface::CreateCornerBlend(ctx, c.curves, c.orientations, c.uv, c.surfaces, tolerance,
-                                                      angle, 0, 0, nullptr, r.surfaces, r.split, splitKind))
-        << reports.Text();
-    EXPECT_EQ(9999ul, splitKind);
-    EXPECT_EQ(2u, r.surfaces.GetSize());
-    // Boundaries and normals, 20 samples a side.
-    for (unsigned long side = 0; side < 3; ++side)
-        for (int k = 0; k < 20; ++k) {
-            double const a = 0.5 * kPi * (k + 0.5) / 20.0;
-            GkVector3d p;
-            ASSERT_EQ(1000, c.curves[side]->EvaluatePointNormalized(a / (0.5 * kPi), p));
-            GkVector3d n;
-            EXPECT_LT(Nearest(r.surfaces, p, n), tolerance) << side << " " << k;
-            // The cylinders' normal on their boundary arc is the radius.
-            EXPECT_GT(std::fabs(n.Dot(p)) / p.Length(), std::cos(angle)) << side << " " << k;
-        }
-    for (unsigned long i = 0; i < r.surfaces.GetSize(); ++i) {
-        GkExtent2d const d = r.surfaces[i]->GetNaturalUVDomain();
-        for (int a = 0; a <= 10; ++a)
-            for (int b = 0; b <= 10; ++b) {
+    for (int skipRailSweep : {0, 1}) {
+        SCOPED_TRACE(skipRailSweep);
+        Corner c;
+        GkVector3d const o(0, 0, 0), X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+        // Side arcs in the planes z = 0, x = 0 and y = 0, head to tail; each
+        // cylinder runs away from the octant.
+        c.Add(Arc(o, X, Y), 1, Ruled(Arc(o, X, Y), Arc(-Z, X - Z, Y - Z)));
+        c.Add(Arc(o, Y, Z), 1, Ruled(Arc(o, Y, Z), Arc(-X, Y - X, Z - X)));
+        c.Add(Arc(o, Z, X), 1, Ruled(Arc(o, Z, X), Arc(-Y, Z - Y, X - Y)));
+        double const tolerance = 1e-3, angle = 2.0 * kPi / 180.0;
+        Result r;
+        unsigned long splitKind = 0;
+        ReportCapture reports;
+        ASSERT_EQ(1000, GkBlendSurface::CreateCornerBlend(ctx, c.curves, c.orientations, c.uv, c.surfaces, tolerance,
+                                                          angle, skipRailSweep, 0, nullptr, r.surfaces, r.split,
+                                                          splitKind))
+            << reports.Text();
+        EXPECT_EQ(9999ul, splitKind);
+        EXPECT_EQ(skipRailSweep ? 2u : 1u, r.surfaces.GetSize());
+        // Boundaries and normals, 20 samples a side.
+        for (unsigned long side = 0; side < 3; ++side)
+            for (int k = 0; k < 20; ++k) {
+                double const a = 0.5 * kPi * (k + 0.5) / 20.0;
                 GkVector3d p;
-                ASSERT_EQ(1000, r.surfaces[i]->EvaluatePoint(d.Evaluate(a / 10.0, b / 10.0), p));
-                EXPECT_NEAR(p.Length(), 1.0, 0.05) << i;
+                ASSERT_EQ(1000, c.curves[side]->EvaluatePointNormalized(a / (0.5 * kPi), p));
+                GkVector3d n;
+                EXPECT_LT(Nearest(r.surfaces, p, n), tolerance) << side << " " << k;
+                // The cylinders' normal on their boundary arc is the radius.
+                EXPECT_GT(std::fabs(n.Dot(p)) / p.Length(), std::cos(angle)) << side << " " << k;
             }
+        for (unsigned long i = 0; i < r.surfaces.GetSize(); ++i) {
+            GkExtent2d const d = r.surfaces[i]->GetNaturalUVDomain();
+            for (int a = 0; a <= 10; ++a)
+                for (int b = 0; b <= 10; ++b) {
+                    GkVector3d p;
+                    ASSERT_EQ(1000, r.surfaces[i]->EvaluatePoint(d.Evaluate(a / 10.0, b / 10.0), p));
+                    EXPECT_NEAR(p.Length(), 1.0, 0.05) << i;
+                }
+        }
     }
 }
 
 // The tip fraction is taken only strictly between 0 and 0.601: none, 0 and
-// 0.7 all give the tip of the default fraction one half.
+// 0.7 all give the tip of the default fraction one half. The rail sweep,
+// which makes no tip, is skipped.
 TEST_F(CornerBlends, TipFractionRange)
 {
     Corner c;
@@ -153,7 +159,7 @@ TEST_F(CornerBlends, TipFractionRange)
         Result r;
         unsigned long kind = 0;
         EXPECT_EQ(1000, GkBlendSurface::CreateCornerBlend(ctx, c.curves, c.orientations, c.uv, c.surfaces, 1e-3,
-                                                          0.03, 0, 0, fraction, r.surfaces, r.split, kind));
+                                                          0.03, 1, 0, fraction, r.surfaces, r.split, kind));
         GkVector3d p(9, 9, 9);
         if (r.surfaces.GetSize())
             r.surfaces[0]->EvaluatePoint(r.surfaces[0]->GetNaturalUVDomain().Evaluate(0.0, 0.0), p);
