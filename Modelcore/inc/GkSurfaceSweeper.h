@@ -9,6 +9,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBlendSurface.h"
+#include "GkCurve.h"
 #include "GkExtent1d.h"
 #include "GkTArray.h"
 #include "GkVector3d.h"
@@ -199,6 +200,38 @@ public:
                               int forward, GkTA<GkBSplineCurve*>& sections);
 
     double m_dTwistAngle; // degrees reached at the end of the left rail
+};
+
+// Profiles swept across any number of rails: each profile is cut at the rails
+// into strips, every strip is swept between its two rails (or along the outer
+// rail beyond them) and the strips' sections are joined again with the
+// continuity the profile had at the joints.
+class GkNRailSweeper : public GkSurfaceSweeper {
+public:
+    GkNRailSweeper(double tolerance, double angleTolerance, double tolerance3, double tolerance4);
+    virtual ~GkNRailSweeper();
+
+    virtual long SweepProfile(const GkContext& context, const GkSweepProfile* profile, const GkTA<double>& stations,
+                              int forward, GkTA<GkBSplineCurve*>& sections);
+
+    // The surfaces and the five option lists are per rail, the weights per
+    // profile; the caller keeps its curves and surfaces.
+    long SetUpNRailSweepCurves(const GkContext& context, const GkTA<GkBSplineCurve*>& rails,
+                               const GkTA<GkSurface*>& surfaces, unsigned long frameType, const GkVector3d& up,
+                               const GkTA<unsigned long>& morphTypes, const GkTA<unsigned long>& morphControlPoints,
+                               const GkTA<unsigned long>& fallOffs, const GkTA<double>& strengths,
+                               const GkTA<unsigned long>& railUsages, const GkTA<GkBSplineCurve*>& profiles,
+                               const GkTA<double>& backwardWeights, const GkTA<double>& forwardWeights,
+                               unsigned long continuityOrder, int oneRailSwitch);
+    // The profile parameter at which every rail crosses the profiles.
+    long GetProfileBreaks(GkTA<double>& breaks);
+    // Takes the strip curves; one joined section (or null) per station.
+    long JoinAndCleanStrips(const GkTA<GkBSplineCurve*>& strips, unsigned long count,
+                            GkTA<GkContinuityType>& continuities, GkTA<GkBSplineCurve*>& sections);
+
+    unsigned long m_lContinuityOrder;
+    unsigned long m_lMinDegree;
+    unsigned long m_lMinControlPoints;
 };
 
 // Scaled copies of the profiles laid across strip-like surfaces and skinned

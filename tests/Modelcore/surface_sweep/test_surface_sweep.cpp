@@ -442,3 +442,57 @@ TEST_F(SurfaceSweep, BadInputIsRefused)
         EXPECT_EQ(0u, sweeps.GetSize());
     }
 }
+
+// Three rails crossing two bent profiles: the sweep runs through the middle
+// rail as well as the outer ones.
+TEST_F(SurfaceSweep, NRailSweepFollowsEveryRail)
+{
+    auto bent = [&](double x) {
+        GkTA<GkVector3d> pts(0, nullptr, 0);
+        pts.Add(GkVector3d(x, 0, 0));
+        pts.Add(GkVector3d(x, 1, 0.5));
+        pts.Add(GkVector3d(x, 2, 0));
+        GkBSplineCurve* c = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::InterpolatePoints(ctx, pts, nullptr, 2, nullptr, nullptr, 0,
+                                                          GK_INTERP_CHORD_LENGTH, c));
+        return c;
+    };
+    std::unique_ptr<GkBSplineCurve> r0(Line(GkVector3d(0, 0, 0), GkVector3d(4, 0, 0)));
+    std::unique_ptr<GkBSplineCurve> r1(Line(GkVector3d(0, 1, 0.5), GkVector3d(4, 1, 0.5)));
+    std::unique_ptr<GkBSplineCurve> r2(Line(GkVector3d(0, 2, 0), GkVector3d(4, 2, 0)));
+    std::unique_ptr<GkBSplineCurve> p0(bent(0.0)), p1(bent(4.0));
+    GkTA<GkBSplineCurve*> rails(0, nullptr, 0), profiles(0, nullptr, 0);
+    // Given out of order: the set-up orders the rails along the profile.
+    rails.Add(r1.get());
+    rails.Add(r0.get());
+    rails.Add(r2.get());
+    profiles.Add(p1.get());
+    profiles.Add(p0.get());
+    GkTA<GkSurface*> none(0, nullptr, 0);
+    GkTA<unsigned long> zeros(0, nullptr, 0);
+    GkTA<double> ones(0, nullptr, 0), weights(0, nullptr, 0);
+    zeros.Add(0);
+    ones.Add(1.0);
+    GkNRailSweeper sweeper(1e-5, 1.0, 0.0, 0.0);
+    ASSERT_EQ(1000, sweeper.SetUpNRailSweepCurves(ctx, rails, none, 1, GkVector3d(0, 0, 1), zeros, zeros, zeros, ones,
+                                                  zeros, profiles, weights, weights, 1, 0));
+    EXPECT_EQ(3u, sweeper.m_sRails.GetSize());
+    EXPECT_EQ(2u, sweeper.m_sProfiles.GetSize());
+    EXPECT_EQ(3u, sweeper.m_lMinDegree);
+    EXPECT_EQ(4u, sweeper.m_lMinControlPoints);
+    ExpectNear(GkVector3d(0, 1, 0.5), Start(*sweeper.m_sRails[1]->Get3DCurve()), 1e-9);
+    sweeper.SetSurfaceInterpolation(GK_SURFACE_INTERPOLATION_UNIFORM);
+    sweeper.SetNumberRailSteps(4);
+    GkBSplineSurface* surface = nullptr;
+    ASSERT_EQ(1000, sweeper.CreateRailSweep(ctx, surface));
+    std::unique_ptr<GkBSplineSurface> own(surface);
+    for (double x : {0.5, 2.0, 3.5})
+        for (GkVector3d const& p : {GkVector3d(x, 0, 0), GkVector3d(x, 1, 0.5), GkVector3d(x, 2, 0)}) {
+            GkSolutionArray sols;
+            ASSERT_EQ(1000, surface->GlobalPointSolve(surface->GetNaturalUVDomain(), 3, p, 1e-10, nullptr, 0, sols));
+            ASSERT_GT(sols.GetSize(), 0u);
+            GkVector3d q;
+            ASSERT_EQ(1000, surface->EvaluatePoint(GkVector2d(sols[0].m_sStart[0], sols[0].m_sStart[1]), q));
+            EXPECT_LT(q.DistanceBetween(p), 1e-5) << p.x << " " << p.y;
+        }
+}
