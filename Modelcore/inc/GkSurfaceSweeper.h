@@ -14,6 +14,8 @@
 #include "GkTArray.h"
 #include "GkVector3d.h"
 
+#include <cstdint>
+
 class GkBSplineCurve;
 class GkBSplineSurface;
 class GkContext;
@@ -232,6 +234,36 @@ public:
     unsigned long m_lContinuityOrder;
     unsigned long m_lMinDegree;
     unsigned long m_lMinControlPoints;
+};
+
+// How the rail point of a closed profile is chosen around a centre curve: 0
+// the profile's start, 1 along the centre curve's curvature direction, 2
+// along a direction carried along the centre curve without twisting.
+enum GkCenterSweepType : int32_t {
+    GK_CENTER_SWEEP_START_POINT = 0,
+    GK_CENTER_SWEEP_CURVATURE = 1,
+    GK_CENTER_SWEEP_CARRIED = 2
+};
+
+// Profiles swept along a centre curve that runs through them: the rail is
+// made on a tube about the centre curve through a point of every profile.
+class GkCenterCurveSweeper : public GkSurfaceSweeper {
+public:
+    // Borrows the centre curve; it must outlive the sweeps.
+    GkCenterCurveSweeper(double tolerance, double angleTolerance, double tolerance3, double tolerance4,
+                         GkBSplineCurve* centerCurve, GkCenterSweepType type);
+    virtual ~GkCenterCurveSweeper();
+
+    // On 1000 surface is new in the context and the caller's, and profiles
+    // holds the same curves ordered along the centre curve.
+    long CreateCenterCurveSweep(const GkContext& context, GkTA<GkBSplineCurve*>& profiles,
+                                GkBSplineSurface*& surface);
+    long CreateRail(const GkContext& context, GkTA<GkBSplineCurve*>& profiles, GkBSplineCurve*& rail);
+    long ComputeRailPoint(GkCenterSweepType type, GkBSplineCurve* profile, double t, GkTA<GkVector3d>& frameVectors,
+                          GkVector3d& point, GkVector3d& tangent);
+
+    GkBSplineCurve* m_pCenterCurve; // not owned
+    GkCenterSweepType m_eCenterSweepType;
 };
 
 // Scaled copies of the profiles laid across strip-like surfaces and skinned

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -495,4 +496,56 @@ TEST_F(SurfaceSweep, NRailSweepFollowsEveryRail)
             ASSERT_EQ(1000, surface->EvaluatePoint(GkVector2d(sols[0].m_sStart[0], sols[0].m_sStart[1]), q));
             EXPECT_LT(q.DistanceBetween(p), 1e-5) << p.x << " " << p.y;
         }
+}
+
+// About a straight centre curve: one circle gives a rail at constant distance
+// and angle, and the sweep is the cylinder through the circle; open profiles
+// given out of order come back ordered along the centre curve.
+TEST_F(SurfaceSweep, CenterCurveSweepMakesItsOwnRail)
+{
+    std::unique_ptr<GkBSplineCurve> centre(Line(GkVector3d(0, 0, 0), GkVector3d(10, 0, 0)));
+    {
+        GkCenterCurveSweeper sweeper(1e-5, 1.0, 0.0, 0.0, centre.get(), GK_CENTER_SWEEP_START_POINT);
+        std::unique_ptr<GkBSplineCurve> circle(
+            Arc(GkVector3d(2, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), 1.0, 0.0, 360.0));
+        GkTA<GkBSplineCurve*> profiles(0, nullptr, 0);
+        profiles.Add(circle.get());
+        GkBSplineCurve* rail = nullptr;
+        ASSERT_EQ(1000, sweeper.CreateRail(ctx, profiles, rail));
+        std::unique_ptr<GkBSplineCurve> ownRail(rail);
+        for (int k = 0; k <= 8; ++k) {
+            GkVector3d p;
+            ASSERT_EQ(1000, rail->EvaluatePointNormalized(k / 8.0, p));
+            EXPECT_NEAR(1.0, p.y, 1e-6) << k;
+            EXPECT_NEAR(0.0, p.z, 1e-6) << k;
+        }
+        GkBSplineSurface* surface = nullptr;
+        ASSERT_EQ(1000, sweeper.CreateCenterCurveSweep(ctx, profiles, surface));
+        std::unique_ptr<GkBSplineSurface> own(surface);
+        for (int i = 0; i <= 4; ++i)
+            for (int j = 0; j <= 8; ++j) {
+                GkVector3d const q = At(*surface, i / 4.0, j / 8.0);
+                EXPECT_NEAR(1.0, std::sqrt(q.y * q.y + q.z * q.z), 1e-5);
+            }
+    }
+    {
+        GkCenterCurveSweeper sweeper(1e-5, 1.0, 0.0, 0.0, centre.get(), GK_CENTER_SWEEP_CURVATURE);
+        GkBSplineCurve* halves[3];
+        double const xs[3] = {6.0, 2.0, 4.0};
+        GkTA<GkBSplineCurve*> profiles(0, nullptr, 0);
+        std::vector<std::unique_ptr<GkBSplineCurve>> own;
+        for (int k = 0; k < 3; ++k) {
+            halves[k] = Arc(GkVector3d(xs[k], 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), 1.0, 0.0, 180.0);
+            own.emplace_back(halves[k]);
+            profiles.Add(halves[k]);
+        }
+        GkBSplineCurve* rail = nullptr;
+        ASSERT_EQ(1000, sweeper.CreateRail(ctx, profiles, rail));
+        std::unique_ptr<GkBSplineCurve> ownRail(rail);
+        ASSERT_EQ(3u, profiles.GetSize());
+        EXPECT_EQ(halves[1], profiles[0]);
+        EXPECT_EQ(halves[2], profiles[1]);
+        EXPECT_EQ(halves[0], profiles[2]);
+        ExpectNear(GkVector3d(2, 1, 0), Start(*rail), 1e-5);
+    }
 }
