@@ -549,3 +549,147 @@ TEST_F(SurfaceSweep, CenterCurveSweepMakesItsOwnRail)
         ExpectNear(GkVector3d(2, 1, 0), Start(*rail), 1e-5);
     }
 }
+
+// Station rules and profile preparation: type 2 with no rail steps raises
+// them to 3; a morph-free sweep leaves the profiles alone; a line brought to
+// degree 3 with 4 control points.
+TEST_F(SurfaceSweep, StationsAndProfilePreparation)
+{
+    GkSurfaceSweeper sweeper(1e-4, 1.0, 0.0, 0.0);
+    sweeper.m_sParameters.Add(0.0);
+    sweeper.m_sParameters.Add(1.0);
+    sweeper.SetSurfaceInterpolation(GK_SURFACE_INTERPOLATION_UNIFORM);
+    int adaptive = 1;
+    GkTA<double> stations(0, nullptr, 0);
+    ASSERT_EQ(1000, sweeper.SetUpInitialParameters(adaptive, stations));
+    EXPECT_EQ(0, adaptive);
+    EXPECT_EQ(3u, sweeper.numberRailSteps);
+    ASSERT_EQ(4u, stations.GetSize());
+    EXPECT_NEAR(2.0 / 3.0, stations[2], 1e-15);
+    sweeper.SetSurfaceInterpolation((GkSurfaceInterpolationType)5);
+    ASSERT_EQ(1000, sweeper.SetUpInitialParameters(adaptive, stations));
+    EXPECT_EQ(0u, stations.GetSize());
+
+    GkBSplineCurve* line = Line(GkVector3d(0, 0, 0), GkVector3d(3, 0, 0));
+    sweeper.m_sProfiles.Add(new GkSweepProfile(line, 0.0, 0.0, 1.0));
+    ASSERT_EQ(1000, sweeper.FixProfileDegreeKnots(0));
+    EXPECT_EQ(1u, line->GetDegree());
+    EXPECT_EQ(2u, line->GetNumberControlPoints());
+    GkTA<GkBSplineCurve*> curves(0, nullptr, 0);
+    curves.Add(line);
+    ASSERT_EQ(1000, sweeper.FixDegreeKnotsOfCurves(3, 6, curves));
+    EXPECT_EQ(3u, line->GetDegree());
+    EXPECT_EQ(6u, line->GetNumberControlPoints());
+    GkVector3d p;
+    ASSERT_EQ(1000, line->EvaluatePointNormalized(0.5, p));
+    ExpectNear(GkVector3d(1.5, 0, 0), p, 1e-12);
+}
+
+// With the rotational switch and one rail, the profile's far end becomes a
+// point rail: every section keeps that end while its start follows the rail.
+TEST_F(SurfaceSweep, RotationalSweepKeepsTheFarEnd)
+{
+    GkSurfaceSweeper sweeper(1e-4, 1.0, 0.0, 0.0);
+    sweeper.SetRotationalSweep(1);
+    std::unique_ptr<GkBSplineCurve> rail(
+        Arc(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 2.0, 0.0, 90.0));
+    std::unique_ptr<GkBSplineCurve> spoke(Line(GkVector3d(2, 0, 0), GkVector3d(0, 0, 1)));
+    GkTA<GkBSplineCurve*> profiles(0, nullptr, 0);
+    profiles.Add(spoke.get());
+    ASSERT_EQ(1000, sweeper.SetUpTwoRailSweep(ctx, rail.get(), nullptr, 0, 0, GkVector3d(0, 0, 1), profiles, nullptr,
+                                              nullptr, nullptr, nullptr));
+    ASSERT_NE(nullptr, sweeper.GetRightRail());
+    GkExtent1d const I = sweeper.GetLeftRail()->Get3DCurve()->GetNaturalInterval();
+    GkTA<double> stations(0, nullptr, 0);
+    for (int k = 0; k <= 4; ++k)
+        stations.Add(I.Evaluate(k / 4.0));
+    Sections s;
+    ASSERT_EQ(1000, sweeper.SweepProfile(ctx, sweeper.m_sProfiles[0], stations, 1, s.list));
+    for (int k = 0; k <= 4; ++k) {
+        ASSERT_NE(nullptr, s.list[k]);
+        GkVector3d a, b, r;
+        ASSERT_EQ(1000, s.list[k]->GetEnds(a, b, nullptr, nullptr));
+        ASSERT_EQ(1000, sweeper.GetLeftRail()->Get3DCurve()->EvaluatePoint(stations[k], r));
+        ExpectNear(r, a, 1e-9);
+        ExpectNear(GkVector3d(0, 0, 1), b, 1e-9);
+    }
+}
+
+// A two-rail section whose left rail carries a surface with morph type 1
+// leaves that rail tangent to the surface.
+TEST_F(SurfaceSweep, MorphMakesTheSectionTangentAtItsRail)
+{
+    GkBSplineSurface* floor = nullptr;
+    ASSERT_EQ(1000, GkBSplineSurface::CreateBilinearSurface(ctx, GkVector3d(-1, -1, 0), GkVector3d(5, -1, 0),
+                                                            GkVector3d(-1, 3, 0), GkVector3d(5, 3, 0), floor));
+    std::unique_ptr<GkBSplineSurface> ownFloor(floor);
+    GkSurfaceSweeper sweeper(1e-4, 1.0, 0.0, 0.0);
+    std::unique_ptr<GkBSplineCurve> r1(Line(GkVector3d(0, 0, 0), GkVector3d(4, 0, 0)));
+    std::unique_ptr<GkBSplineCurve> r2(Line(GkVector3d(0, 1, 1), GkVector3d(4, 1, 1)));
+    GkTA<GkVector3d> pts(0, nullptr, 0);
+    pts.Add(GkVector3d(0, 0, 0));
+    pts.Add(GkVector3d(0, 0.3, 0.5));
+    pts.Add(GkVector3d(0, 0.7, 0.8));
+    pts.Add(GkVector3d(0, 1, 1));
+    GkBSplineCurve* p = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateControlPointCurve(ctx, 3, 3, pts, nullptr, 0, p));
+    std::unique_ptr<GkBSplineCurve> own(p);
+    GkTA<GkBSplineCurve*> profiles(0, nullptr, 0);
+    profiles.Add(p);
+    ASSERT_EQ(1000, sweeper.SetUpTwoRailSweep(ctx, r1.get(), r2.get(), 1, 1, GkVector3d(0, 0, 1), profiles, nullptr,
+                                              nullptr, floor, nullptr));
+    sweeper.GetLeftRail()->SetMorphType(1);
+    GkExtent1d const I = sweeper.GetLeftRail()->Get3DCurve()->GetNaturalInterval();
+    GkTA<double> stations(0, nullptr, 0);
+    stations.Add(I.GetMin());
+    stations.Add(I.Evaluate(0.5));
+    stations.Add(I.GetMax());
+    Sections s;
+    ASSERT_EQ(1000, sweeper.SweepProfile(ctx, sweeper.m_sProfiles[0], stations, 1, s.list));
+    for (unsigned long k = 0; k < s.list.GetSize(); ++k) {
+        ASSERT_NE(nullptr, s.list[k]);
+        GkVector3d d[2];
+        ASSERT_EQ(1000, s.list[k]->Evaluate(s.list[k]->GetNaturalInterval().GetMin(), 1, 0, d));
+        EXPECT_NEAR(0.0, d[0].z, 1e-9);
+        EXPECT_NEAR(0.0, d[1].z / d[1].Length(), 1e-6) << k;
+        GkVector3d a, b;
+        ASSERT_EQ(1000, s.list[k]->GetEnds(a, b, nullptr, nullptr));
+        EXPECT_NEAR(1.0, b.z, 1e-9);
+    }
+}
+
+// The N-rail and centre-curve sweepers refuse what they cannot sweep and
+// free their working copies on the way out.
+TEST_F(SurfaceSweep, NRailAndCenterCurveRefusals)
+{
+    ReportCapture reports;
+    std::unique_ptr<GkBSplineCurve> rail(Line(GkVector3d(0, 0, 0), GkVector3d(4, 0, 0)));
+    std::unique_ptr<GkBSplineCurve> profile(Line(GkVector3d(0, 0, 0), GkVector3d(0, 1, 0)));
+    GkTA<GkBSplineCurve*> rails(0, nullptr, 0), profiles(0, nullptr, 0), empty(0, nullptr, 0);
+    rails.Add(rail.get());
+    profiles.Add(profile.get());
+    GkTA<GkSurface*> none(0, nullptr, 0);
+    GkTA<unsigned long> zeros(0, nullptr, 0);
+    GkTA<double> ones(0, nullptr, 0);
+    GkNRailSweeper n(1e-4, 1.0, 0.0, 0.0);
+    EXPECT_EQ(1001, n.SetUpNRailSweepCurves(ctx, empty, none, 1, GkVector3d(0, 0, 1), zeros, zeros, zeros, ones, zeros,
+                                            profiles, ones, ones, 0, 0));
+    EXPECT_EQ(1001, n.SetUpNRailSweepCurves(ctx, rails, none, 1, GkVector3d(0, 0, 1), zeros, zeros, zeros, ones, zeros,
+                                            empty, ones, ones, 0, 0));
+    EXPECT_EQ(0u, n.m_sRails.GetSize());
+
+    GkCenterCurveSweeper c(1e-4, 1.0, 0.0, 0.0, rail.get(), GK_CENTER_SWEEP_START_POINT);
+    GkBSplineCurve* out = nullptr;
+    EXPECT_EQ(1001, c.CreateRail(ctx, empty, out)) << "no profiles";
+    // A circle in a plane along the centre line is never crossed by it.
+    std::unique_ptr<GkBSplineCurve> aside(
+        Arc(GkVector3d(2, 5, 0), GkVector3d(1, 0, 0), GkVector3d(0, 0, 1), 1.0, 0.0, 360.0));
+    GkTA<GkBSplineCurve*> asides(0, nullptr, 0);
+    asides.Add(aside.get());
+    EXPECT_EQ(1001, c.CreateRail(ctx, asides, out)) << "plane not crossed";
+    EXPECT_EQ(nullptr, out);
+    GkBSplineSurface* surface = nullptr;
+    EXPECT_EQ(1001, c.CreateCenterCurveSweep(ctx, asides, surface));
+    EXPECT_EQ(nullptr, surface);
+    EXPECT_EQ(aside.get(), asides[0]);
+}
