@@ -634,15 +634,14 @@ long GkSurfaceSweeper::SetUpInitialParameters(int& adaptive, GkTA<double>& stati
     default: {
         if (!m_pLeftRail || !m_pLeftRail->Get3DCurve())
             SWEEP_FAIL(1001);
+        // Each knot value once: a repeated station would give the skin two
+        // sections at one parameter, which it cannot interpolate.
         GkTA<double> knots(0, nullptr, 0);
-        GkTA<unsigned long> mult(0, nullptr, 0);
-        SWEEP_CHECK(m_pLeftRail->Get3DCurve()->GetKnots(knots, &mult));
+        SWEEP_CHECK(m_pLeftRail->Get3DCurve()->GetKnots(knots, nullptr));
         for (unsigned long k = 0; k < knots.GetSize(); ++k) {
             if (knots[k] < S[0] || knots[k] > S[m - 1])
                 continue;
-            unsigned long const rep = k < mult.GetSize() && mult[k] > 0 ? mult[k] : 1;
-            for (unsigned long r = 0; r < rep; ++r)
-                stations.Add(knots[k]);
+            stations.Add(knots[k]);
         }
         if (stations.GetSize() == 2) {
             double const a = stations[0], b = stations[1];

@@ -693,3 +693,49 @@ TEST_F(SurfaceSweep, NRailAndCenterCurveRefusals)
     EXPECT_EQ(nullptr, surface);
     EXPECT_EQ(aside.get(), asides[0]);
 }
+
+// A pipe along a cubic path with a section at every knot: the surface keeps
+// the radius at the sections.
+TEST_F(SurfaceSweep, PipeAlongCubicPathAtItsKnots)
+{
+    GkTA<GkVector3d> pts(0, nullptr, 0);
+    for (int i = 0; i < 8; ++i)
+        pts.Add(GkVector3d(i, 0.3 * std::sin(0.7 * i), 0.2 * std::cos(0.5 * i)));
+    GkBSplineCurve* path = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateControlPointCurve(ctx, 3, 3, pts, nullptr, 0, path));
+    std::unique_ptr<GkBSplineCurve> ownPath(path);
+    GkVector3d s, e;
+    ASSERT_EQ(1000, path->GetEnds(s, e, nullptr, nullptr));
+    std::unique_ptr<GkBSplineCurve> placeholder(Line(s, s + GkVector3d(0, 0, 0.01)));
+    GkTA<GkBSplineCurve*> rails(0, nullptr, 0), profiles(0, nullptr, 0);
+    rails.Add(path);
+    profiles.Add(placeholder.get());
+    GkTA<unsigned long> frames(0, nullptr, 0);
+    frames.Add(0);
+    GkTA<GkSurface*> none(0, nullptr, 0);
+    GkPipeSweeper pipe(1e-4, 0.1, nullptr, nullptr, 0);
+    pipe.SetSurfaceInterpolation(GK_SURFACE_INTERPOLATION_KNOTS);
+    ASSERT_EQ(1000, pipe.SetUpSweepCurves(ctx, rails, frames, GkVector3d(0, 0, 1), none, profiles, nullptr, nullptr));
+    int adaptive = 0;
+    GkTA<double> stations(0, nullptr, 0);
+    ASSERT_EQ(1000, pipe.SetUpInitialParameters(adaptive, stations));
+    EXPECT_EQ(0, adaptive);
+    // Eight control points of a cubic: six distinct knots, each once.
+    ASSERT_EQ(6u, stations.GetSize());
+    for (unsigned long k = 1; k < stations.GetSize(); ++k)
+        EXPECT_GT(stations[k], stations[k - 1]);
+    GkBSplineSurface* surface = nullptr;
+    ASSERT_EQ(1000, pipe.CreateRailSweep(ctx, surface));
+    std::unique_ptr<GkBSplineSurface> own(surface);
+    GkExtent2d const d = surface->GetNaturalUVDomain();
+    for (unsigned long k = 0; k < stations.GetSize(); ++k) {
+        GkVector3d c;
+        ASSERT_EQ(1000, path->EvaluatePoint(stations[k], c));
+        double const u = d.GetMin().x + (d.GetMax().x - d.GetMin().x) * k / (stations.GetSize() - 1.0);
+        for (int j = 0; j < 8; ++j) {
+            GkVector3d q;
+            ASSERT_EQ(1000, surface->EvaluatePoint(GkVector2d(u, d.GetMin().y + (d.GetMax().y - d.GetMin().y) * j / 8.0), q));
+            EXPECT_NEAR(0.1, q.DistanceBetween(c), 1e-9) << k << " " << j;
+        }
+    }
+}
