@@ -739,3 +739,24 @@ TEST_F(SurfaceSweep, PipeAlongCubicPathAtItsKnots)
         }
     }
 }
+
+// Automatic squash planes need a left rail; a threshold below every bend
+// measure adds none.
+TEST_F(SurfaceSweep, AutomaticSquashPlanes)
+{
+    ReportCapture reports;
+    GkSurfaceSweeper fresh(1e-4, 1.0, 0.0, 0.0);
+    EXPECT_EQ(1001, fresh.CreateAutomaticSquashPlanes(1.0, 0.5, 0));
+    EXPECT_EQ(0u, fresh.m_sSquashPlanes.GetSize());
+
+    GkSurfaceSweeper sweeper(1e-4, 1.0, 0.0, 0.0);
+    std::unique_ptr<GkBSplineCurve> rail(
+        Arc(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 2.0, 0.0, 90.0));
+    std::unique_ptr<GkBSplineCurve> profile(Line(GkVector3d(2, 0, 0), GkVector3d(2, 0, 1)));
+    GkTA<GkBSplineCurve*> profiles(0, nullptr, 0);
+    profiles.Add(profile.get());
+    ASSERT_EQ(1000, sweeper.SetUpTwoRailSweep(ctx, rail.get(), nullptr, 0, 0, GkVector3d(0, 0, 1), profiles, nullptr,
+                                              nullptr, nullptr, nullptr));
+    EXPECT_EQ(1000, sweeper.CreateAutomaticSquashPlanes(-1e300, 0.5, 1));
+    EXPECT_EQ(0u, sweeper.m_sSquashPlanes.GetSize());
+}
