@@ -383,6 +383,11 @@ TEST_F(SurfaceSweep, AlongSurfaceSweepsOneStripWithThreeSections)
     ASSERT_EQ(1000, sweeper.CreateSurfaceSweeps(ctx, profiles, surfaces, sweeps));
     ASSERT_EQ(1u, sweeps.GetSize());
     GkBSplineSurface const* made = static_cast<GkBSplineSurface const*>(sweeps[0]);
+    // Three sections along v, so the skin across them is quadratic.
+    unsigned long const d0 = made->GetDegree(0), d1 = made->GetDegree(1);
+    EXPECT_EQ(2u, d0); // the arc
+    EXPECT_EQ(2u, d1);
+    EXPECT_EQ(3u, made->GetNumberControlPoints(1));
     GkVector3d const first = At(*made, 0.0, 0.0);
     EXPECT_NEAR(0.0, first.y, 1e-9);
     EXPECT_NEAR(0.0, first.z, 1e-9);
@@ -570,6 +575,11 @@ TEST_F(SurfaceSweep, StationsAndProfilePreparation)
     ASSERT_EQ(1000, sweeper.SetUpInitialParameters(adaptive, stations));
     EXPECT_EQ(0u, stations.GetSize());
 
+    // Without a morphing rail every section fits.
+    int fits = 0;
+    EXPECT_EQ(1000, sweeper.CheckContinuity(nullptr, nullptr, fits));
+    EXPECT_EQ(1, fits);
+
     GkBSplineCurve* line = Line(GkVector3d(0, 0, 0), GkVector3d(3, 0, 0));
     sweeper.m_sProfiles.Add(new GkSweepProfile(line, 0.0, 0.0, 1.0));
     ASSERT_EQ(1000, sweeper.FixProfileDegreeKnots(0));
@@ -583,6 +593,21 @@ TEST_F(SurfaceSweep, StationsAndProfilePreparation)
     GkVector3d p;
     ASSERT_EQ(1000, line->EvaluatePointNormalized(0.5, p));
     ExpectNear(GkVector3d(1.5, 0, 0), p, 1e-12);
+
+    // Ten profile control points: every profile is rebuilt as a cubic of ten.
+    GkSurfaceSweeper rebuilt(1e-4, 1.0, 0.0, 0.0);
+    rebuilt.m_lProfileControlPoints = 10;
+    std::unique_ptr<GkBSplineCurve> rail(Line(GkVector3d(0, 0, 0), GkVector3d(3, 0, 0)));
+    std::unique_ptr<GkBSplineCurve> arc(
+        Arc(GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), 1.0, 0.0, 180.0));
+    GkTA<GkBSplineCurve*> profiles(0, nullptr, 0);
+    profiles.Add(arc.get());
+    ASSERT_EQ(1000, rebuilt.SetUpTwoRailSweep(ctx, rail.get(), nullptr, 1, 0, GkVector3d(0, 0, 1), profiles, nullptr,
+                                              nullptr, nullptr, nullptr));
+    GkBSplineCurve const* c = rebuilt.m_sProfiles[0]->m_pCurve;
+    EXPECT_EQ(3u, c->GetDegree());
+    EXPECT_EQ(10u, c->GetNumberControlPoints());
+    EXPECT_FALSE(c->IsRational());
 }
 
 // With the rotational switch and one rail, the profile's far end becomes a
