@@ -1,8 +1,10 @@
 #ifndef GKINTERFACE_H
 #define GKINTERFACE_H
 
-// The high-level modelling interface: the fillet option records.
+// The high-level modelling interface: the host's entry point for whole
+// modelling operations, its callbacks and the option records it fills.
 
+#include "GkExtent1d.h"
 #include "GkSArray.h"
 #include "GkTArray.h"
 #include "GkVector3d.h"
@@ -10,7 +12,158 @@
 #include <cstdint>
 
 class GkAttribute;
+class GkBrep;
+class GkContext;
+class GkFace;
+class GkPolyBrep;
+class GkSAGObject;
 class GkSelectionGroup;
+class ON_Brep; // the host's own B-rep, handled only as an opaque pointer
+
+// The tolerance record of meshing, filled by the host. A value of 0 switches
+// its test off. Plain data: no constructor, copied byte for byte.
+struct CMeshingData {
+    int32_t HostWord; // the host's own; the kernel neither reads nor writes it
+    double FaceAngleTol;         // degrees
+    double EdgeAngleTol;         // degrees
+    double FaceChordHeightTol;   // model units
+    double EdgeChordHeightTol;   // model units
+    double MaxEdgeLength;        // model units
+    double MaxAspectRatio;       // ratio
+    double MinEdgeLengthRatioUV; // ratio
+};
+
+// The hooks through which the kernel asks the host for its objects. The
+// defaults report 1001 from "GkInterface"; a host overrides what it offers.
+class GkInterfaceCallbacks {
+public:
+    explicit GkInterfaceCallbacks(const GkContext* context);
+
+    virtual long CreateBrepFromID(unsigned long id, unsigned long accuracyLevel, GkBrep*& brep);
+    virtual long CreateGkBrep(ON_Brep* host, unsigned long accuracyLevel, GkBrep*& brep);
+    virtual long CreateONBrep(GkBrep* brep, ON_Brep*& host);
+    virtual void UserMessage(char* text);
+    virtual int IsMesh(unsigned long id);
+    virtual GkPolyBrep* CreatePolyFromSAG(GkSAGObject* object, unsigned long accuracyLevel,
+                                          const CMeshingData& meshing, int subtracted);
+    virtual GkPolyBrep* CreatePolyFromID(unsigned long id, unsigned long accuracyLevel, const CMeshingData& meshing,
+                                         int subtracted);
+    // Virtual so that a host deleting its override through this type
+    // destroys all of it.
+    virtual ~GkInterfaceCallbacks();
+
+    const GkContext* GetContext() const { return m_pContext; }
+
+protected:
+    const GkContext* m_pContext; // kept for the host's overrides; the kernel does not read it
+};
+
+// One boolean request, filled by the host. Operation is compared unsigned.
+class CBooleanData {
+public:
+    // Every number zero and no ids.
+    CBooleanData();
+    // Both copy the id list and every field but the reserved word.
+    CBooleanData(const CBooleanData& other);
+    CBooleanData& operator=(const CBooleanData& other);
+    ~CBooleanData();
+
+    GkSArray<unsigned long> ObjectIDs;
+    int32_t TreeA;
+    int32_t TreeB;
+    uint32_t Operation;
+    int32_t CutMode;
+    double FilletRadius;
+    double BlendScale;
+    uint32_t CrossSectionType;
+    uint32_t Reserved; // not interpreted
+    int32_t FilletAllEdges;
+    int32_t FilletToolEdges;
+    int32_t FilletTargetEdges;
+    int32_t FilletNewEdges;
+};
+
+// Options of polygon booleans; only the first field is read.
+struct CPolyBooleanData {
+    int32_t RemoveCoPlanar;
+};
+
+// One shell request.
+class CShellData {
+public:
+    CShellData();
+    CShellData& operator=(const CShellData& other);
+
+    int32_t DoShelling;
+    int32_t DoExtension;
+    int32_t DoSelfInt; // recorded only
+    double ShellRadius;
+    GkTA<unsigned long> Faces; // indices into the B-rep's face list
+
+private:
+    CShellData(const CShellData&) = delete;
+};
+
+// A record kept for a host's boolean history; the numbers are the host's.
+class CBooleanHistory {
+public:
+    CBooleanHistory();
+    CBooleanHistory(const CBooleanHistory& other);
+    virtual CBooleanHistory& operator=(const CBooleanHistory& other);
+    ~CBooleanHistory();
+
+    // Deletes the records, empties both lists and sets the numbers back to
+    // their defaults, all but Integer1 and Integer6.
+    void CleanUp();
+
+    GkSArray<unsigned long> ObjectIDs;
+    GkTA<CBooleanData*> Records; // owned
+    int32_t Integer1;
+    int32_t Integer2;
+    int32_t Integer3;
+    double Double1;
+    double Double2;
+    double Double3;
+    double Double4;
+    int32_t Integer4;
+    int32_t Integer5;
+    int32_t Integer6;
+    double Double5;
+    double Double6;
+    double Double7;
+};
+
+// The host's facade. It owns nothing and must not outlive its callbacks.
+class GkInterface {
+public:
+    explicit GkInterface(GkInterfaceCallbacks& callbacks);
+
+    GkInterfaceCallbacks& GetCallbacks() const { return m_rCallbacks; }
+
+    // The first face among the B-rep's solutions nearest the point; 1001,
+    // unreported, when none of them is a face.
+    long GetBrepFaceFromPoint(GkBrep* brep, const GkVector3d& point, GkFace*& face);
+    // The point projected onto the edge at edgeIndex of the B-rep's edge
+    // list; 1001, unreported, when it is not within ten edge tolerances.
+    long GetBrepEdgeParameter(GkBrep* brep, const GkVector3d& point, unsigned long& edgeIndex, double& parameter,
+                              GkExtent1d& interval);
+    // The index of the first edge the point projects onto within ten edge
+    // tolerances; 1001, unreported, with the index 0 when none.
+    long GetBrepEdgeIndex(GkBrep* brep, const GkVector3d& point, unsigned long& edgeIndex);
+    // User index 1 of every face, edge and vertex set to index; user index 2
+    // of every face raised by increment.
+    void IndexBrep(GkBrep* brep, unsigned long index, unsigned long increment);
+    // A copy of a B-rep or polygonal B-rep into the context, the caller's;
+    // 1001, unreported, for anything else, the copy left as it was.
+    long CopySAG(const GkContext& context, const GkSAGObject& object, GkSAGObject*& copy);
+
+private:
+    GkInterfaceCallbacks& m_rCallbacks;
+};
+
+// The lowest of the 32 single-bit values not set in used; 0x8000 when all
+// 32 bits are set.
+unsigned long my_find_empty_smooth_group(unsigned long used);
 
 // One edge a fillet set rounds, named by its index in the B-rep's edge list.
 class CFilletTarget {
