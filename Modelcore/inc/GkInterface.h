@@ -16,6 +16,7 @@ class GkBrep;
 class GkContext;
 class GkFace;
 class GkPolyBrep;
+class GkPolygonOutputCallback;
 class GkSAGObject;
 class GkSelectionGroup;
 class ON_Brep; // the host's own B-rep, handled only as an opaque pointer
@@ -156,6 +157,17 @@ public:
     // A copy of a B-rep or polygonal B-rep into the context, the caller's;
     // 1001, unreported, for anything else, the copy left as it was.
     long CopySAG(const GkContext& context, const GkSAGObject& object, GkSAGObject*& copy);
+
+    // Tessellates a copy of the B-rep face by face into the output, each
+    // face after its material number and smoothing group; a face that fails
+    // is retried once with rebuilt trim curves, and one that fails again is
+    // reported (1024) and skipped. The caller's B-rep is left as it is. With
+    // debug set, the tolerances and the copy go to numbered files under
+    // "c:/Temp/Fillet/" (relative to the working folder; failures ignored).
+    long MeshBrep(const GkBrep* brep, GkPolygonOutputCallback& output, const CMeshingData& tolerances, int debug);
+    // Gives each face a smoothing group (user index 1 of its upward faceuse)
+    // that none of its neighbours has.
+    long SmoothBrep(GkBrep* brep);
 
 private:
     GkInterfaceCallbacks& m_rCallbacks;

@@ -3,12 +3,24 @@
 #include "GkBrep.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
+#include "GkEllipse.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoop.h"
 #include "GkPoly.h"
+#include "GkPolygonOutputCallback.h"
 #include "GkSolutionArray.h"
+#include "GkSurface.h"
+#include "GkSurfaceEnums.h"
+#include "GkTess.h"
 #include "GkTopologySolver.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
 
 #define GK_INTERFACE_REPORT(code) gkos_ErrorMessage((code), "GkInterface", __LINE__, (char const*)nullptr)
 
@@ -354,3 +366,179 @@ CFilletSet::CFilletSet()
 // is deleted with the set once selection groups exist; until then no set
 // can hold one.
 CFilletSet::~CFilletSet() {}
+
+namespace {
+
+// The tolerances of a meshing run, as the debug file records them.
+void my_write_tolerance_file(FILE* file, const CMeshingData& t)
+{
+    std::fprintf(file, "Brep Tessellation Tolerances\n");
+    std::fprintf(file, " FaceAngleTol = %14.14lf\n", t.FaceAngleTol);
+    std::fprintf(file, " EdgeAngleTol = %14.14lf\n", t.EdgeAngleTol);
+    std::fprintf(file, " FaceChordHeightTol = %14.14lf\n", t.FaceChordHeightTol);
+    std::fprintf(file, " EdgeChordHeightTol = %14.14lf\n", t.EdgeChordHeightTol);
+    std::fprintf(file, " MaxEdgeLength = %14.14lf\n", t.MaxEdgeLength);
+    std::fprintf(file, " MaxAspectRatio = %14.14lf\n", t.MaxAspectRatio);
+    std::fprintf(file, " MinEdgeLengthRatioUV = %14.14lf\n", t.MinEdgeLengthRatioUV);
+}
+
+// A planar face bounded by one closed elliptic edge gets a vertex at the
+// ellipse's centre, so that the disc is meshed around it rather than as a
+// fan from one point of its rim.
+void my_add_disc_centres(GkBrep& brep, const GkTA<GkFace*>& faces)
+{
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFace* const face = faces[i];
+        const GkSurface* const surface = face->GetSurface();
+        if (!surface || !surface->IsKindOf(GK_TYPE_PLANE))
+            continue;
+        GkTA<GkEdge*> edges(*brep.GetContext());
+        face->GetEdges(edges);
+        if (edges.GetSize() != 1 || !edges[0]->IsClosed() || !edges[0]->GetCurve())
+            continue;
+        GkCurve* analytic = nullptr;
+        if (edges[0]->GetCurve()->CreateAnalyticCurve(*face->GetContext(), edges[0]->GetInterval(), analytic) !=
+                1000 ||
+            !analytic)
+            continue;
+        std::unique_ptr<GkCurve> owned(analytic);
+        if (!analytic->IsKindOf(GK_TYPE_ELLIPSE))
+            continue;
+        GkAxis2Placement placement;
+        double a = 0.0, b = 0.0;
+        if (static_cast<GkEllipse*>(analytic)->GetCanonical(placement, a, b) != 1000)
+            continue;
+        GkLoop* loop = nullptr;
+        GkVertex* vertex = nullptr;
+        brep.MakeVertexLoop(face, placement.GetOrigin(), loop, vertex);
+    }
+}
+
+long my_rebuild_trims(GkFace* face)
+{
+    double a, b, c, d, e, f;
+    return face->CreateTrimCurves(1, nullptr, nullptr, a, b, c, d, e, f);
+}
+
+} // namespace
+
+long GkInterface::MeshBrep(const GkBrep* brep, GkPolygonOutputCallback& output, const CMeshingData& tolerances,
+                           int debug)
+{
+    if (!brep) {
+        GK_INTERFACE_REPORT(1006);
+        return 1006;
+    }
+    try {
+        const GkContext& context = *brep->GetContext();
+        GkCurveTessDriver curveDriver(0, tolerances.EdgeChordHeightTol, tolerances.EdgeAngleTol,
+                                      tolerances.MaxEdgeLength, 1e-5, 0);
+        GkSurfaceTessDriver surfaceDriver(tolerances.FaceChordHeightTol, tolerances.FaceAngleTol,
+                                          tolerances.MaxEdgeLength, 0.0, tolerances.MinEdgeLengthRatioUV,
+                                          tolerances.MaxAspectRatio);
+        // The tessellator takes the copy over in its first phase.
+        std::unique_ptr<GkBrep> copy(new (context) GkBrep(*brep));
+        if (!copy) {
+            GK_INTERFACE_REPORT(1002);
+            return 1002;
+        }
+        GkTess tess(context, curveDriver, surfaceDriver);
+        GkTA<GkFace*> faces(context);
+        long status = copy->GetFaces(faces);
+        if (status != 1000) {
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+        my_add_disc_centres(*copy, faces);
+        if (debug) {
+            std::srand((unsigned)std::time(nullptr));
+            long const n = std::rand() % 1024;
+            char tolPath[64], brepPath[64];
+            std::snprintf(tolPath, sizeof tolPath, "c:/Temp/Fillet/TessTol_%03ld.txt", n);
+            std::snprintf(brepPath, sizeof brepPath, "c:/Temp/Fillet/TessBrep_%03ld.txt", n);
+            if (FILE* file = std::fopen(tolPath, "w+")) {
+                my_write_tolerance_file(file, tolerances);
+                std::fclose(file);
+                copy->WriteToFile(brepPath, GK_FILE_TEXT, 1);
+            }
+        }
+        int failed = 0;
+        GkBrep* const working = copy.release();
+        status = tess.Phase1SetupBrep(working, failed, nullptr);
+        if (status != 1000) {
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+        SmoothBrep(working);
+        faces.ReSet();
+        status = working->GetFaces(faces);
+        if (status != 1000) {
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkFace* const face = faces[i];
+            output.SetMatID(face->GetUserIndex2());
+            GkFaceuse* const upward = face->GetUpwardFaceuse();
+            output.SetSmooth(upward ? upward->GetUserIndex1() : 0);
+            if (tess.Phase2CreateFacePolygons(face) != 1000) {
+                face->RemoveParameterSpaceCurves();
+                if (my_rebuild_trims(face) != 1000) {
+                    tess.Phase3DeleteFacePolygons(face);
+                    continue;
+                }
+                if (tess.Phase2CreateFacePolygons(face) != 1000) {
+                    tess.Phase3DeleteFacePolygons(face);
+                    gkos_ErrorMessage(1024, "GkInterface", __LINE__, "Face Tessellate Failed");
+                    continue;
+                }
+            }
+            tess.OutputFacePolygons(face, output);
+            tess.Phase3DeleteFacePolygons(face);
+        }
+        status = (long)output.CompletedPolygonOutput();
+        if (status != 1000) {
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+        return 1000;
+    } catch (...) {
+        return 1001;
+    }
+}
+
+long GkInterface::SmoothBrep(GkBrep* brep)
+{
+    if (!brep)
+        return 1000;
+    const GkContext& context = *brep->GetContext();
+    GkTA<GkFace*> faces(context);
+    brep->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        if (GkFaceuse* upward = faces[i]->GetUpwardFaceuse())
+            upward->SetUserIndex1(0);
+    GkTA<GkLoop*> loops(context);
+    GkTA<GkEdge*> edges(context);
+    GkTA<GkFace*> around(context);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFace* const face = faces[i];
+        unsigned long used = 0;
+        loops.ReSet();
+        face->GetLoops(loops);
+        for (unsigned long l = 0; l < loops.GetSize(); ++l) {
+            edges.ReSet();
+            loops[l]->GetEdges(edges);
+            for (unsigned long e = 0; e < edges.GetSize(); ++e) {
+                around.ReSet();
+                edges[e]->GetFaces(around);
+                for (unsigned long k = 0; k < around.GetSize(); ++k)
+                    if (around[k] != face)
+                        if (GkFaceuse* upward = around[k]->GetUpwardFaceuse())
+                            used |= upward->GetUserIndex1();
+            }
+        }
+        if (GkFaceuse* upward = face->GetUpwardFaceuse())
+            upward->SetUserIndex1(my_find_empty_smooth_group(used));
+    }
+    return 1000;
+}
