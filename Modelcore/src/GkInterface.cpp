@@ -9,6 +9,7 @@
 #include "GkLoop.h"
 #include "GkPoly.h"
 #include "GkPolygonOutputCallback.h"
+#include "GkSelectionTag.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkSurfaceEnums.h"
@@ -362,10 +363,9 @@ CFilletSet::CFilletSet()
 {
 }
 
-// The radii, parameters and targets go with their arrays. The selection group
-// is deleted with the set once selection groups exist; until then no set
-// can hold one.
-CFilletSet::~CFilletSet() {}
+// The radii, parameters and targets go with their arrays; the selection group
+// is the set's own.
+CFilletSet::~CFilletSet() { delete SelectionGroup; }
 
 namespace {
 
