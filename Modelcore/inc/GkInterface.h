@@ -14,11 +14,14 @@
 class GkAttribute;
 class GkBrep;
 class GkContext;
+class GkEdge;
+class GkEdgeuse;
 class GkFace;
 class GkPolyBrep;
 class GkPolygonOutputCallback;
 class GkSAGObject;
 class GkSelectionGroup;
+class CFilletSet;
 class ON_Brep; // the host's own B-rep, handled only as an opaque pointer
 
 // The tolerance record of meshing, filled by the host. A value of 0 switches
@@ -169,9 +172,35 @@ public:
     // that none of its neighbours has.
     long SmoothBrep(GkBrep* brep);
 
+    // ---- fillet sets ----
+    // Puts the edge (99999999: none, the settings only) into the set at
+    // setIndex, a new one when it is negative, after taking it out of every
+    // set; parameters in percent.
+    static long AddEdgeUnique(GkBrep* brep, unsigned long edgeIndex, GkTA<CFilletSet*>& sets, int& setIndex,
+                              double radius, const GkTA<double>& parameters, const GkTA<double>& radii,
+                              long crossSectionType, long solverType, double blendScale, long lawBlendingType,
+                              double startLaw, double endLaw, const GkVector3d& selectionPoint);
+    // The edge and its tangent chain, with the law shared out by length.
+    static long AddEdgeString(GkBrep* brep, unsigned long edgeIndex, GkTA<CFilletSet*>& sets, int& setIndex,
+                              double radius, const GkTA<double>& parameters, const GkTA<double>& radii,
+                              long crossSectionType, long solverType, double blendScale, long lawBlendingType,
+                              double startLaw, double endLaw, const GkVector3d& selectionPoint);
+    // The first target naming the edge in each set goes.
+    static long RemoveEdge(unsigned long edgeIndex, GkTA<CFilletSet*>& sets, int& setIndex);
+    // Where the set's radii stand on its edges: points, radii and the edge
+    // curves' derivatives there.
+    static long GetCirclesFromFilletSet(GkBrep* brep, CFilletSet* set, GkTA<GkVector3d>& points,
+                                        GkTA<double>& radii, GkTA<GkVector3d>& derivatives);
+
 private:
     GkInterfaceCallbacks& m_rCallbacks;
 };
+
+// The rounding's helpers for fillet sets: targets that name no edge the
+// rounding can take are dropped from the active sets; the edgeuse to fillet
+// from, or null where the faces meet within 5 degrees of tangency.
+void my_cleanup_filletsets(GkBrep* brep, GkTA<CFilletSet*>& sets);
+GkEdgeuse* my_get_fillet_edgeuse2(GkEdge* edge);
 
 // The lowest of the 32 single-bit values not set in used; 0x8000 when all
 // 32 bits are set.
@@ -187,6 +216,9 @@ public:
     // into a slot whose bytes are all zero, whose tag attribute stays null.
     CFilletTarget& operator=(const CFilletTarget& other);
 
+    GkAttribute* GetTagAttribute() const { return TagAttribute; }
+    void SetTagAttribute(GkAttribute* attribute) { TagAttribute = attribute; }
+
     GkAttribute* TagAttribute; // follows the edge while the B-rep changes; not owned
     int32_t ObjectType;        // 1 = edge
     uint32_t EdgeIndex;        // index in the B-rep's edge list
@@ -200,7 +232,26 @@ public:
 class CFilletSet {
 public:
     CFilletSet();
+    // Copies Active to Targets, the targets byte for byte (sharing their tag
+    // attributes); Modified 0 and no selection group.
+    CFilletSet(const CFilletSet& other);
+    // Copies Active to LawBlendingType, radii, parameters and targets (the
+    // targets without tag attributes) and a copy of the source's selection
+    // group, if it has one; Modified stays.
+    CFilletSet& operator=(const CFilletSet& other);
     ~CFilletSet();
+
+    // The fillet-set text file. Writing an unopenable file does nothing;
+    // reading one changes nothing. Reading deletes the sets the list held.
+    static void WriteToFile(const char* path, GkTA<CFilletSet*>& sets, unsigned long start, unsigned long count,
+                            int globalMerge, int partialMerge, unsigned long accuracy, int bevelCorners);
+    static void ReadFromFile(const char* path, GkTA<CFilletSet*>& sets, unsigned long& start, unsigned long& count,
+                             int& globalMerge, int& partialMerge, unsigned long& accuracy, int& bevelCorners);
+    // Moves the target naming an edge of the edge's tangent chain from the
+    // last set that has one into a new set (the caller's), tagging the edge
+    // (attribute 110); a set left empty is deleted. 1 when a target moved.
+    static int FindAndExtractLoopEdges(GkBrep* brep, GkEdge* edge, GkTA<CFilletSet*>& sets,
+                                       GkTA<GkEdge*>& taken, CFilletSet*& made);
 
     int32_t Modified;
     int32_t Active;

@@ -3,11 +3,14 @@
 #include "GkBrep.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkEllipse.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkLoop.h"
 #include "GkPoly.h"
+#include "GkRegion.h"
+#include "GkShell.h"
 #include "GkPolygonOutputCallback.h"
 #include "GkSelectionTag.h"
 #include "GkSolutionArray.h"
@@ -18,10 +21,13 @@
 #include "GkVertex.h"
 #include "gkos_error.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #define GK_INTERFACE_REPORT(code) gkos_ErrorMessage((code), "GkInterface", __LINE__, (char const*)nullptr)
 
@@ -363,9 +369,241 @@ CFilletSet::CFilletSet()
 {
 }
 
+namespace {
+
+// Appends a target with the given tag attribute: a target's assignment keeps
+// whatever tag the slot held before, and an emptied list keeps its slots.
+void my_append_target(GkSArray<CFilletTarget>& targets, const CFilletTarget& target, GkAttribute* tag)
+{
+    targets.Add(target);
+    if (targets.GetSize() > 0)
+        targets[targets.GetSize() - 1].TagAttribute = tag;
+}
+
+} // namespace
+
+CFilletSet::CFilletSet(const CFilletSet& other)
+    : Modified(0), Active(other.Active), EvaluateFilletsNow(other.EvaluateFilletsNow),
+      CrossSectionType(other.CrossSectionType), BlendScale(other.BlendScale), SolverType(other.SolverType),
+      LawBlendingType(other.LawBlendingType), Radii(other.Radii), Parameters(other.Parameters),
+      Targets(0, nullptr, 0), SelectionGroup(nullptr)
+{
+    // Byte copies: the copy shares each target's tag attribute.
+    Targets.Append(other.Targets);
+    for (unsigned long i = 0; i < Targets.GetSize() && i < other.Targets.GetSize(); ++i)
+        Targets[i].TagAttribute = other.Targets.GetDataArray()[i].TagAttribute;
+}
+
+CFilletSet& CFilletSet::operator=(const CFilletSet& other)
+{
+    if (&other == this)
+        return *this;
+    Active = other.Active;
+    EvaluateFilletsNow = other.EvaluateFilletsNow;
+    CrossSectionType = other.CrossSectionType;
+    BlendScale = other.BlendScale;
+    SolverType = other.SolverType;
+    LawBlendingType = other.LawBlendingType;
+    Parameters.ReSet();
+    Parameters.Append(other.Parameters);
+    Radii.ReSet();
+    Radii.Append(other.Radii);
+    Targets.ReSet();
+    for (unsigned long i = 0; i < other.Targets.GetSize(); ++i) {
+        CFilletTarget target;
+        target = other.Targets.GetAt(i);
+        my_append_target(Targets, target, nullptr);
+    }
+    if (other.SelectionGroup) {
+        const GkContext& context = *other.SelectionGroup->GetContext();
+        GkSelectionGroup* const copy = new (context) GkSelectionGroup(context, *other.SelectionGroup);
+        delete SelectionGroup;
+        SelectionGroup = copy;
+    }
+    return *this;
+}
+
 // The radii, parameters and targets go with their arrays; the selection group
 // is the set's own.
 CFilletSet::~CFilletSet() { delete SelectionGroup; }
+
+void CFilletSet::WriteToFile(const char* path, GkTA<CFilletSet*>& sets, unsigned long start, unsigned long count,
+                             int globalMerge, int partialMerge, unsigned long accuracy, int bevelCorners)
+{
+    FILE* const file = path ? std::fopen(path, "w") : nullptr;
+    if (!file)
+        return;
+    std::fprintf(file,
+                 "Total FD=%ld, Start FD=%ld, Num FD=%ld, GlobalMerge=%d, PartialMerge=%d, Accuracy=%ld, "
+                 "BevelCorners=%d\n",
+                 (long)sets.GetSize(), (long)start, (long)count, globalMerge, partialMerge, (long)accuracy,
+                 bevelCorners);
+    for (unsigned long i = 0; i < sets.GetSize(); ++i) {
+        const CFilletSet* const set = sets[i];
+        if (!set)
+            continue;
+        std::fprintf(file, "\n\nFD#=%ld Num Targets=%ld, Active=%d, EvaluateFilletsNow=%d\n", (long)i,
+                     (long)set->Targets.GetSize(), (int)set->Active, (int)set->EvaluateFilletsNow);
+        std::fprintf(file, "        CrossSectionType=%ld, BlendScale=%.16lg, SolverType=%ld, LawBlendingType=%ld\n",
+                     (long)set->CrossSectionType, set->BlendScale, (long)set->SolverType,
+                     (long)set->LawBlendingType);
+        std::fprintf(file, "        Num Radii=%ld  Num Parameters=%ld\n", (long)set->Radii.GetSize(),
+                     (long)set->Parameters.GetSize());
+        for (unsigned long r = 0; r < set->Radii.GetSize(); ++r)
+            std::fprintf(file, "        R=%.16lg\n", set->Radii[r]);
+        for (unsigned long r = 0; r < set->Parameters.GetSize(); ++r)
+            std::fprintf(file, "        P=%.16lg\n", set->Parameters[r]);
+        for (unsigned long t = 0; t < set->Targets.GetSize(); ++t) {
+            CFilletTarget const target = set->Targets.GetAt(t);
+            std::fprintf(file, "       %ld) ObjectType=%ld, EdgeIndex=%ld, VertexIndex=%ld\n", (long)t,
+                         (long)target.ObjectType, (long)target.EdgeIndex, (long)target.VertexIndex);
+            std::fprintf(file, "            SelectionPoint=%.16lg,%.16lg,%.16lg, StartLaw=%lf, EndLaw=%lf\n",
+                         target.SelectionPoint.x, target.SelectionPoint.y, target.SelectionPoint.z,
+                         target.StartLaw, target.EndLaw);
+        }
+    }
+    std::fclose(file);
+}
+
+namespace {
+
+// A count from the file: unreadable is 0, and none may ask for more records
+// than the bytes left could hold (each takes more than one byte).
+long my_read_count(int fields, long value, long bytesLeft)
+{
+    if (fields != 1 || value < 0 || value > bytesLeft)
+        return 0;
+    return value;
+}
+
+long my_bytes_left(FILE* file, long size)
+{
+    long const at = std::ftell(file);
+    return at < 0 || at > size ? 0 : size - at;
+}
+
+} // namespace
+
+void CFilletSet::ReadFromFile(const char* path, GkTA<CFilletSet*>& sets, unsigned long& start,
+                              unsigned long& count, int& globalMerge, int& partialMerge, unsigned long& accuracy,
+                              int& bevelCorners)
+{
+    FILE* const file = path ? std::fopen(path, "r") : nullptr;
+    if (!file)
+        return;
+    std::fseek(file, 0, SEEK_END);
+    long const size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    long total = 0, first = 0, number = 0, level = 0;
+    int global = 0, partial = 0, bevel = 0;
+    int const header =
+        std::fscanf(file,
+                    "Total FD=%ld, Start FD=%ld, Num FD=%ld, GlobalMerge=%d, PartialMerge=%d, Accuracy=%ld, "
+                    "BevelCorners=%d\n",
+                    &total, &first, &number, &global, &partial, &level, &bevel);
+    total = my_read_count(header >= 1 ? 1 : 0, total, my_bytes_left(file, size));
+    start = (unsigned long)first;
+    count = (unsigned long)number;
+    globalMerge = global;
+    partialMerge = partial;
+    accuracy = (unsigned long)level;
+    bevelCorners = bevel;
+    for (unsigned long i = 0; i < sets.GetSize(); ++i)
+        delete sets[i];
+    sets.ReSet();
+    for (long i = 0; i < total; ++i) {
+        CFilletSet* const set = new CFilletSet;
+        sets.Add(set);
+        long index = 0, targets = 0, section = 0, solver = 0, law = 0, nRadii = 0, nParameters = 0;
+        int active = 1, now = 0;
+        int fields = std::fscanf(file, "\n\nFD#=%ld Num Targets=%ld, Active=%d, EvaluateFilletsNow=%d\n", &index,
+                                 &targets, &active, &now);
+        targets = my_read_count(fields >= 2 ? 1 : 0, targets, my_bytes_left(file, size));
+        set->Active = active;
+        set->EvaluateFilletsNow = now;
+        double scale = set->BlendScale;
+        std::fscanf(file, "        CrossSectionType=%ld, BlendScale=%lg, SolverType=%ld, LawBlendingType=%ld\n",
+                    &section, &scale, &solver, &law);
+        set->CrossSectionType = (int32_t)section;
+        set->BlendScale = scale;
+        set->SolverType = (int32_t)solver;
+        set->LawBlendingType = (int32_t)law;
+        fields = std::fscanf(file, "        Num Radii=%ld  Num Parameters=%ld\n", &nRadii, &nParameters);
+        nRadii = my_read_count(fields >= 1 ? 1 : 0, nRadii, my_bytes_left(file, size));
+        nParameters = my_read_count(fields >= 2 ? 1 : 0, nParameters, my_bytes_left(file, size));
+        for (long r = 0; r < nRadii; ++r) {
+            double value = 0.0;
+            std::fscanf(file, "        R=%lg\n", &value);
+            set->Radii.Add(value);
+        }
+        for (long r = 0; r < nParameters; ++r) {
+            double value = 0.0;
+            std::fscanf(file, "        P=%lg\n", &value);
+            set->Parameters.Add(value);
+        }
+        for (long t = 0; t < targets; ++t) {
+            long number = 0, type = 0, edge = 0, vertex = 0;
+            double x = 0.0, y = 0.0, z = 0.0, s = 0.0, e = 1.0;
+            std::fscanf(file, "       %ld) ObjectType=%ld, EdgeIndex=%ld, VertexIndex=%ld\n", &number, &type, &edge,
+                        &vertex);
+            std::fscanf(file, "            SelectionPoint=%lg,%lg,%lg, StartLaw=%lf, EndLaw=%lf\n", &x, &y, &z, &s,
+                        &e);
+            CFilletTarget target;
+            target.ObjectType = (int32_t)type;
+            target.EdgeIndex = (uint32_t)edge;
+            target.VertexIndex = (uint32_t)vertex;
+            target.SelectionPoint = GkVector3d(x, y, z);
+            target.StartLaw = s;
+            target.EndLaw = e;
+            my_append_target(set->Targets, target, nullptr);
+        }
+    }
+    std::fclose(file);
+}
+
+int CFilletSet::FindAndExtractLoopEdges(GkBrep* brep, GkEdge* edge, GkTA<CFilletSet*>& sets,
+                                        GkTA<GkEdge*>& taken, CFilletSet*& made)
+{
+    made = nullptr;
+    if (sets.GetSize() == 0 || !brep || !edge)
+        return 0;
+    const GkContext& context = *brep->GetContext();
+    GkTA<GkEdge*> edges(context);
+    brep->GetEdges(edges);
+    GkTA<GkEdge*> chain(context);
+    GkTA<GkOrTy> orientations(context);
+    edge->FindTangentEdgeString(3.0, chain, orientations);
+    for (unsigned long s = sets.GetSize(); s-- > 0;) {
+        CFilletSet* const set = sets[s];
+        if (!set)
+            continue;
+        for (unsigned long c = 0; c < chain.GetSize(); ++c) {
+            unsigned long index = 0;
+            if (!edges.FindElement(chain[c], index))
+                continue;
+            for (unsigned long t = 0; t < set->Targets.GetSize(); ++t) {
+                CFilletTarget target = set->Targets.GetAt(t);
+                if (target.EdgeIndex != index)
+                    continue;
+                made = new CFilletSet(*set);
+                made->Targets.ReSet();
+                GkAttribute* const tag = new (context) GkAttribute(110, GK_ATTR_SHARE_KEEP);
+                chain[c]->AddAttribute(tag);
+                my_append_target(made->Targets, target, tag);
+                set->Targets.RemoveAt(t, 1);
+                // A set left without targets leaves the list, and nobody
+                // else holds it.
+                if (set->Targets.GetSize() == 0) {
+                    sets.RemoveAt(s, 1);
+                    delete set;
+                }
+                taken.Append(chain);
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
 
 namespace {
 
@@ -541,4 +779,314 @@ long GkInterface::SmoothBrep(GkBrep* brep)
             upward->SetUserIndex1(my_find_empty_smooth_group(used));
     }
     return 1000;
+}
+
+// ---- fillet sets ------------------------------------------------------------------
+
+long GkInterface::AddEdgeUnique(GkBrep*, unsigned long edgeIndex, GkTA<CFilletSet*>& sets, int& setIndex,
+                                double radius, const GkTA<double>& parameters, const GkTA<double>& radii,
+                                long crossSectionType, long solverType, double blendScale, long lawBlendingType,
+                                double startLaw, double endLaw, const GkVector3d& selectionPoint)
+{
+    const unsigned long kNoEdge = 99999999UL;
+    if (edgeIndex != kNoEdge) {
+        int unused = 0;
+        RemoveEdge(edgeIndex, sets, unused);
+    }
+    CFilletSet* set = nullptr;
+    if (setIndex < 0) {
+        set = new CFilletSet;
+        setIndex = (int)sets.Add(set);
+    } else if ((unsigned long)setIndex >= sets.GetSize() || !sets[(unsigned long)setIndex]) {
+        GK_INTERFACE_REPORT(1001);
+        return 1001;
+    } else {
+        set = sets[(unsigned long)setIndex];
+    }
+    set->Active = 1;
+    set->EvaluateFilletsNow = 0;
+    set->CrossSectionType = (int32_t)crossSectionType;
+    set->BlendScale = blendScale;
+    set->LawBlendingType = (int32_t)lawBlendingType;
+    set->SolverType = (int32_t)solverType;
+    set->Radii.ReSet();
+    set->Parameters.ReSet();
+    if (solverType == 2) {
+        set->Radii.Append(radii);
+        for (unsigned long i = 0; i < parameters.GetSize(); ++i)
+            set->Parameters.Add(parameters[i] / 100.0);
+    } else {
+        set->Radii.Add(radius);
+    }
+    if (edgeIndex != kNoEdge) {
+        CFilletTarget target;
+        target.ObjectType = 1;
+        target.EdgeIndex = (uint32_t)edgeIndex;
+        target.VertexIndex = 0;
+        target.SelectionPoint = selectionPoint;
+        target.StartLaw = startLaw;
+        target.EndLaw = endLaw;
+        my_append_target(set->Targets, target, nullptr);
+    }
+    return 1000;
+}
+
+namespace {
+
+// An edge's length over its interval: to 1e-9 of its rough length, then 100
+// times looser, then the rough length of 100 steps.
+double my_edge_length(const GkEdge* edge)
+{
+    const GkCurve* const curve = edge->GetCurve();
+    if (!curve)
+        return 0.0;
+    GkExtent1d const interval = edge->GetInterval();
+    double const rough = curve->ApproximateLength(interval, 10);
+    double length = 0.0;
+    if (curve->Length(interval, 1e-9 * rough, length) == 1000)
+        return length;
+    if (curve->Length(interval, 1e-7 * rough, length) == 1000)
+        return length;
+    return curve->ApproximateLength(interval, 100);
+}
+
+} // namespace
+
+long GkInterface::AddEdgeString(GkBrep* brep, unsigned long edgeIndex, GkTA<CFilletSet*>& sets, int& setIndex,
+                                double radius, const GkTA<double>& parameters, const GkTA<double>& radii,
+                                long crossSectionType, long solverType, double blendScale, long lawBlendingType,
+                                double, double, const GkVector3d& selectionPoint)
+{
+    if (!brep) {
+        GK_INTERFACE_REPORT(1001);
+        return 1001;
+    }
+    const GkContext& context = *brep->GetContext();
+    GkTA<GkEdge*> edges(context);
+    brep->GetEdges(edges);
+    if (edgeIndex >= edges.GetSize()) {
+        GK_INTERFACE_REPORT(1001);
+        return 1001;
+    }
+    GkEdge* const picked = edges[edgeIndex];
+    GkTA<GkEdge*> chain(context);
+    GkTA<GkOrTy> orientations(context);
+    long status = picked->FindTangentEdgeString(3.0, chain, orientations);
+    if (status != 1000) {
+        GK_INTERFACE_REPORT(status);
+        return status;
+    }
+    unsigned long const n = chain.GetSize();
+    std::vector<double> lengths(n);
+    double total = 0.0;
+    for (unsigned long i = 0; i < n; ++i)
+        total += lengths[i] = my_edge_length(chain[i]);
+    unsigned long at = 0;
+    chain.FindElement(picked, at);
+    if (n >= 2 && at >= n / 2) {
+        // The law runs from the chain's end nearer the picked edge.
+        for (unsigned long i = 0, j = n - 1; i < j; ++i, --j) {
+            GkEdge* const e = chain[i];
+            chain[i] = chain[j];
+            chain[j] = e;
+            std::swap(lengths[i], lengths[j]);
+            GkOrTy const o = orientations[i];
+            orientations[i] = orientations[j];
+            orientations[j] = o;
+        }
+        for (unsigned long i = 0; i < n; ++i)
+            orientations[i] = orientations[i] == 1 ? (GkOrTy)2 : (GkOrTy)1;
+    }
+    double running = 0.0;
+    for (unsigned long i = 0; i < n; ++i) {
+        GkEdge* const edge = chain[i];
+        unsigned long index = 0;
+        if (!edges.FindElement(edge, index))
+            index = 0;
+        GkVector3d point = selectionPoint;
+        if (!(edge == picked && (solverType != 2 || n == 1))) {
+            GkExtent1d const interval = edge->GetInterval();
+            double const fraction = orientations[i] == 2 ? 0.6 : 0.4;
+            if (edge->GetCurve())
+                edge->GetCurve()->EvaluatePoint(interval.Evaluate(fraction), point);
+        }
+        double const startLaw = total > 0.0 ? running / total : 0.0;
+        running += lengths[i];
+        double const endLaw = total > 0.0 ? running / total : 1.0;
+        status = AddEdgeUnique(brep, index, sets, setIndex, radius, parameters, radii, crossSectionType,
+                               solverType, blendScale, lawBlendingType, startLaw, endLaw, point);
+        if (status != 1000) {
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
+long GkInterface::RemoveEdge(unsigned long edgeIndex, GkTA<CFilletSet*>& sets, int&)
+{
+    for (unsigned long s = 0; s < sets.GetSize(); ++s) {
+        CFilletSet* const set = sets[s];
+        if (!set)
+            continue;
+        for (unsigned long t = 0; t < set->Targets.GetSize(); ++t) {
+            CFilletTarget const target = set->Targets.GetAt(t);
+            if (target.ObjectType == 1 && target.EdgeIndex == edgeIndex) {
+                set->Targets.RemoveAt(t, 1);
+                set->Modified = 1;
+                break;
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkInterface::GetCirclesFromFilletSet(GkBrep* brep, CFilletSet* set, GkTA<GkVector3d>& points,
+                                          GkTA<double>& radii, GkTA<GkVector3d>& derivatives)
+{
+    points.ReSet();
+    radii.ReSet();
+    derivatives.ReSet();
+    if (!brep || !set) {
+        GK_INTERFACE_REPORT(1001);
+        return 1001;
+    }
+    GkTA<GkEdge*> edges(*brep->GetContext());
+    brep->GetEdges(edges);
+    for (unsigned long t = 0; t < set->Targets.GetSize(); ++t) {
+        CFilletTarget const target = set->Targets.GetAt(t);
+        if (target.EdgeIndex >= edges.GetSize()) {
+            GK_INTERFACE_REPORT(1001);
+            return 1001;
+        }
+        GkEdge* const edge = edges[target.EdgeIndex];
+        double parameter = 0.0;
+        GkExtent1d interval;
+        long status = my_drop_onto_edge(edge, target.SelectionPoint, parameter, interval);
+        if (status < 0) {
+            GK_INTERFACE_REPORT(-status);
+            return -status;
+        }
+        if (status != 1000)
+            return 1001;
+        int const reversed = parameter > 0.5 * (interval.GetMin() + interval.GetMax());
+        const GkCurve* const curve = edge->GetCurve();
+        auto append = [&](double at, double radius) -> long {
+            GkVector3d derivs[2];
+            long const evaluated = curve->Evaluate(at, 1, 0, derivs);
+            if (evaluated != 1000) {
+                GK_INTERFACE_REPORT(evaluated);
+                return evaluated;
+            }
+            points.Add(derivs[0]);
+            radii.Add(radius);
+            derivatives.Add(derivs[1]);
+            return 1000;
+        };
+        if (set->SolverType == 0 || set->SolverType == 1) {
+            if ((status = append(parameter, set->Radii.GetSize() ? set->Radii[0] : 0.0)) != 1000)
+                return status;
+            continue;
+        }
+        unsigned long const np = set->Parameters.GetSize();
+        if (np == 0)
+            continue;
+        GkExtent1d const range(set->Parameters[0], set->Parameters[np - 1]);
+        GkExtent1d const share(target.StartLaw, target.EndLaw);
+        for (unsigned long j = 0; j < set->Radii.GetSize() && j < np; ++j) {
+            double tj = 0.0;
+            if (range.Inversion(set->Parameters[j], tj) != 1000)
+                continue;
+            if (tj < target.StartLaw || tj > target.EndLaw)
+                continue;
+            double u = 0.0;
+            if (share.Inversion(tj, u) != 1000)
+                continue;
+            if (reversed)
+                u = 1.0 - u;
+            if ((status = append(interval.Evaluate(u), set->Radii[j])) != 1000)
+                return status;
+        }
+    }
+    return 1000;
+}
+
+GkEdgeuse* my_get_fillet_edgeuse2(GkEdge* edge)
+{
+    if (!edge || edge->IsLamina())
+        return nullptr;
+    GkEdgeuse* p = edge->GetPrimaryEdgeuse();
+    if (!p || !p->GetMate())
+        return nullptr;
+    GkEdgeuse* q = p->GetMate();
+    GkShell* const ps = p->GetShell();
+    GkShell* const qs = q->GetShell();
+    int const inside = ps && qs && ps->GetRegion() == qs->GetRegion();
+    if (inside) {
+        if (p->GetOrientation() == 2)
+            p = p->GetMate();
+    } else {
+        GkBrep* const brep = edge->GetBrep();
+        GkRegion* const outside = brep ? brep->GetInfiniteRegion() : nullptr;
+        if (ps && ps->GetRegion() == outside)
+            p = p->GetMate();
+        if (p && p->GetOrientation() == 2)
+            p = p->GetRadial();
+        if (!p || (p->GetShell() && p->GetShell()->GetRegion() == outside) || p->GetOrientation() == 2)
+            return nullptr;
+    }
+    q = p ? p->GetRadial() : nullptr;
+    if (!p || !q)
+        return nullptr;
+    GkExtent1d const interval = edge->GetInterval();
+    double const t = interval.Evaluate(0.34);
+    GkVector3d pp, pb, pn, qp, qb, qn;
+    if (p->EvaluateBinormal(t, 0, pp, pb, nullptr, &pn, nullptr) != 1000)
+        GK_INTERFACE_REPORT(1001);
+    if (q->EvaluateBinormal(t, 0, qp, qb, nullptr, &qn, nullptr) != 1000)
+        GK_INTERFACE_REPORT(1001);
+    for (GkVector3d* v : {&pb, &pn, &qb, &qn})
+        if (v->LengthSquared() > 0.0)
+            v->Unitize();
+    double const cos85 = std::cos(85.0 * 3.141592653589793 / 180.0);
+    if (std::fabs(qb.Dot(pn)) < cos85 || std::fabs(pb.Dot(qn)) < cos85)
+        return nullptr;
+    if (inside) {
+        GkVector3d ps2, pb2, qs2, qb2;
+        p->EvaluateBinormalStepOff(t, 0.001, ps2, pb2, nullptr, nullptr, nullptr, nullptr);
+        q->EvaluateBinormalStepOff(t, 0.001, qs2, qb2, nullptr, nullptr, nullptr, nullptr);
+        GkVector3d d = qs2 - ps2;
+        if (d.LengthSquared() > 0.0)
+            d.Unitize();
+        if (d.Dot(pn) < 0.0 && (-1.0 * d).Dot(qn) < 0.0) {
+            GkEdgeuse* mate = p->GetMate();
+            if (mate && mate->GetOrientation() == 2)
+                mate = mate->GetRadial();
+            if (mate) {
+                p = mate;
+                q = p->GetRadial();
+            }
+        }
+    }
+    return p;
+}
+
+void my_cleanup_filletsets(GkBrep* brep, GkTA<CFilletSet*>& sets)
+{
+    if (!brep)
+        return;
+    GkTA<GkEdge*> edges(*brep->GetContext());
+    brep->GetEdges(edges);
+    for (unsigned long s = 0; s < sets.GetSize(); ++s) {
+        CFilletSet* const set = sets[s];
+        if (!set || !set->Active)
+            continue;
+        for (unsigned long t = set->Targets.GetSize(); t-- > 0;) {
+            CFilletTarget const target = set->Targets.GetAt(t);
+            if (target.ObjectType != 1)
+                GK_INTERFACE_REPORT(1001);
+            if (target.EdgeIndex >= edges.GetSize() || !my_get_fillet_edgeuse2(edges[target.EdgeIndex]))
+                set->Targets.RemoveAt(t, 1);
+        }
+    }
 }
