@@ -1,8 +1,10 @@
 #ifndef GKINTERFACE_H
 #define GKINTERFACE_H
 
-// The high-level modelling interface: the fillet option records.
+// The high-level modelling interface: the host's entry point for whole
+// modelling operations, its callbacks and the option records it fills.
 
+#include "GkExtent1d.h"
 #include "GkSArray.h"
 #include "GkTArray.h"
 #include "GkVector3d.h"
@@ -10,7 +12,199 @@
 #include <cstdint>
 
 class GkAttribute;
+class GkBrep;
+class GkContext;
+class GkEdge;
+class GkEdgeuse;
+class GkFace;
+class GkPolyBrep;
+class GkPolygonOutputCallback;
+class GkSAGObject;
 class GkSelectionGroup;
+class CFilletSet;
+class ON_Brep; // the host's own B-rep, handled only as an opaque pointer
+
+// The tolerance record of meshing, filled by the host. A value of 0 switches
+// its test off. Plain data: no constructor, copied byte for byte.
+struct CMeshingData {
+    int32_t HostWord; // the host's own; the kernel neither reads nor writes it
+    double FaceAngleTol;         // degrees
+    double EdgeAngleTol;         // degrees
+    double FaceChordHeightTol;   // model units
+    double EdgeChordHeightTol;   // model units
+    double MaxEdgeLength;        // model units
+    double MaxAspectRatio;       // ratio
+    double MinEdgeLengthRatioUV; // ratio
+};
+
+// The hooks through which the kernel asks the host for its objects. The
+// defaults report 1001 from "GkInterface"; a host overrides what it offers.
+class GkInterfaceCallbacks {
+public:
+    explicit GkInterfaceCallbacks(const GkContext* context);
+
+    virtual long CreateBrepFromID(unsigned long id, unsigned long accuracyLevel, GkBrep*& brep);
+    virtual long CreateGkBrep(ON_Brep* host, unsigned long accuracyLevel, GkBrep*& brep);
+    virtual long CreateONBrep(GkBrep* brep, ON_Brep*& host);
+    virtual void UserMessage(char* text);
+    virtual int IsMesh(unsigned long id);
+    virtual GkPolyBrep* CreatePolyFromSAG(GkSAGObject* object, unsigned long accuracyLevel,
+                                          const CMeshingData& meshing, int subtracted);
+    virtual GkPolyBrep* CreatePolyFromID(unsigned long id, unsigned long accuracyLevel, const CMeshingData& meshing,
+                                         int subtracted);
+    // Virtual so that a host deleting its override through this type
+    // destroys all of it.
+    virtual ~GkInterfaceCallbacks();
+
+    const GkContext* GetContext() const { return m_pContext; }
+
+protected:
+    const GkContext* m_pContext; // kept for the host's overrides; the kernel does not read it
+};
+
+// One boolean request, filled by the host. Operation is compared unsigned.
+class CBooleanData {
+public:
+    // Every number zero and no ids.
+    CBooleanData();
+    // Both copy the id list and every field but the reserved word.
+    CBooleanData(const CBooleanData& other);
+    CBooleanData& operator=(const CBooleanData& other);
+    ~CBooleanData();
+
+    GkSArray<unsigned long> ObjectIDs;
+    int32_t TreeA;
+    int32_t TreeB;
+    uint32_t Operation;
+    int32_t CutMode;
+    double FilletRadius;
+    double BlendScale;
+    uint32_t CrossSectionType;
+    uint32_t Reserved; // not interpreted
+    int32_t FilletAllEdges;
+    int32_t FilletToolEdges;
+    int32_t FilletTargetEdges;
+    int32_t FilletNewEdges;
+};
+
+// Options of polygon booleans; only the first field is read.
+struct CPolyBooleanData {
+    int32_t RemoveCoPlanar;
+};
+
+// One shell request.
+class CShellData {
+public:
+    CShellData();
+    CShellData& operator=(const CShellData& other);
+
+    int32_t DoShelling;
+    int32_t DoExtension;
+    int32_t DoSelfInt; // recorded only
+    double ShellRadius;
+    GkTA<unsigned long> Faces; // indices into the B-rep's face list
+
+private:
+    CShellData(const CShellData&) = delete;
+};
+
+// A record kept for a host's boolean history; the numbers are the host's.
+class CBooleanHistory {
+public:
+    CBooleanHistory();
+    CBooleanHistory(const CBooleanHistory& other);
+    virtual CBooleanHistory& operator=(const CBooleanHistory& other);
+    ~CBooleanHistory();
+
+    // Deletes the records, empties both lists and sets the numbers back to
+    // their defaults, all but Integer1 and Integer6.
+    void CleanUp();
+
+    GkSArray<unsigned long> ObjectIDs;
+    GkTA<CBooleanData*> Records; // owned
+    int32_t Integer1;
+    int32_t Integer2;
+    int32_t Integer3;
+    double Double1;
+    double Double2;
+    double Double3;
+    double Double4;
+    int32_t Integer4;
+    int32_t Integer5;
+    int32_t Integer6;
+    double Double5;
+    double Double6;
+    double Double7;
+};
+
+// The host's facade. It owns nothing and must not outlive its callbacks.
+class GkInterface {
+public:
+    explicit GkInterface(GkInterfaceCallbacks& callbacks);
+
+    GkInterfaceCallbacks& GetCallbacks() const { return m_rCallbacks; }
+
+    // The first face among the B-rep's solutions nearest the point; 1001,
+    // unreported, when none of them is a face.
+    long GetBrepFaceFromPoint(GkBrep* brep, const GkVector3d& point, GkFace*& face);
+    // The point projected onto the edge at edgeIndex of the B-rep's edge
+    // list; 1001, unreported, when it is not within ten edge tolerances.
+    long GetBrepEdgeParameter(GkBrep* brep, const GkVector3d& point, unsigned long& edgeIndex, double& parameter,
+                              GkExtent1d& interval);
+    // The index of the first edge the point projects onto within ten edge
+    // tolerances; 1001, unreported, with the index 0 when none.
+    long GetBrepEdgeIndex(GkBrep* brep, const GkVector3d& point, unsigned long& edgeIndex);
+    // User index 1 of every face, edge and vertex set to index; user index 2
+    // of every face raised by increment.
+    void IndexBrep(GkBrep* brep, unsigned long index, unsigned long increment);
+    // A copy of a B-rep or polygonal B-rep into the context, the caller's;
+    // 1001, unreported, for anything else, the copy left as it was.
+    long CopySAG(const GkContext& context, const GkSAGObject& object, GkSAGObject*& copy);
+
+    // Tessellates a copy of the B-rep face by face into the output, each
+    // face after its material number and smoothing group; a face that fails
+    // is retried once with rebuilt trim curves, and one that fails again is
+    // reported (1024) and skipped. The caller's B-rep is left as it is. With
+    // debug set, the tolerances and the copy go to numbered files under
+    // "c:/Temp/Fillet/" (relative to the working folder; failures ignored).
+    long MeshBrep(const GkBrep* brep, GkPolygonOutputCallback& output, const CMeshingData& tolerances, int debug);
+    // Gives each face a smoothing group (user index 1 of its upward faceuse)
+    // that none of its neighbours has.
+    long SmoothBrep(GkBrep* brep);
+
+    // ---- fillet sets ----
+    // Puts the edge (99999999: none, the settings only) into the set at
+    // setIndex, a new one when it is negative, after taking it out of every
+    // set; parameters in percent.
+    static long AddEdgeUnique(GkBrep* brep, unsigned long edgeIndex, GkTA<CFilletSet*>& sets, int& setIndex,
+                              double radius, const GkTA<double>& parameters, const GkTA<double>& radii,
+                              long crossSectionType, long solverType, double blendScale, long lawBlendingType,
+                              double startLaw, double endLaw, const GkVector3d& selectionPoint);
+    // The edge and its tangent chain, with the law shared out by length.
+    static long AddEdgeString(GkBrep* brep, unsigned long edgeIndex, GkTA<CFilletSet*>& sets, int& setIndex,
+                              double radius, const GkTA<double>& parameters, const GkTA<double>& radii,
+                              long crossSectionType, long solverType, double blendScale, long lawBlendingType,
+                              double startLaw, double endLaw, const GkVector3d& selectionPoint);
+    // The first target naming the edge in each set goes.
+    static long RemoveEdge(unsigned long edgeIndex, GkTA<CFilletSet*>& sets, int& setIndex);
+    // Where the set's radii stand on its edges: points, radii and the edge
+    // curves' derivatives there.
+    static long GetCirclesFromFilletSet(GkBrep* brep, CFilletSet* set, GkTA<GkVector3d>& points,
+                                        GkTA<double>& radii, GkTA<GkVector3d>& derivatives);
+
+private:
+    GkInterfaceCallbacks& m_rCallbacks;
+};
+
+// The rounding's helpers for fillet sets: targets that name no edge the
+// rounding can take are dropped from the active sets; the edgeuse to fillet
+// from, or null where the faces meet within 5 degrees of tangency.
+void my_cleanup_filletsets(GkBrep* brep, GkTA<CFilletSet*>& sets);
+GkEdgeuse* my_get_fillet_edgeuse2(GkEdge* edge);
+
+// The lowest of the 32 single-bit values not set in used; 0x8000 when all
+// 32 bits are set.
+unsigned long my_find_empty_smooth_group(unsigned long used);
 
 // One edge a fillet set rounds, named by its index in the B-rep's edge list.
 class CFilletTarget {
@@ -21,6 +215,9 @@ public:
     // Copies every field but the tag attribute, which keeps its value; also
     // into a slot whose bytes are all zero, whose tag attribute stays null.
     CFilletTarget& operator=(const CFilletTarget& other);
+
+    GkAttribute* GetTagAttribute() const { return TagAttribute; }
+    void SetTagAttribute(GkAttribute* attribute) { TagAttribute = attribute; }
 
     GkAttribute* TagAttribute; // follows the edge while the B-rep changes; not owned
     int32_t ObjectType;        // 1 = edge
@@ -35,7 +232,26 @@ public:
 class CFilletSet {
 public:
     CFilletSet();
+    // Copies Active to Targets, the targets byte for byte (sharing their tag
+    // attributes); Modified 0 and no selection group.
+    CFilletSet(const CFilletSet& other);
+    // Copies Active to LawBlendingType, radii, parameters and targets (the
+    // targets without tag attributes) and a copy of the source's selection
+    // group, if it has one; Modified stays.
+    CFilletSet& operator=(const CFilletSet& other);
     ~CFilletSet();
+
+    // The fillet-set text file. Writing an unopenable file does nothing;
+    // reading one changes nothing. Reading deletes the sets the list held.
+    static void WriteToFile(const char* path, GkTA<CFilletSet*>& sets, unsigned long start, unsigned long count,
+                            int globalMerge, int partialMerge, unsigned long accuracy, int bevelCorners);
+    static void ReadFromFile(const char* path, GkTA<CFilletSet*>& sets, unsigned long& start, unsigned long& count,
+                             int& globalMerge, int& partialMerge, unsigned long& accuracy, int& bevelCorners);
+    // Moves the target naming an edge of the edge's tangent chain from the
+    // last set that has one into a new set (the caller's), tagging the edge
+    // (attribute 110); a set left empty is deleted. 1 when a target moved.
+    static int FindAndExtractLoopEdges(GkBrep* brep, GkEdge* edge, GkTA<CFilletSet*>& sets,
+                                       GkTA<GkEdge*>& taken, CFilletSet*& made);
 
     int32_t Modified;
     int32_t Active;

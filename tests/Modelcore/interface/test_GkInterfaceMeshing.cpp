@@ -1,0 +1,232 @@
+// Meshing through the facade: the tolerance record becomes the tessellator's
+// drivers, each face reaches the output after its material number and a
+// smoothing group none of its neighbours has, discs are meshed round their
+// centres, and the debug switch leaves its two files.
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkInterface.h"
+#include "GkLoop.h"
+#include "GkPolygonOutputCallback.h"
+#include "gkos_error.h"
+#include "support/GkSolidFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Records, for each batch of polygons, the group and material in force and
+// the points handed over.
+struct RecordingOutput : GkPolygonOutputCallback {
+    struct Batch {
+        unsigned long smooth, material;
+        std::vector<GkVector3d> points;
+    };
+    std::vector<Batch> batches;
+    int completed = 0;
+
+    GkStatus OutputPolygon(unsigned long, unsigned long count, GkVector3d* points, GkVector3d*, GkVector2d*,
+                           GkSurface*) override
+    {
+        batches.push_back({GetSmooth(), GetMatID(), std::vector<GkVector3d>(points, points + count)});
+        return 1000;
+    }
+    GkStatus OutputMesh(GkTA<unsigned long>&, GkTA<unsigned long>&, GkTA<GkVector3d>& points, GkTA<GkVector3d>&,
+                        GkTA<GkVector2d>&, GkSurface*, GkTA<int>&) override
+    {
+        batches.push_back({GetSmooth(), GetMatID(),
+                           std::vector<GkVector3d>(points.GetDataArray(), points.GetDataArray() + points.GetSize())});
+        return 1000;
+    }
+    GkStatus CompletedPolygonOutput() override
+    {
+        ++completed;
+        return 1000;
+    }
+};
+
+CMeshingData Tolerances()
+{
+    CMeshingData t{};
+    t.FaceAngleTol = 15.0;
+    t.EdgeAngleTol = 15.0;
+    t.FaceChordHeightTol = 0.01;
+    t.EdgeChordHeightTol = 0.01;
+    return t;
+}
+
+unsigned long GroupOf(GkFace* face)
+{
+    GkFaceuse* upward = face->GetUpwardFaceuse();
+    return upward ? upward->GetUserIndex1() : 0;
+}
+
+TEST(InterfaceSmoothing, NeighboursNeverShareAGroup)
+{
+    GkContext context{1000, 200, 200, 200};
+    GkInterfaceCallbacks hooks(&context);
+    GkInterface facade(hooks);
+    for (int which = 0; which < 2; ++which) {
+        std::unique_ptr<GkBrep> brep(which == 0 ? gktest::box(context, GkVector3d(0, 0, 0), 2.0)
+                                                : gktest::box_minus_cylinder(context, 0.4));
+        ASSERT_TRUE(brep);
+        ASSERT_EQ(1000, facade.SmoothBrep(brep.get()));
+        GkTA<GkFace*> faces(context);
+        ASSERT_EQ(1000, brep->GetFaces(faces));
+        std::set<unsigned long> groups;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            unsigned long const g = GroupOf(faces[i]);
+            EXPECT_TRUE(g != 0 && (g & (g - 1)) == 0) << g; // one bit
+            groups.insert(g);
+            GkTA<GkFace*> around(context);
+            faces[i]->GetAdjacentFaces(around);
+            for (unsigned long k = 0; k < around.GetSize(); ++k)
+                if (around[k] != faces[i])
+                    EXPECT_NE(g, GroupOf(around[k]));
+        }
+        if (which == 0) // a cube colours with three groups, opposite faces alike
+            EXPECT_EQ((std::set<unsigned long>{1, 2, 4}), groups);
+    }
+}
+
+TEST(InterfaceMeshing, EachFaceArrivesWithItsGroupAndMaterial)
+{
+    GkContext context{1000, 200, 200, 200};
+    GkInterfaceCallbacks hooks(&context);
+    GkInterface facade(hooks);
+    std::unique_ptr<GkBrep> brep(gktest::box(context, GkVector3d(0, 0, 0), 2.0));
+    ASSERT_TRUE(brep);
+    facade.IndexBrep(brep.get(), 1, 5);
+    RecordingOutput output;
+    ASSERT_EQ(1000, facade.MeshBrep(brep.get(), output, Tolerances(), 0));
+    EXPECT_EQ(1, output.completed);
+    ASSERT_FALSE(output.batches.empty());
+    // A batch's plane tells its face; every batch of one face carries one
+    // group, neighbouring faces carry different ones.
+    std::map<int, std::set<unsigned long>> byFace; // axis*2 + side
+    for (auto const& batch : output.batches) {
+        EXPECT_EQ(5u, batch.material);
+        ASSERT_FALSE(batch.points.empty());
+        GkVector3d const& p = batch.points[0];
+        int key = -1;
+        for (int axis = 0; axis < 3 && key < 0; ++axis) {
+            double const c = axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+            bool flat = true;
+            for (auto const& q : batch.points)
+                flat = flat && std::fabs((axis == 0 ? q.x : axis == 1 ? q.y : q.z) - c) < 1e-9;
+            if (flat && std::fabs(std::fabs(c) - 1.0) < 1e-9)
+                key = 2 * axis + (c > 0 ? 1 : 0);
+        }
+        ASSERT_GE(key, 0);
+        byFace[key].insert(batch.smooth);
+    }
+    ASSERT_EQ(6u, byFace.size());
+    for (auto const& [key, groups] : byFace) {
+        ASSERT_EQ(1u, groups.size()) << key;
+        for (auto const& [other, theirs] : byFace)
+            if (other / 2 != key / 2) // faces on different axes meet at an edge
+                EXPECT_NE(*groups.begin(), *theirs.begin()) << key << " " << other;
+    }
+    // The caller's B-rep is untouched: its faces keep no group.
+    GkTA<GkFace*> faces(context);
+    ASSERT_EQ(1000, brep->GetFaces(faces));
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        EXPECT_EQ(0u, GroupOf(faces[i]));
+}
+
+TEST(InterfaceMeshing, DiscsAreMeshedAroundTheirCentres)
+{
+    GkContext context{1000, 200, 200, 200};
+    GkInterfaceCallbacks hooks(&context);
+    GkInterface facade(hooks);
+    std::unique_ptr<GkBrep> brep(gktest::cylinder(context, GkVector3d(0, 0, 0), 1.0, 2.0));
+    ASSERT_TRUE(brep);
+    RecordingOutput output;
+    ASSERT_EQ(1000, facade.MeshBrep(brep.get(), output, Tolerances(), 0));
+    std::set<int> capsWithCentre; // the caps' heights, 0 and 2
+    for (auto const& batch : output.batches)
+        for (auto const& p : batch.points)
+            if (std::fabs(p.x) < 1e-12 && std::fabs(p.y) < 1e-12 &&
+                (std::fabs(p.z) < 1e-12 || std::fabs(p.z - 2.0) < 1e-12))
+                capsWithCentre.insert((int)std::lround(p.z));
+    EXPECT_EQ((std::set<int>{0, 2}), capsWithCentre);
+    // The caller's caps keep their one loop.
+    GkTA<GkFace*> faces(context);
+    ASSERT_EQ(1000, brep->GetFaces(faces));
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkTA<GkLoop*> loops(context);
+        faces[i]->GetLoops(loops);
+        EXPECT_EQ(1u, loops.GetSize());
+    }
+}
+
+TEST(InterfaceMeshing, DebugWritesTheToleranceAndBrepFiles)
+{
+    char folder[] = "/tmp/gk_mesh_debug_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    char previous[4096];
+    ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
+    ASSERT_EQ(0, chdir(folder));
+    GkContext context{1000, 200, 200, 200};
+    GkInterfaceCallbacks hooks(&context);
+    GkInterface facade(hooks);
+    std::unique_ptr<GkBrep> brep(gktest::box(context, GkVector3d(0, 0, 0), 2.0));
+    ASSERT_TRUE(brep);
+    auto listing = [] {
+        std::vector<std::string> names;
+        for (int n = 0; n < 1024; ++n)
+            for (const char* stem : {"TessTol", "TessBrep"}) {
+                char path[64];
+                std::snprintf(path, sizeof path, "c:/Temp/Fillet/%s_%03d.txt", stem, n);
+                if (access(path, F_OK) == 0)
+                    names.push_back(path);
+            }
+        return names;
+    };
+    RecordingOutput quiet;
+    // Without the folder the files cannot be written, and meshing goes on.
+    EXPECT_EQ(1000, facade.MeshBrep(brep.get(), quiet, Tolerances(), 1));
+    ASSERT_EQ(0, mkdir("c:", 0700));
+    ASSERT_EQ(0, mkdir("c:/Temp", 0700));
+    ASSERT_EQ(0, mkdir("c:/Temp/Fillet", 0700));
+    EXPECT_EQ(1000, facade.MeshBrep(brep.get(), quiet, Tolerances(), 0));
+    EXPECT_TRUE(listing().empty());
+    RecordingOutput output;
+    EXPECT_EQ(1000, facade.MeshBrep(brep.get(), output, Tolerances(), 1));
+    std::vector<std::string> const names = listing();
+    ASSERT_EQ(2u, names.size());
+    std::string tol = names[0].find("TessTol") != std::string::npos ? names[0] : names[1];
+    std::ifstream in(tol);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(8u, lines.size());
+    EXPECT_EQ("Brep Tessellation Tolerances", lines[0]);
+    EXPECT_EQ(" FaceAngleTol = 15.00000000000000", lines[1]);
+    EXPECT_EQ(" FaceChordHeightTol = 0.01000000000000", lines[3]);
+    EXPECT_EQ(" MinEdgeLengthRatioUV = 0.00000000000000", lines[7]);
+    EXPECT_FALSE(output.batches.empty());
+    for (auto const& name : names)
+        std::remove(name.c_str());
+    rmdir("c:/Temp/Fillet");
+    rmdir("c:/Temp");
+    rmdir("c:");
+    ASSERT_EQ(0, chdir(previous));
+    rmdir(folder);
+}
+
+} // namespace
