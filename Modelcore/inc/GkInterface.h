@@ -172,6 +172,34 @@ public:
     // that none of its neighbours has.
     long SmoothBrep(GkBrep* brep);
 
+    // ---- booleans ----
+    // Mesh or B-rep booleans of A, B and the request's host objects; the
+    // mesh path when forced, when an operand is a polygonal B-rep or when
+    // the host calls one of the ids a mesh.
+    long SAGBoolean(const GkContext& context, GkSAGObject* a, GkSAGObject* b, CBooleanData& request, int, int,
+                    unsigned long accuracy, int forceMesh, const CMeshingData& meshing,
+                    const CPolyBooleanData& polyOptions, GkSAGObject*& result, GkTA<GkSAGObject*>& pieces);
+    // Merges the tool, or each host object of the request, into the target,
+    // marks the result's edges and faces by origin and rounds the edges the
+    // request names. Consumes target and tools; an engine failure deletes
+    // both. Ids the host has no B-rep for leave the request.
+    long BrepsBoolean(const GkContext& context, GkBrep* target, GkBrep* tool, CBooleanData& request, int, int,
+                      unsigned long accuracy, GkBrep*& result, GkTA<GkBrep*>& pieces);
+    long MeshBoolean(const GkContext& context, GkSAGObject* a, GkSAGObject* b, CBooleanData& request,
+                     unsigned long accuracy, const CMeshingData& meshing, const CPolyBooleanData& polyOptions,
+                     GkSAGObject*& result, GkTA<GkSAGObject*>& pieces);
+    long PolygonalBoolean(const GkContext& context, GkTA<GkPolyBrep*>& operands, unsigned long operation,
+                          int imprint, int cookieCut, int cleanCoplanar, int removeCoplanarEdges,
+                          GkPolyBrep*& result, GkTA<GkPolyBrep*>& pieces);
+    // Runs requests that build trees and combine them; unused trees and
+    // pieces end in the results.
+    long EvaluateTree(const GkContext& context, GkTA<CBooleanData*>& requests, int, int, unsigned long accuracy,
+                      int forceMesh, const CMeshingData& meshing, const CPolyBooleanData& polyOptions,
+                      GkTA<GkSAGObject*>& results);
+    // Pieces of a copy of the first operand cut by a copy of the second.
+    static long BrepsCutting(const GkContext& context, GkTA<GkBrep*>& operands, unsigned long,
+                             int keepTargetPieces, int keepToolPieces, GkTA<GkBrep*>& output);
+
     // ---- fillet sets ----
     // Puts the edge (99999999: none, the settings only) into the set at
     // setIndex, a new one when it is negative, after taking it out of every

@@ -1,0 +1,484 @@
+// Booleans of the host's B-reps, meshes and boolean trees.
+
+#include "GkInterface.h"
+
+#include "GkBrep.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkMerge.h"
+#include "GkPoly.h"
+#include "GkPolyMerge.h"
+#include "GkTopology.h"
+#include "gkos_error.h"
+
+#include <algorithm>
+#include <vector>
+
+#define GK_INTERFACE_REPORT(code) gkos_ErrorMessage((code), "GkInterface", __LINE__, (char const*)nullptr)
+
+namespace {
+
+// Twenty degrees, the booleans' angle tolerance.
+constexpr double kBooleanAngle = 0.3490658503988659;
+
+void my_tell_user(GkInterfaceCallbacks& hooks, const char* text)
+{
+    std::vector<char> copy(text, text + std::char_traits<char>::length(text) + 1);
+    hooks.UserMessage(copy.data());
+}
+
+// Edges of a result: bit 1 always; 2 between a target face and a tool face,
+// else 4 on tool faces only, else 8 on target faces only. Their faces: bits
+// 4 when from the target, 1 and 2 when from a tool.
+void my_mark_by_origin(GkBrep* result)
+{
+    const GkContext& context = *result->GetContext();
+    GkTA<GkEdge*> edges(context);
+    result->GetEdges(edges);
+    GkTA<GkFace*> faces(context);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdge* const edge = edges[i];
+        edge->ClearFlag(0xffff);
+        edge->SetFlag(1);
+        faces.ReSet();
+        edge->GetFaces(faces);
+        int target = 0, tool = 0;
+        for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+            unsigned long const origin = faces[f]->GetUserIndex1();
+            if (origin == 0)
+                GK_INTERFACE_REPORT(1001);
+            if (origin == 1) {
+                target = 1;
+                faces[f]->SetFlag(4);
+            } else {
+                tool = 1;
+                faces[f]->SetFlag(3);
+            }
+        }
+        if (target && tool)
+            edge->SetFlag(2);
+        else if (tool)
+            edge->SetFlag(4);
+        else if (target)
+            edge->SetFlag(8);
+    }
+}
+
+// The automatic rounding of the flagged edges after a boolean waits for the
+// fillet executive; until then it cannot be done.
+long my_round_flagged_edges(const GkContext&, GkBrep*&, double, unsigned long, unsigned long, double,
+                            unsigned long, unsigned long)
+{
+    return 1001;
+}
+
+void my_delete_sag(GkSAGObject* object)
+{
+    delete object;
+}
+
+} // namespace
+
+long GkInterface::SAGBoolean(const GkContext& context, GkSAGObject* a, GkSAGObject* b, CBooleanData& request,
+                             int first, int second, unsigned long accuracy, int forceMesh,
+                             const CMeshingData& meshing, const CPolyBooleanData& polyOptions,
+                             GkSAGObject*& result, GkTA<GkSAGObject*>& pieces)
+{
+    int mesh = forceMesh || (a && a->GetType() == GK_TYPE_POLY_BREP) || (b && b->GetType() == GK_TYPE_POLY_BREP);
+    for (unsigned long i = 0; i < request.ObjectIDs.GetSize(); ++i)
+        if (m_rCallbacks.IsMesh(request.ObjectIDs[i])) {
+            mesh = 1;
+            break;
+        }
+    long status = 1000;
+    if (mesh) {
+        status = MeshBoolean(context, a, b, request, accuracy, meshing, polyOptions, result, pieces);
+    } else {
+        GkBrep* brepResult = nullptr;
+        GkTA<GkBrep*> brepPieces(context);
+        status = BrepsBoolean(context, static_cast<GkBrep*>(a), static_cast<GkBrep*>(b), request, first, second,
+                              accuracy, brepResult, brepPieces);
+        for (unsigned long i = 0; i < brepPieces.GetSize(); ++i)
+            pieces.Add(brepPieces[i]);
+        if (status == 1000 && brepResult)
+            result = brepResult;
+    }
+    if (status != 1000) {
+        GK_INTERFACE_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkInterface::BrepsBoolean(const GkContext& context, GkBrep* target, GkBrep* tool, CBooleanData& request, int,
+                               int, unsigned long accuracy, GkBrep*& result, GkTA<GkBrep*>& pieces)
+{
+    if (request.ObjectIDs.GetSize() == 0 && !tool) {
+        result = target;
+        return 1000;
+    }
+    try {
+        if (target)
+            IndexBrep(target, 1, 1);
+        unsigned long code = request.Operation;
+        if (code > 6)
+            code -= 7;
+        unsigned long const steps = tool ? 1 : request.ObjectIDs.GetSize();
+        unsigned long i = 0;
+        for (unsigned long step = 0; tool ? step < 1 : i < request.ObjectIDs.GetSize(); ++step) {
+            (void)steps;
+            GkBrep* operand = tool;
+            if (!tool) {
+                GkBrep* supplied = nullptr;
+                long const status = m_rCallbacks.CreateBrepFromID(request.ObjectIDs[i], accuracy, supplied);
+                if (status != 1000) {
+                    GK_INTERFACE_REPORT(status);
+                    return status;
+                }
+                if (!supplied) {
+                    // No B-rep for this id: it leaves the request, and the
+                    // id that followed it takes its place.
+                    request.ObjectIDs.RemoveAt(i, 1);
+                    continue;
+                }
+                operand = supplied;
+            }
+            if (!target) {
+                target = operand;
+                IndexBrep(target, 1, 1);
+                ++i;
+                continue;
+            }
+            IndexBrep(operand, i + 2, i + 2);
+            if (!operand->IsManifoldSolid())
+                my_tell_user(m_rCallbacks, "Warning PolySurface is not a Closed Solid\n");
+            GkMerge merge(context, target, operand, std::max(target->GetTolerance(), operand->GetTolerance()),
+                          kBooleanAngle);
+            if (request.CutMode == 1)
+                merge.SetCookieCutter(1);
+            else if (request.CutMode == 2)
+                merge.SetImprinting(1);
+            GkBrep* merged = nullptr;
+            if (code <= 3) {
+                long const status = merge.ManifoldBoolean((GkBooleanOperationType)code, merged);
+                if (status != 1000) {
+                    delete target;
+                    delete operand;
+                    GK_INTERFACE_REPORT(status);
+                    return status;
+                }
+                target = merged ? merged : target;
+            } else if (code == 4 || code == 5) {
+                long const status = merge.ManifoldBoolean(5, merged);
+                if (status != 1000) {
+                    delete target;
+                    delete operand;
+                    GK_INTERFACE_REPORT(status);
+                    return status;
+                }
+                for (unsigned long k = 0; k < merge.m_aPieces.GetSize(); ++k)
+                    pieces.Add(merge.m_aPieces[k]);
+                for (unsigned long k = 0; k < merge.m_aOtherPieces.GetSize(); ++k) {
+                    if (code == 5)
+                        pieces.Add(merge.m_aOtherPieces[k]);
+                    else
+                        delete merge.m_aOtherPieces[k];
+                }
+                merge.m_aPieces.ReSet();
+                merge.m_aOtherPieces.ReSet();
+                return 1000;
+            } else {
+                delete target;
+                delete operand;
+                GK_INTERFACE_REPORT(1001);
+                return 1001;
+            }
+            ++i;
+            if (tool)
+                break;
+        }
+        if (!target) {
+            result = nullptr;
+            return 1000;
+        }
+        if (code == 3) {
+            long const status = target->MakeManifold(nullptr, 0);
+            if (status != 1000) {
+                GK_INTERFACE_REPORT(status);
+                return status;
+            }
+        }
+        my_mark_by_origin(target);
+        unsigned long mask = 0;
+        if (request.FilletAllEdges)
+            mask |= 1;
+        if (request.FilletNewEdges)
+            mask |= 2;
+        if (request.FilletToolEdges)
+            mask |= 4;
+        if (request.FilletTargetEdges)
+            mask |= 8;
+        if (request.FilletRadius > 0.0 && mask != 0 &&
+            my_round_flagged_edges(context, target, request.FilletRadius, request.CrossSectionType,
+                                   request.Reserved, request.BlendScale, accuracy, mask) != 1000)
+            my_tell_user(m_rCallbacks, "Error: Automatic Boolean Filleting Failed ");
+        result = target;
+        return 1000;
+    } catch (...) {
+        GK_INTERFACE_REPORT(1001);
+        return 1001;
+    }
+}
+
+long GkInterface::MeshBoolean(const GkContext& context, GkSAGObject* a, GkSAGObject* b, CBooleanData& request,
+                              unsigned long accuracy, const CMeshingData& meshing,
+                              const CPolyBooleanData& polyOptions, GkSAGObject*& result,
+                              GkTA<GkSAGObject*>& pieces)
+{
+    pieces.ReSet();
+    unsigned long code = request.Operation;
+    if (code > 6)
+        code -= 7;
+    int const subtracted = code == 2 ? 1 : 0;
+    GkTA<GkPolyBrep*> operands(context);
+    auto fail = [&operands](long status) {
+        for (unsigned long i = 0; i < operands.GetSize(); ++i)
+            delete operands[i];
+        GK_INTERFACE_REPORT(status);
+        return status;
+    };
+    if (a) {
+        GkPolyBrep* const poly = m_rCallbacks.CreatePolyFromSAG(a, accuracy, meshing, 0);
+        if (!poly)
+            return fail(1006);
+        operands.Add(poly);
+    }
+    if (b) {
+        GkPolyBrep* const poly = m_rCallbacks.CreatePolyFromSAG(b, accuracy, meshing, subtracted);
+        if (!poly)
+            return fail(1006);
+        operands.Add(poly);
+    }
+    for (unsigned long i = 0; i < request.ObjectIDs.GetSize(); ++i) {
+        GkPolyBrep* const poly = m_rCallbacks.CreatePolyFromID(request.ObjectIDs[i], accuracy, meshing, subtracted);
+        if (!poly)
+            return fail(1006);
+        operands.Add(poly);
+    }
+    if (operands.GetSize() == 0) {
+        GK_INTERFACE_REPORT(1001);
+        return 1001;
+    }
+    GkPolyBrep* merged = nullptr;
+    GkTA<GkPolyBrep*> polyPieces(context);
+    long const status = PolygonalBoolean(context, operands, code, request.CutMode == 1, request.CutMode == 2,
+                                         polyOptions.RemoveCoPlanar, polyOptions.RemoveCoPlanar, merged,
+                                         polyPieces);
+    // Whatever the engine did not take is still ours to free.
+    for (unsigned long i = 0; i < operands.GetSize(); ++i)
+        if (operands[i] && operands[i] != merged)
+            delete operands[i];
+    if (status != 1000) {
+        delete merged;
+        GK_INTERFACE_REPORT(status);
+        return status;
+    }
+    result = merged;
+    for (unsigned long i = 0; i < polyPieces.GetSize(); ++i)
+        pieces.Add(polyPieces[i]);
+    return 1000;
+}
+
+long GkInterface::PolygonalBoolean(const GkContext& context, GkTA<GkPolyBrep*>& operands, unsigned long operation,
+                                   int imprint, int cookieCut, int cleanCoplanar, int removeCoplanarEdges,
+                                   GkPolyBrep*& result, GkTA<GkPolyBrep*>& pieces)
+{
+    pieces.ReSet();
+    if (operands.GetSize() == 0) {
+        GK_INTERFACE_REPORT(1001);
+        return 1001;
+    }
+    result = operands[0];
+    operands[0] = nullptr;
+    for (unsigned long i = 1; i < operands.GetSize(); ++i) {
+        GkPolyBrep* const operand = operands[i];
+        if (!operand || !result)
+            continue;
+        double const tolerance = std::max(result->GetTolerance(), operand->GetTolerance());
+        GkPolyMerge merge(context, result, operand, tolerance, kBooleanAngle);
+        if (cookieCut)
+            merge.SetCookieCutter(1);
+        else if (imprint)
+            merge.SetImprinting(1);
+        if (cleanCoplanar) {
+            merge.SetRemoveOnlyInvisibleEdges(0);
+            long const status = merge.CleanupCoPlanarFaces();
+            if (status != 1000) {
+                GK_INTERFACE_REPORT(status);
+                return status;
+            }
+        }
+        merge.SetRemoveCoPlanarEdges(removeCoplanarEdges);
+        GkPolyBrep* merged = nullptr;
+        long status = 1000;
+        if (operation <= 3) {
+            status = merge.ManifoldBoolean((GkPolyBooleanOperationType)operation, merged);
+        } else if (operation == 4 || operation == 5) {
+            status = merge.ManifoldBoolean(5, merged);
+            if (status == 1000) {
+                GkTA<GkPolyBrep*> mine(context), theirs(context);
+                merge.GetExtractedBrepFaces(mine);
+                merge.GetExtractedOtherFaces(theirs);
+                for (unsigned long k = 0; k < mine.GetSize(); ++k)
+                    pieces.Add(mine[k]);
+                for (unsigned long k = 0; k < theirs.GetSize(); ++k) {
+                    if (operation == 5)
+                        pieces.Add(theirs[k]);
+                    else
+                        delete theirs[k];
+                }
+            }
+        } else {
+            GK_INTERFACE_REPORT(1001);
+            return 1001;
+        }
+        if (status != 1000) {
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+        // The engine consumed the operand.
+        operands[i] = nullptr;
+        if (merged)
+            result = merged;
+        if (result && (status = result->RemoveSmallDetails(100.0 * tolerance)) != 1000) {
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
+long GkInterface::EvaluateTree(const GkContext& context, GkTA<CBooleanData*>& requests, int first, int second,
+                               unsigned long accuracy, int forceMesh, const CMeshingData& meshing,
+                               const CPolyBooleanData& polyOptions, GkTA<GkSAGObject*>& results)
+{
+    results.ReSet();
+    GkSAGObject* current = nullptr;
+    std::vector<GkSAGObject*> trees;
+    std::vector<int> used;
+    auto drop_trees = [&] {
+        for (GkSAGObject* tree : trees)
+            my_delete_sag(tree);
+        trees.clear();
+    };
+    auto failed = [&] {
+        my_tell_user(m_rCallbacks, "Unable to complete Boolean Operation");
+        GK_INTERFACE_REPORT(1001);
+        drop_trees();
+        return 1001L;
+    };
+    for (unsigned long r = 0; r < requests.GetSize(); ++r) {
+        CBooleanData* const request = requests[r];
+        if (!request)
+            continue;
+        if (request->Operation > 5 && current) {
+            trees.push_back(current);
+            used.push_back(0);
+            current = nullptr;
+        }
+        GkTA<GkSAGObject*> pieces(context);
+        if (request->Operation > 6) {
+            long const n = (long)trees.size();
+            if (request->TreeA < 1 || request->TreeA > n) {
+                my_tell_user(m_rCallbacks, "Error:  Obj A has Invalid Tree Number - Skipping");
+                continue;
+            }
+            if (request->TreeB < 1 || request->TreeB > n) {
+                my_tell_user(m_rCallbacks, "Error:  Obj B has Invalid Tree Number - Skipping");
+                continue;
+            }
+            GkSAGObject *copyA = nullptr, *copyB = nullptr;
+            long status = CopySAG(context, *trees[(size_t)request->TreeA - 1], copyA);
+            if (status == 1000)
+                status = CopySAG(context, *trees[(size_t)request->TreeB - 1], copyB);
+            if (status != 1000) {
+                my_delete_sag(copyA);
+                GK_INTERFACE_REPORT(status);
+                drop_trees();
+                return status;
+            }
+            used[(size_t)request->TreeA - 1] = 1;
+            used[(size_t)request->TreeB - 1] = 1;
+            GkSAGObject* made = nullptr;
+            status = SAGBoolean(context, copyA, copyB, *request, first, second, accuracy, forceMesh, meshing,
+                                polyOptions, made, pieces);
+            if (status != 1000)
+                return failed();
+            current = made;
+        } else {
+            GkSAGObject* made = current;
+            long const status = SAGBoolean(context, current, nullptr, *request, first, second, accuracy, forceMesh,
+                                           meshing, polyOptions, made, pieces);
+            if (status != 1000) {
+                current = nullptr;
+                return failed();
+            }
+            current = made;
+        }
+        if (pieces.GetSize() > 0) {
+            for (unsigned long k = 0; k < pieces.GetSize(); ++k)
+                results.Add(pieces[k]);
+            current = nullptr;
+        }
+    }
+    if (current) {
+        trees.push_back(current);
+        used.push_back(0);
+    }
+    for (size_t t = 0; t < trees.size(); ++t) {
+        if (!used[t])
+            results.Add(trees[t]);
+        else
+            my_delete_sag(trees[t]);
+    }
+    trees.clear();
+    return 1000;
+}
+
+long GkInterface::BrepsCutting(const GkContext& context, GkTA<GkBrep*>& operands, unsigned long,
+                               int keepTargetPieces, int keepToolPieces, GkTA<GkBrep*>& output)
+{
+    if (operands.GetSize() == 0 || !operands[0]) {
+        GK_INTERFACE_REPORT(1001);
+        return 1001;
+    }
+    GkBrep* const first = new (context) GkBrep(*operands[0]);
+    operands[0] = nullptr;
+    if (operands.GetSize() < 2 || !operands[1]) {
+        output.Add(first);
+        return 1000;
+    }
+    GkBrep* const second = new (context) GkBrep(*operands[1]);
+    GkMerge merge(context, first, second, std::max(first->GetTolerance(), second->GetTolerance()), kBooleanAngle);
+    GkBrep* merged = nullptr;
+    long const status = merge.ManifoldBoolean(5, merged);
+    if (status != 1000) {
+        GK_INTERFACE_REPORT(status);
+        return status;
+    }
+    for (unsigned long k = 0; k < merge.m_aPieces.GetSize(); ++k) {
+        if (keepTargetPieces)
+            output.Add(merge.m_aPieces[k]);
+        else
+            delete merge.m_aPieces[k];
+    }
+    for (unsigned long k = 0; k < merge.m_aOtherPieces.GetSize(); ++k) {
+        if (keepToolPieces)
+            output.Add(merge.m_aOtherPieces[k]);
+        else
+            delete merge.m_aOtherPieces[k];
+    }
+    merge.m_aPieces.ReSet();
+    merge.m_aOtherPieces.ReSet();
+    return 1000;
+}
