@@ -98,6 +98,26 @@ public:
     CShellData();
     CShellData& operator=(const CShellData& other);
 
+    // The shell-data text file. The record's writer answers 0 when the file
+    // cannot be opened, else the result of closing it.
+    int WriteToFile(const char* path) const;
+    // The header from the arguments and a line for each listed face that is
+    // in the B-rep, with its place in the B-rep's face list.
+    static void WriteToFile(const char* path, GkBrep* brep, int doShelling, int doExtension, int doSelfInt,
+                            double radius, const GkTA<GkFace*>& faces);
+    // A new record (the caller's) from the file; record untouched when the
+    // file cannot be opened.
+    static void ReadFromFile(const char* path, CShellData*& record);
+    // Switches, radius, the B-rep's faces at the recorded places and the
+    // eight recorded result counts.
+    static void ReadFromFile(const char* path, GkBrep* brep, int& doShelling, int& doExtension, int& doSelfInt,
+                             double& radius, GkTA<GkFace*>& faces, unsigned long& faceCount,
+                             unsigned long& edgeCount, unsigned long& vertexCount, unsigned long& wireEdgeCount,
+                             unsigned long& laminaEdgeCount, unsigned long& manifoldEdgeCount,
+                             unsigned long& regionCount, unsigned long& shellCount);
+    // Appends the counts of the B-rep as the results block.
+    static void AppendResultToFile(const char* path, GkBrep* brep);
+
     int32_t DoShelling;
     int32_t DoExtension;
     int32_t DoSelfInt; // recorded only
@@ -200,6 +220,16 @@ public:
     static long BrepsCutting(const GkContext& context, GkTA<GkBrep*>& operands, unsigned long,
                              int keepTargetPieces, int keepToolPieces, GkTA<GkBrep*>& output);
 
+    // ---- offset and shell ----
+    // Shells or offsets the B-rep through the offset executive, which takes
+    // it over on success; a result that comes with a failing status is an
+    // incomplete success.
+    long OffsetOrShellBrep(const GkContext& context, GkBrep* brep, int doShelling, int doExtension, int doSelfInt,
+                           int offsetOnly, double distance, const GkTA<GkFace*>& faces, double tolerance,
+                           int& incomplete, GkBrep*& result, int debug);
+    // Runs a shell request record; 1000 or 1001.
+    long ProcessShellData(const GkContext& context, GkBrep* brep, CShellData& request, GkBrep*& result, int debug);
+
     // ---- fillet sets ----
     // Puts the edge (99999999: none, the settings only) into the set at
     // setIndex, a new one when it is negative, after taking it out of every
@@ -228,6 +258,10 @@ private:
 // rounding can take are dropped from the active sets; the edgeuse to fillet
 // from, or null where the faces meet within 5 degrees of tangency.
 void my_cleanup_filletsets(GkBrep* brep, GkTA<CFilletSet*>& sets);
+// Re-runs a recorded shell request on a native B-rep file and checks the
+// result's counts against the recorded ones.
+long my_process_shell_file(const GkContext& context, const char* brepPath, const char* shellDataPath,
+                           GkBrep*& result);
 GkEdgeuse* my_get_fillet_edgeuse2(GkEdge* edge);
 
 // The lowest of the 32 single-bit values not set in used; 0x8000 when all

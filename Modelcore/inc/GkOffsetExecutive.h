@@ -45,6 +45,15 @@ public:
     // Replaces the offset surfaces of the B-rep's faces by B-spline
     // approximations within the tolerance.
     static long ReplaceImplicitOffsets(GkBrep* brep, double tolerance);
+    // Offsets every face (inset for a negative distance); consumes the input
+    // on success.
+    static long OffsetBrep(GkContext const& context, GkBrep* brep, double distance, int extendConvexEdges,
+                           int mergeResults, double tolerance, GkBrep*& result);
+    // Hollows the solid leaving the faces open, or builds a solid from an
+    // open B-rep; faces only gives the offset B-rep alone.
+    static long ShellBrep(GkContext const& context, GkBrep* brep, double distance, int extendConvexEdges,
+                          int mergeResults, int createSolid, int facesOnly, GkTA<GkFace*> const& faces,
+                          double tolerance, GkBrep*& result);
 
     void SetShellFaces(GkTA<GkFace*> const& faces);
     void SetExtendConvexEdges(int extend) { m_bExtendConvexEdges = extend; }

@@ -30,6 +30,21 @@ long GkOffsetExecutive::ReplaceImplicitOffsets(GkBrep*, double)
     return 1001;
 }
 
+long GkOffsetExecutive::OffsetBrep(GkContext const&, GkBrep*, double, int, int, double, GkBrep*& result)
+{
+    result = nullptr;
+    GK_REPORT(1001);
+    return 1001;
+}
+
+long GkOffsetExecutive::ShellBrep(GkContext const&, GkBrep*, double, int, int, int, int, GkTA<GkFace*> const&,
+                                  double, GkBrep*& result)
+{
+    result = nullptr;
+    GK_REPORT(1001);
+    return 1001;
+}
+
 void GkOffsetExecutive::SetShellFaces(GkTA<GkFace*> const& faces)
 {
     m_ulShellFaces = faces.GetSize();
