@@ -373,3 +373,31 @@ TEST(FilletSetCopies, CopyAndAssignment)
 }
 
 } // namespace
+
+#include "support/InterfaceFilesFuzzCheck.h"
+
+#include <dirent.h>
+
+namespace {
+
+// The fuzzer's seeds and kept findings: read, written and read again alike.
+TEST(InterfaceFilesFuzz, SeedsHoldTheProperty)
+{
+    const std::string dir = std::string(GK_TEST_DATA_DIR) + "/interface_files_fuzz";
+    DIR* folder = opendir(dir.c_str());
+    ASSERT_NE(nullptr, folder);
+    int files = 0;
+    while (dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream in(dir + "/" + entry->d_name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(entry->d_name);
+        EXPECT_GT(interfacefilesfuzz::Check(bytes.data(), bytes.size()), 0);
+        ++files;
+    }
+    closedir(folder);
+    EXPECT_GE(files, 5);
+}
+
+} // namespace
