@@ -12,6 +12,8 @@
 #include <cstdint>
 
 class GkAttribute;
+class GkBSplineCurve;
+class GkBSplineSurface;
 class GkBrep;
 class GkContext;
 class GkEdge;
@@ -157,6 +159,29 @@ public:
     double Double7;
 };
 
+// A section request: sections cross the curves in order and may start from
+// a surface's u-minimum boundary and end at another's u-maximum boundary.
+// The record owns its curves and surfaces. It starts empty: a record whose
+// surfaces held whatever the memory held would free them at its end.
+struct CSectionData {
+    CSectionData() : Curves(0, nullptr, 0), StartSurface(nullptr), EndSurface(nullptr) {}
+    CSectionData(const CSectionData&) = delete;
+    CSectionData& operator=(const CSectionData&) = delete;
+    ~CSectionData();
+
+    // The section at fraction t of every curve; 1000 or 1001.
+    long CreateSection(const GkContext& context, double t, unsigned long parameterization, double derivativeScale,
+                       unsigned long continuity, GkBSplineCurve*& result);
+    // The surface skinned from n + 1 sections at t = i / n (n at least 1).
+    long CreateSurface(const GkContext& context, unsigned long parameterization, double tolerance,
+                       unsigned long n, double derivativeScale, unsigned long continuity,
+                       GkBSplineSurface*& result);
+
+    GkTA<GkBSplineCurve*> Curves;
+    GkBSplineSurface* StartSurface;
+    GkBSplineSurface* EndSurface;
+};
+
 // The host's facade. It owns nothing and must not outlive its callbacks.
 class GkInterface {
 public:
@@ -229,6 +254,17 @@ public:
                            int& incomplete, GkBrep*& result, int debug);
     // Runs a shell request record; 1000 or 1001.
     long ProcessShellData(const GkContext& context, GkBrep* brep, CShellData& request, GkBrep*& result, int debug);
+
+    // ---- construction ----
+    // A Coons patch filling the closed loop of edges, as a one-face B-rep.
+    static long BuildFillingSurface(const GkContext& context, GkTA<GkEdge*>& edges, GkTA<int>& values, double,
+                                    unsigned long, unsigned long, GkBrep*& result);
+    // The curve through the points at fraction t of the curves, tangent to
+    // (and with continuity 2 curving like) the surfaces it starts and ends on.
+    static long CreateSectionCurve(const GkContext& context, double t, unsigned long parameterization,
+                                   double derivativeScale, unsigned long continuity,
+                                   const GkTA<GkBSplineCurve*>& curves, const GkBSplineSurface* startSurface,
+                                   const GkBSplineSurface* endSurface, GkBSplineCurve*& result);
 
     // ---- fillet sets ----
     // Puts the edge (99999999: none, the settings only) into the set at

@@ -1,0 +1,281 @@
+// Construction operations for a host: surfaces filling loops of edges,
+// sections through families of curves and the surfaces skinned from them.
+
+#include "GkInterface.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkBrep.h"
+#include "GkCompositeCurve.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "gkos_error.h"
+
+#include <memory>
+
+#define GK_INTERFACE_REPORT(code) gkos_ErrorMessage((code), "GkInterface", __LINE__, (char const*)nullptr)
+
+CSectionData::~CSectionData()
+{
+    delete StartSurface;
+    delete EndSurface;
+    for (unsigned long i = 0; i < Curves.GetSize(); ++i)
+        delete Curves[i];
+}
+
+long GkInterface::CreateSectionCurve(const GkContext& context, double t, unsigned long parameterization,
+                                     double derivativeScale, unsigned long continuity,
+                                     const GkTA<GkBSplineCurve*>& curves, const GkBSplineSurface* startSurface,
+                                     const GkBSplineSurface* endSurface, GkBSplineCurve*& result)
+{
+    GkTA<GkVector3d> points(context), first(context), second(context);
+    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+        if (!curves[i])
+            continue;
+        GkVector3d p;
+        long const status = curves[i]->EvaluatePoint(curves[i]->GetNaturalInterval().Evaluate(t), p);
+        if (status != 1000) {
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+        points.Add(p);
+    }
+    unsigned long const n = points.GetSize();
+    if (n < 2)
+        return 1001;
+    unsigned long degree = n == 2 ? 1 : n == 3 ? 2 : 3;
+    if (parameterization != 1 && parameterization != 2)
+        parameterization = 0;
+    // The end surface's conditions follow the start surface's in the same
+    // lists: alone, its tangent constrains the start of the curve.
+    for (const GkBSplineSurface* surface : {startSurface, endSurface}) {
+        if (!surface)
+            continue;
+        GkExtent2d const domain = surface->GetNaturalUVDomain();
+        double const u = surface == startSurface ? domain.GetMin().x : domain.GetMax().x;
+        double const v = domain.GetMin().y + t * (domain.GetMax().y - domain.GetMin().y);
+        GkVector3d p, su, sv, suv, suu, svv;
+        long const status = surface->Evaluate2ndDerivatives(GkVector2d(u, v), 0, 0, p, su, sv, suv, suu, svv);
+        if (status != 1000) {
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+        double const scale = (double)n * derivativeScale;
+        // Each condition raises a low degree once.
+        if (continuity >= 1) {
+            first.Add(su * scale);
+            if (degree <= 2)
+                ++degree;
+        }
+        if (continuity >= 2) {
+            second.Add(suu * scale);
+            if (degree <= 2)
+                ++degree;
+        }
+    }
+    long const status =
+        GkBSplineCurve::CreateInterpolatingCurve(context, (GkCurveParameterizationType)parameterization, 3, degree,
+                                                 points, first, &second, 0, result);
+    if (status != 1000) {
+        GK_INTERFACE_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long CSectionData::CreateSection(const GkContext& context, double t, unsigned long parameterization,
+                                 double derivativeScale, unsigned long continuity, GkBSplineCurve*& result)
+{
+    long const status = GkInterface::CreateSectionCurve(context, t, parameterization, derivativeScale, continuity,
+                                                        Curves, StartSurface, EndSurface, result);
+    return status == 1000 ? 1000 : 1001;
+}
+
+long CSectionData::CreateSurface(const GkContext& context, unsigned long parameterization, double tolerance,
+                                 unsigned long n, double derivativeScale, unsigned long continuity,
+                                 GkBSplineSurface*& result)
+{
+    result = nullptr;
+    if (Curves.GetSize() < 2 || !Curves[0])
+        return 1001;
+    if (n == 0) {
+        GK_INTERFACE_REPORT(1001);
+        return 1001;
+    }
+    GkTA<GkBSplineCurve*> sections(context);
+    GkTA<double> parameters(context);
+    struct Owned {
+        GkTA<GkBSplineCurve*>& list;
+        ~Owned()
+        {
+            for (unsigned long i = 0; i < list.GetSize(); ++i)
+                delete list[i];
+        }
+    } owned{sections};
+    GkExtent1d const interval = Curves[0]->GetNaturalInterval();
+    for (unsigned long i = 0; i <= n; ++i) {
+        double const t = (double)i / (double)n;
+        GkBSplineCurve* section = nullptr;
+        long const status = CreateSection(context, t, parameterization, derivativeScale, continuity, section);
+        if (status != 1000) {
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+        sections.Add(section);
+        parameters.Add(interval.Evaluate(t));
+    }
+    // The sections already run from the first curve to the last; the built
+    // skinning reads curves in its boundary slots as cross tangents, so none
+    // are passed there.
+    long const status = GkBSplineSurface::CreateSkinnedSurface(context, sections, 0, (GkSurfParamType)0, tolerance,
+                                                               nullptr, nullptr, 0, &parameters, nullptr, result, 3);
+    if (status != 1000) {
+        GK_INTERFACE_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkInterface::BuildFillingSurface(const GkContext& context, GkTA<GkEdge*>& edges, GkTA<int>&, double,
+                                      unsigned long, unsigned long, GkBrep*& result)
+{
+    result = nullptr;
+    GkTA<GkBSplineCurve*> copies(context);
+    struct Loose {
+        GkTA<GkBSplineCurve*>& list;
+        ~Loose()
+        {
+            for (unsigned long i = 0; i < list.GetSize(); ++i)
+                delete list[i];
+        }
+    } loose{copies};
+    const GkBrep* source = nullptr;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (!edges[i])
+            continue;
+        if (GkBSplineCurve* copy = edges[i]->CreateTrimmedNURBSCurve(context))
+            copies.Add(copy);
+        if (!source)
+            source = edges[i]->GetBrep();
+    }
+    if (!source) {
+        GK_INTERFACE_REPORT(1006);
+        return 1006;
+    }
+    double const tolerance = source->GetTolerance();
+    GkTA<GkCompositeCurve*> composites(context);
+    struct Chains {
+        GkTA<GkCompositeCurve*>& list;
+        ~Chains()
+        {
+            for (unsigned long i = 0; i < list.GetSize(); ++i)
+                delete list[i];
+        }
+    } chains{composites};
+    long status = GkCompositeCurve::BuildCompositesFromCurves(context, copies, 1, 0.0, tolerance, 0.0, 0.0, 0.0, 0.0,
+                                                              composites);
+    // The composites took the copies they chained.
+    for (unsigned long c = 0; c < composites.GetSize(); ++c)
+        for (unsigned long s = 0; s < composites[c]->GetNumSegments(); ++s) {
+            unsigned long at = 0;
+            GkCurve* const taken = composites[c]->GetCurveSegment(s)->m_pCurve;
+            if (copies.FindElement(static_cast<GkBSplineCurve*>(taken), at))
+                copies.RemoveAt(at, 1);
+        }
+    if (status != 1000) {
+        GK_INTERFACE_REPORT(status);
+        return status;
+    }
+    if (composites.GetSize() != 1 || !composites[0]->IsClosed())
+        return 1001;
+    GkCompositeCurve* const loop = composites[0];
+    GkTA<GkBSplineCurve*> boundary(context);
+    for (unsigned long j = 0; j < loop->GetNumSegments(); ++j) {
+        GkCompositeCurveSegment* const segment = loop->GetCurveSegment(j);
+        GkBSplineCurve* const curve = static_cast<GkBSplineCurve*>(segment->m_pCurve);
+        if ((status = curve->ReparametrizeWithArcLength()) != 1000) {
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+        // 0 and 1 run along the loop, 2 and 3 against it.
+        int const along = segment->m_bSameSense ? 1 : 0;
+        if (((j == 0 || j == 1) && !along) || ((j == 2 || j == 3) && along)) {
+            GkExtent1d reversed;
+            if ((status = curve->ReverseParameterization(curve->GetNaturalInterval(), reversed)) != 1000) {
+                GK_INTERFACE_REPORT(status);
+                return status;
+            }
+        }
+        boundary.Add(curve);
+    }
+    // Halves made here are ours; the loop's own curves stay the loop's.
+    GkTA<GkBSplineCurve*> halves(context);
+    struct Halves {
+        GkTA<GkBSplineCurve*>& list;
+        ~Halves()
+        {
+            for (unsigned long i = 0; i < list.GetSize(); ++i)
+                delete list[i];
+        }
+    } ownedHalves{halves};
+    auto split = [&](GkBSplineCurve* curve, GkBSplineCurve*& second) -> long {
+        GkCurve* made = nullptr;
+        long const s = curve->CreateBySplitCurve(context, curve->GetNaturalInterval().Evaluate(0.5), made);
+        if (s != 1000) {
+            GK_INTERFACE_REPORT(s);
+            return s;
+        }
+        second = static_cast<GkBSplineCurve*>(made);
+        halves.Add(second);
+        return 1000;
+    };
+    GkBSplineCurve* second = nullptr;
+    if (boundary.GetSize() == 1) {
+        if ((status = split(boundary[0], second)) != 1000)
+            return status;
+        boundary.Add(second);
+    }
+    if (boundary.GetSize() == 2) {
+        GkExtent1d reversed;
+        boundary[1]->ReverseParameterization(boundary[1]->GetNaturalInterval(), reversed);
+        if ((status = split(boundary[0], second)) != 1000)
+            return status;
+        boundary.InsertAt(1, second, 1);
+    }
+    if (boundary.GetSize() == 3) {
+        if ((status = split(boundary[2], second)) != 1000)
+            return status;
+        boundary.InsertAt(2, second, 1);
+    }
+    if (boundary.GetSize() < 4) {
+        GK_INTERFACE_REPORT(1001);
+        return 1001;
+    }
+    for (int pair = 0; pair < 2; ++pair) {
+        GkTA<GkBSplineCurve*> two(context);
+        two.Add(boundary[(unsigned long)pair]);
+        two.Add(boundary[(unsigned long)pair + 2]);
+        if ((status = GkBSplineCurve::MakeCurvesCompatible(two, 1e-6)) != 1000) {
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+    }
+    GkTA<GkBSplineCurve*> sides(context), none(context);
+    for (unsigned long k : {0ul, 2ul, 3ul, 1ul})
+        sides.Add(boundary[k]);
+    GkBSplineSurface* patch = nullptr;
+    if ((status = GkBSplineSurface::CreateCoonsPatch(context, tolerance, 1, sides, none, patch)) != 1000) {
+        GK_INTERFACE_REPORT(status);
+        return status;
+    }
+    std::unique_ptr<GkBrep> made(new (context) GkBrep());
+    made->SetTolerance(tolerance);
+    GkFace* face = nullptr;
+    if ((status = made->CreateFaceFromSurface(patch, patch->GetNaturalUVDomain(), face)) != 1000) {
+        delete patch;
+        GK_INTERFACE_REPORT(status);
+        return status;
+    }
+    result = made.release();
+    return 1000;
+}
