@@ -1,4 +1,5 @@
 #include "GkInterface.h"
+#include "GkInterfaceInternal.h"
 
 #include "GkBrep.h"
 #include "GkCurve.h"
@@ -29,7 +30,6 @@
 #include <utility>
 #include <vector>
 
-#define GK_INTERFACE_REPORT(code) gkos_ErrorMessage((code), "GkInterface", __LINE__, (char const*)nullptr)
 
 GkInterfaceCallbacks::GkInterfaceCallbacks(const GkContext* context) : m_pContext(context) {}
 

@@ -1,6 +1,7 @@
 // Booleans of the host's B-reps, meshes and boolean trees.
 
 #include "GkInterface.h"
+#include "GkInterfaceInternal.h"
 
 #include "GkBrep.h"
 #include "GkEdge.h"
@@ -14,18 +15,11 @@
 #include <algorithm>
 #include <vector>
 
-#define GK_INTERFACE_REPORT(code) gkos_ErrorMessage((code), "GkInterface", __LINE__, (char const*)nullptr)
 
 namespace {
 
 // Twenty degrees, the booleans' angle tolerance.
 constexpr double kBooleanAngle = 0.3490658503988659;
-
-void my_tell_user(GkInterfaceCallbacks& hooks, const char* text)
-{
-    std::vector<char> copy(text, text + std::char_traits<char>::length(text) + 1);
-    hooks.UserMessage(copy.data());
-}
 
 // Edges of a result: bit 1 always; 2 between a target face and a tool face,
 // else 4 on tool faces only, else 8 on target faces only. Their faces: bits
@@ -70,6 +64,22 @@ long my_round_flagged_edges(const GkContext&, GkBrep*&, double, unsigned long, u
                             unsigned long, unsigned long)
 {
     return 1001;
+}
+
+// The engine's pieces of operation 5 handed out: the target's when asked,
+// then the tool's; the rest freed.
+void my_take_pieces(GkMerge& merge, int keepTarget, int keepTool, GkTA<GkBrep*>& out)
+{
+    for (GkTA<GkBrep*>* list : {&merge.m_aPieces, &merge.m_aOtherPieces}) {
+        int const keep = list == &merge.m_aPieces ? keepTarget : keepTool;
+        for (unsigned long k = 0; k < list->GetSize(); ++k) {
+            if (keep)
+                out.Add((*list)[k]);
+            else
+                delete (*list)[k];
+        }
+        list->ReSet();
+    }
 }
 
 void my_delete_sag(GkSAGObject* object)
@@ -151,7 +161,7 @@ long GkInterface::BrepsBoolean(const GkContext& context, GkBrep* target, GkBrep*
             }
             IndexBrep(operand, i + 2, i + 2);
             if (!operand->IsManifoldSolid())
-                my_tell_user(m_rCallbacks, "Warning PolySurface is not a Closed Solid\n");
+                gkinterface_TellUser(m_rCallbacks, "Warning PolySurface is not a Closed Solid\n");
             GkMerge merge(context, target, operand, std::max(target->GetTolerance(), operand->GetTolerance()),
                           kBooleanAngle);
             if (request.CutMode == 1)
@@ -176,16 +186,7 @@ long GkInterface::BrepsBoolean(const GkContext& context, GkBrep* target, GkBrep*
                     GK_INTERFACE_REPORT(status);
                     return status;
                 }
-                for (unsigned long k = 0; k < merge.m_aPieces.GetSize(); ++k)
-                    pieces.Add(merge.m_aPieces[k]);
-                for (unsigned long k = 0; k < merge.m_aOtherPieces.GetSize(); ++k) {
-                    if (code == 5)
-                        pieces.Add(merge.m_aOtherPieces[k]);
-                    else
-                        delete merge.m_aOtherPieces[k];
-                }
-                merge.m_aPieces.ReSet();
-                merge.m_aOtherPieces.ReSet();
+                my_take_pieces(merge, 1, code == 5, pieces);
                 return 1000;
             } else {
                 delete target;
@@ -221,7 +222,7 @@ long GkInterface::BrepsBoolean(const GkContext& context, GkBrep* target, GkBrep*
         if (request.FilletRadius > 0.0 && mask != 0 &&
             my_round_flagged_edges(context, target, request.FilletRadius, request.CrossSectionType,
                                    request.Reserved, request.BlendScale, accuracy, mask) != 1000)
-            my_tell_user(m_rCallbacks, "Error: Automatic Boolean Filleting Failed ");
+            gkinterface_TellUser(m_rCallbacks, "Error: Automatic Boolean Filleting Failed ");
         result = target;
         return 1000;
     } catch (...) {
@@ -372,7 +373,7 @@ long GkInterface::EvaluateTree(const GkContext& context, GkTA<CBooleanData*>& re
         trees.clear();
     };
     auto failed = [&] {
-        my_tell_user(m_rCallbacks, "Unable to complete Boolean Operation");
+        gkinterface_TellUser(m_rCallbacks, "Unable to complete Boolean Operation");
         GK_INTERFACE_REPORT(1001);
         drop_trees();
         return 1001L;
@@ -390,11 +391,11 @@ long GkInterface::EvaluateTree(const GkContext& context, GkTA<CBooleanData*>& re
         if (request->Operation > 6) {
             long const n = (long)trees.size();
             if (request->TreeA < 1 || request->TreeA > n) {
-                my_tell_user(m_rCallbacks, "Error:  Obj A has Invalid Tree Number - Skipping");
+                gkinterface_TellUser(m_rCallbacks, "Error:  Obj A has Invalid Tree Number - Skipping");
                 continue;
             }
             if (request->TreeB < 1 || request->TreeB > n) {
-                my_tell_user(m_rCallbacks, "Error:  Obj B has Invalid Tree Number - Skipping");
+                gkinterface_TellUser(m_rCallbacks, "Error:  Obj B has Invalid Tree Number - Skipping");
                 continue;
             }
             GkSAGObject *copyA = nullptr, *copyB = nullptr;
@@ -466,19 +467,6 @@ long GkInterface::BrepsCutting(const GkContext& context, GkTA<GkBrep*>& operands
         GK_INTERFACE_REPORT(status);
         return status;
     }
-    for (unsigned long k = 0; k < merge.m_aPieces.GetSize(); ++k) {
-        if (keepTargetPieces)
-            output.Add(merge.m_aPieces[k]);
-        else
-            delete merge.m_aPieces[k];
-    }
-    for (unsigned long k = 0; k < merge.m_aOtherPieces.GetSize(); ++k) {
-        if (keepToolPieces)
-            output.Add(merge.m_aOtherPieces[k]);
-        else
-            delete merge.m_aOtherPieces[k];
-    }
-    merge.m_aPieces.ReSet();
-    merge.m_aOtherPieces.ReSet();
+    my_take_pieces(merge, keepTargetPieces, keepToolPieces, output);
     return 1000;
 }

@@ -2,6 +2,7 @@
 // sections through families of curves and the surfaces skinned from them.
 
 #include "GkInterface.h"
+#include "GkInterfaceInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -13,7 +14,20 @@
 
 #include <memory>
 
-#define GK_INTERFACE_REPORT(code) gkos_ErrorMessage((code), "GkInterface", __LINE__, (char const*)nullptr)
+
+namespace {
+
+// Deletes what a working list still holds when the call ends.
+template <class T> struct my_OwnedList {
+    GkTA<T*>& list;
+    ~my_OwnedList()
+    {
+        for (unsigned long i = 0; i < list.GetSize(); ++i)
+            delete list[i];
+    }
+};
+
+} // namespace
 
 CSectionData::~CSectionData()
 {
@@ -104,14 +118,7 @@ long CSectionData::CreateSurface(const GkContext& context, unsigned long paramet
     }
     GkTA<GkBSplineCurve*> sections(context);
     GkTA<double> parameters(context);
-    struct Owned {
-        GkTA<GkBSplineCurve*>& list;
-        ~Owned()
-        {
-            for (unsigned long i = 0; i < list.GetSize(); ++i)
-                delete list[i];
-        }
-    } owned{sections};
+    my_OwnedList<GkBSplineCurve> owned{sections};
     GkExtent1d const interval = Curves[0]->GetNaturalInterval();
     for (unsigned long i = 0; i <= n; ++i) {
         double const t = (double)i / (double)n;
@@ -141,14 +148,7 @@ long GkInterface::BuildFillingSurface(const GkContext& context, GkTA<GkEdge*>& e
 {
     result = nullptr;
     GkTA<GkBSplineCurve*> copies(context);
-    struct Loose {
-        GkTA<GkBSplineCurve*>& list;
-        ~Loose()
-        {
-            for (unsigned long i = 0; i < list.GetSize(); ++i)
-                delete list[i];
-        }
-    } loose{copies};
+    my_OwnedList<GkBSplineCurve> loose{copies};
     const GkBrep* source = nullptr;
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         if (!edges[i])
@@ -164,14 +164,7 @@ long GkInterface::BuildFillingSurface(const GkContext& context, GkTA<GkEdge*>& e
     }
     double const tolerance = source->GetTolerance();
     GkTA<GkCompositeCurve*> composites(context);
-    struct Chains {
-        GkTA<GkCompositeCurve*>& list;
-        ~Chains()
-        {
-            for (unsigned long i = 0; i < list.GetSize(); ++i)
-                delete list[i];
-        }
-    } chains{composites};
+    my_OwnedList<GkCompositeCurve> chains{composites};
     long status = GkCompositeCurve::BuildCompositesFromCurves(context, copies, 1, 0.0, tolerance, 0.0, 0.0, 0.0, 0.0,
                                                               composites);
     // The composites took the copies they chained.
@@ -210,14 +203,7 @@ long GkInterface::BuildFillingSurface(const GkContext& context, GkTA<GkEdge*>& e
     }
     // Halves made here are ours; the loop's own curves stay the loop's.
     GkTA<GkBSplineCurve*> halves(context);
-    struct Halves {
-        GkTA<GkBSplineCurve*>& list;
-        ~Halves()
-        {
-            for (unsigned long i = 0; i < list.GetSize(); ++i)
-                delete list[i];
-        }
-    } ownedHalves{halves};
+    my_OwnedList<GkBSplineCurve> ownedHalves{halves};
     auto split = [&](GkBSplineCurve* curve, GkBSplineCurve*& second) -> long {
         GkCurve* made = nullptr;
         long const s = curve->CreateBySplitCurve(context, curve->GetNaturalInterval().Evaluate(0.5), made);

@@ -2,6 +2,7 @@
 // records a request and its result.
 
 #include "GkInterface.h"
+#include "GkInterfaceInternal.h"
 
 #include "GkBrep.h"
 #include "GkEdge.h"
@@ -17,7 +18,6 @@
 #include <ctime>
 #include <vector>
 
-#define GK_INTERFACE_REPORT(code) gkos_ErrorMessage((code), "GkInterface", __LINE__, (char const*)nullptr)
 
 namespace {
 
@@ -69,12 +69,6 @@ long my_dump_number()
 {
     std::srand((unsigned)std::time(nullptr));
     return std::rand() % 1024;
-}
-
-void my_tell_user(GkInterfaceCallbacks& hooks, const char* text)
-{
-    std::vector<char> copy(text, text + std::char_traits<char>::length(text) + 1);
-    hooks.UserMessage(copy.data());
 }
 
 } // namespace
@@ -241,7 +235,7 @@ long GkInterface::OffsetOrShellBrep(const GkContext& context, GkBrep* brep, int 
             CShellData::AppendResultToFile(shellPath, made);
         return 1000;
     } catch (...) {
-        my_tell_user(m_rCallbacks, "Unable to complete Shell/Offset Operation");
+        gkinterface_TellUser(m_rCallbacks, "Unable to complete Shell/Offset Operation");
         return 1001;
     }
 }

@@ -506,21 +506,29 @@ long GkSelectionGroup::SelectOrdinals(GkTA<unsigned long>& numbers) const
     return 1000;
 }
 
-long GkSelectionGroup::SelectFaces(const GkBrep* brep, GkTA<GkFace*>& faces, GkTA<unsigned long>& ordinals,
-                                   GkSArray<GkSelectionAuxData>* auxList) const
+namespace {
+
+// The union of what each tag selects, each element once (marked in a new
+// generation), with the data of the first tag that chose it.
+template <class T, class Select>
+long my_select_union(const GkBrep* brep, const GkTA<GkSelectionTag*>& tags, const unsigned long* tagIndex,
+                     GkTA<T*>& elements, GkTA<unsigned long>& ordinals, GkSArray<GkSelectionAuxData>* auxList,
+                     Select select)
 {
-    faces.ReSet();
+    elements.ReSet();
     ordinals.ReSet();
     if (auxList)
         auxList->ReSet();
     if (!brep)
         return 1000;
     brep->NewMark2();
-    const GkContext& context = *GetContext();
-    GkTA<GkFace*> found(context);
+    const GkContext& context = *tags.GetContext();
+    GkTA<T*> found(context);
     GkTA<unsigned long> at(context);
-    for (unsigned long t = 0; t < m_tags.GetSize(); ++t) {
-        long const status = m_tags[t]->SelectFaces(brep, found, at, nullptr);
+    for (unsigned long t = 0; t < tags.GetSize(); ++t) {
+        if (tagIndex && *tagIndex != t)
+            continue;
+        long const status = select(*tags[t], found, at);
         if (status != 1000) {
             GK_SELECTION_REPORT(status);
             return status;
@@ -529,45 +537,31 @@ long GkSelectionGroup::SelectFaces(const GkBrep* brep, GkTA<GkFace*>& faces, GkT
             if (found[i]->IsMarked2())
                 continue;
             found[i]->Mark2();
-            faces.Add(found[i]);
+            elements.Add(found[i]);
             ordinals.Add(at[i]);
             if (auxList)
-                auxList->Add(m_tags[t]->GetAuxData());
+                auxList->Add(tags[t]->GetAuxData());
         }
     }
     return 1000;
 }
 
+} // namespace
+
+long GkSelectionGroup::SelectFaces(const GkBrep* brep, GkTA<GkFace*>& faces, GkTA<unsigned long>& ordinals,
+                                   GkSArray<GkSelectionAuxData>* auxList) const
+{
+    return my_select_union(brep, m_tags, nullptr, faces, ordinals, auxList,
+                           [brep](const GkSelectionTag& tag, GkTA<GkFace*>& found, GkTA<unsigned long>& at) {
+                               return tag.SelectFaces(brep, found, at, nullptr);
+                           });
+}
+
 long GkSelectionGroup::SelectEdges(const GkBrep* brep, GkTA<GkEdge*>& edges, GkTA<unsigned long>& ordinals,
                                    GkSArray<GkSelectionAuxData>* auxList, const unsigned long* tagIndex) const
 {
-    edges.ReSet();
-    ordinals.ReSet();
-    if (auxList)
-        auxList->ReSet();
-    if (!brep)
-        return 1000;
-    brep->NewMark2();
-    const GkContext& context = *GetContext();
-    GkTA<GkEdge*> found(context);
-    GkTA<unsigned long> at(context);
-    for (unsigned long t = 0; t < m_tags.GetSize(); ++t) {
-        if (tagIndex && *tagIndex != t)
-            continue;
-        long const status = m_tags[t]->SelectEdges(brep, found, at, nullptr, 0);
-        if (status != 1000) {
-            GK_SELECTION_REPORT(status);
-            return status;
-        }
-        for (unsigned long i = 0; i < found.GetSize(); ++i) {
-            if (found[i]->IsMarked2())
-                continue;
-            found[i]->Mark2();
-            edges.Add(found[i]);
-            ordinals.Add(at[i]);
-            if (auxList)
-                auxList->Add(m_tags[t]->GetAuxData());
-        }
-    }
-    return 1000;
+    return my_select_union(brep, m_tags, tagIndex, edges, ordinals, auxList,
+                           [brep](const GkSelectionTag& tag, GkTA<GkEdge*>& found, GkTA<unsigned long>& at) {
+                               return tag.SelectEdges(brep, found, at, nullptr, 0);
+                           });
 }
