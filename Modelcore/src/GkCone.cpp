@@ -628,7 +628,11 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
             return 1000;
     }
     double const h0 = m_STEPDomain.m_vMin.y, h1 = m_STEPDomain.m_vMax.y;
-    double const t = std::tan(m_dHalfAngle * kPi / 180.0);
+    // A cylinder's slope is its zero half angle itself (as the tangent would
+    // give it, sign and all), without the call.
+    double const slope = m_dHalfAngle * kPi / 180.0;
+    double const t = m_dHalfAngle == 0.0 ? slope : std::tan(slope);
+    int const cylinder = IsCylinder();
     GkVector3d const base = m_Placement.GetOrigin();
     GkVector3d const c = base + h0 * a, top = base + h1 * a; // the ends of the height range
     double const r = m_dBottomRadius + t * h0, rt = m_dBottomRadius + t * h1;
@@ -642,7 +646,7 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
     if (cosBeta < kCosNearlyAlongAxis) {
         // The plane is parallel to the axis: rulings.
         GkVector3d const k = a * n;
-        if (IsCylinder()) {
+        if (cylinder) {
             if (gkos_Fabs(d) > r + tol)
                 return 1000;
             GkVector3d foots[2];
@@ -698,7 +702,7 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
         }
         curves->Add(curve);
     } else {
-        if (!IsCylinder() &&
+        if (!cylinder &&
             std::acos(cosBeta > 1.0 ? 1.0 : cosBeta) >= kPi / 2.0 - gkos_Fabs(m_dHalfAngle * kPi / 180.0)) {
             count = 1; // parabola or hyperbola
             return 1000;
@@ -709,7 +713,7 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
         // was left to traces such sections slowly, and where they cross the
         // seam nearly along it, one piece twice.
         double const a0 = m_STEPDomain.m_vMin.x, a1 = m_STEPDomain.m_vMax.x;
-        int const wholeCylinder = IsCylinder() && a1 - a0 >= 360.0 - 1e-9;
+        int const wholeCylinder = cylinder && a1 - a0 >= 360.0 - 1e-9;
         if (cosBeta < kCosTooShallow && !wholeCylinder) {
             count = 1; // too near parallel to the axis for a well-shaped ellipse
             return 1000;
@@ -752,7 +756,7 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
         }
         GkVector3d y = n * m;
         double minor = r;
-        if (!IsCylinder()) {
+        if (!cylinder) {
             GkVector3d const q = centre - base;
             double const z = q.Dot(a);
             double const rho = m_dBottomRadius + t * z;
