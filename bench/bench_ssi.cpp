@@ -5,7 +5,9 @@
 // axis, long ellipses, through the plane's dispatch (in closed form).
 // Also 10,000 seeded planes through a cylinder bounded to x in [-1, 1] and
 // through the unbounded one, counting the sections whose length is not the
-// ellipse's within 1e-6.
+// ellipse's within 1e-6; and 2,000 seeded planes through points of the
+// bounded cylinder's seam, nearly along its axis, through the general
+// intersector.
 
 #include "GkAdvSurfaceIntersector.h"
 #include "GkBSplineCurve.h"
@@ -224,5 +226,71 @@ void BM_PlanesThroughCylinder(benchmark::State& state)
     state.counters["wrong"] = wrong;
 }
 BENCHMARK(BM_PlanesThroughCylinder)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One query per iteration, round 2,000 seeded planes through points of the
+// seam of the cylinder of radius 0.3 bounded to x in [-1, 1], inclined 0.02
+// to 2 degrees to its axis in random directions round it, through the
+// general intersector asked directly (the cylinder's dispatch answers them
+// in closed form). From one pass before the timing, the counters "long" and
+// "short" are the planes whose sections exceed or miss the length of the
+// ellipse's part within the bounds by more than 1e-6 of it.
+void BM_PlanesThroughTheSeam(benchmark::State& state)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    double const r = 0.3, tol = 1e-6, deg = 3.141592653589793 / 180.0;
+    std::unique_ptr<GkCylinder> cylinder(new (ctx) GkCylinder(GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0),
+                                                              GkVector3d(0, 0, 1), r, 0, 360, 2.0, 0, 0, 0));
+    std::mt19937 random(20261229);
+    std::uniform_real_distribution<double> along(-1.0, 1.0), inclination(0.02, 2.0), round(0.0, 360.0);
+    std::vector<std::unique_ptr<GkPlane>> planes;
+    std::vector<double> exact;
+    for (int c = 0; c < 2000; ++c) {
+        GkVector3d const O(along(random), r, 0.0);
+        double const delta = inclination(random) * deg, phi = round(random) * deg;
+        GkVector3d const n(std::sin(delta), std::cos(delta) * std::cos(phi), std::cos(delta) * std::sin(phi));
+        planes.emplace_back(new (ctx) GkPlane(O, n));
+        exact.push_back(SectionLength(*planes.back(), planes.back()->GetNaturalUVDomain(), O, n, r, -1.0, 1.0));
+    }
+    GkTA<GkCurve*> curves(ctx);
+    auto query = [&](size_t c) {
+        GkPlane const& plane = *planes[c];
+        return plane.GkSurface::GlobalSurfaceIntersect(ctx, plane.GetNaturalUVDomain(), *cylinder,
+                                                       cylinder->GetNaturalUVDomain(), nullptr, &tol, nullptr,
+                                                       &curves, nullptr, nullptr, nullptr, nullptr);
+    };
+    auto drop = [&]() {
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+        curves.ReSet();
+    };
+    double overshoot = 0.0, undershoot = 0.0;
+    for (size_t c = 0; c < planes.size(); ++c) {
+        if (query(c) != 1000) {
+            state.SkipWithError("intersection failed");
+            return;
+        }
+        double total = 0.0;
+        for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+            double length = 0.0;
+            curves[i]->Length(curves[i]->GetNaturalInterval(), 1e-9, length);
+            total += length;
+        }
+        drop();
+        overshoot += total > exact[c] * (1.0 + 1e-6);
+        undershoot += total < exact[c] * (1.0 - 1e-6);
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        if (query(next) != 1000) {
+            state.SkipWithError("intersection failed");
+            break;
+        }
+        drop();
+        next = (next + 1) % planes.size();
+    }
+    state.counters["long"] = overshoot;
+    state.counters["short"] = undershoot;
+}
+BENCHMARK(BM_PlanesThroughTheSeam)->Unit(benchmark::kMicrosecond);
 
 } // namespace

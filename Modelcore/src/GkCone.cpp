@@ -628,7 +628,11 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
             return 1000;
     }
     double const h0 = m_STEPDomain.m_vMin.y, h1 = m_STEPDomain.m_vMax.y;
-    double const t = std::tan(m_dHalfAngle * kPi / 180.0);
+    // A cylinder's slope is its zero half angle itself (as the tangent would
+    // give it, sign and all), without the call.
+    double const slope = m_dHalfAngle * kPi / 180.0;
+    double const t = m_dHalfAngle == 0.0 ? slope : std::tan(slope);
+    int const cylinder = IsCylinder();
     GkVector3d const base = m_Placement.GetOrigin();
     GkVector3d const c = base + h0 * a, top = base + h1 * a; // the ends of the height range
     double const r = m_dBottomRadius + t * h0, rt = m_dBottomRadius + t * h1;
@@ -642,7 +646,7 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
     if (cosBeta < kCosNearlyAlongAxis) {
         // The plane is parallel to the axis: rulings.
         GkVector3d const k = a * n;
-        if (IsCylinder()) {
+        if (cylinder) {
             if (gkos_Fabs(d) > r + tol)
                 return 1000;
             GkVector3d foots[2];
@@ -698,7 +702,7 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
         }
         curves->Add(curve);
     } else {
-        if (!IsCylinder() &&
+        if (!cylinder &&
             std::acos(cosBeta > 1.0 ? 1.0 : cosBeta) >= kPi / 2.0 - gkos_Fabs(m_dHalfAngle * kPi / 180.0)) {
             count = 1; // parabola or hyperbola
             return 1000;
@@ -709,7 +713,7 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
         // was left to traces such sections slowly, and where they cross the
         // seam nearly along it, one piece twice.
         double const a0 = m_STEPDomain.m_vMin.x, a1 = m_STEPDomain.m_vMax.x;
-        int const wholeCylinder = IsCylinder() && a1 - a0 >= 360.0 - 1e-9;
+        int const wholeCylinder = cylinder && a1 - a0 >= 360.0 - 1e-9;
         if (cosBeta < kCosTooShallow && !wholeCylinder) {
             count = 1; // too near parallel to the axis for a well-shaped ellipse
             return 1000;
@@ -750,34 +754,56 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
             my_FillEntries(curves->GetSize(), uvCurves, otherUVCurves, curveTypes, curveValues, type, 0.0);
             return 1000;
         }
-        double sigma = my_AngleOf(*this, m);
-        double start = 0.0;
-        if (a0 >= sigma)
-            start = a0 - sigma;
-        else if (a1 > sigma) {
-            start = a0 + 180.0 - sigma;
-            m = -1.0 * m;
-        } else
-            start = a0 + 360.0 - sigma;
-        if (start < 0.0)
-            start += 360.0;
-        else if (start > 360.0)
-            start -= 360.0;
-        GkVector3d const y = n * m;
+        GkVector3d y = n * m;
         double minor = r;
-        if (!IsCylinder()) {
+        if (!cylinder) {
             GkVector3d const q = centre - base;
             double const z = q.Dot(a);
             double const rho = m_dBottomRadius + t * z;
             minor = gkos_Sqrt(rho * rho - (q.LengthSquared() - z * z));
         }
         double const sweep = a1 - a0;
-        GkExtent1d range(start, start + sweep);
-        if (sweep >= 360.0 - 1e-9)
-            range = GkExtent1d(0.0, 360.0); // the whole section: any start will do
-        else if (start + sweep >= 360.0) {
-            count = 1; // the arc would cross the ellipse's own seam
-            return 1000;
+        GkExtent1d range(0.0, 360.0); // the whole section: any start will do
+        if (sweep < 360.0 - 1e-9) {
+            // The ends of the arc are where the boundary rulings cut the
+            // plane, found on the rulings themselves: the ellipse's own angle
+            // follows the angle about the axis only on a cylinder, whose
+            // section is centred on the axis.
+            GkVector3d const xa = m_Placement.GetXAxis(), ya = m_Placement.GetYAxis();
+            double const sense = m_bInsideOut ? -1.0 : 1.0, lift = (base - o).Dot(n);
+            auto ellipseAngle = [&](double u) {
+                double const phi = sense * u * kPi / 180.0;
+                GkVector3d const w = std::cos(phi) * xa + std::sin(phi) * ya;
+                double const h = -(lift + m_dBottomRadius * w.Dot(n)) / (cosBeta + t * w.Dot(n));
+                GkVector3d const p = base + h * a + (m_dBottomRadius + t * h) * w - centre;
+                double const theta = std::atan2(p.Dot(y) / minor, p.Dot(m) / major) * 180.0 / kPi;
+                return theta < 0.0 ? theta + 360.0 : theta;
+            };
+            auto ahead = [](double from, double to) {
+                double const d = to - from;
+                return d < 0.0 ? d + 360.0 : d;
+            };
+            double start = ellipseAngle(a0), end = ellipseAngle(a1);
+            double const middle = ellipseAngle(0.5 * (a0 + a1));
+            if (ahead(start, middle) > ahead(start, end)) {
+                // The ellipse runs the other way round the axis.
+                y = -1.0 * y;
+                start = start > 0.0 ? 360.0 - start : 0.0;
+                end = end > 0.0 ? 360.0 - end : 0.0;
+            }
+            double const span = ahead(start, end);
+            if (start + span >= 360.0) {
+                // Measured from the other end of the major axis the arc may
+                // keep clear of the ellipse's seam.
+                m = -1.0 * m;
+                y = -1.0 * y;
+                start = start >= 180.0 ? start - 180.0 : start + 180.0;
+            }
+            if (start + span >= 360.0) {
+                count = 1; // the arc would cross the ellipse's own seam
+                return 1000;
+            }
+            range = GkExtent1d(start, start + span);
         }
         GkCurve* ellipse = new (context) GkEllipse(centre, m, y, range, major, minor, 3);
         if (!ellipse) {

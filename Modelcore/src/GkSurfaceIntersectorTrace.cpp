@@ -24,6 +24,21 @@ double my_largest_abs(const GkVector3d& p)
     return m;
 }
 
+// The point and unit normal of a surface at a parameter point.
+long my_point_and_normal(const GkSurface& surface, const GkVector2d& uv, GkVector3d& point, GkVector3d& normal)
+{
+    GkVector3d d[4];
+    d[3].Set(0.0, 0.0, 0.0);
+    long status = surface.Evaluate(uv, 1, 1, 1, 1, 1, d);
+    if (status != 1000)
+        return status;
+    point = d[0];
+    normal = d[2] * d[1];
+    if (normal.LengthSquared() > 1e-24)
+        return normal.Unitize();
+    return surface.EvaluateNormal(uv, 1, 1, normal);
+}
+
 } // namespace
 
 long GkSurfaceIntersector::AddPointToCurve(GkTsectPnt& point)
@@ -244,14 +259,36 @@ long GkSurfaceIntersector::TestSpanAccuracy(GkTsectPnt& first, GkTsectPnt& secon
     GkHermiteCurve h3(first.m_vPoint, first.m_vTangent * ds, second.m_vPoint, second.m_vTangent * ds, 3);
     double const half = m_dTolerance / 2.0;
     double largest = 0.0;
+    // Where the surfaces meet at a small angle a point within a distance of
+    // both may lie that distance over the sine of the angle from the curve:
+    // the span is also held to the curve itself there, by the distance of
+    // the 3-D span from the line where the two tangent planes meet. Below
+    // the floor angle the allowance grows again, as the curve is then no
+    // better defined than that.
+    double const kNearTangent = 0.25, kFloor = 0.01;
+    int const nearTangent = first.m_dNormalAngle < kNearTangent || second.m_dNormalAngle < kNearTangent;
     for (int i = 1; i <= 5; ++i) {
         double const t = i / 6.0;
         GkVector3d a0, a1, Q, P0, P1;
         GKSSI_TRY(h0.EvaluatePoint(t, a0));
         GKSSI_TRY(h1.EvaluatePoint(t, a1));
         GKSSI_TRY(h3.EvaluatePoint(t, Q));
-        GKSSI_TRY(m_pSurfaces[0]->EvaluatePoint(m_sDomains[0].ClampPoint2d(GkVector2d(a0.x, a0.y)), P0));
-        GKSSI_TRY(m_pSurfaces[1]->EvaluatePoint(m_sDomains[1].ClampPoint2d(GkVector2d(a1.x, a1.y)), P1));
+        GkVector2d const b0 = m_sDomains[0].ClampPoint2d(GkVector2d(a0.x, a0.y));
+        GkVector2d const b1 = m_sDomains[1].ClampPoint2d(GkVector2d(a1.x, a1.y));
+        double drift = 0.0;
+        if (nearTangent) {
+            GkVector3d N0, N1;
+            GKSSI_TRY(my_point_and_normal(*m_pSurfaces[0], b0, P0, N0));
+            GKSSI_TRY(my_point_and_normal(*m_pSurfaces[1], b1, P1, N1));
+            double const c = N0.Dot(N1), e0 = (Q - P0).Dot(N0), e1 = (Q - P1).Dot(N1);
+            double const sine2 = 1.0 - c * c;
+            // The squared distance from that line times the squared sine.
+            double const across = e0 * e0 + e1 * e1 - 2.0 * c * e0 * e1;
+            drift = across / (sine2 > kFloor * kFloor ? sine2 : kFloor * kFloor);
+        } else {
+            GKSSI_TRY(m_pSurfaces[0]->EvaluatePoint(b0, P0));
+            GKSSI_TRY(m_pSurfaces[1]->EvaluatePoint(b1, P1));
+        }
         double d = (P0 - P1).LengthSquared();
         double const d2 = (P0 - Q).LengthSquared();
         double const d3 = (P1 - Q).LengthSquared();
@@ -259,6 +296,8 @@ long GkSurfaceIntersector::TestSpanAccuracy(GkTsectPnt& first, GkTsectPnt& secon
             d = d2;
         if (d3 > d)
             d = d3;
+        if (drift > d)
+            d = drift;
         if (d > half * half && ds > 1e-10) {
             if (second.m_lPointType == GK_TPT_BRANCH)
                 second.m_lPointType = GK_TPT_TRANSVERSAL;

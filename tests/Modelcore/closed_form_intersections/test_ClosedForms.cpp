@@ -591,6 +591,89 @@ TEST_F(ClosedFormTest, PlaneNearlyAlongAWholeCylinderIsStillAnEllipse)
     delete cylinder;
 }
 
+// An oblique plane cuts a cone or cylinder over part of the turn in one
+// elliptic arc, the part of the section inside the angle range: its ends lie
+// on the boundary rulings, every point between them inside the range. On a
+// cone the ellipse's centre is off the axis, so the ellipse's own angle is
+// not the angle about the axis.
+TEST_F(ClosedFormTest, PlaneCutsAPartialConeInTheArcWithinItsAngles)
+{
+    double const height = 6.0, deg = kPi / 180.0;
+    struct Case {
+        double bottom, top, a0, a1;
+        int insideOut;
+        double tilt, towards; // of the plane's normal from the axis, and round it
+    } const cases[] = {
+        {2.0, 3.0, 60.0, 330.0, 0, 25.0, 200.0}, {2.0, 3.0, 60.0, 330.0, 0, 25.0, 20.0},
+        {2.0, 3.0, 60.0, 330.0, 1, 25.0, 200.0}, {2.0, 3.0, 0.0, 90.0, 0, 40.0, 45.0},
+        {2.0, 3.0, 10.0, 200.0, 0, 30.0, 300.0}, {3.0, 1.5, 60.0, 330.0, 0, 20.0, 10.0},
+        {3.0, 1.5, 200.0, 350.0, 1, 35.0, 250.0}, {2.0, 2.0, 60.0, 330.0, 0, 25.0, 200.0},
+        {2.0, 2.0, 60.0, 330.0, 1, 25.0, 200.0}, {2.0, 2.0, 0.0, 90.0, 0, 50.0, 170.0},
+        {2.0, 2.0, 100.0, 280.0, 0, 10.0, 90.0}, {2.0, 2.0, 30.0, 300.0, 1, 45.0, 0.0},
+    };
+    for (size_t c = 0; c < sizeof(cases) / sizeof(cases[0]); ++c) {
+        Case const& k = cases[c];
+        GkCone* cone = new (ctx) GkCone(o, x, y, k.bottom, k.top, k.a0, k.a1, height, 0, k.insideOut, 0);
+        GkVector3d const n(std::sin(k.tilt * deg) * std::cos(k.towards * deg),
+                           std::sin(k.tilt * deg) * std::sin(k.towards * deg), std::cos(k.tilt * deg));
+        GkVector3d const at(0, 0, 3);
+        GkPlane* plane = Plane(at, n);
+        // The ruling at a STEP angle, and the STEP angle of a point, from
+        // the cone's own evaluation.
+        auto ruling = [&](double u, GkVector3d& from, GkVector3d& to) {
+            EXPECT_EQ(cone->EvaluateSTEPPoint(GkVector2d(u, 0.0), from), 1000);
+            EXPECT_EQ(cone->EvaluateSTEPPoint(GkVector2d(u, height), to), 1000);
+        };
+        GkVector3d r0, r1, s0, s1;
+        ruling(k.a0, r0, r1);
+        ruling(k.a0 + 1.0, s0, s1);
+        double const phi0 = std::atan2(r0.y, r0.x) / deg;
+        double turn = std::atan2(s0.y, s0.x) / deg - phi0;
+        turn = turn > 180.0 ? turn - 360.0 : turn < -180.0 ? turn + 360.0 : turn;
+        double const sense = turn > 0.0 ? 1.0 : -1.0;
+        auto stepAngle = [&](const GkVector3d& p) {
+            double u = std::fmod(sense * (std::atan2(p.y, p.x) / deg - phi0) + 3600.0, 360.0);
+            return k.a0 + (u > 360.0 - 1e-7 ? u - 360.0 : u);
+        };
+        auto offRuling = [&](const GkVector3d& p, double u) {
+            GkVector3d from, to;
+            ruling(u, from, to);
+            GkVector3d const d = (to - from) / (to - from).Length();
+            GkVector3d const w = p - from;
+            return (w - w.Dot(d) * d).Length();
+        };
+        int fallback = -1;
+        GkTA<GkCurve*> curves(ctx);
+        ASSERT_EQ(cone->IntersectWithPlane(ctx, cone->GetSTEPUVDomain(), *plane, plane->GetSTEPUVDomain(), edges,
+                                           nullptr, nullptr, fallback, &curves, nullptr, nullptr, nullptr, nullptr),
+                  1000)
+            << c;
+        ASSERT_EQ(fallback, 0) << c;
+        ASSERT_EQ(curves.GetSize(), 1ul) << c;
+        ASSERT_TRUE(curves[0]->IsKindOf(14022)) << c;
+        std::vector<GkVector3d> const arc = Samples(*curves[0], 200);
+        double const first = offRuling(arc.front(), k.a0), last = offRuling(arc.back(), k.a1);
+        double const firstSwapped = offRuling(arc.front(), k.a1), lastSwapped = offRuling(arc.back(), k.a0);
+        EXPECT_LT(std::min(std::max(first, last), std::max(firstSwapped, lastSwapped)), 1e-9)
+            << c << ": ends " << first << " " << last << " / " << firstSwapped << " " << lastSwapped;
+        double const slope = (k.top - k.bottom) / height;
+        double offPlane = 0.0, offCone = 0.0;
+        int outside = 0;
+        for (GkVector3d const& p : arc) {
+            offPlane = std::max(offPlane, std::fabs((p - at).Dot(n)));
+            offCone = std::max(offCone, std::fabs(std::hypot(p.x, p.y) - (k.bottom + slope * p.z)));
+            double const u = stepAngle(p);
+            outside += u < k.a0 - 1e-7 || u > k.a1 + 1e-7;
+        }
+        EXPECT_LT(offPlane, 1e-9) << c;
+        EXPECT_LT(offCone, 1e-9) << c;
+        EXPECT_EQ(outside, 0) << c << ": samples outside the angle range";
+        delete curves[0];
+        delete plane;
+        delete cone;
+    }
+}
+
 TEST_F(ClosedFormTest, PlaneParallelToACylinderAxisGivesRulings)
 {
     GkCylinder* cylinder = new (ctx) GkCylinder(o, x, y, 2.0, 0.0, 360.0, 5.0, 0, 0, 0);

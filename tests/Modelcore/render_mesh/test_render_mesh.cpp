@@ -1,10 +1,13 @@
 // Render meshes: the mesh output callback, meshing a B-rep into one mesh per
 // face, and the container's binary file, byte for byte.
 
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
 #include "GkLoop.h"
 #include "GkMesh.h"
 #include "GkPlane.h"
@@ -196,6 +199,64 @@ TEST(RenderMesh, CubeMeshesIntoOneMeshPerFaceWithTheTolerancesSettled)
     EXPECT_EQ(1, container->meshKind);
     ASSERT_EQ(7u, container->meshes.GetSize());
     EXPECT_EQ(12u, container->meshes[6]->GetNumVertFaces());
+}
+
+// A face whose trim curves all run against its loop cannot be meshed on
+// them; it is meshed on trim curves made again from its edges, in the working
+// copy: the given face keeps its own.
+TEST(RenderMesh, FaceWithTrimCurvesAgainstItsLoopIsMeshedOnRebuiltOnes)
+{
+    GkContext context(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> brep(gktest::box(context, GkVector3d(0, 0, 0), 2.0));
+    GkTA<GkFace*> faces(context);
+    brep->GetFaces(faces);
+    GkTA<GkEdgeuse*> uses(context);
+    faces[0]->GetUpwardFaceuse()->GetEdgeuses(uses);
+    ASSERT_EQ(4u, uses.GetSize());
+    std::vector<GkVector3d> starts;
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkBSplineCurve* trim = uses[i]->GetUVTrimCurve();
+        ASSERT_NE(nullptr, trim);
+        GkExtent1d const I = trim->GetNaturalInterval();
+        GkVector3d a, b;
+        ASSERT_EQ(1000, trim->EvaluatePoint(I.GetMin(), a));
+        ASSERT_EQ(1000, trim->EvaluatePoint(I.GetMax(), b));
+        GkBSplineCurve* reversed = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(context, 2, b, a, reversed, 0));
+        uses[i]->SetUVTrimCurve(reversed, 0.0);
+        starts.push_back(b);
+    }
+    std::unique_ptr<GkMeshContainer> container(new (context) GkMeshContainer());
+    ReportCapture capture;
+    ASSERT_EQ(1000, container->TessellateIntoTriangles(brep.get()));
+    // The first try failed on the curves as given; the second did not.
+    EXPECT_NE(std::string::npos, capture.Text().find("Possible Bad Orientation in Trimming Curves"));
+    EXPECT_EQ(std::string::npos, capture.Text().find("Face Tessellate Failed"));
+    ASSERT_EQ(6u, container->meshes.GetSize());
+    double area = 0.0;
+    for (unsigned long i = 0; i < 6; ++i) {
+        GkMesh* m = container->meshes[i];
+        EXPECT_EQ(2u, m->GetNumVertFaces()) << i;
+        for (unsigned long r = 0; r < m->GetNumVertFaces(); ++r) {
+            GkFVFTriangle f = m->vertIndexBuffer[r];
+            GkVector3f p[3] = {m->vertexBuffer[f.index0], m->vertexBuffer[f.index1], m->vertexBuffer[f.index2]};
+            GkVector3d a(p[0].x, p[0].y, p[0].z), b(p[1].x, p[1].y, p[1].z), c(p[2].x, p[2].y, p[2].z);
+            GkVector3d n = (b - a) * (c - a);
+            area += 0.5 * n.Length();
+            GkVector3f sn = m->normalBuffer[f.index0];
+            EXPECT_GT(n.Dot(GkVector3d(sn.x, sn.y, sn.z)), 0.0) << i;
+            // Outward: away from the centre.
+            EXPECT_GT(n.Dot(a), 0.0) << i;
+        }
+    }
+    EXPECT_NEAR(24.0, area, 1e-5);
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkBSplineCurve* trim = uses[i]->GetUVTrimCurve();
+        ASSERT_NE(nullptr, trim);
+        GkVector3d a;
+        ASSERT_EQ(1000, trim->EvaluatePoint(trim->GetNaturalInterval().GetMin(), a));
+        EXPECT_NEAR(0.0, (a - starts[i]).Length(), 1e-12) << i;
+    }
 }
 
 TEST(RenderMesh, FileOfAnEmptyContainerIs192BytesAndAMeshAdds620)

@@ -441,6 +441,62 @@ TEST_F(SsiTest, PlaneNearlyAlongABoundedCylinderGivesEveryPieceAcrossTheSeam)
     delete cylinder;
 }
 
+// Planes through seam points whose section turns back near the seam (its
+// far end), 0.03 to 0.8 degrees off the axis, where the surfaces are nearly
+// tangent: a span within the tolerance of both surfaces strayed from the
+// section by up to thirty times the tolerance there, so that the pieces came
+// out longer than the section, and a piece ending at a seam point was not
+// recognised by the piece traced back from it, which traced it again.
+TEST_F(SsiTest, PlaneNearlyAlongABoundedCylinderKeepsToTheSectionAtItsFarEnd)
+{
+    double const r = 0.3, tol = 1e-6;
+    GkCylinder* cylinder =
+        new (ctx) GkCylinder(GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), r, 0, 360, 2.0, 0, 0, 0);
+    struct Case {
+        double x; // of the seam point (x, r, 0)
+        GkVector3d n;
+    } const cases[] = {
+        // 3e-5, 1.5e-5 and 1e-5 too long
+        {0.95984828542900358, GkVector3d(0.012567100487594728, 0.99946141230987129, 0.030314242344020196)},
+        {-0.93736225690474939, GkVector3d(0.013763151806345684, -0.99892378046972052, -0.044292848908564518)},
+        {0.98404569354547511, GkVector3d(0.013362758152642167, 0.99342786657247772, 0.11367722116505787)},
+        // a piece traced twice
+        {0.72577744739205419, GkVector3d(0.0034602031090422377, 0.99998426003038909, -0.0044166373995867744)},
+        {0.80651529217474183, GkVector3d(0.0022917746868092895, -0.99998376157433411, 0.0052176964678067907)},
+        // 0.03 degrees off the axis: 4e-5 too long
+        {0.64131637779148609, GkVector3d(0.00060201082066468328, 0.99993192249432905, 0.011652809093385275)},
+    };
+    for (size_t c = 0; c < sizeof(cases) / sizeof(cases[0]); ++c) {
+        GkVector3d const O(cases[c].x, r, 0.0), n = cases[c].n;
+        GkPlane* plane = new (ctx) GkPlane(O, n);
+        Result res(ctx);
+        res.status = plane->GkSurface::GlobalSurfaceIntersect(ctx, plane->GetNaturalUVDomain(), *cylinder,
+                                                              cylinder->GetNaturalUVDomain(), nullptr, &tol, nullptr,
+                                                              &res.curves, &res.uv1, &res.uv2, &res.types,
+                                                              &res.values);
+        ASSERT_EQ(1000, res.status) << c;
+        // One piece from each side of the seam point to the end circle.
+        EXPECT_EQ(2u, res.curves.GetSize()) << c;
+        double total = 0.0;
+        for (unsigned long k = 0; k < res.curves.GetSize(); ++k) {
+            double length = 0.0;
+            GkExtent1d const I = res.curves[k]->GetNaturalInterval();
+            ASSERT_EQ(1000, res.curves[k]->Length(I, 1e-9, length)) << c;
+            total += length;
+            for (int i = 0; i <= 200; ++i) {
+                GkVector3d p;
+                ASSERT_EQ(1000, res.curves[k]->EvaluatePoint(I.Evaluate(i / 200.0), p));
+                EXPECT_LT(std::fabs(n.Dot(p - O)), tol) << c;
+                EXPECT_LT(std::fabs(std::sqrt(p.y * p.y + p.z * p.z) - r), tol) << c;
+            }
+        }
+        double const exact = EllipseLength(O, n, r, -1.0, 1.0);
+        EXPECT_NEAR(exact, total, 4e-6 * exact) << c;
+        delete plane;
+    }
+    delete cylinder;
+}
+
 // Sections of an unbounded cylinder by planes 0.1 to 1.9 degrees off its
 // axis through the general intersector, pinned: each is one closed curve
 // over the same parameter interval,
@@ -456,32 +512,32 @@ TEST_F(SsiTest, PlaneNearlyAlongACylinderKeepsItsSection)
     };
     Pinned const pinned[] = {
         {0,
-         687.55719529904945,
+         687.55724940121854,
          {{-114.59144267076795, 0.30000000000000454, 3.4924597935859225e-11},
-          {57.295728053891416, -1.1726026438996421e-08, -0.30000000000545712},
-          {229.18288527775289, -0.29999999988838605, 2.789545411469301e-06},
-          {57.295718156302243, 5.5487179649075326e-09, 0.30000000000542582},
+          {57.295721774364146, -7.6609844725341377e-10, -0.30000000001027954},
+          {229.18288534045899, -0.29999999999766463, 8.9637488905628012e-07},
+          {57.295720753341925, 1.0159860435559589e-09, 0.30000000001027555},
           {-114.59144267088176, 0.30000000000000004, 0}}},
         {5,
-         98.262361243980948,
+         98.262486189945506,
          {{12.752344640000809, 0.30000000002223171, 3.2728125765046912e-12},
-          {16.561871938024698, -0.14866680111204994, -0.26057290777860592},
-          {-8.0016857274547064, -0.30000000004270877, -2.9412601123889959e-08},
-          {-11.811213100523215, 0.14866682857513475, 0.26057289219101076},
+          {16.561899259526989, -0.14866673526451293, -0.26057324539459553},
+          {-8.0016894997336436, -0.30000000001597416, 2.1453865145125081e-08},
+          {-11.811244119797632, 0.14866671444825044, 0.26057325714229884},
           {12.752344640000809, 0.30000000002223171, 3.2728125765046912e-12}}},
         {10,
-         52.956253301465381,
+         52.956437666980761,
          {{7.4762184424299143, 0.29999999995365767, 1.4317991237078331e-12},
-          {-5.7589744317457834, 0.14544118263463801, -0.26238693021663523},
-          {-9.51887039167657, -0.30000000000271787, 6.2356914748646192e-08},
-          {3.716322483190249, -0.14544113829351882, 0.26238695530689699},
+          {-5.7590205095226796, 0.14544020304300856, -0.26238747324214418},
+          {-9.5188735080739093, -0.30000000046511516, -2.9576199990629867e-08},
+          {3.7163654181818608, -0.14544019138878, 0.26238743266046677},
           {7.4762184424299143, 0.29999999995365767, 1.4317991237078331e-12}}},
         {15,
-         36.278551190578192,
+         36.278718448332612,
          {{-11.304737110927347, 0.3000000000173686, 8.723466393689705e-12},
-          {-2.8936452908898396, -0.067209152744091893, -0.2923747409732696},
-          {6.1657439089969195, -0.30000000005854438, 1.9044225076159526e-07},
-          {-2.245347903817521, 0.06720910438817923, 0.29237475199488477},
+          {-2.8936883585889355, -0.067207759726354219, -0.29237506224255766},
+          {6.1657420952241369, -0.30000000000020888, -4.1809349253976155e-08},
+          {-2.2453062322327959, 0.067207756565223292, 0.29237506299131216},
           {-11.304737110927347, 0.3000000000173686, 8.723466393689705e-12}}},
     };
     for (Pinned const& pin : pinned) {
