@@ -1,21 +1,46 @@
 #ifndef GKPRIMITIVECREATION_H
 #define GKPRIMITIVECREATION_H
 
-// Primitive creation, as far as the B-rep operations call it: the offset of
-// a planar profile of curves. Not built yet: it answers 1001.
+// The primitive builder: bound to one region of a B-rep and a tag base, it
+// adds solids and sheets to the region's B-rep, made by topology sweeps of
+// simple profiles; the planar primitives make B-reps of their own. Angles are
+// in degrees. The builder owns nothing.
 
+class GkAxis2Placement;
 class GkBrep;
 class GkContext;
 class GkCurve;
+class GkRegion;
 class GkVector3d;
 template <class T> class GkTA;
 
 class GkPrimitiveCreation {
 public:
+    // tagBase > 0: the sweeps of the builder tag what they make.
+    GkPrimitiveCreation(GkRegion* region, long tagBase);
+    virtual ~GkPrimitiveCreation();
+
+    // A new B-rep of one planar face, the caller's, or null.
+    static GkBrep* CreateRectangle(GkContext const& context, double tolerance, double lengthX, double lengthY,
+                                   GkAxis2Placement const& placement);
+    static GkBrep* CreateCircle(GkContext const& context, double tolerance, double radius,
+                                GkAxis2Placement& placement);
+
+    // A closed box in the region, from the placement's origin along its X, Y
+    // and Z axes; a negative length runs from the other corner.
+    long CreateBox(double lengthX, double lengthY, double lengthZ, GkAxis2Placement const& placement);
+
     // Offsets a planar profile of curves by the distance into a planar B-rep
     // (result, the caller's); the gap closes small openings of the profile.
     static long OffsetProfile(GkContext const& context, GkTA<GkCurve*> const& curves, double gap, double distance,
                               unsigned long option, int flag, int side, GkBrep*& result, GkVector3d const& normal);
+
+    GkRegion* GetRegion() const { return m_pRegion; }
+    long GetTag() const { return m_lTag; }
+
+private:
+    GkRegion* m_pRegion;
+    long m_lTag;
 };
 
 #endif

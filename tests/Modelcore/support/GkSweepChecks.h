@@ -1,0 +1,72 @@
+#ifndef GKSWEEPCHECKS_H
+#define GKSWEEPCHECKS_H
+
+// What every swept or primitive solid must be: sound pointers, a closed
+// manifold, Euler's count, the expected volume and no B-rep left under edit.
+
+#include "GkAttribute.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkTArray.h"
+#include "GkVector3d.h"
+#include "GkVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace gktest {
+
+struct SweepCounts {
+    unsigned long faces, edges, vertices;
+};
+
+inline SweepCounts CountsOf(GkBrep const& brep)
+{
+    GkContext const& context = *brep.GetContext();
+    GkTA<GkFace*> faces(context);
+    GkTA<GkEdge*> edges(context);
+    GkTA<GkVertex*> vertices(context);
+    brep.GetFaces(faces);
+    brep.GetEdges(edges);
+    brep.GetVertices(vertices);
+    return {faces.GetSize(), edges.GetSize(), vertices.GetSize()};
+}
+
+inline double VolumeOf(GkBrep const& brep)
+{
+    double area = 0.0, volume = 0.0;
+    GkVector3d centroid;
+    EXPECT_EQ(1000, brep.ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, nullptr, 0.0, 0.0, 0.0,
+                                           0.0, 0.0));
+    return volume;
+}
+
+// A closed solid of genus 0 with single-loop faces: V - E + F = 2.
+inline void ExpectClosedSolid(GkBrep const& brep, double volume, double volumeTolerance, std::string const& name)
+{
+    EXPECT_EQ(1000, brep.ValidatePointers()) << name;
+    EXPECT_EQ(0, brep.GetEditInProgress()) << name;
+    EXPECT_EQ(1, brep.IsManifoldSolid()) << name;
+    GkTA<GkEdge*> lamina(*brep.GetContext());
+    brep.GetLaminaEdges(lamina);
+    EXPECT_EQ(0u, lamina.GetSize()) << name;
+    SweepCounts const c = CountsOf(brep);
+    EXPECT_EQ(2, (long)c.vertices - (long)c.edges + (long)c.faces) << name;
+    EXPECT_NEAR(volume, VolumeOf(brep), volumeTolerance) << name;
+}
+
+// The first two values of an element's sweep tag, or (-1, -1) without one.
+inline std::pair<long, long> TagOf(GkAObject const* object)
+{
+    GkAttribute* tag = object ? object->FindAttribute(106) : nullptr;
+    if (!tag || !tag->GetLongElementsAddress())
+        return {-1, -1};
+    return {tag->GetLongElementsAddress()[0], tag->GetLongElementsAddress()[1]};
+}
+
+} // namespace gktest
+
+#endif
