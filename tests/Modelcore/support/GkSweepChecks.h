@@ -35,12 +35,14 @@ inline SweepCounts CountsOf(GkBrep const& brep)
     return {faces.GetSize(), edges.GetSize(), vertices.GetSize()};
 }
 
-inline double VolumeOf(GkBrep const& brep)
+// The volume of the solid's mesh, cut to the chord height: curved faces come
+// within about that (relative) of their closed form.
+inline double VolumeOf(GkBrep const& brep, double chordHeight = 1e-4)
 {
     double area = 0.0, volume = 0.0;
     GkVector3d centroid;
-    EXPECT_EQ(1000, brep.ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, nullptr, 0.0, 0.0, 0.0,
-                                           0.0, 0.0));
+    EXPECT_EQ(1000, brep.ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, nullptr, 0.0, 0.0,
+                                           chordHeight, 0.0, 0.0));
     return volume;
 }
 

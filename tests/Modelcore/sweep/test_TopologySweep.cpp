@@ -10,6 +10,8 @@
 #include "GkEdge.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkLine.h"
+#include "GkSurface.h"
 #include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
 #include "GkRotationalSweepGeometry.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -203,6 +206,65 @@ TEST_F(TopologySweep, QuarterTurnsCloseARing)
     GkTA<GkEdge*> lamina(ctx);
     sheet->GetLaminaEdges(lamina);
     EXPECT_EQ(0u, lamina.GetSize());
+}
+
+} // namespace
+
+namespace {
+
+// The square's edges turned a full turn in one step: a closed ring of four
+// faces (two cylinders and two planar annuli) of volume 3 pi.
+TEST_F(TopologySweep, FullTurnOfTheEdgesClosesARing)
+{
+    std::unique_ptr<GkBrep> sheet(Square(GkVector3d(1, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 0, 1)));
+    GkTA<GkFace*> faces(ctx);
+    sheet->GetFaces(faces);
+    GkTA<GkEdge*> edges(ctx);
+    faces[0]->GetEdges(edges);
+    GkRotationalSweepGeometry turn(GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), 360.0, 1e-6);
+    GkTopologySweep sweep(turn, 1, 0, 0, 0, 0, 0);
+    ASSERT_EQ(1000, sweep.DoSweep(sheet.get(), sheet->GetInfiniteRegion(), nullptr, &edges, nullptr, nullptr,
+                                  nullptr, nullptr));
+    {
+        GkTemporaryChangeValue<int32_t> editing(sheet->EditInProgressFlag(), 1);
+        ASSERT_EQ(1000, sheet->DeleteFace(faces[0]));
+    }
+    SweepCounts const n = CountsOf(*sheet);
+    EXPECT_EQ(4u, n.faces);
+    EXPECT_EQ(1000, sheet->ValidatePointers());
+    GkTA<GkEdge*> lamina(ctx);
+    sheet->GetLaminaEdges(lamina);
+    EXPECT_EQ(0u, lamina.GetSize());
+    EXPECT_NEAR(3.0 * 3.141592653589793, std::fabs(VolumeOf(*sheet)), 1e-3);
+}
+
+// A radial edge from the axis turned a full turn traces one disc bounded by
+// its circle; the vertex on the axis is its own image.
+TEST_F(TopologySweep, RadialEdgeTracesADisc)
+{
+    GkBrep* brep = new (ctx) GkBrep;
+    std::unique_ptr<GkBrep> owner(brep);
+    brep->SetTolerance(1e-6);
+    GkLine* line = nullptr;
+    ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, GkVector3d(0, 0, 0), GkVector3d(2, 0, 0), line));
+    GkEdge* radial = nullptr;
+    ASSERT_EQ(1000, brep->CreateWireEdgeFromCurve(line, line->GetNaturalInterval(), radial));
+    GkVertex* centre = radial->GetStartVertex();
+    GkTA<GkEdge*> edges(ctx);
+    edges.Add(radial);
+    GkRotationalSweepGeometry turn(GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), 360.0, 1e-6);
+    GkTopologySweep sweep(turn, 0, 0, 0, 0, 0, 0);
+    ASSERT_EQ(1000, sweep.DoSweep(brep, brep->GetInfiniteRegion(), nullptr, &edges, nullptr, nullptr, nullptr,
+                                  nullptr));
+    GkFace* disc = sweep.GetToHigher(radial);
+    ASSERT_NE(nullptr, disc);
+    EXPECT_EQ(15011, disc->GetSurface()->GetType());
+    EXPECT_EQ(centre, sweep.GetToSame(centre));
+    GkTA<GkEdge*> bounds(ctx);
+    disc->GetEdges(bounds);
+    ASSERT_EQ(1u, bounds.GetSize());
+    EXPECT_EQ(1, bounds[0]->IsClosed());
+    EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
 } // namespace
