@@ -8,6 +8,7 @@
 
 class GkAxis2Placement;
 class GkBrep;
+class GkFace;
 class GkContext;
 class GkCurve;
 class GkRegion;
@@ -29,6 +30,23 @@ public:
     // A closed box in the region, from the placement's origin along its X, Y
     // and Z axes; a negative length runs from the other corner.
     long CreateBox(double lengthX, double lengthY, double lengthZ, GkAxis2Placement const& placement);
+
+    // Profile curves (handed to the B-rep) swept by distance x direction:
+    // planar faces of them give a solid (solid switch set, one repetition
+    // only), otherwise the side faces alone.
+    long CreateLinearSweep(GkTA<GkCurve*>& curves, GkVector3d const& direction, double distance,
+                           unsigned long repetitions, int solid);
+    // Faces of the builder's B-rep swept the same way.
+    long CreateLinearSweep(GkTA<GkFace*>& faces, GkVector3d const& direction, double distance,
+                           unsigned long repetitions, int solid);
+    // Profile curves turned about the axis by the angle (degrees) per step;
+    // an axis through the first profile face is refused (1025, face deleted).
+    long CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector3d const& axisPoint, GkVector3d const& axisDirection,
+                               double angle, unsigned long repetitions, int solid);
+    // Swung surfaces of every B-spline trajectory with every B-spline profile;
+    // the curves are only read.
+    long CreateSwungPrimitive(GkTA<GkCurve*>& trajectories, GkTA<GkCurve*>& profiles, double scale,
+                              double tolerance);
 
     // Offsets a planar profile of curves by the distance into a planar B-rep
     // (result, the caller's); the gap closes small openings of the profile.

@@ -3,6 +3,16 @@
 #include "GkPrimitiveCreation.h"
 
 #include "GkAxis2Placement.h"
+#include "GkCurve.h"
+#include "GkCurveClass.h"
+#include "GkExtent1d.h"
+#include "GkExtent3d.h"
+#include "GkPointClass.h"
+#include "GkRotationalSweepGeometry.h"
+#include "GkSew.h"
+#include "GkSolutionArray.h"
+#include "GkTopologyIntersector.h"
+#include "gkgu_tsect.h"
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
@@ -18,6 +28,8 @@
 #include "GkVector3d.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
+
+#include <cmath>
 
 #define GKPRIM_FAIL(status)                                                                                        \
     do {                                                                                                           \
@@ -168,6 +180,260 @@ long GkPrimitiveCreation::CreateBox(double lengthX, double lengthY, double lengt
             sweep.SetTagging(1, m_lTag);
         GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, &faces, nullptr, nullptr, nullptr, nullptr, nullptr));
     }
+    return 1000;
+}
+
+// ---- linear, rotational and swung sweeps -----------------------------------------
+
+namespace {
+
+double const my_pi = 3.141592653589793;
+
+// The profile as planar faces of the builder's region, or, when the curves
+// bound none, as wire edges; edges: what the sweep traces.
+long my_make_profile(GkBrep* brep, GkRegion* region, GkTA<GkCurve*>& curves, GkTA<GkFace*>& faces,
+                     GkTA<GkEdge*>& edges)
+{
+    faces.ReSet();
+    edges.ReSet();
+    if (brep->CreatePlanarFacesWith3DCurves(region, curves, brep->GetTolerance(), faces) == 1000 &&
+        faces.GetSize()) {
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkTA<GkEdge*> own(*brep->GetContext());
+            faces[i]->GetEdges(own);
+            for (unsigned long k = 0; k < own.GetSize(); ++k)
+                edges.Add(own[k]);
+        }
+        return 1000;
+    }
+    faces.ReSet();
+    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+        if (!curves[i])
+            continue;
+        GkEdge* edge = nullptr;
+        if (brep->CreateWireEdgeFromCurve(curves[i], curves[i]->GetNaturalInterval(), edge) != 1000 || !edge)
+            return 1001;
+        edges.Add(edge);
+    }
+    return 1000;
+}
+
+// The closing sewing of the linear sweeps: default survivors, no curve
+// distance check, no lamina vertices matched to lamina edges.
+long my_sew_solid(GkBrep* brep)
+{
+    GkSewCallBack callBack;
+    GkSew sew(callBack, brep->GetTolerance(), 1, 0);
+    sew.m_bQuickDistanceCheck = 1;
+    sew.m_bSplitEdgesAtVertices = 0;
+    unsigned long sewn = 0, open = 0;
+    double vertexGap = 0.0, edgeGap = 0.0;
+    return sew.DoSewing(brep, nullptr, nullptr, sewn, open, vertexGap, edgeGap);
+}
+
+} // namespace
+
+long GkPrimitiveCreation::CreateLinearSweep(GkTA<GkCurve*>& curves, GkVector3d const& direction, double distance,
+                                            unsigned long repetitions, int solid)
+{
+    if (solid && repetitions != 1)
+        GKPRIM_FAIL(1001);
+    GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
+    if (!brep)
+        GKPRIM_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
+    GkTA<GkFace*> faces(context);
+    GkTA<GkEdge*> edges(context);
+    if (my_make_profile(brep, m_pRegion, curves, faces, edges) != 1000)
+        return 1001;
+    if (!faces.GetSize())
+        solid = 0;
+    GkTranslationalSweepGeometry geometry(distance * direction);
+    GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
+    if (m_lTag > 0)
+        sweep.SetTagging(1, m_lTag);
+    sweep.SetRepetitions(repetitions);
+    if (solid) {
+        sweep.SetDoSewing(0);
+        GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, &faces, nullptr, nullptr, nullptr, nullptr, nullptr));
+        GKPRIM_CHECK(my_sew_solid(brep));
+    } else {
+        GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, nullptr, &edges, nullptr, nullptr, nullptr, nullptr));
+        for (unsigned long i = 0; i < faces.GetSize(); ++i)
+            GKPRIM_CHECK(brep->DeleteFace(faces[i]));
+    }
+    return 1000;
+}
+
+long GkPrimitiveCreation::CreateLinearSweep(GkTA<GkFace*>& faces, GkVector3d const& direction, double distance,
+                                            unsigned long repetitions, int solid)
+{
+    if (solid && repetitions != 1)
+        GKPRIM_FAIL(1001);
+    if (!faces.GetSize())
+        return 1001;
+    GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
+    if (!brep)
+        GKPRIM_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
+    GkTranslationalSweepGeometry geometry(distance * direction);
+    GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
+    if (m_lTag > 0)
+        sweep.SetTagging(1, m_lTag);
+    sweep.SetRepetitions(repetitions);
+    if (solid) {
+        sweep.SetDoSewing(0);
+        GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, &faces, nullptr, nullptr, nullptr, nullptr, nullptr));
+        GKPRIM_CHECK(my_sew_solid(brep));
+    } else {
+        GkTA<GkEdge*> edges(context);
+        brep->GetEdges(edges);
+        GkTA<GkFace*> profile(faces);
+        GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, nullptr, &edges, nullptr, nullptr, nullptr, nullptr));
+        for (unsigned long i = 0; i < profile.GetSize(); ++i)
+            GKPRIM_CHECK(brep->DeleteFace(profile[i]));
+    }
+    return 1000;
+}
+
+long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector3d const& axisPoint,
+                                                GkVector3d const& axisDirection, double angle,
+                                                unsigned long repetitions, int solid)
+{
+    if (solid && repetitions != 1)
+        GKPRIM_FAIL(1001);
+    GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
+    if (!brep)
+        GKPRIM_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
+    GkTA<GkFace*> faces(context);
+    GkTA<GkEdge*> edges(context);
+    if (my_make_profile(brep, m_pRegion, curves, faces, edges) != 1000)
+        return 1001;
+    if (faces.GetSize()) {
+        // The axis must not pass through the profile: a segment of it across
+        // the first face's bounding sphere may touch the face's boundary only.
+        GkFace* first = faces[0];
+        GkExtent3d box;
+        GKPRIM_CHECK(first->CalculateBoundingBox(box));
+        GkVector3d centre;
+        double radius = 0.0;
+        box.ComputeSphereBound(centre, radius);
+        GkVector3d u = axisDirection;
+        GKPRIM_CHECK(u.Unitize());
+        double t = 0.0;
+        GKPRIM_CHECK(gkgu_LineClosestPoint(axisPoint, u, centre, t));
+        GkVector3d const M = axisPoint + t * u;
+        GkBSplineCurve* segment = nullptr;
+        long status = GkBSplineCurve::CreateLineSegment(context, 3, M - 2.0 * radius * u, M + 2.0 * radius * u,
+                                                        segment, 1);
+        if (status == 1000 && !segment)
+            status = 1006;
+        if (status != 1000) {
+            delete segment;
+            GKPRIM_FAIL(status);
+        }
+        GkCurveClass classes(segment, segment->GetNaturalInterval(), nullptr, first->GetTolerance(), 0, nullptr);
+        status = first->CurveOnClassify(1, classes, 0, nullptr);
+        int through = 0;
+        for (unsigned long i = 0; status == 1000 && i < classes.GetSize(); ++i)
+            through |= classes[i].m_sInteriorClass.GetPointClass() == 102;
+        delete segment;
+        if (status != 1000)
+            GKPRIM_FAIL(status);
+        if (through) {
+            GkTopologyIntersector intersector(context);
+            GkTA<GkFace*> doomed(context);
+            doomed.Add(first);
+            GKPRIM_CHECK(intersector.DeleteFaces(doomed));
+            GKPRIM_FAIL(1025);
+        }
+    } else {
+        solid = 0;
+    }
+    GkRotationalSweepGeometry geometry(axisPoint, axisDirection, angle, brep->GetTolerance());
+    GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
+    if (m_lTag > 0)
+        sweep.SetTagging(1, m_lTag);
+    sweep.SetRepetitions(repetitions);
+    if (solid) {
+        GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, &faces, nullptr, nullptr, nullptr, nullptr, nullptr));
+    } else {
+        sweep.SetDoSewing(0);
+        GkTA<GkFace*> profile(faces);
+        GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, nullptr, &edges, nullptr, nullptr, nullptr, nullptr));
+        if (profile.GetSize()) {
+            GkTopologyIntersector intersector(context);
+            GKPRIM_CHECK(intersector.DeleteFaces(profile));
+        }
+        GkSweepSewCallBack callBack(&sweep);
+        GkSew sew(callBack, brep->GetTolerance(), 1, 1);
+        unsigned long sewn = 0, open = 0;
+        double vertexGap = 0.0, edgeGap = 0.0;
+        GKPRIM_CHECK(sew.DoSewing(brep, nullptr, nullptr, sewn, open, vertexGap, edgeGap));
+    }
+    return 1000;
+}
+
+long GkPrimitiveCreation::CreateSwungPrimitive(GkTA<GkCurve*>& trajectories, GkTA<GkCurve*>& profiles, double scale,
+                                               double tolerance)
+{
+    GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
+    if (!brep)
+        GKPRIM_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    int haveFactor = 0;
+    double alpha = 1.0;
+    for (unsigned long i = 0; i < trajectories.GetSize(); ++i) {
+        GkCurve const* trajectory = trajectories[i];
+        if (!trajectory || !trajectory->IsKindOf(14033))
+            continue;
+        for (unsigned long k = 0; k < profiles.GetSize(); ++k) {
+            GkCurve const* profile = profiles[k];
+            if (!profile || !profile->IsKindOf(14033))
+                continue;
+            if (!haveFactor) {
+                // The scale is taken once, from where the trajectory crosses the
+                // plane of the profile's start.
+                GkVector3d Q;
+                GKPRIM_CHECK(profile->EvaluatePoint(profile->GetNaturalInterval().GetMin(), Q));
+                GkVector3d const normal(0.0, 1.0, 0.0);
+                double const offset = -Q.y;
+                GkSolutionArray crossings;
+                GKPRIM_CHECK(trajectory->GlobalPropertyAnalysis(trajectory->GetNaturalInterval(),
+                                                                GK_CURVE_PROPERTY_PLANE_CROSSING, &offset, &normal,
+                                                                tolerance, crossings));
+                double x = Q.x;
+                if (crossings.GetSize()) {
+                    GkVector3d P;
+                    GKPRIM_CHECK(trajectory->EvaluatePoint(crossings[0].m_sStart[0], P));
+                    x = P.x;
+                }
+                // A crossing on the y axis has no scale: 1 / x would be infinite.
+                if (std::fabs(x) < 1e-12)
+                    GKPRIM_FAIL(1001);
+                alpha = std::fabs(1.0 / x);
+                haveFactor = 1;
+            }
+            GkBSplineSurface* swung = nullptr;
+            long status = GkBSplineSurface::CreateSwungSurface(context, static_cast<GkBSplineCurve const*>(profile),
+                                                               static_cast<GkBSplineCurve const*>(trajectory),
+                                                               scale * alpha, swung);
+            if (status == 1000 && !swung)
+                status = 1006;
+            if (status != 1000) {
+                delete swung;
+                GKPRIM_FAIL(status);
+            }
+            GkTA<GkFace*> faces(context);
+            GKPRIM_CHECK(brep->CreateFacesFromSurface(swung, swung->GetNaturalUVDomain(), (GkContinuityType)3, faces));
+        }
+    }
+    if (m_lTag)
+        GKPRIM_CHECK(brep->TagBrepOrdinally(m_lTag));
     return 1000;
 }
 
