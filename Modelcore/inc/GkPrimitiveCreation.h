@@ -15,6 +15,14 @@ class GkRegion;
 class GkVector3d;
 template <class T> class GkTA;
 
+// What Boolean2D makes of two sheets on one plane.
+enum Gk2DBooleanOperationType {
+    GK_2D_BOOLEAN_UNION = 0,
+    GK_2D_BOOLEAN_INTERSECTION = 1,
+    GK_2D_BOOLEAN_DIFFERENCE = 2,   // the first minus the second
+    GK_2D_BOOLEAN_UNION_UNSEWN = 3, // the union's faces, not merged
+};
+
 class GkPrimitiveCreation {
 public:
     // tagBase > 0: the sweeps of the builder tag what they make.
@@ -47,6 +55,12 @@ public:
     // the curves are only read.
     long CreateSwungPrimitive(GkTA<GkCurve*>& trajectories, GkTA<GkCurve*>& profiles, double scale,
                               double tolerance);
+
+    // Two planar sheets on one plane (the caller's word) combined face by
+    // face. On success the first sheet, changed in place, is the result and
+    // the second is deleted; on failure neither is deleted and the result is
+    // not set.
+    static long Boolean2D(GkBrep* first, GkBrep* second, Gk2DBooleanOperationType operation, GkBrep*& result);
 
     // Offsets a planar profile of curves by the distance into a planar B-rep
     // (result, the caller's); the gap closes small openings of the profile.

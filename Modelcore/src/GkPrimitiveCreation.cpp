@@ -7,6 +7,9 @@
 #include "GkCurveClass.h"
 #include "GkExtent1d.h"
 #include "GkExtent3d.h"
+#include "GkEdgeuse.h"
+#include "GkFaceuse.h"
+#include "GkShell.h"
 #include "GkPointClass.h"
 #include "GkRotationalSweepGeometry.h"
 #include "GkSew.h"
@@ -434,6 +437,177 @@ long GkPrimitiveCreation::CreateSwungPrimitive(GkTA<GkCurve*>& trajectories, GkT
     }
     if (m_lTag)
         GKPRIM_CHECK(brep->TagBrepOrdinally(m_lTag));
+    return 1000;
+}
+
+// ---- planar profile booleans ---------------------------------------------------------
+
+namespace {
+
+long my_single_plane(GkBrep* sheet, GkSurface*& plane)
+{
+    plane = nullptr;
+    GkTA<GkSurface*> surfaces(*sheet->GetContext());
+    sheet->GetSurfaces(surfaces);
+    if (surfaces.GetSize() != 1 || !surfaces[0] || !surfaces[0]->IsKindOf(15011))
+        GKPRIM_FAIL(1001);
+    plane = surfaces[0];
+    return 1000;
+}
+
+template <class T> void my_mark_all(GkTA<T*> const& list)
+{
+    for (unsigned long i = 0; i < list.GetSize(); ++i)
+        if (list[i])
+            list[i]->Mark2();
+}
+
+// Relates each face along the edge to the face of the other sheet whose
+// radial sector holds it. primarySide: the edgeuses are the first sheet's.
+long my_relate_across(GkTopologyIntersector& intersector, GkEdge* own, GkEdge* other, int primarySide)
+{
+    GkTA<GkEdgeuse*> uses(*own->GetContext());
+    own->GetEdgeuses(uses);
+    for (unsigned long i = 0; i < uses.GetSize(); i += 2) {
+        GkFace* face = uses[i]->GetFace();
+        if (!face || face->IsMarked2())
+            continue;
+        face->Mark2();
+        GkEdgeuse* sector = nullptr;
+        GkFaceuse* faceuse = nullptr;
+        long status = other->FindRadialSector(uses[i], nullptr, 1, sector, faceuse);
+        if (status != 1000) {
+            if (primarySide)
+                GKPRIM_FAIL(status);
+            continue;
+        }
+        GkFace* found = faceuse ? faceuse->GetFace() : nullptr;
+        if (!found)
+            continue;
+        found->Mark2();
+        status = primarySide ? intersector.Relate(face, found) : intersector.Relate(found, face);
+        if (status != 1000 && !primarySide)
+            GKPRIM_FAIL(status);
+    }
+    return 1000;
+}
+
+long my_boolean_2d(GkBrep* first, GkBrep* second, Gk2DBooleanOperationType operation)
+{
+    GkContext const& context = *first->GetContext();
+    double const tolerance = std::fmax(first->GetTolerance(), second->GetTolerance());
+    GkTemporaryChangeValue<int32_t> editing(first->EditInProgressFlag(), 1);
+    GkTemporaryChangeValue<int32_t> otherEditing(second->EditInProgressFlag(), 1);
+    first->SetMakeComposites(1);
+    second->SetMakeComposites(1);
+    GkSurface* plane = nullptr;
+    GkSurface* otherPlane = nullptr;
+    GKPRIM_CHECK(my_single_plane(first, plane));
+    GKPRIM_CHECK(my_single_plane(second, otherPlane));
+    int widened = 0;
+    GKPRIM_CHECK(plane->UnionCoincidenceDomains(otherPlane, widened));
+    if (!widened)
+        GKPRIM_FAIL(1001);
+
+    GkTopologyIntersector intersector(context, first, second, tolerance, 0.3490658503988659);
+    GKPRIM_CHECK(intersector.IntersectInsertRelate());
+    first->NewMark2();
+    GkTA<GkEdge*> edges(context);
+    GkTA<GkEdge*> otherEdges(context);
+    GkTA<GkVertex*> vertices(context);
+    GkTA<GkVertex*> otherVertices(context);
+    intersector.GetCommonEdges(edges, otherEdges);
+    intersector.GetCommonVertices(vertices, otherVertices);
+    my_mark_all(edges);
+    my_mark_all(otherEdges);
+    my_mark_all(vertices);
+    my_mark_all(otherVertices);
+    for (unsigned long i = 0; i < edges.GetSize() && i < otherEdges.GetSize(); ++i) {
+        GKPRIM_CHECK(my_relate_across(intersector, edges[i], otherEdges[i], 1));
+        GKPRIM_CHECK(my_relate_across(intersector, otherEdges[i], edges[i], 0));
+    }
+
+    GkTA<GkFace*> faces(context);
+    first->GetFaces(faces);
+    GkTA<GkFace*> doomed(context);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkTopology* other = intersector.GetOther(faces[i]);
+        int const related = other && other->IsKindOf(GK_TYPE_FACE);
+        if ((operation == GK_2D_BOOLEAN_INTERSECTION && !related) ||
+            (operation == GK_2D_BOOLEAN_DIFFERENCE && related))
+            doomed.Add(faces[i]);
+    }
+    if (doomed.GetSize())
+        GKPRIM_CHECK(intersector.DeleteFaces(doomed));
+    if (operation != GK_2D_BOOLEAN_UNION && operation != GK_2D_BOOLEAN_UNION_UNSEWN)
+        return 1000;
+
+    GkTA<GkFace*> otherFaces(context);
+    second->GetFaces(otherFaces);
+    unsigned long copied = 0;
+    for (unsigned long i = 0; i < otherFaces.GetSize(); ++i) {
+        GkTopology* mine = intersector.GetBrep(otherFaces[i]);
+        if (mine && mine->IsKindOf(GK_TYPE_FACE))
+            continue;
+        GkTA<unsigned long> counts(context);
+        GkTA<GkCurve*> curves(context);
+        GkTA<GkOrTy> orientations(context);
+        GkTA<GkVector3d> points(context);
+        GKPRIM_CHECK(otherFaces[i]->CreateCurvesFromFace(context, 1, counts, &curves, nullptr, orientations, points));
+        GkSurface* surface = nullptr;
+        long status = plane->Copy(context, surface);
+        if (status == 1000 && !surface)
+            status = 1006;
+        GkRegion* region = nullptr;
+        GkShell* shell = nullptr;
+        GkFace* face = nullptr;
+        if (status == 1000)
+            status = first->MakeFaceWithCurves(first->GetInfiniteRegion(), counts, &curves, nullptr, orientations,
+                                               points, surface, surface->GetNaturalUVDomain(), 1, region, shell,
+                                               face);
+        if (status != 1000) {
+            for (unsigned long k = 0; k < curves.GetSize(); ++k)
+                if (curves[k] && !curves[k]->GetOwner())
+                    delete curves[k];
+            if (surface && !surface->GetOwner())
+                delete surface;
+            GKPRIM_FAIL(status);
+        }
+        ++copied;
+    }
+    if (!copied || operation != GK_2D_BOOLEAN_UNION)
+        return 1000;
+    unsigned long glued = 0, open = 0;
+    double vertexGap = 0.0, edgeGap = 0.0;
+    GKPRIM_CHECK(first->SewFaces(first->GetTolerance(), glued, open, vertexGap, edgeGap));
+    GkTA<GkEdge*> all(context);
+    first->GetEdges(all);
+    // An edge with face on both sides lies inside the union; deleting it
+    // merges its sides (or closes a slit once they are one face).
+    for (unsigned long i = 0; i < all.GetSize(); ++i)
+        if (all[i]->IsManifold())
+            GKPRIM_CHECK(first->DeleteEdge(all[i]));
+    GkTA<GkVertex*> left(context);
+    first->GetVertices(left);
+    for (unsigned long i = 0; i < left.GetSize(); ++i) {
+        GkTA<GkEdge*> around(context);
+        left[i]->GetEdges(around);
+        if (!around.GetSize())
+            GKPRIM_CHECK(first->DeleteVertex(left[i]));
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkPrimitiveCreation::Boolean2D(GkBrep* first, GkBrep* second, Gk2DBooleanOperationType operation,
+                                    GkBrep*& result)
+{
+    if (!first || !second)
+        GKPRIM_FAIL(1006);
+    GKPRIM_CHECK(my_boolean_2d(first, second, operation));
+    delete second;
+    result = first;
     return 1000;
 }
 
