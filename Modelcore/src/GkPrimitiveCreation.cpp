@@ -4,6 +4,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkCurve.h"
+#include "GkCompositeCurve.h"
 #include "GkCurveClass.h"
 #include "GkExtent1d.h"
 #include "GkExtent3d.h"
@@ -611,12 +612,208 @@ long GkPrimitiveCreation::Boolean2D(GkBrep* first, GkBrep* second, Gk2DBooleanOp
     return 1000;
 }
 
-// ---- profile offsets: not built yet, they answer 1001 ------------------------------
+// ---- profile offsets ---------------------------------------------------------------
 
-long GkPrimitiveCreation::OffsetProfile(GkContext const&, GkTA<GkCurve*> const&, double, double, unsigned long, int,
-                                        int, GkBrep*& result, GkVector3d const&)
+namespace {
+
+// Curves of this call that nothing has taken over yet.
+struct my_loose_curves {
+    GkTA<GkCurve*> list;
+    explicit my_loose_curves(GkContext const& context) : list(context) {}
+    ~my_loose_curves()
+    {
+        for (unsigned long i = 0; i < list.GetSize(); ++i)
+            if (list[i] && !list[i]->GetOwner())
+                delete list[i];
+    }
+    void ReleaseTakenBy(GkTA<GkCompositeCurve*> const& composites)
+    {
+        for (unsigned long c = 0; c < composites.GetSize(); ++c)
+            for (unsigned long k = 0; composites[c] && k < composites[c]->GetNumSegments(); ++k)
+                for (unsigned long i = 0; i < list.GetSize(); ++i)
+                    if (list[i] == composites[c]->GetCurveSegment(k)->m_pCurve)
+                        list[i] = nullptr;
+    }
+};
+
+struct my_composites {
+    GkTA<GkCompositeCurve*> list;
+    explicit my_composites(GkContext const& context) : list(context) {}
+    ~my_composites()
+    {
+        for (unsigned long i = 0; i < list.GetSize(); ++i)
+            delete list[i];
+    }
+};
+
+// A B-rep of the offset work, deleted unless it becomes the result.
+struct my_work_brep {
+    GkBrep* brep = nullptr;
+    ~my_work_brep() { delete brep; }
+    GkBrep* Release()
+    {
+        GkBrep* out = brep;
+        brep = nullptr;
+        return out;
+    }
+};
+
+} // namespace
+
+// Works on copies of the caller's curves: the B-reps made here take and may
+// delete what they are given. A zero normal means none.
+long GkPrimitiveCreation::OffsetProfile(GkContext const& context, GkTA<GkCurve*> const& curves, double gap,
+                                        double distance, unsigned long option, int flag, int side, GkBrep*& result,
+                                        GkVector3d const& normal)
 {
     result = nullptr;
-    GK_REPORT(1001);
-    return 1001;
+    int const haveNormal = normal.LengthSquared() >= 1e-24;
+    // The work B-reps go last, after the loose curves have seen which of
+    // theirs the B-reps took.
+    my_work_brep profile;
+    my_work_brep offset;
+    my_loose_curves copies(context);
+    GkExtent3d box;
+    double shortest = 1e20;
+    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+        if (!curves[i])
+            continue;
+        GkCurve* copy = nullptr;
+        long status = curves[i]->Copy(context, copy);
+        if (status == 1000 && !copy)
+            status = 1006;
+        if (status != 1000) {
+            delete copy;
+            GKPRIM_FAIL(status);
+        }
+        copies.list.Add(copy);
+        GkExtent1d const natural = copy->GetNaturalInterval();
+        GkExtent3d own;
+        GKPRIM_CHECK(copy->CalculateBoundingBox(natural, &own, nullptr));
+        box.Union(own, box);
+        shortest = std::fmin(shortest, copy->ApproximateLength(natural, 5));
+    }
+    if (!copies.list.GetSize())
+        GKPRIM_FAIL(1001);
+    double const diagonal = box.GetMax().DistanceBetween(box.GetMin());
+    double t = gap;
+    if (t > 0.1 * shortest)
+        t = 0.1 * shortest;
+
+    profile.brep = new (context) GkBrep;
+    if (!profile.brep)
+        GKPRIM_FAIL(1001);
+    profile.brep->SetTolerance(std::fmin(t, 1e-6 * diagonal));
+    profile.brep->SetEditInProgress(1);
+    profile.brep->SetMakeComposites(1);
+
+    my_composites composites(context);
+    GkVector3d plane = normal;
+    GkTA<GkFace*> faces(context);
+    if (profile.brep->CreatePlanarFacesWith3DCurves(profile.brep->GetInfiniteRegion(), copies.list, t, faces) == 1000 &&
+        faces.GetSize()) {
+        // The face maker frees the curves it is given once it succeeds.
+        copies.list.ReSet();
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkSurface const* surface = faces[i]->GetSurface();
+            if (!surface)
+                GKPRIM_FAIL(1006);
+            GkVector3d faceNormal;
+            GKPRIM_CHECK(surface->EvaluateNormal(surface->GetNaturalUVDomain().Evaluate(0.5, 0.5), 1, 1, faceNormal));
+            if (!haveNormal)
+                plane = faceNormal;
+            GkTA<GkCompositeCurve*> loops(context);
+            GKPRIM_CHECK(faces[i]->CreateComposites(context, loops));
+            for (unsigned long k = 0; k < loops.GetSize(); ++k)
+                composites.list.Add(loops[k]);
+        }
+    } else if (haveNormal) {
+        GkTA<GkBSplineCurve*> splines(context);
+        for (unsigned long i = 0; i < copies.list.GetSize(); ++i)
+            if (copies.list[i] && !copies.list[i]->GetOwner() && copies.list[i]->IsKindOf(14033))
+                splines.Add(static_cast<GkBSplineCurve*>(copies.list[i]));
+        long const status = GkCompositeCurve::BuildCompositesFromCurves(context, splines, 0, t, t, 0, 0, 0, 0,
+                                                                        composites.list);
+        copies.ReleaseTakenBy(composites.list);
+        if (status != 1000)
+            GKPRIM_FAIL(status);
+    } else {
+        GKPRIM_FAIL(1001);
+    }
+    if (!composites.list.GetSize())
+        GKPRIM_FAIL(1001);
+
+    GkTA<unsigned long> types(context);
+    for (unsigned long i = 0; i < composites.list.GetSize(); ++i)
+        types.Add(option);
+    GkTA<GkBSplineCurve*> offsets(context);
+    long status = GkCompositeCurve::CreateOffsetsOfManyCurves(
+        context, composites.list, types, t, plane, flag ? GK_OFFSET_CORNER_ROUND : GK_OFFSET_CORNER_EXTEND, 1,
+        distance, offsets);
+    my_loose_curves made(context);
+    for (unsigned long i = 0; i < offsets.GetSize(); ++i)
+        made.list.Add(offsets[i]);
+    if (status != 1000)
+        GKPRIM_FAIL(status);
+    GKPRIM_CHECK(GkCurve::JoinTangentCurves(made.list, t / 100.0, 0.001, 0.0));
+    if (!made.list.GetSize())
+        GKPRIM_FAIL(1001);
+
+    offset.brep = new (context) GkBrep;
+    if (!offset.brep)
+        GKPRIM_FAIL(1001);
+    offset.brep->SetTolerance(1e-6 * diagonal);
+    offset.brep->SetEditInProgress(1);
+    offset.brep->SetMakeComposites(1);
+    // The face builder may drop curves: wire edges, if it comes to that, are
+    // made from copies set aside first.
+    my_loose_curves kept(context);
+    for (unsigned long i = 0; i < made.list.GetSize(); ++i) {
+        GkCurve* copy = nullptr;
+        if (made.list[i] && made.list[i]->Copy(context, copy) == 1000 && copy)
+            kept.list.Add(copy);
+        else
+            delete copy;
+    }
+    GkTA<GkFace*> offsetFaces(context);
+    GkBrep* answer = nullptr;
+    if (offset.brep->CreatePlanarFacesWith3DCurves(offset.brep->GetInfiniteRegion(), made.list, t, offsetFaces) ==
+            1000 &&
+        offsetFaces.GetSize()) {
+        made.list.ReSet();
+        if (std::fabs(distance) < 1e-12 || !side || (option != 1 && option != 2)) {
+            answer = offset.Release();
+        } else {
+            GkBrep* a = option == 1 ? profile.brep : offset.brep;
+            GkBrep* b = option == 1 ? offset.brep : profile.brep;
+            // Both are handed over: on success b is gone and a is the band.
+            profile.brep->SetEditInProgress(0);
+            offset.brep->SetEditInProgress(0);
+            GkBrep* band = nullptr;
+            GKPRIM_CHECK(Boolean2D(a, b, GK_2D_BOOLEAN_DIFFERENCE, band));
+            profile.Release();
+            offset.Release();
+            answer = band;
+        }
+    } else {
+        for (unsigned long i = 0; i < kept.list.GetSize(); ++i) {
+            GkCurve* copy = nullptr;
+            if (!kept.list[i] || kept.list[i]->Copy(context, copy) != 1000 || !copy) {
+                delete copy;
+                GKPRIM_FAIL(1006);
+            }
+            GkEdge* edge = nullptr;
+            status = offset.brep->CreateWireEdgeFromCurve(copy, copy->GetNaturalInterval(), edge);
+            if (status != 1000) {
+                if (!copy->GetOwner())
+                    delete copy;
+                GKPRIM_FAIL(status);
+            }
+        }
+        answer = offset.Release();
+    }
+    answer->SetEditInProgress(0);
+    answer->SetMakeComposites(0);
+    result = answer;
+    return 1000;
 }
