@@ -51,6 +51,10 @@ public:
     // an axis through the first profile face is refused (1025, face deleted).
     long CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector3d const& axisPoint, GkVector3d const& axisDirection,
                                double angle, unsigned long repetitions, int solid);
+    // Profile curves (handed over) extruded by distance along the direction,
+    // the far end offset by the draft angle (degrees): inward for a positive
+    // angle. The int has no effect.
+    long CreateDraftSweep(GkTA<GkCurve*>& curves, GkVector3d const& direction, double distance, double angle, int);
     // Swung surfaces of every B-spline trajectory with every B-spline profile;
     // the curves are only read.
     long CreateSwungPrimitive(GkTA<GkCurve*>& trajectories, GkTA<GkCurve*>& profiles, double scale,

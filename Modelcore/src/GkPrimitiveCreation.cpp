@@ -2,7 +2,9 @@
 
 #include "GkPrimitiveCreation.h"
 
+#include "GkAttribute.h"
 #include "GkAxis2Placement.h"
+#include "GkBlendSurface.h"
 #include "GkCurve.h"
 #include "GkCompositeCurve.h"
 #include "GkCurveClass.h"
@@ -34,6 +36,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <memory>
 
 #define GKPRIM_FAIL(status)                                                                                        \
     do {                                                                                                           \
@@ -47,6 +50,52 @@
         if (gkprim_status != 1000)                                                                                 \
             GKPRIM_FAIL(gkprim_status);                                                                            \
     } while (0)
+
+namespace {
+
+// Curves of this call that nothing has taken over yet.
+struct my_loose_curves {
+    GkTA<GkCurve*> list;
+    explicit my_loose_curves(GkContext const& context) : list(context) {}
+    ~my_loose_curves()
+    {
+        for (unsigned long i = 0; i < list.GetSize(); ++i)
+            if (list[i] && !list[i]->GetOwner())
+                delete list[i];
+    }
+    void ReleaseTakenBy(GkTA<GkCompositeCurve*> const& composites)
+    {
+        for (unsigned long c = 0; c < composites.GetSize(); ++c)
+            for (unsigned long k = 0; composites[c] && k < composites[c]->GetNumSegments(); ++k)
+                for (unsigned long i = 0; i < list.GetSize(); ++i)
+                    if (list[i] == composites[c]->GetCurveSegment(k)->m_pCurve)
+                        list[i] = nullptr;
+    }
+};
+
+struct my_composites {
+    GkTA<GkCompositeCurve*> list;
+    explicit my_composites(GkContext const& context) : list(context) {}
+    ~my_composites()
+    {
+        for (unsigned long i = 0; i < list.GetSize(); ++i)
+            delete list[i];
+    }
+};
+
+// A B-rep of the offset work, deleted unless it becomes the result.
+struct my_work_brep {
+    GkBrep* brep = nullptr;
+    ~my_work_brep() { delete brep; }
+    GkBrep* Release()
+    {
+        GkBrep* out = brep;
+        brep = nullptr;
+        return out;
+    }
+};
+
+} // namespace
 
 GkPrimitiveCreation::GkPrimitiveCreation(GkRegion* region, long tagBase) : m_pRegion(region), m_lTag(tagBase) {}
 
@@ -382,6 +431,167 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
     return 1000;
 }
 
+namespace {
+
+// The first edge of the list strictly nearest to the point.
+long my_nearest_edge(GkTA<GkEdge*> const& edges, GkVector3d const& target, GkEdge*& nearest, double& parameter)
+{
+    nearest = nullptr;
+    parameter = 0.0;
+    double best = 1e20;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        int found = 0;
+        double t = 0.0, distance = 0.0;
+        long const status = edges[i]->ClosestPoint(target, found, t, distance);
+        if (status != 1000)
+            return status;
+        if (found && distance < best) {
+            best = distance;
+            nearest = edges[i];
+            parameter = t;
+        }
+    }
+    return 1000;
+}
+
+void my_tag_shifted(GkAObject* target, GkAObject const* source, long delta)
+{
+    GkAttribute* found = source ? source->FindAttribute(106) : nullptr;
+    if (!found || !found->IsKindOf(12076))
+        return;
+    long const* v = found->GetLongElementsAddress();
+    target->AddAttribute(new (*target->GetContext()) GkTagAttribute(106, v[0], v[1] + delta, v[2], v[3], v[4], v[5],
+                                                                    v[6], v[7], found->GetBehavior()));
+}
+
+} // namespace
+
+long GkPrimitiveCreation::CreateDraftSweep(GkTA<GkCurve*>& curves, GkVector3d const& direction, double distance,
+                                           double angle, int)
+{
+    GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
+    if (!brep)
+        GKPRIM_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    GkVector3d u = direction;
+    GKPRIM_CHECK(u.Unitize());
+    GkVector3d const lift = distance * u;
+    my_loose_curves topCurves(context);
+    GkAxis2Placement move;
+    move.Translate(lift);
+    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+        if (!curves[i])
+            continue;
+        GkCurve* copy = nullptr;
+        long status = curves[i]->Copy(context, copy);
+        if (status == 1000 && !copy)
+            status = 1006;
+        if (status == 1000)
+            status = copy->Transform(move, nullptr);
+        if (status != 1000) {
+            delete copy;
+            GKPRIM_FAIL(status);
+        }
+        topCurves.list.Add(copy);
+    }
+    double const offset = std::tan(angle * my_pi / 180.0) * distance;
+    unsigned long const type = offset >= 0.0 ? 1 : 2;
+
+    GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
+    GkBrep* top = nullptr;
+    GKPRIM_CHECK(OffsetProfile(context, topCurves.list, brep->GetTolerance(), std::fabs(offset), type, 0, 0, top,
+                               GkVector3d(0.0, 0.0, 0.0)));
+    std::unique_ptr<GkBrep> topOwner(top);
+
+    GkTA<GkFace*> bottom(context);
+    GkTA<GkEdge*> E(context);
+    if (my_make_profile(brep, m_pRegion, curves, bottom, E) != 1000)
+        return 1001;
+    if (m_lTag > 0) {
+        GkTranslationalSweepGeometry geometry(GkVector3d(0.0, 0.0, 1.0));
+        GkTopologySweep tagger(geometry, 1, 0, 0, 0, 0, 0);
+        tagger.SetTagging(1, m_lTag);
+        GKPRIM_CHECK(tagger.TagProfile(&bottom, &E, nullptr, nullptr, nullptr, nullptr));
+    }
+    GkTA<GkEdge*> T(context);
+    top->GetEdges(T);
+    top->NewMark2();
+
+    GkEdgeEdgeBlend blend;
+    blend.continuity = 1;
+    blend.tolerance = brep->GetTolerance();
+    blend.angleTolerance = 0.0;
+    // Side faces from the bottom edges up to the nearest top edges.
+    for (unsigned long i = 0; i < E.GetSize(); ++i) {
+        GkEdgeuse* use = E[i]->GetPrimaryEdgeuse();
+        GkVector3d middle;
+        GKPRIM_CHECK(use->NormalizedEvaluate(0.5, 0, middle, nullptr));
+        GkEdge* nearest = nullptr;
+        double t = 0.0;
+        GKPRIM_CHECK(my_nearest_edge(T, middle + lift, nearest, t));
+        if (!nearest)
+            continue;
+        GkSurface* surface = nullptr;
+        if (nearest->GetInterval().IsValueOnBoundary(t, 1e-12)) {
+            GkVector3d apex;
+            GKPRIM_CHECK(nearest->GetCurve()->EvaluatePoint(t, apex));
+            GKPRIM_CHECK(brep->CreateEdgePointBlend(context, 1, 1.0, use, apex, surface));
+        } else {
+            nearest->Mark2();
+            GKPRIM_CHECK(brep->CreateEdgeEdgeBlend(context, blend, use, nearest->GetPrimaryEdgeuse(), surface));
+            GkEdgeuse* topUse = nearest->GetPrimaryEdgeuse();
+            GkFace* topFace = topUse ? topUse->GetFace() : nullptr;
+            GkFace* bottomFace = use->GetFace();
+            if (topFace && bottomFace && bottomFace->FindAttribute(106) && !topFace->FindAttribute(106))
+                my_tag_shifted(topFace, bottomFace, -100000);
+        }
+        if (!surface)
+            GKPRIM_FAIL(1006);
+        GkFace* side = nullptr;
+        long const status = brep->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), side);
+        if (status != 1000) {
+            if (!surface->GetOwner())
+                delete surface;
+            GKPRIM_FAIL(status);
+        }
+        my_tag_shifted(side, E[i], 100000);
+    }
+    // Corner faces down from the top edges no side reached (the pieces an
+    // offset adds at corners).
+    for (unsigned long i = 0; i < T.GetSize(); ++i) {
+        if (T[i]->IsMarked2())
+            continue;
+        GkEdgeuse* use = T[i]->GetPrimaryEdgeuse();
+        GkVector3d middle;
+        GKPRIM_CHECK(use->NormalizedEvaluate(0.5, 0, middle, nullptr));
+        GkEdge* nearest = nullptr;
+        double t = 0.0;
+        GKPRIM_CHECK(my_nearest_edge(E, middle - lift, nearest, t));
+        if (!nearest)
+            continue;
+        GkExtent1d const range = nearest->GetInterval();
+        GkVertex* end = t < range.Evaluate(0.5) ? nearest->GetStartVertex()
+                                                : nearest->GetOtherVertex(nearest->GetStartVertex());
+        if (!end)
+            GKPRIM_FAIL(1006);
+        GkSurface* surface = nullptr;
+        GKPRIM_CHECK(brep->CreateEdgePointBlend(context, 1, 1.0, use, end->GetPoint(), surface));
+        if (!surface)
+            GKPRIM_FAIL(1006);
+        GkFace* corner = nullptr;
+        long const status = brep->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), corner);
+        if (status != 1000) {
+            if (!surface->GetOwner())
+                delete surface;
+            GKPRIM_FAIL(status);
+        }
+        my_tag_shifted(corner, nearest, 100000);
+    }
+    GKPRIM_CHECK(brep->MergeBrep(*top, 0, 0, 0));
+    GKPRIM_CHECK(my_sew_solid(brep));
+    return 1000;
+}
+
 long GkPrimitiveCreation::CreateSwungPrimitive(GkTA<GkCurve*>& trajectories, GkTA<GkCurve*>& profiles, double scale,
                                                double tolerance)
 {
@@ -614,51 +824,6 @@ long GkPrimitiveCreation::Boolean2D(GkBrep* first, GkBrep* second, Gk2DBooleanOp
 
 // ---- profile offsets ---------------------------------------------------------------
 
-namespace {
-
-// Curves of this call that nothing has taken over yet.
-struct my_loose_curves {
-    GkTA<GkCurve*> list;
-    explicit my_loose_curves(GkContext const& context) : list(context) {}
-    ~my_loose_curves()
-    {
-        for (unsigned long i = 0; i < list.GetSize(); ++i)
-            if (list[i] && !list[i]->GetOwner())
-                delete list[i];
-    }
-    void ReleaseTakenBy(GkTA<GkCompositeCurve*> const& composites)
-    {
-        for (unsigned long c = 0; c < composites.GetSize(); ++c)
-            for (unsigned long k = 0; composites[c] && k < composites[c]->GetNumSegments(); ++k)
-                for (unsigned long i = 0; i < list.GetSize(); ++i)
-                    if (list[i] == composites[c]->GetCurveSegment(k)->m_pCurve)
-                        list[i] = nullptr;
-    }
-};
-
-struct my_composites {
-    GkTA<GkCompositeCurve*> list;
-    explicit my_composites(GkContext const& context) : list(context) {}
-    ~my_composites()
-    {
-        for (unsigned long i = 0; i < list.GetSize(); ++i)
-            delete list[i];
-    }
-};
-
-// A B-rep of the offset work, deleted unless it becomes the result.
-struct my_work_brep {
-    GkBrep* brep = nullptr;
-    ~my_work_brep() { delete brep; }
-    GkBrep* Release()
-    {
-        GkBrep* out = brep;
-        brep = nullptr;
-        return out;
-    }
-};
-
-} // namespace
 
 // Works on copies of the caller's curves: the B-reps made here take and may
 // delete what they are given. A zero normal means none.

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -154,6 +155,35 @@ TEST_F(PrimitiveSweeps, SquareTurnedAboutZ)
         brep->GetLaminaEdges(lamina);
         EXPECT_EQ(0u, lamina.GetSize()) << c.name;
         EXPECT_NEAR(c.volume, std::fabs(VolumeOf(*brep)), 1e-3) << c.name;
+    }
+}
+
+// A square [0, 2]^2 drafted up by 1: a prism at angle 0, a frustum whose top
+// is offset inward by tan(10 deg) for +10 degrees and outward for -10.
+TEST_F(PrimitiveSweeps, DraftedSquares)
+{
+    double const d = std::tan(10.0 * pi / 180.0);
+    auto frustum = [](double bottom, double top) { return (bottom + top + std::sqrt(bottom * top)) / 3.0; };
+    struct Case {
+        char const* name;
+        double angle, volume, topLow;
+    } const cases[] = {
+        {"prism", 0.0, 4.0, 0.0},
+        {"inward", 10.0, frustum(4.0, (2 - 2 * d) * (2 - 2 * d)), d},
+        {"outward", -10.0, frustum(4.0, (2 + 2 * d) * (2 + 2 * d)), -d},
+    };
+    for (Case const& c : cases) {
+        SetUp();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        GkTA<GkCurve*> curves =
+            Polygon({GkVector3d(0, 0, 0), GkVector3d(2, 0, 0), GkVector3d(2, 2, 0), GkVector3d(0, 2, 0)});
+        ASSERT_EQ(1000, builder.CreateDraftSweep(curves, GkVector3d(0, 0, 2), 1.0, c.angle, 0)) << c.name;
+        EXPECT_EQ(6u, CountsOf(*brep).faces) << c.name;
+        ExpectClosedSolid(*brep, c.volume, 1e-6, c.name);
+        GkExtent3d box;
+        ASSERT_EQ(1000, brep->CalculateBoundingBox(box, 1)) << c.name;
+        EXPECT_NEAR(std::fmin(0.0, c.topLow), box.GetMin().x, 1e-6) << c.name;
+        EXPECT_NEAR(1.0, box.GetMax().z, 1e-9) << c.name;
     }
 }
 
