@@ -762,26 +762,37 @@ void* my_survivor(void* element, std::unordered_set<void*> const& alive,
     return element && alive.count(element) ? element : nullptr;
 }
 
-// Rewrites one map so that neither keys nor values name deleted elements.
-void my_follow_map(GkMapPtrToPtr& map, std::unordered_set<void*> const& alive,
-                   std::unordered_map<void*, void*> const& kept, GkContext const& context)
+// Rewrites a map and its reverse so that neither names a deleted element:
+// only the entries of the dead are looked up, never the whole map.
+void my_follow_maps(GkMapPtrToPtr& forward, GkMapPtrToPtr& reverse, std::unordered_set<void*> const& alive,
+                    std::unordered_map<void*, void*> const& kept)
 {
-    GkTA<void*> keys(context);
-    GkTA<void*> values(context);
-    map.GetAllKeyValuePairs(keys, values);
-    for (unsigned long i = 0; i < keys.GetSize(); ++i) {
-        if (alive.count(keys[i]) && alive.count(values[i]))
-            continue;
-        map.RemoveKey(keys[i]);
+    std::vector<std::pair<void*, void*>> moved;
+    for (auto const& dead : kept) {
+        void* value = nullptr;
+        if (forward.Lookup(dead.first, value)) {
+            moved.emplace_back(dead.first, value);
+            forward.RemoveKey(dead.first);
+            if (reverse.GetValueAt(value) == dead.first)
+                reverse.RemoveKey(value);
+        }
+        void* from = nullptr;
+        if (reverse.Lookup(dead.first, from)) {
+            moved.emplace_back(from, dead.first);
+            reverse.RemoveKey(dead.first);
+            if (forward.GetValueAt(from) == dead.first)
+                forward.RemoveKey(from);
+        }
     }
-    for (unsigned long i = 0; i < keys.GetSize(); ++i) {
-        if (alive.count(keys[i]) && alive.count(values[i]))
-            continue;
-        void* key = my_survivor(keys[i], alive, kept);
-        void* value = my_survivor(values[i], alive, kept);
+    for (auto const& pair : moved) {
+        void* key = my_survivor(pair.first, alive, kept);
+        void* value = my_survivor(pair.second, alive, kept);
         void* existing = nullptr;
-        if (key && value && !map.Lookup(key, existing))
-            map.SetAt(key, value);
+        if (!key || !value || forward.Lookup(key, existing))
+            continue;
+        forward.SetAt(key, value);
+        if (!reverse.Lookup(value, existing))
+            reverse.SetAt(value, key);
     }
 }
 
@@ -814,10 +825,8 @@ void GkTopologySweep::FollowSewing(GkBrep* brep, GkSweepSewCallBack const& callB
             kept[pair.first] = pair.second;
     if (kept.empty())
         return;
-    my_follow_map(*m_pSameMap, alive, kept, context);
-    my_follow_map(*m_pHigherMap, alive, kept, context);
-    my_follow_map(*m_pFromSameMap, alive, kept, context);
-    my_follow_map(*m_pFromHigherMap, alive, kept, context);
+    my_follow_maps(*m_pSameMap, *m_pFromSameMap, alive, kept);
+    my_follow_maps(*m_pHigherMap, *m_pFromHigherMap, alive, kept);
     my_follow_list(list0, alive, kept);
     my_follow_list(list1, alive, kept);
     my_follow_list(list2, alive, kept);
