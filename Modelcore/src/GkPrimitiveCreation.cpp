@@ -816,6 +816,9 @@ long GkPrimitiveCreation::Boolean2D(GkBrep* first, GkBrep* second, Gk2DBooleanOp
 {
     if (!first || !second)
         GKPRIM_FAIL(1006);
+    // An unknown code would leave the first sheet imprinted and unchanged otherwise.
+    if (operation < GK_2D_BOOLEAN_UNION || operation > GK_2D_BOOLEAN_UNION_UNSEWN)
+        GKPRIM_FAIL(1001);
     GKPRIM_CHECK(my_boolean_2d(first, second, operation));
     delete second;
     result = first;
