@@ -155,6 +155,7 @@ TEST_F(PrimitiveSweeps, SquareTurnedAboutZ)
         brep->GetLaminaEdges(lamina);
         EXPECT_EQ(0u, lamina.GetSize()) << c.name;
         EXPECT_NEAR(c.volume, std::fabs(VolumeOf(*brep)), 1e-3) << c.name;
+        ExpectWatertight(*brep, 1e-3, c.volume, 1e-2, c.name);
     }
 }
 

@@ -10,11 +10,16 @@
 #include "GkEdge.h"
 #include "GkFace.h"
 #include "GkTArray.h"
+#include "GkTess.h"
 #include "GkVector3d.h"
 #include "GkVertex.h"
 
+#include "tessellation/support/TessCollect.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <string>
 
 namespace gktest {
@@ -46,6 +51,35 @@ inline double VolumeOf(GkBrep const& brep, double chordHeight = 1e-4)
     return volume;
 }
 
+// The solid meshed face by face at the chord height: every triangle side is
+// met by exactly one other, and the mesh's volume is the solid's. The mesher
+// keeps the B-rep it sets up, so it is given a copy.
+inline void ExpectWatertight(GkBrep const& solid, double chordHeight, double volume, double volumeTolerance,
+                             std::string const& name)
+{
+    GkContext const& context = *solid.GetContext();
+    GkBrep& brep = *new (context) GkBrep(solid);
+    GkCurveTessDriver curve(0, chordHeight, 0.0, 0.0, 0.0001, 0);
+    GkSurfaceTessDriver surface(chordHeight, 0.0, 0.0, 0.0, 0.001, 0.0);
+    GkTess tess(context, curve, surface);
+    TessCollector sink;
+    int failed = -1;
+    ASSERT_EQ(1000, tess.Phase1SetupBrep(&brep, failed, nullptr)) << name;
+    EXPECT_EQ(0, failed) << name;
+    GkTA<GkFace*> faces(context);
+    brep.GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        ASSERT_EQ(1000, tess.Phase2CreateFacePolygons(faces[i])) << name;
+        ASSERT_EQ(1000, tess.OutputFacePolygons(faces[i], sink)) << name;
+        tess.Phase3DeleteFacePolygons(faces[i]);
+    }
+    ASSERT_EQ(1000, sink.CompletedPolygonOutput()) << name;
+    TessSides const sides = CheckSides(sink.triangles);
+    EXPECT_EQ(0, sides.unpaired) << name;
+    EXPECT_EQ(0, sides.doubled) << name;
+    EXPECT_NEAR(volume, std::fabs(Volume(sink.triangles)), volumeTolerance) << name;
+}
+
 // A closed solid of genus 0 with single-loop faces: V - E + F = 2.
 inline void ExpectClosedSolid(GkBrep const& brep, double volume, double volumeTolerance, std::string const& name)
 {
@@ -58,6 +92,7 @@ inline void ExpectClosedSolid(GkBrep const& brep, double volume, double volumeTo
     SweepCounts const c = CountsOf(brep);
     EXPECT_EQ(2, (long)c.vertices - (long)c.edges + (long)c.faces) << name;
     EXPECT_NEAR(volume, VolumeOf(brep), volumeTolerance) << name;
+    ExpectWatertight(brep, 1e-3, volume, std::fmax(volumeTolerance, 1e-3 * volume), name);
 }
 
 // The first two values of an element's sweep tag, or (-1, -1) without one.

@@ -236,6 +236,7 @@ TEST_F(TopologySweep, FullTurnOfTheEdgesClosesARing)
     sheet->GetLaminaEdges(lamina);
     EXPECT_EQ(0u, lamina.GetSize());
     EXPECT_NEAR(3.0 * 3.141592653589793, std::fabs(VolumeOf(*sheet)), 1e-3);
+    ExpectWatertight(*sheet, 1e-3, 3.0 * 3.141592653589793, 1e-2, "ring");
 }
 
 // A radial edge from the axis turned a full turn traces one disc bounded by
