@@ -945,7 +945,8 @@ long GkTopologySweep::DoSweep(GkBrep* brep, GkRegion* region, GkTA<GkFace*>* fac
 
         if (separate) {
             regionBrep->SetMakeComposites(1);
-            regionBrep->SetEditInProgress(1);
+            // Held for the merge only: left set, the solver would refuse the B-rep.
+            GkTemporaryChangeValue<int32_t> editing(regionBrep->EditInProgressFlag(), 1);
             GkMerge merge(*regionBrep->GetContext(), regionBrep, separate, regionBrep->GetTolerance(),
                           my_merge_angle);
             GkBrep* merged = nullptr;

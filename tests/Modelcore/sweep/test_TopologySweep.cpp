@@ -269,3 +269,29 @@ TEST_F(TopologySweep, RadialEdgeTracesADisc)
 }
 
 } // namespace
+
+namespace {
+
+// The separate-body mode, which the constructor reports as not meant to be
+// used: the step is built in a B-rep of its own and merged into the region's,
+// which is left out of construction.
+TEST_F(TopologySweep, SeparateBodyStepIsMergedIn)
+{
+    std::unique_ptr<GkBrep> sheet(Square());
+    GkTA<GkFace*> faces(ctx);
+    sheet->GetFaces(faces);
+    GkTranslationalSweepGeometry move(GkVector3d(0, 0, 1));
+    ReportCapture capture;
+    GkTopologySweep sweep(move, 0, 0, 0, 1, 0, 0);
+    EXPECT_EQ(1, capture.Count(1005));
+    long const status = sweep.DoSweep(sheet.get(), sheet->GetInfiniteRegion(), &faces, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+    EXPECT_EQ(1000, status);
+    EXPECT_EQ(0, sheet->GetEditInProgress());
+    EXPECT_EQ(1000, sheet->ValidatePointers());
+    EXPECT_EQ(6u, CountsOf(*sheet).faces);
+    EXPECT_EQ(12u, CountsOf(*sheet).edges);
+    ExpectClosedSolid(*sheet, 1.0, 1e-9, "separate body");
+}
+
+} // namespace
