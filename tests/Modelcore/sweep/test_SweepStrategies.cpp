@@ -166,6 +166,23 @@ TEST_F(SweepStrategies, TranslationDegeneracyFollowsTwiceTheTolerance)
     }
 }
 
+// The edge's sweep is stricter: a vertex tolerance of half the vector's
+// length is too much.
+TEST_F(SweepStrategies, EdgeSweepNeedsMoreThanTwiceItsVertexTolerance)
+{
+    GkEdge* edge = Segment(GkVector3d(0, 0, 0), GkVector3d(4, 0, 0));
+    edge->GetStartVertex()->SetTolerance(1.0, 1);
+    GkTranslationalSweepGeometry move(GkVector3d(0, 0, 2));
+    ReportCapture capture;
+    EdgeLoop loop(ctx);
+    EXPECT_EQ(1001, loop.Run(move, ctx, edge));
+    EXPECT_EQ(nullptr, loop.surface);
+    EXPECT_EQ(0u, loop.curves.GetSize());
+    GkVector3d point;
+    double tolerance = 0.0;
+    EXPECT_EQ(1000, move.VertexSweepSame(edge->GetStartVertex(), point, tolerance));
+}
+
 TEST_F(SweepStrategies, StraightEdgeTracesAPlaneWithAFourSidedLoop)
 {
     GkEdge* edge = Segment(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0));
@@ -286,6 +303,42 @@ TEST_F(SweepStrategies, TurnedVertexTracesAnArcAndOneOnTheAxisStays)
     ASSERT_EQ(1000, turn.VertexSweepSame(onAxis, image, tolerance));
     EXPECT_LT(image.DistanceBetween(GkVector3d(0, 0, 5)), 1e-15);
     EXPECT_EQ(0u, capture.codes.size());
+}
+
+// Quarter turns about z of segments in the xz plane.
+TEST_F(SweepStrategies, TurnedSegmentsTraceTheirFaces)
+{
+    GkRotationalSweepGeometry turn(GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), 90.0, 1e-6);
+    struct Case {
+        char const* name;
+        GkVector3d a, b;
+        unsigned long curves, uvCurves;
+        long type; // of the face's surface
+        int startSide, endSide;
+    } const cases[] = {
+        {"from the axis", GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), 3, 0, 15011, 0, 1},
+        {"annulus", GkVector3d(1, 0, 0), GkVector3d(2, 0, 0), 4, 0, 15011, 1, 1},
+        {"along the axis at radius 1", GkVector3d(1, 0, 0), GkVector3d(1, 0, 1), 4, 4, 0, 1, 1},
+    };
+    for (Case const& c : cases) {
+        EdgeLoop loop(ctx);
+        ASSERT_EQ(1000, loop.Run(turn, ctx, Segment(c.a, c.b))) << c.name;
+        ASSERT_NE(nullptr, loop.surface) << c.name;
+        EXPECT_EQ(c.curves, loop.curves.GetSize()) << c.name;
+        EXPECT_EQ(c.uvCurves, loop.uvCurves.GetSize()) << c.name;
+        if (c.type)
+            EXPECT_EQ(c.type, loop.surface->GetType()) << c.name;
+        else
+            EXPECT_NE(15011, loop.surface->GetType()) << c.name;
+        EXPECT_EQ(c.startSide, loop.startSide != nullptr) << c.name;
+        EXPECT_EQ(c.endSide, loop.endSide != nullptr) << c.name;
+        EXPECT_NE(nullptr, loop.profile) << c.name;
+        ASSERT_NE(nullptr, loop.image) << c.name;
+        // The image is the segment turned a quarter: along y.
+        GkVector3d end;
+        ASSERT_EQ(1000, loop.image->EvaluatePoint(loop.image->GetNaturalInterval().GetMax(), end)) << c.name;
+        EXPECT_NEAR(0.0, end.x, 1e-9) << c.name;
+    }
 }
 
 TEST_F(SweepStrategies, RadialEdgeTurnedAFullTurnTracesADisc)
