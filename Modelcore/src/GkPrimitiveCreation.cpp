@@ -765,23 +765,17 @@ long my_boolean_2d(GkBrep* first, GkBrep* second, Gk2DBooleanOperationType opera
         GkTA<GkOrTy> orientations(context);
         GkTA<GkVector3d> points(context);
         GKPRIM_CHECK(otherFaces[i]->CreateCurvesFromFace(context, 1, counts, &curves, nullptr, orientations, points));
-        GkSurface* surface = nullptr;
-        long status = plane->Copy(context, surface);
-        if (status == 1000 && !surface)
-            status = 1006;
+        // The copy lies on the first sheet's own plane, which its faces share.
         GkRegion* region = nullptr;
         GkShell* shell = nullptr;
         GkFace* face = nullptr;
-        if (status == 1000)
-            status = first->MakeFaceWithCurves(first->GetInfiniteRegion(), counts, &curves, nullptr, orientations,
-                                               points, surface, surface->GetNaturalUVDomain(), 1, region, shell,
-                                               face);
+        long const status = first->MakeFaceWithCurves(first->GetInfiniteRegion(), counts, &curves, nullptr,
+                                                      orientations, points, plane, plane->GetNaturalUVDomain(), 1,
+                                                      region, shell, face);
         if (status != 1000) {
             for (unsigned long k = 0; k < curves.GetSize(); ++k)
                 if (curves[k] && !curves[k]->GetOwner())
                     delete curves[k];
-            if (surface && !surface->GetOwner())
-                delete surface;
             GKPRIM_FAIL(status);
         }
         ++copied;

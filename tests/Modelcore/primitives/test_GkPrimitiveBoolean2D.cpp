@@ -34,19 +34,20 @@ struct BooleanCase {
     double x, y, size; // the second square
     Gk2DBooleanOperationType operation;
     unsigned long faces, edges, vertices;
+    double area;
     GkVector3d min, max; // the result's box
 };
 
 TEST_F(Boolean2D, SquaresOnOnePlane)
 {
     BooleanCase const cases[] = {
-        {"union", 1, 1, 2, GK_2D_BOOLEAN_UNION, 1, 8, 8, GkVector3d(0, 0, 0), GkVector3d(3, 3, 0)},
-        {"intersection", 1, 1, 2, GK_2D_BOOLEAN_INTERSECTION, 1, 4, 4, GkVector3d(1, 1, 0), GkVector3d(2, 2, 0)},
-        {"difference", 1, 1, 2, GK_2D_BOOLEAN_DIFFERENCE, 1, 6, 6, GkVector3d(0, 0, 0), GkVector3d(2, 2, 0)},
-        {"union unsewn", 1, 1, 2, GK_2D_BOOLEAN_UNION_UNSEWN, 3, 0, 0, GkVector3d(0, 0, 0), GkVector3d(3, 3, 0)},
-        {"inside union", 0.5, 0.5, 1, GK_2D_BOOLEAN_UNION, 2, 0, 0, GkVector3d(0, 0, 0), GkVector3d(2, 2, 0)},
-        {"apart union", 3, 3, 1, GK_2D_BOOLEAN_UNION, 2, 8, 8, GkVector3d(0, 0, 0), GkVector3d(4, 4, 0)},
-        {"apart difference", 3, 3, 1, GK_2D_BOOLEAN_DIFFERENCE, 1, 4, 4, GkVector3d(0, 0, 0), GkVector3d(2, 2, 0)},
+        {"union", 1, 1, 2, GK_2D_BOOLEAN_UNION, 1, 8, 8, 7, GkVector3d(0, 0, 0), GkVector3d(3, 3, 0)},
+        {"intersection", 1, 1, 2, GK_2D_BOOLEAN_INTERSECTION, 1, 4, 4, 1, GkVector3d(1, 1, 0), GkVector3d(2, 2, 0)},
+        {"difference", 1, 1, 2, GK_2D_BOOLEAN_DIFFERENCE, 1, 6, 6, 3, GkVector3d(0, 0, 0), GkVector3d(2, 2, 0)},
+        {"union unsewn", 1, 1, 2, GK_2D_BOOLEAN_UNION_UNSEWN, 3, 0, 0, 7, GkVector3d(0, 0, 0), GkVector3d(3, 3, 0)},
+        {"inside union", 0.5, 0.5, 1, GK_2D_BOOLEAN_UNION, 2, 0, 0, 4, GkVector3d(0, 0, 0), GkVector3d(2, 2, 0)},
+        {"apart union", 3, 3, 1, GK_2D_BOOLEAN_UNION, 2, 8, 8, 5, GkVector3d(0, 0, 0), GkVector3d(4, 4, 0)},
+        {"apart difference", 3, 3, 1, GK_2D_BOOLEAN_DIFFERENCE, 1, 4, 4, 4, GkVector3d(0, 0, 0), GkVector3d(2, 2, 0)},
     };
     for (BooleanCase const& c : cases) {
         GkBrep* first = Square(0, 0, 2);
@@ -62,6 +63,7 @@ TEST_F(Boolean2D, SquaresOnOnePlane)
         }
         EXPECT_EQ(1000, result->ValidatePointers()) << c.name;
         EXPECT_EQ(0, result->GetEditInProgress()) << c.name;
+        EXPECT_NEAR(c.area, Area(MeshOf(*result, 0.01, c.name)), 1e-9) << c.name;
         GkExtent3d box;
         ASSERT_EQ(1000, result->CalculateBoundingBox(box, 1)) << c.name;
         EXPECT_LT(box.GetMin().DistanceBetween(c.min), 1e-9) << c.name;

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gktest {
 
@@ -51,33 +52,40 @@ inline double VolumeOf(GkBrep const& brep, double chordHeight = 1e-4)
     return volume;
 }
 
+// The triangles of a copy of the B-rep meshed face by face at the chord height.
+inline std::vector<TessTriangle> MeshOf(GkBrep const& source, double chordHeight, std::string const& name)
+{
+    GkContext const& context = *source.GetContext();
+    GkBrep& brep = *new (context) GkBrep(source); // the mesher keeps what it sets up
+    GkCurveTessDriver curve(0, chordHeight, 0.0, 0.0, 0.0001, 0);
+    GkSurfaceTessDriver surface(chordHeight, 0.0, 0.0, 0.0, 0.001, 0.0);
+    GkTess tess(context, curve, surface);
+    TessCollector sink;
+    int failed = -1;
+    EXPECT_EQ(1000, tess.Phase1SetupBrep(&brep, failed, nullptr)) << name;
+    EXPECT_EQ(0, failed) << name;
+    GkTA<GkFace*> faces(context);
+    brep.GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        EXPECT_EQ(1000, tess.Phase2CreateFacePolygons(faces[i])) << name;
+        EXPECT_EQ(1000, tess.OutputFacePolygons(faces[i], sink)) << name;
+        tess.Phase3DeleteFacePolygons(faces[i]);
+    }
+    EXPECT_EQ(1000, sink.CompletedPolygonOutput()) << name;
+    return sink.triangles;
+}
+
 // The solid meshed face by face at the chord height: every triangle side is
 // met by exactly one other, and the mesh's volume is the solid's. The mesher
 // keeps the B-rep it sets up, so it is given a copy.
 inline void ExpectWatertight(GkBrep const& solid, double chordHeight, double volume, double volumeTolerance,
                              std::string const& name)
 {
-    GkContext const& context = *solid.GetContext();
-    GkBrep& brep = *new (context) GkBrep(solid);
-    GkCurveTessDriver curve(0, chordHeight, 0.0, 0.0, 0.0001, 0);
-    GkSurfaceTessDriver surface(chordHeight, 0.0, 0.0, 0.0, 0.001, 0.0);
-    GkTess tess(context, curve, surface);
-    TessCollector sink;
-    int failed = -1;
-    ASSERT_EQ(1000, tess.Phase1SetupBrep(&brep, failed, nullptr)) << name;
-    EXPECT_EQ(0, failed) << name;
-    GkTA<GkFace*> faces(context);
-    brep.GetFaces(faces);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-        ASSERT_EQ(1000, tess.Phase2CreateFacePolygons(faces[i])) << name;
-        ASSERT_EQ(1000, tess.OutputFacePolygons(faces[i], sink)) << name;
-        tess.Phase3DeleteFacePolygons(faces[i]);
-    }
-    ASSERT_EQ(1000, sink.CompletedPolygonOutput()) << name;
-    TessSides const sides = CheckSides(sink.triangles);
+    std::vector<TessTriangle> const triangles = MeshOf(solid, chordHeight, name);
+    TessSides const sides = CheckSides(triangles);
     EXPECT_EQ(0, sides.unpaired) << name;
     EXPECT_EQ(0, sides.doubled) << name;
-    EXPECT_NEAR(volume, std::fabs(Volume(sink.triangles)), volumeTolerance) << name;
+    EXPECT_NEAR(volume, std::fabs(Volume(triangles)), volumeTolerance) << name;
 }
 
 // A closed solid of genus 0 with single-loop faces: V - E + F = 2.
