@@ -49,6 +49,7 @@ struct OffsetCase {
     int band;
     unsigned long faces;
     double low, high; // the result's box in x and y
+    double area;
 };
 
 // Offsets of the square [0, 2]^2 by 0.5 to either side, alone or as bands.
@@ -56,9 +57,9 @@ TEST_F(PrimitiveOffset, SquareOffsets)
 {
     Square();
     OffsetCase const cases[] = {
-        {"inward", 0.5, 1, 0, 1, 0.5, 1.5},     {"outward", 0.5, 2, 0, 1, -0.5, 2.5},
-        {"inner band", 0.5, 1, 1, 1, 0.0, 2.0}, {"outer band", 0.5, 2, 1, 1, -0.5, 2.5},
-        {"no distance", 0.0, 1, 1, 1, 0.0, 2.0},
+        {"inward", 0.5, 1, 0, 1, 0.5, 1.5, 1.0},     {"outward", 0.5, 2, 0, 1, -0.5, 2.5, 9.0},
+        {"inner band", 0.5, 1, 1, 1, 0.0, 2.0, 3.0}, {"outer band", 0.5, 2, 1, 1, -0.5, 2.5, 5.0},
+        {"no distance", 0.0, 1, 1, 1, 0.0, 2.0, 4.0},
     };
     for (OffsetCase const& c : cases) {
         GkBrep* result = nullptr;
@@ -76,6 +77,7 @@ TEST_F(PrimitiveOffset, SquareOffsets)
         EXPECT_NEAR(c.low, box.GetMin().y, 1e-6) << c.name;
         EXPECT_NEAR(c.high, box.GetMax().x, 1e-6) << c.name;
         EXPECT_NEAR(c.high, box.GetMax().y, 1e-6) << c.name;
+        EXPECT_NEAR(c.area, Area(MeshOf(*result, 0.01, c.name)), 1e-9) << c.name;
         if (c.band && c.distance > 0.0) {
             // A band is a face with a hole: eight edges.
             EXPECT_EQ(8u, CountsOf(*result).edges) << c.name;
