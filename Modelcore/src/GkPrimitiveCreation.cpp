@@ -224,6 +224,17 @@ long GkPrimitiveCreation::CreateBox(double lengthX, double lengthY, double lengt
     }
     if (!face)
         GKPRIM_FAIL(1006);
+    // The edge sweep tags its profile edge whatever its switch says, with
+    // base 0: left there, one side face of a tagged box would carry base 0.
+    // A tagged box is tagged by its last sweep alone, with the builder's
+    // base. The face's edges are all the box's own.
+    if (m_lTag > 0) {
+        GkTA<GkEdge*> own(context);
+        face->GetEdges(own);
+        for (unsigned long i = 0; i < own.GetSize(); ++i)
+            while (GkAttribute* tag = own[i]->FindAttribute(106))
+                own[i]->RemoveAttribute(tag, 0);
+    }
     GkTA<GkFace*> faces(context);
     faces.Add(face);
     {

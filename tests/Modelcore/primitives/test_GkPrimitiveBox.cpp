@@ -72,13 +72,12 @@ TEST_F(PrimitiveBox, TaggedBoxMarksItsSweepClasses)
     GkTA<GkFace*> faces(ctx);
     brep->GetFaces(faces);
     ASSERT_EQ(6u, faces.GetSize());
-    // The caps carry the box's base; the side faces the classes of the edges
-    // of the end face (the first edge keeps the tag the edge sweep gave it).
+    // Every face carries the box's base: the end faces and the side faces of
+    // the edges of the first end face.
     std::vector<long> classes;
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         auto const tag = TagOf(faces[i]);
-        if (tag.second < 0)
-            EXPECT_EQ(7, tag.first);
+        EXPECT_EQ(7, tag.first);
         classes.push_back(tag.second);
     }
     std::sort(classes.begin(), classes.end());
