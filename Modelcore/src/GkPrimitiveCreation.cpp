@@ -1,13 +1,992 @@
-// Profile offsets of primitive creation: not built yet, they answer 1001.
+// The primitive builder: planar primitives and the box.
 
 #include "GkPrimitiveCreation.h"
 
+#include "GkAttribute.h"
+#include "GkAxis2Placement.h"
+#include "GkBlendSurface.h"
+#include "GkCurve.h"
+#include "GkCompositeCurve.h"
+#include "GkCurveClass.h"
+#include "GkExtent1d.h"
+#include "GkExtent3d.h"
+#include "GkEdgeuse.h"
+#include "GkFaceuse.h"
+#include "GkShell.h"
+#include "GkPointClass.h"
+#include "GkRotationalSweepGeometry.h"
+#include "GkSew.h"
+#include "GkSolutionArray.h"
+#include "GkTopologyIntersector.h"
+#include "gkgu_tsect.h"
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkExtent2d.h"
+#include "GkFace.h"
+#include "GkRegion.h"
+#include "GkSurface.h"
+#include "GkTArray.h"
+#include "GkTopologySweep.h"
+#include "GkTransSweepGeometry.h"
+#include "GkVector3d.h"
+#include "GkVertex.h"
 #include "gkos_error.h"
 
-long GkPrimitiveCreation::OffsetProfile(GkContext const&, GkTA<GkCurve*> const&, double, double, unsigned long, int,
-                                        int, GkBrep*& result, GkVector3d const&)
+#include <cmath>
+#include <memory>
+
+#define GKPRIM_FAIL(status)                                                                                        \
+    do {                                                                                                           \
+        long const gkprim_code = (status);                                                                         \
+        GK_REPORT(gkprim_code);                                                                                    \
+        return gkprim_code;                                                                                        \
+    } while (0)
+#define GKPRIM_CHECK(expr)                                                                                         \
+    do {                                                                                                           \
+        long const gkprim_status = (expr);                                                                         \
+        if (gkprim_status != 1000)                                                                                 \
+            GKPRIM_FAIL(gkprim_status);                                                                            \
+    } while (0)
+
+namespace {
+
+// Curves of this call that nothing has taken over yet.
+struct my_loose_curves {
+    GkTA<GkCurve*> list;
+    explicit my_loose_curves(GkContext const& context) : list(context) {}
+    ~my_loose_curves()
+    {
+        for (unsigned long i = 0; i < list.GetSize(); ++i)
+            if (list[i] && !list[i]->GetOwner())
+                delete list[i];
+    }
+    void ReleaseTakenBy(GkTA<GkCompositeCurve*> const& composites)
+    {
+        for (unsigned long c = 0; c < composites.GetSize(); ++c)
+            for (unsigned long k = 0; composites[c] && k < composites[c]->GetNumSegments(); ++k)
+                for (unsigned long i = 0; i < list.GetSize(); ++i)
+                    if (list[i] == composites[c]->GetCurveSegment(k)->m_pCurve)
+                        list[i] = nullptr;
+    }
+};
+
+struct my_composites {
+    GkTA<GkCompositeCurve*> list;
+    explicit my_composites(GkContext const& context) : list(context) {}
+    ~my_composites()
+    {
+        for (unsigned long i = 0; i < list.GetSize(); ++i)
+            delete list[i];
+    }
+};
+
+// A B-rep of the offset work, deleted unless it becomes the result.
+struct my_work_brep {
+    GkBrep* brep = nullptr;
+    ~my_work_brep() { delete brep; }
+    GkBrep* Release()
+    {
+        GkBrep* out = brep;
+        brep = nullptr;
+        return out;
+    }
+};
+
+} // namespace
+
+GkPrimitiveCreation::GkPrimitiveCreation(GkRegion* region, long tagBase) : m_pRegion(region), m_lTag(tagBase) {}
+
+GkPrimitiveCreation::~GkPrimitiveCreation() {}
+
+GkBrep* GkPrimitiveCreation::CreateRectangle(GkContext const& context, double tolerance, double lengthX,
+                                             double lengthY, GkAxis2Placement const& placement)
+{
+    GK_ASSERT(lengthX > tolerance);
+    GK_ASSERT(lengthY > tolerance);
+    GkVector3d const O = placement.GetOrigin();
+    GkVector3d const p10 = O + lengthX * placement.GetXAxis();
+    GkVector3d const p01 = O + lengthY * placement.GetYAxis();
+    GkVector3d const p11 = p10 + p01 - O;
+    GkBSplineSurface* patch = nullptr;
+    long status = GkBSplineSurface::CreateBilinearSurface(context, O, p10, p01, p11, patch);
+    GkSurface* surface = nullptr;
+    if (status == 1000 && !patch)
+        status = 1006;
+    if (status == 1000)
+        status = patch->CopyAndAddAnalytics(context, surface);
+    delete patch;
+    if (status == 1000 && !surface)
+        status = 1006;
+    if (status != 1000) {
+        delete surface;
+        GK_REPORT(status);
+        return nullptr;
+    }
+    GkBrep* brep = new (context) GkBrep;
+    if (!brep) {
+        delete surface;
+        GK_REPORT(1001);
+        return nullptr;
+    }
+    brep->SetTolerance(tolerance);
+    GkFace* face = nullptr;
+    status = brep->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), face);
+    if (status != 1000) {
+        if (!surface->GetOwner())
+            delete surface;
+        GK_REPORT(status);
+    }
+    return brep;
+}
+
+GkBrep* GkPrimitiveCreation::CreateCircle(GkContext const& context, double tolerance, double radius,
+                                          GkAxis2Placement& placement)
+{
+    GK_ASSERT(radius > tolerance);
+    GkBrep* brep = new (context) GkBrep;
+    if (!brep) {
+        GK_REPORT(1001);
+        return nullptr;
+    }
+    brep->SetTolerance(tolerance);
+    GkBSplineCurve* circle = nullptr;
+    long status = GkBSplineCurve::CreateCircleSegment(context, 3, placement, radius, 0.0, 360.0,
+                                                      GK_NURB_CIRCLE_QUADRATIC, circle);
+    if (status != 1000 || !circle) {
+        delete circle;
+        delete brep;
+        GK_REPORT(1001);
+        return nullptr;
+    }
+    GkFace* face = nullptr;
+    {
+        GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
+        GkTA<GkCurve*> curves(context);
+        curves.Add(circle);
+        status = brep->CreatePlanarFaceWith3DCurves(brep->GetInfiniteRegion(), curves, tolerance, face);
+    }
+    if (status != 1000 || !face) {
+        if (!circle->GetOwner())
+            delete circle;
+        delete brep;
+        GK_REPORT(1001);
+        return nullptr;
+    }
+    return brep;
+}
+
+long GkPrimitiveCreation::CreateBox(double lengthX, double lengthY, double lengthZ,
+                                    GkAxis2Placement const& placement)
+{
+    GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
+    if (!brep)
+        GKPRIM_FAIL(1006);
+    // A negative length runs from the far corner: swept the other way, the
+    // solid would come out inside-out.
+    GkVector3d origin = placement.GetOrigin();
+    GkVector3d const axes[3] = {placement.GetXAxis(), placement.GetYAxis(), placement.GetZAxis()};
+    double lengths[3] = {lengthX, lengthY, lengthZ};
+    for (int k = 0; k < 3; ++k)
+        if (lengths[k] < 0.0) {
+            origin = origin + lengths[k] * axes[k];
+            lengths[k] = -lengths[k];
+        }
+
+    GkShell* shell = nullptr;
+    GkVertex* vertex = nullptr;
+    GKPRIM_CHECK(brep->MakeShellVertex(m_pRegion, origin, shell, vertex));
+    if (!vertex)
+        GKPRIM_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+
+    GkTA<GkVertex*> vertices(context);
+    vertices.Add(vertex);
+    GkEdge* edge = nullptr;
+    {
+        GkTranslationalSweepGeometry geometry(lengths[0] * axes[0]);
+        GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
+        GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, nullptr, nullptr, &vertices, nullptr, nullptr, nullptr));
+        edge = sweep.GetToHigher(vertices[0]);
+    }
+    if (!edge)
+        GKPRIM_FAIL(1006);
+    GkTA<GkEdge*> edges(context);
+    edges.Add(edge);
+    GkFace* face = nullptr;
+    {
+        GkTranslationalSweepGeometry geometry(lengths[1] * axes[1]);
+        GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
+        GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, nullptr, &edges, nullptr, nullptr, nullptr, nullptr));
+        face = sweep.GetToHigher(edges[0]);
+    }
+    if (!face)
+        GKPRIM_FAIL(1006);
+    // The edge sweep tags its profile edge whatever its switch says, with
+    // base 0: left there, one side face of a tagged box would carry base 0.
+    // A tagged box is tagged by its last sweep alone, with the builder's
+    // base. The face's edges are all the box's own.
+    if (m_lTag > 0) {
+        GkTA<GkEdge*> own(context);
+        face->GetEdges(own);
+        for (unsigned long i = 0; i < own.GetSize(); ++i)
+            while (GkAttribute* tag = own[i]->FindAttribute(106))
+                own[i]->RemoveAttribute(tag, 0);
+    }
+    GkTA<GkFace*> faces(context);
+    faces.Add(face);
+    {
+        GkTranslationalSweepGeometry geometry(lengths[2] * axes[2]);
+        GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
+        if (m_lTag > 0)
+            sweep.SetTagging(1, m_lTag);
+        GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, &faces, nullptr, nullptr, nullptr, nullptr, nullptr));
+    }
+    return 1000;
+}
+
+// ---- linear, rotational and swung sweeps -----------------------------------------
+
+namespace {
+
+double const my_pi = 3.141592653589793;
+
+// The profile as planar faces of the builder's region, or, when the curves
+// bound none, as wire edges; edges: what the sweep traces.
+long my_make_profile(GkBrep* brep, GkRegion* region, GkTA<GkCurve*>& curves, GkTA<GkFace*>& faces,
+                     GkTA<GkEdge*>& edges)
+{
+    faces.ReSet();
+    edges.ReSet();
+    if (brep->CreatePlanarFacesWith3DCurves(region, curves, brep->GetTolerance(), faces) == 1000 &&
+        faces.GetSize()) {
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkTA<GkEdge*> own(*brep->GetContext());
+            faces[i]->GetEdges(own);
+            for (unsigned long k = 0; k < own.GetSize(); ++k)
+                edges.Add(own[k]);
+        }
+        return 1000;
+    }
+    faces.ReSet();
+    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+        if (!curves[i])
+            continue;
+        GkEdge* edge = nullptr;
+        if (brep->CreateWireEdgeFromCurve(curves[i], curves[i]->GetNaturalInterval(), edge) != 1000 || !edge)
+            return 1001;
+        edges.Add(edge);
+    }
+    return 1000;
+}
+
+// The closing sewing of the linear sweeps: default survivors, no curve
+// distance check, no lamina vertices matched to lamina edges.
+long my_sew_solid(GkBrep* brep)
+{
+    GkSewCallBack callBack;
+    GkSew sew(callBack, brep->GetTolerance(), 1, 0);
+    sew.m_bQuickDistanceCheck = 1;
+    sew.m_bSplitEdgesAtVertices = 0;
+    unsigned long sewn = 0, open = 0;
+    double vertexGap = 0.0, edgeGap = 0.0;
+    return sew.DoSewing(brep, nullptr, nullptr, sewn, open, vertexGap, edgeGap);
+}
+
+} // namespace
+
+long GkPrimitiveCreation::CreateLinearSweep(GkTA<GkCurve*>& curves, GkVector3d const& direction, double distance,
+                                            unsigned long repetitions, int solid)
+{
+    if (solid && repetitions != 1)
+        GKPRIM_FAIL(1001);
+    GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
+    if (!brep)
+        GKPRIM_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
+    GkTA<GkFace*> faces(context);
+    GkTA<GkEdge*> edges(context);
+    if (my_make_profile(brep, m_pRegion, curves, faces, edges) != 1000)
+        return 1001;
+    if (!faces.GetSize())
+        solid = 0;
+    GkTranslationalSweepGeometry geometry(distance * direction);
+    GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
+    if (m_lTag > 0)
+        sweep.SetTagging(1, m_lTag);
+    sweep.SetRepetitions(repetitions);
+    if (solid) {
+        sweep.SetDoSewing(0);
+        GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, &faces, nullptr, nullptr, nullptr, nullptr, nullptr));
+        GKPRIM_CHECK(my_sew_solid(brep));
+    } else {
+        GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, nullptr, &edges, nullptr, nullptr, nullptr, nullptr));
+        for (unsigned long i = 0; i < faces.GetSize(); ++i)
+            GKPRIM_CHECK(brep->DeleteFace(faces[i]));
+    }
+    return 1000;
+}
+
+long GkPrimitiveCreation::CreateLinearSweep(GkTA<GkFace*>& faces, GkVector3d const& direction, double distance,
+                                            unsigned long repetitions, int solid)
+{
+    if (solid && repetitions != 1)
+        GKPRIM_FAIL(1001);
+    if (!faces.GetSize())
+        return 1001;
+    GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
+    if (!brep)
+        GKPRIM_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
+    GkTranslationalSweepGeometry geometry(distance * direction);
+    GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
+    if (m_lTag > 0)
+        sweep.SetTagging(1, m_lTag);
+    sweep.SetRepetitions(repetitions);
+    if (solid) {
+        sweep.SetDoSewing(0);
+        GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, &faces, nullptr, nullptr, nullptr, nullptr, nullptr));
+        GKPRIM_CHECK(my_sew_solid(brep));
+    } else {
+        GkTA<GkEdge*> edges(context);
+        brep->GetEdges(edges);
+        GkTA<GkFace*> profile(faces);
+        GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, nullptr, &edges, nullptr, nullptr, nullptr, nullptr));
+        for (unsigned long i = 0; i < profile.GetSize(); ++i)
+            GKPRIM_CHECK(brep->DeleteFace(profile[i]));
+    }
+    return 1000;
+}
+
+long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector3d const& axisPoint,
+                                                GkVector3d const& axisDirection, double angle,
+                                                unsigned long repetitions, int solid)
+{
+    if (solid && repetitions != 1)
+        GKPRIM_FAIL(1001);
+    GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
+    if (!brep)
+        GKPRIM_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
+    GkTA<GkFace*> faces(context);
+    GkTA<GkEdge*> edges(context);
+    if (my_make_profile(brep, m_pRegion, curves, faces, edges) != 1000)
+        return 1001;
+    if (faces.GetSize()) {
+        // The axis must not pass through the profile: a segment of it across
+        // the first face's bounding sphere may touch the face's boundary only.
+        GkFace* first = faces[0];
+        GkExtent3d box;
+        GKPRIM_CHECK(first->CalculateBoundingBox(box));
+        GkVector3d centre;
+        double radius = 0.0;
+        box.ComputeSphereBound(centre, radius);
+        GkVector3d u = axisDirection;
+        GKPRIM_CHECK(u.Unitize());
+        double t = 0.0;
+        GKPRIM_CHECK(gkgu_LineClosestPoint(axisPoint, u, centre, t));
+        GkVector3d const M = axisPoint + t * u;
+        GkBSplineCurve* segment = nullptr;
+        long status = GkBSplineCurve::CreateLineSegment(context, 3, M - 2.0 * radius * u, M + 2.0 * radius * u,
+                                                        segment, 1);
+        if (status == 1000 && !segment)
+            status = 1006;
+        if (status != 1000) {
+            delete segment;
+            GKPRIM_FAIL(status);
+        }
+        GkCurveClass classes(segment, segment->GetNaturalInterval(), nullptr, first->GetTolerance(), 0, nullptr);
+        status = first->CurveOnClassify(1, classes, 0, nullptr);
+        int through = 0;
+        for (unsigned long i = 0; status == 1000 && i < classes.GetSize(); ++i)
+            through |= classes[i].m_sInteriorClass.GetPointClass() == 102;
+        delete segment;
+        if (status != 1000)
+            GKPRIM_FAIL(status);
+        if (through) {
+            GkTopologyIntersector intersector(context);
+            GkTA<GkFace*> doomed(context);
+            doomed.Add(first);
+            GKPRIM_CHECK(intersector.DeleteFaces(doomed));
+            GKPRIM_FAIL(1025);
+        }
+    } else {
+        solid = 0;
+    }
+    GkRotationalSweepGeometry geometry(axisPoint, axisDirection, angle, brep->GetTolerance());
+    GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
+    if (m_lTag > 0)
+        sweep.SetTagging(1, m_lTag);
+    sweep.SetRepetitions(repetitions);
+    if (solid) {
+        GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, &faces, nullptr, nullptr, nullptr, nullptr, nullptr));
+    } else {
+        sweep.SetDoSewing(0);
+        GkTA<GkFace*> profile(faces);
+        GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, nullptr, &edges, nullptr, nullptr, nullptr, nullptr));
+        if (profile.GetSize()) {
+            GkTopologyIntersector intersector(context);
+            GKPRIM_CHECK(intersector.DeleteFaces(profile));
+        }
+        GkSweepSewCallBack callBack(&sweep);
+        GkSew sew(callBack, brep->GetTolerance(), 1, 1);
+        unsigned long sewn = 0, open = 0;
+        double vertexGap = 0.0, edgeGap = 0.0;
+        GKPRIM_CHECK(sew.DoSewing(brep, nullptr, nullptr, sewn, open, vertexGap, edgeGap));
+    }
+    return 1000;
+}
+
+namespace {
+
+// The first edge of the list strictly nearest to the point.
+long my_nearest_edge(GkTA<GkEdge*> const& edges, GkVector3d const& target, GkEdge*& nearest, double& parameter)
+{
+    nearest = nullptr;
+    parameter = 0.0;
+    double best = 1e20;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        int found = 0;
+        double t = 0.0, distance = 0.0;
+        long const status = edges[i]->ClosestPoint(target, found, t, distance);
+        if (status != 1000)
+            return status;
+        if (found && distance < best) {
+            best = distance;
+            nearest = edges[i];
+            parameter = t;
+        }
+    }
+    return 1000;
+}
+
+void my_tag_shifted(GkAObject* target, GkAObject const* source, long delta)
+{
+    GkAttribute* found = source ? source->FindAttribute(106) : nullptr;
+    if (!found || !found->IsKindOf(12076))
+        return;
+    long const* v = found->GetLongElementsAddress();
+    target->AddAttribute(new (*target->GetContext()) GkTagAttribute(106, v[0], v[1] + delta, v[2], v[3], v[4], v[5],
+                                                                    v[6], v[7], found->GetBehavior()));
+}
+
+} // namespace
+
+long GkPrimitiveCreation::CreateDraftSweep(GkTA<GkCurve*>& curves, GkVector3d const& direction, double distance,
+                                           double angle, int)
+{
+    GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
+    if (!brep)
+        GKPRIM_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    GkVector3d u = direction;
+    GKPRIM_CHECK(u.Unitize());
+    GkVector3d const lift = distance * u;
+    my_loose_curves topCurves(context);
+    GkAxis2Placement move;
+    move.Translate(lift);
+    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+        if (!curves[i])
+            continue;
+        GkCurve* copy = nullptr;
+        long status = curves[i]->Copy(context, copy);
+        if (status == 1000 && !copy)
+            status = 1006;
+        if (status == 1000)
+            status = copy->Transform(move, nullptr);
+        if (status != 1000) {
+            delete copy;
+            GKPRIM_FAIL(status);
+        }
+        topCurves.list.Add(copy);
+    }
+    double const offset = std::tan(angle * my_pi / 180.0) * distance;
+    unsigned long const type = offset >= 0.0 ? 1 : 2;
+
+    GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
+    GkBrep* top = nullptr;
+    GKPRIM_CHECK(OffsetProfile(context, topCurves.list, brep->GetTolerance(), std::fabs(offset), type, 0, 0, top,
+                               GkVector3d(0.0, 0.0, 0.0)));
+    std::unique_ptr<GkBrep> topOwner(top);
+
+    GkTA<GkFace*> bottom(context);
+    GkTA<GkEdge*> E(context);
+    if (my_make_profile(brep, m_pRegion, curves, bottom, E) != 1000)
+        return 1001;
+    if (m_lTag > 0) {
+        GkTranslationalSweepGeometry geometry(GkVector3d(0.0, 0.0, 1.0));
+        GkTopologySweep tagger(geometry, 1, 0, 0, 0, 0, 0);
+        tagger.SetTagging(1, m_lTag);
+        GKPRIM_CHECK(tagger.TagProfile(&bottom, &E, nullptr, nullptr, nullptr, nullptr));
+    }
+    GkTA<GkEdge*> T(context);
+    top->GetEdges(T);
+    top->NewMark2();
+
+    GkEdgeEdgeBlend blend;
+    blend.continuity = 1;
+    blend.tolerance = brep->GetTolerance();
+    blend.angleTolerance = 0.0;
+    // Side faces from the bottom edges up to the nearest top edges.
+    for (unsigned long i = 0; i < E.GetSize(); ++i) {
+        GkEdgeuse* use = E[i]->GetPrimaryEdgeuse();
+        GkVector3d middle;
+        GKPRIM_CHECK(use->NormalizedEvaluate(0.5, 0, middle, nullptr));
+        GkEdge* nearest = nullptr;
+        double t = 0.0;
+        GKPRIM_CHECK(my_nearest_edge(T, middle + lift, nearest, t));
+        if (!nearest)
+            continue;
+        GkSurface* surface = nullptr;
+        if (nearest->GetInterval().IsValueOnBoundary(t, 1e-12)) {
+            GkVector3d apex;
+            GKPRIM_CHECK(nearest->GetCurve()->EvaluatePoint(t, apex));
+            GKPRIM_CHECK(brep->CreateEdgePointBlend(context, 1, 1.0, use, apex, surface));
+        } else {
+            nearest->Mark2();
+            GKPRIM_CHECK(brep->CreateEdgeEdgeBlend(context, blend, use, nearest->GetPrimaryEdgeuse(), surface));
+            GkEdgeuse* topUse = nearest->GetPrimaryEdgeuse();
+            GkFace* topFace = topUse ? topUse->GetFace() : nullptr;
+            GkFace* bottomFace = use->GetFace();
+            if (topFace && bottomFace && bottomFace->FindAttribute(106) && !topFace->FindAttribute(106))
+                my_tag_shifted(topFace, bottomFace, -100000);
+        }
+        if (!surface)
+            GKPRIM_FAIL(1006);
+        GkFace* side = nullptr;
+        long const status = brep->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), side);
+        if (status != 1000) {
+            if (!surface->GetOwner())
+                delete surface;
+            GKPRIM_FAIL(status);
+        }
+        my_tag_shifted(side, E[i], 100000);
+    }
+    // Corner faces down from the top edges no side reached (the pieces an
+    // offset adds at corners).
+    for (unsigned long i = 0; i < T.GetSize(); ++i) {
+        if (T[i]->IsMarked2())
+            continue;
+        GkEdgeuse* use = T[i]->GetPrimaryEdgeuse();
+        GkVector3d middle;
+        GKPRIM_CHECK(use->NormalizedEvaluate(0.5, 0, middle, nullptr));
+        GkEdge* nearest = nullptr;
+        double t = 0.0;
+        GKPRIM_CHECK(my_nearest_edge(E, middle - lift, nearest, t));
+        if (!nearest)
+            continue;
+        GkExtent1d const range = nearest->GetInterval();
+        GkVertex* end = t < range.Evaluate(0.5) ? nearest->GetStartVertex()
+                                                : nearest->GetOtherVertex(nearest->GetStartVertex());
+        if (!end)
+            GKPRIM_FAIL(1006);
+        GkSurface* surface = nullptr;
+        GKPRIM_CHECK(brep->CreateEdgePointBlend(context, 1, 1.0, use, end->GetPoint(), surface));
+        if (!surface)
+            GKPRIM_FAIL(1006);
+        GkFace* corner = nullptr;
+        long const status = brep->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), corner);
+        if (status != 1000) {
+            if (!surface->GetOwner())
+                delete surface;
+            GKPRIM_FAIL(status);
+        }
+        my_tag_shifted(corner, nearest, 100000);
+    }
+    GKPRIM_CHECK(brep->MergeBrep(*top, 0, 0, 0));
+    GKPRIM_CHECK(my_sew_solid(brep));
+    return 1000;
+}
+
+long GkPrimitiveCreation::CreateSwungPrimitive(GkTA<GkCurve*>& trajectories, GkTA<GkCurve*>& profiles, double scale,
+                                               double tolerance)
+{
+    GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
+    if (!brep)
+        GKPRIM_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    int haveFactor = 0;
+    double alpha = 1.0;
+    for (unsigned long i = 0; i < trajectories.GetSize(); ++i) {
+        GkCurve const* trajectory = trajectories[i];
+        if (!trajectory || !trajectory->IsKindOf(14033))
+            continue;
+        for (unsigned long k = 0; k < profiles.GetSize(); ++k) {
+            GkCurve const* profile = profiles[k];
+            if (!profile || !profile->IsKindOf(14033))
+                continue;
+            if (!haveFactor) {
+                // The scale is taken once, from where the trajectory crosses the
+                // plane of the profile's start.
+                GkVector3d Q;
+                GKPRIM_CHECK(profile->EvaluatePoint(profile->GetNaturalInterval().GetMin(), Q));
+                GkVector3d const normal(0.0, 1.0, 0.0);
+                double const offset = -Q.y;
+                GkSolutionArray crossings;
+                GKPRIM_CHECK(trajectory->GlobalPropertyAnalysis(trajectory->GetNaturalInterval(),
+                                                                GK_CURVE_PROPERTY_PLANE_CROSSING, &offset, &normal,
+                                                                tolerance, crossings));
+                double x = Q.x;
+                if (crossings.GetSize()) {
+                    GkVector3d P;
+                    GKPRIM_CHECK(trajectory->EvaluatePoint(crossings[0].m_sStart[0], P));
+                    x = P.x;
+                }
+                // A crossing on the y axis has no scale: 1 / x would be infinite.
+                if (std::fabs(x) < 1e-12)
+                    GKPRIM_FAIL(1001);
+                alpha = std::fabs(1.0 / x);
+                haveFactor = 1;
+            }
+            GkBSplineSurface* swung = nullptr;
+            long status = GkBSplineSurface::CreateSwungSurface(context, static_cast<GkBSplineCurve const*>(profile),
+                                                               static_cast<GkBSplineCurve const*>(trajectory),
+                                                               scale * alpha, swung);
+            if (status == 1000 && !swung)
+                status = 1006;
+            if (status != 1000) {
+                delete swung;
+                GKPRIM_FAIL(status);
+            }
+            GkTA<GkFace*> faces(context);
+            GKPRIM_CHECK(brep->CreateFacesFromSurface(swung, swung->GetNaturalUVDomain(), (GkContinuityType)3, faces));
+        }
+    }
+    if (m_lTag)
+        GKPRIM_CHECK(brep->TagBrepOrdinally(m_lTag));
+    return 1000;
+}
+
+// ---- planar profile booleans ---------------------------------------------------------
+
+namespace {
+
+long my_single_plane(GkBrep* sheet, GkSurface*& plane)
+{
+    plane = nullptr;
+    GkTA<GkSurface*> surfaces(*sheet->GetContext());
+    sheet->GetSurfaces(surfaces);
+    if (surfaces.GetSize() != 1 || !surfaces[0] || !surfaces[0]->IsKindOf(15011))
+        GKPRIM_FAIL(1001);
+    plane = surfaces[0];
+    return 1000;
+}
+
+template <class T> void my_mark_all(GkTA<T*> const& list)
+{
+    for (unsigned long i = 0; i < list.GetSize(); ++i)
+        if (list[i])
+            list[i]->Mark2();
+}
+
+// Relates each face along the edge to the face of the other sheet whose
+// radial sector holds it. primarySide: the edgeuses are the first sheet's.
+long my_relate_across(GkTopologyIntersector& intersector, GkEdge* own, GkEdge* other, int primarySide)
+{
+    GkTA<GkEdgeuse*> uses(*own->GetContext());
+    own->GetEdgeuses(uses);
+    for (unsigned long i = 0; i < uses.GetSize(); i += 2) {
+        GkFace* face = uses[i]->GetFace();
+        if (!face || face->IsMarked2())
+            continue;
+        face->Mark2();
+        GkEdgeuse* sector = nullptr;
+        GkFaceuse* faceuse = nullptr;
+        long status = other->FindRadialSector(uses[i], nullptr, 1, sector, faceuse);
+        if (status != 1000) {
+            if (primarySide)
+                GKPRIM_FAIL(status);
+            continue;
+        }
+        GkFace* found = faceuse ? faceuse->GetFace() : nullptr;
+        if (!found)
+            continue;
+        found->Mark2();
+        status = primarySide ? intersector.Relate(face, found) : intersector.Relate(found, face);
+        if (status != 1000 && !primarySide)
+            GKPRIM_FAIL(status);
+    }
+    return 1000;
+}
+
+long my_boolean_2d(GkBrep* first, GkBrep* second, Gk2DBooleanOperationType operation)
+{
+    GkContext const& context = *first->GetContext();
+    double const tolerance = std::fmax(first->GetTolerance(), second->GetTolerance());
+    GkTemporaryChangeValue<int32_t> editing(first->EditInProgressFlag(), 1);
+    GkTemporaryChangeValue<int32_t> otherEditing(second->EditInProgressFlag(), 1);
+    first->SetMakeComposites(1);
+    second->SetMakeComposites(1);
+    GkSurface* plane = nullptr;
+    GkSurface* otherPlane = nullptr;
+    GKPRIM_CHECK(my_single_plane(first, plane));
+    GKPRIM_CHECK(my_single_plane(second, otherPlane));
+    int widened = 0;
+    GKPRIM_CHECK(plane->UnionCoincidenceDomains(otherPlane, widened));
+    if (!widened)
+        GKPRIM_FAIL(1001);
+
+    GkTopologyIntersector intersector(context, first, second, tolerance, 0.3490658503988659);
+    GKPRIM_CHECK(intersector.IntersectInsertRelate());
+    first->NewMark2();
+    GkTA<GkEdge*> edges(context);
+    GkTA<GkEdge*> otherEdges(context);
+    GkTA<GkVertex*> vertices(context);
+    GkTA<GkVertex*> otherVertices(context);
+    intersector.GetCommonEdges(edges, otherEdges);
+    intersector.GetCommonVertices(vertices, otherVertices);
+    my_mark_all(edges);
+    my_mark_all(otherEdges);
+    my_mark_all(vertices);
+    my_mark_all(otherVertices);
+    for (unsigned long i = 0; i < edges.GetSize() && i < otherEdges.GetSize(); ++i) {
+        GKPRIM_CHECK(my_relate_across(intersector, edges[i], otherEdges[i], 1));
+        GKPRIM_CHECK(my_relate_across(intersector, otherEdges[i], edges[i], 0));
+    }
+
+    GkTA<GkFace*> faces(context);
+    first->GetFaces(faces);
+    GkTA<GkFace*> doomed(context);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkTopology* other = intersector.GetOther(faces[i]);
+        int const related = other && other->IsKindOf(GK_TYPE_FACE);
+        if ((operation == GK_2D_BOOLEAN_INTERSECTION && !related) ||
+            (operation == GK_2D_BOOLEAN_DIFFERENCE && related))
+            doomed.Add(faces[i]);
+    }
+    if (doomed.GetSize())
+        GKPRIM_CHECK(intersector.DeleteFaces(doomed));
+    if (operation != GK_2D_BOOLEAN_UNION && operation != GK_2D_BOOLEAN_UNION_UNSEWN)
+        return 1000;
+
+    GkTA<GkFace*> otherFaces(context);
+    second->GetFaces(otherFaces);
+    unsigned long copied = 0;
+    for (unsigned long i = 0; i < otherFaces.GetSize(); ++i) {
+        GkTopology* mine = intersector.GetBrep(otherFaces[i]);
+        if (mine && mine->IsKindOf(GK_TYPE_FACE))
+            continue;
+        GkTA<unsigned long> counts(context);
+        GkTA<GkCurve*> curves(context);
+        GkTA<GkOrTy> orientations(context);
+        GkTA<GkVector3d> points(context);
+        GKPRIM_CHECK(otherFaces[i]->CreateCurvesFromFace(context, 1, counts, &curves, nullptr, orientations, points));
+        // The copy lies on the first sheet's own plane, which its faces share.
+        GkRegion* region = nullptr;
+        GkShell* shell = nullptr;
+        GkFace* face = nullptr;
+        long const status = first->MakeFaceWithCurves(first->GetInfiniteRegion(), counts, &curves, nullptr,
+                                                      orientations, points, plane, plane->GetNaturalUVDomain(), 1,
+                                                      region, shell, face);
+        if (status != 1000) {
+            for (unsigned long k = 0; k < curves.GetSize(); ++k)
+                if (curves[k] && !curves[k]->GetOwner())
+                    delete curves[k];
+            GKPRIM_FAIL(status);
+        }
+        ++copied;
+    }
+    if (!copied || operation != GK_2D_BOOLEAN_UNION)
+        return 1000;
+    unsigned long glued = 0, open = 0;
+    double vertexGap = 0.0, edgeGap = 0.0;
+    GKPRIM_CHECK(first->SewFaces(first->GetTolerance(), glued, open, vertexGap, edgeGap));
+    GkTA<GkEdge*> all(context);
+    first->GetEdges(all);
+    // An edge with face on both sides lies inside the union; deleting it
+    // merges its sides (or closes a slit once they are one face).
+    for (unsigned long i = 0; i < all.GetSize(); ++i)
+        if (all[i]->IsManifold())
+            GKPRIM_CHECK(first->DeleteEdge(all[i]));
+    GkTA<GkVertex*> left(context);
+    first->GetVertices(left);
+    for (unsigned long i = 0; i < left.GetSize(); ++i) {
+        GkTA<GkEdge*> around(context);
+        left[i]->GetEdges(around);
+        if (!around.GetSize())
+            GKPRIM_CHECK(first->DeleteVertex(left[i]));
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkPrimitiveCreation::Boolean2D(GkBrep* first, GkBrep* second, Gk2DBooleanOperationType operation,
+                                    GkBrep*& result)
+{
+    if (!first || !second)
+        GKPRIM_FAIL(1006);
+    // An unknown code would leave the first sheet imprinted and unchanged otherwise.
+    if (operation < GK_2D_BOOLEAN_UNION || operation > GK_2D_BOOLEAN_UNION_UNSEWN)
+        GKPRIM_FAIL(1001);
+    GKPRIM_CHECK(my_boolean_2d(first, second, operation));
+    delete second;
+    result = first;
+    return 1000;
+}
+
+// ---- profile offsets ---------------------------------------------------------------
+
+
+// Works on copies of the caller's curves: the B-reps made here take and may
+// delete what they are given. A zero normal means none.
+long GkPrimitiveCreation::OffsetProfile(GkContext const& context, GkTA<GkCurve*> const& curves, double gap,
+                                        double distance, unsigned long option, int flag, int side, GkBrep*& result,
+                                        GkVector3d const& normal)
 {
     result = nullptr;
-    GK_REPORT(1001);
-    return 1001;
+    int const haveNormal = normal.LengthSquared() >= 1e-24;
+    // The work B-reps go last, after the loose curves have seen which of
+    // theirs the B-reps took.
+    my_work_brep profile;
+    my_work_brep offset;
+    my_loose_curves copies(context);
+    GkExtent3d box;
+    double shortest = 1e20;
+    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+        if (!curves[i])
+            continue;
+        GkCurve* copy = nullptr;
+        long status = curves[i]->Copy(context, copy);
+        if (status == 1000 && !copy)
+            status = 1006;
+        if (status != 1000) {
+            delete copy;
+            GKPRIM_FAIL(status);
+        }
+        copies.list.Add(copy);
+        GkExtent1d const natural = copy->GetNaturalInterval();
+        GkExtent3d own;
+        GKPRIM_CHECK(copy->CalculateBoundingBox(natural, &own, nullptr));
+        box.Union(own, box);
+        shortest = std::fmin(shortest, copy->ApproximateLength(natural, 5));
+    }
+    if (!copies.list.GetSize())
+        GKPRIM_FAIL(1001);
+    double const diagonal = box.GetMax().DistanceBetween(box.GetMin());
+    double t = gap;
+    if (t > 0.1 * shortest)
+        t = 0.1 * shortest;
+
+    profile.brep = new (context) GkBrep;
+    if (!profile.brep)
+        GKPRIM_FAIL(1001);
+    profile.brep->SetTolerance(std::fmin(t, 1e-6 * diagonal));
+    profile.brep->SetEditInProgress(1);
+    profile.brep->SetMakeComposites(1);
+
+    my_composites composites(context);
+    GkVector3d plane = normal;
+    GkTA<GkFace*> faces(context);
+    if (profile.brep->CreatePlanarFacesWith3DCurves(profile.brep->GetInfiniteRegion(), copies.list, t, faces) == 1000 &&
+        faces.GetSize()) {
+        // The face maker frees the curves it is given once it succeeds.
+        copies.list.ReSet();
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkSurface const* surface = faces[i]->GetSurface();
+            if (!surface)
+                GKPRIM_FAIL(1006);
+            GkVector3d faceNormal;
+            GKPRIM_CHECK(surface->EvaluateNormal(surface->GetNaturalUVDomain().Evaluate(0.5, 0.5), 1, 1, faceNormal));
+            if (!haveNormal)
+                plane = faceNormal;
+            GkTA<GkCompositeCurve*> loops(context);
+            GKPRIM_CHECK(faces[i]->CreateComposites(context, loops));
+            for (unsigned long k = 0; k < loops.GetSize(); ++k)
+                composites.list.Add(loops[k]);
+        }
+    } else if (haveNormal) {
+        GkTA<GkBSplineCurve*> splines(context);
+        for (unsigned long i = 0; i < copies.list.GetSize(); ++i)
+            if (copies.list[i] && !copies.list[i]->GetOwner() && copies.list[i]->IsKindOf(14033))
+                splines.Add(static_cast<GkBSplineCurve*>(copies.list[i]));
+        long const status = GkCompositeCurve::BuildCompositesFromCurves(context, splines, 0, t, t, 0, 0, 0, 0,
+                                                                        composites.list);
+        copies.ReleaseTakenBy(composites.list);
+        if (status != 1000)
+            GKPRIM_FAIL(status);
+    } else {
+        GKPRIM_FAIL(1001);
+    }
+    if (!composites.list.GetSize())
+        GKPRIM_FAIL(1001);
+
+    GkTA<unsigned long> types(context);
+    for (unsigned long i = 0; i < composites.list.GetSize(); ++i)
+        types.Add(option);
+    GkTA<GkBSplineCurve*> offsets(context);
+    long status = GkCompositeCurve::CreateOffsetsOfManyCurves(
+        context, composites.list, types, t, plane, flag ? GK_OFFSET_CORNER_ROUND : GK_OFFSET_CORNER_EXTEND, 1,
+        distance, offsets);
+    my_loose_curves made(context);
+    for (unsigned long i = 0; i < offsets.GetSize(); ++i)
+        made.list.Add(offsets[i]);
+    if (status != 1000)
+        GKPRIM_FAIL(status);
+    GKPRIM_CHECK(GkCurve::JoinTangentCurves(made.list, t / 100.0, 0.001, 0.0));
+    if (!made.list.GetSize())
+        GKPRIM_FAIL(1001);
+
+    offset.brep = new (context) GkBrep;
+    if (!offset.brep)
+        GKPRIM_FAIL(1001);
+    offset.brep->SetTolerance(1e-6 * diagonal);
+    offset.brep->SetEditInProgress(1);
+    offset.brep->SetMakeComposites(1);
+    // The face builder may drop curves: wire edges, if it comes to that, are
+    // made from copies set aside first.
+    my_loose_curves kept(context);
+    for (unsigned long i = 0; i < made.list.GetSize(); ++i) {
+        GkCurve* copy = nullptr;
+        if (made.list[i] && made.list[i]->Copy(context, copy) == 1000 && copy)
+            kept.list.Add(copy);
+        else
+            delete copy;
+    }
+    GkTA<GkFace*> offsetFaces(context);
+    GkBrep* answer = nullptr;
+    if (offset.brep->CreatePlanarFacesWith3DCurves(offset.brep->GetInfiniteRegion(), made.list, t, offsetFaces) ==
+            1000 &&
+        offsetFaces.GetSize()) {
+        made.list.ReSet();
+        if (std::fabs(distance) < 1e-12 || !side || (option != 1 && option != 2)) {
+            answer = offset.Release();
+        } else {
+            GkBrep* a = option == 1 ? profile.brep : offset.brep;
+            GkBrep* b = option == 1 ? offset.brep : profile.brep;
+            // Both are handed over: on success b is gone and a is the band.
+            profile.brep->SetEditInProgress(0);
+            offset.brep->SetEditInProgress(0);
+            GkBrep* band = nullptr;
+            GKPRIM_CHECK(Boolean2D(a, b, GK_2D_BOOLEAN_DIFFERENCE, band));
+            profile.Release();
+            offset.Release();
+            answer = band;
+        }
+    } else {
+        for (unsigned long i = 0; i < kept.list.GetSize(); ++i) {
+            GkCurve* copy = nullptr;
+            if (!kept.list[i] || kept.list[i]->Copy(context, copy) != 1000 || !copy) {
+                delete copy;
+                GKPRIM_FAIL(1006);
+            }
+            GkEdge* edge = nullptr;
+            status = offset.brep->CreateWireEdgeFromCurve(copy, copy->GetNaturalInterval(), edge);
+            if (status != 1000) {
+                if (!copy->GetOwner())
+                    delete copy;
+                GKPRIM_FAIL(status);
+            }
+        }
+        answer = offset.Release();
+    }
+    answer->SetEditInProgress(0);
+    answer->SetMakeComposites(0);
+    result = answer;
+    return 1000;
 }

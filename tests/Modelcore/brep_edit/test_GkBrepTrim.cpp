@@ -133,9 +133,9 @@ TEST_F(BrepTrim, TrimSurfacesImprintsPerSurfaceWithBothSwitchesOn)
     delete spy;
 }
 
-// Wire edges alone: no surface, so nothing is projected; the offset of the
-// profile is not available and the profile's own curves come back, with
-// their exact box.
+// Wire edges alone: no surface, so nothing is projected; option 0 names no
+// side to offset to, so the profile's own curves come back, with their exact
+// box.
 TEST_F(BrepTrim, ProfileWithoutOffsetReturnsItsOwnCurves)
 {
     GkBrep* wires = new (ctx) GkBrep;
@@ -154,6 +154,36 @@ TEST_F(BrepTrim, ProfileWithoutOffsetReturnsItsOwnCurves)
     EXPECT_LT(start.Length(), 1e-12);
     EXPECT_NEAR(0.0, box.GetMin().x, 1e-9);
     EXPECT_NEAR(3.0, box.GetMax().x, 1e-9);
+    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+        EXPECT_EQ(nullptr, curves[i]->GetOwner());
+        delete curves[i];
+    }
+    delete wires;
+}
+
+// A closed square of wire edges offset outward by 0.5 with round corners:
+// the outline grows by the distance on every side.
+TEST_F(BrepTrim, ProfileOffsetOutward)
+{
+    GkBrep* wires = new (ctx) GkBrep;
+    ASSERT_NE(nullptr, wires);
+    wires->SetTolerance(1e-5);
+    GkVector3d const corners[4] = {GkVector3d(0, 0, 0), GkVector3d(2, 0, 0), GkVector3d(2, 2, 0), GkVector3d(0, 2, 0)};
+    for (int i = 0; i < 4; ++i) {
+        GkBSplineCurve* line = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, corners[i], corners[(i + 1) % 4], line, 1));
+        GkEdge* edge = nullptr;
+        ASSERT_EQ(1000, wires->CreateWireEdgeFromCurve(line, line->GetNaturalInterval(), edge));
+    }
+    GkTA<GkCurve*> curves(ctx);
+    GkExtent3d box;
+    ASSERT_EQ(1000, wires->Process2DProfile(GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), 1, 0.5, 2, 0, 0, 0.0, curves,
+                                            box));
+    EXPECT_EQ(8u, curves.GetSize()); // four sides and four corner arcs
+    EXPECT_NEAR(-0.5, box.GetMin().x, 1e-6);
+    EXPECT_NEAR(-0.5, box.GetMin().y, 1e-6);
+    EXPECT_NEAR(2.5, box.GetMax().x, 1e-6);
+    EXPECT_NEAR(2.5, box.GetMax().y, 1e-6);
     for (unsigned long i = 0; i < curves.GetSize(); ++i) {
         EXPECT_EQ(nullptr, curves[i]->GetOwner());
         delete curves[i];

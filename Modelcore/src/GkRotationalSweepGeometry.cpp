@@ -1,0 +1,533 @@
+// Rotational sweep geometry: arcs, surfaces of revolution, planar discs and
+// turned copies, with the elements that touch the axis.
+
+#include "GkRotationalSweepGeometry.h"
+
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkBrep.h"
+#include "GkEdge.h"
+#include "GkExtent1d.h"
+#include "GkExtent2d.h"
+#include "GkFace.h"
+#include "GkLine.h"
+#include "GkSolutionArray.h"
+#include "GkSurface.h"
+#include "GkTArray.h"
+#include "GkVertex.h"
+#include "gkgu_tsect.h"
+#include "gkos_error.h"
+
+#include <cmath>
+
+#define GKROT_FAIL(status)                                                                                         \
+    do {                                                                                                           \
+        long const gkrot_code = (status);                                                                          \
+        GK_REPORT(gkrot_code);                                                                                     \
+        return gkrot_code;                                                                                         \
+    } while (0)
+
+namespace {
+
+double const my_pi = 3.141592653589793;
+double const my_radians = my_pi / 180.0;
+
+struct my_axis {
+    GkVector3d point;
+    GkVector3d direction;
+    double Parameter(GkVector3d const& p) const { return (p - point).Dot(direction); }
+    GkVector3d Foot(GkVector3d const& p) const { return point + Parameter(p) * direction; }
+    double Distance(GkVector3d const& p) const { return (p - Foot(p)).Length(); }
+};
+
+long my_check_edge_curve_line(GkCurve const* curve, GkExtent1d const& interval, double tolerance, int& straight)
+{
+    straight = 0;
+    if (!curve || !curve->IsKindOf(14033))
+        GKROT_FAIL(1001);
+    GkVector3d start, vector;
+    straight = static_cast<GkBSplineCurve const*>(curve)->IsSegmentLine(interval, 5, tolerance, start, vector) ? 1 : 0;
+    return 1000;
+}
+
+struct my_vertex_flags {
+    int startOnAxis = 0;
+    int otherOnAxis = 0;
+    int sameAxial = 0;
+};
+
+my_vertex_flags my_check_edge_vertices_on_axis(my_axis const& axis, GkEdge const* edge, double tolerance,
+                                               int straight)
+{
+    my_vertex_flags flags;
+    GkVertex const* start = edge->GetStartVertex();
+    GkVertex const* other = edge->IsClosed() ? start : edge->GetOtherVertex(start);
+    if (!start || !other)
+        return flags;
+    flags.startOnAxis = axis.Distance(start->GetPoint()) < tolerance;
+    flags.otherOnAxis = axis.Distance(other->GetPoint()) < tolerance;
+    if (straight)
+        flags.sameAxial =
+            std::fabs(axis.Parameter(start->GetPoint()) - axis.Parameter(other->GetPoint())) < tolerance;
+    return flags;
+}
+
+long my_check_edge_on_axis(GkContext const& context, my_axis const& axis, GkEdge const* edge, double tolerance,
+                           int straight, int& onAxis)
+{
+    onAxis = 0;
+    my_vertex_flags const flags = my_check_edge_vertices_on_axis(axis, edge, tolerance, straight);
+    if (!flags.startOnAxis || !flags.otherOnAxis)
+        return 1000;
+    if (straight) {
+        onAxis = 1;
+        return 1000;
+    }
+    GkVertex const* start = edge->GetStartVertex();
+    GkVertex const* other = edge->IsClosed() ? start : edge->GetOtherVertex(start);
+    double tA = axis.Parameter(start->GetPoint());
+    double tB = axis.Parameter(other->GetPoint());
+    if (tA > tB)
+        std::swap(tA, tB);
+    GkLine* line = nullptr;
+    long status = GkLine::CreateLineSegment(context, 3, axis.point + (tA - tolerance) * axis.direction,
+                                            axis.point + (tB + tolerance) * axis.direction, line);
+    if (status == 1000 && !line)
+        status = 1006;
+    if (status != 1000) {
+        delete line;
+        GKROT_FAIL(status);
+    }
+    GkSolutionArray solutions;
+    status = edge->GetCurve()->GlobalCurveIntersect(edge->GetInterval(), *line, line->GetNaturalInterval(),
+                                                   tolerance, solutions);
+    delete line;
+    if (status != 1000)
+        GKROT_FAIL(status);
+    if (solutions.GetSize() != 1 || solutions[0].m_lType == GK_ST_SINGLE_VALUE)
+        return 1000;
+    GK_ASSERT(solutions[0].m_lType == GK_ST_RANGE_OF_VALUES);
+    GkVector3d p0, p1;
+    status = edge->GetCurve()->EvaluatePoint(solutions[0].m_sStart[0], p0);
+    if (status == 1000)
+        status = edge->GetCurve()->EvaluatePoint(solutions[0].m_sEnd[0], p1);
+    if (status != 1000)
+        GKROT_FAIL(status);
+    double s0 = axis.Parameter(p0), s1 = axis.Parameter(p1);
+    if (s0 > s1)
+        std::swap(s0, s1);
+    if (s0 <= tA + tolerance && s1 >= tB - tolerance) {
+        onAxis = 1;
+        return 1000;
+    }
+    // The curve leaves the axis between two points on it.
+    GKROT_FAIL(1001);
+}
+
+long my_create_rot_surf(GkContext const& context, GkCurve const* curve, my_axis const& axis, double angle,
+                        GkBSplineSurface*& surface)
+{
+    surface = nullptr;
+    if (!curve || !curve->IsKindOf(14033))
+        GKROT_FAIL(1006);
+    long const status = GkBSplineSurface::CreateSurfOfRevolution(
+        context, static_cast<GkBSplineCurve const*>(curve), axis.point, axis.direction, angle, surface, 0);
+    if (status != 1000) {
+        delete surface;
+        surface = nullptr;
+        GKROT_FAIL(status);
+    }
+    if (!surface)
+        GKROT_FAIL(1006);
+    return 1000;
+}
+
+long my_trimmed_copy(GkContext const& context, GkEdge const* edge, GkCurve*& copy)
+{
+    copy = nullptr;
+    long status = edge->GetCurve()->Copy(context, copy);
+    if (status == 1000 && !copy)
+        status = 1006;
+    if (status == 1000) {
+        GkExtent1d interval = edge->GetInterval();
+        status = copy->Trim(interval);
+    }
+    if (status != 1000) {
+        delete copy;
+        copy = nullptr;
+    }
+    return status;
+}
+
+double my_brep_tolerance(GkEdge const* edge)
+{
+    GkBrep const* brep = edge->GetBrep();
+    return brep ? brep->GetTolerance() : 0.0;
+}
+
+} // namespace
+
+GkRotationalSweepGeometry::GkRotationalSweepGeometry(GkVector3d const& axisPoint, GkVector3d const& axisDirection,
+                                                     double angle, double tolerance)
+    : m_sAxisPoint(axisPoint), m_sAxisDirection(axisDirection), m_dAngle(angle), m_dTolerance(tolerance)
+{
+    if (m_sAxisDirection.Unitize() != 1000)
+        GK_ASSERT(0);
+    GK_ASSERT(angle >= 0.0 && angle <= 360.0);
+    GK_ASSERT(angle == 0.0 || angle > 1e-4);
+    GK_ASSERT(angle == 360.0 || std::fabs(angle - 360.0) >= 1e-4);
+}
+
+GkRotationalSweepGeometry::~GkRotationalSweepGeometry() {}
+
+long GkRotationalSweepGeometry::IsSweepClosed(unsigned long steps, int& closed) const
+{
+    double const total = (double)steps * m_dAngle;
+    closed = total > 359.999999999999 && total < 360.000000000001;
+    // Past a full turn; the driver reports it.
+    return total > 360.000000000001 ? 1001 : 1000;
+}
+
+long GkRotationalSweepGeometry::VertexSweepHigher(GkContext const& context, GkVertex const* vertex,
+                                                  GkCurve*& curve, double& tolerance) const
+{
+    curve = nullptr;
+    if (!vertex)
+        GKROT_FAIL(1006);
+    tolerance = vertex->GetTolerance();
+    my_axis const axis{m_sAxisPoint, m_sAxisDirection};
+    GkVector3d const P = vertex->GetPoint();
+    GkVector3d const F = axis.Foot(P);
+    GkVector3d R = P - F;
+    double const radius = R.Length();
+    if (radius < m_dTolerance)
+        return 1000;
+    if (R.Unitize() != 1000)
+        return 1000;
+    GkVector3d D = R * m_sAxisDirection;
+    if (D.Length() < m_dTolerance)
+        return 1000;
+    D.Unitize();
+    if ((R * D).Dot(m_sAxisDirection) < 0.0)
+        D = -D;
+    GkAxis2Placement frame;
+    long status = frame.SetCanonical(F, R, D);
+    GkBSplineCurve* arc = nullptr;
+    if (status == 1000)
+        status = GkBSplineCurve::CreateCircleSegment(context, 3, frame, radius, 0.0, m_dAngle,
+                                                     GK_NURB_CIRCLE_QUADRATIC, arc);
+    if (status == 1000 && !arc)
+        status = 1006;
+    if (status != 1000) {
+        delete arc;
+        GKROT_FAIL(status);
+    }
+    curve = arc;
+    return 1000;
+}
+
+long GkRotationalSweepGeometry::VertexSweepSame(GkVertex const* vertex, GkVector3d& point, double& tolerance) const
+{
+    if (!vertex)
+        GKROT_FAIL(1006);
+    int full = 0;
+    IsSweepClosed(1, full);
+    tolerance = vertex->GetTolerance();
+    GkVector3d const P = vertex->GetPoint();
+    if (full) {
+        point = P;
+        return 1000;
+    }
+    // A vertex on the axis stays where it is: it has no distinct image, and
+    // a turn of it would land on itself.
+    my_axis const axis{m_sAxisPoint, m_sAxisDirection};
+    if (axis.Distance(P) < m_dTolerance) {
+        point = P;
+        return 1000;
+    }
+    GkAxis2Placement turn;
+    turn.RotateAboutAxisAtPoint(m_dAngle * my_radians, m_sAxisPoint, m_sAxisDirection);
+    turn.TransformPoint(P, point);
+    if (point.DistanceBetween(P) < tolerance)
+        GKROT_FAIL(1001);
+    return 1000;
+}
+
+long GkRotationalSweepGeometry::EdgeSweepSame(GkContext const& context, GkEdge const* edge, GkCurve*& curve,
+                                              double& tolerance) const
+{
+    curve = nullptr;
+    if (!edge || !edge->GetCurve())
+        GKROT_FAIL(1006);
+    my_axis const axis{m_sAxisPoint, m_sAxisDirection};
+    double const tolB = std::fmax(m_dTolerance, my_brep_tolerance(edge));
+    int straight = 0;
+    long status = my_check_edge_curve_line(edge->GetCurve(), edge->GetInterval(), tolB, straight);
+    if (status != 1000)
+        return status;
+    double const tolE = std::fmax(m_dTolerance, edge->GetTolerance());
+    int onAxis = 0;
+    status = my_check_edge_on_axis(context, axis, edge, tolE, straight, onAxis);
+    if (status != 1000)
+        return status;
+    GkCurve* copy = nullptr;
+    status = my_trimmed_copy(context, edge, copy);
+    if (status != 1000)
+        GKROT_FAIL(status);
+    if (onAxis || m_dAngle == 360.0) {
+        curve = copy;
+        tolerance = tolE;
+        return 1000;
+    }
+    GkAxis2Placement turn;
+    turn.RotateAboutAxisAtPoint(m_dAngle * my_radians, m_sAxisPoint, m_sAxisDirection);
+    status = copy->Transform(turn, nullptr);
+    if (status != 1000) {
+        delete copy;
+        GKROT_FAIL(status);
+    }
+    curve = copy;
+    tolerance = edge->GetTolerance();
+    return 1000;
+}
+
+long GkRotationalSweepGeometry::FaceSweepSame(GkContext const& context, GkFace const* face, GkSurface*& surface,
+                                              double& tolerance) const
+{
+    surface = nullptr;
+    if (!face || !face->GetSurface())
+        GKROT_FAIL(1006);
+    tolerance = face->GetTolerance();
+    if (std::fabs(m_dAngle - 360.0) < 1e-12)
+        return 1000;
+    GkSurface* copy = nullptr;
+    long status = face->GetSurface()->CopyAndAddAnalytics(context, copy);
+    if (status == 1000 && !copy)
+        status = 1006;
+    if (status == 1000) {
+        GkAxis2Placement turn;
+        turn.RotateAboutAxisAtPoint(m_dAngle * my_radians, m_sAxisPoint, m_sAxisDirection);
+        status = copy->Transform(turn, nullptr);
+    }
+    if (status != 1000) {
+        delete copy;
+        GKROT_FAIL(status);
+    }
+    surface = copy;
+    return 1000;
+}
+
+long GkRotationalSweepGeometry::EdgeSweepHigher(
+    GkContext const& context, GkEdge const* edge, GkSurface*& surface, double&, GkCurve*& profileCurve,
+    double& profileTolerance, GkCurve*& imageCurve, double& imageTolerance, GkCurve*& startSideCurve,
+    double& startSideTolerance, GkCurve*& endSideCurve, double& endSideTolerance, GkTA<GkCurve*>& loopCurves,
+    GkTA<GkBSplineCurve*>& loopUVCurves, GkTA<GkOrTy>& loopOrientations, GkVector3d& normal) const
+{
+    surface = nullptr;
+    profileCurve = imageCurve = startSideCurve = endSideCurve = nullptr;
+    loopCurves.ReSet();
+    loopUVCurves.ReSet();
+    loopOrientations.ReSet();
+    if (!edge || !edge->GetCurve())
+        GKROT_FAIL(1006);
+    my_axis const axis{m_sAxisPoint, m_sAxisDirection};
+    double const tolB = std::fmax(m_dTolerance, my_brep_tolerance(edge));
+    int straight = 0;
+    long status = my_check_edge_curve_line(edge->GetCurve(), edge->GetInterval(), tolB, straight);
+    if (status != 1000)
+        return status;
+    int onAxis = 0;
+    status = my_check_edge_on_axis(context, axis, edge, tolB, straight, onAxis);
+    if (status != 1000)
+        return status;
+    if (onAxis)
+        return 1000;
+
+    GkVertex const* sv = edge->GetStartVertex();
+    int const closedEdge = edge->IsClosed();
+    GkVertex const* ev = closedEdge ? sv : edge->GetOtherVertex(sv);
+    if (!sv || !ev)
+        GKROT_FAIL(1006);
+
+    // Everything made here until it is handed out.
+    GkCurve* copy = nullptr;
+    GkBSplineSurface* revolution = nullptr;
+    GkSurface* faceSurface = nullptr;
+    GkTA<GkCurve*> boundary(context);
+    GkTA<GkBSplineCurve*> uvLines(context);
+    GkTA<GkOrTy> orientations(context);
+    auto fail = [&](long code) {
+        for (unsigned long i = 0; i < boundary.GetSize(); ++i)
+            if (boundary[i] != copy)
+                delete boundary[i];
+        for (unsigned long i = 0; i < uvLines.GetSize(); ++i)
+            delete uvLines[i];
+        delete copy;
+        if (faceSurface != revolution)
+            delete faceSurface;
+        delete revolution;
+        loopCurves.ReSet();
+        loopUVCurves.ReSet();
+        loopOrientations.ReSet();
+        GK_REPORT(code);
+        return code;
+    };
+
+    status = my_trimmed_copy(context, edge, copy);
+    if (status != 1000)
+        return fail(status);
+    my_vertex_flags const flags = my_check_edge_vertices_on_axis(axis, edge, tolB, straight);
+    int const planar = straight && flags.sameAxial;
+    status = my_create_rot_surf(context, copy, axis, m_dAngle, revolution);
+    if (status != 1000)
+        return fail(status);
+    int flip = 0;
+    if (planar) {
+        GkVector3d const Fs = axis.Foot(sv->GetPoint());
+        GkVector3d const Fe = axis.Foot(ev->GetPoint());
+        if (Fs.DistanceBetween(Fe) > m_dTolerance)
+            return fail(1001);
+        GkVector3d const Q = 0.5 * (Fs + Fe);
+        GkVector3d const Rs = sv->GetPoint() - Fs;
+        GkVector3d const Re = ev->GetPoint() - Fe;
+        GkVector3d R = Rs.Length() < Re.Length() ? Re : Rs;
+        GkVector3d V = m_sAxisDirection * R;
+        R = 1.1 * R;
+        V = 1.1 * V;
+        GkBSplineSurface* square = nullptr;
+        status = GkBSplineSurface::CreateBilinearSurface(context, Q - R - V, Q - R + V, Q + R - V, Q + R + V, square);
+        if (status == 1000 && !square)
+            status = 1006;
+        if (status != 1000) {
+            delete square;
+            return fail(status);
+        }
+        faceSurface = square;
+    } else {
+        faceSurface = revolution;
+    }
+    GkExtent2d const domain = faceSurface->GetNaturalUVDomain();
+    if (faceSurface->EvaluateNormal(domain.GetMin(), 1, 1, normal) != 1000)
+        return fail(1001);
+    if (planar) {
+        GkVector3d revolutionNormal;
+        if (revolution->EvaluateNormal(revolution->GetNaturalUVDomain().GetMin(), 1, 1, revolutionNormal) != 1000)
+            return fail(1001);
+        double const agreement = normal.Dot(revolutionNormal);
+        if (std::fabs(agreement) < 0.8)
+            return fail(1001);
+        flip = agreement < 0.0;
+    }
+    if (m_bCreateAnalyticSurfaces) {
+        GkSurface* analytic = nullptr;
+        status = faceSurface->CopyAndAddAnalytics(context, analytic);
+        if (status == 1000 && !analytic)
+            status = 1006;
+        if (status != 1000) {
+            delete analytic;
+            return fail(status);
+        }
+        if (faceSurface != revolution)
+            delete faceSurface;
+        faceSurface = analytic;
+    }
+    GkSurface const* trimmed = planar ? (GkSurface const*)revolution : faceSurface;
+    status = trimmed->CreateNaturalTrimCurves(context, trimmed->GetNaturalUVDomain(), 0, 0, boundary, uvLines,
+                                              orientations);
+    if (status == 1000 && boundary.GetSize() != 4)
+        status = 1001;
+    if (status != 1000)
+        return fail(status);
+    // The profile copy itself is not needed: the first trim curve lies on it.
+    delete copy;
+    copy = nullptr;
+
+    GkVector3d Q0, Q1;
+    GkExtent1d const first = boundary[0]->GetNaturalInterval();
+    status = boundary[0]->EvaluatePoint(first.GetMin(), Q0);
+    if (status == 1000)
+        status = boundary[0]->EvaluatePoint(first.GetMax(), Q1);
+    if (status != 1000)
+        return fail(status);
+    GkVector3d const S = sv->GetPoint(), E = ev->GetPoint();
+    int reversed = Q0.DistanceBetween(E) < Q0.DistanceBetween(S);
+    if (reversed ? (Q0.DistanceBetween(E) > tolB || Q1.DistanceBetween(S) > tolB)
+                 : (Q1.DistanceBetween(E) > tolB || Q0.DistanceBetween(S) > tolB))
+        return fail(1001);
+    if (flip) {
+        reversed = !reversed;
+        for (unsigned long i = 0; i < orientations.GetSize(); ++i)
+            orientations[i] = orientations[i] == 1 ? 2 : 1;
+        std::swap(boundary[1], boundary[3]);
+        std::swap(uvLines[1], uvLines[3]);
+        std::swap(orientations[1], orientations[3]);
+    }
+
+    double const tE = edge->GetTolerance();
+    double const ts = sv->GetTolerance();
+    double const te = ev->GetTolerance();
+    int const general = !planar;
+    int degenerate = 0;
+    auto join = [&](unsigned long i) {
+        loopCurves.Add(boundary[i]);
+        loopOrientations.Add(orientations[i]);
+        if (general)
+            loopUVCurves.Add(uvLines[i]);
+        else
+            delete uvLines[i];
+        uvLines[i] = nullptr;
+        GkCurve* joined = boundary[i];
+        boundary[i] = nullptr;
+        return joined;
+    };
+    auto side = [&](unsigned long i) -> GkCurve* {
+        if (boundary[i]->IsDegenerate(tE)) {
+            delete boundary[i];
+            delete uvLines[i];
+            boundary[i] = nullptr;
+            uvLines[i] = nullptr;
+            degenerate = 1;
+            return nullptr;
+        }
+        return join(i);
+    };
+    profileCurve = join(0);
+    profileTolerance = tE;
+    GkCurve* second = side(1);
+    if (reversed) {
+        endSideCurve = second;
+        endSideTolerance = te;
+    } else {
+        startSideCurve = second;
+        startSideTolerance = ts;
+    }
+    GkCurve* third = join(2);
+    imageCurve = m_dAngle == 360.0 ? nullptr : third;
+    imageTolerance = tE;
+    GkCurve* fourth = side(3);
+    if (!closedEdge) {
+        if (reversed) {
+            startSideCurve = fourth;
+            startSideTolerance = ts;
+        } else {
+            endSideCurve = fourth;
+            endSideTolerance = te;
+        }
+    }
+    if (degenerate && planar && m_dAngle > 359.999999) {
+        // A full disc: only the outer circle bounds it.
+        for (unsigned long i = loopCurves.GetSize(); i-- > 0;)
+            if (loopCurves[i] == profileCurve || loopCurves[i] == third) {
+                delete loopCurves[i];
+                loopCurves.RemoveAt(i, 1);
+                loopOrientations.RemoveAt(i, 1);
+            }
+        profileCurve = nullptr;
+        imageCurve = nullptr;
+    }
+    if (faceSurface != revolution)
+        delete revolution;
+    surface = faceSurface;
+    return 1000;
+}

@@ -1,0 +1,198 @@
+// Primitive and swept solids, ours beside the peer kernel's: the box 1 x 2 x 3;
+// the regular 256-gon of radius 1 extruded by 1; the square [1, 2] x [0, 1]
+// of the xz plane turned about z a full turn and a quarter turn. Each run
+// builds its profile and its solid in a fresh B-rep (the peer: a fresh
+// shape). The answers are checked first: both sides valid closed solids of
+// the same number of faces, volumes within 1e-6 relative of each other (ours
+// measured on a fine mesh where faces are curved).
+
+#include "GkAxis2Placement.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkLine.h"
+#include "GkPrimitiveCreation.h"
+#include "GkTArray.h"
+
+#include "PairedTiming.h"
+
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS_Shape.hxx>
+#include <gp_Ax1.hxx>
+#include <gp_Vec.hxx>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double const kPi = 3.141592653589793;
+
+struct Row {
+    const char* name;
+    int kind;     // 0 box, 1 prism, 2 revolution
+    double angle; // degrees, for the revolution
+};
+
+const Row kRows[] = {
+    {"box 1 x 2 x 3", 0, 0.0},
+    {"256-gon extruded 1", 1, 0.0},
+    {"square turned 360 about z", 2, 360.0},
+    {"square turned 90 about z", 2, 90.0},
+};
+constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
+constexpr int kGon = 256;
+
+std::vector<GkVector3d> Profile(const Row& row)
+{
+    std::vector<GkVector3d> points;
+    if (row.kind == 1) {
+        for (int i = 0; i < kGon; ++i) {
+            double const t = 2.0 * kPi * i / kGon;
+            points.push_back(GkVector3d(std::cos(t), std::sin(t), 0));
+        }
+    } else {
+        points = {GkVector3d(1, 0, 0), GkVector3d(2, 0, 0), GkVector3d(2, 0, 1), GkVector3d(1, 0, 1)};
+    }
+    return points;
+}
+
+struct Answer {
+    unsigned long faces = 0;
+    double volume = 0.0;
+    bool valid = false;
+};
+
+Answer Ours(const Row& row, double& ns, bool measure)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    const double start = paired_timing::ThreadNow();
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetTolerance(1e-7);
+    GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+    long status = 1000;
+    if (row.kind == 0) {
+        status = builder.CreateBox(1, 2, 3, GkAxis2Placement());
+    } else {
+        std::vector<GkVector3d> const points = Profile(row);
+        GkTA<GkCurve*> curves(ctx);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            GkLine* line = nullptr;
+            GkLine::CreateLineSegment(ctx, 3, points[i], points[(i + 1) % points.size()], line);
+            curves.Add(line);
+        }
+        if (row.kind == 1)
+            status = builder.CreateLinearSweep(curves, GkVector3d(0, 0, 1), 1.0, 1, 1);
+        else // a full turn as the closed surface of the profile's edges
+            status = builder.CreateRotationalSweep(curves, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), row.angle, 1,
+                                                   row.angle < 360.0 ? 1 : 0);
+    }
+    ns = paired_timing::ThreadNow() - start;
+    Answer answer;
+    if (status == 1000 && measure) {
+        GkTA<GkFace*> faces(ctx);
+        brep->GetFaces(faces);
+        answer.faces = faces.GetSize();
+        GkTA<GkEdge*> lamina(ctx);
+        brep->GetLaminaEdges(lamina);
+        answer.valid = brep->ValidatePointers() == 1000 && lamina.GetSize() == 0;
+        double area = 0.0;
+        GkVector3d centroid;
+        brep->ComputeProperties(GkVector3d(0, 0, 0), area, answer.volume, centroid, nullptr, 0.0, 0.0,
+                                row.kind == 2 ? 1e-7 : 0.0, 0.0, 0.0);
+        answer.volume = std::fabs(answer.volume);
+    }
+    delete brep;
+    return answer;
+}
+
+Answer Peer(const Row& row, double& ns, bool measure)
+{
+    const double start = paired_timing::ThreadNow();
+    TopoDS_Shape shape;
+    if (row.kind == 0) {
+        shape = BRepPrimAPI_MakeBox(1, 2, 3).Shape();
+    } else {
+        std::vector<GkVector3d> const points = Profile(row);
+        BRepBuilderAPI_MakePolygon polygon;
+        for (GkVector3d const& p : points)
+            polygon.Add(gp_Pnt(p.x, p.y, p.z));
+        polygon.Close();
+        TopoDS_Shape const face = BRepBuilderAPI_MakeFace(polygon.Wire(), Standard_True).Shape();
+        if (row.kind == 1)
+            shape = BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 1)).Shape();
+        else
+            shape = BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), row.angle * kPi / 180.0)
+                        .Shape();
+    }
+    ns = paired_timing::ThreadNow() - start;
+    Answer answer;
+    if (measure) {
+        for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next())
+            ++answer.faces;
+        answer.valid = BRepCheck_Analyzer(shape).IsValid();
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(shape, props);
+        answer.volume = std::fabs(props.Mass());
+    }
+    return answer;
+}
+
+constexpr int kBurst = 8;
+constexpr int kRounds = 21;
+
+double Burst(int r, bool peer)
+{
+    double total = 0;
+    for (int k = 0; k < kBurst; ++k) {
+        double ns = 0;
+        Answer const a = peer ? Peer(kRows[r], ns, false) : Ours(kRows[r], ns, false);
+        benchmark::DoNotOptimize(a.faces);
+        total += ns;
+    }
+    return total / kBurst;
+}
+
+} // namespace
+
+// The answers of both sides, then the paired ratio table.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    bool agree = true;
+    std::printf("Faces, volume and validity, ours / the peer's:\n");
+    for (const Row& row : kRows) {
+        double ns;
+        Answer const ours = Ours(row, ns, true), peer = Peer(row, ns, true);
+        double const relative = std::fabs(ours.volume - peer.volume) / peer.volume;
+        std::printf("  %-28s %lu / %lu faces, volume %.9f / %.9f (%.1e), valid %d / %d\n", row.name, ours.faces,
+                    peer.faces, ours.volume, peer.volume, relative, (int)ours.valid, (int)peer.valid);
+        agree = agree && ours.valid && peer.valid && ours.faces == peer.faces && relative <= 1e-6;
+    }
+    if (!agree)
+        std::printf("The answers do not all agree.\n");
+    std::printf("\nTime per solid, ours over the peer's (median of %d paired rounds of %d):\n\n"
+                "| row | ratio | ours us | peer us |\n|---|---|---|---|\n",
+                kRounds, kBurst);
+    for (int r = 0; r < kRowCount; ++r) {
+        paired_timing::Paired const t =
+            paired_timing::TimePaired(kRounds, [r](bool peer) { return Burst(r, peer); });
+        std::printf("| %s | %.2f | %.1f | %.1f |\n", kRows[r].name, t.ratio, t.ours / 1000, t.peer / 1000);
+        std::fflush(stdout);
+    }
+    benchmark::Shutdown();
+    return agree ? 0 : 1;
+}

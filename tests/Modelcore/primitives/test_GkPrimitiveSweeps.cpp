@@ -1,0 +1,212 @@
+// Linear, rotational and swung sweeps of the primitive builder.
+
+#include "support/GkSweepChecks.h"
+#include "support/GkTestSupport.h"
+
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkLine.h"
+#include "GkPrimitiveCreation.h"
+#include "GkRegion.h"
+#include "GkTArray.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace gktest;
+
+namespace {
+
+double const pi = 3.141592653589793;
+
+class PrimitiveSweeps : public ::testing::Test {
+protected:
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> brep;
+    void SetUp() override
+    {
+        brep.reset(new (ctx) GkBrep);
+        brep->SetTolerance(1e-6);
+    }
+
+    // The closed polygon through the points, as line curves.
+    GkTA<GkCurve*> Polygon(std::vector<GkVector3d> const& points)
+    {
+        GkTA<GkCurve*> curves(ctx);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            GkLine* line = nullptr;
+            EXPECT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, points[i], points[(i + 1) % points.size()], line));
+            curves.Add(line);
+        }
+        return curves;
+    }
+    // The unit square at x0 in the xz plane: [x0, x0 + 1] x [0, 1].
+    GkTA<GkCurve*> SquareXZ(double x0)
+    {
+        return Polygon({GkVector3d(x0, 0, 0), GkVector3d(x0 + 1, 0, 0), GkVector3d(x0 + 1, 0, 1),
+                        GkVector3d(x0, 0, 1)});
+    }
+    GkTA<GkCurve*> SquareXY()
+    {
+        return Polygon({GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(1, 1, 0), GkVector3d(0, 1, 0)});
+    }
+    static void Free(GkTA<GkCurve*>& curves)
+    {
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            if (curves[i] && !curves[i]->GetOwner())
+                delete curves[i];
+    }
+};
+
+TEST_F(PrimitiveSweeps, SquareSweptLinearly)
+{
+    struct Case {
+        char const* name;
+        int solid;
+        unsigned long repetitions;
+        long status;
+        unsigned long faces;
+    } const cases[] = {
+        {"solid", 1, 1, 1000, 6},
+        {"sheet", 0, 1, 1000, 4},
+        {"solid twice", 1, 2, 1001, 0},
+        {"sheet twice", 0, 2, 1000, 8},
+    };
+    for (Case const& c : cases) {
+        SetUp();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        GkTA<GkCurve*> curves = SquareXY();
+        ReportCapture capture;
+        EXPECT_EQ(c.status, builder.CreateLinearSweep(curves, GkVector3d(0, 0, 1), 2.0, c.repetitions, c.solid))
+            << c.name;
+        EXPECT_EQ(0, brep->GetEditInProgress()) << c.name;
+        EXPECT_EQ(1000, brep->ValidatePointers()) << c.name;
+        EXPECT_EQ(c.faces, CountsOf(*brep).faces) << c.name;
+        if (c.solid && c.status == 1000)
+            ExpectClosedSolid(*brep, 2.0, 1e-9, c.name);
+        if (c.status != 1000)
+            Free(curves);
+    }
+}
+
+// One line bounds no face: a sheet whatever the solid switch says.
+TEST_F(PrimitiveSweeps, OpenProfileSweepsIntoASheet)
+{
+    GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+    GkTA<GkCurve*> curves(ctx);
+    GkLine* line = nullptr;
+    ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), line));
+    curves.Add(line);
+    ASSERT_EQ(1000, builder.CreateLinearSweep(curves, GkVector3d(0, 1, 0), 3.0, 1, 1));
+    EXPECT_EQ(1u, CountsOf(*brep).faces);
+    EXPECT_EQ(0, brep->GetEditInProgress());
+}
+
+TEST_F(PrimitiveSweeps, FacesSweptLinearly)
+{
+    std::unique_ptr<GkBrep> sheet(GkPrimitiveCreation::CreateRectangle(ctx, 1e-6, 1, 2, GkAxis2Placement()));
+    GkPrimitiveCreation builder(sheet->GetInfiniteRegion(), 3);
+    GkTA<GkFace*> faces(ctx);
+    sheet->GetFaces(faces);
+    ASSERT_EQ(1000, builder.CreateLinearSweep(faces, GkVector3d(0, 0, -1), 3.0, 1, 1));
+    ExpectClosedSolid(*sheet, 6.0, 1e-9, "faces");
+    EXPECT_EQ(std::make_pair(3L, -100001L), TagOf(faces[0]));
+    GkTA<GkFace*> none(ctx);
+    EXPECT_EQ(1001, builder.CreateLinearSweep(none, GkVector3d(0, 0, 1), 1.0, 1, 1));
+}
+
+TEST_F(PrimitiveSweeps, SquareTurnedAboutZ)
+{
+    struct Case {
+        char const* name;
+        double x0, angle;
+        int solid;
+        long status;
+        unsigned long faces;
+        double volume;
+    } const cases[] = {
+        {"quarter", 1.0, 90.0, 1, 1000, 6, 0.75 * pi},
+        {"full sheet", 1.0, 360.0, 0, 1000, 4, 3.0 * pi},
+        {"edge on the axis", 0.0, 360.0, 0, 1000, 3, pi},
+        {"straddling", -0.5, 90.0, 1, 1025, 0, 0.0},
+    };
+    for (Case const& c : cases) {
+        SetUp();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        GkTA<GkCurve*> curves = SquareXZ(c.x0);
+        ReportCapture capture;
+        EXPECT_EQ(c.status, builder.CreateRotationalSweep(curves, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), c.angle,
+                                                          1, c.solid))
+            << c.name;
+        EXPECT_EQ(0, brep->GetEditInProgress()) << c.name;
+        EXPECT_EQ(1000, brep->ValidatePointers()) << c.name;
+        EXPECT_EQ(c.faces, CountsOf(*brep).faces) << c.name;
+        if (c.status != 1000)
+            continue;
+        GkTA<GkEdge*> lamina(ctx);
+        brep->GetLaminaEdges(lamina);
+        EXPECT_EQ(0u, lamina.GetSize()) << c.name;
+        EXPECT_NEAR(c.volume, std::fabs(VolumeOf(*brep)), 1e-3) << c.name;
+        ExpectWatertight(*brep, 1e-3, c.volume, 1e-2, c.name);
+    }
+}
+
+// A square [0, 2]^2 drafted up by 1: a prism at angle 0, a frustum whose top
+// is offset inward by tan(10 deg) for +10 degrees and outward for -10.
+TEST_F(PrimitiveSweeps, DraftedSquares)
+{
+    double const d = std::tan(10.0 * pi / 180.0);
+    auto frustum = [](double bottom, double top) { return (bottom + top + std::sqrt(bottom * top)) / 3.0; };
+    struct Case {
+        char const* name;
+        double angle, volume, topLow;
+    } const cases[] = {
+        {"prism", 0.0, 4.0, 0.0},
+        {"inward", 10.0, frustum(4.0, (2 - 2 * d) * (2 - 2 * d)), d},
+        {"outward", -10.0, frustum(4.0, (2 + 2 * d) * (2 + 2 * d)), -d},
+    };
+    for (Case const& c : cases) {
+        SetUp();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        GkTA<GkCurve*> curves =
+            Polygon({GkVector3d(0, 0, 0), GkVector3d(2, 0, 0), GkVector3d(2, 2, 0), GkVector3d(0, 2, 0)});
+        ASSERT_EQ(1000, builder.CreateDraftSweep(curves, GkVector3d(0, 0, 2), 1.0, c.angle, 0)) << c.name;
+        EXPECT_EQ(6u, CountsOf(*brep).faces) << c.name;
+        ExpectClosedSolid(*brep, c.volume, 1e-6, c.name);
+        GkExtent3d box;
+        ASSERT_EQ(1000, brep->CalculateBoundingBox(box, 1)) << c.name;
+        EXPECT_NEAR(std::fmin(0.0, c.topLow), box.GetMin().x, 1e-6) << c.name;
+        EXPECT_NEAR(1.0, box.GetMax().z, 1e-9) << c.name;
+    }
+}
+
+// The scale of a swung surface comes from where the trajectory crosses the
+// profile's plane; a crossing on the y axis has none.
+TEST_F(PrimitiveSweeps, SwungPrimitiveNeedsACrossingOffTheAxis)
+{
+    GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+    GkBSplineCurve* through = nullptr;
+    GkBSplineCurve* profile = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(0, -1, 0), GkVector3d(0, 1, 0), through, 0));
+    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(1, 0, 0), GkVector3d(1, 0, 1), profile, 0));
+    std::unique_ptr<GkCurve> own1(through), own2(profile);
+    GkTA<GkCurve*> trajectories(ctx);
+    GkTA<GkCurve*> profiles(ctx);
+    trajectories.Add(through);
+    profiles.Add(profile);
+    ReportCapture capture;
+    EXPECT_EQ(1001, builder.CreateSwungPrimitive(trajectories, profiles, 1.0, 1e-9));
+    EXPECT_EQ(1, capture.Count(1001));
+    EXPECT_EQ(0u, CountsOf(*brep).faces);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+} // namespace
