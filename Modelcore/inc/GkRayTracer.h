@@ -18,6 +18,9 @@
 #include "GkTArray.h"
 #include "GkVector3d.h"
 
+#include <cstdint>
+#include <vector>
+
 class GkBrep;
 class GkContext;
 class GkPolyBrep;
@@ -108,6 +111,23 @@ private:
     GkTA<double> m_sOwnExit;
     GkTA<GkTreeNode*> m_sWalkedNodes; // face-tree nodes this ray has finished
     double m_dPolyMargin;             // room round a polygon face's box: its model's tolerances
+
+public:
+    // The finished nodes of the current ray as a set: a probe table whose
+    // slots count only when stamped with the ray's number, so a new ray
+    // empties it by counting on.
+    struct WalkedSet {
+        std::vector<GkTreeNode*> keys;
+        std::vector<uint32_t> stamps;
+        uint32_t stamp = 0;
+        unsigned long count = 0;
+        void NewRay();
+        int Contains(const GkTreeNode* node) const;
+        void Insert(GkTreeNode* node);
+    };
+
+private:
+    WalkedSet m_walked;
 };
 
 // A light for the renderer: the unit direction from a lit point toward it.

@@ -26,6 +26,7 @@
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -562,12 +563,11 @@ int my_ray_meets_box(const GkExtent3d& box, const GkVector3d& O, const GkVector3
 }
 
 long my_find_poly_hit(GkTreeNode* node, const GkVector3d& O, const GkVector3d& D, double& best, long firstHit,
-                      double margin, GkPolyFace*& result, GkTA<GkTreeNode*>& walked)
+                      double margin, GkPolyFace*& result, GkTA<GkTreeNode*>& walked, GkRayTracer::WalkedSet& set)
 {
     unsigned long const walkedBefore = walked.GetSize();
     for (GkTreeNode* at = node; at; at = at->m_pParent) {
-        unsigned long seen = 0;
-        if (walked.FindElement(at, seen))
+        if (set.Contains(at))
             break;
         if (at->m_lKind != 8)
             return MY_FAIL(1007);
@@ -614,16 +614,83 @@ long my_find_poly_hit(GkTreeNode* node, const GkVector3d& O, const GkVector3d& D
                     // The nodes above were not finished: a later node of
                     // this ray walks them again.
                     walked.SetSize(walkedBefore);
+                    set.NewRay();
+                    for (unsigned long i = 0; i < walked.GetSize(); ++i)
+                        set.Insert(walked[i]);
                     return 1000;
                 }
             }
         }
         walked.Add(at);
+        set.Insert(at);
     }
     return 1000;
 }
 
 } // namespace
+
+void GkRayTracer::WalkedSet::NewRay()
+{
+    count = 0;
+    if (++stamp == 0) {
+        // The stamps wrapped: every slot is cleared once.
+        std::fill(stamps.begin(), stamps.end(), 0u);
+        stamp = 1;
+    }
+}
+
+namespace {
+
+inline size_t my_slot_of(const GkTreeNode* node, size_t mask)
+{
+    uintptr_t const h = reinterpret_cast<uintptr_t>(node) >> 4;
+    return (size_t)((h * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+}
+
+} // namespace
+
+int GkRayTracer::WalkedSet::Contains(const GkTreeNode* node) const
+{
+    if (keys.empty())
+        return 0;
+    size_t const mask = keys.size() - 1;
+    for (size_t i = my_slot_of(node, mask);; i = (i + 1) & mask) {
+        if (stamps[i] != stamp)
+            return 0;
+        if (keys[i] == node)
+            return 1;
+    }
+}
+
+void GkRayTracer::WalkedSet::Insert(GkTreeNode* node)
+{
+    if (2 * (count + 1) > keys.size()) {
+        // Half full at most: grow and take the current ray's entries along.
+        std::vector<GkTreeNode*> oldKeys;
+        std::vector<uint32_t> oldStamps;
+        oldKeys.swap(keys);
+        oldStamps.swap(stamps);
+        size_t const size = oldKeys.empty() ? 64 : 2 * oldKeys.size();
+        keys.assign(size, nullptr);
+        stamps.assign(size, 0u);
+        uint32_t const current = stamp;
+        count = 0;
+        for (size_t i = 0; i < oldKeys.size(); ++i)
+            if (oldStamps[i] == current)
+                Insert(oldKeys[i]);
+    }
+    size_t const mask = keys.size() - 1;
+    for (size_t i = my_slot_of(node, mask);; i = (i + 1) & mask) {
+        if (stamps[i] != stamp) {
+            keys[i] = node;
+            stamps[i] = stamp;
+            ++count;
+            return;
+        }
+        if (keys[i] == node)
+            return;
+    }
+}
 
 GkRayTracer::GkRayTracer(const GkContext& context, GkGrid* grid, double tolerance, double solveTolerance)
     : m_pContext(&context), m_dTolerance(tolerance), m_dSolveTolerance(solveTolerance), m_pGrid(grid),
@@ -859,6 +926,7 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
         return 1000;
     double best = maxDistance;
     m_sWalkedNodes.SetSize(0);
+    m_walked.NewRay();
     long voxel[3] = {0, 0, 0};
     for (;;) {
         int finished = 0;
@@ -873,7 +941,8 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
                 continue;
             if (node->m_eGeomType == 2 && node->m_lKind != GK_PATCH_NODE) {
                 GkPolyFace* face = nullptr;
-                status = my_find_poly_hit(node, origin, direction, best, m_bFirstHit, m_dPolyMargin, face, m_sWalkedNodes);
+                status = my_find_poly_hit(node, origin, direction, best, m_bFirstHit, m_dPolyMargin, face, m_sWalkedNodes,
+                                          m_walked);
                 if (status != 1000)
                     return MY_FAIL(status);
                 if (face) {
