@@ -280,8 +280,17 @@ long GkSurfaceDropCurve::LocalPointSolve(const GkTracePnt&, const GkVector2d& gu
     int converged = 0;
     GkSolution solution;
     GKSDC_TRY(m_pSurface->LocalPointSolve(m_eWorkingDomain, (GkSolverOperationType)5, P, guess, converged, solution));
+    int const closedU = m_pSurface->IsClosed(m_eWorkingDomain, (GkSurfParamType)0, nullptr);
+    int const closedV = m_pSurface->IsClosed(m_eWorkingDomain, (GkSurfParamType)1, nullptr);
+    GkVector2d const box = m_eWorkingDomain.GetSize();
+    auto jumps = [&](const GkVector2d& at) {
+        GkVector2d const d = at - guess;
+        return (gkos_Fabs(d.x) > box.x / 4.0 && closedU) || (gkos_Fabs(d.y) > box.y / 4.0 && closedV);
+    };
     GkVector2d q = my_uv(solution);
-    if (!converged) {
+    // A Newton solve near a seam may land on its far side, where the same
+    // point has the other parameter: the nearest of all feet is taken then.
+    if (!converged || jumps(q)) {
         GkSolution buffer[4];
         GkSolutionArray solutions(4, buffer);
         GKSDC_TRY(m_pSurface->GlobalPointSolve(m_eWorkingDomain, (GkSolverOperationType)3, P, 1e-12, nullptr,
@@ -298,11 +307,7 @@ long GkSurfaceDropCurve::LocalPointSolve(const GkTracePnt&, const GkVector2d& gu
             }
         }
     }
-    GkVector2d const d = q - guess;
-    GkVector2d const size = m_eWorkingDomain.GetSize();
-    if (gkos_Fabs(d.x) > size.x / 4.0 && m_pSurface->IsClosed(m_eWorkingDomain, (GkSurfParamType)0, nullptr))
-        return 1000;
-    if (gkos_Fabs(d.y) > size.y / 4.0 && m_pSurface->IsClosed(m_eWorkingDomain, (GkSurfParamType)1, nullptr))
+    if (jumps(q))
         return 1000;
     int isOn = 0;
     GKSDC_TRY(my_test_point(*m_pSurface, m_eWorkingDomain, q, P, m_dTolerance, isOn, to.m_dDeviation));
@@ -579,6 +584,12 @@ long GkSurfaceDropCurve::TraceCurve2(GkTracePnt& start, GkTA<GkCurve*>& curves, 
         }
     }
     if (!crossed)
+        return 1000;
+    // What is left of a march that gave up just short of its end is no curve.
+    GkVector3d here, there;
+    GKSDC_TRY(m_pCurve->EvaluatePoint(stopped.m_dArcLength, here));
+    GKSDC_TRY(m_pCurve->EvaluatePoint(end, there));
+    if ((there - here).Length() <= 10.0 * m_dTolerance)
         return 1000;
     GkTracePnt* again = NewPoint();
     if (!again)

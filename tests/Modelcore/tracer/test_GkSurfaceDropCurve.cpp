@@ -2,6 +2,7 @@
 // patch come back as UV curves parameterised like the input, whose images are
 // the foot points of the curve; cuts at the box, at seams and at creases.
 
+#include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkContext.h"
@@ -302,6 +303,50 @@ TEST_F(DropTracerTest, CurveOverACreaseIsCutAtTheCrease)
                1e-6);
     EXPECT_NEAR(0.5, t.uv[0]->GetNaturalInterval().GetMax(), 1e-8);
     EXPECT_NEAR(0.5, t.uv[1]->GetNaturalInterval().GetMin(), 1e-8);
+}
+
+// A circle on a sphere of radius 2 through its north pole, starting on the
+// seam: the drop-and-trim operation splits it at the pole, where u jumps,
+// and every piece's image is the circle.
+TEST_F(DropTracerTest, CircleThroughThePoleIsSplitAtThePole)
+{
+    std::unique_ptr<GkBSplineSurface> sphere(ssi_fixtures::Sphere(ctx, 2.0, GkVector3d(0, 0, 0)));
+    double const a = M_PI / 6; // the plane's normal (sin a, 0, cos a), through the pole
+    GkAxis2Placement frame;
+    ASSERT_EQ(1000, frame.SetCanonical(GkVector3d(2 * std::cos(a) * std::sin(a), 0, 2 * std::cos(a) * std::cos(a)),
+                                       GkVector3d(std::cos(a), 0, -std::sin(a)), GkVector3d(0, 1, 0)));
+    GkBSplineCurve* raw = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, 2 * std::sin(a), 0.0, 360.0,
+                                                        (GkNurbCircleParam)0, raw));
+    std::unique_ptr<GkBSplineCurve> circle(raw);
+    GkTA<GkBSplineCurve*> uv(ctx);
+    GkObjsDelete<GkBSplineCurve*> guard(&uv);
+    double fit = -1, gap = -1;
+    ASSERT_EQ(1000, sphere->DropAndTrimCurve(ctx, sphere->GetNaturalUVDomain(), *circle,
+                                             circle->GetNaturalInterval(), 1e-6, fit, gap, uv, 1, 1));
+    ASSERT_EQ(2u, uv.GetSize());
+    EXPECT_LT(fit, 1e-5);
+    double covered = 0.0;
+    int atPole = 0;
+    for (unsigned long i = 0; i < uv.GetSize(); ++i) {
+        GkExtent1d const I = uv[i]->GetNaturalInterval();
+        covered += I.GetLength();
+        GkVector3d ends[2];
+        uv[i]->EvaluatePoint(I.GetMin(), ends[0]);
+        uv[i]->EvaluatePoint(I.GetMax(), ends[1]);
+        for (auto const& e : ends)
+            atPole += std::fabs(e.y - 1.0) < 1e-9;
+        for (int k = 0; k <= 60; ++k) {
+            double const t = I.Evaluate(k / 60.0);
+            GkVector3d q, image, point;
+            ASSERT_EQ(1000, uv[i]->EvaluatePoint(t, q));
+            ASSERT_EQ(1000, sphere->EvaluatePoint(GkVector2d(q.x, q.y), image));
+            ASSERT_EQ(1000, circle->EvaluatePoint(t, point));
+            EXPECT_LT((image - point).Length(), 1e-5) << t;
+        }
+    }
+    EXPECT_NEAR(circle->GetNaturalInterval().GetLength(), covered, 1e-9);
+    EXPECT_EQ(2, atPole);
 }
 
 // Steps run to the next knot and never past the end of the piece.

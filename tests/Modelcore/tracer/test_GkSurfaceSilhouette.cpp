@@ -101,6 +101,28 @@ TEST_F(SilhouetteTest, SphereOutlinesInParallelAndPerspectiveViews)
     }
 }
 
+// Seen along x the sphere's outline is the circle x = 0 through both poles:
+// the curves are split at the poles and together run once round.
+TEST_F(SilhouetteTest, SphereOutlineThroughThePolesIsSplitThere)
+{
+    std::unique_ptr<GkBSplineSurface> s(ssi_fixtures::Sphere(ctx, 2.0, GkVector3d(0, 0, 0)));
+    Curves out(ctx);
+    ASSERT_EQ(1000, Trace(ctx, *s, s->GetNaturalUVDomain(), 0, GkVector3d(1, 0, 0), 1e-6, out));
+    ASSERT_GE(out.xyz.GetSize(), 2u);
+    double const length = Walk(out.xyz, [&](const GkVector3d& p) {
+        EXPECT_NEAR(0.0, p.x, 1e-5);
+        EXPECT_NEAR(2.0, p.Length(), 1e-5);
+    });
+    EXPECT_NEAR(4 * M_PI, length, 1e-3);
+    for (unsigned long i = 0; i < out.uv.GetSize(); ++i) {
+        GkExtent1d const I = out.uv[i]->GetNaturalInterval();
+        GkVector3d a, b;
+        out.uv[i]->EvaluatePoint(I.GetMin(), a);
+        out.uv[i]->EvaluatePoint(I.GetMax(), b);
+        EXPECT_NEAR(1.0, std::fabs(b.y - a.y), 1e-5); // pole to pole
+    }
+}
+
 // A cylinder of radius 2 about z seen along x: the lines y = -2 and y = 2.
 TEST_F(SilhouetteTest, CylinderSeenFromTheSideGivesTwoLines)
 {
