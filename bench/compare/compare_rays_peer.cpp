@@ -12,8 +12,15 @@
 // expands our surfaces into patches); then paired rounds of all rays (see
 // PairedTiming.h). Printed per torus: our time and the peer's per ray, their
 // ratio (ours over the peer's), the share of rays hit and the disagreements.
+//
+// Drops come last: a cubic B-spline 0.1 above one patch of the k = 10 torus
+// is dropped onto it by our traced drop and by the peer's
+// GeomProjLib::Project, timed in paired rounds; printed are both times, their
+// ratio and each result's largest distance from the exact feet of the curve
+// (the points of the torus nearest the curve's) at the same parameters.
 // Run it pinned to one core, e.g. taskset -c 3 compare_rays_peer.
 
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkFace.h"
@@ -26,6 +33,10 @@
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
+#include <GeomProjLib.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_Curve.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Surface.hxx>
@@ -116,6 +127,107 @@ std::vector<Ray> SeededRays(int count)
         rays.push_back({{o.x, o.y, o.z}, {d.x, d.y, d.z}});
     }
     return rays;
+}
+
+// The point of the torus nearest p.
+GkVector3d Foot(const GkVector3d& p)
+{
+    double const u = std::atan2(p.y, p.x);
+    GkVector3d const c(kR * std::cos(u), kR * std::sin(u), 0.0);
+    GkVector3d d = p - c;
+    d.Unitize();
+    return c + kr * d;
+}
+
+void CompareDrops(GkContext& context)
+{
+    int const k = 10;
+    double const step = 2.0 * kPi / k, tol = 1e-6;
+    std::unique_ptr<GkBrep> brep(gktest::bsplineTorus(context, k, kR, kr));
+    GkTA<GkFace*> faces(context);
+    brep->GetFaces(faces);
+    const GkSurface* patch = nullptr;
+    for (unsigned long i = 0; i < faces.GetSize() && !patch; ++i) {
+        GkVector3d m;
+        faces[i]->GetSurface()->EvaluatePoint(faces[i]->GetSurface()->GetNaturalUVDomain().Evaluate(0.5, 0.5), m);
+        if (PatchOf(k, m.x, m.y, m.z) == 0)
+            patch = faces[i]->GetSurface();
+    }
+    // Control points at tube radius 1.1 over the patch's inside.
+    double const at[4][2] = {{0.1, 0.15}, {0.35, 0.6}, {0.65, 0.3}, {0.9, 0.85}};
+    GkTA<GkVector3d> points(context);
+    TColgp_Array1OfPnt poles(1, 4);
+    for (int i = 0; i < 4; ++i) {
+        double const u = step * at[i][0], v = step * at[i][1], x = kR + 1.1 * std::cos(v);
+        GkVector3d const q(x * std::cos(u), x * std::sin(u), 1.1 * std::sin(v));
+        points.Add(q);
+        poles.SetValue(i + 1, gp_Pnt(q.x, q.y, q.z));
+    }
+    GkTA<unsigned long> mults(context);
+    mults.Add(4);
+    mults.Add(4);
+    GkTA<double> knots(context);
+    knots.Add(0.0);
+    knots.Add(1.0);
+    GkBSplineCurve* raw = nullptr;
+    GkBSplineCurve::CreateCanonical(context, 3, 3, points, GK_BSPLINE_FORM_UNSPECIFIED, mults, knots,
+                                    GK_KNOT_TYPE_GENERAL, nullptr, nullptr, raw);
+    std::unique_ptr<GkBSplineCurve> curve(raw);
+    TColStd_Array1OfReal peerKnots(1, 2);
+    peerKnots.SetValue(1, 0.0);
+    peerKnots.SetValue(2, 1.0);
+    TColStd_Array1OfInteger peerMults(1, 2);
+    peerMults.SetValue(1, 4);
+    peerMults.SetValue(2, 4);
+    Handle(Geom_BSplineCurve) peerCurve = new Geom_BSplineCurve(poles, peerKnots, peerMults, 3);
+    Handle(Geom_Surface) peerPatch = PeerPatch(k, 0, 0);
+    if (!patch || !curve) {
+        std::printf("drops: no patch or curve\n");
+        return;
+    }
+    GkTA<GkBSplineCurve*> uv(context);
+    Handle(Geom_Curve) projected;
+    auto ours = [&]() {
+        for (unsigned long i = 0; i < uv.GetSize(); ++i)
+            delete uv[i];
+        uv.ReSet();
+        double fit = 0, gap = 0;
+        return patch->DropAndTrimCurve(context, patch->GetNaturalUVDomain(), *curve, curve->GetNaturalInterval(), tol,
+                                       fit, gap, uv, 0, 0);
+    };
+    long const status = ours();
+    paired_timing::Paired p = paired_timing::TimePaired(7, [&](bool side) {
+        double const start = paired_timing::ThreadNow();
+        int const n = 20;
+        for (int i = 0; i < n; ++i) {
+            if (side)
+                projected = GeomProjLib::Project(peerCurve, peerPatch);
+            else
+                ours();
+        }
+        return (paired_timing::ThreadNow() - start) / n;
+    });
+    double ourError = uv.GetSize() == 1 ? 0.0 : 1e300, peerError = projected.IsNull() ? 1e300 : 0.0;
+    for (int i = 0; i <= 400; ++i) {
+        double const t = i / 400.0;
+        GkVector3d c;
+        curve->EvaluatePoint(t, c);
+        GkVector3d const foot = Foot(c);
+        if (uv.GetSize() == 1) {
+            GkVector3d q, s;
+            uv[0]->EvaluatePoint(t, q);
+            patch->EvaluatePoint(GkVector2d(q.x, q.y), s);
+            ourError = std::max(ourError, (s - foot).Length());
+        }
+        if (!projected.IsNull()) {
+            gp_Pnt const q = projected->Value(t);
+            peerError = std::max(peerError, (GkVector3d(q.X(), q.Y(), q.Z()) - foot).Length());
+        }
+    }
+    std::printf("\ndrops (status %ld, %lu curve): ours %.2f us, peer %.2f us, ratio %.3f, ours dev %.2e, peer dev %.2e\n",
+                status, uv.GetSize(), p.ours / 1e3, p.peer / 1e3, p.ratio, ourError, peerError);
+    for (unsigned long i = 0; i < uv.GetSize(); ++i)
+        delete uv[i];
 }
 
 struct Answer {
@@ -226,5 +338,6 @@ int main()
         std::printf("%-4d %6lu %10.2e %10.2e %12.2f %12.2f %8.3f %8ld %6ld %6ld %6ld\n", k, faces.GetSize(), areaRel,
                     volRel, p.ours / 1e3, p.peer / 1e3, p.ratio, hits, miss, dist, face);
     }
+    CompareDrops(context);
     return 0;
 }
