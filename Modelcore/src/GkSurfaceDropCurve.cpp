@@ -288,9 +288,7 @@ long GkSurfaceDropCurve::LocalPointSolve(const GkTracePnt&, const GkVector2d& gu
         return (gkos_Fabs(d.x) > box.x / 4.0 && closedU) || (gkos_Fabs(d.y) > box.y / 4.0 && closedV);
     };
     GkVector2d q = my_uv(solution);
-    // A Newton solve near a seam may land on its far side, where the same
-    // point has the other parameter: the nearest of all feet is taken then.
-    if (!converged || jumps(q)) {
+    if (!converged) {
         GkSolution buffer[4];
         GkSolutionArray solutions(4, buffer);
         GKSDC_TRY(m_pSurface->GlobalPointSolve(m_eWorkingDomain, (GkSolverOperationType)3, P, 1e-12, nullptr,
@@ -307,6 +305,7 @@ long GkSurfaceDropCurve::LocalPointSolve(const GkTracePnt&, const GkVector2d& gu
             }
         }
     }
+    // A foot across a closed seam is a jump to the far side, not a step.
     if (jumps(q))
         return 1000;
     int isOn = 0;
