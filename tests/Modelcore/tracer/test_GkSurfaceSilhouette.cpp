@@ -4,7 +4,9 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkAxis2Placement.h"
 #include "GkContext.h"
+#include "GkSphere.h"
 #include "GkSurface.h"
 #include "GkSurfaceSilhouette.h"
 #include "support/GkSlotIndex.h"
@@ -121,6 +123,29 @@ TEST_F(SilhouetteTest, SphereOutlineThroughThePolesIsSplitThere)
         out.uv[i]->EvaluatePoint(I.GetMax(), b);
         EXPECT_NEAR(1.0, std::fabs(b.y - a.y), 1e-5); // pole to pole
     }
+}
+
+// The analytic sphere hands perspective views to the tracer: from an eye 10
+// above its centre the outline is the circle 0.4 above the centre.
+TEST_F(SilhouetteTest, AnalyticSphereInPerspectiveIsTraced)
+{
+    GkAxis2Placement placement;
+    GkVector3d const C(1.0, -2.0, 0.5);
+    ASSERT_EQ(1000, placement.SetCanonical(C, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)));
+    GkSphere* raw = nullptr;
+    ASSERT_EQ(1000, GkSphere::CreateCanonical(ctx, placement, 2.0, raw));
+    std::unique_ptr<GkSphere> sphere(raw);
+    Curves out(ctx);
+    double const tol = 1e-6;
+    ASSERT_EQ(1000, sphere->CreateSilhouetteCurves(ctx, sphere->GetNaturalUVDomain(), C + GkVector3d(0, 0, 10), 1,
+                                                   &tol, nullptr, &out.xyz, &out.uv));
+    ASSERT_GE(out.xyz.GetSize(), 1u);
+    double const length = Walk(out.xyz, [&](const GkVector3d& p) {
+        GkVector3d const w = p - C;
+        EXPECT_NEAR(0.4, w.z, 1e-5);
+        EXPECT_NEAR(std::sqrt(3.84), std::hypot(w.x, w.y), 1e-5);
+    });
+    EXPECT_NEAR(2 * M_PI * std::sqrt(3.84), length, 1e-3);
 }
 
 // A cylinder of radius 2 about z seen along x: the lines y = -2 and y = 2.
