@@ -1,8 +1,10 @@
 // Hidden-curve removal against Open CASCADE's exact hidden-line removal
 // (HLRBRep_Algo) on the stud block of bench_hidden_curves (the slab
 // [0, 2k+1]^2 x [0, 1] with k x k unit studs, k = 4, 8, 13), built on both
-// sides from the same planar faces (the peer's sewn into one solid), in two
-// parallel views.
+// sides from the same planar faces (the peer's sewn into one solid), and,
+// where the peer's booleans are installed, on the cube [-1, 1]^3 minus the
+// cylinder of radius 1/2 about z (ours the fixture, the peer's its box cut by
+// its cylinder), in two parallel views.
 //
 // The solids are checked first: the same face count, both volumes and areas
 // within 1e-6 of the exact values. Then both sides remove hidden lines and
@@ -38,6 +40,11 @@
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Ax2.hxx>
+#ifdef GK_PEER_BOOLEANS
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#endif
 
 #include "PairedTiming.h"
 
@@ -194,56 +201,73 @@ View MakeView(double x, double y, double z)
 
 } // namespace
 
+void CompareSolid(GkContext& context, const char* name, GkBrep* brep, const TopoDS_Shape& peer, double exactArea,
+                  double exactVolume, int rounds)
+{
+    View const views[2] = {MakeView(0.4, -0.7, 1.0), MakeView(-0.3, 0.5, 0.8)};
+    GkTA<GkFace*> faces(context);
+    brep->GetFaces(faces);
+    long peerFaces = 0;
+    for (TopExp_Explorer e(peer, TopAbs_FACE); e.More(); e.Next())
+        ++peerFaces;
+    GProp_GProps surface, volume;
+    BRepGProp::SurfaceProperties(peer, surface);
+    BRepGProp::VolumeProperties(peer, volume);
+    GkMassPropertyBehavior behavior;
+    double area = 0, ourVolume = 0, mass = 0;
+    GkTA<GkVector3d> moments(context);
+    brep->ComputePreciseProperties(1e-6, GkVector3d(0, 0, 0), behavior, area, ourVolume, mass, moments);
+    double const areaRel = std::max(std::fabs(area - exactArea), std::fabs(surface.Mass() - exactArea)) / exactArea;
+    double const volRel =
+        std::max(std::fabs(std::fabs(ourVolume) - exactVolume), std::fabs(std::fabs(volume.Mass()) - exactVolume)) /
+        exactVolume;
+    if ((long)faces.GetSize() != peerFaces || areaRel > 1e-6 || volRel > 1e-6) {
+        std::printf("%-6s models differ: faces %lu and %ld, area %.3g, volume %.3g\n", name, faces.GetSize(), peerFaces,
+                    areaRel, volRel);
+        return;
+    }
+    for (int v = 0; v < 2; ++v) {
+        paired_timing::Paired p = paired_timing::TimePaired(rounds, [&](bool side) {
+            double const start = paired_timing::ThreadNow();
+            if (side)
+                PeerHide(peer, views[v], false);
+            else
+                OurHide(context, brep, views[v], false);
+            return paired_timing::ThreadNow() - start;
+        });
+        Lengths const ours = OurHide(context, brep, views[v], true);
+        Lengths const theirs = PeerHide(peer, views[v], true);
+        double const rel = std::max(std::fabs(ours.visible - theirs.visible) / theirs.visible,
+                                    std::fabs(ours.hidden - theirs.hidden) / theirs.hidden);
+        std::printf("%-6s %-5d %6lu %10.2e %10.2e %10.2f %10.2f %8.3f %10.4f %10.4f %10.4f %10.4f %9.2e\n", name, v,
+                    faces.GetSize(), areaRel, volRel, p.ours / 1e6, p.peer / 1e6, p.ratio, ours.visible,
+                    theirs.visible, ours.hidden, theirs.hidden, rel);
+    }
+}
+
 int main()
 {
     GkContext context(100000, 20000, 20000, 200);
-    View const views[2] = {MakeView(0.4, -0.7, 1.0), MakeView(-0.3, 0.5, 0.8)};
-    std::printf("%-4s %-5s %6s %10s %10s %10s %10s %8s %10s %10s %10s %10s %9s\n", "k", "view", "faces", "area_rel",
-                "vol_rel", "ours_ms", "peer_ms", "ratio", "ours_vis", "peer_vis", "ours_hid", "peer_hid", "len_rel");
+    std::printf("%-6s %-5s %6s %10s %10s %10s %10s %8s %10s %10s %10s %10s %9s\n", "solid", "view", "faces",
+                "area_rel", "vol_rel", "ours_ms", "peer_ms", "ratio", "ours_vis", "peer_vis", "ours_hid", "peer_hid",
+                "len_rel");
     for (int k : {4, 8, 13}) {
         std::unique_ptr<GkBrep> brep(gktest::stud_block(context, k));
-        TopoDS_Shape peer = PeerStudBlock(k);
         double const w = 2.0 * k + 1.0;
-        double const exactArea = 2 * w * w + 4 * w + 4.0 * k * k, exactVolume = w * w + (double)k * k;
-        GkTA<GkFace*> faces(context);
-        brep->GetFaces(faces);
-        long peerFaces = 0;
-        for (TopExp_Explorer e(peer, TopAbs_FACE); e.More(); e.Next())
-            ++peerFaces;
-        GProp_GProps surface, volume;
-        BRepGProp::SurfaceProperties(peer, surface);
-        BRepGProp::VolumeProperties(peer, volume);
-        GkMassPropertyBehavior behavior;
-        double area = 0, ourVolume = 0, mass = 0;
-        GkTA<GkVector3d> moments(context);
-        brep->ComputePreciseProperties(1e-6, GkVector3d(0, 0, 0), behavior, area, ourVolume, mass, moments);
-        double const areaRel = std::max(std::fabs(area - exactArea), std::fabs(surface.Mass() - exactArea)) / exactArea;
-        double const volRel =
-            std::max(std::fabs(std::fabs(ourVolume) - exactVolume), std::fabs(std::fabs(volume.Mass()) - exactVolume)) /
-            exactVolume;
-        if ((long)faces.GetSize() != peerFaces || areaRel > 1e-6 || volRel > 1e-6) {
-            std::printf("%-4d models differ: faces %lu and %ld, area %.3g, volume %.3g\n", k, faces.GetSize(),
-                        peerFaces, areaRel, volRel);
-            continue;
-        }
-        for (int v = 0; v < 2; ++v) {
-            int const rounds = k >= 13 ? 3 : 5;
-            paired_timing::Paired p = paired_timing::TimePaired(rounds, [&](bool side) {
-                double const start = paired_timing::ThreadNow();
-                if (side)
-                    PeerHide(peer, views[v], false);
-                else
-                    OurHide(context, brep.get(), views[v], false);
-                return paired_timing::ThreadNow() - start;
-            });
-            Lengths const ours = OurHide(context, brep.get(), views[v], true);
-            Lengths const theirs = PeerHide(peer, views[v], true);
-            double const rel = std::max(std::fabs(ours.visible - theirs.visible) / theirs.visible,
-                                        std::fabs(ours.hidden - theirs.hidden) / theirs.hidden);
-            std::printf("%-4d %-5d %6lu %10.2e %10.2e %10.2f %10.2f %8.3f %10.4f %10.4f %10.4f %10.4f %9.2e\n", k, v,
-                        faces.GetSize(), areaRel, volRel, p.ours / 1e6, p.peer / 1e6, p.ratio, ours.visible,
-                        theirs.visible, ours.hidden, theirs.hidden, rel);
-        }
+        char name[16];
+        std::snprintf(name, sizeof name, "stud%d", k);
+        CompareSolid(context, name, brep.get(), PeerStudBlock(k), 2 * w * w + 4 * w + 4.0 * k * k,
+                     w * w + (double)k * k, k >= 13 ? 3 : 5);
     }
+#ifdef GK_PEER_BOOLEANS
+    {
+        double const r = 0.5, pi = 3.14159265358979323846;
+        std::unique_ptr<GkBrep> brep(gktest::box_minus_cylinder(context, r));
+        TopoDS_Shape const box = BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, -1), 2.0, 2.0, 2.0).Shape();
+        TopoDS_Shape const hole = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -1), gp_Dir(0, 0, 1)), r, 2.0).Shape();
+        TopoDS_Shape const peer = BRepAlgoAPI_Cut(box, hole).Shape();
+        CompareSolid(context, "boxcyl", brep.get(), peer, 24.0 - 2 * pi * r * r + 4 * pi * r, 8.0 - 2 * pi * r * r, 7);
+    }
+#endif
     return 0;
 }
