@@ -649,7 +649,12 @@ long GkEdgeuse::CreateUVTrimCurve(double& deviation, GkBSplineCurve*& curve, GkS
         if (candidates.GetSize() == 0)
             continue;
 
-        if (candidates.GetSize() == 2) {
+        // Two images of the whole edge (a seam edge) are alternatives; two
+        // pieces of a drop cut at a seam are not, and neither is taken below.
+        auto whole = [&](const GkBSplineCurve* c) {
+            return c->GetNaturalInterval().GetLength() > 0.9 * (I.GetMax() - I.GetMin());
+        };
+        if (candidates.GetSize() == 2 && whole(candidates[0]) && whole(candidates[1])) {
             my_Choice choice = {this, surface, domain, I, projectionTolerance};
             int outcome = MY_GO_ON;
             status = my_choose_between_two(choice, candidates, outcome);

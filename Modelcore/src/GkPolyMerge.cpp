@@ -7,6 +7,7 @@
 #include "GkMapPtrToPtr.h"
 #include "GkPoly.h"
 #include "GkPolySolver.h"
+#include "GkRayTracer.h"
 #include "GkTree.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 char s_maxpath[2560];
@@ -258,54 +260,64 @@ int my_test_point_on_edge(GkPolyEdge* edge, const GkVector3d& point)
     return (S + s * D - point).Length() <= edge->GetTolerance();
 }
 
-// The nearest face of the target that the ray meets, by plane crossing and
-// point-in-polygon per face.
-long my_first_hit(GkPolyBrep* target, const GkVector3d& origin, const GkVector3d& direction, double& t,
-                  GkPolyFace*& hit)
+// A ray tracer over the polygon faces of the target alone, on a coarse grid
+// over its box grown by a hundred tolerances; built once per side of an
+// operation and only when some face group needs a ray.
+long my_make_tracer(GkPolyBrep* target, std::unique_ptr<GkRayTracer>& tracer)
 {
-    hit = nullptr;
-    t = 1e20;
-    GkTA<GkPolyFace*> faces(*target->GetContext());
-    target->GetPolyFaces(faces);
-    for (unsigned long k = 0; k < faces.GetSize(); ++k) {
-        GkPolyFace* f = faces[k];
-        GkPolyEdge* first = f->GetOuterLoop() ? f->GetOuterLoop()->GetFirstPolyEdge() : nullptr;
-        if (!first)
-            continue;
-        GkVector3d const n = f->GetNormal(0, 0);
-        double const dn = direction.Dot(n);
-        if (std::fabs(dn) < 1e-14)
-            continue;
-        double const s = (first->GetStartPoint() - origin).Dot(n) / dn;
-        if (s <= 0.0 || s >= t)
-            continue;
-        int inside = 0;
-        if (f->PointInPolygon(origin + s * direction, inside, 1) != 1000 || !inside)
-            continue;
-        t = s;
-        hit = f;
+    GkContext const& context = *target->GetContext();
+    double const t = target->GetTolerance();
+    GkExtent3d box;
+    long status = target->CalculateBoundingBox(box);
+    if (status != 1000)
+        return MY_FAIL(status);
+    box.ExpandAbsolute(100.0 * t);
+    unsigned long counts[3] = {10, 10, 10};
+    GkGrid* grid = new (context) GkGrid(box, counts);
+    if (!grid)
+        return MY_FAIL(1006);
+    tracer.reset(new (context) GkRayTracer(context, grid, t, t));
+    if (!tracer) {
+        delete grid;
+        return MY_FAIL(1006);
     }
+    status = tracer->AddPolyBrepToGrid(target, 100.0 * t);
+    if (status != 1000)
+        return MY_FAIL(status);
     return 1000;
 }
 
-long my_fire_ray(GkPolyBrep* target, GkVector3d& origin, GkVector3d& direction, GkPolyFace*& face)
+// The first face of the target a ray meets: two attempts, the second tilted,
+// when the first lands on an edge of the face it hits; none when both do.
+long my_fire_ray(GkRayTracer& tracer, GkPolyBrep* target, GkVector3d& origin, GkVector3d& direction,
+                 GkPolyFace*& face)
 {
     face = nullptr;
+    GkContext const& context = *target->GetContext();
     GkVector3d const tilt(0.0123, 0.0134, 0.0132);
-    GkTA<GkPolyEdge*> edges(*target->GetContext());
+    GkTA<GkPolyEdge*> edges(context);
+    GkGridElement* elementBuffer[256];
+    GkSArray<GkGridElement*> elements(256, elementBuffer, 0);
+    double enterBuffer[256], exitBuffer[256];
+    GkTA<double> enter(256, enterBuffer, 0), exit(256, exitBuffer, 0);
+    elements.SetContext(&context);
+    enter.SetContext(&context);
+    exit.SetContext(&context);
     for (int attempt = 0; attempt < 2; ++attempt) {
         GkVector3d fired = direction + (double)attempt * tilt;
         long status = fired.Unitize();
         if (status != 1000)
             return MY_FAIL(status);
-        double t = 0.0;
-        GkPolyFace* h = nullptr;
-        status = my_first_hit(target, origin, fired, t, h);
+        int hit = 0;
+        GkSolution solution;
+        status = tracer.FireRay(origin, fired, 1e20, hit, solution, elements, enter, exit);
         if (status != 1000)
             return MY_FAIL(status);
-        if (!h)
+        GkObject* object = hit && solution.m_lNumObjects ? solution.m_pObjects[0] : nullptr;
+        if (!object || !object->IsKindOf(GK_TYPE_POLY_FACE))
             return 1000;
-        GkVector3d const point = origin + t * fired;
+        GkPolyFace* h = static_cast<GkPolyFace*>(object);
+        GkVector3d const point = origin + solution.m_sStart.m_dParameters[0] * fired;
         h->GetPolyEdges(edges);
         int onEdge = 0;
         for (unsigned long k = 0; k < edges.GetSize() && !onEdge; ++k)
@@ -973,6 +985,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     for (int side = 0; side < 2; ++side) {
         GkPolyBrep* mine = side ? other : brep;
         GkPolyBrep* target = side ? brep : other;
+        std::unique_ptr<GkRayTracer> tracer;
         mine->GetPolyFaces(faces);
         for (unsigned long k = 0; k < faces.GetSize(); ++k) {
             GkPolyFace* f = faces[k];
@@ -994,7 +1007,9 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                     return MY_FAIL(status);
                 GkVector3d direction(1.0, 1.0, 0.1);
                 GkPolyFace* hit = nullptr;
-                status = my_fire_ray(target, origin, direction, hit);
+                if (!tracer && (status = my_make_tracer(target, tracer)) != 1000)
+                    return status;
+                status = my_fire_ray(*tracer, target, origin, direction, hit);
                 if (status != 1000)
                     return MY_FAIL(status);
                 direction.Unitize();

@@ -324,116 +324,6 @@ long my_march_span(my_march& m, const GkBSplineCurve& span, double t0, double t1
     return 1000;
 }
 
-// Adds a cut parameter unless one lies within gap of it; keeps the list sorted.
-void my_add_cut(GkTA<double>& cuts, double t, double gap)
-{
-    unsigned long at = 0;
-    while (at < cuts.GetSize() && cuts[at] < t)
-        ++at;
-    if ((at > 0 && t - cuts[at - 1] < gap) || (at < cuts.GetSize() && cuts[at] - t < gap))
-        return;
-    cuts.InsertAt(at, t, 1);
-}
-
-// Where a curve lying on the surface has to be cut before it is marched:
-// where it crosses a seam of the box, since a march cannot step from one side
-// of the parameter box to the other, and where it passes through a pole,
-// where the parameter along the pole is free. Only cuts inside the interval
-// are kept, sorted.
-long my_seam_and_pole_cuts(const GkSurface& surface, const GkContext& context, const GkExtent2d& uvBox,
-                           const GkBSplineCurve& curve, const GkExtent1d& tInterval, double tolerance,
-                           GkTA<double>& cuts)
-{
-    cuts.SetSize(0);
-    double const a = tInterval.GetMin(), b = tInterval.GetMax();
-    // Cuts closer than this to an end or to each other would leave pieces
-    // too short to march.
-    double const gap = 1e-6 * tInterval.GetLength();
-    auto add = [&](double t) {
-        if (t > a + gap && t < b - gap)
-            my_add_cut(cuts, t, gap);
-    };
-    GkVector2d const lo = uvBox.GetMin(), hi = uvBox.GetMax(), mid = uvBox.Evaluate(0.5, 0.5);
-    for (GkSurfParamType direction = GK_SURF_PARAM_U; direction <= GK_SURF_PARAM_V; ++direction) {
-        if (!surface.IsClosed(uvBox, direction, nullptr))
-            continue;
-        GkBSplineCurve* seam = nullptr;
-        double const at = direction == GK_SURF_PARAM_U ? lo.x : lo.y;
-        long status = surface.CreateIsoParametricCurve(context, direction, at, 0.0, seam, &uvBox);
-        if (status == 1000 && !seam)
-            status = 1006;
-        GkSolution buffer[16];
-        GkSolutionArray crossings(16, buffer);
-        if (status == 1000)
-            status = curve.GlobalCurveIntersect(tInterval, *seam, seam->GetNaturalInterval(), tolerance, crossings);
-        delete seam;
-        if (status != 1000) {
-            GKSURF_REPORT(status);
-            return status;
-        }
-        for (unsigned long i = 0; i < crossings.GetSize(); ++i) {
-            add(crossings[i].m_sStart.m_dParameters[0]);
-            if (crossings[i].m_lType == GK_ST_RANGE_OF_VALUES)
-                add(crossings[i].m_sEnd.m_dParameters[0]);
-        }
-    }
-    // A pole is an edge of the box that the surface collapses to one point.
-    GkVector2d const edges[4] = {GkVector2d(mid.x, lo.y), GkVector2d(mid.x, hi.y), GkVector2d(lo.x, mid.y),
-                                 GkVector2d(hi.x, mid.y)};
-    for (int e = 0; e < 4; ++e) {
-        GkSurfParamType const along = e < 2 ? GK_SURF_PARAM_U : GK_SURF_PARAM_V;
-        GkSurfParamType direction = along;
-        if (surface.IsSingularity(edges[e], direction) != 1 || direction != along)
-            continue;
-        GkVector3d pole;
-        long status = surface.EvaluatePoint(edges[e], pole);
-        GkSolution buffer[16];
-        GkSolutionArray passes(16, buffer);
-        double const bound = 10.0 * tolerance;
-        if (status == 1000)
-            status = curve.GlobalPointSolve(tInterval, GK_SOLVE_MINIMUM_DISTANCE, pole, tolerance, &bound, nullptr, 1,
-                                            passes);
-        if (status != 1000) {
-            GKSURF_REPORT(status);
-            return status;
-        }
-        for (unsigned long i = 0; i < passes.GetSize(); ++i)
-            if (passes[i].m_sStart.m_dValue <= bound)
-                add(passes[i].m_sStart.m_dParameters[0]);
-    }
-    return 1000;
-}
-
-// The marching drop of a curve lying on the surface, piece by piece between
-// its seam and pole cuts; every piece's curves carry that piece's distance.
-long my_drop_in_pieces(const GkSurface& surface, const GkContext& context, const GkExtent2d& uvBox,
-                       const GkBSplineCurve& curve, const GkExtent1d& tInterval, double tolerance,
-                       GkTA<GkCurve*>& dropped, GkTA<double>& values)
-{
-    GkTA<double> cuts(context);
-    long status = my_seam_and_pole_cuts(surface, context, uvBox, curve, tInterval, tolerance, cuts);
-    if (status != 1000)
-        return status;
-    cuts.Add(tInterval.GetMax());
-    double start = tInterval.GetMin();
-    for (unsigned long i = 0; i < cuts.GetSize(); ++i) {
-        GkTA<GkBSplineCurve*> pieces(context);
-        double fit = 0.0, distance = 0.0;
-        status = surface.DropCurve(context, uvBox, curve, GkExtent1d(start, cuts[i]), tolerance, fit, distance,
-                                   pieces);
-        if (status != 1000) {
-            GKSURF_REPORT(status);
-            return status;
-        }
-        for (unsigned long k = 0; k < pieces.GetSize(); ++k) {
-            dropped.Add(pieces[k]);
-            values.Add(distance);
-        }
-        start = cuts[i];
-    }
-    return 1000;
-}
-
 } // namespace
 
 long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, const GkBSplineCurve& curve,
@@ -764,22 +654,8 @@ long GkSurface::DropAndTrimCurve(const GkContext& context, const GkExtent2d& uvB
     if (status != 1000) {
         for (unsigned long i = 0; i < traced.GetSize(); ++i)
             delete traced[i];
-        traced.SetSize(0);
-        values.SetSize(0);
-        // A curve known to lie on the surface never leaves it, so there is
-        // nothing to trim: the marching drop gives the same curves when the
-        // tracer cannot.
-        if (!curveIsOnSurface || status != 1001) {
-            GKSURF_REPORT(status);
-            return status;
-        }
-        status = my_drop_in_pieces(*this, context, uvBox, curve, tInterval, tolerance, traced, values);
-        if (status != 1000) {
-            for (unsigned long i = 0; i < traced.GetSize(); ++i)
-                delete traced[i];
-            GKSURF_REPORT(status);
-            return status;
-        }
+        GKSURF_REPORT(status);
+        return status;
     }
 
     my_curve_owner owner(uvCurves);

@@ -99,10 +99,9 @@ TEST_F(Sections, PlaneMissingAndSingleOutputs)
     }
 }
 
-// Dropping a curve along the normals needs the surface drop tracer, which
-// does not trace yet: the failure ends the projection and leaves every
-// output empty.
-TEST_F(Sections, NormalProjectionFailureEmptiesOutputs)
+// A segment just above the top face drops onto it along the normals: one
+// piece on that face, 0.001 below the segment.
+TEST_F(Sections, NormalProjectionDropsOntoTheFace)
 {
     GkFace* top = Top();
     ASSERT_NE(nullptr, top);
@@ -111,13 +110,31 @@ TEST_F(Sections, NormalProjectionFailureEmptiesOutputs)
     std::unique_ptr<GkBSplineCurve> segment(Line(ctx, GkVector3d(0.2, 0.5, 1.001), GkVector3d(0.8, 0.5, 1.001)));
     GkTA<GkCurve*> curves(ctx);
     GkTA<GkCurve*> uv(ctx);
+    GkObjsDelete<GkCurve*> g3(&curves), g2(&uv);
     GkTA<GkFace*> faces(ctx);
-    faces.Add(top);
     ReportCapture reports;
-    EXPECT_EQ(1001, cube->CreateNormalProjectionCurves(ctx, *segment, given, 1e-6, &curves, &uv, &faces));
-    EXPECT_EQ(0u, curves.GetSize());
-    EXPECT_EQ(0u, uv.GetSize());
-    EXPECT_EQ(0u, faces.GetSize());
+    ASSERT_EQ(1000, cube->CreateNormalProjectionCurves(ctx, *segment, given, 1e-6, &curves, &uv, &faces))
+        << reports.Text();
+    ASSERT_EQ(1u, curves.GetSize());
+    EXPECT_EQ(1u, uv.GetSize());
+    ASSERT_EQ(1u, faces.GetSize());
+    EXPECT_EQ(top, faces[0]);
+    GkExtent1d const I = curves[0]->GetNaturalInterval();
+    for (int k = 0; k <= 10; ++k) {
+        GkVector3d p, q;
+        ASSERT_EQ(1000, curves[0]->EvaluatePoint(I.Evaluate(k / 10.0), p));
+        EXPECT_NEAR(1.0, p.z, 1e-9);
+        EXPECT_NEAR(0.5, p.y, 1e-9);
+        EXPECT_GT(p.x, 0.2 - 1e-9);
+        EXPECT_LT(p.x, 0.8 + 1e-9);
+    }
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+    for (unsigned long i = 0; i < uv.GetSize(); ++i)
+        delete uv[i];
+    curves.ReSet();
+    uv.ReSet();
+    faces.ReSet();
     // No face at all: nothing to do.
     GkTA<GkFace*> none(ctx);
     EXPECT_EQ(1000, cube->CreateNormalProjectionCurves(ctx, *segment, none, 1e-6, &curves, &uv, &faces));

@@ -109,10 +109,7 @@ TEST(HiddenCurves, CylinderFromTheSideIsOutlinedByTwoLines)
     std::unique_ptr<GkBrep> cyl(cylinder(ctx, GkVector3d(0, 0, 0), 1.0, 2.0));
     ASSERT_TRUE(cyl);
     GkHCR hcr(ctx, cyl.get(), ViewToward(GkVector3d(1, 1, 0)), 1e-6, 0.01);
-    long const status = hcr.ComputeSilhouettes();
-    if (status == 1001 || status == 1007)
-        GTEST_SKIP() << "no silhouette curves are traced on the cylinder yet (" << status << ")";
-    ASSERT_EQ(1000, status);
+    ASSERT_EQ(1000, hcr.ComputeSilhouettes());
     ASSERT_EQ(1000, hcr.ComputeGlobalVisibility());
     // The outline runs along z through (-1, 1, 0) / sqrt(2) and its opposite.
     int outline = 0;

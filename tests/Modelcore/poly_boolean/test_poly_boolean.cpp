@@ -70,6 +70,26 @@ TEST_F(PolyBoolean, DisjointOperandsAreDecidedByRays)
     }
 }
 
+// A box inside another (and the other way round) meets it nowhere: rays
+// decide both operands, the inner one's from inside the outer.
+TEST_F(PolyBoolean, NestedOperandsAreDecidedByRays)
+{
+    struct {
+        int innerFirst;
+        GkPolyBooleanOperationType op;
+        double volume;
+    } cases[] = {{0, 0, 27.0}, {0, 1, 1.0}, {0, 2, 26.0}, {1, 0, 27.0}, {1, 1, 1.0}, {1, 2, 0.0}};
+    for (auto& c : cases) {
+        GkPolyBrep* outer = Box({0, 0, 0}, 3.0);
+        GkPolyBrep* inner = Box({1, 1.1, 0.9}, 1.0);
+        GkPolyBrep* result = nullptr;
+        ASSERT_EQ(1000, c.innerFirst ? Run(inner, outer, c.op, result) : Run(outer, inner, c.op, result))
+            << c.innerFirst << " " << c.op;
+        EXPECT_NEAR(c.volume, Volume(result), 1e-12) << c.innerFirst << " " << c.op;
+        delete result;
+    }
+}
+
 TEST_F(PolyBoolean, ExtractionCutsBothCubesIntoTheirGroups)
 {
     GkPolyBrep* a = Box({0, 0, 0}, 1.0);

@@ -1,5 +1,5 @@
 // Dropping space curves onto surfaces: iso lines, marched curves across a
-// seam, curves off the surface, and the traced drop's fallback.
+// seam, curves off the surface, and the traced drop.
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -398,31 +398,31 @@ TEST_F(DropCurveTest, LongCurvesAndTheControlPointLimits)
     }
 }
 
-// The traced drop: the tracer is not available, so a curve not known to lie
-// on the surface fails cleanly; one known to lie on it is dropped by marching.
-TEST_F(DropCurveTest, DropAndTrimFallsBackOnlyForCurvesOnTheSurface)
+// The traced drop: a curve on the surface and the same curve known to lie on
+// it both come back as one UV curve from seam to seam.
+TEST_F(DropCurveTest, DropAndTrimTracesCurvesOnTheSurface)
 {
     std::unique_ptr<GkBSplineSurface> cyl(surf_fixtures::Cylinder(ctx, 2.0, 3.0));
     std::unique_ptr<GkBSplineCurve> ellipse(Ellipse(ctx, 2.0, 1.5, 1.0));
     GkExtent2d const domain = cyl->GetNaturalUVDomain();
-    GkTA<GkBSplineCurve*> uv(ctx);
-    double fit = -1, dist = -1;
-    EXPECT_EQ(cyl->DropAndTrimCurve(ctx, domain, *ellipse, ellipse->GetNaturalInterval(), 1e-5, fit, dist, uv, 1, 0),
-              1001);
-    EXPECT_EQ(uv.GetSize(), 0u);
-    reports.Clear();
-    ASSERT_EQ(cyl->DropAndTrimCurve(ctx, domain, *ellipse, ellipse->GetNaturalInterval(), 1e-5, fit, dist, uv, 1, 1),
-              1000)
-        << reports.Text();
-    ASSERT_EQ(uv.GetSize(), 1u);
-    EXPECT_LT(fit, 1e-5);
-    EXPECT_LT(dist, 1e-9);
-    EXPECT_LT(ImageGap(*cyl, *ellipse, *uv[0]), 1e-5);
-    Clear(uv);
+    for (int onSurface = 0; onSurface < 2; ++onSurface) {
+        SCOPED_TRACE(onSurface);
+        GkTA<GkBSplineCurve*> uv(ctx);
+        double fit = -1, dist = -1;
+        ASSERT_EQ(cyl->DropAndTrimCurve(ctx, domain, *ellipse, ellipse->GetNaturalInterval(), 1e-5, fit, dist, uv, 1,
+                                        onSurface),
+                  1000)
+            << reports.Text();
+        ASSERT_EQ(uv.GetSize(), 1u);
+        EXPECT_LT(fit, 1e-5);
+        EXPECT_LT(dist, 1e-9);
+        EXPECT_LT(ImageGap(*cyl, *ellipse, *uv[0]), 1e-5);
+        Clear(uv);
+    }
 }
 
-// A closed curve starting opposite the seam crosses it half-way: the marching
-// fallback cuts it there and drops each side on its own, u rising from 1/2 to
+// A closed curve starting opposite the seam crosses it half-way: the tracer
+// cuts it there and drops each side on its own, u rising from 1/2 to
 // 1 and then from 0 to 1/2; the same in both senses of travel.
 TEST_F(DropCurveTest, DropAndTrimCutsACurveWhereItCrossesTheSeam)
 {
@@ -464,7 +464,7 @@ TEST_F(DropCurveTest, DropAndTrimCutsACurveWhereItCrossesTheSeam)
     }
 }
 
-TEST_F(DropCurveTest, TracerStandInFailsCleanly)
+TEST_F(DropCurveTest, TracerWithoutSurfaceFailsCleanly)
 {
     std::unique_ptr<GkBSplineSurface> cyl(surf_fixtures::Cylinder(ctx, 2.0, 3.0));
     std::unique_ptr<GkBSplineCurve> ellipse(Ellipse(ctx, 2.0, 1.5, 1.0));
@@ -473,10 +473,9 @@ TEST_F(DropCurveTest, TracerStandInFailsCleanly)
     EXPECT_EQ(tracer.GetCurveIsOnSurface(), 1);
     GkTA<GkCurve*> uv(ctx);
     GkTA<double> values(ctx);
-    EXPECT_EQ(tracer.DoTrace(ctx, nullptr, nullptr, nullptr, &uv, &values), 1001);
-    EXPECT_EQ(uv.GetSize(), 0u);
     GkSurfaceDropCurve none(nullptr, cyl->GetNaturalUVDomain(), *ellipse, ellipse->GetNaturalInterval());
     EXPECT_EQ(none.DoTrace(ctx, nullptr, nullptr, nullptr, &uv, &values), 1006);
+    EXPECT_EQ(uv.GetSize(), 0u);
 }
 
 } // namespace

@@ -400,14 +400,19 @@ TEST_F(Surf72Test, SilhouetteChecksBeforeTracing)
     std::unique_ptr<GkBSplineSurface> cyl(surf_fixtures::Cylinder(ctx, 2.0, 3.0));
     GkTA<GkCurve*> space(ctx), uv(ctx);
     GkVector3d const view(1, 0, 0);
-    // The tracer is not available: its failure comes back, nothing is filled.
+    // Seen from the side, the cylinder's outline is its two rulings.
     EXPECT_EQ(cyl->CreateSilhouetteCurves(ctx, cyl->GetNaturalUVDomain(), view, 0, nullptr, nullptr, &space, &uv),
-              1001);
-    EXPECT_EQ(space.GetSize(), 0u);
+              1000);
+    EXPECT_EQ(space.GetSize(), 2u);
+    EXPECT_EQ(uv.GetSize(), 2u);
     EXPECT_EQ(reports.Count(1005), 0);
+    for (unsigned long i = 0; i < space.GetSize(); ++i) {
+        delete space[i];
+        delete uv[i];
+    }
     // Neither array: an assertion report, then the operation goes on.
     EXPECT_EQ(cyl->CreateSilhouetteCurves(ctx, cyl->GetNaturalUVDomain(), view, 0, nullptr, nullptr, nullptr, nullptr),
-              1001);
+              1000);
     EXPECT_EQ(reports.Count(1005), 1);
 
     // A surface folded along u = 1: positional continuity only.
@@ -429,10 +434,13 @@ TEST_F(Surf72Test, SilhouetteChecksBeforeTracing)
     EXPECT_EQ(folded->CreateSilhouetteCurves(ctx, folded->GetNaturalUVDomain(), view, 0, nullptr, nullptr, &space, &uv),
               1007);
     EXPECT_EQ(reports.Count(1007), 1);
-    // Within one flat half the fold is not in the box.
-    EXPECT_EQ(folded->CreateSilhouetteCurves(ctx, GkExtent2d(GkVector2d(0, 0), GkVector2d(0.9, 1)), view, 0, nullptr,
-                                             nullptr, &space, &uv),
-              1001);
+    // Within one flat half the fold is not in the box; that half, not seen
+    // edge-on, has no outline.
+    EXPECT_EQ(folded->CreateSilhouetteCurves(ctx, GkExtent2d(GkVector2d(0, 0), GkVector2d(0.9, 1)),
+                                             GkVector3d(0, 0.6, 0.8), 0, nullptr, nullptr, &space, &uv),
+              1000);
+    EXPECT_EQ(space.GetSize(), 0u);
+    EXPECT_EQ(uv.GetSize(), 0u);
 }
 
 // A parallel view splits a traced curve where its tangent runs along the view:

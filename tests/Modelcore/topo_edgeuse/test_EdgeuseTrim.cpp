@@ -204,9 +204,10 @@ TEST_P(EdgeuseTrimInterval, EndsWithinOnePercentMoveTheEdgeOthersLeaveItAlone)
         EXPECT_NEAR(J.GetMax(), edge->GetInterval().GetMax(), 1e-15);
         EXPECT_NEAR(J.GetMin(), curve->GetNaturalInterval().GetMin(), 1e-15);
     } else {
-        // Five attempts refuse it; sampling gives the curve, and the edge keeps
-        // its interval at both ends.
-        EXPECT_EQ(5, surface->calls);
+        // Five attempts refuse it (three plain drops, two traced ones that
+        // do not come here); sampling gives the curve, and the edge keeps its
+        // interval at both ends.
+        EXPECT_EQ(3, surface->calls);
         EXPECT_EQ(I.GetMin(), edge->GetInterval().GetMin());
         EXPECT_EQ(I.GetMax(), edge->GetInterval().GetMax());
         EXPECT_NEAR(I.GetMin(), curve->GetNaturalInterval().GetMin(), 1e-12);

@@ -403,3 +403,28 @@ TEST(GkTopologySolverBrute, RaysThroughAFaceWithManyHoles)
 }
 
 } // namespace
+
+namespace {
+
+// Seen along x, a torus of three by three patches is outlined on top by its
+// top circle (z = 1), which no edge follows: the nearest point of the view to
+// (2, 6) is on that circle, 5 away, found through the faces' silhouettes.
+TEST(GkTopologySolverProjected, NearestAsSeenAlongADirectionUsesSilhouettes)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> torus(gktest::bsplineTorus(ctx, 3));
+    ASSERT_NE(nullptr, torus);
+    GkVector3d const along(1, 0, 0);
+    GkSolutionArray solutions;
+    ReportCapture reports;
+    ASSERT_EQ(1000, GkTopologySolver::BrepPointSolve(torus.get(), GkVector3d(5, 2, 6), 13, 1, torus->GetTolerance(),
+                                                     1e20, &along, solutions))
+        << reports.Text();
+    ASSERT_GE(solutions.GetSize(), 1ul);
+    EXPECT_NEAR(5.0, solutions[0].m_sStart.m_dValue, 1e-6);
+    ASSERT_GE(solutions[0].m_lNumObjects, 1ul);
+    GkObject* const element = solutions[0].m_pObjects[solutions[0].m_lNumObjects - 1];
+    ASSERT_TRUE(element && element->IsKindOf(GK_TYPE_FACE));
+}
+
+} // namespace
