@@ -16,8 +16,10 @@ class GkBSplineCurve;
 class GkBSplineSurface;
 class GkBrep;
 class GkContext;
+class GkCurve;
 class GkEdge;
 class GkEdgeuse;
+class GkExtent3d;
 class GkFace;
 class GkPolyBrep;
 class GkPolygonOutputCallback;
@@ -265,6 +267,17 @@ public:
                                    double derivativeScale, unsigned long continuity,
                                    const GkTA<GkBSplineCurve*>& curves, const GkBSplineSurface* startSurface,
                                    const GkBSplineSurface* endSurface, GkBSplineCurve*& result);
+
+    // A sheet of the curves swept along the direction through the whole box:
+    // from 1.5 r behind the centre of its bounding sphere to 1.5 r beyond
+    // (r and the sweep scaled by the direction's length).
+    static long BuildSweepThroughBox(const GkContext& context, double tolerance, const GkExtent3d& box,
+                                     const GkTA<GkCurve*>& curves, const GkVector3d& direction, GkBrep*& result);
+    // Wire edges where sweeps of the cross curves meet the sweep of the base
+    // curves.
+    static long BuildXCurves(const GkContext& context, double tolerance, const GkTA<GkCurve*>& baseCurves,
+                             const GkVector3d& baseDirection, const GkTA<GkCurve*>& crossCurves,
+                             const GkTA<GkVector3d>& crossDirections, GkBrep*& result);
 
     // ---- fillet sets ----
     // Puts the edge (99999999: none, the settings only) into the set at

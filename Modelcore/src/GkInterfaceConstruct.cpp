@@ -9,7 +9,10 @@
 #include "GkBrep.h"
 #include "GkCompositeCurve.h"
 #include "GkEdge.h"
+#include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkPrimitiveCreation.h"
+#include "GkSurface.h"
 #include "gkos_error.h"
 
 #include <memory>
@@ -261,6 +264,141 @@ long GkInterface::BuildFillingSurface(const GkContext& context, GkTA<GkEdge*>& e
         delete patch;
         GK_INTERFACE_REPORT(status);
         return status;
+    }
+    result = made.release();
+    return 1000;
+}
+
+long GkInterface::BuildSweepThroughBox(const GkContext& context, double tolerance, const GkExtent3d& box,
+                                       const GkTA<GkCurve*>& curves, const GkVector3d& direction, GkBrep*& result)
+{
+    GkVector3d centre;
+    double radius = 0.0;
+    box.ComputeSphereBound(centre, radius);
+    GkVector3d const origin = centre - (1.5 * radius) * direction;
+    GkTA<GkCurve*> projected(context);
+    my_OwnedList<GkCurve> ownedProjected{projected};
+    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+        if (!curves[i])
+            continue;
+        GkCurve* flat = nullptr;
+        long const status =
+            curves[i]->CreatePlaneProjection(context, (GkProjectionType)0, origin, direction, direction, flat);
+        if (status != 1000) {
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+        projected.Add(flat);
+    }
+    std::unique_ptr<GkBrep> made(new (context) GkBrep());
+    made->SetTolerance(tolerance);
+    GkPrimitiveCreation builder(made->GetInfiniteRegion(), 4315);
+    // The profile curves go to the sweep's B-rep, whatever the sweep makes
+    // of them.
+    GkTA<GkCurve*> handed(projected);
+    projected.ReSet();
+    long const status = builder.CreateLinearSweep(handed, direction, 3.0 * radius, 1, 1);
+    if (status != 1000) {
+        GK_INTERFACE_REPORT(status);
+        return status;
+    }
+    result = made.release();
+    return 1000;
+}
+
+long GkInterface::BuildXCurves(const GkContext& context, double tolerance, const GkTA<GkCurve*>& baseCurves,
+                               const GkVector3d& baseDirection, const GkTA<GkCurve*>& crossCurves,
+                               const GkTA<GkVector3d>& crossDirections, GkBrep*& result)
+{
+    std::unique_ptr<GkBrep> made(new (context) GkBrep());
+    made->SetTolerance(tolerance);
+    GkExtent3d box;
+    for (unsigned long i = 0; i < crossCurves.GetSize(); ++i) {
+        if (!crossCurves[i])
+            continue;
+        GkExtent3d one;
+        long const status = crossCurves[i]->CalculateBoundingBox(crossCurves[i]->GetNaturalInterval(), &one, nullptr);
+        if (status != 1000) {
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+        box.Union(one, box);
+    }
+    GkBrep* base = nullptr;
+    long status = BuildSweepThroughBox(context, tolerance, box, baseCurves, baseDirection, base);
+    if (status != 1000) {
+        GK_INTERFACE_REPORT(status);
+        return status;
+    }
+    std::unique_ptr<GkBrep> ownedBase(base);
+    GkExtent3d baseBox;
+    if ((status = base->ShrinkGeometry()) != 1000 || (status = base->CalculateBoundingBox(baseBox, 0)) != 1000) {
+        GK_INTERFACE_REPORT(status);
+        return status;
+    }
+    // Copies of the sweeps' surfaces: the sweeps go before the curves are
+    // made into edges.
+    auto copy_surfaces = [&context](const GkBrep& brep, GkTA<GkSurface*>& copies) -> long {
+        GkTA<GkSurface*> own(context);
+        brep.GetSurfaces(own);
+        for (unsigned long i = 0; i < own.GetSize(); ++i) {
+            GkSurface* copy = nullptr;
+            long const s = own[i]->Copy(context, copy);
+            if (s != 1000)
+                return s;
+            copies.Add(copy);
+        }
+        return 1000;
+    };
+    GkTA<GkSurface*> baseSurfaces(context);
+    my_OwnedList<GkSurface> ownedBaseSurfaces{baseSurfaces};
+    if ((status = copy_surfaces(*base, baseSurfaces)) != 1000) {
+        GK_INTERFACE_REPORT(status);
+        return status;
+    }
+    int const useEdges[2] = {1, 1};
+    for (unsigned long k = 0; k < crossCurves.GetSize(); ++k) {
+        GkTA<GkCurve*> one(context);
+        one.Add(crossCurves[k]);
+        GkVector3d const direction = k < crossDirections.GetSize() ? crossDirections[k] : GkVector3d(0, 0, 0);
+        GkBrep* sweep = nullptr;
+        if ((status = BuildSweepThroughBox(context, tolerance, baseBox, one, direction, sweep)) != 1000) {
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+        std::unique_ptr<GkBrep> ownedSweep(sweep);
+        if ((status = sweep->ShrinkGeometry()) != 1000) {
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+        GkTA<GkSurface*> crossSurfaces(context);
+        my_OwnedList<GkSurface> ownedCross{crossSurfaces};
+        if ((status = copy_surfaces(*sweep, crossSurfaces)) != 1000) {
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+        for (unsigned long c = 0; c < crossSurfaces.GetSize(); ++c)
+            for (unsigned long b = 0; b < baseSurfaces.GetSize(); ++b) {
+                GkTA<GkCurve*> curves(context);
+                status = baseSurfaces[b]->GlobalSurfaceIntersect(
+                    context, baseSurfaces[b]->GetNaturalUVDomain(), *crossSurfaces[c],
+                    crossSurfaces[c]->GetNaturalUVDomain(), useEdges, &tolerance, nullptr, &curves, nullptr, nullptr,
+                    nullptr, nullptr);
+                if (status != 1000) {
+                    GK_INTERFACE_REPORT(status);
+                    return status;
+                }
+                for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+                    GkEdge* edge = nullptr;
+                    status = made->CreateWireEdgeFromCurve(curves[i], curves[i]->GetNaturalInterval(), edge);
+                    if (status != 1000) {
+                        for (unsigned long j = i; j < curves.GetSize(); ++j)
+                            delete curves[j];
+                        GK_INTERFACE_REPORT(status);
+                        return status;
+                    }
+                }
+            }
     }
     result = made.release();
     return 1000;

@@ -173,3 +173,57 @@ TEST(FillingSurface, LoopsOfOneAndFourEdges)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SweepsThroughBoxes, SheetPassesThroughTheWholeBox)
+{
+    GkContext context{1000, 200, 200, 200};
+    GkExtent3d const box(GkVector3d(0, 0, 0), GkVector3d(2, 2, 2));
+    std::unique_ptr<GkBSplineCurve> line(gktest::Line(context, GkVector3d(0, 1, 1), GkVector3d(2, 1, 1)));
+    GkTA<GkCurve*> curves(context);
+    curves.Add(line.get());
+    for (double length : {1.0, 2.0}) {
+        GkBrep* sheet = nullptr;
+        ASSERT_EQ(1000, GkInterface::BuildSweepThroughBox(context, 1e-6, box, curves, GkVector3d(0, 0, length),
+                                                          sheet));
+        std::unique_ptr<GkBrep> owned(sheet);
+        GkExtent3d extent;
+        ASSERT_EQ(1000, sheet->CalculateBoundingBox(extent, 1));
+        // The box's bounding sphere has centre (1, 1, 1) and radius sqrt(3).
+        double const half = 1.5 * std::sqrt(3.0) * length;
+        EXPECT_NEAR(1.0 - half, extent.GetMin().z, 1e-9) << length;
+        EXPECT_NEAR(1.0 + half, extent.GetMax().z, 1e-9) << length;
+        EXPECT_NEAR(0.0, extent.GetMin().x, 1e-9);
+        EXPECT_NEAR(2.0, extent.GetMax().x, 1e-9);
+    }
+}
+
+TEST(SweepsThroughBoxes, CrossingSweepsGiveTheirIntersectionLine)
+{
+    GkContext context{1000, 200, 200, 200};
+    std::unique_ptr<GkBSplineCurve> base(gktest::Line(context, GkVector3d(-1, 0, 0), GkVector3d(2, 0, 0)));
+    std::unique_ptr<GkBSplineCurve> cross(gktest::Line(context, GkVector3d(0.5, -1, 0), GkVector3d(0.5, 1, 0)));
+    GkTA<GkCurve*> bases(context), crosses(context);
+    bases.Add(base.get());
+    crosses.Add(cross.get());
+    GkTA<GkVector3d> directions(context);
+    directions.Add(GkVector3d(0, 0, 1));
+    GkBrep* wires = nullptr;
+    ASSERT_EQ(1000, GkInterface::BuildXCurves(context, 1e-6, bases, GkVector3d(0, 0, 1), crosses, directions, wires));
+    std::unique_ptr<GkBrep> owned(wires);
+    GkTA<GkEdge*> edges(context);
+    ASSERT_EQ(1000, wires->GetEdges(edges));
+    ASSERT_GE(edges.GetSize(), 1u);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        EXPECT_TRUE(edges[i]->IsWire());
+        for (double f : {0.0, 0.5, 1.0}) {
+            GkVector3d p;
+            edges[i]->GetCurve()->EvaluatePoint(edges[i]->GetInterval().Evaluate(f), p);
+            EXPECT_NEAR(0.5, p.x, 1e-6);
+            EXPECT_NEAR(0.0, p.y, 1e-6);
+        }
+    }
+}
+
+} // namespace
