@@ -134,6 +134,7 @@ protected:
     GkTA<GkFilletSolver*> m_aSolvers; // owned
     GkTA<GkFilletCorner*> m_aCorners; // owned
     GkTA<GkVertex*> m_aCornerVertices;
+    GkTA<GkTA<GkEdgeuse*>*> m_aVertexEdgeuses; // with m_aCornerVertices; owned until a corner takes one
     GkTA<GkEdge*> m_aTopoEdges;
     GkTA<GkFace*> m_aExtendedFaces;        // with m_aExtendedSurfaces: face to its extended surface
     GkTA<GkSurface*> m_aExtendedSurfaces;  // owned

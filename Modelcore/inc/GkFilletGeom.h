@@ -296,6 +296,8 @@ public:
     void SetFilletVertexuse(GkFilletVertexuse* vertexuse) { m_pVertexuse = vertexuse; }
 
 protected:
+    friend class GkFilletGeom;
+
     GkFilletGeom* m_pFilletGeom; // not owned
 };
 
