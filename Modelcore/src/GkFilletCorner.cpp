@@ -13,6 +13,7 @@
 #include "GkExtent2d.h"
 #include "GkFilletExecutive.h"
 #include "GkFilletSolver.h"
+#include "GkObjDelete.h"
 #include "GkSurface.h"
 #include "gkos_error.h"
 
@@ -317,7 +318,7 @@ long GkCircularCrossSectionFSG::CreateCrossSection(const GkContext& context, GkS
         GKFC_CHECK(GkBSplineCurve::ApproximateArc(context, 3, nullptr, placement, r1, 0.0, a * 180.0 / kPi,
                                                   m_dArcTolerance, made));
     else
-        GKFC_CHECK(GkBSplineCurve::CreateCircleSegment(context, 3, placement, r1, 0.0, a * 180.0 / kPi, 0, made));
+        GKFC_CHECK(GkBSplineCurve::CreateCircleSegment(context, 3, placement, r1, 0.0, a * 180.0 / kPi, GK_NURB_CIRCLE_QUADRATIC, made));
     section = made;
     return 1000;
 }
@@ -423,7 +424,7 @@ long GkCircularCrossSectionFSG::CreateSurfaceFromCurves(const GkContext& context
             smallest = count < smallest ? count : smallest;
         } else {
             GKFC_CHECK(GkBSplineCurve::CreateCircleSegment(context, 3, info.placement, info.r1, 0.0,
-                                                           info.angle * 180.0 / kPi, 0, section));
+                                                           info.angle * 180.0 / kPi, GK_NURB_CIRCLE_QUADRATIC, section));
         }
         GkObjDelete sectionGuard(section);
         if (std::fabs(info.r1 - info.r2) > 1e-8) {
@@ -444,7 +445,7 @@ long GkCircularCrossSectionFSG::CreateSurfaceFromCurves(const GkContext& context
                 tangents.Add(d0[1]);
                 tangents.Add(d1[1]);
                 GKFC_CHECK(GkBSplineCurve::FairBlendCurveDerivatives(points, tangents, nullptr, 0));
-                GKFC_CHECK(GkBSplineCurve::CreateInterpolatingCurve(context, 0, 3, 3, points, tangents, nullptr, 1,
+                GKFC_CHECK(GkBSplineCurve::CreateInterpolatingCurve(context, GK_PARAM_CHORD_LENGTH, 3, 3, points, tangents, nullptr, 1,
                                                                     section));
                 sectionGuard.SetObj(section);
             }
@@ -618,7 +619,7 @@ long GkBlendCurveCrossSectionFSG::CreateCrossSection(const GkContext& context, G
         derivatives[i] = (i < 2 ? s * s : s * s * s) * derivatives[i];
     unsigned long const degree = derivatives.GetSize() == 4 ? 7 : (derivatives.GetSize() == 2 ? 5 : 3);
     GkBSplineCurve* made = nullptr;
-    GKFC_CHECK(GkBSplineCurve::CreateInterpolatingCurve(context, 0, 3, degree, points, tangents, d, 0, made));
+    GKFC_CHECK(GkBSplineCurve::CreateInterpolatingCurve(context, GK_PARAM_CHORD_LENGTH, 3, degree, points, tangents, d, 0, made));
     section = made;
     return 1000;
 }

@@ -36,6 +36,17 @@ GkFilletBrep* my_pseudo_brep(const GkFilletSolver* solver)
     return executive ? executive->GetPseudoBrep() : nullptr;
 }
 
+// The far end (1) or the start (0) of the solver's filleted edge.
+GkVertex* my_solver_vertex(const GkFilletSolver* solver, unsigned long end)
+{
+    GkEdgeuse* edgeuse = solver ? solver->GetEdgeuse(0) : nullptr;
+    GkEdge* edge = edgeuse ? edgeuse->GetEdge() : nullptr;
+    if (!edge)
+        return nullptr;
+    GkVertex* start = edge->GetStartVertex();
+    return end ? edge->GetOtherVertex(start) : start;
+}
+
 // A copy of a B-spline curve in a context, or none.
 GkBSplineCurve* my_copy_curve(const GkContext& context, const GkBSplineCurve* curve, long& status)
 {
@@ -79,8 +90,8 @@ void my_replace_edge_curve(GkEdge* edge, GkCurve* curve)
 // ---- construction ---------------------------------------------------------------------
 
 GkFilletGeom::GkFilletGeom(GkFilletSolver* solver, GkFilletGeomType type)
-    : m_eType(type), m_pSolver(solver), m_pCenterLine(nullptr), m_pFilletSurface(nullptr), m_bSplitFlag(0),
-      m_aFilletEdges(0, nullptr, 0), m_aVertices(0, nullptr, 0), m_aReferencedEdgeuses(0, nullptr, 0),
+    : m_eType(type), m_pSolver(solver), m_aRailPieces{GkTA<GkFilletEdge*>(0, nullptr, 0), GkTA<GkFilletEdge*>(0, nullptr, 0)}, m_pCenterLine(nullptr),
+      m_pFilletSurface(nullptr), m_bSplitFlag(0), m_aFilletEdges(0, nullptr, 0), m_aVertices(0, nullptr, 0), m_aReferencedEdgeuses(0, nullptr, 0),
       m_aSideEdgeuses(0, nullptr, 0)
 {
     m_pRails[0] = m_pRails[1] = nullptr;
@@ -88,7 +99,8 @@ GkFilletGeom::GkFilletGeom(GkFilletSolver* solver, GkFilletGeomType type)
 }
 
 GkFilletGeom::GkFilletGeom(GkFilletGeom* source)
-    : m_eType(GK_FG_NORMAL), m_pSolver(source ? source->m_pSolver : nullptr), m_pCenterLine(nullptr),
+    : m_eType(GK_FG_NORMAL), m_pSolver(source ? source->m_pSolver : nullptr),
+      m_aRailPieces{GkTA<GkFilletEdge*>(0, nullptr, 0), GkTA<GkFilletEdge*>(0, nullptr, 0)}, m_pCenterLine(nullptr),
       m_pFilletSurface(nullptr), m_bSplitFlag(0), m_aFilletEdges(0, nullptr, 0), m_aVertices(0, nullptr, 0),
       m_aReferencedEdgeuses(0, nullptr, 0), m_aSideEdgeuses(0, nullptr, 0)
 {
@@ -546,7 +558,7 @@ long GkFilletGeom::TopologySplit(GkFilletGeom*& newGeom, GkFilletGeomType type)
     other->AddSideFilletEdgeuse(xm);
     owner->m_aVertices.Add(vn[0]);
     owner->m_aVertices.Add(vn[1]);
-    GkVertex* far = m_pSolver ? m_pSolver->GetVertex(1) : nullptr;
+    GkVertex* far = my_solver_vertex(m_pSolver, 1);
     if (!far)
         GKFG_FAIL(1006);
     GkFilletExecutive* executive = m_pSolver->GetFilletExecutive();
