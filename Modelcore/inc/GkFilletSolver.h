@@ -125,6 +125,8 @@ public:
     // The executive's handler; the solver keeps none of its own.
     GkSelfIntersectionHandler* GetSelfIntersectionHandler() const;
     GkTA<double>& GetBreakParameters() { return m_aBreakParameters; }
+    // Whether the offsets stand at zero (saved distances held).
+    int AreOffsetsZeroed() const { return m_bOffsetsZeroed; }
     // Appends a piece; the solver owns it from now on.
     void AddFilletGeom(GkFilletGeom* geom) { m_aFilletGeoms.Add(geom); }
 
@@ -202,6 +204,29 @@ protected:
 private:
     GkFilletSolver(const GkFilletSolver&) = delete;
     GkFilletSolver& operator=(const GkFilletSolver&) = delete;
+};
+
+// Holds a solver's offset surfaces at zero offset (they evaluate as the
+// faces' own surfaces) for a scope and restores them on every way out. A
+// guard inside another's scope neither zeroes nor restores.
+class GkFilletZeroOffsetGuard {
+public:
+    explicit GkFilletZeroOffsetGuard(GkFilletSolver& solver) : m_rSolver(solver), m_bOwner(!solver.AreOffsetsZeroed())
+    {
+        if (m_bOwner)
+            m_rSolver.SetSurfacesToZeroOffset();
+    }
+    ~GkFilletZeroOffsetGuard()
+    {
+        if (m_bOwner)
+            m_rSolver.ReloadSurfaceOffsets();
+    }
+    GkFilletZeroOffsetGuard(const GkFilletZeroOffsetGuard&) = delete;
+    GkFilletZeroOffsetGuard& operator=(const GkFilletZeroOffsetGuard&) = delete;
+
+private:
+    GkFilletSolver& m_rSolver;
+    int m_bOwner;
 };
 
 // A solver with a base curve it can evaluate anywhere, extending it past its

@@ -243,7 +243,7 @@ long GkFilletIntersector::TestSpanAccuracy(GkTsectPnt& start, GkTsectPnt& end, G
     GkHermiteCurve uvSpan[2] = {
         GkHermiteCurve(start.m_vUV[0][0], dt * start.m_vUV[0][1], end.m_vUV[0][0], dt * end.m_vUV[0][1], 2),
         GkHermiteCurve(start.m_vUV[1][0], dt * start.m_vUV[1][1], end.m_vUV[1][0], dt * end.m_vUV[1][1], 2)};
-    m_rSolver.SetSurfacesToZeroOffset();
+    GkFilletZeroOffsetGuard zero(m_rSolver);
     GkHermiteCurve* rails[2] = {nullptr, nullptr};
     GkTA<GkHermiteCurve*> railList(0, nullptr, 0);
     GkObjsDelete<GkHermiteCurve*> railGuard(&railList);
@@ -272,10 +272,8 @@ long GkFilletIntersector::TestSpanAccuracy(GkTsectPnt& start, GkTsectPnt& end, G
             double const s = found ? solution.m_sStart.m_dParameters[0] : 0.5;
             GkVector3d Y;
             MY_CHECK(rails[q]->EvaluatePoint(s, Y));
-            if ((X - Y).LengthSquared() > (100.0 * T) * (100.0 * T)) {
-                m_rSolver.ReloadSurfaceOffsets();
+            if ((X - Y).LengthSquared() > (100.0 * T) * (100.0 * T))
                 return 1000;
-            }
         }
     }
     double const samples[5] = {0.5, 0.17, 0.83, 0.33, 0.67};
@@ -300,7 +298,6 @@ long GkFilletIntersector::TestSpanAccuracy(GkTsectPnt& start, GkTsectPnt& end, G
         if (e > T * T && dt > 1e-10) {
             if (end.m_lPointType == 4)
                 end.m_lPointType = 1;
-            m_rSolver.ReloadSurfaceOffsets();
             return 1000;
         }
         if (e > worst)
@@ -330,10 +327,8 @@ long GkFilletIntersector::TestSpanAccuracy(GkTsectPnt& start, GkTsectPnt& end, G
                     if (d > larger)
                         larger = d;
                 }
-                if (larger > T * T) {
-                    m_rSolver.ReloadSurfaceOffsets();
+                if (larger > T * T)
                     return 1000;
-                }
             }
         }
     }
@@ -378,6 +373,14 @@ long GkFilletIntersector::FlushCurve(GkTA<GkCurve*>&, GkTA<GkCurve*>&, GkTA<GkCu
 {
     GkTA<GkTsectPnt*> points(0, nullptr, 0);
     m_lCurvePoints.GetAllNodes(points);
+    // A point whose parameter does not advance would make an empty span (and
+    // a knot list that does not increase): it is dropped.
+    for (unsigned long i = 1; i < points.GetSize();) {
+        if (points[i]->m_dArcLength <= points[i - 1]->m_dArcLength)
+            points.RemoveAt(i, 1);
+        else
+            ++i;
+    }
     unsigned long n = points.GetSize();
     if (n < 2)
         return 1000;
@@ -440,7 +443,7 @@ long GkFilletIntersector::FlushCurve(GkTA<GkCurve*>&, GkTA<GkCurve*>&, GkTA<GkCu
     }
     n = points.GetSize();
 
-    m_rSolver.SetSurfacesToZeroOffset();
+    GkFilletZeroOffsetGuard zero(m_rSolver);
     GkTA<double> knots(0, nullptr, 0);
     for (unsigned long i = 0; i < n; ++i)
         knots.Add(points[i]->m_dArcLength);
@@ -574,6 +577,5 @@ long GkFilletIntersector::FlushCurve(GkTA<GkCurve*>&, GkTA<GkCurve*>&, GkTA<GkCu
     if (target->GetCenterLineCurve() != centreLine)
         delete target->GetCenterLineCurve();
     target->SetCenterLineCurve(centreLine);
-    m_rSolver.ReloadSurfaceOffsets();
     return 1000;
 }

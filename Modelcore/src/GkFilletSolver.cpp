@@ -1020,20 +1020,22 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
                 q[b].x = tHit;
             q[1 - b] = uvHit;
             if (GetSolverType() == 9) {
-                SetSurfacesToZeroOffset();
-                GkVector3d n0, n1, isoPoint;
-                long status = m_pSurfaces[0]->EvaluateNormal(q[0], 0, 0, n0);
-                if (status == 1000)
-                    status = m_pSurfaces[1]->EvaluateNormal(q[1], 0, 0, n1);
-                if (status == 1000)
-                    status = iso.EvaluatePoint(tHit, isoPoint);
-                GkVector3d plane = n0 * n1;
-                if (status == 1000)
-                    status = plane.Unitize();
+                long status = 1000;
                 int ok = 0;
-                if (status == 1000)
-                    status = PointOnPlaneSolve(isoPoint, plane, domain0, domain1, q[0], q[1], ok, result);
-                ReloadSurfaceOffsets();
+                {
+                    GkFilletZeroOffsetGuard zero(*this);
+                    GkVector3d n0, n1, isoPoint;
+                    status = m_pSurfaces[0]->EvaluateNormal(q[0], 0, 0, n0);
+                    if (status == 1000)
+                        status = m_pSurfaces[1]->EvaluateNormal(q[1], 0, 0, n1);
+                    if (status == 1000)
+                        status = iso.EvaluatePoint(tHit, isoPoint);
+                    GkVector3d plane = n0 * n1;
+                    if (status == 1000)
+                        status = plane.Unitize();
+                    if (status == 1000)
+                        status = PointOnPlaneSolve(isoPoint, plane, domain0, domain1, q[0], q[1], ok, result);
+                }
                 if (status != 1000)
                     MY_FAIL(status);
                 if (!ok)

@@ -141,4 +141,87 @@ TEST_F(FilletTrace, SpineKeepsTheRadiusFromBothCurvedFaces)
     EXPECT_NEAR(3.6, b.y, 1e-6);
 }
 
+// A trace whose piece has no rails to receive the curves fails, and the
+// offsets stand where they stood before the output zeroed them.
+TEST_F(FilletTrace, FailedOutputRestoresTheOffsets)
+{
+    GkConstantRadiusFS solver(ctx, 1e-7, 0.1, 1e-3, 0.5, 0.5, *floor, *wall, 1, 1);
+    GkExtent2d d0 = floor->GetNaturalUVDomain();
+    GkExtent2d d1 = wall->GetNaturalUVDomain();
+    GkTsectPnt ends[2];
+    double const ys[2] = {1.0, 3.0};
+    for (int k = 0; k < 2; ++k) {
+        int found = 0;
+        ASSERT_EQ(1000, solver.PointOnPlaneSolve(GkVector3d(0, ys[k], 0), GkVector3d(0, 1, 0), d0, d1,
+                                                 GkVector2d(0.2, ys[k] / 4), GkVector2d(ys[k] / 4, 0.5), found,
+                                                 ends[k]));
+        ASSERT_EQ(1, found);
+    }
+    GkTA<GkTsectPnt*> points(0, nullptr, 0);
+    points.Add(&ends[0]);
+    points.Add(&ends[1]);
+    GkFilletIntersector tracer(*solver.GetSurface(0), d0, *solver.GetSurface(1), d1, solver, nullptr);
+    GkVector3d const direction(0, 1, 0);
+    double const tolerance = 1e-7, angle = 0.1;
+    GkBSplineCurve *c = nullptr, *u0 = nullptr, *u1 = nullptr;
+    GkTsectCurveType type = 0;
+    double value = 0.0;
+    ReportCapture reports;
+    EXPECT_NE(1000, tracer.DoPointIntersection(ctx, points, 0, 0, &direction, &tolerance, &angle, c, u0, u1, type,
+                                               value));
+    EXPECT_GE(reports.Count(1006), 1);
+    EXPECT_EQ(0, solver.AreOffsetsZeroed());
+    EXPECT_EQ(0.5, static_cast<GkOffsetSurface*>(solver.GetSurface(0))->GetOffsetDistance());
+    EXPECT_EQ(0.5, static_cast<GkOffsetSurface*>(solver.GetSurface(1))->GetOffsetDistance());
+    EXPECT_EQ(nullptr, solver.GetFirstFilletGeom()->GetCenterLineCurve());
+}
+
+// A trace point that repeats its predecessor's parameter is dropped before
+// the knots are made.
+TEST_F(FilletTrace, OutputDropsPointsThatDoNotAdvance)
+{
+    GkConstantRadiusFS solver(ctx, 1e-7, 0.1, 1e-3, 0.5, 0.5, *floor, *wall, 1, 1);
+    GkFilletGeom* geom = solver.GetFirstFilletGeom();
+    for (unsigned long i = 0; i < 2; ++i) {
+        GkFilletEdge* rail = nullptr;
+        ASSERT_EQ(1000, geom->MakeRailEdge(brep.get(), i, rail));
+    }
+    GkExtent2d d0 = floor->GetNaturalUVDomain();
+    GkExtent2d d1 = wall->GetNaturalUVDomain();
+    GkFilletIntersector tracer(*solver.GetSurface(0), d0, *solver.GetSurface(1), d1, solver, nullptr);
+    double const ys[4] = {1.0, 1.5, 1.5, 2.0};
+    double const ts[4] = {0.0, 0.5, 0.5, 1.0};
+    for (int k = 0; k < 4; ++k) {
+        GkTsectPnt solved;
+        int found = 0;
+        ASSERT_EQ(1000, solver.PointOnPlaneSolve(GkVector3d(0, ys[k], 0), GkVector3d(0, 1, 0), d0, d1,
+                                                 GkVector2d(0.2, ys[k] / 4), GkVector2d(ys[k] / 4, 0.5), found,
+                                                 solved));
+        ASSERT_EQ(1, found);
+        GkTsectPnt* p = tracer.NewPoint();
+        ASSERT_TRUE(p);
+        GkVector2d uv[2] = {solved.m_vUV[0][0], solved.m_vUV[1][0]};
+        ASSERT_EQ(1000, solver.ComputePointValues(uv, d0, d1, 1.0, *p, nullptr));
+        p->m_dArcLength = ts[k];
+        tracer.m_lCurvePoints.Append(p);
+    }
+    GkTA<GkCurve*> curves(0, nullptr, 0), uv0(0, nullptr, 0), uv1(0, nullptr, 0);
+    GkTA<GkTsectCurveType> types(0, nullptr, 0);
+    GkTA<double> values(0, nullptr, 0);
+    ASSERT_EQ(1000, tracer.FlushCurve(curves, uv0, uv1, types, values));
+    EXPECT_EQ(0ul, curves.GetSize());
+    ASSERT_EQ(1ul, types.GetSize());
+    GkBSplineCurve* centre = geom->GetCenterLineCurve();
+    ASSERT_TRUE(centre);
+    GkTA<double> knots(0, nullptr, 0);
+    ASSERT_EQ(1000, centre->GetKnots(knots, nullptr));
+    ASSERT_EQ(3ul, knots.GetSize());
+    EXPECT_EQ(0.5, knots[1]);
+    GkVector3d mid;
+    ASSERT_EQ(1000, centre->EvaluatePoint(0.5, mid));
+    EXPECT_NEAR(1.5, mid.y, 1e-9);
+    EXPECT_NEAR(0.5, Distance(*floor, mid), 1e-9);
+    EXPECT_EQ(0, solver.AreOffsetsZeroed());
+}
+
 } // namespace
