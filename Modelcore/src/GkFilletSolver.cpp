@@ -149,11 +149,6 @@ void GkFilletSolver::GetName(char* name, size_t size)
 
 // ---- slots not built in this family yet ----------------------------------------------
 
-long GkFilletSolver::CalcFilletGeom()
-{
-    MY_FAIL(1001);
-}
-
 long GkFilletSolver::CalcSurfaceFilletGeom(GkVector2d, GkVector2d, GkBoundaryTrimmingType)
 {
     MY_FAIL(1001);

@@ -9,7 +9,12 @@
 #include "GkFilletStandardSolver.h"
 #include "GkOffsetSurface.h"
 #include "GkSolutionArray.h"
+#include "GkBrep.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkVertex.h"
 #include "support/GkTestSupport.h"
+#include "support/GkTopoBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +227,96 @@ TEST_F(FilletTrace, OutputDropsPointsThatDoNotAdvance)
     EXPECT_NEAR(1.5, mid.y, 1e-9);
     EXPECT_NEAR(0.5, Distance(*floor, mid), 1e-9);
     EXPECT_EQ(0, solver.AreOffsetsZeroed());
+}
+
+// One edge of a 10-unit box, r = 1, between rail ends the corners would
+// have placed at x = 1 and x = 9.
+TEST_F(FilletTrace, BoxEdgeTracesBetweenTheRailEnds)
+{
+    using namespace gktest;
+    std::unique_ptr<GkBrep> box(BuildBrep(ctx, UnitBoxSpec(ctx, 10.0)));
+    ASSERT_TRUE(box);
+    GkTA<GkEdge*> edges(0, nullptr, 0);
+    box->GetEdges(edges);
+    GkEdge* edge = nullptr;
+    for (unsigned long i = 0; i < edges.GetSize() && !edge; ++i) {
+        GkVector3d const p = edges[i]->GetStartVertex()->GetPoint();
+        GkVector3d const q = edges[i]->GetOtherVertex(edges[i]->GetStartVertex())->GetPoint();
+        if (std::fabs(p.y) + std::fabs(q.y) < 1e-9 && std::fabs(p.z - 10) + std::fabs(q.z - 10) < 1e-9)
+            edge = edges[i];
+    }
+    ASSERT_TRUE(edge);
+    GkConstantRadiusFS solver(ctx, 1e-7, 0.1, 1e-3, 1.0, edge->GetPrimaryEdgeuse(), nullptr);
+    ASSERT_TRUE(solver.GetSurface(0) && solver.GetSurface(1));
+    GkFilletGeom* geom = solver.GetFirstFilletGeom();
+    GkTsectPnt ends[2];
+    for (int k = 0; k < 2; ++k) {
+        double const x = k == 0 ? 1.0 : 9.0;
+        GkExtent2d const d0 = solver.GetSurface(0)->GetNaturalUVDomain();
+        GkExtent2d const d1 = solver.GetSurface(1)->GetNaturalUVDomain();
+        int found = 0;
+        ASSERT_EQ(1000, solver.PointOnPlaneSolve(GkVector3d(x, 0, 0), GkVector3d(1, 0, 0), d0, d1,
+                                                 0.5 * (d0.GetMin() + d0.GetMax()), 0.5 * (d1.GetMin() + d1.GetMax()),
+                                                 found, ends[k]));
+        ASSERT_EQ(1, found);
+    }
+    for (unsigned long i = 0; i < 2; ++i) {
+        GkFilletEdge* rail = nullptr;
+        ASSERT_EQ(1000, geom->MakeRailEdge(brep.get(), i, rail));
+        GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+        rail->GetEdgeuses(uses);
+        ASSERT_EQ(2ul, uses.GetSize());
+        for (unsigned long u = 0; u < 2; ++u)
+            static_cast<GkFilletVertexuse*>(uses[u]->GetVertexuse())->SetTsectPnt(ends[u]);
+    }
+    ASSERT_EQ(1000, solver.CalcFilletGeom());
+    EXPECT_EQ(0, (int)solver.GetStatus());
+    GkTA<GkFilletGeom*> pieces(0, nullptr, 0);
+    solver.GetFilletGeoms(pieces);
+    ASSERT_EQ(1ul, pieces.GetSize());
+    GkBSplineCurve* centre = geom->GetCenterLineCurve();
+    ASSERT_TRUE(centre);
+    GkExtent1d const I = centre->GetNaturalInterval();
+    GkVector3d a, b;
+    centre->EvaluatePoint(I.GetMin(), a);
+    centre->EvaluatePoint(I.GetMax(), b);
+    EXPECT_LE(std::min(a.x, b.x), 1.0 + 1e-6);
+    EXPECT_GE(std::max(a.x, b.x), 9.0 - 1e-6);
+    for (int k = 0; k <= 10; ++k) {
+        GkVector3d p;
+        centre->EvaluatePoint(I.GetMin() + I.GetLength() * k / 10.0, p);
+        EXPECT_NEAR(1.0, p.y, 1e-7);
+        EXPECT_NEAR(9.0, p.z, 1e-7);
+    }
+    for (unsigned long i = 0; i < 2; ++i) {
+        GkCurve* rail = geom->GetRail(i)->GetCurve();
+        ASSERT_TRUE(rail);
+        GkVector3d p;
+        rail->EvaluatePoint(rail->GetNaturalInterval().GetMin(), p);
+        EXPECT_TRUE((std::fabs(p.y) < 1e-7 && std::fabs(p.z - 9) < 1e-7) ||
+                    (std::fabs(p.y - 1) < 1e-7 && std::fabs(p.z - 10) < 1e-7));
+    }
+}
+
+// Without an edge there is nothing to trace along; without the rails the
+// corners place there are no start points.
+TEST_F(FilletTrace, TracingNeedsTheEdgeAndTheRails)
+{
+    using namespace gktest;
+    GkConstantRadiusFS loose(ctx, 1e-7, 0.1, 1e-3, 0.5, 0.5, *floor, *wall, 1, 1);
+    {
+        ReportCapture reports;
+        EXPECT_EQ(1001, loose.CalcFilletGeom());
+        EXPECT_EQ(1, reports.Count(1001));
+    }
+    std::unique_ptr<GkBrep> box(BuildBrep(ctx, UnitBoxSpec(ctx, 10.0)));
+    GkTA<GkEdge*> edges(0, nullptr, 0);
+    box->GetEdges(edges);
+    GkConstantRadiusFS solver(ctx, 1e-7, 0.1, 1e-3, 1.0, edges[0]->GetPrimaryEdgeuse(), nullptr);
+    ReportCapture reports;
+    EXPECT_EQ(1006, solver.CalcFilletGeom());
+    EXPECT_EQ(1, reports.Count(1006));
+    EXPECT_EQ(nullptr, solver.GetFirstFilletGeom()->GetCenterLineCurve());
 }
 
 } // namespace
