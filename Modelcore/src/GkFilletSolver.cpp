@@ -154,21 +154,6 @@ long GkFilletSolver::CalcSurfaceFilletGeom(GkVector2d, GkVector2d, GkBoundaryTri
     MY_FAIL(1001);
 }
 
-long GkFilletSolver::CalcPlaneFilletGeom(GkTA<GkTsectPnt*>&, GkFilletGeom*)
-{
-    return 1001;
-}
-
-long GkFilletSolver::CalcCylinderFilletGeom(GkTA<GkTsectPnt*>&, GkFilletGeom*)
-{
-    return 1001;
-}
-
-long GkFilletSolver::CalcTorusOrConeFilletGeom(GkTA<GkTsectPnt*>&, GkFilletGeom*)
-{
-    return 1001;
-}
-
 long GkFilletSolver::SplitAndTrimFilletSurface(unsigned long, GkBoundaryTrimmingType)
 {
     MY_FAIL(1001);

@@ -82,6 +82,8 @@ long my_closest_solutions(const GkCurve& curve, const GkExtent1d& interval, cons
 
 } // namespace
 
+int my_test_analytic_surface(GkBSplineSurface* surface);
+
 // The fillet point in the plane through point normal to direction, from the
 // closest points on both faces' surfaces.
 static long my_find_fillet_tsect_pnt(GkFilletSolver* solver, const GkSurface* base0, const GkSurface* base1,
@@ -306,6 +308,31 @@ long GkFilletSolver::CalcFilletGeom()
         MY_CHECK(S0->EvaluatePoint(list[1]->m_vUV[0][0], q));
         if ((p - q).Length() < m_dApproximationTol)
             list.RemoveAt(1, 1);
+    }
+
+    // Closed forms first, when the solver allows them and both faces lie on
+    // planes or cones.
+    if (CanMakeAnalytic()) {
+        GkBSplineSurface* bases[2] = {nullptr, nullptr};
+        const GkSurface* const given[2] = {B0, B1};
+        for (int i = 0; i < 2; ++i) {
+            const GkSurface* s = given[i];
+            if (s->IsKindOf(15400))
+                s = static_cast<const GkOffsetSurface*>(s)->GetBaseSurface();
+            if (!s || !s->IsKindOf(15002))
+                MY_FAIL(1006);
+            bases[i] = const_cast<GkBSplineSurface*>(static_cast<const GkBSplineSurface*>(s));
+        }
+        if (my_test_analytic_surface(bases[0]) && my_test_analytic_surface(bases[1])) {
+            GkFilletSurfaceGenerator* const generator = m_pGenerator;
+            int const type = generator ? generator->GetFilletSurfaceGeneratorType() : 0;
+            if (type == 2 && (CalcCylinderFilletGeom(list, nullptr) == 1000 ||
+                              CalcTorusOrConeFilletGeom(list, nullptr) == 1000))
+                return 1000;
+            if (type == 1 &&
+                (CalcPlaneFilletGeom(list, nullptr) == 1000 || CalcTorusOrConeFilletGeom(list, nullptr) == 1000))
+                return 1000;
+        }
     }
 
     // Tracing.

@@ -4,6 +4,7 @@
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkContext.h"
+#include "GkFilletCorner.h"
 #include "GkFilletGeom.h"
 #include "GkFilletIntersector.h"
 #include "GkFilletStandardSolver.h"
@@ -59,6 +60,47 @@ protected:
         EXPECT_EQ(1000, GkBSplineSurface::CreateCanonical(ctx, 3, 3, poles, GK_BSPLINE_SURFACE_FORM_GENERAL, mult, mult,
                                                           knots, knots, GK_KNOT_TYPE_GENERAL, nullptr, nullptr, s));
         return s;
+    }
+
+    // The edge of the B-rep between the two points, either way round.
+    static GkEdge* EdgeBetween(GkBrep* brep, GkVector3d const& a, GkVector3d const& b)
+    {
+        GkTA<GkEdge*> edges(0, nullptr, 0);
+        brep->GetEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkVertex* s = edges[i]->GetStartVertex();
+            GkVector3d const p = s->GetPoint(), q = edges[i]->GetOtherVertex(s)->GetPoint();
+            if (((p - a).Length() < 1e-9 && (q - b).Length() < 1e-9) ||
+                ((p - b).Length() < 1e-9 && (q - a).Length() < 1e-9))
+                return edges[i];
+        }
+        return nullptr;
+    }
+
+    // Rails for the solver's first piece whose end records are the spine
+    // points on the planes through p0 and p1 normal to the direction, as the
+    // corners would place them.
+    void MakeRails(GkFilletSolver& solver, GkVector3d const& p0, GkVector3d const& p1, GkVector3d const& direction)
+    {
+        GkTsectPnt ends[2];
+        GkVector3d const at[2] = {p0, p1};
+        GkExtent2d const d0 = solver.GetSurface(0)->GetNaturalUVDomain();
+        GkExtent2d const d1 = solver.GetSurface(1)->GetNaturalUVDomain();
+        for (int k = 0; k < 2; ++k) {
+            int found = 0;
+            ASSERT_EQ(1000, solver.PointOnPlaneSolve(at[k], direction, d0, d1, 0.5 * (d0.GetMin() + d0.GetMax()),
+                                                     0.5 * (d1.GetMin() + d1.GetMax()), found, ends[k]));
+            ASSERT_EQ(1, found);
+        }
+        for (unsigned long i = 0; i < 2; ++i) {
+            GkFilletEdge* rail = nullptr;
+            ASSERT_EQ(1000, solver.GetFirstFilletGeom()->MakeRailEdge(brep.get(), i, rail));
+            GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+            rail->GetEdgeuses(uses);
+            ASSERT_EQ(2ul, uses.GetSize());
+            for (unsigned long u = 0; u < 2; ++u)
+                static_cast<GkFilletVertexuse*>(uses[u]->GetVertexuse())->SetTsectPnt(ends[u]);
+        }
     }
 
     static double Distance(const GkSurface& s, const GkVector3d& p)
@@ -317,6 +359,84 @@ TEST_F(FilletTrace, TracingNeedsTheEdgeAndTheRails)
     EXPECT_EQ(1006, solver.CalcFilletGeom());
     EXPECT_EQ(1, reports.Count(1006));
     EXPECT_EQ(nullptr, solver.GetFirstFilletGeom()->GetCenterLineCurve());
+}
+
+// Closed forms along a straight edge: a linear generator gives one bilinear
+// patch, a circular generator a cylinder about the spine, at a convex box
+// edge and at the concave edge of an L-block alike. Traced from 0.2 to 0.8 of
+// the edge, the rails are extended by half that at both ends.
+TEST_F(FilletTrace, StraightEdgesGiveClosedForms)
+{
+    using namespace gktest;
+    struct Row {
+        char const* what;
+        TopoImageSpec spec;
+        GkVector3d a, axis;
+        double length;
+        int circular;
+    };
+    Row rows[] = {
+        {"box chamfer", UnitBoxSpec(ctx, 10.0), GkVector3d(0, 0, 10), GkVector3d(1, 0, 0), 10.0, 0},
+        {"box round", UnitBoxSpec(ctx, 10.0), GkVector3d(0, 0, 10), GkVector3d(1, 0, 0), 10.0, 1},
+        {"concave round", LBlockSpec(ctx), GkVector3d(1, 1, 0), GkVector3d(0, 0, 1), 1.0, 1},
+    };
+    GkLinearCrossSectionFSG linear;
+    GkCircularCrossSectionFSG circular(0, 1e-6, 0, 0);
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<GkBrep> body(BuildBrep(ctx, row.spec));
+        ASSERT_TRUE(body);
+        GkVector3d const dir = row.axis;
+        GkEdge* edge = EdgeBetween(body.get(), row.a, row.a + row.length * dir);
+        ASSERT_TRUE(edge);
+        double const r = row.length / 10.0;
+        GkConstantRadiusFS solver(ctx, 1e-7, 0.1, 1e-3, r, edge->GetPrimaryEdgeuse(), nullptr);
+        solver.SetFilletSurfaceGenerator(row.circular ? static_cast<GkFilletSurfaceGenerator*>(&circular) : &linear);
+        MakeRails(solver, row.a + (0.2 * row.length) * dir, row.a + (0.8 * row.length) * dir, dir);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(1000, solver.CalcFilletGeom());
+        GkFilletGeom* geom = solver.GetFirstFilletGeom();
+        GkBSplineSurface* surface = geom->GetFilletSurface();
+        ASSERT_TRUE(surface);
+        GkCurve* rails[2] = {geom->GetRail(0)->GetCurve(), geom->GetRail(1)->GetCurve()};
+        ASSERT_TRUE(rails[0] && rails[1]);
+        GkVector3d ends[2][2];
+        for (int i = 0; i < 2; ++i) {
+            GkExtent1d const R = rails[i]->GetNaturalInterval();
+            rails[i]->EvaluatePoint(R.GetMin(), ends[i][0]);
+            rails[i]->EvaluatePoint(R.GetMax(), ends[i][1]);
+            EXPECT_NEAR(1.2 * row.length, std::fabs((ends[i][1] - ends[i][0]).Dot(dir)), 1e-6);
+            // Each rail runs at r from the edge on its face.
+            GkVector3d const off = (ends[i][0] - row.a) - ((ends[i][0] - row.a).Dot(dir)) * dir;
+            EXPECT_NEAR(r, off.Length(), 1e-9);
+        }
+        GkVector3d normal = (ends[0][1] - ends[0][0]) * (ends[1][0] - ends[0][0]);
+        ASSERT_EQ(1000, normal.Unitize());
+        GkVector3d centre;
+        if (row.circular) {
+            ASSERT_TRUE(geom->GetCenterLineCurve());
+            geom->GetCenterLineCurve()->EvaluatePoint(geom->GetCenterLineCurve()->GetNaturalInterval().GetMin(),
+                                                      centre);
+        }
+        GkExtent2d const D = surface->GetNaturalUVDomain();
+        for (int k = 0; k <= 4; ++k)
+            for (int j = 0; j <= 4; ++j) {
+                GkVector3d p;
+                ASSERT_EQ(1000, surface->EvaluatePoint(GkVector2d(D.GetMin().x + D.GetSize().x * k / 4.0,
+                                                                  D.GetMin().y + D.GetSize().y * j / 4.0),
+                                                       p));
+                if (row.circular) {
+                    GkVector3d const off = (p - centre) - ((p - centre).Dot(dir)) * dir;
+                    EXPECT_NEAR(r, off.Length(), 1e-9);
+                } else {
+                    EXPECT_NEAR(0.0, (p - ends[0][0]).Dot(normal), 1e-9);
+                }
+            }
+        // The surface passes to the face made from the piece; here nobody takes it.
+        delete surface;
+        geom->SetFilletSurface(nullptr);
+    }
 }
 
 } // namespace
