@@ -15,6 +15,7 @@
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkFilletGeom.h"
+#include "GkLocalSolve1d.h"
 #include "GkLocalSolveNd.h"
 #include "GkObject.h"
 #include "GkSurfaceIntersector.h"
@@ -26,6 +27,9 @@
 
 class GkBSplineCurve;
 class GkContext;
+class GkCurveClass;
+class GkOffsetSurface;
+template <class T> class GkSArray;
 class GkCurve;
 class GkEdge;
 class GkEdgeuse;
@@ -148,6 +152,15 @@ public:
     long RailEdgeuseIntersect(unsigned long railIndex, GkEdgeuse* edgeuse, double t, int& found, GkTsectPnt& point,
                               double& tOut);
 
+    // ---- trimming and splitting ----------------------------------------------------------
+    // Trims the rail curves of every piece to their processed ends.
+    long TrimRails();
+    // Splits the piece at index into one piece per pair of extents (the
+    // copies first, the piece itself last).
+    long SplitFilletGeom(unsigned long index, GkBoundaryTrimmingType startType, GkBoundaryTrimmingType endType,
+                         const GkSArray<GkExtent1d>& rail0Extents, const GkSArray<GkExtent1d>& rail1Extents,
+                         const GkCurveClass& rail0Class, const GkCurveClass& rail1Class);
+
     // ---- spine points -------------------------------------------------------------------
     // Both offset surfaces at uv[0], uv[1] into the point (offsets set for it).
     long ComputeSurfaceValues(GkVector2d* uv, GkTsectPnt& point);
@@ -251,6 +264,36 @@ public:
 protected:
     GkCurve* m_pBaseCurve;                 // not owned
     GkBSplineCurve* m_pExtendedBaseCurve;  // owned
+};
+
+// The offset radius at which the two contact points, one held on a boundary
+// iso line of its surface, lie at the solver's distance from each other.
+class GkFindClippedRadiusEFO : public GkEvalFunctionObject {
+public:
+    // index is the clipped side; domains and uvPoints are indexed by side and
+    // must outlive the object (the uv points are written by each evaluation).
+    GkFindClippedRadiusEFO(GkFilletSolver* solver, unsigned long index, GkExtent2d* domains,
+                           GkSurfParamType direction, double isoValue, GkVector2d* uvPoints);
+    virtual ~GkFindClippedRadiusEFO();
+    virtual long Evaluate(double radius, double& value, double& derivative, int& exact);
+
+protected:
+    // Both offsets at the radius, the iso line met with the other surface from
+    // the given start; the distance of the two base points there.
+    long Meet(double radius, GkVector2d& other, double& parameter, double& distance);
+
+    GkOffsetSurface* m_pClipped;
+    GkOffsetSurface* m_pOther;
+    GkSurfParamType m_eDirection;
+    double m_dClippedOrientation;
+    double m_dOtherOrientation;
+    GkExtent2d m_sOtherDomain;
+    double m_dIsoValue;
+    double m_dParameter;
+    double m_dTolerance;
+    GkVector2d* m_pClippedUV;
+    GkVector2d* m_pOtherUV;
+    double m_dDistance;
 };
 
 // ---- equation objects of the point solves ------------------------------------------

@@ -14,6 +14,7 @@
 #include "GkFaceuse.h"
 #include "GkFilletCorner.h"
 #include "GkFilletExecutive.h"
+#include "GkFilletStandardSolver.h"
 #include "GkIsoCurve.h"
 #include "GkLoopuse.h"
 #include "GkMatrix.h"
@@ -150,11 +151,6 @@ void GkFilletSolver::GetName(char* name, size_t size)
 // ---- slots not built in this family yet ----------------------------------------------
 
 long GkFilletSolver::CalcSurfaceFilletGeom(GkVector2d, GkVector2d, GkBoundaryTrimmingType)
-{
-    MY_FAIL(1001);
-}
-
-long GkFilletSolver::SplitAndTrimFilletSurface(unsigned long, GkBoundaryTrimmingType)
 {
     MY_FAIL(1001);
 }
@@ -974,6 +970,42 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
         GkVector2d const hi = domains[i]->GetMax();
         q[i].x = q[i].x < lo.x ? lo.x : (q[i].x > hi.x ? hi.x : q[i].x);
         q[i].y = q[i].y < lo.y ? lo.y : (q[i].y > hi.y ? hi.y : q[i].y);
+    }
+    if (clipped && GetSolverType() == 7) {
+        // The chamfer's section is clipped by the domain side: solve the
+        // radius at which the contact on that side's iso line keeps the
+        // distance. The solve moves the offsets; the guard puts them back.
+        unsigned long const b = side;
+        GkVector2d const lo = domains[b]->GetMin();
+        GkVector2d const hi = domains[b]->GetMax();
+        int const uLine = gkos_Fabs(q[b].x - lo.x) < 1e-12 || gkos_Fabs(q[b].x - hi.x) < 1e-12;
+        double value = 0.0;
+        MY_CHECK(SetupOffsetValues(from, &value));
+        GkVector2d points[2] = {q[0], q[1]};
+        GkExtent2d boxes[2] = {domain0, domain1};
+        int hit = 0;
+        double radius = value;
+        {
+            GkFilletZeroOffsetGuard keep(*this);
+            GkFindClippedRadiusEFO equation(this, b, boxes, uLine ? 0 : 1, uLine ? q[b].x : q[b].y, points);
+            double const distance = static_cast<GkConstantDistanceFS*>(this)->GetDistance();
+            GkLocalSolve1d solve(equation, GkExtent1d(0.0, 10.0 * distance), 0);
+            solve.SetDesiredAccuracy(1e-12);
+            if (solve.SolveIt(value, m_dApproximationTol, hit, radius) != 1000)
+                hit = 0;
+        }
+        if (hit) {
+            found = 1;
+            result.m_vUV[0][0] = points[0];
+            result.m_vUV[1][0] = points[1];
+            result.m_dLawParams[0] = radius;
+            double const L = (uv0 - result.m_vUV[0][0]).Length();
+            double N = (step * d0).Length();
+            if (N < 1e-12)
+                N = 1.0;
+            step = (L / N) * step;
+            return 1000;
+        }
     }
     if (clipped && GetSolverType() != 7) {
         // The spine reaches a side of one domain: follow that side's iso line
