@@ -150,11 +150,6 @@ void GkFilletSolver::GetName(char* name, size_t size)
 
 // ---- slots not built in this family yet ----------------------------------------------
 
-long GkFilletSolver::CalcSurfaceFilletGeom(GkVector2d, GkVector2d, GkBoundaryTrimmingType)
-{
-    MY_FAIL(1001);
-}
-
 // ---- base answers ---------------------------------------------------------------------
 
 int GkFilletSolver::CanMakeAnalytic()

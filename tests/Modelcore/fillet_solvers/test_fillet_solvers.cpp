@@ -654,6 +654,40 @@ TEST_F(FilletSolvers, LawFailureIsAStatusNotARadius)
     EXPECT_GE(reports.Count(1001), 1);
 }
 
+// Between two surfaces: parallel seeds are refused silently (the caller
+// tries elsewhere); seeds with no spine near them fail with a report instead
+// of an empty success; surfaces without faces cannot carry rails.
+TEST_F(FilletSolvers, SurfaceFilletFromSeeds)
+{
+    GkPlane* floor = Floor();
+    GkPlane* high = MakePlane(GkVector3d(0, 0, 5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    GkPlane* farWall = MakePlane(GkVector3d(0, 0, 50), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1));
+    struct Row {
+        char const* what;
+        GkSurface* other;
+        long status;
+        long reported;
+    };
+    Row const rows[] = {
+        {"parallel", high, 1001, 0},
+        {"no spine", farWall, 1001, 1001},
+        {"no faces", Wall(), 1006, 1006},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.what);
+        GkConstantRadiusFS solver(ctx, 1e-9, 0.1, 1e-3, 1.0, 1.0, *floor, *row.other, 1, 1);
+        ReportCapture reports;
+        EXPECT_EQ(row.status, solver.CalcSurfaceFilletGeom(GkVector2d(2, 3), GkVector2d(3, 2), (GkBoundaryTrimmingType)1));
+        if (row.reported)
+            EXPECT_GE(reports.Count(row.reported), 1);
+        else
+            EXPECT_TRUE(reports.codes.empty());
+        EXPECT_EQ(nullptr, solver.GetFirstFilletGeom()->GetRail(0));
+        EXPECT_EQ(1.0, Offset(solver, 0));
+        EXPECT_EQ(1.0, Offset(solver, 1));
+    }
+}
+
 // Each edgeuse constructor given no edgeuse: 1001 reported, no surfaces, and
 // every solve answers 1001 without touching anything.
 TEST_F(FilletSolvers, BadInputTable)
