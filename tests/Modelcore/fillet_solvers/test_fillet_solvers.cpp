@@ -688,6 +688,72 @@ TEST_F(FilletSolvers, SurfaceFilletFromSeeds)
     }
 }
 
+// The two-arc generator on parallel straight rails: a ruled surface whose
+// sections run from rail 0 on an arc of r0 about the first centre, then on
+// an arc of r1 about the second, to rail 1. Equal radii (one centre) give the
+// rolling ball's single arc.
+TEST_F(FilletSolvers, TwoArcSectionsBetweenStraightRails)
+{
+    double const s = std::sqrt(0.5);
+    struct Row {
+        char const* what;
+        double r0, r1;
+        GkVector3d c0, c1;
+    };
+    Row const rows[] = {
+        {"two arcs", 2.0, 1.0, GkVector3d(1 + s, 0, 2), GkVector3d(1, 0, 2 - s)},
+        {"equal radii", 1.0, 1.0, GkVector3d(1, 0, 1), GkVector3d(1, 0, 1)},
+    };
+    GkFilletSolver* any = new (ctx) GkConstantRadiusFS(ctx, 1e-9, 0.1, 1e-3, 1.0, 1.0, *Floor(), *Wall(), 1, 1);
+    std::unique_ptr<GkFilletSolver> solver(any);
+    GkEiffelTowerCrossSectionFSG generator;
+    EXPECT_EQ(0, generator.GetFilletSurfaceGeneratorType());
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.what);
+        GkVector3d const T0(row.c0.x, 0, 0), T1(0, 0, row.c1.z), along(0, 2, 0);
+        GkBSplineCurve* rail0 = Line(ctx, T0, T0 + along);
+        GkBSplineCurve* rail1 = Line(ctx, T1, T1 + along);
+        curves.emplace_back(rail0);
+        curves.emplace_back(rail1);
+        GkTsectPnt a, b;
+        a.m_vDerivs[0][0][0] = row.c0;
+        a.m_vDerivs[1][0][0] = row.c1;
+        b.m_vDerivs[0][0][0] = row.c0 + along;
+        b.m_vDerivs[1][0][0] = row.c1 + along;
+        GkTA<GkTsectPnt*> points(0, nullptr, 0);
+        points.Add(&a);
+        points.Add(&b);
+        GkBSplineSurface* surface = nullptr;
+        ASSERT_EQ(1000, generator.CreateSurface(*solver, nullptr, rail0, rail1, points, nullptr, nullptr, nullptr,
+                                                nullptr, surface));
+        ASSERT_TRUE(surface);
+        std::unique_ptr<GkSurface> owned(surface);
+        GkExtent2d const D = surface->GetNaturalUVDomain();
+        EXPECT_NEAR3(T0, At(surface, D.GetMin()), 1e-9);
+        EXPECT_NEAR3(T1 + along, At(surface, D.GetMax()), 1e-9);
+        for (int k = 0; k <= 8; ++k)
+            for (int j = 0; j <= 2; ++j) {
+                GkVector3d const p =
+                    At(surface, GkVector2d(D.GetMin().x + D.GetSize().x * j / 2.0, D.GetMin().y + D.GetSize().y * k / 8.0));
+                GkVector3d const q0(row.c0.x, p.y, row.c0.z), q1(row.c1.x, p.y, row.c1.z);
+                double const e0 = std::fabs((p - q0).Length() - row.r0);
+                double const e1 = std::fabs((p - q1).Length() - row.r1);
+                EXPECT_LT(std::min(e0, e1), 1e-9);
+            }
+    }
+    // Rails whose knots do not match the points: refused before any section.
+    GkTsectPnt only;
+    GkTA<GkTsectPnt*> one(0, nullptr, 0);
+    one.Add(&only);
+    GkBSplineSurface* none = nullptr;
+    ReportCapture reports;
+    EXPECT_EQ(1001, generator.CreateSurface(*solver, nullptr, static_cast<GkBSplineCurve*>(curves[0].get()),
+                                            static_cast<GkBSplineCurve*>(curves[1].get()), one, nullptr, nullptr,
+                                            nullptr, nullptr, none));
+    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(1, reports.Count(1001));
+}
+
 // Each edgeuse constructor given no edgeuse: 1001 reported, no surfaces, and
 // every solve answers 1001 without touching anything.
 TEST_F(FilletSolvers, BadInputTable)
