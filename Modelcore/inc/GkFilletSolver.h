@@ -26,6 +26,7 @@
 #include <cstddef>
 
 class GkBSplineCurve;
+class GkBSplineSurface;
 class GkContext;
 class GkCurveClass;
 class GkOffsetSurface;
@@ -294,6 +295,65 @@ protected:
     GkVector2d* m_pClippedUV;
     GkVector2d* m_pOtherUV;
     double m_dDistance;
+};
+
+// ---- self-intersection handlers -------------------------------------------------------
+
+// Makes one fillet of a trace that ran back into the piece its solver had
+// already built. Owned by whoever makes it; executives and solvers point to it.
+class GkSelfIntersectionHandler : public GkObject {
+public:
+    GkSelfIntersectionHandler() {}
+    virtual ~GkSelfIntersectionHandler();
+
+    // After the previous piece was split into previous, middle (blending)
+    // and next: the new curves and surface pass to next.
+    virtual long CreateBlends(GkFilletGeom* previous, GkFilletGeom* middle, GkFilletGeom* next,
+                              GkBSplineSurface* newSurface, GkBSplineCurve* newCenter, GkBSplineCurve* newRail0,
+                              GkBSplineCurve* newRail1, GkBSplineCurve* newUV0, GkBSplineCurve* newUV1) = 0; // 7
+    // The arrays hold the new centre line and rails, and the two UV rails;
+    // the handler frees them and, on success, puts the previous piece's own
+    // extended curves in their place.
+    virtual long SmoothOutIntersection(GkFilletGeom* previous, GkTA<GkBSplineCurve*>& spaceCurves,
+                                       GkTA<GkBSplineCurve*>& uvCurves0, GkTA<GkBSplineCurve*>& uvCurves1) = 0; // 8
+    // 1 curve blend, 2 surface blend.
+    virtual int GetAlgorithmType() const = 0; // 9
+};
+
+// Bridges the crossing with blend curves and extends the previous piece over it.
+class GkMakeCurveBlendSIH : public GkSelfIntersectionHandler {
+public:
+    explicit GkMakeCurveBlendSIH(double factor);
+    virtual ~GkMakeCurveBlendSIH();
+    virtual long CreateBlends(GkFilletGeom* previous, GkFilletGeom* middle, GkFilletGeom* next,
+                              GkBSplineSurface* newSurface, GkBSplineCurve* newCenter, GkBSplineCurve* newRail0,
+                              GkBSplineCurve* newRail1, GkBSplineCurve* newUV0, GkBSplineCurve* newUV1);
+    virtual long SmoothOutIntersection(GkFilletGeom* previous, GkTA<GkBSplineCurve*>& spaceCurves,
+                                       GkTA<GkBSplineCurve*>& uvCurves0, GkTA<GkBSplineCurve*>& uvCurves1);
+    virtual int GetAlgorithmType() const;
+
+    double GetCutBackFactor() const { return m_dCutBackFactor; }
+
+protected:
+    double m_dCutBackFactor;
+};
+
+// Keeps the pieces apart with a blending piece between them.
+class GkMakeSurfaceBlendSIH : public GkSelfIntersectionHandler {
+public:
+    explicit GkMakeSurfaceBlendSIH(double factor);
+    virtual ~GkMakeSurfaceBlendSIH();
+    virtual long CreateBlends(GkFilletGeom* previous, GkFilletGeom* middle, GkFilletGeom* next,
+                              GkBSplineSurface* newSurface, GkBSplineCurve* newCenter, GkBSplineCurve* newRail0,
+                              GkBSplineCurve* newRail1, GkBSplineCurve* newUV0, GkBSplineCurve* newUV1);
+    virtual long SmoothOutIntersection(GkFilletGeom* previous, GkTA<GkBSplineCurve*>& spaceCurves,
+                                       GkTA<GkBSplineCurve*>& uvCurves0, GkTA<GkBSplineCurve*>& uvCurves1);
+    virtual int GetAlgorithmType() const;
+
+    double GetCutBackFactor() const { return m_dCutBackFactor; }
+
+protected:
+    double m_dCutBackFactor;
 };
 
 // ---- equation objects of the point solves ------------------------------------------

@@ -5,6 +5,7 @@
 #include "GkBSplineSurface.h"
 #include "GkContext.h"
 #include "GkFilletCorner.h"
+#include "GkFilletExecutive.h"
 #include "GkFilletGeom.h"
 #include "GkFilletIntersector.h"
 #include "GkFilletStandardSolver.h"
@@ -14,6 +15,7 @@
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkVertex.h"
+#include "support/GkSlotIndex.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
@@ -437,6 +439,76 @@ TEST_F(FilletTrace, StraightEdgesGiveClosedForms)
         delete surface;
         geom->SetFilletSurface(nullptr);
     }
+}
+
+TEST(FilletHandlers, SlotsTypesAndFactors)
+{
+    typedef long (GkSelfIntersectionHandler::*Smooth)(GkFilletGeom*, GkTA<GkBSplineCurve*>&,
+                                                      GkTA<GkBSplineCurve*>&, GkTA<GkBSplineCurve*>&);
+    EXPECT_SLOT(7, &GkSelfIntersectionHandler::CreateBlends);
+    EXPECT_SLOT(8, static_cast<Smooth>(&GkSelfIntersectionHandler::SmoothOutIntersection));
+    EXPECT_SLOT(9, &GkSelfIntersectionHandler::GetAlgorithmType);
+    GkMakeCurveBlendSIH curves(0.5);
+    GkMakeSurfaceBlendSIH surfaces(1.0);
+    EXPECT_EQ(1, curves.GetAlgorithmType());
+    EXPECT_EQ(2, surfaces.GetAlgorithmType());
+    EXPECT_EQ(0.5, curves.GetCutBackFactor());
+    EXPECT_EQ(1.0, surfaces.GetCutBackFactor());
+}
+
+// A trace marked as running into the solver's earlier piece fails its
+// output with 1006 when the executive gave no handler; the new curves are
+// freed and the offsets restored.
+TEST_F(FilletTrace, SelfIntersectingOutputNeedsAHandler)
+{
+    GkConstantRadiusFS solver(ctx, 1e-7, 0.1, 1e-3, 0.5, 0.5, *floor, *wall, 1, 1);
+    GkExtent2d d0 = floor->GetNaturalUVDomain();
+    GkExtent2d d1 = wall->GetNaturalUVDomain();
+    GkFilletIntersector tracer(*solver.GetSurface(0), d0, *solver.GetSurface(1), d1, solver, nullptr);
+    tracer.SetSelfIntersect(1);
+    for (int k = 0; k < 3; ++k) {
+        double const y = 1.0 + 0.5 * k;
+        GkTsectPnt solved;
+        int found = 0;
+        ASSERT_EQ(1000, solver.PointOnPlaneSolve(GkVector3d(0, y, 0), GkVector3d(0, 1, 0), d0, d1,
+                                                 GkVector2d(0.2, y / 4), GkVector2d(y / 4, 0.5), found, solved));
+        GkTsectPnt* p = tracer.NewPoint();
+        GkVector2d uv[2] = {solved.m_vUV[0][0], solved.m_vUV[1][0]};
+        ASSERT_EQ(1000, solver.ComputePointValues(uv, d0, d1, 1.0, *p, nullptr));
+        p->m_dArcLength = 0.5 * k;
+        tracer.m_lCurvePoints.Append(p);
+    }
+    GkTA<GkCurve*> curves(0, nullptr, 0), uv0(0, nullptr, 0), uv1(0, nullptr, 0);
+    GkTA<GkTsectCurveType> types(0, nullptr, 0);
+    GkTA<double> values(0, nullptr, 0);
+    ReportCapture reports;
+    EXPECT_EQ(1006, tracer.FlushCurve(curves, uv0, uv1, types, values));
+    EXPECT_GE(reports.Count(1006), 1);
+    EXPECT_EQ(0, solver.AreOffsetsZeroed());
+    EXPECT_EQ(0.5, static_cast<GkOffsetSurface*>(solver.GetSurface(0))->GetOffsetDistance());
+    EXPECT_EQ(nullptr, solver.GetFirstFilletGeom()->GetCenterLineCurve());
+}
+
+// The curve-blend handler owns the five new curves it is given and frees
+// them also when it cannot cut (here: the previous piece has no centre line).
+TEST_F(FilletTrace, CurveBlendFreesTheNewCurvesOnFailure)
+{
+    using namespace gktest;
+    GkConstantRadiusFS solver(ctx, 1e-7, 0.1, 1e-3, 0.5, 0.5, *floor, *wall, 1, 1);
+    GkMakeCurveBlendSIH handler(1.0);
+    GkTA<GkBSplineCurve*> space(0, nullptr, 0), first(0, nullptr, 0), second(0, nullptr, 0);
+    for (int k = 0; k < 3; ++k)
+        space.Add(Line(ctx, GkVector3d(0, k, 0), GkVector3d(1, k, 0)));
+    first.Add(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), 2));
+    second.Add(Line(ctx, GkVector3d(0, 1, 0), GkVector3d(1, 1, 0), 2));
+    ReportCapture reports;
+    EXPECT_EQ(1006, handler.SmoothOutIntersection(solver.GetFirstFilletGeom(), space, first, second));
+    EXPECT_EQ(1, reports.Count(1006));
+    EXPECT_EQ(0ul, space.GetSize() + first.GetSize() + second.GetSize());
+    GkMakeSurfaceBlendSIH blends(1.0);
+    EXPECT_EQ(1000, blends.SmoothOutIntersection(nullptr, space, first, second));
+    EXPECT_EQ(1000, handler.CreateBlends(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr));
 }
 
 } // namespace
