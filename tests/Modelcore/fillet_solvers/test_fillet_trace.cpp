@@ -17,6 +17,7 @@
 #include "GkVertex.h"
 #include "support/GkSlotIndex.h"
 #include "support/GkTestSupport.h"
+#include "support/GkSolidFixtures.h"
 #include "support/GkTopoBuilder.h"
 
 #include <gtest/gtest.h>
@@ -80,18 +81,29 @@ protected:
     }
 
     // Rails for the solver's first piece whose end records are the spine
-    // points on the planes through p0 and p1 normal to the direction, as the
-    // corners would place them.
-    void MakeRails(GkFilletSolver& solver, GkVector3d const& p0, GkVector3d const& p1, GkVector3d const& direction)
+    // points on the planes through p0 (normal n0) and p1 (normal n1), solved
+    // from the points' feet on the faces, as the corners would place them.
+    void MakeRails(GkFilletSolver& solver, GkVector3d const& p0, GkVector3d const& p1, GkVector3d const& n0,
+                   GkVector3d const* n1 = nullptr)
     {
         GkTsectPnt ends[2];
         GkVector3d const at[2] = {p0, p1};
-        GkExtent2d const d0 = solver.GetSurface(0)->GetNaturalUVDomain();
-        GkExtent2d const d1 = solver.GetSurface(1)->GetNaturalUVDomain();
+        GkVector3d const normals[2] = {n0, n1 ? *n1 : n0};
+        GkExtent2d domains[2];
+        for (int i = 0; i < 2; ++i)
+            domains[i] = static_cast<GkOffsetSurface*>(solver.GetSurface(i))->GetBaseSurface()->GetNaturalUVDomain();
         for (int k = 0; k < 2; ++k) {
+            GkVector2d feet[2];
+            for (int i = 0; i < 2; ++i) {
+                GkSurface* base = static_cast<GkOffsetSurface*>(solver.GetSurface(i))->GetBaseSurface();
+                GkSolutionArray solutions;
+                ASSERT_EQ(1000, base->GlobalPointSolve(domains[i], 3, at[k], 1e-9, nullptr, 1, solutions));
+                ASSERT_GE(solutions.GetSize(), 1ul);
+                feet[i] = GkVector2d(solutions[0].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[1]);
+            }
             int found = 0;
-            ASSERT_EQ(1000, solver.PointOnPlaneSolve(at[k], direction, d0, d1, 0.5 * (d0.GetMin() + d0.GetMax()),
-                                                     0.5 * (d1.GetMin() + d1.GetMax()), found, ends[k]));
+            ASSERT_EQ(1000, solver.PointOnPlaneSolve(at[k], normals[k], domains[0], domains[1], feet[0], feet[1], found,
+                                                     ends[k]));
             ASSERT_EQ(1, found);
         }
         for (unsigned long i = 0; i < 2; ++i) {
@@ -509,6 +521,64 @@ TEST_F(FilletTrace, CurveBlendFreesTheNewCurvesOnFailure)
     EXPECT_EQ(1000, blends.SmoothOutIntersection(nullptr, space, first, second));
     EXPECT_EQ(1000, handler.CreateBlends(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                          nullptr));
+}
+
+// Along the top circle of a cylinder (radius 3) a circular generator gives
+// a torus: every point at 1 from the spine circle of radius 2, one below the
+// lid.
+TEST_F(FilletTrace, CircularEdgeGivesATorus)
+{
+    using namespace gktest;
+    std::unique_ptr<GkBrep> body(cylinder(ctx, GkVector3d(0, 0, 0), 3.0, 4.0));
+    ASSERT_TRUE(body);
+    GkTA<GkEdge*> edges(0, nullptr, 0);
+    body->GetEdges(edges);
+    GkEdge* circle = nullptr;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkVertex* v = edges[i]->GetStartVertex();
+        if (edges[i]->GetOtherVertex(v) == v && std::fabs(v->GetPoint().z - 4.0) < 1e-9)
+            circle = edges[i];
+    }
+    ASSERT_TRUE(circle);
+    GkConstantRadiusFS solver(ctx, 1e-7, 0.1, 1e-3, 1.0, circle->GetPrimaryEdgeuse(), nullptr);
+    ASSERT_TRUE(solver.GetSurface(0) && solver.GetSurface(1));
+    GkCircularCrossSectionFSG circular(0, 1e-6, 0, 0);
+    solver.SetFilletSurfaceGenerator(&circular);
+    double const a0 = 0.5, a1 = 4.5;
+    GkVector3d const n0(-std::sin(a0), std::cos(a0), 0), n1(-std::sin(a1), std::cos(a1), 0);
+    MakeRails(solver, GkVector3d(3 * std::cos(a0), 3 * std::sin(a0), 4), GkVector3d(3 * std::cos(a1), 3 * std::sin(a1), 4),
+              n0, &n1);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(1000, solver.CalcFilletGeom());
+    GkFilletGeom* geom = solver.GetFirstFilletGeom();
+    GkBSplineSurface* surface = geom->GetFilletSurface();
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(nullptr, geom->GetCenterLineCurve());
+    GkExtent2d const D = surface->GetNaturalUVDomain();
+    for (int k = 0; k <= 6; ++k)
+        for (int j = 0; j <= 4; ++j) {
+            GkVector3d p;
+            ASSERT_EQ(1000, surface->EvaluatePoint(GkVector2d(D.GetMin().x + D.GetSize().x * k / 6.0,
+                                                              D.GetMin().y + D.GetSize().y * j / 4.0),
+                                                   p));
+            double const rho = std::sqrt(p.x * p.x + p.y * p.y);
+            EXPECT_NEAR(1.0, std::sqrt((rho - 2.0) * (rho - 2.0) + (p.z - 3.0) * (p.z - 3.0)), 1e-7);
+            EXPECT_LE(rho, 3.0 + 1e-9);
+            EXPECT_LE(p.z, 4.0 + 1e-9);
+        }
+    for (unsigned long i = 0; i < 2; ++i) {
+        GkCurve* rail = geom->GetRail(i)->GetCurve();
+        ASSERT_TRUE(rail);
+        GkVector3d p;
+        rail->EvaluatePoint(rail->GetNaturalInterval().Evaluate(0.5), p);
+        double const rho = std::sqrt(p.x * p.x + p.y * p.y);
+        // On the side (radius 3, below the lid) or on the lid (z = 4, inside).
+        EXPECT_TRUE((std::fabs(rho - 3.0) < 1e-7 && std::fabs(p.z - 3.0) < 1e-7) ||
+                    (std::fabs(p.z - 4.0) < 1e-7 && std::fabs(rho - 2.0) < 1e-7));
+    }
+    delete surface;
+    geom->SetFilletSurface(nullptr);
 }
 
 } // namespace
