@@ -18,6 +18,7 @@
 #include "GkMatrix.h"
 #include "GkOffsetSurface.h"
 #include "GkPlane.h"
+#include "GkSolutionArray.h"
 #include "GkVertex.h"
 #include "support/GkSlotIndex.h"
 #include "support/GkTestSupport.h"
@@ -538,6 +539,56 @@ TEST_F(FilletSolvers, SecantAtZeroAngleHasTheRollingBallRoot)
     ReportCapture reports;
     EXPECT_NE(1000, arcs.LoadJacobian(row, next, 0, a, columnA, b, columnB, x, residuals, nullptr, converged));
     EXPECT_EQ(0, converged);
+}
+
+// The assisted plane solve starts from the rolling-ball guess and shifts it
+// towards the custom section: a secant at angle 0 lands on the rolling ball,
+// two arcs of radii 2 and 1 on centres 1 apart in the plane of both normals.
+TEST_F(FilletSolvers, AssistedPlaneSolveForCustomSections)
+{
+    std::unique_ptr<GkBrep> box(BuildBrep(ctx, UnitBoxSpec(ctx, 4.0)));
+    GkEdge* edge = FindEdge(box.get(), GkVector3d(0, 0, 4), GkVector3d(4, 0, 4));
+    ASSERT_TRUE(edge);
+    GkSecantConstantRadiusFS secant(ctx, 1e-9, 0.1, 1e-3, 1.0, 0.0, edge->GetPrimaryEdgeuse());
+    GkEiffelTowerFS arcs(ctx, 1e-9, 0.1, 1e-3, 2.0, 1.0, 0.7853981633974483, edge->GetPrimaryEdgeuse());
+    GkConstantRadiusAssistedFS* solvers[2] = {&secant, &arcs};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "secant" : "two arcs");
+        GkConstantRadiusAssistedFS& solver = *solvers[k];
+        GkExtent2d const d0 = solver.GetSurface(0)->GetNaturalUVDomain();
+        GkExtent2d const d1 = solver.GetSurface(1)->GetNaturalUVDomain();
+        GkSurface* base0 = static_cast<GkOffsetSurface*>(solver.GetSurface(0))->GetBaseSurface();
+        GkSolutionArray feet;
+        ASSERT_EQ(1000, base0->GlobalPointSolve(d0, 3, GkVector3d(2, 0.5, 3.5), 1e-9, nullptr, 1, feet));
+        ASSERT_GE(feet.GetSize(), 1ul);
+        GkVector2d const uv0(feet[0].m_sStart.m_dParameters[0], feet[0].m_sStart.m_dParameters[1]);
+        int found = 0;
+        GkTsectPnt p;
+        ASSERT_EQ(1000, solver.PointOnPlaneSolve(GkVector3d(2, 0, 4), GkVector3d(1, 0, 0), d0, d1, uv0, uv0, found, p));
+        ASSERT_EQ(1, found);
+        GkVector3d const O0 = At(solver.GetSurface(0), p.m_vUV[0][0]);
+        GkVector3d const O1 = At(solver.GetSurface(1), p.m_vUV[1][0]);
+        EXPECT_NEAR(2.0, O0.x, 1e-9);
+        if (k == 0) {
+            EXPECT_NEAR3(GkVector3d(2, 1, 3), O0, 1e-8);
+        } else {
+            EXPECT_NEAR(1.0, (O0 - O1).Length(), 1e-8);
+            EXPECT_NEAR(2.0, O1.x, 1e-8);
+        }
+        GkTA<double> x(0, nullptr, 4);
+        x[0] = p.m_vUV[0][0].x;
+        x[1] = p.m_vUV[0][0].y;
+        x[2] = p.m_vUV[1][0].x;
+        x[3] = p.m_vUV[1][0].y;
+        GkTA<double> residuals(0, nullptr, 3);
+        unsigned long row = 0, next = 0, columnA = 0, columnB = 0;
+        GkSurface* a = nullptr;
+        GkSurface* b = nullptr;
+        int converged = 0;
+        EXPECT_EQ(1000, solver.LoadJacobian(row, next, 0, a, columnA, b, columnB, x, residuals, nullptr, converged));
+        for (int r = 0; r < 3; ++r)
+            EXPECT_NEAR(0.0, residuals[r], 1e-8);
+    }
 }
 
 TEST_F(FilletSolvers, OffsetsDataChangesHandsOwnershipOnce)
