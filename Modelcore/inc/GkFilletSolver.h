@@ -297,6 +297,12 @@ protected:
     double m_dDistance;
 };
 
+// Moves the fillet vertex at the end of rail railIndex of geom (and its mate
+// across the fillet) onto the meeting of that rail with the side edge,
+// started from nearPoint when given, else from 10 % to 90 % along the edge.
+long my_calc_rail_x_edge(GkFilletVertex* vertex, GkFilletGeom* geom, unsigned long railIndex, GkFilletEdge* rail,
+                         GkEdge* sideEdge, GkVector3d* nearPoint);
+
 // ---- self-intersection handlers -------------------------------------------------------
 
 // Makes one fillet of a trace that ran back into the piece its solver had

@@ -1159,3 +1159,72 @@ long GkCurveBasedFS::EvaluateBaseCurve(double t, unsigned long derivatives, GkVe
     MY_CHECK(curve->Evaluate(t, derivatives, 1, values));
     return 1000;
 }
+
+// ---- rail end on a side edge ----------------------------------------------------------------------
+
+long my_calc_rail_x_edge(GkFilletVertex* vertex, GkFilletGeom* geom, unsigned long railIndex, GkFilletEdge* rail,
+                         GkEdge* sideEdge, GkVector3d* nearPoint)
+{
+    railIndex = railIndex ? 1 : 0;
+    GkFilletSolver* const solver = geom ? geom->GetFilletSolver() : nullptr;
+    if (!vertex || !solver || !rail || !sideEdge || !sideEdge->GetCurve())
+        MY_FAIL(1006);
+    const GkSurface* const S = my_base_of(solver->GetSurface(railIndex));
+    GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+    sideEdge->GetEdgeuses(uses);
+    GkEdgeuse* use = nullptr;
+    for (unsigned long i = 0; i < uses.GetSize() && !use; ++i) {
+        GkFace* const face = my_face_of(uses[i]);
+        if (face && face->GetSurface() == S)
+            use = uses[i];
+    }
+    if (!use)
+        MY_FAIL(1006);
+    GkExtent1d const I = sideEdge->GetInterval();
+    GkTA<double> starts(0, nullptr, 0);
+    if (nearPoint) {
+        GkSolutionArray solutions;
+        MY_CHECK(sideEdge->GetCurve()->GlobalPointSolve(I, 3, *nearPoint, 1e-6, nullptr, nullptr, 0, solutions));
+        if (solutions.GetSize() == 0)
+            MY_FAIL(1001);
+        starts.Add(solutions[0].m_sStart.m_dParameters[0]);
+    } else {
+        for (int k = 1; k <= 9; ++k)
+            starts.Add(I.Evaluate(0.1 * k));
+    }
+    GkFilletVertexuse* const end = static_cast<GkFilletVertexuse*>(vertex->GetVUAtRailEnd(geom, nullptr));
+    if (!end)
+        MY_FAIL(1006);
+    GkTsectPnt& R = *end->GetTsectPnt();
+    int found = 0;
+    for (unsigned long k = 0; k < starts.GetSize() && !found; ++k) {
+        double tOut = 0.0;
+        MY_CHECK(solver->RailEdgeuseIntersect(railIndex, use, starts[k], found, R, tOut));
+    }
+    if (!found)
+        MY_FAIL(1001);
+    GkFace* const F = rail->GetOriginalFace();
+    if (!F || !F->GetSurface())
+        MY_FAIL(1006);
+    GkVector3d P;
+    MY_CHECK(F->GetSurface()->EvaluatePoint(R.m_vUV[railIndex][0], P));
+    vertex->SetOriginalUV(R.m_vUV[railIndex][0]);
+    vertex->SetPoint(P);
+    vertex->SetStatus(GK_FS_PROCESSED);
+    GkFilletVertex* const mate = vertex->GetMate(0);
+    if (mate) {
+        GkFilletEdge* const other = geom->GetRail(1 - railIndex);
+        GkFace* const G = other ? other->GetOriginalFace() : nullptr;
+        if (!G || !G->GetSurface())
+            MY_FAIL(1006);
+        GkVector3d Q;
+        MY_CHECK(G->GetSurface()->EvaluatePoint(R.m_vUV[1 - railIndex][0], Q));
+        mate->SetOriginalUV(R.m_vUV[1 - railIndex][0]);
+        mate->SetPoint(Q);
+        mate->SetStatus(GK_FS_PROCESSED);
+        GkFilletVertexuse* const mateEnd = static_cast<GkFilletVertexuse*>(mate->GetVUAtRailEnd(geom, nullptr));
+        if (mateEnd)
+            mateEnd->GetTsectPnt()->m_vUV[1 - railIndex][0] = R.m_vUV[1 - railIndex][0];
+    }
+    return 1000;
+}

@@ -112,8 +112,10 @@ protected:
             GkTA<GkEdgeuse*> uses(0, nullptr, 0);
             rail->GetEdgeuses(uses);
             ASSERT_EQ(2ul, uses.GetSize());
-            for (unsigned long u = 0; u < 2; ++u)
+            for (unsigned long u = 0; u < 2; ++u) {
                 static_cast<GkFilletVertexuse*>(uses[u]->GetVertexuse())->SetTsectPnt(ends[u]);
+                static_cast<GkFilletEdgeuse*>(uses[u])->SetFilletGeom(solver.GetFirstFilletGeom());
+            }
         }
     }
 
@@ -579,6 +581,49 @@ TEST_F(FilletTrace, CircularEdgeGivesATorus)
     }
     delete surface;
     geom->SetFilletSurface(nullptr);
+}
+
+// A rail end moved onto the side edge it runs into: along the top edge
+// y = 0 of a 4-unit box, the rail on the top meets the top's edge x = 0 at
+// (0, 1, 4) and its mate on the front face lies at (0, 0, 3). A side edge on
+// neither of the rail's faces is refused.
+TEST_F(FilletTrace, RailEndOnASideEdge)
+{
+    using namespace gktest;
+    std::unique_ptr<GkBrep> box(BuildBrep(ctx, UnitBoxSpec(ctx, 4.0)));
+    ASSERT_TRUE(box);
+    GkEdge* edge = EdgeBetween(box.get(), GkVector3d(0, 0, 4), GkVector3d(4, 0, 4));
+    GkEdge* side = EdgeBetween(box.get(), GkVector3d(0, 0, 4), GkVector3d(0, 4, 4));
+    GkEdge* away = EdgeBetween(box.get(), GkVector3d(4, 4, 0), GkVector3d(4, 4, 4));
+    ASSERT_TRUE(edge && side && away);
+    GkConstantRadiusFS solver(ctx, 1e-9, 0.1, 1e-3, 1.0, edge->GetPrimaryEdgeuse(), nullptr);
+    MakeRails(solver, GkVector3d(1, 0, 4), GkVector3d(3, 0, 4), GkVector3d(1, 0, 0));
+    if (HasFatalFailure())
+        return;
+    GkFilletGeom* geom = solver.GetFirstFilletGeom();
+    unsigned long top = 2;
+    for (unsigned long i = 0; i < 2; ++i) {
+        GkFace* face = solver.GetEdgeuse(i)->GetFace();
+        geom->GetRail(i)->SetOriginalFace(face);
+        if (side->GetEdgeuseOfFace(face))
+            top = i;
+    }
+    ASSERT_LT(top, 2ul);
+    GkFilletVertex* vertex = static_cast<GkFilletVertex*>(geom->GetRailVertex(top, 0));
+    GkFilletVertex* mate = static_cast<GkFilletVertex*>(geom->GetRailVertex(1 - top, 0));
+    ASSERT_TRUE(vertex && mate);
+    vertex->SetMate(0, mate);
+    EXPECT_EQ(1000, my_calc_rail_x_edge(vertex, geom, top, geom->GetRail(top), side, nullptr));
+    EXPECT_NEAR(0.0, (vertex->GetPoint() - GkVector3d(0, 1, 4)).Length(), 1e-7);
+    EXPECT_NEAR(0.0, (mate->GetPoint() - GkVector3d(0, 0, 3)).Length(), 1e-7);
+    EXPECT_TRUE(vertex->IsProcessed());
+    EXPECT_TRUE(mate->IsProcessed());
+    GkVector3d near(0, 2, 4);
+    EXPECT_EQ(1000, my_calc_rail_x_edge(vertex, geom, top, geom->GetRail(top), side, &near));
+    EXPECT_NEAR(0.0, (vertex->GetPoint() - GkVector3d(0, 1, 4)).Length(), 1e-7);
+    ReportCapture reports;
+    EXPECT_EQ(1006, my_calc_rail_x_edge(vertex, geom, top, geom->GetRail(top), away, nullptr));
+    EXPECT_EQ(1, reports.Count(1006));
 }
 
 } // namespace
