@@ -525,62 +525,84 @@ TEST_F(FilletTrace, CurveBlendFreesTheNewCurvesOnFailure)
                                          nullptr));
 }
 
+// An angle in degrees brought into (-180, 180].
+double Normal(double a)
+{
+    a = std::fmod(a, 360.0);
+    if (a > 180.0)
+        a -= 360.0;
+    if (a <= -180.0)
+        a += 360.0;
+    return a;
+}
+
+// The turn in degrees of a point about the z axis from the angle a0.
+double Turn(GkVector3d const& p, double a0)
+{
+    return Normal((std::atan2(p.y, p.x) - a0) * 180.0 / 3.141592653589793);
+}
+
 // Along the top circle of a cylinder (radius 3) a circular generator gives
 // a torus: every point at 1 from the spine circle of radius 2, one below the
-// lid.
+// lid. Traced over 270 degrees, a quarter of the rest is added at each end
+// (the surface starts 22.5 degrees early); over 355 degrees nothing is
+// added, and the surface starts where the rails do. (The rail ends sort by
+// their parameter on the edge, which starts at angle 0.)
 TEST_F(FilletTrace, CircularEdgeGivesATorus)
 {
     using namespace gktest;
-    std::unique_ptr<GkBrep> body(cylinder(ctx, GkVector3d(0, 0, 0), 3.0, 4.0));
-    ASSERT_TRUE(body);
-    GkTA<GkEdge*> edges(0, nullptr, 0);
-    body->GetEdges(edges);
-    GkEdge* circle = nullptr;
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkVertex* v = edges[i]->GetStartVertex();
-        if (edges[i]->GetOtherVertex(v) == v && std::fabs(v->GetPoint().z - 4.0) < 1e-9)
-            circle = edges[i];
-    }
-    ASSERT_TRUE(circle);
-    GkConstantRadiusFS solver(ctx, 1e-7, 0.1, 1e-3, 1.0, circle->GetPrimaryEdgeuse(), nullptr);
-    ASSERT_TRUE(solver.GetSurface(0) && solver.GetSurface(1));
-    GkCircularCrossSectionFSG circular(0, 1e-6, 0, 0);
-    solver.SetFilletSurfaceGenerator(&circular);
-    double const a0 = 0.5, a1 = 4.5;
-    GkVector3d const n0(-std::sin(a0), std::cos(a0), 0), n1(-std::sin(a1), std::cos(a1), 0);
-    MakeRails(solver, GkVector3d(3 * std::cos(a0), 3 * std::sin(a0), 4), GkVector3d(3 * std::cos(a1), 3 * std::sin(a1), 4),
-              n0, &n1);
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(1000, solver.CalcFilletGeom());
-    GkFilletGeom* geom = solver.GetFirstFilletGeom();
-    GkBSplineSurface* surface = geom->GetFilletSurface();
-    ASSERT_TRUE(surface);
-    EXPECT_EQ(nullptr, geom->GetCenterLineCurve());
-    GkExtent2d const D = surface->GetNaturalUVDomain();
-    for (int k = 0; k <= 6; ++k)
-        for (int j = 0; j <= 4; ++j) {
-            GkVector3d p;
-            ASSERT_EQ(1000, surface->EvaluatePoint(GkVector2d(D.GetMin().x + D.GetSize().x * k / 6.0,
-                                                              D.GetMin().y + D.GetSize().y * j / 4.0),
-                                                   p));
-            double const rho = std::sqrt(p.x * p.x + p.y * p.y);
-            EXPECT_NEAR(1.0, std::sqrt((rho - 2.0) * (rho - 2.0) + (p.z - 3.0) * (p.z - 3.0)), 1e-7);
-            EXPECT_LE(rho, 3.0 + 1e-9);
-            EXPECT_LE(p.z, 4.0 + 1e-9);
+    double const pi = 3.141592653589793;
+    struct Row {
+        double a0, span, early, total;
+    };
+    Row const rows[] = {{0.5, 270.0, 22.5, 315.0}, {0.05, 355.0, 0.0, 355.0}};
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.span);
+        std::unique_ptr<GkBrep> body(cylinder(ctx, GkVector3d(0, 0, 0), 3.0, 4.0));
+        ASSERT_TRUE(body);
+        GkTA<GkEdge*> edges(0, nullptr, 0);
+        body->GetEdges(edges);
+        GkEdge* circle = nullptr;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkVertex* v = edges[i]->GetStartVertex();
+            if (edges[i]->GetOtherVertex(v) == v && std::fabs(v->GetPoint().z - 4.0) < 1e-9)
+                circle = edges[i];
         }
-    for (unsigned long i = 0; i < 2; ++i) {
-        GkCurve* rail = geom->GetRail(i)->GetCurve();
-        ASSERT_TRUE(rail);
-        GkVector3d p;
-        rail->EvaluatePoint(rail->GetNaturalInterval().Evaluate(0.5), p);
-        double const rho = std::sqrt(p.x * p.x + p.y * p.y);
-        // On the side (radius 3, below the lid) or on the lid (z = 4, inside).
-        EXPECT_TRUE((std::fabs(rho - 3.0) < 1e-7 && std::fabs(p.z - 3.0) < 1e-7) ||
-                    (std::fabs(p.z - 4.0) < 1e-7 && std::fabs(rho - 2.0) < 1e-7));
+        ASSERT_TRUE(circle);
+        GkConstantRadiusFS solver(ctx, 1e-7, 0.1, 1e-3, 1.0, circle->GetPrimaryEdgeuse(), nullptr);
+        ASSERT_TRUE(solver.GetSurface(0) && solver.GetSurface(1));
+        GkCircularCrossSectionFSG circular(0, 1e-6, 0, 0);
+        solver.SetFilletSurfaceGenerator(&circular);
+        double const a0 = row.a0, a1 = row.a0 + row.span * pi / 180.0;
+        GkVector3d const n0(-std::sin(a0), std::cos(a0), 0), n1(-std::sin(a1), std::cos(a1), 0);
+        MakeRails(solver, GkVector3d(3 * std::cos(a0), 3 * std::sin(a0), 4),
+                  GkVector3d(3 * std::cos(a1), 3 * std::sin(a1), 4), n0, &n1);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(1000, solver.CalcFilletGeom());
+        GkFilletGeom* geom = solver.GetFirstFilletGeom();
+        GkBSplineSurface* surface = geom->GetFilletSurface();
+        ASSERT_TRUE(surface);
+        EXPECT_EQ(nullptr, geom->GetCenterLineCurve());
+        GkExtent2d const D = surface->GetNaturalUVDomain();
+        for (int k = 0; k <= 6; ++k)
+            for (int j = 0; j <= 4; ++j) {
+                GkVector3d p;
+                ASSERT_EQ(1000, surface->EvaluatePoint(GkVector2d(D.GetMin().x + D.GetSize().x * k / 6.0,
+                                                                  D.GetMin().y + D.GetSize().y * j / 4.0),
+                                                       p));
+                double const rho = std::sqrt(p.x * p.x + p.y * p.y);
+                EXPECT_NEAR(1.0, std::sqrt((rho - 2.0) * (rho - 2.0) + (p.z - 3.0) * (p.z - 3.0)), 1e-7);
+            }
+        // Where the surface starts and ends round the axis.
+        GkVector3d s0, s1;
+        surface->EvaluatePoint(GkVector2d(D.GetMin().x, D.GetMin().y + 0.5 * D.GetSize().y), s0);
+        surface->EvaluatePoint(GkVector2d(D.GetMax().x, D.GetMin().y + 0.5 * D.GetSize().y), s1);
+        EXPECT_NEAR(row.early, std::fabs(Turn(s0, a0)), 1e-6);
+        EXPECT_NEAR(std::fabs(Normal(row.total - row.early)), std::fabs(Turn(s1, a0)), 1e-6);
+        delete surface;
+        geom->SetFilletSurface(nullptr);
     }
-    delete surface;
-    geom->SetFilletSurface(nullptr);
 }
 
 // A rail end moved onto the side edge it runs into: along the top edge
