@@ -15,6 +15,7 @@
 #include "GkFilletSolver.h"
 #include "GkObjDelete.h"
 #include "GkSurface.h"
+#include "GkSurfaceEnums.h"
 #include "gkos_error.h"
 
 #include <cmath>
@@ -199,6 +200,19 @@ long my_copy_bspline(const GkContext& context, const GkBSplineCurve* curve, GkBS
     return 1000;
 }
 
+// The skinned surface runs along its sections in u and places them at their
+// parameters in v: swapped, u runs along the rails in their parameter.
+long my_sections_across(GkBSplineSurface* skinned, GkBSplineSurface*& surface)
+{
+    long const status = skinned->SwapUV();
+    if (status != 1000) {
+        delete skinned;
+        GKFC_FAIL(status);
+    }
+    surface = skinned;
+    return 1000;
+}
+
 // The ruled or revolved surface when center line and rails allow it; none otherwise.
 long my_closed_form_surface(const GkContext& context, GkBSplineCurve& center, GkBSplineCurve& rail1,
                             GkBSplineCurve& rail2, const GkTA<GkBSplineCurve*>& sections, GkBSplineSurface*& surface)
@@ -213,7 +227,10 @@ long my_closed_form_surface(const GkContext& context, GkBSplineCurve& center, Gk
             r2s.AngleBetween(cs, a2) == 1000 && a1 <= 1e-6 && a2 <= 1e-6) {
             GkBSplineSurface* ruled = nullptr;
             GKFC_CHECK(GkBSplineSurface::CreateRuledSurface(context, *sections[0], *sections.GetLast(), 0, ruled));
-            long const status = ruled->Reparameterize(domain);
+            // The ruled surface runs along its curves in u: the sections go to v.
+            long status = ruled->SwapUV();
+            if (status == 1000)
+                status = ruled->Reparameterize(domain);
             if (status != 1000) {
                 delete ruled;
                 GKFC_FAIL(status);
@@ -541,11 +558,11 @@ long GkCircularCrossSectionFSG::CreateSurfaceFromCurves(const GkContext& context
         GKFC_CHECK(rail2.InsertOneKnot(0.5 * (k1[0] + k1[1]), 1));
         GKFC_CHECK(rail2.InsertOneKnot(0.5 * (k1[n - 2] + k1[n - 1]), 1));
     }
-    GKFC_CHECK(GkBSplineSurface::CreateSkinnedSurface(
-        context, sections, 0, 0, tolerance, m_lRailGuide ? &rail1 : nullptr, m_lRailGuide ? &rail2 : nullptr, 0,
-        &parameters, endTangents ? tangentSurfaces : nullptr, made, 3));
-    surface = made;
-    return 1000;
+    // The skinning's two curve slots take cross tangents at the first and last
+    // section, not guides: rails there would pull the surface off themselves.
+    GKFC_CHECK(GkBSplineSurface::CreateSkinnedSurface(context, sections, 0, 0, tolerance, nullptr, nullptr, 0,
+                                                      &parameters, endTangents ? tangentSurfaces : nullptr, made, 3));
+    return my_sections_across(made, surface);
 }
 
 // ---- blend curve ------------------------------------------------------------------------------------
@@ -698,10 +715,9 @@ long GkBlendCurveCrossSectionFSG::CreateSurfaceFromCurves(const GkContext& conte
         delete sections.GetLast();
         sections[sections.GetSize() - 1] = copy;
     }
-    GKFC_CHECK(GkBSplineSurface::CreateSkinnedSurface(context, sections, 1, 0, tolerance,
-                                                      m_lRailGuide ? &rail1 : nullptr,
-                                                      m_lRailGuide ? &rail2 : nullptr, 0, &parameters, nullptr, made,
-                                                      3));
-    surface = made;
-    return 1000;
+    // The skinning's two curve slots take cross tangents at the first and last
+    // section, not guides: rails there would pull the surface off themselves.
+    GKFC_CHECK(GkBSplineSurface::CreateSkinnedSurface(context, sections, 1, 0, tolerance, nullptr, nullptr, 0,
+                                                      &parameters, nullptr, made, 3));
+    return my_sections_across(made, surface);
 }
