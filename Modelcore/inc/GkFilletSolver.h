@@ -125,6 +125,8 @@ public:
     // The executive's handler; the solver keeps none of its own.
     GkSelfIntersectionHandler* GetSelfIntersectionHandler() const;
     GkTA<double>& GetBreakParameters() { return m_aBreakParameters; }
+    // Appends a piece; the solver owns it from now on.
+    void AddFilletGeom(GkFilletGeom* geom) { m_aFilletGeoms.Add(geom); }
 
     // ---- queries -------------------------------------------------------------------
     // Empties out, then appends the pieces in order (they stay owned here).
