@@ -260,7 +260,8 @@ long GkFilletEdge::MakeFilletEdge(GkFilletBrep* brep, GkFilletVertex* startVerte
 
 long GkFilletEdge::FindFilletBrepEdge(const GkContext& context, const GkTA<GkEdge*>& edges, int onCurve)
 {
-    GkAttribute* link = new (context) GkAttribute(GK_FILLET_BREP_EDGE_LINK_ID, GK_ATTR_SHARE_KEEP);
+    // One shared link for the fillet edge and its matches, gone with the last of them.
+    GkAttribute* link = new (context) GkAttribute(GK_FILLET_BREP_EDGE_LINK_ID, GK_ATTR_SHARE_DELETE);
     if (!link)
         GKFG_FAIL(1006);
     AddAttribute(link);
