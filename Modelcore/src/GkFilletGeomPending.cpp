@@ -35,7 +35,6 @@ long GkFilletEdge::CalcBlendingRail(const GkContext&) { GKFG_PENDING(); }
 long GkFilletEdge::AdjustCrossSection(const GkContext&, double, double, GkVertex*) { GKFG_PENDING(); }
 
 long GkFilletGeom::CalcBlendingGeom() { GKFG_PENDING(); }
-long GkFilletGeom::MakeFaceBrep(GkBrep*) { GKFG_PENDING(); }
 long GkFilletGeom::TrimRailCurves() { GKFG_PENDING(); }
 long GkFilletGeom::TrimCliffRails() { GKFG_PENDING(); }
 long GkFilletGeom::CreateEndCurve(unsigned long, GkBoundaryTrimmingType, GkFace*) { GKFG_PENDING(); }
@@ -44,14 +43,3 @@ long GkFilletGeom::InsertIntersectionTopology(GkBrep*) { GKFG_PENDING(); }
 long GkFilletGeom::TrimOriginalSurfaces(GkTA<GkFace*>&, GkTA<GkFace*>&) { GKFG_PENDING(); }
 long GkFilletGeom::ReCalcFilletGeom(int, GkVector3d*, GkCurve*) { GKFG_PENDING(); }
 
-long JoinTwoFilletVertsByCurves(GkFilletGeom*, GkVertex*, GkVertex*, double, const GkTA<GkFilletEdgeuse*>&,
-                                GkTA<GkCurve*>&, GkTA<GkCurve*>&, GkTA<GkOrTy>&, int&)
-{
-    GKFG_PENDING();
-}
-
-long JoinVertsByCapping(const GkContext&, double, GkSurface*, GkBSplineCurve*, GkOrTy, GkBSplineCurve*, GkOrTy,
-                        GkTA<GkCurve*>&, GkTA<GkCurve*>&, GkTA<GkOrTy>&)
-{
-    GKFG_PENDING();
-}
