@@ -430,7 +430,10 @@ long GkCircularCrossSectionFSG::CreateSurfaceFromCurves(const GkContext& context
                                        info.normal);
         if (status != 1000)
             return status;
-        int const copyOfFirst = closed && i == n - 1 && sections.GetSize();
+        int const copyOfFirst = closed && i == n - 1;
+        // A closed center line ends on its first section: without one there is nothing to close it with.
+        if (copyOfFirst && !sections.GetSize())
+            GKFC_FAIL(1001);
         if (copyOfFirst) {
             GKFC_CHECK(my_copy_bspline(context, sections[0], section));
         } else if (m_bApproximateArcs) {
@@ -491,7 +494,12 @@ long GkCircularCrossSectionFSG::CreateSurfaceFromCurves(const GkContext& context
                 continue;
             GkBSplineCurve*& section = sections[s++];
             int const lastOfClosed = closed && i == n - 1 && s > 1;
-            if (info.degenerate || (!lastOfClosed && std::fabs(info.r1 - info.r2) >= tolerance)) {
+            int const refit = !info.degenerate && !lastOfClosed && std::fabs(info.r1 - info.r2) >= tolerance;
+            // Inserting N - 2 knots brings only a two-knot section (a point or a
+            // fitted cubic) to N; a section with more knots is left as it is.
+            if (refit && section->GetNumberOfUniqueKnots() != 2)
+                continue;
+            if (info.degenerate || refit) {
                 if (target > 2) {
                     GkExtent1d const natural = section->GetNaturalInterval();
                     GkTA<double> inserted(0, nullptr, 0);

@@ -137,6 +137,25 @@ TEST_F(GeneratorSurfaces, BlendCurveRailsOfDifferentKnotCountsAreRefused)
     delete rail2;
 }
 
+// A closed center line closes on its first section: with no section at the
+// first knot (radii 1 and 2 about it) there is none to close with.
+TEST_F(GeneratorSurfaces, AClosedCenterLineWithoutAFirstSectionIsRefused)
+{
+    GkBSplineCurve* center = Arc(5.0, 0.0, 360.0);
+    GkBSplineCurve* rail1 = Arc(5.0, -1.0, 360.0);
+    GkBSplineCurve* rail2 = Arc(7.0, 0.0, 360.0);
+    GkCircularCrossSectionFSG generator(0, 1e-6, 0, 0);
+    GkBSplineSurface* surface = nullptr;
+    ReportCapture capture;
+    EXPECT_EQ(1001, generator.CreateSurfaceFromCurves(ctx, *center, *rail1, *rail2, 1e-4, 0, nullptr, nullptr,
+                                                      nullptr, nullptr, surface));
+    EXPECT_EQ(nullptr, surface);
+    EXPECT_EQ(1, capture.Count(1001));
+    delete center;
+    delete rail1;
+    delete rail2;
+}
+
 TEST_F(GeneratorSurfaces, SkinnedBlendSurfaceRunsThroughTheRails)
 {
     // A center line that is no arc of the rails' axis: a helix-like rise

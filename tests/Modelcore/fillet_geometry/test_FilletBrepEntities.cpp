@@ -215,6 +215,15 @@ TEST_F(FilletBrepEntities, TheLinkToFilletFaceEdgesFollowsTheMatchRule)
     ASSERT_EQ(1000, second->FindFilletBrepEdge(ctx, candidates, 1));
     ASSERT_EQ(1000, second->GetFilletBrepEdges(linked));
     EXPECT_EQ(2u, linked.GetSize());
+    // Searching again keeps one link: the fillet edge carries a single 107.
+    GkAttribute* link = second->FindAttribute(GK_FILLET_BREP_EDGE_LINK_ID);
+    ASSERT_EQ(1000, edge->FindFilletBrepEdge(ctx, candidates, 0));
+    GkTA<GkAttribute*> attributes(ctx);
+    second->GetAttributes(attributes);
+    EXPECT_EQ(1u, attributes.GetSize());
+    EXPECT_EQ(link, second->FindAttribute(GK_FILLET_BREP_EDGE_LINK_ID));
+    edge->GetAttributes(attributes);
+    EXPECT_EQ(1u, attributes.GetSize());
 
     // No candidate near: 1001 and no link left behind.
     GkFilletEdge* far = nullptr;
