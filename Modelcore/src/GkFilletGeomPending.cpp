@@ -35,9 +35,6 @@ long GkFilletEdge::CalcBlendingRail(const GkContext&) { GKFG_PENDING(); }
 long GkFilletEdge::AdjustCrossSection(const GkContext&, double, double, GkVertex*) { GKFG_PENDING(); }
 
 long GkFilletGeom::CalcBlendingGeom() { GKFG_PENDING(); }
-long GkFilletGeom::TrimRailCurves() { GKFG_PENDING(); }
-long GkFilletGeom::TrimCliffRails() { GKFG_PENDING(); }
-long GkFilletGeom::CreateEndCurve(unsigned long, GkBoundaryTrimmingType, GkFace*) { GKFG_PENDING(); }
 long GkFilletGeom::AdjustCrossSectionalBoundaries(GkBSplineCurve**, GkFace**) { GKFG_PENDING(); }
 long GkFilletGeom::InsertIntersectionTopology(GkBrep*) { GKFG_PENDING(); }
 long GkFilletGeom::TrimOriginalSurfaces(GkTA<GkFace*>&, GkTA<GkFace*>&) { GKFG_PENDING(); }
