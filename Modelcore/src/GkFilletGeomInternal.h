@@ -12,6 +12,7 @@ class GkBSplineCurve;
 class GkContext;
 class GkFace;
 class GkFilletSolver;
+class GkFilletVertex;
 class GkSurface;
 class GkVertex;
 
@@ -36,6 +37,13 @@ GkVector2d& my_cleanup_noise(GkVector2d& uv);
 // tangents come back unit length, or scaled as the cubic used them.
 long my_interpolate_two_endpnts_2d(const GkContext& context, const GkVector3d& p0, const GkVector3d& p1,
                                    GkVector3d& t0, GkVector3d& t1, GkBSplineCurve*& curve);
+
+// The cross section between two fillet vertices on a surface: its UV curve,
+// a second UV curve where it runs along a seam, and a 3-D curve where a plane
+// section gave one. endSection looks for it on the surface's u boundaries first.
+long my_create_uv_curve(const GkContext& context, GkFilletVertex* first, GkFilletVertex* second, int endSection,
+                        GkSurface* surface, double tolerance, GkBSplineCurve*& curve, GkBSplineCurve*& uvCurve,
+                        GkBSplineCurve*& secondUVCurve);
 
 // The cubic UV curve on the face from P0 along T0 through the point where
 // the rails of the two solvers cross to P1 along T1.

@@ -27,8 +27,6 @@ long GkFilletEdge::CalcEdgeOnExtendedEdge(const GkContext&, GkFilletCorner*) { G
 long GkFilletEdge::CalcTopoEdgeOnSideFace(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
 long GkFilletEdge::CalcFilletIntSideFace(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
 long GkFilletEdge::CalcFilletIntFillet(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
-long GkFilletEdge::CalcCrossSection(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
-long GkFilletEdge::CalcFilletEnd(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
 long GkFilletEdge::CalcRailExtension(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
 long GkFilletEdge::CalcRailRailInterpolation(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
 long GkFilletEdge::CalcBlendingRail(const GkContext&) { GKFG_PENDING(); }
