@@ -29,7 +29,21 @@
 
 GkFilletBrep::GkFilletBrep() : GkBrep() { SetEditInProgress(1); }
 
-GkFilletBrep::~GkFilletBrep() {}
+// Vertices go one by one: first no vertex may point at another.
+GkFilletBrep::~GkFilletBrep()
+{
+    GkTopology* head = m_pVertices ? m_pVertices->GetList() : nullptr;
+    for (GkTopology* e = head; e;) {
+        GkFilletVertex* vertex = dynamic_cast<GkFilletVertex*>(e);
+        if (vertex) {
+            vertex->SetMate(0, nullptr);
+            vertex->SetMate(1, nullptr);
+        }
+        e = e->GetNext();
+        if (e == head)
+            break;
+    }
+}
 
 long GkFilletBrep::AddEdge(GkFilletEdge* edge)
 {
@@ -112,6 +126,20 @@ GkFilletVertex::~GkFilletVertex()
             mate->m_pMates[0] = nullptr;
         else if (mate->m_pMates[1] == this)
             mate->m_pMates[1] = nullptr;
+    }
+    // A mate link need not run both ways: no vertex of the B-rep may keep
+    // pointing at this one.
+    GkOwningTopology* list = GetOwner();
+    GkTopology* head = list ? list->GetList() : nullptr;
+    for (GkTopology* e = head; e;) {
+        // The list may hold the plain vertex of the B-rep's vertex shell too.
+        GkFilletVertex* other = e != this ? dynamic_cast<GkFilletVertex*>(e) : nullptr;
+        for (int k = 0; other && k < 2; ++k)
+            if (other->m_pMates[k] == this)
+                other->m_pMates[k] = nullptr;
+        e = e->GetNext();
+        if (e == head)
+            break;
     }
 }
 

@@ -11,10 +11,6 @@
         return 1001;                                                                                                   \
     } while (0)
 
-long GkFilletVertex::CalcVertOnVert() { GKFG_PENDING(); }
-long GkFilletVertex::CalcMateVert() { GKFG_PENDING(); }
-long GkFilletVertex::CalcSetBackVert() { GKFG_PENDING(); }
-long GkFilletVertex::CalcVertOnCrossSection(double*) { GKFG_PENDING(); }
 long GkFilletVertex::CalcFilletIntFillet() { GKFG_PENDING(); }
 long GkFilletVertex::CalcFilletInt2Fillets() { GKFG_PENDING(); }
 long GkFilletVertex::CalcRailIntRail() { GKFG_PENDING(); }

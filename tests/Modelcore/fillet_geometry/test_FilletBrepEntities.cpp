@@ -255,6 +255,19 @@ TEST_F(FilletBrepEntities, DestroyingAVertexClearsTheMateThatPointsBack)
     EXPECT_EQ(c, b->GetMate(1));
 }
 
+// A one-way mate link: whichever goes first, the other keeps no dangling link.
+TEST_F(FilletBrepEntities, OneWayMatesDoNotOutliveTheirVertex)
+{
+    GkFilletVertex* a = Vertex(GkVector3d(0, 0, 0));
+    GkFilletVertex* b = Vertex(GkVector3d(1, 0, 0));
+    a->SetMate(1, b);
+    delete b;
+    EXPECT_EQ(nullptr, a->GetMate(1));
+    GkFilletVertex* c = Vertex(GkVector3d(2, 0, 0));
+    c->SetMate(0, a);
+    // The B-rep takes the rest down in its own order.
+}
+
 TEST_F(FilletBrepEntities, DestroyingAnEdgeLeavesItsVerticesWithoutUses)
 {
     GkFilletVertex* a = Vertex(GkVector3d(0, 0, 0));
