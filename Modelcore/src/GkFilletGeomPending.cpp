@@ -18,11 +18,6 @@ long GkFilletVertex::CalcRailIntExtendedEdgeuse() { GKFG_PENDING(); }
 long GkFilletVertex::CalcCliffRailIntEdge(GkBSplineSurface*, double) { GKFG_PENDING(); }
 long GkFilletVertex::CalcRailIntEdgeuse(GkFilletGeom*) { GKFG_PENDING(); }
 
-long GkFilletEdge::CalcEdgeOnEdge(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
-long GkFilletEdge::CalcEdgeOnExtendedEdge(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
-long GkFilletEdge::CalcTopoEdgeOnSideFace(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
-long GkFilletEdge::CalcFilletIntSideFace(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
-long GkFilletEdge::CalcFilletIntFillet(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
 long GkFilletEdge::CalcRailExtension(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
 long GkFilletEdge::CalcRailRailInterpolation(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
 long GkFilletEdge::CalcBlendingRail(const GkContext&) { GKFG_PENDING(); }
