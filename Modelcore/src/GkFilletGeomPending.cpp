@@ -13,9 +13,6 @@
 
 long GkFilletVertex::CalcFilletIntFillet() { GKFG_PENDING(); }
 long GkFilletVertex::CalcFilletInt2Fillets() { GKFG_PENDING(); }
-long GkFilletVertex::CalcRailIntRail() { GKFG_PENDING(); }
-long GkFilletVertex::CalcRailIntExtendedEdgeuse() { GKFG_PENDING(); }
-long GkFilletVertex::CalcCliffRailIntEdge(GkBSplineSurface*, double) { GKFG_PENDING(); }
 long GkFilletVertex::CalcRailIntEdgeuse(GkFilletGeom*) { GKFG_PENDING(); }
 
 long GkFilletEdge::CalcRailExtension(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
