@@ -11,8 +11,6 @@
         return 1001;                                                                                                   \
     } while (0)
 
-long GkFilletVertex::CalcFilletIntFillet() { GKFG_PENDING(); }
-long GkFilletVertex::CalcFilletInt2Fillets() { GKFG_PENDING(); }
 long GkFilletVertex::CalcRailIntEdgeuse(GkFilletGeom*) { GKFG_PENDING(); }
 
 long GkFilletEdge::CalcRailExtension(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }

@@ -172,4 +172,38 @@ TEST_F(CornerEdges, TwoFilletsMeetAlongTheirSurfacesIntersection)
     delete wall;
 }
 
+// The vertex at the far end of a fillet-fillet curve traced from a processed
+// vertex towards the filleted vertex:
+// the edge gets the curve, turned to run from its start to its end.
+TEST_F(CornerEdges, AFilletFilletVertexTakesTheFarEndOfTheCurve)
+{
+    GkFilletGeom* g1 = solver->GetFirstFilletGeom();
+    GkFilletGeom* g2 = new GkFilletGeom(solver, GK_FG_NORMAL);
+    solver->AddFilletGeom(g2);
+    GkBSplineSurface* floor = BilinearBicubic(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                              GkVector3d(0, 0, 1), 0.0, 0.0, 0.0, 0.2);
+    GkBSplineSurface* wall = BilinearBicubic(ctx, GkVector3d(0.5, -1, -1), GkVector3d(0, 3, 0), GkVector3d(0, 0, 3),
+                                             GkVector3d(1, 0, 0), 0.0, 0.0, 0.0, 0.0);
+    g1->SetFilletSurface(floor);
+    g2->SetFilletSurface(wall);
+    GkFilletEdge* e = Join(GkVector3d(0, 0, 0), GkVector3d(0.5, 0.1, 0.01), GK_FE_FILLET_X_FILLET);
+    GkFilletVertex* x = static_cast<GkFilletVertex*>(e->GetVertex());
+    x->SetStatus(GK_FS_UNPROCESSED);
+    x->SetFilletVertexType(GK_FV_FILLET_X_FILLET);
+    static_cast<GkFilletEdgeuse*>(e->GetPrimaryEdgeuse())->SetFilletGeom(g1);
+    static_cast<GkFilletEdgeuse*>(e->GetPrimaryEdgeuse()->GetMate())->SetFilletGeom(g2);
+    ASSERT_EQ(1000, x->CalcCornerVertGeom());
+    ASSERT_EQ(1, x->IsProcessed());
+    // Traced from the processed end towards the filleted vertex at the origin:
+    // the curve's far end is where the floor patch ends, at y = 0.
+    ASSERT_LT(edge->GetStartVertex()->GetPoint().Length(), 1e-12);
+    EXPECT_LT((x->GetPoint() - GkVector3d(0.5, 0.0, 0.0)).Length(), 1e-6);
+    ASSERT_NE(nullptr, e->GetCurve());
+    // The edge starts at x: its curve starts at x's end.
+    EXPECT_LT((At(e->GetCurve(), 0.0) - x->GetPoint()).Length(), 1e-6);
+    EXPECT_EQ(GK_FS_PROCESSED, e->GetStatus());
+    delete floor;
+    delete wall;
+}
+
 } // namespace
