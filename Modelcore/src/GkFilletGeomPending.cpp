@@ -13,9 +13,7 @@
 
 long GkFilletVertex::CalcRailIntEdgeuse(GkFilletGeom*) { GKFG_PENDING(); }
 
-long GkFilletEdge::CalcRailExtension(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
 long GkFilletEdge::CalcRailRailInterpolation(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
-long GkFilletEdge::CalcBlendingRail(const GkContext&) { GKFG_PENDING(); }
 long GkFilletEdge::AdjustCrossSection(const GkContext&, double, double, GkVertex*) { GKFG_PENDING(); }
 
 long GkFilletGeom::CalcBlendingGeom() { GKFG_PENDING(); }
