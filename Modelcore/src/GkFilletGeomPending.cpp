@@ -13,7 +13,6 @@
 
 long GkFilletVertex::CalcRailIntEdgeuse(GkFilletGeom*) { GKFG_PENDING(); }
 
-long GkFilletEdge::CalcRailRailInterpolation(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
 long GkFilletEdge::AdjustCrossSection(const GkContext&, double, double, GkVertex*) { GKFG_PENDING(); }
 
 long GkFilletGeom::CalcBlendingGeom() { GKFG_PENDING(); }

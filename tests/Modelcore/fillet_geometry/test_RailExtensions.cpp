@@ -118,21 +118,53 @@ TEST_F(RailExtensions, AnExtensionCopiesTheRailBetweenItsVertices)
     EXPECT_EQ(nullptr, off->GetCurve());
 }
 
+GkFace* Floor(GkBrep* box)
+{
+    GkTA<GkFace*> faces(0, nullptr, 0);
+    box->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkVector3d p, q;
+        faces[i]->GetSurface()->EvaluatePoint(faces[i]->GetSurface()->GetNaturalUVDomain().GetMin(), p);
+        faces[i]->GetSurface()->EvaluatePoint(faces[i]->GetSurface()->GetNaturalUVDomain().GetMax(), q);
+        if (std::fabs(p.z) < 1e-12 && std::fabs(q.z) < 1e-12)
+            return faces[i];
+    }
+    return nullptr;
+}
+
+// Rails ending on the floor at (0.25, 0.5) heading -y and at (0.5, 0.25): the
+// interpolation between them takes the default kind, the conic of a convex turn.
+TEST_F(RailExtensions, ARailRailInterpolationOnAPlaneIsTheArcBetweenTheRails)
+{
+    GkFace* floor = Floor(box);
+    ASSERT_NE(nullptr, floor);
+    GkFilletVertex* v0 = Vertex(GkVector3d(0.25, 0.5, 0));
+    GkFilletVertex* v1 = Vertex(GkVector3d(0.5, 0.25, 0));
+    Edge(Vertex(GkVector3d(0.25, 1, 0)), v0, GK_FE_RAIL, Line(ctx, GkVector3d(0.25, 1, 0), GkVector3d(0.25, 0.5, 0)));
+    Edge(Vertex(GkVector3d(1, 0.25, 0)), v1, GK_FE_RAIL, Line(ctx, GkVector3d(1, 0.25, 0), GkVector3d(0.5, 0.25, 0)));
+    GkFilletEdge* e = Edge(v0, v1, GK_FE_RAIL_RAIL_INTERPOLATION, nullptr);
+    e->SetOriginalFace(floor);
+    ASSERT_EQ(1000, e->CalcRailRailInterpolation(ctx, nullptr));
+    ASSERT_NE(nullptr, e->GetCurve());
+    for (int i = 0; i <= 8; ++i) {
+        GkVector3d const p = At(e->GetCurve(), i / 8.0);
+        EXPECT_NEAR(0.25, std::hypot(p.x - 0.5, p.y - 0.5), 1e-9) << i;
+    }
+    EXPECT_LT((At(e->GetCurve(), 0.0) - v0->GetPoint()).Length(), 1e-9);
+    EXPECT_NE(nullptr, e->GetOriginalUVCurve());
+    // Without a rail at an end there is nothing to join.
+    GkFilletEdge* lone = Edge(Vertex(GkVector3d(0.1, 0.1, 0)), v1, GK_FE_RAIL_RAIL_INTERPOLATION, nullptr);
+    lone->SetOriginalFace(floor);
+    ReportCapture capture;
+    EXPECT_EQ(1006, lone->CalcRailRailInterpolation(ctx, nullptr));
+    EXPECT_EQ(nullptr, lone->GetCurve());
+}
+
 TEST_F(RailExtensions, ABlendingRailTurnsTheConvexCornerOnACircle)
 {
     // Two rails on the floor arriving at (0.25, 0.5) heading -y and at
     // (0.5, 0.25) heading -x: the quarter circle about (0.5, 0.5).
-    GkFace* floor = nullptr;
-    GkTA<GkFace*> faces(ctx);
-    box->GetFaces(faces);
-    for (unsigned long i = 0; i < faces.GetSize() && !floor; ++i) {
-        GkVector3d p;
-        faces[i]->GetSurface()->EvaluatePoint(faces[i]->GetSurface()->GetNaturalUVDomain().GetMin(), p);
-        GkVector3d q;
-        faces[i]->GetSurface()->EvaluatePoint(faces[i]->GetSurface()->GetNaturalUVDomain().GetMax(), q);
-        if (std::fabs(p.z) < 1e-12 && std::fabs(q.z) < 1e-12)
-            floor = faces[i];
-    }
+    GkFace* floor = Floor(box);
     ASSERT_NE(nullptr, floor);
     GkFilletVertex* v0 = Vertex(GkVector3d(0.25, 0.5, 0));
     GkFilletVertex* v1 = Vertex(GkVector3d(0.5, 0.25, 0));
