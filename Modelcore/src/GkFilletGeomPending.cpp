@@ -11,7 +11,6 @@
         return 1001;                                                                                                   \
     } while (0)
 
-long GkFilletVertex::CalcRailIntEdgeuse(GkFilletGeom*) { GKFG_PENDING(); }
 
 long GkFilletEdge::AdjustCrossSection(const GkContext&, double, double, GkVertex*) { GKFG_PENDING(); }
 

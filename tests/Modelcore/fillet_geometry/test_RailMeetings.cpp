@@ -94,6 +94,51 @@ TEST(RailMeetings, TwoRailsMeetOnTheirCommonFace)
     delete box;
 }
 
+TEST(RailMeetings, ARailEndsWhereItCrossesASideEdge)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* box = BuildBrep(ctx, UnitBoxSpec(ctx));
+    ASSERT_NE(nullptr, box);
+    GkEdge* alongX = FindEdge(box, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0));
+    GkEdge* alongY = FindEdge(box, GkVector3d(0, 0, 0), GkVector3d(0, 1, 0));
+    ASSERT_NE(nullptr, alongX);
+    ASSERT_NE(nullptr, alongY);
+    GkFilletExecutive* executive = new GkFilletExecutive(ctx, box, 0);
+    GkConstantRadiusFS* solver =
+        new (ctx) GkConstantRadiusFS(ctx, 1e-6, 0.1, 1e-3, 0.25, alongX->GetPrimaryEdgeuse(), nullptr);
+    ASSERT_EQ(1000, executive->LoadFilletSolver(solver));
+    GkVertex* origin = alongX->GetStartVertex()->GetPoint().Length() < 1e-12
+                           ? alongX->GetStartVertex()
+                           : alongX->GetOtherVertex(alongX->GetStartVertex());
+    // The side edgeuse on the floor, which rail k of the fillet runs on.
+    GkEdgeuse* side = nullptr;
+    GkTA<GkEdgeuse*> uses(ctx);
+    alongY->GetEdgeuses(uses);
+    for (unsigned long i = 0; i < uses.GetSize() && !side; ++i)
+        if (solver->FindIndexOfRailOnFace(uses[i]->GetFace()) <= 1)
+            side = uses[i];
+    ASSERT_NE(nullptr, side);
+    unsigned long const k = solver->FindIndexOfRailXSideEdgeuse(side);
+    ASSERT_EQ(k, solver->FindIndexOfRailOnFace(side->GetFace()));
+    Corner corner(ctx, origin, executive);
+    GkFilletBrep* brep = executive->GetPseudoBrep();
+    GkFilletVertex* cross = new (brep) GkFilletVertex(brep, &corner);
+    cross->SetFilletVertexType(GK_FV_RAIL_X_EDGEUSE);
+    cross->SetPointClass((GkPointClassType)108, side);
+    GkFilletEdgeuse* use = nullptr;
+    ASSERT_EQ(1000, solver->GetFirstFilletGeom()->MakeRailEdgeuse(brep, k, cross, use, 1, nullptr));
+    ASSERT_EQ(1000, cross->CalcCornerVertGeom());
+    ASSERT_EQ(1, cross->IsProcessed());
+    EXPECT_LT((cross->GetPoint() - GkVector3d(0, 0.25, 0)).Length(), 1e-6);
+    GkVector3d onEdge;
+    ASSERT_EQ(1000, alongY->GetCurve()->EvaluatePoint(cross->GetOriginalTParam(), onEdge));
+    EXPECT_LT((onEdge - cross->GetPoint()).Length(), 1e-9);
+    GkBrep* faces = executive->GetFilletBrep();
+    delete executive;
+    delete faces;
+    delete box;
+}
+
 TEST(RailMeetings, ACliffRailEndsWhereItsEdgePiercesTheSurface)
 {
     GkContext ctx{1000, 200, 200, 200};
