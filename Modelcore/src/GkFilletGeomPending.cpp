@@ -12,7 +12,6 @@
     } while (0)
 
 
-long GkFilletEdge::AdjustCrossSection(const GkContext&, double, double, GkVertex*) { GKFG_PENDING(); }
 
 long GkFilletGeom::CalcBlendingGeom() { GKFG_PENDING(); }
 long GkFilletGeom::AdjustCrossSectionalBoundaries(GkBSplineCurve**, GkFace**) { GKFG_PENDING(); }
