@@ -6,6 +6,7 @@
 // circle tangent to face 0 meeting face 1 at an angle. Hosts construct them;
 // nothing in the kernel does.
 
+#include "GkFilletCorner.h"
 #include "GkFilletStandardSolver.h"
 
 class GkEiffelTowerFS : public GkConstantRadiusAssistedFS {
@@ -52,6 +53,20 @@ public:
 
 protected:
     double m_dAngle; // radians
+};
+
+// The surface of a two-arc fillet: at every traced point a section of two
+// arcs from rail 0 about the centre over face 0 to rail 1.
+class GkEiffelTowerCrossSectionFSG : public GkFilletSurfaceGenerator {
+public:
+    GkEiffelTowerCrossSectionFSG();
+    virtual ~GkEiffelTowerCrossSectionFSG();
+
+    // May insert knots into both rails; the new surface goes to the caller.
+    virtual long CreateSurface(GkFilletSolver& solver, GkBSplineCurve* centreCurve, GkBSplineCurve* rail0,
+                               GkBSplineCurve* rail1, const GkTA<GkTsectPnt*>& points, GkSurface* surface0,
+                               GkBSplineCurve* curve0, GkSurface* surface1, GkBSplineCurve* curve1,
+                               GkBSplineSurface*& surface);
 };
 
 #endif

@@ -15,6 +15,7 @@
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkFilletGeom.h"
+#include "GkLocalSolve1d.h"
 #include "GkLocalSolveNd.h"
 #include "GkObject.h"
 #include "GkSurfaceIntersector.h"
@@ -25,7 +26,11 @@
 #include <cstddef>
 
 class GkBSplineCurve;
+class GkBSplineSurface;
 class GkContext;
+class GkCurveClass;
+class GkOffsetSurface;
+template <class T> class GkSArray;
 class GkCurve;
 class GkEdge;
 class GkEdgeuse;
@@ -125,6 +130,8 @@ public:
     // The executive's handler; the solver keeps none of its own.
     GkSelfIntersectionHandler* GetSelfIntersectionHandler() const;
     GkTA<double>& GetBreakParameters() { return m_aBreakParameters; }
+    // Whether the offsets stand at zero (saved distances held).
+    int AreOffsetsZeroed() const { return m_bOffsetsZeroed; }
     // Appends a piece; the solver owns it from now on.
     void AddFilletGeom(GkFilletGeom* geom) { m_aFilletGeoms.Add(geom); }
 
@@ -145,6 +152,15 @@ public:
                            unsigned long otherRailIndex, int& found, GkTsectPnt& point, GkTsectPnt& otherPoint);
     long RailEdgeuseIntersect(unsigned long railIndex, GkEdgeuse* edgeuse, double t, int& found, GkTsectPnt& point,
                               double& tOut);
+
+    // ---- trimming and splitting ----------------------------------------------------------
+    // Trims the rail curves of every piece to their processed ends.
+    long TrimRails();
+    // Splits the piece at index into one piece per pair of extents (the
+    // copies first, the piece itself last).
+    long SplitFilletGeom(unsigned long index, GkBoundaryTrimmingType startType, GkBoundaryTrimmingType endType,
+                         const GkSArray<GkExtent1d>& rail0Extents, const GkSArray<GkExtent1d>& rail1Extents,
+                         const GkCurveClass& rail0Class, const GkCurveClass& rail1Class);
 
     // ---- spine points -------------------------------------------------------------------
     // Both offset surfaces at uv[0], uv[1] into the point (offsets set for it).
@@ -204,6 +220,29 @@ private:
     GkFilletSolver& operator=(const GkFilletSolver&) = delete;
 };
 
+// Holds a solver's offset surfaces at zero offset (they evaluate as the
+// faces' own surfaces) for a scope and restores them on every way out. A
+// guard inside another's scope neither zeroes nor restores.
+class GkFilletZeroOffsetGuard {
+public:
+    explicit GkFilletZeroOffsetGuard(GkFilletSolver& solver) : m_rSolver(solver), m_bOwner(!solver.AreOffsetsZeroed())
+    {
+        if (m_bOwner)
+            m_rSolver.SetSurfacesToZeroOffset();
+    }
+    ~GkFilletZeroOffsetGuard()
+    {
+        if (m_bOwner)
+            m_rSolver.ReloadSurfaceOffsets();
+    }
+    GkFilletZeroOffsetGuard(const GkFilletZeroOffsetGuard&) = delete;
+    GkFilletZeroOffsetGuard& operator=(const GkFilletZeroOffsetGuard&) = delete;
+
+private:
+    GkFilletSolver& m_rSolver;
+    int m_bOwner;
+};
+
 // A solver with a base curve it can evaluate anywhere, extending it past its
 // ends on demand.
 class GkCurveBasedFS : public GkFilletSolver {
@@ -226,6 +265,101 @@ public:
 protected:
     GkCurve* m_pBaseCurve;                 // not owned
     GkBSplineCurve* m_pExtendedBaseCurve;  // owned
+};
+
+// The offset radius at which the two contact points, one held on a boundary
+// iso line of its surface, lie at the solver's distance from each other.
+class GkFindClippedRadiusEFO : public GkEvalFunctionObject {
+public:
+    // index is the clipped side; domains and uvPoints are indexed by side and
+    // must outlive the object (the uv points are written by each evaluation).
+    GkFindClippedRadiusEFO(GkFilletSolver* solver, unsigned long index, GkExtent2d* domains,
+                           GkSurfParamType direction, double isoValue, GkVector2d* uvPoints);
+    virtual ~GkFindClippedRadiusEFO();
+    virtual long Evaluate(double radius, double& value, double& derivative, int& exact);
+
+protected:
+    // Both offsets at the radius, the iso line met with the other surface from
+    // the given start; the distance of the two base points there.
+    long Meet(double radius, GkVector2d& other, double& parameter, double& distance);
+
+    GkOffsetSurface* m_pClipped;
+    GkOffsetSurface* m_pOther;
+    GkSurfParamType m_eDirection;
+    double m_dClippedOrientation;
+    double m_dOtherOrientation;
+    GkExtent2d m_sOtherDomain;
+    double m_dIsoValue;
+    double m_dParameter;
+    double m_dTolerance;
+    GkVector2d* m_pClippedUV;
+    GkVector2d* m_pOtherUV;
+    double m_dDistance;
+};
+
+// Moves the fillet vertex at the end of rail railIndex of geom (and its mate
+// across the fillet) onto the meeting of that rail with the side edge,
+// started from nearPoint when given, else from 10 % to 90 % along the edge.
+long my_calc_rail_x_edge(GkFilletVertex* vertex, GkFilletGeom* geom, unsigned long railIndex, GkFilletEdge* rail,
+                         GkEdge* sideEdge, GkVector3d* nearPoint);
+
+// ---- self-intersection handlers -------------------------------------------------------
+
+// Makes one fillet of a trace that ran back into the piece its solver had
+// already built. Owned by whoever makes it; executives and solvers point to it.
+class GkSelfIntersectionHandler : public GkObject {
+public:
+    GkSelfIntersectionHandler() {}
+    virtual ~GkSelfIntersectionHandler();
+
+    // After the previous piece was split into previous, middle (blending)
+    // and next: the new curves and surface pass to next.
+    virtual long CreateBlends(GkFilletGeom* previous, GkFilletGeom* middle, GkFilletGeom* next,
+                              GkBSplineSurface* newSurface, GkBSplineCurve* newCenter, GkBSplineCurve* newRail0,
+                              GkBSplineCurve* newRail1, GkBSplineCurve* newUV0, GkBSplineCurve* newUV1) = 0; // 7
+    // The arrays hold the new centre line and rails, and the two UV rails;
+    // the handler frees them and, on success, puts the previous piece's own
+    // extended curves in their place.
+    virtual long SmoothOutIntersection(GkFilletGeom* previous, GkTA<GkBSplineCurve*>& spaceCurves,
+                                       GkTA<GkBSplineCurve*>& uvCurves0, GkTA<GkBSplineCurve*>& uvCurves1) = 0; // 8
+    // 1 curve blend, 2 surface blend.
+    virtual int GetAlgorithmType() const = 0; // 9
+};
+
+// Bridges the crossing with blend curves and extends the previous piece over it.
+class GkMakeCurveBlendSIH : public GkSelfIntersectionHandler {
+public:
+    explicit GkMakeCurveBlendSIH(double factor);
+    virtual ~GkMakeCurveBlendSIH();
+    virtual long CreateBlends(GkFilletGeom* previous, GkFilletGeom* middle, GkFilletGeom* next,
+                              GkBSplineSurface* newSurface, GkBSplineCurve* newCenter, GkBSplineCurve* newRail0,
+                              GkBSplineCurve* newRail1, GkBSplineCurve* newUV0, GkBSplineCurve* newUV1);
+    virtual long SmoothOutIntersection(GkFilletGeom* previous, GkTA<GkBSplineCurve*>& spaceCurves,
+                                       GkTA<GkBSplineCurve*>& uvCurves0, GkTA<GkBSplineCurve*>& uvCurves1);
+    virtual int GetAlgorithmType() const;
+
+    double GetCutBackFactor() const { return m_dCutBackFactor; }
+
+protected:
+    double m_dCutBackFactor;
+};
+
+// Keeps the pieces apart with a blending piece between them.
+class GkMakeSurfaceBlendSIH : public GkSelfIntersectionHandler {
+public:
+    explicit GkMakeSurfaceBlendSIH(double factor);
+    virtual ~GkMakeSurfaceBlendSIH();
+    virtual long CreateBlends(GkFilletGeom* previous, GkFilletGeom* middle, GkFilletGeom* next,
+                              GkBSplineSurface* newSurface, GkBSplineCurve* newCenter, GkBSplineCurve* newRail0,
+                              GkBSplineCurve* newRail1, GkBSplineCurve* newUV0, GkBSplineCurve* newUV1);
+    virtual long SmoothOutIntersection(GkFilletGeom* previous, GkTA<GkBSplineCurve*>& spaceCurves,
+                                       GkTA<GkBSplineCurve*>& uvCurves0, GkTA<GkBSplineCurve*>& uvCurves1);
+    virtual int GetAlgorithmType() const;
+
+    double GetCutBackFactor() const { return m_dCutBackFactor; }
+
+protected:
+    double m_dCutBackFactor;
 };
 
 // ---- equation objects of the point solves ------------------------------------------

@@ -5,7 +5,12 @@
 
 #include "GkFilletCustomSolver.h"
 
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkCurve.h"
+#include "GkSurfOfExtrusion.h"
+#include "gkgu_tsect.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkExtentNd.h"
@@ -17,6 +22,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -391,5 +397,176 @@ long GkSecantConstantRadiusFS::LoadJacobian(unsigned long& row, unsigned long& n
                  gkos_Fabs(residuals[q + 2]) < tol)
                     ? 1
                     : 0;
+    return 1000;
+}
+
+// ---- the two-arc generator ----------------------------------------------------------------------
+
+GkEiffelTowerCrossSectionFSG::GkEiffelTowerCrossSectionFSG() : GkFilletSurfaceGenerator() {}
+
+GkEiffelTowerCrossSectionFSG::~GkEiffelTowerCrossSectionFSG() {}
+
+// One two-arc section: the arc about C0 from T0, then the arc about the
+// second centre to T1. Centres that coincide (r0 = r1) give the rolling
+// ball's single arc from T0 to T1.
+static long my_two_arc_section(const GkContext& context, double tol, const GkVector3d& C0, GkVector3d C1,
+                               const GkVector3d& T0, const GkVector3d& T1, GkBSplineCurve*& section)
+{
+    section = nullptr;
+    if ((T0 - T1).Length() < tol)
+        return GkBSplineCurve::CreatePointCurve(context, C0, 3, section);
+    GkVector3d L = T0 - C0;
+    double const rho0 = L.Length();
+    GkVector3d M = L * (T1 - T0);
+    MY_CHECK(M.Unitize());
+    if ((C1 - C0).Length() < tol) {
+        MY_CHECK(GkBSplineCurve::CreateArcFromPoints(context, 3, C0, T0, T1, (GkNurbCircleParam)0, section));
+        return section ? 1000 : 1006;
+    }
+    C1 = C1 - ((C1 - C0).Dot(M)) * M;
+    double theta0 = 0.0;
+    MY_CHECK(M.CCWAngleBetween(L, C1 - C0, theta0));
+    GkVector3d x = L;
+    MY_CHECK(x.Unitize());
+    GkVector3d y = M * x;
+    GkAxis2Placement placement;
+    MY_CHECK(placement.SetCanonical(C0, x, y));
+    GkBSplineCurve* first = nullptr;
+    MY_CHECK(GkBSplineCurve::CreateCircleSegment(context, 3, placement, rho0, 0.0, theta0 * 180.0 / 3.141592653589793,
+                                                 (GkNurbCircleParam)0, first));
+    if (!first)
+        MY_FAIL(1006);
+    std::unique_ptr<GkBSplineCurve> firstGuard(first);
+    GkVector3d J;
+    MY_CHECK(first->EvaluatePoint(first->GetNaturalInterval().GetMax(), J));
+    GkVector3d const H = 0.5 * (T1 + J);
+    GkVector3d w = M * (T1 - J);
+    MY_CHECK(w.Unitize());
+    unsigned long count = 0;
+    GkVector3d hits[2];
+    MY_CHECK(gkgu_SegmentSegmentIntersect(J, C0, H, H + rho0 * w, 1e-8, count, hits));
+    if (count != 1)
+        MY_FAIL(1001);
+    GkVector3d const C2 = hits[0];
+    double const rho1 = (J - C2).Length();
+    double theta1 = 0.0;
+    MY_CHECK(M.CCWAngleBetween(J - C2, T1 - C2, theta1));
+    if (theta1 > 1e-6) {
+        GkVector3d x2 = J - C2;
+        MY_CHECK(x2.Unitize());
+        GkVector3d y2 = M * x2;
+        MY_CHECK(y2.Unitize());
+        GkAxis2Placement second;
+        MY_CHECK(second.SetCanonical(C2, x2, y2));
+        GkBSplineCurve* arc = nullptr;
+        MY_CHECK(GkBSplineCurve::CreateCircleSegment(context, 3, second, rho1, 0.0,
+                                                     theta1 * 180.0 / 3.141592653589793, (GkNurbCircleParam)0, arc));
+        if (!arc)
+            MY_FAIL(1006);
+        std::unique_ptr<GkBSplineCurve> arcGuard(arc);
+        MY_CHECK(first->JoinWith(1, *arc, 0, 1));
+    }
+    section = firstGuard.release();
+    return 1000;
+}
+
+long GkEiffelTowerCrossSectionFSG::CreateSurface(GkFilletSolver& solver, GkBSplineCurve*, GkBSplineCurve* rail0,
+                                                 GkBSplineCurve* rail1, const GkTA<GkTsectPnt*>& points, GkSurface*,
+                                                 GkBSplineCurve*, GkSurface*, GkBSplineCurve*,
+                                                 GkBSplineSurface*& surface)
+{
+    surface = nullptr;
+    if (!rail0 || !rail1)
+        MY_FAIL(1006);
+    const GkContext& context = solver.GetCreationContext();
+    double const tol = solver.GetApproximationTol();
+    GkTA<double> knots0(0, nullptr, 0), knots1(0, nullptr, 0);
+    MY_CHECK(rail0->GetKnots(knots0, nullptr));
+    MY_CHECK(rail1->GetKnots(knots1, nullptr));
+    if (knots0.GetSize() != points.GetSize() || knots1.GetSize() != points.GetSize() || points.GetSize() < 2)
+        MY_FAIL(1001);
+    GkTA<GkBSplineCurve*> sections(0, nullptr, 0);
+    GkObjsDelete<GkBSplineCurve*> sectionsGuard(&sections);
+    GkTA<double> parameters(0, nullptr, 0);
+    for (unsigned long i = 0; i < points.GetSize(); ++i) {
+        const GkTsectPnt& R = *points[i];
+        GkVector3d T0, T1;
+        MY_CHECK(rail0->EvaluatePoint(knots0[i], T0));
+        MY_CHECK(rail1->EvaluatePoint(knots0[i], T1));
+        GkBSplineCurve* section = nullptr;
+        MY_CHECK(my_two_arc_section(context, tol, R.m_vDerivs[0][0][0], R.m_vDerivs[1][0][0], T0, T1, section));
+        if (!section)
+            MY_FAIL(1006);
+        sections.Add(section);
+        parameters.Add(knots0[i]);
+    }
+    GkExtent1d const I = rail0->GetNaturalInterval();
+    GkExtent2d const domain(GkVector2d(I.GetMin(), 0.0), GkVector2d(I.GetMax(), 1.0));
+    GkVector3d p0, d0, p1, d1;
+    GkAxis2Placement arc0, arc1;
+    double radius = 0.0, start0 = 0.0, end0 = 0.0, start1 = 0.0, end1 = 0.0;
+    double angle = 0.0;
+    GkBSplineSurface* made = nullptr;
+    if (rail0->IsLine(11, 1e-8, p0, d0) && rail1->IsLine(11, 1e-8, p1, d1) && d0.AngleBetween(d1, angle) == 1000 &&
+        angle < 1e-6) {
+        MY_CHECK(GkBSplineSurface::CreateRuledSurface(context, *sections[0], *sections[sections.GetSize() - 1], 0,
+                                                      made));
+    } else if (rail0->IsArc(11, 1e-8, arc0, radius, start0, end0) && rail1->IsArc(11, 1e-8, arc1, radius, start1, end1)) {
+        // The section turns through the rail's own arc: end less start.
+        MY_CHECK(GkBSplineSurface::CreateSurfOfRevolution(context, sections[0], arc0.GetOrigin(), arc0.GetZAxis(),
+                                                          (end0 - start0) * 180.0 / 3.141592653589793, made, 0));
+    } else {
+        GkBSplineSurface* tangents[2] = {nullptr, nullptr};
+        double const ends[2] = {I.GetMin(), I.GetMax()};
+        GkBSplineCurve* const endSections[2] = {sections[0], sections[sections.GetSize() - 1]};
+        long status = 1000;
+        for (int e = 0; e < 2 && status == 1000; ++e) {
+            GkVector3d d[2];
+            status = rail0->Evaluate(ends[e], 1, e, d);
+            GkCurve* copy = nullptr;
+            if (status == 1000)
+                status = endSections[e]->Copy(context, copy);
+            GkSurfOfExtrusion* extrusion = nullptr;
+            if (status == 1000)
+                status = GkSurfOfExtrusion::CreateCanonical(context, static_cast<GkBSplineCurve*>(copy), d[1], extrusion);
+            if (!extrusion)
+                delete copy;
+            if (status == 1000 && extrusion) {
+                GkExtent1d const S = endSections[e]->GetNaturalInterval();
+                status = extrusion->AdjustSTEPUVDomain(GkExtent2d(GkVector2d(S.GetMin(), 0.0), GkVector2d(S.GetMax(), 1.0)));
+            }
+            tangents[e] = extrusion;
+        }
+        if (status == 1000 && knots0.GetSize() >= 2) {
+            unsigned long const n = knots0.GetSize();
+            double const first = 0.5 * (knots0[0] + knots0[1]);
+            double const last = 0.5 * (knots0[n - 2] + knots0[n - 1]);
+            status = rail0->InsertOneKnot(first, 1);
+            if (status == 1000)
+                status = rail1->InsertOneKnot(first, 1);
+            if (status == 1000)
+                status = rail0->InsertOneKnot(last, 1);
+            if (status == 1000)
+                status = rail1->InsertOneKnot(last, 1);
+        }
+        if (status == 1000)
+            status = GkBSplineSurface::CreateSkinnedSurface(context, sections, 0, 0, tol, rail0, rail1, 0, &parameters,
+                                                            tangents, made, 3);
+        delete tangents[0];
+        delete tangents[1];
+        MY_CHECK(status);
+        if (!made)
+            MY_FAIL(1006);
+        surface = made;
+        return 1000;
+    }
+    if (!made)
+        MY_FAIL(1006);
+    long const status = made->Reparameterize(domain);
+    if (status != 1000) {
+        delete made;
+        MY_FAIL(status);
+    }
+    surface = made;
     return 1000;
 }

@@ -97,6 +97,32 @@ long my_flush_curve(const GkContext& context, unsigned long dimension, const GkT
 
 } // namespace
 
+static long my_store_piece(GkFilletGeom* target, GkBSplineSurface* surface, GkBSplineCurve* centreLine,
+                           GkBSplineCurve* rail0, GkBSplineCurve* rail1, GkBSplineCurve* uv0, GkBSplineCurve* uv1);
+
+// After the blends: each new curve or surface that the next piece did not
+// take over is freed.
+static void my_free_unless_taken(GkFilletGeom* next, GkBSplineSurface* surface, GkBSplineCurve* centreLine,
+                                 GkBSplineCurve* rail0, GkBSplineCurve* rail1, GkBSplineCurve* uv0,
+                                 GkBSplineCurve* uv1)
+{
+    if (next->GetFilletSurface() != surface)
+        delete surface;
+    if (next->GetCenterLineCurve() != centreLine)
+        delete centreLine;
+    GkBSplineCurve* const rails[2] = {rail0, rail1};
+    GkBSplineCurve* const uvs[2] = {uv0, uv1};
+    for (unsigned long q = 0; q < 2; ++q) {
+        GkFilletEdge* const rail = next->GetRail(q);
+        GkEdgeuse* const primary = rail ? rail->GetPrimaryEdgeuse() : nullptr;
+        GkEdgeuse* const mate = primary ? primary->GetMate() : nullptr;
+        if (!rail || rail->GetCurve() != rails[q])
+            delete rails[q];
+        if (!mate || mate->GetUVTrimCurvePointer() != uvs[q])
+            delete uvs[q];
+    }
+}
+
 GkFilletIntersector::GkFilletIntersector(const GkSurface& surface0, const GkExtent2d& domain0,
                                          const GkSurface& surface1, const GkExtent2d& domain1, GkFilletSolver& solver,
                                          GkFilletGeom* geometry)
@@ -243,7 +269,7 @@ long GkFilletIntersector::TestSpanAccuracy(GkTsectPnt& start, GkTsectPnt& end, G
     GkHermiteCurve uvSpan[2] = {
         GkHermiteCurve(start.m_vUV[0][0], dt * start.m_vUV[0][1], end.m_vUV[0][0], dt * end.m_vUV[0][1], 2),
         GkHermiteCurve(start.m_vUV[1][0], dt * start.m_vUV[1][1], end.m_vUV[1][0], dt * end.m_vUV[1][1], 2)};
-    m_rSolver.SetSurfacesToZeroOffset();
+    GkFilletZeroOffsetGuard zero(m_rSolver);
     GkHermiteCurve* rails[2] = {nullptr, nullptr};
     GkTA<GkHermiteCurve*> railList(0, nullptr, 0);
     GkObjsDelete<GkHermiteCurve*> railGuard(&railList);
@@ -272,10 +298,8 @@ long GkFilletIntersector::TestSpanAccuracy(GkTsectPnt& start, GkTsectPnt& end, G
             double const s = found ? solution.m_sStart.m_dParameters[0] : 0.5;
             GkVector3d Y;
             MY_CHECK(rails[q]->EvaluatePoint(s, Y));
-            if ((X - Y).LengthSquared() > (100.0 * T) * (100.0 * T)) {
-                m_rSolver.ReloadSurfaceOffsets();
+            if ((X - Y).LengthSquared() > (100.0 * T) * (100.0 * T))
                 return 1000;
-            }
         }
     }
     double const samples[5] = {0.5, 0.17, 0.83, 0.33, 0.67};
@@ -300,7 +324,6 @@ long GkFilletIntersector::TestSpanAccuracy(GkTsectPnt& start, GkTsectPnt& end, G
         if (e > T * T && dt > 1e-10) {
             if (end.m_lPointType == 4)
                 end.m_lPointType = 1;
-            m_rSolver.ReloadSurfaceOffsets();
             return 1000;
         }
         if (e > worst)
@@ -330,10 +353,8 @@ long GkFilletIntersector::TestSpanAccuracy(GkTsectPnt& start, GkTsectPnt& end, G
                     if (d > larger)
                         larger = d;
                 }
-                if (larger > T * T) {
-                    m_rSolver.ReloadSurfaceOffsets();
+                if (larger > T * T)
                     return 1000;
-                }
             }
         }
     }
@@ -378,6 +399,14 @@ long GkFilletIntersector::FlushCurve(GkTA<GkCurve*>&, GkTA<GkCurve*>&, GkTA<GkCu
 {
     GkTA<GkTsectPnt*> points(0, nullptr, 0);
     m_lCurvePoints.GetAllNodes(points);
+    // A point whose parameter does not advance would make an empty span (and
+    // a knot list that does not increase): it is dropped.
+    for (unsigned long i = 1; i < points.GetSize();) {
+        if (points[i]->m_dArcLength <= points[i - 1]->m_dArcLength)
+            points.RemoveAt(i, 1);
+        else
+            ++i;
+    }
     unsigned long n = points.GetSize();
     if (n < 2)
         return 1000;
@@ -440,7 +469,7 @@ long GkFilletIntersector::FlushCurve(GkTA<GkCurve*>&, GkTA<GkCurve*>&, GkTA<GkCu
     }
     n = points.GetSize();
 
-    m_rSolver.SetSurfacesToZeroOffset();
+    GkFilletZeroOffsetGuard zero(m_rSolver);
     GkTA<double> knots(0, nullptr, 0);
     for (unsigned long i = 0; i < n; ++i)
         knots.Add(points[i]->m_dArcLength);
@@ -504,12 +533,39 @@ long GkFilletIntersector::FlushCurve(GkTA<GkCurve*>&, GkTA<GkCurve*>&, GkTA<GkCu
     GkFilletGeom* target = m_pFilletGeom ? m_pFilletGeom : m_rSolver.GetLastFilletGeom();
     if (!target)
         MY_FAIL(1006);
+    GkSelfIntersectionHandler* const handler = m_rSolver.GetSelfIntersectionHandler();
     if (m_bSelfIntersect) {
-        // The self-intersection handlers are not part of this build.
-        if (!m_rSolver.GetSelfIntersectionHandler())
+        if (!handler)
             MY_FAIL(1006);
-        m_rSolver.SetStatus((GkFilStatus)10);
-        MY_FAIL(1001);
+        if (handler->GetAlgorithmType() == 1) {
+            // The handler takes the new curves over (and frees them); on
+            // success the arrays hold the target's own extended curves.
+            long const status = handler->SmoothOutIntersection(target, made3d, madeUV0, madeUV1);
+            GkTA<GkBSplineCurve*> space(0, nullptr, 0), first(0, nullptr, 0), second(0, nullptr, 0);
+            space.Append(made3d);
+            first.Append(madeUV0);
+            second.Append(madeUV1);
+            made3d.RemoveAll();
+            madeUV0.RemoveAll();
+            madeUV1.RemoveAll();
+            if (status != 1000) {
+                m_rSolver.SetStatus((GkFilStatus)10);
+                MY_FAIL(1001);
+            }
+            if (space.GetSize() != 3 || first.GetSize() != 1 || second.GetSize() != 1)
+                MY_FAIL(1006);
+            GkBSplineSurface* surface = nullptr;
+            if (GkFilletSurfaceGenerator* generator = m_rSolver.GetFilletSurfaceGenerator()) {
+                if (generator->CreateSurface(m_rSolver, space[0], space[1], space[2], points,
+                                             const_cast<GkSurface*>(m_pSurfaces[0]), first[0],
+                                             const_cast<GkSurface*>(m_pSurfaces[1]), second[0], surface) != 1000) {
+                    delete surface;
+                    m_rSolver.SetStatus((GkFilStatus)11);
+                    MY_FAIL(1001);
+                }
+            }
+            return my_store_piece(target, surface, space[0], space[1], space[2], first[0], second[0]);
+        }
     }
     if (made3d.GetSize() != 3 || madeUV0.GetSize() != 1 || madeUV1.GetSize() != 1)
         MY_FAIL(1006);
@@ -532,30 +588,74 @@ long GkFilletIntersector::FlushCurve(GkTA<GkCurve*>&, GkTA<GkCurve*>&, GkTA<GkCu
     GkObjsDelete<GkBSplineSurface*> surfaceGuard(&surfaceList);
     if (surface)
         surfaceList.Add(surface);
+    if (target->GetFilletSurface() && m_bSelfIntersect && handler->GetAlgorithmType() == 2) {
+        GkFilletGeom* middle = nullptr;
+        GkFilletGeom* next = nullptr;
+        long status = target->TopologySplit(middle, (GkFilletGeomType)1);
+        if (status == 1000 && middle)
+            status = middle->TopologySplit(next, (GkFilletGeomType)0);
+        // Split pieces join the solver's list at once, whatever follows, so
+        // that every piece stays owned and in chain order.
+        if (middle)
+            m_rSolver.AddFilletGeom(middle);
+        if (next)
+            m_rSolver.AddFilletGeom(next);
+        if (status != 1000 || !middle || !next) {
+            m_rSolver.SetStatus((GkFilStatus)10);
+            MY_FAIL(1001);
+        }
+        made3d.RemoveAll();
+        madeUV0.RemoveAll();
+        madeUV1.RemoveAll();
+        surfaceList.RemoveAll();
+        status = handler->CreateBlends(target, middle, next, surface, centreLine, rail0, rail1, uv0, uv1);
+        // What the next piece did not take over is freed here.
+        my_free_unless_taken(next, surface, centreLine, rail0, rail1, uv0, uv1);
+        if (status != 1000) {
+            m_rSolver.SetStatus((GkFilStatus)10);
+            MY_FAIL(1001);
+        }
+        return 1000;
+    }
     if (target->GetFilletSurface()) {
         GkFilletGeom* gap = nullptr;
         MY_CHECK(target->TopologySplit(gap, (GkFilletGeomType)5));
         if (!gap)
             MY_FAIL(1006);
-        MY_CHECK(gap->MakeGapFiller());
         m_rSolver.AddFilletGeom(gap);
+        MY_CHECK(gap->MakeGapFiller());
         target = gap;
     }
+    made3d.RemoveAll();
+    madeUV0.RemoveAll();
+    madeUV1.RemoveAll();
+    surfaceList.RemoveAll();
+    return my_store_piece(target, surface, centreLine, rail0, rail1, uv0, uv1);
+}
+
+// The target takes the new curves and surface over; replaced ones are freed.
+// Nothing is handed over when the target lacks its rail uses.
+static long my_store_piece(GkFilletGeom* target, GkBSplineSurface* surface, GkBSplineCurve* centreLine,
+                           GkBSplineCurve* rail0, GkBSplineCurve* rail1, GkBSplineCurve* uv0, GkBSplineCurve* uv1)
+{
     GkFilletEdge* rails[2] = {target->GetRail(0), target->GetRail(1)};
     GkFilletEdgeuse* mates[2] = {nullptr, nullptr};
     for (int q = 0; q < 2; ++q) {
         GkEdgeuse* primary = rails[q] ? rails[q]->GetPrimaryEdgeuse() : nullptr;
         GkEdgeuse* mate = primary ? primary->GetMate() : nullptr;
-        if (!mate)
-            MY_FAIL(1006);
         mates[q] = static_cast<GkFilletEdgeuse*>(mate);
     }
-    // Everything checked: the target takes the new curves and surface over.
-    made3d.RemoveAll();
-    madeUV0.RemoveAll();
-    madeUV1.RemoveAll();
-    surfaceList.RemoveAll();
-    delete target->GetFilletSurface();
+    if (!mates[0] || !mates[1]) {
+        delete surface;
+        delete centreLine;
+        delete rail0;
+        delete rail1;
+        delete uv0;
+        delete uv1;
+        MY_FAIL(1006);
+    }
+    if (target->GetFilletSurface() != surface)
+        delete target->GetFilletSurface();
     target->SetFilletSurface(surface);
     GkBSplineCurve* const uvCurves[2] = {uv0, uv1};
     GkBSplineCurve* const railCurves[2] = {rail0, rail1};
@@ -574,6 +674,5 @@ long GkFilletIntersector::FlushCurve(GkTA<GkCurve*>&, GkTA<GkCurve*>&, GkTA<GkCu
     if (target->GetCenterLineCurve() != centreLine)
         delete target->GetCenterLineCurve();
     target->SetCenterLineCurve(centreLine);
-    m_rSolver.ReloadSurfaceOffsets();
     return 1000;
 }

@@ -14,6 +14,7 @@
 #include "GkFaceuse.h"
 #include "GkFilletCorner.h"
 #include "GkFilletExecutive.h"
+#include "GkFilletStandardSolver.h"
 #include "GkIsoCurve.h"
 #include "GkLoopuse.h"
 #include "GkMatrix.h"
@@ -148,36 +149,6 @@ void GkFilletSolver::GetName(char* name, size_t size)
 }
 
 // ---- slots not built in this family yet ----------------------------------------------
-
-long GkFilletSolver::CalcFilletGeom()
-{
-    MY_FAIL(1001);
-}
-
-long GkFilletSolver::CalcSurfaceFilletGeom(GkVector2d, GkVector2d, GkBoundaryTrimmingType)
-{
-    MY_FAIL(1001);
-}
-
-long GkFilletSolver::CalcPlaneFilletGeom(GkTA<GkTsectPnt*>&, GkFilletGeom*)
-{
-    return 1001;
-}
-
-long GkFilletSolver::CalcCylinderFilletGeom(GkTA<GkTsectPnt*>&, GkFilletGeom*)
-{
-    return 1001;
-}
-
-long GkFilletSolver::CalcTorusOrConeFilletGeom(GkTA<GkTsectPnt*>&, GkFilletGeom*)
-{
-    return 1001;
-}
-
-long GkFilletSolver::SplitAndTrimFilletSurface(unsigned long, GkBoundaryTrimmingType)
-{
-    MY_FAIL(1001);
-}
 
 // ---- base answers ---------------------------------------------------------------------
 
@@ -995,6 +966,42 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
         q[i].x = q[i].x < lo.x ? lo.x : (q[i].x > hi.x ? hi.x : q[i].x);
         q[i].y = q[i].y < lo.y ? lo.y : (q[i].y > hi.y ? hi.y : q[i].y);
     }
+    if (clipped && GetSolverType() == 7) {
+        // The chamfer's section is clipped by the domain side: solve the
+        // radius at which the contact on that side's iso line keeps the
+        // distance. The solve moves the offsets; the guard puts them back.
+        unsigned long const b = side;
+        GkVector2d const lo = domains[b]->GetMin();
+        GkVector2d const hi = domains[b]->GetMax();
+        int const uLine = gkos_Fabs(q[b].x - lo.x) < 1e-12 || gkos_Fabs(q[b].x - hi.x) < 1e-12;
+        double value = 0.0;
+        MY_CHECK(SetupOffsetValues(from, &value));
+        GkVector2d points[2] = {q[0], q[1]};
+        GkExtent2d boxes[2] = {domain0, domain1};
+        int hit = 0;
+        double radius = value;
+        {
+            GkFilletZeroOffsetGuard keep(*this);
+            GkFindClippedRadiusEFO equation(this, b, boxes, uLine ? 0 : 1, uLine ? q[b].x : q[b].y, points);
+            double const distance = static_cast<GkConstantDistanceFS*>(this)->GetDistance();
+            GkLocalSolve1d solve(equation, GkExtent1d(0.0, 10.0 * distance), 0);
+            solve.SetDesiredAccuracy(1e-12);
+            if (solve.SolveIt(value, m_dApproximationTol, hit, radius) != 1000)
+                hit = 0;
+        }
+        if (hit) {
+            found = 1;
+            result.m_vUV[0][0] = points[0];
+            result.m_vUV[1][0] = points[1];
+            result.m_dLawParams[0] = radius;
+            double const L = (uv0 - result.m_vUV[0][0]).Length();
+            double N = (step * d0).Length();
+            if (N < 1e-12)
+                N = 1.0;
+            step = (L / N) * step;
+            return 1000;
+        }
+    }
     if (clipped && GetSolverType() != 7) {
         // The spine reaches a side of one domain: follow that side's iso line
         // to where it meets the other offset surface.
@@ -1020,20 +1027,22 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
                 q[b].x = tHit;
             q[1 - b] = uvHit;
             if (GetSolverType() == 9) {
-                SetSurfacesToZeroOffset();
-                GkVector3d n0, n1, isoPoint;
-                long status = m_pSurfaces[0]->EvaluateNormal(q[0], 0, 0, n0);
-                if (status == 1000)
-                    status = m_pSurfaces[1]->EvaluateNormal(q[1], 0, 0, n1);
-                if (status == 1000)
-                    status = iso.EvaluatePoint(tHit, isoPoint);
-                GkVector3d plane = n0 * n1;
-                if (status == 1000)
-                    status = plane.Unitize();
+                long status = 1000;
                 int ok = 0;
-                if (status == 1000)
-                    status = PointOnPlaneSolve(isoPoint, plane, domain0, domain1, q[0], q[1], ok, result);
-                ReloadSurfaceOffsets();
+                {
+                    GkFilletZeroOffsetGuard zero(*this);
+                    GkVector3d n0, n1, isoPoint;
+                    status = m_pSurfaces[0]->EvaluateNormal(q[0], 0, 0, n0);
+                    if (status == 1000)
+                        status = m_pSurfaces[1]->EvaluateNormal(q[1], 0, 0, n1);
+                    if (status == 1000)
+                        status = iso.EvaluatePoint(tHit, isoPoint);
+                    GkVector3d plane = n0 * n1;
+                    if (status == 1000)
+                        status = plane.Unitize();
+                    if (status == 1000)
+                        status = PointOnPlaneSolve(isoPoint, plane, domain0, domain1, q[0], q[1], ok, result);
+                }
                 if (status != 1000)
                     MY_FAIL(status);
                 if (!ok)
@@ -1148,5 +1157,74 @@ long GkCurveBasedFS::EvaluateBaseCurve(double t, unsigned long derivatives, GkVe
         curve = extended;
     }
     MY_CHECK(curve->Evaluate(t, derivatives, 1, values));
+    return 1000;
+}
+
+// ---- rail end on a side edge ----------------------------------------------------------------------
+
+long my_calc_rail_x_edge(GkFilletVertex* vertex, GkFilletGeom* geom, unsigned long railIndex, GkFilletEdge* rail,
+                         GkEdge* sideEdge, GkVector3d* nearPoint)
+{
+    railIndex = railIndex ? 1 : 0;
+    GkFilletSolver* const solver = geom ? geom->GetFilletSolver() : nullptr;
+    if (!vertex || !solver || !rail || !sideEdge || !sideEdge->GetCurve())
+        MY_FAIL(1006);
+    const GkSurface* const S = my_base_of(solver->GetSurface(railIndex));
+    GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+    sideEdge->GetEdgeuses(uses);
+    GkEdgeuse* use = nullptr;
+    for (unsigned long i = 0; i < uses.GetSize() && !use; ++i) {
+        GkFace* const face = my_face_of(uses[i]);
+        if (face && face->GetSurface() == S)
+            use = uses[i];
+    }
+    if (!use)
+        MY_FAIL(1006);
+    GkExtent1d const I = sideEdge->GetInterval();
+    GkTA<double> starts(0, nullptr, 0);
+    if (nearPoint) {
+        GkSolutionArray solutions;
+        MY_CHECK(sideEdge->GetCurve()->GlobalPointSolve(I, 3, *nearPoint, 1e-6, nullptr, nullptr, 0, solutions));
+        if (solutions.GetSize() == 0)
+            MY_FAIL(1001);
+        starts.Add(solutions[0].m_sStart.m_dParameters[0]);
+    } else {
+        for (int k = 1; k <= 9; ++k)
+            starts.Add(I.Evaluate(0.1 * k));
+    }
+    GkFilletVertexuse* const end = static_cast<GkFilletVertexuse*>(vertex->GetVUAtRailEnd(geom, nullptr));
+    if (!end)
+        MY_FAIL(1006);
+    GkTsectPnt& R = *end->GetTsectPnt();
+    int found = 0;
+    for (unsigned long k = 0; k < starts.GetSize() && !found; ++k) {
+        double tOut = 0.0;
+        MY_CHECK(solver->RailEdgeuseIntersect(railIndex, use, starts[k], found, R, tOut));
+    }
+    if (!found)
+        MY_FAIL(1001);
+    GkFace* const F = rail->GetOriginalFace();
+    if (!F || !F->GetSurface())
+        MY_FAIL(1006);
+    GkVector3d P;
+    MY_CHECK(F->GetSurface()->EvaluatePoint(R.m_vUV[railIndex][0], P));
+    vertex->SetOriginalUV(R.m_vUV[railIndex][0]);
+    vertex->SetPoint(P);
+    vertex->SetStatus(GK_FS_PROCESSED);
+    GkFilletVertex* const mate = vertex->GetMate(0);
+    if (mate) {
+        GkFilletEdge* const other = geom->GetRail(1 - railIndex);
+        GkFace* const G = other ? other->GetOriginalFace() : nullptr;
+        if (!G || !G->GetSurface())
+            MY_FAIL(1006);
+        GkVector3d Q;
+        MY_CHECK(G->GetSurface()->EvaluatePoint(R.m_vUV[1 - railIndex][0], Q));
+        mate->SetOriginalUV(R.m_vUV[1 - railIndex][0]);
+        mate->SetPoint(Q);
+        mate->SetStatus(GK_FS_PROCESSED);
+        GkFilletVertexuse* const mateEnd = static_cast<GkFilletVertexuse*>(mate->GetVUAtRailEnd(geom, nullptr));
+        if (mateEnd)
+            mateEnd->GetTsectPnt()->m_vUV[1 - railIndex][0] = R.m_vUV[1 - railIndex][0];
+    }
     return 1000;
 }

@@ -18,6 +18,7 @@
 #include "GkMatrix.h"
 #include "GkOffsetSurface.h"
 #include "GkPlane.h"
+#include "GkSolutionArray.h"
 #include "GkVertex.h"
 #include "support/GkSlotIndex.h"
 #include "support/GkTestSupport.h"
@@ -540,6 +541,56 @@ TEST_F(FilletSolvers, SecantAtZeroAngleHasTheRollingBallRoot)
     EXPECT_EQ(0, converged);
 }
 
+// The assisted plane solve starts from the rolling-ball guess and shifts it
+// towards the custom section: a secant at angle 0 lands on the rolling ball,
+// two arcs of radii 2 and 1 on centres 1 apart in the plane of both normals.
+TEST_F(FilletSolvers, AssistedPlaneSolveForCustomSections)
+{
+    std::unique_ptr<GkBrep> box(BuildBrep(ctx, UnitBoxSpec(ctx, 4.0)));
+    GkEdge* edge = FindEdge(box.get(), GkVector3d(0, 0, 4), GkVector3d(4, 0, 4));
+    ASSERT_TRUE(edge);
+    GkSecantConstantRadiusFS secant(ctx, 1e-9, 0.1, 1e-3, 1.0, 0.0, edge->GetPrimaryEdgeuse());
+    GkEiffelTowerFS arcs(ctx, 1e-9, 0.1, 1e-3, 2.0, 1.0, 0.7853981633974483, edge->GetPrimaryEdgeuse());
+    GkConstantRadiusAssistedFS* solvers[2] = {&secant, &arcs};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "secant" : "two arcs");
+        GkConstantRadiusAssistedFS& solver = *solvers[k];
+        GkExtent2d const d0 = solver.GetSurface(0)->GetNaturalUVDomain();
+        GkExtent2d const d1 = solver.GetSurface(1)->GetNaturalUVDomain();
+        GkSurface* base0 = static_cast<GkOffsetSurface*>(solver.GetSurface(0))->GetBaseSurface();
+        GkSolutionArray feet;
+        ASSERT_EQ(1000, base0->GlobalPointSolve(d0, 3, GkVector3d(2, 0.5, 3.5), 1e-9, nullptr, 1, feet));
+        ASSERT_GE(feet.GetSize(), 1ul);
+        GkVector2d const uv0(feet[0].m_sStart.m_dParameters[0], feet[0].m_sStart.m_dParameters[1]);
+        int found = 0;
+        GkTsectPnt p;
+        ASSERT_EQ(1000, solver.PointOnPlaneSolve(GkVector3d(2, 0, 4), GkVector3d(1, 0, 0), d0, d1, uv0, uv0, found, p));
+        ASSERT_EQ(1, found);
+        GkVector3d const O0 = At(solver.GetSurface(0), p.m_vUV[0][0]);
+        GkVector3d const O1 = At(solver.GetSurface(1), p.m_vUV[1][0]);
+        EXPECT_NEAR(2.0, O0.x, 1e-9);
+        if (k == 0) {
+            EXPECT_NEAR3(GkVector3d(2, 1, 3), O0, 1e-8);
+        } else {
+            EXPECT_NEAR(1.0, (O0 - O1).Length(), 1e-8);
+            EXPECT_NEAR(2.0, O1.x, 1e-8);
+        }
+        GkTA<double> x(0, nullptr, 4);
+        x[0] = p.m_vUV[0][0].x;
+        x[1] = p.m_vUV[0][0].y;
+        x[2] = p.m_vUV[1][0].x;
+        x[3] = p.m_vUV[1][0].y;
+        GkTA<double> residuals(0, nullptr, 3);
+        unsigned long row = 0, next = 0, columnA = 0, columnB = 0;
+        GkSurface* a = nullptr;
+        GkSurface* b = nullptr;
+        int converged = 0;
+        EXPECT_EQ(1000, solver.LoadJacobian(row, next, 0, a, columnA, b, columnB, x, residuals, nullptr, converged));
+        for (int r = 0; r < 3; ++r)
+            EXPECT_NEAR(0.0, residuals[r], 1e-8);
+    }
+}
+
 TEST_F(FilletSolvers, OffsetsDataChangesHandsOwnershipOnce)
 {
     GkConstantRadiusFS solver(ctx, 1e-9, 0.1, 1e-3, 1.0, 1.0, *Floor(), *Wall(), 1, 1);
@@ -652,6 +703,106 @@ TEST_F(FilletSolvers, LawFailureIsAStatusNotARadius)
     EXPECT_EQ(1001, solver.GetFilletRadius(0.5, radius));
     EXPECT_EQ(7.0, radius);
     EXPECT_GE(reports.Count(1001), 1);
+}
+
+// Between two surfaces: parallel seeds are refused silently (the caller
+// tries elsewhere); seeds with no spine near them fail with a report instead
+// of an empty success; surfaces without faces cannot carry rails.
+TEST_F(FilletSolvers, SurfaceFilletFromSeeds)
+{
+    GkPlane* floor = Floor();
+    GkPlane* high = MakePlane(GkVector3d(0, 0, 5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    GkPlane* farWall = MakePlane(GkVector3d(0, 0, 50), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1));
+    struct Row {
+        char const* what;
+        GkSurface* other;
+        long status;
+        long reported;
+    };
+    Row const rows[] = {
+        {"parallel", high, 1001, 0},
+        {"no spine", farWall, 1001, 1001},
+        {"no faces", Wall(), 1006, 1006},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.what);
+        GkConstantRadiusFS solver(ctx, 1e-9, 0.1, 1e-3, 1.0, 1.0, *floor, *row.other, 1, 1);
+        ReportCapture reports;
+        EXPECT_EQ(row.status, solver.CalcSurfaceFilletGeom(GkVector2d(2, 3), GkVector2d(3, 2), (GkBoundaryTrimmingType)1));
+        if (row.reported)
+            EXPECT_GE(reports.Count(row.reported), 1);
+        else
+            EXPECT_TRUE(reports.codes.empty());
+        EXPECT_EQ(nullptr, solver.GetFirstFilletGeom()->GetRail(0));
+        EXPECT_EQ(1.0, Offset(solver, 0));
+        EXPECT_EQ(1.0, Offset(solver, 1));
+    }
+}
+
+// The two-arc generator on parallel straight rails: a ruled surface whose
+// sections run from rail 0 on an arc of r0 about the first centre, then on
+// an arc of r1 about the second, to rail 1. Equal radii (one centre) give the
+// rolling ball's single arc.
+TEST_F(FilletSolvers, TwoArcSectionsBetweenStraightRails)
+{
+    double const s = std::sqrt(0.5);
+    struct Row {
+        char const* what;
+        double r0, r1;
+        GkVector3d c0, c1;
+    };
+    Row const rows[] = {
+        {"two arcs", 2.0, 1.0, GkVector3d(1 + s, 0, 2), GkVector3d(1, 0, 2 - s)},
+        {"equal radii", 1.0, 1.0, GkVector3d(1, 0, 1), GkVector3d(1, 0, 1)},
+    };
+    GkFilletSolver* any = new (ctx) GkConstantRadiusFS(ctx, 1e-9, 0.1, 1e-3, 1.0, 1.0, *Floor(), *Wall(), 1, 1);
+    std::unique_ptr<GkFilletSolver> solver(any);
+    GkEiffelTowerCrossSectionFSG generator;
+    EXPECT_EQ(0, generator.GetFilletSurfaceGeneratorType());
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.what);
+        GkVector3d const T0(row.c0.x, 0, 0), T1(0, 0, row.c1.z), along(0, 2, 0);
+        GkBSplineCurve* rail0 = Line(ctx, T0, T0 + along);
+        GkBSplineCurve* rail1 = Line(ctx, T1, T1 + along);
+        curves.emplace_back(rail0);
+        curves.emplace_back(rail1);
+        GkTsectPnt a, b;
+        a.m_vDerivs[0][0][0] = row.c0;
+        a.m_vDerivs[1][0][0] = row.c1;
+        b.m_vDerivs[0][0][0] = row.c0 + along;
+        b.m_vDerivs[1][0][0] = row.c1 + along;
+        GkTA<GkTsectPnt*> points(0, nullptr, 0);
+        points.Add(&a);
+        points.Add(&b);
+        GkBSplineSurface* surface = nullptr;
+        ASSERT_EQ(1000, generator.CreateSurface(*solver, nullptr, rail0, rail1, points, nullptr, nullptr, nullptr,
+                                                nullptr, surface));
+        ASSERT_TRUE(surface);
+        std::unique_ptr<GkSurface> owned(surface);
+        GkExtent2d const D = surface->GetNaturalUVDomain();
+        EXPECT_NEAR3(T0, At(surface, D.GetMin()), 1e-9);
+        EXPECT_NEAR3(T1 + along, At(surface, D.GetMax()), 1e-9);
+        for (int k = 0; k <= 8; ++k)
+            for (int j = 0; j <= 2; ++j) {
+                GkVector3d const p =
+                    At(surface, GkVector2d(D.GetMin().x + D.GetSize().x * j / 2.0, D.GetMin().y + D.GetSize().y * k / 8.0));
+                GkVector3d const q0(row.c0.x, p.y, row.c0.z), q1(row.c1.x, p.y, row.c1.z);
+                double const e0 = std::fabs((p - q0).Length() - row.r0);
+                double const e1 = std::fabs((p - q1).Length() - row.r1);
+                EXPECT_LT(std::min(e0, e1), 1e-9);
+            }
+    }
+    // Rails whose knots do not match the points: refused before any section.
+    GkTsectPnt only;
+    GkTA<GkTsectPnt*> one(0, nullptr, 0);
+    one.Add(&only);
+    GkBSplineSurface* none = nullptr;
+    ReportCapture reports;
+    EXPECT_EQ(1001, generator.CreateSurface(*solver, nullptr, static_cast<GkBSplineCurve*>(curves[0].get()),
+                                            static_cast<GkBSplineCurve*>(curves[1].get()), one, nullptr, nullptr,
+                                            nullptr, nullptr, none));
+    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(1, reports.Count(1001));
 }
 
 // Each edgeuse constructor given no edgeuse: 1001 reported, no surfaces, and
