@@ -15,6 +15,7 @@
 #include "GkFilletSolver.h"
 #include "GkObjDelete.h"
 #include "GkSurface.h"
+#include "GkSurfaceEnums.h"
 #include "gkos_error.h"
 
 #include <cmath>
@@ -199,6 +200,19 @@ long my_copy_bspline(const GkContext& context, const GkBSplineCurve* curve, GkBS
     return 1000;
 }
 
+// The skinned surface runs along its sections in u and places them at their
+// parameters in v: swapped, u runs along the rails in their parameter.
+long my_sections_across(GkBSplineSurface* skinned, GkBSplineSurface*& surface)
+{
+    long const status = skinned->SwapUV();
+    if (status != 1000) {
+        delete skinned;
+        GKFC_FAIL(status);
+    }
+    surface = skinned;
+    return 1000;
+}
+
 // The ruled or revolved surface when center line and rails allow it; none otherwise.
 long my_closed_form_surface(const GkContext& context, GkBSplineCurve& center, GkBSplineCurve& rail1,
                             GkBSplineCurve& rail2, const GkTA<GkBSplineCurve*>& sections, GkBSplineSurface*& surface)
@@ -213,7 +227,10 @@ long my_closed_form_surface(const GkContext& context, GkBSplineCurve& center, Gk
             r2s.AngleBetween(cs, a2) == 1000 && a1 <= 1e-6 && a2 <= 1e-6) {
             GkBSplineSurface* ruled = nullptr;
             GKFC_CHECK(GkBSplineSurface::CreateRuledSurface(context, *sections[0], *sections.GetLast(), 0, ruled));
-            long const status = ruled->Reparameterize(domain);
+            // The ruled surface runs along its curves in u: the sections go to v.
+            long status = ruled->SwapUV();
+            if (status == 1000)
+                status = ruled->Reparameterize(domain);
             if (status != 1000) {
                 delete ruled;
                 GKFC_FAIL(status);
@@ -413,7 +430,10 @@ long GkCircularCrossSectionFSG::CreateSurfaceFromCurves(const GkContext& context
                                        info.normal);
         if (status != 1000)
             return status;
-        int const copyOfFirst = closed && i == n - 1 && sections.GetSize();
+        int const copyOfFirst = closed && i == n - 1;
+        // A closed center line ends on its first section: without one there is nothing to close it with.
+        if (copyOfFirst && !sections.GetSize())
+            GKFC_FAIL(1001);
         if (copyOfFirst) {
             GKFC_CHECK(my_copy_bspline(context, sections[0], section));
         } else if (m_bApproximateArcs) {
@@ -474,7 +494,12 @@ long GkCircularCrossSectionFSG::CreateSurfaceFromCurves(const GkContext& context
                 continue;
             GkBSplineCurve*& section = sections[s++];
             int const lastOfClosed = closed && i == n - 1 && s > 1;
-            if (info.degenerate || (!lastOfClosed && std::fabs(info.r1 - info.r2) >= tolerance)) {
+            int const refit = !info.degenerate && !lastOfClosed && std::fabs(info.r1 - info.r2) >= tolerance;
+            // Inserting N - 2 knots brings only a two-knot section (a point or a
+            // fitted cubic) to N; a section with more knots is left as it is.
+            if (refit && section->GetNumberOfUniqueKnots() != 2)
+                continue;
+            if (info.degenerate || refit) {
                 if (target > 2) {
                     GkExtent1d const natural = section->GetNaturalInterval();
                     GkTA<double> inserted(0, nullptr, 0);
@@ -541,11 +566,11 @@ long GkCircularCrossSectionFSG::CreateSurfaceFromCurves(const GkContext& context
         GKFC_CHECK(rail2.InsertOneKnot(0.5 * (k1[0] + k1[1]), 1));
         GKFC_CHECK(rail2.InsertOneKnot(0.5 * (k1[n - 2] + k1[n - 1]), 1));
     }
-    GKFC_CHECK(GkBSplineSurface::CreateSkinnedSurface(
-        context, sections, 0, 0, tolerance, m_lRailGuide ? &rail1 : nullptr, m_lRailGuide ? &rail2 : nullptr, 0,
-        &parameters, endTangents ? tangentSurfaces : nullptr, made, 3));
-    surface = made;
-    return 1000;
+    // The skinning's two curve slots take cross tangents at the first and last
+    // section, not guides: rails there would pull the surface off themselves.
+    GKFC_CHECK(GkBSplineSurface::CreateSkinnedSurface(context, sections, 0, 0, tolerance, nullptr, nullptr, 0,
+                                                      &parameters, endTangents ? tangentSurfaces : nullptr, made, 3));
+    return my_sections_across(made, surface);
 }
 
 // ---- blend curve ------------------------------------------------------------------------------------
@@ -698,10 +723,9 @@ long GkBlendCurveCrossSectionFSG::CreateSurfaceFromCurves(const GkContext& conte
         delete sections.GetLast();
         sections[sections.GetSize() - 1] = copy;
     }
-    GKFC_CHECK(GkBSplineSurface::CreateSkinnedSurface(context, sections, 1, 0, tolerance,
-                                                      m_lRailGuide ? &rail1 : nullptr,
-                                                      m_lRailGuide ? &rail2 : nullptr, 0, &parameters, nullptr, made,
-                                                      3));
-    surface = made;
-    return 1000;
+    // The skinning's two curve slots take cross tangents at the first and last
+    // section, not guides: rails there would pull the surface off themselves.
+    GKFC_CHECK(GkBSplineSurface::CreateSkinnedSurface(context, sections, 1, 0, tolerance, nullptr, nullptr, 0,
+                                                      &parameters, nullptr, made, 3));
+    return my_sections_across(made, surface);
 }

@@ -207,7 +207,7 @@ long GkFilletExecutive::LoadFilletSolver(GkFilletSolver* solver)
         long const status = curve->GetKnots(knots, nullptr);
         if (status != 1000)
             GKFE_FAIL(status);
-        GkCacheObj* held = GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, curve);
+        GkCacheObj* held = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, curve);
         if (!held || !held->IsKindOf(14100))
             GKFE_FAIL(1006);
         GkTA<GkContinuityType>* continuities = static_cast<GkCurveCache*>(held)->GetContinuitiesArray();

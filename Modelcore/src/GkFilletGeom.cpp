@@ -29,7 +29,21 @@
 
 GkFilletBrep::GkFilletBrep() : GkBrep() { SetEditInProgress(1); }
 
-GkFilletBrep::~GkFilletBrep() {}
+// Vertices go one by one: first no vertex may point at another.
+GkFilletBrep::~GkFilletBrep()
+{
+    GkTopology* head = m_pVertices ? m_pVertices->GetList() : nullptr;
+    for (GkTopology* e = head; e;) {
+        GkFilletVertex* vertex = dynamic_cast<GkFilletVertex*>(e);
+        if (vertex) {
+            vertex->SetMate(0, nullptr);
+            vertex->SetMate(1, nullptr);
+        }
+        e = e->GetNext();
+        if (e == head)
+            break;
+    }
+}
 
 long GkFilletBrep::AddEdge(GkFilletEdge* edge)
 {
@@ -112,6 +126,20 @@ GkFilletVertex::~GkFilletVertex()
             mate->m_pMates[0] = nullptr;
         else if (mate->m_pMates[1] == this)
             mate->m_pMates[1] = nullptr;
+    }
+    // A mate link need not run both ways: no vertex of the B-rep may keep
+    // pointing at this one.
+    GkOwningTopology* list = GetOwner();
+    GkTopology* head = list ? list->GetList() : nullptr;
+    for (GkTopology* e = head; e;) {
+        // The list may hold the plain vertex of the B-rep's vertex shell too.
+        GkFilletVertex* other = e != this ? dynamic_cast<GkFilletVertex*>(e) : nullptr;
+        for (int k = 0; other && k < 2; ++k)
+            if (other->m_pMates[k] == this)
+                other->m_pMates[k] = nullptr;
+        e = e->GetNext();
+        if (e == head)
+            break;
     }
 }
 
@@ -260,20 +288,37 @@ long GkFilletEdge::MakeFilletEdge(GkFilletBrep* brep, GkFilletVertex* startVerte
 
 long GkFilletEdge::FindFilletBrepEdge(const GkContext& context, const GkTA<GkEdge*>& edges, int onCurve)
 {
-    GkAttribute* link = new (context) GkAttribute(GK_FILLET_BREP_EDGE_LINK_ID, GK_ATTR_SHARE_KEEP);
-    if (!link)
-        GKFG_FAIL(1006);
-    AddAttribute(link);
+    // One link per fillet edge: a second search extends the first one's link.
+    GkAttribute* link = FindAttribute(GK_FILLET_BREP_EDGE_LINK_ID);
+    int const made = link ? 0 : 1;
+    if (!link) {
+        // One shared link for the fillet edge and its matches, gone with the last of them.
+        link = new (context) GkAttribute(GK_FILLET_BREP_EDGE_LINK_ID, GK_ATTR_SHARE_DELETE);
+        if (!link)
+            GKFG_FAIL(1006);
+        AddAttribute(link);
+    }
+    GkTA<GkEdge*> linked(0, nullptr, 0);
+    // A search that fails takes back what it linked, and a link it made.
+    auto fail = [&](long code) {
+        for (unsigned long i = 0; i < linked.GetSize(); ++i)
+            linked[i]->RemoveAttribute(link, 1);
+        if (made) {
+            RemoveAttribute(link, 1);
+            delete link;
+        }
+        GK_REPORT(code);
+        return code;
+    };
     if (!m_pCurve)
-        GKFG_FAIL(1006);
+        return fail(1006);
     if (m_pCurve->IsDegenerate(1e-12))
         return 1000;
     GkExtent1d const natural = m_pCurve->GetNaturalInterval();
     GkVector3d p;
     long status = m_pCurve->EvaluatePoint(natural.GetMin() + 0.5 * natural.GetLength(), p);
     if (status != 1000)
-        GKFG_FAIL(status);
-    int matched = 0;
+        return fail(status);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkEdge* candidate = edges[i];
         GkCurve* curve = candidate ? candidate->GetCurve() : nullptr;
@@ -283,7 +328,7 @@ long GkFilletEdge::FindFilletBrepEdge(const GkContext& context, const GkTA<GkEdg
         GkVector3d q;
         status = curve->EvaluatePoint(interval.GetMin() + 0.5 * interval.GetLength(), q);
         if (status != 1000)
-            GKFG_FAIL(status);
+            return fail(status);
         if (!onCurve) {
             if ((q - p).Length() < candidate->GetTolerance()) {
                 candidate->AddAttribute(link);
@@ -294,18 +339,15 @@ long GkFilletEdge::FindFilletBrepEdge(const GkContext& context, const GkTA<GkEdg
         GkSolutionArray solutions(4, nullptr);
         status = m_pCurve->GlobalPointSolve(natural, 0, q, candidate->GetTolerance(), nullptr, nullptr, 0, solutions);
         if (status != 1000)
-            GKFG_FAIL(status);
-        if (solutions.GetSize() > 0) {
+            return fail(status);
+        if (solutions.GetSize() > 0 && candidate->FindAttribute(GK_FILLET_BREP_EDGE_LINK_ID) != link) {
             candidate->AddAttribute(link);
-            matched = 1;
+            linked.Add(candidate);
         }
     }
-    if (matched)
+    if (linked.GetSize())
         return 1000;
-    // The unmatched link goes at once: nothing else refers to it.
-    RemoveAttribute(link, 1);
-    delete link;
-    GKFG_FAIL(1001);
+    return fail(1001);
 }
 
 GkEdge* GkFilletEdge::GetFilletBrepEdge() const

@@ -36,17 +36,6 @@ GkFilletBrep* my_pseudo_brep(const GkFilletSolver* solver)
     return executive ? executive->GetPseudoBrep() : nullptr;
 }
 
-// The far end (1) or the start (0) of the solver's filleted edge.
-GkVertex* my_solver_vertex(const GkFilletSolver* solver, unsigned long end)
-{
-    GkEdgeuse* edgeuse = solver ? solver->GetEdgeuse(0) : nullptr;
-    GkEdge* edge = edgeuse ? edgeuse->GetEdge() : nullptr;
-    if (!edge)
-        return nullptr;
-    GkVertex* start = edge->GetStartVertex();
-    return end ? edge->GetOtherVertex(start) : start;
-}
-
 // A copy of a B-spline curve in a context, or none.
 GkBSplineCurve* my_copy_curve(const GkContext& context, const GkBSplineCurve* curve, long& status)
 {
@@ -558,7 +547,7 @@ long GkFilletGeom::TopologySplit(GkFilletGeom*& newGeom, GkFilletGeomType type)
     other->AddSideFilletEdgeuse(xm);
     owner->m_aVertices.Add(vn[0]);
     owner->m_aVertices.Add(vn[1]);
-    GkVertex* far = my_solver_vertex(m_pSolver, 1);
+    GkVertex* far = m_pSolver ? m_pSolver->GetVertex(1) : nullptr;
     if (!far)
         GKFG_FAIL(1006);
     GkFilletExecutive* executive = m_pSolver->GetFilletExecutive();

@@ -11,47 +11,11 @@
         return 1001;                                                                                                   \
     } while (0)
 
-long GkFilletVertex::CalcVertOnVert() { GKFG_PENDING(); }
-long GkFilletVertex::CalcMateVert() { GKFG_PENDING(); }
-long GkFilletVertex::CalcSetBackVert() { GKFG_PENDING(); }
-long GkFilletVertex::CalcVertOnCrossSection(double*) { GKFG_PENDING(); }
-long GkFilletVertex::CalcFilletIntFillet() { GKFG_PENDING(); }
-long GkFilletVertex::CalcFilletInt2Fillets() { GKFG_PENDING(); }
-long GkFilletVertex::CalcRailIntRail() { GKFG_PENDING(); }
-long GkFilletVertex::CalcRailIntExtendedEdgeuse() { GKFG_PENDING(); }
-long GkFilletVertex::CalcCliffRailIntEdge(GkBSplineSurface*, double) { GKFG_PENDING(); }
-long GkFilletVertex::CalcRailIntEdgeuse(GkFilletGeom*) { GKFG_PENDING(); }
 
-long GkFilletEdge::CalcEdgeOnEdge(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
-long GkFilletEdge::CalcEdgeOnExtendedEdge(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
-long GkFilletEdge::CalcTopoEdgeOnSideFace(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
-long GkFilletEdge::CalcFilletIntSideFace(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
-long GkFilletEdge::CalcFilletIntFillet(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
-long GkFilletEdge::CalcCrossSection(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
-long GkFilletEdge::CalcFilletEnd(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
-long GkFilletEdge::CalcRailExtension(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
-long GkFilletEdge::CalcRailRailInterpolation(const GkContext&, GkFilletCorner*) { GKFG_PENDING(); }
-long GkFilletEdge::CalcBlendingRail(const GkContext&) { GKFG_PENDING(); }
-long GkFilletEdge::AdjustCrossSection(const GkContext&, double, double, GkVertex*) { GKFG_PENDING(); }
 
 long GkFilletGeom::CalcBlendingGeom() { GKFG_PENDING(); }
-long GkFilletGeom::MakeFaceBrep(GkBrep*) { GKFG_PENDING(); }
-long GkFilletGeom::TrimRailCurves() { GKFG_PENDING(); }
-long GkFilletGeom::TrimCliffRails() { GKFG_PENDING(); }
-long GkFilletGeom::CreateEndCurve(unsigned long, GkBoundaryTrimmingType, GkFace*) { GKFG_PENDING(); }
 long GkFilletGeom::AdjustCrossSectionalBoundaries(GkBSplineCurve**, GkFace**) { GKFG_PENDING(); }
 long GkFilletGeom::InsertIntersectionTopology(GkBrep*) { GKFG_PENDING(); }
 long GkFilletGeom::TrimOriginalSurfaces(GkTA<GkFace*>&, GkTA<GkFace*>&) { GKFG_PENDING(); }
 long GkFilletGeom::ReCalcFilletGeom(int, GkVector3d*, GkCurve*) { GKFG_PENDING(); }
 
-long JoinTwoFilletVertsByCurves(GkFilletGeom*, GkVertex*, GkVertex*, double, const GkTA<GkFilletEdgeuse*>&,
-                                GkTA<GkCurve*>&, GkTA<GkCurve*>&, GkTA<GkOrTy>&, int&)
-{
-    GKFG_PENDING();
-}
-
-long JoinVertsByCapping(const GkContext&, double, GkSurface*, GkBSplineCurve*, GkOrTy, GkBSplineCurve*, GkOrTy,
-                        GkTA<GkCurve*>&, GkTA<GkCurve*>&, GkTA<GkOrTy>&)
-{
-    GKFG_PENDING();
-}
