@@ -851,6 +851,18 @@ TEST_F(FilletSolvers, BadInputTable)
         EXPECT_EQ(0ul, row0);
         EXPECT_EQ(1001, solver->SetExtensionFlags());
         EXPECT_EQ(nullptr, solver->GetVertex(0));
+        GkTsectPnt other;
+        found = 1;
+        EXPECT_EQ(1001, solver->RailRailIntersect(GkVector2d(0, 0), 0, solver.get(), 1, found, point, other));
+        EXPECT_EQ(0, found);
+        found = 1;
+        double t = 5.0;
+        EXPECT_EQ(1001, solver->RailEdgeuseIntersect(0, nullptr, 0.0, found, point, t));
+        EXPECT_EQ(0, found);
+        EXPECT_EQ(5.0, t);
+        EXPECT_EQ(1001, solver->CalcFilletGeom());
+        EXPECT_EQ(1006, solver->CalcSurfaceFilletGeom(GkVector2d(0, 0), GkVector2d(0, 0), (GkBoundaryTrimmingType)1));
+        EXPECT_EQ(9.0, point.m_vUV[0][0].x);
     }
 }
 
