@@ -1,26 +1,38 @@
-// Surface/surface intersection between two vertices, with which
-// ShrinkEdgeGaps rebuilds a manifold edge.
-//
-// Until the fillet geometry's intersection is here, only two planes are
-// intersected, along their common line, from the foot of `start` to the foot
-// of `end` on it. Any other pair of surfaces, parallel planes, feet that
-// coincide or a start direction more than `angleTolerance` away from the line
-// toward `end` give 1001 and no curves. Failures are not reported here: the
-// caller warns (1023).
+// Where two surfaces meet between, from or near given vertices, as one curve
+// with its UV curves on both surfaces; and the feet of a point on a surface.
+// The fillet geometry computes its corners with them; the B-rep's edge-gap
+// shrinking rebuilds manifold edges with the first.
 #ifndef GK_BREP_SRF_SRF_H
 #define GK_BREP_SRF_SRF_H
 
 class GkBSplineCurve;
 class GkContext;
+class GkSolutionArray;
 class GkSurface;
 class GkVector3d;
 class GkVertex;
 
-// On 1000 the 3-D line and the UV lines on `first` and `second`, all running
-// from the start foot to the end foot, owned by the caller; otherwise all null.
-long my_srf_srf_intersection(const GkContext& context, GkVertex* start, GkVertex* end, GkVector3d* startDirection,
+// One intersection curve of the surfaces over their natural domains:
+//   start and end given: the curve through both points, trimmed to run from
+//     the start point to the end point;
+//   start only: the first curve passing within the tolerance of its point;
+//   neither, with `vector`: the curve whose start lies nearest that point;
+//   neither, no vector: the longest curve;
+//   end without start: 1001.
+// With a start vertex `vector` is the direction the curve leaves it in; it is
+// made unit length in place when the point-based trace is tried (unless
+// noFastWay). On 1000 the 3-D curve and the UV curves on `first` and `second`
+// belong to the caller; otherwise all are null. No curve found: 1001,
+// unreported.
+long my_srf_srf_intersection(const GkContext& context, GkVertex* start, GkVertex* end, GkVector3d* vector,
                              GkSurface* first, GkSurface* second, double tolerance, double angleTolerance,
                              GkBSplineCurve*& curve, GkBSplineCurve*& uvOnFirst, GkBSplineCurve*& uvOnSecond,
-                             int unused);
+                             int noFastWay);
+
+// Every foot of the point on the whole untrimmed surface, nearest first, found
+// with tolerances from 0.01 to 100 times the given one; none found: 1001,
+// unreported.
+long my_surface_drop_point(const GkSurface& surface, const GkVector3d& point, double tolerance,
+                           GkSolutionArray& solutions);
 
 #endif

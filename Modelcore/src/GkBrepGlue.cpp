@@ -485,8 +485,7 @@ long GkBrep::ShrinkEdgeGaps(double tolerance)
             edge->ShrinkTolerance(tolB);
             continue;
         }
-        // Manifold edge: rebuilt from the intersection of its two surfaces
-        // (for now only two planes are intersected).
+        // Manifold edge: rebuilt from the intersection of its two surfaces.
         GkEdgeuse* radial = p->GetRadial();
         GkFace* radialFace = radial ? radial->GetFace() : nullptr;
         GkSurface* surface2 = radialFace ? radialFace->GetSurface() : nullptr;

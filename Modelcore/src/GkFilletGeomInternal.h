@@ -1,0 +1,55 @@
+#ifndef GKFILLETGEOMINTERNAL_H
+#define GKFILLETGEOMINTERNAL_H
+
+// The small operations the fillet geometry's corner computations share: mate
+// points on faces, step-off seeds, seam sides, UV noise, and the interpolants
+// between two end points. Not part of the library's interface.
+
+#include "GkVector2d.h"
+#include "GkVector3d.h"
+
+class GkBSplineCurve;
+class GkContext;
+class GkFace;
+class GkFilletSolver;
+class GkFilletVertex;
+class GkSurface;
+class GkVertex;
+
+// The point of the face's surface at the UV point, on the natural extension
+// of a B-spline surface outside its domain.
+long my_evaluate_mate(const GkFace* face, const GkVector2d& uv, GkVector3d& point);
+
+// UV seeds on the faces of both edgeuses of the solver, |distance| into each
+// face from the edge parameter t.
+long my_find_stepoff_uv(const GkFilletSolver& solver, double t, double distance, GkVector2d* uv);
+
+// A UV point on the seam of a closed surface takes the boundary value from
+// which a step along the direction stays in the domain (u seam before v).
+long my_adjust_uv_on_seam(const GkSurface& surface, const GkVector3d& direction, GkVector2d& uv);
+
+// Snaps both components to numbers of at most three decimals within 1e-12.
+GkVector2d& my_cleanup_noise(GkVector2d& uv);
+
+// A curve from P0 along T0 to P1 along T1: a line when both tangents run
+// along the chord, a conic arc when the tangent lines meet ahead of P0 and
+// behind P1, else a cubic with tangents of half the chord's length. The
+// tangents come back unit length, or scaled as the cubic used them.
+long my_interpolate_two_endpnts_2d(const GkContext& context, const GkVector3d& p0, const GkVector3d& p1,
+                                   GkVector3d& t0, GkVector3d& t1, GkBSplineCurve*& curve);
+
+// The cross section between two fillet vertices on a surface: its UV curve,
+// a second UV curve where it runs along a seam, and a 3-D curve where a plane
+// section gave one. endSection looks for it on the surface's u boundaries first.
+long my_create_uv_curve(const GkContext& context, GkFilletVertex* first, GkFilletVertex* second, int endSection,
+                        GkSurface* surface, double tolerance, GkBSplineCurve*& curve, GkBSplineCurve*& uvCurve,
+                        GkBSplineCurve*& secondUVCurve);
+
+// The cubic UV curve on the face from P0 along T0 through the point where
+// the rails of the two solvers cross to P1 along T1.
+long my_create_cubic_rail_rail_interpolant(const GkContext& context, GkFilletSolver& a, GkFilletSolver& b,
+                                           GkFace* face, GkVertex* vertex, const GkVector3d& p0, const GkVector3d& t0,
+                                           const GkVector3d& p1, const GkVector3d& t1, double ratio,
+                                           GkBSplineCurve*& curve);
+
+#endif

@@ -1,0 +1,1230 @@
+// The fillet solver base: its data, the base answers of the equation-system
+// slots, the offset bookkeeping, the point solves on a plane, between two
+// rails and between a rail and an edgeuse, and the completion and stepping
+// of single spine points. Also the curve-based solver's base curve.
+
+#include "GkFilletSolver.h"
+
+#include "GkBSplineCurve.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtentNd.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkFilletCorner.h"
+#include "GkFilletExecutive.h"
+#include "GkFilletStandardSolver.h"
+#include "GkIsoCurve.h"
+#include "GkLoopuse.h"
+#include "GkMatrix.h"
+#include "GkOffsetSurface.h"
+#include "GkSolutionArray.h"
+#include "GkSurface.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
+#include "gkgu_tsect.h"
+#include "gkos_math.h"
+
+#include <cstring>
+
+namespace {
+
+#define MY_REPORT(code) gkos_ErrorMessage((long)(code), "GkFilletSolver", (unsigned long)__LINE__, (char const*)0)
+
+#define MY_FAIL(code)           \
+    do {                        \
+        long const s_ = (code); \
+        MY_REPORT(s_);          \
+        return s_;              \
+    } while (0)
+
+#define MY_CHECK(expr)                \
+    do {                              \
+        long const s_ = (expr);       \
+        if (s_ != 1000) {             \
+            MY_REPORT(s_);            \
+            return s_;                \
+        }                             \
+    } while (0)
+
+GkOffsetSurface* my_offset(GkSurface* surface)
+{
+    if (surface && surface->IsKindOf(15400))
+        return static_cast<GkOffsetSurface*>(surface);
+    return nullptr;
+}
+
+const GkSurface* my_base_of(const GkSurface* surface)
+{
+    if (surface && surface->IsKindOf(15400))
+        return static_cast<const GkOffsetSurface*>(surface)->GetBaseSurface();
+    return surface;
+}
+
+GkFace* my_face_of(GkEdgeuse* edgeuse)
+{
+    if (!edgeuse)
+        return nullptr;
+    GkLoopuse* loopuse = edgeuse->GetLoopuse();
+    GkFaceuse* faceuse = loopuse ? loopuse->GetFaceuse() : nullptr;
+    return faceuse ? faceuse->GetFace() : nullptr;
+}
+
+// The Newton settings every point solve of the fillet solvers shares.
+void my_setup_solver(GkLocalSolveNd& solver)
+{
+    solver.SetDesiredAccuracy(1e-24);
+    solver.SetBoundaryHandler(GK_BOUNDARY_HANDLER_HIT_COUNT, 8);
+    solver.SetMaximumItterations(30);
+}
+
+void my_zero_rows(unsigned long first, GkTA<double>& residuals, GkMatrix* jacobian)
+{
+    unsigned long const n = residuals.GetSize();
+    for (unsigned long r = first; r < n; ++r)
+        residuals[r] = 0.0;
+    if (jacobian) {
+        unsigned long const rows = jacobian->GetNumRows();
+        unsigned long const columns = jacobian->GetNumColumns();
+        for (unsigned long r = first; r < rows; ++r)
+            for (unsigned long c = 0; c < columns; ++c)
+                jacobian->SetAt(r, c, 0.0);
+    }
+}
+
+// The base surface's natural domain, widened for tracing.
+GkExtent2d my_extended_domain(const GkFilletSolver& solver, const GkSurface* offset)
+{
+    const GkSurface* base = my_base_of(offset);
+    GkExtent2d domain = base->GetNaturalUVDomain();
+    GkFilletSolver::SetupOffsetExtension(base, domain, solver.GetSurfaceExtensionFactor());
+    return domain;
+}
+
+} // namespace
+
+// ---- construction --------------------------------------------------------------------
+
+GkFilletSolver::GkFilletSolver(const GkContext& context, double approximationTol, double angleTol,
+                               double tangencyTol)
+    : m_pExecutive(nullptr), m_pCreationContext(&context), m_dApproximationTol(approximationTol),
+      m_dAngleTol(angleTol), m_dTangencyTol(tangencyTol), m_dSurfaceExtensionFactor(0.5), m_dConversionTol(1e-13),
+      m_bReverseTrim(0), m_bStartExtension(0), m_bEndExtension(0), m_pGenerator(nullptr),
+      m_aFilletGeoms(0, nullptr, 0), m_eStatus((GkFilStatus)0), m_aBreakParameters(0, nullptr, 0),
+      m_bOffsetsZeroed(0)
+{
+    for (int i = 0; i < 2; ++i) {
+        m_pEdgeuses[i] = nullptr;
+        m_pSurfaces[i] = nullptr;
+        m_dOrientations[i] = 1.0;
+        m_dSavedOffsets[i] = 0.0;
+    }
+    m_aFilletGeoms.Add(new GkFilletGeom(this, (GkFilletGeomType)0));
+}
+
+GkFilletSolver::~GkFilletSolver()
+{
+    for (unsigned long i = 0; i < m_aFilletGeoms.GetSize(); ++i)
+        delete m_aFilletGeoms[i];
+    m_aFilletGeoms.RemoveAll();
+    for (int i = 0; i < 2; ++i) {
+        delete m_pSurfaces[i];
+        m_pSurfaces[i] = nullptr;
+    }
+}
+
+void GkFilletSolver::GetName(char* name, size_t size)
+{
+    if (!name || size == 0)
+        return;
+    char buffer[64];
+    std::memset(buffer, 0, sizeof buffer);
+    GetName(buffer);
+    buffer[sizeof buffer - 1] = 0;
+    size_t const length = std::strlen(buffer);
+    size_t const n = length < size - 1 ? length : size - 1;
+    std::memcpy(name, buffer, n);
+    name[n] = 0;
+}
+
+// ---- slots not built in this family yet ----------------------------------------------
+
+// ---- base answers ---------------------------------------------------------------------
+
+int GkFilletSolver::CanMakeAnalytic()
+{
+    return 0;
+}
+
+long GkFilletSolver::GetOffsetsData(GkFilletSolverOffsetsData& data)
+{
+    for (int i = 0; i < 2; ++i) {
+        data.m_dOrientations[i] = m_dOrientations[i];
+        data.m_pSurfaces[i] = m_pSurfaces[i];
+    }
+    return 1000;
+}
+
+unsigned long GkFilletSolver::GetJacobianSize() const
+{
+    MY_REPORT(1001);
+    return 0;
+}
+
+long GkFilletSolver::LoadJacobian(unsigned long&, unsigned long&, unsigned long, GkSurface*&, unsigned long&,
+                                  GkSurface*&, unsigned long&, const GkTA<double>&, GkTA<double>&, GkMatrix*,
+                                  int&)
+{
+    MY_FAIL(1001);
+}
+
+long GkFilletSolver::LoadInitialValues(unsigned long&, unsigned long, const GkSurface&, unsigned long,
+                                       GkSurface*&, unsigned long&, GkExtentNd&, GkTA<int>&, GkTA<double>&)
+{
+    MY_FAIL(1001);
+}
+
+int GkFilletSolver::OffsetRadiiCanChange()
+{
+    return 1;
+}
+
+int GkFilletSolver::SurfaceOffsetsCanChange()
+{
+    return 1;
+}
+
+long GkFilletSolver::SetupOffsetValues(const GkTsectPnt&, double*)
+{
+    MY_FAIL(1001);
+}
+
+void GkFilletSolver::SetFilletExecutive(GkFilletExecutive* executive)
+{
+    m_pExecutive = executive;
+}
+
+// A surface of the record that stays (in either slot) is never deleted, so
+// handing the solver its own surfaces back, or swapping them, frees nothing.
+long GkFilletSolver::SetOffsetsData(GkFilletSolverOffsetsData& data)
+{
+    GkSurface* const old[2] = {m_pSurfaces[0], m_pSurfaces[1]};
+    for (int i = 0; i < 2; ++i) {
+        m_dOrientations[i] = data.m_dOrientations[i];
+        m_pSurfaces[i] = data.m_pSurfaces[i];
+    }
+    for (int i = 0; i < 2; ++i) {
+        GkSurface* const s = old[i];
+        if (!s || s == data.m_pSurfaces[0] || s == data.m_pSurfaces[1])
+            continue;
+        if (i == 1 && s == old[0])
+            continue;
+        delete s;
+    }
+    return 1000;
+}
+
+// While zeroed, a second zeroing keeps the saved distances: saving the
+// zeros would lose the offsets at the reload.
+long GkFilletSolver::SetSurfacesToZeroOffset()
+{
+    if (m_bOffsetsZeroed)
+        return 1000;
+    for (int i = 0; i < 2; ++i) {
+        GkOffsetSurface* const offset = my_offset(m_pSurfaces[i]);
+        if (!offset)
+            continue;
+        m_dSavedOffsets[i] = offset->GetOffsetDistance();
+        offset->SetOffsetDistance(0.0);
+    }
+    m_bOffsetsZeroed = 1;
+    return 1000;
+}
+
+long GkFilletSolver::ReloadSurfaceOffsets()
+{
+    if (!m_bOffsetsZeroed)
+        return 1000;
+    for (int i = 0; i < 2; ++i) {
+        GkOffsetSurface* const offset = my_offset(m_pSurfaces[i]);
+        if (offset)
+            offset->SetOffsetDistance(m_dSavedOffsets[i]);
+    }
+    m_bOffsetsZeroed = 0;
+    return 1000;
+}
+
+void GkFilletSolver::SetOffsetDistance(unsigned long i, double distance)
+{
+    GkOffsetSurface* const offset = my_offset(m_pSurfaces[i ? 1 : 0]);
+    if (offset)
+        offset->SetOffsetDistance(distance);
+}
+
+long GkFilletSolver::SetExtensionFlags()
+{
+    GkEdgeuse* const e0 = m_pEdgeuses[0];
+    GkEdgeuse* const e1 = m_pEdgeuses[1];
+    if (!e0 || !e1)
+        MY_FAIL(1001);
+    GkVertexuse* const vu0 = e0->GetVertexuse();
+    GkVertexuse* const vu1 = e1->GetVertexuse();
+    GkVertex* const v0 = vu0 ? vu0->GetVertex() : nullptr;
+    GkVertex* const v1 = vu1 ? vu1->GetVertex() : nullptr;
+    GkVertex* startVertex = v0;
+    GkVertex* endVertex = v1;
+    if (e0->GetOrientation() == 2) {
+        startVertex = v1;
+        endVertex = v0;
+    }
+    GkFilletCorner* startCorner = nullptr;
+    GkFilletCorner* endCorner = nullptr;
+    if (m_pExecutive) {
+        startCorner = m_pExecutive->GetFilletCornerOfVertex(startVertex);
+        endCorner = m_pExecutive->GetFilletCornerOfVertex(endVertex);
+    }
+    m_bStartExtension = 1;
+    if (startCorner && (startCorner->IsBlendingCorner() || startCorner->IsDegenerate()))
+        m_bStartExtension = 0;
+    m_bEndExtension = 1;
+    if (endCorner && (endCorner->IsBlendingCorner() || endCorner->IsDegenerate()))
+        m_bEndExtension = 0;
+    return 1000;
+}
+
+GkSelfIntersectionHandler* GkFilletSolver::GetSelfIntersectionHandler() const
+{
+    return m_pExecutive ? m_pExecutive->GetSelfIntersectionHandler() : nullptr;
+}
+
+// ---- queries --------------------------------------------------------------------------------
+
+unsigned long GkFilletSolver::GetFilletGeoms(GkTA<GkFilletGeom*>& out) const
+{
+    out.RemoveAll();
+    return out.Append(m_aFilletGeoms);
+}
+
+GkVertex* GkFilletSolver::GetVertex(unsigned long end) const
+{
+    GkEdgeuse* const edgeuse = m_pEdgeuses[0];
+    if (!edgeuse)
+        return nullptr;
+    GkEdge* const edge = edgeuse->GetEdge();
+    if (!edge) {
+        MY_REPORT(1001);
+        return nullptr;
+    }
+    GkVertex* const start = edge->GetStartVertex();
+    if (end == 0)
+        return start;
+    return edge->GetOtherVertex(start);
+}
+
+unsigned long GkFilletSolver::FindIndexOfRailOnFace(GkFace* face) const
+{
+    unsigned long index = 99999999;
+    for (unsigned long i = 0; i < 2; ++i) {
+        if (!m_pEdgeuses[i]) {
+            MY_REPORT(1001);
+            continue;
+        }
+        if (my_face_of(m_pEdgeuses[i]) == face)
+            index = i;
+    }
+    return index;
+}
+
+unsigned long GkFilletSolver::FindIndexOfRailXSideEdgeuse(GkEdgeuse* side) const
+{
+    GkEdgeuse* const e0 = m_pEdgeuses[0];
+    if (!e0 || !side) {
+        MY_REPORT(1001);
+        return 0;
+    }
+    GkEdge* const sideEdge = side->GetEdge();
+    if (sideEdge && sideEdge->IsClosed()) {
+        GkVertexuse* const a = e0->GetVertexuse();
+        GkVertexuse* const b = side->GetVertexuse();
+        if (a && b && a->GetVertex() == b->GetVertex())
+            return side == e0->GetCWEdgeuse() ? 1 : 0;
+        GkEdgeuse* const ccw = e0->GetCCWEdgeuse();
+        return (ccw && side == ccw->GetMate()) ? 1 : 0;
+    }
+    return my_face_of(side) != my_face_of(e0) ? 1 : 0;
+}
+
+void GkFilletSolver::SetupOffsetExtension(const GkSurface* surface, GkExtent2d& domain, double factor)
+{
+    if (!surface)
+        return;
+    GkVector2d const size = domain.GetSize();
+    double eu = factor * size.x;
+    double ev = factor * size.y;
+    if (surface->IsPeriodic(domain, 0))
+        eu = 0.0;
+    if (surface->IsPeriodic(domain, 1))
+        ev = 0.0;
+    GkVector2d const corners[2] = {domain.GetMin(), domain.GetMax()};
+    for (int k = 0; k < 2; ++k) {
+        double const s = k == 0 ? -1.0 : 1.0;
+        GkVector2d const c = corners[k];
+        GkSurfParamType direction = 0;
+        if (!surface->IsSingularity(c, direction))
+            domain.AddPoint2d(GkVector2d(c.x + s * eu, c.y + s * ev));
+        else if (direction == 0)
+            domain.AddPoint2d(GkVector2d(c.x + s * eu, c.y));
+        else if (direction == 1)
+            domain.AddPoint2d(GkVector2d(c.x, c.y + s * ev));
+    }
+}
+
+// ---- shared by the derived solvers ---------------------------------------------------------
+
+long GkFilletSolver::SetOrientationsFromEdge(GkEdgeuse* edgeuse)
+{
+    m_pEdgeuses[0] = edgeuse;
+    m_pEdgeuses[1] = edgeuse ? edgeuse->GetRadial() : nullptr;
+    if (!m_pEdgeuses[0] || !m_pEdgeuses[1] || !m_pEdgeuses[0]->GetEdge()) {
+        m_pEdgeuses[0] = m_pEdgeuses[1] = nullptr;
+        MY_FAIL(1001);
+    }
+    GkExtent1d const interval = m_pEdgeuses[0]->GetEdge()->GetInterval();
+    double const tm = 0.5 * (interval.GetMin() + interval.GetMax());
+    GkVector3d B[2], N[2];
+    for (int i = 0; i < 2; ++i) {
+        GkVector3d point;
+        long const status = m_pEdgeuses[i]->EvaluateBinormal(tm, 0, point, B[i], nullptr, &N[i], nullptr);
+        if (status != 1000)
+            MY_REPORT(status);
+        GkLoopuse* const loopuse = m_pEdgeuses[i]->GetLoopuse();
+        GkFaceuse* const faceuse = loopuse ? loopuse->GetFaceuse() : nullptr;
+        if (faceuse && faceuse->GetOrientation() == 2)
+            N[i] = -1.0 * N[i];
+    }
+    double const s0 = B[1].Dot(N[0]);
+    if (gkos_Fabs(s0) < 1e-6) {
+        m_pEdgeuses[0] = m_pEdgeuses[1] = nullptr;
+        MY_FAIL(1001);
+    }
+    m_dOrientations[0] = s0 < 0.0 ? -1.0 : 1.0;
+    double const s1 = B[0].Dot(N[1]);
+    if (gkos_Fabs(s1) < 1e-6) {
+        m_pEdgeuses[0] = m_pEdgeuses[1] = nullptr;
+        MY_FAIL(1001);
+    }
+    m_dOrientations[1] = s1 < 0.0 ? -1.0 : 1.0;
+    return 1000;
+}
+
+void GkFilletSolver::MakeOffsetSurfaces(GkSurface* base0, GkSurface* base1, double size0, double size1)
+{
+    GkSurface* const bases[2] = {base0, base1};
+    double const sizes[2] = {size0, size1};
+    for (int i = 0; i < 2; ++i) {
+        if (!bases[i]) {
+            MY_REPORT(1006);
+            continue;
+        }
+        GkOffsetSurface* const offset =
+            new (*m_pCreationContext) GkOffsetSurface(m_dOrientations[i] * sizes[i], *bases[i], 0);
+        offset->SetAllowExtension(1);
+        m_pSurfaces[i] = offset;
+    }
+}
+
+GkSurface* GkFilletSolver::GetFaceSurface(unsigned long i) const
+{
+    GkFace* const face = my_face_of(m_pEdgeuses[i ? 1 : 0]);
+    return face ? face->GetSurface() : nullptr;
+}
+
+int GkFilletSolver::UsesSameBase(const GkSurface* slot, const GkSurface* own)
+{
+    if (!slot || !own)
+        return 0;
+    return my_base_of(slot) == my_base_of(own) ? 1 : 0;
+}
+
+void GkFilletSolver::AssignColumns(unsigned long& nextColumn, unsigned long solverIndex, GkSurface*& surfaceA,
+                                   unsigned long& columnA, GkSurface*& surfaceB, unsigned long& columnB,
+                                   unsigned long& c0, unsigned long& c1) const
+{
+    GkSurface* const pairedSurface0 = solverIndex == 0 ? surfaceA : surfaceB;
+    unsigned long const pairedColumn0 = solverIndex == 0 ? columnA : columnB;
+    GkSurface* const pairedSurface1 = solverIndex == 0 ? surfaceB : surfaceA;
+    unsigned long const pairedColumn1 = solverIndex == 0 ? columnB : columnA;
+    int const emptyA = surfaceA == nullptr;
+    int const emptyB = surfaceB == nullptr;
+    if (UsesSameBase(pairedSurface0, m_pSurfaces[0])) {
+        c0 = pairedColumn0;
+    } else {
+        c0 = nextColumn;
+        nextColumn += 2;
+    }
+    if (UsesSameBase(pairedSurface1, m_pSurfaces[1])) {
+        c1 = pairedColumn1;
+    } else {
+        c1 = nextColumn;
+        nextColumn += 2;
+    }
+    if (emptyA)
+        columnA = solverIndex == 0 ? c0 : c1;
+    if (emptyB)
+        columnB = solverIndex == 0 ? c1 : c0;
+}
+
+// ---- point solves ----------------------------------------------------------------------------
+
+long GkFilletSolver::PointOnPlaneSolve(const GkVector3d& point, const GkVector3d& normal, const GkExtent2d& domain0,
+                                       const GkExtent2d& domain1, const GkVector2d& uv0, const GkVector2d& uv1,
+                                       int& found, GkTsectPnt& result)
+{
+    found = 0;
+    if (!m_pSurfaces[0] || !m_pSurfaces[1])
+        return 1001;
+    unsigned long const n = GetJacobianSize();
+    if (n < 4)
+        MY_FAIL(1001);
+    GkExtentNd box(n);
+    box[0] = GkExtent1d(domain0.GetMin().x, domain0.GetMax().x);
+    box[1] = GkExtent1d(domain0.GetMin().y, domain0.GetMax().y);
+    box[2] = GkExtent1d(domain1.GetMin().x, domain1.GetMax().x);
+    box[3] = GkExtent1d(domain1.GetMin().y, domain1.GetMax().y);
+    GkTA<int> flags(0, nullptr, 0);
+    GkTA<double> x0(0, nullptr, 0);
+    for (int k = 0; k < 4; ++k)
+        flags.Add(0);
+    x0.Add(uv0.x);
+    x0.Add(uv0.y);
+    x0.Add(uv1.x);
+    x0.Add(uv1.y);
+    unsigned long count = 4;
+    GkSurface* other = m_pSurfaces[1];
+    unsigned long otherColumn = 2;
+    MY_CHECK(LoadInitialValues(count, 0, *m_pSurfaces[0], 0, other, otherColumn, box, flags, x0));
+    if (x0.GetSize() != n)
+        MY_FAIL(1001);
+    GkFilletSphereSolveENFO equations(normal, -point.Dot(normal), *this);
+    GkLocalSolveNd solver(equations, &box, &flags);
+    my_setup_solver(solver);
+    GkTA<double> answer(0, nullptr, 0);
+    MY_CHECK(solver.SolveIt(x0, m_dApproximationTol, found, answer));
+    if (solver.m_lStatus == 1000 && !found) {
+        equations.SetPlaneAdjusts(1);
+        MY_CHECK(solver.SolveIt(x0, m_dApproximationTol, found, answer));
+    }
+    if (!found)
+        return 1000;
+    result.m_vUV[0][0] = GkVector2d(answer[0], answer[1]);
+    result.m_vUV[1][0] = GkVector2d(answer[2], answer[3]);
+    for (unsigned long k = 4; k < answer.GetSize(); ++k) {
+        if (k - 4 >= 4)
+            MY_FAIL(1001);
+        result.m_dLawParams[k - 4] = answer[k];
+    }
+    return 1000;
+}
+
+long GkFilletSolver::RailRailIntersect(const GkVector2d& uvGuess, unsigned long railIndex, GkFilletSolver* other,
+                                       unsigned long otherRailIndex, int& found, GkTsectPnt& point,
+                                       GkTsectPnt& otherPoint)
+{
+    found = 0;
+    railIndex = railIndex ? 1 : 0;
+    otherRailIndex = otherRailIndex ? 1 : 0;
+    if (!other || !m_pSurfaces[0] || !m_pSurfaces[1] || !other->m_pSurfaces[0] || !other->m_pSurfaces[1])
+        return 1001;
+    unsigned long const J = GetJacobianSize();
+    unsigned long const Jo = other->GetJacobianSize();
+    if (J < 4 || Jo < 4)
+        MY_FAIL(1001);
+    unsigned long const n = J + Jo - 2;
+    GkExtentNd box(n);
+    GkExtent2d const common = my_extended_domain(*this, m_pSurfaces[railIndex]);
+    box[0] = GkExtent1d(common.GetMin().x, common.GetMax().x);
+    box[1] = GkExtent1d(common.GetMin().y, common.GetMax().y);
+    GkTA<int> flags(0, nullptr, 0);
+    flags.Add(0);
+    flags.Add(0);
+    GkTA<double> x0(0, nullptr, 0);
+    x0.Add(uvGuess.x);
+    x0.Add(uvGuess.y);
+    unsigned long count = 2;
+    GkSurface* slot = nullptr;
+    unsigned long c1 = 0;
+    MY_CHECK(LoadInitialValues(count, railIndex, *m_pSurfaces[railIndex], 0, slot, c1, box, flags, x0));
+    GkSurface* otherSlot = nullptr;
+    unsigned long c2 = 0;
+    MY_CHECK(other->LoadInitialValues(count, otherRailIndex, *other->m_pSurfaces[otherRailIndex], 0, otherSlot, c2,
+                                      box, flags, x0));
+    if (x0.GetSize() != n || c1 >= n || c2 >= n || c2 < c1)
+        MY_FAIL(1001);
+    GkRailRailIntersectENFO equations(railIndex, *this, otherRailIndex, *other);
+    GkLocalSolveNd solver(equations, &box, &flags);
+    my_setup_solver(solver);
+    GkTA<double> answer(0, nullptr, 0);
+    MY_CHECK(solver.SolveIt(x0, m_dApproximationTol + other->m_dApproximationTol, found, answer));
+    if (!found)
+        return 1000;
+    found = 1;
+    point.m_vUV[railIndex][0] = GkVector2d(answer[0], answer[1]);
+    point.m_vUV[1 - railIndex][0] = GkVector2d(answer[c1], answer[c1 + 1]);
+    for (unsigned long k = c1 + 2, e = 0; k < c2; ++k, ++e) {
+        if (e >= 4)
+            MY_FAIL(1001);
+        point.m_dLawParams[e] = answer[k];
+    }
+    otherPoint.m_vUV[otherRailIndex][0] = GkVector2d(answer[0], answer[1]);
+    otherPoint.m_vUV[1 - otherRailIndex][0] = GkVector2d(answer[c2], answer[c2 + 1]);
+    for (unsigned long k = c2 + 2, e = 0; k < answer.GetSize(); ++k, ++e) {
+        if (e >= 4)
+            MY_FAIL(1001);
+        otherPoint.m_dLawParams[e] = answer[k];
+    }
+    return 1000;
+}
+
+long GkFilletSolver::RailEdgeuseIntersect(unsigned long railIndex, GkEdgeuse* edgeuse, double t, int& found,
+                                          GkTsectPnt& point, double& tOut)
+{
+    found = 0;
+    railIndex = railIndex ? 1 : 0;
+    if (!m_pSurfaces[0] || !m_pSurfaces[1])
+        return 1001;
+    if (!edgeuse)
+        MY_FAIL(1001);
+    GkBSplineCurve* trim = edgeuse->GetUVTrimCurve();
+    if (!trim) {
+        double deviation = 0.0;
+        GkFace* const face = edgeuse->GetFace();
+        MY_CHECK(edgeuse->CreateUVTrimCurve(deviation, trim, face ? face->GetSurface() : nullptr));
+        if (!trim)
+            MY_FAIL(1006);
+        edgeuse->SetUVTrimCurve(trim, deviation);
+        trim = edgeuse->GetUVTrimCurve();
+        if (!trim)
+            MY_FAIL(1006);
+    }
+    GkVector3d c;
+    MY_CHECK(trim->EvaluatePoint(t, c));
+    unsigned long const J = GetJacobianSize();
+    if (J < 4)
+        MY_FAIL(1001);
+    unsigned long const n = J + 1;
+    GkExtentNd box(n);
+    GkExtent1d const interval = trim->GetNaturalInterval();
+    box[0] = interval;
+    GkExtent2d const domain = my_extended_domain(*this, m_pSurfaces[railIndex]);
+    box[1] = GkExtent1d(domain.GetMin().x, domain.GetMax().x);
+    box[2] = GkExtent1d(domain.GetMin().y, domain.GetMax().y);
+    GkTA<int> flags(0, nullptr, 0);
+    GkTA<double> x0(0, nullptr, 0);
+    for (int k = 0; k < 3; ++k)
+        flags.Add(0);
+    x0.Add(t);
+    x0.Add(c.x);
+    x0.Add(c.y);
+    unsigned long count = 3;
+    GkSurface* slot = nullptr;
+    unsigned long column = 0;
+    MY_CHECK(LoadInitialValues(count, railIndex, *m_pSurfaces[railIndex], 1, slot, column, box, flags, x0));
+    if (x0.GetSize() != n || column + 1 >= n)
+        MY_FAIL(1001);
+    GkEdge* const edge = edgeuse->GetEdge();
+    double const tolerance = m_dApproximationTol + (edge ? edge->GetTolerance() : 0.0);
+    GkRailUVCurveIntersectENFO equations(*trim, interval, *m_pSurfaces[railIndex], railIndex, *this);
+    GkLocalSolveNd solver(equations, &box, &flags);
+    my_setup_solver(solver);
+    GkTA<double> answer(0, nullptr, 0);
+    MY_CHECK(solver.SolveIt(x0, tolerance, found, answer));
+    if (!found)
+        return 1000;
+    found = 1;
+    tOut = answer[0];
+    point.m_vUV[railIndex][0] = GkVector2d(answer[1], answer[2]);
+    point.m_vUV[1 - railIndex][0] = GkVector2d(answer[column], answer[column + 1]);
+    point.m_dArcLength = answer[0];
+    for (unsigned long k = column + 2, e = 0; k < answer.GetSize(); ++k, ++e) {
+        if (e >= 4)
+            MY_FAIL(1001);
+        point.m_dLawParams[e] = answer[k];
+    }
+    return 1000;
+}
+
+// ---- equation objects ----------------------------------------------------------------------------
+
+GkFilletSphereSolveENFO::GkFilletSphereSolveENFO(const GkVector3d& normal, double offset, GkFilletSolver& solver)
+    : m_vInitialNormal(normal), m_dInitialOffset(offset), m_vNormal(normal), m_dOffset(offset), m_bPlaneAdjusts(0),
+      m_rSolver(solver)
+{
+}
+
+GkFilletSphereSolveENFO::~GkFilletSphereSolveENFO() {}
+
+long GkFilletSphereSolveENFO::AdjustPlane(const GkTA<double>& x, unsigned long columnB, const GkVector3d& P0,
+                                          const GkVector3d& Su0, const GkVector3d& Sv0)
+{
+    GkSurface* const s0 = m_rSolver.GetSurface(0);
+    GkSurface* const s1 = m_rSolver.GetSurface(1);
+    if (!s0 || !s1 || columnB + 1 >= x.GetSize())
+        MY_FAIL(1001);
+    GkVector2d const uv0(x[0], x[1]);
+    GkVector3d m0 = Su0 * Sv0;
+    if (m0.LengthSquared() < 1e-24)
+        MY_CHECK(s0->EvaluateNormal(uv0, 0, 0, m0));
+    MY_CHECK(m0.Unitize());
+    GkVector2d const uv1(x[columnB], x[columnB + 1]);
+    GkVector3d P1, Su1, Sv1;
+    MY_CHECK(s1->Evaluate1stDerivatives(uv1, 0, 0, P1, Su1, Sv1));
+    GkVector3d m1 = Su1 * Sv1;
+    if (m1.LengthSquared() < 1e-24)
+        MY_CHECK(s1->EvaluateNormal(uv1, 0, 0, m1));
+    MY_CHECK(m1.Unitize());
+    GkVector3d n = m0 * m1;
+    if (n.Dot(m_vNormal) < 0.0)
+        n = -1.0 * n;
+    m_vNormal = n;
+    m_dOffset = -n.Dot(0.5 * (P0 + P1));
+    return 1000;
+}
+
+long GkFilletSphereSolveENFO::Evaluate(const GkTA<double>& x, GkTA<double>& residuals, GkMatrix* jacobian,
+                                       int& converged)
+{
+    converged = 0;
+    if (jacobian)
+        my_zero_rows(0, residuals, jacobian);
+    unsigned long row = 1;
+    unsigned long next = 2;
+    GkSurface* slotA = m_rSolver.GetSurface(0);
+    unsigned long columnA = 0;
+    GkSurface* slotB = nullptr;
+    unsigned long columnB = 0;
+    int rowsConverged = 0;
+    if (m_rSolver.LoadJacobian(row, next, 0, slotA, columnA, slotB, columnB, x, residuals, jacobian,
+                               rowsConverged) != 1000)
+        return 1001;
+    GkSurface* const s0 = m_rSolver.GetSurface(0);
+    GkVector3d P0, Su0, Sv0;
+    MY_CHECK(s0->Evaluate1stDerivatives(GkVector2d(x[0], x[1]), 0, 0, P0, Su0, Sv0));
+    if (m_bPlaneAdjusts)
+        MY_CHECK(AdjustPlane(x, columnB, P0, Su0, Sv0));
+    double const r0 = m_vNormal.Dot(P0) + m_dOffset;
+    residuals[0] = r0;
+    if (jacobian) {
+        jacobian->SetAt(0, 0, m_vNormal.Dot(Su0));
+        jacobian->SetAt(0, 1, m_vNormal.Dot(Sv0));
+    }
+    if (rowsConverged) {
+        double const tol = (1.0 + P0.GetMaxDimension()) * m_rSolver.GetConversionTol();
+        converged = gkos_Fabs(r0) < tol ? 1 : 0;
+    }
+    return 1000;
+}
+
+GkRailUVCurveIntersectENFO::GkRailUVCurveIntersectENFO(const GkBSplineCurve& curve, const GkExtent1d& interval,
+                                                       const GkSurface& surface, unsigned long railIndex,
+                                                       GkFilletSolver& solver)
+    : m_rCurve(curve), m_sInterval(interval), m_rSurface(surface), m_ulRailIndex(railIndex), m_rSolver(solver)
+{
+}
+
+GkRailUVCurveIntersectENFO::~GkRailUVCurveIntersectENFO() {}
+
+long GkRailUVCurveIntersectENFO::Evaluate(const GkTA<double>& x, GkTA<double>& residuals, GkMatrix* jacobian,
+                                          int& converged)
+{
+    converged = 0;
+    GkVector3d c[2];
+    MY_CHECK(m_rCurve.Evaluate(x[0], 1, 0, c));
+    residuals[0] = c[0].x - x[1];
+    residuals[1] = c[0].y - x[2];
+    if (jacobian) {
+        my_zero_rows(0, residuals, jacobian);
+        residuals[0] = c[0].x - x[1];
+        residuals[1] = c[0].y - x[2];
+        jacobian->SetAt(0, 0, c[1].x);
+        jacobian->SetAt(0, 1, -1.0);
+        jacobian->SetAt(1, 0, c[1].y);
+        jacobian->SetAt(1, 2, -1.0);
+    }
+    unsigned long row = 2;
+    unsigned long next = 3;
+    GkSurface* slotA = const_cast<GkSurface*>(&m_rSurface);
+    unsigned long columnA = 1;
+    GkSurface* slotB = nullptr;
+    unsigned long columnB = 0;
+    int rowsConverged = 0;
+    if (m_rSolver.LoadJacobian(row, next, m_ulRailIndex, slotA, columnA, slotB, columnB, x, residuals, jacobian,
+                               rowsConverged) != 1000)
+        return 1001;
+    if (rowsConverged) {
+        double const tol = (1.0 + c[0].GetMaxDimension()) * m_rSolver.GetConversionTol();
+        converged = (gkos_Fabs(residuals[0]) < tol && gkos_Fabs(residuals[1]) < tol) ? 1 : 0;
+    }
+    return 1000;
+}
+
+GkRailRailIntersectENFO::GkRailRailIntersectENFO(unsigned long railIndex, GkFilletSolver& solver,
+                                                 unsigned long otherRailIndex, GkFilletSolver& other)
+    : m_ulRailIndex(railIndex), m_rSolver(solver), m_ulOtherRailIndex(otherRailIndex), m_rOther(other)
+{
+}
+
+GkRailRailIntersectENFO::~GkRailRailIntersectENFO() {}
+
+long GkRailRailIntersectENFO::Evaluate(const GkTA<double>& x, GkTA<double>& residuals, GkMatrix* jacobian,
+                                       int& converged)
+{
+    converged = 0;
+    if (jacobian)
+        my_zero_rows(0, residuals, jacobian);
+    unsigned long row = 0;
+    unsigned long next = 2;
+    GkSurface* slotA = m_rSolver.GetSurface(m_ulRailIndex);
+    unsigned long columnA = 0;
+    GkSurface* slotB = nullptr;
+    unsigned long columnB = 0;
+    int first = 0;
+    if (m_rSolver.LoadJacobian(row, next, m_ulRailIndex, slotA, columnA, slotB, columnB, x, residuals, jacobian,
+                               first) != 1000)
+        return 1001;
+    slotB = nullptr;
+    int second = 0;
+    if (m_rOther.LoadJacobian(row, next, m_ulOtherRailIndex, slotA, columnA, slotB, columnB, x, residuals,
+                              jacobian, second) != 1000)
+        return 1001;
+    converged = (first && second) ? 1 : 0;
+    return 1000;
+}
+
+// ---- spine points ------------------------------------------------------------------------------------
+
+long GkFilletSolver::ComputeSurfaceValues(GkVector2d* uv, GkTsectPnt& point)
+{
+    MY_CHECK(SetupOffsetValues(point, nullptr));
+    GkVector3d N[2];
+    for (int i = 0; i < 2; ++i) {
+        GkSurface* const s = m_pSurfaces[i];
+        if (!s)
+            MY_FAIL(1006);
+        GkVector3d P, Su, Sv;
+        MY_CHECK(s->Evaluate1stDerivatives(uv[i], 0, 0, P, Su, Sv));
+        point.m_vDerivs[i][0][0] = P;
+        point.m_vDerivs[i][1][0] = Su;
+        point.m_vDerivs[i][0][1] = Sv;
+        N[i] = Su * Sv;
+        if (N[i].LengthSquared() < 1e-24) {
+            MY_CHECK(s->EvaluateNormal(uv[i], 0, 0, N[i]));
+            if (N[i].LengthSquared() < 1e-24)
+                MY_FAIL(1001);
+        }
+        MY_CHECK(N[i].Unitize());
+        point.m_vDerivs[i][2][2] = N[i];
+        point.m_vUV[i][0] = uv[i];
+    }
+    point.m_vPoint = point.m_vDerivs[0][0][0];
+    double angle = 0.0;
+    MY_CHECK(N[0].AngleBetween(N[1], angle));
+    if (angle > 1.5707963267948966)
+        angle = 3.141592653589793 - angle;
+    point.m_dNormalAngle = angle;
+    return 1000;
+}
+
+long GkFilletSolver::ComputeUVVectors(GkTsectPnt& point)
+{
+    for (int i = 0; i < 2; ++i) {
+        GkVector2d d;
+        MY_CHECK(gksurf_DropVectors(point.m_vDerivs[i][1][0], point.m_vDerivs[i][0][1], 1, &point.m_vTangent, &d));
+        point.m_vUV[i][1] = d;
+    }
+    return 1000;
+}
+
+long GkFilletSolver::ComputePointValues(GkVector2d* uv, const GkExtent2d& domain0, const GkExtent2d& domain1,
+                                        double sign, GkTsectPnt& point, GkTsectPnt* previous)
+{
+    MY_CHECK(ComputeSurfaceValues(uv, point));
+    int finalAttempt = -1;
+    for (int l = 0; l < 2 && finalAttempt < 0; ++l) {
+        GkVector3d t = sign * (point.m_vDerivs[0][2][2] * point.m_vDerivs[1][2][2]);
+        point.m_vTangent = t;
+        if (t.LengthSquared() < 1e-20) {
+            if (previous && previous->m_lPointType != 0 && point.m_lPointType == 2) {
+                point.m_vTangent = previous->m_vTangent;
+                MY_CHECK(point.m_vTangent.Unitize());
+                MY_CHECK(ComputeUVVectors(point));
+                return 1000;
+            }
+            point.m_lPointType = 2;
+            if (!previous)
+                return 1000;
+            point.m_vTangent = l == 1 ? -1.0 * previous->m_vTangent : previous->m_vTangent;
+        }
+        MY_CHECK(point.m_vTangent.Unitize());
+        if (!OffsetRadiiCanChange() && point.m_lPointType != 2) {
+            finalAttempt = l;
+            break;
+        }
+        MY_CHECK(ComputeUVVectors(point));
+        double f = 1e-6 * (point.m_vPoint.GetMaxDimension() + 1.0);
+        if (point.m_lPointType == 2)
+            f *= 10.0;
+        GkTsectPnt scratch;
+        int got = 0;
+        double used = f;
+        for (int tryIndex = 0; tryIndex < 4 && !got; ++tryIndex) {
+            int found = 0, clipped = 0, zero = 0;
+            double step = f;
+            MY_CHECK(StepSolve(point, step, domain0, domain1, found, clipped, zero, scratch));
+            if (found && previous) {
+                GkVector3d A, B;
+                MY_CHECK(m_pSurfaces[0]->EvaluatePoint(scratch.m_vUV[0][0], A));
+                MY_CHECK(m_pSurfaces[1]->EvaluatePoint(scratch.m_vUV[1][0], B));
+                GkVector3d d = 0.5 * (A + B) - point.m_vPoint;
+                if (d.Unitize() == 1000 && d.Dot(previous->m_vTangent) < 0.0)
+                    found = 0;
+            }
+            used = step;
+            if (!found) {
+                step = -f;
+                MY_CHECK(StepSolve(point, step, domain0, domain1, found, clipped, zero, scratch));
+                used = step;
+            }
+            if (found)
+                got = 1;
+            else
+                f *= 10.0;
+        }
+        if (!got)
+            MY_FAIL(1001);
+        GkVector3d A, B;
+        MY_CHECK(m_pSurfaces[0]->EvaluatePoint(scratch.m_vUV[0][0], A));
+        MY_CHECK(m_pSurfaces[1]->EvaluatePoint(scratch.m_vUV[1][0], B));
+        GkVector3d tangent = (1.0 / used) * (0.5 * (A + B) - point.m_vPoint);
+        MY_CHECK(tangent.Unitize());
+        point.m_vTangent = tangent;
+        if (point.m_lPointType == 2) {
+            GkVector3d n0, n1;
+            MY_CHECK(m_pSurfaces[0]->EvaluateNormal(scratch.m_vUV[0][0], 0, 0, n0));
+            MY_CHECK(m_pSurfaces[1]->EvaluateNormal(scratch.m_vUV[1][0], 0, 0, n1));
+            GkVector3d const c = n0 * n1;
+            if (c.LengthSquared() < 1e-24) {
+                if (l == 0)
+                    continue;
+                MY_FAIL(1001);
+            }
+            if ((sign * c).Dot(point.m_vTangent) < 0.0)
+                point.m_vTangent = -1.0 * point.m_vTangent;
+        }
+        finalAttempt = l;
+    }
+    if (finalAttempt == 1)
+        point.m_vTangent = -1.0 * point.m_vTangent;
+    point.m_lPointType = 1;
+    ComputeUVVectors(point);
+    return 1000;
+}
+
+long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExtent2d& domain0,
+                               const GkExtent2d& domain1, int& found, int& clipped, int& zeroStep,
+                               GkTsectPnt& result)
+{
+    found = clipped = zeroStep = 0;
+    if (!m_pSurfaces[0] || !m_pSurfaces[1])
+        MY_FAIL(1006);
+    double r = step;
+    GkVector2d const uv0 = from.m_vUV[0][0];
+    GkVector2d const uv1 = from.m_vUV[1][0];
+    GkVector2d const d0 = from.m_vUV[0][1];
+    GkVector2d const d1 = from.m_vUV[1][1];
+    unsigned long side = 0;
+    double const r0 = domain0.ClipLine2d(uv0, d0, r);
+    if (gkos_Fabs(r0) < gkos_Fabs(r) - 1e-12 * gkos_Fabs(r)) {
+        r = r0;
+        clipped = 1;
+    }
+    double const r1 = domain1.ClipLine2d(uv1, d1, r);
+    if (gkos_Fabs(r1) < gkos_Fabs(r) - 1e-12 * gkos_Fabs(r)) {
+        r = r1;
+        clipped = 1;
+        side = 1;
+    }
+    if (gkos_Fabs(r) < 1e-12) {
+        zeroStep = 1;
+        return 1000;
+    }
+    GkVector2d q[2] = {uv0 + r * d0, uv1 + r * d1};
+    const GkExtent2d* const domains[2] = {&domain0, &domain1};
+    for (int i = 0; i < 2; ++i) {
+        GkVector2d const lo = domains[i]->GetMin();
+        GkVector2d const hi = domains[i]->GetMax();
+        q[i].x = q[i].x < lo.x ? lo.x : (q[i].x > hi.x ? hi.x : q[i].x);
+        q[i].y = q[i].y < lo.y ? lo.y : (q[i].y > hi.y ? hi.y : q[i].y);
+    }
+    if (clipped && GetSolverType() == 7) {
+        // The chamfer's section is clipped by the domain side: solve the
+        // radius at which the contact on that side's iso line keeps the
+        // distance. The solve moves the offsets; the guard puts them back.
+        unsigned long const b = side;
+        GkVector2d const lo = domains[b]->GetMin();
+        GkVector2d const hi = domains[b]->GetMax();
+        int const uLine = gkos_Fabs(q[b].x - lo.x) < 1e-12 || gkos_Fabs(q[b].x - hi.x) < 1e-12;
+        double value = 0.0;
+        MY_CHECK(SetupOffsetValues(from, &value));
+        GkVector2d points[2] = {q[0], q[1]};
+        GkExtent2d boxes[2] = {domain0, domain1};
+        int hit = 0;
+        double radius = value;
+        {
+            GkFilletZeroOffsetGuard keep(*this);
+            GkFindClippedRadiusEFO equation(this, b, boxes, uLine ? 0 : 1, uLine ? q[b].x : q[b].y, points);
+            double const distance = static_cast<GkConstantDistanceFS*>(this)->GetDistance();
+            GkLocalSolve1d solve(equation, GkExtent1d(0.0, 10.0 * distance), 0);
+            solve.SetDesiredAccuracy(1e-12);
+            if (solve.SolveIt(value, m_dApproximationTol, hit, radius) != 1000)
+                hit = 0;
+        }
+        if (hit) {
+            found = 1;
+            result.m_vUV[0][0] = points[0];
+            result.m_vUV[1][0] = points[1];
+            result.m_dLawParams[0] = radius;
+            double const L = (uv0 - result.m_vUV[0][0]).Length();
+            double N = (step * d0).Length();
+            if (N < 1e-12)
+                N = 1.0;
+            step = (L / N) * step;
+            return 1000;
+        }
+    }
+    if (clipped && GetSolverType() != 7) {
+        // The spine reaches a side of one domain: follow that side's iso line
+        // to where it meets the other offset surface.
+        unsigned long const b = side;
+        GkVector2d const lo = domains[b]->GetMin();
+        GkVector2d const hi = domains[b]->GetMax();
+        int const uLine = gkos_Fabs(q[b].x - lo.x) < 1e-12 || gkos_Fabs(q[b].x - hi.x) < 1e-12;
+        double value = 0.0;
+        MY_CHECK(SetupOffsetValues(from, &value));
+        GkIsoCurve iso(*m_pSurfaces[b], uLine ? 0 : 1, uLine ? q[b].x : q[b].y, 0);
+        iso.OnStack(m_pCreationContext);
+        GkExtent1d const isoInterval = iso.GetNaturalInterval();
+        int hit = 0;
+        GkVector2d uvHit;
+        double tHit = 0.0, distance = 0.0;
+        double const running = uLine ? q[b].y : q[b].x;
+        MY_CHECK(m_pSurfaces[1 - b]->LocalCurveIntersect(*domains[1 - b], iso, isoInterval, m_dApproximationTol,
+                                                         q[1 - b], running, hit, uvHit, tHit, distance));
+        if (hit) {
+            if (uLine)
+                q[b].y = tHit;
+            else
+                q[b].x = tHit;
+            q[1 - b] = uvHit;
+            if (GetSolverType() == 9) {
+                long status = 1000;
+                int ok = 0;
+                {
+                    GkFilletZeroOffsetGuard zero(*this);
+                    GkVector3d n0, n1, isoPoint;
+                    status = m_pSurfaces[0]->EvaluateNormal(q[0], 0, 0, n0);
+                    if (status == 1000)
+                        status = m_pSurfaces[1]->EvaluateNormal(q[1], 0, 0, n1);
+                    if (status == 1000)
+                        status = iso.EvaluatePoint(tHit, isoPoint);
+                    GkVector3d plane = n0 * n1;
+                    if (status == 1000)
+                        status = plane.Unitize();
+                    if (status == 1000)
+                        status = PointOnPlaneSolve(isoPoint, plane, domain0, domain1, q[0], q[1], ok, result);
+                }
+                if (status != 1000)
+                    MY_FAIL(status);
+                if (!ok)
+                    MY_FAIL(1001);
+            } else {
+                result.m_vUV[0][0] = q[0];
+                result.m_vUV[1][0] = q[1];
+            }
+            found = 1;
+            double const L = (uv0 - result.m_vUV[0][0]).Length();
+            double N = (step * d0).Length();
+            if (N < 1e-12)
+                N = 1.0;
+            step = (L / N) * step;
+            return 1000;
+        }
+    }
+    unsigned long const n = GetJacobianSize();
+    if (n < 4)
+        MY_FAIL(1001);
+    GkExtentNd box(n);
+    box[0] = GkExtent1d(domain0.GetMin().x, domain0.GetMax().x);
+    box[1] = GkExtent1d(domain0.GetMin().y, domain0.GetMax().y);
+    box[2] = GkExtent1d(domain1.GetMin().x, domain1.GetMax().x);
+    box[3] = GkExtent1d(domain1.GetMin().y, domain1.GetMax().y);
+    GkTA<int> flags(0, nullptr, 0);
+    GkTA<double> values(0, nullptr, 0);
+    for (int k = 0; k < 4; ++k)
+        flags.Add(0);
+    values.Add(q[0].x);
+    values.Add(q[0].y);
+    values.Add(q[1].x);
+    values.Add(q[1].y);
+    unsigned long count = 4;
+    GkSurface* other = m_pSurfaces[1];
+    unsigned long index1 = 2;
+    MY_CHECK(LoadInitialValues(count, 0, *m_pSurfaces[0], 0, other, index1, box, flags, values));
+    if (values.GetSize() != n)
+        MY_FAIL(1001);
+    GkVector3d const P = from.m_vPoint + step * from.m_vTangent;
+    GkFilletSphereSolveENFO equations(from.m_vTangent, -P.Dot(from.m_vTangent), *this);
+    GkLocalSolveNd solver(equations, &box, &flags);
+    my_setup_solver(solver);
+    GkTA<double> answer(0, nullptr, 0);
+    int got = 0;
+    MY_CHECK(solver.SolveIt(values, m_dApproximationTol, got, answer));
+    if (!got) {
+        equations.SetPlaneAdjusts(1);
+        MY_CHECK(solver.SolveIt(values, m_dApproximationTol, got, answer));
+    }
+    if (!got)
+        return 1000;
+    found = 1;
+    result.m_vUV[0][0] = GkVector2d(answer[0], answer[1]);
+    result.m_vUV[1][0] = GkVector2d(answer[index1], answer[index1 + 1]);
+    for (unsigned long k = index1 + 2, e = 0; k < answer.GetSize(); ++k, ++e) {
+        if (e >= 4)
+            MY_FAIL(1001);
+        result.m_dLawParams[e] = answer[k];
+    }
+    return 1000;
+}
+
+// ---- curve-based solvers ------------------------------------------------------------------------------
+
+GkCurveBasedFS::GkCurveBasedFS(const GkContext& context, double approximationTol, double angleTol,
+                               double tangencyTol)
+    : GkFilletSolver(context, approximationTol, angleTol, tangencyTol), m_pBaseCurve(nullptr),
+      m_pExtendedBaseCurve(nullptr)
+{
+}
+
+GkCurveBasedFS::~GkCurveBasedFS()
+{
+    delete m_pExtendedBaseCurve;
+    m_pExtendedBaseCurve = nullptr;
+}
+
+void GkCurveBasedFS::GetName(char* name)
+{
+    std::strcpy(name, "GkCurveBasedFS");
+}
+
+long GkCurveBasedFS::GetSolverType()
+{
+    return 8;
+}
+
+long GkCurveBasedFS::EvaluateBaseCurve(double t, unsigned long derivatives, GkVector3d* values)
+{
+    GkCurve* curve = m_pExtendedBaseCurve ? static_cast<GkCurve*>(m_pExtendedBaseCurve) : m_pBaseCurve;
+    if (!curve)
+        MY_FAIL(1006);
+    GkExtent1d const I = curve->GetNaturalInterval();
+    if (t < I.GetMin() || t > I.GetMax()) {
+        double const e = 1e-12 * (gkos_Fabs(I.GetMin()) + 1.0 + gkos_Fabs(I.GetMax()));
+        if (t < I.GetMin() && t >= I.GetMin() - e)
+            t = I.GetMin();
+        else if (t > I.GetMax() && t <= I.GetMax() + e)
+            t = I.GetMax();
+    }
+    if (t < I.GetMin() || t > I.GetMax()) {
+        if (!curve->IsKindOf(14033))
+            MY_FAIL(1001);
+        GkBSplineCurve* extended = nullptr;
+        const GkContext* context = curve->GetContext() ? curve->GetContext() : m_pCreationContext;
+        MY_CHECK(static_cast<GkBSplineCurve*>(curve)->CreateExtendedCurve(*context, t, GK_CONTINUITY_TANGENT_DIRECTION, extended, 0));
+        if (!extended)
+            MY_FAIL(1006);
+        delete m_pExtendedBaseCurve;
+        m_pExtendedBaseCurve = extended;
+        curve = extended;
+    }
+    MY_CHECK(curve->Evaluate(t, derivatives, 1, values));
+    return 1000;
+}
+
+// ---- rail end on a side edge ----------------------------------------------------------------------
+
+long my_calc_rail_x_edge(GkFilletVertex* vertex, GkFilletGeom* geom, unsigned long railIndex, GkFilletEdge* rail,
+                         GkEdge* sideEdge, GkVector3d* nearPoint)
+{
+    railIndex = railIndex ? 1 : 0;
+    GkFilletSolver* const solver = geom ? geom->GetFilletSolver() : nullptr;
+    if (!vertex || !solver || !rail || !sideEdge || !sideEdge->GetCurve())
+        MY_FAIL(1006);
+    const GkSurface* const S = my_base_of(solver->GetSurface(railIndex));
+    GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+    sideEdge->GetEdgeuses(uses);
+    GkEdgeuse* use = nullptr;
+    for (unsigned long i = 0; i < uses.GetSize() && !use; ++i) {
+        GkFace* const face = my_face_of(uses[i]);
+        if (face && face->GetSurface() == S)
+            use = uses[i];
+    }
+    if (!use)
+        MY_FAIL(1006);
+    GkExtent1d const I = sideEdge->GetInterval();
+    GkTA<double> starts(0, nullptr, 0);
+    if (nearPoint) {
+        GkSolutionArray solutions;
+        MY_CHECK(sideEdge->GetCurve()->GlobalPointSolve(I, 3, *nearPoint, 1e-6, nullptr, nullptr, 0, solutions));
+        if (solutions.GetSize() == 0)
+            MY_FAIL(1001);
+        starts.Add(solutions[0].m_sStart.m_dParameters[0]);
+    } else {
+        for (int k = 1; k <= 9; ++k)
+            starts.Add(I.Evaluate(0.1 * k));
+    }
+    GkFilletVertexuse* const end = static_cast<GkFilletVertexuse*>(vertex->GetVUAtRailEnd(geom, nullptr));
+    if (!end)
+        MY_FAIL(1006);
+    GkTsectPnt& R = *end->GetTsectPnt();
+    int found = 0;
+    for (unsigned long k = 0; k < starts.GetSize() && !found; ++k) {
+        double tOut = 0.0;
+        MY_CHECK(solver->RailEdgeuseIntersect(railIndex, use, starts[k], found, R, tOut));
+    }
+    if (!found)
+        MY_FAIL(1001);
+    GkFace* const F = rail->GetOriginalFace();
+    if (!F || !F->GetSurface())
+        MY_FAIL(1006);
+    GkVector3d P;
+    MY_CHECK(F->GetSurface()->EvaluatePoint(R.m_vUV[railIndex][0], P));
+    vertex->SetOriginalUV(R.m_vUV[railIndex][0]);
+    vertex->SetPoint(P);
+    vertex->SetStatus(GK_FS_PROCESSED);
+    GkFilletVertex* const mate = vertex->GetMate(0);
+    if (mate) {
+        GkFilletEdge* const other = geom->GetRail(1 - railIndex);
+        GkFace* const G = other ? other->GetOriginalFace() : nullptr;
+        if (!G || !G->GetSurface())
+            MY_FAIL(1006);
+        GkVector3d Q;
+        MY_CHECK(G->GetSurface()->EvaluatePoint(R.m_vUV[1 - railIndex][0], Q));
+        mate->SetOriginalUV(R.m_vUV[1 - railIndex][0]);
+        mate->SetPoint(Q);
+        mate->SetStatus(GK_FS_PROCESSED);
+        GkFilletVertexuse* const mateEnd = static_cast<GkFilletVertexuse*>(mate->GetVUAtRailEnd(geom, nullptr));
+        if (mateEnd)
+            mateEnd->GetTsectPnt()->m_vUV[1 - railIndex][0] = R.m_vUV[1 - railIndex][0];
+    }
+    return 1000;
+}
