@@ -169,3 +169,127 @@ TEST_F(StepOff, TwoSurfaces)
         ExpectBridge(*blend, 0.25);
     }
 }
+
+// The corner of a box: floor z = 0, walls y = 0 and x = 0, each over [0, 2]
+// in its two coordinates. Three trimmed copies, three side blends and the
+// corner blend where the ends of two side blends meet the end of the third.
+TEST_F(StepOff, BoxCorner)
+{
+    GkTA<GkSurface*> input(0, nullptr, 0);
+    input.Add(Bilinear({ 0, 0, 0 }, { 0, 2, 0 }, { 2, 0, 0 }, { 2, 2, 0 }));
+    input.Add(Bilinear({ 0, 0, 0 }, { 0, 0, 2 }, { 2, 0, 0 }, { 2, 0, 2 }));
+    input.Add(Bilinear({ 0, 0, 0 }, { 0, 0, 2 }, { 0, 2, 0 }, { 0, 2, 2 }));
+    GkBlendSurface options(1e-4, 1.0, 0.0, 0.0);
+    options.SetContinuity(1);
+    Surfaces result;
+    ReportCapture reports;
+    ASSERT_EQ(1000, options.CreateStepOffBlends(ctx, input, GK_CROSS_BOUNDARY_FIRST, 10.0, 1.0, 1e-6, result.list))
+        << reports.Text();
+    ASSERT_EQ(7u, result.list.GetSize());
+    // The corner blend is skinned between two of the side-blend ends at the
+    // corner; its last profile runs along the third. It meets all three
+    // with their tangent planes.
+    GkSurface const& corner = *result.list[6];
+    int met = 0;
+    for (unsigned long i = 3; i < 6; ++i) {
+        GkSurface const& side = *result.list[i];
+        GkExtent2d const dom = side.GetNaturalUVDomain();
+        for (double v : { dom.GetMin().y, dom.GetMax().y }) {
+            GkVector3d mid;
+            ASSERT_EQ(1000, side.EvaluatePoint(GkVector2d(0.5 * (dom.GetMin().x + dom.GetMax().x), v), mid));
+            if (mid.Length() > 0.5)
+                continue;
+            bool on = true;
+            for (int k = 0; k <= 8 && on; ++k) {
+                GkVector2d const at(dom.GetMin().x + (dom.GetMax().x - dom.GetMin().x) * k / 8.0, v);
+                GkVector3d p;
+                ASSERT_EQ(1000, side.EvaluatePoint(at, p));
+                GkVector2d uv;
+                on = Foot(corner, p, uv) < 1e-4;
+                if (on && k > 0 && k < 8)
+                    EXPECT_GT(std::fabs(UnitNormal(corner, uv).Dot(UnitNormal(side, at))), std::cos(1.0 * kDegree))
+                        << i << " " << k;
+            }
+            met += on;
+        }
+    }
+    EXPECT_EQ(3, met);
+}
+
+// The sides of the unit square z = 0 (u along y, v along x) around a corner,
+// and a side far off starting at (300, 300, 300): a missing start neighbour
+// leaves the opposite side unsought, whatever point a side starts at.
+TEST_F(StepOff, CornerSidesAndSmoothness)
+{
+    GkTA<GkSurface*> input(0, nullptr, 0);
+    input.Add(Bilinear({ 0, 0, 0 }, { 0, 1, 0 }, { 1, 0, 0 }, { 1, 1, 0 }));
+    input.Add(Bilinear({ 300, 300, 300 }, { 300, 301, 300 }, { 301, 300, 300 }, { 301, 301, 300 }));
+    input.Add(Bilinear({ 0, 0, 0 }, { 0, -1, 0 }, { 1, 0, 0 }, { 1, -1, 0 }));
+    input.Add(Bilinear({ 0, 0, 0 }, { 0, 0, 1 }, { 1, 0, 0 }, { 1, 0, 1 }));
+    std::unique_ptr<GkSurfaceBlendExec> exec(
+        new (ctx) GkSurfaceBlendExec(ctx, 1e-6, 0.1, 1.0, GK_CROSS_BOUNDARY_FIRST, input));
+    auto side = [&](unsigned long surface, unsigned long index) {
+        return new (ctx) GkSideStepOff(exec->m_aBlendingSurfaces[surface], nullptr, GkSurfaceIsoBoundary(index));
+    };
+    GkSideStepOff* low = side(0, 0);
+    GkSideStepOff* square[4] = { low, side(0, 1), side(0, 2), side(0, 3) };
+    GkSideStepOff* far = side(1, 0);
+    struct Case {
+        std::vector<GkSideStepOff*> list;
+        GkSideStepOff *start, *end, *opposite;
+        int startReversed, endReversed;
+        unsigned long left;
+    } const cases[] = {
+        { { square[1], square[2], square[3] }, square[2], square[3], square[1], 1, 0, 0 },
+        { { far }, nullptr, nullptr, nullptr, -1, -1, 1 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        GkTA<GkSideStepOff*> list(0, nullptr, 0);
+        for (auto* s : c.list)
+            list.Add(s);
+        GkSideStepOff *start = far, *end = far, *opposite = nullptr;
+        int startReversed = -1, endReversed = -1;
+        ASSERT_EQ(1000, exec->FindAdjoiningCornerSides(low, list, start, startReversed, end, endReversed, opposite));
+        EXPECT_EQ(c.start, start);
+        EXPECT_EQ(c.end, end);
+        EXPECT_EQ(c.opposite, opposite);
+        EXPECT_EQ(c.startReversed, startReversed);
+        EXPECT_EQ(c.endReversed, endReversed);
+        EXPECT_EQ(c.left, list.GetSize());
+    }
+    // The square's low-u side against the continuing plane's is smooth at
+    // any count (one sample takes both ends), against the wall's not.
+    GkSideStepOff* continuing = side(2, 0);
+    GkSideStepOff* wall = side(3, 0);
+    struct Smooth {
+        GkSideStepOff* other;
+        unsigned long count;
+        int smooth;
+    } const smooth[]
+        = { { continuing, 5, 1 }, { continuing, 1, 1 }, { continuing, 0, 1 }, { wall, 5, 0 }, { wall, 1, 0 } };
+    for (auto const& s : smooth)
+        EXPECT_EQ(s.smooth, low->IsSmoothTransition(s.other, s.count)) << s.count;
+    exec->ReleaseRecords();
+}
+
+// No surfaces, a missing surface or a missing pair partner: refused (1007)
+// with nothing made.
+TEST_F(StepOff, Refusals)
+{
+    GkBlendSurface options(1e-4, 1.0, 0.0, 0.0);
+    GkTA<GkSurface*> none(0, nullptr, 0), holey(0, nullptr, 0);
+    holey.Add(Floor());
+    holey.Add(nullptr);
+    for (auto* list : { &none, &holey }) {
+        Surfaces result;
+        ReportCapture reports;
+        EXPECT_EQ(1007, options.CreateStepOffBlends(ctx, *list, GK_CROSS_BOUNDARY_FIRST, 10.0, 1.0, 1e-6, result.list));
+        EXPECT_EQ(0u, result.list.GetSize());
+    }
+    GkBSplineSurface* blend = reinterpret_cast<GkBSplineSurface*>(&options);
+    ReportCapture reports;
+    EXPECT_EQ(1007,
+              options.StepOffBlendTwoSurfaces(ctx, Floor(), nullptr, GK_CROSS_BOUNDARY_FIRST, 0.25, 1.0, 1e-6, blend));
+    EXPECT_EQ(nullptr, blend);
+}
