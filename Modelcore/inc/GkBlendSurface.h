@@ -198,6 +198,16 @@ void my_set_control_column(GkTA<GkVector3d>& net, unsigned long rows, unsigned l
 void my_compute_column_plane_normal(GkTA<GkVector3d>& column, unsigned long n, GkVector3d& normal);
 void my_fix_control_column(GkTA<GkVector3d>& previous, GkTA<GkVector3d>& current, GkTA<GkVector3d>& next,
                            unsigned long n, unsigned long pass);
+// A profile along an iso line of surface (a UV curve) between railA and
+// railB extended across the surface to the next knot line, away from the
+// profile the way railA leaves it (at its start with extendAtStart): the
+// iso curve there, running like the profile, and each rail joined with its
+// extension. firstCurve is not read. The three curves are the caller's.
+long my_find_extend_profile_on_surface(const GkContext& context, const GkBSplineCurve* firstCurve,
+                                       const GkBSplineCurve* profile, const GkSurface* surface, GkBSplineCurve* railA,
+                                       GkBSplineCurve* railB, int extendAtStart, double tolerance,
+                                       GkBSplineCurve*& isoCurve, GkBSplineCurve*& extendedA,
+                                       GkBSplineCurve*& extendedB);
 // Makes column (directionB, indexB) of net B coincide with column
 // (directionA, indexA) of net A and lines B's inner columns up with A's;
 // 0 when the columns do not coincide within the tolerance, 1000 for

@@ -801,3 +801,62 @@ TEST_F(BlendSurfaces, ContinuityMatchingOfTwoSurfaces)
             }
     }
 }
+
+// ---- extending a profile to the next knot line ---------------------------------------
+
+// On the plane (4u, 4v, 0) with u knots 0, 0.5, 0.75, 1, a profile along u =
+// 0.25 between the rails y = 1 and y = 3 is carried to the knot line the
+// first rail points to (x = 2 ahead, x = 0 behind); the iso curve there runs
+// like the profile. A diagonal profile, or none beyond, is refused.
+TEST_F(BlendSurfaces, ProfileExtendedToNextKnotLine)
+{
+    GkBSplineSurface* plane = Twisted({0, 0, 0}, {0, 4, 0}, {4, 0, 0}, {4, 0, 0});
+    ASSERT_EQ(1000, plane->InsertOneKnot(0.5, 1, 0));
+    ASSERT_EQ(1000, plane->InsertOneKnot(0.75, 1, 0));
+    struct Case {
+        GkVector3d uv0, uv1;    // the profile
+        double a0, a1;          // rail x from a0 to a1
+        int atStart;
+        long code;
+        double x;               // the knot line's x
+        GkVector3d from, to;    // the extended first rail
+        double isoStartY;
+    } const cases[] = {
+        {{0.25, 0.25, 0}, {0.25, 0.75, 0}, 0, 1, 0, 1000, 2, {0, 1, 0}, {2, 1, 0}, 0},
+        {{0.25, 0.75, 0}, {0.25, 0.25, 0}, 0, 1, 0, 1000, 2, {0, 3, 0}, {2, 3, 0}, 4},
+        {{0.25, 0.25, 0}, {0.25, 0.75, 0}, 1, 0, 1, 1000, 2, {2, 1, 0}, {0, 1, 0}, 0},
+        {{0.25, 0.25, 0}, {0.25, 0.75, 0}, 2, 1, 0, 1000, 0, {2, 1, 0}, {0, 1, 0}, 0},
+        {{0.25, 0.25, 0}, {0.5, 0.75, 0}, 0, 1, 0, 1001, 0, {0, 0, 0}, {0, 0, 0}, 0},
+        {{0.0, 0.25, 0}, {0.0, 0.75, 0}, 1, 0, 0, 1001, 0, {0, 0, 0}, {0, 0, 0}, 0},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        GkBSplineCurve* profile = Bezier({c.uv0, c.uv1});
+        double const yA = 4 * c.uv0.y, yB = 4 * c.uv1.y;
+        GkBSplineCurve* railA = Bezier({{c.a0, yA, 0}, {c.a1, yA, 0}});
+        GkBSplineCurve* railB = Bezier({{c.a0, yB, 0}, {c.a1, yB, 0}});
+        GkBSplineCurve *iso = nullptr, *A = nullptr, *B = nullptr;
+        ReportCapture reports;
+        ASSERT_EQ(c.code, my_find_extend_profile_on_surface(ctx, nullptr, profile, plane, railA, railB, c.atStart,
+                                                             1e-6, iso, A, B));
+        std::unique_ptr<GkBSplineCurve> own[3] = {std::unique_ptr<GkBSplineCurve>(iso),
+                                                  std::unique_ptr<GkBSplineCurve>(A),
+                                                  std::unique_ptr<GkBSplineCurve>(B)};
+        if (c.code != 1000) {
+            EXPECT_TRUE(!iso && !A && !B);
+            continue;
+        }
+        ASSERT_TRUE(iso && A && B);
+        GkVector3d p;
+        ASSERT_EQ(1000, A->EvaluatePointNormalized(0.0, p));
+        EXPECT_NEAR(0.0, p.DistanceBetween(c.from), 1e-6);
+        ASSERT_EQ(1000, A->EvaluatePointNormalized(1.0, p));
+        EXPECT_NEAR(0.0, p.DistanceBetween(c.to), 1e-6);
+        ASSERT_EQ(1000, A->EvaluatePointNormalized(0.5, p));
+        EXPECT_NEAR(yA, p.y, 1e-6);
+        ASSERT_EQ(1000, B->EvaluatePointNormalized(0.5, p));
+        EXPECT_NEAR(yB, p.y, 1e-6);
+        ASSERT_EQ(1000, iso->EvaluatePointNormalized(0.0, p));
+        EXPECT_NEAR(0.0, p.DistanceBetween(GkVector3d(c.x, c.isoStartY, 0)), 1e-9);
+    }
+}
