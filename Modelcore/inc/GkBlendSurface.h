@@ -289,6 +289,15 @@ public:
     void SetTwoSidedStartSize(double size) { twoSidedStartSize = size; }
     void SetTwoSidedEndSize(double size) { twoSidedEndSize = size; }
     void SetFadeOutTwoSided(int on) { fadeOutTwoSided = on; }
+    // With a spine the skinned blend's stations are the planes normal to it
+    // (borrowed; null for none).
+    void SetSpineCurve(GkCurve* spine) { spineCurve = spine; }
+    void SetFadeReversal(int on) { fadeOutReversed = on; }
+    void SetFadeSlopes(double start, double end)
+    {
+        fadeOutShape1 = start;
+        fadeOutShape2 = end;
+    }
 
     // Whether the four-section construction found a fourth boundary that is
     // a point within a hundredth of the tolerance.

@@ -238,27 +238,101 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
 
     GkBSplineSurface* made = nullptr;
     bool refinedLast = true;
+    std::vector<double> cuts(n);
     for (unsigned long iteration = 0; iteration < maxSubdivisionLevel; ++iteration) {
+        // Stations a spine plane misses get no profile: the later ones of
+        // the iteration move up by as many places.
+        size_t skipped = 0;
         for (size_t p = 0; p < fresh.size(); ++p) {
             double const t = fresh[p];
-            size_t const at = records[p] + p;
+            size_t const at = records[p] + p - skipped;
+            GkVector3d spineNormal, spinePoint;
+            if (spineCurve) {
+                GkVector3d d[2];
+                status = spineCurve->Evaluate(spineCurve->GetNaturalInterval().Evaluate(t), 1, 0, d);
+                if (status == 1000) {
+                    spineNormal = d[1];
+                    status = spineNormal.Unitize();
+                }
+                if (status != 1000) {
+                    GKBLEND_REPORT(status);
+                    return status;
+                }
+                spinePoint = d[0];
+                // Every section must cross the station's plane before the
+                // station goes in: one that misses it leaves no profile,
+                // and a station already recorded would have no profile to
+                // go with it.
+                bool crossed = true;
+                double const offset = -spineNormal.Dot(spinePoint);
+                for (unsigned long j = 0; j < n && crossed; ++j) {
+                    GkBSplineCurve const* c = sections[j]->Get3DCurve();
+                    GkSolution room[8];
+                    GkSolutionArray solutions(8, room);
+                    status = c->GlobalPropertyAnalysis(c->GetNaturalInterval(), GK_CURVE_PROPERTY_PLANE_CROSSING,
+                                                       &offset, &spineNormal, tolerance / 100.0, solutions);
+                    if (status != 1000) {
+                        GKBLEND_REPORT(status);
+                        return status;
+                    }
+                    crossed = solutions.GetSize() > 0;
+                    double nearest = 1e300;
+                    for (unsigned long k = 0; k < solutions.GetSize(); ++k) {
+                        double const q = solutions[k].m_sStart.m_dParameters[0];
+                        GkVector3d X;
+                        status = c->EvaluatePoint(q, X);
+                        if (status != 1000) {
+                            GKBLEND_REPORT(status);
+                            return status;
+                        }
+                        if (X.DistanceBetween(spinePoint) < nearest) {
+                            nearest = X.DistanceBetween(spinePoint);
+                            cuts[j] = q;
+                        }
+                    }
+                }
+                if (!crossed) {
+                    ++skipped;
+                    continue;
+                }
+            }
             GkSArray<GkBlendPoint> points(0, nullptr, 0);
             my_points_on_exit pointsGuard(points);
             GkBlendCurveType type = GK_BLEND_CURVE_BLEND_THROUGH;
+            double railParameter = firstRailInterval.Evaluate(t);
             for (unsigned long j = 0; j < n; ++j) {
                 GkBlendSection const& section = *sections[j];
                 GkBSplineCurve const* c = section.Get3DCurve();
-                double const s = c->GetNaturalInterval().Evaluate(t);
+                double const s = spineCurve ? cuts[j] : c->GetNaturalInterval().Evaluate(t);
                 GkVector3d P;
                 status = c->EvaluatePoint(s, P);
                 if (status != 1000) {
                     GKBLEND_REPORT(status);
                     return status;
                 }
+                if (j == 0) {
+                    // The skin's parameter of the profile: where the first
+                    // section's point lies on the first rail copy.
+                    double const tau0 = 9.999999999999999e-05 * (lengths[0] + 1.0);
+                    int found = 0;
+                    double foot = railParameter, distance = 0.0;
+                    status = firstRail->DropPoint(firstRailInterval, P, nullptr, tau0, &railParameter, found, foot,
+                                                  distance);
+                    if (status == 1000 && !found)
+                        status = 1001;
+                    if (status != 1000) {
+                        GKBLEND_REPORT(status);
+                        return status;
+                    }
+                    railParameter = foot;
+                }
                 if (GkSurface const* on = section.GetSurface()) {
                     double const tau = 9.999999999999999e-05 * (lengths[j] + 1.0);
                     GkVector2d uv;
-                    status = my_section_uv(section, t, s, P, tau, uv);
+                    double position = t;
+                    if (spineCurve)
+                        c->GetNaturalInterval().Inversion(s, position);
+                    status = my_section_uv(section, position, s, P, tau, uv);
                     if (status != 1000) {
                         GKBLEND_REPORT(status);
                         return status;
@@ -298,6 +372,10 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                 blend.SetProportionalBlending(proportionalBlending);
                 if (fairBlend)
                     blend.SetBlendScale(blendScale);
+                if (spineCurve) {
+                    blend.SetSpinePlaneNormal(spineNormal);
+                    blend.SetSpinePlanePoint(spinePoint);
+                }
                 long const made = blend.CreateBlendCurve(context, spacing, out);
                 if (made == 1000 && !out)
                     return 1001;
@@ -353,7 +431,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                 profile = faded;
             }
             stations.insert(stations.begin() + (long)at, t);
-            profileParameters.insert(profileParameters.begin() + (long)at, firstRailInterval.Evaluate(t));
+            profileParameters.insert(profileParameters.begin() + (long)at, railParameter);
             profileCurves.InsertAt(at, profile, 1);
         }
         fresh.clear();

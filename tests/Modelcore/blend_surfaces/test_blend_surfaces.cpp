@@ -860,3 +860,47 @@ TEST_F(BlendSurfaces, ProfileExtendedToNextKnotLine)
         EXPECT_NEAR(0.0, p.DistanceBetween(GkVector3d(c.x, c.isoStartY, 0)), 1e-9);
     }
 }
+
+// ---- stations along a spine ------------------------------------------------------------
+
+// Two free sections along x, the second run at an uneven speed: with a spine
+// along x every profile lies in a plane x = const (without, the inner ones
+// lean); a spine running past the sections' ends leaves the station whose
+// plane misses them without profile.
+TEST_F(BlendSurfaces, StationsAlongSpine)
+{
+    GkBSplineCurve* straight = Bezier({{0, 0, 0}, {2, 0, 0}});
+    GkBSplineCurve* uneven = Bezier({{0, 1, 1}, {1.6, 1, 1}, {1.9, 1, 1}, {2, 1, 1}});
+    GkBSplineCurve* spine = Bezier({{0, 0.5, 0.5}, {2, 0.5, 0.5}});
+    GkBSplineCurve* longSpine = Bezier({{0, 0.5, 0.5}, {3, 0.5, 0.5}});
+    struct Case {
+        GkCurve* spine;
+        unsigned long profiles;
+        bool upright;
+    } const cases[] = {{spine, 4, true}, {longSpine, 3, true}, {nullptr, 4, false}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        GkTA<GkBlendSection*> list(0, nullptr, 0);
+        list.Add(Section(straight, nullptr));
+        list.Add(Section(uneven, nullptr));
+        GkBlendSurface builder(1e-4, 1.0, 0.0, 0.0);
+        builder.SetMaxSubdivisionLevel(1);
+        builder.SetSpineCurve(c.spine);
+        GkBSplineSurface* surface = nullptr;
+        ReportCapture reports;
+        ASSERT_EQ(1000, builder.InterpolateCurves(ctx, list, 0, 0, 0, 1.0, surface)) << reports.Text();
+        std::unique_ptr<GkBSplineSurface> own(surface);
+        ASSERT_EQ(c.profiles, builder.GetProfileCurves().GetSize());
+        double lean = 0.0;
+        for (unsigned long i = 0; i < c.profiles; ++i) {
+            GkVector3d a, b;
+            ASSERT_EQ(1000, builder.GetProfileCurves()[i]->EvaluatePointNormalized(0.0, a));
+            ASSERT_EQ(1000, builder.GetProfileCurves()[i]->EvaluatePointNormalized(1.0, b));
+            lean = std::fmax(lean, std::fabs(a.x - b.x));
+        }
+        if (c.upright)
+            EXPECT_LT(lean, 1e-6);
+        else
+            EXPECT_GT(lean, 0.1);
+    }
+}
