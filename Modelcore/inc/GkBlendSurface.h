@@ -340,6 +340,11 @@ public:
                                               GkBlendSection* sectionB, unsigned long attempts,
                                               GkBSplineCurve*& curveA, GkBSplineCurve*& curveB,
                                               GkBSplineCurve*& uvCurveA, GkBSplineCurve*& uvCurveB);
+    // The four sections' curves re-parameterised together by arc length
+    // (count samples) in place, their UV curves dropped afresh onto their
+    // surfaces within a tenth of the tolerance; every section needs its
+    // surface and UV curve (1006 otherwise, nothing changed).
+    long ArcLengthSyncBoundaries(double tolerance, unsigned long count);
     // Appends the cross curves: the first section's approximation, one curve
     // through the profiles per inner profile step, the second's.
     long CreateCrossCurves(const GkContext& context);

@@ -904,3 +904,55 @@ TEST_F(BlendSurfaces, StationsAlongSpine)
             EXPECT_GT(lean, 0.1);
     }
 }
+
+// ---- arc-length synchronised boundaries --------------------------------------------------
+
+// The four sides of the square (4u, 4v, 0), the first run evenly, the
+// others at an uneven speed: after the synchronisation all run like the
+// first (their middle parameter at their middle point) and their UV curves
+// follow them on the plane; a section without UV curve is refused with
+// nothing changed.
+TEST_F(BlendSurfaces, ArcLengthSynchronisedBoundaries)
+{
+    GkBSplineSurface* plane = Twisted({0, 0, 0}, {0, 4, 0}, {4, 0, 0}, {4, 0, 0});
+    GkVector3d const corners[4][2] = {{{0, 0, 0}, {4, 0, 0}}, {{0, 4, 0}, {4, 4, 0}}, {{0, 0, 0}, {0, 4, 0}},
+                                      {{4, 0, 0}, {4, 4, 0}}};
+    GkBlendSection* s[4];
+    for (int i = 0; i < 4; ++i) {
+        GkVector3d const a = corners[i][0], b = corners[i][1];
+        GkBSplineCurve* c = i ? Bezier({a, a + 0.75 * (b - a), a + 0.95 * (b - a), b}) : Bezier({a, b});
+        GkBSplineCurve* uv = Bezier({a / 4.0, b / 4.0});
+        sections.emplace_back(new GkBlendSection(uv, plane, c, 0, GK_CROSS_BOUNDARY_FIRST));
+        s[i] = sections.back().get();
+    }
+    GkBlendSection bare(Bezier({{0, 0, 0}, {4, 0, 0}}), plane, 0, 0);
+    {
+        GkBlendSurface builder(&bare, s[1], s[2], s[3], 1e-4, 1.0, 0.0, 0.0);
+        ReportCapture reports;
+        EXPECT_EQ(1006, builder.ArcLengthSyncBoundaries(1e-4, 20));
+        GkVector3d p;
+        ASSERT_EQ(1000, s[1]->Get3DCurve()->EvaluatePointNormalized(0.5, p));
+        EXPECT_GT(p.x, 2.5);
+    }
+    GkBlendSurface builder(s[0], s[1], s[2], s[3], 1e-4, 1.0, 0.0, 0.0);
+    ReportCapture reports;
+    ASSERT_EQ(1000, builder.ArcLengthSyncBoundaries(1e-4, 20)) << reports.Text();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        GkBSplineCurve const* c = s[i]->Get3DCurve();
+        GkBSplineCurve const* uv = s[i]->GetUVCurve();
+        GkVector3d p;
+        ASSERT_EQ(1000, c->EvaluatePointNormalized(0.5, p));
+        EXPECT_NEAR(0.0, p.DistanceBetween(0.5 * (corners[i][0] + corners[i][1])), 1e-2);
+        for (int k = 0; k <= 10; ++k) {
+            double const t = c->GetNaturalInterval().Evaluate(k / 10.0);
+            GkVector3d q, w, S;
+            ASSERT_EQ(1000, c->EvaluatePoint(t, q));
+            ASSERT_EQ(1000, uv->EvaluatePoint(t, w));
+            ASSERT_EQ(1000, plane->EvaluatePoint(GkVector2d(w.x, w.y), S));
+            // The drop fits its own parameterisation to a few thousandths
+            // (the old UV curve was up to 1.05 away).
+            EXPECT_LT(S.DistanceBetween(q), 1e-2) << k;
+        }
+    }
+}
