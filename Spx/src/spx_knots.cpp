@@ -463,7 +463,7 @@ void spx::reverse(Crv& c)
 // Compatibility of a set of row groups sharing each a knot vector: one degree
 // and one knot vector; snapping of knots closer than ptol; tol bounds the
 // geometric change of snapping (fails when exceeded).
-bool spx::make_compatible(std::vector<Rows*>& sets, double tol)
+bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
 {
     int p = 0;
     for (Rows* r : sets)
@@ -475,7 +475,7 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol)
     for (Rows* r : sets)
         for (Crv& c : *r)
             reparam(c, a, b);
-    const double ptol = 1e-9 * (b - a);
+    const double ptol = snap >= 0.0 ? std::min(1e-9 * (b - a), snap) : 1e-9 * (b - a);
     // Merged knot values with the largest multiplicity.
     std::vector<std::pair<double, int>> merged;
     for (Rows* r : sets) {
@@ -956,7 +956,7 @@ short N_toosda(const surface* s, double tol, surface* out, stacks* ws1, stacks* 
         true);
 }
 
-static short compat_curves(curve** set, int n, double tol, stacks* ws, const char* rname)
+static short compat_curves(curve** set, int n, double tol, stacks* ws, const char* rname, double snap = -1.0)
 {
     if (curves_in(set, n, rname))
         return 1;
@@ -968,7 +968,7 @@ static short compat_curves(curve** set, int n, double tol, stacks* ws, const cha
     std::vector<Rows*> ptrs;
     for (Rows& g : groups)
         ptrs.push_back(&g);
-    if (!make_compatible(ptrs, tol))
+    if (!make_compatible(ptrs, tol, snap))
         return fail(19, rname);
     for (int i = 0; i <= n; ++i)
         if (store(groups[i][0], set[i], true, rname, ws, ws))
@@ -993,7 +993,9 @@ short N_toocct(curve** set, int n, double tol, stacks* ws)
     clear();
     if (!(tol >= 0.0))
         return fail(19, "N_toocct");
-    return compat_curves(set, n, tol, ws, "N_toocct");
+    // Knots closer than tol are one; a caller that retries with a smaller
+    // tol so keeps near knots apart instead of snapping them beyond it.
+    return compat_curves(set, n, tol, ws, "N_toocct", tol);
 }
 
 short N_toocco1(curve** set, int n, double tol, stacks* ws)
@@ -1001,7 +1003,7 @@ short N_toocco1(curve** set, int n, double tol, stacks* ws)
     clear();
     if (!(tol >= 0.0))
         return fail(19, "N_toocco1");
-    return compat_curves(set, n, tol, ws, "N_toocco1");
+    return compat_curves(set, n, tol, ws, "N_toocco1", tol);
 }
 
 short N_toosco(surface** set, int n, stacks* ws)

@@ -274,7 +274,7 @@ TEST_F(BlendSurfaces, SkinningTwoSidedProfilesFade)
         int fade;
         double size;
         long code;
-    } const rows[] = {{0, 10.0, 1000}, {1, 0.0, 1007}};
+    } const rows[] = {{0, 10.0, 1000}, {1, 10.0, 1000}, {1, 0.0, 1007}};
     for (Row const& r : rows) {
         GkTA<GkBlendSection*> list(0, nullptr, 0);
         for (double y : {0.0, 3.0}) {
@@ -289,7 +289,8 @@ TEST_F(BlendSurfaces, SkinningTwoSidedProfilesFade)
         builder.SetTwoSidedEndSize(r.size);
         ReportCapture reports;
         GkBSplineSurface* surface = nullptr;
-        ASSERT_EQ(r.code, builder.InterpolateCurves(ctx, list, 0, 0, 0, 1.0, surface)) << r.fade << " " << r.size;
+        ASSERT_EQ(r.code, builder.InterpolateCurves(ctx, list, 0, 0, 0, 1.0, surface))
+            << r.fade << " " << r.size << reports.Text();
         std::unique_ptr<GkBSplineSurface> own(surface);
         if (r.code != 1000) {
             EXPECT_EQ(nullptr, surface);
@@ -313,6 +314,58 @@ TEST_F(BlendSurfaces, SkinningTwoSidedProfilesFade)
                 EXPECT_LE(p.y, 3.0 + 1e-6) << r.fade << " " << i << " " << k;
             }
     }
+}
+
+// Between the strip z = 0 and the strip z = 1 three further along y, both
+// leaving along +y: the faded profiles start as the two-sided profile and
+// end as the one-sided one, which differ (the two-sided one runs straight
+// between short end blends).
+TEST_F(BlendSurfaces, FadedProfilesRunFromTwoSidedToOneSided)
+{
+    auto run = [&](int twoSided, int fade, GkBSplineCurve* ends[2]) {
+        GkTA<GkBlendSection*> list(0, nullptr, 0);
+        for (double y : {0.0, 3.0}) {
+            GkVector3d const a(0, y, y / 3.0), b(2, y, y / 3.0);
+            list.Add(Section(Bezier({a, b}), Twisted(a, b, {0, 1, 0}, {0, 1, 0}), 0));
+        }
+        auto builder = std::make_unique<GkBlendSurface>(1e-4, 1.0, 0.0, 0.0);
+        builder->SetContinuity(1);
+        builder->SetTwoSidedBlend(twoSided);
+        builder->SetFadeOutTwoSided(fade);
+        GkBSplineSurface* surface = nullptr;
+        ReportCapture reports;
+        EXPECT_EQ(1000, builder->InterpolateCurves(ctx, list, 0, 0, 0, 1.0, surface)) << reports.Text();
+        std::unique_ptr<GkBSplineSurface> own(surface);
+        GkTA<GkBSplineCurve*> const& profiles = builder->GetProfileCurves();
+        EXPECT_GE(profiles.GetSize(), 4u);
+        for (int e = 0; e < 2; ++e) {
+            GkCurve* copy = nullptr;
+            EXPECT_EQ(1000, profiles[e ? profiles.GetSize() - 1 : 0]->Copy(ctx, copy));
+            curves.emplace_back(copy);
+            ends[e] = static_cast<GkBSplineCurve*>(copy);
+        }
+    };
+    GkBSplineCurve *faded[2], *two[2], *one[2];
+    run(1, 1, faded);
+    run(1, 0, two);
+    run(0, 0, one);
+    // The largest distance of a's points from b (the rebuilt profiles run
+    // at their own speed).
+    auto gap = [](GkBSplineCurve* a, GkBSplineCurve* b) {
+        double d = 0.0;
+        for (int k = 0; k <= 20; ++k) {
+            GkVector3d p;
+            EXPECT_EQ(1000, a->EvaluatePointNormalized(k / 20.0, p));
+            int found = 0;
+            double t = 0.0, distance = 1e9;
+            EXPECT_EQ(1000, b->DropPoint(b->GetNaturalInterval(), p, nullptr, 1e20, nullptr, found, t, distance));
+            d = std::fmax(d, found ? distance : 1e9);
+        }
+        return d;
+    };
+    EXPECT_GT(gap(two[0], one[0]), 0.04);
+    EXPECT_LT(gap(faded[0], two[0]), 1e-3);
+    EXPECT_LT(gap(faded[1], one[1]), 1e-3);
 }
 
 // Bad input is refused before anything is made or changed.
