@@ -438,6 +438,41 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
         records.clear();
         profileParameters.front() = firstRailInterval.GetMin();
         profileParameters.back() = firstRailInterval.GetMax();
+        bool const last = iteration + 1 >= maxSubdivisionLevel;
+        bool const refining = surfaceInterpolation != GK_SURFACE_INTERPOLATION_UNIFORM &&
+                              surfaceInterpolation != GK_SURFACE_INTERPOLATION_KNOTS && !last && refinedLast;
+        // The angle test needs no surface: when it splits every interval,
+        // the skin of this iteration would only be deleted again.
+        std::vector<char> turned;
+        if (refining && angleThreshold != 0.0) {
+            turned.assign(stations.size() - 1, 0);
+            bool all = true;
+            for (size_t i = 0; i + 1 < stations.size(); ++i) {
+                for (unsigned long j = 0; j < n && !turned[i]; ++j) {
+                    GkBSplineCurve const* c = sections[j]->Get3DCurve();
+                    GkVector3d da[2], db[2];
+                    status = c->Evaluate(c->GetNaturalInterval().Evaluate(stations[i]), 1, 0, da);
+                    if (status == 1000)
+                        status = c->Evaluate(c->GetNaturalInterval().Evaluate(stations[i + 1]), 1, 0, db);
+                    if (status != 1000) {
+                        GKBLEND_REPORT(status);
+                        return status;
+                    }
+                    double angle = 0.0;
+                    if (da[1].AngleBetween(db[1], angle) == 1000 &&
+                        angle * 180.0 / 3.141592653589793 > angleThreshold)
+                        turned[i] = 1;
+                }
+                all = all && turned[i];
+            }
+            if (all) {
+                for (size_t i = 0; i + 1 < stations.size(); ++i) {
+                    fresh.push_back(0.5 * (stations[i] + stations[i + 1]));
+                    records.push_back(i + 1);
+                }
+                continue;
+            }
+        }
         GkTA<double> parameters(0, nullptr, 0);
         for (double v : profileParameters)
             parameters.Add(v);
@@ -451,32 +486,13 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             surface = made;
             return 1000;
         }
-        bool const last = iteration + 1 >= maxSubdivisionLevel;
-        if (!last && refinedLast) {
+        if (refining) {
             // The skinning lays the profiles along u (0 to n - 1, a unit
             // per section) and the stations along v.
             GkExtent2d const domain = made->GetNaturalUVDomain();
             for (size_t i = 0; i + 1 < stations.size(); ++i) {
                 double const ta = stations[i], tb = stations[i + 1];
-                bool split = false;
-                if (angleThreshold != 0.0) {
-                    for (unsigned long j = 0; j < n && !split; ++j) {
-                        GkBSplineCurve const* c = sections[j]->Get3DCurve();
-                        GkVector3d da[2], db[2];
-                        status = c->Evaluate(c->GetNaturalInterval().Evaluate(ta), 1, 0, da);
-                        if (status == 1000)
-                            status = c->Evaluate(c->GetNaturalInterval().Evaluate(tb), 1, 0, db);
-                        if (status != 1000) {
-                            delete made;
-                            GKBLEND_REPORT(status);
-                            return status;
-                        }
-                        double angle = 0.0;
-                        if (da[1].AngleBetween(db[1], angle) == 1000 &&
-                            angle * 180.0 / 3.141592653589793 > angleThreshold)
-                            split = true;
-                    }
-                }
+                bool split = !turned.empty() && turned[i];
                 for (int q = 1; q <= 3 && !split; ++q) {
                     double const t = ta + (tb - ta) * q / 4.0;
                     for (unsigned long j = 0; j < n && !split; ++j) {

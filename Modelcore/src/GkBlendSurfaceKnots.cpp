@@ -282,7 +282,7 @@ long GkBlendSurface::CreateKnotsSteppingProfileCurves(const GkContext& context)
                                                                     scale, nullptr);
     if (status != 1000)
         MY_FAIL(status);
-    if (!isSection || kind <= 2 || kind == 10)
+    if (!isSection || kind <= 2)
         return 1001;
     int isSection4 = 0;
     status = section4->Get3DCurve()->TestForFilletCrossSection(context, tolerance, isSection4, kind4, chord, radius,
