@@ -490,6 +490,15 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             // The skinning lays the profiles along u (0 to n - 1, a unit
             // per section) and the stations along v.
             GkExtent2d const domain = made->GetNaturalUVDomain();
+            // Profiles run through the sections at their knots: there the
+            // skin meets the sections, which makes the best first guess.
+            std::vector<double> across(n);
+            {
+                GkTA<double> uKnots(0, nullptr, 0);
+                int const atKnots = made->GetKnots(0, uKnots, nullptr) == 1000 && uKnots.GetSize() == n;
+                for (unsigned long j = 0; j < n; ++j)
+                    across[j] = atKnots ? uKnots[j] : (double)j;
+            }
             for (size_t i = 0; i + 1 < stations.size(); ++i) {
                 double const ta = stations[i], tb = stations[i + 1];
                 bool split = !turned.empty() && turned[i];
@@ -505,7 +514,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                             return status;
                         }
                         double const r = firstRailInterval.Evaluate(t);
-                        GkVector2d const guess((double)j, r);
+                        GkVector2d const guess(across[j], r);
                         // The surface point where the profiles cross the
                         // section bounds the distance from above; only a
                         // point beyond the limit is projected, locally from

@@ -80,8 +80,8 @@ long GkBlendSurface::FindProfileAtKnot(const GkContext& context, double knot, un
                                        GkVector3d& contactPoint, GkVector3d& contactTangent, GkBSplineCurve*& profile)
 {
     profile = nullptr;
-    if (!section1 || !section2 || !section1->Get3DCurve() || !section2->Get3DCurve() || !section1->GetUVCurve()
-        || !section2->GetUVCurve() || !section1->GetSurface() || !section2->GetSurface())
+    if (!section1 || !section2 || !section1->Get3DCurve() || !section2->Get3DCurve() || !section1->GetUVCurve() ||
+        !section2->GetUVCurve() || !section1->GetSurface() || !section2->GetSurface())
         MY_FAIL(1006);
     GkSurface const& first = *section1->GetSurface();
     GkSurface const& second = *section2->GetSurface();
@@ -272,8 +272,8 @@ long GkBlendSurface::FindProfileAtKnot(const GkContext& context, double knot, un
 // other blends and refused here without a report, as they always were.
 long GkBlendSurface::CreateKnotsSteppingProfileCurves(const GkContext& context)
 {
-    if (!section1 || !section2 || !section3 || !section4 || !section1->Get3DCurve() || !section2->Get3DCurve()
-        || !section3->Get3DCurve() || !section4->Get3DCurve())
+    if (!section1 || !section2 || !section3 || !section4 || !section1->Get3DCurve() || !section2->Get3DCurve() ||
+        !section3->Get3DCurve() || !section4->Get3DCurve())
         MY_FAIL(1006);
     int isSection = 0;
     unsigned long kind = 0, kind4 = 0;
@@ -430,8 +430,8 @@ long GkBlendSurface::CreateKnotsSteppingProfileCurves(const GkContext& context)
             if (split[i])
                 continue;
             double const d = stations[i + 1] - stations[i];
-            if ((i > 0 && d / (stations[i] - stations[i - 1]) > 2.0)
-                || (i + 1 < m && d / (stations[i + 2] - stations[i + 1]) > 2.0))
+            if ((i > 0 && d / (stations[i] - stations[i - 1]) > 2.0) ||
+                (i + 1 < m && d / (stations[i + 2] - stations[i + 1]) > 2.0))
                 split[i] = 2;
         }
         for (size_t i = 0; i < m; ++i)
@@ -555,7 +555,7 @@ long GkBlendSurface::CreateKnotsSteppingBlend(const GkContext& context, GkBSplin
     status = my_fix_control_points_alignment(made, 10.0 * tolerance);
     if (status != 1000)
         MY_FAIL(status);
-    for (GkBlendSection const* end : { section3, section4 }) {
+    for (GkBlendSection const* end : {section3, section4}) {
         GkSurface const* s = end ? end->GetSurface() : nullptr;
         if (s && s->IsKindOf(15002))
             MatchContinuityBetweenTwoSurfaces(static_cast<GkBSplineSurface const*>(s), made, GK_CROSS_BOUNDARY_FIRST,

@@ -35,12 +35,12 @@ long my_iso_extension(const GkContext& context, GkBSplineCurve* iso, GkSurface* 
     extension = nullptr;
     GkDerivSurfDefinition definition;
     double const L = iso->ApproximateLength(iso->GetNaturalInterval(), 5);
-    GkDerivMorph const morph = { 0.0, 1.0 + L / 5.0, 0.0, 0.0, 0.0, 0.0 };
+    GkDerivMorph const morph = {0.0, 1.0 + L / 5.0, 0.0, 0.0, 0.0, 0.0};
     definition.morphs.Add(morph);
     definition.sampleCount = samples;
     definition.continuity = 2;
-    long const status
-        = definition.CreateIsoDerivativeSurface(context, iso, nullptr, surface, &direction, tolerance, extension);
+    long const status =
+        definition.CreateIsoDerivativeSurface(context, iso, nullptr, surface, &direction, tolerance, extension);
     if (status != 1000) {
         delete extension;
         extension = nullptr;
@@ -63,7 +63,7 @@ GkSurfaceBlendExec::GkSurfaceBlendExec(const GkContext& context, double toleranc
         m_aBlendingSurfaces.Add(new (context) GkBlendingSurface(this, i));
 }
 
-GkSurfaceBlendExec::~GkSurfaceBlendExec() { }
+GkSurfaceBlendExec::~GkSurfaceBlendExec() {}
 
 void GkSurfaceBlendExec::ReleaseRecords()
 {
@@ -84,7 +84,7 @@ GkBlendingSurface::GkBlendingSurface(GkSurfaceBlendExec* executive, unsigned lon
 {
 }
 
-GkBlendingSurface::~GkBlendingSurface() { }
+GkBlendingSurface::~GkBlendingSurface() {}
 
 GkSurface* GkBlendingSurface::GetSurface() const
 {
@@ -97,7 +97,7 @@ GkBlendDefinition::GkBlendDefinition(GkSurfaceBlendExec* executive)
     executive->m_aDefinitions.Add(this);
 }
 
-GkBlendDefinition::~GkBlendDefinition() { }
+GkBlendDefinition::~GkBlendDefinition() {}
 
 GkSideStepOff::GkSideStepOff(GkBlendingSurface* surface, GkBlendDefinition* definition,
                              const GkSurfaceIsoBoundary& boundary)
@@ -108,7 +108,7 @@ GkSideStepOff::GkSideStepOff(GkBlendingSurface* surface, GkBlendDefinition* defi
         definition->m_aSides.Add(this);
 }
 
-GkSideStepOff::~GkSideStepOff() { }
+GkSideStepOff::~GkSideStepOff() {}
 
 // ---- sides ----------------------------------------------------------------------
 
@@ -139,8 +139,8 @@ int GkSideStepOff::IsSmoothTransition(GkSideStepOff* other, unsigned long sample
         double const t = (double)i / (double)(sampleCount - 1);
         GkVector3d p, q, a, b;
         GkVector2d uv;
-        if (m_sBoundary.NormalizedEvaluate(*mine, t, p, a, uv) != 1000
-            || other->m_sBoundary.NormalizedEvaluate(*theirs, t, q, b, uv) != 1000)
+        if (m_sBoundary.NormalizedEvaluate(*mine, t, p, a, uv) != 1000 ||
+            other->m_sBoundary.NormalizedEvaluate(*theirs, t, q, b, uv) != 1000)
             return 0;
         double angle = 0.0;
         if (a.AngleBetween(b, angle) != 1000 || angle < 3.12413936106985)
@@ -257,8 +257,8 @@ long GkSurfaceBlendExec::CreateSideBlendsForEachSurface()
     unsigned long const n = m_aBlendingSurfaces.GetSize();
     for (unsigned long i = 0; i < n; ++i)
         for (unsigned long j = i; j < n; ++j) {
-            long const status
-                = m_aBlendingSurfaces[i]->TestForAndAddSideBlend(m_aBlendingSurfaces[j], m_dDistance, m_dTolerance);
+            long const status =
+                m_aBlendingSurfaces[i]->TestForAndAddSideBlend(m_aBlendingSurfaces[j], m_dDistance, m_dTolerance);
             if (status != 1000)
                 MY_FAIL(status);
         }
@@ -464,8 +464,8 @@ long GkBlendSurface::CreateStepOffBlends(const GkContext& context, const GkTA<Gk
         if (!surfaces[i])
             MY_FAIL(1007);
         GkExtent3d box;
-        long const status
-            = surfaces[i]->CalculateBoundingBox(surfaces[i]->GetNaturalUVDomain(), &box, nullptr, nullptr);
+        long const status =
+            surfaces[i]->CalculateBoundingBox(surfaces[i]->GetNaturalUVDomain(), &box, nullptr, nullptr);
         if (status != 1000)
             MY_FAIL(status);
         if (i == 0)
@@ -476,8 +476,8 @@ long GkBlendSurface::CreateStepOffBlends(const GkContext& context, const GkTA<Gk
     double const D = all.GetSize().Length();
     double const distance = stepOffSize * D / 200.0;
 
-    GkSurfaceBlendExec* executive
-        = new (context) GkSurfaceBlendExec(context, tolerance_, distance, tangentScale, type, surfaces);
+    GkSurfaceBlendExec* executive =
+        new (context) GkSurfaceBlendExec(context, tolerance_, distance, tangentScale, type, surfaces);
     long status = executive->CreateSideBlendsForEachSurface();
     if (status == 1000)
         status = executive->CreateTrimmedSurfaces();

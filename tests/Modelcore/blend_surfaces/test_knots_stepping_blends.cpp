@@ -27,7 +27,7 @@ double const kDegree = 3.141592653589793 / 180.0;
 // the rail z = 1 both lie at u = 1/4, v = (x + 1) / 6.
 class KnotsStepping : public ::testing::Test {
 protected:
-    GkContext ctx { 1000, 200, 200, 200 };
+    GkContext ctx {1000, 200, 200, 200};
     std::vector<std::unique_ptr<GkCurve>> curves;
     std::vector<std::unique_ptr<GkSurface>> surfaces;
     std::vector<std::unique_ptr<GkBlendSection>> sections;
@@ -36,8 +36,8 @@ protected:
 
     void SetUp() override
     {
-        floor = Bilinear({ -1, 0, 0 }, { -1, 4, 0 }, { 5, 0, 0 }, { 5, 4, 0 });
-        wall = Bilinear({ -1, 0, 0 }, { -1, 0, 4 }, { 5, 0, 0 }, { 5, 0, 4 });
+        floor = Bilinear({-1, 0, 0}, {-1, 4, 0}, {5, 0, 0}, {5, 4, 0});
+        wall = Bilinear({-1, 0, 0}, {-1, 0, 4}, {5, 0, 0}, {5, 0, 4});
     }
     GkBSplineSurface* Bilinear(GkVector3d const& p00, GkVector3d const& p10, GkVector3d const& p01,
                                GkVector3d const& p11)
@@ -84,11 +84,11 @@ protected:
     }
     GkBlendSection* Contact()
     {
-        return Section(Line({ 0.25, 1.0 / 6, 0 }, { 0.25, 5.0 / 6, 0 }), floor, Line({ 0, 1, 0 }, { 4, 1, 0 }));
+        return Section(Line({0.25, 1.0 / 6, 0}, {0.25, 5.0 / 6, 0}), floor, Line({0, 1, 0}, {4, 1, 0}));
     }
     GkBlendSection* Rail()
     {
-        return Section(Line({ 0.25, 1.0 / 6, 0 }, { 0.25, 5.0 / 6, 0 }), wall, Line({ 0, 0, 1 }, { 4, 0, 1 }));
+        return Section(Line({0.25, 1.0 / 6, 0}, {0.25, 5.0 / 6, 0}), wall, Line({0, 0, 1}, {4, 0, 1}));
     }
     GkBlendSection* End(GkBSplineCurve* c, GkSurface* s = nullptr) { return Section(nullptr, s, c); }
 };
@@ -119,7 +119,7 @@ GkVector3d UnitNormal(GkSurface const& s, GkVector2d const& uv)
 // their normals, and every cross section is the end section moved along x.
 TEST_F(KnotsStepping, StripBetweenTwoPlanes)
 {
-    for (unsigned long degree : { 3ul, 5ul }) {
+    for (unsigned long degree : {3ul, 5ul}) {
         SCOPED_TRACE(degree);
         GkBlendSection *contact = Contact(), *rail = Rail();
         GkBSplineCurve* start = CrossSection(0, degree);
@@ -170,8 +170,8 @@ TEST_F(KnotsStepping, RefusalsAndPointEnd)
     GkBSplineCurve* arc = nullptr;
     ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 1.0, 0.0, 90.0, (GkNurbCircleParam)0, arc));
     curves.emplace_back(arc);
-    GkBSplineCurve* line = Line({ 0, 1, 0 }, { 0, 0, 1 });
-    GkBSplineCurve* point = Line({ 4, 0.5, 0.5 }, { 4, 0.5, 0.5 });
+    GkBSplineCurve* line = Line({0, 1, 0}, {0, 0, 1});
+    GkBSplineCurve* point = Line({4, 0.5, 0.5}, {4, 0.5, 0.5});
     struct Case {
         char const* name;
         unsigned long steps;
@@ -180,15 +180,15 @@ TEST_F(KnotsStepping, RefusalsAndPointEnd)
         long code;
         int reports;
     } const cases[] = {
-        { "no steps", 0, CrossSection(0), CrossSection(4), false, 1001, 0 },
-        { "arc", 6, arc, arc, false, 1001, 0 },
-        { "line", 6, line, line, false, 1001, 0 },
-        { "kinds differ", 6, CrossSection(0), CrossSection(4, 5), false, 1001, 0 },
-        { "bare", 6, CrossSection(0), CrossSection(4), true, 1006, 1 },
+        {"no steps", 0, CrossSection(0), CrossSection(4), false, 1001, 0},
+        {"arc", 6, arc, arc, false, 1001, 0},
+        {"line", 6, line, line, false, 1001, 0},
+        {"kinds differ", 6, CrossSection(0), CrossSection(4, 5), false, 1001, 0},
+        {"bare", 6, CrossSection(0), CrossSection(4), true, 1006, 1},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        GkBlendSection* contact = c.bare ? Section(nullptr, nullptr, Line({ 0, 1, 0 }, { 4, 1, 0 })) : Contact();
+        GkBlendSection* contact = c.bare ? Section(nullptr, nullptr, Line({0, 1, 0}, {4, 1, 0})) : Contact();
         GkBlendSurface builder(contact, Rail(), End(c.third), End(c.fourth), 1e-4, 1.0, 0.0, 0.0);
         builder.SetNumberRailSteps(c.steps);
         ReportCapture reports;
@@ -245,7 +245,7 @@ TEST_F(KnotsStepping, AlignmentOfRowEnds)
         bool rational;
         long code;
         bool moved;
-    } const cases[] = { { 4, false, 1000, true }, { 4, true, 1000, false }, { 2, false, 1001, false } };
+    } const cases[] = {{4, false, 1000, true}, {4, true, 1000, false}, {2, false, 1001, false}};
     for (auto const& c : cases) {
         SCOPED_TRACE(c.nv * 10 + c.rational);
         auto surface = make(c.nv, c.rational), original = make(c.nv, c.rational);

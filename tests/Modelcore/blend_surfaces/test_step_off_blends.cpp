@@ -22,7 +22,7 @@ double const kDegree = 3.141592653589793 / 180.0;
 
 class StepOff : public ::testing::Test {
 protected:
-    GkContext ctx { 1000, 200, 200, 200 };
+    GkContext ctx {1000, 200, 200, 200};
     std::vector<std::unique_ptr<GkSurface>> owned;
 
     GkBSplineSurface* Bilinear(GkVector3d const& p00, GkVector3d const& p10, GkVector3d const& p01,
@@ -36,10 +36,10 @@ protected:
     // The floor z = 0 over x in [0, 4], y in [0, 2] (u along y, v along x)
     // and the wall y = 0 over z in [0, 2] (u along z): both have the edge
     // x in [0, 4] as their low-u side.
-    GkBSplineSurface* Floor() { return Bilinear({ 0, 0, 0 }, { 0, 2, 0 }, { 4, 0, 0 }, { 4, 2, 0 }); }
-    GkBSplineSurface* Wall() { return Bilinear({ 0, 0, 0 }, { 0, 0, 2 }, { 4, 0, 0 }, { 4, 0, 2 }); }
+    GkBSplineSurface* Floor() { return Bilinear({0, 0, 0}, {0, 2, 0}, {4, 0, 0}, {4, 2, 0}); }
+    GkBSplineSurface* Wall() { return Bilinear({0, 0, 0}, {0, 0, 2}, {4, 0, 0}, {4, 0, 2}); }
     // The floor continued to y in [-2, 0].
-    GkBSplineSurface* Continuation() { return Bilinear({ 0, 0, 0 }, { 0, -2, 0 }, { 4, 0, 0 }, { 4, -2, 0 }); }
+    GkBSplineSurface* Continuation() { return Bilinear({0, 0, 0}, {0, -2, 0}, {4, 0, 0}, {4, -2, 0}); }
 };
 
 double Foot(GkSurface const& s, GkVector3d const& p, GkVector2d& uv)
@@ -78,7 +78,7 @@ void ExpectBridge(GkSurface const& blend, double d)
 }
 
 struct Surfaces {
-    GkTA<GkSurface*> list { 0, nullptr, 0 };
+    GkTA<GkSurface*> list {0, nullptr, 0};
     ~Surfaces()
     {
         for (unsigned long i = 0; i < list.GetSize(); ++i)
@@ -139,13 +139,13 @@ TEST_F(StepOff, TwoSurfaces)
     struct Case {
         int kind; // 0 right angle, 1 smooth seam, 2 apart
         long code;
-    } const cases[] = { { 0, 1 }, { 1, 0 }, { 2, 0 } };
+    } const cases[] = {{0, 1}, {1, 0}, {2, 0}};
     for (auto const& c : cases) {
         SCOPED_TRACE(c.kind);
         GkBSplineSurface* first = Floor();
         GkBSplineSurface* second = c.kind == 0 ? Wall()
             : c.kind == 1                      ? Continuation()
-                                               : Bilinear({ 0, 5, 1 }, { 0, 7, 1 }, { 4, 5, 1 }, { 4, 7, 1 });
+                                               : Bilinear({0, 5, 1}, {0, 7, 1}, {4, 5, 1}, {4, 7, 1});
         GkExtent2d const before = first->GetNaturalUVDomain();
         GkBlendSurface options(1e-4, 1.0, 0.0, 0.0);
         options.SetContinuity(1);
@@ -176,9 +176,9 @@ TEST_F(StepOff, TwoSurfaces)
 TEST_F(StepOff, BoxCorner)
 {
     GkTA<GkSurface*> input(0, nullptr, 0);
-    input.Add(Bilinear({ 0, 0, 0 }, { 0, 2, 0 }, { 2, 0, 0 }, { 2, 2, 0 }));
-    input.Add(Bilinear({ 0, 0, 0 }, { 0, 0, 2 }, { 2, 0, 0 }, { 2, 0, 2 }));
-    input.Add(Bilinear({ 0, 0, 0 }, { 0, 0, 2 }, { 0, 2, 0 }, { 0, 2, 2 }));
+    input.Add(Bilinear({0, 0, 0}, {0, 2, 0}, {2, 0, 0}, {2, 2, 0}));
+    input.Add(Bilinear({0, 0, 0}, {0, 0, 2}, {2, 0, 0}, {2, 0, 2}));
+    input.Add(Bilinear({0, 0, 0}, {0, 0, 2}, {0, 2, 0}, {0, 2, 2}));
     GkBlendSurface options(1e-4, 1.0, 0.0, 0.0);
     options.SetContinuity(1);
     Surfaces result;
@@ -194,7 +194,7 @@ TEST_F(StepOff, BoxCorner)
     for (unsigned long i = 3; i < 6; ++i) {
         GkSurface const& side = *result.list[i];
         GkExtent2d const dom = side.GetNaturalUVDomain();
-        for (double v : { dom.GetMin().y, dom.GetMax().y }) {
+        for (double v : {dom.GetMin().y, dom.GetMax().y}) {
             GkVector3d mid;
             ASSERT_EQ(1000, side.EvaluatePoint(GkVector2d(0.5 * (dom.GetMin().x + dom.GetMax().x), v), mid));
             if (mid.Length() > 0.5)
@@ -222,17 +222,17 @@ TEST_F(StepOff, BoxCorner)
 TEST_F(StepOff, CornerSidesAndSmoothness)
 {
     GkTA<GkSurface*> input(0, nullptr, 0);
-    input.Add(Bilinear({ 0, 0, 0 }, { 0, 1, 0 }, { 1, 0, 0 }, { 1, 1, 0 }));
-    input.Add(Bilinear({ 300, 300, 300 }, { 300, 301, 300 }, { 301, 300, 300 }, { 301, 301, 300 }));
-    input.Add(Bilinear({ 0, 0, 0 }, { 0, -1, 0 }, { 1, 0, 0 }, { 1, -1, 0 }));
-    input.Add(Bilinear({ 0, 0, 0 }, { 0, 0, 1 }, { 1, 0, 0 }, { 1, 0, 1 }));
+    input.Add(Bilinear({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}));
+    input.Add(Bilinear({300, 300, 300}, {300, 301, 300}, {301, 300, 300}, {301, 301, 300}));
+    input.Add(Bilinear({0, 0, 0}, {0, -1, 0}, {1, 0, 0}, {1, -1, 0}));
+    input.Add(Bilinear({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}));
     std::unique_ptr<GkSurfaceBlendExec> exec(
         new (ctx) GkSurfaceBlendExec(ctx, 1e-6, 0.1, 1.0, GK_CROSS_BOUNDARY_FIRST, input));
     auto side = [&](unsigned long surface, unsigned long index) {
         return new (ctx) GkSideStepOff(exec->m_aBlendingSurfaces[surface], nullptr, GkSurfaceIsoBoundary(index));
     };
     GkSideStepOff* low = side(0, 0);
-    GkSideStepOff* square[4] = { low, side(0, 1), side(0, 2), side(0, 3) };
+    GkSideStepOff* square[4] = {low, side(0, 1), side(0, 2), side(0, 3)};
     GkSideStepOff* far = side(1, 0);
     struct Case {
         std::vector<GkSideStepOff*> list;
@@ -240,8 +240,8 @@ TEST_F(StepOff, CornerSidesAndSmoothness)
         int startReversed, endReversed;
         unsigned long left;
     } const cases[] = {
-        { { square[1], square[2], square[3] }, square[2], square[3], square[1], 1, 0, 0 },
-        { { far }, nullptr, nullptr, nullptr, -1, -1, 1 },
+        {{square[1], square[2], square[3]}, square[2], square[3], square[1], 1, 0, 0},
+        {{far}, nullptr, nullptr, nullptr, -1, -1, 1},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(&c - cases);
@@ -266,8 +266,7 @@ TEST_F(StepOff, CornerSidesAndSmoothness)
         GkSideStepOff* other;
         unsigned long count;
         int smooth;
-    } const smooth[]
-        = { { continuing, 5, 1 }, { continuing, 1, 1 }, { continuing, 0, 1 }, { wall, 5, 0 }, { wall, 1, 0 } };
+    } const smooth[] = {{continuing, 5, 1}, {continuing, 1, 1}, {continuing, 0, 1}, {wall, 5, 0}, {wall, 1, 0}};
     for (auto const& s : smooth)
         EXPECT_EQ(s.smooth, low->IsSmoothTransition(s.other, s.count)) << s.count;
     exec->ReleaseRecords();
@@ -281,7 +280,7 @@ TEST_F(StepOff, Refusals)
     GkTA<GkSurface*> none(0, nullptr, 0), holey(0, nullptr, 0);
     holey.Add(Floor());
     holey.Add(nullptr);
-    for (auto* list : { &none, &holey }) {
+    for (auto* list : {&none, &holey}) {
         Surfaces result;
         ReportCapture reports;
         EXPECT_EQ(1007, options.CreateStepOffBlends(ctx, *list, GK_CROSS_BOUNDARY_FIRST, 10.0, 1.0, 1e-6, result.list));
