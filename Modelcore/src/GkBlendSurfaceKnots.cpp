@@ -529,9 +529,9 @@ long GkBlendSurface::CreateKnotsSteppingProfileCurves(const GkContext& context)
     return 1000;
 }
 
-// The ends of the skin get an extra knot row next to them so that the
+// The ends of the strip get an extra knot row next to them so that the
 // alignment and the continuity matching move only the rows at the ends; the
-// two rows are one when the skin has a single span, and are then inserted
+// two rows are one when the strip has a single span, and are then inserted
 // once (twice would push the knot's multiplicity past the degree).
 long GkBlendSurface::CreateKnotsSteppingBlend(const GkContext& context, GkBSplineSurface*& surface)
 {
@@ -543,6 +543,12 @@ long GkBlendSurface::CreateKnotsSteppingBlend(const GkContext& context, GkBSplin
     if (status != 1000)
         MY_FAIL(status);
     std::unique_ptr<GkBSplineSurface> own(made);
+    // The skin runs its profiles along u; the strip is laid out with its
+    // stations along u and its profiles along v, so that the knots next to
+    // its ends and the aligned rows lie across the strip.
+    status = made->SwapUV();
+    if (status != 1000)
+        MY_FAIL(status);
     GkTA<double> knots(0, nullptr, 0);
     status = made->GetKnots(0, knots, nullptr);
     if (status == 1000 && knots.GetSize() >= 2) {

@@ -82,6 +82,16 @@ protected:
         sections.emplace_back(new GkBlendSection(uv, s, c, 0, GK_CROSS_BOUNDARY_FIRST));
         return sections.back().get();
     }
+    GkBSplineCurve* Polyline(std::vector<GkVector3d> const& points)
+    {
+        GkTA<GkVector3d> p(0, nullptr, 0);
+        for (auto const& q : points)
+            p.Add(q);
+        GkBSplineCurve* c = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::CreateControlPointCurve(ctx, 3, 1, p, nullptr, 0, c));
+        curves.emplace_back(c);
+        return c;
+    }
     GkBlendSection* Contact()
     {
         return Section(Line({0.25, 1.0 / 6, 0}, {0.25, 5.0 / 6, 0}), floor, Line({0, 1, 0}, {4, 1, 0}));
@@ -117,11 +127,30 @@ GkVector3d UnitNormal(GkSurface const& s, GkVector2d const& uv)
 
 // The strip meets both planes along the contact line and the rail with
 // their normals, and every cross section is the end section moved along x.
+// A rail of one span gets stations at its quarters; one of two spans keeps
+// its three knots. The strip runs its stations along u with a knot of the
+// degree next to each end; with a single span in u the two are one.
 TEST_F(KnotsStepping, StripBetweenTwoPlanes)
 {
-    for (unsigned long degree : {3ul, 5ul}) {
-        SCOPED_TRACE(degree);
-        GkBlendSection *contact = Contact(), *rail = Rail();
+    struct Case {
+        unsigned long degree;
+        int spans;
+        unsigned long profiles;
+        std::vector<double> knots;
+        std::vector<unsigned long> multiplicities;
+    } const cases[] = {
+        {3, 1, 5, {0, 1, 2, 3, 4}, {4, 3, 1, 3, 4}},
+        {5, 1, 5, {0, 1, 2, 3, 4}, {4, 3, 1, 3, 4}},
+        {3, 3, 4, {0, 2, 4}, {4, 3, 4}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.degree * 10 + c.spans);
+        unsigned long const degree = c.degree;
+        GkBlendSection* contact = Contact();
+        GkBlendSection* rail = c.spans == 1
+            ? Rail()
+            : Section(Polyline({{0.25, 1.0 / 6, 0}, {0.25, 7.0 / 18, 0}, {0.25, 11.0 / 18, 0}, {0.25, 5.0 / 6, 0}}),
+                      wall, Polyline({{0, 0, 1}, {4.0 / 3, 0, 1}, {8.0 / 3, 0, 1}, {4, 0, 1}}));
         GkBSplineCurve* start = CrossSection(0, degree);
         GkBlendSurface builder(contact, rail, End(start), End(CrossSection(4, degree)), 1e-4, 1.0, 0.0, 0.0);
         builder.SetNumberRailSteps(6);
@@ -131,17 +160,17 @@ TEST_F(KnotsStepping, StripBetweenTwoPlanes)
         std::unique_ptr<GkBSplineSurface> own(surface);
         ASSERT_NE(nullptr, surface);
         EXPECT_EQ(2u, builder.GetCrossCurves().GetSize());
-        EXPECT_EQ(degree, builder.GetProfileCurves()[2]->GetDegree());
-        // The profiles are single spans: the knots next to both ends are one,
-        // inserted once at the degree.
+        ASSERT_EQ(c.profiles, builder.GetProfileCurves().GetSize());
+        EXPECT_EQ(degree, builder.GetProfileCurves()[1]->GetDegree());
         GkTA<double> knots(0, nullptr, 0);
         GkTA<unsigned long> multiplicities(0, nullptr, 0);
         ASSERT_EQ(1000, surface->GetKnots(0, knots, &multiplicities));
-        ASSERT_EQ(3u, knots.GetSize());
-        EXPECT_EQ(0.5, knots[1]);
-        EXPECT_EQ(3u, multiplicities[1]);
-        EXPECT_EQ(degree + 4, surface->GetNumberControlPoints(0));
-        EXPECT_EQ(5u, builder.GetProfileCurves().GetSize());
+        ASSERT_EQ(c.knots.size(), knots.GetSize());
+        for (unsigned long i = 0; i < knots.GetSize(); ++i) {
+            EXPECT_NEAR(c.knots[i], knots[i], 1e-9) << i;
+            EXPECT_EQ(c.multiplicities[i], multiplicities[i]) << i;
+        }
+        EXPECT_EQ(degree + 1, surface->GetNumberControlPoints(1));
         for (int k = 0; k <= 20; ++k) {
             double const x = 4.0 * k / 20.0;
             SCOPED_TRACE(x);
