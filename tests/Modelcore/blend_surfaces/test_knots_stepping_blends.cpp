@@ -293,3 +293,42 @@ TEST_F(KnotsStepping, AlignmentOfRowEnds)
             }
     }
 }
+
+// On a floor rising as z = 0.2 y the contact line moves off the first
+// section: the profiles are solved to where the floor's and the wall's
+// tangent lines meet at equal distances, on the floor and tangent to it.
+TEST_F(KnotsStepping, ContactSolvedOnTiltedFloor)
+{
+    GkBSplineSurface* tilted = Bilinear({-1, 0, 0}, {-1, 4, 0.8}, {5, 0, 0}, {5, 4, 0.8});
+    GkBlendSection* contact =
+        Section(Line({0.25, 1.0 / 6, 0}, {0.25, 5.0 / 6, 0}), tilted, Line({0, 1, 0.2}, {4, 1, 0.2}));
+    GkBlendSurface builder(contact, Rail(), End(CrossSection(0)), End(CrossSection(4)), 1e-4, 1.0, 0.0, 0.0);
+    builder.SetNumberRailSteps(6);
+    GkVector3d point, tangent;
+    GkBSplineCurve* profile = nullptr;
+    ReportCapture reports;
+    ASSERT_EQ(1000, builder.FindProfileAtKnot(ctx, 0.5, 3, 1.0, point, tangent, profile)) << reports.Text();
+    std::unique_ptr<GkBSplineCurve> own(profile);
+    // The wall's tangent line from (2, 0, 1) runs down to the edge corner C
+    // at (2, 0, 0); the floor's from P runs along the floor to C, as long.
+    GkVector2d uv;
+    EXPECT_LT(Foot(*tilted, point, uv), 1e-9);
+    EXPECT_NEAR(2.0, point.x, 1e-9);
+    EXPECT_NEAR(1.0, point.DistanceBetween(GkVector3d(2, 0, 0)), 1e-6);
+    // The rail runs x from 0 to 4 over its unit interval.
+    EXPECT_NEAR(0.0, tangent.DistanceBetween(GkVector3d(4, 0, 0)), 1e-6);
+    GkVector3d a, b;
+    ASSERT_EQ(1000, profile->EvaluatePointNormalized(0.0, a));
+    ASSERT_EQ(1000, profile->EvaluatePointNormalized(1.0, b));
+    EXPECT_NEAR(0.0, a.DistanceBetween(point), 1e-9);
+    EXPECT_NEAR(0.0, b.DistanceBetween(GkVector3d(2, 0, 1)), 1e-9);
+    // It leaves along the floor, down towards the edge, and arrives up the
+    // wall.
+    GkVector3d d0[2], d1[2];
+    ASSERT_EQ(1000, profile->Evaluate(profile->GetNaturalInterval().GetMin(), 1, 0, d0));
+    ASSERT_EQ(1000, profile->Evaluate(profile->GetNaturalInterval().GetMax(), 1, 1, d1));
+    EXPECT_NEAR(0.0, d0[1].Dot(GkVector3d(0, -0.2, 1)), 1e-9 * d0[1].Length());
+    EXPECT_LT(d0[1].y, 0.0);
+    EXPECT_NEAR(0.0, std::hypot(d1[1].x, d1[1].y), 1e-9 * d1[1].Length());
+    EXPECT_GT(d1[1].z, 0.0);
+}
