@@ -4,7 +4,9 @@
 // Blend surfaces: boundary sections, the surfacing options and the builder
 // that spans its sections by Coons patches, skinning and corner blends.
 
+#include "GkAObject.h"
 #include "GkLocalSolveNd.h"
+#include "GkSurface.h"
 #include "GkSurfaceEnums.h"
 #include "GkTArray.h"
 #include "GkVector2d.h"
@@ -200,6 +202,16 @@ void my_set_control_column(GkTA<GkVector3d>& net, unsigned long rows, unsigned l
 void my_compute_column_plane_normal(GkTA<GkVector3d>& column, unsigned long n, GkVector3d& normal);
 void my_fix_control_column(GkTA<GkVector3d>& previous, GkTA<GkVector3d>& current, GkTA<GkVector3d>& next,
                            unsigned long n, unsigned long pass);
+// A profile along an iso line of surface (a UV curve) between railA and
+// railB extended across the surface to the next knot line, away from the
+// profile the way railA leaves it (at its start with extendAtStart): the
+// iso curve there, running like the profile, and each rail joined with its
+// extension. firstCurve is not read. The three curves are the caller's.
+long my_find_extend_profile_on_surface(const GkContext& context, const GkBSplineCurve* firstCurve,
+                                       const GkBSplineCurve* profile, const GkSurface* surface, GkBSplineCurve* railA,
+                                       GkBSplineCurve* railB, int extendAtStart, double tolerance,
+                                       GkBSplineCurve*& isoCurve, GkBSplineCurve*& extendedA,
+                                       GkBSplineCurve*& extendedB);
 // Makes column (directionB, indexB) of net B coincide with column
 // (directionA, indexA) of net A and lines B's inner columns up with A's;
 // 0 when the columns do not coincide within the tolerance, 1000 for
@@ -208,6 +220,12 @@ int my_match_continuity(GkCrossBoundaryType type, GkTA<GkVector3d>& netA, GkTA<d
                         unsigned long rowsA, unsigned long columnsA, GkSurfParamType directionA,
                         unsigned long indexA, GkTA<GkVector3d>& netB, GkTA<double>* weightsB, unsigned long rowsB,
                         unsigned long columnsB, GkSurfParamType directionB, unsigned long indexB, double tolerance);
+
+// Moves the end control points of the inner rows of a non-rational surface
+// onto the lines the neighbouring rows and the row's own end tangent give,
+// where they lie farther than the tolerance off them; u rows at multiples of
+// the u degree stay.
+long my_fix_control_points_alignment(GkBSplineSurface* surface, double tolerance);
 
 // The equations of a circular blend profile at a knot, for the Newton
 // solver: x = (u, v, a, b) puts P = S(u, v) on the surface and C = Q + a D
@@ -275,6 +293,15 @@ public:
     void SetTwoSidedStartSize(double size) { twoSidedStartSize = size; }
     void SetTwoSidedEndSize(double size) { twoSidedEndSize = size; }
     void SetFadeOutTwoSided(int on) { fadeOutTwoSided = on; }
+    // With a spine the skinned blend's stations are the planes normal to it
+    // (borrowed; null for none).
+    void SetSpineCurve(GkCurve* spine) { spineCurve = spine; }
+    void SetFadeReversal(int on) { fadeOutReversed = on; }
+    void SetFadeSlopes(double start, double end)
+    {
+        fadeOutShape1 = start;
+        fadeOutShape2 = end;
+    }
 
     // Whether the four-section construction found a fourth boundary that is
     // a point within a hundredth of the tolerance.
@@ -317,6 +344,11 @@ public:
                                               GkBlendSection* sectionB, unsigned long attempts,
                                               GkBSplineCurve*& curveA, GkBSplineCurve*& curveB,
                                               GkBSplineCurve*& uvCurveA, GkBSplineCurve*& uvCurveB);
+    // The four sections' curves re-parameterised together by arc length
+    // (count samples) in place, their UV curves dropped afresh onto their
+    // surfaces within a tenth of the tolerance; every section needs its
+    // surface and UV curve (1006 otherwise, nothing changed).
+    long ArcLengthSyncBoundaries(double tolerance, unsigned long count);
     // Appends the cross curves: the first section's approximation, one curve
     // through the profiles per inner profile step, the second's.
     long CreateCrossCurves(const GkContext& context);
@@ -338,6 +370,18 @@ public:
     // with the cross curves.
     long CreateDoubleBlendSurface(const GkContext& context, GkBSplineSurface*& surface);
     long CreateProfileCurves(const GkContext& context);
+
+    // The knots-stepping blend: the first section lies on the first surface,
+    // the second is the rail on the second surface whose knots are the
+    // profile stations, the third and fourth close the strip at its ends
+    // (cross sections of one blend kind, the fourth possibly a point).
+    long CreateKnotsSteppingBlend(const GkContext& context, GkBSplineSurface*& surface);
+    // Fills the rail list (contact rail, stepping rail) and the profiles.
+    long CreateKnotsSteppingProfileCurves(const GkContext& context);
+    // The profile of the given kind from the contact point solved on the
+    // first surface to the rail point at knot; owned by the caller.
+    long FindProfileAtKnot(const GkContext& context, double knot, unsigned long kind, double scale,
+                           GkVector3d& contactPoint, GkVector3d& contactTangent, GkBSplineCurve*& profile);
 
     // Orients the section curves one after the other (and with the flag the
     // cross-boundary tangents).
@@ -361,6 +405,20 @@ public:
                           const GkTA<unsigned long>& loopSizes, const GkTA<GkCurve*>& alignCurves,
                           unsigned long parameterization, unsigned long railUsage, int fairBlend, double blendScale,
                           GkTA<GkBSplineSurface*>& surfaces);
+
+    // Step-off blends of a surface set: every shared side that is not
+    // smooth is cut back from both surfaces by stepOffSize percent of half
+    // the set's box diagonal and bridged, and the corners between bridges
+    // are closed. result gets the trimmed copies, then the blends (all owned
+    // by the caller); on failure it stays empty.
+    long CreateStepOffBlends(const GkContext& context, const GkTA<GkSurface*>& surfaces, GkCrossBoundaryType type,
+                             double stepOffSize, double tangentScale, double tolerance, GkTA<GkSurface*>& result);
+    // The same for one pair sharing a side that is not tangent along it: 1
+    // with the blend (both surfaces then trimmed in place), 0 when no side
+    // calls for one, else the failing status.
+    long StepOffBlendTwoSurfaces(const GkContext& context, GkBSplineSurface* first, GkBSplineSurface* second,
+                                 GkCrossBoundaryType type, double distance, double tangentScale, double tolerance,
+                                 GkBSplineSurface*& blend);
 
     // Fills a corner of three or four sides (angle in radians); result gets
     // the surfaces (owned by the caller), splitCurves the pieces of a split
@@ -408,6 +466,96 @@ protected:
     double fadeOutShape2;
     int32_t m_bFourthDegenerate;
     GkTA<GkBSplineCurve*> m_aAlignedCurves; // owned: curves the alignment put into borrowing sections
+};
+
+class GkBlendingSurface;
+class GkBlendDefinition;
+class GkSideStepOff;
+
+// The step-off executive of one CreateStepOffBlends run: the surfaces (the
+// input, then the side blends that corner blending adds), one blending
+// surface per surface and the blend definitions in creation order. Neither
+// the executive nor its records own each other; whoever made them releases
+// them (ReleaseRecords).
+class GkSurfaceBlendExec : public GkAObject {
+public:
+    GkSurfaceBlendExec(const GkContext& context, double tolerance, double distance, double tangentScale,
+                       GkCrossBoundaryType type, const GkTA<GkSurface*>& surfaces);
+    virtual ~GkSurfaceBlendExec();
+
+    long CreateSideBlendsForEachSurface();
+    long CreateTrimmedSurfaces();
+    long CreateSurfaceBlends(GkBlendSurface* options);
+    long CreateCornerBlends(GkBlendSurface* options);
+    long BlendTwoSides(GkSideStepOff* a, GkSideStepOff* b, GkBlendSurface* options, GkSurface*& blend);
+    // Removes from sides, and hands back, the sides meeting side's start and
+    // end, and for a corner of four sides the one opposite side.
+    long FindAdjoiningCornerSides(GkSideStepOff* side, GkTA<GkSideStepOff*>& sides, GkSideStepOff*& atStart,
+                                  int& atStartReversed, GkSideStepOff*& atEnd, int& atEndReversed,
+                                  GkSideStepOff*& opposite);
+    // Deletes the blending surfaces with their sides and the definitions;
+    // the surfaces they made are left alone.
+    void ReleaseRecords();
+
+    const GkContext* m_pContext;
+    GkTA<GkSurface*> m_aSurfaces;
+    GkTA<GkBlendingSurface*> m_aBlendingSurfaces;
+    GkTA<GkBlendDefinition*> m_aDefinitions;
+    double m_dTolerance;
+    GkCrossBoundaryType m_eCrossBoundaryType;
+    double m_dDistance;
+    double m_dTangentScale;
+};
+
+// One surface taking part in a step-off run, with its trimmed copy and its
+// step-off sides.
+class GkBlendingSurface : public GkAObject {
+public:
+    GkBlendingSurface(GkSurfaceBlendExec* executive, unsigned long index);
+    virtual ~GkBlendingSurface();
+
+    GkSurface* GetSurface() const;
+    long TestForAndAddSideBlend(GkBlendingSurface* other, double distance, double tolerance);
+    long CreateTrimmedSurface();
+
+    GkSurfaceBlendExec* m_pExecutive;
+    unsigned long m_ulIndex;
+    GkSurface* m_pTrimmedSurface;
+    GkTA<GkSideStepOff*> m_aSides;
+};
+
+// One blend to be made: the two sides it bridges (none for a corner) and the
+// surfaces made for it. Appends itself to the executive's definitions.
+class GkBlendDefinition : public GkAObject {
+public:
+    explicit GkBlendDefinition(GkSurfaceBlendExec* executive);
+    virtual ~GkBlendDefinition();
+
+    GkSurfaceBlendExec* m_pExecutive;
+    GkTA<GkSideStepOff*> m_aSides;
+    GkTA<GkSurface*> m_aSurfaces;
+};
+
+// One side of a blending surface and where it is cut back. Appends itself
+// to its blending surface's sides and to its definition's.
+class GkSideStepOff : public GkAObject {
+public:
+    GkSideStepOff(GkBlendingSurface* surface, GkBlendDefinition* definition, const GkSurfaceIsoBoundary& boundary);
+    virtual ~GkSideStepOff();
+
+    // The section along the side on the trimmed surface, with the derivative
+    // surface continuing that surface across it (flip: out of it); owned by
+    // the caller, null on failure.
+    GkBlendSection* CreateBlendSection(int flip);
+    // Whether the two sides' inward derivatives are opposite within 1 degree
+    // at sampleCount evenly spaced points.
+    int IsSmoothTransition(GkSideStepOff* other, unsigned long sampleCount);
+    long NormalizedEvaluatePoint(double t, GkVector3d& point) const;
+
+    GkSurfaceIsoBoundary m_sBoundary;
+    double m_dStepOffParameter;
+    GkBlendingSurface* m_pBlendingSurface;
+    GkBlendDefinition* m_pDefinition;
 };
 
 #endif

@@ -14,6 +14,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -1410,5 +1411,125 @@ long GkBlendSurface::AlignTwoSections(const GkContext& context, GkBlendSection* 
         replace(first, isLaterPair ? result[0] : result[1]);
         replace(second, isLaterPair ? result[1] : result[0]);
     }
+    return 1000;
+}
+
+// ---- extending a profile across its surface ------------------------------------
+
+// Without a knot line beyond the profile there is nothing to extend to: 1001,
+// nothing made. The curves made before a failing step are deleted, so that
+// the caller gets all three or none.
+long my_find_extend_profile_on_surface(const GkContext& context, const GkBSplineCurve* firstCurve,
+                                       const GkBSplineCurve* profile, const GkSurface* surface, GkBSplineCurve* railA,
+                                       GkBSplineCurve* railB, int extendAtStart, double tolerance,
+                                       GkBSplineCurve*& isoCurve, GkBSplineCurve*& extendedA,
+                                       GkBSplineCurve*& extendedB)
+{
+    (void)firstCurve;
+    isoCurve = nullptr;
+    extendedA = nullptr;
+    extendedB = nullptr;
+    if (!profile || !surface || !railA || !railB)
+        MY_FAIL(1006);
+    GkExtent1d const I = profile->GetNaturalInterval();
+    GkVector3d p0, p1;
+    long status = profile->EvaluatePoint(I.GetMin(), p0);
+    if (status == 1000)
+        status = profile->EvaluatePoint(I.GetMax(), p1);
+    if (status != 1000)
+        MY_FAIL(status);
+    GkExtent2d const domain = surface->GetNaturalUVDomain();
+    GkVector2d const size = domain.GetSize();
+    double const eps = 1e-12 * (1.0 + std::fmax(size.x, size.y));
+    GkSurfParamType direction = GK_SURF_PARAM_U;
+    double value = 0.0;
+    int reversed = 0;
+    if (std::fabs(p0.x - p1.x) < eps) {
+        direction = GK_SURF_PARAM_U;
+        value = p0.x;
+        reversed = p0.y > p1.y;
+    } else if (std::fabs(p0.y - p1.y) < eps) {
+        direction = GK_SURF_PARAM_V;
+        value = p0.y;
+        reversed = p0.x > p1.x;
+    } else {
+        MY_FAIL(1001);
+    }
+    GkVector3d O;
+    {
+        GkExtent1d const R = railA->GetNaturalInterval();
+        GkVector3d d[2];
+        status = railA->Evaluate(extendAtStart ? R.GetMin() : R.GetMax(), 1, extendAtStart ? 0 : 1, d);
+        if (status != 1000)
+            MY_FAIL(status);
+        O = extendAtStart ? -d[1] : d[1];
+    }
+    GkVector3d P, Su, Sv;
+    status = surface->Evaluate1stDerivatives(GkVector2d(p0.x, p0.y), 1, 1, P, Su, Sv);
+    if (status != 1000)
+        MY_FAIL(status);
+    int const forward = (direction == GK_SURF_PARAM_U ? Su : Sv).Dot(O) >= 0.0;
+    GkTA<double> knots(0, nullptr, 0);
+    status = surface->GetKnots(direction, knots, nullptr);
+    if (status != 1000)
+        MY_FAIL(status);
+    int found = 0;
+    double k = value;
+    if (forward) {
+        for (unsigned long i = 0; i < knots.GetSize() && !found; ++i)
+            if (knots[i] - value > 1000.0 * eps) {
+                k = knots[i];
+                found = 1;
+            }
+    } else {
+        for (unsigned long i = knots.GetSize(); i-- > 0 && !found;)
+            if (value - knots[i] > 1000.0 * eps) {
+                k = knots[i];
+                found = 1;
+            }
+    }
+    if (!found)
+        MY_FAIL(1001);
+
+    std::unique_ptr<GkBSplineCurve> made[2];
+    GkBSplineCurve* rails[2] = {railA, railB};
+    GkVector3d const ends[2] = {p0, p1};
+    for (int r = 0; r < 2; ++r) {
+        GkVector3d const p = ends[r];
+        GkVector3d const m = direction == GK_SURF_PARAM_U ? GkVector3d(k, p.y, 0.0) : GkVector3d(p.x, k, 0.0);
+        GkBSplineCurve* segment = nullptr;
+        status = GkBSplineCurve::CreateLineSegment(context, 2, extendAtStart ? m : p, extendAtStart ? p : m, segment,
+                                                   0);
+        std::unique_ptr<GkBSplineCurve> ownSegment(segment);
+        if (status == 1000 && !segment)
+            status = 1006;
+        if (status != 1000)
+            MY_FAIL(status);
+        GkBSplineCurve* lifted = nullptr;
+        double deviation = 0.0;
+        status = surface->LiftCurve(context, domain, *segment, segment->GetNaturalInterval(), tolerance, deviation,
+                                    lifted, 0);
+        made[r].reset(lifted);
+        if (status == 1000 && !lifted)
+            status = 1006;
+        if (status == 1000)
+            status = extendAtStart ? lifted->JoinWith(1, *rails[r], 0, 1) : lifted->JoinWith(0, *rails[r], 1, 1);
+        if (status != 1000)
+            MY_FAIL(status);
+    }
+    GkBSplineCurve* iso = nullptr;
+    status = surface->CreateIsoParametricCurve(context, direction, k, tolerance, iso, nullptr);
+    std::unique_ptr<GkBSplineCurve> ownIso(iso);
+    if (status == 1000 && !iso)
+        status = 1006;
+    if (status == 1000 && reversed) {
+        GkExtent1d back;
+        status = iso->ReverseParameterization(iso->GetNaturalInterval(), back);
+    }
+    if (status != 1000)
+        MY_FAIL(status);
+    isoCurve = ownIso.release();
+    extendedA = made[0].release();
+    extendedB = made[1].release();
     return 1000;
 }

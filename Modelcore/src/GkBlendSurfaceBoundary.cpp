@@ -419,3 +419,50 @@ long GkBlendSurface::ApproximateSectionBoundaryCurves(const GkContext& context, 
     }
     return 1000;
 }
+
+// The four boundaries take their arc-length synchronised forms and their UV
+// curves the drops of those onto their surfaces. Everything is computed
+// before any section changes, so that a failure leaves all four as they were.
+long GkBlendSurface::ArcLengthSyncBoundaries(double tolerance_, unsigned long count)
+{
+    GkBlendSection* const sections[4] = {section1, section2, section3, section4};
+    GkTA<GkBSplineCurve*> curves(0, nullptr, 0);
+    for (GkBlendSection* s : sections) {
+        if (!s || !s->Get3DCurve() || !s->GetUVCurve() || !s->GetSurface())
+            MY_FAIL(1006);
+        curves.Add(s->Get3DCurve());
+    }
+    GkContext const* context = curves[0]->GetContext();
+    if (!context)
+        MY_FAIL(1006);
+    GkTA<GkBSplineCurve*> synced(0, nullptr, 0);
+    GkObjsDelete<GkBSplineCurve*> syncedGuard(&synced);
+    long status = GkBSplineCurve::SyncronizeByArcLength(*context, curves, count, synced);
+    if (status == 1000 && synced.GetSize() != 4)
+        status = 1001;
+    if (status != 1000)
+        MY_FAIL(status);
+    GkTA<GkBSplineCurve*> dropped(0, nullptr, 0);
+    GkObjsDelete<GkBSplineCurve*> droppedGuard(&dropped);
+    for (unsigned long i = 0; i < 4; ++i) {
+        double first = 0.0, second = 0.0;
+        GkBSplineCurve* uv = nullptr;
+        status = sections[i]->GetSurface()->DropCurve(*context, *synced[i], tolerance_ / 10.0, first, second, uv);
+        if (status == 1000 && !uv)
+            status = 1001;
+        if (status != 1000) {
+            delete uv;
+            MY_FAIL(status);
+        }
+        dropped.Add(uv);
+    }
+    for (unsigned long i = 0; i < 4; ++i) {
+        status = sections[i]->Get3DCurve()->SetFromQdNurb(3, synced[i]->GetQdNurbPointer());
+        if (status == 1000)
+            status = sections[i]->GetUVCurve()->SetFromQdNurb(sections[i]->GetUVCurve()->GetDim(),
+                                                              dropped[i]->GetQdNurbPointer());
+        if (status != 1000)
+            MY_FAIL(status);
+    }
+    return 1000;
+}

@@ -238,27 +238,101 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
 
     GkBSplineSurface* made = nullptr;
     bool refinedLast = true;
+    std::vector<double> cuts(n);
     for (unsigned long iteration = 0; iteration < maxSubdivisionLevel; ++iteration) {
+        // Stations a spine plane misses get no profile: the later ones of
+        // the iteration move up by as many places.
+        size_t skipped = 0;
         for (size_t p = 0; p < fresh.size(); ++p) {
             double const t = fresh[p];
-            size_t const at = records[p] + p;
+            size_t const at = records[p] + p - skipped;
+            GkVector3d spineNormal, spinePoint;
+            if (spineCurve) {
+                GkVector3d d[2];
+                status = spineCurve->Evaluate(spineCurve->GetNaturalInterval().Evaluate(t), 1, 0, d);
+                if (status == 1000) {
+                    spineNormal = d[1];
+                    status = spineNormal.Unitize();
+                }
+                if (status != 1000) {
+                    GKBLEND_REPORT(status);
+                    return status;
+                }
+                spinePoint = d[0];
+                // Every section must cross the station's plane before the
+                // station goes in: one that misses it leaves no profile,
+                // and a station already recorded would have no profile to
+                // go with it.
+                bool crossed = true;
+                double const offset = -spineNormal.Dot(spinePoint);
+                for (unsigned long j = 0; j < n && crossed; ++j) {
+                    GkBSplineCurve const* c = sections[j]->Get3DCurve();
+                    GkSolution room[8];
+                    GkSolutionArray solutions(8, room);
+                    status = c->GlobalPropertyAnalysis(c->GetNaturalInterval(), GK_CURVE_PROPERTY_PLANE_CROSSING,
+                                                       &offset, &spineNormal, tolerance / 100.0, solutions);
+                    if (status != 1000) {
+                        GKBLEND_REPORT(status);
+                        return status;
+                    }
+                    crossed = solutions.GetSize() > 0;
+                    double nearest = 1e300;
+                    for (unsigned long k = 0; k < solutions.GetSize(); ++k) {
+                        double const q = solutions[k].m_sStart.m_dParameters[0];
+                        GkVector3d X;
+                        status = c->EvaluatePoint(q, X);
+                        if (status != 1000) {
+                            GKBLEND_REPORT(status);
+                            return status;
+                        }
+                        if (X.DistanceBetween(spinePoint) < nearest) {
+                            nearest = X.DistanceBetween(spinePoint);
+                            cuts[j] = q;
+                        }
+                    }
+                }
+                if (!crossed) {
+                    ++skipped;
+                    continue;
+                }
+            }
             GkSArray<GkBlendPoint> points(0, nullptr, 0);
             my_points_on_exit pointsGuard(points);
             GkBlendCurveType type = GK_BLEND_CURVE_BLEND_THROUGH;
+            double railParameter = firstRailInterval.Evaluate(t);
             for (unsigned long j = 0; j < n; ++j) {
                 GkBlendSection const& section = *sections[j];
                 GkBSplineCurve const* c = section.Get3DCurve();
-                double const s = c->GetNaturalInterval().Evaluate(t);
+                double const s = spineCurve ? cuts[j] : c->GetNaturalInterval().Evaluate(t);
                 GkVector3d P;
                 status = c->EvaluatePoint(s, P);
                 if (status != 1000) {
                     GKBLEND_REPORT(status);
                     return status;
                 }
+                if (j == 0) {
+                    // The skin's parameter of the profile: where the first
+                    // section's point lies on the first rail copy.
+                    double const tau0 = 9.999999999999999e-05 * (lengths[0] + 1.0);
+                    int found = 0;
+                    double foot = railParameter, distance = 0.0;
+                    status = firstRail->DropPoint(firstRailInterval, P, nullptr, tau0, &railParameter, found, foot,
+                                                  distance);
+                    if (status == 1000 && !found)
+                        status = 1001;
+                    if (status != 1000) {
+                        GKBLEND_REPORT(status);
+                        return status;
+                    }
+                    railParameter = foot;
+                }
                 if (GkSurface const* on = section.GetSurface()) {
                     double const tau = 9.999999999999999e-05 * (lengths[j] + 1.0);
                     GkVector2d uv;
-                    status = my_section_uv(section, t, s, P, tau, uv);
+                    double position = t;
+                    if (spineCurve)
+                        c->GetNaturalInterval().Inversion(s, position);
+                    status = my_section_uv(section, position, s, P, tau, uv);
                     if (status != 1000) {
                         GKBLEND_REPORT(status);
                         return status;
@@ -298,6 +372,10 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                 blend.SetProportionalBlending(proportionalBlending);
                 if (fairBlend)
                     blend.SetBlendScale(blendScale);
+                if (spineCurve) {
+                    blend.SetSpinePlaneNormal(spineNormal);
+                    blend.SetSpinePlanePoint(spinePoint);
+                }
                 long const made = blend.CreateBlendCurve(context, spacing, out);
                 if (made == 1000 && !out)
                     return 1001;
@@ -353,13 +431,48 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                 profile = faded;
             }
             stations.insert(stations.begin() + (long)at, t);
-            profileParameters.insert(profileParameters.begin() + (long)at, firstRailInterval.Evaluate(t));
+            profileParameters.insert(profileParameters.begin() + (long)at, railParameter);
             profileCurves.InsertAt(at, profile, 1);
         }
         fresh.clear();
         records.clear();
         profileParameters.front() = firstRailInterval.GetMin();
         profileParameters.back() = firstRailInterval.GetMax();
+        bool const last = iteration + 1 >= maxSubdivisionLevel;
+        bool const refining = surfaceInterpolation != GK_SURFACE_INTERPOLATION_UNIFORM &&
+                              surfaceInterpolation != GK_SURFACE_INTERPOLATION_KNOTS && !last && refinedLast;
+        // The angle test needs no surface: when it splits every interval,
+        // the skin of this iteration would only be deleted again.
+        std::vector<char> turned;
+        if (refining && angleThreshold != 0.0) {
+            turned.assign(stations.size() - 1, 0);
+            bool all = true;
+            for (size_t i = 0; i + 1 < stations.size(); ++i) {
+                for (unsigned long j = 0; j < n && !turned[i]; ++j) {
+                    GkBSplineCurve const* c = sections[j]->Get3DCurve();
+                    GkVector3d da[2], db[2];
+                    status = c->Evaluate(c->GetNaturalInterval().Evaluate(stations[i]), 1, 0, da);
+                    if (status == 1000)
+                        status = c->Evaluate(c->GetNaturalInterval().Evaluate(stations[i + 1]), 1, 0, db);
+                    if (status != 1000) {
+                        GKBLEND_REPORT(status);
+                        return status;
+                    }
+                    double angle = 0.0;
+                    if (da[1].AngleBetween(db[1], angle) == 1000 &&
+                        angle * 180.0 / 3.141592653589793 > angleThreshold)
+                        turned[i] = 1;
+                }
+                all = all && turned[i];
+            }
+            if (all) {
+                for (size_t i = 0; i + 1 < stations.size(); ++i) {
+                    fresh.push_back(0.5 * (stations[i] + stations[i + 1]));
+                    records.push_back(i + 1);
+                }
+                continue;
+            }
+        }
         GkTA<double> parameters(0, nullptr, 0);
         for (double v : profileParameters)
             parameters.Add(v);
@@ -373,32 +486,22 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             surface = made;
             return 1000;
         }
-        bool const last = iteration + 1 >= maxSubdivisionLevel;
-        if (!last && refinedLast) {
+        if (refining) {
             // The skinning lays the profiles along u (0 to n - 1, a unit
             // per section) and the stations along v.
             GkExtent2d const domain = made->GetNaturalUVDomain();
+            // Profiles run through the sections at their knots: there the
+            // skin meets the sections, which makes the best first guess.
+            std::vector<double> across(n);
+            {
+                GkTA<double> uKnots(0, nullptr, 0);
+                int const atKnots = made->GetKnots(0, uKnots, nullptr) == 1000 && uKnots.GetSize() == n;
+                for (unsigned long j = 0; j < n; ++j)
+                    across[j] = atKnots ? uKnots[j] : (double)j;
+            }
             for (size_t i = 0; i + 1 < stations.size(); ++i) {
                 double const ta = stations[i], tb = stations[i + 1];
-                bool split = false;
-                if (angleThreshold != 0.0) {
-                    for (unsigned long j = 0; j < n && !split; ++j) {
-                        GkBSplineCurve const* c = sections[j]->Get3DCurve();
-                        GkVector3d da[2], db[2];
-                        status = c->Evaluate(c->GetNaturalInterval().Evaluate(ta), 1, 0, da);
-                        if (status == 1000)
-                            status = c->Evaluate(c->GetNaturalInterval().Evaluate(tb), 1, 0, db);
-                        if (status != 1000) {
-                            delete made;
-                            GKBLEND_REPORT(status);
-                            return status;
-                        }
-                        double angle = 0.0;
-                        if (da[1].AngleBetween(db[1], angle) == 1000 &&
-                            angle * 180.0 / 3.141592653589793 > angleThreshold)
-                            split = true;
-                    }
-                }
+                bool split = !turned.empty() && turned[i];
                 for (int q = 1; q <= 3 && !split; ++q) {
                     double const t = ta + (tb - ta) * q / 4.0;
                     for (unsigned long j = 0; j < n && !split; ++j) {
@@ -411,7 +514,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                             return status;
                         }
                         double const r = firstRailInterval.Evaluate(t);
-                        GkVector2d const guess((double)j, r);
+                        GkVector2d const guess(across[j], r);
                         // The surface point where the profiles cross the
                         // section bounds the distance from above; only a
                         // point beyond the limit is projected, locally from

@@ -98,9 +98,10 @@ void reverse_knots(std::vector<double>& U);
 void reverse(Crv& c);
 // One degree and one knot vector for groups of curves, each group sharing
 // its knots already: all go onto the domain of the first group, knots closer
-// than 1e-9 of its length snap together; fails when snapping moves a group
-// by more than tol (DBL_MAX: no bound).
-bool make_compatible(std::vector<std::vector<Crv>*>& sets, double tol);
+// than 1e-9 of its length (and, with snap not negative, than snap) snap
+// together; fails when snapping moves a group by more than tol (DBL_MAX: no
+// bound).
+bool make_compatible(std::vector<std::vector<Crv>*>& sets, double tol, double snap = -1.0);
 
 } // namespace spx
 

@@ -463,7 +463,7 @@ void spx::reverse(Crv& c)
 // Compatibility of a set of row groups sharing each a knot vector: one degree
 // and one knot vector; snapping of knots closer than ptol; tol bounds the
 // geometric change of snapping (fails when exceeded).
-bool spx::make_compatible(std::vector<Rows*>& sets, double tol)
+bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
 {
     int p = 0;
     for (Rows* r : sets)
@@ -475,40 +475,86 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol)
     for (Rows* r : sets)
         for (Crv& c : *r)
             reparam(c, a, b);
-    const double ptol = 1e-9 * (b - a);
-    // Merged knot values with the largest multiplicity.
+    const double ptol = snap >= 0.0 ? std::min(1e-9 * (b - a), snap) : 1e-9 * (b - a);
+    // Merged knot values with the largest multiplicity. A knot joins the
+    // earliest merged value within ptol; the merged values are also kept
+    // sorted (with their order of merging) so that the candidates are found
+    // by bisection rather than by scanning, sets of many long knot vectors
+    // being common (skinning).
+    auto count_in = [](const std::vector<double>& sorted, double k) {
+        auto range = std::equal_range(sorted.begin(), sorted.end(), k);
+        return (int)(range.second - range.first);
+    };
     std::vector<std::pair<double, int>> merged;
+    std::vector<std::pair<double, size_t>> byValue;
     for (Rows* r : sets) {
         const std::vector<double>& U = (*r)[0].U;
+        std::vector<double> sortedU(U);
+        if (!std::is_sorted(sortedU.begin(), sortedU.end()))
+            std::sort(sortedU.begin(), sortedU.end());
         for (size_t i = p + 1; i + p + 1 < U.size(); ++i) {
             double k = U[i];
-            int mult = multiplicity(U, k);
-            auto it = std::find_if(merged.begin(), merged.end(),
-                                   [&](const std::pair<double, int>& e) { return std::fabs(e.first - k) <= ptol; });
-            if (it == merged.end())
+            int mult = count_in(sortedU, k);
+            auto lo = std::lower_bound(byValue.begin(), byValue.end(), std::make_pair(k - ptol, (size_t)0));
+            size_t first = merged.size();
+            for (auto it = lo; it != byValue.end(); ++it) {
+                if (std::fabs(it->first - k) <= ptol) {
+                    if (it->second < first)
+                        first = it->second;
+                } else if (it->first > k) {
+                    break;
+                }
+            }
+            // Values just below k - ptol by rounding of the subtraction.
+            for (auto it = lo; it != byValue.begin();) {
+                --it;
+                if (std::fabs(it->first - k) > ptol)
+                    break;
+                if (it->second < first)
+                    first = it->second;
+            }
+            if (first == merged.size()) {
                 merged.push_back({k, mult});
-            else
-                it->second = std::max(it->second, mult);
+                auto at = std::lower_bound(byValue.begin(), byValue.end(), std::make_pair(k, first));
+                byValue.insert(at, {k, first});
+            } else {
+                merged[first].second = std::max(merged[first].second, mult);
+            }
         }
     }
     std::sort(merged.begin(), merged.end());
+    std::vector<double> mergedValues;
+    for (auto& e : merged)
+        mergedValues.push_back(e.first);
     for (Rows* r : sets) {
-        // Snap knots onto the merged values.
+        // Snap knots onto the merged values, visited in ascending order as
+        // a knot moves along them.
         Rows before = *r;
         bool moved = false;
         for (Crv& c : *r)
-            for (size_t i = p + 1; i + p + 1 < c.U.size(); ++i)
-                for (auto& e : merged)
-                    if (c.U[i] != e.first && std::fabs(c.U[i] - e.first) <= ptol) {
-                        c.U[i] = e.first;
+            for (size_t i = p + 1; i + p + 1 < c.U.size(); ++i) {
+                size_t j = (size_t)(std::lower_bound(mergedValues.begin(), mergedValues.end(), c.U[i] - ptol) -
+                                    mergedValues.begin());
+                while (j > 0 && std::fabs(c.U[i] - mergedValues[j - 1]) <= ptol)
+                    --j;
+                for (; j < mergedValues.size(); ++j) {
+                    double const e = mergedValues[j];
+                    if (c.U[i] != e && std::fabs(c.U[i] - e) <= ptol) {
+                        c.U[i] = e;
                         moved = true;
+                    } else if (e > c.U[i] && std::fabs(c.U[i] - e) > ptol) {
+                        break;
                     }
+                }
+            }
         if (moved && tol < DBL_MAX && deviation(*r, before) > tol)
             return false;
         std::vector<double> X;
-        const std::vector<double>& U = (*r)[0].U;
+        std::vector<double> U((*r)[0].U);
+        if (!std::is_sorted(U.begin(), U.end()))
+            std::sort(U.begin(), U.end());
         for (auto& e : merged) {
-            int have = multiplicity(U, e.first);
+            int have = count_in(U, e.first);
             for (int i = have; i < std::min(e.second, p); ++i)
                 X.push_back(e.first);
         }
@@ -956,7 +1002,7 @@ short N_toosda(const surface* s, double tol, surface* out, stacks* ws1, stacks* 
         true);
 }
 
-static short compat_curves(curve** set, int n, double tol, stacks* ws, const char* rname)
+static short compat_curves(curve** set, int n, double tol, stacks* ws, const char* rname, double snap = -1.0)
 {
     if (curves_in(set, n, rname))
         return 1;
@@ -968,7 +1014,7 @@ static short compat_curves(curve** set, int n, double tol, stacks* ws, const cha
     std::vector<Rows*> ptrs;
     for (Rows& g : groups)
         ptrs.push_back(&g);
-    if (!make_compatible(ptrs, tol))
+    if (!make_compatible(ptrs, tol, snap))
         return fail(19, rname);
     for (int i = 0; i <= n; ++i)
         if (store(groups[i][0], set[i], true, rname, ws, ws))
@@ -993,7 +1039,9 @@ short N_toocct(curve** set, int n, double tol, stacks* ws)
     clear();
     if (!(tol >= 0.0))
         return fail(19, "N_toocct");
-    return compat_curves(set, n, tol, ws, "N_toocct");
+    // Knots closer than tol are one; a caller that retries with a smaller
+    // tol so keeps near knots apart instead of snapping them beyond it.
+    return compat_curves(set, n, tol, ws, "N_toocct", tol);
 }
 
 short N_toocco1(curve** set, int n, double tol, stacks* ws)
@@ -1001,7 +1049,7 @@ short N_toocco1(curve** set, int n, double tol, stacks* ws)
     clear();
     if (!(tol >= 0.0))
         return fail(19, "N_toocco1");
-    return compat_curves(set, n, tol, ws, "N_toocco1");
+    return compat_curves(set, n, tol, ws, "N_toocco1", tol);
 }
 
 short N_toosco(surface** set, int n, stacks* ws)

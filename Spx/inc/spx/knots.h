@@ -71,6 +71,7 @@ short N_toosda(const surface* s, double tol, surface* out, stacks* workspace, st
 /* Compatibility in place: the curves set[0..n] get one degree and one knot
  * vector (degrees raised, domains mapped to the first curve's, knots merged
  * within tol, refinement). N_toocco uses tol 1e-10 of the range; N_toocct
+ * snaps only knots closer than tol (and than 1e-9 of the range) and
  * tolerates snapping that moves geometry within tol, failing (error 19)
  * beyond it; N_toocco1 is N_toocct. */
 short N_toocco(curve** set, int n, stacks* workspace);

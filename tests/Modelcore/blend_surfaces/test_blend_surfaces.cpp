@@ -274,7 +274,7 @@ TEST_F(BlendSurfaces, SkinningTwoSidedProfilesFade)
         int fade;
         double size;
         long code;
-    } const rows[] = {{0, 10.0, 1000}, {1, 0.0, 1007}};
+    } const rows[] = {{0, 10.0, 1000}, {1, 10.0, 1000}, {1, 0.0, 1007}};
     for (Row const& r : rows) {
         GkTA<GkBlendSection*> list(0, nullptr, 0);
         for (double y : {0.0, 3.0}) {
@@ -289,7 +289,8 @@ TEST_F(BlendSurfaces, SkinningTwoSidedProfilesFade)
         builder.SetTwoSidedEndSize(r.size);
         ReportCapture reports;
         GkBSplineSurface* surface = nullptr;
-        ASSERT_EQ(r.code, builder.InterpolateCurves(ctx, list, 0, 0, 0, 1.0, surface)) << r.fade << " " << r.size;
+        ASSERT_EQ(r.code, builder.InterpolateCurves(ctx, list, 0, 0, 0, 1.0, surface))
+            << r.fade << " " << r.size << reports.Text();
         std::unique_ptr<GkBSplineSurface> own(surface);
         if (r.code != 1000) {
             EXPECT_EQ(nullptr, surface);
@@ -313,6 +314,58 @@ TEST_F(BlendSurfaces, SkinningTwoSidedProfilesFade)
                 EXPECT_LE(p.y, 3.0 + 1e-6) << r.fade << " " << i << " " << k;
             }
     }
+}
+
+// Between the strip z = 0 and the strip z = 1 three further along y, both
+// leaving along +y: the faded profiles start as the two-sided profile and
+// end as the one-sided one, which differ (the two-sided one runs straight
+// between short end blends).
+TEST_F(BlendSurfaces, FadedProfilesRunFromTwoSidedToOneSided)
+{
+    auto run = [&](int twoSided, int fade, GkBSplineCurve* ends[2]) {
+        GkTA<GkBlendSection*> list(0, nullptr, 0);
+        for (double y : {0.0, 3.0}) {
+            GkVector3d const a(0, y, y / 3.0), b(2, y, y / 3.0);
+            list.Add(Section(Bezier({a, b}), Twisted(a, b, {0, 1, 0}, {0, 1, 0}), 0));
+        }
+        auto builder = std::make_unique<GkBlendSurface>(1e-4, 1.0, 0.0, 0.0);
+        builder->SetContinuity(1);
+        builder->SetTwoSidedBlend(twoSided);
+        builder->SetFadeOutTwoSided(fade);
+        GkBSplineSurface* surface = nullptr;
+        ReportCapture reports;
+        EXPECT_EQ(1000, builder->InterpolateCurves(ctx, list, 0, 0, 0, 1.0, surface)) << reports.Text();
+        std::unique_ptr<GkBSplineSurface> own(surface);
+        GkTA<GkBSplineCurve*> const& profiles = builder->GetProfileCurves();
+        EXPECT_GE(profiles.GetSize(), 4u);
+        for (int e = 0; e < 2; ++e) {
+            GkCurve* copy = nullptr;
+            EXPECT_EQ(1000, profiles[e ? profiles.GetSize() - 1 : 0]->Copy(ctx, copy));
+            curves.emplace_back(copy);
+            ends[e] = static_cast<GkBSplineCurve*>(copy);
+        }
+    };
+    GkBSplineCurve *faded[2], *two[2], *one[2];
+    run(1, 1, faded);
+    run(1, 0, two);
+    run(0, 0, one);
+    // The largest distance of a's points from b (the rebuilt profiles run
+    // at their own speed).
+    auto gap = [](GkBSplineCurve* a, GkBSplineCurve* b) {
+        double d = 0.0;
+        for (int k = 0; k <= 20; ++k) {
+            GkVector3d p;
+            EXPECT_EQ(1000, a->EvaluatePointNormalized(k / 20.0, p));
+            int found = 0;
+            double t = 0.0, distance = 1e9;
+            EXPECT_EQ(1000, b->DropPoint(b->GetNaturalInterval(), p, nullptr, 1e20, nullptr, found, t, distance));
+            d = std::fmax(d, found ? distance : 1e9);
+        }
+        return d;
+    };
+    EXPECT_GT(gap(two[0], one[0]), 0.04);
+    EXPECT_LT(gap(faded[0], two[0]), 1e-3);
+    EXPECT_LT(gap(faded[1], one[1]), 1e-3);
 }
 
 // Bad input is refused before anything is made or changed.
@@ -799,5 +852,160 @@ TEST_F(BlendSurfaces, ContinuityMatchingOfTwoSurfaces)
                 else
                     EXPECT_EQ(0.0, p.DistanceBetween(q)) << i << " " << j;
             }
+    }
+}
+
+// ---- extending a profile to the next knot line ---------------------------------------
+
+// On the plane (4u, 4v, 0) with u knots 0, 0.5, 0.75, 1, a profile along u =
+// 0.25 between the rails y = 1 and y = 3 is carried to the knot line the
+// first rail points to (x = 2 ahead, x = 0 behind); the iso curve there runs
+// like the profile. A diagonal profile, or none beyond, is refused.
+TEST_F(BlendSurfaces, ProfileExtendedToNextKnotLine)
+{
+    GkBSplineSurface* plane = Twisted({0, 0, 0}, {0, 4, 0}, {4, 0, 0}, {4, 0, 0});
+    ASSERT_EQ(1000, plane->InsertOneKnot(0.5, 1, 0));
+    ASSERT_EQ(1000, plane->InsertOneKnot(0.75, 1, 0));
+    struct Case {
+        GkVector3d uv0, uv1;    // the profile
+        double a0, a1;          // rail x from a0 to a1
+        int atStart;
+        long code;
+        double x;               // the knot line's x
+        GkVector3d from, to;    // the extended first rail
+        double isoStartY;
+    } const cases[] = {
+        {{0.25, 0.25, 0}, {0.25, 0.75, 0}, 0, 1, 0, 1000, 2, {0, 1, 0}, {2, 1, 0}, 0},
+        {{0.25, 0.75, 0}, {0.25, 0.25, 0}, 0, 1, 0, 1000, 2, {0, 3, 0}, {2, 3, 0}, 4},
+        {{0.25, 0.25, 0}, {0.25, 0.75, 0}, 1, 0, 1, 1000, 2, {2, 1, 0}, {0, 1, 0}, 0},
+        {{0.25, 0.25, 0}, {0.25, 0.75, 0}, 2, 1, 0, 1000, 0, {2, 1, 0}, {0, 1, 0}, 0},
+        {{0.25, 0.25, 0}, {0.5, 0.75, 0}, 0, 1, 0, 1001, 0, {0, 0, 0}, {0, 0, 0}, 0},
+        {{0.0, 0.25, 0}, {0.0, 0.75, 0}, 1, 0, 0, 1001, 0, {0, 0, 0}, {0, 0, 0}, 0},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        GkBSplineCurve* profile = Bezier({c.uv0, c.uv1});
+        double const yA = 4 * c.uv0.y, yB = 4 * c.uv1.y;
+        GkBSplineCurve* railA = Bezier({{c.a0, yA, 0}, {c.a1, yA, 0}});
+        GkBSplineCurve* railB = Bezier({{c.a0, yB, 0}, {c.a1, yB, 0}});
+        GkBSplineCurve *iso = nullptr, *A = nullptr, *B = nullptr;
+        ReportCapture reports;
+        ASSERT_EQ(c.code, my_find_extend_profile_on_surface(ctx, nullptr, profile, plane, railA, railB, c.atStart,
+                                                             1e-6, iso, A, B));
+        std::unique_ptr<GkBSplineCurve> own[3] = {std::unique_ptr<GkBSplineCurve>(iso),
+                                                  std::unique_ptr<GkBSplineCurve>(A),
+                                                  std::unique_ptr<GkBSplineCurve>(B)};
+        if (c.code != 1000) {
+            EXPECT_TRUE(!iso && !A && !B);
+            continue;
+        }
+        ASSERT_TRUE(iso && A && B);
+        GkVector3d p;
+        ASSERT_EQ(1000, A->EvaluatePointNormalized(0.0, p));
+        EXPECT_NEAR(0.0, p.DistanceBetween(c.from), 1e-6);
+        ASSERT_EQ(1000, A->EvaluatePointNormalized(1.0, p));
+        EXPECT_NEAR(0.0, p.DistanceBetween(c.to), 1e-6);
+        ASSERT_EQ(1000, A->EvaluatePointNormalized(0.5, p));
+        EXPECT_NEAR(yA, p.y, 1e-6);
+        ASSERT_EQ(1000, B->EvaluatePointNormalized(0.5, p));
+        EXPECT_NEAR(yB, p.y, 1e-6);
+        ASSERT_EQ(1000, iso->EvaluatePointNormalized(0.0, p));
+        EXPECT_NEAR(0.0, p.DistanceBetween(GkVector3d(c.x, c.isoStartY, 0)), 1e-9);
+    }
+}
+
+// ---- stations along a spine ------------------------------------------------------------
+
+// Two free sections along x, the second run at an uneven speed: with a spine
+// along x every profile lies in a plane x = const (without, the inner ones
+// lean); a spine running past the sections' ends leaves the station whose
+// plane misses them without profile.
+TEST_F(BlendSurfaces, StationsAlongSpine)
+{
+    GkBSplineCurve* straight = Bezier({{0, 0, 0}, {2, 0, 0}});
+    GkBSplineCurve* uneven = Bezier({{0, 1, 1}, {1.6, 1, 1}, {1.9, 1, 1}, {2, 1, 1}});
+    GkBSplineCurve* spine = Bezier({{0, 0.5, 0.5}, {2, 0.5, 0.5}});
+    GkBSplineCurve* longSpine = Bezier({{0, 0.5, 0.5}, {3, 0.5, 0.5}});
+    struct Case {
+        GkCurve* spine;
+        unsigned long profiles;
+        bool upright;
+    } const cases[] = {{spine, 4, true}, {longSpine, 3, true}, {nullptr, 4, false}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        GkTA<GkBlendSection*> list(0, nullptr, 0);
+        list.Add(Section(straight, nullptr));
+        list.Add(Section(uneven, nullptr));
+        GkBlendSurface builder(1e-4, 1.0, 0.0, 0.0);
+        builder.SetMaxSubdivisionLevel(1);
+        builder.SetSpineCurve(c.spine);
+        GkBSplineSurface* surface = nullptr;
+        ReportCapture reports;
+        ASSERT_EQ(1000, builder.InterpolateCurves(ctx, list, 0, 0, 0, 1.0, surface)) << reports.Text();
+        std::unique_ptr<GkBSplineSurface> own(surface);
+        ASSERT_EQ(c.profiles, builder.GetProfileCurves().GetSize());
+        double lean = 0.0;
+        for (unsigned long i = 0; i < c.profiles; ++i) {
+            GkVector3d a, b;
+            ASSERT_EQ(1000, builder.GetProfileCurves()[i]->EvaluatePointNormalized(0.0, a));
+            ASSERT_EQ(1000, builder.GetProfileCurves()[i]->EvaluatePointNormalized(1.0, b));
+            lean = std::fmax(lean, std::fabs(a.x - b.x));
+        }
+        if (c.upright)
+            EXPECT_LT(lean, 1e-6);
+        else
+            EXPECT_GT(lean, 0.1);
+    }
+}
+
+// ---- arc-length synchronised boundaries --------------------------------------------------
+
+// The four sides of the square (4u, 4v, 0), the first run evenly, the
+// others at an uneven speed: after the synchronisation all run like the
+// first (their middle parameter at their middle point) and their UV curves
+// follow them on the plane; a section without UV curve is refused with
+// nothing changed.
+TEST_F(BlendSurfaces, ArcLengthSynchronisedBoundaries)
+{
+    GkBSplineSurface* plane = Twisted({0, 0, 0}, {0, 4, 0}, {4, 0, 0}, {4, 0, 0});
+    GkVector3d const corners[4][2] = {{{0, 0, 0}, {4, 0, 0}}, {{0, 4, 0}, {4, 4, 0}}, {{0, 0, 0}, {0, 4, 0}},
+                                      {{4, 0, 0}, {4, 4, 0}}};
+    GkBlendSection* s[4];
+    for (int i = 0; i < 4; ++i) {
+        GkVector3d const a = corners[i][0], b = corners[i][1];
+        GkBSplineCurve* c = i ? Bezier({a, a + 0.75 * (b - a), a + 0.95 * (b - a), b}) : Bezier({a, b});
+        GkBSplineCurve* uv = Bezier({a / 4.0, b / 4.0});
+        sections.emplace_back(new GkBlendSection(uv, plane, c, 0, GK_CROSS_BOUNDARY_FIRST));
+        s[i] = sections.back().get();
+    }
+    GkBlendSection bare(Bezier({{0, 0, 0}, {4, 0, 0}}), plane, 0, 0);
+    {
+        GkBlendSurface builder(&bare, s[1], s[2], s[3], 1e-4, 1.0, 0.0, 0.0);
+        ReportCapture reports;
+        EXPECT_EQ(1006, builder.ArcLengthSyncBoundaries(1e-4, 20));
+        GkVector3d p;
+        ASSERT_EQ(1000, s[1]->Get3DCurve()->EvaluatePointNormalized(0.5, p));
+        EXPECT_GT(p.x, 2.5);
+    }
+    GkBlendSurface builder(s[0], s[1], s[2], s[3], 1e-4, 1.0, 0.0, 0.0);
+    ReportCapture reports;
+    ASSERT_EQ(1000, builder.ArcLengthSyncBoundaries(1e-4, 20)) << reports.Text();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        GkBSplineCurve const* c = s[i]->Get3DCurve();
+        GkBSplineCurve const* uv = s[i]->GetUVCurve();
+        GkVector3d p;
+        ASSERT_EQ(1000, c->EvaluatePointNormalized(0.5, p));
+        EXPECT_NEAR(0.0, p.DistanceBetween(0.5 * (corners[i][0] + corners[i][1])), 1e-2);
+        for (int k = 0; k <= 10; ++k) {
+            double const t = c->GetNaturalInterval().Evaluate(k / 10.0);
+            GkVector3d q, w, S;
+            ASSERT_EQ(1000, c->EvaluatePoint(t, q));
+            ASSERT_EQ(1000, uv->EvaluatePoint(t, w));
+            ASSERT_EQ(1000, plane->EvaluatePoint(GkVector2d(w.x, w.y), S));
+            // The drop fits its own parameterisation to a few thousandths
+            // (the old UV curve was up to 1.05 away).
+            EXPECT_LT(S.DistanceBetween(q), 1e-2) << k;
+        }
     }
 }
