@@ -66,6 +66,18 @@ TEST(FilletBadInput, EveryRefusalIsClearAndChangesNothing)
         {"division of a missing rail", [&] { return geom->DivideAndCopyRail(1, 2); }, 1006},
         {"gap filler without rails", [&] { return geom->MakeGapFiller(); }, 1006},
         {"face without a surface", [&] { return geom->MakeFaceBrep(box); }, 1006},
+        {"blending patch without interpolated rails", [&] { return geom->CalcBlendingGeom(); }, 1001},
+        {"rail trimming without a surface", [&] { return geom->TrimRailCurves(); }, 1006},
+        {"cliff trimming of an ordinary patch", [&] { return geom->TrimCliffRails(); }, 1001},
+        {"end curve without rails", [&] { return geom->CreateEndCurve(0, GK_BT_INTERSECTION, nullptr); }, 1006},
+        {"re-trace of a corner patch without a guide",
+         [&] {
+             geom->SetFilletGeomType(GK_FG_CORNER);
+             long const status = geom->ReCalcFilletGeom(0, nullptr, nullptr);
+             geom->SetFilletGeomType(GK_FG_NORMAL);
+             return status;
+         },
+         1006},
         {"edge geometry without a corner", [&] { return cornerless->CalcCornerEdgeGeom(1e-4); }, 1006},
         {"intersection from an end only",
          [&] {
