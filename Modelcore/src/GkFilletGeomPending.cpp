@@ -1,5 +1,6 @@
-// The fillet geometry computations that wait for the corner classes: each
-// reports and answers 1001 until it is built.
+// The imprint of the fillet faces on the model and the choice of the model
+// faces to keep and remove wait for the executive's run: until it is built
+// each reports and answers 1001.
 
 #include "GkFilletGeom.h"
 
@@ -11,9 +12,6 @@
         return 1001;                                                                                                   \
     } while (0)
 
-
-
-long GkFilletGeom::AdjustCrossSectionalBoundaries(GkBSplineCurve**, GkFace**) { GKFG_PENDING(); }
 long GkFilletGeom::InsertIntersectionTopology(GkBrep*) { GKFG_PENDING(); }
 long GkFilletGeom::TrimOriginalSurfaces(GkTA<GkFace*>&, GkTA<GkFace*>&) { GKFG_PENDING(); }
 

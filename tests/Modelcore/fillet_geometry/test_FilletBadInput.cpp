@@ -66,6 +66,13 @@ TEST(FilletBadInput, EveryRefusalIsClearAndChangesNothing)
         {"division of a missing rail", [&] { return geom->DivideAndCopyRail(1, 2); }, 1006},
         {"gap filler without rails", [&] { return geom->MakeGapFiller(); }, 1006},
         {"face without a surface", [&] { return geom->MakeFaceBrep(box); }, 1006},
+        {"boundaries without a surface",
+         [&] {
+             GkBSplineCurve* none[2] = {nullptr, nullptr};
+             GkFace* noFaces[2] = {nullptr, nullptr};
+             return geom->AdjustCrossSectionalBoundaries(none, noFaces);
+         },
+         1006},
         {"blending patch without interpolated rails", [&] { return geom->CalcBlendingGeom(); }, 1001},
         {"rail trimming without a surface", [&] { return geom->TrimRailCurves(); }, 1006},
         {"cliff trimming of an ordinary patch", [&] { return geom->TrimCliffRails(); }, 1001},

@@ -176,6 +176,16 @@ TEST_F(RailTrim, EndCurvesJoinTheRailEndsOnTheSurface)
     EXPECT_EQ(1, capture.Count(1006));
 }
 
+TEST_F(RailTrim, BoundariesNeedSomethingToAdjustTo)
+{
+    GkBSplineCurve* none[2] = {nullptr, nullptr};
+    GkFace* noFaces[2] = {nullptr, nullptr};
+    ReportCapture capture;
+    EXPECT_EQ(1001, geom->AdjustCrossSectionalBoundaries(none, noFaces));
+    EXPECT_EQ(1, capture.Count(1001));
+    EXPECT_EQ(surface, geom->GetFilletSurface());
+}
+
 TEST_F(RailTrim, ACollapsedEndGetsNoCurve)
 {
     Place(0, 1, 1.0);
