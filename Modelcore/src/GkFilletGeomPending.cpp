@@ -6,6 +6,10 @@
 
 #include "gkos_error.h"
 
+// Reports name the family, whichever of its sources they come from.
+#undef GK_FILE
+#define GK_FILE "GkFilletGeom"
+
 #define GKFG_PENDING()                                                                                                 \
     do {                                                                                                               \
         GK_REPORT(1001);                                                                                               \

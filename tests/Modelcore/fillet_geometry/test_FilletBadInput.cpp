@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 using namespace gktest;
 
@@ -51,8 +52,6 @@ TEST(FilletBadInput, EveryRefusalIsClearAndChangesNothing)
     GkBSplineCurve* uvA = nullptr;
     GkBSplineCurve* uvB = nullptr;
     GkBSplineSurface* surface = nullptr;
-    int found = 0;
-    GkVector3d tangent;
     GkFilletSurfaceGenerator base;
     GkCircularCrossSectionFSG circular(0, 1e-6, 0, 0);
     GkTA<GkTsectPnt*> points(ctx);
@@ -126,6 +125,26 @@ TEST(FilletBadInput, EveryRefusalIsClearAndChangesNothing)
         EXPECT_EQ(nullptr, made) << row.what;
         EXPECT_EQ(nullptr, curve) << row.what;
         EXPECT_EQ(nullptr, surface) << row.what;
+    }
+    // Reports name the family of the code that refused.
+    struct Source {
+        std::function<long()> call;
+        const char* name;
+    };
+    Source const sources[] = {
+        {[&] { return geom->SetUpRailPoint(0, 0, 0.5, nullptr); }, "GkFilletGeom("},
+        {[&] { return geom->MakeFaceBrep(box); }, "GkFilletGeom("},
+        {[&] { return executive->SetBevelCorner(edge->GetStartVertex()); }, "GkFilletExecutive("},
+        {[&] {
+             return circular.CreateCrossSection(ctx, nullptr, nullptr, nullptr, nullptr, GkVector3d(1, 0, 0),
+                                                GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 1e-3, curve);
+         },
+         "GkFilletStandardSolver("},
+    };
+    for (Source const& source : sources) {
+        ReportCapture capture;
+        source.call();
+        EXPECT_NE(std::string::npos, capture.Text().find(source.name)) << capture.Text();
     }
     // A split of a patch without rails hands over its new patch and stops.
     {
