@@ -11,6 +11,7 @@
 #include "GkExtent2d.h"
 #include "GkFilletIntersector.h"
 #include "GkFilletSolver.h"
+#include "GkFilletStandardSolver.h"
 #include "GkOffsetSurface.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
@@ -183,5 +184,90 @@ long GkFilletGeom::ReCalcFilletGeom(int tryAnalytic, GkVector3d* startTangent, G
         if (status != 1000)
             GKFG_FAIL(status);
     }
+    return 1000;
+}
+
+// The variable-radius twin reports as the solvers' standard share it belongs to.
+#undef GK_FILE
+#define GK_FILE "GkFilletStandardSolver"
+
+long GkVariableRadiusFS::ReCalcFilletGeom(int /*tryAnalytic*/, GkVector3d* startTangent, GkCurve* guideCurve)
+{
+    // Corner patches are traced once, without extension at either end.
+    m_bStartExtension = 0;
+    m_bEndExtension = 0;
+    GkFilletGeom* g = GetFirstFilletGeom();
+    if (!guideCurve || !g)
+        GKFG_FAIL(1006);
+    GkExtent1d const range = guideCurve->GetNaturalInterval();
+    double const length = guideCurve->ApproximateLength(range, 50);
+    double const tol = GetApproximationTol();
+    double const ang = GetAngleTolerance();
+    GkTsectPnt* pointBuffer[64];
+    GkTA<GkTsectPnt*> points(64, pointBuffer, 0);
+    GkTA<double> parameters(0, nullptr, 0);
+    for (unsigned long r = 0; r < 2; ++r) {
+        GkFilletEdge* rail = g->GetRail(r);
+        if (!rail)
+            GKFG_FAIL(1006);
+        GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+        rail->GetEdgeuses(uses);
+        if (uses.GetSize() != 2)
+            GKFG_FAIL(1001);
+        for (unsigned long j = 0; j < 2; ++j) {
+            GkFilletVertexuse* vu = static_cast<GkFilletVertexuse*>(uses[j]->GetVertexuse());
+            GkFilletVertex* v = vu ? static_cast<GkFilletVertex*>(vu->GetVertex()) : nullptr;
+            if (!v || v->GetStatus() == GK_FS_UNPROCESSED || v->GetFilletVertexType() == GK_FV_MATE ||
+                v->GetFilletVertexType() == GK_FV_RAIL_X_EXTENDED_EDGEUSE)
+                continue;
+            GkTsectPnt* record = vu->GetTsectPnt();
+            GkSolution buffer[8];
+            GkSolutionArray solutions(8, buffer);
+            long const status = guideCurve->GlobalPointSolve(range, 3, record->m_vPoint, tol, nullptr, nullptr, 0,
+                                                             solutions);
+            if (status != 1000)
+                GKFG_FAIL(status);
+            if (solutions.GetSize() != 1)
+                GKFG_FAIL(1001);
+            double const t = solutions[0].m_sStart[0];
+            unsigned long at = parameters.GetSize();
+            int repeated = 0;
+            for (unsigned long k = 0; k < parameters.GetSize(); ++k) {
+                if (std::fabs(parameters[k] - t) <= 1e-6 * length)
+                    repeated = 1;
+                if (at == parameters.GetSize() && parameters[k] > t)
+                    at = k;
+            }
+            if (repeated)
+                continue;
+            parameters.InsertAt(at, t, 1);
+            points.InsertAt(at, record, 1);
+        }
+    }
+    GkSurface* o0 = GetSurface(0);
+    GkSurface* o1 = GetSurface(1);
+    GkSurface* b0 = my_base(o0);
+    GkSurface* b1 = my_base(o1);
+    if (!b0 || !b1)
+        GKFG_FAIL(1006);
+    GkExtent2d d0 = b0->GetNaturalUVDomain(), d1 = b1->GetNaturalUVDomain();
+    SetupOffsetExtension(b0, d0, GetSurfaceExtensionFactor());
+    SetupOffsetExtension(b1, d1, GetSurfaceExtensionFactor());
+    {
+        GkFilletIntersector tracer(*o0, d0, *o1, d1, *this, nullptr);
+        GkBSplineCurve *c = nullptr, *u0 = nullptr, *u1 = nullptr;
+        GkTsectCurveType type = 0;
+        double value = 0.0;
+        long const status = tracer.DoPointIntersection(GetCreationContext(), points, 0, 0, startTangent, &tol, &ang, c,
+                                                       u0, u1, type, value);
+        delete c;
+        delete u0;
+        delete u1;
+        if (status != 1000)
+            GKFG_FAIL(status);
+    }
+    for (unsigned long i = 1; i < points.GetSize(); ++i)
+        if (points[i]->m_dArcLength < 0.0)
+            return 1001;
     return 1000;
 }

@@ -9,12 +9,14 @@
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkFilletGeom.h"
+#include "GkFilletLaw.h"
 #include "GkFilletStandardSolver.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 using namespace gktest;
 
@@ -85,6 +87,26 @@ TEST(Retrace, ABoxEdgeSpineIsTracedAgainThroughItsRailEnds)
         delete geom->GetFilletSurface();
     }
     delete brep;
+}
+
+// The variable-radius twin: corner patches are traced without extensions, and
+// only along a guide.
+TEST(Retrace, AVariableRadiusPatchNeedsItsGuide)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> box(BuildBrep(ctx, UnitBoxSpec(ctx, 10.0)));
+    ASSERT_TRUE(box);
+    GkTA<GkEdge*> edges(0, nullptr, 0);
+    box->GetEdges(edges);
+    GkLinearFilletLaw law(1.0, 1.0, nullptr);
+    GkVariableRadiusFS solver(ctx, 1e-7, 0.1, 1e-3, 0.0, edges[0]->GetPrimaryEdgeuse(), law, 0);
+    ReportCapture capture;
+    EXPECT_EQ(1006, solver.ReCalcFilletGeom(1, nullptr, nullptr));
+    EXPECT_EQ(0, solver.GetStartExtensionFlag());
+    EXPECT_EQ(0, solver.GetEndExtensionFlag());
+    // A patch without rails has no rail ends to pass through.
+    EXPECT_EQ(1006, solver.ReCalcFilletGeom(1, nullptr, edges[0]->GetCurve()));
+    EXPECT_NE(std::string::npos, capture.Text().find("GkFilletStandardSolver("));
 }
 
 } // namespace
