@@ -107,9 +107,8 @@ protected:
 
 // ---- cross-section generators ------------------------------------------------------
 
-// The base: makes no geometry (1001). Its one option, 1 from construction on,
-// lets the circular and blend-curve generators skin with start and end
-// tangent curves.
+// The base: makes no geometry (1001). Its one option, the rail guide, is 1
+// from construction on and never changed.
 class GkFilletSurfaceGenerator : public GkObject {
 public:
     GkFilletSurfaceGenerator();

@@ -128,6 +128,8 @@ public:
 
     // The radius the law gives at t: a status, the radius by reference.
     long GetFilletRadius(double t, double& radius) const;
+    // Traces the first piece again along the guide through its rail ends.
+    long ReCalcFilletGeom(int tryAnalytic, GkVector3d* startTangent, GkCurve* guideCurve);
     GkFilletLaw* GetLaw() const { return m_pLaw; }
     int GetLawReversed() const { return m_bLawReversed; }
     const GkExtent1d& GetLawInterval() const { return m_sLawInterval; }

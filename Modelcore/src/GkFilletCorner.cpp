@@ -73,6 +73,11 @@ GkSurface* GkFilletCorner::GetExtendedSurface(GkFace* face) const
     return m_pExecutive ? m_pExecutive->GetExtendedSurface(face) : nullptr;
 }
 
+// The cross-section generators report as the fillet solvers' standard share,
+// whose surfaces they make.
+#undef GK_FILE
+#define GK_FILE "GkFilletStandardSolver"
+
 // ---- the section frame ------------------------------------------------------------------
 
 namespace {

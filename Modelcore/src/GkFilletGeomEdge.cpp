@@ -18,6 +18,10 @@
 #include "GkSurface.h"
 #include "gkos_error.h"
 
+// Reports name the family, whichever of its sources they come from.
+#undef GK_FILE
+#define GK_FILE "GkFilletGeom"
+
 #define GKFG_FAIL(code)                                                                                                \
     do {                                                                                                               \
         long const gkfg_code = (code);                                                                                 \

@@ -9,6 +9,7 @@
 #include "GkVector3d.h"
 
 class GkBSplineCurve;
+class GkEdge;
 class GkContext;
 class GkFace;
 class GkFilletSolver;
@@ -51,5 +52,9 @@ long my_create_cubic_rail_rail_interpolant(const GkContext& context, GkFilletSol
                                            GkFace* face, GkVertex* vertex, const GkVector3d& p0, const GkVector3d& t0,
                                            const GkVector3d& p1, const GkVector3d& t1, double ratio,
                                            GkBSplineCurve*& curve);
+
+// Nonzero when the edge is manifold with its two faces tangent along it (the
+// fillet solvers' test, shared with the cross-sectional boundaries).
+int my_test_manifold_tangent_edge(GkEdge* edge, int& opposite, double tolerance);
 
 #endif

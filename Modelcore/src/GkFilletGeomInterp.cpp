@@ -6,6 +6,7 @@
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBlendCurve.h"
+#include "GkBlendSurface.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkExtent1d.h"
@@ -19,6 +20,10 @@
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "gkos_error.h"
+
+// Reports name the family, whichever of its sources they come from.
+#undef GK_FILE
+#define GK_FILE "GkFilletGeom"
 
 #define GKFG_FAIL(code)                                                                                                \
     do {                                                                                                               \
@@ -277,5 +282,179 @@ long GkFilletEdge::CalcRailRailInterpolation(const GkContext& context, GkFilletC
     GkBSplineCurve* oldUV = mate->GetUVTrimCurvePointer();
     mate->SetUVCurve(u);
     delete oldUV;
+    return 1000;
+}
+
+namespace {
+
+// The curve, UV curve and surface of an edge bounding a blending patch.
+long my_get_section_data(GkFilletEdge* edge, GkBSplineCurve*& curve, GkBSplineCurve*& uvCurve, GkSurface*& surface)
+{
+    GkCurve* c = edge ? edge->GetCurve() : nullptr;
+    if (!c || !c->IsKindOf(14033))
+        GKFG_FAIL(1006);
+    curve = static_cast<GkBSplineCurve*>(c);
+    uvCurve = nullptr;
+    surface = nullptr;
+    GkEdgeuse* primary = edge->GetPrimaryEdgeuse();
+    switch (edge->GetFilletEdgeType()) {
+    case GK_FE_BLENDING_RAIL:
+    case GK_FE_RAIL_RAIL_INTERPOLATION:
+        uvCurve = primary && primary->GetMate() ? primary->GetMate()->GetUVTrimCurve() : nullptr;
+        surface = edge->GetOriginalFace() ? edge->GetOriginalFace()->GetSurface() : nullptr;
+        return 1000;
+    case GK_FE_CROSS_SECTION: {
+        uvCurve = primary ? primary->GetUVTrimCurve() : nullptr;
+        GkFilletGeom* g = primary ? static_cast<GkFilletEdgeuse*>(primary)->GetFilletGeom() : nullptr;
+        surface = g ? g->GetFilletSurface() : nullptr;
+        return 1000;
+    }
+    default:
+        GKFG_FAIL(1001);
+    }
+}
+
+GkFilletEdge* my_first_cross_section(GkVertex* vertex)
+{
+    GkTA<GkEdge*> edges(0, nullptr, 0);
+    if (vertex)
+        vertex->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (static_cast<GkFilletEdge*>(edges[i])->GetFilletEdgeType() == GK_FE_CROSS_SECTION)
+            return static_cast<GkFilletEdge*>(edges[i]);
+    return nullptr;
+}
+
+} // namespace
+
+long GkFilletGeom::CalcBlendingGeom()
+{
+    if (!m_pSolver)
+        GKFG_FAIL(1006);
+    const GkContext& context = m_pSolver->GetCreationContext();
+    double const tol = m_pSolver->GetApproximationTol();
+    for (unsigned long i = 0; i < 2; ++i) {
+        if (!m_pRails[i] || m_pRails[i]->GetFilletEdgeType() != GK_FE_RAIL_RAIL_INTERPOLATION)
+            GKFG_FAIL(1001);
+        long const status = m_pRails[i]->CalcRailRailInterpolation(context, nullptr);
+        if (status != 1000)
+            GKFG_FAIL(status);
+    }
+    GkFilletSurfaceGenerator* generator = m_pSolver->GetFilletSurfaceGenerator();
+    int const type = generator ? generator->GetFilletSurfaceGeneratorType() : 0;
+    unsigned long kind = 0;
+    double scale = 1.0;
+    if (type == 2) {
+        kind = static_cast<GkCircularCrossSectionFSG*>(generator)->GetApproximateArcs() ? 1 : 0;
+    } else if (type == 3) {
+        GkBlendCurveCrossSectionFSG* blend = static_cast<GkBlendCurveCrossSectionFSG*>(generator);
+        kind = blend->GetContinuity() + 2;
+        scale = blend->GetBlendScale();
+    } else if (type == 1) {
+        kind = 2;
+    } else {
+        GKFG_FAIL(1001);
+    }
+    GkVertex* s0 = m_pRails[0]->GetVertex();
+    GkFilletEdge* x0 = my_first_cross_section(s0);
+    GkFilletEdge* x1 = my_first_cross_section(s0 ? m_pRails[0]->GetOtherVertex(s0) : nullptr);
+    if (!x0 || !x1)
+        GKFG_FAIL(1006);
+    GkFilletEdge* sources[4] = {m_pRails[0], m_pRails[1], x0, x1};
+    GkBlendSection* made[4] = {nullptr, nullptr, nullptr, nullptr};
+    struct SectionGuard {
+        GkBlendSection** s;
+        ~SectionGuard()
+        {
+            for (int i = 0; i < 4; ++i)
+                delete s[i];
+        }
+    } guard{made};
+    for (int i = 0; i < 4; ++i) {
+        GkBSplineCurve *curve = nullptr, *uv = nullptr;
+        GkSurface* surface = nullptr;
+        long const status = my_get_section_data(sources[i], curve, uv, surface);
+        if (status != 1000)
+            GKFG_FAIL(status);
+        made[i] = new GkBlendSection(uv, surface, curve, 0, (GkCrossBoundaryType)1);
+    }
+    GkBlendSurface builder(made[0], made[1], made[2], made[3], tol, 2.0, 0.0, 0.0);
+    builder.SetRailUsage(1);
+    builder.SetNumberRailSteps(12);
+    builder.SetNumberProfileSteps(3);
+    GkBSplineSurface* s = nullptr;
+    long status = builder.CreateRailSweepCornerBlend(context, 0, kind, scale, s);
+    if (status != 1000 || !s) {
+        delete s;
+        GKFG_FAIL(status != 1000 ? status : 1006);
+    }
+    m_pFilletSurface = s;
+    GkExtent2d const d = s->GetNaturalUVDomain();
+    int side = 1;
+    for (unsigned long l = 0; l < 2; ++l) {
+        GkFilletEdge* rail = m_pRails[l];
+        GkCurve* c = rail->GetCurve() && rail->GetCurve()->IsKindOf(14033) ? rail->GetCurve() : nullptr;
+        int refit = !c;
+        if (c) {
+            GkExtent1d const r = c->GetNaturalInterval();
+            double const t = r.GetMin() + 0.34567 * r.GetLength();
+            GkVector2d a(t, d.GetMin().y), b(t, d.GetMax().y);
+            if (!d.ContainsPoint2d(a, 1e-12) || !d.ContainsPoint2d(b, 1e-12)) {
+                a = GkVector2d(d.GetMin().x + 0.34567 * d.GetSize().x, d.GetMin().y);
+                b = GkVector2d(a.x, d.GetMax().y);
+                refit = 1;
+            }
+            GkVector3d pa, pb, p;
+            status = s->EvaluatePoint(a, pa);
+            if (status == 1000)
+                status = s->EvaluatePoint(b, pb);
+            if (status == 1000)
+                status = c->EvaluatePoint(t, p);
+            if (status != 1000)
+                GKFG_FAIL(status);
+            double da = (p - pa).Length();
+            double const db = (p - pb).Length();
+            if (da > db) {
+                if (l == 0)
+                    side = 0;
+                da = db;
+            }
+            if (da > tol)
+                refit = 1;
+        }
+        if (!refit)
+            continue;
+        double const v = ((l == 0 && side == 0) || (l == 1 && side == 1)) ? d.GetMax().y : d.GetMin().y;
+        GkBSplineCurve* iso = nullptr;
+        status = s->CreateIsoParametricCurve(context, 1, v, 1e-12, iso, nullptr);
+        if (status != 1000 || !iso) {
+            delete iso;
+            GKFG_FAIL(status != 1000 ? status : 1006);
+        }
+        GkCurve* old = rail->GetCurve();
+        rail->SetCurve(iso);
+        iso->SetOwner(rail);
+        rail->SetInterval(iso->GetNaturalInterval());
+        if (old && old->GetOwner() == static_cast<GkObject*>(rail))
+            delete old;
+        GkFace* face = rail->GetOriginalFace();
+        if (!face || !face->GetSurface())
+            GKFG_FAIL(1006);
+        GkTA<GkBSplineCurve*> pieces(0, nullptr, 0);
+        double m1 = 0.0, m2 = 0.0;
+        status = face->GetSurface()->DropCurve(context, face->GetSurface()->GetNaturalUVDomain(), *iso,
+                                               iso->GetNaturalInterval(), tol, m1, m2, pieces);
+        if (status != 1000 || !pieces.GetSize()) {
+            for (unsigned long i = 0; i < pieces.GetSize(); ++i)
+                delete pieces[i];
+            GKFG_FAIL(status != 1000 ? status : 1001);
+        }
+        for (unsigned long i = 1; i < pieces.GetSize(); ++i)
+            delete pieces[i];
+        GkFilletEdgeuse* faceUse = static_cast<GkFilletEdgeuse*>(rail->GetPrimaryEdgeuse()->GetMate());
+        GkBSplineCurve* oldUV = faceUse->GetUVTrimCurvePointer();
+        faceUse->SetUVCurve(pieces[0]);
+        delete oldUV;
+    }
     return 1000;
 }

@@ -1,9 +1,14 @@
-// The fillet geometry computations that wait for the corner classes: each
-// reports and answers 1001 until it is built.
+// The imprint of the fillet faces on the model and the choice of the model
+// faces to keep and remove wait for the executive's run: until it is built
+// each reports and answers 1001.
 
 #include "GkFilletGeom.h"
 
 #include "gkos_error.h"
+
+// Reports name the family, whichever of its sources they come from.
+#undef GK_FILE
+#define GK_FILE "GkFilletGeom"
 
 #define GKFG_PENDING()                                                                                                 \
     do {                                                                                                               \
@@ -11,11 +16,6 @@
         return 1001;                                                                                                   \
     } while (0)
 
-
-
-long GkFilletGeom::CalcBlendingGeom() { GKFG_PENDING(); }
-long GkFilletGeom::AdjustCrossSectionalBoundaries(GkBSplineCurve**, GkFace**) { GKFG_PENDING(); }
 long GkFilletGeom::InsertIntersectionTopology(GkBrep*) { GKFG_PENDING(); }
 long GkFilletGeom::TrimOriginalSurfaces(GkTA<GkFace*>&, GkTA<GkFace*>&) { GKFG_PENDING(); }
-long GkFilletGeom::ReCalcFilletGeom(int, GkVector3d*, GkCurve*) { GKFG_PENDING(); }
 

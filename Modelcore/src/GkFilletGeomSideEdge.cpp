@@ -19,6 +19,10 @@
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 
+// Reports name the family, whichever of its sources they come from.
+#undef GK_FILE
+#define GK_FILE "GkFilletGeom"
+
 #define GKFG_FAIL(code)                                                                                                \
     do {                                                                                                               \
         long const gkfg_code = (code);                                                                                 \

@@ -9,6 +9,8 @@
 #include "GkBrepSrfSrf.h"
 #include "GkContext.h"
 #include "GkCurve.h"
+#include "GkCurveClass.h"
+#include "GkFilletGeomInternal.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkFace.h"
@@ -20,6 +22,10 @@
 #include "gkos_error.h"
 
 #include <cmath>
+
+// Reports name the family, whichever of its sources they come from.
+#undef GK_FILE
+#define GK_FILE "GkFilletGeom"
 
 #define GKFG_FAIL(code)                                                                                                \
     do {                                                                                                               \
@@ -515,6 +521,172 @@ long GkFilletGeom::CreateEndCurve(unsigned long end, GkBoundaryTrimmingType type
         edge->SetOriginalFace(face);
         my_give_uv(edge->GetPrimaryEdgeuse()->GetMate(), faceUV);
         faceGuard.Clear();
+    }
+    return 1000;
+}
+
+namespace {
+
+// The model edge an interval runs along: the object of whichever end lies on an edge.
+GkEdge* my_interval_edge(const GkCurveInterval& interval)
+{
+    if (interval.m_sStartClass.GetPointClass() == GK_POINT_ON_EDGE)
+        return static_cast<GkEdge*>(interval.m_sStartClass.GetObject());
+    if (interval.m_sEndClass.GetPointClass() == GK_POINT_ON_EDGE)
+        return static_cast<GkEdge*>(interval.m_sEndClass.GetObject());
+    return nullptr;
+}
+
+} // namespace
+
+long GkFilletGeom::AdjustCrossSectionalBoundaries(GkBSplineCurve** curves, GkFace** faces)
+{
+    GkBSplineSurface* s = m_pFilletSurface;
+    if (!s || !m_pSolver || !curves || !faces)
+        GKFG_FAIL(1006);
+    GkBSplineCurve* c0 = curves[0];
+    GkBSplineCurve* c1 = curves[1];
+    GkFace* f0 = faces[0];
+    GkFace* f1 = faces[1];
+    if (!c0 && !c1 && !f0 && !f1)
+        GKFG_FAIL(1001);
+    long status = 1000;
+    if (c0)
+        status = s->AdjustBoundaryCurve(c0, 0, 1, 0.1);
+    if (status == 1000 && c1)
+        status = s->AdjustBoundaryCurve(c1, 0, 0, 0.1);
+    if (status != 1000)
+        GKFG_FAIL(status);
+    GkExtent2d const d = s->GetNaturalUVDomain();
+    const GkContext& context = *s->GetContext();
+    double const tol = m_pSolver->GetApproximationTol();
+    for (unsigned long k = 0; k < 2; ++k) {
+        GkFilletEdge* rail = m_pRails[k];
+        GkEdgeuse* primary = rail ? rail->GetPrimaryEdgeuse() : nullptr;
+        if (!primary || !primary->GetMate())
+            GKFG_FAIL(1006);
+        double const vk = k ? d.GetMax().y : d.GetMin().y;
+        GkCurve* old = rail->GetCurve();
+        rail->SetCurve(nullptr);
+        if (old && old->GetOwner() == static_cast<GkObject*>(rail))
+            delete old;
+        GkBSplineCurve* iso = nullptr;
+        status = s->CreateIsoParametricCurve(context, 1, vk, 1e-12, iso, nullptr);
+        if (status != 1000 || !iso) {
+            delete iso;
+            GKFG_FAIL(status != 1000 ? status : 1006);
+        }
+        rail->SetCurve(iso);
+        iso->SetOwner(rail);
+        GkExtent1d const j = iso->GetNaturalInterval();
+        rail->SetInterval(j);
+        GkBSplineCurve* line = nullptr;
+        status = my_rail_uv_line(context, GkExtent1d(d.GetMin().x, d.GetMax().x), vk, line);
+        if (status == 1000) {
+            status = line->EditParameterization(j);
+            if (status != 1000) {
+                delete line;
+                GKFG_FAIL(status);
+            }
+        }
+        if (status != 1000)
+            return status;
+        my_give_uv(primary, line);
+        if (c0) {
+            status = SetUpRailPoint(k, 0, d.GetMin().x, nullptr);
+            if (status != 1000)
+                GKFG_FAIL(status);
+        }
+        if (c1) {
+            status = SetUpRailPoint(k, 1, d.GetMax().x, nullptr);
+            if (status != 1000)
+                GKFG_FAIL(status);
+        }
+        my_give_uv(primary->GetMate(), nullptr);
+        delete rail->GetCurveClass();
+        rail->SetCurveClass(nullptr);
+    }
+    for (unsigned long end = 0; end < 2; ++end) {
+        GkBSplineCurve* c = end ? c1 : c0;
+        GkFace* f = end ? f1 : f0;
+        if (c)
+            status = CreateEndCurve(end, GK_BT_INTERSECTION, nullptr);
+        else if (f)
+            status = CreateEndCurve(end, GK_BT_SIDE_FACE, f);
+        if (status != 1000)
+            GKFG_FAIL(status);
+    }
+    for (unsigned long k = 0; k < 2; ++k) {
+        GkFilletEdge* rail = m_pRails[k];
+        GkFace* face = rail->GetOriginalFace();
+        GkCurve* curve = rail->GetCurve();
+        if (!face || !curve)
+            GKFG_FAIL(1006);
+        GkCurveClass* classification =
+            new (context) GkCurveClass(curve, curve->GetNaturalInterval(), nullptr, tol, 0, nullptr);
+        rail->SetCurveClass(classification);
+        status = face->CurveOnClassify(1, *classification, 1, nullptr);
+        if (status != 1000)
+            GKFG_FAIL(status);
+        if (classification->GetSize() > 3)
+            GKFG_FAIL(1001);
+        GkTA<GkCurveInterval> kept(0, nullptr, 0);
+        for (unsigned long i = 0; i < classification->GetSize(); ++i)
+            kept.Add((*classification)[i]);
+        if (kept.GetSize() >= 2) {
+            for (unsigned long i = kept.GetSize(); i-- > 0;) {
+                GkCurveInterval const& piece = kept[i];
+                if (piece.m_sInteriorClass.GetObject() == static_cast<GkObject*>(face))
+                    continue;
+                GkEdge* x = my_interval_edge(piece);
+                if (!x)
+                    GKFG_FAIL(1006);
+                int opposite = 0;
+                int const smooth = my_test_manifold_tangent_edge(x, opposite, 1e-4);
+                if (!smooth || curve->ApproximateLength(piece.m_sExtent, 5) < tol)
+                    kept.RemoveAt(i, 1);
+            }
+        }
+        if (kept.GetSize() > 1) {
+            status = DivideAndCopyRail(k, kept.GetSize());
+            if (status != 1000)
+                GKFG_FAIL(status);
+        }
+        GkTA<GkFilletEdge*> chain(0, nullptr, 0);
+        chain.Add(rail);
+        chain.Append(m_aRailPieces[k]);
+        for (unsigned long i = 0; i < kept.GetSize() && i < chain.GetSize(); ++i) {
+            GkFilletEdge* e = chain[i];
+            GkEdgeuse* e1 = e->GetPrimaryEdgeuse();
+            GkEdgeuse* e2 = e1 ? e1->GetMate() : nullptr;
+            GkExtent1d const extent = kept[i].m_sExtent;
+            if (kept[i].m_sInteriorClass.GetObject() == static_cast<GkObject*>(face)) {
+                status = my_trim(e1 ? e1->GetUVTrimCurvePointer() : nullptr, extent);
+                if (status == 1000)
+                    status = my_trim(e2 ? e2->GetUVTrimCurvePointer() : nullptr, extent);
+                if (status == 1000)
+                    status = my_trim(e->GetCurve(), extent);
+                if (status != 1000)
+                    return status;
+                e->SetInterval(extent);
+                continue;
+            }
+            GkEdge* x = my_interval_edge(kept[i]);
+            if (!x)
+                GKFG_FAIL(1006);
+            GkTA<GkFace*> around(0, nullptr, 0);
+            x->GetFaces(around);
+            if (around.GetSize())
+                e->SetOriginalFace(around[0] != face || around.GetSize() < 2 ? around[0] : around[1]);
+            status = my_trim(e->GetCurve(), extent);
+            if (status == 1000)
+                status = my_trim(e1 ? e1->GetUVTrimCurvePointer() : nullptr, extent);
+            if (status != 1000)
+                return status;
+            e->SetInterval(extent);
+            if (e2)
+                my_give_uv(e2, nullptr);
+        }
     }
     return 1000;
 }

@@ -31,6 +31,10 @@
 
 #include <cmath>
 
+// Reports name the family, whichever of its sources they come from.
+#undef GK_FILE
+#define GK_FILE "GkFilletGeom"
+
 #define GKFG_FAIL(code)                                                                                                \
     do {                                                                                                               \
         long const gkfg_code = (code);                                                                                 \
@@ -431,6 +435,7 @@ long my_create_uv_curve(const GkContext& context, GkFilletVertex* first, GkFille
         GKFG_FAIL(1001);
     // Repeats of the first image go; what is left are its other sides.
     GkVector2d ua[16], ub[16];
+    ua[0] = ub[0] = GkVector2d(0.0, 0.0);
     unsigned long na = 0, nb = 0;
     for (unsigned long i = 0; i < sa.GetSize() && na < 16; ++i) {
         GkVector2d const uv(sa[i].m_sStart[0], sa[i].m_sStart[1]);
@@ -444,7 +449,7 @@ long my_create_uv_curve(const GkContext& context, GkFilletVertex* first, GkFille
             continue;
         ub[nb++] = uv;
     }
-    GkVector2d a1 = ua[0], b1 = ub[0], a2, b2;
+    GkVector2d a1 = ua[0], b1 = ub[0], a2(0.0, 0.0), b2(0.0, 0.0);
     if (na > 1) {
         a2 = ua[1];
         if (na == 2 && nb == 1) {

@@ -94,9 +94,10 @@ TEST_F(CrossSections, AQuarterArcRunsThroughItsMiddleAndItsComplementTheOtherWay
         // The complement leaves (1, 0, 0) heading to -y.
         GkVector3d const early = At(section, 0.01);
         EXPECT_EQ(row.complement ? 1 : 0, early.y < 0.0 ? 1 : 0);
-        if (row.complement)
+        if (row.complement) {
             EXPECT_NEAR(3.0 * 3.141592653589793 / 2.0, section->ApproximateLength(section->GetNaturalInterval(), 400),
                         1e-3);
+        }
         delete section;
     }
 }

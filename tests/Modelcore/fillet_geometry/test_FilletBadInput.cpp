@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 using namespace gktest;
 
@@ -51,8 +52,6 @@ TEST(FilletBadInput, EveryRefusalIsClearAndChangesNothing)
     GkBSplineCurve* uvA = nullptr;
     GkBSplineCurve* uvB = nullptr;
     GkBSplineSurface* surface = nullptr;
-    int found = 0;
-    GkVector3d tangent;
     GkFilletSurfaceGenerator base;
     GkCircularCrossSectionFSG circular(0, 1e-6, 0, 0);
     GkTA<GkTsectPnt*> points(ctx);
@@ -66,6 +65,25 @@ TEST(FilletBadInput, EveryRefusalIsClearAndChangesNothing)
         {"division of a missing rail", [&] { return geom->DivideAndCopyRail(1, 2); }, 1006},
         {"gap filler without rails", [&] { return geom->MakeGapFiller(); }, 1006},
         {"face without a surface", [&] { return geom->MakeFaceBrep(box); }, 1006},
+        {"boundaries without a surface",
+         [&] {
+             GkBSplineCurve* none[2] = {nullptr, nullptr};
+             GkFace* noFaces[2] = {nullptr, nullptr};
+             return geom->AdjustCrossSectionalBoundaries(none, noFaces);
+         },
+         1006},
+        {"blending patch without interpolated rails", [&] { return geom->CalcBlendingGeom(); }, 1001},
+        {"rail trimming without a surface", [&] { return geom->TrimRailCurves(); }, 1006},
+        {"cliff trimming of an ordinary patch", [&] { return geom->TrimCliffRails(); }, 1001},
+        {"end curve without rails", [&] { return geom->CreateEndCurve(0, GK_BT_INTERSECTION, nullptr); }, 1006},
+        {"re-trace of a corner patch without a guide",
+         [&] {
+             geom->SetFilletGeomType(GK_FG_CORNER);
+             long const status = geom->ReCalcFilletGeom(0, nullptr, nullptr);
+             geom->SetFilletGeomType(GK_FG_NORMAL);
+             return status;
+         },
+         1006},
         {"edge geometry without a corner", [&] { return cornerless->CalcCornerEdgeGeom(1e-4); }, 1006},
         {"intersection from an end only",
          [&] {
@@ -107,6 +125,26 @@ TEST(FilletBadInput, EveryRefusalIsClearAndChangesNothing)
         EXPECT_EQ(nullptr, made) << row.what;
         EXPECT_EQ(nullptr, curve) << row.what;
         EXPECT_EQ(nullptr, surface) << row.what;
+    }
+    // Reports name the family of the code that refused.
+    struct Source {
+        std::function<long()> call;
+        const char* name;
+    };
+    Source const sources[] = {
+        {[&] { return geom->SetUpRailPoint(0, 0, 0.5, nullptr); }, "GkFilletGeom("},
+        {[&] { return geom->MakeFaceBrep(box); }, "GkFilletGeom("},
+        {[&] { return executive->SetBevelCorner(edge->GetStartVertex()); }, "GkFilletExecutive("},
+        {[&] {
+             return circular.CreateCrossSection(ctx, nullptr, nullptr, nullptr, nullptr, GkVector3d(1, 0, 0),
+                                                GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 1e-3, curve);
+         },
+         "GkFilletStandardSolver("},
+    };
+    for (Source const& source : sources) {
+        ReportCapture capture;
+        source.call();
+        EXPECT_NE(std::string::npos, capture.Text().find(source.name)) << capture.Text();
     }
     // A split of a patch without rails hands over its new patch and stops.
     {

@@ -9,6 +9,7 @@
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkFace.h"
+#include "GkFilletCorner.h"
 #include "GkFilletExecutive.h"
 #include "GkFilletGeom.h"
 #include "GkFilletStandardSolver.h"
@@ -158,6 +159,42 @@ TEST_F(RailExtensions, ARailRailInterpolationOnAPlaneIsTheArcBetweenTheRails)
     ReportCapture capture;
     EXPECT_EQ(1006, lone->CalcRailRailInterpolation(ctx, nullptr));
     EXPECT_EQ(nullptr, lone->GetCurve());
+}
+
+// The fillet across the corner makes sections of a kind no interpolation has.
+TEST_F(RailExtensions, AnInterpolationAcrossAnUnknownSectionKindIsRefused)
+{
+    class Corner : public GkFilletCorner {
+    public:
+        Corner(const GkContext& context, GkFilletExecutive* executive)
+            : GkFilletCorner(context, nullptr, nullptr, nullptr, executive, 1e-6, 1e-3)
+        {
+        }
+        virtual int GetCornerType() const { return 4; }
+        virtual void GetName(char* buffer) const { buffer[0] = 0; }
+        virtual long MakeCornerTopology() { return 1000; }
+        void Add(GkFilletEdge* edge) { m_aFilletEdges.Add(edge); }
+    } corner(ctx, executive);
+    GkFace* floor = Floor(box);
+    ASSERT_NE(nullptr, floor);
+    GkFilletVertex* v0 = Vertex(GkVector3d(0.25, 0.5, 0));
+    GkFilletVertex* v1 = Vertex(GkVector3d(0.5, 0.25, 0));
+    Edge(Vertex(GkVector3d(0.25, 1, 0)), v0, GK_FE_RAIL, Line(ctx, GkVector3d(0.25, 1, 0), GkVector3d(0.25, 0.5, 0)));
+    Edge(Vertex(GkVector3d(1, 0.25, 0)), v1, GK_FE_RAIL, Line(ctx, GkVector3d(1, 0.25, 0), GkVector3d(0.5, 0.25, 0)));
+    GkFilletEdge* e = Edge(v0, v1, GK_FE_RAIL_RAIL_INTERPOLATION, nullptr);
+    e->SetOriginalFace(floor);
+    GkFilletEdge* across = Edge(Vertex(GkVector3d(2, 2, 2)), Vertex(GkVector3d(3, 3, 3)), GK_FE_CROSS_SECTION, nullptr);
+    static_cast<GkFilletEdgeuse*>(across->GetPrimaryEdgeuse())->SetFilletGeom(geom);
+    GkFilletSurfaceGenerator base;
+    solver->SetFilletSurfaceGenerator(&base);
+    corner.Add(e);
+    corner.Add(Edge(Vertex(GkVector3d(4, 4, 4)), Vertex(GkVector3d(5, 5, 5)), GK_FE_ON_EDGE, nullptr));
+    corner.Add(across);
+    ReportCapture capture;
+    EXPECT_EQ(1001, e->CalcRailRailInterpolation(ctx, &corner));
+    EXPECT_EQ(nullptr, e->GetCurve());
+    EXPECT_EQ(nullptr, e->GetOriginalUVCurve());
+    solver->SetFilletSurfaceGenerator(nullptr);
 }
 
 TEST_F(RailExtensions, ABlendingRailTurnsTheConvexCornerOnACircle)

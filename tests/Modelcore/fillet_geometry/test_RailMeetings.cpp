@@ -88,6 +88,21 @@ TEST(RailMeetings, TwoRailsMeetOnTheirCommonFace)
     ASSERT_EQ(1000, meet->CalcCornerVertGeom());
     ASSERT_EQ(1, meet->IsProcessed());
     EXPECT_LT((meet->GetPoint() - GkVector3d(0.25, 0.25, 0)).Length(), 1e-6);
+    // On a face that carries no rail of the solvers there is nothing to meet.
+    GkFace* other = nullptr;
+    GkTA<GkFace*> all(ctx);
+    box->GetFaces(all);
+    for (unsigned long i = 0; i < all.GetSize() && !other; ++i)
+        if (s0->FindIndexOfRailOnFace(all[i]) > 1 && s1->FindIndexOfRailOnFace(all[i]) > 1)
+            other = all[i];
+    ASSERT_NE(nullptr, other);
+    meet->SetPointClass(GK_POINT_ON_FACE, other);
+    meet->SetStatus(GK_FS_UNPROCESSED);
+    {
+        ReportCapture capture;
+        EXPECT_EQ(1006, meet->CalcCornerVertGeom());
+        EXPECT_EQ(GK_FS_UNPROCESSED, meet->GetStatus());
+    }
     GkBrep* faces = executive->GetFilletBrep();
     delete executive;
     delete faces;

@@ -176,6 +176,51 @@ TEST_F(RailTrim, EndCurvesJoinTheRailEndsOnTheSurface)
     EXPECT_EQ(1, capture.Count(1006));
 }
 
+// A cliff patch whose rail 0 was divided in two: each piece gets its own
+// trimmed copies, and the rail's shared curves go once nothing holds them.
+TEST_F(RailTrim, CliffRailPiecesGetTheirOwnCurves)
+{
+    geom->SetFilletGeomType(GK_FG_CLIFF_ROLL_OVER);
+    ASSERT_EQ(1000, geom->DivideAndCopyRail(0, 2));
+    GkFilletEdge* pieces[2] = {geom->GetRail(0), geom->GetRailPieces(0)[0]};
+    // The division's new vertex sits in the middle, the ends at 0.1 and 0.9.
+    GkFilletVertex* start = static_cast<GkFilletVertex*>(pieces[0]->GetVertex());
+    GkFilletVertex* middle = static_cast<GkFilletVertex*>(pieces[0]->GetOtherVertex(start));
+    GkFilletVertex* end = static_cast<GkFilletVertex*>(pieces[1]->GetOtherVertex(middle));
+    double const at[3] = {0.1, 0.5, 0.9};
+    GkFilletVertex* vertices[3] = {start, middle, end};
+    for (int i = 0; i < 3; ++i) {
+        vertices[i]->SetPoint(Point(at[i], 0));
+        vertices[i]->SetStatus(GK_FS_PROCESSED);
+    }
+    Place(1, 0, 0.1);
+    Place(1, 1, 0.9);
+    ASSERT_EQ(1000, geom->TrimCliffRails());
+    for (int k = 0; k < 2; ++k) {
+        GkCurve* curve = pieces[k]->GetCurve();
+        ASSERT_NE(nullptr, curve);
+        GkExtent1d const range = curve->GetNaturalInterval();
+        EXPECT_NEAR(at[k], range.GetMin(), 1e-9) << k;
+        EXPECT_NEAR(at[k + 1], range.GetMax(), 1e-9) << k;
+        EXPECT_EQ(static_cast<GkObject*>(pieces[k]), curve->GetOwner());
+        GkBSplineCurve* uv = pieces[k]->GetPrimaryEdgeuse()->GetUVTrimCurvePointer();
+        ASSERT_NE(nullptr, uv);
+        EXPECT_NEAR(at[k], uv->GetNaturalInterval().GetMin(), 1e-9);
+    }
+    EXPECT_NE(pieces[0]->GetCurve(), pieces[1]->GetCurve());
+    EXPECT_NEAR(0.1, geom->GetRail(1)->GetCurve()->GetNaturalInterval().GetMin(), 1e-9);
+}
+
+TEST_F(RailTrim, BoundariesNeedSomethingToAdjustTo)
+{
+    GkBSplineCurve* none[2] = {nullptr, nullptr};
+    GkFace* noFaces[2] = {nullptr, nullptr};
+    ReportCapture capture;
+    EXPECT_EQ(1001, geom->AdjustCrossSectionalBoundaries(none, noFaces));
+    EXPECT_EQ(1, capture.Count(1001));
+    EXPECT_EQ(surface, geom->GetFilletSurface());
+}
+
 TEST_F(RailTrim, ACollapsedEndGetsNoCurve)
 {
     Place(0, 1, 1.0);
