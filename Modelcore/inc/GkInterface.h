@@ -21,6 +21,8 @@ class GkEdge;
 class GkEdgeuse;
 class GkExtent3d;
 class GkFace;
+class GkFilletErrorInfo;
+class GkFilletSolver;
 class GkPolyBrep;
 class GkPolygonOutputCallback;
 class GkSAGObject;
@@ -279,6 +281,16 @@ public:
                              const GkVector3d& baseDirection, const GkTA<GkCurve*>& crossCurves,
                              const GkTA<GkVector3d>& crossDirections, GkBrep*& result);
 
+    // ---- face-to-face fillets ----
+    // A fillet between two faces that need not share an edge, on the sides
+    // the two points pick (crosswise: the first point the second face's
+    // side), with copies of the faces' B-reps; the caller's.
+    long SurfaceFilleting(const GkContext& context, GkFace* first, GkFace* second, GkVector3d firstPoint,
+                          GkVector3d secondPoint, GkTA<double>& parameters, GkTA<double>& radii,
+                          unsigned long lawBlendingType, unsigned long solverKind, double tolerance,
+                          double blendScale, unsigned long endTrimming, unsigned long crossSectionType,
+                          GkBrep*& result, GkFilletErrorInfo* errorInfo);
+
     // ---- fillet sets ----
     // Puts the edge (99999999: none, the settings only) into the set at
     // setIndex, a new one when it is negative, after taking it out of every
@@ -312,6 +324,9 @@ void my_cleanup_filletsets(GkBrep* brep, GkTA<CFilletSet*>& sets);
 long my_process_shell_file(const GkContext& context, const char* brepPath, const char* shellDataPath,
                            GkBrep*& result);
 GkEdgeuse* my_get_fillet_edgeuse2(GkEdge* edge);
+// Makes the end patches of B meet those of A with matched continuity and
+// rebuilds the 3-D curves of the changed patch's edges from their trims.
+long my_examine_n_fix_gap(GkFilletSolver* a, GkFilletSolver* b, double tolerance);
 
 // The lowest of the 32 single-bit values not set in used; 0x8000 when all
 // 32 bits are set.
