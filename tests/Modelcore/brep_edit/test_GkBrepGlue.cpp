@@ -190,15 +190,17 @@ TEST_F(BrepGlue, GapsOnlyShrinkAboveTheLimit)
     ASSERT_EQ(1000, sheet->ShrinkEdgeGaps(1e-3));
     EXPECT_NEAR(sheet->GetTolerance(), diagonalA->GetTolerance(), 1e-15);
     EXPECT_EQ(1000, sheet->ValidatePointers());
-    // A manifold edge between two coplanar faces: their planes have no
-    // intersection line, so it is warned (1023) and left as it is
-    // (test_GkBrepShrink.cpp rebuilds one between crossing planes).
+    // A straight manifold edge between two coplanar faces: their planes
+    // have no intersection line of their own, but the march from the edge's
+    // vertex along its tangent ends at its other vertex, so the edge is
+    // rebuilt along that line without a warning (test_GkBrepShrink.cpp
+    // rebuilds edges between crossing planes and curved faces).
     ASSERT_EQ(1000, sheet->GlueEdges(diagonalA, 2, 0.02, diagonalB));
     ReportCapture capture;
     ASSERT_EQ(1000, sheet->ShrinkEdgeGaps(1e-3));
-    EXPECT_EQ(1u, capture.Count(1023));
-    EXPECT_NE(std::string::npos, capture.Text().find("Surface-surface intersection failure."));
-    EXPECT_NEAR(0.04, diagonalA->GetTolerance(), 1e-15);
+    EXPECT_EQ(0u, capture.Count(1023));
+    EXPECT_NEAR(sheet->GetTolerance(), diagonalA->GetTolerance(), 1e-15);
+    EXPECT_EQ(1000, sheet->ValidatePointers());
 }
 
 } // namespace
