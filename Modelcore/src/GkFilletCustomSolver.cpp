@@ -26,24 +26,8 @@
 
 namespace {
 
-#define MY_REPORT(code) \
-    gkos_ErrorMessage((long)(code), "GkFilletCustomSolver", (unsigned long)__LINE__, (char const*)0)
-
-#define MY_FAIL(code)           \
-    do {                        \
-        long const s_ = (code); \
-        MY_REPORT(s_);          \
-        return s_;              \
-    } while (0)
-
-#define MY_CHECK(expr)          \
-    do {                        \
-        long const s_ = (expr); \
-        if (s_ != 1000) {       \
-            MY_REPORT(s_);      \
-            return s_;          \
-        }                       \
-    } while (0)
+#define GK_FILLET_SOURCE "GkFilletCustomSolver"
+#include "GkFilletSolverInternal.h"
 
 GkSurface* my_base_of(const GkSurface* surface)
 {

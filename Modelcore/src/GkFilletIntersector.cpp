@@ -21,24 +21,8 @@
 
 namespace {
 
-#define MY_REPORT(code) \
-    gkos_ErrorMessage((long)(code), "GkFilletIntersector", (unsigned long)__LINE__, (char const*)0)
-
-#define MY_FAIL(code)           \
-    do {                        \
-        long const s_ = (code); \
-        MY_REPORT(s_);          \
-        return s_;              \
-    } while (0)
-
-#define MY_CHECK(expr)          \
-    do {                        \
-        long const s_ = (expr); \
-        if (s_ != 1000) {       \
-            MY_REPORT(s_);      \
-            return s_;          \
-        }                       \
-    } while (0)
+#define GK_FILLET_SOURCE "GkFilletIntersector"
+#include "GkFilletSolverInternal.h"
 
 GkVector3d my_uv3(const GkVector2d& uv)
 {

@@ -22,23 +22,8 @@
 
 namespace {
 
-#define MY_REPORT(code) gkos_ErrorMessage((long)(code), "GkFilletSolver", (unsigned long)__LINE__, (char const*)0)
-
-#define MY_FAIL(code)           \
-    do {                        \
-        long const s_ = (code); \
-        MY_REPORT(s_);          \
-        return s_;              \
-    } while (0)
-
-#define MY_CHECK(expr)          \
-    do {                        \
-        long const s_ = (expr); \
-        if (s_ != 1000) {       \
-            MY_REPORT(s_);      \
-            return s_;          \
-        }                       \
-    } while (0)
+#define GK_FILLET_SOURCE "GkFilletSolver"
+#include "GkFilletSolverInternal.h"
 
 double my_offset_distance(const GkSurface* s)
 {

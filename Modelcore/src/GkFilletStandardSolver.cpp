@@ -21,24 +21,8 @@
 
 namespace {
 
-#define MY_REPORT(code) \
-    gkos_ErrorMessage((long)(code), "GkFilletStandardSolver", (unsigned long)__LINE__, (char const*)0)
-
-#define MY_FAIL(code)           \
-    do {                        \
-        long const s_ = (code); \
-        MY_REPORT(s_);          \
-        return s_;              \
-    } while (0)
-
-#define MY_CHECK(expr)          \
-    do {                        \
-        long const s_ = (expr); \
-        if (s_ != 1000) {       \
-            MY_REPORT(s_);      \
-            return s_;          \
-        }                       \
-    } while (0)
+#define GK_FILLET_SOURCE "GkFilletStandardSolver"
+#include "GkFilletSolverInternal.h"
 
 GkOffsetSurface* my_offset(GkSurface* surface)
 {
