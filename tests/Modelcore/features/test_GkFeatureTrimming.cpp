@@ -1,0 +1,112 @@
+// Trimming the executive's B-rep by curves and surfaces.
+
+#include "support/GkSweepChecks.h"
+#include "support/GkTestSupport.h"
+
+#include "GkAxis2Placement.h"
+#include "GkBlendSurface.h"
+#include "GkBrep.h"
+#include "GkExtent2d.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkFeatureExecutive.h"
+#include "GkLine.h"
+#include "GkPlane.h"
+#include "GkPrimitiveCreation.h"
+#include "GkTArray.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace gktest;
+
+namespace {
+
+class FeatureTrimming : public ::testing::Test {
+protected:
+    GkContext ctx{1000, 200, 200, 200};
+
+    GkBrep* Block()
+    {
+        GkBrep* brep = new (ctx) GkBrep;
+        brep->SetTolerance(1e-6);
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        EXPECT_EQ(1000, builder.CreateBox(4, 4, 1, GkAxis2Placement()));
+        return brep;
+    }
+    GkSurface* Plane(double z)
+    {
+        return new (ctx) GkPlane(GkVector3d(-1, -1, z), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkVector2d(1, 1),
+                                 GkExtent2d(GkVector2d(0, 0), GkVector2d(6, 6)));
+    }
+};
+
+TEST_F(FeatureTrimming, DriverRefusals)
+{
+    GkFeatureExecutive executive(ctx, Block(), 0);
+    GkBrep* const block = executive.GetBrep();
+    std::unique_ptr<GkSurface> a(Plane(0.5)), b(Plane(0.25));
+    GkBrep* result = nullptr;
+
+    GkTA<GkSurface*> one(ctx);
+    one.Add(a.get());
+    GkTA<GkTrimmingType> oneType(ctx);
+    oneType.Add(GK_TRIM_KEEP_OUTSIDE);
+    EXPECT_EQ(1001, executive.TrimWithOrSurfaces(one, oneType, result)) << "one surface";
+
+    GkTA<GkSurface*> two(ctx);
+    two.Add(a.get());
+    two.Add(b.get());
+    GkTA<GkTrimmingType> types(ctx);
+    types.Add(GK_TRIM_KEEP_BOTH);
+    types.Add(GK_TRIM_KEEP_OUTSIDE);
+    EXPECT_EQ(1001, executive.TrimWithAndSurfaces(two, types, result)) << "type 0";
+    EXPECT_EQ(1001, executive.TrimWithOrSurfaces(two, oneType, result)) << "types short";
+
+    GkTA<GkCurve*> none(ctx);
+    EXPECT_EQ(1000, executive.TrimWithCurves(none, GK_TRIM_KEEP_OUTSIDE, result));
+    EXPECT_EQ(nullptr, result);
+    EXPECT_EQ(block, executive.GetBrep()) << "nothing trimmed";
+    ExpectClosedSolid(*block, 16.0, 1e-9, "untouched");
+
+    EXPECT_EQ(1006, executive.TrimWithSurface(nullptr, GK_TRIM_KEEP_OUTSIDE, result));
+}
+
+TEST_F(FeatureTrimming, JobWithoutCurvesOrTools)
+{
+    GkFeatureExecutive executive(ctx, Block(), 0);
+    GkFeatureShapeSet job;
+    job.OnStack(&ctx);
+    GkEdgeEdgeBlend blend;
+    GkBrep* result = nullptr;
+    EXPECT_EQ(1001, executive.TrimOffsetFill(&job, blend, result));
+    EXPECT_EQ(nullptr, result);
+    ASSERT_NE(nullptr, executive.GetBrep());
+    EXPECT_EQ(0, executive.GetBrep()->GetEditInProgress());
+}
+
+TEST_F(FeatureTrimming, SurfaceTrimKeepsTheCallersSurface)
+{
+    GkFeatureExecutive executive(ctx, Block(), 0);
+    std::unique_ptr<GkSurface> plane(Plane(0.5));
+    GkBrep* result = nullptr;
+    long const status = executive.TrimWithSurface(plane.get(), GK_TRIM_KEEP_OUTSIDE, result);
+    std::unique_ptr<GkBrep> owned(result);
+    EXPECT_EQ(1000, status);
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(nullptr, executive.GetBrep());
+    EXPECT_EQ(1000, result->ValidatePointers());
+    EXPECT_EQ(0, result->GetEditInProgress());
+    GkExtent3d box;
+    EXPECT_EQ(1000, result->CalculateBoundingBox(box, 0));
+    EXPECT_NEAR(0.5, box.GetMin().z, 1e-6) << "the part below the plane is gone";
+    EXPECT_NEAR(1.0, box.GetMax().z, 1e-6);
+    // The caller's surface is still whole and still the caller's.
+    GkVector3d p;
+    EXPECT_EQ(1000, plane->EvaluatePoint(GkVector2d(0, 0), p));
+}
+
+} // namespace
