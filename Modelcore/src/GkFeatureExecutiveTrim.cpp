@@ -711,8 +711,11 @@ long GkFeatureExecutive::TrimWithOrSurfaces(GkTA<GkSurface*>& surfaces, GkTA<GkT
     std::unique_ptr<GkBrep> accumulatedOwned;
     auto mergeInto = [&](GkBrep* receiving, GkBrep* other) -> long {
         GkMerge merge(*m_pContext, receiving, other, receiving->GetTolerance(), gkfeat::kMergeAngle);
+        // The post-process still reads the other piece's topology: it goes
+        // with the merge, not with the run.
+        merge.SetKeepOperand(1);
         GkBrep* merged = nullptr;
-        long status = merge.ManifoldBoolean(3, merged); // the other goes with the run
+        long status = merge.ManifoldBoolean(3, merged);
         if (status == 1000)
             status = merge.BooleanPostProcess(1);
         return status;

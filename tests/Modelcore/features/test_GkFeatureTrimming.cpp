@@ -110,3 +110,70 @@ TEST_F(FeatureTrimming, SurfaceTrimKeepsTheCallersSurface)
 }
 
 } // namespace
+
+namespace {
+
+struct Slab {
+    char const* name;
+    double low, high;
+    unsigned long faces;
+};
+
+void ExpectSlab(GkBrep* result, Slab const& s)
+{
+    ASSERT_NE(nullptr, result) << s.name;
+    EXPECT_EQ(1000, result->ValidatePointers()) << s.name;
+    EXPECT_EQ(0, result->GetEditInProgress()) << s.name;
+    GkExtent3d box;
+    EXPECT_EQ(1000, result->CalculateBoundingBox(box, 0)) << s.name;
+    EXPECT_NEAR(s.low, box.GetMin().z, 1e-6) << s.name;
+    EXPECT_NEAR(s.high, box.GetMax().z, 1e-6) << s.name;
+    EXPECT_EQ(s.faces, CountsOf(*result).faces) << s.name;
+}
+
+TEST_F(FeatureTrimming, SurfacesInSequenceAndUnited)
+{
+    std::unique_ptr<GkSurface> low(Plane(0.25)), high(Plane(0.75));
+    GkTA<GkSurface*> surfaces(ctx);
+    surfaces.Add(low.get());
+    surfaces.Add(high.get());
+    {
+        GkFeatureExecutive executive(ctx, Block(), 0);
+        GkTA<GkTrimmingType> types(ctx);
+        types.Add(GK_TRIM_KEEP_OUTSIDE);
+        types.Add(GK_TRIM_KEEP_INSIDE);
+        GkBrep* result = nullptr;
+        EXPECT_EQ(1000, executive.TrimWithAndSurfaces(surfaces, types, result));
+        std::unique_ptr<GkBrep> owned(result);
+        ExpectSlab(result, {"and", 0.25, 0.75, 4});
+    }
+    {
+        GkFeatureExecutive executive(ctx, Block(), 0);
+        GkTA<GkTrimmingType> types(ctx);
+        types.Add(GK_TRIM_KEEP_INSIDE);
+        types.Add(GK_TRIM_KEEP_OUTSIDE);
+        GkBrep* result = nullptr;
+        EXPECT_EQ(1000, executive.TrimWithOrSurfaces(surfaces, types, result));
+        std::unique_ptr<GkBrep> owned(result);
+        ExpectSlab(result, {"or", 0.0, 1.0, 10});
+    }
+}
+
+TEST_F(FeatureTrimming, CurvesKeepTheEnclosedPieces)
+{
+    GkFeatureExecutive executive(ctx, Block(), 0);
+    GkVector3d const p[4] = {GkVector3d(1, 1, 3), GkVector3d(3, 1, 3), GkVector3d(3, 3, 3), GkVector3d(1, 3, 3)};
+    GkTA<GkCurve*> curves(ctx);
+    for (int i = 0; i < 4; ++i) {
+        GkLine* line = nullptr;
+        EXPECT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, p[i], p[(i + 1) % 4], line));
+        curves.Add(line);
+    }
+    GkBrep* result = nullptr;
+    EXPECT_EQ(1000, executive.TrimWithCurves(curves, GK_TRIM_KEEP_INSIDE, result));
+    EXPECT_EQ(0u, curves.GetSize()) << "the job took them";
+    std::unique_ptr<GkBrep> owned(result);
+    ExpectSlab(result, {"inside", 0.0, 1.0, 2});
+}
+
+} // namespace
