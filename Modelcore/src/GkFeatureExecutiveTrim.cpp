@@ -68,6 +68,22 @@ struct my_switches {
     }
 };
 
+// One flag of a B-rep set for a while; Now puts it back early.
+struct my_restore {
+    int32_t* flag;
+    int32_t saved;
+    my_restore(int32_t& f, int32_t value) : flag(&f), saved(f) { f = value; }
+    ~my_restore() { Now(); }
+    void Now()
+    {
+        if (flag)
+            *flag = saved;
+        flag = nullptr;
+    }
+    my_restore(my_restore const&) = delete;
+    my_restore& operator=(my_restore const&) = delete;
+};
+
 void my_delete_curves(GkTA<GkCurve*>& curves)
 {
     for (unsigned long i = 0; i < curves.GetSize(); ++i)
@@ -207,6 +223,8 @@ long GkFeatureExecutive::TrimOffsetFill(GkFeatureShapeSet* job, GkEdgeEdgeBlend 
         GKFEAT_FAIL(1006);
     GkContext const& context = *m_pContext;
     double const t = m_pBrep->GetTolerance();
+    // Declared before the switches: a split-off B-rep goes after its switch is back.
+    std::unique_ptr<GkBrep> splitOff;
     my_switches switches;
 
     // Selection: the flagged faces, or all.
@@ -220,7 +238,6 @@ long GkFeatureExecutive::TrimOffsetFill(GkFeatureShapeSet* job, GkEdgeEdgeBlend 
         selection = all;
     GkBrep* parent = nullptr;
     GkBrep* work = m_pBrep;
-    std::unique_ptr<GkBrep> splitOff;
     if (selection.GetSize() < all.GetSize()) {
         parent = m_pBrep;
         switches.Set(parent);
@@ -262,7 +279,7 @@ long GkFeatureExecutive::TrimOffsetFill(GkFeatureShapeSet* job, GkEdgeEdgeBlend 
         if (selection[i]->TestFlag(1))
             selection.AddUnique(selection[i]);
     switches.Set(work);
-    GkTemporaryChangeValue<int32_t> composites(work->MakeCompositesFlag(), 1);
+    my_restore composites(work->MakeCompositesFlag(), 1);
 
     GkTA<GkFace*> inside(context);
     GkTrimmingType const type = job->m_eTrimmingType;
@@ -626,6 +643,7 @@ long GkFeatureExecutive::TrimOffsetFill(GkFeatureShapeSet* job, GkEdgeEdgeBlend 
             my_new_faces(parent, before, *side);
         }
         switches.Restore(work);
+        composites.Now();
         splitOff.reset();
         work = parent;
     }

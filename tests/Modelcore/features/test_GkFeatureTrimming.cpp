@@ -16,6 +16,7 @@
 #include "GkPlane.h"
 #include "GkPrimitiveCreation.h"
 #include "GkTArray.h"
+#include "GkVertex.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,54 @@ TEST_F(FeatureTrimming, CurvesKeepTheEnclosedPieces)
     EXPECT_EQ(0u, curves.GetSize()) << "the job took them";
     std::unique_ptr<GkBrep> owned(result);
     ExpectSlab(result, {"inside", 0.0, 1.0, 2});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FeatureTrimming, FlaggedFacesAloneAreTrimmed)
+{
+    GkBrep* block = Block();
+    GkTA<GkFace*> faces(ctx);
+    block->GetFaces(faces);
+    GkFace* top = nullptr;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkTA<GkVertex*> vertices(ctx);
+        faces[i]->GetVertices(vertices);
+        bool up = vertices.GetSize() > 0;
+        for (unsigned long k = 0; k < vertices.GetSize(); ++k)
+            up = up && vertices[k]->GetPoint().z > 0.5;
+        if (up)
+            top = faces[i];
+    }
+    ASSERT_NE(nullptr, top);
+    top->SetFlag(1);
+    GkFeatureExecutive executive(ctx, block, 0);
+    GkVector3d const p[4] = {GkVector3d(1, 1, 3), GkVector3d(3, 1, 3), GkVector3d(3, 3, 3), GkVector3d(1, 3, 3)};
+    GkTA<GkCurve*> curves(ctx), second(ctx);
+    for (int i = 0; i < 4; ++i) {
+        GkLine* line = nullptr;
+        EXPECT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, p[i], p[(i + 1) % 4], line));
+        curves.Add(line);
+    }
+    GkTA<GkBrep*> tools(ctx);
+    GkAxis2Placement placement;
+    GkFeatureShapeSet* job = new (ctx) GkFeatureShapeSet(curves, tools, placement, GK_SHAPE_SWEEP_STRAIGHT, 1, 0, 0,
+                                                         GK_TRIM_KEEP_INSIDE, 0.0, 0.0, 0.0, 0.0, GK_FILL_NONE, 0.0,
+                                                         0.0, second, 0, 0);
+    std::unique_ptr<GkFeatureShapeSet> owned(job);
+    GkEdgeEdgeBlend blend;
+    GkBrep* result = nullptr;
+    EXPECT_EQ(1000, executive.TrimOffsetFill(job, blend, result));
+    std::unique_ptr<GkBrep> resultOwned(result);
+    // The bottom and the sides stay; of the top only the enclosed square.
+    ExpectSlab(result, {"flagged", 0.0, 1.0, 6});
+    double area = 0.0, volume = 0.0;
+    GkVector3d centroid;
+    EXPECT_EQ(1000, result->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, nullptr, 0.0, 0.0, 1e-4,
+                                              0.0, 0.0));
+    EXPECT_NEAR(16.0 + 4 * 4.0 + 4.0, area, 1e-6);
 }
 
 } // namespace
