@@ -20,7 +20,14 @@
 #include "GkTopologySolver.h"
 #include "GkVertex.h"
 
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkExtent2d.h"
+
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -323,11 +330,10 @@ long GkFeatureExecutive::PushPullRebuild(GkFeatureShapeSet const* shapeSet, GkVe
                                          GkTA<GkEdge*>& commonEdges, GkTA<GkEdge*>& dropped,
                                          GkTA<GkFace*>& pushPullFaces)
 {
-    (void)commonEdges;
-    (void)pushPullFaces;
+    GkContext const& context = *m_pContext;
     double const t = m_pBrep->GetTolerance();
     for (unsigned long i = 0; i < dropped.GetSize(); ++i) {
-        GkTA<GkVertex*> vertices(*m_pContext);
+        GkTA<GkVertex*> vertices(context);
         dropped[i]->GetVertices(vertices);
         GKFEAT_CHECK(m_pBrep->DeleteEdge(dropped[i]));
         for (unsigned long k = 0; k < vertices.GetSize(); ++k) {
@@ -342,5 +348,125 @@ long GkFeatureExecutive::PushPullRebuild(GkFeatureShapeSet const* shapeSet, GkVe
             GKFEAT_CHECK(my_translate(m_pBrep, s * direction));
         return 1000;
     }
-    GKFEAT_FAIL(1001);
+
+    // The moved copy of the faces.
+    GkBrep* copy = new (context) GkBrep;
+    copy->SetTolerance(t);
+    std::unique_ptr<GkBrep> copyOwned(copy);
+    GKFEAT_CHECK(m_pBrep->CopyFaces(pushPullFaces, copy));
+
+    // Each copy edge matched with the edge of the faces it came from.
+    std::vector<std::pair<GkEdge*, GkEdge*>> edgeMap; // B-rep edge, copy edge
+    GkTA<GkEdge*> laminaEdges(context);
+    int const manifold = m_pBrep->IsManifoldSolid();
+    GkTA<GkEdge*> copyEdges(context);
+    copy->GetEdges(copyEdges);
+    for (unsigned long n = 0; n < copyEdges.GetSize(); ++n) {
+        GkEdge* made = copyEdges[n];
+        GkExtent1d range = made->GetInterval();
+        GkVector3d middle;
+        GKFEAT_CHECK(made->GetCurve()->EvaluatePoint(range.Evaluate(0.5), middle));
+        GKFEAT_CHECK(made->GetCurve()->Trim(range));
+        bool accepted = false;
+        for (unsigned long f = 0; f < pushPullFaces.GetSize() && !accepted; ++f) {
+            GkTA<GkEdge*> edges(context);
+            pushPullFaces[f]->GetEdges(edges);
+            for (unsigned long e = 0; e < edges.GetSize() && !accepted; ++e) {
+                GkVector3d other;
+                if (edges[e]->GetCurve()->EvaluatePoint(edges[e]->GetInterval().Evaluate(0.5), other) != 1000 ||
+                    other.DistanceBetween(middle) >= t)
+                    continue;
+                edgeMap.push_back({edges[e], made});
+                unsigned long at = 0;
+                if (manifold && !commonEdges.FindElement(edges[e], at)) {
+                    // A boundary the imprint did not make.
+                    if (!made->IsLamina())
+                        continue;
+                    if (p < 0.0)
+                        commonEdges.Add(edges[e]);
+                    else
+                        laminaEdges.Add(edges[e]);
+                }
+                accepted = true;
+            }
+        }
+        if (!accepted)
+            GKFEAT_FAIL(1001);
+    }
+    auto copyOf = [&](GkEdge* edge) -> GkEdge* {
+        for (auto const& m : edgeMap)
+            if (m.first == edge)
+                return m.second;
+        return nullptr;
+    };
+
+    if (std::fabs(p) > t)
+        GKFEAT_CHECK(my_translate(copy, p * direction));
+    if (std::fabs(s) > t)
+        GKFEAT_CHECK(my_translate(m_pBrep, s * direction));
+    // Closing the side faces against the model's own boundary edges, and
+    // extending the faces next to them, is not done here.
+    if (laminaEdges.GetSize())
+        GKFEAT_FAIL(1001);
+
+    // One ruled side face per edge of the imprint.
+    for (unsigned long i = 0; i < commonEdges.GetSize(); ++i) {
+        GkEdge* edge = commonEdges[i];
+        GkEdge* moved = copyOf(edge);
+        if (!moved || !edge->GetCurve() || !moved->GetCurve())
+            GKFEAT_FAIL(1006);
+        GkCurve* low = nullptr;
+        GkCurve* high = nullptr;
+        GKFEAT_CHECK(edge->GetCurve()->Copy(context, low));
+        std::unique_ptr<GkCurve> lowOwned(low);
+        GkExtent1d range = edge->GetInterval();
+        GKFEAT_CHECK(low->Trim(range));
+        GKFEAT_CHECK(moved->GetCurve()->Copy(context, high));
+        std::unique_ptr<GkCurve> highOwned(high);
+        if (!low->IsKindOf(14033) || !high->IsKindOf(14033))
+            GKFEAT_FAIL(1006); // no B-spline form
+        GkBSplineSurface* ruled = nullptr;
+        GKFEAT_CHECK(GkBSplineSurface::CreateRuledSurface(context, *static_cast<GkBSplineCurve*>(low),
+                                                          *static_cast<GkBSplineCurve*>(high), 1, ruled));
+        GkSurface* surface = ruled;
+        GkSurface* analytic = nullptr;
+        if (ruled->CopyAndAddAnalytics(context, analytic) == 1000 && analytic && analytic != ruled) {
+            delete ruled;
+            surface = analytic;
+        }
+        GkFace* side = nullptr;
+        long const status = m_pBrep->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), side);
+        if (status != 1000) {
+            if (!side)
+                delete surface;
+            GKFEAT_FAIL(status);
+        }
+        m_aSideFaces.Add(side);
+    }
+
+    // The faces move: the old ones go, the moved copies come in.
+    for (unsigned long i = 0; i < pushPullFaces.GetSize(); ++i) {
+        unsigned long at = 0;
+        if (m_aFeatureFaces.FindElement(pushPullFaces[i], at))
+            m_aFeatureFaces.RemoveAt(at, 1);
+        if (m_aSideFaces.FindElement(pushPullFaces[i], at))
+            m_aSideFaces.RemoveAt(at, 1);
+        if (m_aAdjacentFaces.FindElement(pushPullFaces[i], at))
+            m_aAdjacentFaces.RemoveAt(at, 1);
+    }
+    GKFEAT_CHECK(m_pBrep->RemoveFaces(pushPullFaces));
+    GkTA<GkFace*> before(context), now(context), copied(context);
+    m_pBrep->GetFaces(before);
+    copy->GetFaces(copied);
+    GKFEAT_CHECK(copy->CopyFaces(copied, m_pBrep));
+    m_pBrep->GetFaces(now);
+    for (unsigned long i = 0; i < now.GetSize(); ++i) {
+        unsigned long at = 0;
+        if (!before.FindElement(now[i], at))
+            m_aFeatureFaces.Add(now[i]);
+    }
+    unsigned long glued = 0, open = 0;
+    double vertexGap = 0.0, edgeGap = 0.0;
+    GKFEAT_CHECK(m_pBrep->SewFaces(t, glued, open, vertexGap, edgeGap));
+    return 1000;
 }
