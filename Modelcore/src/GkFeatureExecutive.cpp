@@ -229,6 +229,8 @@ long GkFeatureExecutive::ApplyFeature(GkFeatureShapeSet const* shapeSet)
     int attach = shapeSet->m_bKeepProfile || shapeSet->m_bAttachInside ? 1 : 0;
     double const t = m_pBrep->GetTolerance();
     GkFeatureOperationType const operation = shapeSet->m_eOperationType;
+    // A feature that fails later leaves the model where this moved it: a
+    // failed feature keeps its partial work.
     if ((operation == GK_FEATURE_UNION || operation == GK_FEATURE_INTERSECTION) &&
         std::fabs(shapeSet->m_dSolidDisplacement) > t)
         GKFEAT_CHECK(my_translate(m_pBrep, shapeSet->m_dSolidDisplacement * shapeSet->m_sDirection));
