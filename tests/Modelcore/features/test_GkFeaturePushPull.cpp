@@ -35,10 +35,10 @@ protected:
         EXPECT_EQ(1000, builder.CreateBox(4, 4, 1, GkAxis2Placement()));
         return brep;
     }
-    GkFeatureShapeSet* Square(double depth, double displacement)
+    GkFeatureShapeSet* Square(double depth, double displacement, double x0 = 1.0)
     {
-        GkVector3d const p[4] = {GkVector3d(1, 1, 3), GkVector3d(3, 1, 3), GkVector3d(3, 3, 3),
-                                 GkVector3d(1, 3, 3)};
+        GkVector3d const p[4] = {GkVector3d(x0, 1, 3), GkVector3d(x0 + 2, 1, 3), GkVector3d(x0 + 2, 3, 3),
+                                 GkVector3d(x0, 3, 3)};
         GkTA<GkCurve*> curves(ctx);
         for (int i = 0; i < 4; ++i) {
             GkLine* line = nullptr;
@@ -88,6 +88,21 @@ TEST_F(FeaturePushPull, RegionInsideOneFaceMoved)
         EXPECT_EQ(1000, result->CalculateBoundingBox(box, 0));
         EXPECT_NEAR(c.depth > 0 ? 1.0 : 1.5, box.GetMax().z, 1e-9) << c.name;
     }
+}
+
+// The region touches the face's boundary edge at x = 0: with a negative depth
+// that edge gets a ruled side face like the imprinted ones, flush with the
+// block's own side; the imprint's edges along the block's bottom edges stay.
+TEST_F(FeaturePushPull, RegionOnTheFaceBoundaryPulledOut)
+{
+    GkFeatureExecutive executive(ctx, Block(), 5);
+    executive.AddShapeSet(Square(-0.5, 0.0, 0.0));
+    GkBrep* result = nullptr;
+    ASSERT_EQ(1000, executive.DoApplyFeatures(result));
+    std::unique_ptr<GkBrep> owned(result);
+    EXPECT_EQ(11u, CountsOf(*result).faces);
+    ExpectClosedOfGenus(*result, 0, 18.0, 1e-9, "boss on the edge");
+    EXPECT_EQ(4u, executive.GetSideFaces().GetSize());
 }
 
 } // namespace
