@@ -90,19 +90,26 @@ TEST_F(FeaturePushPull, RegionInsideOneFaceMoved)
     }
 }
 
-// The region touches the face's boundary edge at x = 0: with a negative depth
-// that edge gets a ruled side face like the imprinted ones, flush with the
-// block's own side; the imprint's edges along the block's bottom edges stay.
+// The region reaches the face's boundary edge at x = 0, the profile ending
+// there or overhanging it: with a negative depth that edge gets a ruled side
+// face like the imprinted ones, flush with the block's own side, and the
+// imprint's edges along the block's bottom edges stay.
 TEST_F(FeaturePushPull, RegionOnTheFaceBoundaryPulledOut)
 {
-    GkFeatureExecutive executive(ctx, Block(), 5);
-    executive.AddShapeSet(Square(-0.5, 0.0, 0.0));
-    GkBrep* result = nullptr;
-    ASSERT_EQ(1000, executive.DoApplyFeatures(result));
-    std::unique_ptr<GkBrep> owned(result);
-    EXPECT_EQ(11u, CountsOf(*result).faces);
-    ExpectClosedOfGenus(*result, 0, 18.0, 1e-9, "boss on the edge");
-    EXPECT_EQ(4u, executive.GetSideFaces().GetSize());
+    struct Case {
+        char const* name;
+        double x0, volume;
+    } const cases[] = {{"profile ending at the edge", 0.0, 18.0}, {"profile overhanging the edge", -1.0, 17.0}};
+    for (Case const& c : cases) {
+        GkFeatureExecutive executive(ctx, Block(), 5);
+        executive.AddShapeSet(Square(-0.5, 0.0, c.x0));
+        GkBrep* result = nullptr;
+        ASSERT_EQ(1000, executive.DoApplyFeatures(result)) << c.name;
+        std::unique_ptr<GkBrep> owned(result);
+        EXPECT_EQ(11u, CountsOf(*result).faces) << c.name;
+        ExpectClosedOfGenus(*result, 0, c.volume, 1e-9, c.name);
+        EXPECT_EQ(4u, executive.GetSideFaces().GetSize()) << c.name;
+    }
 }
 
 } // namespace
