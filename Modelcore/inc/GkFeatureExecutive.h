@@ -196,6 +196,7 @@ public:
     long DoApplyFeatures(GkBrep*& result);
     long ApplyFeature(GkFeatureShapeSet const* shapeSet);
     long CreateFeatureGeometry(GkFeatureShapeSet const* shapeSet, GkBrep*& result);
+    // The unnamed int (set for sweep type 1) has no effect on the construction.
     long BuildSweepThroughBox(double tolerance, GkExtent3d const& box, GkTA<GkCurve*> const& curves,
                               GkVector3d& direction, double draft, int, int keepProfile, int solid,
                               GkBrep*& result);

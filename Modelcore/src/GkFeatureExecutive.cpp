@@ -157,8 +157,8 @@ long GkFeatureExecutive::BuildSweepThroughBox(double tolerance, GkExtent3d const
         if (!curves[i])
             continue;
         GkCurve* copy = nullptr;
-        long const status = solid ? curves[i]->CreatePlaneProjection(*m_pContext, GK_PROJECTION_PARALLEL, planePoint, direction,
-                                                                      direction, copy)
+        long const status = solid ? curves[i]->CreatePlaneProjection(*m_pContext, GK_PROJECTION_PARALLEL, planePoint,
+                                                                      direction, direction, copy)
                                   : curves[i]->Copy(*m_pContext, copy);
         if (status != 1000) {
             delete copy;

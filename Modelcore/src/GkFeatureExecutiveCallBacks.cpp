@@ -248,7 +248,7 @@ long GkFeaturePushPullCallBack::BrepSelectFaces(GkBooleanOperationType, GkBrep*,
                 if (use && use->GetFace() != featureFace) {
                     use = use->GetRadial();
                     if (use && use->GetFace() != featureFace)
-                        GKFEAT_REPORT(1001);
+                        GKFEAT_REPORT(1001); // reported; the radial serves all the same
                 }
                 if (!use)
                     continue;

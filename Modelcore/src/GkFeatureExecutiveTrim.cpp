@@ -358,11 +358,9 @@ long GkFeatureExecutive::TrimOffsetFill(GkFeatureShapeSet* job, GkEdgeEdgeBlend 
                 for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
                     GkCurve* copy = nullptr;
                     if (nodes[i]->m_pCurve && nodes[i]->m_pCurve->Copy(context, copy) == 1000 && copy) {
+                        GkExtent1d reversed;
                         if (nodes[i]->m_eOrientation == 2)
-                        {
-                            GkExtent1d reversed;
                             copy->ReverseParameterization(copy->GetNaturalInterval(), reversed);
-                        }
                         ordered.Add(copy);
                     }
                 }

@@ -29,6 +29,7 @@ inline void ExpectClosedOfGenus(GkBrep const& brep, long genus, double volume, d
     SweepCounts const c = CountsOf(brep);
     EXPECT_EQ(2 * (1 - genus), (long)c.vertices - (long)c.edges + 2 * (long)c.faces - loops) << name;
     EXPECT_NEAR(volume, VolumeOf(brep), tolerance) << name;
+    ExpectWatertight(brep, 1e-3, volume, std::fmax(tolerance, 1e-3 * volume), name);
 }
 
 } // namespace gktest
