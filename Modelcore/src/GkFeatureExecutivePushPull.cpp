@@ -560,6 +560,32 @@ long GkFeatureExecutive::PushPullRebuild(GkFeatureShapeSet const* shapeSet, GkVe
             delete uvNeighbour;
             GKFEAT_FAIL(1006);
         }
+        // The march may run on past the second vertex: the edge takes the
+        // piece between the two, and its trim curve is found again.
+        {
+            double at[2] = {0.0, 0.0};
+            for (int k = 0; k < 2; ++k) {
+                int found = 0;
+                double distance = 0.0;
+                if (curve->DropPoint(curve->GetNaturalInterval(), ends[k]->GetPoint(), nullptr, 10.0 * t, nullptr,
+                                     found, at[k], distance) != 1000 ||
+                    !found) {
+                    delete curve;
+                    delete uvNeighbour;
+                    GKFEAT_FAIL(1001);
+                }
+            }
+            GkExtent1d piece(std::fmin(at[0], at[1]), std::fmax(at[0], at[1]));
+            if (piece.GetLength() < curve->GetNaturalInterval().GetLength()) {
+                delete uvNeighbour;
+                uvNeighbour = nullptr;
+                long const status = curve->Trim(piece);
+                if (status != 1000) {
+                    delete curve;
+                    GKFEAT_FAIL(status);
+                }
+            }
+        }
         GkCurve* old = moved->GetCurve();
         GkCurve* onMoved = my_copy(curve);
         if (onMoved) {

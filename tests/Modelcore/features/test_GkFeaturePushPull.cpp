@@ -112,4 +112,20 @@ TEST_F(FeaturePushPull, RegionOnTheFaceBoundaryPulledOut)
     }
 }
 
+// Pushed in where the region reaches past the face's boundary edge: the
+// block's side face and the moved face are extended to meet, and the block
+// gets a notch open at x = 0.
+TEST_F(FeaturePushPull, RegionOverhangingTheFaceBoundaryPushedIn)
+{
+    GkFeatureExecutive executive(ctx, Block(), 5);
+    executive.AddShapeSet(Square(0.5, 0.0, -1.0));
+    GkBrep* result = nullptr;
+    ASSERT_EQ(1000, executive.DoApplyFeatures(result));
+    std::unique_ptr<GkBrep> owned(result);
+    EXPECT_EQ(10u, CountsOf(*result).faces);
+    ExpectClosedOfGenus(*result, 0, 15.0, 1e-9, "notch");
+    EXPECT_EQ(3u, executive.GetSideFaces().GetSize());
+    EXPECT_EQ(1u, executive.GetFeatureFaces().GetSize());
+}
+
 } // namespace
