@@ -191,4 +191,116 @@ TEST_F(Features, UnsupportedSweepTypesAreRefusedBeforeAnyChange)
     }
 }
 
+TEST_F(Features, IntersectionKeepsTheColumn)
+{
+    GkFeatureExecutive executive(ctx, Block(), 7);
+    GkTA<GkCurve*> curves = Square(1, 1, 2, 3);
+    executive.AddShapeSet(Feature(curves, GkVector3d(0, 0, -1), 0, 1, 0, 1));
+    GkBrep* result = nullptr;
+    ASSERT_EQ(1000, executive.DoApplyFeatures(result));
+    std::unique_ptr<GkBrep> owned(result);
+    EXPECT_EQ(6u, CountsOf(*result).faces);
+    ExpectClosedOfGenus(*result, 0, 4.0, 1e-9, "column");
+    EXPECT_EQ(4u, executive.GetSideFaces().GetSize());
+}
+
+TEST_F(Features, DisplacementAndDraftThresholds)
+{
+    struct Case {
+        char const* name;
+        double displacement, draft, low;
+    } const cases[] = {
+        {"displacement of the tolerance", 1e-6, 0.0, 0.0},
+        {"displacement beyond it", 0.5, 0.0, -0.5},
+        {"draft of 1e-6", 0.0, 1e-6, 0.0},
+    };
+    for (Case const& c : cases) {
+        GkFeatureExecutive executive(ctx, Block(), 7);
+        GkTA<GkCurve*> curves = Square(1, 1, 2, 3);
+        GkFeatureShapeSet* set = Feature(curves, GkVector3d(0, 0, -1), 1, 0, 0, 1);
+        set->m_dSolidDisplacement = c.displacement;
+        set->m_dDraft = c.draft;
+        executive.AddShapeSet(set);
+        GkBrep* result = nullptr;
+        ASSERT_EQ(1000, executive.DoApplyFeatures(result)) << c.name;
+        std::unique_ptr<GkBrep> owned(result);
+        GkExtent3d box;
+        EXPECT_EQ(1000, result->CalculateBoundingBox(box, 0));
+        EXPECT_NEAR(c.low, box.GetMin().z, 1e-12) << c.name;
+        ExpectClosedOfGenus(*result, 1, 12.0, 1e-5, c.name);
+    }
+}
+
+TEST_F(Features, WithoutAttachingTheFaceListsStay)
+{
+    GkFeatureExecutive executive(ctx, Block(), 7);
+    GkTA<GkCurve*> curves = Square(1, 1, 2, 3);
+    executive.AddShapeSet(Feature(curves, GkVector3d(0, 0, -1), 1, 0, 0, 0));
+    GkBrep* result = nullptr;
+    ASSERT_EQ(1000, executive.DoApplyFeatures(result));
+    std::unique_ptr<GkBrep> owned(result);
+    EXPECT_EQ(0u, executive.GetFeatureFaces().GetSize());
+    EXPECT_EQ(0u, executive.GetSideFaces().GetSize());
+    EXPECT_EQ(1000, result->ValidatePointers());
+    EXPECT_EQ(0, result->GetEditInProgress());
+}
+
+// The selection rules of the feature merge callback, by operation and side.
+TEST_F(Features, MergeCallBackRules)
+{
+    GkMerge merge(ctx);
+    GkFeatureMergeCallBack callBack(merge, 7, 1);
+    std::unique_ptr<GkBrep> block(Block());
+    GkTA<GkFace*> all(ctx);
+    block->GetFaces(all);
+    GkFace* const piece = all[0];
+    struct Case {
+        long operation;
+        int inVoid;
+        int brepKeep, brepRemove, otherKeep, otherRemove;
+    } const cases[] = {
+        {0, 1, 1, 0, 1, 0}, {0, 0, 0, 1, 0, 1}, {1, 1, 0, 1, 0, 1}, {1, 0, 1, 0, 1, 0}, {2, 1, 1, 0, 0, 1},
+        {2, 0, 0, 1, 1, 0}, {3, 0, 1, 0, 1, 0}, {4, 1, 1, 0, 1, 0}, {5, 1, 0, 0, 0, 0}, {5, 0, 0, 0, 0, 0},
+    };
+    for (Case const& c : cases) {
+        GkTA<GkFace*> faces(ctx), keep(ctx), remove(ctx), otherKeep(ctx), otherRemove(ctx);
+        faces.Add(piece);
+        EXPECT_EQ(1000, callBack.BrepSelectFaces(c.operation, nullptr, c.inVoid, keep, remove, faces));
+        EXPECT_EQ(1000, callBack.OtherSelectFaces(c.operation, nullptr, c.inVoid, otherKeep, otherRemove, faces));
+        EXPECT_EQ(c.brepKeep, (int)keep.GetSize()) << c.operation << c.inVoid;
+        EXPECT_EQ(c.brepRemove, (int)remove.GetSize()) << c.operation << c.inVoid;
+        EXPECT_EQ(c.otherKeep, (int)otherKeep.GetSize()) << c.operation << c.inVoid;
+        EXPECT_EQ(c.otherRemove, (int)otherRemove.GetSize()) << c.operation << c.inVoid;
+    }
+}
+
+// Outside the B-rep the attach callback keeps only pieces with the feature's
+// own base faces or profile edges, even with attaching outside.
+TEST_F(Features, AttachOutsideNeedsTheFeaturesOwnFaces)
+{
+    GkMerge merge(ctx);
+    GkFeatureAttachCallBack attach(merge, 7, 1, 0);
+    struct Case {
+        char const* name;
+        long tag;
+        int kept;
+    } const cases[] = {{"untagged", 0, 0}, {"another feature's", 8, 0}, {"this feature's", 7, 1}};
+    for (Case const& c : cases) {
+        std::unique_ptr<GkBrep> box(new (ctx) GkBrep);
+        box->SetTolerance(1e-6);
+        GkPrimitiveCreation builder(box->GetInfiniteRegion(), c.tag);
+        ASSERT_EQ(1000, builder.CreateBox(1, 1, 1, GkAxis2Placement()));
+        GkTA<GkFace*> faces(ctx), keep(ctx), remove(ctx);
+        box->GetFaces(faces);
+        EXPECT_EQ(1000, attach.OtherSelectFaces(0, box.get(), 1, keep, remove, faces));
+        EXPECT_EQ(c.kept ? 6u : 0u, keep.GetSize()) << c.name;
+        EXPECT_EQ(c.kept ? 0u : 6u, remove.GetSize()) << c.name;
+        // Inside the B-rep the piece goes unless attaching inside.
+        keep.ReSet();
+        remove.ReSet();
+        EXPECT_EQ(1000, attach.OtherSelectFaces(0, box.get(), 0, keep, remove, faces));
+        EXPECT_EQ(6u, remove.GetSize()) << c.name;
+    }
+}
+
 } // namespace
