@@ -531,8 +531,10 @@ long GkFeatureExecutive::TrimOffsetFill(GkFeatureShapeSet* job, GkEdgeEdgeBlend 
                             GkVector3d const q = v + s * z;
                             int found = 0;
                             double at = 0.0, distance = 0.0;
-                            if (pcurve->DropPoint(range, q, nullptr, 1000.0 * projectionTolerance, nullptr, found,
-                                                  at, distance) != 1000 ||
+                            // The test point stands a hundredth of the edge off it: the
+                            // drop must reach that far, or no long edge finds a side.
+                            double const reach = std::fmax(1000.0 * projectionTolerance, 2.0 * length / 100.0);
+                            if (pcurve->DropPoint(range, q, nullptr, reach, nullptr, found, at, distance) != 1000 ||
                                 !found || distance >= best)
                                 continue;
                             GkVector3d out[2];

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace gktest;
 
@@ -223,6 +224,59 @@ TEST_F(FeatureTrimming, FlaggedFacesAloneAreTrimmed)
     EXPECT_EQ(1000, result->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, nullptr, 0.0, 0.0, 1e-4,
                                               0.0, 0.0));
     EXPECT_NEAR(16.0 + 4 * 4.0 + 4.0, area, 1e-6);
+}
+
+// A sheet [0, 4] x [0, 4] cut by profiles seen along z.
+TEST_F(FeatureTrimming, SheetCutByProfiles)
+{
+    struct Case {
+        char const* name;
+        bool open;
+        GkTrimmingType type;
+        unsigned long faces;
+        double area, lowX, highX;
+    } const cases[] = {
+        {"open line, inside kept", true, GK_TRIM_KEEP_INSIDE, 1, 8.0, 2.0, 4.0},
+        {"open line, outside kept", true, GK_TRIM_KEEP_OUTSIDE, 1, 8.0, 0.0, 2.0},
+        {"open line, both kept", true, GK_TRIM_KEEP_BOTH, 2, 16.0, 0.0, 4.0},
+        {"square, both kept", false, GK_TRIM_KEEP_BOTH, 2, 16.0, 0.0, 4.0},
+        {"square, inside kept", false, GK_TRIM_KEEP_INSIDE, 1, 4.0, 1.0, 3.0},
+    };
+    for (Case const& c : cases) {
+        GkBrep* sheet = GkPrimitiveCreation::CreateRectangle(ctx, 1e-6, 4, 4, GkAxis2Placement());
+        ASSERT_NE(nullptr, sheet);
+        GkFeatureExecutive executive(ctx, sheet, 0);
+        std::vector<GkVector3d> points;
+        if (c.open)
+            points = {GkVector3d(2, -1, 1), GkVector3d(2, 5, 1)};
+        else
+            points = {GkVector3d(1, 1, 1), GkVector3d(3, 1, 1), GkVector3d(3, 3, 1), GkVector3d(1, 3, 1),
+                      GkVector3d(1, 1, 1)};
+        GkTA<GkCurve*> curves(ctx);
+        for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+            GkLine* line = nullptr;
+            EXPECT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, points[i], points[i + 1], line));
+            curves.Add(line);
+        }
+        GkBrep* result = nullptr;
+        ASSERT_EQ(1000, executive.TrimWithCurves(curves, c.type, result)) << c.name;
+        std::unique_ptr<GkBrep> owned(result);
+        ASSERT_NE(nullptr, result) << c.name;
+        EXPECT_EQ(1000, result->ValidatePointers()) << c.name;
+        EXPECT_EQ(0, result->GetEditInProgress()) << c.name;
+        EXPECT_EQ(c.faces, CountsOf(*result).faces) << c.name;
+        double area = 0.0, volume = 0.0;
+        GkVector3d centroid;
+        // A flat sheet has no volume: the area stands, the centroid does not.
+        EXPECT_EQ(1001, result->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, nullptr, 0.0, 0.0,
+                                                  1e-4, 0.0, 0.0))
+            << c.name;
+        EXPECT_NEAR(c.area, area, 1e-9) << c.name;
+        GkExtent3d box;
+        EXPECT_EQ(1000, result->CalculateBoundingBox(box, 0));
+        EXPECT_NEAR(c.lowX, box.GetMin().x, 1e-9) << c.name;
+        EXPECT_NEAR(c.highX, box.GetMax().x, 1e-9) << c.name;
+    }
 }
 
 } // namespace
