@@ -313,9 +313,18 @@ long GkFeatureExecutive::TrimOffsetFill(GkFeatureShapeSet* job, GkEdgeEdgeBlend 
                 GkVector3d start;
                 GKFEAT_CHECK(job->m_aCurves[0]->EvaluatePointNormalized(0.0, start));
                 GkExtent3d box;
-                if (planar)
-                    GKFEAT_CHECK(planar->Process2DProfile(start, z, 1, o.distance * s, o.mode, 1, 0, 1e-6,
-                                                          job->m_aCurves, box));
+                if (!planar)
+                    continue;
+                // The outline replaces the profile; the old curves are still the job's to free.
+                GkTA<GkCurve*> old = job->m_aCurves;
+                long const status =
+                    planar->Process2DProfile(start, z, 1, o.distance * s, o.mode, 1, 0, 1e-6, job->m_aCurves, box);
+                if (status != 1000 && !job->m_aCurves.GetSize())
+                    job->m_aCurves = old;
+                else
+                    my_delete_curves(old);
+                if (status != 1000)
+                    GKFEAT_FAIL(status);
             }
         }
 
