@@ -19,6 +19,8 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkRegion.h"
+#include "GkShell.h"
 #include "GkLine.h"
 #include "GkOffsetExecutive.h"
 #include "GkPointClass.h"
@@ -178,6 +180,16 @@ int my_side_of_tool(GkBrep* tool, GkVector3d const& point, double t)
         GkVector3d normal;
         if (surface->Evaluate(uv, 0, 0, 0, 0, 0, out) != 1000 || surface->EvaluateNormal(uv, 0, 0, normal) != 1000)
             return -1;
+        // The side of the tool's material: the surface normal is turned to
+        // point out of it where the face runs against its surface.
+        GkFaceuse *up = nullptr, *down = nullptr;
+        face->GetFaceuses(up, down);
+        GkFaceuse* along = up && up->GetOrientation() == 1 ? up : down;
+        GkFaceuse* against = along == up ? down : up;
+        GkRegion* alongRegion = along && along->GetShell() ? along->GetShell()->GetRegion() : nullptr;
+        GkRegion* againstRegion = against && against->GetShell() ? against->GetShell()->GetRegion() : nullptr;
+        if (alongRegion != againstRegion && alongRegion && !alongRegion->IsVoid())
+            normal = -normal;
         return (point - out[0]).Dot(normal) < 0.0 ? 1 : 0;
     }
     if (object && object->IsKindOf(16016)) {

@@ -279,4 +279,51 @@ TEST_F(FeatureTrimming, SheetCutByProfiles)
     }
 }
 
+// A box tool through the block [0, 4] x [0, 4] x [0, 1] over [1, 3] x [1, 3]:
+// the inside is what lies in the tool's material.
+TEST_F(FeatureTrimming, SolidTool)
+{
+    struct Case {
+        char const* name;
+        GkTrimmingType type;
+        unsigned long faces;
+        double area;
+    } const cases[] = {
+        {"inside removed", GK_TRIM_KEEP_OUTSIDE, 6, 48.0 - 8.0},
+        {"inside kept", GK_TRIM_KEEP_INSIDE, 2, 8.0},
+        {"both kept", GK_TRIM_KEEP_BOTH, 8, 48.0},
+    };
+    for (Case const& c : cases) {
+        GkFeatureExecutive executive(ctx, Block(), 0);
+        GkBrep* tool = new (ctx) GkBrep;
+        tool->SetTolerance(1e-6);
+        GkPrimitiveCreation builder(tool->GetInfiniteRegion(), 0);
+        GkAxis2Placement at;
+        at.Translate(GkVector3d(1, 1, -1));
+        ASSERT_EQ(1000, builder.CreateBox(2, 2, 3, at));
+        GkTA<GkBrep*> tools(ctx);
+        tools.Add(tool);
+        GkTA<GkCurve*> none(ctx), second(ctx);
+        GkAxis2Placement placement;
+        std::unique_ptr<GkFeatureShapeSet> job(new (ctx) GkFeatureShapeSet(none, tools, placement,
+                                                                           GK_SHAPE_SWEEP_STRAIGHT, 0, 0, 0, c.type,
+                                                                           0.0, 0.0, 0.0, 0.0, GK_FILL_NONE, 0.0,
+                                                                           0.0, second, 0, 0));
+        GkEdgeEdgeBlend blend;
+        GkBrep* result = nullptr;
+        ASSERT_EQ(1000, executive.TrimOffsetFill(job.get(), blend, result)) << c.name;
+        std::unique_ptr<GkBrep> owned(result);
+        ASSERT_NE(nullptr, result) << c.name;
+        EXPECT_EQ(1000, result->ValidatePointers()) << c.name;
+        EXPECT_EQ(0, result->GetEditInProgress()) << c.name;
+        EXPECT_EQ(c.faces, CountsOf(*result).faces) << c.name;
+        double area = 0.0, volume = 0.0;
+        GkVector3d centroid;
+        EXPECT_EQ(1000, result->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, nullptr, 0.0, 0.0,
+                                                  1e-4, 0.0, 0.0))
+            << c.name;
+        EXPECT_NEAR(c.area, area, 1e-9) << c.name;
+    }
+}
+
 } // namespace
