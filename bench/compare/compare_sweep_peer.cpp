@@ -12,12 +12,14 @@
 #include "GkCurve.h"
 #include "GkEdge.h"
 #include "GkFace.h"
+#include "GkFeatureExecutive.h"
 #include "GkLine.h"
 #include "GkPrimitiveCreation.h"
 #include "GkTArray.h"
 
 #include "PairedTiming.h"
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -166,6 +168,113 @@ double Burst(int r, bool peer)
     return total / kBurst;
 }
 
+// The block [0, 2n] x [0, 2] x [0, 1] with n square through holes of side 1,
+// one feature each (the peer: a prism of each square cut from the block).
+struct HoleAnswer {
+    unsigned long faces = 0;
+    double volume = 0.0;
+    bool valid = false;
+};
+
+HoleAnswer OursHoles(int n, double& ns, bool measure)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    const double start = paired_timing::ThreadNow();
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetTolerance(1e-7);
+    GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+    builder.CreateBox(2.0 * n, 2.0, 1.0, GkAxis2Placement());
+    GkFeatureExecutive executive(ctx, brep, 1);
+    for (int i = 0; i < n; ++i) {
+        double const x = 2.0 * i + 0.5;
+        GkVector3d const p[4] = {GkVector3d(x, 0.5, 2), GkVector3d(x + 1, 0.5, 2), GkVector3d(x + 1, 1.5, 2),
+                                 GkVector3d(x, 1.5, 2)};
+        GkTA<GkCurve*> curves(ctx);
+        for (int k = 0; k < 4; ++k) {
+            GkLine* line = nullptr;
+            GkLine::CreateLineSegment(ctx, 3, p[k], p[(k + 1) % 4], line);
+            curves.Add(line);
+        }
+        GkAxis2Placement placement;
+        GkVector3d down(0, 0, -1);
+        executive.AddShapeSet(new (ctx) GkFeatureShapeSet(curves, placement, GK_SHAPE_SWEEP_STRAIGHT, down, 0.0, 0.0,
+                                                          1, 0, 1, 0, 1, 1, 0.0, 0.0, 0));
+    }
+    GkBrep* result = nullptr;
+    long const status = executive.DoApplyFeatures(result);
+    ns = paired_timing::ThreadNow() - start;
+    HoleAnswer answer;
+    if (status == 1000 && result && measure) {
+        GkTA<GkFace*> faces(ctx);
+        result->GetFaces(faces);
+        answer.faces = faces.GetSize();
+        GkTA<GkEdge*> lamina(ctx);
+        result->GetLaminaEdges(lamina);
+        answer.valid = result->ValidatePointers() == 1000 && lamina.GetSize() == 0 && result->IsManifoldSolid();
+        double area = 0.0;
+        GkVector3d centroid;
+        result->ComputeProperties(GkVector3d(0, 0, 0), area, answer.volume, centroid, nullptr, 0.0, 0.0, 0.0, 0.0,
+                                  0.0);
+        answer.volume = std::fabs(answer.volume);
+    }
+    delete result;
+    return answer;
+}
+
+HoleAnswer PeerHoles(int n, double& ns, bool measure)
+{
+    const double start = paired_timing::ThreadNow();
+    TopoDS_Shape shape = BRepPrimAPI_MakeBox(2.0 * n, 2.0, 1.0).Shape();
+    for (int i = 0; i < n; ++i) {
+        double const x = 2.0 * i + 0.5;
+        BRepBuilderAPI_MakePolygon polygon(gp_Pnt(x, 0.5, -1), gp_Pnt(x + 1, 0.5, -1), gp_Pnt(x + 1, 1.5, -1),
+                                           gp_Pnt(x, 1.5, -1), Standard_True);
+        TopoDS_Shape const face = BRepBuilderAPI_MakeFace(polygon.Wire(), Standard_True).Shape();
+        TopoDS_Shape const prism = BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 3)).Shape();
+        shape = BRepAlgoAPI_Cut(shape, prism).Shape();
+    }
+    ns = paired_timing::ThreadNow() - start;
+    HoleAnswer answer;
+    if (measure) {
+        for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next())
+            ++answer.faces;
+        answer.valid = BRepCheck_Analyzer(shape).IsValid();
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(shape, props);
+        answer.volume = std::fabs(props.Mass());
+    }
+    return answer;
+}
+
+// The hole rows: answers, then the paired table; false when they disagree.
+bool HoleRows()
+{
+    bool agree = true;
+    int const sizes[] = {10, 40, 160};
+    std::printf("\nBlock with through holes, ours / the peer's:\n");
+    for (int n : sizes) {
+        double ns;
+        HoleAnswer const ours = OursHoles(n, ns, true), peer = PeerHoles(n, ns, true);
+        double const relative = std::fabs(ours.volume - peer.volume) / peer.volume;
+        std::printf("  %3d holes: %lu / %lu faces, volume %.9f / %.9f (%.1e), valid %d / %d\n", n, ours.faces,
+                    peer.faces, ours.volume, peer.volume, relative, (int)ours.valid, (int)peer.valid);
+        agree = agree && ours.valid && peer.valid && ours.faces == peer.faces && relative <= 1e-6;
+    }
+    std::printf("\n| row | ratio | ours ms | peer ms |\n|---|---|---|---|\n");
+    for (int n : sizes) {
+        paired_timing::Paired const t = paired_timing::TimePaired(n > 40 ? 3 : 7, [n](bool peer) {
+            double ns = 0;
+            HoleAnswer const a = peer ? PeerHoles(n, ns, false) : OursHoles(n, ns, false);
+            benchmark::DoNotOptimize(a.faces);
+            return ns;
+        });
+        std::printf("| block with %d through holes | %.2f | %.1f | %.1f |\n", n, t.ratio, t.ours / 1e6,
+                    t.peer / 1e6);
+        std::fflush(stdout);
+    }
+    return agree;
+}
+
 } // namespace
 
 // The answers of both sides, then the paired ratio table.
@@ -193,6 +302,7 @@ int main(int argc, char** argv)
         std::printf("| %s | %.2f | %.1f | %.1f |\n", kRows[r].name, t.ratio, t.ours / 1000, t.peer / 1000);
         std::fflush(stdout);
     }
+    agree = HoleRows() && agree;
     benchmark::Shutdown();
     return agree ? 0 : 1;
 }

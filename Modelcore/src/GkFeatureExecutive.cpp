@@ -1,0 +1,329 @@
+// The feature executive: feature solids swept through the model's box and
+// combined with the model by the boolean engine.
+
+#include "GkFeatureExecutive.h"
+#include "GkFeatureExecutiveInternal.h"
+
+#include "GkAxis2Placement.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkExtent1d.h"
+#include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkPrimitiveCreation.h"
+#include "GkRegion.h"
+#include "GkSolutionArray.h"
+#include "GkTimerCallback.h"
+#include "GkTopologyIntersector.h"
+#include "GkTopologySolver.h"
+#include "GkVertex.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkExtent2d.h"
+
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The orientation of a feature sheet never asks to stop.
+struct my_timer : GkTimerCallback {
+};
+
+// Curves that no face or edge took.
+void my_free_loose(GkTA<GkCurve*>& curves)
+{
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        if (curves[i] && !curves[i]->GetOwner())
+            delete curves[i];
+    curves.ReSet();
+}
+
+long my_translate(GkBrep* brep, GkVector3d const& by)
+{
+    GkAxis2Placement placement;
+    placement.Translate(by);
+    return brep->Transform(placement, nullptr);
+}
+
+// The edge tag of a common edge: the chosen face's tag base and class, the
+// feature face's two values after them, kind 3 and the edge's position.
+void my_tag_common_edge(GkEdge* edge, long const* chosen, long const* featureFace, unsigned long position)
+{
+    GkContext const& context = *edge->GetContext();
+    long values[8] = {chosen[0], chosen[1], 0, 0, 0, 0, 0, 0};
+    GkAttributeBehaviorType behaviour = GK_ATTR_COPY_DELETE;
+    GkAttribute* old = edge->FindAttribute(gkfeat::kTagId);
+    if (old && old->IsKindOf(12076)) {
+        long const* was = old->GetLongElementsAddress();
+        for (int k = 0; k < 8; ++k)
+            values[k] = was[k];
+        values[0] = chosen[0];
+        values[1] = chosen[1];
+        behaviour = old->GetBehavior();
+        edge->RemoveAttribute(old, 0);
+    }
+    if (featureFace) {
+        values[2] = featureFace[2];
+        values[3] = featureFace[3];
+    }
+    values[5] = 3;
+    values[6] = (long)position;
+    edge->AddAttribute(new (context) GkTagAttribute(gkfeat::kTagId, values[0], values[1], values[2], values[3],
+                                                    values[4], values[5], values[6], values[7], behaviour));
+}
+
+} // namespace
+
+GkFeatureExecutive::GkFeatureExecutive(GkContext const& context, GkBrep* brep, long tag)
+    : m_aShapeSets(context), m_pContext(const_cast<GkContext*>(&context)), m_pBrep(brep), m_lTag(tag),
+      m_aFeatureFaces(context), m_aSideFaces(context), m_aAdjacentFaces(context)
+{
+}
+
+GkFeatureExecutive::~GkFeatureExecutive()
+{
+    delete m_pBrep;
+    for (unsigned long i = 0; i < m_aShapeSets.GetSize(); ++i)
+        delete m_aShapeSets[i];
+}
+
+long GkFeatureExecutive::DoApplyFeatures(GkBrep*& result)
+{
+    for (unsigned long i = 0; i < m_aShapeSets.GetSize(); ++i)
+        GKFEAT_CHECK(ApplyFeature(m_aShapeSets[i]));
+    result = m_pBrep;
+    m_pBrep = nullptr;
+    return 1000;
+}
+
+long GkFeatureExecutive::BuildSweepThroughBox(double tolerance, GkExtent3d const& box, GkTA<GkCurve*> const& curves,
+                                              GkVector3d& direction, double draft, int, int keepProfile, int solid,
+                                              GkBrep*& result)
+{
+    result = nullptr;
+    if (!curves.GetSize() || !m_pBrep)
+        GKFEAT_FAIL(1001);
+    GkVector3d centre;
+    double radius = 0.0;
+    box.ComputeSphereBound(centre, radius);
+    double length = 3.0 * radius;
+
+    // Which way the model lies: the first sample whose line meets it.
+    GkVector3d hitPoint;
+    bool found = false;
+    for (int pass = 0; pass < 2 && !found; ++pass) {
+        if (pass == 1)
+            direction = -direction;
+        for (unsigned long i = 0; i < curves.GetSize() && !found; ++i) {
+            if (!curves[i])
+                continue;
+            GkExtent1d const interval = curves[i]->GetNaturalInterval();
+            for (int k = 0; k <= 8 && !found; ++k) {
+                GkVector3d sample;
+                GKFEAT_CHECK(curves[i]->EvaluatePoint(k == 8 ? interval.GetMax() : interval.Evaluate(k / 8.0),
+                                                      sample));
+                GkSolution buffer[4];
+                GkSolutionArray solutions(4, buffer);
+                long status;
+                {
+                    // The solver refuses a B-rep under construction.
+                    GkTemporaryChangeValue<int32_t> querying(m_pBrep->EditInProgressFlag(), 0);
+                    status = GkTopologySolver::BrepPointSolve(m_pBrep, sample, 8, 0, tolerance, 1e20, &direction,
+                                                              solutions);
+                }
+                if (status != 1000)
+                    GKFEAT_FAIL(status);
+                if (!solutions.GetSize())
+                    continue;
+                found = true;
+                hitPoint = sample;
+                if (std::fabs(draft) > 1e-6)
+                    length = 2.5 * sample.DistanceBetween(GkTopologySolver::GetPointFromSolution(solutions[0], 0));
+            }
+        }
+    }
+    if (!found)
+        GKFEAT_FAIL(1001);
+
+    GkVector3d const planePoint = keepProfile ? hitPoint : centre - (1.5 * radius) * direction;
+    GkTA<GkCurve*> copies(*m_pContext);
+    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+        if (!curves[i])
+            continue;
+        GkCurve* copy = nullptr;
+        long const status = solid ? curves[i]->CreatePlaneProjection(*m_pContext, GK_PROJECTION_PARALLEL, planePoint,
+                                                                      direction, direction, copy)
+                                  : curves[i]->Copy(*m_pContext, copy);
+        if (status != 1000) {
+            delete copy;
+            my_free_loose(copies);
+            GKFEAT_FAIL(status);
+        }
+        copies.Add(copy);
+    }
+
+    GkBrep* made = new (*m_pContext) GkBrep;
+    made->SetTolerance(tolerance);
+    GkPrimitiveCreation builder(made->GetInfiniteRegion(), m_lTag);
+    long status = std::fabs(draft) < 1e-6 ? builder.CreateLinearSweep(copies, direction, 3.0 * radius, 1, solid)
+                                          : builder.CreateDraftSweep(copies, direction, length, draft, 0);
+    // The builder has taken the copies: it deletes what it does not keep.
+    if (status == 1000) {
+        GkTA<GkRegion*> regions(*m_pContext);
+        made->GetRegions(regions);
+        if (!solid || regions.GetSize() == 1) {
+            int uncertain = 0;
+            my_timer timer;
+            status = made->OrientTrimmedSurfaces(1, uncertain, 1, timer);
+        }
+    }
+    if (status != 1000) {
+        delete made;
+        GKFEAT_FAIL(status);
+    }
+    result = made;
+    return 1000;
+}
+
+long GkFeatureExecutive::CreateFeatureGeometry(GkFeatureShapeSet const* shapeSet, GkBrep*& result)
+{
+    result = nullptr;
+    if (!shapeSet || !m_pBrep)
+        GKFEAT_FAIL(1006);
+    // Refused before the profile moves: only types 0 and 1 build a solid.
+    if (shapeSet->m_eSweepType != GK_SHAPE_SWEEP_STRAIGHT && shapeSet->m_eSweepType != GK_SHAPE_SWEEP_DRAPED)
+        GKFEAT_FAIL(1001);
+    int const keepProfile = shapeSet->m_bKeepProfile || shapeSet->m_bProfileInPlace ? 1 : 0;
+    if (std::fabs(shapeSet->m_dProfileOffset) > 1e-12) {
+        GkAxis2Placement moved;
+        moved.Translate(shapeSet->m_dProfileOffset * shapeSet->m_sDirection);
+        for (unsigned long i = 0; i < shapeSet->m_aCurves.GetSize(); ++i)
+            if (shapeSet->m_aCurves[i])
+                GKFEAT_CHECK(shapeSet->m_aCurves[i]->Transform(moved, nullptr));
+    }
+    GkExtent3d box;
+    GKFEAT_CHECK(m_pBrep->CalculateBoundingBox(box, 0));
+    GkVector3d direction = shapeSet->m_sDirection;
+    GKFEAT_CHECK(BuildSweepThroughBox(m_pBrep->GetTolerance(), box, shapeSet->m_aCurves, direction,
+                                      shapeSet->m_dDraft, shapeSet->m_eSweepType == GK_SHAPE_SWEEP_DRAPED,
+                                      keepProfile, shapeSet->m_bSolid, result));
+    // The search may have turned the sweep round: the feature follows it.
+    if (direction.Dot(shapeSet->m_sDirection) < 0.0)
+        const_cast<GkFeatureShapeSet*>(shapeSet)->m_sDirection = direction;
+    return 1000;
+}
+
+long GkFeatureExecutive::ApplyFeature(GkFeatureShapeSet const* shapeSet)
+{
+    if (!shapeSet || !m_pBrep)
+        GKFEAT_FAIL(1006);
+    // Refused before the model moves.
+    if (shapeSet->m_eSweepType != GK_SHAPE_SWEEP_STRAIGHT && shapeSet->m_eSweepType != GK_SHAPE_SWEEP_DRAPED)
+        GKFEAT_FAIL(1001);
+    int attach = shapeSet->m_bKeepProfile || shapeSet->m_bAttachInside ? 1 : 0;
+    double const t = m_pBrep->GetTolerance();
+    GkFeatureOperationType const operation = shapeSet->m_eOperationType;
+    // A feature that fails later leaves the model where this moved it: a
+    // failed feature keeps its partial work.
+    if ((operation == GK_FEATURE_UNION || operation == GK_FEATURE_INTERSECTION) &&
+        std::fabs(shapeSet->m_dSolidDisplacement) > t)
+        GKFEAT_CHECK(my_translate(m_pBrep, shapeSet->m_dSolidDisplacement * shapeSet->m_sDirection));
+
+    GkBrep* feature = nullptr;
+    GKFEAT_CHECK(CreateFeatureGeometry(shapeSet, feature));
+    GkVector3d direction = shapeSet->m_sDirection;
+    GkMerge merge(*m_pContext, m_pBrep, feature, std::fmax(t, feature->GetTolerance()), gkfeat::kMergeAngle);
+    merge.SetKeepOperand(1); // the feature solid dies with the merge
+    GkFeatureAttachCallBack attachCallBack(merge, m_lTag, shapeSet->m_bKeepProfile, shapeSet->m_bAttachInside);
+    GkFeaturePushPullCallBack pushPullCallBack(merge, direction, m_lTag);
+    attachCallBack.SetFeatureOrientation(shapeSet->m_eOrientation);
+    pushPullCallBack.SetFeatureOrientation(shapeSet->m_eOrientation);
+    GkTA<GkFace*> pushPullFaces(*m_pContext);
+
+    GkBrep* combined = nullptr;
+    switch (operation) {
+    case GK_FEATURE_UNION:
+    case GK_FEATURE_INTERSECTION:
+        merge.SetCookieCutter(1);
+        if (attach)
+            merge.SetMergeCallBack(&attachCallBack);
+        GKFEAT_CHECK(merge.NonManifoldBoolean(operation == GK_FEATURE_UNION ? 0 : 1, combined));
+        break;
+    case GK_FEATURE_PUSH_PULL:
+        attach = 0;
+        merge.SetImprinting(1);
+        merge.SetMergeCallBack(&pushPullCallBack);
+        GKFEAT_CHECK(merge.NonManifoldBoolean(0, combined));
+        pushPullCallBack.GetPushPullFaces(pushPullFaces);
+        break;
+    default:
+        return 1000;
+    }
+
+    GkTemporaryChangeValue<int32_t> building(m_pBrep->EditInProgressFlag(), 1);
+    if (attach) {
+        GkTA<GkFace*> faces(*m_pContext);
+        m_pBrep->GetFaces(faces);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            long const* tag = gkfeat::TagValues(faces[i]);
+            if (!tag || tag[0] != m_lTag)
+                continue;
+            if (gkfeat::IsSide(tag[1]))
+                m_aSideFaces.Add(faces[i]);
+            else if (gkfeat::IsBaseOrProfile(tag[1]))
+                m_aFeatureFaces.Add(faces[i]);
+        }
+    }
+
+    GkTA<GkEdge*> common(*m_pContext);
+    GkTA<GkEdge*> related(*m_pContext);
+    GkTA<GkEdge*> dropped(*m_pContext);
+    merge.GetTopologyIntersector()->GetCommonEdges(common, related);
+    for (unsigned long n = common.GetSize(); n-- > 0;) {
+        GkEdge* edge = common[n];
+        GkTA<GkFace*> relatedFaces(*m_pContext);
+        if (related[n])
+            related[n]->GetFaces(relatedFaces);
+        long const* relatedTag = relatedFaces.GetSize() ? gkfeat::TagValues(relatedFaces[0]) : nullptr;
+        GkTA<GkFace*> faces(*m_pContext);
+        edge->GetFaces(faces);
+        GkFace* chosen = nullptr;
+        if (operation == GK_FEATURE_PUSH_PULL) {
+            GkFace* pushed = nullptr;
+            unsigned long at = 0;
+            for (unsigned long k = 0; k < faces.GetSize() && !pushed; ++k)
+                if (pushPullFaces.FindElement(faces[k], at))
+                    pushed = faces[k];
+            if (!pushed) {
+                common.RemoveAt(n, 1);
+                related.RemoveAt(n, 1);
+                dropped.Add(edge);
+                continue;
+            }
+            for (unsigned long k = 0; k < faces.GetSize() && !chosen; ++k)
+                if (faces[k] != pushed)
+                    chosen = faces[k];
+        } else {
+            for (unsigned long k = 0; k < faces.GetSize() && !chosen; ++k) {
+                long const* tag = gkfeat::TagValues(faces[k]);
+                if (!tag || (tag[0] != m_lTag && relatedTag))
+                    chosen = faces[k];
+            }
+        }
+        if (!chosen)
+            continue;
+        m_aAdjacentFaces.AddUnique(chosen);
+        if (long const* tag = gkfeat::TagValues(chosen))
+            my_tag_common_edge(edge, tag, relatedTag, n);
+    }
+
+    if (operation == GK_FEATURE_PUSH_PULL)
+        return PushPullRebuild(shapeSet, direction, common, dropped, pushPullFaces);
+    return 1000;
+}
