@@ -121,6 +121,10 @@ public:
                                         GkBoundaryTrimmingType trimming, unsigned long crossSectionType,
                                         double approximationTol, double blendScale);
     long DoSurfaceFilleting(GkFilletErrorInfo* errorInfo);
+    // One continuous fillet across a chain of tangent edges of the model.
+    long EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, unsigned long solverType,
+                           GkBoundaryTrimmingType trimming, unsigned long crossSectionType, double approximationTol,
+                           double blendScale);
 
     // ---- failure records -------------------------------------------------------------
     void FilletExecErr(long code);

@@ -281,6 +281,28 @@ public:
                              const GkVector3d& baseDirection, const GkTA<GkCurve*>& crossCurves,
                              const GkTA<GkVector3d>& crossDirections, GkBrep*& result);
 
+    // ---- edge rounding ----
+    // One rounding run over sets [start, start + count) in place on the
+    // B-rep. The sets may be changed (a single law parameter becomes 0 and 1,
+    // a closed edge's law blending turns to 1).
+    long RoundBrepEdges(const GkContext& context, GkBrep* brep, int globalMerge, int partialMerge,
+                        GkTA<CFilletSet*>& sets, unsigned long start, unsigned long count, unsigned long accuracy,
+                        int bevelCorners, int debug, GkFilletErrorInfo* errorInfo);
+    // The edges of one set rounded as one chain of tangent edges.
+    long MultiTangentEdgesFilleting(const GkContext& context, GkBrep* brep, CFilletSet* set,
+                                    unsigned long accuracy, int debug, GkFilletErrorInfo* errorInfo);
+    // The host's safe entry: rounds on copies, rounds the chains around
+    // failures apart, falls back to a merging run; on success the pointer
+    // names the new B-rep and the old one is deleted, on failure (1001)
+    // both are as they were. The sets are cleaned and may lose targets.
+    long PostProcess(const GkContext& context, GkBrep*& brep, GkTA<CFilletSet*>& sets, unsigned long accuracy,
+                     int bevelCorners, int debug, GkFilletErrorInfo* errorInfo);
+    // One constant-radius set of the edges carrying any of the flag bits,
+    // handed to PostProcess.
+    long FilletSelection(const GkContext& context, GkBrep*& brep, double radius, unsigned long crossSectionType,
+                         unsigned long reserved, double blendScale, unsigned long accuracy, unsigned long edgeFlags,
+                         GkFilletErrorInfo* errorInfo);
+
     // ---- face-to-face fillets ----
     // A fillet between two faces that need not share an edge, on the sides
     // the two points pick (crosswise: the first point the second face's
@@ -319,6 +341,9 @@ private:
 // rounding can take are dropped from the active sets; the edgeuse to fillet
 // from, or null where the faces meet within 5 degrees of tangency.
 void my_cleanup_filletsets(GkBrep* brep, GkTA<CFilletSet*>& sets);
+// Replays a rounding from a native B-rep file and a fillet-set file.
+long my_process_fillet_file(const GkContext& context, const char* brepPath, const char* filletSetPath,
+                            GkBrep*& result);
 // Re-runs a recorded shell request on a native B-rep file and checks the
 // result's counts against the recorded ones.
 long my_process_shell_file(const GkContext& context, const char* brepPath, const char* shellDataPath,

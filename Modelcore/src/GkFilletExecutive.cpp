@@ -6,6 +6,8 @@
 
 #include "GkFilletExecutive.h"
 
+#include "GkFilletEdgeuseChoice.h"
+
 #include "GkAttribute.h"
 #include "GkBrep.h"
 #include "GkCacheMgr.h"
@@ -185,10 +187,17 @@ GkSurface* GkFilletExecutive::GetExtendedSurface(const GkFace* face) const
 
 // ---- registration --------------------------------------------------------------------------
 
-GkEdgeuse* GkFilletExecutive::GetFilletEdgeuse(GkEdge* /*edge*/, double /*angleTolerance*/)
+GkEdgeuse* GkFilletExecutive::GetFilletEdgeuse(GkEdge* edge, double angleTolerance)
 {
-    GK_REPORT(1001);
-    return nullptr;
+    // Faces whose binormals lie within the angle of one line meet
+    // tangentially: nothing to round.
+    double const degrees = angleTolerance * 180.0 / 3.141592653589793;
+    return gkfillet_ChooseEdgeuse(edge, "GkFilletExecutive",
+                                  [degrees](const GkVector3d& pb, const GkVector3d&, const GkVector3d& qb,
+                                            const GkVector3d&) {
+                                      return pb.LengthSquared() > 0.0 && qb.LengthSquared() > 0.0 &&
+                                             pb.IsParallelTo(qb, degrees);
+                                  });
 }
 
 long GkFilletExecutive::LoadFilletSolver(GkFilletSolver* solver)
@@ -295,6 +304,12 @@ long GkFilletExecutive::VariableRadiusSurfaceFilleting(GkFace*, GkFace*, int, in
 }
 
 long GkFilletExecutive::DoSurfaceFilleting(GkFilletErrorInfo* /*errorInfo*/) { GKFE_FAIL(1001); }
+
+long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>&, double, unsigned long, GkBoundaryTrimmingType,
+                                          unsigned long, double, double)
+{
+    GKFE_FAIL(1001);
+}
 
 // ---- failure records -------------------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 #include "GkInterface.h"
 #include "GkInterfaceInternal.h"
 
+#include "GkFilletEdgeuseChoice.h"
+
 #include "GkBrep.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
@@ -1013,62 +1015,13 @@ long GkInterface::GetCirclesFromFilletSet(GkBrep* brep, CFilletSet* set, GkTA<Gk
 
 GkEdgeuse* my_get_fillet_edgeuse2(GkEdge* edge)
 {
-    if (!edge || edge->IsLamina())
-        return nullptr;
-    GkEdgeuse* p = edge->GetPrimaryEdgeuse();
-    if (!p || !p->GetMate())
-        return nullptr;
-    GkEdgeuse* q = p->GetMate();
-    GkShell* const ps = p->GetShell();
-    GkShell* const qs = q->GetShell();
-    int const inside = ps && qs && ps->GetRegion() == qs->GetRegion();
-    if (inside) {
-        if (p->GetOrientation() == 2)
-            p = p->GetMate();
-    } else {
-        GkBrep* const brep = edge->GetBrep();
-        GkRegion* const outside = brep ? brep->GetInfiniteRegion() : nullptr;
-        if (ps && ps->GetRegion() == outside)
-            p = p->GetMate();
-        if (p && p->GetOrientation() == 2)
-            p = p->GetRadial();
-        if (!p || (p->GetShell() && p->GetShell()->GetRegion() == outside) || p->GetOrientation() == 2)
-            return nullptr;
-    }
-    q = p ? p->GetRadial() : nullptr;
-    if (!p || !q)
-        return nullptr;
-    GkExtent1d const interval = edge->GetInterval();
-    double const t = interval.Evaluate(0.34);
-    GkVector3d pp, pb, pn, qp, qb, qn;
-    if (p->EvaluateBinormal(t, 0, pp, pb, nullptr, &pn, nullptr) != 1000)
-        GK_INTERFACE_REPORT(1001);
-    if (q->EvaluateBinormal(t, 0, qp, qb, nullptr, &qn, nullptr) != 1000)
-        GK_INTERFACE_REPORT(1001);
-    for (GkVector3d* v : {&pb, &pn, &qb, &qn})
-        if (v->LengthSquared() > 0.0)
-            v->Unitize();
+    // Faces meeting within 5 degrees of tangency are not rounded.
     double const cos85 = std::cos(85.0 * 3.141592653589793 / 180.0);
-    if (std::fabs(qb.Dot(pn)) < cos85 || std::fabs(pb.Dot(qn)) < cos85)
-        return nullptr;
-    if (inside) {
-        GkVector3d ps2, pb2, qs2, qb2;
-        p->EvaluateBinormalStepOff(t, 0.001, ps2, pb2, nullptr, nullptr, nullptr, nullptr);
-        q->EvaluateBinormalStepOff(t, 0.001, qs2, qb2, nullptr, nullptr, nullptr, nullptr);
-        GkVector3d d = qs2 - ps2;
-        if (d.LengthSquared() > 0.0)
-            d.Unitize();
-        if (d.Dot(pn) < 0.0 && (-1.0 * d).Dot(qn) < 0.0) {
-            GkEdgeuse* mate = p->GetMate();
-            if (mate && mate->GetOrientation() == 2)
-                mate = mate->GetRadial();
-            if (mate) {
-                p = mate;
-                q = p->GetRadial();
-            }
-        }
-    }
-    return p;
+    return gkfillet_ChooseEdgeuse(edge, "GkInterface",
+                                  [cos85](const GkVector3d& pb, const GkVector3d& pn, const GkVector3d& qb,
+                                          const GkVector3d& qn) {
+                                      return std::fabs(qb.Dot(pn)) < cos85 || std::fabs(pb.Dot(qn)) < cos85;
+                                  });
 }
 
 void my_cleanup_filletsets(GkBrep* brep, GkTA<CFilletSet*>& sets)
