@@ -64,8 +64,9 @@ BENCHMARK(BM_Cone)->Arg(1)->Arg(10)->Arg(100);
 
 void BM_Torus(benchmark::State& state)
 {
-    Revolved(state,
-             [](GkPrimitiveCreation& b, double s) { return b.CreateTorus(2.0 * s, s, 0.0, 360.0, GkAxis2Placement()); });
+    Revolved(state, [](GkPrimitiveCreation& b, double s) {
+        return b.CreateTorus(2.0 * s, s, 0.0, 360.0, GkAxis2Placement());
+    });
 }
 BENCHMARK(BM_Torus)->Arg(1)->Arg(10)->Arg(100);
 
