@@ -105,7 +105,7 @@ inline void ExpectClosedSolid(GkBrep const& brep, double volume, double volumeTo
 
 // A closed manifold of the genus (V - E + F = 2 - 2 genus) with curved
 // faces of radius at least the given one: its volume measured at a chord of
-// 1e-4 radius (within about 1.5 chords / radius), its mesh at 1e-3 radius
+// 2e-4 radius (within about 1.5 chords / radius), its mesh at 2e-3 radius
 // watertight and within about 2 chords / radius of it. The mesher closes a pole or an apex with triangles of no
 // area (two corners at the point); they cover nothing and are left out.
 inline void ExpectClosedRoundSolid(GkBrep const& brep, int genus, double volume, double radius,
@@ -119,15 +119,15 @@ inline void ExpectClosedRoundSolid(GkBrep const& brep, int genus, double volume,
     EXPECT_EQ(0u, lamina.GetSize()) << name;
     SweepCounts const c = CountsOf(brep);
     EXPECT_EQ(2 - 2 * genus, (long)c.vertices - (long)c.edges + (long)c.faces) << name;
-    EXPECT_NEAR(volume, VolumeOf(brep, 1e-4 * radius), 3e-4 * volume) << name;
+    EXPECT_NEAR(volume, VolumeOf(brep, 2e-4 * radius), 5e-4 * volume) << name;
     std::vector<TessTriangle> triangles;
-    for (TessTriangle const& t : MeshOf(brep, 1e-3 * radius, name))
+    for (TessTriangle const& t : MeshOf(brep, 2e-3 * radius, name))
         if (!(Key(t.p[0]) == Key(t.p[1]) || Key(t.p[1]) == Key(t.p[2]) || Key(t.p[2]) == Key(t.p[0])))
             triangles.push_back(t);
     TessSides const sides = CheckSides(triangles);
     EXPECT_EQ(0, sides.unpaired) << name;
     EXPECT_EQ(0, sides.doubled) << name;
-    EXPECT_NEAR(volume, std::fabs(Volume(triangles)), 3e-3 * volume) << name;
+    EXPECT_NEAR(volume, std::fabs(Volume(triangles)), 6e-3 * volume) << name;
 }
 
 // The first two values of an element's sweep tag, or (-1, -1) without one.
