@@ -934,7 +934,7 @@ void GkSketchCurve::GetPoints(GkTA<GkVector3d>& positions) const
 long GkSketchCurve::ReferenceCurve(GkSketchCurve* curve)
 {
     return gksk_Guarded(__LINE__, [&]() -> long {
-        if (curve == this || curve->IsDependentOn(this)) {
+        if (curve == this || IsDependentOn(curve)) {
             GK_SKETCH_REPORT(1001);
             return 1001;
         }
