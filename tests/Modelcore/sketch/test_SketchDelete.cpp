@@ -174,3 +174,29 @@ TEST_F(SketchTest, RemovingTheConstructionCurve)
     EXPECT_EQ(nullptr, exec->GetConstructionCurve());
     EXPECT_EQ(1000, exec->RemoveConstructCurve());
 }
+
+TEST_F(SketchTest, CurvesDeletedByAnEarlierDeletionAreSkipped)
+{
+    // All three curves need more points once p goes, and the arc is built on
+    // the first line, so deleting that line already deletes the arc.
+    GkSketchPoint* p = Point(0, 0);
+    GkSketchCurve* first = Curve(GK_SCT_LINE, {p, Point(1, 0)});
+    GkSketchCurve* second = Curve(GK_SCT_LINE, {Point(0, 1), p});
+    GkSketchCurve* third = Curve(GK_SCT_ARC, {p, Point(3, 0), Point(4, 0)});
+    ASSERT_EQ(1000, third->ReferenceCurve(first));
+    EXPECT_EQ(1000, exec->DeleteSketchPoint(p));
+    EXPECT_EQ(0ul, Curves());
+    (void)second;
+
+    GkSketchCurve* line = Curve(GK_SCT_LINE, {Point(0, 0), Point(0, 1)});
+    GkSketchCurve* copy = Curve(GK_SCT_MIRROR, {});
+    GkSketchCurve* copyOfCopy = Curve(GK_SCT_MIRROR, {});
+    ASSERT_EQ(1000, copy->ReferenceCurve(line));
+    ASSERT_EQ(1000, copyOfCopy->ReferenceCurve(copy));
+    ASSERT_EQ(1000, copyOfCopy->ReferenceCurve(line));
+    GkTA<GkSketchCurve*> list(0, nullptr, 0);
+    list.Add(line);
+    const unsigned long before = Curves();
+    EXPECT_EQ(1000, exec->SetCurvesClassification(list, GK_SKC_MIRROR_LINE));
+    EXPECT_EQ(before - 2, Curves());
+}
