@@ -348,6 +348,11 @@ private:
     long my_SpanArc(const GkContext& context, GkTA<GkVector3d>& positions, GkTA<GkSketchPoint*>& points,
                     const GkCurve* old);
     void my_Store(GkCurve* curve, int naturalInterval);
+    long my_Mirror(const GkContext& context, GkTA<GkVector3d>& positions, GkTA<GkSketchPoint*>& points);
+    long my_PointCurve(const GkContext& context, GkTA<GkVector3d>& positions, GkTA<GkSketchPoint*>& points);
+    long my_Piece(const GkContext& context, GkTA<GkSketchPoint*>& points);
+    long my_Composite(const GkContext& context);
+    long my_Intersections(GkTA<GkSketchPoint*>& points);
 };
 
 #endif

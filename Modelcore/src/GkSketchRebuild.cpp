@@ -131,16 +131,20 @@ long GkSketchCurve::my_Rebuild(const GkContext& context, GkTA<GkVector3d>& posit
         return my_ThreePointArc(context, positions);
     case GK_SCT_SPAN_ARC:
         return my_SpanArc(context, positions, points, old);
-    case GK_SCT_BEZIER:
-    case GK_SCT_BLEND:
     case GK_SCT_MIRROR:
+        return my_Mirror(context, positions, points);
     case GK_SCT_POINT:
+        return my_PointCurve(context, positions, points);
     case GK_SCT_PIECE:
+        return my_Piece(context, points);
     case GK_SCT_COMPOSITE:
+        return my_Composite(context);
     case GK_SCT_INTERSECTIONS:
     case GK_SCT_INTERSECTION:
-        // Bezier curves, blends and the curves derived from reference curves
-        // are not built yet.
+        return my_Intersections(points);
+    case GK_SCT_BEZIER:
+    case GK_SCT_BLEND:
+        // Bezier curves and blends are not built yet.
         GKSK_FAIL(1001);
     default:
         // Fixed arcs, corners and unknown types build nothing.

@@ -401,7 +401,7 @@ TEST_F(SketchTest, FullCircleFromCentreAndPoint)
 TEST_F(SketchTest, CurvesNotBuiltYetAnswerAFailure)
 {
     ReportCapture capture;
-    for (int type : {3, 4, 13, 14, 15, 16, 18, 20}) {
+    for (int type : {3, 4}) {
         GkSketchCurve* c = Curve((GkSketchCurveType)type, {Point(0, 0)}, GK_SKC_UNMIRRORED);
         EXPECT_EQ(1001, c->UpdateCurve(context)) << type;
         EXPECT_EQ(nullptr, c->GetCurve());
