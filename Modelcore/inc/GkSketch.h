@@ -313,6 +313,11 @@ public:
 
     // Rebuilding of the kernel curve (throws 1001).
     long UpdateCurve(const GkContext& context);
+    // Per point, its incoming and outgoing side (entries 2i and 2i+1), the
+    // number of derivatives of each and the derivatives its handles give
+    // (throws 1001).
+    void GetSketchPointsDerivs(GkTA<GkVector3d>& positions, GkTA<unsigned long>& counts,
+                               GkTA<GkVector3d>& derivatives) const;
     void RotateDerivatives(GkSketchPoint* handle, const GkVector3d& position); // throws 1001
 
     uint32_t m_id;
@@ -353,6 +358,8 @@ private:
     long my_Piece(const GkContext& context, GkTA<GkSketchPoint*>& points);
     long my_Composite(const GkContext& context);
     long my_Intersections(GkTA<GkSketchPoint*>& points);
+    long my_Bezier(const GkContext& context);
+    long my_Connector(const GkContext& context, GkTA<GkVector3d>& positions);
 };
 
 #endif

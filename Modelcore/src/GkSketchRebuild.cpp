@@ -143,9 +143,9 @@ long GkSketchCurve::my_Rebuild(const GkContext& context, GkTA<GkVector3d>& posit
     case GK_SCT_INTERSECTION:
         return my_Intersections(points);
     case GK_SCT_BEZIER:
+        return my_Bezier(context);
     case GK_SCT_BLEND:
-        // Bezier curves and blends are not built yet.
-        GKSK_FAIL(1001);
+        return my_Connector(context, positions);
     default:
         // Fixed arcs, corners and unknown types build nothing.
         return 1000;

@@ -397,13 +397,3 @@ TEST_F(SketchTest, FullCircleFromCentreAndPoint)
     EXPECT_LT(Distance(c->GetCurve(), GkVector3d(1, 3, 0)), 1e-9);
     EXPECT_NEAR(4.0 * kPi, c->GetCurve()->ApproximateLength(c->GetCurve()->GetNaturalInterval(), 400), 1e-3);
 }
-
-TEST_F(SketchTest, CurvesNotBuiltYetAnswerAFailure)
-{
-    ReportCapture capture;
-    for (int type : {3, 4}) {
-        GkSketchCurve* c = Curve((GkSketchCurveType)type, {Point(0, 0)}, GK_SKC_UNMIRRORED);
-        EXPECT_EQ(1001, c->UpdateCurve(context)) << type;
-        EXPECT_EQ(nullptr, c->GetCurve());
-    }
-}
