@@ -157,6 +157,15 @@ public:
     long CommitConstructCurve(int detach, int finish);
     long RemoveLastPoint(const GkContext& context);
 
+    // Bezier handles (throw 1001, except the last three).
+    long SetBezierPointTypes(GkSketchPoint* point, GkSketchPoint* handlePoint, GkSketchCurve* bezierCurve,
+                             GkBezierPointType type);
+    long GetBezierPointType(GkSketchPoint* point);
+    long SplitBezierCurves(const GkTA<GkSketchPoint*>& points);
+    long SplitBezierCurve(GkSketchCurve* curve, GkSketchPoint* point, GkSketchCurve*& first, GkSketchCurve*& second);
+    long JoinBeziers(GkSketchCurve* first, GkSketchCurve* second, GkSketchCurve*& joined);
+    long BuildBezierCrossCurves(const GkTA<GkSketchCurve*>& curves, GkTA<GkSketchCurve*>& crossCurves);
+
     // Mirror copies of a new curve about every earlier mirror line.
     void AddGlobalMirrorCurves(GkSketchCurve* curve);
     // Trimming of a committed curve against the others (throws 1001).
@@ -233,6 +242,13 @@ public:
     long UpdateCurves(const GkContext& context, GkSketchCurve* except);
     // Corner of the point (throws 1001).
     long UpdatePoint(const GkContext& context);
+
+    // Bezier handles. IsBezierPoint and GetBezierPointCurve do not throw; the
+    // other two throw 1001. Point types 0 to 2 all ask for the anchor.
+    int IsBezierPoint(long& type);
+    GkSketchCurve* GetBezierPointCurve(const GkSketchCurve* bezierCurve) const;
+    GkSketchPoint* GetAssocBezierPoint(unsigned long pointType, const GkSketchCurve* bezierCurve) const;
+    long GetAllAssocBezierPoints(GkTA<GkSketchPoint*>& points, const GkSketchCurve* bezierCurve);
 
     uint32_t m_id;
     GkVector3d m_position;
@@ -319,6 +335,13 @@ public:
     void GetSketchPointsDerivs(GkTA<GkVector3d>& positions, GkTA<unsigned long>& counts,
                                GkTA<GkVector3d>& derivatives) const;
     void RotateDerivatives(GkSketchPoint* handle, const GkVector3d& position); // throws 1001
+    // Puts a point (a new one when none is given) at the index, with a handle
+    // curve when this is a Bezier curve (whose indices count two per point).
+    long InsertPoint(const GkVector3d& position, unsigned long index, const GkVector3d* firstDerivative,
+                     const GkVector3d* secondDerivative, GkSketchPoint* point);
+    // Evenly spaced anchors along the kernel curve; refused (1001) for a
+    // curve without kernel curve or a closed one, before any point changes.
+    long ConvertToBezier(double unused, unsigned long count, bool endHandles, bool interiorHandles);
 
     uint32_t m_id;
     GkSketchCurveType m_curveType;

@@ -6,60 +6,6 @@
 #include "GkCurve.h"
 #include "GkSketchInternal.h"
 
-namespace {
-
-int my_IsHandleCurve(const GkSketchCurve* c)
-{
-    return c->m_curveType == GK_SCT_POINT && c->m_classType == GK_SKC_SUPPORT;
-}
-
-} // namespace
-
-// Bezier point types on the construction path: type 0 takes the anchor's
-// handle curve off each of its Bezier curves; the handle shapes of the other
-// types are not built yet.
-static long my_SetBezierPointTypes(GkSketchExecutive* executive, GkSketchPoint* point, GkSketchCurve* bezier,
-                                   long type)
-{
-    if (type != 0) {
-        GK_SKETCH_REPORT(1001);
-        return 1001;
-    }
-    GkSketchPoint* anchor = point;
-    if (point->m_pointType > 2 && point->m_curves.GetSize() == 1 && point->m_curves[0]->m_points.GetSize())
-        anchor = point->m_curves[0]->m_points[0];
-    GkTA<GkSketchCurve*> curves(0, nullptr, 0);
-    for (unsigned long i = 0; i < anchor->m_curves.GetSize(); ++i) {
-        GkSketchCurve* c = anchor->m_curves[i];
-        if (c->m_curveType == GK_SCT_BEZIER && (!bezier || c == bezier))
-            curves.AddUnique(c);
-    }
-    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
-        GkSketchCurve* c = curves[i];
-        GkSketchCurve* h = nullptr;
-        for (unsigned long k = 0; k < anchor->m_curves.GetSize(); ++k) {
-            GkSketchCurve* o = anchor->m_curves[k];
-            unsigned long at = 0;
-            if (my_IsHandleCurve(o) && o->m_dependentCurves.FindElement(c, at))
-                h = o;
-        }
-        if (!h)
-            continue;
-        GkTA<GkSketchPoint*> on(h->m_points);
-        for (unsigned long k = 0; k < on.GetSize(); ++k) {
-            if (!executive->ContainsPoint(on[k]))
-                continue;
-            on[k]->RemoveCurve(h);
-            if (on[k] != anchor)
-                delete on[k];
-        }
-        c->RemoveReference(h);
-        if (executive->ContainsCurve(h))
-            delete h;
-    }
-    return 1000;
-}
-
 long GkSketchExecutive::AutoTrimCurve(GkSketchCurve*, int, int& untrimmed)
 {
     return gksk_Guarded(__LINE__, [&]() -> long {
@@ -132,7 +78,7 @@ long GkSketchExecutive::AddOrUpdateConstPoint(const GkVector3d& position, GkSket
             GkTA<GkSketchCurve*> curves(point->m_curves);
             for (unsigned long i = 0; i < curves.GetSize(); ++i)
                 if (curves[i]->m_curveType == GK_SCT_BEZIER)
-                    my_SetBezierPointTypes(this, point, curves[i], 5);
+                    SetBezierPointTypes(point, nullptr, curves[i], GK_BPT_CORNER);
         }
         if (pointType == GK_SPT_OUT_TANGENT) {
             int handle = 0;
@@ -152,7 +98,7 @@ long GkSketchExecutive::AddOrUpdateConstPoint(const GkVector3d& position, GkSket
                 GkSketchCurve* h = new (this) GkSketchCurve(GK_SCT_POINT, GK_SKC_SUPPORT, this);
                 h->AddLongValue(1);
                 h->AddSketchPoint(previous);
-                my_SetBezierPointTypes(this, previous, detached, 0);
+                SetBezierPointTypes(previous, nullptr, detached, GK_BPT_NONE);
                 h->AddSketchPoint(point);
                 detached->ReferenceCurve(h);
                 GkSketchPoint* opposite = new (this) GkSketchPoint(this);

@@ -16,11 +16,6 @@ void my_Changed(GkSketchExecutive* executive, GkSketchPoint* point)
         executive->m_callback->SketchPointEvent(2, executive, point, 0);
 }
 
-int my_IsHandleCurve(const GkSketchCurve* c)
-{
-    return c->m_curveType == GK_SCT_POINT && c->m_classType == GK_SKC_SUPPORT;
-}
-
 // The offset line of a curvature offset point of the given side inside a
 // handle curve: 0 when the anchor or the side's tangent handle is missing.
 int my_OffsetLine(const GkSketchCurve* h, unsigned long offsetType, GkVector3d& linePoint, GkVector3d& direction)
@@ -50,29 +45,6 @@ int my_OffsetLine(const GkSketchCurve* h, unsigned long offsetType, GkVector3d& 
             linePoint = linePoint + ((f - b).Length() / 10.0) * away;
     }
     return 1;
-}
-
-// The anchor or handle of a point's handle curves, as the Bezier lookup finds it.
-GkSketchPoint* my_AssocPoint(const GkSketchPoint* x, unsigned long pointType, const GkSketchCurve* bezier)
-{
-    for (unsigned long i = 0; i < x->m_curves.GetSize(); ++i) {
-        const GkSketchCurve* c = x->m_curves[i];
-        if (c->m_curveType == GK_SCT_BEZIER && pointType == 0)
-            return const_cast<GkSketchPoint*>(x);
-        if (!my_IsHandleCurve(c))
-            continue;
-        if (bezier) {
-            unsigned long at = 0;
-            if (!bezier->m_referenceCurves.FindElement(const_cast<GkSketchCurve*>(c), at))
-                continue;
-        }
-        for (unsigned long k = 0; k < c->m_points.GetSize(); ++k) {
-            GkSketchPoint* q = c->m_points[k];
-            if ((pointType <= 2 && q->m_pointType <= 2) || q->m_pointType == pointType)
-                return q;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -231,7 +203,7 @@ long GkSketchPoint::GetAccelOffsetPointAndDeriv(GkVector3d& linePoint, GkVector3
                                                 const GkSketchCurve* curve)
 {
     return gksk_Guarded(__LINE__, [&]() -> long {
-        const GkSketchPoint* anchor = my_AssocPoint(this, 0, curve);
+        const GkSketchPoint* anchor = GetAssocBezierPoint(0, curve);
         if (!anchor) {
             GK_SKETCH_REPORT(1006);
             return 1006;
@@ -248,12 +220,12 @@ long GkSketchPoint::GetAccelOffsetPointAndDeriv(GkVector3d& linePoint, GkVector3
             }
         };
         if (m_pointType == GK_SPT_IN_CURVATURE_OFFSET) {
-            const GkSketchPoint* f = my_AssocPoint(this, GK_SPT_IN_TANGENT, curve);
+            const GkSketchPoint* f = GetAssocBezierPoint(GK_SPT_IN_TANGENT, curve);
             if (!f) {
                 GK_SKETCH_REPORT(1006);
                 return 1006;
             }
-            const GkSketchPoint* c = my_AssocPoint(this, GK_SPT_IN_CURVATURE, curve);
+            const GkSketchPoint* c = GetAssocBezierPoint(GK_SPT_IN_CURVATURE, curve);
             shift(f, nullptr);
             if (!c) {
                 GK_SKETCH_REPORT(1006);
@@ -263,10 +235,10 @@ long GkSketchPoint::GetAccelOffsetPointAndDeriv(GkVector3d& linePoint, GkVector3
             return 1000;
         }
         if (m_pointType == GK_SPT_OUT_CURVATURE_OFFSET) {
-            const GkSketchPoint* f = my_AssocPoint(this, GK_SPT_OUT_TANGENT, curve);
+            const GkSketchPoint* f = GetAssocBezierPoint(GK_SPT_OUT_TANGENT, curve);
             if (!f)
                 return 1000;
-            shift(f, my_AssocPoint(this, GK_SPT_OUT_CURVATURE, curve));
+            shift(f, GetAssocBezierPoint(GK_SPT_OUT_CURVATURE, curve));
         }
         return 1000;
     });

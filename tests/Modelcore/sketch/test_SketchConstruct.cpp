@@ -160,9 +160,9 @@ TEST_F(SketchTest, DrawingAHandleMakesAHandleCurve)
     ASSERT_EQ(1000, exec->AddOrUpdateConstPoint(V(0, 0), GK_SPT_FREE));
     GkSketchPoint* anchor = exec->GetConstructionPoint();
     ASSERT_EQ(1000, exec->CommitConstructPoint(nullptr));
-    ASSERT_EQ(1000, exec->AddOrUpdateConstPoint(V(1, 0), GK_SPT_FREE));
-    GkSketchPoint* handle = exec->GetConstructionPoint();
+    // The user pulls a handle out of the committed anchor.
     ASSERT_EQ(1000, exec->AddOrUpdateConstPoint(V(1, 2), GK_SPT_OUT_TANGENT));
+    GkSketchPoint* handle = exec->GetConstructionPoint();
     EXPECT_EQ(3ul, handle->GetPointType());
     ASSERT_EQ(1ul, bezier->NumberReferenceCurves());
     GkSketchCurve* h = bezier->GetReferenceCurve(0);
