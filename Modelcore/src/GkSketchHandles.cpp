@@ -442,7 +442,9 @@ long GkSketchCurve::ConvertToBezier(double, unsigned long count, bool endHandles
     const double tolerance = 1e-6 * ((box.GetMax() - box.GetMin()).Length() + 1.0);
     GkTA<GkVector3d> positions(0, nullptr, 0);
     GkTA<double> parameters(0, nullptr, 0);
-    status = static_cast<GkBSplineCurve*>(m_curve)->EquallySpacedPoints(natural.GetMin(), natural.GetMax(), count + 1,
+    // The kernel's spacing takes the number of spans and gives one point
+    // more: count spans are the count + 1 anchors asked for.
+    status = static_cast<GkBSplineCurve*>(m_curve)->EquallySpacedPoints(natural.GetMin(), natural.GetMax(), count,
                                                                         tolerance, &positions, &parameters);
     if (status != 1000)
         GKSK_FAIL(status);
