@@ -314,32 +314,3 @@ long GkSketchExecutive::UpdateCurves(const GkContext& context, int constructionO
         return 1000;
     });
 }
-
-long GkSketchPoint::UpdatePoint(const GkContext&)
-{
-    return gksk_Guarded(__LINE__, [&]() -> long {
-        delete m_cornerCurve;
-        m_cornerCurve = nullptr;
-        GkTA<GkSketchCurve*> candidates(0, nullptr, 0);
-        GetSketchCurvesOriginals(candidates);
-        if (!candidates.GetSize())
-            return 1000;
-        GkSketchCurve* corner = nullptr;
-        for (unsigned long i = 0; i < candidates.GetSize(); ++i)
-            if (candidates[i]->m_curveType == GK_SCT_CORNER)
-                corner = candidates[i];
-        auto clear = [&]() {
-            if (corner) {
-                delete corner->m_curve;
-                corner->m_curve = nullptr;
-            }
-        };
-        if (!(GetCornerRadius() > 0.0)) {
-            clear();
-            return 1000;
-        }
-        // Fillets, chamfers and blends at a corner are not built yet.
-        GK_SKETCH_REPORT(1001);
-        return 1001;
-    });
-}
