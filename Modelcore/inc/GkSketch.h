@@ -168,8 +168,10 @@ public:
 
     // Mirror copies of a new curve about every earlier mirror line.
     void AddGlobalMirrorCurves(GkSketchCurve* curve);
-    // Trimming of a committed curve against the others (throws 1001).
-    long AutoTrimCurve(GkSketchCurve* curve, int keep, int& untrimmed);
+    // Trimming (throw 1001). A nonzero keep or piece flag keeps the curve's
+    // geometry and describes what remains by piece curves.
+    long TrimCurve(GkSketchCurve* curve, const GkVector3d& picked, int keep, int& untrimmed);
+    long AutoTrimCurve(GkSketchCurve* curve, int piece, int& untrimmed);
 
     // Whether an element is still in this sketch, by list membership alone
     // (a deleted element is never dereferenced).
@@ -342,6 +344,12 @@ public:
     // Evenly spaced anchors along the kernel curve; refused (1001) for a
     // curve without kernel curve or a closed one, before any point changes.
     long ConvertToBezier(double unused, unsigned long count, bool endHandles, bool interiorHandles);
+    // Makes this a NURBS sketch curve (type 17) whose points are the control
+    // points of the source, or of its own geometry when there is none
+    // (throws 1001).
+    long ConvertToNurbs(const GkCurve* source);
+    // Cuts the curve down to the interval (throws 1001).
+    long Trim(const GkExtent1d& interval, int piece, int autoFillet);
 
     uint32_t m_id;
     GkSketchCurveType m_curveType;

@@ -6,16 +6,6 @@
 #include "GkCurve.h"
 #include "GkSketchInternal.h"
 
-long GkSketchExecutive::AutoTrimCurve(GkSketchCurve*, int, int& untrimmed)
-{
-    return gksk_Guarded(__LINE__, [&]() -> long {
-        untrimmed = 1;
-        // Trimming against the other curves is not built yet.
-        GK_SKETCH_REPORT(1001);
-        return 1001;
-    });
-}
-
 GkSketchPoint* GkSketchExecutive::AddOrSnapPoint(const GkVector3d& position)
 {
     return gksk_Guarded(__LINE__, [&]() -> GkSketchPoint* {

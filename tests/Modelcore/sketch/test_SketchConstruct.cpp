@@ -210,15 +210,3 @@ TEST_F(SketchTest, RetypingAnIncompleteCurveKeepsItsPoints)
     ASSERT_EQ(1ul, curve->NumberDoubles());
     EXPECT_EQ(0.5, curve->GetDoubleData(0));
 }
-
-TEST_F(SketchTest, AutomaticTrimmingIsNotAvailableYet)
-{
-    exec->SetAutoTrim(1);
-    ASSERT_EQ(1000, exec->CreateOrAddCurve(GK_SCT_LINE, GK_SKC_NORMAL, kNoLongs, kNoDoubles));
-    ASSERT_EQ(1000, exec->AddOrUpdateConstPoint(V(0, 0), GK_SPT_FREE));
-    ASSERT_EQ(1000, exec->CommitConstructPoint(nullptr));
-    ASSERT_EQ(1000, exec->AddOrUpdateConstPoint(V(1, 0), GK_SPT_FREE));
-    ReportCapture capture;
-    EXPECT_EQ(1001, exec->CommitConstructPoint(nullptr));
-    EXPECT_TRUE(exec->GetConstructionCurve()) << "a failed commit leaves the curve for a retry";
-}
