@@ -524,6 +524,12 @@ GkSketchPoint::~GkSketchPoint()
 {
     if (m_executive && m_executive->m_constructionPoint == this)
         m_executive->m_constructionPoint = nullptr;
+    // The committed points are plain pointers too; a chain must not go on
+    // from a point that is gone.
+    if (m_executive && m_executive->m_lastPoint == this)
+        m_executive->m_lastPoint = nullptr;
+    if (m_executive && m_executive->m_previousPoint == this)
+        m_executive->m_previousPoint = nullptr;
     gksk_GuardedNoThrow(__LINE__, [&]() {
         my_Event(1);
         GkTA<GkSketchCurve*> curves(m_curves);

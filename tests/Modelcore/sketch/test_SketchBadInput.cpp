@@ -80,6 +80,24 @@ TEST_F(SketchTest, BadInputTable)
          [&](SketchTest& t) { return knotCurve(t, {2, 1, 2, 3, 3}, {0.0, 1.0, 1.0}); }, 1000, 1001},
         {"knots the kernel refuses",
          [&](SketchTest& t) { return knotCurve(t, {2, 0, 2, 3, 3}, {1.0, 0.0}); }, 1000, 1001},
+        {"connector derivative counts beyond the three it takes",
+         [](SketchTest& t) {
+             GkSketchPoint* b = t.Point(1, 0);
+             GkSketchPoint* c = t.Point(2, 1);
+             GkSketchCurve* before = t.Curve(GK_SCT_LINE, {t.Point(0, 0), b});
+             GkSketchCurve* after = t.Curve(GK_SCT_LINE, {c, t.Point(3, 1)});
+             EXPECT_EQ(1000, before->UpdateCurve(t.context));
+             EXPECT_EQ(1000, after->UpdateCurve(t.context));
+             GkSketchCurve* connector = t.Curve(GK_SCT_BLEND, {b, c});
+             for (long v : {0L, 7L, 9L})
+                 connector->AddLongValue(v);
+             connector->AddDoubleValue(1.0);
+             connector->AddDoubleValue(1.0);
+             const long status = connector->UpdateCurve(t.context);
+             EXPECT_TRUE(connector->GetCurve());
+             return status;
+         },
+         1000, -1},
         {"no approximation ratio",
          [](SketchTest& t) {
              GkSketchCurve* c = t.Curve(GK_SCT_APPROXIMATED, {t.Point(0, 0), t.Point(1, 1), t.Point(2, 0)});

@@ -210,3 +210,23 @@ TEST_F(SketchTest, RetypingAnIncompleteCurveKeepsItsPoints)
     ASSERT_EQ(1ul, curve->NumberDoubles());
     EXPECT_EQ(0.5, curve->GetDoubleData(0));
 }
+
+TEST_F(SketchTest, UndoingACommittedPointLeavesNoDanglingChain)
+{
+    ASSERT_EQ(1000, exec->CreateOrAddCurve(GK_SCT_LINE, GK_SKC_NORMAL, kNoLongs, kNoDoubles));
+    ASSERT_EQ(1000, exec->AddOrUpdateConstPoint(V(0, 0), GK_SPT_FREE));
+    ASSERT_EQ(1000, exec->CommitConstructPoint(nullptr));
+    ASSERT_EQ(1000, exec->AddOrUpdateConstPoint(V(1, 0), GK_SPT_FREE));
+    ASSERT_EQ(1000, exec->CommitConstructPoint(nullptr));
+    GkSketchPoint* committed = exec->m_lastPoint;
+    ASSERT_TRUE(committed);
+    // No construction point: the undo takes the newest point, the one just committed.
+    ASSERT_EQ(1000, exec->RemoveLastPoint(context));
+    EXPECT_FALSE(exec->ContainsPoint(committed));
+    EXPECT_EQ(nullptr, exec->m_lastPoint);
+    ASSERT_EQ(1000, exec->AddOrUpdateConstPoint(V(2, 2), GK_SPT_FREE));
+    Curve(GK_SCT_LINE, {Point(7, 7), Point(8, 8)});
+    ReportCapture capture;
+    EXPECT_EQ(1001, exec->CreateOrAddCurve(GK_SCT_LINE, GK_SKC_NORMAL, kNoLongs, kNoDoubles))
+        << "nothing left to continue from";
+}

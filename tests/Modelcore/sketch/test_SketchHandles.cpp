@@ -234,3 +234,36 @@ TEST_F(HandleTest, CrossCurvesOverAFamily)
     EXPECT_EQ(1000, exec->JoinBeziers(first, second, joined));
     EXPECT_EQ(nullptr, joined);
 }
+
+TEST_F(HandleTest, SplittingAClosedCurveKeepsItsLinksPaired)
+{
+    GkSketchPoint* a = Point(0, 0);
+    GkSketchPoint* b = Point(2, 0);
+    GkSketchPoint* c = Point(1, 2);
+    GkSketchCurve* loop = Curve(GK_SCT_BEZIER, {a, b, c, a});
+    GkSketchCurve* first = nullptr;
+    GkSketchCurve* second = nullptr;
+    ASSERT_EQ(1000, exec->SplitBezierCurve(loop, b, first, second));
+    ASSERT_EQ(2ul, loop->NumberSketchPoints());
+    EXPECT_EQ(a, loop->GetSketchPoint(0));
+    EXPECT_EQ(b, loop->GetSketchPoint(1));
+    GkTA<GkSketchCurve*> all(0, nullptr, 0);
+    exec->GetSketchCurves(all, 0);
+    GkSketchCurve* rest = nullptr;
+    for (unsigned long i = 0; i < all.GetSize(); ++i)
+        if (all[i] != loop && all[i]->GetCurveType() == GK_SCT_BEZIER)
+            rest = all[i];
+    ASSERT_TRUE(rest);
+    ASSERT_EQ(3ul, rest->NumberSketchPoints());
+    EXPECT_EQ(a, rest->GetSketchPoint(2));
+    // Every point lists each curve as often as the curve lists the point.
+    for (GkSketchPoint* p : {a, b, c})
+        for (GkSketchCurve* k : {loop, rest}) {
+            unsigned long listed = 0, holds = 0;
+            for (unsigned long i = 0; i < p->m_curves.GetSize(); ++i)
+                listed += p->m_curves[i] == k;
+            for (unsigned long i = 0; i < k->NumberSketchPoints(); ++i)
+                holds += k->GetSketchPoint(i) == p;
+            EXPECT_EQ(holds, listed);
+        }
+}
