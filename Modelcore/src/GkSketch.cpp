@@ -59,6 +59,24 @@ int my_ListHas(const GkOwningTopology* list, const GkTopology* element)
     return 0;
 }
 
+// Whether elements taken from an owning list earlier are still in it, without
+// touching one that is gone: while the list has lost exactly the elements
+// reported gone, every other one is still there; otherwise it is walked.
+// Never asked about an element reported gone.
+class my_Survivors {
+public:
+    explicit my_Survivors(const GkOwningTopology* list) : m_list(list), m_expected(list ? list->GetSize() : 0) {}
+    void Gone() { --m_expected; }
+    int Alive(const GkTopology* element) const
+    {
+        return m_list && (m_list->GetSize() == m_expected || my_ListHas(m_list, element));
+    }
+
+private:
+    const GkOwningTopology* m_list;
+    unsigned long m_expected;
+};
+
 } // namespace
 
 // ---- executive ------------------------------------------------------------------
@@ -283,6 +301,7 @@ long GkSketchExecutive::DeleteSketchCurve(GkSketchCurve* curve)
     return gksk_Guarded(__LINE__, [&]() -> long {
         GkTA<GkSketchPoint*> points(curve->m_points);
         GkTA<GkSketchCurve*> references(curve->m_referenceCurves);
+        my_Survivors alive(m_pointList);
         for (unsigned long i = 0; i < references.GetSize(); ++i) {
             GkSketchCurve* r = references[i];
             if (r->m_curveType == GK_SCT_POINT && r->m_classType == GK_SKC_SUPPORT && ContainsCurve(r)) {
@@ -292,9 +311,15 @@ long GkSketchExecutive::DeleteSketchCurve(GkSketchCurve* curve)
         }
         delete curve;
         GkTA<GkSketchPoint*> seen(0, nullptr, 0);
-        for (unsigned long i = 0; i < points.GetSize(); ++i)
-            if (seen.AddUnique(points[i]) && ContainsPoint(points[i]))
-                RemoveUnReferencedSKPoint(points[i]);
+        for (unsigned long i = 0; i < points.GetSize(); ++i) {
+            GkSketchPoint* p = points[i];
+            if (!seen.AddUnique(p) || !alive.Alive(p))
+                continue;
+            const int dies = !p->m_curves.GetSize();
+            RemoveUnReferencedSKPoint(p);
+            if (dies)
+                alive.Gone();
+        }
         return 1000;
     });
 }
@@ -375,9 +400,12 @@ long GkSketchExecutive::DeleteSketchPoint(GkSketchPoint* point)
             if (curve->NeedsMorePoints())
                 doomed.AddUnique(curve);
         }
+        my_Survivors alive(m_curveList);
         for (unsigned long i = 0; i < doomed.GetSize(); ++i)
-            if (ContainsCurve(doomed[i]))
+            if (alive.Alive(doomed[i])) {
                 delete doomed[i];
+                alive.Gone();
+            }
         delete point;
         return 1000;
     });
@@ -387,9 +415,12 @@ long GkSketchExecutive::DeleteAllSketchPoints()
 {
     GkTA<GkSketchPoint*> points(0, nullptr, 0);
     m_pointList->GetAllAs(points);
+    my_Survivors alive(m_pointList);
     for (unsigned long i = 0; i < points.GetSize(); ++i)
-        if (ContainsPoint(points[i]))
+        if (alive.Alive(points[i])) {
             DeleteSketchPoint(points[i]);
+            alive.Gone();
+        }
     return 1000;
 }
 

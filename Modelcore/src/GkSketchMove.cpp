@@ -248,9 +248,12 @@ long GkSketchPoint::UpdateCurves(const GkContext& context, GkSketchCurve* except
 {
     return gksk_Guarded(__LINE__, [&]() -> long {
         GkTA<GkSketchCurve*> curves(m_curves);
-        for (unsigned long i = 0; i < curves.GetSize(); ++i)
-            if (curves[i] != except && (!m_executive || m_executive->ContainsCurve(curves[i])))
+        for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+            unsigned long at = 0;
+            // A curve that went meanwhile has left this point's list.
+            if (curves[i] != except && m_curves.FindElement(curves[i], at))
                 curves[i]->UpdateCurve(context);
+        }
         return 1000;
     });
 }
@@ -277,7 +280,7 @@ long GkSketchExecutive::UpdateCurves(const GkContext& context, int constructionO
         GkTA<GkSketchCurve*> curves(0, nullptr, 0);
         GetSketchCurves(curves, 0);
         for (unsigned long i = 0; i < curves.GetSize(); ++i) {
-            if (curves[i]->m_curveType == GK_SCT_MIRROR || !ContainsCurve(curves[i]))
+            if (curves[i]->m_curveType == GK_SCT_MIRROR)
                 continue;
             const long status = curves[i]->UpdateCurve(context);
             if (status != 1000)
@@ -286,8 +289,6 @@ long GkSketchExecutive::UpdateCurves(const GkContext& context, int constructionO
         GkTA<GkSketchPoint*> points(0, nullptr, 0);
         GetSketchPoints(points, 0);
         for (unsigned long i = 0; i < points.GetSize(); ++i) {
-            if (!ContainsPoint(points[i]))
-                continue;
             const long status = points[i]->UpdatePoint(context);
             if (status != 1000) {
                 GK_SKETCH_REPORT(status);
@@ -296,7 +297,7 @@ long GkSketchExecutive::UpdateCurves(const GkContext& context, int constructionO
         }
         GkTA<GkSketchCurve*> orphans(0, nullptr, 0);
         for (unsigned long i = 0; i < curves.GetSize(); ++i) {
-            if (curves[i]->m_curveType != GK_SCT_MIRROR || !ContainsCurve(curves[i]))
+            if (curves[i]->m_curveType != GK_SCT_MIRROR)
                 continue;
             const long status = curves[i]->UpdateCurve(context);
             if (status != 1000)

@@ -266,7 +266,7 @@ long GkSketchExecutive::TrimCurve(GkSketchCurve* curve, const GkVector3d& picked
         GkSketchCurve* upper = nullptr;
         for (unsigned long i = 0; i < curves.GetSize(); ++i) {
             GkSketchCurve* other = curves[i];
-            if (other == curve || !ContainsCurve(other))
+            if (other == curve)
                 continue;
             if (!other->m_curve && (status = my_RebuildOwn(other)) != 1000)
                 GKSK_FAIL(status);
@@ -391,7 +391,7 @@ long GkSketchExecutive::AutoTrimCurve(GkSketchCurve* curve, int piece, int& untr
         GkTA<GkSketchCurve*> crossed(0, nullptr, 0);
         for (unsigned long i = 0; i < curves.GetSize(); ++i) {
             GkSketchCurve* other = curves[i];
-            if (other == curve || !ContainsCurve(other))
+            if (other == curve)
                 continue;
             if ((status = my_RebuildOwn(other)) != 1000)
                 GKSK_FAIL(status);
