@@ -29,6 +29,7 @@
 
 class GkContext;
 class GkCurve;
+class GkDatabaseIO;
 class GkSketchCurve;
 class GkSketchExecutive;
 class GkSketchPoint;
@@ -173,6 +174,15 @@ public:
     long TrimCurve(GkSketchCurve* curve, const GkVector3d& picked, int keep, int& untrimmed);
     long AutoTrimCurve(GkSketchCurve* curve, int piece, int& untrimmed);
 
+    // The whole sketch in a kernel database stream: the executive record,
+    // then one record per point and per curve, elements referred to by their
+    // list positions (user index 1, set by the writer and left there). The
+    // reader replaces the whole content; its new points send event 0. A
+    // stream that is short, or holds an index or count its lists cannot,
+    // is refused with 1001 and leaves the sketch empty (both throw 1001).
+    long WriteToDB(GkDatabaseIO& stream, unsigned long version);
+    long ReadFromDB(const GkContext& context, unsigned long version, GkDatabaseIO& stream);
+
     // Whether an element is still in this sketch, by list membership alone
     // (a deleted element is never dereferenced).
     int ContainsCurve(const GkSketchCurve* curve) const;
@@ -244,6 +254,11 @@ public:
     long UpdateCurves(const GkContext& context, GkSketchCurve* except);
     // Corner of the point (throws 1001).
     long UpdatePoint(const GkContext& context);
+
+    // One point record (throw 1001).
+    long WriteToDB(GkDatabaseIO& stream, unsigned long version);
+    long ReadFromDB(const GkContext& context, unsigned long version, GkDatabaseIO& stream,
+                    const GkTA<GkSketchPoint*>& points, const GkTA<GkSketchCurve*>& curves);
 
     // Bezier handles. IsBezierPoint and GetBezierPointCurve do not throw; the
     // other two throw 1001. Point types 0 to 2 all ask for the anchor.
@@ -348,6 +363,10 @@ public:
     // points of the source, or of its own geometry when there is none
     // (throws 1001).
     long ConvertToNurbs(const GkCurve* source);
+    // One curve record (throw 1001).
+    long WriteToDB(GkDatabaseIO& stream, unsigned long version);
+    long ReadFromDB(const GkContext& context, unsigned long version, GkDatabaseIO& stream,
+                    const GkTA<GkSketchPoint*>& points, const GkTA<GkSketchCurve*>& curves);
     // Cuts the curve down to the interval (throws 1001).
     long Trim(const GkExtent1d& interval, int piece, int autoFillet);
 
