@@ -247,3 +247,31 @@ TEST_F(SketchTest, ReadingRefusesAReferenceCycle)
     EXPECT_EQ(0ul, curves.GetSize());
     delete copy;
 }
+
+#include "support/SketchStreamFuzzCheck.h"
+
+TEST_F(SketchTest, EveryByteOfAStreamDamagedInTurn)
+{
+    GkSketchPoint* a = Point(0, 0);
+    GkSketchPoint* b = Point(2, 1);
+    GkSketchPoint* c = Point(3, 0);
+    GkSketchCurve* arc = Curve(GK_SCT_CIRCLE_3_POINTS, {a, b, c});
+    ASSERT_EQ(1000, arc->UpdateCurve(context));
+    GkSketchCurve* piece = Curve(GK_SCT_PIECE, {a, c});
+    ASSERT_EQ(1000, piece->ReferenceCurve(arc));
+    piece->AddDoubleValue(0.5);
+    piece->AddLongValue(3);
+    for (GkFileType type : {GK_FILE_BINARY, GK_FILE_TEXT}) {
+        const std::string good = Write(exec, type);
+        const char head = type == GK_FILE_TEXT ? 1 : 0;
+        EXPECT_EQ(0, sketchstreamfuzz::Check((std::string(1, head) + good).data(), good.size() + 1));
+        for (size_t at = 0; at < good.size(); ++at)
+            for (unsigned char flip : {0x01, 0x80, 0xff}) {
+                std::string bad = std::string(1, head) + good;
+                bad[at + 1] = (char)(bad[at + 1] ^ flip);
+                EXPECT_EQ(0, sketchstreamfuzz::Check(bad.data(), bad.size())) << type << " byte " << at;
+            }
+        for (size_t cut = 0; cut < good.size(); cut += 7)
+            EXPECT_EQ(0, sketchstreamfuzz::Check((std::string(1, head) + good.substr(0, cut)).data(), cut + 1));
+    }
+}
