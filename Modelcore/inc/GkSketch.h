@@ -124,7 +124,7 @@ public:
     long UpdateSketchPoints(const GkContext&) { return 1000; }
     void FindSketchCurveByID(unsigned long id, GkSketchCurve*& curve) const; // throws 1001
 
-    // Lists (throw 1001).
+    // Lists and relations (throw 1001, except GetLastPointOnCurve).
     void GetSketchCurves(GkTA<GkSketchCurve*>& curves, int marked) const;
     void GetSketchPoints(GkTA<GkSketchPoint*>& points, int marked) const;
     void GetPoints(GkTA<GkVector3d>& positions, int marked) const;
@@ -178,8 +178,10 @@ public:
     // then one record per point and per curve, elements referred to by their
     // list positions (user index 1, set by the writer and left there). The
     // reader replaces the whole content; its new points send event 0. A
-    // stream that is short, or holds an index or count its lists cannot,
-    // is refused with 1001 and leaves the sketch empty (both throw 1001).
+    // stream that is short, holds an index or count its lists cannot, or
+    // links the sketch could not have made, is refused with 1001 and leaves
+    // the sketch empty. Geometry comes back without the attribute indices of
+    // its record, whose table is not in the stream (both throw 1001).
     long WriteToDB(GkDatabaseIO& stream, unsigned long version);
     long ReadFromDB(const GkContext& context, unsigned long version, GkDatabaseIO& stream);
 

@@ -114,6 +114,7 @@ TEST_F(SketchTest, TypesAndKindsAreTheirOwn)
     EXPECT_TRUE(c->IsKindOf(16023));
     EXPECT_TRUE(c->IsKindOf(GK_TYPE_TOPOLOGY));
     EXPECT_FALSE(c->IsKindOf(GK_TYPE_FACE)) << "a sketch curve is no face although it shares the face id";
+    EXPECT_FALSE(gktopo_IsCompositeFace(c));
     EXPECT_FALSE(p->IsKindOf(16023));
     EXPECT_FALSE(exec->IsKindOf(16023));
 }
