@@ -142,7 +142,10 @@ long GkSketchCurve::my_Bezier(const GkContext& context)
     if (stations.list.GetSize() <= 1)
         return 1000;
     GkBlendCurve blend(GK_BLEND_CURVE_BLEND_THROUGH, stations.list, largest, 1.0, 3, 0.0, 0, 0, 0);
-    blend.SetParameterization((GkCurveParameterizationType)(m_longData.GetSize() > 1 ? m_longData[1] : 0));
+    const long code = m_longData.GetSize() > 1 ? m_longData[1] : 0;
+    if (code < GK_PARAM_CHORD_LENGTH || code > GK_PARAM_UNIFORM)
+        GKSK_FAIL(1001);
+    blend.SetParameterization((GkCurveParameterizationType)code);
     blend.SetAccuracy(1e-6 * ((box.GetMax() - box.GetMin()).Length() + 1.0));
     blend.SetFairBlend(0);
     GkBSplineCurve* curve = nullptr;

@@ -292,7 +292,10 @@ long GkSketchCurve::my_Interpolated(const GkContext& context, GkTA<GkVector3d>& 
     unsigned long degree = (unsigned long)m_longData[0];
     if (degree > n - 1)
         degree = n - 1;
-    const GkInterpolationType type = (GkInterpolationType)m_longData[1];
+    const long code = m_longData[1];
+    if (code < GK_INTERP_CHORD_LENGTH || code > GK_INTERP_UNIFORM)
+        GKSK_FAIL(1001);
+    const GkInterpolationType type = (GkInterpolationType)code;
     const int closed = points.GetSize() && points[0] == points[points.GetSize() - 1];
     if (n == 2 && positions[0].DistanceBetween(positions[1]) < 1e-12)
         return 1000;
@@ -354,11 +357,15 @@ long GkSketchCurve::my_Approximated(const GkContext& context, GkTA<GkVector3d>& 
     if (n <= 2)
         return 1000;
     unsigned long degree = (unsigned long)m_longData[0];
-    const GkCurveParameterizationType parameterization = (GkCurveParameterizationType)m_longData[1];
+    // The code is passed on; one outside the kernel's codes cannot be.
+    const long code = m_longData[1];
+    if (code < GK_PARAM_CHORD_LENGTH || code > GK_PARAM_UNIFORM)
+        GKSK_FAIL(1001);
+    const GkCurveParameterizationType parameterization = (GkCurveParameterizationType)code;
     const double ratio = m_doubleData[0];
     double m = 0.5 + (double)n / ratio;
     if (!(m >= 0.0))
-        m = m != m ? 0.0 : 0.0;
+        m = 0.0;
     if (m > 4294967295.0)
         m = 4294967295.0;
     unsigned long count = (unsigned long)m;

@@ -98,6 +98,16 @@ TEST_F(SketchTest, BadInputTable)
              return status;
          },
          1000, -1},
+        {"a parameterization code the kernel does not know",
+         [](SketchTest& t) {
+             GkSketchCurve* c = t.Curve(GK_SCT_INTERPOLATED, {t.Point(0, 0), t.Point(1, 1), t.Point(2, 0)});
+             c->AddLongValue(3);
+             c->AddLongValue(7);
+             const long status = c->UpdateCurve(t.context);
+             EXPECT_EQ(nullptr, c->GetCurve());
+             return status;
+         },
+         1001, 1001},
         {"no approximation ratio",
          [](SketchTest& t) {
              GkSketchCurve* c = t.Curve(GK_SCT_APPROXIMATED, {t.Point(0, 0), t.Point(1, 1), t.Point(2, 0)});
