@@ -167,6 +167,9 @@ public:
     long JoinBeziers(GkSketchCurve* first, GkSketchCurve* second, GkSketchCurve*& joined);
     long BuildBezierCrossCurves(const GkTA<GkSketchCurve*>& curves, GkTA<GkSketchCurve*>& crossCurves);
 
+    // Holds each point on its nearest curve (statuses ignored; throws 1001).
+    long VerticesOntoCurve(const GkTA<GkSketchPoint*>& points);
+
     // Mirror copies of a new curve about every earlier mirror line.
     void AddGlobalMirrorCurves(GkSketchCurve* curve);
     // Trimming (throw 1001). A nonzero keep or piece flag keeps the curve's
@@ -256,6 +259,14 @@ public:
     long UpdateCurves(const GkContext& context, GkSketchCurve* except);
     // Corner of the point (throws 1001).
     long UpdatePoint(const GkContext& context);
+
+    // Points on curves (throw 1001). OntoCurve holds the point on the nearest
+    // curve it does not lie on, by an attachment curve placed right after
+    // that curve; IsOnCurve answers 1 at a joint or on a Bezier, interpolated
+    // or three-point curve, with how smoothly the curves meet, or a failure.
+    long OntoCurve();
+    int IsConstrainedToCurve(GkSketchCurve*& curve, GkSketchCurve*& pointCurve, double& parameter);
+    long IsOnCurve(int& joint, int& compared, int& smooth, int& nearlySmooth);
 
     // One point record (throw 1001).
     long WriteToDB(GkDatabaseIO& stream, unsigned long version);
