@@ -167,6 +167,14 @@ public:
     long JoinBeziers(GkSketchCurve* first, GkSketchCurve* second, GkSketchCurve*& joined);
     long BuildBezierCrossCurves(const GkTA<GkSketchCurve*>& curves, GkTA<GkSketchCurve*>& crossCurves);
 
+    // Splitting, inserting, joining and merging (throw 1001). The out flags
+    // are 1 when nothing was done; a nonzero keep flag keeps the curves and
+    // describes the result by new curves that reference them.
+    long SplitCurve(GkSketchCurve* curve, const GkVector3d& picked, int keep, int& unsplit);
+    long InsertSketchPoint(GkSketchCurve* curve, const GkVector3d& position, int& notInserted);
+    long JoinCurves(GkSketchCurve* first, GkSketchCurve* second, int keep, GkSketchCurve*& joined, int& notJoined);
+    long MergeVertices(const GkTA<GkSketchPoint*>& points);
+
     // Holds each point on its nearest curve (statuses ignored; throws 1001).
     long VerticesOntoCurve(const GkTA<GkSketchPoint*>& points);
 
