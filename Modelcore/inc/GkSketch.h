@@ -27,6 +27,7 @@
 
 #include <cstdint>
 
+class GkAxis2Placement;
 class GkContext;
 class GkCurve;
 class GkDatabaseIO;
@@ -109,6 +110,7 @@ public:
     // Made only with new (context) GkSketchExecutive(&context); the
     // context-less new of the base reports 1001 and gives null.
     explicit GkSketchExecutive(const GkContext* context);
+    GkSketchExecutive(const GkSketchExecutive&) = delete;
     // Sends no point events.
     virtual ~GkSketchExecutive();
 
@@ -175,6 +177,17 @@ public:
     long JoinCurves(GkSketchCurve* first, GkSketchCurve* second, int keep, GkSketchCurve*& joined, int& notJoined);
     long MergeVertices(const GkTA<GkSketchPoint*>& points);
 
+    // Sketch-wide settings of the marked curves, the Z offset and transforms
+    // of all points, copies (throw 1001). The setters only store values,
+    // except SetDegree for NURBS sketch curves.
+    long SetDegree(unsigned long degree);
+    long SetParameterization(unsigned long parameterization);
+    long SetControlPointRatio(double ratio);
+    void SetZOffset(double z);
+    long Transform(const GkAxis2Placement& placement, const GkVector3d& scale);
+    long CloneSelected(GkSketchExecutive* target, int selectedOnly);
+    GkSketchExecutive& operator=(const GkSketchExecutive& other);
+
     // Holds each point on its nearest curve (statuses ignored; throws 1001).
     long VerticesOntoCurve(const GkTA<GkSketchPoint*>& points);
 
@@ -231,6 +244,8 @@ public:
     // A copy made into an executive; it lists the source's curves until the
     // caller re-links it (MovePointers).
     GkSketchPoint(GkSketchExecutive* executive, const GkSketchPoint& source);
+    GkSketchPoint(const GkSketchPoint&) = delete;
+    GkSketchPoint& operator=(const GkSketchPoint&) = delete;
     virtual ~GkSketchPoint();
 
     virtual long GetType() const { return GK_TYPE_SKETCH_POINT; }
@@ -307,6 +322,11 @@ class GkSketchCurve : public GkTopology {
 public:
     // Placed in the executive: new (executive) GkSketchCurve(type, class, executive).
     GkSketchCurve(GkSketchCurveType type, GkSKCClassType classType, GkSketchExecutive* executive);
+    // A copy made into an executive; it refers to the source's points and
+    // curves until the caller re-links it (MovePointers). No mirror copies.
+    GkSketchCurve(GkSketchExecutive* executive, const GkSketchCurve& other);
+    GkSketchCurve(const GkSketchCurve&) = delete;
+    GkSketchCurve& operator=(const GkSketchCurve&) = delete;
     virtual ~GkSketchCurve();
 
     virtual long GetType() const { return GK_TYPE_SKETCH_CURVE; }
