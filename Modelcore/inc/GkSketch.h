@@ -188,6 +188,12 @@ public:
     long CloneSelected(GkSketchExecutive* target, int selectedOnly);
     GkSketchExecutive& operator=(const GkSketchExecutive& other);
 
+    // Ready-made circles and rectangles in a placement's XY plane, by form
+    // (not guarded: what is thrown inside passes unchanged).
+    long CreateCircle(const GkAxis2Placement& placement, double radius, unsigned long form, unsigned long count);
+    long CreateRectangle(const GkAxis2Placement& placement, double width, double height, unsigned long form,
+                         double cornerRadius);
+
     // Holds each point on its nearest curve (statuses ignored; throws 1001).
     long VerticesOntoCurve(const GkTA<GkSketchPoint*>& points);
 
