@@ -29,6 +29,8 @@
 
 class GkAxis2Placement;
 class GkContext;
+class GkSurface;
+class GkVector2d;
 class GkCurve;
 class GkDatabaseIO;
 class GkSketchCurve;
@@ -193,6 +195,30 @@ public:
     long CreateCircle(const GkAxis2Placement& placement, double radius, unsigned long form, unsigned long count);
     long CreateRectangle(const GkAxis2Placement& placement, double width, double height, unsigned long form,
                          double cornerRadius);
+
+    // Point grids and curve networks over them (not guarded). Each grid list
+    // is emptied and gets one point per grid position, outer loop first;
+    // positions that meet share a point. A count below 2 is refused (1001).
+    long CreateGrid(GkSurface* surface, const GkAxis2Placement& placement, unsigned long countU, unsigned long countV,
+                    const GkVector2d& spacing, GkTA<GkSketchPoint*>& grid);
+    long CreateSphericalGrid(const GkAxis2Placement& placement, unsigned long countA, unsigned long countB,
+                             double startAngle, double sweepAngle, double radius, GkTA<GkSketchPoint*>& grid);
+    long CreateConicalGrid(const GkAxis2Placement& placement, unsigned long countA, unsigned long countB,
+                           double startAngle, double sweepAngle, double firstRadius, double secondRadius,
+                           double height, GkTA<GkSketchPoint*>& grid);
+    long CreateHalfDiskGrid(const GkAxis2Placement& placement, unsigned long countA, unsigned long countB,
+                            double radius, GkTA<GkSketchPoint*>& grid);
+    long CreateRadialGrid(const GkAxis2Placement& placement, unsigned long countA, unsigned long countB,
+                          double startAngle, double sweepAngle, double firstRadius, double secondRadius,
+                          GkTA<GkSketchPoint*>& grid);
+    long CreateRadialPartialDisk(const GkAxis2Placement& placement, unsigned long countA, unsigned long countB,
+                                 unsigned long countC, double startAngle, double sweepAngle, double innerRadius,
+                                 double outerRadius, GkTA<GkSketchPoint*>& grid, GkTA<GkSketchPoint*>& extra1,
+                                 GkTA<GkSketchPoint*>& extra2);
+    long CreateCurveNetwork(unsigned long rowCount, unsigned long columnCount, GkSketchCurve* firstRow,
+                            GkSketchCurve* lastRow, GkSketchCurve* firstColumn, GkSketchCurve* lastColumn,
+                            GkSketchCurveType curveType, GkTA<GkSketchPoint*> grid, GkTA<GkSketchCurve*>& rows,
+                            GkTA<GkSketchCurve*>& columns);
 
     // Holds each point on its nearest curve (statuses ignored; throws 1001).
     long VerticesOntoCurve(const GkTA<GkSketchPoint*>& points);
