@@ -220,6 +220,10 @@ public:
                             GkSketchCurveType curveType, GkTA<GkSketchPoint*> grid, GkTA<GkSketchCurve*>& rows,
                             GkTA<GkSketchCurve*>& columns);
 
+    // Turns the drag of a derived point into a change of the data it derives
+    // from; moved is 0 when the point is not derived (throws 1001).
+    long EditDerivedPoint(GkSketchPoint* point, const GkVector3d& position, int& moved);
+
     // Holds each point on its nearest curve (statuses ignored; throws 1001).
     long VerticesOntoCurve(const GkTA<GkSketchPoint*>& points);
 
@@ -322,6 +326,10 @@ public:
     long OntoCurve();
     int IsConstrainedToCurve(GkSketchCurve*& curve, GkSketchCurve*& pointCurve, double& parameter);
     long IsOnCurve(int& joint, int& compared, int& smooth, int& nearlySmooth);
+
+    // Scales the point about the tool's origin, a handle about its anchor
+    // (throws 1001).
+    void ScaleDerivative(const GkAxis2Placement& placement, const GkVector3d& scale, int& changed);
 
     // One point record (throw 1001).
     long WriteToDB(GkDatabaseIO& stream, unsigned long version);

@@ -6,6 +6,14 @@
 
 #include "gkos_error.h"
 
+class GkSketchCurve;
+class GkVector3d;
+
+// The offset line of a curvature offset point (point type 5 or 8) inside its
+// handle curve; 0 when the anchor or the side's tangent handle is missing.
+int gksk_OffsetLine(const GkSketchCurve* handles, unsigned long offsetType, GkVector3d& linePoint,
+                    GkVector3d& direction);
+
 #define GK_SKETCH_REPORT(code) gkos_ErrorMessage((long)(code), "GkSketch", (unsigned long)__LINE__, (char const*)0)
 
 // The guarded-member rule: whatever escapes the body is reported as an

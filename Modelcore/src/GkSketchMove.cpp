@@ -16,9 +16,11 @@ void my_Changed(GkSketchExecutive* executive, GkSketchPoint* point)
         executive->m_callback->SketchPointEvent(2, executive, point, 0);
 }
 
+} // namespace
+
 // The offset line of a curvature offset point of the given side inside a
 // handle curve: 0 when the anchor or the side's tangent handle is missing.
-int my_OffsetLine(const GkSketchCurve* h, unsigned long offsetType, GkVector3d& linePoint, GkVector3d& direction)
+int gksk_OffsetLine(const GkSketchCurve* h, unsigned long offsetType, GkVector3d& linePoint, GkVector3d& direction)
 {
     if (!h->m_points.GetSize())
         return 0;
@@ -46,8 +48,6 @@ int my_OffsetLine(const GkSketchCurve* h, unsigned long offsetType, GkVector3d& 
     }
     return 1;
 }
-
-} // namespace
 
 void GkSketchPoint::SetPoint(const GkVector3d& position, int flags)
 {
@@ -160,7 +160,7 @@ void GkSketchCurve::RotateDerivatives(GkSketchPoint* handle, const GkVector3d& p
                 continue;
             GkVector3d linePoint, direction;
             double s = 0.0;
-            if (my_OffsetLine(this, q->m_pointType, linePoint, direction) &&
+            if (gksk_OffsetLine(this, q->m_pointType, linePoint, direction) &&
                 gkgu_LineClosestPoint(linePoint, direction, q->m_position, s) == 1000)
                 (q->m_pointType == GK_SPT_OUT_CURVATURE_OFFSET ? t5 : t8) = s;
         }
@@ -183,7 +183,7 @@ void GkSketchCurve::RotateDerivatives(GkSketchPoint* handle, const GkVector3d& p
                 my_Changed(m_executive, q);
             } else if (type == GK_SPT_OUT_CURVATURE_OFFSET || type == GK_SPT_IN_CURVATURE_OFFSET) {
                 GkVector3d linePoint, direction;
-                if (!my_OffsetLine(this, type, linePoint, direction))
+                if (!gksk_OffsetLine(this, type, linePoint, direction))
                     continue;
                 q->m_position = linePoint + (type == GK_SPT_OUT_CURVATURE_OFFSET ? t5 : t8) * direction;
                 my_Changed(m_executive, q);
