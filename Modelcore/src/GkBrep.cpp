@@ -319,8 +319,8 @@ void GkBrep::Notify(GkNotifyOperation operation, void* first, void* second)
             GkSurface* surface = face->GetSurfacePointer();
             GkObject* owner = surface ? surface->GetOwner() : nullptr;
             if (owner && owner != static_cast<GkObject*>(face)) {
-                GK_ASSERT(owner->IsKindOf(GK_TYPE_CFACE));
-                if (owner->IsKindOf(GK_TYPE_CFACE))
+                GK_ASSERT(gktopo_IsCompositeFace(owner));
+                if (gktopo_IsCompositeFace(owner))
                     static_cast<GkCFace*>(owner)->AddFace(piece);
             } else {
                 GkCFace* composite = new (this) GkCFace(face, piece);
@@ -2518,7 +2518,7 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
         GkObject* owner = surface->GetOwner();
         if (owner == static_cast<GkObject*>(face))
             continue;
-        if (owner->IsKindOf(GK_TYPE_CFACE)) {
+        if (gktopo_IsCompositeFace(owner)) {
             GkTA<GkFace*> members(context);
             static_cast<GkCFace*>(owner)->GetFaces(members);
             unsigned long where = 0;
@@ -2674,7 +2674,7 @@ long GkBrep::GetFacesOfSurface(GkSurface const* surface, GkTA<GkFace*>& faces)
     GkObject* owner = surface ? surface->GetOwner() : nullptr;
     if (!owner)
         return 1000;
-    if (owner->IsKindOf(GK_TYPE_CFACE)) {
+    if (gktopo_IsCompositeFace(owner)) {
         static_cast<GkCFace*>(owner)->GetFaces(faces);
         return 1000;
     }
