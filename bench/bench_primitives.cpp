@@ -1,5 +1,7 @@
-// Boxes of the primitive builder, each into a fresh B-rep: three
-// translational sweeps and their sewing. The rate is items_per_second.
+// Boxes, spheres, cones and tori of the primitive builder, each into a fresh
+// B-rep: boxes are three translational sweeps and their sewing, the others a
+// rotational sweep of a profile of one to four curves. The rate is
+// items_per_second.
 
 #include "GkAxis2Placement.h"
 #include "GkBrep.h"
@@ -28,5 +30,44 @@ void BM_Box(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Box)->Arg(1)->Arg(10)->Arg(100);
+
+// Solids of revolution of growing size, whole turns.
+template <class Make> void Revolved(benchmark::State& state, Make make)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    double const size = (double)state.range(0);
+    for (auto _ : state) {
+        GkBrep* brep = new (ctx) GkBrep;
+        brep->SetTolerance(1e-6);
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        if (make(builder, size) != 1000)
+            state.SkipWithError("solid failed");
+        benchmark::DoNotOptimize(brep);
+        delete brep;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Sphere(benchmark::State& state)
+{
+    Revolved(state, [](GkPrimitiveCreation& b, double s) { return b.CreateSphere(s, 0.0, 360.0, GkAxis2Placement()); });
+}
+BENCHMARK(BM_Sphere)->Arg(1)->Arg(10)->Arg(100);
+
+void BM_Cone(benchmark::State& state)
+{
+    Revolved(state, [](GkPrimitiveCreation& b, double s) {
+        return b.CreateCone(2.0 * s, s, 0.5 * s, 0.0, 360.0, GkAxis2Placement());
+    });
+}
+BENCHMARK(BM_Cone)->Arg(1)->Arg(10)->Arg(100);
+
+void BM_Torus(benchmark::State& state)
+{
+    Revolved(state, [](GkPrimitiveCreation& b, double s) {
+        return b.CreateTorus(2.0 * s, s, 0.0, 360.0, GkAxis2Placement());
+    });
+}
+BENCHMARK(BM_Torus)->Arg(1)->Arg(10)->Arg(100);
 
 } // namespace

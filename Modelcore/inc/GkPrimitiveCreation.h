@@ -7,10 +7,12 @@
 // in degrees. The builder owns nothing.
 
 class GkAxis2Placement;
+class GkBSplineCurve;
 class GkBrep;
 class GkFace;
 class GkContext;
 class GkCurve;
+class GkEdge;
 class GkRegion;
 class GkVector3d;
 template <class T> class GkTA;
@@ -59,6 +61,43 @@ public:
     // the curves are only read.
     long CreateSwungPrimitive(GkTA<GkCurve*>& trajectories, GkTA<GkCurve*>& profiles, double scale,
                               double tolerance);
+
+    // Solids of revolution about the placement's Z axis, from the start to
+    // the end angle (degrees, measured from its X axis): closed for a full
+    // turn, with two planar end faces otherwise.
+    long CreateSphere(double radius, double startAngle, double endAngle, GkAxis2Placement const& placement);
+    // The base radius lies in the plane through the origin, the top radius at
+    // the height along Z; a radius of 0 ends the cone in a point.
+    long CreateCone(double height, double baseRadius, double topRadius, double startAngle, double endAngle,
+                    GkAxis2Placement const& placement);
+    long CreateTorus(double majorRadius, double minorRadius, double startAngle, double endAngle,
+                     GkAxis2Placement const& placement);
+
+    // A skin through planar sections: sizes[i] curves of the list make
+    // section i (the curves are handed over). With the cap switch the ends
+    // are filled; the start and end lists stay empty.
+    long CreateSkinPrimitive(GkTA<unsigned long>& sizes, GkTA<GkCurve*>& curves, double tolerance,
+                             unsigned long degree, int cap, GkTA<GkFace*>& startFaces, GkTA<GkFace*>& sideFaces,
+                             GkTA<GkFace*>& endFaces);
+    // Skins through the loops of the faces, loop by loop, or through the
+    // curves (the caller's) when there are no faces.
+    long CreateSkinFromFaces(GkTA<GkFace*>& faces, GkTA<GkBSplineCurve*>& curves, double tolerance,
+                             unsigned long degree, GkTA<GkFace*>& sideFaces);
+    // Planar profiles swept along the rail, scaled by the distance between
+    // the guides when both are given (either may be null). The caller keeps
+    // the rail and the guides.
+    long CreateCurveSweep(GkTA<GkCurve*>& curves, GkBSplineCurve* rail, GkBSplineCurve* firstGuide,
+                          GkBSplineCurve* secondGuide, double tolerance, int cap, int translational, int frame,
+                          int turn, GkTA<GkFace*>& startFaces, GkTA<GkFace*>& sideFaces, GkTA<GkFace*>& endFaces);
+    long CreateCurveSweepFromFaces(GkTA<GkFace*>& faces, GkTA<GkEdge*>& edges, GkBSplineCurve* rail,
+                                   GkBSplineCurve* firstGuide, GkBSplineCurve* secondGuide, double tolerance,
+                                   int translational, int frame, int turn, GkTA<GkFace*>& sideFaces);
+    // A pipe of the radius around the rail, or through the guide when one is
+    // given; the caller keeps both. Caps are listed only when the call made
+    // them. The int has no effect.
+    long CreatePipeSweep(double radius, GkBSplineCurve* rail, GkBSplineCurve* guide, int normalPlane,
+                         double tolerance, int cap, int, GkTA<GkFace*>& startFaces, GkTA<GkFace*>& sideFaces,
+                         GkTA<GkFace*>& endFaces);
 
     // Two planar sheets on one plane (the caller's word) combined face by
     // face. On success the first sheet, changed in place, is the result and

@@ -123,6 +123,13 @@ constexpr int gktopo_TypeIsKindOf(long type, long id)
     return 0;
 }
 
+// Whether an object is a composite face. The sketch curve answers the same
+// type id (16023) with a kind chain of its own, so the face id is asked too.
+inline int gktopo_IsCompositeFace(const GkObject* object)
+{
+    return object && object->IsKindOf(GK_TYPE_CFACE) && object->IsKindOf(GK_TYPE_FACE);
+}
+
 // The value that marks a missing graphics structure id, array index and the like.
 constexpr uint32_t GK_TOPO_NONE = 99999999u;
 

@@ -319,8 +319,8 @@ void GkBrep::Notify(GkNotifyOperation operation, void* first, void* second)
             GkSurface* surface = face->GetSurfacePointer();
             GkObject* owner = surface ? surface->GetOwner() : nullptr;
             if (owner && owner != static_cast<GkObject*>(face)) {
-                GK_ASSERT(owner->IsKindOf(GK_TYPE_CFACE));
-                if (owner->IsKindOf(GK_TYPE_CFACE))
+                GK_ASSERT(gktopo_IsCompositeFace(owner));
+                if (gktopo_IsCompositeFace(owner))
                     static_cast<GkCFace*>(owner)->AddFace(piece);
             } else {
                 GkCFace* composite = new (this) GkCFace(face, piece);
@@ -1383,6 +1383,12 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
             kept = gone;
             gone = swap;
         }
+        // A ring of edges joined to a lone vertex keeps its edgeuses: only the
+        // new edge's uses are new to it.
+        GkLoopuse* const keptUseNow = kept->GetLoopuse();
+        GkLoopuse* const goneUseNow = gone->GetLoopuse();
+        int const toLoneVertex =
+            keptUseNow && goneUseNow && !keptUseNow->IsVertexLoopuse() && goneUseNow->IsVertexLoopuse();
         status = newEdge->InsertManifoldEdgeEnd(first, 1);
         if (status == 1000)
             status = newEdge->InsertManifoldEdgeEnd(second, 0);
@@ -1396,9 +1402,45 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
         GkFaceuse* keptFaceuse = keptPrimary->GetFaceuse();
         GkLoopuse* alongA = (keptFaceuse && keptFaceuse->GetOrientation() == 1) ? keptPrimary : keptOther;
         GkLoopuse* alongB = alongA == keptPrimary ? keptOther : keptPrimary;
-        status = alongA->CollectEdgeuses(useA);
-        if (status == 1000)
-            status = alongB->CollectEdgeuses(useB);
+        // What collecting the two rings would give, found from the new uses
+        // alone: each takes the loopuse of the first older use after it in
+        // its ring. Collecting a long ring for every edge added to it made
+        // building a face of n edges quadratic. Anything unexpected (a ring
+        // whose older uses do not name a loopuse of the kept loop) falls back
+        // on collecting.
+        auto owner = [&](GkEdgeuse* use) -> GkLoopuse* {
+            GkEdgeuse* e = use;
+            for (int step = 0; step < 5 && e; ++step) {
+                if (e != useA && e != useB && e != useC && e != useD) {
+                    GkLoopuse* named = e->GetUserKind() == GK_TYPE_LOOPUSE ? static_cast<GkLoopuse*>(e->GetUser())
+                                                                             : nullptr;
+                    return named == alongA || named == alongB ? named : nullptr;
+                }
+                e = e->m_pCCWEdgeuse;
+            }
+            return nullptr;
+        };
+        GkEdgeuse* const added[4] = {useA, useB, useC, useD};
+        GkLoopuse* owners[4] = {nullptr, nullptr, nullptr, nullptr};
+        int adopted = toLoneVertex;
+        for (int i = 0; adopted && i < 4; ++i) {
+            owners[i] = owner(added[i]);
+            adopted = owners[i] != nullptr;
+        }
+        adopted = adopted && owners[0] == alongA && owners[1] == alongB;
+        if (adopted) {
+            alongA->m_lContentKind = (int32_t)GK_TYPE_EDGEUSE;
+            alongA->m_pContent = useA;
+            alongB->m_lContentKind = (int32_t)GK_TYPE_EDGEUSE;
+            alongB->m_pContent = useB;
+            for (int i = 0; i < 4; ++i)
+                added[i]->SetUser(GK_TYPE_LOOPUSE, owners[i]);
+            status = 1000;
+        } else {
+            status = alongA->CollectEdgeuses(useA);
+            if (status == 1000)
+                status = alongB->CollectEdgeuses(useB);
+        }
         if (status == 1000)
             status = my_clean_loop_vertexuses(first);
         if (status == 1000)
@@ -2476,7 +2518,7 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
         GkObject* owner = surface->GetOwner();
         if (owner == static_cast<GkObject*>(face))
             continue;
-        if (owner->IsKindOf(GK_TYPE_CFACE)) {
+        if (gktopo_IsCompositeFace(owner)) {
             GkTA<GkFace*> members(context);
             static_cast<GkCFace*>(owner)->GetFaces(members);
             unsigned long where = 0;
@@ -2632,7 +2674,7 @@ long GkBrep::GetFacesOfSurface(GkSurface const* surface, GkTA<GkFace*>& faces)
     GkObject* owner = surface ? surface->GetOwner() : nullptr;
     if (!owner)
         return 1000;
-    if (owner->IsKindOf(GK_TYPE_CFACE)) {
+    if (gktopo_IsCompositeFace(owner)) {
         static_cast<GkCFace*>(owner)->GetFaces(faces);
         return 1000;
     }

@@ -210,7 +210,7 @@ long GkBrepConstructor::SetFaceSurface(GkSurface* surface, GkExtent2d const& uvD
     m_pFace->SetSurface(surface);
     GkObject* owner = surface->GetOwner();
     if (owner && owner->IsKindOf(GK_TYPE_FACE) && owner != static_cast<GkObject*>(m_pFace)) {
-        if (owner->IsKindOf(GK_TYPE_CFACE)) {
+        if (gktopo_IsCompositeFace(owner)) {
             long const status = static_cast<GkCFace*>(owner)->AddFace(m_pFace);
             if (status != 1000)
                 my_report(status, __LINE__);

@@ -70,12 +70,33 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
                 GKBREP_FAIL(1001);
     }
     GkBrep& source = const_cast<GkBrep&>(other);
+    // Ordinals numbered here live in the source's second mark words, and the
+    // copy notification hands them on to the new elements. Left behind, an
+    // element whose ordinal a later generation of the context reaches would
+    // read as marked the moment that generation starts: they are cleared on
+    // both sides when the copy is done, on every exit.
+    GkTA<GkTopology*> map(context);
+    struct OrdinalsCleared {
+        GkBrep* brep = nullptr;
+        GkTA<GkTopology*>* made = nullptr;
+        ~OrdinalsCleared()
+        {
+            if (!brep)
+                return;
+            unsigned long cleared = 0;
+            brep->NumberBrep(1, cleared);
+            for (unsigned long i = 0; i < made->GetSize(); ++i)
+                if ((*made)[i])
+                    (*made)[i]->SetMark2Word(0);
+        }
+    } ordinals;
     if (!count) {
         long status = source.NumberBrep(0, count);
         if (status != 1000)
             GKBREP_FAIL(status);
+        ordinals.brep = &source;
+        ordinals.made = &map;
     }
-    GkTA<GkTopology*> map(context);
     for (unsigned long i = 0; i < count; ++i)
         map.Add(nullptr);
     auto enter = [&](GkTopology* from, GkTopology* to) {

@@ -411,7 +411,7 @@ long my_delete_manifold_edge(GkBrep* brep, GkEdge* edge)
     GkSurface* surface = FG->GetSurfacePointer();
     GkObject* owner = surface ? surface->GetOwner() : nullptr;
     if (owner && owner != static_cast<GkObject*>(FG)) {
-        if (!owner->IsKindOf(GK_TYPE_CFACE))
+        if (!gktopo_IsCompositeFace(owner))
             GKBREP_FAIL(1001);
         status = static_cast<GkCFace*>(owner)->RemoveFace(FG);
         if (status != 1000)
@@ -537,7 +537,7 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
     GkSurface* surface = face->GetSurfacePointer();
     GkObject* surfaceOwner = surface ? surface->GetOwner() : nullptr;
     if (surfaceOwner && surfaceOwner != static_cast<GkObject*>(face)) {
-        if (!surfaceOwner->IsKindOf(GK_TYPE_CFACE))
+        if (!gktopo_IsCompositeFace(surfaceOwner))
             GKBREP_FAIL(1001);
         long status = static_cast<GkCFace*>(surfaceOwner)->RemoveFace(face);
         if (status != 1000)

@@ -40,7 +40,7 @@ long my_nearest_face(GkBrep const* brep, GkVector3d const& point, GkFace*& face,
         return 1000;
     GkSolution const nearest = solutions.GetAt(0);
     GkObject* object = nearest.m_pObjects[0];
-    if (!object || !object->IsKindOf(GK_TYPE_FACE) || object->IsKindOf(GK_TYPE_CFACE))
+    if (!object || !object->IsKindOf(GK_TYPE_FACE) || gktopo_IsCompositeFace(object))
         return 1000;
     face = static_cast<GkFace*>(object);
     uv = GkVector2d(nearest.m_sStart.m_dParameters[0], nearest.m_sStart.m_dParameters[1]);

@@ -55,7 +55,7 @@ void my_owner_faces(GkObject* owner, GkTA<GkFace*>& faces)
     faces.ReSet();
     if (!owner)
         return;
-    if (owner->IsKindOf(GK_TYPE_CFACE))
+    if (gktopo_IsCompositeFace(owner))
         static_cast<GkCFace*>(owner)->GetFaces(faces);
     else if (owner->IsKindOf(GK_TYPE_FACE))
         faces.Add(static_cast<GkFace*>(owner));
@@ -193,7 +193,7 @@ long GkBrep::MakeFaceFromLoopOnFace(GkFace* face, GkLoop* loop, GkFace*& newFace
     // pointing at a freed surface once the parent goes.
     if (m_bMakeComposites && parentSurface) {
         GkObject* owner = parentSurface->GetOwner();
-        if (owner && owner->IsKindOf(GK_TYPE_CFACE)) {
+        if (owner && gktopo_IsCompositeFace(owner)) {
             status = static_cast<GkCFace*>(owner)->AddFace(made);
             if (status != 1000)
                 GKBREP_EDIT_FAIL(status);
@@ -308,7 +308,7 @@ long GkBrep::ReplaceSurface(GkFace* face, GkSurface* surface, int keepOld, GkTA<
     surface->SetOwner(ownerFace);
     ownerFace->SetUVDomain(domain);
     GkTA<GkFace*> changed(context);
-    if (owner->IsKindOf(GK_TYPE_CFACE))
+    if (gktopo_IsCompositeFace(owner))
         static_cast<GkCFace*>(owner)->GetFaces(changed);
     else
         changed.Add(ownerFace);

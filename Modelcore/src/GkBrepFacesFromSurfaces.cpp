@@ -634,7 +634,7 @@ long GkBrep::SubdivideFaceAtDiscontinuities(GkFace* face, GkTA<GkFace*>& faces, 
         GKBREP_OP_FAIL(status);
 
     GkObject* owner = surface->GetOwner();
-    GkCFace* composite = owner && owner->IsKindOf(GK_TYPE_CFACE) ? static_cast<GkCFace*>(owner) : nullptr;
+    GkCFace* composite = owner && gktopo_IsCompositeFace(owner) ? static_cast<GkCFace*>(owner) : nullptr;
     GkTA<GkFace*> handled(context);
     if (composite)
         composite->GetFaces(handled);

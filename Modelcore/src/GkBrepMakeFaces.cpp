@@ -326,7 +326,7 @@ long GkBrep::MakeFace(GkRegion* region, GkTA<unsigned long> const& loopSizes, Gk
     // The owner is tested before anything is made, so a refusal leaves the
     // B-rep as it was.
     if (owner) {
-        if (owner->IsKindOf(GK_TYPE_CFACE)) {
+        if (gktopo_IsCompositeFace(owner)) {
             if (static_cast<GkCFace*>(owner)->GetBrep() != this)
                 GKBREP_FAIL(1001);
         } else if (!owner->IsKindOf(GK_TYPE_FACE) || static_cast<GkFace*>(owner)->GetBrep() != this) {
@@ -341,7 +341,7 @@ long GkBrep::MakeFace(GkRegion* region, GkTA<unsigned long> const& loopSizes, Gk
     face->SetUVDomain(uvDomain);
     face->SetTolerance(m_dTolerance);
     if (owner) {
-        if (owner->IsKindOf(GK_TYPE_CFACE)) {
+        if (gktopo_IsCompositeFace(owner)) {
             status = static_cast<GkCFace*>(owner)->AddFace(face);
             if (status != 1000)
                 GKBREP_FAIL(status);

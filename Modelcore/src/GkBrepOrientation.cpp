@@ -41,7 +41,7 @@ long my_flip_face(GkBrep* brep, GkFace* face)
 {
     GkSurface* surface = face->GetSurfacePointer();
     GkObject* owner = surface ? surface->GetOwner() : nullptr;
-    if (!owner || !owner->IsKindOf(GK_TYPE_CFACE)) {
+    if (!owner || !gktopo_IsCompositeFace(owner)) {
         long const status = face->SwapUV();
         if (status != 1000)
             GKBREP_EDIT_FAIL(status);

@@ -52,7 +52,7 @@ GkFace* my_first_face(GkObject* owner)
 {
     if (!owner || !owner->IsKindOf(GK_TYPE_FACE))
         return nullptr;
-    if (!owner->IsKindOf(GK_TYPE_CFACE))
+    if (!gktopo_IsCompositeFace(owner))
         return static_cast<GkFace*>(owner);
     GkTA<GkFace*> faces(*owner->GetContext());
     my_owner_faces(owner, faces);
@@ -309,7 +309,7 @@ long GkBrep::ShrinkGeometry()
             continue;
         surface->TrimWithDomain(box);
         static_cast<GkFace*>(owner)->SetUVDomain(box);
-        if (!owner->IsKindOf(GK_TYPE_CFACE))
+        if (!gktopo_IsCompositeFace(owner))
             continue;
         for (unsigned long m = 0; m < members.GetSize(); ++m) {
             GkExtent2d inside;

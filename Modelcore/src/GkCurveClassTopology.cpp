@@ -437,7 +437,7 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
         hull.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
         return hull.AreDisjoint(curveBox) != 0;
     };
-    if (!face.IsKindOf(GK_TYPE_CFACE)) {
+    if (!gktopo_IsCompositeFace(&face)) {
         if (my_plain_face(face)) {
             my_append_face_near(face, vertices, edges, vertexBeyond, edgeBeyond);
             return;
@@ -831,7 +831,7 @@ long GkCurveClass::IntersectTSBound(const GkFace* face)
         GkFace* faceBuffer[16];
         GkTA<GkFace*> faces(16, faceBuffer, 0);
         GkObject* owner = surface->GetOwner();
-        if (owner && owner->GetType() == 16023)
+        if (gktopo_IsCompositeFace(owner))
             static_cast<GkCFace*>(owner)->GetFaces(faces);
         else if (owner && owner->IsKindOf(16002))
             faces.Add(static_cast<GkFace*>(owner));
@@ -1117,7 +1117,7 @@ long GkCurveClass::ClassifyFaceInterval(unsigned long i, int sampling, const GkF
     }
     GkFace* faceBuffer[16];
     GkTA<GkFace*> faces(16, faceBuffer, 0);
-    if (face->GetType() == 16023)
+    if (gktopo_IsCompositeFace(face))
         static_cast<const GkCFace*>(face)->GetFaces(faces);
     else
         faces.Add(const_cast<GkFace*>(face));

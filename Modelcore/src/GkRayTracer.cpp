@@ -784,7 +784,7 @@ long GkRayTracer::CreateRayTracer(GkContext const& context, GkTA<GkBrep*> const&
         if (useDirection && s->IsParallelToVector(direction))
             continue;
         GkObject* owner = s->GetOwner();
-        if (owner && owner->IsKindOf(GK_TYPE_FACE) && !owner->IsKindOf(GK_TYPE_CFACE)) {
+        if (owner && owner->IsKindOf(GK_TYPE_FACE) && !gktopo_IsCompositeFace(owner)) {
             GkFace* face = static_cast<GkFace*>(owner);
             GkExtent2d uvBox;
             int natural = 0;

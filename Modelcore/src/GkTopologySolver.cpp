@@ -87,7 +87,7 @@ void my_faces_of_surface(GkObject const* surface, GkTA<GkFace*>& faces)
     GkObject* owner = surface ? static_cast<GkSurface const*>(surface)->GetOwner() : nullptr;
     if (!owner)
         return;
-    if (owner->IsKindOf(GK_TYPE_CFACE))
+    if (gktopo_IsCompositeFace(owner))
         static_cast<GkCFace*>(owner)->GetFaces(faces);
     else if (owner->IsKindOf(GK_TYPE_FACE))
         faces.Add(static_cast<GkFace*>(owner));

@@ -103,6 +103,33 @@ inline void ExpectClosedSolid(GkBrep const& brep, double volume, double volumeTo
     ExpectWatertight(brep, 1e-3, volume, std::fmax(volumeTolerance, 1e-3 * volume), name);
 }
 
+// A closed manifold of the genus (V - E + F = 2 - 2 genus) with curved
+// faces of radius at least the given one: its volume measured at a chord of
+// 2e-4 radius (within about 1.5 chords / radius), its mesh at 2e-3 radius
+// watertight and within about 2 chords / radius of it. The mesher closes a pole or an apex with triangles of no
+// area (two corners at the point); they cover nothing and are left out.
+inline void ExpectClosedRoundSolid(GkBrep const& brep, int genus, double volume, double radius,
+                                   std::string const& name)
+{
+    EXPECT_EQ(1000, brep.ValidatePointers()) << name;
+    EXPECT_EQ(0, brep.GetEditInProgress()) << name;
+    EXPECT_EQ(1, brep.IsManifoldSolid()) << name;
+    GkTA<GkEdge*> lamina(*brep.GetContext());
+    brep.GetLaminaEdges(lamina);
+    EXPECT_EQ(0u, lamina.GetSize()) << name;
+    SweepCounts const c = CountsOf(brep);
+    EXPECT_EQ(2 - 2 * genus, (long)c.vertices - (long)c.edges + (long)c.faces) << name;
+    EXPECT_NEAR(volume, VolumeOf(brep, 2e-4 * radius), 5e-4 * volume) << name;
+    std::vector<TessTriangle> triangles;
+    for (TessTriangle const& t : MeshOf(brep, 2e-3 * radius, name))
+        if (!(Key(t.p[0]) == Key(t.p[1]) || Key(t.p[1]) == Key(t.p[2]) || Key(t.p[2]) == Key(t.p[0])))
+            triangles.push_back(t);
+    TessSides const sides = CheckSides(triangles);
+    EXPECT_EQ(0, sides.unpaired) << name;
+    EXPECT_EQ(0, sides.doubled) << name;
+    EXPECT_NEAR(volume, std::fabs(Volume(triangles)), 6e-3 * volume) << name;
+}
+
 // The first two values of an element's sweep tag, or (-1, -1) without one.
 inline std::pair<long, long> TagOf(GkAObject const* object)
 {

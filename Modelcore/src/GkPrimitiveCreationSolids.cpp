@@ -1,0 +1,196 @@
+// The primitive builder: spheres, cones and tori, as rotational sweeps of
+// simple profiles about the placement's Z axis.
+
+#include "GkPrimitiveCreation.h"
+
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkRegion.h"
+#include "GkTArray.h"
+#include "GkVector3d.h"
+#include "gkos_error.h"
+
+#include <cmath>
+
+// Reports name the family, whichever of its sources fails.
+#define GKSOLID_FAIL(status)                                                                                           \
+    do {                                                                                                               \
+        long const gksolid_code = (status);                                                                            \
+        gkos_ErrorMessage(gksolid_code, "GkPrimitiveCreation", (unsigned long)__LINE__, (char const*)0);               \
+        return gksolid_code;                                                                                           \
+    } while (0)
+
+namespace {
+
+double const my_pi = 3.141592653589793;
+double const my_full_turn = 3.6e-10;
+
+// The profile curves of one solid: those the sweep did not take are freed
+// when the call ends, whatever its outcome.
+struct my_profile {
+    GkTA<GkCurve*> list;
+    explicit my_profile(GkContext const& context) : list(context) {}
+    ~my_profile()
+    {
+        for (unsigned long i = 0; i < list.GetSize(); ++i)
+            if (list[i] && !list[i]->GetOwner())
+                delete list[i];
+    }
+};
+
+// The placement's X and Y axes turned about its Z axis by the angle (degrees).
+void my_turned_axes(GkAxis2Placement const& placement, double angle, GkVector3d& x, GkVector3d& y)
+{
+    double const a = angle * my_pi / 180.0;
+    double const c = std::cos(a), s = std::sin(a);
+    GkVector3d const X = placement.GetXAxis(), Y = placement.GetYAxis();
+    x = c * X + s * Y;
+    y = c * Y - s * X;
+}
+
+long my_line(GkContext const& context, GkVector3d const& from, GkVector3d const& to, GkTA<GkCurve*>& list)
+{
+    GkBSplineCurve* line = nullptr;
+    long status = GkBSplineCurve::CreateLineSegment(context, 3, from, to, line, 1);
+    if (status == 1000 && !line)
+        status = 1006;
+    if (status != 1000) {
+        delete line;
+        return status;
+    }
+    list.Add(line);
+    return 1000;
+}
+
+double my_largest_coordinate(GkVector3d const& p)
+{
+    return std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z)));
+}
+
+long my_revolve(GkPrimitiveCreation& builder, GkTA<GkCurve*>& curves, GkAxis2Placement const& placement,
+                double startAngle, double endAngle)
+{
+    double const sweep = endAngle - startAngle;
+    int const full = std::fabs(sweep - 360.0) < my_full_turn;
+    long const status =
+        builder.CreateRotationalSweep(curves, placement.GetOrigin(), placement.GetZAxis(), sweep, 1, !full);
+    // The sweep took the curves whatever came of it: the profile face made of
+    // them freed them, or its edges hold them.
+    curves.ReSet();
+    return status;
+}
+
+} // namespace
+
+long GkPrimitiveCreation::CreateSphere(double radius, double startAngle, double endAngle,
+                                       GkAxis2Placement const& placement)
+{
+    GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
+    if (!brep)
+        GKSOLID_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
+    GkVector3d x, y;
+    my_turned_axes(placement, startAngle, x, y);
+    GkVector3d const O = placement.GetOrigin();
+    GkVector3d const Z = placement.GetZAxis();
+    my_profile profile(context);
+    long status = my_line(context, O + radius * Z, O - radius * Z, profile.list);
+    if (status != 1000)
+        GKSOLID_FAIL(status);
+    // From the bottom pole through O + radius X' to the top pole.
+    GkAxis2Placement half;
+    if (half.SetCanonical(O, -Z, x) != 1000)
+        GKSOLID_FAIL(1001);
+    GkBSplineCurve* arc = nullptr;
+    status = GkBSplineCurve::CreateCircleSegment(context, 3, half, radius, 0.0, 180.0, GK_NURB_CIRCLE_QUADRATIC, arc);
+    if (status == 1000 && !arc)
+        status = 1006;
+    if (status != 1000) {
+        delete arc;
+        GKSOLID_FAIL(status);
+    }
+    profile.list.Add(arc);
+    status = my_revolve(*this, profile.list, placement, startAngle, endAngle);
+    if (status != 1000)
+        GKSOLID_FAIL(status);
+    return 1000;
+}
+
+long GkPrimitiveCreation::CreateCone(double height, double baseRadius, double topRadius, double startAngle,
+                                     double endAngle, GkAxis2Placement const& placement)
+{
+    if (height < 1e-12)
+        GKSOLID_FAIL(1001);
+    GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
+    if (!brep)
+        GKSOLID_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
+    GkVector3d x, y;
+    my_turned_axes(placement, startAngle, x, y);
+    GkVector3d const O = placement.GetOrigin();
+    GkVector3d const T = O + height * placement.GetZAxis();
+    GkVector3d const B = O + baseRadius * x;
+    GkVector3d const R = T + topRadius * x;
+    double const e = 1e-12 * (my_largest_coordinate(R) + 1.0 + my_largest_coordinate(B));
+    my_profile profile(context);
+    // Slant side, base radius, axis, top radius; a radius within e ends the
+    // cone in a point there.
+    if (R.DistanceBetween(B) <= e)
+        GKSOLID_FAIL(1001);
+    long status = my_line(context, B, R, profile.list);
+    if (status == 1000 && B.DistanceBetween(O) > e)
+        status = my_line(context, O, B, profile.list);
+    if (status != 1000)
+        GKSOLID_FAIL(status);
+    if (T.DistanceBetween(O) <= e)
+        GKSOLID_FAIL(1001);
+    status = my_line(context, O, T, profile.list);
+    if (status == 1000 && R.DistanceBetween(T) > e)
+        status = my_line(context, R, T, profile.list);
+    if (status != 1000)
+        GKSOLID_FAIL(status);
+    if (profile.list.GetSize() <= 2)
+        GKSOLID_FAIL(1001);
+    status = my_revolve(*this, profile.list, placement, startAngle, endAngle);
+    if (status != 1000)
+        GKSOLID_FAIL(status);
+    return 1000;
+}
+
+long GkPrimitiveCreation::CreateTorus(double majorRadius, double minorRadius, double startAngle, double endAngle,
+                                      GkAxis2Placement const& placement)
+{
+    GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
+    if (!brep)
+        GKSOLID_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
+    GkVector3d x, y;
+    my_turned_axes(placement, startAngle, x, y);
+    GkVector3d const Z = placement.GetZAxis();
+    GkVector3d const C = placement.GetOrigin() + majorRadius * x;
+    // Starts below the tube centre and turns toward the axis first.
+    GkAxis2Placement tube;
+    if (tube.SetCanonical(C, -Z, (-y) * Z) != 1000)
+        GKSOLID_FAIL(1001);
+    my_profile profile(context);
+    GkBSplineCurve* circle = nullptr;
+    long status = GkBSplineCurve::CreateCircleSegment(context, 3, tube, minorRadius, 0.0, 360.0,
+                                                      GK_NURB_CIRCLE_QUADRATIC, circle);
+    if (status == 1000 && !circle)
+        status = 1006;
+    if (status != 1000) {
+        delete circle;
+        GKSOLID_FAIL(status);
+    }
+    profile.list.Add(circle);
+    status = my_revolve(*this, profile.list, placement, startAngle, endAngle);
+    if (status != 1000)
+        GKSOLID_FAIL(status);
+    return 1000;
+}

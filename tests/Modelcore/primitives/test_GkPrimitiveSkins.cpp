@@ -1,0 +1,225 @@
+// Skins, curve sweeps and pipes of the primitive builder.
+
+#include "support/GkSweepChecks.h"
+#include "support/GkTestSupport.h"
+
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkFace.h"
+#include "GkPrimitiveCreation.h"
+#include "GkRegion.h"
+#include "GkTArray.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace gktest;
+
+namespace {
+
+double const pi = 3.141592653589793;
+
+class PrimitiveSkins : public ::testing::Test {
+protected:
+    GkContext ctx{1000, 200, 200, 200};
+
+    std::unique_ptr<GkBrep> NewBrep()
+    {
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        brep->SetTolerance(1e-6);
+        return brep;
+    }
+    // A full circle about the centre in the plane of the two axes.
+    GkBSplineCurve* Circle(GkVector3d const& centre, GkVector3d const& x, GkVector3d const& y, double radius,
+                           double start = 0.0, double end = 360.0)
+    {
+        GkAxis2Placement placement;
+        EXPECT_EQ(1000, placement.SetCanonical(centre, x, y));
+        GkBSplineCurve* circle = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, radius, start, end,
+                                                            GK_NURB_CIRCLE_QUADRATIC, circle));
+        return circle;
+    }
+    // Points of the curve, to see that a call left it where it was.
+    static std::vector<GkVector3d> Samples(GkCurve const& curve)
+    {
+        std::vector<GkVector3d> points;
+        GkExtent1d const range = curve.GetNaturalInterval();
+        for (int i = 0; i <= 8; ++i) {
+            GkVector3d p;
+            EXPECT_EQ(1000, curve.EvaluatePoint(range.Evaluate(i / 8.0), p));
+            points.push_back(p);
+        }
+        return points;
+    }
+};
+
+TEST_F(PrimitiveSkins, CappedSkinOfThreeCirclesIsACylinder)
+{
+    std::unique_ptr<GkBrep> brep = NewBrep();
+    GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+    GkTA<unsigned long> sizes(ctx);
+    GkTA<GkCurve*> curves(ctx);
+    for (int z = 0; z < 3; ++z) {
+        sizes.Add(1);
+        curves.Add(Circle(GkVector3d(0, 0, z), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 1.0));
+    }
+    GkTA<GkFace*> start(ctx), sides(ctx), end(ctx);
+    ASSERT_EQ(1000, builder.CreateSkinPrimitive(sizes, curves, 1e-6, 3, 1, start, sides, end));
+    EXPECT_LE(1u, sides.GetSize());
+    EXPECT_EQ(0u, start.GetSize());
+    EXPECT_EQ(0u, end.GetSize());
+    EXPECT_EQ(0u, curves.GetSize());
+    EXPECT_EQ(sides.GetSize() + 2, CountsOf(*brep).faces);
+    ExpectClosedSolid(*brep, 2.0 * pi, 2e-3, "skin");
+}
+
+// Sections that make no skin, and open sections, which make no caps.
+TEST_F(PrimitiveSkins, SkinSectionsMustBeTwoOrMore)
+{
+    std::unique_ptr<GkBrep> brep = NewBrep();
+    GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+    GkTA<GkFace*> start(ctx), sides(ctx), end(ctx);
+    {
+        GkTA<unsigned long> sizes(ctx);
+        GkTA<GkCurve*> curves(ctx);
+        sizes.Add(1);
+        curves.Add(Circle(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 1.0));
+        ReportCapture capture;
+        EXPECT_EQ(1001, builder.CreateSkinPrimitive(sizes, curves, 1e-6, 3, 1, start, sides, end));
+        EXPECT_EQ(1, capture.Count(1001));
+        EXPECT_EQ(0, brep->GetEditInProgress());
+        EXPECT_EQ(0u, CountsOf(*brep).faces);
+    }
+    // Half circles bound nothing: a sheet between them, uncapped.
+    GkTA<unsigned long> sizes(ctx);
+    GkTA<GkCurve*> curves(ctx);
+    for (int z = 0; z < 2; ++z) {
+        sizes.Add(1);
+        curves.Add(Circle(GkVector3d(0, 0, z), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 1.0, 0.0, 180.0));
+    }
+    ASSERT_EQ(1000, builder.CreateSkinPrimitive(sizes, curves, 1e-6, 1, 1, start, sides, end));
+    EXPECT_EQ(sides.GetSize(), CountsOf(*brep).faces);
+    EXPECT_LE(1u, sides.GetSize());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    EXPECT_EQ(0, brep->GetEditInProgress());
+}
+
+// A circle of radius 0.2 carried along a quarter circle of radius 2: a bent
+// tube of volume pi 0.2^2 times the rail's length, pi.
+TEST_F(PrimitiveSkins, CappedPipeAlongAQuarterArc)
+{
+    double const volume = pi * 0.04 * pi;
+    std::unique_ptr<GkCurve> rail(
+        Circle(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 2.0, 0.0, 90.0));
+    GkBSplineCurve* path = static_cast<GkBSplineCurve*>(rail.get());
+    std::vector<GkVector3d> const before = Samples(*path);
+    for (int beside : {0, 1}) {
+        std::unique_ptr<GkBrep> brep = NewBrep();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        // A box elsewhere in the B-rep is not a cap of the pipe.
+        if (beside) {
+            ASSERT_EQ(1000, builder.CreateBox(1, 1, 1, GkAxis2Placement()));
+        }
+        GkTA<GkFace*> start(ctx), sides(ctx), end(ctx);
+        ASSERT_EQ(1000, builder.CreatePipeSweep(0.2, path, nullptr, 0, 1e-6, 1, 0, start, sides, end)) << beside;
+        EXPECT_EQ(1u, start.GetSize()) << beside;
+        EXPECT_EQ(1u, sides.GetSize()) << beside;
+        EXPECT_EQ(1u, end.GetSize()) << beside;
+        EXPECT_EQ(beside ? 9u : 3u, CountsOf(*brep).faces) << beside;
+        if (beside) {
+            EXPECT_EQ(1000, brep->ValidatePointers());
+            EXPECT_NEAR(volume + 1.0, VolumeOf(*brep), 1e-3 * volume);
+        } else {
+            ExpectClosedRoundSolid(*brep, 0, volume, 0.2, "pipe");
+        }
+        std::vector<GkVector3d> const after = Samples(*path);
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(0.0, before[i].DistanceBetween(after[i])) << i;
+    }
+    // Uncapped: the tube alone, open at both ends.
+    std::unique_ptr<GkBrep> brep = NewBrep();
+    GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+    GkTA<GkFace*> start(ctx), sides(ctx), end(ctx);
+    ASSERT_EQ(1000, builder.CreatePipeSweep(0.2, path, nullptr, 0, 1e-6, 0, 0, start, sides, end));
+    EXPECT_EQ(0u, start.GetSize() + end.GetSize());
+    EXPECT_EQ(1u, CountsOf(*brep).faces);
+}
+
+// A circle carried along a line, swept and translated, and capped on its
+// side surface's end curves; the caller's rail stays where it was.
+TEST_F(PrimitiveSkins, CappedCurveSweepsOfACircle)
+{
+    struct Case {
+        char const* name;
+        GkBSplineCurve* rail;
+        GkVector3d centre, x, y;
+        double volume;
+        int translational;
+        GkBSplineCurve *first, *second;
+    };
+    GkBSplineCurve* line = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), line, 0));
+    std::unique_ptr<GkCurve> ownLine(line);
+    // Guides a constant distance apart: a scale of 1 all along.
+    GkBSplineCurve* first = nullptr;
+    GkBSplineCurve* second = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(1, 0, 0), GkVector3d(1, 0, 1), first, 0));
+    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(2, 0, 0), GkVector3d(2, 0, 1), second, 0));
+    std::unique_ptr<GkCurve> ownFirst(first), ownSecond(second);
+    Case const cases[] = {
+        {"line", line, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), pi * 0.04, 0, nullptr, nullptr},
+        {"line, translational", line, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), pi * 0.04, 1,
+         nullptr, nullptr},
+        {"line, guided", line, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), pi * 0.04, 0, first,
+         second},
+    };
+    for (Case const& c : cases) {
+        std::vector<GkVector3d> const before = Samples(*c.rail);
+        std::unique_ptr<GkBrep> brep = NewBrep();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        GkTA<GkCurve*> curves(ctx);
+        curves.Add(Circle(c.centre, c.x, c.y, 0.2));
+        GkTA<GkFace*> start(ctx), sides(ctx), end(ctx);
+        ASSERT_EQ(1000, builder.CreateCurveSweep(curves, c.rail, c.first, c.second, 1e-6, 1, c.translational, 0, 0,
+                                                 start, sides, end))
+            << c.name;
+        EXPECT_EQ(1u, start.GetSize()) << c.name;
+        EXPECT_EQ(1u, end.GetSize()) << c.name;
+        ExpectClosedRoundSolid(*brep, 0, c.volume, 0.2, c.name);
+        std::vector<GkVector3d> const after = Samples(*c.rail);
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(0.0, before[i].DistanceBetween(after[i])) << c.name << i;
+    }
+}
+
+// Guides that meet where the sweep starts give no scale to measure by.
+TEST_F(PrimitiveSkins, GuidesTouchingAtTheStartAreRefused)
+{
+    std::unique_ptr<GkBrep> brep = NewBrep();
+    GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+    GkBSplineCurve* rail = nullptr;
+    GkBSplineCurve* first = nullptr;
+    GkBSplineCurve* second = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), rail, 0));
+    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(1, 0, 0), GkVector3d(1, 0, 1), first, 0));
+    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(1, 0, 0), GkVector3d(2, 0, 1), second, 0));
+    std::unique_ptr<GkCurve> own1(rail), own2(first), own3(second);
+    GkTA<GkCurve*> curves(ctx);
+    curves.Add(Circle(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 1.0));
+    GkTA<GkFace*> start(ctx), sides(ctx), end(ctx);
+    ReportCapture capture;
+    EXPECT_EQ(1001, builder.CreateCurveSweep(curves, rail, first, second, 1e-6, 1, 0, 0, 0, start, sides, end));
+    EXPECT_LE(1, capture.Count(1001));
+    EXPECT_EQ(0, brep->GetEditInProgress());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    EXPECT_EQ(0u, CountsOf(*brep).faces);
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// Spheres, cones and tori of the primitive builder: whole and partial turns,
+// and the profiles that cannot make one.
+
+#include "support/GkSweepChecks.h"
+#include "support/GkTestSupport.h"
+
+#include "GkAxis2Placement.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkExtent2d.h"
+#include "GkFace.h"
+#include "GkPrimitiveCreation.h"
+#include "GkRegion.h"
+#include "GkSurface.h"
+#include "GkTArray.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace gktest;
+
+namespace {
+
+double const pi = 3.141592653589793;
+
+class PrimitiveSolids : public ::testing::Test {
+protected:
+    GkContext ctx{1000, 200, 200, 200};
+
+    std::unique_ptr<GkBrep> NewBrep()
+    {
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        brep->SetTolerance(1e-6);
+        return brep;
+    }
+};
+
+struct SolidCase {
+    char const* name;
+    std::function<long(GkPrimitiveCreation&)> make;
+    int genus;
+    double volume, radius;
+};
+
+TEST_F(PrimitiveSolids, WholeAndPartialTurnsAreClosedSolids)
+{
+    GkAxis2Placement const world;
+    auto frustum = [](double h, double r0, double r1) { return pi * h * (r0 * r0 + r0 * r1 + r1 * r1) / 3.0; };
+    std::vector<SolidCase> const cases = {
+        {"sphere", [&](GkPrimitiveCreation& b) { return b.CreateSphere(1.0, 0.0, 360.0, world); }, 0, 4.0 * pi / 3.0,
+         1.0},
+        {"quarter sphere", [&](GkPrimitiveCreation& b) { return b.CreateSphere(1.0, 0.0, 90.0, world); }, 0, pi / 3.0,
+         1.0},
+        {"frustum", [&](GkPrimitiveCreation& b) { return b.CreateCone(2.0, 1.0, 0.5, 0.0, 360.0, world); }, 0,
+         frustum(2.0, 1.0, 0.5), 0.5},
+        {"cone to an apex", [&](GkPrimitiveCreation& b) { return b.CreateCone(1.0, 1.0, 0.0, 0.0, 360.0, world); }, 0,
+         frustum(1.0, 1.0, 0.0), 0.2},
+        {"cone from an apex", [&](GkPrimitiveCreation& b) { return b.CreateCone(1.0, 0.0, 1.0, 0.0, 360.0, world); }, 0,
+         frustum(1.0, 0.0, 1.0), 0.2},
+        {"half frustum", [&](GkPrimitiveCreation& b) { return b.CreateCone(2.0, 1.0, 0.5, 90.0, 270.0, world); }, 0,
+         0.5 * frustum(2.0, 1.0, 0.5), 0.5},
+        {"torus", [&](GkPrimitiveCreation& b) { return b.CreateTorus(2.0, 1.0, 0.0, 360.0, world); }, 1, 4.0 * pi * pi,
+         1.0},
+        {"quarter torus", [&](GkPrimitiveCreation& b) { return b.CreateTorus(2.0, 1.0, 0.0, 90.0, world); }, 0, pi * pi,
+         1.0},
+    };
+    for (SolidCase const& c : cases) {
+        std::unique_ptr<GkBrep> brep = NewBrep();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        ASSERT_EQ(1000, c.make(builder)) << c.name;
+        ExpectClosedRoundSolid(*brep, c.genus, c.volume, c.radius, c.name);
+    }
+}
+
+// Samples of a unit sphere's curved face lie at distance 1 from its centre,
+// wherever the placement puts it; a partial turn adds two flat end faces.
+TEST_F(PrimitiveSolids, SphereSamplesLieOnTheSphere)
+{
+    GkAxis2Placement placement;
+    ASSERT_EQ(1000, placement.SetCanonical(GkVector3d(1, 2, 3), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1)));
+    for (double end : {405.0, 135.0}) {
+        std::unique_ptr<GkBrep> brep = NewBrep();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        ASSERT_EQ(1000, builder.CreateSphere(1.0, 45.0, end, placement)) << end;
+        GkTA<GkFace*> faces(ctx);
+        brep->GetFaces(faces);
+        unsigned long curved = 0;
+        double worst = 0.0;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkSurface const* surface = faces[i]->GetSurface();
+            ASSERT_TRUE(surface) << end;
+            if (surface->IsKindOf(15011))
+                continue;
+            ++curved;
+            GkExtent2d const domain = surface->GetNaturalUVDomain();
+            for (int a = 0; a <= 10; ++a)
+                for (int b = 0; b <= 10; ++b) {
+                    GkVector3d p;
+                    ASSERT_EQ(1000, surface->EvaluatePoint(domain.Evaluate(a / 10.0, b / 10.0), p));
+                    worst = std::fmax(worst, std::fabs(p.DistanceBetween(placement.GetOrigin()) - 1.0));
+                }
+        }
+        EXPECT_EQ(1u, curved) << end;
+        EXPECT_EQ(end == 405.0 ? 1u : 3u, faces.GetSize()) << end;
+        EXPECT_LT(worst, 1e-12) << end;
+    }
+}
+
+// Profiles that make no solid are refused; a cone of no height before the
+// B-rep is touched at all.
+TEST_F(PrimitiveSolids, ProfilesThatMakeNoSolidAreRefused)
+{
+    GkAxis2Placement const world;
+    struct Case {
+        char const* name;
+        std::function<long(GkPrimitiveCreation&)> make;
+        long status;
+        int untouched;
+    };
+    std::vector<Case> const cases = {
+        {"cone of no height", [&](GkPrimitiveCreation& b) { return b.CreateCone(0.0, 1.0, 1.0, 0.0, 360.0, world); },
+         1001, 1},
+        {"cone of no radius", [&](GkPrimitiveCreation& b) { return b.CreateCone(1.0, 0.0, 0.0, 0.0, 360.0, world); },
+         1001, 1},
+        {"tube through the axis", [&](GkPrimitiveCreation& b) { return b.CreateTorus(1.0, 2.0, 0.0, 360.0, world); },
+         1025, 0},
+        {"sphere of no radius", [&](GkPrimitiveCreation& b) { return b.CreateSphere(0.0, 0.0, 360.0, world); }, 1007,
+         1},
+    };
+    for (Case const& c : cases) {
+        std::unique_ptr<GkBrep> brep = NewBrep();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        ReportCapture capture;
+        EXPECT_EQ(c.status, c.make(builder)) << c.name;
+        EXPECT_LE(1, capture.Count(c.status)) << c.name;
+        EXPECT_EQ(0, brep->GetEditInProgress()) << c.name;
+        EXPECT_EQ(1000, brep->ValidatePointers()) << c.name;
+        if (c.untouched) {
+            SweepCounts const n = CountsOf(*brep);
+            EXPECT_EQ(0u, n.faces + n.edges + n.vertices) << c.name;
+        }
+    }
+}
+
+} // namespace
