@@ -58,14 +58,6 @@ void my_mark_by_origin(GkBrep* result)
     }
 }
 
-// The automatic rounding of the flagged edges after a boolean waits for the
-// fillet executive; until then it cannot be done.
-long my_round_flagged_edges(const GkContext&, GkBrep*&, double, unsigned long, unsigned long, double,
-                            unsigned long, unsigned long)
-{
-    return 1001;
-}
-
 // The engine's pieces of operation 5 handed out: the target's when asked,
 // then the tool's; the rest freed.
 void my_take_pieces(GkMerge& merge, int keepTarget, int keepTool, GkTA<GkBrep*>& out)
@@ -220,8 +212,8 @@ long GkInterface::BrepsBoolean(const GkContext& context, GkBrep* target, GkBrep*
         if (request.FilletTargetEdges)
             mask |= 8;
         if (request.FilletRadius > 0.0 && mask != 0 &&
-            my_round_flagged_edges(context, target, request.FilletRadius, request.CrossSectionType,
-                                   request.Reserved, request.BlendScale, accuracy, mask) != 1000)
+            FilletSelection(context, target, request.FilletRadius, request.CrossSectionType, request.Reserved,
+                            request.BlendScale, accuracy, mask, nullptr) != 1000)
             gkinterface_TellUser(m_rCallbacks, "Error: Automatic Boolean Filleting Failed ");
         result = target;
         return 1000;
