@@ -55,6 +55,7 @@ seeds_of() {
     fz_poly) echo tests/data/poly_fuzz tests/data/poly ;;
     fz_poly_files) echo tests/data/poly_files_fuzz "$corpus/stl" ;;
     fz_interface_files) echo tests/data/interface_files_fuzz ;;
+    fz_sketch_stream) echo tests/data/sketch_stream_fuzz ;;
     fz_iges | fz_iges_import) echo "${iges_seeds[@]}" ;;
     fz_iges_kernel) echo tests/data/iges_kernel_fuzz "${iges_seeds[@]}" ;;
     fz_exchange_entry) echo tests/data/exchange_entry tests/data/step_fuzz "${iges_seeds[@]}" "$corpus/step" ;;

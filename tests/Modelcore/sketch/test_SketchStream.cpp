@@ -275,3 +275,32 @@ TEST_F(SketchTest, EveryByteOfAStreamDamagedInTurn)
             EXPECT_EQ(0, sketchstreamfuzz::Check((std::string(1, head) + good.substr(0, cut)).data(), cut + 1));
     }
 }
+
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// The fuzzer's seeds and kept findings: each reads, writes and reads back
+// to the same bytes, or is refused leaving the sketch empty.
+TEST(SketchStreamFuzz, SeedsHoldTheProperty)
+{
+    const std::string dir = std::string(GK_TEST_DATA_DIR) + "/sketch_stream_fuzz";
+    DIR* folder = opendir(dir.c_str());
+    ASSERT_NE(nullptr, folder);
+    int files = 0;
+    while (dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream in(dir + "/" + entry->d_name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(entry->d_name);
+        EXPECT_GE(sketchstreamfuzz::Check(bytes.data(), bytes.size()), 0);
+        ++files;
+    }
+    closedir(folder);
+    EXPECT_GE(files, 5);
+}
+
+} // namespace
