@@ -11,6 +11,8 @@
 #include "GkMapPtrToPtr.h"
 #include "GkSketchInternal.h"
 
+#include <cmath>
+#include <sstream>
 #include <cstdint>
 #include <istream>
 #include <map>
@@ -191,6 +193,14 @@ long my_ReadGeometry(GkDatabaseIO& io, const GkContext& context, unsigned long v
         delete table[i];
     if (status == 1000 && my_Broken(io))
         status = 1001;
+    // Geometry the writer would refuse (points or values that are not
+    // finite) cannot come from a sketch: a sketch read must write again.
+    if (status == 1000 && curve) {
+        std::ostringstream scratch;
+        GkDatabaseIO check(io.GetFileType(), &scratch);
+        if (my_WriteGeometry(check, curve, version) != 1000)
+            status = 1001;
+    }
     if (status != 1000) {
         delete curve;
         curve = nullptr;
@@ -408,6 +418,9 @@ long GkSketchCurve::ReadFromDB(const GkContext& context, unsigned long version, 
         double low = 0.0, high = 0.0;
         GKSK_TRY(my_Checked(stream, stream.ReadDouble(low)));
         GKSK_TRY(my_Checked(stream, stream.ReadDouble(high)));
+        // An interval no sketch writes: ends out of order or not numbers.
+        if (!(low <= high) || !std::isfinite(low) || !std::isfinite(high))
+            GKSK_TRY(1001);
         m_interval.SetMinMax(low, high);
         return 1000;
     });
