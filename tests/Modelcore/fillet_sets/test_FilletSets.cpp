@@ -14,6 +14,8 @@
 #include "GkVertex.h"
 #include "support/GkSolidFixtures.h"
 
+#include "support/GkSeedReplay.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -383,20 +385,10 @@ namespace {
 // The fuzzer's seeds and kept findings: read, written and read again alike.
 TEST(InterfaceFilesFuzz, SeedsHoldTheProperty)
 {
-    const std::string dir = std::string(GK_TEST_DATA_DIR) + "/interface_files_fuzz";
-    DIR* folder = opendir(dir.c_str());
-    ASSERT_NE(nullptr, folder);
-    int files = 0;
-    while (dirent* entry = readdir(folder)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        std::ifstream in(dir + "/" + entry->d_name, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SCOPED_TRACE(entry->d_name);
+    auto const check = [](const std::string& bytes) {
         EXPECT_GT(interfacefilesfuzz::Check(bytes.data(), bytes.size()), 0);
-        ++files;
-    }
-    closedir(folder);
+    };
+    int const files = gktest_ReplaySeeds(std::string(GK_TEST_DATA_DIR) + "/interface_files_fuzz", check);
     EXPECT_GE(files, 5);
 }
 

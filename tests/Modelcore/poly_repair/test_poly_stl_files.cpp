@@ -3,6 +3,8 @@
 
 #include "support/GkPolyFixtures.h"
 
+#include "support/GkSeedReplay.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -526,20 +528,10 @@ namespace {
 // The fuzzer's seeds and its property: every reader refuses or validates.
 TEST(PolyFilesFuzz, SeedsHoldTheProperty)
 {
-    const std::string dir = std::string(GK_TEST_DATA_DIR) + "/poly_files_fuzz";
-    DIR* folder = opendir(dir.c_str());
-    ASSERT_NE(nullptr, folder);
-    int files = 0;
-    while (dirent* entry = readdir(folder)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        std::ifstream in(dir + "/" + entry->d_name, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SCOPED_TRACE(entry->d_name);
+    auto const check = [](const std::string& bytes) {
         EXPECT_GE(polyfilesfuzz::Check(bytes.data(), bytes.size()), 0);
-        ++files;
-    }
-    closedir(folder);
+    };
+    int const files = gktest_ReplaySeeds(std::string(GK_TEST_DATA_DIR) + "/poly_files_fuzz", check);
     EXPECT_GE(files, 4);
 }
 

@@ -2,6 +2,7 @@
 // that are refused without building anything.
 
 #include "support/SketchFixtures.h"
+#include "support/GkSeedReplay.h"
 
 #include "GkBSplineCurve.h"
 #include "GkDatabaseIO.h"
@@ -286,20 +287,10 @@ namespace {
 // to the same bytes, or is refused leaving the sketch empty.
 TEST(SketchStreamFuzz, SeedsHoldTheProperty)
 {
-    const std::string dir = std::string(GK_TEST_DATA_DIR) + "/sketch_stream_fuzz";
-    DIR* folder = opendir(dir.c_str());
-    ASSERT_NE(nullptr, folder);
-    int files = 0;
-    while (dirent* entry = readdir(folder)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        std::ifstream in(dir + "/" + entry->d_name, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SCOPED_TRACE(entry->d_name);
+    auto const check = [](const std::string& bytes) {
         EXPECT_GE(sketchstreamfuzz::Check(bytes.data(), bytes.size()), 0);
-        ++files;
-    }
-    closedir(folder);
+    };
+    int const files = gktest_ReplaySeeds(std::string(GK_TEST_DATA_DIR) + "/sketch_stream_fuzz", check);
     EXPECT_GE(files, 5);
 }
 
