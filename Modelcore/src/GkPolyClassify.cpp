@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <queue>
 #include <utility>
 #include <vector>
 
@@ -128,6 +127,11 @@ long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources,
         }
         return true;
     };
+    // The measured points not yet taken, nearest and then first on top;
+    // its storage serves every source.
+    using Entry = std::pair<double, unsigned long>;
+    std::vector<Entry> heap;
+    const std::greater<Entry> later;
     for (unsigned long i = 0; i < sources.GetSize(); ++i) {
         const GkVector3d from = sources[i]->GetPoint();
         if (!index.sorted || !std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z)) {
@@ -153,8 +157,7 @@ long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources,
         // rounded square of one term never exceeds the rounded sum), so the
         // nearest measured point is taken once every unmeasured gap exceeds
         // it.
-        using Entry = std::pair<double, unsigned long>;
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
+        heap.clear();
         const double c = my_coordinate(from, index.axis);
         long hi = std::lower_bound(index.key.begin(), index.key.end(), c) - index.key.begin();
         long lo = hi - 1;
@@ -162,10 +165,11 @@ long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources,
         for (;;) {
             const double gapLo = lo >= 0 ? (index.key[lo] - c) * (index.key[lo] - c) : HUGE_VAL;
             const double gapHi = hi < n ? (index.key[hi] - c) * (index.key[hi] - c) : HUGE_VAL;
-            const double gap = std::fmin(gapLo, gapHi);
-            if (!heap.empty() && heap.top().first < gap) {
-                const Entry e = heap.top();
-                heap.pop();
+            const double gap = gapLo < gapHi ? gapLo : gapHi;
+            if (!heap.empty() && heap.front().first < gap) {
+                std::pop_heap(heap.begin(), heap.end(), later);
+                const Entry e = heap.back();
+                heap.pop_back();
                 if (!(e.first < best))
                     break;
                 if (joinable(sources[i], others[e.second])) {
@@ -182,10 +186,11 @@ long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources,
             }
             if (lo < 0 && hi >= n)
                 break; // nothing measured is left either
-            if (!(gap < best) && (heap.empty() || !(heap.top().first < best)))
+            if (!(gap < best) && (heap.empty() || !(heap.front().first < best)))
                 break;
             const unsigned long k = gapLo <= gapHi ? index.order[lo--] : index.order[hi++];
-            heap.push(Entry((at[k] - from).LengthSquared(), k));
+            heap.push_back(Entry((at[k] - from).LengthSquared(), k));
+            std::push_heap(heap.begin(), heap.end(), later);
         }
     }
     return 1000;
