@@ -52,6 +52,7 @@ struct my_PairIndex {
     std::vector<GkVector3d> at;
     std::vector<unsigned long> order; // indices into others, by key
     std::vector<double> key;          // the coordinate on the axis, in order
+    std::vector<GkVector3d> inOrder;  // the points, in order
     int axis = 0;
     bool sorted = false; // false: too few or not finite points, every pair is measured
 };
@@ -89,8 +90,11 @@ void my_index_pairs(const GkTA<GkPolyVertex*>& others, my_PairIndex& index)
         return my_coordinate(at[a], axis) < my_coordinate(at[b], axis);
     });
     index.key.resize(count);
-    for (unsigned long k = 0; k < count; ++k)
-        index.key[k] = my_coordinate(at[index.order[k]], axis);
+    index.inOrder.resize(count);
+    for (unsigned long k = 0; k < count; ++k) {
+        index.inOrder[k] = at[index.order[k]];
+        index.key[k] = my_coordinate(index.inOrder[k], axis);
+    }
 }
 
 // The closest pair of a source vertex and a vertex of the face's other loops
@@ -156,7 +160,8 @@ long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources,
         // not yet measured is at least as far as its gap along the axis (the
         // rounded square of one term never exceeds the rounded sum), so the
         // nearest measured point is taken once every unmeasured gap exceeds
-        // it.
+        // it. Only points nearer than the best pair so far are kept: no
+        // other can be taken.
         heap.clear();
         const double c = my_coordinate(from, index.axis);
         long hi = std::lower_bound(index.key.begin(), index.key.end(), c) - index.key.begin();
@@ -188,8 +193,11 @@ long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources,
                 break; // nothing measured is left either
             if (!(gap < best) && (heap.empty() || !(heap.front().first < best)))
                 break;
-            const unsigned long k = gapLo <= gapHi ? index.order[lo--] : index.order[hi++];
-            heap.push_back(Entry((at[k] - from).LengthSquared(), k));
+            const long j = gapLo <= gapHi ? lo-- : hi++;
+            const double d = (index.inOrder[(unsigned long)j] - from).LengthSquared();
+            if (!(d < best))
+                continue;
+            heap.push_back(Entry(d, index.order[(unsigned long)j]));
             std::push_heap(heap.begin(), heap.end(), later);
         }
     }
