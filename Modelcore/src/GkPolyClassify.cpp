@@ -54,7 +54,7 @@ struct my_PairIndex {
     std::vector<double> key;          // the coordinate on the axis, in order
     std::vector<GkVector3d> inOrder;  // the points, in order
     int axis = 0;
-    bool sorted = false; // false: too few or not finite points, every pair is measured
+    bool sorted = false; // false: few pairs or points not finite, every pair is measured
 };
 
 double my_coordinate(const GkVector3d& p, int axis)
@@ -62,7 +62,7 @@ double my_coordinate(const GkVector3d& p, int axis)
     return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
 }
 
-void my_index_pairs(const GkTA<GkPolyVertex*>& others, my_PairIndex& index)
+void my_index_pairs(const GkTA<GkPolyVertex*>& others, unsigned long sources, my_PairIndex& index)
 {
     index.others = &others;
     const unsigned long count = others.GetSize();
@@ -76,7 +76,8 @@ void my_index_pairs(const GkTA<GkPolyVertex*>& others, my_PairIndex& index)
         low.Set(std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z));
         high.Set(std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z));
     }
-    index.sorted = finite && count >= 32;
+    // For a few sources every pair costs less than the ordering.
+    index.sorted = finite && count >= 32 && sources >= 8;
     if (!index.sorted)
         return;
     const GkVector3d spread = high - low;
@@ -405,7 +406,7 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
         }
     }
     my_PairIndex index;
-    my_index_pairs(others, index);
+    my_index_pairs(others, sources.GetSize(), index);
     long status;
     // The edge tree of the listed edges over the box.
     auto fileEdges = [&](const GkExtent3d& box, const GkTA<GkPolyEdge*>& list) -> long {

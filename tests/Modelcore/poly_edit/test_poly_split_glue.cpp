@@ -428,31 +428,44 @@ TEST_F(GkPolyHoleBridge, TheClosestCornersBridgeTheHoleWithoutCrossing)
     EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
-// A square of side 8 with a vertex at every unit of its sides (32, enough
-// for the search to order them along an axis) and a unit hole; the
-// bridge's corners for holes where several pairs are equally near: the
-// hole's first corner in loop order, then the square's first vertex from
-// its corner (0, 0) on, wins. In the plane z = 0 and in x = 0, where the
-// spread of the points lies along other axes.
+// A square of side 8 with a vertex at every unit of its sides and a unit
+// hole of eight vertices (enough of both for the search to order the
+// square's points along an axis); the bridge's corners for holes where
+// several pairs are equally near: the hole's first vertex in loop order,
+// then the square's first from its corner (0, 0) on, wins. In the plane
+// z = 0 and in x = 0, where the points spread along other axes.
 TEST_F(GkPolyHoleBridge, OfEquallyNearCornersTheFirstOfEachLoopBridgesTheHole)
 {
     struct Case {
-        bool yz;           // the square in the plane x = 0
-        double a, b;       // the hole's first corner; its side runs to (a, b + 1)
-        double loop[2];    // the expected corner of the hole
-        double outer[2];   // the expected vertex of the square
+        bool yz;              // the square in the plane x = 0
+        double hole[8][2];    // in loop order
+        double loop[2];       // the expected vertex of the hole
+        double outer[2];      // the expected vertex of the square
     };
     const Case cases[] = {
         // (1.5, 1.5) is 2.5 from (1, 0), (2, 0), (0, 1) and (0, 2); so is
-        // (1.5, 2.5) from (0, 2) and (0, 3), and (2.5, 1.5) from (2, 0).
-        {false, 1.5, 1.5, {1.5, 1.5}, {1, 0}},
-        {true, 1.5, 1.5, {1.5, 1.5}, {1, 0}},
+        // (1.5, 2.5) from (0, 2) and (0, 3), and (2.5, 1.5) from (2, 0);
+        // the hole's other vertices are farther from the square.
+        {false,
+         {{1.5, 1.5}, {1.5, 2.5}, {1.75, 2.5}, {2.25, 2.5}, {2.5, 2.5}, {2.5, 2.25}, {2.5, 1.75}, {2.5, 1.5}},
+         {1.5, 1.5},
+         {1, 0}},
+        {true,
+         {{1.5, 1.5}, {1.5, 2.5}, {1.75, 2.5}, {2.25, 2.5}, {2.5, 2.5}, {2.5, 2.25}, {2.5, 1.75}, {2.5, 1.5}},
+         {1.5, 1.5},
+         {1, 0}},
         // (7.25, 4.25) and (7.25, 3.25) are both 0.625 from the right side.
-        {false, 6.25, 3.25, {7.25, 4.25}, {8, 4}},
-        {true, 6.25, 3.25, {7.25, 4.25}, {8, 4}},
+        {false,
+         {{6.25, 3.25}, {6.25, 3.5}, {6.25, 4}, {6.25, 4.25}, {6.5, 4.25}, {7, 4.25}, {7.25, 4.25}, {7.25, 3.25}},
+         {7.25, 4.25},
+         {8, 4}},
+        {true,
+         {{6.25, 3.25}, {6.25, 3.5}, {6.25, 4}, {6.25, 4.25}, {6.5, 4.25}, {7, 4.25}, {7.25, 4.25}, {7.25, 3.25}},
+         {7.25, 4.25},
+         {8, 4}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.yz << " " << c.a << " " << c.b);
+        SCOPED_TRACE(testing::Message() << c.yz << " " << c.hole[0][0] << " " << c.hole[0][1]);
         NewBrep();
         auto at = [&c](double u, double v) { return c.yz ? GkVector3d(0, u, v) : GkVector3d(u, v, 0); };
         std::vector<GkVector3d> square;
@@ -467,14 +480,13 @@ TEST_F(GkPolyHoleBridge, OfEquallyNearCornersTheFirstOfEachLoopBridgesTheHole)
         GkPolyFace* face = Polygon(square);
         GkPolyLoop* hole = nullptr;
         ASSERT_EQ(1000, face->StartEdgeLoop(hole));
-        const std::vector<GkVector3d> inner = {at(c.a, c.b), at(c.a, c.b + 1), at(c.a + 1, c.b + 1),
-                                               at(c.a + 1, c.b)};
         GkVector3d pending;
         GkPolyVertex* pendingVertex = nullptr;
-        for (size_t i = 0; i < inner.size(); ++i) {
+        for (int i = 0; i < 8; ++i) {
             GkPolyEdge* edge = nullptr;
-            ASSERT_EQ(1000, hole->AddEdge(1e-6, inner[i], inner[(i + 1) % 4], nullptr, nullptr, brep, edge, pending,
-                                          pendingVertex));
+            const int j = (i + 1) % 8;
+            ASSERT_EQ(1000, hole->AddEdge(1e-6, at(c.hole[i][0], c.hole[i][1]), at(c.hole[j][0], c.hole[j][1]),
+                                          nullptr, nullptr, brep, edge, pending, pendingVertex));
         }
         ASSERT_EQ(1000, hole->FinishEdgeLoop(brep, pending));
         GkPolyEdge* loopCorner = nullptr;
