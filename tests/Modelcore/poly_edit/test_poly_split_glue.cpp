@@ -466,6 +466,7 @@ TEST_F(GkPolyHoleBridge, OfEquallyNearCornersTheFirstOfEachLoopBridgesTheHole)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.yz << " " << c.hole[0][0] << " " << c.hole[0][1]);
+        delete brep;
         NewBrep();
         auto at = [&c](double u, double v) { return c.yz ? GkVector3d(0, u, v) : GkVector3d(u, v, 0); };
         std::vector<GkVector3d> square;
