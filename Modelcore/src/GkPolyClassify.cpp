@@ -13,7 +13,10 @@
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
@@ -40,11 +43,67 @@ long my_largest_plane_distance(const GkPolyFace* face, const GkVector3d& point, 
     return 1000;
 }
 
+// The points of the face's other loops, ordered along the axis of their
+// widest spread, so that a source's nearest points are found by walking out
+// from its place in that order instead of measuring every pair. Faces with
+// many holes made the pair search quadratic in their vertices, once per hole.
+struct my_PairIndex {
+    const GkTA<GkPolyVertex*>* others = nullptr;
+    std::vector<GkVector3d> at;
+    std::vector<unsigned long> order; // indices into others, by key
+    std::vector<double> key;          // the coordinate on the axis, in order
+    std::vector<GkVector3d> inOrder;  // the points, in order
+    int axis = 0;
+    bool sorted = false; // false: few pairs or points not finite, every pair is measured
+};
+
+double my_coordinate(const GkVector3d& p, int axis)
+{
+    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+}
+
+void my_index_pairs(const GkTA<GkPolyVertex*>& others, unsigned long sources, my_PairIndex& index)
+{
+    index.others = &others;
+    const unsigned long count = others.GetSize();
+    index.at.resize(count);
+    bool finite = true;
+    GkVector3d low(1e300, 1e300, 1e300), high(-1e300, -1e300, -1e300);
+    for (unsigned long k = 0; k < count; ++k) {
+        const GkVector3d p = others[k]->GetPoint();
+        index.at[k] = p;
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+        low.Set(std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z));
+        high.Set(std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z));
+    }
+    // For a few sources every pair costs less than the ordering.
+    index.sorted = finite && count >= 32 && sources >= 8;
+    if (!index.sorted)
+        return;
+    const GkVector3d spread = high - low;
+    index.axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
+    index.order.resize(count);
+    for (unsigned long k = 0; k < count; ++k)
+        index.order[k] = k;
+    const int axis = index.axis;
+    const std::vector<GkVector3d>& at = index.at;
+    std::sort(index.order.begin(), index.order.end(), [&at, axis](unsigned long a, unsigned long b) {
+        return my_coordinate(at[a], axis) < my_coordinate(at[b], axis);
+    });
+    index.key.resize(count);
+    index.inOrder.resize(count);
+    for (unsigned long k = 0; k < count; ++k) {
+        index.inOrder[k] = at[index.order[k]];
+        index.key[k] = my_coordinate(index.inOrder[k], axis);
+    }
+}
+
 // The closest pair of a source vertex and a vertex of the face's other loops
 // that an edge can join inside the face; with an edge tree, pairs whose
 // segment crosses an edge are skipped. Stands in for the polygon solver's
-// vertex-list search.
-long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources, const GkTA<GkPolyVertex*>& others,
+// vertex-list search. Of equally close pairs the first source, then the
+// first other vertex, wins: the pair a scan of every pair in order keeps.
+long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources, const my_PairIndex& index,
                      GkTree* edgeTree, GkPolyVertex*& source, GkPolyVertex*& partner)
 {
     source = partner = nullptr;
@@ -53,31 +112,94 @@ long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources,
     points.SetContext(face->GetContext());
     GkTA<GkPolyEdge*> crossed(0, nullptr, 0);
     crossed.SetContext(face->GetContext());
-    // Every pair is measured: the other points are read once, into a
-    // plain array.
+    const GkTA<GkPolyVertex*>& others = *index.others;
+    const std::vector<GkVector3d>& at = index.at;
     const unsigned long count = others.GetSize();
-    std::vector<GkVector3d> at(count);
-    for (unsigned long k = 0; k < count; ++k)
-        at[k] = others[k]->GetPoint();
+    // Whether an edge may join the pair; a failed crossing test ends the search.
+    long failed = 1000;
+    auto joinable = [&](GkPolyVertex* from, GkPolyVertex* to) -> bool {
+        if (!face->CanMakeEdgeBetweenVerts(from, to))
+            return false;
+        if (edgeTree) {
+            long status = face->IntersectSegment(from->GetPoint(), to->GetPoint(), face->GetTolerance() / 1000.0,
+                                                 points, crossed, edgeTree);
+            if (status != 1000) {
+                failed = status;
+                return false;
+            }
+            if (points.GetSize())
+                return false;
+        }
+        return true;
+    };
+    // The measured points not yet taken, nearest and then first on top;
+    // its storage serves every source.
+    using Entry = std::pair<double, unsigned long>;
+    std::vector<Entry> heap;
+    const std::greater<Entry> later;
     for (unsigned long i = 0; i < sources.GetSize(); ++i) {
         const GkVector3d from = sources[i]->GetPoint();
-        for (unsigned long k = 0; k < count; ++k) {
-            const double d = (at[k] - from).LengthSquared();
-            if (!(d < best) || !face->CanMakeEdgeBetweenVerts(sources[i], others[k]))
-                continue;
-            if (edgeTree) {
-                long status = face->IntersectSegment(sources[i]->GetPoint(), others[k]->GetPoint(),
-                                                     face->GetTolerance() / 1000.0, points, crossed, edgeTree);
-                if (status != 1000) {
-                    GK_POLY_REPORT(status);
-                    return status;
-                }
-                if (points.GetSize())
+        if (!index.sorted || !std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z)) {
+            for (unsigned long k = 0; k < count; ++k) {
+                const double d = (at[k] - from).LengthSquared();
+                if (!(d < best))
                     continue;
+                if (!joinable(sources[i], others[k])) {
+                    if (failed != 1000) {
+                        GK_POLY_REPORT(failed);
+                        return failed;
+                    }
+                    continue;
+                }
+                best = d;
+                source = sources[i];
+                partner = others[k];
             }
-            best = d;
-            source = sources[i];
-            partner = others[k];
+            continue;
+        }
+        // The points in order of distance, nearest and then first: a point
+        // not yet measured is at least as far as its gap along the axis (the
+        // rounded square of one term never exceeds the rounded sum), so the
+        // nearest measured point is taken once every unmeasured gap exceeds
+        // it. Only points nearer than the best pair so far are kept: no
+        // other can be taken.
+        heap.clear();
+        const double c = my_coordinate(from, index.axis);
+        long hi = std::lower_bound(index.key.begin(), index.key.end(), c) - index.key.begin();
+        long lo = hi - 1;
+        const long n = (long)count;
+        for (;;) {
+            const double gapLo = lo >= 0 ? (index.key[lo] - c) * (index.key[lo] - c) : HUGE_VAL;
+            const double gapHi = hi < n ? (index.key[hi] - c) * (index.key[hi] - c) : HUGE_VAL;
+            const double gap = gapLo < gapHi ? gapLo : gapHi;
+            if (!heap.empty() && heap.front().first < gap) {
+                std::pop_heap(heap.begin(), heap.end(), later);
+                const Entry e = heap.back();
+                heap.pop_back();
+                if (!(e.first < best))
+                    break;
+                if (joinable(sources[i], others[e.second])) {
+                    best = e.first;
+                    source = sources[i];
+                    partner = others[e.second];
+                    break;
+                }
+                if (failed != 1000) {
+                    GK_POLY_REPORT(failed);
+                    return failed;
+                }
+                continue;
+            }
+            if (lo < 0 && hi >= n)
+                break; // nothing measured is left either
+            if (!(gap < best) && (heap.empty() || !(heap.front().first < best)))
+                break;
+            const long j = gapLo <= gapHi ? lo-- : hi++;
+            const double d = (index.inOrder[(unsigned long)j] - from).LengthSquared();
+            if (!(d < best))
+                continue;
+            heap.push_back(Entry(d, index.order[(unsigned long)j]));
+            std::push_heap(heap.begin(), heap.end(), later);
         }
     }
     return 1000;
@@ -283,6 +405,8 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
             }
         }
     }
+    my_PairIndex index;
+    my_index_pairs(others, sources.GetSize(), index);
     long status;
     // The edge tree of the listed edges over the box.
     auto fileEdges = [&](const GkExtent3d& box, const GkTA<GkPolyEdge*>& list) -> long {
@@ -331,7 +455,7 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
     }
     GkPolyVertex* s = nullptr;
     GkPolyVertex* t = nullptr;
-    if ((status = my_closest_pair(face, sources, others, nullptr, s, t)) != 1000) {
+    if ((status = my_closest_pair(face, sources, index, nullptr, s, t)) != 1000) {
         GK_POLY_REPORT(status);
         return status;
     }
@@ -367,7 +491,7 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
         for (unsigned long i = 0; i < sources.GetSize() && !found; ++i) {
             one.ReSet();
             one.Add(sources[i]);
-            if ((status = my_closest_pair(face, one, others, nullptr, s, t)) != 1000) {
+            if ((status = my_closest_pair(face, one, index, nullptr, s, t)) != 1000) {
                 GK_POLY_REPORT(status);
                 return status;
             }
@@ -383,7 +507,7 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
                 found = s;
         }
         if (!found) {
-            if ((status = my_closest_pair(face, sources, others, edgeTree, s, t)) != 1000) {
+            if ((status = my_closest_pair(face, sources, index, edgeTree, s, t)) != 1000) {
                 GK_POLY_REPORT(status);
                 return status;
             }

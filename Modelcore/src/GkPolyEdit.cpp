@@ -663,15 +663,13 @@ long GkPolyBrep::MergeShells(GkPolyShell* keep, GkPolyShell* other)
         GK_POLY_REPORT(1001);
         return 1001;
     }
-    // Most merges bring in a shell of one face (sewing a tessellation, or
-    // joining its triangles as they are made): its list stays on the stack.
-    GkPolyFace* buffer[16];
-    GkTA<GkPolyFace*> faces(16, buffer, 0);
-    faces.SetContext(GetContext());
-    other->GetPolyFaces(faces);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-        other->Remove(faces[i]);
-        long status = keep->PostInsert(faces[i]);
+    // The faces move head first, in their order, each touched once: a
+    // tessellation joins its triangles' shells as it makes them, and a list
+    // read out first walked every face of the smaller shell twice.
+    while (GkTopology* face = other->GetList()) {
+        long status = other->Remove(face);
+        if (status == 1000)
+            status = keep->PostInsert(face);
         if (status != 1000) {
             GK_POLY_REPORT(status);
             return status;

@@ -1794,10 +1794,13 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
                 at = at->GetNext();
             } while (at && at != head);
         }
-        std::set<GkPolyVertex*> kept;
+        // Sorted once, looked up by halving: a tree of single nodes cost an
+        // allocation a vertex.
+        std::vector<GkPolyVertex*> kept;
+        kept.reserve(vertices.size());
         for (size_t i = 0; i < vertices.size(); ++i) {
             if (vertices[i]->GetFirstPolyEdge()) {
-                kept.insert(vertices[i]);
+                kept.push_back(vertices[i]);
                 continue;
             }
             long status = out->DeleteStandalonePolyVertex(vertices[i]);
@@ -1806,8 +1809,9 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
                 return status;
             }
         }
+        std::sort(kept.begin(), kept.end());
         for (unsigned long i = 0; i < n; ++i)
-            if (made_here[i] && !kept.count(byIndex[i]))
+            if (made_here[i] && !std::binary_search(kept.begin(), kept.end(), byIndex[i]))
                 gone[i] = 1;
     }
     for (unsigned long i = 0; i < n; ++i)

@@ -428,6 +428,82 @@ TEST_F(GkPolyHoleBridge, TheClosestCornersBridgeTheHoleWithoutCrossing)
     EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
+// A square of side 8 with a vertex at every unit of its sides and a unit
+// hole of eight vertices (enough of both for the search to order the
+// square's points along an axis); the bridge's corners for holes where
+// several pairs are equally near: the hole's first vertex in loop order,
+// then the square's first from its corner (0, 0) on, wins. In the plane
+// z = 0 and in x = 0, where the points spread along other axes.
+TEST_F(GkPolyHoleBridge, OfEquallyNearCornersTheFirstOfEachLoopBridgesTheHole)
+{
+    struct Case {
+        bool yz;              // the square in the plane x = 0
+        double hole[8][2];    // in loop order
+        double loop[2];       // the expected vertex of the hole
+        double outer[2];      // the expected vertex of the square
+    };
+    const Case cases[] = {
+        // (1.5, 1.5) is 2.5 from (1, 0), (2, 0), (0, 1) and (0, 2); so is
+        // (1.5, 2.5) from (0, 2) and (0, 3), and (2.5, 1.5) from (2, 0);
+        // the hole's other vertices are farther from the square.
+        {false,
+         {{1.5, 1.5}, {1.5, 2.5}, {1.75, 2.5}, {2.25, 2.5}, {2.5, 2.5}, {2.5, 2.25}, {2.5, 1.75}, {2.5, 1.5}},
+         {1.5, 1.5},
+         {1, 0}},
+        {true,
+         {{1.5, 1.5}, {1.5, 2.5}, {1.75, 2.5}, {2.25, 2.5}, {2.5, 2.5}, {2.5, 2.25}, {2.5, 1.75}, {2.5, 1.5}},
+         {1.5, 1.5},
+         {1, 0}},
+        // (7.25, 4.25) and (7.25, 3.25) are both 0.625 from the right side.
+        {false,
+         {{6.25, 3.25}, {6.25, 3.5}, {6.25, 4}, {6.25, 4.25}, {6.5, 4.25}, {7, 4.25}, {7.25, 4.25}, {7.25, 3.25}},
+         {7.25, 4.25},
+         {8, 4}},
+        {true,
+         {{6.25, 3.25}, {6.25, 3.5}, {6.25, 4}, {6.25, 4.25}, {6.5, 4.25}, {7, 4.25}, {7.25, 4.25}, {7.25, 3.25}},
+         {7.25, 4.25},
+         {8, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.yz << " " << c.hole[0][0] << " " << c.hole[0][1]);
+        delete brep;
+        NewBrep();
+        auto at = [&c](double u, double v) { return c.yz ? GkVector3d(0, u, v) : GkVector3d(u, v, 0); };
+        std::vector<GkVector3d> square;
+        for (int i = 0; i < 8; ++i)
+            square.push_back(at(i, 0));
+        for (int i = 0; i < 8; ++i)
+            square.push_back(at(8, i));
+        for (int i = 8; i > 0; --i)
+            square.push_back(at(i, 8));
+        for (int i = 8; i > 0; --i)
+            square.push_back(at(0, i));
+        GkPolyFace* face = Polygon(square);
+        GkPolyLoop* hole = nullptr;
+        ASSERT_EQ(1000, face->StartEdgeLoop(hole));
+        GkVector3d pending;
+        GkPolyVertex* pendingVertex = nullptr;
+        for (int i = 0; i < 8; ++i) {
+            GkPolyEdge* edge = nullptr;
+            const int j = (i + 1) % 8;
+            ASSERT_EQ(1000, hole->AddEdge(1e-6, at(c.hole[i][0], c.hole[i][1]), at(c.hole[j][0], c.hole[j][1]),
+                                          nullptr, nullptr, brep, edge, pending, pendingVertex));
+        }
+        ASSERT_EQ(1000, hole->FinishEdgeLoop(brep, pending));
+        GkPolyEdge* loopCorner = nullptr;
+        GkPolyEdge* otherCorner = nullptr;
+        GkTree* vertexTree = nullptr;
+        GkTree* edgeTree = nullptr;
+        ASSERT_EQ(1000, face->FindClosestPointToLoop(hole, nullptr, loopCorner, otherCorner, vertexTree, edgeTree));
+        delete vertexTree;
+        delete edgeTree;
+        ASSERT_NE(nullptr, loopCorner);
+        ASSERT_NE(nullptr, otherCorner);
+        EXPECT_EQ(at(c.loop[0], c.loop[1]), loopCorner->GetStartPoint());
+        EXPECT_EQ(at(c.outer[0], c.outer[1]), otherCorner->GetStartPoint());
+    }
+}
+
 TEST_F(GkPolyHoleBridge, VerticesCloserThanAThousandthOfTheToleranceCannotBeJoined)
 {
     NewBrep();
