@@ -3,8 +3,9 @@
 
 // One fuzz case of the sketch stream: the first byte picks the form (bit 0:
 // text) and the version (bit 1: 30, else 40); the rest is read into a
-// sketch. A read that succeeds must write a stream that reads back and
-// writes the same bytes again; a refused read must leave the sketch empty.
+// sketch. A read that succeeds must write a stream that reads back, and
+// from its second writing on writes the same bytes again; a refused read
+// must leave the sketch empty.
 // Returns -1 for a finding.
 
 #include "GkContext.h"
@@ -59,10 +60,15 @@ inline int Check(const char* data, size_t size)
             if (Elements(first))
                 result = -1;
         } else {
-            std::string once, twice;
+            // The first writing may still settle what the input left loose
+            // (a line's direction made unit, six digits of the text form);
+            // from the second writing on the bytes must stay.
+            std::string once, twice, thrice;
             if (WriteFrom(first, type, version, once) != 1000 ||
                 ReadInto(second, context, once, type, version) != 1000 ||
-                WriteFrom(second, type, version, twice) != 1000 || once != twice)
+                WriteFrom(second, type, version, twice) != 1000 ||
+                ReadInto(first, context, twice, type, version) != 1000 ||
+                WriteFrom(first, type, version, thrice) != 1000 || twice != thrice)
                 result = -1;
         }
     } catch (...) {
