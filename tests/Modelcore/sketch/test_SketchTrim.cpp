@@ -208,8 +208,12 @@ TEST_F(TrimTest, NurbsSketchCurveFromALineAndACircle)
     GkSketchPoint* centre = Point(5, 5);
     GkSketchPoint* rim = Point(6, 5);
     GkSketchCurve* circle = Curve(GK_SCT_CIRCLE, {centre, rim});
+    unsigned long const before = Points();
     ASSERT_EQ(1000, circle->ConvertToNurbs(nullptr));
-    EXPECT_FALSE(exec->ContainsPoint(centre));
+    // The centre goes and the closed curve's new control points come, the
+    // rim standing at both ends (asked by count: the centre's address may be
+    // taken again by a point the conversion makes).
+    EXPECT_EQ(before - 1 + (circle->NumberSketchPoints() - 2), Points());
     const unsigned long n = circle->NumberSketchPoints();
     ASSERT_GT(n, 3ul);
     EXPECT_EQ(rim, circle->GetSketchPoint(0));

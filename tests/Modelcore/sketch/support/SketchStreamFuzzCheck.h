@@ -3,8 +3,8 @@
 
 // One fuzz case of the sketch stream: the first byte picks the form (bit 0:
 // text) and the version (bit 1: 30, else 40); the rest is read into a
-// sketch. A read that succeeds must write a stream that reads back, and
-// from its second writing on writes the same bytes again; a refused read
+// sketch. A read that succeeds must write a stream that reads back, in the
+// binary form from its second writing on to the same bytes; a refused read
 // must leave the sketch empty.
 // Returns -1 for a finding.
 
@@ -61,14 +61,16 @@ inline int Check(const char* data, size_t size)
                 result = -1;
         } else {
             // The first writing may still settle what the input left loose
-            // (a line's direction made unit, six digits of the text form);
-            // from the second writing on the bytes must stay.
+            // (a line's direction made unit); from the second writing on the
+            // binary form's bytes must stay. The text form's six digits of a
+            // value that is made unit again on reading can step at a digit
+            // boundary, so there the stream need only read back.
             std::string once, twice, thrice;
             if (WriteFrom(first, type, version, once) != 1000 ||
                 ReadInto(second, context, once, type, version) != 1000 ||
                 WriteFrom(second, type, version, twice) != 1000 ||
                 ReadInto(first, context, twice, type, version) != 1000 ||
-                WriteFrom(first, type, version, thrice) != 1000 || twice != thrice)
+                WriteFrom(first, type, version, thrice) != 1000 || (type == GK_FILE_BINARY && twice != thrice))
                 result = -1;
         }
     } catch (...) {
