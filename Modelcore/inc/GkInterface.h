@@ -294,7 +294,9 @@ public:
     // The host's safe entry: rounds on copies, rounds the chains around
     // failures apart, falls back to a merging run; on success the pointer
     // names the new B-rep and the old one is deleted, on failure (1001)
-    // both are as they were. The sets are cleaned and may lose targets.
+    // both are as they were. The sets are cleaned and may lose targets; a
+    // set the extraction of problem chains empties leaves the list and is
+    // deleted.
     long PostProcess(const GkContext& context, GkBrep*& brep, GkTA<CFilletSet*>& sets, unsigned long accuracy,
                      int bevelCorners, int debug, GkFilletErrorInfo* errorInfo);
     // One constant-radius set of the edges carrying any of the flag bits,

@@ -440,7 +440,19 @@ long GkInterface::FilletSelection(const GkContext& context, GkBrep*& brep, doubl
         GK_INTERFACE_REPORT(1006);
         return 1006;
     }
-    std::unique_ptr<CFilletSet> set(new CFilletSet);
+    // The set lives in the list: the safe entry's extraction deletes a set it
+    // empties and takes off the list, and whatever stays is freed here.
+    GkTA<CFilletSet*> list(context);
+    CFilletSet* const set = new CFilletSet;
+    list.Add(set);
+    struct Sets {
+        GkTA<CFilletSet*>& list;
+        ~Sets()
+        {
+            for (unsigned long i = 0; i < list.GetSize(); ++i)
+                delete list[i];
+        }
+    } ownedSets{list};
     set->CrossSectionType = (int32_t)crossSectionType;
     set->BlendScale = blendScale;
     set->SolverType = 0;
@@ -467,11 +479,7 @@ long GkInterface::FilletSelection(const GkContext& context, GkBrep*& brep, doubl
         set->Targets.Add(target);
         set->Targets[set->Targets.GetSize() - 1].TagAttribute = nullptr;
     }
-    GkTA<CFilletSet*> list(context);
-    list.Add(set.get());
-    long const status = PostProcess(context, brep, list, accuracy, 0, 0, errorInfo);
-    // The clean-up may have taken the set off the list; it is still ours.
-    return status;
+    return PostProcess(context, brep, list, accuracy, 0, 0, errorInfo);
 }
 
 long my_process_fillet_file(const GkContext& context, const char* brepPath, const char* filletSetPath,
