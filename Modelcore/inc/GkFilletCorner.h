@@ -3,9 +3,10 @@
 
 // Fillet corners and the cross-section generators of the fillet surfaces.
 //
-// A corner stands for one model vertex at which filleted edges end; the
-// concrete corner classes come with the corner computations. Here is the
-// abstract base with its fields and getters.
+// A corner stands for one model vertex at which filleted edges end. The
+// factory looks at the edges around the vertex and makes one of twelve
+// concrete corners; the executive drives each through its stages: topology,
+// adjustment, vertex and edge geometry, patch and face B-rep.
 //
 // A cross-section generator decides what a fillet looks like across its edge:
 // straight (linear, a chamfer), circular about the spine, or a blend curve
@@ -16,7 +17,9 @@
 // Virtual slots:
 //   GkFilletCorner: 0-6 those of GkObject, 7 AdjustTopology, 8 CalcCornerGeom,
 //     9 CreateCornerPatch, 10 GetCornerType, 11 GetName, 12 InterpreteStatus,
-//     13 MakeCornerTopology, 14 MakeFaceBrep.
+//     13 MakeCornerTopology, 14 MakeFaceBrep. The concrete corners override
+//     some of 7, 9, 10, 11 and 13; none adds a slot. Code dispatches on
+//     GetCornerType (1-13, no 11), never on GetType.
 //   GkFilletSurfaceGenerator: 0-6 those of GkObject, 7 CreateCrossSection,
 //     8 CreateSurface, 9 GetFilletSurfaceGeneratorType; the circular and
 //     blend-curve generators add 10 CreateSurfaceFromCurves.
@@ -29,7 +32,10 @@
 
 #include <cstdint>
 
+typedef int GkOrTy;
+
 class GkBSplineCurve;
+class GkCurve;
 class GkBSplineSurface;
 class GkContext;
 class GkEdgeuse;
@@ -59,11 +65,35 @@ public:
     virtual long CalcCornerGeom();                       // 8
     virtual long CreateCornerPatch();                    // 9
     virtual int GetCornerType() const = 0;               // 10
+    // Writes the class name with its zero; the buffer holds at least 32 bytes.
     virtual void GetName(char* buffer) const = 0;        // 11
     virtual void InterpreteStatus(GkFilStatus status);   // 12
     virtual long MakeCornerTopology() = 0;               // 13
     virtual long MakeFaceBrep();                         // 14
 
+    // The corner that fits the edges at the vertex, allocated in the context,
+    // or null (with a report where no class fits). Takes the filleted list
+    // over on success.
+    static GkFilletCorner* Create(const GkContext& context, const GkVertex* vertex,
+                                  GkTA<GkEdgeuse*>* filletedEdgeuses, GkFilletExecutive* executive);
+
+    // ---- geometry stages ----------------------------------------------------------
+    // 1 when the corner collapsed onto the model vertex, 0 when not, else a failure.
+    int CheckDegeneracy();
+    long CalcCornerVertGeom();
+    long CalcCornerEdgeGeom();
+    void ReInitializeCornerEdges();
+    long CreateEndPatch();
+    long MakeConstantRadiusFillet(GkBSplineSurface*& surface);
+    long MakeVariableRadiusFillet(GkBSplineSurface*& surface);
+    void AddExtendedOriginalSurface(GkFace* face, GkSurface* surface);
+    long UpdateCornerGeometry(GkTA<GkCurve*>& curves, GkTA<GkOrTy>& orientations, GkTA<GkBSplineCurve*>& uvCurves,
+                              GkTA<GkSurface*>& surfaces, GkTA<GkBSplineCurve*>& newCurves, unsigned long kind);
+    // 1 when an analytic patch was made and kept, 0 when not analytic, else a failure.
+    long IsAnalyticCorner();
+    long InsertIntersectionTopology();
+
+    // ---- accessors -----------------------------------------------------------------
     const GkContext& GetContext() const { return *m_pContext; }
     double GetApproximationTol() const { return m_dApproximationTol; }
     double GetTangencyTol() const { return m_dTangencyTol; }
@@ -75,14 +105,16 @@ public:
     // Appends the corner's fillet edges, in the corner's order.
     void GetFilletEdges(GkTA<GkFilletEdge*>& edges) const;
     const GkTA<GkFilletVertex*>& GetFilletVertices() const { return m_aFilletVertices; }
-    // The extended copy of a face's surface the corner made, or none.
+    const GkTA<GkSurface*>& GetCornerSurfaces() const { return m_aSurfaces; }
+    // The extended copy of a face's surface the executive keeps, or none.
     GkSurface* GetExtendedSurface(GkFace* face) const;
     int IsBevelCorner() const { return m_bBevel; }
+    void SetBevel(int flag) { m_bBevel = flag ? 1 : 0; }
+    void SetChamfer(int flag) { m_bChamfer = flag ? 1 : 0; }
     int IsBlendingCorner() const { return m_bBlending; }
-    int IsDegenerate() const { return m_bDegenerate; }
+    int IsDegenerateCorner() const { return m_bDegenerate; }
     int IsChamferCorner() const { return m_bChamfer; }
     int IsTopologyAdjusted() const { return m_bTopologyAdjusted; }
-    void SetBevel(int on) { m_bBevel = on ? 1 : 0; }
     double GetSetBackDist() const { return m_dSetBackDist; }
 
 protected:
@@ -91,9 +123,9 @@ protected:
     const GkVertex* m_pFilletedVertex;
     GkTA<GkEdgeuse*>* m_pFilletedEdgeuses;     // owned
     GkTA<GkEdgeuse*>* m_pEdgeusesAroundVertex; // owned
-    GkTA<GkFilletVertex*> m_aFilletVertices;
-    GkTA<GkFilletEdge*> m_aFilletEdges;
-    GkTA<GkSurface*> m_aSurfaces;
+    GkTA<GkFilletVertex*> m_aFilletVertices;   // elements belong to the pseudo B-rep
+    GkTA<GkFilletEdge*> m_aFilletEdges;        // elements belong to the pseudo B-rep
+    GkTA<GkSurface*> m_aSurfaces;              // elements go to the faces built on them
     int32_t m_bBevel;
     int32_t m_bBlending;
     int32_t m_bDegenerate;
@@ -104,6 +136,156 @@ protected:
     double m_dApproximationTol;
     double m_dTangencyTol;
 };
+
+// Every concrete corner's constructor takes the base's arguments and only
+// forwards them (the degenerate corner then marks itself degenerate).
+#define GK_FILLET_CORNER_CTOR(Class, Base)                                                                             \
+    Class(const GkContext& context, const GkVertex* vertex, GkTA<GkEdgeuse*>* filletedEdgeuses,                       \
+          GkTA<GkEdgeuse*>* edgeusesAroundVertex, GkFilletExecutive* executive, double approximationTol,              \
+          double tangencyTol)                                                                                          \
+        : Base(context, vertex, filletedEdgeuses, edgeusesAroundVertex, executive, approximationTol, tangencyTol)      \
+    {                                                                                                                  \
+    }
+
+// One filleted edge, its two faces smoothly joined at the vertex.
+class GkFillet1x1Corner : public GkFilletCorner {
+public:
+    GK_FILLET_CORNER_CTOR(GkFillet1x1Corner, GkFilletCorner)
+    virtual int GetCornerType() const;
+    virtual void GetName(char* buffer) const;
+    virtual long MakeCornerTopology();
+};
+
+// Two filleted edges of a two-edge vertex.
+class GkFillet2x2Corner : public GkFillet1x1Corner {
+public:
+    GK_FILLET_CORNER_CTOR(GkFillet2x2Corner, GkFillet1x1Corner)
+    virtual int GetCornerType() const;
+    virtual void GetName(char* buffer) const;
+    virtual long MakeCornerTopology();
+};
+
+// One filleted edge among any number.
+class GkFilletNx1Corner : public GkFilletCorner {
+public:
+    GK_FILLET_CORNER_CTOR(GkFilletNx1Corner, GkFilletCorner)
+    virtual long CreateCornerPatch();
+    virtual int GetCornerType() const;
+    virtual void GetName(char* buffer) const;
+    virtual long MakeCornerTopology();
+
+    // 1 when the side faces of the single fillet are tangent at the vertex, 0
+    // when not; a failing evaluation answers its status.
+    static int CheckNx1Degeneracy(const GkVertex* vertex, GkEdgeuse* filletedEdgeuse);
+};
+
+// A fillet that ends at an open (lamina) edge.
+class GkFilletOpenCorner : public GkFilletNx1Corner {
+public:
+    GK_FILLET_CORNER_CTOR(GkFilletOpenCorner, GkFilletNx1Corner)
+    virtual int GetCornerType() const;
+    virtual void GetName(char* buffer) const;
+    virtual long MakeCornerTopology();
+};
+
+// The vertex of a closed filleted edge.
+class GkFilletNx1ClosedCorner : public GkFilletCorner {
+public:
+    GK_FILLET_CORNER_CTOR(GkFilletNx1ClosedCorner, GkFilletCorner)
+    virtual int GetCornerType() const;
+    virtual void GetName(char* buffer) const;
+    virtual long MakeCornerTopology();
+};
+
+// A fillet that runs out where its faces meet tangentially: it collapses onto the vertex.
+class GkFilletDegenerateCorner : public GkFilletCorner {
+public:
+    GkFilletDegenerateCorner(const GkContext& context, const GkVertex* vertex, GkTA<GkEdgeuse*>* filletedEdgeuses,
+                             GkTA<GkEdgeuse*>* edgeusesAroundVertex, GkFilletExecutive* executive,
+                             double approximationTol, double tangencyTol)
+        : GkFilletCorner(context, vertex, filletedEdgeuses, edgeusesAroundVertex, executive, approximationTol,
+                         tangencyTol)
+    {
+        m_bDegenerate = 1;
+    }
+    virtual int GetCornerType() const;
+    virtual void GetName(char* buffer) const;
+    virtual long MakeCornerTopology();
+};
+
+// Two filleted edges among three.
+class GkFillet3x2Corner : public GkFilletCorner {
+public:
+    GK_FILLET_CORNER_CTOR(GkFillet3x2Corner, GkFilletCorner)
+    virtual long AdjustTopology();
+    virtual long CreateCornerPatch();
+    virtual int GetCornerType() const;
+    virtual void GetName(char* buffer) const;
+    virtual long MakeCornerTopology();
+
+    long AdjustConcaveCornerTopology();
+    long SqueezeEdge(GkFilletEdge* edge);
+};
+
+// Two filleted edges among four; it names itself "GkFilletNx2Corner".
+class GkFillet4x2Corner : public GkFillet3x2Corner {
+public:
+    GK_FILLET_CORNER_CTOR(GkFillet4x2Corner, GkFillet3x2Corner)
+    virtual long AdjustTopology();
+    virtual int GetCornerType() const;
+    virtual void GetName(char* buffer) const;
+    virtual long MakeCornerTopology();
+};
+
+// Two filleted edges among three, one convex and one concave.
+class GkFillet3x2MixedConvexityCorner : public GkFilletCorner {
+public:
+    GK_FILLET_CORNER_CTOR(GkFillet3x2MixedConvexityCorner, GkFilletCorner)
+    virtual long CreateCornerPatch();
+    virtual int GetCornerType() const;
+    virtual void GetName(char* buffer) const;
+    virtual long MakeCornerTopology();
+};
+
+// Three filleted edges among four.
+class GkFillet4x3Corner : public GkFilletCorner {
+public:
+    GK_FILLET_CORNER_CTOR(GkFillet4x3Corner, GkFilletCorner)
+    virtual long AdjustTopology();
+    virtual int GetCornerType() const;
+    virtual void GetName(char* buffer) const;
+    virtual long MakeCornerTopology();
+};
+
+// Every edge at the vertex filleted.
+class GkFilletNxNCorner : public GkFilletCorner {
+public:
+    GK_FILLET_CORNER_CTOR(GkFilletNxNCorner, GkFilletCorner)
+    virtual long AdjustTopology();
+    virtual void GetName(char* buffer) const;
+};
+
+class GkFilletConvexNxNCorner : public GkFilletNxNCorner {
+public:
+    GK_FILLET_CORNER_CTOR(GkFilletConvexNxNCorner, GkFilletNxNCorner)
+    virtual long AdjustTopology();
+    virtual int GetCornerType() const;
+    virtual void GetName(char* buffer) const;
+    virtual long MakeCornerTopology();
+};
+
+class GkFilletConcaveNxNCorner : public GkFilletConvexNxNCorner {
+public:
+    GK_FILLET_CORNER_CTOR(GkFilletConcaveNxNCorner, GkFilletConvexNxNCorner)
+    virtual int GetCornerType() const;
+    virtual void GetName(char* buffer) const;
+    virtual long MakeCornerTopology();
+
+    // 1 when the curve bends away from the corner vertex, 0 when not, else a failure.
+    long TestRailRailInterpolationCurve(GkCurve* curve);
+};
+
+#undef GK_FILLET_CORNER_CTOR
 
 // ---- cross-section generators ------------------------------------------------------
 

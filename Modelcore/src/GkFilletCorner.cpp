@@ -1,7 +1,5 @@
 // The corner base and the cross-section generators of the fillet surfaces.
 //
-// The corner computations themselves come with the concrete corner classes;
-// until then the base's geometry stages answer 1001.
 
 #include "GkFilletCorner.h"
 
@@ -19,6 +17,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #define GKFC_FAIL(code)                                                                                                \
@@ -58,13 +57,7 @@ GkFilletCorner::~GkFilletCorner()
 
 long GkFilletCorner::AdjustTopology() { return 1000; }
 
-long GkFilletCorner::CalcCornerGeom() { GKFC_FAIL(1001); }
-
-long GkFilletCorner::CreateCornerPatch() { GKFC_FAIL(1001); }
-
 void GkFilletCorner::InterpreteStatus(GkFilStatus /*status*/) {}
-
-long GkFilletCorner::MakeFaceBrep() { GKFC_FAIL(1001); }
 
 void GkFilletCorner::GetFilletEdges(GkTA<GkFilletEdge*>& edges) const { edges.Append(m_aFilletEdges); }
 
@@ -72,6 +65,34 @@ GkSurface* GkFilletCorner::GetExtendedSurface(GkFace* face) const
 {
     return m_pExecutive ? m_pExecutive->GetExtendedSurface(face) : nullptr;
 }
+
+// ---- the concrete corners' type numbers and names -----------------------------------------
+
+#define GK_CORNER_NAME(Class, type, name)                                                                             \
+    int Class::GetCornerType() const { return type; }                                                                  \
+    void Class::GetName(char* buffer) const { std::strcpy(buffer, name); }
+
+GK_CORNER_NAME(GkFilletOpenCorner, 1, "GkFilletOpenCorner")
+GK_CORNER_NAME(GkFilletDegenerateCorner, 2, "GkFilletDegenerateCorner")
+GK_CORNER_NAME(GkFillet1x1Corner, 3, "GkFillet1x1Corner")
+GK_CORNER_NAME(GkFillet2x2Corner, 4, "GkFillet2x2Corner")
+GK_CORNER_NAME(GkFillet3x2Corner, 5, "GkFillet3x2Corner")
+GK_CORNER_NAME(GkFillet3x2MixedConvexityCorner, 6, "GkFillet3x2MixedConvexityCorner")
+GK_CORNER_NAME(GkFillet4x2Corner, 7, "GkFilletNx2Corner")
+GK_CORNER_NAME(GkFillet4x3Corner, 8, "GkFillet4x3Corner")
+GK_CORNER_NAME(GkFilletNx1ClosedCorner, 9, "GkFilletNx1ClosedCorner")
+GK_CORNER_NAME(GkFilletNx1Corner, 10, "GkFilletNx1Corner")
+GK_CORNER_NAME(GkFilletConvexNxNCorner, 12, "GkFilletConvexNxNCorner")
+GK_CORNER_NAME(GkFilletConcaveNxNCorner, 13, "GkFilletConcaveNxNCorner")
+
+#undef GK_CORNER_NAME
+
+void GkFilletNxNCorner::GetName(char* buffer) const { std::strcpy(buffer, "GkFilletNxNCorner"); }
+
+// Neither adjusts anything: the NxN base leaves that to the convex corner,
+// and a four-by-three corner's topology needs none.
+long GkFilletNxNCorner::AdjustTopology() { return 1000; }
+long GkFillet4x3Corner::AdjustTopology() { return 1000; }
 
 // The cross-section generators report as the fillet solvers' standard share,
 // whose surfaces they make.

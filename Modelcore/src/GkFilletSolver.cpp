@@ -270,10 +270,10 @@ long GkFilletSolver::SetExtensionFlags()
         endCorner = m_pExecutive->GetFilletCornerOfVertex(endVertex);
     }
     m_bStartExtension = 1;
-    if (startCorner && (startCorner->IsBlendingCorner() || startCorner->IsDegenerate()))
+    if (startCorner && (startCorner->IsBlendingCorner() || startCorner->IsDegenerateCorner()))
         m_bStartExtension = 0;
     m_bEndExtension = 1;
-    if (endCorner && (endCorner->IsBlendingCorner() || endCorner->IsDegenerate()))
+    if (endCorner && (endCorner->IsBlendingCorner() || endCorner->IsDegenerateCorner()))
         m_bEndExtension = 0;
     return 1000;
 }
