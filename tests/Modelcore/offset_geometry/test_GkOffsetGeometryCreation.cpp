@@ -20,6 +20,7 @@
 #include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkVertex.h"
+#include "GkVertexuse.h"
 
 #include <gtest/gtest.h>
 
@@ -392,6 +393,8 @@ TEST_F(OffsetGeometry, CubeEdgeClosesWithAQuarterCylinderAboutTheEdge)
     GkSSIData ssi;
     ASSERT_EQ(1000, creation.EdgeuseOffset(ctx, &executive, E, P, nullptr, nullptr, surface, curves, orientations, ssi));
     ASSERT_NE(nullptr, surface);
+    // The exact piece, recognised as a cylinder.
+    EXPECT_EQ(15013, surface->GetType());
     EXPECT_EQ(0u, curves.GetSize());
     for (GkVector3d const& p : Samples(*surface)) {
         EXPECT_NEAR(0.5, std::hypot(p.x - 1.0, p.y - 1.0), 1e-6);
@@ -474,6 +477,100 @@ TEST_F(OffsetGeometry, ExtensionProblemsAreWarningsThatLetTheOffsetGoOn)
     delete sheet;
 }
 
+TEST_F(OffsetGeometry, CylinderRimClosesWithATorusAboutTheRim)
+{
+    // Radius 2, height 3: the top rim is the circle of radius 2 at z = 3.
+    GkBrep* solid = cylinder(ctx, GkVector3d(0, 0, 0), 2.0, 3.0);
+    ASSERT_NE(nullptr, solid);
+    GkFace* lid = CubeFace(*solid, GkVector3d(0, 0, 1));
+    ASSERT_NE(nullptr, lid);
+    GkTA<GkEdgeuse*> uses(ctx);
+    OutwardFaceuse(lid)->GetEdgeuses(uses);
+    ASSERT_EQ(1u, uses.GetSize());
+    GkEdgeuse* E = uses[0];
+    GkTA<GkFace*> none(ctx);
+    GkTA<GkSurface*> noSurfaces(ctx);
+    GkLocalOperationGeometryCreation unused(0.5, 1e-6, none, noSurfaces);
+    GkOffsetExecutive executive(ctx, 0, &unused, solid);
+    GkOffsetGeometryCreation creation(0.5, 1e-6);
+    GkSurface* surface = nullptr;
+    GkTA<GkCurve*> curves(ctx);
+    GkTA<GkOrTy> orientations(ctx);
+    GkSSIData ssi;
+    ASSERT_EQ(1000, creation.EdgeuseOffset(ctx, &executive, E, E->GetRadial(), nullptr, nullptr, surface, curves,
+                                           orientations, ssi));
+    ASSERT_NE(nullptr, surface);
+    // The exact piece: a circular arc revolved about the cylinder's axis.
+    EXPECT_EQ(15020, surface->GetType());
+    for (GkVector3d const& p : Samples(*surface)) {
+        double const rho = std::hypot(p.x, p.y);
+        EXPECT_NEAR(0.5, std::hypot(rho - 2.0, p.z - 3.0), 1e-6);
+        EXPECT_GE(rho, 2.0 - 1e-6);
+        EXPECT_GE(p.z, 3.0 - 1e-6);
+    }
+    delete surface;
+    delete solid;
+}
+
+TEST_F(OffsetGeometry, ReplacedEdgeCurvesKeepTheEdgeDirection)
+{
+    GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
+    ASSERT_NE(nullptr, cube);
+    GkEdgeuse* E = SharedEdgeuse(*cube, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    ASSERT_NE(nullptr, E);
+    GkEdge* edge = E->GetEdge();
+    GkOffsetGeometryCreation creation(0.5, 1e-6);
+    GkVector3d A0, A1;
+    ASSERT_EQ(1000, edge->GetCurve()->EvaluatePoint(edge->GetInterval().GetMin(), A0));
+    ASSERT_EQ(1000, edge->GetCurve()->EvaluatePoint(edge->GetInterval().GetMax(), A1));
+    auto uvCopy = [&]() {
+        GkCurve* copy = nullptr;
+        EXPECT_EQ(1000, E->GetUVTrimCurve()->Copy(ctx, copy));
+        return static_cast<GkBSplineCurve*>(copy);
+    };
+    {
+        // Ends on the old ends, in reverse: the edge already has this curve.
+        GkBSplineCurve* same = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, A1, A0, same, 0));
+        GkCurve* const before = edge->GetCurve();
+        GkBSplineCurve* const uvBefore = E->GetUVTrimCurvePointer();
+        EXPECT_EQ(1000, creation.ReplaceEdgeCurves(E, same, uvCopy(), nullptr));
+        EXPECT_EQ(before, edge->GetCurve());
+        EXPECT_EQ(uvBefore, E->GetUVTrimCurvePointer());
+    }
+    {
+        // A curve a little off the edge running against it is turned round,
+        // and the vertices follow it.
+        GkVector3d const shift(0.01, 0.01, 0.0);
+        GkBSplineCurve* moved = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, A1 + shift, A0 + shift, moved, 0));
+        EXPECT_EQ(1000, creation.ReplaceEdgeCurves(E, moved, uvCopy(), nullptr));
+        EXPECT_EQ(moved, edge->GetCurve());
+        EXPECT_EQ(edge, moved->GetOwner());
+        GkVector3d start, tangent;
+        ASSERT_EQ(1000, E->NormalizedEvaluate(0.0, 0, start, nullptr));
+        GkVector3d values[2];
+        ASSERT_EQ(1000, moved->Evaluate(moved->GetNaturalInterval().GetMin(), 1, 1, values));
+        EXPECT_NEAR(0.0, values[0].DistanceBetween(A0 + shift), 1e-12);
+        EXPECT_GT(values[1].Dot(A1 - A0), 0.0);
+        EXPECT_NEAR(0.0, E->GetVertexuse()->GetVertex()->GetPoint().DistanceBetween(start), 1e-12);
+    }
+    {
+        // Without a 3-D curve only the UV trim curve changes.
+        GkCurve* const before = edge->GetCurve();
+        GkBSplineCurve* uv = uvCopy();
+        EXPECT_EQ(1000, creation.ReplaceEdgeCurves(E, nullptr, uv, nullptr));
+        EXPECT_EQ(before, edge->GetCurve());
+        EXPECT_EQ(uv, E->GetUVTrimCurve());
+    }
+    // An edgeuse has no gap to itself; the opposite edge of the face lies a
+    // unit away from every point of it.
+    EXPECT_EQ(0, creation.HaveTangentGaps(10, E, E));
+    GkEdgeuse* opposite = E->GetCCWEdgeuse()->GetCCWEdgeuse();
+    EXPECT_EQ(1, creation.HaveTangentGaps(10, E, opposite));
+    delete cube;
+}
+
 // ---- vertex offsets ----------------------------------------------------------
 
 TEST_F(OffsetGeometry, CubeCornerClosesWithASphereOctant)
@@ -508,6 +605,55 @@ TEST_F(OffsetGeometry, CubeCornerClosesWithASphereOctant)
     delete surface;
     for (unsigned long i = 0; i < edges.GetSize(); ++i)
         delete edges[i];
+    delete cube;
+}
+
+TEST_F(OffsetGeometry, NoGapOrAPlaneSectorAtAVertex)
+{
+    GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
+    ASSERT_NE(nullptr, cube);
+    GkVector3d const P(1, 1, 1);
+    GkVertex* corner = VertexAt(*cube, P);
+    ASSERT_NE(nullptr, corner);
+    GkOffsetGeometryCreation creation(0.5, 1e-6);
+    GkVector3d const X = P + GkVector3d(0.5, 0, 0), Y = P + GkVector3d(0, 0.5, 0);
+    {
+        // The same arc both ways round leaves no gap.
+        GkTA<GkEdge*> edges(ctx);
+        edges.Add(ArcEdge(cube, P, X, Y));
+        edges.Add(ArcEdge(cube, P, Y, X));
+        GkTA<GkCurve*> curves(ctx);
+        GkTA<GkOrTy> orientations(ctx);
+        GkSurface* surface = nullptr;
+        EXPECT_EQ(1000, creation.VertexOffset(ctx, corner, edges, curves, orientations, surface));
+        EXPECT_EQ(nullptr, surface);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            delete edges[i];
+    }
+    {
+        // One arc and the two radii to its ends bound a plane sector.
+        GkTA<GkEdge*> edges(ctx);
+        edges.Add(ArcEdge(cube, P, X, Y));
+        GkBSplineCurve* line = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, P, X, line, 0));
+        edges.Add(FreeEdge(cube, line));
+        ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, Y, P, line, 0));
+        edges.Add(FreeEdge(cube, line));
+        GkTA<GkCurve*> curves(ctx);
+        GkTA<GkOrTy> orientations(ctx);
+        GkSurface* surface = nullptr;
+        ASSERT_EQ(1000, creation.VertexOffset(ctx, corner, edges, curves, orientations, surface));
+        ASSERT_NE(nullptr, surface);
+        EXPECT_LT(0u, curves.GetSize());
+        EXPECT_EQ(curves.GetSize(), orientations.GetSize());
+        for (GkVector3d const& p : Samples(*surface))
+            EXPECT_NEAR(1.0, p.z, 1e-9);
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+        delete surface;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            delete edges[i];
+    }
     delete cube;
 }
 
