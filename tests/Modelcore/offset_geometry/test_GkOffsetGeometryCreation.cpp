@@ -62,9 +62,9 @@ GkFaceuse* OutwardFaceuse(GkFace* face)
     return upward;
 }
 
-// The face of the unit cube [0, 1]^3 whose surface passes through the point
-// with the given outward normal.
-GkFace* CubeFace(GkBrep const& brep, GkVector3d const& normal)
+// The face whose outward normal at the middle of its surface's domain is the
+// given direction.
+GkFace* FaceWithNormal(GkBrep const& brep, GkVector3d const& normal)
 {
     GkTA<GkFace*> faces(*brep.GetContext());
     brep.GetFaces(faces);
@@ -88,8 +88,8 @@ GkFace* CubeFace(GkBrep const& brep, GkVector3d const& normal)
 // the edge it shares with the face of normal b.
 GkEdgeuse* SharedEdgeuse(GkBrep const& brep, GkVector3d const& a, GkVector3d const& b)
 {
-    GkFace* fa = CubeFace(brep, a);
-    GkFace* fb = CubeFace(brep, b);
+    GkFace* fa = FaceWithNormal(brep, a);
+    GkFace* fb = FaceWithNormal(brep, b);
     if (!fa || !fb)
         return nullptr;
     GkTA<GkEdgeuse*> uses(*brep.GetContext());
@@ -202,7 +202,7 @@ TEST_F(OffsetGeometry, PlanarFaceOffsetsToAPlaneAtTheDistance)
 {
     GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
     ASSERT_NE(nullptr, cube);
-    GkFace* top = CubeFace(*cube, GkVector3d(0, 0, 1));
+    GkFace* top = FaceWithNormal(*cube, GkVector3d(0, 0, 1));
     ASSERT_NE(nullptr, top);
     GkOffsetGeometryCreation creation(0.5, 1e-6);
     GkFaceuse* faceuses[2] = {nullptr, nullptr};
@@ -319,8 +319,8 @@ TEST_F(OffsetGeometry, LocalOperationHandsOutCopiesOfTheGivenSurfaces)
 {
     GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
     ASSERT_NE(nullptr, cube);
-    GkFace* top = CubeFace(*cube, GkVector3d(0, 0, 1));
-    GkFace* bottom = CubeFace(*cube, GkVector3d(0, 0, -1));
+    GkFace* top = FaceWithNormal(*cube, GkVector3d(0, 0, 1));
+    GkFace* bottom = FaceWithNormal(*cube, GkVector3d(0, 0, -1));
     ASSERT_NE(nullptr, top);
     ASSERT_NE(nullptr, bottom);
     GkSurface* first = nullptr;
@@ -482,7 +482,7 @@ TEST_F(OffsetGeometry, CylinderRimClosesWithATorusAboutTheRim)
     // Radius 2, height 3: the top rim is the circle of radius 2 at z = 3.
     GkBrep* solid = cylinder(ctx, GkVector3d(0, 0, 0), 2.0, 3.0);
     ASSERT_NE(nullptr, solid);
-    GkFace* lid = CubeFace(*solid, GkVector3d(0, 0, 1));
+    GkFace* lid = FaceWithNormal(*solid, GkVector3d(0, 0, 1));
     ASSERT_NE(nullptr, lid);
     GkTA<GkEdgeuse*> uses(ctx);
     OutwardFaceuse(lid)->GetEdgeuses(uses);
@@ -568,6 +568,58 @@ TEST_F(OffsetGeometry, ReplacedEdgeCurvesKeepTheEdgeDirection)
     EXPECT_EQ(0, creation.HaveTangentGaps(10, E, E));
     GkEdgeuse* opposite = E->GetCCWEdgeuse()->GetCCWEdgeuse();
     EXPECT_EQ(1, creation.HaveTangentGaps(10, E, opposite));
+    delete cube;
+}
+
+TEST_F(OffsetGeometry, ExtendedEdgeCurveIsCutAtTheInputEdgeEnds)
+{
+    GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
+    ASSERT_NE(nullptr, cube);
+    GkEdgeuse* E = SharedEdgeuse(*cube, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    ASSERT_NE(nullptr, E);
+    GkTA<GkFace*> none(ctx);
+    GkTA<GkSurface*> noSurfaces(ctx);
+    GkLocalOperationGeometryCreation unused(0.5, 1e-6, none, noSurfaces);
+    GkOffsetExecutive executive(ctx, 3, &unused, cube);
+    GkOffsetGeometryCreation creation(0.5, 1e-6);
+    // The offset of the edge on the +x face, made far too long; no
+    // neighbouring offset geometry exists yet, so the input edge's own end
+    // points cut it.
+    GkBSplineCurve* line = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(1.5, 1, -10), GkVector3d(1.5, 1, 11), line, 0));
+    int found = 0;
+    GkExtent1d range;
+    EXPECT_EQ(1000, creation.TrimExtendedEdge(ctx, &executive, E, E->GetRadial(), nullptr, nullptr, line, nullptr,
+                                              nullptr, found, range));
+    ASSERT_EQ(1, found);
+    GkVector3d low, high;
+    ASSERT_EQ(1000, line->EvaluatePoint(range.GetMin(), low));
+    ASSERT_EQ(1000, line->EvaluatePoint(range.GetMax(), high));
+    EXPECT_NEAR(0.0, low.DistanceBetween(GkVector3d(1.5, 1, 0)), 1e-9);
+    EXPECT_NEAR(0.0, high.DistanceBetween(GkVector3d(1.5, 1, 1)), 1e-9);
+    delete line;
+    delete cube;
+}
+
+TEST_F(OffsetGeometry, FaceDomainSnapsToItsSurface)
+{
+    GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
+    ASSERT_NE(nullptr, cube);
+    GkFace* top = FaceWithNormal(*cube, GkVector3d(0, 0, 1));
+    ASSERT_NE(nullptr, top);
+    GkSurface* const surface = top->GetSurface();
+    GkExtent2d trimmed;
+    ASSERT_EQ(1000, top->CalculateUVDomainFromTrimCurves(trimmed));
+    // A domain off the trim curves is fitted back to them, on the surface it has.
+    top->SetUVDomain(GkExtent2d(GkVector2d(-5, -5), GkVector2d(5, 5)));
+    GkOffsetGeometryCreation creation(0.5, 1e-6);
+    EXPECT_EQ(1000, creation.UpdateFaceSurfaceDomain(top, nullptr));
+    EXPECT_EQ(surface, top->GetSurface());
+    GkExtent2d const natural = surface->GetNaturalUVDomain();
+    GkExtent2d const got = top->GetUVDomain();
+    EXPECT_TRUE(got.IsContainedBy(natural));
+    EXPECT_NEAR(trimmed.GetMin().x, got.GetMin().x, 1e-12);
+    EXPECT_NEAR(trimmed.GetMax().y, got.GetMax().y, 1e-12);
     delete cube;
 }
 
