@@ -709,6 +709,68 @@ TEST_F(OffsetGeometry, NoGapOrAPlaneSectorAtAVertex)
     delete cube;
 }
 
+TEST_F(OffsetGeometry, CircularGapEdgeGetsASphericalCap)
+{
+    GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
+    ASSERT_NE(nullptr, cube);
+    GkVector3d const P(1, 1, 1);
+    GkVertex* corner = VertexAt(*cube, P);
+    ASSERT_NE(nullptr, corner);
+    // The circle of radius 0.4 at height 0.3 above the vertex lies on the
+    // sphere of radius 0.5 about it.
+    GkAxis2Placement placement;
+    placement.SetCanonical(P + GkVector3d(0, 0, 0.3), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    GkBSplineCurve* circle = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 0.4, 0.0, 360.0, GK_NURB_CIRCLE_QUADRATIC,
+                                                        circle));
+    GkTA<GkEdge*> edges(ctx);
+    edges.Add(FreeEdge(cube, circle));
+    GkOffsetGeometryCreation creation(0.5, 1e-6);
+    GkTA<GkCurve*> curves(ctx);
+    GkTA<GkOrTy> orientations(ctx);
+    GkSurface* surface = nullptr;
+    ASSERT_EQ(1000, creation.VertexOffset(ctx, corner, edges, curves, orientations, surface));
+    ASSERT_NE(nullptr, surface);
+    EXPECT_EQ(0u, curves.GetSize());
+    double highest = 0.0;
+    for (GkVector3d const& p : Samples(*surface)) {
+        EXPECT_NEAR(0.5, p.DistanceBetween(P), 1e-9);
+        EXPECT_GE(p.z, 1.3 - 1e-9);
+        highest = p.z > highest ? p.z : highest;
+    }
+    EXPECT_NEAR(1.5, highest, 1e-9);
+    delete surface;
+    delete edges[0];
+    delete cube;
+}
+
+TEST_F(OffsetGeometry, TwoArcsAndALineAreNoSphericalTriangle)
+{
+    GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
+    ASSERT_NE(nullptr, cube);
+    GkVector3d const P(1, 1, 1);
+    GkVertex* corner = VertexAt(*cube, P);
+    ASSERT_NE(nullptr, corner);
+    GkVector3d const X = P + GkVector3d(0.5, 0, 0), Y = P + GkVector3d(0, 0.5, 0), Z = P + GkVector3d(0, 0, 0.5);
+    GkTA<GkEdge*> edges(ctx);
+    edges.Add(ArcEdge(cube, P, X, Y));
+    edges.Add(ArcEdge(cube, P, Y, Z));
+    GkBSplineCurve* line = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, Z, X, line, 0));
+    edges.Add(FreeEdge(cube, line));
+    GkOffsetGeometryCreation creation(0.5, 1e-6);
+    GkTA<GkCurve*> curves(ctx);
+    GkTA<GkOrTy> orientations(ctx);
+    GkSurface* surface = nullptr;
+    ReportCapture capture;
+    EXPECT_EQ(1001, creation.VertexOffset(ctx, corner, edges, curves, orientations, surface));
+    EXPECT_EQ(nullptr, surface);
+    EXPECT_EQ(0u, curves.GetSize());
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        delete edges[i];
+    delete cube;
+}
+
 TEST_F(OffsetGeometry, HalfSphereFacesWhereTheGapLies)
 {
     GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
