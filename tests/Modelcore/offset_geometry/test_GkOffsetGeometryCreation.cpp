@@ -430,6 +430,52 @@ TEST_F(OffsetGeometry, LaminaEdgeGetsNoSurface)
     delete cube;
 }
 
+TEST_F(OffsetGeometry, ConcaveAndClosedGapsGetNoSurface)
+{
+    // The stud [1, 2]^2 x [1, 2] on the slab [0, 3]^2 x [0, 1]: its foot
+    // along x = 2, z = 1 is a concave edge.
+    GkBrep* block = stud_block(ctx, 1);
+    ASSERT_NE(nullptr, block);
+    GkTA<GkEdge*> edges(ctx);
+    block->GetEdges(edges);
+    GkEdgeuse* foot = nullptr;
+    for (unsigned long i = 0; i < edges.GetSize() && !foot; ++i) {
+        GkVector3d mid;
+        edges[i]->GetCurve()->EvaluatePoint(edges[i]->GetInterval().Evaluate(0.5), mid);
+        if (mid.DistanceBetween(GkVector3d(2, 1.5, 1)) < 1e-9) {
+            GkTA<GkEdgeuse*> uses(ctx);
+            edges[i]->GetEdgeuses(uses);
+            for (unsigned long k = 0; k < uses.GetSize() && !foot; ++k)
+                if (uses[k]->GetFaceuse()->GetOrientation() == 1)
+                    foot = uses[k];
+        }
+    }
+    ASSERT_NE(nullptr, foot);
+    GkTA<GkFace*> none(ctx);
+    GkTA<GkSurface*> noSurfaces(ctx);
+    GkLocalOperationGeometryCreation unused(0.5, 1e-6, none, noSurfaces);
+    GkOffsetExecutive executive(ctx, 0, &unused, block);
+    GkOffsetGeometryCreation creation(0.5, 1e-6);
+    GkSurface* surface = nullptr;
+    GkTA<GkCurve*> curves(ctx);
+    GkTA<GkOrTy> orientations(ctx);
+    GkSSIData ssi;
+    ReportCapture capture;
+    EXPECT_EQ(1000, creation.EdgeuseOffset(ctx, &executive, foot, foot->GetRadial(), nullptr, nullptr, surface,
+                                           curves, orientations, ssi));
+    EXPECT_EQ(nullptr, surface);
+    // Offset edges lying on one another close the gap already.
+    GkEdgeuse* convex = SharedEdgeuse(*block, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    ASSERT_NE(nullptr, convex);
+    double const before = convex->GetEdge()->GetTolerance();
+    EXPECT_EQ(1000, creation.EdgeuseOffset(ctx, &executive, convex, convex->GetRadial(), convex, convex, surface,
+                                           curves, orientations, ssi));
+    EXPECT_EQ(nullptr, surface);
+    EXPECT_EQ(before, convex->GetEdge()->GetTolerance());
+    EXPECT_TRUE(capture.codes.empty());
+    delete block;
+}
+
 TEST_F(OffsetGeometry, ExtensionProblemsAreWarningsThatLetTheOffsetGoOn)
 {
     GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
