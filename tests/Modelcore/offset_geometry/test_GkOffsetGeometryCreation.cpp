@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -678,31 +679,56 @@ TEST_F(OffsetGeometry, CubeCornerClosesWithASphereOctant)
     GkVector3d const P(1, 1, 1);
     GkVertex* corner = VertexAt(*cube, P);
     ASSERT_NE(nullptr, corner);
-    // The ends of the three quarter cylinders around the corner.
+    // The ends of the three quarter cylinders around the corner; in the
+    // second case the arc in z = 1 runs 10 degrees past both neighbours'
+    // planes and is cut back to them.
     GkVector3d const X = P + GkVector3d(0.5, 0, 0), Y = P + GkVector3d(0, 0.5, 0), Z = P + GkVector3d(0, 0, 0.5);
-    GkTA<GkEdge*> edges(ctx);
-    edges.Add(ArcEdge(cube, P, X, Y));
-    edges.Add(ArcEdge(cube, P, Y, Z));
-    edges.Add(ArcEdge(cube, P, Z, X));
-    GkOffsetGeometryCreation creation(0.5, 1e-6);
-    GkTA<GkCurve*> curves(ctx);
-    GkTA<GkOrTy> orientations(ctx);
-    GkSurface* surface = nullptr;
-    ASSERT_EQ(1000, creation.VertexOffset(ctx, corner, edges, curves, orientations, surface));
-    ASSERT_NE(nullptr, surface);
-    EXPECT_EQ(3u, curves.GetSize());
-    EXPECT_EQ(3u, orientations.GetSize());
-    for (GkVector3d const& p : Samples(*surface)) {
-        EXPECT_NEAR(0.5, p.DistanceBetween(P), 1e-6);
-        EXPECT_GE(p.x, 1.0 - 1e-6);
-        EXPECT_GE(p.y, 1.0 - 1e-6);
-        EXPECT_GE(p.z, 1.0 - 1e-6);
+    double const a = 10.0 * 3.141592653589793 / 180.0;
+    for (int overshoot = 0; overshoot <= 1; ++overshoot) {
+        SCOPED_TRACE(overshoot);
+        GkTA<GkEdge*> edges(ctx);
+        if (overshoot) {
+            GkAxis2Placement placement;
+            placement.SetCanonical(P, GkVector3d(std::cos(a), -std::sin(a), 0), GkVector3d(std::sin(a), std::cos(a), 0));
+            GkBSplineCurve* arc = nullptr;
+            ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 0.5, 0.0, 110.0,
+                                                                GK_NURB_CIRCLE_QUADRATIC, arc));
+            edges.Add(FreeEdge(cube, arc));
+        } else {
+            edges.Add(ArcEdge(cube, P, X, Y));
+        }
+        edges.Add(ArcEdge(cube, P, Y, Z));
+        edges.Add(ArcEdge(cube, P, Z, X));
+        GkOffsetGeometryCreation creation(0.5, 1e-6);
+        GkTA<GkCurve*> curves(ctx);
+        GkTA<GkOrTy> orientations(ctx);
+        GkSurface* surface = nullptr;
+        ASSERT_EQ(1000, creation.VertexOffset(ctx, corner, edges, curves, orientations, surface));
+        ASSERT_NE(nullptr, surface);
+        EXPECT_EQ(3u, curves.GetSize());
+        EXPECT_EQ(3u, orientations.GetSize());
+        for (GkVector3d const& p : Samples(*surface)) {
+            EXPECT_NEAR(0.5, p.DistanceBetween(P), 1e-6);
+            EXPECT_GE(p.x, 1.0 - 1e-6);
+            EXPECT_GE(p.y, 1.0 - 1e-6);
+            EXPECT_GE(p.z, 1.0 - 1e-6);
+        }
+        // Every boundary curve ends on the octant's corners X, Y, Z.
+        for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+            GkExtent1d const interval = curves[i]->GetNaturalInterval();
+            for (double t : {interval.GetMin(), interval.GetMax()}) {
+                GkVector3d end;
+                ASSERT_EQ(1000, curves[i]->EvaluatePoint(t, end));
+                double const nearest = std::min({end.DistanceBetween(X), end.DistanceBetween(Y), end.DistanceBetween(Z)});
+                EXPECT_NEAR(0.0, nearest, 1e-9);
+            }
+        }
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+        delete surface;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            delete edges[i];
     }
-    for (unsigned long i = 0; i < curves.GetSize(); ++i)
-        delete curves[i];
-    delete surface;
-    for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        delete edges[i];
     delete cube;
 }
 
