@@ -528,7 +528,8 @@ GkStatus GkOffsetGeometryCreation::TrimExtendedEdge(const GkContext& context, Gk
             if (neighbourEdge->IsLamina() || neighbour->IsTangentSector(a)) {
                 smooth[smoothCount++] = Smooth{neighbour, uvCurve};
             } else if (!at || !at->AreEdgesTangent(inputEdge, neighbourEdge, 1.0)) {
-                GkEdgeuse* offset = neighbour->GetRadial() ? executive->GetOffsetEdgeuse(neighbour->GetRadial()) : nullptr;
+                GkEdgeuse* radial = neighbour->GetRadial();
+                GkEdgeuse* offset = radial ? executive->GetOffsetEdgeuse(radial) : nullptr;
                 if (offset)
                     crossing[crossingCount++] = offset;
             }

@@ -392,7 +392,8 @@ TEST_F(OffsetGeometry, CubeEdgeClosesWithAQuarterCylinderAboutTheEdge)
     GkTA<GkCurve*> curves(ctx);
     GkTA<GkOrTy> orientations(ctx);
     GkSSIData ssi;
-    ASSERT_EQ(1000, creation.EdgeuseOffset(ctx, &executive, E, P, nullptr, nullptr, surface, curves, orientations, ssi));
+    ASSERT_EQ(1000,
+              creation.EdgeuseOffset(ctx, &executive, E, P, nullptr, nullptr, surface, curves, orientations, ssi));
     ASSERT_NE(nullptr, surface);
     // The exact piece, recognised as a cylinder.
     EXPECT_EQ(15013, surface->GetType());
@@ -425,7 +426,8 @@ TEST_F(OffsetGeometry, LaminaEdgeGetsNoSurface)
     GkSSIData ssi;
     ReportCapture capture;
     EXPECT_EQ(1000,
-              creation.EdgeuseOffset(ctx, &executive, E, nullptr, nullptr, nullptr, surface, curves, orientations, ssi));
+              creation.EdgeuseOffset(ctx, &executive, E, nullptr, nullptr, nullptr, surface, curves, orientations,
+                                     ssi));
     EXPECT_EQ(nullptr, surface);
     EXPECT_TRUE(capture.codes.empty());
     delete cube;
@@ -633,7 +635,8 @@ TEST_F(OffsetGeometry, ExtendedEdgeCurveIsCutAtTheInputEdgeEnds)
     // neighbouring offset geometry exists yet, so the input edge's own end
     // points cut it.
     GkBSplineCurve* line = nullptr;
-    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(1.5, 1, -10), GkVector3d(1.5, 1, 11), line, 0));
+    ASSERT_EQ(1000,
+              GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(1.5, 1, -10), GkVector3d(1.5, 1, 11), line, 0));
     int found = 0;
     GkExtent1d range;
     EXPECT_EQ(1000, creation.TrimExtendedEdge(ctx, &executive, E, E->GetRadial(), nullptr, nullptr, line, nullptr,
@@ -689,7 +692,8 @@ TEST_F(OffsetGeometry, CubeCornerClosesWithASphereOctant)
         GkTA<GkEdge*> edges(ctx);
         if (overshoot) {
             GkAxis2Placement placement;
-            placement.SetCanonical(P, GkVector3d(std::cos(a), -std::sin(a), 0), GkVector3d(std::sin(a), std::cos(a), 0));
+            placement.SetCanonical(P, GkVector3d(std::cos(a), -std::sin(a), 0),
+                                   GkVector3d(std::sin(a), std::cos(a), 0));
             GkBSplineCurve* arc = nullptr;
             ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 0.5, 0.0, 110.0,
                                                                 GK_NURB_CIRCLE_QUADRATIC, arc));
@@ -719,7 +723,8 @@ TEST_F(OffsetGeometry, CubeCornerClosesWithASphereOctant)
             for (double t : {interval.GetMin(), interval.GetMax()}) {
                 GkVector3d end;
                 ASSERT_EQ(1000, curves[i]->EvaluatePoint(t, end));
-                double const nearest = std::min({end.DistanceBetween(X), end.DistanceBetween(Y), end.DistanceBetween(Z)});
+                double const nearest =
+                    std::min({end.DistanceBetween(X), end.DistanceBetween(Y), end.DistanceBetween(Z)});
                 EXPECT_NEAR(0.0, nearest, 1e-9);
             }
         }
