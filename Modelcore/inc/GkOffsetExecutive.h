@@ -8,32 +8,14 @@
 // B-rep answers 1001 and changes nothing.
 
 #include "GkObject.h"
+#include "GkOffsetGeometryCreation.h"
 
 class GkBrep;
 class GkContext;
+class GkEdgeuse;
+class GkExtent2d;
 class GkFace;
 class GkSurface;
-template <class T> class GkTA;
-
-// The geometry of a local operation: the surfaces that take the place of the
-// faces (parallel lists), with the distance and tolerance of the rebuild.
-class GkLocalOperationGeometryCreation {
-public:
-    GkLocalOperationGeometryCreation(double distance, double tolerance, GkTA<GkFace*> const& faces,
-                                     GkTA<GkSurface*> const& surfaces);
-    virtual ~GkLocalOperationGeometryCreation();
-
-    double GetDistance() const { return m_dDistance; }
-    double GetTolerance() const { return m_dTolerance; }
-    GkTA<GkFace*> const& GetFaces() const { return m_rFaces; }
-    GkTA<GkSurface*> const& GetSurfaces() const { return m_rSurfaces; }
-
-private:
-    double m_dDistance;
-    double m_dTolerance;
-    GkTA<GkFace*> const& m_rFaces;
-    GkTA<GkSurface*> const& m_rSurfaces;
-};
 
 class GkOffsetExecutive {
 public:
@@ -70,6 +52,37 @@ private:
     GkBrep* m_pOffsetBrep;
     int m_bExtendConvexEdges;
     unsigned long m_ulShellFaces;
+
+public:
+    // --- offset geometry creation ---
+    int GetInset() const;
+    void GetShellFaces(GkTA<GkFace*>& faces) const;
+    int GetExtendConvexEdges() const;
+    double GetTangencyTolDegrees() const;
+    GkEdgeuse* GetOffsetEdgeuse(GkEdgeuse const* edgeuse);
+    long GetCreateExtendedSurface(GkSurface* surface, GkExtent2d& domain, GkSurface*& extended);
+    // --- end offset geometry creation ---
 };
+
+// --- offset geometry creation ---
+typedef long GkTsectCurveType;
+
+// Surface/surface intersection results handed between the offset steps; the
+// lists own nothing.
+class GkSSIData {
+public:
+    GkSSIData()
+        : m_aCurves(0, nullptr, 0), m_aFirstUVCurves(0, nullptr, 0), m_aSecondUVCurves(0, nullptr, 0),
+          m_aCurveTypes(0, nullptr, 0), m_aParameters(0, nullptr, 0)
+    {
+    }
+
+    GkTA<GkCurve*> m_aCurves;
+    GkTA<GkBSplineCurve*> m_aFirstUVCurves;
+    GkTA<GkBSplineCurve*> m_aSecondUVCurves;
+    GkTA<GkTsectCurveType> m_aCurveTypes;
+    GkTA<double> m_aParameters;
+};
+// --- end offset geometry creation ---
 
 #endif

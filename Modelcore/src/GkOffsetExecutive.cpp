@@ -6,15 +6,6 @@
 #include "GkTArray.h"
 #include "gkos_error.h"
 
-GkLocalOperationGeometryCreation::GkLocalOperationGeometryCreation(double distance, double tolerance,
-                                                                   GkTA<GkFace*> const& faces,
-                                                                   GkTA<GkSurface*> const& surfaces)
-    : m_dDistance(distance), m_dTolerance(tolerance), m_rFaces(faces), m_rSurfaces(surfaces)
-{
-}
-
-GkLocalOperationGeometryCreation::~GkLocalOperationGeometryCreation() {}
-
 GkOffsetExecutive::GkOffsetExecutive(GkContext const& context, long operationType,
                                      GkLocalOperationGeometryCreation* geometry, GkBrep* brep)
     : m_pContext(&context), m_lOperationType(operationType), m_pGeometry(geometry), m_pBrep(brep),

@@ -1,0 +1,599 @@
+// The surface that closes the gap along an edge of an offset solid (a piece
+// of a torus, a cylinder, a plane or a circular-section pipe), and the mating
+// of the extended offset surfaces at a convex edge.
+
+#include "GkOffsetGeometryCreation.h"
+
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCrvOnSurf.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkFilletCorner.h"
+#include "GkOffsetExecutive.h"
+#include "GkOffsetSurface.h"
+#include "GkSolutionArray.h"
+#include "GkSurface.h"
+#include "gkos_error.h"
+
+// Reports name the family, whichever of its sources they come from.
+#undef GK_FILE
+#define GK_FILE "GkOffsetGeometryCreation"
+
+namespace {
+
+// The working curves of one call, deleted on every return.
+struct MyWorkingCurves {
+    GkBSplineCurve* spine = nullptr;
+    GkBSplineCurve* rail1 = nullptr;
+    GkBSplineCurve* rail2 = nullptr;
+    GkBSplineCurve* section = nullptr;
+    ~MyWorkingCurves()
+    {
+        delete spine;
+        delete rail1;
+        delete rail2;
+        delete section;
+    }
+};
+
+void my_warn(unsigned long line, char const* text)
+{
+    gkos_ErrorMessage(1024L, GK_FILE, line, text);
+}
+
+// An offset edge curve as a plain B-spline rail (analytic kinds answer their
+// own queries differently).
+GkBSplineCurve* my_rail_of(const GkContext& context, GkEdgeuse* offset)
+{
+    GkEdge* edge = offset ? offset->GetEdge() : nullptr;
+    GkBSplineCurve* rail = edge ? edge->CreateTrimmedNURBSCurve(context) : nullptr;
+    if (rail && rail->IsAnalytic()) {
+        GkBSplineCurve* plain = new (context) GkBSplineCurve(*rail);
+        delete rail;
+        rail = plain;
+    }
+    return rail;
+}
+
+// A rail traced on the offset of the input face along the input edgeuse's UV
+// trim curve, fitted on the given knots (or the UV curve's own).
+long my_approximate_rail(const GkContext& context, const GkEdgeuse* E, double distance, double tolerance,
+                         const GkCurve* knotSource, GkBSplineCurve*& rail)
+{
+    rail = nullptr;
+    GkBSplineCurve const* uvTrim = E->GetUVTrimCurve();
+    if (!uvTrim) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkCurve* uvCopy = nullptr;
+    long status = uvTrim->Copy(context, uvCopy);
+    if (status != 1000 || !uvCopy) {
+        delete uvCopy;
+        long const code = status != 1000 ? status : 1006;
+        GK_REPORT(code);
+        return code;
+    }
+    GkExtent1d interval = E->GetEdge()->GetInterval();
+    status = uvCopy->Trim(interval);
+    if (status != 1000) {
+        delete uvCopy;
+        GK_REPORT(status);
+        return status;
+    }
+    GkFace* face = E->GetFace();
+    GkSurface* base = face ? face->GetSurface() : nullptr;
+    if (!base) {
+        delete uvCopy;
+        GK_REPORT(1006);
+        return 1006;
+    }
+    double const sign = E->GetFaceuse() && E->GetFaceuse()->GetOrientation() == 1 ? 1.0 : -1.0;
+    {
+        GkOffsetSurface offset(sign * distance, *base, 0);
+        GkCrvOnSurf traced(*uvCopy, offset, nullptr, 0);
+        GkTA<double> knots(0, nullptr, 0);
+        status = (knotSource ? knotSource : uvCopy)->GetKnots(knots, nullptr);
+        if (status == 1000) {
+            double deviation = 0.0;
+            status = traced.ApproximateCurve(context, GK_APPROX_HERMITE_SPANS, knots, tolerance, deviation, rail, 1);
+        }
+    }
+    delete uvCopy;
+    if (status != 1000) {
+        delete rail;
+        rail = nullptr;
+        GK_REPORT(status);
+        return status;
+    }
+    if (!rail) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    return 1000;
+}
+
+double my_largest_abs_coordinate(const GkVector3d& v)
+{
+    double m = gkos_Fabs(v.x);
+    if (gkos_Fabs(v.y) > m)
+        m = gkos_Fabs(v.y);
+    if (gkos_Fabs(v.z) > m)
+        m = gkos_Fabs(v.z);
+    return m;
+}
+
+} // namespace
+
+GkStatus GkOffsetGeometryCreation::EdgeuseOffset(const GkContext& context, GkOffsetExecutive* executive,
+                                                 const GkEdgeuse* E, const GkEdgeuse* P, GkEdgeuse* O1,
+                                                 GkEdgeuse* O2, GkSurface*& surface, GkTA<GkCurve*>& trimCurves,
+                                                 GkTA<GkOrTy>& trimOrientations, GkSSIData& ssiData)
+{
+    surface = nullptr;
+    ssiData.m_aCurves.RemoveAll();
+    ssiData.m_aFirstUVCurves.RemoveAll();
+    ssiData.m_aSecondUVCurves.RemoveAll();
+    ssiData.m_aCurveTypes.RemoveAll();
+    ssiData.m_aParameters.RemoveAll();
+    if (!E || !E->GetEdge() || !executive) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkEdge* const edge = E->GetEdge();
+    double const d = m_dOffsetDistance;
+    double const tol = m_dApproximationTol;
+    long status;
+
+    if (executive->GetExtendConvexEdges()) {
+        double const a = executive->GetTangencyTolDegrees();
+        if (edge->IsLamina() || E->IsTangentSector(a)) {
+            if (ExtendTrimEdges(context, executive, E, P, O1, O2) != 1000)
+                my_warn(__LINE__, "Problem Extending Lamina/Tangent Edge - Will be Fixed Later");
+        } else if (MateEdges(context, executive, E, P, O1, O2) != 1000) {
+            my_warn(__LINE__, "Problem Extending Convex Edge - Will be Fixed Later");
+        }
+        return 1000;
+    }
+
+    // A lamina edge has no face on the other side to close a gap against.
+    if (!P || edge->IsLamina())
+        return 1000;
+
+    if (P == E->GetRadial() && !E->IsConvexRadialSector(10, 0)) {
+        if (E->IsTangentSector(3.0) && O1 && O2 && HaveTangentGaps(10, O1, O2))
+            return 1001;
+        return 1000;
+    }
+
+    GkFace* const A = E->GetFace();
+    GkFace* const B = P->GetFace();
+    GkTA<GkFace*> shellFaces(0, nullptr, 0);
+    executive->GetShellFaces(shellFaces);
+    unsigned long where = 0;
+    int const aOpen = A && shellFaces.FindElement(A, where);
+    int const bOpen = B && shellFaces.FindElement(B, where);
+    int const nextToOpening = aOpen || bOpen;
+    if (nextToOpening && executive->GetInset() == 1) {
+        if (!aOpen && O1 && B && B->GetSurface()) {
+            GkBrep* brep = O1->GetEdge()->GetBrep();
+            if (!brep || brep->MateLaminaEdgeToSurface(O1->GetEdge(), *B->GetSurface(), 1.5, 10.0) != 1000)
+                my_warn(__LINE__, "Problem Mating Lamina Edge - Will be Fixed Later");
+        }
+        if (!bOpen && O2 && A && A->GetSurface()) {
+            GkBrep* brep = O2->GetEdge()->GetBrep();
+            if (!brep || brep->MateLaminaEdgeToSurface(O2->GetEdge(), *A->GetSurface(), 1.5, 10.0) != 1000)
+                my_warn(__LINE__, "Problem Mating Lamina Edge- Will be Fixed Later");
+        }
+        return 1000;
+    }
+
+    GkCurve const* edgeCurve = edge->GetCurve();
+    if (!edgeCurve || !edgeCurve->IsKindOf(GK_TYPE_BSPLINE_CURVE)) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    MyWorkingCurves work;
+    work.spine = new (context) GkBSplineCurve(*static_cast<GkBSplineCurve const*>(edgeCurve));
+
+    if (O1)
+        work.rail1 = my_rail_of(context, O1);
+    if (O2)
+        work.rail2 = my_rail_of(context, O2);
+    if (work.rail1 && work.rail2) {
+        GkExtent1d const i1 = work.rail1->GetNaturalInterval();
+        GkExtent1d const i2 = work.rail2->GetNaturalInterval();
+        if (!i1.IsValueOnBoundary(i2.GetMin(), 1e-12) || !i1.IsValueOnBoundary(i2.GetMax(), 1e-12)) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+    }
+    if (!work.rail1) {
+        status = my_approximate_rail(context, E, d, tol, work.rail2, work.rail1);
+        if (status != 1000)
+            return status;
+    }
+    if (!work.rail2) {
+        status = my_approximate_rail(context, P, d, tol, work.rail1, work.rail2);
+        if (status != 1000)
+            return status;
+    }
+
+    // Offset edges that already meet close the gap themselves.
+    double m = 0.0;
+    GkExtent1d const r2 = work.rail2->GetNaturalInterval();
+    status = work.rail1->CurveMaxDistanceBetween(work.rail1->GetNaturalInterval(), *work.rail2, r2.GetMin(),
+                                                 r2.GetMax(), 30, nullptr, m);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (10.0 * edge->GetTolerance() > m) {
+        if (O1)
+            O1->GetEdge()->SetTolerance(2.0 * m, 1);
+        if (O2)
+            O2->GetEdge()->SetTolerance(2.0 * m, 1);
+        return 1000;
+    }
+
+    GkBSplineCurve* const rails[2] = {work.rail1, work.rail2};
+    for (int i = 0; i < 2; ++i) {
+        if (rails[i]->GetDegree() == 3) {
+            status = rails[i]->DampenKnotSpacing(2.0, 3);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+        }
+    }
+
+    // Spine ends where the rails start and end.
+    GkExtent1d spineInterval = work.spine->GetNaturalInterval();
+    for (int end = 0; end < 2; ++end) {
+        GkExtent1d const railInterval = work.rail1->GetNaturalInterval();
+        double const railT = end == 0 ? railInterval.GetMin() : railInterval.GetMax();
+        double const spineT = end == 0 ? spineInterval.GetMin() : spineInterval.GetMax();
+        GkVector3d railPoint, spinePoint;
+        status = work.rail1->EvaluatePoint(railT, railPoint);
+        if (status == 1000)
+            status = work.spine->EvaluatePoint(spineT, spinePoint);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (gkos_Fabs(railPoint.DistanceBetween(spinePoint) - d) <= tol)
+            continue;
+        GkVector3d values[2];
+        status = work.rail1->Evaluate(railT, 1, 1, values);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        int found = 0;
+        double s = 0.0, distance = 0.0;
+        status = work.spine->DropPoint(spineInterval, values[0], &values[1], 1.1 * d, nullptr, found, s, distance);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (found) {
+            spineInterval = end == 0 ? GkExtent1d(s, spineInterval.GetMax()) : GkExtent1d(spineInterval.GetMin(), s);
+            status = work.spine->Trim(spineInterval);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+        }
+    }
+
+    if (work.rail1->GetDegree() > 2 || work.rail2->GetDegree() > 2) {
+        GkTA<GkBSplineCurve*> three(0, nullptr, 0);
+        three.Add(work.rail1);
+        three.Add(work.rail2);
+        three.Add(work.spine);
+        status = GkBSplineCurve::MakeCurvesCompatible(three, 1e-6);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+
+    GkBSplineSurface* S = nullptr;
+    if (nextToOpening) {
+        if (GkBSplineSurface::CreateTrimmedPlaneFromRuled(context, *work.rail1, *work.rail2, trimCurves,
+                                                          trimOrientations, S) != 1000) {
+            delete S;
+            S = nullptr;
+            status = GkBSplineSurface::CreateRuledSurface(context, *work.rail1, *work.rail2, GK_SURF_PARAM_U, S);
+            if (status != 1000) {
+                delete S;
+                GK_REPORT(status);
+                return status;
+            }
+        }
+    }
+
+    if (!S) {
+        // Torus piece: spine and both rails circular about one axis.
+        GkAxis2Placement spinePlacement, placement1, placement2;
+        double rs = 0.0, r1 = 0.0, r2r = 0.0, start = 0.0, endAngle = 0.0, a0 = 0.0, a1 = 0.0;
+        if (work.spine->IsArc(10, tol, spinePlacement, rs, start, endAngle) &&
+            work.rail1->IsArc(10, tol, placement1, r1, a0, a1) && work.rail2->IsArc(10, tol, placement2, r2r, a0, a1)) {
+            GkVector3d C, Ap, Bp;
+            status = work.spine->EvaluatePoint(work.spine->GetNaturalInterval().GetMin(), C);
+            if (status == 1000)
+                status = work.rail1->EvaluatePoint(work.rail1->GetNaturalInterval().GetMin(), Ap);
+            if (status == 1000)
+                status = work.rail2->EvaluatePoint(work.rail2->GetNaturalInterval().GetMin(), Bp);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            double const d1 = C.DistanceBetween(Ap);
+            double const d2 = C.DistanceBetween(Bp);
+            // Only rails at the same distance from the spine, to rounding,
+            // make an exact torus; anything else is left to the pipe.
+            if (gkos_Fabs(d1 - d2) < 1e-12 * (my_largest_abs_coordinate(Ap) + 1.0)) {
+                double const rho = (d1 + d2) / 2.0;
+                if (gkos_Fabs(rs - r1) > gkos_Fabs(rs - r2r)) {
+                    GkVector3d const swap = Ap;
+                    Ap = Bp;
+                    Bp = swap;
+                }
+                status = GkBSplineCurve::CreateArcFromPoints(context, 3, C, Ap, Bp, GK_NURB_CIRCLE_QUADRATIC,
+                                                             work.section);
+                if (status != 1000) {
+                    GK_REPORT(status);
+                    return status;
+                }
+                GkVector3d const origin = spinePlacement.GetOrigin();
+                GkVector3d const axis = spinePlacement.GetZAxis();
+                if (rs - rho < -1e-12) {
+                    GkExtent1d const sectionInterval = work.section->GetNaturalInterval();
+                    GkVector3d const through = origin - (rs + rho) * axis;
+                    GkSolutionArray solutions;
+                    status = work.section->GlobalPointSolve(sectionInterval, 8, through, tol, nullptr, &axis, 0,
+                                                            solutions);
+                    if (status != 1000) {
+                        GK_REPORT(status);
+                        return status;
+                    }
+                    if (solutions.GetSize() > 0) {
+                        double const s = solutions[0].m_sStart.m_dParameters[0];
+                        if (gkos_Fabs(s - sectionInterval.GetMin()) > 1e-6) {
+                            GkExtent1d kept(sectionInterval.GetMin(), s);
+                            status = work.section->Trim(kept);
+                            if (status != 1000) {
+                                GK_REPORT(status);
+                                return status;
+                            }
+                        }
+                    }
+                }
+                status = GkBSplineSurface::CreateSurfOfRevolution(context, work.section, origin, axis,
+                                                                  endAngle - start, S, 0);
+                if (status != 1000) {
+                    delete S;
+                    GK_REPORT(status);
+                    return status;
+                }
+            }
+        }
+    }
+
+    if (!S) {
+        // Cylinder piece: spine and both rails straight.
+        GkVector3d spineStart, V, o1, v1, o2, v2;
+        if (work.spine->IsLine(10, tol, spineStart, V) && work.rail1->IsLine(10, tol, o1, v1) &&
+            work.rail2->IsLine(10, tol, o2, v2)) {
+            GkVector3d C, Ap, Bp;
+            status = work.spine->EvaluatePoint(work.spine->GetNaturalInterval().GetMin(), C);
+            if (status == 1000)
+                status = work.rail1->EvaluatePoint(work.rail1->GetNaturalInterval().GetMin(), Ap);
+            if (status == 1000)
+                status = work.rail2->EvaluatePoint(work.rail2->GetNaturalInterval().GetMin(), Bp);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            double const d1 = C.DistanceBetween(Ap);
+            double const d2 = C.DistanceBetween(Bp);
+            if (gkos_Fabs(d1 - d2) < 1e-12 * (my_largest_abs_coordinate(Ap) + 1.0)) {
+                delete work.section;
+                work.section = nullptr;
+                status = GkBSplineCurve::CreateArcFromPoints(context, 3, C, Bp, Ap, GK_NURB_CIRCLE_QUADRATIC,
+                                                             work.section);
+                if (status != 1000) {
+                    GK_REPORT(status);
+                    return status;
+                }
+                GkAxis2Placement sectionPlacement;
+                double radius = 0.0, s0 = 0.0, s1 = 0.0;
+                if (work.section->IsArc(10, tol, sectionPlacement, radius, s0, s1)) {
+                    status = GkBSplineSurface::CreateLinearSweep(context, *work.section, V, S);
+                    if (status != 1000) {
+                        delete S;
+                        GK_REPORT(status);
+                        return status;
+                    }
+                }
+            }
+        }
+    }
+
+    if (!S) {
+        GkCircularCrossSectionFSG generator(0, 0.05, 0, 0);
+        status = generator.CreateSurfaceFromCurves(context, *work.spine, *work.rail1, *work.rail2, tol, 0, nullptr,
+                                                   nullptr, nullptr, nullptr, S);
+        if (status != 1000) {
+            delete S;
+            GK_REPORT(status);
+            return status;
+        }
+        // A pipe that comes back empty leaves the gap open: not a success.
+        if (!S) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+    }
+
+    if (m_bAddAnalytics) {
+        GkSurface* copy = nullptr;
+        status = S->CopyAndAddAnalytics(context, copy);
+        delete S;
+        if (status != 1000) {
+            delete copy;
+            GK_REPORT(status);
+            return status;
+        }
+        surface = copy;
+    } else {
+        surface = S;
+    }
+    return 1000;
+}
+
+GkStatus GkOffsetGeometryCreation::MateEdges(const GkContext& context, GkOffsetExecutive* executive,
+                                             const GkEdgeuse* E, const GkEdgeuse* P, GkEdgeuse* O1, GkEdgeuse* O2)
+{
+    if (!executive || !E || !E->GetEdge()) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkSurface* X[2] = {nullptr, nullptr};
+    GkExtent2d D[2];
+    GkEdgeuse* const offsets[2] = {O1, O2};
+    long status;
+    for (int k = 0; k < 2; ++k) {
+        GkFace* face = offsets[k] ? offsets[k]->GetFace() : nullptr;
+        if (!face || !face->GetSurface()) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+        status = executive->GetCreateExtendedSurface(face->GetSurface(), D[k], X[k]);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (!X[k]) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+    }
+    GkTA<GkCurve*> curves(0, nullptr, 0);
+    GkTA<GkCurve*> uv1(0, nullptr, 0);
+    GkTA<GkCurve*> uv2(0, nullptr, 0);
+    struct Release {
+        GkTA<GkCurve*>* lists[3];
+        ~Release()
+        {
+            for (int k = 0; k < 3; ++k)
+                for (unsigned long i = 0; i < lists[k]->GetSize(); ++i)
+                    delete (*lists[k])[i];
+        }
+    } release{{&curves, &uv1, &uv2}};
+    GkBrep const* brep = E->GetEdge()->GetBrep();
+    double const distance = (brep ? brep->GetTolerance() : 0.00001) / 4.0;
+    double const angle = 0.17453292519943295;
+    int const useEdges[2] = {1, 1};
+    status = X[0]->GlobalSurfaceIntersect(context, D[0], *X[1], D[1], useEdges, &distance, &angle, &curves, &uv1,
+                                          &uv2, nullptr, nullptr);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    double best = 1e20;
+    unsigned long bestIndex = 99999;
+    GkExtent1d bestInterval;
+    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+        GkCurve* first = i < uv1.GetSize() ? uv1[i] : nullptr;
+        GkCurve* second = i < uv2.GetSize() ? uv2[i] : nullptr;
+        if (!first || !second) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        if (!first->IsKindOf(GK_TYPE_BSPLINE_CURVE) || !second->IsKindOf(GK_TYPE_BSPLINE_CURVE) || !curves[i]) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+        int found = 0;
+        GkExtent1d interval;
+        status = TrimExtendedEdge(context, executive, E, P, O1, O2, curves[i], static_cast<GkBSplineCurve*>(first),
+                                  static_cast<GkBSplineCurve*>(second), found, interval);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (!found)
+            continue;
+        if (curves.GetSize() == 1) {
+            bestIndex = 0;
+            bestInterval = interval;
+            break;
+        }
+        GkVector3d onCurve, onEdge;
+        GkEdgeuse const* reference = E->GetMate() ? E->GetMate()->GetMate() : nullptr;
+        status = curves[i]->EvaluatePoint(interval.Evaluate(0.5), onCurve);
+        if (status == 1000)
+            status = reference ? reference->NormalizedEvaluate(0.5, 0, onEdge, nullptr) : 1006;
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        double const gap = onCurve.DistanceBetween(onEdge);
+        if (gap < best) {
+            best = gap;
+            bestIndex = i;
+            bestInterval = interval;
+        }
+    }
+    if (bestIndex > 99998)
+        return 1001;
+    GkCurve* curve = curves[bestIndex];
+    GkBSplineCurve* first = static_cast<GkBSplineCurve*>(uv1[bestIndex]);
+    GkBSplineCurve* second = static_cast<GkBSplineCurve*>(uv2[bestIndex]);
+    curves[bestIndex] = nullptr;
+    uv1[bestIndex] = nullptr;
+    uv2[bestIndex] = nullptr;
+    GkExtent1d range = bestInterval;
+    status = curve->Trim(range);
+    if (status == 1000) {
+        range = bestInterval;
+        status = first->Trim(range);
+    }
+    if (status == 1000) {
+        range = bestInterval;
+        status = second->Trim(range);
+    }
+    GkCurve* copy = nullptr;
+    if (status == 1000)
+        status = curve->Copy(context, copy);
+    if (status != 1000) {
+        delete curve;
+        delete first;
+        delete second;
+        delete copy;
+        GK_REPORT(status);
+        return status;
+    }
+    status = ReplaceEdgeCurves(O1, curve, first, E);
+    if (status != 1000) {
+        delete copy;
+        delete second;
+        GK_REPORT(status);
+        return status;
+    }
+    status = ReplaceEdgeCurves(O2, copy, second, P);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
