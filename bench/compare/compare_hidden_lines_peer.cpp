@@ -47,6 +47,7 @@
 #endif
 
 #include "PairedTiming.h"
+#include "PeerSolids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,60 +56,6 @@
 #include <vector>
 
 namespace {
-
-TopoDS_Wire Ring(const std::vector<gp_Pnt>& points)
-{
-    BRepBuilderAPI_MakePolygon polygon;
-    for (gp_Pnt const& p : points)
-        polygon.Add(p);
-    polygon.Close();
-    return polygon.Wire();
-}
-
-// The stud block face by face, as the fixture builds it.
-TopoDS_Shape PeerStudBlock(int k)
-{
-    double const w = 2.0 * k + 1.0;
-    BRepBuilderAPI_Sewing sewing(1e-7);
-    auto corner = [&](int i) { return gp_Pnt(w * (i & 1), w * ((i >> 1) & 1), (i >> 2) & 1); };
-    int const slab[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (int f = 0; f < 6; ++f) {
-        std::vector<gp_Pnt> ring;
-        for (int m = 0; m < 4; ++m)
-            ring.push_back(corner(slab[f][m]));
-        BRepBuilderAPI_MakeFace face(Ring(ring), Standard_True);
-        if (f == 1)
-            for (int j = 0; j < k; ++j)
-                for (int i = 0; i < k; ++i) {
-                    double const x = 2.0 * i + 1.0, y = 2.0 * j + 1.0;
-                    TopoDS_Wire hole = Ring({gp_Pnt(x, y, 1), gp_Pnt(x, y + 1, 1), gp_Pnt(x + 1, y + 1, 1),
-                                             gp_Pnt(x + 1, y, 1)});
-                    face.Add(hole);
-                }
-        sewing.Add(face.Face());
-    }
-    for (int j = 0; j < k; ++j)
-        for (int i = 0; i < k; ++i) {
-            double const x = 2.0 * i + 1.0, y = 2.0 * j + 1.0;
-            double const xy[4][2] = {{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}};
-            for (int m = 0; m < 4; ++m) {
-                int const n = (m + 1) % 4;
-                sewing.Add(BRepBuilderAPI_MakeFace(Ring({gp_Pnt(xy[m][0], xy[m][1], 1), gp_Pnt(xy[n][0], xy[n][1], 1),
-                                                         gp_Pnt(xy[n][0], xy[n][1], 2), gp_Pnt(xy[m][0], xy[m][1], 2)}),
-                                                   Standard_True)
-                               .Face());
-            }
-            sewing.Add(BRepBuilderAPI_MakeFace(Ring({gp_Pnt(x, y, 2), gp_Pnt(x + 1, y, 2), gp_Pnt(x + 1, y + 1, 2),
-                                                     gp_Pnt(x, y + 1, 2)}),
-                                               Standard_True)
-                           .Face());
-        }
-    sewing.Perform();
-    TopoDS_Shape sewn = sewing.SewedShape();
-    for (TopExp_Explorer e(sewn, TopAbs_SHELL); e.More(); e.Next())
-        return BRepBuilderAPI_MakeSolid(TopoDS::Shell(e.Current())).Solid();
-    return sewn;
-}
 
 struct View {
     gp_Dir toward, x;
@@ -256,7 +203,7 @@ int main()
         double const w = 2.0 * k + 1.0;
         char name[16];
         std::snprintf(name, sizeof name, "stud%d", k);
-        CompareSolid(context, name, brep.get(), PeerStudBlock(k), 2 * w * w + 4 * w + 4.0 * k * k,
+        CompareSolid(context, name, brep.get(), peer_solids::PeerStudBlock(k), 2 * w * w + 4 * w + 4.0 * k * k,
                      w * w + (double)k * k, k >= 13 ? 3 : 5);
     }
 #ifdef GK_PEER_BOOLEANS
