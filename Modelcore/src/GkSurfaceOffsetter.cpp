@@ -198,6 +198,7 @@ long GkSurfaceOffsetter::CreateOffsetWithPolygon(const GkContext& context, doubl
     my_surface_holder S(new (context) GkBSplineSurface(*B));
     GKSO_CHECK(S.get()->EnsureNet());
 
+    // Declining is 1000 with the list left empty; callers read the list.
     if (S.get()->GetDegree(GK_SURF_PARAM_U) > 3 || S.get()->GetDegree(GK_SURF_PARAM_V) > 3)
         return 1000;
     for (GkSurfParamType dir = GK_SURF_PARAM_U; dir <= GK_SURF_PARAM_V; ++dir)
@@ -223,7 +224,7 @@ long GkSurfaceOffsetter::CreateOffsetWithPolygon(const GkContext& context, doubl
     while (refine) {
         refine = 0;
         if (++iteration > maxIterations)
-            return 1000;
+            return 1000; // declined, as above
 
         my_knots_to_insert(uKnots, uMults, uMarks, inserts);
         if (inserts.GetSize() > 0)

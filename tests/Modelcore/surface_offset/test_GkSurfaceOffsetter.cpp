@@ -174,7 +174,8 @@ TEST(SurfaceOffset, CylinderLikeOffsetKeepsTheExactRadius)
                 zLow = std::fmin(zLow, p.z);
                 zHigh = std::fmax(zHigh, p.z);
             }
-        EXPECT_LT(worst, 1e-6);
+        // Exact arcs, not merely within the tolerance of 1e-6.
+        EXPECT_LT(worst, 1e-9);
         EXPECT_NEAR(0.0, zLow, 1e-9);
         EXPECT_NEAR(3.0, zHigh, 1e-9);
         DeleteAll(results);
