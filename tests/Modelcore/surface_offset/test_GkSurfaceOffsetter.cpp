@@ -432,3 +432,90 @@ TEST(SurfaceOffset, BlendArcsKeepOneSweepingSense)
         EXPECT_LT(distance, 1e-5);
     }
 }
+
+// The fillet route on the quarter cylinder (one span along its rails): four
+// sections at 0, 1/3, 2/3 and 1 already keep the distance, so the skin has
+// exactly those knots; without a pass it answers 1001 and reports nothing.
+TEST(SurfaceOffset, FilletRouteStartsWithFourSections)
+{
+    GkContext& ctx = Ctx();
+    std::unique_ptr<GkBSplineSurface> base(QuarterCylinder());
+    ASSERT_NE(nullptr, base);
+    GkOffsetSurface offset(0.5, *base, 0);
+    GkSurfaceOffsetter offsetter(&offset);
+    GkTA<GkSurface*> list(ctx);
+    ASSERT_EQ(1000, offsetter.CreateFilletSurfaceOffset(ctx, 1e-6, 0, 0, GK_SURF_PARAM_U, 3, list));
+    ASSERT_EQ(1u, list.GetSize());
+    GkTA<double> knots(ctx);
+    ASSERT_EQ(1000, list[0]->GetKnots(GK_SURF_PARAM_U, knots, nullptr));
+    // One cubic span through the four sections.
+    EXPECT_EQ(2u, knots.GetSize());
+    EXPECT_EQ(4u, static_cast<GkBSplineSurface*>(list[0])->GetNumberControlPoints(GK_SURF_PARAM_U));
+    DeleteAll(list);
+
+    ReportCapture reports;
+    EXPECT_EQ(1001, offsetter.CreateFilletSurfaceOffset(ctx, 1e-6, 0, 0, GK_SURF_PARAM_U, 0, list));
+    EXPECT_EQ(0u, list.GetSize());
+    EXPECT_TRUE(reports.codes.empty());
+}
+
+// A base whose u = 0 side is one point: the approximation made over the
+// base collapses there, and FixDegeneracy collapses the first control line
+// of any surface it is handed to the average of that line's points.
+TEST(SurfaceOffset, PoleOfTheBaseCollapsesTheApproximationsBoundary)
+{
+    GkContext& ctx = Ctx();
+    GkTA<GkVector3d> points(ctx);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double const s = i / 3.0;
+            double const a = 0.5 * kPi * j / 3.0;
+            double const z[4] = {0.0, 0.0, 0.1, 0.3}; // level at the pole
+            points.Add(GkVector3d(s * std::cos(a), s * std::sin(a), z[i]));
+        }
+    GkTA<unsigned long> mults(ctx);
+    mults.Add(4);
+    mults.Add(4);
+    GkTA<double> knots(ctx);
+    knots.Add(0.0);
+    knots.Add(1.0);
+    GkBSplineSurface* made = nullptr;
+    ASSERT_EQ(1000, GkBSplineSurface::CreateCanonical(ctx, 3, 3, points, GK_BSPLINE_SURFACE_FORM_GENERAL, mults, mults,
+                                                      knots, knots, 1, nullptr, nullptr, made));
+    std::unique_ptr<GkBSplineSurface> base(made);
+    GkOffsetSurface offset(0.1, *base, 0);
+    GkSurfaceOffsetter offsetter(&offset);
+    GkTA<GkSurface*> list(ctx);
+    ASSERT_EQ(1000, offsetter.CreateOffsetWithPolygon(ctx, 1e-3, 6, list));
+    ASSERT_EQ(1u, list.GetSize());
+    std::unique_ptr<GkBSplineSurface> spread(Bicubic());
+    ASSERT_NE(nullptr, spread);
+    GkVector3d average(0, 0, 0);
+    for (unsigned long j = 0; j < 4; ++j) {
+        GkVector3d p;
+        double weight = 1.0;
+        ASSERT_EQ(1000, spread->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, 0, j, p, weight));
+        average = average + 0.25 * p;
+    }
+    ASSERT_EQ(1000, offsetter.FixDegeneracy(spread.get()));
+    for (GkBSplineSurface const* surface : {static_cast<GkBSplineSurface const*>(list[0]),
+                                            static_cast<GkBSplineSurface const*>(spread.get())}) {
+        GkVector3d first;
+        double weight = 1.0;
+        ASSERT_EQ(1000, surface->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, 0, 0, first, weight));
+        for (unsigned long j = 1; j < surface->GetNumberControlPoints(GK_SURF_PARAM_V); ++j) {
+            GkVector3d p;
+            ASSERT_EQ(1000, surface->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, 0, j, p, weight));
+            EXPECT_LT((p - first).Length(), 1e-12) << j;
+        }
+    }
+    GkVector3d first;
+    double weight = 1.0;
+    ASSERT_EQ(1000, spread->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, 0, 0, first, weight));
+    EXPECT_LT((first - average).Length(), 1e-12);
+    // The other sides of the spread surface keep their points.
+    GkVector3d corner;
+    ASSERT_EQ(1000, spread->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, 3, 3, corner, weight));
+    EXPECT_LT((corner - GkVector3d(2, 2, 0.15 - 0.1)).Length(), 1e-12);
+    DeleteAll(list);
+}
