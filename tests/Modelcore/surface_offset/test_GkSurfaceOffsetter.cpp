@@ -226,8 +226,8 @@ TEST(SurfaceOffset, DecliningGivesAnEmptyListWith1000)
 namespace {
 
 // The unit box [0, 1]^3 whose top face lies on the offset (by 0.5) of the
-// plane z = 0.5.
-GkBrep* BoxWithOffsetTop()
+// plane z = 0.5, a B-spline of the given degree in u.
+GkBrep* BoxWithOffsetTop(unsigned long degree = 1)
 {
     GkContext& ctx = Ctx();
     GkBrep* brep = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
@@ -245,7 +245,7 @@ GkBrep* BoxWithOffsetTop()
     GkBSplineSurface* plane = nullptr;
     EXPECT_EQ(1000, GkBSplineSurface::CreateBilinearSurface(ctx, GkVector3d(-1, -1, 0.5), GkVector3d(2, -1, 0.5),
                                                             GkVector3d(-1, 2, 0.5), GkVector3d(2, 2, 0.5), plane));
-    if (!top || !plane) {
+    if (!top || !plane || (degree > 1 && plane->DegreeElevate(GK_SURF_PARAM_U, degree) != 1000)) {
         delete plane;
         delete brep;
         return nullptr;
@@ -286,8 +286,11 @@ void ExpectValidSolid(GkBrep const& brep, double volume)
 TEST(SurfaceOffset, OffsetFacesAreReplacedBeforeANonUniformScale)
 {
     GkContext& ctx = Ctx();
-    {
-        std::unique_ptr<GkBrep> brep(BoxWithOffsetTop());
+    // Degree 5 is past the offsetter: the base's own offset approximation
+    // takes its place.
+    for (unsigned long degree : {1ul, 5ul}) {
+        SCOPED_TRACE(degree);
+        std::unique_ptr<GkBrep> brep(BoxWithOffsetTop(degree));
         ASSERT_NE(nullptr, brep);
         ASSERT_EQ(1, CountOffsetFaces(*brep));
         ASSERT_EQ(1000, GkOffsetExecutive::ReplaceImplicitOffsets(brep.get(), 1e-6));
