@@ -131,6 +131,14 @@ public:
     void FilletCornerErr(GkFilletCorner* corner, long code);
     void FilletSolverErr(GkFilletSolver* solver, long code);
 
+    // ---- surface-curve blending (no B-rep) -------------------------------------------
+    // A constant-radius blend between the surface and the rail curve, rolled
+    // along the centre curve (a B-spline curve); result set only on success.
+    // The two unnamed arguments are not read.
+    static long ConstRadiusSurfaceCurveBlending(const GkContext& context, GkSurface* surface, GkCurve* railCurve,
+                                                GkCurve* centreCurve, double radius, unsigned long, double,
+                                                double tolerance, GkBSplineSurface*& result);
+
 protected:
     GkBrep* m_pModel;             // borrowed
     GkBrep* m_pFilletBrep;        // owned until merged or taken

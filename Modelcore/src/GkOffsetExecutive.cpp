@@ -15,12 +15,6 @@ GkOffsetExecutive::GkOffsetExecutive(GkContext const& context, long operationTyp
 
 GkOffsetExecutive::~GkOffsetExecutive() {}
 
-long GkOffsetExecutive::ReplaceImplicitOffsets(GkBrep*, double)
-{
-    GK_REPORT(1001);
-    return 1001;
-}
-
 long GkOffsetExecutive::OffsetBrep(GkContext const&, GkBrep*, double, int, int, double, GkBrep*& result)
 {
     result = nullptr;

@@ -371,7 +371,9 @@ TEST_F(Surf72Test, NaturalTrimLoopSkipsCollapsedSides)
 
 // ---- offsets ----------------------------------------------------------------------------------
 
-TEST_F(Surf72Test, OffsetsAreExactOffsetSurfaces)
+// The B-spline surface's own offset is an explicit B-spline surface on the
+// exact offset; the generic one is the exact offset surface.
+TEST_F(Surf72Test, OffsetsAreExplicitOrExactOffsetSurfaces)
 {
     std::unique_ptr<GkBSplineSurface> cyl(surf_fixtures::Cylinder(ctx, 2.0, 3.0));
     for (int base = 0; base < 2; ++base) {
@@ -381,10 +383,12 @@ TEST_F(Surf72Test, OffsetsAreExactOffsetSurfaces)
                                  : cyl->CreateOffsetSurface(ctx, 0.5, 1e-4, out);
         ASSERT_EQ(status, 1000) << reports.Text();
         ASSERT_EQ(out.GetSize(), 1u);
-        ASSERT_TRUE(out[0]->IsKindOf(15400));
-        auto* offset = static_cast<GkOffsetSurface*>(out[0]);
-        EXPECT_EQ(offset->GetOffsetDistance(), 0.5);
-        EXPECT_NE(offset->GetBaseSurface(), cyl.get()); // a copy, owned by the offset
+        EXPECT_EQ(out[0]->GetType(), base ? 15400 : 15002);
+        if (out[0]->IsKindOf(15400)) {
+            auto* offset = static_cast<GkOffsetSurface*>(out[0]);
+            EXPECT_EQ(offset->GetOffsetDistance(), 0.5);
+            EXPECT_NE(offset->GetBaseSurface(), cyl.get()); // a copy, owned by the offset
+        }
         GkVector3d p;
         ASSERT_EQ(out[0]->EvaluatePoint(GkVector2d(0.125, 0.5), p), 1000);
         EXPECT_NEAR(std::hypot(p.x, p.y), 2.5, 1e-9);
