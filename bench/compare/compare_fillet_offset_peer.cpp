@@ -16,7 +16,7 @@
 #include "GkFace.h"
 #include "GkFilletExecutive.h"
 #include "GkInterface.h"
-#include "GkMassProperties.h"
+#include "GkExtent3d.h"
 #include "GkOffsetExecutive.h"
 #include "support/GkSolidFixtures.h"
 
@@ -107,7 +107,7 @@ void OurTopFaces(GkBrep* brep, GkTA<GkFace*>& top)
     brep->GetFaces(faces);
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkExtent3d b;
-        faces[i]->CalculateBoundingBox(b, 0);
+        faces[i]->CalculateBoundingBox(b);
         if (std::fabs(b.GetMin().z - box.GetMax().z) < 1e-9 && std::fabs(b.GetMax().z - box.GetMax().z) < 1e-9)
             top.Add(faces[i]);
     }
@@ -214,14 +214,6 @@ TopoDS_Shape PeerOperand(Operand operand)
     return peer_solids::PeerStudBlock(kStuds);
 }
 
-bool PeerIsSharp(const TopoDS_Edge& edge, const TopoDS_Shape& shape)
-{
-    // Every edge of these solids but the cylinder's seam is sharp.
-    (void)shape;
-    return !BRep_Tool::IsClosed(edge, TopoDS::Face(TopExp_Explorer(shape, TopAbs_FACE).Current())) &&
-           !BRep_Tool::Degenerated(edge);
-}
-
 Answer Peer(const Row& row, double& ns, bool measure)
 {
     TopoDS_Shape const operand = PeerOperand(row.operand);
@@ -262,7 +254,6 @@ Answer Peer(const Row& row, double& ns, bool measure)
             TopTools_ListOfShape open;
             double top = -1e300;
             for (TopExp_Explorer f(operand, TopAbs_FACE); f.More(); f.Next()) {
-                Bnd_Box b;
                 GProp_GProps p;
                 BRepGProp::SurfaceProperties(f.Current(), p);
                 top = std::fmax(top, p.CentreOfMass().Z());
