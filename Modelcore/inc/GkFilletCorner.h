@@ -85,6 +85,18 @@ public:
     void SetBevel(int on) { m_bBevel = on ? 1 : 0; }
     double GetSetBackDist() const { return m_dSetBackDist; }
 
+    // ---- the steps the executive drives a corner through ----------------------
+    // The corner for a vertex where the listed filleted edgeuses end, or none;
+    // the corner takes the list over.
+    static GkFilletCorner* Create(const GkContext& context, const GkVertex* vertex,
+                                  GkTA<GkEdgeuse*>* filletedEdgeuses, GkFilletExecutive* executive);
+    long CalcCornerVertGeom();
+    // 1 collapsed to the model vertex, 0 not, else a failure status.
+    int CheckDegeneracy();
+    long CalcCornerEdgeGeom();
+    long ReInitializeCornerEdges();
+    long InsertIntersectionTopology();
+
 protected:
     const GkContext* m_pContext;
     GkFilletBrep* m_pPseudoBrep; // the executive's, not owned

@@ -36,6 +36,7 @@ class GkEdge;
 class GkEdgeuse;
 class GkExtentNd;
 class GkFace;
+class GkFilletCorner;
 class GkFilletExecutive;
 class GkFilletSurfaceGenerator;
 class GkMatrix;
@@ -156,6 +157,9 @@ public:
     // ---- trimming and splitting ----------------------------------------------------------
     // Trims the rail curves of every piece to their processed ends.
     long TrimRails();
+    // Rails that run over side edges of their faces; appends, once each, the
+    // corners whose edges must be computed again.
+    long TestRollOver(GkTA<GkFilletCorner*>& corners);
     // Splits the piece at index into one piece per pair of extents (the
     // copies first, the piece itself last).
     long SplitFilletGeom(unsigned long index, GkBoundaryTrimmingType startType, GkBoundaryTrimmingType endType,
