@@ -113,6 +113,9 @@ public:
     const GkContext& GetContext() const { return *m_pContext; }
     GkBrep* GetModelBrep() const { return m_pModel; }
     GkFilletBrep* GetPseudoBrep() const { return m_pPseudoBrep; }
+    // Null once the run merged it into the model; a fillet B-rep left after
+    // the run (trimming off, a failed run, face-to-face filleting) is not
+    // deleted with the executive: it is the caller's.
     GkBrep* GetFilletBrep() const { return m_pFilletBrep; }
     GkAttribute* GetFilletEdgeMarker() const { return m_pFilletEdgeTag; }
     int GetDoTrimming() const { return m_bDoTrimming; }
@@ -127,7 +130,9 @@ public:
     GkFilletSolver* GetFilletSolverOfEdgeuse(const GkEdgeuse* edgeuse) const;
     void AddTopoEdges(GkFilletEdge* edge);
     long SetBevelCorner(const GkVertex* vertex);
-    // Registers a corner made for a model vertex; the executive owns it.
+    // Registers a corner, which the executive then owns, as the corner of the
+    // vertex (none: a corner made without vertex); a corner that replaced two
+    // is registered for both of their vertices.
     long AddFilletCorner(const GkVertex* vertex, GkFilletCorner* corner);
     // Hands an extended copy of a face's surface over (replacing and freeing an earlier one).
     void AddExtendedSurface(GkFace* face, GkSurface* surface);

@@ -334,6 +334,9 @@ void GkFilletExecutive::FilletCornerErr(GkFilletCorner* corner, long code)
     const GkVertex* vertex = corner ? corner->GetFilletedVertex() : nullptr;
     if (!vertex || !m_pModel)
         return;
+    // The record names vertices by their place in the model's own list; the
+    // user index 1 of every vertex is overwritten with it, whatever a caller
+    // kept there.
     GkTA<GkVertex*> vertices(0, nullptr, 0);
     m_pModel->GetVertices(vertices);
     for (unsigned long i = 0; i < vertices.GetSize(); ++i)
@@ -356,6 +359,7 @@ void GkFilletExecutive::FilletSolverErr(GkFilletSolver* solver, long code)
     GkEdge* edge = edgeuse ? edgeuse->GetEdge() : nullptr;
     if (!edge || !m_pModel)
         return;
+    // As for corners: the model's own numbering, in the user index 1 of every edge.
     GkTA<GkEdge*> edges(0, nullptr, 0);
     m_pModel->GetEdges(edges);
     for (unsigned long i = 0; i < edges.GetSize(); ++i)

@@ -10,6 +10,7 @@
 #include "../../../Modelcore/src/GkFilletExecutiveInternal.h"
 
 #include "GkAttribute.h"
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
@@ -232,6 +233,60 @@ TEST_F(Rounding, ANonManifoldResultIsToldOnceAndStillSucceeds)
     EXPECT_EQ(2, record.m_lStage);
 }
 
+// The box [0,2] x [0,1] x [0,1] whose top is cut in two at x = 0.5: the cut
+// ends on the front and back top edges, each split there.
+GkBrep* CutTopBox(const GkContext& context)
+{
+    TopoImageSpec spec;
+    spec.solid = 1;
+    spec.points = {GkVector3d(0, 0, 0), GkVector3d(2, 0, 0),   GkVector3d(2, 1, 0),  GkVector3d(0, 1, 0),
+                   GkVector3d(0, 0, 1), GkVector3d(2, 0, 1),   GkVector3d(2, 1, 1),  GkVector3d(0, 1, 1),
+                   GkVector3d(0.5, 0, 1), GkVector3d(0.5, 1, 1)};
+    std::vector<std::vector<int>> const faces = {{0, 3, 2, 1},    {4, 8, 9, 7}, {8, 5, 6, 9}, {0, 1, 5, 8, 4},
+                                                 {3, 7, 9, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+    for (auto const& f : faces)
+        AddRingEdges(context, spec, f);
+    for (auto const& f : faces)
+        spec.faces.push_back(PlanarFace(context, spec, f));
+    return BuildBrep(context, spec);
+}
+
+GkEdge* EdgeBetween(GkBrep& brep, const GkVector3d& a, const GkVector3d& b)
+{
+    GkTA<GkEdge*> all(0, nullptr, 0);
+    brep.GetEdges(all);
+    for (unsigned long i = 0; i < all.GetSize(); ++i) {
+        GkVertex* v = all[i]->GetStartVertex();
+        GkVertex* w = all[i]->GetOtherVertex(v);
+        if (v && w &&
+            (((v->GetPoint() - a).Length() < 1e-9 && (w->GetPoint() - b).Length() < 1e-9) ||
+             ((v->GetPoint() - b).Length() < 1e-9 && (w->GetPoint() - a).Length() < 1e-9)))
+            return all[i];
+    }
+    return nullptr;
+}
+
+TEST_F(Rounding, RemovingACutJoinsTheEdgesItSplitAndDropsTheShorterFromTheList)
+{
+    std::unique_ptr<GkBrep> model{CutTopBox(context)};
+    ASSERT_TRUE(model);
+    ASSERT_EQ(1000, model->ValidateCounts(7, 15, 10, 0, 0, 15, 2, 2));
+    GkEdge* cut = EdgeBetween(*model, GkVector3d(0.5, 0, 1), GkVector3d(0.5, 1, 1));
+    GkEdge* shortHalf = EdgeBetween(*model, GkVector3d(0, 0, 1), GkVector3d(0.5, 0, 1));
+    ASSERT_NE(nullptr, cut);
+    ASSERT_NE(nullptr, shortHalf);
+    Executive executive(context, model.get(), 0);
+    GkTemporaryChangeValue<int> editing(model->EditInProgressFlag(), 1);
+    executive.TopoEdges().Add(cut);
+    executive.TopoEdges().Add(shortHalf);
+    EXPECT_EQ(1000, executive.RemoveTopoEdges());
+    // The cube's counts again: the joined short half left the list unvisited.
+    EXPECT_EQ(1000, model->ValidateCounts(6, 12, 8, 0, 0, 12, 2, 2));
+    EXPECT_EQ(1u, executive.TopoEdges().GetSize());
+    EXPECT_NE(nullptr, EdgeBetween(*model, GkVector3d(0, 0, 1), GkVector3d(2, 0, 1)));
+    EXPECT_NE(nullptr, EdgeBetween(*model, GkVector3d(0, 1, 1), GkVector3d(2, 1, 1)));
+}
+
 // Two coplanar unit cells side by side, each on a plane of its own: the
 // first plane spans both cells, the second only its own.
 GkBrep* NestedCells(const GkContext& context, GkSurface*& big, GkSurface*& small)
@@ -272,6 +327,7 @@ TEST_F(Rounding, RemovingAnEdgeBetweenNestedSurfacesKeepsTheLargerOne)
     sheet->GetFaces(faces);
     sheet->GetEdges(all);
     EXPECT_EQ(6u, all.GetSize());
+    EXPECT_EQ(1u, faces.GetSize());
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkExtent2d const domain = faces[i]->GetSurface()->GetNaturalUVDomain();
         EXPECT_EQ(2.0, domain.GetMax().x - domain.GetMin().x) << i;
@@ -486,6 +542,57 @@ TEST_F(Rounding, SolversAreCollectedPerVertexAndRefusedWithoutSurfaces)
     }
     ASSERT_EQ(2u, executive.GetFilletSolvers().GetSize());
     EXPECT_EQ(nullptr, executive.GetFilletCornerOfVertex(shared));
+}
+
+TEST_F(Rounding, OnlyKnotsOfTangentButNotCurvatureContinuityAreBreaks)
+{
+    // Cubic curves with one interior knot at 0.5. Three times: a straight
+    // half running on in the same direction, but at another speed, into a
+    // bent one (the one break); and over a kink. Twice: the speed runs on too.
+    // Once: smooth.
+    struct Row {
+        unsigned long multiplicity;
+        std::vector<GkVector3d> points;
+        size_t breaks;
+    } const rows[] = {
+        {3, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {5, 0, 0}, {6, 1, 0}, {7, 3, 0}}, 1},
+        {3, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {4, 2, 0}, {5, 4, 0}}, 0},
+        {2, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 1, 0}, {5, 3, 0}}, 0},
+        {1, {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 3, 0}, {4, 6, 0}}, 0},
+    };
+    for (Row const& row : rows) {
+        GkTA<GkVector3d> points(0, nullptr, 0);
+        for (GkVector3d const& p : row.points)
+            points.Add(p);
+        GkTA<unsigned long> multiplicities(0, nullptr, 0);
+        GkTA<double> knots(0, nullptr, 0);
+        for (double k : {0.0, 0.5, 1.0})
+            knots.Add(k);
+        multiplicities.Add(4);
+        multiplicities.Add(row.multiplicity);
+        multiplicities.Add(4);
+        GkBSplineCurve* curve = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateCanonical(context, 3, 3, points, GK_BSPLINE_FORM_UNSPECIFIED,
+                                                        multiplicities, knots, GK_KNOT_TYPE_GENERAL, nullptr, nullptr,
+                                                        curve));
+        // The solver reads only the edge's curve; the cube keeps its own.
+        GkCurve* own = edges[0]->GetCurve();
+        edges[0]->SetCurve(curve);
+        int calls = 0;
+        std::vector<double> breaks;
+        {
+            Executive executive(context, cube.get(), 0);
+            CountingSolver* solver = new (context) CountingSolver(context, edges[0]->GetPrimaryEdgeuse(), 1000, calls);
+            EXPECT_EQ(1000, executive.LoadFilletSolver(solver));
+            for (unsigned long i = 0; i < solver->GetBreakParameters().GetSize(); ++i)
+                breaks.push_back(solver->GetBreakParameters()[i]);
+        }
+        edges[0]->SetCurve(own);
+        delete curve;
+        ASSERT_EQ(row.breaks, breaks.size()) << row.multiplicity;
+        if (row.breaks)
+            EXPECT_EQ(0.5, breaks[0]);
+    }
 }
 
 TEST_F(Rounding, AVertexNoCornerFitsIsToldAndPassedOver)
