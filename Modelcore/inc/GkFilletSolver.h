@@ -157,9 +157,6 @@ public:
     // ---- trimming and splitting ----------------------------------------------------------
     // Trims the rail curves of every piece to their processed ends.
     long TrimRails();
-    // Rails that run over side edges of their faces; appends, once each, the
-    // corners whose edges must be computed again.
-    long TestRollOver(GkTA<GkFilletCorner*>& corners);
     // Splits the piece at index into one piece per pair of extents (the
     // copies first, the piece itself last).
     long SplitFilletGeom(unsigned long index, GkBoundaryTrimmingType startType, GkBoundaryTrimmingType endType,
@@ -179,6 +176,11 @@ public:
     // domain side (clipped) and rescaled by the travelled distance there.
     long StepSolve(const GkTsectPnt& from, double& step, const GkExtent2d& domain0, const GkExtent2d& domain1,
                    int& found, int& clipped, int& zeroStep, GkTsectPnt& result);
+
+    // ---- roll-over -------------------------------------------------------------------------
+    // Rails that run over side edges of their faces; appends, once each, the
+    // corners whose edges must be computed again.
+    long TestRollOver(GkTA<GkFilletCorner*>& corners);
 
 protected:
     // The edge frame at the middle of the edgeuse's edge decides on which side

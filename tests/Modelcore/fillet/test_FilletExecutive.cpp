@@ -158,8 +158,9 @@ TEST_F(Rounding, AnEmptyRunGoesThroughEveryStageAndLeavesTheCube)
         EXPECT_EQ(row.stage, record.m_lStage);
         EXPECT_EQ(0, record.m_lLastError);
         EXPECT_EQ(row.filletBrepLeft, executive.GetFilletBrep() != nullptr);
-        if (row.filletBrepLeft)
+        if (row.filletBrepLeft) {
             EXPECT_EQ(model->GetTolerance(), executive.GetFilletBrep()->GetTolerance());
+        }
         EXPECT_EQ(1000, model->ValidateCounts(6, 12, 8, 0, 0, 12, 2, 2)) << row.stage;
         EXPECT_EQ(0, model->GetEditInProgress());
     }
@@ -590,8 +591,9 @@ TEST_F(Rounding, OnlyKnotsOfTangentButNotCurvatureContinuityAreBreaks)
         edges[0]->SetCurve(own);
         delete curve;
         ASSERT_EQ(row.breaks, breaks.size()) << row.multiplicity;
-        if (row.breaks)
+        if (row.breaks) {
             EXPECT_EQ(0.5, breaks[0]);
+        }
     }
 }
 
