@@ -141,18 +141,21 @@ TEST_F(Rounding, WithoutARecordEachFailureIsReportedOnce)
 TEST_F(Rounding, AnEmptyRunGoesThroughEveryStageAndLeavesTheCube)
 {
     struct Row {
-        int trimming, addOnly;
+        int trimming, addOnly, global;
         int stage;
         bool filletBrepLeft;
     } const rows[] = {
-        {1, 0, 5, false}, // trimmed, merged, sewn and cleaned
-        {0, 0, 2, true},  // no trimming: the fillet B-rep stays separate
-        {1, 1, 2, false}, // add-only: merged untrimmed
+        {1, 0, 0, 5, false}, // trimmed, merged, sewn and cleaned
+        {1, 0, 1, 5, false}, // the same after a global intersection
+        {0, 0, 0, 2, true},  // no trimming: the fillet B-rep stays separate
+        {0, 0, 1, 3, true},  // no trimming after a global intersection
+        {1, 1, 0, 2, false}, // add-only: merged untrimmed
     };
     for (Row const& row : rows) {
         std::unique_ptr<GkBrep> model{box(context, GkVector3d(0, 0, 0), 1.0)};
         Executive executive(context, model.get(), row.addOnly);
         executive.SetDoTrimming(row.trimming);
+        executive.SetDoGlobalMerge(row.global);
         GkFilletErrorInfo record;
         EXPECT_EQ(1000, executive.DoFilleting(&record)) << row.stage;
         EXPECT_EQ(row.stage, record.m_lStage);
@@ -164,6 +167,36 @@ TEST_F(Rounding, AnEmptyRunGoesThroughEveryStageAndLeavesTheCube)
         EXPECT_EQ(1000, model->ValidateCounts(6, 12, 8, 0, 0, 12, 2, 2)) << row.stage;
         EXPECT_EQ(0, model->GetEditInProgress());
     }
+}
+
+TEST_F(Rounding, TheFinishedFilletBrepIsSewnAndTaggedUntilTheExecutiveGoes)
+{
+    // Six loose faces stand for the fillet and corner faces of a run.
+    std::unique_ptr<GkBrep> loose{exploded_box(context, GkVector3d(0, 0, 0), 1.0)};
+    GkBrep* faces = nullptr;
+    GkAttribute* marker = nullptr;
+    {
+        GkFilletExecutive executive(context, cube.get(), 0);
+        faces = executive.GetFilletBrep();
+        marker = executive.GetFilletEdgeMarker();
+        ASSERT_EQ(1000, faces->MergeBrep(*loose, 0, 0, 0));
+        GkFilletErrorInfo record;
+        ASSERT_EQ(1000, executive.CreateFilletBrep(&record));
+        EXPECT_EQ(cube->GetTolerance(), faces->GetTolerance());
+        GkTA<GkEdge*> sewn(0, nullptr, 0);
+        faces->GetEdges(sewn);
+        ASSERT_EQ(12u, sewn.GetSize());
+        for (unsigned long i = 0; i < sewn.GetSize(); ++i) {
+            EXPECT_TRUE(sewn[i]->IsManifold()) << i;
+            EXPECT_EQ(marker, sewn[i]->FindAttribute(GK_FILLET_EDGE_MARKER_ID)) << i;
+        }
+    }
+    GkTA<GkEdge*> left(0, nullptr, 0);
+    faces->GetEdges(left);
+    for (unsigned long i = 0; i < left.GetSize(); ++i)
+        EXPECT_EQ(nullptr, left[i]->FindAttribute(GK_FILLET_EDGE_MARKER_ID)) << i;
+    delete faces;
+    EXPECT_TRUE(Unchanged());
 }
 
 TEST_F(Rounding, NoModelNoFilletBrepAndNoRecordKept)
