@@ -6,15 +6,17 @@
 // the pseudo B-rep in which solvers and corners build their fillet vertices
 // and edges, and the fillet-face B-rep that receives the finished faces.
 //
-// The run's stages themselves (corner creation, the fillet B-rep creation and
-// the merge into the model) are not here yet: they answer 1001. What solvers
-// and corners read of the executive is real: the model, both B-reps, the
-// fillet-edge marker, the corner and solver registries, the self-intersection
-// handler and the break parameters that registering a solver finds.
+// A run goes: register one solver per edge (LoadFilletSolver), make the
+// corners (CreateFilletCorners), then DoFilleting, which builds the fillet
+// B-rep stage by stage over all corners or all solvers (a failing element
+// does not stop its stage; the run stops after it), imprints it on the model,
+// trims, merges and sews. What failed, and how far the model was changed, is
+// written to the caller's GkFilletErrorInfo.
 //
 // Virtual slots: those of GkObject, only the destructor overridden.
 
 #include "GkFilletGeom.h"
+#include "GkMapPtrToPtr.h"
 #include "GkMerge.h"
 #include "GkTArray.h"
 
@@ -35,10 +37,47 @@ class GkSelfIntersectionHandler;
 class GkSurface;
 class GkVertex;
 
-// Attribute id of the marker the executive puts on every fillet-face B-rep edge.
+// Tags of the rounding run: plain GkAttributes with these ids, shared by
+// their carriers and kept when no object carries them (GK_ATTR_SHARE_KEEP).
+// 107, the link of a fillet edge to its fillet B-rep edge, is
+// GK_FILLET_BREP_EDGE_LINK_ID of GkFilletGeom.h.
+constexpr unsigned long GK_FILLET_CORNER_SURFACE_TAG_ID = 108; // a corner patch surface
+constexpr unsigned long GK_FILLET_REGION_VOID_TAG_ID = 109;    // a region's former void state
+constexpr unsigned long GK_FILLET_TOPO_EDGE_TAG_ID = 110;      // a fillet B-rep edge on model topology
+// The marker the executive puts on every fillet-face B-rep edge.
 constexpr unsigned long GK_FILLET_EDGE_MARKER_ID = 111;
 
-// How far a run got and what failed; built by the caller, filled by the executive.
+// "None" of the index searches of rounding and offsetting.
+constexpr unsigned long GK_FILLET_NO_BLEND_KIND = 9999;    // a corner blend that split no boundary; no candidate
+constexpr unsigned long GK_FILLET_NO_CURVE_INDEX = 99999;  // no intersection curve chosen
+constexpr unsigned long GK_FILLET_NO_RAIL = 99999999;      // no rail of a solver on the face
+
+// The failure codes of a rounding run.
+enum GkFilletErrorType {
+    // a corner's step
+    GK_FILLET_ERR_CORNER_TOPOLOGY = 2001,
+    GK_FILLET_ERR_CORNER_VERTEX_GEOM = 2002,
+    GK_FILLET_ERR_CORNER_ADJUST_TOPOLOGY = 2003,
+    GK_FILLET_ERR_CORNER_EDGE_GEOM = 2004,
+    GK_FILLET_ERR_CORNER_GEOM = 2005,
+    // a solver's step
+    GK_FILLET_ERR_TRIM_RAILS = 2101,
+    GK_FILLET_ERR_FILLET_GEOM = 2102,
+    GK_FILLET_ERR_ROLL_OVER = 2103,
+    GK_FILLET_ERR_FILLET_FACE = 2104,
+    // the executive's own
+    GK_FILLET_ERR_SEW_FILLET_BREP = 2201,
+    GK_FILLET_ERR_SEW_MODEL = 2202,
+    GK_FILLET_ERR_NO_FILLET_BREP = 2203,
+    GK_FILLET_ERR_NON_MANIFOLD_RESULT = 2204
+};
+
+// How far a run got and what failed; built by the caller, filled by the
+// executive. Stage: 0 started, 1 fillet B-rep built, 2 intersection topology
+// in the model, 3 global merge done, 4 fillet B-rep merged into the model,
+// 5 finished; from stage 2 on the model is changed. The failed edges and
+// vertices are indices into the model's GetEdges and GetVertices lists, each
+// with its code in the matching error list.
 class GkFilletErrorInfo {
 public:
     GkFilletErrorInfo();
@@ -49,7 +88,7 @@ public:
 
     int m_lStage;
     int m_lLastError;
-    GkObject* m_pSlots[2]; // owned
+    GkObject* m_pSlots[2]; // owned; the executive never fills them
     GkTA<unsigned long> m_aFailedEdges;
     GkTA<unsigned long> m_aEdgeErrors;
     GkTA<unsigned long> m_aFailedVertices;
@@ -58,7 +97,8 @@ public:
 
 class GkFilletExecutive : public GkMerge {
 public:
-    // model may be null (face-to-face filleting).
+    // model may be null (face-to-face filleting). Until the run, the model's
+    // editing flag is off; addOnly makes the run only add the fillet faces.
     GkFilletExecutive(const GkContext& context, GkBrep* model, int addOnly);
     virtual ~GkFilletExecutive();
     GkFilletExecutive(const GkFilletExecutive&) = delete;
@@ -73,6 +113,9 @@ public:
     const GkContext& GetContext() const { return *m_pContext; }
     GkBrep* GetModelBrep() const { return m_pModel; }
     GkFilletBrep* GetPseudoBrep() const { return m_pPseudoBrep; }
+    // Null once the run merged it into the model; a fillet B-rep left after
+    // the run (trimming off, a failed run, face-to-face filleting) is not
+    // deleted with the executive: it is the caller's.
     GkBrep* GetFilletBrep() const { return m_pFilletBrep; }
     GkAttribute* GetFilletEdgeMarker() const { return m_pFilletEdgeTag; }
     int GetDoTrimming() const { return m_bDoTrimming; }
@@ -87,21 +130,32 @@ public:
     GkFilletSolver* GetFilletSolverOfEdgeuse(const GkEdgeuse* edgeuse) const;
     void AddTopoEdges(GkFilletEdge* edge);
     long SetBevelCorner(const GkVertex* vertex);
-    // Registers a corner made for a model vertex; the executive owns it.
+    // Registers a corner, which the executive then owns, as the corner of the
+    // vertex (none: a corner made without vertex); a corner that replaced two
+    // is registered for both of their vertices.
     long AddFilletCorner(const GkVertex* vertex, GkFilletCorner* corner);
     // Hands an extended copy of a face's surface over (replacing and freeing an earlier one).
     void AddExtendedSurface(GkFace* face, GkSurface* surface);
     GkSurface* GetExtendedSurface(const GkFace* face) const;
 
     // ---- edge selection, registration and corners -----------------------------------
+    // The edgeuse of the edge a fillet is built on, or none (lamina edge,
+    // faces tangent within the angle in radians).
     static GkEdgeuse* GetFilletEdgeuse(GkEdge* edge, double angleTolerance);
     // Takes the solver over, maps both its edgeuses to it and appends the edge
-    // curve's curvature breaks to its break parameters.
+    // curve's curvature breaks to its break parameters. A refused solver
+    // (1001 without both offset surfaces, 1006) stays the caller's.
     long LoadFilletSolver(GkFilletSolver* solver);
+    // One corner per vertex where filleted edges end; a vertex no corner
+    // class fits is reported (1023) and passed over. errorInfo is not used.
     long CreateFilletCorners(int bevel, GkFilletErrorInfo* errorInfo);
 
     // ---- the run ---------------------------------------------------------------------
+    // The fillet B-rep, staged; 1001 after the first stage with failures.
+    // errorInfo (may be null) is kept for the failure records from here on.
     long CreateFilletBrep(GkFilletErrorInfo* errorInfo);
+    // The whole run; errorInfo may be null. The fillet B-rep is merged into
+    // the model and deleted, unless trimming is off.
     long DoFilleting(GkFilletErrorInfo* errorInfo);
     long SetFilletBrepEdgeMap();
     long RemoveTopoEdges();
@@ -127,6 +181,10 @@ public:
                            double blendScale);
 
     // ---- failure records -------------------------------------------------------------
+    // With a record the code becomes its last error; the corner and solver
+    // forms also append the model vertex or edge index (renumbering the user
+    // index 1 of the model's vertices or edges). Without one, the code is
+    // reported (1000 never).
     void FilletExecErr(long code);
     void FilletCornerErr(GkFilletCorner* corner, long code);
     void FilletSolverErr(GkFilletSolver* solver, long code);
@@ -146,13 +204,13 @@ protected:
     GkTA<GkFilletSolver*> m_aSolvers; // owned
     GkTA<GkFilletCorner*> m_aCorners; // owned
     GkTA<GkVertex*> m_aCornerVertices;
-    GkTA<GkTA<GkEdgeuse*>*> m_aVertexEdgeuses; // with m_aCornerVertices; owned until a corner takes one
     GkTA<GkEdge*> m_aTopoEdges;
-    GkTA<GkFace*> m_aExtendedFaces;        // with m_aExtendedSurfaces: face to its extended surface
-    GkTA<GkSurface*> m_aExtendedSurfaces;  // owned
-    GkTA<const GkVertex*> m_aCornerKeys;   // with m_aCorners: vertex to its corner
-    GkTA<const GkEdgeuse*> m_aSolverKeys;  // edgeuse to solver, two entries per edge solver
-    GkTA<GkFilletSolver*> m_aSolverValues;
+    GkMapPtrToPtr m_mExtendedSurfaces; // face to the extended copy of its surface, owned
+    // The vertex map in two: vertex to its edgeuse list (GkTA<GkEdgeuse*>,
+    // owned until a corner takes it), and vertex to its corner once made.
+    GkMapPtrToPtr m_mVertexEdgeuses;
+    GkMapPtrToPtr m_mVertexCorners;
+    GkMapPtrToPtr m_mEdgeuseSolvers;   // both edgeuses of each edge solver
     const GkContext* m_pContext;
     int32_t m_bDoInsertion;
     int32_t m_bDoTrimming;
@@ -163,6 +221,14 @@ protected:
     GkAttribute* m_pFilletEdgeTag; // owned, id 111
     int32_t m_bAddOnly;
     GkFilletErrorInfo* m_pErrorInfo; // borrowed
+
+private:
+    // Pieces of the run: marking, trimming and merging (tags gets the tags
+    // handed to merged edges), the model edges of the tags, and the surface
+    // choice of the two faces of an edge to remove.
+    long my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAttribute*>& tags);
+    long my_FinishTopoEdges(GkTA<GkAttribute*>& tags);
+    long my_ReplaceSurfaceOfTopoEdge(GkFace* face0, GkFace* face1);
 };
 
 #endif

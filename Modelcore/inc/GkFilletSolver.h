@@ -36,6 +36,7 @@ class GkEdge;
 class GkEdgeuse;
 class GkExtentNd;
 class GkFace;
+class GkFilletCorner;
 class GkFilletExecutive;
 class GkFilletSurfaceGenerator;
 class GkMatrix;
@@ -175,6 +176,11 @@ public:
     // domain side (clipped) and rescaled by the travelled distance there.
     long StepSolve(const GkTsectPnt& from, double& step, const GkExtent2d& domain0, const GkExtent2d& domain1,
                    int& found, int& clipped, int& zeroStep, GkTsectPnt& result);
+
+    // ---- roll-over -------------------------------------------------------------------------
+    // Rails that run over side edges of their faces; appends, once each, the
+    // corners whose edges must be computed again.
+    long TestRollOver(GkTA<GkFilletCorner*>& corners);
 
 protected:
     // The edge frame at the middle of the edgeuse's edge decides on which side

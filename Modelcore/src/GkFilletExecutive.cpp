@@ -1,8 +1,6 @@
-// The fillet executive: its B-reps, registries, options and failure records.
-//
-// The run's own stages (corner creation, fillet B-rep creation, merging into
-// the model and the face-to-face filleting) come with the corner classes;
-// until then they report and answer 1001.
+// The fillet executive: its B-reps, registries, options and failure records,
+// the choice of the edgeuses to fillet, solver registration and the corners.
+// The run itself is in GkFilletExecutiveRun.cpp.
 
 #include "GkFilletExecutive.h"
 
@@ -66,16 +64,18 @@ GkFilletErrorInfo& GkFilletErrorInfo::operator=(const GkFilletErrorInfo& other)
 
 GkFilletExecutive::GkFilletExecutive(const GkContext& context, GkBrep* model, int addOnly)
     : GkMerge(context), m_pModel(model), m_pFilletBrep(nullptr), m_pPseudoBrep(nullptr), m_aSolvers(context),
-      m_aCorners(context), m_aCornerVertices(context), m_aVertexEdgeuses(context), m_aTopoEdges(context),
-      m_aExtendedFaces(context), m_aExtendedSurfaces(context), m_aCornerKeys(context), m_aSolverKeys(context),
-      m_aSolverValues(context), m_pContext(&context), m_bDoInsertion(1), m_bDoTrimming(1),
-      m_pSelfIntersectionHandler(nullptr), m_bDoRollOverTest(1), m_bDoGlobalMerge(0), m_bDoPiecewiseMerge(0),
-      m_pFilletEdgeTag(nullptr), m_bAddOnly(addOnly), m_pErrorInfo(nullptr)
+      m_aCorners(context), m_aCornerVertices(context), m_aTopoEdges(context), m_mExtendedSurfaces(100, nullptr),
+      m_mVertexEdgeuses(100, nullptr), m_mVertexCorners(100, nullptr), m_mEdgeuseSolvers(100, nullptr),
+      m_pContext(&context), m_bDoInsertion(1), m_bDoTrimming(1), m_pSelfIntersectionHandler(nullptr),
+      m_bDoRollOverTest(1), m_bDoGlobalMerge(0), m_bDoPiecewiseMerge(0), m_pFilletEdgeTag(nullptr),
+      m_bAddOnly(addOnly), m_pErrorInfo(nullptr)
 {
     m_pPseudoBrep = new (context) GkFilletBrep;
     if (m_pPseudoBrep)
         m_pPseudoBrep->SetEditInProgress(1);
-    SetIgnoreSurafceTangency(1);
+    // Fillet curves run along model faces: classifying them against the
+    // faces must not stop at tangency.
+    m_sTopologyIntersector.m_bIgnoreTangency = 1;
     m_pFilletEdgeTag = new (context) GkAttribute(GK_FILLET_EDGE_MARKER_ID, GK_ATTR_SHARE_KEEP);
     if (m_pModel)
         m_pModel->SetEditInProgress(0);
@@ -90,19 +90,25 @@ GkFilletExecutive::~GkFilletExecutive()
 {
     delete m_pPseudoBrep;
     m_pPseudoBrep = nullptr;
-    for (unsigned long i = 0; i < m_aExtendedSurfaces.GetSize(); ++i)
-        delete m_aExtendedSurfaces[i];
-    m_aExtendedSurfaces.RemoveAll();
-    m_aExtendedFaces.RemoveAll();
+    GkTA<void*> held(0, nullptr, 0);
+    m_mExtendedSurfaces.GetAllValues(held);
+    for (unsigned long i = 0; i < held.GetSize(); ++i)
+        delete static_cast<GkSurface*>(held[i]);
+    m_mExtendedSurfaces.RemoveAll();
     for (unsigned long i = 0; i < m_aCorners.GetSize(); ++i)
         delete m_aCorners[i];
     m_aCorners.RemoveAll();
-    for (unsigned long i = 0; i < m_aVertexEdgeuses.GetSize(); ++i)
-        delete m_aVertexEdgeuses[i];
-    m_aVertexEdgeuses.RemoveAll();
+    m_mVertexCorners.RemoveAll();
+    // Lists of vertices that got no corner are still the executive's.
+    held.ReSet();
+    m_mVertexEdgeuses.GetAllValues(held);
+    for (unsigned long i = 0; i < held.GetSize(); ++i)
+        delete static_cast<GkTA<GkEdgeuse*>*>(held[i]);
+    m_mVertexEdgeuses.RemoveAll();
     for (unsigned long i = 0; i < m_aSolvers.GetSize(); ++i)
         delete m_aSolvers[i];
     m_aSolvers.RemoveAll();
+    m_mEdgeuseSolvers.RemoveAll();
     if (m_pFilletEdgeTag) {
         GkTA<GkAObject*> users(0, nullptr, 0);
         m_pFilletEdgeTag->GetUsers(users);
@@ -117,22 +123,12 @@ GkFilletExecutive::~GkFilletExecutive()
 
 GkFilletCorner* GkFilletExecutive::GetFilletCornerOfVertex(const GkVertex* vertex) const
 {
-    if (!vertex)
-        return nullptr;
-    for (unsigned long i = 0; i < m_aCornerKeys.GetSize(); ++i)
-        if (m_aCornerKeys[i] == vertex)
-            return m_aCorners[i];
-    return nullptr;
+    return vertex ? static_cast<GkFilletCorner*>(m_mVertexCorners.GetValueAt(vertex)) : nullptr;
 }
 
 GkFilletSolver* GkFilletExecutive::GetFilletSolverOfEdgeuse(const GkEdgeuse* edgeuse) const
 {
-    if (!edgeuse)
-        return nullptr;
-    for (unsigned long i = 0; i < m_aSolverKeys.GetSize(); ++i)
-        if (m_aSolverKeys[i] == edgeuse)
-            return m_aSolverValues[i];
-    return nullptr;
+    return edgeuse ? static_cast<GkFilletSolver*>(m_mEdgeuseSolvers.GetValueAt(edgeuse)) : nullptr;
 }
 
 void GkFilletExecutive::AddTopoEdges(GkFilletEdge* edge)
@@ -154,35 +150,31 @@ long GkFilletExecutive::AddFilletCorner(const GkVertex* vertex, GkFilletCorner* 
 {
     if (!corner)
         GKFE_FAIL(1006);
-    m_aCorners.Add(corner);
-    m_aCornerKeys.Add(vertex);
+    unsigned long where = 0;
+    if (!m_aCorners.FindElement(corner, where))
+        m_aCorners.Add(corner);
+    if (!vertex)
+        return 1000;
+    void* const key = const_cast<GkVertex*>(vertex);
+    m_mVertexCorners.SetAt(key, corner);
     // The corner takes the vertex's edgeuse list over.
-    for (unsigned long i = 0; i < m_aCornerVertices.GetSize(); ++i)
-        if (m_aCornerVertices[i] == vertex && m_aVertexEdgeuses[i] == corner->GetFilletedEdgeuses())
-            m_aVertexEdgeuses[i] = nullptr;
+    void* list = m_mVertexEdgeuses.GetValueAt(key);
+    if (list && list == corner->GetFilletedEdgeuses())
+        m_mVertexEdgeuses.RemoveKey(key);
     return 1000;
 }
 
 void GkFilletExecutive::AddExtendedSurface(GkFace* face, GkSurface* surface)
 {
-    for (unsigned long i = 0; i < m_aExtendedFaces.GetSize(); ++i) {
-        if (m_aExtendedFaces[i] != face)
-            continue;
-        if (m_aExtendedSurfaces[i] != surface)
-            delete m_aExtendedSurfaces[i];
-        m_aExtendedSurfaces[i] = surface;
-        return;
-    }
-    m_aExtendedFaces.Add(face);
-    m_aExtendedSurfaces.Add(surface);
+    GkSurface* old = static_cast<GkSurface*>(m_mExtendedSurfaces.GetValueAt(face));
+    if (old && old != surface)
+        delete old;
+    m_mExtendedSurfaces.SetAt(face, surface);
 }
 
 GkSurface* GkFilletExecutive::GetExtendedSurface(const GkFace* face) const
 {
-    for (unsigned long i = 0; i < m_aExtendedFaces.GetSize(); ++i)
-        if (m_aExtendedFaces[i] == face)
-            return m_aExtendedSurfaces[i];
-    return nullptr;
+    return face ? static_cast<GkSurface*>(m_mExtendedSurfaces.GetValueAt(face)) : nullptr;
 }
 
 // ---- registration --------------------------------------------------------------------------
@@ -219,6 +211,9 @@ long GkFilletExecutive::LoadFilletSolver(GkFilletSolver* solver)
         GkCacheObj* held = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, curve);
         if (!held || !held->IsKindOf(14100))
             GKFE_FAIL(1006);
+        // Tangent but not curvature continuous knots: the tracing restarts
+        // there. The walk stops at the shorter of the two arrays, which a
+        // cache made for another interval may make differ.
         GkTA<GkContinuityType>* continuities = static_cast<GkCurveCache*>(held)->GetContinuitiesArray();
         if (continuities)
             for (unsigned long i = 0; i < continuities->GetSize() && i < knots.GetSize(); ++i)
@@ -231,15 +226,14 @@ long GkFilletExecutive::LoadFilletSolver(GkFilletSolver* solver)
         GkEdgeuse* edgeuse = solver->GetEdgeuse(k);
         if (!edgeuse)
             continue;
-        m_aSolverKeys.Add(edgeuse);
-        m_aSolverValues.Add(solver);
+        m_mEdgeuseSolvers.SetAt(edgeuse, solver);
         GkVertexuse* start = edgeuse->GetVertexuse();
         GkVertex* vertex = start ? start->GetVertex() : nullptr;
         if (!vertex)
             continue;
         unsigned long index = 0;
         if (m_aCornerVertices.FindElement(vertex, index)) {
-            GkTA<GkEdgeuse*>* list = m_aVertexEdgeuses[index];
+            GkTA<GkEdgeuse*>* list = static_cast<GkTA<GkEdgeuse*>*>(m_mVertexEdgeuses.GetValueAt(vertex));
             if (!list)
                 GKFE_FAIL(1006);
             int sameEdge = 0;
@@ -254,27 +248,34 @@ long GkFilletExecutive::LoadFilletSolver(GkFilletSolver* solver)
                 GKFE_FAIL(1006);
             list->Add(edgeuse);
             m_aCornerVertices.Add(vertex);
-            m_aVertexEdgeuses.Add(list);
+            m_mVertexEdgeuses.SetAt(vertex, list);
         }
     }
     return 1000;
 }
 
-long GkFilletExecutive::CreateFilletCorners(int /*bevel*/, GkFilletErrorInfo* /*errorInfo*/) { GKFE_FAIL(1001); }
-
-// ---- the run -------------------------------------------------------------------------------
-
-long GkFilletExecutive::CreateFilletBrep(GkFilletErrorInfo* errorInfo)
+long GkFilletExecutive::CreateFilletCorners(int bevel, GkFilletErrorInfo* /*errorInfo*/)
 {
-    m_pErrorInfo = errorInfo;
-    GKFE_FAIL(1001);
+    for (unsigned long i = 0; i < m_aCornerVertices.GetSize(); ++i) {
+        GkVertex* const vertex = m_aCornerVertices[i];
+        GkTA<GkEdgeuse*>* list = static_cast<GkTA<GkEdgeuse*>*>(m_mVertexEdgeuses.GetValueAt(vertex));
+        if (!list)
+            GKFE_FAIL(1006);
+        GkFilletCorner* corner = GkFilletCorner::Create(*m_pContext, vertex, list, this);
+        if (!corner) {
+            // The vertex keeps its list; the run has no corner there.
+            gkos_ErrorMessage(1023, GK_FILE, (unsigned long)__LINE__, "Error or Unimplemented corner case");
+            continue;
+        }
+        corner->SetBevel(bevel);
+        m_aCorners.Add(corner);
+        m_mVertexEdgeuses.RemoveKey(vertex);
+        m_mVertexCorners.SetAt(vertex, corner);
+    }
+    return 1000;
 }
 
-long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* /*errorInfo*/) { GKFE_FAIL(1001); }
-
-long GkFilletExecutive::SetFilletBrepEdgeMap() { GKFE_FAIL(1001); }
-
-long GkFilletExecutive::RemoveTopoEdges() { GKFE_FAIL(1001); }
+// ---- stand-ins of the piecewise merge and face-to-face filleting ----------------------------
 
 long GkFilletExecutive::DoPiecewiseMerge() { GKFE_FAIL(1001); }
 
@@ -333,6 +334,9 @@ void GkFilletExecutive::FilletCornerErr(GkFilletCorner* corner, long code)
     const GkVertex* vertex = corner ? corner->GetFilletedVertex() : nullptr;
     if (!vertex || !m_pModel)
         return;
+    // The record names vertices by their place in the model's own list; the
+    // user index 1 of every vertex is overwritten with it, whatever a caller
+    // kept there.
     GkTA<GkVertex*> vertices(0, nullptr, 0);
     m_pModel->GetVertices(vertices);
     for (unsigned long i = 0; i < vertices.GetSize(); ++i)
@@ -355,6 +359,7 @@ void GkFilletExecutive::FilletSolverErr(GkFilletSolver* solver, long code)
     GkEdge* edge = edgeuse ? edgeuse->GetEdge() : nullptr;
     if (!edge || !m_pModel)
         return;
+    // As for corners: the model's own numbering, in the user index 1 of every edge.
     GkTA<GkEdge*> edges(0, nullptr, 0);
     m_pModel->GetEdges(edges);
     for (unsigned long i = 0; i < edges.GetSize(); ++i)

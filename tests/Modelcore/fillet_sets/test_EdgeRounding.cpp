@@ -124,9 +124,10 @@ TEST_F(Rounding, ChainsNeedAnActiveSetOfOneRadiusKind)
 
 TEST_F(Rounding, TheSafeEntryLeavesTheCallersBrepWhenRoundingFails)
 {
-    // Nothing rounds a cube yet end to end: every attempt fails, and the
-    // caller keeps its own B-rep and pointer.
-    Set(0, 0, {0.2});
+    // A section no generator makes fails every attempt before any edge is
+    // recorded as failing, so the fallback fails too: the caller keeps its
+    // own B-rep and pointer.
+    Set(0, 9, {0.2});
     GkBrep* const before = box.get();
     GkBrep* brep = before;
     EXPECT_EQ(1001, facade.PostProcess(context, brep, sets, 0, 0, 0, nullptr));

@@ -182,12 +182,15 @@ TEST_F(InterfaceBooleans, RoundingIsTriedOnlyWhenAsked)
         request.Operation = 0;
         request.FilletRadius = asked ? 0.1 : 0.0;
         request.FilletNewEdges = 1;
+        // A section no generator makes: the rounding, when tried, fails whatever
+        // the edges.
+        request.CrossSectionType = 9;
         GkBrep* result = nullptr;
         ASSERT_EQ(1000, facade.BrepsBoolean(context, Box(GkVector3d(0, 0, 0), 2), Box(GkVector3d(1, 1, 1), 2),
                                             request, 0, 0, 0, result, pieces));
         delete result;
         // The rounding reports its failure to the user; the union stands.
-        EXPECT_EQ(asked ? 1u : 0u, host.messages.size());
+        ASSERT_EQ(asked ? 1u : 0u, host.messages.size());
         if (asked)
             EXPECT_EQ("Error: Automatic Boolean Filleting Failed ", host.messages[0]);
     }

@@ -1,0 +1,575 @@
+// The rounding run of the fillet executive: the staged fillet B-rep, its
+// imprint on the model, the trimming, the merge, the sewing and the clean-up
+// of the edges the fillets made superfluous.
+
+#include "GkFilletExecutive.h"
+
+#include "GkFilletExecutiveInternal.h"
+
+#include "GkAttribute.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent1d.h"
+#include "GkExtent2d.h"
+#include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkFilletCorner.h"
+#include "GkFilletSolver.h"
+#include "GkObjDelete.h"
+#include "GkRegion.h"
+#include "GkSew.h"
+#include "GkSurface.h"
+#include "GkVertex.h"
+#include "gkos_error.h"
+
+// Reports name the family, whichever of its sources they come from.
+#undef GK_FILE
+#define GK_FILE "GkFilletExecutive"
+
+#define GKFE_FAIL(code)                                                                                                \
+    do {                                                                                                               \
+        long const gkfe_code = (code);                                                                                 \
+        GK_REPORT(gkfe_code);                                                                                          \
+        return gkfe_code;                                                                                              \
+    } while (0)
+
+#define GKFE_CHECK(expression)                                                                                         \
+    do {                                                                                                               \
+        long const gkfe_status = (expression);                                                                         \
+        if (gkfe_status != 1000)                                                                                       \
+            GKFE_FAIL(gkfe_status);                                                                                    \
+    } while (0)
+
+namespace {
+
+// Every fillet geometry of every solver, in order.
+void my_all_geoms(const GkTA<GkFilletSolver*>& solvers, GkTA<GkFilletGeom*>& geoms)
+{
+    GkTA<GkFilletGeom*> some(0, nullptr, 0);
+    for (unsigned long i = 0; i < solvers.GetSize(); ++i) {
+        solvers[i]->GetFilletGeoms(some);
+        geoms.Append(some);
+    }
+}
+
+GkFilletEdge* my_fillet_edge(GkEdgeuse* use) { return use ? static_cast<GkFilletEdge*>(use->GetEdge()) : nullptr; }
+
+} // namespace
+
+// ---- the fillet B-rep -------------------------------------------------------------------
+
+long GkFilletExecutive::CreateFilletBrep(GkFilletErrorInfo* errorInfo)
+{
+    if (!m_pModel || !m_pFilletBrep)
+        GKFE_FAIL(1006);
+    double const tolerance = m_pModel->GetTolerance();
+    m_pFilletBrep->SetTolerance(0.1 * tolerance);
+    m_pErrorInfo = errorInfo;
+
+    // Each stage visits every corner or every solver, so that every failure
+    // of the stage is recorded, and only then gives up.
+    int failed = 0;
+    for (unsigned long i = 0; i < m_aCorners.GetSize(); ++i) {
+        GkFilletCorner* corner = m_aCorners[i];
+        if (corner->MakeCornerTopology() != 1000) {
+            FilletCornerErr(corner, GK_FILLET_ERR_CORNER_TOPOLOGY);
+            failed = 1;
+        }
+        if (corner->CalcCornerVertGeom() != 1000) {
+            FilletCornerErr(corner, GK_FILLET_ERR_CORNER_VERTEX_GEOM);
+            failed = 1;
+        }
+    }
+    if (failed)
+        return 1001;
+
+    // A corner collapsed to its vertex is not adjusted; an answer that is
+    // neither yes nor no is the adjustment's failure.
+    for (unsigned long i = 0; i < m_aCorners.GetSize(); ++i) {
+        GkFilletCorner* corner = m_aCorners[i];
+        int const degenerate = corner->CheckDegeneracy();
+        if (degenerate == 1)
+            continue;
+        if (degenerate != 0 || corner->AdjustTopology() != 1000) {
+            FilletCornerErr(corner, GK_FILLET_ERR_CORNER_ADJUST_TOPOLOGY);
+            failed = 1;
+        }
+    }
+    if (failed)
+        return 1001;
+
+    for (unsigned long i = 0; i < m_aSolvers.GetSize(); ++i)
+        if (m_aSolvers[i]->CalcFilletGeom() != 1000) {
+            FilletSolverErr(m_aSolvers[i], GK_FILLET_ERR_FILLET_GEOM);
+            failed = 1;
+        }
+    if (failed)
+        return 1001;
+
+    for (unsigned long i = 0; i < m_aCorners.GetSize(); ++i) {
+        GkFilletCorner* corner = m_aCorners[i];
+        if (corner->CalcCornerVertGeom() != 1000) {
+            FilletCornerErr(corner, GK_FILLET_ERR_CORNER_VERTEX_GEOM);
+            failed = 1;
+        }
+        if (corner->CalcCornerEdgeGeom() != 1000) {
+            FilletCornerErr(corner, GK_FILLET_ERR_CORNER_EDGE_GEOM);
+            failed = 1;
+        }
+    }
+    if (failed)
+        return 1001;
+
+    for (unsigned long i = 0; i < m_aSolvers.GetSize(); ++i)
+        if (m_aSolvers[i]->TrimRails() != 1000) {
+            FilletSolverErr(m_aSolvers[i], GK_FILLET_ERR_TRIM_RAILS);
+            failed = 1;
+        }
+    if (failed)
+        return 1001;
+
+    if (m_bDoRollOverTest) {
+        GkTA<GkFilletCorner*> disturbed(*m_pContext);
+        for (unsigned long i = 0; i < m_aSolvers.GetSize(); ++i)
+            if (m_aSolvers[i]->TestRollOver(disturbed) != 1000) {
+                FilletSolverErr(m_aSolvers[i], GK_FILLET_ERR_ROLL_OVER);
+                failed = 1;
+            }
+        for (unsigned long i = 0; i < disturbed.GetSize(); ++i) {
+            GkFilletCorner* corner = disturbed[i];
+            if (!corner)
+                continue;
+            corner->ReInitializeCornerEdges();
+            if (corner->CalcCornerEdgeGeom() != 1000) {
+                FilletCornerErr(corner, GK_FILLET_ERR_CORNER_EDGE_GEOM);
+                failed = 1;
+            }
+        }
+        if (failed)
+            return 1001;
+    }
+
+    for (unsigned long i = 0; i < m_aCorners.GetSize(); ++i)
+        if (m_aCorners[i]->CalcCornerGeom() != 1000) {
+            FilletCornerErr(m_aCorners[i], GK_FILLET_ERR_CORNER_GEOM);
+            failed = 1;
+        }
+    if (failed)
+        return 1001;
+
+    GkTA<GkFilletGeom*> geoms(*m_pContext);
+    for (unsigned long i = 0; i < m_aSolvers.GetSize(); ++i) {
+        m_aSolvers[i]->GetFilletGeoms(geoms);
+        for (unsigned long j = 0; j < geoms.GetSize(); ++j)
+            if (geoms[j]->MakeFaceBrep(m_pFilletBrep) != 1000) {
+                FilletSolverErr(m_aSolvers[i], GK_FILLET_ERR_FILLET_FACE);
+                failed = 1;
+            }
+    }
+    if (failed)
+        return 1001;
+
+    GkTA<GkEdge*> edges(*m_pContext);
+    m_pFilletBrep->GetEdges(edges);
+    if (m_pFilletEdgeTag)
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            if (edges[i]->FindAttribute(GK_FILLET_EDGE_MARKER_ID) != m_pFilletEdgeTag)
+                edges[i]->AddAttribute(m_pFilletEdgeTag);
+
+    // Two passes: the faces' common boundaries at the fillet B-rep's own
+    // tolerance, then what is left at the model's. A pair that cannot be
+    // glued stays open for the merge to deal with.
+    {
+        GkSewCallBack callBack;
+        GkSew sew(callBack, m_pFilletBrep->GetTolerance(), 1, 1);
+        sew.m_bMaintainRegions = 0;
+        sew.m_bIgnoreGlueFailures = 1;
+        sew.m_bQuickDistanceCheck = 1;
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass)
+                sew.SetSewingTolerance(tolerance);
+            unsigned long sewn = 0, open = 0;
+            double vertexGap = 0.0, edgeGap = 0.0;
+            if (sew.DoSewing(m_pFilletBrep, nullptr, nullptr, sewn, open, vertexGap, edgeGap) != 1000) {
+                FilletExecErr(GK_FILLET_ERR_SEW_FILLET_BREP);
+                return 1001;
+            }
+        }
+    }
+    m_pFilletBrep->SetTolerance(tolerance);
+    return 1000;
+}
+
+// ---- the run ----------------------------------------------------------------------------
+
+long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
+{
+    if (errorInfo)
+        errorInfo->m_lStage = 0;
+    if (CreateFilletBrep(errorInfo) != 1000) {
+        FilletExecErr(GK_FILLET_ERR_NO_FILLET_BREP);
+        return 1001;
+    }
+    if (errorInfo)
+        errorInfo->m_lStage = 1;
+    // The model may be edited for this call only, whichever way it returns.
+    GkTemporaryChangeValue<int> editing(m_pModel->EditInProgressFlag(), 1);
+    m_pModel->SetMakeComposites(1);
+    GkTopologyIntersector* const intersector = GetTopologyIntersector();
+    intersector->SetPrimaryBrep(m_pModel);
+    intersector->SetOtherBrep(m_pFilletBrep);
+
+    if (m_bDoPiecewiseMerge) {
+        long const status = DoPiecewiseMerge();
+        if (status != 1000)
+            GKFE_FAIL(status);
+        return 1000;
+    }
+
+    GKFE_CHECK(SetFilletBrepEdgeMap());
+
+    if (m_bDoInsertion) {
+        GkTA<GkFilletGeom*> geoms(*m_pContext);
+        my_all_geoms(m_aSolvers, geoms);
+        for (unsigned long i = 0; i < geoms.GetSize(); ++i)
+            GKFE_CHECK(geoms[i]->InsertIntersectionTopology(nullptr));
+        for (unsigned long i = 0; i < m_aCorners.GetSize(); ++i)
+            GKFE_CHECK(m_aCorners[i]->InsertIntersectionTopology());
+        if (errorInfo)
+            errorInfo->m_lStage = 2;
+    }
+
+    if (m_bAddOnly) {
+        GKFE_CHECK(m_pModel->MergeBrep(*m_pFilletBrep, 0, 0, 0));
+        delete m_pFilletBrep;
+        m_pFilletBrep = nullptr;
+        intersector->SetOtherBrep(nullptr);
+        return 1000;
+    }
+
+    double const tolerance = m_pModel->GetTolerance();
+    if (m_bDoGlobalMerge) {
+        intersector->m_nLaminaEdgeMode = 1;
+        intersector->Set3DApproximationTolerance(tolerance);
+        GKFE_CHECK(intersector->IntersectInsertRelate());
+        if (errorInfo)
+            errorInfo->m_lStage = 3;
+    }
+
+    if (m_bDoTrimming) {
+        // Tags the run hands to the merged edges; they go with the run.
+        GkTA<GkAttribute*> tags(*m_pContext);
+        GkObjsDelete<GkAttribute*> tagsGuard(&tags);
+        long status = my_TrimAndMerge(errorInfo, tags);
+        if (status != 1000)
+            return status;
+        GkExtent3d box;
+        GKFE_CHECK(m_pModel->CalculateBoundingBox(box, 0));
+        GkSewCallBack callBack;
+        GkSew sew(callBack, 0.1 * tolerance, 1, 1);
+        GkBrep* const model = m_pModel;
+        status = gkfillet_SewWithGrowingTolerance(
+            tolerance, box.GetSize().GetMaxDimension(), [&sew, model](double t, unsigned long& open) {
+                sew.SetSewingTolerance(t);
+                unsigned long sewn = 0;
+                double vertexGap = 0.0, edgeGap = 0.0;
+                return sew.DoSewing(model, nullptr, nullptr, sewn, open, vertexGap, edgeGap);
+            });
+        if (status != 1000) {
+            FilletExecErr(GK_FILLET_ERR_SEW_MODEL);
+            return 1001;
+        }
+        intersector->SetPrimaryBrep(m_pModel);
+        GKFE_CHECK(my_FinishTopoEdges(tags));
+        GKFE_CHECK(BooleanPostProcess(1));
+        if (errorInfo)
+            errorInfo->m_lStage = 5;
+    }
+
+    // A non-manifold edge is told, not refused: the rounding itself went through.
+    GkTA<GkEdge*> edges(*m_pContext);
+    m_pModel->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (!edges[i]->IsManifold() && !edges[i]->IsLamina() && !edges[i]->IsWire()) {
+            FilletExecErr(GK_FILLET_ERR_NON_MANIFOLD_RESULT);
+            break;
+        }
+    return 1000;
+}
+
+long GkFilletExecutive::my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAttribute*>& tags)
+{
+    GkTopologyIntersector* const intersector = GetTopologyIntersector();
+    // The second marks bound the face walks of the trimming: the model
+    // vertices and edges the fillet B-rep touches, and their partners.
+    GkRegion* const outside = m_pModel->GetInfiniteRegion();
+    if (outside)
+        outside->NewMark2();
+    GkTA<GkVertex*> vertices(*m_pContext);
+    m_pModel->GetVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        if (GkTopology* other = intersector->GetOther(vertices[i])) {
+            vertices[i]->Mark2();
+            other->Mark2();
+        }
+    GkTA<GkEdge*> edges(*m_pContext);
+    m_pModel->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (GkTopology* other = intersector->GetOther(edges[i])) {
+            edges[i]->Mark2();
+            other->Mark2();
+        }
+    for (unsigned long i = 0; i < m_aTopoEdges.GetSize(); ++i) {
+        GkFilletEdge* edge = static_cast<GkFilletEdge*>(m_aTopoEdges[i]);
+        if (edge && edge->GetStatus() == GK_FS_INTERPOLATED && edge->m_pInsertedModelEdge)
+            edge->m_pInsertedModelEdge->Mark2();
+    }
+
+    GkTA<GkFace*> keep(*m_pContext);
+    GkTA<GkFace*> remove(*m_pContext);
+    GkTA<GkFilletGeom*> geoms(*m_pContext);
+    my_all_geoms(m_aSolvers, geoms);
+    for (unsigned long i = 0; i < geoms.GetSize(); ++i)
+        GKFE_CHECK(geoms[i]->TrimOriginalSurfaces(keep, remove));
+    GkTA<GkFace*> filletFaces(*m_pContext);
+    m_pFilletBrep->GetFaces(filletFaces);
+    unsigned long where = 0;
+    for (unsigned long i = 0; i < filletFaces.GetSize(); ++i)
+        if (!keep.FindElement(filletFaces[i], where))
+            remove.AddUnique(filletFaces[i]);
+    GKFE_CHECK(intersector->DeleteFaces(remove));
+
+    GkTA<GkEdge*> filletEdges(*m_pContext);
+    m_pFilletBrep->GetEdges(filletEdges);
+    for (unsigned long i = 0; i < m_aTopoEdges.GetSize(); ++i) {
+        GkFilletEdge* edge = static_cast<GkFilletEdge*>(m_aTopoEdges[i]);
+        if (!edge)
+            continue;
+        if (edge->GetStatus() == GK_FS_INTERPOLATED) {
+            // The corner patch left the lifted curve in the trim-curve slot;
+            // the model edge made for the edge takes a copy as its curve.
+            GkEdgeuse* primary = edge->GetPrimaryEdgeuse();
+            GkCurve* lifted = primary ? primary->GetUVTrimCurvePointer() : nullptr;
+            if (!lifted)
+                GKFE_FAIL(1006);
+            GkCurve* copy = nullptr;
+            GKFE_CHECK(lifted->Copy(*m_pContext, copy));
+            GkObjDelete copyGuard(copy);
+            GkEdge* model = edge->m_pInsertedModelEdge;
+            if (!model)
+                GKFE_FAIL(1006);
+            if (!model->IsLamina())
+                GKFE_FAIL(1001);
+            if (GkEdgeuse* use = model->GetPrimaryEdgeuse())
+                use->SetUVTrimCurve(nullptr, 0.0);
+            GkCurve* old = model->GetCurve();
+            if (!old)
+                GKFE_FAIL(1006);
+            delete old;
+            copyGuard.Clear();
+            model->SetCurve(copy);
+            copy->SetOwner(model);
+            model->SetInterval(copy->GetNaturalInterval());
+        } else if ((edge->GetFilletEdgeType() == GK_FE_ON_EDGE ||
+                    edge->GetFilletEdgeType() == GK_FE_TOPO_EDGE_ON_SIDE_FACE) &&
+                   edge->GetCurve()) {
+            GkEdge* brepEdge = edge->GetFilletBrepEdge();
+            if (brepEdge && filletEdges.FindElement(brepEdge, where)) {
+                GkAttribute* tag = new (*m_pContext) GkAttribute(GK_FILLET_TOPO_EDGE_TAG_ID, GK_ATTR_SHARE_KEEP);
+                if (!tag)
+                    GKFE_FAIL(1006);
+                tags.Add(tag);
+                brepEdge->AddAttribute(tag);
+            }
+        }
+    }
+
+    GKFE_CHECK(m_pModel->MergeBrep(*m_pFilletBrep, 0, 0, 0));
+    if (errorInfo)
+        errorInfo->m_lStage = 4;
+    delete m_pFilletBrep;
+    m_pFilletBrep = nullptr;
+    intersector->SetOtherBrep(nullptr);
+    return 1000;
+}
+
+long GkFilletExecutive::my_FinishTopoEdges(GkTA<GkAttribute*>& tags)
+{
+    // The fillet edges that lay on model topology are now the model edges
+    // that carry their tags.
+    m_aTopoEdges.RemoveAll();
+    GkTA<GkAObject*> users(*m_pContext);
+    for (unsigned long i = 0; i < tags.GetSize(); ++i) {
+        tags[i]->GetUsers(users);
+        if (!users.GetSize())
+            continue;
+        GK_ASSERT(users.GetSize() == 1);
+        m_aTopoEdges.Add(static_cast<GkEdge*>(users[0]));
+    }
+    return RemoveTopoEdges();
+}
+
+// ---- links of fillet edges to the fillet B-rep --------------------------------------------
+
+long GkFilletExecutive::SetFilletBrepEdgeMap()
+{
+    if (!m_pFilletBrep)
+        GKFE_FAIL(1006);
+    GkTA<GkEdge*> edges(*m_pContext);
+    m_pFilletBrep->GetEdges(edges);
+    GkTA<GkFilletGeom*> geoms(*m_pContext);
+    my_all_geoms(m_aSolvers, geoms);
+    for (unsigned long i = 0; i < geoms.GetSize(); ++i) {
+        GkFilletGeom* geom = geoms[i];
+        GkFilletEdge* rails[2] = {geom->GetRail(0), geom->GetRail(1)};
+        for (GkFilletEdge* rail : rails)
+            if (rail)
+                GKFE_CHECK(rail->FindFilletBrepEdge(*m_pContext, edges, 0));
+        for (unsigned long k = 0; k < 2; ++k) {
+            GkTA<GkFilletEdge*>& pieces = geom->GetRailPieces(k);
+            for (unsigned long j = 0; j < pieces.GetSize(); ++j)
+                if (pieces[j])
+                    GKFE_CHECK(pieces[j]->FindFilletBrepEdge(*m_pContext, edges, 0));
+        }
+        const GkTA<GkFilletEdgeuse*>& sides = geom->GetSideFilletEdgeuses();
+        for (unsigned long j = 0; j < sides.GetSize(); ++j) {
+            GkFilletEdge* side = my_fillet_edge(sides[j]);
+            if (side && side->GetOriginalFace())
+                GKFE_CHECK(side->FindFilletBrepEdge(*m_pContext, edges, 0));
+        }
+    }
+    GkTA<GkFilletEdge*> cornerEdges(*m_pContext);
+    for (unsigned long i = 0; i < m_aCorners.GetSize(); ++i) {
+        GkFilletCorner* corner = m_aCorners[i];
+        int const setBack = corner->GetSetBackDist() > 1e-12 ? 1 : 0;
+        cornerEdges.ReSet();
+        corner->GetFilletEdges(cornerEdges);
+        int lifted = 0;
+        for (unsigned long j = 0; j < cornerEdges.GetSize(); ++j)
+            if (cornerEdges[j] && cornerEdges[j]->GetStatus() == GK_FS_INTERPOLATED)
+                lifted = 1;
+        for (unsigned long j = 0; j < cornerEdges.GetSize(); ++j) {
+            GkFilletEdge* edge = cornerEdges[j];
+            if (!edge || (!edge->GetOriginalFace() && !edge->GetOriginalEdge()))
+                continue;
+            if (lifted && edge->GetFilletEdgeType() == GK_FE_RAIL_RAIL_INTERPOLATION)
+                continue;
+            GKFE_CHECK(edge->FindFilletBrepEdge(*m_pContext, edges, setBack));
+        }
+    }
+    return 1000;
+}
+
+// ---- edges the fillets made superfluous -----------------------------------------------------
+
+long GkFilletExecutive::my_ReplaceSurfaceOfTopoEdge(GkFace* face0, GkFace* face1)
+{
+    GkSurface* const s0 = face0->GetSurface();
+    GkSurface* const s1 = face1->GetSurface();
+    if (!s0 || !s1 || s0 == s1)
+        return 1000;
+    GkExtent2d const d0 = s0->GetNaturalUVDomain();
+    GkExtent2d const d1 = s1->GetNaturalUVDomain();
+    int const inside = d0.IsContainedBy(d1);
+    if (inside && d1.IsContainedBy(d0)) {
+        // One surface twice: only the loops' sense may differ.
+        GkFace* faces[2] = {face0, face1};
+        for (GkFace* face : faces) {
+            GkTA<GkLoop*> loops(*m_pContext);
+            face->GetLoops(loops);
+            if (!loops.GetSize())
+                continue;
+            GkOrTy orientation = 1;
+            GKFE_CHECK(face->ComputeLoopOrientation(loops[0], orientation, nullptr, 0));
+            if (orientation != 1)
+                GKFE_CHECK(face->FlipFaceOrientation());
+        }
+        return 1000;
+    }
+    GkSurface* const kept = inside ? s1 : s0;
+    GkSurface* const replaced = inside ? s0 : s1;
+    GkSurface* copy = nullptr;
+    GKFE_CHECK(kept->CopyAndAddAnalytics(*m_pContext, copy));
+    if (!copy)
+        GKFE_FAIL(1006);
+    GkExtent2d const domain = copy->GetNaturalUVDomain();
+    // Only the faces of the replaced surface move to the copy. When they are
+    // the members of a composite face, the composite keeps owning the surface.
+    GkObject* const owner = replaced->GetOwner();
+    GkTA<GkFace*> faces(*m_pContext);
+    long const status = m_pModel->GetFacesOfSurface(replaced, faces);
+    if (status != 1000) {
+        delete copy;
+        GKFE_FAIL(status);
+    }
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        faces[i]->SetUVDomain(domain);
+        faces[i]->SetSurface(copy);
+        copy->SetOwner(faces[i]);
+    }
+    if (owner && owner->IsKindOf(16002)) {
+        GkFace* const composite = static_cast<GkFace*>(owner);
+        unsigned long where = 0;
+        if (!faces.FindElement(composite, where)) {
+            composite->SetUVDomain(domain);
+            composite->SetSurface(copy);
+            copy->SetOwner(composite);
+        }
+    }
+    delete replaced;
+    return 1000;
+}
+
+long GkFilletExecutive::RemoveTopoEdges()
+{
+    if (!m_pModel)
+        GKFE_FAIL(1006);
+    GkTA<GkVertex*> vertices(*m_pContext);
+    GkTA<GkFace*> faces(*m_pContext);
+    GkTA<GkEdge*> around(*m_pContext);
+    GkTA<GkVertexuse*> uses(*m_pContext);
+    for (unsigned long i = 0; i < m_aTopoEdges.GetSize(); ++i) {
+        GkEdge* const edge = m_aTopoEdges[i];
+        if (!edge)
+            continue;
+        edge->GetVertices(vertices);
+        edge->GetFaces(faces);
+        if (faces.GetSize() != 2)
+            continue;
+        GKFE_CHECK(my_ReplaceSurfaceOfTopoEdge(faces[0], faces[1]));
+        if (m_pModel->DeleteEdge(edge) != 1000) {
+            GK_REPORT(1001);
+            continue;
+        }
+        for (unsigned long j = 0; j < vertices.GetSize(); ++j) {
+            GkVertex* const vertex = vertices[j];
+            vertex->GetEdges(around);
+            if (!around.GetSize()) {
+                GKFE_CHECK(m_pModel->DeleteVertex(vertex));
+                continue;
+            }
+            vertex->GetVertexuses(uses);
+            if (around.GetSize() != 2 || uses.GetSize() != 4 || around[0] == around[1] || !around[0]->IsManifold() ||
+                !around[1]->IsManifold())
+                continue;
+            // The two edges left become one; the shorter is merged away.
+            double lengths[2] = {0.0, 0.0};
+            for (unsigned long k = 0; k < 2; ++k)
+                if (const GkCurve* curve = around[k]->GetCurve())
+                    lengths[k] = curve->ApproximateLength(around[k]->GetInterval(), 5);
+            GkEdge* const joined = lengths[1] < lengths[0] ? around[1] : around[0];
+            if (m_pModel->DeleteTopologicalVertex(vertex, joined) != 1000)
+                continue;
+            unsigned long where = 0;
+            if (m_aTopoEdges.FindElement(joined, where)) {
+                m_aTopoEdges.RemoveAt(where, 1);
+                if (where <= i)
+                    --i;
+            }
+        }
+    }
+    return 1000;
+}
