@@ -215,6 +215,12 @@ public:
     void SetSetBack(double d) { m_dSetBackDist = d; }
 };
 
+class ConcaveSetBackCorner : public GkFilletConcaveNxNCorner {
+public:
+    using GkFilletConcaveNxNCorner::GkFilletConcaveNxNCorner;
+    void SetSetBack(double d) { m_dSetBackDist = d; }
+};
+
 // ---- the edge tests -----------------------------------------------------------------------------
 
 TEST_F(BoxCorner, TheFaceOfTwoEdgeusesSkipsOnlyTheFaceOfTheThird)
@@ -634,6 +640,88 @@ TEST_F(BoxCorner, TwoFilletsOfDifferentDirectionsIntersectAlongOneEdge)
     // The rail-rail vertex lies on the face of the two filleted edges.
     EXPECT_EQ(my_get_face_by_two_edgeuses(s0->GetEdgeuse(0), s1->GetEdgeuse(0), nullptr),
               c->GetFilletVertices()[1]->GetPointClassObject());
+}
+
+TEST_F(BoxCorner, AFilletShrinkingToTheVertexEndsBothRailsThere)
+{
+    GkFilletSolver* s = Fillet(edges[0]);
+    GkFilletCorner* c = Make<GkFilletDegenerateCorner>(v, {UseAt(s, v)});
+    ASSERT_EQ(1000, c->MakeCornerTopology());
+    EXPECT_EQ((std::vector<int>{GK_FV_ON_VERTEX}), VertexTypes());
+    EXPECT_TRUE(Edges().empty());
+    GkFilletVertex* w = c->GetFilletVertices()[0];
+    EXPECT_EQ(v, w->GetPointClassObject());
+    EXPECT_EQ(GK_FS_PROCESSED, w->GetStatus());
+    EXPECT_EQ(0.0, (w->GetPoint() - v->GetPoint()).Length());
+    GkTA<GkVertexuse*> uses(ctx);
+    w->GetVertexuses(uses);
+    ASSERT_EQ(2ul, uses.GetSize());
+    for (unsigned long i = 0; i < 2; ++i) {
+        GkTsectPnt* record = static_cast<GkFilletVertexuse*>(uses[i])->GetTsectPnt();
+        EXPECT_EQ(2, record->m_lPointType);
+        // Each UV point is the vertex's place on that face's surface.
+        for (unsigned long k = 0; k < 2; ++k) {
+            GkVector3d p;
+            ASSERT_EQ(1000, s->GetEdgeuse(k)->GetFace()->GetSurface()->EvaluatePoint(record->m_vUV[k][0], p));
+            EXPECT_NEAR(0.0, (p - v->GetPoint()).Length(), 1e-9);
+        }
+    }
+}
+
+TEST_F(BoxCorner, AConcaveCornerWithoutAConcavePairFailsUnlessSetBack)
+{
+    struct Row {
+        double setBack;
+        long status;
+    } const rows[] = {{0.0, 1001}, {101.0 * 1e-6, 1000}};
+    for (Row const& row : rows) {
+        ConcaveSetBackCorner* concave = Make<ConcaveSetBackCorner>(v, FilletAll());
+        concave->SetSetBack(row.setBack);
+        ReportCapture reports;
+        EXPECT_EQ(row.status, concave->MakeCornerTopology()) << row.setBack;
+        if (row.status != 1000)
+            continue;
+        EXPECT_EQ((std::vector<int>{GK_FV_MATE, GK_FV_SETBACK, GK_FV_MATE, GK_FV_SETBACK, GK_FV_MATE, GK_FV_SETBACK}),
+                  VertexTypes());
+        EXPECT_EQ(6u, Edges().size());
+        EXPECT_EQ(1, concave->IsBlendingCorner());
+    }
+}
+
+TEST_F(BoxCorner, AMixedConvexityCornerExtendsTheFaceBeyondTheUnfilletedEdge)
+{
+    GkFilletSolver* s0 = Fillet(edges[0]);
+    GkFilletSolver* s1 = Fillet(edges[1]);
+    GkFilletCorner* c = Make<GkFillet3x2MixedConvexityCorner>(v, {UseAt(s0, v), UseAt(s1, v)});
+    ASSERT_EQ(1000, c->MakeCornerTopology());
+    EXPECT_EQ((std::vector<int>{GK_FV_RAIL_X_EDGEUSE, GK_FV_RAIL_X_RAIL, GK_FV_RAIL_X_EXTENDED_EDGEUSE, GK_FV_ON_VERTEX}),
+              VertexTypes());
+    EXPECT_EQ((std::vector<int>{GK_FE_CROSS_SECTION, GK_FE_CROSS_SECTION, GK_FE_ON_EXTEND_EDGE, GK_FE_ON_EDGE}),
+              EdgeTypes());
+    std::vector<GkFilletEdge*> const e = Edges();
+    const GkTA<GkFilletVertex*>& vs = c->GetFilletVertices();
+    for (unsigned long j = 0; j < 4; ++j) {
+        EXPECT_EQ(vs[j], e[j]->GetVertex());
+        EXPECT_EQ(vs[(j + 1) % 4], e[j]->GetOtherVertex(vs[j]));
+    }
+    EXPECT_EQ(s1->GetFirstFilletGeom(), GeomOn(e[0]->GetPrimaryEdgeuse()));
+    EXPECT_EQ(s0->GetFirstFilletGeom(), GeomOn(e[1]->GetPrimaryEdgeuse()));
+    EXPECT_EQ(edges[2], e[2]->GetOriginalEdge());
+    EXPECT_EQ(edges[2], e[3]->GetOriginalEdge());
+    // The face of the unfilleted and the second filleted edge, grown on all
+    // sides by three radii.
+    GkEdgeuse* u = nullptr;
+    for (unsigned long i = 0; i < 3; ++i)
+        if ((*c->GetEdgeusesAroundVertex())[i]->GetEdge() == edges[2])
+            u = (*c->GetEdgeusesAroundVertex())[i];
+    GkFace* beyond = my_get_face_by_two_edgeuses(u, UseAt(s1, v), nullptr);
+    ASSERT_NE(nullptr, beyond);
+    GkSurface* extended = c->GetExtendedSurface(beyond);
+    ASSERT_NE(nullptr, extended);
+    GkExtent2d const domain = beyond->GetSurface()->GetNaturalUVDomain();
+    GkExtent2d const grown = extended->GetNaturalUVDomain();
+    EXPECT_TRUE(domain.IsContainedBy(grown));
+    EXPECT_NEAR(domain.GetSize().x + 1.5, grown.GetSize().x, 1e-9);
 }
 
 // ---- the four-edge apex of the pyramid --------------------------------------------------------------
