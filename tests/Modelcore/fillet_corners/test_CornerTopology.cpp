@@ -724,6 +724,36 @@ TEST_F(BoxCorner, AMixedConvexityCornerExtendsTheFaceBeyondTheUnfilletedEdge)
     EXPECT_NEAR(domain.GetSize().x + 1.5, grown.GetSize().x, 1e-9);
 }
 
+// A sheet bent along the x axis: the floor z = 0 and the wall y = 0 share
+// the edge from the origin to (1, 0, 0); every other edge is open.
+TEST_F(CornerTopology, AFilletAtAnOpenBoundaryEndsAcrossIt)
+{
+    TopoImageSpec spec;
+    spec.points = {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(1, 1, 0), GkVector3d(0, 1, 0),
+                   GkVector3d(0, 0, 1), GkVector3d(1, 0, 1)};
+    for (auto const& f : std::vector<std::vector<int>>{{0, 1, 2, 3}, {1, 0, 4, 5}})
+        AddRingEdges(ctx, spec, f);
+    spec.faces.push_back(PlanarFace(ctx, spec, {0, 1, 2, 3}));
+    spec.faces.push_back(PlanarFace(ctx, spec, {1, 0, 4, 5}));
+    Build(spec);
+    GkVertex* v = VertexAt(GkVector3d(0, 0, 0));
+    GkFilletSolver* s = Fillet(EdgeTo(v, GkVector3d(1, 0, 0)));
+    GkFilletCorner* c = Make<GkFilletOpenCorner>(v, {UseAt(s, v)});
+    ASSERT_EQ(1000, c->MakeCornerTopology());
+    EXPECT_EQ((std::vector<int>{GK_FV_RAIL_X_EDGEUSE, GK_FV_RAIL_X_EDGEUSE}), VertexTypes());
+    EXPECT_EQ((std::vector<int>{GK_FE_FILLET_END}), EdgeTypes());
+    EXPECT_EQ(s->GetFirstFilletGeom(), GeomOn(Edges()[0]->GetPrimaryEdgeuse()));
+    // The two rails end on the two open edges at the vertex.
+    std::vector<GkEdge*> ends;
+    for (unsigned long j = 0; j < 2; ++j) {
+        GkFilletVertex* vj = c->GetFilletVertices()[j];
+        EXPECT_EQ(GK_POINT_ON_EDGEUSE, vj->GetPointClass());
+        ends.push_back(static_cast<GkEdgeuse*>(vj->GetPointClassObject())->GetEdge());
+        EXPECT_TRUE(ends.back()->IsLamina());
+    }
+    EXPECT_NE(ends[0], ends[1]);
+}
+
 // ---- the four-edge apex of the pyramid --------------------------------------------------------------
 
 class Apex : public CornerTopology {
