@@ -754,6 +754,51 @@ TEST_F(CornerTopology, AFilletAtAnOpenBoundaryEndsAcrossIt)
     EXPECT_NE(ends[0], ends[1]);
 }
 
+// The L block's top edge along y = 1 runs into the wall x = 1 at (1, 1, 1),
+// where the block's concave vertical edge meets it.
+TEST_F(CornerTopology, AFilletRunningIntoAWallEndsOnTheWallsExtension)
+{
+    Build(LBlockSpec(ctx));
+    GkVertex* v = VertexAt(GkVector3d(1, 1, 1));
+    GkEdge* concave = EdgeTo(v, GkVector3d(1, 1, 0));
+    GkFilletSolver* s = Fillet(EdgeTo(v, GkVector3d(2, 1, 1)));
+    GkFilletCorner* c = Make<GkFilletNx1Corner>(v, {UseAt(s, v)});
+    GkFace* wall = nullptr;
+    EXPECT_EQ(1, my_check_edge_concavity(s, concave->GetPrimaryEdgeuse(), wall));
+    ASSERT_NE(nullptr, wall);
+    GkFace* unused = nullptr;
+    EXPECT_EQ(0, my_check_edge_concavity(s, EdgeTo(v, GkVector3d(1, 2, 1))->GetPrimaryEdgeuse(), unused));
+
+    ASSERT_EQ(1000, c->MakeCornerTopology());
+    std::vector<int> const types = VertexTypes();
+    ASSERT_EQ(3u, types.size());
+    EXPECT_EQ(GK_FV_ON_VERTEX, types[2]);
+    // The rail on the convex side runs out over the wall.
+    unsigned long const extended = types[0] == GK_FV_RAIL_X_EXTENDED_EDGEUSE ? 0 : 1;
+    EXPECT_EQ(GK_FV_RAIL_X_EXTENDED_EDGEUSE, types[extended]);
+    EXPECT_EQ(GK_FV_RAIL_X_EDGEUSE, types[1 - extended]);
+    EXPECT_EQ(wall, c->GetFilletVertices()[extended]->GetPointClassObject());
+    std::vector<GkFilletEdge*> const e = Edges();
+    ASSERT_EQ(3u, e.size());
+    EXPECT_EQ(GK_FE_FILLET_X_SIDE_FACE, e[0]->GetFilletEdgeType());
+    EXPECT_EQ(wall, e[0]->GetOriginalFace());
+    // Edge 1 leaves vertex 1 and takes its kind, edge 2 that of vertex 0.
+    GkFilletEdge* over = e[extended ? 1 : 2];
+    GkFilletEdge* along = e[extended ? 2 : 1];
+    EXPECT_EQ(GK_FE_ON_EXTEND_EDGE, over->GetFilletEdgeType());
+    EXPECT_EQ(GK_FE_ON_EDGE, along->GetFilletEdgeType());
+    EXPECT_EQ(concave, along->GetOriginalEdge());
+    EXPECT_EQ(wall, along->GetOriginalFace());
+    ASSERT_EQ(1ul, executive->GetTopoEdges().GetSize());
+    EXPECT_EQ(along, executive->GetTopoEdges()[0]);
+    // The wall grows by three radii on every side.
+    GkSurface* grown = c->GetExtendedSurface(wall);
+    ASSERT_NE(nullptr, grown);
+    EXPECT_NEAR(wall->GetSurface()->GetNaturalUVDomain().GetSize().x + 1.5, grown->GetNaturalUVDomain().GetSize().x,
+                1e-9);
+    EXPECT_EQ(0, executive->GetDoGlobalMerge());
+}
+
 // ---- the four-edge apex of the pyramid --------------------------------------------------------------
 
 class Apex : public CornerTopology {
