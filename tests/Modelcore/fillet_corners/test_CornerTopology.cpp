@@ -59,6 +59,24 @@ TopoImageSpec PyramidSpec(const GkContext& context)
     return spec;
 }
 
+// The unit box with its edge along x at y = z = 0 split at (0.5, 0, 0)
+// (vertex 8), where only the two halves meet.
+TopoImageSpec SplitBoxSpec(const GkContext& context)
+{
+    TopoImageSpec spec;
+    spec.solid = 1;
+    for (int i = 0; i < 8; ++i)
+        spec.points.push_back(GkVector3d(i & 1, (i >> 1) & 1, (i >> 2) & 1));
+    spec.points.push_back(GkVector3d(0.5, 0, 0));
+    std::vector<std::vector<int>> const faces = {{0, 2, 3, 1, 8}, {4, 5, 7, 6}, {0, 8, 1, 5, 4},
+                                                 {2, 6, 7, 3},    {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (auto const& f : faces)
+        AddRingEdges(context, spec, f);
+    for (auto const& f : faces)
+        spec.faces.push_back(PlanarFace(context, spec, f));
+    return spec;
+}
+
 class CornerTopology : public ::testing::Test {
 protected:
     void Build(TopoImageSpec spec)
@@ -797,6 +815,59 @@ TEST_F(CornerTopology, AFilletRunningIntoAWallEndsOnTheWallsExtension)
     EXPECT_NEAR(wall->GetSurface()->GetNaturalUVDomain().GetSize().x + 1.5, grown->GetNaturalUVDomain().GetSize().x,
                 1e-9);
     EXPECT_EQ(0, executive->GetDoGlobalMerge());
+}
+
+TEST_F(CornerTopology, TwoFilletsContinuingEachOtherShareOneCrossSection)
+{
+    Build(SplitBoxSpec(ctx));
+    GkVertex* v = VertexAt(GkVector3d(0.5, 0, 0));
+    GkFilletSolver* s0 = Fillet(EdgeTo(v, GkVector3d(0, 0, 0)));
+    GkFilletSolver* s1 = Fillet(EdgeTo(v, GkVector3d(1, 0, 0)));
+    GkEdgeuse* f0 = UseAt(s0, v);
+    GkFilletCorner* c = Make<GkFillet2x2Corner>(v, {f0, UseAt(s1, v)});
+    ASSERT_EQ(1000, c->MakeCornerTopology());
+    EXPECT_EQ((std::vector<int>{GK_FV_ON_CROSS_SECTION, GK_FV_MATE}), VertexTypes());
+    EXPECT_EQ((std::vector<int>{GK_FE_CROSS_SECTION}), EdgeTypes());
+    GkFilletVertex* a = c->GetFilletVertices()[0];
+    GkFilletVertex* b = c->GetFilletVertices()[1];
+    EXPECT_EQ(f0->GetFace(), a->GetPointClassObject());
+    EXPECT_EQ(f0->GetRadial()->GetFace(), b->GetPointClassObject());
+    EXPECT_EQ(b, a->GetMate(0));
+    EXPECT_EQ(a, b->GetMate(0));
+    GkFilletEdge* e = Edges()[0];
+    EXPECT_EQ(s0->GetFirstFilletGeom(), GeomOn(e->GetPrimaryEdgeuse()));
+    EXPECT_EQ(s1->GetFirstFilletGeom(), MateGeom(e));
+    EXPECT_EQ(1, c->IsBlendingCorner());
+    // Each fillet ends both its rails here, one at each vertex.
+    for (GkFilletVertex* w : {a, b}) {
+        GkTA<GkFilletGeom*> geoms(ctx);
+        w->GetFilletGeoms(geoms);
+        EXPECT_EQ(2ul, geoms.GetSize());
+    }
+}
+
+TEST_F(CornerTopology, OneFilletEndingWhereOnlyOneOtherEdgeMeetsItTakesRailsInOrder)
+{
+    Build(SplitBoxSpec(ctx));
+    GkVertex* v = VertexAt(GkVector3d(0.5, 0, 0));
+    GkFilletSolver* s = Fillet(EdgeTo(v, GkVector3d(0, 0, 0)));
+    GkFilletCorner* c = Make<GkFilletNx1Corner>(v, {UseAt(s, v)});
+    ASSERT_EQ(2ul, c->GetEdgeusesAroundVertex()->GetSize());
+    ReportCapture reports;
+    ASSERT_EQ(1000, c->MakeCornerTopology());
+    EXPECT_EQ((std::vector<int>{GK_FV_RAIL_X_EDGEUSE, GK_FV_RAIL_X_EDGEUSE}), VertexTypes());
+    EXPECT_EQ((std::vector<int>{GK_FE_FILLET_X_SIDE_FACE}), EdgeTypes());
+    // Vertex j ends rail j, whatever the side edgeuses are.
+    GkFilletGeom* g = s->GetFirstFilletGeom();
+    for (unsigned long j = 0; j < 2; ++j) {
+        ASSERT_NE(nullptr, g->GetRail(j));
+        GkTA<GkVertex*> ends(ctx);
+        g->GetRail(j)->GetVertices(ends);
+        bool found = false;
+        for (unsigned long i = 0; i < ends.GetSize(); ++i)
+            found = found || ends[i] == c->GetFilletVertices()[j];
+        EXPECT_TRUE(found) << j;
+    }
 }
 
 // ---- the four-edge apex of the pyramid --------------------------------------------------------------
