@@ -3,6 +3,7 @@
 // and the edge tests around the corner vertex.
 
 #include "support/GkFilletFixtures.h"
+#include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
@@ -868,6 +869,69 @@ TEST_F(CornerTopology, OneFilletEndingWhereOnlyOneOtherEdgeMeetsItTakesRailsInOr
             found = found || ends[i] == c->GetFilletVertices()[j];
         EXPECT_TRUE(found) << j;
     }
+}
+
+// The top rim of the cylinder r = 1, h = 1 starts and ends at (1, 0, 1),
+// where only the seam meets it.
+TEST_F(CornerTopology, AClosedFilletedEdgeEndsBothWaysOnTheSeam)
+{
+    model = cylinder(ctx, GkVector3d(0, 0, 0), 1.0, 1.0);
+    ASSERT_NE(nullptr, model);
+    executive = new GkFilletExecutive(ctx, model, 0);
+    GkVertex* v = VertexAt(GkVector3d(1, 0, 1));
+    ASSERT_NE(nullptr, v);
+    GkEdge* rim = nullptr;
+    GkTA<GkEdge*> edges(ctx);
+    v->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (edges[i]->IsClosed())
+            rim = edges[i];
+    ASSERT_NE(nullptr, rim);
+    GkFilletSolver* s = Fillet(rim);
+    GkFilletCorner* c = Make<GkFilletNx1ClosedCorner>(v, {UseAt(s, v)});
+    ASSERT_EQ(2ul, c->GetEdgeusesAroundVertex()->GetSize());
+    ReportCapture reports;
+    ASSERT_EQ(1000, c->MakeCornerTopology());
+    std::vector<int> const types = VertexTypes();
+    ASSERT_EQ(2u, types.size());
+    EXPECT_EQ(GK_FV_RAIL_X_EDGEUSE, types[0]);
+    GkFilletVertex* a = c->GetFilletVertices()[0];
+    GkFilletVertex* w = c->GetFilletVertices()[1];
+    EXPECT_FALSE(static_cast<GkEdgeuse*>(a->GetPointClassObject())->GetEdge()->IsClosed());
+    EXPECT_EQ(GK_POINT_ON_FACE, w->GetPointClass());
+    // The rail leaves and returns through each vertex.
+    for (GkFilletVertex* x : {a, w}) {
+        GkTA<GkVertexuse*> uses(ctx);
+        x->GetVertexuses(uses);
+        int rails = 0;
+        for (unsigned long i = 0; i < uses.GetSize(); ++i)
+            rails += static_cast<GkFilletEdge*>(uses[i]->GetEdgeuse()->GetEdge())->GetFilletEdgeType() == GK_FE_RAIL;
+        EXPECT_EQ(2, rails);
+    }
+    GkFilletEdge* e = Edges().at(0);
+    EXPECT_EQ(s->GetFirstFilletGeom(), GeomOn(e->GetPrimaryEdgeuse()));
+    EXPECT_EQ(s->GetFirstFilletGeom(), MateGeom(e));
+    // Smooth through the vertex, the two ends are one cross section; with a
+    // kink they intersect and the fillet is split.
+    if (c->IsBlendingCorner()) {
+        EXPECT_EQ(GK_FV_MATE, types[1]);
+        EXPECT_EQ(a, w->GetMate(0));
+        EXPECT_EQ((std::vector<int>{GK_FE_CROSS_SECTION}), EdgeTypes());
+    } else {
+        EXPECT_EQ(GK_FV_FILLET_X_FILLET, types[1]);
+        EXPECT_EQ((std::vector<int>{GK_FE_FILLET_X_FILLET}), EdgeTypes());
+        EXPECT_EQ(1, s->GetFirstFilletGeom()->GetSplitFlag());
+    }
+}
+
+TEST_F(BoxCorner, CornersOfOneFilletNeedItsSolver)
+{
+    GkEdgeuse* bare = edges[0]->GetPrimaryEdgeuse();
+    ReportCapture reports;
+    EXPECT_EQ(1006, Make<GkFillet1x1Corner>(v, {bare})->MakeCornerTopology());
+    EXPECT_EQ(1006, Make<GkFilletOpenCorner>(v, {bare})->MakeCornerTopology());
+    EXPECT_EQ(1006, Make<GkFilletNx1Corner>(v, {bare})->MakeCornerTopology());
+    EXPECT_TRUE(VertexTypes().empty());
 }
 
 // ---- the four-edge apex of the pyramid --------------------------------------------------------------
