@@ -934,6 +934,14 @@ TEST_F(BoxCorner, CornersOfOneFilletNeedItsSolver)
     EXPECT_TRUE(VertexTypes().empty());
 }
 
+TEST_F(CornerTopology, AnEdgeBetweenCoplanarFacesIsTangential)
+{
+    Build(QuadSheetSpec(ctx, 2));
+    GkEdge* inner = EdgeTo(VertexAt(GkVector3d(1, 1, 0)), GkVector3d(1, 0, 0));
+    ASSERT_NE(nullptr, inner);
+    EXPECT_EQ(1, my_check_tangential_edgeuse(inner->GetPrimaryEdgeuse(), 1e-3));
+}
+
 // ---- the four-edge apex of the pyramid --------------------------------------------------------------
 
 class Apex : public CornerTopology {
@@ -991,6 +999,15 @@ TEST_F(Apex, TwoFilletsMustBeOppositeEachOther)
         EXPECT_EQ((std::vector<int>{GK_FV_RAIL_X_EDGEUSE, GK_FV_RAIL_X_EDGEUSE}), VertexTypes());
         EXPECT_EQ((std::vector<int>{GK_FE_FILLET_X_FILLET}), EdgeTypes());
         EXPECT_EQ(1, c->IsBevelCorner());
+        GkFilletEdge* e = Edges()[0];
+        EXPECT_EQ(s[row.first]->GetFirstFilletGeom(), GeomOn(e->GetPrimaryEdgeuse()));
+        EXPECT_EQ(s[row.second]->GetFirstFilletGeom(), MateGeom(e));
+        // One vertex on each unfilleted edge.
+        for (unsigned long j = 0; j < 2; ++j) {
+            GkEdge* on = static_cast<GkEdgeuse*>(c->GetFilletVertices()[j]->GetPointClassObject())->GetEdge();
+            EXPECT_TRUE(on != edges[row.first] && on != edges[row.second]);
+        }
+        EXPECT_NE(c->GetFilletVertices()[0]->GetPointClassObject(), c->GetFilletVertices()[1]->GetPointClassObject());
     }
 }
 
