@@ -235,6 +235,9 @@ public:
     virtual int GetCornerType() const;
     virtual void GetName(char* buffer) const;
     virtual long MakeCornerTopology();
+
+    // Two opposite concave fillets across an edge whose faces meet tangentially.
+    long Make4x2ConcaveCornerTopology();
 };
 
 // Two filleted edges among three, one convex and one concave.

@@ -33,7 +33,8 @@ enum {
     GK_POINT_ON_VERTEX = 104,
     GK_POINT_ON_POINT = 105,
     GK_POINT_ON_CURVE = 106,
-    GK_POINT_ON_SURFACE = 107
+    GK_POINT_ON_SURFACE = 107,
+    GK_POINT_ON_EDGEUSE = 108 // fillet vertices only: where a rail crosses a model edgeuse
 };
 
 class GkPointClass {

@@ -32,22 +32,6 @@ long GkFilletCorner::MakeConstantRadiusFillet(GkBSplineSurface*&) { GKFCP_UNBUIL
 long GkFilletCorner::MakeVariableRadiusFillet(GkBSplineSurface*&) { GKFCP_UNBUILT; }
 long GkFilletConcaveNxNCorner::TestRailRailInterpolationCurve(GkCurve*) { GKFCP_UNBUILT; }
 
-// ---- corner topology ----------------------------------------------------------------------
-void GkFilletCorner::AddExtendedOriginalSurface(GkFace*, GkSurface*) {}
-long GkFillet1x1Corner::MakeCornerTopology() { GKFCP_UNBUILT; }
-long GkFillet2x2Corner::MakeCornerTopology() { GKFCP_UNBUILT; }
-long GkFilletNx1Corner::MakeCornerTopology() { GKFCP_UNBUILT; }
-long GkFilletOpenCorner::MakeCornerTopology() { GKFCP_UNBUILT; }
-long GkFilletNx1ClosedCorner::MakeCornerTopology() { GKFCP_UNBUILT; }
-long GkFilletDegenerateCorner::MakeCornerTopology() { GKFCP_UNBUILT; }
-long GkFillet3x2Corner::MakeCornerTopology() { GKFCP_UNBUILT; }
-long GkFillet4x2Corner::MakeCornerTopology() { GKFCP_UNBUILT; }
-long GkFillet3x2MixedConvexityCorner::MakeCornerTopology() { GKFCP_UNBUILT; }
-long GkFillet4x3Corner::MakeCornerTopology() { GKFCP_UNBUILT; }
-long GkFilletConvexNxNCorner::MakeCornerTopology() { GKFCP_UNBUILT; }
-long GkFilletConcaveNxNCorner::MakeCornerTopology() { GKFCP_UNBUILT; }
-long GkFilletConvexNxNCorner::AdjustTopology() { return 1000; }
-
 // ---- corner patches, face B-reps and adjustment -------------------------------------------
 long GkFilletCorner::CreateCornerPatch() { GKFCP_UNBUILT; }
 long GkFillet3x2Corner::CreateCornerPatch() { GKFCP_UNBUILT; }
