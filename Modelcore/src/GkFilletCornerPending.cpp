@@ -15,12 +15,6 @@
     } while (0)
 
 // ---- classification and corner geometry ----------------------------------------------------
-GkFilletCorner* GkFilletCorner::Create(const GkContext&, const GkVertex*, GkTA<GkEdgeuse*>*, GkFilletExecutive*)
-{
-    GK_REPORT(1001);
-    return nullptr;
-}
-int GkFilletNx1Corner::CheckNx1Degeneracy(const GkVertex*, GkEdgeuse*) { return 0; }
 int GkFilletCorner::CheckDegeneracy() { return 0; }
 long GkFilletCorner::CalcCornerVertGeom() { GKFCP_UNBUILT; }
 long GkFilletCorner::CalcCornerEdgeGeom() { GKFCP_UNBUILT; }
