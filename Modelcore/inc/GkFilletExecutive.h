@@ -131,6 +131,15 @@ public:
     void FilletCornerErr(GkFilletCorner* corner, long code);
     void FilletSolverErr(GkFilletSolver* solver, long code);
 
+    // ---- for the corners ---------------------------------------------------------------
+    // Forgets a fillet edge a corner deletes (nothing when it is not listed).
+    void RemoveTopoEdge(GkEdge* edge)
+    {
+        unsigned long index = 0;
+        while (edge && m_aTopoEdges.FindElement(edge, index))
+            m_aTopoEdges.RemoveAt(index, 1);
+    }
+
 protected:
     GkBrep* m_pModel;             // borrowed
     GkBrep* m_pFilletBrep;        // owned until merged or taken

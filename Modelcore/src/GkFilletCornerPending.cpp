@@ -15,13 +15,6 @@
     } while (0)
 
 // ---- classification and corner geometry ----------------------------------------------------
-int GkFilletCorner::CheckDegeneracy() { return 0; }
-long GkFilletCorner::CalcCornerVertGeom() { GKFCP_UNBUILT; }
-long GkFilletCorner::CalcCornerEdgeGeom() { GKFCP_UNBUILT; }
-void GkFilletCorner::ReInitializeCornerEdges() {}
-long GkFilletCorner::CalcCornerGeom() { GKFCP_UNBUILT; }
-long GkFilletCorner::CreateEndPatch() { GKFCP_UNBUILT; }
-long GkFilletNx1Corner::CreateCornerPatch() { GKFCP_UNBUILT; }
 long GkFilletCorner::MakeConstantRadiusFillet(GkBSplineSurface*&) { GKFCP_UNBUILT; }
 long GkFilletCorner::MakeVariableRadiusFillet(GkBSplineSurface*&) { GKFCP_UNBUILT; }
 long GkFilletConcaveNxNCorner::TestRailRailInterpolationCurve(GkCurve*) { GKFCP_UNBUILT; }

@@ -1,7 +1,8 @@
 // The corner factory on small solids and sheets: the class chosen by the
 // number of filleted edges among the edges at the vertex, the chamfer flag,
 // the tolerances, the tangency test of single fillets and the walk around a
-// damaged vertex.
+// damaged vertex. Then the corner's geometry stages on a box corner: the
+// collapse onto the vertex, vertex and edge geometry, end patches.
 
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
@@ -13,12 +14,16 @@
 #include "GkEdgeuse.h"
 #include "GkFilletCorner.h"
 #include "GkFilletExecutive.h"
+#include "GkFace.h"
+#include "GkFilletGeom.h"
 #include "GkFilletStandardSolver.h"
+#include "GkSurface.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -293,6 +298,265 @@ TEST(CornerClassification, NoFilletedEdgeuseGivesNoCornerAndNoReport)
     ReportCapture reports;
     EXPECT_EQ(nullptr, GkFilletCorner::Create(ctx, nullptr, &empty, nullptr));
     EXPECT_TRUE(reports.codes.empty());
+}
+
+// ---- the geometry stages ----------------------------------------------------------------------
+
+// An Nx1 corner whose arrays the tests fill, whose face B-rep answers as told
+// and which writes down the statuses handed to it.
+class StagedCorner : public GkFilletNx1Corner {
+public:
+    StagedCorner(const GkContext& context, const GkVertex* vertex, GkFilletExecutive* executive)
+        : GkFilletNx1Corner(context, vertex, nullptr, nullptr, executive, 1e-6, 1e-3)
+    {
+    }
+    virtual long MakeFaceBrep()
+    {
+        ++faceBreps;
+        return faceBrepStatus;
+    }
+    virtual void InterpreteStatus(GkFilStatus status) { statuses.push_back(status); }
+    virtual long CreateCornerPatch()
+    {
+        ++patches;
+        return GkFilletNx1Corner::CreateCornerPatch();
+    }
+    GkTA<GkFilletVertex*>& Vertices() { return m_aFilletVertices; }
+    GkTA<GkFilletEdge*>& Edges() { return m_aFilletEdges; }
+    int faceBreps = 0;
+    int patches = 0;
+    long faceBrepStatus = 1000;
+    std::vector<GkFilStatus> statuses;
+};
+
+struct Staging : ::testing::Test {
+    GkContext ctx{1000, 200, 200, 200};
+    Rounding r{ctx, box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0)};
+    GkVertex* v = VertexAt(r.model, kCorner);
+    GkFilletSolver* solver = r.Fillet(EdgeBetween(r.model, kCorner, kNeighbours[0]));
+    GkFilletBrep* brep = r.executive->GetPseudoBrep();
+    StagedCorner corner{ctx, v, r.executive};
+
+    GkFilletVertex* Vertex(GkFilletVertexType type = GK_FV_ON_VERTEX)
+    {
+        GkFilletVertex* vertex = new (brep) GkFilletVertex(brep, &corner);
+        vertex->SetFilletVertexType(type);
+        vertex->SetPointClass(GK_POINT_ON_VERTEX, v);
+        corner.Vertices().Add(vertex);
+        return vertex;
+    }
+    // A rail end of the solver's patch at the vertex.
+    void RailEnd(GkFilletVertex* vertex, unsigned long rail)
+    {
+        GkFilletEdgeuse* use = nullptr;
+        ASSERT_EQ(1000, solver->GetFirstFilletGeom()->MakeRailEdgeuse(brep, rail, vertex, use, 1, nullptr));
+    }
+    GkFilletEdge* Edge(GkFilletVertex* a, GkFilletVertex* b, GkFilletEdgeType type)
+    {
+        GkFilletEdge* edge = nullptr;
+        EXPECT_EQ(1000, GkFilletEdge::MakeFilletEdge(brep, a, b, edge, &corner));
+        edge->SetFilletEdgeType(type);
+        corner.Edges().Add(edge);
+        return edge;
+    }
+    unsigned long PseudoEdges()
+    {
+        GkTA<GkEdge*> edges(0, nullptr, 0);
+        brep->GetEdges(edges);
+        return edges.GetSize();
+    }
+};
+
+TEST_F(Staging, ACornerWhoseVerticesAllLieOnTheModelVertexCollapsesOntoIt)
+{
+    GkFilletVertex* a = Vertex();
+    GkFilletVertex* b = Vertex();
+    RailEnd(a, 0);
+    RailEnd(b, 1);
+    GkFilletEdge* cross = Edge(a, b, GK_FE_CROSS_SECTION);
+    r.executive->AddTopoEdges(cross);
+    EXPECT_EQ(0, corner.CheckDegeneracy()); // not yet computed
+    EXPECT_EQ(2ul, corner.Vertices().GetSize());
+    ASSERT_EQ(1000, corner.CalcCornerVertGeom());
+    b->SetPoint(v->GetPoint() + GkVector3d(0.5e-6, 0, 0));
+    unsigned long const before = PseudoEdges();
+    EXPECT_EQ(1, corner.CheckDegeneracy());
+    EXPECT_EQ(1, corner.IsDegenerateCorner());
+    ASSERT_EQ(1ul, corner.Vertices().GetSize());
+    EXPECT_EQ(a, corner.Vertices()[0]);
+    EXPECT_EQ(0ul, corner.Edges().GetSize());
+    EXPECT_EQ(before - 1, PseudoEdges());
+    EXPECT_EQ(0ul, r.executive->GetTopoEdges().GetSize());
+    EXPECT_EQ(GK_FV_ON_VERTEX, a->GetFilletVertexType());
+    EXPECT_EQ(GK_POINT_ON_VERTEX, a->GetPointClass());
+    EXPECT_EQ(v, a->GetPointClassObject());
+    // Both rail ends are at the kept vertex, each with the vertex's UV point
+    // on the face its rail runs on; the moved one is marked as such.
+    GkTA<GkVertexuse*> uses(0, nullptr, 0);
+    a->GetVertexuses(uses);
+    ASSERT_EQ(2ul, uses.GetSize());
+    for (unsigned long k = 0; k < 2; ++k) {
+        GkTsectPnt* record = static_cast<GkFilletVertexuse*>(uses[k])->GetTsectPnt();
+        unsigned long const rail = k;
+        GkFace* face = solver->GetEdgeuse(rail)->GetFace();
+        GkVector3d p;
+        ASSERT_EQ(1000, face->GetSurface()->EvaluatePoint(record->m_vUV[rail][0], p));
+        EXPECT_LT((p - v->GetPoint()).Length(), 1e-9) << k;
+        EXPECT_EQ(k == 1 ? 4 : 0, record->m_lPointType) << k;
+    }
+    // Nothing is left to patch.
+    EXPECT_EQ(1000, corner.CalcCornerGeom());
+    EXPECT_EQ(0, corner.patches);
+}
+
+TEST_F(Staging, ACornerStaysWhileAVertexIsOffTheModelVertexOrUncomputed)
+{
+    struct Row {
+        double offset;
+        int processed;
+        int answer;
+    } const rows[] = {{0.0, 0, 0}, {2e-6, 1, 0}, {0.0, 1, 1}};
+    for (Row const& row : rows) {
+        corner.Vertices().RemoveAll();
+        GkFilletVertex* a = Vertex();
+        GkFilletVertex* b = Vertex();
+        a->SetPoint(v->GetPoint());
+        a->SetStatus(GK_FS_PROCESSED);
+        b->SetPoint(v->GetPoint() + GkVector3d(0, row.offset, 0));
+        b->SetStatus(row.processed ? GK_FS_PROCESSED : GK_FS_UNPROCESSED);
+        EXPECT_EQ(row.answer, corner.CheckDegeneracy()) << row.offset;
+        EXPECT_EQ(row.answer ? 1ul : 2ul, corner.Vertices().GetSize());
+    }
+}
+
+TEST_F(Staging, VertexStepsAfterAFailedTopologyReportInsteadOfCrashing)
+{
+    // What a topology that stopped half way leaves: a null entry, a vertex
+    // that lies on nothing. A merged corner has no model vertex at all.
+    ReportCapture reports;
+    corner.Vertices().Add(nullptr);
+    EXPECT_EQ(1006, corner.CheckDegeneracy());
+    EXPECT_EQ(1006, corner.CalcCornerVertGeom());
+    corner.Vertices().RemoveAll();
+    GkFilletVertex* lost = Vertex();
+    lost->SetPointClass(GK_POINT_ON_VERTEX, nullptr);
+    lost->SetStatus(GK_FS_INTERSECTION_FAILED);
+    GkFilletVertex* later = Vertex();
+    EXPECT_EQ(1001, corner.CalcCornerVertGeom());
+    ASSERT_EQ(1u, corner.statuses.size());
+    EXPECT_EQ(GK_FS_INTERSECTION_FAILED, corner.statuses[0]);
+    EXPECT_EQ(0, later->IsProcessed());
+    EXPECT_EQ(0, corner.CheckDegeneracy());
+
+    StagedCorner merged(ctx, nullptr, r.executive);
+    GkFilletVertex* done = new (brep) GkFilletVertex(brep, &merged);
+    done->SetStatus(GK_FS_PROCESSED);
+    merged.Vertices().Add(done);
+    EXPECT_EQ(0, merged.CheckDegeneracy());
+}
+
+TEST_F(Staging, EdgeGeometryTakesTheCurvesIntervalAndDropsSideFaceEdgesInAGlobalMerge)
+{
+    GkFilletVertex* a = Vertex();
+    GkFilletVertex* b = Vertex();
+    // Edges of no known kind compute nothing: with a curve they succeed.
+    struct Row {
+        GkFilStatus before, after;
+    } const rows[] = {{GK_FS_UNPROCESSED, GK_FS_PROCESSED}, {GK_FS_INTERPOLATED, GK_FS_INTERPOLATED}};
+    for (Row const& row : rows) {
+        GkFilletEdge* e = Edge(a, b, GK_FE_UNSET);
+        e->SetCurve(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(0, 0, 2)));
+        e->GetCurve()->SetOwner(e);
+        e->SetStatus(row.before);
+    }
+    ASSERT_EQ(1000, corner.CalcCornerEdgeGeom());
+    for (unsigned long i = 0; i < 2; ++i) {
+        EXPECT_EQ(rows[i].after, corner.Edges()[i]->GetStatus());
+        EXPECT_EQ(corner.Edges()[i]->GetCurve()->GetNaturalInterval().GetMax(),
+                  corner.Edges()[i]->GetInterval().GetMax());
+    }
+    // Their curves and UV curves go again; the edges stay.
+    GkEdgeuse* mate = corner.Edges()[0]->GetPrimaryEdgeuse()->GetMate();
+    static_cast<GkFilletEdgeuse*>(mate)->SetUVCurve(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), 2));
+    corner.ReInitializeCornerEdges();
+    EXPECT_EQ(nullptr, corner.Edges()[0]->GetCurve());
+    EXPECT_EQ(nullptr, corner.Edges()[1]->GetCurve());
+    EXPECT_EQ(nullptr, mate->GetUVTrimCurvePointer());
+    EXPECT_EQ(2ul, corner.Edges().GetSize());
+
+    // Without a curve a computed edge is missing its geometry.
+    EXPECT_EQ(1006, corner.CalcCornerEdgeGeom());
+    corner.Edges().RemoveAll();
+
+    // A fillet meeting its side face that cannot be computed fails the
+    // corner, unless the global merge will make that meeting itself.
+    GkFilletEdge* side = Edge(a, b, GK_FE_FILLET_X_SIDE_FACE);
+    side->SetStatus(GK_FS_NO_MEETING);
+    EXPECT_EQ(1001, corner.CalcCornerEdgeGeom());
+    ASSERT_EQ(1u, corner.statuses.size());
+    EXPECT_EQ(GK_FS_NO_MEETING, corner.statuses[0]);
+    r.executive->SetDoGlobalMerge(1);
+    unsigned long const before = PseudoEdges();
+    corner.Vertices().Add(nullptr);
+    EXPECT_EQ(1000, corner.CalcCornerEdgeGeom());
+    EXPECT_EQ(0ul, corner.Edges().GetSize());
+    EXPECT_EQ(before - 1, PseudoEdges());
+    EXPECT_EQ(2ul, corner.Vertices().GetSize());
+}
+
+TEST_F(Staging, OnlyASingleFilletWithThreeEdgesAndASideFaceGetsAnEndPatch)
+{
+    GkFilletVertex* a = Vertex();
+    GkFilletVertex* b = Vertex();
+    GkFilletVertex* c = Vertex();
+    // Two edges: nothing to patch. Four, or three without a side-face
+    // meeting: none either. A bevel corner never.
+    Edge(a, b, GK_FE_CROSS_SECTION);
+    Edge(b, c, GK_FE_ON_EDGE);
+    EXPECT_EQ(1000, corner.CalcCornerGeom());
+    EXPECT_EQ(0, corner.patches);
+    Edge(c, a, GK_FE_ON_EDGE);
+    EXPECT_EQ(1000, corner.CalcCornerGeom());
+    EXPECT_EQ(1, corner.patches);
+    EXPECT_EQ(0ul, corner.GetCornerSurfaces().GetSize());
+    GkFilletEdge* end = corner.Edges()[0];
+    end->SetFilletEdgeType(GK_FE_FILLET_X_SIDE_FACE);
+    end->SetOriginalFace(solver->GetEdgeuse(0)->GetFace());
+    corner.SetBevel(1);
+    EXPECT_EQ(1000, corner.CalcCornerGeom());
+    EXPECT_EQ(1, corner.patches);
+    corner.SetBevel(0);
+    Edge(a, c, GK_FE_ON_EDGE);
+    EXPECT_EQ(1000, corner.CalcCornerGeom());
+    EXPECT_EQ(0, corner.faceBreps);
+    corner.Edges().RemoveLast();
+
+    // Three edges with the side face: a copy of the face's surface and its face.
+    EXPECT_EQ(1000, corner.CalcCornerGeom());
+    EXPECT_EQ(1, corner.faceBreps);
+    ASSERT_EQ(1ul, corner.GetCornerSurfaces().GetSize());
+    GkSurface* copy = corner.GetCornerSurfaces()[0];
+    EXPECT_NE(end->GetOriginalFace()->GetSurface(), copy);
+    delete copy;
+}
+
+TEST_F(Staging, AFailedEndPatchIsLeftToTheCornerStageToRecordOnce)
+{
+    GkFilletVertex* a = Vertex();
+    GkFilletVertex* b = Vertex();
+    GkFilletVertex* c = Vertex();
+    GkFilletEdge* end = Edge(a, b, GK_FE_FILLET_X_SIDE_FACE);
+    end->SetOriginalFace(solver->GetEdgeuse(1)->GetFace());
+    Edge(b, c, GK_FE_ON_EDGE);
+    Edge(c, a, GK_FE_ON_EDGE);
+    corner.faceBrepStatus = 1001;
+    ReportCapture reports;
+    EXPECT_EQ(1001, corner.CalcCornerGeom());
+    // The stage records 2005 for the corner; the end patch adds none.
+    r.executive->FilletCornerErr(&corner, 2005);
+    EXPECT_EQ(1, reports.Count(2005));
+    ASSERT_EQ(1ul, corner.GetCornerSurfaces().GetSize());
+    delete corner.GetCornerSurfaces()[0];
 }
 
 } // namespace
