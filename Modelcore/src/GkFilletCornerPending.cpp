@@ -14,11 +14,6 @@
         return 1001;                                                                                                   \
     } while (0)
 
-// ---- classification and corner geometry ----------------------------------------------------
-long GkFilletCorner::MakeConstantRadiusFillet(GkBSplineSurface*&) { GKFCP_UNBUILT; }
-long GkFilletCorner::MakeVariableRadiusFillet(GkBSplineSurface*&) { GKFCP_UNBUILT; }
-long GkFilletConcaveNxNCorner::TestRailRailInterpolationCurve(GkCurve*) { GKFCP_UNBUILT; }
-
 // ---- corner topology ----------------------------------------------------------------------
 void GkFilletCorner::AddExtendedOriginalSurface(GkFace*, GkSurface*) {}
 long GkFillet1x1Corner::MakeCornerTopology() { GKFCP_UNBUILT; }

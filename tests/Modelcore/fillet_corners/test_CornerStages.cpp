@@ -2,12 +2,17 @@
 // number of filleted edges among the edges at the vertex, the chamfer flag,
 // the tolerances, the tangency test of single fillets and the walk around a
 // damaged vertex. Then the corner's geometry stages on a box corner: the
-// collapse onto the vertex, vertex and edge geometry, end patches.
+// collapse onto the vertex, vertex and edge geometry, end patches; and the
+// corner fillet surfaces: the section circle, the rail test and the refusals.
 
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
+#include "../../../Modelcore/src/GkFilletCornerInternal.h"
+
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
@@ -17,12 +22,14 @@
 #include "GkFace.h"
 #include "GkFilletGeom.h"
 #include "GkFilletStandardSolver.h"
+#include "GkLine.h"
 #include "GkSurface.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -557,6 +564,111 @@ TEST_F(Staging, AFailedEndPatchIsLeftToTheCornerStageToRecordOnce)
     EXPECT_EQ(1, reports.Count(2005));
     ASSERT_EQ(1ul, corner.GetCornerSurfaces().GetSize());
     delete corner.GetCornerSurfaces()[0];
+}
+
+// ---- corner fillet surfaces ------------------------------------------------------------------
+
+TEST(CornerFilletSurfaces, SectionCircleFromItsEnds)
+{
+    double const pi = 3.141592653589793;
+    struct Row {
+        GkVector3d p1, d1, p2, d2;
+        double sign;
+        long status;
+        double radius, angle;
+    } const rows[] = {
+        // A quarter of the unit circle, from its normals at both ends.
+        {GkVector3d(1, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 1, 0), 1.0, 1000, 1.0, pi / 2},
+        {GkVector3d(1, 0, 0), GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, -1, 0), -1.0, 1000, 1.0,
+         pi / 2},
+        // Opposite directions: a half circle over the chord.
+        {GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), GkVector3d(4, 0, 0), GkVector3d(0, 0, -1), 1.0, 1000, 2.0, pi},
+        // Parallel directions: no circle.
+        {GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), GkVector3d(4, 0, 0), GkVector3d(0, 0, 2), 1.0, 1007, 0.0, 0.0},
+    };
+    for (Row const& row : rows) {
+        double radius = -1.0, angle = -1.0;
+        EXPECT_EQ(row.status, my_get_fillet_radius(row.p1, row.d1, row.p2, row.d2, row.sign, radius, angle));
+        if (row.status != 1000)
+            continue;
+        EXPECT_NEAR(row.radius, radius, 1e-12);
+        EXPECT_NEAR(row.angle, angle, 1e-12);
+    }
+}
+
+TEST(CornerFilletSurfaces, RailTestTellsOnWhichSideOfTheBendTheVertexLies)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkAxis2Placement placement;
+    GkBSplineCurve* arc = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 1.0, 0.0, 90.0, (GkNurbCircleParam)0, arc));
+    std::unique_ptr<GkCurve> quarter(arc);
+    std::unique_ptr<GkCurve> straight(Line(ctx, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)));
+    struct Row {
+        GkVector3d vertex;
+        GkCurve* curve;
+        long answer;
+    } const rows[] = {
+        {GkVector3d(2, 2, 0), quarter.get(), 1},
+        {GkVector3d(0.1, 0.1, 0), quarter.get(), 0},
+        // No bend to be on a side of: the curvature does not unitize.
+        {GkVector3d(2, 2, 0), straight.get(), 1007},
+    };
+    for (Row const& row : rows) {
+        GkVertex vertex;
+        vertex.SetPoint(row.vertex);
+        GkFilletConcaveNxNCorner corner(ctx, &vertex, nullptr, nullptr, nullptr, 1e-6, 1e-3);
+        ReportCapture reports;
+        EXPECT_EQ(row.answer, corner.TestRailRailInterpolationCurve(row.curve));
+    }
+}
+
+TEST_F(Staging, CornerFilletSurfacesRefuseCornersTheyDoNotFit)
+{
+    ReportCapture reports;
+    GkBSplineSurface* surface = nullptr;
+    GkFilletVertex* a = Vertex();
+    GkFilletVertex* b = Vertex();
+    GkFilletVertex* c = Vertex();
+    a->SetPoint(GkVector3d(1, 0, 0));
+    b->SetPoint(GkVector3d(0, 1, 0));
+    c->SetPoint(GkVector3d(0, 0, 1));
+    // Three sections of equal chord: the first is the short one, and it is
+    // no arc (nor a B-spline at all).
+    GkFilletEdge* first = Edge(a, b, GK_FE_CROSS_SECTION);
+    GkFilletEdge* second = Edge(b, c, GK_FE_CROSS_SECTION);
+    EXPECT_EQ(1001, corner.MakeConstantRadiusFillet(surface)); // two edges
+    GkFilletEdge* third = Edge(c, a, GK_FE_CROSS_SECTION);
+    GkAxis2Placement placement;
+    GkBSplineCurve* arcs[2] = {nullptr, nullptr};
+    GkBSplineCurve::CreateArcFromPoints(ctx, 3, GkVector3d(0, 0, 0), b->GetPoint(), c->GetPoint(), (GkNurbCircleParam)0, arcs[0]);
+    GkBSplineCurve::CreateArcFromPoints(ctx, 3, GkVector3d(0, 0, 0), c->GetPoint(), a->GetPoint(), (GkNurbCircleParam)0, arcs[1]);
+    ASSERT_NE(nullptr, arcs[0]);
+    ASSERT_NE(nullptr, arcs[1]);
+    second->SetCurve(arcs[0])->SetOwner(second);
+    third->SetCurve(arcs[1])->SetOwner(third);
+    GkLine* line = nullptr;
+    ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, a->GetPoint(), b->GetPoint(), line));
+    first->SetCurve(line)->SetOwner(first);
+    EXPECT_EQ(1001, corner.MakeConstantRadiusFillet(surface));
+    first->SetCurve(Line(ctx, a->GetPoint(), b->GetPoint()))->SetOwner(first);
+    delete line;
+    EXPECT_EQ(1001, corner.MakeConstantRadiusFillet(surface));
+    EXPECT_TRUE(reports.codes.empty());
+    EXPECT_EQ(nullptr, surface);
+    EXPECT_EQ(arcs[0], second->GetCurve());
+
+    // The variable-radius corner wants four edges, one interpolating across
+    // a face, and sections beside it.
+    EXPECT_EQ(1001, corner.MakeVariableRadiusFillet(surface));
+    GkFilletEdge* across = Edge(a, c, GK_FE_ON_EDGE);
+    EXPECT_EQ(1001, corner.MakeVariableRadiusFillet(surface));
+    EXPECT_TRUE(reports.codes.empty());
+    across->SetFilletEdgeType(GK_FE_RAIL_RAIL_INTERPOLATION);
+    third->SetFilletEdgeType(GK_FE_ON_EDGE);
+    EXPECT_EQ(1001, corner.MakeVariableRadiusFillet(surface));
+    EXPECT_EQ(1, reports.Count(1001));
+    EXPECT_EQ(nullptr, surface);
 }
 
 } // namespace
