@@ -46,6 +46,35 @@
 
 // ---- collapse onto the vertex ----------------------------------------------------------------
 
+namespace {
+
+// No patch of the run may keep reaching an edgeuse of a deleted edge.
+void my_forget_edgeuses(GkFilletExecutive* executive, GkFilletEdge* edge)
+{
+    if (!executive)
+        return;
+    GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+    edge->GetEdgeuses(uses);
+    const GkTA<GkFilletSolver*>& solvers = executive->GetFilletSolvers();
+    for (unsigned long i = 0; i < solvers.GetSize(); ++i) {
+        GkTA<GkFilletGeom*> geoms(0, nullptr, 0);
+        if (solvers[i])
+            solvers[i]->GetFilletGeoms(geoms);
+        for (unsigned long j = 0; j < geoms.GetSize(); ++j) {
+            GkTA<GkFilletEdgeuse*>& sides = const_cast<GkTA<GkFilletEdgeuse*>&>(geoms[j]->GetSideFilletEdgeuses());
+            for (unsigned long k = 0; k < uses.GetSize(); ++k) {
+                GkFilletEdgeuse* const use = static_cast<GkFilletEdgeuse*>(uses[k]);
+                geoms[j]->RemoveReferencedFilletEdgeuse(use);
+                unsigned long index = 0;
+                while (sides.FindElement(use, index))
+                    sides.RemoveAt(index, 1);
+            }
+        }
+    }
+}
+
+} // namespace
+
 int GkFilletCorner::CheckDegeneracy()
 {
     // A corner made by merging two others stands for no model vertex and
@@ -72,6 +101,7 @@ int GkFilletCorner::CheckDegeneracy()
             m_pPseudoBrep->RemoveEdge(edge);
         if (m_pExecutive)
             m_pExecutive->RemoveTopoEdge(edge);
+        my_forget_edgeuses(m_pExecutive, edge);
         delete edge;
     }
     m_aFilletEdges.RemoveAll();
@@ -563,8 +593,11 @@ long GkFilletCorner::MakeConstantRadiusFillet(GkBSplineSurface*& surface)
         g->SetFilletSurface(nullptr);
         return 1001;
     }
-    if ((status = my_move_rails(e1->GetPrimaryEdgeuse(), e1, e2, rail0, rail1)) != 1000)
+    if ((status = my_move_rails(e1->GetPrimaryEdgeuse(), e1, e2, rail0, rail1)) != 1000) {
+        delete g->GetFilletSurface();
+        g->SetFilletSurface(nullptr);
         return status;
+    }
     surface = g->GetFilletSurface();
     g->SetFilletSurface(nullptr);
     return 1000;
@@ -780,20 +813,32 @@ long GkFilletCorner::MakeVariableRadiusFillet(GkBSplineSurface*& surface)
 
     g->SetFilletGeomType(GK_FG_CORNER);
     GkVector3d direction = startValues[1];
-    if (solver->ReCalcFilletGeom(0, &direction, spine) != 1000)
+    // The surface of a rejected patch goes with it; the solver keeps none.
+    if (solver->ReCalcFilletGeom(0, &direction, spine) != 1000) {
+        delete g->GetFilletSurface();
+        g->SetFilletSurface(nullptr);
         return 1001;
+    }
     if (GetCornerType() == 13 &&
         static_cast<GkFilletConcaveNxNCorner*>(this)->TestRailRailInterpolationCurve(rail0->GetCurve()) == 1) {
-        for (GkFilletEdge* rail : rails) {
+        delete g->GetFilletSurface();
+        g->SetFilletSurface(nullptr);
+        for (unsigned long k = 0; k < 2; ++k) {
+            // The patch must not reach back into a deleted rail.
+            g->RemoveReferencedFilletEdgeuse(static_cast<GkFilletEdgeuse*>(rails[k]->GetPrimaryEdgeuse()));
+            g->SetRail(k, nullptr);
             if (m_pPseudoBrep)
-                m_pPseudoBrep->RemoveEdge(rail);
-            delete rail;
+                m_pPseudoBrep->RemoveEdge(rails[k]);
+            delete rails[k];
         }
         return 1001;
     }
     GkEdgeuse* const primaryA = ea->GetPrimaryEdgeuse();
-    if ((status = my_move_rails(primaryA ? primaryA->GetMate() : nullptr, ea, eb, rail0, rail1)) != 1000)
+    if ((status = my_move_rails(primaryA ? primaryA->GetMate() : nullptr, ea, eb, rail0, rail1)) != 1000) {
+        delete g->GetFilletSurface();
+        g->SetFilletSurface(nullptr);
         return status;
+    }
     surface = g->GetFilletSurface();
     g->SetFilletSurface(nullptr);
     return 1000;

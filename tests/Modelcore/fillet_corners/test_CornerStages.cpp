@@ -88,6 +88,22 @@ TopoImageSpec CubeCornerSheetSpec(GkContext const& context)
     return spec;
 }
 
+// A square pyramid over the unit square with its apex (0.5, 0.5, 1): four
+// edges at the apex.
+TopoImageSpec PyramidSpec(GkContext const& context)
+{
+    TopoImageSpec spec;
+    spec.solid = 1;
+    spec.points = {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(1, 1, 0), GkVector3d(0, 1, 0),
+                   GkVector3d(0.5, 0.5, 1)};
+    std::vector<std::vector<int>> const faces = {{0, 3, 2, 1}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}};
+    for (auto const& f : faces)
+        AddRingEdges(context, spec, f);
+    for (auto const& f : faces)
+        spec.faces.push_back(PlanarFace(context, spec, f));
+    return spec;
+}
+
 // A model with an executive holding one real constant-radius solver per
 // filleted edge, and the filleted edgeuses at a vertex as the executive
 // collects them: the solver's uses that start there.
@@ -186,6 +202,24 @@ TEST(CornerClassification, CubeCornerByItsFilletedEdges)
             unsigned long index = 0;
             EXPECT_TRUE(around->FindElement((*corner->GetFilletedEdgeuses())[i], index));
         }
+    }
+}
+
+TEST(CornerClassification, PyramidApexByItsFilletedEdges)
+{
+    GkVector3d const apex(0.5, 0.5, 1);
+    GkVector3d const base[4] = {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(1, 1, 0), GkVector3d(0, 1, 0)};
+    int const types[5] = {0, 10, 7, 8, 12};
+    for (int n = 1; n <= 4; ++n) {
+        GkContext ctx{1000, 200, 200, 200};
+        Rounding r(ctx, BuildBrep(ctx, PyramidSpec(ctx)));
+        ASSERT_NE(nullptr, r.model);
+        for (int k = 0; k < n; ++k)
+            r.Fillet(EdgeBetween(r.model, apex, base[k]));
+        std::unique_ptr<GkFilletCorner> corner = r.Create(VertexAt(r.model, apex));
+        ASSERT_NE(nullptr, corner) << n;
+        EXPECT_EQ(types[n], corner->GetCornerType()) << n;
+        EXPECT_EQ(4ul, corner->GetEdgeusesAroundVertex()->GetSize()) << n;
     }
 }
 
@@ -382,6 +416,12 @@ TEST_F(Staging, ACornerWhoseVerticesAllLieOnTheModelVertexCollapsesOntoIt)
     RailEnd(b, 1);
     GkFilletEdge* cross = Edge(a, b, GK_FE_CROSS_SECTION);
     r.executive->AddTopoEdges(cross);
+    // The patch knows the edge's uses; it must forget them with the edge.
+    GkFilletGeom* geom = solver->GetFirstFilletGeom();
+    GkFilletEdgeuse* crossUse = static_cast<GkFilletEdgeuse*>(cross->GetPrimaryEdgeuse());
+    crossUse->SetFilletGeom(geom);
+    geom->AddSideFilletEdgeuse(static_cast<GkFilletEdgeuse*>(crossUse->GetMate()));
+    unsigned long const referenced = geom->GetReferencedFilletEdgeuses().GetSize();
     EXPECT_EQ(0, corner.CheckDegeneracy()); // not yet computed
     EXPECT_EQ(2ul, corner.Vertices().GetSize());
     ASSERT_EQ(1000, corner.CalcCornerVertGeom());
@@ -394,6 +434,8 @@ TEST_F(Staging, ACornerWhoseVerticesAllLieOnTheModelVertexCollapsesOntoIt)
     EXPECT_EQ(0ul, corner.Edges().GetSize());
     EXPECT_EQ(before - 1, PseudoEdges());
     EXPECT_EQ(0ul, r.executive->GetTopoEdges().GetSize());
+    EXPECT_EQ(referenced - 1, geom->GetReferencedFilletEdgeuses().GetSize());
+    EXPECT_EQ(0ul, geom->GetSideFilletEdgeuses().GetSize());
     EXPECT_EQ(GK_FV_ON_VERTEX, a->GetFilletVertexType());
     EXPECT_EQ(GK_POINT_ON_VERTEX, a->GetPointClass());
     EXPECT_EQ(v, a->GetPointClassObject());
@@ -454,6 +496,19 @@ TEST_F(Staging, VertexStepsAfterAFailedTopologyReportInsteadOfCrashing)
     EXPECT_EQ(GK_FS_INTERSECTION_FAILED, corner.statuses[0]);
     EXPECT_EQ(0, later->IsProcessed());
     EXPECT_EQ(0, corner.CheckDegeneracy());
+
+    // Vertices of every kind that never got their rail ends or their place.
+    GkFilletVertexType const kinds[] = {GK_FV_FILLET_X_FILLET,  GK_FV_FILLET_X2_FILLETS, GK_FV_MATE,
+                                        GK_FV_ON_CROSS_SECTION, GK_FV_RAIL_X_RAIL,       GK_FV_RAIL_X_EDGEUSE,
+                                        GK_FV_RAIL_X_EXTENDED_EDGEUSE, GK_FV_SETBACK};
+    for (GkFilletVertexType kind : kinds) {
+        corner.Vertices().RemoveAll();
+        GkFilletVertex* bare = Vertex(kind);
+        bare->SetPointClass(GK_POINT_UNKNOWN, nullptr);
+        long const status = corner.CalcCornerVertGeom();
+        EXPECT_TRUE(status == 1001 || status == 1000) << kind;
+    }
+    corner.Vertices().RemoveAll();
 
     StagedCorner merged(ctx, nullptr, r.executive);
     GkFilletVertex* done = new (brep) GkFilletVertex(brep, &merged);
