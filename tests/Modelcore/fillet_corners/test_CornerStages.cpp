@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace gktest;
@@ -221,6 +222,39 @@ TEST(CornerClassification, PyramidApexByItsFilletedEdges)
         EXPECT_EQ(types[n], corner->GetCornerType()) << n;
         EXPECT_EQ(4ul, corner->GetEdgeusesAroundVertex()->GetSize()) << n;
     }
+}
+
+TEST(CornerClassification, TheRimOfACylinderEndsAtItsSeam)
+{
+    // The bottom circle is closed at the seam's vertex: one filleted closed
+    // edge among two. The seam as well, running up where the circle runs
+    // round: a kink no two-by-two corner takes.
+    GkContext ctx{1000, 200, 200, 200};
+    Rounding r(ctx, cylinder(ctx, GkVector3d(0, 0, 0), 2.0, 3.0));
+    ASSERT_NE(nullptr, r.model);
+    GkVertex* v = VertexAt(r.model, GkVector3d(2, 0, 0));
+    GkEdge* seam = EdgeBetween(r.model, GkVector3d(2, 0, 0), GkVector3d(2, 0, 3));
+    GkEdge* rim = nullptr;
+    GkTA<GkEdge*> edges(0, nullptr, 0);
+    r.model->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (edges[i]->IsClosed() && edges[i]->GetStartVertex() == v)
+            rim = edges[i];
+    ASSERT_NE(nullptr, rim);
+    r.Fillet(rim);
+    std::unique_ptr<GkFilletCorner> corner = r.Create(v);
+    ASSERT_NE(nullptr, corner);
+    EXPECT_EQ(9, corner->GetCornerType());
+    EXPECT_EQ(2ul, corner->GetEdgeusesAroundVertex()->GetSize());
+
+    GkTA<GkEdgeuse*>* list = r.Filleted(v);
+    list->Add(UseFrom(seam, v));
+    ReportCapture reports;
+    EXPECT_EQ(nullptr, GkFilletCorner::Create(ctx, v, list, r.executive));
+    EXPECT_EQ(1, reports.Count(1024));
+    EXPECT_NE(std::string::npos, reports.Text().find("Corner Case Not Implemented"));
+    EXPECT_EQ(2ul, list->GetSize());
+    delete list;
 }
 
 TEST(CornerClassification, ASingleFilletOnASheetIsAnNx1CornerInsideAndOpenAtTheBoundary)
