@@ -197,6 +197,15 @@ public:
                                                 GkCurve* centreCurve, double radius, unsigned long, double,
                                                 double tolerance, GkBSplineSurface*& result);
 
+    // ---- for the corners ---------------------------------------------------------------
+    // Forgets a fillet edge a corner deletes (nothing when it is not listed).
+    void RemoveTopoEdge(GkEdge* edge)
+    {
+        unsigned long index = 0;
+        while (edge && m_aTopoEdges.FindElement(edge, index))
+            m_aTopoEdges.RemoveAt(index, 1);
+    }
+
 protected:
     GkBrep* m_pModel;             // borrowed
     GkBrep* m_pFilletBrep;        // owned until merged or taken

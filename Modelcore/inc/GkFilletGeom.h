@@ -324,7 +324,18 @@ public:
     GkBSplineCurve* GetCenterLineCurve() const { return m_pCenterLine; }
     void SetCenterLineCurve(GkBSplineCurve* curve) { m_pCenterLine = curve; }
     GkBSplineSurface* GetFilletSurface() const { return m_pFilletSurface; }
-    void SetFilletSurface(GkBSplineSurface* surface) { m_pFilletSurface = surface; }
+    // The caller keeps a surface it sets; one the patch adopts is the patch's
+    // until a face is made on it.
+    void SetFilletSurface(GkBSplineSurface* surface)
+    {
+        m_pFilletSurface = surface;
+        m_bOwnsFilletSurface = 0;
+    }
+    void AdoptFilletSurface(GkBSplineSurface* surface)
+    {
+        m_pFilletSurface = surface;
+        m_bOwnsFilletSurface = surface != nullptr;
+    }
     int GetSplitFlag() const { return m_bSplitFlag; }
     void SetSplitFlag(int flag) { m_bSplitFlag = flag; }
     int GetEndCapping(unsigned long end) const { return m_bEndCapping[end ? 1 : 0]; }
@@ -381,6 +392,7 @@ protected:
     GkTA<GkFilletVertex*> m_aVertices;
     GkTA<GkFilletEdgeuse*> m_aReferencedEdgeuses;
     GkTA<GkFilletEdgeuse*> m_aSideEdgeuses;
+    int m_bOwnsFilletSurface;           // no face holds the adopted m_pFilletSurface yet
 };
 
 // Joins two vertices of a patch's boundary along the patch's side edgeuses,

@@ -14,23 +14,6 @@
         return 1001;                                                                                                   \
     } while (0)
 
-// ---- classification and corner geometry ----------------------------------------------------
-GkFilletCorner* GkFilletCorner::Create(const GkContext&, const GkVertex*, GkTA<GkEdgeuse*>*, GkFilletExecutive*)
-{
-    GK_REPORT(1001);
-    return nullptr;
-}
-int GkFilletNx1Corner::CheckNx1Degeneracy(const GkVertex*, GkEdgeuse*) { return 0; }
-int GkFilletCorner::CheckDegeneracy() { return 0; }
-long GkFilletCorner::CalcCornerVertGeom() { GKFCP_UNBUILT; }
-long GkFilletCorner::CalcCornerEdgeGeom() { GKFCP_UNBUILT; }
-void GkFilletCorner::ReInitializeCornerEdges() {}
-long GkFilletCorner::CalcCornerGeom() { GKFCP_UNBUILT; }
-long GkFilletCorner::CreateEndPatch() { GKFCP_UNBUILT; }
-long GkFilletNx1Corner::CreateCornerPatch() { GKFCP_UNBUILT; }
-long GkFilletCorner::MakeConstantRadiusFillet(GkBSplineSurface*&) { GKFCP_UNBUILT; }
-long GkFilletCorner::MakeVariableRadiusFillet(GkBSplineSurface*&) { GKFCP_UNBUILT; }
-long GkFilletConcaveNxNCorner::TestRailRailInterpolationCurve(GkCurve*) { GKFCP_UNBUILT; }
 
 // ---- corner patches, face B-reps and adjustment -------------------------------------------
 long GkFilletCorner::CreateCornerPatch() { GKFCP_UNBUILT; }

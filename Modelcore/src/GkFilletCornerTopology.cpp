@@ -127,22 +127,6 @@ int my_edge_ends_at(const GkVertex* vertex, GkEdgeuse* e)
 
 // ---- edge tests around the corner vertex -------------------------------------------------------
 
-GkFace* my_get_face_by_two_edgeuses(GkEdgeuse* e1, GkEdgeuse* e2, GkEdgeuse* x)
-{
-    if (!e1 || !e2)
-        return nullptr;
-    GkFace* const skip = x ? x->GetFace() : nullptr;
-    GkFace* const candidates[2] = {e1->GetFace(), e1->GetRadial() ? e1->GetRadial()->GetFace() : nullptr};
-    GkFace* const partners[2] = {e2->GetFace(), e2->GetRadial() ? e2->GetRadial()->GetFace() : nullptr};
-    for (GkFace* c : candidates) {
-        if (!c || (x && c == skip))
-            continue;
-        if (c == partners[0] || c == partners[1])
-            return c;
-    }
-    return nullptr;
-}
-
 GkEdgeuse* my_find_side_edgeuse(GkEdgeuse* f, GkEdgeuse* s)
 {
     if (!f || !s)

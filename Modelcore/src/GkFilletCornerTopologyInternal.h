@@ -1,10 +1,12 @@
 #ifndef GKFILLETCORNERTOPOLOGYINTERNAL_H
 #define GKFILLETCORNERTOPOLOGYINTERNAL_H
 
-// Tests of the edges around a corner vertex shared by the corner sources:
-// the topologies look up faces and side edgeuses with them, the
-// classification tests smoothness and concavity.
+// Tests of the edges around a corner vertex and the building blocks of the
+// corner skeletons, shared by the corner topology sources (the face of two
+// edgeuses and the smoothness and concavity tests come with the
+// classification's).
 
+#include "GkFilletCornerInternal.h"
 #include "GkFilletGeom.h"
 #include "GkTArray.h"
 
@@ -15,9 +17,6 @@ class GkFilletCorner;
 class GkFilletSolver;
 class GkVertex;
 
-// The face shared by the edges of e1 and e2 other than the face of x itself
-// (x's radial is not looked at), or null.
-GkFace* my_get_face_by_two_edgeuses(GkEdgeuse* e1, GkEdgeuse* e2, GkEdgeuse* x);
 // The use of s's edge that meets f's edge at a loop corner, or null.
 GkEdgeuse* my_find_side_edgeuse(GkEdgeuse* f, GkEdgeuse* s);
 // The same for end k (0 or 1) of a closed filleted edge.
@@ -52,11 +51,5 @@ long my_make_corner_edge(GkFilletCorner* corner, GkFilletVertex* a, GkFilletVert
 void my_set_mates(GkFilletVertex* a, GkFilletVertex* b);
 // 1 when the edge of e ends (its interval's maximum) at the vertex, else 0.
 int my_edge_ends_at(const GkVertex* vertex, GkEdgeuse* e);
-
-// The classification's tests of the corner source.
-int my_test_G1_continuity(const GkVertex* vertex, const GkEdge* edge1, const GkEdge* edge2, double angleTol,
-                          double* angle);
-int my_check_concavity(const GkVertex* vertex, GkEdgeuse* edgeuse1, GkEdgeuse* edgeuse2, GkEdgeuse* faceEdgeuse);
-void my_find_concave_edgeuses(const GkVertex* vertex, GkTA<GkEdgeuse*>* edgeuses, GkTA<GkEdgeuse*>& concavePair);
 
 #endif

@@ -225,7 +225,7 @@ long GkFilletEdge::AdjustCrossSection(const GkContext& context, double liftToler
     // section its new curves.
     widerGuard.Clear();
     delete s;
-    p->SetFilletSurface(wider);
+    p->AdoptFilletSurface(wider);
     GkFilletEdgeuse* holder = eu->GetUVTrimCurvePointer() ? eu : static_cast<GkFilletEdgeuse*>(eu->GetMate());
     holder->SetUVCurve(nullptr);
     delete u;

@@ -205,6 +205,8 @@ long GkFilletGeom::MakeFaceBrep(GkBrep* brep)
     if (m_eType == GK_FG_BLENDING) {
         GkFace* face = nullptr;
         long const status = brep->CreateFaceFromSurface(m_pFilletSurface, domain, face);
+        if (m_pFilletSurface->GetOwner())
+            m_bOwnsFilletSurface = 0;
         if (status != 1000)
             GKFG_FAIL(status);
         return 1000;
@@ -365,12 +367,17 @@ long GkFilletGeom::MakeFaceBrep(GkBrep* brep)
         GkFace* face = nullptr;
         status = brep->MakeFaceWithCurves(brep->GetInfiniteRegion(), sizes, &copies, &uvList, orientations, points,
                                           m_pFilletSurface, domain, 1, newRegion, shell, face);
+        // A face may hold the surface even when the call fails.
+        if (m_pFilletSurface->GetOwner())
+            m_bOwnsFilletSurface = 0;
         if (status != 1000)
             GKFG_FAIL(status);
     } else {
         status = GkTrimmingTools::TrimSurfaceWithModelSpaceCurves(context, brep->GetInfiniteRegion(), joinTol, sizes,
                                                                   copies, orientations, points, m_pFilletSurface,
                                                                   domain, 1, 1, 0, 0);
+        if (m_pFilletSurface->GetOwner())
+            m_bOwnsFilletSurface = 0;
         if (status != 1000)
             GKFG_FAIL(status);
     }

@@ -388,7 +388,7 @@ long GkFilletGeom::CalcBlendingGeom()
         delete s;
         GKFG_FAIL(status != 1000 ? status : 1006);
     }
-    m_pFilletSurface = s;
+    AdoptFilletSurface(s);
     GkExtent2d const d = s->GetNaturalUVDomain();
     int side = 1;
     for (unsigned long l = 0; l < 2; ++l) {

@@ -89,6 +89,7 @@ GkFilletGeom::GkFilletGeom(GkFilletSolver* solver, GkFilletGeomType type)
 {
     m_pRails[0] = m_pRails[1] = nullptr;
     m_bEndCapping[0] = m_bEndCapping[1] = 0;
+    m_bOwnsFilletSurface = 0;
 }
 
 GkFilletGeom::GkFilletGeom(GkFilletGeom* source)
@@ -99,6 +100,7 @@ GkFilletGeom::GkFilletGeom(GkFilletGeom* source)
 {
     m_pRails[0] = m_pRails[1] = nullptr;
     m_bEndCapping[0] = m_bEndCapping[1] = 0;
+    m_bOwnsFilletSurface = 0;
     if (!source) {
         GK_REPORT(1006);
         return;
@@ -120,6 +122,10 @@ GkFilletGeom::~GkFilletGeom()
 {
     delete m_pCenterLine;
     m_pCenterLine = nullptr;
+    // A run that stops before the patch's face is made leaves the surface here.
+    if (m_bOwnsFilletSurface)
+        delete m_pFilletSurface;
+    m_pFilletSurface = nullptr;
     // Edgeuses that outlive the patch must not reach back into it.
     for (unsigned long i = 0; i < m_aReferencedEdgeuses.GetSize(); ++i)
         m_aReferencedEdgeuses[i]->m_pFilletGeom = nullptr;
@@ -144,7 +150,7 @@ long GkFilletGeom::Copy(GkFilletGeom* source)
             delete copy;
             GKFG_FAIL(status);
         }
-        m_pFilletSurface = static_cast<GkBSplineSurface*>(copy);
+        AdoptFilletSurface(static_cast<GkBSplineSurface*>(copy));
     }
     if (source->m_pCenterLine) {
         GkBSplineCurve* copy = my_copy_curve(context, source->m_pCenterLine, status);

@@ -640,7 +640,7 @@ static long my_store_piece(GkFilletGeom* target, GkBSplineSurface* surface, GkBS
     }
     if (target->GetFilletSurface() != surface)
         delete target->GetFilletSurface();
-    target->SetFilletSurface(surface);
+    target->AdoptFilletSurface(surface);
     GkBSplineCurve* const uvCurves[2] = {uv0, uv1};
     GkBSplineCurve* const railCurves[2] = {rail0, rail1};
     for (int q = 0; q < 2; ++q) {

@@ -65,7 +65,7 @@ void my_set_surface(GkFilletGeom* target, GkBSplineSurface* surface)
     GkBSplineSurface* const old = target->GetFilletSurface();
     if (old && old != surface)
         delete old;
-    target->SetFilletSurface(surface);
+    target->AdoptFilletSurface(surface);
 }
 
 long my_iso_rails(const GkContext& context, GkFilletGeom* target, GkSurface* surface)

@@ -486,7 +486,7 @@ long GkMakeSurfaceBlendSIH::CreateBlends(GkFilletGeom* previous, GkFilletGeom* m
     }
     if (next->GetFilletSurface() != newSurface)
         delete next->GetFilletSurface();
-    next->SetFilletSurface(newSurface);
+    next->AdoptFilletSurface(newSurface);
     if (next->GetCenterLineCurve() != newCenter)
         delete next->GetCenterLineCurve();
     next->SetCenterLineCurve(newCenter);

@@ -517,8 +517,8 @@ long GkFilletSolver::CalcFilletGeom()
         GkSurface *first = nullptr, *second = nullptr;
         MY_CHECK(surface->SplitAt(*m_pCreationContext, parameter, 0, first, second));
         delete surface;
-        F->SetFilletSurface(first && first->IsKindOf(15002) ? static_cast<GkBSplineSurface*>(first) : nullptr);
-        G->SetFilletSurface(second && second->IsKindOf(15002) ? static_cast<GkBSplineSurface*>(second) : nullptr);
+        F->AdoptFilletSurface(first && first->IsKindOf(15002) ? static_cast<GkBSplineSurface*>(first) : nullptr);
+        G->AdoptFilletSurface(second && second->IsKindOf(15002) ? static_cast<GkBSplineSurface*>(second) : nullptr);
         if (first && !first->IsKindOf(15002))
             delete first;
         if (second && !second->IsKindOf(15002))

@@ -226,7 +226,7 @@ TEST_F(FilletPatch, CopiesCarryTheirOwnGeometryAndOnlyWithinOneSolver)
         EXPECT_EQ(1, capture.Count(1001));
     }
     EXPECT_EQ(before, copy->GetRail(0)->GetCurve());
-    delete copy->GetFilletSurface();
+    // The copy's surface is its own: it goes with the copy.
     delete copy;
     delete surface;
 }

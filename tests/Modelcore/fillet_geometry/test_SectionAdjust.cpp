@@ -62,7 +62,10 @@ protected:
     }
     void TearDown() override
     {
+        // Whichever surface the patch holds now (the widened one it adopted,
+        // or ours), the fixture frees it.
         delete geom->GetFilletSurface();
+        geom->SetFilletSurface(nullptr);
         delete sides;
         GkBrep* fb = executive->GetFilletBrep();
         delete executive;
