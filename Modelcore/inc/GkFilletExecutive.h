@@ -131,6 +131,10 @@ public:
     void FilletCornerErr(GkFilletCorner* corner, long code);
     void FilletSolverErr(GkFilletSolver* solver, long code);
 
+    // ---- corner patches and the piecewise merge ------------------------------------
+    // Forgets an edge handed over with AddTopoEdges (one about to be deleted).
+    void ForgetTopoEdge(GkEdge* edge);
+
 protected:
     GkBrep* m_pModel;             // borrowed
     GkBrep* m_pFilletBrep;        // owned until merged or taken

@@ -47,20 +47,3 @@ long GkFillet4x3Corner::MakeCornerTopology() { GKFCP_UNBUILT; }
 long GkFilletConvexNxNCorner::MakeCornerTopology() { GKFCP_UNBUILT; }
 long GkFilletConcaveNxNCorner::MakeCornerTopology() { GKFCP_UNBUILT; }
 long GkFilletConvexNxNCorner::AdjustTopology() { return 1000; }
-
-// ---- corner patches, face B-reps and adjustment -------------------------------------------
-long GkFilletCorner::CreateCornerPatch() { GKFCP_UNBUILT; }
-long GkFillet3x2Corner::CreateCornerPatch() { GKFCP_UNBUILT; }
-long GkFillet3x2MixedConvexityCorner::CreateCornerPatch() { GKFCP_UNBUILT; }
-long GkFilletCorner::UpdateCornerGeometry(GkTA<GkCurve*>&, GkTA<GkOrTy>&, GkTA<GkBSplineCurve*>&, GkTA<GkSurface*>&,
-                                          GkTA<GkBSplineCurve*>&, unsigned long)
-{
-    GKFCP_UNBUILT;
-}
-long GkFilletCorner::IsAnalyticCorner() { return 0; }
-long GkFilletCorner::MakeFaceBrep() { GKFCP_UNBUILT; }
-long GkFilletCorner::InsertIntersectionTopology() { GKFCP_UNBUILT; }
-long GkFillet3x2Corner::AdjustTopology() { return 1000; }
-long GkFillet3x2Corner::AdjustConcaveCornerTopology() { GKFCP_UNBUILT; }
-long GkFillet3x2Corner::SqueezeEdge(GkFilletEdge*) { GKFCP_UNBUILT; }
-long GkFillet4x2Corner::AdjustTopology() { return 1000; }
