@@ -276,8 +276,6 @@ long GkFilletExecutive::SetFilletBrepEdgeMap() { GKFE_FAIL(1001); }
 
 long GkFilletExecutive::RemoveTopoEdges() { GKFE_FAIL(1001); }
 
-long GkFilletExecutive::DoPiecewiseMerge() { GKFE_FAIL(1001); }
-
 long GkFilletExecutive::TestAndConvertFilletGeom(GkFilletGeom* /*geom*/, int& converted)
 {
     converted = 0;

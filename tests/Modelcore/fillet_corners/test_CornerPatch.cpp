@@ -6,6 +6,7 @@
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
+#include "GkAttribute.h"
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
@@ -19,7 +20,9 @@
 #include "GkOffsetCurve.h"
 #include "GkOffsetSurface.h"
 #include "GkPlane.h"
+#include "GkRegion.h"
 #include "GkSurface.h"
+#include "GkTopologyIntersector.h"
 
 #include <gtest/gtest.h>
 
@@ -582,6 +585,44 @@ TEST_F(RailsApart, ABevelCornerSplitsTheRailMeetingVertex)
     EXPECT_EQ(far, static_cast<GkFilletEdgeuse*>(side->GetPrimaryEdgeuse())->GetFilletGeom());
     EXPECT_EQ(far, static_cast<GkFilletEdgeuse*>(meeting->GetPrimaryEdgeuse())->GetFilletGeom());
     EXPECT_EQ(near, static_cast<GkFilletEdgeuse*>(meeting->GetPrimaryEdgeuse()->GetMate())->GetFilletGeom());
+}
+
+// The piecewise merge over the model and the fillet B-rep.
+TEST_F(CornerPatch, APiecewiseMergeWithoutFilletsLeavesTheSolidAndDropsTheFilletBrep)
+{
+    GkTopologyIntersector* intersector = executive->GetTopologyIntersector();
+    intersector->SetPrimaryBrep(box);
+    intersector->SetOtherBrep(executive->GetFilletBrep());
+    // Stray fillet and corner tags on a model surface are removed.
+    GkSurface* surface = Face(0)->GetSurface();
+    surface->AddAttribute(new (ctx) GkLongAttribute(107, 1, GK_ATTR_SHARE_DELETE));
+    surface->AddAttribute(new (ctx) GkLongAttribute(108, 0, GK_ATTR_SHARE_DELETE));
+    ASSERT_EQ(1000, executive->DoPiecewiseMerge());
+    EXPECT_EQ(nullptr, executive->GetFilletBrep());
+    EXPECT_EQ(nullptr, surface->FindAttribute(107));
+    EXPECT_EQ(nullptr, surface->FindAttribute(108));
+    EXPECT_EQ(6u, FaceCount(box));
+    // Every region keeps its former void state.
+    GkTA<GkRegion*> regions(ctx);
+    box->GetRegions(regions);
+    ASSERT_EQ(2u, regions.GetSize());
+    for (unsigned long i = 0; i < regions.GetSize(); ++i) {
+        GkAttribute* tag = regions[i]->FindAttribute(109);
+        ASSERT_NE(nullptr, tag);
+        EXPECT_EQ(regions[i]->IsVoid() ? 1 : 0, static_cast<GkLongAttribute*>(tag)->GetValue());
+    }
+}
+
+TEST_F(CornerPatch, APiecewiseMergeRefusesAFilletWithoutModelEdge)
+{
+    GkSurface* a = Face(0)->GetSurface();
+    GkSurface* b = Face(2)->GetSurface();
+    GkConstantRadiusFS* free = new (ctx) GkConstantRadiusFS(ctx, 1e-6, 0.1, 1e-3, 0.1, 0.1, *a, *b, 1, 1);
+    ASSERT_EQ(1000, executive->LoadFilletSolver(free));
+    ReportCapture capture;
+    EXPECT_EQ(1006, executive->DoPiecewiseMerge());
+    EXPECT_EQ(1, capture.Count(1006));
+    EXPECT_NE(nullptr, executive->GetFilletBrep());
 }
 
 } // namespace
