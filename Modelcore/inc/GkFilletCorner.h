@@ -118,6 +118,9 @@ public:
     double GetSetBackDist() const { return m_dSetBackDist; }
 
 protected:
+    // The three-by-two merge hands the lists of two corners over to a new one.
+    friend class GkFilletExecutive;
+
     const GkContext* m_pContext;
     GkFilletBrep* m_pPseudoBrep; // the executive's, not owned
     const GkVertex* m_pFilletedVertex;

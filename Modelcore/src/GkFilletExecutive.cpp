@@ -276,12 +276,6 @@ long GkFilletExecutive::SetFilletBrepEdgeMap() { GKFE_FAIL(1001); }
 
 long GkFilletExecutive::RemoveTopoEdges() { GKFE_FAIL(1001); }
 
-long GkFilletExecutive::TestAndConvertFilletGeom(GkFilletGeom* /*geom*/, int& converted)
-{
-    converted = 0;
-    GKFE_FAIL(1001);
-}
-
 long GkFilletExecutive::ConstRadiusSurfaceFilleting(GkTA<GkFace*>&, unsigned long&, GkTA<GkFace*>&, unsigned long&,
                                                     double, double, GkBoundaryTrimmingType, unsigned long, double,
                                                     double)

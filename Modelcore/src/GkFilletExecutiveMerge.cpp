@@ -209,3 +209,188 @@ long GkFilletExecutive::DoPiecewiseMerge()
     m_pFilletBrep = nullptr;
     return 1000;
 }
+
+// ---- merging two three-by-two corners -----------------------------------------------------
+
+namespace {
+
+GkFilletVertex* my_vertex_of(GkEdgeuse* edgeuse)
+{
+    GkVertexuse* use = edgeuse ? edgeuse->GetVertexuse() : nullptr;
+    return use ? static_cast<GkFilletVertex*>(use->GetVertex()) : nullptr;
+}
+
+// Makes the corner's single edge start at the vertex and carry a fillet
+// geometry other than the one going away, and hands it to the new corner.
+void my_take_over_edge(GkFilletEdge* edge, GkFilletVertex* start, GkFilletGeom* geom, GkFilletCorner* corner)
+{
+    if (edge->GetVertex() != start) {
+        GkEdgeuse* primary = edge->GetPrimaryEdgeuse();
+        edge->Remove(primary);
+        edge->PostInsert(primary);
+    }
+    GkFilletEdgeuse* primary = static_cast<GkFilletEdgeuse*>(edge->GetPrimaryEdgeuse());
+    GkFilletEdgeuse* mate = static_cast<GkFilletEdgeuse*>(primary->GetMate());
+    if (primary->GetFilletGeom() == geom) {
+        primary->SetFilletGeom(mate->GetFilletGeom());
+        mate->SetFilletGeom(nullptr);
+    }
+    edge->SetFilletCorner(corner);
+}
+
+} // namespace
+
+long GkFilletExecutive::TestAndConvertFilletGeom(GkFilletGeom* geom, int& converted)
+{
+    converted = 0;
+    if (!geom)
+        GKFEM_FAIL(1006);
+    GkFilletVertex* s[2] = {nullptr, nullptr};
+    GkFilletVertex* e[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i) {
+        GkFilletEdge* rail = geom->GetRail(i);
+        GkEdgeuse* primary = rail ? rail->GetPrimaryEdgeuse() : nullptr;
+        s[i] = my_vertex_of(primary);
+        e[i] = my_vertex_of(primary ? primary->GetMate() : nullptr);
+        if (!s[i] || !e[i])
+            GKFEM_FAIL(1006);
+    }
+    GkFilletCorner* a = s[0]->GetFilletCorner();
+    GkFilletCorner* b = e[0]->GetFilletCorner();
+    if (!a || !b)
+        GKFEM_FAIL(1006);
+    // A fillet that returns to its own corner joins no two corners.
+    if (a == b || a->IsTopologyAdjusted() || b->IsTopologyAdjusted())
+        return 1000;
+    GkVector3d d[2];
+    for (int i = 0; i < 2; ++i) {
+        if (a->GetCornerType() != 5 || b->GetCornerType() != 5 || !s[i]->IsProcessed() || !e[i]->IsProcessed())
+            return 1000;
+        d[i] = e[i]->GetPoint() - s[i]->GetPoint();
+    }
+    GkFilletSolver* solver = geom->GetFilletSolver();
+    if (!solver)
+        GKFEM_FAIL(1006);
+    double const tol = solver->GetApproximationTol();
+    if (tol > d[0].Length() || tol > d[1].Length() || d[0].Dot(d[1]) > 0.0)
+        return 1000;
+    int k = 0;
+    if (s[0]->GetFilletVertexType() == GK_FV_MATE && e[0]->GetFilletVertexType() == GK_FV_MATE)
+        k = 0;
+    else if (s[1]->GetFilletVertexType() == GK_FV_MATE && e[1]->GetFilletVertexType() == GK_FV_MATE)
+        k = 1;
+    else
+        GKFEM_FAIL(1001);
+
+    unsigned long posA = 0, posB = 0, posSolver = 0;
+    if (a->m_aFilletEdges.GetSize() != 1 || b->m_aFilletEdges.GetSize() != 1 || !a->m_aFilletEdges[0] ||
+        !b->m_aFilletEdges[0] || !m_aCorners.FindElement(a, posA) || !m_aCorners.FindElement(b, posB))
+        GKFEM_FAIL(1001);
+    if (!a->GetFilletedVertex() || !b->GetFilletedVertex())
+        GKFEM_FAIL(1006);
+    if (!m_aSolvers.FindElement(solver, posSolver))
+        GKFEM_FAIL(1001);
+
+    // Rail k shrinks to the point where the rails beside it meet.
+    GkFilletEdge* collapsed = geom->GetRail(k);
+    geom->SetRail(k, nullptr);
+    ForgetTopoEdge(collapsed);
+    delete collapsed;
+    GkTA<GkVertexuse*> uses(*m_pContext);
+    e[k]->GetVertexuses(uses);
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        e[k]->Remove(uses[i]);
+        s[k]->PostInsert(uses[i]);
+    }
+    GkFilletVertex* const gone = e[k];
+    delete gone;
+    e[k] = nullptr;
+    GkFilletVertex* meet = s[k];
+    meet->SetFilletVertexType(GK_FV_RAIL_X_RAIL);
+    for (unsigned long m = 0; m < 2; ++m) {
+        GkFilletVertex* mate = meet->GetMate(m);
+        if (!mate)
+            continue;
+        if (mate->GetMate(0) == meet)
+            mate->SetMate(0, nullptr);
+        if (mate->GetMate(1) == meet)
+            mate->SetMate(1, nullptr);
+    }
+    meet->SetMate(0, nullptr);
+    meet->SetMate(1, nullptr);
+    meet->SetStatus(GK_FS_UNPROCESSED);
+    // Past this point the conversion must run to its end: a failing point
+    // is only reported, the corner geometry computes it again.
+    long const placed = meet->CalcRailIntRail();
+    if (placed != 1000)
+        GK_REPORT(placed);
+
+    // The other rail becomes a cross section of the new corner.
+    GkFilletEdge* section = geom->GetRail(1 - k);
+    section->SetFilletEdgeType(GK_FE_CROSS_SECTION);
+    GkFilletEdgeuse* sectionUse = static_cast<GkFilletEdgeuse*>(section->GetPrimaryEdgeuse());
+    sectionUse->SetFilletGeom(nullptr);
+    static_cast<GkFilletEdgeuse*>(sectionUse->GetMate())->SetFilletGeom(nullptr);
+    geom->SetRail(1 - k, nullptr);
+
+    GkFilletConvexNxNCorner* corner = new (*m_pContext) GkFilletConvexNxNCorner(
+        *m_pContext, nullptr, nullptr, nullptr, this, solver->GetApproximationTol(), solver->GetTangencyTolerance());
+    if (!corner)
+        GKFEM_FAIL(1006);
+    meet->SetFilletCorner(corner);
+    s[1 - k]->SetFilletCorner(corner);
+    e[1 - k]->SetFilletCorner(corner);
+    corner->m_aFilletVertices.Add(s[1 - k]);
+    corner->m_aFilletVertices.Add(e[1 - k]);
+    corner->m_aFilletVertices.Add(meet);
+    section->SetFilletCorner(corner);
+    corner->m_aFilletEdges.Add(section);
+
+    // Whatever else the two corners made now belongs to the new one.
+    for (GkFilletCorner* old : {a, b})
+        for (unsigned long i = 0; i < old->m_aFilletVertices.GetSize(); ++i) {
+            GkFilletVertex* v = old->m_aFilletVertices[i];
+            if (v && v != gone && v->GetFilletCorner() == old)
+                v->SetFilletCorner(corner);
+        }
+    GkFilletEdge* edgeB = b->m_aFilletEdges[0];
+    my_take_over_edge(edgeB, e[1 - k], geom, corner);
+    b->m_aFilletVertices.ReSet();
+    corner->m_aFilletEdges.Add(edgeB);
+    GkFilletEdge* edgeA = a->m_aFilletEdges[0];
+    my_take_over_edge(edgeA, meet, geom, corner);
+    a->m_aFilletVertices.ReSet();
+    corner->m_aFilletEdges.Add(edgeA);
+
+    unsigned long const low = posA < posB ? posA : posB;
+    unsigned long const high = posA < posB ? posB : posA;
+    m_aCorners[low] = corner;
+    m_aCorners.RemoveAt(high, 1);
+    // The vertex keys run with the corner list: the merged corner answers
+    // for the vertex at the lower position.
+    if (high < m_aCornerKeys.GetSize())
+        m_aCornerKeys.RemoveAt(high, 1);
+    delete a;
+    delete b;
+
+    // The solver goes with every way to it, and no fillet edgeuse keeps a
+    // piece of it.
+    m_aSolvers.RemoveAt(posSolver, 1);
+    for (unsigned long i = m_aSolverValues.GetSize(); i-- > 0;)
+        if (m_aSolverValues[i] == solver) {
+            m_aSolverValues.RemoveAt(i, 1);
+            m_aSolverKeys.RemoveAt(i, 1);
+        }
+    GkTA<GkFilletGeom*> pieces(*m_pContext);
+    solver->GetFilletGeoms(pieces);
+    for (unsigned long g = 0; g < pieces.GetSize(); ++g) {
+        GkTA<GkFilletEdgeuse*> users(*m_pContext);
+        users.Append(pieces[g]->GetReferencedFilletEdgeuses());
+        for (unsigned long u = 0; u < users.GetSize(); ++u)
+            if (users[u] && users[u]->GetFilletGeom() == pieces[g])
+                users[u]->SetFilletGeom(nullptr);
+    }
+    delete solver;
+    converted = 1;
+    return 1000;
+}

@@ -625,4 +625,148 @@ TEST_F(CornerPatch, APiecewiseMergeRefusesAFilletWithoutModelEdge)
     EXPECT_NE(nullptr, executive->GetFilletBrep());
 }
 
+// A short fillet between two three-by-two corners whose rails run opposite
+// ways: rail i from S_i at corner A to E_i at corner B.
+class CrossedRails : public CornerPatch {
+protected:
+    void SetUp() override
+    {
+        CornerPatch::SetUp();
+        GkTA<GkEdge*> edges(ctx);
+        box->GetEdges(edges);
+        fillet = new (ctx) GkConstantRadiusFS(ctx, 1e-6, 0.1, 1e-3, 0.1, edges[0]->GetPrimaryEdgeuse(), nullptr);
+        other = new (ctx) GkConstantRadiusFS(ctx, 1e-6, 0.1, 1e-3, 0.1, edges[1]->GetPrimaryEdgeuse(), nullptr);
+        ASSERT_EQ(1000, executive->LoadFilletSolver(fillet));
+        ASSERT_EQ(1000, executive->LoadFilletSolver(other));
+        va = edges[0]->GetStartVertex();
+        vb = edges[0]->GetOtherVertex(va);
+        a = new (ctx) ThreeByTwo(ctx, va, executive, 1e-6);
+        b = new (ctx) ThreeByTwo(ctx, vb, executive, 1e-6);
+        ASSERT_EQ(1000, executive->AddFilletCorner(va, a));
+        ASSERT_EQ(1000, executive->AddFilletCorner(vb, b));
+        geom = fillet->GetFirstFilletGeom();
+    }
+    GkFilletVertex* At(ThreeByTwo* corner, const GkVector3d& p, GkFilletVertexType type)
+    {
+        GkFilletVertex* v = new (pseudo) GkFilletVertex(pseudo, corner);
+        v->SetPoint(p);
+        v->SetFilletVertexType(type);
+        v->SetStatus(GK_FS_PROCESSED);
+        corner->Vertices().Add(v);
+        return v;
+    }
+    GkFilletEdge* Rail(GkFilletGeom* piece, GkFilletVertex* from, GkFilletVertex* to)
+    {
+        GkFilletEdge* rail = nullptr;
+        EXPECT_EQ(1000, GkFilletEdge::MakeFilletEdge(pseudo, from, to, rail, nullptr));
+        rail->SetFilletEdgeType(GK_FE_RAIL);
+        static_cast<GkFilletEdgeuse*>(rail->GetPrimaryEdgeuse())->SetFilletGeom(piece);
+        static_cast<GkFilletEdgeuse*>(rail->GetPrimaryEdgeuse()->GetMate())->SetFilletGeom(piece);
+        return rail;
+    }
+    // Rails S_i to E_i; A's edge runs S_0 to S_1, B's E_0 to E_1.
+    void Build(GkFilletVertexType s0Type, GkVector3d const& e1Point)
+    {
+        s0 = At(a, GkVector3d(0, 0, 0), s0Type);
+        s1 = At(a, GkVector3d(1, 1, 0), GK_FV_MATE);
+        e0 = At(b, GkVector3d(1, 0, 0), GK_FV_MATE);
+        e1 = At(b, e1Point, GK_FV_MATE);
+        geom->SetRail(0, Rail(geom, s0, e0));
+        geom->SetRail(1, Rail(geom, s1, e1));
+        GkFilletEdge* edgeA = nullptr;
+        GkFilletEdge* edgeB = nullptr;
+        ASSERT_EQ(1000, GkFilletEdge::MakeFilletEdge(pseudo, s0, s1, edgeA, a));
+        ASSERT_EQ(1000, GkFilletEdge::MakeFilletEdge(pseudo, e0, e1, edgeB, b));
+        edgeA->SetFilletEdgeType(GK_FE_CROSS_SECTION);
+        edgeB->SetFilletEdgeType(GK_FE_CROSS_SECTION);
+        static_cast<GkFilletEdgeuse*>(edgeA->GetPrimaryEdgeuse())->SetFilletGeom(geom);
+        a->Edges().Add(edgeA);
+        b->Edges().Add(edgeB);
+    }
+
+    GkConstantRadiusFS* fillet = nullptr;
+    GkConstantRadiusFS* other = nullptr;
+    GkFilletGeom* geom = nullptr;
+    GkVertex* va = nullptr;
+    GkVertex* vb = nullptr;
+    ThreeByTwo* a = nullptr;
+    ThreeByTwo* b = nullptr;
+    GkFilletVertex *s0 = nullptr, *s1 = nullptr, *e0 = nullptr, *e1 = nullptr;
+};
+
+TEST_F(CrossedRails, RailsRunningTheSameWayAreLeftAlone)
+{
+    Build(GK_FV_MATE, GkVector3d(2, 1, 0));
+    int converted = 7;
+    ASSERT_EQ(1000, executive->TestAndConvertFilletGeom(geom, converted));
+    EXPECT_EQ(0, converted);
+    EXPECT_EQ(2u, executive->GetFilletCorners().GetSize());
+    EXPECT_EQ(2u, executive->GetFilletSolvers().GetSize());
+}
+
+TEST_F(CrossedRails, CrossedRailsBecomeOneConvexCornerWithoutTheFillet)
+{
+    Build(GK_FV_MATE, GkVector3d(0, 1, 0));
+    GkEdgeuse* filleted[2] = {fillet->GetEdgeuse(0), fillet->GetEdgeuse(1)};
+    GkFilletEdge* section = geom->GetRail(1);
+    GkFilletEdge* edgeA = a->Edges()[0];
+    GkFilletEdge* edgeB = b->Edges()[0];
+    int converted = 0;
+    {
+        ReportCapture capture;
+        ASSERT_EQ(1000, executive->TestAndConvertFilletGeom(geom, converted));
+    }
+    ASSERT_EQ(1, converted);
+    ASSERT_EQ(1u, executive->GetFilletCorners().GetSize());
+    GkFilletCorner* merged = executive->GetFilletCorners()[0];
+    EXPECT_EQ(12, merged->GetCornerType());
+    EXPECT_EQ(merged, executive->GetFilletCornerOfVertex(va));
+    // The fillet's solver is gone, and neither of its edgeuses leads to it.
+    ASSERT_EQ(1u, executive->GetFilletSolvers().GetSize());
+    EXPECT_EQ(other, executive->GetFilletSolvers()[0]);
+    for (GkEdgeuse* use : filleted)
+        if (use)
+            EXPECT_EQ(nullptr, executive->GetFilletSolverOfEdgeuse(use));
+    EXPECT_EQ(other, executive->GetFilletSolverOfEdgeuse(other->GetEdgeuse(0)));
+    // Rail 0 met its neighbours at S_0; rail 1 is the new corner's cross section.
+    EXPECT_EQ(GK_FV_RAIL_X_RAIL, s0->GetFilletVertexType());
+    EXPECT_EQ(GK_FE_CROSS_SECTION, section->GetFilletEdgeType());
+    EXPECT_EQ(nullptr, static_cast<GkFilletEdgeuse*>(section->GetPrimaryEdgeuse())->GetFilletGeom());
+    EXPECT_EQ(nullptr, static_cast<GkFilletEdgeuse*>(section->GetPrimaryEdgeuse()->GetMate())->GetFilletGeom());
+    GkTA<GkFilletEdge*> edges(ctx);
+    merged->GetFilletEdges(edges);
+    ASSERT_EQ(3u, edges.GetSize());
+    EXPECT_EQ(section, edges[0]);
+    EXPECT_EQ(edgeB, edges[1]);
+    EXPECT_EQ(edgeA, edges[2]);
+    // B's edge turned round to start at E_1; A's already started at S_0.
+    EXPECT_EQ(static_cast<GkVertex*>(e1), edgeB->GetVertex());
+    EXPECT_EQ(static_cast<GkVertex*>(s0), edgeA->GetVertex());
+    EXPECT_EQ(nullptr, static_cast<GkFilletEdgeuse*>(edgeA->GetPrimaryEdgeuse())->GetFilletGeom());
+    ASSERT_EQ(3u, merged->GetFilletVertices().GetSize());
+    EXPECT_EQ(s1, merged->GetFilletVertices()[0]);
+    EXPECT_EQ(e1, merged->GetFilletVertices()[1]);
+    EXPECT_EQ(s0, merged->GetFilletVertices()[2]);
+    for (GkFilletVertex* v : {s0, s1, e1})
+        EXPECT_EQ(merged, v->GetFilletCorner());
+}
+
+TEST_F(CrossedRails, ABlendingCornerWhoseFilletConvertsStopsAtOnce)
+{
+    // S_0 is where the rails meet the third edge, so rail 1 collapses.
+    Build(GK_FV_RAIL_X_EDGEUSE, GkVector3d(0, 1, 0));
+    GkFilletVertex* x = At(a, GkVector3d(-1, 0, 0), GK_FV_FILLET_X_FILLET);
+    Rail(other->GetFirstFilletGeom(), s0, x);
+    a->SetBlending(1);
+    {
+        ReportCapture capture;
+        // The corner is destroyed inside: nothing of it may be touched afterwards.
+        ASSERT_EQ(1000, a->AdjustTopology());
+    }
+    ASSERT_EQ(1u, executive->GetFilletCorners().GetSize());
+    EXPECT_EQ(12, executive->GetFilletCorners()[0]->GetCornerType());
+    EXPECT_EQ(1u, executive->GetFilletSolvers().GetSize());
+    EXPECT_EQ(GK_FV_RAIL_X_RAIL, s1->GetFilletVertexType());
+}
+
 } // namespace
