@@ -251,6 +251,70 @@ TEST_F(CornerPatch, CornersThatAreNotAnalytic)
     EXPECT_EQ(0u, corner->Surfaces().GetSize());
 }
 
+TEST_F(CornerPatch, AnInterpolationArcRevolvesTheBoundaryBeforeIt)
+{
+    // Profile down the x = 1 line, the arc about z, the next boundary up at y = 1.
+    GkTA<GkBSplineCurve*> curves(ctx);
+    curves.Add(Line(ctx, GkVector3d(1, 0, 1), GkVector3d(1, 0, 0)));
+    curves.Add(Arc(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)));
+    curves.Add(Line(ctx, GkVector3d(0, 1, 0), GkVector3d(0, 1, 1)));
+    GkObjsDelete<GkBSplineCurve*> guard(&curves);
+    GkSurface* revolved = nullptr;
+    ASSERT_EQ(1000, my_create_surf_of_revo(ctx, curves, 1, 1e-6, revolved));
+    std::unique_ptr<GkSurface> revolvedGuard(revolved);
+    GkExtent2d const domain = revolved->GetNaturalUVDomain();
+    for (double f : {0.0, 0.3, 0.7, 1.0}) {
+        GkVector3d p;
+        ASSERT_EQ(1000, revolved->EvaluatePoint(domain.Evaluate(f, 0.5), p));
+        EXPECT_NEAR(1.0, std::hypot(p.x, p.y), 1e-9);
+    }
+    // With a fourth boundary the arc opposite must sweep within 2 degrees of the arc.
+    double const kDegree = 3.141592653589793 / 180.0;
+    for (double opposite : {89.0, 87.5}) {
+        SCOPED_TRACE(opposite);
+        double const end = (90.0 - opposite) * kDegree;
+        curves.Add(Arc(GkVector3d(0, 0, 1), GkVector3d(0, 1, 1), GkVector3d(std::cos(end), std::sin(end), 1)));
+        GkSurface* four = nullptr;
+        ReportCapture capture;
+        EXPECT_EQ(opposite == 89.0 ? 1000 : 1001, my_create_surf_of_revo(ctx, curves, 1, 1e-6, four));
+        EXPECT_EQ(0, capture.Count(1001));
+        EXPECT_EQ(opposite == 89.0, four != nullptr);
+        delete four;
+        delete curves.GetLast();
+        curves.RemoveLast();
+    }
+}
+
+TEST_F(CornerPatch, ASixEdgeThreeByTwoCornerDropsASpareEdgeWhenItsRailExtensionIsShort)
+{
+    ThreeByTwo* c = Make<ThreeByTwo>(nullptr, 1e-6);
+    corner = nullptr;
+    GkVector3d const o(0, 0, 0), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    GkFilletVertex* vx = Vertex(x, GK_FV_FILLET_X_FILLET);
+    GkFilletVertex* vy = Vertex(y, GK_FV_FILLET_X_FILLET);
+    GkFilletVertex* vz = Vertex(z, GK_FV_FILLET_X_FILLET);
+    c->Edges().Add(Join(vx, vy, GK_FE_CROSS_SECTION, Arc(o, x, y)));
+    c->Edges().Add(Join(vy, vz, GK_FE_CROSS_SECTION, Arc(o, y, z)));
+    c->Edges().Add(Join(vz, vx, GK_FE_CROSS_SECTION, Arc(o, z, x)));
+    // The rest: a side edge, a rail extension of no length, and a topology
+    // edge handed to the executive.
+    GkFilletVertex* w = Vertex(GkVector3d(2, 0, 0), GK_FV_FILLET_X_FILLET);
+    GkFilletEdge* side = Join(vx, w, GK_FE_FILLET_X_SIDE_FACE, Line(ctx, x, GkVector3d(2, 0, 0)));
+    GkFilletEdge* extension = Join(w, w, GK_FE_RAIL_EXTENSION, Line(ctx, GkVector3d(2, 0, 0), GkVector3d(2, 0, 0)));
+    GkFilletEdge* topo = Join(w, vz, GK_FE_TOPO_EDGE_ON_SIDE_FACE, Line(ctx, GkVector3d(2, 0, 0), z));
+    c->Edges().Add(side);
+    c->Edges().Add(extension);
+    c->Edges().Add(topo);
+    executive->AddTopoEdges(topo);
+    ASSERT_EQ(1000, c->CreateCornerPatch());
+    // The patch is the sphere of the first three; the spare edge is gone everywhere.
+    EXPECT_EQ(1u, c->Surfaces().GetSize());
+    ASSERT_EQ(5u, c->Edges().GetSize());
+    EXPECT_EQ(side, c->Edges()[3]);
+    EXPECT_EQ(extension, c->Edges()[4]);
+    EXPECT_EQ(0u, executive->GetTopoEdges().GetSize());
+}
+
 TEST_F(CornerPatch, AChamferCornerOfStraightEdgesGetsAPlaneAndKeepsItsCurves)
 {
     corner = Make<NxN>(nullptr, 1e-6);
