@@ -70,8 +70,16 @@ long my_make_face(GkBrep* brep, GkTA<GkCurve*>& curves, GkTA<GkBSplineCurve*>* u
     GkRegion* region = nullptr;
     GkShell* shell = nullptr;
     GkFace* face = nullptr;
-    GKFCB_CHECK(brep->MakeFaceWithCurves(brep->GetInfiniteRegion(), sizes, &curves, uvCurves, orientations, points,
-                                         surface, surface->GetNaturalUVDomain(), 1, region, shell, face));
+    long const status = brep->MakeFaceWithCurves(brep->GetInfiniteRegion(), sizes, &curves, uvCurves, orientations,
+                                                 points, surface, surface->GetNaturalUVDomain(), 1, region, shell,
+                                                 face);
+    if (status != 1000) {
+        // Curves the failed face already gave to its edges are theirs; only the rest go.
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            if (curves[i] && curves[i]->GetOwner())
+                curves[i] = nullptr;
+        GKFCB_FAIL(status);
+    }
     // The curves now belong to the face's edges.
     curves.ReSet();
     if (uvCurves)

@@ -359,6 +359,49 @@ TEST_F(CornerPatch, SeveralCornerSurfacesGetOneFaceEachOnTheirOwnDomains)
     EXPECT_EQ(before + 2, FaceCount(fb));
 }
 
+TEST_F(CornerPatch, AFourSidedPatchMakesItsFaceAndAFailedFaceLeavesItsEdgesTheirCurves)
+{
+    // Corner to corner of a bilinear patch; then a loop left open by 0.25.
+    for (double miss : {0.0, 0.25}) {
+        SCOPED_TRACE(miss);
+        corner = Make<NxN>(nullptr, 1e-6);
+        GkVector3d const p[4] = {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(1, 1, 0), GkVector3d(0, 1, 0)};
+        GkFilletVertex* v[4];
+        for (int i = 0; i < 4; ++i)
+            v[i] = Vertex(p[i], GK_FV_FILLET_X_FILLET);
+        for (int i = 0; i < 4; ++i) {
+            GkVector3d const end = i == 3 ? p[0] + GkVector3d(0, miss, 0) : p[(i + 1) % 4];
+            corner->Edges().Add(Join(v[i], v[(i + 1) % 4], GK_FE_CROSS_SECTION, Line(ctx, p[i], end)));
+        }
+        GkBSplineSurface* patch = nullptr;
+        ASSERT_EQ(1000, GkBSplineSurface::CreateBilinearSurface(ctx, p[0], p[1], p[3], p[2], patch));
+        corner->Surfaces().Add(patch);
+        GkBrep* fb = executive->GetFilletBrep();
+        unsigned long const before = FaceCount(fb);
+        if (miss > 0.0) {
+            ReportCapture capture;
+            EXPECT_NE(1000, corner->MakeFaceBrep());
+            // The surface stays with the corner; the B-rep keeps what it made.
+            if (patch->GetOwner() == nullptr)
+                delete patch;
+            continue;
+        }
+        ASSERT_EQ(1000, corner->MakeFaceBrep());
+        EXPECT_EQ(before + 1, FaceCount(fb));
+        GkFace* face = patch->GetOwner() && patch->GetOwner()->IsKindOf(16002)
+                           ? static_cast<GkFace*>(patch->GetOwner())
+                           : nullptr;
+        ASSERT_NE(nullptr, face);
+        GkTA<GkEdge*> edges(ctx);
+        fb->GetEdges(edges);
+        unsigned long onFace = 0;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            if (edges[i]->GetEdgeuseOfFace(face))
+                ++onFace;
+        EXPECT_EQ(4u, onFace);
+    }
+}
+
 TEST_F(CornerPatch, TheFourthBoundarySplitByTheBlendReplacesTheInterpolationEdge)
 {
     corner = Make<NxN>(nullptr, 1e-6);
