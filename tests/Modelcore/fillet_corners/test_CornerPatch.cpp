@@ -402,6 +402,59 @@ TEST_F(CornerPatch, AFourSidedPatchMakesItsFaceAndAFailedFaceLeavesItsEdgesTheir
     }
 }
 
+TEST_F(CornerPatch, ABlendingCornerTellsTheMergeItsPatchMeetsTheFacesAtItsVertexAlongKnownCurves)
+{
+    GkTA<GkVertex*> vertices(ctx);
+    box->GetVertices(vertices);
+    GkTA<GkFace*> faces(ctx);
+    vertices[0]->GetFaces(faces);
+    ASSERT_EQ(3u, faces.GetSize());
+    GkTopologyIntersector* intersector = executive->GetTopologyIntersector();
+    GkTA<GkCurve*> curves(ctx), uv1(ctx), uv2(ctx);
+    GkTA<GkTsectCurveType> types(ctx);
+    GkTA<double> values(ctx);
+    for (int blending : {0, 1}) {
+        SCOPED_TRACE(blending);
+        corner = Make<NxN>(vertices[0], 1e-6);
+        corner->SetBlending(blending);
+        GkBSplineSurface* patch = nullptr;
+        ASSERT_EQ(1000, GkBSplineSurface::CreateBilinearSurface(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0),
+                                                               GkVector3d(0, 1, 0), GkVector3d(1, 1, 0), patch));
+        std::unique_ptr<GkSurface> patchGuard(patch);
+        corner->Surfaces().Add(patch);
+        ASSERT_EQ(1000, corner->InsertIntersectionTopology());
+        for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+            int found = 0;
+            ASSERT_EQ(1000, intersector->CheckIfHaveExistingSSI(ctx, faces[f]->GetSurface(), patch, found, curves,
+                                                                 uv1, uv2, types, values));
+            EXPECT_EQ(blending, found);
+            EXPECT_EQ(0u, curves.GetSize());
+        }
+        intersector->ClearExistingSSI();
+        corner->Surfaces().ReSet();
+    }
+}
+
+TEST_F(CornerPatch, AMixedConvexityPatchNeedsFourBoundaries)
+{
+    Open<GkFillet3x2MixedConvexityCorner>* c = Make<Open<GkFillet3x2MixedConvexityCorner>>(nullptr, 1e-6);
+    GkFilletVertex* v[5];
+    for (int i = 0; i < 5; ++i)
+        v[i] = Vertex(GkVector3d(i, 0, 0), GK_FV_ON_VERTEX);
+    for (unsigned long count : {3u, 5u}) {
+        SCOPED_TRACE(count);
+        c->Edges().ReSet();
+        for (unsigned long i = 0; i < count; ++i)
+            c->Edges().Add(Join(v[i], v[(i + 1) % 5], i % 2 ? GK_FE_ON_EDGE : GK_FE_ON_EXTEND_EDGE,
+                                Line(ctx, v[i]->GetPoint(), v[(i + 1) % 5]->GetPoint())));
+        ReportCapture capture;
+        EXPECT_EQ(1001, c->CreateCornerPatch());
+        EXPECT_EQ(1, capture.Count(1001));
+        EXPECT_EQ(count, c->Edges().GetSize());
+        EXPECT_EQ(0u, c->Surfaces().GetSize());
+    }
+}
+
 TEST_F(CornerPatch, TheFourthBoundarySplitByTheBlendReplacesTheInterpolationEdge)
 {
     corner = Make<NxN>(nullptr, 1e-6);
