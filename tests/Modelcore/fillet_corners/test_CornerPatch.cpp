@@ -929,4 +929,32 @@ TEST_F(CrossedRails, ABlendingCornerWhoseFilletConvertsStopsAtOnce)
     EXPECT_EQ(GK_FV_RAIL_X_RAIL, s1->GetFilletVertexType());
 }
 
+TEST_F(CrossedRails, ABlendingCornerWithABigGapAndNothingToConvertOnlyReportsIt)
+{
+    // Rails the same way: the fillet stays.
+    Build(GK_FV_RAIL_X_EDGEUSE, GkVector3d(2, 1, 0));
+    GkFilletVertex* x = At(a, GkVector3d(-1, 0, 0), GK_FV_FILLET_X_FILLET);
+    GkFilletGeom* second = other->GetFirstFilletGeom();
+    GkFilletEdge* beside = Rail(second, s0, x);
+    second->SetRail(0, beside);
+    second->SetRail(1, beside);
+    // The two rails hit the unfilleted edge 600 tolerances apart.
+    GkTA<GkEdge*> edges(ctx);
+    box->GetEdges(edges);
+    GkEdge* third = edges[2];
+    s0->SetPointClass((GkPointClassType)108, third->GetPrimaryEdgeuse());
+    GkExtent1d const range = third->GetInterval();
+    GkFilletEdge* rails[2] = {geom->GetRail(0), beside};
+    for (int k = 0; k < 2; ++k)
+        static_cast<GkFilletVertexuse*>(rails[k]->GetPrimaryEdgeuse()->GetVertexuse())->GetTsectPnt()->m_dArcLength =
+            range.GetMin() + (0.1 + k * 600e-6) * range.GetLength();
+    a->SetBlending(1);
+    ReportCapture capture;
+    ASSERT_EQ(1000, a->AdjustTopology());
+    EXPECT_EQ(1, capture.Count(1024));
+    EXPECT_EQ(1, a->IsTopologyAdjusted());
+    EXPECT_EQ(2u, executive->GetFilletCorners().GetSize());
+    EXPECT_EQ(GK_FV_RAIL_X_EDGEUSE, s0->GetFilletVertexType());
+}
+
 } // namespace
