@@ -118,6 +118,9 @@ public:
     double GetSetBackDist() const { return m_dSetBackDist; }
 
 protected:
+    // The three-by-two merge hands the lists of two corners over to a new one.
+    friend class GkFilletExecutive;
+
     const GkContext* m_pContext;
     GkFilletBrep* m_pPseudoBrep; // the executive's, not owned
     const GkVertex* m_pFilletedVertex;
@@ -289,6 +292,16 @@ public:
 };
 
 #undef GK_FILLET_CORNER_CTOR
+
+// The analytic corner patches. A plane through three points, or the bilinear
+// patch of four (corners 0, 1, 3, 2); other counts are refused with 1001.
+long my_create_planar_surface(const GkContext& context, const GkTA<GkVector3d>& points, double tolerance,
+                              GkSurface*& surface);
+// The surface that revolves the curve before the arc at `index` about the
+// arc's axis, when the curve after the arc lies on it; 1001 when the corner is
+// not a revolved one.
+long my_create_surf_of_revo(const GkContext& context, const GkTA<GkBSplineCurve*>& curves, unsigned long index,
+                            double tolerance, GkSurface*& surface);
 
 // ---- cross-section generators ------------------------------------------------------
 

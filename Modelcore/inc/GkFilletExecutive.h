@@ -197,8 +197,8 @@ public:
                                                 GkCurve* centreCurve, double radius, unsigned long, double,
                                                 double tolerance, GkBSplineSurface*& result);
 
-    // ---- for the corners ---------------------------------------------------------------
-    // Forgets a fillet edge a corner deletes (nothing when it is not listed).
+    // ---- for the corners and the piecewise merge --------------------------------------
+    // Forgets a fillet edge about to be deleted (nothing when it is not listed).
     void RemoveTopoEdge(GkEdge* edge)
     {
         unsigned long index = 0;

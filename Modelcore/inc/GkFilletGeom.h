@@ -250,6 +250,9 @@ public:
     void SetFilletCorner(GkFilletCorner* corner) { m_pFilletCorner = corner; }
     GkFilStatus GetStatus() const { return m_eStatus; }
     void SetStatus(GkFilStatus status) { m_eStatus = status; }
+    // The model edge a corner made from this edge's curve, or none.
+    GkEdge* GetModelEdge() const { return m_pInsertedModelEdge; }
+    void SetModelEdge(GkEdge* edge) { m_pInsertedModelEdge = edge; }
 
     // Links the edge to the matching candidate edges of a finished B-rep.
     long FindFilletBrepEdge(const GkContext& context, const GkTA<GkEdge*>& edges, int onCurve);

@@ -277,14 +277,6 @@ long GkFilletExecutive::CreateFilletCorners(int bevel, GkFilletErrorInfo* /*erro
 
 // ---- stand-ins of the piecewise merge and face-to-face filleting ----------------------------
 
-long GkFilletExecutive::DoPiecewiseMerge() { GKFE_FAIL(1001); }
-
-long GkFilletExecutive::TestAndConvertFilletGeom(GkFilletGeom* /*geom*/, int& converted)
-{
-    converted = 0;
-    GKFE_FAIL(1001);
-}
-
 long GkFilletExecutive::ConstRadiusSurfaceFilleting(GkTA<GkFace*>&, unsigned long&, GkTA<GkFace*>&, unsigned long&,
                                                     double, double, GkBoundaryTrimmingType, unsigned long, double,
                                                     double)

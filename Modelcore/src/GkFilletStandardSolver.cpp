@@ -24,13 +24,6 @@ namespace {
 #define GK_FILLET_SOURCE "GkFilletStandardSolver"
 #include "GkFilletSolverInternal.h"
 
-GkOffsetSurface* my_offset(GkSurface* surface)
-{
-    if (surface && surface->IsKindOf(15400))
-        return static_cast<GkOffsetSurface*>(surface);
-    return nullptr;
-}
-
 GkSurface* my_base_of(const GkSurface* surface)
 {
     if (surface && surface->IsKindOf(15400))
