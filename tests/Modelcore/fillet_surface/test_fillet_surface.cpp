@@ -1,0 +1,348 @@
+// Fillets between faces that share no edge, between two bare surfaces, and
+// along chains of tangent edges: the geometry of a rolled fillet, what is
+// refused before any fillet is tried, and that the caller's surfaces are
+// left as they were.
+
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkFilletExecutive.h"
+#include "GkFilletSolver.h"
+#include "GkPlane.h"
+#include "GkVertex.h"
+#include "support/GkSolidFixtures.h"
+#include "support/GkTestSupport.h"
+#include "support/GkTopoBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using namespace gktest;
+
+// What a run that reaches the imprint of the fillet on the model answers
+// while that imprint is not built.
+long const kUnbuiltImprint = 1001;
+
+// The floor z = 0 (normal +z) and the wall x = 0 (normal +x) cross along the
+// y axis without sharing an edge; offset by +1 they meet on the line
+// x = z = 1, so the rolled fillet of radius 1 is the quarter cylinder about
+// it from (1, y, 0) to (0, y, 1).
+struct FloorAndWall : ::testing::Test {
+    GkContext ctx{1000, 200, 200, 200};
+    GkPlane* Floor()
+    {
+        return Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                     GkExtent2d(GkVector2d(-1, 0), GkVector2d(4, 3)));
+    }
+    GkPlane* Wall()
+    {
+        return Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1),
+                     GkExtent2d(GkVector2d(0, -1), GkVector2d(3, 4)));
+    }
+    // Largest departure of the surface's samples from the distance r to the
+    // line x = z = 1; also whether every sample lies in the quadrant x, z <= 1.
+    static double RadiusError(const GkSurface& surface, double r, int& inQuadrant)
+    {
+        GkExtent2d const D = surface.GetNaturalUVDomain();
+        double worst = 0.0;
+        inQuadrant = 1;
+        for (int i = 0; i <= 6; ++i)
+            for (int j = 0; j <= 6; ++j) {
+                GkVector2d const uv(D.GetMin().x + i * (D.GetMax().x - D.GetMin().x) / 6.0,
+                                    D.GetMin().y + j * (D.GetMax().y - D.GetMin().y) / 6.0);
+                GkVector3d p;
+                EXPECT_EQ(1000, surface.EvaluatePoint(uv, p));
+                double const d = std::hypot(p.x - 1.0, p.z - 1.0);
+                worst = std::fmax(worst, std::fabs(d - r));
+                if (p.x > 1.0 + 1e-6 || p.z > 1.0 + 1e-6)
+                    inQuadrant = 0;
+            }
+        return worst;
+    }
+};
+
+TEST_F(FloorAndWall, FaceToFaceFilletRollsTheRadius)
+{
+    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+    GkFace *floor = nullptr, *wall = nullptr;
+    GkPlane* floorPlane = Floor();
+    GkPlane* wallPlane = Wall();
+    ASSERT_EQ(1000, brep->CreateFaceFromSurface(floorPlane, floorPlane->GetNaturalUVDomain(), floor));
+    ASSERT_EQ(1000, brep->CreateFaceFromSurface(wallPlane, wallPlane->GetNaturalUVDomain(), wall));
+    GkFilletExecutive executive(ctx, nullptr, 0);
+    std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
+    GkTA<GkFace*> first(ctx), second(ctx);
+    first.Add(floor);
+    second.Add(wall);
+    unsigned long i1 = 0, i2 = 0;
+    long const status = executive.ConstRadiusSurfaceFilleting(first, i1, second, i2, 1.0, 1.0,
+                                                              GK_BT_FIRST_PAIR, 0, 1e-6, 1.0);
+    // One spine, one solver, one fillet face in the fillet B-rep.
+    ASSERT_EQ(1ul, executive.GetFilletSolvers().GetSize());
+    GkFilletSolver* solver = executive.GetFilletSolvers()[0];
+    EXPECT_EQ(1, (int)solver->GetSolverType());
+    GkTA<GkFace*> faces(ctx);
+    filletBrep->GetFaces(faces);
+    ASSERT_EQ(1ul, faces.GetSize());
+    int inQuadrant = 0;
+    EXPECT_LT(RadiusError(*faces[0]->GetSurface(), 1.0, inQuadrant), 1e-9);
+    EXPECT_EQ(1, inQuadrant);
+    // The driver has built and sewn the face. Linking the fillet B-rep's edges
+    // and imprinting the fillet on the faces are not built yet and answer
+    // 1001; once they are, this run succeeds.
+    EXPECT_EQ(kUnbuiltImprint, status);
+}
+
+// Out-of-range face indices, a section type past the table (only once a
+// spine exists), and two faces whose offsets never meet.
+TEST_F(FloorAndWall, FaceToFaceRefusals)
+{
+    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+    GkFace *floor = nullptr, *wall = nullptr, *high = nullptr;
+    GkPlane* floorPlane = Floor();
+    GkPlane* wallPlane = Wall();
+    GkPlane* highPlane = Plane(ctx, GkVector3d(0, 0, 5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                               GkExtent2d(GkVector2d(-1, 0), GkVector2d(4, 3)));
+    ASSERT_EQ(1000, brep->CreateFaceFromSurface(floorPlane, floorPlane->GetNaturalUVDomain(), floor));
+    ASSERT_EQ(1000, brep->CreateFaceFromSurface(wallPlane, wallPlane->GetNaturalUVDomain(), wall));
+    ASSERT_EQ(1000, brep->CreateFaceFromSurface(highPlane, highPlane->GetNaturalUVDomain(), high));
+    struct Row {
+        char const* what;
+        GkFace* other;
+        unsigned long index1, index2, type;
+        int distance;
+        long status;
+        long reported;
+    } const rows[] = {
+        {"first index past the list", wall, 1, 0, 0, 0, 1007, 1007},
+        {"second index past the list", wall, 0, 1, 0, 0, 1007, 1007},
+        {"distance, index past the list", wall, 0, 7, 0, 1, 1007, 1007},
+        {"section type 6", wall, 0, 0, 6, 0, 1001, 1001},
+        {"distance, section type 6", wall, 0, 0, 6, 1, 1001, 1001},
+        {"parallel faces, type 6 never read", high, 0, 0, 6, 0, 1000, 0},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        GkFilletExecutive executive(ctx, nullptr, 0);
+        std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
+        GkTA<GkFace*> first(ctx), second(ctx);
+        first.Add(floor);
+        second.Add(row.other);
+        unsigned long i1 = row.index1, i2 = row.index2;
+        ReportCapture reports;
+        long const status =
+            row.distance ? executive.ConstDistSurfaceFilleting(first, i1, second, i2, 1, 1, 0.5, GK_BT_FIRST_PAIR,
+                                                               row.type, 1e-6, 1.0)
+                         : executive.ConstRadiusSurfaceFilleting(first, i1, second, i2, 1.0, 1.0, GK_BT_FIRST_PAIR,
+                                                                 row.type, 1e-6, 1.0);
+        EXPECT_EQ(row.status, status);
+        if (row.reported)
+            EXPECT_EQ(1, reports.Count(row.reported));
+        else
+            EXPECT_TRUE(reports.codes.empty());
+        EXPECT_EQ(0ul, executive.GetFilletSolvers().GetSize());
+        GkTA<GkFace*> made(ctx);
+        filletBrep->GetFaces(made);
+        EXPECT_EQ(0ul, made.GetSize());
+        EXPECT_EQ(row.index1, i1);
+        EXPECT_EQ(row.index2, i2);
+    }
+}
+
+// Between two bare planes: the fillet surface lies at the radius from the
+// spine; its sections are exact or approximated arcs; straight sections run
+// on the chord. The caller's planes come back unowned and unchanged, and a
+// second call appends to the same list.
+TEST_F(FloorAndWall, SurfaceFilletsBetweenBarePlanes)
+{
+    std::unique_ptr<GkPlane> floor(Floor());
+    std::unique_ptr<GkPlane> wall(Wall());
+    // The help points: (x, y) = (1, 1.37) on the floor, (y, z) = (1.37, 1) on the wall.
+    std::unique_ptr<GkBSplineCurve> onFloor(Line(ctx, GkVector3d(1, 0, 0), GkVector3d(1, 3, 0), 2));
+    std::unique_ptr<GkBSplineCurve> onWall(Line(ctx, GkVector3d(0, 1, 0), GkVector3d(3, 1, 0), 2));
+    GkTA<GkBSplineSurface*> fillets(ctx);
+    struct Owned {
+        GkTA<GkBSplineSurface*>& list;
+        ~Owned()
+        {
+            for (unsigned long i = 0; i < list.GetSize(); ++i)
+                delete list[i];
+        }
+    } owned{fillets};
+    struct Row {
+        unsigned long type;
+        double tolerance; // from the radius (arcs) or from the chord (straight)
+    } const rows[] = {{2, 1e-9}, {3, 1e-3}, {1, 1e-9}};
+    unsigned long count = 0;
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.type);
+        ASSERT_EQ(1000, GkFilletExecutive::CreateSurfaceFillets(ctx, floor.get(), wall.get(), onFloor.get(),
+                                                                onWall.get(), 1e-6, 1.0, 1.0, row.type, fillets));
+        ASSERT_EQ(count + 1, fillets.GetSize());
+        GkBSplineSurface const& made = *fillets[count];
+        ++count;
+        if (row.type != 1) {
+            int inQuadrant = 0;
+            EXPECT_LT(RadiusError(made, 1.0, inQuadrant), row.tolerance);
+            EXPECT_EQ(1, inQuadrant);
+        } else {
+            // The middle of the chord from (1, y, 0) to (0, y, 1).
+            GkExtent2d const D = made.GetNaturalUVDomain();
+            GkVector3d p;
+            ASSERT_EQ(1000, made.EvaluatePoint(0.5 * (D.GetMin() + D.GetMax()), p));
+            EXPECT_NEAR(0.5, p.x, row.tolerance);
+            EXPECT_NEAR(0.5, p.z, row.tolerance);
+        }
+    }
+    EXPECT_EQ(nullptr, floor->GetOwner());
+    EXPECT_EQ(nullptr, wall->GetOwner());
+    GkVector3d p;
+    ASSERT_EQ(1000, wall->EvaluatePoint(GkVector2d(2, 3), p));
+    EXPECT_NEAR(0.0, (p - GkVector3d(0, 2, 3)).Length(), 1e-12);
+}
+
+// The section numbering of the bare-surface entry has no 0 and stops at 3.
+TEST_F(FloorAndWall, SurfaceFilletsRefuseOtherSectionTypes)
+{
+    std::unique_ptr<GkPlane> floor(Floor());
+    std::unique_ptr<GkPlane> wall(Wall());
+    std::unique_ptr<GkBSplineCurve> onFloor(Line(ctx, GkVector3d(1, 0, 0), GkVector3d(1, 3, 0), 2));
+    std::unique_ptr<GkBSplineCurve> onWall(Line(ctx, GkVector3d(0, 1, 0), GkVector3d(3, 1, 0), 2));
+    for (unsigned long type : {0ul, 4ul, 6ul}) {
+        SCOPED_TRACE(type);
+        GkTA<GkBSplineSurface*> fillets(ctx);
+        ReportCapture reports;
+        EXPECT_EQ(1001, GkFilletExecutive::CreateSurfaceFillets(ctx, floor.get(), wall.get(), onFloor.get(),
+                                                                onWall.get(), 1e-6, 1.0, 1.0, type, fillets));
+        EXPECT_EQ(1, reports.Count(1001));
+        EXPECT_EQ(0ul, fillets.GetSize());
+    }
+}
+
+// Edge loops refused before any piece: a lamina middle edge (no second face
+// to roll against), a solver type past 1, and a section type past 5 once the
+// start spine of a box edge is found.
+TEST(EdgeLoopFillets, Refusals)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    TopoImageSpec spec = LaminaSquareSpec(ctx);
+    std::unique_ptr<GkBrep> sheet(BuildBrep(ctx, spec));
+    std::unique_ptr<GkBrep> cube(box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0));
+    ASSERT_TRUE(sheet && cube);
+    struct Row {
+        char const* what;
+        GkBrep* brep;
+        unsigned long solverType, type;
+        long status;
+        int asserted;
+    } const rows[] = {
+        {"lamina middle edge", sheet.get(), 0, 0, 1001, 1},
+        {"solver type 2", cube.get(), 2, 0, 1001, 0},
+        {"section type 6", cube.get(), 0, 6, 1001, 0},
+        {"distance, section type 6", cube.get(), 1, 6, 1001, 0},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        GkTA<GkEdge*> all(ctx), chain(ctx);
+        row.brep->GetEdges(all);
+        ASSERT_FALSE(all.GetSize() == 0);
+        chain.Add(all[0]);
+        GkTA<GkFace*> before(ctx);
+        row.brep->GetFaces(before);
+        GkFilletExecutive executive(ctx, row.brep, 0);
+        std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
+        ReportCapture reports;
+        EXPECT_EQ(row.status, executive.EdgeLoopFilleting(chain, 0.1, row.solverType, GK_BT_ALONG_EDGE, row.type,
+                                                          1e-6, 1.0));
+        EXPECT_EQ(1, reports.Count(1001));
+        EXPECT_EQ(row.asserted, reports.Count(1005));
+        EXPECT_EQ(0ul, executive.GetFilletSolvers().GetSize());
+        GkTA<GkFace*> after(ctx);
+        row.brep->GetFaces(after);
+        EXPECT_EQ(before.GetSize(), after.GetSize());
+        EXPECT_EQ(0, row.brep->EditInProgressFlag());
+    }
+}
+
+// One piece per round: a single cube edge is an open chain whose start piece
+// ends on the edges across both ends, and a cylinder's rim is a closed loop
+// of one edge. The piece is the rolling ball's tube about its spine; the
+// model is untouched until the pieces are imprinted.
+TEST(EdgeLoopFillets, SinglePieceChains)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> cube(box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0));
+    std::unique_ptr<GkBrep> can(cylinder(ctx, GkVector3d(0, 0, 0), 2.0, 3.0));
+    ASSERT_TRUE(cube && can);
+    GkEdge* cubeEdge = nullptr;
+    GkEdge* rim = nullptr;
+    GkTA<GkEdge*> edges(ctx);
+    cube->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize() && !cubeEdge; ++i) {
+        GkVertex* a = edges[i]->GetVertex();
+        GkVector3d const p = a->GetPoint(), q = edges[i]->GetOtherVertex(a)->GetPoint();
+        if (p.x == 1.0 && q.x == 1.0 && p.z == 1.0 && q.z == 1.0)
+            cubeEdge = edges[i];
+    }
+    can->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize() && !rim; ++i)
+        if (edges[i]->GetVertex() == edges[i]->GetOtherVertex(edges[i]->GetVertex()) &&
+            edges[i]->GetVertex()->GetPoint().z == 3.0)
+            rim = edges[i];
+    ASSERT_TRUE(cubeEdge && rim);
+    // Distance of a point from the spine: the line x = z = 0.9, the circle of
+    // radius 1.5 at height 2.5.
+    struct Row {
+        char const* what;
+        GkBrep* brep;
+        GkEdge* edge;
+        double radius;
+        double (*fromSpine)(const GkVector3d&);
+    } const rows[] = {
+        {"cube edge", cube.get(), cubeEdge, 0.1,
+         [](const GkVector3d& p) { return std::hypot(p.x - 0.9, p.z - 0.9); }},
+        {"cylinder rim", can.get(), rim, 0.5,
+         [](const GkVector3d& p) { return std::hypot(std::hypot(p.x, p.y) - 1.5, p.z - 2.5); }},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        GkTA<GkFace*> before(ctx);
+        row.brep->GetFaces(before);
+        GkTA<GkEdge*> chain(ctx);
+        chain.Add(row.edge);
+        GkFilletExecutive executive(ctx, row.brep, 0);
+        std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
+        EXPECT_EQ(kUnbuiltImprint,
+                  executive.EdgeLoopFilleting(chain, row.radius, 0, GK_BT_ALONG_EDGE, 0, 1e-6, 1.0));
+        ASSERT_EQ(1ul, executive.GetFilletSolvers().GetSize());
+        GkTA<GkFilletGeom*> pieces(ctx);
+        executive.GetFilletSolvers()[0]->GetFilletGeoms(pieces);
+        ASSERT_EQ(1ul, pieces.GetSize());
+        GkBSplineSurface const* surface = pieces[0]->GetFilletSurface();
+        ASSERT_TRUE(surface);
+        GkExtent2d const D = surface->GetNaturalUVDomain();
+        double worst = 0.0;
+        for (int i = 0; i <= 4; ++i)
+            for (int j = 0; j <= 4; ++j) {
+                GkVector3d p;
+                ASSERT_EQ(1000, surface->EvaluatePoint(GkVector2d(D.GetMin().x + i * (D.GetMax().x - D.GetMin().x) / 4,
+                                                                  D.GetMin().y + j * (D.GetMax().y - D.GetMin().y) / 4),
+                                                       p));
+                worst = std::fmax(worst, std::fabs(row.fromSpine(p) - row.radius));
+            }
+        EXPECT_LT(worst, 1e-6); // the approximation tolerance
+        GkTA<GkFace*> after(ctx);
+        row.brep->GetFaces(after);
+        EXPECT_EQ(before.GetSize(), after.GetSize());
+        EXPECT_EQ(0, row.brep->EditInProgressFlag());
+    }
+}
+
+} // namespace
