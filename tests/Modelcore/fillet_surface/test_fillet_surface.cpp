@@ -31,43 +31,45 @@ using namespace gktest;
 long const kUnbuiltImprint = 1001;
 
 // The floor z = 0 (normal +z) and the wall x = 0 (normal +x) cross along the
-// y axis without sharing an edge; offset by +1 they meet on the line
-// x = z = 1, so the rolled fillet of radius 1 is the quarter cylinder about
-// it from (1, y, 0) to (0, y, 1).
+// y axis without sharing an edge. Offset by signed radii a (floor) and b
+// (wall) they meet on the line x = b, z = a, so the rolled fillet is the
+// quarter cylinder of radius 1 about it from (b, y, 0) to (0, y, a).
 struct FloorAndWall : ::testing::Test {
     GkContext ctx{1000, 200, 200, 200};
     GkPlane* Floor()
     {
         return Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
-                     GkExtent2d(GkVector2d(-1, 0), GkVector2d(4, 3)));
+                     GkExtent2d(GkVector2d(-4, 0), GkVector2d(4, 3)));
     }
     GkPlane* Wall()
     {
         return Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1),
-                     GkExtent2d(GkVector2d(0, -1), GkVector2d(3, 4)));
+                     GkExtent2d(GkVector2d(0, -4), GkVector2d(3, 4)));
     }
-    // Largest departure of the surface's samples from the distance r to the
-    // line x = z = 1; also whether every sample lies in the quadrant x, z <= 1.
-    static double RadiusError(const GkSurface& surface, double r, int& inQuadrant)
+    // Largest departure of the surface's samples from the radius about the
+    // line x = b, z = a; also whether every sample lies between that line
+    // and the two planes.
+    static double RadiusError(const GkSurface& surface, double a, double b, int& between)
     {
         GkExtent2d const D = surface.GetNaturalUVDomain();
+        double const r = std::fabs(a);
         double worst = 0.0;
-        inQuadrant = 1;
+        between = 1;
         for (int i = 0; i <= 6; ++i)
             for (int j = 0; j <= 6; ++j) {
                 GkVector2d const uv(D.GetMin().x + i * (D.GetMax().x - D.GetMin().x) / 6.0,
                                     D.GetMin().y + j * (D.GetMax().y - D.GetMin().y) / 6.0);
                 GkVector3d p;
                 EXPECT_EQ(1000, surface.EvaluatePoint(uv, p));
-                double const d = std::hypot(p.x - 1.0, p.z - 1.0);
-                worst = std::fmax(worst, std::fabs(d - r));
-                if (p.x > 1.0 + 1e-6 || p.z > 1.0 + 1e-6)
-                    inQuadrant = 0;
+                worst = std::fmax(worst, std::fabs(std::hypot(p.x - b, p.z - a) - r));
+                if (p.x * b < -1e-9 || (p.x - b) * b > 1e-9 || p.z * a < -1e-9 || (p.z - a) * a > 1e-9)
+                    between = 0;
             }
         return worst;
     }
 };
 
+// Each sign picks the side of its face: four quadrants, one fillet each.
 TEST_F(FloorAndWall, FaceToFaceFilletRollsTheRadius)
 {
     std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
@@ -76,28 +78,31 @@ TEST_F(FloorAndWall, FaceToFaceFilletRollsTheRadius)
     GkPlane* wallPlane = Wall();
     ASSERT_EQ(1000, brep->CreateFaceFromSurface(floorPlane, floorPlane->GetNaturalUVDomain(), floor));
     ASSERT_EQ(1000, brep->CreateFaceFromSurface(wallPlane, wallPlane->GetNaturalUVDomain(), wall));
-    GkFilletExecutive executive(ctx, nullptr, 0);
-    std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
-    GkTA<GkFace*> first(ctx), second(ctx);
-    first.Add(floor);
-    second.Add(wall);
-    unsigned long i1 = 0, i2 = 0;
-    long const status = executive.ConstRadiusSurfaceFilleting(first, i1, second, i2, 1.0, 1.0,
-                                                              GK_BT_FIRST_PAIR, 0, 1e-6, 1.0);
-    // One spine, one solver, one fillet face in the fillet B-rep.
-    ASSERT_EQ(1ul, executive.GetFilletSolvers().GetSize());
-    GkFilletSolver* solver = executive.GetFilletSolvers()[0];
-    EXPECT_EQ(1, (int)solver->GetSolverType());
-    GkTA<GkFace*> faces(ctx);
-    filletBrep->GetFaces(faces);
-    ASSERT_EQ(1ul, faces.GetSize());
-    int inQuadrant = 0;
-    EXPECT_LT(RadiusError(*faces[0]->GetSurface(), 1.0, inQuadrant), 1e-9);
-    EXPECT_EQ(1, inQuadrant);
-    // The driver has built and sewn the face. Linking the fillet B-rep's edges
-    // and imprinting the fillet on the faces are not built yet and answer
-    // 1001; once they are, this run succeeds.
-    EXPECT_EQ(kUnbuiltImprint, status);
+    double const signs[][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    for (auto const& sign : signs) {
+        SCOPED_TRACE(testing::Message() << sign[0] << " " << sign[1]);
+        GkFilletExecutive executive(ctx, nullptr, 0);
+        std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
+        GkTA<GkFace*> first(ctx), second(ctx);
+        first.Add(floor);
+        second.Add(wall);
+        unsigned long i1 = 0, i2 = 0;
+        long const status = executive.ConstRadiusSurfaceFilleting(first, i1, second, i2, sign[0], sign[1],
+                                                                  GK_BT_FIRST_PAIR, 0, 1e-6, 1.0);
+        // One spine, one solver, one fillet face in the fillet B-rep.
+        ASSERT_EQ(1ul, executive.GetFilletSolvers().GetSize());
+        EXPECT_EQ(1, (int)executive.GetFilletSolvers()[0]->GetSolverType());
+        GkTA<GkFace*> faces(ctx);
+        filletBrep->GetFaces(faces);
+        ASSERT_EQ(1ul, faces.GetSize());
+        int between = 0;
+        EXPECT_LT(RadiusError(*faces[0]->GetSurface(), sign[0], sign[1], between), 1e-9);
+        EXPECT_EQ(1, between);
+        // The driver has built and sewn the face. Linking the fillet B-rep's
+        // edges and imprinting the fillet on the faces are not built yet and
+        // answer 1001; once they are, this run succeeds.
+        EXPECT_EQ(kUnbuiltImprint, status);
+    }
 }
 
 // Out-of-range face indices, a section type past the table (only once a
@@ -189,9 +194,9 @@ TEST_F(FloorAndWall, SurfaceFilletsBetweenBarePlanes)
         GkBSplineSurface const& made = *fillets[count];
         ++count;
         if (row.type != 1) {
-            int inQuadrant = 0;
-            EXPECT_LT(RadiusError(made, 1.0, inQuadrant), row.tolerance);
-            EXPECT_EQ(1, inQuadrant);
+            int between = 0;
+            EXPECT_LT(RadiusError(made, 1.0, 1.0, between), row.tolerance);
+            EXPECT_EQ(1, between);
         } else {
             // The middle of the chord from (1, y, 0) to (0, y, 1).
             GkExtent2d const D = made.GetNaturalUVDomain();
