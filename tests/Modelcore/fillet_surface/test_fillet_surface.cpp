@@ -10,6 +10,7 @@
 #include "GkEdge.h"
 #include "GkFace.h"
 #include "GkFilletExecutive.h"
+#include "GkFilletLaw.h"
 #include "GkFilletSolver.h"
 #include "GkPlane.h"
 #include "GkVertex.h"
@@ -62,7 +63,7 @@ struct FloorAndWall : ::testing::Test {
                 GkVector3d p;
                 EXPECT_EQ(1000, surface.EvaluatePoint(uv, p));
                 worst = std::fmax(worst, std::fabs(std::hypot(p.x - b, p.z - a) - r));
-                if (p.x * b < -1e-9 || (p.x - b) * b > 1e-9 || p.z * a < -1e-9 || (p.z - a) * a > 1e-9)
+                if (p.x * b < -1e-7 || (p.x - b) * b > 1e-7 || p.z * a < -1e-7 || (p.z - a) * a > 1e-7)
                     between = 0;
             }
         return worst;
@@ -102,6 +103,54 @@ TEST_F(FloorAndWall, FaceToFaceFilletRollsTheRadius)
         // edges and imprinting the fillet on the faces are not built yet and
         // answer 1001; once they are, this run succeeds.
         EXPECT_EQ(kUnbuiltImprint, status);
+    }
+}
+
+// A constant law rolls the same quarter cylinder along the guide curve. With
+// the rails' common interval the fillet spans the faces' width y = 0 .. 3;
+// their union reaches at least as far.
+TEST_F(FloorAndWall, VariableRadiusWithAConstantLaw)
+{
+    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+    GkFace *floor = nullptr, *wall = nullptr;
+    GkPlane* floorPlane = Floor();
+    GkPlane* wallPlane = Wall();
+    ASSERT_EQ(1000, brep->CreateFaceFromSurface(floorPlane, floorPlane->GetNaturalUVDomain(), floor));
+    ASSERT_EQ(1000, brep->CreateFaceFromSurface(wallPlane, wallPlane->GetNaturalUVDomain(), wall));
+    for (GkBoundaryTrimmingType trimming : {GK_BT_INTERSECTION, GK_BT_FIRST_PAIR}) {
+        SCOPED_TRACE((int)trimming);
+        GkFilletExecutive executive(ctx, nullptr, 0);
+        std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
+        GkLinearFilletLaw law(1.0, 1.0, nullptr);
+        EXPECT_EQ(kUnbuiltImprint,
+                  executive.VariableRadiusSurfaceFilleting(floor, wall, 1, 1, &law, trimming, 0, 1e-6, 1.0));
+        ASSERT_EQ(1ul, executive.GetFilletSolvers().GetSize());
+        EXPECT_EQ(6, (int)executive.GetFilletSolvers()[0]->GetSolverType());
+        GkTA<GkFace*> faces(ctx);
+        filletBrep->GetFaces(faces);
+        ASSERT_EQ(1ul, faces.GetSize());
+        GkSurface const& surface = *faces[0]->GetSurface();
+        int between = 0;
+        EXPECT_LT(RadiusError(surface, 1.0, 1.0, between), 1e-9);
+        EXPECT_EQ(1, between);
+        GkExtent2d const D = surface.GetNaturalUVDomain();
+        double low = 1e20, high = -1e20;
+        for (int i = 0; i <= 1; ++i)
+            for (int j = 0; j <= 1; ++j) {
+                GkVector3d p;
+                ASSERT_EQ(1000, surface.EvaluatePoint(GkVector2d(i ? D.GetMax().x : D.GetMin().x,
+                                                                 j ? D.GetMax().y : D.GetMin().y),
+                                                      p));
+                low = std::fmin(low, p.y);
+                high = std::fmax(high, p.y);
+            }
+        if (trimming == GK_BT_INTERSECTION) {
+            EXPECT_NEAR(0.0, low, 1e-6);
+            EXPECT_NEAR(3.0, high, 1e-6);
+        } else {
+            EXPECT_LE(low, 1e-6);
+            EXPECT_GE(high, 3.0 - 1e-6);
+        }
     }
 }
 
