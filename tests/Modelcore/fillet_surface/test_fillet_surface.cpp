@@ -108,7 +108,8 @@ TEST_F(FloorAndWall, FaceToFaceFilletRollsTheRadius)
 
 // A constant law rolls the same quarter cylinder along the guide curve. With
 // the rails' common interval the fillet spans the faces' width y = 0 .. 3;
-// their union reaches at least as far.
+// their union reaches at least as far. A law of -1 on the faces' back sides
+// is the same fillet: its spine search must not run at a negative tolerance.
 TEST_F(FloorAndWall, VariableRadiusWithAConstantLaw)
 {
     std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
@@ -117,13 +118,19 @@ TEST_F(FloorAndWall, VariableRadiusWithAConstantLaw)
     GkPlane* wallPlane = Wall();
     ASSERT_EQ(1000, brep->CreateFaceFromSurface(floorPlane, floorPlane->GetNaturalUVDomain(), floor));
     ASSERT_EQ(1000, brep->CreateFaceFromSurface(wallPlane, wallPlane->GetNaturalUVDomain(), wall));
-    for (GkBoundaryTrimmingType trimming : {GK_BT_INTERSECTION, GK_BT_FIRST_PAIR}) {
-        SCOPED_TRACE((int)trimming);
+    struct Row {
+        double value;
+        int side;
+        GkBoundaryTrimmingType trimming;
+    } const rows[] = {{1.0, 1, GK_BT_INTERSECTION}, {1.0, 1, GK_BT_FIRST_PAIR}, {-1.0, 0, GK_BT_INTERSECTION}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.value << " " << (int)row.trimming);
+        GkBoundaryTrimmingType const trimming = row.trimming;
         GkFilletExecutive executive(ctx, nullptr, 0);
         std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
-        GkLinearFilletLaw law(1.0, 1.0, nullptr);
-        EXPECT_EQ(kUnbuiltImprint,
-                  executive.VariableRadiusSurfaceFilleting(floor, wall, 1, 1, &law, trimming, 0, 1e-6, 1.0));
+        GkLinearFilletLaw law(row.value, row.value, nullptr);
+        EXPECT_EQ(kUnbuiltImprint, executive.VariableRadiusSurfaceFilleting(floor, wall, row.side, row.side, &law,
+                                                                            trimming, 0, 1e-6, 1.0));
         ASSERT_EQ(1ul, executive.GetFilletSolvers().GetSize());
         EXPECT_EQ(6, (int)executive.GetFilletSolvers()[0]->GetSolverType());
         GkTA<GkFace*> faces(ctx);
