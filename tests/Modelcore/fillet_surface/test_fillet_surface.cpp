@@ -106,6 +106,52 @@ TEST_F(FloorAndWall, FaceToFaceFilletRollsTheRadius)
     }
 }
 
+// A constant distance with straight sections is the chamfer whose chord is
+// the distance: the plane x + z = d / sqrt(2) between the two faces. Any
+// side flag but 0 means the normal side.
+TEST_F(FloorAndWall, ConstantDistanceChamfersTheChord)
+{
+    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+    GkFace *floor = nullptr, *wall = nullptr;
+    GkPlane* floorPlane = Floor();
+    GkPlane* wallPlane = Wall();
+    ASSERT_EQ(1000, brep->CreateFaceFromSurface(floorPlane, floorPlane->GetNaturalUVDomain(), floor));
+    ASSERT_EQ(1000, brep->CreateFaceFromSurface(wallPlane, wallPlane->GetNaturalUVDomain(), wall));
+    double const leg = std::sqrt(0.5);
+    for (int side : {1, 2}) {
+        SCOPED_TRACE(side);
+        GkFilletExecutive executive(ctx, nullptr, 0);
+        std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
+        GkTA<GkFace*> first(ctx), second(ctx);
+        first.Add(floor);
+        second.Add(wall);
+        unsigned long i1 = 0, i2 = 0;
+        EXPECT_EQ(kUnbuiltImprint, executive.ConstDistSurfaceFilleting(first, i1, second, i2, side, side, 1.0,
+                                                                       GK_BT_FIRST_PAIR, 2, 1e-6, 1.0));
+        ASSERT_EQ(1ul, executive.GetFilletSolvers().GetSize());
+        EXPECT_EQ(7, (int)executive.GetFilletSolvers()[0]->GetSolverType());
+        GkTA<GkFace*> faces(ctx);
+        filletBrep->GetFaces(faces);
+        ASSERT_EQ(1ul, faces.GetSize());
+        GkSurface const& surface = *faces[0]->GetSurface();
+        GkExtent2d const D = surface.GetNaturalUVDomain();
+        double worst = 0.0, lowX = 1e20, highX = -1e20;
+        for (int i = 0; i <= 4; ++i)
+            for (int j = 0; j <= 4; ++j) {
+                GkVector3d p;
+                ASSERT_EQ(1000, surface.EvaluatePoint(GkVector2d(D.GetMin().x + i * (D.GetMax().x - D.GetMin().x) / 4,
+                                                                 D.GetMin().y + j * (D.GetMax().y - D.GetMin().y) / 4),
+                                                      p));
+                worst = std::fmax(worst, std::fabs(p.x + p.z - leg));
+                lowX = std::fmin(lowX, p.x);
+                highX = std::fmax(highX, p.x);
+            }
+        EXPECT_LT(worst, 1e-9);
+        EXPECT_NEAR(0.0, lowX, 1e-9);
+        EXPECT_NEAR(leg, highX, 1e-9);
+    }
+}
+
 // A constant law rolls the same quarter cylinder along the guide curve. With
 // the rails' common interval the fillet spans the faces' width y = 0 .. 3;
 // their union reaches at least as far. A law of -1 on the faces' back sides
