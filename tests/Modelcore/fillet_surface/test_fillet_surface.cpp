@@ -379,15 +379,16 @@ TEST(EdgeLoopFillets, Refusals)
 }
 
 // One piece per round: a single cube edge is an open chain whose start piece
-// ends on the edges across both ends, and a cylinder's rim is a closed loop
-// of one edge. The piece is the rolling ball's tube about its spine; the
+// ends on the edges across both ends; the rims of a cylinder and of a hole
+// (whose wall faces the axis) are closed loops of one edge. The piece is the rolling ball's tube about its spine; the
 // model is untouched until the pieces are imprinted.
 TEST(EdgeLoopFillets, SinglePieceChains)
 {
     GkContext ctx{1000, 200, 200, 200};
     std::unique_ptr<GkBrep> cube(box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0));
     std::unique_ptr<GkBrep> can(cylinder(ctx, GkVector3d(0, 0, 0), 2.0, 3.0));
-    ASSERT_TRUE(cube && can);
+    std::unique_ptr<GkBrep> holed(box_minus_cylinder(ctx, 0.5));
+    ASSERT_TRUE(cube && can && holed);
     GkEdge* cubeEdge = nullptr;
     GkEdge* rim = nullptr;
     GkTA<GkEdge*> edges(ctx);
@@ -403,9 +404,15 @@ TEST(EdgeLoopFillets, SinglePieceChains)
         if (edges[i]->GetVertex() == edges[i]->GetOtherVertex(edges[i]->GetVertex()) &&
             edges[i]->GetVertex()->GetPoint().z == 3.0)
             rim = edges[i];
-    ASSERT_TRUE(cubeEdge && rim);
+    GkEdge* holeRim = nullptr;
+    holed->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize() && !holeRim; ++i)
+        if (edges[i]->GetVertex() == edges[i]->GetOtherVertex(edges[i]->GetVertex()) &&
+            edges[i]->GetVertex()->GetPoint().z == 1.0)
+            holeRim = edges[i];
+    ASSERT_TRUE(cubeEdge && rim && holeRim);
     // Distance of a point from the spine: the line x = z = 0.9, the circle of
-    // radius 1.5 at height 2.5.
+    // radius 1.5 at height 2.5, the circle of radius 0.6 at height 0.9.
     struct Row {
         char const* what;
         GkBrep* brep;
@@ -417,6 +424,8 @@ TEST(EdgeLoopFillets, SinglePieceChains)
          [](const GkVector3d& p) { return std::hypot(p.x - 0.9, p.z - 0.9); }},
         {"cylinder rim", can.get(), rim, 0.5,
          [](const GkVector3d& p) { return std::hypot(std::hypot(p.x, p.y) - 1.5, p.z - 2.5); }},
+        {"rim of a hole", holed.get(), holeRim, 0.1,
+         [](const GkVector3d& p) { return std::hypot(std::hypot(p.x, p.y) - 0.6, p.z - 0.9); }},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
