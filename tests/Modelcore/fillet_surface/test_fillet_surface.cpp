@@ -461,4 +461,82 @@ TEST(EdgeLoopFillets, SinglePieceChains)
     }
 }
 
+// A chain across a tangent edge: the box [0, 2] x [0, 1] x [0, 1] with its
+// top and front faces split at x = 1, filleted along its two top front
+// edges. The march starts between the faces of the middle edge (the later
+// one of two), crosses the split where its rails meet the coplanar faces'
+// edge, makes the second piece there, and ends when a third round would
+// repeat it. Each piece is the quarter cylinder of radius 0.2 about the line
+// y = 0.2, z = 0.8 over its half of the chain.
+TEST(EdgeLoopFillets, TangentChainAcrossASplitFace)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    TopoImageSpec spec;
+    spec.solid = 1;
+    spec.points = {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(2, 0, 0), GkVector3d(2, 1, 0),
+                   GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), GkVector3d(1, 0, 1), GkVector3d(2, 0, 1),
+                   GkVector3d(2, 1, 1), GkVector3d(1, 1, 1), GkVector3d(0, 1, 1)};
+    std::vector<std::vector<int>> const rings = {{0, 4, 3, 2, 1}, {5, 6, 9, 10}, {6, 7, 8, 9}, {0, 1, 6, 5},
+                                                 {1, 2, 7, 6},    {4, 10, 9, 8, 3}, {0, 5, 10, 4}, {2, 3, 8, 7}};
+    for (auto const& ring : rings)
+        AddRingEdges(ctx, spec, ring);
+    for (auto const& ring : rings)
+        spec.faces.push_back(PlanarFace(ctx, spec, ring));
+    std::unique_ptr<GkBrep> block(BuildBrep(ctx, spec));
+    ASSERT_TRUE(block);
+    GkEdge* halves[2] = {nullptr, nullptr}; // x in [0, 1], x in [1, 2]
+    GkTA<GkEdge*> edges(ctx);
+    block->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkVertex* a = edges[i]->GetVertex();
+        GkVector3d const p = a->GetPoint(), q = edges[i]->GetOtherVertex(a)->GetPoint();
+        if (p.y == 0.0 && q.y == 0.0 && p.z == 1.0 && q.z == 1.0)
+            halves[std::fmin(p.x, q.x) == 0.0 ? 0 : 1] = edges[i];
+    }
+    ASSERT_TRUE(halves[0] && halves[1]);
+    // The middle edge decides where the march starts.
+    struct Row {
+        int order[2];
+        double firstLow, secondLow; // the pieces' spans start here, in order of making
+    } const rows[] = {{{0, 1}, 1.0, 0.0}, {{1, 0}, 0.0, 1.0}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.order[0]);
+        GkTA<GkEdge*> chain(ctx);
+        chain.Add(halves[row.order[0]]);
+        chain.Add(halves[row.order[1]]);
+        GkFilletExecutive executive(ctx, block.get(), 0);
+        std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
+        EXPECT_EQ(kUnbuiltImprint, executive.EdgeLoopFilleting(chain, 0.2, 0, GK_BT_ALONG_EDGE, 0, 1e-6, 1.0));
+        ASSERT_EQ(2ul, executive.GetFilletSolvers().GetSize());
+        for (unsigned long s = 0; s < 2; ++s) {
+            SCOPED_TRACE(s);
+            GkTA<GkFilletGeom*> pieces(ctx);
+            executive.GetFilletSolvers()[s]->GetFilletGeoms(pieces);
+            ASSERT_EQ(1ul, pieces.GetSize());
+            GkBSplineSurface const* surface = pieces[0]->GetFilletSurface();
+            ASSERT_TRUE(surface);
+            GkExtent2d const D = surface->GetNaturalUVDomain();
+            double worst = 0.0, low = 1e20, high = -1e20;
+            for (int i = 0; i <= 4; ++i)
+                for (int j = 0; j <= 4; ++j) {
+                    GkVector3d p;
+                    ASSERT_EQ(1000,
+                              surface->EvaluatePoint(GkVector2d(D.GetMin().x + i * (D.GetMax().x - D.GetMin().x) / 4,
+                                                                D.GetMin().y + j * (D.GetMax().y - D.GetMin().y) / 4),
+                                                     p));
+                    worst = std::fmax(worst, std::fabs(std::hypot(p.y - 0.2, p.z - 0.8) - 0.2));
+                    low = std::fmin(low, p.x);
+                    high = std::fmax(high, p.x);
+                }
+            EXPECT_LT(worst, 1e-6);
+            double const start = s == 0 ? row.firstLow : row.secondLow;
+            EXPECT_NEAR(start, low, 1e-6);
+            EXPECT_NEAR(start + 1.0, high, 1e-6);
+        }
+        GkTA<GkFace*> faces(ctx);
+        block->GetFaces(faces);
+        EXPECT_EQ(8ul, faces.GetSize());
+    }
+}
+
 } // namespace
