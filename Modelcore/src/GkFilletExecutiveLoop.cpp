@@ -290,6 +290,8 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
             break;
         }
 
+        if (C2.GetSize() < C1.GetSize())
+            MY_FAIL(1006);
         GkTA<GkCurve*>* const C[2] = {&C1, &C2};
         GkExtent1d V = C1[0]->GetNaturalInterval();
         GkExtent1d I[2] = {V, V};
