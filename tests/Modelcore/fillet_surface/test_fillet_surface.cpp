@@ -7,6 +7,7 @@
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkContext.h"
+#include "GkCylinder.h"
 #include "GkEdge.h"
 #include "GkFace.h"
 #include "GkFilletExecutive.h"
@@ -104,6 +105,57 @@ TEST_F(FloorAndWall, FaceToFaceFilletRollsTheRadius)
         // answer 1001; once they are, this run succeeds.
         EXPECT_EQ(kUnbuiltImprint, status);
     }
+}
+
+// The half cylinder of radius 2 lying on the floor along the y axis: the
+// offsets (the plane z = 1, the cylinder of radius 3) meet on two parallel
+// lines x = +-2 sqrt(2), z = 1, so there are two spines that do not cross,
+// two solvers and two fillets of radius 1, one about each line.
+TEST(FaceToFaceFillets, TwoParallelSpines)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+    GkPlane* floorPlane = Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                GkExtent2d(GkVector2d(-5, -4), GkVector2d(5, 1)));
+    // Axis x cross y = -y: the cylinder runs from y = 0 to y = -3.
+    GkCylinder* drum = new (ctx) GkCylinder(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 0, 1), 2.0, 0.0,
+                                            180.0, 3.0, 0, 0, 0);
+    GkFace *floor = nullptr, *side = nullptr;
+    ASSERT_EQ(1000, brep->CreateFaceFromSurface(floorPlane, floorPlane->GetNaturalUVDomain(), floor));
+    ASSERT_EQ(1000, brep->CreateFaceFromSurface(drum, drum->GetNaturalUVDomain(), side));
+    GkFilletExecutive executive(ctx, nullptr, 0);
+    std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
+    GkTA<GkFace*> first(ctx), second(ctx);
+    first.Add(floor);
+    second.Add(side);
+    unsigned long i1 = 0, i2 = 0;
+    EXPECT_EQ(kUnbuiltImprint, executive.ConstRadiusSurfaceFilleting(first, i1, second, i2, 1.0, 1.0,
+                                                                     GK_BT_FIRST_PAIR, 0, 1e-6, 1.0));
+    EXPECT_EQ(2ul, executive.GetFilletSolvers().GetSize());
+    GkTA<GkFace*> faces(ctx);
+    filletBrep->GetFaces(faces);
+    ASSERT_EQ(2ul, faces.GetSize());
+    double const axis = 2.0 * std::sqrt(2.0);
+    int sides[2] = {0, 0};
+    for (unsigned long f = 0; f < 2; ++f) {
+        GkSurface const& surface = *faces[f]->GetSurface();
+        GkExtent2d const D = surface.GetNaturalUVDomain();
+        GkVector3d p;
+        ASSERT_EQ(1000, surface.EvaluatePoint(0.5 * (D.GetMin() + D.GetMax()), p));
+        double const x = p.x > 0.0 ? axis : -axis;
+        ++sides[p.x > 0.0];
+        double worst = 0.0;
+        for (int i = 0; i <= 4; ++i)
+            for (int j = 0; j <= 4; ++j) {
+                ASSERT_EQ(1000, surface.EvaluatePoint(GkVector2d(D.GetMin().x + i * (D.GetMax().x - D.GetMin().x) / 4,
+                                                                 D.GetMin().y + j * (D.GetMax().y - D.GetMin().y) / 4),
+                                                      p));
+                worst = std::fmax(worst, std::fabs(std::hypot(p.x - x, p.z - 1.0) - 1.0));
+            }
+        EXPECT_LT(worst, 1e-6);
+    }
+    EXPECT_EQ(1, sides[0]);
+    EXPECT_EQ(1, sides[1]);
 }
 
 // A constant distance with straight sections is the chamfer whose chord is
