@@ -3,9 +3,11 @@
 // refused before any fillet is tried, and that the caller's surfaces are
 // left as they were.
 
+#include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
+#include "GkBrepData.h"
 #include "GkContext.h"
 #include "GkCylinder.h"
 #include "GkEdge.h"
@@ -589,6 +591,128 @@ TEST(EdgeLoopFillets, TangentChainAcrossASplitFace)
         block->GetFaces(faces);
         EXPECT_EQ(8ul, faces.GetSize());
     }
+}
+
+// The trim of an image edgeuse record: the arc r (cos t a + sin t b), t from t0
+// to t1 degrees, in UV.
+void SetArcTrim(GkContext const& ctx, GkBrepData* image, unsigned long record, double r, GkVector2d a, GkVector2d b,
+                double t0, double t1)
+{
+    GkAxis2Placement placement;
+    placement.SetCanonical(GkVector3d(0, 0, 0), GkVector3d(a.x, a.y, 0), GkVector3d(b.x, b.y, 0));
+    GkBSplineCurve* arc = nullptr;
+    GkBSplineCurve::CreateCircleSegment(ctx, 2, placement, r, t0, t1, (GkNurbCircleParam)0, arc);
+    GkEUData& use = (*image->m_pEdgeuses)[record];
+    if (use.m_ulUVCurve != GK_BREPDATA_NONE) {
+        delete (*image->m_pUVCurves)[use.m_ulUVCurve];
+        (*image->m_pUVCurves)[use.m_ulUVCurve] = arc;
+    } else {
+        use.m_ulUVCurve = image->m_pUVCurves->Add(arc);
+    }
+}
+// The solid cylinder of radius r about the z axis from z = 0 to h whose side
+// is two half cylinders (seams at y = 0): its rims are two arcs each, tangent
+// where they meet.
+GkBrep* SplitCylinder(GkContext const& ctx, double r, double h)
+{
+    TopoImageSpec spec;
+    spec.solid = 1;
+    spec.points = {GkVector3d(r, 0, 0), GkVector3d(-r, 0, 0), GkVector3d(r, 0, h), GkVector3d(-r, 0, h)};
+    GkAxis2Placement base, lid;
+    base.SetCanonical(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    lid.SetCanonical(GkVector3d(0, 0, h), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    GkBSplineCurve* arcs[4] = {nullptr, nullptr, nullptr, nullptr};
+    GkBSplineCurve::CreateCircleSegment(ctx, 3, base, r, 0.0, 180.0, (GkNurbCircleParam)0, arcs[0]);
+    GkBSplineCurve::CreateCircleSegment(ctx, 3, base, r, 180.0, 360.0, (GkNurbCircleParam)0, arcs[1]);
+    GkBSplineCurve::CreateCircleSegment(ctx, 3, lid, r, 0.0, 180.0, (GkNurbCircleParam)0, arcs[2]);
+    GkBSplineCurve::CreateCircleSegment(ctx, 3, lid, r, 180.0, 360.0, (GkNurbCircleParam)0, arcs[3]);
+    spec.edges.push_back({0, 1, arcs[0]});
+    spec.edges.push_back({1, 0, arcs[1]});
+    spec.edges.push_back({2, 3, arcs[2]});
+    spec.edges.push_back({3, 2, arcs[3]});
+    spec.edges.push_back({0, 2, Line(ctx, spec.points[0], spec.points[2])});
+    spec.edges.push_back({1, 3, Line(ctx, spec.points[1], spec.points[3])});
+    for (int k = 0; k < 2; ++k) {
+        TopoFaceSpec side;
+        side.surface = new (ctx) GkCylinder(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), r,
+                                            180.0 * k, 180.0 * (k + 1), h, 0, 0, 0);
+        GkExtent2d const natural = side.surface->GetNaturalUVDomain();
+        double const u0 = natural.GetMin().x, u1 = natural.GetMax().x;
+        side.domain = GkExtent2d(GkVector2d(u0, 0.0), GkVector2d(u1, h));
+        int const bottom = k, top = 2 + k, late = k ? 4 : 5, early = k ? 5 : 4;
+        side.loops.push_back({{bottom, 1, GkVector2d(u0, 0), GkVector2d(u1, 0)},
+                              {late, 1, GkVector2d(u1, 0), GkVector2d(u1, h)},
+                              {top, 0, GkVector2d(u0, h), GkVector2d(u1, h)},
+                              {early, 0, GkVector2d(u0, 0), GkVector2d(u0, h)}});
+        spec.faces.push_back(side);
+    }
+    GkExtent2d const disc(GkVector2d(-r, -r), GkVector2d(r, r));
+    TopoFaceSpec cap;
+    cap.surface = Plane(ctx, GkVector3d(0, 0, h), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), disc);
+    cap.domain = disc;
+    cap.loops.push_back({{2, 1, GkVector2d(r, 0), GkVector2d(-r, 0)}, {3, 1, GkVector2d(-r, 0), GkVector2d(r, 0)}});
+    spec.faces.push_back(cap);
+    TopoFaceSpec floor;
+    floor.surface = Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, -1, 0), disc);
+    floor.domain = disc;
+    floor.loops.push_back({{1, 0, GkVector2d(-r, 0), GkVector2d(r, 0)}, {0, 0, GkVector2d(r, 0), GkVector2d(-r, 0)}});
+    spec.faces.push_back(floor);
+    GkBrepData* image = MakeImage(ctx, spec);
+    SetArcTrim(ctx, image, 8, r, GkVector2d(1, 0), GkVector2d(0, 1), 0.0, 180.0);
+    SetArcTrim(ctx, image, 9, r, GkVector2d(1, 0), GkVector2d(0, 1), 180.0, 360.0);
+    SetArcTrim(ctx, image, 10, r, GkVector2d(1, 0), GkVector2d(0, -1), 180.0, 360.0);
+    SetArcTrim(ctx, image, 11, r, GkVector2d(1, 0), GkVector2d(0, -1), 0.0, 180.0);
+    return BuildFromImage(ctx, image);
+}
+// A closed loop of two tangent arcs, the rim of a cylinder whose side is
+// split in two: the start piece runs on the half of the middle arc, the
+// second on the other half, and the loop closes on the first cross-section.
+// Both are the tube of radius 0.5 about the circle of radius 1.5 at height 2.5.
+TEST(EdgeLoopFillets, ClosedLoopOfTwoArcs)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> can(SplitCylinder(ctx, 2.0, 3.0));
+    ASSERT_TRUE(can);
+    GkTA<GkEdge*> edges(ctx), chain(ctx);
+    can->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkVertex* a = edges[i]->GetVertex();
+        if (a->GetPoint().z == 3.0 && edges[i]->GetOtherVertex(a)->GetPoint().z == 3.0)
+            chain.Add(edges[i]);
+    }
+    ASSERT_EQ(2ul, chain.GetSize());
+    GkFilletExecutive executive(ctx, can.get(), 0);
+    std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
+    EXPECT_EQ(kUnbuiltImprint, executive.EdgeLoopFilleting(chain, 0.5, 0, GK_BT_ALONG_EDGE, 0, 1e-6, 1.0));
+    ASSERT_EQ(2ul, executive.GetFilletSolvers().GetSize());
+    int halves[2] = {0, 0}; // y below 0, y above 0
+    for (unsigned long s = 0; s < 2; ++s) {
+        SCOPED_TRACE(s);
+        GkTA<GkFilletGeom*> pieces(ctx);
+        executive.GetFilletSolvers()[s]->GetFilletGeoms(pieces);
+        ASSERT_EQ(1ul, pieces.GetSize());
+        GkBSplineSurface const* surface = pieces[0]->GetFilletSurface();
+        ASSERT_TRUE(surface);
+        GkExtent2d const D = surface->GetNaturalUVDomain();
+        double worst = 0.0, low = 1e20, high = -1e20;
+        for (int i = 0; i <= 4; ++i)
+            for (int j = 0; j <= 4; ++j) {
+                GkVector3d p;
+                ASSERT_EQ(1000, surface->EvaluatePoint(GkVector2d(D.GetMin().x + i * (D.GetMax().x - D.GetMin().x) / 4,
+                                                                  D.GetMin().y + j * (D.GetMax().y - D.GetMin().y) / 4),
+                                                       p));
+                worst = std::fmax(worst, std::fabs(std::hypot(std::hypot(p.x, p.y) - 1.5, p.z - 2.5) - 0.5));
+                low = std::fmin(low, p.y);
+                high = std::fmax(high, p.y);
+            }
+        EXPECT_LT(worst, 1e-6);
+        if (high < 1e-6 && low < -1.4)
+            ++halves[0];
+        if (low > -1e-6 && high > 1.4)
+            ++halves[1];
+    }
+    EXPECT_EQ(1, halves[0]);
+    EXPECT_EQ(1, halves[1]);
 }
 
 } // namespace
