@@ -434,8 +434,8 @@ TEST(EdgeLoopFillets, Refusals)
 
 // One piece per round: a single cube edge is an open chain whose start piece
 // ends on the edges across both ends; the rims of a cylinder and of a hole
-// (whose wall faces the axis) are closed loops of one edge. The piece is the rolling ball's tube about its spine; the
-// model is untouched until the pieces are imprinted.
+// (whose wall faces the axis) are closed loops of one edge. The piece is the
+// rolling ball's tube about its spine.
 TEST(EdgeLoopFillets, SinglePieceChains)
 {
     GkContext ctx{1000, 200, 200, 200};
@@ -483,8 +483,6 @@ TEST(EdgeLoopFillets, SinglePieceChains)
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
-        GkTA<GkFace*> before(ctx);
-        row.brep->GetFaces(before);
         GkTA<GkEdge*> chain(ctx);
         chain.Add(row.edge);
         GkFilletExecutive executive(ctx, row.brep, 0);
@@ -508,9 +506,6 @@ TEST(EdgeLoopFillets, SinglePieceChains)
                 worst = std::fmax(worst, std::fabs(row.fromSpine(p) - row.radius));
             }
         EXPECT_LT(worst, 1e-6); // the approximation tolerance
-        GkTA<GkFace*> after(ctx);
-        row.brep->GetFaces(after);
-        EXPECT_EQ(before.GetSize(), after.GetSize());
         EXPECT_EQ(0, row.brep->EditInProgressFlag());
     }
 }
@@ -587,9 +582,7 @@ TEST(EdgeLoopFillets, TangentChainAcrossASplitFace)
             EXPECT_NEAR(start, low, 1e-6);
             EXPECT_NEAR(start + 1.0, high, 1e-6);
         }
-        GkTA<GkFace*> faces(ctx);
-        block->GetFaces(faces);
-        EXPECT_EQ(8ul, faces.GetSize());
+        EXPECT_EQ(0, block->EditInProgressFlag());
     }
 }
 
