@@ -23,8 +23,10 @@
 #include <cstdint>
 
 class GkAttribute;
+class GkBSplineSurface;
 class GkBrep;
 class GkContext;
+class GkCurve;
 class GkEdge;
 class GkEdgeuse;
 class GkFace;
@@ -205,6 +207,15 @@ public:
         while (edge && m_aTopoEdges.FindElement(edge, index))
             m_aTopoEdges.RemoveAt(index, 1);
     }
+
+    // ---- fillet surfaces between two bare surfaces ------------------------------------
+    // Constant-radius fillet surfaces near the UV curves' points at 0.4567 of
+    // their intervals; cross sections 1 straight, 2 exact arcs, 3 approximated
+    // arcs. Appends to fillets (the caller's); the two surfaces are only read.
+    static long CreateSurfaceFillets(const GkContext& context, GkSurface* surface1, GkSurface* surface2,
+                                     GkCurve* curve1, GkCurve* curve2, double approximationTol, double offset1,
+                                     double offset2, unsigned long crossSectionType,
+                                     GkTA<GkBSplineSurface*>& fillets);
 
 protected:
     GkBrep* m_pModel;             // borrowed

@@ -135,6 +135,16 @@ public:
     int AreOffsetsZeroed() const { return m_bOffsetsZeroed; }
     // Appends a piece; the solver owns it from now on.
     void AddFilletGeom(GkFilletGeom* geom) { m_aFilletGeoms.Add(geom); }
+    // Takes a piece out of the solver and deletes it (its fillet surface is
+    // the caller's to free first).
+    void RemoveFilletGeom(GkFilletGeom* geom)
+    {
+        unsigned long index = 0;
+        if (geom && m_aFilletGeoms.FindElement(geom, index)) {
+            m_aFilletGeoms.RemoveAt(index, 1);
+            delete geom;
+        }
+    }
 
     // ---- queries -------------------------------------------------------------------
     // Empties out, then appends the pieces in order (they stay owned here).

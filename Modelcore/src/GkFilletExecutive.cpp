@@ -277,33 +277,6 @@ long GkFilletExecutive::CreateFilletCorners(int bevel, GkFilletErrorInfo* /*erro
 
 // ---- stand-ins of the piecewise merge and face-to-face filleting ----------------------------
 
-long GkFilletExecutive::ConstRadiusSurfaceFilleting(GkTA<GkFace*>&, unsigned long&, GkTA<GkFace*>&, unsigned long&,
-                                                    double, double, GkBoundaryTrimmingType, unsigned long, double,
-                                                    double)
-{
-    GKFE_FAIL(1001);
-}
-
-long GkFilletExecutive::ConstDistSurfaceFilleting(GkTA<GkFace*>&, unsigned long&, GkTA<GkFace*>&, unsigned long&, int,
-                                                  int, double, GkBoundaryTrimmingType, unsigned long, double, double)
-{
-    GKFE_FAIL(1001);
-}
-
-long GkFilletExecutive::VariableRadiusSurfaceFilleting(GkFace*, GkFace*, int, int, GkFilletLaw*,
-                                                       GkBoundaryTrimmingType, unsigned long, double, double)
-{
-    GKFE_FAIL(1001);
-}
-
-long GkFilletExecutive::DoSurfaceFilleting(GkFilletErrorInfo* /*errorInfo*/) { GKFE_FAIL(1001); }
-
-long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>&, double, unsigned long, GkBoundaryTrimmingType,
-                                          unsigned long, double, double)
-{
-    GKFE_FAIL(1001);
-}
-
 // ---- failure records -------------------------------------------------------------------------
 
 void GkFilletExecutive::FilletExecErr(long code)

@@ -886,8 +886,9 @@ TEST_F(CrossedRails, CrossedRailsBecomeOneConvexCornerWithoutTheFillet)
     ASSERT_EQ(1u, executive->GetFilletSolvers().GetSize());
     EXPECT_EQ(other, executive->GetFilletSolvers()[0]);
     for (GkEdgeuse* use : filleted) {
-        if (use)
+        if (use) {
             EXPECT_EQ(nullptr, executive->GetFilletSolverOfEdgeuse(use));
+        }
     }
     EXPECT_EQ(other, executive->GetFilletSolverOfEdgeuse(other->GetEdgeuse(0)));
     // Rail 0 met its neighbours at S_0; rail 1 is the new corner's cross section.
