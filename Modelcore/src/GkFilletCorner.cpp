@@ -3,6 +3,8 @@
 
 #include "GkFilletCorner.h"
 
+#include "GkFilletCornerInternal.h"
+
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -20,19 +22,7 @@
 #include <cstring>
 #include <vector>
 
-#define GKFC_FAIL(code)                                                                                                \
-    do {                                                                                                               \
-        long const gkfc_code = (code);                                                                                 \
-        GK_REPORT(gkfc_code);                                                                                          \
-        return gkfc_code;                                                                                              \
-    } while (0)
 
-#define GKFC_CHECK(expression)                                                                                         \
-    do {                                                                                                               \
-        long const gkfc_status = (expression);                                                                         \
-        if (gkfc_status != 1000)                                                                                       \
-            GKFC_FAIL(gkfc_status);                                                                                    \
-    } while (0)
 
 // ---- corners ------------------------------------------------------------------------
 

@@ -4,6 +4,8 @@
 
 #include "GkFilletCorner.h"
 
+#include "GkFilletCornerInternal.h"
+
 #include "GkAttribute.h"
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -29,19 +31,7 @@
 #undef GK_FILE
 #define GK_FILE "GkFilletCorner"
 
-#define GKFCB_FAIL(code)                                                                                               \
-    do {                                                                                                               \
-        long const gkfcb_code = (code);                                                                                \
-        GK_REPORT(gkfcb_code);                                                                                         \
-        return gkfcb_code;                                                                                             \
-    } while (0)
 
-#define GKFCB_CHECK(expression)                                                                                        \
-    do {                                                                                                               \
-        long const gkfcb_status = (expression);                                                                        \
-        if (gkfcb_status != 1000)                                                                                      \
-            GKFCB_FAIL(gkfcb_status);                                                                                  \
-    } while (0)
 
 namespace {
 
@@ -78,22 +68,22 @@ long my_make_face(GkBrep* brep, GkTA<GkCurve*>& curves, GkTA<GkBSplineCurve*>* u
         for (unsigned long i = 0; i < curves.GetSize(); ++i)
             if (curves[i] && curves[i]->GetOwner())
                 curves[i] = nullptr;
-        GKFCB_FAIL(status);
+        GKFC_FAIL(status);
     }
     // The curves now belong to the face's edges.
     curves.ReSet();
     if (uvCurves)
         uvCurves->ReSet();
     if (!face)
-        GKFCB_FAIL(1006);
+        GKFC_FAIL(1006);
     GkTA<GkLoop*> loops(0, nullptr, 0);
     face->GetLoops(loops);
     if (!loops.GetSize())
-        GKFCB_FAIL(1006);
+        GKFC_FAIL(1006);
     GkOrTy sense = 1;
-    GKFCB_CHECK(face->ComputeLoopOrientation(loops[0], sense, nullptr, 0));
+    GKFC_CHECK(face->ComputeLoopOrientation(loops[0], sense, nullptr, 0));
     if (sense != 1)
-        GKFCB_CHECK(face->FlipFaceOrientation());
+        GKFC_CHECK(face->FlipFaceOrientation());
     return 1000;
 }
 
@@ -116,11 +106,11 @@ long my_rail_hits(GkFilletVertex* q, GkFilletGeom* g0, GkFilletGeom* g1, RailHit
     hits.vu[0] = static_cast<GkFilletVertexuse*>(q->GetVUAtRailEnd(g0, nullptr));
     hits.vu[1] = static_cast<GkFilletVertexuse*>(q->GetVUAtRailEnd(g1, hits.vu[0]));
     if (!curve || !hits.vu[0] || !hits.vu[1])
-        GKFCB_FAIL(1006);
+        GKFC_FAIL(1006);
     for (int k = 0; k < 2; ++k) {
         // The rail's meeting with the edgeuse keeps the edge parameter here.
         hits.t[k] = hits.vu[k]->GetTsectPnt()->m_dArcLength;
-        GKFCB_CHECK(curve->EvaluatePoint(hits.t[k], hits.p[k]));
+        GKFC_CHECK(curve->EvaluatePoint(hits.t[k], hits.p[k]));
     }
     hits.gap = (hits.p[0] - hits.p[1]).Length();
     return 1000;
@@ -128,8 +118,8 @@ long my_rail_hits(GkFilletVertex* q, GkFilletGeom* g0, GkFilletGeom* g1, RailHit
 
 long my_move_use(GkVertex* from, GkVertex* to, GkVertexuse* use)
 {
-    GKFCB_CHECK(from->Remove(use));
-    GKFCB_CHECK(to->PostInsert(use));
+    GKFC_CHECK(from->Remove(use));
+    GKFC_CHECK(to->PostInsert(use));
     return 1000;
 }
 
@@ -155,7 +145,7 @@ long GkFilletCorner::MakeFaceBrep()
         return 1000;
     GkBrep* brep = m_pExecutive ? m_pExecutive->GetFilletBrep() : nullptr;
     if (!brep)
-        GKFCB_FAIL(1006);
+        GKFC_FAIL(1006);
     GkTA<GkCurve*> curves(*m_pContext);
     GkObjsDelete<GkCurve*> curveGuard(&curves);
     GkTA<GkBSplineCurve*> uvCurves(*m_pContext);
@@ -165,7 +155,7 @@ long GkFilletCorner::MakeFaceBrep()
     if (count == 1) {
         GkSurface* surface = m_aSurfaces[0];
         if (!surface)
-            GKFCB_FAIL(1006);
+            GKFC_FAIL(1006);
         unsigned long const n = m_aFilletEdges.GetSize();
         // A four-sided patch gets straight UV sides where its boundary runs
         // corner to corner of the surface's domain.
@@ -176,24 +166,24 @@ long GkFilletCorner::MakeFaceBrep()
                                        GkVector2d(hi.x, hi.y)};
         GkVector3d points[4];
         for (int i = 0; mapping && i < 4; ++i)
-            GKFCB_CHECK(surface->EvaluatePoint(corners[i], points[i]));
+            GKFC_CHECK(surface->EvaluatePoint(corners[i], points[i]));
         for (unsigned long e = 0; e < n; ++e) {
             GkFilletEdge* edge = m_aFilletEdges[e];
             GkCurve* curve = edge ? edge->GetCurve() : nullptr;
             if (!curve)
-                GKFCB_FAIL(1006);
+                GKFC_FAIL(1006);
             GkCurve* copy = nullptr;
-            GKFCB_CHECK(curve->Copy(*m_pContext, copy));
+            GKFC_CHECK(curve->Copy(*m_pContext, copy));
             if (!copy)
-                GKFCB_FAIL(1006);
+                GKFC_FAIL(1006);
             curves.Add(copy);
             orientations.Add(1);
             if (!mapping)
                 continue;
             GkExtent1d const range = copy->GetNaturalInterval();
             GkVector3d start, end;
-            GKFCB_CHECK(copy->EvaluatePoint(range.GetMin(), start));
-            GKFCB_CHECK(copy->EvaluatePoint(range.GetMax(), end));
+            GKFC_CHECK(copy->EvaluatePoint(range.GetMin(), start));
+            GKFC_CHECK(copy->EvaluatePoint(range.GetMax(), end));
             int a = -1, b = -1;
             for (int i = 0; i < 4; ++i) {
                 if ((start - points[i]).Length() < m_dApproximationTol)
@@ -206,12 +196,12 @@ long GkFilletCorner::MakeFaceBrep()
                 continue;
             }
             GkBSplineCurve* side = nullptr;
-            GKFCB_CHECK(GkBSplineCurve::CreateLineSegment(*m_pContext, 2, GkVector3d(corners[a].x, corners[a].y, 0.0),
+            GKFC_CHECK(GkBSplineCurve::CreateLineSegment(*m_pContext, 2, GkVector3d(corners[a].x, corners[a].y, 0.0),
                                                          GkVector3d(corners[b].x, corners[b].y, 0.0), side, 0));
             if (!side)
-                GKFCB_FAIL(1006);
+                GKFC_FAIL(1006);
             uvCurves.Add(side);
-            GKFCB_CHECK(side->EditParameterization(range));
+            GKFC_CHECK(side->EditParameterization(range));
         }
         if (!mapping) {
             for (unsigned long i = 0; i < uvCurves.GetSize(); ++i)
@@ -227,16 +217,16 @@ long GkFilletCorner::MakeFaceBrep()
     for (unsigned long s = 0; s < count; ++s) {
         GkSurface* surface = m_aSurfaces[s];
         if (!surface)
-            GKFCB_FAIL(1006);
+            GKFC_FAIL(1006);
         GkExtent2d const domain = surface->GetNaturalUVDomain();
         double const values[4] = {domain.GetMin().x, domain.GetMax().y, domain.GetMax().x, domain.GetMin().y};
         curves.ReSet();
         orientations.ReSet();
         for (int i = 0; i < 4; ++i) {
             GkBSplineCurve* iso = nullptr;
-            GKFCB_CHECK(surface->CreateIsoParametricCurve(*m_pContext, directions[i], values[i], 0.0, iso, nullptr));
+            GKFC_CHECK(surface->CreateIsoParametricCurve(*m_pContext, directions[i], values[i], 0.0, iso, nullptr));
             if (!iso)
-                GKFCB_FAIL(1006);
+                GKFC_FAIL(1006);
             curves.Add(iso);
             orientations.Add(senses[i]);
         }
@@ -250,7 +240,7 @@ long GkFilletCorner::MakeFaceBrep()
 long GkFilletCorner::InsertIntersectionTopology()
 {
     if (!m_pExecutive)
-        GKFCB_FAIL(1006);
+        GKFC_FAIL(1006);
     GkTopologyIntersector* intersector = m_pExecutive->GetTopologyIntersector();
     GkTA<GkCurve*> noCurves(*m_pContext);
     GkTA<GkCurve*> noUV1(*m_pContext);
@@ -265,7 +255,7 @@ long GkFilletCorner::InsertIntersectionTopology()
             m_pFilletedVertex->GetFaces(faces);
         for (unsigned long f = 0; f < faces.GetSize(); ++f)
             for (unsigned long s = 0; s < m_aSurfaces.GetSize(); ++s)
-                GKFCB_CHECK(intersector->RegisterExistingSSI(faces[f]->GetSurface(), m_aSurfaces[s], noCurves, noUV1,
+                GKFC_CHECK(intersector->RegisterExistingSSI(faces[f]->GetSurface(), m_aSurfaces[s], noCurves, noUV1,
                                                              noUV2, noTypes, noValues));
         if (n > 4) {
             unsigned long interpolations = 0, lifted = 0;
@@ -291,24 +281,24 @@ long GkFilletCorner::InsertIntersectionTopology()
         if (interpolation && edge->GetStatus() == GK_FS_INTERPOLATED) {
             GkBrep* model = face->GetBrep();
             if (!model || !surface || !edge->GetCurve())
-                GKFCB_FAIL(1006);
+                GKFC_FAIL(1006);
             GkTA<GkCurve*> curves(*m_pContext);
             curves.Add(edge->GetCurve());
             GkTA<GkBSplineCurve*> uvCurves(*m_pContext);
             uvCurves.Add(edge->GetOriginalUVCurve());
             GkTA<GkFace*> touched(*m_pContext);
             GkTA<GkEdge*> made(*m_pContext);
-            GKFCB_CHECK(model->MergeCurvesOnSurface(*surface, face->GetTolerance(), curves, &uvCurves, touched, made,
+            GKFC_CHECK(model->MergeCurvesOnSurface(*surface, face->GetTolerance(), curves, &uvCurves, touched, made,
                                                     0));
             if (made.GetSize() != 1)
-                GKFCB_FAIL(1001);
+                GKFC_FAIL(1001);
             edge->SetModelEdge(made[0]);
             continue;
         }
         if (interpolation && skipPlain)
             continue;
         GkTA<GkEdge*> brepEdges(*m_pContext);
-        GKFCB_CHECK(edge->GetFilletBrepEdges(brepEdges));
+        GKFC_CHECK(edge->GetFilletBrepEdges(brepEdges));
         for (unsigned long k = 0; k < brepEdges.GetSize(); ++k) {
             GkEdge* e = brepEdges[k];
             if (!e || !marker || e->FindAttribute(marker->GetAttributeID()) != marker || e->IsManifold())
@@ -324,9 +314,9 @@ long GkFilletCorner::InsertIntersectionTopology()
                 uvCurve = edge->GetOriginalUVCurve();
             }
             int changed = 0;
-            GKFCB_CHECK(intersector->MergeCurveOnSurfaces(surface, nullptr, e->GetTolerance(), curve, uvCurve, nullptr,
+            GKFC_CHECK(intersector->MergeCurveOnSurfaces(surface, nullptr, e->GetTolerance(), curve, uvCurve, nullptr,
                                                           nullptr, e, changed));
-            GKFCB_CHECK(intersector->RegisterExistingSSI(surface, faces[0]->GetSurface(), noCurves, noUV1, noUV2,
+            GKFC_CHECK(intersector->RegisterExistingSSI(surface, faces[0]->GetSurface(), noCurves, noUV1, noUV2,
                                                          noTypes, noValues));
         }
     }
@@ -338,11 +328,11 @@ long GkFilletCorner::InsertIntersectionTopology()
 long GkFillet3x2Corner::AdjustTopology()
 {
     if (m_aFilletEdges.GetSize() == 3) {
-        GKFCB_CHECK(AdjustConcaveCornerTopology());
+        GKFC_CHECK(AdjustConcaveCornerTopology());
         return 1000;
     }
     if (!m_pFilletedVertex)
-        GKFCB_FAIL(1006);
+        GKFC_FAIL(1006);
     GkVector3d const c = m_pFilletedVertex->GetPoint();
     double const tol = m_dApproximationTol;
     // The list grows while it is walked.
@@ -353,13 +343,13 @@ long GkFillet3x2Corner::AdjustTopology()
         GkTA<GkFilletGeom*> geoms(*m_pContext);
         q->GetFilletGeoms(geoms);
         if (geoms.GetSize() != 2)
-            GKFCB_FAIL(1001);
+            GKFC_FAIL(1001);
         GkFilletGeom* g[2] = {geoms[0], geoms[1]};
         if (m_bBlending) {
             int converted = 0;
-            GKFCB_CHECK(m_pExecutive ? m_pExecutive->TestAndConvertFilletGeom(g[0], converted) : 1006);
+            GKFC_CHECK(m_pExecutive ? m_pExecutive->TestAndConvertFilletGeom(g[0], converted) : 1006);
             if (!converted)
-                GKFCB_CHECK(m_pExecutive->TestAndConvertFilletGeom(g[1], converted));
+                GKFC_CHECK(m_pExecutive->TestAndConvertFilletGeom(g[1], converted));
             // The conversion replaced this corner by a new one and destroyed it.
             if (converted)
                 return 1000;
@@ -405,10 +395,10 @@ long GkFillet3x2Corner::AdjustTopology()
         }
         q->SetStatus(GK_FS_PROCESSED);
         if (!m_pPseudoBrep)
-            GKFCB_FAIL(1006);
+            GKFC_FAIL(1006);
         GkFilletVertex* nv = new (m_pPseudoBrep) GkFilletVertex(m_pPseudoBrep, this);
         if (!nv)
-            GKFCB_FAIL(1006);
+            GKFC_FAIL(1006);
         nv->SetPoint(nearPoint);
         nv->SetPointClass(GK_POINT_ON_FACE, face);
         nv->SetFilletVertexType(GK_FV_FILLET_X_FILLET);
@@ -422,15 +412,15 @@ long GkFillet3x2Corner::AdjustTopology()
             neighbour = i >= 1 ? m_aFilletVertices[i - 1] : nullptr;
         }
         if (!neighbour)
-            GKFCB_FAIL(1006);
-        GKFCB_CHECK(my_move_use(q, nv, nearUse));
+            GKFC_FAIL(1006);
+        GKFC_CHECK(my_move_use(q, nv, nearUse));
         GkFilletEdge* side = nullptr;
-        GKFCB_CHECK(GkFilletEdge::MakeFilletEdge(m_pPseudoBrep, forward ? q : nv, forward ? nv : q, side, this));
+        GKFC_CHECK(GkFilletEdge::MakeFilletEdge(m_pPseudoBrep, forward ? q : nv, forward ? nv : q, side, this));
         side->SetFilletEdgeType(GK_FE_FILLET_X_SIDE_FACE);
         my_primary(side)->SetFilletGeom(farGeom);
         side->SetOriginalFace(face);
         GkFilletEdge* meeting = nullptr;
-        GKFCB_CHECK(GkFilletEdge::MakeFilletEdge(m_pPseudoBrep, forward ? nv : neighbour, forward ? neighbour : nv,
+        GKFC_CHECK(GkFilletEdge::MakeFilletEdge(m_pPseudoBrep, forward ? nv : neighbour, forward ? neighbour : nv,
                                                  meeting, this));
         meeting->SetFilletEdgeType(GK_FE_FILLET_X_FILLET);
         my_primary(meeting)->SetFilletGeom(farGeom);
@@ -464,7 +454,7 @@ long GkFillet3x2Corner::AdjustConcaveCornerTopology()
             q = v;
     }
     if (!q || !m_pFilletedVertex || !m_pPseudoBrep)
-        GKFCB_FAIL(1006);
+        GKFC_FAIL(1006);
     GkFilletGeom* g[2] = {geoms[0], geoms[1]};
     RailHits hits;
     long status = my_rail_hits(q, g[0], g[1], hits);
@@ -477,14 +467,14 @@ long GkFillet3x2Corner::AdjustConcaveCornerTopology()
 
     GkFilletVertex* r = new (m_pPseudoBrep) GkFilletVertex(m_pPseudoBrep, this);
     if (!r)
-        GKFCB_FAIL(1006);
+        GKFC_FAIL(1006);
     r->SetFilletVertexType(GK_FV_RAIL_X_EDGEUSE);
     m_aFilletVertices.Add(r);
     GkFilletVertex* s = nullptr;
     if (hits.gap > 5.0 * tol) {
         s = new (m_pPseudoBrep) GkFilletVertex(m_pPseudoBrep, this);
         if (!s)
-            GKFCB_FAIL(1006);
+            GKFC_FAIL(1006);
         s->SetFilletVertexType(GK_FV_SETBACK);
         m_aFilletVertices.Add(s);
     }
@@ -500,10 +490,10 @@ long GkFillet3x2Corner::AdjustConcaveCornerTopology()
     r->SetPoint(hits.p[far]);
     r->SetOriginalTParam(hits.t[far]);
     r->SetStatus(GK_FS_PROCESSED);
-    GKFCB_CHECK(my_move_use(q, r, hits.vu[far]));
+    GKFC_CHECK(my_move_use(q, r, hits.vu[far]));
 
     if (s) {
-        GKFCB_CHECK(my_move_use(q, s, hits.vu[1 - far]));
+        GKFC_CHECK(my_move_use(q, s, hits.vu[1 - far]));
         s->SetPointClass(GK_POINT_ON_FACE, face);
         double d = 0.0;
         GkFilletSolver* solver = nearGeom->GetFilletSolver();
@@ -516,11 +506,11 @@ long GkFillet3x2Corner::AdjustConcaveCornerTopology()
             d = 100.0 * tol;
         if (d > m_dSetBackDist)
             m_dSetBackDist = d;
-        GKFCB_CHECK(s->CalcCornerVertGeom());
+        GKFC_CHECK(s->CalcCornerVertGeom());
     }
 
     GkFilletEdge* side = nullptr;
-    GKFCB_CHECK(GkFilletEdge::MakeFilletEdge(m_pPseudoBrep, q, r, side, this));
+    GKFC_CHECK(GkFilletEdge::MakeFilletEdge(m_pPseudoBrep, q, r, side, this));
     side->SetFilletEdgeType(GK_FE_FILLET_X_SIDE_FACE);
     side->SetOriginalFace(face);
     my_primary(side)->SetFilletGeom(farGeom);
@@ -536,28 +526,28 @@ long GkFillet3x2Corner::AdjustConcaveCornerTopology()
         GkObjDelete extendedGuard(extended);
         if (status == 1000 && !extended)
             status = 1006;
-        GKFCB_CHECK(status);
+        GKFC_CHECK(status);
         GkSurface* copy = nullptr;
         status = extended->CopyAndAddAnalytics(*m_pContext, copy);
         if (status == 1000 && !copy)
             status = 1006;
-        GKFCB_CHECK(status);
+        GKFC_CHECK(status);
         AddExtendedOriginalSurface(face, copy);
     } else if (surface && surface->IsKindOf(kOffsetSurfaceType)) {
         static_cast<GkOffsetSurface*>(surface)->SetAllowExtension(1);
     } else {
-        GKFCB_FAIL(1006);
+        GKFC_FAIL(1006);
     }
 
     if (s) {
         GkFilletEdge* topo = nullptr;
-        GKFCB_CHECK(GkFilletEdge::MakeFilletEdge(m_pPseudoBrep, r, s, topo, this));
+        GKFC_CHECK(GkFilletEdge::MakeFilletEdge(m_pPseudoBrep, r, s, topo, this));
         topo->SetFilletEdgeType(GK_FE_TOPO_EDGE_ON_SIDE_FACE);
         topo->SetOriginalFace(face);
         if (m_pExecutive)
             m_pExecutive->AddTopoEdges(topo);
         GkFilletEdge* extension = nullptr;
-        GKFCB_CHECK(GkFilletEdge::MakeFilletEdge(m_pPseudoBrep, s, q, extension, this));
+        GKFC_CHECK(GkFilletEdge::MakeFilletEdge(m_pPseudoBrep, s, q, extension, this));
         extension->SetFilletEdgeType(GK_FE_RAIL_EXTENSION);
         extension->SetOriginalFace(face);
         my_primary(extension)->SetFilletGeom(nearGeom);
@@ -572,17 +562,17 @@ long GkFillet3x2Corner::AdjustConcaveCornerTopology()
 long GkFillet3x2Corner::SqueezeEdge(GkFilletEdge* edge)
 {
     if (!edge)
-        GKFCB_FAIL(1006);
+        GKFC_FAIL(1006);
     GkFilletVertex* v = static_cast<GkFilletVertex*>(edge->GetVertex());
     GkFilletVertex* w = static_cast<GkFilletVertex*>(edge->GetOtherVertex(v));
     if (!v || !w)
-        GKFCB_FAIL(1006);
+        GKFC_FAIL(1006);
     // The vertex where the rails hit the model edge goes; fillet vertices
     // have no status 8, their type says what they are.
     GkFilletVertex* gone = w->GetFilletVertexType() == GK_FV_RAIL_X_EDGEUSE ? w : v;
     GkFilletVertex* kept = gone == w ? v : w;
     if (gone->GetFilletVertexType() != GK_FV_RAIL_X_EDGEUSE)
-        GKFCB_FAIL(1001);
+        GKFC_FAIL(1001);
     GkTA<GkVertexuse*> uses(*m_pContext);
     gone->GetVertexuses(uses);
     // Edges go only once every use is looked at: one edge may have both ends here.
@@ -593,12 +583,12 @@ long GkFillet3x2Corner::SqueezeEdge(GkFilletEdge* edge)
         if (!other)
             continue;
         if (other->GetFilletEdgeType() == GK_FE_RAIL) {
-            GKFCB_CHECK(my_move_use(gone, kept, uses[i]));
+            GKFC_CHECK(my_move_use(gone, kept, uses[i]));
             continue;
         }
         unsigned long index = 0;
         if (!m_aFilletEdges.FindElement(other, index))
-            GKFCB_FAIL(1001);
+            GKFC_FAIL(1001);
         m_aFilletEdges[index] = nullptr;
         doomed.AddUnique(other);
     }
@@ -609,7 +599,7 @@ long GkFillet3x2Corner::SqueezeEdge(GkFilletEdge* edge)
     }
     unsigned long index = 0;
     if (!m_aFilletVertices.FindElement(gone, index))
-        GKFCB_FAIL(1001);
+        GKFC_FAIL(1001);
     m_aFilletVertices[index] = nullptr;
     delete gone;
     return 1000;
@@ -620,23 +610,23 @@ long GkFillet3x2Corner::SqueezeEdge(GkFilletEdge* edge)
 long GkFillet4x2Corner::AdjustTopology()
 {
     if (m_aFilletEdges.GetSize() != 1 || !m_bBlending) {
-        GKFCB_CHECK(GkFillet3x2Corner::AdjustTopology());
+        GKFC_CHECK(GkFillet3x2Corner::AdjustTopology());
         return 1000;
     }
     if (m_aFilletVertices.GetSize() < 2)
-        GKFCB_FAIL(1001);
+        GKFC_FAIL(1001);
     GkFilletVertex* ends[2] = {m_aFilletVertices[0], m_aFilletVertices[1]};
     for (int k = 0; k < 2; ++k)
         if (!ends[k] || ends[k]->GetFilletVertexType() != GK_FV_RAIL_X_EDGEUSE || !ends[k]->IsProcessed())
-            GKFCB_FAIL(1001);
+            GKFC_FAIL(1001);
     GkFilletEdge* e0 = m_aFilletEdges[0];
     m_aFilletEdges.ReSet();
     GkTA<GkFilletGeom*> geoms(*m_pContext);
     ends[0]->GetFilletGeoms(geoms);
     if (geoms.GetSize() != 2)
-        GKFCB_FAIL(1001);
+        GKFC_FAIL(1001);
     if (!m_pPseudoBrep)
-        GKFCB_FAIL(1006);
+        GKFC_FAIL(1006);
     GkFilletGeom* current = geoms[0];
     GkFilletGeom* other = geoms[1];
     double const tol = m_dApproximationTol;
@@ -650,12 +640,12 @@ long GkFillet4x2Corner::AdjustTopology()
                               ? static_cast<GkOffsetSurface*>(offset)->GetBaseSurface()
                               : nullptr;
         if (!vuA || !vuB || !base)
-            GKFCB_FAIL(1006);
+            GKFC_FAIL(1006);
         GkVector2d const uvA = vuA->GetTsectPnt()->m_vUV[0][0];
         GkVector2d const uvB = vuB->GetTsectPnt()->m_vUV[0][0];
         GkVector3d pa, pb;
-        GKFCB_CHECK(base->EvaluatePoint(uvA, pa));
-        GKFCB_CHECK(base->EvaluatePoint(uvB, pb));
+        GKFC_CHECK(base->EvaluatePoint(uvA, pa));
+        GKFC_CHECK(base->EvaluatePoint(uvB, pb));
         if ((pa - pb).Length() < 100.0 * tol) {
             if (pass == 1 && !split)
                 return 1000;
@@ -671,29 +661,29 @@ long GkFillet4x2Corner::AdjustTopology()
         GkEdge* modelEdge = eu0 ? eu0->GetEdge() : nullptr;
         GkCurve* modelCurve = modelEdge ? modelEdge->GetCurve() : nullptr;
         if (!modelCurve)
-            GKFCB_FAIL(1006);
+            GKFC_FAIL(1006);
         // Only a B-spline edge curve can be extended past its ends.
         if (!modelCurve->IsKindOf(kBSplineCurveType))
-            GKFCB_FAIL(1001);
+            GKFC_FAIL(1001);
         GkExtent1d interval = modelEdge->GetInterval();
         interval.ExpandAbsolute(0.25 * interval.GetLength());
         GkBSplineCurve const* curve = static_cast<GkBSplineCurve*>(modelCurve);
         GkBSplineCurve* longer[2] = {nullptr, nullptr};
         GkObjDelete guard0(nullptr), guard1(nullptr);
         if (interval.GetMin() < curve->GetNaturalInterval().GetMin()) {
-            GKFCB_CHECK(curve->CreateExtendedCurve(*m_pContext, interval.GetMin(), GK_CONTINUITY_TANGENT_DIRECTION,
+            GKFC_CHECK(curve->CreateExtendedCurve(*m_pContext, interval.GetMin(), GK_CONTINUITY_TANGENT_DIRECTION,
                                                    longer[0], 1));
             guard0.SetObj(longer[0]);
             if (!longer[0])
-                GKFCB_FAIL(1006);
+                GKFC_FAIL(1006);
             curve = longer[0];
         }
         if (interval.GetMax() > curve->GetNaturalInterval().GetMax()) {
-            GKFCB_CHECK(curve->CreateExtendedCurve(*m_pContext, interval.GetMax(), GK_CONTINUITY_TANGENT_DIRECTION,
+            GKFC_CHECK(curve->CreateExtendedCurve(*m_pContext, interval.GetMax(), GK_CONTINUITY_TANGENT_DIRECTION,
                                                    longer[1], 1));
             guard1.SetObj(longer[1]);
             if (!longer[1])
-                GKFCB_FAIL(1006);
+                GKFC_FAIL(1006);
             curve = longer[1];
         }
         double tParam[2] = {0.0, 0.0};
@@ -701,9 +691,9 @@ long GkFillet4x2Corner::AdjustTopology()
         for (int k = 0; k < 2; ++k) {
             GkSolution storage[8];
             GkSolutionArray solutions(8, storage);
-            GKFCB_CHECK(curve->GlobalPointSolve(interval, 3, *targets[k], tol, nullptr, nullptr, 0, solutions));
+            GKFC_CHECK(curve->GlobalPointSolve(interval, 3, *targets[k], tol, nullptr, nullptr, 0, solutions));
             if (solutions.GetSize() != 1)
-                GKFCB_FAIL(1001);
+                GKFC_FAIL(1001);
             tParam[k] = solutions[0].m_sStart.m_dParameters[0];
         }
         double const middle = interval.Evaluate(0.5);
@@ -719,7 +709,7 @@ long GkFillet4x2Corner::AdjustTopology()
         }
         GkFilletVertex* nv = new (m_pPseudoBrep) GkFilletVertex(m_pPseudoBrep, this);
         if (!nv)
-            GKFCB_FAIL(1006);
+            GKFC_FAIL(1006);
         unsigned long k = 0;
         GkFace* face = eu0->GetFace();
         GkObject* object = x->GetPointClassObject();
@@ -735,12 +725,12 @@ long GkFillet4x2Corner::AdjustTopology()
         nv->SetFilletVertexType(GK_FV_MATE);
         nv->SetMate(0, y);
         y->SetMate(0, nv);
-        GKFCB_CHECK(my_move_use(x, nv, xUse));
+        GKFC_CHECK(my_move_use(x, nv, xUse));
         GkFilletEdge* first = nullptr;
-        GKFCB_CHECK(GkFilletEdge::MakeFilletEdge(m_pPseudoBrep, ends[1], nv, first, this));
+        GKFC_CHECK(GkFilletEdge::MakeFilletEdge(m_pPseudoBrep, ends[1], nv, first, this));
         m_aFilletEdges.Add(first);
         GkFilletEdge* second = nullptr;
-        GKFCB_CHECK(GkFilletEdge::MakeFilletEdge(m_pPseudoBrep, nv, ends[0], second, this));
+        GKFC_CHECK(GkFilletEdge::MakeFilletEdge(m_pPseudoBrep, nv, ends[0], second, this));
         m_aFilletEdges.Add(second);
         GkFilletEdge* toY = y == ends[1] ? first : second;
         GkFilletEdge* toX = toY == first ? second : first;
@@ -751,7 +741,7 @@ long GkFillet4x2Corner::AdjustTopology()
         GkVector2d const uv = yUse->GetTsectPnt()->m_vUV[k][0];
         nv->SetOriginalUV(uv);
         GkVector3d point;
-        GKFCB_CHECK(my_evaluate_mate(face, uv, point));
+        GKFC_CHECK(my_evaluate_mate(face, uv, point));
         nv->SetPoint(point);
         nv->SetStatus(GK_FS_PROCESSED);
         GkFilletVertex* swapV = ends[0];

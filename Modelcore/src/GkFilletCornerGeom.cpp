@@ -37,12 +37,6 @@
 #undef GK_FILE
 #define GK_FILE "GkFilletCorner"
 
-#define GKFC_FAIL(code)                                                                                                \
-    do {                                                                                                               \
-        long const gkfc_code = (code);                                                                                 \
-        GK_REPORT(gkfc_code);                                                                                          \
-        return gkfc_code;                                                                                              \
-    } while (0)
 
 // ---- collapse onto the vertex ----------------------------------------------------------------
 

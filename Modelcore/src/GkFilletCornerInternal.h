@@ -5,6 +5,7 @@
 // and the circle measure of the corner fillet surfaces. Not part of the
 // library's interface.
 
+#include "gkos_error.h"
 #include "GkTArray.h"
 #include "GkVector3d.h"
 
@@ -37,5 +38,20 @@ GkFace* my_get_face_by_two_edgeuses(GkEdgeuse* edgeuse1, GkEdgeuse* edgeuse2, Gk
 // Parallel directions have no finite circle: 1007. The sign has no effect.
 long my_get_fillet_radius(GkVector3d point1, GkVector3d direction1, GkVector3d point2, GkVector3d direction2,
                           double sign, double& radius, double& angle);
+
+// Every failing step reports its code from the family's source and returns it.
+#define GKFC_FAIL(code)                                                                                                \
+    do {                                                                                                               \
+        long const gkfc_code = (code);                                                                                 \
+        GK_REPORT(gkfc_code);                                                                                          \
+        return gkfc_code;                                                                                              \
+    } while (0)
+
+#define GKFC_CHECK(expression)                                                                                         \
+    do {                                                                                                               \
+        long const gkfc_status = (expression);                                                                         \
+        if (gkfc_status != 1000)                                                                                       \
+            GKFC_FAIL(gkfc_status);                                                                                    \
+    } while (0)
 
 #endif

@@ -4,6 +4,8 @@
 
 #include "GkFilletCorner.h"
 
+#include "GkFilletCornerInternal.h"
+
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -28,19 +30,7 @@
 #undef GK_FILE
 #define GK_FILE "GkFilletCorner"
 
-#define GKFCP_FAIL(code)                                                                                               \
-    do {                                                                                                               \
-        long const gkfcp_code = (code);                                                                                \
-        GK_REPORT(gkfcp_code);                                                                                         \
-        return gkfcp_code;                                                                                             \
-    } while (0)
 
-#define GKFCP_CHECK(expression)                                                                                        \
-    do {                                                                                                               \
-        long const gkfcp_status = (expression);                                                                        \
-        if (gkfcp_status != 1000)                                                                                      \
-            GKFCP_FAIL(gkfcp_status);                                                                                  \
-    } while (0)
 
 namespace {
 
@@ -104,13 +94,13 @@ long my_create_planar_surface(const GkContext& context, const GkTA<GkVector3d>& 
         GkVector3d const& p1 = points[1];
         GkVector3d const& p2 = points[2];
         GkVector3d normal = (p1 - p0) * (p2 - p0);
-        GKFCP_CHECK(normal.Unitize());
+        GKFC_CHECK(normal.Unitize());
         GkPlane* plane = new (context) GkPlane((p0 + p1 + p2) / 3.0, normal);
         if (!plane)
-            GKFCP_FAIL(1006);
+            GKFC_FAIL(1006);
         GkObjDelete guard(plane);
         double const s = (p1 - p0).Length() + (p2 - p0).Length();
-        GKFCP_CHECK(plane->AdjustSTEPUVDomain(GkExtent2d(GkVector2d(-s, -s), GkVector2d(s, s))));
+        GKFC_CHECK(plane->AdjustSTEPUVDomain(GkExtent2d(GkVector2d(-s, -s), GkVector2d(s, s))));
         guard.Clear();
         surface = plane;
         return 1000;
@@ -121,14 +111,14 @@ long my_create_planar_surface(const GkContext& context, const GkTA<GkVector3d>& 
                                                                     points[2], patch);
         if (status != 1000) {
             delete patch;
-            GKFCP_FAIL(status);
+            GKFC_FAIL(status);
         }
         if (!patch)
-            GKFCP_FAIL(1006);
+            GKFC_FAIL(1006);
         surface = patch;
         return 1000;
     }
-    GKFCP_FAIL(1001);
+    GKFC_FAIL(1001);
 }
 
 long my_create_surf_of_revo(const GkContext& context, const GkTA<GkBSplineCurve*>& curves, unsigned long index,
@@ -164,7 +154,7 @@ long my_create_surf_of_revo(const GkContext& context, const GkTA<GkBSplineCurve*
     long status = GkBSplineSurface::CreateSurfOfRevolution(context, profile, origin, axis, 1.1 * sweep, revolved, 0);
     GkObjDelete guard(revolved);
     if (status != 1000)
-        GKFCP_FAIL(status);
+        GKFC_FAIL(status);
     if (!revolved)
         return 1001;
     int coincident = 0;
@@ -172,7 +162,7 @@ long my_create_surf_of_revo(const GkContext& context, const GkTA<GkBSplineCurve*
     status = revolved->SimpleCoincidenceChecker(revolved->GetNaturalUVDomain(), *next, next->GetNaturalInterval(),
                                                 tolerance, coincident, range);
     if (status != 1000)
-        GKFCP_FAIL(status);
+        GKFC_FAIL(status);
     if (!coincident)
         return 1001;
     guard.Clear();
@@ -200,7 +190,7 @@ long GkFilletCorner::IsAnalyticCorner()
     for (unsigned long i = 0; i < n; ++i) {
         GkFilletEdge* edge = m_aFilletEdges[i];
         if (!edge)
-            GKFCP_FAIL(1006);
+            GKFC_FAIL(1006);
         if (m_bChamfer) {
             GkFilletVertex* start = my_start(edge);
             if (start)
@@ -218,7 +208,7 @@ long GkFilletCorner::IsAnalyticCorner()
         }
         GkCurve* curve = edge->GetCurve();
         if (!curve || !curve->IsKindOf(kBSplineCurveType))
-            GKFCP_FAIL(1001);
+            GKFC_FAIL(1001);
         curves.Add(static_cast<GkBSplineCurve*>(curve));
     }
 
@@ -253,7 +243,7 @@ long GkFilletCorner::IsAnalyticCorner()
         GkFilletEdge* edge = m_aFilletEdges[i];
         GkCurve* curve = edge->GetCurve();
         if (!curve || !curve->IsKindOf(kBSplineCurveType))
-            GKFCP_FAIL(1001);
+            GKFC_FAIL(1001);
         GkVector3d origin, span;
         if (curve->IsLine(10, m_dApproximationTol, origin, span))
             continue;
@@ -262,7 +252,7 @@ long GkFilletCorner::IsAnalyticCorner()
         if (edge->GetFilletEdgeType() == GK_FE_RAIL_RAIL_INTERPOLATION) {
             GkFace* face = edge->GetOriginalFace();
             if (!face)
-                GKFCP_FAIL(1006);
+                GKFC_FAIL(1006);
             GkSurface* surface = face->GetSurface();
             if (surface && surface->IsKindOf(kBSplineSurfaceType))
                 beyond = surface;
@@ -279,16 +269,16 @@ long GkFilletCorner::IsAnalyticCorner()
             }
         }
         if (!beyond)
-            GKFCP_FAIL(1006);
+            GKFC_FAIL(1006);
         GkVertex* start = edge->GetStartVertex();
         GkVertex* other = edge->GetOtherVertex(start);
         if (!start || !other)
-            GKFCP_FAIL(1006);
+            GKFC_FAIL(1006);
         GkVector3d direction = other->GetPoint() - start->GetPoint();
         GkBSplineCurve* section = nullptr;
         GkBSplineCurve* uvOnBeyond = nullptr;
         GkBSplineCurve* uvOnPlane = nullptr;
-        GKFCP_CHECK(my_srf_srf_intersection(*m_pContext, start, other, &direction, beyond, plane, tolerance,
+        GKFC_CHECK(my_srf_srf_intersection(*m_pContext, start, other, &direction, beyond, plane, tolerance,
                                             angleTolerance, section, uvOnBeyond, uvOnPlane, 0));
         delete uvOnPlane;
         GkCurve* old = edge->GetCurve();
@@ -358,10 +348,10 @@ long GkFilletCorner::CreateCornerPatch()
     unsigned long const n = m_aFilletEdges.GetSize();
     int const type = GetCornerType();
     if (n < 3)
-        GKFCP_FAIL(1001);
+        GKFC_FAIL(1001);
     for (unsigned long i = 0; i < n; ++i)
         if (!m_aFilletEdges[i])
-            GKFCP_FAIL(1006);
+            GKFC_FAIL(1006);
 
     // The first boundary: a three-sided blend degenerates at the start of its
     // first boundary, a four-sided one takes the interpolation edge last.
@@ -439,7 +429,7 @@ long GkFilletCorner::CreateCornerPatch()
         GkFilletEdgeuse* eu = my_primary(f);
         GkFilletEdgeuse* mu = my_mate(f);
         if (!eu || !mu)
-            GKFCP_FAIL(1006);
+            GKFC_FAIL(1006);
         GkFilletEdgeType const fType = f->GetFilletEdgeType();
         GkBSplineCurve* uvCurve = nullptr;
         GkSurface* adjacent = nullptr;
@@ -452,9 +442,9 @@ long GkFilletCorner::CreateCornerPatch()
             if (f->GetStatus() == GK_FS_INTERPOLATED) {
                 GkBSplineCurve* u = eu->GetUVTrimCurvePointer();
                 if (!u)
-                    GKFCP_FAIL(1006);
+                    GKFC_FAIL(1006);
                 if (!adjacent)
-                    GKFCP_FAIL(1006);
+                    GKFC_FAIL(1006);
                 GkBSplineCurve* mateUV = mu->GetUVTrimCurvePointer();
                 GkBSplineCurve* curve3d = nullptr;
                 double deviation = 0.0;
@@ -463,10 +453,10 @@ long GkFilletCorner::CreateCornerPatch()
                                                         curve3d, 0);
                 if (status != 1000) {
                     delete curve3d;
-                    GKFCP_FAIL(status);
+                    GKFC_FAIL(status);
                 }
                 if (!curve3d)
-                    GKFCP_FAIL(1006);
+                    GKFC_FAIL(1006);
                 lifted.entries.push_back(LiftedEdges::Entry{f, f->GetCurve(), mateUV});
                 mu->SetUVCurve(u);
                 f->SetCurve(curve3d);
@@ -481,11 +471,11 @@ long GkFilletCorner::CreateCornerPatch()
                 if (interpolation) {
                     GkCurve* icurve = interpolation->GetCurve();
                     if (!icurve)
-                        GKFCP_FAIL(1006);
+                        GKFC_FAIL(1006);
                     GkExtent1d const range = icurve->GetNaturalInterval();
                     GkVector3d atStart[2], atEnd[2];
-                    GKFCP_CHECK(icurve->Evaluate(range.GetMin(), 1, 1, atStart));
-                    GKFCP_CHECK(icurve->Evaluate(range.GetMax(), 1, 1, atEnd));
+                    GKFC_CHECK(icurve->Evaluate(range.GetMin(), 1, 1, atStart));
+                    GKFC_CHECK(icurve->Evaluate(range.GetMax(), 1, 1, atEnd));
                     double const endLength = atEnd[1].Length();
                     ratio = endLength > 0.0 ? atStart[1].Length() / endLength : 4.0;
                     if (ratio < 0.25)
@@ -496,12 +486,12 @@ long GkFilletCorner::CreateCornerPatch()
                 double tolerance = m_dApproximationTol / 10.0;
                 if (m_pFilletedVertex && m_pFilletedVertex->GetBrep())
                     tolerance = m_pFilletedVertex->GetBrep()->GetTolerance();
-                GKFCP_CHECK(f->AdjustCrossSection(*m_pContext, tolerance, ratio, special));
+                GKFC_CHECK(f->AdjustCrossSection(*m_pContext, tolerance, ratio, special));
             }
             uvCurve = eu->GetUVTrimCurvePointer();
             GkFilletGeom* geom = eu->GetFilletGeom();
             if (!geom)
-                GKFCP_FAIL(1006);
+                GKFC_FAIL(1006);
             adjacent = geom->GetFilletSurface();
         }
         curves.Add(f->GetCurve());
@@ -534,10 +524,10 @@ long GkFilletCorner::CreateCornerPatch()
         // The split of a boundary is taken over only with a patch to go with
         // it: the fallback still needs the boundaries as they are.
         if (pieces.GetSize() && patches.GetSize())
-            GKFCP_CHECK(UpdateCornerGeometry(curves, orientations, uvCurves, surfaces, pieces, kind));
+            GKFC_CHECK(UpdateCornerGeometry(curves, orientations, uvCurves, surfaces, pieces, kind));
     }
     if (!patches.GetSize())
-        GKFCP_CHECK(GkBSplineSurface::CreateCornerBlend(*m_pContext, curves, orientations, uvCurves, surfaces,
+        GKFC_CHECK(GkBSplineSurface::CreateCornerBlend(*m_pContext, curves, orientations, uvCurves, surfaces,
                                                         m_dApproximationTol, m_dTangencyTol, patches));
 
     m_aSurfaces.Append(patches);
@@ -575,19 +565,19 @@ long GkFilletCorner::UpdateCornerGeometry(GkTA<GkCurve*>& curves, GkTA<GkOrTy>& 
     if (kind != 2)
         return 1000;
     if (curves.GetSize() < 4 || orientations.GetSize() < 4 || newCurves.GetSize() < 6 || !curves[3])
-        GKFCP_FAIL(1001);
+        GKFC_FAIL(1001);
     GkObject* owner = curves[3]->GetOwner();
     GkFilletEdge* e = dynamic_cast<GkFilletEdge*>(owner);
     if (!e || e->GetFilletEdgeType() != GK_FE_RAIL_RAIL_INTERPOLATION)
-        GKFCP_FAIL(1001);
+        GKFC_FAIL(1001);
     for (unsigned long k = 0; k < 6; ++k)
         if (!newCurves[k])
-            GKFCP_FAIL(1006);
+            GKFC_FAIL(1006);
     GkFace* face = e->GetOriginalFace();
     GkFilletVertex* a = my_start(e);
     GkFilletVertex* b = static_cast<GkFilletVertex*>(e->GetOtherVertex(a));
     if (!a || !b)
-        GKFCP_FAIL(1006);
+        GKFC_FAIL(1006);
     int const lifted = e->GetStatus() == GK_FS_INTERPOLATED;
     if (orientations[3] == 2) {
         GkFilletVertex* swap = a;
@@ -595,19 +585,19 @@ long GkFilletCorner::UpdateCornerGeometry(GkTA<GkCurve*>& curves, GkTA<GkOrTy>& 
         b = swap;
     }
     if (!m_pPseudoBrep)
-        GKFCP_FAIL(1006);
+        GKFC_FAIL(1006);
     GkFilletVertex* n1 = new (m_pPseudoBrep) GkFilletVertex(m_pPseudoBrep, this);
     GkFilletVertex* n2 = new (m_pPseudoBrep) GkFilletVertex(m_pPseudoBrep, this);
     if (!n1 || !n2) {
         delete n1;
-        GKFCP_FAIL(1006);
+        GKFC_FAIL(1006);
     }
     m_aFilletVertices.Add(n1);
     m_aFilletVertices.Add(n2);
     GkFilletVertex* chain[4] = {a, n1, n2, b};
     for (unsigned long k = 0; k < 3; ++k) {
         GkFilletEdge* piece = nullptr;
-        GKFCP_CHECK(GkFilletEdge::MakeFilletEdge(m_pPseudoBrep, chain[k], chain[k + 1], piece, this));
+        GKFC_CHECK(GkFilletEdge::MakeFilletEdge(m_pPseudoBrep, chain[k], chain[k + 1], piece, this));
         piece->SetFilletEdgeType(GK_FE_RAIL_RAIL_INTERPOLATION);
         piece->SetOriginalFace(face);
         piece->SetStatus(GK_FS_PROCESSED);
@@ -648,10 +638,10 @@ long GkFillet3x2Corner::CreateCornerPatch()
                 extension = rest[i];
         }
         if (!extension || !extension->GetCurve())
-            GKFCP_FAIL(1006);
+            GKFC_FAIL(1006);
         GkCurve* curve = extension->GetCurve();
         if (curve->ApproximateLength(curve->GetNaturalInterval(), 5) > m_dApproximationTol) {
-            GKFCP_CHECK(CreateEndPatch());
+            GKFC_CHECK(CreateEndPatch());
             if (m_aSurfaces.GetSize())
                 endPatch = m_aSurfaces[0];
             m_aSurfaces.ReSet();
@@ -668,7 +658,7 @@ long GkFillet3x2Corner::CreateCornerPatch()
     }
     m_aFilletEdges.ReSet();
     m_aFilletEdges.Append(first);
-    GKFCP_CHECK(GkFilletCorner::CreateCornerPatch());
+    GKFC_CHECK(GkFilletCorner::CreateCornerPatch());
     if (endPatch)
         m_aSurfaces.Add(endPatch);
     m_aFilletEdges.Append(rest);
@@ -678,7 +668,7 @@ long GkFillet3x2Corner::CreateCornerPatch()
 long GkFillet3x2MixedConvexityCorner::CreateCornerPatch()
 {
     if (m_aFilletEdges.GetSize() != 4)
-        GKFCP_FAIL(1001);
+        GKFC_FAIL(1001);
     GkFilletEdge* onEdge = nullptr;
     GkFilletEdge* extended = nullptr;
     for (unsigned long i = 0; i < 4; ++i) {
@@ -691,26 +681,26 @@ long GkFillet3x2MixedConvexityCorner::CreateCornerPatch()
             extended = edge;
     }
     if (!onEdge || !extended)
-        GKFCP_FAIL(1006);
+        GKFC_FAIL(1006);
     GkFilletVertex* v = static_cast<GkFilletVertex*>(onEdge->GetVertex());
     GkFilletVertex* w = static_cast<GkFilletVertex*>(onEdge->GetOtherVertex(v));
     if (!v || !w || v->GetFilletVertexType() != GK_FV_ON_VERTEX || extended->GetVertex() == v)
-        GKFCP_FAIL(1001);
+        GKFC_FAIL(1001);
     GkCurve* onCurve = onEdge->GetCurve();
     GkCurve* extCurve = extended->GetCurve();
     if (!onCurve || !extCurve || !onCurve->IsKindOf(kBSplineCurveType) || !extCurve->IsKindOf(kBSplineCurveType))
-        GKFCP_FAIL(1006);
-    GKFCP_CHECK(static_cast<GkBSplineCurve*>(extCurve)->JoinWith(1, *static_cast<GkBSplineCurve*>(onCurve), 0, 1));
+        GKFC_FAIL(1006);
+    GKFC_CHECK(static_cast<GkBSplineCurve*>(extCurve)->JoinWith(1, *static_cast<GkBSplineCurve*>(onCurve), 0, 1));
     unsigned long index = 0;
     if (!m_aFilletVertices.FindElement(v, index))
-        GKFCP_FAIL(1001);
+        GKFC_FAIL(1001);
     m_aFilletVertices.RemoveAt(index, 1);
     my_drop_edge(m_pExecutive, &m_aFilletEdges, onEdge);
     GkTA<GkVertexuse*> uses(*m_pContext);
     v->GetVertexuses(uses);
     for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-        GKFCP_CHECK(v->Remove(uses[i]));
-        GKFCP_CHECK(w->PostInsert(uses[i]));
+        GKFC_CHECK(v->Remove(uses[i]));
+        GKFC_CHECK(w->PostInsert(uses[i]));
     }
     delete v;
     GkFilletEdgeuse* mate = my_mate(extended);
@@ -718,6 +708,6 @@ long GkFillet3x2MixedConvexityCorner::CreateCornerPatch()
         delete mate->GetUVTrimCurvePointer();
         mate->SetUVCurve(nullptr);
     }
-    GKFCP_CHECK(GkFilletCorner::CreateCornerPatch());
+    GKFC_CHECK(GkFilletCorner::CreateCornerPatch());
     return 1000;
 }

@@ -3,6 +3,8 @@
 // adjustment of the vertex where two fillets miss each other on a face.
 
 #include "GkFilletCorner.h"
+
+#include "GkFilletCornerInternal.h"
 #include "GkFilletCornerTopologyInternal.h"
 
 #include "GkCurve.h"
@@ -26,19 +28,7 @@
 #undef GK_FILE
 #define GK_FILE "GkFilletCorner"
 
-#define GKFT_FAIL(code)                                                                                                \
-    do {                                                                                                               \
-        long const gkft_code = (code);                                                                                 \
-        GK_REPORT(gkft_code);                                                                                          \
-        return gkft_code;                                                                                              \
-    } while (0)
 
-#define GKFT_CHECK(expression)                                                                                         \
-    do {                                                                                                               \
-        long const gkft_status = (expression);                                                                         \
-        if (gkft_status != 1000)                                                                                       \
-            GKFT_FAIL(gkft_status);                                                                                    \
-    } while (0)
 
 namespace {
 
@@ -71,10 +61,10 @@ long my_new_corner_vertex(GkFilletCorner* corner, GkFilletVertexType type, long 
     vertex = nullptr;
     GkFilletBrep* const brep = corner ? corner->GetPseudoBrep() : nullptr;
     if (!brep)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     vertex = new (brep) GkFilletVertex(brep, corner);
     if (!vertex)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     vertex->SetFilletVertexType(type);
     if (pointClass)
         vertex->SetPointClass(pointClass, object);
@@ -85,12 +75,12 @@ long my_attach_rail(GkFilletCorner* corner, GkFilletGeom* geom, unsigned long ra
                     GkOrTy orientation)
 {
     if (!geom || !corner)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     // A face lookup that found no rail gives an index past both rails.
     if (rail > 1)
-        GKFT_FAIL(1001);
+        GKFC_FAIL(1001);
     GkFilletEdgeuse* use = nullptr;
-    GKFT_CHECK(geom->MakeRailEdgeuse(corner->GetPseudoBrep(), rail, vertex, use, orientation, nullptr));
+    GKFC_CHECK(geom->MakeRailEdgeuse(corner->GetPseudoBrep(), rail, vertex, use, orientation, nullptr));
     return 1000;
 }
 
@@ -99,8 +89,8 @@ long my_make_corner_edge(GkFilletCorner* corner, GkFilletVertex* a, GkFilletVert
 {
     edge = nullptr;
     if (!corner)
-        GKFT_FAIL(1006);
-    GKFT_CHECK(GkFilletEdge::MakeFilletEdge(corner->GetPseudoBrep(), a, b, edge, corner));
+        GKFC_FAIL(1006);
+    GKFC_CHECK(GkFilletEdge::MakeFilletEdge(corner->GetPseudoBrep(), a, b, edge, corner));
     edge->SetFilletEdgeType(type);
     GkEdgeuse* const first = edge->GetPrimaryEdgeuse();
     GkTA<GkEdgeuse*> uses(corner->GetContext());
@@ -184,13 +174,13 @@ long my_find_angle_between_edgeuses(const GkVertex* vertex, GkEdgeuse* e1, GkEdg
     for (int i = 0; i < 2; ++i) {
         GkEdge* const edge = uses[i] ? uses[i]->GetEdge() : nullptr;
         if (!edge)
-            GKFT_FAIL(1006);
+            GKFC_FAIL(1006);
         int const ends = my_edge_ends_at(vertex, uses[i]);
-        GKFT_CHECK(edge->GetEndTangent(ends ? 0 : 1, tangents[i]));
+        GKFC_CHECK(edge->GetEndTangent(ends ? 0 : 1, tangents[i]));
         if (ends)
             tangents[i] = -tangents[i];
     }
-    GKFT_CHECK(tangents[0].AngleBetween(tangents[1], angle));
+    GKFC_CHECK(tangents[0].AngleBetween(tangents[1], angle));
     return 1000;
 }
 
@@ -238,7 +228,7 @@ long my_check_edge_concavity(GkFilletSolver* solver, GkEdgeuse* s, GkFace*& face
 {
     face = nullptr;
     if (!solver || !s || !s->GetRadial() || !s->GetEdge())
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     GkEdgeuse* a = s;
     GkEdgeuse* b = s->GetRadial();
     int index = -1;
@@ -260,8 +250,8 @@ long my_check_edge_concavity(GkFilletSolver* solver, GkEdgeuse* s, GkFace*& face
         return 0;
     double const t = s->GetEdge()->GetInterval().Evaluate(0.5);
     GkVector3d point, binormalB, binormalA, normal;
-    GKFT_CHECK(b->EvaluateBinormal(t, 0, point, binormalB, nullptr, nullptr, nullptr));
-    GKFT_CHECK(a->EvaluateBinormal(t, 0, point, binormalA, nullptr, &normal, nullptr));
+    GKFC_CHECK(b->EvaluateBinormal(t, 0, point, binormalB, nullptr, nullptr, nullptr));
+    GKFC_CHECK(a->EvaluateBinormal(t, 0, point, binormalA, nullptr, &normal, nullptr));
     if (a->GetFaceuse() && a->GetFaceuse()->GetOrientation() == 2)
         normal = -normal;
     normal = solver->GetOrientation(index) * normal;
@@ -300,42 +290,42 @@ long GkFilletConvexNxNCorner::MakeCornerTopology()
     GkTA<GkEdgeuse*>* const ring = m_pEdgeusesAroundVertex;
     unsigned long const m = ring ? ring->GetSize() : 0;
     if (!m)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     int const setBack = m_dSetBackDist > 100.0 * m_dApproximationTol;
 
     GkEdgeuse* p = (*ring)[m - 1];
     GkFilletSolver* sp = my_corner_solver(this, p, 0);
     if (!sp)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     GkFilletSolver* const firstSolver = sp;
 
     for (unsigned long i = 0; i < m; ++i) {
         GkEdgeuse* const e = (*ring)[i];
         GkFilletSolver* const s = my_corner_solver(this, e, 1);
         if (!s)
-            GKFT_FAIL(1006);
+            GKFC_FAIL(1006);
         GkFace* const face = my_get_face_by_two_edgeuses(p, e, nullptr);
         if (!face)
-            GKFT_FAIL(1006);
+            GKFC_FAIL(1006);
         unsigned long const rp = sp->FindIndexOfRailOnFace(face);
         unsigned long const r = s->FindIndexOfRailOnFace(face);
         GkFilletGeom* const gp = my_fillet_of(sp);
         GkFilletGeom* const g = my_fillet_of(s);
         GkFilletVertex* v = nullptr;
-        GKFT_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_RAIL, GK_POINT_ON_FACE, face, v));
+        GKFC_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_RAIL, GK_POINT_ON_FACE, face, v));
         if (!setBack) {
-            GKFT_CHECK(my_attach_rail(this, gp, rp, v));
-            GKFT_CHECK(my_attach_rail(this, g, r, v));
+            GKFC_CHECK(my_attach_rail(this, gp, rp, v));
+            GKFC_CHECK(my_attach_rail(this, g, r, v));
             m_aFilletVertices.Add(v);
         } else {
             // The fillet of the previous edge ends at the mate, that of e at v.
             GkFilletVertex* mate = nullptr;
-            GKFT_CHECK(my_new_corner_vertex(this, GK_FV_MATE, GK_POINT_ON_FACE, face, mate));
+            GKFC_CHECK(my_new_corner_vertex(this, GK_FV_MATE, GK_POINT_ON_FACE, face, mate));
             m_aFilletVertices.Add(mate);
             m_aFilletVertices.Add(v);
-            GKFT_CHECK(my_attach_rail(this, gp, rp, mate));
+            GKFC_CHECK(my_attach_rail(this, gp, rp, mate));
             v->SetFilletVertexType(GK_FV_SETBACK);
-            GKFT_CHECK(my_attach_rail(this, g, r, v));
+            GKFC_CHECK(my_attach_rail(this, g, r, v));
         }
         p = e;
         sp = s;
@@ -345,8 +335,8 @@ long GkFilletConvexNxNCorner::MakeCornerTopology()
     if (m_bBevel) {
         m_bBlending = 0;
         if (m != 3)
-            GKFT_FAIL(1001);
-        GKFT_CHECK(my_new_corner_vertex(this, GK_FV_FILLET_X2_FILLETS, 0, nullptr, centre));
+            GKFC_FAIL(1001);
+        GKFC_CHECK(my_new_corner_vertex(this, GK_FV_FILLET_X2_FILLETS, 0, nullptr, centre));
     } else {
         m_bBlending = 1;
     }
@@ -358,7 +348,7 @@ long GkFilletConvexNxNCorner::MakeCornerTopology()
     for (unsigned long j = 0; j < m; ++j) {
         GkFilletSolver* const s = my_corner_solver(this, (*ring)[j], 1);
         if (!s)
-            GKFT_FAIL(1006);
+            GKFC_FAIL(1006);
         GkFilletGeom* const gp = my_fillet_of(sp);
         GkFilletGeom* const g = my_fillet_of(s);
         k = (k + 1) % n;
@@ -367,8 +357,8 @@ long GkFilletConvexNxNCorner::MakeCornerTopology()
         if (setBack) {
             GkObject* const object = next->GetPointClassObject();
             if (!object || !object->IsKindOf(GK_TYPE_FACE))
-                GKFT_FAIL(1006);
-            GKFT_CHECK(my_make_corner_edge(this, cur, next, GK_FE_RAIL_RAIL_INTERPOLATION, nullptr, nullptr, edge));
+                GKFC_FAIL(1006);
+            GKFC_CHECK(my_make_corner_edge(this, cur, next, GK_FE_RAIL_RAIL_INTERPOLATION, nullptr, nullptr, edge));
             edge->SetOriginalFace(static_cast<GkFace*>(object));
             m_aFilletEdges.Add(edge);
             cur = next;
@@ -376,9 +366,9 @@ long GkFilletConvexNxNCorner::MakeCornerTopology()
             next = m_aFilletVertices[k];
         }
         if (centre) {
-            GKFT_CHECK(my_make_corner_edge(this, cur, centre, GK_FE_FILLET_X_FILLET, gp, g, edge));
+            GKFC_CHECK(my_make_corner_edge(this, cur, centre, GK_FE_FILLET_X_FILLET, gp, g, edge));
         } else {
-            GKFT_CHECK(my_make_corner_edge(this, cur, next, GK_FE_CROSS_SECTION, g, nullptr, edge));
+            GKFC_CHECK(my_make_corner_edge(this, cur, next, GK_FE_CROSS_SECTION, g, nullptr, edge));
             if (setBack)
                 my_set_mates(cur, next);
         }
@@ -416,7 +406,7 @@ GkFilletGeom* my_geom_of(GkEdgeuse* e) { return e ? static_cast<GkFilletEdgeuse*
 long my_move_vertexuse(GkVertexuse* vu, GkFilletVertex* from, GkFilletVertex* to)
 {
     from->Remove(vu);
-    GKFT_CHECK(to->PostInsert(vu));
+    GKFC_CHECK(to->PostInsert(vu));
     return 1000;
 }
 
@@ -435,13 +425,13 @@ long GkFilletConvexNxNCorner::AdjustTopology()
     for (unsigned long i = 0; i < n; ++i) {
         GkFilletVertex* const v = m_aFilletVertices[i];
         if (v->GetFilletVertexType() != GK_FV_RAIL_X_RAIL)
-            GKFT_FAIL(1001);
+            GKFC_FAIL(1001);
         double const d = (v->GetPoint() - m_aFilletVertices[(i + 1) % n]->GetPoint()).Length();
         if (d < shortest)
             shortest = d;
         GkObject* const object = v->GetPointClassObject();
         if (!object || !object->IsKindOf(GK_TYPE_FACE))
-            GKFT_FAIL(1006);
+            GKFC_FAIL(1006);
         GkFace* const face = static_cast<GkFace*>(object);
         GkSurface* const surface = face->GetSurface();
 
@@ -459,24 +449,24 @@ long GkFilletConvexNxNCorner::AdjustTopology()
             if (!geom)
                 geom = my_geom_of(eu->GetMate());
             if (!geom || !geom->GetFilletSolver())
-                GKFT_FAIL(1006);
+                GKFC_FAIL(1006);
             GkFilletSolver* const solver = geom->GetFilletSolver();
             GkFilletVertex* const w = static_cast<GkFilletVertex*>(edge->GetOtherVertex(v));
             GkTsectPnt* const record = my_rail_end_record(w, geom);
             unsigned long const rail = solver->FindIndexOfRailOnFace(face);
             if (!record || rail > 1 || !surface)
-                GKFT_FAIL(1006);
+                GKFC_FAIL(1006);
             GkVector3d p;
-            GKFT_CHECK(surface->EvaluatePoint(record->m_vUV[rail][0], p));
+            GKFC_CHECK(surface->EvaluatePoint(record->m_vUV[rail][0], p));
             GkVector3d const dk = p - v->GetPoint();
             GkEdge* const modelEdge = solver->GetEdgeuse(0) ? solver->GetEdgeuse(0)->GetEdge() : nullptr;
             GkCurve* const curve = modelEdge ? modelEdge->GetCurve() : nullptr;
             if (!curve)
-                GKFT_FAIL(1006);
+                GKFC_FAIL(1006);
             GkExtent1d const interval = modelEdge->GetInterval();
             int const starts = modelEdge->GetStartVertex() == vertex;
             GkVector3d values[2];
-            GKFT_CHECK(curve->Evaluate(starts ? interval.GetMin() : interval.GetMax(), 1, 0, values));
+            GKFC_CHECK(curve->Evaluate(starts ? interval.GetMin() : interval.GetMax(), 1, 0, values));
             GkVector3d const tangent = starts ? values[1] : -values[1];
             if (tangent.Dot(dk) < -1e-12) {
                 candidate = 0;
@@ -513,7 +503,7 @@ long GkFilletConvexNxNCorner::AdjustTopology()
     GkFace* const face = static_cast<GkFace*>(c->GetPointClassObject());
     GkSurface* const surface = face->GetSurface();
     if (!surface)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
 
     unsigned long const edgeCount = m_aFilletEdges.GetSize();
     unsigned long j = edgeCount;
@@ -525,47 +515,47 @@ long GkFilletConvexNxNCorner::AdjustTopology()
     if (j == edgeCount) {
         GK_ASSERT(j < edgeCount);
         // Without an outgoing edge there is nowhere to put the bridge.
-        GKFT_FAIL(1001);
+        GKFC_FAIL(1001);
     }
     GkFilletEdge* const outgoing = m_aFilletEdges[j];
     GkFilletEdge* const incoming = m_aFilletEdges[j ? j - 1 : edgeCount - 1];
 
     GkFilletGeom* const gin = my_geom_of(incoming->GetPrimaryEdgeuse());
     if (!gin || !gin->GetFilletSolver())
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     GkFilletVertex* const pv = m_aFilletVertices[(n + b - 1) % n];
     GkTsectPnt* const rp = my_rail_end_record(pv, gin);
     unsigned long const railIn = gin->GetFilletSolver()->FindIndexOfRailOnFace(face);
     if (!rp || railIn > 1)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     GkVector2d const uvIn = rp->m_vUV[railIn][0];
     GkVector3d pin;
-    GKFT_CHECK(surface->EvaluatePoint(uvIn, pin));
+    GKFC_CHECK(surface->EvaluatePoint(uvIn, pin));
     c->SetOriginalUV(uvIn);
     c->SetPoint(pin);
     c->SetFilletVertexType(GK_FV_MATE);
     my_set_mates(c, pv);
     GkTsectPnt* const cin = my_rail_end_record(c, gin);
     if (!cin)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     cin->m_vUV[0][0] = rp->m_vUV[0][0];
     cin->m_vUV[1][0] = rp->m_vUV[1][0];
 
     GkFilletVertex* mv = new (m_pPseudoBrep) GkFilletVertex(m_pPseudoBrep, this);
     if (!mv)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     mv->SetPointClass(GK_POINT_ON_FACE, face);
     GkFilletGeom* const gout = my_geom_of(outgoing->GetPrimaryEdgeuse());
     if (!gout || !gout->GetFilletSolver())
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     GkFilletVertex* const qv = m_aFilletVertices[(b + 1) % n];
     GkTsectPnt* const rq = my_rail_end_record(qv, gout);
     unsigned long const railOut = gout->GetFilletSolver()->FindIndexOfRailOnFace(face);
     if (!rq || railOut > 1)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     GkVector2d const uvOut = rq->m_vUV[railOut][0];
     GkVector3d pout;
-    GKFT_CHECK(surface->EvaluatePoint(uvOut, pout));
+    GKFC_CHECK(surface->EvaluatePoint(uvOut, pout));
     mv->SetOriginalUV(uvOut);
     mv->SetPoint(pout);
     mv->SetFilletVertexType(GK_FV_MATE);
@@ -574,21 +564,21 @@ long GkFilletConvexNxNCorner::AdjustTopology()
 
     GkVertexuse* const cout = c->GetVUAtRailEnd(gout, nullptr);
     if (!cout)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     GkTsectPnt* const record = static_cast<GkFilletVertexuse*>(cout)->GetTsectPnt();
     record->m_vUV[0][0] = rq->m_vUV[0][0];
     record->m_vUV[1][0] = rq->m_vUV[1][0];
-    GKFT_CHECK(my_move_vertexuse(cout, c, mv));
+    GKFC_CHECK(my_move_vertexuse(cout, c, mv));
 
     GkEdgeuse* leaving = outgoing->GetPrimaryEdgeuse();
     if (leaving && my_start_vertex(leaving) != c)
         leaving = leaving->GetMate();
     if (leaving && leaving->GetVertexuse())
-        GKFT_CHECK(my_move_vertexuse(leaving->GetVertexuse(), c, mv));
+        GKFC_CHECK(my_move_vertexuse(leaving->GetVertexuse(), c, mv));
 
     m_aFilletVertices.InsertAt(b, mv, 1);
     GkFilletEdge* bridge = nullptr;
-    GKFT_CHECK(my_make_corner_edge(this, c, mv, GK_FE_RAIL_RAIL_INTERPOLATION, nullptr, nullptr, bridge));
+    GKFC_CHECK(my_make_corner_edge(this, c, mv, GK_FE_RAIL_RAIL_INTERPOLATION, nullptr, nullptr, bridge));
     bridge->SetOriginalFace(face);
     m_aFilletEdges.InsertAt(j, bridge, 1);
     m_bTopologyAdjusted = 1;

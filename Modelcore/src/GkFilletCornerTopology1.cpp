@@ -3,6 +3,8 @@
 // at the vertex of a closed filleted edge.
 
 #include "GkFilletCorner.h"
+
+#include "GkFilletCornerInternal.h"
 #include "GkFilletCornerTopologyInternal.h"
 
 #include "GkBSplineSurface.h"
@@ -28,19 +30,7 @@
 #undef GK_FILE
 #define GK_FILE "GkFilletCorner"
 
-#define GKFT_FAIL(code)                                                                                                \
-    do {                                                                                                               \
-        long const gkft_code = (code);                                                                                 \
-        GK_REPORT(gkft_code);                                                                                          \
-        return gkft_code;                                                                                              \
-    } while (0)
 
-#define GKFT_CHECK(expression)                                                                                         \
-    do {                                                                                                               \
-        long const gkft_status = (expression);                                                                         \
-        if (gkft_status != 1000)                                                                                       \
-            GKFT_FAIL(gkft_status);                                                                                    \
-    } while (0)
 
 namespace {
 
@@ -51,13 +41,13 @@ long my_extend_face_surface(GkFilletCorner* corner, GkFace* face, double d, int 
     GkSurface* const surface = face ? face->GetSurface() : nullptr;
     if (surface && surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
         GkBSplineSurface* extended = nullptr;
-        GKFT_CHECK(static_cast<GkBSplineSurface*>(surface)->CreateExtendedSurface(
+        GKFC_CHECK(static_cast<GkBSplineSurface*>(surface)->CreateExtendedSurface(
             corner->GetContext(), d, GK_CONTINUITY_TANGENT_DIRECTION, extended));
         GkSurface* copy = nullptr;
         long const status = extended ? extended->CopyAndAddAnalytics(corner->GetContext(), copy) : 1006;
         delete extended;
         if (status != 1000)
-            GKFT_FAIL(status);
+            GKFC_FAIL(status);
         corner->AddExtendedOriginalSurface(face, copy);
         return 1000;
     }
@@ -65,7 +55,7 @@ long my_extend_face_surface(GkFilletCorner* corner, GkFace* face, double d, int 
         static_cast<GkOffsetSurface*>(surface)->SetAllowExtension(1);
         return 1000;
     }
-    GKFT_FAIL(1006);
+    GKFC_FAIL(1006);
 }
 
 int my_on_face_of(GkEdgeuse* e, GkFace* a, GkFace* b)
@@ -84,10 +74,10 @@ long GkFilletNx1Corner::MakeCornerTopology()
     GkEdgeuse* const f = m_pFilletedEdgeuses && m_pFilletedEdgeuses->GetSize() ? (*m_pFilletedEdgeuses)[0] : nullptr;
     GkFilletSolver* const solver = my_corner_solver(this, f, 0);
     if (!solver || !ring || !ring->GetSize())
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     unsigned long const m = ring->GetSize();
     if (m > 4)
-        GKFT_FAIL(1001);
+        GKFC_FAIL(1001);
     unsigned long k = m;
     for (unsigned long i = 0; i < m && k == m; ++i)
         if ((*ring)[i] == f)
@@ -124,7 +114,7 @@ long GkFilletNx1Corner::MakeCornerTopology()
     GkFace* const faceB = f->GetRadial() ? f->GetRadial()->GetFace() : nullptr;
     GkFilletVertex* v[2] = {nullptr, nullptr};
     for (int j = 0; j < 2; ++j) {
-        GKFT_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_EDGEUSE, 0, nullptr, v[j]));
+        GKFC_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_EDGEUSE, 0, nullptr, v[j]));
         m_aFilletVertices.Add(v[j]);
         GkEdgeuse* crossing = nullptr;
         unsigned long rail = 0;
@@ -135,7 +125,7 @@ long GkFilletNx1Corner::MakeCornerTopology()
             crossing = my_find_side_edgeuse(f, side[j]);
             rail = solver->FindIndexOfRailXSideEdgeuse(crossing);
         }
-        GKFT_CHECK(my_attach_rail(this, geom, rail, v[j]));
+        GKFC_CHECK(my_attach_rail(this, geom, rail, v[j]));
         int const extended = concave[1 - j];
         if (extended) {
             // The rail runs out on the extension of this side's edge over the end face.
@@ -158,38 +148,38 @@ long GkFilletNx1Corner::MakeCornerTopology()
         extension = my_get_face_by_two_edgeuses(side[0], side[1], nullptr);
     if (!extension) {
         if (m <= 3)
-            GKFT_FAIL(1001);
+            GKFC_FAIL(1001);
         extend = 1;
         double a0 = 0.0;
         double a1 = 0.0;
-        GKFT_CHECK(my_find_angle_between_edgeuses(m_pFilletedVertex, opposite, side[0], a0));
-        GKFT_CHECK(my_find_angle_between_edgeuses(m_pFilletedVertex, opposite, side[1], a1));
+        GKFC_CHECK(my_find_angle_between_edgeuses(m_pFilletedVertex, opposite, side[0], a0));
+        GKFC_CHECK(my_find_angle_between_edgeuses(m_pFilletedVertex, opposite, side[1], a1));
         extension = a0 > a1 ? my_get_face_by_two_edgeuses(opposite, side[1], nullptr)
                             : my_get_face_by_two_edgeuses(opposite, side[0], nullptr);
         if (!extension)
-            GKFT_FAIL(1001);
+            GKFC_FAIL(1001);
     }
     GkFilletEdge* end = nullptr;
-    GKFT_CHECK(my_make_corner_edge(this, v[0], v[1], GK_FE_FILLET_X_SIDE_FACE, geom, nullptr, end));
+    GKFC_CHECK(my_make_corner_edge(this, v[0], v[1], GK_FE_FILLET_X_SIDE_FACE, geom, nullptr, end));
     end->SetOriginalFace(extension);
     m_aFilletEdges.Add(end);
 
     if (extend)
-        GKFT_CHECK(my_extend_face_surface(this, extension,
+        GKFC_CHECK(my_extend_face_surface(this, extension,
                                           my_find_surface_extension_dist_at_corner(f, solver, m_pFilletedVertex), 1));
     if (!wantEnd)
         return 1000;
 
     GkFilletVertex* w = nullptr;
-    GKFT_CHECK(my_new_corner_vertex(this, GK_FV_ON_VERTEX, GK_POINT_ON_VERTEX,
+    GKFC_CHECK(my_new_corner_vertex(this, GK_FV_ON_VERTEX, GK_POINT_ON_VERTEX,
                                     const_cast<GkVertex*>(m_pFilletedVertex), w));
     m_aFilletVertices.Add(w);
     for (int j = 1; j >= 0; --j) {
         GkFilletEdge* edge = nullptr;
         if (j == 1)
-            GKFT_CHECK(my_make_corner_edge(this, v[1], w, GK_FE_ON_EDGE, nullptr, nullptr, edge));
+            GKFC_CHECK(my_make_corner_edge(this, v[1], w, GK_FE_ON_EDGE, nullptr, nullptr, edge));
         else
-            GKFT_CHECK(my_make_corner_edge(this, w, v[0], GK_FE_ON_EDGE, nullptr, nullptr, edge));
+            GKFC_CHECK(my_make_corner_edge(this, w, v[0], GK_FE_ON_EDGE, nullptr, nullptr, edge));
         if (v[j]->GetFilletVertexType() == GK_FV_RAIL_X_EXTENDED_EDGEUSE) {
             edge->SetFilletEdgeType(GK_FE_ON_EXTEND_EDGE);
         } else {
@@ -210,17 +200,17 @@ long GkFilletOpenCorner::MakeCornerTopology()
     GkEdgeuse* const f = m_pFilletedEdgeuses && m_pFilletedEdgeuses->GetSize() ? (*m_pFilletedEdgeuses)[0] : nullptr;
     GkFilletSolver* const solver = my_corner_solver(this, f, 0);
     if (!solver)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     GkEdgeuse* const side[2] = {f->GetCWEdgeuse(), f->GetRadial() ? f->GetRadial()->GetCCWEdgeuse() : nullptr};
     GkFilletGeom* const geom = my_fillet_of(solver);
     GkFilletVertex* v[2] = {nullptr, nullptr};
     for (int j = 0; j < 2; ++j) {
-        GKFT_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_EDGEUSE, GK_POINT_ON_EDGEUSE, side[j], v[j]));
+        GKFC_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_EDGEUSE, GK_POINT_ON_EDGEUSE, side[j], v[j]));
         m_aFilletVertices.Add(v[j]);
-        GKFT_CHECK(my_attach_rail(this, geom, solver->FindIndexOfRailXSideEdgeuse(side[j]), v[j]));
+        GKFC_CHECK(my_attach_rail(this, geom, solver->FindIndexOfRailXSideEdgeuse(side[j]), v[j]));
     }
     GkFilletEdge* edge = nullptr;
-    GKFT_CHECK(my_make_corner_edge(this, v[0], v[1], GK_FE_FILLET_END, geom, nullptr, edge));
+    GKFC_CHECK(my_make_corner_edge(this, v[0], v[1], GK_FE_FILLET_END, geom, nullptr, edge));
     m_aFilletEdges.Add(edge);
     return 1000;
 }
@@ -232,10 +222,10 @@ long GkFilletDegenerateCorner::MakeCornerTopology()
     GkEdgeuse* const f = m_pFilletedEdgeuses && m_pFilletedEdgeuses->GetSize() ? (*m_pFilletedEdgeuses)[0] : nullptr;
     GkFilletSolver* const solver = my_corner_solver(this, f, 0);
     if (!solver || !m_pFilletedVertex)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     GkEdgeuse* const side[2] = {f->GetCWEdgeuse(), f->GetRadial() ? f->GetRadial()->GetCCWEdgeuse() : nullptr};
     GkFilletVertex* w = nullptr;
-    GKFT_CHECK(my_new_corner_vertex(this, GK_FV_ON_VERTEX, GK_POINT_ON_VERTEX, const_cast<GkVertex*>(m_pFilletedVertex),
+    GKFC_CHECK(my_new_corner_vertex(this, GK_FV_ON_VERTEX, GK_POINT_ON_VERTEX, const_cast<GkVertex*>(m_pFilletedVertex),
                                     w));
     GkVector3d const point = m_pFilletedVertex->GetPoint();
     w->SetPoint(point);
@@ -251,7 +241,7 @@ long GkFilletDegenerateCorner::MakeCornerTopology()
                                     : offset;
         GkSurfaceCache* const cache = base ? gksolve::gksurf_GetSurfaceCache(base) : nullptr;
         if (!cache)
-            GKFT_FAIL(1006);
+            GKFC_FAIL(1006);
         GkSolution buffer[16];
         GkSolutionArray solutions(16, buffer);
         long status = 1000;
@@ -262,19 +252,19 @@ long GkFilletDegenerateCorner::MakeCornerTopology()
                                             10.0 * m_pFilletedVertex->GetTolerance(), nullptr, 0, solutions);
         }
         if (status != 1000)
-            GKFT_FAIL(status);
+            GKFC_FAIL(status);
         if (solutions.GetSize() != 1)
-            GKFT_FAIL(1001);
+            GKFC_FAIL(1001);
         uv[i] = GkVector2d(solutions[0].m_sStart[0], solutions[0].m_sStart[1]);
     }
     GkFilletGeom* const geom = my_fillet_of(solver);
     for (int j = 0; j < 2; ++j) {
-        GKFT_CHECK(my_attach_rail(this, geom, solver->FindIndexOfRailXSideEdgeuse(side[j]), w));
+        GKFC_CHECK(my_attach_rail(this, geom, solver->FindIndexOfRailXSideEdgeuse(side[j]), w));
         // The rail just made is the last use at w.
         GkTA<GkVertexuse*> uses(*m_pContext);
         w->GetVertexuses(uses);
         if (!uses.GetSize())
-            GKFT_FAIL(1006);
+            GKFC_FAIL(1006);
         GkTsectPnt* const record = static_cast<GkFilletVertexuse*>(uses[uses.GetSize() - 1])->GetTsectPnt();
         record->m_vUV[0][0] = uv[0];
         record->m_vUV[1][0] = uv[1];
@@ -291,7 +281,7 @@ long GkFilletNx1ClosedCorner::MakeCornerTopology()
     GkEdgeuse* const f = m_pFilletedEdgeuses && m_pFilletedEdgeuses->GetSize() ? (*m_pFilletedEdgeuses)[0] : nullptr;
     GkFilletSolver* const solver = my_corner_solver(this, f, 0);
     if (!solver || !ring || !f->GetEdge() || !f->GetEdge()->GetCurve())
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     GkEdge* const fEdge = f->GetEdge();
     int const smooth = my_test_G1_continuity(m_pFilletedVertex, fEdge, fEdge, m_dTangencyTol, nullptr) == 1;
     GkFilletGeom* const geom = my_fillet_of(solver);
@@ -302,25 +292,25 @@ long GkFilletNx1ClosedCorner::MakeCornerTopology()
         if (s == f)
             continue;
         if (!s || !s->GetEdge())
-            GKFT_FAIL(1006);
+            GKFC_FAIL(1006);
         GkExtent1d const si = s->GetEdge()->GetInterval();
         GkExtent1d const fi = fEdge->GetInterval();
         double const ts = s->GetOrientation() == 1 ? si.GetMax() : si.GetMin();
         double const tf = f->GetOrientation() == 1 ? fi.GetMax() : fi.GetMin();
         GkVector3d point, binormal, d[2];
-        GKFT_CHECK(s->EvaluateBinormal(ts, 0, point, binormal, nullptr, nullptr, nullptr));
-        GKFT_CHECK(fEdge->GetCurve()->Evaluate(tf, 1, 0, d));
+        GKFC_CHECK(s->EvaluateBinormal(ts, 0, point, binormal, nullptr, nullptr, nullptr));
+        GKFC_CHECK(fEdge->GetCurve()->Evaluate(tf, 1, 0, d));
         if (d[1].Dot(binormal) < 0.0)
             s = s->GetRadial();
         if (!s)
-            GKFT_FAIL(1006);
+            GKFC_FAIL(1006);
         GkFilletVertex* v = nullptr;
-        GKFT_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_EDGEUSE, GK_POINT_ON_EDGEUSE, s, v));
+        GKFC_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_EDGEUSE, GK_POINT_ON_EDGEUSE, s, v));
         m_aFilletVertices.Add(v);
         // The rail leaves and returns through this corner.
         unsigned long const rail = solver->FindIndexOfRailXSideEdgeuse(s);
-        GKFT_CHECK(my_attach_rail(this, geom, rail, v, 1));
-        GKFT_CHECK(my_attach_rail(this, geom, rail, v, 2));
+        GKFC_CHECK(my_attach_rail(this, geom, rail, v, 1));
+        GKFC_CHECK(my_attach_rail(this, geom, rail, v, 2));
         other = s;
     }
     if (ring->GetSize() == 2 && m_aFilletVertices.GetSize()) {
@@ -328,18 +318,18 @@ long GkFilletNx1ClosedCorner::MakeCornerTopology()
         if (other && other->GetFace() == face && f->GetRadial())
             face = f->GetRadial()->GetFace();
         GkFilletVertex* w = nullptr;
-        GKFT_CHECK(my_new_corner_vertex(this, smooth ? GK_FV_MATE : GK_FV_FILLET_X_FILLET, GK_POINT_ON_FACE, face, w));
+        GKFC_CHECK(my_new_corner_vertex(this, smooth ? GK_FV_MATE : GK_FV_FILLET_X_FILLET, GK_POINT_ON_FACE, face, w));
         if (smooth)
             my_set_mates(w, m_aFilletVertices[0]);
         m_aFilletVertices.Add(w);
         unsigned long const rail = solver->FindIndexOfRailOnFace(face);
-        GKFT_CHECK(my_attach_rail(this, geom, rail, w, 1));
-        GKFT_CHECK(my_attach_rail(this, geom, rail, w, 2));
+        GKFC_CHECK(my_attach_rail(this, geom, rail, w, 1));
+        GKFC_CHECK(my_attach_rail(this, geom, rail, w, 2));
     }
     if (m_aFilletVertices.GetSize() < 2)
-        GKFT_FAIL(1001);
+        GKFC_FAIL(1001);
     GkFilletEdge* edge = nullptr;
-    GKFT_CHECK(my_make_corner_edge(this, m_aFilletVertices[0], m_aFilletVertices[1], GK_FE_CROSS_SECTION, geom, geom,
+    GKFC_CHECK(my_make_corner_edge(this, m_aFilletVertices[0], m_aFilletVertices[1], GK_FE_CROSS_SECTION, geom, geom,
                                    edge));
     if (smooth) {
         m_bBlending = 1;
@@ -351,7 +341,7 @@ long GkFilletNx1ClosedCorner::MakeCornerTopology()
     GkTA<GkEdgeuse*> uses(*m_pContext);
     edge->GetEdgeuses(uses);
     if (uses.GetSize() != 2)
-        GKFT_FAIL(1001);
+        GKFC_FAIL(1001);
     m_aFilletEdges.Add(edge);
     return 1000;
 }
@@ -363,28 +353,28 @@ long GkFillet1x1Corner::MakeCornerTopology()
     GkEdgeuse* const f = m_pFilletedEdgeuses && m_pFilletedEdgeuses->GetSize() ? (*m_pFilletedEdgeuses)[0] : nullptr;
     GkFilletSolver* const solver = my_corner_solver(this, f, 0);
     if (!solver)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     GkFilletVertex* a = nullptr;
     GkFilletVertex* b = nullptr;
-    GKFT_CHECK(my_new_corner_vertex(this, GK_FV_ON_CROSS_SECTION, GK_POINT_ON_FACE, f->GetFace(), a));
+    GKFC_CHECK(my_new_corner_vertex(this, GK_FV_ON_CROSS_SECTION, GK_POINT_ON_FACE, f->GetFace(), a));
     m_aFilletVertices.Add(a);
-    GKFT_CHECK(my_new_corner_vertex(this, GK_FV_MATE, GK_POINT_ON_FACE,
+    GKFC_CHECK(my_new_corner_vertex(this, GK_FV_MATE, GK_POINT_ON_FACE,
                                     f->GetRadial() ? f->GetRadial()->GetFace() : nullptr, b));
     my_set_mates(a, b);
     m_aFilletVertices.Add(b);
     GkFilletGeom* const geom = my_fillet_of(solver);
     GkFilletEdge* edge = nullptr;
-    GKFT_CHECK(my_make_corner_edge(this, a, b, GK_FE_CROSS_SECTION, geom, geom, edge));
+    GKFC_CHECK(my_make_corner_edge(this, a, b, GK_FE_CROSS_SECTION, geom, geom, edge));
     GkTA<GkEdgeuse*> uses(*m_pContext);
     edge->GetEdgeuses(uses);
     if (uses.GetSize() != 2)
-        GKFT_FAIL(1001);
+        GKFC_FAIL(1001);
     m_aFilletEdges.Add(edge);
     unsigned long const r = solver->FindIndexOfRailOnFace(f->GetFace());
-    GKFT_CHECK(my_attach_rail(this, geom, r, a, 1));
-    GKFT_CHECK(my_attach_rail(this, geom, r, a, 2));
-    GKFT_CHECK(my_attach_rail(this, geom, 1 - r, b, 1));
-    GKFT_CHECK(my_attach_rail(this, geom, 1 - r, b, 2));
+    GKFC_CHECK(my_attach_rail(this, geom, r, a, 1));
+    GKFC_CHECK(my_attach_rail(this, geom, r, a, 2));
+    GKFC_CHECK(my_attach_rail(this, geom, 1 - r, b, 1));
+    GKFC_CHECK(my_attach_rail(this, geom, 1 - r, b, 2));
     m_bBlending = 1;
     return 1000;
 }

@@ -3,6 +3,8 @@
 // filleted around a concave pair.
 
 #include "GkFilletCorner.h"
+
+#include "GkFilletCornerInternal.h"
 #include "GkFilletCornerTopologyInternal.h"
 
 #include "GkBSplineSurface.h"
@@ -20,19 +22,7 @@
 #undef GK_FILE
 #define GK_FILE "GkFilletCorner"
 
-#define GKFT_FAIL(code)                                                                                                \
-    do {                                                                                                               \
-        long const gkft_code = (code);                                                                                 \
-        GK_REPORT(gkft_code);                                                                                          \
-        return gkft_code;                                                                                              \
-    } while (0)
 
-#define GKFT_CHECK(expression)                                                                                         \
-    do {                                                                                                               \
-        long const gkft_status = (expression);                                                                         \
-        if (gkft_status != 1000)                                                                                       \
-            GKFT_FAIL(gkft_status);                                                                                    \
-    } while (0)
 
 namespace {
 
@@ -95,19 +85,19 @@ static long my_rail_ends_on_unfilleted(GkFilletCorner* corner, const FilletPair&
                                        GkTA<GkFilletVertex*>& vertices)
 {
     if (!pair.s[0] || !pair.s[1])
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     for (unsigned long i = 0; i < ring->GetSize(); ++i) {
         GkEdgeuse* const u = (*ring)[i];
         if (pair.Holds(u))
             continue;
         GkEdgeuse* const s = my_find_side_edgeuse(pair.f[0], u);
         if (!s)
-            GKFT_FAIL(1006);
+            GKFC_FAIL(1006);
         GkFilletVertex* v = nullptr;
-        GKFT_CHECK(my_new_corner_vertex(corner, GK_FV_RAIL_X_EDGEUSE, GK_POINT_ON_EDGEUSE, s, v));
+        GKFC_CHECK(my_new_corner_vertex(corner, GK_FV_RAIL_X_EDGEUSE, GK_POINT_ON_EDGEUSE, s, v));
         vertices.Add(v);
-        GKFT_CHECK(my_attach_rail(corner, pair.g[0], pair.s[0]->FindIndexOfRailXSideEdgeuse(s), v));
-        GKFT_CHECK(my_attach_rail(corner, pair.g[1], pair.s[1]->FindIndexOfRailXSideEdgeuse(s->GetRadial()), v));
+        GKFC_CHECK(my_attach_rail(corner, pair.g[0], pair.s[0]->FindIndexOfRailXSideEdgeuse(s), v));
+        GKFC_CHECK(my_attach_rail(corner, pair.g[1], pair.s[1]->FindIndexOfRailXSideEdgeuse(s->GetRadial()), v));
     }
     return 1000;
 }
@@ -118,24 +108,24 @@ long GkFillet2x2Corner::MakeCornerTopology()
 {
     FilletPair const pair(this, m_pFilletedEdgeuses);
     if (!pair.s[0] || !pair.s[1])
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     GkEdgeuse* const f0 = pair.f[0];
     GkFace* const faceA = f0->GetFace();
     GkFace* const faceB = f0->GetRadial() ? f0->GetRadial()->GetFace() : nullptr;
     GkFilletVertex* a = nullptr;
     GkFilletVertex* b = nullptr;
-    GKFT_CHECK(my_new_corner_vertex(this, GK_FV_ON_CROSS_SECTION, GK_POINT_ON_FACE, faceA, a));
+    GKFC_CHECK(my_new_corner_vertex(this, GK_FV_ON_CROSS_SECTION, GK_POINT_ON_FACE, faceA, a));
     m_aFilletVertices.Add(a);
-    GKFT_CHECK(my_new_corner_vertex(this, GK_FV_MATE, GK_POINT_ON_FACE, faceB, b));
+    GKFC_CHECK(my_new_corner_vertex(this, GK_FV_MATE, GK_POINT_ON_FACE, faceB, b));
     my_set_mates(a, b);
     m_aFilletVertices.Add(b);
     GkFilletEdge* edge = nullptr;
-    GKFT_CHECK(my_make_corner_edge(this, a, b, GK_FE_CROSS_SECTION, pair.g[0], pair.g[1], edge));
+    GKFC_CHECK(my_make_corner_edge(this, a, b, GK_FE_CROSS_SECTION, pair.g[0], pair.g[1], edge));
     m_aFilletEdges.Add(edge);
     for (int i = 0; i < 2; ++i) {
         unsigned long const r = pair.s[i]->FindIndexOfRailOnFace(faceA);
-        GKFT_CHECK(my_attach_rail(this, pair.g[i], r, a));
-        GKFT_CHECK(my_attach_rail(this, pair.g[i], 1 - r, b));
+        GKFC_CHECK(my_attach_rail(this, pair.g[i], r, a));
+        GKFC_CHECK(my_attach_rail(this, pair.g[i], 1 - r, b));
     }
     m_bBlending = 1;
     return 1000;
@@ -147,16 +137,16 @@ long GkFillet3x2Corner::MakeCornerTopology()
 {
     GkTA<GkEdgeuse*>* const ring = m_pEdgeusesAroundVertex;
     if (!ring)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     if (ring->GetSize() > 3)
-        GKFT_FAIL(1001);
+        GKFC_FAIL(1001);
     FilletPair pair(this, m_pFilletedEdgeuses);
     double alpha = 0.0;
     int const smooth = my_smooth_pair(m_pFilletedVertex, pair, m_dTangencyTol, m_dApproximationTol, alpha);
     int const concave = !smooth && my_check_concavity(m_pFilletedVertex, pair.f[0], pair.f[1], nullptr) == 1;
-    GKFT_CHECK(my_rail_ends_on_unfilleted(this, pair, ring, m_aFilletVertices));
+    GKFC_CHECK(my_rail_ends_on_unfilleted(this, pair, ring, m_aFilletVertices));
     if (!m_aFilletVertices.GetSize())
-        GKFT_FAIL(1001);
+        GKFC_FAIL(1001);
     GkFilletVertex* const a = m_aFilletVertices[0];
 
     GkEdgeuse* u = nullptr;
@@ -167,7 +157,7 @@ long GkFillet3x2Corner::MakeCornerTopology()
     unsigned long const i0 = pair.s[0]->FindIndexOfRailOnFace(face);
     unsigned long const i1 = pair.s[1]->FindIndexOfRailOnFace(face);
     GkFilletVertex* w = nullptr;
-    GKFT_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_RAIL, GK_POINT_ON_FACE, face, w));
+    GKFC_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_RAIL, GK_POINT_ON_FACE, face, w));
     m_aFilletVertices.Add(w);
 
     if (concave && !m_bBevel && alpha > 0.1) {
@@ -175,20 +165,20 @@ long GkFillet3x2Corner::MakeCornerTopology()
         m_bBlending = 1;
         w->SetFilletVertexType(GK_FV_MATE);
         my_set_mates(w, a);
-        GKFT_CHECK(my_attach_rail(this, pair.g[0], i0, w));
+        GKFC_CHECK(my_attach_rail(this, pair.g[0], i0, w));
         GkFilletVertex* w2 = nullptr;
-        GKFT_CHECK(my_new_corner_vertex(this, GK_FV_MATE, GK_POINT_ON_FACE, face, w2));
+        GKFC_CHECK(my_new_corner_vertex(this, GK_FV_MATE, GK_POINT_ON_FACE, face, w2));
         m_aFilletVertices.Add(w2);
         w2->SetMate(0, a);
         a->SetMate(1, w2);
-        GKFT_CHECK(my_attach_rail(this, pair.g[1], i1, w2));
+        GKFC_CHECK(my_attach_rail(this, pair.g[1], i1, w2));
         GkFilletEdge* edge = nullptr;
-        GKFT_CHECK(my_make_corner_edge(this, a, w, GK_FE_CROSS_SECTION, pair.g[0], nullptr, edge));
+        GKFC_CHECK(my_make_corner_edge(this, a, w, GK_FE_CROSS_SECTION, pair.g[0], nullptr, edge));
         m_aFilletEdges.Add(edge);
-        GKFT_CHECK(my_make_corner_edge(this, w, w2, GK_FE_RAIL_RAIL_INTERPOLATION, nullptr, nullptr, edge));
+        GKFC_CHECK(my_make_corner_edge(this, w, w2, GK_FE_RAIL_RAIL_INTERPOLATION, nullptr, nullptr, edge));
         edge->SetOriginalFace(face);
         m_aFilletEdges.Add(edge);
-        GKFT_CHECK(my_make_corner_edge(this, w2, a, GK_FE_CROSS_SECTION, pair.g[1], nullptr, edge));
+        GKFC_CHECK(my_make_corner_edge(this, w2, a, GK_FE_CROSS_SECTION, pair.g[1], nullptr, edge));
         m_aFilletEdges.Add(edge);
         return 1000;
     }
@@ -200,12 +190,12 @@ long GkFillet3x2Corner::MakeCornerTopology()
         // The fillets intersect along one edge and need no patch.
         m_bBevel = 1;
     }
-    GKFT_CHECK(my_attach_rail(this, pair.g[0], i0, w));
-    GKFT_CHECK(my_attach_rail(this, pair.g[1], i1, w));
+    GKFC_CHECK(my_attach_rail(this, pair.g[0], i0, w));
+    GKFC_CHECK(my_attach_rail(this, pair.g[1], i1, w));
     if (m_aFilletVertices.GetSize() != 2)
-        GKFT_FAIL(1001);
+        GKFC_FAIL(1001);
     GkFilletEdge* edge = nullptr;
-    GKFT_CHECK(my_make_corner_edge(this, a, w, m_bBlending ? GK_FE_CROSS_SECTION : GK_FE_FILLET_X_FILLET, pair.g[0],
+    GKFC_CHECK(my_make_corner_edge(this, a, w, m_bBlending ? GK_FE_CROSS_SECTION : GK_FE_FILLET_X_FILLET, pair.g[0],
                                    pair.g[1], edge));
     m_aFilletEdges.Add(edge);
     return 1000;
@@ -217,53 +207,53 @@ long GkFillet3x2MixedConvexityCorner::MakeCornerTopology()
 {
     GkTA<GkEdgeuse*>* const ring = m_pEdgeusesAroundVertex;
     if (!ring || ring->GetSize() != 3)
-        GKFT_FAIL(1001);
+        GKFC_FAIL(1001);
     FilletPair pair(this, m_pFilletedEdgeuses);
     if (!pair.s[0] || !pair.s[1])
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     GkEdgeuse* u = nullptr;
     for (unsigned long i = 0; i < ring->GetSize() && !u; ++i)
         if (!pair.Holds((*ring)[i]))
             u = (*ring)[i];
     if (!u)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     if (my_check_concavity(m_pFilletedVertex, pair.f[1], u, nullptr) == 1)
         pair.Swap();
 
     GkFilletVertex* a = nullptr;
     GkEdgeuse* const s1 = my_find_side_edgeuse(pair.f[1], u);
-    GKFT_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_EDGEUSE, GK_POINT_ON_EDGEUSE, s1, a));
-    GKFT_CHECK(my_attach_rail(this, pair.g[1], pair.s[1]->FindIndexOfRailXSideEdgeuse(s1), a));
+    GKFC_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_EDGEUSE, GK_POINT_ON_EDGEUSE, s1, a));
+    GKFC_CHECK(my_attach_rail(this, pair.g[1], pair.s[1]->FindIndexOfRailXSideEdgeuse(s1), a));
     m_aFilletVertices.Add(a);
 
     GkFace* const face = my_get_face_by_two_edgeuses(pair.f[0], pair.f[1], u);
     GkFilletVertex* b = nullptr;
-    GKFT_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_RAIL, GK_POINT_ON_FACE, face, b));
+    GKFC_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_RAIL, GK_POINT_ON_FACE, face, b));
     m_aFilletVertices.Add(b);
-    GKFT_CHECK(my_attach_rail(this, pair.g[1], pair.s[1]->FindIndexOfRailOnFace(face), b));
-    GKFT_CHECK(my_attach_rail(this, pair.g[0], pair.s[0]->FindIndexOfRailOnFace(face), b));
+    GKFC_CHECK(my_attach_rail(this, pair.g[1], pair.s[1]->FindIndexOfRailOnFace(face), b));
+    GKFC_CHECK(my_attach_rail(this, pair.g[0], pair.s[0]->FindIndexOfRailOnFace(face), b));
     GkFilletEdge* edge = nullptr;
-    GKFT_CHECK(my_make_corner_edge(this, a, b, GK_FE_CROSS_SECTION, pair.g[1], nullptr, edge));
+    GKFC_CHECK(my_make_corner_edge(this, a, b, GK_FE_CROSS_SECTION, pair.g[1], nullptr, edge));
     m_aFilletEdges.Add(edge);
 
     GkFilletVertex* c = nullptr;
     GkEdgeuse* const s0 = my_find_side_edgeuse(pair.f[0], u);
-    GKFT_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_EXTENDED_EDGEUSE, GK_POINT_ON_EDGEUSE, s0, c));
-    GKFT_CHECK(my_attach_rail(this, pair.g[0], pair.s[0]->FindIndexOfRailXSideEdgeuse(s0), c));
+    GKFC_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_EXTENDED_EDGEUSE, GK_POINT_ON_EDGEUSE, s0, c));
+    GKFC_CHECK(my_attach_rail(this, pair.g[0], pair.s[0]->FindIndexOfRailXSideEdgeuse(s0), c));
     m_aFilletVertices.Add(c);
-    GKFT_CHECK(my_make_corner_edge(this, b, c, GK_FE_CROSS_SECTION, pair.g[0], nullptr, edge));
+    GKFC_CHECK(my_make_corner_edge(this, b, c, GK_FE_CROSS_SECTION, pair.g[0], nullptr, edge));
     m_aFilletEdges.Add(edge);
 
     GkFilletVertex* d = nullptr;
-    GKFT_CHECK(my_new_corner_vertex(this, GK_FV_ON_VERTEX, GK_POINT_ON_VERTEX, const_cast<GkVertex*>(m_pFilletedVertex),
+    GKFC_CHECK(my_new_corner_vertex(this, GK_FV_ON_VERTEX, GK_POINT_ON_VERTEX, const_cast<GkVertex*>(m_pFilletedVertex),
                                     d));
     m_aFilletVertices.Add(d);
     GkFace* const face0 = my_get_face_by_two_edgeuses(u, pair.f[0], nullptr);
-    GKFT_CHECK(my_make_corner_edge(this, c, d, GK_FE_ON_EXTEND_EDGE, nullptr, nullptr, edge));
+    GKFC_CHECK(my_make_corner_edge(this, c, d, GK_FE_ON_EXTEND_EDGE, nullptr, nullptr, edge));
     edge->SetOriginalEdge(u->GetEdge());
     edge->SetOriginalFace(face0);
     m_aFilletEdges.Add(edge);
-    GKFT_CHECK(my_make_corner_edge(this, d, a, GK_FE_ON_EDGE, nullptr, nullptr, edge));
+    GKFC_CHECK(my_make_corner_edge(this, d, a, GK_FE_ON_EDGE, nullptr, nullptr, edge));
     edge->SetOriginalEdge(u->GetEdge());
     edge->SetOriginalFace(face0);
     m_aFilletEdges.Add(edge);
@@ -273,15 +263,15 @@ long GkFillet3x2MixedConvexityCorner::MakeCornerTopology()
     GkFace* const face1 = my_get_face_by_two_edgeuses(u, pair.f[1], nullptr);
     GkSurface* const surface = face1 ? face1->GetSurface() : nullptr;
     if (!surface || !surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     GkBSplineSurface* extended = nullptr;
-    GKFT_CHECK(static_cast<GkBSplineSurface*>(surface)->CreateExtendedSurface(*m_pContext, distance,
+    GKFC_CHECK(static_cast<GkBSplineSurface*>(surface)->CreateExtendedSurface(*m_pContext, distance,
                                                                               GK_CONTINUITY_TANGENT_DIRECTION, extended));
     GkSurface* copy = nullptr;
     long const status = extended ? extended->CopyAndAddAnalytics(*m_pContext, copy) : 1006;
     delete extended;
     if (status != 1000)
-        GKFT_FAIL(status);
+        GKFC_FAIL(status);
     AddExtendedOriginalSurface(face1, copy);
     return 1000;
 }
@@ -292,10 +282,10 @@ long GkFillet4x2Corner::MakeCornerTopology()
 {
     GkTA<GkEdgeuse*>* const ring = m_pEdgeusesAroundVertex;
     if (!ring)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     unsigned long const m = ring->GetSize();
     if (m > 4)
-        GKFT_FAIL(1001);
+        GKFC_FAIL(1001);
     FilletPair pair(this, m_pFilletedEdgeuses);
     double alpha = 0.0;
     int const smooth = my_smooth_pair(m_pFilletedVertex, pair, m_dTangencyTol, m_dApproximationTol, alpha);
@@ -305,7 +295,7 @@ long GkFillet4x2Corner::MakeCornerTopology()
             if ((*ring)[i] == pair.f[j] && pos[j] == m)
                 pos[j] = i;
     if (pos[0] == m || pos[1] == m || (pos[0] + pos[1]) % 2 != 0)
-        GKFT_FAIL(1001);
+        GKFC_FAIL(1001);
     if (smooth) {
         m_bBlending = 1;
     } else {
@@ -319,11 +309,11 @@ long GkFillet4x2Corner::MakeCornerTopology()
         }
         m_bBevel = 1;
     }
-    GKFT_CHECK(my_rail_ends_on_unfilleted(this, pair, ring, m_aFilletVertices));
+    GKFC_CHECK(my_rail_ends_on_unfilleted(this, pair, ring, m_aFilletVertices));
     if (m_aFilletVertices.GetSize() != 2)
-        GKFT_FAIL(1001);
+        GKFC_FAIL(1001);
     GkFilletEdge* edge = nullptr;
-    GKFT_CHECK(my_make_corner_edge(this, m_aFilletVertices[0], m_aFilletVertices[1],
+    GKFC_CHECK(my_make_corner_edge(this, m_aFilletVertices[0], m_aFilletVertices[1],
                                    m_bBlending ? GK_FE_CROSS_SECTION : GK_FE_FILLET_X_FILLET, pair.g[0], pair.g[1],
                                    edge));
     m_aFilletEdges.Add(edge);
@@ -335,7 +325,7 @@ long GkFillet4x2Corner::Make4x2ConcaveCornerTopology()
     GkTA<GkEdgeuse*>* const ring = m_pEdgeusesAroundVertex;
     FilletPair const pair(this, m_pFilletedEdgeuses);
     if (!ring || !pair.s[0] || !pair.s[1])
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     GkFace* face = nullptr;
     GkFilletVertex* mate = nullptr;
     GkFilletVertex* sharp = nullptr;
@@ -347,45 +337,45 @@ long GkFillet4x2Corner::Make4x2ConcaveCornerTopology()
             continue;
         GkEdgeuse* const s = my_find_side_edgeuse(pair.f[0], u);
         if (!s)
-            GKFT_FAIL(1006);
+            GKFC_FAIL(1006);
         GkFilletVertex* v = nullptr;
-        GKFT_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_EDGEUSE, GK_POINT_ON_EDGEUSE, s, v));
+        GKFC_CHECK(my_new_corner_vertex(this, GK_FV_RAIL_X_EDGEUSE, GK_POINT_ON_EDGEUSE, s, v));
         m_aFilletVertices.Add(v);
         unsigned long const rail0 = pair.s[0]->FindIndexOfRailXSideEdgeuse(s);
         unsigned long const rail1 = pair.s[1]->FindIndexOfRailXSideEdgeuse(s->GetRadial());
         if (my_check_tangential_edgeuse(u, m_dTangencyTol) == 1) {
             double beta0 = 0.0;
             double beta1 = 0.0;
-            GKFT_CHECK(my_find_angle_between_edgeuses(m_pFilletedVertex, u, pair.f[0], beta0));
-            GKFT_CHECK(my_find_angle_between_edgeuses(m_pFilletedVertex, u, pair.f[1], beta1));
+            GKFC_CHECK(my_find_angle_between_edgeuses(m_pFilletedVertex, u, pair.f[0], beta0));
+            GKFC_CHECK(my_find_angle_between_edgeuses(m_pFilletedVertex, u, pair.f[1], beta1));
             if (beta0 > beta1) {
                 face = my_get_face_by_two_edgeuses(u, pair.f[0], nullptr);
                 v->SetPointClass(GK_POINT_ON_EDGEUSE, s->GetRadial());
-                GKFT_CHECK(my_new_corner_vertex(this, GK_FV_MATE, GK_POINT_ON_FACE, face, mate));
-                GKFT_CHECK(my_attach_rail(this, pair.g[0], rail0, mate));
-                GKFT_CHECK(my_attach_rail(this, pair.g[1], rail1, v));
+                GKFC_CHECK(my_new_corner_vertex(this, GK_FV_MATE, GK_POINT_ON_FACE, face, mate));
+                GKFC_CHECK(my_attach_rail(this, pair.g[0], rail0, mate));
+                GKFC_CHECK(my_attach_rail(this, pair.g[1], rail1, v));
                 roleA = pair.g[0];
                 roleB = pair.g[1];
             } else if (beta1 > beta0) {
                 face = my_get_face_by_two_edgeuses(u, pair.f[1], nullptr);
-                GKFT_CHECK(my_new_corner_vertex(this, GK_FV_MATE, GK_POINT_ON_FACE, face, mate));
-                GKFT_CHECK(my_attach_rail(this, pair.g[0], rail0, v));
-                GKFT_CHECK(my_attach_rail(this, pair.g[1], rail1, mate));
+                GKFC_CHECK(my_new_corner_vertex(this, GK_FV_MATE, GK_POINT_ON_FACE, face, mate));
+                GKFC_CHECK(my_attach_rail(this, pair.g[0], rail0, v));
+                GKFC_CHECK(my_attach_rail(this, pair.g[1], rail1, mate));
                 roleA = pair.g[1];
                 roleB = pair.g[0];
             } else {
                 // Neither face is nearer: the second fillet has nowhere to end.
-                GKFT_CHECK(my_attach_rail(this, pair.g[0], rail0, v));
-                GKFT_CHECK(my_attach_rail(this, pair.g[1], rail1, nullptr));
+                GKFC_CHECK(my_attach_rail(this, pair.g[0], rail0, v));
+                GKFC_CHECK(my_attach_rail(this, pair.g[1], rail1, nullptr));
             }
         } else {
             sharp = v;
-            GKFT_CHECK(my_attach_rail(this, pair.g[0], rail0, v));
-            GKFT_CHECK(my_attach_rail(this, pair.g[1], rail1, v));
+            GKFC_CHECK(my_attach_rail(this, pair.g[0], rail0, v));
+            GKFC_CHECK(my_attach_rail(this, pair.g[1], rail1, v));
         }
     }
     if (!mate || !sharp)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     my_set_mates(mate, sharp);
     m_aFilletVertices.Add(mate);
     GkFilletVertex* p = mate;
@@ -393,9 +383,9 @@ long GkFillet4x2Corner::Make4x2ConcaveCornerTopology()
         GkFilletVertex* const x = m_aFilletVertices[j];
         GkFilletEdge* edge = nullptr;
         if (j == 1 || x == sharp || p == sharp) {
-            GKFT_CHECK(my_make_corner_edge(this, p, x, GK_FE_CROSS_SECTION, j == 1 ? roleB : roleA, nullptr, edge));
+            GKFC_CHECK(my_make_corner_edge(this, p, x, GK_FE_CROSS_SECTION, j == 1 ? roleB : roleA, nullptr, edge));
         } else {
-            GKFT_CHECK(my_make_corner_edge(this, p, x, GK_FE_RAIL_RAIL_INTERPOLATION, nullptr, nullptr, edge));
+            GKFC_CHECK(my_make_corner_edge(this, p, x, GK_FE_RAIL_RAIL_INTERPOLATION, nullptr, nullptr, edge));
             edge->SetOriginalFace(face);
         }
         m_aFilletEdges.Add(edge);
@@ -411,12 +401,12 @@ long GkFillet4x3Corner::MakeCornerTopology()
     GkTA<GkEdgeuse*>* const ring = m_pEdgeusesAroundVertex;
     unsigned long const nf = m_pFilletedEdgeuses ? m_pFilletedEdgeuses->GetSize() : 0;
     if (!ring || !ring->GetSize() || !nf)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     unsigned long const m = ring->GetSize();
     GK_ASSERT(nf + 1 == m);
     for (unsigned long i = 0; i < nf; ++i) {
         GkFilletVertex* v = nullptr;
-        GKFT_CHECK(my_new_corner_vertex(this, GK_FV_UNSET, 0, nullptr, v));
+        GKFC_CHECK(my_new_corner_vertex(this, GK_FV_UNSET, 0, nullptr, v));
         m_aFilletVertices.Add(v);
     }
     unsigned long c = 0;
@@ -429,30 +419,30 @@ long GkFillet4x3Corner::MakeCornerTopology()
         if (s2 && se) {
             GkFace* const face = my_get_face_by_two_edgeuses(e, e2, nullptr);
             if (!face)
-                GKFT_FAIL(1006);
+                GKFC_FAIL(1006);
             cur->SetPointClass(GK_POINT_ON_FACE, face);
             cur->SetFilletVertexType(GK_FV_RAIL_X_RAIL);
-            GKFT_CHECK(my_attach_rail(this, my_fillet_of(se), se->FindIndexOfRailOnFace(face), cur));
-            GKFT_CHECK(my_attach_rail(this, my_fillet_of(s2), s2->FindIndexOfRailOnFace(face), cur));
+            GKFC_CHECK(my_attach_rail(this, my_fillet_of(se), se->FindIndexOfRailOnFace(face), cur));
+            GKFC_CHECK(my_attach_rail(this, my_fillet_of(s2), s2->FindIndexOfRailOnFace(face), cur));
         } else if (s2) {
             // e is the unfilleted edge: the fillets before and after it end on it.
             GkEdgeuse* const p = (*ring)[(m + i - 1) % m];
             GkFilletSolver* const sp = my_corner_solver(this, p, 0);
             if (!sp)
-                GKFT_FAIL(1006);
+                GKFC_FAIL(1006);
             GkEdgeuse* const s = my_find_side_edgeuse(p, e);
             if (!s)
-                GKFT_FAIL(1006);
+                GKFC_FAIL(1006);
             cur->SetPointClass(GK_POINT_ON_EDGEUSE, s);
             cur->SetFilletVertexType(GK_FV_RAIL_X_EDGEUSE);
-            GKFT_CHECK(my_attach_rail(this, my_fillet_of(sp), sp->FindIndexOfRailXSideEdgeuse(s), cur));
-            GKFT_CHECK(my_attach_rail(this, my_fillet_of(s2), s2->FindIndexOfRailXSideEdgeuse(s->GetRadial()), cur));
+            GKFC_CHECK(my_attach_rail(this, my_fillet_of(sp), sp->FindIndexOfRailXSideEdgeuse(s), cur));
+            GKFC_CHECK(my_attach_rail(this, my_fillet_of(s2), s2->FindIndexOfRailXSideEdgeuse(s->GetRadial()), cur));
         }
         if (s2) {
             c = c + 1;
             GkFilletVertex* const next = m_aFilletVertices[c % nf];
             GkFilletEdge* edge = nullptr;
-            GKFT_CHECK(my_make_corner_edge(this, cur, next, GK_FE_CROSS_SECTION, my_fillet_of(s2), nullptr, edge));
+            GKFC_CHECK(my_make_corner_edge(this, cur, next, GK_FE_CROSS_SECTION, my_fillet_of(s2), nullptr, edge));
             m_aFilletEdges.Add(edge);
             cur = next;
         }
@@ -470,22 +460,22 @@ long GkFilletConcaveNxNCorner::MakeCornerTopology()
         return GkFilletConvexNxNCorner::MakeCornerTopology();
     GkTA<GkEdgeuse*>* const ring = m_pEdgeusesAroundVertex;
     if (!ring || !ring->GetSize())
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     GkTA<GkEdgeuse*> pair(*m_pContext);
     my_find_concave_edgeuses(m_pFilletedVertex, ring, pair);
     if (pair.GetSize() != 2)
-        GKFT_FAIL(1001);
+        GKFC_FAIL(1001);
     unsigned long const m = ring->GetSize();
     for (unsigned long i = 0; i < m; ++i) {
         GkFilletVertex* v = nullptr;
-        GKFT_CHECK(my_new_corner_vertex(this, GK_FV_UNSET, 0, nullptr, v));
+        GKFC_CHECK(my_new_corner_vertex(this, GK_FV_UNSET, 0, nullptr, v));
         m_aFilletVertices.Add(v);
     }
     unsigned long n = m;
     GkEdgeuse* p = (*ring)[m - 1];
     GkFilletSolver* sp = my_corner_solver(this, p, 0);
     if (!sp)
-        GKFT_FAIL(1006);
+        GKFC_FAIL(1006);
     GkFilletVertex* prev = m_aFilletVertices[n - 1];
     unsigned long x = 0;
     for (unsigned long k = 0; k < m; ++k) {
@@ -493,11 +483,11 @@ long GkFilletConcaveNxNCorner::MakeCornerTopology()
         GkFilletVertex* const cur = m_aFilletVertices[x];
         GkFace* const face = my_get_face_by_two_edgeuses(p, e, nullptr);
         if (!face)
-            GKFT_FAIL(1006);
+            GKFC_FAIL(1006);
         cur->SetPointClass(GK_POINT_ON_FACE, face);
         GkFilletSolver* const s = my_corner_solver(this, e, 0);
         if (!s)
-            GKFT_FAIL(1006);
+            GKFC_FAIL(1006);
         unsigned long const rp = sp->FindIndexOfRailOnFace(face);
         unsigned long const r = s->FindIndexOfRailOnFace(face);
         GkFilletGeom* const gp = my_fillet_of(sp);
@@ -506,25 +496,25 @@ long GkFilletConcaveNxNCorner::MakeCornerTopology()
         if ((p == pair[0] && e == pair[1]) || (p == pair[1] && e == pair[0])) {
             // The two fillets end apart on their shared face, bridged there.
             GkFilletVertex* mv = nullptr;
-            GKFT_CHECK(my_new_corner_vertex(this, GK_FV_MATE, GK_POINT_ON_FACE, face, mv));
+            GKFC_CHECK(my_new_corner_vertex(this, GK_FV_MATE, GK_POINT_ON_FACE, face, mv));
             m_aFilletVertices.InsertAt(x, mv, 1);
             x = x + 1;
             n = n + 1;
-            GKFT_CHECK(my_attach_rail(this, gp, rp, mv));
+            GKFC_CHECK(my_attach_rail(this, gp, rp, mv));
             my_set_mates(mv, prev);
-            GKFT_CHECK(my_make_corner_edge(this, prev, mv, GK_FE_CROSS_SECTION, gp, nullptr, edge));
+            GKFC_CHECK(my_make_corner_edge(this, prev, mv, GK_FE_CROSS_SECTION, gp, nullptr, edge));
             m_aFilletEdges.Add(edge);
             cur->SetFilletVertexType(GK_FV_MATE);
-            GKFT_CHECK(my_attach_rail(this, g, r, cur));
+            GKFC_CHECK(my_attach_rail(this, g, r, cur));
             my_set_mates(cur, m_aFilletVertices[(x + 1) % n]);
-            GKFT_CHECK(my_make_corner_edge(this, mv, cur, GK_FE_RAIL_RAIL_INTERPOLATION, nullptr, nullptr, edge));
+            GKFC_CHECK(my_make_corner_edge(this, mv, cur, GK_FE_RAIL_RAIL_INTERPOLATION, nullptr, nullptr, edge));
             edge->SetOriginalFace(face);
             m_aFilletEdges.Add(edge);
         } else {
             cur->SetFilletVertexType(GK_FV_RAIL_X_RAIL);
-            GKFT_CHECK(my_attach_rail(this, gp, rp, cur));
-            GKFT_CHECK(my_attach_rail(this, g, r, cur));
-            GKFT_CHECK(my_make_corner_edge(this, prev, cur, GK_FE_CROSS_SECTION, gp, nullptr, edge));
+            GKFC_CHECK(my_attach_rail(this, gp, rp, cur));
+            GKFC_CHECK(my_attach_rail(this, g, r, cur));
+            GKFC_CHECK(my_make_corner_edge(this, prev, cur, GK_FE_CROSS_SECTION, gp, nullptr, edge));
             m_aFilletEdges.Add(edge);
         }
         sp = s;

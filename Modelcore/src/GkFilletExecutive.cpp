@@ -4,6 +4,8 @@
 
 #include "GkFilletExecutive.h"
 
+#include "GkFilletExecutiveInternal.h"
+
 #include "GkFilletEdgeuseChoice.h"
 
 #include "GkAttribute.h"
@@ -21,12 +23,6 @@
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 
-#define GKFE_FAIL(code)                                                                                                \
-    do {                                                                                                               \
-        long const gkfe_code = (code);                                                                                 \
-        GK_REPORT(gkfe_code);                                                                                          \
-        return gkfe_code;                                                                                              \
-    } while (0)
 
 // ---- the error record -------------------------------------------------------------------
 

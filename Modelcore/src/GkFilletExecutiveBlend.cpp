@@ -5,6 +5,8 @@
 
 #include "GkFilletExecutive.h"
 
+#include "GkFilletExecutiveInternal.h"
+
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -24,19 +26,7 @@
 #undef GK_FILE
 #define GK_FILE "GkFilletExecutive"
 
-#define GKFB_FAIL(code)                                                                                                \
-    do {                                                                                                               \
-        long const gkfb_code = (code);                                                                                 \
-        GK_REPORT(gkfb_code);                                                                                          \
-        return gkfb_code;                                                                                              \
-    } while (0)
 
-#define GKFB_CHECK(call)                                                                                               \
-    do {                                                                                                               \
-        long const gkfb_status = (call);                                                                               \
-        if (gkfb_status != 1000)                                                                                       \
-            GKFB_FAIL(gkfb_status);                                                                                    \
-    } while (0)
 
 namespace {
 
@@ -64,16 +54,16 @@ long my_plane_crossing(const GkCurve& curve, double offset, const GkVector3d& no
     GkSolution room[8];
     GkSolutionArray solutions(8, room);
     GkExtent1d const interval = curve.GetNaturalInterval();
-    GKFB_CHECK(curve.GlobalPropertyAnalysis(interval, GK_CURVE_PROPERTY_PLANE_CROSSING, &offset, &normal, tolerance,
+    GKFE_CHECK(curve.GlobalPropertyAnalysis(interval, GK_CURVE_PROPERTY_PLANE_CROSSING, &offset, &normal, tolerance,
                                             solutions));
     if (solutions.GetSize() == 0)
-        GKFB_CHECK(curve.GlobalPropertyAnalysis(interval, GK_CURVE_PROPERTY_PLANE_CROSSING, &offset, &normal,
+        GKFE_CHECK(curve.GlobalPropertyAnalysis(interval, GK_CURVE_PROPERTY_PLANE_CROSSING, &offset, &normal,
                                                 10.0 * tolerance, solutions));
     if (solutions.GetSize() == 0)
-        GKFB_FAIL(1001);
+        GKFE_FAIL(1001);
     GkSolution const* const best = my_get_best_solution(solutions);
     GkVector3d values[2];
-    GKFB_CHECK(curve.Evaluate(best->m_sStart.m_dParameters[0], 1, 1, values));
+    GKFE_CHECK(curve.Evaluate(best->m_sStart.m_dParameters[0], 1, 1, values));
     point = values[0];
     tangent = values[1];
     return 1000;
@@ -115,22 +105,22 @@ long GkFilletExecutive::ConstRadiusSurfaceCurveBlending(const GkContext& context
                                                         GkBSplineSurface*& result)
 {
     if (!centreCurve || !centreCurve->IsKindOf(14033) || !surface || !railCurve)
-        GKFB_FAIL(1006);
+        GKFE_FAIL(1006);
     const GkBSplineCurve& centre = *static_cast<const GkBSplineCurve*>(centreCurve);
     GkExtent1d const interval = centre.GetNaturalInterval();
     double r = radius;
 
     GkVector3d M;
-    GKFB_CHECK(centre.EvaluatePoint(interval.Evaluate(0.5), M));
+    GKFE_CHECK(centre.EvaluatePoint(interval.Evaluate(0.5), M));
     GkSolution room[4];
     GkSolutionArray solutions(4, room);
     GkExtent2d const domain = surface->GetNaturalUVDomain();
-    GKFB_CHECK(surface->GlobalPointSolve(domain, 3, M, tolerance, nullptr, 1, solutions));
+    GKFE_CHECK(surface->GlobalPointSolve(domain, 3, M, tolerance, nullptr, 1, solutions));
     if (solutions.GetSize() == 0)
-        GKFB_FAIL(1001);
+        GKFE_FAIL(1001);
     GkVector2d const foot(solutions[0].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[1]);
     GkVector3d Q, Su, Sv;
-    GKFB_CHECK(surface->Evaluate1stDerivatives(foot, 1, 1, Q, Su, Sv));
+    GKFE_CHECK(surface->Evaluate1stDerivatives(foot, 1, 1, Q, Su, Sv));
     // The ball lies on the side of the surface where its centre is,
     // whatever sign the caller gave.
     r = (Su * Sv).Dot(M - Q) < -1e-12 ? -std::fabs(r) : std::fabs(r);
@@ -139,15 +129,15 @@ long GkFilletExecutive::ConstRadiusSurfaceCurveBlending(const GkContext& context
     work.offset = new (context) GkOffsetSurface(r, *surface, 0);
     double dropDeviation = 0.0, secondMeasure = 0.0;
     // The centre curve is dropped over its own interval.
-    GKFB_CHECK(work.offset->DropCurve(context, work.offset->GetNaturalUVDomain(), centre, interval, tolerance,
+    GKFE_CHECK(work.offset->DropCurve(context, work.offset->GetNaturalUVDomain(), centre, interval, tolerance,
                                       dropDeviation, secondMeasure, work.uvCurves));
     if (work.uvCurves.GetSize() != 1 || !work.uvCurves[0] || dropDeviation > tolerance)
-        GKFB_FAIL(1001);
+        GKFE_FAIL(1001);
     double liftDeviation = 0.0;
-    GKFB_CHECK(surface->LiftCurve(context, domain, *work.uvCurves[0], work.uvCurves[0]->GetNaturalInterval(),
+    GKFE_CHECK(surface->LiftCurve(context, domain, *work.uvCurves[0], work.uvCurves[0]->GetNaturalInterval(),
                                   tolerance, liftDeviation, work.contact, 0));
     if (!work.contact)
-        GKFB_FAIL(1006);
+        GKFE_FAIL(1006);
 
     GkTA<double> parameters(0, nullptr, 0);
     GkTA<GkVector3d> feet(0, nullptr, 0), footTangents(0, nullptr, 0);
@@ -156,22 +146,22 @@ long GkFilletExecutive::ConstRadiusSurfaceCurveBlending(const GkContext& context
     for (int i = 0; i <= 100; ++i) {
         double const s = i == 100 ? interval.GetMax() : interval.Evaluate(0.01 * i);
         GkVector3d values[2];
-        GKFB_CHECK(centre.Evaluate(s, 1, 1, values));
+        GKFE_CHECK(centre.Evaluate(s, 1, 1, values));
         GkVector3d const P = values[0];
         GkVector3d T = values[1];
-        GKFB_CHECK(T.Unitize());
+        GKFE_CHECK(T.Unitize());
         if (reversed)
             T = -T;
         double const planeOffset = -P.Dot(T);
 
         GkVector3d A, a, B, b;
-        GKFB_CHECK(my_plane_crossing(*work.contact, planeOffset, T, tolerance, A, a));
-        GKFB_CHECK(my_plane_crossing(*railCurve, planeOffset, T, tolerance, B, b));
+        GKFE_CHECK(my_plane_crossing(*work.contact, planeOffset, T, tolerance, A, a));
+        GKFE_CHECK(my_plane_crossing(*railCurve, planeOffset, T, tolerance, B, b));
 
         GkVector3d W = A - P;
         GkVector3d const V = B - P;
         double phi = 0.0;
-        GKFB_CHECK(T.CCWAngleBetween(W, V, phi));
+        GKFE_CHECK(T.CCWAngleBetween(W, V, phi));
         if (phi < 0.0) {
             if (!reversed) {
                 reversed = 1;
@@ -189,13 +179,13 @@ long GkFilletExecutive::ConstRadiusSurfaceCurveBlending(const GkContext& context
             phi = 2.0 * s_dPi - phi;
         }
 
-        GKFB_CHECK(W.Unitize());
+        GKFE_CHECK(W.Unitize());
         GkVector3d Y = T * W;
-        GKFB_CHECK(Y.Unitize());
+        GKFE_CHECK(Y.Unitize());
         GkAxis2Placement placement;
-        GKFB_CHECK(placement.SetCanonical(P, W, Y));
+        GKFE_CHECK(placement.SetCanonical(P, W, Y));
         GkBSplineCurve* arc = nullptr;
-        GKFB_CHECK(GkBSplineCurve::CreateCircleSegment(context, 3, placement, std::fabs(r), 0.0, phi * 180.0 / s_dPi,
+        GKFE_CHECK(GkBSplineCurve::CreateCircleSegment(context, 3, placement, std::fabs(r), 0.0, phi * 180.0 / s_dPi,
                                                        GK_NURB_CIRCLE_QUADRATIC, arc));
         work.arcs.Add(arc);
         parameters.Add(s);
@@ -205,16 +195,16 @@ long GkFilletExecutive::ConstRadiusSurfaceCurveBlending(const GkContext& context
         endTangents.Add(b);
     }
 
-    GKFB_CHECK(GkCurve::CreateByInterpolateWithKnots(context, 3, feet, footTangents, parameters, work.footRail));
-    GKFB_CHECK(GkCurve::CreateByInterpolateWithKnots(context, 3, ends, endTangents, parameters, work.farRail));
-    GKFB_CHECK(GkBSplineCurve::SyncronizeKnotsOfCurves(work.arcs, 1e-8, 0.0));
+    GKFE_CHECK(GkCurve::CreateByInterpolateWithKnots(context, 3, feet, footTangents, parameters, work.footRail));
+    GKFE_CHECK(GkCurve::CreateByInterpolateWithKnots(context, 3, ends, endTangents, parameters, work.farRail));
+    GKFE_CHECK(GkBSplineCurve::SyncronizeKnotsOfCurves(work.arcs, 1e-8, 0.0));
     GkBSplineSurface* boundaries[2] = {nullptr, nullptr};
     GkBSplineSurface* made = nullptr;
     long const status = GkBSplineSurface::CreateSkinnedSurface(context, work.arcs, 1, 0, tolerance, work.footRail,
                                                                work.farRail, 0, &parameters, boundaries, made, 3);
     if (status != 1000) {
         delete made;
-        GKFB_FAIL(status);
+        GKFE_FAIL(status);
     }
     result = made;
     return 1000;

@@ -3,6 +3,7 @@
 
 // Shared by the rounding runs of the fillet executive.
 
+#include "gkos_error.h"
 #include <algorithm>
 
 // Sews a merged model with a growing tolerance: from a tenth of the model
@@ -27,5 +28,20 @@ template <class Sew> long gkfillet_SewWithGrowingTolerance(double tolerance, dou
     }
     return 1000;
 }
+
+// Every failing step reports its code from the family's source and returns it.
+#define GKFE_FAIL(code)                                                                                                \
+    do {                                                                                                               \
+        long const gkfe_code = (code);                                                                                 \
+        GK_REPORT(gkfe_code);                                                                                          \
+        return gkfe_code;                                                                                              \
+    } while (0)
+
+#define GKFE_CHECK(expression)                                                                                         \
+    do {                                                                                                               \
+        long const gkfe_status = (expression);                                                                         \
+        if (gkfe_status != 1000)                                                                                       \
+            GKFE_FAIL(gkfe_status);                                                                                    \
+    } while (0)
 
 #endif

@@ -4,6 +4,8 @@
 
 #include "GkFilletExecutive.h"
 
+#include "GkFilletExecutiveInternal.h"
+
 #include "GkFilletExecutiveSurfaceInternal.h"
 #include "GkFilletGeomInternal.h"
 
@@ -41,19 +43,6 @@
 #undef GK_FILE
 #define GK_FILE "GkFilletExecutive"
 
-#define MY_REPORT(code) GK_REPORT(code)
-#define MY_FAIL(code)                                                                                                  \
-    do {                                                                                                               \
-        long const my_code = (code);                                                                                   \
-        MY_REPORT(my_code);                                                                                            \
-        return my_code;                                                                                                \
-    } while (0)
-#define MY_CHECK(call)                                                                                                 \
-    do {                                                                                                               \
-        long const my_status = (call);                                                                                 \
-        if (my_status != 1000)                                                                                         \
-            MY_FAIL(my_status);                                                                                        \
-    } while (0)
 
 namespace {
 
@@ -64,7 +53,7 @@ double const my_help_fraction = 0.4567;
 long my_help_point(const GkCurve& uvCurve, GkVector2d& uv)
 {
     GkVector3d p;
-    MY_CHECK(uvCurve.EvaluatePoint(uvCurve.GetNaturalInterval().Evaluate(my_help_fraction), p));
+    GKFE_CHECK(uvCurve.EvaluatePoint(uvCurve.GetNaturalInterval().Evaluate(my_help_fraction), p));
     uv = GkVector2d(p.x, p.y);
     return 1000;
 }
@@ -81,15 +70,15 @@ long my_intersect_offsets(const GkContext& context, const GkSurface& first, cons
                           GkTA<GkCurve*>& C1, GkTA<GkCurve*>& C2)
 {
     int const useEdges[2] = {1, 1};
-    MY_CHECK(first.GlobalSurfaceIntersect(context, firstDomain, second, secondDomain, useEdges, &tolerance, nullptr,
+    GKFE_CHECK(first.GlobalSurfaceIntersect(context, firstDomain, second, secondDomain, useEdges, &tolerance, nullptr,
                                           nullptr, &C1, &C2, nullptr, nullptr));
     return 1000;
 }
 
 long my_unit_normal(const GkSurface& surface, const GkVector2d& uv, GkVector3d& normal)
 {
-    MY_CHECK(surface.EvaluateNormal(uv, 1, 1, normal));
-    MY_CHECK(normal.Unitize());
+    GKFE_CHECK(surface.EvaluateNormal(uv, 1, 1, normal));
+    GKFE_CHECK(normal.Unitize());
     return 1000;
 }
 
@@ -144,7 +133,7 @@ static int my_find_connected_fillet(GkTA<GkFilletGeom*>& pieces, GkVector3d poin
         GkVector3d handle;
         long const status = surface->EvaluatePoint(my_middle(surface->GetNaturalUVDomain()), handle);
         if (status != 1000) {
-            MY_REPORT(status);
+            GK_REPORT(status);
             return 0;
         }
         if (my_find_coincident_handle(handles, handle, tolerance))
@@ -156,7 +145,7 @@ static int my_find_connected_fillet(GkTA<GkFilletGeom*>& pieces, GkVector3d poin
         return 0;
     piece = chosen;
     if (best > tolerance)
-        MY_REPORT(1001);
+        GK_REPORT(1001);
     return 1;
 }
 
@@ -168,12 +157,12 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
     GkBrep* const model = m_pModel;
     unsigned long const n = edges.GetSize();
     if (!model || n == 0)
-        MY_FAIL(1006);
+        GKFE_FAIL(1006);
     for (unsigned long i = 0; i < n; ++i)
         if (!edges[i])
-            MY_FAIL(1006);
+            GKFE_FAIL(1006);
     if (solverType > 1)
-        MY_FAIL(1001);
+        GKFE_FAIL(1001);
     double const h = approximationTol;
     double const delta = solverType == 0 ? radius : radius * std::sqrt(2.0) / 2.0;
 
@@ -202,33 +191,33 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
     GK_ASSERT(middleFaces.GetSize() == 2);
     // A lamina edge has no second face to roll the fillet against.
     if (middleFaces.GetSize() < 2 || !middleFaces[0] || !middleFaces[1])
-        MY_FAIL(1001);
+        GKFE_FAIL(1001);
     GkVector3d help;
     {
         GkEdgeuse* const primary = middle->GetPrimaryEdgeuse();
         GkEdgeuse* const radial = primary ? primary->GetRadial() : nullptr;
         if (!primary || !radial)
-            MY_FAIL(1006);
+            GKFE_FAIL(1006);
         double const t = middle->GetInterval().Evaluate(0.5);
         GkVector3d p1, b1, p2, b2;
-        MY_CHECK(primary->EvaluateBinormal(t, 0, p1, b1, nullptr, nullptr, nullptr));
-        MY_CHECK(radial->EvaluateBinormal(t, 0, p2, b2, nullptr, nullptr, nullptr));
+        GKFE_CHECK(primary->EvaluateBinormal(t, 0, p1, b1, nullptr, nullptr, nullptr));
+        GKFE_CHECK(radial->EvaluateBinormal(t, 0, p2, b2, nullptr, nullptr, nullptr));
         help = p1 + 0.5 * (b1 + b2);
     }
     GkFace* F[2] = {middleFaces[0], middleFaces[1]};
     GkSurface* S[2] = {F[0]->GetSurface(), F[1]->GetSurface()};
     double sigma[2] = {1.0, 1.0};
     if (!S[0] || !S[1])
-        MY_FAIL(1006);
+        GKFE_FAIL(1006);
     for (int i = 0; i < 2; ++i) {
         GkSolutionArray solutions;
-        MY_CHECK(my_surface_drop_point(*S[i], help, h, solutions));
+        GKFE_CHECK(my_surface_drop_point(*S[i], help, h, solutions));
         if (!solutions.GetSize())
-            MY_FAIL(1001);
+            GKFE_FAIL(1001);
         GkVector2d const uv(solutions[0].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[1]);
         GkVector3d normal, point;
-        MY_CHECK(my_unit_normal(*S[i], uv, normal));
-        MY_CHECK(S[i]->EvaluatePoint(uv, point));
+        GKFE_CHECK(my_unit_normal(*S[i], uv, normal));
+        GKFE_CHECK(S[i]->EvaluatePoint(uv, point));
         GkVector3d away = help - point;
         if (away.Length() > 0.0)
             away = (1.0 / away.Length()) * away;
@@ -250,14 +239,14 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
             std::unique_ptr<GkOffsetSurface> O1(new (context) GkOffsetSurface(sigma[0] * delta, *use[0], 0));
             std::unique_ptr<GkOffsetSurface> O2(new (context) GkOffsetSurface(sigma[1] * delta, *use[1], 0));
             if (!O1 || !O2)
-                MY_FAIL(1006);
+                GKFE_FAIL(1006);
             long status = my_intersect_offsets(context, *O1, O1->GetNaturalUVDomain(), *O2,
                                                O2->GetNaturalUVDomain(), h, C1, C2);
             if (status != 1000)
                 return status;
             if (C1.GetSize() == 0) {
                 if (attempt >= 3)
-                    MY_FAIL(1001);
+                    GKFE_FAIL(1001);
                 // Only B-spline surfaces extend; a try that can extend
                 // neither surface would only repeat the last one.
                 int extendedAny = 0;
@@ -270,28 +259,28 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
                     if (extended)
                         extendedCopies.Add(extended);
                     if (status != 1000 || !extended)
-                        MY_FAIL(status != 1000 ? status : 1006);
+                        GKFE_FAIL(status != 1000 ? status : 1006);
                     use[i] = extended;
                     extendedAny = 1;
                 }
                 if (!extendedAny)
-                    MY_FAIL(1001);
+                    GKFE_FAIL(1001);
                 continue;
             }
             if (C1.GetSize() > 1)
                 for (unsigned long i = 0; i < C1.GetSize(); ++i)
                     for (unsigned long j = i + 1; j < C1.GetSize(); ++j) {
                         GkSolutionArray solutions;
-                        MY_CHECK(C1[i]->GlobalCurveIntersect(C1[i]->GetNaturalInterval(), *C1[j],
+                        GKFE_CHECK(C1[i]->GlobalCurveIntersect(C1[i]->GetNaturalInterval(), *C1[j],
                                                              C1[j]->GetNaturalInterval(), h, solutions));
                         if (solutions.GetSize())
-                            MY_FAIL(1001);
+                            GKFE_FAIL(1001);
                     }
             break;
         }
 
         if (C2.GetSize() < C1.GetSize())
-            MY_FAIL(1006);
+            GKFE_FAIL(1006);
         GkTA<GkCurve*>* const C[2] = {&C1, &C2};
         GkExtent1d V = C1[0]->GetNaturalInterval();
         GkExtent1d I[2] = {V, V};
@@ -299,10 +288,10 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
         for (int s = 0; s < 2; ++s) {
             GkCurve* const uvCurve = (*C[s])[0];
             if (!uvCurve)
-                MY_FAIL(1006);
+                GKFE_FAIL(1006);
             GkCrvOnSurf rail(*uvCurve, *use[s], nullptr, 0);
             GkCurveClass curveClass(&rail, V, uvCurve, h, 0, nullptr);
-            MY_CHECK(F[s]->CurveOnClassify(1, curveClass, 1, nullptr));
+            GKFE_CHECK(F[s]->CurveOnClassify(1, curveClass, 1, nullptr));
             unsigned long index = 0;
             my_find_good_interval_in_face(&curveClass, F[s], found[s], index);
             if (found[s])
@@ -314,7 +303,7 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
                 found[1] = 0;
             } else {
                 GkExtent1d common;
-                MY_CHECK(I[0].Intersect(I[1], common));
+                GKFE_CHECK(I[0].Intersect(I[1], common));
                 V = common;
             }
         }
@@ -322,13 +311,13 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
             if (found[s])
                 continue;
             GkVector3d p;
-            MY_CHECK((*C[s])[0]->EvaluatePoint(V.Evaluate(0.5), p));
+            GKFE_CHECK((*C[s])[0]->EvaluatePoint(V.Evaluate(0.5), p));
             GkVector2d const uv(p.x, p.y);
             GkVector3d P, N;
-            MY_CHECK(use[s]->EvaluatePoint(uv, P));
-            MY_CHECK(use[s]->EvaluateNormal(uv, 1, 1, N));
+            GKFE_CHECK(use[s]->EvaluatePoint(uv, P));
+            GKFE_CHECK(use[s]->EvaluateNormal(uv, 1, 1, N));
             GkSolutionArray solutions;
-            MY_CHECK(GkTopologySolver::BrepPointSolve(model, P, (GkSolverOperationType)3,
+            GKFE_CHECK(GkTopologySolver::BrepPointSolve(model, P, (GkSolverOperationType)3,
                                                       (GkSolutionRequestedType)1, model->GetTolerance(), 1e20,
                                                       nullptr, solutions));
             if (solutions.GetSize() != 1 || solutions[0].m_lType != GK_ST_SINGLE_VALUE)
@@ -339,9 +328,9 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
             GkFace* const face = static_cast<GkFace*>(object);
             GkSurface* const surface = face->GetSurface();
             if (!surface)
-                MY_FAIL(1006);
+                GKFE_FAIL(1006);
             GkVector3d N2;
-            MY_CHECK(surface->EvaluateNormal(
+            GKFE_CHECK(surface->EvaluateNormal(
                 GkVector2d(solutions[0].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[1]), 1, 1, N2));
             F[s] = face;
             if (N.Dot(N2) < 0.0)
@@ -351,7 +340,7 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
         S[0] = F[0]->GetSurface();
         S[1] = F[1]->GetSurface();
         if (!S[0] || !S[1])
-            MY_FAIL(1006);
+            GKFE_FAIL(1006);
         if (!reused) {
             my_clear(C1);
             my_clear(C2);
@@ -382,21 +371,21 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
     unsigned long round = 0;
     for (;; ++round) {
         if (round >= maxRounds)
-            MY_FAIL(1001);
+            GKFE_FAIL(1001);
         // 1. the spine between the current faces
         if (spineNeeded) {
             my_clear(C1);
             my_clear(C2);
             if (!F[0] || !F[1])
-                MY_FAIL(1001);
+                GKFE_FAIL(1001);
             S[0] = F[0]->GetSurface();
             S[1] = F[1]->GetSurface();
             if (!S[0] || !S[1])
-                MY_FAIL(1006);
+                GKFE_FAIL(1006);
             std::unique_ptr<GkOffsetSurface> O1(new (context) GkOffsetSurface(sigma[0] * delta, *S[0], 0));
             std::unique_ptr<GkOffsetSurface> O2(new (context) GkOffsetSurface(sigma[1] * delta, *S[1], 0));
             if (!O1 || !O2)
-                MY_FAIL(1006);
+                GKFE_FAIL(1006);
             GkExtent2d D1 = S[0]->GetNaturalUVDomain();
             GkExtent2d D2 = S[1]->GetNaturalUVDomain();
             if ((status = my_intersect_offsets(context, *O1, D1, *O2, D2, h, C1, C2)) != 1000)
@@ -407,14 +396,14 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
                 GkFilletSolver::SetupOffsetExtension(S[0], D1, 0.4);
                 GkFilletSolver::SetupOffsetExtension(S[1], D2, 0.4);
                 GkVector3d corner;
-                MY_CHECK(O1->EvaluatePoint(D1.GetMin(), corner));
-                MY_CHECK(O1->EvaluatePoint(D1.GetMax(), corner));
-                MY_CHECK(O2->EvaluatePoint(D2.GetMin(), corner));
-                MY_CHECK(O2->EvaluatePoint(D2.GetMax(), corner));
+                GKFE_CHECK(O1->EvaluatePoint(D1.GetMin(), corner));
+                GKFE_CHECK(O1->EvaluatePoint(D1.GetMax(), corner));
+                GKFE_CHECK(O2->EvaluatePoint(D2.GetMin(), corner));
+                GKFE_CHECK(O2->EvaluatePoint(D2.GetMax(), corner));
                 if ((status = my_intersect_offsets(context, *O1, D1, *O2, D2, h, C1, C2)) != 1000)
                     return status;
                 if (C1.GetSize() == 0)
-                    MY_FAIL(1001);
+                    GKFE_FAIL(1001);
             }
             if (C1.GetSize() > 1 && !firstPiece) {
                 unsigned long best = 0;
@@ -423,7 +412,7 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
                 for (unsigned long l = 0; l < C1.GetSize(); ++l) {
                     GkCrvOnSurf rail(*C1[l], *S[0], nullptr, 0);
                     GkSolutionArray solutions;
-                    MY_CHECK(rail.GlobalPointSolve(C1[l]->GetNaturalInterval(), (GkSolverOperationType)3, W, h,
+                    GKFE_CHECK(rail.GlobalPointSolve(C1[l]->GetNaturalInterval(), (GkSolverOperationType)3, W, h,
                                                    nullptr, nullptr, (GkSolutionRequestedType)0, solutions));
                     if (!solutions.GetSize())
                         continue;
@@ -435,7 +424,7 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
                     }
                 }
                 if (!any)
-                    MY_FAIL(1001);
+                    GKFE_FAIL(1001);
                 GkCurve* swap = C1[0];
                 C1[0] = C1[best];
                 C1[best] = swap;
@@ -448,7 +437,7 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
         }
         spineNeeded = 1;
         if (!C1.GetSize() || !C2.GetSize())
-            MY_FAIL(1001);
+            GKFE_FAIL(1001);
 
         // 2.-4. the piece's solver
         GkVector2d uv1, uv2;
@@ -464,27 +453,27 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
             solver = new (context) GkConstantDistanceFS(context, h, my_angle_tolerance, my_tangency_tolerance,
                                                         radius, *S[0], *S[1], flag1, flag2);
         if (!solver)
-            MY_FAIL(1006);
+            GKFE_FAIL(1006);
         solver->SetFilletSurfaceGenerator(generator);
         if ((status = LoadFilletSolver(solver)) != 1000) {
             unsigned long at = 0;
             if (!m_aSolvers.FindElement(solver, at))
                 delete solver;
-            MY_FAIL(status);
+            GKFE_FAIL(status);
         }
-        MY_CHECK(solver->CalcSurfaceFilletGeom(uv1, uv2, trimming));
+        GKFE_CHECK(solver->CalcSurfaceFilletGeom(uv1, uv2, trimming));
 
         // 5.-6. the piece
         GkFilletGeom* piece = solver->GetFirstFilletGeom();
         if (!piece || !piece->GetFilletSurface())
-            MY_FAIL(1001);
+            GKFE_FAIL(1001);
         {
             GkTA<GkFilletGeom*> geoms(context);
             solver->GetFilletGeoms(geoms);
             if (geoms.GetSize() > 1) {
                 if (m_aSolvers.GetSize() > 1 &&
                     !my_find_connected_fillet(geoms, W, 500.0 * h, handles, piece))
-                    MY_FAIL(1001);
+                    GKFE_FAIL(1001);
                 for (unsigned long i = 0; i < geoms.GetSize(); ++i) {
                     if (geoms[i] == piece)
                         continue;
@@ -504,23 +493,23 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
             GkEdgeuse* const primary = rail ? rail->GetPrimaryEdgeuse() : nullptr;
             GkEdgeuse* const mate = primary ? primary->GetMate() : nullptr;
             if (!curve || !face || !mate)
-                MY_FAIL(1006);
+                GKFE_FAIL(1006);
             GkCurve* const trim = mate->GetUVTrimCurvePointer();
             delete rail->GetCurveClass();
             rail->SetCurveClass(nullptr);
             GkCurveClass* const cls = new (context) GkCurveClass(curve, curve->GetNaturalInterval(), trim, h, 0, nullptr);
             if (!cls)
-                MY_FAIL(1006);
+                GKFE_FAIL(1006);
             rail->SetCurveClass(cls);
-            MY_CHECK(face->CurveOnClassify(1, *cls, 1, nullptr));
+            GKFE_CHECK(face->CurveOnClassify(1, *cls, 1, nullptr));
             // The march reads exactly one stretch of each rail on its face.
             if (cls->GetSize() != 1)
-                MY_FAIL(1001);
+                GKFE_FAIL(1001);
             GkCurveInterval& interval = (*cls)[0];
             if (interval.m_sStartClass.GetPointClass() == 100 || interval.m_sEndClass.GetPointClass() == 100) {
                 cls->SetTolerance(h);
                 GkCurveClass wider(curve, curve->GetNaturalInterval(), trim, 100.0 * h, 0, nullptr);
-                MY_CHECK(face->CurveOnClassify(1, wider, 1, nullptr));
+                GKFE_CHECK(face->CurveOnClassify(1, wider, 1, nullptr));
                 if (wider.GetSize() == 1 && wider[0].m_sInteriorClass.GetPointClass() == 102) {
                     if (interval.m_sStartClass.GetPointClass() == 100 && wider[0].m_sStartClass.GetPointClass() != 100)
                         interval.m_sStartClass = wider[0].m_sStartClass;
@@ -551,8 +540,8 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
                 GkCurve* const curve = piece->GetRail(r)->GetCurve();
                 GkCurveInterval& interval = (*classes[r])[0];
                 GkVector3d P0, P1;
-                MY_CHECK(curve->EvaluatePoint(interval.m_sExtent.GetMin(), P0));
-                MY_CHECK(curve->EvaluatePoint(interval.m_sExtent.GetMax(), P1));
+                GKFE_CHECK(curve->EvaluatePoint(interval.m_sExtent.GetMin(), P0));
+                GKFE_CHECK(curve->EvaluatePoint(interval.m_sExtent.GetMax(), P1));
                 if (firstPiece) {
                     loopStart = P0;
                     W = P1;
@@ -598,27 +587,27 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
                         if (edgeuse && edgeuse->GetFace() != F[r])
                             edgeuse = edgeuse->GetRadial();
                         if (!edgeuse)
-                            MY_FAIL(1006);
+                            GKFE_FAIL(1006);
                         int hit = 0;
                         GkTsectPnt point;
                         double tOut = t;
-                        MY_CHECK(solver->RailEdgeuseIntersect(r, edgeuse, t, hit, point, tOut));
+                        GKFE_CHECK(solver->RailEdgeuseIntersect(r, edgeuse, t, hit, point, tOut));
                         if (!hit)
-                            MY_FAIL(1001);
+                            GKFE_FAIL(1001);
                         GkVector2d uvA = point.m_vUV[0][0];
                         GkVector2d uvB = point.m_vUV[1][0];
                         GkVector3d PA, PB, NA;
-                        MY_CHECK(S[0]->EvaluatePoint(uvA, PA));
-                        MY_CHECK(S[1]->EvaluatePoint(uvB, PB));
-                        MY_CHECK(my_unit_normal(*S[0], uvA, NA));
+                        GKFE_CHECK(S[0]->EvaluatePoint(uvA, PA));
+                        GKFE_CHECK(S[1]->EvaluatePoint(uvB, PB));
+                        GKFE_CHECK(my_unit_normal(*S[0], uvA, NA));
                         GkVector3d centre;
                         if (solverType == 0) {
                             centre = PA + (sigma[0] * delta) * NA;
                         } else {
                             GkVector3d NB;
-                            MY_CHECK(S[1]->EvaluateNormal(uvB, 1, 1, NB));
+                            GKFE_CHECK(S[1]->EvaluateNormal(uvB, 1, 1, NB));
                             double s = 0.0, s2 = 0.0;
-                            MY_CHECK(gkgu_LineLineClosestPoint(PA, NA, PB, NB, s, s2));
+                            GKFE_CHECK(gkgu_LineLineClosestPoint(PA, NA, PB, NB, s, s2));
                             centre = PA + s * NA;
                         }
                         GkBSplineCurve* section = nullptr;
@@ -627,7 +616,7 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
                         if (section)
                             sections.Add(section);
                         if (status != 1000 || !section)
-                            MY_FAIL(status != 1000 ? status : 1006);
+                            GKFE_FAIL(status != 1000 ? status : 1006);
                         slots[e] = section;
                         made = section;
                     }
@@ -641,14 +630,14 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
                     if (edgeFaces.GetSize() >= 2) {
                         GkFace* const candidate = edgeFaces[0] == F[r] ? edgeFaces[1] : edgeFaces[0];
                         if (sides[e] && sides[e] != candidate)
-                            MY_FAIL(1001);
+                            GKFE_FAIL(1001);
                         sides[e] = candidate;
                     }
                 }
             }
             if (stop == 0) {
                 if (!slots[e])
-                    MY_FAIL(1001);
+                    GKFE_FAIL(1001);
                 if (!closed && sections.GetSize() == 1) {
                     otherSaved = 1;
                     otherF[0] = nextF[e][0];
@@ -668,14 +657,14 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
         // 9. the piece fitted to its ends
         if (made)
             previous = made;
-        MY_CHECK(piece->AdjustCrossSectionalBoundaries(slots, sides));
+        GKFE_CHECK(piece->AdjustCrossSectionalBoundaries(slots, sides));
 
         // 10. a piece made before ends the march
         GkVector3d handle;
         GkBSplineSurface* const surface = piece->GetFilletSurface();
         if (!surface)
-            MY_FAIL(1001);
-        MY_CHECK(surface->EvaluatePoint(my_middle(surface->GetNaturalUVDomain()), handle));
+            GKFE_FAIL(1001);
+        GKFE_CHECK(surface->EvaluatePoint(my_middle(surface->GetNaturalUVDomain()), handle));
         if (my_find_coincident_handle(handles, handle, 10.0 * h)) {
             m_aSolvers.RemoveAt(m_aSolvers.GetSize() - 1, 1);
             GkTA<GkFilletGeom*> geoms(context);
@@ -710,10 +699,10 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
 
     // ---- completion ----
     GkTemporaryChangeValue<int32_t> editing(model->EditInProgressFlag(), 1);
-    MY_CHECK(DoSurfaceFilleting(nullptr));
+    GKFE_CHECK(DoSurfaceFilleting(nullptr));
     if (!m_pFilletBrep)
-        MY_FAIL(1006);
-    MY_CHECK(model->MergeBrep(*m_pFilletBrep, (GkMergeOperationType)0, 0, 0));
+        GKFE_FAIL(1006);
+    GKFE_CHECK(model->MergeBrep(*m_pFilletBrep, (GkMergeOperationType)0, 0, 0));
     delete m_pFilletBrep;
     m_pFilletBrep = nullptr;
 
@@ -721,7 +710,7 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
     // A model of zero tolerance must still sew from a positive tolerance.
     double t = std::fmax(0.1 * T, 1e-12);
     GkExtent3d box;
-    MY_CHECK(model->CalculateBoundingBox(box, 0));
+    GKFE_CHECK(model->CalculateBoundingBox(box, 0));
     double const size = std::fmax(box.GetMax().x - box.GetMin().x,
                                   std::fmax(box.GetMax().y - box.GetMin().y, box.GetMax().z - box.GetMin().z));
     double const limit = 1e-4 * size;

@@ -3,6 +3,8 @@
 
 #include "GkFilletExecutive.h"
 
+#include "GkFilletExecutiveInternal.h"
+
 #include "GkAttribute.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
@@ -36,19 +38,7 @@ unsigned long const kFilletSurfaceTag = GK_FILLET_BREP_EDGE_LINK_ID;
 unsigned long const kCornerSurfaceTag = GK_FILLET_CORNER_SURFACE_TAG_ID;
 unsigned long const kVoidStateTag = GK_FILLET_REGION_VOID_TAG_ID;
 
-#define GKFEM_FAIL(code)                                                                                               \
-    do {                                                                                                               \
-        long const gkfem_code = (code);                                                                                \
-        GK_REPORT(gkfem_code);                                                                                         \
-        return gkfem_code;                                                                                             \
-    } while (0)
 
-#define GKFEM_CHECK(expression)                                                                                        \
-    do {                                                                                                               \
-        long const gkfem_status = (expression);                                                                        \
-        if (gkfem_status != 1000)                                                                                      \
-            GKFEM_FAIL(gkfem_status);                                                                                  \
-    } while (0)
 
 GkRegion* my_region_of(GkFaceuse* faceuse)
 {
@@ -67,7 +57,7 @@ void my_remove_tags(GkSurface* surface, unsigned long id)
 long GkFilletExecutive::DoPiecewiseMerge()
 {
     if (!m_pModel || !m_pFilletBrep)
-        GKFEM_FAIL(1006);
+        GKFE_FAIL(1006);
     const GkContext& context = *m_pContext;
     int const wasManifoldSolid = m_pModel->IsManifoldSolid();
 
@@ -94,7 +84,7 @@ long GkFilletExecutive::DoPiecewiseMerge()
             GkEdge* edge = edgeuse ? edgeuse->GetEdge() : nullptr;
             GkShell* shell = edgeuse ? edgeuse->GetShell() : nullptr;
             if (!edge || !shell)
-                GKFEM_FAIL(1006);
+                GKFE_FAIL(1006);
             GkRegion* region = shell->GetRegion();
             long const inside = region && !region->IsVoid() ? 1 : 0;
             for (unsigned long r = 0; r < 2; ++r) {
@@ -115,7 +105,7 @@ long GkFilletExecutive::DoPiecewiseMerge()
     GkTA<GkFilletEdge*> edges(context);
     for (unsigned long c = 0; c < m_aCorners.GetSize(); ++c) {
         GkFilletCorner* corner = m_aCorners[c];
-        GKFEM_CHECK(corner->InsertIntersectionTopology());
+        GKFE_CHECK(corner->InsertIntersectionTopology());
         const GkTA<GkSurface*>& surfaces = corner->GetCornerSurfaces();
         if (corner->IsBlendingCorner() && corner->GetFilletedVertex()) {
             GkTA<GkFace*> faces(context);
@@ -145,7 +135,7 @@ long GkFilletExecutive::DoPiecewiseMerge()
 
     GetTopologyIntersector()->Set3DApproximationTolerance(m_pFilletBrep->GetTolerance());
     GkBrep* merged = nullptr;
-    GKFEM_CHECK(PiecewiseMerge(relation, 1, 1, merged));
+    GKFE_CHECK(PiecewiseMerge(relation, 1, 1, merged));
 
     // A region cut off by a fillet face lies on the side away from the
     // centres of the fillet's sections; it swaps solid and void.
@@ -156,13 +146,13 @@ long GkFilletExecutive::DoPiecewiseMerge()
         GkFace* face = faces[f];
         GkSurface* surface = face ? face->GetSurface() : nullptr;
         if (!surface)
-            GKFEM_FAIL(1006);
+            GKFE_FAIL(1006);
         if (!surface->FindAttribute(kFilletSurfaceTag))
             continue;
         GkVector2d const uv = face->GetUVDomain().Evaluate(0.5, 0.5);
         GkVector3d normal, point, su, sv, suu, suv, svv;
-        GKFEM_CHECK(surface->EvaluateNormal(uv, 1, 1, normal));
-        GKFEM_CHECK(surface->Evaluate2ndDerivatives(uv, 1, 1, point, su, sv, suu, suv, svv));
+        GKFE_CHECK(surface->EvaluateNormal(uv, 1, 1, normal));
+        GKFE_CHECK(surface->Evaluate2ndDerivatives(uv, 1, 1, point, su, sv, suu, suv, svv));
         if (svv.Length() < 1e-12)
             continue;
         GkFaceuse* upward = nullptr;
@@ -185,7 +175,7 @@ long GkFilletExecutive::DoPiecewiseMerge()
     for (unsigned long f = 0; f < faces.GetSize(); ++f) {
         GkSurface* surface = faces[f] ? faces[f]->GetSurface() : nullptr;
         if (!surface)
-            GKFEM_FAIL(1006);
+            GKFE_FAIL(1006);
         my_remove_tags(surface, kFilletSurfaceTag);
         my_remove_tags(surface, kCornerSurfaceTag);
     }
@@ -197,7 +187,7 @@ long GkFilletExecutive::DoPiecewiseMerge()
         if (!regions[i]->IsVoid() && regions[i] != m_pModel->GetInfiniteRegion())
             solids.Add(regions[i]);
     if (solids.GetSize() || !wasManifoldSolid)
-        GKFEM_CHECK(m_pModel->MakeManifold(&solids, 0));
+        GKFE_CHECK(m_pModel->MakeManifold(&solids, 0));
 
     delete m_pFilletBrep;
     m_pFilletBrep = nullptr;
@@ -238,7 +228,7 @@ long GkFilletExecutive::TestAndConvertFilletGeom(GkFilletGeom* geom, int& conver
 {
     converted = 0;
     if (!geom)
-        GKFEM_FAIL(1006);
+        GKFE_FAIL(1006);
     GkFilletVertex* s[2] = {nullptr, nullptr};
     GkFilletVertex* e[2] = {nullptr, nullptr};
     for (int i = 0; i < 2; ++i) {
@@ -247,12 +237,12 @@ long GkFilletExecutive::TestAndConvertFilletGeom(GkFilletGeom* geom, int& conver
         s[i] = my_vertex_of(primary);
         e[i] = my_vertex_of(primary ? primary->GetMate() : nullptr);
         if (!s[i] || !e[i])
-            GKFEM_FAIL(1006);
+            GKFE_FAIL(1006);
     }
     GkFilletCorner* a = s[0]->GetFilletCorner();
     GkFilletCorner* b = e[0]->GetFilletCorner();
     if (!a || !b)
-        GKFEM_FAIL(1006);
+        GKFE_FAIL(1006);
     // A fillet that returns to its own corner joins no two corners.
     if (a == b || a->IsTopologyAdjusted() || b->IsTopologyAdjusted())
         return 1000;
@@ -264,7 +254,7 @@ long GkFilletExecutive::TestAndConvertFilletGeom(GkFilletGeom* geom, int& conver
     }
     GkFilletSolver* solver = geom->GetFilletSolver();
     if (!solver)
-        GKFEM_FAIL(1006);
+        GKFE_FAIL(1006);
     double const tol = solver->GetApproximationTol();
     if (tol > d[0].Length() || tol > d[1].Length() || d[0].Dot(d[1]) > 0.0)
         return 1000;
@@ -274,16 +264,16 @@ long GkFilletExecutive::TestAndConvertFilletGeom(GkFilletGeom* geom, int& conver
     else if (s[1]->GetFilletVertexType() == GK_FV_MATE && e[1]->GetFilletVertexType() == GK_FV_MATE)
         k = 1;
     else
-        GKFEM_FAIL(1001);
+        GKFE_FAIL(1001);
 
     unsigned long posA = 0, posB = 0, posSolver = 0;
     if (a->m_aFilletEdges.GetSize() != 1 || b->m_aFilletEdges.GetSize() != 1 || !a->m_aFilletEdges[0] ||
         !b->m_aFilletEdges[0] || !m_aCorners.FindElement(a, posA) || !m_aCorners.FindElement(b, posB))
-        GKFEM_FAIL(1001);
+        GKFE_FAIL(1001);
     if (!a->GetFilletedVertex() || !b->GetFilletedVertex())
-        GKFEM_FAIL(1006);
+        GKFE_FAIL(1006);
     if (!m_aSolvers.FindElement(solver, posSolver))
-        GKFEM_FAIL(1001);
+        GKFE_FAIL(1001);
 
     // Rail k shrinks to the point where the rails beside it meet.
     GkFilletEdge* collapsed = geom->GetRail(k);
@@ -330,7 +320,7 @@ long GkFilletExecutive::TestAndConvertFilletGeom(GkFilletGeom* geom, int& conver
     GkFilletConvexNxNCorner* corner = new (*m_pContext) GkFilletConvexNxNCorner(
         *m_pContext, nullptr, nullptr, nullptr, this, solver->GetApproximationTol(), solver->GetTangencyTolerance());
     if (!corner)
-        GKFEM_FAIL(1006);
+        GKFE_FAIL(1006);
     meet->SetFilletCorner(corner);
     s[1 - k]->SetFilletCorner(corner);
     e[1 - k]->SetFilletCorner(corner);

@@ -29,19 +29,7 @@
 #undef GK_FILE
 #define GK_FILE "GkFilletExecutive"
 
-#define GKFE_FAIL(code)                                                                                                \
-    do {                                                                                                               \
-        long const gkfe_code = (code);                                                                                 \
-        GK_REPORT(gkfe_code);                                                                                          \
-        return gkfe_code;                                                                                              \
-    } while (0)
 
-#define GKFE_CHECK(expression)                                                                                         \
-    do {                                                                                                               \
-        long const gkfe_status = (expression);                                                                         \
-        if (gkfe_status != 1000)                                                                                       \
-            GKFE_FAIL(gkfe_status);                                                                                    \
-    } while (0)
 
 namespace {
 

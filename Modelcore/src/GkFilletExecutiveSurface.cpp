@@ -4,6 +4,8 @@
 
 #include "GkFilletExecutive.h"
 
+#include "GkFilletExecutiveInternal.h"
+
 #include "GkFilletExecutiveSurfaceInternal.h"
 
 #include "GkAttribute.h"
@@ -35,19 +37,6 @@
 #undef GK_FILE
 #define GK_FILE "GkFilletExecutive"
 
-#define MY_REPORT(code) GK_REPORT(code)
-#define MY_FAIL(code)                                                                                                  \
-    do {                                                                                                               \
-        long const my_code = (code);                                                                                   \
-        MY_REPORT(my_code);                                                                                            \
-        return my_code;                                                                                                \
-    } while (0)
-#define MY_CHECK(call)                                                                                                 \
-    do {                                                                                                               \
-        long const my_status = (call);                                                                                 \
-        if (my_status != 1000)                                                                                         \
-            MY_FAIL(my_status);                                                                                        \
-    } while (0)
 
 namespace {
 
@@ -59,7 +48,7 @@ double const my_help_fraction = 0.4567;
 long my_help_point(const GkCurve& uvCurve, GkVector2d& uv)
 {
     GkVector3d p;
-    MY_CHECK(uvCurve.EvaluatePoint(uvCurve.GetNaturalInterval().Evaluate(my_help_fraction), p));
+    GKFE_CHECK(uvCurve.EvaluatePoint(uvCurve.GetNaturalInterval().Evaluate(my_help_fraction), p));
     uv = GkVector2d(p.x, p.y);
     return 1000;
 }
@@ -71,7 +60,7 @@ long my_spines_cross(const GkTA<GkCurve*>& uvCurves, double tolerance, int& cros
     for (unsigned long i = 0; i < uvCurves.GetSize(); ++i)
         for (unsigned long j = i + 1; j < uvCurves.GetSize(); ++j) {
             GkSolutionArray solutions;
-            MY_CHECK(uvCurves[i]->GlobalCurveIntersect(uvCurves[i]->GetNaturalInterval(), *uvCurves[j],
+            GKFE_CHECK(uvCurves[i]->GlobalCurveIntersect(uvCurves[i]->GetNaturalInterval(), *uvCurves[j],
                                                        uvCurves[j]->GetNaturalInterval(), tolerance, solutions));
             if (solutions.GetSize()) {
                 cross = 1;
@@ -88,7 +77,7 @@ long my_find_spines(const GkContext& context, const GkSurface& first, const GkEx
                     GkTA<GkCurve*>* uvCurves1, GkTA<GkCurve*>* uvCurves2)
 {
     int const useEdges[2] = {1, 1};
-    MY_CHECK(first.GlobalSurfaceIntersect(context, firstDomain, second, secondDomain, useEdges, &tolerance, nullptr,
+    GKFE_CHECK(first.GlobalSurfaceIntersect(context, firstDomain, second, secondDomain, useEdges, &tolerance, nullptr,
                                           curves, uvCurves1, uvCurves2, nullptr, nullptr));
     return 1000;
 }
@@ -97,11 +86,11 @@ long my_find_spines(const GkContext& context, const GkSurface& first, const GkEx
 long my_face_at(GkTA<GkFace*>& faces, unsigned long index, GkFace*& face, GkSurface*& surface)
 {
     if (index >= faces.GetSize())
-        MY_FAIL(1007);
+        GKFE_FAIL(1007);
     face = faces[index];
     surface = face ? face->GetSurface() : nullptr;
     if (!surface)
-        MY_FAIL(1006);
+        GKFE_FAIL(1006);
     return 1000;
 }
 
@@ -125,10 +114,10 @@ long gkfe_CreateSectionGenerator(const GkContext& context, unsigned long type, d
         generator = new (context) GkBlendCurveCrossSectionFSG(blendScale, type - 2);
         break;
     default:
-        MY_FAIL(1001);
+        GKFE_FAIL(1001);
     }
     if (!generator)
-        MY_FAIL(1006);
+        GKFE_FAIL(1006);
     return 1000;
 }
 
@@ -137,7 +126,7 @@ long gkfe_CreateSectionGenerator(const GkContext& context, unsigned long type, d
 static long my_register(GkFilletExecutive& executive, GkFilletSolver* solver)
 {
     if (!solver)
-        MY_FAIL(1006);
+        GKFE_FAIL(1006);
     long const status = executive.LoadFilletSolver(solver);
     if (status != 1000) {
         unsigned long index = 0;
@@ -148,7 +137,7 @@ static long my_register(GkFilletExecutive& executive, GkFilletSolver* solver)
                 kept = 1;
         if (!kept)
             delete solver;
-        MY_FAIL(status);
+        GKFE_FAIL(status);
     }
     return 1000;
 }
@@ -175,7 +164,7 @@ static long my_constant_surface_filleting(GkFilletExecutive& executive, GkTA<GkF
     std::unique_ptr<GkOffsetSurface> O1(new (context) GkOffsetSurface(d1, *S1, 0));
     std::unique_ptr<GkOffsetSurface> O2(new (context) GkOffsetSurface(d2, *S2, 0));
     if (!O1 || !O2)
-        MY_FAIL(1006);
+        GKFE_FAIL(1006);
     GkTA<GkCurve*> C1(context), C2(context);
     gkfe_OwnedList<GkCurve> ownC1{C1}, ownC2{C2};
     if ((status = my_find_spines(context, *O1, O1->GetNaturalUVDomain(), *O2, O2->GetNaturalUVDomain(),
@@ -213,9 +202,9 @@ static long my_constant_surface_filleting(GkFilletExecutive& executive, GkTA<GkF
             solver->SetFilletSurfaceGenerator(generator);
         if ((status = my_register(executive, solver)) != 1000)
             return status;
-        MY_CHECK(solver->CalcSurfaceFilletGeom(uv1, uv2, trimming));
+        GKFE_CHECK(solver->CalcSurfaceFilletGeom(uv1, uv2, trimming));
     }
-    MY_CHECK(executive.DoSurfaceFilleting(nullptr));
+    GKFE_CHECK(executive.DoSurfaceFilleting(nullptr));
     return 1000;
 }
 
@@ -255,9 +244,9 @@ long GkFilletExecutive::VariableRadiusSurfaceFilleting(GkFace* face1, GkFace* fa
     GkSurface* const S1 = face1 ? face1->GetSurface() : nullptr;
     GkSurface* const S2 = face2 ? face2->GetSurface() : nullptr;
     if (!S1 || !S2 || !law)
-        MY_FAIL(1006);
+        GKFE_FAIL(1006);
     double values[3] = {0.0, 0.0, 0.0};
-    MY_CHECK(law->Evaluate(0.5, GkExtent1d(0.0, 1.0), 0, values));
+    GKFE_CHECK(law->Evaluate(0.5, GkExtent1d(0.0, 1.0), 0, values));
     double const r = values[0];
     double const s1 = side1 ? 1.0 : -1.0;
     double const s2 = side2 ? 1.0 : -1.0;
@@ -267,13 +256,13 @@ long GkFilletExecutive::VariableRadiusSurfaceFilleting(GkFace* face1, GkFace* fa
     std::unique_ptr<GkOffsetSurface> O1(new (context) GkOffsetSurface(s1 * r, *S1, 0));
     std::unique_ptr<GkOffsetSurface> O2(new (context) GkOffsetSurface(s2 * r, *S2, 0));
     if (!O1 || !O2)
-        MY_FAIL(1006);
+        GKFE_FAIL(1006);
     O1->SetAllowExtension(1);
     O2->SetAllowExtension(1);
     GkSurface* const B1 = O1->GetBaseSurface();
     GkSurface* const B2 = O2->GetBaseSurface();
     if (!B1 || !B2)
-        MY_FAIL(1006);
+        GKFE_FAIL(1006);
     GkExtent2d D1 = B1->GetNaturalUVDomain();
     GkExtent2d D2 = B2->GetNaturalUVDomain();
 
@@ -302,29 +291,29 @@ long GkFilletExecutive::VariableRadiusSurfaceFilleting(GkFace* face1, GkFace* fa
         return status;
     std::unique_ptr<GkFilletSurfaceGenerator> ownGenerator(generator);
     if (spines.GetSize() != extended.GetSize())
-        MY_FAIL(1001);
+        GKFE_FAIL(1001);
 
     for (unsigned long k = 0; k < spines.GetSize() && k < C1.GetSize() && k < C2.GetSize(); ++k) {
         GkExtent1d J;
         GkExtent1d const I1 = C1[k]->GetNaturalInterval();
         GkExtent1d const I2 = C2[k]->GetNaturalInterval();
         if (trimming == GK_BT_INTERSECTION)
-            MY_CHECK(I1.Intersect(I2, J));
+            GKFE_CHECK(I1.Intersect(I2, J));
         else
             I1.Union(I2, J);
         GkCurve* const guide = extended[k];
         if (!guide)
-            MY_FAIL(1006);
+            GKFE_FAIL(1006);
         if (!guide->IsClosed(J, 0.0)) {
             GkExtent1d const N = guide->GetNaturalInterval();
             GkVector3d ends[2];
-            MY_CHECK(spines[k]->EvaluatePoint(J.GetMin(), ends[0]));
-            MY_CHECK(spines[k]->EvaluatePoint(J.GetMax(), ends[1]));
+            GKFE_CHECK(spines[k]->EvaluatePoint(J.GetMin(), ends[0]));
+            GKFE_CHECK(spines[k]->EvaluatePoint(J.GetMax(), ends[1]));
             double t[2] = {0.0, 0.0};
             int found[2] = {0, 0};
             for (int e = 0; e < 2; ++e) {
                 double distance = 0.0;
-                MY_CHECK(guide->DropPoint(N, ends[e], nullptr, 100.0 * approximationTol, nullptr, found[e], t[e],
+                GKFE_CHECK(guide->DropPoint(N, ends[e], nullptr, 100.0 * approximationTol, nullptr, found[e], t[e],
                                           distance));
             }
             if (!found[0] || !found[1])
@@ -332,7 +321,7 @@ long GkFilletExecutive::VariableRadiusSurfaceFilleting(GkFace* face1, GkFace* fa
             GkExtent1d trim(std::fmin(t[0], t[1]), std::fmax(t[0], t[1]));
             trim.ExpandAbsolute(0.2 * trim.GetLength());
             trim.SetMinMax(N.ClampValue(trim.GetMin()), N.ClampValue(trim.GetMax()));
-            MY_CHECK(guide->Trim(trim));
+            GKFE_CHECK(guide->Trim(trim));
         }
         GkVector2d uv1, uv2;
         if ((status = my_help_point(*C1[k], uv1)) != 1000 || (status = my_help_point(*C2[k], uv2)) != 1000)
@@ -343,10 +332,10 @@ long GkFilletExecutive::VariableRadiusSurfaceFilleting(GkFace* face1, GkFace* fa
             solver->SetFilletSurfaceGenerator(generator);
         if ((status = my_register(*this, solver)) != 1000)
             return status;
-        MY_CHECK(solver->CalcSurfaceFilletGeom(uv1, uv2, trimming));
+        GKFE_CHECK(solver->CalcSurfaceFilletGeom(uv1, uv2, trimming));
     }
     SetDoTrimming(1);
-    MY_CHECK(DoSurfaceFilleting(nullptr));
+    GKFE_CHECK(DoSurfaceFilleting(nullptr));
     return 1000;
 }
 
@@ -356,7 +345,7 @@ long GkFilletExecutive::DoSurfaceFilleting(GkFilletErrorInfo* /*errorInfo*/)
 {
     GkBrep* const brep = m_pFilletBrep;
     if (!brep)
-        MY_FAIL(1006);
+        GKFE_FAIL(1006);
     double tolerance = 0.0;
     for (unsigned long i = 0; i < m_aSolvers.GetSize(); ++i)
         tolerance = std::fmax(tolerance, m_aSolvers[i]->GetApproximationTol());
@@ -367,7 +356,7 @@ long GkFilletExecutive::DoSurfaceFilleting(GkFilletErrorInfo* /*errorInfo*/)
         m_aSolvers[i]->GetFilletGeoms(geoms);
         for (unsigned long j = 0; j < geoms.GetSize(); ++j)
             if (geoms[j]->GetFilletSurface())
-                MY_CHECK(geoms[j]->MakeFaceBrep(brep));
+                GKFE_CHECK(geoms[j]->MakeFaceBrep(brep));
     }
 
     GkTA<GkEdge*> edges(*m_pContext);
@@ -379,15 +368,15 @@ long GkFilletExecutive::DoSurfaceFilleting(GkFilletErrorInfo* /*errorInfo*/)
     brep->SetEditInProgress(1);
     unsigned long sewn = 0, open = 0;
     double gap = 0.0, deviation = 0.0;
-    MY_CHECK(brep->SewFaces(tolerance, sewn, open, gap, deviation));
-    MY_CHECK(SetFilletBrepEdgeMap());
+    GKFE_CHECK(brep->SewFaces(tolerance, sewn, open, gap, deviation));
+    GKFE_CHECK(SetFilletBrepEdgeMap());
 
     if (m_bDoInsertion)
         for (unsigned long i = 0; i < m_aSolvers.GetSize(); ++i) {
             m_aSolvers[i]->GetFilletGeoms(geoms);
             for (unsigned long j = 0; j < geoms.GetSize(); ++j)
                 if (geoms[j]->GetFilletSurface())
-                    MY_CHECK(geoms[j]->InsertIntersectionTopology(brep));
+                    GKFE_CHECK(geoms[j]->InsertIntersectionTopology(brep));
         }
     brep->SetEditInProgress(0);
 
@@ -417,9 +406,9 @@ long GkFilletExecutive::DoSurfaceFilleting(GkFilletErrorInfo* /*errorInfo*/)
             m_aSolvers[i]->GetFilletGeoms(geoms);
             for (unsigned long j = 0; j < geoms.GetSize(); ++j)
                 if (geoms[j]->GetFilletSurface())
-                    MY_CHECK(geoms[j]->TrimOriginalSurfaces(keep, remove));
+                    GKFE_CHECK(geoms[j]->TrimOriginalSurfaces(keep, remove));
         }
-        MY_CHECK(intersector->DeleteFaces(remove));
+        GKFE_CHECK(intersector->DeleteFaces(remove));
     }
     return 1000;
 }
@@ -432,7 +421,7 @@ long GkFilletExecutive::CreateSurfaceFillets(const GkContext& context, GkSurface
                                              GkTA<GkBSplineSurface*>& fillets)
 {
     if (!surface1 || !surface2 || !curve1 || !curve2)
-        MY_FAIL(1006);
+        GKFE_FAIL(1006);
     GkFilletSurfaceGenerator* generator = nullptr;
     switch (crossSectionType) {
     case 1:
@@ -443,11 +432,11 @@ long GkFilletExecutive::CreateSurfaceFillets(const GkContext& context, GkSurface
         generator = new (context) GkCircularCrossSectionFSG(crossSectionType == 3 ? 1 : 0, 0.1, 0, 0);
         break;
     default:
-        MY_FAIL(1001);
+        GKFE_FAIL(1001);
     }
     std::unique_ptr<GkFilletSurfaceGenerator> ownGenerator(generator);
     if (!generator)
-        MY_FAIL(1006);
+        GKFE_FAIL(1006);
     GkVector2d uv1, uv2;
     long status = my_help_point(*curve1, uv1);
     if (status != 1000 || (status = my_help_point(*curve2, uv2)) != 1000)
@@ -458,21 +447,21 @@ long GkFilletExecutive::CreateSurfaceFillets(const GkContext& context, GkSurface
     // the B-rep leaves the caller's surfaces alone.
     std::unique_ptr<GkBrep> scratch(new (context) GkBrep);
     if (!scratch)
-        MY_FAIL(1006);
+        GKFE_FAIL(1006);
     GkSurface* copies[2] = {nullptr, nullptr};
     GkSurface* const given[2] = {surface1, surface2};
     for (int i = 0; i < 2; ++i) {
         status = given[i]->Copy(context, copies[i]);
         if (status != 1000 || !copies[i]) {
             delete copies[i];
-            MY_FAIL(status != 1000 ? status : 1006);
+            GKFE_FAIL(status != 1000 ? status : 1006);
         }
         GkFace* face = nullptr;
         status = scratch->CreateFaceFromSurface(copies[i], copies[i]->GetNaturalUVDomain(), face);
         if (status != 1000 || !face) {
             if (!face || copies[i]->GetOwner() != face)
                 delete copies[i];
-            MY_FAIL(status != 1000 ? status : 1006);
+            GKFE_FAIL(status != 1000 ? status : 1006);
         }
     }
 
@@ -504,7 +493,7 @@ long GkFilletExecutive::CreateSurfaceFillets(const GkContext& context, GkSurface
             delete geoms[i]->GetFilletSurface();
             geoms[i]->SetFilletSurface(nullptr);
         }
-        MY_FAIL(status);
+        GKFE_FAIL(status);
     }
     for (unsigned long i = 0; i < geoms.GetSize(); ++i) {
         GkBSplineSurface* const surface = geoms[i]->GetFilletSurface();
