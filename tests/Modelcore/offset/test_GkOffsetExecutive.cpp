@@ -1,0 +1,353 @@
+// The offset executive: its options, the order of its virtual operations and
+// the dispatch of a run through them, the face step of a solid offset on the
+// unit cube with exact plane offsets (moved out, moved in, a face left open),
+// the mapping of offset edgeuses onto the input's, and refused input.
+
+#include "support/GkSlotIndex.h"
+#include "support/GkSolidFixtures.h"
+#include "support/GkTestSupport.h"
+#include "support/GkTopoBuilder.h"
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkOffsetExecutive.h"
+#include "GkSurface.h"
+#include "GkTArray.h"
+#include "GkVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <vector>
+
+using namespace gktest;
+
+namespace {
+
+// Exact offsets of the faces' own surfaces; no edge or vertex geometry.
+class SurfaceOffsets : public GkOffsetGeometryCreation {
+public:
+    explicit SurfaceOffsets(double distance) : GkOffsetGeometryCreation(distance, 1.0e-6) {}
+
+    GkStatus FaceuseOffset(const GkContext& context, const GkFaceuse* faceuse, int, GkTA<GkSurface*>& surfaces,
+                           GkSSIData&) override
+    {
+        surfaces.ReSet();
+        double const sign = faceuse->GetOrientation() == 2 ? -1.0 : 1.0;
+        return faceuse->GetFace()->GetSurface()->CreateOffsetSurface(context, sign * GetOffsetDistance(),
+                                                                     GetApproximationTol(), surfaces);
+    }
+    GkStatus EdgeuseOffset(const GkContext&, GkOffsetExecutive*, const GkEdgeuse*, const GkEdgeuse*, GkEdgeuse*,
+                           GkEdgeuse*, GkSurface*& surface, GkTA<GkCurve*>&, GkTA<GkOrTy>&, GkSSIData&) override
+    {
+        surface = nullptr;
+        return 1000;
+    }
+    GkStatus VertexOffset(const GkContext&, const GkVertex*, const GkTA<GkEdge*>&, GkTA<GkCurve*>&, GkTA<GkOrTy>&,
+                          GkSurface*& surface) override
+    {
+        surface = nullptr;
+        return 1000;
+    }
+};
+
+// Records what a run asks of the edge and vertex steps.
+class RecordingExecutive : public GkOffsetExecutive {
+public:
+    RecordingExecutive(GkContext const& context, GkOffsetGeometryCreation* geometry, GkBrep* brep)
+        : GkOffsetExecutive(context, GK_OFFSET_OPERATION_OFFSET, geometry, brep)
+    {
+    }
+    void SetFacesOnly() { m_bFacesOnly = 1; }
+
+    long DoSolidOffset(GkBrep*& result, int unmerged) override
+    {
+        ++runs;
+        return GkOffsetExecutive::DoSolidOffset(result, unmerged);
+    }
+    long BuildOffsetOfEdgeuses(GkEdgeuse* edgeuse, GkEdgeuse* other) override
+    {
+        edges.push_back(edgeuse->GetEdge());
+        // The partner lies on the other face of the edge.
+        partnersApart += other && other->GetFace() != edgeuse->GetFace();
+        return 1000;
+    }
+    long BuildOffsetOfVertex(GkVertex* vertex, GkTA<GkCurve*>&, GkTA<GkOrTy>&, GkSurface*& surface) override
+    {
+        vertices.push_back(vertex);
+        surface = nullptr;
+        return 1000;
+    }
+
+    int runs = 0;
+    int partnersApart = 0;
+    std::vector<GkEdge*> edges;
+    std::vector<GkVertex*> vertices;
+};
+
+struct Counts {
+    unsigned long faces, edges, vertices;
+};
+
+Counts CountsOf(GkBrep const& brep)
+{
+    GkContext const& context = *brep.GetContext();
+    GkTA<GkFace*> faces(context);
+    GkTA<GkEdge*> edges(context);
+    GkTA<GkVertex*> vertices(context);
+    brep.GetFaces(faces);
+    brep.GetEdges(edges);
+    brep.GetVertices(vertices);
+    return {faces.GetSize(), edges.GetSize(), vertices.GetSize()};
+}
+
+// The mean of the face's vertices, rounded to 1e-9.
+std::vector<double> Centre(GkFace const* face)
+{
+    GkTA<GkVertex*> vertices(*face->GetContext());
+    face->GetVertices(vertices);
+    GkVector3d sum(0, 0, 0);
+    for (unsigned long v = 0; v < vertices.GetSize(); ++v)
+        sum = sum + vertices[v]->GetPoint();
+    double const n = vertices.GetSize() ? (double)vertices.GetSize() : 1.0;
+    return {std::round(1e9 * sum.x / n) / 1e9, std::round(1e9 * sum.y / n) / 1e9, std::round(1e9 * sum.z / n) / 1e9};
+}
+
+// The faces' centres, sorted.
+std::vector<std::vector<double>> FaceCentres(GkBrep const& brep)
+{
+    GkTA<GkFace*> faces(*brep.GetContext());
+    brep.GetFaces(faces);
+    std::vector<std::vector<double>> centres;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        centres.push_back(Centre(faces[i]));
+    std::sort(centres.begin(), centres.end());
+    return centres;
+}
+
+std::vector<std::vector<double>> CubeCentres(double lo, double hi)
+{
+    std::vector<std::vector<double>> centres = {{0.5, 0.5, lo}, {0.5, 0.5, hi}, {0.5, lo, 0.5},
+                                                {0.5, hi, 0.5}, {lo, 0.5, 0.5}, {hi, 0.5, 0.5}};
+    std::sort(centres.begin(), centres.end());
+    return centres;
+}
+
+class OffsetExecutive : public ::testing::Test {
+protected:
+    GkContext ctx{1000, 200, 200, 200};
+};
+
+} // namespace
+
+TEST_F(OffsetExecutive, VirtualOperationsKeepTheirSlots)
+{
+    EXPECT_SLOT(0, &GkOffsetExecutive::DoSolidOffset);
+    EXPECT_SLOT(1, &GkOffsetExecutive::BuildOffsetOfEdgeuses);
+    EXPECT_SLOT(2, &GkOffsetExecutive::BuildOffsetOfVertex);
+}
+
+TEST_F(OffsetExecutive, OptionsStartClearAndShellFacesAreReplaced)
+{
+    GkBrep* cube = BuildBrep(ctx, UnitBoxSpec(ctx));
+    ASSERT_NE(nullptr, cube);
+    SurfaceOffsets geometry(0.5);
+    GkOffsetExecutive executive(ctx, GK_OFFSET_OPERATION_OFFSET, &geometry, cube);
+    EXPECT_EQ(0, executive.GetInset());
+    EXPECT_EQ(0, executive.GetExtendConvexEdges());
+    EXPECT_EQ(nullptr, executive.GetOffsetBrep());
+    EXPECT_NEAR(2.0, executive.GetTangencyTolDegrees(), 1e-12);
+    GkTA<GkFace*> all(ctx);
+    cube->GetFaces(all);
+    GkTA<GkFace*> got(ctx);
+    got.Add(all[0]);
+    executive.GetShellFaces(got);
+    EXPECT_EQ(0u, got.GetSize());
+    GkTA<GkFace*> first(ctx);
+    first.Add(all[0]);
+    first.Add(all[1]);
+    GkTA<GkFace*> second(ctx);
+    second.Add(all[2]);
+    executive.SetShellFaces(first);
+    executive.SetShellFaces(second);
+    executive.GetShellFaces(got);
+    ASSERT_EQ(1u, got.GetSize());
+    EXPECT_EQ(all[2], got[0]);
+    executive.SetInset(1);
+    executive.SetExtendConvexEdges(1);
+    EXPECT_EQ(1, executive.GetInset());
+    EXPECT_EQ(1, executive.GetExtendConvexEdges());
+    delete cube;
+}
+
+// The run goes through the virtual slots: every edge once with its partner
+// on the other face, every vertex once; unmerged, the pieces are the result.
+TEST_F(OffsetExecutive, RunDispatchesEachEdgeAndVertexOnce)
+{
+    GkBrep* cube = BuildBrep(ctx, UnitBoxSpec(ctx));
+    ASSERT_NE(nullptr, cube);
+    SurfaceOffsets geometry(0.5);
+    // The executive relates elements of both B-reps: it goes first.
+    auto recordingOwned = std::make_unique<RecordingExecutive>(ctx, &geometry, cube);
+    RecordingExecutive& recording = *recordingOwned;
+    GkOffsetExecutive& executive = recording;
+    GkBrep* result = nullptr;
+    ASSERT_EQ(1000, executive.DoSolidOffset(result, 1));
+    EXPECT_EQ(1, recording.runs);
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(result, executive.GetOffsetBrep());
+    EXPECT_EQ(6u, CountsOf(*result).faces);
+    EXPECT_EQ(0, result->GetEditInProgress());
+    EXPECT_EQ(12u, recording.edges.size());
+    EXPECT_EQ(12u, std::set<GkEdge*>(recording.edges.begin(), recording.edges.end()).size());
+    EXPECT_EQ(12, recording.partnersApart);
+    EXPECT_EQ(8u, recording.vertices.size());
+    EXPECT_EQ(8u, std::set<GkVertex*>(recording.vertices.begin(), recording.vertices.end()).size());
+    recordingOwned.reset();
+    delete result;
+    delete cube;
+}
+
+// Faces only: the six offset faces as made, each with its own edges, and
+// every edgeuse of the offset faceuses tied to exactly one offset edgeuse
+// (found by dropping onto the input's edge curve at the offset distance).
+TEST_F(OffsetExecutive, FacesOnlyGivesTheSixOffsetFacesUnmerged)
+{
+    struct Case {
+        double distance;
+        int inset;
+        double lo, hi;
+    };
+    std::vector<Case> const cases = {{0.5, 0, -0.5, 1.5}, {0.25, 1, 0.25, 0.75}};
+    for (auto const& c : cases) {
+        GkBrep* cube = BuildBrep(ctx, UnitBoxSpec(ctx));
+        ASSERT_NE(nullptr, cube);
+        SurfaceOffsets geometry(c.distance);
+        auto owned = std::make_unique<RecordingExecutive>(ctx, &geometry, cube);
+        RecordingExecutive& executive = *owned;
+        executive.SetFacesOnly();
+        executive.SetInset(c.inset);
+        GkBrep* result = nullptr;
+        ASSERT_EQ(1000, executive.DoSolidOffset(result, 0)) << c.distance;
+        ASSERT_NE(nullptr, result);
+        EXPECT_EQ(result, executive.GetOffsetBrep());
+        Counts const got = CountsOf(*result);
+        EXPECT_EQ(6u, got.faces);
+        EXPECT_EQ(24u, got.edges);
+        EXPECT_EQ(24u, got.vertices);
+        EXPECT_EQ(CubeCentres(c.lo, c.hi), FaceCentres(*result)) << c.distance;
+        EXPECT_TRUE(executive.edges.empty());
+        EXPECT_TRUE(executive.vertices.empty());
+        GkTA<GkFace*> faces(ctx);
+        cube->GetFaces(faces);
+        GkTA<GkEdgeuse*> uses(ctx);
+        unsigned long mapped = 0;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkFaceuse* faceuse = faces[i]->GetUpwardFaceuse();
+            if (c.inset)
+                faceuse = faceuse->GetOtherFaceuse();
+            faceuse->GetEdgeuses(uses);
+            for (unsigned long u = 0; u < uses.GetSize(); ++u) {
+                GkEdgeuse* offset = executive.GetOffsetEdgeuse(uses[u]);
+                if (!offset)
+                    continue;
+                ++mapped;
+                GkVector3d p, q;
+                ASSERT_EQ(1000, uses[u]->NormalizedEvaluate(0.5, 0, p, nullptr));
+                ASSERT_EQ(1000, offset->NormalizedEvaluate(0.5, 0, q, nullptr));
+                EXPECT_NEAR(c.distance, (p - q).Length(), 1e-9);
+            }
+        }
+        EXPECT_EQ(24u, mapped) << c.distance;
+        owned.reset();
+        delete result;
+        Counts const kept = CountsOf(*cube);
+        EXPECT_EQ(6u, kept.faces);
+        EXPECT_EQ(12u, kept.edges);
+        delete cube;
+    }
+}
+
+// A face left open is copied as it is, whatever the distance; the others move.
+TEST_F(OffsetExecutive, OpenFaceIsCopiedUnmoved)
+{
+    GkBrep* cube = BuildBrep(ctx, UnitBoxSpec(ctx));
+    ASSERT_NE(nullptr, cube);
+    GkTA<GkFace*> all(ctx);
+    cube->GetFaces(all);
+    GkTA<GkFace*> open(ctx);
+    open.Add(all[1]);
+    SurfaceOffsets geometry(0.25);
+    auto owned = std::make_unique<RecordingExecutive>(ctx, &geometry, cube);
+    RecordingExecutive& executive = *owned;
+    executive.SetFacesOnly();
+    executive.SetInset(1);
+    executive.SetShellFaces(open);
+    GkBrep* result = nullptr;
+    ASSERT_EQ(1000, executive.DoSolidOffset(result, 0));
+    ASSERT_NE(nullptr, result);
+    std::vector<std::vector<double>> const centres = FaceCentres(*result);
+    std::vector<std::vector<double>> const moved = CubeCentres(0.25, 0.75);
+    std::vector<double> const openCentre = Centre(all[1]);
+    ASSERT_EQ(6u, centres.size());
+    EXPECT_EQ(1, std::count(centres.begin(), centres.end(), openCentre));
+    unsigned long inMoved = 0;
+    for (auto const& c : centres)
+        inMoved += std::count(moved.begin(), moved.end(), c);
+    EXPECT_EQ(5u, inMoved);
+    owned.reset();
+    delete result;
+    delete cube;
+}
+
+// Refused input comes back with a clear code, no result and the input as it was.
+TEST_F(OffsetExecutive, RefusedInputLeavesTheInputAlone)
+{
+    ReportCapture capture;
+    GkBrep* result = reinterpret_cast<GkBrep*>(1);
+    GkTA<GkFace*> none(ctx);
+    EXPECT_EQ(1001, GkOffsetExecutive::OffsetBrep(ctx, nullptr, 0.5, 0, 1, 1e-6, result));
+    EXPECT_EQ(nullptr, result);
+    result = reinterpret_cast<GkBrep*>(1);
+    EXPECT_EQ(1001, GkOffsetExecutive::ShellBrep(ctx, nullptr, -0.1, 0, 1, 0, 0, none, 1e-6, result));
+    EXPECT_EQ(nullptr, result);
+
+    GkBrep* cube = BuildBrep(ctx, UnitBoxSpec(ctx));
+    GkBrep* other = BuildBrep(ctx, UnitBoxSpec(ctx));
+    ASSERT_NE(nullptr, cube);
+    ASSERT_NE(nullptr, other);
+    GkTA<GkFace*> foreign(ctx);
+    other->GetFaces(foreign);
+    foreign.SetSize(1);
+    GkTA<GkFace*> own(ctx);
+    cube->GetFaces(own);
+    own.SetSize(1);
+    struct Case {
+        GkTA<GkFace*> const* faces;
+        int extend, facesOnly;
+    };
+    std::vector<Case> const cases = {{&foreign, 0, 0}, {&foreign, 0, 1}, {&own, 1, 1}};
+    for (auto const& c : cases) {
+        capture.Clear();
+        result = reinterpret_cast<GkBrep*>(1);
+        EXPECT_EQ(1007, GkOffsetExecutive::ShellBrep(ctx, cube, -0.1, c.extend, 1, 0, c.facesOnly, *c.faces, 1e-6,
+                                                     result));
+        EXPECT_EQ(nullptr, result);
+        EXPECT_EQ(1, capture.Count(1007));
+        Counts const kept = CountsOf(*cube);
+        EXPECT_EQ(6u, kept.faces);
+        EXPECT_EQ(12u, kept.edges);
+        EXPECT_EQ(8u, kept.vertices);
+        EXPECT_EQ(1000, cube->ValidatePointers());
+    }
+    delete other;
+    delete cube;
+}
