@@ -65,6 +65,8 @@ GkOffsetExecutive::GkOffsetExecutive(GkContext const& context, GkOffsetOperation
 
 GkOffsetExecutive::~GkOffsetExecutive()
 {
+    // Extended surfaces asked for outside a run are nobody else's.
+    ReleaseExtendedSurfaces();
     delete m_pShellFaces;
     delete m_pExtendedSurfaces;
 }

@@ -178,8 +178,11 @@ long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
         if (!radial || radial->IsMarked2())
             continue;
         unsigned long index = 0;
+        // A lamina edge's radial is its mate on the same face, whose own mate
+        // is the edgeuse itself: the edge is offset one-sided.
         GkEdgeuse* mate = radial->GetMate();
-        if (mate && collected.FindElement(mate, index) && !collected.FindElement(radial, index)) {
+        if (!edgeuse->GetEdge()->IsLamina() && mate && collected.FindElement(mate, index) &&
+            !collected.FindElement(radial, index)) {
             radial = mate;
             if (radial->IsMarked2())
                 continue;
@@ -491,8 +494,9 @@ long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*
             if (status == 1000 && !frameFace)
                 status = 1006;
         }
-        my_drop_unused(&border, nullptr, nullptr);
+        // A planar face made from them consumed the segments.
         if (status != 1000) {
+            my_drop_unused(&border, nullptr, nullptr);
             my_drop_unused(&lifted, nullptr, nullptr);
             GKOE_FAIL(status);
         }

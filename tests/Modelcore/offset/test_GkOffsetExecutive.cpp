@@ -8,14 +8,18 @@
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkExtent2d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkOffsetExecutive.h"
+#include "GkOffsetSurface.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkVertex.h"
@@ -32,25 +36,44 @@ using namespace gktest;
 
 namespace {
 
-// Exact offsets of the faces' own surfaces; no edge or vertex geometry.
+// Exact offsets of the faces' own surfaces, over the first half of the
+// face's u range when asked; no edge or vertex geometry.
 class SurfaceOffsets : public GkOffsetGeometryCreation {
 public:
-    explicit SurfaceOffsets(double distance) : GkOffsetGeometryCreation(distance, 1.0e-6) {}
+    explicit SurfaceOffsets(double distance, int halfDomain = 0)
+        : GkOffsetGeometryCreation(distance, 1.0e-6), m_bHalf(halfDomain)
+    {
+    }
 
     GkStatus FaceuseOffset(const GkContext& context, const GkFaceuse* faceuse, int, GkTA<GkSurface*>& surfaces,
                            GkSSIData&) override
     {
         surfaces.ReSet();
         double const sign = faceuse->GetOrientation() == 2 ? -1.0 : 1.0;
-        return faceuse->GetFace()->GetSurface()->CreateOffsetSurface(context, sign * GetOffsetDistance(),
-                                                                     GetApproximationTol(), surfaces);
+        GkFace* face = faceuse->GetFace();
+        GkStatus status = face->GetSurface()->CreateOffsetSurface(context, sign * GetOffsetDistance(),
+                                                                  GetApproximationTol(), surfaces);
+        if (status != 1000 || !m_bHalf)
+            return status;
+        GkExtent2d const f = face->GetUVDomain();
+        GkVector2d const corner(0.5 * (f.GetMin().x + f.GetMax().x), f.GetMax().y);
+        return surfaces[0]->AdjustSTEPUVDomain(GkExtent2d(f.GetMin(), corner));
     }
-    GkStatus EdgeuseOffset(const GkContext&, GkOffsetExecutive*, const GkEdgeuse*, const GkEdgeuse*, GkEdgeuse*,
-                           GkEdgeuse*, GkSurface*& surface, GkTA<GkCurve*>&, GkTA<GkOrTy>&, GkSSIData&) override
+    GkStatus EdgeuseOffset(const GkContext&, GkOffsetExecutive*, const GkEdgeuse* edgeuse, const GkEdgeuse* partner,
+                           GkEdgeuse* offset, GkEdgeuse*, GkSurface*& surface, GkTA<GkCurve*>&, GkTA<GkOrTy>&,
+                           GkSSIData&) override
     {
         surface = nullptr;
+        edgeFaces.push_back(edgeuse->GetFace());
+        oneSided += !partner && offset;
         return 1000;
     }
+
+    std::vector<GkFace*> edgeFaces;
+    int oneSided = 0;
+
+private:
+    int m_bHalf;
     GkStatus VertexOffset(const GkContext&, const GkVertex*, const GkTA<GkEdge*>&, GkTA<GkCurve*>&, GkTA<GkOrTy>&,
                           GkSurface*& surface) override
     {
@@ -67,6 +90,9 @@ public:
     {
     }
     void SetFacesOnly() { m_bFacesOnly = 1; }
+    void SetMerge(int merge) { m_bMergeResults = merge; }
+    void Relate(GkEdgeuse* input, GkEdgeuse* offset) { m_sEdgeuseRelation.RelatePair(input, offset); }
+    int useBase = 0;
 
     long DoSolidOffset(GkBrep*& result, int unmerged) override
     {
@@ -75,13 +101,18 @@ public:
     }
     long BuildOffsetOfEdgeuses(GkEdgeuse* edgeuse, GkEdgeuse* other) override
     {
+        if (useBase)
+            return GkOffsetExecutive::BuildOffsetOfEdgeuses(edgeuse, other);
         edges.push_back(edgeuse->GetEdge());
         // The partner lies on the other face of the edge.
         partnersApart += other && other->GetFace() != edgeuse->GetFace();
         return 1000;
     }
-    long BuildOffsetOfVertex(GkVertex* vertex, GkTA<GkCurve*>&, GkTA<GkOrTy>&, GkSurface*& surface) override
+    long BuildOffsetOfVertex(GkVertex* vertex, GkTA<GkCurve*>& curves, GkTA<GkOrTy>& orientations,
+                             GkSurface*& surface) override
     {
+        if (useBase)
+            return GkOffsetExecutive::BuildOffsetOfVertex(vertex, curves, orientations, surface);
         vertices.push_back(vertex);
         surface = nullptr;
         return 1000;
@@ -349,5 +380,195 @@ TEST_F(OffsetExecutive, RefusedInputLeavesTheInputAlone)
         EXPECT_EQ(1000, cube->ValidatePointers());
     }
     delete other;
+    delete cube;
+}
+
+// The merge step: without merging the pieces are sewn and handed out, the
+// executive keeps none; with merging the result is a new B-rep and the
+// pieces stay the executive's. Either way every input face has its piece.
+TEST_F(OffsetExecutive, MergeStepHandsOverOrKeepsThePieces)
+{
+    for (int merge = 0; merge < 2; ++merge) {
+        GkBrep* cube = BuildBrep(ctx, UnitBoxSpec(ctx));
+        ASSERT_NE(nullptr, cube);
+        SurfaceOffsets geometry(0.5);
+        GkBrep* result = nullptr;
+        GkBrep* pieces = nullptr;
+        {
+            RecordingExecutive executive(ctx, &geometry, cube);
+            executive.useBase = 1;
+            executive.SetMerge(merge);
+            ASSERT_EQ(1000, executive.DoSolidOffset(result, 0)) << merge;
+            pieces = executive.GetOffsetBrep();
+        }
+        ASSERT_NE(nullptr, result);
+        EXPECT_EQ(merge ? 1 : 0, pieces != nullptr) << merge;
+        EXPECT_NE(pieces, result);
+        EXPECT_EQ(6u, CountsOf(*result).faces) << merge;
+        EXPECT_EQ(CubeCentres(-0.5, 1.5), FaceCentres(*result)) << merge;
+        EXPECT_EQ(0, result->GetEditInProgress());
+        EXPECT_EQ(12u, geometry.edgeFaces.size()) << merge;
+        delete pieces;
+        delete result;
+        delete cube;
+    }
+}
+
+// A face whose offset surface covers only half of its parameter box is
+// clipped to that half in scratch planes, which go again.
+TEST_F(OffsetExecutive, FaceOutsideItsOffsetDomainIsClipped)
+{
+    GkBrep* cube = BuildBrep(ctx, UnitBoxSpec(ctx));
+    ASSERT_NE(nullptr, cube);
+    SurfaceOffsets geometry(0.5, 1);
+    GkBrep* result = nullptr;
+    {
+        RecordingExecutive executive(ctx, &geometry, cube);
+        executive.SetFacesOnly();
+        ASSERT_EQ(1000, executive.DoSolidOffset(result, 0));
+    }
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(6u, CountsOf(*result).faces);
+    double area = 0.0;
+    double volume = 0.0;
+    GkVector3d centroid;
+    ASSERT_EQ(1000, result->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, nullptr, 0.0, 0.0, 0.0,
+                                               0.0, 0.0));
+    EXPECT_NEAR(3.0, area, 1e-9);
+    delete result;
+    delete cube;
+}
+
+// Lamina edges are offset one-sided, those of an open face too: every
+// edge of a box whose faces lie apart gets its edge step.
+TEST_F(OffsetExecutive, LaminaEdgesAreOffsetOneSided)
+{
+    GkBrep* apart = exploded_box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
+    ASSERT_NE(nullptr, apart);
+    GkTA<GkFace*> all(ctx);
+    apart->GetFaces(all);
+    ASSERT_EQ(6u, all.GetSize());
+    GkTA<GkFace*> open(ctx);
+    open.Add(all[0]);
+    SurfaceOffsets geometry(0.5);
+    GkBrep* result = nullptr;
+    {
+        RecordingExecutive executive(ctx, &geometry, apart);
+        executive.useBase = 1;
+        executive.SetShellFaces(open);
+        ASSERT_EQ(1000, executive.DoSolidOffset(result, 1));
+    }
+    EXPECT_EQ(24u, geometry.edgeFaces.size());
+    EXPECT_EQ(24, geometry.oneSided);
+    EXPECT_EQ(4, std::count(geometry.edgeFaces.begin(), geometry.edgeFaces.end(), all[0]));
+    delete result;
+    delete apart;
+}
+
+// Pairing ignores offset pieces not longer than a tenth of their side's
+// total; when that would leave nothing, the longest piece stays.
+TEST_F(OffsetExecutive, SmallOffsetPiecesLeaveTheLongest)
+{
+    struct Case {
+        std::vector<double> lengths;
+        std::vector<unsigned long> kept;
+    };
+    std::vector<Case> const cases = {{{1, 1, 1, 1, 1, 1, 1, 1, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+                                     {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {0}},
+                                     {{1, 1, 5, 1, 1, 1}, {2}}};
+    for (auto const& c : cases) {
+        GkBrep* cube = BuildBrep(ctx, UnitBoxSpec(ctx));
+        GkBrep* wires = new (ctx) GkBrep;
+        ASSERT_NE(nullptr, cube);
+        std::vector<GkEdgeuse*> pieces;
+        double x = 0.0;
+        for (double length : c.lengths) {
+            GkBSplineCurve* line = nullptr;
+            ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(x, 5, 0), GkVector3d(x + length, 5, 0),
+                                                             line, 0));
+            GkEdge* edge = nullptr;
+            ASSERT_EQ(1000, wires->CreateWireEdgeFromCurve(line, line->GetNaturalInterval(), edge));
+            pieces.push_back(edge->GetPrimaryEdgeuse());
+            x += length;
+        }
+        GkTA<GkEdge*> edges(ctx);
+        cube->GetEdges(edges);
+        GkEdgeuse* input = edges[0]->GetPrimaryEdgeuse();
+        SurfaceOffsets geometry(0.5);
+        {
+            RecordingExecutive executive(ctx, &geometry, cube);
+            for (GkEdgeuse* piece : pieces)
+                executive.Relate(input, piece);
+            GkTA<GkEdgeuse*> first(ctx), second(ctx), firstGaps(ctx), secondGaps(ctx);
+            ASSERT_EQ(1000, executive.SyncronizeOffsetEdgeuses(input, nullptr, first, second, firstGaps, secondGaps));
+            ASSERT_EQ(c.kept.size(), first.GetSize()) << c.lengths.size();
+            ASSERT_EQ(c.kept.size(), second.GetSize());
+            for (unsigned long i = 0; i < c.kept.size(); ++i) {
+                EXPECT_EQ(pieces[c.kept[i]], first[i]);
+                EXPECT_EQ(nullptr, second[i]);
+            }
+            EXPECT_EQ(0u, firstGaps.GetSize() + secondGaps.GetSize());
+        }
+        delete wires;
+        delete cube;
+    }
+}
+
+// A gap whose ends meet no two edges of the pieces made so far cannot be
+// patched: the answer asks for the pipe instead of leaving the gap open.
+TEST_F(OffsetExecutive, UnpatchableGapAsksForThePipe)
+{
+    GkBrep* cube = BuildBrep(ctx, UnitBoxSpec(ctx));
+    ASSERT_NE(nullptr, cube);
+    SurfaceOffsets geometry(0.5);
+    GkBrep* result = nullptr;
+    {
+        RecordingExecutive executive(ctx, &geometry, cube);
+        executive.SetFacesOnly();
+        ASSERT_EQ(1000, executive.DoSolidOffset(result, 0));
+        GkTA<GkEdge*> edges(ctx);
+        result->GetEdges(edges);
+        GkTA<GkEdgeuse*> gaps(ctx);
+        gaps.Add(edges[0]->GetPrimaryEdgeuse());
+        GkTA<GkFace*> none(ctx);
+        GkTA<GkEdge*> inputEdges(ctx);
+        cube->GetEdges(inputEdges);
+        ReportCapture capture;
+        EXPECT_EQ(1000, executive.FillGapEdgeuses(inputEdges[0], GkTA<GkEdgeuse*>(ctx), none));
+        EXPECT_EQ(1001, executive.FillGapEdgeuses(inputEdges[0], gaps, none));
+        EXPECT_EQ(1, capture.Count(1001));
+    }
+    delete result;
+    delete cube;
+}
+
+// An extended surface is made once per surface and outlives no run.
+TEST_F(OffsetExecutive, ExtendedSurfaceIsMadeOnce)
+{
+    GkBrep* cube = BuildBrep(ctx, UnitBoxSpec(ctx));
+    ASSERT_NE(nullptr, cube);
+    GkBSplineSurface* square = nullptr;
+    ASSERT_EQ(1000, GkBSplineSurface::CreateBilinearSurface(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0),
+                                                            GkVector3d(0, 1, 0), GkVector3d(1, 1, 0), square));
+    GkOffsetSurface* lifted = new (ctx) GkOffsetSurface(0.1, *square, 0);
+    SurfaceOffsets geometry(0.1);
+    {
+        GkOffsetExecutive executive(ctx, GK_OFFSET_OPERATION_OFFSET, &geometry, cube);
+        for (GkSurface* surface : {static_cast<GkSurface*>(square), static_cast<GkSurface*>(lifted)}) {
+            GkExtent2d domain;
+            GkSurface* extended = nullptr;
+            ASSERT_EQ(1000, executive.GetCreateExtendedSurface(surface, domain, extended));
+            ASSERT_NE(nullptr, extended);
+            EXPECT_NE(surface, extended);
+            // Reaching 5 x 0.1 beyond each side of the unit square.
+            EXPECT_TRUE(GkExtent2d(GkVector2d(-0.5, -0.5), GkVector2d(1.5, 1.5)).IsContainedBy(domain));
+            GkExtent2d again;
+            GkSurface* cached = nullptr;
+            ASSERT_EQ(1000, executive.GetCreateExtendedSurface(surface, again, cached));
+            EXPECT_EQ(extended, cached);
+        }
+    }
+    delete lifted;
+    delete square;
     delete cube;
 }
