@@ -304,10 +304,17 @@ long GkOffsetExecutive::PiecewiseMerge(GkBrep*& result)
         result->GetRegions(regions);
         if (regions.GetSize() < 2)
             return 1000;
-        GkTemporaryChangeValue<int> editing(result->EditInProgressFlag(), 0);
-        long const status = result->FindAndSetInfiniteRegion(nullptr);
-        if (status != 1000)
+        long status = 1000;
+        {
+            GkTemporaryChangeValue<int> editing(result->EditInProgressFlag(), 0);
+            status = result->FindAndSetInfiniteRegion(nullptr);
+        }
+        if (status != 1000) {
+            // Not handed out: the pieces stay the executive's.
+            m_pOffsetBrep = result;
+            result = nullptr;
             GKOE_FAIL(status);
+        }
         return 1000;
     }
 

@@ -69,7 +69,10 @@ long GkOffsetExecutive::DoExtendedOffset(GkBrep*& result)
         status = RemoveExcessFaces(merged);
     }
     if (status != 1000) {
-        delete merged;
+        if (merged == pieces)
+            m_pOffsetBrep = merged;
+        else
+            delete merged;
         GKOE_FAIL(status);
     }
     result = merged;

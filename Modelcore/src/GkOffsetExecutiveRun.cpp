@@ -352,6 +352,19 @@ struct my_scratch {
     }
 };
 
+// Each surface is taken from the list once it has a face or is gone.
+struct my_pending_surfaces {
+    GkTA<GkSurface*>& list;
+    ~my_pending_surfaces()
+    {
+        for (unsigned long i = 0; i < list.GetSize(); ++i) {
+            if (list[i] && !list[i]->GetOwner())
+                delete list[i];
+            list[i] = nullptr;
+        }
+    }
+};
+
 } // namespace
 
 long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*>& surfaces, GkSSIData&)
@@ -367,6 +380,8 @@ long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*
     GkFace* input = faceuse->GetFace();
     GkOrTy const orientation = faceuse->GetOrientation();
     GkExtent2d const inputDomain = input->GetUVDomain();
+    // Surfaces this call did not come to are not left behind by a failure.
+    my_pending_surfaces pending{surfaces};
     GkFace* madeBuffer[32];
     GkTA<GkFace*> made(32, madeBuffer, 0);
     GkTA<GkFace*> removal(context);
@@ -395,11 +410,13 @@ long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*
             if (status != 1000) {
                 // A face the surface cannot carry is left out.
                 my_drop_unused(nullptr, &uvCurves, surface);
+                surfaces[s] = nullptr;
                 continue;
             }
             if (!face)
                 GKOE_FAIL(1006);
             made.Add(face);
+            surfaces[s] = nullptr;
             if (m_bExtendConvexEdges)
                 continue;
             // Pieces that fold back onto the input face go.
@@ -596,6 +613,7 @@ long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*
         }
         if (!surfaceUsed && !surface->GetOwner())
             delete surface;
+        surfaces[s] = nullptr;
     }
     if (removal.GetSize()) {
         GkTopologyIntersector intersector(context, pieces, pieces, 1.0e-12, 1.0e-12);
