@@ -30,7 +30,8 @@ class GkSurface;
 class GkVertex;
 
 // What an executive runs: an offset or shell, or the local operation.
-enum GkOffsetOperationType : int32_t {
+typedef int32_t GkOffsetOperationType;
+enum : int32_t {
     GK_OFFSET_OPERATION_OFFSET = 0, // offset or shell
     GK_OFFSET_OPERATION_LOCAL = 3   // local face replacement
 };

@@ -236,7 +236,8 @@ long GkOffsetExecutive::ShellBrep(GkContext const& context, GkBrep* brep, double
         return 1000;
     }
     // The boolean works on a copy of the input, which stays the caller's as
-    // it was; the offset output is this call's and goes after the boolean.
+    // it was. A successful boolean changes its first operand into the result
+    // and consumes the second; a failed one leaves both to this call.
     GkBrep* input = new (context) GkBrep(*brep);
     GkBrep* first = distance < 0.0 ? input : output;
     GkBrep* second = distance < 0.0 ? output : input;
@@ -245,15 +246,15 @@ long GkOffsetExecutive::ShellBrep(GkContext const& context, GkBrep* brep, double
         GkMerge merge(context, first, second, tolerance, kMergeAngle);
         status = merge.ManifoldBoolean(GK_BOOLEAN_SUBTRACTION, made);
     }
-    if (made != first)
-        delete first;
-    if (made != second)
-        delete second;
     if (status != 1000) {
         if (made != first && made != second)
             delete made;
+        delete first;
+        delete second;
         GKOE_FAIL(status);
     }
+    if (made != first)
+        delete first;
     result = made;
     return 1000;
 }

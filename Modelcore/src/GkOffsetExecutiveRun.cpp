@@ -308,6 +308,23 @@ long GkOffsetExecutive::MapEdgeuses(GkFaceuse* faceuse, GkFace* face)
                         GKOE_FAIL(status);
                     match = found && std::fabs(distance - offset) < tolerance ? 1 : 0;
                 }
+                // A new surface under a face keeps the face's parameters, so
+                // its edges still lie on the input's parameter-space trim
+                // curves wherever the face has moved to.
+                GkBSplineCurve* trim = input->GetUVTrimCurve();
+                if (!match && factors[f] > 10.0 && trim) {
+                    GkVector3d uv;
+                    status = edgeuse->NormalizedEvaluate(0.5, 1, uv, nullptr);
+                    int found = 0;
+                    double at = 0.0;
+                    double distance = 0.0;
+                    if (status == 1000)
+                        status = trim->DropPoint(trim->GetNaturalInterval(), uv, nullptr, tolerance, nullptr, found, at,
+                                                 distance);
+                    if (status != 1000)
+                        GKOE_FAIL(status);
+                    match = found ? 1 : 0;
+                }
                 if (match) {
                     status = m_sEdgeuseRelation.RelatePair(input, edgeuse);
                     if (status != 1000)

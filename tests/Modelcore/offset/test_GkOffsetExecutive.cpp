@@ -51,6 +51,12 @@ public:
         surfaces.ReSet();
         double const sign = faceuse->GetOrientation() == 2 ? -1.0 : 1.0;
         GkFace* face = faceuse->GetFace();
+        if (onlyFace && face != onlyFace) {
+            GkSurface* copy = nullptr;
+            GkStatus const status = face->GetSurface()->CopyAndAddAnalytics(context, copy);
+            surfaces.Add(copy);
+            return status;
+        }
         GkStatus status = face->GetSurface()->CreateOffsetSurface(context, sign * GetOffsetDistance(),
                                                                   GetApproximationTol(), surfaces);
         if (status != 1000 || !m_bHalf)
@@ -71,6 +77,7 @@ public:
 
     std::vector<GkFace*> edgeFaces;
     int oneSided = 0;
+    GkFace* onlyFace = nullptr; // when set, the other faces keep copies of their surfaces
 
 private:
     int m_bHalf;
@@ -85,12 +92,31 @@ private:
 // Records what a run asks of the edge and vertex steps.
 class RecordingExecutive : public GkOffsetExecutive {
 public:
-    RecordingExecutive(GkContext const& context, GkOffsetGeometryCreation* geometry, GkBrep* brep)
-        : GkOffsetExecutive(context, GK_OFFSET_OPERATION_OFFSET, geometry, brep)
+    RecordingExecutive(GkContext const& context, GkOffsetGeometryCreation* geometry, GkBrep* brep,
+                       GkOffsetOperationType type = GK_OFFSET_OPERATION_OFFSET)
+        : GkOffsetExecutive(context, type, geometry, brep)
     {
     }
     void SetFacesOnly() { m_bFacesOnly = 1; }
     void SetMerge(int merge) { m_bMergeResults = merge; }
+    // The face step alone, each face offset from its upward faceuse.
+    long BuildFaces()
+    {
+        long status = CreateOffsetBrep();
+        GkTA<GkFace*> faces(*m_pContext);
+        m_pBrep->GetFaces(faces);
+        GkTA<GkSurface*> surfaces(*m_pContext);
+        GkSSIData ssiData;
+        m_pOffsetBrep->SetEditInProgress(1);
+        for (unsigned long i = 0; i < faces.GetSize() && status == 1000; ++i) {
+            GkFaceuse* faceuse = faces[i]->GetUpwardFaceuse();
+            status = m_pGeometry->FaceuseOffset(*m_pContext, faceuse, 1, surfaces, ssiData);
+            if (status == 1000)
+                status = BuildOffsetOfFaceuse(faceuse, surfaces, ssiData);
+        }
+        m_pOffsetBrep->SetEditInProgress(0);
+        return status;
+    }
     void Relate(GkEdgeuse* input, GkEdgeuse* offset) { m_sEdgeuseRelation.RelatePair(input, offset); }
     int useBase = 0;
 
@@ -570,5 +596,43 @@ TEST_F(OffsetExecutive, ExtendedSurfaceIsMadeOnce)
     }
     delete lifted;
     delete square;
+    delete cube;
+}
+
+// A face given a new surface in place (the local operation) keeps its
+// parameters: its edges are tied to the input's through the parameter-space
+// trim curves, however far the face has moved; the unmoved faces' edges
+// coincide with the input's.
+TEST_F(OffsetExecutive, MovedFaceIsTiedThroughItsTrimCurves)
+{
+    GkBrep* cube = BuildBrep(ctx, UnitBoxSpec(ctx));
+    ASSERT_NE(nullptr, cube);
+    GkTA<GkFace*> faces(ctx);
+    cube->GetFaces(faces);
+    SurfaceOffsets geometry(0.5);
+    geometry.onlyFace = faces[1];
+    GkBrep* result = nullptr;
+    {
+        RecordingExecutive executive(ctx, &geometry, cube, GK_OFFSET_OPERATION_LOCAL);
+        // As in the local operation, faces that stay where they were are kept.
+        executive.SetExtendConvexEdges(1);
+        ASSERT_EQ(1000, executive.BuildFaces());
+        result = executive.GetOffsetBrep();
+        ASSERT_NE(nullptr, result);
+        ASSERT_EQ(6u, CountsOf(*result).faces);
+        GkTA<GkEdgeuse*> uses(ctx);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            faces[i]->GetUpwardFaceuse()->GetEdgeuses(uses);
+            for (unsigned long u = 0; u < uses.GetSize(); ++u) {
+                GkEdgeuse* offset = executive.GetOffsetEdgeuse(uses[u]);
+                ASSERT_NE(nullptr, offset) << i;
+                GkVector3d p, q;
+                ASSERT_EQ(1000, uses[u]->NormalizedEvaluate(0.5, 0, p, nullptr));
+                ASSERT_EQ(1000, offset->NormalizedEvaluate(0.5, 0, q, nullptr));
+                EXPECT_NEAR(i == 1 ? 0.5 : 0.0, (p - q).Length(), 1e-9) << i;
+            }
+        }
+    }
+    delete result;
     delete cube;
 }
