@@ -319,8 +319,8 @@ long GkOffsetExecutive::BuildFilletOffsetsOfFaceuse(GkFaceuse* faceuse)
     int side = 0;
     GkTA<GkBSplineCurve*> curves(context);
     GkTA<GkFace*> faces(context);
-    long const status =
-        face->ExtractFillet(context, face->GetTolerance(), 2.0, chained, kind, variation, direction, side, curves, faces);
+    long const status = face->ExtractFillet(context, face->GetTolerance(), 2.0, chained, kind, variation, direction,
+                                            side, curves, faces);
     for (unsigned long i = 0; i < curves.GetSize(); ++i)
         delete curves[i];
     if (status != 1000)
