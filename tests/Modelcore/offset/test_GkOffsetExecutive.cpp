@@ -293,7 +293,10 @@ TEST_F(OffsetExecutive, FacesOnlyGivesTheSixOffsetFacesUnmerged)
         executive.SetFacesOnly();
         executive.SetInset(c.inset);
         GkBrep* result = nullptr;
+        ReportCapture capture;
         ASSERT_EQ(1000, executive.DoSolidOffset(result, 0)) << c.distance;
+        // The face step reports nothing, the trimming of its curves included.
+        EXPECT_TRUE(capture.codes.empty()) << c.distance;
         ASSERT_NE(nullptr, result);
         EXPECT_EQ(result, executive.GetOffsetBrep());
         Counts const got = CountsOf(*result);
