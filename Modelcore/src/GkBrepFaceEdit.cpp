@@ -408,16 +408,19 @@ long GkBrep::LocalOperation(GkTA<GkFace*>& faces, GkTA<GkSurface*>& surfaces)
     box.ComputeSphereBound(centre, radius);
     GkTA<GkFace*> none(context);
     GkBrep* result = nullptr;
+    GkBrep* pieces = nullptr;
     long status = 1001;
     {
         GkLocalOperationGeometryCreation geometry(0.5 * radius, 0.5 * m_dTolerance, all, list);
-        GkOffsetExecutive executive(context, 3, &geometry, this);
+        GkOffsetExecutive executive(context, GK_OFFSET_OPERATION_LOCAL, &geometry, this);
         executive.SetShellFaces(none);
         executive.SetExtendConvexEdges(1);
         status = executive.DoExtendedOffset(result);
-        if (status == 1000)
-            delete executive.GetOffsetBrep();
+        pieces = executive.GetOffsetBrep();
     }
+    // The pieces go once the executive, which relates their elements, is gone.
+    if (pieces != result)
+        delete pieces;
     release();
     if (status != 1000) {
         delete result;

@@ -331,8 +331,9 @@ long GkBrep::ShrinkGeometry()
         my_owner_edges(curve->GetOwner(), edges);
         if (!edges.GetSize())
             continue;
-        GkExtent1d used;
-        for (unsigned long e = 0; e < edges.GetSize(); ++e) {
+        // Started from the first interval: an empty one may not be united.
+        GkExtent1d used = edges[0]->GetInterval();
+        for (unsigned long e = 1; e < edges.GetSize(); ++e) {
             GkExtent1d joined;
             used.Union(edges[e]->GetInterval(), joined);
             used = joined;

@@ -1,43 +1,417 @@
-// The offset executive's entry points that the B-rep editing operations
-// call. Offsetting is not built yet: each of them answers 1001.
+// The offset executive: construction, options, the offset and shell entry
+// points and the merge of the pieces a run builds.
 
 #include "GkOffsetExecutive.h"
 
-#include "GkTArray.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkMapPtrToPtr.h"
+#include "GkMerge.h"
+#include "GkRegion.h"
+#include "GkSew.h"
+#include "GkShell.h"
+#include "GkSurface.h"
+#include "GkVertex.h"
 #include "gkos_error.h"
 
-GkOffsetExecutive::GkOffsetExecutive(GkContext const& context, long operationType,
-                                     GkLocalOperationGeometryCreation* geometry, GkBrep* brep)
-    : m_pContext(&context), m_lOperationType(operationType), m_pGeometry(geometry), m_pBrep(brep),
-      m_pOffsetBrep(nullptr), m_bExtendConvexEdges(0), m_ulShellFaces(0)
+#include <cmath>
+
+#define GKOE_REPORT(code) gkos_ErrorMessage((long)(code), "GkOffsetExecutive", __LINE__, (unsigned short const*)0)
+#define GKOE_FAIL(code)                                                                                          \
+    do {                                                                                                         \
+        long const failure_ = (code);                                                                            \
+        GKOE_REPORT(failure_);                                                                                   \
+        return failure_;                                                                                         \
+    } while (0)
+
+namespace {
+
+// Booleans and merges of offset pieces decide tangency within 20 degrees.
+double const kMergeAngle = 0.3490658503988659;
+
+} // namespace
+
+// ============================================================================
+// The intersection record
+// ============================================================================
+
+GkSSIData::GkSSIData()
+    : m_aCurves(0, nullptr, 0), m_aFirstUVCurves(0, nullptr, 0), m_aSecondUVCurves(0, nullptr, 0),
+      m_aCurveTypes(0, nullptr, 0), m_aParameters(0, nullptr, 0)
 {
 }
 
-GkOffsetExecutive::~GkOffsetExecutive() {}
+GkSSIData::~GkSSIData() {}
 
-long GkOffsetExecutive::OffsetBrep(GkContext const&, GkBrep*, double, int, int, double, GkBrep*& result)
+// ============================================================================
+// Construction and options
+// ============================================================================
+
+GkOffsetExecutive::GkOffsetExecutive(GkContext const& context, GkOffsetOperationType operationType,
+                                     GkOffsetGeometryCreation* geometry, GkBrep* brep)
+    : m_pContext(&context), m_eOperationType(operationType), m_pGeometry(geometry), m_pBrep(brep),
+      m_pOffsetBrep(nullptr), m_bInset(0), m_bExtendConvexEdges(0), m_bMergeResults(0), m_bCreateOffsetSolid(0),
+      m_pShellFaces(nullptr), m_sFaceuseRelation(context, GK_RC_MANY_TO_MANY),
+      m_sEdgeuseRelation(context, GK_RC_MANY_TO_MANY), m_sEdgeRelation(context, GK_RC_MANY_TO_MANY),
+      m_sVertexRelation(context, GK_RC_MANY_TO_MANY), m_sFaceRelation(context, GK_RC_MANY_TO_MANY),
+      m_pExtendedSurfaces(new (context) GkMapPtrToPtr(1000, &context)), m_bFacesOnly(0)
 {
-    result = nullptr;
-    GK_REPORT(1001);
-    return 1001;
 }
 
-long GkOffsetExecutive::ShellBrep(GkContext const&, GkBrep*, double, int, int, int, int, GkTA<GkFace*> const&,
-                                  double, GkBrep*& result)
+GkOffsetExecutive::~GkOffsetExecutive()
 {
-    result = nullptr;
-    GK_REPORT(1001);
-    return 1001;
+    // Extended surfaces asked for outside a run are nobody else's.
+    ReleaseExtendedSurfaces();
+    delete m_pShellFaces;
+    delete m_pExtendedSurfaces;
 }
 
 void GkOffsetExecutive::SetShellFaces(GkTA<GkFace*> const& faces)
 {
-    m_ulShellFaces = faces.GetSize();
+    delete m_pShellFaces;
+    m_pShellFaces = new (*m_pContext) GkTA<GkFace*>(*m_pContext);
+    m_pShellFaces->Append(faces);
 }
 
-long GkOffsetExecutive::DoExtendedOffset(GkBrep*& result)
+void GkOffsetExecutive::GetShellFaces(GkTA<GkFace*>& faces) const
+{
+    faces.ReSet();
+    if (m_pShellFaces)
+        faces.Append(*m_pShellFaces);
+}
+
+double GkOffsetExecutive::GetTangencyTolDegrees() const { return m_pGeometry->GetTangencyTolDegrees(); }
+
+int GkOffsetExecutive::IsShellFace(GkFace const* face) const
+{
+    unsigned long index = 0;
+    return m_pShellFaces && m_pShellFaces->FindElement(const_cast<GkFace*>(face), index) ? 1 : 0;
+}
+
+GkFaceuse* GkOffsetExecutive::InputFaceuse(GkFace* face, int byVoid) const
+{
+    GkFaceuse* faceuse = face->GetUpwardFaceuse();
+    if (!faceuse)
+        return nullptr;
+    GkShell* shell = faceuse->GetShell();
+    GkRegion* region = shell ? shell->GetRegion() : nullptr;
+    int const other = byVoid ? !(region && region->IsVoid()) : region != m_pBrep->GetInfiniteRegion();
+    if (other)
+        faceuse = faceuse->GetOtherFaceuse();
+    return faceuse;
+}
+
+long GkOffsetExecutive::CreateOffsetBrep()
+{
+    m_pOffsetBrep = new (*m_pContext) GkBrep;
+    if (!m_pOffsetBrep)
+        GKOE_FAIL(1006);
+    m_pOffsetBrep->SetTolerance(m_pGeometry->GetApproximationTol());
+    // The runs hold its editing switch on while they build.
+    m_pOffsetBrep->SetMakeComposites(1);
+    return 1000;
+}
+
+// ============================================================================
+// Entry points
+// ============================================================================
+
+namespace {
+
+// What a failed run leaves behind belongs to nobody else: the pieces and any
+// output the run made apart from them.
+void my_release_run(GkBrep* pieces, GkBrep*& output)
+{
+    if (output != pieces)
+        delete output;
+    delete pieces;
+    output = nullptr;
+}
+
+} // namespace
+
+// The executive goes before anything it related is deleted: its relations
+// look at their elements when they are emptied.
+long GkOffsetExecutive::OffsetBrep(GkContext const& context, GkBrep* brep, double distance, int extendConvexEdges,
+                                   int mergeResults, double tolerance, GkBrep*& result)
 {
     result = nullptr;
-    GK_REPORT(1001);
-    return 1001;
+    GkBrep* output = nullptr;
+    GkBrep* pieces = nullptr;
+    long status = 1001;
+    {
+        GkOffsetGeometryCreation geometry(std::fabs(distance), tolerance);
+        GkOffsetExecutive executive(context, GK_OFFSET_OPERATION_OFFSET, &geometry, brep);
+        if (distance < 0.0)
+            executive.SetInset(1);
+        executive.SetExtendConvexEdges(extendConvexEdges);
+        executive.SetMergeResults(mergeResults);
+        status = executive.DoSolidOffset(output, 0);
+        pieces = executive.GetOffsetBrep();
+    }
+    if (status != 1000) {
+        my_release_run(pieces, output);
+        GKOE_FAIL(1001);
+    }
+    if (pieces != output)
+        delete pieces;
+    delete brep;
+    result = output;
+    return 1000;
+}
+
+long GkOffsetExecutive::ShellBrep(GkContext const& context, GkBrep* brep, double distance, int extendConvexEdges,
+                                  int mergeResults, int createSolid, int facesOnly, GkTA<GkFace*> const& faces,
+                                  double tolerance, GkBrep*& result)
+{
+    result = nullptr;
+    // The extended run makes no raw faces to hand out.
+    if (facesOnly && extendConvexEdges)
+        GKOE_FAIL(1007);
+    // Open faces of another B-rep would be offset as closed ones unnoticed.
+    for (unsigned long i = 0; brep && i < faces.GetSize(); ++i)
+        if (!faces[i] || faces[i]->GetBrep() != brep)
+            GKOE_FAIL(1007);
+    GkBrep* output = nullptr;
+    GkBrep* pieces = nullptr;
+    long status = 1001;
+    {
+        GkOffsetGeometryCreation geometry(std::fabs(distance), tolerance);
+        GkOffsetExecutive executive(context, GK_OFFSET_OPERATION_OFFSET, &geometry, brep);
+        executive.m_bFacesOnly = facesOnly;
+        if (distance < 0.0)
+            executive.SetInset(1);
+        executive.SetCreateOffsetSolid(createSolid);
+        executive.SetShellFaces(faces);
+        executive.SetExtendConvexEdges(extendConvexEdges);
+        executive.SetMergeResults(mergeResults);
+        status = executive.DoSolidOffset(output, 0);
+        pieces = executive.GetOffsetBrep();
+    }
+    if (status != 1000) {
+        my_release_run(pieces, output);
+        GKOE_FAIL(1001);
+    }
+    if (facesOnly) {
+        if (output != pieces)
+            delete output;
+        result = pieces;
+        return 1000;
+    }
+    if (pieces != output)
+        delete pieces;
+    if (!output)
+        GKOE_FAIL(1006);
+    if (!createSolid && !output->IsManifoldSolid()) {
+        result = output;
+        return 1001;
+    }
+    if (createSolid) {
+        status = output->MergeBrep(*brep, 0, 0, 0);
+        if (status != 1000) {
+            delete output;
+            GKOE_FAIL(status);
+        }
+        delete brep;
+        // The input is gone: from here on the output is the caller's,
+        // sewn as far as it goes.
+        result = output;
+        double const factors[3] = {1.0, 10.0, 100.0};
+        for (double factor : factors) {
+            unsigned long sewn = 0;
+            unsigned long open = 0;
+            double gap = 0.0;
+            double deviation = 0.0;
+            status = output->SewFaces(factor * tolerance, sewn, open, gap, deviation);
+            if (status != 1000)
+                GKOE_FAIL(status);
+            if (open <= 1)
+                break;
+        }
+        return 1000;
+    }
+    // The boolean works on a copy of the input, which stays the caller's as
+    // it was. A successful boolean changes its first operand into the result
+    // and consumes the second; a failed one leaves both to this call.
+    GkBrep* input = new (context) GkBrep(*brep);
+    GkBrep* first = distance < 0.0 ? input : output;
+    GkBrep* second = distance < 0.0 ? output : input;
+    GkBrep* made = nullptr;
+    {
+        GkMerge merge(context, first, second, tolerance, kMergeAngle);
+        status = merge.ManifoldBoolean(GK_BOOLEAN_SUBTRACTION, made);
+    }
+    if (status != 1000) {
+        if (made != first && made != second)
+            delete made;
+        delete first;
+        delete second;
+        GKOE_FAIL(status);
+    }
+    if (made != first)
+        delete first;
+    result = made;
+    return 1000;
+}
+
+// ============================================================================
+// Merging the pieces
+// ============================================================================
+
+namespace {
+
+GkStatus my_relate_both(GkRelation<GkSurface, GkSurface>& relation, GkSurface* a, GkSurface* b)
+{
+    if (!a || !b)
+        return 1000;
+    GkStatus status = relation.RelatePair(a, b);
+    if (status == 1000)
+        status = relation.RelatePair(b, a);
+    return status;
+}
+
+} // namespace
+
+long GkOffsetExecutive::PiecewiseMerge(GkBrep*& result)
+{
+    result = nullptr;
+    GkContext const& context = *m_pContext;
+    if (!m_pOffsetBrep)
+        GKOE_FAIL(1006);
+    if (!m_bMergeResults) {
+        m_sFaceuseRelation.RemoveAll();
+        m_sEdgeuseRelation.RemoveAll();
+        m_sEdgeRelation.RemoveAll();
+        m_sVertexRelation.RemoveAll();
+        m_sFaceRelation.RemoveAll();
+        result = m_pOffsetBrep;
+        m_pOffsetBrep = nullptr;
+        unsigned long sewn = 0;
+        double gap = 0.0;
+        double deviation = 0.0;
+        // Sewing that leaves edges open still hands out what it joined.
+        if (m_bCreateOffsetSolid) {
+            GkSew::SewIntoShell(result, 1, 1.0e-4, sewn, gap, deviation);
+        } else {
+            int closed = 0;
+            GkSew::SewIntoSolid(result, closed, sewn, gap, deviation);
+        }
+        GkTA<GkRegion*> regions(context);
+        result->GetRegions(regions);
+        if (regions.GetSize() < 2)
+            return 1000;
+        long status = 1000;
+        {
+            GkTemporaryChangeValue<int> editing(result->EditInProgressFlag(), 0);
+            status = result->FindAndSetInfiniteRegion(nullptr);
+        }
+        if (status != 1000) {
+            // Not handed out: the pieces stay the executive's.
+            m_pOffsetBrep = result;
+            result = nullptr;
+            GKOE_FAIL(status);
+        }
+        return 1000;
+    }
+
+    GkRelation<GkSurface, GkSurface> neighbours(context, GK_RC_MANY_TO_MANY);
+    double const tangency = GetTangencyTolDegrees();
+    GkTA<GkFaceuse*> faceuses(context);
+    m_sFaceuseRelation.GetAllFirsts(faceuses);
+    GkTA<GkFace*> offsets(context);
+    GkTA<GkEdge*> edges(context);
+    GkTA<GkVertex*> vertices(context);
+    GkTA<GkFace*> pieces(context);
+    GkTA<GkFace*> touched(context);
+    GkTA<GkFace*> vertexFaces(context);
+    GkTA<GkEdgeuse*> uses(context);
+    GkTA<GkFace*> across(context);
+    GkStatus status = 1000;
+    for (unsigned long i = 0; i < faceuses.GetSize() && status == 1000; ++i) {
+        GkFaceuse* faceuse = faceuses[i];
+        GkFace* input = faceuse->GetFace();
+        m_sFaceuseRelation.GetSeconds(faceuse, offsets);
+        edges.ReSet();
+        vertices.ReSet();
+        input->GetEdges(edges);
+        input->GetVertices(vertices);
+        for (unsigned long o = 0; o < offsets.GetSize() && status == 1000; ++o) {
+            GkSurface* s = offsets[o]->GetSurface();
+            for (unsigned long e = 0; e < edges.GetSize() && status == 1000; ++e) {
+                GkEdge* edge = edges[e];
+                m_sEdgeRelation.GetSeconds(edge, pieces);
+                for (unsigned long p = 0; p < pieces.GetSize() && status == 1000; ++p) {
+                    if (!pieces[p])
+                        continue;
+                    GkSurface* t = pieces[p]->GetSurface();
+                    m_sFaceRelation.GetSeconds(pieces[p], touched);
+                    for (unsigned long k = 0; k < touched.GetSize() && status == 1000; ++k)
+                        status = my_relate_both(neighbours, touched[k]->GetSurface(), t);
+                    if (status == 1000)
+                        status = my_relate_both(neighbours, s, t);
+                    GkVertex* ends[2] = {edge->GetVertex(), nullptr};
+                    ends[1] = ends[0] ? edge->GetOtherVertex(ends[0]) : nullptr;
+                    for (GkVertex* end : ends) {
+                        if (!end || status != 1000)
+                            continue;
+                        m_sVertexRelation.GetSeconds(end, vertexFaces);
+                        for (unsigned long k = 0; k < vertexFaces.GetSize() && status == 1000; ++k)
+                            status = my_relate_both(neighbours, t, vertexFaces[k]->GetSurface());
+                    }
+                }
+                GkEdgeuse* primary = edge->GetPrimaryEdgeuse();
+                if (pieces.GetSize() || !edge->IsManifold() || !primary || !primary->IsTangentSector(tangency))
+                    continue;
+                // Smooth neighbours meet directly, without an edge piece.
+                edge->GetEdgeuses(uses);
+                for (unsigned long u = 0; u < uses.GetSize() && status == 1000; ++u) {
+                    if (uses[u]->GetFaceuse() != faceuse || !uses[u]->GetRadial())
+                        continue;
+                    m_sFaceuseRelation.GetSeconds(uses[u]->GetRadial()->GetFaceuse(), across);
+                    for (unsigned long k = 0; k < across.GetSize() && status == 1000; ++k)
+                        status = my_relate_both(neighbours, s, across[k]->GetSurface());
+                }
+            }
+            for (unsigned long v = 0; v < vertices.GetSize() && status == 1000; ++v) {
+                m_sVertexRelation.GetSeconds(vertices[v], vertexFaces);
+                for (unsigned long k = 0; k < vertexFaces.GetSize() && status == 1000; ++k)
+                    status = my_relate_both(neighbours, s, vertexFaces[k]->GetSurface());
+            }
+        }
+    }
+    m_sFaceuseRelation.RemoveAll();
+    m_sEdgeuseRelation.RemoveAll();
+    m_sEdgeRelation.RemoveAll();
+    m_sVertexRelation.RemoveAll();
+    m_sFaceRelation.RemoveAll();
+    if (status != 1000)
+        GKOE_FAIL(status);
+    status = m_pOffsetBrep->ShrinkGeometry();
+    if (status != 1000)
+        GKOE_FAIL(status);
+    GkBrep* merged = new (context) GkBrep;
+    merged->SetTolerance(m_pBrep->GetTolerance());
+    merged->SetMakeComposites(1);
+    GkBrep* made = nullptr;
+    {
+        GkTemporaryChangeValue<int> editing(merged->EditInProgressFlag(), 1);
+        GkMerge merge(context, merged, m_pOffsetBrep, merged->GetTolerance(), kMergeAngle);
+        merge.SetIgnoreSurafceTangency(1);
+        status = merge.PiecewiseMerge(&neighbours, 1, 1, made);
+    }
+    if (status != 1000) {
+        if (made != merged && made != m_pOffsetBrep)
+            delete made;
+        delete merged;
+        GKOE_FAIL(status);
+    }
+    if (made != merged)
+        delete merged;
+    result = made;
+    return 1000;
 }

@@ -1,0 +1,393 @@
+// The extended offset run: the offset faces of sharp edges are extended and
+// trimmed against each other instead of being joined by edge and vertex
+// pieces. The local face replacement runs it too.
+
+#include "GkOffsetExecutive.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkBlendSurface.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent2d.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkMapPtrToPtr.h"
+#include "GkOffsetSurface.h"
+#include "GkRegion.h"
+#include "GkSolutionArray.h"
+#include "GkSurface.h"
+#include "GkTopologySolver.h"
+#include "gkos_error.h"
+
+#include <cmath>
+
+#define GKOE_REPORT(code) gkos_ErrorMessage((long)(code), "GkOffsetExecutive", __LINE__, (unsigned short const*)0)
+#define GKOE_FAIL(code)                                                                                          \
+    do {                                                                                                         \
+        long const failure_ = (code);                                                                            \
+        GKOE_REPORT(failure_);                                                                                   \
+        return failure_;                                                                                         \
+    } while (0)
+
+void GkOffsetExecutive::ReleaseExtendedSurfaces()
+{
+    GkTA<void*> values(0, nullptr, 0);
+    m_pExtendedSurfaces->GetAllValues(values);
+    m_pExtendedSurfaces->RemoveAll();
+    for (unsigned long i = 0; i < values.GetSize(); ++i) {
+        GkSurface* surface = static_cast<GkSurface*>(values[i]);
+        if (surface && !surface->GetOwner())
+            delete surface;
+    }
+}
+
+long GkOffsetExecutive::DoExtendedOffset(GkBrep*& result)
+{
+    result = nullptr;
+    if (!m_pBrep || !m_pGeometry)
+        GKOE_FAIL(1006);
+    long status = CreateOffsetBrep();
+    if (status != 1000)
+        return status;
+    GkBrep* pieces = m_pOffsetBrep;
+    GkTemporaryChangeValue<int> editing(pieces->EditInProgressFlag(), 1);
+    status = ExtendedPieces();
+    // The extended surfaces no face took are this run's to free, while the
+    // faces that took the others still exist.
+    ReleaseExtendedSurfaces();
+    if (status != 1000)
+        GKOE_FAIL(status);
+    GkBrep* merged = nullptr;
+    status = PiecewiseMerge(merged);
+    if (status != 1000)
+        GKOE_FAIL(status);
+    {
+        GkTemporaryChangeValue<int> mergedEditing(merged->EditInProgressFlag(), 1);
+        status = RemoveExcessFaces(merged);
+    }
+    if (status != 1000) {
+        if (merged == pieces)
+            m_pOffsetBrep = merged;
+        else
+            delete merged;
+        GKOE_FAIL(status);
+    }
+    result = merged;
+    return 1000;
+}
+
+long GkOffsetExecutive::ExtendedPieces()
+{
+    GkContext const& context = *m_pContext;
+    GkBrep* pieces = m_pOffsetBrep;
+    long status = 1000;
+
+    // Faces.
+    GkTA<GkFace*> faces(context);
+    m_pBrep->GetFaces(faces);
+    GkTA<GkSurface*> surfaces(context);
+    GkSSIData ssiData;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFace* face = faces[i];
+        int const shellFace = IsShellFace(face);
+        GkFaceuse* faceuse = InputFaceuse(face, shellFace ? 0 : 1);
+        if (faceuse && m_bInset)
+            faceuse = faceuse->GetOtherFaceuse();
+        if (!faceuse)
+            GKOE_FAIL(1006);
+        if (shellFace) {
+            status = CopyShellFace(face, faceuse);
+            if (status != 1000)
+                GKOE_FAIL(status);
+            continue;
+        }
+        status = m_pGeometry->FaceuseOffset(context, faceuse, 1, surfaces, ssiData);
+        if (status != 1000)
+            GKOE_FAIL(status);
+        if (!surfaces.GetSize())
+            GKOE_FAIL(1001);
+        status = BuildOffsetOfFaceuse(faceuse, surfaces, ssiData);
+        if (status != 1000)
+            GKOE_FAIL(status);
+    }
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        if (IsShellFace(faces[i]))
+            continue;
+        GkFaceuse* faceuse = InputFaceuse(faces[i], 1);
+        if (faceuse && m_bInset)
+            faceuse = faceuse->GetOtherFaceuse();
+        status = BuildFilletOffsetsOfFaceuse(faceuse);
+        if (status != 1000)
+            GKOE_FAIL(status);
+    }
+
+    // Edges.
+    GkTA<GkEdgeuse*> inputs(context);
+    m_sEdgeuseRelation.GetAllFirsts(inputs);
+    m_pBrep->GetInfiniteRegion()->NewMark2();
+    double const tangency = GetTangencyTolDegrees();
+    int sharp = 0;
+    for (unsigned long i = 0; i < inputs.GetSize() && !sharp; ++i) {
+        GkEdge* edge = inputs[i]->GetEdge();
+        sharp = edge && !edge->IsLamina() && !inputs[i]->IsTangentSector(tangency);
+    }
+    unsigned long index = 0;
+    if (sharp && GetExtendConvexEdges()) {
+        for (unsigned long i = 0; i < inputs.GetSize(); ++i) {
+            GkEdgeuse* edgeuse = inputs[i];
+            GkEdgeuse* radial = edgeuse->GetRadial();
+            if (!radial || radial->IsMarked2())
+                continue;
+            GkEdgeuse* mate = radial->GetMate();
+            if (mate && inputs.FindElement(mate, index) && !inputs.FindElement(radial, index)) {
+                radial = mate;
+                if (radial->IsMarked2())
+                    continue;
+            }
+            if (edgeuse->GetEdge()->IsLamina() || !edgeuse->IsTangentSector(tangency))
+                continue;
+            status = BuildOffsetOfEdgeuses(edgeuse, radial);
+            if (status != 1000)
+                GKOE_FAIL(status);
+            GkEdgeuse* marked[4] = {radial, radial->GetMate(), edgeuse, edgeuse->GetMate()};
+            for (GkEdgeuse* use : marked)
+                if (use)
+                    use->Mark2();
+        }
+    }
+    if (sharp) {
+        for (unsigned long i = 0; i < inputs.GetSize(); ++i) {
+            GkEdgeuse* edgeuse = inputs[i];
+            edgeuse->Mark2();
+            GkEdgeuse* radial = edgeuse->GetRadial();
+            if (!radial || radial->IsMarked2())
+                continue;
+            GkEdgeuse* mate = radial->GetMate();
+            if (!edgeuse->GetEdge()->IsLamina() && mate && inputs.FindElement(mate, index) &&
+                !inputs.FindElement(radial, index)) {
+                radial = mate;
+                if (radial->IsMarked2())
+                    continue;
+            }
+            status = BuildOffsetOfEdgeuses(edgeuse, radial);
+            if (status != 1000)
+                GKOE_FAIL(status);
+        }
+    }
+    if (m_bCreateOffsetSolid) {
+        for (unsigned long i = 0; i < inputs.GetSize(); ++i) {
+            if (!inputs[i]->GetEdge()->IsLamina())
+                continue;
+            status = BuildSideWallOfEdgeuse(inputs[i]);
+            if (status != 1000)
+                GKOE_FAIL(status);
+        }
+    }
+    if (!sharp)
+        return 1000;
+
+    // The offset faces take their extended surfaces where their trims leave
+    // the surfaces they were made on.
+    GkTA<GkFace*> made(context);
+    pieces->GetFaces(made);
+    for (unsigned long i = 0; i < made.GetSize(); ++i) {
+        GkFace* face = made[i];
+        GkSurface* present = face->GetSurface();
+        GkExtent2d domain;
+        GkSurface* extended = nullptr;
+        status = GetCreateExtendedSurface(present, domain, extended);
+        if (status != 1000)
+            GKOE_FAIL(status);
+        GkSurface* copy = nullptr;
+        status = present->Copy(context, copy);
+        if (status == 1000 && !copy)
+            status = 1006;
+        if (status != 1000)
+            GKOE_FAIL(status);
+        face->SetUVDomain(domain);
+        status = pieces->ReplaceSurface(face, extended, 0, nullptr, 0, 0, 1);
+        if (status != 1000) {
+            delete copy;
+            GKOE_FAIL(status);
+        }
+        // The present surface is gone: its entry must not answer a later
+        // surface that happens to take its place.
+        m_pExtendedSurfaces->RemoveKey(present);
+        GkExtent2d trimmed;
+        status = face->CalculateUVDomainFromTrimCurves(trimmed);
+        if (status != 1000) {
+            delete copy;
+            GKOE_FAIL(status);
+        }
+        face->SetUVDomain(trimmed);
+        if (!trimmed.IsContainedBy(copy->GetNaturalUVDomain())) {
+            delete copy;
+            continue;
+        }
+        status = pieces->ReplaceSurface(face, copy, 0, nullptr, 0, 0, 1);
+        if (status != 1000) {
+            if (!copy->GetOwner())
+                delete copy;
+            GKOE_FAIL(status);
+        }
+        face->SetUVDomain(trimmed);
+    }
+    return 1000;
+}
+
+long GkOffsetExecutive::GetCreateExtendedSurface(GkSurface* surface, GkExtent2d& domain, GkSurface*& extended)
+{
+    extended = nullptr;
+    if (!surface)
+        GKOE_FAIL(1006);
+    GkContext const& context = *m_pContext;
+    double const e = 5.0 * m_pGeometry->GetOffsetDistance();
+    GkSurface* cached = static_cast<GkSurface*>(m_pExtendedSurfaces->GetValueAt(surface));
+    if (cached) {
+        extended = cached;
+        domain = cached->GetNaturalUVDomain();
+        return 1000;
+    }
+    if (surface->IsKindOf(15002)) {
+        GkBSplineSurface* made = nullptr;
+        long const status = static_cast<GkBSplineSurface*>(surface)->CreateExtendedSurface(
+            context, e, static_cast<GkContinuityType>(4), made);
+        if (status != 1000)
+            GKOE_FAIL(status);
+        if (!made)
+            GKOE_FAIL(1006);
+        extended = made;
+    } else if (surface->IsKindOf(15400)) {
+        GkSurface* copy = nullptr;
+        long status = surface->Copy(context, copy);
+        if (status != 1000)
+            GKOE_FAIL(status);
+        if (!copy)
+            GKOE_FAIL(1006);
+        surface->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+        GkOffsetSurface* offset = static_cast<GkOffsetSurface*>(copy);
+        offset->SetAllowExtension(1);
+        GkExtent2d const natural = offset->GetNaturalUVDomain();
+        GkVector2d corners[2] = {natural.GetMin(), natural.GetMax()};
+        double const signs[2] = {-1.0, 1.0};
+        for (unsigned long k = 0; k < 2 && status == 1000; ++k) {
+            GkVector3d point;
+            GkVector3d su;
+            GkVector3d sv;
+            status = offset->Evaluate1stDerivatives(corners[k], 1, 1, point, su, sv);
+            // A side whose parameter does not move the surface (a pole)
+            // gives no step.
+            double const lu = su.Length();
+            double const lv = sv.Length();
+            if (status == 1000) {
+                if (lu >= 1.0e-12)
+                    corners[k].x += signs[k] * e / lu;
+                if (lv >= 1.0e-12)
+                    corners[k].y += signs[k] * e / lv;
+            }
+        }
+        for (unsigned long k = 0; k < 2 && status == 1000; ++k) {
+            GkVector3d point;
+            status = offset->EvaluatePoint(corners[k], point);
+        }
+        if (status != 1000) {
+            delete copy;
+            GKOE_FAIL(status);
+        }
+        extended = copy;
+    } else {
+        GKOE_FAIL(1001);
+    }
+    domain = extended->GetNaturalUVDomain();
+    m_pExtendedSurfaces->SetAt(surface, extended);
+    return 1000;
+}
+
+long GkOffsetExecutive::BuildFilletOffsetsOfFaceuse(GkFaceuse* faceuse)
+{
+    GkFace* face = faceuse ? faceuse->GetFace() : nullptr;
+    if (!face)
+        GKOE_FAIL(1006);
+    GkContext const& context = *m_pContext;
+    int chained = 0;
+    unsigned long kind = 0;
+    unsigned long variation = 0;
+    GkSurfParamType direction = 0;
+    int side = 0;
+    GkTA<GkBSplineCurve*> curves(context);
+    GkTA<GkFace*> faces(context);
+    long const status = face->ExtractFillet(context, face->GetTolerance(), 2.0, chained, kind, variation, direction,
+                                            side, curves, faces);
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+    if (status != 1000)
+        GKOE_FAIL(status);
+    return 1000;
+}
+
+long GkOffsetExecutive::BuildSideWallOfEdgeuse(GkEdgeuse* edgeuse)
+{
+    GkEdgeuse* offset = GetOffsetEdgeuse(edgeuse);
+    if (!offset || !m_pOffsetBrep)
+        GKOE_FAIL(1006);
+    GkEdgeEdgeBlend options;
+    options.continuity = 1;
+    options.tolerance = m_pOffsetBrep->GetTolerance();
+    options.angleTolerance = GetTangencyTolDegrees();
+    GkSurface* surface = nullptr;
+    long status = m_pOffsetBrep->CreateEdgeEdgeBlend(*m_pContext, options, edgeuse, offset, surface);
+    if (status != 1000)
+        GKOE_FAIL(status);
+    if (!surface)
+        GKOE_FAIL(1006);
+    GkFace* face = nullptr;
+    status = m_pOffsetBrep->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), face);
+    if (status != 1000) {
+        if (!surface->GetOwner())
+            delete surface;
+        GKOE_FAIL(status);
+    }
+    return 1000;
+}
+
+long GkOffsetExecutive::RemoveExcessFaces(GkBrep* merged)
+{
+    if (!m_bMergeResults || (m_pShellFaces && m_pShellFaces->GetSize()))
+        return 1000;
+    if (!merged || !m_pBrep)
+        GKOE_FAIL(1006);
+    GkContext const& context = *m_pContext;
+    double const limit = 0.95 * m_pGeometry->GetOffsetDistance();
+    GkTA<GkEdge*> edges(context);
+    merged->GetEdges(edges);
+    GkTA<GkFace*> removal(context);
+    GkTA<GkFace*> ofEdge(context);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdgeuse* primary = edges[i]->GetPrimaryEdgeuse();
+        GkVector3d p;
+        long status = primary ? primary->NormalizedEvaluate(0.5, 0, p, nullptr) : 1006;
+        if (status != 1000)
+            GKOE_FAIL(status);
+        GkSolution buffer[8];
+        GkSolutionArray solutions(8, buffer);
+        {
+            GkTemporaryChangeValue<int> editing(m_pBrep->EditInProgressFlag(), 0);
+            status = GkTopologySolver::BrepPointSolve(m_pBrep, p, 3, 0, m_pBrep->GetTolerance(), 1.0e20, nullptr,
+                                                      solutions);
+        }
+        if (status != 1000)
+            GKOE_FAIL(status);
+        if (solutions.GetSize() != 1 || !(solutions[0].m_sStart.m_dValue < limit))
+            continue;
+        edges[i]->GetFaces(ofEdge);
+        for (unsigned long f = 0; f < ofEdge.GetSize(); ++f)
+            removal.AddUnique(ofEdge[f]);
+    }
+    long const status = merged->RemoveFaces(removal);
+    if (status != 1000)
+        GKOE_FAIL(status);
+    return 1000;
+}

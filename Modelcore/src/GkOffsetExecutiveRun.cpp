@@ -1,0 +1,654 @@
+// The solid offset run of the offset executive: the face, edge and vertex
+// steps, the mapping of offset edgeuses onto the input's, and the offset
+// faces built from the surfaces of each input faceuse.
+
+#include "GkOffsetExecutive.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkCacheMgr.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent1d.h"
+#include "GkExtent2d.h"
+#include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkPlane.h"
+#include "GkPrimitiveCreation.h"
+#include "GkRegion.h"
+#include "GkSew.h"
+#include "GkShell.h"
+#include "GkSolutionArray.h"
+#include "GkSurface.h"
+#include "GkSurfaceCache.h"
+#include "GkSurfaceSolveInternal.h"
+#include "GkTopologyIntersector.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
+#include "gkos_error.h"
+
+#include <cmath>
+
+#define GKOE_REPORT(code) gkos_ErrorMessage((long)(code), "GkOffsetExecutive", __LINE__, (unsigned short const*)0)
+#define GKOE_FAIL(code)                                                                                          \
+    do {                                                                                                         \
+        long const failure_ = (code);                                                                            \
+        GKOE_REPORT(failure_);                                                                                   \
+        return failure_;                                                                                         \
+    } while (0)
+
+namespace {
+
+// After a refused face, the curves and the surface no edge or face took are
+// still the caller's: the UV curves go with the surface once a face holds it.
+void my_drop_unused(GkTA<GkCurve*>* curves, GkTA<GkBSplineCurve*>* uvCurves, GkSurface* surface)
+{
+    int const surfaceTaken = surface && surface->GetOwner();
+    if (curves)
+        for (unsigned long i = 0; i < curves->GetSize(); ++i)
+            if ((*curves)[i] && !(*curves)[i]->GetOwner())
+                delete (*curves)[i];
+    if (uvCurves && !surfaceTaken)
+        for (unsigned long i = 0; i < uvCurves->GetSize(); ++i)
+            delete (*uvCurves)[i];
+    if (surface && !surfaceTaken)
+        delete surface;
+}
+
+} // namespace
+
+// ============================================================================
+// The run
+// ============================================================================
+
+long GkOffsetExecutive::CopyShellFace(GkFace* face, GkFaceuse* faceuse)
+{
+    GkContext const& context = *m_pContext;
+    GkTA<unsigned long> counts(context);
+    GkTA<GkCurve*> curves(context);
+    GkTA<GkBSplineCurve*> uvCurves(context);
+    GkTA<GkOrTy> orientations(context);
+    GkTA<GkVector3d> points(context);
+    long status = face->CreateCurvesFromFace(context, 1, counts, &curves, &uvCurves, orientations, points);
+    if (status != 1000)
+        GKOE_FAIL(status);
+    GkSurface* surface = face->GetSurface();
+    GkSurface* copy = nullptr;
+    status = surface ? surface->CopyAndAddAnalytics(context, copy) : 1006;
+    if (status == 1000 && !copy)
+        status = 1006;
+    if (status != 1000) {
+        my_drop_unused(&curves, &uvCurves, nullptr);
+        GKOE_FAIL(status);
+    }
+    GkRegion* region = nullptr;
+    GkShell* shell = nullptr;
+    GkFace* made = nullptr;
+    status = m_pOffsetBrep->MakeFaceWithCurves(m_pOffsetBrep->GetInfiniteRegion(), counts, &curves, &uvCurves,
+                                               orientations, points, copy, face->GetUVDomain(), 1, region, shell,
+                                               made);
+    if (status == 1000 && !made)
+        status = 1006;
+    if (status != 1000) {
+        my_drop_unused(&curves, &uvCurves, copy);
+        GKOE_FAIL(status);
+    }
+    status = m_sFaceuseRelation.RelatePair(faceuse, made);
+    if (status == 1000)
+        status = MapEdgeuses(faceuse, made);
+    if (status != 1000)
+        GKOE_FAIL(status);
+    return 1000;
+}
+
+long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
+{
+    result = nullptr;
+    if (m_bExtendConvexEdges) {
+        long const status = DoExtendedOffset(result);
+        if (status != 1000)
+            GKOE_FAIL(status);
+        return 1000;
+    }
+    if (!m_pBrep || !m_pGeometry)
+        GKOE_FAIL(1006);
+    GkContext const& context = *m_pContext;
+    long status = CreateOffsetBrep();
+    if (status != 1000)
+        return status;
+    GkBrep* pieces = m_pOffsetBrep;
+    GkTemporaryChangeValue<int> editing(pieces->EditInProgressFlag(), 1);
+
+    // Faces.
+    GkTA<GkFace*> faces(context);
+    m_pBrep->GetFaces(faces);
+    GkTA<GkSurface*> surfaces(context);
+    GkSSIData ssiData;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFace* face = faces[i];
+        if (IsShellFace(face)) {
+            GkFaceuse* faceuse = InputFaceuse(face, 1);
+            status = faceuse ? CopyShellFace(face, faceuse) : 1006;
+            if (status != 1000)
+                GKOE_FAIL(status);
+            continue;
+        }
+        GkFaceuse* faceuse = InputFaceuse(face, 0);
+        if (faceuse && m_bInset)
+            faceuse = faceuse->GetOtherFaceuse();
+        if (!faceuse)
+            GKOE_FAIL(1006);
+        status = m_pGeometry->FaceuseOffset(context, faceuse, 1, surfaces, ssiData);
+        if (status != 1000)
+            GKOE_FAIL(status);
+        status = BuildOffsetOfFaceuse(faceuse, surfaces, ssiData);
+        if (status != 1000)
+            GKOE_FAIL(status);
+    }
+    status = pieces->ShrinkGeometry();
+    if (status != 1000)
+        GKOE_FAIL(status);
+    if (m_bFacesOnly) {
+        result = pieces;
+        return 1000;
+    }
+
+    // Edges: each edge once, from the first of its edgeuses that has offsets.
+    GkTA<GkEdge*> edges(context);
+    m_pBrep->GetEdges(edges);
+    GkTA<GkEdgeuse*> collected(context);
+    GkTA<GkEdgeuse*> uses(context);
+    GkTA<GkEdgeuse*> offsets(context);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        edges[i]->GetEdgeuses(uses);
+        for (unsigned long u = 0; u < uses.GetSize(); ++u) {
+            m_sEdgeuseRelation.GetSeconds(uses[u], offsets);
+            if (offsets.GetSize())
+                collected.Add(uses[u]);
+        }
+    }
+    m_pBrep->GetInfiniteRegion()->NewMark2();
+    for (unsigned long i = 0; i < collected.GetSize(); ++i) {
+        GkEdgeuse* edgeuse = collected[i];
+        edgeuse->Mark2();
+        GkEdgeuse* radial = edgeuse->GetRadial();
+        if (!radial || radial->IsMarked2())
+            continue;
+        unsigned long index = 0;
+        // A lamina edge's radial is its mate on the same face, whose own mate
+        // is the edgeuse itself: the edge is offset one-sided.
+        GkEdgeuse* mate = radial->GetMate();
+        if (!edgeuse->GetEdge()->IsLamina() && mate && collected.FindElement(mate, index) &&
+            !collected.FindElement(radial, index)) {
+            radial = mate;
+            if (radial->IsMarked2())
+                continue;
+        }
+        // A failing edge leaves its pieces missing; the merge goes on with
+        // what was built.
+        status = BuildOffsetOfEdgeuses(edgeuse, radial);
+        if (status != 1000)
+            GKOE_REPORT(status);
+    }
+
+    // Vertices.
+    GkTA<GkVertex*> vertices(context);
+    m_pBrep->GetVertices(vertices);
+    GkTA<GkCurve*> curves(context);
+    GkTA<GkOrTy> orientations(context);
+    GkTA<GkVector3d> noPoints(context);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        GkSurface* surface = nullptr;
+        status = BuildOffsetOfVertex(vertices[i], curves, orientations, surface);
+        if (status != 1000)
+            GKOE_FAIL(status);
+        if (!surface)
+            continue;
+        GkFace* face = nullptr;
+        if (curves.GetSize()) {
+            GkTA<unsigned long> counts(context);
+            counts.Add(curves.GetSize());
+            GkRegion* region = nullptr;
+            GkShell* shell = nullptr;
+            status = pieces->MakeFaceWithCurves(pieces->GetInfiniteRegion(), counts, &curves, nullptr, orientations,
+                                                noPoints, surface, surface->GetNaturalUVDomain(), 1, region, shell,
+                                                face);
+            if (status != 1000)
+                my_drop_unused(&curves, nullptr, surface);
+        } else {
+            status = pieces->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), face);
+            if (status != 1000 && !surface->GetOwner())
+                delete surface;
+        }
+        if (status == 1000 && !face)
+            status = 1006;
+        if (status == 1000)
+            status = m_sVertexRelation.RelatePair(vertices[i], face);
+        if (status != 1000)
+            GKOE_FAIL(status);
+    }
+    if (unmerged) {
+        result = pieces;
+        return 1000;
+    }
+
+    GkBrep* merged = nullptr;
+    status = PiecewiseMerge(merged);
+    if (status != 1000)
+        GKOE_FAIL(status);
+    {
+        GkTemporaryChangeValue<int> mergedEditing(merged->EditInProgressFlag(), 1);
+        unsigned long sewn = 0;
+        double gap = 0.0;
+        double deviation = 0.0;
+        int closed = 0;
+        GkSew::SewIntoSolid(merged, closed, sewn, gap, deviation);
+        if (merged->MakeManifold(nullptr, 0) == 1000) {
+            GkTA<GkRegion*> regions(context);
+            merged->GetRegions(regions);
+            for (unsigned long i = 0; i < regions.GetSize(); ++i)
+                regions[i]->SetIsVoid(regions[i] == merged->GetInfiniteRegion() ? 1 : 0);
+        }
+    }
+    result = merged;
+    return 1000;
+}
+
+// ============================================================================
+// Edgeuse mapping
+// ============================================================================
+
+long GkOffsetExecutive::MapEdgeuses(GkFaceuse* faceuse, GkFace* face)
+{
+    GkContext const& context = *m_pContext;
+    if (!faceuse || !face || !face->GetUpwardFaceuse())
+        GKOE_FAIL(1006);
+    GkTA<GkEdgeuse*> inputs(context);
+    GkTA<GkEdgeuse*> made(context);
+    faceuse->GetEdgeuses(inputs);
+    face->GetUpwardFaceuse()->GetEdgeuses(made);
+    double const factors[4] = {1.0, 10.0, 100.0, 1000.0};
+    // The local operation's faces are not moved away from the input's.
+    double const offset = m_eOperationType == GK_OFFSET_OPERATION_LOCAL ? 0.0 : m_pGeometry->GetOffsetDistance();
+    for (unsigned long n = 0; n < made.GetSize(); ++n) {
+        GkEdgeuse* edgeuse = made[n];
+        GkVector3d p;
+        long status = edgeuse->NormalizedEvaluate(0.5, 0, p, nullptr);
+        if (status != 1000)
+            GKOE_FAIL(status);
+        double const t = 1.0e-6 * (1.0 + p.GetMaxDimension());
+        int matched = 0;
+        for (unsigned long f = 0; f < 4 && !matched; ++f) {
+            double const tolerance = t * factors[f];
+            for (unsigned long i = 0; i < inputs.GetSize() && !matched; ++i) {
+                GkEdgeuse* input = inputs[i];
+                if (!input)
+                    continue;
+                GkVector3d q;
+                status = input->NormalizedEvaluate(0.5, 0, q, nullptr);
+                if (status != 1000)
+                    GKOE_FAIL(status);
+                int match = tolerance > (q - p).Length() ? 1 : 0;
+                // The point is a model-space point: it is dropped onto the
+                // input's edge curve, not onto its parameter-space trim curve.
+                // An offset edge runs at the offset distance from the edge it
+                // was made from, so the foot must lie that far away.
+                GkEdge* edge = input->GetEdge();
+                GkCurve* curve = edge ? edge->GetCurve() : nullptr;
+                if (!match && factors[f] > 10.0 && curve) {
+                    int found = 0;
+                    double at = 0.0;
+                    double distance = 0.0;
+                    status = curve->DropPoint(edge->GetInterval(), p, nullptr, tolerance + offset, nullptr, found, at,
+                                              distance);
+                    if (status != 1000)
+                        GKOE_FAIL(status);
+                    match = found && std::fabs(distance - offset) < tolerance ? 1 : 0;
+                }
+                // A new surface under a face keeps the face's parameters, so
+                // its edges still lie on the input's parameter-space trim
+                // curves wherever the face has moved to.
+                GkBSplineCurve* trim = input->GetUVTrimCurve();
+                if (!match && factors[f] > 10.0 && trim) {
+                    GkVector3d uv;
+                    status = edgeuse->NormalizedEvaluate(0.5, 1, uv, nullptr);
+                    int found = 0;
+                    double at = 0.0;
+                    double distance = 0.0;
+                    if (status == 1000)
+                        status = trim->DropPoint(trim->GetNaturalInterval(), uv, nullptr, tolerance, nullptr, found, at,
+                                                 distance);
+                    if (status != 1000)
+                        GKOE_FAIL(status);
+                    match = found ? 1 : 0;
+                }
+                if (match) {
+                    status = m_sEdgeuseRelation.RelatePair(input, edgeuse);
+                    if (status != 1000)
+                        GKOE_FAIL(status);
+                    inputs[i] = nullptr;
+                    matched = 1;
+                }
+            }
+        }
+    }
+    return 1000;
+}
+
+GkEdgeuse* GkOffsetExecutive::GetOffsetEdgeuse(GkEdgeuse const* edgeuse)
+{
+    GkEdgeuse* buffer[16];
+    GkTA<GkEdgeuse*> offsets(16, buffer, 0);
+    m_sEdgeuseRelation.GetSeconds(edgeuse, offsets);
+    return offsets.GetSize() == 1 ? offsets[0] : nullptr;
+}
+
+// ============================================================================
+// Offset faces
+// ============================================================================
+
+namespace {
+
+// The input face's region clipped to the surface's parameter box, in scratch
+// planes; the pieces become faces on the surface. The scratch B-reps go when
+// the call ends.
+struct my_scratch {
+    GkBrep* breps[3] = {nullptr, nullptr, nullptr};
+    ~my_scratch()
+    {
+        for (GkBrep*& brep : breps) {
+            for (GkBrep*& other : breps)
+                if (&other != &brep && other == brep)
+                    other = nullptr;
+            delete brep;
+            brep = nullptr;
+        }
+    }
+};
+
+// Each surface is taken from the list once it has a face or is gone.
+struct my_pending_surfaces {
+    GkTA<GkSurface*>& list;
+    ~my_pending_surfaces()
+    {
+        for (unsigned long i = 0; i < list.GetSize(); ++i) {
+            if (list[i] && !list[i]->GetOwner())
+                delete list[i];
+            list[i] = nullptr;
+        }
+    }
+};
+
+} // namespace
+
+long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*>& surfaces, GkSSIData&)
+{
+    if (!faceuse || !faceuse->GetFace())
+        GKOE_FAIL(1006);
+    if (!surfaces.GetSize())
+        return 1000;
+    if (!m_pOffsetBrep)
+        GKOE_FAIL(1006);
+    GkContext const& context = *m_pContext;
+    GkBrep* pieces = m_pOffsetBrep;
+    GkFace* input = faceuse->GetFace();
+    GkOrTy const orientation = faceuse->GetOrientation();
+    GkExtent2d const inputDomain = input->GetUVDomain();
+    // Surfaces this call did not come to are not left behind by a failure.
+    my_pending_surfaces pending{surfaces};
+    GkFace* madeBuffer[32];
+    GkTA<GkFace*> made(32, madeBuffer, 0);
+    GkTA<GkFace*> removal(context);
+    GkTA<GkEdge*> edges(context);
+    long status = 1000;
+    for (unsigned long s = 0; s < surfaces.GetSize(); ++s) {
+        GkSurface* surface = surfaces[s];
+        if (!surface)
+            continue;
+        GkTA<unsigned long> counts(context);
+        GkTA<GkBSplineCurve*> uvCurves(context);
+        GkTA<GkOrTy> orientations(context);
+        GkTA<GkVector3d> points(context);
+        status = input->CreateCurvesFromFace(*pieces->GetContext(), orientation, counts, nullptr, &uvCurves,
+                                             orientations, points);
+        if (status != 1000)
+            GKOE_FAIL(status);
+        GkExtent2d const domain = surface->GetNaturalUVDomain();
+        if (inputDomain.IsContainedBy(domain) || m_eOperationType == GK_OFFSET_OPERATION_LOCAL) {
+            GkRegion* region = nullptr;
+            GkShell* shell = nullptr;
+            GkFace* face = nullptr;
+            status = pieces->MakeFaceWithCurves(pieces->GetInfiniteRegion(), counts, nullptr, &uvCurves,
+                                                orientations, points, surface, domain, orientation, region, shell,
+                                                face);
+            if (status != 1000) {
+                // A face the surface cannot carry is left out.
+                my_drop_unused(nullptr, &uvCurves, surface);
+                surfaces[s] = nullptr;
+                continue;
+            }
+            if (!face)
+                GKOE_FAIL(1006);
+            made.Add(face);
+            surfaces[s] = nullptr;
+            if (m_bExtendConvexEdges)
+                continue;
+            // Pieces that fold back onto the input face go.
+            double const d = m_pGeometry->GetOffsetDistance();
+            double const radius = 1.1 * d;
+            GkSurface* base = input->GetSurface();
+            for (unsigned long m = 0; m < made.GetSize(); ++m) {
+                GkFace* piece = made[m];
+                piece->GetEdges(edges);
+                for (unsigned long e = 0; e < edges.GetSize(); ++e) {
+                    GkEdge* edge = edges[e];
+                    if (!edge->IsLamina())
+                        continue;
+                    GkEdgeuse* use = edge->GetSameOrientedEdgeuse();
+                    GkVector3d p;
+                    status = use ? use->NormalizedEvaluate(0.4567, 0, p, nullptr) : 1006;
+                    if (status != 1000)
+                        GKOE_FAIL(status);
+                    GkSurfaceCache* cache = base ? gksolve::gksurf_GetSurfaceCache(base) : nullptr;
+                    if (!cache)
+                        GKOE_FAIL(1006);
+                    GkSolution buffer[16];
+                    GkSolutionArray solutions(16, buffer);
+                    {
+                        GkCacheCheckOutIn hold(cache);
+                        GkTemporaryChangeValue<int> trims(cache->m_bUseTrims, 0);
+                        status = base->GlobalPointSolve(inputDomain, 3, p, piece->GetTolerance(), &radius, 0,
+                                                        solutions);
+                    }
+                    if (status != 1000)
+                        GKOE_FAIL(status);
+                    if (!solutions.GetSize())
+                        continue;
+                    if (solutions[0].m_sStart.m_dValue < d - 100.0 * m_pGeometry->GetApproximationTol()) {
+                        removal.AddUnique(piece);
+                        break;
+                    }
+                }
+            }
+            continue;
+        }
+
+        // Clipped path.
+        my_scratch scratch;
+        GkBrep* sheet = new (context) GkBrep;
+        scratch.breps[0] = sheet;
+        sheet->SetTolerance(1.0e-6);
+        sheet->SetEditInProgress(1);
+        GkTA<GkCurve*> lifted(context);
+        GkExtent3d box;
+        for (unsigned long i = 0; i < uvCurves.GetSize(); ++i) {
+            GkBSplineCurve* curve = uvCurves[i];
+            lifted.Add(curve);
+            status = curve->ConvertTo3D();
+            GkExtent3d piece;
+            if (status == 1000)
+                status = curve->CalculateBoundingBox(curve->GetNaturalInterval(), &piece, nullptr);
+            if (status != 1000) {
+                my_drop_unused(&lifted, nullptr, nullptr);
+                GKOE_FAIL(status);
+            }
+            box.Union(piece, box);
+        }
+        GkVector2d const lo = domain.GetMin();
+        GkVector2d const hi = domain.GetMax();
+        GkVector3d const ends[4][2] = {{GkVector3d(lo.x, lo.y, 0), GkVector3d(hi.x, lo.y, 0)},
+                                       {GkVector3d(lo.x, hi.y, 0), GkVector3d(hi.x, hi.y, 0)},
+                                       {GkVector3d(lo.x, lo.y, 0), GkVector3d(lo.x, hi.y, 0)},
+                                       {GkVector3d(hi.x, lo.y, 0), GkVector3d(hi.x, hi.y, 0)}};
+        GkExtent1d const spans[4] = {GkExtent1d(lo.x, hi.x), GkExtent1d(lo.x, hi.x), GkExtent1d(lo.y, hi.y),
+                                     GkExtent1d(lo.y, hi.y)};
+        GkTA<GkCurve*> border(context);
+        for (unsigned long i = 0; i < 4 && status == 1000; ++i) {
+            GkBSplineCurve* segment = nullptr;
+            status = GkBSplineCurve::CreateLineSegment(context, 3, ends[i][0], ends[i][1], segment, 1);
+            if (status == 1000 && segment) {
+                border.Add(segment);
+                status = segment->EditParameterization(spans[i]);
+            } else if (status == 1000) {
+                status = 1006;
+            }
+        }
+        GkBrep* frame = nullptr;
+        GkFace* frameFace = nullptr;
+        if (status == 1000) {
+            frame = new (context) GkBrep;
+            scratch.breps[1] = frame;
+            frame->SetTolerance(sheet->GetTolerance());
+            frame->SetEditInProgress(1);
+            status = frame->CreatePlanarFaceWith3DCurves(frame->GetInfiniteRegion(), border, frame->GetTolerance(),
+                                                         frameFace);
+            if (status == 1000 && !frameFace)
+                status = 1006;
+        }
+        // A planar face made from them consumed the segments.
+        if (status != 1000) {
+            my_drop_unused(&border, nullptr, nullptr);
+            my_drop_unused(&lifted, nullptr, nullptr);
+            GKOE_FAIL(status);
+        }
+        // The frame must lie on a plane for the clipping to be planar.
+        GkSurface* frameSurface = frameFace->GetSurface();
+        if (!frameSurface || !frameSurface->IsKindOf(15011)) {
+            my_drop_unused(&lifted, nullptr, nullptr);
+            GKOE_FAIL(1001);
+        }
+        GkSurface* planeCopy = nullptr;
+        status = frameSurface->Copy(context, planeCopy);
+        if (status == 1000 && !planeCopy)
+            status = 1006;
+        if (status != 1000) {
+            my_drop_unused(&lifted, nullptr, nullptr);
+            GKOE_FAIL(status);
+        }
+        GkPlane* plane = static_cast<GkPlane*>(planeCopy);
+        GkVector3d const bmin = box.GetMin();
+        GkVector3d const bmax = box.GetMax();
+        GkVector3d const corners[4] = {bmin, bmax, GkVector3d(bmax.x, bmin.y, bmin.z),
+                                       GkVector3d(bmin.x, bmax.y, bmin.z)};
+        GkExtent2d planeDomain;
+        for (GkVector3d const& corner : corners) {
+            GkVector2d uv;
+            status = plane->ProjectPointToUVDomain(corner, uv);
+            if (status != 1000)
+                break;
+            planeDomain.AddPoint2d(uv);
+        }
+        if (status == 1000)
+            status = plane->AdjustSTEPUVDomain(planeDomain);
+        if (status != 1000) {
+            delete planeCopy;
+            my_drop_unused(&lifted, nullptr, nullptr);
+            GKOE_FAIL(status);
+        }
+        GkRegion* region = nullptr;
+        GkShell* shell = nullptr;
+        GkFace* face = nullptr;
+        status = sheet->MakeFaceWithCurves(sheet->GetInfiniteRegion(), counts, &lifted, nullptr, orientations, points,
+                                           planeCopy, planeCopy->GetNaturalUVDomain(), orientation, region, shell,
+                                           face);
+        if (status != 1000) {
+            my_drop_unused(&lifted, nullptr, planeCopy);
+            GKOE_FAIL(status);
+        }
+        GkBrep* common = nullptr;
+        status = GkPrimitiveCreation::Boolean2D(frame, sheet, GK_2D_BOOLEAN_INTERSECTION, common);
+        if (status != 1000)
+            GKOE_FAIL(status);
+        // The first sheet is the result; the second is gone.
+        scratch.breps[0] = nullptr;
+        scratch.breps[1] = nullptr;
+        scratch.breps[2] = common;
+        GkTA<GkFace*> clipped(context);
+        common->GetFaces(clipped);
+        int surfaceUsed = 0;
+        for (unsigned long i = 0; i < clipped.GetSize(); ++i) {
+            GkTA<unsigned long> pieceCounts(context);
+            GkTA<GkCurve*> pieceCurves(context);
+            GkTA<GkOrTy> pieceOrientations(context);
+            GkTA<GkVector3d> piecePoints(context);
+            status = clipped[i]->CreateCurvesFromFace(context, 1, pieceCounts, &pieceCurves, nullptr,
+                                                      pieceOrientations, piecePoints);
+            GkTA<GkBSplineCurve*> pieceUV(context);
+            for (unsigned long c = 0; c < pieceCurves.GetSize() && status == 1000; ++c) {
+                GkCurve* curve = pieceCurves[c];
+                if (!curve || !curve->IsKindOf(14033))
+                    status = 1001;
+                else
+                    status = curve->ConvertTo2D();
+                if (status == 1000)
+                    pieceUV.Add(static_cast<GkBSplineCurve*>(curve));
+            }
+            if (status != 1000) {
+                my_drop_unused(&pieceCurves, nullptr, nullptr);
+                if (!surfaceUsed)
+                    delete surface;
+                surfaces[s] = nullptr;
+                GKOE_FAIL(status);
+            }
+            GkFace* piece = nullptr;
+            status = pieces->MakeFaceWithCurves(pieces->GetInfiniteRegion(), pieceCounts, nullptr, &pieceUV,
+                                                pieceOrientations, piecePoints, surface, domain, orientation, region,
+                                                shell, piece);
+            if (status == 1000 && !piece)
+                status = 1006;
+            if (surface->GetOwner())
+                surfaceUsed = 1;
+            if (status != 1000) {
+                if (!surfaceUsed)
+                    my_drop_unused(nullptr, &pieceUV, nullptr);
+                GKOE_FAIL(status);
+            }
+            made.Add(piece);
+        }
+        if (!surfaceUsed && !surface->GetOwner())
+            delete surface;
+        surfaces[s] = nullptr;
+    }
+    if (removal.GetSize()) {
+        GkTopologyIntersector intersector(context, pieces, pieces, 1.0e-12, 1.0e-12);
+        status = intersector.DeleteFaces(removal);
+        if (status != 1000)
+            GKOE_FAIL(status);
+        for (unsigned long i = 0; i < removal.GetSize(); ++i) {
+            unsigned long index = 0;
+            if (made.FindElement(removal[i], index))
+                made.RemoveAt(index, 1);
+        }
+    }
+    for (unsigned long i = 0; i < made.GetSize(); ++i) {
+        status = m_sFaceuseRelation.RelatePair(faceuse, made[i]);
+        if (status == 1000)
+            status = MapEdgeuses(faceuse, made[i]);
+        if (status != 1000)
+            GKOE_FAIL(status);
+    }
+    return 1000;
+}
