@@ -295,22 +295,30 @@ TEST_F(BrepFaceEdit, RemoveHolesByMode)
     }
 }
 
-TEST_F(BrepFaceEdit, LocalOperationConsumesTheSurfacesWhenTheRebuildFails)
+TEST_F(BrepFaceEdit, LocalOperationRebuildsTheSolidAroundTheGivenSurface)
 {
     GkBrep* box = BuildBrep(ctx, UnitBoxSpec(ctx));
     ASSERT_NE(nullptr, box);
     GkExtent2d const domain(GkVector2d(0, 0), GkVector2d(1, 1));
-    ReportCapture capture;
     {
-        // A plane is taken as a plain B-spline copy; the rebuild is refused.
+        // The top goes up to z = 1.5 and the sides follow it.
         GkTA<GkFace*> faces(ctx);
         GkTA<GkSurface*> surfaces(ctx);
         faces.Add(FaceAt(*box, 1));
         surfaces.Add(Plane(ctx, GkVector3d(0, 0, 1.5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), domain));
-        EXPECT_EQ(1001, box->LocalOperation(faces, surfaces));
+        EXPECT_EQ(1000, box->LocalOperation(faces, surfaces));
     }
+    EXPECT_EQ(6u, CountsOf(*box).faces);
+    EXPECT_EQ(1, box->IsManifoldSolid());
+    GkMassPropertyBehavior behavior;
+    double area = 0.0, volume = 0.0, mass = 0.0;
+    GkTA<GkVector3d> moments(ctx);
+    ASSERT_EQ(1000, box->ComputePreciseProperties(1e-8, GkVector3d(0, 0, 0), behavior, area, volume, mass, moments));
+    EXPECT_NEAR(1.5, volume, 1e-9);
+    EXPECT_NEAR(8.0, area, 1e-9);
     {
-        // A surface that is no B-spline at all is refused first.
+        // A surface that is no B-spline at all is refused first, the box unchanged.
+        ReportCapture capture;
         GkTA<GkFace*> faces(ctx);
         GkTA<GkSurface*> surfaces(ctx);
         faces.Add(FaceAt(*box, 1));

@@ -1,0 +1,115 @@
+// Offsets and shells of the unit cube through the executive's entry points,
+// checked against closed forms.
+
+#include "support/GkSolidFixtures.h"
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkOffsetExecutive.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+struct Solid {
+    unsigned long faces = 0, lamina = 0;
+    double volume = 0.0, area = 0.0;
+    long status = 0;
+};
+
+Solid measure(GkBrep* brep)
+{
+    Solid m;
+    GkContext const& ctx = *brep->GetContext();
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    m.faces = faces.GetSize();
+    GkTA<GkEdge*> lamina(ctx);
+    brep->GetLaminaEdges(lamina);
+    m.lamina = lamina.GetSize();
+    GkMassPropertyBehavior behavior;
+    double mass = 0.0;
+    GkTA<GkVector3d> moments(ctx);
+    m.status = brep->ComputePreciseProperties(1e-9, GkVector3d(0, 0, 0), behavior, m.area, m.volume, mass, moments);
+    m.volume = std::fabs(m.volume);
+    return m;
+}
+
+GkBrep* unit_cube(GkContext const& ctx)
+{
+    GkBrep* cube = gktest::box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
+    cube->SetTolerance(1e-6);
+    return cube;
+}
+
+TEST(OffsetEndToEnd, TheCubeGrowsAndShrinks)
+{
+    struct Row {
+        double distance;
+        int extend;
+        unsigned long faces;
+        double volume, area;
+    };
+    // Outward: the Minkowski sum with a ball (six planes, twelve quarter
+    // cylinders, eight eighth spheres), or with extended edges a box again;
+    // inward always a box.
+    Row const rows[] = {
+        {0.5, 0, 26, 4.0 + 0.75 * kPi + kPi / 6.0, 6.0 + 3.0 * kPi + kPi},
+        {0.5, 1, 6, 8.0, 24.0},
+        {-0.25, 0, 6, 0.125, 1.5},
+    };
+    for (Row const& row : rows) {
+        GkContext ctx(1000, 200, 200, 200);
+        GkBrep* cube = unit_cube(ctx);
+        GkBrep* result = nullptr;
+        ASSERT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, cube, row.distance, row.extend, 1, 1e-6, result))
+            << row.distance;
+        // The input went with the success.
+        std::unique_ptr<GkBrep> offset(result);
+        ASSERT_NE(nullptr, offset);
+        Solid const m = measure(offset.get());
+        ASSERT_EQ(1000, m.status) << row.distance;
+        EXPECT_EQ(0ul, m.lamina) << row.distance;
+        EXPECT_EQ(row.faces, m.faces) << row.distance;
+        EXPECT_NEAR(row.volume, m.volume, 1e-6 * row.volume) << row.distance;
+        EXPECT_NEAR(row.area, m.area, 1e-6 * row.area) << row.distance;
+    }
+}
+
+TEST(OffsetEndToEnd, AShellOpenOnTopKeepsTheInput)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> cube(unit_cube(ctx));
+    GkTA<GkFace*> faces(ctx), top(ctx);
+    cube->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkExtent3d box;
+        faces[i]->CalculateBoundingBox(box);
+        if (box.GetMin().z > 1.0 - 1e-9)
+            top.Add(faces[i]);
+    }
+    ASSERT_EQ(1ul, top.GetSize());
+    GkBrep* result = nullptr;
+    ASSERT_EQ(1000, GkOffsetExecutive::ShellBrep(ctx, cube.get(), -0.1, 0, 1, 0, 0, top, 1e-6, result));
+    std::unique_ptr<GkBrep> shell(result);
+    ASSERT_NE(nullptr, shell);
+    EXPECT_NE(cube.get(), shell.get());
+    Solid const m = measure(shell.get());
+    ASSERT_EQ(1000, m.status);
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_EQ(11ul, m.faces);
+    // The cube less the inner box 0.8 x 0.8 x 0.9 open through the top.
+    EXPECT_NEAR(0.424, m.volume, 1e-6 * 0.424);
+    // The caller's cube is left as it was.
+    EXPECT_NEAR(1.0, measure(cube.get()).volume, 1e-9);
+}
+
+} // namespace
