@@ -188,7 +188,7 @@ Answer Ours(const Row& row, double& ns, bool measure)
         GkTA<GkFace*> open(ctx);
         OurTopFaces(brep, open);
         const double start = paired_timing::ThreadNow();
-        status = GkOffsetExecutive::ShellBrep(ctx, brep, row.value, 0, 1, 1, 0, open, kTolerance, result);
+        status = GkOffsetExecutive::ShellBrep(ctx, brep, row.value, 0, 1, 0, 0, open, kTolerance, result);
         ns = paired_timing::ThreadNow() - start;
     }
     Answer answer;
