@@ -68,6 +68,24 @@ template <class T> int my_append(GkTA<T*>*& list, T* item, GkContext const* cont
     return 1;
 }
 
+// Appends the element's sphere to the voxel's entries; 0 when they cannot grow.
+int my_append_entry(GkVoxel& voxel, GkGridElement* element, GkMemPool const* pool)
+{
+    if (voxel.m_ulEntries == voxel.m_ulEntryRoom) {
+        unsigned long const room = voxel.m_ulEntryRoom ? 2 * voxel.m_ulEntryRoom : 4;
+        void* grown = gkos_Realloc(voxel.m_pEntries, room * sizeof(GkVoxelEntry), pool);
+        if (!grown)
+            return 0;
+        voxel.m_pEntries = static_cast<GkVoxelEntry*>(grown);
+        voxel.m_ulEntryRoom = room;
+    }
+    GkVoxelEntry& entry = voxel.m_pEntries[voxel.m_ulEntries++];
+    entry.m_sCentre = element->m_sCentre;
+    entry.m_dRadius = element->m_dRadius;
+    entry.m_pElement = element;
+    return 1;
+}
+
 // The point, first partials and unit normal at the middle of a patch of
 // degree at most 3 (higher patches keep them zero): the cross product of the
 // partials, or the surface's own normal where they are parallel.
@@ -227,6 +245,8 @@ GkGrid::~GkGrid()
         unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
         for (unsigned long i = 0; i < total; ++i) {
             delete m_pRecords[i].m_pElements;
+            if (m_pRecords[i].m_pEntries)
+                gkos_Free(m_pRecords[i].m_pEntries, pool);
             delete m_pRecords[i].m_pHierarchyElements;
         }
         gkos_Free(m_pRecords, pool);
@@ -323,7 +343,8 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
     if (status != 1000)
         GKGRID_FAIL(status);
     for (unsigned long v = 0; v < voxels.GetSize(); ++v)
-        if (!my_append(voxels[v]->m_pElements, element, GetContext()))
+        if (!my_append(voxels[v]->m_pElements, element, GetContext()) ||
+            !my_append_entry(*voxels[v], element, GetMemPool()))
             GKGRID_FAIL(1006);
     return 1000;
 }
@@ -466,22 +487,26 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                 expanded = 1;
             }
         }
-        GkTA<GkGridElement*>* list = voxel->m_pElements;
-        for (unsigned long e = 0; list && e < list->GetSize(); ++e) {
-            GkGridElement* element = (*list)[e];
-            if (element->m_ulStamp == m_ulWalkStamp)
-                continue;
-            GkVector3d const c = element->m_sCentre;
+        // The sphere test first, on the voxel's own entries: it and the stamp
+        // only filter, so their order changes nothing but the memory read.
+        GkVoxelEntry const* entry = voxel->m_pEntries;
+        for (unsigned long e = 0; e < voxel->m_ulEntries; ++e, ++entry) {
+            GkVector3d const c = entry->m_sCentre;
             GkVector3d const foot = m_sOrigin + ((c - m_sOrigin).Dot(m_sDirection)) * m_sDirection;
-            if ((foot - c).LengthSquared() > element->m_dRadius * element->m_dRadius)
+            if ((foot - c).LengthSquared() > entry->m_dRadius * entry->m_dRadius)
+                continue;
+            GkGridElement* element = entry->m_pElement;
+            if (element->m_ulStamp == m_ulWalkStamp)
                 continue;
             unsigned long count = 0;
             double t0 = 0.0, t1 = 0.0;
             long const status = element->m_sBox.IntersectLine(m_sOrigin, m_sDirection, count, t0, t1);
             if (status != 1000)
                 GKGRID_FAIL(status);
-            double const entry = std::fmin(t0, t1);
-            double const exit = std::fmax(t0, t1);
+            // fmin and fmax without the library calls: the same for every
+            // value, a NaN included.
+            double const entry = (t1 < t0 || t0 != t0) ? t1 : t0;
+            double const exit = (t1 > t0 || t0 != t0) ? t1 : t0;
             if (!count || exit < -1e-12 || entry > limit)
                 continue;
             element->m_ulStamp = m_ulWalkStamp;
