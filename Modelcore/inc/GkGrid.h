@@ -135,6 +135,10 @@ private:
     GkVoxel* m_pRecords;
     GkMemBlockMgr m_sElementPool;
     GkTA<GkHierarchyElement*>* m_pHierarchyElements;
+    // One byte per voxel, in record order: 1 it holds elements, 2 it may
+    // hold hierarchy elements not yet expanded. A walk passes the empty
+    // voxels without reading their records.
+    unsigned char* m_pVoxelFlags;
 
 public:
     // The walk state, read by the caller.

@@ -123,7 +123,7 @@ public:
     // when its stamp is the ray's number, so a new ray clears them all by
     // counting on.
     struct PolyNode {
-        GkTreeNode* node; // null: an empty slot
+        GkTreeNode* node;
         int32_t parent;   // -1: the root, or a parent outside the table
         uint32_t first, end; // the node's entries
         uint32_t stamp;
@@ -137,12 +137,19 @@ public:
         GkPolyFace* face;
         GkVector3d centre, planePoint, normal;
         double radius;
+        GkExtent3d firstLoopBox; // the corners of the face's first loop
+        double pointRoom;        // ten times the face's tolerance
         uint32_t stamp;
         int sphereReady, planeReady, hasPlane;
+        int loopBoxReady; // 0 not taken, 1 taken, 2 the in-polygon test decides alone
     };
     struct PolyIndex {
-        std::vector<PolyNode> nodes; // open addressing over node addresses
-        size_t nodeCount = 0;
+        struct NodeSlot {
+            const GkTreeNode* key; // null: empty
+            long index;
+        };
+        std::vector<PolyNode> nodes; // in the tree's own order, which keeps parents near their children
+        std::vector<NodeSlot> slots; // open addressing over node addresses
         std::vector<PolyEntry> entries;
         std::vector<PolyFaceData> faces;
         std::vector<long> faceSlots; // the same over face addresses: face indices, -1 empty

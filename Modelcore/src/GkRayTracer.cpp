@@ -570,6 +570,30 @@ inline int my_ray_meets_box(const double* boxLo, const double* boxHi, const GkVe
 // flat table: the same faces in the same order as the nodes' entry chains.
 // Ancestors this ray has finished end the walk up: every face they hold is
 // tested already, and so are their own ancestors'.
+// The box the in-polygon test puts round the face's first loop before it
+// looks closer; a face whose first loop it would not box is left to it.
+void my_take_first_loop_box(GkRayTracer::PolyFaceData& f)
+{
+    f.loopBoxReady = 2;
+    GkPolyLoop* loopsBuffer[8];
+    GkTA<GkPolyLoop*> loops(8, loopsBuffer, 0);
+    loops.SetContext(f.face->GetContext());
+    f.face->GetPolyLoops(loops);
+    GkPolyLoop* first = loops.GetSize() ? loops[0] : nullptr;
+    if (!first || first->GetSize() <= 2)
+        return;
+    GkPolyEdge* edgesBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
+    edges.SetContext(f.face->GetContext());
+    first->GetPolyEdges(edges);
+    GkExtent3d box;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        box.AddPoint3d(edges[i]->GetStartPoint());
+    f.firstLoopBox = box;
+    f.pointRoom = 10.0 * f.face->GetTolerance();
+    f.loopBoxReady = 1;
+}
+
 long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& O, const GkVector3d& D, double& best,
                       long firstHit, double margin, GkPolyFace*& result, GkTA<GkTreeNode*>& walked)
 {
@@ -622,6 +646,18 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
             GkVector3d const hit = O + t * D;
             if ((hit - C).LengthSquared() > r * r)
                 continue;
+            if (!f.loopBoxReady)
+                my_take_first_loop_box(f);
+            if (f.loopBoxReady == 1) {
+                // The in-polygon test's own first answer, without walking the
+                // face: a point whose tolerance box misses the first loop's
+                // corners lies outside.
+                GkExtent3d around;
+                around.AddPoint3d(hit);
+                around.ExpandAbsolute(f.pointRoom);
+                if (f.firstLoopBox.AreDisjoint(around))
+                    continue;
+            }
             int inside = 0;
             long const status = f.face->PointInPolygon(hit, inside, 1);
             if (status != 1000)
@@ -667,11 +703,11 @@ size_t my_probe(const std::vector<long>& slots, const Items& items, const void* 
 const void* my_face_key(const GkRayTracer::PolyFaceData& f) { return f.face; }
 
 // The slot of node in the node table, or the empty slot where it goes.
-size_t my_node_slot(const std::vector<GkRayTracer::PolyNode>& nodes, const GkTreeNode* node)
+size_t my_node_slot(const std::vector<GkRayTracer::PolyIndex::NodeSlot>& slots, const GkTreeNode* node)
 {
-    size_t const mask = nodes.size() - 1;
+    size_t const mask = slots.size() - 1;
     for (size_t i = my_slot_of(node, mask);; i = (i + 1) & mask)
-        if (!nodes[i].node || nodes[i].node == node)
+        if (!slots[i].key || slots[i].key == node)
             return i;
 }
 
@@ -691,40 +727,36 @@ void GkRayTracer::PolyIndex::NewRay()
 
 long GkRayTracer::PolyIndex::FindNode(const GkTreeNode* node) const
 {
-    if (nodes.empty() || !node)
+    if (slots.empty() || !node)
         return -1;
-    size_t const slot = my_node_slot(nodes, node);
-    return nodes[slot].node ? (long)slot : -1;
+    NodeSlot const& slot = slots[my_node_slot(slots, node)];
+    return slot.key ? slot.index : -1;
 }
 
 long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
 {
     GkTA<GkTreeNode*> all(context);
     tree->GetAllTreeNodes(all);
-    if (2 * (nodeCount + all.GetSize()) > nodes.size()) {
-        // At most half full: a larger table, the present nodes filed again
-        // (their parents are found again below).
+    if (2 * (nodes.size() + all.GetSize()) > slots.size()) {
+        // At most half full: a larger table, the present nodes filed again.
         size_t size = 64;
-        while (size < 2 * (nodeCount + all.GetSize()))
+        while (size < 2 * (nodes.size() + all.GetSize()))
             size *= 2;
-        std::vector<PolyNode> old;
-        old.swap(nodes);
-        PolyNode empty;
-        empty.node = nullptr;
-        empty.parent = -1;
-        empty.first = empty.end = 0;
-        empty.stamp = 0;
-        empty.kind = 0;
-        nodes.assign(size, empty);
-        for (PolyNode const& n : old)
-            if (n.node)
-                nodes[my_node_slot(nodes, n.node)] = n;
+        NodeSlot const empty = {nullptr, -1};
+        slots.assign(size, empty);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            NodeSlot& slot = slots[my_node_slot(slots, nodes[i].node)];
+            slot.key = nodes[i].node;
+            slot.index = (long)i;
+        }
     }
     for (unsigned long i = 0; i < all.GetSize(); ++i) {
         GkTreeNode* node = all[i];
-        size_t const slot = my_node_slot(nodes, node);
-        if (nodes[slot].node)
+        NodeSlot& slot = slots[my_node_slot(slots, node)];
+        if (slot.key)
             continue;
+        slot.key = node;
+        slot.index = (long)nodes.size();
         PolyNode n;
         n.node = node;
         n.parent = -1;
@@ -755,6 +787,8 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
                         f.radius = 0.0;
                         f.stamp = 0;
                         f.sphereReady = f.planeReady = f.hasPlane = 0;
+                        f.pointRoom = 0.0;
+                        f.loopBoxReady = 0;
                         faces.push_back(f);
                     }
                     entry.face = faceSlots[at];
@@ -763,12 +797,10 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
             }
         }
         n.end = (uint32_t)entries.size();
-        nodes[slot] = n;
-        ++nodeCount;
+        nodes.push_back(n);
     }
     for (PolyNode& n : nodes)
-        if (n.node)
-            n.parent = (int32_t)FindNode(n.node->m_pParent);
+        n.parent = (int32_t)FindNode(n.node->m_pParent);
     return 1000;
 }
 
