@@ -44,21 +44,37 @@ struct GkGridElement {
     }
 };
 
-// One voxel: the lists are made on first use and owned by the voxel.
+// An element's bounding sphere as filed in one voxel, next to its
+// neighbours': a walk rejects most elements from the voxel's own memory.
+struct GkVoxelEntry {
+    GkVector3d m_sCentre;
+    double m_dRadius;
+    GkGridElement* m_pElement;
+};
+
+// One voxel: the lists are made on first use and owned by the voxel. The
+// entries hold the elements of m_pElements in the same order.
 struct GkVoxel {
     GkGrid* m_pGrid;
     GkTA<GkHierarchyElement*>* m_pHierarchyElements;
     GkTA<GkGridElement*>* m_pElements;
+    GkVoxelEntry* m_pEntries;
+    unsigned long m_ulEntries;
+    unsigned long m_ulEntryRoom;
 
     void Init(GkGrid* grid)
     {
         m_pGrid = grid;
         m_pHierarchyElements = nullptr;
         m_pElements = nullptr;
+        m_pEntries = nullptr;
+        m_ulEntries = 0;
+        m_ulEntryRoom = 0;
     }
 };
 
 static_assert(std::is_trivially_copyable<GkGridElement>::value, "elements live in a block pool");
+static_assert(std::is_trivially_copyable<GkVoxelEntry>::value, "voxel entries are plain records");
 static_assert(std::is_trivially_copyable<GkVoxel>::value, "voxels are allocated as plain records");
 
 class GkHierarchyElement : public GkObject {
@@ -119,6 +135,10 @@ private:
     GkVoxel* m_pRecords;
     GkMemBlockMgr m_sElementPool;
     GkTA<GkHierarchyElement*>* m_pHierarchyElements;
+    // One byte per voxel, in record order: 1 it holds elements, 2 it may
+    // hold hierarchy elements not yet expanded. A walk passes the empty
+    // voxels without reading their records.
+    unsigned char* m_pVoxelFlags;
 
 public:
     // The walk state, read by the caller.

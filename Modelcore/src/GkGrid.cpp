@@ -68,6 +68,24 @@ template <class T> int my_append(GkTA<T*>*& list, T* item, GkContext const* cont
     return 1;
 }
 
+// Appends the element's sphere to the voxel's entries; 0 when they cannot grow.
+int my_append_entry(GkVoxel& voxel, GkGridElement* element, GkMemPool const* pool)
+{
+    if (voxel.m_ulEntries == voxel.m_ulEntryRoom) {
+        unsigned long const room = voxel.m_ulEntryRoom ? 2 * voxel.m_ulEntryRoom : 4;
+        void* grown = gkos_Realloc(voxel.m_pEntries, room * sizeof(GkVoxelEntry), pool);
+        if (!grown)
+            return 0;
+        voxel.m_pEntries = static_cast<GkVoxelEntry*>(grown);
+        voxel.m_ulEntryRoom = room;
+    }
+    GkVoxelEntry& entry = voxel.m_pEntries[voxel.m_ulEntries++];
+    entry.m_sCentre = element->m_sCentre;
+    entry.m_dRadius = element->m_dRadius;
+    entry.m_pElement = element;
+    return 1;
+}
+
 // The point, first partials and unit normal at the middle of a patch of
 // degree at most 3 (higher patches keep them zero): the cross product of the
 // partials, or the surface's own normal where they are parallel.
@@ -163,7 +181,8 @@ long GkSurfaceHierarchyElement::ExpandHierarchy(GkGrid* grid)
 
 GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
     : m_sBox(box), m_sVoxelSize(0.0, 0.0, 0.0), m_dTolerance(0.0), m_ulWalkStamp(0), m_pVoxels(nullptr),
-      m_pRows(nullptr), m_pRecords(nullptr), m_pHierarchyElements(nullptr), m_sOrigin(0.0, 0.0, 0.0),
+      m_pRows(nullptr), m_pRecords(nullptr), m_pHierarchyElements(nullptr), m_pVoxelFlags(nullptr),
+      m_sOrigin(0.0, 0.0, 0.0),
       m_sDirection(0.0, 0.0, 0.0), m_dEntry(0.0), m_sEntryPoint(0.0, 0.0, 0.0), m_sNextCrossing(0.0, 0.0, 0.0),
       m_sSpacing(0.0, 0.0, 0.0)
 {
@@ -191,10 +210,17 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
         m_pRecords = static_cast<GkVoxel*>(gkos_Calloc(nx * ny * nz, sizeof(GkVoxel), pool));
         m_pRows = static_cast<GkVoxel**>(gkos_Calloc(nx * ny, sizeof(GkVoxel*), pool));
         planes = static_cast<GkVoxel***>(gkos_Calloc(nx, sizeof(GkVoxel**), pool));
+        m_pVoxelFlags = static_cast<unsigned char*>(gkos_Calloc(nx * ny * nz, 1, pool));
     } catch (std::bad_alloc const&) {
         planes = nullptr;
     }
-    if (!planes) {
+    if (!planes || !m_pVoxelFlags) {
+        if (planes)
+            gkos_Free(planes, pool);
+        planes = nullptr;
+        if (m_pVoxelFlags)
+            gkos_Free(m_pVoxelFlags, pool);
+        m_pVoxelFlags = nullptr;
         if (m_pRows)
             gkos_Free(m_pRows, pool);
         if (m_pRecords)
@@ -227,12 +253,16 @@ GkGrid::~GkGrid()
         unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
         for (unsigned long i = 0; i < total; ++i) {
             delete m_pRecords[i].m_pElements;
+            if (m_pRecords[i].m_pEntries)
+                gkos_Free(m_pRecords[i].m_pEntries, pool);
             delete m_pRecords[i].m_pHierarchyElements;
         }
         gkos_Free(m_pRecords, pool);
     }
     if (m_pRows)
         gkos_Free(m_pRows, pool);
+    if (m_pVoxelFlags)
+        gkos_Free(m_pVoxelFlags, pool);
     if (m_pVoxels)
         gkos_Free(m_pVoxels, pool);
     if (m_pHierarchyElements) {
@@ -322,9 +352,12 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
     long const status = FindVoxelsInBox(box, voxels);
     if (status != 1000)
         GKGRID_FAIL(status);
-    for (unsigned long v = 0; v < voxels.GetSize(); ++v)
-        if (!my_append(voxels[v]->m_pElements, element, GetContext()))
+    for (unsigned long v = 0; v < voxels.GetSize(); ++v) {
+        if (!my_append(voxels[v]->m_pElements, element, GetContext()) ||
+            !my_append_entry(*voxels[v], element, GetMemPool()))
             GKGRID_FAIL(1006);
+        m_pVoxelFlags[voxels[v] - m_pRecords] |= 1;
+    }
     return 1000;
 }
 
@@ -342,9 +375,11 @@ long GkGrid::AddHierarchyElement(GkHierarchyElement* element, const GkExtent3d& 
     long const status = FindVoxelsInBox(box, voxels);
     if (status != 1000)
         GKGRID_FAIL(status);
-    for (unsigned long v = 0; v < voxels.GetSize(); ++v)
+    for (unsigned long v = 0; v < voxels.GetSize(); ++v) {
         if (!my_append(voxels[v]->m_pHierarchyElements, element, GetContext()))
             GKGRID_FAIL(1006);
+        m_pVoxelFlags[voxels[v] - m_pRecords] |= 2;
+    }
     return 1000;
 }
 
@@ -448,14 +483,18 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
     exits.ReSet();
     if (!m_pVoxels)
         GKGRID_FAIL(1001);
+    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
     for (;;) {
-        GkVoxel* voxel = GetVoxel(m_lCurrent);
-        if (!voxel) {
+        if (m_lCurrent[0] < 0 || m_lCurrent[0] >= (long)m_ulCount[0] || m_lCurrent[1] < 0 ||
+            m_lCurrent[1] >= (long)ny || m_lCurrent[2] < 0 || m_lCurrent[2] >= (long)nz) {
             done = 1;
             return 1000;
         }
+        unsigned long const at = ((unsigned long)m_lCurrent[0] * ny + (unsigned long)m_lCurrent[1]) * nz +
+                                 (unsigned long)m_lCurrent[2];
+        GkVoxel* voxel = m_pVoxelFlags[at] ? m_pRecords + at : nullptr;
         // Expansions may add hierarchy elements here: pass until none is left.
-        for (int expanded = 1; expanded && voxel->m_pHierarchyElements;) {
+        for (int expanded = 1; expanded && voxel && (m_pVoxelFlags[at] & 2) && voxel->m_pHierarchyElements;) {
             expanded = 0;
             for (unsigned long i = 0; i < voxel->m_pHierarchyElements->GetSize(); ++i) {
                 GkHierarchyElement* h = (*voxel->m_pHierarchyElements)[i];
@@ -466,22 +505,29 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                 expanded = 1;
             }
         }
-        GkTA<GkGridElement*>* list = voxel->m_pElements;
-        for (unsigned long e = 0; list && e < list->GetSize(); ++e) {
-            GkGridElement* element = (*list)[e];
-            if (element->m_ulStamp == m_ulWalkStamp)
-                continue;
-            GkVector3d const c = element->m_sCentre;
+        if (voxel)
+            m_pVoxelFlags[at] &= (unsigned char)~2u;
+        // The sphere test first, on the voxel's own entries: it and the stamp
+        // only filter, so their order changes nothing but the memory read.
+        GkVoxelEntry const* slot = voxel ? voxel->m_pEntries : nullptr;
+        unsigned long const filed = voxel ? voxel->m_ulEntries : 0;
+        for (unsigned long e = 0; e < filed; ++e, ++slot) {
+            GkVector3d const c = slot->m_sCentre;
             GkVector3d const foot = m_sOrigin + ((c - m_sOrigin).Dot(m_sDirection)) * m_sDirection;
-            if ((foot - c).LengthSquared() > element->m_dRadius * element->m_dRadius)
+            if ((foot - c).LengthSquared() > slot->m_dRadius * slot->m_dRadius)
+                continue;
+            GkGridElement* element = slot->m_pElement;
+            if (element->m_ulStamp == m_ulWalkStamp)
                 continue;
             unsigned long count = 0;
             double t0 = 0.0, t1 = 0.0;
             long const status = element->m_sBox.IntersectLine(m_sOrigin, m_sDirection, count, t0, t1);
             if (status != 1000)
                 GKGRID_FAIL(status);
-            double const entry = std::fmin(t0, t1);
-            double const exit = std::fmax(t0, t1);
+            // fmin and fmax without the library calls: the same for every
+            // value, a NaN included.
+            double const entry = (t1 < t0 || t0 != t0) ? t1 : t0;
+            double const exit = (t1 > t0 || t0 != t0) ? t1 : t0;
             if (!count || exit < -1e-12 || entry > limit)
                 continue;
             element->m_ulStamp = m_ulWalkStamp;

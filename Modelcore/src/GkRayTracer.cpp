@@ -539,12 +539,13 @@ namespace {
 // they hold is marked, and so are their own ancestors'.
 // Whether the ray's stretch [-margin, best + margin] passes through the box
 // grown by margin (slabs; an axis the ray runs along must hold the origin).
-int my_ray_meets_box(const GkExtent3d& box, const GkVector3d& O, const GkVector3d& D, double best, double margin)
+inline int my_ray_meets_box(const double* boxLo, const double* boxHi, const GkVector3d& O, const GkVector3d& D,
+                            double best, double margin)
 {
     double low = -margin, high = best + margin;
     double const o[3] = {O.x, O.y, O.z}, d[3] = {D.x, D.y, D.z};
-    double const lo[3] = {box.GetMin().x - margin, box.GetMin().y - margin, box.GetMin().z - margin};
-    double const hi[3] = {box.GetMax().x + margin, box.GetMax().y + margin, box.GetMax().z + margin};
+    double const lo[3] = {boxLo[0] - margin, boxLo[1] - margin, boxLo[2] - margin};
+    double const hi[3] = {boxHi[0] + margin, boxHi[1] + margin, boxHi[2] + margin};
     for (int a = 0; a < 3; ++a) {
         if (std::fabs(d[a]) < 1e-300) {
             if (o[a] < lo[a] || o[a] > hi[a])
@@ -554,142 +555,253 @@ int my_ray_meets_box(const GkExtent3d& box, const GkVector3d& O, const GkVector3
         double t0 = (lo[a] - o[a]) / d[a], t1 = (hi[a] - o[a]) / d[a];
         if (t0 > t1)
             std::swap(t0, t1);
-        low = std::fmax(low, t0);
-        high = std::fmin(high, t1);
+        // fmax and fmin without the library calls: the same for every
+        // value, a NaN included.
+        low = (t0 > low || low != low) ? t0 : low;
+        high = (t1 < high || high != high) ? t1 : high;
         if (low > high)
             return 0;
     }
     return 1;
 }
 
-long my_find_poly_hit(GkTreeNode* node, const GkVector3d& O, const GkVector3d& D, double& best, long firstHit,
-                      double margin, GkPolyFace*& result, GkTA<GkTreeNode*>& walked, GkRayTracer::WalkedSet& set)
+// The nearest polygon face of the node (and of its ancestors, which keep the
+// faces straddling their splits) that the ray meets before best, over the
+// flat table: the same faces in the same order as the nodes' entry chains.
+// Ancestors this ray has finished end the walk up: every face they hold is
+// tested already, and so are their own ancestors'.
+// The box the in-polygon test puts round the face's first loop before it
+// looks closer; a face whose first loop it would not box is left to it.
+void my_take_first_loop_box(GkRayTracer::PolyFaceData& f)
+{
+    f.loopBoxReady = 2;
+    GkPolyLoop* loopsBuffer[8];
+    GkTA<GkPolyLoop*> loops(8, loopsBuffer, 0);
+    loops.SetContext(f.face->GetContext());
+    f.face->GetPolyLoops(loops);
+    GkPolyLoop* first = loops.GetSize() ? loops[0] : nullptr;
+    if (!first || first->GetSize() <= 2)
+        return;
+    GkPolyEdge* edgesBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
+    edges.SetContext(f.face->GetContext());
+    first->GetPolyEdges(edges);
+    GkExtent3d box;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        box.AddPoint3d(edges[i]->GetStartPoint());
+    f.firstLoopBox = box;
+    f.pointRoom = 10.0 * f.face->GetTolerance();
+    f.loopBoxReady = 1;
+}
+
+long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& O, const GkVector3d& D, double& best,
+                      long firstHit, double margin, GkPolyFace*& result, GkTA<GkTreeNode*>& walked)
 {
     unsigned long const walkedBefore = walked.GetSize();
-    for (GkTreeNode* at = node; at; at = at->m_pParent) {
-        if (set.Contains(at))
+    uint32_t const stamp = index.stamp;
+    for (; at >= 0; at = index.nodes[at].parent) {
+        GkRayTracer::PolyNode& node = index.nodes[at];
+        if (node.stamp == stamp)
             break;
-        if (at->m_lKind != 8)
+        if (!(node.kind & 1))
             return MY_FAIL(1007);
-        for (GkObjectList* e = static_cast<GkObjectList*>(at->m_pObject); e; e = e->m_pNext) {
-            // The box the face was filed with is at hand in the entry: a
-            // face whose box the ray passes by is not looked at.
-            if (!my_ray_meets_box(e->m_sBox, O, D, best, margin))
+        for (unsigned long k = node.first; k < node.end; ++k) {
+            GkRayTracer::PolyEntry const& e = index.entries[k];
+            // The box the face was filed with: a face whose box the ray
+            // passes by is not looked at.
+            if (!my_ray_meets_box(e.lo, e.hi, O, D, best, margin))
                 continue;
-            GkObject* object = e->m_pObject;
-            if (!object || !object->IsKindOf(GK_TYPE_POLY_FACE))
+            if (e.face < 0)
                 return MY_FAIL(1006);
-            GkPolyFace* face = static_cast<GkPolyFace*>(object);
-            if (face->IsMarked())
+            GkRayTracer::PolyFaceData& f = index.faces[(size_t)e.face];
+            if (f.stamp == stamp)
                 continue;
-            face->Mark();
-            GkVector3d C;
-            double r = 0.0;
-            long status = face->ComputeSphereBound(0, C, r);
-            if (status != 1000)
-                return MY_FAIL(status);
+            f.stamp = stamp;
+            if (!f.sphereReady) {
+                long const status = f.face->ComputeSphereBound(0, f.centre, f.radius);
+                if (status != 1000)
+                    return MY_FAIL(status);
+                f.sphereReady = 1;
+            }
+            GkVector3d const C = f.centre;
+            double const r = f.radius;
             GkVector3d const foot = O + ((C - O).Dot(D)) * D;
             if ((foot - C).LengthSquared() > r * r)
                 continue;
-            GkPolyLoop* outer = face->GetOuterLoop();
-            GkPolyEdge* first = outer ? outer->GetFirstPolyEdge() : nullptr;
-            if (!first)
+            if (!f.planeReady) {
+                GkPolyLoop* outer = f.face->GetOuterLoop();
+                GkPolyEdge* firstEdge = outer ? outer->GetFirstPolyEdge() : nullptr;
+                f.hasPlane = firstEdge != nullptr;
+                if (firstEdge) {
+                    f.planePoint = firstEdge->GetStartPoint();
+                    f.normal = f.face->GetNormal(0, 0);
+                }
+                f.planeReady = 1;
+            }
+            if (!f.hasPlane)
                 continue;
             double t = 0.0;
-            if (gkgu_LinePlaneIntersect(O, D, first->GetStartPoint(), face->GetNormal(0, 0), t) != 1000)
+            if (gkgu_LinePlaneIntersect(O, D, f.planePoint, f.normal, t) != 1000)
                 continue;
             GkVector3d const hit = O + t * D;
             if ((hit - C).LengthSquared() > r * r)
                 continue;
+            if (!f.loopBoxReady)
+                my_take_first_loop_box(f);
+            if (f.loopBoxReady == 1) {
+                // The in-polygon test's own first answer, without walking the
+                // face: a point whose tolerance box misses the first loop's
+                // corners lies outside.
+                GkExtent3d around;
+                around.AddPoint3d(hit);
+                around.ExpandAbsolute(f.pointRoom);
+                if (f.firstLoopBox.AreDisjoint(around))
+                    continue;
+            }
             int inside = 0;
-            status = face->PointInPolygon(hit, inside, 1);
+            long const status = f.face->PointInPolygon(hit, inside, 1);
             if (status != 1000)
                 return MY_FAIL(status);
             if (!inside)
                 continue;
             if (t < best && t > -1e-12) {
                 best = t;
-                result = face;
+                result = f.face;
                 if (firstHit) {
                     // The nodes above were not finished: a later node of
                     // this ray walks them again.
+                    for (unsigned long i = walkedBefore; i < walked.GetSize(); ++i)
+                        index.nodes[(size_t)index.FindNode(walked[i])].stamp = stamp - 1;
                     walked.SetSize(walkedBefore);
-                    set.NewRay();
-                    for (unsigned long i = 0; i < walked.GetSize(); ++i)
-                        set.Insert(walked[i]);
                     return 1000;
                 }
             }
         }
-        walked.Add(at);
-        set.Insert(at);
+        walked.Add(node.node);
+        node.stamp = stamp;
     }
     return 1000;
 }
 
+inline size_t my_slot_of(const void* key, size_t mask)
+{
+    uintptr_t const h = reinterpret_cast<uintptr_t>(key) >> 4;
+    return (size_t)((h * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+}
+
+// The slot of key in an open-addressing table of indices into items (whose
+// key is read by keyOf), or the empty slot where it goes.
+template <class Items, class KeyOf>
+size_t my_probe(const std::vector<long>& slots, const Items& items, const void* key, KeyOf keyOf)
+{
+    size_t const mask = slots.size() - 1;
+    for (size_t i = my_slot_of(key, mask);; i = (i + 1) & mask)
+        if (slots[i] < 0 || keyOf(items[(size_t)slots[i]]) == key)
+            return i;
+}
+
+const void* my_face_key(const GkRayTracer::PolyFaceData& f) { return f.face; }
+
+// The slot of node in the node table, or the empty slot where it goes.
+size_t my_node_slot(const std::vector<GkRayTracer::PolyIndex::NodeSlot>& slots, const GkTreeNode* node)
+{
+    size_t const mask = slots.size() - 1;
+    for (size_t i = my_slot_of(node, mask);; i = (i + 1) & mask)
+        if (!slots[i].key || slots[i].key == node)
+            return i;
+}
+
 } // namespace
 
-void GkRayTracer::WalkedSet::NewRay()
+void GkRayTracer::PolyIndex::NewRay()
 {
-    count = 0;
     if (++stamp == 0) {
-        // The stamps wrapped: every slot is cleared once.
-        std::fill(stamps.begin(), stamps.end(), 0u);
+        // The stamps wrapped: every one is cleared once.
+        for (PolyNode& n : nodes)
+            n.stamp = 0;
+        for (PolyFaceData& f : faces)
+            f.stamp = 0;
         stamp = 1;
     }
 }
 
-namespace {
-
-inline size_t my_slot_of(const GkTreeNode* node, size_t mask)
+long GkRayTracer::PolyIndex::FindNode(const GkTreeNode* node) const
 {
-    uintptr_t const h = reinterpret_cast<uintptr_t>(node) >> 4;
-    return (size_t)((h * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    if (slots.empty() || !node)
+        return -1;
+    NodeSlot const& slot = slots[my_node_slot(slots, node)];
+    return slot.key ? slot.index : -1;
 }
 
-} // namespace
-
-int GkRayTracer::WalkedSet::Contains(const GkTreeNode* node) const
+long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
 {
-    if (keys.empty())
-        return 0;
-    size_t const mask = keys.size() - 1;
-    for (size_t i = my_slot_of(node, mask);; i = (i + 1) & mask) {
-        if (stamps[i] != stamp)
-            return 0;
-        if (keys[i] == node)
-            return 1;
-    }
-}
-
-void GkRayTracer::WalkedSet::Insert(GkTreeNode* node)
-{
-    if (2 * (count + 1) > keys.size()) {
-        // Half full at most: grow and take the current ray's entries along.
-        std::vector<GkTreeNode*> oldKeys;
-        std::vector<uint32_t> oldStamps;
-        oldKeys.swap(keys);
-        oldStamps.swap(stamps);
-        size_t const size = oldKeys.empty() ? 64 : 2 * oldKeys.size();
-        keys.assign(size, nullptr);
-        stamps.assign(size, 0u);
-        uint32_t const current = stamp;
-        count = 0;
-        for (size_t i = 0; i < oldKeys.size(); ++i)
-            if (oldStamps[i] == current)
-                Insert(oldKeys[i]);
-    }
-    size_t const mask = keys.size() - 1;
-    for (size_t i = my_slot_of(node, mask);; i = (i + 1) & mask) {
-        if (stamps[i] != stamp) {
-            keys[i] = node;
-            stamps[i] = stamp;
-            ++count;
-            return;
+    GkTA<GkTreeNode*> all(context);
+    tree->GetAllTreeNodes(all);
+    if (2 * (nodes.size() + all.GetSize()) > slots.size()) {
+        // At most half full: a larger table, the present nodes filed again.
+        size_t size = 64;
+        while (size < 2 * (nodes.size() + all.GetSize()))
+            size *= 2;
+        NodeSlot const empty = {nullptr, -1};
+        slots.assign(size, empty);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            NodeSlot& slot = slots[my_node_slot(slots, nodes[i].node)];
+            slot.key = nodes[i].node;
+            slot.index = (long)i;
         }
-        if (keys[i] == node)
-            return;
     }
+    for (unsigned long i = 0; i < all.GetSize(); ++i) {
+        GkTreeNode* node = all[i];
+        NodeSlot& slot = slots[my_node_slot(slots, node)];
+        if (slot.key)
+            continue;
+        slot.key = node;
+        slot.index = (long)nodes.size();
+        PolyNode n;
+        n.node = node;
+        n.parent = -1;
+        n.first = n.end = (uint32_t)entries.size();
+        n.stamp = 0;
+        n.kind = (node->m_lKind == 8 ? 1 : 0) | (node->m_eGeomType == 2 && node->m_lKind != GK_PATCH_NODE ? 2 : 0);
+        if (n.kind & 1) {
+            for (GkObjectList* e = static_cast<GkObjectList*>(node->m_pObject); e; e = e->m_pNext) {
+                PolyEntry entry;
+                GkVector3d const lo = e->m_sBox.GetMin(), hi = e->m_sBox.GetMax();
+                entry.lo[0] = lo.x, entry.lo[1] = lo.y, entry.lo[2] = lo.z;
+                entry.hi[0] = hi.x, entry.hi[1] = hi.y, entry.hi[2] = hi.z;
+                entry.face = -1;
+                GkObject* object = e->m_pObject;
+                if (object && object->IsKindOf(GK_TYPE_POLY_FACE)) {
+                    GkPolyFace* face = static_cast<GkPolyFace*>(object);
+                    if (2 * (faces.size() + 1) > faceSlots.size()) {
+                        size_t size = faceSlots.empty() ? 64 : 2 * faceSlots.size();
+                        faceSlots.assign(size, -1);
+                        for (size_t f = 0; f < faces.size(); ++f)
+                            faceSlots[my_probe(faceSlots, faces, faces[f].face, my_face_key)] = (long)f;
+                    }
+                    size_t const at = my_probe(faceSlots, faces, face, my_face_key);
+                    if (faceSlots[at] < 0) {
+                        faceSlots[at] = (long)faces.size();
+                        PolyFaceData f;
+                        f.face = face;
+                        f.radius = 0.0;
+                        f.stamp = 0;
+                        f.sphereReady = f.planeReady = f.hasPlane = 0;
+                        f.pointRoom = 0.0;
+                        f.loopBoxReady = 0;
+                        faces.push_back(f);
+                    }
+                    entry.face = faceSlots[at];
+                }
+                entries.push_back(entry);
+            }
+        }
+        n.end = (uint32_t)entries.size();
+        nodes.push_back(n);
+    }
+    for (PolyNode& n : nodes)
+        n.parent = (int32_t)FindNode(n.node->m_pParent);
+    return 1000;
 }
 
 GkRayTracer::GkRayTracer(const GkContext& context, GkGrid* grid, double tolerance, double solveTolerance)
@@ -893,6 +1005,9 @@ long GkRayTracer::AddPolyBrepToGrid(GkPolyBrep* polyBrep, double tolerance)
         if (status != 1000)
             return MY_FAIL(status);
     }
+    long const status = m_poly.Add(tree, *m_pContext);
+    if (status != 1000)
+        return MY_FAIL(status);
     m_sPolyBreps.Add(polyBrep);
     m_dPolyMargin = std::fmax(m_dPolyMargin, 100.0 * polyBrep->GetTolerance());
     return 1000;
@@ -926,7 +1041,7 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
         return 1000;
     double best = maxDistance;
     m_sWalkedNodes.SetSize(0);
-    m_walked.NewRay();
+    m_poly.NewRay();
     long voxel[3] = {0, 0, 0};
     for (;;) {
         int finished = 0;
@@ -939,10 +1054,16 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
             GkTreeNode* node = static_cast<GkTreeNode*>(elements[k]->m_pData);
             if (!node || (m_pSkipElement && m_pSkipElement == node))
                 continue;
-            if (node->m_eGeomType == 2 && node->m_lKind != GK_PATCH_NODE) {
+            // The table answers for the polygon nodes without a look at the
+            // node itself.
+            long const at = m_poly.FindNode(node);
+            if (at >= 0 ? (m_poly.nodes[(size_t)at].kind & 2) != 0
+                        : node->m_eGeomType == 2 && node->m_lKind != GK_PATCH_NODE) {
                 GkPolyFace* face = nullptr;
-                status = my_find_poly_hit(node, origin, direction, best, m_bFirstHit, m_dPolyMargin, face, m_sWalkedNodes,
-                                          m_walked);
+                if (at < 0)
+                    return MY_FAIL(1006);
+                status = my_find_poly_hit(m_poly, at, origin, direction, best, m_bFirstHit, m_dPolyMargin, face,
+                                          m_sWalkedNodes);
                 if (status != 1000)
                     return MY_FAIL(status);
                 if (face) {
