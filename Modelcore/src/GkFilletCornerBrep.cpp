@@ -31,24 +31,7 @@
 #undef GK_FILE
 #define GK_FILE "GkFilletCorner"
 
-
-
 namespace {
-
-long const kBSplineCurveType = 14033;
-long const kBSplineSurfaceType = 15002;
-long const kOffsetSurfaceType = 15400;
-
-GkFilletEdgeuse* my_primary(GkFilletEdge* edge)
-{
-    return edge ? static_cast<GkFilletEdgeuse*>(edge->GetPrimaryEdgeuse()) : nullptr;
-}
-
-GkFilletEdgeuse* my_mate(GkFilletEdge* edge)
-{
-    GkFilletEdgeuse* primary = my_primary(edge);
-    return primary ? static_cast<GkFilletEdgeuse*>(primary->GetMate()) : nullptr;
-}
 
 // Makes the face on the surface from one loop and sets the loop's sense.
 long my_make_face(GkBrep* brep, GkTA<GkCurve*>& curves, GkTA<GkBSplineCurve*>* uvCurves,

@@ -6,6 +6,7 @@
 // library's interface.
 
 #include "gkos_error.h"
+#include "GkFilletGeom.h"
 #include "GkTArray.h"
 #include "GkVector3d.h"
 
@@ -38,6 +39,23 @@ GkFace* my_get_face_by_two_edgeuses(GkEdgeuse* edgeuse1, GkEdgeuse* edgeuse2, Gk
 // Parallel directions have no finite circle: 1007. The sign has no effect.
 long my_get_fillet_radius(GkVector3d point1, GkVector3d direction1, GkVector3d point2, GkVector3d direction2,
                           double sign, double& radius, double& angle);
+
+// Type ids the corner patches test for.
+long const kBSplineCurveType = 14033;
+long const kBSplineSurfaceType = 15002;
+long const kOffsetSurfaceType = 15400;
+
+// The primary edgeuse of a fillet edge and its mate, or null.
+inline GkFilletEdgeuse* my_primary(GkFilletEdge* edge)
+{
+    return edge ? static_cast<GkFilletEdgeuse*>(edge->GetPrimaryEdgeuse()) : nullptr;
+}
+
+inline GkFilletEdgeuse* my_mate(GkFilletEdge* edge)
+{
+    GkFilletEdgeuse* primary = my_primary(edge);
+    return primary ? static_cast<GkFilletEdgeuse*>(primary->GetMate()) : nullptr;
+}
 
 // Every failing step reports its code from the family's source and returns it.
 #define GKFC_FAIL(code)                                                                                                \

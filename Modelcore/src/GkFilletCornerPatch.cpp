@@ -30,29 +30,14 @@
 #undef GK_FILE
 #define GK_FILE "GkFilletCorner"
 
-
-
 namespace {
 
-long const kBSplineCurveType = 14033;
-long const kBSplineSurfaceType = 15002;
 // Chamfer edges on a rail-to-rail interpolation meet the patch plane at this angle tolerance.
 double const kChamferAngleTolerance = 0.5235987755982988;
 
 GkFilletVertex* my_start(GkFilletEdge* edge)
 {
     return edge ? static_cast<GkFilletVertex*>(edge->GetStartVertex()) : nullptr;
-}
-
-GkFilletEdgeuse* my_primary(GkFilletEdge* edge)
-{
-    return edge ? static_cast<GkFilletEdgeuse*>(edge->GetPrimaryEdgeuse()) : nullptr;
-}
-
-GkFilletEdgeuse* my_mate(GkFilletEdge* edge)
-{
-    GkFilletEdgeuse* primary = my_primary(edge);
-    return primary ? static_cast<GkFilletEdgeuse*>(primary->GetMate()) : nullptr;
 }
 
 // The primary edgeuse's patch, or the mate's where the primary has none.

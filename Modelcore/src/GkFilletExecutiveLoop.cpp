@@ -43,20 +43,7 @@
 #undef GK_FILE
 #define GK_FILE "GkFilletExecutive"
 
-
 namespace {
-
-double const my_angle_tolerance = 0.5235987755982988;     // pi / 6
-double const my_tangency_tolerance = 0.017453292519943295; // pi / 180
-double const my_help_fraction = 0.4567;
-
-long my_help_point(const GkCurve& uvCurve, GkVector2d& uv)
-{
-    GkVector3d p;
-    GKFE_CHECK(uvCurve.EvaluatePoint(uvCurve.GetNaturalInterval().Evaluate(my_help_fraction), p));
-    uv = GkVector2d(p.x, p.y);
-    return 1000;
-}
 
 void my_clear(GkTA<GkCurve*>& curves)
 {

@@ -37,14 +37,6 @@
 #undef GK_FILE
 #define GK_FILE "GkFilletExecutive"
 
-
-namespace {
-
-double const my_angle_tolerance = 0.5235987755982988;     // pi / 6
-double const my_tangency_tolerance = 0.017453292519943295; // pi / 180
-double const my_help_fraction = 0.4567;
-
-// The first two coordinates of the UV curve at the help fraction of its interval.
 long my_help_point(const GkCurve& uvCurve, GkVector2d& uv)
 {
     GkVector3d p;
@@ -52,6 +44,8 @@ long my_help_point(const GkCurve& uvCurve, GkVector2d& uv)
     uv = GkVector2d(p.x, p.y);
     return 1000;
 }
+
+namespace {
 
 // Whether any two spines cross, tested in the first surface's UV space.
 long my_spines_cross(const GkTA<GkCurve*>& uvCurves, double tolerance, int& cross)

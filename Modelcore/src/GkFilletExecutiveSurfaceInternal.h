@@ -5,6 +5,7 @@
 // sources: the cross-section generator table and the owned lists of one call.
 
 #include "GkTArray.h"
+#include "GkVector2d.h"
 
 class GkContext;
 class GkCurve;
@@ -16,6 +17,15 @@ class GkSurface;
 // continuity 1 to 3; any other type is reported and refused with 1001.
 long gkfe_CreateSectionGenerator(const GkContext& context, unsigned long type, double approximationTol,
                                  double blendScale, GkFilletSurfaceGenerator*& generator);
+
+// The angle and tangency tolerances face-to-face and edge-loop filleting fix
+// (radians), and where along a UV curve its help point lies.
+double const my_angle_tolerance = 0.5235987755982988;     // pi / 6
+double const my_tangency_tolerance = 0.017453292519943295; // pi / 180
+double const my_help_fraction = 0.4567;
+
+// The first two coordinates of the UV curve at the help fraction of its interval.
+long my_help_point(const GkCurve& uvCurve, GkVector2d& uv);
 
 // Deletes what a call collected in its lists when the call returns.
 template <class T> struct gkfe_OwnedList {
