@@ -476,6 +476,29 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
         for (Crv& c : *r)
             reparam(c, a, b);
     const double ptol = snap >= 0.0 ? std::min(1e-9 * (b - a), snap) : 1e-9 * (b - a);
+    // Sets already on one knot vector whose distinct interior knots lie
+    // farther apart than the snapping distance gain nothing from merging:
+    // skins of many like sections are the common case.
+    {
+        const std::vector<double>& U0 = (*sets[0])[0].U;
+        bool same = true;
+        for (Rows* r : sets) {
+            for (const Crv& c : *r)
+                if (c.U != U0) {
+                    same = false;
+                    break;
+                }
+            if (!same)
+                break;
+        }
+        if (same && std::is_sorted(U0.begin(), U0.end())) {
+            for (size_t i = p + 2; same && i + p + 1 < U0.size(); ++i)
+                if (U0[i] != U0[i - 1] && !(std::fabs(U0[i] - U0[i - 1]) > 2.0 * ptol))
+                    same = false;
+            if (same)
+                return true;
+        }
+    }
     // Merged knot values with the largest multiplicity. A knot joins the
     // earliest merged value within ptol; the merged values are also kept
     // sorted (with their order of merging) so that the candidates are found
@@ -487,8 +510,14 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
     };
     std::vector<std::pair<double, int>> merged;
     std::vector<std::pair<double, size_t>> byValue;
+    // A knot vector met again merges to nothing new: its knots find the
+    // values they made or joined the first time, with the same counts.
+    const std::vector<double>* lastMerged = nullptr;
     for (Rows* r : sets) {
         const std::vector<double>& U = (*r)[0].U;
+        if (lastMerged && *lastMerged == U)
+            continue;
+        lastMerged = &U;
         std::vector<double> sortedU(U);
         if (!std::is_sorted(sortedU.begin(), sortedU.end()))
             std::sort(sortedU.begin(), sortedU.end());
@@ -526,7 +555,14 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
     std::vector<double> mergedValues;
     for (auto& e : merged)
         mergedValues.push_back(e.first);
+    // Knots equal to those of the set before, which neither moved nor took
+    // knots, stay as they are too.
+    std::vector<double> untouched;
+    bool haveUntouched = false;
     for (Rows* r : sets) {
+        if (haveUntouched && (*r)[0].U == untouched)
+            continue;
+        haveUntouched = false;
         // Snap knots onto the merged values, visited in ascending order as
         // a knot moves along them.
         Rows before = *r;
@@ -560,6 +596,10 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
         }
         if (!X.empty())
             refine_rows(*r, X);
+        else if (!moved) {
+            untouched = (*r)[0].U;
+            haveUntouched = true;
+        }
     }
     return true;
 }
