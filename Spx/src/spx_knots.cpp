@@ -512,12 +512,20 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
     std::vector<std::pair<double, size_t>> byValue;
     // A knot vector met again merges to nothing new: its knots find the
     // values they made or joined the first time, with the same counts.
-    const std::vector<double>* lastMerged = nullptr;
+    // A few are remembered: sets of old and new sections interleave.
+    std::vector<const std::vector<double>*> seen;
+    auto met = [](const std::vector<const std::vector<double>*>& known, const std::vector<double>& U) {
+        for (const std::vector<double>* k : known)
+            if (*k == U)
+                return true;
+        return false;
+    };
     for (Rows* r : sets) {
         const std::vector<double>& U = (*r)[0].U;
-        if (lastMerged && *lastMerged == U)
+        if (met(seen, U))
             continue;
-        lastMerged = &U;
+        if (seen.size() < 8)
+            seen.push_back(&U);
         std::vector<double> sortedU(U);
         if (!std::is_sorted(sortedU.begin(), sortedU.end()))
             std::sort(sortedU.begin(), sortedU.end());
@@ -555,14 +563,12 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
     std::vector<double> mergedValues;
     for (auto& e : merged)
         mergedValues.push_back(e.first);
-    // Knots equal to those of the set before, which neither moved nor took
-    // knots, stay as they are too.
-    std::vector<double> untouched;
-    bool haveUntouched = false;
+    // Knots equal to those of a set before that neither moved nor took
+    // knots stay as they are too (the knots of such a set never change).
+    std::vector<const std::vector<double>*> untouched;
     for (Rows* r : sets) {
-        if (haveUntouched && (*r)[0].U == untouched)
+        if (met(untouched, (*r)[0].U))
             continue;
-        haveUntouched = false;
         // Snap knots onto the merged values, visited in ascending order as
         // a knot moves along them.
         Rows before = *r;
@@ -596,10 +602,8 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
         }
         if (!X.empty())
             refine_rows(*r, X);
-        else if (!moved) {
-            untouched = (*r)[0].U;
-            haveUntouched = true;
-        }
+        else if (!moved && untouched.size() < 8)
+            untouched.push_back(&(*r)[0].U);
     }
     return true;
 }
