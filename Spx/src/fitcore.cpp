@@ -504,11 +504,28 @@ bool make_compatible(std::vector<Crv>& cs)
     // The constructions want every curve on [0, 1] and accept any snapping
     // of nearly equal knots, so the core's compatibility runs without a
     // deviation bound on curves already brought to one degree and domain.
+    for (auto& c : cs) {
+        elevate_degree(c, p - c.p);
+        reparam(c, 0.0, 1.0);
+    }
+    // Curves on one knot vector whose distinct knots lie farther apart than
+    // the core's snapping distance come back unchanged: no round trip.
+    bool same = std::is_sorted(cs[0].U.begin(), cs[0].U.end());
+    for (size_t k = 1; same && k < cs.size(); ++k)
+        same = cs[k].U == cs[0].U;
+    for (size_t i = size_t(p) + 2; same && i + size_t(p) + 1 < cs[0].U.size(); ++i)
+        if (cs[0].U[i] != cs[0].U[i - 1] && !(cs[0].U[i] - cs[0].U[i - 1] > 2e-9))
+            same = false;
+    if (same) {
+        for (auto& c : cs) {
+            c.rational = rational;
+            c.two_d = false;
+        }
+        return true;
+    }
     std::vector<std::vector<spx::Crv>> rows(cs.size());
     std::vector<std::vector<spx::Crv>*> sets;
     for (size_t k = 0; k < cs.size(); ++k) {
-        elevate_degree(cs[k], p - cs[k].p);
-        reparam(cs[k], 0.0, 1.0);
         rows[k].push_back(to_core(cs[k]));
         sets.push_back(&rows[k]);
     }
