@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 using namespace spxfit;
 
@@ -514,20 +515,13 @@ short skin(std::vector<Crv> secs, int q, const double* params, const knotvector*
             if (N[j] != 0.0)
                 T.emplace_back(k, span - q + j, N[j]);
     }
-    Eigen::SparseMatrix<double> A(K + 1, K + 1);
-    A.setFromTriplets(T.begin(), T.end());
-    A.makeCompressed();
-    Eigen::SparseLU<Eigen::SparseMatrix<double>> lu;
-    lu.compute(A);
-    if (lu.info() != Eigen::Success)
-        return fail(eEquations, name);
     Eigen::MatrixXd R(K + 1, 4 * ncp);
     for (int k = 0; k <= K; ++k)
         for (int i = 0; i < ncp; ++i)
             R.block<1, 4>(k, 4 * i) = secs[k].P[i].transpose();
-    Eigen::MatrixXd X = lu.solve(R);
-    if (!X.allFinite())
+    if (!band_solve(K + 1, T, R))
         return fail(eEquations, name);
+    Eigen::MatrixXd const& X = R;
     Srf s;
     s.p = secs[0].p;
     s.U = secs[0].U;
@@ -549,7 +543,7 @@ short skin(std::vector<Crv> secs, int q, const double* params, const knotvector*
         for (auto& h : s.net)
             if (!(h[3] >= 0.001 && h[3] <= 100))
                 return fail(eWeight, name);
-    out = s;
+    out = std::move(s);
     return 0;
 }
 
@@ -1320,7 +1314,7 @@ short N_ascsbc(curve** sections, int m, surface** tangent_surfaces, short compat
         if (skin_tangent(secs, degree, params, has[0] ? &tan[0] : nullptr, has[1] ? &tan[1] : nullptr, t,
                          name))
             return 1;
-        s = t;
+        s = std::move(t);
     }
     return write_surface(s, result, workspace, name);
 }

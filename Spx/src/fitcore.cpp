@@ -504,11 +504,28 @@ bool make_compatible(std::vector<Crv>& cs)
     // The constructions want every curve on [0, 1] and accept any snapping
     // of nearly equal knots, so the core's compatibility runs without a
     // deviation bound on curves already brought to one degree and domain.
+    for (auto& c : cs) {
+        elevate_degree(c, p - c.p);
+        reparam(c, 0.0, 1.0);
+    }
+    // Curves on one knot vector whose distinct knots lie farther apart than
+    // the core's snapping distance come back unchanged: no round trip.
+    bool same = std::is_sorted(cs[0].U.begin(), cs[0].U.end());
+    for (size_t k = 1; same && k < cs.size(); ++k)
+        same = cs[k].U == cs[0].U;
+    for (size_t i = size_t(p) + 2; same && i + size_t(p) + 1 < cs[0].U.size(); ++i)
+        if (cs[0].U[i] != cs[0].U[i - 1] && !(cs[0].U[i] - cs[0].U[i - 1] > 2e-9))
+            same = false;
+    if (same) {
+        for (auto& c : cs) {
+            c.rational = rational;
+            c.two_d = false;
+        }
+        return true;
+    }
     std::vector<std::vector<spx::Crv>> rows(cs.size());
     std::vector<std::vector<spx::Crv>*> sets;
     for (size_t k = 0; k < cs.size(); ++k) {
-        elevate_degree(cs[k], p - cs[k].p);
-        reparam(cs[k], 0.0, 1.0);
         rows[k].push_back(to_core(cs[k]));
         sets.push_back(&rows[k]);
     }
@@ -726,6 +743,57 @@ void value_row(int row, int n, int p, double u, const std::vector<double>& U,
 bool all_finite(const Eigen::MatrixXd& X) { return X.allFinite(); }
 }  // namespace
 
+bool band_solve(int n, const std::vector<Trip>& entries, Eigen::MatrixXd& B)
+{
+    int kl = 0, ku = 0;
+    for (const Trip& e : entries) {
+        kl = std::max(kl, e.row() - e.col());
+        ku = std::max(ku, e.col() - e.row());
+    }
+    // Row i keeps columns i - kl ... i + kl + ku: room for what row swaps
+    // within the band bring up.
+    const int width = 2 * kl + ku + 1;
+    std::vector<double> a(size_t(n) * size_t(width), 0.0);
+    auto at = [&](int r, int c) -> double& { return a[size_t(r) * size_t(width) + size_t(c - r + kl)]; };
+    for (const Trip& e : entries)
+        at(e.row(), e.col()) += e.value();
+    for (int i = 0; i < n; ++i) {
+        const int lastRow = std::min(n - 1, i + kl), lastCol = std::min(n - 1, i + kl + ku);
+        int pivot = i;
+        double best = std::fabs(at(i, i));
+        for (int r = i + 1; r <= lastRow; ++r)
+            if (std::fabs(at(r, i)) > best) {
+                best = std::fabs(at(r, i));
+                pivot = r;
+            }
+        if (!(best > 0.0))
+            return false;
+        if (pivot != i) {
+            for (int c = i; c <= lastCol; ++c)
+                std::swap(at(i, c), at(pivot, c));
+            B.row(i).swap(B.row(pivot));
+        }
+        const double d = at(i, i);
+        for (int r = i + 1; r <= lastRow; ++r) {
+            const double f = at(r, i) / d;
+            if (f == 0.0)
+                continue;
+            at(r, i) = 0.0;
+            for (int c = i + 1; c <= lastCol; ++c)
+                at(r, c) -= f * at(i, c);
+            B.row(r) -= f * B.row(i);
+        }
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        const int lastCol = std::min(n - 1, i + kl + ku);
+        for (int c = i + 1; c <= lastCol; ++c)
+            if (at(i, c) != 0.0)
+                B.row(i) -= at(i, c) * B.row(c);
+        B.row(i) /= at(i, i);
+    }
+    return B.allFinite();
+}
+
 bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,
                  const std::vector<V3>& ds, const std::vector<V3>& de, Crv& out,
                  const std::vector<double>* knots)
@@ -784,16 +852,9 @@ bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,
     }
     value_row(row, n, p, t[m], U, T);
     R.row(row++) = Q[m].transpose();
-    SpMat A(ncp, ncp);
-    A.setFromTriplets(T.begin(), T.end());
-    A.makeCompressed();
-    Eigen::SparseLU<SpMat> lu;
-    lu.compute(A);
-    if (lu.info() != Eigen::Success)
+    if (!band_solve(ncp, T, R))
         return false;
-    Eigen::MatrixXd X = lu.solve(R);
-    if (lu.info() != Eigen::Success || !all_finite(X))
-        return false;
+    Eigen::MatrixXd const& X = R;
     out.p = p;
     out.U = U;
     out.rational = false;
@@ -804,6 +865,35 @@ bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,
     // end points exactly
     out.P.front().head<3>() = Q.front();
     out.P.back().head<3>() = Q.back();
+    return true;
+}
+
+bool interpolate_many(const std::vector<std::vector<V3>>& lists, const std::vector<double>& t, int p,
+                      const std::vector<double>& knots, std::vector<std::vector<V3>>& out)
+{
+    const int m = int(t.size()) - 1;
+    const int count = int(lists.size());
+    if (m < 0 || p > m || int(knots.size()) != m + p + 2)
+        return false;
+    for (const auto& Q : lists)
+        if (int(Q.size()) != m + 1)
+            return false;
+    std::vector<Trip> T;
+    Eigen::MatrixXd R(m + 1, 3 * count);
+    for (int i = 0; i <= m; ++i) {
+        value_row(i, m, p, t[i], knots, T);
+        for (int k = 0; k < count; ++k)
+            R.block<1, 3>(i, 3 * k) = lists[k][i].transpose();
+    }
+    if (!band_solve(m + 1, T, R))
+        return false;
+    out.assign(size_t(count), std::vector<V3>(size_t(m) + 1));
+    for (int k = 0; k < count; ++k) {
+        for (int i = 0; i <= m; ++i)
+            out[k][i] = R.block<1, 3>(i, 3 * k).transpose();
+        out[k].front() = lists[k].front();
+        out[k].back() = lists[k].back();
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "spx.h"
 
 #include <Eigen/Dense>
+#include <Eigen/SparseCore>
 
 #include <cfloat>
 #include <cmath>
@@ -132,6 +133,12 @@ std::vector<double> knots_approx(const std::vector<double>& t, int p, int ncp);
 // Clamped uniform knots.
 std::vector<double> knots_uniform(int ncp, int p, double a = 0, double b = 1);
 
+// Solves A X = B in place of B for a square band matrix A of n rows given by
+// its entries (duplicates summed): elimination with partial pivoting kept
+// inside the band, so a collocation system costs O(n) rather than a general
+// sparse factorisation. Answers false when A is singular or X not finite.
+bool band_solve(int n, const std::vector<Eigen::Triplet<double>>& entries, Eigen::MatrixXd& B);
+
 // Global interpolation through Q at t with derivative constraints:
 // dstart[k] (k = 1..ks) and dend[k] (k = 1..ke) are the derivatives of
 // order k at the ends. Answers false when the system is singular.
@@ -139,6 +146,11 @@ bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t,
                  int p, const std::vector<V3>& dstart,
                  const std::vector<V3>& dend, Crv& out,
                  const std::vector<double>* knots = nullptr);
+// Interpolation of several point lists at the same parameters t on the given
+// knots: one factorisation for all, the control points of list k into
+// out[k] (ends exactly at the lists' ends). Answers false when singular.
+bool interpolate_many(const std::vector<std::vector<V3>>& lists, const std::vector<double>& t, int p,
+                      const std::vector<double>& knots, std::vector<std::vector<V3>>& out);
 // Least squares with ncp control points, ends interpolated, end derivative
 // constraints as interpolate(). Answers false when singular.
 bool least_squares(const std::vector<V3>& Q, const std::vector<double>& t,

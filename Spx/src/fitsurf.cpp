@@ -346,9 +346,23 @@ bool grid_fit(const std::vector<std::vector<V3>>& G, const std::vector<double>& 
     std::vector<double> KV = (cv == m + 1) ? knots_average(v, q, cv) : knots_approx(v, q, cv);
     std::vector<double> KU = (cu == n + 1) ? knots_average(u, p, cu) : knots_approx(u, p, cu);
     std::vector<Crv> rows(n + 1);
-    for (int i = 0; i <= n; ++i)
-        if (!least_squares(G[i], v, q, cv, {}, {}, rows[i], &KV))
+    if (cv == m + 1) {
+        // Every row interpolates at the same parameters: one factorisation.
+        std::vector<std::vector<V3>> P;
+        if (!interpolate_many(G, v, q, KV, P))
             return false;
+        for (int i = 0; i <= n; ++i) {
+            rows[i].p = q;
+            rows[i].U = KV;
+            rows[i].P.resize(P[i].size());
+            for (size_t j = 0; j < P[i].size(); ++j)
+                rows[i].P[j] = V4(P[i][j][0], P[i][j][1], P[i][j][2], 1.0);
+        }
+    } else {
+        for (int i = 0; i <= n; ++i)
+            if (!least_squares(G[i], v, q, cv, {}, {}, rows[i], &KV))
+                return false;
+    }
     Srf s;
     s.p = p;
     s.q = q;
@@ -357,15 +371,27 @@ bool grid_fit(const std::vector<std::vector<V3>>& G, const std::vector<double>& 
     s.nu = cu;
     s.nv = cv;
     s.net.resize(size_t(cu) * cv);
-    for (int j = 0; j < cv; ++j) {
-        std::vector<V3> col(n + 1);
-        for (int i = 0; i <= n; ++i)
-            col[i] = rows[i].P[j].head<3>();
-        Crv c;
-        if (!least_squares(col, u, p, cu, {}, {}, c, &KU))
+    if (cu == n + 1) {
+        std::vector<std::vector<V3>> cols(size_t(cv), std::vector<V3>(size_t(n) + 1)), P;
+        for (int j = 0; j < cv; ++j)
+            for (int i = 0; i <= n; ++i)
+                cols[j][i] = rows[i].P[j].head<3>();
+        if (!interpolate_many(cols, u, p, KU, P))
             return false;
-        for (int i = 0; i < cu; ++i)
-            s.at(i, j) = c.P[i];
+        for (int j = 0; j < cv; ++j)
+            for (int i = 0; i < cu; ++i)
+                s.at(i, j) = V4(P[j][i][0], P[j][i][1], P[j][i][2], 1.0);
+    } else {
+        for (int j = 0; j < cv; ++j) {
+            std::vector<V3> col(n + 1);
+            for (int i = 0; i <= n; ++i)
+                col[i] = rows[i].P[j].head<3>();
+            Crv c;
+            if (!least_squares(col, u, p, cu, {}, {}, c, &KU))
+                return false;
+            for (int i = 0; i < cu; ++i)
+                s.at(i, j) = c.P[i];
+        }
     }
     out = s;
     return true;

@@ -476,6 +476,29 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
         for (Crv& c : *r)
             reparam(c, a, b);
     const double ptol = snap >= 0.0 ? std::min(1e-9 * (b - a), snap) : 1e-9 * (b - a);
+    // Sets already on one knot vector whose distinct interior knots lie
+    // farther apart than the snapping distance gain nothing from merging:
+    // skins of many like sections are the common case.
+    {
+        const std::vector<double>& U0 = (*sets[0])[0].U;
+        bool same = true;
+        for (Rows* r : sets) {
+            for (const Crv& c : *r)
+                if (c.U != U0) {
+                    same = false;
+                    break;
+                }
+            if (!same)
+                break;
+        }
+        if (same && std::is_sorted(U0.begin(), U0.end())) {
+            for (size_t i = p + 2; same && i + p + 1 < U0.size(); ++i)
+                if (U0[i] != U0[i - 1] && !(std::fabs(U0[i] - U0[i - 1]) > 2.0 * ptol))
+                    same = false;
+            if (same)
+                return true;
+        }
+    }
     // Merged knot values with the largest multiplicity. A knot joins the
     // earliest merged value within ptol; the merged values are also kept
     // sorted (with their order of merging) so that the candidates are found
@@ -487,8 +510,22 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
     };
     std::vector<std::pair<double, int>> merged;
     std::vector<std::pair<double, size_t>> byValue;
+    // A knot vector met again merges to nothing new: its knots find the
+    // values they made or joined the first time, with the same counts.
+    // A few are remembered: sets of old and new sections interleave.
+    std::vector<const std::vector<double>*> seen;
+    auto met = [](const std::vector<const std::vector<double>*>& known, const std::vector<double>& U) {
+        for (const std::vector<double>* k : known)
+            if (*k == U)
+                return true;
+        return false;
+    };
     for (Rows* r : sets) {
         const std::vector<double>& U = (*r)[0].U;
+        if (met(seen, U))
+            continue;
+        if (seen.size() < 8)
+            seen.push_back(&U);
         std::vector<double> sortedU(U);
         if (!std::is_sorted(sortedU.begin(), sortedU.end()))
             std::sort(sortedU.begin(), sortedU.end());
@@ -526,7 +563,12 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
     std::vector<double> mergedValues;
     for (auto& e : merged)
         mergedValues.push_back(e.first);
+    // Knots equal to those of a set before that neither moved nor took
+    // knots stay as they are too (the knots of such a set never change).
+    std::vector<const std::vector<double>*> untouched;
     for (Rows* r : sets) {
+        if (met(untouched, (*r)[0].U))
+            continue;
         // Snap knots onto the merged values, visited in ascending order as
         // a knot moves along them.
         Rows before = *r;
@@ -560,6 +602,8 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
         }
         if (!X.empty())
             refine_rows(*r, X);
+        else if (!moved && untouched.size() < 8)
+            untouched.push_back(&(*r)[0].U);
     }
     return true;
 }

@@ -174,6 +174,39 @@ TEST(Skinning, SectionsLieOnTheSurface)
     }
 }
 
+TEST(Skinning, ManySectionsOnOneKnotVectorKeepIt)
+{
+    // Twelve sections on one knot vector, one of them off by 4e-10 at its
+    // first interior knot: the skin keeps the shared knots and passes
+    // through every section at its uneven parameter.
+    Workspace ws;
+    std::vector<curve> secs;
+    std::vector<double> v;
+    for (int k = 0; k < 12; ++k) {
+        double z = k * k * 0.1, s = 1.0 + 0.1 * (k % 3);
+        double const first = k == 5 ? 0.3 + 4e-10 : 0.3;
+        secs.push_back(make_curve(ws, 3, {{0, 0, z}, {s, 1, z}, {2, -s, z}, {3, 1, z}, {4, 0, z}, {5, s, z}},
+                                  {0, 0, 0, 0, first, 0.6, 1, 1, 1, 1}));
+        v.push_back(k * k / 121.0);
+    }
+    std::vector<curve*> ptr;
+    for (auto& c : secs)
+        ptr.push_back(&c);
+    short p1[2] = {2, 2}, p2[2] = {4, 3};
+    surface s = empty_surface();
+    ASSERT_EQ(0, N_ascsbc(ptr.data(), 11, nullptr, 0, p1, p2, nullptr, 3, 0.0, 1, v.data(), nullptr, &s,
+                          ws.get(), ws.get()));
+    ASSERT_EQ(9, s.knotvector_u->last);
+    EXPECT_EQ(0.3, s.knotvector_u->knots[4]);
+    EXPECT_EQ(0.6, s.knotvector_u->knots[5]);
+    Surface S(s);
+    for (int k = 0; k < 12; ++k) {
+        Curve C(secs[k]);
+        for (int i = 0; i <= 20; ++i)
+            EXPECT_LT(dist(S.at(i / 20.0, v[k]), C.at(i / 20.0)), 1e-9) << k;
+    }
+}
+
 // dS/dv at v = v0 from one side, second-order accurate.
 std::array<double, 3> cross_derivative(const Surface& S, double u, double v0, double h)
 {
