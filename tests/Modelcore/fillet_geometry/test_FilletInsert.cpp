@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace gktest;
 
@@ -263,6 +264,22 @@ TEST_F(FilletInsert, SideFaceFailuresAreReturned)
     ReportCapture reports;
     EXPECT_EQ(1006, geom->InsertIntersectionTopology(nullptr));
     EXPECT_LE(1, reports.Count(1006));
+}
+
+// A patch of a solver between two surfaces has no model edge, so no ends
+// to register: nothing is asked of the missing edge and nothing reported.
+TEST_F(FilletInsert, ASurfaceSolverHasNoEnds)
+{
+    std::unique_ptr<GkConstantRadiusFS> loose(new (ctx) GkConstantRadiusFS(
+        ctx, 1e-5, 0.1, 1e-3, 0.25, 0.25, *top->GetSurface(), *front->GetSurface(), 0, 0));
+    loose->SetFilletExecutive(executive);
+    GkFilletGeom* patch = loose->GetFirstFilletGeom();
+    ASSERT_TRUE(patch);
+    ASSERT_EQ(nullptr, loose->GetEdgeuse(0));
+    ReportCapture reports;
+    EXPECT_EQ(1000, patch->InsertIntersectionTopology(nullptr));
+    EXPECT_TRUE(reports.codes.empty());
+    EXPECT_EQ(6u, Count(box, 1));
 }
 
 } // namespace
