@@ -5,12 +5,28 @@
 
 #include "GkFilletSolver.h"
 
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkBrepSrfSrf.h"
 #include "GkCurve.h"
 #include "GkCurveClass.h"
 #include "GkEdgeuse.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
 #include "GkFilletCorner.h"
+#include "GkFilletExecutive.h"
 #include "GkFilletGeom.h"
+#include "GkLoopuse.h"
+#include "GkObjDelete.h"
+#include "GkOffsetSurface.h"
+#include "GkPlane.h"
+#include "GkSolutionArray.h"
+#include "GkVertex.h"
+#include "gkos_math.h"
+
+// Whether the edge is a manifold edge between tangent faces (from the rail
+// trimming of the family).
+int my_test_manifold_tangent_edge(GkEdge* edge, int& opposite, double tolerance);
 
 namespace {
 
@@ -74,6 +90,153 @@ long my_drop_short_ends(const GkFilletSolver& solver, GkFilletEdge* rail)
     return 1000;
 }
 
+long const kBSplineSurfaceType = 15002;
+// A rail vertex whose object is the next edgeuse of the side face's loop.
+long const kPointOnLoopEdgeuse = 108;
+double const kThirtyDegrees = 0.5235987755982988;
+
+// The pseudo fillet B-rep that cuts and side pieces are made in.
+GkFilletBrep* my_pseudo_brep(const GkFilletGeom* geom)
+{
+    GkFilletSolver* const solver = geom ? geom->GetFilletSolver() : nullptr;
+    GkFilletExecutive* const executive = solver ? solver->GetFilletExecutive() : nullptr;
+    return executive ? executive->GetPseudoBrep() : nullptr;
+}
+
+// The parameter of the point of the curve nearest to p (global solve).
+long my_nearest_on_curve(const GkCurve& curve, const GkExtent1d& interval, const GkVector3d& p, int& found, double& t)
+{
+    GkSolution buffer[8];
+    GkSolutionArray solutions(8, buffer);
+    found = 0;
+    MY_CHECK(curve.GlobalPointSolve(interval, 3, p, 1e-6, nullptr, nullptr, 1, solutions));
+    if (solutions.GetSize()) {
+        found = 1;
+        t = solutions[0].m_sStart[0];
+    }
+    return 1000;
+}
+
+// Cuts the rail at its end vertex: the rail now ends at a new cut vertex and
+// a new rail piece, a copy of the rail's curve, runs on to the old end.
+long my_split_rail(GkFilletGeom* geom, GkFilletEdge* rail, GkFilletVertex*& cutVertex, GkFilletEdge*& newRail)
+{
+    cutVertex = nullptr;
+    newRail = nullptr;
+    GkFilletBrep* const brep = my_pseudo_brep(geom);
+    GkEdgeuse* const primary = rail ? rail->GetPrimaryEdgeuse() : nullptr;
+    GkEdgeuse* const mate = primary ? primary->GetMate() : nullptr;
+    if (!brep || !mate || !primary->GetVertexuse())
+        MY_FAIL(1006);
+    GkVertex* const start = primary->GetVertexuse()->GetVertex();
+    GkFilletVertex* const end = static_cast<GkFilletVertex*>(rail->GetOtherVertex(start));
+    GkFilletEdgeuse* use = static_cast<GkFilletEdgeuse*>(mate);
+    if (start == end && use->GetOrientation() != 2)
+        use = static_cast<GkFilletEdgeuse*>(primary);
+    GkVertexuse* const vertexuse = use->GetVertexuse();
+    if (!end || !vertexuse || vertexuse->GetVertex() != end)
+        MY_FAIL(1006);
+    delete use->GetUVTrimCurvePointer();
+    use->SetUVCurve(nullptr);
+    end->Remove(vertexuse);
+    GkFilletVertex* const cut = new (brep) GkFilletVertex(brep, nullptr);
+    if (!cut)
+        MY_FAIL(1006);
+    MY_CHECK(cut->PostInsert(vertexuse));
+    cutVertex = cut;
+    GkFilletEdge* piece = nullptr;
+    MY_CHECK(GkFilletEdge::MakeFilletEdge(brep, cut, end, piece, nullptr));
+    piece->SetFilletEdgeType(GK_FE_RAIL);
+    piece->SetOriginalFace(rail->GetOriginalFace());
+    GkEdgeuse* const piecePrimary = piece->GetPrimaryEdgeuse();
+    GkEdgeuse* const pieceMate = piecePrimary ? piecePrimary->GetMate() : nullptr;
+    if (!pieceMate)
+        MY_FAIL(1006);
+    static_cast<GkFilletEdgeuse*>(pieceMate)->SetFilletGeom(geom);
+    newRail = piece;
+    if (GkCurve* const curve = rail->GetCurve()) {
+        GkCurve* copy = nullptr;
+        MY_CHECK(curve->Copy(*curve->GetContext(), copy));
+        piece->SetCurve(copy);
+        copy->SetOwner(piece);
+        piece->SetInterval(copy->GetNaturalInterval());
+        piece->SetTolerance(rail->GetTolerance(), 1);
+    }
+    return 1000;
+}
+
+// The curve of a support edge from its processed start vertex: where the
+// fillets of its two uses meet, up to the fillet surface.
+long my_compute_support_edge(const GkContext& context, GkFilletEdge* supportEdge, GkBSplineSurface* filletSurface,
+                             double tolerance, double angleTolerance)
+{
+    GkFilletVertex* const start = supportEdge ? static_cast<GkFilletVertex*>(supportEdge->GetStartVertex()) : nullptr;
+    if (!start || !filletSurface)
+        MY_FAIL(1006);
+    if (!start->IsProcessed())
+        MY_FAIL(1001);
+    GkFilletVertex* const other = static_cast<GkFilletVertex*>(supportEdge->GetOtherVertex(start));
+    GkEdgeuse* const primary = supportEdge->GetPrimaryEdgeuse();
+    GkEdgeuse* const mate = primary ? primary->GetMate() : nullptr;
+    GkFilletGeom* const g0 = primary ? static_cast<GkFilletEdgeuse*>(primary)->GetFilletGeom() : nullptr;
+    GkFilletGeom* const g1 = mate ? static_cast<GkFilletEdgeuse*>(mate)->GetFilletGeom() : nullptr;
+    if (!other || !g0 || !g1 || !g0->GetFilletSurface() || !g1->GetFilletSurface())
+        MY_FAIL(1006);
+    GkBSplineCurve *curve = nullptr, *uv0 = nullptr, *uv1 = nullptr;
+    long status = my_srf_srf_intersection(context, start, nullptr, nullptr, g0->GetFilletSurface(),
+                                          g1->GetFilletSurface(), tolerance, angleTolerance, curve, uv0, uv1, 0);
+    delete uv0;
+    delete uv1;
+    if (status != 1000 || !curve) {
+        delete curve;
+        supportEdge->SetStatus(GK_FS_INTERSECTION_FAILED);
+        MY_FAIL(1001);
+    }
+    GkObjDelete curveGuard(curve);
+    GkSolution buffer[8];
+    GkSolutionArray solutions(8, buffer);
+    MY_CHECK(filletSurface->GlobalCurveIntersect(filletSurface->GetNaturalUVDomain(), *curve,
+                                                 curve->GetNaturalInterval(), tolerance, solutions));
+    if (!solutions.GetSize())
+        MY_FAIL(1001);
+    GkVector3d end;
+    MY_CHECK(curve->EvaluatePoint(solutions[0].m_sStart[0], end));
+    other->SetPoint(end);
+    other->SetStatus(GK_FS_PROCESSED);
+    int f0 = 0, f1 = 0;
+    double t0 = 0.0, t1 = 0.0, d = 0.0;
+    GkExtent1d const range = curve->GetNaturalInterval();
+    MY_CHECK(curve->DropPoint(range, start->GetPoint(), nullptr, tolerance, nullptr, f0, t0, d));
+    MY_CHECK(curve->DropPoint(range, end, nullptr, tolerance, nullptr, f1, t1, d));
+    if (!f0 || !f1)
+        MY_FAIL(1001);
+    GkExtent1d piece(t0 < t1 ? t0 : t1, t0 < t1 ? t1 : t0);
+    MY_CHECK(curve->Trim(piece));
+    if (t0 > t1) {
+        GkExtent1d reversed;
+        MY_CHECK(curve->ReverseParameterization(curve->GetNaturalInterval(), reversed));
+    }
+    curveGuard.Clear();
+    delete supportEdge->GetCurve();
+    supportEdge->SetCurve(curve);
+    curve->SetOwner(supportEdge);
+    supportEdge->SetInterval(curve->GetNaturalInterval());
+    return 1000;
+}
+
+// The first edge of the vertex of the given type (or of type 12 too).
+GkFilletEdge* my_vertex_edge(GkVertex* vertex, GkFilletEdgeType type, GkFilletEdgeType orType)
+{
+    GkTA<GkEdge*> edges(0, nullptr, 0);
+    vertex->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkFilletEdge* const e = static_cast<GkFilletEdge*>(edges[i]);
+        if (e->GetFilletEdgeType() == type || e->GetFilletEdgeType() == orType)
+            return e;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 long GkFilletSolver::TestRollOver(GkTA<GkFilletCorner*>& corners)
@@ -129,10 +292,287 @@ long GkFilletSolver::ProcessRollOver(GkFilletGeom* geom, GkTA<GkFilletCorner*>& 
     MY_FAIL(1001);
 }
 
+long GkFilletSolver::CreateCliffRollOverSideFG(GkFilletEdge* rail, GkEdge* sideEdge, GkFace* sideFace, int onSideFace,
+                                               double distance, GkFilletGeom*& sideGeom)
+{
+    sideGeom = nullptr;
+    if (!rail || !sideEdge || !sideFace)
+        MY_FAIL(1006);
+    const GkContext& context = GetCreationContext();
+    GkSurface* const faceSurface = sideFace->GetSurface();
+    GkBSplineSurface* const sideSurface = faceSurface && faceSurface->IsKindOf(kBSplineSurfaceType)
+                                              ? static_cast<GkBSplineSurface*>(faceSurface)
+                                              : nullptr;
+    GkBSplineSurface* support = nullptr;
+    // The extended copy belongs to the side piece once it is made.
+    GkObjDelete supportGuard(nullptr);
+    if (onSideFace) {
+        support = sideSurface;
+        rail->SetOriginalFace(sideFace);
+    } else {
+        if (!sideSurface)
+            MY_FAIL(1006);
+        GkBSplineSurface* extended = nullptr;
+        MY_CHECK(sideSurface->CreateExtendedSurface(context, distance, (GkContinuityType)3, extended));
+        GkSurface* copy = nullptr;
+        long const status = extended->CopyAndAddAnalytics(context, copy);
+        delete extended;
+        if (status != 1000)
+            MY_FAIL(status);
+        if (copy && copy->IsKindOf(kBSplineSurfaceType)) {
+            support = static_cast<GkBSplineSurface*>(copy);
+            supportGuard.SetObj(copy);
+        } else {
+            delete copy;
+        }
+        rail->SetOriginalFace(nullptr);
+    }
+
+    GkEdgeuse* const primary = rail->GetPrimaryEdgeuse();
+    GkFilletVertex* const v0 =
+        primary && primary->GetVertexuse() ? static_cast<GkFilletVertex*>(primary->GetVertexuse()->GetVertex()) : nullptr;
+    GkFilletVertex* const v1 = v0 ? static_cast<GkFilletVertex*>(rail->GetOtherVertex(v0)) : nullptr;
+    if (!v0 || !v1)
+        MY_FAIL(1006);
+    GkFilletVertex* const cornerVertex = v0->GetFilletCorner() ? v0 : (v1->GetFilletCorner() ? v1 : nullptr);
+    GkFilletEdge* planeCut = nullptr;
+    if (cornerVertex) {
+        if (!support)
+            MY_FAIL(1006);
+        GkFilletEdge* const section = my_vertex_edge(cornerVertex, GK_FE_CROSS_SECTION, GK_FE_CROSS_SECTION);
+        planeCut = my_vertex_edge(cornerVertex, GK_FE_CLIFF_SIDE, GK_FE_CLIFF_SIDE);
+        GkCurve* const sectionCurve = section ? section->GetCurve() : nullptr;
+        if (!sectionCurve)
+            MY_FAIL(1006);
+        GkSolution buffer[8];
+        GkSolutionArray solutions(8, buffer);
+        MY_CHECK(support->GlobalCurveIntersect(support->GetNaturalUVDomain(), *sectionCurve,
+                                               sectionCurve->GetNaturalInterval(), GetApproximationTol(), solutions));
+        if (!solutions.GetSize())
+            MY_FAIL(1001);
+        double const tc = solutions[0].m_sStart[0];
+        GkVector3d meet;
+        MY_CHECK(sectionCurve->EvaluatePoint(tc, meet));
+        cornerVertex->SetPoint(meet);
+        GkVertex* const far = section->GetOtherVertex(cornerVertex);
+        int found = 0;
+        double tf = 0.0, d = 0.0;
+        if (far)
+            MY_CHECK(sectionCurve->DropPoint(sectionCurve->GetNaturalInterval(), far->GetPoint(), nullptr,
+                                             GetApproximationTol(), nullptr, found, tf, d));
+        if (found) {
+            GkExtent1d const between(tc < tf ? tc : tf, tc < tf ? tf : tc);
+            GkExtent1d cut = between;
+            MY_CHECK(sectionCurve->Trim(cut));
+            section->SetInterval(sectionCurve->GetNaturalInterval());
+            GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+            section->GetEdgeuses(uses);
+            for (unsigned long i = 0; i < uses.GetSize(); ++i)
+                if (GkBSplineCurve* const uv = uses[i]->GetUVTrimCurvePointer()) {
+                    cut = between;
+                    MY_CHECK(uv->Trim(cut));
+                }
+        }
+    }
+
+    if (cornerVertex && !onSideFace && !planeCut) {
+        GkFilletBrep* const brep = GetFilletExecutive() ? GetFilletExecutive()->GetPseudoBrep() : nullptr;
+        GkCurve* const edgeCurve = sideEdge->GetCurve();
+        if (!brep || !edgeCurve)
+            MY_FAIL(1006);
+        GkFilletVertex* const foot = new (brep) GkFilletVertex(brep, nullptr);
+        if (!foot)
+            MY_FAIL(1006);
+        MY_CHECK(GkFilletEdge::MakeFilletEdge(brep, foot, cornerVertex, planeCut, nullptr));
+        planeCut->SetFilletEdgeType(GK_FE_CLIFF_SIDE);
+        GkVector3d const pm = cornerVertex->GetPoint();
+        int found = 0;
+        double t = 0.0;
+        MY_CHECK(my_nearest_on_curve(*edgeCurve, sideEdge->GetInterval(), pm, found, t));
+        if (!found)
+            MY_FAIL(1001);
+        GkVector3d values[2];
+        MY_CHECK(edgeCurve->Evaluate(t, 1, 0, values));
+        foot->SetPoint(values[0]);
+        foot->SetStatus(GK_FS_PROCESSED);
+        GkVector3d d = pm - values[0];
+        GkVector3d normal = (values[1] * d) * d;
+        if (normal.Length() < 1e-12)
+            MY_FAIL(1001);
+        normal = (1.0 / normal.Length()) * normal;
+        GkPlane plane(values[0], normal);
+        plane.OnStack(&context);
+        GkBSplineCurve *curve = nullptr, *uv0 = nullptr, *uv1 = nullptr;
+        long const status = my_srf_srf_intersection(context, foot, cornerVertex, &d, support, &plane,
+                                                    GetApproximationTol(), kThirtyDegrees, curve, uv0, uv1, 0);
+        delete uv0;
+        delete uv1;
+        if (status != 1000 || !curve) {
+            delete curve;
+            MY_FAIL(status != 1000 ? status : 1001);
+        }
+        planeCut->SetCurve(curve);
+        curve->SetOwner(planeCut);
+        planeCut->SetInterval(curve->GetNaturalInterval());
+    }
+    if (onSideFace)
+        return 1000;
+
+    GkFilletBrep* const brep = GetFilletExecutive() ? GetFilletExecutive()->GetPseudoBrep() : nullptr;
+    if (!brep || !support)
+        MY_FAIL(1006);
+    GkFilletGeom* const geom = new GkFilletGeom(this, (GkFilletGeomType)4);
+    AddFilletGeom(geom);
+    static_cast<GkFilletEdgeuse*>(primary)->SetFilletGeom(geom);
+    supportGuard.Clear();
+    geom->SetFilletSurface(support);
+    geom->SetRail(0, rail);
+    GkFilletEdge* const e0 = my_vertex_edge(v0, GK_FE_ON_EXTEND_EDGE, GK_FE_CLIFF_SIDE);
+    GkFilletEdge* const e1 = my_vertex_edge(v1, GK_FE_ON_EXTEND_EDGE, GK_FE_CLIFF_SIDE);
+    GkFilletVertex* const a = e0 ? static_cast<GkFilletVertex*>(e0->GetOtherVertex(v0)) : v0;
+    GkFilletVertex* const b = e1 ? static_cast<GkFilletVertex*>(e1->GetOtherVertex(v1)) : v1;
+    GkFilletEdge* other = nullptr;
+    MY_CHECK(GkFilletEdge::MakeFilletEdge(brep, a, b, other, nullptr));
+    other->SetFilletEdgeType(GK_FE_RAIL);
+    geom->SetRail(1, other);
+    GkFilletEdge* const supports[2] = {e0, e1};
+    for (unsigned long k = 0; k < 2; ++k) {
+        if (!supports[k])
+            continue;
+        GkFilletEdgeuse* use = static_cast<GkFilletEdgeuse*>(supports[k]->GetPrimaryEdgeuse());
+        if (use && use->GetFilletGeom())
+            use = static_cast<GkFilletEdgeuse*>(use->GetMate());
+        if (use && !use->GetFilletGeom()) {
+            geom->AddSideFilletEdgeuse(use);
+            use->SetFilletGeom(geom);
+        }
+    }
+    other->SetOriginalEdge(sideEdge);
+    other->SetOriginalFace(sideFace);
+    MY_CHECK(other->CalcEdgeOnEdge(context, nullptr));
+    sideGeom = geom;
+    return 1000;
+}
+
 long GkFilletSolver::ProcessFullRollOver(GkFilletGeom* geom, unsigned long side)
 {
-    (void)geom;
-    (void)side;
-    // Taking a rail round its whole face is not available yet.
-    MY_FAIL(1001);
+    if (!geom)
+        MY_FAIL(1006);
+    geom->SetFilletGeomType((GkFilletGeomType)2);
+    GkBSplineSurface* const fillet = geom->GetFilletSurface();
+    GkFilletEdge* rail = geom->GetRail(side);
+    GkCurve* const railCurve = rail ? rail->GetCurve() : nullptr;
+    GkFace* const face = rail ? rail->GetOriginalFace() : nullptr;
+    if (!fillet || !railCurve || !face)
+        MY_FAIL(1006);
+    GkFaceuse* const up = face->GetUpwardFaceuse();
+    GkTA<GkLoopuse*> loops(GetCreationContext());
+    if (up)
+        up->GetLoopuses(loops);
+    if (!loops.GetSize())
+        MY_FAIL(1006);
+    GkTA<GkEdgeuse*> ring(GetCreationContext());
+    loops[0]->GetEdgeuses(ring);
+    unsigned long const m = ring.GetSize();
+    GkExtent1d const railInterval = rail->GetInterval();
+    GkVector3d start[2];
+    MY_CHECK(railCurve->Evaluate(railInterval.GetMin(), 1, 0, start));
+
+    GkEdgeuse* nearest = nullptr;
+    GkVector3d tangent;
+    double best = 1e20;
+    for (unsigned long i = 0; i < m; ++i) {
+        GkEdge* const e = ring[i]->GetEdge();
+        int opposite = 0;
+        if (my_test_manifold_tangent_edge(e, opposite, 1e-6)) {
+            gkos_ErrorMessage(1024, GK_FILLET_SOURCE, (unsigned long)__LINE__, "Unimplemneted Tangent Rollover Case");
+            MY_FAIL(1001);
+        }
+        GkCurve* const c = e ? e->GetCurve() : nullptr;
+        if (!c)
+            continue;
+        int found = 0;
+        double t = 0.0;
+        MY_CHECK(my_nearest_on_curve(*c, e->GetInterval(), start[0], found, t));
+        if (!found)
+            continue;
+        GkVector3d values[2];
+        MY_CHECK(c->Evaluate(t, 1, 0, values));
+        double const d = (values[0] - start[0]).Length();
+        if (d < best) {
+            best = d;
+            nearest = ring[i];
+            tangent = values[1];
+        }
+    }
+    if (!nearest)
+        MY_FAIL(1001);
+    long const direction = start[1].Dot(tangent) > 0.0 ? 1 : 2;
+    GkEdgeuse* u = nearest;
+    if ((long)u->GetOrientation() != direction) {
+        u = u->GetMate();
+        if (!u)
+            MY_FAIL(1006);
+    }
+    rail->SetFilletEdgeType(GK_FE_CLIFF_RAIL);
+
+    GkEdgeuse* const own = GetEdgeuse(0);
+    int const convex = own ? own->IsConvexRadialSector(10, 0) : 0;
+    GkOffsetSurface* const offset0 = static_cast<GkOffsetSurface*>(GetSurface(0));
+    double const distance = offset0 && offset0->IsKindOf(15400) ? gkos_Fabs(offset0->GetOffsetDistance()) : 0.0;
+    GkFilletBrep* const brep = GetFilletExecutive() ? GetFilletExecutive()->GetPseudoBrep() : nullptr;
+    if (!brep)
+        MY_FAIL(1006);
+    GkTA<GkFilletVertex*> cuts(GetCreationContext());
+    for (unsigned long step = 0; step <= m; ++step) {
+        GkEdgeuse* const radial = u->GetRadial();
+        GkFace* const sideFace = radial ? radial->GetFace() : nullptr;
+        GkEdgeuse* const next = u->GetCCWEdgeuse();
+        if (!sideFace || !next || !next->GetVertexuse())
+            MY_FAIL(1006);
+        GkVertex* const ahead = next->GetVertexuse()->GetVertex();
+        GkFilletEdge* piece = nullptr;
+        if (step < m) {
+            GkFilletVertex* cut = nullptr;
+            MY_CHECK(my_split_rail(geom, rail, cut, piece));
+            cut->SetFilletVertexType(GK_FV_RAIL_X_CLIFF_EDGE);
+            cut->SetPointClass((GkPointClassType)kPointOnLoopEdgeuse, radial->GetCWEdgeuse());
+            geom->GetRailPieces(side).Add(piece);
+            piece->SetFilletEdgeType(GK_FE_CLIFF_RAIL);
+            cuts.Add(cut);
+            if (convex) {
+                GkFilletVertex* const at = new (brep) GkFilletVertex(brep, nullptr);
+                if (!at || !ahead)
+                    MY_FAIL(1006);
+                at->SetPoint(ahead->GetPoint());
+                at->SetStatus(GK_FS_PROCESSED);
+                GkFilletEdge* support = nullptr;
+                MY_CHECK(GkFilletEdge::MakeFilletEdge(brep, at, cut, support, nullptr));
+                support->SetFilletEdgeType(GK_FE_ON_EXTEND_EDGE);
+            }
+        }
+        rail->SetFilletEdgeType(GK_FE_CLIFF_RAIL);
+        GkFilletGeom* sideGeom = nullptr;
+        MY_CHECK(CreateCliffRollOverSideFG(rail, u->GetEdge(), sideFace, convex ? 0 : 1, distance, sideGeom));
+        if (piece)
+            rail = piece;
+        u = next;
+    }
+
+    for (unsigned long i = 0; i < cuts.GetSize(); ++i) {
+        if (!convex) {
+            MY_CHECK(cuts[i]->CalcCliffRailIntEdge(fillet, GetApproximationTol()));
+            continue;
+        }
+        GkTA<GkEdge*> edges(0, nullptr, 0);
+        cuts[i]->GetEdges(edges);
+        GK_ASSERT(edges.GetSize() == 3);
+        GkFilletEdge* const support = my_vertex_edge(cuts[i], GK_FE_ON_EXTEND_EDGE, GK_FE_ON_EXTEND_EDGE);
+        if (!support)
+            MY_FAIL(1006);
+        MY_CHECK(my_compute_support_edge(GetCreationContext(), support, fillet, GetApproximationTol(),
+                                         GetAngleTolerance()));
+    }
+    MY_CHECK(geom->TrimCliffRails());
+    return 1000;
 }

@@ -278,4 +278,71 @@ TEST_F(FilletRollOver, WholeRailsOffTheirFaces)
     static_cast<GkFilletVertex*>(geom->GetRailVertex(0, 0))->SetFilletCorner(nullptr);
 }
 
+// Moving a rail onto a side face without corner vertices changes only its
+// face: no piece, no vertex, no edge is made.
+TEST_F(FilletRollOver, MovingARailOntoItsSideFaceOnlyChangesItsFace)
+{
+    StraightRails(2, 8);
+    GkFilletEdge* rail = geom->GetRail(0);
+    GkFace* sideFace = nullptr;
+    GkTA<GkFace*> faces(ctx);
+    box->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize() && !sideFace; ++i)
+        if (faces[i] != geom->GetRail(0)->GetOriginalFace() && faces[i] != geom->GetRail(1)->GetOriginalFace())
+            sideFace = faces[i];
+    GkTA<GkEdge*> edges(ctx);
+    sideFace->GetEdges(edges);
+    GkTA<GkEdge*> before(ctx);
+    executive->GetPseudoBrep()->GetEdges(before);
+    GkCurve* curve = rail->GetCurve();
+    GkFilletGeom* made = geom;
+    ASSERT_EQ(1000, solver->CreateCliffRollOverSideFG(rail, edges[0], sideFace, 1, 1.0, made));
+    EXPECT_EQ(nullptr, made);
+    EXPECT_EQ(sideFace, rail->GetOriginalFace());
+    EXPECT_EQ(curve, rail->GetCurve());
+    GkTA<GkFilletGeom*> pieces(ctx);
+    solver->GetFilletGeoms(pieces);
+    EXPECT_EQ(1u, pieces.GetSize());
+    GkTA<GkEdge*> after(ctx);
+    executive->GetPseudoBrep()->GetEdges(after);
+    EXPECT_EQ(before.GetSize(), after.GetSize());
+}
+
+// A rail wholly off its face at a 1x1 corner is taken round the face: here
+// its ends were never placed, so the first side piece cannot find its rail
+// on the side edge. What was made until then stays: the cut, the rail piece
+// and the side piece, all of the cliff kinds.
+TEST_F(FilletRollOver, AFullRollOverKeepsWhatItMadeWhenItStops)
+{
+    StraightRails(2, 8, 20);
+    unsigned long const side = OnTop(0) ? 1 : 0;
+    std::unique_ptr<GkFillet1x1Corner> corner(
+        new (ctx) GkFillet1x1Corner(ctx, edge->GetStartVertex(), nullptr, nullptr, executive, 1e-7, 1e-3));
+    static_cast<GkFilletVertex*>(geom->GetRailVertex(0, 0))->SetFilletCorner(corner.get());
+    std::unique_ptr<GkBSplineSurface> fillet(BilinearBicubic(ctx, GkVector3d(0, 0, 9), GkVector3d(10, 0, 0),
+                                                             GkVector3d(0, 1, 1), GkVector3d(0, 1, -1), 0, 0, 0, 0));
+    geom->SetFilletSurface(fillet.get());
+    GkTA<GkFilletCorner*> corners(ctx);
+    {
+        ReportCapture reports;
+        EXPECT_EQ(1001, solver->TestRollOver(corners));
+        EXPECT_LE(1, reports.Count(1001));
+    }
+    EXPECT_EQ(2, (int)geom->GetFilletGeomType());
+    EXPECT_EQ(GK_FE_CLIFF_RAIL, geom->GetRail(side)->GetFilletEdgeType());
+    ASSERT_EQ(1u, geom->GetRailPieces(side).GetSize());
+    EXPECT_EQ(GK_FE_CLIFF_RAIL, geom->GetRailPieces(side)[0]->GetFilletEdgeType());
+    EXPECT_EQ(GK_FV_RAIL_X_CLIFF_EDGE, static_cast<GkFilletVertex*>(geom->GetRailVertex(side, 1))->GetFilletVertexType());
+    GkTA<GkFilletGeom*> pieces(ctx);
+    solver->GetFilletGeoms(pieces);
+    ASSERT_EQ(2u, pieces.GetSize());
+    EXPECT_EQ(4, (int)pieces[1]->GetFilletGeomType());
+    EXPECT_EQ(geom->GetRail(side), pieces[1]->GetRail(0));
+    // Fillet surfaces pass to the faces made from the pieces; none were made.
+    delete pieces[1]->GetFilletSurface();
+    pieces[1]->SetFilletSurface(nullptr);
+    geom->SetFilletSurface(nullptr);
+    static_cast<GkFilletVertex*>(geom->GetRailVertex(0, 0))->SetFilletCorner(nullptr);
+}
+
 } // namespace
