@@ -20,6 +20,9 @@
 #include "GkObjDelete.h"
 #include "GkOffsetSurface.h"
 #include "GkPlane.h"
+#include "GkRegion.h"
+#include "GkShell.h"
+#include "GkSurfOfRevolution.h"
 #include "GkSolutionArray.h"
 #include "GkVertex.h"
 #include "gkos_math.h"
@@ -91,6 +94,9 @@ long my_drop_short_ends(const GkFilletSolver& solver, GkFilletEdge* rail)
 }
 
 long const kBSplineSurfaceType = 15002;
+long const kPointOnFace = 102;
+long const kPointOnEdge = 103;
+double const kRightAngle = 1.5707963267948966;
 // A rail vertex whose object is the next edgeuse of the side face's loop.
 long const kPointOnLoopEdgeuse = 108;
 double const kThirtyDegrees = 0.5235987755982988;
@@ -237,6 +243,175 @@ GkFilletEdge* my_vertex_edge(GkVertex* vertex, GkFilletEdgeType type, GkFilletEd
     return nullptr;
 }
 
+// 1 when the edge is convex seen from the solid.
+int my_test_side_edge_convexity(GkEdge* edge, int stepOff)
+{
+    GkEdgeuse* use = edge ? edge->GetPrimaryEdgeuse() : nullptr;
+    if (!use)
+        return 0;
+    GkShell* const shell = use->GetShell();
+    GkBrep* const brep = edge->GetBrep();
+    if (shell && brep && shell->GetRegion() == brep->GetInfiniteRegion() && use->GetMate())
+        use = use->GetMate();
+    return use->IsConvexRadialSector(10, stepOff ? 1 : 0);
+}
+
+// The rail's vertex at its start (end 0) or its end (end 1).
+GkFilletVertex* my_rail_end(GkFilletEdge* rail, unsigned long end)
+{
+    GkEdgeuse* const primary = rail ? rail->GetPrimaryEdgeuse() : nullptr;
+    GkVertex* const start = primary && primary->GetVertexuse() ? primary->GetVertexuse()->GetVertex() : nullptr;
+    if (!start)
+        return nullptr;
+    return static_cast<GkFilletVertex*>(end ? rail->GetOtherVertex(start) : start);
+}
+
+long my_find_rollover_side_edge(GkCurveClass* classification, unsigned long& position, GkFilletEdge* rail,
+                                GkCurve* /*railCurve*/, GkCurve* railUVCurve, GkSurface* filletSurface,
+                                int convexity, GkEdge*& sideEdge, int& tangent, int& skipped, int& opposite,
+                                GkEdgeuse*& walkEdgeuse, GkVertex*& walkVertex)
+{
+    skipped = 0;
+    GkFace* const face = rail ? rail->GetOriginalFace() : nullptr;
+    if (!face || !classification)
+        MY_FAIL(1006);
+    unsigned long const n = classification->GetSize();
+    for (;;) {
+        if (position >= n)
+            return 1000;
+        GkFilletVertex* const startVertex = my_rail_end(rail, 0);
+        GkFilletVertex* const endVertex = my_rail_end(rail, 1);
+        if (position == 0 && startVertex && !startVertex->IsProcessed() &&
+            (long)(*classification)[0].m_sStartClass.GetPointClass() == kPointOffFace)
+            position = 1;
+        if (position >= n)
+            return 1000;
+        const GkCurveInterval& piece = (*classification)[position];
+        if (position + 1 < n) {
+            if ((long)piece.m_sEndClass.GetPointClass() != kPointOnEdge)
+                MY_FAIL(1001);
+            GkEdge* const e = static_cast<GkEdge*>(piece.m_sEndClass.GetObject());
+            tangent = my_test_manifold_tangent_edge(e, opposite, 1e-6);
+            if (!tangent && my_test_side_edge_convexity(e, 0) == convexity) {
+                skipped = 1;
+                ++position;
+                continue;
+            }
+            int closing = 1;
+            if ((long)piece.m_sStartClass.GetPointClass() == kPointOnEdge &&
+                (long)piece.m_sInteriorClass.GetPointClass() == kPointOffFace) {
+                GkEdge* const e1 = static_cast<GkEdge*>(piece.m_sStartClass.GetObject());
+                GkEdge* const e2 = e;
+                double const t1 = piece.m_sStartClass.GetTParam(), t2 = piece.m_sEndClass.GetTParam();
+                GkEdgeuse* use = e1 ? e1->GetPrimaryEdgeuse() : nullptr;
+                if (use && use->GetFace() != face)
+                    use = use->GetRadial();
+                if (!use || !e1->GetCurve() || !railUVCurve || !filletSurface)
+                    MY_FAIL(1006);
+                GkVector3d values[2];
+                MY_CHECK(e1->GetCurve()->Evaluate(t1, 1, 0, values));
+                GkVector3d const T = values[1];
+                GkVector3d uv;
+                MY_CHECK(railUVCurve->EvaluatePoint(piece.m_sExtent.GetMin(), uv));
+                GkVector3d derivatives[4];
+                MY_CHECK(filletSurface->Evaluate(GkVector2d(uv.x, uv.y), 1, 1, 0, 0, 0, derivatives));
+                GkVector3d D = derivatives[1];
+                GkExtent2d const domain = filletSurface->GetNaturalUVDomain();
+                if (uv.y > 0.5 * (domain.GetMin().y + domain.GetMax().y))
+                    D = -D;
+                double angle = 0.0;
+                MY_CHECK(D.AngleBetween(T, angle));
+                long const code = angle < kRightAngle ? 1 : 2;
+                if (walkEdgeuse) {
+                    GkEdgeuse* const radial = walkEdgeuse->GetRadial();
+                    GkEdgeuse* const c = radial ? radial->GetCWEdgeuse() : nullptr;
+                    if (!c)
+                        MY_FAIL(1006);
+                    if (tangent)
+                        my_test_manifold_tangent_edge(c->GetEdge(), opposite, 1e-6);
+                    if (c->GetEdge() == e2) {
+                        walkEdgeuse = nullptr;
+                        walkVertex = nullptr;
+                    } else {
+                        walkVertex = c->GetVertexuse() ? c->GetVertexuse()->GetVertex() : nullptr;
+                        walkEdgeuse = c->GetCWEdgeuse();
+                        sideEdge = c->GetEdge();
+                        return 1000;
+                    }
+                } else {
+                    if ((long)use->GetOrientation() != code)
+                        use = use->GetMate();
+                    GkEdgeuse* const q = use ? use->GetRadial() : nullptr;
+                    int const start = e1 != e2 || (t1 < t2 && code == 2) || (t1 > t2 && code == 1);
+                    if (start) {
+                        if (!q)
+                            MY_FAIL(1006);
+                        tangent = my_test_manifold_tangent_edge(q->GetEdge(), opposite, 1e-6);
+                        walkVertex = q->GetVertexuse() ? q->GetVertexuse()->GetVertex() : nullptr;
+                        walkEdgeuse = q->GetCWEdgeuse();
+                        sideEdge = tangent && walkEdgeuse ? walkEdgeuse->GetEdge() : q->GetEdge();
+                        return 1000;
+                    }
+                }
+                closing = 1;
+            }
+            if (closing) {
+                if (position + 2 == n && (long)(*classification)[n - 1].m_sEndClass.GetPointClass() == kPointOffFace &&
+                    endVertex && !endVertex->IsProcessed()) {
+                    position = n - 1;
+                    return 1000;
+                }
+                walkEdgeuse = nullptr;
+                sideEdge = e;
+                return 1000;
+            }
+        }
+        if ((long)piece.m_sStartClass.GetPointClass() != kPointOnEdge)
+            MY_FAIL(1001);
+        if ((long)piece.m_sEndClass.GetPointClass() == kPointOffFace && endVertex && !endVertex->IsProcessed())
+            return 1000;
+        GkEdge* const e = static_cast<GkEdge*>(piece.m_sStartClass.GetObject());
+        tangent = my_test_manifold_tangent_edge(e, opposite, 1e-6);
+        if (my_test_side_edge_convexity(e, tangent) == convexity)
+            skipped = 1;
+        else
+            sideEdge = e;
+        return 1000;
+    }
+}
+
+// The solver's offsets as they were before a side was moved onto a tangent
+// side face; put back on every way out, the side offsets deleted.
+class GkParkedOffsets {
+public:
+    explicit GkParkedOffsets(GkFilletSolver& solver) : m_rSolver(solver), m_bHeld(0) {}
+    ~GkParkedOffsets() { Restore(); }
+    void Park()
+    {
+        if (m_bHeld)
+            return;
+        m_rSolver.GetOffsetsData(m_sData);
+        m_bHeld = 1;
+    }
+    const GkFilletSolverOffsetsData& Data() const { return m_sData; }
+    int IsHeld() const { return m_bHeld; }
+    void Restore()
+    {
+        if (!m_bHeld)
+            return;
+        m_bHeld = 0;
+        if (m_rSolver.GetSurface(0) != m_sData.m_pSurfaces[0] || m_rSolver.GetSurface(1) != m_sData.m_pSurfaces[1])
+            m_rSolver.SetOffsetsData(m_sData);
+    }
+    GkParkedOffsets(const GkParkedOffsets&) = delete;
+    GkParkedOffsets& operator=(const GkParkedOffsets&) = delete;
+
+private:
+    GkFilletSolver& m_rSolver;
+    GkFilletSolverOffsetsData m_sData;
+    int m_bHeld;
+};
+
 } // namespace
 
 long GkFilletSolver::TestRollOver(GkTA<GkFilletCorner*>& corners)
@@ -256,7 +431,6 @@ long GkFilletSolver::TestRollOver(GkTA<GkFilletCorner*>& corners)
 
 long GkFilletSolver::ProcessRollOver(GkFilletGeom* geom, GkTA<GkFilletCorner*>& corners)
 {
-    (void)corners;
     if (!geom)
         MY_FAIL(1006);
     if (geom->GetFilletGeomType() == 1)
@@ -285,11 +459,278 @@ long GkFilletSolver::ProcessRollOver(GkFilletGeom* geom, GkTA<GkFilletCorner*>& 
         return 1000;
     }
 
-    // A rail that leaves its face over a side edge and comes back, or ends
-    // beyond it, needs the piece rebuilt around that edge; that rebuilding
-    // is not available, so the piece is refused rather than left running
-    // over the cliff.
-    MY_FAIL(1001);
+    const GkContext& context = GetCreationContext();
+    GkEdgeuse* const own = GetEdgeuse(0);
+    int const convexity = own ? own->IsConvexRadialSector(10, 0) : 0;
+    GkBSplineSurface* const fillet = geom->GetFilletSurface();
+    if (!fillet)
+        MY_FAIL(1006);
+    int revolution = 0;
+    {
+        GkSurfOfRevolution* made = nullptr;
+        if (GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(context, fillet, made, 1.0) == 1000 && made)
+            revolution = 1;
+        delete made;
+    }
+    // Working copies, gone on every way out.
+    GkCurve* railCopies[2] = {nullptr, nullptr};
+    GkCurve* uvCopies[2] = {nullptr, nullptr};
+    GkSurface* surfaceCopy = nullptr;
+    GkObjDelete guards[5];
+    for (unsigned long i = 0; i < 2; ++i) {
+        GkFilletEdge* const rail = geom->GetRail(i);
+        GkBSplineCurve* const uv = rail->GetPrimaryEdgeuse() ? rail->GetPrimaryEdgeuse()->GetUVTrimCurvePointer() : nullptr;
+        if (!rail->GetCurve() || !uv)
+            MY_FAIL(1006);
+        MY_CHECK(rail->GetCurve()->Copy(context, railCopies[i]));
+        guards[i].SetObj(railCopies[i]);
+        MY_CHECK(uv->Copy(context, uvCopies[i]));
+        guards[2 + i].SetObj(uvCopies[i]);
+    }
+    MY_CHECK(fillet->Copy(context, surfaceCopy));
+    guards[4].SetObj(surfaceCopy);
+
+    unsigned long position[2] = {0, 0};
+    unsigned long const count[2] = {classes[0]->GetSize(), classes[1]->GetSize()};
+    GkEdgeuse* walkEdgeuse = nullptr;
+    GkVertex* walkVertex = nullptr;
+    GkTA<GkFilletEdge*> waiting(context);
+    GkFilletGeom* current = geom;
+    GkFilletEdge* rails[2] = {geom->GetRail(0), geom->GetRail(1)};
+    int startsNew[2] = {0, 0};
+    int cutAnything = 0;
+    // Side offsets put in for a tangent side face go again on every way out.
+    GkParkedOffsets parked(*this);
+
+    while (position[0] < count[0] && position[1] < count[1]) {
+        int const first = position[0] == 0 && position[1] == 0;
+        int last = position[0] + 1 == count[0] && position[1] + 1 == count[1];
+        GkFilletSolverOffsetsData saved;
+        GetOffsetsData(saved);
+        int kind = 0;
+        GkFace* sideFace[2] = {nullptr, nullptr};
+        GkEdge* sideEdge[2] = {nullptr, nullptr};
+        int tangent[2] = {0, 0}, skipped[2] = {0, 0};
+        int opposite = 0;
+        for (unsigned long i = 0; i < 2; ++i) {
+            if (count[i] < 2)
+                continue;
+            MY_CHECK(my_find_rollover_side_edge(classes[i], position[i], rails[i], railCopies[i], uvCopies[i],
+                                                surfaceCopy, convexity, sideEdge[i], tangent[i], skipped[i], opposite,
+                                                walkEdgeuse, walkVertex));
+            if (!sideEdge[i] && position[i] + 1 >= count[i]) {
+                last = position[1 - i] + 1 >= count[1 - i];
+            } else if (sideEdge[i] && position[i] < count[i] &&
+                       (long)(*classes[i])[position[i]].m_sInteriorClass.GetPointClass() == kPointOffFace) {
+                GkFace* const face = rails[i]->GetOriginalFace();
+                if (!face)
+                    MY_FAIL(1006);
+                GkTA<GkFace*> faces(context);
+                sideEdge[i]->GetFaces(faces);
+                for (unsigned long k = 0; k < faces.GetSize() && !sideFace[i]; ++k)
+                    if (faces[k] != face)
+                        sideFace[i] = faces[k];
+                if (!sideFace[i] || !sideFace[i]->GetSurface())
+                    MY_FAIL(1006);
+                kind = !tangent[i] || skipped[i] ? 2 : 3;
+                if (kind == 3) {
+                    parked.Park();
+                    GkOffsetSurface* const was = static_cast<GkOffsetSurface*>(m_pSurfaces[i]);
+                    double distance = was && was->IsKindOf(15400) ? was->GetOffsetDistance() : 0.0;
+                    if (opposite) {
+                        distance = -distance;
+                        m_dOrientations[i] = -m_dOrientations[i];
+                    }
+                    GkOffsetSurface* const moved =
+                        new (context) GkOffsetSurface(distance, *sideFace[i]->GetSurface(), 0);
+                    moved->SetAllowExtension(1);
+                    // The original stays parked until the piece is traced again.
+                    if (m_pSurfaces[i] != parked.Data().m_pSurfaces[i])
+                        delete m_pSurfaces[i];
+                    m_pSurfaces[i] = moved;
+                }
+                current->SetFilletGeomType((GkFilletGeomType)kind);
+            }
+        }
+        if (position[0] >= count[0] || position[1] >= count[1])
+            return 1000;
+
+        double cutT = 0.0;
+        if (!walkEdgeuse) {
+            double const tA = (*classes[0])[position[0]].m_sExtent.GetMax();
+            double const tB = (*classes[1])[position[1]].m_sExtent.GetMax();
+            if (gkos_Fabs(tA - tB) < 0.001) {
+                ++position[0];
+                ++position[1];
+                cutT = tA;
+            } else if (tA < tB) {
+                ++position[0];
+                cutT = tA;
+            } else {
+                ++position[1];
+                cutT = tB;
+            }
+        }
+
+        if (!sideEdge[0] && !sideEdge[1]) {
+            if (!last)
+                continue;
+            if (!cutAnything)
+                return 1000;
+        }
+
+        GkFilletGeom* split = nullptr;
+        GkFilletEdge* pieces[2] = {nullptr, nullptr};
+        if (!last && (sideEdge[0] || sideEdge[1])) {
+            if (kind == 2 || (kind == 0 && !tangent[0] && !tangent[1])) {
+                for (unsigned long i = 0; i < 2; ++i) {
+                    if (!sideEdge[i])
+                        continue;
+                    GkFilletVertex* cut = nullptr;
+                    MY_CHECK(my_split_rail(current, rails[i], cut, pieces[i]));
+                    current->GetRailPieces(i).Add(pieces[i]);
+                }
+            } else {
+                MY_CHECK(current->TopologySplit(split, (GkFilletGeomType)0));
+                AddFilletGeom(split);
+                GkFilletVertex* const e0 = my_rail_end(rails[0], 1);
+                GkFilletVertex* const e1 = my_rail_end(rails[1], 1);
+                if (e0 && e1) {
+                    e0->SetMate(0, e1);
+                    e1->SetMate(0, e0);
+                }
+            }
+            cutAnything = 1;
+        }
+
+        for (unsigned long i = 0; i < 2; ++i) {
+            if (m_pSurfaces[i] != saved.m_pSurfaces[i] && sideFace[i])
+                rails[i]->SetOriginalFace(sideFace[i]);
+            if (last || !sideEdge[i])
+                continue;
+            GkFilletVertex* const end = my_rail_end(rails[i], 1);
+            if (!end)
+                MY_FAIL(1006);
+            if (!tangent[i] && walkEdgeuse) {
+                end->SetFilletVertexType(GK_FV_RAIL_X_CLIFF_EDGE);
+                end->SetPointClass((GkPointClassType)kPointOnLoopEdgeuse, walkEdgeuse);
+            } else {
+                end->SetFilletVertexType(GK_FV_RAIL_X_EDGEUSE);
+                if (GkFilletVertex* const other = my_rail_end(rails[1 - i], 1))
+                    if (other != end)
+                        other->SetFilletVertexType(GK_FV_MATE);
+                end->SetPointClass((GkPointClassType)kPointOnEdge, sideEdge[i]);
+                GkVector3d near;
+                GkVector3d* from = nullptr;
+                if (!walkEdgeuse) {
+                    MY_CHECK(railCopies[i]->EvaluatePoint(cutT, near));
+                    from = &near;
+                }
+                MY_CHECK(my_calc_rail_x_edge(end, current, i, rails[i], sideEdge[i], from));
+            }
+        }
+
+        if (!first)
+            for (unsigned long i = 0; i < 2; ++i) {
+                GkFilletVertex* const start = startsNew[i] ? my_rail_end(rails[i], 0) : nullptr;
+                if (!start || start->GetFilletVertexType() != GK_FV_RAIL_X_EDGEUSE)
+                    continue;
+                GkEdge* const edge = static_cast<GkEdge*>(start->GetPointClassObject());
+                if (!edge)
+                    MY_FAIL(1006);
+                int opp = 0;
+                if (my_test_manifold_tangent_edge(edge, opp, 1e-6)) {
+                    GkVector3d at = start->GetPoint();
+                    MY_CHECK(my_calc_rail_x_edge(start, current, i, rails[i], edge, &at));
+                }
+            }
+
+        if (kind == 2) {
+            for (unsigned long i = 0; i < 2; ++i) {
+                if (!sideEdge[i])
+                    continue;
+                if (walkEdgeuse && !skipped[i] && walkVertex) {
+                    GkFilletBrep* const brep = GetFilletExecutive() ? GetFilletExecutive()->GetPseudoBrep() : nullptr;
+                    GkFilletVertex* const end = my_rail_end(rails[i], 1);
+                    if (!brep || !end)
+                        MY_FAIL(1006);
+                    GkFilletVertex* const at = new (brep) GkFilletVertex(brep, nullptr);
+                    if (!at)
+                        MY_FAIL(1006);
+                    at->SetPoint(walkVertex->GetPoint());
+                    at->SetFilletVertexType(GK_FV_ON_VERTEX);
+                    at->SetStatus(GK_FS_PROCESSED);
+                    GkFilletEdge* support = nullptr;
+                    MY_CHECK(GkFilletEdge::MakeFilletEdge(brep, at, end, support, nullptr));
+                    support->SetFilletEdgeType(GK_FE_ON_EXTEND_EDGE);
+                    waiting.Add(support);
+                }
+                rails[i]->SetFilletEdgeType(GK_FE_CLIFF_RAIL);
+                GkOffsetSurface* const was = static_cast<GkOffsetSurface*>(saved.m_pSurfaces[i]);
+                double const distance = was && was->IsKindOf(15400) ? gkos_Fabs(was->GetOffsetDistance()) : 0.0;
+                GkFilletGeom* sideGeom = nullptr;
+                MY_CHECK(CreateCliffRollOverSideFG(rails[i], sideEdge[i], sideFace[i], skipped[i], distance, sideGeom));
+                break;
+            }
+        } else if (first || last) {
+            for (unsigned long i = 0; i < 2; ++i) {
+                GkFilletVertex* const v = my_rail_end(rails[i], last ? 1 : 0);
+                if (!v || v->GetFilletVertexType() != GK_FV_RAIL_X_EDGEUSE || !v->GetFilletCorner())
+                    continue;
+                corners.AddUnique(v->GetFilletCorner());
+                if (kind == 3) {
+                    v->SetStatus(GK_FS_UNPROCESSED);
+                    if (GkFilletVertex* const mate = v->GetMate(0)) {
+                        mate->SetStatus(GK_FS_UNPROCESSED);
+                        mate->SetPointClass((GkPointClassType)kPointOnFace, sideFace[1 - i]);
+                    }
+                    MY_CHECK(v->CalcRailIntEdgeuse(current));
+                    if (v->GetStatus() == GK_FS_NO_MEETING)
+                        MY_FAIL(1001);
+                }
+                break;
+            }
+        }
+
+        if (last || tangent[0] || tangent[1]) {
+            current->SetFilletSurface(nullptr);
+            GkFilletVertex* const start = my_rail_end(current->GetRail(0), 0);
+            if (!start)
+                MY_FAIL(1006);
+            int found = 0;
+            double t = 0.0;
+            MY_CHECK(my_nearest_on_curve(*railCopies[0], railCopies[0]->GetNaturalInterval(), start->GetPoint(), found,
+                                         t));
+            if (!found)
+                MY_FAIL(1001);
+            GkVector3d values[2];
+            MY_CHECK(railCopies[0]->Evaluate(t, 1, 0, values));
+            MY_CHECK(current->ReCalcFilletGeom(revolution, &values[1], nullptr));
+            for (unsigned long k = 0; k < waiting.GetSize(); ++k)
+                MY_CHECK(my_compute_support_edge(context, waiting[k], current->GetFilletSurface(),
+                                                 GetApproximationTol(), GetAngleTolerance()));
+            waiting.RemoveAll();
+            MY_CHECK(current->TrimRailCurves());
+            if (kind == 3)
+                parked.Restore();
+        }
+        if (last)
+            return 1000;
+        startsNew[0] = startsNew[1] = 0;
+        if (split) {
+            current = split;
+            rails[0] = split->GetRail(0);
+            rails[1] = split->GetRail(1);
+            startsNew[0] = startsNew[1] = 1;
+        } else {
+            for (unsigned long i = 0; i < 2; ++i)
+                if (pieces[i]) {
+                    rails[i] = pieces[i];
+                    startsNew[i] = 1;
+                }
+        }
+    }
+    return 1000;
 }
 
 long GkFilletSolver::CreateCliffRollOverSideFG(GkFilletEdge* rail, GkEdge* sideEdge, GkFace* sideFace, int onSideFace,

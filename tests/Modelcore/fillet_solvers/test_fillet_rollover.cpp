@@ -168,9 +168,45 @@ protected:
 TEST_F(FilletRollOver, ATracedBoxEdgeFilletStaysAsItIs)
 {
     PlaceRailEnds(1.0, 9.0);
+    GkCircularCrossSectionFSG circular(0, 1e-6, 0, 0);
+    solver->SetFilletSurfaceGenerator(&circular);
     ASSERT_EQ(1000, solver->CalcFilletGeom());
-    // The trace runs on over the extended faces; the corners cut the rails
-    // back to their ends, here to within the faces.
+    // The fillet surface passes to the fillet face, never made here.
+    std::unique_ptr<GkBSplineSurface> surface(geom->GetFilletSurface());
+    ASSERT_TRUE(surface);
+    // The rails in the fillet surface's parameters, which the fillet face
+    // would take: from the feet of the rail ends.
+    for (unsigned long i = 0; i < 2; ++i) {
+        GkFilletEdge* rail = geom->GetRail(i);
+        GkExtent1d const I = rail->GetCurve()->GetNaturalInterval();
+        GkVector3d a, b;
+        rail->GetCurve()->EvaluatePoint(I.GetMin(), a);
+        rail->GetCurve()->EvaluatePoint(I.GetMax(), b);
+        GkVector2d ua, ub;
+        DistanceToSurface(*surface, a, &ua);
+        DistanceToSurface(*surface, b, &ub);
+        GkFilletEdgeuse* primary = static_cast<GkFilletEdgeuse*>(rail->GetPrimaryEdgeuse());
+        ASSERT_EQ(nullptr, primary->GetUVTrimCurvePointer());
+        primary->SetUVCurve(Line(ctx, GkVector3d(ua.x, ua.y, 0), GkVector3d(ub.x, ub.y, 0), 2));
+    }
+    // The trace runs on over the extended faces, past the side edges x = 0
+    // and x = 10; those are convex like the fillet's own, so the rails pass
+    // over them and nothing rolls over.
+    {
+        GkTA<GkFilletCorner*> corners(ctx);
+        ASSERT_EQ(1000, solver->TestRollOver(corners));
+        EXPECT_EQ(0u, corners.GetSize());
+        for (unsigned long i = 0; i < 2; ++i) {
+            ASSERT_TRUE(geom->GetRail(i)->GetCurveClass());
+            EXPECT_EQ(3u, geom->GetRail(i)->GetCurveClass()->GetSize());
+            EXPECT_EQ(0u, geom->GetRailPieces(i).GetSize());
+        }
+        GkTA<GkFilletGeom*> pieces(ctx);
+        solver->GetFilletGeoms(pieces);
+        EXPECT_EQ(1u, pieces.GetSize());
+        EXPECT_EQ(0, (int)geom->GetFilletGeomType());
+    }
+    // The corners cut the rails back to their ends, here to within the faces.
     for (unsigned long i = 0; i < 2; ++i) {
         GkFilletEdge* rail = geom->GetRail(i);
         GkBSplineCurve* curve = static_cast<GkBSplineCurve*>(rail->GetCurve());
@@ -178,13 +214,9 @@ TEST_F(FilletRollOver, ATracedBoxEdgeFilletStaysAsItIs)
         double ta = 0, tb = 0;
         ASSERT_EQ(1000, Foot(*curve, GkVector3d(1, 0, 10), ta));
         ASSERT_EQ(1000, Foot(*curve, GkVector3d(9, 0, 10), tb));
-        GkBSplineCurve* uses[3] = {curve, rail->GetPrimaryEdgeuse()->GetUVTrimCurve(),
-                                   rail->GetPrimaryEdgeuse()->GetMate()->GetUVTrimCurve()};
-        for (GkBSplineCurve* c : uses) {
-            ASSERT_TRUE(c);
-            GkExtent1d e(std::min(ta, tb), std::max(ta, tb));
-            ASSERT_EQ(1000, c->Trim(e));
-        }
+        // The trim curves share the rail's parameters and reach further.
+        GkExtent1d e(std::min(ta, tb), std::max(ta, tb));
+        ASSERT_EQ(1000, curve->Trim(e));
         rail->SetInterval(curve->GetNaturalInterval());
     }
     GkFilletEdge* rails[2] = {geom->GetRail(0), geom->GetRail(1)};
@@ -200,12 +232,15 @@ TEST_F(FilletRollOver, ATracedBoxEdgeFilletStaysAsItIs)
         EXPECT_EQ(rails[i], geom->GetRail(i));
         EXPECT_EQ(curves[i], geom->GetRail(i)->GetCurve());
         EXPECT_EQ(0u, geom->GetRailPieces(i).GetSize());
+        EXPECT_EQ(GK_FE_RAIL, geom->GetRail(i)->GetFilletEdgeType());
         GkCurveClass* c = geom->GetRail(i)->GetCurveClass();
         ASSERT_TRUE(c);
         ASSERT_EQ(1u, c->GetSize());
         EXPECT_EQ(102, (long)(*c)[0].m_sInteriorClass.GetPointClass());
         EXPECT_EQ(1, c->GetIgnoreTangency());
     }
+    solver->SetFilletSurfaceGenerator(nullptr);
+    geom->SetFilletSurface(nullptr);
 }
 
 // Short stretches beyond the face's edges at either end are dropped (one
