@@ -1,7 +1,10 @@
 // Rails that leave their faces over side edges. Each rail of every traced
 // and trimmed piece is classified against its own face; short stretches at
 // the rail's ends are noise of the trace and are dropped, and what remains
-// tells whether the rail stays on its face or runs over a side edge.
+// tells whether the rail stays on its face or runs over a side edge. Where
+// it runs over one, the rail is cut there and either moved onto the side
+// face or given a side piece on the extended side surface, and the piece is
+// traced again.
 
 #include "GkFilletSolver.h"
 
