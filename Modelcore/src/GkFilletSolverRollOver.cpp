@@ -594,8 +594,13 @@ long GkFilletSolver::ProcessRollOver(GkFilletGeom* geom, GkTA<GkFilletCorner*>& 
                     current->GetRailPieces(i).Add(pieces[i]);
                 }
             } else {
-                MY_CHECK(current->TopologySplit(split, (GkFilletGeomType)0));
-                AddFilletGeom(split);
+                long const status = current->TopologySplit(split, (GkFilletGeomType)0);
+                // The new piece is handed out even when the split fails; it
+                // stays with the others.
+                if (split)
+                    AddFilletGeom(split);
+                if (status != 1000)
+                    MY_FAIL(status);
                 GkFilletVertex* const e0 = my_rail_end(rails[0], 1);
                 GkFilletVertex* const e1 = my_rail_end(rails[1], 1);
                 if (e0 && e1) {

@@ -32,16 +32,19 @@ namespace {
 
 class FilletRollOver : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Build(UnitBoxSpec(ctx, 10.0), GkVector3d(0, 0, 10), GkVector3d(10, 0, 10)); }
+    // The model, its executive and a solver of r = 1 on the edge from a to b.
+    void Build(const TopoImageSpec& spec, const GkVector3d& a, const GkVector3d& b)
     {
-        box = BuildBrep(ctx, UnitBoxSpec(ctx, 10.0));
+        box = BuildBrep(ctx, spec);
         ASSERT_NE(nullptr, box);
         GkTA<GkEdge*> edges(ctx);
         box->GetEdges(edges);
         for (unsigned long i = 0; i < edges.GetSize() && !edge; ++i) {
             GkVector3d const p = edges[i]->GetStartVertex()->GetPoint();
             GkVector3d const q = edges[i]->GetOtherVertex(edges[i]->GetStartVertex())->GetPoint();
-            if (std::fabs(p.y) + std::fabs(q.y) < 1e-12 && std::fabs(p.z - 10) + std::fabs(q.z - 10) < 1e-12)
+            if (((p - a).Length() < 1e-12 && (q - b).Length() < 1e-12) ||
+                ((p - b).Length() < 1e-12 && (q - a).Length() < 1e-12))
                 edge = edges[i];
         }
         ASSERT_TRUE(edge);
@@ -147,6 +150,10 @@ protected:
                 GkFilletEdge* rail = nullptr;
                 ASSERT_EQ(1000, geom->MakeRailEdge(executive->GetPseudoBrep(), i, rail));
                 rail->SetOriginalFace(solver->GetEdgeuse(i)->GetFace());
+                GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+                rail->GetEdgeuses(uses);
+                for (unsigned long u = 0; u < uses.GetSize(); ++u)
+                    static_cast<GkFilletEdgeuse*>(uses[u])->SetFilletGeom(geom);
             }
             if (OnTop(i))
                 StraightRail(i, GkVector3d(x0, 1, 10), GkVector3d(x1, 1, 10));
@@ -346,7 +353,9 @@ TEST_F(FilletRollOver, MovingARailOntoItsSideFaceOnlyChangesItsFace)
 // A rail wholly off its face at a 1x1 corner is taken round the face: here
 // its ends were never placed, so the first side piece cannot find its rail
 // on the side edge. What was made until then stays: the cut, the rail piece
-// and the side piece, all of the cliff kinds.
+// and the side piece, all of the cliff kinds. The rail's use that passed to
+// the side piece is no longer listed by the first piece, so the pieces go
+// cleanly with the solver after the uses.
 TEST_F(FilletRollOver, AFullRollOverKeepsWhatItMadeWhenItStops)
 {
     StraightRails(2, 8, 20);
