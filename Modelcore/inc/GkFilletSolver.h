@@ -191,6 +191,15 @@ public:
     // Rails that run over side edges of their faces; appends, once each, the
     // corners whose edges must be computed again.
     long TestRollOver(GkTA<GkFilletCorner*>& corners);
+    // One piece whose rails are classified against their faces; appends the
+    // corners to recompute once each and may append pieces to the solver.
+    long ProcessRollOver(GkFilletGeom* geom, GkTA<GkFilletCorner*>& corners);
+    // The rail side lies wholly off its face and is taken round the face.
+    long ProcessFullRollOver(GkFilletGeom* geom, unsigned long side);
+    // Moves the rail onto the side face (onSideFace 1) or builds a side piece
+    // on the side surface extended by distance, appended here.
+    long CreateCliffRollOverSideFG(GkFilletEdge* rail, GkEdge* sideEdge, GkFace* sideFace, int onSideFace,
+                                   double distance, GkFilletGeom*& sideGeom);
 
 protected:
     // The edge frame at the middle of the edgeuse's edge decides on which side

@@ -404,6 +404,10 @@ GkFilletEdgeuse::~GkFilletEdgeuse()
 
 GkFilletGeom* GkFilletEdgeuse::SetFilletGeom(GkFilletGeom* geom)
 {
+    // A patch the use leaves must not keep it: it would reach into the use
+    // after the use is gone.
+    if (m_pFilletGeom && m_pFilletGeom != geom)
+        m_pFilletGeom->RemoveReferencedFilletEdgeuse(this);
     if (geom)
         geom->AddReferencedFilletEdgeuse(this);
     m_pFilletGeom = geom;
