@@ -1520,8 +1520,11 @@ struct my_flat_entry {
 // then by the order of adding. The first filling is sorted once and read in
 // order, the entries added later go to a heap, and each take is the smaller
 // of the two heads: the same sequence as one heap over all entries, as long
-// as the order is total. A first filling with a key that is not a number
-// has no such order; it goes to the heap entry by entry, as in one heap.
+// as the order is total. With a total order the heap has four children to a
+// node, half the levels of a binary one for the same takes: a run reads and
+// writes it for nearly every changed cost, mostly out of the caches. A first
+// filling with a key that is not a number has no such order; it goes to a
+// binary heap entry by entry, as in one heap.
 class my_flat_queue {
 public:
     void Add(my_ring* ring)
@@ -1531,15 +1534,22 @@ public:
             m_Sorted.push_back(entry);
             return;
         }
+        if (m_bTotal) {
+            Push(entry);
+            return;
+        }
         m_Heap.push_back(entry);
         std::push_heap(m_Heap.begin(), m_Heap.end());
     }
-    void Filled()
+    // A queue filled after another (the overflow of a run, empty at first)
+    // takes that one's kind: its keys come from the same run.
+    void Filled(const my_flat_queue* like = nullptr)
     {
         m_bFilling = false;
-        bool total = true;
+        bool total = like ? like->m_bTotal : true;
         for (const my_flat_entry& entry : m_Sorted)
             total = total && entry.key == entry.key;
+        m_bTotal = total;
         if (total) {
             std::sort(m_Sorted.begin(), m_Sorted.end(),
                       [](const my_flat_entry& a, const my_flat_entry& b) { return b < a; });
@@ -1554,8 +1564,12 @@ public:
     bool Empty() const { return m_lNext == m_Sorted.size() && m_Heap.empty(); }
     my_flat_entry Take()
     {
+        if (m_lNext + 16 < m_Sorted.size())
+            __builtin_prefetch(m_Sorted[m_lNext + 16].ring);
         if (m_lNext < m_Sorted.size() && (m_Heap.empty() || m_Heap.front() < m_Sorted[m_lNext]))
             return m_Sorted[m_lNext++];
+        if (m_bTotal)
+            return Pop();
         std::pop_heap(m_Heap.begin(), m_Heap.end());
         my_flat_entry entry = m_Heap.back();
         m_Heap.pop_back();
@@ -1563,11 +1577,54 @@ public:
     }
 
 private:
+    // a is taken before b.
+    static bool Before(const my_flat_entry& a, const my_flat_entry& b) { return b < a; }
+    void Push(const my_flat_entry& entry)
+    {
+        size_t i = m_Heap.size();
+        m_Heap.push_back(entry);
+        while (i > 0) {
+            const size_t parent = (i - 1) / 4;
+            if (!Before(entry, m_Heap[parent]))
+                break;
+            m_Heap[i] = m_Heap[parent];
+            i = parent;
+        }
+        m_Heap[i] = entry;
+    }
+    my_flat_entry Pop()
+    {
+        const my_flat_entry top = m_Heap.front();
+        const my_flat_entry last = m_Heap.back();
+        m_Heap.pop_back();
+        const size_t n = m_Heap.size();
+        if (n == 0)
+            return top;
+        size_t i = 0;
+        for (;;) {
+            const size_t first = 4 * i + 1;
+            if (first >= n)
+                break;
+            const size_t end = std::min(first + 4, n);
+            size_t best = first;
+            for (size_t c = first + 1; c < end; ++c)
+                if (Before(m_Heap[c], m_Heap[best]))
+                    best = c;
+            if (!Before(m_Heap[best], last))
+                break;
+            m_Heap[i] = m_Heap[best];
+            i = best;
+        }
+        m_Heap[i] = last;
+        return top;
+    }
+
     std::vector<my_flat_entry> m_Sorted;
     size_t m_lNext = 0;
     std::vector<my_flat_entry> m_Heap;
     unsigned long m_lOrder = 0;
     bool m_bFilling = true;
+    bool m_bTotal = false;
 };
 
 } // namespace
@@ -1718,6 +1775,27 @@ private:
         return false;
     }
     bool KeepsFaces(int v) const;
+    void PrefetchEnds(int h) const
+    {
+        const int s = m_Half[h].v, e = m_Half[Next(h)].v;
+        if (s < 0 || e < 0)
+            return;
+        __builtin_prefetch(&m_Vert[s]);
+        __builtin_prefetch(&m_Vert[e]);
+        __builtin_prefetch(&m_Quadric[s]);
+        __builtin_prefetch(&m_Quadric[e]);
+    }
+    void PrefetchFans(int h) const
+    {
+        const int s = m_Half[h].v, e = m_Half[Next(h)].v;
+        if (s < 0 || e < 0)
+            return;
+        const int fs = m_Vert[s].first, fe = m_Vert[e].first;
+        if (fs >= 0)
+            __builtin_prefetch(&m_Half[fs]);
+        if (fe >= 0)
+            __builtin_prefetch(&m_Half[fe]);
+    }
     long Squeeze(int edge, my_ring* ring, int& squeezed);
     long Collapse();
     long WriteBack();
@@ -1761,38 +1839,45 @@ bool GkFlatQuadricRun::Read()
     m_FaceOf.resize(nf);
     for (unsigned long f = 0; f < nf; ++f)
         m_FaceOf[f] = faces[f];
+    // Each edge record is read while its face is: its number goes into its
+    // scratch and its start into an array, so that the walks below follow
+    // the links through the arrays and reach other records only for their
+    // numbers.
     m_EdgeOf.resize(3 * nf);
-    for (unsigned long f = 0; f < nf; ++f) {
-        GkPolyFace* face = faces[f];
-        if (!my_is_exactly<GkPolyFace>(face) || face->GetSize() != 1)
-            return false;
-        GkOwningTopology* loop = static_cast<GkOwningTopology*>(face->GetList());
-        if (!loop || !my_is_exactly<GkPolyLoop>(loop) || loop->GetSize() != 3 || loop->GetOwner() != face)
-            return false;
-        GkTopology* e = loop->GetList();
-        for (int k = 0; k < 3; ++k) {
-            if (!e || !my_is_exactly<GkPolyEdge>(e) || e->GetOwner() != loop)
-                return false;
-            GkPolyEdge* edge = static_cast<GkPolyEdge*>(e);
-            if (!edge->GetStartVertex() || edge->FindAttribute(GK_QUADRIC_EDGE_ATTR_ID))
-                return false;
-            m_EdgeOf[3 * f + k] = edge;
-            e = e->GetNext();
-        }
-        if (e != loop->GetList())
-            return false;
-    }
-    const size_t nh = m_EdgeOf.size();
-    m_Scratch.resize(nh);
-    for (size_t h = 0; h < nh; ++h) {
-        m_Scratch[h] = m_EdgeOf[h]->GetScratch();
-        m_EdgeOf[h]->SetScratch((int)h);
-    }
-    auto restore = [this]() {
-        for (size_t h = 0; h < m_EdgeOf.size(); ++h)
+    m_Scratch.resize(3 * nf);
+    std::vector<GkPolyVertex*> startOf(3 * nf);
+    size_t numbered = 0;
+    auto restore = [this, &numbered]() {
+        for (size_t h = 0; h < numbered; ++h)
             m_EdgeOf[h]->SetScratch(m_Scratch[h]);
         return false;
     };
+    for (unsigned long f = 0; f < nf; ++f) {
+        GkPolyFace* face = faces[f];
+        if (!my_is_exactly<GkPolyFace>(face) || face->GetSize() != 1)
+            return restore();
+        GkOwningTopology* loop = static_cast<GkOwningTopology*>(face->GetList());
+        if (!loop || !my_is_exactly<GkPolyLoop>(loop) || loop->GetSize() != 3 || loop->GetOwner() != face)
+            return restore();
+        GkTopology* e = loop->GetList();
+        for (int k = 0; k < 3; ++k) {
+            if (!e || !my_is_exactly<GkPolyEdge>(e) || e->GetOwner() != loop)
+                return restore();
+            GkPolyEdge* edge = static_cast<GkPolyEdge*>(e);
+            if (!edge->GetStartVertex() || edge->FindAttribute(GK_QUADRIC_EDGE_ATTR_ID))
+                return restore();
+            const size_t h = 3 * f + k;
+            m_EdgeOf[h] = edge;
+            startOf[h] = my_edge_links::Start(edge);
+            m_Scratch[h] = edge->GetScratch();
+            edge->SetScratch((int)h);
+            numbered = h + 1;
+            e = e->GetNext();
+        }
+        if (e != loop->GetList())
+            return restore();
+    }
+    const size_t nh = m_EdgeOf.size();
     auto index = [this](GkPolyEdge* e) -> int {
         if (!e)
             return -1;
@@ -1835,7 +1920,7 @@ bool GkFlatQuadricRun::Read()
         m_Vert[i].first = f;
         m_HadEdges[i] = 1;
         for (int x = f;;) {
-            if (m_Half[x].v >= 0 || my_edge_links::Start(m_EdgeOf[x]) != v || ++placed > nh)
+            if (m_Half[x].v >= 0 || startOf[x] != v || ++placed > nh)
                 return restore();
             m_Half[x].v = (int)i;
             x = m_Half[x].nextV;
@@ -2198,6 +2283,7 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
             const int xa = m_Half[x].ring;
             if (xa < 0)
                 return;
+            __builtin_prefetch(&m_Rings[xa], 1);
             for (int r = Radial(x); r >= 0 && r != x; r = Radial(r))
                 Detach(r);
             m_ChangedEdges.push_back(x);
@@ -2307,7 +2393,7 @@ long GkFlatQuadricRun::Collapse()
             queue.Add(&r);
     }
     queue.Filled();
-    overflow.Filled();
+    overflow.Filled(&queue);
 
     unsigned long collapses = 0;
     bool stopped = false;
@@ -2344,6 +2430,14 @@ long GkFlatQuadricRun::Collapse()
             batch[i]->sortIndex = i;
         const double bmax = queue.Empty() && overflow.Empty() ? 1e20 : batch.back()->error;
         for (unsigned long i = 0; i < batch.size(); ++i) {
+            // The collapses of a batch lie anywhere in the arrays: the
+            // records of the next few are fetched while this one is made.
+            if (i + 3 < batch.size() && batch[i + 3] && batch[i + 3]->user >= 0)
+                __builtin_prefetch(&m_Half[batch[i + 3]->user]);
+            if (i + 2 < batch.size() && batch[i + 2] && batch[i + 2]->user >= 0)
+                PrefetchEnds(batch[i + 2]->user);
+            if (i + 1 < batch.size() && batch[i + 1] && batch[i + 1]->user >= 0)
+                PrefetchFans(batch[i + 1]->user);
             my_ring* A = batch[i];
             if (!A || A->user < 0)
                 continue;

@@ -4,6 +4,8 @@
 #include "DecimateFixture.h"
 #include "support/GkTestSupport.h"
 
+#include <set>
+
 namespace {
 
 using QuadricDecimation = DecimateTest;
@@ -191,3 +193,35 @@ TEST_F(QuadricDecimation, AQuadricRecordAlreadyOnAVertexIsUsedAndLeftToItsOwner)
 }
 
 } // namespace
+
+// The run numbers the edges in their scratch while it lasts; the caller's
+// values come back on every edge that stays, also when the first reading
+// meets a face to triangulate after faces it has numbered.
+TEST_F(QuadricDecimation, TheCallersEdgeScratchSurvivesARun)
+{
+    NewBrep();
+    BuildGluedSolid(PolySolid{"pyramid",
+                              {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 1}},
+                              {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}, {0, 3, 2, 1}}});
+    GkTA<GkPolyEdge*> before(ctx);
+    brep->GetPolyEdges(before);
+    ASSERT_EQ(16u, before.GetSize());
+    std::set<GkPolyEdge*> original;
+    for (unsigned long i = 0; i < before.GetSize(); ++i) {
+        before[i]->SetScratch(-7);
+        original.insert(before[i]);
+    }
+    GkPolyDecimate decimator(brep, 1e-9, 0.0, 0, 30.0, 1.0, 0.5);
+    ASSERT_EQ(1000, decimator.DoQuadricDecimation(nullptr, 1));
+    EXPECT_TRUE(AllTriangles());
+    GkTA<GkPolyEdge*> after(ctx);
+    brep->GetPolyEdges(after);
+    unsigned long kept = 0;
+    for (unsigned long i = 0; i < after.GetSize(); ++i)
+        if (original.count(after[i])) {
+            ++kept;
+            EXPECT_EQ(-7, after[i]->GetScratch()) << i;
+        }
+    EXPECT_GT(kept, 0u);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
