@@ -802,8 +802,10 @@ namespace {
 
 // A map's default table is thousands of buckets, cleared when first used; a
 // sweeper keeps four, so a small profile spent more on clearing them than on
-// sweeping. The tables are sized to the body instead; the maps are only looked
-// up, never walked, so the size changes nothing but the time.
+// sweeping. A small body gets small tables instead, a large one the default
+// (never larger: a few faces swept in a large body must not pay for all of
+// it). The maps are only looked up, never walked: the size changes nothing
+// but the time.
 void my_size_maps(GkBrep const* brep, GkMapPtrToPtr* const (&maps)[4])
 {
     for (GkMapPtrToPtr* map : maps)
@@ -813,7 +815,7 @@ void my_size_maps(GkBrep const* brep, GkMapPtrToPtr* const (&maps)[4])
     brep->GetEdges(edges);
     unsigned long const wanted = 8 * (edges.GetSize() + 2);
     unsigned long size = 16;
-    while (size < wanted && size < (1ul << 20))
+    while (size < wanted && size < 4096)
         size *= 2;
     for (GkMapPtrToPtr* map : maps)
         map->InitHashTable(size, 0);
