@@ -798,6 +798,31 @@ void my_follow_maps(GkMapPtrToPtr& forward, GkMapPtrToPtr& reverse, std::unorder
 
 } // namespace
 
+namespace {
+
+// A map's default table is thousands of buckets, cleared when first used; a
+// sweeper keeps four, so a small profile spent more on clearing them than on
+// sweeping. A small body gets small tables instead, a large one the default
+// (never larger: a few faces swept in a large body must not pay for all of
+// it). The maps are only looked up, never walked: the size changes nothing
+// but the time.
+void my_size_maps(GkBrep const* brep, GkMapPtrToPtr* const (&maps)[4])
+{
+    for (GkMapPtrToPtr* map : maps)
+        if (map->GetCount())
+            return;
+    GkTA<GkEdge*> edges(*brep->GetContext());
+    brep->GetEdges(edges);
+    unsigned long const wanted = 8 * (edges.GetSize() + 2);
+    unsigned long size = 16;
+    while (size < wanted && size < 4096)
+        size *= 2;
+    for (GkMapPtrToPtr* map : maps)
+        map->InitHashTable(size, 0);
+}
+
+} // namespace
+
 void GkTopologySweep::FollowSewing(GkBrep* brep, GkSweepSewCallBack const& callBack, GkTA<GkFace*>* list0,
                                    GkTA<GkEdge*>* list1, GkTA<GkVertex*>* list2, GkTA<GkFace*>* list3,
                                    GkTA<GkEdge*>* list4, GkTA<GkVertex*>* list5)
@@ -855,6 +880,10 @@ long GkTopologySweep::DoSweep(GkBrep* brep, GkRegion* region, GkTA<GkFace*>* fac
         GkBrep* brep;
         ~SeparateGuard() { delete brep; }
     } separateGuard{separate};
+    if (brep && brep->GetContext()) {
+        GkMapPtrToPtr* const maps[4] = {m_pSameMap, m_pHigherMap, m_pFromSameMap, m_pFromHigherMap};
+        my_size_maps(brep, maps);
+    }
 
     for (unsigned long step = 0; step < m_lRepetitions; ++step) {
         if (step)
