@@ -249,6 +249,9 @@ private:
     long my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAttribute*>& tags);
     long my_FinishTopoEdges(GkTA<GkAttribute*>& tags);
     long my_ReplaceSurfaceOfTopoEdge(GkFace* face0, GkFace* face1);
+    // Deletes the fillet B-rep once merged: the patches forget the surfaces
+    // its faces held, and the intersector forgets the B-rep.
+    void my_DropFilletBrep();
 };
 
 #endif

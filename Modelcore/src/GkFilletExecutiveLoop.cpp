@@ -690,8 +690,7 @@ long GkFilletExecutive::EdgeLoopFilleting(GkTA<GkEdge*>& edges, double radius, u
     if (!m_pFilletBrep)
         GKFE_FAIL(1006);
     GKFE_CHECK(model->MergeBrep(*m_pFilletBrep, (GkMergeOperationType)0, 0, 0));
-    delete m_pFilletBrep;
-    m_pFilletBrep = nullptr;
+    my_DropFilletBrep();
 
     double const T = model->GetTolerance();
     // A model of zero tolerance must still sew from a positive tolerance.

@@ -189,8 +189,7 @@ long GkFilletExecutive::DoPiecewiseMerge()
     if (solids.GetSize() || !wasManifoldSolid)
         GKFE_CHECK(m_pModel->MakeManifold(&solids, 0));
 
-    delete m_pFilletBrep;
-    m_pFilletBrep = nullptr;
+    my_DropFilletBrep();
     return 1000;
 }
 

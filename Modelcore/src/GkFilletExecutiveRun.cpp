@@ -17,6 +17,7 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFilletCorner.h"
+#include "GkBSplineSurface.h"
 #include "GkFilletSolver.h"
 #include "GkObjDelete.h"
 #include "GkRegion.h"
@@ -232,9 +233,7 @@ long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
 
     if (m_bAddOnly) {
         GKFE_CHECK(m_pModel->MergeBrep(*m_pFilletBrep, 0, 0, 0));
-        delete m_pFilletBrep;
-        m_pFilletBrep = nullptr;
-        intersector->SetOtherBrep(nullptr);
+        my_DropFilletBrep();
         return 1000;
     }
 
@@ -273,6 +272,7 @@ long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
         intersector->SetPrimaryBrep(m_pModel);
         GKFE_CHECK(my_FinishTopoEdges(tags));
         GKFE_CHECK(BooleanPostProcess(1));
+        my_DropFilletBrep();
         if (errorInfo)
             errorInfo->m_lStage = 5;
     }
@@ -378,10 +378,26 @@ long GkFilletExecutive::my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAtt
     GKFE_CHECK(m_pModel->MergeBrep(*m_pFilletBrep, 0, 0, 0));
     if (errorInfo)
         errorInfo->m_lStage = 4;
+    // The merged fillet B-rep is deleted only after the post-process: the
+    // intersector's relations still name its vertices and edges.
+    return 1000;
+}
+
+void GkFilletExecutive::my_DropFilletBrep()
+{
+    // A patch's surface that a face took goes with that face.
+    for (unsigned long i = 0; i < m_aSolvers.GetSize(); ++i) {
+        GkTA<GkFilletGeom*> pieces(*m_pContext);
+        m_aSolvers[i]->GetFilletGeoms(pieces);
+        for (unsigned long k = 0; k < pieces.GetSize(); ++k) {
+            GkBSplineSurface* const surface = pieces[k]->GetFilletSurface();
+            if (surface && surface->GetOwner())
+                pieces[k]->SetFilletSurface(nullptr);
+        }
+    }
     delete m_pFilletBrep;
     m_pFilletBrep = nullptr;
-    intersector->SetOtherBrep(nullptr);
-    return 1000;
+    GetTopologyIntersector()->SetOtherBrep(nullptr);
 }
 
 long GkFilletExecutive::my_FinishTopoEdges(GkTA<GkAttribute*>& tags)

@@ -23,16 +23,55 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <memory>
 
 namespace {
 
 using namespace gktest;
 
-// What a run that reaches the imprint of the fillet on the model answers
-// while that imprint is not built.
+// What a face-to-face run answers today: its fillet faces are built and
+// sewn, but imprinting them on the faces stops with 1001.
 long const kUnbuiltImprint = 1001;
+
+// The fillet faces an edge-loop run left in the model: those on plain
+// B-spline surfaces (the solids' own faces lie on planes and cylinders).
+struct Sampled {
+    double worst = 0.0; // largest distance error from the fillet's spine
+    GkVector3d low{1e20, 1e20, 1e20}, high{-1e20, -1e20, -1e20};
+};
+
+// Samples the surface on a 5 x 5 grid of its natural domain against the
+// distance from the spine the fillet should keep.
+template <class FromSpine> Sampled Sample(const GkSurface& surface, double radius, FromSpine fromSpine)
+{
+    Sampled out;
+    GkExtent2d const D = surface.GetNaturalUVDomain();
+    for (int i = 0; i <= 4; ++i)
+        for (int j = 0; j <= 4; ++j) {
+            GkVector3d p;
+            EXPECT_EQ(1000, surface.EvaluatePoint(GkVector2d(D.GetMin().x + i * (D.GetMax().x - D.GetMin().x) / 4,
+                                                             D.GetMin().y + j * (D.GetMax().y - D.GetMin().y) / 4),
+                                                  p));
+            out.worst = std::fmax(out.worst, std::fabs(fromSpine(p) - radius));
+            out.low = GkVector3d(std::fmin(out.low.x, p.x), std::fmin(out.low.y, p.y), std::fmin(out.low.z, p.z));
+            out.high = GkVector3d(std::fmax(out.high.x, p.x), std::fmax(out.high.y, p.y), std::fmax(out.high.z, p.z));
+        }
+    return out;
+}
+
+std::vector<GkSurface*> FilletSurfacesOf(GkBrep* brep)
+{
+    std::vector<GkSurface*> found;
+    GkTA<GkFace*> faces(*brep->GetContext());
+    brep->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        if (faces[i]->GetSurface() && faces[i]->GetSurface()->GetType() == 15002)
+            found.push_back(faces[i]->GetSurface());
+    return found;
+}
 
 // The floor z = 0 (normal +z) and the wall x = 0 (normal +x) cross along the
 // y axis without sharing an edge. Offset by signed radii a (floor) and b
@@ -486,26 +525,18 @@ TEST(EdgeLoopFillets, SinglePieceChains)
         GkTA<GkEdge*> chain(ctx);
         chain.Add(row.edge);
         GkFilletExecutive executive(ctx, row.brep, 0);
-        std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
-        EXPECT_EQ(kUnbuiltImprint,
-                  executive.EdgeLoopFilleting(chain, row.radius, 0, GK_BT_ALONG_EDGE, 0, 1e-6, 1.0));
+        // The merged fillet B-rep goes with the run.
+        EXPECT_EQ(1000, executive.EdgeLoopFilleting(chain, row.radius, 0, GK_BT_ALONG_EDGE, 0, 1e-6, 1.0));
+        EXPECT_EQ(nullptr, executive.GetFilletBrep());
         ASSERT_EQ(1ul, executive.GetFilletSolvers().GetSize());
         GkTA<GkFilletGeom*> pieces(ctx);
         executive.GetFilletSolvers()[0]->GetFilletGeoms(pieces);
         ASSERT_EQ(1ul, pieces.GetSize());
-        GkBSplineSurface const* surface = pieces[0]->GetFilletSurface();
-        ASSERT_TRUE(surface);
-        GkExtent2d const D = surface->GetNaturalUVDomain();
-        double worst = 0.0;
-        for (int i = 0; i <= 4; ++i)
-            for (int j = 0; j <= 4; ++j) {
-                GkVector3d p;
-                ASSERT_EQ(1000, surface->EvaluatePoint(GkVector2d(D.GetMin().x + i * (D.GetMax().x - D.GetMin().x) / 4,
-                                                                  D.GetMin().y + j * (D.GetMax().y - D.GetMin().y) / 4),
-                                                       p));
-                worst = std::fmax(worst, std::fabs(row.fromSpine(p) - row.radius));
-            }
-        EXPECT_LT(worst, 1e-6); // the approximation tolerance
+        // One of the model's new faces is the fillet, within the approximation tolerance.
+        double best = 1e20;
+        for (GkSurface* surface : FilletSurfacesOf(row.brep))
+            best = std::fmin(best, Sample(*surface, row.radius, row.fromSpine).worst);
+        EXPECT_LT(best, 1e-6);
         EXPECT_EQ(0, row.brep->EditInProgressFlag());
     }
 }
@@ -520,69 +551,55 @@ TEST(EdgeLoopFillets, SinglePieceChains)
 TEST(EdgeLoopFillets, TangentChainAcrossASplitFace)
 {
     GkContext ctx{1000, 200, 200, 200};
-    TopoImageSpec spec;
-    spec.solid = 1;
-    spec.points = {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(2, 0, 0), GkVector3d(2, 1, 0),
-                   GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), GkVector3d(1, 0, 1), GkVector3d(2, 0, 1),
-                   GkVector3d(2, 1, 1), GkVector3d(1, 1, 1), GkVector3d(0, 1, 1)};
-    std::vector<std::vector<int>> const rings = {{0, 4, 3, 2, 1}, {5, 6, 9, 10}, {6, 7, 8, 9}, {0, 1, 6, 5},
-                                                 {1, 2, 7, 6},    {4, 10, 9, 8, 3}, {0, 5, 10, 4}, {2, 3, 8, 7}};
-    for (auto const& ring : rings)
-        AddRingEdges(ctx, spec, ring);
-    for (auto const& ring : rings)
-        spec.faces.push_back(PlanarFace(ctx, spec, ring));
-    std::unique_ptr<GkBrep> block(BuildBrep(ctx, spec));
-    ASSERT_TRUE(block);
-    GkEdge* halves[2] = {nullptr, nullptr}; // x in [0, 1], x in [1, 2]
-    GkTA<GkEdge*> edges(ctx);
-    block->GetEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkVertex* a = edges[i]->GetVertex();
-        GkVector3d const p = a->GetPoint(), q = edges[i]->GetOtherVertex(a)->GetPoint();
-        if (p.y == 0.0 && q.y == 0.0 && p.z == 1.0 && q.z == 1.0)
-            halves[std::fmin(p.x, q.x) == 0.0 ? 0 : 1] = edges[i];
-    }
-    ASSERT_TRUE(halves[0] && halves[1]);
+    auto make_block = [&ctx]() {
+        TopoImageSpec spec;
+        spec.solid = 1;
+        spec.points = {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(2, 0, 0), GkVector3d(2, 1, 0),
+                       GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), GkVector3d(1, 0, 1), GkVector3d(2, 0, 1),
+                       GkVector3d(2, 1, 1), GkVector3d(1, 1, 1), GkVector3d(0, 1, 1)};
+        std::vector<std::vector<int>> const rings = {{0, 4, 3, 2, 1}, {5, 6, 9, 10},    {6, 7, 8, 9}, {0, 1, 6, 5},
+                                                     {1, 2, 7, 6},    {4, 10, 9, 8, 3}, {0, 5, 10, 4}, {2, 3, 8, 7}};
+        for (auto const& ring : rings)
+            AddRingEdges(ctx, spec, ring);
+        for (auto const& ring : rings)
+            spec.faces.push_back(PlanarFace(ctx, spec, ring));
+        return BuildBrep(ctx, spec);
+    };
     // The middle edge decides where the march starts.
     struct Row {
         int order[2];
-        double firstLow, secondLow; // the pieces' spans start here, in order of making
-    } const rows[] = {{{0, 1}, 1.0, 0.0}, {{1, 0}, 0.0, 1.0}};
+    } const rows[] = {{{0, 1}}, {{1, 0}}};
     for (Row const& row : rows) {
         SCOPED_TRACE(row.order[0]);
-        GkTA<GkEdge*> chain(ctx);
-        chain.Add(halves[row.order[0]]);
-        chain.Add(halves[row.order[1]]);
-        GkFilletExecutive executive(ctx, block.get(), 0);
-        std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
-        EXPECT_EQ(kUnbuiltImprint, executive.EdgeLoopFilleting(chain, 0.2, 0, GK_BT_ALONG_EDGE, 0, 1e-6, 1.0));
+        // Each order rounds a block of its own.
+        std::unique_ptr<GkBrep> copy(make_block());
+        ASSERT_TRUE(copy);
+        GkTA<GkEdge*> copyEdges(ctx), chainCopy(ctx);
+        copy->GetEdges(copyEdges);
+        for (int k = 0; k < 2; ++k)
+            for (unsigned long i = 0; i < copyEdges.GetSize(); ++i) {
+                GkVertex* a = copyEdges[i]->GetVertex();
+                GkVector3d const p = a->GetPoint(), q = copyEdges[i]->GetOtherVertex(a)->GetPoint();
+                if (p.y == 0.0 && q.y == 0.0 && p.z == 1.0 && q.z == 1.0 &&
+                    (std::fmin(p.x, q.x) == 0.0 ? 0 : 1) == row.order[k])
+                    chainCopy.Add(copyEdges[i]);
+            }
+        ASSERT_EQ(2ul, chainCopy.GetSize());
+        GkFilletExecutive executive(ctx, copy.get(), 0);
+        EXPECT_EQ(1000, executive.EdgeLoopFilleting(chainCopy, 0.2, 0, GK_BT_ALONG_EDGE, 0, 1e-6, 1.0));
         ASSERT_EQ(2ul, executive.GetFilletSolvers().GetSize());
-        for (unsigned long s = 0; s < 2; ++s) {
-            SCOPED_TRACE(s);
-            GkTA<GkFilletGeom*> pieces(ctx);
-            executive.GetFilletSolvers()[s]->GetFilletGeoms(pieces);
-            ASSERT_EQ(1ul, pieces.GetSize());
-            GkBSplineSurface const* surface = pieces[0]->GetFilletSurface();
-            ASSERT_TRUE(surface);
-            GkExtent2d const D = surface->GetNaturalUVDomain();
-            double worst = 0.0, low = 1e20, high = -1e20;
-            for (int i = 0; i <= 4; ++i)
-                for (int j = 0; j <= 4; ++j) {
-                    GkVector3d p;
-                    ASSERT_EQ(1000,
-                              surface->EvaluatePoint(GkVector2d(D.GetMin().x + i * (D.GetMax().x - D.GetMin().x) / 4,
-                                                                D.GetMin().y + j * (D.GetMax().y - D.GetMin().y) / 4),
-                                                     p));
-                    worst = std::fmax(worst, std::fabs(std::hypot(p.y - 0.2, p.z - 0.8) - 0.2));
-                    low = std::fmin(low, p.x);
-                    high = std::fmax(high, p.x);
-                }
-            EXPECT_LT(worst, 1e-6);
-            double const start = s == 0 ? row.firstLow : row.secondLow;
-            EXPECT_NEAR(start, low, 1e-6);
-            EXPECT_NEAR(start + 1.0, high, 1e-6);
+        // The two pieces, each the quarter cylinder over its half of the chain.
+        std::vector<double> lows;
+        for (GkSurface* surface : FilletSurfacesOf(copy.get())) {
+            Sampled const m = Sample(*surface, 0.2, [](const GkVector3d& p) { return std::hypot(p.y - 0.2, p.z - 0.8); });
+            if (m.worst < 1e-6 && std::fabs(m.high.x - m.low.x - 1.0) < 1e-6)
+                lows.push_back(m.low.x);
         }
-        EXPECT_EQ(0, block->EditInProgressFlag());
+        std::sort(lows.begin(), lows.end());
+        ASSERT_EQ(2ul, lows.size());
+        EXPECT_NEAR(0.0, lows[0], 1e-6);
+        EXPECT_NEAR(1.0, lows[1], 1e-6);
+        EXPECT_EQ(0, copy->EditInProgressFlag());
     }
 }
 
@@ -675,33 +692,18 @@ TEST(EdgeLoopFillets, ClosedLoopOfTwoArcs)
     }
     ASSERT_EQ(2ul, chain.GetSize());
     GkFilletExecutive executive(ctx, can.get(), 0);
-    std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
-    EXPECT_EQ(kUnbuiltImprint, executive.EdgeLoopFilleting(chain, 0.5, 0, GK_BT_ALONG_EDGE, 0, 1e-6, 1.0));
+    EXPECT_EQ(1000, executive.EdgeLoopFilleting(chain, 0.5, 0, GK_BT_ALONG_EDGE, 0, 1e-6, 1.0));
     ASSERT_EQ(2ul, executive.GetFilletSolvers().GetSize());
     int halves[2] = {0, 0}; // y below 0, y above 0
-    for (unsigned long s = 0; s < 2; ++s) {
-        SCOPED_TRACE(s);
-        GkTA<GkFilletGeom*> pieces(ctx);
-        executive.GetFilletSolvers()[s]->GetFilletGeoms(pieces);
-        ASSERT_EQ(1ul, pieces.GetSize());
-        GkBSplineSurface const* surface = pieces[0]->GetFilletSurface();
-        ASSERT_TRUE(surface);
-        GkExtent2d const D = surface->GetNaturalUVDomain();
-        double worst = 0.0, low = 1e20, high = -1e20;
-        for (int i = 0; i <= 4; ++i)
-            for (int j = 0; j <= 4; ++j) {
-                GkVector3d p;
-                ASSERT_EQ(1000, surface->EvaluatePoint(GkVector2d(D.GetMin().x + i * (D.GetMax().x - D.GetMin().x) / 4,
-                                                                  D.GetMin().y + j * (D.GetMax().y - D.GetMin().y) / 4),
-                                                       p));
-                worst = std::fmax(worst, std::fabs(std::hypot(std::hypot(p.x, p.y) - 1.5, p.z - 2.5) - 0.5));
-                low = std::fmin(low, p.y);
-                high = std::fmax(high, p.y);
-            }
-        EXPECT_LT(worst, 1e-6);
-        if (high < 1e-6 && low < -1.4)
+    for (GkSurface* surface : FilletSurfacesOf(can.get())) {
+        Sampled const m = Sample(*surface, 0.5, [](const GkVector3d& p) {
+            return std::hypot(std::hypot(p.x, p.y) - 1.5, p.z - 2.5);
+        });
+        if (m.worst > 1e-6)
+            continue;
+        if (m.high.y < 1e-6 && m.low.y < -1.4)
             ++halves[0];
-        if (low > -1e-6 && high > 1.4)
+        if (m.low.y > -1e-6 && m.high.y > 1.4)
             ++halves[1];
     }
     EXPECT_EQ(1, halves[0]);

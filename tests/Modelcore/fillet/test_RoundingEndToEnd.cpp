@@ -1,0 +1,118 @@
+// Rounding and chamfering whole solids through the host's path, checked
+// against closed forms.
+
+#include "support/GkSolidFixtures.h"
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkFilletExecutive.h"
+#include "GkInterface.h"
+#include "GkVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+struct Measure {
+    unsigned long faces = 0, lamina = 0;
+    double volume = 0.0, area = 0.0;
+    long status = 0;
+};
+
+Measure measure(GkBrep* brep)
+{
+    Measure m;
+    GkContext const& ctx = *brep->GetContext();
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    m.faces = faces.GetSize();
+    GkTA<GkEdge*> lamina(ctx);
+    brep->GetLaminaEdges(lamina);
+    m.lamina = lamina.GetSize();
+    GkMassPropertyBehavior behavior;
+    double mass = 0.0;
+    GkTA<GkVector3d> moments(ctx);
+    m.status = brep->ComputePreciseProperties(1e-9, GkVector3d(0, 0, 0), behavior, m.area, m.volume, mass, moments);
+    m.volume = std::fabs(m.volume);
+    return m;
+}
+
+// Rounds the edges that pick selects with radius r (cross-section type 0
+// exact circular, 2 straight) through the modelling interface.
+template <class Pick>
+long round_edges(GkContext const& ctx, GkBrep* brep, double r, int crossSection, Pick pick)
+{
+    std::unique_ptr<CFilletSet> set(new CFilletSet);
+    set->Active = 1;
+    set->CrossSectionType = crossSection;
+    set->SolverType = 0;
+    set->Radii.Add(r);
+    GkTA<GkEdge*> edges(ctx);
+    brep->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (!pick(edges[i]))
+            continue;
+        CFilletTarget target;
+        target.ObjectType = 1;
+        target.EdgeIndex = (uint32_t)i;
+        set->Targets.Add(target);
+    }
+    GkTA<CFilletSet*> sets(ctx);
+    sets.Add(set.get());
+    GkInterfaceCallbacks hooks(&ctx);
+    GkInterface facade(hooks);
+    GkFilletErrorInfo errors;
+    long const status = facade.RoundBrepEdges(ctx, brep, 1, 0, sets, 0, 1, 0, 0, 0, &errors);
+    EXPECT_EQ(0ul, errors.m_aFailedEdges.GetSize());
+    EXPECT_EQ(5, errors.m_lStage);
+    EXPECT_EQ(0ul, errors.m_aFailedVertices.GetSize());
+    return status;
+}
+
+TEST(RoundingEndToEnd, EveryEdgeOfTheUnitCubeRounded)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> cube(gktest::box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0));
+    cube->SetTolerance(1e-6);
+    ASSERT_EQ(1000, round_edges(ctx, cube.get(), 0.1, 0, [](GkEdge*) { return true; }));
+    Measure const m = measure(cube.get());
+    ASSERT_EQ(1000, m.status);
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_EQ(26ul, m.faces);
+    double const volume = 0.512 + 0.384 + 0.024 * kPi + 0.004 * kPi / 3.0;
+    EXPECT_NEAR(volume, m.volume, 1e-6 * volume);
+    // Six squares of side 0.8, twelve quarter cylinders, eight eighth spheres.
+    double const area = 6 * 0.64 + 12 * 0.8 * 0.5 * kPi * 0.1 + 4 * kPi * 0.01;
+    EXPECT_NEAR(area, m.area, 1e-6 * area);
+}
+
+TEST(RoundingEndToEnd, TheTopRimOfACylinderRounded)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    double const R = 2.0, h = 3.0, r = 0.5;
+    std::unique_ptr<GkBrep> solid(gktest::cylinder(ctx, GkVector3d(0, 0, 0), R, h));
+    solid->SetTolerance(1e-6);
+    // The rim is the closed edge whose vertex lies on the top.
+    auto top_rim = [h](GkEdge* edge) {
+        return edge->IsClosed() && std::fabs(edge->GetStartVertex()->GetPoint().z - h) < 1e-9;
+    };
+    ASSERT_EQ(1000, round_edges(ctx, solid.get(), r, 0, top_rim));
+    Measure const m = measure(solid.get());
+    ASSERT_EQ(1000, m.status);
+    EXPECT_EQ(0ul, m.lamina);
+    // The corner square less the quarter disc, turned about the axis
+    // (Pappus): its area times the path of its centroid.
+    double const square = r * r, disc = kPi * r * r / 4.0;
+    double const x = (square * (R - r / 2) - disc * (R - r + 4 * r / (3 * kPi))) / (square - disc);
+    double const volume = kPi * R * R * h - (square - disc) * 2 * kPi * x;
+    EXPECT_NEAR(volume, m.volume, 1e-6 * volume);
+}
+
+} // namespace
