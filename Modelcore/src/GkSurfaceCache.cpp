@@ -2024,7 +2024,10 @@ long GkSurfaceCache::GetIsoBoundaryCurves(const GkExtent2d& box, double toleranc
         long status =
             m_pSurface->CreateIsoParametricCurve(*context, directions[i], values[i], tolerance, made[i], nullptr);
         if (status != 1000) {
-            delete made[i];
+            // The sides made before the failing one are nobody's yet.
+            for (int k = 0; k <= i; ++k)
+                delete made[k];
+            curves.ReSet();
             GK_REPORT(status);
             return status;
         }
