@@ -203,8 +203,8 @@ TEST(FaceToFaceFillets, TwoParallelSpines)
     first.Add(floor);
     second.Add(side);
     unsigned long i1 = 0, i2 = 0;
-    EXPECT_EQ(1000, executive.ConstRadiusSurfaceFilleting(first, i1, second, i2, 1.0, 1.0,
-                                                                     GK_BT_FIRST_PAIR, 0, 1e-6, 1.0));
+    EXPECT_EQ(1000, executive.ConstRadiusSurfaceFilleting(first, i1, second, i2, 1.0, 1.0, GK_BT_FIRST_PAIR, 0,
+                                                          1e-6, 1.0));
     EXPECT_EQ(2ul, executive.GetFilletSolvers().GetSize());
     // The floor loses the strip between its two rails.
     EXPECT_EQ(1000, brep->ValidatePointers());
@@ -266,8 +266,8 @@ TEST_F(FloorAndWall, ConstantDistanceChamfersTheChord)
         first.Add(floor);
         second.Add(wall);
         unsigned long i1 = 0, i2 = 0;
-        EXPECT_EQ(1000, executive.ConstDistSurfaceFilleting(first, i1, second, i2, side, side, 1.0,
-                                                                       GK_BT_FIRST_PAIR, 2, 1e-6, 1.0));
+        EXPECT_EQ(1000, executive.ConstDistSurfaceFilleting(first, i1, second, i2, side, side, 1.0, GK_BT_FIRST_PAIR,
+                                                            2, 1e-6, 1.0));
         ASSERT_EQ(1ul, executive.GetFilletSolvers().GetSize());
         EXPECT_EQ(7, (int)executive.GetFilletSolvers()[0]->GetSolverType());
         GkTA<GkFace*> faces(ctx);
@@ -313,8 +313,8 @@ TEST_F(FloorAndWall, VariableRadiusWithAConstantLaw)
         GkFilletExecutive executive(ctx, nullptr, 0);
         std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
         GkLinearFilletLaw law(row.value, row.value, nullptr);
-        EXPECT_EQ(1000, executive.VariableRadiusSurfaceFilleting(floor, wall, row.side, row.side, &law,
-                                                                            trimming, 0, 1e-6, 1.0));
+        EXPECT_EQ(1000, executive.VariableRadiusSurfaceFilleting(floor, wall, row.side, row.side, &law, trimming, 0,
+                                                                 1e-6, 1.0));
         ASSERT_EQ(1ul, executive.GetFilletSolvers().GetSize());
         EXPECT_EQ(6, (int)executive.GetFilletSolvers()[0]->GetSolverType());
         GkTA<GkFace*> faces(ctx);
