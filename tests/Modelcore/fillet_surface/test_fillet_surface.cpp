@@ -206,16 +206,31 @@ TEST(FaceToFaceFillets, TwoParallelSpines)
     EXPECT_EQ(1000, executive.ConstRadiusSurfaceFilleting(first, i1, second, i2, 1.0, 1.0, GK_BT_FIRST_PAIR, 0,
                                                           1e-6, 1.0));
     EXPECT_EQ(2ul, executive.GetFilletSolvers().GetSize());
-    // The floor loses the strip between its two rails.
+    // The floor loses the strip between its two rails, the drum its two
+    // sides below them: its corners are the drum's rail ends, at
+    // x = +-4 sqrt(2) / 3, z = 2 / 3 (where the lines from the axis to the
+    // fillets' centres cross the drum), on its end circles y = 0 and y = -3.
     EXPECT_EQ(1000, brep->ValidatePointers());
     GkTA<GkFace*> model(ctx);
     brep->GetFaces(model);
-    int pieces = 0;
+    ASSERT_EQ(3ul, model.GetSize());
+    int pieces = 0, drums = 0;
     for (unsigned long i = 0; i < model.GetSize(); ++i) {
+        if (model[i]->GetSurface() == drum) {
+            ++drums;
+            GkTA<GkVertex*> corners(ctx);
+            model[i]->GetVertices(corners);
+            ASSERT_EQ(4ul, corners.GetSize());
+            for (unsigned long v = 0; v < corners.GetSize(); ++v) {
+                GkVector3d const p = corners[v]->GetPoint();
+                EXPECT_NEAR(4.0 * std::sqrt(2.0) / 3.0, std::fabs(p.x), 1e-6);
+                EXPECT_NEAR(2.0 / 3.0, p.z, 1e-6);
+                EXPECT_NEAR(0.0, std::fmin(std::fabs(p.y), std::fabs(p.y + 3.0)), 1e-6);
+            }
+            continue;
+        }
         GkExtent3d box;
         ASSERT_EQ(1000, model[i]->CalculateBoundingBox(box));
-        if (box.GetMax().z > 1e-6)
-            continue;
         ++pieces;
         double const inner = box.GetMin().x > 0.0 ? box.GetMin().x : -box.GetMax().x;
         double const outer = box.GetMin().x > 0.0 ? box.GetMax().x : -box.GetMin().x;
@@ -223,6 +238,7 @@ TEST(FaceToFaceFillets, TwoParallelSpines)
         EXPECT_NEAR(5.0, outer, 1e-6);
     }
     EXPECT_EQ(2, pieces);
+    EXPECT_EQ(1, drums);
     GkTA<GkFace*> faces(ctx);
     filletBrep->GetFaces(faces);
     ASSERT_EQ(2ul, faces.GetSize());
