@@ -138,6 +138,20 @@ static long my_register(GkFilletExecutive& executive, GkFilletSolver* solver)
 
 // ---- constant radius and constant distance --------------------------------------------------
 
+// The driver imprints the fillet's rails on the two faces, splitting their
+// edges where a rail ends on them: the faces' B-reps are edited for the run
+// only, whichever way it returns (no model B-rep does it for them here).
+static long my_run_driver(GkFilletExecutive& executive, GkFace* face1, GkFace* face2)
+{
+    GkBrep* const brep1 = face1 ? face1->GetBrep() : nullptr;
+    GkBrep* const brep2 = face2 ? face2->GetBrep() : nullptr;
+    int32_t spare1 = 0, spare2 = 0;
+    GkTemporaryChangeValue<int32_t> editing1(brep1 ? brep1->EditInProgressFlag() : spare1, 1);
+    GkTemporaryChangeValue<int32_t> editing2(brep2 ? brep2->EditInProgressFlag() : spare2, 1);
+    GKFE_CHECK(executive.DoSurfaceFilleting(nullptr));
+    return 1000;
+}
+
 // The common run of the two constant members: d1, d2 the signed offsets of
 // the spine search; distance > 0 makes constant-distance solvers.
 static long my_constant_surface_filleting(GkFilletExecutive& executive, GkTA<GkFace*>& faces1, unsigned long index1,
@@ -198,8 +212,7 @@ static long my_constant_surface_filleting(GkFilletExecutive& executive, GkTA<GkF
             return status;
         GKFE_CHECK(solver->CalcSurfaceFilletGeom(uv1, uv2, trimming));
     }
-    GKFE_CHECK(executive.DoSurfaceFilleting(nullptr));
-    return 1000;
+    return my_run_driver(executive, F1, F2);
 }
 
 long GkFilletExecutive::ConstRadiusSurfaceFilleting(GkTA<GkFace*>& faces1, unsigned long& index1,
@@ -329,8 +342,7 @@ long GkFilletExecutive::VariableRadiusSurfaceFilleting(GkFace* face1, GkFace* fa
         GKFE_CHECK(solver->CalcSurfaceFilletGeom(uv1, uv2, trimming));
     }
     SetDoTrimming(1);
-    GKFE_CHECK(DoSurfaceFilleting(nullptr));
-    return 1000;
+    return my_run_driver(*this, face1, face2);
 }
 
 // ---- the driver -------------------------------------------------------------------------------

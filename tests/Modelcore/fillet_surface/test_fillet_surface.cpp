@@ -32,10 +32,6 @@ namespace {
 
 using namespace gktest;
 
-// What a face-to-face run answers today: its fillet faces are built and
-// sewn, but imprinting them on the faces stops with 1001.
-long const kUnbuiltImprint = 1001;
-
 // The fillet faces an edge-loop run left in the model: those on plain
 // B-spline surfaces (the solids' own faces lie on planes and cylinders).
 struct Sampled {
@@ -89,6 +85,17 @@ struct FloorAndWall : ::testing::Test {
         return Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1),
                      GkExtent2d(GkVector2d(0, -4), GkVector2d(3, 4)));
     }
+    // A fresh model of the two faces: a successful run trims them.
+    GkBrep* FloorAndWallModel(GkFace*& floor, GkFace*& wall)
+    {
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        GkPlane* floorPlane = Floor();
+        GkPlane* wallPlane = Wall();
+        if (brep->CreateFaceFromSurface(floorPlane, floorPlane->GetNaturalUVDomain(), floor) != 1000 ||
+            brep->CreateFaceFromSurface(wallPlane, wallPlane->GetNaturalUVDomain(), wall) != 1000)
+            return nullptr;
+        return brep.release();
+    }
     // Largest departure of the surface's samples from the radius about the
     // line x = b, z = a; also whether every sample lies between that line
     // and the two planes.
@@ -112,18 +119,46 @@ struct FloorAndWall : ::testing::Test {
     }
 };
 
+// After a run the floor and the wall are cut back to the fillet's rails
+// (x = b on the floor, z = a on the wall): one face is left of each, on the
+// far side of its rail, and the model is still sound.
+void ExpectTrimmedAtTheRails(GkBrep& model, double a, double b)
+{
+    EXPECT_EQ(1000, model.ValidatePointers());
+    // Two open rectangles: each face lost its strip, none was split in two.
+    EXPECT_EQ(1000, model.ValidateCounts(2, 8, 8, 0, 8, 0, 1, 2));
+    EXPECT_EQ(0, model.EditInProgressFlag());
+    GkTA<GkFace*> faces(*model.GetContext());
+    model.GetFaces(faces);
+    ASSERT_EQ(2ul, faces.GetSize());
+    int seen[2] = {0, 0};
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkExtent3d box;
+        ASSERT_EQ(1000, faces[i]->CalculateBoundingBox(box));
+        EXPECT_NEAR(0.0, box.GetMin().y, 1e-6);
+        EXPECT_NEAR(3.0, box.GetMax().y, 1e-6);
+        int const isFloor = std::fabs(box.GetMax().z - box.GetMin().z) < 1e-6;
+        ++seen[isFloor];
+        // The floor keeps x from its rail outwards, the wall z from its.
+        double const rail = isFloor ? b : a;
+        double const low = isFloor ? box.GetMin().x : box.GetMin().z;
+        double const high = isFloor ? box.GetMax().x : box.GetMax().z;
+        EXPECT_NEAR(rail > 0.0 ? rail : -4.0, low, 1e-6) << (isFloor ? "floor" : "wall");
+        EXPECT_NEAR(rail > 0.0 ? 4.0 : rail, high, 1e-6) << (isFloor ? "floor" : "wall");
+    }
+    EXPECT_EQ(1, seen[0]);
+    EXPECT_EQ(1, seen[1]);
+}
+
 // Each sign picks the side of its face: four quadrants, one fillet each.
 TEST_F(FloorAndWall, FaceToFaceFilletRollsTheRadius)
 {
-    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
-    GkFace *floor = nullptr, *wall = nullptr;
-    GkPlane* floorPlane = Floor();
-    GkPlane* wallPlane = Wall();
-    ASSERT_EQ(1000, brep->CreateFaceFromSurface(floorPlane, floorPlane->GetNaturalUVDomain(), floor));
-    ASSERT_EQ(1000, brep->CreateFaceFromSurface(wallPlane, wallPlane->GetNaturalUVDomain(), wall));
     double const signs[][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
     for (auto const& sign : signs) {
         SCOPED_TRACE(testing::Message() << sign[0] << " " << sign[1]);
+        GkFace *floor = nullptr, *wall = nullptr;
+        std::unique_ptr<GkBrep> brep(FloorAndWallModel(floor, wall));
+        ASSERT_TRUE(brep);
         GkFilletExecutive executive(ctx, nullptr, 0);
         std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
         GkTA<GkFace*> first(ctx), second(ctx);
@@ -141,10 +176,8 @@ TEST_F(FloorAndWall, FaceToFaceFilletRollsTheRadius)
         int between = 0;
         EXPECT_LT(RadiusError(*faces[0]->GetSurface(), sign[0], sign[1], between), 1e-9);
         EXPECT_EQ(1, between);
-        // The driver has built and sewn the face. Linking the fillet B-rep's
-        // edges and imprinting the fillet on the faces are not built yet and
-        // answer 1001; once they are, this run succeeds.
-        EXPECT_EQ(kUnbuiltImprint, status);
+        EXPECT_EQ(1000, status);
+        ExpectTrimmedAtTheRails(*brep, sign[0], sign[1]);
     }
 }
 
@@ -170,9 +203,42 @@ TEST(FaceToFaceFillets, TwoParallelSpines)
     first.Add(floor);
     second.Add(side);
     unsigned long i1 = 0, i2 = 0;
-    EXPECT_EQ(kUnbuiltImprint, executive.ConstRadiusSurfaceFilleting(first, i1, second, i2, 1.0, 1.0,
-                                                                     GK_BT_FIRST_PAIR, 0, 1e-6, 1.0));
+    EXPECT_EQ(1000, executive.ConstRadiusSurfaceFilleting(first, i1, second, i2, 1.0, 1.0, GK_BT_FIRST_PAIR, 0,
+                                                          1e-6, 1.0));
     EXPECT_EQ(2ul, executive.GetFilletSolvers().GetSize());
+    // The floor loses the strip between its two rails, the drum its two
+    // sides below them: its corners are the drum's rail ends, at
+    // x = +-4 sqrt(2) / 3, z = 2 / 3 (where the lines from the axis to the
+    // fillets' centres cross the drum), on its end circles y = 0 and y = -3.
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    GkTA<GkFace*> model(ctx);
+    brep->GetFaces(model);
+    ASSERT_EQ(3ul, model.GetSize());
+    int pieces = 0, drums = 0;
+    for (unsigned long i = 0; i < model.GetSize(); ++i) {
+        if (model[i]->GetSurface() == drum) {
+            ++drums;
+            GkTA<GkVertex*> corners(ctx);
+            model[i]->GetVertices(corners);
+            ASSERT_EQ(4ul, corners.GetSize());
+            for (unsigned long v = 0; v < corners.GetSize(); ++v) {
+                GkVector3d const p = corners[v]->GetPoint();
+                EXPECT_NEAR(4.0 * std::sqrt(2.0) / 3.0, std::fabs(p.x), 1e-6);
+                EXPECT_NEAR(2.0 / 3.0, p.z, 1e-6);
+                EXPECT_NEAR(0.0, std::fmin(std::fabs(p.y), std::fabs(p.y + 3.0)), 1e-6);
+            }
+            continue;
+        }
+        GkExtent3d box;
+        ASSERT_EQ(1000, model[i]->CalculateBoundingBox(box));
+        ++pieces;
+        double const inner = box.GetMin().x > 0.0 ? box.GetMin().x : -box.GetMax().x;
+        double const outer = box.GetMin().x > 0.0 ? box.GetMax().x : -box.GetMin().x;
+        EXPECT_NEAR(2.0 * std::sqrt(2.0), inner, 1e-6);
+        EXPECT_NEAR(5.0, outer, 1e-6);
+    }
+    EXPECT_EQ(2, pieces);
+    EXPECT_EQ(1, drums);
     GkTA<GkFace*> faces(ctx);
     filletBrep->GetFaces(faces);
     ASSERT_EQ(2ul, faces.GetSize());
@@ -204,23 +270,20 @@ TEST(FaceToFaceFillets, TwoParallelSpines)
 // side flag but 0 means the normal side.
 TEST_F(FloorAndWall, ConstantDistanceChamfersTheChord)
 {
-    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
-    GkFace *floor = nullptr, *wall = nullptr;
-    GkPlane* floorPlane = Floor();
-    GkPlane* wallPlane = Wall();
-    ASSERT_EQ(1000, brep->CreateFaceFromSurface(floorPlane, floorPlane->GetNaturalUVDomain(), floor));
-    ASSERT_EQ(1000, brep->CreateFaceFromSurface(wallPlane, wallPlane->GetNaturalUVDomain(), wall));
     double const leg = std::sqrt(0.5);
     for (int side : {1, 2}) {
         SCOPED_TRACE(side);
+        GkFace *floor = nullptr, *wall = nullptr;
+        std::unique_ptr<GkBrep> brep(FloorAndWallModel(floor, wall));
+        ASSERT_TRUE(brep);
         GkFilletExecutive executive(ctx, nullptr, 0);
         std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
         GkTA<GkFace*> first(ctx), second(ctx);
         first.Add(floor);
         second.Add(wall);
         unsigned long i1 = 0, i2 = 0;
-        EXPECT_EQ(kUnbuiltImprint, executive.ConstDistSurfaceFilleting(first, i1, second, i2, side, side, 1.0,
-                                                                       GK_BT_FIRST_PAIR, 2, 1e-6, 1.0));
+        EXPECT_EQ(1000, executive.ConstDistSurfaceFilleting(first, i1, second, i2, side, side, 1.0, GK_BT_FIRST_PAIR,
+                                                            2, 1e-6, 1.0));
         ASSERT_EQ(1ul, executive.GetFilletSolvers().GetSize());
         EXPECT_EQ(7, (int)executive.GetFilletSolvers()[0]->GetSolverType());
         GkTA<GkFace*> faces(ctx);
@@ -242,6 +305,7 @@ TEST_F(FloorAndWall, ConstantDistanceChamfersTheChord)
         EXPECT_LT(worst, 1e-9);
         EXPECT_NEAR(0.0, lowX, 1e-9);
         EXPECT_NEAR(leg, highX, 1e-9);
+        ExpectTrimmedAtTheRails(*brep, leg, leg);
     }
 }
 
@@ -251,12 +315,6 @@ TEST_F(FloorAndWall, ConstantDistanceChamfersTheChord)
 // is the same fillet: its spine search must not run at a negative tolerance.
 TEST_F(FloorAndWall, VariableRadiusWithAConstantLaw)
 {
-    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
-    GkFace *floor = nullptr, *wall = nullptr;
-    GkPlane* floorPlane = Floor();
-    GkPlane* wallPlane = Wall();
-    ASSERT_EQ(1000, brep->CreateFaceFromSurface(floorPlane, floorPlane->GetNaturalUVDomain(), floor));
-    ASSERT_EQ(1000, brep->CreateFaceFromSurface(wallPlane, wallPlane->GetNaturalUVDomain(), wall));
     struct Row {
         double value;
         int side;
@@ -265,11 +323,14 @@ TEST_F(FloorAndWall, VariableRadiusWithAConstantLaw)
     for (Row const& row : rows) {
         SCOPED_TRACE(testing::Message() << row.value << " " << (int)row.trimming);
         GkBoundaryTrimmingType const trimming = row.trimming;
+        GkFace *floor = nullptr, *wall = nullptr;
+        std::unique_ptr<GkBrep> brep(FloorAndWallModel(floor, wall));
+        ASSERT_TRUE(brep);
         GkFilletExecutive executive(ctx, nullptr, 0);
         std::unique_ptr<GkBrep> filletBrep(executive.GetFilletBrep());
         GkLinearFilletLaw law(row.value, row.value, nullptr);
-        EXPECT_EQ(kUnbuiltImprint, executive.VariableRadiusSurfaceFilleting(floor, wall, row.side, row.side, &law,
-                                                                            trimming, 0, 1e-6, 1.0));
+        EXPECT_EQ(1000, executive.VariableRadiusSurfaceFilleting(floor, wall, row.side, row.side, &law, trimming, 0,
+                                                                 1e-6, 1.0));
         ASSERT_EQ(1ul, executive.GetFilletSolvers().GetSize());
         EXPECT_EQ(6, (int)executive.GetFilletSolvers()[0]->GetSolverType());
         GkTA<GkFace*> faces(ctx);
@@ -297,6 +358,7 @@ TEST_F(FloorAndWall, VariableRadiusWithAConstantLaw)
             EXPECT_LE(low, 1e-6);
             EXPECT_GE(high, 3.0 - 1e-6);
         }
+        ExpectTrimmedAtTheRails(*brep, 1.0, 1.0);
     }
 }
 
