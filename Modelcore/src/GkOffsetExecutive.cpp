@@ -3,6 +3,8 @@
 
 #include "GkOffsetExecutive.h"
 
+#include "GkOffsetExecutiveInternal.h"
+
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
@@ -20,14 +22,6 @@
 #include "gkos_error.h"
 
 #include <cmath>
-
-#define GKOE_REPORT(code) gkos_ErrorMessage((long)(code), "GkOffsetExecutive", __LINE__, (unsigned short const*)0)
-#define GKOE_FAIL(code)                                                                                          \
-    do {                                                                                                         \
-        long const failure_ = (code);                                                                            \
-        GKOE_REPORT(failure_);                                                                                   \
-        return failure_;                                                                                         \
-    } while (0)
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include "GkOffsetExecutive.h"
 
+#include "GkOffsetExecutiveInternal.h"
+
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
@@ -25,14 +27,6 @@
 #include "gkos_error.h"
 
 #include <cmath>
-
-#define GKOE_REPORT(code) gkos_ErrorMessage((long)(code), "GkOffsetExecutive", __LINE__, (unsigned short const*)0)
-#define GKOE_FAIL(code)                                                                                          \
-    do {                                                                                                         \
-        long const failure_ = (code);                                                                            \
-        GKOE_REPORT(failure_);                                                                                   \
-        return failure_;                                                                                         \
-    } while (0)
 
 namespace {
 

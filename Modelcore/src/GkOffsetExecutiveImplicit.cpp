@@ -5,6 +5,8 @@
 
 #include "GkOffsetExecutive.h"
 
+#include "GkOffsetExecutiveInternal.h"
+
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -20,13 +22,6 @@
 #undef GK_FILE
 #define GK_FILE "GkOffsetExecutive"
 
-#define GKOI_FAIL(code)                                                                                                \
-    do {                                                                                                               \
-        long const gkoi_code = (code);                                                                                 \
-        GK_REPORT(gkoi_code);                                                                                          \
-        return gkoi_code;                                                                                              \
-    } while (0)
-
 namespace {
 
 // The explicit stand-in for one offset surface: the offsetter's first
@@ -41,7 +36,7 @@ long my_replacement(const GkContext& context, const GkOffsetSurface& offset, dou
     GkSurfaceOffsetter offsetter(&offset);
     long status = offsetter.CreateOffsetWithPolygon(context, tolerance, 3, list);
     if (status != 1000)
-        GKOI_FAIL(status);
+        GKOE_FAIL(status);
     if (list.GetSize() > 0) {
         if (list[0] && list[0]->IsKindOf(15002)) {
             replacement = static_cast<GkBSplineSurface*>(list[0]);
@@ -53,11 +48,11 @@ long my_replacement(const GkContext& context, const GkOffsetSurface& offset, dou
     if (!base)
         base = offset.GetBaseSurface();
     if (!base || !base->IsKindOf(15002))
-        GKOI_FAIL(1001);
+        GKOE_FAIL(1001);
     GkExtent3d box;
     status = base->CalculateBoundingBox(base->GetNaturalUVDomain(), &box, nullptr, nullptr);
     if (status != 1000)
-        GKOI_FAIL(status);
+        GKOE_FAIL(status);
     double const diagonal = box.GetSize().Length();
     double const approximation = tolerance > diagonal / 1000.0 ? tolerance : diagonal / 1000.0;
     status = static_cast<GkBSplineSurface*>(base)->ApproximateOffsetSurface(context, offset.GetOffsetDistance(),
@@ -65,7 +60,7 @@ long my_replacement(const GkContext& context, const GkOffsetSurface& offset, dou
     if (status != 1000) {
         delete replacement;
         replacement = nullptr;
-        GKOI_FAIL(status);
+        GKOE_FAIL(status);
     }
     return 1000;
 }
@@ -75,7 +70,7 @@ long my_replacement(const GkContext& context, const GkOffsetSurface& offset, dou
 long GkOffsetExecutive::ReplaceImplicitOffsets(GkBrep* brep, double tolerance)
 {
     if (!brep || !brep->GetContext())
-        GKOI_FAIL(1006);
+        GKOE_FAIL(1006);
     GkContext const& context = *brep->GetContext();
     brep->ShrinkGeometry();
 
@@ -91,7 +86,7 @@ long GkOffsetExecutive::ReplaceImplicitOffsets(GkBrep* brep, double tolerance)
         GkBSplineSurface* replacement = nullptr;
         long const status = my_replacement(context, *static_cast<GkOffsetSurface*>(surface), tolerance, replacement);
         if (status != 1000)
-            GKOI_FAIL(status);
+            GKOE_FAIL(status);
         if (!replacement)
             continue;
         replaced.Add(faces[i]);
@@ -107,7 +102,7 @@ long GkOffsetExecutive::ReplaceImplicitOffsets(GkBrep* brep, double tolerance)
         replacements[i] = nullptr;
         long const status = brep->ReplaceSurface(face, surface, 1, nullptr, 0, 1, 1);
         if (status != 1000)
-            GKOI_FAIL(status);
+            GKOE_FAIL(status);
         face->Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
     }
     return 1000;
