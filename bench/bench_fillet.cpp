@@ -1,0 +1,104 @@
+// Edge rounding through the host's path (the modelling interface's
+// RoundBrepEdges): one edge of the box of side 10, radius 1. Each iteration
+// rounds a fresh box; building it is not timed. The result is checked once,
+// before timing: status, closed, 7 faces, the closed-form volume.
+
+#include "support/GkSolidFixtures.h"
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkFilletExecutive.h"
+#include "GkInterface.h"
+#include "GkVertex.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+bool At(double a, double b) { return std::fabs(a - b) < 1e-9; }
+
+// Rounds the box's edge along z at x = y = 10 with radius r.
+long RoundBoxEdge(GkContext const& ctx, GkBrep* brep, double r)
+{
+    std::unique_ptr<CFilletSet> set(new CFilletSet);
+    set->Active = 1;
+    set->CrossSectionType = 0;
+    set->SolverType = 0;
+    set->Radii.Add(r);
+    GkTA<GkEdge*> edges(ctx);
+    brep->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkVertex* const v = edges[i]->GetStartVertex();
+        GkVector3d const a = v->GetPoint(), b = edges[i]->GetOtherVertex(v)->GetPoint();
+        if (!(At(a.x, 10) && At(a.y, 10) && At(b.x, 10) && At(b.y, 10)))
+            continue;
+        CFilletTarget target;
+        target.ObjectType = 1;
+        target.EdgeIndex = (uint32_t)i;
+        set->Targets.Add(target);
+    }
+    GkTA<CFilletSet*> sets(ctx);
+    sets.Add(set.get());
+    GkInterfaceCallbacks hooks(&ctx);
+    GkInterface facade(hooks);
+    GkFilletErrorInfo errors;
+    long const status = facade.RoundBrepEdges(ctx, brep, 1, 0, sets, 0, 1, 0, 0, 0, &errors);
+    if (status == 1000 && (errors.m_aFailedEdges.GetSize() != 0 || errors.m_aFailedVertices.GetSize() != 0))
+        return 1001;
+    return status;
+}
+
+GkBrep* Box(GkContext const& ctx)
+{
+    GkBrep* brep = gktest::box(ctx, GkVector3d(5, 5, 5), 10.0);
+    if (brep)
+        brep->SetTolerance(1e-6);
+    return brep;
+}
+
+bool Check(GkContext const& ctx)
+{
+    std::unique_ptr<GkBrep> brep(Box(ctx));
+    if (!brep || RoundBoxEdge(ctx, brep.get(), 1.0) != 1000)
+        return false;
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    GkTA<GkEdge*> lamina(ctx);
+    brep->GetLaminaEdges(lamina);
+    GkMassPropertyBehavior behavior;
+    double area = 0.0, volume = 0.0, mass = 0.0;
+    GkTA<GkVector3d> moments(ctx);
+    if (brep->ComputePreciseProperties(1e-9, GkVector3d(0, 0, 0), behavior, area, volume, mass, moments) != 1000)
+        return false;
+    double const expected = 1000.0 - 10.0 * (1.0 - kPi / 4.0);
+    return faces.GetSize() == 7 && lamina.GetSize() == 0 && std::fabs(std::fabs(volume) - expected) < 1e-6 * expected;
+}
+
+void BM_RoundBoxEdge(benchmark::State& state)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    if (!Check(ctx)) {
+        state.SkipWithError("the rounded box is not the closed form");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<GkBrep> brep(Box(ctx));
+        state.ResumeTiming();
+        long const status = RoundBoxEdge(ctx, brep.get(), 1.0);
+        benchmark::DoNotOptimize(status);
+        state.PauseTiming();
+        brep.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RoundBoxEdge)->Unit(benchmark::kMillisecond);
+
+} // namespace
