@@ -694,7 +694,11 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
         if (radius < 1e-12)
             curve = my_PointCurve(context, base + h * a);
         else
-            curve = new (context) GkCircle(base + h * a, m_Placement.GetXAxis(), m_Placement.GetYAxis(),
+            // An inside-out cone turns clockwise about its axis: its angles run
+            // from X towards -Y, and so must the circle's, or a part turn
+            // comes back as its mirror image.
+            curve = new (context) GkCircle(base + h * a, m_Placement.GetXAxis(),
+                                           m_bInsideOut ? -1.0 * m_Placement.GetYAxis() : m_Placement.GetYAxis(),
                                            GkExtent1d(m_STEPDomain.m_vMin.x, m_STEPDomain.m_vMax.x), radius, 3);
         if (!curve) {
             GK_REPORT(1006);
@@ -1209,7 +1213,8 @@ long GkCone::IntersectWithCone(const GkContext& context, const GkExtent2d& uvBox
                 return 1000;
             }
             GkCurve* circle =
-                new (context) GkCircle(o1 + h * a1, m_Placement.GetXAxis(), m_Placement.GetYAxis(),
+                new (context) GkCircle(o1 + h * a1, m_Placement.GetXAxis(),
+                                       m_bInsideOut ? -1.0 * m_Placement.GetYAxis() : m_Placement.GetYAxis(),
                                        GkExtent1d(m_STEPDomain.m_vMin.x, m_STEPDomain.m_vMax.x), radius, 3);
             if (!circle) {
                 GK_REPORT(1006);

@@ -112,4 +112,43 @@ TEST(OffsetEndToEnd, AShellOpenOnTopKeepsTheInput)
     EXPECT_NEAR(1.0, measure(cube.get()).volume, 1e-9);
 }
 
+TEST(OffsetEndToEnd, AStudBlockGrowsWithoutPiecesAtItsConcaveEdges)
+{
+    // The slab's top plane, lifted by r, cuts the lifted stud sides and the
+    // quarter cylinders of the stud's vertical edges at z = 1 + r; what lies
+    // below is inside the grown solid and must go.
+    double const r = 0.05;
+    GkContext ctx(1000, 200, 200, 200);
+    GkBrep* block = gktest::stud_block(ctx, 1);
+    block->SetTolerance(1e-6);
+    GkBrep* result = nullptr;
+    ASSERT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, block, r, 0, 1, 1e-6, result));
+    std::unique_ptr<GkBrep> offset(result);
+    ASSERT_NE(nullptr, offset);
+    EXPECT_EQ(1000, offset->ValidatePointers());
+    Solid const m = measure(offset.get());
+    ASSERT_EQ(1000, m.status);
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_EQ(43ul, m.faces);
+    // Told apart by their boxes: a plane is thin in one direction, a quarter
+    // cylinder in two, an eighth sphere in all three.
+    unsigned long kinds[4] = {0, 0, 0, 0};
+    GkTA<GkFace*> faces(ctx);
+    offset->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkExtent3d box;
+        faces[i]->CalculateBoundingBox(box);
+        GkVector3d const size = box.GetMax() - box.GetMin();
+        int thin = (size.x < 1.5 * r) + (size.y < 1.5 * r) + (size.z < 1.5 * r);
+        ++kinds[thin];
+    }
+    EXPECT_EQ(0ul, kinds[0]);
+    EXPECT_EQ(11ul, kinds[1]);
+    EXPECT_EQ(20ul, kinds[2]);
+    EXPECT_EQ(12ul, kinds[3]);
+    double const volume = 10.0 + 34.0 * r + (9.0 * kPi - 4.0) * r * r + kPi * r * r * r;
+    EXPECT_NEAR(11.761078533787469, volume, 1e-12);
+    EXPECT_NEAR(volume, m.volume, 1e-6 * volume);
+}
+
 } // namespace

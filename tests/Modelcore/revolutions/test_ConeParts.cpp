@@ -306,6 +306,30 @@ TEST_F(ConePartsTest, BoundedPlaneAwayFromTheConeMeetsNothing)
     ASSERT_EQ(t.curves.GetSize(), 1ul);
 }
 
+// The section across the axis of a quarter cylinder runs over the quarter
+// itself, whichever way the cylinder turns.
+TEST_F(ConePartsTest, PlaneAcrossAQuarterCylinderGivesItsOwnQuarterArc)
+{
+    std::unique_ptr<GkPlane> plane(new (ctx) GkPlane(GkVector3d(0, 0, 0.5), x, y, GkVector2d(1, 1), Box(-2, -2, 2, 2)));
+    for (int insideOut = 0; insideOut < 2; ++insideOut) {
+        std::unique_ptr<GkCylinder> cylinder(new (ctx) GkCylinder(o, x, y, 1.0, 0.0, 90.0, 1.0, 0, insideOut, 0));
+        Section s(ctx);
+        ASSERT_EQ(cylinder->IntersectWithPlane(ctx, cylinder->GetSTEPUVDomain(), *plane, plane->GetSTEPUVDomain(),
+                                               edges, nullptr, nullptr, s.fallback, &s.curves, nullptr, nullptr,
+                                               &s.types, nullptr),
+                  1000)
+            << insideOut;
+        ASSERT_EQ(s.curves.GetSize(), 1ul) << insideOut;
+        // Counter-clockwise from (1, 0) to (0, 1), or clockwise to (0, -1).
+        double const side = insideOut ? -1.0 : 1.0;
+        std::vector<GkVector3d> const pts = Samples(*s.curves[0], 2);
+        EXPECT_NEAR((pts[0] - GkVector3d(1, 0, 0.5)).Length(), 0.0, 1e-12) << insideOut;
+        EXPECT_NEAR((pts[1] - GkVector3d(std::sqrt(0.5), side * std::sqrt(0.5), 0.5)).Length(), 0.0, 1e-12)
+            << insideOut;
+        EXPECT_NEAR((pts[2] - GkVector3d(0, side, 0.5)).Length(), 0.0, 1e-12) << insideOut;
+    }
+}
+
 // ---- cone / cone -----------------------------------------------------------------------------
 
 TEST_F(ConePartsTest, CoincidentCoaxialCylindersGiveTheEndCirclesOfTheCommonRange)
