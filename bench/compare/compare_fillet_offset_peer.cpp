@@ -21,6 +21,7 @@
 #include "support/GkSolidFixtures.h"
 
 #include "PairedTiming.h"
+#include "SolidAnswers.h"
 #include "PeerSolids.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -76,12 +77,7 @@ const Row kRows[] = {
 constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
 constexpr int kStuds = 8;
 
-struct Answer {
-    long status = 0;
-    unsigned long faces = 0;
-    double volume = 0.0, area = 0.0;
-    bool valid = false;
-};
+using solid_answers::Answer;
 
 GkBrep* OurOperand(GkContext const& ctx, Operand operand)
 {
@@ -123,28 +119,7 @@ void OurSharpEdges(GkBrep* brep, GkTA<unsigned long>& indices)
             indices.Add(i);
 }
 
-Answer OurMeasure(GkBrep* brep, long status)
-{
-    Answer answer;
-    answer.status = status;
-    if (status != 1000 || !brep)
-        return answer;
-    GkContext const& ctx = *brep->GetContext();
-    GkTA<GkFace*> faces(ctx);
-    brep->GetFaces(faces);
-    answer.faces = faces.GetSize();
-    GkTA<GkEdge*> lamina(ctx);
-    brep->GetLaminaEdges(lamina);
-    answer.valid = brep->ValidatePointers() == 1000 && lamina.GetSize() == 0;
-    GkMassPropertyBehavior behavior;
-    double mass = 0.0;
-    GkTA<GkVector3d> moments(ctx);
-    if (brep->ComputePreciseProperties(kMassAccuracy, GkVector3d(0, 0, 0), behavior, answer.area, answer.volume, mass,
-                                       moments) != 1000)
-        answer.valid = false;
-    answer.volume = std::fabs(answer.volume);
-    return answer;
-}
+Answer OurMeasure(GkBrep* brep, long status) { return solid_answers::Ours(brep, status, kMassAccuracy); }
 
 Answer Ours(const Row& row, double& ns, bool measure)
 {
@@ -276,17 +251,8 @@ Answer Peer(const Row& row, double& ns, bool measure)
     ns = paired_timing::ThreadNow() - start;
     Answer answer;
     answer.status = done ? 1000 : 1001;
-    if (done && measure) {
-        for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next())
-            ++answer.faces;
-        answer.valid = BRepCheck_Analyzer(shape).IsValid();
-        GProp_GProps props;
-        BRepGProp::VolumeProperties(shape, props, kMassAccuracy);
-        answer.volume = std::fabs(props.Mass());
-        GProp_GProps surface;
-        BRepGProp::SurfaceProperties(shape, surface, kMassAccuracy);
-        answer.area = surface.Mass();
-    }
+    if (done && measure)
+        solid_answers::MeasurePeer(shape, kMassAccuracy, answer);
     return answer;
 }
 
@@ -295,17 +261,12 @@ constexpr int kRounds = 11;
 
 double Burst(int r, bool peer)
 {
-    double total = 0;
-    for (int k = 0; k < kBurst; ++k) {
-        double ns = 0;
-        Answer const a = peer ? Peer(kRows[r], ns, false) : Ours(kRows[r], ns, false);
-        benchmark::DoNotOptimize(a.faces);
-        total += ns;
-    }
-    return total / kBurst;
+    return solid_answers::Burst(kBurst, [r, peer](double& ns) {
+        return peer ? Peer(kRows[r], ns, false) : Ours(kRows[r], ns, false);
+    });
 }
 
-bool Near(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::fmax(std::fabs(a), std::fabs(b)); }
+using solid_answers::Near;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // against closed forms.
 
 #include "support/GkSolidFixtures.h"
+#include "support/GkSolidMeasure.h"
 
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -20,29 +21,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-struct Measure {
-    unsigned long faces = 0, lamina = 0;
-    double volume = 0.0, area = 0.0;
-    long status = 0;
-};
-
-Measure measure(GkBrep* brep)
-{
-    Measure m;
-    GkContext const& ctx = *brep->GetContext();
-    GkTA<GkFace*> faces(ctx);
-    brep->GetFaces(faces);
-    m.faces = faces.GetSize();
-    GkTA<GkEdge*> lamina(ctx);
-    brep->GetLaminaEdges(lamina);
-    m.lamina = lamina.GetSize();
-    GkMassPropertyBehavior behavior;
-    double mass = 0.0;
-    GkTA<GkVector3d> moments(ctx);
-    m.status = brep->ComputePreciseProperties(1e-9, GkVector3d(0, 0, 0), behavior, m.area, m.volume, mass, moments);
-    m.volume = std::fabs(m.volume);
-    return m;
-}
 
 // Rounds the edges that pick selects with radius r (cross-section type 0
 // exact circular, 2 straight) through the modelling interface.
@@ -82,7 +60,7 @@ TEST(RoundingEndToEnd, EveryEdgeOfTheUnitCubeRounded)
     std::unique_ptr<GkBrep> cube(gktest::box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0));
     cube->SetTolerance(1e-6);
     ASSERT_EQ(1000, round_edges(ctx, cube.get(), 0.1, 0, [](GkEdge*) { return true; }));
-    Measure const m = measure(cube.get());
+    gktest::SolidMeasure const m = gktest::MeasureSolid(cube.get());
     ASSERT_EQ(1000, m.status);
     EXPECT_EQ(0ul, m.lamina);
     EXPECT_EQ(26ul, m.faces);
@@ -104,7 +82,7 @@ TEST(RoundingEndToEnd, TheTopRimOfACylinderRounded)
         return edge->IsClosed() && std::fabs(edge->GetStartVertex()->GetPoint().z - h) < 1e-9;
     };
     ASSERT_EQ(1000, round_edges(ctx, solid.get(), r, 0, top_rim));
-    Measure const m = measure(solid.get());
+    gktest::SolidMeasure const m = gktest::MeasureSolid(solid.get());
     ASSERT_EQ(1000, m.status);
     EXPECT_EQ(0ul, m.lamina);
     // The corner square less the quarter disc, turned about the axis

@@ -2,6 +2,7 @@
 // checked against closed forms.
 
 #include "support/GkSolidFixtures.h"
+#include "support/GkSolidMeasure.h"
 
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -19,29 +20,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-struct Solid {
-    unsigned long faces = 0, lamina = 0;
-    double volume = 0.0, area = 0.0;
-    long status = 0;
-};
-
-Solid measure(GkBrep* brep)
-{
-    Solid m;
-    GkContext const& ctx = *brep->GetContext();
-    GkTA<GkFace*> faces(ctx);
-    brep->GetFaces(faces);
-    m.faces = faces.GetSize();
-    GkTA<GkEdge*> lamina(ctx);
-    brep->GetLaminaEdges(lamina);
-    m.lamina = lamina.GetSize();
-    GkMassPropertyBehavior behavior;
-    double mass = 0.0;
-    GkTA<GkVector3d> moments(ctx);
-    m.status = brep->ComputePreciseProperties(1e-9, GkVector3d(0, 0, 0), behavior, m.area, m.volume, mass, moments);
-    m.volume = std::fabs(m.volume);
-    return m;
-}
 
 GkBrep* unit_cube(GkContext const& ctx)
 {
@@ -75,7 +53,7 @@ TEST(OffsetEndToEnd, TheCubeGrowsAndShrinks)
         // The input went with the success.
         std::unique_ptr<GkBrep> offset(result);
         ASSERT_NE(nullptr, offset);
-        Solid const m = measure(offset.get());
+        gktest::SolidMeasure const m = gktest::MeasureSolid(offset.get());
         ASSERT_EQ(1000, m.status) << row.distance;
         EXPECT_EQ(0ul, m.lamina) << row.distance;
         EXPECT_EQ(row.faces, m.faces) << row.distance;
@@ -102,14 +80,14 @@ TEST(OffsetEndToEnd, AShellOpenOnTopKeepsTheInput)
     std::unique_ptr<GkBrep> shell(result);
     ASSERT_NE(nullptr, shell);
     EXPECT_NE(cube.get(), shell.get());
-    Solid const m = measure(shell.get());
+    gktest::SolidMeasure const m = gktest::MeasureSolid(shell.get());
     ASSERT_EQ(1000, m.status);
     EXPECT_EQ(0ul, m.lamina);
     EXPECT_EQ(11ul, m.faces);
     // The cube less the inner box 0.8 x 0.8 x 0.9 open through the top.
     EXPECT_NEAR(0.424, m.volume, 1e-6 * 0.424);
     // The caller's cube is left as it was.
-    EXPECT_NEAR(1.0, measure(cube.get()).volume, 1e-9);
+    EXPECT_NEAR(1.0, gktest::MeasureSolid(cube.get()).volume, 1e-9);
 }
 
 TEST(OffsetEndToEnd, AStudBlockGrowsWithoutPiecesAtItsConcaveEdges)
@@ -126,7 +104,7 @@ TEST(OffsetEndToEnd, AStudBlockGrowsWithoutPiecesAtItsConcaveEdges)
     std::unique_ptr<GkBrep> offset(result);
     ASSERT_NE(nullptr, offset);
     EXPECT_EQ(1000, offset->ValidatePointers());
-    Solid const m = measure(offset.get());
+    gktest::SolidMeasure const m = gktest::MeasureSolid(offset.get());
     ASSERT_EQ(1000, m.status);
     EXPECT_EQ(0ul, m.lamina);
     EXPECT_EQ(43ul, m.faces);
