@@ -11,9 +11,12 @@
 class GkBSplineCurve;
 class GkEdge;
 class GkContext;
+class GkEdgeuse;
 class GkFace;
+class GkFilletGeom;
 class GkFilletSolver;
 class GkFilletVertex;
+class GkFilletVertexuse;
 class GkSurface;
 class GkVertex;
 
@@ -56,5 +59,11 @@ long my_create_cubic_rail_rail_interpolant(const GkContext& context, GkFilletSol
 // Nonzero when the edge is manifold with its two faces tangent along it (the
 // fillet solvers' test, shared with the cross-sectional boundaries).
 int my_test_manifold_tangent_edge(GkEdge* edge, int& opposite, double tolerance);
+
+// Carries the patch's rail k on across the side face until it meets the side
+// edgeuse, lengthening the fillet surface by a sweep of its end section; t
+// is then the side edge's parameter there and found 1.
+long my_extend_fillet_to_side_edge(const GkContext& context, GkFilletGeom* geometry, unsigned long k,
+                                   GkEdgeuse* side, GkFilletVertexuse* use, double& t, int& found);
 
 #endif

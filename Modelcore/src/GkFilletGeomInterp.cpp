@@ -87,6 +87,73 @@ long my_one_piece(const GkContext& context, const GkSurface& surface, const GkBS
     return 1000;
 }
 
+// The solver of the one patch whose rail ends at the vertex.
+long my_single_solver_at(GkFilletVertex* vertex, GkFilletSolver*& solver)
+{
+    solver = nullptr;
+    GkTA<GkFilletGeom*> geoms(0, nullptr, 0);
+    vertex->GetFilletGeoms(geoms);
+    if (geoms.GetSize() != 1)
+        GKFG_FAIL(1001);
+    solver = geoms[0]->GetFilletSolver();
+    if (!solver)
+        GKFG_FAIL(1006);
+    return 1000;
+}
+
+// The concave corner's correction of a rail-rail interpolation: the first UV
+// curve stays with the edge's primary edgeuse, and the curve is remade as the
+// cubic through the rails' crossing, lifted at the tolerance in use.
+long my_bend_through_rail_crossing(const GkContext& context, GkFilletEdge& edge, GkFilletCorner* corner,
+                                   GkSurface* surface, double tolerance, GkBSplineCurve*& c3, GkBSplineCurve*& u)
+{
+    GkFilletVertex* v0 = static_cast<GkFilletVertex*>(edge.GetVertex());
+    GkFilletVertex* v1 = static_cast<GkFilletVertex*>(edge.GetOtherVertex(v0));
+    GkFilletSolver* s0 = nullptr;
+    GkFilletSolver* s1 = nullptr;
+    long status = my_single_solver_at(v0, s0);
+    if (status == 1000)
+        status = my_single_solver_at(v1, s1);
+    if (status != 1000)
+        return status;
+    GkFilletEdgeuse* primary = static_cast<GkFilletEdgeuse*>(edge.GetPrimaryEdgeuse());
+    GkBSplineCurve* held = primary->GetUVTrimCurvePointer();
+    primary->SetUVCurve(u);
+    if (held && held != u)
+        delete held;
+    GkBSplineCurve* first = u;
+    u = nullptr;
+    GkExtent1d const range = first->GetNaturalInterval();
+    GkVector3d a[2], b[2];
+    status = first->Evaluate(range.GetMin(), 1, 0, a);
+    if (status == 1000)
+        status = first->Evaluate(range.GetMax(), 1, 1, b);
+    if (status != 1000)
+        GKFG_FAIL(status);
+    GkBSplineCurve* cubic = nullptr;
+    status = my_create_cubic_rail_rail_interpolant(context, *s0, *s1, edge.GetOriginalFace(),
+                                                   const_cast<GkVertex*>(corner->GetFilletedVertex()), a[0], a[1],
+                                                   b[0], -b[1], 0.3, cubic);
+    if (status != 1000) {
+        delete cubic;
+        return status;
+    }
+    GkBSplineCurve* lifted = nullptr;
+    double deviation = 0.0;
+    status = surface->LiftCurve(context, surface->GetNaturalUVDomain(), *cubic, cubic->GetNaturalInterval(),
+                                tolerance, deviation, lifted, 0);
+    if (status != 1000 || !lifted) {
+        delete lifted;
+        delete cubic;
+        GKFG_FAIL(status != 1000 ? status : 1006);
+    }
+    delete c3;
+    c3 = lifted;
+    u = cubic;
+    edge.SetStatus(GK_FS_INTERPOLATED);
+    return 1000;
+}
+
 } // namespace
 
 long GkFilletEdge::CalcRailRailInterpolation(const GkContext& context, GkFilletCorner* corner)
@@ -270,6 +337,17 @@ long GkFilletEdge::CalcRailRailInterpolation(const GkContext& context, GkFilletC
                 delete u;
                 GKFG_FAIL(status);
             }
+        }
+    }
+    if (corner && corner->GetCornerType() == 13 &&
+        static_cast<GkFilletConcaveNxNCorner*>(corner)->TestRailRailInterpolationCurve(c3) != 0) {
+        // The curve bulges away from a concave corner: it is bent back
+        // through the point where the two rails cross on the face.
+        status = my_bend_through_rail_crossing(context, *this, corner, surface, tol, c3, u);
+        if (status != 1000) {
+            delete c3;
+            delete u;
+            return status;
         }
     }
     GkCurve* old = m_pCurve;

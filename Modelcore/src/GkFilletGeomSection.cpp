@@ -14,10 +14,15 @@
 #include "GkFilletGeomInternal.h"
 #include "GkFilletSolver.h"
 #include "GkObjDelete.h"
+#include "GkOffsetSurface.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
+#include "my_nurbs.h"
+
+#include <cmath>
+#include <vector>
 
 // Reports name the family, whichever of its sources they come from.
 #undef GK_FILE
@@ -70,6 +75,136 @@ long my_lift(const GkContext& context, const GkSurface& surface, const GkBSpline
     return 1000;
 }
 
+long const kOffsetSurfaceType = 15400;
+
+// The corner points of a surface's u boundary at v = vmin (a) and v = vmax (b).
+long my_boundary_corners(const GkBSplineSurface& surface, int atStart, GkVector3d& a, GkVector3d& b)
+{
+    GkExtent2d const d = surface.GetNaturalUVDomain();
+    double const u = atStart ? d.GetMin().x : d.GetMax().x;
+    long status = surface.EvaluatePoint(GkVector2d(u, d.GetMin().y), a);
+    if (status == 1000)
+        status = surface.EvaluatePoint(GkVector2d(u, d.GetMax().y), b);
+    if (status != 1000)
+        GKFG_FAIL(status);
+    return 1000;
+}
+
+// The patch's rails follow its surface's v boundaries again; their UV curves
+// are the drops onto the faces under the offsets, where one piece comes back.
+long my_refit_rails_to_surface(GkFilletGeom& geom, double tolerance)
+{
+    GkBSplineSurface* fs = geom.GetFilletSurface();
+    GkFilletSolver* solver = geom.GetFilletSolver();
+    const GkContext* context = fs->GetContext();
+    if (!solver || !context)
+        GKFG_FAIL(1006);
+    GkExtent2d const d = fs->GetNaturalUVDomain();
+    for (unsigned long k = 0; k < 2; ++k) {
+        GkFilletEdge* rail = geom.GetRail(k);
+        if (!rail)
+            GKFG_FAIL(1006);
+        GkBSplineCurve* iso = nullptr;
+        long status = fs->CreateIsoParametricCurve(*context, 1, k ? d.GetMax().y : d.GetMin().y, 0.0, iso, nullptr);
+        if (status != 1000 || !iso) {
+            delete iso;
+            GKFG_FAIL(status != 1000 ? status : 1006);
+        }
+        my_give_curve(rail, iso);
+        GkSurface* surface = solver->GetSurface(k);
+        if (!surface || !surface->IsKindOf(kOffsetSurfaceType))
+            GKFG_FAIL(1006);
+        GkOffsetSurface* offset = static_cast<GkOffsetSurface*>(surface);
+        GkTA<GkBSplineCurve*> pieces(0, nullptr, 0);
+        double m1 = 0.0, m2 = 0.0;
+        double const distance = offset->GetOffsetDistance();
+        offset->SetOffsetDistance(0.0);
+        status = offset->DropCurve(*context, offset->GetNaturalUVDomain(), *iso, iso->GetNaturalInterval(), tolerance,
+                                   m1, m2, pieces);
+        offset->SetOffsetDistance(distance);
+        GkEdgeuse* primary = rail->GetPrimaryEdgeuse();
+        GkEdgeuse* faceUse = primary ? primary->GetMate() : nullptr;
+        if (status == 1000 && pieces.GetSize() == 1 && faceUse) {
+            my_give_uv(faceUse, pieces[0]);
+            pieces[0]->SetOwner(faceUse);
+            continue;
+        }
+        for (unsigned long i = 0; i < pieces.GetSize(); ++i)
+            delete pieces[i];
+    }
+    return 1000;
+}
+
+// Two patches meeting at a cross section are made to share their boundary
+// there: the one farther from the section's ends takes the other's boundary
+// row of control points. Gaps too large to be noise are left alone.
+long my_examine_n_fix_fillet_geoms(GkFilletGeom* first, int firstAtStart, GkFilletGeom* second, int secondAtStart,
+                                   GkVertex* startVertex, GkVertex* otherVertex, double tolerance)
+{
+    GkFilletGeom* geoms[2] = {first, second};
+    GkBSplineSurface* fs[2] = {first ? first->GetFilletSurface() : nullptr,
+                               second ? second->GetFilletSurface() : nullptr};
+    if (!fs[0] || !fs[1] || !startVertex || !otherVertex)
+        GKFG_FAIL(1006);
+    if (fs[0]->IsRational() != fs[1]->IsRational() || fs[0]->GetDegree(1) != fs[1]->GetDegree(1))
+        return 1000;
+    int const atStart[2] = {firstAtStart, secondAtStart};
+    GkVector3d const p0 = startVertex->GetPoint(), p1 = otherVertex->GetPoint();
+    int orientation[2] = {1, 1};
+    double dev[2] = {0.0, 0.0};
+    for (int i = 0; i < 2; ++i) {
+        GkVector3d qa, qb;
+        long const status = my_boundary_corners(*fs[i], atStart[i], qa, qb);
+        if (status != 1000)
+            return status;
+        double const da = (p0 - qa).Length(), db = (p0 - qb).Length();
+        double d0 = 0.0, d1 = 0.0;
+        if (db > da) {
+            d0 = da;
+            d1 = (p1 - qb).Length();
+            orientation[i] = 1;
+        } else {
+            d0 = db;
+            d1 = (p1 - qa).Length();
+            orientation[i] = 2;
+        }
+        dev[i] = std::fmax(d0, d1);
+        if (dev[i] > 500.0 * tolerance)
+            return 1001;
+    }
+    int const shared = fs[0] == fs[1];
+    int const bothBelow = dev[0] < tolerance && dev[1] < tolerance;
+    if (bothBelow && !(shared && !(dev[0] < 1e-12 && dev[1] < 1e-12)))
+        return 1000;
+    if (!bothBelow && dev[0] > 100.0 * tolerance && dev[1] > 100.0 * tolerance)
+        return 1001;
+    int const target = dev[1] > dev[0] ? 1 : 0, source = 1 - target;
+    qd_surface* t = static_cast<qd_surface*>(fs[target]->GetQdNurbPointer());
+    qd_surface* r = static_cast<qd_surface*>(fs[source]->GetQdNurbPointer());
+    if (!t || !r || !t->net || !r->net)
+        GKFG_FAIL(1006);
+    qd_cpoint* tRow = t->net->rows[atStart[target] ? 0 : t->net->last_u];
+    qd_cpoint const* rRow = r->net->rows[atStart[source] ? 0 : r->net->last_u];
+    int const nT = t->net->last_v, nR = r->net->last_v;
+    int const same = orientation[0] == orientation[1];
+    // The edit drops the surface's caches before the net changes under them.
+    fs[target]->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    if (nT == nR) {
+        // Copied through a buffer: source and target may be one net.
+        std::vector<qd_cpoint> const row(rRow, rRow + nR + 1);
+        for (int j = 0; j <= nT; ++j)
+            tRow[j] = row[same ? j : nT - j];
+    } else {
+        qd_cpoint const first0 = rRow[same ? 0 : nR], last0 = rRow[same ? nR : 0];
+        if (std::fabs(tRow[0].w - first0.w) < 1e-12)
+            tRow[0] = first0;
+        if (std::fabs(tRow[nT].w - last0.w) < 1e-12)
+            tRow[nT] = last0;
+    }
+    fs[target]->Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return my_refit_rails_to_surface(*geoms[target], tolerance);
+}
+
 } // namespace
 
 long GkFilletEdge::CalcCrossSection(const GkContext& context, GkFilletCorner* corner)
@@ -103,15 +238,24 @@ long GkFilletEdge::CalcCrossSection(const GkContext& context, GkFilletCorner* co
         fs1 = m_pOriginalFace->GetSurface();
         tol = m_pOriginalFace->GetTolerance();
     }
-    int examine = 0;
+    int examine = 0, firstAtStart = 1, secondAtStart = 0, repair = 0;
     if (corner && g1 && g2 && g1->GetFilletGeomType() != GK_FG_CLIFF_ROLL_OVER &&
         g2->GetFilletGeomType() != GK_FG_CLIFF_ROLL_OVER) {
         int const type = corner->GetCornerType();
-        if (type == 5 || type == 7)
+        const GkVertex* v = corner->GetFilletedVertex();
+        if (type == 5 || type == 7) {
             examine = 1;
-        else if (type == 9)
-            examine = corner->IsBlendingCorner();
+            // The ends are told by each patch's own solver: one patch on
+            // both sides has no second one to ask.
+            repair = s2 != nullptr;
+            firstAtStart = g1->GetFilletSolver()->GetVertex(0) == v ? 1 : 0;
+            secondAtStart = s2 && s2->GetVertex(0) == v ? 1 : 0;
+        } else if (type == 9) {
+            examine = repair = corner->IsBlendingCorner();
+        }
     }
+    if (repair)
+        my_examine_n_fix_fillet_geoms(g1, firstAtStart, g2, secondAtStart, v0, v1, tol);
     GkBSplineCurve *c = nullptr, *uv = nullptr, *uv2 = nullptr;
     long status = my_create_uv_curve(context, v0, v1, examine, fs1, tol, c, uv, uv2);
     if (status != 1000)

@@ -4,6 +4,9 @@
 
 #include "GkFilletGeom.h"
 
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdgeuse.h"
 #include "GkExtent1d.h"
@@ -13,9 +16,11 @@
 #include "GkFilletGeomInternal.h"
 #include "GkFilletIntersector.h"
 #include "GkFilletSolver.h"
+#include "GkObjDelete.h"
 #include "GkOffsetSurface.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
+#include "GkSurfaceSweeper.h"
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 
@@ -33,6 +38,7 @@
 namespace {
 
 long const kOffsetSurfaceType = 15400;
+long const kBSplineSurfaceType = 15002;
 double const kGuesses[9] = {0.01, 0.05, 0.1, 0.23, 0.5, 0.77, 0.9, 0.95, 0.99};
 
 GkSurface* my_base(GkSurface* offset)
@@ -41,14 +47,171 @@ GkSurface* my_base(GkSurface* offset)
                                                            : nullptr;
 }
 
-// Extending a fillet by a sweep along the side face needs the surface
-// sweepers, which are not in this library yet: the rail stays short.
-long my_extend_fillet_to_side_edge(GkFilletGeom* /*geometry*/, unsigned long /*k*/, GkEdgeuse* /*side*/,
-                                   GkFilletVertexuse* /*use*/, double& /*t*/, int& found)
+} // namespace
+
+// A rail that stops short of the side edge is carried on to it: its UV curve
+// is extended across the side face, the fillet's end section is swept along
+// the extension and the sweep is joined to the fillet surface, whose v
+// boundary then gives the rail's new curve.
+long my_extend_fillet_to_side_edge(const GkContext& context, GkFilletGeom* geometry, unsigned long k,
+                                   GkEdgeuse* side, GkFilletVertexuse* use, double& t, int& found)
 {
     found = 0;
-    GKFG_FAIL(1001);
+    GkBSplineSurface* fs = geometry ? geometry->GetFilletSurface() : nullptr;
+    GkFilletSolver* solver = geometry ? geometry->GetFilletSolver() : nullptr;
+    GkFilletEdge* rail = geometry ? geometry->GetRail(k) : nullptr;
+    GkEdgeuse* rm = rail && rail->GetPrimaryEdgeuse() ? rail->GetPrimaryEdgeuse()->GetMate() : nullptr;
+    GkBSplineCurve* u = rm ? rm->GetUVTrimCurve() : nullptr;
+    if (!fs || !solver || !rm || !u || !side || !use)
+        GKFG_FAIL(1006);
+    double const tol = solver->GetApproximationTol();
+    GkExtent1d const range = u->GetNaturalInterval();
+    double const u0 = range.GetMin(), u1 = range.GetMax();
+    int const o = rm->GetOrientation();
+    int const startsHere = rail->GetVertex() == use->GetVertex();
+    int const atStart = !((!startsHere && o == 1) || (startsHere && o == 2));
+    double const t0 = atStart ? u0 : u1;
+    GkVector3d end[2];
+    long status = u->Evaluate(t0, 1, atStart ? 0 : 1, end);
+    if (status != 1000)
+        GKFG_FAIL(status);
+    GkVector3d const p(end[0].x, end[0].y, 0.0), d(end[1].x, end[1].y, 0.0);
+    if (d.Length() < 1e-12)
+        GKFG_FAIL(1001);
+    GkBSplineCurve* w = side->GetUVTrimCurve();
+    if (!w)
+        GKFG_FAIL(1006);
+    GkSolution buffer[8];
+    GkSolutionArray solutions(8, buffer);
+    status = w->GlobalPointSolve(w->GetNaturalInterval(), 3, p, 1e-12, nullptr, nullptr, 0, solutions);
+    if (status != 1000)
+        GKFG_FAIL(status);
+    if (solutions.GetSize() != 1)
+        GKFG_FAIL(1001);
+    double const ts = solutions[0].m_sStart[0];
+    GkVector3d q;
+    status = w->EvaluatePoint(ts, q);
+    if (status != 1000)
+        GKFG_FAIL(status);
+    q.z = 0.0;
+    double const delta = 2.0 * (q - p).Length() / d.Length();
+    double const te = atStart ? t0 - delta : t0 + delta;
+    GkBSplineCurve* x = nullptr;
+    status = u->CreateExtendedCurve(context, te, (GkContinuityType)5, x, 1);
+    GkObjDelete xGuard(x);
+    if (status != 1000)
+        GKFG_FAIL(status);
+    if (!x)
+        GKFG_FAIL(1006);
+    int met = 0;
+    double t1 = 0.0, t2 = 0.0, gap = 0.0;
+    status = x->LocalCurveIntersect(x->GetNaturalInterval(), *w, w->GetNaturalInterval(), 1e-6, te, ts, met, t1, t2,
+                                    gap);
+    if (status != 1000)
+        GKFG_FAIL(status);
+    if (!met)
+        GKFG_FAIL(1001);
+    GkVector3d railEnd;
+    status = x->EvaluatePoint(t1, railEnd);
+    if (status != 1000)
+        GKFG_FAIL(status);
+    use->GetTsectPnt()->m_vUV[k][0] = GkVector2d(railEnd.x, railEnd.y);
+    GkCurve* copy = nullptr;
+    status = x->Copy(context, copy);
+    if (status != 1000 || !copy) {
+        delete copy;
+        GKFG_FAIL(status != 1000 ? status : 1006);
+    }
+    GkObjDelete c2Guard(copy);
+    GkBSplineCurve* c2 = static_cast<GkBSplineCurve*>(copy);
+    GkExtent1d whole = atStart ? GkExtent1d(t1, u1) : GkExtent1d(u0, t1);
+    GkExtent1d piece = atStart ? GkExtent1d(t1, u0) : GkExtent1d(u1, t1);
+    status = c2->Trim(whole);
+    if (status == 1000)
+        status = x->Trim(piece);
+    if (status == 1000 && atStart) {
+        GkExtent1d reversed;
+        status = x->ReverseParameterization(piece, reversed);
+        piece = reversed;
+    }
+    if (status != 1000)
+        GKFG_FAIL(status);
+    GkExtent1d const j = x->GetNaturalInterval();
+    GkSurface* ssAny = side->GetFace() ? side->GetFace()->GetSurface() : nullptr;
+    if (!ssAny)
+        GKFG_FAIL(1006);
+    GkBSplineCurve* lifted = nullptr;
+    double deviation = 0.0;
+    status = ssAny->LiftCurve(context, ssAny->GetNaturalUVDomain(), *x, j, tol, deviation, lifted, 0);
+    GkObjDelete liftGuard(lifted);
+    if (status != 1000)
+        GKFG_FAIL(status);
+    if (!lifted)
+        GKFG_FAIL(1006);
+    GkBSplineCurve* profile = nullptr;
+    status = fs->CreateIsoParametricCurve(context, 0, t0, 0.0, profile, nullptr);
+    GkObjDelete profileGuard(profile);
+    if (status != 1000)
+        GKFG_FAIL(status);
+    if (!profile)
+        GKFG_FAIL(1006);
+    if (!ssAny->IsKindOf(kBSplineSurfaceType))
+        GKFG_FAIL(1006);
+    GkBSplineSurface* ss = static_cast<GkBSplineSurface*>(ssAny);
+    GkSurfaceSweeper sweeper(0.001, 2.0, 0.0, 0.0);
+    sweeper.SetBlendDegree(1);
+    sweeper.SetNumberRailSteps(5);
+    GkTA<GkBSplineCurve*> profiles(0, nullptr, 0);
+    profiles.Add(profile);
+    status = sweeper.SetUpTwoRailSweep(context, lifted, nullptr, 1, 1, GkVector3d(0.0, 0.0, 0.0), profiles, nullptr,
+                                       nullptr, ss, nullptr);
+    if (status != 1000)
+        GKFG_FAIL(status);
+    if (sweeper.GetLeftRail()) {
+        sweeper.GetLeftRail()->SetMorphType(0);
+        sweeper.GetLeftRail()->SetNumMorphControlPoints(0);
+    }
+    GkBSplineSurface* z = nullptr;
+    status = sweeper.CreateRailSweep(context, z);
+    GkObjDelete zGuard(z);
+    if (!z)
+        return 1001;
+    if (k == 1)
+        status = z->Reverse(1);
+    GkExtent2d const zd = z->GetNaturalUVDomain();
+    if (status == 1000)
+        status = z->Reparameterize(
+            GkExtent2d(GkVector2d(j.GetMin(), zd.GetMin().y), GkVector2d(j.GetMax(), zd.GetMax().y)));
+    if (status != 1000)
+        GKFG_FAIL(status);
+    status = fs->JoinWith(0, atStart ? 1 : 0, z, 0, 1, tol / 100.0);
+    if (status != 1000)
+        GKFG_FAIL(status);
+    GkExtent2d const fd = fs->GetNaturalUVDomain();
+    GkBSplineCurve* iso = nullptr;
+    status = fs->CreateIsoParametricCurve(context, 1, k ? fd.GetMax().y : fd.GetMin().y, 0.0, iso, nullptr);
+    if (status != 1000 || !iso) {
+        delete iso;
+        GKFG_FAIL(status != 1000 ? status : 1006);
+    }
+    GkFilletEdgeuse* faceUse = static_cast<GkFilletEdgeuse*>(rm);
+    GkBSplineCurve* oldUV = faceUse->GetUVTrimCurvePointer();
+    faceUse->SetUVCurve(c2);
+    c2Guard.Clear();
+    if (oldUV && oldUV != c2)
+        delete oldUV;
+    GkCurve* old = rail->GetCurve();
+    rail->SetCurve(iso);
+    iso->SetOwner(rail);
+    rail->SetInterval(iso->GetNaturalInterval());
+    if (old && old != iso && old->GetOwner() == static_cast<GkObject*>(rail))
+        delete old;
+    t = t2;
+    found = 1;
+    return 1000;
 }
+
+namespace {
 
 // The rail's crossing with the side edgeuse from the guesses in order.
 long my_search(GkFilletSolver& solver, unsigned long k, GkEdgeuse* side, int ascending, GkTsectPnt& record,
@@ -172,7 +335,7 @@ long GkFilletVertex::CalcRailIntEdgeuse(GkFilletGeom* geometry)
             }
         }
         if (!found && a->GetFilletSurface() && singular)
-            my_extend_fillet_to_side_edge(a, k, e, ua, t, found);
+            my_extend_fillet_to_side_edge(s->GetCreationContext(), a, k, e, ua, t, found);
         if (!found) {
             m_eStatus = GK_FS_NO_MEETING;
             if (m_pFilletCorner->IsBlendingCorner())
@@ -236,7 +399,7 @@ long GkFilletVertex::CalcRailIntEdgeuse(GkFilletGeom* geometry)
             return status;
     }
     if (!found && b->GetFilletSurface() && singular)
-        my_extend_fillet_to_side_edge(b, k2, e2, ub, t2, found);
+        my_extend_fillet_to_side_edge(s2->GetCreationContext(), b, k2, e2, ub, t2, found);
     if (!found) {
         m_eStatus = GK_FS_NO_MEETING;
         return 1000;
