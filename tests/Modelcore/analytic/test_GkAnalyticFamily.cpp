@@ -321,6 +321,41 @@ TEST_F(AnalyticFamilyTest, DerivedSurfacesAnswerForTheirBase)
               4.0);
 }
 
+// Analytic surfaces made by their constructors have no net until one is
+// asked for: the validity check builds it and finds them valid without a
+// failed assertion, while a B-spline surface with no net to build still
+// fails with one.
+TEST_F(AnalyticFamilyTest, ValidityCheckBuildsAMissingNet)
+{
+    struct Case {
+        const char* name;
+        GkBSplineSurface* surface;
+        int valid;
+    } const cases[] = {
+        {"plane", new (ctx) GkPlane(o, x, y, GkVector2d(1, 1), Box(0, 0, 2, 3)), 1},
+        {"unbounded plane", new (ctx) GkPlane(o, GkVector3d(0, 0, 1)), 1},
+        {"cylinder", new (ctx) GkCylinder(o, x, y, 2.0, 0.0, 360.0, 5.0, 0, 0, 0), 1},
+        {"cone", new (ctx) GkCone(o, x, y, 1.0, 3.0, 0.0, 90.0, 2.0, 0, 0, 0), 1},
+        {"sphere", new (ctx) GkSphere(o, x, y, Box(0, -90, 360, 90), 3.0, 0, 0, 0), 1},
+        {"torus", new (ctx) GkTorus(o, x, y, Box(0, 0, 360, 360), 5.0, 1.0, 0), 1},
+        {"B-spline without a net", new (ctx) GkBSplineSurface(), 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(nullptr, c.surface);
+        reports.Clear();
+        GkValidityCheckType failed = 0;
+        EXPECT_EQ(c.valid, c.surface->PassesValidityCheck(1, failed));
+        EXPECT_EQ(c.valid ? 0 : 2, (int)failed);
+        EXPECT_EQ(c.valid ? 0 : 1, reports.Count(1005));
+        if (c.valid) {
+            EXPECT_TRUE(reports.codes.empty());
+            EXPECT_NE(nullptr, c.surface->GetQdNurbPointer());
+        }
+        delete c.surface;
+    }
+}
+
 TEST(SpaceDeformer, RecordsTheLargestDisplacementPerAxis)
 {
     struct Shift : GkSpaceDeformer {
