@@ -336,6 +336,17 @@ public:
                                         GkTA<double>& radii, GkTA<GkVector3d>& derivatives);
 
 private:
+    // SAGBoolean and BrepsBoolean that also say which operands are still the
+    // caller's afterwards, for a caller that must free them: the mesh path
+    // leaves both, the B-rep path consumes the tool and leaves the target
+    // only when it stops before the engine could take it.
+    long RunSAGBoolean(const GkContext& context, GkSAGObject* a, GkSAGObject* b, CBooleanData& request,
+                       unsigned long accuracy, int forceMesh, const CMeshingData& meshing,
+                       const CPolyBooleanData& polyOptions, GkSAGObject*& result, GkTA<GkSAGObject*>& pieces,
+                       int& firstKept, int& secondKept);
+    long RunBrepsBoolean(const GkContext& context, GkBrep* target, GkBrep* tool, CBooleanData& request,
+                         unsigned long accuracy, GkBrep*& result, GkTA<GkBrep*>& pieces, int& targetKept);
+
     GkInterfaceCallbacks& m_rCallbacks;
 };
 

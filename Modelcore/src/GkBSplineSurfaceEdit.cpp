@@ -86,8 +86,9 @@ long GkBSplineSurface::CreateIsoParametricCurve(const GkContext& context, GkSurf
                                                 double, GkBSplineCurve*& curve, const GkExtent2d* domain) const
 {
     curve = nullptr;
+    long const net = EnsureNet();
     AssertValid();
-    if (EnsureNet() != 1000) {
+    if (net != 1000) {
         GKBSURF_REPORT(1006);
         return 1006;
     }
@@ -136,8 +137,9 @@ long GkBSplineSurface::SplitAt(const GkContext& context, double value, GkSurfPar
 {
     first = nullptr;
     second = nullptr;
+    long const net = EnsureNet();
     AssertValid();
-    if (EnsureNet() != 1000) {
+    if (net != 1000) {
         GKBSURF_REPORT(1001);
         return 1001;
     }
@@ -207,8 +209,9 @@ long GkBSplineSurface::STEPInversion(const GkExtent2d& domain, const GkVector3d&
 
 long GkBSplineSurface::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
 {
+    long const net = EnsureNet();
     AssertValid();
-    if (EnsureNet() != 1000) {
+    if (net != 1000) {
         GKBSURF_REPORT(1001);
         return 1001;
     }
@@ -741,8 +744,9 @@ long GkBSplineSurface::InsertKnotsByDistance(GkSurfParamType direction, double d
 
 long GkBSplineSurface::WriteToFile(const char* path, int withoutType, int overwrite) const
 {
+    long const net = EnsureNet();
     AssertValid();
-    if (EnsureNet() != 1000 || !path) {
+    if (net != 1000 || !path) {
         GKBSURF_REPORT(1001);
         return 1001;
     }
@@ -855,9 +859,12 @@ void GkBSplineSurface::Dump() const
 
 int GkBSplineSurface::PassesValidityCheck(GkValidityCheckType level, GkValidityCheckType& result) const
 {
-    AssertValid();
     result = 0;
-    if (EnsureNet() != 1000) {
+    // An analytic surface may not have built its net yet; only a surface
+    // that cannot make one is an invalid one.
+    long const net = EnsureNet();
+    AssertValid();
+    if (net != 1000) {
         result = 2;
         return 0;
     }

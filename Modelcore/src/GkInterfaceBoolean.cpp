@@ -82,10 +82,23 @@ void my_delete_sag(GkSAGObject* object)
 } // namespace
 
 long GkInterface::SAGBoolean(const GkContext& context, GkSAGObject* a, GkSAGObject* b, CBooleanData& request,
-                             int first, int second, unsigned long accuracy, int forceMesh,
-                             const CMeshingData& meshing, const CPolyBooleanData& polyOptions,
-                             GkSAGObject*& result, GkTA<GkSAGObject*>& pieces)
+                             int, int, unsigned long accuracy, int forceMesh, const CMeshingData& meshing,
+                             const CPolyBooleanData& polyOptions, GkSAGObject*& result,
+                             GkTA<GkSAGObject*>& pieces)
 {
+    int firstKept = 0, secondKept = 0;
+    return RunSAGBoolean(context, a, b, request, accuracy, forceMesh, meshing, polyOptions, result, pieces,
+                         firstKept, secondKept);
+}
+
+long GkInterface::RunSAGBoolean(const GkContext& context, GkSAGObject* a, GkSAGObject* b, CBooleanData& request,
+                                unsigned long accuracy, int forceMesh, const CMeshingData& meshing,
+                                const CPolyBooleanData& polyOptions, GkSAGObject*& result,
+                                GkTA<GkSAGObject*>& pieces, int& firstKept, int& secondKept)
+{
+    // The mesh path only reads its operands.
+    firstKept = a ? 1 : 0;
+    secondKept = b ? 1 : 0;
     int mesh = forceMesh || (a && a->GetType() == GK_TYPE_POLY_BREP) || (b && b->GetType() == GK_TYPE_POLY_BREP);
     for (unsigned long i = 0; i < request.ObjectIDs.GetSize(); ++i)
         if (m_rCallbacks.IsMesh(request.ObjectIDs[i])) {
@@ -98,8 +111,9 @@ long GkInterface::SAGBoolean(const GkContext& context, GkSAGObject* a, GkSAGObje
     } else {
         GkBrep* brepResult = nullptr;
         GkTA<GkBrep*> brepPieces(context);
-        status = BrepsBoolean(context, static_cast<GkBrep*>(a), static_cast<GkBrep*>(b), request, first, second,
-                              accuracy, brepResult, brepPieces);
+        status = RunBrepsBoolean(context, static_cast<GkBrep*>(a), static_cast<GkBrep*>(b), request, accuracy,
+                                 brepResult, brepPieces, firstKept);
+        secondKept = 0;
         for (unsigned long i = 0; i < brepPieces.GetSize(); ++i)
             pieces.Add(brepPieces[i]);
         if (status == 1000 && brepResult)
@@ -115,10 +129,29 @@ long GkInterface::SAGBoolean(const GkContext& context, GkSAGObject* a, GkSAGObje
 long GkInterface::BrepsBoolean(const GkContext& context, GkBrep* target, GkBrep* tool, CBooleanData& request, int,
                                int, unsigned long accuracy, GkBrep*& result, GkTA<GkBrep*>& pieces)
 {
+    int targetKept = 0;
+    return RunBrepsBoolean(context, target, tool, request, accuracy, result, pieces, targetKept);
+}
+
+long GkInterface::RunBrepsBoolean(const GkContext& context, GkBrep* target, GkBrep* tool, CBooleanData& request,
+                                  unsigned long accuracy, GkBrep*& result, GkTA<GkBrep*>& pieces, int& targetKept)
+{
+    targetKept = 0;
     if (request.ObjectIDs.GetSize() == 0 && !tool) {
         result = target;
         return 1000;
     }
+    // A target the caller gave stays the caller's when the walk stops before
+    // the engine takes it; one the walk fetched itself has no other owner.
+    GkBrep* const given = target;
+    auto stop_early = [&](long status) {
+        if (given)
+            targetKept = 1;
+        else
+            delete target;
+        GK_INTERFACE_REPORT(status);
+        return status;
+    };
     try {
         if (target)
             IndexBrep(target, 1, 1);
@@ -133,10 +166,8 @@ long GkInterface::BrepsBoolean(const GkContext& context, GkBrep* target, GkBrep*
             if (!tool) {
                 GkBrep* supplied = nullptr;
                 long const status = m_rCallbacks.CreateBrepFromID(request.ObjectIDs[i], accuracy, supplied);
-                if (status != 1000) {
-                    GK_INTERFACE_REPORT(status);
-                    return status;
-                }
+                if (status != 1000)
+                    return stop_early(status);
                 if (!supplied) {
                     // No B-rep for this id: it leaves the request, and the
                     // id that followed it takes its place.
@@ -196,10 +227,8 @@ long GkInterface::BrepsBoolean(const GkContext& context, GkBrep* target, GkBrep*
         }
         if (code == 3) {
             long const status = target->MakeManifold(nullptr, 0);
-            if (status != 1000) {
-                GK_INTERFACE_REPORT(status);
-                return status;
-            }
+            if (status != 1000)
+                return stop_early(status);
         }
         my_mark_by_origin(target);
         unsigned long mask = 0;
@@ -218,6 +247,7 @@ long GkInterface::BrepsBoolean(const GkContext& context, GkBrep* target, GkBrep*
         result = target;
         return 1000;
     } catch (...) {
+        targetKept = given ? 1 : 0;
         GK_INTERFACE_REPORT(1001);
         return 1001;
     }
@@ -273,6 +303,8 @@ long GkInterface::MeshBoolean(const GkContext& context, GkSAGObject* a, GkSAGObj
             delete operands[i];
     if (status != 1000) {
         delete merged;
+        for (unsigned long i = 0; i < polyPieces.GetSize(); ++i)
+            delete polyPieces[i];
         GK_INTERFACE_REPORT(status);
         return status;
     }
@@ -351,7 +383,7 @@ long GkInterface::PolygonalBoolean(const GkContext& context, GkTA<GkPolyBrep*>& 
     return 1000;
 }
 
-long GkInterface::EvaluateTree(const GkContext& context, GkTA<CBooleanData*>& requests, int first, int second,
+long GkInterface::EvaluateTree(const GkContext& context, GkTA<CBooleanData*>& requests, int, int,
                                unsigned long accuracy, int forceMesh, const CMeshingData& meshing,
                                const CPolyBooleanData& polyOptions, GkTA<GkSAGObject*>& results)
 {
@@ -364,9 +396,18 @@ long GkInterface::EvaluateTree(const GkContext& context, GkTA<CBooleanData*>& re
             my_delete_sag(tree);
         trees.clear();
     };
-    auto failed = [&] {
+    // An operand a boolean left to the walk is the walk's to free, unless
+    // it came back as the result.
+    auto settle = [](GkSAGObject* operand, int kept, GkSAGObject* made) {
+        if (operand && kept && operand != made)
+            my_delete_sag(operand);
+    };
+    auto failed = [&](GkTA<GkSAGObject*>& pieces) {
         gkinterface_TellUser(m_rCallbacks, "Unable to complete Boolean Operation");
         GK_INTERFACE_REPORT(1001);
+        // Pieces of a failed boolean never reach the results.
+        for (unsigned long k = 0; k < pieces.GetSize(); ++k)
+            my_delete_sag(pieces[k]);
         drop_trees();
         return 1001L;
     };
@@ -403,24 +444,33 @@ long GkInterface::EvaluateTree(const GkContext& context, GkTA<CBooleanData*>& re
             used[(size_t)request->TreeA - 1] = 1;
             used[(size_t)request->TreeB - 1] = 1;
             GkSAGObject* made = nullptr;
-            status = SAGBoolean(context, copyA, copyB, *request, first, second, accuracy, forceMesh, meshing,
-                                polyOptions, made, pieces);
+            int keptA = 0, keptB = 0;
+            status = RunSAGBoolean(context, copyA, copyB, *request, accuracy, forceMesh, meshing, polyOptions, made,
+                                   pieces, keptA, keptB);
+            settle(copyA, keptA, made);
+            settle(copyB, keptB, made);
             if (status != 1000)
-                return failed();
+                return failed(pieces);
             current = made;
         } else {
-            GkSAGObject* made = current;
-            long const status = SAGBoolean(context, current, nullptr, *request, first, second, accuracy, forceMesh,
-                                           meshing, polyOptions, made, pieces);
-            if (status != 1000) {
-                current = nullptr;
-                return failed();
-            }
+            GkSAGObject* made = nullptr;
+            int kept = 0, unused = 0;
+            long const status = RunSAGBoolean(context, current, nullptr, *request, accuracy, forceMesh, meshing,
+                                              polyOptions, made, pieces, kept, unused);
+            settle(current, kept, made);
+            current = nullptr;
+            if (status != 1000)
+                return failed(pieces);
             current = made;
         }
         if (pieces.GetSize() > 0) {
-            for (unsigned long k = 0; k < pieces.GetSize(); ++k)
+            int handedOut = 0;
+            for (unsigned long k = 0; k < pieces.GetSize(); ++k) {
                 results.Add(pieces[k]);
+                handedOut |= pieces[k] == current;
+            }
+            if (!handedOut)
+                my_delete_sag(current);
             current = nullptr;
         }
     }

@@ -34,6 +34,17 @@ long my_point_curve(const GkContext& context, const GkSurface& surface, const Gk
     return 1000;
 }
 
+// The surface's own check before a generic algorithm that works on the
+// surface cache. A surface of the B-spline family may build its net only
+// when first asked for it, as the cache will: asked first, so that only a
+// surface that cannot make one fails the check.
+void my_assert_valid(const GkSurface& surface)
+{
+    if (surface.IsKindOf(GK_TYPE_BSPLINE_SURFACE))
+        static_cast<const GkBSplineSurface&>(surface).EnsureNet();
+    surface.AssertValid();
+}
+
 } // namespace
 
 long GkSurface::CreateIsoParametricCurve(const GkContext& context, GkSurfParamType direction, double value,
@@ -380,7 +391,7 @@ long GkSurface::CreateParallelProjectionCurves(const GkContext& context, const G
                                                const double* tolerances2, GkTA<GkCurve*>* curves3d,
                                                GkTA<GkCurve*>* uvCurves) const
 {
-    AssertValid();
+    my_assert_valid(*this);
     if (direction.LengthSquared() < 1e-24) {
         GKSURF_REPORT(1007);
         return 1007;
@@ -522,7 +533,7 @@ long GkSurface::CreatePlanarSectionCurves(const GkContext& context, const GkExte
                                           const double* tolerance, const double* angle, GkTA<GkCurve*>* curves3d,
                                           GkTA<GkCurve*>* uvCurves) const
 {
-    AssertValid();
+    my_assert_valid(*this);
     GKSURF_ASSERT(curves3d || uvCurves);
     if (curves3d)
         curves3d->SetSize(0);

@@ -2,6 +2,7 @@
 // the virtual slots the family appends (bound by the exchange library) and
 // the Dump texts.
 
+#include "GkBSplineCurve.h"
 #include "GkCone.h"
 #include "GkContext.h"
 #include "GkCurveBoundedSurface.h"
@@ -22,6 +23,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -319,6 +322,117 @@ TEST_F(AnalyticFamilyTest, DerivedSurfacesAnswerForTheirBase)
     EXPECT_EQ(step.GetDomainWithContinuity(GK_CONTINUITY_SECOND_DERIVATIVE, GkVector2d(0, 0), GkVector2d(1, 0))
                   .m_vMax.y,
               4.0);
+}
+
+// Analytic surfaces made by their constructors have no net until one is
+// asked for: the validity check builds it and finds them valid without a
+// failed assertion, while a B-spline surface with no net to build still
+// fails with one.
+TEST_F(AnalyticFamilyTest, ValidityCheckBuildsAMissingNet)
+{
+    struct Case {
+        const char* name;
+        GkBSplineSurface* surface;
+        int valid;
+    } const cases[] = {
+        {"plane", new (ctx) GkPlane(o, x, y, GkVector2d(1, 1), Box(0, 0, 2, 3)), 1},
+        {"unbounded plane", new (ctx) GkPlane(o, GkVector3d(0, 0, 1)), 1},
+        {"cylinder", new (ctx) GkCylinder(o, x, y, 2.0, 0.0, 360.0, 5.0, 0, 0, 0), 1},
+        {"cone", new (ctx) GkCone(o, x, y, 1.0, 3.0, 0.0, 90.0, 2.0, 0, 0, 0), 1},
+        {"sphere", new (ctx) GkSphere(o, x, y, Box(0, -90, 360, 90), 3.0, 0, 0, 0), 1},
+        {"torus", new (ctx) GkTorus(o, x, y, Box(0, 0, 360, 360), 5.0, 1.0, 0), 1},
+        {"B-spline without a net", new (ctx) GkBSplineSurface(), 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(nullptr, c.surface);
+        reports.Clear();
+        GkValidityCheckType failed = 0;
+        EXPECT_EQ(c.valid, c.surface->PassesValidityCheck(1, failed));
+        EXPECT_EQ(c.valid ? 0 : 2, (int)failed);
+        EXPECT_EQ(c.valid ? 0 : 1, reports.Count(1005));
+        if (c.valid) {
+            EXPECT_TRUE(reports.codes.empty());
+            EXPECT_NE(nullptr, c.surface->GetQdNurbPointer());
+        }
+        delete c.surface;
+    }
+}
+
+// The operations of the B-spline family and the generic ones that work on a
+// surface's cache, asked of analytic surfaces that have not built their net
+// yet: each builds it and answers without a failed assertion.
+TEST_F(AnalyticFamilyTest, OperationsBuildAMissingNetWithoutAFailedAssertion)
+{
+    using Operation = std::function<long(GkBSplineSurface&, const GkExtent2d&)>;
+    struct Case {
+        const char* name;
+        bool cylinder; // else the plane [0,2] x [0,3]
+        Operation run;
+    } const cases[] = {
+        {"iso curve", true,
+         [this](GkBSplineSurface& s, const GkExtent2d& natural) {
+             GkBSplineCurve* curve = nullptr;
+             long const status = s.CreateIsoParametricCurve(ctx, GK_SURF_PARAM_U, natural.Evaluate(0.5, 0.5).x, 0.0,
+                                                            curve, nullptr);
+             EXPECT_NE(nullptr, curve);
+             delete curve;
+             return status;
+         }},
+        {"split", true,
+         [this](GkBSplineSurface& s, const GkExtent2d& natural) {
+             GkSurface *first = nullptr, *second = nullptr;
+             long const status = s.SplitAt(ctx, natural.Evaluate(0.5, 0.5).y, GK_SURF_PARAM_V, first, second);
+             EXPECT_TRUE(first && second);
+             delete first;
+             delete second;
+             return status;
+         }},
+        {"planar section", false,
+         [this](GkBSplineSurface& s, const GkExtent2d& natural) {
+             GkTA<GkCurve*> curves(ctx);
+             long const status = s.CreatePlanarSectionCurves(ctx, natural, GkVector3d(1, 0, 0),
+                                                             GkVector3d(1, 0, 0), nullptr, nullptr, &curves, nullptr);
+             EXPECT_EQ(1u, curves.GetSize());
+             for (unsigned long i = 0; i < curves.GetSize(); ++i)
+                 delete curves[i];
+             return status;
+         }},
+        {"parallel projection", false,
+         [this](GkBSplineSurface& s, const GkExtent2d& natural) {
+             GkBSplineCurve* line = nullptr;
+             EXPECT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(0.5, 1, 2), GkVector3d(1.5, 2, 2),
+                                                               line, 0));
+             std::unique_ptr<GkBSplineCurve> owned(line);
+             GkTA<GkCurve*> curves(ctx);
+             long const status = line ? s.CreateParallelProjectionCurves(ctx, natural, *line,
+                                                                         GkVector3d(0, 0, -1), nullptr, nullptr,
+                                                                         nullptr, &curves, nullptr)
+                                      : 1006;
+             EXPECT_EQ(1u, curves.GetSize());
+             for (unsigned long i = 0; i < curves.GetSize(); ++i)
+                 delete curves[i];
+             return status;
+         }},
+    };
+    auto make = [this](bool cylinder) -> GkBSplineSurface* {
+        if (cylinder)
+            return new (ctx) GkCylinder(o, x, y, 2.0, 0.0, 360.0, 5.0, 0, 0, 0);
+        return new (ctx) GkPlane(o, x, y, GkVector2d(1, 1), Box(0, 0, 2, 3));
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The domain comes from a twin, so that nothing but the operation
+        // asks the surface for its net.
+        std::unique_ptr<GkBSplineSurface> twin(make(c.cylinder));
+        GkExtent2d const natural = twin->GetNaturalUVDomain();
+        std::unique_ptr<GkBSplineSurface> surface(make(c.cylinder));
+        ASSERT_EQ(nullptr, surface->GetQdNurbPointer());
+        reports.Clear();
+        EXPECT_EQ(1000, c.run(*surface, natural));
+        EXPECT_EQ(0, reports.Count(1005));
+        EXPECT_NE(nullptr, surface->GetQdNurbPointer());
+    }
 }
 
 TEST(SpaceDeformer, RecordsTheLargestDisplacementPerAxis)

@@ -112,6 +112,9 @@ TEST(FacesFromCurves, SquareLoopClosesOrRefusesGaps)
             EXPECT_EQ(4u, n.edges);
             EXPECT_EQ(4u, n.vertices); // the last piece ends on the loop's first vertex
             EXPECT_EQ(1000, brep->ValidatePointers());
+            // The plane has not built its net before the face asks whether
+            // it is valid: no failed assertion for it.
+            EXPECT_EQ(0, reports.Count(1005));
         } else {
             EXPECT_EQ(nullptr, face);
             EXPECT_EQ(1, reports.Count(1007));

@@ -29,10 +29,16 @@ struct Host : GkInterfaceCallbacks {
     std::map<unsigned long, std::function<GkPolyBrep*()>> meshes;
     std::vector<std::string> messages;
     std::vector<unsigned long> asked;
+    std::map<unsigned long, long> failing; // ids whose B-rep hook fails, with its status
+    bool meshesOfObjects = true;           // whether meshes of the kernel's own objects can be made
 
     long CreateBrepFromID(unsigned long id, unsigned long, GkBrep*& brep) override
     {
         asked.push_back(id);
+        if (failing.count(id)) {
+            brep = nullptr;
+            return failing[id];
+        }
         auto it = breps.find(id);
         brep = it == breps.end() ? nullptr : it->second();
         return 1000;
@@ -44,6 +50,20 @@ struct Host : GkInterfaceCallbacks {
         auto it = meshes.find(id);
         return it == meshes.end() ? nullptr : it->second();
     }
+    GkPolyBrep* CreatePolyFromSAG(GkSAGObject* object, unsigned long, const CMeshingData&, int) override
+    {
+        if (!meshesOfObjects || !object || object->GetType() != GK_TYPE_POLY_BREP)
+            return nullptr;
+        return new (context) GkPolyBrep(*static_cast<GkPolyBrep*>(object));
+    }
+};
+
+// A B-rep that counts the ones alive, so that a test sees what a walk left
+// behind: B-reps handed to the kernel are freed by it, not by the test.
+struct CountedBrep : GkBrep {
+    explicit CountedBrep(GkBrep const& other) : GkBrep(other) { ++alive; }
+    ~CountedBrep() override { --alive; }
+    static inline int alive = 0;
 };
 
 double Volume(GkBrep* brep)
@@ -247,6 +267,84 @@ TEST_F(InterfaceBooleans, TreesCombineAndInvalidNumbersAreSkipped)
     ASSERT_EQ(1u, results.GetSize()); // the combination; both trees used
     EXPECT_NEAR(16.0, Volume(static_cast<GkBrep*>(results[0])), 1e-9);
     delete results[0];
+}
+
+// Walks that stop part way, most of them at a host hook that fails: every
+// object the walk built (current objects, trees, copies of trees, B-reps
+// fetched for a request) is freed. The host's B-reps count themselves; the
+// meshes are held to it by the sanitizer's leak check of the run. Engine
+// failures, which delete their operands themselves, are freed once. Walks of
+// meshes that succeed free the operands the mesh path leaves behind.
+TEST_F(InterfaceBooleans, TreeWalksFreeWhatTheyBuiltOnEveryExit)
+{
+    auto counted = [this](GkVector3d corner) {
+        std::unique_ptr<GkBrep> box(Box(corner, 2));
+        return static_cast<GkBrep*>(new (context) CountedBrep(*box));
+    };
+    host.breps[1] = [=] { return counted(GkVector3d(0, 0, 0)); };
+    host.breps[2] = [=] { return counted(GkVector3d(1, 1, 1)); };
+    host.failing[9] = 1017;
+    host.meshes[11] = [this] { return BuildClosedMesh(context, BoxMesh(GkVector3d(0, 0, 0), 2)); };
+    host.meshes[12] = [this] { return BuildClosedMesh(context, BoxMesh(GkVector3d(1, 1, 1), 2)); };
+    host.meshes[13] = [] { return (GkPolyBrep*)nullptr; };
+    struct Step {
+        uint32_t op;
+        std::vector<unsigned long> ids;
+        int a, b;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        bool meshesOfObjects;
+        long status;
+        unsigned long results;
+        double volume; // of the first result when positive
+    } const rows[] = {
+        {"B-rep hook fails on a later request", {{0, {1}, 0, 0}, {2, {9}, 0, 0}}, true, 1001, 0, 0},
+        {"B-rep hook fails after the first object", {{0, {1, 9}, 0, 0}}, true, 1001, 0, 0},
+        {"B-rep hook fails with a finished tree", {{0, {1}, 0, 0}, {6, {2, 9}, 0, 0}}, true, 1001, 0, 0},
+        {"mesh hook fails on a later request", {{0, {11}, 0, 0}, {1, {13}, 0, 0}}, true, 1001, 0, 0},
+        {"mesh of the current object fails", {{0, {11}, 0, 0}, {1, {12}, 0, 0}}, false, 1001, 0, 0},
+        {"mesh of tree copies fails", {{0, {11}, 0, 0}, {6, {12}, 0, 0}, {7, {}, 1, 2}}, false, 1001, 0, 0},
+        {"engine refuses a code", {{6, {1, 2}, 0, 0}}, true, 1001, 0, 0},
+        {"engine refuses a tree code", {{0, {1}, 0, 0}, {13, {}, 1, 1}}, true, 1001, 0, 0},
+        {"meshes merged into the current object", {{0, {11}, 0, 0}, {2, {12}, 0, 0}}, true, 1000, 1, 7.0},
+        {"mesh trees combined", {{0, {11}, 0, 0}, {6, {12}, 0, 0}, {7, {}, 1, 2}}, true, 1000, 1, 15.0},
+        {"mesh pieces end the current object", {{0, {11}, 0, 0}, {5, {12}, 0, 0}}, true, 1000, 0, 0},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.meshesOfObjects = row.meshesOfObjects;
+        std::vector<std::unique_ptr<CBooleanData>> owned;
+        GkTA<CBooleanData*> requests(context);
+        for (Step const& step : row.steps) {
+            owned.emplace_back(new CBooleanData);
+            owned.back()->Operation = step.op;
+            for (unsigned long id : step.ids)
+                owned.back()->ObjectIDs.Add(id);
+            owned.back()->TreeA = step.a;
+            owned.back()->TreeB = step.b;
+            requests.Add(owned.back().get());
+        }
+        GkTA<GkSAGObject*> results(context);
+        EXPECT_EQ(row.status, facade.EvaluateTree(context, requests, 0, 0, 0, 0, meshing, poly, results));
+        if (row.status == 1000 && row.results == 0)
+            EXPECT_LT(0u, results.GetSize()); // the pieces, and nothing else
+        else
+            EXPECT_EQ(row.results, results.GetSize());
+        if (row.volume > 0 && results.GetSize() > 0) {
+            ASSERT_EQ(GK_TYPE_POLY_BREP, results[0]->GetType());
+            double area = 0, volume = 0;
+            GkVector3d centroid;
+            ASSERT_EQ(1000, static_cast<GkPolyBrep*>(results[0])->ComputeProperties(GkVector3d(0, 0, 0), area,
+                                                                                     volume, centroid, nullptr, 0.0));
+            EXPECT_NEAR(row.volume, volume, 1e-9);
+        }
+        for (unsigned long i = 0; i < results.GetSize(); ++i)
+            delete results[i];
+        EXPECT_EQ(0, CountedBrep::alive);
+        CountedBrep::alive = 0;
+    }
 }
 
 TEST_F(InterfaceBooleans, CuttingReturnsCopiesOrPieces)
