@@ -353,7 +353,10 @@ MassCase const kMassCases[] = {
     // now (dropped again from its edges they gave 2.7e-5 above); ours is
     // still 3.8e-6 below, from something else.
     {"CTS17806-38038.igs", 0, 0, 0, 6.073398021, "file's loop", "a"},
-    {"OCC131-1.igs", 0, 0, 0, 2642.267642, "peer", "a"},
+    // The file's parameter-space loop, which the file declares preferred,
+    // integrated as above; its model-space curves close the loop by another
+    // cubic and enclose 2642.267651 on the plane, the peer's 2642.267642.
+    {"OCC131-1.igs", 0, 0, 0, 2642.9272964305, "file's loop", ""},
     {"OCC131-3.igs", 0, 0, 0, 85141.26778, "peer", ""},
     // Four quarters of a hollow cylinder of radii 18500 and 19400 and height
     // 36000, each one surface that closes on itself (the peer: four sheets,
@@ -368,25 +371,49 @@ MassCase const kMassCases[] = {
     // A cylinder of radius 25 and length 150 (the peer: 294524.3086, 27488.9354).
     {"OCC8842_cylinder_Ideas.igs", 1, 1, kPi * 25 * 25 * 150, 2 * kPi * 25 * 150 + 2 * kPi * 25 * 25, "closed form",
      ""},
-    {"PRO20358-W10.igs", 0, 0, 0, 43500.54769, "peer", "a"},
+    // Model-space curves only, on a tabulated cylinder: the surface's part
+    // inside the curves projected onto it by closest points, integrated by
+    // Gauss rules per knot span of the curves and of the directrix. The
+    // curves stray up to 5e-6 of the surface's width past its edges; with
+    // the surface extended there the area is 43502.29924. The peer: 43500.54769.
+    {"PRO20358-W10.igs", 0, 0, 0, 43502.2000882, "file's loop", "a"},
     {"PRO20358-W7.igs", 0, 0, 0, 9132.344108, "peer", ""},
     {"PRO20358-X28.igs", 0, 0, 0, 8045.264809, "peer", "a"},
     {"PRO20359-L10.igs", 0, 0, 0, 5556.634545, "peer", ""},
     {"PRO20359-L12.igs", 0, 0, 0, 14673.2609, "peer", ""},
     {"PRO20359-L14.igs", 0, 0, 0, 2447.169017, "peer", ""},
-    {"PRO20359-L2.igs", 0, 0, 0, 11117.53172, "peer", "a"},
+    // The file's parameter-space loop integrated as above (the peer:
+    // 11117.53172, 1.5e-5 above).
+    {"PRO20359-L2.igs", 0, 0, 0, 11117.3703940701, "file's loop", ""},
     {"PRO20359-L5.igs", 0, 0, 0, 2973.713868, "peer", ""},
     {"PRO20359-L7.igs", 0, 0, 0, 277.944973, "peer", ""},
     {"PRO20359-L9.igs", 0, 0, 0, 2664.60848, "peer", ""},
-    {"PRO20360-T2.igs", 0, 0, 0, 2077.223718, "peer", "a"},
-    {"PRO20360-T4.igs", 0, 0, 0, 1139.715127, "peer", "a"},
+    // The file's parameter-space loop integrated as above. Its model-space
+    // curves lie up to 1e-3 (the file's resolution) off the surface; projected
+    // onto it they enclose 1e-5 less, 2077.2245, which is what the peer has
+    // (2077.223718).
+    {"PRO20360-T2.igs", 0, 0, 0, 2077.2445610571, "file's loop", ""},
+    // The file's parameter-space loop integrated as above; its model-space
+    // curves projected onto the surface enclose 1139.8876, within 5e-7. The
+    // peer: 1139.715127, 1.5e-4 below both.
+    {"PRO20360-T4.igs", 0, 0, 0, 1139.8881957076, "file's loop", ""},
     {"PRO20360-T6.igs", 0, 0, 0, 1878.784403, "peer", ""},
-    {"PRO20538-V15.igs", 0, 0, 0, 1178.788447, "peer", "a"},
+    // As PRO20358-W10.igs: the surface's part inside the projected curves
+    // (1177.86039 with the surface extended where the curves stray 8e-5 of
+    // its width past it). The peer: 1178.788447, 8e-4 above either.
+    {"PRO20538-V15.igs", 0, 0, 0, 1177.8484858659, "file's loop", "a"},
     {"UKI60998.igs", 0, 0, 0, 63311.6674, "peer", ""},
     {"bearing.iges", 0, 0, 0, 0.01340709854, "peer", ""},
+    // The file's edges lie up to 0.0085 off its surfaces and apart at the
+    // vertices, which leaves the faces' areas open by some 1e-5 and the volume
+    // by more. Projected onto its half tube, the five edges of the second one
+    // enclose 5655.81, where the peer has 5654.82 (ours 5655.85); on one flat
+    // cut both kernels are 5e-5 below its edges' 332.34607.
     {"bug22869_Spring.igs", 1, 1, 14240.20897, 11995.04697, "peer", "va"},
-    // The file's parameter-space loop integrated as above (its model-space
-    // curves run on the same path); the peer: 167435.7042, 2e-4 below.
+    // The file's parameter-space loop integrated as above, split where it
+    // crosses the surface's double knots (its model-space curves run on the
+    // same path, within 0.0065 of the file's 0.01); the peer: 167435.7042,
+    // 2e-4 below.
     {"bug23591_VZ-387.igs", 0, 0, 0, 167468.6081504, "file's loop", ""},
     {"bug24012_line.igs", 0, 0, 0, 0, "peer", ""},
     {"bug27069_points-with-comments.igs", 0, 0, 0, 0, "peer", ""},
