@@ -301,17 +301,17 @@ double const kMassAccuracy = 1e-8;
 // Files whose measurement takes more than half a second in the release
 // build: measured side by side with the peer by the comparison program
 // bench/compare/compare_files_peer instead.
-std::set<std::string> const kSlow = {
-    "PRO20359-L10.igs",   "trj7_c2-td-203.stp",     "trj5_k1-ug-214.stp", "trj3_s1-ec-203.stp",
-    "trj8_k1-pe-214.stp", "trj4_k1_top-pe-203.stp", "trj6_k1-pe-214.stp", "trj4_s1-tu-214.stp",
-    "trj7_k1-sd-214.stp", "bug31670_russian.stp",   "bug22869_Spring.igs"};
+std::set<std::string> const kSlow = {"PRO20359-L10.igs",   "trj7_c2-td-203.stp",   "trj5_k1-ug-214.stp",
+                                     "trj3_s1-ec-203.stp",  "trj4_s1-tu-214.stp",   "trj7_k1-sd-214.stp",
+                                     "bug31670_russian.stp", "bug22869_Spring.igs"};
 // And those of more than a tenth of a second, which the unoptimised
 // sanitizer build takes seconds over.
 std::set<std::string> const kSlowUnderSanitizers = {
     "PRO20360-T4.igs",  "PRO20359-L7.igs",     "PRO20360-T2.igs",     "bm2_ec_t4-A.stp",     "trj1_io1-tc.stp",
     "trj2_io1-pe-203.stp", "OCC2368.stp",      "PRO20359-L2.igs",     "PRO20359-L12.igs",    "hammer.iges",
     "bug23591_VZ-387.igs", "trj3_as1-tc-203.stp", "trj6_as1-tu-214.stp", "trj2_as1-ug-203.stp", "pr1ct.stp",
-    "PRO20359-L9.igs",  "bearing.iges",        "PRO20359-L5.igs"};
+    "PRO20359-L9.igs",  "bearing.iges",        "PRO20359-L5.igs",     "trj8_k1-pe-214.stp",
+    "trj4_k1_top-pe-203.stp", "trj6_k1-pe-214.stp"};
 
 MassCase const kMassCases[] = {
     {"OCC2368.stp", 1, 1, 530837.5477, 69574.04631, "peer", ""},
@@ -331,18 +331,31 @@ MassCase const kMassCases[] = {
     {"trj3_as1-tc-203.stp", 18, 18, 764518.0295, 141079.3346, "peer", ""},
     {"trj3_s1-ec-203.stp", 11, 11, 862743.4437, 413317.7791, "peer", ""},
     {"trj4_d2-tu-214.stp", 1, 1, 91100, 12278.97733, "peer", ""},
-    {"trj4_k1_top-pe-203.stp", 1, 1, 0.5542646492, 9.100833019, "peer", "va"},
+    // The peer's faces, except its five surfaces of linear extrusion (two
+    // with 0.4 % too much area, one with 3 %, two with 1.7e-6), whose area
+    // and volume terms come from the file's own curves instead: Gauss rules
+    // per knot span over the face's loop in the surface's (u, v) chart, apart
+    // from either kernel (the peer: 0.5542646492, 9.100833019; its own mesh
+    // and its B-spline conversion of those faces agree with these). The
+    // volume is the divergence of r/3 about the origin; ours, of (0, 0, z),
+    // is 1.6e-5 below (5.7e-6 on trj8): the file's faces, each measured
+    // right, do not quite close (the edges of the largest extrusion face run
+    // up to 7.9e-5 off its surface), and the x, y and z fields give
+    // 0.54657179, 0.54658066 and 0.54656304, whose mean is this value to 1e-8.
+    {"trj4_k1_top-pe-203.stp", 1, 1, 0.5465718339, 9.086120351, "peer and file's curves", "v"},
     {"trj4_s1-tu-214.stp", 11, 11, 817892.9238, 462703.5411, "peer", "v"},
     {"trj5_d3-tu-214.stp", 1, 1, 91100, 12278.97733, "peer", ""},
     {"trj5_k1-ug-214.stp", 0, 0, 0, 9.043230848, "peer", "sva"},
     {"trj6_as1-tu-214.stp", 18, 18, 764518.0295, 141079.3346, "peer", ""},
     {"trj6_c1-tu-214.stp", 1, 1, 125000, 17500, "peer", ""},
-    {"trj6_k1-pe-214.stp", 1, 1, 0.5542646492, 9.100833019, "peer", "va"},
+    // As trj4_k1_top-pe-203.stp, the same part.
+    {"trj6_k1-pe-214.stp", 1, 1, 0.5465718339, 9.086120351, "peer and file's curves", "v"},
     {"trj7_c2-ac-214.stp", 0, 0, 0, 310.2814988, "peer", ""},
     {"trj7_c2-td-203.stp", 0, 0, 0, 196604.9547, "peer", "a"},
     {"trj7_k1-sd-214.stp", 0, 0, 0, 5830.507999, "peer", "a"},
     {"trj8_c2-id-214.stp", 0, 0, 0, 10000, "peer", ""},
-    {"trj8_k1-pe-214.stp", 1, 1, 0.552194794, 9.099171881, "peer", "va"},
+    // As trj4_k1_top-pe-203.stp (the peer: 0.552194794, 9.099171881).
+    {"trj8_k1-pe-214.stp", 1, 1, 0.5465830822, 9.086124576, "peer and file's curves", "v"},
     {"trj9_c2-tu-214.stp", 0, 0, 0, 4.949773353, "peer", ""},
     {"xr1-db-214_5.stp", 1, 1, 96858.40645, 24628.3188, "peer", ""},
     {"xr1-tu-nut.stp", 1, 1, 664.380551, 747.1681469, "peer", ""},
