@@ -140,6 +140,44 @@ long QxIgesSelectAnd::LogSelection(QxAbstractMessageLogger& logger, unsigned int
 // The passes
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The geometry of a subfigure definition that an instance places is made
+// through that instance, whatever its own switch says: writers leave it
+// independent, and made a second time on its own it would stand at the
+// definition's origin beside every placed copy. Instances nested in the
+// definition keep the switch the file gives them.
+void MarkPlacedGeometryDependent(QxSpxIges& context, unsigned int instance)
+{
+    if (!context.ParametersPresent(instance))
+        return;
+    QxFFDIterator placement(context.GetParameters(instance));
+    if (placement++ != 1000)
+        return;
+    int const definition = placement.GetPointer(0);
+    if (definition <= 0 || !context.DirectoryPresent(static_cast<unsigned int>(definition)) ||
+        context.GetDirectory(static_cast<unsigned int>(definition)).entityType != 308 ||
+        !context.ParametersPresent(static_cast<unsigned int>(definition)))
+        return;
+    QxFFDIterator it(context.GetParameters(static_cast<unsigned int>(definition)));
+    for (int k = 0; k < 3; ++k) // type, depth, name
+        if (it++ != 1000)
+            return;
+    unsigned int const count = it.GetUnsignedInteger(0);
+    for (unsigned int i = 0; i < count && !it.PastEnd(); ++i) {
+        if (it++ != 1000)
+            return;
+        int const member = it.GetPointer(0);
+        if (member <= 0 || !context.DirectoryPresent(static_cast<unsigned int>(member)))
+            continue;
+        QxIgesDirectoryEntry& entry = context.GetDirectory(static_cast<unsigned int>(member));
+        if (entry.entityType != 408 && entry.entityType != 308)
+            entry.subordinateEntitySwitch |= 1;
+    }
+}
+
+} // namespace
+
 long QxSpxIges::ProcessAll(bool createUnusedDependents)
 {
     QxProgressTrackerCountdownWrapper countdown(p_tracker);
@@ -155,6 +193,8 @@ long QxSpxIges::ProcessAll(bool createUnusedDependents)
             Process402Layer(entry, GetParameters(de));
         if (markSubfigures && entry.entityType == 308)
             MarkSubfigureComponentsDependent(de);
+        if (!markSubfigures && entry.entityType == 408)
+            MarkPlacedGeometryDependent(*this, de);
     }
 
     QxIgesSelectIndependentGeometry independent;

@@ -107,9 +107,10 @@ struct Known {
 std::map<std::string, Known> const& KnownFiles()
 {
     static std::map<std::string, Known> const known = {
-        // Ten solids that convert open, each also placed four times through
-        // two levels of subfigures.
-        {"bug33327.igs", {1000, 50}},
+        // Ten solids that convert open, placed four times through two levels
+        // of subfigures (their definitions' members are made through the
+        // placements only).
+        {"bug33327.igs", {1000, 40}},
         // Shells, surface models and solids the kernel refuses (delivered as
         // their faces), inside product structure.
         {"bm2_ec_t4-A.stp", {1000, 3}},
@@ -362,9 +363,11 @@ MassCase const kMassCases[] = {
     {"BIGES.igs", 0, 0, 0, 418495.5595, "peer", ""},
     // The file's parameter-space loop, closed over its gaps, integrated by
     // Gauss rules per knot span of its curves and of the surface (the peer:
-    // 5.580358024). The face on this creased surface keeps the file's trims
-    // now (dropped again from its edges they gave 2.7e-5 above); ours is
-    // still 3.8e-6 below, from something else.
+    // 5.580358024). Ours is 3.8e-6 below: the long trim touches the face's
+    // side at one of its knots before it ends on it, and the sliver between
+    // them (2.2e-5 of area, up to 8e-6 wide in u) is cut away as if it were
+    // the lobe of a crossing; kept, the face touches itself there and does
+    // not mesh.
     {"CTS17806-38038.igs", 0, 0, 0, 6.073398021, "file's loop", "a"},
     // The file's parameter-space loop, which the file declares preferred,
     // integrated as above; its model-space curves close the loop by another
@@ -391,7 +394,13 @@ MassCase const kMassCases[] = {
     // the surface extended there the area is 43502.29924. The peer: 43500.54769.
     {"PRO20358-W10.igs", 0, 0, 0, 43502.2000882, "file's loop", "a"},
     {"PRO20358-W7.igs", 0, 0, 0, 9132.344108, "peer", ""},
-    {"PRO20358-X28.igs", 0, 0, 0, 8045.264809, "peer", "a"},
+    // The file's model-space loop on its tabulated cylinder, projected onto
+    // the surface and integrated as above, its gaps of up to 3e-3 closed
+    // straight (the peer: 8045.264809, 9 % below; the loop's own vector area,
+    // its projection on a plane, is already 8831.77). Ours is 2.7e-6 below:
+    // the face's trims follow the file's curves to the edges' tolerance, on
+    // average 1e-4 off.
+    {"PRO20358-X28.igs", 0, 0, 0, 8831.821909, "file's loop", "a"},
     {"PRO20359-L10.igs", 0, 0, 0, 5556.634545, "peer", ""},
     {"PRO20359-L12.igs", 0, 0, 0, 14673.2609, "peer", ""},
     {"PRO20359-L14.igs", 0, 0, 0, 2447.169017, "peer", ""},
@@ -430,7 +439,16 @@ MassCase const kMassCases[] = {
     {"bug23591_VZ-387.igs", 0, 0, 0, 167468.6081504, "file's loop", ""},
     {"bug24012_line.igs", 0, 0, 0, 0, "peer", ""},
     {"bug27069_points-with-comments.igs", 0, 0, 0, 0, "peer", ""},
-    {"bug33327.igs", 0, 0, 0, 130618627.4, "peer", "a"},
+    // A banner placed four times through two levels of subfigures: a 5000 by
+    // 3000 panel with its corners cut 500 deep, twice, 2 apart, and the strips
+    // that close the gap around it (the peer: 130618627.4 over 41 faces; it
+    // also takes on its own the member of the one definition whose name is
+    // given as an empty string, which it does not see used by that
+    // definition; our rewrite of the file, which leaves that name to its
+    // default, it reads at the value here).
+    {"bug33327.igs", 0, 0, 0,
+     4 * (2 * (5000.0 * 3000 - 2 * 500.0 * 500) + 2 * 2 * (4000.0 + 2000) + 2 * 4 * 500 * std::sqrt(2.0)),
+     "closed form", ""},
     {"hammer.iges", 0, 0, 0, 397795992.7, "peer", ""},
 };
 

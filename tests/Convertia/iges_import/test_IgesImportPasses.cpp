@@ -224,6 +224,27 @@ TEST(IgesImportPasses, NamedTransformsBecomeCoordinateSystemsAndTrimmingCurvesCu
     EXPECT_EQ(2, x.BeginCreatedObjects()->second->GetMajorType());
 }
 
+// Writers leave the members of a subfigure definition independent: a member
+// that an instance places is made through that instance only, not a second
+// time at the definition's origin; the member of a definition that no
+// instance places is still made on its own.
+TEST(IgesImportPasses, PlacedSubfigureMembersAreMadeThroughTheirInstanceOnly)
+{
+    Model m;
+    m.Add(1, Entry(110), Line(0));
+    m.Add(3, Entry(110), Line(1));
+    m.Add(5, Entry(308, 0, 2, 2), {0, "PLACED", 1, 1});
+    m.Add(7, Entry(308, 0, 2, 2), {0, "LOOSE", 1, 3});
+    m.Add(9, Entry(408), {5, 10.0, 0.0, 0.0, 1.0});
+    m.Add(11, Entry(408), {5, 20.0, 0.0, 0.0, 1.0});
+    QxSpxIges& x = m.Context();
+    ASSERT_FALSE(x.EnsureSubfigureComponentsArePhysicallyDependent());
+    ASSERT_EQ(1000, x.ProcessAll(false));
+    EXPECT_EQ(1, m.Dir(1).subordinateEntitySwitch);
+    EXPECT_EQ(0, m.Dir(3).subordinateEntitySwitch);
+    EXPECT_EQ((std::vector<unsigned>{3, 9, 11}), Created(x));
+}
+
 TEST(IgesImportPasses, SubfigureWorkaroundMarksMembersBeforeThePasses)
 {
     Model m;

@@ -157,7 +157,8 @@ long ReadFlattened(std::string const& name, unsigned long& curves)
 // 15 KB file). What taking instances apart may hand out is held to a
 // multiple of the file's size: the instances up to that bound arrive, the
 // one that would pass it is refused whole and the read ends with 1001. Files
-// whose instances fit read as before.
+// whose instances fit read as before. (The curve at the bottom arrives only
+// through its placements, not once more on its own.)
 TEST(IgesImportFuzzRegressions, TakingDoubledSubfiguresApartIsBounded)
 {
     struct Case {
@@ -165,9 +166,9 @@ TEST(IgesImportFuzzRegressions, TakingDoubledSubfiguresApartIsBounded)
         long status;
         unsigned long curves;
     } const cases[] = {
-        {"subfigure-doubling-20.igs", 1001, 65535},
-        {"subfigure-doubling-cycle-20.igs", 1001, 65533},
-        {"iges-import-slow-nested-subfigures.igs", 1000, 8},
+        {"subfigure-doubling-20.igs", 1001, 65534},
+        {"subfigure-doubling-cycle-20.igs", 1001, 65532},
+        {"iges-import-slow-nested-subfigures.igs", 1000, 7},
         {"c130.igs", 1000, 2},
     };
     for (Case const& c : cases) {
@@ -207,7 +208,7 @@ TEST(IgesImportFuzzRegressions, SlowInputsImportAtOnce)
         char const* name;
         unsigned objects;
     };
-    for (Case const& c : {Case{"iges-import-slow-nested-subfigures.igs", 46u},
+    for (Case const& c : {Case{"iges-import-slow-nested-subfigures.igs", 45u},
                           Case{"iges-import-slow-nested-subfigures-2.igs", 39u},
                           Case{"composite-doubling-large-curve.igs", 1u},
                           Case{"layer-group-naming-one-line-8000-times.igs", 1u},
