@@ -33,9 +33,10 @@
 
 namespace {
 
-// Makes the face on the surface from one loop and sets the loop's sense.
+// Makes the face on the surface from one loop and sets the loop's sense,
+// found on the face unless the caller knows it.
 long my_make_face(GkBrep* brep, GkTA<GkCurve*>& curves, GkTA<GkBSplineCurve*>* uvCurves,
-                  const GkTA<GkOrTy>& orientations, GkSurface* surface)
+                  const GkTA<GkOrTy>& orientations, GkSurface* surface, GkOrTy known = 0)
 {
     GkTA<unsigned long> sizes(0, nullptr, 0);
     sizes.Add(curves.GetSize());
@@ -63,8 +64,9 @@ long my_make_face(GkBrep* brep, GkTA<GkCurve*>& curves, GkTA<GkBSplineCurve*>* u
     face->GetLoops(loops);
     if (!loops.GetSize())
         GKFC_FAIL(1006);
-    GkOrTy sense = 1;
-    GKFC_CHECK(face->ComputeLoopOrientation(loops[0], sense, nullptr, 0));
+    GkOrTy sense = known;
+    if (!sense)
+        GKFC_CHECK(face->ComputeLoopOrientation(loops[0], sense, nullptr, 0));
     if (sense != 1)
         GKFC_CHECK(face->FlipFaceOrientation());
     return 1000;
@@ -173,6 +175,22 @@ int my_sides_close_at_pole(const GkVector3d* points, int sides, double tolerance
             missing = k;
         }
     return missing >= 0 && (points[ends[missing][0]] - points[ends[missing][1]]).Length() < tolerance;
+}
+
+// 1 when the UV sides, in order, with the pole's gap closed, go round
+// counter-clockwise, else 2: the shoelace sum of the polygon of their ends.
+long my_domain_sides_sense(const GkTA<GkBSplineCurve*>& sides, GkOrTy& sense)
+{
+    unsigned long const n = sides.GetSize();
+    double area = 0.0;
+    for (unsigned long i = 0; i < n; ++i) {
+        GkVector3d p, q, r, unused;
+        GKFC_CHECK(sides[i]->GetEnds(p, q, nullptr, nullptr));
+        GKFC_CHECK(sides[(i + 1) % n]->GetEnds(r, unused, nullptr, nullptr));
+        area += p.x * q.y - q.x * p.y + q.x * r.y - r.x * q.y;
+    }
+    sense = area > 0.0 ? 1 : 2;
+    return 1000;
 }
 
 long my_move_use(GkVertex* from, GkVertex* to, GkVertexuse* use)
@@ -284,7 +302,12 @@ long GkFilletCorner::MakeFaceBrep()
                 delete uvCurves[i];
             uvCurves.ReSet();
         }
-        return my_make_face(brep, curves, mapping ? &uvCurves : nullptr, orientations, surface);
+        // The sides of a pole patch run round its domain one way or the
+        // other: that is the loop's sense, without tracing the loop again.
+        GkOrTy sense = 0;
+        if (mapping && n == 3)
+            GKFC_CHECK(my_domain_sides_sense(uvCurves, sense));
+        return my_make_face(brep, curves, mapping ? &uvCurves : nullptr, orientations, surface, sense);
     }
 
     // Several patches: each is bounded by its own domain.
