@@ -33,9 +33,10 @@
 
 namespace {
 
-// Makes the face on the surface from one loop and sets the loop's sense.
+// Makes the face on the surface from one loop and sets the loop's sense,
+// found on the face unless the caller knows it.
 long my_make_face(GkBrep* brep, GkTA<GkCurve*>& curves, GkTA<GkBSplineCurve*>* uvCurves,
-                  const GkTA<GkOrTy>& orientations, GkSurface* surface)
+                  const GkTA<GkOrTy>& orientations, GkSurface* surface, GkOrTy known = 0)
 {
     GkTA<unsigned long> sizes(0, nullptr, 0);
     sizes.Add(curves.GetSize());
@@ -63,8 +64,9 @@ long my_make_face(GkBrep* brep, GkTA<GkCurve*>& curves, GkTA<GkBSplineCurve*>* u
     face->GetLoops(loops);
     if (!loops.GetSize())
         GKFC_FAIL(1006);
-    GkOrTy sense = 1;
-    GKFC_CHECK(face->ComputeLoopOrientation(loops[0], sense, nullptr, 0));
+    GkOrTy sense = known;
+    if (!sense)
+        GKFC_CHECK(face->ComputeLoopOrientation(loops[0], sense, nullptr, 0));
     if (sense != 1)
         GKFC_CHECK(face->FlipFaceOrientation());
     return 1000;
@@ -96,6 +98,98 @@ long my_rail_hits(GkFilletVertex* q, GkFilletGeom* g0, GkFilletGeom* g1, RailHit
         GKFC_CHECK(curve->EvaluatePoint(hits.t[k], hits.p[k]));
     }
     hits.gap = (hits.p[0] - hits.p[1]).Length();
+    return 1000;
+}
+
+// The domain corners 0 (lo, lo), 1 (lo, hi), 2 (hi, lo), 3 (hi, hi) two of
+// which a boundary of a three-sided patch joins along one side; the pole
+// puts an end on two corners, the side they make with the other end decides.
+// Unless exactly one side fits, a and b stay -1.
+void my_pole_patch_side(const GkVector3d* points, const GkVector3d& start, const GkVector3d& end, double tolerance,
+                        int& a, int& b)
+{
+    a = b = -1;
+    int found = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!((start - points[i]).Length() < tolerance))
+            continue;
+        for (int j = 0; j < 4; ++j) {
+            int const sides = i ^ j;
+            if ((sides != 1 && sides != 2) || !((end - points[j]).Length() < tolerance))
+                continue;
+            ++found;
+            a = i;
+            b = j;
+        }
+    }
+    if (found != 1)
+        a = b = -1;
+}
+
+// Whether the boundary runs along its side: the side's image meets the
+// curve within the tolerance at its knots and at quarters between them.
+long my_follows_side(const GkSurface& surface, const GkCurve& curve, const GkBSplineCurve& side, double tolerance,
+                     int& along)
+{
+    along = 0;
+    GkExtent1d const range = curve.GetNaturalInterval();
+    GkTA<double> knots(0, nullptr, 0);
+    if (curve.GetKnots(knots, nullptr) != 1000)
+        knots.ReSet();
+    GkTA<double> at(0, nullptr, 0);
+    at.Add(range.GetMin());
+    for (unsigned long i = 0; i < knots.GetSize(); ++i)
+        if (knots[i] > at.GetLast() && knots[i] < range.GetMax())
+            at.Add(knots[i]);
+    at.Add(range.GetMax());
+    for (unsigned long i = 0; i < at.GetSize(); ++i)
+        for (int k = 0; k < 4 && (k == 0 || i + 1 < at.GetSize()); ++k) {
+            double const t = k == 0 ? at[i] : at[i] + 0.25 * k * (at[i + 1] - at[i]);
+            GkVector3d c, uv, s;
+            GKFC_CHECK(curve.EvaluatePoint(t, c));
+            GKFC_CHECK(side.EvaluatePoint(t, uv));
+            GKFC_CHECK(surface.EvaluatePoint(GkVector2d(uv.x, uv.y), s));
+            if (!((c - s).Length() <= tolerance))
+                return 1000;
+        }
+    along = 1;
+    return 1000;
+}
+
+// The bit of the domain side joining corners a and b: u = lo, u = hi, v = lo, v = hi.
+int my_side_bit(int a, int b)
+{
+    int const lower = a < b ? a : b, upper = a < b ? b : a;
+    return lower == 0 ? (upper == 1 ? 1 : 4) : (lower == 2 ? 2 : 8);
+}
+
+// Three different sides, and the fourth shrunk to a point: the pole.
+int my_sides_close_at_pole(const GkVector3d* points, int sides, double tolerance)
+{
+    static int const ends[4][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}};
+    int missing = -1;
+    for (int k = 0; k < 4; ++k)
+        if (!(sides & (1 << k))) {
+            if (missing >= 0)
+                return 0;
+            missing = k;
+        }
+    return missing >= 0 && (points[ends[missing][0]] - points[ends[missing][1]]).Length() < tolerance;
+}
+
+// 1 when the UV sides, in order, with the pole's gap closed, go round
+// counter-clockwise, else 2: the shoelace sum of the polygon of their ends.
+long my_domain_sides_sense(const GkTA<GkBSplineCurve*>& sides, GkOrTy& sense)
+{
+    unsigned long const n = sides.GetSize();
+    double area = 0.0;
+    for (unsigned long i = 0; i < n; ++i) {
+        GkVector3d p, q, r, unused;
+        GKFC_CHECK(sides[i]->GetEnds(p, q, nullptr, nullptr));
+        GKFC_CHECK(sides[(i + 1) % n]->GetEnds(r, unused, nullptr, nullptr));
+        area += p.x * q.y - q.x * p.y + q.x * r.y - r.x * q.y;
+    }
+    sense = area > 0.0 ? 1 : 2;
     return 1000;
 }
 
@@ -141,13 +235,17 @@ long GkFilletCorner::MakeFaceBrep()
             GKFC_FAIL(1006);
         unsigned long const n = m_aFilletEdges.GetSize();
         // A four-sided patch gets straight UV sides where its boundary runs
-        // corner to corner of the surface's domain.
-        int mapping = n == 4;
+        // corner to corner of the surface's domain; so does a three-sided one
+        // whose fourth side has shrunk to a pole. Dropping such a boundary
+        // onto the patch would find the same lines, at the price of point
+        // solves that the pole makes ambiguous and slow.
+        int mapping = n == 4 || n == 3;
         GkExtent2d const domain = surface->GetNaturalUVDomain();
         GkVector2d const lo = domain.GetMin(), hi = domain.GetMax();
         GkVector2d const corners[4] = {GkVector2d(lo.x, lo.y), GkVector2d(lo.x, hi.y), GkVector2d(hi.x, lo.y),
                                        GkVector2d(hi.x, hi.y)};
         GkVector3d points[4];
+        int sides = 0;
         for (int i = 0; mapping && i < 4; ++i)
             GKFC_CHECK(surface->EvaluatePoint(corners[i], points[i]));
         for (unsigned long e = 0; e < n; ++e) {
@@ -168,11 +266,15 @@ long GkFilletCorner::MakeFaceBrep()
             GKFC_CHECK(copy->EvaluatePoint(range.GetMin(), start));
             GKFC_CHECK(copy->EvaluatePoint(range.GetMax(), end));
             int a = -1, b = -1;
-            for (int i = 0; i < 4; ++i) {
-                if ((start - points[i]).Length() < m_dApproximationTol)
-                    a = i;
-                if ((end - points[i]).Length() < m_dApproximationTol)
-                    b = i;
+            if (n == 3) {
+                my_pole_patch_side(points, start, end, m_dApproximationTol, a, b);
+            } else {
+                for (int i = 0; i < 4; ++i) {
+                    if ((start - points[i]).Length() < m_dApproximationTol)
+                        a = i;
+                    if ((end - points[i]).Length() < m_dApproximationTol)
+                        b = i;
+                }
             }
             if (a < 0 || b < 0) {
                 mapping = 0;
@@ -185,13 +287,27 @@ long GkFilletCorner::MakeFaceBrep()
                 GKFC_FAIL(1006);
             uvCurves.Add(side);
             GKFC_CHECK(side->EditParameterization(range));
+            if (n == 3) {
+                int along = 0;
+                GKFC_CHECK(my_follows_side(*surface, *copy, *side, brep->GetTolerance(), along));
+                if (!along)
+                    mapping = 0;
+                sides |= my_side_bit(a, b);
+            }
         }
+        if (mapping && n == 3)
+            mapping = my_sides_close_at_pole(points, sides, m_dApproximationTol);
         if (!mapping) {
             for (unsigned long i = 0; i < uvCurves.GetSize(); ++i)
                 delete uvCurves[i];
             uvCurves.ReSet();
         }
-        return my_make_face(brep, curves, mapping ? &uvCurves : nullptr, orientations, surface);
+        // The sides of a pole patch run round its domain one way or the
+        // other: that is the loop's sense, without tracing the loop again.
+        GkOrTy sense = 0;
+        if (mapping && n == 3)
+            GKFC_CHECK(my_domain_sides_sense(uvCurves, sense));
+        return my_make_face(brep, curves, mapping ? &uvCurves : nullptr, orientations, surface, sense);
     }
 
     // Several patches: each is bounded by its own domain.

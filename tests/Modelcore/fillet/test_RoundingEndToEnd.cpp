@@ -4,10 +4,15 @@
 #include "support/GkSolidFixtures.h"
 #include "support/GkSolidMeasure.h"
 
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent2d.h"
 #include "GkFace.h"
+#include "GkLoopuse.h"
+#include "GkSurface.h"
 #include "GkFilletExecutive.h"
 #include "GkInterface.h"
 #include "GkVertex.h"
@@ -69,6 +74,51 @@ TEST(RoundingEndToEnd, EveryEdgeOfTheUnitCubeRounded)
     // Six squares of side 0.8, twelve quarter cylinders, eight eighth spheres.
     double const area = 6 * 0.64 + 12 * 0.8 * 0.5 * kPi * 0.1 + 4 * kPi * 0.01;
     EXPECT_NEAR(area, m.area, 1e-6 * area);
+}
+
+// Each corner of the cube is a three-sided patch whose fourth side is a
+// pole: its three boundaries are its domain's other sides, exactly.
+TEST(RoundingEndToEnd, TheCubeCornersAreTrimmedAlongTheirDomainSides)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> cube(gktest::box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0));
+    cube->SetTolerance(1e-6);
+    ASSERT_EQ(1000, round_edges(ctx, cube.get(), 0.1, 0, [](GkEdge*) { return true; }));
+    GkTA<GkFace*> faces(ctx);
+    cube->GetFaces(faces);
+    unsigned long corners = 0;
+    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+        GkTA<GkEdge*> edges(ctx);
+        faces[f]->GetEdges(edges);
+        if (edges.GetSize() != 3)
+            continue;
+        ++corners;
+        GkExtent2d const domain = faces[f]->GetSurface()->GetNaturalUVDomain();
+        GkVector2d const lo = domain.GetMin(), hi = domain.GetMax();
+        GkTA<GkLoopuse*> loopuses(ctx);
+        faces[f]->GetUpwardLoopuses(loopuses);
+        ASSERT_EQ(1ul, loopuses.GetSize());
+        GkTA<GkEdgeuse*> uses(ctx);
+        loopuses[0]->GetEdgeuses(uses);
+        ASSERT_EQ(3ul, uses.GetSize());
+        int sides = 0;
+        for (unsigned long k = 0; k < uses.GetSize(); ++k) {
+            GkBSplineCurve* trim = uses[k]->GetUVTrimCurve();
+            ASSERT_NE(nullptr, trim);
+            GkVector3d p, q;
+            ASSERT_EQ(1000, trim->GetEnds(p, q, nullptr, nullptr));
+            int const side = p.x == q.x && p.x == lo.x   ? 1
+                             : p.x == q.x && p.x == hi.x ? 2
+                             : p.y == q.y && p.y == lo.y ? 4
+                             : p.y == q.y && p.y == hi.y ? 8
+                                                         : 0;
+            EXPECT_NE(0, side) << "face " << f << " trim " << k << " (" << p.x << ", " << p.y << ") to (" << q.x
+                               << ", " << q.y << ")";
+            EXPECT_EQ(0, sides & side);
+            sides |= side;
+        }
+    }
+    EXPECT_EQ(8ul, corners);
 }
 
 TEST(RoundingEndToEnd, TheTopRimOfACylinderRounded)
