@@ -112,6 +112,8 @@ public:
                     QxSpxAttribute const* attributes, unsigned int& de);
     long WritePlane190(QxSpxPlane const* plane, bool sameSense, unsigned int sub, unsigned int use,
                        unsigned int& de);
+    // The plane of a bounded surface bounded in model space only (108).
+    long WriteBoundingPlane(QxSpxPlane const* plane, unsigned int sub, unsigned int use, unsigned int& de);
     long WriteCylinder(QxSpxCylinder const* cylinder, unsigned int sub, unsigned int use, unsigned int& de);
     long WriteCone(QxSpxCone const* cone, unsigned int sub, unsigned int use, unsigned int& de);
     long WriteSphere(QxSpxSphere const* sphere, unsigned int sub, unsigned int use, unsigned int& de);

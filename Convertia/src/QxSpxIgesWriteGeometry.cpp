@@ -11,6 +11,7 @@
 #include "QxSpxCollection.h"
 #include "QxSpxIgesWriteInternal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -473,17 +474,27 @@ long QxSpxIgesCreator::WriteCoordinateSystem(QxSpxCoordinateSystem const* system
     return 1000;
 }
 
+namespace {
+
+// The last display size of the chain counts.
+double my_PlaneDisplaySize(QxSpxAttribute const* attributes)
+{
+    double size = 0.0;
+    for (QxSpxAttribute const* a = attributes; a; a = a->GetNextAttribute())
+        if (a->GetType() == QxSpxPlaneDisplaySize::TypeNumber)
+            size = static_cast<QxSpxPlaneDisplaySize const*>(a)->GetPlaneDisplaySize();
+    return size;
+}
+
+} // namespace
+
 long QxSpxIgesCreator::WritePlane(QxCoordinateSystem const& system, unsigned sub, unsigned use,
                                   QxSpxAttribute const* attributes, unsigned& de)
 {
     point const& normal = system.GetZAxis();
     point const& origin = system.GetOrigin();
     double d = normal.x * origin.x + normal.y * origin.y + normal.z * origin.z;
-    // The last display size of the chain counts.
-    double size = 0.0;
-    for (QxSpxAttribute const* a = attributes; a; a = a->GetNextAttribute())
-        if (a->GetType() == QxSpxPlaneDisplaySize::TypeNumber)
-            size = static_cast<QxSpxPlaneDisplaySize const*>(a)->GetPlaneDisplaySize();
+    double const size = my_PlaneDisplaySize(attributes);
 
     QxIgesWritingAid aid(igesFile, templateEntry, 108, 0, sub, use, nextDE);
     QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
@@ -493,6 +504,37 @@ long QxSpxIgesCreator::WritePlane(QxCoordinateSystem const& system, unsigned sub
     QX_IGESW_CHECK(aid.AddPointer(0));
     QX_IGESW_CHECK(my_AddPoint(aid, origin));
     QX_IGESW_CHECK(aid.AddReal(size));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
+    return 1000;
+}
+
+// The location is the plane's origin, which the reader takes back as the
+// origin (and so the plane's parameters). The reader normalises the
+// coefficients: a unit normal written to 15 digits comes back a rounding off
+// and would be written again otherwise; coefficients whose largest is exactly
+// one in size come back within rounding of their written digits.
+long QxSpxIgesCreator::WriteBoundingPlane(QxSpxPlane const* plane, unsigned sub, unsigned use, unsigned& de)
+{
+    if (!plane)
+        return QX_IGESW_FAIL(1007);
+    point const& normal = plane->GetSystem().GetZAxis();
+    point const& origin = plane->GetSystem().GetOrigin();
+    double const largest = std::max(std::fabs(normal.x), std::max(std::fabs(normal.y), std::fabs(normal.z)));
+    if (!(largest > 0.0) || !std::isfinite(largest))
+        return QX_IGESW_FAIL(1007);
+    point const m = QxMakePoint(normal.x / largest, normal.y / largest, normal.z / largest);
+    double const d = m.x * origin.x + m.y * origin.y + m.z * origin.z;
+
+    QxSpxAttribute const* attributes = plane->GetFirstAttribute();
+    QxIgesWritingAid aid(igesFile, templateEntry, 108, 0, sub, use, nextDE);
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(aid.AddInteger(108));
+    QX_IGESW_CHECK(my_AddPoint(aid, m));
+    QX_IGESW_CHECK(aid.AddReal(d));
+    QX_IGESW_CHECK(aid.AddPointer(0));
+    QX_IGESW_CHECK(my_AddPoint(aid, origin));
+    QX_IGESW_CHECK(aid.AddReal(my_PlaneDisplaySize(attributes)));
     QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
     QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;

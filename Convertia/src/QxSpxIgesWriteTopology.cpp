@@ -52,12 +52,21 @@ long QxSpxIgesCreator::Write143(QxSpxTrimmedSurface const* trimmedSurface, unsig
         return QX_IGESW_FAIL(1007);
     if (!trimmedSurface->AreTrimLoopsCorrectlyOriented())
         return QX_IGESW_FAIL(1001);
-    unsigned int surfaceDE = 0;
-    QX_IGESW_CHECK(WriteSurface(trimmedSurface->GetSurface(), 1, use, surfaceDE));
-    bool withParameterCurves =
-        WritesOwnParameters(trimmedSurface->GetSurface()) && trimmedSurface->HasParameterSpaceLoops();
-
+    QxSpxSurface const* surface = trimmedSurface->GetSurface();
+    bool withParameterCurves = WritesOwnParameters(surface) && trimmedSurface->HasParameterSpaceLoops();
     QxStdVector<QxSpxTrimLoop*> const& loops = trimmedSurface->GetTrimLoops();
+    unsigned int surfaceDE = 0;
+    // Bounded by model-space curves alone, a plane goes out as the unbounded
+    // plane: a receiving system then trims it exactly, where over a B-spline
+    // patch it would fit parameter-space curves of its own to the boundaries.
+    // Without an outer boundary of its own the plane's extent bounds the
+    // face, and only the patch keeps it.
+    QxSpxPlane const* plane = surface->GetMinorType() == 1 ? dynamic_cast<QxSpxPlane const*>(surface) : nullptr;
+    if (plane && !withParameterCurves && loops.size() > 0 && !trimmedSurface->IsOuterTrimLoopNatural())
+        QX_IGESW_CHECK(WriteBoundingPlane(plane, 1, use, surfaceDE));
+    else
+        QX_IGESW_CHECK(WriteSurface(surface, 1, use, surfaceDE));
+
     QxStdVector<unsigned int> boundaries;
     for (QxSpxTrimLoop* const* loop = loops.begin(); loop != loops.end(); ++loop) {
         unsigned int boundaryDE = 0;

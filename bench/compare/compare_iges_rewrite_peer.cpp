@@ -5,7 +5,17 @@
 // and ours. Per file it prints the peer's faces, edges, area and box for
 // both, and the first difference: the counts, else the first face (in the
 // peer's order) whose area differs by more than 1e-6 relative, else the area
-// or the box (1e-5 of the diagonal). A summary counts the files that agree.
+// or the box (1e-5 of the diagonal); the points (vertices on no edge) are
+// counted between the edges and the areas. A summary counts the files that
+// agree.
+//
+// What the peer reads is what it transfers from the file's roots, less the
+// independent curves flagged as two-dimensional parametric (use 5): their
+// (u, v) are not model coordinates, the peer would place them in model space
+// all the same, and our reader (rightly) never takes them.
+// A file whose original fails the peer's load check on entities that ours
+// passes is not compared against the peer's misreading: it is counted apart,
+// with the failing entities named.
 //
 // Usage: compare_iges_rewrite_peer [folder]; without one, the corpus's iges
 // folder. KEEP_WRITTEN=dir keeps the written files there.
@@ -22,6 +32,11 @@
 #include <Geom_Surface.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <IGESControl_Reader.hxx>
+#include <IGESData_IGESEntity.hxx>
+#include <IGESData_IGESModel.hxx>
+#include <Interface_Check.hxx>
+#include <Interface_CheckIterator.hxx>
+#include <XSControl_WorkSession.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
@@ -51,7 +66,10 @@ double const kBoxAgree = 1e-5;
 
 struct PeerView {
     bool read = false;
-    int faces = 0, edges = 0;
+    // Free vertices: the points, which no face or edge counts.
+    int faces = 0, edges = 0, freeVertices = 0;
+    // The entities the peer's load check fails, as "DE n (type t)".
+    std::vector<std::string> loadFailures;
     double area = 0;
     double box[6] = {0, 0, 0, 0, 0, 0};
     std::vector<double> faceAreas;
@@ -73,7 +91,22 @@ PeerView PeerRead(std::string const& path)
         IGESControl_Reader reader;
         if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
             return v;
-        reader.TransferRoots();
+        Handle(IGESData_IGESModel) const model = reader.IGESModel();
+        Interface_CheckIterator const checks = reader.WS()->ModelCheckList();
+        for (checks.Start(); checks.More(); checks.Next()) {
+            if (!checks.Value()->HasFailed() || checks.Number() <= 0 || model.IsNull())
+                continue;
+            Handle(IGESData_IGESEntity) const entity = model->Entity(checks.Number());
+            v.loadFailures.push_back("DE " + std::to_string(2 * checks.Number() - 1) + " (type " +
+                                     std::to_string(entity.IsNull() ? 0 : entity->TypeNumber()) + ")");
+        }
+        int const roots = reader.NbRootsForTransfer();
+        for (int k = 1; k <= roots; ++k) {
+            Handle(IGESData_IGESEntity) const root = Handle(IGESData_IGESEntity)::DownCast(reader.RootForTransfer(k));
+            if (!root.IsNull() && root->UseFlag() == 5)
+                continue;
+            reader.TransferEntity(reader.RootForTransfer(k));
+        }
         TopoDS_Shape const shape = reader.OneShape();
         if (shape.IsNull())
             return v;
@@ -81,6 +114,13 @@ PeerView PeerRead(std::string const& path)
         TopTools_IndexedMapOfShape edges;
         TopExp::MapShapes(shape, TopAbs_EDGE, edges);
         v.edges = edges.Extent();
+        TopTools_IndexedMapOfShape bounding;
+        for (int k = 1; k <= edges.Extent(); ++k)
+            TopExp::MapShapes(edges(k), TopAbs_VERTEX, bounding);
+        TopTools_IndexedMapOfShape vertices;
+        TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
+        for (int k = 1; k <= vertices.Extent(); ++k)
+            v.freeVertices += !bounding.Contains(vertices(k));
         for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
             ++v.faces;
             GProp_GProps props;
@@ -134,6 +174,10 @@ std::string FirstDifference(PeerView const& a, PeerView const& b)
         std::snprintf(text, sizeof text, "edges %d -> %d", a.edges, b.edges);
         return text;
     }
+    if (a.freeVertices != b.freeVertices) {
+        std::snprintf(text, sizeof text, "points %d -> %d", a.freeVertices, b.freeVertices);
+        return text;
+    }
     for (size_t i = 0; i < a.faceAreas.size() && i < b.faceAreas.size(); ++i)
         if (Relative(a.faceAreas[i], b.faceAreas[i]) > kAgree) {
             std::snprintf(text, sizeof text, "face %zu (%s -> %s) area %.10g -> %.10g (%.2e)", i,
@@ -163,7 +207,7 @@ int main(int argc, char** argv)
     std::sort(files.begin(), files.end());
     std::printf("%-34s %6s %6s %11s %6s %11s %18s %18s %9s %9s  %s\n", "file", "status", "faces", "", "edges", "",
                 "area", "area ours", "area rel", "box rel", "first difference");
-    unsigned long total = 0, agree = 0, unread = 0;
+    unsigned long total = 0, agree = 0, unread = 0, misread = 0;
     for (std::string const& path : files) {
         std::string lower = path;
         for (char& c : lower)
@@ -191,9 +235,17 @@ int main(int argc, char** argv)
         std::string difference = status != 1000 ? "our rewrite failed" : FirstDifference(original, ours);
         if (!original.read)
             difference = "peer cannot read the original";
+        bool const misreadOriginal = original.read && ours.read && !difference.empty() &&
+                                     !original.loadFailures.empty() && ours.loadFailures.empty();
+        if (misreadOriginal) {
+            difference = "peer fails to load " + std::to_string(original.loadFailures.size()) +
+                         " entities of the original (first " + original.loadFailures[0] + "), none of ours: " +
+                         difference;
+        }
         if (!written.refused.empty())
             difference += " (" + std::to_string(written.refused.size()) + " objects refused by our writer)";
         unread += !original.read;
+        misread += misreadOriginal;
         agree += original.read && difference.empty();
         std::printf("%-34s %6ld %6d -> %-6d %6d -> %-6d %18.10g %18.10g %9.2e %9.2e  %s\n", name.c_str(), status,
                     original.faces, ours.faces, original.edges, ours.edges, original.area, ours.area,
@@ -201,8 +253,9 @@ int main(int argc, char** argv)
                     difference.empty() ? "-" : difference.c_str());
         std::fflush(stdout);
     }
-    std::printf("\n%lu files: the peer reads ours as the original in %lu (faces, edges, areas within %g, boxes "
-                "within %g of the diagonal); %lu originals it cannot read\n",
-                total, agree, kAgree, kBoxAgree, unread);
+    std::printf("\n%lu files: the peer reads ours as the original in %lu (faces, edges, points, areas within %g, "
+                "boxes within %g of the diagonal); %lu originals it misreads (entities failing its load check, none "
+                "of ours), %lu originals it cannot read\n",
+                total, agree, kAgree, kBoxAgree, misread, unread);
     return 0;
 }

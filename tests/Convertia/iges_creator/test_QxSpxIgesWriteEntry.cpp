@@ -253,8 +253,8 @@ TEST_F(IgesWriteEntry, ALineACircleAndATrimmedPlaneReadBack)
     EXPECT_NEAR(a.GetReal(4), a.GetReal(6), 1e-12);
     EXPECT_NEAR(a.GetReal(5), a.GetReal(7), 1e-12);
 
-    // The trimmed plane last: a 143 over a 128 with one boundary (141) whose
-    // curves were written before it.
+    // The trimmed plane last: a 143 over the unbounded plane (108) with one
+    // boundary (141) whose curves were written before it.
     std::vector<unsigned> bounded = DEsOfType(file, 143);
     ASSERT_EQ(1u, bounded.size());
     EXPECT_EQ(file.LastDE(), bounded[0]);
@@ -263,7 +263,7 @@ TEST_F(IgesWriteEntry, ALineACircleAndATrimmedPlaneReadBack)
     // A plane's NURBS form does not keep its parameters: model space only.
     EXPECT_EQ(0, b.GetInteger(1));
     unsigned const surfaceDE = static_cast<unsigned>(b.GetInteger(2));
-    EXPECT_EQ(128, file.GetDirectory(surfaceDE).entityType);
+    EXPECT_EQ(108, file.GetDirectory(surfaceDE).entityType);
     EXPECT_EQ(1, b.GetInteger(3));
     unsigned const boundary = static_cast<unsigned>(b.GetInteger(4));
     EXPECT_EQ(141, file.GetDirectory(boundary).entityType);

@@ -1,15 +1,19 @@
 #include "QxSpxIgesWrite.h"
 
 #include "IgesTopologyFixtures.h"
+#include "support/IgesRewrite.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 using namespace igestopo_test;
 
 namespace {
+
+double const kPi = 3.14159265358979323846;
 
 // A closed square written as a composite: four lines, then the 102.
 std::string const kSquare = "110/0 110/0 110/0 110/0 102/0";
@@ -54,16 +58,81 @@ TEST_F(IgesTrimmedOut, OrientedPlaneIsBoundedSurfaceWithModelSpaceBoundaries)
 
     unsigned int de = 0;
     ASSERT_EQ(1000, creator.WriteTrimmedSurface(plate.get(), 0, 0, de));
-    // The plane outside a shell is a 128; its parameters are not the NURBS
-    // form's, so the boundaries carry model-space curves only.
-    EXPECT_EQ("128/0 " + kSquare + " 141/0 " + kSquare + " 141/0 143/0", Types(file));
+    // A plane's parameters are not those of its NURBS form, so the boundaries
+    // carry model-space curves only, and the plane goes out unbounded (108):
+    // the receiving system trims it by those curves exactly.
+    EXPECT_EQ("108/0 " + kSquare + " 141/0 " + kSquare + " 141/0 143/0", Types(file));
     EXPECT_EQ(27u, de);
+    EXPECT_EQ("108,0r,0r,1r,0r,0,0r,0r,0r,0r", Params(file, 1));
     EXPECT_EQ("141,0,3,1,1,11,1,0", Params(file, 13));
     EXPECT_EQ("141,0,2,1,1,23,1,0", Params(file, 25)) << "parameter space preferred is 2 in a 141";
     EXPECT_EQ("143,0,1,2,13,25", Params(file, 27));
     EXPECT_EQ(1, Entry(file, 1).subordinateEntitySwitch);
     EXPECT_EQ(1, Entry(file, 13).subordinateEntitySwitch);
     EXPECT_EQ(0, Entry(file, 27).subordinateEntitySwitch);
+}
+
+TEST_F(IgesTrimmedOut, DiskOnATiltedPlaneGoesOutOnTheUnboundedPlaneAndReadsBack)
+{
+    // The disk of radius 10 about (1, 2, 3) in the plane of normal (1, 0, 1)/sqrt 2,
+    // bounded in model space only, as a bounded surface read from a file is.
+    double const h = std::sqrt(0.5);
+    QxSpxPlane* plane = NewInfinitePlane(P(1, 2, 3), P(h, 0, h));
+    QxSpxCircle* rim = new QxSpxCircle;
+    ASSERT_EQ(1000, rim->SetCircle(P(1, 2, 3), P(0, 1, 0), P(-h, 0, h), 10.0, 0.0, 2 * kPi));
+    QxStdAutoPtr<QxSpxTrimmedSurface> disk(new QxSpxTrimmedSurface(plane, true));
+    ASSERT_EQ(1000, disk->AddOuterTrimLoop(new QxSpxTrimLoop(rim, nullptr, 2, true), true));
+    disk->MarkTrimLoopsCorrectlyOriented();
+
+    unsigned int de = 0;
+    ASSERT_EQ(1000, creator.WriteTrimmedSurface(disk.get(), 0, 0, de));
+    EXPECT_EQ("108/0 124/0 100/0 141/0 143/0", Types(file));
+    // x + z = 4 through the plane's origin: coefficients whose normalising
+    // gives back the same digits.
+    EXPECT_EQ("108,1r,0r,1r,4r,0,1r,2r,3r,0r", Params(file, 1));
+    EXPECT_EQ(1, Entry(file, 1).subordinateEntitySwitch);
+    EXPECT_EQ("141,0,1,1,1,5,1,0", Params(file, 7)) << "model space only, preferred";
+    EXPECT_EQ("143,0,1,1,7", Params(file, de));
+
+    // Our own reader takes the disk back over the same plane and circle, and
+    // writes it again as the same entities.
+    ASSERT_EQ(1000, creator.Postlude());
+    std::string text;
+    ASSERT_EQ(1000, igesroundtrip::Write(file, text));
+    igesrewrite::Collector back;
+    ASSERT_EQ(1000, igesrewrite::ReadText(text, back));
+    ASSERT_EQ(1u, back.counts.trimmedSurfaces);
+    ASSERT_EQ(1u, back.top.size());
+    QxSpxTrimmedSurface const* read = dynamic_cast<QxSpxTrimmedSurface const*>(back.top[0].get());
+    ASSERT_NE(nullptr, read);
+    QxSpxPlane const* readPlane = dynamic_cast<QxSpxPlane const*>(read->GetSurface());
+    ASSERT_NE(nullptr, readPlane);
+    point const& normal = readPlane->GetSystem().GetZAxis();
+    EXPECT_NEAR(h, normal.x, 1e-15);
+    EXPECT_NEAR(0.0, normal.y, 1e-15);
+    EXPECT_NEAR(h, normal.z, 1e-15);
+    EXPECT_NEAR(0.0, readPlane->DistanceToPlane(P(1, 2, 3)), 1e-14);
+    ASSERT_EQ(1u, read->GetTrimLoops().size());
+    // The boundary comes back as a chain of its one circle.
+    QxSpxCompositeCurve const* chain =
+        dynamic_cast<QxSpxCompositeCurve const*>(read->GetTrimLoops()[0]->GetModelSpaceLoop());
+    ASSERT_NE(nullptr, chain);
+    ASSERT_EQ(1, chain->End() - chain->Begin());
+    QxSpxCircle const* readRim = dynamic_cast<QxSpxCircle const*>(*chain->Begin());
+    ASSERT_NE(nullptr, readRim);
+    point centre;
+    readRim->GetCenter(centre);
+    EXPECT_NEAR(0.0, std::sqrt((centre.x - 1) * (centre.x - 1) + (centre.y - 2) * (centre.y - 2) +
+                               (centre.z - 3) * (centre.z - 3)),
+                1e-12);
+    EXPECT_NEAR(10.0, readRim->GetRadius(), 1e-12);
+
+    QxIgesFile again;
+    QxSpxIgesCreator writer(again, 0.001);
+    ASSERT_EQ(1000, writer.Prelude(QxStdString("again.igs")));
+    ASSERT_EQ(1000, writer.WriteTrimmedSurface(read, 0, 0, de));
+    EXPECT_EQ(Types(file), Types(again));
+    EXPECT_EQ(Params(file, 1), Params(again, 1));
 }
 
 TEST_F(IgesTrimmedOut, OrderedLoopsOnANurbsSurfaceGoToTrimmedParametricSurface)
