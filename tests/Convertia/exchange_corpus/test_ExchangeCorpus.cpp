@@ -279,9 +279,10 @@ Measured MeasureFile(std::string const& path, double accuracy)
 // volume and the area of every face, in the file's unit, from an independent
 // source: "peer" (the peer kernel's STEP or IGES reader and its precise
 // surface and volume properties at 1e-9, converted from its millimetres to
-// the file's unit), "closed form" (the file's own dimensions) or "file's
+// the file's unit), "closed form" (the file's own dimensions), "file's
 // loop" (the area of the file's own trim loop on its surface, integrated
-// apart from the kernel, where the peer is shown wrong). Ours must
+// apart from the kernel, where the peer is shown wrong) or "file's surfaces"
+// (untrimmed surfaces of the file integrated so). Ours must
 // agree within 1e-6 relative. The gap column lists what ours does not yet
 // get right: s (solids or closed solids), v (volume), a (area); those are
 // checked to differ still, so that a fix shows here and its letter goes.
@@ -346,14 +347,29 @@ MassCase const kMassCases[] = {
     {"trj4_k1_top-pe-203.stp", 1, 1, 0.5465718339, 9.086120351, "peer and file's curves", "v"},
     {"trj4_s1-tu-214.stp", 11, 11, 817892.9238, 462703.5411, "peer", "v"},
     {"trj5_d3-tu-214.stp", 1, 1, 91100, 12278.97733, "peer", ""},
-    {"trj5_k1-ug-214.stp", 0, 0, 0, 9.043230848, "peer", "sva"},
+    // A closed shell as a surface model: each of its 98 edges is used once in
+    // each direction by its 44 faces, so it bounds a solid, which the peer
+    // leaves a shell. The area: the peer's faces, with its two elliptic
+    // cylinder faces (0.239651191 and 0.445349141, 1.5e-2 and 2.7e-3 above)
+    // replaced by the closed form of the band of an ellipse 0.5 by 0.225 and
+    // 0.1 high (0.2360344622) and by the file's loop on the other
+    // (0.4441636115). The volume: the peer's shell made a solid, its own
+    // figure on those two faces.
+    {"trj5_k1-ug-214.stp", 1, 1, 0.5343650825, 9.0384285896, "file's loop", "v"},
     {"trj6_as1-tu-214.stp", 18, 18, 764518.0295, 141079.3346, "peer", ""},
     {"trj6_c1-tu-214.stp", 1, 1, 125000, 17500, "peer", ""},
     // As trj4_k1_top-pe-203.stp, the same part.
     {"trj6_k1-pe-214.stp", 1, 1, 0.5465718339, 9.086120351, "peer and file's curves", "v"},
     {"trj7_c2-ac-214.stp", 0, 0, 0, 310.2814988, "peer", ""},
-    {"trj7_c2-td-203.stp", 0, 0, 0, 196604.9547, "peer", "a"},
-    {"trj7_k1-sd-214.stp", 0, 0, 0, 5830.507999, "peer", "a"},
+    // Four untrimmed B-spline surfaces, each integrated over its knot spans
+    // by Gauss rules refined until they settle (the peer: 196604.9547, its
+    // degree 4 by 2 patch 1.9e-4 above).
+    {"trj7_c2-td-203.stp", 0, 0, 0, 196595.576244, "file's surfaces", ""},
+    // The peer's faces, with its five extruded faces off by 3.6e-5 to 3.5e-3
+    // replaced by the file's loops on them, and its two sphere faces (half a
+    // cap of radius 5.08 and height 3.048 each, 9.3e-7 above) by the closed
+    // form (the peer: 5830.507999).
+    {"trj7_k1-sd-214.stp", 0, 0, 0, 5831.07576556, "file's loop", ""},
     {"trj8_c2-id-214.stp", 0, 0, 0, 10000, "peer", ""},
     // As trj4_k1_top-pe-203.stp (the peer: 0.552194794, 9.099171881).
     {"trj8_k1-pe-214.stp", 1, 1, 0.5465830822, 9.086124576, "peer and file's curves", "v"},
