@@ -259,10 +259,18 @@ const Case kCases[] = {
     {"drilled ball subtraction", kBallCylinder, GK_BOOLEAN_SUBTRACTION, 1.0, 0.4, false},
 };
 
-TEST(CurvedIntersectionAccuracy, EdgesHoldHalfTheirToleranceAndVolumesTheClosedForm)
+class CurvedIntersectionAccuracy : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CurvedIntersectionAccuracy, EdgesHoldHalfTheirToleranceAndVolumesTheClosedForm)
 {
-    for (const Case& c : kCases)
-        RunCase(c);
+    RunCase(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Pairs, CurvedIntersectionAccuracy, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 } // namespace
