@@ -1083,13 +1083,16 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
             GKBREP_FAIL(1006);
         GkBSplineCurve const& spline = *static_cast<GkBSplineCurve*>(curve);
         GkTA<GkBSplineCurve*> pieces(context);
-        // Half the tolerance first: tolerance validation holds a trim curve
-        // to half its edge's tolerance, and a drop at the whole tolerance
-        // fits that close only by chance.
-        double const factors[4] = {0.5, 1.0, 10.0, 300.0};
+        // A hundredth of the tolerance first: tolerance validation holds a
+        // trim curve to half its edge's tolerance, and mass properties follow
+        // the trims, so a trim dropped at half the tolerance (3.7e-6 off the
+        // circle where two balls meet at 1e-5) moves the volume by 1e-7.
+        // Half and the whole tolerance come next, for curves that cannot be
+        // dropped that close.
+        double const factors[5] = {0.01, 0.5, 1.0, 10.0, 300.0};
         long status = 1001;
         double second_measure = 0.0;
-        for (int i = 0; i < 4 && status != 1000; ++i) {
+        for (int i = 0; i < 5 && status != 1000; ++i) {
             for (unsigned long k = 0; k < pieces.GetSize(); ++k)
                 delete pieces[k];
             pieces.ReSet();
