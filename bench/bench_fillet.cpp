@@ -1,9 +1,13 @@
 // Edge rounding through the host's path (the modelling interface's
-// RoundBrepEdges): one edge of the box of side 10, radius 1. Each iteration
-// rounds a fresh box; building it is not timed. The result is checked once,
-// before timing: status, closed, 7 faces, the closed-form volume.
+// RoundBrepEdges): one edge of the box of side 10, radius 1; and the same
+// edge of the box whose bicubic faces bow outward by 0.5, with 4, 8 and 16
+// spans a side, timed per span. Each iteration rounds a fresh box; building
+// it is not timed. The result is checked once, before timing: status, sound,
+// closed, 7 faces, V - E + F = 2, and the plain box's closed-form volume.
 
+#include "support/GkBulgedBox.h"
 #include "support/GkSolidFixtures.h"
+#include "support/GkSolidMeasure.h"
 
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -100,5 +104,51 @@ void BM_RoundBoxEdge(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RoundBoxEdge)->Unit(benchmark::kMillisecond);
+
+GkBrep* BulgedBox(GkContext const& ctx, int spans)
+{
+    GkBrep* brep = gktest::bulged_box(ctx, spans);
+    if (brep)
+        brep->SetTolerance(1e-6);
+    return brep;
+}
+
+bool CheckBulged(GkContext const& ctx, int spans)
+{
+    std::unique_ptr<GkBrep> brep(BulgedBox(ctx, spans));
+    if (!brep || RoundBoxEdge(ctx, brep.get(), 1.0) != 1000 || brep->ValidatePointers() != 1000)
+        return false;
+    gktest::SolidMeasure const m = gktest::MeasureSolid(brep.get());
+    GkTA<GkEdge*> edges(ctx);
+    brep->GetEdges(edges);
+    GkTA<GkVertex*> vertices(ctx);
+    brep->GetVertices(vertices);
+    return m.status == 1000 && m.faces == 7 && m.lamina == 0 &&
+           (long)vertices.GetSize() - (long)edges.GetSize() + (long)m.faces == 2;
+}
+
+// The counter "per_span" is the time of one rounding over the spans a side.
+void BM_RoundBulgedBoxEdge(benchmark::State& state)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    int const spans = (int)state.range(0);
+    if (!CheckBulged(ctx, spans)) {
+        state.SkipWithError("the rounded bulged box is not a closed solid of 7 faces");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<GkBrep> brep(BulgedBox(ctx, spans));
+        state.ResumeTiming();
+        long const status = RoundBoxEdge(ctx, brep.get(), 1.0);
+        benchmark::DoNotOptimize(status);
+        state.PauseTiming();
+        brep.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_span"] =
+        benchmark::Counter((double)spans, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RoundBulgedBoxEdge)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 } // namespace

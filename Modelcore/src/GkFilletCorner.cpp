@@ -229,6 +229,129 @@ long my_sections_across(GkBSplineSurface* skinned, GkBSplineSurface*& surface)
     return 1000;
 }
 
+// Inserts into the curve's or surface's knot vector, through insert(knot,
+// count), what the other vector has beyond it: afterwards the first holds
+// every knot of both at its larger multiplicity.
+template <class Insert>
+long my_take_knots(const GkTA<double>& knots, const GkTA<unsigned long>& counts, const GkTA<double>& other,
+                   const GkTA<unsigned long>& otherCounts, Insert insert)
+{
+    for (unsigned long j = 0; j < other.GetSize(); ++j) {
+        unsigned long have = 0;
+        for (unsigned long i = 0; i < knots.GetSize(); ++i)
+            if (std::fabs(knots[i] - other[j]) <= 1e-12 * (1.0 + std::fabs(other[j])))
+                have = counts[i];
+        if (otherCounts[j] > have) {
+            long const status = insert(other[j], otherCounts[j] - have);
+            if (status != 1000)
+                return status;
+        }
+    }
+    return 1000;
+}
+
+// The skin meets the rails only at its sections; between them its v
+// boundaries are another interpolant of the rail points, which drifts from
+// the rails by about the tolerance, so that the rails would no longer lie on
+// the fillet surface they bound. The boundaries are made the rails
+// themselves: surface and (copies of) the rails take each other's u knots,
+// and the boundary rows of poles become the rails' poles. A skin whose
+// boundaries do not already follow the rails closely, or whose layout does
+// not match theirs, is left as it is.
+long my_follow_rails(const GkContext& context, GkBSplineSurface& surface, const GkBSplineCurve& rail1,
+                     const GkBSplineCurve& rail2, double tolerance)
+{
+    if (rail1.IsRational() || rail2.IsRational() || rail1.GetDegree() != rail2.GetDegree())
+        return 1000;
+    GkExtent2d const domain = surface.GetNaturalUVDomain();
+    const GkBSplineCurve* const given[2] = {&rail1, &rail2};
+    for (int k = 0; k < 2; ++k) {
+        GkExtent1d const I = given[k]->GetNaturalInterval();
+        double const slack = 1e-12 * (1.0 + std::fabs(I.GetMin()) + std::fabs(I.GetMax()));
+        if (std::fabs(I.GetMin() - domain.GetMin().x) > slack || std::fabs(I.GetMax() - domain.GetMax().x) > slack)
+            return 1000;
+        double const v = k == 0 ? domain.GetMin().y : domain.GetMax().y;
+        for (int m = 0; m <= 16; ++m) {
+            double const t = I.Evaluate(m / 16.0);
+            GkVector3d a, b, other;
+            GKFC_CHECK(given[k]->EvaluatePoint(t, a));
+            GKFC_CHECK(given[1 - k]->EvaluatePoint(t, other));
+            GKFC_CHECK(surface.EvaluatePoint(GkVector2d(t, v), b));
+            if ((a - b).Length() > std::fmax(tolerance, 0.01 * (a - other).Length()))
+                return 1000;
+        }
+    }
+    GkBSplineCurve* rails[2] = {nullptr, nullptr};
+    GKFC_CHECK(my_copy_bspline(context, &rail1, rails[0]));
+    GkObjDelete firstGuard(rails[0]);
+    GKFC_CHECK(my_copy_bspline(context, &rail2, rails[1]));
+    GkObjDelete secondGuard(rails[1]);
+    GkTA<double> uKnots(0, nullptr, 0);
+    GkTA<unsigned long> uCounts(0, nullptr, 0);
+    for (GkBSplineCurve* rail : rails) {
+        GkTA<double> knots(0, nullptr, 0);
+        GkTA<unsigned long> counts(0, nullptr, 0);
+        uKnots.RemoveAll();
+        uCounts.RemoveAll();
+        GKFC_CHECK(surface.GetKnots(GK_SURF_PARAM_U, uKnots, &uCounts));
+        GKFC_CHECK(rail->GetKnots(knots, &counts));
+        GKFC_CHECK(my_take_knots(uKnots, uCounts, knots, counts, [&](double knot, unsigned long count) {
+            return surface.InsertOneKnot(knot, count, GK_SURF_PARAM_U);
+        }));
+    }
+    uKnots.RemoveAll();
+    uCounts.RemoveAll();
+    GKFC_CHECK(surface.GetKnots(GK_SURF_PARAM_U, uKnots, &uCounts));
+    for (GkBSplineCurve* rail : rails) {
+        GkTA<double> knots(0, nullptr, 0);
+        GkTA<unsigned long> counts(0, nullptr, 0);
+        GKFC_CHECK(rail->GetKnots(knots, &counts));
+        GKFC_CHECK(my_take_knots(knots, counts, uKnots, uCounts,
+                                 [&](double knot, unsigned long count) { return rail->InsertOneKnot(knot, count); }));
+    }
+    unsigned long uDegree = 0, vDegree = 0;
+    GkTA<GkVector3d> poles(0, nullptr, 0);
+    GkBSplineSurfaceForm form = GK_BSPLINE_SURFACE_FORM_GENERAL;
+    GkTA<unsigned long> um(0, nullptr, 0), vm(0, nullptr, 0);
+    GkTA<double> uk(0, nullptr, 0), vk(0, nullptr, 0), weights(0, nullptr, 0);
+    GkKnotType knotType = GK_KNOT_TYPE_GENERAL;
+    GKFC_CHECK(surface.GetCanonical(uDegree, vDegree, poles, form, um, vm, uk, vk, knotType, weights));
+    if (uDegree != rail1.GetDegree())
+        return 1000;
+    unsigned long nu = 0, nv = 0;
+    for (unsigned long i = 0; i < um.GetSize(); ++i)
+        nu += um[i];
+    for (unsigned long i = 0; i < vm.GetSize(); ++i)
+        nv += vm[i];
+    nu -= uDegree + 1;
+    nv -= vDegree + 1;
+    if (nv < 2 || nu * nv != poles.GetSize())
+        return 1000;
+    GkTA<GkVector3d> railPoles[2] = {GkTA<GkVector3d>(0, nullptr, 0), GkTA<GkVector3d>(0, nullptr, 0)};
+    for (int k = 0; k < 2; ++k) {
+        unsigned long dimension = 0, degree = 0;
+        GkBSplineCurveForm curveForm;
+        GkTA<unsigned long> counts(0, nullptr, 0);
+        GkTA<double> knots(0, nullptr, 0), w(0, nullptr, 0);
+        GkKnotType type;
+        GKFC_CHECK(rails[k]->GetCanonical(dimension, degree, railPoles[k], curveForm, counts, knots, type, w));
+        if (railPoles[k].GetSize() != nu)
+            return 1000;
+    }
+    int const rational = surface.IsRational();
+    for (int k = 0; k < 2; ++k) {
+        unsigned long const column = k == 0 ? 0 : nv - 1;
+        for (unsigned long i = 0; i < nu; ++i) {
+            poles[i * nv + column] = railPoles[k][i];
+            if (rational)
+                weights[i * nv + column] = 1.0;
+        }
+    }
+    GKFC_CHECK(surface.SetCanonical(uDegree, vDegree, poles, form, um, vm, uk, vk, knotType,
+                                    rational ? &weights : nullptr));
+    return 1000;
+}
+
 // The ruled or revolved surface when center line and rails allow it; none otherwise.
 long my_closed_form_surface(const GkContext& context, GkBSplineCurve& center, GkBSplineCurve& rail1,
                             GkBSplineCurve& rail2, const GkTA<GkBSplineCurve*>& sections, GkBSplineSurface*& surface)
@@ -586,7 +709,15 @@ long GkCircularCrossSectionFSG::CreateSurfaceFromCurves(const GkContext& context
     // section, not guides: rails there would pull the surface off themselves.
     GKFC_CHECK(GkBSplineSurface::CreateSkinnedSurface(context, sections, 0, 0, tolerance, nullptr, nullptr, 0,
                                                       &parameters, endTangents ? tangentSurfaces : nullptr, made, 3));
-    return my_sections_across(made, surface);
+    GkBSplineSurface* across = nullptr;
+    GKFC_CHECK(my_sections_across(made, across));
+    long const status = my_follow_rails(context, *across, rail1, rail2, tolerance);
+    if (status != 1000) {
+        delete across;
+        return status;
+    }
+    surface = across;
+    return 1000;
 }
 
 // ---- blend curve ------------------------------------------------------------------------------------

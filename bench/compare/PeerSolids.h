@@ -4,6 +4,8 @@
 // Solids of our test fixtures built on the peer's side face by face, so that
 // both kernels start from the same faces.
 
+#include "support/GkBulgedBox.h"
+
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
@@ -14,6 +16,10 @@
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Wire.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <gp_Pnt.hxx>
 
 #include <vector>
@@ -67,6 +73,37 @@ inline TopoDS_Shape PeerStudBlock(int k)
                                                Standard_True)
                            .Face());
         }
+    sewing.Perform();
+    TopoDS_Shape sewn = sewing.SewedShape();
+    for (TopExp_Explorer e(sewn, TopAbs_SHELL); e.More(); e.Next())
+        return BRepBuilderAPI_MakeSolid(TopoDS::Shell(e.Current())).Solid();
+    return sewn;
+}
+
+// The bulged box of our fixture: every face a B-spline surface of exactly
+// our poles and knots over its natural bounds, sewn into a solid.
+inline TopoDS_Shape PeerBulgedBox(int spans, double bulge = 0.5)
+{
+    BRepBuilderAPI_Sewing sewing(1e-7);
+    for (gktest::BulgedFrame const& frame : gktest::BulgedBoxFrames()) {
+        gktest::BulgedNet const net = gktest::BulgedBoxNet(frame, spans, bulge);
+        int const n = (int)net.count, k = (int)net.knots.size();
+        TColgp_Array2OfPnt poles(1, n, 1, n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                GkVector3d const& p = net.poles[(size_t)(i * n + j)];
+                poles.SetValue(i + 1, j + 1, gp_Pnt(p.x, p.y, p.z));
+            }
+        TColStd_Array1OfReal knots(1, k);
+        TColStd_Array1OfInteger multiplicities(1, k);
+        for (int i = 0; i < k; ++i) {
+            knots.SetValue(i + 1, net.knots[(size_t)i]);
+            multiplicities.SetValue(i + 1, (int)net.multiplicities[(size_t)i]);
+        }
+        Handle(Geom_BSplineSurface) surface =
+            new Geom_BSplineSurface(poles, knots, knots, multiplicities, multiplicities, 3, 3);
+        sewing.Add(BRepBuilderAPI_MakeFace(surface, 1e-7).Face());
+    }
     sewing.Perform();
     TopoDS_Shape sewn = sewing.SewedShape();
     for (TopExp_Explorer e(sewn, TopAbs_SHELL); e.More(); e.Next())

@@ -1,11 +1,13 @@
 // Single-edge rounding and chamfers, ours beside the peer kernel's
 // (BRepFilletAPI_MakeFillet with constant and linear radius,
 // BRepFilletAPI_MakeChamfer) on the same solids: the box of side 10 with one
-// edge along z rounded or chamfered, and the top rim of the hole of the cube
-// of side 2 less a cylinder of radius 0.5. Ours runs the host's path, the
-// modelling interface's rounding. The answers are checked first: valid
-// closed solids, volume and area within 1e-6 relative of each other and of
-// the closed form, the same face count; then only the operation is timed,
+// edge along z rounded or chamfered, the same edge of the box whose bicubic
+// faces bow outward by 0.5 (4, 8 and 16 spans a side, the peer's faces made
+// from our poles and knots), and the top rim of the hole of the cube of side
+// 2 less a cylinder of radius 0.5. Ours runs the host's path, the modelling
+// interface's rounding. The answers are checked first: valid closed solids,
+// volume and area within 1e-6 relative of each other and of the closed form
+// where there is one, the same face count; then only the operation is timed,
 // both sides building fresh operands before each run since rounding rewrites
 // them. Rows that disagree are shown and not timed.
 
@@ -16,9 +18,11 @@
 #include "GkFilletExecutive.h"
 #include "GkInterface.h"
 #include "GkVertex.h"
+#include "support/GkBulgedBox.h"
 #include "support/GkSolidFixtures.h"
 
 #include "PairedTiming.h"
+#include "PeerSolids.h"
 #include "SolidAnswers.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -50,7 +54,7 @@ constexpr double kTolerance = 1e-6;
 constexpr double kMassAccuracy = 1e-9;
 constexpr double kHole = 0.5;
 
-enum Operand { BOX, BOX_WITH_HOLE };
+enum Operand { BOX, BOX_WITH_HOLE, BULGED_BOX };
 enum Operation { ROUND, ROUND_LINEAR, CHAMFER };
 
 struct Row {
@@ -58,7 +62,8 @@ struct Row {
     Operand operand;
     Operation operation;
     double r0, r1; // radius (at both ends, or start and end of a linear law) or chamfer distance
-    double volume, area; // closed forms; an area of 0 has none
+    double volume, area; // closed forms; 0 has none
+    int spans;           // of the bulged box's faces
 };
 
 // The corner square less the quarter disc that rounding the hole's rim
@@ -75,10 +80,17 @@ constexpr double kLinearSquares = (1.5 * 1.5 * 1.5 - 0.5 * 0.5 * 0.5) / 0.3;
 
 const Row kRows[] = {
     {"box edge r = 1", BOX, ROUND, 1.0, 1.0, 1000.0 - 10.0 * (1.0 - kPi / 4.0),
-     580.0 + 5.0 * kPi - 2.0 * (1.0 - kPi / 4.0)},
-    {"box edge r = 0.5 -> 1.5 linear", BOX, ROUND_LINEAR, 0.5, 1.5, 1000.0 - (1.0 - kPi / 4.0) * kLinearSquares, 0.0},
-    {"box edge chamfered 1", BOX, CHAMFER, 1.0, 1.0, 995.0, 579.0 + 10.0 * std::sqrt(2.0)},
-    {"hole rim r = 0.2", BOX_WITH_HOLE, ROUND, 0.2, 0.2, HoleRimVolume(0.2), 0.0},
+     580.0 + 5.0 * kPi - 2.0 * (1.0 - kPi / 4.0), 0},
+    {"box edge r = 0.5 -> 1.5 linear", BOX, ROUND_LINEAR, 0.5, 1.5, 1000.0 - (1.0 - kPi / 4.0) * kLinearSquares, 0.0,
+     0},
+    {"box edge chamfered 1", BOX, CHAMFER, 1.0, 1.0, 995.0, 579.0 + 10.0 * std::sqrt(2.0), 0},
+    {"hole rim r = 0.2", BOX_WITH_HOLE, ROUND, 0.2, 0.2, HoleRimVolume(0.2), 0.0, 0},
+    // No closed form: against the peer only. (The peer's fillet strays from
+    // the rolling ball towards the edge's ends, 1.3e-3 inside it a quarter
+    // from the end, which the rounding test measures of ours.)
+    {"bulged-box edge r = 1, 4 spans", BULGED_BOX, ROUND, 1.0, 1.0, 0.0, 0.0, 4},
+    {"bulged-box edge r = 1, 8 spans", BULGED_BOX, ROUND, 1.0, 1.0, 0.0, 0.0, 8},
+    {"bulged-box edge r = 1, 16 spans", BULGED_BOX, ROUND, 1.0, 1.0, 0.0, 0.0, 16},
 };
 constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
 
@@ -91,7 +103,7 @@ bool OurPick(Operand operand, GkEdge* edge)
 {
     GkVertex* const v = edge->GetStartVertex();
     GkVector3d const a = v->GetPoint(), b = edge->GetOtherVertex(v)->GetPoint();
-    if (operand == BOX)
+    if (operand != BOX_WITH_HOLE)
         return At(a.x, 10) && At(a.y, 10) && At(b.x, 10) && At(b.y, 10);
     return edge->IsClosed() && At(a.z, 1.0) && At(a.x * a.x + a.y * a.y, kHole * kHole);
 }
@@ -101,8 +113,9 @@ Answer OurMeasure(GkBrep* brep, long status) { return solid_answers::Ours(brep, 
 Answer Ours(const Row& row, double& ns, bool measure)
 {
     GkContext ctx(1000, 200, 200, 200);
-    std::unique_ptr<GkBrep> brep(row.operand == BOX ? gktest::box(ctx, GkVector3d(5, 5, 5), 10.0)
-                                                    : gktest::box_minus_cylinder(ctx, kHole));
+    std::unique_ptr<GkBrep> brep(row.operand == BOX          ? gktest::box(ctx, GkVector3d(5, 5, 5), 10.0)
+                                 : row.operand == BULGED_BOX ? gktest::bulged_box(ctx, row.spans)
+                                                             : gktest::box_minus_cylinder(ctx, kHole));
     if (!brep)
         return Answer();
     brep->SetTolerance(kTolerance);
@@ -148,10 +161,12 @@ Answer Ours(const Row& row, double& ns, bool measure)
     return answer;
 }
 
-TopoDS_Shape PeerOperand(Operand operand)
+TopoDS_Shape PeerOperand(const Row& row)
 {
-    if (operand == BOX)
+    if (row.operand == BOX)
         return BRepPrimAPI_MakeBox(10.0, 10.0, 10.0).Shape();
+    if (row.operand == BULGED_BOX)
+        return peer_solids::PeerBulgedBox(row.spans);
     TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, -1), 2.0, 2.0, 2.0).Shape();
     TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -2), gp_Dir(0, 0, 1)), kHole, 4.0).Shape();
     return BRepAlgoAPI_Cut(box, cylinder).Shape();
@@ -162,14 +177,14 @@ bool PeerPick(Operand operand, TopoDS_Edge const& edge)
     BRepAdaptor_Curve curve(edge);
     gp_Pnt const a = curve.Value(curve.FirstParameter()), b = curve.Value(curve.LastParameter());
     gp_Pnt const m = curve.Value(0.5 * (curve.FirstParameter() + curve.LastParameter()));
-    if (operand == BOX)
+    if (operand != BOX_WITH_HOLE)
         return At(a.X(), 10) && At(a.Y(), 10) && At(b.X(), 10) && At(b.Y(), 10);
     return curve.GetType() == GeomAbs_Circle && At(a.Z(), 1.0) && At(m.Z(), 1.0);
 }
 
 Answer Peer(const Row& row, double& ns, bool measure)
 {
-    TopoDS_Shape const operand = PeerOperand(row.operand);
+    TopoDS_Shape const operand = PeerOperand(row);
     TopoDS_Shape shape;
     bool done = false;
     const double start = paired_timing::ThreadNow();
@@ -231,8 +246,9 @@ int main(int argc, char** argv)
         double ns;
         Answer const ours = Ours(row, ns, true), peer = Peer(row, ns, true);
         bool agree = ours.status == 1000 && peer.status == 1000 && ours.valid && peer.valid &&
-                     ours.faces == peer.faces && Near(ours.volume, peer.volume) && Near(ours.area, peer.area) &&
-                     Near(ours.volume, row.volume);
+                     ours.faces == peer.faces && Near(ours.volume, peer.volume) && Near(ours.area, peer.area);
+        if (row.volume > 0.0)
+            agree = agree && Near(ours.volume, row.volume);
         if (row.area > 0.0)
             agree = agree && Near(ours.area, row.area);
         agreeing[r] = agree;
