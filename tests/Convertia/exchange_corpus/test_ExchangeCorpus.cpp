@@ -345,7 +345,15 @@ MassCase const kMassCases[] = {
     // up to 7.9e-5 off its surface), and the x, y and z fields give
     // 0.54657179, 0.54658066 and 0.54656304, whose mean is this value to 1e-8.
     {"trj4_k1_top-pe-203.stp", 1, 1, 0.5465718339, 9.086120351, "peer and file's curves", "v"},
-    {"trj4_s1-tu-214.stp", 11, 11, 817892.9238, 462703.5411, "peer", "v"},
+    // The peer's faces, integrated by its adaptive rule as the volume between
+    // each face and the plane z = 0 (its default rule gives 817892.9238, all
+    // of the difference in the two solids bounded by a sphere of radius 127.45).
+    // Those four sphere faces, bounded by rational B-spline curves, integrated
+    // from the file's own curves by Green's theorem in a longitude-latitude
+    // chart whose pole lies off the face: 2421.260690 and 2421.260454 each,
+    // where the peer has 8.7e-7 less (462703.5411), and their terms of the
+    // volume, which replace the peer's adaptive ones (7.7e-9 and 6.7e-9 off).
+    {"trj4_s1-tu-214.stp", 11, 11, 817891.4672, 462703.5496, "peer and file's curves", ""},
     {"trj5_d3-tu-214.stp", 1, 1, 91100, 12278.97733, "peer", ""},
     // A closed shell as a surface model: each of its 98 edges is used once in
     // each direction by its 44 faces, so it bounds a solid, which the peer
@@ -353,9 +361,11 @@ MassCase const kMassCases[] = {
     // cylinder faces (0.239651191 and 0.445349141, 1.5e-2 and 2.7e-3 above)
     // replaced by the closed form of the band of an ellipse 0.5 by 0.225 and
     // 0.1 high (0.2360344622) and by the file's loop on the other
-    // (0.4441636115). The volume: the peer's shell made a solid, its own
-    // figure on those two faces.
-    {"trj5_k1-ug-214.stp", 1, 1, 0.5343650825, 9.0384285896, "file's loop", "v"},
+    // (0.4441636115). The volume: the peer's faces integrated by its adaptive
+    // rule as the volume between each face and the plane z = 0, to which the
+    // two extrusion faces, whose direction is z, add nothing whatever their
+    // area (its shell made a solid by its default rule: 0.5343650825).
+    {"trj5_k1-ug-214.stp", 1, 1, 0.5343899616, 9.0384285896, "peer and file's loop", ""},
     {"trj6_as1-tu-214.stp", 18, 18, 764518.0295, 141079.3346, "peer", ""},
     {"trj6_c1-tu-214.stp", 1, 1, 125000, 17500, "peer", ""},
     // As trj4_k1_top-pe-203.stp, the same part.
