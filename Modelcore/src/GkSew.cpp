@@ -19,6 +19,7 @@
 #include "GkMapPtrToPtr.h"
 #include "GkObjDelete.h"
 #include "GkRegion.h"
+#include "GkShell.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkTree.h"
@@ -372,6 +373,48 @@ private:
     std::unordered_map<Cell, std::vector<std::size_t>, CellHash> m_Cells;
 };
 
+// The number of regions; onlyOutside says whether the one region there is
+// is the outside.
+unsigned long my_region_count(GkBrep const* brep, int* onlyOutside = nullptr)
+{
+    GkTA<GkRegion*> regions(*brep->GetContext());
+    brep->GetRegions(regions);
+    if (onlyOutside)
+        *onlyOutside = regions.GetSize() == 1 && regions[0] == brep->GetInfiniteRegion();
+    return regions.GetSize();
+}
+
+unsigned long my_shell_count(GkBrep const* brep)
+{
+    GkTA<GkShell*> shells(*brep->GetContext());
+    brep->GetShells(shells);
+    return shells.GetSize();
+}
+
+// Every face has its two sides in different shells: the faces are one closed
+// sheet seen from both sides, with nothing else in the model.
+int my_is_one_closed_sheet(GkBrep const* brep)
+{
+    GkContext const& context = *brep->GetContext();
+    GkTA<GkEdge*> wires(context);
+    brep->GetWireEdges(wires);
+    GkTA<GkVertex*> loose(context);
+    brep->GetShellVertices(loose);
+    if (wires.GetSize() || loose.GetSize())
+        return 0;
+    GkTA<GkFace*> faces(context);
+    brep->GetFaces(faces);
+    if (!faces.GetSize())
+        return 0;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFaceuse const* up = faces[i]->GetUpwardFaceuse();
+        GkFaceuse const* down = up ? up->GetOtherFaceuse() : nullptr;
+        if (!down || !up->GetShell() || !down->GetShell() || up->GetShell() == down->GetShell())
+            return 0;
+    }
+    return 1;
+}
+
 } // namespace
 
 long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*> const* edges,
@@ -432,6 +475,8 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         }
     }
 
+    int closedByRay = 0;
+    GkRegion const* closedOutside = nullptr;
     std::vector<std::size_t> partners;
     for (int pass = 0; pass < 10; ++pass) {
         GkTA<GkEdge*> wires(context);
@@ -573,8 +618,19 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                         GkEdge* absorbed = keepFirst ? l : h;
                         E[i] = survivor;
                         E[j] = nullptr;
+                        int onlyOutside = 0;
+                        unsigned long const regionsBefore =
+                            m_bMaintainRegions ? my_region_count(brep, &onlyOutside) : 0;
                         long const status =
                             brep->GlueEdgesGeneral(survivor, orientation, d, m_bMaintainRegions, absorbed);
+                        if (m_bMaintainRegions) {
+                            unsigned long const regionsAfter = my_region_count(brep);
+                            if (regionsAfter != regionsBefore) {
+                                closedByRay = status == 1000 && onlyOutside && regionsAfter == 2 &&
+                                              my_shell_count(brep) == 2;
+                                closedOutside = closedByRay ? brep->GetInfiniteRegion() : nullptr;
+                            }
+                        }
                         if (status != 1000) {
                             GKSEW_REPORT(1001);
                             if (!m_bIgnoreGlueFailures)
@@ -645,7 +701,14 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
     if (m_bMaintainRegions) {
         GkTA<GkRegion*> regions(context);
         brep->GetRegions(regions);
-        if (regions.GetSize() > 1) {
+        // A glue of this sewing that closed the only shell off the outside
+        // has just fired a ray at that shell; when that shell and its other
+        // side still make up the whole model, a ray at the whole model asks
+        // the same question of the same faces.
+        int const decided = closedByRay && !openEdges && regions.GetSize() == 2 &&
+                            brep->GetInfiniteRegion() == closedOutside && my_shell_count(brep) == 2 &&
+                            my_is_one_closed_sheet(brep);
+        if (regions.GetSize() > 1 && !decided) {
             GkTemporaryChangeValue<int> notEditing(brep->EditInProgressFlag(), 0);
             brep->FindAndSetInfiniteRegion(nullptr);
         }

@@ -178,6 +178,65 @@ TEST_F(Sewing, SixLooseFacesCloseIntoABox)
     delete box;
 }
 
+// The outside is found again when the model holds more than the one closed
+// box: a second box beside it, or a loose square that stays open.
+TEST_F(Sewing, OutsideStaysOutsideWhenTheModelHoldsMoreThanOneBox)
+{
+    std::vector<std::vector<int>> const faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    auto corner = [](int i) { return GkVector3d(i & 1, (i >> 1) & 1, (i >> 2) & 1); };
+    struct Case {
+        int boxes;
+        int square;
+        unsigned long regions;
+        unsigned long shells;
+    };
+    Case const cases[] = {{1, 0, 2, 2}, {2, 0, 3, 4}, {1, 1, 2, 3}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.boxes * 10 + c.square);
+        TopoImageSpec model;
+        std::vector<unsigned long> shells;
+        for (int b = 0; b < c.boxes; ++b)
+            for (auto const& f : faces) {
+                AddLooseFace(ctx, model, {corner(f[0]), corner(f[1]), corner(f[2]), corner(f[3])}, 1e-4,
+                             GkVector3d(3.0 * b, 0, 0));
+                shells.push_back(1);
+            }
+        if (c.square) {
+            AddLooseFace(ctx, model,
+                         {GkVector3d(0, 3, 0), GkVector3d(1, 3, 0), GkVector3d(1, 4, 0), GkVector3d(0, 4, 0)}, 0.0);
+            shells.push_back(1);
+        }
+        GkBrep* brep = BuildShells(ctx, model, shells);
+        ASSERT_NE(nullptr, brep);
+        Sewn const sewn = Sew(brep, 1e-3);
+        ASSERT_EQ(1000, sewn.status);
+        EXPECT_EQ(12u * c.boxes, sewn.glued);
+        EXPECT_EQ(4u * c.square, sewn.lamina);
+        GkTA<GkRegion*> regions(ctx);
+        brep->GetRegions(regions);
+        EXPECT_EQ(c.regions, regions.GetSize());
+        GkTA<GkShell*> shellList(ctx);
+        brep->GetShells(shellList);
+        EXPECT_EQ(c.shells, shellList.GetSize());
+        GkRegion* infinite = brep->GetInfiniteRegion();
+        ASSERT_NE(nullptr, infinite);
+        EXPECT_TRUE(infinite->IsVoid());
+        GkTA<GkFace*> faceList(ctx);
+        brep->GetFaces(faceList);
+        for (unsigned long i = 0; i < faceList.GetSize(); ++i) {
+            GkFaceuse* up = nullptr;
+            GkFaceuse* down = nullptr;
+            faceList[i]->GetFaceuses(up, down);
+            EXPECT_EQ(infinite, up->GetShell()->GetRegion()) << i;
+            bool const inSquare = c.square && i + 1 == faceList.GetSize();
+            EXPECT_EQ(inSquare, down->GetShell()->GetRegion()->IsVoid()) << i;
+        }
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        delete brep;
+    }
+}
+
 // Two unit squares side by side, the second moved by a gap: within the
 // tolerance they sew along the one edge they share, beyond it they stay apart.
 TEST_F(Sewing, TwoSquaresSewAlongTheirCommonEdgeOnlyWithinTheTolerance)
