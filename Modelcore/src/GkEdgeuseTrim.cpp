@@ -507,6 +507,127 @@ long my_closed_form_image(const GkContext& context, const GkSurface& surface, co
     return 1000;
 }
 
+// The image of the edge as the interpolant of the closest points of the
+// surface's domain to samples of the edge. With check > 0 an interpolant that
+// strays further than check from the projection between the samples is not
+// taken: curve stays null.
+long my_sampled_image(const GkContext& context, const GkSurface& surface, const GkExtent2d& domain,
+                      const GkBSplineCurve& edgeCurve, const GkExtent1d& I, double tolerance, int samples,
+                      double check, GkBSplineCurve*& curve)
+{
+    curve = nullptr;
+    // A checked image is a trial that may fail quietly: the caller goes on.
+#define GK_EU_REPORT_UNLESS_TRIAL(code)                                                                            \
+    do {                                                                                                           \
+        if (!(check > 0.0))                                                                                        \
+            GK_EU_REPORT(code);                                                                                    \
+    } while (0)
+    const double spacing = 1e-6 * (domain.GetSize().Length() + 1.0);
+    GkTA<GkVector3d> points(context);
+    GkTA<double> parameters(context);
+    for (int j = 0; j <= samples; ++j) {
+        const double t = I.Evaluate(double(j) / samples);
+        GkVector3d values[2];
+        long status = edgeCurve.Evaluate(t, 1, 1, values);
+        if (status != 1000) {
+            GK_EU_REPORT_UNLESS_TRIAL(status);
+            return status;
+        }
+        GkSolutionArray solutions;
+        status = surface.GlobalPointSolve(domain, 3, values[0], tolerance, nullptr, 1, solutions);
+        if (status != 1000) {
+            GK_EU_REPORT_UNLESS_TRIAL(status);
+            return status;
+        }
+        if (solutions.GetSize() == 0)
+            continue;
+        GkVector3d uv(solutions[0].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[1], 0.0);
+        if (points.GetSize() > 0) {
+            status = my_stay_on_side(surface, domain, points[points.GetSize() - 1], tolerance, uv);
+            if (status != 1000)
+                return status;
+        }
+        if (j == samples || points.GetSize() == 0 || (uv - points[points.GetSize() - 1]).Length() > spacing) {
+            points.Add(uv);
+            parameters.Add(t);
+        }
+    }
+    if (points.GetSize() == 0) {
+        GK_EU_REPORT_UNLESS_TRIAL(1001);
+        return 1001;
+    }
+    GkBSplineCurve* result = nullptr;
+    if (points.GetSize() == 1) {
+        long status = GkBSplineCurve::CreateDegenerateCurve(context, 2, points[0], result);
+        if (status != 1000 || !result) {
+            delete result;
+            status = status != 1000 ? status : 1006;
+            GK_EU_REPORT_UNLESS_TRIAL(status);
+            return status;
+        }
+        curve = result;
+        return 1000;
+    }
+    long status = GkBSplineCurve::InterpolatePoints(context, points, &parameters, 3, nullptr, nullptr, 0,
+                                                    (GkInterpolationType)1, result);
+    if (status != 1000 || !result) {
+        delete result;
+        result = nullptr;
+        // A trim curve lives in UV and spans the edge's parameters like the
+        // interpolated one would.
+        status = GkBSplineCurve::CreateLineSegment(context, 2, points[0], points[points.GetSize() - 1], result, 0);
+        if (status == 1000 && result)
+            status = result->EditParameterization(GkExtent1d(I));
+        if (status != 1000 || !result) {
+            delete result;
+            status = status != 1000 ? status : 1001;
+            GK_EU_REPORT_UNLESS_TRIAL(status);
+            return status;
+        }
+    }
+    if (check > 0.0) {
+        // Between the samples the interpolant must stay within check of the
+        // edge's own projection across it (running ahead or behind along it
+        // leaves the face as it is), or the image is not taken.
+        for (int j = 0; j < samples; ++j) {
+            const double t = I.Evaluate((j + 0.5) / samples);
+            GkVector3d onEdge[2], image, uv;
+            long status = edgeCurve.Evaluate(t, 1, 1, onEdge);
+            if (status == 1000)
+                status = result->EvaluatePoint(t, uv);
+            if (status == 1000)
+                status = surface.EvaluatePoint(domain.ClampPoint2d(GkVector2d(uv.x, uv.y)), image);
+            GkSolutionArray solutions;
+            if (status == 1000)
+                status = surface.GlobalPointSolve(domain, 3, onEdge[0], tolerance, nullptr, 1, solutions);
+            GkVector3d foot[4];
+            if (status == 1000 && solutions.GetSize() > 0)
+                status = surface.Evaluate(
+                    GkVector2d(solutions[0].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[1]), 1, 1,
+                    0, 0, 0, foot);
+            if (status != 1000 || solutions.GetSize() == 0) {
+                delete result;
+                return 1000;
+            }
+            // The edge's direction laid in the surface's tangent plane there.
+            GkVector3d normal = foot[1] * foot[2];
+            GkVector3d along = onEdge[1];
+            if (normal.LengthSquared() > 1e-24)
+                along = along - normal * (along.Dot(normal) / normal.LengthSquared());
+            GkVector3d across = image - foot[0];
+            if (along.LengthSquared() > 1e-24)
+                across = across - along * (across.Dot(along) / along.LengthSquared());
+            if (!(across.Length() <= check)) {
+                delete result;
+                return 1000;
+            }
+        }
+    }
+    curve = result;
+    return 1000;
+}
+#undef GK_EU_REPORT_UNLESS_TRIAL
+
 } // namespace
 
 long GkEdgeuse::CreateUVTrimCurve(double& deviation, GkBSplineCurve*& curve, GkSurface* surfaceIn) const
@@ -593,20 +714,44 @@ long GkEdgeuse::CreateUVTrimCurve(double& deviation, GkBSplineCurve*& curve, GkS
     GkTA<GkBSplineCurve*> candidates(16, buffer, 0);
     GkObjsDelete<GkBSplineCurve*> candidatesGuard(&candidates);
     double projectionTolerance = edge->GetTolerance();
-    static const double factors[5] = {0.5, 1.0, 0.01, 10.0, 25.0};
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    // The first attempt follows the projection far inside the edge's
+    // tolerance: where a trim is given in model space only, the face ends
+    // where the trim's projection runs, and on a narrow face an image that
+    // wanders within the tolerance moves the area by parts in 1e5. A curve
+    // straying past the surface's edge defeats that drop (it cannot come so
+    // close to a surface it leaves); its closest points on the surface,
+    // sampled and interpolated, are taken instead when they keep within what
+    // the looser drops allow. Anything else falls back on those. A surface
+    // closed on itself is left to them: there the choice of an edge's image
+    // at the seam is made at their tolerances.
+    static const double factors[6] = {0.005, 0.5, 1.0, 0.01, 10.0, 25.0};
+    const int open = !surface->IsClosed(domain, GK_SURF_PARAM_U, nullptr) &&
+                     !surface->IsClosed(domain, GK_SURF_PARAM_V, nullptr);
+    for (int attempt = open ? 0 : 1; attempt < 6; ++attempt) {
         my_clear(candidates);
+        if (attempt == 1 && open) {
+            GkBSplineCurve* sampled = nullptr;
+            long const status =
+                my_sampled_image(*context, *surface, domain, *edgeCurve, I, edge->GetTolerance(),
+                                 100, 0.5 * edge->GetTolerance(), sampled);
+            if (status == 1000 && sampled) {
+                deviation = 0.0;
+                curve = sampled;
+                return 1000;
+            }
+            delete sampled;
+        }
         const double tolerance = edge->GetTolerance() * factors[attempt];
         double secondMeasure = 0.0;
         // The last two attempts trace the drop so that pieces leaving the
         // surface are cut off; their retries fall back to the plain drop.
-        long status = attempt >= 3 ? surface->DropAndTrimCurve(*context, domain, *edgeCurve, I, tolerance, deviation,
+        long status = attempt >= 4 ? surface->DropAndTrimCurve(*context, domain, *edgeCurve, I, tolerance, deviation,
                                                                secondMeasure, candidates, 0, 0)
                                    : surface->DropCurve(*context, domain, *edgeCurve, I, tolerance, deviation,
                                                         secondMeasure, candidates);
         if (status != 1000) {
             my_clear(candidates);
-            if (attempt >= 3)
+            if (attempt >= 4)
                 projectionTolerance = tolerance;
             // The copy keeps the edge curve's own kind: a curve on a surface
             // stays one.
@@ -712,69 +857,5 @@ long GkEdgeuse::CreateUVTrimCurve(double& deviation, GkBSplineCurve*& curve, GkS
     my_clear(candidates);
 
     // Sampling: project points of the edge and interpolate them.
-    const double spacing = 1e-6 * (domain.GetSize().Length() + 1.0);
-    GkTA<GkVector3d> points(*context);
-    GkTA<double> parameters(*context);
-    for (int j = 0; j <= 100; ++j) {
-        const double t = I.Evaluate(j / 100.0);
-        GkVector3d values[2];
-        long status = edgeCurve->Evaluate(t, 1, 1, values);
-        if (status != 1000) {
-            GK_EU_REPORT(status);
-            return status;
-        }
-        GkSolutionArray solutions;
-        status = surface->GlobalPointSolve(domain, 3, values[0], edge->GetTolerance(), nullptr, 1, solutions);
-        if (status != 1000) {
-            GK_EU_REPORT(status);
-            return status;
-        }
-        if (solutions.GetSize() == 0)
-            continue;
-        GkVector3d uv(solutions[0].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[1], 0.0);
-        if (points.GetSize() > 0) {
-            status = my_stay_on_side(*surface, domain, points[points.GetSize() - 1], edge->GetTolerance(), uv);
-            if (status != 1000)
-                return status;
-        }
-        if (j == 100 || points.GetSize() == 0 || (uv - points[points.GetSize() - 1]).Length() > spacing) {
-            points.Add(uv);
-            parameters.Add(t);
-        }
-    }
-    if (points.GetSize() == 0) {
-        GK_EU_REPORT(1001);
-        return 1001;
-    }
-    GkBSplineCurve* result = nullptr;
-    if (points.GetSize() == 1) {
-        long status = GkBSplineCurve::CreateDegenerateCurve(*context, 2, points[0], result);
-        if (status != 1000 || !result) {
-            delete result;
-            status = status != 1000 ? status : 1006;
-            GK_EU_REPORT(status);
-            return status;
-        }
-        curve = result;
-        return 1000;
-    }
-    long status = GkBSplineCurve::InterpolatePoints(*context, points, &parameters, 3, nullptr, nullptr, 0,
-                                                    (GkInterpolationType)1, result);
-    if (status != 1000 || !result) {
-        delete result;
-        result = nullptr;
-        // A trim curve lives in UV and spans the edge's parameters like the
-        // interpolated one would.
-        status = GkBSplineCurve::CreateLineSegment(*context, 2, points[0], points[points.GetSize() - 1], result, 0);
-        if (status == 1000 && result)
-            status = result->EditParameterization(GkExtent1d(I));
-        if (status != 1000 || !result) {
-            delete result;
-            status = status != 1000 ? status : 1001;
-            GK_EU_REPORT(status);
-            return status;
-        }
-    }
-    curve = result;
-    return 1000;
+    return my_sampled_image(*context, *surface, domain, *edgeCurve, I, edge->GetTolerance(), 100, 0.0, curve);
 }

@@ -418,7 +418,7 @@ MassCase const kMassCases[] = {
     // Gauss rules per knot span of the curves and of the directrix. The
     // curves stray up to 5e-6 of the surface's width past its edges; with
     // the surface extended there the area is 43502.29924. The peer: 43500.54769.
-    {"PRO20358-W10.igs", 0, 0, 0, 43502.2000882, "file's loop", "a"},
+    {"PRO20358-W10.igs", 0, 0, 0, 43502.2000882, "file's loop", ""},
     {"PRO20358-W7.igs", 0, 0, 0, 9132.344108, "peer", ""},
     // The file's model-space loop on its tabulated cylinder, projected onto
     // the surface and integrated as above, its gaps of up to 3e-3 closed
@@ -449,7 +449,7 @@ MassCase const kMassCases[] = {
     // As PRO20358-W10.igs: the surface's part inside the projected curves
     // (1177.86039 with the surface extended where the curves stray 8e-5 of
     // its width past it). The peer: 1178.788447, 8e-4 above either.
-    {"PRO20538-V15.igs", 0, 0, 0, 1177.8484858659, "file's loop", "a"},
+    {"PRO20538-V15.igs", 0, 0, 0, 1177.8484858659, "file's loop", ""},
     {"UKI60998.igs", 0, 0, 0, 63311.6674, "peer", ""},
     {"bearing.iges", 0, 0, 0, 0.01340709854, "peer", ""},
     // The file's edges lie up to 0.0085 off its surfaces and apart at the

@@ -627,3 +627,62 @@ TEST_F(TrimmedImport, ModelLoopsOnAPlanarSurfaceTrimABoundedPlane)
         EXPECT_NEAR(corner.z, 0.0, 1e-9);
     }
 }
+
+// A narrow band of a circular tabulated cylinder (radius 100, axis z, from
+// z = 0 up) between two parallel planes tilted against the axis, trimmed by
+// model-space curves only, at the tolerance of a typical file. The band is
+// 0.5 high, and its lower curve strays up to 5e-4 below the surface's edge,
+// as real files' curves do: the face is the surface's part inside the curves'
+// closest points on it, which leaves out the sliver the curve strays past.
+// The images must follow those closest points across the band closely, or
+// on a band this narrow the area moves at once (a drop anywhere within the
+// tolerance left it 3e-5 off); where the lower curve's image meets the
+// surface's edge it turns, and rounding that turn off leaves some 4e-6.
+TEST_F(TrimmedImport, ModelLoopsOnANarrowBandOfATabulatedCylinderKeepItsArea)
+{
+    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+    ASSERT_EQ(importer.PassTolerance(1e-3), 1000);
+    double const radius = 100, slope = 0.05, alpha = 0.3, beta = 2.8, width = 0.5;
+    double const low = -slope * radius * std::cos(beta) - 5e-4; // the lowest point 5e-4 below z = 0
+    auto* directrix = new QxSpxCircle;
+    ASSERT_EQ(directrix->SetCircle(QxMakePoint(0, 0, 0), QxMakePoint(1, 0, 0), QxMakePoint(0, 1, 0), radius, 0.0,
+                                   3.14159265358979323846),
+              1000);
+    auto* cylinder = new QxSpxTabulatedCylinder;
+    ASSERT_EQ(cylinder->CreateVector(directrix, QxMakePoint(0, 0, 20), 0.0, 1.0), 1000);
+    delete directrix;
+    QxSpxTrimmedSurface trimmed(cylinder, true);
+    // The plane z = height + slope x cuts the cylinder in an ellipse whose
+    // parameter is the cylinder's angle.
+    double const norm = std::sqrt(1 + slope * slope);
+    auto cut = [&](double height) {
+        auto* e = new QxSpxEllipse;
+        EXPECT_EQ(e->SetEllipse(QxMakePoint(0, 0, height), QxMakePoint(1 / norm, 0, slope / norm),
+                                QxMakePoint(0, 1, 0), radius * norm, radius, alpha, beta),
+                  1000);
+        return e;
+    };
+    auto at = [&](double height, double t) {
+        return GkVector3d(radius * std::cos(t), radius * std::sin(t), height + slope * radius * std::cos(t));
+    };
+    auto* loop = new QxSpxCompositeCurve;
+    QxSpxEllipse* upper = cut(low + width);
+    QxSpxCurve* upperBack = nullptr;
+    ASSERT_EQ(upper->MakeReversedCopy(upperBack), 1000);
+    delete upper;
+    GkVector3d const a0 = at(low, alpha), a1 = at(low, beta), b0 = at(low + width, alpha),
+                     b1 = at(low + width, beta);
+    ASSERT_EQ(loop->AddCurve(cut(low)), 1000);
+    ASSERT_EQ(loop->AddCurve(new QxSpxStraight(a1.x, a1.y, a1.z, b1.x, b1.y, b1.z)), 1000);
+    ASSERT_EQ(loop->AddCurve(upperBack), 1000);
+    ASSERT_EQ(loop->AddCurve(new QxSpxStraight(b0.x, b0.y, b0.z, a0.x, a0.y, a0.z)), 1000);
+    ASSERT_EQ(trimmed.AddOuterTrimLoop(new QxSpxTrimLoop(loop, nullptr, 0, true), true), 1000);
+    EXPECT_EQ(importer.PassTrimmedSurface(id, &trimmed), 1000);
+    ASSERT_EQ(receptacle.breps.size(), 1u);
+    // The band less the sliver below z = 0, from the angle where the lower
+    // curve crosses z = 0 to beta.
+    double const crossing = std::acos(-low / (slope * radius));
+    double const sliver = -radius * (low * (beta - crossing) + slope * radius * (std::sin(beta) - std::sin(crossing)));
+    double const area = radius * width * (beta - alpha) - sliver;
+    EXPECT_NEAR(Area(receptacle.breps[0]), area, 1e-5 * area);
+}

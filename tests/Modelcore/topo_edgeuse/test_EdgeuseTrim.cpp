@@ -204,10 +204,10 @@ TEST_P(EdgeuseTrimInterval, EndsWithinOnePercentMoveTheEdgeOthersLeaveItAlone)
         EXPECT_NEAR(J.GetMax(), edge->GetInterval().GetMax(), 1e-15);
         EXPECT_NEAR(J.GetMin(), curve->GetNaturalInterval().GetMin(), 1e-15);
     } else {
-        // Five attempts refuse it (three plain drops, two traced ones that
-        // do not come here); sampling gives the curve, and the edge keeps its
-        // interval at both ends.
-        EXPECT_EQ(3, surface->calls);
+        // The first, close drop refuses it; the edge's closest points on the
+        // plane, sampled, give the curve (they lie on it exactly), and the
+        // edge keeps its interval at both ends.
+        EXPECT_EQ(1, surface->calls);
         EXPECT_EQ(I.GetMin(), edge->GetInterval().GetMin());
         EXPECT_EQ(I.GetMax(), edge->GetInterval().GetMax());
         EXPECT_NEAR(I.GetMin(), curve->GetNaturalInterval().GetMin(), 1e-12);
