@@ -173,6 +173,11 @@ struct Side {
     unsigned long breps = 0, solids = 0, closed = 0, faces = 0, triangles = 0;
     unsigned long failedMass = 0, failedMesh = 0;
     double volume = 0, area = 0, diagonal = 0;
+    // The peer's side: the volume again by its other rule (Gauss-Kronrod per
+    // face, knot spans kept apart), untimed. Its default rule is off on some
+    // faces (surfaces of linear extrusion among them), so a file counts as
+    // agreeing when ours is within reach of either; -1 where not measured.
+    double volumeOther = -1;
     // Our side: the file's length unit in metres, as the reader reported it
     // (0: none reported).
     double unitMeters = 0;
@@ -534,6 +539,14 @@ Side Peer(std::string const& path)
             unsigned long gaps = 0;
             side.watertight = Watertight(PeerMesh(s.Current(), gaps), kWeldFraction * side.diagonal) && gaps == 0;
         }
+        if (side.solids > 0) {
+            side.volumeOther = 0;
+            for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next()) {
+                GProp_GProps props;
+                BRepGProp::VolumePropertiesGK(s.Current(), props, kMassAccuracy, Standard_False, Standard_True);
+                side.volumeOther += props.Mass();
+            }
+        }
     } catch (Standard_Failure const& failure) {
         std::printf("  peer failed: %s\n", failure.GetMessageString());
         side.status = -1;
@@ -642,7 +655,7 @@ void PrintSide(char const* format, std::string const& name, char const* who, Sid
 struct Summary {
     unsigned long files = 0, compared = 0, ourRead = 0, peerRead = 0, ourLost = 0, peerLost = 0;
     unsigned long ourUnmeshed = 0, peerUnmeshed = 0;
-    unsigned long closedBoth = 0, volume6 = 0, volume3 = 0;
+    unsigned long closedBoth = 0, volume6 = 0, volume3 = 0, volumeEither6 = 0;
     unsigned long withArea = 0, area6 = 0, area3 = 0;
     unsigned long meshedBoth = 0, ourSolidFiles = 0, peerSolidFiles = 0, ourWatertight = 0, peerWatertight = 0;
     double ourRead_ms = 0, peerRead_ms = 0, ourMass = 0, peerMass = 0, ourTess = 0, peerTess = 0;
@@ -669,6 +682,7 @@ struct Summary {
             ++closedBoth;
             double const d = Relative(ours.volume, peer.volume);
             volume6 += d <= 1e-6;
+            volumeEither6 += d <= 1e-6 || (peer.volumeOther >= 0 && Relative(ours.volume, peer.volumeOther) <= 1e-6);
             volume3 += d <= 1e-3;
         }
         if (ours.area > 0 && peer.area > 0) {
@@ -708,6 +722,8 @@ struct Summary {
             return;
         std::printf("[%s] closed on both sides %lu; of those, volume within 1e-6: %lu, within 1e-3: %lu\n", label,
                     closedBoth, volume6, volume3);
+        std::printf("[%s] volume within 1e-6 of either of the peer's two rules: %lu of %lu\n", label, volumeEither6,
+                    closedBoth);
         std::printf("[%s] area on both sides %lu; within 1e-6: %lu, within 1e-3: %lu\n", label, withArea, area6,
                     area3);
         std::printf("[%s] watertight meshes (files with solids, of %lu meshed on both sides): ours %lu of %lu, "
@@ -761,6 +777,8 @@ int main(int argc, char** argv)
                 double const f = 0.001 / ours.unitMeters;
                 peer.volume *= f * f * f;
                 peer.area *= f * f;
+                if (peer.volumeOther >= 0)
+                    peer.volumeOther *= f * f * f;
             }
             PrintSide(FormatName(format), name, "ours", ours);
             if (Meshed(ours))
@@ -771,6 +789,10 @@ int main(int argc, char** argv)
             if (Measured(ours) && Measured(peer)) {
                 std::printf("%-4s %-34s %-4s volume %.2e area %.2e\n", FormatName(format), name.c_str(), "diff",
                             Relative(ours.volume, peer.volume), Relative(ours.area, peer.area));
+                if (peer.volumeOther >= 0)
+                    std::printf("%-4s %-34s %-4s volume %.2e against the peer's other rule (%.10g)\n",
+                                FormatName(format), name.c_str(), "diff", Relative(ours.volume, peer.volumeOther),
+                                peer.volumeOther);
             }
             std::fflush(stdout);
             summaries[FormatName(format)].Add(ours, peer);
