@@ -121,6 +121,92 @@ long SnipCurves(QxKalyxContext& context, QxStdVector<GkBSplineCurve*>& loop, std
     return 1000;
 }
 
+// A point of the loop near (k, p): a short step back or on along the loop,
+// into the neighbouring curve when p is at an end of its own.
+bool my_NearPoint(QxStdVector<GkBSplineCurve*> const& loop, std::uint32_t k, double p, bool forward,
+                  GkVector3d& point)
+{
+    std::uint32_t const n = loop.size();
+    GkExtent1d I = loop[k]->GetNaturalInterval();
+    double const step = 1e-3 * (I.GetMax() - I.GetMin());
+    if (forward && I.GetMax() - p < step) {
+        k = k + 1 == n ? 0 : k + 1;
+        I = loop[k]->GetNaturalInterval();
+        p = I.GetMin();
+    } else if (!forward && p - I.GetMin() < step) {
+        k = k == 0 ? n - 1 : k - 1;
+        I = loop[k]->GetNaturalInterval();
+        p = I.GetMax();
+    }
+    double const h = 1e-3 * (I.GetMax() - I.GetMin());
+    return loop[k]->EvaluatePoint(I.ClampValue(forward ? p + h : p - h), point) == 1000;
+}
+
+// Whether the loop, meeting itself at (i, s) and (j, t), passes there from
+// one side of its other branch to the other. A branch that only touches the
+// other one (both of its sides off the same side of it) crosses nothing: the
+// parts between the meetings belong to the face, though thin.
+// Directions along each other count as crossing, which leaves overlaps to
+// the cutting as before.
+bool my_Crosses(QxStdVector<GkBSplineCurve*> const& loop, std::uint32_t i, double s, std::uint32_t j, double t)
+{
+    GkVector3d x, ai, ao, bi, bo;
+    if (loop[i]->EvaluatePoint(s, x) != 1000 || !my_NearPoint(loop, i, s, false, ai) ||
+        !my_NearPoint(loop, i, s, true, ao) || !my_NearPoint(loop, j, t, false, bi) ||
+        !my_NearPoint(loop, j, t, true, bo))
+        return true;
+    double const twoPi = 6.28318530717958647692;
+    auto angle = [&](GkVector3d const& p) {
+        double const a = std::atan2(p.y - x.y, p.x - x.x);
+        return a < 0 ? a + twoPi : a;
+    };
+    // The angles of a's sides measured counter-clockwise from b's way out:
+    // b's way in splits the turn into two sectors.
+    double const out = angle(bo);
+    auto from = [&](GkVector3d const& p) {
+        double a = angle(p) - out;
+        return a < 0 ? a + twoPi : a;
+    };
+    double const in = from(bi), a1 = from(ai), a2 = from(ao);
+    double const margin = 1e-9;
+    auto inside = [&](double a) { return a > margin && a < in - margin; };
+    auto outside = [&](double a) { return a > in + margin && a < twoPi - margin; };
+    return !((inside(a1) && inside(a2)) || (outside(a1) && outside(a2)));
+}
+
+// The oriented area (the integral of u dv) of the part of the loop going
+// forward from (i, s) to (j, t), closed by the straight step back.
+bool my_PartArea(QxStdVector<GkBSplineCurve*> const& loop, std::uint32_t i, double s, std::uint32_t j, double t,
+                 double& area)
+{
+    area = 0.0;
+    std::uint32_t const n = loop.size();
+    int const samples = 64;
+    GkVector3d first, previous;
+    bool started = false;
+    for (std::uint32_t k = i, count = 0; count <= n; k = k + 1 == n ? 0 : k + 1, ++count) {
+        GkExtent1d const I = loop[k]->GetNaturalInterval();
+        bool const head = k == i && count == 0, tail = k == j && (count > 0 || s <= t);
+        double const a = head ? s : I.GetMin(), b = tail ? t : I.GetMax();
+        for (int q = 0; q <= samples; ++q) {
+            GkVector3d p;
+            if (loop[k]->EvaluatePoint(I.ClampValue(a + (b - a) * q / samples), p) != 1000)
+                return false;
+            if (started)
+                area += 0.5 * (previous.x + p.x) * (p.y - previous.y);
+            else
+                first = p;
+            started = true;
+            previous = p;
+        }
+        if (tail) {
+            area += 0.5 * (previous.x + first.x) * (first.y - previous.y);
+            return true;
+        }
+    }
+    return false;
+}
+
 long AnalyzeAndFixSimpleIntersection(QxKalyxContext& context, double v, QxStdVector<GkBSplineCurve*>& loop,
                                      std::uint32_t i, double s, std::uint32_t j, double t, bool shorter,
                                      bool tolerate, bool& snipped)
@@ -139,6 +225,14 @@ long AnalyzeAndFixSimpleIntersection(QxKalyxContext& context, double v, QxStdVec
         QXTRIM_FAIL(2320);
     if (v / 100.0 > L1 || v / 100.0 > L2)
         return 1000;
+    if (!my_Crosses(loop, i, s, j, t)) {
+        double A1 = 0.0, A2 = 0.0;
+        bool const ok = my_PartArea(loop, i, s, j, t, A1) && my_PartArea(loop, j, t, i, s, A2);
+        // Both parts run the same way round and each is wider than the
+        // tolerance on average: two parts of the face, not a lobe or a spur.
+        if (ok && A1 * A2 > 0.0 && std::fabs(A1) > v * L1 && std::fabs(A2) > v * L2)
+            return 1000;
+    }
     if (2.0 * v > L1 || L2 > 25.0 * L1 || (shorter && L2 > L1)) {
         QXTRIM_CHECK(SnipCurves(context, loop, i, s, j, t));
         snipped = true;

@@ -424,6 +424,10 @@ public:
                                  GkPolyVertex*& newVertex);
     long MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, int keepNormals, GkPolyEdge*& newEdge,
                           GkPolyLoop*& newLoop, GkPolyFace*& newFace);
+    // A loop that passes a vertex twice (at the corners fromCorner and
+    // toCorner) parts there into two: the run from fromCorner up to
+    // toCorner goes to the loop of a new face, which shares the vertex.
+    long SplitLoopAtPinch(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, GkPolyFace*& newFace);
     long MakeEdgeToSingeVertexLoop(GkPolyVertex* vertex, GkPolyVertex* loopVertex, GkPolyEdge*& edge);
     long FindVertexSector(const GkPolyVertex* vertex, const GkVector3d& direction, int useDirection,
                           GkPolyEdge*& outgoing) const;

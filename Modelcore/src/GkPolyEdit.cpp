@@ -186,6 +186,44 @@ long GkPolyFace::MakeVertexSplitPolyEdge(GkPolyEdge* edge, const GkVector3d& poi
 
 // ---- manifold edges --------------------------------------------------------------------
 
+long GkPolyFace::SplitLoopAtPinch(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, GkPolyFace*& newFace)
+{
+    newFace = nullptr;
+    GkPolyBrep* brep = GetPolyBrep();
+    GkPolyLoop* L = fromCorner ? fromCorner->GetPolyLoop() : nullptr;
+    if (!brep || !L || !toCorner || toCorner->GetPolyLoop() != L || L->GetPolyFace() != this ||
+        fromCorner->GetStartVertex() != toCorner->GetStartVertex() || fromCorner == toCorner) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    const GkContext* context = GetContext();
+    GkTA<GkPolyEdge*> run(0, nullptr, 0);
+    run.SetContext(context);
+    long status = my_ring_run(fromCorner, toCorner, run);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    GkPolyFace* face = new (brep) GkPolyFace(m_dTolerance, brep, nullptr, GetPolyShell());
+    GkPolyLoop* loop = face ? new (brep) GkPolyLoop(face) : nullptr;
+    if (!loop) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    loop->SetOrientation(L->GetOrientation());
+    loop->SetClosed(1);
+    my_face_caches::Copy(this, face);
+    if ((status = my_move_edges(run, loop)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    Notify(GK_NOTIFY_SPLIT, this, face);
+    newFace = face;
+    return 1000;
+}
+
 long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, int keepNormals,
                                   GkPolyEdge*& newEdge, GkPolyLoop*& newLoop, GkPolyFace*& newFace)
 {

@@ -1018,6 +1018,11 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         } else {
             pieces[i]->GetPolyEdges(sides);
         }
+        // The part of a pinched loop beyond its pinch, when two chords there
+        // and back (too thin for one of its own), bounds nothing: the
+        // triangulator left it without a face of its own to mesh.
+        if (sides.GetSize() < 3 && !pieces[i]->GetOriginalFace())
+            continue;
         if (sides.GetSize() != 3) {
             GK_TESS_REPORT(1001);
             return 1001;

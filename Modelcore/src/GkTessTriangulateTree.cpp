@@ -162,6 +162,39 @@ uint32_t my_saturating_add(uint32_t a, unsigned long b)
     return sum < b || sum > 0xFFFFFFFFul ? 0xFFFFFFFFu : (uint32_t)sum;
 }
 
+// Two corners of a face's only loop at one vertex, neither next to the
+// other: the loop touches itself there (a trim meeting the side it ends on).
+int my_find_pinch(const GkTA<GkPolyEdge*>& edges, GkPolyEdge*& first, GkPolyEdge*& second)
+{
+    first = second = nullptr;
+    const unsigned long n = edges.GetSize();
+    std::vector<std::pair<GkPolyVertex*, unsigned long>> corners(n);
+    for (unsigned long i = 0; i < n; ++i)
+        corners[i] = {edges[i]->GetStartVertex(), i};
+    std::sort(corners.begin(), corners.end());
+    for (unsigned long i = 0; i + 1 < n; ++i) {
+        if (corners[i].first != corners[i + 1].first)
+            continue;
+        const unsigned long a = corners[i].second, b = corners[i + 1].second;
+        if (b - a <= 1 || b - a + 1 >= n)
+            continue;
+        // Both parts run counter-clockwise (or, two chords there and back,
+        // bound nothing): a loop folded over itself is no touch.
+        double inner = 0.0, outer = 0.0;
+        for (unsigned long k = 0; k < n; ++k) {
+            const GkVector3d p = edges[k]->GetStartPoint(), q = edges[k]->GetEndPoint();
+            (k >= a && k < b ? inner : outer) += p.x * q.y - q.x * p.y;
+        }
+        const double scale = std::fabs(inner) + std::fabs(outer);
+        if (inner < -1e-12 * scale || outer < -1e-12 * scale || !(inner + outer > 0.0))
+            continue;
+        first = edges[a];
+        second = edges[b];
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 long my_add_edge_to_vertex_tree(GkPolyEdge* edge, GkTree* tree)
@@ -317,6 +350,38 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     GkTessSrfCache* cache = original ? GetFaceCache(original) : nullptr;
     const GkVector3d normal(0, 0, 1);
     long status = 1000;
+
+    // A loop that touches itself at one point passes its vertex there
+    // twice, and ears cut across the pinch fold over the part beyond it. The
+    // loop parts there into two faces sharing the vertex, each cut on its own.
+    if (!tree && face->GetOuterLoop()) {
+        GkPolyLoop* loopsBuffer[2];
+        GkTA<GkPolyLoop*> loops(2, loopsBuffer, 0);
+        face->GetPolyLoops(loops);
+        GkPolyEdge* aroundBuffer[256];
+        GkTA<GkPolyEdge*> around(256, aroundBuffer, 0);
+        if (loops.GetSize() == 1)
+            face->GetPolyEdges(around);
+        GkPolyEdge* first = nullptr;
+        GkPolyEdge* second = nullptr;
+        if (around.GetSize() > 5 && my_find_pinch(around, first, second)) {
+            GkPolyFace* part = nullptr;
+            if ((status = face->SplitLoopAtPinch(first, second, part)) != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+            GkPolyFace* parts[2] = {face, part};
+            for (GkPolyFace* f : parts) {
+                around.ReSet();
+                f->GetPolyEdges(around);
+                if (around.GetSize() < 3)
+                    f->SetOriginalFace(nullptr);
+                else if (around.GetSize() > 3 && (status = TriangulateFace(f, nullptr)) != 1000)
+                    return status;
+            }
+            return 1000;
+        }
+    }
 
     GkPolyVertex* bridged = nullptr;
     auto file = [](GkPolyEdge* e, void* where) { return my_add_edge_to_vertex_tree(e, static_cast<GkTree*>(where)); };

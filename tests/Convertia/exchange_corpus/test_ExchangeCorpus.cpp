@@ -389,12 +389,10 @@ MassCase const kMassCases[] = {
     {"BIGES.igs", 0, 0, 0, 418495.5595, "peer", ""},
     // The file's parameter-space loop, closed over its gaps, integrated by
     // Gauss rules per knot span of its curves and of the surface (the peer:
-    // 5.580358024). Ours is 3.8e-6 below: the long trim touches the face's
-    // side at one of its knots before it ends on it, and the sliver between
-    // them (2.2e-5 of area, up to 8e-6 wide in u) is cut away as if it were
-    // the lobe of a crossing; kept, the face touches itself there and does
-    // not mesh.
-    {"CTS17806-38038.igs", 0, 0, 0, 6.073398021, "file's loop", "a"},
+    // 5.580358024). The long trim touches the face's side at one of its
+    // knots before it ends on it; the sliver between (2.2e-5 of area, up to
+    // 8e-6 wide in u) is part of the face, which touches itself there.
+    {"CTS17806-38038.igs", 0, 0, 0, 6.073398021, "file's loop", ""},
     // The file's parameter-space loop, which the file declares preferred,
     // integrated as above; its model-space curves close the loop by another
     // cubic and enclose 2642.267651 on the plane, the peer's 2642.267642.

@@ -21,6 +21,7 @@
 #include "GkLoop.h"
 #include "GkLoopuse.h"
 #include "GkPlane.h"
+#include "GkPoly.h"
 #include "GkSurface.h"
 #include "gkos_error.h"
 #include "QxStdAutoPtr.h"
@@ -752,4 +753,85 @@ TEST(TrimFaces, FacesSplitAtACreaseKeepTheGivenLoop)
         total += area;
     }
     EXPECT_NEAR(expected, total, 1e-9 * expected);
+}
+
+// A trim that touches the side it ends on before it ends there: the sliver
+// between the touch and the end is part of the face (a touch is no
+// crossing), and the face meshes though its loop meets itself at the touch.
+// Plane [0, 4] x [0, 3]; the loop runs up the domain's side u = 4 from
+// (4, 0.7), round by (0.5, 2.5) and (0.5, 0.5) to the touch (4, 0.8), then
+// by a parabola bulging 0.02 into the face back to (4, 0.7).
+TEST(TrimFaces, ATrimTouchingTheSideItEndsOnKeepsTheSliverAndMeshes)
+{
+    Road road;
+    GkTA<GkVector3d> bulge(ctx);
+    bulge.Add(GkVector3d(4, 0.8, 0));
+    bulge.Add(GkVector3d(3.96, 0.75, 0));
+    bulge.Add(GkVector3d(4, 0.7, 0));
+    GkBSplineCurve* parabola = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateControlPointCurve(ctx, 2, 2, bulge, nullptr, 0, parabola));
+    std::vector<std::vector<GkBSplineCurve*>> loops = {
+        {Segment(0.5, 0.5, 4, 0.8), parabola, Segment(4, 0.7, 4, 2.5), Segment(4, 2.5, 0.5, 2.5),
+         Segment(0.5, 2.5, 0.5, 0.5)}};
+    ASSERT_EQ(1000, road.Make(Plane(), loops, true, true));
+    GkFace* face = road.Face();
+    ASSERT_NE(nullptr, face);
+    EXPECT_EQ(1000, road.brep->ValidatePointers());
+    // The trapezoid under the touch and the parabolic segment of the sliver
+    // (two thirds of its 0.1 by 0.02 box).
+    double const trapezoid = 3.5 * (2.0 + 1.7) / 2, sliver = 2.0 / 3.0 * 0.1 * 0.02;
+    double const area = EdgeArea(face, [](GkVector3d const& p, double& a, double& b) {
+        a = p.x;
+        b = p.y;
+    });
+    EXPECT_NEAR(trapezoid + sliver, area, 1e-8);
+
+    GkPolyBrep* mesh = nullptr;
+    unsigned long sewn = 0;
+    int failed = -1;
+    ASSERT_EQ(1000, Brep_to_PolyBrep_Conversion(ctx, road.brep, 1e-5, 15.0, 0.0, 0.0, 0, 0, failed, mesh, sewn));
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_EQ(0, failed);
+    // Welded by position, every mesh edge inside the face is used twice, once
+    // each way; the polygons cover the face up to the chords of the parabola.
+    GkTA<GkPolyFace*> polygons(ctx);
+    mesh->GetPolyFaces(polygons);
+    auto key = [](GkVector3d const& p) {
+        return std::make_pair(std::llround(p.x * 1e8), std::llround(p.y * 1e8));
+    };
+    std::map<std::pair<std::pair<long long, long long>, std::pair<long long, long long>>, int> uses;
+    double meshArea = 0.0;
+    GkTA<GkPolyEdge*> edges(ctx);
+    for (unsigned long f = 0; f < polygons.GetSize(); ++f) {
+        polygons[f]->GetPolyEdges(edges);
+        std::vector<GkVector3d> corners;
+        for (unsigned long k = 0; k < edges.GetSize(); ++k)
+            corners.push_back(edges[k]->GetStartVertex()->GetPoint());
+        for (size_t k = 0; k < corners.size(); ++k) {
+            GkVector3d const& p = corners[k];
+            GkVector3d const& q = corners[(k + 1) % corners.size()];
+            meshArea += 0.5 * (p.x * q.y - q.x * p.y);
+            auto const a = key(p), b = key(q);
+            if (a == b)
+                continue;
+            // +1 for a forward use, +100 for a backward one.
+            if (a < b)
+                uses[{a, b}] += 1;
+            else
+                uses[{b, a}] += 100;
+        }
+    }
+    int bad = 0, boundary = 0;
+    for (auto const& u : uses) {
+        if (u.second == 1 || u.second == 100)
+            ++boundary;
+        else if (u.second != 101)
+            ++bad;
+    }
+    EXPECT_EQ(0, bad);
+    // Four straight sides and the parabola's chords (the side u = 4 split at
+    // the touch).
+    EXPECT_GE(boundary, 7);
+    EXPECT_NEAR(trapezoid + sliver, meshArea, 1e-6);
+    delete mesh;
 }
