@@ -14,6 +14,27 @@
 
 namespace {
 
+// Times one boolean of a and b, made while the timer was paused; frees both
+// with the timer paused again.
+void TimedBoolean(benchmark::State& state, GkContext const& ctx, GkBrep* a, GkBrep* b, double tolerance,
+                  GkBooleanOperationType op)
+{
+    state.ResumeTiming();
+    GkBrep* result = nullptr;
+    long status = 1001;
+    {
+        GkMerge engine(ctx, a, b, tolerance, 0.3490658503988659);
+        status = engine.ManifoldBoolean(op, result);
+    }
+    state.PauseTiming();
+    if (status != 1000) {
+        state.SkipWithError("boolean failed");
+        delete b;
+    }
+    delete a;
+    state.ResumeTiming();
+}
+
 void RunBoolean(benchmark::State& state, GkBooleanOperationType op)
 {
     const int k = (int)state.range(0);
@@ -23,20 +44,7 @@ void RunBoolean(benchmark::State& state, GkBooleanOperationType op)
         state.PauseTiming();
         GkBrep* a = gktest::StudBlock(ctx, GkVector3d(0, 0, 0), k);
         GkBrep* b = gktest::StudBlock(ctx, GkVector3d(0.3, 0.3, 0.3), k);
-        state.ResumeTiming();
-        GkBrep* result = nullptr;
-        long status = 1001;
-        {
-            GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
-            status = engine.ManifoldBoolean(op, result);
-        }
-        state.PauseTiming();
-        if (status != 1000) {
-            state.SkipWithError("boolean failed");
-            delete b;
-        }
-        delete a;
-        state.ResumeTiming();
+        TimedBoolean(state, ctx, a, b, 1e-6, op);
     }
     state.counters["faces"] = (double)faces;
     state.counters["per_face"] =
@@ -55,20 +63,7 @@ void RunBoxCylinder(benchmark::State& state, GkBooleanOperationType op, double z
         state.PauseTiming();
         GkBrep* a = gktest::box(ctx, GkVector3d(0, 0, 0), 2.0);
         GkBrep* b = gktest::cylinder(ctx, GkVector3d(0, 0, z0), 0.5, h);
-        state.ResumeTiming();
-        GkBrep* result = nullptr;
-        long status = 1001;
-        {
-            GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
-            status = engine.ManifoldBoolean(op, result);
-        }
-        state.PauseTiming();
-        if (status != 1000) {
-            state.SkipWithError("boolean failed");
-            delete b;
-        }
-        delete a;
-        state.ResumeTiming();
+        TimedBoolean(state, ctx, a, b, 1e-6, op);
     }
 }
 
@@ -82,20 +77,7 @@ void BM_BallMinusConcentricBall(benchmark::State& state)
         state.PauseTiming();
         GkBrep* a = gktest::Ball(ctx, GkVector3d(0, 0, 0), 1.0);
         GkBrep* b = gktest::Ball(ctx, GkVector3d(0, 0, 0), 0.5);
-        state.ResumeTiming();
-        GkBrep* result = nullptr;
-        long status = 1001;
-        {
-            GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
-            status = engine.ManifoldBoolean(GK_BOOLEAN_SUBTRACTION, result);
-        }
-        state.PauseTiming();
-        if (status != 1000) {
-            state.SkipWithError("boolean failed");
-            delete b;
-        }
-        delete a;
-        state.ResumeTiming();
+        TimedBoolean(state, ctx, a, b, 1e-6, GK_BOOLEAN_SUBTRACTION);
     }
 }
 
@@ -117,20 +99,7 @@ void RunCurvedPair(benchmark::State& state, int balls)
                           : gktest::cylinder(ctx, GkVector3d(0, 0, -1.5), 0.3, 3.0);
         if (!balls)
             b->Transform(turn, nullptr);
-        state.ResumeTiming();
-        GkBrep* result = nullptr;
-        long status = 1001;
-        {
-            GkMerge engine(ctx, a, b, 1e-5, 0.3490658503988659);
-            status = engine.ManifoldBoolean(GK_BOOLEAN_SUBTRACTION, result);
-        }
-        state.PauseTiming();
-        if (status != 1000) {
-            state.SkipWithError("boolean failed");
-            delete b;
-        }
-        delete a;
-        state.ResumeTiming();
+        TimedBoolean(state, ctx, a, b, 1e-5, GK_BOOLEAN_SUBTRACTION);
     }
 }
 

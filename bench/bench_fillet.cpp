@@ -6,6 +6,7 @@
 // closed, 7 faces, V - E + F = 2, and the plain box's closed-form volume.
 
 #include "support/GkBulgedBox.h"
+#include "support/GkRoundEdges.h"
 #include "support/GkSolidFixtures.h"
 #include "support/GkSolidMeasure.h"
 
@@ -26,34 +27,12 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-bool At(double a, double b) { return std::fabs(a - b) < 1e-9; }
-
 // Rounds the box's edge along z at x = y = 10 with radius r.
 long RoundBoxEdge(GkContext const& ctx, GkBrep* brep, double r)
 {
-    std::unique_ptr<CFilletSet> set(new CFilletSet);
-    set->Active = 1;
-    set->CrossSectionType = 0;
-    set->SolverType = 0;
-    set->Radii.Add(r);
-    GkTA<GkEdge*> edges(ctx);
-    brep->GetEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkVertex* const v = edges[i]->GetStartVertex();
-        GkVector3d const a = v->GetPoint(), b = edges[i]->GetOtherVertex(v)->GetPoint();
-        if (!(At(a.x, 10) && At(a.y, 10) && At(b.x, 10) && At(b.y, 10)))
-            continue;
-        CFilletTarget target;
-        target.ObjectType = 1;
-        target.EdgeIndex = (uint32_t)i;
-        set->Targets.Add(target);
-    }
-    GkTA<CFilletSet*> sets(ctx);
-    sets.Add(set.get());
-    GkInterfaceCallbacks hooks(&ctx);
-    GkInterface facade(hooks);
     GkFilletErrorInfo errors;
-    long const status = facade.RoundBrepEdges(ctx, brep, 1, 0, sets, 0, 1, 0, 0, 0, &errors);
+    long const status =
+        gktest::round_edges(ctx, brep, r, 0, [](GkEdge* e) { return gktest::is_z_edge_at(e, 10); }, errors);
     if (status == 1000 && (errors.m_aFailedEdges.GetSize() != 0 || errors.m_aFailedVertices.GetSize() != 0))
         return 1001;
     return status;

@@ -5,6 +5,7 @@
 
 #include "support/GkBulgedBox.h"
 #include "support/GkFilletFixtures.h"
+#include "support/GkRoundEdges.h"
 #include "support/GkSolidMeasure.h"
 
 #include "GkBrep.h"
@@ -25,33 +26,10 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-bool At(double a, double b) { return std::fabs(a - b) < 1e-9; }
-
 // Rounds the edge along z at x = y = 10 with radius r, accuracy level 0.
 long RoundEdge(GkContext const& ctx, GkBrep* brep, double r, GkFilletErrorInfo& errors)
 {
-    std::unique_ptr<CFilletSet> set(new CFilletSet);
-    set->Active = 1;
-    set->CrossSectionType = 0;
-    set->SolverType = 0;
-    set->Radii.Add(r);
-    GkTA<GkEdge*> edges(ctx);
-    brep->GetEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkVertex* const v = edges[i]->GetStartVertex();
-        GkVector3d const a = v->GetPoint(), b = edges[i]->GetOtherVertex(v)->GetPoint();
-        if (!(At(a.x, 10) && At(a.y, 10) && At(b.x, 10) && At(b.y, 10)))
-            continue;
-        CFilletTarget target;
-        target.ObjectType = 1;
-        target.EdgeIndex = (uint32_t)i;
-        set->Targets.Add(target);
-    }
-    GkTA<CFilletSet*> sets(ctx);
-    sets.Add(set.get());
-    GkInterfaceCallbacks hooks(&ctx);
-    GkInterface facade(hooks);
-    return facade.RoundBrepEdges(ctx, brep, 1, 0, sets, 0, 1, 0, 0, 0, &errors);
+    return gktest::round_edges(ctx, brep, r, 0, [](GkEdge* e) { return gktest::is_z_edge_at(e, 10); }, errors);
 }
 
 GkVector3d FaceMiddle(GkFace* face)

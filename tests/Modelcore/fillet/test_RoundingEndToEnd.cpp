@@ -2,6 +2,7 @@
 // against closed forms.
 
 #include "support/GkSolidFixtures.h"
+#include "support/GkRoundEdges.h"
 #include "support/GkSolidMeasure.h"
 
 #include "GkBSplineCurve.h"
@@ -32,27 +33,8 @@ constexpr double kPi = 3.141592653589793;
 template <class Pick>
 long round_edges(GkContext const& ctx, GkBrep* brep, double r, int crossSection, Pick pick)
 {
-    std::unique_ptr<CFilletSet> set(new CFilletSet);
-    set->Active = 1;
-    set->CrossSectionType = crossSection;
-    set->SolverType = 0;
-    set->Radii.Add(r);
-    GkTA<GkEdge*> edges(ctx);
-    brep->GetEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        if (!pick(edges[i]))
-            continue;
-        CFilletTarget target;
-        target.ObjectType = 1;
-        target.EdgeIndex = (uint32_t)i;
-        set->Targets.Add(target);
-    }
-    GkTA<CFilletSet*> sets(ctx);
-    sets.Add(set.get());
-    GkInterfaceCallbacks hooks(&ctx);
-    GkInterface facade(hooks);
     GkFilletErrorInfo errors;
-    long const status = facade.RoundBrepEdges(ctx, brep, 1, 0, sets, 0, 1, 0, 0, 0, &errors);
+    long const status = gktest::round_edges(ctx, brep, r, crossSection, pick, errors);
     EXPECT_EQ(0ul, errors.m_aFailedEdges.GetSize());
     EXPECT_EQ(5, errors.m_lStage);
     EXPECT_EQ(0ul, errors.m_aFailedVertices.GetSize());
