@@ -51,6 +51,53 @@ long my_match_widened(GkTA<GkVertex*> const& vertices, GkVector3d const& point, 
 
 } // namespace
 
+namespace {
+
+int my_same_box(GkExtent2d const& a, GkExtent2d const& b)
+{
+    return a.GetMin().x == b.GetMin().x && a.GetMin().y == b.GetMin().y && a.GetMax().x == b.GetMax().x &&
+           a.GetMax().y == b.GetMax().y;
+}
+
+} // namespace
+
+thread_local GkPendingTrimCurves* gkbrep_pendingTrimCurves = nullptr;
+thread_local int gkbrep_exactTrimCurves = 0;
+
+long gkbrep_TakePendingTrimCurves(GkFace* face)
+{
+    GkPendingTrimCurves* const pending = gkbrep_pendingTrimCurves;
+    if (!pending || pending->m_bTaken || !pending->m_pCurves || !face)
+        return 1000;
+    // The face owns the surface now: the curves are its, on failure too.
+    pending->m_bTaken = 1;
+    GkTA<GkBSplineCurve*> const& uvCurves = *pending->m_pCurves;
+    auto fail = [&](long status) {
+        for (unsigned long i = 0; i < uvCurves.GetSize(); ++i)
+            delete uvCurves.GetAt(i);
+        pending->m_lStatus = status;
+        return status;
+    };
+    if (pending->m_iFaceOrientation == 2) {
+        for (unsigned long i = 0; i < uvCurves.GetSize(); ++i) {
+            GkBSplineCurve* uv = uvCurves.GetAt(i);
+            if (!uv)
+                return fail(1006);
+            GkExtent1d reversed;
+            long const status = uv->ReverseParameterization(uv->GetNaturalInterval(), reversed);
+            if (status != 1000)
+                return fail(status);
+        }
+    }
+    GkTA<GkBSplineCurve*> untaken(*face->GetContext());
+    long const status = gkbrep_CreateTrimCurves(face, 0, &uvCurves, pending->m_pOrientations, &untaken);
+    if (status != 1000)
+        for (unsigned long i = 0; i < untaken.GetSize(); ++i)
+            delete untaken[i];
+    pending->m_lStatus = status;
+    return status;
+}
+
 long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loopSizes,
                                 GkTA<GkCurve*> const* curves3d, GkTA<GkBSplineCurve*> const* uvCurves,
                                 GkTA<GkOrTy> const& orientations, GkTA<GkVector3d> const& vertexPoints,
@@ -250,16 +297,34 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
     // take. A caller that sees its surface owned after the call therefore
     // owns none of the UV curves any more and must not look at them.
     GkObject* const surfaceOwner = surface->GetOwner();
+    // Exact lines on a free surface trimmed over its natural domain look the
+    // same to the trim curve making inside the face maker as after it, so
+    // they go to the face before its closure test; others wait until after.
+    GkPendingTrimCurves pending;
+    GkPendingTrimCurves* const outerPending = gkbrep_pendingTrimCurves;
+    int const early = gkbrep_exactTrimCurves && uvCurves && !surfaceOwner && my_same_box(uvDomain, surface->GetNaturalUVDomain());
+    if (early) {
+        pending.m_pCurves = uvCurves;
+        pending.m_pOrientations = &orientations;
+        pending.m_iFaceOrientation = faceOrientation;
+    }
+    gkbrep_pendingTrimCurves = early ? &pending : nullptr;
+    long status = MakeFace(region, keptCounts, edgeuses, isolated, surface, uvDomain, faceOrientation, regionOut,
+                           shellOut, faceOut);
+    gkbrep_pendingTrimCurves = outerPending;
     auto uvCurvesGo = [&](long failure, int line) {
-        if (uvCurves && surface->GetOwner() != surfaceOwner)
+        if (uvCurves && !pending.m_bTaken && surface->GetOwner() != surfaceOwner)
             for (unsigned long i = 0; i < uvCurves->GetSize(); ++i)
                 delete uvCurves->GetAt(i);
         return gkbrep_Report(failure, line);
     };
-    long status = MakeFace(region, keptCounts, edgeuses, isolated, surface, uvDomain, faceOrientation, regionOut,
-                           shellOut, faceOut);
     if (status != 1000)
         return uvCurvesGo(status, __LINE__);
+    if (pending.m_bTaken) {
+        if (pending.m_lStatus != 1000)
+            GKBREP_OP_FAIL(pending.m_lStatus);
+        return 1000;
+    }
 
     if (uvCurves) {
         if (faceOrientation == 2) {

@@ -4,6 +4,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
+#include "GkBrepOps.h"
 #include "GkCFace.h"
 #include "GkContext.h"
 #include "GkEdge.h"
@@ -298,6 +299,10 @@ long GkBrep::MakeFaceTopology(GkRegion* region, GkSurface* surface, GkOrTy orien
         vu1->SetUser(GK_TYPE_LOOPUSE, lu1);
         vu2->SetUser(GK_TYPE_LOOPUSE, lu2);
     }
+
+    // UV curves a face maker brings go on before the closure test looks at
+    // the face; their failure is the maker's to report.
+    (void)gkbrep_TakePendingTrimCurves(made);
 
     // 10. A closed volume splits the region.
     status = TestClosureSplitRegion(1, fu2, newShell, newRegion);

@@ -5,6 +5,7 @@
 // the B-rep's name, whichever source file they live in.
 
 #include "GkFace.h"
+#include "GkTArray.h"
 #include "gkos_error.h"
 
 inline long gkbrep_Report(long status, int line)
@@ -32,6 +33,31 @@ inline long gkbrep_CreateTrimCurves(GkFace const* face, int tolerances, GkTA<GkB
     return gkface_CreateTrimCurves(face, nullptr, tolerances, candidates, orientations, deviation[0], deviation[1],
                                    deviation[2], deviation[3], deviation[4], deviation[5], untaken);
 }
+
+// UV trim curves a face maker hands to the face about to be made, so that
+// they are on its edgeuses before the closure test fires its ray: without
+// them the ray's face test drops every edge curve onto the surface, only for
+// the dropped curves to be thrown away when the given ones arrive. Set by
+// the maker around its one call, taken by the first face made inside it.
+class GkBSplineCurve;
+
+struct GkPendingTrimCurves {
+    GkTA<GkBSplineCurve*> const* m_pCurves = nullptr;
+    GkTA<GkOrTy> const* m_pOrientations = nullptr;
+    GkOrTy m_iFaceOrientation = 1;
+    int m_bTaken = 0;
+    long m_lStatus = 1000;
+};
+extern thread_local GkPendingTrimCurves* gkbrep_pendingTrimCurves;
+
+// Set by a maker whose UV curves are exact lines of the surface (a sweep's):
+// only those are sure to classify the face as the curves dropped in the
+// closure test would. Curves brought from elsewhere (an imported file's) may
+// leave bands of the surface untrimmed and wait until after the test.
+extern thread_local int gkbrep_exactTrimCurves;
+
+// Gives the pending curves to the new face, when some are waiting.
+long gkbrep_TakePendingTrimCurves(GkFace* face);
 
 #define GKBREP_OP_FAIL(status) return gkbrep_Report((status), __LINE__)
 #define GKBREP_OP_ASSERT(condition)                                                                             \

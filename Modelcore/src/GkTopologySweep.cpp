@@ -6,6 +6,7 @@
 #include "GkAttribute.h"
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
+#include "GkBrepOps.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
@@ -452,9 +453,13 @@ long GkTopologySweep::SweepEdgeHigh(GkRegion* region, GkEdge* edge, GkFace*& fac
     GkRegion* newRegion = nullptr;
     GkShell* shell = nullptr;
     GkFace* made = nullptr;
+    // The side face's UV curves are the sweep's exact parameter lines.
+    int const exactBefore = gkbrep_exactTrimCurves;
+    gkbrep_exactTrimCurves = 1;
     long status = brep->MakeFaceWithCurves(region, sizes, &curves, uvCurves.GetSize() ? &uvCurves : nullptr,
                                            orientations, noPoints, surface, surface->GetNaturalUVDomain(), 1,
                                            newRegion, shell, made);
+    gkbrep_exactTrimCurves = exactBefore;
     if (status == 1000 && !made)
         status = 1006;
     if (status != 1000) {

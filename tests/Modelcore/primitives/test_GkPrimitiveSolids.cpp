@@ -7,9 +7,12 @@
 #include "GkAxis2Placement.h"
 #include "GkBrep.h"
 #include "GkContext.h"
+#include "GkBSplineCurve.h"
 #include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkExtent2d.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
 #include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
 #include "GkSurface.h"
@@ -21,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace gktest;
@@ -47,6 +51,51 @@ struct SolidCase {
     int genus;
     double volume, radius;
 };
+
+// The sweep hands each face the exact parameter lines of its edges; the face
+// must keep those rather than curves dropped onto its surface while the
+// closing face's region is being found. A sphere and a torus are one face
+// each, so every trim of theirs is an iso line.
+TEST_F(PrimitiveSolids, ClosingFacesKeepTheSweepsParameterLines)
+{
+    GkAxis2Placement const world;
+    std::vector<std::pair<char const*, std::function<long(GkPrimitiveCreation&)>>> const cases = {
+        {"sphere", [&](GkPrimitiveCreation& b) { return b.CreateSphere(1.0, 0.0, 360.0, world); }},
+        {"torus", [&](GkPrimitiveCreation& b) { return b.CreateTorus(2.0, 1.0, 0.0, 360.0, world); }},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.first);
+        auto brep = NewBrep();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        ASSERT_EQ(c.second(builder), 1000);
+        GkTA<GkEdge*> edges(ctx);
+        brep->GetEdges(edges);
+        ASSERT_GT(edges.GetSize(), 0u);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkTA<GkEdgeuse*> uses(ctx);
+            edges[i]->GetEdgeuses(uses);
+            for (unsigned long k = 0; k < uses.GetSize(); ++k) {
+                if (!uses[k]->GetFaceuse())
+                    continue;
+                GkBSplineCurve const* trim = uses[k]->GetUVTrimCurve();
+                ASSERT_NE(trim, nullptr);
+                unsigned long const n = trim->GetNumberControlPoints();
+                ASSERT_GE(n, 2u);
+                GkVector3d first;
+                double weight = 1.0;
+                ASSERT_EQ(trim->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, 0, first, weight), 1000);
+                int sameU = 1, sameV = 1;
+                for (unsigned long j = 1; j < n; ++j) {
+                    GkVector3d p;
+                    ASSERT_EQ(trim->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, j, p, weight), 1000);
+                    sameU = sameU && p.x == first.x;
+                    sameV = sameV && p.y == first.y;
+                }
+                EXPECT_TRUE(sameU || sameV) << "edge " << i << " use " << k;
+            }
+        }
+    }
+}
 
 TEST_F(PrimitiveSolids, WholeAndPartialTurnsAreClosedSolids)
 {
