@@ -8,7 +8,7 @@
 // builds its profile and its solid in a fresh B-rep (the peer: a fresh
 // shape). The answers are checked first: both sides valid closed solids of
 // the same number of faces, volumes and areas within 1e-6 relative of each
-// other (ours measured on a fine mesh where faces are curved).
+// other or of the closed form, both measured by exact integration.
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
@@ -115,15 +115,49 @@ GkBSplineCurve* OurCircle(GkContext const& ctx, GkVector3d const& centre, GkVect
     return circle;
 }
 
-// The chord height our properties are measured at: fine where faces are
-// curved one way; faces curved both ways (sphere, torus, pipe) are measured
-// no finer than 3e-6, below which their mesh comes out wrong, which leaves
-// ours within about 2e-5 of the closed form there.
-double Chord(const Row& row)
+// Ours are measured by exact integration over the faces at this relative
+// accuracy, the peer's by its own integration at the same, so the rows
+// compare the solids rather than a mesh of them.
+double const kMassAccuracy = 1e-9;
+
+// The closed form of the row's volume and area.
+struct ClosedForm {
+    double volume = 0.0, area = 0.0;
+};
+
+ClosedForm ClosedFormOf(const Row& row)
 {
-    if (row.kind < 2)
-        return 0.0;
-    return row.kind == 4 || row.kind == 6 || row.kind == 7 ? 3e-6 : 1e-7;
+    switch (row.kind) {
+    case 0:
+        return {6.0, 22.0};
+    case 1: { // the regular 256-gon of circumradius 1, height 1
+        double const side = 2.0 * std::sin(kPi / kGon);
+        double const base = 0.5 * kGon * std::sin(2.0 * kPi / kGon);
+        return {base, 2.0 * base + kGon * side};
+    }
+    case 2: { // the square [1, 2] x [0, 1] turned by the angle: Pappus
+        double const turn = row.angle * kPi / 180.0;
+        double const volume = turn * 1.5;
+        double const area = turn * (1.0 + 2.0 + 1.5 + 1.5) + (row.angle < 360.0 ? 2.0 : 0.0);
+        return {volume, area};
+    }
+    case 3:
+        return {kPi * 4.0 * 3.0, 2.0 * kPi * 2.0 * 3.0 + 2.0 * kPi * 4.0};
+    case 4:
+        return {4.0 * kPi / 3.0, 4.0 * kPi};
+    case 5: { // frustum of radii 1 and 0.5, height 2
+        double const slant = std::sqrt(4.0 + 0.25);
+        return {kPi * 2.0 * (1.0 + 0.5 + 0.25) / 3.0, kPi * (1.0 + 0.5) * slant + kPi * (1.0 + 0.25)};
+    }
+    case 6:
+        return {2.0 * kPi * kPi * 2.0 * 1.0, 4.0 * kPi * kPi * 2.0 * 1.0};
+    case 7: { // a quarter of the torus (2, 0.2) and its two discs
+        double const r = 0.2, R = 2.0;
+        return {0.5 * kPi * kPi * R * r * r, kPi * kPi * R * r + 2.0 * kPi * r * r};
+    }
+    default: // equal coaxial circles skin to the cylinder of radius 1, height 2
+        return {2.0 * kPi, 6.0 * kPi};
+    }
 }
 
 long OurFreeForm(GkContext const& ctx, GkPrimitiveCreation& builder, const Row& row)
@@ -212,9 +246,11 @@ Answer Ours(const Row& row, double& ns, bool measure)
         GkTA<GkEdge*> lamina(ctx);
         brep->GetLaminaEdges(lamina);
         answer.valid = brep->ValidatePointers() == 1000 && lamina.GetSize() == 0;
-        GkVector3d centroid;
-        long const measured = brep->ComputeProperties(GkVector3d(0, 0, 0), answer.area, answer.volume, centroid,
-                                                      nullptr, 0.0, 0.0, Chord(row), 0.0, 0.0);
+        GkMassPropertyBehavior const behavior;
+        double mass = 0.0;
+        GkTA<GkVector3d> moments(ctx);
+        long const measured = brep->ComputePreciseProperties(kMassAccuracy, GkVector3d(0, 0, 0), behavior,
+                                                             answer.area, answer.volume, mass, moments);
         if (measured != 1000)
             std::printf("  (%s: properties %ld)\n", row.name, measured);
         answer.volume = std::fabs(answer.volume);
@@ -259,10 +295,10 @@ Answer Peer(const Row& row, double& ns, bool measure)
             ++answer.faces;
         answer.valid = BRepCheck_Analyzer(shape).IsValid();
         GProp_GProps props;
-        BRepGProp::VolumeProperties(shape, props);
+        BRepGProp::VolumeProperties(shape, props, kMassAccuracy);
         answer.volume = std::fabs(props.Mass());
         GProp_GProps surface;
-        BRepGProp::SurfaceProperties(shape, surface);
+        BRepGProp::SurfaceProperties(shape, surface, kMassAccuracy);
         answer.area = surface.Mass();
     }
     return answer;
@@ -397,18 +433,29 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     bool agree = true;
-    std::printf("Faces, volume and validity, ours / the peer's:\n");
+    std::printf("Faces, volume, area and validity, ours / the peer's; each against the other and the closed form:\n");
     for (const Row& row : kRows) {
         double ns;
         Answer const ours = Ours(row, ns, true), peer = Peer(row, ns, true);
-        double const relative = std::fabs(ours.volume - peer.volume) / peer.volume;
-        double const relativeArea = std::fabs(ours.area - peer.area) / peer.area;
-        std::printf("  %-28s %lu / %lu faces, volume %.9f / %.9f (%.1e), area %.9f / %.9f (%.1e), valid %d / %d\n",
-                    row.name, ours.faces, peer.faces, ours.volume, peer.volume, relative, ours.area, peer.area,
-                    relativeArea, (int)ours.valid, (int)peer.valid);
-        double const allowed = Chord(row) > 1e-7 ? 5e-5 : 1e-6;
-        agree = agree && ours.valid && peer.valid && ours.faces == peer.faces && relative <= allowed &&
-                relativeArea <= allowed;
+        ClosedForm const exact = ClosedFormOf(row);
+        auto off = [](double a, double b) { return b > 0.0 ? std::fabs(a - b) / b : 0.0; };
+        double const relative = off(ours.volume, peer.volume), relativeArea = off(ours.area, peer.area);
+        std::printf("  %-28s %lu / %lu faces, valid %d / %d\n", row.name, ours.faces, peer.faces, (int)ours.valid,
+                    (int)peer.valid);
+        std::printf("    volume %.9f / %.9f (%.1e)", ours.volume, peer.volume, relative);
+        if (exact.volume > 0.0)
+            std::printf(", closed form %.9f (ours %.1e, peer %.1e)", exact.volume, off(ours.volume, exact.volume),
+                        off(peer.volume, exact.volume));
+        std::printf("\n    area   %.9f / %.9f (%.1e)", ours.area, peer.area, relativeArea);
+        if (exact.area > 0.0)
+            std::printf(", closed form %.9f (ours %.1e, peer %.1e)", exact.area, off(ours.area, exact.area),
+                        off(peer.area, exact.area));
+        std::printf("\n");
+        // Equal answers: within 1e-6 of the peer's or of the closed form.
+        bool const volumeAgrees =
+            relative <= 1e-6 || (exact.volume > 0.0 && off(ours.volume, exact.volume) <= 1e-6);
+        bool const areaAgrees = relativeArea <= 1e-6 || (exact.area > 0.0 && off(ours.area, exact.area) <= 1e-6);
+        agree = agree && ours.valid && peer.valid && ours.faces == peer.faces && volumeAgrees && areaAgrees;
     }
     if (!agree)
         std::printf("The answers do not all agree.\n");

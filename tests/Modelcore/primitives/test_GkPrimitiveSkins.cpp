@@ -78,6 +78,10 @@ TEST_F(PrimitiveSkins, CappedSkinOfThreeCirclesIsACylinder)
     EXPECT_EQ(0u, curves.GetSize());
     EXPECT_EQ(sides.GetSize() + 2, CountsOf(*brep).faces);
     ExpectClosedSolid(*brep, 2.0 * pi, 2e-3, "skin");
+    // Equal coaxial sections skin to the cylinder itself, not a fit of it.
+    PreciseMeasure const m = PreciseOf(*brep);
+    EXPECT_NEAR(2.0 * pi, m.volume, 1e-12 * 2.0 * pi);
+    EXPECT_NEAR(6.0 * pi, m.area, 1e-12 * 6.0 * pi);
 }
 
 // Sections that make no skin, and open sections, which make no caps.

@@ -49,7 +49,7 @@ struct SolidCase {
     char const* name;
     std::function<long(GkPrimitiveCreation&)> make;
     int genus;
-    double volume, radius;
+    double volume, radius, area;
 };
 
 // The sweep hands each face the exact parameter lines of its edges; the face
@@ -101,29 +101,38 @@ TEST_F(PrimitiveSolids, WholeAndPartialTurnsAreClosedSolids)
 {
     GkAxis2Placement const world;
     auto frustum = [](double h, double r0, double r1) { return pi * h * (r0 * r0 + r0 * r1 + r1 * r1) / 3.0; };
+    // Curved side, end discs and (for half a turn) the trapezoid of the cut.
+    auto frustumArea = [](double h, double r0, double r1, double turns) {
+        double const side = pi * (r0 + r1) * std::sqrt(h * h + (r0 - r1) * (r0 - r1));
+        return turns * (side + pi * (r0 * r0 + r1 * r1)) + (turns < 1.0 ? (r0 + r1) * h : 0.0);
+    };
     std::vector<SolidCase> const cases = {
         {"sphere", [&](GkPrimitiveCreation& b) { return b.CreateSphere(1.0, 0.0, 360.0, world); }, 0, 4.0 * pi / 3.0,
-         1.0},
+         1.0, 4.0 * pi},
         {"quarter sphere", [&](GkPrimitiveCreation& b) { return b.CreateSphere(1.0, 0.0, 90.0, world); }, 0, pi / 3.0,
-         1.0},
+         1.0, pi + pi},
         {"frustum", [&](GkPrimitiveCreation& b) { return b.CreateCone(2.0, 1.0, 0.5, 0.0, 360.0, world); }, 0,
-         frustum(2.0, 1.0, 0.5), 0.5},
+         frustum(2.0, 1.0, 0.5), 0.5, frustumArea(2.0, 1.0, 0.5, 1.0)},
         {"cone to an apex", [&](GkPrimitiveCreation& b) { return b.CreateCone(1.0, 1.0, 0.0, 0.0, 360.0, world); }, 0,
-         frustum(1.0, 1.0, 0.0), 0.2},
+         frustum(1.0, 1.0, 0.0), 0.2, frustumArea(1.0, 1.0, 0.0, 1.0)},
         {"cone from an apex", [&](GkPrimitiveCreation& b) { return b.CreateCone(1.0, 0.0, 1.0, 0.0, 360.0, world); }, 0,
-         frustum(1.0, 0.0, 1.0), 0.2},
+         frustum(1.0, 0.0, 1.0), 0.2, frustumArea(1.0, 0.0, 1.0, 1.0)},
         {"half frustum", [&](GkPrimitiveCreation& b) { return b.CreateCone(2.0, 1.0, 0.5, 90.0, 270.0, world); }, 0,
-         0.5 * frustum(2.0, 1.0, 0.5), 0.5},
+         0.5 * frustum(2.0, 1.0, 0.5), 0.5, frustumArea(2.0, 1.0, 0.5, 0.5)},
         {"torus", [&](GkPrimitiveCreation& b) { return b.CreateTorus(2.0, 1.0, 0.0, 360.0, world); }, 1, 4.0 * pi * pi,
-         1.0},
+         1.0, 8.0 * pi * pi},
         {"quarter torus", [&](GkPrimitiveCreation& b) { return b.CreateTorus(2.0, 1.0, 0.0, 90.0, world); }, 0, pi * pi,
-         1.0},
+         1.0, 2.0 * pi * pi + 2.0 * pi},
     };
     for (SolidCase const& c : cases) {
         std::unique_ptr<GkBrep> brep = NewBrep();
         GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
         ASSERT_EQ(1000, c.make(builder)) << c.name;
         ExpectClosedRoundSolid(*brep, c.genus, c.volume, c.radius, c.name);
+        // The faces are the exact quadrics and torus as rational surfaces.
+        PreciseMeasure const m = PreciseOf(*brep);
+        EXPECT_NEAR(c.volume, m.volume, 1e-12 * c.volume) << c.name;
+        EXPECT_NEAR(c.area, m.area, 1e-12 * c.area) << c.name;
     }
 }
 

@@ -131,12 +131,12 @@ TEST_F(PrimitiveSweeps, SquareTurnedAboutZ)
         int solid;
         long status;
         unsigned long faces;
-        double volume;
+        double volume, area; // Pappus: the square's sides turned, and the ends of a part turn
     } const cases[] = {
-        {"quarter", 1.0, 90.0, 1, 1000, 6, 0.75 * pi},
-        {"full sheet", 1.0, 360.0, 0, 1000, 4, 3.0 * pi},
-        {"edge on the axis", 0.0, 360.0, 0, 1000, 3, pi},
-        {"straddling", -0.5, 90.0, 1, 1025, 0, 0.0},
+        {"quarter", 1.0, 90.0, 1, 1000, 6, 0.75 * pi, 3.0 * pi + 2.0},
+        {"full sheet", 1.0, 360.0, 0, 1000, 4, 3.0 * pi, 12.0 * pi},
+        {"edge on the axis", 0.0, 360.0, 0, 1000, 3, pi, 4.0 * pi},
+        {"straddling", -0.5, 90.0, 1, 1025, 0, 0.0, 0.0},
     };
     for (Case const& c : cases) {
         SetUp();
@@ -155,6 +155,10 @@ TEST_F(PrimitiveSweeps, SquareTurnedAboutZ)
         brep->GetLaminaEdges(lamina);
         EXPECT_EQ(0u, lamina.GetSize()) << c.name;
         EXPECT_NEAR(c.volume, std::fabs(VolumeOf(*brep)), 1e-3) << c.name;
+        // Planes, cylinders and annuli, exact: so are the integrated answers.
+        PreciseMeasure const m = PreciseOf(*brep);
+        EXPECT_NEAR(c.volume, m.volume, 1e-12 * c.volume) << c.name;
+        EXPECT_NEAR(c.area, m.area, 1e-12 * c.area) << c.name;
         ExpectWatertight(*brep, 1e-3, c.volume, 1e-2, c.name);
     }
 }

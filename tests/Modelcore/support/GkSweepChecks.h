@@ -52,6 +52,22 @@ inline double VolumeOf(GkBrep const& brep, double chordHeight = 1e-4)
     return volume;
 }
 
+// Area and volume integrated over the faces themselves (to 1e-12 relative),
+// no mesh between: where the faces are exactly the closed form's surfaces,
+// the answers are the closed form's to rounding.
+struct PreciseMeasure {
+    double area, volume;
+};
+
+inline PreciseMeasure PreciseOf(GkBrep const& brep)
+{
+    GkMassPropertyBehavior const behavior;
+    double area = 0.0, volume = 0.0, mass = 0.0;
+    GkTA<GkVector3d> moments(*brep.GetContext());
+    EXPECT_EQ(1000, brep.ComputePreciseProperties(1e-12, GkVector3d(0, 0, 0), behavior, area, volume, mass, moments));
+    return {area, std::fabs(volume)};
+}
+
 // The triangles of a copy of the B-rep meshed face by face at the chord height.
 inline std::vector<TessTriangle> MeshOf(GkBrep const& source, double chordHeight, std::string const& name)
 {
