@@ -5,6 +5,7 @@
 #include "GkPoly.h"
 
 #include "GkContext.h"
+#include "GkPolyInternal.h"
 #include "GkPolyMerge.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
@@ -652,12 +653,16 @@ long GkPolyVertex::UpdateMovedVertex(int refit, int triangulate)
     GetStartingPolyEdges(edges);
     if (!edges.GetSize())
         return 1000;
+    GkTA<GkPolyFace*> flat(0, nullptr, 0);
+    flat.SetContext(GetContext());
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkPolyFace* face = edges[i]->GetPolyFace();
         const int markedDegenerate = face && face->IsDegenerate(0);
-        if (!face || face->IsDegenerate(1))
+        if (!face || face->IsDegenerate(1)) {
+            if (face)
+                flat.AddUnique(face);
             edges[i] = nullptr;
-        else if (markedDegenerate)
+        } else if (markedDegenerate)
             face->GetNormal(1, 0); // a move back out of a collapse gives the face its plane again
     }
     if (refit) {
@@ -689,8 +694,15 @@ long GkPolyVertex::UpdateMovedVertex(int refit, int triangulate)
                                                planes[1]->GetPoint(0), planes[1]->GetNormal(0, 0),
                                                planes[2]->GetPoint(0), planes[2]->GetNormal(0, 0), moved);
         }
-        if (status == 1000)
+        // The faces found flat were judged at the point before the refit;
+        // one the refit lifts off its line would keep the mark of a face
+        // without a plane, so it gets its plane again.
+        if (status == 1000) {
             m_sPoint = moved;
+            for (unsigned long i = 0; i < flat.GetSize(); ++i)
+                if (!gkpoly_CornersOnOneLine(flat[i]))
+                    flat[i]->GetNormal(1, 0);
+        }
     }
     GkPolyBrep* brep = nullptr;
     for (unsigned long i = 0; i < edges.GetSize() && !brep; ++i)

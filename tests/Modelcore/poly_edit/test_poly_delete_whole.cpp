@@ -246,6 +246,31 @@ TEST_F(GkPolyDeleteWhole, AVertexMovedBackOutOfACollapseRestoresTheFace)
     EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
+// A corner moved onto the line of a triangle's other two corners marks the
+// triangle collapsed; the refit onto the neighbouring quad's plane then lifts
+// it off that line, and the triangle has its plane again.
+TEST_F(GkPolyDeleteWhole, ARefitOffTheLineRestoresTheCollapsedFace)
+{
+    NewBrep();
+    BuildGluedSolid({"quad and triangle",
+                     {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {2, 4, 2}},
+                     {{0, 1, 2, 3}, {2, 1, 4}}});
+    GkPolyFace* quad = FaceWithEdgeCount(4);
+    GkPolyFace* triangle = FaceWithEdgeCount(3);
+    ASSERT_TRUE(quad && triangle);
+    GkPolyVertex* corner = nullptr;
+    for (GkPolyEdge* e : Edges(triangle))
+        if (e->GetStartPoint() == GkVector3d(2, 2, 0))
+            corner = e->GetStartVertex();
+    ASSERT_TRUE(corner);
+    corner->SetPoint({2, 2, 1});
+    ASSERT_EQ(1000, corner->UpdateMovedVertex(1, 0));
+    EXPECT_NEAR(0.0, (corner->GetPoint() - GkVector3d(2, 2, 0)).Length(), 1e-15);
+    EXPECT_EQ(0, triangle->IsDegenerate(0));
+    EXPECT_NEAR(0.0, (triangle->GetNormal(0, 0) - GkVector3d(-1, 0, 0)).Length(), 1e-15);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
 TEST_F(GkPolyDeleteWhole, PointsSegmentsAndPlanesAgainstTheCubesFaces)
 {
     NewBrep();
