@@ -493,6 +493,44 @@ long QxKalyxTrimLoop3d::my_UV(GkVector3d const& point, GkVector2d& uv) const
     return 1000;
 }
 
+namespace {
+
+// Moving an end control point alone bends the curve over its whole end span:
+// on a long span the loop then encloses some move x span / (degree + 1) more
+// or less than the given curves closed straight across the gap, which on a
+// large face is well past the accuracy of its area. A knot first put a
+// hundred moves in from the end leaves the curve as given up to there and
+// bends it by at most about degree / 100 in slope. Moves below a ten
+// thousandth of the tolerance, ends whose span is already that short, and
+// curves that keep analytic data of their own are left to the move alone.
+double const kBendReachPerMove = 100.0;
+
+long ConfineEndBend(QxKalyxContext& context, GkBSplineCurve* curve, int atStart, double move)
+{
+    if (curve->GetType() != GK_TYPE_BSPLINE_CURVE || !(move > 1e-4 * context.GetTolerance3d()))
+        return 1000;
+    GkExtent1d const interval = curve->GetNaturalInterval();
+    double const end = atStart ? interval.GetMin() : interval.GetMax();
+    GkVector3d derivatives[2];
+    QXTRIM_CHECK(curve->Evaluate(end, 1, atStart ? 0 : 1, derivatives));
+    double const speed = derivatives[1].Length();
+    if (!(speed > 0.0))
+        return 1000;
+    GkTA<double> knots(context.GetContext());
+    QXTRIM_CHECK(curve->GetKnots(knots, nullptr));
+    unsigned long const n = knots.GetSize();
+    if (n < 2)
+        return 1000;
+    double const inner = atStart ? knots[1] : knots[n - 2];
+    double const reach = kBendReachPerMove * move / speed;
+    if (!(2.0 * reach < std::fabs(inner - end)) || !(reach > 1e-9 * interval.GetLength()))
+        return 1000;
+    QXTRIM_CHECK(curve->InsertOneKnot(atStart ? end + reach : end - reach, 1));
+    return 1000;
+}
+
+} // namespace
+
 long AdjustJoiningPoint(QxKalyxContext& context, GkBSplineCurve* previous, GkBSplineCurve* next,
                         GkVector3d const& point)
 {
@@ -500,7 +538,9 @@ long AdjustJoiningPoint(QxKalyxContext& context, GkBSplineCurve* previous, GkBSp
     GkVector3d e1, s2, unused;
     QXTRIM_CHECK(previous->GetEnds(unused, e1, nullptr, nullptr));
     QXTRIM_CHECK(next->GetEnds(s2, unused, nullptr, nullptr));
+    QXTRIM_CHECK(ConfineEndBend(context, previous, 0, (e1 - point).Length()));
     QXTRIM_CHECK(previous->EditEndPoint(point, 0, nullptr));
+    QXTRIM_CHECK(ConfineEndBend(context, next, 1, (point - s2).Length()));
     QXTRIM_CHECK(next->EditEndPoint(point, 1, nullptr));
     qxtrim::Text text("    Distances between ends and compromise: %g, %g");
     QXTRIM_CHECK(context.Send(QX_MESSAGE_INFO, text.g((e1 - point).Length()).g((point - s2).Length()).str()));

@@ -421,10 +421,11 @@ MassCase const kMassCases[] = {
     // The file's model-space loop on its tabulated cylinder, projected onto
     // the surface and integrated as above, its gaps of up to 3e-3 closed
     // straight (the peer: 8045.264809, 9 % below; the loop's own vector area,
-    // its projection on a plane, is already 8831.77). Ours is 2.7e-6 below:
-    // the face's trims follow the file's curves to the edges' tolerance, on
-    // average 1e-4 off.
-    {"PRO20358-X28.igs", 0, 0, 0, 8831.821909, "file's loop", "a"},
+    // its projection on a plane, is already 8831.77). Three of its gaps, of
+    // 1.2e-3 to 2.9e-3, are closed by moving the curve ends to their middle:
+    // bending the curves over their whole end spans, up to 48 long, would
+    // leave 1.2e-6 out; bent only near their ends, ours is 2.6e-8 below.
+    {"PRO20358-X28.igs", 0, 0, 0, 8831.821909, "file's loop", ""},
     {"PRO20359-L10.igs", 0, 0, 0, 5556.634545, "peer", ""},
     {"PRO20359-L12.igs", 0, 0, 0, 14673.2609, "peer", ""},
     {"PRO20359-L14.igs", 0, 0, 0, 2447.169017, "peer", ""},

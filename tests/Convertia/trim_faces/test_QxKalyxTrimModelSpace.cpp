@@ -122,6 +122,105 @@ TEST(TrimModelSpace, GapsAreBridgedOrClosed)
     }
 }
 
+// The straight side y = 0 from x = 0 to `length`, as a line or raised to a
+// cubic of one span.
+GkBSplineCurve* Bottom(double length, unsigned long degree)
+{
+    GkBSplineCurve* c = Line(GkVector3d(0, 0, 0), GkVector3d(length, 0, 0));
+    if (degree > 1)
+        EXPECT_EQ(1000, c->DegreeElevate(degree));
+    return c;
+}
+
+// The largest height off y = 0 of a curve lying along it, and the smallest x
+// where it is more than 1e-12 off, over 20001 samples.
+void Bend(GkBSplineCurve const* c, double& height, double& from)
+{
+    GkExtent1d const t = c->GetNaturalInterval();
+    height = 0.0;
+    from = 1e300;
+    for (int i = 0; i <= 20000; ++i) {
+        GkVector3d p;
+        ASSERT_EQ(1000, c->EvaluatePoint(t.Evaluate(i / 20000.0), p));
+        height = std::fmax(height, std::fabs(p.y));
+        if (std::fabs(p.y) > 1e-12)
+            from = std::fmin(from, p.x);
+    }
+}
+
+// Closing a gap of 2e-3 at the corner (100, 0) of a loop, with the 3D
+// tolerance at 1e-3: both ends go to the middle, (100, 1e-3), and the side
+// running into the corner bends up to it only over its last tenth of a unit
+// (a hundred times the move), not over its whole span, so the rest of it
+// stays as given. Short spans and tiny moves are moved as they are.
+TEST(TrimModelSpace, ClosingAGapBendsACurveOnlyNearItsEnd)
+{
+    struct Case {
+        double length, move;
+        unsigned long degree;
+        bool confined;
+    } const cases[] = {{100.0, 1e-3, 1, true}, {100.0, 1e-3, 3, true}, {100.0, 1e-3, 5, true},
+                       {0.15, 1e-3, 3, false}, {100.0, 5e-8, 3, false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " " << c.move << " " << c.degree);
+        qxtest::KeepLogger logger;
+        QxKalyxContext context(ctx, logger, 1e-3, 1e-9);
+        QxStdAutoPtr<GkBSplineCurve> bottom(Bottom(c.length, c.degree));
+        QxStdAutoPtr<GkBSplineCurve> side(
+            Line(GkVector3d(c.length, 2 * c.move, 0), GkVector3d(c.length, c.length, 0)));
+        unsigned long const before = bottom->GetNumberControlPoints();
+        GkVector3d const middle(c.length, c.move, 0);
+        ASSERT_EQ(1000, AdjustJoiningPoint(context, bottom.get(), side.get(), middle));
+        EXPECT_EQ(1, logger.Count("    Tweaking curve ends", 1));
+        GkVector3d s, e;
+        ASSERT_EQ(1000, bottom->GetEnds(s, e, nullptr, nullptr));
+        EXPECT_LE((e - middle).Length(), 1e-15);
+        EXPECT_LE((s - GkVector3d(0, 0, 0)).Length(), 1e-15);
+        ASSERT_EQ(1000, side->GetEnds(s, e, nullptr, nullptr));
+        EXPECT_LE((s - middle).Length(), 1e-15);
+        double height = 0, from = 0;
+        Bend(bottom.get(), height, from);
+        EXPECT_NEAR(c.move, height, 1e-15);
+        EXPECT_EQ(before + (c.confined ? 1 : 0), bottom->GetNumberControlPoints());
+        if (c.confined) {
+            EXPECT_GE(from, c.length - 100 * c.move * (1 + 1e-9));
+            EXPECT_LE(from, c.length - 90 * c.move);
+        } else
+            EXPECT_LT(from, c.length / 2);
+    }
+}
+
+// The loop's area, closed across the gap of the case above on a 100 square:
+// within 1e-8 of the square's, where bending the whole side would leave
+// 0.05 (a line) or 0.025 (a cubic) out.
+TEST(TrimModelSpace, AGapClosedAtACornerKeepsTheAreaTheSidesEnclose)
+{
+    for (unsigned long degree : {1ul, 3ul}) {
+        SCOPED_TRACE(degree);
+        Road3d road(1e-3);
+        std::vector<GkBSplineCurve*> loop = Rectangle(0, 0, 100, 100);
+        delete loop[0];
+        delete loop[1];
+        loop[0] = Bottom(100, degree);
+        loop[1] = Line(GkVector3d(100, 2e-3, 0), GkVector3d(100, 100, 0));
+        GkSurface* plane = new (ctx) GkPlane(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                             GkVector2d(1, 1), GkExtent2d(GkVector2d(-10, -10), GkVector2d(110, 110)));
+        ASSERT_EQ(1000, road.Make(plane, {loop}, true, true));
+        EXPECT_LE(1, road.logger.Count("    Tweaking curve ends"));
+        GkFace* face = road.Face();
+        ASSERT_NE(nullptr, face);
+        GkFaceuse* up = nullptr;
+        GkFaceuse* other = nullptr;
+        face->GetFaceuses(up, other);
+        ASSERT_NE(nullptr, up);
+        double area = 0, volume = 0;
+        GkTA<GkVector3d> moments(ctx);
+        ASSERT_EQ(1000, face->ComputePreciseProperties(up->GetOrientation(), 1e-12, GkVector3d(0, 0, 0), 0.0, 0.0,
+                                                       area, volume, moments));
+        EXPECT_NEAR(10000.0, area, 1e-4);
+    }
+}
+
 TEST(TrimModelSpace, AFourSidedLoopWithPairedShortSidesShrinksTheTolerance)
 {
     qxtest::KeepLogger logger;
