@@ -188,13 +188,13 @@ long my_CylinderSection(const GkContext& context, const GkCone& cylinder, const 
             nparts = 2;
         }
         // Shorter than the tolerance along its chords through its middle:
-        // no piece.
+        // no piece (the whole ellipse is always one).
         auto at = [&](double t) {
             double const rad = t * kPi / 180.0;
             return major * std::cos(rad) * mm + r * std::sin(rad) * yy;
         };
-        double const length = (at(0.5 * (l + h)) - at(l)).Length() + (at(h) - at(0.5 * (l + h))).Length();
-        if (length < tol)
+        if (h - l < 360.0 &&
+            (at(0.5 * (l + h)) - at(l)).Length() + (at(h) - at(0.5 * (l + h))).Length() < tol)
             continue;
         for (int k = 0; k < nparts; ++k) {
             if (!(parts[k][1] > parts[k][0]))
