@@ -3,9 +3,10 @@
 // a sphere (both rational B-splines). Counters: curves and marched points
 // per curve. Unbounded planes within 2 degrees of an unbounded cylinder's
 // axis, long ellipses, through the plane's dispatch (in closed form).
-// Also 10,000 seeded planes through a cylinder bounded to x in [-1, 1] and
-// through the unbounded one, counting the sections whose length is not the
-// ellipse's within 1e-6; and 2,000 seeded planes through points of the
+// Also 10,000 seeded planes through a cylinder bounded to x in [-1, 1] (over
+// the whole turn or part of it) and through the unbounded one, counting the
+// planes left to the general intersector and the sections whose length is
+// not the ellipse's within 1e-6; and 2,000 seeded planes through points of the
 // bounded cylinder's seam, nearly along its axis, through the general
 // intersector.
 
@@ -113,7 +114,7 @@ BENCHMARK(BM_PlaneNearlyAlongCylinder)->Unit(benchmark::kMillisecond);
 // polygon, each chord clipped to the slab and (its parameters being affine
 // in the model) to the box.
 double SectionLength(const GkPlane& plane, const GkExtent2d& box, const GkVector3d& O, const GkVector3d& n,
-                     double r, double x0, double x1)
+                     double r, double x0, double x1, double a0 = 0.0, double a1 = 360.0)
 {
     auto at = [&](double th) {
         double const y = r * std::cos(th), z = r * std::sin(th);
@@ -141,6 +142,7 @@ double SectionLength(const GkPlane& plane, const GkExtent2d& box, const GkVector
         plane.ProjectPointToUVDomain(q, qu);
         double t0 = 0.0, t1 = 1.0;
         clip(p.x, q.x, x0, x1, t0, t1);
+        clip(360.0 * (i - 1) / steps, 360.0 * i / steps, a0, a1, t0, t1);
         clip(pu.x, qu.x, box.GetMin().x, box.GetMax().x, t0, t1);
         clip(pu.y, qu.y, box.GetMin().y, box.GetMax().y, t0, t1);
         if (t1 > t0)
@@ -153,21 +155,24 @@ double SectionLength(const GkPlane& plane, const GkExtent2d& box, const GkVector
 
 // One query per iteration, round 10,000 planes through points uniform in
 // [-0.2, 0.2]^3 with random unit normals, against the cylinder of radius 0.3
-// about the x axis, bounded to x in [-1, 1] (argument 0) or unbounded (1),
-// through the cylinder's dispatch over its natural box and the plane's box
-// [-2, 2]^2. The counter "wrong" is, for the bounded cylinder, the number of
+// about the x axis, bounded to x in [-1, 1] (argument 0), unbounded (1), or
+// bounded and over the angles [30, 250] only (2), through the cylinder's
+// dispatch over its natural box and the plane's box [-2, 2]^2. From one pass
+// over all planes before the timing: "declined", the planes the closed form
+// leaves to the general intersector; for the bounded cylinders "wrong", the
 // planes whose sections miss the length of the ellipse's part within the
-// bounds by more than 1e-6 (the unbounded cylinder's whole closed-form
-// ellipses run past the plane's box, where the general intersector stops),
-// from one pass over all planes before the timing.
+// bounds by more than 1e-6, and "short" those of them that come short of it
+// (a piece missing); the unbounded cylinder's whole closed-form ellipses run
+// past the plane's box, where the general intersector stops.
 void BM_PlanesThroughCylinder(benchmark::State& state)
 {
     GkContext ctx(1000, 200, 200, 200);
     double const r = 0.3, tol = 1e-6;
-    int const unbounded = (int)state.range(0);
+    int const kind = (int)state.range(0), unbounded = kind == 1;
+    double const a0 = kind == 2 ? 30.0 : 0.0, a1 = kind == 2 ? 250.0 : 360.0;
     std::unique_ptr<GkCylinder> cylinder(
         unbounded ? new (ctx) GkCylinder(GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), r, 0, 0)
-                  : new (ctx) GkCylinder(GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), r, 0, 360,
+                  : new (ctx) GkCylinder(GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), r, a0, a1,
                                          2.0, 0, 0, 0));
     GkExtent2d const planeBox(GkVector2d(-2, -2), GkVector2d(2, 2));
     std::mt19937 random(20261228);
@@ -198,8 +203,17 @@ void BM_PlanesThroughCylinder(benchmark::State& state)
             delete curves[i];
         curves.ReSet();
     };
-    double wrong = 0.0;
+    double wrong = 0.0, shorter = 0.0, declined = 0.0;
+    int const edges[2] = {0, 0};
     for (size_t c = 0; c < planes.size(); ++c) {
+        int fallback = 0;
+        if (cylinder->IntersectWithPlane(ctx, cylinder->GetNaturalUVDomain(), *planes[c], planeBox, edges, &tol,
+                                         nullptr, fallback, &curves, nullptr, nullptr, nullptr, nullptr) != 1000) {
+            state.SkipWithError("intersection failed");
+            return;
+        }
+        declined += fallback != 0;
+        drop();
         if (query(c) != 1000) {
             state.SkipWithError("intersection failed");
             return;
@@ -211,8 +225,11 @@ void BM_PlanesThroughCylinder(benchmark::State& state)
             total += length;
         }
         drop();
-        if (!unbounded)
-            wrong += std::fabs(SectionLength(*planes[c], planeBox, points[c], normals[c], r, -1.0, 1.0) - total) > 1e-6;
+        if (!unbounded) {
+            double const exact = SectionLength(*planes[c], planeBox, points[c], normals[c], r, -1.0, 1.0, a0, a1);
+            wrong += std::fabs(exact - total) > 1e-6;
+            shorter += total < exact - 1e-6;
+        }
     }
     size_t next = 0;
     for (auto _ : state) {
@@ -223,9 +240,11 @@ void BM_PlanesThroughCylinder(benchmark::State& state)
         drop();
         next = (next + 1) % planes.size();
     }
+    state.counters["declined"] = declined;
     state.counters["wrong"] = wrong;
+    state.counters["short"] = shorter;
 }
-BENCHMARK(BM_PlanesThroughCylinder)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlanesThroughCylinder)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // One query per iteration, round 2,000 seeded planes through points of the
 // seam of the cylinder of radius 0.3 bounded to x in [-1, 1], inclined 0.02

@@ -50,58 +50,163 @@ double my_AngleOf(const GkCone& cone, const GkVector3d& w)
     return phi;
 }
 
-// The arcs of the ellipse centre + major cos(t) m + minor sin(t) (n x m)
-// (t in degrees) that a cylinder of axis a through base keeps between the
-// heights h0 and h1. Along the ellipse the height is linear in cos(t), as m
-// lies in the plane of the axis and the normal and n x m is across the axis:
-// the part kept is one arc about t = 180, when only one end cuts it, or two
-// arcs mirrored about t = 0, when both do. Each arc is appended as an
-// elliptic arc within [0, 360]; an arc shorter than the tolerance (the plane
-// touching an end circle) is none.
-long my_AddHeightArcs(const GkContext& context, const GkVector3d& centre, GkVector3d m, const GkVector3d& n,
-                      double major, double minor, const GkVector3d& base, const GkVector3d& a, double h0, double h1,
-                      double tol, GkTA<GkCurve*>* curves)
-{
-    if (m.Dot(a) < 0.0)
-        m = -1.0 * m; // the height is largest at t = 0
-    double const hc = (centre - base).Dot(a);
-    double const reach = major * m.Dot(a);
-    if (!(reach > 1e-300))
-        return 1000;
-    double const cLo = (h0 - hc) / reach, cHi = (h1 - hc) / reach;
-    auto degrees = [](double c) { return std::acos(c < -1.0 ? -1.0 : c > 1.0 ? 1.0 : c) * 180.0 / kPi; };
-    double arcs[2][2];
-    int narcs = 0;
-    if (cHi < 1.0 && cLo > -1.0) {
-        arcs[0][0] = degrees(cHi);
-        arcs[0][1] = degrees(cLo);
-        arcs[1][0] = 360.0 - degrees(cLo);
-        arcs[1][1] = 360.0 - degrees(cHi);
-        narcs = 2;
-    } else if (cHi < 1.0) {
-        arcs[0][0] = degrees(cHi);
-        arcs[0][1] = 360.0 - degrees(cHi);
-        narcs = 1;
-    } else if (cLo > -1.0) {
-        // Kept about t = 0: measured from -m instead, it lies about t = 180.
-        m = -1.0 * m;
-        arcs[0][0] = 180.0 - degrees(cLo);
-        arcs[0][1] = 180.0 + degrees(cLo);
-        narcs = 1;
-    }
-    GkVector3d const y = n * m;
-    for (int i = 0; i < narcs; ++i) {
-        double const t0 = arcs[i][0] * kPi / 180.0, t1 = arcs[i][1] * kPi / 180.0;
-        GkVector3d const p0 = major * std::cos(t0) * m + minor * std::sin(t0) * y;
-        GkVector3d const p1 = major * std::cos(t1) * m + minor * std::sin(t1) * y;
-        if (!(arcs[i][1] > arcs[i][0]) || (p1 - p0).Length() < tol)
-            continue;
-        GkCurve* arc = new (context) GkEllipse(centre, m, y, GkExtent1d(arcs[i][0], arcs[i][1]), major, minor, 3);
-        if (!arc) {
-            GK_REPORT(1006);
-            return 1006;
+// Arcs of a circle of angles in degrees, each [lo, hi] with 0 <= lo < hi <= 360.
+struct my_ArcSet {
+    double lo[4], hi[4];
+    int n = 0;
+    void Add(double a, double b)
+    {
+        if (b > a && n < 4) {
+            lo[n] = a;
+            hi[n] = b;
+            ++n;
         }
-        curves->Add(arc);
+    }
+    // [a, a + span] taken round the circle, a in [0, 360), span in (0, 360].
+    void AddTurning(double a, double span)
+    {
+        if (a + span <= 360.0) {
+            Add(a, a + span);
+        } else {
+            Add(a, 360.0);
+            Add(0.0, a + span - 360.0);
+        }
+    }
+};
+
+my_ArcSet my_Common(const my_ArcSet& p, const my_ArcSet& q)
+{
+    my_ArcSet both;
+    for (int i = 0; i < p.n; ++i)
+        for (int j = 0; j < q.n; ++j)
+            both.Add(p.lo[i] > q.lo[j] ? p.lo[i] : q.lo[j], p.hi[i] < q.hi[j] ? p.hi[i] : q.hi[j]);
+    return both;
+}
+
+// The section of a cylinder (a cone of half angle 0) by a plane oblique to
+// its axis, clipped exactly to the cylinder's angle and height ranges. The
+// whole section is the ellipse round the point where the axis meets the
+// plane, of radii r / cos(beta) along m (the axis' direction within the
+// plane) and r across it; measured on the ellipse from m, the angle t about
+// the axis is that of m's radial part plus or minus t, and the height is the
+// centre's plus r tan(beta) cos(t). So both ranges keep arcs of the ellipse
+// in closed form: the heights one arc about t = 180 or two mirrored about
+// t = 0, the angles one arc. Each piece is handed out as one elliptic arc
+// within [0, 360], measured from m or from -m where that keeps it clear of
+// the ellipse's own seam, else as the two arcs on either side of the seam.
+// A piece shorter than the tolerance (the plane touching an end circle or a
+// boundary ruling) is none. Over the whole turn the ellipse keeps the sense
+// n x m; over part of it an arc runs as the angles do.
+long my_CylinderSection(const GkContext& context, const GkCone& cylinder, const GkVector3d& n, double cosBeta,
+                        const GkVector3d& o, double tol, GkTA<GkCurve*>* curves)
+{
+    GkAxis2Placement const& frame = *cylinder.GetPosition();
+    GkVector3d const a = frame.GetZAxis(), base = frame.GetOrigin();
+    GkVector3d const xa = frame.GetXAxis(), ya = frame.GetYAxis();
+    GkExtent2d const step = cylinder.GetSTEPUVDomain();
+    double const r = cylinder.GetBotRadius(), h0 = step.m_vMin.y, h1 = step.m_vMax.y;
+    double const a0 = step.m_vMin.x, a1 = step.m_vMax.x;
+    // The radial direction of m (t = 0 on the ellipse, its highest point).
+    GkVector3d w0 = (cosBeta * a) - n;
+    double const sinBeta = w0.Length();
+    if (!(sinBeta > 1e-300))
+        return 1000;
+    w0 = w0 / sinBeta;
+    GkVector3d m = sinBeta * a + cosBeta * w0;
+    m.Unitize();
+    double const hc = (o - base).Dot(n) / cosBeta, reach = r * sinBeta / cosBeta;
+    double const major = r / cosBeta;
+    GkVector3d const centre = base + hc * a;
+    if (hc + reach < h0 - tol || hc - reach > h1 + tol)
+        return 1000;
+    int const topCut = hc + reach > h1 + tol, bottomCut = hc - reach < h0 - tol;
+    auto degrees = [](double c) { return std::acos(c < -1.0 ? -1.0 : c > 1.0 ? 1.0 : c) * 180.0 / kPi; };
+    my_ArcSet kept;
+    if (topCut && bottomCut) {
+        double const top = degrees((h1 - hc) / reach), bottom = degrees((h0 - hc) / reach);
+        kept.Add(top, bottom);
+        kept.Add(360.0 - bottom, 360.0 - top);
+    } else if (topCut) {
+        double const top = degrees((h1 - hc) / reach);
+        kept.Add(top, 360.0 - top);
+    } else if (bottomCut) {
+        double const bottom = degrees((h0 - hc) / reach);
+        kept.Add(0.0, bottom);
+        kept.Add(360.0 - bottom, 360.0);
+    } else {
+        kept.Add(0.0, 360.0);
+    }
+    GkVector3d y = n * m;
+    double const sweep = a1 - a0;
+    if (sweep < 360.0 - 1e-9) {
+        // Turn the ellipse with the angles: t = u - (the angle of w0).
+        double const sense = cylinder.GetInsideOut() ? -1.0 : 1.0;
+        GkVector3d const ahead = (-w0.Dot(ya)) * xa + w0.Dot(xa) * ya;
+        if (sense * y.Dot(ahead) < 0.0)
+            y = -1.0 * y;
+        double start = std::fmod(a0 - my_AngleOf(cylinder, w0), 360.0);
+        if (start < 0.0)
+            start += 360.0;
+        if (start >= 360.0)
+            start = 0.0;
+        my_ArcSet angles;
+        angles.AddTurning(start, sweep);
+        kept = my_Common(kept, angles);
+    }
+    // Pieces split only by the seam t = 0 of the ellipse are one piece.
+    double lo[4], hi[4];
+    int pieces = 0;
+    int ending = -1, starting = -1;
+    for (int i = 0; i < kept.n; ++i) {
+        if (kept.hi[i] >= 360.0 && kept.lo[i] > 0.0)
+            ending = i;
+        if (kept.lo[i] <= 0.0 && kept.hi[i] < 360.0)
+            starting = i;
+    }
+    for (int i = 0; i < kept.n; ++i) {
+        if (ending >= 0 && starting >= 0 && i == starting)
+            continue;
+        lo[pieces] = kept.lo[i];
+        hi[pieces] = ending >= 0 && starting >= 0 && i == ending ? 360.0 + kept.hi[starting] : kept.hi[i];
+        ++pieces;
+    }
+    for (int i = 0; i < pieces; ++i) {
+        GkVector3d mm = m, yy = y;
+        double l = lo[i], h = hi[i];
+        if (h > 360.0 && h - 180.0 <= 360.0 && l >= 180.0) {
+            // From -m the piece keeps clear of the seam.
+            mm = -1.0 * m;
+            yy = -1.0 * y;
+            l -= 180.0;
+            h -= 180.0;
+        }
+        double parts[2][2] = {{l, h}, {0.0, 0.0}};
+        int nparts = 1;
+        if (h > 360.0) {
+            parts[0][1] = 360.0;
+            parts[1][1] = h - 360.0;
+            nparts = 2;
+        }
+        // Shorter than the tolerance along its chords through its middle:
+        // no piece (the whole ellipse is always one).
+        auto at = [&](double t) {
+            double const rad = t * kPi / 180.0;
+            return major * std::cos(rad) * mm + r * std::sin(rad) * yy;
+        };
+        if (h - l < 360.0 &&
+            (at(0.5 * (l + h)) - at(l)).Length() + (at(h) - at(0.5 * (l + h))).Length() < tol)
+            continue;
+        for (int k = 0; k < nparts; ++k) {
+            if (!(parts[k][1] > parts[k][0]))
+                continue;
+            GkCurve* arc =
+                new (context) GkEllipse(centre, mm, yy, GkExtent1d(parts[k][0], parts[k][1]), major, r, 3);
+            if (!arc) {
+                GK_REPORT(1006);
+                return 1006;
+            }
+            curves->Add(arc);
+        }
     }
     return 1000;
 }
@@ -705,20 +810,19 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
             return 1006;
         }
         curves->Add(curve);
+    } else if (cylinder) {
+        // Oblique to a cylinder's axis: the ellipse, or its arcs within the
+        // cylinder's ranges, whatever the inclination.
+        long const status = my_CylinderSection(context, *this, n, cosBeta, o, tol, curves);
+        if (status != 1000)
+            return status;
     } else {
-        if (!cylinder &&
-            std::acos(cosBeta > 1.0 ? 1.0 : cosBeta) >= kPi / 2.0 - gkos_Fabs(m_dHalfAngle * kPi / 180.0)) {
+        if (std::acos(cosBeta > 1.0 ? 1.0 : cosBeta) >= kPi / 2.0 - gkos_Fabs(m_dHalfAngle * kPi / 180.0)) {
             count = 1; // parabola or hyperbola
             return 1000;
         }
-        // Within two degrees of the axis the ellipse is long and thin. On a
-        // cylinder round the whole turn it is still the section, or its arcs
-        // between the end circles, in closed form; the general intersector it
-        // was left to traces such sections slowly, and where they cross the
-        // seam nearly along it, one piece twice.
         double const a0 = m_STEPDomain.m_vMin.x, a1 = m_STEPDomain.m_vMax.x;
-        int const wholeCylinder = cylinder && a1 - a0 >= 360.0 - 1e-9;
-        if (cosBeta < kCosTooShallow && !wholeCylinder) {
+        if (cosBeta < kCosTooShallow) {
             count = 1; // too near parallel to the axis for a well-shaped ellipse
             return 1000;
         }
@@ -739,33 +843,19 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
         double const lo = s1 < s2 ? s1 : s2, hi = s1 < s2 ? s2 : s1;
         if (hi < h0 - tol || lo > h1 + tol)
             return 1000;
-        int const heightCut = lo < h0 - tol || hi > h1 + tol;
-        // A whole cylinder cut off by its height range keeps the arcs of the
-        // ellipse between the ends, in closed form like the ellipse itself;
-        // anything else cut off is left to the general intersector.
-        if (heightCut && !wholeCylinder) {
-            count = 1;
+        if (lo < h0 - tol || hi > h1 + tol) {
+            count = 1; // cut off by an end circle
             return 1000;
         }
         GkVector3d m = 0.5 * (e2 - e1);
         GkVector3d const centre = e1 + m;
         double const major = m.Length();
         m.Unitize();
-        if (heightCut) {
-            long const status = my_AddHeightArcs(context, centre, m, n, major, r, base, a, h0, h1, tol, curves);
-            if (status != 1000)
-                return status;
-            my_FillEntries(curves->GetSize(), uvCurves, otherUVCurves, curveTypes, curveValues, type, 0.0);
-            return 1000;
-        }
         GkVector3d y = n * m;
-        double minor = r;
-        if (!cylinder) {
-            GkVector3d const q = centre - base;
-            double const z = q.Dot(a);
-            double const rho = m_dBottomRadius + t * z;
-            minor = gkos_Sqrt(rho * rho - (q.LengthSquared() - z * z));
-        }
+        GkVector3d const q = centre - base;
+        double const z = q.Dot(a);
+        double const rho = m_dBottomRadius + t * z;
+        double const minor = gkos_Sqrt(rho * rho - (q.LengthSquared() - z * z));
         double const sweep = a1 - a0;
         GkExtent1d range(0.0, 360.0); // the whole section: any start will do
         if (sweep < 360.0 - 1e-9) {

@@ -13,7 +13,9 @@
 //   - the sections of the unbounded cylinder of radius 0.3 about the x axis
 //     by bench_ssi's 10,000 seeded planes (points uniform in [-0.2, 0.2]^3,
 //     random unit normals), one plane per query in turn, result objects
-//     included (the peer's analytic answer made into its curve objects).
+//     included (the peer's analytic answer made into its curve objects);
+//   - the same planes through that cylinder bounded to x in [-1, 1], the
+//     peer's general surface intersection on the trimmed cylinder.
 //
 // Before timing, every row's answers are compared: points of the made objects
 // at a few parameters, centre and radii of the intersection curves, and the
@@ -56,7 +58,9 @@
 #include <Geom_Hyperbola.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Parabola.hxx>
+#include <GeomAPI_IntSS.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <IntAna_QuadQuadGeo.hxx>
@@ -679,6 +683,107 @@ double SeededGap()
 }
 
 // ---------------------------------------------------------------------------
+// The same seeded planes through the cylinder bounded to x in [-1, 1], as
+// bench_ssi's BM_PlanesThroughCylinder/0 asks them; the peer's general
+// surface intersection of the plane and the cylinder trimmed to the same
+// height range (its analytic answer for a pair of quadrics, restricted to
+// the parameter boxes), both plane boxes [-2, 2]^2.
+
+struct SeededBounded {
+    GkCylinder* cylinder;
+    std::vector<Handle(Geom_Surface)> peerPlanes;
+    Handle(Geom_Surface) peerCylinder;
+    GkTA<GkCurve*> curves{Context()};
+    Handle(GeomAPI_IntSS) peerAnswer;
+    int next = 0;
+
+    SeededBounded()
+    {
+        cylinder = new (Context()) GkCylinder(GkVector3d(-1, 0, 0), kY, kZ, 0.3, 0.0, 360.0, 2.0, 0, 0, 0);
+        peerCylinder = new Geom_RectangularTrimmedSurface(
+            new Geom_CylindricalSurface(gp_Ax3(gp_Pnt(-1, 0, 0), gp_Dir(1, 0, 0), gp_Dir(0, 1, 0)), 0.3), 0.0,
+            2.0 * M_PI, 0.0, 2.0);
+        Seeded& s = TheSeeded();
+        for (int c = 0; c < kSeededPlanes; ++c) {
+            GkVector3d const& o = s.origins[c];
+            GkVector3d const& n = s.normals[c];
+            peerPlanes.push_back(new Geom_RectangularTrimmedSurface(
+                new Geom_Plane(gp_Pnt(o.x, o.y, o.z), gp_Dir(n.x, n.y, n.z)), -2.0, 2.0, -2.0, 2.0));
+        }
+    }
+
+    // Ours: the number of curves (kept in `curves` until the next query).
+    int Ours(int k)
+    {
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+        curves.ReSet();
+        if (cylinder->GlobalSurfaceIntersect(Context(), cylinder->GetNaturalUVDomain(), *TheSeeded().planes[k],
+                                             Box(-2, -2, 2, 2), nullptr, &kSectionTolerance, nullptr, &curves,
+                                             nullptr, nullptr, nullptr, nullptr) != 1000)
+            return -1;
+        return (int)curves.GetSize();
+    }
+
+    int Peer(int k)
+    {
+        GeomAPI_IntSS section(peerPlanes[k], peerCylinder, kSectionTolerance);
+        if (!section.IsDone())
+            return -1;
+        int const n = section.NbLines();
+        for (int i = 1; i <= n; ++i)
+            benchmark::DoNotOptimize(section.Line(i).get());
+        return n;
+    }
+
+    double PeerLength(int k)
+    {
+        GeomAPI_IntSS section(peerPlanes[k], peerCylinder, kSectionTolerance);
+        double total = 0.0;
+        for (int i = 1; section.IsDone() && i <= section.NbLines(); ++i) {
+            GeomAdaptor_Curve c(section.Line(i));
+            total += GCPnts_AbscissaPoint::Length(c, 1e-9);
+        }
+        return total;
+    }
+};
+
+SeededBounded& TheSeededBounded()
+{
+    static SeededBounded* s = new SeededBounded();
+    return *s;
+}
+
+// Every plane: the total length of the pieces on both sides (the curve
+// counts may differ: the peer splits its pieces differently), in units of
+// the tolerance asked for (scaled to the common limit). Prints the planes
+// differing by more than the tolerance.
+double SeededBoundedGap()
+{
+    SeededBounded& s = TheSeededBounded();
+    double worst = 0.0;
+    int apart = 0;
+    for (int k = 0; k < kSeededPlanes; ++k) {
+        if (s.Ours(k) < 0)
+            return INFINITY;
+        double ours = 0.0;
+        for (unsigned long c = 0; c < s.curves.GetSize(); ++c) {
+            double length = 0.0;
+            if (s.curves[c]->Length(s.curves[c]->GetNaturalInterval(), 1e-9, length) != 1000)
+                return INFINITY;
+            ours += length;
+        }
+        double const gap = std::fabs(ours - s.PeerLength(k));
+        apart += gap > kSectionTolerance;
+        worst = std::max(worst, gap);
+    }
+    if (apart)
+        std::printf("  (bounded cylinder: %d of %d planes differ in length by more than %.0e)\n", apart,
+                    kSeededPlanes, kSectionTolerance);
+    return worst / (10.0 * kSectionTolerance) * kAgreement;
+}
+
+// ---------------------------------------------------------------------------
 // Paired timing (PairedTiming.h): bursts of the same work on each side in
 // alternation.
 
@@ -738,6 +843,15 @@ double Burst(int r, bool peer)
             int const n = peer ? s.Peer(k, nullptr) : s.Ours(k);
             benchmark::DoNotOptimize(n);
         }
+    } else if (r == kMakeCount + 7) {
+        SeededBounded& s = TheSeededBounded();
+        int const first = s.next;
+        for (int k = 0; k < burst; ++k) {
+            int const n = peer ? s.Peer((first + k) % kSeededPlanes) : s.Ours((first + k) % kSeededPlanes);
+            benchmark::DoNotOptimize(n);
+        }
+        if (peer)
+            s.next = (first + burst) % kSeededPlanes;
     } else {
         // Both sides take the same planes, in turn round the whole set.
         Seeded& s = TheSeeded();
@@ -768,17 +882,18 @@ void BM_Peer(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(Burst((int)state.range(0), true));
 }
-BENCHMARK(BM_Ours)->DenseRange(0, kMakeCount + 6);
-BENCHMARK(BM_Peer)->DenseRange(0, kMakeCount + 6);
+BENCHMARK(BM_Ours)->DenseRange(0, kMakeCount + 7);
+BENCHMARK(BM_Peer)->DenseRange(0, kMakeCount + 7);
 
 char const* RowName(int r)
 {
     if (r < kMakeCount)
         return kMakeRows[r].name;
-    static char const* const others[7] = {"plane/cylinder, closed form with result", "sphere/sphere, closed form with result",
+    static char const* const others[8] = {"plane/cylinder, closed form with result", "sphere/sphere, closed form with result",
                                           "point to bicubic 30x30, surface reused", "curve length, 100-span cubic, 1e-6",
                                           "curve length, 100-span cubic, 1e-9", "plane nearly along a cylinder's axis",
-                                          "10,000 seeded planes, unbounded cylinder"};
+                                          "10,000 seeded planes, unbounded cylinder",
+                                          "10,000 seeded planes, cylinder x in [-1, 1]"};
     return others[r - kMakeCount];
 }
 
@@ -793,7 +908,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
-    int const rows = kMakeCount + 7;
+    int const rows = kMakeCount + 8;
     std::printf("Largest disagreement with the peer (model units), limit %.0e:\n", kAgreement);
     bool agree = true;
     for (int r = 0; r < rows; ++r) {
@@ -802,7 +917,8 @@ int main(int argc, char** argv)
                            : r == kMakeCount + 2 ? ProjectionGap()
                            : r < kMakeCount + 5  ? LengthGap(r - kMakeCount - 3)
                            : r == kMakeCount + 5 ? SectionGap()
-                                                 : SeededGap();
+                           : r == kMakeCount + 6 ? SeededGap()
+                                                 : SeededBoundedGap();
         agree = agree && gap <= kAgreement;
         std::printf("  %-42s %.2e\n", RowName(r), gap);
     }

@@ -547,8 +547,8 @@ TEST_F(ClosedFormTest, PlaneCutsACylinderInACircleOrAnEllipse)
 
 // Within 2 degrees of the axis, a cylinder round the whole turn still has
 // its section in closed form: one ellipse of radii r / cos and r on the
-// unbounded cylinder, however long. A cylinder over part of the turn leaves
-// such a plane to the general intersector.
+// unbounded cylinder, however long; on a cylinder over part of the turn,
+// the arc of it inside the cylinder's ranges.
 TEST_F(ClosedFormTest, PlaneNearlyAlongAWholeCylinderIsStillAnEllipse)
 {
     double const r = 2.0;
@@ -577,15 +577,36 @@ TEST_F(ClosedFormTest, PlaneNearlyAlongAWholeCylinderIsStillAnEllipse)
         EXPECT_NEAR(far, r * std::tan(th), 1e-9 * major) << deg;
         delete plane;
     }
+    // Over a quarter turn and 20 high the same kind of plane keeps one arc
+    // in closed form too: on the quarter the plane's height is
+    // 10 - 2 tan(89 degrees) cos(phi), so the arc runs from the bottom circle,
+    // at cos(phi) = 5 / tan(89 degrees), to the boundary ruling at 90 degrees,
+    // at height 10.
     GkCylinder* quarter = new (ctx) GkCylinder(o, x, y, r, 0.0, 90.0, 20.0, 0, 0, 0);
-    GkPlane* shallow = Plane(GkVector3d(0, 0, 10), GkVector3d(std::sin(89.0 * kPi / 180), 0, std::cos(89.0 * kPi / 180)));
+    GkVector3d const steep(std::sin(89.0 * kPi / 180), 0, std::cos(89.0 * kPi / 180));
+    GkPlane* shallow = Plane(GkVector3d(0, 0, 10), steep);
     int fallback = -1;
     GkTA<GkCurve*> curves(ctx);
     EXPECT_EQ(quarter->IntersectWithPlane(ctx, quarter->GetSTEPUVDomain(), *shallow, shallow->GetSTEPUVDomain(), edges,
                                           nullptr, nullptr, fallback, &curves, nullptr, nullptr, nullptr, nullptr),
               1000);
-    EXPECT_EQ(fallback, 1);
-    EXPECT_EQ(curves.GetSize(), 0ul);
+    EXPECT_EQ(fallback, 0);
+    ASSERT_EQ(curves.GetSize(), 1ul);
+    std::vector<GkVector3d> const arc = Samples(*curves[0], 256);
+    for (GkVector3d const& p : arc) {
+        EXPECT_NEAR(std::hypot(p.x, p.y), r, 1e-9);
+        EXPECT_NEAR((p - GkVector3d(0, 0, 10)).Dot(steep), 0.0, 1e-9);
+        EXPECT_GE(p.x, -1e-9);
+        EXPECT_GE(p.y, -1e-9);
+        EXPECT_GE(p.z, -1e-9);
+        EXPECT_LE(p.z, 20.0 + 1e-9);
+    }
+    double const c = 5.0 / std::tan(89.0 * kPi / 180);
+    GkVector3d const lo = arc.front().z < arc.back().z ? arc.front() : arc.back();
+    GkVector3d const hi = arc.front().z < arc.back().z ? arc.back() : arc.front();
+    EXPECT_TRUE(Near(lo, GkVector3d(r * c, r * std::sqrt(1 - c * c), 0)));
+    EXPECT_TRUE(Near(hi, GkVector3d(0, r, 10)));
+    delete curves[0];
     delete shallow;
     delete quarter;
     delete cylinder;
