@@ -681,6 +681,19 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         // Splitting open edges at open vertices.
         if (!m_bSplitEdgesAtVertices)
             break;
+        all.ReSet();
+        brep->GetVertices(all);
+        auto const open = [&](GkVertex* G) {
+            return (!vertices || listedVertices.count(G)) && G->IsLaminaVertex();
+        };
+        // Without an open vertex there is nothing to split: the tree of the
+        // edge boxes is not built for nothing (the usual end of a sewing that
+        // closed every seam).
+        unsigned long firstOpen = 0;
+        while (firstOpen < all.GetSize() && !open(all[firstOpen]))
+            ++firstOpen;
+        if (firstOpen == all.GetSize())
+            break;
         GkTA<GkEdge*> allEdges(context);
         brep->GetEdges(allEdges);
         GkExtent3d bounds;
@@ -692,12 +705,10 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             if (!edges || allowed.count(allEdges[i]))
                 GKSEW_CHECK(my_add_edge_box(tree, allEdges[i]));
         unsigned long created = 0;
-        all.ReSet();
-        brep->GetVertices(all);
         GkTA<GkObject*> near(context);
-        for (unsigned long v = 0; v < all.GetSize(); ++v) {
+        for (unsigned long v = firstOpen; v < all.GetSize(); ++v) {
             GkVertex* G = all[v];
-            if ((vertices && !listedVertices.count(G)) || !G->IsLaminaVertex())
+            if (!open(G))
                 continue;
             GkVector3d const point = G->GetPoint();
             GkExtent3d box(point);
