@@ -46,6 +46,38 @@ void my_all_geoms(const GkTA<GkFilletSolver*>& solvers, GkTA<GkFilletGeom*>& geo
 
 GkFilletEdge* my_fillet_edge(GkEdgeuse* use) { return use ? static_cast<GkFilletEdge*>(use->GetEdge()) : nullptr; }
 
+// Whether the insertion already put every open edge of the fillet B-rep into
+// the model whole: each is related to a model edge whose two ends are the
+// model vertices its own ends are related to. The global intersection of such
+// an edge with the model finds that model edge along its whole length and
+// nothing else (a model edge or vertex touching its interior would have split
+// the inserted edge), so it only repeats relations that are already there.
+int my_open_edges_imprinted(GkTopologyIntersector const& intersector, GkBrep const* fillet)
+{
+    GkTA<GkEdge*> open(*fillet->GetContext());
+    if (fillet->GetLaminaEdges(open) != 1000)
+        return 0;
+    for (unsigned long i = 0; i < open.GetSize(); ++i) {
+        GkEdge* const edge = open[i];
+        GkTopology* const related = intersector.GetBrep(edge);
+        if (!related || !related->IsKindOf(GK_TYPE_EDGE))
+            return 0;
+        GkEdge* const modelEdge = static_cast<GkEdge*>(related);
+        GkVertex* const start = edge->GetStartVertex();
+        GkVertex* const modelStart = modelEdge->GetStartVertex();
+        if (!start || !modelStart)
+            return 0;
+        GkTopology* const a = intersector.GetBrep(start);
+        GkTopology* const b = intersector.GetBrep(edge->GetOtherVertex(start));
+        GkVertex* const modelEnd = modelEdge->GetOtherVertex(modelStart);
+        if (!a || !b || !modelEnd)
+            return 0;
+        if (!((a == modelStart && b == modelEnd) || (a == modelEnd && b == modelStart)))
+            return 0;
+    }
+    return 1;
+}
+
 } // namespace
 
 // ---- the fillet B-rep -------------------------------------------------------------------
@@ -239,7 +271,9 @@ long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
 
     double const tolerance = m_pModel->GetTolerance();
     if (m_bDoGlobalMerge) {
-        intersector->m_nLaminaEdgeMode = 1;
+        // Both B-reps' open edges take part, unless the fillet B-rep's are
+        // all in the model already; then only the model's are left to do.
+        intersector->m_nLaminaEdgeMode = my_open_edges_imprinted(*intersector, m_pFilletBrep) ? 2 : 1;
         intersector->Set3DApproximationTolerance(tolerance);
         GKFE_CHECK(intersector->IntersectInsertRelate());
         if (errorInfo)

@@ -87,6 +87,32 @@ void my_remove(GkTA<GkEdge*>& list, GkEdge* edge)
         list.RemoveAt(at, 1);
 }
 
+// Whether two curves are B-splines of one record (degree, knots, poles and
+// weights alike) over one interval: they then pass through the same point at
+// every parameter. Faces built against each other's boundaries hand such
+// copies to their edges.
+int my_same_spline(GkCurve const* a, GkExtent1d const& ai, GkCurve const* b, GkExtent1d const& bi)
+{
+    if (a->GetType() != GK_TYPE_BSPLINE_CURVE || b->GetType() != GK_TYPE_BSPLINE_CURVE ||
+        a->GetDim() != b->GetDim() || ai.GetMin() != bi.GetMin() || ai.GetMax() != bi.GetMax())
+        return 0;
+    qd_curve const* p = static_cast<GkBSplineCurve const*>(a)->GetQdNurbPointer();
+    qd_curve const* q = static_cast<GkBSplineCurve const*>(b)->GetQdNurbPointer();
+    if (!p || !q || !p->polygon || !q->polygon || !p->knotvector || !q->knotvector || p->degree != q->degree ||
+        p->polygon->last != q->polygon->last || p->knotvector->last != q->knotvector->last)
+        return 0;
+    for (int32_t i = 0; i <= p->knotvector->last; ++i)
+        if (p->knotvector->knots[i] != q->knotvector->knots[i])
+            return 0;
+    for (int32_t i = 0; i <= p->polygon->last; ++i) {
+        qd_cpoint const& u = p->polygon->points[i];
+        qd_cpoint const& v = q->polygon->points[i];
+        if (u.x != v.x || u.y != v.y || u.z != v.z || u.w != v.w)
+            return 0;
+    }
+    return 1;
+}
+
 // Splits the edge at the foot of the point when the point lies on its
 // interior within the edge's tolerance plus the given one.
 long my_test_and_split_edge(GkEdge* edge, GkVector3d const& point, double tolerance, GkVertex*& newVertex,
@@ -580,10 +606,15 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                         double const hm = hi.Evaluate(0.5);
                         GkVector3d mid;
                         GKSEW_CHECK(hc->EvaluatePoint(hm, mid));
+                        // The midpoint of one copy lies on the other at its own
+                        // parameter: no search is needed to find it there.
                         int found = 0;
-                        double foot = 0.0;
+                        double foot = hm;
                         double footDistance = 0.0;
-                        GKSEW_CHECK(lc->DropPoint(li, mid, nullptr, T, nullptr, found, foot, footDistance));
+                        if (my_same_spline(hc, hi, lc, li))
+                            found = 1;
+                        else
+                            GKSEW_CHECK(lc->DropPoint(li, mid, nullptr, T, nullptr, found, foot, footDistance));
                         if (!found)
                             continue;
                         GkVector3d hd[2];
@@ -650,6 +681,19 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         // Splitting open edges at open vertices.
         if (!m_bSplitEdgesAtVertices)
             break;
+        all.ReSet();
+        brep->GetVertices(all);
+        auto const open = [&](GkVertex* G) {
+            return (!vertices || listedVertices.count(G)) && G->IsLaminaVertex();
+        };
+        // Without an open vertex there is nothing to split: the tree of the
+        // edge boxes is not built for nothing (the usual end of a sewing that
+        // closed every seam).
+        unsigned long firstOpen = 0;
+        while (firstOpen < all.GetSize() && !open(all[firstOpen]))
+            ++firstOpen;
+        if (firstOpen == all.GetSize())
+            break;
         GkTA<GkEdge*> allEdges(context);
         brep->GetEdges(allEdges);
         GkExtent3d bounds;
@@ -661,12 +705,10 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             if (!edges || allowed.count(allEdges[i]))
                 GKSEW_CHECK(my_add_edge_box(tree, allEdges[i]));
         unsigned long created = 0;
-        all.ReSet();
-        brep->GetVertices(all);
         GkTA<GkObject*> near(context);
-        for (unsigned long v = 0; v < all.GetSize(); ++v) {
+        for (unsigned long v = firstOpen; v < all.GetSize(); ++v) {
             GkVertex* G = all[v];
-            if ((vertices && !listedVertices.count(G)) || !G->IsLaminaVertex())
+            if (!open(G))
                 continue;
             GkVector3d const point = G->GetPoint();
             GkExtent3d box(point);

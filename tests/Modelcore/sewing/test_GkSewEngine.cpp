@@ -6,10 +6,12 @@
 #include "support/GkLooseFaces.h"
 #include "support/GkTopoBuilder.h"
 
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkFace.h"
+#include "GkLine.h"
 #include "GkSew.h"
 #include "GkVertex.h"
 
@@ -391,6 +393,61 @@ TEST_F(SewEngine, BadInputChangesNothing)
     EXPECT_EQ(1006, GkSew::SewIntoShell(nullptr, 0, 1.0, sewn, gap, gap));
     EXPECT_EQ(1006, GkSew::SewIntoSolid(nullptr, closed, sewn, gap, gap));
     delete brep;
+}
+
+// Two squares wound alike share the edge x = 1 as two loose edges running the
+// same way. Their curves are B-splines: one record twice, or two records
+// 1e-7 apart. Either pair is glued into one edge between the two faces, the
+// copies with no gap, the others with theirs.
+TEST_F(SewEngine, CopiesOfOneSplineAreGluedLikeCurvesApart)
+{
+    for (double shift : {0.0, 1e-7}) {
+        SCOPED_TRACE(shift);
+        GkBrep* brep = LooseFaces(ctx, {Square(0, 0, 1, 1), Square(1, 0, 2, 1, true)});
+        ASSERT_NE(nullptr, brep);
+        GkTA<GkEdge*> edges(ctx);
+        brep->GetEdges(edges);
+        std::vector<GkEdge*> shared;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkVertex* v = edges[i]->GetStartVertex();
+            GkVertex* w = edges[i]->GetOtherVertex(v);
+            if (v->GetPoint().x == 1.0 && w->GetPoint().x == 1.0)
+                shared.push_back(edges[i]);
+        }
+        ASSERT_EQ(2u, shared.size());
+        GkVector3d const from = shared[0]->GetStartVertex()->GetPoint();
+        GkVector3d const to = shared[0]->GetOtherVertex(shared[0]->GetStartVertex())->GetPoint();
+        ASSERT_EQ(from, shared[1]->GetStartVertex()->GetPoint());
+        for (int k = 0; k < 2; ++k) {
+            GkVector3d const offset(k ? shift : 0.0, 0.0, 0.0);
+            GkLine* line = nullptr;
+            ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, from + offset, to + offset, line));
+            GkBSplineCurve* spline = nullptr;
+            ASSERT_EQ(1000, line->CreateNonRationalNurb(ctx, 1e-12, spline));
+            delete line;
+            ASSERT_EQ(GK_TYPE_BSPLINE_CURVE, spline->GetType());
+            ASSERT_EQ(1000, shared[k]->Replace3DCurve(spline));
+        }
+        GkSewCallBack callBack;
+        GkSew sew(callBack, 1e-3, 1, 1);
+        Result const r = Sew(sew, brep);
+        ASSERT_EQ(1000, r.status);
+        EXPECT_EQ(1u, r.sewn);
+        EXPECT_EQ(6u, r.open);
+        EXPECT_EQ(7u, Count(brep, 0));
+        EXPECT_EQ(6u, Count(brep, 1));
+        EXPECT_NEAR(shift, r.edgeGap, 1e-12);
+        brep->GetEdges(edges);
+        unsigned long between = 0;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkTA<GkFace*> faces(ctx);
+            edges[i]->GetFaces(faces);
+            between += faces.GetSize() == 2 ? 1 : 0;
+        }
+        EXPECT_EQ(1u, between);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        delete brep;
+    }
 }
 
 } // namespace
