@@ -10,6 +10,7 @@
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkExtent1d.h"
+#include "GkExtent2d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
@@ -99,7 +100,6 @@ void my_mark(GkTA<GkFaceuse*> const& faceuses)
         faceuses[i]->Mark2();
 }
 
-
 // ---- the outside told by the geometry itself ----------------------------------
 //
 // A ray from outside the model meets first what lies outermost. Where a face
@@ -111,8 +111,8 @@ void my_mark(GkTA<GkFaceuse*> const& faceuses)
 
 // The box of a B-spline surface's control net: the surface lies in the hull
 // of its net when every weight is positive. 0 when that cannot be told.
-int my_net_box(GkSurface const* surface, GkExtent3d& box, GkTA<GkVector3d>* points = nullptr,
-               GkTA<double>* uKnots = nullptr, GkTA<double>* vKnots = nullptr)
+int my_net_box(GkSurface const* surface, GkExtent3d& box, GkTA<double>* uKnots = nullptr,
+               GkTA<double>* vKnots = nullptr)
 {
     if (!surface || !surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
         return 0;
@@ -133,8 +133,6 @@ int my_net_box(GkSurface const* surface, GkExtent3d& box, GkTA<GkVector3d>* poin
     box.Init();
     for (unsigned long i = 0; i < net.GetSize(); ++i)
         box.AddPoint3d(net[i]);
-    if (points)
-        *points = net;
     if (uKnots)
         *uKnots = us;
     if (vKnots)
@@ -178,7 +176,7 @@ GkFaceuse* my_outer_side_of_closed_face(GkFace const* face)
     GkSurface const* surface = face->GetSurfacePointer();
     GkExtent3d net;
     GkTA<double> us(context), vs(context);
-    if (!my_net_box(surface, net, nullptr, &us, &vs))
+    if (!my_net_box(surface, net, &us, &vs))
         return nullptr;
     GkExtent2d const domain = face->GetUVDomain();
     GkVector3d const axes[3] = {GkVector3d(1.0, 0.0, 0.0), GkVector3d(0.0, 1.0, 0.0), GkVector3d(0.0, 0.0, 1.0)};
@@ -351,86 +349,83 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
         if (!edges.GetSize())
             GKBREP_FAIL(1001);
     }
+    auto adopt = [this](GkRegion* region) {
+        if (region && region != m_pInfiniteRegion) {
+            if (m_pInfiniteRegion)
+                m_pInfiniteRegion->SetIsVoid(region->IsVoid());
+            m_pInfiniteRegion = region;
+            region->SetIsVoid(1);
+        }
+    };
     // The outermost face, where the geometry names it, answers as the ray
     // would; otherwise the ray decides.
-    GkRegion* region = nullptr;
     GkRegion* told = nullptr;
-    int const decided = my_outside_by_geometry(this, shell, told);
-    auto fire = [&]() -> long {
-        GkExtent3d box;
-        CalculateBoundingBox(box, 1);
-        GkVector3d const span = box.GetMax() - box.GetMin();
-        GkVector3d const a = box.GetMax() + 0.5 * span;
-        double best = 1e20;
-        GkVector3d direction(1.0, 1.0, 1.0);
-        GkEdge* nearest = nullptr;
-        double nearestFraction = 0.0;
-        for (unsigned long i = 0; i < edges.GetSize(); ++i)
-            for (double fraction : kSampleFractions) {
-                GkVector3d p;
-                long status = my_edge_point(edges[i], fraction, p);
-                if (status != 1000)
-                    GKBREP_FAIL(status);
-                double const d2 = (p - a).LengthSquared();
-                if (d2 < best) {
-                    best = d2;
-                    direction = p - a;
-                    nearest = edges[i];
-                    nearestFraction = fraction;
-                }
-            }
-        double const step = 1e-2 * span.Length();
-        if (nearest) {
-            GkVector3d p;
-            long status = my_aim_point(nearest, nearestFraction, step, p);
-            if (status != 1000)
-                GKBREP_FAIL(status);
-            direction = p - a;
-        }
-        double const length = direction.Length();
-        if (!(length > 1e-12))
-            GKBREP_FAIL(1001);
-        direction = (1.0 / length) * direction;
+    if (my_outside_by_geometry(this, shell, told)) {
+        adopt(told);
+        return 1000;
+    }
 
-        EditSwitch off(this, 0);
-        if (my_fire(this, shell, a, direction, region) != 1000) {
-            GkEdge* fallback = shell ? nearest : (edges.GetSize() ? edges[0] : nullptr);
-            if (!fallback)
-                GKBREP_FAIL(1006);
-            GkVector3d target;
-            long status = my_aim_point(fallback, 0.789, step, target);
+    GkExtent3d box;
+    CalculateBoundingBox(box, 1);
+    GkVector3d const span = box.GetMax() - box.GetMin();
+    GkVector3d const a = box.GetMax() + 0.5 * span;
+    double best = 1e20;
+    GkVector3d direction(1.0, 1.0, 1.0);
+    GkEdge* nearest = nullptr;
+    double nearestFraction = 0.0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        for (double fraction : kSampleFractions) {
+            GkVector3d p;
+            long status = my_edge_point(edges[i], fraction, p);
             if (status != 1000)
                 GKBREP_FAIL(status);
-            GkVector3d towards = target - a;
+            double const d2 = (p - a).LengthSquared();
+            if (d2 < best) {
+                best = d2;
+                direction = p - a;
+                nearest = edges[i];
+                nearestFraction = fraction;
+            }
+        }
+    double const step = 1e-2 * span.Length();
+    if (nearest) {
+        GkVector3d p;
+        long status = my_aim_point(nearest, nearestFraction, step, p);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        direction = p - a;
+    }
+    double const length = direction.Length();
+    if (!(length > 1e-12))
+        GKBREP_FAIL(1001);
+    direction = (1.0 / length) * direction;
+
+    EditSwitch off(this, 0);
+    GkRegion* region = nullptr;
+    if (my_fire(this, shell, a, direction, region) != 1000) {
+        GkEdge* fallback = shell ? nearest : (edges.GetSize() ? edges[0] : nullptr);
+        if (!fallback)
+            GKBREP_FAIL(1006);
+        GkVector3d target;
+        long status = my_aim_point(fallback, 0.789, step, target);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        GkVector3d towards = target - a;
+        if (towards.Length() > 1e-12)
+            towards = (1.0 / towards.Length()) * towards;
+        if (my_fire(this, shell, a, towards, region) != 1000) {
+            status = my_aim_point(fallback, 0.189, step, target);
+            if (status != 1000)
+                GKBREP_FAIL(status);
+            GkVector3d const b = box.GetMin() - 0.5 * span;
+            towards = target - b;
             if (towards.Length() > 1e-12)
                 towards = (1.0 / towards.Length()) * towards;
-            if (my_fire(this, shell, a, towards, region) != 1000) {
-                status = my_aim_point(fallback, 0.189, step, target);
-                if (status != 1000)
-                    GKBREP_FAIL(status);
-                GkVector3d const b = box.GetMin() - 0.5 * span;
-                towards = target - b;
-                if (towards.Length() > 1e-12)
-                    towards = (1.0 / towards.Length()) * towards;
-                if (my_fire(this, shell, b, towards, region) != 1000)
-                    GKBREP_FAIL(1001);
-            }
+            if (my_fire(this, shell, b, towards, region) != 1000)
+                GKBREP_FAIL(1001);
         }
-        return 1000;
-    };
-    if (decided) {
-        region = told;
-    } else {
-        long const fired = fire();
-        if (fired != 1000)
-            return fired;
     }
-    if (region && region != m_pInfiniteRegion) {
-        if (m_pInfiniteRegion)
-            m_pInfiniteRegion->SetIsVoid(region->IsVoid());
-        m_pInfiniteRegion = region;
-        region->SetIsVoid(1);
-    }
+    adopt(region);
     return 1000;
 }
 
