@@ -2,12 +2,15 @@
 // a region when a faceuse closes a volume, and reducing a B-rep to the
 // boundary of chosen regions.
 
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkExtent1d.h"
+#include "GkExtent2d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
@@ -15,6 +18,7 @@
 #include "GkPointClass.h"
 #include "GkRegion.h"
 #include "GkShell.h"
+#include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkTopologyTraverser.h"
 #include "GkVertex.h"
@@ -22,6 +26,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace {
 
@@ -95,6 +100,221 @@ void my_mark(GkTA<GkFaceuse*> const& faceuses)
         faceuses[i]->Mark2();
 }
 
+// ---- the outside told by the geometry itself ----------------------------------
+//
+// A ray from outside the model meets first what lies outermost. Where a face
+// is plainly outermost, its outer side is the answer the ray would bring, and
+// the ray, which makes every face it crosses build its trimmed-surface tree,
+// is not needed: a closing face of a primitive otherwise pays for trees that
+// the next edit throws away. Everything below only answers when it is sure;
+// otherwise the ray decides.
+
+// The box of a B-spline surface's control net: the surface lies in the hull
+// of its net when every weight is positive. 0 when that cannot be told.
+int my_net_box(GkSurface const* surface, GkExtent3d& box, GkTA<double>* uKnots = nullptr,
+               GkTA<double>* vKnots = nullptr)
+{
+    if (!surface || !surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
+        return 0;
+    GkContext const& context = *surface->GetContext();
+    unsigned long uDegree = 0, vDegree = 0;
+    GkTA<GkVector3d> net(context);
+    GkBSplineSurfaceForm form;
+    GkTA<unsigned long> uMult(context), vMult(context);
+    GkTA<double> us(context), vs(context), weights(context);
+    GkKnotType knotType;
+    if (static_cast<GkBSplineSurface const*>(surface)->GetCanonical(uDegree, vDegree, net, form, uMult, vMult, us, vs,
+                                                                     knotType, weights) != 1000 ||
+        !net.GetSize())
+        return 0;
+    for (unsigned long i = 0; i < weights.GetSize(); ++i)
+        if (!(weights[i] > 0.0))
+            return 0;
+    box.Init();
+    for (unsigned long i = 0; i < net.GetSize(); ++i)
+        box.AddPoint3d(net[i]);
+    if (uKnots)
+        *uKnots = us;
+    if (vKnots)
+        *vKnots = vs;
+    return 1;
+}
+
+// The edges' share of the bound: only B-spline edge curves (lines among
+// them) have boxes that are sure to hold them.
+int my_add_edges(GkTA<GkEdge*> const& edges, GkExtent3d& bound)
+{
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkCurve* curve = edges[i]->GetCurve();
+        if (!curve || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
+            return 0;
+        GkExtent3d piece;
+        if (curve->CalculateBoundingBox(edges[i]->GetInterval(), &piece, nullptr) != 1000)
+            return 0;
+        bound.Union(piece, bound);
+    }
+    return 1;
+}
+
+// The faceuse of a face that looks along a direction, as the side test of a
+// ray's face hit picks it.
+GkFaceuse* my_side_along(GkFace const* face, GkVector3d const& normal, GkVector3d const& outward)
+{
+    GkFaceuse* upward = face->GetUpwardFaceuse();
+    if (!upward)
+        return nullptr;
+    return normal.Dot(outward) > 0.0 ? upward : upward->GetOtherFaceuse();
+}
+
+// A face closed on itself (each of its edges bounds it alone) is outermost
+// where its surface reaches its net's bound at a point of its own: a knot
+// corner of the surface that touches the net's box, where the normal is
+// along the box's side.
+GkFaceuse* my_outer_side_of_closed_face(GkFace const* face)
+{
+    GkContext const& context = *face->GetContext();
+    GkSurface const* surface = face->GetSurfacePointer();
+    GkExtent3d net;
+    GkTA<double> us(context), vs(context);
+    if (!my_net_box(surface, net, &us, &vs))
+        return nullptr;
+    GkExtent2d const domain = face->GetUVDomain();
+    GkVector3d const axes[3] = {GkVector3d(1.0, 0.0, 0.0), GkVector3d(0.0, 1.0, 0.0), GkVector3d(0.0, 0.0, 1.0)};
+    double const scale = 1.0 + std::fmax(net.GetMax().GetMaxDimension(), net.GetMin().GetMaxDimension());
+    double const slack = 1e-12 * scale;
+    for (unsigned long i = 0; i < us.GetSize(); ++i)
+        for (unsigned long j = 0; j < vs.GetSize(); ++j) {
+            GkVector2d const uv(us[i], vs[j]);
+            if (!domain.ContainsPoint2d(uv, 0.0))
+                continue;
+            GkVector3d point;
+            if (surface->EvaluatePoint(uv, point) != 1000)
+                continue;
+            for (int a = 0; a < 3; ++a)
+                for (int side = 0; side < 2; ++side) {
+                    GkVector3d const e = side ? -1.0 * axes[a] : axes[a];
+                    double const reach = side ? -net.GetMin()[a] : net.GetMax()[a];
+                    if (e.Dot(point) < reach - slack)
+                        continue;
+                    GkVector3d normal;
+                    if (surface->EvaluateNormal(uv, 1, 1, normal) != 1000)
+                        continue;
+                    double const length = normal.Length();
+                    if (!(length > 0.0) || std::fabs(normal.Dot(e)) < 0.999 * length)
+                        continue;
+                    return my_side_along(face, normal, e);
+                }
+        }
+    return nullptr;
+}
+
+// The region outside a closed sheet when its own geometry tells it (see
+// above): with a shell, of that shell's faces whose other side lies in
+// another shell, as the shell's ray sees them; without one, of the whole
+// B-rep. 1 with the region when decided.
+int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& region)
+{
+    region = nullptr;
+    GkContext const& context = *brep->GetContext();
+    double const tolerance = brep->GetTolerance();
+    GkTA<GkFace*> faces(context);
+    if (shell) {
+        GkTA<GkFaceuse*> faceuses(context);
+        shell->GetFaceuses(faceuses);
+        for (unsigned long i = 0; i < faceuses.GetSize(); ++i) {
+            GkFaceuse* mate = faceuses[i]->GetOtherFaceuse();
+            if (!mate || mate->GetShell() == shell)
+                continue;
+            faces.Add(faceuses[i]->GetFace()); // its other side is elsewhere: met once
+        }
+    } else {
+        GkTA<GkEdge*> wires(context);
+        brep->GetWireEdges(wires);
+        GkTA<GkVertex*> loose(context);
+        brep->GetShellVertices(loose);
+        if (wires.GetSize() || loose.GetSize())
+            return 0;
+        brep->GetFaces(faces);
+    }
+    if (!faces.GetSize())
+        return 0;
+    // Every edge of the faces bounds only them: nothing else the ray could
+    // slip through or meet first.
+    std::unordered_set<GkFace const*> members(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+    GkTA<GkEdge*> edges(context);
+    GkTA<GkEdgeuse*> uses(context);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        edges.ReSet();
+        faces[i]->GetEdges(edges);
+        for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+            uses.ReSet();
+            edges[k]->GetEdgeuses(uses);
+            for (unsigned long m = 0; m < uses.GetSize(); ++m)
+                if (!members.count(uses[m]->GetFace()))
+                    return 0;
+        }
+    }
+    GkFaceuse* outer = nullptr;
+    if (faces.GetSize() == 1) {
+        outer = my_outer_side_of_closed_face(faces[0]);
+    } else {
+        // A flat face whose plane has everything on one side of it: flat
+        // faces lie within their edges' hull, the others within their nets'.
+        int flat = 0;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkSurface const* surface = faces[i]->GetSurfacePointer();
+            if (!surface)
+                return 0;
+            flat |= surface->IsKindOf(GK_TYPE_PLANE);
+        }
+        if (!flat)
+            return 0;
+        GkExtent3d bound;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkSurface const* surface = faces[i]->GetSurfacePointer();
+            if (surface->IsKindOf(GK_TYPE_PLANE)) {
+                edges.ReSet();
+                faces[i]->GetEdges(edges);
+                if (!my_add_edges(edges, bound))
+                    return 0;
+                continue;
+            }
+            GkExtent3d net;
+            if (!my_net_box(surface, net))
+                return 0;
+            bound.Union(net, bound);
+        }
+        GkVector3d const lo = bound.GetMin(), hi = bound.GetMax();
+        for (unsigned long i = 0; i < faces.GetSize() && !outer; ++i) {
+            GkSurface const* surface = faces[i]->GetSurfacePointer();
+            if (!surface->IsKindOf(GK_TYPE_PLANE))
+                continue;
+            GkVector2d const uv = faces[i]->GetUVDomain().Evaluate(0.5, 0.5);
+            GkVector3d q, normal;
+            if (surface->EvaluatePoint(uv, q) != 1000 || surface->EvaluateNormal(uv, 1, 1, normal) != 1000)
+                continue;
+            double const length = normal.Length();
+            if (!(length > 0.0))
+                continue;
+            GkVector3d const n = (1.0 / length) * normal;
+            double above = -1e300, below = 1e300;
+            for (int c = 0; c < 8; ++c) {
+                GkVector3d const corner(c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z);
+                double const s = n.Dot(corner - q);
+                above = std::fmax(above, s);
+                below = std::fmin(below, s);
+            }
+            if (above <= tolerance && below < -tolerance)
+                outer = my_side_along(faces[i], normal, n);
+            else if (below >= -tolerance && above > tolerance)
+                outer = my_side_along(faces[i], normal, -1.0 * n);
+        }
+    }
+    GkShell* outerShell = outer ? outer->GetShell() : nullptr;
+    region = outerShell ? outerShell->GetRegion() : nullptr;
+    return region ? 1 : 0;
+}
+
 } // namespace
 
 long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
@@ -106,11 +326,6 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
         m_pInfiniteRegion = regions[0];
         return 1000;
     }
-    GkExtent3d box;
-    CalculateBoundingBox(box, 1);
-    GkVector3d const span = box.GetMax() - box.GetMin();
-    GkVector3d const a = box.GetMax() + 0.5 * span;
-
     GkTA<GkEdge*> edges(context);
     if (shell) {
         if (!shell->IsFaceuseShell())
@@ -134,6 +349,26 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
         if (!edges.GetSize())
             GKBREP_FAIL(1001);
     }
+    auto adopt = [this](GkRegion* region) {
+        if (region && region != m_pInfiniteRegion) {
+            if (m_pInfiniteRegion)
+                m_pInfiniteRegion->SetIsVoid(region->IsVoid());
+            m_pInfiniteRegion = region;
+            region->SetIsVoid(1);
+        }
+    };
+    // The outermost face, where the geometry names it, answers as the ray
+    // would; otherwise the ray decides.
+    GkRegion* told = nullptr;
+    if (my_outside_by_geometry(this, shell, told)) {
+        adopt(told);
+        return 1000;
+    }
+
+    GkExtent3d box;
+    CalculateBoundingBox(box, 1);
+    GkVector3d const span = box.GetMax() - box.GetMin();
+    GkVector3d const a = box.GetMax() + 0.5 * span;
     double best = 1e20;
     GkVector3d direction(1.0, 1.0, 1.0);
     GkEdge* nearest = nullptr;
@@ -190,12 +425,7 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
                 GKBREP_FAIL(1001);
         }
     }
-    if (region && region != m_pInfiniteRegion) {
-        if (m_pInfiniteRegion)
-            m_pInfiniteRegion->SetIsVoid(region->IsVoid());
-        m_pInfiniteRegion = region;
-        region->SetIsVoid(1);
-    }
+    adopt(region);
     return 1000;
 }
 

@@ -1087,6 +1087,12 @@ long GkTLSPointFace::SolveIt(GkObject* first, GkObject* second)
             GkVector3d turned[2];
             GkVector3d const dir = my_directions(m_rSolver, m_bElementFirst, turned)[0];
             GkCacheObj* held = GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface);
+            // A curved surface its face owns has its hits tested through its
+            // trimmed-surface tree; made first, that tree also serves the line
+            // solve, which would otherwise build a second tree of the surface.
+            if (!held && surface->GetOwner() == static_cast<GkObject const*>(face) &&
+                !surface->IsKindOf(GK_TYPE_PLANE) && !surface->IsKindOf(15014))
+                held = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_TRIM_SURFACE, surface);
             GkSurfaceCache* trimmed =
                 held && held->IsKindOf(15100) && my_crosses_own_plane(face, surface, dir)
                     ? static_cast<GkSurfaceCache*>(held)

@@ -15,6 +15,7 @@
 #include "GkFaceuse.h"
 #include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
+#include "GkShell.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 
@@ -167,6 +168,69 @@ TEST_F(PrimitiveSolids, SphereSamplesLieOnTheSphere)
         EXPECT_EQ(1u, curved) << end;
         EXPECT_EQ(end == 405.0 ? 1u : 3u, faces.GetSize()) << end;
         EXPECT_LT(worst, 1e-12) << end;
+    }
+}
+
+// Set square to the world axes, a box, a cone's end discs and the knot
+// corners of a sphere's or torus's net touch the solid's bounding box, and
+// the closing shell's outside is read off the face there; turned off the
+// axes they do not, and a ray finds it. Either way the side of every face
+// that lies in the infinite region looks away from the solid.
+TEST_F(PrimitiveSolids, TheOutsideIsFoundWhetherOrNotAFaceTouchesTheBox)
+{
+    GkAxis2Placement tilted;
+    GkVector3d const z = GkVector3d(1.0, 2.0, 3.0) * (1.0 / std::sqrt(14.0));
+    GkVector3d const x = GkVector3d(3.0, 0.0, -1.0) * (1.0 / std::sqrt(10.0));
+    ASSERT_EQ(1000, tilted.SetCanonical(GkVector3d(0.3, -0.2, 0.5), x, z * x));
+    GkAxis2Placement const placements[2] = {GkAxis2Placement(), tilted};
+    for (int turned = 0; turned < 2; ++turned) {
+        GkAxis2Placement const& placement = placements[turned];
+        GkVector3d const O = placement.GetOrigin(), X = placement.GetXAxis(), Y = placement.GetYAxis(),
+                         Z = placement.GetZAxis();
+        // Each case: its builder call and the point inside it that a face
+        // point's outward normal looks away from.
+        std::vector<std::pair<char const*, std::function<long(GkPrimitiveCreation&)>>> const cases = {
+            {"box", [&](GkPrimitiveCreation& b) { return b.CreateBox(1.0, 2.0, 3.0, placement); }},
+            {"cone", [&](GkPrimitiveCreation& b) { return b.CreateCone(2.0, 1.0, 0.5, 0.0, 360.0, placement); }},
+            {"sphere", [&](GkPrimitiveCreation& b) { return b.CreateSphere(1.0, 0.0, 360.0, placement); }},
+            {"torus", [&](GkPrimitiveCreation& b) { return b.CreateTorus(2.0, 1.0, 0.0, 360.0, placement); }},
+        };
+        auto inner = [&](std::string const& name, GkVector3d const& p) {
+            if (name == "box")
+                return O + 0.5 * X + 1.0 * Y + 1.5 * Z;
+            if (name == "cone")
+                return O + 1.0 * Z;
+            if (name == "sphere")
+                return O;
+            GkVector3d radial = (p - O) - ((p - O).Dot(Z)) * Z; // the torus: its tube's centre
+            return O + (2.0 / radial.Length()) * radial;
+        };
+        for (auto const& c : cases) {
+            std::string const name = std::string(c.first) + (turned ? " tilted" : "");
+            SCOPED_TRACE(name);
+            auto brep = NewBrep();
+            GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+            ASSERT_EQ(1000, c.second(builder));
+            GkRegion const* outside = brep->GetInfiniteRegion();
+            ASSERT_NE(nullptr, outside);
+            EXPECT_TRUE(outside->IsVoid());
+            GkTA<GkFace*> faces(ctx);
+            brep->GetFaces(faces);
+            ASSERT_GT(faces.GetSize(), 0u);
+            for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+                GkFaceuse* up = faces[i]->GetUpwardFaceuse();
+                GkFaceuse* down = up->GetOtherFaceuse();
+                int const upOutside = up->GetShell()->GetRegion() == outside;
+                ASSERT_NE(upOutside, down->GetShell()->GetRegion() == outside) << "face " << i;
+                GkSurface const* surface = faces[i]->GetSurface();
+                GkVector2d const uv = faces[i]->GetUVDomain().Evaluate(0.5, 0.5);
+                GkVector3d p, n;
+                ASSERT_EQ(1000, surface->EvaluatePoint(uv, p));
+                ASSERT_EQ(1000, surface->EvaluateNormal(uv, 1, 1, n));
+                double const away = n.Dot(p - inner(c.first, p));
+                EXPECT_GT(upOutside ? away : -away, 1e-3) << "face " << i;
+            }
+        }
     }
 }
 
