@@ -14,7 +14,10 @@
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkExtent2d.h"
+#include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkLoopuse.h"
+#include "GkTopology.h"
 #include "GkMapPtrToPtr.h"
 #include "GkPlane.h"
 #include "GkPointClass.h"
@@ -243,6 +246,65 @@ int my_parity_in_face(GkTrimSrfCache& cache, GkVector2d const& uv, int& inside)
     return 0;
 }
 
+// Whether a face is its whole surface: one loop, a seam used both ways, up
+// the domain's u maximum and down its u minimum over the whole v range, and
+// both v ends collapsed to poles (a full sphere, say). Such a face keeps every
+// point of its domain, so a ray's hit on it needs no classification, nor the
+// trimmed-surface cache that would be built for one. Only trims already made
+// are read.
+int my_face_is_whole_surface(GkFace const* face, GkSurface const* surface)
+{
+    if (gktopo_IsCompositeFace(face))
+        return 0;
+    GkExtent2d const domain = face->GetUVDomain();
+    GkExtent2d const natural = surface->GetNaturalUVDomain();
+    GkVector2d const size = natural.GetSize();
+    double const slack = 1e-9 * (size.x + size.y);
+    if (!(size.x > 0.0 && size.y > 0.0) || gkos_Fabs(domain.m_vMin.x - natural.m_vMin.x) > slack ||
+        gkos_Fabs(domain.m_vMin.y - natural.m_vMin.y) > slack ||
+        gkos_Fabs(domain.m_vMax.x - natural.m_vMax.x) > slack ||
+        gkos_Fabs(domain.m_vMax.y - natural.m_vMax.y) > slack)
+        return 0;
+    GkContext const& context = *face->GetContext();
+    GkTA<GkLoopuse*> loops(context);
+    face->GetUpwardLoopuses(loops);
+    if (loops.GetSize() != 1 || !loops[0] || loops[0]->IsVertexLoopuse())
+        return 0;
+    GkTA<GkEdgeuse*> ring(context);
+    loops[0]->GetEdgeuses(ring);
+    if (ring.GetSize() != 2 || !ring[0] || !ring[1] || ring[0]->GetEdge() == nullptr ||
+        ring[0]->GetEdge() != ring[1]->GetEdge())
+        return 0;
+    int up = 0, down = 0;
+    for (unsigned long i = 0; i < 2; ++i) {
+        GkBSplineCurve const* trim = ring[i]->GetUVTrimCurvePointer();
+        if (!trim)
+            return 0;
+        GkExtent3d box;
+        if (trim->CalculateBoundingBox(trim->GetNaturalInterval(), &box, nullptr) != 1000)
+            return 0;
+        GkVector3d start, end;
+        if (ring[i]->NormalizedEvaluate(0.0, 1, start, nullptr) != 1000 ||
+            ring[i]->NormalizedEvaluate(1.0, 1, end, nullptr) != 1000)
+            return 0;
+        if (box.GetMax().x - box.GetMin().x > slack)
+            return 0;
+        double const u = start.x;
+        if (gkos_Fabs(u - domain.m_vMax.x) <= slack && gkos_Fabs(start.y - domain.m_vMin.y) <= slack &&
+            gkos_Fabs(end.y - domain.m_vMax.y) <= slack)
+            ++up;
+        else if (gkos_Fabs(u - domain.m_vMin.x) <= slack && gkos_Fabs(start.y - domain.m_vMax.y) <= slack &&
+                 gkos_Fabs(end.y - domain.m_vMin.y) <= slack)
+            ++down;
+    }
+    if (up != 1 || down != 1)
+        return 0;
+    double const u = 0.5 * (domain.m_vMin.x + domain.m_vMax.x);
+    GkSurfParamType bottom = GK_SURF_PARAM_V, top = GK_SURF_PARAM_V;
+    return surface->IsSingularity(GkVector2d(u, domain.m_vMin.y), bottom) == 1 && bottom == GK_SURF_PARAM_U &&
+           surface->IsSingularity(GkVector2d(u, domain.m_vMax.y), top) == 1 && top == GK_SURF_PARAM_U;
+}
+
 // Whether a face keeps a point of its surface: on the face itself, its
 // boundary included. The surface solvers test a face's trims only through a
 // trimmed-surface cache, which not every face has built; the classification
@@ -257,6 +319,10 @@ int my_face_keeps(GkFace const* face, GkVector2d const& uv, GkVector3d const& po
     // of the face's edges.
     GkSurface const* surface = face->GetSurfacePointer();
     if (surface && surface->GetOwner() == static_cast<GkObject const*>(face)) {
+        GkExtent2d const domain = face->GetUVDomain();
+        if (domain.ContainsPoint2d(uv, 1e-12 * (1.0 + domain.GetSize().x + domain.GetSize().y)) &&
+            my_face_is_whole_surface(face, surface))
+            return 1;
         GkCacheObj* made = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_TRIM_SURFACE, surface);
         if (made && made->IsKindOf(16300)) {
             GkTrimSrfCache* trimmed = static_cast<GkTrimSrfCache*>(made);

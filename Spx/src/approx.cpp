@@ -150,7 +150,15 @@ bool fit_source(const std::function<bool(double, V3&)>& at, double a, double b, 
     // and at least 16384 samples, never past 131072: a source of few spans
     // that no fit of 16384 samples holds is noise or a jump, and each
     // further doubling costs more than all before it.
+#ifdef GK_FUZZ
+    // The fuzz build must try many inputs a second under the sanitizers, where
+    // the fits of 16384 samples take a second and more: a source that 256
+    // samples (or its own size) do not fit is refused there, a correct outcome
+    // too.
+    int const last = std::max(1 << 8, start);
+#else
     int const last = std::max(1 << 14, std::min(1 << 17, 8 * start));
+#endif
     for (int K = std::max(start, 8); K <= last; K *= 2) {
         std::vector<V3> Q(K + 1);
         std::vector<double> t(K + 1);

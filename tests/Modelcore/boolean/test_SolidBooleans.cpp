@@ -398,7 +398,8 @@ namespace {
 
 // The rays that place a point against a ball meet its sphere in closed form:
 // inside, outside and in the void of a ball less a concentric ball, the
-// regions come out right with no surface tree built for the sphere.
+// regions come out right with no surface tree nor trimmed-surface cache built
+// for the sphere.
 TEST(SolidBooleans, RaysMeetABallsSphereWithoutBuildingItsTree)
 {
     GkContext ctx{1000, 200, 200, 200};
@@ -420,6 +421,8 @@ TEST(SolidBooleans, RaysMeetABallsSphereWithoutBuildingItsTree)
         EXPECT_EQ(probe.inside, pc.GetObject() != ball->GetInfiniteRegion()) << probe.p.x << " " << probe.p.y;
     }
     EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_SURFACE, sphere));
+    // The face is the whole sphere, so its hits need no trim test either.
+    EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, sphere));
     delete ball;
 }
 
