@@ -347,9 +347,21 @@ public:
     {
         if (brep != m_p3DPolyBrep && m_pVertexMap)
             m_pVertexMap->RemoveAll();
+        if (brep != m_p3DPolyBrep)
+            m_bOwn3DPolyBrep = 0;
         m_p3DPolyBrep = brep;
     }
     GkPolyBrep* Get3DPolyBrep() const { return m_p3DPolyBrep; }
+    // Whether the 3D polygon B-rep holds a side that no other side runs
+    // back along, or one shorter than its tolerance: 1 when known, that is
+    // when the output made the polygon B-rep and alone wrote to it (its
+    // sides are counted as they are made and glued); 0 when only a walk
+    // over its sides can tell.
+    int GetOutputOpenings(int& open) const
+    {
+        open = m_ulOwnOpenSides > 0 || m_ulOwnShortSides > 0;
+        return m_p3DPolyBrep && m_bOwn3DPolyBrep;
+    }
 
     // Phase 1 and phase 2 of every face; the faces keep their meshes for
     // OutputPolygons.
@@ -619,6 +631,12 @@ protected:
     GkSurfaceTessDriver* m_pSurfaceDriver;
     GkRelation<GkFace, GkTessSrfCache> m_faceCaches;
     GkPolyBrep* m_p3DPolyBrep;
+    // The 3D polygon B-rep was made by the output, and nothing but the
+    // output has written to it: its sides carry no corner records, and the
+    // two counts below hold for it.
+    int m_bOwn3DPolyBrep;
+    unsigned long m_ulOwnOpenSides;  // its sides that no other side runs back along
+    unsigned long m_ulOwnShortSides; // its sides shorter than its tolerance
     GkMapPtrToPtr* m_pVertexMap;
     GkTessAlgorithmType m_lAlgorithm;
     GkMapPtrToPtr m_proxyMap;

@@ -234,7 +234,12 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
             status = FlushUVRefinementPoly(batch, coveringFaces, 1);
             if (status == 1000)
                 status = FlushFacesPoly(batch, coveringFaces, 1, callback);
-            ResetAuxData();
+            // The output makes its sides without corner records: a 3D
+            // polygon B-rep that only the output wrote to has no slot to
+            // clear, and the walk over all its sides was a trip through
+            // memory as long as the mesh.
+            if (!m_bOwn3DPolyBrep)
+                ResetAuxData();
             if (m_iFlushFailed)
                 failed = 1;
             if (status != 1000)
