@@ -64,8 +64,8 @@ GkTess::GkTess(const GkContext& context, GkCurveTessDriver& curveDriver, GkSurfa
     : m_lDepth(0), m_bAdvancingFront(0), m_bAdvancingFrontTriangles(0), m_pContext(&context), m_pBrep(nullptr),
       m_bOwnsBrep(0), m_pCoverContext(nullptr), m_pCoverPolyBrep(nullptr), m_pCurveDriver(&curveDriver),
       m_pSurfaceDriver(&surfaceDriver), m_faceCaches(context, GK_RC_ONE_TO_ONE), m_p3DPolyBrep(nullptr),
-      m_bOwn3DPolyBrep(0), m_ulOwnOpenSides(0), m_ulOwnShortSides(0), m_pVertexMap(nullptr), m_lAlgorithm(0), m_proxyMap(1000, &context), m_ownTrims(100, &context),
-      m_settledEdges(100, &context), m_coverAux(1000, &context), m_segmentCover(1000, &context)
+      m_bOwn3DPolyBrep(0), m_ulOwnOpenSides(0), m_ulOwnShortSides(0), m_pVertexMap(nullptr), m_lAlgorithm(0), m_ownTrims(100, &context),
+      m_settledEdges(100, &context)
 {
     m_proxyPool.Initialize(sizeof(GkTopology), 1000, &context);
 }

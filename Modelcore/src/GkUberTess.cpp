@@ -107,14 +107,6 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
         given.Append(*faceList);
     else
         brep->GetFaces(given);
-    // The cover maps, emptied above, come to hold an entry for every boundary
-    // segment of the faces: with the default buckets their chains grow long
-    // on a fine mesh of many faces, and every lookup walks one.
-    unsigned long buckets = 4096;
-    while (buckets < 64 * given.GetSize() && buckets < 65536)
-        buckets *= 2;
-    m_coverAux.InitHashTable(buckets, 0);
-    m_segmentCover.InitHashTable(buckets, 0);
     m_pContext->NewMark2();
     const uint32_t mark = m_pContext->GetCurrentMark2();
     auto proxy = [&](const void* element) -> Proxy* { return GetProxy(element); };
