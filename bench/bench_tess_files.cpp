@@ -10,7 +10,8 @@
 // vertices and of polygon sides that no other side runs back along.
 //
 // Usage: bench_tess_files [reps] [file or folder...]; without files, the
-// corpus's step and iges folders.
+// corpus's step and iges folders. With TESS_MASS set, the precise mass
+// properties are computed first, as compare_files_peer does.
 //
 // A program of its own: its main stands in for the benchmark library's.
 
@@ -22,7 +23,10 @@
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
 #include "GkPoly.h"
+#include "GkRegion.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 
@@ -30,6 +34,7 @@
 #include <array>
 #include <map>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -73,6 +78,43 @@ struct Fnv {
     }
 };
 
+// What compare_files_peer does before it tessellates: the precise mass
+// properties of every B-rep (solids whole, sheets face by face), which leave
+// what they build on the faces as the tessellator then finds it.
+void MassFirst(GkContext const& context, GkTA<GkBrep*> const& breps)
+{
+    for (unsigned long i = 0; i < breps.GetSize(); ++i) {
+        GkTA<GkRegion*> regions(context);
+        breps[i]->GetRegions(regions);
+        bool solid = false;
+        for (unsigned long r = 0; r < regions.GetSize(); ++r)
+            solid = solid || !regions[r]->IsVoid();
+        if (solid) {
+            GkMassPropertyBehavior behavior;
+            double area = 0, volume = 0, mass = 0;
+            GkTA<GkVector3d> moments(context);
+            breps[i]->ComputePreciseProperties(1e-9, GkVector3d(0, 0, 0), behavior, area, volume, mass, moments);
+            continue;
+        }
+        GkExtent3d b;
+        breps[i]->CalculateBoundingBox(b, 0);
+        GkVector3d const size = b.GetSize();
+        double const h = std::fmax(size.x, std::fmax(size.y, size.z));
+        GkTA<GkFace*> faces(context);
+        breps[i]->GetFaces(faces);
+        for (unsigned long j = 0; j < faces.GetSize(); ++j) {
+            GkFaceuse* up = nullptr;
+            GkFaceuse* other = nullptr;
+            faces[j]->GetFaceuses(up, other);
+            double area = 0, volume = 0;
+            GkTA<GkVector3d> moments(context);
+            if (up)
+                faces[j]->ComputePreciseProperties(up->GetOrientation(), 1e-9, GkVector3d(0, 0, 0), h * h / 100.0,
+                                                   0.0, area, volume, moments);
+        }
+    }
+}
+
 void TessellateFile(std::string const& path, int reps, double& sum, double& cpuSum)
 {
     bool const step = EndsWith(path, ".stp") || EndsWith(path, ".step");
@@ -101,6 +143,8 @@ void TessellateFile(std::string const& path, int reps, double& sum, double& cpuS
         }
     }
     double const chord = breps.GetSize() > 0 && box.GetSize().x >= 0 ? 1e-3 * box.GetSize().Length() : 0.0;
+    if (std::getenv("TESS_MASS"))
+        MassFirst(context, breps);
     double best = 1e300, bestCpu = 1e300;
     unsigned long triangles = 0, failed = 0;
     Fnv hash, canonical;

@@ -201,6 +201,117 @@ public:
 class GkTess;
 class GkTessSrfCache;
 
+// The tessellator's links between its own elements (covering edges and
+// their records, segments and their covering edges, model elements and
+// their proxies), looked up for every segment of every face: the pairs lie
+// side by side in one table (open addressing, linear probing), so that a
+// lookup reads one place in memory where a map of chained buckets read
+// two or three. Nothing walks the links in order.
+class GkTessLinkMap {
+public:
+    void* GetValueAt(const void* key) const
+    {
+        if (m_count == 0 || !key)
+            return nullptr;
+        for (size_t i = Home(key);; i = (i + 1) & m_mask) {
+            const Entry& e = m_entries[i];
+            if (e.key == key)
+                return e.value;
+            if (!e.key)
+                return nullptr;
+        }
+    }
+    void SetAt(const void* key, void* value)
+    {
+        if (!key || key == Removed())
+            return;
+        if ((m_count + m_removed + 1) * 2 > m_entries.size())
+            Grow();
+        size_t slot = m_entries.size();
+        for (size_t i = Home(key);; i = (i + 1) & m_mask) {
+            Entry& e = m_entries[i];
+            if (e.key == key) {
+                e.value = value;
+                return;
+            }
+            if (e.key == Removed() && slot == m_entries.size())
+                slot = i;
+            if (!e.key) {
+                if (slot == m_entries.size())
+                    slot = i;
+                break;
+            }
+        }
+        if (m_entries[slot].key == Removed())
+            --m_removed;
+        m_entries[slot].key = key;
+        m_entries[slot].value = value;
+        ++m_count;
+    }
+    int RemoveKey(const void* key)
+    {
+        if (m_count == 0 || !key)
+            return 0;
+        for (size_t i = Home(key);; i = (i + 1) & m_mask) {
+            Entry& e = m_entries[i];
+            if (e.key == key) {
+                e.key = Removed();
+                e.value = nullptr;
+                --m_count;
+                ++m_removed;
+                return 1;
+            }
+            if (!e.key)
+                return 0;
+        }
+    }
+    void RemoveAll()
+    {
+        if (m_count || m_removed)
+            for (Entry& e : m_entries)
+                e = Entry();
+        m_count = 0;
+        m_removed = 0;
+    }
+    unsigned long GetCount() const { return (unsigned long)m_count; }
+
+private:
+    struct Entry {
+        const void* key = nullptr;
+        void* value = nullptr;
+    };
+    static const void* Removed() { return reinterpret_cast<const void*>(uintptr_t(1)); }
+    size_t Home(const void* key) const
+    {
+        // Fibonacci hashing of the address without its alignment bits.
+        return (size_t)(((uint64_t)(reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull) >> m_shift) &
+               m_mask;
+    }
+    void Grow()
+    {
+        std::vector<Entry> old;
+        old.swap(m_entries);
+        size_t size = old.empty() ? 256 : old.size();
+        while ((m_count + 1) * 4 > size)
+            size *= 2;
+        m_entries.assign(size, Entry());
+        m_mask = size - 1;
+        m_shift = 64;
+        for (size_t s = size; s > 1; s >>= 1)
+            --m_shift;
+        m_count = 0;
+        m_removed = 0;
+        for (const Entry& e : old)
+            if (e.key && e.key != Removed())
+                SetAt(e.key, e.value);
+    }
+    std::vector<Entry> m_entries;
+    size_t m_mask = 0;
+    unsigned m_shift = 64;
+    size_t m_count = 0;
+    size_t m_removed = 0;
+};
+
 // The callback of a face polygon that lies in a B-rep face's parameter
 // space: points are (u, v, 0), lengths are measured on the surface, and new
 // corners keep to a grid of the surface's tessellation splits so that quads
@@ -347,9 +458,21 @@ public:
     {
         if (brep != m_p3DPolyBrep && m_pVertexMap)
             m_pVertexMap->RemoveAll();
+        if (brep != m_p3DPolyBrep)
+            m_bOwn3DPolyBrep = 0;
         m_p3DPolyBrep = brep;
     }
     GkPolyBrep* Get3DPolyBrep() const { return m_p3DPolyBrep; }
+    // Whether the 3D polygon B-rep holds a side that no other side runs
+    // back along, or one shorter than its tolerance: 1 when known, that is
+    // when the output made the polygon B-rep and alone wrote to it (its
+    // sides are counted as they are made and glued); 0 when only a walk
+    // over its sides can tell.
+    int GetOutputOpenings(int& open) const
+    {
+        open = m_ulOwnOpenSides > 0 || m_ulOwnShortSides > 0;
+        return m_p3DPolyBrep && m_bOwn3DPolyBrep;
+    }
 
     // Phase 1 and phase 2 of every face; the faces keep their meshes for
     // OutputPolygons.
@@ -619,14 +742,20 @@ protected:
     GkSurfaceTessDriver* m_pSurfaceDriver;
     GkRelation<GkFace, GkTessSrfCache> m_faceCaches;
     GkPolyBrep* m_p3DPolyBrep;
+    // The 3D polygon B-rep was made by the output, and nothing but the
+    // output has written to it: its sides carry no corner records, and the
+    // two counts below hold for it.
+    int m_bOwn3DPolyBrep;
+    unsigned long m_ulOwnOpenSides;  // its sides that no other side runs back along
+    unsigned long m_ulOwnShortSides; // its sides shorter than its tolerance
     GkMapPtrToPtr* m_pVertexMap;
     GkTessAlgorithmType m_lAlgorithm;
-    GkMapPtrToPtr m_proxyMap;
+    GkTessLinkMap m_proxyMap;
     GkMemBlockMgr m_proxyPool;
     GkMapPtrToPtr m_ownTrims;   // edgeuse to the trim curve made for it, owned
     GkMapPtrToPtr m_settledEdges; // edges of faces an earlier phase 1 prepared
-    GkMapPtrToPtr m_coverAux;     // covering edge to its record
-    GkMapPtrToPtr m_segmentCover; // face-boundary segment to its covering edge
+    GkTessLinkMap m_coverAux;     // covering edge to its record
+    GkTessLinkMap m_segmentCover; // face-boundary segment to its covering edge
     std::vector<TessAux*> m_auxRecords; // every record made, deleted with the cover
 
 private:

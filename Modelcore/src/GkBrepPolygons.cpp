@@ -292,6 +292,10 @@ long Brep_to_PolyBrep_Conversion(GkContext const& context, GkBrep const* brep, d
     long status = callback.CompletedPolygonOutput();
     if (status != 1000)
         GKBREP_OP_FAIL(status);
+    // The tessellator counts the open and short sides of a mesh it made
+    // itself; only a mesh it cannot vouch for is walked for them.
+    int open = 0;
+    const int counted = tess.GetOutputOpenings(open);
     GkPolyBrep* made = tess.Get3DPolyBrep();
     // No mesh is success only for a B-rep with nothing to mesh: when every
     // face failed, a host handed 1000 would take the missing mesh for a
@@ -312,7 +316,7 @@ long Brep_to_PolyBrep_Conversion(GkContext const& context, GkBrep const* brep, d
         }
     }
     unsigned long glued = 0;
-    status = my_needs_sewing(*made, made->GetTolerance())
+    status = (counted ? open : my_needs_sewing(*made, made->GetTolerance()))
                  ? made->Sew(made->GetTolerance(), 1, 0, 0, glued, sewCount, 0, 0, nullptr)
                  : 1000;
     if (status != 1000) {

@@ -348,6 +348,15 @@ int my_opening_ok(GkPolyEdge* a, GkPolyEdge* b, double minAngle)
     const GkVector3d nb = b->ComputeBinormal();
     if (na.LengthSquared() < 1e-24 || nb.LengthSquared() < 1e-24)
         return 0;
+    // AngleBetween snaps a cosine above 0.99999999999999 to an angle of 0
+    // and gives at least 1.4e-7 for any other (a not-a-number cosine gives
+    // not a number): below that the answer needs no arc cosine, which every
+    // side of a tessellation's output asks for.
+    const double la = na.Length(), lb = nb.Length();
+    if (minAngle > 0.0 && minAngle <= 1e-7 && la >= 1e-12 && lb >= 1e-12) {
+        const double c = na.Dot(nb) / (la * lb);
+        return !(c > 0.99999999999999) && c == c;
+    }
     double angle = 0.0;
     if (na.AngleBetween(nb, angle) != 1000)
         return 0;

@@ -64,8 +64,8 @@ GkTess::GkTess(const GkContext& context, GkCurveTessDriver& curveDriver, GkSurfa
     : m_lDepth(0), m_bAdvancingFront(0), m_bAdvancingFrontTriangles(0), m_pContext(&context), m_pBrep(nullptr),
       m_bOwnsBrep(0), m_pCoverContext(nullptr), m_pCoverPolyBrep(nullptr), m_pCurveDriver(&curveDriver),
       m_pSurfaceDriver(&surfaceDriver), m_faceCaches(context, GK_RC_ONE_TO_ONE), m_p3DPolyBrep(nullptr),
-      m_pVertexMap(nullptr), m_lAlgorithm(0), m_proxyMap(1000, &context), m_ownTrims(100, &context),
-      m_settledEdges(100, &context), m_coverAux(1000, &context), m_segmentCover(1000, &context)
+      m_bOwn3DPolyBrep(0), m_ulOwnOpenSides(0), m_ulOwnShortSides(0), m_pVertexMap(nullptr), m_lAlgorithm(0), m_ownTrims(100, &context),
+      m_settledEdges(100, &context)
 {
     m_proxyPool.Initialize(sizeof(GkTopology), 1000, &context);
 }
@@ -1670,6 +1670,9 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
     if (!m_p3DPolyBrep) {
         m_p3DPolyBrep = new (*m_pContext) GkPolyBrep(tol, 50, 50, 30, 30, 30, 30, 30);
         m_pVertexMap->RemoveAll();
+        m_bOwn3DPolyBrep = m_p3DPolyBrep ? 1 : 0;
+        m_ulOwnOpenSides = 0;
+        m_ulOwnShortSides = 0;
     }
     GkPolyBrep* out = m_p3DPolyBrep;
     const int reversed = IsReversedFace(face);
@@ -1682,6 +1685,9 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
         return 1006;
     }
     const unsigned long n = (unsigned long)keys.size();
+    // A way out before the sides are counted leaves the counts unknown.
+    const int own = m_bOwn3DPolyBrep;
+    m_bOwn3DPolyBrep = 0;
     // The mesh's last vertex before this face's: the face's own follow it.
     GkOwningTopology* const vertexList = out->GetVertexList();
     GkTopology* const lastBefore =
@@ -1828,12 +1834,26 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
     GkTA<GkPolyEdge*> scratch(0, nullptr, 0);
     scratch.SetContext(out->GetContext());
     unsigned long glued = 0;
+    // The sides are counted as the caller's test for sewing would find
+    // them (see GetOutputOpenings): every new side is open until glued, and
+    // a glue closes the side glued to and, the first time, the new side.
+    const double outTolerance = out->GetTolerance();
     for (GkPolyEdge* edge : made) {
-        long status = gkpoly_GlueRunningBack(out, edge, out->GetTolerance(), scratch, glued);
+        if ((edge->GetEndPoint() - edge->GetStartPoint()).Length() < outTolerance)
+            ++m_ulOwnShortSides;
+        ++m_ulOwnOpenSides;
+    }
+    for (GkPolyEdge* edge : made) {
+        const int open = edge->IsLamina();
+        const unsigned long before = glued;
+        long status = gkpoly_GlueRunningBack(out, edge, outTolerance, scratch, glued);
         if (status != 1000) {
             GK_TESS_REPORT(status);
             return status;
         }
+        const unsigned long closed = glued - before + (open && glued > before ? 1 : 0);
+        m_ulOwnOpenSides = m_ulOwnOpenSides > closed ? m_ulOwnOpenSides - closed : 0;
     }
+    m_bOwn3DPolyBrep = own;
     return 1000;
 }

@@ -135,7 +135,15 @@ struct my_SlotList {
         uint32_t score;
         // The ear search of a scored corner is still to be made.
         unsigned char pending;
+        // The corner's edge has left the face (into an ear).
+        unsigned char gone;
         double diagonal;
+        // For the queue of corners (see TriangulateFace): the edge, its
+        // place in the face's edge list (ascending along the list) and a
+        // count of the changes of its score, which outdates older entries.
+        GkPolyEdge* edge;
+        uint64_t place;
+        uint32_t version;
     };
     Slot buffer[512];
     Slot* data = buffer;
@@ -152,9 +160,31 @@ struct my_SlotList {
             data = heap.data();
             capacity *= 2;
         }
-        data[size++] = Slot{0, 0, 0.0};
+        data[size++] = Slot{0, 0, 0, 0.0, nullptr, 0, 0};
     }
 };
+
+// A scored corner waiting to be cut, as the ear cutter orders them: the
+// lower score, then the shorter closing diagonal, then the earlier place in
+// the face's edge list.
+struct my_Corner {
+    uint32_t score;
+    double diagonal;
+    uint64_t place;
+    unsigned long slot;
+    uint32_t version;
+};
+
+// Whether corner a goes after corner b: the order of a heap whose top is
+// the corner to cut (diagonals are numbers here).
+bool my_cut_later(const my_Corner& a, const my_Corner& b)
+{
+    if (a.score != b.score)
+        return a.score > b.score;
+    if (a.diagonal != b.diagonal)
+        return a.diagonal > b.diagonal;
+    return a.place > b.place;
+}
 
 uint32_t my_saturating_add(uint32_t a, unsigned long b)
 {
@@ -464,6 +494,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     auto newSlot = [&](GkPolyEdge* edge) {
         edge->SetLongValue((long)slots.size);
         slots.Add();
+        slots[slots.size - 1].edge = edge;
     };
     for (unsigned long i = 0; i < edges.GetSize(); ++i)
         newSlot(edges[i]);
@@ -519,14 +550,97 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             slots[slot].score = kRefused;
         return 1000;
     };
+    // Scores the corner of s (at place i of this step's list) afresh: its
+    // angle, the pieces its closing diagonal needs and, unless the search
+    // waits, whether its ear holds a vertex. 1000, or the status to return.
+    auto scoreCorner = [&](GkPolyEdge* s, unsigned long i, int first, int defer) -> long {
+        const unsigned long slot = (unsigned long)s->GetLongValue();
+        ++slots[slot].version;
+        GkPolyEdge* p = s->GetCWPolyEdge();
+        GkPolyEdge* n = s->GetCCWPolyEdge();
+        double angle = 0.0, diagonal = 0.0;
+        uint32_t score = 0;
+        int convex = -1;
+        if (first && i < measuredCount && measured[i].edge == s) {
+            convex = measured[i].convex;
+            angle = measured[i].angle;
+            diagonal = measured[i].diagonal;
+        }
+        if (convex < 0)
+            convex = s->IsConvexCorner(normal, angle, diagonal);
+        if (!convex) {
+            score = kRefused;
+            if (angle > kZeroLengthAngle) {
+                gkos_ErrorMessage(1024L, "GkTess", __LINE__, "Possible Zero Length PolyEdge");
+                return 1001;
+            }
+        } else if (angle > kWideCorner) {
+            double angle3d = 0.0;
+            if (!Is3DConvexCorner(s, angle3d))
+                score = kRefused;
+        }
+        if (bridged && s->GetStartVertex() == bridged)
+            angle += 360.0;
+        score = my_saturating_add(score, (unsigned long)angle);
+        // A refused corner stays refused whatever its diagonal measures or
+        // its ear holds: neither search can change which corner is cut, so
+        // neither is made.
+        if (score >= kRefused) {
+            slots[slot].score = score;
+            slots[slot].diagonal = diagonal;
+            slots[slot].pending = 0;
+            return 1000;
+        }
+        if (cache) {
+            unsigned long count = 0;
+            long status = CheckAgainstSurfaceCache(cache, n->GetStartPoint(), p->GetStartPoint(), 1.1, 1, count);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+            score = my_saturating_add(score, 1000ul * count);
+        }
+        // The search for a vertex in the ear waits until the corner could
+        // be chosen (see below).
+        slots[slot].score = score;
+        slots[slot].diagonal = diagonal;
+        slots[slot].pending = 1;
+        return defer ? 1000 : searchEar(s, edges);
+    };
+    // On a face of many edges the corners wait in a heap in the order of
+    // the choice, so that a cut scores and files only the corners it
+    // changed: the cut's and the next one's (and those that scored 0, which
+    // count as unscored and are scored again at every step, as before).
+    // The choice is the one a walk over every corner makes: the lowest
+    // score, then the shortest diagonal, then the earliest place. A
+    // diagonal that is not a number leaves no such order: the walk then
+    // chooses for the rest of the call.
+    std::vector<my_Corner> queue;
+    std::vector<unsigned long> zeros, rescore;
+    int queued = edges.GetSize() > kListSearchEdges;
+    uint64_t nextPlace = 0;
+    auto enqueue = [&](unsigned long slot) {
+        const my_Corner c{slots[slot].score, slots[slot].diagonal, slots[slot].place, slot, slots[slot].version};
+        if (std::isnan(c.diagonal)) {
+            queued = 0;
+            return;
+        }
+        queue.push_back(c);
+        std::push_heap(queue.begin(), queue.end(), my_cut_later);
+    };
+    // The cut's slot and the next edge's, whose corners the cut changed.
+    unsigned long cutSlot = 0, nextSlot = 0;
     int listed = 1;
     for (int first = 1;; first = 0) {
         GkPolyLoop* single = face->GetSize() == 1 ? face->GetOuterLoop() : nullptr;
+        int walked = 0;
         if (!listed || !single || edges.GetSize() != single->GetSize() || edges.GetSize() == 0 ||
             edges[0] != single->GetList()) {
             edges.ReSet();
             face->GetPolyEdges(edges);
+            walked = 1;
         }
+        const int kept = listed && !walked && !first;
         listed = 0;
         if (edges.GetSize() <= 3)
             break;
@@ -534,6 +648,59 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         // passes the waiting takes cost more than the searches it saves.
         const int defer = edges.GetSize() <= kListSearchEdges;
         long chosen = -1;
+        if (queued && !defer) {
+            rescore.clear();
+            if (!kept) {
+                // Every corner takes its place along the list afresh.
+                queue.clear();
+                zeros.clear();
+                for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                    slots[(unsigned long)edges[i]->GetLongValue()].place = i;
+                nextPlace = edges.GetSize();
+                for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                    const unsigned long slot = (unsigned long)edges[i]->GetLongValue();
+                    if (slots[slot].score == 0 && (status = scoreCorner(edges[i], i, first, 0)) != 1000)
+                        return status;
+                    rescore.push_back(slot);
+                }
+            } else {
+                rescore.push_back(cutSlot);
+                rescore.push_back(nextSlot);
+                for (unsigned long slot : zeros)
+                    if (!slots[slot].gone && slot != cutSlot && slot != nextSlot)
+                        rescore.push_back(slot);
+                zeros.clear();
+                for (unsigned long slot : rescore)
+                    if (slots[slot].score == 0 && (status = scoreCorner(slots[slot].edge, ~0ul, 0, 0)) != 1000)
+                        return status;
+            }
+            for (unsigned long slot : rescore) {
+                if (slots[slot].score >= kRefused)
+                    continue;
+                if (slots[slot].score == 0)
+                    zeros.push_back(slot);
+                enqueue(slot);
+            }
+            while (queued && !queue.empty()) {
+                const my_Corner& top = queue.front();
+                const my_SlotList::Slot& at = slots[top.slot];
+                if (!at.gone && at.version == top.version)
+                    break;
+                std::pop_heap(queue.begin(), queue.end(), my_cut_later);
+                queue.pop_back();
+            }
+            if (queued && !queue.empty()) {
+                GkPolyEdge* const s = slots[queue.front().slot].edge;
+                for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                    if (edges[i] == s) {
+                        chosen = (long)i;
+                        break;
+                    }
+                // Not in this step's list: the walk decides.
+                if (chosen < 0)
+                    queued = 0;
+            }
+        }
         // Whether a corner goes before the one chosen so far: the lower
         // score, then the shorter diagonal, then the earlier place.
         auto goesFirst = [&](unsigned long slot) {
@@ -543,62 +710,11 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             return slots[slot].score < slots[best].score ||
                    (slots[slot].score == slots[best].score && slots[slot].diagonal < slots[best].diagonal);
         };
-        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        for (unsigned long i = 0; !(queued && !defer) && i < edges.GetSize(); ++i) {
             GkPolyEdge* s = edges[i];
             const unsigned long slot = (unsigned long)s->GetLongValue();
-            if (slots[slot].score == 0) {
-                GkPolyEdge* p = s->GetCWPolyEdge();
-                GkPolyEdge* n = s->GetCCWPolyEdge();
-                double angle = 0.0, diagonal = 0.0;
-                uint32_t score = 0;
-                int convex = -1;
-                if (first && i < measuredCount && measured[i].edge == s) {
-                    convex = measured[i].convex;
-                    angle = measured[i].angle;
-                    diagonal = measured[i].diagonal;
-                }
-                if (convex < 0)
-                    convex = s->IsConvexCorner(normal, angle, diagonal);
-                if (!convex) {
-                    score = kRefused;
-                    if (angle > kZeroLengthAngle) {
-                        gkos_ErrorMessage(1024L, "GkTess", __LINE__, "Possible Zero Length PolyEdge");
-                        return 1001;
-                    }
-                } else if (angle > kWideCorner) {
-                    double angle3d = 0.0;
-                    if (!Is3DConvexCorner(s, angle3d))
-                        score = kRefused;
-                }
-                if (bridged && s->GetStartVertex() == bridged)
-                    angle += 360.0;
-                score = my_saturating_add(score, (unsigned long)angle);
-                // A refused corner stays refused whatever its diagonal
-                // measures or its ear holds: neither search can change
-                // which corner is cut, so neither is made.
-                if (score >= kRefused) {
-                    slots[slot].score = score;
-                    slots[slot].diagonal = diagonal;
-                    slots[slot].pending = 0;
-                    continue;
-                }
-                if (cache) {
-                    unsigned long count = 0;
-                    status = CheckAgainstSurfaceCache(cache, n->GetStartPoint(), p->GetStartPoint(), 1.1, 1, count);
-                    if (status != 1000) {
-                        GK_TESS_REPORT(status);
-                        return status;
-                    }
-                    score = my_saturating_add(score, 1000ul * count);
-                }
-                // The search for a vertex in the ear waits until the
-                // corner could be chosen (see below).
-                slots[slot].score = score;
-                slots[slot].diagonal = diagonal;
-                slots[slot].pending = 1;
-                if (!defer && (status = searchEar(s, edges)) != 1000)
-                    return status;
-            }
+            if (slots[slot].score == 0 && (status = scoreCorner(s, i, first, defer)) != 1000)
+                return status;
             if (defer || slots[slot].score >= kRefused)
                 continue;
             if (goesFirst(slot))
@@ -663,6 +779,11 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         slots[(unsigned long)n->GetLongValue()].score = 0;
         slots[(unsigned long)p->GetLongValue()].score = 0;
         slots[(unsigned long)s->GetLongValue()].score = 0;
+        // The ear takes p and s out of the face.
+        slots[(unsigned long)p->GetLongValue()].gone = 1;
+        slots[(unsigned long)s->GetLongValue()].gone = 1;
+        const uint64_t placeOfP = slots[(unsigned long)p->GetLongValue()].place;
+        nextSlot = (unsigned long)n->GetLongValue();
         GkPolyEdge* cut = nullptr;
         GkPolyLoop* newLoop = nullptr;
         GkPolyFace* ear = nullptr;
@@ -681,14 +802,19 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 edges.SetAt(before, cut);
                 edges.RemoveAt(at, 1);
                 // p headed the loop: n heads it now, and the cut ends it.
-                if (before == 0 && at == 1) {
+                const int last = before == 0 && at == 1;
+                if (last) {
                     edges.RemoveAt(0, 1);
                     edges.Add(cut);
                 }
                 listed = 1;
+                newSlot(cut);
+                slots[slots.size - 1].place = last ? nextPlace++ : placeOfP;
+            } else {
+                newSlot(cut);
             }
         }
-        newSlot(cut);
+        cutSlot = (unsigned long)cut->GetLongValue();
         // The twin lies in the ear, which no search of this call looks
         // into: only a caller's tree, which outlives the call, files it.
         if (GkPolyEdge* twin = cut->GetRadial()) {

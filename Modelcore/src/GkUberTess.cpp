@@ -107,14 +107,6 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
         given.Append(*faceList);
     else
         brep->GetFaces(given);
-    // The cover maps, emptied above, come to hold an entry for every boundary
-    // segment of the faces: with the default buckets their chains grow long
-    // on a fine mesh of many faces, and every lookup walks one.
-    unsigned long buckets = 4096;
-    while (buckets < 64 * given.GetSize() && buckets < 65536)
-        buckets *= 2;
-    m_coverAux.InitHashTable(buckets, 0);
-    m_segmentCover.InitHashTable(buckets, 0);
     m_pContext->NewMark2();
     const uint32_t mark = m_pContext->GetCurrentMark2();
     auto proxy = [&](const void* element) -> Proxy* { return GetProxy(element); };
@@ -234,7 +226,12 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
             status = FlushUVRefinementPoly(batch, coveringFaces, 1);
             if (status == 1000)
                 status = FlushFacesPoly(batch, coveringFaces, 1, callback);
-            ResetAuxData();
+            // The output makes its sides without corner records: a 3D
+            // polygon B-rep that only the output wrote to has no slot to
+            // clear, and the walk over all its sides was a trip through
+            // memory as long as the mesh.
+            if (!m_bOwn3DPolyBrep)
+                ResetAuxData();
             if (m_iFlushFailed)
                 failed = 1;
             if (status != 1000)

@@ -96,6 +96,38 @@ TEST_F(TessTree, EarsHoldingCornersAreRefusedOnSmallAndLargeFaces)
     }
 }
 
+// Staircases of 9 to 30 steps (20 to 64 corners): convex corners of equal
+// angle and equal diagonal, reflex corners between them, every choice a
+// tie that the place along the loop decides, on faces large enough that
+// their corners wait in the ear cutter's queue; the cut ends always tile
+// the face with counterclockwise triangles.
+TEST_F(TessTree, LargeFacesOfTiedCornersAreCutIntoTheirTriangles)
+{
+    for (int steps : {9, 12, 30}) {
+        SCOPED_TRACE(steps);
+        std::vector<GkVector3d> stairs = {{0, 0, 0}};
+        for (int k = 0; k < steps; ++k) {
+            stairs.push_back(GkVector3d(k + 1.0, k, 0));
+            stairs.push_back(GkVector3d(k + 1.0, k + 1.0, 0));
+        }
+        stairs.push_back(GkVector3d(0, steps, 0));
+        NewBrep();
+        GkPolyFace* face = Polygon(stairs);
+        ASSERT_NE(nullptr, face);
+        GkTess tess(ctx, curve, surface);
+        ASSERT_EQ(1000, tess.TriangulateFace(face, nullptr));
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        EXPECT_EQ(stairs.size() - 2, faces.GetSize());
+        // Below the stairs of a staircase of s steps lie s (s + 1) / 2 unit
+        // squares.
+        EXPECT_NEAR(steps * (steps + 1) / 2.0, gktest::CounterclockwiseTriangleArea(brep), 1e-9);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        delete brep;
+        brep = nullptr;
+    }
+}
+
 TEST_F(TessTree, ConvexQuadrilateralsAreSplitAlongTheShorterDiagonal)
 {
     struct Case {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -268,6 +269,86 @@ TEST(UberTess, OneFaceOfTheListIsOutputAlone)
     EXPECT_EQ(1, sink.tessStarts);
     EXPECT_EQ(2u, sink.triangles.size());
     EXPECT_NEAR(1.0, gktest::Area(sink.triangles), 1e-12);
+}
+
+// The open and short sides the output counts are those a walk over the
+// mesh finds: none for a closed box, the four sides of one face of it (or
+// of three faces) meshed alone; a mesh the caller hands in is not counted.
+TEST(UberTess, OutputCountsTheOpeningsAWalkFinds)
+{
+    UberRun run;
+    std::unique_ptr<GkBrep> brep(gktest::box(run.context, GkVector3d(0, 0, 0), 1.0));
+    GkTA<GkFace*> all(run.context);
+    brep->GetFaces(all);
+    GkTA<GkFace*> one(run.context), three(run.context);
+    one.Add(all[2]);
+    for (unsigned long i = 0; i < 3; ++i)
+        three.Add(all[i]);
+    const struct {
+        const char* name;
+        GkTA<GkFace*>* faces;
+        bool open;
+    } cases[] = {{"the box", nullptr, false}, {"one face", &one, true}, {"three faces", &three, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkUberTess tess(run.context, run.curve, run.surface);
+        gktest::TessCollector sink;
+        sink.SetOutputType(GK_POLYOUT_POLYBREP);
+        int failed = -1;
+        ASSERT_EQ(1000, tess.UberTessellation(brep.get(), failed, c.faces, sink));
+        int open = -1;
+        ASSERT_EQ(1, tess.GetOutputOpenings(open));
+        std::unique_ptr<GkPolyBrep> polygons(tess.Get3DPolyBrep());
+        ASSERT_NE(nullptr, polygons);
+        GkTA<GkPolyEdge*> edges(run.context);
+        polygons->GetPolyEdges(edges);
+        unsigned long lamina = 0;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            lamina += edges[i]->IsLamina() ? 1 : 0;
+        EXPECT_EQ(c.open, lamina > 0);
+        EXPECT_EQ(c.open ? 1 : 0, open);
+        tess.Set3DPolyBrep(nullptr);
+        EXPECT_EQ(0, tess.GetOutputOpenings(open));
+        // A polygon B-rep of the caller's is not the output's own.
+        tess.Set3DPolyBrep(polygons.get());
+        EXPECT_EQ(0, tess.GetOutputOpenings(open));
+        tess.Set3DPolyBrep(nullptr);
+    }
+}
+
+// The links of the tessellator: every key keeps its value through removals
+// of keys before it on its probe run and through the table's growth, a
+// removed key is gone until set again, and emptying leaves nothing.
+TEST(UberTess, LinkMapKeepsEveryKeyThroughRemovalsAndGrowth)
+{
+    GkTessLinkMap map;
+    std::vector<long> keys(5000);
+    auto key = [&](size_t i) { return static_cast<const void*>(&keys[i]); };
+    auto value = [&](size_t i) { return reinterpret_cast<void*>(uintptr_t(i + 1)); };
+    EXPECT_EQ(nullptr, map.GetValueAt(key(0)));
+    EXPECT_EQ(0, map.RemoveKey(key(0)));
+    for (size_t i = 0; i < keys.size(); ++i)
+        map.SetAt(key(i), value(i));
+    EXPECT_EQ(keys.size(), map.GetCount());
+    for (size_t i = 0; i < keys.size(); i += 3)
+        EXPECT_EQ(1, map.RemoveKey(key(i)));
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(i % 3 == 0 ? nullptr : value(i), map.GetValueAt(key(i))) << i;
+    // Set again over the removed places, and a value replaced in place.
+    for (size_t i = 0; i < keys.size(); i += 6)
+        map.SetAt(key(i), value(i));
+    map.SetAt(key(1), value(7));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        void* const expected = i == 1 ? value(7) : i % 3 == 0 && i % 6 != 0 ? nullptr : value(i);
+        EXPECT_EQ(expected, map.GetValueAt(key(i))) << i;
+    }
+    EXPECT_EQ(keys.size() - keys.size() / 6, map.GetCount());
+    map.RemoveAll();
+    EXPECT_EQ(0u, map.GetCount());
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(nullptr, map.GetValueAt(key(i)));
+    map.SetAt(key(4), value(4));
+    EXPECT_EQ(value(4), map.GetValueAt(key(4)));
 }
 
 // A face whose polygons cannot be made is left out of the mesh; the run
