@@ -19,7 +19,9 @@
 #include "GkTArray.h"
 #include "GkVector3d.h"
 
+#include <cstdint>
 #include <type_traits>
+#include <vector>
 
 class GkGrid;
 class GkHierarchyElement;
@@ -44,10 +46,23 @@ struct GkGridElement {
     }
 };
 
-// An element's bounding sphere as filed in one voxel, next to its
-// neighbours': a walk rejects most elements from the voxel's own memory.
+// An element as filed in one voxel, next to its neighbours': its bounding
+// sphere in single precision, the centre rounded and the radius widened by
+// that rounding and rounded up, so that it holds the exact sphere, and the
+// element's ordinal (its place in the order of filing). A walk rejects most
+// elements from the voxel's own memory, a third of a cache line each, and
+// reads the exact sphere and box of the rest by the ordinal.
 struct GkVoxelEntry {
-    GkVector3d m_sCentre;
+    float m_fCentre[3];
+    float m_fRadius; // infinite: no single-precision sphere, the exact test decides
+    uint32_t m_uOrdinal;
+};
+
+// What a walk reads of an element it has not rejected from its voxel entry:
+// the box and the sphere's radius as filed (the centre is the box's middle),
+// and the element. One cache line each, by ordinal.
+struct alignas(64) GkGridElementBounds {
+    GkExtent3d m_sBox;
     double m_dRadius;
     GkGridElement* m_pElement;
 };
@@ -75,6 +90,7 @@ struct GkVoxel {
 
 static_assert(std::is_trivially_copyable<GkGridElement>::value, "elements live in a block pool");
 static_assert(std::is_trivially_copyable<GkVoxelEntry>::value, "voxel entries are plain records");
+static_assert(sizeof(GkVoxelEntry) == 20, "five voxel entries share a cache line with part of a sixth");
 static_assert(std::is_trivially_copyable<GkVoxel>::value, "voxels are allocated as plain records");
 
 class GkHierarchyElement : public GkObject {
@@ -121,6 +137,13 @@ public:
     void Draw() const {}
     void DrawVoxel(long*) const {}
 
+    // Elements are numbered in the order they are filed, from 0: the number
+    // the next AddElement gives, and the numbers of the elements the last
+    // Step3DDDA returned, in the order of its hits. A caller that files
+    // elements keeps its own records by these numbers.
+    unsigned long GetElementCount() const { return (unsigned long)m_sBounds.size(); }
+    unsigned long GetHitOrdinal(unsigned long k) const { return m_sHitOrdinals[k]; }
+
 private:
     GkGrid(const GkGrid&) = delete;
     GkGrid& operator=(const GkGrid&) = delete;
@@ -139,6 +162,16 @@ private:
     // hold hierarchy elements not yet expanded. A walk passes the empty
     // voxels without reading their records.
     unsigned char* m_pVoxelFlags;
+    // By ordinal: the element's bounds, and the walk that last returned it
+    // (the element's own stamp is written too; a walk reads this one, which
+    // keeps the stamps of many elements in one cache line).
+    std::vector<GkGridElementBounds> m_sBounds;
+    std::vector<unsigned long> m_sWalkStamps;
+    std::vector<unsigned long> m_sHitOrdinals; // parallel to the last step's hits
+    // Bounds the distance of every element's centre from the origin: with
+    // the ray origin's, it sizes the room the single-precision spheres are
+    // given for the rounding of the walk's own arithmetic.
+    double m_dCentreBound;
 
 public:
     // The walk state, read by the caller.

@@ -31,10 +31,11 @@ void my_set_axis(GkVector3d& v, int a, double value)
     (a == 0 ? v.x : (a == 1 ? v.y : v.z)) = value;
 }
 
-// Keeps the three lists parallel and ordered by entry; equal entries keep
+// Keeps the four lists parallel and ordered by entry; equal entries keep
 // their arrival order.
-void my_insertion_sort(GkGridElement* element, double entry, double exit, GkSArray<GkGridElement*>& hits,
-                       GkTA<double>& entries, GkTA<double>& exits)
+void my_insertion_sort(GkGridElement* element, unsigned long ordinal, double entry, double exit,
+                       GkSArray<GkGridElement*>& hits, GkTA<double>& entries, GkTA<double>& exits,
+                       std::vector<unsigned long>& ordinals)
 {
     unsigned long at = entries.GetSize();
     for (unsigned long i = 0; i < entries.GetSize(); ++i) {
@@ -47,11 +48,13 @@ void my_insertion_sort(GkGridElement* element, double entry, double exit, GkSArr
         hits.Add(element);
         entries.Add(entry);
         exits.Add(exit);
+        ordinals.push_back(ordinal);
         return;
     }
     hits.InsertAt(at, element, 1);
     entries.InsertAt(at, entry, 1);
     exits.InsertAt(at, exit, 1);
+    ordinals.insert(ordinals.begin() + (long)at, ordinal);
 }
 
 // Appends to a voxel's list, made in the grid's context on first use; 0 when
@@ -68,8 +71,9 @@ template <class T> int my_append(GkTA<T*>*& list, T* item, GkContext const* cont
     return 1;
 }
 
-// Appends the element's sphere to the voxel's entries; 0 when they cannot grow.
-int my_append_entry(GkVoxel& voxel, GkGridElement* element, GkMemPool const* pool)
+// Appends the element's single-precision sphere to the voxel's entries; 0
+// when they cannot grow.
+int my_append_entry(GkVoxel& voxel, GkVoxelEntry const& filed, GkMemPool const* pool)
 {
     if (voxel.m_ulEntries == voxel.m_ulEntryRoom) {
         unsigned long const room = voxel.m_ulEntryRoom ? 2 * voxel.m_ulEntryRoom : 4;
@@ -79,11 +83,39 @@ int my_append_entry(GkVoxel& voxel, GkGridElement* element, GkMemPool const* poo
         voxel.m_pEntries = static_cast<GkVoxelEntry*>(grown);
         voxel.m_ulEntryRoom = room;
     }
-    GkVoxelEntry& entry = voxel.m_pEntries[voxel.m_ulEntries++];
-    entry.m_sCentre = element->m_sCentre;
-    entry.m_dRadius = element->m_dRadius;
-    entry.m_pElement = element;
+    voxel.m_pEntries[voxel.m_ulEntries++] = filed;
     return 1;
+}
+
+// The voxel entry of an element: its sphere with the centre rounded to
+// single precision and the radius grown by the rounding (the sum of the
+// three coordinates' changes bounds its length) and rounded up, so that
+// every point of the exact sphere lies in the single one. Coordinates that
+// single precision cannot hold give an infinite radius: such an element
+// passes to the exact test.
+GkVoxelEntry my_voxel_entry(GkVector3d const& centre, double radius, unsigned long ordinal)
+{
+    GkVoxelEntry entry;
+    entry.m_uOrdinal = (uint32_t)ordinal;
+    double const c[3] = {centre.x, centre.y, centre.z};
+    double shift = 0.0;
+    int held = radius >= 0.0 && radius < 1e30;
+    for (int a = 0; a < 3; ++a) {
+        held = held && std::fabs(c[a]) < 1e30;
+        entry.m_fCentre[a] = held ? (float)c[a] : 0.0f;
+        shift += std::fabs((double)entry.m_fCentre[a] - c[a]);
+    }
+    if (!held) {
+        entry.m_fCentre[0] = entry.m_fCentre[1] = entry.m_fCentre[2] = 0.0f;
+        entry.m_fRadius = HUGE_VALF;
+        return entry;
+    }
+    double const wide = radius + 2.0 * shift;
+    float r = (float)wide;
+    while ((double)r < wide)
+        r = std::nextafter(r, HUGE_VALF);
+    entry.m_fRadius = std::nextafter(r, HUGE_VALF);
+    return entry;
 }
 
 // The point, first partials and unit normal at the middle of a patch of
@@ -182,7 +214,7 @@ long GkSurfaceHierarchyElement::ExpandHierarchy(GkGrid* grid)
 GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
     : m_sBox(box), m_sVoxelSize(0.0, 0.0, 0.0), m_dTolerance(0.0), m_ulWalkStamp(0), m_pVoxels(nullptr),
       m_pRows(nullptr), m_pRecords(nullptr), m_pHierarchyElements(nullptr), m_pVoxelFlags(nullptr),
-      m_sOrigin(0.0, 0.0, 0.0),
+      m_dCentreBound(0.0), m_sOrigin(0.0, 0.0, 0.0),
       m_sDirection(0.0, 0.0, 0.0), m_dEntry(0.0), m_sEntryPoint(0.0, 0.0, 0.0), m_sNextCrossing(0.0, 0.0, 0.0),
       m_sSpacing(0.0, 0.0, 0.0)
 {
@@ -348,13 +380,30 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
     box.ComputeSphereBound(element->m_sCentre, element->m_dRadius);
     element->m_sBox = box;
     element->m_pData = data;
+    unsigned long const ordinal = (unsigned long)m_sBounds.size();
+    if (ordinal >= 0xffffffffUL)
+        GKGRID_FAIL(1006);
+    try {
+        GkGridElementBounds bounds;
+        bounds.m_sBox = box;
+        bounds.m_dRadius = element->m_dRadius;
+        bounds.m_pElement = element;
+        m_sBounds.push_back(bounds);
+        m_sWalkStamps.push_back(0);
+    } catch (std::bad_alloc const&) {
+        m_sBounds.resize(ordinal);
+        GKGRID_FAIL(1006);
+    }
+    GkVector3d const& c = element->m_sCentre;
+    m_dCentreBound = std::fmax(m_dCentreBound, std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z));
+    GkVoxelEntry const filed = my_voxel_entry(c, element->m_dRadius, ordinal);
     GkSArray<GkVoxel*> voxels(*GetContext());
     long const status = FindVoxelsInBox(box, voxels);
     if (status != 1000)
         GKGRID_FAIL(status);
     for (unsigned long v = 0; v < voxels.GetSize(); ++v) {
         if (!my_append(voxels[v]->m_pElements, element, GetContext()) ||
-            !my_append_entry(*voxels[v], element, GetMemPool()))
+            !my_append_entry(*voxels[v], filed, GetMemPool()))
             GKGRID_FAIL(1006);
         m_pVoxelFlags[voxels[v] - m_pRecords] |= 1;
     }
@@ -481,6 +530,7 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
     hits.ReSet();
     entries.ReSet();
     exits.ReSet();
+    m_sHitOrdinals.clear();
     if (!m_pVoxels)
         GKGRID_FAIL(1001);
     unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
@@ -507,21 +557,43 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         }
         if (voxel)
             m_pVoxelFlags[at] &= (unsigned char)~2u;
-        // The sphere test first, on the voxel's own entries: it and the stamp
-        // only filter, so their order changes nothing but the memory read.
+        // Sphere, stamp and box: they only filter, so their order changes
+        // nothing but the memory read. First the single-precision sphere of
+        // the voxel's own entry, which holds the exact one: with room for
+        // the rounding of the arithmetic (a few units in the last place of
+        // the distances involved, here a millionth of them), it passes every
+        // element the exact sphere passes.
         GkVoxelEntry const* slot = voxel ? voxel->m_pEntries : nullptr;
         unsigned long const filed = voxel ? voxel->m_ulEntries : 0;
+        unsigned long* const stamps = m_sWalkStamps.data();
+        GkGridElementBounds const* const bounds = m_sBounds.data();
+        double const room =
+            1e-6 * (m_dCentreBound + std::fabs(m_sOrigin.x) + std::fabs(m_sOrigin.y) + std::fabs(m_sOrigin.z));
         for (unsigned long e = 0; e < filed; ++e, ++slot) {
-            GkVector3d const c = slot->m_sCentre;
-            GkVector3d const foot = m_sOrigin + ((c - m_sOrigin).Dot(m_sDirection)) * m_sDirection;
-            if ((foot - c).LengthSquared() > slot->m_dRadius * slot->m_dRadius)
+            {
+                GkVector3d const c((double)slot->m_fCentre[0], (double)slot->m_fCentre[1],
+                                   (double)slot->m_fCentre[2]);
+                GkVector3d const foot = m_sOrigin + ((c - m_sOrigin).Dot(m_sDirection)) * m_sDirection;
+                double const reach = (double)slot->m_fRadius + room;
+                if ((foot - c).LengthSquared() > reach * reach)
+                    continue;
+            }
+            unsigned long const ordinal = slot->m_uOrdinal;
+            if (stamps[ordinal] == m_ulWalkStamp)
                 continue;
-            GkGridElement* element = slot->m_pElement;
-            if (element->m_ulStamp == m_ulWalkStamp)
+            // The exact sphere, centred on the box's middle as it was filed
+            // (the same operations, so the same value), and the box.
+            GkGridElementBounds const& b = bounds[ordinal];
+            GkExtent3d const& box = b.m_sBox;
+            GkVector3d const c(box.m_vMin.x + (box.m_vMax.x - box.m_vMin.x) * 0.5,
+                               box.m_vMin.y + (box.m_vMax.y - box.m_vMin.y) * 0.5,
+                               box.m_vMin.z + (box.m_vMax.z - box.m_vMin.z) * 0.5);
+            GkVector3d const foot = m_sOrigin + ((c - m_sOrigin).Dot(m_sDirection)) * m_sDirection;
+            if ((foot - c).LengthSquared() > b.m_dRadius * b.m_dRadius)
                 continue;
             unsigned long count = 0;
             double t0 = 0.0, t1 = 0.0;
-            long const status = element->m_sBox.IntersectLine(m_sOrigin, m_sDirection, count, t0, t1);
+            long const status = box.IntersectLine(m_sOrigin, m_sDirection, count, t0, t1);
             if (status != 1000)
                 GKGRID_FAIL(status);
             // fmin and fmax without the library calls: the same for every
@@ -530,8 +602,10 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             double const exit = (t1 > t0 || t0 != t0) ? t1 : t0;
             if (!count || exit < -1e-12 || entry > limit)
                 continue;
+            GkGridElement* element = b.m_pElement;
+            stamps[ordinal] = m_ulWalkStamp;
             element->m_ulStamp = m_ulWalkStamp;
-            my_insertion_sort(element, entry, exit, hits, entries, exits);
+            my_insertion_sort(element, ordinal, entry, exit, hits, entries, exits, m_sHitOrdinals);
         }
         // Ties go to z, then y.
         double const x = m_sNextCrossing.x, y = m_sNextCrossing.y, z = m_sNextCrossing.z;
