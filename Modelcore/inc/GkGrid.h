@@ -67,24 +67,24 @@ struct alignas(64) GkGridElementBounds {
     GkGridElement* m_pElement;
 };
 
-// One voxel: the lists are made on first use and owned by the voxel. The
-// entries hold the elements of m_pElements in the same order.
+// A voxel's elements as a walk reads them, in the order of filing.
+struct GkVoxelList {
+    GkVoxelEntry* m_pEntries;
+    uint32_t m_uCount;
+    uint32_t m_uRoom;
+};
+
+// One voxel: the lists are made on first use and owned by the voxel.
 struct GkVoxel {
     GkGrid* m_pGrid;
     GkTA<GkHierarchyElement*>* m_pHierarchyElements;
     GkTA<GkGridElement*>* m_pElements;
-    GkVoxelEntry* m_pEntries;
-    unsigned long m_ulEntries;
-    unsigned long m_ulEntryRoom;
 
     void Init(GkGrid* grid)
     {
         m_pGrid = grid;
         m_pHierarchyElements = nullptr;
         m_pElements = nullptr;
-        m_pEntries = nullptr;
-        m_ulEntries = 0;
-        m_ulEntryRoom = 0;
     }
 };
 
@@ -92,6 +92,7 @@ static_assert(std::is_trivially_copyable<GkGridElement>::value, "elements live i
 static_assert(std::is_trivially_copyable<GkVoxelEntry>::value, "voxel entries are plain records");
 static_assert(sizeof(GkVoxelEntry) == 20, "five voxel entries share a cache line with part of a sixth");
 static_assert(std::is_trivially_copyable<GkVoxel>::value, "voxels are allocated as plain records");
+static_assert(std::is_trivially_copyable<GkVoxelList>::value, "voxel lists are allocated as plain records");
 
 class GkHierarchyElement : public GkObject {
 public:
@@ -162,6 +163,15 @@ private:
     // hold hierarchy elements not yet expanded. A walk passes the empty
     // voxels without reading their records.
     unsigned char* m_pVoxelFlags;
+    // Seven lists per voxel, list by list in record order: 0 all the
+    // voxel's elements; 1 + 2a + s those a walk meets first here when it
+    // steps in along axis a, upward (s = 0) or downward (s = 1): the ones
+    // whose voxels begin here on that side. An element's voxels are a box
+    // of voxels and a walk's voxel indices only move one way on each axis,
+    // so a walk meets an element's voxels in one unbroken run and tests it
+    // in the run's first voxel; the others would only test it again with
+    // the same result.
+    GkVoxelList* m_pLists[7];
     // By ordinal: the element's bounds, and the walk that last returned it
     // (the element's own stamp is written too; a walk reads this one, which
     // keeps the stamps of many elements in one cache line).
@@ -172,6 +182,13 @@ private:
     // the ray origin's, it sizes the room the single-precision spheres are
     // given for the rounding of the walk's own arithmetic.
     double m_dCentreBound;
+    // The list the walk reads in its current voxel, and whether it reads
+    // whole voxels for the rest of the walk (after an element was turned
+    // away for its distance alone, which a later step may allow).
+    int m_iList;
+    int m_bWholeVoxels;
+
+    long my_VoxelRange(const GkExtent3d& box, long* low, long* high) const;
 
 public:
     // The walk state, read by the caller.

@@ -71,19 +71,21 @@ template <class T> int my_append(GkTA<T*>*& list, T* item, GkContext const* cont
     return 1;
 }
 
-// Appends the element's single-precision sphere to the voxel's entries; 0
-// when they cannot grow.
-int my_append_entry(GkVoxel& voxel, GkVoxelEntry const& filed, GkMemPool const* pool)
+// Appends the element's single-precision sphere to a voxel list; 0 when it
+// cannot grow.
+int my_append_entry(GkVoxelList& list, GkVoxelEntry const& filed, GkMemPool const* pool)
 {
-    if (voxel.m_ulEntries == voxel.m_ulEntryRoom) {
-        unsigned long const room = voxel.m_ulEntryRoom ? 2 * voxel.m_ulEntryRoom : 4;
-        void* grown = gkos_Realloc(voxel.m_pEntries, room * sizeof(GkVoxelEntry), pool);
+    if (list.m_uCount == list.m_uRoom) {
+        if (list.m_uRoom >= 0x80000000u)
+            return 0;
+        uint32_t const room = list.m_uRoom ? 2 * list.m_uRoom : 4;
+        void* grown = gkos_Realloc(list.m_pEntries, room * sizeof(GkVoxelEntry), pool);
         if (!grown)
             return 0;
-        voxel.m_pEntries = static_cast<GkVoxelEntry*>(grown);
-        voxel.m_ulEntryRoom = room;
+        list.m_pEntries = static_cast<GkVoxelEntry*>(grown);
+        list.m_uRoom = room;
     }
-    voxel.m_pEntries[voxel.m_ulEntries++] = filed;
+    list.m_pEntries[list.m_uCount++] = filed;
     return 1;
 }
 
@@ -214,10 +216,12 @@ long GkSurfaceHierarchyElement::ExpandHierarchy(GkGrid* grid)
 GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
     : m_sBox(box), m_sVoxelSize(0.0, 0.0, 0.0), m_dTolerance(0.0), m_ulWalkStamp(0), m_pVoxels(nullptr),
       m_pRows(nullptr), m_pRecords(nullptr), m_pHierarchyElements(nullptr), m_pVoxelFlags(nullptr),
-      m_dCentreBound(0.0), m_sOrigin(0.0, 0.0, 0.0),
+      m_dCentreBound(0.0), m_iList(0), m_bWholeVoxels(0), m_sOrigin(0.0, 0.0, 0.0),
       m_sDirection(0.0, 0.0, 0.0), m_dEntry(0.0), m_sEntryPoint(0.0, 0.0, 0.0), m_sNextCrossing(0.0, 0.0, 0.0),
       m_sSpacing(0.0, 0.0, 0.0)
 {
+    for (int l = 0; l < 7; ++l)
+        m_pLists[l] = nullptr;
     for (int a = 0; a < 3; ++a) {
         m_ulCount[a] = counts && counts[a] ? counts[a] : 1;
         m_lStep[a] = 1;
@@ -243,10 +247,20 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
         m_pRows = static_cast<GkVoxel**>(gkos_Calloc(nx * ny, sizeof(GkVoxel*), pool));
         planes = static_cast<GkVoxel***>(gkos_Calloc(nx, sizeof(GkVoxel**), pool));
         m_pVoxelFlags = static_cast<unsigned char*>(gkos_Calloc(nx * ny * nz, 1, pool));
+        for (int l = 0; l < 7; ++l)
+            m_pLists[l] = static_cast<GkVoxelList*>(gkos_Calloc(nx * ny * nz, sizeof(GkVoxelList), pool));
     } catch (std::bad_alloc const&) {
         planes = nullptr;
     }
-    if (!planes || !m_pVoxelFlags) {
+    int lists = 1;
+    for (int l = 0; l < 7; ++l)
+        lists = lists && m_pLists[l];
+    if (!planes || !m_pVoxelFlags || !lists) {
+        for (int l = 0; l < 7; ++l) {
+            if (m_pLists[l])
+                gkos_Free(m_pLists[l], pool);
+            m_pLists[l] = nullptr;
+        }
         if (planes)
             gkos_Free(planes, pool);
         planes = nullptr;
@@ -285,11 +299,17 @@ GkGrid::~GkGrid()
         unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
         for (unsigned long i = 0; i < total; ++i) {
             delete m_pRecords[i].m_pElements;
-            if (m_pRecords[i].m_pEntries)
-                gkos_Free(m_pRecords[i].m_pEntries, pool);
             delete m_pRecords[i].m_pHierarchyElements;
         }
         gkos_Free(m_pRecords, pool);
+        for (int l = 0; l < 7; ++l) {
+            if (!m_pLists[l])
+                continue;
+            for (unsigned long i = 0; i < total; ++i)
+                if (m_pLists[l][i].m_pEntries)
+                    gkos_Free(m_pLists[l][i].m_pEntries, pool);
+            gkos_Free(m_pLists[l], pool);
+        }
     }
     if (m_pRows)
         gkos_Free(m_pRows, pool);
@@ -348,18 +368,24 @@ GkExtent3d GkGrid::GetVoxelBBox(long* index) const
     return box;
 }
 
+long GkGrid::my_VoxelRange(const GkExtent3d& box, long* low, long* high) const
+{
+    GkExtent3d grown = box;
+    grown.ExpandAbsolute(m_dTolerance);
+    int outside = 0;
+    long status = GetVoxelAddress(grown.GetMin(), low, outside);
+    if (status == 1000)
+        status = GetVoxelAddress(grown.GetMax(), high, outside);
+    return status;
+}
+
 long GkGrid::FindVoxelsInBox(const GkExtent3d& box, GkSArray<GkVoxel*>& voxels) const
 {
     voxels.ReSet();
     if (!m_pVoxels)
         GKGRID_FAIL(1001);
-    GkExtent3d grown = box;
-    grown.ExpandAbsolute(m_dTolerance);
     long low[3], high[3];
-    int outside = 0;
-    long status = GetVoxelAddress(grown.GetMin(), low, outside);
-    if (status == 1000)
-        status = GetVoxelAddress(grown.GetMax(), high, outside);
+    long const status = my_VoxelRange(box, low, high);
     if (status != 1000)
         GKGRID_FAIL(status);
     for (long i = low[0]; i <= high[0]; ++i)
@@ -397,16 +423,24 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
     GkVector3d const& c = element->m_sCentre;
     m_dCentreBound = std::fmax(m_dCentreBound, std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z));
     GkVoxelEntry const filed = my_voxel_entry(c, element->m_dRadius, ordinal);
-    GkSArray<GkVoxel*> voxels(*GetContext());
-    long const status = FindVoxelsInBox(box, voxels);
+    long low[3], high[3];
+    long const status = my_VoxelRange(box, low, high);
     if (status != 1000)
         GKGRID_FAIL(status);
-    for (unsigned long v = 0; v < voxels.GetSize(); ++v) {
-        if (!my_append(voxels[v]->m_pElements, element, GetContext()) ||
-            !my_append_entry(*voxels[v], filed, GetMemPool()))
-            GKGRID_FAIL(1006);
-        m_pVoxelFlags[voxels[v] - m_pRecords] |= 1;
-    }
+    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    for (long i = low[0]; i <= high[0]; ++i)
+        for (long j = low[1]; j <= high[1]; ++j)
+            for (long k = low[2]; k <= high[2]; ++k) {
+                unsigned long const at = ((unsigned long)i * ny + (unsigned long)j) * nz + (unsigned long)k;
+                int const first[7] = {1,       i == low[0], i == high[0], j == low[1],
+                                      j == high[1], k == low[2], k == high[2]};
+                if (!my_append(m_pRecords[at].m_pElements, element, GetContext()))
+                    GKGRID_FAIL(1006);
+                for (int l = 0; l < 7; ++l)
+                    if (first[l] && !my_append_entry(m_pLists[l][at], filed, GetMemPool()))
+                        GKGRID_FAIL(1006);
+                m_pVoxelFlags[at] |= 1;
+            }
     return 1000;
 }
 
@@ -520,6 +554,8 @@ long GkGrid::Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, i
         }
     }
     ++m_ulWalkStamp;
+    m_iList = 0;
+    m_bWholeVoxels = 0;
     return 1000;
 }
 
@@ -543,7 +579,10 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         unsigned long const at = ((unsigned long)m_lCurrent[0] * ny + (unsigned long)m_lCurrent[1]) * nz +
                                  (unsigned long)m_lCurrent[2];
         GkVoxel* voxel = m_pVoxelFlags[at] ? m_pRecords + at : nullptr;
-        // Expansions may add hierarchy elements here: pass until none is left.
+        // Expansions may add hierarchy elements here: pass until none is
+        // left. Their elements may lie in voxels already walked as well, so
+        // this voxel is read whole.
+        int list = m_iList;
         for (int expanded = 1; expanded && voxel && (m_pVoxelFlags[at] & 2) && voxel->m_pHierarchyElements;) {
             expanded = 0;
             for (unsigned long i = 0; i < voxel->m_pHierarchyElements->GetSize(); ++i) {
@@ -553,6 +592,7 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                 h->ExpandHierarchy(this);
                 h->m_bExpanded = 1;
                 expanded = 1;
+                list = 0;
             }
         }
         if (voxel)
@@ -563,8 +603,8 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         // the rounding of the arithmetic (a few units in the last place of
         // the distances involved, here a millionth of them), it passes every
         // element the exact sphere passes.
-        GkVoxelEntry const* slot = voxel ? voxel->m_pEntries : nullptr;
-        unsigned long const filed = voxel ? voxel->m_ulEntries : 0;
+        GkVoxelEntry const* slot = voxel ? m_pLists[list][at].m_pEntries : nullptr;
+        unsigned long const filed = voxel ? m_pLists[list][at].m_uCount : 0;
         unsigned long* const stamps = m_sWalkStamps.data();
         GkGridElementBounds const* const bounds = m_sBounds.data();
         double const room =
@@ -600,8 +640,12 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             // value, a NaN included.
             double const entry = (t1 < t0 || t0 != t0) ? t1 : t0;
             double const exit = (t1 > t0 || t0 != t0) ? t1 : t0;
-            if (!count || exit < -1e-12 || entry > limit)
+            if (!count || exit < -1e-12)
                 continue;
+            if (entry > limit) {
+                m_bWholeVoxels = 1;
+                continue;
+            }
             GkGridElement* element = b.m_pElement;
             stamps[ordinal] = m_ulWalkStamp;
             element->m_ulStamp = m_ulWalkStamp;
@@ -617,6 +661,7 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         }
         m_dEntry = my_axis(m_sNextCrossing, axis);
         my_set_axis(m_sNextCrossing, axis, m_dEntry + my_axis(m_sSpacing, axis));
+        m_iList = m_bWholeVoxels ? 0 : 1 + 2 * axis + (m_lStep[axis] < 0 ? 1 : 0);
         if (hits.GetSize())
             return 1000;
     }
