@@ -71,6 +71,54 @@ template <class T> int my_append(GkTA<T*>*& list, T* item, GkContext const* cont
     return 1;
 }
 
+// GkExtent3d::IntersectLine on the walk's own line, step for step the same
+// operations, so the same distances; in line because a walk makes it for
+// most elements it returns or turns away. The direction is the walk's unit
+// one, so the library's refusal of a short direction does not arise.
+inline void my_box_line(const GkExtent3d& box, const GkVector3d& origin, const GkVector3d& dir, unsigned long& count,
+                        double& t0, double& t1)
+{
+    double tIn = -1e20;
+    double tOut = 1e20;
+    double const o[3] = {origin.x, origin.y, origin.z}, d3[3] = {dir.x, dir.y, dir.z};
+    double const lo[3] = {box.m_vMin.x, box.m_vMin.y, box.m_vMin.z};
+    double const hi[3] = {box.m_vMax.x, box.m_vMax.y, box.m_vMax.z};
+    for (int a = 0; a < 3; ++a) {
+        double const d = d3[a];
+        double nearT;
+        double farT;
+        if (d > 1e-12) {
+            nearT = (lo[a] - o[a]) / d;
+            farT = (hi[a] - o[a]) / d;
+        } else if (d < -1e-12) {
+            nearT = (hi[a] - o[a]) / d;
+            farT = (lo[a] - o[a]) / d;
+        } else {
+            nearT = -1e20;
+            farT = 1e20;
+        }
+        if (a == 0 || nearT > tIn)
+            tIn = nearT;
+        if (a == 0 || farT < tOut)
+            tOut = farT;
+    }
+    GkVector3d const mid = origin + ((tIn + tOut) / 2.0) * dir;
+    double const tol = 1e-12 * (1.0 + mid.GetMaxDimension());
+    if (!box.ContainsPoint3d(mid, tol)) {
+        count = 0;
+    } else if (std::fabs(tIn - tOut) < 1e-12) {
+        count = 1;
+        t0 = tIn;
+        t1 = tOut;
+    } else if (tIn < tOut) {
+        count = 2;
+        t0 = tIn;
+        t1 = tOut;
+    } else {
+        count = 0;
+    }
+}
+
 // Appends the element's single-precision sphere to a voxel list; 0 when it
 // cannot grow.
 int my_append_entry(GkVoxelList& list, GkVoxelEntry const& filed, GkMemPool const* pool)
@@ -611,11 +659,15 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             1e-6 * (m_dCentreBound + std::fabs(m_sOrigin.x) + std::fabs(m_sOrigin.y) + std::fabs(m_sOrigin.z));
         for (unsigned long e = 0; e < filed; ++e, ++slot) {
             {
-                GkVector3d const c((double)slot->m_fCentre[0], (double)slot->m_fCentre[1],
-                                   (double)slot->m_fCentre[2]);
-                GkVector3d const foot = m_sOrigin + ((c - m_sOrigin).Dot(m_sDirection)) * m_sDirection;
+                // The squared distance of the centre from the line as
+                // |w|^2 - (w.d)^2: it loses digits near the line, by less
+                // than the room allows for.
+                double const wx = (double)slot->m_fCentre[0] - m_sOrigin.x;
+                double const wy = (double)slot->m_fCentre[1] - m_sOrigin.y;
+                double const wz = (double)slot->m_fCentre[2] - m_sOrigin.z;
+                double const along = wx * m_sDirection.x + wy * m_sDirection.y + wz * m_sDirection.z;
                 double const reach = (double)slot->m_fRadius + room;
-                if ((foot - c).LengthSquared() > reach * reach)
+                if (wx * wx + wy * wy + wz * wz - along * along > reach * reach)
                     continue;
             }
             unsigned long const ordinal = slot->m_uOrdinal;
@@ -633,9 +685,7 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                 continue;
             unsigned long count = 0;
             double t0 = 0.0, t1 = 0.0;
-            long const status = box.IntersectLine(m_sOrigin, m_sDirection, count, t0, t1);
-            if (status != 1000)
-                GKGRID_FAIL(status);
+            my_box_line(box, m_sOrigin, m_sDirection, count, t0, t1);
             // fmin and fmax without the library calls: the same for every
             // value, a NaN included.
             double const entry = (t1 < t0 || t0 != t0) ? t1 : t0;
