@@ -565,7 +565,11 @@ struct GkRayTracer::PolyIndex {
         GkVector3d centre, planePoint;
         GkVector3d normal;
         int loopBoxReady; // 0 not taken, 1 taken, 2 the in-polygon test decides alone
-        double pointRoom; // ten times the face's tolerance
+        // Where the face's loops lie in the polygon table: -1 not taken,
+        // -2 the face's own in-polygon test answers (its loop frame could
+        // not be made), else the offset of the copy.
+        long polygon;
+        double pointRoom; // the face's tolerance, taken with its loops
         GkExtent3d firstLoopBox; // the corners of the face's first loop
         GkPolyFace* face;
     };
@@ -581,6 +585,13 @@ struct GkRayTracer::PolyIndex {
     std::vector<Face> faces;
     std::vector<long> faceSlots; // the same over face addresses: face indices, -1 empty
     std::vector<int32_t> nodeOfOrdinal; // by grid element: the polygon node filed as it, -1 none
+    // The loops of the faces a ray has asked whether a point lies inside,
+    // as the in-polygon test reads them, one face after another: the
+    // number of loops, then per loop 0 (two edges or fewer: never inside)
+    // or 1, the number of edges, the box of their start points, the loop's
+    // frame X, Y, Z, and per edge its start and end points and 1 when it is
+    // a slit (its radial edge lies in the same loop).
+    std::vector<double> polygons;
     uint32_t stamp = 0;
 
     void NewRay();
@@ -668,8 +679,140 @@ void my_take_first_loop_box(GkRayTracer::PolyIndex::Face& f)
     for (unsigned long i = 0; i < edges.GetSize(); ++i)
         box.AddPoint3d(edges[i]->GetStartPoint());
     f.firstLoopBox = box;
-    f.pointRoom = 10.0 * f.face->GetTolerance();
     f.loopBoxReady = 1;
+}
+
+// Copies what GkPolyFace::PointInPolygon reads of the face (with the loop's
+// plane) into the polygon table, so that a ray answers from one block: the
+// loops in order, the frame each loop test makes (the same operations, so
+// the same axes). A face whose frame the test could not make, or whose
+// loops it could not read, is left to the test itself: -2.
+long my_take_polygon(GkPolyFace* face, std::vector<double>& table)
+{
+    GkPolyLoop* loopsBuffer[8];
+    GkTA<GkPolyLoop*> loops(8, loopsBuffer, 0);
+    loops.SetContext(face->GetContext());
+    face->GetPolyLoops(loops);
+    std::vector<double> copy;
+    copy.push_back((double)loops.GetSize());
+    GkPolyEdge* edgesBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
+    edges.SetContext(face->GetContext());
+    for (unsigned long i = 0; i < loops.GetSize(); ++i) {
+        GkPolyLoop* loop = loops[i];
+        if (!loop)
+            return -2;
+        if (loop->GetSize() <= 2) {
+            copy.push_back(0.0);
+            continue;
+        }
+        loop->GetPolyEdges(edges);
+        unsigned long const n = edges.GetSize();
+        if (n < 2)
+            return -2;
+        GkExtent3d box;
+        for (unsigned long k = 0; k < n; ++k)
+            box.AddPoint3d(edges[k]->GetStartPoint());
+        GkVector3d const s = edges[0]->GetStartPoint();
+        GkVector3d X = edges[0]->GetEndPoint() - s, Y(0.0, 1.0, 0.0), Z(0.0, 0.0, 1.0);
+        if (X.Unitize() != 1000)
+            return -2;
+        double best = -1.0;
+        for (unsigned long k = 1; k < n; ++k) {
+            GkVector3d const c = X * (edges[k]->GetEndPoint() - s);
+            if (c.LengthSquared() >= best) {
+                best = c.LengthSquared();
+                Z = c;
+            }
+        }
+        if (Z.Unitize() != 1000)
+            return -2;
+        Y = Z * X;
+        if (Y.Unitize() != 1000)
+            return -2;
+        double const head[] = {1.0, (double)n, box.m_vMin.x, box.m_vMin.y, box.m_vMin.z, box.m_vMax.x, box.m_vMax.y,
+                               box.m_vMax.z, X.x, X.y, X.z, Y.x, Y.y, Y.z, Z.x, Z.y, Z.z};
+        copy.insert(copy.end(), head, head + sizeof head / sizeof head[0]);
+        for (unsigned long k = 0; k < n; ++k) {
+            GkPolyEdge* e = edges[k];
+            GkPolyEdge* radial = e->GetRadial();
+            GkVector3d const a = e->GetStartPoint(), b = e->GetEndPoint();
+            double const edge[] = {a.x, a.y, a.z, b.x, b.y, b.z, radial && radial->GetPolyLoop() == loop ? 1.0 : 0.0};
+            copy.insert(copy.end(), edge, edge + 7);
+        }
+    }
+    long const at = (long)table.size();
+    table.insert(table.end(), copy.begin(), copy.end());
+    return at;
+}
+
+inline int my_quadrant(double x, double y)
+{
+    if (x > 0.0)
+        return y > 0.0 ? 0 : 3;
+    return y > 0.0 ? 1 : 2;
+}
+
+// GkPolyFace::PointInPolygon(point, inside, 1) over the face's copy: step
+// for step the same operations, so the same answer.
+int my_point_in_polygon(const double* data, const GkVector3d& point, double tolerance)
+{
+    unsigned long const loops = (unsigned long)data[0];
+    const double* at = data + 1;
+    for (unsigned long i = 0; i < loops; ++i) {
+        int in = 0;
+        if (at[0] == 0.0) {
+            at += 1;
+        } else {
+            unsigned long const n = (unsigned long)at[1];
+            GkExtent3d loopBox;
+            loopBox.m_vMin = GkVector3d(at[2], at[3], at[4]);
+            loopBox.m_vMax = GkVector3d(at[5], at[6], at[7]);
+            GkVector3d const X(at[8], at[9], at[10]), Y(at[11], at[12], at[13]), Z(at[14], at[15], at[16]);
+            const double* edge = at + 17;
+            at = edge + 7 * n;
+            GkExtent3d pointBox;
+            pointBox.AddPoint3d(point);
+            pointBox.ExpandAbsolute(10.0 * tolerance);
+            if (!loopBox.AreDisjoint(pointBox)) {
+                int sum = 0;
+                int previous = -1;
+                in = -1;
+                for (unsigned long k = 0; k < n && in < 0; ++k, edge += 7) {
+                    if (edge[6] != 0.0)
+                        continue; // a slit walked both ways
+                    GkVector3d const ds = GkVector3d(edge[0], edge[1], edge[2]) - point;
+                    GkVector3d const de = GkVector3d(edge[3], edge[4], edge[5]) - point;
+                    double const xs = ds.Dot(X), ys = ds.Dot(Y);
+                    double const xe = de.Dot(X), ye = de.Dot(Y), ze = de.Dot(Z);
+                    if (previous < 0)
+                        previous = my_quadrant(xs, ys);
+                    if (xe * xe + ye * ye + ze * ze <= tolerance * tolerance) {
+                        in = 1;
+                        break;
+                    }
+                    int const q = my_quadrant(xe, ye);
+                    int delta = q - previous;
+                    if (delta == 3)
+                        delta = -1;
+                    else if (delta == -3)
+                        delta = 1;
+                    else if (delta == 2 || delta == -2) {
+                        double const crossing = ys != ye ? xe - (xs - xe) / (ys - ye) * ye : xe;
+                        if (crossing > 0.0)
+                            delta = -delta;
+                    }
+                    sum += delta;
+                    previous = q;
+                }
+                if (in < 0)
+                    in = (sum == 4 || sum == -4) ? 1 : 0;
+            }
+        }
+        if ((i == 0 && !in) || (i > 0 && in))
+            return 0;
+    }
+    return loops ? 1 : 0;
 }
 
 // The nearest polygon face of the node (and of its ancestors, which keep the
@@ -735,22 +878,30 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
                 GkVector3d const hit = O + t * D;
                 if ((hit - C).LengthSquared() > radius * radius)
                     continue;
-                if (!f.loopBoxReady)
-                    my_take_first_loop_box(f);
-                if (f.loopBoxReady == 1) {
-                    // The in-polygon test's own first answer, without walking
-                    // the face: a point whose tolerance box misses the first
-                    // loop's corners lies outside.
-                    GkExtent3d around;
-                    around.AddPoint3d(hit);
-                    around.ExpandAbsolute(f.pointRoom);
-                    if (f.firstLoopBox.AreDisjoint(around))
-                        continue;
+                if (f.polygon == -1) {
+                    f.polygon = my_take_polygon(f.face, index.polygons);
+                    f.pointRoom = f.face->GetTolerance();
                 }
                 int inside = 0;
-                long const status = f.face->PointInPolygon(hit, inside, 1);
-                if (status != 1000)
-                    return MY_FAIL(status);
+                if (f.polygon >= 0) {
+                    inside = my_point_in_polygon(index.polygons.data() + f.polygon, hit, f.pointRoom);
+                } else {
+                    if (!f.loopBoxReady)
+                        my_take_first_loop_box(f);
+                    if (f.loopBoxReady == 1) {
+                        // The in-polygon test's own first answer, without
+                        // walking the face: a point whose tolerance box
+                        // misses the first loop's corners lies outside.
+                        GkExtent3d around;
+                        around.AddPoint3d(hit);
+                        around.ExpandAbsolute(10.0 * f.face->GetTolerance());
+                        if (f.firstLoopBox.AreDisjoint(around))
+                            continue;
+                    }
+                    long const status = f.face->PointInPolygon(hit, inside, 1);
+                    if (status != 1000)
+                        return MY_FAIL(status);
+                }
                 if (!inside)
                     continue;
                 if (t < best && t > -1e-12) {
@@ -902,6 +1053,7 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
                         f.sphereReady = f.planeReady = f.hasPlane = 0;
                         f.pointRoom = 0.0;
                         f.loopBoxReady = 0;
+                        f.polygon = -1;
                         faces.push_back(f);
                     }
                     entry.face = faceSlots[at];
