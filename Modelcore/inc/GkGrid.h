@@ -171,7 +171,12 @@ private:
     // so a walk meets an element's voxels in one unbroken run and tests it
     // in the run's first voxel; the others would only test it again with
     // the same result.
+    // The side lists are kept only while the grid holds no hierarchy
+    // element: those file elements during walks, behind the walk as well,
+    // and such a grid serves few rays per element; its walks read whole
+    // voxels. They are made on the first element filed.
     GkVoxelList* m_pLists[7];
+    int m_bSideLists;
     // By ordinal: the element's bounds, and the walk that last returned it
     // (the element's own stamp is written too; a walk reads this one, which
     // keeps the stamps of many elements in one cache line).

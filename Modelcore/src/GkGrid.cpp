@@ -264,7 +264,7 @@ long GkSurfaceHierarchyElement::ExpandHierarchy(GkGrid* grid)
 GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
     : m_sBox(box), m_sVoxelSize(0.0, 0.0, 0.0), m_dTolerance(0.0), m_ulWalkStamp(0), m_pVoxels(nullptr),
       m_pRows(nullptr), m_pRecords(nullptr), m_pHierarchyElements(nullptr), m_pVoxelFlags(nullptr),
-      m_dCentreBound(0.0), m_iList(0), m_bWholeVoxels(0), m_sOrigin(0.0, 0.0, 0.0),
+      m_bSideLists(1), m_dCentreBound(0.0), m_iList(0), m_bWholeVoxels(0), m_sOrigin(0.0, 0.0, 0.0),
       m_sDirection(0.0, 0.0, 0.0), m_dEntry(0.0), m_sEntryPoint(0.0, 0.0, 0.0), m_sNextCrossing(0.0, 0.0, 0.0),
       m_sSpacing(0.0, 0.0, 0.0)
 {
@@ -295,15 +295,11 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
         m_pRows = static_cast<GkVoxel**>(gkos_Calloc(nx * ny, sizeof(GkVoxel*), pool));
         planes = static_cast<GkVoxel***>(gkos_Calloc(nx, sizeof(GkVoxel**), pool));
         m_pVoxelFlags = static_cast<unsigned char*>(gkos_Calloc(nx * ny * nz, 1, pool));
-        for (int l = 0; l < 7; ++l)
-            m_pLists[l] = static_cast<GkVoxelList*>(gkos_Calloc(nx * ny * nz, sizeof(GkVoxelList), pool));
+        m_pLists[0] = static_cast<GkVoxelList*>(gkos_Calloc(nx * ny * nz, sizeof(GkVoxelList), pool));
     } catch (std::bad_alloc const&) {
         planes = nullptr;
     }
-    int lists = 1;
-    for (int l = 0; l < 7; ++l)
-        lists = lists && m_pLists[l];
-    if (!planes || !m_pVoxelFlags || !lists) {
+    if (!planes || !m_pVoxelFlags || !m_pLists[0]) {
         for (int l = 0; l < 7; ++l) {
             if (m_pLists[l])
                 gkos_Free(m_pLists[l], pool);
@@ -476,12 +472,30 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
     if (status != 1000)
         GKGRID_FAIL(status);
     unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    if (m_bSideLists && !m_pLists[1]) {
+        // Without room for them the walks read whole voxels.
+        unsigned long const total = m_ulCount[0] * ny * nz;
+        for (int l = 1; l < 7 && m_bSideLists; ++l) {
+            try {
+                m_pLists[l] = static_cast<GkVoxelList*>(gkos_Calloc(total, sizeof(GkVoxelList), GetMemPool()));
+            } catch (std::bad_alloc const&) {
+                m_pLists[l] = nullptr;
+            }
+            m_bSideLists = m_pLists[l] != nullptr;
+        }
+    }
+    int const sides = m_bSideLists;
     for (long i = low[0]; i <= high[0]; ++i)
         for (long j = low[1]; j <= high[1]; ++j)
             for (long k = low[2]; k <= high[2]; ++k) {
                 unsigned long const at = ((unsigned long)i * ny + (unsigned long)j) * nz + (unsigned long)k;
-                int const first[7] = {1,       i == low[0], i == high[0], j == low[1],
-                                      j == high[1], k == low[2], k == high[2]};
+                int const first[7] = {1,
+                                      sides && i == low[0],
+                                      sides && i == high[0],
+                                      sides && j == low[1],
+                                      sides && j == high[1],
+                                      sides && k == low[2],
+                                      sides && k == high[2]};
                 if (!my_append(m_pRecords[at].m_pElements, element, GetContext()))
                     GKGRID_FAIL(1006);
                 for (int l = 0; l < 7; ++l)
@@ -502,6 +516,7 @@ long GkGrid::AddHierarchyElement(GkHierarchyElement* element, const GkExtent3d& 
     grown.ComputeSphereBound(element->m_sElement.m_sCentre, element->m_sElement.m_dRadius);
     element->m_sElement.m_pData = element;
     m_pHierarchyElements->Add(element);
+    m_bSideLists = 0;
     GkSArray<GkVoxel*> voxels(*GetContext());
     long const status = FindVoxelsInBox(box, voxels);
     if (status != 1000)
@@ -711,7 +726,7 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         }
         m_dEntry = my_axis(m_sNextCrossing, axis);
         my_set_axis(m_sNextCrossing, axis, m_dEntry + my_axis(m_sSpacing, axis));
-        m_iList = m_bWholeVoxels ? 0 : 1 + 2 * axis + (m_lStep[axis] < 0 ? 1 : 0);
+        m_iList = m_bWholeVoxels || !m_bSideLists ? 0 : 1 + 2 * axis + (m_lStep[axis] < 0 ? 1 : 0);
         if (hits.GetSize())
             return 1000;
     }
