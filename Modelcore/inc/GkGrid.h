@@ -19,7 +19,9 @@
 #include "GkTArray.h"
 #include "GkVector3d.h"
 
+#include <cstdint>
 #include <type_traits>
+#include <vector>
 
 class GkGrid;
 class GkHierarchyElement;
@@ -44,38 +46,53 @@ struct GkGridElement {
     }
 };
 
-// An element's bounding sphere as filed in one voxel, next to its
-// neighbours': a walk rejects most elements from the voxel's own memory.
+// An element as filed in one voxel, next to its neighbours': its bounding
+// sphere in single precision, the centre rounded and the radius widened by
+// that rounding and rounded up, so that it holds the exact sphere, and the
+// element's ordinal (its place in the order of filing). A walk rejects most
+// elements from the voxel's own memory, a third of a cache line each, and
+// reads the exact sphere and box of the rest by the ordinal.
 struct GkVoxelEntry {
-    GkVector3d m_sCentre;
+    float m_fCentre[3];
+    float m_fRadius; // infinite: no single-precision sphere, the exact test decides
+    uint32_t m_uOrdinal;
+};
+
+// What a walk reads of an element it has not rejected from its voxel entry:
+// the box and the sphere's radius as filed (the centre is the box's middle),
+// and the element. One cache line each, by ordinal.
+struct alignas(64) GkGridElementBounds {
+    GkExtent3d m_sBox;
     double m_dRadius;
     GkGridElement* m_pElement;
 };
 
-// One voxel: the lists are made on first use and owned by the voxel. The
-// entries hold the elements of m_pElements in the same order.
+// A voxel's elements as a walk reads them, in the order of filing.
+struct GkVoxelList {
+    GkVoxelEntry* m_pEntries;
+    uint32_t m_uCount;
+    uint32_t m_uRoom;
+};
+
+// One voxel: the lists are made on first use and owned by the voxel.
 struct GkVoxel {
     GkGrid* m_pGrid;
     GkTA<GkHierarchyElement*>* m_pHierarchyElements;
     GkTA<GkGridElement*>* m_pElements;
-    GkVoxelEntry* m_pEntries;
-    unsigned long m_ulEntries;
-    unsigned long m_ulEntryRoom;
 
     void Init(GkGrid* grid)
     {
         m_pGrid = grid;
         m_pHierarchyElements = nullptr;
         m_pElements = nullptr;
-        m_pEntries = nullptr;
-        m_ulEntries = 0;
-        m_ulEntryRoom = 0;
     }
 };
 
 static_assert(std::is_trivially_copyable<GkGridElement>::value, "elements live in a block pool");
 static_assert(std::is_trivially_copyable<GkVoxelEntry>::value, "voxel entries are plain records");
+static_assert(sizeof(GkVoxelEntry) == 20, "five voxel entries share a cache line with part of a sixth");
 static_assert(std::is_trivially_copyable<GkVoxel>::value, "voxels are allocated as plain records");
+static_assert(std::is_trivially_copyable<GkVoxelList>::value, "voxel lists are allocated as plain records");
 
 class GkHierarchyElement : public GkObject {
 public:
@@ -121,6 +138,13 @@ public:
     void Draw() const {}
     void DrawVoxel(long*) const {}
 
+    // Elements are numbered in the order they are filed, from 0: the number
+    // the next AddElement gives, and the numbers of the elements the last
+    // Step3DDDA returned, in the order of its hits. A caller that files
+    // elements keeps its own records by these numbers.
+    unsigned long GetElementCount() const { return (unsigned long)m_sBounds.size(); }
+    unsigned long GetHitOrdinal(unsigned long k) const { return m_sHitOrdinals[k]; }
+
 private:
     GkGrid(const GkGrid&) = delete;
     GkGrid& operator=(const GkGrid&) = delete;
@@ -139,6 +163,37 @@ private:
     // hold hierarchy elements not yet expanded. A walk passes the empty
     // voxels without reading their records.
     unsigned char* m_pVoxelFlags;
+    // Seven lists per voxel, list by list in record order: 0 all the
+    // voxel's elements; 1 + 2a + s those a walk meets first here when it
+    // steps in along axis a, upward (s = 0) or downward (s = 1): the ones
+    // whose voxels begin here on that side. An element's voxels are a box
+    // of voxels and a walk's voxel indices only move one way on each axis,
+    // so a walk meets an element's voxels in one unbroken run and tests it
+    // in the run's first voxel; the others would only test it again with
+    // the same result.
+    // The side lists are kept only while the grid holds no hierarchy
+    // element: those file elements during walks, behind the walk as well,
+    // and such a grid serves few rays per element; its walks read whole
+    // voxels. They are made on the first element filed.
+    GkVoxelList* m_pLists[7];
+    int m_bSideLists;
+    // By ordinal: the element's bounds, and the walk that last returned it
+    // (the element's own stamp is written too; a walk reads this one, which
+    // keeps the stamps of many elements in one cache line).
+    std::vector<GkGridElementBounds> m_sBounds;
+    std::vector<unsigned long> m_sWalkStamps;
+    std::vector<unsigned long> m_sHitOrdinals; // parallel to the last step's hits
+    // Bounds the distance of every element's centre from the origin: with
+    // the ray origin's, it sizes the room the single-precision spheres are
+    // given for the rounding of the walk's own arithmetic.
+    double m_dCentreBound;
+    // The list the walk reads in its current voxel, and whether it reads
+    // whole voxels for the rest of the walk (after an element was turned
+    // away for its distance alone, which a later step may allow).
+    int m_iList;
+    int m_bWholeVoxels;
+
+    long my_VoxelRange(const GkExtent3d& box, long* low, long* high) const;
 
 public:
     // The walk state, read by the caller.

@@ -19,6 +19,7 @@
 #include "GkVector3d.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class GkBrep;
@@ -112,55 +113,14 @@ private:
     GkSArray<GkGridElement*> m_sOwnElements;
     GkTA<double> m_sOwnEnter;
     GkTA<double> m_sOwnExit;
-    GkTA<GkTreeNode*> m_sWalkedNodes; // face-tree nodes this ray has finished
-    double m_dPolyMargin;             // room round a polygon face's box: its model's tolerances
+    std::vector<int32_t> m_sWalkedNodes; // face-tree nodes this ray has finished
+    double m_dPolyMargin;                // room round a polygon face's box: its model's tolerances
 
 public:
-    // The polygon faces' face-tree nodes laid out flat when a polygonal B-rep
-    // is added: each node's entries in chain order with the boxes they were
-    // filed with, and per face what the ray test reads from it, taken on the
-    // face's first test. A node or face counts as walked or tested in a ray
-    // when its stamp is the ray's number, so a new ray clears them all by
-    // counting on.
-    struct PolyNode {
-        GkTreeNode* node;
-        int32_t parent;   // -1: the root, or a parent outside the table
-        uint32_t first, end; // the node's entries
-        uint32_t stamp;
-        int32_t kind; // 1: a node with an entry chain; 2: a polygon node
-    };
-    struct PolyEntry {
-        double lo[3], hi[3];
-        long face; // -1: not a polygon face
-    };
-    struct PolyFaceData {
-        GkPolyFace* face;
-        GkVector3d centre, planePoint, normal;
-        double radius;
-        GkExtent3d firstLoopBox; // the corners of the face's first loop
-        double pointRoom;        // ten times the face's tolerance
-        uint32_t stamp;
-        int sphereReady, planeReady, hasPlane;
-        int loopBoxReady; // 0 not taken, 1 taken, 2 the in-polygon test decides alone
-    };
-    struct PolyIndex {
-        struct NodeSlot {
-            const GkTreeNode* key; // null: empty
-            long index;
-        };
-        std::vector<PolyNode> nodes; // in the tree's own order, which keeps parents near their children
-        std::vector<NodeSlot> slots; // open addressing over node addresses
-        std::vector<PolyEntry> entries;
-        std::vector<PolyFaceData> faces;
-        std::vector<long> faceSlots; // the same over face addresses: face indices, -1 empty
-        uint32_t stamp = 0;
-        void NewRay();
-        long FindNode(const GkTreeNode* node) const;
-        long Add(GkTree* tree, const GkContext& context);
-    };
+    struct PolyIndex; // the polygon faces' face trees laid out flat for rays
 
 private:
-    PolyIndex m_poly;
+    std::unique_ptr<PolyIndex> m_pPoly;
 };
 
 // A light for the renderer: the unit direction from a lit point toward it.

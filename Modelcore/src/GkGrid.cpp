@@ -31,10 +31,11 @@ void my_set_axis(GkVector3d& v, int a, double value)
     (a == 0 ? v.x : (a == 1 ? v.y : v.z)) = value;
 }
 
-// Keeps the three lists parallel and ordered by entry; equal entries keep
+// Keeps the four lists parallel and ordered by entry; equal entries keep
 // their arrival order.
-void my_insertion_sort(GkGridElement* element, double entry, double exit, GkSArray<GkGridElement*>& hits,
-                       GkTA<double>& entries, GkTA<double>& exits)
+void my_insertion_sort(GkGridElement* element, unsigned long ordinal, double entry, double exit,
+                       GkSArray<GkGridElement*>& hits, GkTA<double>& entries, GkTA<double>& exits,
+                       std::vector<unsigned long>& ordinals)
 {
     unsigned long at = entries.GetSize();
     for (unsigned long i = 0; i < entries.GetSize(); ++i) {
@@ -47,11 +48,13 @@ void my_insertion_sort(GkGridElement* element, double entry, double exit, GkSArr
         hits.Add(element);
         entries.Add(entry);
         exits.Add(exit);
+        ordinals.push_back(ordinal);
         return;
     }
     hits.InsertAt(at, element, 1);
     entries.InsertAt(at, entry, 1);
     exits.InsertAt(at, exit, 1);
+    ordinals.insert(ordinals.begin() + (long)at, ordinal);
 }
 
 // Appends to a voxel's list, made in the grid's context on first use; 0 when
@@ -68,22 +71,101 @@ template <class T> int my_append(GkTA<T*>*& list, T* item, GkContext const* cont
     return 1;
 }
 
-// Appends the element's sphere to the voxel's entries; 0 when they cannot grow.
-int my_append_entry(GkVoxel& voxel, GkGridElement* element, GkMemPool const* pool)
+// GkExtent3d::IntersectLine on the walk's own line, step for step the same
+// operations, so the same distances; in line because a walk makes it for
+// most elements it returns or turns away. The direction is the walk's unit
+// one, so the library's refusal of a short direction does not arise.
+inline void my_box_line(const GkExtent3d& box, const GkVector3d& origin, const GkVector3d& dir, unsigned long& count,
+                        double& t0, double& t1)
 {
-    if (voxel.m_ulEntries == voxel.m_ulEntryRoom) {
-        unsigned long const room = voxel.m_ulEntryRoom ? 2 * voxel.m_ulEntryRoom : 4;
-        void* grown = gkos_Realloc(voxel.m_pEntries, room * sizeof(GkVoxelEntry), pool);
+    double tIn = -1e20;
+    double tOut = 1e20;
+    double const o[3] = {origin.x, origin.y, origin.z}, d3[3] = {dir.x, dir.y, dir.z};
+    double const lo[3] = {box.m_vMin.x, box.m_vMin.y, box.m_vMin.z};
+    double const hi[3] = {box.m_vMax.x, box.m_vMax.y, box.m_vMax.z};
+    for (int a = 0; a < 3; ++a) {
+        double const d = d3[a];
+        double nearT;
+        double farT;
+        if (d > 1e-12) {
+            nearT = (lo[a] - o[a]) / d;
+            farT = (hi[a] - o[a]) / d;
+        } else if (d < -1e-12) {
+            nearT = (hi[a] - o[a]) / d;
+            farT = (lo[a] - o[a]) / d;
+        } else {
+            nearT = -1e20;
+            farT = 1e20;
+        }
+        if (a == 0 || nearT > tIn)
+            tIn = nearT;
+        if (a == 0 || farT < tOut)
+            tOut = farT;
+    }
+    GkVector3d const mid = origin + ((tIn + tOut) / 2.0) * dir;
+    double const tol = 1e-12 * (1.0 + mid.GetMaxDimension());
+    if (!box.ContainsPoint3d(mid, tol)) {
+        count = 0;
+    } else if (std::fabs(tIn - tOut) < 1e-12) {
+        count = 1;
+        t0 = tIn;
+        t1 = tOut;
+    } else if (tIn < tOut) {
+        count = 2;
+        t0 = tIn;
+        t1 = tOut;
+    } else {
+        count = 0;
+    }
+}
+
+// Appends the element's single-precision sphere to a voxel list; 0 when it
+// cannot grow.
+int my_append_entry(GkVoxelList& list, GkVoxelEntry const& filed, GkMemPool const* pool)
+{
+    if (list.m_uCount == list.m_uRoom) {
+        if (list.m_uRoom >= 0x80000000u)
+            return 0;
+        uint32_t const room = list.m_uRoom ? 2 * list.m_uRoom : 4;
+        void* grown = gkos_Realloc(list.m_pEntries, room * sizeof(GkVoxelEntry), pool);
         if (!grown)
             return 0;
-        voxel.m_pEntries = static_cast<GkVoxelEntry*>(grown);
-        voxel.m_ulEntryRoom = room;
+        list.m_pEntries = static_cast<GkVoxelEntry*>(grown);
+        list.m_uRoom = room;
     }
-    GkVoxelEntry& entry = voxel.m_pEntries[voxel.m_ulEntries++];
-    entry.m_sCentre = element->m_sCentre;
-    entry.m_dRadius = element->m_dRadius;
-    entry.m_pElement = element;
+    list.m_pEntries[list.m_uCount++] = filed;
     return 1;
+}
+
+// The voxel entry of an element: its sphere with the centre rounded to
+// single precision and the radius grown by the rounding (the sum of the
+// three coordinates' changes bounds its length) and rounded up, so that
+// every point of the exact sphere lies in the single one. Coordinates that
+// single precision cannot hold give an infinite radius: such an element
+// passes to the exact test.
+GkVoxelEntry my_voxel_entry(GkVector3d const& centre, double radius, unsigned long ordinal)
+{
+    GkVoxelEntry entry;
+    entry.m_uOrdinal = (uint32_t)ordinal;
+    double const c[3] = {centre.x, centre.y, centre.z};
+    double shift = 0.0;
+    int held = radius >= 0.0 && radius < 1e30;
+    for (int a = 0; a < 3; ++a) {
+        held = held && std::fabs(c[a]) < 1e30;
+        entry.m_fCentre[a] = held ? (float)c[a] : 0.0f;
+        shift += std::fabs((double)entry.m_fCentre[a] - c[a]);
+    }
+    if (!held) {
+        entry.m_fCentre[0] = entry.m_fCentre[1] = entry.m_fCentre[2] = 0.0f;
+        entry.m_fRadius = HUGE_VALF;
+        return entry;
+    }
+    double const wide = radius + 2.0 * shift;
+    float r = (float)wide;
+    while ((double)r < wide)
+        r = std::nextafter(r, HUGE_VALF);
+    entry.m_fRadius = std::nextafter(r, HUGE_VALF);
+    return entry;
 }
 
 // The point, first partials and unit normal at the middle of a patch of
@@ -182,10 +264,12 @@ long GkSurfaceHierarchyElement::ExpandHierarchy(GkGrid* grid)
 GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
     : m_sBox(box), m_sVoxelSize(0.0, 0.0, 0.0), m_dTolerance(0.0), m_ulWalkStamp(0), m_pVoxels(nullptr),
       m_pRows(nullptr), m_pRecords(nullptr), m_pHierarchyElements(nullptr), m_pVoxelFlags(nullptr),
-      m_sOrigin(0.0, 0.0, 0.0),
+      m_bSideLists(1), m_dCentreBound(0.0), m_iList(0), m_bWholeVoxels(0), m_sOrigin(0.0, 0.0, 0.0),
       m_sDirection(0.0, 0.0, 0.0), m_dEntry(0.0), m_sEntryPoint(0.0, 0.0, 0.0), m_sNextCrossing(0.0, 0.0, 0.0),
       m_sSpacing(0.0, 0.0, 0.0)
 {
+    for (int l = 0; l < 7; ++l)
+        m_pLists[l] = nullptr;
     for (int a = 0; a < 3; ++a) {
         m_ulCount[a] = counts && counts[a] ? counts[a] : 1;
         m_lStep[a] = 1;
@@ -211,10 +295,16 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
         m_pRows = static_cast<GkVoxel**>(gkos_Calloc(nx * ny, sizeof(GkVoxel*), pool));
         planes = static_cast<GkVoxel***>(gkos_Calloc(nx, sizeof(GkVoxel**), pool));
         m_pVoxelFlags = static_cast<unsigned char*>(gkos_Calloc(nx * ny * nz, 1, pool));
+        m_pLists[0] = static_cast<GkVoxelList*>(gkos_Calloc(nx * ny * nz, sizeof(GkVoxelList), pool));
     } catch (std::bad_alloc const&) {
         planes = nullptr;
     }
-    if (!planes || !m_pVoxelFlags) {
+    if (!planes || !m_pVoxelFlags || !m_pLists[0]) {
+        for (int l = 0; l < 7; ++l) {
+            if (m_pLists[l])
+                gkos_Free(m_pLists[l], pool);
+            m_pLists[l] = nullptr;
+        }
         if (planes)
             gkos_Free(planes, pool);
         planes = nullptr;
@@ -253,11 +343,17 @@ GkGrid::~GkGrid()
         unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
         for (unsigned long i = 0; i < total; ++i) {
             delete m_pRecords[i].m_pElements;
-            if (m_pRecords[i].m_pEntries)
-                gkos_Free(m_pRecords[i].m_pEntries, pool);
             delete m_pRecords[i].m_pHierarchyElements;
         }
         gkos_Free(m_pRecords, pool);
+        for (int l = 0; l < 7; ++l) {
+            if (!m_pLists[l])
+                continue;
+            for (unsigned long i = 0; i < total; ++i)
+                if (m_pLists[l][i].m_pEntries)
+                    gkos_Free(m_pLists[l][i].m_pEntries, pool);
+            gkos_Free(m_pLists[l], pool);
+        }
     }
     if (m_pRows)
         gkos_Free(m_pRows, pool);
@@ -316,18 +412,24 @@ GkExtent3d GkGrid::GetVoxelBBox(long* index) const
     return box;
 }
 
+long GkGrid::my_VoxelRange(const GkExtent3d& box, long* low, long* high) const
+{
+    GkExtent3d grown = box;
+    grown.ExpandAbsolute(m_dTolerance);
+    int outside = 0;
+    long status = GetVoxelAddress(grown.GetMin(), low, outside);
+    if (status == 1000)
+        status = GetVoxelAddress(grown.GetMax(), high, outside);
+    return status;
+}
+
 long GkGrid::FindVoxelsInBox(const GkExtent3d& box, GkSArray<GkVoxel*>& voxels) const
 {
     voxels.ReSet();
     if (!m_pVoxels)
         GKGRID_FAIL(1001);
-    GkExtent3d grown = box;
-    grown.ExpandAbsolute(m_dTolerance);
     long low[3], high[3];
-    int outside = 0;
-    long status = GetVoxelAddress(grown.GetMin(), low, outside);
-    if (status == 1000)
-        status = GetVoxelAddress(grown.GetMax(), high, outside);
+    long const status = my_VoxelRange(box, low, high);
     if (status != 1000)
         GKGRID_FAIL(status);
     for (long i = low[0]; i <= high[0]; ++i)
@@ -348,16 +450,59 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
     box.ComputeSphereBound(element->m_sCentre, element->m_dRadius);
     element->m_sBox = box;
     element->m_pData = data;
-    GkSArray<GkVoxel*> voxels(*GetContext());
-    long const status = FindVoxelsInBox(box, voxels);
+    unsigned long const ordinal = (unsigned long)m_sBounds.size();
+    if (ordinal >= 0xffffffffUL)
+        GKGRID_FAIL(1006);
+    try {
+        GkGridElementBounds bounds;
+        bounds.m_sBox = box;
+        bounds.m_dRadius = element->m_dRadius;
+        bounds.m_pElement = element;
+        m_sBounds.push_back(bounds);
+        m_sWalkStamps.push_back(0);
+    } catch (std::bad_alloc const&) {
+        m_sBounds.resize(ordinal);
+        GKGRID_FAIL(1006);
+    }
+    GkVector3d const& c = element->m_sCentre;
+    m_dCentreBound = std::fmax(m_dCentreBound, std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z));
+    GkVoxelEntry const filed = my_voxel_entry(c, element->m_dRadius, ordinal);
+    long low[3], high[3];
+    long const status = my_VoxelRange(box, low, high);
     if (status != 1000)
         GKGRID_FAIL(status);
-    for (unsigned long v = 0; v < voxels.GetSize(); ++v) {
-        if (!my_append(voxels[v]->m_pElements, element, GetContext()) ||
-            !my_append_entry(*voxels[v], element, GetMemPool()))
-            GKGRID_FAIL(1006);
-        m_pVoxelFlags[voxels[v] - m_pRecords] |= 1;
+    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    if (m_bSideLists && !m_pLists[1]) {
+        // Without room for them the walks read whole voxels.
+        unsigned long const total = m_ulCount[0] * ny * nz;
+        for (int l = 1; l < 7 && m_bSideLists; ++l) {
+            try {
+                m_pLists[l] = static_cast<GkVoxelList*>(gkos_Calloc(total, sizeof(GkVoxelList), GetMemPool()));
+            } catch (std::bad_alloc const&) {
+                m_pLists[l] = nullptr;
+            }
+            m_bSideLists = m_pLists[l] != nullptr;
+        }
     }
+    int const sides = m_bSideLists;
+    for (long i = low[0]; i <= high[0]; ++i)
+        for (long j = low[1]; j <= high[1]; ++j)
+            for (long k = low[2]; k <= high[2]; ++k) {
+                unsigned long const at = ((unsigned long)i * ny + (unsigned long)j) * nz + (unsigned long)k;
+                int const first[7] = {1,
+                                      sides && i == low[0],
+                                      sides && i == high[0],
+                                      sides && j == low[1],
+                                      sides && j == high[1],
+                                      sides && k == low[2],
+                                      sides && k == high[2]};
+                if (!my_append(m_pRecords[at].m_pElements, element, GetContext()))
+                    GKGRID_FAIL(1006);
+                for (int l = 0; l < 7; ++l)
+                    if (first[l] && !my_append_entry(m_pLists[l][at], filed, GetMemPool()))
+                        GKGRID_FAIL(1006);
+                m_pVoxelFlags[at] |= 1;
+            }
     return 1000;
 }
 
@@ -371,6 +516,7 @@ long GkGrid::AddHierarchyElement(GkHierarchyElement* element, const GkExtent3d& 
     grown.ComputeSphereBound(element->m_sElement.m_sCentre, element->m_sElement.m_dRadius);
     element->m_sElement.m_pData = element;
     m_pHierarchyElements->Add(element);
+    m_bSideLists = 0;
     GkSArray<GkVoxel*> voxels(*GetContext());
     long const status = FindVoxelsInBox(box, voxels);
     if (status != 1000)
@@ -471,6 +617,8 @@ long GkGrid::Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, i
         }
     }
     ++m_ulWalkStamp;
+    m_iList = 0;
+    m_bWholeVoxels = 0;
     return 1000;
 }
 
@@ -481,6 +629,7 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
     hits.ReSet();
     entries.ReSet();
     exits.ReSet();
+    m_sHitOrdinals.clear();
     if (!m_pVoxels)
         GKGRID_FAIL(1001);
     unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
@@ -493,7 +642,10 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         unsigned long const at = ((unsigned long)m_lCurrent[0] * ny + (unsigned long)m_lCurrent[1]) * nz +
                                  (unsigned long)m_lCurrent[2];
         GkVoxel* voxel = m_pVoxelFlags[at] ? m_pRecords + at : nullptr;
-        // Expansions may add hierarchy elements here: pass until none is left.
+        // Expansions may add hierarchy elements here: pass until none is
+        // left. Their elements may lie in voxels already walked as well, so
+        // this voxel is read whole.
+        int list = m_iList;
         for (int expanded = 1; expanded && voxel && (m_pVoxelFlags[at] & 2) && voxel->m_pHierarchyElements;) {
             expanded = 0;
             for (unsigned long i = 0; i < voxel->m_pHierarchyElements->GetSize(); ++i) {
@@ -503,35 +655,66 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                 h->ExpandHierarchy(this);
                 h->m_bExpanded = 1;
                 expanded = 1;
+                list = 0;
             }
         }
         if (voxel)
             m_pVoxelFlags[at] &= (unsigned char)~2u;
-        // The sphere test first, on the voxel's own entries: it and the stamp
-        // only filter, so their order changes nothing but the memory read.
-        GkVoxelEntry const* slot = voxel ? voxel->m_pEntries : nullptr;
-        unsigned long const filed = voxel ? voxel->m_ulEntries : 0;
+        // Sphere, stamp and box: they only filter, so their order changes
+        // nothing but the memory read. First the single-precision sphere of
+        // the voxel's own entry, which holds the exact one: with room for
+        // the rounding of the arithmetic (a few units in the last place of
+        // the distances involved, here a millionth of them), it passes every
+        // element the exact sphere passes.
+        GkVoxelEntry const* slot = voxel ? m_pLists[list][at].m_pEntries : nullptr;
+        unsigned long const filed = voxel ? m_pLists[list][at].m_uCount : 0;
+        unsigned long* const stamps = m_sWalkStamps.data();
+        GkGridElementBounds const* const bounds = m_sBounds.data();
+        double const room =
+            1e-6 * (m_dCentreBound + std::fabs(m_sOrigin.x) + std::fabs(m_sOrigin.y) + std::fabs(m_sOrigin.z));
         for (unsigned long e = 0; e < filed; ++e, ++slot) {
-            GkVector3d const c = slot->m_sCentre;
-            GkVector3d const foot = m_sOrigin + ((c - m_sOrigin).Dot(m_sDirection)) * m_sDirection;
-            if ((foot - c).LengthSquared() > slot->m_dRadius * slot->m_dRadius)
+            {
+                // The squared distance of the centre from the line as
+                // |w|^2 - (w.d)^2: it loses digits near the line, by less
+                // than the room allows for.
+                double const wx = (double)slot->m_fCentre[0] - m_sOrigin.x;
+                double const wy = (double)slot->m_fCentre[1] - m_sOrigin.y;
+                double const wz = (double)slot->m_fCentre[2] - m_sOrigin.z;
+                double const along = wx * m_sDirection.x + wy * m_sDirection.y + wz * m_sDirection.z;
+                double const reach = (double)slot->m_fRadius + room;
+                if (wx * wx + wy * wy + wz * wz - along * along > reach * reach)
+                    continue;
+            }
+            unsigned long const ordinal = slot->m_uOrdinal;
+            if (stamps[ordinal] == m_ulWalkStamp)
                 continue;
-            GkGridElement* element = slot->m_pElement;
-            if (element->m_ulStamp == m_ulWalkStamp)
+            // The exact sphere, centred on the box's middle as it was filed
+            // (the same operations, so the same value), and the box.
+            GkGridElementBounds const& b = bounds[ordinal];
+            GkExtent3d const& box = b.m_sBox;
+            GkVector3d const c(box.m_vMin.x + (box.m_vMax.x - box.m_vMin.x) * 0.5,
+                               box.m_vMin.y + (box.m_vMax.y - box.m_vMin.y) * 0.5,
+                               box.m_vMin.z + (box.m_vMax.z - box.m_vMin.z) * 0.5);
+            GkVector3d const foot = m_sOrigin + ((c - m_sOrigin).Dot(m_sDirection)) * m_sDirection;
+            if ((foot - c).LengthSquared() > b.m_dRadius * b.m_dRadius)
                 continue;
             unsigned long count = 0;
             double t0 = 0.0, t1 = 0.0;
-            long const status = element->m_sBox.IntersectLine(m_sOrigin, m_sDirection, count, t0, t1);
-            if (status != 1000)
-                GKGRID_FAIL(status);
+            my_box_line(box, m_sOrigin, m_sDirection, count, t0, t1);
             // fmin and fmax without the library calls: the same for every
             // value, a NaN included.
             double const entry = (t1 < t0 || t0 != t0) ? t1 : t0;
             double const exit = (t1 > t0 || t0 != t0) ? t1 : t0;
-            if (!count || exit < -1e-12 || entry > limit)
+            if (!count || exit < -1e-12)
                 continue;
+            if (entry > limit) {
+                m_bWholeVoxels = 1;
+                continue;
+            }
+            GkGridElement* element = b.m_pElement;
+            stamps[ordinal] = m_ulWalkStamp;
             element->m_ulStamp = m_ulWalkStamp;
-            my_insertion_sort(element, entry, exit, hits, entries, exits);
+            my_insertion_sort(element, ordinal, entry, exit, hits, entries, exits, m_sHitOrdinals);
         }
         // Ties go to z, then y.
         double const x = m_sNextCrossing.x, y = m_sNextCrossing.y, z = m_sNextCrossing.z;
@@ -543,6 +726,7 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         }
         m_dEntry = my_axis(m_sNextCrossing, axis);
         my_set_axis(m_sNextCrossing, axis, m_dEntry + my_axis(m_sSpacing, axis));
+        m_iList = m_bWholeVoxels || !m_bSideLists ? 0 : 1 + 2 * axis + (m_lStep[axis] < 0 ? 1 : 0);
         if (hits.GetSize())
             return 1000;
     }

@@ -531,21 +531,93 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
 
 // ---- GkRayTracer ------------------------------------------------------------------------
 
+// The polygon faces' face-tree nodes laid out flat when a polygonal B-rep is
+// added, so that a ray reads a few contiguous records instead of the tree's
+// and the polygon model's: per node its entries in chain order, with the
+// boxes they were filed with, cut into runs of a few consecutive entries
+// under one single-precision box that holds them all (rounded outward); per
+// face what the ray test reads from it, taken on the face's first test. A
+// node or face counts as walked or tested in a ray when its stamp is the
+// ray's number, so a new ray clears them all by counting on.
+struct GkRayTracer::PolyIndex {
+    struct Node {
+        GkTreeNode* node;
+        uint32_t firstRun, endRun;
+        // The next node up a walk has to look at: the nearest ancestor
+        // holding entries, or one without an entry chain (which fails the
+        // walk); -1 for none. A walk up passes the empty nodes between.
+        int32_t up;
+        int32_t kind; // 1: a node with an entry chain; 2: a polygon node
+    };
+    struct Run {
+        float lo[3], hi[3];
+        uint32_t first, end; // entries
+    };
+    struct Entry {
+        double lo[3], hi[3];
+        long face; // -1: not a polygon face
+    };
+    struct alignas(64) Face {
+        // What most rays read, in the first cache line.
+        uint32_t stamp;
+        int sphereReady, planeReady, hasPlane;
+        double radius;
+        GkVector3d centre, planePoint;
+        GkVector3d normal;
+        int loopBoxReady; // 0 not taken, 1 taken, 2 the in-polygon test decides alone
+        // Where the face's loops lie in the polygon table: -1 not taken,
+        // -2 the face's own in-polygon test answers (its loop frame could
+        // not be made), else the offset of the copy.
+        long polygon;
+        double pointRoom; // the face's tolerance, taken with its loops
+        GkExtent3d firstLoopBox; // the corners of the face's first loop
+        GkPolyFace* face;
+    };
+    struct NodeSlot {
+        const GkTreeNode* key; // null: empty
+        long index;
+    };
+    std::vector<Node> nodes; // in the tree's own order, which keeps parents near their children
+    std::vector<uint32_t> nodeStamps;
+    std::vector<NodeSlot> slots; // open addressing over node addresses
+    std::vector<Run> runs;
+    std::vector<Entry> entries;
+    std::vector<Face> faces;
+    std::vector<long> faceSlots; // the same over face addresses: face indices, -1 empty
+    std::vector<int32_t> nodeOfOrdinal; // by grid element: the polygon node filed as it, -1 none
+    // The loops of the faces a ray has asked whether a point lies inside,
+    // as the in-polygon test reads them, one face after another: the
+    // number of loops, then per loop 0 (two edges or fewer: never inside)
+    // or 1, the number of edges, the box of their start points, the loop's
+    // frame X, Y, Z, and per edge its start and end points and 1 when it is
+    // a slit (its radial edge lies in the same loop).
+    std::vector<double> polygons;
+    uint32_t stamp = 0;
+
+    void NewRay();
+    long FindNode(const GkTreeNode* node) const;
+    long Add(GkTree* tree, const GkContext& context);
+    long NodeOfElement(unsigned long ordinal) const
+    {
+        return ordinal < nodeOfOrdinal.size() ? (long)nodeOfOrdinal[ordinal] : -1;
+    }
+};
+
 namespace {
 
-// The nearest polygon face of the node (and of its ancestors, which keep the
-// faces straddling their splits) that the ray meets before best. Ancestors
-// whose faces this ray has all tested already end the walk up: every face
-// they hold is marked, and so are their own ancestors'.
 // Whether the ray's stretch [-margin, best + margin] passes through the box
 // grown by margin (slabs; an axis the ray runs along must hold the origin).
-inline int my_ray_meets_box(const double* boxLo, const double* boxHi, const GkVector3d& O, const GkVector3d& D,
-                            double best, double margin)
+// Every rounded step is monotonic in the box's bounds, so a box that holds
+// another passes whenever the other does: a run's box rejects for all its
+// entries.
+template <class T>
+inline int my_ray_meets_box(const T* boxLo, const T* boxHi, const GkVector3d& O, const GkVector3d& D, double best,
+                            double margin)
 {
     double low = -margin, high = best + margin;
     double const o[3] = {O.x, O.y, O.z}, d[3] = {D.x, D.y, D.z};
-    double const lo[3] = {boxLo[0] - margin, boxLo[1] - margin, boxLo[2] - margin};
-    double const hi[3] = {boxHi[0] + margin, boxHi[1] + margin, boxHi[2] + margin};
+    double const lo[3] = {(double)boxLo[0] - margin, (double)boxLo[1] - margin, (double)boxLo[2] - margin};
+    double const hi[3] = {(double)boxHi[0] + margin, (double)boxHi[1] + margin, (double)boxHi[2] + margin};
     for (int a = 0; a < 3; ++a) {
         if (std::fabs(d[a]) < 1e-300) {
             if (o[a] < lo[a] || o[a] > hi[a])
@@ -565,14 +637,31 @@ inline int my_ray_meets_box(const double* boxLo, const double* boxHi, const GkVe
     return 1;
 }
 
-// The nearest polygon face of the node (and of its ancestors, which keep the
-// faces straddling their splits) that the ray meets before best, over the
-// flat table: the same faces in the same order as the nodes' entry chains.
-// Ancestors this ray has finished end the walk up: every face they hold is
-// tested already, and so are their own ancestors'.
+// A single-precision bound no greater (down) or no smaller (up) than x;
+// beyond single precision's range, or not a number, the infinite one.
+float my_float_down(double x)
+{
+    if (!(x > -1e38 && x < 1e38))
+        return -HUGE_VALF;
+    float f = (float)x;
+    while ((double)f > x)
+        f = std::nextafter(f, -HUGE_VALF);
+    return f;
+}
+
+float my_float_up(double x)
+{
+    if (!(x > -1e38 && x < 1e38))
+        return HUGE_VALF;
+    float f = (float)x;
+    while ((double)f < x)
+        f = std::nextafter(f, HUGE_VALF);
+    return f;
+}
+
 // The box the in-polygon test puts round the face's first loop before it
 // looks closer; a face whose first loop it would not box is left to it.
-void my_take_first_loop_box(GkRayTracer::PolyFaceData& f)
+void my_take_first_loop_box(GkRayTracer::PolyIndex::Face& f)
 {
     f.loopBoxReady = 2;
     GkPolyLoop* loopsBuffer[8];
@@ -590,95 +679,247 @@ void my_take_first_loop_box(GkRayTracer::PolyFaceData& f)
     for (unsigned long i = 0; i < edges.GetSize(); ++i)
         box.AddPoint3d(edges[i]->GetStartPoint());
     f.firstLoopBox = box;
-    f.pointRoom = 10.0 * f.face->GetTolerance();
     f.loopBoxReady = 1;
 }
 
-long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& O, const GkVector3d& D, double& best,
-                      long firstHit, double margin, GkPolyFace*& result, GkTA<GkTreeNode*>& walked)
+// Copies what GkPolyFace::PointInPolygon reads of the face (with the loop's
+// plane) into the polygon table, so that a ray answers from one block: the
+// loops in order, the frame each loop test makes (the same operations, so
+// the same axes). A face whose frame the test could not make, or whose
+// loops it could not read, is left to the test itself: -2.
+long my_take_polygon(GkPolyFace* face, std::vector<double>& table)
 {
-    unsigned long const walkedBefore = walked.GetSize();
+    GkPolyLoop* loopsBuffer[8];
+    GkTA<GkPolyLoop*> loops(8, loopsBuffer, 0);
+    loops.SetContext(face->GetContext());
+    face->GetPolyLoops(loops);
+    std::vector<double> copy;
+    copy.push_back((double)loops.GetSize());
+    GkPolyEdge* edgesBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
+    edges.SetContext(face->GetContext());
+    for (unsigned long i = 0; i < loops.GetSize(); ++i) {
+        GkPolyLoop* loop = loops[i];
+        if (!loop)
+            return -2;
+        if (loop->GetSize() <= 2) {
+            copy.push_back(0.0);
+            continue;
+        }
+        loop->GetPolyEdges(edges);
+        unsigned long const n = edges.GetSize();
+        if (n < 2)
+            return -2;
+        GkExtent3d box;
+        for (unsigned long k = 0; k < n; ++k)
+            box.AddPoint3d(edges[k]->GetStartPoint());
+        GkVector3d const s = edges[0]->GetStartPoint();
+        GkVector3d X = edges[0]->GetEndPoint() - s, Y(0.0, 1.0, 0.0), Z(0.0, 0.0, 1.0);
+        if (X.Unitize() != 1000)
+            return -2;
+        double best = -1.0;
+        for (unsigned long k = 1; k < n; ++k) {
+            GkVector3d const c = X * (edges[k]->GetEndPoint() - s);
+            if (c.LengthSquared() >= best) {
+                best = c.LengthSquared();
+                Z = c;
+            }
+        }
+        if (Z.Unitize() != 1000)
+            return -2;
+        Y = Z * X;
+        if (Y.Unitize() != 1000)
+            return -2;
+        double const head[] = {1.0, (double)n, box.m_vMin.x, box.m_vMin.y, box.m_vMin.z, box.m_vMax.x, box.m_vMax.y,
+                               box.m_vMax.z, X.x, X.y, X.z, Y.x, Y.y, Y.z, Z.x, Z.y, Z.z};
+        copy.insert(copy.end(), head, head + sizeof head / sizeof head[0]);
+        for (unsigned long k = 0; k < n; ++k) {
+            GkPolyEdge* e = edges[k];
+            GkPolyEdge* radial = e->GetRadial();
+            GkVector3d const a = e->GetStartPoint(), b = e->GetEndPoint();
+            double const edge[] = {a.x, a.y, a.z, b.x, b.y, b.z, radial && radial->GetPolyLoop() == loop ? 1.0 : 0.0};
+            copy.insert(copy.end(), edge, edge + 7);
+        }
+    }
+    long const at = (long)table.size();
+    table.insert(table.end(), copy.begin(), copy.end());
+    return at;
+}
+
+inline int my_quadrant(double x, double y)
+{
+    if (x > 0.0)
+        return y > 0.0 ? 0 : 3;
+    return y > 0.0 ? 1 : 2;
+}
+
+// GkPolyFace::PointInPolygon(point, inside, 1) over the face's copy: step
+// for step the same operations, so the same answer.
+int my_point_in_polygon(const double* data, const GkVector3d& point, double tolerance)
+{
+    unsigned long const loops = (unsigned long)data[0];
+    const double* at = data + 1;
+    for (unsigned long i = 0; i < loops; ++i) {
+        int in = 0;
+        if (at[0] == 0.0) {
+            at += 1;
+        } else {
+            unsigned long const n = (unsigned long)at[1];
+            GkExtent3d loopBox;
+            loopBox.m_vMin = GkVector3d(at[2], at[3], at[4]);
+            loopBox.m_vMax = GkVector3d(at[5], at[6], at[7]);
+            GkVector3d const X(at[8], at[9], at[10]), Y(at[11], at[12], at[13]), Z(at[14], at[15], at[16]);
+            const double* edge = at + 17;
+            at = edge + 7 * n;
+            GkExtent3d pointBox;
+            pointBox.AddPoint3d(point);
+            pointBox.ExpandAbsolute(10.0 * tolerance);
+            if (!loopBox.AreDisjoint(pointBox)) {
+                int sum = 0;
+                int previous = -1;
+                in = -1;
+                for (unsigned long k = 0; k < n && in < 0; ++k, edge += 7) {
+                    if (edge[6] != 0.0)
+                        continue; // a slit walked both ways
+                    GkVector3d const ds = GkVector3d(edge[0], edge[1], edge[2]) - point;
+                    GkVector3d const de = GkVector3d(edge[3], edge[4], edge[5]) - point;
+                    double const xs = ds.Dot(X), ys = ds.Dot(Y);
+                    double const xe = de.Dot(X), ye = de.Dot(Y), ze = de.Dot(Z);
+                    if (previous < 0)
+                        previous = my_quadrant(xs, ys);
+                    if (xe * xe + ye * ye + ze * ze <= tolerance * tolerance) {
+                        in = 1;
+                        break;
+                    }
+                    int const q = my_quadrant(xe, ye);
+                    int delta = q - previous;
+                    if (delta == 3)
+                        delta = -1;
+                    else if (delta == -3)
+                        delta = 1;
+                    else if (delta == 2 || delta == -2) {
+                        double const crossing = ys != ye ? xe - (xs - xe) / (ys - ye) * ye : xe;
+                        if (crossing > 0.0)
+                            delta = -delta;
+                    }
+                    sum += delta;
+                    previous = q;
+                }
+                if (in < 0)
+                    in = (sum == 4 || sum == -4) ? 1 : 0;
+            }
+        }
+        if ((i == 0 && !in) || (i > 0 && in))
+            return 0;
+    }
+    return loops ? 1 : 0;
+}
+
+// The nearest polygon face of the node (and of its ancestors, which keep the
+// faces straddling their splits) that the ray meets before best, over the
+// flat table: the same faces in the same order as the nodes' entry chains.
+// Ancestors this ray has finished end the walk up: every face they hold is
+// tested already, and so are their own ancestors'.
+long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& O, const GkVector3d& D, double& best,
+                      long firstHit, double margin, GkPolyFace*& result, std::vector<int32_t>& walked)
+{
+    size_t const walkedBefore = walked.size();
     uint32_t const stamp = index.stamp;
-    for (; at >= 0; at = index.nodes[at].parent) {
-        GkRayTracer::PolyNode& node = index.nodes[at];
-        if (node.stamp == stamp)
+    uint32_t* const nodeStamps = index.nodeStamps.data();
+    for (; at >= 0; at = index.nodes[(size_t)at].up) {
+        if (nodeStamps[at] == stamp)
             break;
+        GkRayTracer::PolyIndex::Node const& node = index.nodes[(size_t)at];
         if (!(node.kind & 1))
             return MY_FAIL(1007);
-        for (unsigned long k = node.first; k < node.end; ++k) {
-            GkRayTracer::PolyEntry const& e = index.entries[k];
-            // The box the face was filed with: a face whose box the ray
-            // passes by is not looked at.
-            if (!my_ray_meets_box(e.lo, e.hi, O, D, best, margin))
+        for (uint32_t r = node.firstRun; r < node.endRun; ++r) {
+            GkRayTracer::PolyIndex::Run const& run = index.runs[r];
+            // Every entry of the run would fail its own box test.
+            if (!my_ray_meets_box(run.lo, run.hi, O, D, best, margin))
                 continue;
-            if (e.face < 0)
-                return MY_FAIL(1006);
-            GkRayTracer::PolyFaceData& f = index.faces[(size_t)e.face];
-            if (f.stamp == stamp)
-                continue;
-            f.stamp = stamp;
-            if (!f.sphereReady) {
-                long const status = f.face->ComputeSphereBound(0, f.centre, f.radius);
-                if (status != 1000)
-                    return MY_FAIL(status);
-                f.sphereReady = 1;
-            }
-            GkVector3d const C = f.centre;
-            double const r = f.radius;
-            GkVector3d const foot = O + ((C - O).Dot(D)) * D;
-            if ((foot - C).LengthSquared() > r * r)
-                continue;
-            if (!f.planeReady) {
-                GkPolyLoop* outer = f.face->GetOuterLoop();
-                GkPolyEdge* firstEdge = outer ? outer->GetFirstPolyEdge() : nullptr;
-                f.hasPlane = firstEdge != nullptr;
-                if (firstEdge) {
-                    f.planePoint = firstEdge->GetStartPoint();
-                    f.normal = f.face->GetNormal(0, 0);
-                }
-                f.planeReady = 1;
-            }
-            if (!f.hasPlane)
-                continue;
-            double t = 0.0;
-            if (gkgu_LinePlaneIntersect(O, D, f.planePoint, f.normal, t) != 1000)
-                continue;
-            GkVector3d const hit = O + t * D;
-            if ((hit - C).LengthSquared() > r * r)
-                continue;
-            if (!f.loopBoxReady)
-                my_take_first_loop_box(f);
-            if (f.loopBoxReady == 1) {
-                // The in-polygon test's own first answer, without walking the
-                // face: a point whose tolerance box misses the first loop's
-                // corners lies outside.
-                GkExtent3d around;
-                around.AddPoint3d(hit);
-                around.ExpandAbsolute(f.pointRoom);
-                if (f.firstLoopBox.AreDisjoint(around))
+            for (uint32_t k = run.first; k < run.end; ++k) {
+                GkRayTracer::PolyIndex::Entry const& e = index.entries[k];
+                // The box the face was filed with: a face whose box the ray
+                // passes by is not looked at.
+                if (!my_ray_meets_box(e.lo, e.hi, O, D, best, margin))
                     continue;
-            }
-            int inside = 0;
-            long const status = f.face->PointInPolygon(hit, inside, 1);
-            if (status != 1000)
-                return MY_FAIL(status);
-            if (!inside)
-                continue;
-            if (t < best && t > -1e-12) {
-                best = t;
-                result = f.face;
-                if (firstHit) {
-                    // The nodes above were not finished: a later node of
-                    // this ray walks them again.
-                    for (unsigned long i = walkedBefore; i < walked.GetSize(); ++i)
-                        index.nodes[(size_t)index.FindNode(walked[i])].stamp = stamp - 1;
-                    walked.SetSize(walkedBefore);
-                    return 1000;
+                if (e.face < 0)
+                    return MY_FAIL(1006);
+                GkRayTracer::PolyIndex::Face& f = index.faces[(size_t)e.face];
+                if (f.stamp == stamp)
+                    continue;
+                f.stamp = stamp;
+                if (!f.sphereReady) {
+                    long const status = f.face->ComputeSphereBound(0, f.centre, f.radius);
+                    if (status != 1000)
+                        return MY_FAIL(status);
+                    f.sphereReady = 1;
+                }
+                GkVector3d const C = f.centre;
+                double const radius = f.radius;
+                GkVector3d const foot = O + ((C - O).Dot(D)) * D;
+                if ((foot - C).LengthSquared() > radius * radius)
+                    continue;
+                if (!f.planeReady) {
+                    GkPolyLoop* outer = f.face->GetOuterLoop();
+                    GkPolyEdge* firstEdge = outer ? outer->GetFirstPolyEdge() : nullptr;
+                    f.hasPlane = firstEdge != nullptr;
+                    if (firstEdge) {
+                        f.planePoint = firstEdge->GetStartPoint();
+                        f.normal = f.face->GetNormal(0, 0);
+                    }
+                    f.planeReady = 1;
+                }
+                if (!f.hasPlane)
+                    continue;
+                double t = 0.0;
+                if (gkgu_LinePlaneIntersect(O, D, f.planePoint, f.normal, t) != 1000)
+                    continue;
+                GkVector3d const hit = O + t * D;
+                if ((hit - C).LengthSquared() > radius * radius)
+                    continue;
+                if (f.polygon == -1) {
+                    f.polygon = my_take_polygon(f.face, index.polygons);
+                    f.pointRoom = f.face->GetTolerance();
+                }
+                int inside = 0;
+                if (f.polygon >= 0) {
+                    inside = my_point_in_polygon(index.polygons.data() + f.polygon, hit, f.pointRoom);
+                } else {
+                    if (!f.loopBoxReady)
+                        my_take_first_loop_box(f);
+                    if (f.loopBoxReady == 1) {
+                        // The in-polygon test's own first answer, without
+                        // walking the face: a point whose tolerance box
+                        // misses the first loop's corners lies outside.
+                        GkExtent3d around;
+                        around.AddPoint3d(hit);
+                        around.ExpandAbsolute(10.0 * f.face->GetTolerance());
+                        if (f.firstLoopBox.AreDisjoint(around))
+                            continue;
+                    }
+                    long const status = f.face->PointInPolygon(hit, inside, 1);
+                    if (status != 1000)
+                        return MY_FAIL(status);
+                }
+                if (!inside)
+                    continue;
+                if (t < best && t > -1e-12) {
+                    best = t;
+                    result = f.face;
+                    if (firstHit) {
+                        // The nodes above were not finished: a later node
+                        // of this ray walks them again.
+                        for (size_t i = walkedBefore; i < walked.size(); ++i)
+                            nodeStamps[walked[i]] = stamp - 1;
+                        walked.resize(walkedBefore);
+                        return 1000;
+                    }
                 }
             }
         }
-        walked.Add(node.node);
-        node.stamp = stamp;
+        walked.push_back((int32_t)at);
+        nodeStamps[at] = stamp;
     }
     return 1000;
 }
@@ -700,7 +941,7 @@ size_t my_probe(const std::vector<long>& slots, const Items& items, const void* 
             return i;
 }
 
-const void* my_face_key(const GkRayTracer::PolyFaceData& f) { return f.face; }
+const void* my_face_key(const GkRayTracer::PolyIndex::Face& f) { return f.face; }
 
 // The slot of node in the node table, or the empty slot where it goes.
 size_t my_node_slot(const std::vector<GkRayTracer::PolyIndex::NodeSlot>& slots, const GkTreeNode* node)
@@ -711,15 +952,18 @@ size_t my_node_slot(const std::vector<GkRayTracer::PolyIndex::NodeSlot>& slots, 
             return i;
 }
 
+// Entries a run holds at most: a run's box is tested in place of its
+// entries' when the ray passes it by.
+const uint32_t kRunLength = 4;
+
 } // namespace
 
 void GkRayTracer::PolyIndex::NewRay()
 {
     if (++stamp == 0) {
         // The stamps wrapped: every one is cleared once.
-        for (PolyNode& n : nodes)
-            n.stamp = 0;
-        for (PolyFaceData& f : faces)
+        std::fill(nodeStamps.begin(), nodeStamps.end(), 0u);
+        for (Face& f : faces)
             f.stamp = 0;
         stamp = 1;
     }
@@ -757,18 +1001,38 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
             continue;
         slot.key = node;
         slot.index = (long)nodes.size();
-        PolyNode n;
+        Node n;
         n.node = node;
-        n.parent = -1;
-        n.first = n.end = (uint32_t)entries.size();
-        n.stamp = 0;
+        n.up = -1;
+        n.firstRun = n.endRun = (uint32_t)runs.size();
         n.kind = (node->m_lKind == 8 ? 1 : 0) | (node->m_eGeomType == 2 && node->m_lKind != GK_PATCH_NODE ? 2 : 0);
         if (n.kind & 1) {
             for (GkObjectList* e = static_cast<GkObjectList*>(node->m_pObject); e; e = e->m_pNext) {
-                PolyEntry entry;
+                if (runs.size() == n.firstRun || runs.back().end - runs.back().first == kRunLength) {
+                    Run run;
+                    for (int a = 0; a < 3; ++a) {
+                        run.lo[a] = HUGE_VALF;
+                        run.hi[a] = -HUGE_VALF;
+                    }
+                    run.first = run.end = (uint32_t)entries.size();
+                    runs.push_back(run);
+                }
+                Entry entry;
                 GkVector3d const lo = e->m_sBox.GetMin(), hi = e->m_sBox.GetMax();
                 entry.lo[0] = lo.x, entry.lo[1] = lo.y, entry.lo[2] = lo.z;
                 entry.hi[0] = hi.x, entry.hi[1] = hi.y, entry.hi[2] = hi.z;
+                Run& run = runs.back();
+                for (int a = 0; a < 3; ++a) {
+                    // Both bounds on both sides, so that even a box turned
+                    // inside out is held; a bound that is not a number opens
+                    // the run's box on that axis: the entry's own test decides.
+                    double const l = entry.lo[a], h = entry.hi[a];
+                    int const open = l != l || h != h;
+                    float const down = open ? -HUGE_VALF : my_float_down(l < h ? l : h);
+                    float const up = open ? HUGE_VALF : my_float_up(l < h ? h : l);
+                    run.lo[a] = down < run.lo[a] ? down : run.lo[a];
+                    run.hi[a] = up > run.hi[a] ? up : run.hi[a];
+                }
                 entry.face = -1;
                 GkObject* object = e->m_pObject;
                 if (object && object->IsKindOf(GK_TYPE_POLY_FACE)) {
@@ -782,32 +1046,45 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
                     size_t const at = my_probe(faceSlots, faces, face, my_face_key);
                     if (faceSlots[at] < 0) {
                         faceSlots[at] = (long)faces.size();
-                        PolyFaceData f;
+                        Face f;
                         f.face = face;
                         f.radius = 0.0;
                         f.stamp = 0;
                         f.sphereReady = f.planeReady = f.hasPlane = 0;
                         f.pointRoom = 0.0;
                         f.loopBoxReady = 0;
+                        f.polygon = -1;
                         faces.push_back(f);
                     }
                     entry.face = faceSlots[at];
                 }
                 entries.push_back(entry);
+                runs.back().end = (uint32_t)entries.size();
             }
         }
-        n.end = (uint32_t)entries.size();
+        n.endRun = (uint32_t)runs.size();
         nodes.push_back(n);
     }
-    for (PolyNode& n : nodes)
-        n.parent = (int32_t)FindNode(n.node->m_pParent);
+    nodeStamps.resize(nodes.size(), 0u);
+    // Up links: the parent in the table, passing parents with neither
+    // entries to test nor a missing chain to fail on.
+    std::vector<int32_t> parent(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+        parent[i] = (int32_t)FindNode(nodes[i].node->m_pParent);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        int32_t p = parent[i];
+        while (p >= 0 && (nodes[(size_t)p].kind & 1) && nodes[(size_t)p].firstRun == nodes[(size_t)p].endRun)
+            p = parent[(size_t)p];
+        nodes[i].up = p;
+    }
     return 1000;
 }
 
 GkRayTracer::GkRayTracer(const GkContext& context, GkGrid* grid, double tolerance, double solveTolerance)
     : m_pContext(&context), m_dTolerance(tolerance), m_dSolveTolerance(solveTolerance), m_pGrid(grid),
       m_sSurfaces(context), m_sCaches(context), m_sPolyBreps(context), m_pSkipElement(nullptr), m_bFirstHit(0),
-      m_sOwnElements(context), m_sOwnEnter(context), m_sOwnExit(context), m_sWalkedNodes(context), m_dPolyMargin(0.0)
+      m_sOwnElements(context), m_sOwnEnter(context), m_sOwnExit(context), m_dPolyMargin(0.0),
+      m_pPoly(new PolyIndex)
 {
     m_solver.m_uvDomain = GkExtent2d(GkVector2d(-1e20, -1e20), GkVector2d(1e20, 1e20));
     m_solver.m_pLineInterval = nullptr;
@@ -995,19 +1272,27 @@ long GkRayTracer::AddPolyBrepToGrid(GkPolyBrep* polyBrep, double tolerance)
         return MY_FAIL(1006);
     GkTA<GkTreeNode*> nodes(*m_pContext);
     tree->GetAllTreeNodes(nodes);
+    std::vector<std::pair<unsigned long, GkTreeNode*>> filed;
     for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
         GkTreeNode* node = nodes[i];
         if (node->m_pChild1)
             continue;
         GkExtent3d box = node->m_sBox;
         box.ExpandAbsolute(tolerance);
+        unsigned long const ordinal = m_pGrid->GetElementCount();
         long const status = m_pGrid->AddElement(node, box);
         if (status != 1000)
             return MY_FAIL(status);
+        filed.emplace_back(ordinal, node);
     }
-    long const status = m_poly.Add(tree, *m_pContext);
+    long const status = m_pPoly->Add(tree, *m_pContext);
     if (status != 1000)
         return MY_FAIL(status);
+    for (auto const& f : filed) {
+        if (m_pPoly->nodeOfOrdinal.size() <= f.first)
+            m_pPoly->nodeOfOrdinal.resize(f.first + 1, -1);
+        m_pPoly->nodeOfOrdinal[f.first] = (int32_t)m_pPoly->FindNode(f.second);
+    }
     m_sPolyBreps.Add(polyBrep);
     m_dPolyMargin = std::fmax(m_dPolyMargin, 100.0 * polyBrep->GetTolerance());
     return 1000;
@@ -1040,8 +1325,8 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
     if (done)
         return 1000;
     double best = maxDistance;
-    m_sWalkedNodes.SetSize(0);
-    m_poly.NewRay();
+    m_sWalkedNodes.clear();
+    m_pPoly->NewRay();
     long voxel[3] = {0, 0, 0};
     for (;;) {
         int finished = 0;
@@ -1054,15 +1339,15 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
             GkTreeNode* node = static_cast<GkTreeNode*>(elements[k]->m_pData);
             if (!node || (m_pSkipElement && m_pSkipElement == node))
                 continue;
-            // The table answers for the polygon nodes without a look at the
-            // node itself.
-            long const at = m_poly.FindNode(node);
-            if (at >= 0 ? (m_poly.nodes[(size_t)at].kind & 2) != 0
+            // The table answers for the polygon nodes, found by the grid's
+            // number of the element, without a look at the node itself.
+            long const at = m_pPoly->NodeOfElement(m_pGrid->GetHitOrdinal(k));
+            if (at >= 0 ? (m_pPoly->nodes[(size_t)at].kind & 2) != 0
                         : node->m_eGeomType == 2 && node->m_lKind != GK_PATCH_NODE) {
                 GkPolyFace* face = nullptr;
                 if (at < 0)
                     return MY_FAIL(1006);
-                status = my_find_poly_hit(m_poly, at, origin, direction, best, m_bFirstHit, m_dPolyMargin, face,
+                status = my_find_poly_hit(*m_pPoly, at, origin, direction, best, m_bFirstHit, m_dPolyMargin, face,
                                           m_sWalkedNodes);
                 if (status != 1000)
                     return MY_FAIL(status);

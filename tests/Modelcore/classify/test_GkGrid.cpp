@@ -12,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -284,6 +288,208 @@ TEST_F(GkGridTest, SurfaceHierarchyExpandsIntoPatchBoxesOnFirstVisit)
     }
     grid->GetObjectsInBox(Box(GkVector3d(0, 0, 0), GkVector3d(1, 1, 1)), found);
     EXPECT_EQ(seen.size(), found.GetSize());
+}
+
+} // namespace
+
+namespace {
+
+// A hierarchy element that files fixed boxes when it is expanded, some of
+// them reaching back into voxels a walk has passed already.
+class FixedHierarchy : public GkHierarchyElement {
+public:
+    FixedHierarchy(std::vector<GkExtent3d> boxes, std::vector<int>* payloads)
+        : GkHierarchyElement(0.0), m_boxes(std::move(boxes)), m_payloads(payloads)
+    {
+    }
+    long ExpandHierarchy(GkGrid* grid) override
+    {
+        m_bExpanded = 1;
+        for (GkExtent3d const& box : m_boxes) {
+            m_payloads->push_back(0);
+            long const status = grid->AddElement(&m_payloads->back(), box);
+            if (status != 1000)
+                return status;
+        }
+        return 1000;
+    }
+
+private:
+    std::vector<GkExtent3d> m_boxes;
+    std::vector<int>* m_payloads; // reserved by the caller: the addresses stay
+};
+
+struct StepRecord {
+    void* data;
+    double entry, exit;
+    bool operator==(StepRecord const& o) const { return data == o.data && entry == o.entry && exit == o.exit; }
+};
+
+// The walk's rule followed literally on the grid's own voxel lists: in
+// every voxel expand what is not expanded, then take each element not yet
+// returned whose sphere and box the line meets within the step's limit,
+// sorted by entry (ties in filing order); step across the nearest boundary.
+std::vector<std::vector<StepRecord>> WalkByTheRule(GkGrid& grid, GkVector3d const& from, GkVector3d const& direction,
+                                                   std::vector<double> const& limits)
+{
+    std::vector<std::vector<StepRecord>> steps;
+    int miss = 0;
+    if (grid.Setup3DDDA(from, direction, miss) != 1000 || miss)
+        return steps;
+    GkVector3d const O = grid.m_sOrigin, D = grid.m_sDirection;
+    long current[3] = {grid.m_lCurrent[0], grid.m_lCurrent[1], grid.m_lCurrent[2]};
+    double next[3] = {grid.m_sNextCrossing.x, grid.m_sNextCrossing.y, grid.m_sNextCrossing.z};
+    double const spacing[3] = {grid.m_sSpacing.x, grid.m_sSpacing.y, grid.m_sSpacing.z};
+    std::vector<GkGridElement*> returned;
+    for (size_t s = 0; s < limits.size(); ++s) {
+        std::vector<StepRecord> hits;
+        for (;;) {
+            GkVoxel* voxel = grid.GetVoxel(current);
+            if (!voxel) {
+                steps.push_back(hits);
+                return steps;
+            }
+            for (int again = 1; again && voxel->m_pHierarchyElements;) {
+                again = 0;
+                for (unsigned long i = 0; i < voxel->m_pHierarchyElements->GetSize(); ++i) {
+                    GkHierarchyElement* h = (*voxel->m_pHierarchyElements)[i];
+                    if (!h->m_bExpanded) {
+                        h->ExpandHierarchy(&grid);
+                        h->m_bExpanded = again = 1;
+                    }
+                }
+            }
+            for (unsigned long e = 0; voxel->m_pElements && e < voxel->m_pElements->GetSize(); ++e) {
+                GkGridElement* element = (*voxel->m_pElements)[e];
+                if (std::find(returned.begin(), returned.end(), element) != returned.end())
+                    continue;
+                GkVector3d const c = element->m_sCentre;
+                GkVector3d const foot = O + ((c - O).Dot(D)) * D;
+                if ((foot - c).LengthSquared() > element->m_dRadius * element->m_dRadius)
+                    continue;
+                unsigned long count = 0;
+                double t0 = 0.0, t1 = 0.0;
+                EXPECT_EQ(1000, element->m_sBox.IntersectLine(O, D, count, t0, t1));
+                double const entry = std::fmin(t0, t1), exit = std::fmax(t0, t1);
+                if (!count || exit < -1e-12 || entry > limits[s])
+                    continue;
+                returned.push_back(element);
+                size_t at = hits.size();
+                while (at > 0 && hits[at - 1].entry > entry)
+                    --at;
+                hits.insert(hits.begin() + (long)at, StepRecord{element->m_pData, entry, exit});
+            }
+            int const axis = (next[0] < next[1] && next[0] < next[2]) ? 0 : (next[1] < next[2] ? 1 : 2);
+            current[axis] += grid.m_lStep[axis];
+            next[axis] += spacing[axis];
+            if (current[axis] == grid.m_lStop[axis]) {
+                steps.push_back(hits);
+                return steps;
+            }
+            if (!hits.empty())
+                break;
+        }
+        steps.push_back(hits);
+    }
+    return steps;
+}
+
+std::vector<std::vector<StepRecord>> WalkByTheGrid(GkGrid& grid, GkContext& ctx, GkVector3d const& from,
+                                                   GkVector3d const& direction, std::vector<double> const& limits)
+{
+    std::vector<std::vector<StepRecord>> steps;
+    int miss = 0;
+    if (grid.Setup3DDDA(from, direction, miss) != 1000 || miss)
+        return steps;
+    GkSArray<GkGridElement*> hits(ctx);
+    GkTA<double> entries(ctx), exits(ctx);
+    for (size_t s = 0; s < limits.size(); ++s) {
+        int done = 0;
+        EXPECT_EQ(1000, grid.Step3DDDA(limits[s], done, nullptr, hits, entries, exits));
+        std::vector<StepRecord> step;
+        for (unsigned long i = 0; i < hits.GetSize(); ++i)
+            step.push_back(StepRecord{hits[i]->m_pData, entries[i], exits[i]});
+        steps.push_back(step);
+        if (done)
+            break;
+    }
+    return steps;
+}
+
+// Seeded boxes and rays, some steps with a short limit that turns elements
+// away for their distance alone, and hierarchy elements whose expansion
+// files boxes into voxels the walk has passed: the grid returns, step by
+// step, what its rule returns.
+TEST_F(GkGridTest, WalksReturnWhatTheirRuleReturns)
+{
+    std::mt19937 random(77);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    GkVector3d const size(8.0, 6.0, 5.0);
+    auto point = [&]() { return GkVector3d(size.x * unit(random), size.y * unit(random), size.z * unit(random)); };
+    auto box = [&](double scale) {
+        GkVector3d const p = point(), q = p + scale * GkVector3d(unit(random), unit(random), unit(random));
+        return Box(p, GkVector3d(std::fmin(q.x, size.x), std::fmin(q.y, size.y), std::fmin(q.z, size.z)));
+    };
+    size_t compared = 0;
+    for (int model = 0; model < 6; ++model) {
+        std::vector<GkExtent3d> boxes;
+        for (int i = 0; i < 60; ++i)
+            boxes.push_back(box(model % 2 ? 4.0 : 1.5));
+        std::vector<std::vector<GkExtent3d>> expansions(4);
+        std::vector<GkExtent3d> hierarchyBoxes;
+        for (auto& filed : expansions) {
+            hierarchyBoxes.push_back(box(3.0));
+            for (int i = 0; i < 8; ++i)
+                filed.push_back(box(3.0));
+        }
+        std::vector<int> payloads[2];
+        std::unique_ptr<GkGrid> grids[2];
+        std::vector<int> own(boxes.size());
+        for (int g = 0; g < 2; ++g) {
+            payloads[g].reserve(64);
+            grids[g] = Make(Box(GkVector3d(0, 0, 0), size), 8, 6, 5);
+            for (size_t i = 0; i < boxes.size(); ++i)
+                ASSERT_EQ(1000, grids[g]->AddElement(&own[i], boxes[i]));
+            for (size_t h = 0; model >= 2 && h < expansions.size(); ++h) {
+                GkHierarchyElement* element = new (ctx) FixedHierarchy(expansions[h], &payloads[g]);
+                ASSERT_EQ(1000, grids[g]->AddHierarchyElement(element, hierarchyBoxes[h]));
+            }
+        }
+        for (int ray = 0; ray < 40; ++ray) {
+            GkVector3d from = ray % 3 ? point() : GkVector3d(-2.0, -1.0, -1.5);
+            GkVector3d direction = point() - from;
+            if (ray % 5 == 0)
+                direction = GkVector3d(ray % 2 ? -1.0 : 1.0, 0.0, 0.0);
+            if (ray % 3 == 0 && ray % 5 != 0)
+                direction = GkVector3d(8.0, 6.0, 5.0) + GkVector3d(unit(random), unit(random), unit(random)) - from;
+            if (direction.LengthSquared() < 1e-6)
+                continue;
+            direction.Unitize();
+            std::vector<double> limits;
+            for (int s = 0; s < 60; ++s)
+                limits.push_back(ray % 2 && s % 3 == 1 ? 1.0 + 0.1 * s : 1e20);
+            auto const expected = WalkByTheRule(*grids[1], from, direction, limits);
+            auto const got = WalkByTheGrid(*grids[0], ctx, from, direction, limits);
+            // The payloads of the expansions differ between the grids: by place.
+            ASSERT_EQ(expected.size(), got.size()) << "model " << model << " ray " << ray;
+            for (size_t s = 0; s < got.size(); ++s) {
+                ASSERT_EQ(expected[s].size(), got[s].size()) << "model " << model << " ray " << ray << " step " << s;
+                for (size_t k = 0; k < got[s].size(); ++k) {
+                    auto place = [&](void* data, int g) -> long {
+                        int* p = static_cast<int*>(data);
+                        if (p >= own.data() && p < own.data() + own.size())
+                            return p - own.data();
+                        return 1000 + (p - payloads[g].data());
+                    };
+                    EXPECT_EQ(place(expected[s][k].data, 1), place(got[s][k].data, 0));
+                    EXPECT_EQ(expected[s][k].entry, got[s][k].entry);
+                    EXPECT_EQ(expected[s][k].exit, got[s][k].exit);
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 500u); // the rays meet the boxes
 }
 
 } // namespace
