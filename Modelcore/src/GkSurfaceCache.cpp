@@ -1063,7 +1063,7 @@ long GkSurfaceCache::TestAgainstTolerances(GkTree*, GkTreeNode* node, int& subdi
         return ComputeNetConstants(approximated ? m_pSurface : nullptr, approximated ? &r->m_sUVBox : nullptr,
                                    record, &du, &dv, &au, &av);
     };
-    if (t2 > 1e-12) {
+    if (m_dChordTolerance > 1e-12) {
         GkExtent1d i0, i1, i2;
         oriented->GetIntervals(i0, i1, i2);
         if (i2.GetLength() * i2.GetLength() > t2) {
@@ -1135,7 +1135,7 @@ long GkSurfaceCache::TestAgainstTolerancesFast(GkTree*, GkTreeNode* node, const 
     }
     double du = 0.0, dv = 0.0, au = 0.0, av = 0.0;
     approximation.ComputeNetConstants(&du, &dv, &au, &av);
-    if (t2 > 1e-12) {
+    if (m_dChordTolerance > 1e-12) {
         GkExtent1d i0, i1, i2;
         oriented.GetIntervals(i0, i1, i2);
         if (i2.GetLength() * i2.GetLength() > t2) {
@@ -1276,7 +1276,7 @@ long GkSurfaceCache::my_split_is_futile(GkTreeNode* node, int& futile)
             measure[k] = patch->m_dNetThickness;
         }
     }
-    chord = t2 > 1e-12 && measure[0] * measure[0] > t2;
+    chord = m_dChordTolerance > 1e-12 && measure[0] * measure[0] > t2;
     if (!chord) {
         if (a <= 1e-12)
             return 1000; // split for size: halving always shortens the sides

@@ -241,8 +241,11 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
     const GkExtent2d& N = r->m_sUVBox;
     const double Su = S.GetMax().x - S.GetMin().x, Sv = S.GetMax().y - S.GetMin().y;
     const double Nu = N.GetMax().x - N.GetMin().x, Nv = N.GetMax().y - N.GetMin().y;
+    // The chord itself, not its square, is held against the noise floor: a
+    // squared floor would take every chord of a micron or less for no chord
+    // at all and hand out leaves far coarser than the caller asked for.
     const double chord2 = m_dChordHeightTol * m_dChordHeightTol;
-    if (chord2 > 1e-12) {
+    if (m_dChordHeightTol > 1e-12) {
         // A patch of an exact surface had its net's flatness measured with
         // its boxes.
         if (patch && !approximated && patch->m_bNetFlatnessValid) {
