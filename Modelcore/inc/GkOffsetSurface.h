@@ -54,9 +54,11 @@ public:
     int GetAllowExtension() const { return m_bAllowExtension; }
     int GetOwnsBase() const { return m_bOwnsBase; }
     // The previous base is not deleted here; the caller disposes of it.
-    void SetBaseSurface(GkSurface* base) { m_pBase = base; }
+    void SetBaseSurface(GkSurface* base);
 
 private:
+    // Finds, once, whether the base closes on itself in u and v (-1: not yet).
+    void ResolvePeriodicity() const;
     // The surface, summed distance, domain and parameter an evaluation uses.
     long ChooseEvaluation(int forPoint, GkVector2d& uv, const GkSurface*& surface, double& distance,
                           GkExtent2d& domain) const;

@@ -13,17 +13,42 @@
 
 GkOffsetSurface::GkOffsetSurface(double distance, GkSurface& base, int ownsBase)
     : GkSurface(), m_dDistance(distance), m_bAllowExtension(0), m_bOwnsBase(ownsBase), m_pBase(&base),
-      m_pExtendedBase(nullptr), m_bPeriodicU(0), m_bPeriodicV(0)
+      m_pExtendedBase(nullptr), m_bPeriodicU(-1), m_bPeriodicV(-1)
 {
-    if (base.GetType() == 15400) {
-        GkOffsetSurface const& inner = static_cast<GkOffsetSurface const&>(base);
-        m_bPeriodicU = inner.m_bPeriodicU;
-        m_bPeriodicV = inner.m_bPeriodicV;
+    // Whether the base closes on itself is asked only when an extension
+    // grows (most offsets, the drops' among them, never extend): it is found
+    // then, of the base the offset was made on (see SetBaseSurface). The
+    // base's net is built now, as that test used to build it: writers read
+    // the net of an offset's base as it stands.
+    if (base.IsKindOf(15002))
+        static_cast<GkBSplineSurface&>(base).EnsureNet();
+}
+
+void GkOffsetSurface::ResolvePeriodicity() const
+{
+    if (m_bPeriodicU >= 0 && m_bPeriodicV >= 0)
         return;
+    int u = 0, v = 0;
+    if (m_pBase->GetType() == 15400) {
+        GkOffsetSurface const* inner = static_cast<GkOffsetSurface const*>(m_pBase);
+        inner->ResolvePeriodicity();
+        u = inner->m_bPeriodicU;
+        v = inner->m_bPeriodicV;
+    } else {
+        GkExtent2d const domain = m_pBase->GetNaturalUVDomain();
+        u = m_pBase->IsPeriodic(domain, 0) ? 1 : 0;
+        v = m_pBase->IsPeriodic(domain, 1) ? 1 : 0;
     }
-    GkExtent2d const domain = base.GetNaturalUVDomain();
-    m_bPeriodicU = base.IsPeriodic(domain, 0) ? 1 : 0;
-    m_bPeriodicV = base.IsPeriodic(domain, 1) ? 1 : 0;
+    GkOffsetSurface* self = const_cast<GkOffsetSurface*>(this);
+    self->m_bPeriodicU = u;
+    self->m_bPeriodicV = v;
+}
+
+void GkOffsetSurface::SetBaseSurface(GkSurface* base)
+{
+    // The flags stay those of the base the offset was made on.
+    ResolvePeriodicity();
+    m_pBase = base;
 }
 
 GkOffsetSurface::~GkOffsetSurface()
@@ -194,6 +219,7 @@ long GkOffsetSurface::ChooseEvaluation(int forPoint, GkVector2d& uv, const GkSur
     if (!surface->IsKindOf(15002))
         return 1006;
     GkBSplineSurface* grown = nullptr;
+    ResolvePeriodicity();
     long const rc = my_extend_surface(*context, static_cast<const GkBSplineSurface*>(surface), size, uv, m_bPeriodicU,
                                       m_bPeriodicV, grown, "GkOffsetSurface");
     if (rc != 1000)

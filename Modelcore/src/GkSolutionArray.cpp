@@ -223,9 +223,12 @@ GkSolutionArray::~GkSolutionArray()
     my_Release();
 }
 
+// Records past the ones in use are not cleared here: a record is cleared or
+// written as it comes into use (SetSize, InsertAt, Add), and clearing the
+// whole growth reserve of every small array was a large part of its cost.
 GkSolution* GkSolutionArray::my_Allocate(unsigned long count) const
 {
-    return static_cast<GkSolution*>(gkos_Calloc(count, sizeof(GkSolution), GetMemPool()));
+    return static_cast<GkSolution*>(gkos_Malloc(count * sizeof(GkSolution), GetMemPool()));
 }
 
 void GkSolutionArray::my_Release()
@@ -331,6 +334,7 @@ void GkSolutionArray::SetSize(unsigned long n)
     if (!m_pData) {
         unsigned long const cap = my_GrowthCapacity(n);
         m_pData = my_Allocate(cap);
+        my_ZeroRecords(m_pData, n);
         m_bUserArray = 0;
         m_lAllocSize = cap;
         m_lSize = n;
@@ -346,6 +350,7 @@ void GkSolutionArray::SetSize(unsigned long n)
     GK_ASSERT(cap >= m_lAllocSize);
     GkSolution* fresh = my_Allocate(cap);
     my_CopyRecords(fresh, m_pData, m_lSize);
+    my_ZeroRecords(fresh + m_lSize, n - m_lSize);
     my_Release();
     m_pData = fresh;
     m_lAllocSize = cap;

@@ -237,9 +237,19 @@ TEST(GkSolutionArray, SetDataSizeIsExact)
     EXPECT_EQ(a.GetSize(), 3u);
     EXPECT_EQ(a[0].m_sStart.m_dValue, 0.0);
     EXPECT_EQ(a[2].m_sStart.m_dValue, 2.0);
+    // Records of the new reserve come into use cleared.
+    a.SetSize(10);
+    EXPECT_EQ(AllocSize(a), 40u);
+    EXPECT_EQ(a[2].m_sStart.m_dValue, 2.0);
+    EXPECT_TRUE(AllZero(a[3]));
+    EXPECT_TRUE(AllZero(a[9]));
+    a.SetSize(3);
     // Growing past an exact capacity goes back to the doubling rule.
     a.SetSize(41);
     EXPECT_EQ(AllocSize(a), 64u);
+    EXPECT_EQ(a[2].m_sStart.m_dValue, 2.0);
+    EXPECT_TRUE(AllZero(a[3]));
+    EXPECT_TRUE(AllZero(a[40]));
 
     GkSolution buffer[4];
     GkSolutionArray b(4, buffer);
