@@ -18,6 +18,7 @@
 #include "QxKalyxIges.h"
 #include "QxKalyxStep.h"
 #include "support/TestFiles.h"
+#include "BenchPreciseMass.h"
 
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -84,34 +85,8 @@ struct Fnv {
 void MassFirst(GkContext const& context, GkTA<GkBrep*> const& breps)
 {
     for (unsigned long i = 0; i < breps.GetSize(); ++i) {
-        GkTA<GkRegion*> regions(context);
-        breps[i]->GetRegions(regions);
-        bool solid = false;
-        for (unsigned long r = 0; r < regions.GetSize(); ++r)
-            solid = solid || !regions[r]->IsVoid();
-        if (solid) {
-            GkMassPropertyBehavior behavior;
-            double area = 0, volume = 0, mass = 0;
-            GkTA<GkVector3d> moments(context);
-            breps[i]->ComputePreciseProperties(1e-9, GkVector3d(0, 0, 0), behavior, area, volume, mass, moments);
-            continue;
-        }
-        GkExtent3d b;
-        breps[i]->CalculateBoundingBox(b, 0);
-        GkVector3d const size = b.GetSize();
-        double const h = std::fmax(size.x, std::fmax(size.y, size.z));
-        GkTA<GkFace*> faces(context);
-        breps[i]->GetFaces(faces);
-        for (unsigned long j = 0; j < faces.GetSize(); ++j) {
-            GkFaceuse* up = nullptr;
-            GkFaceuse* other = nullptr;
-            faces[j]->GetFaceuses(up, other);
-            double area = 0, volume = 0;
-            GkTA<GkVector3d> moments(context);
-            if (up)
-                faces[j]->ComputePreciseProperties(up->GetOrientation(), 1e-9, GkVector3d(0, 0, 0), h * h / 100.0,
-                                                   0.0, area, volume, moments);
-        }
+        gkbench::PreciseMass mass;
+        gkbench::AddPreciseMass(context, breps[i], gkbench::IsSolid(context, breps[i]), 1e-9, mass);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "QxKalyxSat.h"
 #include "QxKalyxStep.h"
 #include "support/TestFiles.h"
+#include "BenchPreciseMass.h"
 
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -243,16 +244,6 @@ char const* FormatName(Format f)
     }
 }
 
-bool IsSolid(GkContext const& context, GkBrep const* brep)
-{
-    GkTA<GkRegion*> regions(context);
-    brep->GetRegions(regions);
-    for (unsigned long i = 0; i < regions.GetSize(); ++i)
-        if (!regions[i]->IsVoid())
-            return true;
-    return false;
-}
-
 bool Closed(GkContext const& context, GkBrep const* brep)
 {
     GkTA<GkEdge*> lamina(context);
@@ -304,7 +295,7 @@ Side Ours(std::string const& path, Format format)
     std::vector<bool> solid(breps.GetSize());
     GkExtent3d box;
     for (unsigned long i = 0; i < breps.GetSize(); ++i) {
-        solid[i] = IsSolid(context, breps[i]);
+        solid[i] = gkbench::IsSolid(context, breps[i]);
         side.solids += solid[i];
         side.closed += solid[i] && Closed(context, breps[i]);
         GkTA<GkFace*> faces(context);
@@ -323,40 +314,12 @@ Side Ours(std::string const& path, Format format)
     // sheet bounds no region, so its faces are measured one by one, once
     // each (their upward side), as the peer's surface properties count them.
     start = Now();
-    for (unsigned long i = 0; i < breps.GetSize(); ++i) {
-        if (solid[i]) {
-            GkMassPropertyBehavior behavior;
-            double area = 0, volume = 0, mass = 0;
-            GkTA<GkVector3d> moments(context);
-            if (breps[i]->ComputePreciseProperties(kMassAccuracy, GkVector3d(0, 0, 0), behavior, area, volume,
-                                                   mass, moments) != 1000) {
-                ++side.failedMass;
-                continue;
-            }
-            side.area += area;
-            side.volume += volume;
-            continue;
-        }
-        GkExtent3d b;
-        breps[i]->CalculateBoundingBox(b, 0);
-        GkVector3d const size = b.GetSize();
-        double const h = std::fmax(size.x, std::fmax(size.y, size.z));
-        GkTA<GkFace*> faces(context);
-        breps[i]->GetFaces(faces);
-        for (unsigned long j = 0; j < faces.GetSize(); ++j) {
-            GkFaceuse* up = nullptr;
-            GkFaceuse* other = nullptr;
-            faces[j]->GetFaceuses(up, other);
-            double area = 0, volume = 0;
-            GkTA<GkVector3d> moments(context);
-            if (!up || faces[j]->ComputePreciseProperties(up->GetOrientation(), kMassAccuracy, GkVector3d(0, 0, 0),
-                                                          h * h / 100.0, 0.0, area, volume, moments) != 1000) {
-                ++side.failedMass;
-                continue;
-            }
-            side.area += area;
-        }
-    }
+    gkbench::PreciseMass mass;
+    for (unsigned long i = 0; i < breps.GetSize(); ++i)
+        gkbench::AddPreciseMass(context, breps[i], solid[i], kMassAccuracy, mass);
+    side.area += mass.area;
+    side.volume += mass.volume;
+    side.failedMass += mass.failed;
     side.massMs = Now() - start;
     side.massDone = true;
     Progress(side);
