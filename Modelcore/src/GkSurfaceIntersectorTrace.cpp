@@ -264,8 +264,11 @@ long GkSurfaceIntersector::TestSpanAccuracy(GkTsectPnt& first, GkTsectPnt& secon
     // the span is also held to the curve itself there, by the distance of
     // the 3-D span from the line where the two tangent planes meet. Below
     // the floor angle the allowance grows again, as the curve is then no
-    // better defined than that.
-    double const kNearTangent = 0.25, kFloor = 0.01;
+    // better defined than that: the floor is the angle at which the distance
+    // held from both surfaces, half the tolerance times the sine, comes down
+    // to 1e-10 of the model's size (a fixed floor let the curve stray several
+    // tolerances from the section of surfaces a hundredth of a degree apart).
+    double const kNearTangent = 0.25, kFloorMost = 0.01, kFloorLeast = 1e-4;
     int const nearTangent = first.m_dNormalAngle < kNearTangent || second.m_dNormalAngle < kNearTangent;
     for (int i = 1; i <= 5; ++i) {
         double const t = i / 6.0;
@@ -284,7 +287,9 @@ long GkSurfaceIntersector::TestSpanAccuracy(GkTsectPnt& first, GkTsectPnt& secon
             double const sine2 = 1.0 - c * c;
             // The squared distance from that line times the squared sine.
             double const across = e0 * e0 + e1 * e1 - 2.0 * c * e0 * e1;
-            drift = across / (sine2 > kFloor * kFloor ? sine2 : kFloor * kFloor);
+            double sineFloor = 1e-10 * (1.0 + my_largest_abs(Q)) / m_dTolerance;
+            sineFloor = sineFloor < kFloorLeast ? kFloorLeast : sineFloor > kFloorMost ? kFloorMost : sineFloor;
+            drift = across / (sine2 > sineFloor * sineFloor ? sine2 : sineFloor * sineFloor);
         } else {
             GKSSI_TRY(m_pSurfaces[0]->EvaluatePoint(b0, P0));
             GKSSI_TRY(m_pSurfaces[1]->EvaluatePoint(b1, P1));

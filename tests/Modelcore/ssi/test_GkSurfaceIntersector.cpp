@@ -262,14 +262,17 @@ namespace {
 // A plane through O with normal n cuts the cylinder y^2 + z^2 = r^2 in the
 // ellipse x(th) = (n.O - r (ny cos th + nz sin th)) / nx, y = r cos th,
 // z = r sin th; the length of its part with x in [x0, x1] by a fine chord
-// polygon, each chord clipped to the slab.
+// polygon, each chord clipped to the slab. Fine enough for the far ends of
+// planes a hundredth of a degree off the axis, which turn on a radius of
+// r sin(angle) (5e-5 there): 40,000 chords cut those turns 1.6e-6 short at
+// 0.03 degrees and 4e-6 at 0.01.
 double EllipseLength(const GkVector3d& O, const GkVector3d& n, double r, double x0 = -1e300, double x1 = 1e300)
 {
     auto at = [&](double th) {
         double const y = r * std::cos(th), z = r * std::sin(th);
         return GkVector3d((n.Dot(O) - n.y * y - n.z * z) / n.x, y, z);
     };
-    int const steps = 40000;
+    int const steps = 400000;
     double L = 0.0;
     GkVector3d p = at(0.0);
     for (int i = 1; i <= steps; ++i) {
@@ -465,6 +468,13 @@ TEST_F(SsiTest, PlaneNearlyAlongABoundedCylinderKeepsToTheSectionAtItsFarEnd)
         {0.80651529217474183, GkVector3d(0.0022917746868092895, -0.99998376157433411, 0.0052176964678067907)},
         // 0.03 degrees off the axis: 4e-5 too long
         {0.64131637779148609, GkVector3d(0.00060201082066468328, 0.99993192249432905, 0.011652809093385275)},
+        // 0.3, 0.1, 0.03 and 0.01 degrees off the axis, where the allowed
+        // stray from the section grew as the angle shrank (the row above was
+        // 1.2e-6 too long, these 5e-7 to 6e-7 absolute)
+        {0.55, GkVector3d(-0.0052359638314195796, 0.99993629334947387, 0.0099996962589255466)},
+        {0.2, GkVector3d(0.0017453283658983088, 0.99979848388447268, 0.019998636233629574)},
+        {-0.15, GkVector3d(-0.00052359875167370289, 0.99954989673283223, 0.02999549609077741)},
+        {-0.5, GkVector3d(0.00017453292431333681, 0.99999948476917844, 0.00099999981810247325)},
     };
     for (size_t c = 0; c < sizeof(cases) / sizeof(cases[0]); ++c) {
         GkVector3d const O(cases[c].x, r, 0.0), n = cases[c].n;
@@ -491,7 +501,7 @@ TEST_F(SsiTest, PlaneNearlyAlongABoundedCylinderKeepsToTheSectionAtItsFarEnd)
             }
         }
         double const exact = EllipseLength(O, n, r, -1.0, 1.0);
-        EXPECT_NEAR(exact, total, 4e-6 * exact) << c;
+        EXPECT_NEAR(exact, total, 1e-6 * exact) << c;
         delete plane;
     }
     delete cylinder;
