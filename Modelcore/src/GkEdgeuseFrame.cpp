@@ -2,6 +2,7 @@
 // step-off into the face.
 
 #include "GkEdgeuse.h"
+#include "GkEdgeuseFrameInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkCacheMgr.h"
@@ -87,16 +88,15 @@ long my_normal(const GkSurface& surface, const GkVector2d& uv, int side, int fli
     return 1000;
 }
 
-} // namespace
-
-long GkEdgeuse::EvaluateBinormal(double t, int noTrimCurves, GkVector3d& point, GkVector3d& binormal,
-                                 GkVector3d* tangent, GkVector3d* normal, GkVector2d* uv) const
+long my_binormal(const GkEdgeuse& use, double t, int noTrimCurves, const GkVector2d* seed, GkVector3d& point,
+                 GkVector3d& binormal, GkVector3d* tangent, GkVector3d* normal, GkVector2d* uv)
 {
-    if (!IsLoopEdgeuse()) {
+    GkOrTy const orientation = use.GetOrientation();
+    if (!use.IsLoopEdgeuse()) {
         GK_EU_REPORT(1007);
         return 1007;
     }
-    GkEdge* edge = GetEdge();
+    GkEdge* edge = use.GetEdge();
     const GkCurve* curve = edge ? edge->GetCurve() : nullptr;
     if (!curve) {
         GK_EU_REPORT(1006);
@@ -141,11 +141,11 @@ long GkEdgeuse::EvaluateBinormal(double t, int noTrimCurves, GkVector3d& point, 
         if (status != 1000)
             return status;
     }
-    if (m_eOrientation == 2)
+    if (orientation == 2)
         T = -1.0 * T;
 
-    GkFace* face = GetFace();
-    GkFaceuse* faceuse = GetFaceuse();
+    GkFace* face = use.GetFace();
+    GkFaceuse* faceuse = use.GetFaceuse();
     GK_EU_ASSERT(face != nullptr);
     const GkSurface* surface = face ? face->GetSurface() : nullptr;
     if (!face || !faceuse || !surface) {
@@ -158,7 +158,7 @@ long GkEdgeuse::EvaluateBinormal(double t, int noTrimCurves, GkVector3d& point, 
     GkVector2d UV;
     GkBSplineCurve* temporary = nullptr;
     my_DeleteGuard<GkBSplineCurve> temporaryGuard(temporary);
-    GkBSplineCurve* trim = noTrimCurves ? nullptr : GetUVTrimCurve();
+    GkBSplineCurve* trim = noTrimCurves ? nullptr : use.GetUVTrimCurve();
     if (trim) {
         t = trim->GetNaturalInterval().ClampValue(t);
         GkVector3d q;
@@ -172,7 +172,20 @@ long GkEdgeuse::EvaluateBinormal(double t, int noTrimCurves, GkVector3d& point, 
         double tolerance = edge->GetTolerance();
         GkSolution records[3];
         GkSolutionArray solutions(3, records);
-        {
+        // Stepping along the edge from a point already placed: the foot from
+        // there is the one the whole-surface solve would give, at a fraction
+        // of its cost; a foot off the surface goes the long way.
+        int seeded = 0;
+        if (seed) {
+            int found = 0;
+            GkSolution foot;
+            status = surface->LocalPointSolve(domain, 0, P, domain.ClampPoint2d(*seed), found, foot);
+            if (status == 1000 && found && foot.m_sStart.m_dValue <= tolerance) {
+                UV = GkVector2d(foot.m_sStart.m_dParameters[0], foot.m_sStart.m_dParameters[1]);
+                seeded = 1;
+            }
+        }
+        if (!seeded) {
             // As for a trim curve: a cache already there is switched to the
             // untrimmed surface; a surface without one makes it, in that
             // state, only when its solve needs the tree.
@@ -245,13 +258,13 @@ long GkEdgeuse::EvaluateBinormal(double t, int noTrimCurves, GkVector3d& point, 
                 }
             }
         }
-        if (solutions.GetSize() == 0) {
+        if (!seeded && solutions.GetSize() == 0) {
             if (noTrimCurves) {
                 GK_EU_REPORT(1001);
                 return 1001;
             }
             double deviation = 0.0;
-            status = CreateUVTrimCurve(deviation, temporary, nullptr);
+            status = use.CreateUVTrimCurve(deviation, temporary, nullptr);
             if (status != 1000) {
                 GK_EU_REPORT(status);
                 return status;
@@ -287,20 +300,20 @@ long GkEdgeuse::EvaluateBinormal(double t, int noTrimCurves, GkVector3d& point, 
         B = B2;
     }
     if (my_is_zero(B)) {
-        status = my_tangent(*curve, t, 0, m_eOrientation, &P, T);
+        status = my_tangent(*curve, t, 0, orientation, &P, T);
         if (status != 1000)
             return status;
         B = N * T;
     }
     double const L = tMax - tMin;
     if (my_is_zero(B) && t > tMin + L / 1000.0) {
-        status = my_tangent(*curve, t - L / 1000.0, 1, m_eOrientation, nullptr, T);
+        status = my_tangent(*curve, t - L / 1000.0, 1, orientation, nullptr, T);
         if (status != 1000)
             return status;
         B = N * T;
     }
     if (my_is_zero(B) && t < tMax - L / 1000.0) {
-        status = my_tangent(*curve, t + L / 1000.0, 1, m_eOrientation, nullptr, T);
+        status = my_tangent(*curve, t + L / 1000.0, 1, orientation, nullptr, T);
         if (status != 1000)
             return status;
         B = N * T;
@@ -318,6 +331,20 @@ long GkEdgeuse::EvaluateBinormal(double t, int noTrimCurves, GkVector3d& point, 
     if (normal)
         *normal = N;
     return 1000;
+}
+
+} // namespace
+
+long GkEdgeuse::EvaluateBinormal(double t, int noTrimCurves, GkVector3d& point, GkVector3d& binormal,
+                                 GkVector3d* tangent, GkVector3d* normal, GkVector2d* uv) const
+{
+    return my_binormal(*this, t, noTrimCurves, nullptr, point, binormal, tangent, normal, uv);
+}
+
+long gkeu_EvaluateBinormalNear(const GkEdgeuse& use, double t, const GkVector2d& seed, GkVector3d& point,
+                               GkVector3d& binormal, GkVector3d* tangent, GkVector2d* uv)
+{
+    return my_binormal(use, t, 0, &seed, point, binormal, tangent, nullptr, uv);
 }
 
 long GkEdgeuse::EvaluateBinormalStepOff(double t, double distance, GkVector3d& point, GkVector3d& binormal,

@@ -11,6 +11,7 @@
 #include "GkCrvOnSurf.h"
 #include "GkCurveClass.h"
 #include "GkCurveClassInternal.h"
+#include "GkEdgeuseFrameInternal.h"
 #include "GkFaceuse.h"
 #include "GkPointClass.h"
 #include "GkSurfaceCache.h"
@@ -1101,9 +1102,12 @@ long GkFace::SectorClassifyCurveOn(const GkEdgeuse* first, double firstT, double
     int Q = 0, P = 0, K = 0;
     double D = 0.0;
     GkVector3d U;
+    GkVector2d lastUV;
     for (int i = 0;;) {
         GkVector3d V1, B, T1;
-        long status = first->EvaluateBinormal(t1, 0, V1, B, &T1, nullptr, nullptr);
+        // Each step starts from where the last one landed on the surface.
+        long status = i == 0 ? first->EvaluateBinormal(t1, 0, V1, B, &T1, nullptr, &lastUV)
+                             : gkeu_EvaluateBinormalNear(*first, t1, lastUV, V1, B, &T1, &lastUV);
         if (status != 1000) {
             GK_FACE_REPORT(status);
             return status;
