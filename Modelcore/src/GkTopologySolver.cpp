@@ -246,10 +246,43 @@ int my_parity_in_face(GkTrimSrfCache& cache, GkVector2d const& uv, int& inside)
     return 0;
 }
 
-// Whether a face is its whole surface: one loop, a seam used both ways, up
-// the domain's u maximum and down its u minimum over the whole v range, and
-// both v ends collapsed to poles (a full sphere, say). Such a face keeps every
-// point of its domain, so a ray's hit on it needs no classification, nor the
+// Which side of the domain a trim runs along, the face on its left: 1 up
+// the u maximum, 2 back along the v maximum, 3 down the u minimum, 4 along
+// the v minimum; 0 for any other trim.
+int my_trim_side(GkEdgeuse* use, GkExtent2d const& domain, double slack)
+{
+    GkBSplineCurve const* trim = use->GetUVTrimCurvePointer();
+    if (!trim)
+        return 0;
+    GkExtent3d box;
+    if (trim->CalculateBoundingBox(trim->GetNaturalInterval(), &box, nullptr) != 1000)
+        return 0;
+    GkVector3d start, end;
+    if (use->NormalizedEvaluate(0.0, 1, start, nullptr) != 1000 || use->NormalizedEvaluate(1.0, 1, end, nullptr) != 1000)
+        return 0;
+    auto near = [slack](double a, double b) { return gkos_Fabs(a - b) <= slack; };
+    GkVector2d const lo = domain.m_vMin, hi = domain.m_vMax;
+    if (box.GetMax().x - box.GetMin().x <= slack) {
+        if (near(start.x, hi.x) && near(start.y, lo.y) && near(end.y, hi.y))
+            return 1;
+        if (near(start.x, lo.x) && near(start.y, hi.y) && near(end.y, lo.y))
+            return 3;
+    }
+    if (box.GetMax().y - box.GetMin().y <= slack) {
+        if (near(start.y, hi.y) && near(start.x, hi.x) && near(end.x, lo.x))
+            return 2;
+        if (near(start.y, lo.y) && near(start.x, lo.x) && near(end.x, hi.x))
+            return 4;
+    }
+    return 0;
+}
+
+// Whether a face is its whole surface: one loop running round the whole
+// domain, the face on its left. Either a seam used both ways, up the
+// domain's u maximum and down its u minimum, with both v ends collapsed to
+// poles (a full sphere, say), or two seams each used both ways along all
+// four sides of the domain (a full torus). Such a face keeps every point of
+// its domain, so a ray's hit on it needs no classification, nor the
 // trimmed-surface cache that would be built for one. Only trims already made
 // are read.
 int my_face_is_whole_surface(GkFace const* face, GkSurface const* surface)
@@ -272,33 +305,25 @@ int my_face_is_whole_surface(GkFace const* face, GkSurface const* surface)
         return 0;
     GkTA<GkEdgeuse*> ring(context);
     loops[0]->GetEdgeuses(ring);
-    if (ring.GetSize() != 2 || !ring[0] || !ring[1] || ring[0]->GetEdge() == nullptr ||
-        ring[0]->GetEdge() != ring[1]->GetEdge())
+    unsigned long const count = ring.GetSize();
+    if (count != 2 && count != 4)
         return 0;
-    int up = 0, down = 0;
-    for (unsigned long i = 0; i < 2; ++i) {
-        GkBSplineCurve const* trim = ring[i]->GetUVTrimCurvePointer();
-        if (!trim)
+    int sides[5] = {0, 0, 0, 0, 0};
+    for (unsigned long i = 0; i < count; ++i) {
+        if (!ring[i] || ring[i]->GetEdge() == nullptr)
             return 0;
-        GkExtent3d box;
-        if (trim->CalculateBoundingBox(trim->GetNaturalInterval(), &box, nullptr) != 1000)
+        // Each seam is used both ways, once on either side of the domain.
+        int uses = 0;
+        for (unsigned long j = 0; j < count; ++j)
+            uses += ring[j] && ring[j]->GetEdge() == ring[i]->GetEdge();
+        if (uses != 2)
             return 0;
-        GkVector3d start, end;
-        if (ring[i]->NormalizedEvaluate(0.0, 1, start, nullptr) != 1000 ||
-            ring[i]->NormalizedEvaluate(1.0, 1, end, nullptr) != 1000)
-            return 0;
-        if (box.GetMax().x - box.GetMin().x > slack)
-            return 0;
-        double const u = start.x;
-        if (gkos_Fabs(u - domain.m_vMax.x) <= slack && gkos_Fabs(start.y - domain.m_vMin.y) <= slack &&
-            gkos_Fabs(end.y - domain.m_vMax.y) <= slack)
-            ++up;
-        else if (gkos_Fabs(u - domain.m_vMin.x) <= slack && gkos_Fabs(start.y - domain.m_vMax.y) <= slack &&
-                 gkos_Fabs(end.y - domain.m_vMin.y) <= slack)
-            ++down;
+        ++sides[my_trim_side(ring[i], domain, slack)];
     }
-    if (up != 1 || down != 1)
+    if (sides[0] != 0 || sides[1] != 1 || sides[3] != 1)
         return 0;
+    if (count == 4)
+        return sides[2] == 1 && sides[4] == 1;
     double const u = 0.5 * (domain.m_vMin.x + domain.m_vMax.x);
     GkSurfParamType bottom = GK_SURF_PARAM_V, top = GK_SURF_PARAM_V;
     return surface->IsSingularity(GkVector2d(u, domain.m_vMin.y), bottom) == 1 && bottom == GK_SURF_PARAM_U &&
@@ -1157,7 +1182,8 @@ long GkTLSPointFace::SolveIt(GkObject* first, GkObject* second)
             // trimmed-surface tree; made first, that tree also serves the line
             // solve, which would otherwise build a second tree of the surface.
             if (!held && surface->GetOwner() == static_cast<GkObject const*>(face) &&
-                !surface->IsKindOf(GK_TYPE_PLANE) && !surface->IsKindOf(15014))
+                !surface->IsKindOf(GK_TYPE_PLANE) && !surface->IsKindOf(15014) &&
+                !my_face_is_whole_surface(face, surface))
                 held = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_TRIM_SURFACE, surface);
             GkSurfaceCache* trimmed =
                 held && held->IsKindOf(15100) && my_crosses_own_plane(face, surface, dir)

@@ -4,6 +4,7 @@
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 
+#include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkCacheMgr.h"
@@ -12,6 +13,7 @@
 #include "GkFace.h"
 #include "GkLoop.h"
 #include "GkPointClass.h"
+#include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
 #include "GkSurface.h"
 #include "GkTrimSrfCache.h"
@@ -232,6 +234,39 @@ TEST(GkBrepPointClassify, RandomPointsAgainstCurvedSolids)
                 << solid.name << " " << p.x << " " << p.y << " " << p.z;
         }
     }
+}
+
+// A whole torus is one face running round its whole domain, so a ray's hit on
+// it is kept without the trims being asked: the answers are those of the
+// closed form, and no trimmed-surface tree is made for them.
+TEST(GkBrepPointClassify, RandomPointsAgainstAWholeTorus)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> torus(new (ctx) GkBrep);
+    torus->SetTolerance(1e-6);
+    GkPrimitiveCreation builder(torus->GetInfiniteRegion(), 0);
+    ASSERT_EQ(1000, builder.CreateTorus(2.0, 1.0, 0.0, 360.0, GkAxis2Placement()));
+    GkTA<GkFace*> faces(ctx);
+    torus->GetFaces(faces);
+    ASSERT_EQ(1u, faces.GetSize());
+    GkSurface const* surface = faces[0]->GetSurfacePointer();
+    ASSERT_NE(nullptr, surface);
+    auto tube = [](GkVector3d const& p) { return std::hypot(std::hypot(p.x, p.y) - 2.0, p.z); };
+    GkRegion* outside = torus->GetInfiniteRegion();
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> across(-3.3, 3.3), up(-1.3, 1.3);
+    int tested = 0;
+    while (tested < 40) {
+        GkVector3d const p = tested == 0 ? GkVector3d(0, 0, 0) : GkVector3d(across(random), across(random), up(random));
+        if (std::fabs(tube(p) - 1.0) < 1e-2)
+            continue; // clear of the boundary by more than the rays' band
+        ++tested;
+        GkPointClass result;
+        ASSERT_EQ(1000, torus->Point3DClassify(p, torus->GetTolerance(), 1, result)) << p.x << " " << p.y << " " << p.z;
+        ASSERT_EQ(GK_POINT_IN_REGION, result.GetPointClass());
+        EXPECT_EQ(tube(p) < 1.0, result.GetObject() != outside) << p.x << " " << p.y << " " << p.z;
+    }
+    EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface));
 }
 
 // A slab with a grid of studs: rays along the rows cross many studs and the
