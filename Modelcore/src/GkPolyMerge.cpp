@@ -822,6 +822,58 @@ GkPolyBrep* my_new_group_brep(GkPolyBrep* brep)
 } // namespace
 
 namespace {
+// Intersection vertices sit where the curve was found, within the merge
+// tolerance, while the faces they were cut into keep the operands' own,
+// possibly far finer, tolerances: a curve crossing a face a hair beside the
+// other model's edge leaves a vertex a little off that face's plane, and the
+// plane fitted through the face then misses even its old corners by more
+// than theirs. The vertices and edges of the faces along the curves are
+// widened to what they really deviate, up to the merge tolerance; a larger
+// deviation is a fault of its own and is left visible.
+void my_settle_curve_faces(GkPolyBrep* brep, double limit)
+{
+    const GkContext& context = *brep->GetContext();
+    GkTA<GkPolyFace*> faces(context);
+    GkTA<GkPolyLoop*> loops(context);
+    brep->GetPolyFaces(faces);
+    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+        GkPolyFace* face = faces[f];
+        // Only a face with a corner coarser than itself was cut by a curve.
+        int cut = 0;
+        GkPolyEdge* first = face->GetOuterLoop() ? face->GetOuterLoop()->GetFirstPolyEdge() : nullptr;
+        GkPolyEdge* c = first;
+        do {
+            if (c && c->GetStartVertex() && c->GetStartVertex()->GetTolerance() > face->GetTolerance())
+                cut = 1;
+            c = c ? c->GetCCWPolyEdge() : nullptr;
+        } while (!cut && c && c != first);
+        if (!cut || face->IsDegenerate(0))
+            continue;
+        const GkVector3d point = face->GetPoint(0);
+        const GkVector3d normal = face->GetNormal(0, 0);
+        face->GetPolyLoops(loops);
+        for (unsigned long l = 0; l < loops.GetSize(); ++l) {
+            GkPolyEdge* e = loops[l]->GetFirstPolyEdge();
+            for (unsigned long n = 0; e && n < loops[l]->GetSize(); ++n, e = e->GetCCWPolyEdge()) {
+                GkPolyEdge* next = e->GetCCWPolyEdge();
+                GkPolyVertex* ends[2] = {e->GetStartVertex(), next ? next->GetStartVertex() : nullptr};
+                for (GkPolyVertex* v : ends) {
+                    double distance = 0.0;
+                    if (!v || gkgu_PlanePointDistance(point, normal, v->GetPoint(), distance) != 1000)
+                        continue;
+                    double const wide = 1.3 * std::fabs(distance);
+                    if (wide > limit)
+                        continue;
+                    if (std::fabs(distance) > v->GetTolerance())
+                        v->SetTolerance(wide);
+                    if (std::fabs(distance) > e->GetTolerance())
+                        e->SetTolerance(wide);
+                }
+            }
+        }
+    }
+}
+
 int my_closed_manifold(GkPolyBrep* brep);
 } // namespace
 
@@ -1088,6 +1140,10 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 }
             }
         }
+    }
+
+    if (op != 5) {
+        my_settle_curve_faces(brep, m_sIntersector.GetTolerance());
     }
 
     if (closedOperands) {

@@ -6,6 +6,7 @@
 #include "GkPolyIntersector.h"
 #include "GkPolyMerge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -390,6 +391,74 @@ TEST_F(PolyBoolean, ACompositeFaceKnowsItsModel)
     EXPECT_EQ(brep, composite->GetPolyBrep());
     EXPECT_EQ(brep, faces[0]->GetPolyBrep());
     EXPECT_EQ(composite, faces[0]->GetCPolyFace());
+}
+
+} // namespace
+
+namespace {
+
+// A latitude-longitude unit sphere of about `triangles` triangles, north
+// pole first.
+Mesh LatitudeLongitudeSphere(long triangles, const GkVector3d& centre)
+{
+    Mesh m;
+    double const pi = 3.141592653589793;
+    int const sectors = (int)std::lround(std::sqrt(triangles / 2.0));
+    int const rings = std::max(3, (int)(triangles / (2 * sectors)));
+    m.points.push_back(centre + GkVector3d(0, 0, 1));
+    for (int i = 1; i < rings; ++i)
+        for (int j = 0; j < sectors; ++j) {
+            double const phi = pi * i / rings, theta = 2 * pi * j / sectors;
+            m.points.push_back(centre + GkVector3d(std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta),
+                                                   std::cos(phi)));
+        }
+    m.points.push_back(centre + GkVector3d(0, 0, -1));
+    int const south = (int)m.points.size() - 1;
+    auto at = [&](int ring, int j) { return 1 + (ring - 1) * sectors + (j % sectors); };
+    for (int j = 0; j < sectors; ++j)
+        m.faces.push_back({0, at(1, j), at(1, j + 1)});
+    for (int i = 1; i + 1 < rings; ++i)
+        for (int j = 0; j < sectors; ++j) {
+            m.faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            m.faces.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    for (int j = 0; j < sectors; ++j)
+        m.faces.push_back({south, at(rings - 1, j + 1), at(rings - 1, j)});
+    return m;
+}
+
+// Operands far finer than the merge tolerance: here curve vertices land a few
+// nanometres off the faces they cut, more than those faces' own tolerance, and
+// the faces along the curves must take that on for the result to be valid.
+TEST_F(PolyBoolean, FineOperandsUnderACoarseMergeGiveValidResults)
+{
+    Mesh const first = LatitudeLongitudeSphere(16600, GkVector3d(0, 0, 0));
+    Mesh const second = LatitudeLongitudeSphere(16600, GkVector3d(0.513, 0.291, 0.177));
+    double v[3], va = 0.0, vb = 0.0;
+    {
+        GkPolyBrep* a = BuildClosedMesh(ctx, first, 1e-9);
+        GkPolyBrep* b = BuildClosedMesh(ctx, second, 1e-9);
+        va = Volume(a);
+        vb = Volume(b);
+        delete a;
+        delete b;
+    }
+    for (GkPolyBooleanOperationType op = 0; op < 3; ++op) {
+        GkPolyBrep* a = BuildClosedMesh(ctx, first, 1e-9);
+        GkPolyBrep* b = BuildClosedMesh(ctx, second, 1e-9);
+        GkPolyMerge merge(ctx, a, b, 1e-7, 0.3490658503988659);
+        GkPolyBrep* result = nullptr;
+        long const status = merge.ManifoldBoolean(op, result);
+        if (status != 1000)
+            delete b;
+        ASSERT_EQ(1000, status) << "op " << op;
+        v[op] = Volume(result);
+        ExpectClosedManifold(result);
+        delete result;
+    }
+    double const scale = va + vb;
+    EXPECT_NEAR(va + vb, v[0] + v[1], 1e-9 * scale);
+    EXPECT_NEAR(va - v[1], v[2], 1e-9 * scale);
 }
 
 } // namespace
