@@ -1,4 +1,5 @@
 #include "GkExtent3d.h"
+#include "GkRayBoxInternal.h"
 
 #include <cstdio>
 
@@ -167,43 +168,7 @@ GkStatus GkExtent3d::IntersectLine(const GkVector3d& origin, const GkVector3d& d
 {
     if (dir.LengthSquared() < 1e-6)
         return 1007;
-    double tIn = -1e20;
-    double tOut = 1e20;
-    for (unsigned long a = 0; a < 3; ++a) {
-        double const d = dir[a];
-        double nearT;
-        double farT;
-        if (d > 1e-12) {
-            nearT = (m_vMin[a] - origin[a]) / d;
-            farT = (m_vMax[a] - origin[a]) / d;
-        } else if (d < -1e-12) {
-            nearT = (m_vMax[a] - origin[a]) / d;
-            farT = (m_vMin[a] - origin[a]) / d;
-        } else {
-            // Parallel to the slab: open here, decided by the midpoint test below.
-            nearT = -1e20;
-            farT = 1e20;
-        }
-        if (a == 0 || nearT > tIn)
-            tIn = nearT;
-        if (a == 0 || farT < tOut)
-            tOut = farT;
-    }
-    GkVector3d const mid = origin + ((tIn + tOut) / 2.0) * dir;
-    double const tol = 1e-12 * (1.0 + mid.GetMaxDimension());
-    if (!ContainsPoint3d(mid, tol)) {
-        count = 0;
-    } else if (gkos_Fabs(tIn - tOut) < 1e-12) {
-        count = 1;
-        t0 = tIn;
-        t1 = tOut;
-    } else if (tIn < tOut) {
-        count = 2;
-        t0 = tIn;
-        t1 = tOut;
-    } else {
-        count = 0;
-    }
+    gk_box_line(*this, origin, dir, count, t0, t1);
     return 1000;
 }
 

@@ -1,4 +1,5 @@
 #include "GkGrid.h"
+#include "GkRayBoxInternal.h"
 
 #include "GkBSplineSurface.h"
 #include "GkContext.h"
@@ -69,54 +70,6 @@ template <class T> int my_append(GkTA<T*>*& list, T* item, GkContext const* cont
     }
     list->Add(item);
     return 1;
-}
-
-// GkExtent3d::IntersectLine on the walk's own line, step for step the same
-// operations, so the same distances; in line because a walk makes it for
-// most elements it returns or turns away. The direction is the walk's unit
-// one, so the library's refusal of a short direction does not arise.
-inline void my_box_line(const GkExtent3d& box, const GkVector3d& origin, const GkVector3d& dir, unsigned long& count,
-                        double& t0, double& t1)
-{
-    double tIn = -1e20;
-    double tOut = 1e20;
-    double const o[3] = {origin.x, origin.y, origin.z}, d3[3] = {dir.x, dir.y, dir.z};
-    double const lo[3] = {box.m_vMin.x, box.m_vMin.y, box.m_vMin.z};
-    double const hi[3] = {box.m_vMax.x, box.m_vMax.y, box.m_vMax.z};
-    for (int a = 0; a < 3; ++a) {
-        double const d = d3[a];
-        double nearT;
-        double farT;
-        if (d > 1e-12) {
-            nearT = (lo[a] - o[a]) / d;
-            farT = (hi[a] - o[a]) / d;
-        } else if (d < -1e-12) {
-            nearT = (hi[a] - o[a]) / d;
-            farT = (lo[a] - o[a]) / d;
-        } else {
-            nearT = -1e20;
-            farT = 1e20;
-        }
-        if (a == 0 || nearT > tIn)
-            tIn = nearT;
-        if (a == 0 || farT < tOut)
-            tOut = farT;
-    }
-    GkVector3d const mid = origin + ((tIn + tOut) / 2.0) * dir;
-    double const tol = 1e-12 * (1.0 + mid.GetMaxDimension());
-    if (!box.ContainsPoint3d(mid, tol)) {
-        count = 0;
-    } else if (std::fabs(tIn - tOut) < 1e-12) {
-        count = 1;
-        t0 = tIn;
-        t1 = tOut;
-    } else if (tIn < tOut) {
-        count = 2;
-        t0 = tIn;
-        t1 = tOut;
-    } else {
-        count = 0;
-    }
 }
 
 // Appends the element's single-precision sphere to a voxel list; 0 when it
@@ -700,7 +653,7 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                 continue;
             unsigned long count = 0;
             double t0 = 0.0, t1 = 0.0;
-            my_box_line(box, m_sOrigin, m_sDirection, count, t0, t1);
+            gk_box_line(box, m_sOrigin, m_sDirection, count, t0, t1);
             // fmin and fmax without the library calls: the same for every
             // value, a NaN included.
             double const entry = (t1 < t0 || t0 != t0) ? t1 : t0;

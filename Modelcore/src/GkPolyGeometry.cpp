@@ -15,19 +15,6 @@
 #define GK_POLY_REPORT_TEXT(code, text) \
     gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, reinterpret_cast<unsigned short const*>(text))
 
-namespace {
-
-
-// The quadrant of (x, y) about (px, py), counter-clockwise from the upper right.
-inline int my_quadrant(double x, double y, double px, double py)
-{
-    if (x > px)
-        return y > py ? 0 : 3;
-    return y > py ? 1 : 2;
-}
-
-} // namespace
-
 // The mean of the start points of every loop edge; sectioning compares the
 // two faces at an edge by it.
 long my_get_face_mean_point(GkPolyFace* face, GkVector3d& point)
@@ -380,23 +367,13 @@ long GkPolyFace::PointInLoopTest(GkPolyLoop* loop, const GkVector3d& point, int&
         local(e->GetStartPoint(), xs, ys, zs);
         local(e->GetEndPoint(), xe, ye, ze);
         if (previous < 0)
-            previous = my_quadrant(xs, ys, 0.0, 0.0);
+            previous = gkpoly_Quadrant(xs, ys);
         if (xe * xe + ye * ye + ze * ze <= tolerance * tolerance) {
             inside = 1;
             return 1000;
         }
-        const int q = my_quadrant(xe, ye, 0.0, 0.0);
-        int delta = q - previous;
-        if (delta == 3)
-            delta = -1;
-        else if (delta == -3)
-            delta = 1;
-        else if (delta == 2 || delta == -2) {
-            const double crossing = ys != ye ? xe - (xs - xe) / (ys - ye) * ye : xe;
-            if (crossing > 0.0)
-                delta = -delta;
-        }
-        sum += delta;
+        const int q = gkpoly_Quadrant(xe, ye);
+        sum += gkpoly_WindingStep(previous, q, xs, ys, xe, ye);
         previous = q;
     }
     inside = (sum == 4 || sum == -4) ? 1 : 0;

@@ -55,4 +55,30 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
 long gkpoly_GlueRunningBack(GkPolyBrep* brep, GkPolyEdge* e, double tolerance, GkTA<GkPolyEdge*>& scratch,
                             unsigned long& glued);
 
+// Point in polygon by quadrants about the point, counter-clockwise from the
+// upper right: the winding count's step from the quadrant of an edge's start
+// (xs, ys) to that of its end (xe, ye), a diagonal jump decided by where the
+// edge crosses the x axis.
+inline int gkpoly_Quadrant(double x, double y)
+{
+    if (x > 0.0)
+        return y > 0.0 ? 0 : 3;
+    return y > 0.0 ? 1 : 2;
+}
+
+inline int gkpoly_WindingStep(int previous, int q, double xs, double ys, double xe, double ye)
+{
+    int delta = q - previous;
+    if (delta == 3)
+        delta = -1;
+    else if (delta == -3)
+        delta = 1;
+    else if (delta == 2 || delta == -2) {
+        double const crossing = ys != ye ? xe - (xs - xe) / (ys - ye) * ye : xe;
+        if (crossing > 0.0)
+            delta = -delta;
+    }
+    return delta;
+}
+
 #endif

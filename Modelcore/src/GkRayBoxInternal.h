@@ -44,4 +44,52 @@ inline bool gk_ray_cannot_reach_box(const GkVector3d& origin, const GkVector3d& 
     return enter > slack && (enter - slack) * (enter - slack) > best;
 }
 
+// The parameters where the line origin + t dir enters and leaves box: count 2
+// (t0 < t1), 1 (touching, t0 = t1) or 0. A slab the line runs along is left
+// open and decided by the midpoint test. Inline because a grid walk makes it
+// for most elements it returns or turns away.
+inline void gk_box_line(const GkExtent3d& box, const GkVector3d& origin, const GkVector3d& dir, unsigned long& count,
+                        double& t0, double& t1)
+{
+    double tIn = -1e20;
+    double tOut = 1e20;
+    double const o[3] = {origin.x, origin.y, origin.z}, d3[3] = {dir.x, dir.y, dir.z};
+    double const lo[3] = {box.m_vMin.x, box.m_vMin.y, box.m_vMin.z};
+    double const hi[3] = {box.m_vMax.x, box.m_vMax.y, box.m_vMax.z};
+    for (int a = 0; a < 3; ++a) {
+        double const d = d3[a];
+        double nearT;
+        double farT;
+        if (d > 1e-12) {
+            nearT = (lo[a] - o[a]) / d;
+            farT = (hi[a] - o[a]) / d;
+        } else if (d < -1e-12) {
+            nearT = (hi[a] - o[a]) / d;
+            farT = (lo[a] - o[a]) / d;
+        } else {
+            nearT = -1e20;
+            farT = 1e20;
+        }
+        if (a == 0 || nearT > tIn)
+            tIn = nearT;
+        if (a == 0 || farT < tOut)
+            tOut = farT;
+    }
+    GkVector3d const mid = origin + ((tIn + tOut) / 2.0) * dir;
+    double const tol = 1e-12 * (1.0 + mid.GetMaxDimension());
+    if (!box.ContainsPoint3d(mid, tol)) {
+        count = 0;
+    } else if (std::fabs(tIn - tOut) < 1e-12) {
+        count = 1;
+        t0 = tIn;
+        t1 = tOut;
+    } else if (tIn < tOut) {
+        count = 2;
+        t0 = tIn;
+        t1 = tOut;
+    } else {
+        count = 0;
+    }
+}
+
 #endif

@@ -4,6 +4,7 @@
 // nearest hits and tests lights with shadow rays.
 
 #include "GkRayTracer.h"
+#include "GkPolyInternal.h"
 
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
@@ -746,13 +747,6 @@ long my_take_polygon(GkPolyFace* face, std::vector<double>& table)
     return at;
 }
 
-inline int my_quadrant(double x, double y)
-{
-    if (x > 0.0)
-        return y > 0.0 ? 0 : 3;
-    return y > 0.0 ? 1 : 2;
-}
-
 // GkPolyFace::PointInPolygon(point, inside, 1) over the face's copy: step
 // for step the same operations, so the same answer.
 int my_point_in_polygon(const double* data, const GkVector3d& point, double tolerance)
@@ -786,23 +780,13 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
                     double const xs = ds.Dot(X), ys = ds.Dot(Y);
                     double const xe = de.Dot(X), ye = de.Dot(Y), ze = de.Dot(Z);
                     if (previous < 0)
-                        previous = my_quadrant(xs, ys);
+                        previous = gkpoly_Quadrant(xs, ys);
                     if (xe * xe + ye * ye + ze * ze <= tolerance * tolerance) {
                         in = 1;
                         break;
                     }
-                    int const q = my_quadrant(xe, ye);
-                    int delta = q - previous;
-                    if (delta == 3)
-                        delta = -1;
-                    else if (delta == -3)
-                        delta = 1;
-                    else if (delta == 2 || delta == -2) {
-                        double const crossing = ys != ye ? xe - (xs - xe) / (ys - ye) * ye : xe;
-                        if (crossing > 0.0)
-                            delta = -delta;
-                    }
-                    sum += delta;
+                    int const q = gkpoly_Quadrant(xe, ye);
+                    sum += gkpoly_WindingStep(previous, q, xs, ys, xe, ye);
                     previous = q;
                 }
                 if (in < 0)
