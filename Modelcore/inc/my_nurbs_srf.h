@@ -202,6 +202,14 @@ long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d c
 long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* extent, GkPseudoBox* box,
                                        double& flatness_u, double& flatness_v, int& decisive);
 
+// 1 when my_compute_net_constants, asked for the turning of the net alone
+// (no surface object), would surely find both turnings below limit
+// (radians) and would not examine the net's corners for a twist (some line
+// surely turns by more than 0.001); 0 when that is not sure. The turning
+// of a passing leaf is found from its steps' dot products alone, without a
+// unit vector or an arc cosine.
+int my_net_turning_surely_below(qd_surface const* surface, double limit);
+
 // The length of the third interval of the net's oriented box, as
 // my_compute_partial_net_constants makes that box over the whole net: the
 // net's thickness across its mean plane. 1000 or the failing status.

@@ -263,7 +263,14 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
             direction = cv > cu ? 1 : 0;
         }
     }
-    if (m_dAngleTolDeg > 1e-12 && !split) {
+    // Most patches of a curved face end up as leaves well inside the angle
+    // limit: their net's turning is bounded from dot products without
+    // measuring it, and the measure (whose outputs a passing patch leaf does
+    // not read) is left to whoever asks it later.
+    const int surelyFlatEnough = m_dAngleTolDeg > 1e-12 && !split && patch && !approximated &&
+                                 !patch->m_sNetMeasures.measured &&
+                                 my_net_turning_surely_below(patch->GetBezierPtr(), m_dAngleTolDeg * my_pi / 180.0);
+    if (m_dAngleTolDeg > 1e-12 && !split && !surelyFlatEnough) {
         long status = measureAngles();
         if (status != 1000) {
             GK_TESS_REPORT(status);

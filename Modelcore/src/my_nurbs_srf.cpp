@@ -16,6 +16,7 @@
 #include "my_nurbs_kernels.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -2233,6 +2234,93 @@ long my_compute_net_thickness(qd_surface const* surface, double& thickness)
         across.AddValue(small[k].Dot(e2));
     thickness = across.GetLength();
     return 1000;
+}
+
+int my_net_turning_surely_below(qd_surface const* surface, double limit)
+{
+    // Too small a limit leaves no room for the rounding of the arc cosines
+    // (up to 5e-8 radians a step, near a straight one).
+    if (!my_net_readable(surface) || !(limit > 1e-3) || !(limit < 3.0))
+        return 0;
+    long const n = surface->net->last_u;
+    long const m = surface->net->last_v;
+    long const longest = n > m ? n : m;
+    if (longest < 2 || (n + 1) * (m + 1) > MY_SMALL_NET)
+        return 0;
+    // Each step of a line may turn by its share of the limit, less a margin
+    // that dwarfs every rounding of either computation; the twist
+    // examination of a nearly straight net is entered below 0.001 radians.
+    // A tree asks with one limit and one net size over and over: the cosine
+    // is kept.
+    double const share = 0.98 * limit / (double)(longest - 1);
+    thread_local double lastShare = -1.0, lastWithin2 = 0.0;
+    if (share != lastShare) {
+        double const c = std::cos(share);
+        lastWithin2 = c * c;
+        lastShare = share;
+    }
+    double const within2 = lastWithin2;
+    double const bent2 = 0.999996; // the cosine of 0.002 radians, squared
+    // The points in Euclidean space, as my_vector gives them, in storage
+    // that is not cleared first.
+    struct Point {
+        double x, y, z;
+    };
+    Point small[MY_SMALL_NET];
+    qd_cpoint* const* rows = surface->net->rows;
+    for (long i = 0; i <= n; ++i) {
+        for (long j = 0; j <= m; ++j) {
+            GkVector3d const P = my_vector(rows[i][j]);
+            small[i * (m + 1) + j] = {P.x, P.y, P.z};
+        }
+    }
+    int bent = 0;
+    // The steps my_measure_line takes with flatness and turning wanted and
+    // without stopping: the same chord test, the same degenerate steps
+    // passed over, the same accepted points.
+    auto line = [&](Point const* q, long stride, long last) -> bool {
+        auto p = [q, stride](long k) { return GkVector3d(q[k * stride].x, q[k * stride].y, q[k * stride].z); };
+        GkVector3d const start = p(0);
+        long end = last;
+        GkVector3d chord = p(end) - start;
+        while (chord.LengthSquared() < 1e-24 && end > 0) {
+            --end;
+            chord = p(end) - start;
+        }
+        if (chord.LengthSquared() < 1e-24)
+            return true; // not measured: no turning
+        GkVector3d prev = start, direction(0.0, 0.0, 0.0);
+        double direction2 = 0.0;
+        bool have = false;
+        for (long k = 1; k <= last; ++k) {
+            GkVector3d const b = p(k);
+            GkVector3d const step = b - prev;
+            double const length2 = step.LengthSquared();
+            if (gkos_Sqrt(length2) < MY_STEP_TOLERANCE * (b.GetMaxDimension() + 1.0))
+                continue;
+            if (have) {
+                double const d = step.Dot(direction);
+                double const product = length2 * direction2;
+                // Overflowing or undefined points are left to the measure.
+                if (!(product < DBL_MAX) || !(d > 0.0) || !(d * d >= within2 * product))
+                    return false;
+                if (d * d <= bent2 * product)
+                    bent = 1;
+            }
+            direction = step;
+            direction2 = length2;
+            have = true;
+            prev = b;
+        }
+        return true;
+    };
+    for (long i = 0; i <= n; ++i)
+        if (!line(small + i * (m + 1), 1, m))
+            return 0;
+    for (long j = 0; j <= m; ++j)
+        if (!line(small + j, m + 1, n))
+            return 0;
+    return bent;
 }
 
 long my_compute_net_constants(GkSurface const* surface_object, GkExtent2d const* uv_box, qd_surface const* surface,

@@ -436,6 +436,83 @@ TEST(MyNurbsSrfNet, MemoAnswersEveryRequestAsAFreshMeasure)
     EXPECT_GT(m.tu, 179.0);
 }
 
+namespace {
+
+// The control polygon of degree d that turns by theta degrees in d - 1 equal
+// turns, its steps of length one, in the plane spanned by x and y.
+std::vector<GkVector3d> Bent(int d, double theta, GkVector3d const& x, GkVector3d const& y)
+{
+    std::vector<GkVector3d> p(1, GkVector3d(0, 0, 0));
+    double const turn = d > 1 ? theta / (d - 1) * PI / 180.0 : 0.0;
+    for (int k = 0; k < d; ++k)
+        p.push_back(p.back() + x * std::cos(k * turn) + y * std::sin(k * turn));
+    return p;
+}
+
+} // namespace
+
+TEST(MyNurbsSrfNet, TurningSurelyBelowTheLimitOnlyWhereTheMeasureAgrees)
+{
+    // Translational nets A_i + B_j (rational, so that the Euclidean points
+    // are divided out), their u and v lines turning by tu and tv degrees;
+    // a limit of 15 degrees. Sure: both below the limit less its margin
+    // (0.98) and some step turning by more than 0.002 radians (0.1146
+    // degrees), where a nearly straight net is examined for a twist.
+    double const limit = 15.0 * PI / 180.0;
+    double const angles[] = {0.0, 0.05, 0.3, 5.0, 10.0, 14.5, 14.9, 15.0, 20.0, 90.0};
+    int sure = 0;
+    for (int d = 2; d <= 3; ++d) {
+        for (double tu : angles) {
+            for (double tv : angles) {
+                for (int pole = 0; pole < 2; ++pole) {
+                    std::vector<GkVector3d> const A = Bent(d, tu, GkVector3d(1, 0, 0), GkVector3d(0, 0, 1));
+                    std::vector<GkVector3d> const B = Bent(d, tv, GkVector3d(0, 1, 0), GkVector3d(0, 0, -1));
+                    std::vector<GkVector3d> pts;
+                    std::vector<double> w;
+                    for (int i = 0; i <= d; ++i) {
+                        for (int j = 0; j <= d; ++j) {
+                            // A pole: the first row one point (its line is
+                            // not measured), a repeated point in the last
+                            // column (its step is passed over).
+                            pts.push_back(pole && i == 0 ? A[0] + B[0] : pole && j == d && i == 1 ? A[0] + B[d] : A[i] + B[j]);
+                            w.push_back(i % d == 0 && j % d == 0 ? 1.0 : 0.7 + 0.05 * i + 0.02 * j);
+                        }
+                    }
+                    SurfacePtr s = Net(d, d, pts, w);
+                    int const answer = my_net_turning_surely_below(s.get(), limit);
+                    Measures m;
+                    int twisted = 0;
+                    ASSERT_EQ(1000, my_compute_net_constants(nullptr, nullptr, s.get(), nullptr, nullptr, &m.tu, &m.tv, twisted));
+                    SCOPED_TRACE(testing::Message() << d << " " << tu << " " << tv << " " << pole);
+                    if (answer) {
+                        EXPECT_LT(m.tu, 15.0);
+                        EXPECT_LT(m.tv, 15.0);
+                        EXPECT_EQ(0, twisted);
+                        ++sure;
+                    }
+                    double const most = tu > tv ? tu : tv;
+                    if (!pole)
+                        EXPECT_EQ(most < 14.7 && most / (d - 1) > 0.1146 ? 1 : 0, answer);
+                }
+            }
+        }
+    }
+    EXPECT_GT(sure, 40);
+    // No room for rounding under a tiny limit; an unreadable net; a net of
+    // straight lines (two points each) is left to the measure.
+    SurfacePtr arc = Net(2, 2, [] {
+        std::vector<GkVector3d> p;
+        for (int i = 0; i <= 2; ++i)
+            for (int j = 0; j <= 2; ++j)
+                p.push_back(GkVector3d(i, j, 0.1 * i * i));
+        return p;
+    }());
+    EXPECT_EQ(1, my_net_turning_surely_below(arc.get(), limit));
+    EXPECT_EQ(0, my_net_turning_surely_below(arc.get(), 1e-5));
+    EXPECT_EQ(0, my_net_turning_surely_below(nullptr, limit));
+    EXPECT_EQ(0, my_net_turning_surely_below(Grid(1, 1).get(), limit));
+}
+
 // ---------------------------------------------------------------------------
 // Power basis
 
