@@ -267,8 +267,20 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
     // limit: their net's turning is bounded from dot products without
     // measuring it, and the measure (whose outputs a passing patch leaf does
     // not read) is left to whoever asks it later.
-    const int surelyFlatEnough = m_dAngleTolDeg > 1e-12 && !split && patch && !approximated &&
-                                 !patch->m_sNetMeasures.measured &&
+    // A half keeps its parent's turning across the split and about half of
+    // it along: where that is over the limit, the bound would fail.
+    int worthBounding = patch && !approximated && !patch->m_sNetMeasures.measured;
+    if (worthBounding && leaf->m_pParent && leaf->m_pParent->m_lKind == GK_PATCH_NODE) {
+        const GkBezierPatch* parent = static_cast<const GkBezierPatch*>(leaf->m_pParent->m_pObject);
+        const my_NetMeasureMemo& known = parent->m_sNetMeasures;
+        if (known.measured) {
+            const double limit = m_dAngleTolDeg * my_pi / 180.0;
+            const double across = parent->m_eSplitDir ? known.turning_u : known.turning_v;
+            const double along = parent->m_eSplitDir ? known.turning_v : known.turning_u;
+            worthBounding = across <= limit && along <= 2.0 * limit;
+        }
+    }
+    const int surelyFlatEnough = m_dAngleTolDeg > 1e-12 && !split && worthBounding &&
                                  my_net_turning_surely_below(patch->GetBezierPtr(), m_dAngleTolDeg * my_pi / 180.0);
     if (m_dAngleTolDeg > 1e-12 && !split && !surelyFlatEnough) {
         long status = measureAngles();
