@@ -9,6 +9,7 @@
 #include "GkSurface.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
+#include <cmath>
 
 using namespace gkssi;
 
@@ -586,6 +587,18 @@ int my_is_point_on_curve(const GkTsectPnt& candidate, const GkTsectPnt& from, co
     // are a few tenths apart over thousands of units) would otherwise count
     // as one, and a start point on the far branch as reached.
     double threshold = factor * ts;
+    // The allowance grown for near tangency need not exceed how far a point
+    // within the tolerance of both surfaces can lie across the curve there,
+    // the tolerance over the sine of their angle: a plane a few thousandths
+    // of a degree off a cylinder's axis cuts it in a hairpin whose two sides
+    // are thousandths apart near its turn, and a start point on the other
+    // side was taken for reached, the turn between them left out.
+    if (angle > 0.0 && angle < 1.5707963267948966) {
+        double const across = 10.0 * tolerance / std::sin(angle);
+        double const least = factor * tolerance;
+        if (across < threshold)
+            threshold = across > least ? across : least;
+    }
     double const spanFloor = m / 100.0 < 1000.0 * tolerance ? m / 100.0 : 1000.0 * tolerance;
     if (spanFloor > threshold)
         threshold = spanFloor;
