@@ -480,6 +480,9 @@ TEST_F(SsiTest, PlaneNearlyAlongABoundedCylinderKeepsToTheSectionAtItsFarEnd)
         // the seam leaves it, and the seam point was taken for reached from
         // the other side, the 0.34 units through the turn left out
         {0.55, GkVector3d(-8.726646248895446e-05, 0.999949996609138, 0.009999833296090123)},
+        // the same nearer the end circle, the seam point taken from the
+        // other side's tangent line
+        {0.9, GkVector3d(8.726646248895446e-05, 0.999949996609138, 0.009999833296090123)},
     };
     for (size_t c = 0; c < sizeof(cases) / sizeof(cases[0]); ++c) {
         GkVector3d const O(cases[c].x, r, 0.0), n = cases[c].n;
@@ -710,4 +713,5 @@ TEST_F(SsiTest, PlanesThroughABoundedCylinderGiveThePartOfTheEllipseInside)
     }
     delete cylinder;
 }
+
 
