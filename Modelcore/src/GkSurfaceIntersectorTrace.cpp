@@ -9,6 +9,7 @@
 #include "GkSurface.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
+#include <cmath>
 
 using namespace gkssi;
 
@@ -512,6 +513,15 @@ int my_is_point_on_curve(const GkTsectPnt& candidate, const GkTsectPnt& from, co
     }
     if (ds / 20.0 < ts)
         ts = ds / 20.0;
+    // The allowance grown for near tangency need not exceed how far a point
+    // within the tolerance of both surfaces can lie across the curve there,
+    // the tolerance over the sine of their angle: a plane a few thousandths
+    // of a degree off a cylinder's axis cuts it in a hairpin whose two sides
+    // are thousandths apart near its turn, and a start point on the other
+    // side was taken for reached, the turn between them left out.
+    double across = -1.0;
+    if (angle > 0.0 && angle < 1.5707963267948966)
+        across = 10.0 * tolerance / std::sin(angle);
 
     GkHermiteCurve H(from.m_vPoint, from.m_vTangent * ds, to.m_vPoint, to.m_vTangent * ds, 3);
     GkExtent1d const I = H.GetNaturalInterval();
@@ -560,8 +570,11 @@ int my_is_point_on_curve(const GkTsectPnt& candidate, const GkTsectPnt& from, co
     if (to.m_vTangent.LengthSquared() > 1e-24 &&
         gkgu_LineClosestPoint(to.m_vPoint, to.m_vTangent, candidate.m_vPoint, t) == 1000 && t > 0.0) {
         double dist = 0.0;
+        double limit = 20.0 * ts;
+        if (across >= 0.0 && 2.0 * across < limit)
+            limit = 2.0 * across > 20.0 * tolerance ? 2.0 * across : 20.0 * tolerance;
         if (gkgu_LinePointDistance(to.m_vPoint, to.m_vTangent, candidate.m_vPoint, dist) == 1000 && dist < m / 10.0 &&
-            dist < 20.0 * ts && (candidate.m_vPoint - to.m_vPoint).Length() < m / 4.0)
+            dist < limit && (candidate.m_vPoint - to.m_vPoint).Length() < m / 4.0)
             return 1;
     }
 
@@ -586,6 +599,8 @@ int my_is_point_on_curve(const GkTsectPnt& candidate, const GkTsectPnt& from, co
     // are a few tenths apart over thousands of units) would otherwise count
     // as one, and a start point on the far branch as reached.
     double threshold = factor * ts;
+    if (across >= 0.0 && across < threshold)
+        threshold = across > factor * tolerance ? across : factor * tolerance;
     double const spanFloor = m / 100.0 < 1000.0 * tolerance ? m / 100.0 : 1000.0 * tolerance;
     if (spanFloor > threshold)
         threshold = spanFloor;

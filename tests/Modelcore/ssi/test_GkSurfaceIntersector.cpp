@@ -475,6 +475,14 @@ TEST_F(SsiTest, PlaneNearlyAlongABoundedCylinderKeepsToTheSectionAtItsFarEnd)
         {0.2, GkVector3d(0.0017453283658983088, 0.99979848388447268, 0.019998636233629574)},
         {-0.15, GkVector3d(-0.00052359875167370289, 0.99954989673283223, 0.02999549609077741)},
         {-0.5, GkVector3d(0.00017453292431333681, 0.99999948476917844, 0.00099999981810247325)},
+        // 0.005 degrees off the axis, turning 0.01 radians past the seam: the
+        // two sides of the section are 0.006 apart where the one reaching
+        // the seam leaves it, and the seam point was taken for reached from
+        // the other side, the 0.34 units through the turn left out
+        {0.55, GkVector3d(-8.726646248895446e-05, 0.999949996609138, 0.009999833296090123)},
+        // the same nearer the end circle, the seam point taken from the
+        // other side's tangent line
+        {0.9, GkVector3d(8.726646248895446e-05, 0.999949996609138, 0.009999833296090123)},
     };
     for (size_t c = 0; c < sizeof(cases) / sizeof(cases[0]); ++c) {
         GkVector3d const O(cases[c].x, r, 0.0), n = cases[c].n;
@@ -705,3 +713,5 @@ TEST_F(SsiTest, PlanesThroughABoundedCylinderGiveThePartOfTheEllipseInside)
     }
     delete cylinder;
 }
+
+
