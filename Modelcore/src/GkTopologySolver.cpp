@@ -25,6 +25,7 @@
 #include "GkShape.h"
 #include "GkSphere.h"
 #include "GkTorus.h"
+#include "GkSurfOfRevolution.h"
 #include "GkTorusLineInternal.h"
 #include "GkPolynomial.h"
 #include "GkSolutionArray.h"
@@ -1176,13 +1177,14 @@ GkTLSPointFace::~GkTLSPointFace() {}
 // changes count the hits and each root lies alone in its bracket. A line
 // passing within a hundred tolerances of the tube at a critical point is a
 // near double root: the general solve decides.
-long gk_torus_line_hits(GkTorus const& torus, GkExtent2d const& domain, GkVector3d const& origin,
-                        GkVector3d const& direction, int rayFlag, double tolerance, GkSolutionArray& hits)
+namespace {
+
+long my_torus_line_hits(GkAxis2Placement const& frame, double A, double B, GkSurface const& torus,
+                        GkExtent2d const& domain, GkVector3d const& origin, GkVector3d const& direction, int rayFlag,
+                        double tolerance, GkSolutionArray& hits)
 {
     hits.ReSet();
-    GkAxis2Placement frame;
-    double A = 0.0, B = 0.0;
-    if (torus.GetCanonical(frame, A, B) != 1000 || !(B > 0.0) || !(A > B))
+    if (!(B > 0.0) || !(A > B))
         return 1001;
     double const dd = direction.Length();
     if (!(dd > 1e-12))
@@ -1302,6 +1304,66 @@ long gk_torus_line_hits(GkTorus const& torus, GkExtent2d const& domain, GkVector
     return 1000;
 }
 
+// A full circle turned about an axis in its plane, as the primitive torus is
+// made: the torus it is, from the generator. 0 when it is not one, or not
+// surely.
+int my_net_torus(GkSurface const* surface, GkAxis2Placement& frame, double& A, double& B)
+{
+    if (surface->GetType() != 15020)
+        return 0;
+    GkSurfOfRevolution const* revolution = static_cast<GkSurfOfRevolution const*>(surface);
+    GkBSplineCurve* generator = nullptr;
+    GkVector3d axisPoint, axis;
+    int found = 0;
+    GkAxis2Placement arc;
+    double radius = 0.0, a0 = 0.0, a1 = 0.0;
+    if (revolution->GetCanonical(generator, axisPoint, axis) == 1000 && generator && axis.Length() > 0.0) {
+        axis = axis / axis.Length();
+        double const size = 1.0 + axisPoint.GetMaxDimension();
+        if (generator->IsArc(16, 1e-10 * size, arc, radius, a0, a1) && gkos_Fabs(a1 - a0) >= 360.0 - 1e-9) {
+            GkVector3d const centre = arc.GetOrigin();
+            GkVector3d const foot = axisPoint + (centre - axisPoint).Dot(axis) * axis;
+            GkVector3d const out = centre - foot;
+            double const major = out.Length();
+            GkVector3d const normal = arc.GetZAxis();
+            // The circle's plane holds the axis: its normal is square to the
+            // axis and to the way out to the centre.
+            if (major > radius && radius > 0.0 && gkos_Fabs(normal.Dot(axis)) < 1e-12 * normal.Length() &&
+                gkos_Fabs(normal.Dot(out)) < 1e-12 * normal.Length() * major &&
+                frame.SetCanonical(foot, out / major, axis * (out / major)) == 1000) {
+                A = major;
+                B = radius;
+                found = 1;
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+long gk_torus_line_hits(GkTorus const& torus, GkExtent2d const& domain, GkVector3d const& origin,
+                        GkVector3d const& direction, int rayFlag, double tolerance, GkSolutionArray& hits)
+{
+    hits.ReSet();
+    GkAxis2Placement frame;
+    double A = 0.0, B = 0.0;
+    if (torus.GetCanonical(frame, A, B) != 1000)
+        return 1001;
+    return my_torus_line_hits(frame, A, B, torus, domain, origin, direction, rayFlag, tolerance, hits);
+}
+
+long gk_net_torus_line_hits(GkSurface const& surface, GkExtent2d const& domain, GkVector3d const& origin,
+                            GkVector3d const& direction, int rayFlag, double tolerance, GkSolutionArray& hits)
+{
+    hits.ReSet();
+    GkAxis2Placement frame;
+    double A = 0.0, B = 0.0;
+    if (!my_net_torus(&surface, frame, A, B))
+        return 1001;
+    return my_torus_line_hits(frame, A, B, surface, domain, origin, direction, rayFlag, tolerance, hits);
+}
+
 long GkTLSPointFace::SolveIt(GkObject* first, GkObject* second)
 {
     GkObject* operand = m_bElementFirst ? first : second;
@@ -1348,6 +1410,9 @@ long GkTLSPointFace::SolveIt(GkObject* first, GkObject* second)
                 else if (surface->IsKindOf(15015))
                     closed = gk_torus_line_hits(*static_cast<GkTorus const*>(surface), face->GetUVDomain(), m_sPoint,
                                                 dir, op == 8 ? 1 : 0, faceTol, found);
+                else if (surface->GetType() == 15020)
+                    closed = gk_net_torus_line_hits(*surface, face->GetUVDomain(), m_sPoint, dir, op == 8 ? 1 : 0,
+                                                    faceTol, found);
                 if (closed != 1000)
                     found.ReSet();
                 if (closed != 1000)

@@ -3,6 +3,7 @@
 
 #include "GkExtent2d.h"
 #include "GkSolutionArray.h"
+#include "GkSurface.h"
 #include "GkTorus.h"
 #include "GkVector3d.h"
 
@@ -13,5 +14,10 @@
 // parameters do not come back inside the domain): the general solve decides.
 long gk_torus_line_hits(GkTorus const& torus, GkExtent2d const& domain, GkVector3d const& origin,
                         GkVector3d const& direction, int rayFlag, double tolerance, GkSolutionArray& hits);
+
+// The same for a surface of revolution that is a torus (a full circle turned
+// about an axis in its plane); 1001 as well for any other surface.
+long gk_net_torus_line_hits(GkSurface const& surface, GkExtent2d const& domain, GkVector3d const& origin,
+                            GkVector3d const& direction, int rayFlag, double tolerance, GkSolutionArray& hits);
 
 #endif

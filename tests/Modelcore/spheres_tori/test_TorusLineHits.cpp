@@ -4,11 +4,14 @@
 
 #include "../../../Modelcore/src/GkTorusLineInternal.h"
 #include "GkContext.h"
+#include "GkBSplineCurve.h"
 #include "GkSolutionArray.h"
+#include "GkSurfOfRevolution.h"
 #include "GkTorus.h"
 #include "support/GkTestSupport.h"
 
 #include <cmath>
+#include <memory>
 #include <random>
 
 namespace {
@@ -24,10 +27,10 @@ protected:
     ReportCapture reports;
     double const tol = 1e-6;
 
-    GkTorus* Torus(const TorusCase& c)
+    std::unique_ptr<GkTorus> Torus(const TorusCase& c)
     {
-        return new (ctx) GkTorus(c.origin, c.x, c.y, GkExtent2d(GkVector2d(0, 0), GkVector2d(360, 360)), c.major,
-                                 c.minor, 0);
+        return std::unique_ptr<GkTorus>(new (ctx) GkTorus(c.origin, c.x, c.y, GkExtent2d(GkVector2d(0, 0), GkVector2d(360, 360)), c.major,
+                                 c.minor, 0));
     }
 
     // Every closed-form hit lies on the line and, through its (u, v), on the
@@ -53,58 +56,108 @@ TorusCase const kTori[] = {
     {GkVector3d(100, 50, -30), GkVector3d(0, 0, 1), GkVector3d(1, 0, 0), 0.5, 0.1},
 };
 
-// Seeded lines and rays through the torus's neighbourhood: wherever the
-// closed form answers, it answers what the general solve does (of a ray, the
-// first hit).
-TEST_F(TorusLineHitsTest, SeededLinesHitWhereTheGeneralSolveHits)
+// Seeded lines and rays through a torus's neighbourhood: wherever the closed
+// form answers, it answers what the general solve does (of a ray, the first
+// hit); it answers nearly everywhere.
+template <class Closed>
+void SeededLines(GkSurface& torus, const TorusCase& c, double tol, Closed closedForm)
 {
     std::mt19937 random(20261229);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    for (TorusCase const& c : kTori) {
-        GkTorus* torus = Torus(c);
-        GkExtent2d const domain = torus->GetNaturalUVDomain();
-        double const L = c.major + c.minor;
-        int answered = 0, total = 0;
-        for (int n = 0; n < 60; ++n) {
-            GkVector3d const o = c.origin + 1.5 * L * GkVector3d(unit(random), unit(random), unit(random));
-            GkVector3d d(unit(random), unit(random), unit(random));
-            if (d.Length() < 0.1)
+    GkExtent2d const domain = torus.GetNaturalUVDomain();
+    double const L = c.major + c.minor;
+    int answered = 0, total = 0, hit = 0;
+    for (int n = 0; n < 60; ++n) {
+        GkVector3d const o = c.origin + 1.5 * L * GkVector3d(unit(random), unit(random), unit(random));
+        GkVector3d d(unit(random), unit(random), unit(random));
+        if (d.Length() < 0.1)
+            continue;
+        d = (0.5 + std::fabs(unit(random))) * d;
+        for (int ray = 0; ray < 2; ++ray) {
+            SCOPED_TRACE(testing::Message() << "torus " << c.major << " line " << n << " ray " << ray);
+            ++total;
+            GkSolutionArray closed, general;
+            long const status = closedForm(domain, o, d, ray, closed);
+            ASSERT_EQ(torus.GlobalLineIntersect(domain, o, d, nullptr, ray, tol, general), 1000);
+            if (status != 1000)
                 continue;
-            d = (0.5 + std::fabs(unit(random))) * d;
-            for (int ray = 0; ray < 2; ++ray) {
-                SCOPED_TRACE(testing::Message() << "torus " << c.major << " line " << n << " ray " << ray);
-                ++total;
-                GkSolutionArray closed, general;
-                long const status = gk_torus_line_hits(*torus, domain, o, d, ray, tol, closed);
-                ASSERT_EQ(torus->GlobalLineIntersect(domain, o, d, nullptr, ray, tol, general), 1000);
-                if (status != 1000)
+            ++answered;
+            hit += closed.GetSize() > 0;
+            if (ray)
+                ASSERT_EQ(general.GetSize(), closed.GetSize() ? 1ul : 0ul);
+            else
+                ASSERT_EQ(closed.GetSize(), general.GetSize());
+            for (unsigned long i = 0; i < closed.GetSize(); ++i) {
+                double const t = closed[i].m_sStart.m_dParameters[0];
+                GkVector2d const uv(closed[i].m_sStart.m_dParameters[1], closed[i].m_sStart.m_dParameters[2]);
+                EXPECT_TRUE(domain.ContainsPoint2d(uv, 1e-12));
+                GkVector3d pc;
+                ASSERT_EQ(torus.EvaluatePoint(uv, pc), 1000);
+                EXPECT_LE((pc - (o + t * d)).Length(), tol);
+                if (i > 0)
+                    EXPECT_LT(closed[i - 1].m_sStart.m_dParameters[0], t);
+                if (i >= general.GetSize())
                     continue;
-                ++answered;
-                // The general solve of a ray stops at its first hit.
-                if (ray)
-                    ASSERT_EQ(general.GetSize(), closed.GetSize() ? 1ul : 0ul);
-                else
-                    ASSERT_EQ(closed.GetSize(), general.GetSize());
-                ExpectOnBoth(*torus, o, d, closed);
-                for (unsigned long i = 0; i < general.GetSize(); ++i) {
-                    double const t = closed[i].m_sStart.m_dParameters[0];
-                    double const g = general[i].m_sStart.m_dParameters[0];
-                    EXPECT_LE(((t - g) * d).Length(), tol);
-                    GkVector3d pc, pg;
-                    ASSERT_EQ(torus->EvaluatePoint(GkVector2d(closed[i].m_sStart.m_dParameters[1],
-                                                              closed[i].m_sStart.m_dParameters[2]),
-                                                   pc),
-                              1000);
-                    ASSERT_EQ(torus->EvaluatePoint(GkVector2d(general[i].m_sStart.m_dParameters[1],
-                                                              general[i].m_sStart.m_dParameters[2]),
-                                                   pg),
-                              1000);
-                    EXPECT_LE((pc - pg).Length(), 2.0 * tol);
-                }
+                double const g = general[i].m_sStart.m_dParameters[0];
+                EXPECT_LE(((t - g) * d).Length(), tol);
+                GkVector3d pg;
+                ASSERT_EQ(torus.EvaluatePoint(GkVector2d(general[i].m_sStart.m_dParameters[1],
+                                                         general[i].m_sStart.m_dParameters[2]),
+                                              pg),
+                          1000);
+                EXPECT_LE((pc - pg).Length(), 2.0 * tol);
             }
         }
-        EXPECT_GE(answered, total * 9 / 10);
     }
+    EXPECT_GE(answered, total * 9 / 10);
+    EXPECT_GE(hit, 10);
+}
+
+TEST_F(TorusLineHitsTest, SeededLinesHitWhereTheGeneralSolveHits)
+{
+    for (TorusCase const& c : kTori) {
+        std::unique_ptr<GkTorus> const torus = Torus(c);
+        SeededLines(*torus, c, tol, [&](const GkExtent2d& domain, const GkVector3d& o, const GkVector3d& d, int ray,
+                                        GkSolutionArray& out) {
+            return gk_torus_line_hits(*torus, domain, o, d, ray, tol, out);
+        });
+    }
+}
+
+// The primitive torus is a circle turned about an axis in its plane, not a
+// torus surface: it is recognised from its generator and answered alike. A
+// circle whose plane misses the axis turns into no torus.
+TEST_F(TorusLineHitsTest, TurnedCirclesAreTori)
+{
+    for (TorusCase const& c : kTori) {
+        GkVector3d const z = c.x * c.y;
+        GkAxis2Placement tube;
+        ASSERT_EQ(tube.SetCanonical(c.origin + c.major * c.x, c.x, z), 1000);
+        GkBSplineCurve* circle = nullptr;
+        ASSERT_EQ(GkBSplineCurve::CreateCircleSegment(ctx, 3, tube, c.minor, 0.0, 360.0, GK_NURB_CIRCLE_QUADRATIC,
+                                                      circle),
+                  1000);
+        GkSurfOfRevolution* turned = nullptr;
+        ASSERT_EQ(GkSurfOfRevolution::CreateCanonical(ctx, circle, c.origin, z, turned), 1000);
+        SeededLines(*turned, c, tol, [&](const GkExtent2d& domain, const GkVector3d& o, const GkVector3d& d, int ray,
+                                         GkSolutionArray& out) {
+            return gk_net_torus_line_hits(*turned, domain, o, d, ray, tol, out);
+        });
+        delete turned;
+    }
+    GkAxis2Placement tilted;
+    ASSERT_EQ(tilted.SetCanonical(GkVector3d(2, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 0.6, 0.8)), 1000);
+    GkBSplineCurve* circle = nullptr;
+    ASSERT_EQ(GkBSplineCurve::CreateCircleSegment(ctx, 3, tilted, 1.0, 0.0, 360.0, GK_NURB_CIRCLE_QUADRATIC, circle),
+              1000);
+    GkSurfOfRevolution* turned = nullptr;
+    ASSERT_EQ(GkSurfOfRevolution::CreateCanonical(ctx, circle, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), turned),
+              1000);
+    GkSolutionArray hits;
+    EXPECT_EQ(gk_net_torus_line_hits(*turned, turned->GetNaturalUVDomain(), GkVector3d(-10, 0, 0),
+                                     GkVector3d(1, 0, 0), 0, tol, hits),
+              1001);
+    delete turned;
 }
 
 // A line through the centre in the torus's plane crosses the tube four times,
@@ -113,7 +166,7 @@ TEST_F(TorusLineHitsTest, SeededLinesHitWhereTheGeneralSolveHits)
 // through the hole miss.
 TEST_F(TorusLineHitsTest, LinesThroughTheCentreAndTheHole)
 {
-    GkTorus* torus = Torus(kTori[0]);
+    std::unique_ptr<GkTorus> const torus = Torus(kTori[0]);
     GkExtent2d const domain = torus->GetNaturalUVDomain();
     GkSolutionArray hits;
     GkVector3d const o(-10, 0, 0), d(2, 0, 0);
@@ -142,7 +195,7 @@ TEST_F(TorusLineHitsTest, LinesThroughTheCentreAndTheHole)
 // double root: the closed form leaves them to the general solve.
 TEST_F(TorusLineHitsTest, GrazingLinesAreLeftToTheGeneralSolve)
 {
-    GkTorus* torus = Torus(kTori[0]);
+    std::unique_ptr<GkTorus> const torus = Torus(kTori[0]);
     GkExtent2d const domain = torus->GetNaturalUVDomain();
     GkSolutionArray hits;
     struct Graze {
