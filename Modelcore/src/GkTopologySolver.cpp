@@ -24,6 +24,10 @@
 #include "GkRayBoxInternal.h"
 #include "GkShape.h"
 #include "GkSphere.h"
+#include "GkTorus.h"
+#include "GkSurfOfRevolution.h"
+#include "GkTorusLineInternal.h"
+#include "GkPolynomial.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkSurfaceCache.h"
@@ -377,8 +381,8 @@ int my_face_keeps(GkFace const* face, GkVector2d const& uv, GkVector3d const& po
 // parameters are not the angles). A point just across the seam from the
 // nearest grid point runs into the domain's side, so the start on the
 // other side of the seam is tried as well. 1001 when neither lands.
-long my_sphere_point_uv(GkSphere const& sphere, GkExtent2d const& domain, GkVector3d const& p, double tolerance,
-                        GkVector2d& uv, double& gap)
+long my_sphere_point_uv(GkSurface const& sphere, GkExtent2d const& domain, GkVector3d const& p, double tolerance,
+                        GkVector2d& uv, double& gap, int bothSeams = 0)
 {
     GkVector2d start = domain.Evaluate(0.5, 0.5);
     double nearest = -1.0;
@@ -395,13 +399,26 @@ long my_sphere_point_uv(GkSphere const& sphere, GkExtent2d const& domain, GkVect
             }
         }
     }
-    GkVector2d across = start;
-    across.x = start.x == domain.m_vMin.x ? domain.m_vMax.x : domain.m_vMin.x;
-    int const tries = start.x == domain.m_vMin.x || start.x == domain.m_vMax.x ? 2 : 1;
+    // A torus has a seam in v as well: the starts across either seam and
+    // across both are tried there.
+    GkVector2d starts[4] = {start, start, start, start};
+    int tries = 1;
+    int const onX = start.x == domain.m_vMin.x || start.x == domain.m_vMax.x;
+    int const onY = bothSeams && (start.y == domain.m_vMin.y || start.y == domain.m_vMax.y);
+    double const acrossX = start.x == domain.m_vMin.x ? domain.m_vMax.x : domain.m_vMin.x;
+    double const acrossY = start.y == domain.m_vMin.y ? domain.m_vMax.y : domain.m_vMin.y;
+    if (onX)
+        starts[tries++].x = acrossX;
+    if (onY)
+        starts[tries++].y = acrossY;
+    if (onX && onY) {
+        starts[tries].x = acrossX;
+        starts[tries++].y = acrossY;
+    }
     for (int k = 0; k < tries; ++k) {
         int solved = 0;
         GkSolution foot;
-        if (sphere.LocalPointSolve(domain, GK_SOLVE_MINIMUM_DISTANCE, p, k ? across : start, solved, foot) != 1000)
+        if (sphere.LocalPointSolve(domain, GK_SOLVE_MINIMUM_DISTANCE, p, starts[k], solved, foot) != 1000)
             return 1001;
         if (!solved)
             continue;
@@ -1153,6 +1170,200 @@ long GkTLSVertexEdge::SolveIt(GkObject* first, GkObject* second)
 GkTLSPointFace::GkTLSPointFace(GkTopologySolver& solver, int elementFirst) : GkTLSPoint(solver, elementFirst) {}
 GkTLSPointFace::~GkTLSPointFace() {}
 
+// The line is taken in the torus's frame, from its point nearest the centre
+// and along its unit direction, so the quartic in s has no cubic term:
+// (|p|^2 + A^2 - B^2)^2 - 4 A^2 (x^2 + y^2). Its roots are confirmed by its
+// critical points: between two of them the quartic is monotone, so the sign
+// changes count the hits and each root lies alone in its bracket. A line
+// passing within a hundred tolerances of the tube at a critical point is a
+// near double root: the general solve decides.
+namespace {
+
+long my_torus_line_hits(GkAxis2Placement const& frame, double A, double B, GkSurface const& torus,
+                        GkExtent2d const& domain, GkVector3d const& origin, GkVector3d const& direction, int rayFlag,
+                        double tolerance, GkSolutionArray& hits)
+{
+    hits.ReSet();
+    if (!(B > 0.0) || !(A > B))
+        return 1001;
+    double const dd = direction.Length();
+    if (!(dd > 1e-12))
+        return 1001;
+    GkVector3d const X = frame.GetXAxis(), Y = frame.GetYAxis(), Z = frame.GetZAxis();
+    GkVector3d const rel = origin - frame.GetOrigin();
+    GkVector3d const o(rel.Dot(X), rel.Dot(Y), rel.Dot(Z));
+    GkVector3d const dl(direction.Dot(X), direction.Dot(Y), direction.Dot(Z));
+    double const dlen = dl.Length();
+    if (gkos_Fabs(dlen - dd) > 1e-9 * dd || gkos_Fabs(X.Length() - 1.0) > 1e-9 ||
+        gkos_Fabs(Y.Length() - 1.0) > 1e-9 || gkos_Fabs(Z.Length() - 1.0) > 1e-9 || gkos_Fabs(X.Dot(Y)) > 1e-9)
+        return 1001; // not an orthonormal frame
+    GkVector3d const e = dl / dlen;
+    double const shift = o.Dot(e);
+    GkVector3d const o0 = o - shift * e;
+    double const m = o0.LengthSquared();
+    double const L = A + B;
+    double const margin = 100.0 * tolerance + 1e-9 * L;
+    if (gkos_Sqrt(m) > L + margin)
+        return 1000; // outside the torus's bounding sphere
+    // In sigma = s / L, the quartic divided by L^4.
+    double const a = e.x * e.x + e.y * e.y;
+    double const b = 2.0 * (o0.x * e.x + o0.y * e.y);
+    double const c = o0.x * o0.x + o0.y * o0.y;
+    double const k = m + A * A - B * B;
+    double const L2 = L * L;
+    double const q0 = (k * k - 4.0 * A * A * c) / (L2 * L2);
+    double const q1 = -4.0 * A * A * b / (L2 * L);
+    double const q2 = (2.0 * k - 4.0 * A * A * a) / L2;
+    auto f = [&](double x) { return ((x * x + q2) * x + q1) * x + q0; };
+    auto df = [&](double x) { return (4.0 * x * x + 2.0 * q2) * x + q1; };
+    // The distance off the tube at a point of the line, in model units.
+    auto off = [&](double sigma) {
+        GkVector3d const p = o0 + (sigma * L) * e;
+        double const rho = gkos_Sqrt(p.x * p.x + p.y * p.y);
+        double const dr = rho - A;
+        return gkos_Sqrt(dr * dr + p.z * p.z) - B;
+    };
+    double crit[3] = {0.0, 0.0, 0.0};
+    unsigned long nc = 0;
+    double cubic[4] = {q1, 2.0 * q2, 0.0, 4.0};
+    if (GkPolynomial::SolveCubicEqn(cubic, 1e-14, nc, crit) != 1000 || nc == 0 || nc > 3)
+        return 1001;
+    std::sort(crit, crit + nc);
+    for (unsigned long i = 0; i < nc; ++i) {
+        if (!std::isfinite(crit[i]) || gkos_Fabs(off(crit[i])) <= margin)
+            return 1001;
+        // A critical point the cubic solver gave imprecisely, or a flat
+        // stretch where two merged: not sure.
+        double const slope = 4.0 * gkos_Fabs(crit[i]) * crit[i] * crit[i] + 2.0 * gkos_Fabs(q2 * crit[i]) +
+                             gkos_Fabs(q1);
+        if (gkos_Fabs(df(crit[i])) > 1e-8 * (1.0 + slope))
+            return 1001;
+    }
+    double roots[4] = {0.0, 0.0, 0.0, 0.0};
+    unsigned long nr = 0;
+    double quartic[5] = {q0, q1, q2, 0.0, 1.0};
+    if (GkPolynomial::SolveQuarticEqn(quartic, 1e-14, nr, roots) != 1000 || nr > 4)
+        return 1001;
+    // Brackets: (-inf, c0), (c0, c1), ..., (c_last, +inf); f is positive at
+    // both infinities.
+    double found[4];
+    unsigned long nf = 0;
+    for (unsigned long i = 0; i <= nc; ++i) {
+        double const lo = i == 0 ? -HUGE_VAL : crit[i - 1];
+        double const hi = i == nc ? HUGE_VAL : crit[i];
+        double const flo = i == 0 ? 1.0 : f(lo);
+        double const fhi = i == nc ? 1.0 : f(hi);
+        if ((flo > 0.0) == (fhi > 0.0))
+            continue;
+        double root = 0.0;
+        int inside = 0;
+        for (unsigned long r = 0; r < nr; ++r) {
+            if (roots[r] > lo && roots[r] < hi) {
+                root = roots[r];
+                ++inside;
+            }
+        }
+        if (inside != 1 || nf == 4)
+            return 1001;
+        // Newton on the quartic, kept within its bracket.
+        for (int step = 0; step < 4; ++step) {
+            double const slope = df(root);
+            if (!(gkos_Fabs(slope) > 0.0))
+                break;
+            double const next = root - f(root) / slope;
+            if (!(next > lo && next < hi))
+                return 1001;
+            root = next;
+        }
+        if (gkos_Fabs(off(root)) > tolerance)
+            return 1001;
+        found[nf++] = root;
+    }
+    if (nr != nf)
+        return 1001; // a root the sign changes do not account for
+    double const behind = -1e-12 * (1.0 + origin.GetMaxDimension());
+    for (unsigned long i = 0; i < nf; ++i) {
+        double const t = (found[i] * L - shift) / dd;
+        if (rayFlag && t < behind)
+            continue;
+        GkVector3d const p = origin + t * direction;
+        GkVector2d uv;
+        double gap = 0.0;
+        if (my_sphere_point_uv(torus, domain, p, tolerance, uv, gap, 1) != 1000)
+            return 1001;
+        GkSolution hit;
+        hit.m_lType = GK_ST_SINGLE_VALUE;
+        hit.m_lNumParameters = 3;
+        hit.m_sStart.m_dValue = gap;
+        hit.m_sStart.m_dParameters[0] = t;
+        hit.m_sStart.m_dParameters[1] = uv.x;
+        hit.m_sStart.m_dParameters[2] = uv.y;
+        hit.m_sEnd = hit.m_sStart;
+        hits.Add(hit);
+    }
+    return 1000;
+}
+
+// A full circle turned about an axis in its plane, as the primitive torus is
+// made: the torus it is, from the generator. 0 when it is not one, or not
+// surely.
+int my_net_torus(GkSurface const* surface, GkAxis2Placement& frame, double& A, double& B)
+{
+    if (surface->GetType() != 15020)
+        return 0;
+    GkSurfOfRevolution const* revolution = static_cast<GkSurfOfRevolution const*>(surface);
+    GkBSplineCurve* generator = nullptr;
+    GkVector3d axisPoint, axis;
+    int found = 0;
+    GkAxis2Placement arc;
+    double radius = 0.0, a0 = 0.0, a1 = 0.0;
+    if (revolution->GetCanonical(generator, axisPoint, axis) == 1000 && generator && axis.Length() > 0.0) {
+        axis = axis / axis.Length();
+        double const size = 1.0 + axisPoint.GetMaxDimension();
+        if (generator->IsArc(16, 1e-10 * size, arc, radius, a0, a1) && gkos_Fabs(a1 - a0) >= 360.0 - 1e-9) {
+            GkVector3d const centre = arc.GetOrigin();
+            GkVector3d const foot = axisPoint + (centre - axisPoint).Dot(axis) * axis;
+            GkVector3d const out = centre - foot;
+            double const major = out.Length();
+            GkVector3d const normal = arc.GetZAxis();
+            // The circle's plane holds the axis: its normal is square to the
+            // axis and to the way out to the centre.
+            if (major > radius && radius > 0.0 && gkos_Fabs(normal.Dot(axis)) < 1e-12 * normal.Length() &&
+                gkos_Fabs(normal.Dot(out)) < 1e-12 * normal.Length() * major &&
+                frame.SetCanonical(foot, out / major, axis * (out / major)) == 1000) {
+                A = major;
+                B = radius;
+                found = 1;
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+long gk_torus_line_hits(GkTorus const& torus, GkExtent2d const& domain, GkVector3d const& origin,
+                        GkVector3d const& direction, int rayFlag, double tolerance, GkSolutionArray& hits)
+{
+    hits.ReSet();
+    GkAxis2Placement frame;
+    double A = 0.0, B = 0.0;
+    if (torus.GetCanonical(frame, A, B) != 1000)
+        return 1001;
+    return my_torus_line_hits(frame, A, B, torus, domain, origin, direction, rayFlag, tolerance, hits);
+}
+
+long gk_net_torus_line_hits(GkSurface const& surface, GkExtent2d const& domain, GkVector3d const& origin,
+                            GkVector3d const& direction, int rayFlag, double tolerance, GkSolutionArray& hits)
+{
+    hits.ReSet();
+    GkAxis2Placement frame;
+    double A = 0.0, B = 0.0;
+    if (!my_net_torus(&surface, frame, A, B))
+        return 1001;
+    return my_torus_line_hits(frame, A, B, surface, domain, origin, direction, rayFlag, tolerance, hits);
+}
+
 long GkTLSPointFace::SolveIt(GkObject* first, GkObject* second)
 {
     GkObject* operand = m_bElementFirst ? first : second;
@@ -1196,6 +1407,14 @@ long GkTLSPointFace::SolveIt(GkObject* first, GkObject* second)
                 if (surface->IsKindOf(15014))
                     closed = my_sphere_line_hits(*static_cast<GkSphere const*>(surface), face->GetUVDomain(), m_sPoint,
                                                  dir, op == 8 ? 1 : 0, faceTol, found);
+                else if (surface->IsKindOf(15015))
+                    closed = gk_torus_line_hits(*static_cast<GkTorus const*>(surface), face->GetUVDomain(), m_sPoint,
+                                                dir, op == 8 ? 1 : 0, faceTol, found);
+                else if (surface->GetType() == 15020)
+                    closed = gk_net_torus_line_hits(*surface, face->GetUVDomain(), m_sPoint, dir, op == 8 ? 1 : 0,
+                                                    faceTol, found);
+                if (closed != 1000)
+                    found.ReSet();
                 if (closed != 1000)
                     GKTS_TRY(surface->GlobalLineIntersect(face->GetUVDomain(), m_sPoint, dir, nullptr,
                                                           op == 8 ? 1 : 0, faceTol, found));
