@@ -375,14 +375,13 @@ int my_face_keeps(GkFace const* face, GkVector2d const& uv, GkVector3d const& po
     return code == GK_POINT_ON_FACE || code == GK_POINT_ON_EDGE || code == GK_POINT_ON_VERTEX;
 }
 
-// A ray crossing the plane of a face that owns it meets the plane once, and
-// The (u, v) of a point on a sphere, within the tolerance: a local solve
+// The (u, v) of a point on a sphere or a torus, within the tolerance: a local solve
 // from the nearest point of a coarse grid over the domain (the net's
 // parameters are not the angles). A point just across the seam from the
 // nearest grid point runs into the domain's side, so the start on the
 // other side of the seam is tried as well. 1001 when neither lands.
-long my_sphere_point_uv(GkSurface const& sphere, GkExtent2d const& domain, GkVector3d const& p, double tolerance,
-                        GkVector2d& uv, double& gap, int bothSeams = 0)
+long my_closed_surface_point_uv(GkSurface const& sphere, GkExtent2d const& domain, GkVector3d const& p,
+                                double tolerance, GkVector2d& uv, double& gap, int bothSeams = 0)
 {
     GkVector2d start = domain.Evaluate(0.5, 0.5);
     double nearest = -1.0;
@@ -467,7 +466,7 @@ long my_sphere_line_hits(GkSphere const& sphere, GkExtent2d const& domain, GkVec
         GkVector3d const p = origin + t * direction;
         GkVector2d uv;
         double gap = 0.0;
-        if (my_sphere_point_uv(sphere, domain, p, tolerance, uv, gap) != 1000)
+        if (my_closed_surface_point_uv(sphere, domain, p, tolerance, uv, gap) != 1000)
             return 1001;
         GkSolution hit;
         hit.m_lType = GK_ST_SINGLE_VALUE;
@@ -1289,7 +1288,7 @@ long my_torus_line_hits(GkAxis2Placement const& frame, double A, double B, GkSur
         GkVector3d const p = origin + t * direction;
         GkVector2d uv;
         double gap = 0.0;
-        if (my_sphere_point_uv(torus, domain, p, tolerance, uv, gap, 1) != 1000)
+        if (my_closed_surface_point_uv(torus, domain, p, tolerance, uv, gap, 1) != 1000)
             return 1001;
         GkSolution hit;
         hit.m_lType = GK_ST_SINGLE_VALUE;
