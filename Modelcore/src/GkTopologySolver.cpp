@@ -432,6 +432,28 @@ long my_closed_surface_point_uv(GkSurface const& sphere, GkExtent2d const& domai
     return 1001;
 }
 
+// Appends the hit at parameter t of a line, at p on the closed surface, with
+// its (u, v) and the point's gap from the surface; 1001 when p cannot be
+// placed on the surface within the tolerance.
+long my_add_line_hit(GkSurface const& surface, GkExtent2d const& domain, GkVector3d const& p, double t,
+                     double tolerance, int bothSeams, GkSolutionArray& hits)
+{
+    GkVector2d uv;
+    double gap = 0.0;
+    if (my_closed_surface_point_uv(surface, domain, p, tolerance, uv, gap, bothSeams) != 1000)
+        return 1001;
+    GkSolution hit;
+    hit.m_lType = GK_ST_SINGLE_VALUE;
+    hit.m_lNumParameters = 3;
+    hit.m_sStart.m_dValue = gap;
+    hit.m_sStart.m_dParameters[0] = t;
+    hit.m_sStart.m_dParameters[1] = uv.x;
+    hit.m_sStart.m_dParameters[2] = uv.y;
+    hit.m_sEnd = hit.m_sStart;
+    hits.Add(hit);
+    return 1000;
+}
+
 // The hits of a ray or line on a sphere, in closed form: the one ray that
 // places a shell against another would otherwise build the sphere's whole
 // surface tree for two roots of a quadratic. Sorted along the line; with
@@ -463,20 +485,8 @@ long my_sphere_line_hits(GkSphere const& sphere, GkExtent2d const& domain, GkVec
     for (double const t : {mid - half, mid + half}) {
         if (rayFlag && t < behind)
             continue;
-        GkVector3d const p = origin + t * direction;
-        GkVector2d uv;
-        double gap = 0.0;
-        if (my_closed_surface_point_uv(sphere, domain, p, tolerance, uv, gap) != 1000)
+        if (my_add_line_hit(sphere, domain, origin + t * direction, t, tolerance, 0, hits) != 1000)
             return 1001;
-        GkSolution hit;
-        hit.m_lType = GK_ST_SINGLE_VALUE;
-        hit.m_lNumParameters = 3;
-        hit.m_sStart.m_dValue = gap;
-        hit.m_sStart.m_dParameters[0] = t;
-        hit.m_sStart.m_dParameters[1] = uv.x;
-        hit.m_sStart.m_dParameters[2] = uv.y;
-        hit.m_sEnd = hit.m_sStart;
-        hits.Add(hit);
     }
     return 1000;
 }
@@ -1285,20 +1295,8 @@ long my_torus_line_hits(GkAxis2Placement const& frame, double A, double B, GkSur
         double const t = (found[i] * L - shift) / dd;
         if (rayFlag && t < behind)
             continue;
-        GkVector3d const p = origin + t * direction;
-        GkVector2d uv;
-        double gap = 0.0;
-        if (my_closed_surface_point_uv(torus, domain, p, tolerance, uv, gap, 1) != 1000)
+        if (my_add_line_hit(torus, domain, origin + t * direction, t, tolerance, 1, hits) != 1000)
             return 1001;
-        GkSolution hit;
-        hit.m_lType = GK_ST_SINGLE_VALUE;
-        hit.m_lNumParameters = 3;
-        hit.m_sStart.m_dValue = gap;
-        hit.m_sStart.m_dParameters[0] = t;
-        hit.m_sStart.m_dParameters[1] = uv.x;
-        hit.m_sStart.m_dParameters[2] = uv.y;
-        hit.m_sEnd = hit.m_sStart;
-        hits.Add(hit);
     }
     return 1000;
 }
