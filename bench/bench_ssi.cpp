@@ -8,7 +8,7 @@
 // planes left to the general intersector and the sections whose length is
 // not the ellipse's within 1e-6; and 2,000 seeded planes through points of the
 // bounded cylinder's seam, nearly along its axis, through the general
-// intersector.
+// intersector, against the cylinder and against its B-spline net.
 
 #include "GkAdvSurfaceIntersector.h"
 #include "GkBSplineCurve.h"
@@ -311,5 +311,86 @@ void BM_PlanesThroughTheSeam(benchmark::State& state)
     state.counters["short"] = undershoot;
 }
 BENCHMARK(BM_PlanesThroughTheSeam)->Unit(benchmark::kMicrosecond);
+
+// The same 2,000 planes against the same bounded cylinder, the cylinder
+// given as itself (0), as a rational B-spline surface on its own net (1) or
+// as the nine-point rational net of four quarter circles with the seam at the
+// same place (2), through the general intersector. From one pass before the
+// timing, against the section worked out over the angle: "long" and "short"
+// as above, "lost" the planes where more than 1e-6 of the section's length
+// has no piece over it, "off" the largest distance of a piece from either
+// surface or from the slab, "worst" the largest relative length error.
+void BM_PlanesThroughTheSeamOfItsNet(benchmark::State& state)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    double const r = 0.3, tol = 1e-6, deg = 3.141592653589793 / 180.0;
+    std::unique_ptr<GkCylinder> cylinder(new (ctx) GkCylinder(GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0),
+                                                              GkVector3d(0, 0, 1), r, 0, 360, 2.0, 0, 0, 0));
+    std::unique_ptr<GkBSplineSurface> net;
+    if (state.range(0) == 2) {
+        net.reset(Cylinder(ctx, r, GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), GkVector3d(1, 0, 0), -1.0, 1.0));
+    } else if (state.range(0)) {
+        if (cylinder->EnsureNet() != 1000) {
+            state.SkipWithError("no net");
+            return;
+        }
+        const void* record = cylinder->GetQdNurbPointer();
+        net.reset(new (ctx) GkBSplineSurface(record));
+    }
+    GkSurface const& surface = net ? static_cast<const GkSurface&>(*net) : *cylinder;
+    std::mt19937 random(20261229);
+    std::uniform_real_distribution<double> along(-1.0, 1.0), inclination(0.02, 2.0), round(0.0, 360.0);
+    std::vector<std::unique_ptr<GkPlane>> planes;
+    std::vector<CylinderSection> sections;
+    for (int c = 0; c < 2000; ++c) {
+        GkVector3d const O(along(random), r, 0.0);
+        double const delta = inclination(random) * deg, phi = round(random) * deg;
+        GkVector3d const n(std::sin(delta), std::cos(delta) * std::cos(phi), std::cos(delta) * std::sin(phi));
+        planes.emplace_back(new (ctx) GkPlane(O, n));
+        sections.push_back({O, n, r, -1.0, 1.0});
+    }
+    GkTA<GkCurve*> curves(ctx);
+    auto query = [&](size_t c) {
+        GkPlane const& plane = *planes[c];
+        return plane.GkSurface::GlobalSurfaceIntersect(ctx, plane.GetNaturalUVDomain(), surface,
+                                                       surface.GetNaturalUVDomain(), nullptr, &tol, nullptr,
+                                                       &curves, nullptr, nullptr, nullptr, nullptr);
+    };
+    auto drop = [&]() {
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+        curves.ReSet();
+    };
+    double overshoot = 0.0, undershoot = 0.0, lost = 0.0, off = 0.0, failed = 0.0, worst = 0.0;
+    for (size_t c = 0; c < planes.size(); ++c) {
+        if (query(c) != 1000) {
+            ++failed;
+            drop();
+            continue;
+        }
+        SectionCheck const check = CheckSection(sections[c], curves);
+        drop();
+        double const exact = sections[c].Length(sections[c].Inside());
+        overshoot += check.total > exact * (1.0 + 1e-6);
+        undershoot += check.total < exact * (1.0 - 1e-6);
+        lost += check.uncovered > 1e-6 * exact;
+        off = std::max(off, check.off);
+        worst = std::max(worst, std::fabs(check.total - exact) / exact);
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        query(next);
+        drop();
+        next = (next + 1) % planes.size();
+    }
+    state.counters["failed"] = failed;
+    state.counters["long"] = overshoot;
+    state.counters["short"] = undershoot;
+    state.counters["lost"] = lost;
+    state.counters["off"] = off;
+    state.counters["worst"] = worst;
+    state.counters["rational"] = net ? net->IsRational() : 0;
+}
+BENCHMARK(BM_PlanesThroughTheSeamOfItsNet)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace

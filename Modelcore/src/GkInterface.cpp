@@ -1,5 +1,6 @@
 #include "GkInterface.h"
 #include "GkInterfaceInternal.h"
+#include "GkTessDebugFiles.h"
 
 #include "GkFilletEdgeuseChoice.h"
 
@@ -609,19 +610,6 @@ int CFilletSet::FindAndExtractLoopEdges(GkBrep* brep, GkEdge* edge, GkTA<CFillet
 
 namespace {
 
-// The tolerances of a meshing run, as the debug file records them.
-void my_write_tolerance_file(FILE* file, const CMeshingData& t)
-{
-    std::fprintf(file, "Brep Tessellation Tolerances\n");
-    std::fprintf(file, " FaceAngleTol = %14.14lf\n", t.FaceAngleTol);
-    std::fprintf(file, " EdgeAngleTol = %14.14lf\n", t.EdgeAngleTol);
-    std::fprintf(file, " FaceChordHeightTol = %14.14lf\n", t.FaceChordHeightTol);
-    std::fprintf(file, " EdgeChordHeightTol = %14.14lf\n", t.EdgeChordHeightTol);
-    std::fprintf(file, " MaxEdgeLength = %14.14lf\n", t.MaxEdgeLength);
-    std::fprintf(file, " MaxAspectRatio = %14.14lf\n", t.MaxAspectRatio);
-    std::fprintf(file, " MinEdgeLengthRatioUV = %14.14lf\n", t.MinEdgeLengthRatioUV);
-}
-
 // A planar face bounded by one closed elliptic edge gets a vertex at the
 // ellipse's centre, so that the disc is meshed around it rather than as a
 // fan from one point of its rim.
@@ -691,16 +679,14 @@ long GkInterface::MeshBrep(const GkBrep* brep, GkPolygonOutputCallback& output, 
         }
         my_add_disc_centres(*copy, faces);
         if (debug) {
-            std::srand((unsigned)std::time(nullptr));
-            long const n = std::rand() % 1024;
-            char tolPath[64], brepPath[64];
-            std::snprintf(tolPath, sizeof tolPath, "c:/Temp/Fillet/TessTol_%03ld.txt", n);
-            std::snprintf(brepPath, sizeof brepPath, "c:/Temp/Fillet/TessBrep_%03ld.txt", n);
-            if (FILE* file = std::fopen(tolPath, "w+")) {
-                my_write_tolerance_file(file, tolerances);
-                std::fclose(file);
-                copy->WriteToFile(brepPath, GK_FILE_TEXT, 1);
-            }
+            GkTessDebugTolerance const lines[] = {{"FaceAngleTol", tolerances.FaceAngleTol},
+                                                  {"EdgeAngleTol", tolerances.EdgeAngleTol},
+                                                  {"FaceChordHeightTol", tolerances.FaceChordHeightTol},
+                                                  {"EdgeChordHeightTol", tolerances.EdgeChordHeightTol},
+                                                  {"MaxEdgeLength", tolerances.MaxEdgeLength},
+                                                  {"MaxAspectRatio", tolerances.MaxAspectRatio},
+                                                  {"MinEdgeLengthRatioUV", tolerances.MinEdgeLengthRatioUV}};
+            my_write_tess_debug_files(*copy, lines, sizeof lines / sizeof lines[0]);
         }
         int failed = 0;
         GkBrep* const working = copy.release();

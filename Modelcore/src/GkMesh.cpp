@@ -19,6 +19,7 @@
 #include "GkPointClass.h"
 #include "GkSurface.h"
 #include "GkTess.h"
+#include "GkTessDebugFiles.h"
 #include "gkos_error.h"
 #include "gkos_memory.h"
 
@@ -503,7 +504,9 @@ long GkMeshContainer::TessellateIntoTriangles(GkBrep* brep)
     meshKind = 0;
     if (FaceChordHeightTol > 0.0 && (EdgeChordHeightTol > FaceChordHeightTol || EdgeChordHeightTol == 0.0))
         EdgeChordHeightTol = FaceChordHeightTol;
-    if (FaceAngleTol < 0.0)
+    // A negative face angle is how a caller asks for the debug files.
+    int const dump = FaceAngleTol < 0.0;
+    if (dump)
         FaceAngleTol = -FaceAngleTol;
     if (FaceAngleTol > 0.0 && (EdgeAngleTol > FaceAngleTol || EdgeAngleTol == 0.0))
         EdgeAngleTol = FaceAngleTol;
@@ -593,6 +596,14 @@ long GkMeshContainer::TessellateIntoTriangles(GkBrep* brep)
                 continue;
             todo.push_back({copies[k], faces[k]});
             my_add_disc_centre(*work, copy, copies[k]);
+        }
+        if (dump) {
+            GkTessDebugTolerance const lines[] = {{"FaceAngleTol", FaceAngleTol},
+                                                  {"EdgeAngleTol", EdgeAngleTol},
+                                                  {"FaceChordHeightTol", FaceChordHeightTol},
+                                                  {"EdgeChordHeightTol", EdgeChordHeightTol},
+                                                  {"MaxEdgeLength", MaxEdgeLength}};
+            my_write_tess_debug_files(*copy, lines, sizeof lines / sizeof lines[0]);
         }
         int failed = 0;
         int first = 1;

@@ -225,7 +225,7 @@ TEST(FacesFromCurves, SeamsOfClosedSurfaces)
 // Parameter-space loops only: the plain form lifts them into space curves of
 // their own and keeps them as trim curves, the fast form wraps them as exact
 // curves on the surface (keeping its own copies). Either way the edges end
-// where the parameter square's corners map to.
+// where the parameter square's corners map to, with no report.
 TEST(FacesFromCurves, ParameterSpaceLoops)
 {
     struct Case {
@@ -246,7 +246,11 @@ TEST(FacesFromCurves, ParameterSpaceLoops)
         GkSurface* plane = Plane(ctx, GkVector3d(10, 0, 5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
                                  GkExtent2d(GkVector2d(0, 0), GkVector2d(2, 2)));
         GkFace* face = nullptr;
+        ReportCapture reports;
         ASSERT_EQ(1000, FaceFromOneLoop(brep.get(), nullptr, &uv, orientations, plane, face, c.fast));
+        // The plane builds its net when asked whether it is valid: nothing
+        // is reported on either path.
+        EXPECT_TRUE(reports.codes.empty());
         GkTA<GkEdge*> edges(ctx);
         brep->GetEdges(edges);
         ASSERT_EQ(4u, edges.GetSize());

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -360,7 +363,6 @@ GkVector3d Point(const GkMesh& mesh, unsigned long index)
     return GkVector3d(p.x, p.y, p.z);
 }
 
-} // namespace
 
 // Three lines of constant u on every face of a cube of side 2 (from -1 to
 // 1): after the twelve edges, each face gives three polylines across its
@@ -455,3 +457,90 @@ TEST(RenderMesh, APlanarDiscIsMeshedAroundItsCentre)
     }
     EXPECT_EQ(2, caps);
 }
+
+// A negative face angle asks for the debug files: the settled tolerances and
+// the working copy, centre vertices of its discs included, under
+// "c:/Temp/Fillet/" relative to the working folder. Without that folder
+// meshing goes on as usual; with a positive angle nothing is written.
+TEST(RenderMesh, ANegativeFaceAngleLeavesTheTolerancesAndTheWorkingCopy)
+{
+    char folder[] = "/tmp/gk_render_debug_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    char previous[4096];
+    ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
+    ASSERT_EQ(0, chdir(folder));
+    GkContext context(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> brep(gktest::cylinder(context, GkVector3d(0, 0, 0), 1.0, 2.0));
+    ASSERT_TRUE(brep);
+    // Faces and loops.
+    auto CountLoops = [&context](const GkBrep& b) {
+        GkTA<GkFace*> faces(context);
+        b.GetFaces(faces);
+        unsigned long loops = 0;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkTA<GkLoop*> faceLoops(context);
+            faces[i]->GetLoops(faceLoops);
+            loops += faceLoops.GetSize();
+        }
+        return std::make_pair(faces.GetSize(), loops);
+    };
+    unsigned long const before = CountLoops(*brep).second;
+    auto listing = [] {
+        std::vector<std::string> names;
+        for (int n = 0; n < 1024; ++n)
+            for (const char* stem : {"TessTol", "TessBrep"}) {
+                char path[64];
+                std::snprintf(path, sizeof path, "c:/Temp/Fillet/%s_%03d.txt", stem, n);
+                if (access(path, F_OK) == 0)
+                    names.push_back(path);
+            }
+        return names;
+    };
+    auto mesh = [&](double faceAngle) {
+        std::unique_ptr<GkMeshContainer> container(new (context) GkMeshContainer());
+        container->FaceAngleTol = faceAngle;
+        container->FaceChordHeightTol = 0.01;
+        EXPECT_EQ(1000, container->TessellateIntoTriangles(brep.get()));
+        EXPECT_EQ(15.0, container->FaceAngleTol);
+        EXPECT_EQ(3u, container->meshes.GetSize());
+    };
+    mesh(-15.0);
+    ASSERT_EQ(0, mkdir("c:", 0700));
+    ASSERT_EQ(0, mkdir("c:/Temp", 0700));
+    ASSERT_EQ(0, mkdir("c:/Temp/Fillet", 0700));
+    mesh(15.0);
+    EXPECT_TRUE(listing().empty());
+    mesh(-15.0);
+    std::vector<std::string> const names = listing();
+    ASSERT_EQ(2u, names.size());
+    bool const tolFirst = names[0].find("TessTol") != std::string::npos;
+    std::string const tol = tolFirst ? names[0] : names[1], copy = tolFirst ? names[1] : names[0];
+    std::ifstream in(tol);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::vector<std::string> const expected = {"Brep Tessellation Tolerances",
+                                               " FaceAngleTol = 15.00000000000000",
+                                               " EdgeAngleTol = 15.00000000000000",
+                                               " FaceChordHeightTol = 0.01000000000000",
+                                               " EdgeChordHeightTol = 0.01000000000000",
+                                               " MaxEdgeLength = 0.00000000000000"};
+    EXPECT_EQ(expected, lines);
+    std::unique_ptr<GkBrep> back(new (context) GkBrep);
+    ASSERT_EQ(1000, back->ReadFromFile(context, copy.c_str(), GK_FILE_TEXT, 0));
+    EXPECT_EQ(1000, back->ValidatePointers());
+    ASSERT_EQ(3u, CountLoops(*back).first);
+    // The copy carries a vertex at each cap's centre; the given B-rep is left
+    // as it was.
+    EXPECT_EQ(before + 2u, CountLoops(*back).second);
+    EXPECT_EQ(before, CountLoops(*brep).second);
+    for (auto const& name : names)
+        std::remove(name.c_str());
+    rmdir("c:/Temp/Fillet");
+    rmdir("c:/Temp");
+    rmdir("c:");
+    ASSERT_EQ(0, chdir(previous));
+    rmdir(folder);
+}
+
+} // namespace

@@ -13,8 +13,10 @@
 #include "GkVector3d.h"
 #include "surface/SurfaceFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace ssi_fixtures {
@@ -176,6 +178,140 @@ inline double CurveLength(const GkCurve& curve, int n = 400)
         prev = p;
     }
     return L;
+}
+
+// The section of the cylinder y^2 + z^2 = r^2 by the plane through O with
+// unit normal n (n.x not 0), kept to x in [x0, x1]: a function of the angle
+// t = atan2(z, y) about the axis, so each piece of it is an interval of t.
+struct CylinderSection {
+    GkVector3d O, n;
+    double r, x0, x1;
+
+    static constexpr double kTwoPi = 6.283185307179586;
+
+    double X(double t) const { return (n.Dot(O) - r * (n.y * std::cos(t) + n.z * std::sin(t))) / n.x; }
+    double Speed(double t) const
+    {
+        double const dx = r * (n.y * std::sin(t) - n.z * std::cos(t)) / n.x;
+        return std::sqrt(r * r + dx * dx);
+    }
+    static double Turn(double t)
+    {
+        t = std::fmod(t, kTwoPi);
+        return t < 0.0 ? t + kTwoPi : t;
+    }
+    // Adds [a, a + sweep] (sweep in [0, 2 pi]) to out as intervals of [0, 2 pi].
+    static void AddArc(double a, double sweep, std::vector<std::pair<double, double>>& out)
+    {
+        a = Turn(a);
+        if (a + sweep <= kTwoPi) {
+            out.push_back({a, a + sweep});
+        } else {
+            out.push_back({a, kTwoPi});
+            out.push_back({0.0, a + sweep - kTwoPi});
+        }
+    }
+    // The angles of the section inside the slab, in closed form: x is
+    // linear in cos(t - psi).
+    std::vector<std::pair<double, double>> Inside() const
+    {
+        double const rho = std::sqrt(n.y * n.y + n.z * n.z), psi = std::atan2(n.z, n.y), d = n.Dot(O);
+        double c1 = (d - n.x * x1) / (r * rho), c2 = (d - n.x * x0) / (r * rho);
+        if (c1 > c2)
+            std::swap(c1, c2);
+        std::vector<std::pair<double, double>> out;
+        if (c1 > 1.0 || c2 < -1.0)
+            return out;
+        double const lo = std::acos(std::min(1.0, c2)), hi = std::acos(std::max(-1.0, c1));
+        if (lo <= 0.0) {
+            AddArc(psi - hi, 2.0 * hi, out);
+        } else {
+            AddArc(psi + lo, hi - lo, out);
+            AddArc(psi - hi, hi - lo, out);
+        }
+        return out;
+    }
+    // Length over [a, b] by 8-point Gauss rules on panels of 1e-4 radians
+    // at most (the speed is a smooth sinusoid).
+    double Length(double a, double b) const
+    {
+        static const double x[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
+                                    0.9602898564975363};
+        static const double w[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
+                                    0.1012285362903763};
+        int const panels = std::max(1, (int)std::ceil((b - a) / 1e-4));
+        double L = 0.0;
+        for (int k = 0; k < panels; ++k) {
+            double const p0 = a + (b - a) * k / panels, h = 0.5 * (b - a) / panels, m = p0 + h;
+            for (int i = 0; i < 4; ++i)
+                L += h * w[i] * (Speed(m - h * x[i]) + Speed(m + h * x[i]));
+        }
+        return L;
+    }
+    double Length(const std::vector<std::pair<double, double>>& set) const
+    {
+        double L = 0.0;
+        for (auto const& i : set)
+            L += Length(i.first, i.second);
+        return L;
+    }
+    double Angle(const GkVector3d& p) const { return Turn(std::atan2(p.z, p.y)); }
+};
+
+// What pieces of a plane/cylinder section give against the exact section:
+// their total length, the length of the section no piece runs over, and the
+// largest distance of a piece's points from either surface or outside the
+// slab.
+struct SectionCheck {
+    double total = 0.0, uncovered = 0.0, off = 0.0;
+};
+
+inline SectionCheck CheckSection(const CylinderSection& s, const GkTA<GkCurve*>& curves)
+{
+    SectionCheck out;
+    std::vector<std::pair<double, double>> covered;
+    for (unsigned long k = 0; k < curves.GetSize(); ++k) {
+        GkCurve const& c = *curves[k];
+        GkExtent1d const I = c.GetNaturalInterval();
+        double length = 0.0;
+        c.Length(I, 1e-9, length);
+        out.total += length;
+        GkVector3d p;
+        for (int i = 0; i <= 100; ++i) {
+            c.EvaluatePoint(I.Evaluate(i / 100.0), p);
+            double const slab = std::max(0.0, std::max(s.x0 - p.x, p.x - s.x1));
+            out.off = std::max({out.off, std::fabs(s.n.Dot(p - s.O)),
+                                std::fabs(std::sqrt(p.y * p.y + p.z * p.z) - s.r), slab});
+        }
+        // A piece runs one way round the axis from its start to its end,
+        // through its middle.
+        GkVector3d a, m, b;
+        c.EvaluatePoint(I.GetMin(), a);
+        c.EvaluatePoint(I.Evaluate(0.5), m);
+        c.EvaluatePoint(I.GetMax(), b);
+        double const ta = s.Angle(a), tm = s.Angle(m), tb = s.Angle(b);
+        double const sweep = CylinderSection::Turn(tb - ta), toMiddle = CylinderSection::Turn(tm - ta);
+        if (toMiddle <= sweep)
+            CylinderSection::AddArc(ta, sweep, covered);
+        else
+            CylinderSection::AddArc(tb, CylinderSection::kTwoPi - sweep, covered);
+    }
+    std::sort(covered.begin(), covered.end());
+    for (auto const& e : s.Inside()) {
+        double at = e.first;
+        for (auto const& c : covered) {
+            if (c.second <= at)
+                continue;
+            if (c.first >= e.second)
+                break;
+            if (c.first > at)
+                out.uncovered += s.Length(at, c.first);
+            at = std::max(at, c.second);
+        }
+        if (at < e.second)
+            out.uncovered += s.Length(at, e.second);
+    }
+    return out;
 }
 
 } // namespace ssi_fixtures

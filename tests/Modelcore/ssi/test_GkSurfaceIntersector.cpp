@@ -515,6 +515,73 @@ TEST_F(SsiTest, PlaneNearlyAlongABoundedCylinderKeepsToTheSectionAtItsFarEnd)
     delete cylinder;
 }
 
+// The bounded cylinder as a rational B-spline surface, on the net the
+// cylinder builds for itself and on the nine-point net of four quarter
+// circles (seam at the same place), cut through seam points by planes 0.02
+// to 2 degrees off the axis: every piece on both surfaces and inside the
+// slab, the pieces over the whole section, once, and reaching the seam from
+// both sides. The last rows turn back near the seam and the end circle,
+// where the length is least accurate (1.6e-7 long at most).
+TEST_F(SsiTest, PlaneThroughTheSeamOfACylindersNetKeepsToTheSection)
+{
+    double const r = 0.3, tol = 1e-6, kDeg = 3.141592653589793 / 180.0;
+    std::unique_ptr<GkCylinder> cylinder(new (ctx) GkCylinder(GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0),
+                                                              GkVector3d(0, 0, 1), r, 0, 360, 2.0, 0, 0, 0));
+    ASSERT_EQ(1000, cylinder->EnsureNet());
+    const void* record = cylinder->GetQdNurbPointer();
+    std::unique_ptr<GkBSplineSurface> own(new (ctx) GkBSplineSurface(record));
+    std::unique_ptr<GkBSplineSurface> quarters(
+        Cylinder(ctx, r, GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), GkVector3d(1, 0, 0), -1.0, 1.0));
+    ASSERT_TRUE(own && quarters);
+    struct Row {
+        double x, delta, phi; // seam point (x, r, 0); degrees off the axis and round it
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 12; ++i)
+        rows.push_back({-0.95 + 0.16 * i, 0.02 + 0.18 * i, 7.0 + 31.0 * i});
+    Row const turns[] = {{0.92535765031310913, 1.5650083447317094, 359.65844082002718},
+                         {-0.93736225690474939, 0.78859540916628501, 182.53886446645578},
+                         {0.94491953056582423, 1.6246889437888152, 3.213432208147061},
+                         {0.90592445622253792, 1.5427269839160627, 3.3930835491113984},
+                         {0.9280491546406493, 1.0226351851855005, 355.57324251506765}};
+    rows.insert(rows.end(), std::begin(turns), std::end(turns));
+    for (GkBSplineSurface const* net : {own.get(), quarters.get()}) {
+        SCOPED_TRACE(net == own.get() ? "own net" : "quarter circles");
+        ASSERT_EQ(1, net->IsRational());
+        GkExtent2d const natural = net->GetNaturalUVDomain();
+        for (size_t c = 0; c < rows.size(); ++c) {
+            double const delta = rows[c].delta * kDeg, phi = rows[c].phi * kDeg;
+            GkVector3d const O(rows[c].x, r, 0.0),
+                n(std::sin(delta), std::cos(delta) * std::cos(phi), std::cos(delta) * std::sin(phi));
+            std::unique_ptr<GkPlane> plane(new (ctx) GkPlane(O, n));
+            Result res(ctx);
+            res.status = plane->GkSurface::GlobalSurfaceIntersect(ctx, plane->GetNaturalUVDomain(), *net, natural,
+                                                                  nullptr, &tol, nullptr, &res.curves, &res.uv1,
+                                                                  &res.uv2, &res.types, &res.values);
+            ASSERT_EQ(1000, res.status) << c;
+            CylinderSection const section{O, n, r, -1.0, 1.0};
+            SectionCheck const check = CheckSection(section, res.curves);
+            double const exact = section.Length(section.Inside());
+            EXPECT_NEAR(exact, check.total, 1e-6 * exact) << c;
+            EXPECT_LT(check.uncovered, 1e-6 * exact) << c;
+            EXPECT_LT(check.off, tol) << c;
+            int atLowSeam = 0, atHighSeam = 0;
+            for (unsigned long k = 0; k < res.uv2.GetSize(); ++k) {
+                ASSERT_TRUE(res.uv2[k]) << c;
+                GkExtent1d const I = res.uv2[k]->GetNaturalInterval();
+                for (double t : {I.GetMin(), I.GetMax()}) {
+                    GkVector3d uv;
+                    ASSERT_EQ(1000, res.uv2[k]->EvaluatePoint(t, uv));
+                    atLowSeam += uv.x < natural.GetMin().x + 1e-9;
+                    atHighSeam += uv.x > natural.GetMax().x - 1e-9;
+                }
+            }
+            EXPECT_GE(atLowSeam, 1) << c;
+            EXPECT_GE(atHighSeam, 1) << c;
+        }
+    }
+}
+
 // Sections of an unbounded cylinder by planes 0.1 to 1.9 degrees off its
 // axis through the general intersector, pinned: each is one closed curve
 // over the same parameter interval,
