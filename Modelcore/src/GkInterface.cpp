@@ -1,6 +1,6 @@
 #include "GkInterface.h"
 #include "GkInterfaceInternal.h"
-#include "GkTessDebugFiles.h"
+#include "GkTessInternal.h"
 
 #include "GkFilletEdgeuseChoice.h"
 
@@ -610,38 +610,6 @@ int CFilletSet::FindAndExtractLoopEdges(GkBrep* brep, GkEdge* edge, GkTA<CFillet
 
 namespace {
 
-// A planar face bounded by one closed elliptic edge gets a vertex at the
-// ellipse's centre, so that the disc is meshed around it rather than as a
-// fan from one point of its rim.
-void my_add_disc_centres(GkBrep& brep, const GkTA<GkFace*>& faces)
-{
-    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-        GkFace* const face = faces[i];
-        const GkSurface* const surface = face->GetSurface();
-        if (!surface || !surface->IsKindOf(GK_TYPE_PLANE))
-            continue;
-        GkTA<GkEdge*> edges(*brep.GetContext());
-        face->GetEdges(edges);
-        if (edges.GetSize() != 1 || !edges[0]->IsClosed() || !edges[0]->GetCurve())
-            continue;
-        GkCurve* analytic = nullptr;
-        if (edges[0]->GetCurve()->CreateAnalyticCurve(*face->GetContext(), edges[0]->GetInterval(), analytic) !=
-                1000 ||
-            !analytic)
-            continue;
-        std::unique_ptr<GkCurve> owned(analytic);
-        if (!analytic->IsKindOf(GK_TYPE_ELLIPSE))
-            continue;
-        GkAxis2Placement placement;
-        double a = 0.0, b = 0.0;
-        if (static_cast<GkEllipse*>(analytic)->GetCanonical(placement, a, b) != 1000)
-            continue;
-        GkLoop* loop = nullptr;
-        GkVertex* vertex = nullptr;
-        brep.MakeVertexLoop(face, placement.GetOrigin(), loop, vertex);
-    }
-}
-
 long my_rebuild_trims(GkFace* face)
 {
     double a, b, c, d, e, f;
@@ -677,7 +645,8 @@ long GkInterface::MeshBrep(const GkBrep* brep, GkPolygonOutputCallback& output, 
             GK_INTERFACE_REPORT(status);
             return status;
         }
-        my_add_disc_centres(*copy, faces);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i)
+            my_add_disc_centre(*faces[i]->GetContext(), *copy, faces[i]);
         if (debug) {
             GkTessDebugTolerance const lines[] = {{"FaceAngleTol", tolerances.FaceAngleTol},
                                                   {"EdgeAngleTol", tolerances.EdgeAngleTol},

@@ -19,7 +19,7 @@
 #include "GkPointClass.h"
 #include "GkSurface.h"
 #include "GkTess.h"
-#include "GkTessDebugFiles.h"
+#include "GkTessInternal.h"
 #include "gkos_error.h"
 #include "gkos_memory.h"
 
@@ -362,34 +362,6 @@ GkStatus GkPolygonToMESHOutput::OutputMesh(GkTA<unsigned long>& counts, GkTA<uns
 
 namespace {
 
-// A planar face bounded by one closed circle or ellipse is meshed around a
-// vertex at its centre, which the face gets as a vertex loop.
-void my_add_disc_centre(const GkContext& context, GkBrep* brep, GkFace* face)
-{
-    GkSurface* surface = face->GetSurface();
-    if (!surface || surface->GetType() != 15011)
-        return;
-    GkTA<GkEdge*> edges(0, nullptr, 0);
-    face->GetEdges(edges);
-    if (edges.GetSize() != 1 || !edges[0]->IsClosed() || !edges[0]->GetCurve())
-        return;
-    GkCurve* analytic = nullptr;
-    long status = edges[0]->GetCurve()->CreateAnalyticCurve(context, edges[0]->GetInterval(), analytic);
-    GkObjDelete analyticGuard(analytic);
-    // Circles are ellipses too.
-    if (status != 1000 || !analytic || !analytic->IsKindOf(14022))
-        return;
-    GkAxis2Placement placement;
-    double xRadius = 0.0, yRadius = 0.0;
-    if (static_cast<GkEllipse*>(analytic)->GetCanonical(placement, xRadius, yRadius) != 1000)
-        return;
-    GkLoop* loop = nullptr;
-    GkVertex* vertex = nullptr;
-    status = brep->MakeVertexLoop(face, placement.GetOrigin(), loop, vertex);
-    if (status != 1000)
-        GK_MESH_REPORT(status);
-}
-
 // The part of the straight parameter-space line from start to end (of
 // constant u or constant v) that lies in the face, drawn as polylines on the
 // surface: the point count of each in counts, their points one after the
@@ -595,7 +567,8 @@ long GkMeshContainer::TessellateIntoTriangles(GkBrep* brep)
             if (faces[k]->TestFlag(kSkipFlag))
                 continue;
             todo.push_back({copies[k], faces[k]});
-            my_add_disc_centre(*work, copy, copies[k]);
+            if (long status = my_add_disc_centre(*work, *copy, copies[k]); status != 1000)
+                GK_MESH_REPORT(status);
         }
         if (dump) {
             GkTessDebugTolerance const lines[] = {{"FaceAngleTol", FaceAngleTol},

@@ -1,12 +1,20 @@
-#ifndef GKTESSDEBUGFILES_H
-#define GKTESSDEBUGFILES_H
+#ifndef GKTESSINTERNAL_H
+#define GKTESSINTERNAL_H
 
-// The debug files of a meshing run, shared by the kernel's meshing entry
-// points so that every run leaves them in one form.
+// Set-up steps shared by the kernel's render-meshing entry points, so that
+// every run prepares its working copy and leaves its debug files in one form.
 
 #include <cstddef>
 
 class GkBrep;
+class GkContext;
+class GkFace;
+
+// A planar face bounded by one closed elliptic edge (circles included) gets a
+// vertex at the ellipse's centre, so that the disc is meshed around it rather
+// than as a fan from one point of its rim. Faces of any other shape are left
+// alone (1000); a failing vertex loop returns its status.
+long my_add_disc_centre(const GkContext& context, GkBrep& brep, GkFace* face);
 
 // One line of the tolerance file: its name and value.
 struct GkTessDebugTolerance {
