@@ -499,6 +499,23 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                 for (unsigned long j = 0; j < n; ++j)
                     across[j] = atKnots ? uKnots[j] : (double)j;
             }
+            // The skin's iso curve through a section, cut once per pass:
+            // most samples lie within the limit there, and a curve point
+            // costs a fraction of a surface point. Only a sample it leaves
+            // beyond the limit is measured on the surface itself.
+            std::vector<std::unique_ptr<GkBSplineCurve>> isos(n);
+            std::vector<char> cut(n, 0);
+            auto const iso_of = [&](unsigned long j) -> GkBSplineCurve const* {
+                if (!cut[j]) {
+                    cut[j] = 1;
+                    GkBSplineCurve* iso = nullptr;
+                    if (made->CreateIsoParametricCurve(context, 0, across[j], 0.0, iso, nullptr) == 1000)
+                        isos[j].reset(iso);
+                    else
+                        delete iso;
+                }
+                return isos[j].get();
+            };
             for (size_t i = 0; i + 1 < stations.size(); ++i) {
                 double const ta = stations[i], tb = stations[i + 1];
                 bool split = !turned.empty() && turned[i];
@@ -523,6 +540,9 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                         GkSolution solution;
                         double distance = 1e20;
                         GkVector3d S;
+                        if (GkBSplineCurve const* iso = iso_of(j))
+                            if (iso->EvaluatePoint(r, S) == 1000 && S.DistanceBetween(P) <= deviationLimit)
+                                continue;
                         if (made->EvaluatePoint(guess, S) == 1000)
                             distance = S.DistanceBetween(P);
                         if (distance > deviationLimit &&
