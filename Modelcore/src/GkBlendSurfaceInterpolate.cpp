@@ -11,6 +11,7 @@
 #include "GkBSplineSurface.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
+#include "GkExtent3d.h"
 #include "GkSArray.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
@@ -61,9 +62,43 @@ long my_rebuild_for_fading(const GkContext& context, const GkBSplineCurve& profi
 
 namespace {
 
+// The box of a B-spline surface's control net, which holds the surface
+// (positive weights): false for other surfaces.
+bool my_net_box(const GkSurface& surface, GkExtent3d& box)
+{
+    if (surface.GetType() != GK_TYPE_BSPLINE_SURFACE)
+        return false;
+    GkBSplineSurface const& b = static_cast<const GkBSplineSurface&>(surface);
+    unsigned long const nu = b.GetNumberControlPoints(0), nv = b.GetNumberControlPoints(1);
+    if (nu == 0 || nv == 0)
+        return false;
+    box.Init();
+    for (unsigned long i = 0; i < nu; ++i)
+        for (unsigned long j = 0; j < nv; ++j) {
+            GkVector3d q;
+            double w = 1.0;
+            if (b.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, j, q, w) != 1000 || !(w > 0.0))
+                return false;
+            box.AddPoint3d(q);
+        }
+    return true;
+}
+
+double my_box_distance(const GkExtent3d& box, const GkVector3d& P)
+{
+    GkVector3d const lo = box.GetMin(), hi = box.GetMax();
+    double const dx = std::fmax(std::fmax(lo.x - P.x, P.x - hi.x), 0.0);
+    double const dy = std::fmax(std::fmax(lo.y - P.y, P.y - hi.y), 0.0);
+    double const dz = std::fmax(std::fmax(lo.z - P.z, P.z - hi.z), 0.0);
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 // The surface point of a section at curve parameter s, and the UV point to
-// leave it from.
-long my_section_uv(const GkBlendSection& section, double t, double s, const GkVector3d& P, double tau, GkVector2d& uv)
+// leave it from. A point farther than tau from the box that holds the
+// surface has no surface point within tau: neither solve could move uv, and
+// neither is run.
+long my_section_uv(const GkBlendSection& section, double t, double s, const GkVector3d& P, double tau,
+                   const GkExtent3d* holder, GkVector2d& uv)
 {
     GkSurface const* surface = section.GetSurface();
     uv = section.GetParameterType() == 0 ? GkVector2d(0.0, s) : GkVector2d(s, 0.0);
@@ -79,6 +114,8 @@ long my_section_uv(const GkBlendSection& section, double t, double s, const GkVe
     if (status != 1000)
         return status;
     if (S.DistanceBetween(P) <= tau)
+        return 1000;
+    if (holder && my_box_distance(*holder, P) > tau * (1.0 + 1e-9) + 1e-12 * (1.0 + P.GetMaxDimension()))
         return 1000;
     GkExtent2d const domain = surface->GetNaturalUVDomain();
     int found = 0;
@@ -236,6 +273,10 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
     // A tolerance of nothing is met at rounding.
     double const deviationLimit = std::fmax(tolerance / 10.0, 1e-10 * (1.0 + size));
 
+    // The boxes of the sections' surfaces, made when first needed.
+    std::vector<GkExtent3d> nets(n);
+    std::vector<char> netState(n, 0);
+
     GkBSplineSurface* made = nullptr;
     bool refinedLast = true;
     std::vector<double> cuts(n);
@@ -332,7 +373,9 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                     double position = t;
                     if (spineCurve)
                         c->GetNaturalInterval().Inversion(s, position);
-                    status = my_section_uv(section, position, s, P, tau, uv);
+                    if (!netState[j])
+                        netState[j] = my_net_box(*on, nets[j]) ? 1 : 2;
+                    status = my_section_uv(section, position, s, P, tau, netState[j] == 1 ? &nets[j] : nullptr, uv);
                     if (status != 1000) {
                         GKBLEND_REPORT(status);
                         return status;
