@@ -143,6 +143,12 @@ long my_section_uv(const GkBlendSection& section, double t, double s, const GkVe
     return 1000;
 }
 
+// The section tangents at a station, evaluated when first asked.
+struct my_station_tangents {
+    std::vector<GkVector3d> values;
+    std::vector<char> known;
+};
+
 } // namespace
 
 // Fewer than two sections, a section without curve or an interpolation kind
@@ -215,6 +221,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
 
     // Initial stations with their insertion records.
     std::vector<double> stations;
+    std::vector<my_station_tangents> tangents;
     std::vector<double> fresh;
     std::vector<unsigned long> records;
     if (surfaceInterpolation == GK_SURFACE_INTERPOLATION_UNIFORM) {
@@ -474,6 +481,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                 profile = faded;
             }
             stations.insert(stations.begin() + (long)at, t);
+            tangents.insert(tangents.begin() + (long)at, my_station_tangents());
             profileParameters.insert(profileParameters.begin() + (long)at, railParameter);
             profileCurves.InsertAt(at, profile, 1);
         }
@@ -487,22 +495,41 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
         // The angle test needs no surface: when it splits every interval,
         // the skin of this iteration would only be deleted again.
         std::vector<char> turned;
+        // A station's section tangents are read by both its intervals and
+        // again in later passes: each is evaluated once.
+        auto const tangent_at = [&](size_t station, unsigned long j, GkVector3d& tangent) -> long {
+            my_station_tangents& at = tangents[station];
+            if (at.known.empty()) {
+                at.values.assign(n, GkVector3d(0.0, 0.0, 0.0));
+                at.known.assign(n, 0);
+            }
+            if (!at.known[j]) {
+                GkBSplineCurve const* c = sections[j]->Get3DCurve();
+                GkVector3d d[2];
+                long const made = c->Evaluate(c->GetNaturalInterval().Evaluate(stations[station]), 1, 0, d);
+                if (made != 1000)
+                    return made;
+                at.values[j] = d[1];
+                at.known[j] = 1;
+            }
+            tangent = at.values[j];
+            return 1000;
+        };
         if (refining && angleThreshold != 0.0) {
             turned.assign(stations.size() - 1, 0);
             bool all = true;
             for (size_t i = 0; i + 1 < stations.size(); ++i) {
                 for (unsigned long j = 0; j < n && !turned[i]; ++j) {
-                    GkBSplineCurve const* c = sections[j]->Get3DCurve();
-                    GkVector3d da[2], db[2];
-                    status = c->Evaluate(c->GetNaturalInterval().Evaluate(stations[i]), 1, 0, da);
+                    GkVector3d da, db;
+                    status = tangent_at(i, j, da);
                     if (status == 1000)
-                        status = c->Evaluate(c->GetNaturalInterval().Evaluate(stations[i + 1]), 1, 0, db);
+                        status = tangent_at(i + 1, j, db);
                     if (status != 1000) {
                         GKBLEND_REPORT(status);
                         return status;
                     }
                     double angle = 0.0;
-                    if (da[1].AngleBetween(db[1], angle) == 1000 &&
+                    if (da.AngleBetween(db, angle) == 1000 &&
                         angle * 180.0 / 3.141592653589793 > angleThreshold)
                         turned[i] = 1;
                 }
