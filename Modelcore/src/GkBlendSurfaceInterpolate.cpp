@@ -506,9 +506,9 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             if (!at.known[j]) {
                 GkBSplineCurve const* c = sections[j]->Get3DCurve();
                 GkVector3d d[2];
-                long const made = c->Evaluate(c->GetNaturalInterval().Evaluate(stations[station]), 1, 0, d);
-                if (made != 1000)
-                    return made;
+                long const evaluated = c->Evaluate(c->GetNaturalInterval().Evaluate(stations[station]), 1, 0, d);
+                if (evaluated != 1000)
+                    return evaluated;
                 at.values[j] = d[1];
                 at.known[j] = 1;
             }
