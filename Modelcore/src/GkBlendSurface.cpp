@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -844,28 +845,76 @@ void GkBlendSurface::CleanCurves()
 
 namespace {
 
-// Whether the curves already share degree, knots and multiplicities, so that
-// there is nothing to synchronise.
-bool my_same_knots(const GkTA<GkBSplineCurve*>& curves)
-{
-    GkTA<double> first(0, nullptr, 0), knots(0, nullptr, 0);
-    GkTA<unsigned long> firstMults(0, nullptr, 0), mults(0, nullptr, 0);
-    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
-        if (!curves[i] || curves[i]->IsRational() || curves[i]->GetDegree() != curves[0]->GetDegree())
-            return false;
-        GkTA<double>& k = i == 0 ? first : knots;
-        GkTA<unsigned long>& m = i == 0 ? firstMults : mults;
-        if (curves[i]->GetKnots(k, &m) != 1000)
-            return false;
-        if (i == 0)
-            continue;
-        if (k.GetSize() != first.GetSize() || m.GetSize() != firstMults.GetSize())
-            return false;
-        for (unsigned long j = 0; j < k.GetSize(); ++j)
-            if (k[j] != first[j] || m[j] != firstMults[j])
-                return false;
+// A curve's knot vector as one compares it: degree, rationality, distinct
+// knots and multiplicities.
+struct my_knot_vector {
+    unsigned long degree = 0;
+    int rational = 0;
+    GkTA<double> knots{0, nullptr, 0};
+    GkTA<unsigned long> mults{0, nullptr, 0};
+    bool Read(const GkBSplineCurve& c)
+    {
+        degree = c.GetDegree();
+        rational = c.IsRational();
+        return c.GetKnots(knots, &mults) == 1000;
     }
-    return true;
+    bool operator==(const my_knot_vector& o) const
+    {
+        if (degree != o.degree || rational != o.rational || knots.GetSize() != o.knots.GetSize() ||
+            mults.GetSize() != o.mults.GetSize())
+            return false;
+        for (unsigned long j = 0; j < knots.GetSize(); ++j)
+            if (knots[j] != o.knots[j] || mults[j] != o.mults[j])
+                return false;
+        return true;
+    }
+};
+
+// A refining skin adds profiles to a list already brought onto one knot
+// vector: only the new ones, with the first, need synchronising. Curves on
+// the first one's knot vector add no knot to the merge and keep theirs, so
+// when the new ones land on that vector the whole list is as a complete
+// synchronisation would leave it. Done on copies: any other outcome leaves
+// the list untouched for the complete synchronisation. 1: the list shares
+// one knot vector now; 0: it did already; -1: it needs the complete one.
+int my_sync_fresh_profiles(const GkContext& context, GkTA<GkBSplineCurve*>& curves)
+{
+    unsigned long const count = curves.GetSize();
+    my_knot_vector first, other;
+    if (count == 0 || !curves[0] || !first.Read(*curves[0]) || first.rational)
+        return -1;
+    std::vector<unsigned long> fresh;
+    for (unsigned long i = 1; i < count; ++i) {
+        if (!curves[i] || !other.Read(*curves[i]) || other.rational)
+            return -1;
+        if (!(other == first))
+            fresh.push_back(i);
+    }
+    if (fresh.empty())
+        return 0;
+    if (fresh.size() + 1 >= count)
+        return -1;
+    GkTA<GkBSplineCurve*> copies(0, nullptr, 0);
+    GkObjsDelete<GkBSplineCurve*> copiesGuard(&copies);
+    for (unsigned long k = 0; k <= fresh.size(); ++k) {
+        GkCurve* copy = nullptr;
+        if (curves[k == 0 ? 0 : fresh[k - 1]]->Copy(context, copy) != 1000 || !copy) {
+            delete copy;
+            return -1;
+        }
+        copies.Add(static_cast<GkBSplineCurve*>(copy));
+    }
+    if (GkBSplineCurve::SyncronizeKnotsOfCurves(copies, 1e-8, 0.0) != 1000)
+        return -1;
+    for (unsigned long k = 0; k < copies.GetSize(); ++k)
+        if (!other.Read(*copies[k]) || !(other == first))
+            return -1;
+    for (unsigned long k = 1; k < copies.GetSize(); ++k) {
+        delete curves[fresh[k - 1]];
+        curves[fresh[k - 1]] = copies[k];
+        copies[k] = nullptr;
+    }
+    return 1;
 }
 
 } // namespace
@@ -890,7 +939,7 @@ long GkBlendSurface::CreateSurface(const GkContext& context, const GkTA<double>*
     else
         crossCurves[0]->GetKnots(list, nullptr);
     long status = 1000;
-    if (!my_same_knots(profileCurves))
+    if (my_sync_fresh_profiles(context, profileCurves) < 0)
         status = GkBSplineCurve::SyncronizeKnotsOfCurves(profileCurves, 1e-8, 0.0);
     if (status != 1000) {
         GKBLEND_REPORT(status);

@@ -11,6 +11,7 @@
 #include "GkBSplineSurface.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
+#include "GkExtent3d.h"
 #include "GkSArray.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
@@ -61,9 +62,43 @@ long my_rebuild_for_fading(const GkContext& context, const GkBSplineCurve& profi
 
 namespace {
 
+// The box of a B-spline surface's control net, which holds the surface
+// (positive weights): false for other surfaces.
+bool my_net_box(const GkSurface& surface, GkExtent3d& box)
+{
+    if (surface.GetType() != GK_TYPE_BSPLINE_SURFACE)
+        return false;
+    GkBSplineSurface const& b = static_cast<const GkBSplineSurface&>(surface);
+    unsigned long const nu = b.GetNumberControlPoints(0), nv = b.GetNumberControlPoints(1);
+    if (nu == 0 || nv == 0)
+        return false;
+    box.Init();
+    for (unsigned long i = 0; i < nu; ++i)
+        for (unsigned long j = 0; j < nv; ++j) {
+            GkVector3d q;
+            double w = 1.0;
+            if (b.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, j, q, w) != 1000 || !(w > 0.0))
+                return false;
+            box.AddPoint3d(q);
+        }
+    return true;
+}
+
+double my_box_distance(const GkExtent3d& box, const GkVector3d& P)
+{
+    GkVector3d const lo = box.GetMin(), hi = box.GetMax();
+    double const dx = std::fmax(std::fmax(lo.x - P.x, P.x - hi.x), 0.0);
+    double const dy = std::fmax(std::fmax(lo.y - P.y, P.y - hi.y), 0.0);
+    double const dz = std::fmax(std::fmax(lo.z - P.z, P.z - hi.z), 0.0);
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 // The surface point of a section at curve parameter s, and the UV point to
-// leave it from.
-long my_section_uv(const GkBlendSection& section, double t, double s, const GkVector3d& P, double tau, GkVector2d& uv)
+// leave it from. A point farther than tau from the box that holds the
+// surface has no surface point within tau: neither solve could move uv, and
+// neither is run.
+long my_section_uv(const GkBlendSection& section, double t, double s, const GkVector3d& P, double tau,
+                   const GkExtent3d* holder, GkVector2d& uv)
 {
     GkSurface const* surface = section.GetSurface();
     uv = section.GetParameterType() == 0 ? GkVector2d(0.0, s) : GkVector2d(s, 0.0);
@@ -79,6 +114,8 @@ long my_section_uv(const GkBlendSection& section, double t, double s, const GkVe
     if (status != 1000)
         return status;
     if (S.DistanceBetween(P) <= tau)
+        return 1000;
+    if (holder && my_box_distance(*holder, P) > tau * (1.0 + 1e-9) + 1e-12 * (1.0 + P.GetMaxDimension()))
         return 1000;
     GkExtent2d const domain = surface->GetNaturalUVDomain();
     int found = 0;
@@ -105,6 +142,12 @@ long my_section_uv(const GkBlendSection& section, double t, double s, const GkVe
     }
     return 1000;
 }
+
+// The section tangents at a station, evaluated when first asked.
+struct my_station_tangents {
+    std::vector<GkVector3d> values;
+    std::vector<char> known;
+};
 
 } // namespace
 
@@ -178,6 +221,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
 
     // Initial stations with their insertion records.
     std::vector<double> stations;
+    std::vector<my_station_tangents> tangents;
     std::vector<double> fresh;
     std::vector<unsigned long> records;
     if (surfaceInterpolation == GK_SURFACE_INTERPOLATION_UNIFORM) {
@@ -235,6 +279,10 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
         size = std::fmax(size, l);
     // A tolerance of nothing is met at rounding.
     double const deviationLimit = std::fmax(tolerance / 10.0, 1e-10 * (1.0 + size));
+
+    // The boxes of the sections' surfaces, made when first needed.
+    std::vector<GkExtent3d> nets(n);
+    std::vector<char> netState(n, 0);
 
     GkBSplineSurface* made = nullptr;
     bool refinedLast = true;
@@ -332,7 +380,9 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                     double position = t;
                     if (spineCurve)
                         c->GetNaturalInterval().Inversion(s, position);
-                    status = my_section_uv(section, position, s, P, tau, uv);
+                    if (!netState[j])
+                        netState[j] = my_net_box(*on, nets[j]) ? 1 : 2;
+                    status = my_section_uv(section, position, s, P, tau, netState[j] == 1 ? &nets[j] : nullptr, uv);
                     if (status != 1000) {
                         GKBLEND_REPORT(status);
                         return status;
@@ -431,6 +481,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                 profile = faded;
             }
             stations.insert(stations.begin() + (long)at, t);
+            tangents.insert(tangents.begin() + (long)at, my_station_tangents());
             profileParameters.insert(profileParameters.begin() + (long)at, railParameter);
             profileCurves.InsertAt(at, profile, 1);
         }
@@ -444,22 +495,41 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
         // The angle test needs no surface: when it splits every interval,
         // the skin of this iteration would only be deleted again.
         std::vector<char> turned;
+        // A station's section tangents are read by both its intervals and
+        // again in later passes: each is evaluated once.
+        auto const tangent_at = [&](size_t station, unsigned long j, GkVector3d& tangent) -> long {
+            my_station_tangents& at = tangents[station];
+            if (at.known.empty()) {
+                at.values.assign(n, GkVector3d(0.0, 0.0, 0.0));
+                at.known.assign(n, 0);
+            }
+            if (!at.known[j]) {
+                GkBSplineCurve const* c = sections[j]->Get3DCurve();
+                GkVector3d d[2];
+                long const evaluated = c->Evaluate(c->GetNaturalInterval().Evaluate(stations[station]), 1, 0, d);
+                if (evaluated != 1000)
+                    return evaluated;
+                at.values[j] = d[1];
+                at.known[j] = 1;
+            }
+            tangent = at.values[j];
+            return 1000;
+        };
         if (refining && angleThreshold != 0.0) {
             turned.assign(stations.size() - 1, 0);
             bool all = true;
             for (size_t i = 0; i + 1 < stations.size(); ++i) {
                 for (unsigned long j = 0; j < n && !turned[i]; ++j) {
-                    GkBSplineCurve const* c = sections[j]->Get3DCurve();
-                    GkVector3d da[2], db[2];
-                    status = c->Evaluate(c->GetNaturalInterval().Evaluate(stations[i]), 1, 0, da);
+                    GkVector3d da, db;
+                    status = tangent_at(i, j, da);
                     if (status == 1000)
-                        status = c->Evaluate(c->GetNaturalInterval().Evaluate(stations[i + 1]), 1, 0, db);
+                        status = tangent_at(i + 1, j, db);
                     if (status != 1000) {
                         GKBLEND_REPORT(status);
                         return status;
                     }
                     double angle = 0.0;
-                    if (da[1].AngleBetween(db[1], angle) == 1000 &&
+                    if (da.AngleBetween(db, angle) == 1000 &&
                         angle * 180.0 / 3.141592653589793 > angleThreshold)
                         turned[i] = 1;
                 }
@@ -499,6 +569,23 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                 for (unsigned long j = 0; j < n; ++j)
                     across[j] = atKnots ? uKnots[j] : (double)j;
             }
+            // The skin's iso curve through a section, cut once per pass:
+            // most samples lie within the limit there, and a curve point
+            // costs a fraction of a surface point. Only a sample it leaves
+            // beyond the limit is measured on the surface itself.
+            std::vector<std::unique_ptr<GkBSplineCurve>> isos(n);
+            std::vector<char> cut(n, 0);
+            auto const iso_of = [&](unsigned long j) -> GkBSplineCurve const* {
+                if (!cut[j]) {
+                    cut[j] = 1;
+                    GkBSplineCurve* iso = nullptr;
+                    if (made->CreateIsoParametricCurve(context, 0, across[j], 0.0, iso, nullptr) == 1000)
+                        isos[j].reset(iso);
+                    else
+                        delete iso;
+                }
+                return isos[j].get();
+            };
             for (size_t i = 0; i + 1 < stations.size(); ++i) {
                 double const ta = stations[i], tb = stations[i + 1];
                 bool split = !turned.empty() && turned[i];
@@ -523,6 +610,9 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                         GkSolution solution;
                         double distance = 1e20;
                         GkVector3d S;
+                        if (GkBSplineCurve const* iso = iso_of(j))
+                            if (iso->EvaluatePoint(r, S) == 1000 && S.DistanceBetween(P) <= deviationLimit)
+                                continue;
                         if (made->EvaluatePoint(guess, S) == 1000)
                             distance = S.DistanceBetween(P);
                         if (distance > deviationLimit &&

@@ -444,6 +444,50 @@ TEST_F(BlendSurfaces, UniformStationsOfTwoFreeSections)
     EXPECT_LT(Foot(*surface, GkVector3d(0.3, 0.5, 0.5), uv), 1e-9);
 }
 
+// Wavy sections that leave their planes by up to 0.05, farther than the point
+// tolerance: the blend leaves each from where its plane starts, refines in
+// several passes, and ends with profiles on one knot vector and a skin
+// through every section.
+TEST_F(BlendSurfaces, SectionsOffTheirSurfacesAreSkinnedThrough)
+{
+    GkTA<GkBlendSection*> list(0, nullptr, 0);
+    std::vector<GkBSplineCurve*> waves;
+    for (int j = 0; j < 5; ++j) {
+        double const y = j, z = 0.2 * std::sin(0.3 * j);
+        GkTA<GkVector3d> points(0, nullptr, 0);
+        for (int k = 0; k <= 8; ++k)
+            points.Add(GkVector3d(0.5 * k, y, z + 0.05 * std::sin(0.7 * k + 0.1 * j)));
+        GkBSplineCurve* c = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::InterpolatePoints(ctx, points, nullptr, 3, nullptr, nullptr, 0,
+                                                          GK_INTERP_UNIFORM, c));
+        curves.emplace_back(c);
+        waves.push_back(c);
+        list.Add(Section(c, Twisted({0, y, z}, {4, y, z}, {0, 0.5, 0}, {0, 0.5, 0})));
+    }
+    GkBlendSurface builder(1e-3, 1.0, 0.0, 0.0);
+    builder.SetContinuity(0);
+    GkBSplineSurface* surface = nullptr;
+    ASSERT_EQ(1000, builder.InterpolateCurves(ctx, list, 0, 0, 0, 1.0, surface));
+    std::unique_ptr<GkBSplineSurface> own(surface);
+    GkTA<GkBSplineCurve*> const& profiles = builder.GetProfileCurves();
+    ASSERT_GT(profiles.GetSize(), 4u);
+    GkTA<double> first(0, nullptr, 0), knots(0, nullptr, 0);
+    ASSERT_EQ(1000, profiles[0]->GetKnots(first, nullptr));
+    for (unsigned long i = 1; i < profiles.GetSize(); ++i) {
+        ASSERT_EQ(1000, profiles[i]->GetKnots(knots, nullptr));
+        ASSERT_EQ(first.GetSize(), knots.GetSize()) << i;
+        for (unsigned long k = 0; k < knots.GetSize(); ++k)
+            EXPECT_EQ(first[k], knots[k]) << i << " " << k;
+    }
+    for (GkBSplineCurve* c : waves)
+        for (int i = 0; i <= 10; ++i) {
+            GkVector3d p;
+            ASSERT_EQ(1000, c->EvaluatePoint(c->GetNaturalInterval().Evaluate(i / 10.0), p));
+            GkVector2d uv;
+            EXPECT_LT(Foot(*surface, p, uv), 1e-3) << i;
+        }
+}
+
 // ---- continuity matching of two control nets ---------------------------------------
 
 // Net A ends in the row x = 0 of seven points along y; net B starts there
