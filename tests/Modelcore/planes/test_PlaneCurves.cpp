@@ -415,6 +415,33 @@ TEST_F(PlaneCurvesTest, BilinearPatchIsRecognisedWithItsParameterisation)
     }
 }
 
+TEST_F(PlaneCurvesTest, SlightlyTwistedPatchesAreTakenOnlyWithinTheDistanceBound)
+{
+    // One corner lifted by h: the patch leaves the plane of the other three by
+    // h u v, so the sample at (0.8, 0.9) of the domain sees 0.72 h. The bound
+    // is 1e-6 (1 + 10) = 1.1e-5: 1e-6 is well inside it, 1e-5 only at the
+    // samples (its corner is not), 2e-5 and 1e-4 are beyond it.
+    struct Case {
+        double h;
+        int plane;
+    } const cases[] = {{0.0, 1}, {1e-6, 1}, {1e-5, 1}, {2e-5, 0}, {1e-4, 0}};
+    for (double u0 : {0.0, 2.0})
+        for (auto const& c : cases) {
+            GkBSplineSurface* net = Bilinear(GkVector3d(0, 0, 0), GkVector3d(0, 5, 0), GkVector3d(10, 0, 0),
+                                             GkVector3d(10, 5, c.h), u0, u0 + 1.0);
+            GkPlane* plane = nullptr;
+            EXPECT_EQ(GkPlane::IsNurbSurfacePlane(ctx, net, plane, 1.0), c.plane) << c.h << " " << u0;
+            EXPECT_EQ(plane != nullptr, c.plane == 1);
+            if (plane) {
+                GkVector3d q;
+                plane->EvaluatePointFast(GkVector2d(u0 + 1.0, 1.0), q);
+                EXPECT_TRUE(Near(q, GkVector3d(10, 5, 0), 1e-9)) << c.h;
+            }
+            delete plane;
+            delete net;
+        }
+}
+
 TEST_F(PlaneCurvesTest, DenseOrUnevenNetsAreNotRecognised)
 {
     // Flat, but 5 x 2 control points.
