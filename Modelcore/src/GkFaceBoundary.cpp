@@ -217,13 +217,17 @@ long GkFace::CreateLoopOrientedTrimBoundary(const GkContext& context, const GkLo
 long GkFace::FindIfNaturallyTrimmed(GkExtent2d& domain, int& natural)
 {
     natural = 0;
-    GkTA<GkEdge*> edges(*GetContext());
+    GkEdge* edgeBuffer[16];
+    GkTA<GkEdge*> edges(16, edgeBuffer, 0);
     GetEdges(edges);
     if (edges.GetSize() > 5)
         return 1000;
-    GkTA<unsigned long> counts(*GetContext());
-    GkTA<GkBSplineCurve*> curves(*GetContext());
-    GkTA<int> borrowed(*GetContext());
+    unsigned long countBuffer[4];
+    GkBSplineCurve* curveBuffer[16];
+    int borrowedBuffer[16];
+    GkTA<unsigned long> counts(4, countBuffer, 0);
+    GkTA<GkBSplineCurve*> curves(16, curveBuffer, 0);
+    GkTA<int> borrowed(16, borrowedBuffer, 0);
     // Only the copies are this call's; the borrowed trim curves stay the face's.
     struct OwnedCopies {
         GkTA<GkBSplineCurve*>& curves;

@@ -339,6 +339,11 @@ public:
         m_Consumed.assign(m_Order.size(), 0);
         if (!(tolerance > 0.0))
             return;
+        m_bSearched = 1;
+        // A few vertices are compared with each other directly: the cells
+        // only spare comparisons, and would cost more to make than they spare.
+        if (m_Order.size() <= my_direct_search)
+            return;
         m_Cells.reserve(m_Order.size());
         for (std::size_t pos = 0; pos < m_Order.size(); ++pos)
             m_Cells[CellOf(Point(pos))].push_back(pos);
@@ -354,9 +359,17 @@ public:
     void Partners(std::size_t pos, std::vector<std::size_t>& out)
     {
         out.clear();
-        if (m_Cells.empty())
+        if (!m_bSearched)
             return;
         GkVector3d const p = Point(pos);
+        if (m_Cells.empty()) {
+            for (std::size_t other = pos + 1; other < m_Order.size(); ++other)
+                if (!m_Consumed[other] && (Point(other) - p).Length() < m_dTolerance)
+                    out.push_back(other);
+            for (std::size_t other : out)
+                m_Consumed[other] = 1;
+            return;
+        }
         Cell const centre = CellOf(p);
         for (int64_t dx = -1; dx <= 1; ++dx)
             for (int64_t dy = -1; dy <= 1; ++dy)
@@ -397,8 +410,11 @@ private:
     }
     Cell CellOf(GkVector3d const& p) const { return Cell{Index(p.x), Index(p.y), Index(p.z)}; }
 
+    static constexpr std::size_t my_direct_search = 48;
+
     GkTA<GkVertex*> const& m_rVertices;
     double m_dTolerance;
+    int m_bSearched = 0;
     std::vector<std::size_t> m_Order;
     std::vector<char> m_Consumed;
     std::unordered_map<Cell, std::vector<std::size_t>, CellHash> m_Cells;
