@@ -417,14 +417,14 @@ TEST_F(PlaneCurvesTest, BilinearPatchIsRecognisedWithItsParameterisation)
 
 TEST_F(PlaneCurvesTest, SlightlyTwistedPatchesAreTakenOnlyWithinTheDistanceBound)
 {
-    // One corner lifted by h: the patch leaves the plane of the other three by
-    // h u v, so the sample at (0.8, 0.9) of the domain sees 0.72 h. The bound
-    // is 1e-6 (1 + 10) = 1.1e-5: 1e-6 is well inside it, 1e-5 only at the
-    // samples (its corner is not), 2e-5 and 1e-4 are beyond it.
+    // One corner lifted by h; the distance bound is 1e-6 (1 + 10) = 1.1e-5.
+    // A corner within half of it settles the answer (0, 1e-6); farther out the
+    // samples decide: 7e-6 passes them, 8e-6, though within the bound at its
+    // corner, does not, nor does 1e-4.
     struct Case {
         double h;
         int plane;
-    } const cases[] = {{0.0, 1}, {1e-6, 1}, {1e-5, 1}, {2e-5, 0}, {1e-4, 0}};
+    } const cases[] = {{0.0, 1}, {1e-6, 1}, {7e-6, 1}, {8e-6, 0}, {1e-4, 0}};
     for (double u0 : {0.0, 2.0})
         for (auto const& c : cases) {
             GkBSplineSurface* net = Bilinear(GkVector3d(0, 0, 0), GkVector3d(0, 5, 0), GkVector3d(10, 0, 0),
