@@ -25,7 +25,8 @@ namespace {
 // The first edgeuse of the edge running along (flag 0) or against (1) it.
 GkEdgeuse* my_use_of_edge(GkEdge* edge, unsigned long flag)
 {
-    GkTA<GkEdgeuse*> uses(*edge->GetContext());
+    GkEdgeuse* buffer[32];
+    GkTA<GkEdgeuse*> uses(32, buffer, 0);
     edge->GetEdgeuses(uses);
     GkOrTy const wanted = flag ? 2 : 1;
     for (unsigned long i = 0; i < uses.GetSize(); ++i)
@@ -118,10 +119,15 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
     // The caller's array is where dropped and repeated curves are nulled.
     GkTA<GkCurve*>* callerCurves = const_cast<GkTA<GkCurve*>*>(curves3d);
     double const t = m_dTolerance;
-    GkTA<GkVertex*> loopVertices(context);
-    GkTA<GkEdge*> edges(context);
-    GkTA<unsigned long> useFlags(context);
-    GkTA<unsigned long> keptCounts(context);
+    // Small faces, the usual ones, keep their working lists on the stack.
+    GkVertex* loopVertexBuffer[16];
+    GkEdge* edgeBuffer[16];
+    unsigned long useFlagBuffer[16];
+    unsigned long keptCountBuffer[8];
+    GkTA<GkVertex*> loopVertices(16, loopVertexBuffer, 0);
+    GkTA<GkEdge*> edges(16, edgeBuffer, 0);
+    GkTA<unsigned long> useFlags(16, useFlagBuffer, 0);
+    GkTA<unsigned long> keptCounts(8, keptCountBuffer, 0);
 
     unsigned long start = 0;
     for (unsigned long loop = 0; loop < loopSizes.GetSize(); ++loop) {
@@ -283,7 +289,8 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
         isolated.Add(vertex);
     }
 
-    GkTA<GkEdgeuse*> edgeuses(context);
+    GkEdgeuse* edgeuseBuffer[16];
+    GkTA<GkEdgeuse*> edgeuses(16, edgeuseBuffer, 0);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkEdgeuse* use = my_use_of_edge(edges[i], useFlags[i]);
         if (!use)

@@ -57,7 +57,8 @@ void my_drop_own_trim(GkEdgeuse* use)
 
 void my_notify_faces(GkEdge* edge)
 {
-    GkTA<GkFace*> faces(*edge->GetContext());
+    GkFace* buffer[16];
+    GkTA<GkFace*> faces(16, buffer, 0);
     edge->GetFaces(faces);
     for (unsigned long i = 0; i < faces.GetSize(); ++i)
         faces[i]->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
@@ -76,9 +77,10 @@ long GkBrep::GlueVertices(GkVertex* keep, GkVertex* gone, GkTA<GkEdge*>* wireEdg
     // Every refusal comes before the first notice.
     if (!keep || !gone || keep == gone)
         GKBREP_FAIL(1001);
-    GkContext const& context = *GetContext();
-    GkTA<GkRegion*> keepRegions(context);
-    GkTA<GkRegion*> goneRegions(context);
+    GkRegion* keepBuffer[8];
+    GkRegion* goneBuffer[8];
+    GkTA<GkRegion*> keepRegions(8, keepBuffer, 0);
+    GkTA<GkRegion*> goneRegions(8, goneBuffer, 0);
     keep->GetRegions(keepRegions);
     gone->GetRegions(goneRegions);
     GkRegion* region = nullptr;
@@ -115,7 +117,8 @@ long GkBrep::GlueVertices(GkVertex* keep, GkVertex* gone, GkTA<GkEdge*>* wireEdg
     keep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
     gone->Notify(GK_NOTIFY_MERGE, keep, keep);
     gone->Notify(GK_NOTIFY_DESTROY, nullptr, nullptr);
-    GkTA<GkFace*> faces(context);
+    GkFace* faceBuffer[16];
+    GkTA<GkFace*> faces(16, faceBuffer, 0);
     gone->GetFaces(faces);
     for (unsigned long i = 0; i < faces.GetSize(); ++i)
         faces[i]->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
@@ -137,7 +140,8 @@ long GkBrep::GlueVertices(GkVertex* keep, GkVertex* gone, GkTA<GkEdge*>* wireEdg
         delete keepUse;
         keepShell = nullptr;
     }
-    GkTA<GkVertexuse*> uses(context);
+    GkVertexuse* useBuffer[16];
+    GkTA<GkVertexuse*> uses(16, useBuffer, 0);
     gone->GetVertexuses(uses);
     for (unsigned long i = 0; i < uses.GetSize(); ++i) {
         gone->Remove(uses[i]);
@@ -220,7 +224,8 @@ long GkBrep::GlueEdgesGeneral(GkEdge* edge, GkOrTy orientation, double distance,
     GkEdgeuse* primary = edge->GetPrimaryEdgeuse();
     if (!primary)
         GKBREP_FAIL(1006);
-    GkTA<GkEdgeuse*> uses(context);
+    GkEdgeuse* useBuffer[32];
+    GkTA<GkEdgeuse*> uses(32, useBuffer, 0);
     // The refusals come before the first notice.
     if (!otherWire) {
         GkVertex* start = edge->GetStartVertex();

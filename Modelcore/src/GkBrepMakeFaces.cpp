@@ -59,7 +59,6 @@ long GkBrep::MakeFaceTopology(GkRegion* region, GkSurface* surface, GkOrTy orien
                               GkTA<GkVertex*> const& vertices, GkRegion*& newRegion, GkShell*& newShell,
                               GkFace*& face)
 {
-    GkContext const& context = *GetContext();
     if (!surface || !region)
         GKBREP_FAIL(1006);
     unsigned long const count = edgeuses.GetSize();
@@ -139,8 +138,11 @@ long GkBrep::MakeFaceTopology(GkRegion* region, GkSurface* surface, GkOrTy orien
 
     // 7. One loop per edge loop, then one per vertex.
     unsigned long const nLoops = loops + vertices.GetSize();
-    GkTA<GkLoopuse*> uses1(context);
-    GkTA<GkLoopuse*> uses2(context);
+    // Small faces, the usual ones, keep their working lists on the stack.
+    GkLoopuse* uses1Buffer[8];
+    GkLoopuse* uses2Buffer[8];
+    GkTA<GkLoopuse*> uses1(8, uses1Buffer, 0);
+    GkTA<GkLoopuse*> uses2(8, uses2Buffer, 0);
     for (unsigned long k = 0; k < nLoops; ++k) {
         GkLoop* loop = new (this) GkLoop;
         GkLoopuse* lu1 = new (this) GkLoopuse;
@@ -163,9 +165,12 @@ long GkBrep::MakeFaceTopology(GkRegion* region, GkSurface* surface, GkOrTy orien
 
     // 8. The edgeuses of the edge loops.
     made->NewMark();
-    GkTA<GkEdge*> paired(context); // edges given a new pair by this face
-    GkTA<GkEdgeuse*> side1(context);
-    GkTA<GkEdgeuse*> side2(context);
+    GkEdge* pairedBuffer[16];
+    GkEdgeuse* side1Buffer[16];
+    GkEdgeuse* side2Buffer[16];
+    GkTA<GkEdge*> paired(16, pairedBuffer, 0); // edges given a new pair by this face
+    GkTA<GkEdgeuse*> side1(16, side1Buffer, 0);
+    GkTA<GkEdgeuse*> side2(16, side2Buffer, 0);
     first = 0;
     for (unsigned long k = 0; k < loops; ++k) {
         unsigned long const size = loopSizes[k];

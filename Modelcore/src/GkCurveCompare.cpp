@@ -73,7 +73,8 @@ long GkCurve::CurveMaxDistanceBetween(const GkExtent1d& interval, const GkCurve&
     long status;
     if (automatic) {
         n = 22;
-        GkTA<double> knots(0, nullptr, 0);
+        double buffer[32];
+        GkTA<double> knots(32, buffer, 0);
         if (IsKindOf(GK_TYPE_BSPLINE_CURVE) && GetKnots(knots, nullptr) == 1000)
             n += knots.GetSize();
         if (other.IsKindOf(GK_TYPE_BSPLINE_CURVE) && other.GetKnots(knots, nullptr) == 1000)

@@ -196,9 +196,11 @@ long GkEdge::FindRadialSector(const GkEdgeuse* query, const GkRegion* region, Gk
 {
     edgeuse = nullptr;
     faceuse = nullptr;
-    GkTA<GkEdgeuse*> uses(*GetContext());
+    GkEdgeuse* useBuffer[32];
+    GkTA<GkEdgeuse*> uses(32, useBuffer, 0);
     GetEdgeuses(uses);
-    GkTA<GkEdgeuse*> candidates(*GetContext());
+    GkEdgeuse* candidateBuffer[16];
+    GkTA<GkEdgeuse*> candidates(16, candidateBuffer, 0);
     for (unsigned long i = 0; i < uses.GetSize(); ++i) {
         GkEdgeuse* u = uses[i];
         GkShell* shell = u->GetShell();

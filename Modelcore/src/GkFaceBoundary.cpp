@@ -84,8 +84,13 @@ long my_ensure_trim(GkEdgeuse* e, GkSurface* surface)
     return 1000;
 }
 
+// borrowed, when given, lets a caller that only measures the boundary in the
+// plane of U and V take a forward straight trim curve itself instead of a copy
+// (the entry is flagged 1 and is not the caller's to delete): a copy of a line
+// made two-dimensional keeps every U and V bit of it.
 long my_oriented_boundary(const GkFace* face, const GkContext& context, const GkLoop* only, int uvMode,
-                          int connectors, GkTA<unsigned long>& counts, GkTA<GkBSplineCurve*>& curves)
+                          int connectors, GkTA<unsigned long>& counts, GkTA<GkBSplineCurve*>& curves,
+                          GkTA<int>* borrowed = nullptr)
 {
     double r[6];
     long status = gkface_CreateTrimCurves(face, only, 0, nullptr, nullptr, r[0], r[1], r[2], r[3], r[4], r[5]);
@@ -95,6 +100,8 @@ long my_oriented_boundary(const GkFace* face, const GkContext& context, const Gk
     }
     counts.ReSet();
     curves.ReSet();
+    if (borrowed)
+        borrowed->ReSet();
     GkFaceuse* upward = face->GetUpwardFaceuse();
     if (!upward)
         return 1000;
@@ -126,7 +133,13 @@ long my_oriented_boundary(const GkFace* face, const GkContext& context, const Gk
                 }
             }
             GkBSplineCurve* out = nullptr;
-            status = my_copy_curve(context, e, uvMode, out);
+            int const borrow = borrowed && uvMode && e->GetOrientation() == 1 && e->GetUVTrimCurve() &&
+                               e->GetUVTrimCurve()->GetType() == 14010;
+            status = 1000;
+            if (borrow)
+                out = e->GetUVTrimCurve();
+            else
+                status = my_copy_curve(context, e, uvMode, out);
             if (status != 1000) {
                 GK_FACE_REPORT(status);
                 return status;
@@ -151,7 +164,8 @@ long my_oriented_boundary(const GkFace* face, const GkContext& context, const Gk
                     status = out->EvaluatePoint(I.GetMax(), end);
             }
             if (status != 1000) {
-                delete out;
+                if (!borrow)
+                    delete out;
                 GK_FACE_REPORT(status);
                 return status;
             }
@@ -162,6 +176,8 @@ long my_oriented_boundary(const GkFace* face, const GkContext& context, const Gk
                 const GkVector3d a(prev.x, prev.y, 0.0), b(P.x, P.y, 0.0);
                 if (GkLine::CreateLineSegment(context, 2, a, b, connector) == 1000 && connector) {
                     curves.Add(connector);
+                    if (borrowed)
+                        borrowed->Add(0);
                     ++count;
                 } else {
                     delete connector;
@@ -171,6 +187,8 @@ long my_oriented_boundary(const GkFace* face, const GkContext& context, const Gk
             prev = end;
             ++count;
             curves.Add(out);
+            if (borrowed)
+                borrowed->Add(borrow);
         }
         counts.Add(count);
     }
@@ -199,14 +217,29 @@ long GkFace::CreateLoopOrientedTrimBoundary(const GkContext& context, const GkLo
 long GkFace::FindIfNaturallyTrimmed(GkExtent2d& domain, int& natural)
 {
     natural = 0;
-    GkTA<GkEdge*> edges(*GetContext());
+    GkEdge* edgeBuffer[16];
+    GkTA<GkEdge*> edges(16, edgeBuffer, 0);
     GetEdges(edges);
     if (edges.GetSize() > 5)
         return 1000;
-    GkTA<unsigned long> counts(*GetContext());
-    GkTA<GkBSplineCurve*> curves(*GetContext());
-    GkObjsDelete<GkBSplineCurve*> guard(&curves);
-    long status = CreateOrientedTrimBoundary(*GetContext(), 1, 1, counts, curves);
+    unsigned long countBuffer[4];
+    GkBSplineCurve* curveBuffer[16];
+    int borrowedBuffer[16];
+    GkTA<unsigned long> counts(4, countBuffer, 0);
+    GkTA<GkBSplineCurve*> curves(16, curveBuffer, 0);
+    GkTA<int> borrowed(16, borrowedBuffer, 0);
+    // Only the copies are this call's; the borrowed trim curves stay the face's.
+    struct OwnedCopies {
+        GkTA<GkBSplineCurve*>& curves;
+        GkTA<int>& borrowed;
+        ~OwnedCopies()
+        {
+            for (unsigned long i = 0; i < curves.GetSize(); ++i)
+                if (!(i < borrowed.GetSize() && borrowed[i]))
+                    delete curves[i];
+        }
+    } guard{curves, borrowed};
+    long status = my_oriented_boundary(this, *GetContext(), nullptr, 1, 1, counts, curves, &borrowed);
     if (status != 1000) {
         GK_FACE_REPORT(status);
         return status;

@@ -294,7 +294,8 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
     }
     const GkExtent2d domain = face->GetUVDomain();
     const GkContext* context = face->GetContext();
-    GkTA<GkBSplineCurve*> candidates(*context);
+    GkBSplineCurve* candidateBuffer[16];
+    GkTA<GkBSplineCurve*> candidates(16, candidateBuffer, 0);
     if (candidatesIn)
         for (unsigned long i = 0; i < candidatesIn->GetSize(); ++i)
             candidates.Add(candidatesIn->GetAt(i));
@@ -314,7 +315,8 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
         }
     } untakenOnFailure{candidates, untakenOut, 0};
 
-    GkTA<GkLoopuse*> loopuses(*context);
+    GkLoopuse* loopuseBuffer[8];
+    GkTA<GkLoopuse*> loopuses(8, loopuseBuffer, 0);
     face->GetUpwardLoopuses(loopuses);
 
     GkSurface* privateCopy = nullptr;
@@ -337,7 +339,8 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
     double deviationSum = 0.0, deviationMax = 0.0, offsetSum = 0.0, offsetMax = 0.0, gapSum = 0.0, gapMax = 0.0;
     unsigned long count = 0;
     const double breptol = face->GetBrep() ? face->GetBrep()->GetTolerance() : 0.0;
-    GkTA<GkEdgeuse*> ring(*context);
+    GkEdgeuse* ringBuffer[32];
+    GkTA<GkEdgeuse*> ring(32, ringBuffer, 0);
     long status = 1000;
 
     for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {

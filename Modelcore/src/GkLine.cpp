@@ -178,11 +178,12 @@ long GkLine::GetEnds(GkVector3d& start, GkVector3d& end, double* startWeight, do
 
 long GkLine::GetKnots(GkTA<double>& knots, GkTA<unsigned long>* multiplicities) const
 {
-    knots.SetSize(0);
+    // Emptied, not released: a caller's buffer serves again.
+    knots.ReSet();
     knots.Add(m_AnalDomain.GetMin());
     knots.Add(m_AnalDomain.GetMax());
     if (multiplicities) {
-        multiplicities->SetSize(0);
+        multiplicities->ReSet();
         multiplicities->Add(2);
         multiplicities->Add(2);
     }

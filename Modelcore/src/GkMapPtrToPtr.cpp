@@ -32,7 +32,9 @@ GkPlex* GkPlex::Create(GkMemPool* pool, GkPlex*& head, unsigned long count, unsi
         else
             data = count * elementSize;
     }
-    GkPlex* block = static_cast<GkPlex*>(gkos_Calloc(1, sizeof(GkPlex) + data, pool));
+    // Not cleared: every record is written before it is handed out, so a
+    // cleared block only paid for a pass over memory nobody reads.
+    GkPlex* block = static_cast<GkPlex*>(gkos_Malloc(sizeof(GkPlex) + data, pool));
     block->pNext = head;
     head = block;
     return block;

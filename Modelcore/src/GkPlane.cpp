@@ -45,6 +45,33 @@ long my_TwoPoints(const GkPlane& plane, const GkVector2d& uvA, const GkVector2d&
     return status;
 }
 
+// A nonrational patch of degree 1 by 1 on 2 by 2 points is, over its natural
+// domain, the bilinear blend of its corner points, and a plane is affine in
+// (u, v): their difference is the same blend of the four corner differences
+// and so never farther than the largest of them. Corners within half the
+// distance bound therefore settle every sample taken inside the domain,
+// rounding of the two evaluations included.
+int my_bilinear_corners_within(GkBSplineSurface const* surface, GkPlane const& plane, GkExtent2d const& domain,
+                               double bound)
+{
+    if (surface->IsRational() || surface->GetDegree(0) != 1 || surface->GetDegree(1) != 1 ||
+        surface->GetNumberControlPoints(0) != 2 || surface->GetNumberControlPoints(1) != 2)
+        return 0;
+    double const u[2] = {domain.m_vMin.x, domain.m_vMax.x};
+    double const v[2] = {domain.m_vMin.y, domain.m_vMax.y};
+    for (unsigned long i = 0; i < 2; ++i)
+        for (unsigned long j = 0; j < 2; ++j) {
+            GkVector3d corner, onPlane;
+            double weight = 1.0;
+            if (surface->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, i, j, corner, weight) != 1000 ||
+                plane.EvaluatePoint(GkVector2d(u[i], v[j]), onPlane) != 1000)
+                return 0;
+            if (!((corner - onPlane).LengthSquared() <= bound * bound))
+                return 0;
+        }
+    return 1;
+}
+
 } // namespace
 
 // ---- construction ---------------------------------------------------------------
@@ -1239,7 +1266,8 @@ long GkPlane::IsNurbSurfacePlane(const GkContext& context, const GkBSplineSurfac
 
     static double const kFractions[10][2] = {{0.3, 0.4}, {0.2, 0.1}, {0.6, 0.4}, {0.7, 0.7}, {0.8, 0.9},
                                              {0.4, 0.6}, {0.9, 0.2}, {0.6, 0.1}, {0.1, 0.8}, {1.0, 0.0}};
-    for (int k = 0; k < 10; ++k) {
+    int const settled = my_bilinear_corners_within(surface, *made, domain, 0.5 * delta);
+    for (int k = 0; k < 10 && !settled; ++k) {
         GkVector2d const uv = domain.Evaluate(kFractions[k][0], kFractions[k][1]);
         GkVector3d a, b;
         status = surface->EvaluatePoint(uv, a);

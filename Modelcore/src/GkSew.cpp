@@ -73,7 +73,8 @@ long my_add_edge_box(GkTree* tree, GkEdge* edge)
 
 void my_add_faces(GkEdge const* edge, GkTA<GkFace*>& touched, std::unordered_set<GkFace*>& seen)
 {
-    GkTA<GkFace*> faces(*edge->GetContext());
+    GkFace* buffer[16];
+    GkTA<GkFace*> faces(16, buffer, 0);
     edge->GetFaces(faces);
     for (unsigned long i = 0; i < faces.GetSize(); ++i)
         if (seen.insert(faces[i]).second)
@@ -199,9 +200,10 @@ long GkSewCallBack::SelectTopologyToKeep(GkTopology* first, GkTopology* second, 
             GKSEW_FAIL(1006);
         GkVertex* v1 = (GkVertex*)first;
         GkVertex* v2 = (GkVertex*)second;
-        GkContext const& context = *v1->GetContext();
-        GkTA<GkEdge*> list1(context);
-        GkTA<GkEdge*> list2(context);
+        GkEdge* buffer1[32];
+        GkEdge* buffer2[32];
+        GkTA<GkEdge*> list1(32, buffer1, 0);
+        GkTA<GkEdge*> list2(32, buffer2, 0);
         v1->GetEdges(list1);
         v2->GetEdges(list2);
         GkBrep const* brep = v1->GetBrep();
@@ -258,9 +260,10 @@ long GkSewCallBack::SelectTopologyToKeep(GkTopology* first, GkTopology* second, 
             GKSEW_FAIL(1006);
         GkEdge* e1 = (GkEdge*)first;
         GkEdge* e2 = (GkEdge*)second;
-        GkContext const& context = *e1->GetContext();
-        GkTA<GkFace*> faces1(context);
-        GkTA<GkFace*> faces2(context);
+        GkFace* buffer1[16];
+        GkFace* buffer2[16];
+        GkTA<GkFace*> faces1(16, buffer1, 0);
+        GkTA<GkFace*> faces2(16, buffer2, 0);
         e1->GetFaces(faces1);
         e2->GetFaces(faces2);
         if (tolerance > (e1->GetTolerance() + e2->GetTolerance()) / 3.0) {
@@ -283,8 +286,10 @@ long GkSewCallBack::SelectTopologyToKeep(GkTopology* first, GkTopology* second, 
         if (faces2.GetSize() > faces1.GetSize()) {
             keepFirst = 0;
         } else if (faces2.GetSize() == faces1.GetSize() && e1->GetCurve() && e2->GetCurve()) {
-            GkTA<double> knots1(context);
-            GkTA<double> knots2(context);
+            double buffer1[16];
+            double buffer2[16];
+            GkTA<double> knots1(16, buffer1, 0);
+            GkTA<double> knots2(16, buffer2, 0);
             e1->GetCurve()->GetKnots(knots1, nullptr);
             e2->GetCurve()->GetKnots(knots2, nullptr);
             if (knots2.GetSize() > knots1.GetSize())
@@ -334,6 +339,11 @@ public:
         m_Consumed.assign(m_Order.size(), 0);
         if (!(tolerance > 0.0))
             return;
+        m_bSearched = 1;
+        // A few vertices are compared with each other directly: the cells
+        // only spare comparisons, and would cost more to make than they spare.
+        if (m_Order.size() <= my_direct_search)
+            return;
         m_Cells.reserve(m_Order.size());
         for (std::size_t pos = 0; pos < m_Order.size(); ++pos)
             m_Cells[CellOf(Point(pos))].push_back(pos);
@@ -349,9 +359,17 @@ public:
     void Partners(std::size_t pos, std::vector<std::size_t>& out)
     {
         out.clear();
-        if (m_Cells.empty())
+        if (!m_bSearched)
             return;
         GkVector3d const p = Point(pos);
+        if (m_Cells.empty()) {
+            for (std::size_t other = pos + 1; other < m_Order.size(); ++other)
+                if (!m_Consumed[other] && (Point(other) - p).Length() < m_dTolerance)
+                    out.push_back(other);
+            for (std::size_t other : out)
+                m_Consumed[other] = 1;
+            return;
+        }
         Cell const centre = CellOf(p);
         for (int64_t dx = -1; dx <= 1; ++dx)
             for (int64_t dy = -1; dy <= 1; ++dy)
@@ -392,8 +410,11 @@ private:
     }
     Cell CellOf(GkVector3d const& p) const { return Cell{Index(p.x), Index(p.y), Index(p.z)}; }
 
+    static constexpr std::size_t my_direct_search = 48;
+
     GkTA<GkVertex*> const& m_rVertices;
     double m_dTolerance;
+    int m_bSearched = 0;
     std::vector<std::size_t> m_Order;
     std::vector<char> m_Consumed;
     std::unordered_map<Cell, std::vector<std::size_t>, CellHash> m_Cells;
@@ -403,7 +424,8 @@ private:
 // is the outside.
 unsigned long my_region_count(GkBrep const* brep, int* onlyOutside = nullptr)
 {
-    GkTA<GkRegion*> regions(*brep->GetContext());
+    GkRegion* buffer[8];
+    GkTA<GkRegion*> regions(8, buffer, 0);
     brep->GetRegions(regions);
     if (onlyOutside)
         *onlyOutside = regions.GetSize() == 1 && regions[0] == brep->GetInfiniteRegion();
@@ -581,7 +603,8 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             int again = 1;
             while (again) {
                 again = 0;
-                GkTA<GkEdge*> E(context);
+                GkEdge* around[32];
+                GkTA<GkEdge*> E(32, around, 0);
                 V->GetEdges(E);
                 for (unsigned long i = 0; i < E.GetSize() && !again; ++i) {
                     if (!E[i] || (m_bLaminaOnly && !E[i]->IsLamina()))

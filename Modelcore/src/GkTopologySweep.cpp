@@ -28,7 +28,9 @@
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 #include <unordered_set>
 
 #define GKSWEEP_FAIL(status)                                                                                       \
@@ -738,7 +740,23 @@ long GkTopologySweep::TagProfile(GkTA<GkFace*>* facesHigher, GkTA<GkEdge*>* edge
 
 namespace {
 
-template <class T> void my_follow_list(GkTA<T*>* list, std::unordered_set<void*> const& alive,
+// The elements of the B-rep after a sewing, for membership questions only:
+// a sorted list answers them without a node allocated per element.
+class my_alive_set {
+public:
+    void Reserve(std::size_t n) { m_Elements.reserve(n); }
+    void Add(void* element) { m_Elements.push_back(element); }
+    void Seal() { std::sort(m_Elements.begin(), m_Elements.end()); }
+    std::size_t count(void* element) const
+    {
+        return std::binary_search(m_Elements.begin(), m_Elements.end(), element) ? 1 : 0;
+    }
+
+private:
+    std::vector<void*> m_Elements;
+};
+
+template <class T> void my_follow_list(GkTA<T*>* list, my_alive_set const& alive,
                                        std::unordered_map<void*, void*> const& kept)
 {
     if (!list)
@@ -755,7 +773,7 @@ template <class T> void my_follow_list(GkTA<T*>* list, std::unordered_set<void*>
     }
 }
 
-void* my_survivor(void* element, std::unordered_set<void*> const& alive,
+void* my_survivor(void* element, my_alive_set const& alive,
                   std::unordered_map<void*, void*> const& kept)
 {
     for (int guard = 0; element && !alive.count(element) && guard < 64; ++guard) {
@@ -769,7 +787,7 @@ void* my_survivor(void* element, std::unordered_set<void*> const& alive,
 
 // Rewrites a map and its reverse so that neither names a deleted element:
 // only the entries of the dead are looked up, never the whole map.
-void my_follow_maps(GkMapPtrToPtr& forward, GkMapPtrToPtr& reverse, std::unordered_set<void*> const& alive,
+void my_follow_maps(GkMapPtrToPtr& forward, GkMapPtrToPtr& reverse, my_alive_set const& alive,
                     std::unordered_map<void*, void*> const& kept)
 {
     std::vector<std::pair<void*, void*>> moved;
@@ -835,20 +853,21 @@ void GkTopologySweep::FollowSewing(GkBrep* brep, GkSweepSewCallBack const& callB
     if (!brep || callBack.GetReplacements().empty())
         return;
     GkContext const& context = *brep->GetContext();
-    std::unordered_set<void*> alive;
+    my_alive_set alive;
     GkTA<GkVertex*> vertices(context);
     GkTA<GkEdge*> edges(context);
     GkTA<GkFace*> faces(context);
     brep->GetVertices(vertices);
     brep->GetEdges(edges);
     brep->GetFaces(faces);
-    alive.reserve(vertices.GetSize() + edges.GetSize() + faces.GetSize());
+    alive.Reserve(vertices.GetSize() + edges.GetSize() + faces.GetSize());
     for (unsigned long i = 0; i < vertices.GetSize(); ++i)
-        alive.insert(vertices[i]);
+        alive.Add(vertices[i]);
     for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        alive.insert(edges[i]);
+        alive.Add(edges[i]);
     for (unsigned long i = 0; i < faces.GetSize(); ++i)
-        alive.insert(faces[i]);
+        alive.Add(faces[i]);
+    alive.Seal();
     std::unordered_map<void*, void*> kept;
     for (auto const& pair : callBack.GetReplacements())
         if (!alive.count(pair.first))

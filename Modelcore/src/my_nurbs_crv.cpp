@@ -1460,9 +1460,10 @@ void my_fixup_knotvector(qd_knotvector* knot_vector, double tolerance)
 
 long my_get_knots(qd_knotvector const* knot_vector, GkTA<double>& knots, GkTA<unsigned long>* multiplicities)
 {
-    knots.RemoveAll();
+    // Emptied, not released: a caller's buffer serves again.
+    knots.ReSet();
     if (multiplicities)
-        multiplicities->RemoveAll();
+        multiplicities->ReSet();
     if (!knot_vector || !knot_vector->knots || knot_vector->last < 0)
         return GK_SUCCESS;
     double const* U = knot_vector->knots;

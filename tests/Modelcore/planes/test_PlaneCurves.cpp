@@ -415,6 +415,33 @@ TEST_F(PlaneCurvesTest, BilinearPatchIsRecognisedWithItsParameterisation)
     }
 }
 
+TEST_F(PlaneCurvesTest, SlightlyTwistedPatchesAreTakenOnlyWithinTheDistanceBound)
+{
+    // One corner lifted by h; the distance bound is 1e-6 (1 + 10) = 1.1e-5.
+    // A corner within half of it settles the answer (0, 1e-6); farther out the
+    // samples decide: 7e-6 passes them, 8e-6, though within the bound at its
+    // corner, does not, nor does 1e-4.
+    struct Case {
+        double h;
+        int plane;
+    } const cases[] = {{0.0, 1}, {1e-6, 1}, {7e-6, 1}, {8e-6, 0}, {1e-4, 0}};
+    for (double u0 : {0.0, 2.0})
+        for (auto const& c : cases) {
+            GkBSplineSurface* net = Bilinear(GkVector3d(0, 0, 0), GkVector3d(0, 5, 0), GkVector3d(10, 0, 0),
+                                             GkVector3d(10, 5, c.h), u0, u0 + 1.0);
+            GkPlane* plane = nullptr;
+            EXPECT_EQ(GkPlane::IsNurbSurfacePlane(ctx, net, plane, 1.0), c.plane) << c.h << " " << u0;
+            EXPECT_EQ(plane != nullptr, c.plane == 1);
+            if (plane) {
+                GkVector3d q;
+                plane->EvaluatePointFast(GkVector2d(u0 + 1.0, 1.0), q);
+                EXPECT_TRUE(Near(q, GkVector3d(10, 5, 0), 1e-9)) << c.h;
+            }
+            delete plane;
+            delete net;
+        }
+}
+
 TEST_F(PlaneCurvesTest, DenseOrUnevenNetsAreNotRecognised)
 {
     // Flat, but 5 x 2 control points.

@@ -4,7 +4,13 @@
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
+#include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkExtent3d.h"
+#include "GkPrimitiveCreation.h"
+#include "GkRegion.h"
+#include "GkSurface.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkFace.h"
@@ -235,6 +241,74 @@ TEST_F(FaceTrim, SquareIsNaturallyTrimmedHoledFaceIsNot)
     EXPECT_EQ(0, natural);
     EXPECT_EQ(-5.0, box.GetMin().x);
     delete brep;
+}
+
+// The box's faces are bounded by straight trim curves used both ways round:
+// the natural-trim box must be the very box of the oriented boundary's
+// copies, and the face keeps its own trim curves through the test.
+TEST_F(FaceTrim, NaturalTrimBoxIsTheOrientedBoundarysBoxAndTheTrimCurvesStay)
+{
+    GkAxis2Placement tilted;
+    tilted.SetCanonical(GkVector3d(1, -2, 0.5), GkVector3d(0.6, 0.8, 0), GkVector3d(-0.8, 0.6, 0));
+    tilted.RotateAboutAxis(0.3, GkVector3d(1, 0, 0));
+    for (GkAxis2Placement const& placement : {GkAxis2Placement(), tilted}) {
+        GkBrep* brep = new (ctx) GkBrep;
+        brep->SetTolerance(1e-6);
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        ASSERT_EQ(1000, builder.CreateBox(1.0, -2.0, 3.0, placement));
+        GkTA<GkFace*> faces(ctx);
+        brep->GetFaces(faces);
+        ASSERT_EQ(6u, faces.GetSize());
+        int both = 0;
+        for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+            GkFace* face = faces[f];
+            std::vector<GkEdgeuse*> const uses = FaceEdgeuses(ctx, face);
+            std::set<int> orientations;
+            for (GkEdgeuse* use : uses)
+                orientations.insert((int)use->GetOrientation());
+            both += orientations.size() == 2;
+            GkExtent2d box;
+            int natural = -1;
+            ASSERT_EQ(1000, face->FindIfNaturallyTrimmed(box, natural));
+            ASSERT_EQ(1, natural);
+            std::vector<GkBSplineCurve*> trims;
+            for (GkEdgeuse* use : uses)
+                trims.push_back(use->GetUVTrimCurve());
+            GkExtent2d again;
+            ASSERT_EQ(1000, face->FindIfNaturallyTrimmed(again, natural));
+            for (std::size_t i = 0; i < uses.size(); ++i) {
+                ASSERT_NE(nullptr, trims[i]);
+                EXPECT_EQ(trims[i], uses[i]->GetUVTrimCurve());
+                GkVector3d p;
+                EXPECT_EQ(1000, trims[i]->EvaluatePoint(trims[i]->GetNaturalInterval().GetMin(), p));
+            }
+            GkTA<unsigned long> counts(ctx);
+            GkTA<GkBSplineCurve*> curves(ctx);
+            ASSERT_EQ(1000, face->CreateOrientedTrimBoundary(ctx, 1, 1, counts, curves));
+            ASSERT_EQ(4u, curves.GetSize());
+            GkExtent3d total;
+            for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+                GkExtent3d one;
+                ASSERT_EQ(1000, curves[i]->CalculateBoundingBox(curves[i]->GetNaturalInterval(), &one, nullptr));
+                if (i == 0)
+                    total = one;
+                else
+                    total.Union(one, total);
+                delete curves[i];
+            }
+            GkExtent2d const domain = face->GetSurface()->GetNaturalUVDomain();
+            GkVector2d const lo = domain.ClampPoint2d(GkVector2d(total.GetMin().x, total.GetMin().y));
+            GkVector2d const hi = domain.ClampPoint2d(GkVector2d(total.GetMax().x, total.GetMax().y));
+            for (GkExtent2d const& found : {box, again}) {
+                EXPECT_EQ(lo.x, found.GetMin().x);
+                EXPECT_EQ(lo.y, found.GetMin().y);
+                EXPECT_EQ(hi.x, found.GetMax().x);
+                EXPECT_EQ(hi.y, found.GetMax().y);
+            }
+        }
+        EXPECT_GT(both, 0);
+        delete brep;
+    }
 }
 
 TEST_F(FaceTrim, SwapUVTwiceIsTheIdentity)
