@@ -73,8 +73,12 @@ void my_index_pairs(const GkTA<GkPolyVertex*>& others, unsigned long sources, my
         const GkVector3d p = others[k]->GetPoint();
         index.at[k] = p;
         finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-        low.Set(std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z));
-        high.Set(std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z));
+        // Plain comparisons keep what fmin and fmax keep (a point that is
+        // not a number leaves the bound as it is) without a library call
+        // per coordinate; only the spread is read, and only when all are
+        // finite.
+        low.Set(p.x < low.x ? p.x : low.x, p.y < low.y ? p.y : low.y, p.z < low.z ? p.z : low.z);
+        high.Set(p.x > high.x ? p.x : high.x, p.y > high.y ? p.y : high.y, p.z > high.z ? p.z : high.z);
     }
     // For a few sources every pair costs less than the ordering.
     index.sorted = finite && count >= 32 && sources >= 8;

@@ -458,6 +458,12 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         }
     }
 
+    // The list is read at every corner of every step: its elements are
+    // read in place, every index being below its size.
+    struct {
+        const GkTA<GkPolyEdge*>& list;
+        GkPolyEdge* operator[](unsigned long i) const { return list.GetDataArray()[i]; }
+    } const edgeAt{edges};
     // General method.
     // A tree of our own serves only the inside-vertex searches of this
     // call. A face of few edges (most are sides of halved diagonals) is
@@ -481,7 +487,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             }
             grid.reset(new my_EdgeGrid(box, edges.GetSize()));
             for (unsigned long i = 0; i < edges.GetSize(); ++i)
-                if ((status = grid->File(edges[i])) != 1000)
+                if ((status = grid->File(edgeAt[i])) != 1000)
                     return status;
         }
     }
@@ -497,7 +503,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         slots[slots.size - 1].edge = edge;
     };
     for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        newSlot(edges[i]);
+        newSlot(edgeAt[i]);
     struct Split {
         GkPolyEdge* edge;
         unsigned long pieces;
@@ -635,7 +641,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         GkPolyLoop* single = face->GetSize() == 1 ? face->GetOuterLoop() : nullptr;
         int walked = 0;
         if (!listed || !single || edges.GetSize() != single->GetSize() || edges.GetSize() == 0 ||
-            edges[0] != single->GetList()) {
+            edgeAt[0] != single->GetList()) {
             edges.ReSet();
             face->GetPolyEdges(edges);
             walked = 1;
@@ -655,11 +661,11 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 queue.clear();
                 zeros.clear();
                 for (unsigned long i = 0; i < edges.GetSize(); ++i)
-                    slots[(unsigned long)edges[i]->GetLongValue()].place = i;
+                    slots[(unsigned long)edgeAt[i]->GetLongValue()].place = i;
                 nextPlace = edges.GetSize();
                 for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-                    const unsigned long slot = (unsigned long)edges[i]->GetLongValue();
-                    if (slots[slot].score == 0 && (status = scoreCorner(edges[i], i, first, 0)) != 1000)
+                    const unsigned long slot = (unsigned long)edgeAt[i]->GetLongValue();
+                    if (slots[slot].score == 0 && (status = scoreCorner(edgeAt[i], i, first, 0)) != 1000)
                         return status;
                     rescore.push_back(slot);
                 }
@@ -692,7 +698,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             if (queued && !queue.empty()) {
                 GkPolyEdge* const s = slots[queue.front().slot].edge;
                 for (unsigned long i = 0; i < edges.GetSize(); ++i)
-                    if (edges[i] == s) {
+                    if (edgeAt[i] == s) {
                         chosen = (long)i;
                         break;
                     }
@@ -706,12 +712,12 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         auto goesFirst = [&](unsigned long slot) {
             if (chosen < 0)
                 return true;
-            const unsigned long best = (unsigned long)edges[(unsigned long)chosen]->GetLongValue();
+            const unsigned long best = (unsigned long)edgeAt[(unsigned long)chosen]->GetLongValue();
             return slots[slot].score < slots[best].score ||
                    (slots[slot].score == slots[best].score && slots[slot].diagonal < slots[best].diagonal);
         };
         for (unsigned long i = 0; !(queued && !defer) && i < edges.GetSize(); ++i) {
-            GkPolyEdge* s = edges[i];
+            GkPolyEdge* s = edgeAt[i];
             const unsigned long slot = (unsigned long)s->GetLongValue();
             if (slots[slot].score == 0 && (status = scoreCorner(s, i, first, defer)) != 1000)
                 return status;
@@ -728,25 +734,25 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         // corner is searched first.
         int ordered = 1;
         for (unsigned long i = 0; defer && i < edges.GetSize() && ordered; ++i) {
-            const unsigned long slot = (unsigned long)edges[i]->GetLongValue();
+            const unsigned long slot = (unsigned long)edgeAt[i]->GetLongValue();
             ordered = slots[slot].score >= kRefused || !std::isnan(slots[slot].diagonal);
         }
         if (!ordered)
             for (unsigned long i = 0; i < edges.GetSize(); ++i)
-                if ((status = searchEar(edges[i], edges)) != 1000)
+                if ((status = searchEar(edgeAt[i], edges)) != 1000)
                     return status;
         while (defer) {
             chosen = -1;
             for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-                const unsigned long slot = (unsigned long)edges[i]->GetLongValue();
+                const unsigned long slot = (unsigned long)edgeAt[i]->GetLongValue();
                 if (slots[slot].score >= kRefused)
                     continue;
                 if (goesFirst(slot))
                     chosen = (long)i;
             }
-            if (chosen < 0 || !slots[(unsigned long)edges[(unsigned long)chosen]->GetLongValue()].pending)
+            if (chosen < 0 || !slots[(unsigned long)edgeAt[(unsigned long)chosen]->GetLongValue()].pending)
                 break;
-            if ((status = searchEar(edges[(unsigned long)chosen], edges)) != 1000)
+            if ((status = searchEar(edgeAt[(unsigned long)chosen], edges)) != 1000)
                 return status;
         }
         // The corners left unsearched are searched before the cut, as the
@@ -754,12 +760,12 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         // corners beside the cut are scored afresh, and a face of three
         // edges is done.
         if (defer && chosen >= 0 && edges.GetSize() > 4) {
-            GkPolyEdge* s = edges[(unsigned long)chosen];
+            GkPolyEdge* s = edgeAt[(unsigned long)chosen];
             GkPolyEdge* p = s->GetCWPolyEdge();
             GkPolyEdge* n = s->GetCCWPolyEdge();
             for (unsigned long i = 0; i < edges.GetSize(); ++i)
-                if (edges[i] != p && edges[i] != n && edges[i] != s &&
-                    (status = searchEar(edges[i], edges)) != 1000)
+                if (edgeAt[i] != p && edgeAt[i] != n && edgeAt[i] != s &&
+                    (status = searchEar(edgeAt[i], edges)) != 1000)
                     return status;
         }
         if (chosen < 0) {
@@ -770,7 +776,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             gkos_ErrorMessage(1024L, "GkTess", __LINE__, "Possible Bad Orientation in Trimming Curves");
             break;
         }
-        GkPolyEdge* s = edges[(unsigned long)chosen];
+        GkPolyEdge* s = edgeAt[(unsigned long)chosen];
         GkPolyEdge* p = s->GetCWPolyEdge();
         GkPolyEdge* n = s->GetCCWPolyEdge();
         const uint32_t score = slots[(unsigned long)s->GetLongValue()].score;
@@ -798,7 +804,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         {
             const unsigned long count = edges.GetSize(), at = (unsigned long)chosen;
             const unsigned long before = (at + count - 1) % count;
-            if (edges[before] == p && edges[(at + 1) % count] == n) {
+            if (edgeAt[before] == p && edgeAt[(at + 1) % count] == n) {
                 edges.SetAt(before, cut);
                 edges.RemoveAt(at, 1);
                 // p headed the loop: n heads it now, and the cut ends it.
