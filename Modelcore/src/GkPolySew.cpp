@@ -27,44 +27,128 @@
 
 namespace {
 
-struct my_GridOwner {
-    GkGrid2D* grid = nullptr;
-    ~my_GridOwner() { delete grid; }
+// The grid over the model's x-y box holding, once per vertex, one lamina
+// edge that starts there. The cells keep their points in one flat array,
+// each with its place beside it, so that a search reads neither the model
+// nor scattered list nodes for the points it turns away; cells and the
+// points in a cell come in the order of a linked grid filed one point at a
+// time (rows of cells by the first index, newest point first).
+class my_FlatGrid {
+public:
+    my_FlatGrid(const GkExtent3d& box, unsigned long cellsPerSide)
+        : m_box(GkVector2d(box.GetMin().x, box.GetMin().y), GkVector2d(box.GetMax().x, box.GetMax().y)),
+          m_n(cellsPerSide ? cellsPerSide : 1)
+    {
+        const GkVector2d size = m_box.GetSize();
+        m_tolerance = (std::fmax(size.x / (double)m_n, size.y / (double)m_n) + 1.0) * 1e-6 / 100.0;
+    }
+
+    void Reserve(size_t count)
+    {
+        m_filed.reserve(count);
+        m_cellOf.reserve(count);
+    }
+
+    // Files the points given since the last call; only then can the grid be
+    // searched.
+    void Add(GkPolyEdge* edge, const GkVector3d& point)
+    {
+        long at[2];
+        Cell(point.x, point.y, at);
+        m_filed.push_back({point.x, point.y, edge});
+        m_cellOf.push_back((uint32_t)((unsigned long)at[0] * m_n + (unsigned long)at[1]));
+    }
+    void Finish()
+    {
+        m_start.assign(m_n * m_n + 1, 0);
+        for (uint32_t c : m_cellOf)
+            ++m_start[c + 1];
+        for (size_t c = 1; c < m_start.size(); ++c)
+            m_start[c] += m_start[c - 1];
+        std::vector<uint32_t> next(m_start.begin(), m_start.end() - 1);
+        m_points.resize(m_filed.size());
+        for (size_t k = m_filed.size(); k-- > 0;)
+            m_points[next[m_cellOf[k]]++] = m_filed[k];
+        std::vector<Point>().swap(m_filed);
+        std::vector<uint32_t>().swap(m_cellOf);
+    }
+
+    void Find(const GkExtent3d& box, GkTA<GkPolyEdge*>& objects) const
+    {
+        objects.ReSet();
+        const double lowX = box.GetMin().x, lowY = box.GetMin().y, highX = box.GetMax().x, highY = box.GetMax().y;
+        long first[2], last[2];
+        Cell(lowX - m_tolerance, lowY - m_tolerance, first);
+        Cell(highX + m_tolerance, highY + m_tolerance, last);
+        for (long ci = first[0]; ci <= last[0]; ++ci) {
+            const size_t row = (size_t)ci * m_n;
+            const uint32_t from = m_start[row + (size_t)first[1]], to = m_start[row + (size_t)last[1] + 1];
+            for (uint32_t k = from; k < to; ++k) {
+                const Point& p = m_points[k];
+                if (p.x >= lowX - 1e-12 && p.x <= highX + 1e-12 && p.y >= lowY - 1e-12 && p.y <= highY + 1e-12)
+                    objects.Add(p.edge);
+            }
+        }
+    }
+
+private:
+    struct Point {
+        double x, y;
+        GkPolyEdge* edge;
+    };
+    // The cell of a point, a point outside the box going to the nearest
+    // cell.
+    void Cell(double x, double y, long* index) const
+    {
+        const GkVector2d size = m_box.GetSize();
+        const double p[2] = {x - m_box.GetMin().x, y - m_box.GetMin().y};
+        const double extent[2] = {size.x, size.y};
+        for (int k = 0; k < 2; ++k) {
+            double f = extent[k] > 0.0 ? p[k] / extent[k] : 0.0;
+            f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+            if (f > 0.999999999999)
+                f -= 1e-12;
+            index[k] = (long)std::floor((double)m_n * f);
+            if (index[k] >= (long)m_n)
+                index[k] = (long)m_n - 1;
+            if (index[k] < 0)
+                index[k] = 0;
+        }
+    }
+
+    GkExtent2d m_box;
+    unsigned long m_n;
+    double m_tolerance;
+    std::vector<Point> m_filed;
+    std::vector<uint32_t> m_cellOf;
+    std::vector<uint32_t> m_start;
+    std::vector<Point> m_points;
 };
 
-// A grid over the model's x-y box holding, once per vertex, one lamina edge
-// that starts there.
-void my_fill_grid(GkPolyBrep* brep, const GkExtent3d& box, const GkTA<GkPolyEdge*>& lamina,
-                  const std::set<GkPolyEdge*>& dead, my_GridOwner& owner)
+// A grid holding the start of each vertex's first live lamina edge, in list
+// order; the vertices are marked as they are filed.
+std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& box, const GkTA<GkPolyEdge*>& lamina,
+                                          const std::set<GkPolyEdge*>& dead)
 {
-    unsigned long counts[2];
-    counts[0] = counts[1] = lamina.GetSize() <= 99 ? 10 : 30;
+    unsigned long count = lamina.GetSize() <= 99 ? 10 : 30;
     // Large models get finer grids, about four edges a cell, so that a
     // search stays local however many polygons there are.
     const unsigned long fine = (unsigned long)std::sqrt((double)lamina.GetSize() / 4.0);
-    if (fine > counts[0])
-        counts[0] = counts[1] = fine;
-    GkExtent2d flat(GkVector2d(box.GetMin().x, box.GetMin().y), GkVector2d(box.GetMax().x, box.GetMax().y));
-    delete owner.grid;
-    owner.grid = new (*brep->GetContext()) GkGrid2D(flat, counts);
-    // The first live edge of each vertex, in list order: the edges sorted
-    // by vertex, and by position among equals, name them without a set.
-    std::vector<std::pair<GkPolyVertex*, unsigned long>> byVertex;
-    byVertex.reserve(lamina.GetSize());
+    if (fine > count)
+        count = fine;
+    std::unique_ptr<my_FlatGrid> grid(new my_FlatGrid(box, count));
+    grid->Reserve(lamina.GetSize());
+    brep->NewMark2();
     for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
         GkPolyEdge* e = lamina[i];
-        if (dead.count(e) || !e->GetStartVertex())
+        GkPolyVertex* v = e->GetStartVertex();
+        if (!v || v->IsMarked2() || (!dead.empty() && dead.count(e)))
             continue;
-        byVertex.push_back({e->GetStartVertex(), i});
+        v->Mark2();
+        grid->Add(e, v->GetPoint());
     }
-    std::sort(byVertex.begin(), byVertex.end());
-    std::vector<char> first(lamina.GetSize(), 0);
-    for (size_t k = 0; k < byVertex.size(); ++k)
-        if (k == 0 || byVertex[k].first != byVertex[k - 1].first)
-            first[byVertex[k].second] = 1;
-    for (unsigned long i = 0; i < lamina.GetSize(); ++i)
-        if (first[i])
-            owner.grid->AddPointObject(lamina[i], lamina[i]->GetStartPoint());
+    grid->Finish();
+    return grid;
 }
 
 GkExtent3d my_grown(const GkVector3d& a, const GkVector3d& b, double by)
@@ -119,8 +203,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
 
     // Coincident vertices merge.
     {
-        my_GridOwner grid;
-        my_fill_grid(this, box, lamina, dead, grid);
+        std::unique_ptr<my_FlatGrid> grid = my_fill_grid(this, box, lamina, dead);
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
             GkPolyEdge* e = lamina[i];
             if (dead.count(e))
@@ -128,7 +211,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             GkPolyVertex* v = e->GetStartVertex();
             GkPolyEdge* foundBuffer[32];
             GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
-            grid.grid->GetObjectsInBox(my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance()), found);
+            grid->Find(my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance()), found);
             for (unsigned long k = 0; k < found.GetSize(); ++k) {
                 GkPolyEdge* c = found[k];
                 if (dead.count(c))
@@ -148,8 +231,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
 
     // Vertices lying on the inside of an open edge are inserted into it.
     {
-        my_GridOwner grid;
-        my_fill_grid(this, box, lamina, dead, grid);
+        std::unique_ptr<my_FlatGrid> grid = my_fill_grid(this, box, lamina, dead);
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
             GkPolyEdge* e = lamina[i];
             if (dead.count(e) || !e->IsLamina())
@@ -161,7 +243,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             const GkVector3d S = s->GetPoint(), T = t->GetPoint();
             GkPolyEdge* foundBuffer[32];
             GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
-            grid.grid->GetObjectsInBox(my_grown(S, T, 100.0 * e->GetTolerance()), found);
+            grid->Find(my_grown(S, T, 100.0 * e->GetTolerance()), found);
             std::vector<std::pair<double, GkPolyVertex*>> on;
             // The vertices met so far. The grid holds each vertex once, so
             // a repeat is rare: a short list is searched in place, and only

@@ -46,6 +46,37 @@ TEST_F(Sew2D, AVertexOnAnOpenEdgeIsInsertedAndBothPiecesGlued)
     EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
+// m by m loose unit squares with a column of loose 1 by 2 rectangles on
+// their right, each polygon with corners of its own: the squares' corners on
+// the rectangles' left sides are inserted there, everything else merges and
+// glues. The small sheet is searched with the coarse grid, the large one
+// with a finer grid than that, whose cell walls some corners lie on.
+TEST_F(Sew2D, LooseSquaresAndTallerNeighboursSewIntoOneSheet)
+{
+    for (long m : {4L, 34L}) {
+        SCOPED_TRACE(m);
+        delete brep;
+        NewBrep();
+        for (long i = 0; i < m; ++i)
+            for (long j = 0; j < m; ++j) {
+                const double x = (double)i, y = (double)j;
+                Polygon({{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}});
+            }
+        const double x = (double)m;
+        for (long j = 0; j < m; j += 2) {
+            const double y = (double)j;
+            Polygon({{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 2, 0}, {x, y + 2, 0}});
+        }
+        unsigned long glued = 0, second = 9;
+        ASSERT_EQ(1000, brep->Sew2D(1e-6, glued, second));
+        EXPECT_EQ((unsigned long)(2 * m * (m - 1) + m + m / 2 - 1), glued);
+        EXPECT_EQ(0u, second);
+        EXPECT_EQ((unsigned long)((m + 1) * (m + 1) + m / 2 + 1), CountVertices());
+        EXPECT_EQ((unsigned long)(2 * (m + 1) + m + m / 2), Lamina());
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+}
+
 TEST_F(Sew2D, AVertexNearAnEndOfTheEdgeIsReportedAndLeft)
 {
     NewBrep();
