@@ -1508,19 +1508,38 @@ void QxGkAssemblyInstanceStack::Pop()
     QxFOIsOkay(m_Instances);
 }
 
+namespace {
+
+// Most instances of a part neither move nor scale it, and moving a copy of
+// every B-rep of a large assembly by the identity cost as much as reading
+// its faces: such steps are left out, exactly as placed and scaled.
+bool my_IsIdentity(GkAxis2Placement const& placement)
+{
+    GkVector3d const o = placement.GetOrigin(), x = placement.GetXAxis(), y = placement.GetYAxis();
+    return o.x == 0.0 && o.y == 0.0 && o.z == 0.0 && x.x == 1.0 && x.y == 0.0 && x.z == 0.0 && y.x == 0.0 &&
+           y.y == 1.0 && y.z == 0.0;
+}
+
+} // namespace
+
 long QxGkAssemblyInstanceStack::Transform(GkBrep* brep) const
 {
     for (unsigned int k = m_Instances.size(); k-- > 0;) {
         GkAssemblyInstance const* instance = m_Instances[k];
-        long status = brep->Transform(instance->GetPlacement(), nullptr);
-        if (status != 1000)
-            return my_Trace(status, __LINE__);
+        long status = 1000;
+        if (!my_IsIdentity(instance->GetPlacement())) {
+            status = brep->Transform(instance->GetPlacement(), nullptr);
+            if (status != 1000)
+                return my_Trace(status, __LINE__);
+        }
         if (instance->GetMirrored()) {
             status = brep->Mirror(instance->GetPlacement());
             if (status != 1000)
                 return my_Trace(status, __LINE__);
         }
         GkVector3d const scale = instance->GetScale();
+        if (scale.x == 1.0 && scale.y == 1.0 && scale.z == 1.0)
+            continue;
         status = brep->Transform(GkAxis2Placement(), &scale);
         if (status != 1000)
             return my_Trace(status, __LINE__);

@@ -668,12 +668,23 @@ long QxKalyxTrimmingTools::SplitAtSeams(GkContext const& context, double toleran
         for (unsigned long i = 0; i < more.GetSize(); ++i)
             newFaces.Add(more[i]);
     }
-    CreateUVTrimCurves(face);
-    for (unsigned long i = 0; i < newFaces.GetSize(); ++i)
-        CreateUVTrimCurves(newFaces[i]);
+    // Only a face left with several loops is looked at again here, and the
+    // piece separation reads its loops in the parameter plane. Every caller
+    // clears and makes the trim curves of all faces afresh after the pole
+    // split, so those of single-loop faces would be dropped unread; making
+    // them cost most of a split (an edge through a pole is the costliest of
+    // drops, and is cut at the pole before the next one).
     GkTA<GkFace*> cut(context);
     cut.Add(face);
     cut.Append(newFaces);
+    auto const severalLoops = [&context](GkFace* piece) {
+        GkTA<GkLoop*> loops(context);
+        piece->GetLoops(loops);
+        return loops.GetSize() >= 2;
+    };
+    for (unsigned long i = 0; i < cut.GetSize(); ++i)
+        if (severalLoops(cut[i]))
+            CreateUVTrimCurves(cut[i]);
     for (unsigned long i = 0; i < cut.GetSize(); ++i)
         QXTRIM_CHECK(my_SeparatePieces(cut[i], newFaces));
     return 1000;

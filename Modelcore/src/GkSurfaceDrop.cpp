@@ -103,13 +103,13 @@ long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const 
         return status;
     }
     double const d = (S - C[0]).Length();
+    // The prediction itself is never tested: every way to success tests the
+    // corrected point, whose verdict and gap are the ones handed back, and a
+    // failed step's gap is not read. Testing it cost a derivative evaluation
+    // per step of every drop.
     int accepted = 0;
     long reason = 1000;
-    status = my_test_point(surface, domain, nextUV, C[0], tolerance, accepted, reason, distanceSquared);
-    if (status != 1000) {
-        GKSURF_REPORT(status);
-        return status;
-    }
+    distanceSquared = 0.0;
 
     int haveLocal = 0;
     GkSolution local;

@@ -13,6 +13,8 @@
 
 #include "GkAssembly.h"
 #include "GkAssemblyInstance.h"
+#include "GkAxis2Placement.h"
+#include "GkPrimitiveCreation.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkVertex.h"
@@ -23,6 +25,7 @@
 #include <initializer_list>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 using qxtest::KeepLogger;
@@ -239,5 +242,57 @@ TEST_F(AssemblyImport, ARefusedInstanceIsFreedWithTheImport)
             delete second;
         }
         EXPECT_EQ(members, 2u); // the point and the good system, converted once
+    }
+}
+
+// Flattening moves a copy by every open instance, innermost first: its
+// placement, then its scale. An instance that neither moves nor scales
+// leaves every point exactly where it was.
+TEST(AssemblyStack, InstancesMoveAndScaleInnermostFirstAndTheIdentityLeavesPointsExact)
+{
+    GkContext context{1000, 200, 200, 200};
+    GkAxis2Placement const identity;
+    GkAxis2Placement shifted;
+    shifted.Translate(GkVector3d(10.0, 0.0, 0.0));
+    struct Case {
+        char const* name;
+        std::vector<std::pair<GkAxis2Placement, GkVector3d>> instances; // outermost first
+        GkVector3d scale, offset;                                       // expected p -> scale * p + offset
+    };
+    GkVector3d const one(1.0, 1.0, 1.0), two(2.0, 2.0, 2.0), zero(0.0, 0.0, 0.0);
+    std::vector<Case> const cases = {
+        {"identity", {{identity, one}}, one, zero},
+        {"two identities", {{identity, one}, {identity, one}}, one, zero},
+        {"moved outside a scaled one", {{shifted, one}, {identity, two}}, two, GkVector3d(10.0, 0.0, 0.0)},
+        {"scaled outside a moved one", {{identity, two}, {shifted, one}}, two, GkVector3d(20.0, 0.0, 0.0)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkBrep* made = GkPrimitiveCreation::CreateRectangle(context, 1e-6, 0.3, 0.7, identity);
+        ASSERT_NE(made, nullptr);
+        QxStdAutoPtr<GkBrep> brep(made);
+        GkTA<GkVertex*> vertices(context);
+        ASSERT_EQ(1000, brep->GetVertices(vertices));
+        ASSERT_EQ(4u, vertices.GetSize());
+        std::vector<GkVector3d> before;
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+            before.push_back(vertices[i]->GetPoint());
+        std::vector<GkAssemblyInstance*> held;
+        QxGkAssemblyInstanceStack stack;
+        for (auto const& placed : c.instances) {
+            held.push_back(new (context) GkAssemblyInstance(nullptr, nullptr, placed.first, placed.second, 0));
+            ASSERT_EQ(1000, stack.Push(held.back()));
+        }
+        EXPECT_EQ(1000, stack.Transform(brep.get()));
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+            GkVector3d const p = vertices[i]->GetPoint();
+            GkVector3d const q(c.scale.x * before[i].x + c.offset.x, c.scale.y * before[i].y + c.offset.y,
+                               c.scale.z * before[i].z + c.offset.z);
+            EXPECT_EQ(q.x, p.x) << i;
+            EXPECT_EQ(q.y, p.y) << i;
+            EXPECT_EQ(q.z, p.z) << i;
+        }
+        for (GkAssemblyInstance* instance : held)
+            delete instance;
     }
 }

@@ -355,3 +355,48 @@ TEST_F(StepSolids, SphereCornerBesideThePoleEndsAtThePole)
     Mesh(breps[0], open, nonManifold);
     EXPECT_EQ(nonManifold, 0u);
 }
+
+// Balls whose meridian edges run through a pole: the seam split cuts their
+// faces before the edges are cut at the poles, and only then do the faces
+// get their parameter-space curves. Every edge use of every face must have
+// one, and the surface at its two ends must be the edge's two ends.
+TEST_F(StepSolids, EdgesThroughAPoleGetTrimsThatMeetTheirEnds)
+{
+    for (char const* name : {"quarter_ball.stp", "half_sphere.stp", "two_hemispheres.stp"}) {
+        SCOPED_TRACE(name);
+        for (unsigned long i = 0; i < breps.GetSize(); ++i)
+            delete breps[i];
+        breps.SetSize(0);
+        ASSERT_EQ(Read(Fixture(name)), 1000);
+        ASSERT_GE(breps.GetSize(), 1u);
+        unsigned long uses = 0;
+        for (unsigned long b = 0; b < breps.GetSize(); ++b) {
+            GkTA<GkFace*> faces(context);
+            breps[b]->GetFaces(faces);
+            for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+                GkSurface const* surface = faces[f]->GetSurface();
+                GkFaceuse const* up = faces[f]->GetUpwardFaceuse();
+                ASSERT_NE(up, nullptr);
+                GkTA<GkEdgeuse*> edgeuses(context);
+                up->GetEdgeuses(edgeuses);
+                for (unsigned long k = 0; k < edgeuses.GetSize(); ++k, ++uses) {
+                    GkEdge const* edge = edgeuses[k]->GetEdge();
+                    GkBSplineCurve const* trim = edgeuses[k]->GetUVTrimCurve();
+                    ASSERT_NE(trim, nullptr) << "face " << f << " use " << k;
+                    GkVector3d a, b2, A, B, P, Q;
+                    ASSERT_EQ(trim->GetEnds(a, b2, nullptr, nullptr), 1000);
+                    ASSERT_EQ(surface->EvaluatePoint(GkVector2d(a.x, a.y), A), 1000);
+                    ASSERT_EQ(surface->EvaluatePoint(GkVector2d(b2.x, b2.y), B), 1000);
+                    GkExtent1d const I = edge->GetInterval();
+                    ASSERT_EQ(edge->GetCurve()->EvaluatePoint(I.GetMin(), P), 1000);
+                    ASSERT_EQ(edge->GetCurve()->EvaluatePoint(I.GetMax(), Q), 1000);
+                    double const reach = 2.0 * edge->GetTolerance() + 1e-9;
+                    double const along = std::fmax((A - P).Length(), (B - Q).Length());
+                    double const against = std::fmax((A - Q).Length(), (B - P).Length());
+                    EXPECT_LT(std::fmin(along, against), reach) << "face " << f << " use " << k;
+                }
+            }
+        }
+        EXPECT_GT(uses, 0u);
+    }
+}
