@@ -11,9 +11,14 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -303,6 +308,101 @@ void GkBezierSpan::GetEnds(const GkCurveCache* cache, GkVector3d& start, GkVecto
 }
 
 // ---------------------------------------------------------------------------
+// Spans already cut from an identical record
+
+// The same curve is often cached many times over within one operation: every
+// copy of an edge's curve (into a scratch B-rep, back into the model, across
+// a sewing) is a new object with a cache of its own, yet its spans are the
+// very pieces the first one was cut into. A tessellated cache leaves here
+// the bytes its spans were cut from and the settings that cut them; a cache
+// of a record equal to the byte, under equal settings, copies those spans
+// instead of cutting them again. The copies are the same records bit for bit,
+// so nothing read from the cache changes. An entry leaves when its cache is
+// deleted or transformed (its spans then no longer are the record's pieces).
+namespace {
+
+struct my_cut_key {
+    long curveType;
+    int16_t degree;
+    int32_t lastKnot, lastPoint;
+    double intervalMin, intervalMax;
+    int continuities, auxSpans;
+    double chordHeight, angleTolerance, maxWidth, maxEdgeLength, minStepRatio;
+    unsigned long minSegments;
+    std::vector<unsigned char> bytes; // knots, then control points
+};
+
+struct my_cut_entry {
+    const GkCurveCache* cache;
+    my_cut_key key;
+};
+
+struct my_cut_registry {
+    std::mutex lock;
+    std::unordered_multimap<uint64_t, my_cut_entry> byHash;
+    std::unordered_map<const GkCurveCache*, uint64_t> byCache;
+};
+
+my_cut_registry& my_cuts()
+{
+    static my_cut_registry* registry = new my_cut_registry; // outlives every static cache
+    return *registry;
+}
+
+uint64_t my_hash_bytes(const std::vector<unsigned char>& bytes, uint64_t h)
+{
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+uint64_t my_hash_key(const my_cut_key& k)
+{
+    uint64_t h = 1469598103934665603ull;
+    h ^= (uint64_t)k.curveType * 31u + (uint64_t)(uint16_t)k.degree;
+    h *= 1099511628211ull;
+    h ^= ((uint64_t)(uint32_t)k.lastKnot << 32) | (uint32_t)k.lastPoint;
+    h *= 1099511628211ull;
+    return my_hash_bytes(k.bytes, h);
+}
+
+bool my_same_bits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool my_same_key(const my_cut_key& a, const my_cut_key& b)
+{
+    return a.curveType == b.curveType && a.degree == b.degree && a.lastKnot == b.lastKnot &&
+           a.lastPoint == b.lastPoint && my_same_bits(a.intervalMin, b.intervalMin) &&
+           my_same_bits(a.intervalMax, b.intervalMax) && a.continuities == b.continuities &&
+           a.auxSpans == b.auxSpans && my_same_bits(a.chordHeight, b.chordHeight) &&
+           my_same_bits(a.angleTolerance, b.angleTolerance) && my_same_bits(a.maxWidth, b.maxWidth) &&
+           my_same_bits(a.maxEdgeLength, b.maxEdgeLength) && my_same_bits(a.minStepRatio, b.minStepRatio) &&
+           a.minSegments == b.minSegments && a.bytes == b.bytes;
+}
+
+void my_forget_cuts(const GkCurveCache* cache)
+{
+    my_cut_registry& registry = my_cuts();
+    std::lock_guard<std::mutex> hold(registry.lock);
+    auto found = registry.byCache.find(cache);
+    if (found == registry.byCache.end())
+        return;
+    auto range = registry.byHash.equal_range(found->second);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second.cache == cache) {
+            registry.byHash.erase(it);
+            break;
+        }
+    registry.byCache.erase(found);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
 // GkCurveCache
 
 GkCurveCache::GkCurveCache(const GkCurve& curve, const GkExtent1d& interval, int continuities, double chordHeight,
@@ -323,6 +423,7 @@ GkCurveCache::GkCurveCache(const GkCurve& curve, const GkExtent1d& interval, int
 
 GkCurveCache::~GkCurveCache()
 {
+    my_forget_cuts(this);
     delete m_pTree;
     m_pTree = nullptr;
     delete m_pContinuities;
@@ -593,10 +694,62 @@ long GkCurveCache::Tessellate()
             return status;
         }
     }
-    long status = my_TessellateRecord(record, m_pCurve->GetDim(), m_bContinuities);
+    my_cut_key key;
+    key.curveType = m_pCurve->GetType();
+    key.degree = record->degree;
+    key.lastKnot = record->knotvector->last;
+    key.lastPoint = record->polygon->last;
+    key.intervalMin = m_sInterval.GetMin();
+    key.intervalMax = m_sInterval.GetMax();
+    key.continuities = m_bContinuities;
+    key.auxSpans = m_bAuxSpans;
+    key.chordHeight = m_dChordHeight;
+    key.angleTolerance = m_dAngleTolerance;
+    key.maxWidth = m_dMaxWidth;
+    key.maxEdgeLength = m_dMaxEdgeLength;
+    key.minStepRatio = m_dMinStepRatio;
+    key.minSegments = m_lMinSegments;
+    const size_t knotBytes = key.lastKnot >= 0 ? sizeof(double) * (size_t)(key.lastKnot + 1) : 0;
+    const size_t pointBytes = key.lastPoint >= 0 ? sizeof(qd_cpoint) * (size_t)(key.lastPoint + 1) : 0;
+    key.bytes.resize(knotBytes + pointBytes);
+    if (knotBytes)
+        std::memcpy(key.bytes.data(), record->knotvector->knots, knotBytes);
+    if (pointBytes)
+        std::memcpy(key.bytes.data() + knotBytes, record->polygon->points, pointBytes);
+    const uint64_t hash = my_hash_key(key);
+    long status = 1000;
+    int copied = 0;
+    {
+        my_cut_registry& registry = my_cuts();
+        std::lock_guard<std::mutex> hold(registry.lock);
+        auto range = registry.byHash.equal_range(hash);
+        for (auto it = range.first; it != range.second && !copied; ++it) {
+            const GkCurveCache* twin = it->second.cache;
+            if (twin == this || !my_same_key(it->second.key, key))
+                continue;
+            my_SetSizes((unsigned long)record->degree);
+            m_sSpans.Initialize((unsigned long)m_lSpanSize, 25, context);
+            const unsigned long count = twin->GetSpanCount();
+            for (unsigned long i = 0; i < count; ++i) {
+                GkBezierSpan* span = twin->GetAt(i);
+                OutputSegment(span->GetBezierPtr(), span->m_dDist, span->m_dChordHeightSq, span->m_dAngle,
+                              span->m_eStartContinuity, span->m_eEndContinuity);
+            }
+            // As when cutting, a span the pool cannot hold is left out.
+            copied = 1;
+        }
+    }
+    if (!copied)
+        status = my_TessellateRecord(record, m_pCurve->GetDim(), m_bContinuities);
     if (status != 1000)
         return status;
     status = BuildTree();
+    if (status == 1000) {
+        my_cut_registry& registry = my_cuts();
+        std::lock_guard<std::mutex> hold(registry.lock);
+        if (registry.byCache.emplace(this, hash).second)
+            registry.byHash.emplace(hash, my_cut_entry{this, std::move(key)});
+    }
     if (status != 1000) {
         GK_REPORT(status);
         return status;
@@ -781,6 +934,7 @@ long GkCurveCache::GetTessellation(GkTA<double>* parameters, GkTA<GkVector3d>* p
 
 long GkCurveCache::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
 {
+    my_forget_cuts(this);
     if (m_pAnalyticCurve)
         m_pAnalyticCurve->Transform(placement, scale);
     double storage[4][4];
