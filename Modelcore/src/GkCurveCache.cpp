@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <mutex>
 #include <new>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -313,12 +313,11 @@ void GkBezierSpan::GetEnds(const GkCurveCache* cache, GkVector3d& start, GkVecto
 // The same curve is often cached many times over within one operation: every
 // copy of an edge's curve (into a scratch B-rep, back into the model, across
 // a sewing) is a new object with a cache of its own, yet its spans are the
-// very pieces the first one was cut into. A tessellated cache leaves here
-// the bytes its spans were cut from and the settings that cut them; a cache
-// of a record equal to the byte, under equal settings, copies those spans
-// instead of cutting them again. The copies are the same records bit for bit,
-// so nothing read from the cache changes. An entry leaves when its cache is
-// deleted or transformed (its spans then no longer are the record's pieces).
+// very pieces the first one was cut into. Cutting is a function of the record
+// and the cache's settings alone, so the spans of the last records cut are
+// kept here, by the record's bytes and the settings; a cache of an equal
+// record under equal settings is given copies of them instead of cutting
+// again: the same records bit for bit, so nothing read from a cache changes.
 namespace {
 
 struct my_cut_key {
@@ -332,40 +331,48 @@ struct my_cut_key {
     std::vector<unsigned char> bytes; // knots, then control points
 };
 
+// One span as cut: its record's arrays and its measures.
+struct my_cut_span {
+    int16_t degree;
+    std::vector<double> knots;
+    std::vector<qd_cpoint> points;
+    double dist, chordHeightSq, angle;
+    GkContinuityType start, end;
+};
+
 struct my_cut_entry {
-    const GkCurveCache* cache;
+    uint64_t hash;
     my_cut_key key;
+    std::vector<my_cut_span> spans;
 };
 
-struct my_cut_registry {
+// The most recent cuts, newest first. Small: the repeats come close together.
+struct my_cut_store {
     std::mutex lock;
-    std::unordered_multimap<uint64_t, my_cut_entry> byHash;
-    std::unordered_map<const GkCurveCache*, uint64_t> byCache;
+    std::list<my_cut_entry> entries;
 };
 
-my_cut_registry& my_cuts()
-{
-    static my_cut_registry* registry = new my_cut_registry; // outlives every static cache
-    return *registry;
-}
+const size_t my_cut_capacity = 64;
 
-uint64_t my_hash_bytes(const std::vector<unsigned char>& bytes, uint64_t h)
+my_cut_store& my_cuts()
 {
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
+    static my_cut_store* store = new my_cut_store; // outlives every static cache
+    return *store;
 }
 
 uint64_t my_hash_key(const my_cut_key& k)
 {
     uint64_t h = 1469598103934665603ull;
-    h ^= (uint64_t)k.curveType * 31u + (uint64_t)(uint16_t)k.degree;
-    h *= 1099511628211ull;
-    h ^= ((uint64_t)(uint32_t)k.lastKnot << 32) | (uint32_t)k.lastPoint;
-    h *= 1099511628211ull;
-    return my_hash_bytes(k.bytes, h);
+    auto mix = [&h](uint64_t x) {
+        h ^= x;
+        h *= 1099511628211ull;
+    };
+    mix((uint64_t)k.curveType);
+    mix((uint64_t)(uint16_t)k.degree);
+    mix(((uint64_t)(uint32_t)k.lastKnot << 32) | (uint32_t)k.lastPoint);
+    for (unsigned char c : k.bytes)
+        mix(c);
+    return h;
 }
 
 bool my_same_bits(double a, double b)
@@ -384,23 +391,8 @@ bool my_same_key(const my_cut_key& a, const my_cut_key& b)
            a.minSegments == b.minSegments && a.bytes == b.bytes;
 }
 
-void my_forget_cuts(const GkCurveCache* cache)
-{
-    my_cut_registry& registry = my_cuts();
-    std::lock_guard<std::mutex> hold(registry.lock);
-    auto found = registry.byCache.find(cache);
-    if (found == registry.byCache.end())
-        return;
-    auto range = registry.byHash.equal_range(found->second);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second.cache == cache) {
-            registry.byHash.erase(it);
-            break;
-        }
-    registry.byCache.erase(found);
-}
-
 } // namespace
+
 
 // ---------------------------------------------------------------------------
 // GkCurveCache
@@ -423,7 +415,6 @@ GkCurveCache::GkCurveCache(const GkCurve& curve, const GkExtent1d& interval, int
 
 GkCurveCache::~GkCurveCache()
 {
-    my_forget_cuts(this);
     delete m_pTree;
     m_pTree = nullptr;
     delete m_pContinuities;
@@ -720,36 +711,55 @@ long GkCurveCache::Tessellate()
     long status = 1000;
     int copied = 0;
     {
-        my_cut_registry& registry = my_cuts();
-        std::lock_guard<std::mutex> hold(registry.lock);
-        auto range = registry.byHash.equal_range(hash);
-        for (auto it = range.first; it != range.second && !copied; ++it) {
-            const GkCurveCache* twin = it->second.cache;
-            if (twin == this || !my_same_key(it->second.key, key))
+        my_cut_store& store = my_cuts();
+        std::lock_guard<std::mutex> hold(store.lock);
+        for (auto it = store.entries.begin(); it != store.entries.end(); ++it) {
+            if (it->hash != hash || !my_same_key(it->key, key))
                 continue;
             my_SetSizes((unsigned long)record->degree);
             m_sSpans.Initialize((unsigned long)m_lSpanSize, 25, context);
-            const unsigned long count = twin->GetSpanCount();
-            for (unsigned long i = 0; i < count; ++i) {
-                GkBezierSpan* span = twin->GetAt(i);
-                OutputSegment(span->GetBezierPtr(), span->m_dDist, span->m_dChordHeightSq, span->m_dAngle,
-                              span->m_eStartContinuity, span->m_eEndContinuity);
+            for (my_cut_span& span : it->spans) {
+                qd_knotvector knots = {(int32_t)span.knots.size() - 1, span.knots.data()};
+                qd_cpolygon polygon = {(int32_t)span.points.size() - 1, span.points.data()};
+                qd_curve piece = {&polygon, span.degree, &knots};
+                // As when cutting, a span the pool cannot hold is left out.
+                OutputSegment(&piece, span.dist, span.chordHeightSq, span.angle, span.start, span.end);
             }
-            // As when cutting, a span the pool cannot hold is left out.
+            store.entries.splice(store.entries.begin(), store.entries, it);
             copied = 1;
+            break;
         }
     }
     if (!copied)
         status = my_TessellateRecord(record, m_pCurve->GetDim(), m_bContinuities);
     if (status != 1000)
         return status;
-    status = BuildTree();
-    if (status == 1000) {
-        my_cut_registry& registry = my_cuts();
-        std::lock_guard<std::mutex> hold(registry.lock);
-        if (registry.byCache.emplace(this, hash).second)
-            registry.byHash.emplace(hash, my_cut_entry{this, std::move(key)});
+    if (!copied) {
+        my_cut_entry entry;
+        entry.hash = hash;
+        entry.spans.reserve(GetSpanCount());
+        for (unsigned long i = 0; i < GetSpanCount(); ++i) {
+            GkBezierSpan* span = GetAt(i);
+            const qd_curve* r = span->GetBezierPtr();
+            my_cut_span cut;
+            cut.degree = r->degree;
+            cut.knots.assign(r->knotvector->knots, r->knotvector->knots + r->knotvector->last + 1);
+            cut.points.assign(r->polygon->points, r->polygon->points + r->polygon->last + 1);
+            cut.dist = span->m_dDist;
+            cut.chordHeightSq = span->m_dChordHeightSq;
+            cut.angle = span->m_dAngle;
+            cut.start = span->m_eStartContinuity;
+            cut.end = span->m_eEndContinuity;
+            entry.spans.push_back(std::move(cut));
+        }
+        entry.key = std::move(key);
+        my_cut_store& store = my_cuts();
+        std::lock_guard<std::mutex> hold(store.lock);
+        store.entries.push_front(std::move(entry));
+        if (store.entries.size() > my_cut_capacity)
+            store.entries.pop_back();
     }
+    status = BuildTree();
     if (status != 1000) {
         GK_REPORT(status);
         return status;
@@ -934,7 +944,6 @@ long GkCurveCache::GetTessellation(GkTA<double>* parameters, GkTA<GkVector3d>* p
 
 long GkCurveCache::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
 {
-    my_forget_cuts(this);
     if (m_pAnalyticCurve)
         m_pAnalyticCurve->Transform(placement, scale);
     double storage[4][4];
