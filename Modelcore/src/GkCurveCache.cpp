@@ -353,6 +353,8 @@ struct my_cut_store {
 };
 
 const size_t my_cut_capacity = 64;
+// Long cuts are not kept: the store stays within a few megabytes.
+const unsigned long my_cut_longest = 256;
 
 my_cut_store& my_cuts()
 {
@@ -734,7 +736,7 @@ long GkCurveCache::Tessellate()
         status = my_TessellateRecord(record, m_pCurve->GetDim(), m_bContinuities);
     if (status != 1000)
         return status;
-    if (!copied) {
+    if (!copied && GetSpanCount() <= my_cut_longest) {
         my_cut_entry entry;
         entry.hash = hash;
         entry.spans.reserve(GetSpanCount());
