@@ -11,9 +11,14 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <list>
+#include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -301,6 +306,95 @@ void GkBezierSpan::GetEnds(const GkCurveCache* cache, GkVector3d& start, GkVecto
     end = gkcache_EuclideanPoint(b->polygon->points[b->polygon->last]);
     interval = GkExtent1d(a->knotvector->knots[0], b->knotvector->knots[b->knotvector->last]);
 }
+
+// ---------------------------------------------------------------------------
+// Spans already cut from an identical record
+
+// The same curve is often cached many times over within one operation: every
+// copy of an edge's curve (into a scratch B-rep, back into the model, across
+// a sewing) is a new object with a cache of its own, yet its spans are the
+// very pieces the first one was cut into. Cutting is a function of the record
+// and the cache's settings alone, so the spans of the last records cut are
+// kept here, by the record's bytes and the settings; a cache of an equal
+// record under equal settings is given copies of them instead of cutting
+// again: the same records bit for bit, so nothing read from a cache changes.
+namespace {
+
+struct my_cut_key {
+    long curveType;
+    int16_t degree;
+    int32_t lastKnot, lastPoint;
+    double intervalMin, intervalMax;
+    int continuities, auxSpans;
+    double chordHeight, angleTolerance, maxWidth, maxEdgeLength, minStepRatio;
+    unsigned long minSegments;
+    std::vector<unsigned char> bytes; // knots, then control points
+};
+
+// One span as cut: its record's arrays and its measures.
+struct my_cut_span {
+    int16_t degree;
+    std::vector<double> knots;
+    std::vector<qd_cpoint> points;
+    double dist, chordHeightSq, angle;
+    GkContinuityType start, end;
+};
+
+struct my_cut_entry {
+    uint64_t hash;
+    my_cut_key key;
+    std::vector<my_cut_span> spans;
+};
+
+// The most recent cuts, newest first. Small: the repeats come close together.
+struct my_cut_store {
+    std::mutex lock;
+    std::list<my_cut_entry> entries;
+};
+
+const size_t my_cut_capacity = 64;
+// Long cuts are not kept: the store stays within a few megabytes.
+const unsigned long my_cut_longest = 256;
+
+my_cut_store& my_cuts()
+{
+    static my_cut_store* store = new my_cut_store; // outlives every static cache
+    return *store;
+}
+
+uint64_t my_hash_key(const my_cut_key& k)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t x) {
+        h ^= x;
+        h *= 1099511628211ull;
+    };
+    mix((uint64_t)k.curveType);
+    mix((uint64_t)(uint16_t)k.degree);
+    mix(((uint64_t)(uint32_t)k.lastKnot << 32) | (uint32_t)k.lastPoint);
+    for (unsigned char c : k.bytes)
+        mix(c);
+    return h;
+}
+
+bool my_same_bits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool my_same_key(const my_cut_key& a, const my_cut_key& b)
+{
+    return a.curveType == b.curveType && a.degree == b.degree && a.lastKnot == b.lastKnot &&
+           a.lastPoint == b.lastPoint && my_same_bits(a.intervalMin, b.intervalMin) &&
+           my_same_bits(a.intervalMax, b.intervalMax) && a.continuities == b.continuities &&
+           a.auxSpans == b.auxSpans && my_same_bits(a.chordHeight, b.chordHeight) &&
+           my_same_bits(a.angleTolerance, b.angleTolerance) && my_same_bits(a.maxWidth, b.maxWidth) &&
+           my_same_bits(a.maxEdgeLength, b.maxEdgeLength) && my_same_bits(a.minStepRatio, b.minStepRatio) &&
+           a.minSegments == b.minSegments && a.bytes == b.bytes;
+}
+
+} // namespace
+
 
 // ---------------------------------------------------------------------------
 // GkCurveCache
@@ -593,9 +687,80 @@ long GkCurveCache::Tessellate()
             return status;
         }
     }
-    long status = my_TessellateRecord(record, m_pCurve->GetDim(), m_bContinuities);
+    my_cut_key key;
+    key.curveType = m_pCurve->GetType();
+    key.degree = record->degree;
+    key.lastKnot = record->knotvector->last;
+    key.lastPoint = record->polygon->last;
+    key.intervalMin = m_sInterval.GetMin();
+    key.intervalMax = m_sInterval.GetMax();
+    key.continuities = m_bContinuities;
+    key.auxSpans = m_bAuxSpans;
+    key.chordHeight = m_dChordHeight;
+    key.angleTolerance = m_dAngleTolerance;
+    key.maxWidth = m_dMaxWidth;
+    key.maxEdgeLength = m_dMaxEdgeLength;
+    key.minStepRatio = m_dMinStepRatio;
+    key.minSegments = m_lMinSegments;
+    const size_t knotBytes = key.lastKnot >= 0 ? sizeof(double) * (size_t)(key.lastKnot + 1) : 0;
+    const size_t pointBytes = key.lastPoint >= 0 ? sizeof(qd_cpoint) * (size_t)(key.lastPoint + 1) : 0;
+    key.bytes.resize(knotBytes + pointBytes);
+    if (knotBytes)
+        std::memcpy(key.bytes.data(), record->knotvector->knots, knotBytes);
+    if (pointBytes)
+        std::memcpy(key.bytes.data() + knotBytes, record->polygon->points, pointBytes);
+    const uint64_t hash = my_hash_key(key);
+    long status = 1000;
+    int copied = 0;
+    {
+        my_cut_store& store = my_cuts();
+        std::lock_guard<std::mutex> hold(store.lock);
+        for (auto it = store.entries.begin(); it != store.entries.end(); ++it) {
+            if (it->hash != hash || !my_same_key(it->key, key))
+                continue;
+            my_SetSizes((unsigned long)record->degree);
+            m_sSpans.Initialize((unsigned long)m_lSpanSize, 25, context);
+            for (my_cut_span& span : it->spans) {
+                qd_knotvector knots = {(int32_t)span.knots.size() - 1, span.knots.data()};
+                qd_cpolygon polygon = {(int32_t)span.points.size() - 1, span.points.data()};
+                qd_curve piece = {&polygon, span.degree, &knots};
+                // As when cutting, a span the pool cannot hold is left out.
+                OutputSegment(&piece, span.dist, span.chordHeightSq, span.angle, span.start, span.end);
+            }
+            store.entries.splice(store.entries.begin(), store.entries, it);
+            copied = 1;
+            break;
+        }
+    }
+    if (!copied)
+        status = my_TessellateRecord(record, m_pCurve->GetDim(), m_bContinuities);
     if (status != 1000)
         return status;
+    if (!copied && GetSpanCount() <= my_cut_longest) {
+        my_cut_entry entry;
+        entry.hash = hash;
+        entry.spans.reserve(GetSpanCount());
+        for (unsigned long i = 0; i < GetSpanCount(); ++i) {
+            GkBezierSpan* span = GetAt(i);
+            const qd_curve* r = span->GetBezierPtr();
+            my_cut_span cut;
+            cut.degree = r->degree;
+            cut.knots.assign(r->knotvector->knots, r->knotvector->knots + r->knotvector->last + 1);
+            cut.points.assign(r->polygon->points, r->polygon->points + r->polygon->last + 1);
+            cut.dist = span->m_dDist;
+            cut.chordHeightSq = span->m_dChordHeightSq;
+            cut.angle = span->m_dAngle;
+            cut.start = span->m_eStartContinuity;
+            cut.end = span->m_eEndContinuity;
+            entry.spans.push_back(std::move(cut));
+        }
+        entry.key = std::move(key);
+        my_cut_store& store = my_cuts();
+        std::lock_guard<std::mutex> hold(store.lock);
+        store.entries.push_front(std::move(entry));
+        if (store.entries.size() > my_cut_capacity)
+            store.entries.pop_back();
+    }
     status = BuildTree();
     if (status != 1000) {
         GK_REPORT(status);

@@ -26,7 +26,32 @@
             gkos_ErrorMessage(1005L, "GkEdgeuse", __LINE__, reinterpret_cast<unsigned short const*>("GK_ASSERT")); \
     } while (0)
 
+#include <cstring>
+#include <vector>
+
 namespace {
+
+// A solve kept by a gkeu_SurfaceFootScope: its inputs, bit for bit, and the
+// solutions' parameters (all that is read of them here).
+struct my_kept_foot {
+    const GkSurface* surface;
+    double key[7]; // domain (4), point (3)
+    double tolerance;
+    unsigned long count;
+    GkSolution solutions[3];
+};
+
+// The kept solves of the outermost live scope (null when none lives); the
+// storage stays with the thread so that a scope costs no allocation.
+thread_local std::vector<my_kept_foot> my_feet_storage;
+thread_local std::vector<my_kept_foot>* my_feet = nullptr;
+
+bool my_same_foot(const my_kept_foot& kept, const GkSurface* surface, const double* key, double tolerance)
+{
+    return kept.surface == surface && std::memcmp(kept.key, key, sizeof kept.key) == 0 &&
+           std::memcmp(&kept.tolerance, &tolerance, sizeof tolerance) == 0;
+}
+
 
 const double kZeroSquared = 1e-24;
 
@@ -207,10 +232,36 @@ long my_binormal(const GkEdgeuse& use, double t, int noTrimCurves, const GkVecto
                                                  "Tolerance Problem - increasing by 1000x\n"};
             for (int attempt = 0;; ++attempt) {
                 solutions.SetSize(0);
-                status = surface->GlobalPointSolve(domain, 0, P, tolerance, nullptr, 1, solutions);
-                if (status != 1000) {
-                    GK_EU_REPORT(status);
-                    return status;
+                const double key[7] = {domain.GetMin().x, domain.GetMin().y, domain.GetMax().x, domain.GetMax().y,
+                                       P.x, P.y, P.z};
+                const my_kept_foot* kept = nullptr;
+                if (my_feet)
+                    for (const my_kept_foot& foot : *my_feet)
+                        if (my_same_foot(foot, surface, key, tolerance)) {
+                            kept = &foot;
+                            break;
+                        }
+                if (kept) {
+                    for (unsigned long k = 0; k < kept->count; ++k)
+                        solutions.Add(kept->solutions[k]);
+                } else {
+                    status = surface->GlobalPointSolve(domain, 0, P, tolerance, nullptr, 1, solutions);
+                    if (status != 1000) {
+                        GK_EU_REPORT(status);
+                        return status;
+                    }
+                    // Only a solve that found the point is kept: a miss is
+                    // retried at a wider tolerance, with its message.
+                    if (my_feet && solutions.GetSize() > 0 && solutions.GetSize() <= 3) {
+                        my_kept_foot foot;
+                        foot.surface = surface;
+                        std::memcpy(foot.key, key, sizeof key);
+                        foot.tolerance = tolerance;
+                        foot.count = solutions.GetSize();
+                        for (unsigned long k = 0; k < foot.count; ++k)
+                            foot.solutions[k] = solutions[k];
+                        my_feet->push_back(foot);
+                    }
                 }
                 if (solutions.GetSize() > 0 || attempt == 3)
                     break;
@@ -504,4 +555,18 @@ long GkFindStepOffENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatri
         jacobian->SetAt(1, 1, Sv.Dot(m_rPlaneDirection));
     }
     return 1000;
+}
+
+gkeu_SurfaceFootScope::gkeu_SurfaceFootScope() : m_bOwner(my_feet == nullptr)
+{
+    if (m_bOwner)
+        my_feet = &my_feet_storage;
+}
+
+gkeu_SurfaceFootScope::~gkeu_SurfaceFootScope()
+{
+    if (m_bOwner) {
+        my_feet_storage.clear();
+        my_feet = nullptr;
+    }
 }

@@ -11,3 +11,19 @@
 // whole-surface solve.
 long gkeu_EvaluateBinormalNear(const GkEdgeuse& use, double t, const GkVector2d& seed, GkVector3d& point,
                                GkVector3d& binormal, GkVector3d* tangent, GkVector2d* uv);
+
+// While one lives on a thread, the whole-surface solves that place an edge's
+// point on its face's surface are kept and answered again for the same
+// surface, domain, point and tolerance: the uses of one edge around a vertex
+// (both sides of a seam) solve the same point. Only for a span in which no
+// surface changes, such as one classification; scopes nest.
+class gkeu_SurfaceFootScope {
+public:
+    gkeu_SurfaceFootScope();
+    ~gkeu_SurfaceFootScope();
+    gkeu_SurfaceFootScope(const gkeu_SurfaceFootScope&) = delete;
+    gkeu_SurfaceFootScope& operator=(const gkeu_SurfaceFootScope&) = delete;
+
+private:
+    bool m_bOwner;
+};

@@ -844,6 +844,8 @@ long GkFace::FindVertexSector(const GkVertex* vertex, const GkCurve& curve, cons
     }
     sector = nullptr;
     unsure = 0;
+    // The uses around the vertex place the same points on this face's surface.
+    gkeu_SurfaceFootScope feet;
     const GkExtent1d natural = curve.GetNaturalInterval();
     const GkExtent1d cut = curveDir == 1 ? GkExtent1d(t, natural.GetMax()) : GkExtent1d(natural.GetMin(), t);
 

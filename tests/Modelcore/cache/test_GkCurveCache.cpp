@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -234,3 +236,97 @@ TEST(CurveCache, Failures)
 }
 
 } // namespace
+
+namespace {
+
+// Everything a span holds but its box: its record and its measures.
+struct SpanBits {
+    std::vector<double> knots, points, measures;
+    std::vector<int> codes;
+};
+
+std::vector<SpanBits> ReadSpans(GkCurveCache& cache)
+{
+    std::vector<SpanBits> spans;
+    for (unsigned long i = 0; i < cache.GetSpanCount(); ++i) {
+        GkBezierSpan* span = cache.GetAt(i);
+        const qd_curve* r = span->GetBezierPtr();
+        SpanBits bits;
+        bits.knots.assign(r->knotvector->knots, r->knotvector->knots + r->knotvector->last + 1);
+        for (int k = 0; k <= r->polygon->last; ++k) {
+            const qd_cpoint& p = r->polygon->points[k];
+            bits.points.insert(bits.points.end(), {p.x, p.y, p.z, p.w});
+        }
+        bits.measures = {span->m_dDist, span->m_dChordHeightSq, span->m_dAngle, (double)r->degree};
+        bits.codes = {(int)span->m_eStartContinuity, (int)span->m_eEndContinuity, (int)span->m_lFirstSpan,
+                      (int)span->m_lLastSpan};
+        spans.push_back(bits);
+    }
+    return spans;
+}
+
+// Bit for bit: a copied span must be the very record a fresh cut gives.
+void ExpectSameSpans(const std::vector<SpanBits>& a, const std::vector<SpanBits>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].knots.size(), b[i].knots.size()) << i;
+        ASSERT_EQ(a[i].points.size(), b[i].points.size()) << i;
+        EXPECT_EQ(std::memcmp(a[i].knots.data(), b[i].knots.data(), 8 * a[i].knots.size()), 0) << i;
+        EXPECT_EQ(std::memcmp(a[i].points.data(), b[i].points.data(), 8 * a[i].points.size()), 0) << i;
+        EXPECT_EQ(std::memcmp(a[i].measures.data(), b[i].measures.data(), 8 * a[i].measures.size()), 0) << i;
+        EXPECT_EQ(a[i].codes, b[i].codes) << i;
+    }
+}
+
+std::vector<SpanBits> FreshSpans(const GkContext& ctx, const GkBSplineCurve& curve, double chord)
+{
+    GkCurveCache cache(curve, curve.GetNaturalInterval(), 1, chord, 15.0, 0, 0, 1, 0, 0.0001);
+    cache.OnStack(&ctx);
+    EXPECT_EQ(cache.Tessellate(), 1000);
+    return ReadSpans(cache);
+}
+
+} // namespace
+
+// Copies of one curve are cached again and again (every edge copy is a new
+// object); their spans may come from a cache of an equal record, and must be
+// what cutting them afresh gives: under equal settings only, from an equal
+// record only, and never from a cache whose spans were moved since.
+TEST(CurveCache, EqualRecordsGetTheSpansAFreshCutGives)
+{
+    GkContext ctx(100, 20, 20, 20);
+    std::unique_ptr<GkBSplineCurve> first(Spiral(ctx)), second(Spiral(ctx));
+    ASSERT_TRUE(first && second);
+    const double chord = 0.002;
+    const std::vector<SpanBits> alone = FreshSpans(ctx, *first, chord);
+    ASSERT_GE(alone.size(), 8u);
+
+    GkCurveCache live(*first, first->GetNaturalInterval(), 1, chord, 15.0, 0, 0, 1, 0, 0.0001);
+    live.OnStack(&ctx);
+    ASSERT_EQ(live.Tessellate(), 1000);
+    ExpectSameSpans(ReadSpans(live), alone);
+    ExpectSameSpans(FreshSpans(ctx, *second, chord), alone);
+
+    // Other settings: the spans of those settings.
+    GkCurveCache coarse(*second, second->GetNaturalInterval(), 1, 0.02, 15.0, 0, 0, 1, 0, 0.0001);
+    coarse.OnStack(&ctx);
+    ASSERT_EQ(coarse.Tessellate(), 1000);
+    EXPECT_LT(coarse.GetSpanCount(), alone.size());
+
+    // A record one bit away: its own spans, ending on its own end point.
+    std::unique_ptr<GkBSplineCurve> nudged(
+        MakeCurve(ctx, 3,
+                  {{0, 0, 0}, {1, 0.3, 0}, {2, 0.5, 0.1}, {3, 0.5, 0.2}, {4, 0.3, 0.2}, {5, 0, std::nextafter(0.0, 1.0)}},
+                  {0.0, 1.0, 2.0, 3.0}, {4, 1, 1, 4}));
+    ASSERT_TRUE(nudged);
+    const std::vector<SpanBits> own = FreshSpans(ctx, *nudged, chord);
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(own.back().points[own.back().points.size() - 2], std::nextafter(0.0, 1.0));
+
+    // Moved spans are no longer the record's pieces.
+    GkAxis2Placement shift;
+    shift.Translate(GkVector3d(1, 2, 3));
+    ASSERT_EQ(live.Transform(shift, nullptr), 1000);
+    ExpectSameSpans(FreshSpans(ctx, *second, chord), alone);
+}

@@ -5,6 +5,7 @@
 #include "EdgeuseFixture.h"
 
 #include "GkEdge.h"
+#include "../../../Modelcore/src/GkEdgeuseFrameInternal.h"
 #include "GkEdgeuse.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
@@ -165,6 +166,52 @@ TEST(EdgeuseFrame, StepOffSqrtTwoFromTheSeamTurnsAQuarterIntoTheFace)
         EXPECT_EQ(P0, Pz);
         EXPECT_EQ(B0, Bz);
         EXPECT_EQ(N0, Nz);
+    }
+    delete brep;
+}
+
+// The uses of a seam edge place the same point on the surface: within a
+// scope the second asks the first's solve again, and must get exactly the
+// frame it gets alone, however often and in whatever order it is asked.
+TEST(EdgeuseFrame, KeptSurfaceFeetGiveTheFramesOfFreshSolves)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    TopoImageSpec spec = SplineCylinderSpec(ctx);
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkTA<GkEdge*> edges(ctx);
+    brep->GetEdges(edges);
+    GkEdge* seam = nullptr;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (!edges[i]->IsClosed())
+            seam = edges[i];
+    ASSERT_NE(nullptr, seam);
+    std::vector<GkEdgeuse*> uses = LoopEdgeuses(ctx, seam);
+    ASSERT_EQ(4u, uses.size());
+    struct Frame {
+        GkVector3d P, B, T, N;
+        GkVector2d uv;
+    };
+    for (double f : {0.0, 0.25, 1.0}) {
+        double const t = seam->GetInterval().Evaluate(f);
+        std::vector<Frame> alone(uses.size());
+        for (size_t k = 0; k < uses.size(); ++k) {
+            Frame& a = alone[k];
+            ASSERT_EQ(1000, uses[k]->EvaluateBinormal(t, 1, a.P, a.B, &a.T, &a.N, &a.uv));
+        }
+        gkeu_SurfaceFootScope feet;
+        for (int round = 0; round < 2; ++round)
+            for (size_t i = 0; i < uses.size(); ++i) {
+                size_t const k = round ? uses.size() - 1 - i : i;
+                Frame b;
+                ASSERT_EQ(1000, uses[k]->EvaluateBinormal(t, 1, b.P, b.B, &b.T, &b.N, &b.uv));
+                EXPECT_EQ(alone[k].P, b.P) << f << " " << k;
+                EXPECT_EQ(alone[k].B, b.B) << f << " " << k;
+                EXPECT_EQ(alone[k].T, b.T) << f << " " << k;
+                EXPECT_EQ(alone[k].N, b.N) << f << " " << k;
+                EXPECT_EQ(alone[k].uv.x, b.uv.x) << f << " " << k;
+                EXPECT_EQ(alone[k].uv.y, b.uv.y) << f << " " << k;
+            }
     }
     delete brep;
 }
