@@ -1317,15 +1317,30 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
         status = m_pGrid->Step3DDDA(1e20, finished, voxel, elements, enter, exit);
         if (status != 1000)
             return MY_FAIL(status);
-        for (unsigned long k = 0; k < elements.GetSize(); ++k) {
+        // The voxel's polygon nodes are looked up first and their records
+        // asked for together: the loop below then finds them arriving.
+        unsigned long const count = elements.GetSize();
+        if (m_sVoxelNodes.size() < count)
+            m_sVoxelNodes.resize(count);
+        for (unsigned long k = 0; k < count; ++k) {
+            long const at = m_pPoly->NodeOfElement(m_pGrid->GetHitOrdinal(k));
+            m_sVoxelNodes[k] = (int32_t)at;
+            if (at >= 0) {
+                __builtin_prefetch(&m_pPoly->nodes[(size_t)at]);
+                __builtin_prefetch(&m_pPoly->nodeStamps[(size_t)at]);
+            }
+        }
+        for (unsigned long k = 0; k < count; ++k) {
             if (enter[k] > best)
                 continue;
-            GkTreeNode* node = static_cast<GkTreeNode*>(elements[k]->m_pData);
+            // The table answers for the polygon nodes, found by the grid's
+            // number of the element, without a look at the element or the
+            // node itself: the table keeps the node that was filed.
+            long const at = m_sVoxelNodes[k];
+            GkTreeNode* node = at >= 0 ? m_pPoly->nodes[(size_t)at].node
+                                       : static_cast<GkTreeNode*>(elements[k]->m_pData);
             if (!node || (m_pSkipElement && m_pSkipElement == node))
                 continue;
-            // The table answers for the polygon nodes, found by the grid's
-            // number of the element, without a look at the node itself.
-            long const at = m_pPoly->NodeOfElement(m_pGrid->GetHitOrdinal(k));
             if (at >= 0 ? (m_pPoly->nodes[(size_t)at].kind & 2) != 0
                         : node->m_eGeomType == 2 && node->m_lKind != GK_PATCH_NODE) {
                 GkPolyFace* face = nullptr;
