@@ -677,12 +677,15 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             }
             uint32_t const ordinal = slot->m_uOrdinal;
             __builtin_prefetch(bounds + ordinal);
-            __builtin_prefetch(stamps + ordinal);
+            if (!list)
+                __builtin_prefetch(stamps + ordinal);
             passed[kept++] = ordinal;
         }
         for (unsigned long e = 0; e < kept; ++e) {
             unsigned long const ordinal = passed[e];
-            if (stamps[ordinal] == m_ulWalkStamp)
+            // A side list holds only elements whose voxels begin here, which
+            // this walk has not been in before: none can carry its stamp.
+            if (!list && stamps[ordinal] == m_ulWalkStamp)
                 continue;
             // The exact sphere, centred on the box's middle as it was filed
             // (the same operations, so the same value), and the box.

@@ -559,19 +559,19 @@ struct GkRayTracer::PolyIndex {
         long face; // -1: not a polygon face
     };
     struct alignas(64) Face {
-        // What most rays read, in the first cache line.
+        // What a ray reads of the face before it meets the face's plane, in
+        // one cache line; the plane and the loops follow in the polygon table.
         uint32_t stamp;
-        int sphereReady, planeReady, hasPlane;
+        uint8_t sphereReady, planeReady, hasPlane;
+        // How a point is tested against the face's loops: 1 over the copy
+        // after the plane, 2 by the face's own test after a look at the box
+        // of its first loop's corners (after the plane), 3 by its own test
+        // alone.
+        uint8_t test;
         double radius;
-        GkVector3d centre, planePoint;
-        GkVector3d normal;
-        int loopBoxReady; // 0 not taken, 1 taken, 2 the in-polygon test decides alone
-        // Where the face's loops lie in the polygon table: -1 not taken,
-        // -2 the face's own in-polygon test answers (its loop frame could
-        // not be made), else the offset of the copy.
-        long polygon;
+        GkVector3d centre;
+        long block;       // where the face's plane lies in the polygon table
         double pointRoom; // the face's tolerance, taken with its loops
-        GkExtent3d firstLoopBox; // the corners of the face's first loop
         GkPolyFace* face;
     };
     struct NodeSlot {
@@ -603,6 +603,8 @@ struct GkRayTracer::PolyIndex {
         return ordinal < nodeOfOrdinal.size() ? (long)nodeOfOrdinal[ordinal] : -1;
     }
 };
+
+static_assert(sizeof(GkRayTracer::PolyIndex::Face) == 64, "a face's first tests read one cache line");
 
 namespace {
 
@@ -661,10 +663,11 @@ float my_float_up(double x)
 }
 
 // The box the in-polygon test puts round the face's first loop before it
-// looks closer; a face whose first loop it would not box is left to it.
-void my_take_first_loop_box(GkRayTracer::PolyIndex::Face& f)
+// looks closer, appended to the table (test 2); a face whose first loop it
+// would not box is left to it (test 3).
+void my_take_first_loop_box(GkRayTracer::PolyIndex::Face& f, std::vector<double>& table)
 {
-    f.loopBoxReady = 2;
+    f.test = 3;
     GkPolyLoop* loopsBuffer[8];
     GkTA<GkPolyLoop*> loops(8, loopsBuffer, 0);
     loops.SetContext(f.face->GetContext());
@@ -679,8 +682,9 @@ void my_take_first_loop_box(GkRayTracer::PolyIndex::Face& f)
     GkExtent3d box;
     for (unsigned long i = 0; i < edges.GetSize(); ++i)
         box.AddPoint3d(edges[i]->GetStartPoint());
-    f.firstLoopBox = box;
-    f.loopBoxReady = 1;
+    double const corners[] = {box.m_vMin.x, box.m_vMin.y, box.m_vMin.z, box.m_vMax.x, box.m_vMax.y, box.m_vMax.z};
+    table.insert(table.end(), corners, corners + 6);
+    f.test = 2;
 }
 
 // Copies what GkPolyFace::PointInPolygon reads of the face (with the loop's
@@ -845,41 +849,52 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
                 if ((foot - C).LengthSquared() > radius * radius)
                     continue;
                 if (!f.planeReady) {
+                    // The plane and, behind it, what the in-polygon test
+                    // reads: the two are read together by nearly every ray
+                    // that reaches the plane.
                     GkPolyLoop* outer = f.face->GetOuterLoop();
                     GkPolyEdge* firstEdge = outer ? outer->GetFirstPolyEdge() : nullptr;
                     f.hasPlane = firstEdge != nullptr;
                     if (firstEdge) {
-                        f.planePoint = firstEdge->GetStartPoint();
-                        f.normal = f.face->GetNormal(0, 0);
+                        GkVector3d const point = firstEdge->GetStartPoint();
+                        GkVector3d const normal = f.face->GetNormal(0, 0);
+                        std::vector<double>& table = index.polygons;
+                        f.block = (long)table.size();
+                        double const plane[] = {point.x, point.y, point.z, normal.x, normal.y, normal.z};
+                        table.insert(table.end(), plane, plane + 6);
+                        f.pointRoom = f.face->GetTolerance();
+                        if (my_take_polygon(f.face, table) < 0)
+                            my_take_first_loop_box(f, table);
+                        else
+                            f.test = 1;
                     }
                     f.planeReady = 1;
                 }
                 if (!f.hasPlane)
                     continue;
+                double const* const block = index.polygons.data() + f.block;
                 double t = 0.0;
-                if (gkgu_LinePlaneIntersect(O, D, f.planePoint, f.normal, t) != 1000)
+                if (gkgu_LinePlaneIntersect(O, D, GkVector3d(block[0], block[1], block[2]),
+                                            GkVector3d(block[3], block[4], block[5]), t) != 1000)
                     continue;
                 GkVector3d const hit = O + t * D;
                 if ((hit - C).LengthSquared() > radius * radius)
                     continue;
-                if (f.polygon == -1) {
-                    f.polygon = my_take_polygon(f.face, index.polygons);
-                    f.pointRoom = f.face->GetTolerance();
-                }
                 int inside = 0;
-                if (f.polygon >= 0) {
-                    inside = my_point_in_polygon(index.polygons.data() + f.polygon, hit, f.pointRoom);
+                if (f.test == 1) {
+                    inside = my_point_in_polygon(block + 6, hit, f.pointRoom);
                 } else {
-                    if (!f.loopBoxReady)
-                        my_take_first_loop_box(f);
-                    if (f.loopBoxReady == 1) {
+                    if (f.test == 2) {
                         // The in-polygon test's own first answer, without
                         // walking the face: a point whose tolerance box
                         // misses the first loop's corners lies outside.
+                        GkExtent3d corners;
+                        corners.m_vMin = GkVector3d(block[6], block[7], block[8]);
+                        corners.m_vMax = GkVector3d(block[9], block[10], block[11]);
                         GkExtent3d around;
                         around.AddPoint3d(hit);
                         around.ExpandAbsolute(10.0 * f.face->GetTolerance());
-                        if (f.firstLoopBox.AreDisjoint(around))
+                        if (corners.AreDisjoint(around))
                             continue;
                     }
                     long const status = f.face->PointInPolygon(hit, inside, 1);
@@ -1035,9 +1050,9 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
                         f.radius = 0.0;
                         f.stamp = 0;
                         f.sphereReady = f.planeReady = f.hasPlane = 0;
+                        f.test = 0;
+                        f.block = -1;
                         f.pointRoom = 0.0;
-                        f.loopBoxReady = 0;
-                        f.polygon = -1;
                         faces.push_back(f);
                     }
                     entry.face = faceSlots[at];
