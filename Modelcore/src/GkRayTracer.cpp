@@ -586,12 +586,15 @@ struct GkRayTracer::PolyIndex {
     std::vector<Face> faces;
     std::vector<long> faceSlots; // the same over face addresses: face indices, -1 empty
     std::vector<int32_t> nodeOfOrdinal; // by grid element: the polygon node filed as it, -1 none
-    // The loops of the faces a ray has asked whether a point lies inside,
-    // as the in-polygon test reads them, one face after another: the
-    // number of loops, then per loop 0 (two edges or fewer: never inside)
-    // or 1, the number of edges, the box of their start points, the loop's
-    // frame X, Y, Z, and per edge its start and end points and 1 when it is
-    // a slit (its radial edge lies in the same loop).
+    // Per face a ray has met the plane of: the plane's point and normal,
+    // then what the in-polygon test reads of its loops (or the box of its
+    // first loop's corners when the face's own test answers): the number of
+    // loops, then per loop 0 (two edges or fewer: never inside), or 1, the
+    // number of edges, the box of their start points, the loop's frame X, Y,
+    // Z, and per edge its start and end points and 1 when it is a slit (its
+    // radial edge lies in the same loop), or for a loop whose edges chain
+    // without slits 2, the number of edges, the frame, the corners and the
+    // last edge's end.
     std::vector<double> polygons;
     uint32_t stamp = 0;
 
@@ -735,6 +738,36 @@ long my_take_polygon(GkPolyFace* face, std::vector<double>& table)
         Y = Z * X;
         if (Y.Unitize() != 1000)
             return -2;
+        // A loop without slits whose edges each start where the one before
+        // ends (to the bit) keeps its corners only, once each; the test
+        // takes the box of its start points again (the same minima and
+        // maxima).
+        int chained = 1;
+        for (unsigned long k = 0; k < n && chained; ++k) {
+            GkPolyEdge* e = edges[k];
+            GkPolyEdge* radial = e->GetRadial();
+            if (radial && radial->GetPolyLoop() == loop)
+                chained = 0;
+            else if (k + 1 < n) {
+                GkVector3d const end = e->GetEndPoint(), next = edges[k + 1]->GetStartPoint();
+                chained = end.x == next.x && end.y == next.y && end.z == next.z &&
+                          std::signbit(end.x) == std::signbit(next.x) && std::signbit(end.y) == std::signbit(next.y) &&
+                          std::signbit(end.z) == std::signbit(next.z);
+            }
+        }
+        if (chained) {
+            double const head[] = {2.0, (double)n, X.x, X.y, X.z, Y.x, Y.y, Y.z, Z.x, Z.y, Z.z};
+            copy.insert(copy.end(), head, head + sizeof head / sizeof head[0]);
+            for (unsigned long k = 0; k < n; ++k) {
+                GkVector3d const a = edges[k]->GetStartPoint();
+                double const corner[] = {a.x, a.y, a.z};
+                copy.insert(copy.end(), corner, corner + 3);
+            }
+            GkVector3d const b = edges[n - 1]->GetEndPoint();
+            double const last[] = {b.x, b.y, b.z};
+            copy.insert(copy.end(), last, last + 3);
+            continue;
+        }
         double const head[] = {1.0, (double)n, box.m_vMin.x, box.m_vMin.y, box.m_vMin.z, box.m_vMax.x, box.m_vMax.y,
                                box.m_vMax.z, X.x, X.y, X.z, Y.x, Y.y, Y.z, Z.x, Z.y, Z.z};
         copy.insert(copy.end(), head, head + sizeof head / sizeof head[0]);
@@ -762,13 +795,29 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
         if (at[0] == 0.0) {
             at += 1;
         } else {
+            // Full: per edge its start, its end and its slit mark (7 values);
+            // chained: the corners, then the last edge's end (3 values each).
+            int const chained = at[0] == 2.0;
             unsigned long const n = (unsigned long)at[1];
             GkExtent3d loopBox;
-            loopBox.m_vMin = GkVector3d(at[2], at[3], at[4]);
-            loopBox.m_vMax = GkVector3d(at[5], at[6], at[7]);
-            GkVector3d const X(at[8], at[9], at[10]), Y(at[11], at[12], at[13]), Z(at[14], at[15], at[16]);
-            const double* edge = at + 17;
-            at = edge + 7 * n;
+            const double* edge;
+            unsigned long stride;
+            if (chained) {
+                edge = at + 11;
+                stride = 3;
+                for (unsigned long k = 0; k < n; ++k)
+                    loopBox.AddPoint3d(GkVector3d(edge[3 * k], edge[3 * k + 1], edge[3 * k + 2]));
+                at = edge + 3 * (n + 1);
+            } else {
+                loopBox.m_vMin = GkVector3d(at[2], at[3], at[4]);
+                loopBox.m_vMax = GkVector3d(at[5], at[6], at[7]);
+                edge = at + 17;
+                stride = 7;
+                at = edge + 7 * n;
+            }
+            const double* const frame = edge - 9; // X, Y, Z before the edges in both
+            GkVector3d const X(frame[0], frame[1], frame[2]), Y(frame[3], frame[4], frame[5]),
+                Z(frame[6], frame[7], frame[8]);
             GkExtent3d pointBox;
             pointBox.AddPoint3d(point);
             pointBox.ExpandAbsolute(10.0 * tolerance);
@@ -776,10 +825,11 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
                 int sum = 0;
                 int previous = -1;
                 in = -1;
-                for (unsigned long k = 0; k < n && in < 0; ++k, edge += 7) {
-                    if (edge[6] != 0.0)
+                for (unsigned long k = 0; k < n && in < 0; ++k, edge += stride) {
+                    if (!chained && edge[6] != 0.0)
                         continue; // a slit walked both ways
                     GkVector3d const ds = GkVector3d(edge[0], edge[1], edge[2]) - point;
+                    // The end three values on: its own end, or the next corner.
                     GkVector3d const de = GkVector3d(edge[3], edge[4], edge[5]) - point;
                     double const xs = ds.Dot(X), ys = ds.Dot(Y);
                     double const xe = de.Dot(X), ye = de.Dot(Y), ze = de.Dot(Z);
