@@ -1395,6 +1395,12 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
                 __builtin_prefetch(&m_pPoly->nodeStamps[(size_t)at]);
             }
         }
+        // Then the first runs of those nodes, which their tests read first.
+        for (unsigned long k = 0; k < count; ++k) {
+            int32_t const at = m_sVoxelNodes[k];
+            if (at >= 0 && m_pPoly->nodes[(size_t)at].firstRun < m_pPoly->nodes[(size_t)at].endRun)
+                __builtin_prefetch(&m_pPoly->runs[m_pPoly->nodes[(size_t)at].firstRun]);
+        }
         for (unsigned long k = 0; k < count; ++k) {
             if (enter[k] > best)
                 continue;
