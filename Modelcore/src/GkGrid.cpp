@@ -586,7 +586,8 @@ void GkGrid::my_PrefetchAhead() const
     long index[3] = {m_lCurrent[0], m_lCurrent[1], m_lCurrent[2]};
     unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
     for (int ahead = 1; ahead <= 2; ++ahead) {
-        int const axis = (crossing[0] < crossing[1] && crossing[0] < crossing[2]) ? 0 : (crossing[1] < crossing[2] ? 1 : 2);
+        int const axis =
+            (crossing[0] < crossing[1] && crossing[0] < crossing[2]) ? 0 : (crossing[1] < crossing[2] ? 1 : 2);
         index[axis] += m_lStep[axis];
         if (index[axis] == m_lStop[axis])
             return;
@@ -658,8 +659,13 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         // Two passes: the voxel's own entries first, keeping the numbers of
         // those that pass and asking for their exact records at once, so that
         // the records arrive together; then the exact tests in filing order.
-        if (m_sPassed.size() < filed)
-            m_sPassed.resize(filed);
+        if (m_sPassed.size() < filed) {
+            try {
+                m_sPassed.resize(filed);
+            } catch (std::bad_alloc const&) {
+                GKGRID_FAIL(1006);
+            }
+        }
         uint32_t* const passed = m_sPassed.data();
         unsigned long kept = 0;
         for (unsigned long e = 0; e < filed; ++e, ++slot) {

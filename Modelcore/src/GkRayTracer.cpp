@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 namespace {
@@ -1385,8 +1386,13 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
         // The voxel's polygon nodes are looked up first and their records
         // asked for together: the loop below then finds them arriving.
         unsigned long const count = elements.GetSize();
-        if (m_sVoxelNodes.size() < count)
-            m_sVoxelNodes.resize(count);
+        if (m_sVoxelNodes.size() < count) {
+            try {
+                m_sVoxelNodes.resize(count);
+            } catch (std::bad_alloc const&) {
+                return MY_FAIL(1006);
+            }
+        }
         for (unsigned long k = 0; k < count; ++k) {
             long const at = m_pPoly->NodeOfElement(m_pGrid->GetHitOrdinal(k));
             m_sVoxelNodes[k] = (int32_t)at;
