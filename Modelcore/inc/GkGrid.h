@@ -193,7 +193,11 @@ private:
     int m_iList;
     int m_bWholeVoxels;
 
+    // The numbers of a voxel's elements that pass its entries' test.
+    std::vector<uint32_t> m_sPassed;
+
     long my_VoxelRange(const GkExtent3d& box, long* low, long* high) const;
+    void my_PrefetchAhead() const;
 
 public:
     // The walk state, read by the caller.

@@ -114,6 +114,7 @@ private:
     GkTA<double> m_sOwnEnter;
     GkTA<double> m_sOwnExit;
     std::vector<int32_t> m_sWalkedNodes; // face-tree nodes this ray has finished
+    std::vector<int32_t> m_sVoxelNodes;  // the polygon nodes of a step's elements, -1 none
     double m_dPolyMargin;                // room round a polygon face's box: its model's tolerances
 
 public:

@@ -575,6 +575,36 @@ long GkGrid::Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, i
     return 1000;
 }
 
+// Asks for the lists of the next two voxels the walk enters, as far as the
+// walk's state tells them now: the next one's entries (its list header was
+// asked for a step earlier) and the one after's header. A guess that proves
+// wrong costs a cache line, never an answer.
+void GkGrid::my_PrefetchAhead() const
+{
+    double crossing[3] = {m_sNextCrossing.x, m_sNextCrossing.y, m_sNextCrossing.z};
+    double const spacing[3] = {m_sSpacing.x, m_sSpacing.y, m_sSpacing.z};
+    long index[3] = {m_lCurrent[0], m_lCurrent[1], m_lCurrent[2]};
+    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    for (int ahead = 1; ahead <= 2; ++ahead) {
+        int const axis =
+            (crossing[0] < crossing[1] && crossing[0] < crossing[2]) ? 0 : (crossing[1] < crossing[2] ? 1 : 2);
+        index[axis] += m_lStep[axis];
+        if (index[axis] == m_lStop[axis])
+            return;
+        crossing[axis] += spacing[axis];
+        unsigned long const at =
+            ((unsigned long)index[0] * ny + (unsigned long)index[1]) * nz + (unsigned long)index[2];
+        if (!m_pVoxelFlags[at])
+            continue;
+        int const list = m_bWholeVoxels || !m_bSideLists ? 0 : 1 + 2 * axis + (m_lStep[axis] < 0 ? 1 : 0);
+        GkVoxelList const* header = m_pLists[list] + at;
+        if (ahead == 1)
+            __builtin_prefetch(header->m_pEntries);
+        else
+            __builtin_prefetch(header);
+    }
+}
+
 long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>& hits, GkTA<double>& entries,
                        GkTA<double>& exits)
 {
@@ -621,10 +651,23 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         // element the exact sphere passes.
         GkVoxelEntry const* slot = voxel ? m_pLists[list][at].m_pEntries : nullptr;
         unsigned long const filed = voxel ? m_pLists[list][at].m_uCount : 0;
+        my_PrefetchAhead();
         unsigned long* const stamps = m_sWalkStamps.data();
         GkGridElementBounds const* const bounds = m_sBounds.data();
         double const room =
             1e-6 * (m_dCentreBound + std::fabs(m_sOrigin.x) + std::fabs(m_sOrigin.y) + std::fabs(m_sOrigin.z));
+        // Two passes: the voxel's own entries first, keeping the numbers of
+        // those that pass and asking for their exact records at once, so that
+        // the records arrive together; then the exact tests in filing order.
+        if (m_sPassed.size() < filed) {
+            try {
+                m_sPassed.resize(filed);
+            } catch (std::bad_alloc const&) {
+                GKGRID_FAIL(1006);
+            }
+        }
+        uint32_t* const passed = m_sPassed.data();
+        unsigned long kept = 0;
         for (unsigned long e = 0; e < filed; ++e, ++slot) {
             {
                 // The squared distance of the centre from the line as
@@ -638,8 +681,17 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                 if (wx * wx + wy * wy + wz * wz - along * along > reach * reach)
                     continue;
             }
-            unsigned long const ordinal = slot->m_uOrdinal;
-            if (stamps[ordinal] == m_ulWalkStamp)
+            uint32_t const ordinal = slot->m_uOrdinal;
+            __builtin_prefetch(bounds + ordinal);
+            if (!list)
+                __builtin_prefetch(stamps + ordinal);
+            passed[kept++] = ordinal;
+        }
+        for (unsigned long e = 0; e < kept; ++e) {
+            unsigned long const ordinal = passed[e];
+            // A side list holds only elements whose voxels begin here, which
+            // this walk has not been in before: none can carry its stamp.
+            if (!list && stamps[ordinal] == m_ulWalkStamp)
                 continue;
             // The exact sphere, centred on the box's middle as it was filed
             // (the same operations, so the same value), and the box.

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 namespace {
@@ -559,19 +560,19 @@ struct GkRayTracer::PolyIndex {
         long face; // -1: not a polygon face
     };
     struct alignas(64) Face {
-        // What most rays read, in the first cache line.
+        // What a ray reads of the face before it meets the face's plane, in
+        // one cache line; the plane and the loops follow in the polygon table.
         uint32_t stamp;
-        int sphereReady, planeReady, hasPlane;
+        uint8_t sphereReady, planeReady, hasPlane;
+        // How a point is tested against the face's loops: 1 over the copy
+        // after the plane, 2 by the face's own test after a look at the box
+        // of its first loop's corners (after the plane), 3 by its own test
+        // alone.
+        uint8_t test;
         double radius;
-        GkVector3d centre, planePoint;
-        GkVector3d normal;
-        int loopBoxReady; // 0 not taken, 1 taken, 2 the in-polygon test decides alone
-        // Where the face's loops lie in the polygon table: -1 not taken,
-        // -2 the face's own in-polygon test answers (its loop frame could
-        // not be made), else the offset of the copy.
-        long polygon;
+        GkVector3d centre;
+        long block;       // where the face's plane lies in the polygon table
         double pointRoom; // the face's tolerance, taken with its loops
-        GkExtent3d firstLoopBox; // the corners of the face's first loop
         GkPolyFace* face;
     };
     struct NodeSlot {
@@ -586,12 +587,15 @@ struct GkRayTracer::PolyIndex {
     std::vector<Face> faces;
     std::vector<long> faceSlots; // the same over face addresses: face indices, -1 empty
     std::vector<int32_t> nodeOfOrdinal; // by grid element: the polygon node filed as it, -1 none
-    // The loops of the faces a ray has asked whether a point lies inside,
-    // as the in-polygon test reads them, one face after another: the
-    // number of loops, then per loop 0 (two edges or fewer: never inside)
-    // or 1, the number of edges, the box of their start points, the loop's
-    // frame X, Y, Z, and per edge its start and end points and 1 when it is
-    // a slit (its radial edge lies in the same loop).
+    // Per face a ray has met the plane of: the plane's point and normal,
+    // then what the in-polygon test reads of its loops (or the box of its
+    // first loop's corners when the face's own test answers): the number of
+    // loops, then per loop 0 (two edges or fewer: never inside), or 1, the
+    // number of edges, the box of their start points, the loop's frame X, Y,
+    // Z, and per edge its start and end points and 1 when it is a slit (its
+    // radial edge lies in the same loop), or for a loop whose edges chain
+    // without slits 2, the number of edges, the frame, the corners and the
+    // last edge's end.
     std::vector<double> polygons;
     uint32_t stamp = 0;
 
@@ -603,6 +607,8 @@ struct GkRayTracer::PolyIndex {
         return ordinal < nodeOfOrdinal.size() ? (long)nodeOfOrdinal[ordinal] : -1;
     }
 };
+
+static_assert(sizeof(GkRayTracer::PolyIndex::Face) == 64, "a face's first tests read one cache line");
 
 namespace {
 
@@ -661,10 +667,11 @@ float my_float_up(double x)
 }
 
 // The box the in-polygon test puts round the face's first loop before it
-// looks closer; a face whose first loop it would not box is left to it.
-void my_take_first_loop_box(GkRayTracer::PolyIndex::Face& f)
+// looks closer, appended to the table (test 2); a face whose first loop it
+// would not box is left to it (test 3).
+void my_take_first_loop_box(GkRayTracer::PolyIndex::Face& f, std::vector<double>& table)
 {
-    f.loopBoxReady = 2;
+    f.test = 3;
     GkPolyLoop* loopsBuffer[8];
     GkTA<GkPolyLoop*> loops(8, loopsBuffer, 0);
     loops.SetContext(f.face->GetContext());
@@ -679,8 +686,9 @@ void my_take_first_loop_box(GkRayTracer::PolyIndex::Face& f)
     GkExtent3d box;
     for (unsigned long i = 0; i < edges.GetSize(); ++i)
         box.AddPoint3d(edges[i]->GetStartPoint());
-    f.firstLoopBox = box;
-    f.loopBoxReady = 1;
+    double const corners[] = {box.m_vMin.x, box.m_vMin.y, box.m_vMin.z, box.m_vMax.x, box.m_vMax.y, box.m_vMax.z};
+    table.insert(table.end(), corners, corners + 6);
+    f.test = 2;
 }
 
 // Copies what GkPolyFace::PointInPolygon reads of the face (with the loop's
@@ -731,6 +739,36 @@ long my_take_polygon(GkPolyFace* face, std::vector<double>& table)
         Y = Z * X;
         if (Y.Unitize() != 1000)
             return -2;
+        // A loop without slits whose edges each start where the one before
+        // ends (to the bit) keeps its corners only, once each; the test
+        // takes the box of its start points again (the same minima and
+        // maxima).
+        int chained = 1;
+        for (unsigned long k = 0; k < n && chained; ++k) {
+            GkPolyEdge* e = edges[k];
+            GkPolyEdge* radial = e->GetRadial();
+            if (radial && radial->GetPolyLoop() == loop)
+                chained = 0;
+            else if (k + 1 < n) {
+                GkVector3d const end = e->GetEndPoint(), next = edges[k + 1]->GetStartPoint();
+                chained = end.x == next.x && end.y == next.y && end.z == next.z &&
+                          std::signbit(end.x) == std::signbit(next.x) && std::signbit(end.y) == std::signbit(next.y) &&
+                          std::signbit(end.z) == std::signbit(next.z);
+            }
+        }
+        if (chained) {
+            double const head[] = {2.0, (double)n, X.x, X.y, X.z, Y.x, Y.y, Y.z, Z.x, Z.y, Z.z};
+            copy.insert(copy.end(), head, head + sizeof head / sizeof head[0]);
+            for (unsigned long k = 0; k < n; ++k) {
+                GkVector3d const a = edges[k]->GetStartPoint();
+                double const corner[] = {a.x, a.y, a.z};
+                copy.insert(copy.end(), corner, corner + 3);
+            }
+            GkVector3d const b = edges[n - 1]->GetEndPoint();
+            double const last[] = {b.x, b.y, b.z};
+            copy.insert(copy.end(), last, last + 3);
+            continue;
+        }
         double const head[] = {1.0, (double)n, box.m_vMin.x, box.m_vMin.y, box.m_vMin.z, box.m_vMax.x, box.m_vMax.y,
                                box.m_vMax.z, X.x, X.y, X.z, Y.x, Y.y, Y.z, Z.x, Z.y, Z.z};
         copy.insert(copy.end(), head, head + sizeof head / sizeof head[0]);
@@ -758,13 +796,29 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
         if (at[0] == 0.0) {
             at += 1;
         } else {
+            // Full: per edge its start, its end and its slit mark (7 values);
+            // chained: the corners, then the last edge's end (3 values each).
+            int const chained = at[0] == 2.0;
             unsigned long const n = (unsigned long)at[1];
             GkExtent3d loopBox;
-            loopBox.m_vMin = GkVector3d(at[2], at[3], at[4]);
-            loopBox.m_vMax = GkVector3d(at[5], at[6], at[7]);
-            GkVector3d const X(at[8], at[9], at[10]), Y(at[11], at[12], at[13]), Z(at[14], at[15], at[16]);
-            const double* edge = at + 17;
-            at = edge + 7 * n;
+            const double* edge;
+            unsigned long stride;
+            if (chained) {
+                edge = at + 11;
+                stride = 3;
+                for (unsigned long k = 0; k < n; ++k)
+                    loopBox.AddPoint3d(GkVector3d(edge[3 * k], edge[3 * k + 1], edge[3 * k + 2]));
+                at = edge + 3 * (n + 1);
+            } else {
+                loopBox.m_vMin = GkVector3d(at[2], at[3], at[4]);
+                loopBox.m_vMax = GkVector3d(at[5], at[6], at[7]);
+                edge = at + 17;
+                stride = 7;
+                at = edge + 7 * n;
+            }
+            const double* const frame = edge - 9; // X, Y, Z before the edges in both
+            GkVector3d const X(frame[0], frame[1], frame[2]), Y(frame[3], frame[4], frame[5]),
+                Z(frame[6], frame[7], frame[8]);
             GkExtent3d pointBox;
             pointBox.AddPoint3d(point);
             pointBox.ExpandAbsolute(10.0 * tolerance);
@@ -772,10 +826,11 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
                 int sum = 0;
                 int previous = -1;
                 in = -1;
-                for (unsigned long k = 0; k < n && in < 0; ++k, edge += 7) {
-                    if (edge[6] != 0.0)
+                for (unsigned long k = 0; k < n && in < 0; ++k, edge += stride) {
+                    if (!chained && edge[6] != 0.0)
                         continue; // a slit walked both ways
                     GkVector3d const ds = GkVector3d(edge[0], edge[1], edge[2]) - point;
+                    // The end three values on: its own end, or the next corner.
                     GkVector3d const de = GkVector3d(edge[3], edge[4], edge[5]) - point;
                     double const xs = ds.Dot(X), ys = ds.Dot(Y);
                     double const xe = de.Dot(X), ye = de.Dot(Y), ze = de.Dot(Z);
@@ -845,41 +900,52 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
                 if ((foot - C).LengthSquared() > radius * radius)
                     continue;
                 if (!f.planeReady) {
+                    // The plane and, behind it, what the in-polygon test
+                    // reads: the two are read together by nearly every ray
+                    // that reaches the plane.
                     GkPolyLoop* outer = f.face->GetOuterLoop();
                     GkPolyEdge* firstEdge = outer ? outer->GetFirstPolyEdge() : nullptr;
                     f.hasPlane = firstEdge != nullptr;
                     if (firstEdge) {
-                        f.planePoint = firstEdge->GetStartPoint();
-                        f.normal = f.face->GetNormal(0, 0);
+                        GkVector3d const point = firstEdge->GetStartPoint();
+                        GkVector3d const normal = f.face->GetNormal(0, 0);
+                        std::vector<double>& table = index.polygons;
+                        f.block = (long)table.size();
+                        double const plane[] = {point.x, point.y, point.z, normal.x, normal.y, normal.z};
+                        table.insert(table.end(), plane, plane + 6);
+                        f.pointRoom = f.face->GetTolerance();
+                        if (my_take_polygon(f.face, table) < 0)
+                            my_take_first_loop_box(f, table);
+                        else
+                            f.test = 1;
                     }
                     f.planeReady = 1;
                 }
                 if (!f.hasPlane)
                     continue;
+                double const* const block = index.polygons.data() + f.block;
                 double t = 0.0;
-                if (gkgu_LinePlaneIntersect(O, D, f.planePoint, f.normal, t) != 1000)
+                if (gkgu_LinePlaneIntersect(O, D, GkVector3d(block[0], block[1], block[2]),
+                                            GkVector3d(block[3], block[4], block[5]), t) != 1000)
                     continue;
                 GkVector3d const hit = O + t * D;
                 if ((hit - C).LengthSquared() > radius * radius)
                     continue;
-                if (f.polygon == -1) {
-                    f.polygon = my_take_polygon(f.face, index.polygons);
-                    f.pointRoom = f.face->GetTolerance();
-                }
                 int inside = 0;
-                if (f.polygon >= 0) {
-                    inside = my_point_in_polygon(index.polygons.data() + f.polygon, hit, f.pointRoom);
+                if (f.test == 1) {
+                    inside = my_point_in_polygon(block + 6, hit, f.pointRoom);
                 } else {
-                    if (!f.loopBoxReady)
-                        my_take_first_loop_box(f);
-                    if (f.loopBoxReady == 1) {
+                    if (f.test == 2) {
                         // The in-polygon test's own first answer, without
                         // walking the face: a point whose tolerance box
                         // misses the first loop's corners lies outside.
+                        GkExtent3d corners;
+                        corners.m_vMin = GkVector3d(block[6], block[7], block[8]);
+                        corners.m_vMax = GkVector3d(block[9], block[10], block[11]);
                         GkExtent3d around;
                         around.AddPoint3d(hit);
                         around.ExpandAbsolute(10.0 * f.face->GetTolerance());
-                        if (f.firstLoopBox.AreDisjoint(around))
+                        if (corners.AreDisjoint(around))
                             continue;
                     }
                     long const status = f.face->PointInPolygon(hit, inside, 1);
@@ -1035,9 +1101,9 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
                         f.radius = 0.0;
                         f.stamp = 0;
                         f.sphereReady = f.planeReady = f.hasPlane = 0;
+                        f.test = 0;
+                        f.block = -1;
                         f.pointRoom = 0.0;
-                        f.loopBoxReady = 0;
-                        f.polygon = -1;
                         faces.push_back(f);
                     }
                     entry.face = faceSlots[at];
@@ -1317,15 +1383,41 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
         status = m_pGrid->Step3DDDA(1e20, finished, voxel, elements, enter, exit);
         if (status != 1000)
             return MY_FAIL(status);
-        for (unsigned long k = 0; k < elements.GetSize(); ++k) {
+        // The voxel's polygon nodes are looked up first and their records
+        // asked for together: the loop below then finds them arriving.
+        unsigned long const count = elements.GetSize();
+        if (m_sVoxelNodes.size() < count) {
+            try {
+                m_sVoxelNodes.resize(count);
+            } catch (std::bad_alloc const&) {
+                return MY_FAIL(1006);
+            }
+        }
+        for (unsigned long k = 0; k < count; ++k) {
+            long const at = m_pPoly->NodeOfElement(m_pGrid->GetHitOrdinal(k));
+            m_sVoxelNodes[k] = (int32_t)at;
+            if (at >= 0) {
+                __builtin_prefetch(&m_pPoly->nodes[(size_t)at]);
+                __builtin_prefetch(&m_pPoly->nodeStamps[(size_t)at]);
+            }
+        }
+        // Then the first runs of those nodes, which their tests read first.
+        for (unsigned long k = 0; k < count; ++k) {
+            int32_t const at = m_sVoxelNodes[k];
+            if (at >= 0 && m_pPoly->nodes[(size_t)at].firstRun < m_pPoly->nodes[(size_t)at].endRun)
+                __builtin_prefetch(&m_pPoly->runs[m_pPoly->nodes[(size_t)at].firstRun]);
+        }
+        for (unsigned long k = 0; k < count; ++k) {
             if (enter[k] > best)
                 continue;
-            GkTreeNode* node = static_cast<GkTreeNode*>(elements[k]->m_pData);
+            // The table answers for the polygon nodes, found by the grid's
+            // number of the element, without a look at the element or the
+            // node itself: the table keeps the node that was filed.
+            long const at = m_sVoxelNodes[k];
+            GkTreeNode* node = at >= 0 ? m_pPoly->nodes[(size_t)at].node
+                                       : static_cast<GkTreeNode*>(elements[k]->m_pData);
             if (!node || (m_pSkipElement && m_pSkipElement == node))
                 continue;
-            // The table answers for the polygon nodes, found by the grid's
-            // number of the element, without a look at the node itself.
-            long const at = m_pPoly->NodeOfElement(m_pGrid->GetHitOrdinal(k));
             if (at >= 0 ? (m_pPoly->nodes[(size_t)at].kind & 2) != 0
                         : node->m_eGeomType == 2 && node->m_lKind != GK_PATCH_NODE) {
                 GkPolyFace* face = nullptr;

@@ -16,6 +16,7 @@
 #include "GkSolutionArray.h"
 #include "GkSphere.h"
 #include "GkSurfaceCache.h"
+#include "gkgu_tsect.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,113 @@ TEST(RayTracingPolygons, TwelveTriangleBox)
         EXPECT_EQ(0, hit);
         ExpectSentinel(s);
     }
+}
+
+// Quads, a torus's triangles and a square face with a square hole, met by
+// seeded rays from every side: each ray's answer is the nearest face that
+// the literal test (sphere, plane crossing, sphere again, in-polygon) finds
+// over every face, at the same distance to the bit.
+TEST(RayTracingPolygons, SeededRaysAgreeWithEveryFaceTested)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkPolyBrep> mesh(new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30));
+    ASSERT_EQ(1000, polyfix::BuildShared(mesh.get(), polyfix::QuadCube(2.0)));
+    polyfix::Mesh ring = polyfix::Torus(800, 1.2, 0.3);
+    for (GkVector3d& p : ring.points)
+        p = p + GkVector3d(1.0, 1.0, 1.0);
+    ASSERT_EQ(1000, polyfix::BuildShared(mesh.get(), ring));
+    {
+        // The holed square at z = 2.5 above the cube, outer loop counter-clockwise,
+        // hole clockwise: rays through the hole meet the cube.
+        double const tol = mesh->GetTolerance();
+        GkPolyFace* face = new (mesh.get()) GkPolyFace(tol, mesh.get(), nullptr, nullptr);
+        double const outer[4][2] = {{-0.5, -0.5}, {2.5, -0.5}, {2.5, 2.5}, {-0.5, 2.5}};
+        double const inner[4][2] = {{0.5, 0.5}, {0.5, 1.5}, {1.5, 1.5}, {1.5, 0.5}};
+        for (auto const* corners : {outer, inner}) {
+            GkPolyVertex* v[4];
+            for (int k = 0; k < 4; ++k) {
+                v[k] = new (mesh.get()) GkPolyVertex(GkVector3d(corners[k][0], corners[k][1], 2.5), tol);
+                mesh->AddVertex(v[k]);
+            }
+            GkPolyLoop* loop = nullptr;
+            ASSERT_EQ(1000, face->StartEdgeLoop(loop));
+            GkVector3d pendingEnd;
+            GkPolyVertex* pendingVertex = nullptr;
+            for (int k = 0; k < 4; ++k) {
+                GkPolyEdge* edge = nullptr;
+                ASSERT_EQ(1000, loop->AddEdge(tol, v[k]->GetPoint(), v[(k + 1) % 4]->GetPoint(), v[k], v[(k + 1) % 4],
+                                              mesh.get(), edge, pendingEnd, pendingVertex));
+            }
+            ASSERT_EQ(1000, loop->FinishEdgeLoop(mesh.get(), pendingEnd));
+        }
+        face->GetNormal(0, 0);
+    }
+    GkTA<GkPolyFace*> faces(ctx);
+    mesh->GetPolyFaces(faces);
+    ASSERT_EQ(6u + 800u + 1u, faces.GetSize());
+    GkTA<GkBrep*> noBreps(ctx);
+    GkTA<GkPolyBrep*> polys(ctx);
+    polys.Add(mesh.get());
+    GkRayTracer* made = nullptr;
+    ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, noBreps, polys, GkVector3d(0, 0, 0), 0, made));
+    std::unique_ptr<GkRayTracer> tracer(made);
+
+    // The distance at which the literal test meets the face, or -1.
+    auto literal = [](GkPolyFace* f, GkVector3d const& O, GkVector3d const& D) {
+        GkVector3d C;
+        double r = 0.0;
+        if (f->ComputeSphereBound(0, C, r) != 1000)
+            return -2.0;
+        if ((O + ((C - O).Dot(D)) * D - C).LengthSquared() > r * r)
+            return -1.0;
+        GkPolyEdge* first = f->GetOuterLoop() ? f->GetOuterLoop()->GetFirstPolyEdge() : nullptr;
+        double t = 0.0;
+        if (!first || gkgu_LinePlaneIntersect(O, D, first->GetStartPoint(), f->GetNormal(0, 0), t) != 1000)
+            return -1.0;
+        GkVector3d const P = O + t * D;
+        int inside = 0;
+        if ((P - C).LengthSquared() > r * r || f->PointInPolygon(P, inside, 1) != 1000 || !inside || !(t > -1e-12))
+            return -1.0;
+        return t;
+    };
+    std::mt19937 random(97);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    int hits = 0, holed = 0;
+    for (int i = 0; i < 1500; ++i) {
+        GkVector3d o(unit(random), unit(random), unit(random));
+        if (o.LengthSquared() < 1e-6)
+            continue;
+        o.Unitize();
+        o = GkVector3d(1.0, 1.0, 1.0) + 6.0 * o;
+        GkVector3d d = GkVector3d(1.0 + 1.6 * unit(random), 1.0 + 1.6 * unit(random), 1.0 + 1.6 * unit(random)) - o;
+        d.Unitize();
+        double best = 1e20;
+        GkPolyFace* expected = nullptr;
+        for (unsigned long k = 0; k < faces.GetSize(); ++k) {
+            double const t = literal(faces[k], o, d);
+            ASSERT_NE(-2.0, t);
+            if (t > -1.0 && t < best) {
+                best = t;
+                expected = faces[k];
+            }
+        }
+        SCOPED_TRACE(i);
+        GkSolution s;
+        int hit = 0;
+        GkSolutionArray unused;
+        ASSERT_EQ(1000, tracer->FireRay(o, d, 1e20, hit, s, unused));
+        ASSERT_EQ(expected != nullptr, hit == 1);
+        if (!hit)
+            continue;
+        ++hits;
+        EXPECT_EQ(best, s.m_sStart.m_dParameters[0]);
+        GkPolyFace* got = static_cast<GkPolyFace*>(s.m_pObjects[0]);
+        // Where two faces meet at the same distance either may answer.
+        EXPECT_TRUE(got == expected || literal(got, o, d) == best);
+        holed += got == faces[faces.GetSize() - 1];
+    }
+    EXPECT_GT(hits, 1000);
+    EXPECT_GT(holed, 20);
 }
 
 // 99 surfaces and no polygon faces give 10 voxels a side, 100 give 20;
