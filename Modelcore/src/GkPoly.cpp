@@ -69,19 +69,31 @@ struct my_SlabCursor {
 
 // A few slabs at a time, one per pool, the latest used first: work that
 // builds in two contexts by turns must not start a slab at every switch.
+// Plain data, so that reaching it costs no initialisation test per element;
+// the thread lets go of its slabs through a second object, made with the
+// thread's first slab.
 struct my_SlabCursors {
     static constexpr unsigned kCount = 4;
     my_SlabCursor cursor[kCount];
-    ~my_SlabCursors()
+};
+
+thread_local my_SlabCursors t_slabs;
+
+struct my_SlabsAtExit {
+    ~my_SlabsAtExit()
     {
-        for (my_SlabCursor& c : cursor) {
+        for (my_SlabCursor& c : t_slabs.cursor) {
             my_slab_release(c.slab);
             c = my_SlabCursor();
         }
     }
 };
 
-thread_local my_SlabCursors t_slabs;
+void my_release_slabs_at_exit()
+{
+    thread_local my_SlabsAtExit atExit;
+    (void)atExit;
+}
 
 my_Slab* my_make_slab(size_t bytes, GkMemPool const* pool)
 {
@@ -105,6 +117,7 @@ my_SlabCursor* my_slab_cursor(my_SlabCursors& slabs, GkMemPool const* pool, size
     my_SlabCursor found = slabs.cursor[at];
     if (!found.slab || found.slab->pool != pool || (size_t)(found.end - found.next) < need) {
         // Made before the cursors move: a throwing allocation leaves them whole.
+        my_release_slabs_at_exit();
         my_Slab* fresh = my_make_slab(kSlabBytes, pool);
         my_slab_release(found.slab);
         found.slab = fresh;
