@@ -8,8 +8,11 @@
 #include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "gkos_error.h"
+#include "gkos_memory.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <typeinfo>
@@ -32,6 +35,140 @@ template <class T> bool my_is_kind(const GkTopology* t, long type)
     return &typeid(*t) == &typeid(T) || t->IsKindOf(type);
 }
 
+// Elements of a B-rep without block pools are carved from zeroed slabs of
+// the context's memory: one heap allocation per element was most of what a
+// tessellation's output paid to grow its mesh. A slab counts the elements in
+// it that are still alive, plus one while it is the thread's slab to carve
+// from, and goes back to its pool with the last of them, so an element may
+// still be deleted on its own at any time, and outlive its B-rep. Each
+// element is preceded by the address of its slab, and is cleared when it is
+// carved; carved memory is never handed out twice.
+struct my_Slab {
+    GkMemPool const* pool;
+    std::atomic<long> live;
+};
+
+constexpr size_t kSlabHeader = 16;
+constexpr size_t kSlabBytes = 32768;
+static_assert(sizeof(my_Slab) <= kSlabHeader && alignof(my_Slab) <= kSlabHeader, "slab header");
+
+void my_slab_release(my_Slab* slab)
+{
+    if (slab && slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        GkMemPool const* pool = slab->pool;
+        slab->~my_Slab();
+        gkos_Free(slab, pool);
+    }
+}
+
+struct my_SlabCursor {
+    my_Slab* slab = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+};
+
+// A few slabs at a time, one per pool, the latest used first: work that
+// builds in two contexts by turns must not start a slab at every switch.
+// Plain data, so that reaching it costs no initialisation test per element;
+// the thread lets go of its slabs through a second object, made with the
+// thread's first slab.
+struct my_SlabCursors {
+    static constexpr unsigned kCount = 4;
+    my_SlabCursor cursor[kCount];
+};
+
+thread_local my_SlabCursors t_slabs;
+
+struct my_SlabsAtExit {
+    ~my_SlabsAtExit()
+    {
+        for (my_SlabCursor& c : t_slabs.cursor) {
+            my_slab_release(c.slab);
+            c = my_SlabCursor();
+        }
+    }
+};
+
+void my_release_slabs_at_exit()
+{
+    thread_local my_SlabsAtExit atExit;
+    (void)atExit;
+}
+
+my_Slab* my_make_slab(size_t bytes, GkMemPool const* pool)
+{
+    // Cleared piece by piece as it is carved: a slab is mostly written soon
+    // after it is cleared, and clearing it whole is a pass over memory that
+    // the carving then reads again cold.
+    void* memory = gkos_Malloc(bytes, pool);
+    return new (memory) my_Slab{pool, {1}};
+}
+
+// The thread's cursor for the pool, brought to the front with room for
+// need bytes: the pool's slab when it has the room, else a fresh one.
+my_SlabCursor* my_slab_cursor(my_SlabCursors& slabs, GkMemPool const* pool, size_t need)
+{
+    unsigned at = my_SlabCursors::kCount - 1;
+    for (unsigned i = 0; i < my_SlabCursors::kCount; ++i)
+        if (slabs.cursor[i].slab && slabs.cursor[i].slab->pool == pool) {
+            at = i;
+            break;
+        }
+    my_SlabCursor found = slabs.cursor[at];
+    if (!found.slab || found.slab->pool != pool || (size_t)(found.end - found.next) < need) {
+        // Made before the cursors move: a throwing allocation leaves them whole.
+        my_release_slabs_at_exit();
+        my_Slab* fresh = my_make_slab(kSlabBytes, pool);
+        my_slab_release(found.slab);
+        found.slab = fresh;
+        found.next = reinterpret_cast<char*>(fresh) + kSlabHeader;
+        found.end = reinterpret_cast<char*>(fresh) + kSlabBytes;
+    }
+    for (unsigned i = at; i > 0; --i)
+        slabs.cursor[i] = slabs.cursor[i - 1];
+    slabs.cursor[0] = found;
+    return &slabs.cursor[0];
+}
+
+void* my_slab_new(size_t size, const GkContext* context)
+{
+    GkMemPool const* pool = nullptr;
+    if (!context)
+        GK_REPORT(1001);
+    else
+        pool = context->GetMemPool();
+    const size_t need = kSlabHeader + ((size + kSlabHeader - 1) & ~(kSlabHeader - 1));
+    char* at;
+    my_Slab* slab;
+    if (need > kSlabBytes / 4) {
+        // An outsized element has a slab of its own, never carved further.
+        slab = my_make_slab(kSlabHeader + need, pool);
+        at = reinterpret_cast<char*>(slab) + kSlabHeader;
+        slab->live.store(1, std::memory_order_relaxed);
+    } else {
+        // The slab last carved from comes first.
+        my_SlabCursors& slabs = t_slabs;
+        my_SlabCursor* cursor = &slabs.cursor[0];
+        if (!(cursor->slab && cursor->slab->pool == pool && (size_t)(cursor->end - cursor->next) >= need))
+            cursor = my_slab_cursor(slabs, pool, need);
+        slab = cursor->slab;
+        at = cursor->next;
+        cursor->next += need;
+        slab->live.fetch_add(1, std::memory_order_relaxed);
+    }
+    std::memset(at, 0, need);
+    *reinterpret_cast<my_Slab**>(at) = slab;
+    void* block = at + kSlabHeader;
+    my_store_context(block, context);
+    return block;
+}
+
+void my_slab_delete(void* block)
+{
+    if (block)
+        my_slab_release(*reinterpret_cast<my_Slab**>(static_cast<char*>(block) - kSlabHeader));
+}
+
 void* my_poly_new(size_t size, GkPolyBrep* brep, GkMemBlockMgr& (GkPolyBrep::*pool)(), size_t poolSize)
 {
     if (!brep) {
@@ -49,7 +186,7 @@ void* my_poly_new(size_t size, GkPolyBrep* brep, GkMemBlockMgr& (GkPolyBrep::*po
             my_store_context(block, brep->GetContext());
         return block;
     }
-    return GkObject::operator new(size, brep->GetContext());
+    return my_slab_new(size, brep->GetContext());
 }
 
 // The B-rep-aware delete: the element's (virtual) destructor unlinks it from
@@ -61,7 +198,7 @@ template <class T> void my_poly_delete(void* block, GkPolyBrep* brep)
         return;
     static_cast<T*>(block)->~T();
     if (!(brep && brep->GetUseBlockManager()))
-        GkObject::operator delete(block);
+        my_slab_delete(block);
 }
 
 template <class T> void my_delete_element(T* element, GkPolyBrep* brep)
@@ -155,7 +292,7 @@ void my_add_face_edges(const GkPolyFace* face, GkTA<GkPolyEdge*>& edges)
         return nullptr;                                                              \
     }                                                                                \
     void T::operator delete(void* block, GkPolyBrep* brep) { my_poly_delete<T>(block, brep); } \
-    void T::operator delete(void* block) { GkObject::operator delete(block); }
+    void T::operator delete(void* block) { my_slab_delete(block); }
 
 GK_POLY_DEFINE_ALLOCATION(GkPolyRegion, GetRegionPool)
 GK_POLY_DEFINE_ALLOCATION(GkPolyShell, GetShellPool)

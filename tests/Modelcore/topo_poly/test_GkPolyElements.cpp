@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class GkPolyElements : public PolyTest {};
@@ -316,6 +318,50 @@ TEST_P(GkPolyDestruction, FreesEverythingOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(PoolsOffAndOn, GkPolyDestruction, ::testing::Values(0, 1));
+
+// Without pools every element is zeroed memory of its B-rep's context and
+// may go on its own, in any order, by either delete; memory given back and
+// taken again must come zeroed (the scratch word is set by no constructor).
+// Two B-reps in two contexts are built by turns, past many elements each.
+TEST_F(GkPolyElements, ElementsWithoutPoolsComeZeroedAndGoOneByOne)
+{
+    NewBrep();
+    GkContext other{1000, 200, 200, 200};
+    GkPolyBrep* second = new (other) GkPolyBrep(1e-3, 50, 50, 30, 30, 30, 30, 30);
+    const int n = 3000;
+    std::vector<GkPolyEdge*> mine, theirs;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < n; ++i) {
+            mine.push_back(new (brep) GkPolyEdge(1e-3));
+            theirs.push_back(new (second) GkPolyEdge(1e-3));
+        }
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(&ctx, mine[i]->GetContext());
+            ASSERT_EQ(&other, theirs[i]->GetContext());
+            ASSERT_EQ(0, mine[i]->GetScratch());
+            ASSERT_EQ(0, theirs[i]->GetScratch());
+            mine[i]->SetScratch(-1);
+            theirs[i]->SetScratch(-1);
+        }
+        // Every other one first, the rest backwards; the second B-rep's by
+        // the plain delete.
+        for (int i = 0; i < n; i += 2)
+            GkPolyEdge::operator delete(mine[i], brep);
+        for (int i = n - 1; i >= 0; --i)
+            if (i % 2)
+                GkPolyEdge::operator delete(mine[i], brep);
+        for (GkPolyEdge* e : theirs)
+            delete e;
+        mine.clear();
+        theirs.clear();
+    }
+    // An element may outlive its B-rep.
+    GkPolyVertex* kept = new (second) GkPolyVertex(GkVector3d(1, 2, 3), 1e-3);
+    delete second;
+    EXPECT_EQ(&other, kept->GetContext());
+    EXPECT_EQ(GkVector3d(1, 2, 3), kept->GetPoint());
+    delete kept;
+}
 
 TEST_F(GkPolyElements, DeferredFacesAreDestroyedWithTheBrep)
 {
