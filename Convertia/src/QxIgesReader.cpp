@@ -29,6 +29,49 @@ inline bool my_IsWhite(char c)
     return u == 32 || (u >= 9 && u <= 13);
 }
 
+// The collected text of an integer is a sign or digit followed by digits; up
+// to 18 digits are converted here exactly as strtoll would, longer ones are
+// left to it.
+inline bool my_SmallInteger(char const* text, long long& value)
+{
+    bool negative = false;
+    if (*text == '+' || *text == '-') {
+        negative = *text == '-';
+        ++text;
+    }
+    long long magnitude = 0;
+    int digits = 0;
+    for (; my_IsDigit(*text); ++text) {
+        if (++digits > 18)
+            return false;
+        magnitude = magnitude * 10 + (*text - '0');
+    }
+    if (*text)
+        return false;
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// The number of a field that holds blanks and then digits only (the usual
+// form), as the lenient field conversion reads it; false for any other field,
+// which goes to that conversion.
+inline bool my_PlainField(char const* field, unsigned int columns, int& value)
+{
+    unsigned int i = 0;
+    while (i < columns && field[i] == ' ')
+        ++i;
+    if (i == columns)
+        return false;
+    long long number = 0;
+    for (; i < columns; ++i) {
+        if (!my_IsDigit(field[i]))
+            return false;
+        number = number * 10 + (field[i] - '0');
+    }
+    value = static_cast<int>(number);
+    return true;
+}
+
 } // namespace
 
 // ===========================================================================
@@ -44,6 +87,13 @@ QxStringAccumulator::~QxStringAccumulator()
 
 long QxStringAccumulator::operator+=(char c)
 {
+    // Values grow a character at a time: the common case stays clear of the
+    // out-of-line growth.
+    if (length + 1 < capacity && length < 2147483000u) {
+        buffer[length++] = c;
+        buffer[length] = 0;
+        return 1000;
+    }
     if (length >= 2147483000u || !QxStringReserve(capacity, buffer, length, length + 1)) {
         QX_IGESR_REPORT(1002);
         return 1002;
@@ -74,10 +124,15 @@ long QxIgesFreeFormattedParser::Close()
     case INTEGER: {
         // The value is checked against the range of the record's integers; a
         // larger one is kept as a real, which integer readers refuse (2021).
-        errno = 0;
-        char* end = nullptr;
-        long long value = std::strtoll(text, &end, 10);
-        if (errno == ERANGE || value > INT_MAX || value < INT_MIN)
+        long long value = 0;
+        bool inRange = my_SmallInteger(text, value);
+        if (!inRange) {
+            errno = 0;
+            char* end = nullptr;
+            value = std::strtoll(text, &end, 10);
+            inRange = errno != ERANGE;
+        }
+        if (!inRange || value > INT_MAX || value < INT_MIN)
             status = data.AddReal(QxStringToDouble(text));
         else
             status = data.AddInteger(static_cast<int>(value));
@@ -284,10 +339,20 @@ bool QxIgesFileReader::IsValidLine(QxStdString const& line)
 {
     if (QxFOIsOkay(line) != 1000 || line.size() != 80)
         return false;
-    char section = line[72];
+    char const* chars = line.c_str();
+    char section = chars[72];
     if (section != 'S' && section != 'G' && section != 'D' && section != 'P' && section != 'T' && section != 'C')
         return false;
-    return QxLowLevelAscii80Reader::HasProperLineNumber(line, 73, 80);
+    // Columns 74-80: blanks, then at least one digit up to the end.
+    unsigned int i = 73;
+    while (i < 80 && chars[i] == ' ')
+        ++i;
+    if (i == 80)
+        return false;
+    for (; i < 80; ++i)
+        if (!my_IsDigit(chars[i]))
+            return false;
+    return true;
 }
 
 QxStdString QxIgesFileReader::GetLineData() const
@@ -306,6 +371,9 @@ char QxIgesFileReader::GetLineSection() const
 
 int QxIgesFileReader::GetLineNumber() const
 {
+    int value = 0;
+    if (current.size() == 80 && my_PlainField(current.c_str() + 73, 7, value))
+        return value;
     return FieldToInt(current, 73, 7);
 }
 
@@ -318,6 +386,9 @@ QxStdString QxIgesFileReader::GetLineParameterData() const
 
 int QxIgesFileReader::GetLineParameterDE() const
 {
+    int value = 0;
+    if (current.size() == 80 && my_PlainField(current.c_str() + 64, 8, value))
+        return value;
     return FieldToInt(current, 64, 8);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 #include <ctime>
 #include <iostream>
 #include <new>
@@ -460,6 +461,26 @@ long QxSmarterLowLevelAsciiInput::GetString(unsigned long n, QxStdString& chunk)
         filled = 0;
     };
     bool direct = history.size() >= 1000 && !BufferedCharactersAvailable();
+    // A plain file source is asked without a virtual call per character.
+    QxLowLevelAsciiFileInput* file =
+        typeid(source) == typeid(QxLowLevelAsciiFileInput) ? static_cast<QxLowLevelAsciiFileInput*>(&source) : nullptr;
+    if (direct && file) {
+        while (n >= 2 && !file->QxLowLevelAsciiFileInput::EndOfFile()) {
+            char c = 0;
+            file->QxLowLevelAsciiFileInput::GetChar(c);
+            bool const ended = file->QxLowLevelAsciiFileInput::EndOfFile();
+            atEnd = ended;
+            if (ended)
+                break;
+            run[filled++] = c;
+            if (filled == sizeof run)
+                flush();
+            if (c == '\n')
+                n = 0;
+            else
+                --n;
+        }
+    }
     while (n >= 2 && !source.EndOfFile()) {
         char c = 0;
         long const status = direct ? source.GetChar(c) : GetChar(c);
