@@ -85,15 +85,8 @@ QxStringAccumulator::~QxStringAccumulator()
     delete[] buffer;
 }
 
-long QxStringAccumulator::operator+=(char c)
+long QxStringAccumulator::Grow(char c)
 {
-    // Values grow a character at a time: the common case stays clear of the
-    // out-of-line growth.
-    if (length + 1 < capacity && length < 2147483000u) {
-        buffer[length++] = c;
-        buffer[length] = 0;
-        return 1000;
-    }
     if (length >= 2147483000u || !QxStringReserve(capacity, buffer, length, length + 1)) {
         QX_IGESR_REPORT(1002);
         return 1002;
