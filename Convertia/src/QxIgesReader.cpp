@@ -52,6 +52,76 @@ inline bool my_SmallInteger(char const* text, long long& value)
     return true;
 }
 
+// A real of the plain form [+-]digits[.digits][e[+-]digits] whose digits
+// and power of ten are small enough that one multiplication or division of
+// exact doubles gives it: that single correctly rounded operation is the
+// value the full conversion gives. Anything else is left to the conversion.
+inline bool my_ExactReal(char const* text, double& value)
+{
+    static double const powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    bool negative = false;
+    if (*text == '+' || *text == '-') {
+        negative = *text == '-';
+        ++text;
+    }
+    std::uint64_t mantissa = 0;
+    int significant = 0;
+    int scale = 0;
+    bool anyDigit = false;
+    for (; my_IsDigit(*text); ++text) {
+        anyDigit = true;
+        if (mantissa == 0 && *text == '0')
+            continue;
+        if (++significant > 19)
+            return false;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*text - '0');
+    }
+    if (*text == '.') {
+        ++text;
+        for (; my_IsDigit(*text); ++text) {
+            anyDigit = true;
+            --scale;
+            if (mantissa == 0 && *text == '0')
+                continue;
+            if (++significant > 19)
+                return false;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*text - '0');
+        }
+    }
+    if (!anyDigit)
+        return false;
+    if (*text == 'e') {
+        ++text;
+        bool negativeExponent = false;
+        if (*text == '+' || *text == '-') {
+            negativeExponent = *text == '-';
+            ++text;
+        }
+        if (!my_IsDigit(*text))
+            return false;
+        int exponent = 0;
+        for (; my_IsDigit(*text); ++text) {
+            if (exponent > 10000)
+                return false;
+            exponent = exponent * 10 + (*text - '0');
+        }
+        scale += negativeExponent ? -exponent : exponent;
+    }
+    if (*text)
+        return false;
+    if (mantissa > (std::uint64_t(1) << 53))
+        return false;
+    double result = static_cast<double>(mantissa);
+    if (mantissa != 0) {
+        if (scale < -22 || scale > 22)
+            return false;
+        result = scale < 0 ? result / powers[-scale] : result * powers[scale];
+    }
+    value = negative ? -result : result;
+    return true;
+}
+
 // The number of a field that holds blanks and then digits only (the usual
 // form), as the lenient field conversion reads it; false for any other field,
 // which goes to that conversion.
@@ -132,9 +202,13 @@ long QxIgesFreeFormattedParser::Close()
         break;
     }
     case REAL:
-    case EXPONENT:
-        status = data.AddReal(QxStringToDouble(text));
+    case EXPONENT: {
+        double value = 0.0;
+        if (!my_ExactReal(text, value))
+            value = QxStringToDouble(text);
+        status = data.AddReal(value);
         break;
+    }
     case HOLLERITH:
     case HOLLERITH_END:
         status = data.AddString(QxStdString(text));
