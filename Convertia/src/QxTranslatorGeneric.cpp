@@ -464,14 +464,21 @@ long QxSmarterLowLevelAsciiInput::GetString(unsigned long n, QxStdString& chunk)
     // A plain file source is asked without a virtual call per character.
     QxLowLevelAsciiFileInput* file =
         typeid(source) == typeid(QxLowLevelAsciiFileInput) ? static_cast<QxLowLevelAsciiFileInput*>(&source) : nullptr;
-    if (direct && file) {
-        while (n >= 2 && !file->QxLowLevelAsciiFileInput::EndOfFile()) {
-            char c = 0;
-            file->QxLowLevelAsciiFileInput::GetChar(c);
-            bool const ended = file->QxLowLevelAsciiFileInput::EndOfFile();
-            atEnd = ended;
-            if (ended)
+    if (direct && file && n >= 2 && !file->atEnd) {
+        // The same reads as the file source's GetChar, with the handle held.
+        std::FILE* const handle = file->handle;
+        if (!handle) {
+            file->atEnd = true;
+            atEnd = true;
+        }
+        while (handle) {
+            int const got = getc_unlocked(handle);
+            if (got == EOF) {
+                file->atEnd = true;
+                atEnd = true;
                 break;
+            }
+            char const c = static_cast<char>(static_cast<unsigned char>(got));
             run[filled++] = c;
             if (filled == sizeof run)
                 flush();
@@ -479,6 +486,10 @@ long QxSmarterLowLevelAsciiInput::GetString(unsigned long n, QxStdString& chunk)
                 n = 0;
             else
                 --n;
+            if (n < 2) {
+                atEnd = false;
+                break;
+            }
         }
     }
     while (n >= 2 && !source.EndOfFile()) {
