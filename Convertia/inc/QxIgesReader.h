@@ -27,12 +27,24 @@ public:
     QxStringAccumulator(QxStringAccumulator const&) = delete;
     QxStringAccumulator& operator=(QxStringAccumulator const&) = delete;
 
-    long operator+=(char c);
+    long operator+=(char c)
+    {
+        // Values grow a character at a time: the common case stays clear of
+        // the out-of-line growth.
+        if (length + 1 < capacity && length < 2147483000u) {
+            buffer[length++] = c;
+            buffer[length] = 0;
+            return 1000;
+        }
+        return Grow(c);
+    }
     void Clear() { length = 0; }
     char const* c_str() const { return buffer ? buffer : ""; }
     std::uint32_t Length() const { return length; }
 
 private:
+    long Grow(char c);
+
     std::uint32_t capacity;
     char* buffer;
     std::uint32_t length;

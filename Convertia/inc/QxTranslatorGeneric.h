@@ -110,6 +110,9 @@ public:
     bool EndOfFile() override;
 
 private:
+    // Reads whole lines from the handle without a virtual call per character.
+    friend class QxSmarterLowLevelAsciiInput;
+
     std::FILE* handle;
     bool atEnd;
 };

@@ -29,6 +29,119 @@ inline bool my_IsWhite(char c)
     return u == 32 || (u >= 9 && u <= 13);
 }
 
+// The collected text of an integer is a sign or digit followed by digits; up
+// to 18 digits are converted here exactly as strtoll would, longer ones are
+// left to it.
+inline bool my_SmallInteger(char const* text, long long& value)
+{
+    bool negative = false;
+    if (*text == '+' || *text == '-') {
+        negative = *text == '-';
+        ++text;
+    }
+    long long magnitude = 0;
+    int digits = 0;
+    for (; my_IsDigit(*text); ++text) {
+        if (++digits > 18)
+            return false;
+        magnitude = magnitude * 10 + (*text - '0');
+    }
+    if (*text)
+        return false;
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// A real of the plain form [+-]digits[.digits][e[+-]digits] whose digits
+// and power of ten are small enough that one multiplication or division of
+// exact doubles gives it: that single correctly rounded operation is the
+// value the full conversion gives. Anything else is left to the conversion.
+inline bool my_ExactReal(char const* text, double& value)
+{
+    static double const powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    bool negative = false;
+    if (*text == '+' || *text == '-') {
+        negative = *text == '-';
+        ++text;
+    }
+    std::uint64_t mantissa = 0;
+    int significant = 0;
+    int scale = 0;
+    bool anyDigit = false;
+    for (; my_IsDigit(*text); ++text) {
+        anyDigit = true;
+        if (mantissa == 0 && *text == '0')
+            continue;
+        if (++significant > 19)
+            return false;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*text - '0');
+    }
+    if (*text == '.') {
+        ++text;
+        for (; my_IsDigit(*text); ++text) {
+            anyDigit = true;
+            --scale;
+            if (mantissa == 0 && *text == '0')
+                continue;
+            if (++significant > 19)
+                return false;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*text - '0');
+        }
+    }
+    if (!anyDigit)
+        return false;
+    if (*text == 'e') {
+        ++text;
+        bool negativeExponent = false;
+        if (*text == '+' || *text == '-') {
+            negativeExponent = *text == '-';
+            ++text;
+        }
+        if (!my_IsDigit(*text))
+            return false;
+        int exponent = 0;
+        for (; my_IsDigit(*text); ++text) {
+            if (exponent > 10000)
+                return false;
+            exponent = exponent * 10 + (*text - '0');
+        }
+        scale += negativeExponent ? -exponent : exponent;
+    }
+    if (*text)
+        return false;
+    if (mantissa > (std::uint64_t(1) << 53))
+        return false;
+    double result = static_cast<double>(mantissa);
+    if (mantissa != 0) {
+        if (scale < -22 || scale > 22)
+            return false;
+        result = scale < 0 ? result / powers[-scale] : result * powers[scale];
+    }
+    value = negative ? -result : result;
+    return true;
+}
+
+// The number of a field that holds blanks and then digits only (the usual
+// form), as the lenient field conversion reads it; false for any other field,
+// which goes to that conversion.
+inline bool my_PlainField(char const* field, unsigned int columns, int& value)
+{
+    unsigned int i = 0;
+    while (i < columns && field[i] == ' ')
+        ++i;
+    if (i == columns)
+        return false;
+    long long number = 0;
+    for (; i < columns; ++i) {
+        if (!my_IsDigit(field[i]))
+            return false;
+        number = number * 10 + (field[i] - '0');
+    }
+    value = static_cast<int>(number);
+    return true;
+}
+
 } // namespace
 
 // ===========================================================================
@@ -42,7 +155,7 @@ QxStringAccumulator::~QxStringAccumulator()
     delete[] buffer;
 }
 
-long QxStringAccumulator::operator+=(char c)
+long QxStringAccumulator::Grow(char c)
 {
     if (length >= 2147483000u || !QxStringReserve(capacity, buffer, length, length + 1)) {
         QX_IGESR_REPORT(1002);
@@ -74,19 +187,28 @@ long QxIgesFreeFormattedParser::Close()
     case INTEGER: {
         // The value is checked against the range of the record's integers; a
         // larger one is kept as a real, which integer readers refuse (2021).
-        errno = 0;
-        char* end = nullptr;
-        long long value = std::strtoll(text, &end, 10);
-        if (errno == ERANGE || value > INT_MAX || value < INT_MIN)
+        long long value = 0;
+        bool inRange = my_SmallInteger(text, value);
+        if (!inRange) {
+            errno = 0;
+            char* end = nullptr;
+            value = std::strtoll(text, &end, 10);
+            inRange = errno != ERANGE;
+        }
+        if (!inRange || value > INT_MAX || value < INT_MIN)
             status = data.AddReal(QxStringToDouble(text));
         else
             status = data.AddInteger(static_cast<int>(value));
         break;
     }
     case REAL:
-    case EXPONENT:
-        status = data.AddReal(QxStringToDouble(text));
+    case EXPONENT: {
+        double value = 0.0;
+        if (!my_ExactReal(text, value))
+            value = QxStringToDouble(text);
+        status = data.AddReal(value);
         break;
+    }
     case HOLLERITH:
     case HOLLERITH_END:
         status = data.AddString(QxStdString(text));
@@ -284,10 +406,20 @@ bool QxIgesFileReader::IsValidLine(QxStdString const& line)
 {
     if (QxFOIsOkay(line) != 1000 || line.size() != 80)
         return false;
-    char section = line[72];
+    char const* chars = line.c_str();
+    char section = chars[72];
     if (section != 'S' && section != 'G' && section != 'D' && section != 'P' && section != 'T' && section != 'C')
         return false;
-    return QxLowLevelAscii80Reader::HasProperLineNumber(line, 73, 80);
+    // Columns 74-80: blanks, then at least one digit up to the end.
+    unsigned int i = 73;
+    while (i < 80 && chars[i] == ' ')
+        ++i;
+    if (i == 80)
+        return false;
+    for (; i < 80; ++i)
+        if (!my_IsDigit(chars[i]))
+            return false;
+    return true;
 }
 
 QxStdString QxIgesFileReader::GetLineData() const
@@ -306,6 +438,9 @@ char QxIgesFileReader::GetLineSection() const
 
 int QxIgesFileReader::GetLineNumber() const
 {
+    int value = 0;
+    if (current.size() == 80 && my_PlainField(current.c_str() + 73, 7, value))
+        return value;
     return FieldToInt(current, 73, 7);
 }
 
@@ -318,6 +453,9 @@ QxStdString QxIgesFileReader::GetLineParameterData() const
 
 int QxIgesFileReader::GetLineParameterDE() const
 {
+    int value = 0;
+    if (current.size() == 80 && my_PlainField(current.c_str() + 64, 8, value))
+        return value;
     return FieldToInt(current, 64, 8);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 #include <ctime>
 #include <iostream>
 #include <new>
@@ -460,6 +461,37 @@ long QxSmarterLowLevelAsciiInput::GetString(unsigned long n, QxStdString& chunk)
         filled = 0;
     };
     bool direct = history.size() >= 1000 && !BufferedCharactersAvailable();
+    // A plain file source is asked without a virtual call per character.
+    QxLowLevelAsciiFileInput* file =
+        typeid(source) == typeid(QxLowLevelAsciiFileInput) ? static_cast<QxLowLevelAsciiFileInput*>(&source) : nullptr;
+    if (direct && file && n >= 2 && !file->atEnd) {
+        // The same reads as the file source's GetChar, with the handle held.
+        std::FILE* const handle = file->handle;
+        if (!handle) {
+            file->atEnd = true;
+            atEnd = true;
+        }
+        while (handle) {
+            int const got = getc_unlocked(handle);
+            if (got == EOF) {
+                file->atEnd = true;
+                atEnd = true;
+                break;
+            }
+            char const c = static_cast<char>(static_cast<unsigned char>(got));
+            run[filled++] = c;
+            if (filled == sizeof run)
+                flush();
+            if (c == '\n')
+                n = 0;
+            else
+                --n;
+            if (n < 2) {
+                atEnd = false;
+                break;
+            }
+        }
+    }
     while (n >= 2 && !source.EndOfFile()) {
         char c = 0;
         long const status = direct ? source.GetChar(c) : GetChar(c);
@@ -2589,11 +2621,36 @@ int FieldToInt(QxStdString const& line, unsigned int start, unsigned int columns
         return 0;
     char field[16];
     std::uint32_t length = line.size();
+    char const* chars = line.c_str();
     unsigned int n = 0;
     // Columns past the end of the line count as blank.
-    for (; n < columns && static_cast<std::uint64_t>(start) + n < length; ++n)
-        field[n] = line[start + n];
+    for (; n < columns && n < sizeof field - 1 && static_cast<std::uint64_t>(start) + n < length; ++n)
+        field[n] = chars[start + n];
     field[n] = 0;
+    // Most fields are blanks, then an optional minus sign and digits up to the
+    // end: their value is taken here as the lenient conversion would take it.
+    unsigned int i = 0;
+    while (i < n && field[i] == ' ')
+        ++i;
+    if (i == n)
+        return 0;
+    bool negative = field[i] == '-';
+    if (negative)
+        ++i;
+    if (i < n) {
+        long long magnitude = 0;
+        unsigned int j = i;
+        for (; j < n && my_IsDigit(field[j]); ++j)
+            magnitude = magnitude * 10 + (field[j] - '0');
+        if (j == n) {
+            long long value = negative ? -magnitude : magnitude;
+            if (value > INT_MAX)
+                return INT_MAX;
+            if (value < INT_MIN)
+                return INT_MIN;
+            return static_cast<int>(value);
+        }
+    }
     return my_LenientValue(field);
 }
 

@@ -869,6 +869,31 @@ TEST(QxCardReader, OverlongLinesAreCut)
     EXPECT_EQ(std::vector<std::string>({Card(1), Card(2)}), ReadText(crlf));
 }
 
+TEST(QxCardReader, FileLinesAreThoseOfAnyOtherSource)
+{
+    // Past the first thousand characters a file is read line by line from
+    // its handle; every layout must come out as through any other source.
+    std::string text;
+    for (int i = 0; i < 14; ++i)
+        text += Card(i + 1) + "\n";
+    text += Card(15) + "\r\n" + Card(16) + "EXTRA\n" + std::string(1, '\0') + "\xff" + Card(17).substr(2) + "\n";
+    text += "\n\nshort\n" + Card(18);
+    TempDir dir;
+    std::string name = dir.File("mixed.igs");
+    WriteFile(name, text);
+    QxLowLevelAscii80Reader reader;
+    ASSERT_EQ(1000, reader.Open(QxStdString(name.c_str())));
+    std::vector<std::string> fromFile = ReadLines(reader);
+    EXPECT_TRUE(reader.EndOfFile());
+    std::vector<std::string> expected = ReadText(text);
+    ASSERT_EQ(19u, expected.size());
+    EXPECT_EQ(Card(15), expected[14]);
+    EXPECT_EQ(Card(16), expected[15]);
+    EXPECT_EQ("short", expected[17]);
+    EXPECT_EQ(Card(18), expected[18]);
+    EXPECT_EQ(expected, fromFile);
+}
+
 TEST(QxCardReader, FixedRecords)
 {
     std::string records;
@@ -2273,6 +2298,26 @@ TEST(QxFixedFields, ColumnRanges)
     EXPECT_EQ(0, FieldToInt(QxStdString("        x"), 0, 8));
     EXPECT_EQ(2, FieldToInt(line, 12, 14)); // past the end of the line counts as blank
     EXPECT_EQ(0, FieldToInt(line, 40, 8));
+}
+
+TEST(QxFixedFields, FieldsOfEveryForm)
+{
+    struct Case {
+        std::string field;
+        int value;
+    };
+    Case const cases[] = {
+        {"       7", 7},        {"      -7", -7},       {"00000012", 12},      {"12345678", 12345678},
+        {"  +   12", 12},       {"     12 ", 12},       {"       -", 0},       {"  --5   ", 0},
+        {"  -   3 ", 0},        {"  A12   ", 12},       {"1 2     ", 1},       {"        ", 0},
+        {std::string("  1\0 9  ", 8), 1}, {"99999999999999", INT32_MAX}, {"-9999999999999", INT32_MIN},
+        {"   -2147483648", INT32_MIN},
+    };
+    for (Case const& c : cases) {
+        QxStdString line(c.field.data(), static_cast<std::uint32_t>(c.field.size()));
+        unsigned int width = std::min<unsigned int>(14u, static_cast<unsigned int>(c.field.size()));
+        EXPECT_EQ(c.value, FieldToInt(line, 0, width)) << c.field;
+    }
 }
 
 TEST(QxFixedFields, FormattedFields)

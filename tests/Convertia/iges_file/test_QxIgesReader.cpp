@@ -1,8 +1,12 @@
 #include "IgesTestSupport.h"
 
 #include <dirent.h>
+#include <locale.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -111,6 +115,105 @@ TEST(ParseIgesFFDString, EndsAndEdgeCases)
     std::unique_ptr<QxFreeFormattedData> other(Parse("1;2/3", ';', '/'));
     ASSERT_EQ(2u, other->Size());
     EXPECT_EQ(2, other->GetInteger(1));
+}
+
+TEST(ParseIgesFFDString, NumbersAreTheLibraryConversionsBitForBit)
+{
+    // Each value against the C library's conversion of the same characters,
+    // with the exponent letter as "e": short plain decimals and the forms
+    // around them (long mantissas, far exponents, stray signs and blanks).
+    locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    ASSERT_TRUE(c != (locale_t)0);
+    auto check = [&](std::string const& iges, std::string const& library) {
+        std::unique_ptr<QxFreeFormattedData> r(Parse(iges + ";"));
+        ASSERT_EQ(1u, r->Size()) << iges;
+        ASSERT_EQ(FFDReal, r->GetTag(0)) << iges;
+        double got = r->GetReal(0);
+        double want = strtod_l(library.c_str(), nullptr, c);
+        EXPECT_EQ(0, std::memcmp(&got, &want, sizeof got)) << iges << " " << got << " " << want;
+    };
+    struct Case {
+        char const* iges;
+        char const* library;
+    };
+    Case const cases[] = {
+        {"0.1", "0.1"},
+        {"-0.0", "-0.0"},
+        {"-.0D5", "-.0e5"},
+        {"9007199254740992.", "9007199254740992."},
+        {"9007199254740993.", "9007199254740993."},
+        {"1234567890123456789.", "1234567890123456789."},
+        {"12345678901234567890.", "12345678901234567890."},
+        {"0.00000000000000000000000001234", "0.00000000000000000000000001234"},
+        {"1.5D22", "1.5e22"},
+        {"1.5D23", "1.5e23"},
+        {"1.5D-22", "1.5e-22"},
+        {"1.5D-23", "1.5e-23"},
+        {"123.456E-25", "123.456e-25"},
+        {"1.D-320", "1.e-320"},
+        {"1.D400", "1.e400"},
+        {"0.D99999", "0.e99999"},
+        {"4.9406564584124654D-324", "4.9406564584124654e-324"},
+        {"1.7976931348623157D308", "1.7976931348623157e308"},
+        {"+2.5", "+2.5"},
+        {"1.5-3", "1.5-3"},
+        {"1.5E", "1.5e"},
+        {"1.5E+", "1.5e+"},
+        {"1.5E 01", "1.5e 01"},
+        {"1.5E1.5", "1.5e1.5"},
+        {"1 . 2 5", "1.25"},
+        {"4294967296", "4294967296"},
+        {"-2147483649", "-2147483649"},
+        {"999999999999999999", "999999999999999999"},
+        {"99999999999999999999999", "99999999999999999999999"},
+    };
+    for (Case const& k : cases)
+        check(k.iges, k.library);
+
+    // A fixed-seed sweep of plain decimals with D and E exponents.
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&state](std::uint64_t n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (state >> 33) % n;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string iges = next(2) ? "-" : "";
+        int digits = 1 + static_cast<int>(next(20));
+        int point = static_cast<int>(next(digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                iges += '.';
+            iges += static_cast<char>('0' + (next(3) ? next(10) : 0));
+        }
+        if (point == digits)
+            iges += '.';
+        std::string library = iges;
+        if (next(2)) {
+            char letter = "DdEe"[next(4)];
+            std::string exponent = (next(2) ? "-" : "+") + std::to_string(next(4) ? next(30) : next(400));
+            iges += letter + exponent;
+            library += "e" + exponent;
+        }
+        check(iges, library);
+    }
+    freelocale(c);
+}
+
+TEST(ParseIgesFFDString, IntegersAtTheirLimits)
+{
+    struct Case {
+        char const* text;
+        int value;
+    };
+    Case const cases[] = {{"+", 0},       {"-", 0},         {"-0", 0},           {"007", 7},
+                          {"+12", 12},    {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+                          {"000000000000000000000042", 42}};
+    for (Case const& k : cases) {
+        std::unique_ptr<QxFreeFormattedData> r(Parse(std::string(k.text) + ";"));
+        ASSERT_EQ(1u, r->Size()) << k.text;
+        ASSERT_EQ(FFDInteger, r->GetTag(0)) << k.text;
+        EXPECT_EQ(k.value, r->GetInteger(0)) << k.text;
+    }
 }
 
 TEST(QxIgesGetSeparators, Table)
