@@ -97,6 +97,46 @@ long my_unite_entries(const GkTree* tree, GkExtent3d& box, int& first, unsigned 
     return 1000;
 }
 
+// The B-rep's box exactly as GkBrep::CalculateBoundingBox with the quick
+// option 0 makes it (vertex points, then the curve of every edge over its
+// interval, then every face), keeping the element lists and the edge and face
+// boxes for the filing. An edge without curve keeps an empty box.
+long my_measure_brep(const GkBrep& brep, GkTA<GkVertex*>& vertices, GkTA<GkEdge*>& edges,
+                     GkTA<GkExtent3d>& edgeBoxes, GkTA<GkFace*>& faces, GkTA<GkExtent3d>& faceBoxes,
+                     GkExtent3d& box)
+{
+    long status;
+    if ((status = brep.GetVertices(vertices)) != 1000 || (status = brep.GetEdges(edges)) != 1000 ||
+        (status = brep.GetFaces(faces)) != 1000)
+        return status;
+    GkExtent3d result;
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        result.AddPoint3d(vertices[i]->GetPoint());
+    edgeBoxes.ReSet();
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkExtent3d piece;
+        GkCurve* curve = edges[i]->GetCurve();
+        if (curve) {
+            if ((status = curve->CalculateBoundingBox(edges[i]->GetInterval(), &piece, nullptr)) != 1000)
+                return status;
+            result.Union(piece, result);
+        }
+        edgeBoxes.Add(piece);
+    }
+    faceBoxes.ReSet();
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkExtent3d piece;
+        if ((status = faces[i]->CalculateBoundingBox(piece)) != 1000)
+            return status;
+        result.Union(piece, result);
+        faceBoxes.Add(piece);
+    }
+    if (edgeBoxes.GetSize() != edges.GetSize() || faceBoxes.GetSize() != faces.GetSize())
+        return 1002;
+    box = result;
+    return 1000;
+}
+
 } // namespace
 
 GkBrepCache::GkBrepCache(const GkSAGObject* object)
@@ -133,10 +173,27 @@ long GkBrepCache::BuildTrees()
         return 1001;
     }
 
+    const GkContext* context = GetContext();
+    if (!context)
+        context = m_pBrep ? m_pBrep->GetContext() : m_pPolyBrep->GetContext();
+    if (!context) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+
+    // The solid's box and the boxes the elements are filed with come from one
+    // measuring of every edge curve and every face: a B-rep edited piece by
+    // piece has its cache made anew after every edit, and measuring twice
+    // doubled the price of each remake.
     GkExtent3d box;
     long status;
+    GkTA<GkVertex*> vertices(*context);
+    GkTA<GkEdge*> edges(*context);
+    GkTA<GkFace*> faces(*context);
+    GkTA<GkExtent3d> edgeBoxes(*context);
+    GkTA<GkExtent3d> faceBoxes(*context);
     if (m_pBrep) {
-        status = m_pBrep->CalculateBoundingBox(box, 0);
+        status = my_measure_brep(*m_pBrep, vertices, edges, edgeBoxes, faces, faceBoxes, box);
         if (status != 1000) {
             GK_REPORT(status);
             return status;
@@ -159,9 +216,6 @@ long GkBrepCache::BuildTrees()
         }
     }
 
-    const GkContext* context = GetContext();
-    if (!context)
-        context = m_pBrep ? m_pBrep->GetContext() : m_pPolyBrep->GetContext();
     GkBrepCacheTrees trees;
     status = trees.Make(context, box);
     if (status != 1000)
@@ -204,11 +258,6 @@ long GkBrepCache::BuildTrees()
                 return status;
         }
     } else {
-        GkTA<GkVertex*> vertices(*context);
-        if ((status = m_pBrep->GetVertices(vertices)) != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
         for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
             GkExtent3d one(vertices[i]->GetPoint());
             one.ExpandAbsolute(vertices[i]->GetTolerance());
@@ -217,11 +266,6 @@ long GkBrepCache::BuildTrees()
         }
 
         // A curve shared by several edges enters once, through its owner.
-        GkTA<GkEdge*> edges(*context);
-        if ((status = m_pBrep->GetEdges(edges)) != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
         GkTA<GkCEdge*> cedges(*context);
         if ((status = m_pBrep->GetCEdges(cedges)) != 1000) {
             GK_REPORT(status);
@@ -234,7 +278,9 @@ long GkBrepCache::BuildTrees()
             if (!curve || (i < numEdges && curve->GetOwner() != edge))
                 continue;
             GkExtent3d one;
-            if ((status = curve->CalculateBoundingBox(edge->GetInterval(), &one, nullptr)) != 1000) {
+            if (i < numEdges) {
+                one = edgeBoxes[i];
+            } else if ((status = curve->CalculateBoundingBox(edge->GetInterval(), &one, nullptr)) != 1000) {
                 GK_REPORT(status);
                 return status;
             }
@@ -243,20 +289,11 @@ long GkBrepCache::BuildTrees()
                 return status;
         }
 
-        GkTA<GkFace*> faces(*context);
-        if ((status = m_pBrep->GetFaces(faces)) != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
         for (unsigned long i = 0; i < faces.GetSize(); ++i) {
             GkSurface* surface = faces[i]->GetSurfacePointer();
             if (!surface || surface->GetOwner() != faces[i])
                 continue;
-            GkExtent3d one;
-            if ((status = faces[i]->CalculateBoundingBox(one)) != 1000) {
-                GK_REPORT(status);
-                return status;
-            }
+            GkExtent3d one = faceBoxes[i];
             one.ExpandAbsolute(faces[i]->GetTolerance());
             if ((status = my_add(trees.surface, one, surface, 2)) != 1000)
                 return status;

@@ -8,7 +8,9 @@
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkExtent1d.h"
+#include "GkFace.h"
 #include "GkLine.h"
+#include "GkSurface.h"
 #include "GkTree.h"
 #include "GkVertex.h"
 #include "support/GkTestSupport.h"
@@ -150,6 +152,75 @@ TEST_F(GkBrepCacheSolid, ImagesFileEachEdgeCurveAndFaceSurfaceOnce)
         EXPECT_NEAR(-solid->GetTolerance(), box.GetMin().x, 1e-9) << k.name;
         delete cache;
         delete solid;
+    }
+}
+
+// Every entry is filed with its own element's box grown by the element's
+// tolerance, and the solid's box is the one the B-rep measures itself: the
+// curve boxes of edges whose curve a composite owns must not take another
+// edge's place, nor the faces' boxes each other's.
+TEST_F(GkBrepCacheSolid, FiledBoxesAreTheElementsOwnBoxes)
+{
+    auto same = [](const GkExtent3d& a, const GkExtent3d& b, const char* name) {
+        EXPECT_EQ(a.GetMin().x, b.GetMin().x) << name;
+        EXPECT_EQ(a.GetMin().y, b.GetMin().y) << name;
+        EXPECT_EQ(a.GetMin().z, b.GetMin().z) << name;
+        EXPECT_EQ(a.GetMax().x, b.GetMax().x) << name;
+        EXPECT_EQ(a.GetMax().y, b.GetMax().y) << name;
+        EXPECT_EQ(a.GetMax().z, b.GetMax().z) << name;
+    };
+    // A wire solid whose first two edges share a curve, owned by their
+    // composite, ahead of an edge owning its own.
+    GkVertex* a = Vertex(0, 0, 0);
+    GkVertex* b = Vertex(4, 0, 0);
+    GkVertex* c = Vertex(4, 2, 1);
+    GkLine* shared = new (ctx) GkLine(GkVector3d(0, 0, 0), GkVector3d(4, 0, 0), 3, 0);
+    Wire(a, b, shared);
+    Wire(a, b, shared);
+    Wire(b, c, new (ctx) GkLine(GkVector3d(4, 0, 0), GkVector3d(0, 2, 1), 3, 0));
+    struct Case {
+        const char* name;
+        GkBrep* solid;
+    } cases[] = {
+        {"wires with a composite", brep},
+        {"box", gktest::BuildBrep(ctx, gktest::UnitBoxSpec(ctx, 2.0))},
+        {"3 x 3 sheet", gktest::BuildBrep(ctx, gktest::QuadSheetSpec(ctx, 3))},
+    };
+    for (Case& k : cases) {
+        ASSERT_NE(nullptr, k.solid) << k.name;
+        GkBrepCache* cache = new (ctx) GkBrepCache(k.solid);
+        ASSERT_EQ(1000, cache->BuildTrees()) << k.name;
+        GkExtent3d measured, kept;
+        ASSERT_EQ(1000, k.solid->CalculateBoundingBox(measured, 0)) << k.name;
+        ASSERT_EQ(1, cache->GetBrepBox(kept)) << k.name;
+        same(measured, kept, k.name);
+
+        GkTA<GkObjectList*> entries(ctx);
+        ASSERT_EQ(1000, cache->GetCurveTree()->GetObjectList(entries)) << k.name;
+        for (unsigned long i = 0; i < entries.GetSize(); ++i) {
+            GkCurve* curve = static_cast<GkCurve*>(entries[i]->m_pObject);
+            GkEdge* edge = static_cast<GkEdge*>(static_cast<GkTopology*>(curve->GetOwner()));
+            GkExtent3d own;
+            ASSERT_EQ(1000, curve->CalculateBoundingBox(edge->GetInterval(), &own, nullptr)) << k.name;
+            own.ExpandAbsolute(edge->GetTolerance());
+            same(own, entries[i]->m_sBox, k.name);
+        }
+        entries.ReSet();
+        ASSERT_EQ(1000, cache->GetSurfaceTree()->GetObjectList(entries)) << k.name;
+        GkTA<GkFace*> faces(ctx);
+        k.solid->GetFaces(faces);
+        EXPECT_EQ(faces.GetSize(), entries.GetSize()) << k.name;
+        for (unsigned long i = 0; i < entries.GetSize(); ++i) {
+            GkFace* face = static_cast<GkFace*>(static_cast<GkTopology*>(
+                static_cast<GkSurface*>(entries[i]->m_pObject)->GetOwner()));
+            GkExtent3d own;
+            ASSERT_EQ(1000, face->CalculateBoundingBox(own)) << k.name;
+            own.ExpandAbsolute(face->GetTolerance());
+            same(own, entries[i]->m_sBox, k.name);
+        }
+        delete cache;
+        if (k.solid != brep)
+            delete k.solid;
     }
 }
 
