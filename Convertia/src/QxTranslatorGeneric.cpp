@@ -460,6 +460,16 @@ long QxSmarterLowLevelAsciiInput::GetString(unsigned long n, QxStdString& chunk)
             chunk += QxStdString(run, filled);
         filled = 0;
     };
+    // One character into the run; a line end starts the count again.
+    auto take = [&](char c) {
+        run[filled++] = c;
+        if (filled == sizeof run)
+            flush();
+        if (c == '\n')
+            n = 0;
+        else
+            --n;
+    };
     bool direct = history.size() >= 1000 && !BufferedCharactersAvailable();
     // A plain file source is asked without a virtual call per character.
     QxLowLevelAsciiFileInput* file =
@@ -478,14 +488,7 @@ long QxSmarterLowLevelAsciiInput::GetString(unsigned long n, QxStdString& chunk)
                 atEnd = true;
                 break;
             }
-            char const c = static_cast<char>(static_cast<unsigned char>(got));
-            run[filled++] = c;
-            if (filled == sizeof run)
-                flush();
-            if (c == '\n')
-                n = 0;
-            else
-                --n;
+            take(static_cast<char>(static_cast<unsigned char>(got)));
             if (n < 2) {
                 atEnd = false;
                 break;
@@ -506,13 +509,7 @@ long QxSmarterLowLevelAsciiInput::GetString(unsigned long n, QxStdString& chunk)
             break;
         if (!direct)
             direct = history.size() >= 1000 && !BufferedCharactersAvailable();
-        run[filled++] = c;
-        if (filled == sizeof run)
-            flush();
-        if (c == '\n')
-            n = 0;
-        else
-            --n;
+        take(c);
     }
     flush();
     QX_PASS_ON(QxFOIsOkay(chunk));
