@@ -23,6 +23,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace ssi_fixtures;
@@ -246,6 +247,24 @@ void BM_PlanesThroughCylinder(benchmark::State& state)
 }
 BENCHMARK(BM_PlanesThroughCylinder)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The 2,000 seeded planes of the seam benchmarks, as point and normal: through
+// points of the seam line of the radius-r cylinder about the x axis, their
+// normals 0.02 to 2 degrees off the axis, turned anywhere about it.
+std::vector<std::pair<GkVector3d, GkVector3d>> SeamPlanes(double r)
+{
+    double const deg = 3.141592653589793 / 180.0;
+    std::mt19937 random(20261229);
+    std::uniform_real_distribution<double> along(-1.0, 1.0), inclination(0.02, 2.0), round(0.0, 360.0);
+    std::vector<std::pair<GkVector3d, GkVector3d>> planes;
+    for (int c = 0; c < 2000; ++c) {
+        GkVector3d const O(along(random), r, 0.0);
+        double const delta = inclination(random) * deg, phi = round(random) * deg;
+        planes.emplace_back(O, GkVector3d(std::sin(delta), std::cos(delta) * std::cos(phi),
+                                          std::cos(delta) * std::sin(phi)));
+    }
+    return planes;
+}
+
 // One query per iteration, round 2,000 seeded planes through points of the
 // seam of the cylinder of radius 0.3 bounded to x in [-1, 1], inclined 0.02
 // to 2 degrees to its axis in random directions round it, through the
@@ -256,17 +275,12 @@ BENCHMARK(BM_PlanesThroughCylinder)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMi
 void BM_PlanesThroughTheSeam(benchmark::State& state)
 {
     GkContext ctx(1000, 200, 200, 200);
-    double const r = 0.3, tol = 1e-6, deg = 3.141592653589793 / 180.0;
+    double const r = 0.3, tol = 1e-6;
     std::unique_ptr<GkCylinder> cylinder(new (ctx) GkCylinder(GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0),
                                                               GkVector3d(0, 0, 1), r, 0, 360, 2.0, 0, 0, 0));
-    std::mt19937 random(20261229);
-    std::uniform_real_distribution<double> along(-1.0, 1.0), inclination(0.02, 2.0), round(0.0, 360.0);
     std::vector<std::unique_ptr<GkPlane>> planes;
     std::vector<double> exact;
-    for (int c = 0; c < 2000; ++c) {
-        GkVector3d const O(along(random), r, 0.0);
-        double const delta = inclination(random) * deg, phi = round(random) * deg;
-        GkVector3d const n(std::sin(delta), std::cos(delta) * std::cos(phi), std::cos(delta) * std::sin(phi));
+    for (auto const& [O, n] : SeamPlanes(r)) {
         planes.emplace_back(new (ctx) GkPlane(O, n));
         exact.push_back(SectionLength(*planes.back(), planes.back()->GetNaturalUVDomain(), O, n, r, -1.0, 1.0));
     }
@@ -323,7 +337,7 @@ BENCHMARK(BM_PlanesThroughTheSeam)->Unit(benchmark::kMicrosecond);
 void BM_PlanesThroughTheSeamOfItsNet(benchmark::State& state)
 {
     GkContext ctx(1000, 200, 200, 200);
-    double const r = 0.3, tol = 1e-6, deg = 3.141592653589793 / 180.0;
+    double const r = 0.3, tol = 1e-6;
     std::unique_ptr<GkCylinder> cylinder(new (ctx) GkCylinder(GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0),
                                                               GkVector3d(0, 0, 1), r, 0, 360, 2.0, 0, 0, 0));
     std::unique_ptr<GkBSplineSurface> net;
@@ -338,14 +352,9 @@ void BM_PlanesThroughTheSeamOfItsNet(benchmark::State& state)
         net.reset(new (ctx) GkBSplineSurface(record));
     }
     GkSurface const& surface = net ? static_cast<const GkSurface&>(*net) : *cylinder;
-    std::mt19937 random(20261229);
-    std::uniform_real_distribution<double> along(-1.0, 1.0), inclination(0.02, 2.0), round(0.0, 360.0);
     std::vector<std::unique_ptr<GkPlane>> planes;
     std::vector<CylinderSection> sections;
-    for (int c = 0; c < 2000; ++c) {
-        GkVector3d const O(along(random), r, 0.0);
-        double const delta = inclination(random) * deg, phi = round(random) * deg;
-        GkVector3d const n(std::sin(delta), std::cos(delta) * std::cos(phi), std::cos(delta) * std::sin(phi));
+    for (auto const& [O, n] : SeamPlanes(r)) {
         planes.emplace_back(new (ctx) GkPlane(O, n));
         sections.push_back({O, n, r, -1.0, 1.0});
     }
