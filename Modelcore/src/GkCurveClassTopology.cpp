@@ -1063,6 +1063,9 @@ struct EndAnswer {
     bool known = false;
     int inside = 0;
     int unsure = 0;
+    // The end is a vertex that the face does not use at all: whatever the
+    // other end says, the piece cannot be a piece of this face.
+    bool away = false;
 };
 
 long my_classify_end(const GkCurveClass& cc, const GkFace* F, const GkCurveInterval& I, bool atStart,
@@ -1097,6 +1100,13 @@ long my_classify_end(const GkCurveClass& cc, const GkFace* F, const GkCurveInter
         }
         answer.inside = sector ? 1 : 0;
         answer.known = true;
+        if (!sector) {
+            GkFace* faceBuffer[16];
+            GkTA<GkFace*> faces(16, faceBuffer, 0);
+            static_cast<const GkVertex*>(pc.m_pObject)->GetFaces(faces);
+            unsigned long at = 0;
+            answer.away = !faces.FindElement(const_cast<GkFace*>(F), at);
+        }
     }
     return 1000;
 }
@@ -1147,6 +1157,11 @@ long GkCurveClass::ClassifyFaceInterval(unsigned long i, int sampling, const GkF
                         start.inside = end.inside;
                         start.known = true;
                     }
+                } else if (start.away) {
+                    // A doubtful end cannot pull in a piece whose other end
+                    // lies off the face: a sample of it would be projected
+                    // from afar and could land inside.
+                    end.inside = start.inside;
                 } else {
                     start.known = false;
                     end.known = false;

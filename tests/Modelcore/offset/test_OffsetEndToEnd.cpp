@@ -90,6 +90,52 @@ TEST(OffsetEndToEnd, AShellOpenOnTopKeepsTheInput)
     EXPECT_NEAR(1.0, gktest::MeasureSolid(cube.get()).volume, 1e-9);
 }
 
+TEST(OffsetEndToEnd, AStudBlockShellOpenOnTopAtACoarseTolerance)
+{
+    // At a stud's foot the rounding pipe of one base edge ends tangent to
+    // the pipe of the next one, and the end arc grazes that pipe for a
+    // short stretch. Within 0.0002 the arc's far end is a doubtful corner
+    // of the other pipe's face: the arc must not be taken for a piece of
+    // that face, whose surface lies up to 0.015 away from it.
+    int const k = 3;
+    double const r = 0.05;
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> block(gktest::stud_block(ctx, k));
+    block->SetTolerance(1.7e-4);
+    GkTA<GkFace*> faces(ctx), top(ctx);
+    block->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkExtent3d box;
+        faces[i]->CalculateBoundingBox(box);
+        if (box.GetMin().z > 2.0 - 1e-9)
+            top.Add(faces[i]);
+    }
+    ASSERT_EQ((unsigned long)(k * k), top.GetSize());
+    GkBrep* result = nullptr;
+    ASSERT_EQ(1000, GkOffsetExecutive::ShellBrep(ctx, block.get(), -r, 0, 1, 0, 0, top, 1e-5, result));
+    std::unique_ptr<GkBrep> shell(result);
+    ASSERT_NE(nullptr, shell);
+    gktest::SolidMeasure const m = gktest::MeasureSolid(shell.get());
+    ASSERT_EQ(1000, m.status);
+    EXPECT_EQ(0ul, m.lamina);
+    // Outside the block's own 5k^2 + 6 faces (each stud top with its hole); inside
+    // the slab's six and, for each stud, four walls and four pipes.
+    EXPECT_EQ((unsigned long)(13 * k * k + 12), m.faces);
+    // The block less the hollow: the slab's inner box, the studs' shafts
+    // open to the top, along each stud's base edge the part of an r x r
+    // square outside the pipe, and at each of its corners the part of an
+    // r cube outside two crossing pipes (an eighth of their common part,
+    // 16 r^3 / 3, counted back).
+    double const w = 2.0 * k + 1.0;
+    double const hollow = (w - 2 * r) * (w - 2 * r) * (1 - 2 * r) +
+                          k * k *
+                              ((1 - 2 * r) * (1 - 2 * r) * (1 + r) + 4 * (1 - kPi / 4) * r * r * (1 - 2 * r) +
+                               4 * (5.0 / 3.0 - kPi / 2) * r * r * r);
+    double const volume = w * w + k * k - hollow;
+    EXPECT_NEAR(7.478685834706, volume, 1e-9);
+    EXPECT_NEAR(volume, m.volume, 1e-6 * volume);
+}
+
 TEST(OffsetEndToEnd, AStudBlockGrowsWithoutPiecesAtItsConcaveEdges)
 {
     // The slab's top plane, lifted by r, cuts the lifted stud sides and the
