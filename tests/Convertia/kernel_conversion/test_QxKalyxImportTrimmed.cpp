@@ -686,3 +686,50 @@ TEST_F(TrimmedImport, ModelLoopsOnANarrowBandOfATabulatedCylinderKeepItsArea)
     double const area = radius * width * (beta - alpha) - sliver;
     EXPECT_NEAR(Area(receptacle.breps[0]), area, 1e-5 * area);
 }
+
+// The model-loop path measures candidate surfaces against the points of the
+// loops it trims with, and puts back what the caller's list held however it
+// ends: after a face and after a refusal the list is the caller's again.
+TEST_F(TrimmedImport, ModelLoopsLeaveTheCallersReferencePointsAsTheyWere)
+{
+    QxSpxObjectToKalyx converter(context, logger, nullptr);
+    ASSERT_EQ(converter.Set3DTolerance(1e-6), 1000);
+    GkVector3d const mark(7.0, -3.0, 11.0);
+    converter.GetCurrentVerticesReference().push_back(mark);
+    ASSERT_EQ(QxFOIsOkay(converter.GetCurrentVerticesReference()), 1000);
+
+    QxSpxTrimmedSurface trimmed(NewBilinearSurface(workspace(), corners), true);
+    ASSERT_EQ(trimmed.AddOuterTrimLoop(
+                  new QxSpxTrimLoop(Polygon({{0.5, 0.3, 0}, {1.5, 0.3, 0}, {1.5, 2.7, 0}, {0.5, 2.7, 0}}), nullptr, 0,
+                                    true),
+                  true),
+              1000);
+    GkBrep* face = nullptr;
+    EXPECT_EQ(converter.ConvertTrimmedSurfaceModelLoops(&trimmed, face), 1000);
+    std::unique_ptr<GkBrep> owned(face);
+    ASSERT_NE(face, nullptr);
+    EXPECT_NEAR(Area(face), 1.0 * 2.4, 1e-6);
+    ASSERT_EQ(converter.GetCurrentVerticesReference().size(), 1u);
+    EXPECT_EQ(converter.GetCurrentVerticesReference()[0].x, mark.x);
+    EXPECT_EQ(converter.GetCurrentVerticesReference()[0].y, mark.y);
+    EXPECT_EQ(converter.GetCurrentVerticesReference()[0].z, mark.z);
+
+    // A second loop with no model-space curve: refused once the first loop's
+    // points are in the list.
+    QxSpxTrimmedSurface lacking(NewBilinearSurface(workspace(), corners), true);
+    ASSERT_EQ(lacking.AddOuterTrimLoop(
+                  new QxSpxTrimLoop(Polygon({{0.5, 0.3, 0}, {1.5, 0.3, 0}, {1.5, 2.7, 0}, {0.5, 2.7, 0}}), nullptr, 0,
+                                    true),
+                  true),
+              1000);
+    ASSERT_EQ(lacking.AddTrimLoop(new QxSpxTrimLoop(nullptr,
+                                                    Polygon({{0.6, 0.6, 0}, {0.8, 0.6, 0}, {0.8, 0.8, 0}, {0.6, 0.8, 0}}),
+                                                    0, true),
+                                  true),
+              1000);
+    GkBrep* none = nullptr;
+    EXPECT_EQ(converter.ConvertTrimmedSurfaceModelLoops(&lacking, none), 2311);
+    EXPECT_EQ(none, nullptr);
+    ASSERT_EQ(converter.GetCurrentVerticesReference().size(), 1u);
+    EXPECT_EQ(converter.GetCurrentVerticesReference()[0].x, mark.x);
+}
