@@ -29,7 +29,7 @@ long my_Report(long code, int line)
     return code;
 }
 
-enum { MY_TABULATED_CYLINDER = 8, MY_N_SIDED = 12, MY_OFFSET = 13, MY_INVERTED = 14 };
+enum { MY_RULED = 6, MY_TABULATED_CYLINDER = 8, MY_N_SIDED = 12, MY_OFFSET = 13, MY_INVERTED = 14 };
 
 // An offset surface is laid out as its base: loops in the base's parameter
 // space fit the offset when the base's parameterisation is its NURBS form's.
@@ -105,6 +105,12 @@ bool my_ShouldWePreferParameterLoops(QxSpxTrimmedSurface const* trimmed)
         return false;
     if (surface->GetMinorType() == MY_TABULATED_CYLINDER)
         return false;
+    // A cone made as a ruled surface is parameterised unlike its NURBS form.
+    if (surface->GetMinorType() == MY_RULED) {
+        QxSpxRuledSurface const* ruled = dynamic_cast<QxSpxRuledSurface const*>(surface);
+        if (ruled && ruled->IsSimpleCone())
+            return false;
+    }
     QxStdVector<QxSpxTrimLoop*> const& loops = trimmed->GetTrimLoops();
     if (loops.size() > 0 && loops[0]->GetPreference() == 2)
         return false;
