@@ -561,7 +561,10 @@ long GkCurveCache::BuildTree()
     }
     GkMemBlockMgr& nodes = m_pTree->GetNodeAllocator();
     nodes.Initialize(sizeof(GkTreeNode), 2 * n, context);
-    GkTA<GkTreeNode*> level(0, nullptr, 0), next(0, nullptr, 0);
+    // Most curves have few spans: the two level lists start on the stack.
+    GkTreeNode* levelBuffer[64];
+    GkTreeNode* nextBuffer[64];
+    GkTA<GkTreeNode*> level(64, levelBuffer, 0), next(64, nextBuffer, 0);
     level.SetContext(context);
     next.SetContext(context);
     for (unsigned long i = 0; i < n; ++i) {
