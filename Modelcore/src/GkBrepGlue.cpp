@@ -264,6 +264,9 @@ long GkBrep::GlueEdgesGeneral(GkEdge* edge, GkOrTy orientation, double distance,
         result = like ? primary->GetOrientation() : (primary->GetOrientation() == 1 ? 2 : 1);
         return 1000;
     };
+    // The sector of the first pair placed below is the one found here: the
+    // surviving edge's uses do not change before it is placed.
+    GkEdgeuse* firstAnchor = nullptr;
     if (!otherWire && sortRadially) {
         for (unsigned long i = uses.GetSize(); i >= 2; i -= 2) {
             GkEdgeuse* use = uses[i - 2];
@@ -277,6 +280,8 @@ long GkBrep::GlueEdgesGeneral(GkEdge* edge, GkOrTy orientation, double distance,
                 GKBREP_FAIL(1001);
             if (!found)
                 return 1001;
+            if (i == uses.GetSize())
+                firstAnchor = found;
         }
     }
 
@@ -337,7 +342,9 @@ long GkBrep::GlueEdgesGeneral(GkEdge* edge, GkOrTy orientation, double distance,
             GKBREP_FAIL(status);
         GkEdgeuse* anchor = nullptr;
         GkFaceuse* foundFaceuse = nullptr;
-        if (sortRadially) {
+        if (sortRadially && first && firstAnchor) {
+            anchor = firstAnchor;
+        } else if (sortRadially) {
             status = edge->FindRadialSector(u, nullptr, o, anchor, foundFaceuse);
             if (status == 1000 && !anchor)
                 return 1001;

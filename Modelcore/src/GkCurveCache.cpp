@@ -223,11 +223,14 @@ long my_compute_aux_data(const GkCurveCache* cache, GkBezierSpan* aux, const GkB
     aux->m_dAngle = left->m_dAngle + right->m_dAngle;
     aux->m_dChordHeightSq = 0.0;
     if (!continuities) {
-        GkTA<GkVector3d> points(0, nullptr, 0);
-        points.SetContext(cache->GetContext());
-        long status = cache->GetBezierPolygon((unsigned long)aux->m_lFirstSpan, aux->m_lLastSpan, points);
-        if (status != 1000)
-            return status;
+        // The joined control polygon is read in place, span by span, each
+        // joint once: the polygon the chord height is measured over, without
+        // gathering it into a list first (every tree build makes many).
+        unsigned long const first = (unsigned long)aux->m_lFirstSpan, last = aux->m_lLastSpan;
+        if (last >= cache->GetSpanCount()) {
+            GK_REPORT(1006);
+            return 1006;
+        }
         GkVector3d start, end;
         GkExtent1d run;
         aux->GetEnds(cache, start, end, run);
@@ -237,11 +240,15 @@ long my_compute_aux_data(const GkCurveCache* cache, GkBezierSpan* aux, const GkB
         else
             d.Unitize();
         double worst = 0.0;
-        for (unsigned long i = 0; i < points.GetSize(); ++i) {
-            double t = (points[i] - start).Dot(d);
-            double h = (points[i] - (start + d * t)).LengthSquared();
-            if (h > worst)
-                worst = h;
+        for (unsigned long i = first; i <= last; ++i) {
+            const qd_curve* record = cache->GetAt(i)->GetBezierPtr();
+            for (int j = (i == first ? 0 : 1); j <= record->polygon->last; ++j) {
+                GkVector3d const point = gkcache_EuclideanPoint(record->polygon->points[j]);
+                double t = (point - start).Dot(d);
+                double h = (point - (start + d * t)).LengthSquared();
+                if (h > worst)
+                    worst = h;
+            }
         }
         aux->m_dChordHeightSq = worst;
     }
@@ -554,7 +561,10 @@ long GkCurveCache::BuildTree()
     }
     GkMemBlockMgr& nodes = m_pTree->GetNodeAllocator();
     nodes.Initialize(sizeof(GkTreeNode), 2 * n, context);
-    GkTA<GkTreeNode*> level(0, nullptr, 0), next(0, nullptr, 0);
+    // Most curves have few spans: the two level lists start on the stack.
+    GkTreeNode* levelBuffer[64];
+    GkTreeNode* nextBuffer[64];
+    GkTA<GkTreeNode*> level(64, levelBuffer, 0), next(64, nextBuffer, 0);
     level.SetContext(context);
     next.SetContext(context);
     for (unsigned long i = 0; i < n; ++i) {

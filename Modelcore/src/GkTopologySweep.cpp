@@ -790,6 +790,17 @@ void* my_survivor(void* element, my_alive_set const& alive,
 void my_follow_maps(GkMapPtrToPtr& forward, GkMapPtrToPtr& reverse, my_alive_set const& alive,
                     std::unordered_map<void*, void*> const& kept)
 {
+    // A map that empties gives back its table and records, and the entries
+    // moved back in below would take new ones: a placeholder keyed by a
+    // local address, which no element shares, keeps a filled map filled
+    // until the move is done.
+    char placeholder = 0;
+    void* const hold = &placeholder;
+    int const holdForward = forward.GetCount() > 0, holdReverse = reverse.GetCount() > 0;
+    if (holdForward)
+        forward.SetAt(hold, hold);
+    if (holdReverse)
+        reverse.SetAt(hold, hold);
     std::vector<std::pair<void*, void*>> moved;
     for (auto const& dead : kept) {
         void* value = nullptr;
@@ -817,6 +828,10 @@ void my_follow_maps(GkMapPtrToPtr& forward, GkMapPtrToPtr& reverse, my_alive_set
         if (!reverse.Lookup(value, existing))
             reverse.SetAt(value, key);
     }
+    if (holdForward)
+        forward.RemoveKey(hold);
+    if (holdReverse)
+        reverse.RemoveKey(hold);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -204,3 +205,66 @@ TEST_F(BrepGlue, GapsOnlyShrinkAboveTheLimit)
 }
 
 } // namespace
+
+// Four flaps on the segment (0,0,0)-(0,0,1) at 0, 45, 90 and 200 degrees
+// about it: the flaps at 0 and 90 share one edge on the segment, those at 45
+// and 200 another. Gluing one onto the other must interleave them: walking
+// round the glued edge meets the flaps in turning order, whichever way.
+TEST(BrepGlueFan, SortedGlueOfTwoManifoldEdgesInterleavesTheFlapsByAngle)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    double const degrees[4] = {0.0, 45.0, 90.0, 200.0};
+    TopoImageSpec spec;
+    spec.points = {GkVector3d(0, 0, 0), GkVector3d(0, 0, 1)};
+    for (double a : degrees) {
+        double const r = a * 3.141592653589793 / 180.0;
+        spec.points.push_back(GkVector3d(std::cos(r), std::sin(r), 0.5));
+    }
+    int const axis[2] = {AddLineEdge(ctx, spec, 0, 1), AddLineEdge(ctx, spec, 0, 1)};
+    for (int k = 0; k < 4; ++k) {
+        AddLineEdge(ctx, spec, 1, 2 + k);
+        AddLineEdge(ctx, spec, 2 + k, 0);
+    }
+    // Flaps 0 and 2 (0 and 90 degrees) on the first axis edge, 1 and 3 on
+    // the second; each flap's sides are its own.
+    for (int k = 0; k < 4; ++k) {
+        TopoFaceSpec face = PlanarFace(ctx, spec, {0, 1, 2 + k});
+        ASSERT_EQ(3u, face.loops[0].size());
+        face.loops[0][0].edge = axis[k % 2];
+        face.loops[0][1].edge = 2 + 2 * k;
+        face.loops[0][2].edge = 3 + 2 * k;
+        spec.faces.push_back(face);
+    }
+    GkBrep* fan = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, fan);
+    fan->SetEditInProgress(1);
+    GkTA<GkEdge*> edges(ctx);
+    fan->GetEdges(edges);
+    ASSERT_EQ(10u, edges.GetSize());
+    GkTA<GkFace*> faces(ctx);
+    fan->GetFaces(faces);
+    ASSERT_EQ(4u, faces.GetSize());
+    GkEdge* survivor = edges[1];
+    ASSERT_EQ(1000, fan->GlueEdgesGeneral(survivor, 1, 0.0, 1, edges[0]));
+    EXPECT_EQ(1000, fan->ValidatePointers());
+    fan->GetEdges(edges);
+    EXPECT_EQ(9u, edges.GetSize());
+
+    GkTA<GkEdgeuse*> uses(ctx);
+    survivor->GetEdgeuses(uses);
+    ASSERT_EQ(8u, uses.GetSize());
+    std::vector<int> order;
+    GkEdgeuse* use = uses[0];
+    for (int step = 0; step < 4; ++step) {
+        unsigned long at = 0;
+        ASSERT_TRUE(faces.FindElement(use->GetFace(), at));
+        order.push_back((int)at);
+        use = use->GetRadial()->GetMate();
+    }
+    EXPECT_EQ(uses[0], use);
+    int const turn = (order[1] - order[0] + 4) % 4;
+    ASSERT_TRUE(turn == 1 || turn == 3) << order[0] << " " << order[1] << " " << order[2] << " " << order[3];
+    for (int step = 1; step < 4; ++step)
+        EXPECT_EQ((order[step - 1] + turn) % 4, order[step]) << "flap " << step;
+    delete fan;
+}
