@@ -561,6 +561,8 @@ long GkCurveCache::BuildTree()
     }
     GkMemBlockMgr& nodes = m_pTree->GetNodeAllocator();
     nodes.Initialize(sizeof(GkTreeNode), 2 * n, context);
+    // Every node is constructed in place, which sets all its members.
+    nodes.SetClearBlocks(0);
     GkTA<GkTreeNode*> level(0, nullptr, 0), next(0, nullptr, 0);
     level.SetContext(context);
     next.SetContext(context);
