@@ -24,8 +24,9 @@ class GkCurveCache;
 class GkTree;
 
 // A span (an element of the cache's span storage, its Bezier record laid out
-// directly behind it) or an aux span (header only). Pool elements arrive
-// zero-filled and are never constructed: all-zero is the empty state.
+// directly behind it) or an aux span (header only). Pool elements are never
+// constructed: aux spans arrive zero-filled, all-zero being the empty state;
+// a span's header is cleared and its record copied in when it is output.
 struct GkBezierSpan {
     long m_lFirstSpan;
     unsigned long m_lLastSpan;

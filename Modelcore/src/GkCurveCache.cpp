@@ -11,6 +11,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -488,6 +489,12 @@ long GkCurveCache::OutputSegment(void* record, double dist, double chSq, double 
     GkBezierSpan* span = static_cast<GkBezierSpan*>(m_sSpans.GetNewElement());
     if (!span)
         return 1000;
+    // Span blocks come uncleared: most caches hold one or two spans, and
+    // clearing a block of 25 whole records cost more than cutting them. The
+    // header is cleared here, so that it reads the same whatever the copy
+    // below does; the record's arrays are read only up to the counts the
+    // copy sets.
+    std::memset(static_cast<void*>(span), 0, offsetof(GkBezierSpan, m_sBezier) + sizeof(qd_curve));
     long index = (long)GetSpanCount() - 1;
     span->m_lFirstSpan = index;
     span->m_lLastSpan = (unsigned long)index;
@@ -561,6 +568,8 @@ long GkCurveCache::BuildTree()
     }
     GkMemBlockMgr& nodes = m_pTree->GetNodeAllocator();
     nodes.Initialize(sizeof(GkTreeNode), 2 * n, context);
+    // Every node is constructed in place, which sets all its members.
+    nodes.SetClearBlocks(0);
     // Most curves have few spans: the two level lists start on the stack.
     GkTreeNode* levelBuffer[64];
     GkTreeNode* nextBuffer[64];
@@ -651,6 +660,7 @@ long GkCurveCache::Tessellate()
         }
         my_SetSizes(1);
         m_sSpans.Initialize((unsigned long)m_lSpanSize, 2, context);
+        m_sSpans.SetClearBlocks(0);
         OutputSegment(record, p[0].DistanceBetween(p[1]), 0.0, 0.0, GK_CONTINUITY_GAP, GK_CONTINUITY_GAP);
         if (m_bContinuities) {
             GkContinuityType overall = GK_CONTINUITY_NO_KNOT;
@@ -730,6 +740,7 @@ long GkCurveCache::Tessellate()
                 continue;
             my_SetSizes((unsigned long)record->degree);
             m_sSpans.Initialize((unsigned long)m_lSpanSize, 25, context);
+            m_sSpans.SetClearBlocks(0);
             for (my_cut_span& span : it->spans) {
                 qd_knotvector knots = {(int32_t)span.knots.size() - 1, span.knots.data()};
                 qd_cpolygon polygon = {(int32_t)span.points.size() - 1, span.points.data()};
@@ -797,6 +808,7 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
     stack.Initialize((unsigned long)m_lRecordSize, 25, context);
     unsigned long top = 0; // number of pieces on the split stack
     m_sSpans.Initialize((unsigned long)m_lSpanSize, 25, context);
+    m_sSpans.SetClearBlocks(0);
     qd_curve* scratch = my_new_bezier(segmentBlock, degree);
     if (!scratch) {
         GK_REPORT(1001);

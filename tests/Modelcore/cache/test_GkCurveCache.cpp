@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -329,4 +330,97 @@ TEST(CurveCache, EqualRecordsGetTheSpansAFreshCutGives)
     shift.Translate(GkVector3d(1, 2, 3));
     ASSERT_EQ(live.Transform(shift, nullptr), 1000);
     ExpectSameSpans(FreshSpans(ctx, *second, chord), alone);
+}
+
+namespace {
+
+// Leaves the heap's free blocks of every size up to 16 KB filled with the
+// byte, so that blocks handed out next hold it where nobody wrote.
+void DirtyFreeBlocks(unsigned char byte)
+{
+    std::vector<void*> blocks;
+    for (size_t size = 16; size <= 16384; size += 16) {
+        void* block = std::malloc(size);
+        if (!block)
+            continue;
+        std::memset(block, byte, size);
+        blocks.push_back(block);
+    }
+    for (void* block : blocks)
+        std::free(block);
+}
+
+} // namespace
+
+// Span and node blocks are not cleared before use: whatever the memory held,
+// a cut (fresh, or copied from an equal record's) holds only what it wrote.
+TEST(CurveCache, SpansCutIntoReusedMemoryHoldOnlyWhatTheCutWrote)
+{
+    GkContext ctx(100, 20, 20, 20);
+    std::unique_ptr<GkBSplineCurve> first(Spiral(ctx)), second(Spiral(ctx));
+    ASSERT_TRUE(first && second);
+    // Settings no other test uses, so that the first cut below is a fresh one.
+    const double chord = 0.0037;
+    DirtyFreeBlocks(0xA5);
+    GkCurveCache cut(*first, first->GetNaturalInterval(), 1, chord, 15.0, 0, 0, 1, 0, 0.0001);
+    cut.OnStack(&ctx);
+    ASSERT_EQ(cut.Tessellate(), 1000);
+    const unsigned long n = cut.GetSpanCount();
+    ASSERT_GE(n, 4u);
+    const std::vector<SpanBits> spans = ReadSpans(cut);
+    for (unsigned long i = 0; i < n; ++i) {
+        EXPECT_EQ(spans[i].codes[2], (int)i);
+        EXPECT_EQ(spans[i].codes[3], (int)i);
+        EXPECT_EQ(spans[i].knots.size(), 8u) << i;
+        EXPECT_EQ(spans[i].points.size(), 16u) << i;
+        if (i > 0) {
+            // Neighbours meet exactly, in parameter and in space.
+            EXPECT_EQ(spans[i].knots.front(), spans[i - 1].knots.back()) << i;
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(spans[i].points[c], spans[i - 1].points[12 + c]) << i;
+        }
+    }
+    EXPECT_EQ(spans.front().knots.front(), 0.0);
+    EXPECT_EQ(spans.back().knots.back(), 3.0);
+
+    // The tree: each leaf boxes its own span's control points, each inner
+    // node its children, and each span's own box holds its piece of curve.
+    GkTA<GkTreeNode*> nodes(ctx);
+    cut.GetTree()->GetAllTreeNodes(nodes);
+    ASSERT_GE(nodes.GetSize(), n);
+    for (unsigned long k = 0; k < nodes.GetSize(); ++k) {
+        const GkTreeNode* node = nodes[k];
+        EXPECT_EQ(node->m_pOwnerTree, cut.GetTree()) << k;
+        if (node->m_lKind == 1) {
+            const GkBezierSpan* span = static_cast<const GkBezierSpan*>(node->m_pObject);
+            const qd_curve* r = const_cast<GkBezierSpan*>(span)->GetBezierPtr();
+            GkExtent3d box;
+            for (int j = 0; j <= r->polygon->last; ++j)
+                box.AddPoint3d(gkcache_EuclideanPoint(r->polygon->points[j]));
+            EXPECT_EQ(std::memcmp(&box, &node->m_sBox, sizeof box), 0) << k;
+            EXPECT_EQ(node->m_pChild1, nullptr) << k;
+            EXPECT_EQ(node->m_pChild2, nullptr) << k;
+        } else if (node->m_pChild1 && node->m_pChild2) {
+            GkExtent3d both;
+            node->m_pChild1->m_sBox.Union(node->m_pChild2->m_sBox, both);
+            EXPECT_EQ(std::memcmp(&both, &node->m_sBox, sizeof both), 0) << k;
+            EXPECT_EQ(node->m_pChild1->m_pParent, node) << k;
+        }
+    }
+    for (unsigned long i = 0; i < n; ++i) {
+        GkBezierSpan* span = cut.GetAt(i);
+        const double* knots = span->GetBezierPtr()->knotvector->knots;
+        for (int s = 0; s <= 8; ++s) {
+            GkVector3d p;
+            ASSERT_EQ(first->EvaluatePoint(knots[0] + (knots[7] - knots[0]) * s / 8.0, p), 1000);
+            EXPECT_TRUE(span->GetPseudoBox()->ContainsPoint3d(p, 1e-9)) << i << " " << s;
+        }
+    }
+
+    // A copy of those spans into memory dirty in another way: the same bits.
+    DirtyFreeBlocks(0x5A);
+    GkCurveCache copied(*second, second->GetNaturalInterval(), 1, chord, 15.0, 0, 0, 1, 0, 0.0001);
+    copied.OnStack(&ctx);
+    ASSERT_EQ(copied.Tessellate(), 1000);
+    ExpectSameSpans(ReadSpans(copied), spans);
 }
