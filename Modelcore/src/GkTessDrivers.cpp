@@ -233,8 +233,13 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
         return patch ? cache->ComputeNetConstants(exact, box, patch, fu, fv, tu, tv)
                      : cache->ComputeNetConstants(exact, box, record, fu, fv, tu, tv);
     };
+    // The halves of a patch whose turning is measured here are mostly
+    // measured again (the bound below is for the halves of a patch well
+    // inside the limit): the split takes their turning with their boxes.
     auto measureAngles = [&]() -> long {
         anglesMeasured = 1;
+        if (patch && !approximated)
+            patch->m_bMeasureHalves = 3;
         return measure(nullptr, nullptr, &au, &av);
     };
     const GkExtent2d& S = cache->GetUVDomain();
@@ -472,6 +477,23 @@ long GkTessSrfCache::TestAgainstTolerances(GkTree* tree, GkTreeNode* node, int& 
     if (status != 1000) {
         GK_TESS_REPORT(status);
         return status;
+    }
+    // A half the face cannot reach is never tested: its turning is not
+    // measured with its boxes.
+    if (subdivide && m_bHasFaceBox && node->m_lKind == GK_PATCH_NODE) {
+        GkBezierPatch* patch = static_cast<GkBezierPatch*>(node->m_pObject);
+        if (patch->m_bMeasureHalves) {
+            const GkVector2d lo = patch->m_sUVBox.GetMin(), hi = patch->m_sUVBox.GetMax();
+            const int alongV = direction != 0;
+            const double mid = alongV ? (lo.y + hi.y) / 2.0 : (lo.x + hi.x) / 2.0;
+            const GkExtent2d low = alongV ? GkExtent2d(lo, GkVector2d(hi.x, mid)) : GkExtent2d(lo, GkVector2d(mid, hi.y));
+            const GkExtent2d high =
+                alongV ? GkExtent2d(GkVector2d(lo.x, mid), hi) : GkExtent2d(GkVector2d(mid, lo.y), hi);
+            if (low.AreDisjoint(m_sFaceBox))
+                patch->m_bMeasureHalves &= ~1;
+            if (high.AreDisjoint(m_sFaceBox))
+                patch->m_bMeasureHalves &= ~2;
+        }
     }
     return 1000;
 }
