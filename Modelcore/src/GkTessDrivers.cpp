@@ -573,10 +573,13 @@ long GkTessSrfCache::ImplantUVSegment(GkPolyEdge* segment)
     GkExtent2d box(A);
     box.AddPoint2d(B);
     box.ExpandAbsolute(tol);
-    // A long segment of a fine tree crosses a hundred cells and more.
+    // A long segment of a fine tree crosses a hundred cells and more. Only
+    // leaves take segments: the walk keeps them alone, in its own order (the
+    // children of a node tile its cell, so a box meeting any node meets a
+    // leaf).
     GkTreeNode* nodesBuffer[256];
     GkTA<GkTreeNode*> nodes(256, nodesBuffer, 0);
-    long status = FindUVNodes(box, nodes);
+    long status = FindUVNodes(box, nodes, 1);
     if (status != 1000) {
         GK_TESS_REPORT(status);
         return status;
@@ -697,7 +700,7 @@ long GkTessSrfCache::MarkFaceContainment()
         if (!leaf)
             break;
         GkPatchNodeData* record = my_node_record(leaf);
-        long status = FindUVNodes(record->m_sUVBox, touching);
+        long status = FindUVNodes(record->m_sUVBox, touching, 1);
         if (status != 1000) {
             GK_TESS_REPORT(status);
             return status;
