@@ -486,7 +486,8 @@ long GkTessSrfCache::TestAgainstTolerances(GkTree* tree, GkTreeNode* node, int& 
             const GkVector2d lo = patch->m_sUVBox.GetMin(), hi = patch->m_sUVBox.GetMax();
             const int alongV = direction != 0;
             const double mid = alongV ? (lo.y + hi.y) / 2.0 : (lo.x + hi.x) / 2.0;
-            const GkExtent2d low = alongV ? GkExtent2d(lo, GkVector2d(hi.x, mid)) : GkExtent2d(lo, GkVector2d(mid, hi.y));
+            const GkExtent2d low =
+                alongV ? GkExtent2d(lo, GkVector2d(hi.x, mid)) : GkExtent2d(lo, GkVector2d(mid, hi.y));
             const GkExtent2d high =
                 alongV ? GkExtent2d(GkVector2d(lo.x, mid), hi) : GkExtent2d(GkVector2d(mid, lo.y), hi);
             if (low.AreDisjoint(m_sFaceBox))
