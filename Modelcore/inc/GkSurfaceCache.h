@@ -101,6 +101,10 @@ struct GkBezierPatch : public GkPatchNodeData {
     // of an exact surface, where it is what the chord test would measure
     // (valid 0 otherwise, and for a net straight along every line).
     int m_bNetFlatnessValid;
+    // Set by a tolerance test that will measure the halves of this patch
+    // whatever their nets (bit 1 the low half, 2 the high one): their
+    // turning is measured with their boxes.
+    int m_bMeasureHalves;
     double m_aNetFlatness[2];
     // The thickness of the oriented box (its third interval's length), made
     // when first asked while the box itself is not made.
@@ -299,7 +303,7 @@ private:
     GkSurfaceCache& operator=(const GkSurfaceCache&) = delete;
 
     GkTreeNode* my_NewNode(GkTree* tree);
-    long my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch);
+    long my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, int withTurning = 0);
     // Whether halving a patch leaf further cannot bring it within tolerance.
     long my_split_is_futile(GkTreeNode* node, int& futile);
 };

@@ -199,8 +199,12 @@ long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d c
 // turning: decisive is then 1, unless that routine would go on to examine
 // the net's corners for a twist (a net straight along every line), which is
 // left to it. 1000 or the failing status of the box measures.
+// With a memo, a small net's turning is measured in the same pass and the
+// memo filled as my_compute_net_constants_memo would fill it (left as it
+// is for a net too large to be held).
 long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* extent, GkPseudoBox* box,
-                                       double& flatness_u, double& flatness_v, int& decisive);
+                                       double& flatness_u, double& flatness_v, int& decisive,
+                                       my_NetMeasureMemo* memo = nullptr);
 
 // 1 when my_compute_net_constants, asked for the turning of the net alone
 // (no surface object), would surely find both turnings below limit

@@ -7,6 +7,7 @@
 #include "GkExtent3d.h"
 #include "GkHermiteCurve.h"
 #include "GkPseudoBox.h"
+#include "gkgu_tsect.h"
 #include "my_nurbs.h"
 
 #include <cfloat>
@@ -15,6 +16,22 @@
 namespace {
 
 const double kPi = 3.141592653589793;
+
+// The chord height of the cubic Hermite step from P0 (tangent T0) to P1
+// (tangent T1), as GkHermiteCurve::ComputeChordHeight finds it, without
+// making the curve object: the same Bezier points and the same distances,
+// bit for bit, once for every step tried.
+double my_hermite_chord_height(const GkVector3d& P0, const GkVector3d& T0, const GkVector3d& P1, const GkVector3d& T1)
+{
+    const GkVector3d B1 = P0 + T0 / 3.0;
+    const GkVector3d B2 = P1 - T1 / 3.0;
+    if ((P0 - P1).LengthSquared() < 1e-24)
+        return (B1 - P0).Length() + (B2 - B1).Length() + (P1 - B2).Length();
+    double d1 = 0, d2 = 0, s = 0;
+    gkgu_SegmentPointDistance(P0, P1, B1, d1, s);
+    gkgu_SegmentPointDistance(P0, P1, B2, d2, s);
+    return d1 > d2 ? d1 : d2;
+}
 
 // Decides whether the step from S (point, derivative) to E over dt is too
 // long (1), acceptable (0) or could grow (2).
@@ -32,8 +49,7 @@ long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, d
         result = maxLength2 / 4.0 > d2 ? GK_TESS_STEP_LENGTHEN : GK_TESS_STEP_ACCEPT;
     }
     if (chordHeight > 1e-12) {
-        GkHermiteCurve h(P0, dt * D0, P1, dt * D1, 3);
-        const double c = h.ComputeChordHeight();
+        const double c = my_hermite_chord_height(P0, dt * D0, P1, dt * D1);
         if (c > chordHeight) {
             result = GK_TESS_STEP_SHORTEN;
             return 1000;
@@ -199,9 +215,13 @@ bool my_is_closed_whole(double dt, double a, double b, const GkVector3d& P0, con
 long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeight, double angleDegrees,
                                     double maxStepLength, GkTA<double>* parameters, GkTA<GkVector3d>* points) const
 {
-    const GkContext* ctx = GetContext();
-    GkTA<double> knots = ctx ? GkTA<double>(*ctx) : GkTA<double>(0, nullptr, 0);
-    GkTA<double> tests = ctx ? GkTA<double>(*ctx) : GkTA<double>(0, nullptr, 0);
+    // Every edge of a mesh comes through here: the knots and the test points
+    // of a step start on the stack, moving to the context's heap only for a
+    // curve of many spans.
+    double knotsBuffer[64], testsBuffer[64];
+    GkTA<double> knots(64, knotsBuffer, 0), tests(64, testsBuffer, 0);
+    knots.SetContext(GetContext());
+    tests.SetContext(GetContext());
     const double L2 = maxStepLength * maxStepLength;
     const double a = interval.GetMin(), b = interval.GetMax();
     GkVector3d S[2], E[2];
@@ -289,9 +309,13 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
                                         double maxStepLength, double minParameterStep, GkTA<double>* parameters,
                                         GkTA<GkVector3d>* points) const
 {
-    const GkContext* ctx = GetContext();
-    GkTA<double> knots = ctx ? GkTA<double>(*ctx) : GkTA<double>(0, nullptr, 0);
-    GkTA<double> tests = ctx ? GkTA<double>(*ctx) : GkTA<double>(0, nullptr, 0);
+    // Every edge of a mesh comes through here: the knots and the test points
+    // of a step start on the stack, moving to the context's heap only for a
+    // curve of many spans.
+    double knotsBuffer[64], testsBuffer[64];
+    GkTA<double> knots(64, knotsBuffer, 0), tests(64, testsBuffer, 0);
+    knots.SetContext(GetContext());
+    tests.SetContext(GetContext());
     const double L2 = maxStepLength * maxStepLength;
     const double a = interval.GetMin(), b = interval.GetMax();
     GkVector3d S[2], E[2];

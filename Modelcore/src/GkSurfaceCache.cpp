@@ -446,10 +446,11 @@ GkTreeNode* GkSurfaceCache::my_NewNode(GkTree* tree)
     return node;
 }
 
-long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch)
+long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, int withTurning)
 {
     patch->m_bPolarBoxValid = 0;
     patch->m_bNetFlatnessValid = 0;
+    patch->m_bMeasureHalves = 0;
     patch->m_bNetThicknessValid = 0;
     patch->m_sNetMeasures = my_NetMeasureMemo{};
     long status;
@@ -458,9 +459,12 @@ long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch)
         // it is measured while the net's points are at hand. The oriented
         // box is read only of nodes that are split further (and by
         // searches), and made when first asked (GetPseudoBox).
+        // A patch whose turning its test will measure gets it here too, from
+        // the same points (the memo's own measure, bit for bit).
         int decisive = 0;
         status = my_compute_net_boxes_and_flatness(patch->GetBezierPtr(), &node->m_sBox, nullptr,
-                                                   patch->m_aNetFlatness[0], patch->m_aNetFlatness[1], decisive);
+                                                   patch->m_aNetFlatness[0], patch->m_aNetFlatness[1], decisive,
+                                                   withTurning ? &patch->m_sNetMeasures : nullptr);
         patch->m_bNetFlatnessValid = status == 1000 && decisive;
         patch->m_bPseudoBoxValid = 0;
     } else {
@@ -1440,8 +1444,20 @@ long GkSurfaceCache::SubdivideNode(GkTreeNode* node, GkSurfParamType direction, 
             }
         }
     }
+    // The halves of a patch whose turning across the split is over the angle
+    // limit, or along it over twice the limit, are measured by a tess test
+    // that marked the patch (a half keeps about all of the one and half of
+    // the other): their turning comes with their boxes.
+    int withTurning = 0;
+    const GkBezierPatch* split = static_cast<const GkBezierPatch*>(parent);
+    if (split->m_bMeasureHalves && split->m_sNetMeasures.measured) {
+        const double limit = m_dAngleTolerance;
+        const double across = alongV ? split->m_sNetMeasures.turning_u : split->m_sNetMeasures.turning_v;
+        const double along = alongV ? split->m_sNetMeasures.turning_v : split->m_sNetMeasures.turning_u;
+        withTurning = !(across <= limit && along <= 2.0 * limit);
+    }
     for (int k = 0; k < 2; ++k) {
-        long status = my_SetPatchBoxes(children[k], patches[k]);
+        long status = my_SetPatchBoxes(children[k], patches[k], withTurning && (split->m_bMeasureHalves & (1 << k)));
         if (status != 1000)
             return status;
     }

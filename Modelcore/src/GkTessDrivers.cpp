@@ -233,8 +233,13 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
         return patch ? cache->ComputeNetConstants(exact, box, patch, fu, fv, tu, tv)
                      : cache->ComputeNetConstants(exact, box, record, fu, fv, tu, tv);
     };
+    // The halves of a patch whose turning is measured here are mostly
+    // measured again (the bound below is for the halves of a patch well
+    // inside the limit): the split takes their turning with their boxes.
     auto measureAngles = [&]() -> long {
         anglesMeasured = 1;
+        if (patch && !approximated)
+            patch->m_bMeasureHalves = 3;
         return measure(nullptr, nullptr, &au, &av);
     };
     const GkExtent2d& S = cache->GetUVDomain();
@@ -473,6 +478,24 @@ long GkTessSrfCache::TestAgainstTolerances(GkTree* tree, GkTreeNode* node, int& 
         GK_TESS_REPORT(status);
         return status;
     }
+    // A half the face cannot reach is never tested: its turning is not
+    // measured with its boxes.
+    if (subdivide && m_bHasFaceBox && node->m_lKind == GK_PATCH_NODE) {
+        GkBezierPatch* patch = static_cast<GkBezierPatch*>(node->m_pObject);
+        if (patch->m_bMeasureHalves) {
+            const GkVector2d lo = patch->m_sUVBox.GetMin(), hi = patch->m_sUVBox.GetMax();
+            const int alongV = direction != 0;
+            const double mid = alongV ? (lo.y + hi.y) / 2.0 : (lo.x + hi.x) / 2.0;
+            const GkExtent2d low =
+                alongV ? GkExtent2d(lo, GkVector2d(hi.x, mid)) : GkExtent2d(lo, GkVector2d(mid, hi.y));
+            const GkExtent2d high =
+                alongV ? GkExtent2d(GkVector2d(lo.x, mid), hi) : GkExtent2d(GkVector2d(mid, lo.y), hi);
+            if (low.AreDisjoint(m_sFaceBox))
+                patch->m_bMeasureHalves &= ~1;
+            if (high.AreDisjoint(m_sFaceBox))
+                patch->m_bMeasureHalves &= ~2;
+        }
+    }
     return 1000;
 }
 
@@ -551,10 +574,13 @@ long GkTessSrfCache::ImplantUVSegment(GkPolyEdge* segment)
     GkExtent2d box(A);
     box.AddPoint2d(B);
     box.ExpandAbsolute(tol);
-    // A long segment of a fine tree crosses a hundred cells and more.
+    // A long segment of a fine tree crosses a hundred cells and more. Only
+    // leaves take segments: the walk keeps them alone, in its own order (the
+    // children of a node tile its cell, so a box meeting any node meets a
+    // leaf).
     GkTreeNode* nodesBuffer[256];
     GkTA<GkTreeNode*> nodes(256, nodesBuffer, 0);
-    long status = FindUVNodes(box, nodes);
+    long status = FindUVNodes(box, nodes, 1);
     if (status != 1000) {
         GK_TESS_REPORT(status);
         return status;
@@ -675,7 +701,7 @@ long GkTessSrfCache::MarkFaceContainment()
         if (!leaf)
             break;
         GkPatchNodeData* record = my_node_record(leaf);
-        long status = FindUVNodes(record->m_sUVBox, touching);
+        long status = FindUVNodes(record->m_sUVBox, touching, 1);
         if (status != 1000) {
             GK_TESS_REPORT(status);
             return status;

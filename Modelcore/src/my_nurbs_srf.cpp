@@ -2150,7 +2150,8 @@ static void my_set_net_box_basis(const GkVector3d& p00, const GkVector3d& p10, c
 }
 
 long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* extent, GkPseudoBox* box,
-                                       double& flatness_u, double& flatness_v, int& decisive)
+                                       double& flatness_u, double& flatness_v, int& decisive,
+                                       my_NetMeasureMemo* memo)
 {
     decisive = 0;
     flatness_u = 0.0;
@@ -2182,8 +2183,11 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
                 box->AddPoint3d(small[k]);
         }
     }
-    MyMeasures mu = {true, false, 0.0, 0.0};
-    MyMeasures mv = {true, false, 0.0, 0.0};
+    // A line's flatness does not depend on whether its turning is measured
+    // too: the memo's scan, over the same points, in the same order.
+    bool const turning = memo != nullptr;
+    MyMeasures mu = {true, turning, 0.0, 0.0};
+    MyMeasures mv = {true, turning, 0.0, 0.0};
     for (long i = 0; i <= n; ++i) {
         GkVector3d const* line = small + i * (m + 1);
         my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
@@ -2192,6 +2196,13 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
         GkVector3d const* column = small + j;
         long const stride = m + 1;
         my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
+    }
+    if (memo) {
+        memo->flatness2_u = mu.flatness2;
+        memo->flatness2_v = mv.flatness2;
+        memo->turning_u = mu.turning;
+        memo->turning_v = mv.turning;
+        memo->measured = 1;
     }
     flatness_u = gkos_Sqrt(mu.flatness2);
     flatness_v = gkos_Sqrt(mv.flatness2);

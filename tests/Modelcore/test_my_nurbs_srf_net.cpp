@@ -291,6 +291,87 @@ TEST(MyNurbsSrfNet, OnePassMeasuresMatchTheSeparateOnes)
     }
 }
 
+// A patch's turning measured with its boxes fills the memo as the memo's
+// own measure does, to the bit, whatever the net: a pole (a row of one
+// point), a line closing on itself, a fold, steps shorter than the
+// degenerate length; every request answered from it is then a fresh
+// measure's, twist included. The boxes and flatness stay as without it; a
+// net too large to be held leaves the memo unmeasured.
+TEST(MyNurbsSrfNet, TurningMeasuredWithTheBoxesIsTheMemosOwn)
+{
+    const double w = std::cos(PI / 8.0);
+    std::vector<GkVector3d> arc, pole, closed, fold, tiny, twist, wide;
+    std::vector<double> weights;
+    for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= 2; ++j) {
+            const double a = PI / 8.0 * i, b = PI / 8.0 * j;
+            const double r = 3.0 + (j == 1 ? 1.0 / w : 1.0) * std::cos(b);
+            arc.push_back(GkVector3d(r * std::cos(a) / (i == 1 ? w : 1.0), r * std::sin(a) / (i == 1 ? w : 1.0),
+                                     std::sin(b) / (j == 1 ? w : 1.0)));
+            weights.push_back((i == 1 ? w : 1.0) * (j == 1 ? w : 1.0));
+            pole.push_back(i == 0 ? GkVector3d(0, 0, 1) : GkVector3d(i * std::cos(b), i * std::sin(b), 1.0 - i));
+            closed.push_back(GkVector3d(j == 1 ? 1.0 : 0.0, i, j == 1 ? 0.5 : 0.0));
+            fold.push_back(GkVector3d(j == 2 ? 0.2 : j, i + (j == 2 ? 0.1 : 0.0), 0.05 * i * j));
+            tiny.push_back(GkVector3d(i + (j == 1 ? 1e-9 : j), j == 1 ? 1e-9 : 0.3 * j, 0.0));
+        }
+    for (int i = 0; i <= 1; ++i)
+        for (int j = 0; j <= 1; ++j)
+            twist.push_back(GkVector3d(i, j, i * j));
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j)
+            wide.push_back(GkVector3d(i, j, 0.01 * i * j));
+    struct Case {
+        const char* name;
+        SurfacePtr net;
+        int held;
+    };
+    Case cases[] = {{"rational torus patch", Net(2, 2, arc, weights), 1},
+                    {"pole", Net(2, 2, pole), 1},
+                    {"closed lines", Net(2, 2, closed), 1},
+                    {"fold", Net(2, 2, fold), 1},
+                    {"degenerate steps", Net(2, 2, tiny), 1},
+                    {"twisted bilinear", Net(1, 1, twist), 1},
+                    {"straight grid", Grid(3, 2), 1},
+                    {"nine by nine, too large", Net(8, 8, wide), 0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qd_surface* s = c.net.get();
+        GkExtent3d plain, with;
+        double fu = -1.0, fv = -1.0, gu = -2.0, gv = -2.0;
+        int decisive = -1, decisiveWith = -2;
+        my_NetMeasureMemo boxes{};
+        ASSERT_EQ(1000, my_compute_net_boxes_and_flatness(s, &plain, nullptr, fu, fv, decisive));
+        ASSERT_EQ(1000, my_compute_net_boxes_and_flatness(s, &with, nullptr, gu, gv, decisiveWith, &boxes));
+        EXPECT_EQ(decisive, decisiveWith);
+        EXPECT_EQ(fu, gu);
+        EXPECT_EQ(fv, gv);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(plain.GetMin()[k], with.GetMin()[k]);
+            EXPECT_EQ(plain.GetMax()[k], with.GetMax()[k]);
+        }
+        EXPECT_EQ(c.held, boxes.measured);
+        if (!c.held)
+            continue;
+        my_NetMeasureMemo own{};
+        Measures m;
+        int twisted = 0;
+        ASSERT_EQ(1000, my_compute_net_constants_memo(nullptr, nullptr, s, &own, &m.fu, &m.fv, &m.tu, &m.tv, twisted));
+        EXPECT_EQ(own.flatness2_u, boxes.flatness2_u);
+        EXPECT_EQ(own.flatness2_v, boxes.flatness2_v);
+        EXPECT_EQ(own.turning_u, boxes.turning_u);
+        EXPECT_EQ(own.turning_v, boxes.turning_v);
+        Measures kept;
+        int keptTwisted = 0;
+        ASSERT_EQ(1000, my_compute_net_constants_memo(nullptr, nullptr, s, &boxes, &kept.fu, &kept.fv, &kept.tu,
+                                                      &kept.tv, keptTwisted));
+        EXPECT_EQ(m.fu, kept.fu);
+        EXPECT_EQ(m.fv, kept.fv);
+        EXPECT_EQ(m.tu, kept.tu);
+        EXPECT_EQ(m.tv, kept.tv);
+        EXPECT_EQ(twisted, keptTwisted);
+    }
+}
+
 TEST(MyNurbsSrfNet, PlanarBilinearNetIsFlatAndNotTwisted)
 {
     SurfacePtr s = Grid(1, 1);

@@ -8,6 +8,7 @@
 #include "GkSurfaceCache.h"
 #include "GkTess.h"
 #include "GkVertex.h"
+#include "my_nurbs_srf.h"
 #include "support/GkSlotIndex.h"
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
@@ -206,4 +207,69 @@ TEST(TessSurfaceCache, CellsBeyondTheFaceBoxAreNotCut)
     ASSERT_GT(meeting(whole).size(), 4u);
     EXPECT_EQ(meeting(whole), meeting(cut));
     EXPECT_LT(4 * cut.size(), whole.size());
+}
+
+// Every patch of a face's tree whose net turning is kept, whether its test
+// measured it or its parent's split took it with its boxes, keeps what a
+// fresh measure of its net gives, to the bit; halves are taken so, and none
+// beyond the face's box.
+TEST(TessSurfaceCache, KeptNetTurningIsAFreshMeasureOfThePatch)
+{
+    GkContext context(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> torus(gktest::bsplineTorus(context, 3));
+    GkTA<GkFace*> faces(context);
+    torus->GetFaces(faces);
+    ASSERT_GT(faces.GetSize(), 0u);
+    // A chord loose enough for the angle to decide the splits.
+    GkSurfaceTessDriver driver(0.5, 15.0, 0.0, 0.0, 0.001, 0.0);
+    GkExtent2d const box(GkVector2d(0.1, 0.2), GkVector2d(0.3, 0.35));
+    for (int boxed = 0; boxed < 2; ++boxed) {
+        SCOPED_TRACE(boxed);
+        std::unique_ptr<GkTessSrfCache> cache(new (context) GkTessSrfCache(
+            faces[0], nullptr, &driver, 0.5, 15.0 * 3.14159265358979323846 / 180.0, 0.0, 0.0, 0.001, 0.0));
+        if (boxed)
+            cache->SetFaceBox(box);
+        ASSERT_EQ(1000, cache->BuildTree());
+        ASSERT_NE(nullptr, cache->GetTree());
+        std::vector<GkTreeNode*> stack(1, cache->GetTree()->GetTopNode());
+        unsigned long kept = 0, taken = 0, keptOutside = 0;
+        while (!stack.empty()) {
+            GkTreeNode* node = stack.back();
+            stack.pop_back();
+            ASSERT_NE(nullptr, node);
+            if (node->m_pChild1) {
+                stack.push_back(node->m_pChild1);
+                stack.push_back(node->m_pChild2);
+            }
+            if (node->m_lKind != GK_PATCH_NODE)
+                continue;
+            GkBezierPatch* patch = static_cast<GkBezierPatch*>(node->m_pObject);
+            my_NetMeasureMemo const& memo = patch->m_sNetMeasures;
+            if (!memo.measured)
+                continue;
+            ++kept;
+            GkTreeNode* up = node->m_pParent;
+            if (up && up->m_lKind == GK_PATCH_NODE &&
+                (static_cast<GkBezierPatch*>(up->m_pObject)->m_bMeasureHalves & (up->m_pChild1 == node ? 1 : 2)))
+                ++taken;
+            if (boxed && patch->m_sUVBox.AreDisjoint(box))
+                ++keptOutside;
+            my_NetMeasureMemo fresh{};
+            double fu = 0, fv = 0, tu = 0, tv = 0;
+            int twisted = 0;
+            ASSERT_EQ(1000, my_compute_net_constants_memo(nullptr, nullptr, patch->GetBezierPtr(), &fresh, &fu, &fv,
+                                                          &tu, &tv, twisted));
+            EXPECT_EQ(fresh.flatness2_u, memo.flatness2_u);
+            EXPECT_EQ(fresh.flatness2_v, memo.flatness2_v);
+            EXPECT_EQ(fresh.turning_u, memo.turning_u);
+            EXPECT_EQ(fresh.turning_v, memo.turning_v);
+            if (patch->m_bNetFlatnessValid) {
+                EXPECT_EQ(fu, patch->m_aNetFlatness[0]);
+                EXPECT_EQ(fv, patch->m_aNetFlatness[1]);
+            }
+        }
+        EXPECT_GT(kept, 4u);
+        EXPECT_GT(taken, 2u);
+        EXPECT_EQ(0u, keptOutside);
+    }
 }
