@@ -2487,6 +2487,10 @@ long GkFlatQuadricRun::Collapse()
 
 long GkFlatQuadricRun::WriteBack()
 {
+    // A run that failed while it gathered the quadrics has changed nothing
+    // and has not yet taken the faces' states.
+    if (m_State.size() != m_FaceOf.size())
+        m_State.assign(m_FaceOf.size(), kCached);
     const size_t nh = m_Half.size();
     for (size_t h = 0; h < nh; ++h) {
         GkPolyEdge* e = m_EdgeOf[h];
@@ -2514,9 +2518,12 @@ long GkFlatQuadricRun::WriteBack()
     long result = 1000;
     // In the model's order rather than the collapses': the records were
     // made in that order, and releasing them so walks their memory once.
-    std::sort(m_Deleted.begin(), m_Deleted.end());
-    for (size_t i = 0; i < m_Deleted.size(); ++i) {
-        const long status = m_pBrep->DeletePolyFace(m_FaceOf[m_Deleted[i]]);
+    // Each deleted face is marked so exactly once, so the walk over the
+    // marks is that order without sorting the collapses' list.
+    for (size_t f = 0; f < m_FaceOf.size(); ++f) {
+        if (m_State[f] != kDeleted)
+            continue;
+        const long status = m_pBrep->DeletePolyFace(m_FaceOf[f]);
         if (status != 1000 && result == 1000)
             result = status;
     }
