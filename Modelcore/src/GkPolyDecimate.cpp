@@ -1870,7 +1870,6 @@ private:
     std::vector<unsigned char> m_Hard; // the edge's long value marks it hard
     std::vector<unsigned char> m_State;
     std::vector<GkVector3d> m_Normal;
-    std::vector<int> m_Deleted; // the faces the collapses deleted
     std::vector<my_ring> m_Rings;
     unsigned long m_lCounted = 0;
     // Per vertex, the stamp of the last link test that found it next to
@@ -2330,7 +2329,6 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
             Detach(h);
         }
         m_State[f] = kDeleted;
-        m_Deleted.push_back(f);
     }
     int survivor = -1;
     if (sKeeps && eKeeps) {
