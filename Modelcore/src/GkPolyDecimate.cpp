@@ -13,6 +13,8 @@
 #include "gkos_math.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -1551,8 +1553,7 @@ public:
             total = total && entry.key == entry.key;
         m_bTotal = total;
         if (total) {
-            std::sort(m_Sorted.begin(), m_Sorted.end(),
-                      [](const my_flat_entry& a, const my_flat_entry& b) { return b < a; });
+            SortFilling();
             return;
         }
         for (const my_flat_entry& entry : m_Sorted) {
@@ -1579,6 +1580,54 @@ public:
 private:
     // a is taken before b.
     static bool Before(const my_flat_entry& a, const my_flat_entry& b) { return b < a; }
+    // The bits of a key as an unsigned number in the keys' order; the two
+    // zeros are equal keys and get the same bits.
+    static uint64_t KeyBits(double key)
+    {
+        if (key == 0.0)
+            key = 0.0;
+        uint64_t u;
+        std::memcpy(&u, &key, sizeof u);
+        return (u >> 63) ? ~u : (u | 0x8000000000000000ULL);
+    }
+    // The first filling in taking order. Its orders rise with the place in
+    // the list, so that a stable sort by key alone is the sort by key and
+    // then order; a radix sort of the key bits is stable and reads the
+    // list a few times straight through instead of comparing its entries
+    // some twenty times each.
+    void SortFilling()
+    {
+        const size_t n = m_Sorted.size();
+        if (n < 256) {
+            std::sort(m_Sorted.begin(), m_Sorted.end(),
+                      [](const my_flat_entry& a, const my_flat_entry& b) { return b < a; });
+            return;
+        }
+        const int kBits = 11, kDigits = 6;
+        const size_t kBuckets = size_t(1) << kBits;
+        std::vector<uint32_t> counts(kDigits * kBuckets, 0u);
+        for (const my_flat_entry& entry : m_Sorted) {
+            const uint64_t bits = KeyBits(entry.key);
+            for (int d = 0; d < kDigits; ++d)
+                ++counts[d * kBuckets + ((bits >> (d * kBits)) & (kBuckets - 1))];
+        }
+        std::vector<my_flat_entry> other(n);
+        for (int d = 0; d < kDigits; ++d) {
+            uint32_t* count = &counts[d * kBuckets];
+            // A digit all keys share leaves the order as it is.
+            if (count[(KeyBits(m_Sorted[0].key) >> (d * kBits)) & (kBuckets - 1)] == n)
+                continue;
+            uint32_t sum = 0;
+            for (size_t b = 0; b < kBuckets; ++b) {
+                const uint32_t c = count[b];
+                count[b] = sum;
+                sum += c;
+            }
+            for (const my_flat_entry& entry : m_Sorted)
+                other[count[(KeyBits(entry.key) >> (d * kBits)) & (kBuckets - 1)]++] = entry;
+            m_Sorted.swap(other);
+        }
+    }
     void Push(const my_flat_entry& entry)
     {
         size_t i = m_Heap.size();
@@ -1664,9 +1713,12 @@ private:
         int first;
     };
 
-    static int Next(int h) { return h % 3 == 2 ? h - 2 : h + 1; }
-    static int Prev(int h) { return h % 3 == 0 ? h + 2 : h - 1; }
-    static int FaceOf(int h) { return h / 3; }
+    // Half-edge numbers are never negative where these are asked; unsigned
+    // division by three is a multiply and a shift, the signed one needs
+    // its sign mended on top, and the walks ask for it at every step.
+    static int Next(int h) { return (unsigned)h % 3u == 2u ? h - 2 : h + 1; }
+    static int Prev(int h) { return (unsigned)h % 3u == 0u ? h + 2 : h - 1; }
+    static int FaceOf(int h) { return (int)((unsigned)h / 3u); }
     int End(int h) const { return m_Half[Next(h)].v; }
     bool Lamina(int h) const { return m_Half[h].radNext == h; }
     int Radial(int h) const { return m_Half[h].radNext != h ? m_Half[h].radNext : -1; }
@@ -1818,9 +1870,12 @@ private:
     std::vector<unsigned char> m_Hard; // the edge's long value marks it hard
     std::vector<unsigned char> m_State;
     std::vector<GkVector3d> m_Normal;
-    std::vector<int> m_Deleted; // the faces the collapses deleted
     std::vector<my_ring> m_Rings;
     unsigned long m_lCounted = 0;
+    // Per vertex, the stamp of the last link test that found it next to
+    // the far end of its edge.
+    std::vector<unsigned> m_Mark;
+    unsigned m_lStamp = 0;
 
     // The collapse's working lists.
     ShortList<int> m_B, m_F;
@@ -2151,9 +2206,23 @@ void GkFlatQuadricRun::FarSides(int v, ShortList<std::pair<int, int>>& sides) co
 
 bool GkFlatQuadricRun::BreaksLink(int s, int e)
 {
-    ShortList<int> ns, ne, corners;
+    // The vertices next to e are stamped, so that each one next to s is
+    // looked up once instead of against every one next to e.
+    if (++m_lStamp == 0) {
+        std::fill(m_Mark.begin(), m_Mark.end(), 0u);
+        m_lStamp = 1;
+    }
+    const unsigned stamp = m_lStamp;
+    bool eOpen = false;
+    ForOutgoing(e, [&](int x) {
+        m_Mark[End(x)] = stamp;
+        eOpen = eOpen || Lamina(x);
+        const int p = Prev(x);
+        m_Mark[m_Half[p].v] = stamp;
+        eOpen = eOpen || Lamina(p);
+    });
+    ShortList<int> ns, corners;
     const bool sOpen = Neighbours(s, ns);
-    const bool eOpen = Neighbours(e, ne);
     bool lamina = false;
     for (size_t i = 0; i < m_B.size(); ++i)
         lamina = lamina || Lamina(m_B[i]);
@@ -2167,10 +2236,12 @@ bool GkFlatQuadricRun::BreaksLink(int s, int e)
                 corners.push_back(v);
         }
     }
-    if (my_share(ns, ne, [&](int v) {
-            return v != s && v != e && std::find(corners.begin(), corners.end(), v) == corners.end();
-        }))
-        return true;
+    for (size_t i = 0; i < ns.size(); ++i) {
+        const int v = ns[i];
+        if (m_Mark[v] == stamp && v != s && v != e &&
+            std::find(corners.begin(), corners.end(), v) == corners.end())
+            return true;
+    }
     ShortList<std::pair<int, int>> ss, se;
     FarSides(s, ss);
     FarSides(e, se);
@@ -2258,7 +2329,6 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
             Detach(h);
         }
         m_State[f] = kDeleted;
-        m_Deleted.push_back(f);
     }
     int survivor = -1;
     if (sKeeps && eKeeps) {
@@ -2304,6 +2374,7 @@ long GkFlatQuadricRun::Collapse()
     // Quadrics from the face planes and the constraint planes of open,
     // hard and silhouette edges, in the order the model's walk adds them.
     m_Quadric.assign(m_Vert.size(), my_quadric());
+    m_Mark.assign(m_Vert.size(), 0u);
     std::vector<unsigned char> has(m_Vert.size(), 0);
     auto count = [&](int v) {
         if (!has[v]) {
@@ -2487,6 +2558,10 @@ long GkFlatQuadricRun::Collapse()
 
 long GkFlatQuadricRun::WriteBack()
 {
+    // A run that failed while it gathered the quadrics has changed nothing
+    // and has not yet taken the faces' states.
+    if (m_State.size() != m_FaceOf.size())
+        m_State.assign(m_FaceOf.size(), kCached);
     const size_t nh = m_Half.size();
     for (size_t h = 0; h < nh; ++h) {
         GkPolyEdge* e = m_EdgeOf[h];
@@ -2514,9 +2589,12 @@ long GkFlatQuadricRun::WriteBack()
     long result = 1000;
     // In the model's order rather than the collapses': the records were
     // made in that order, and releasing them so walks their memory once.
-    std::sort(m_Deleted.begin(), m_Deleted.end());
-    for (size_t i = 0; i < m_Deleted.size(); ++i) {
-        const long status = m_pBrep->DeletePolyFace(m_FaceOf[m_Deleted[i]]);
+    // Each deleted face is marked so exactly once, so the walk over the
+    // marks is that order without sorting the collapses' list.
+    for (size_t f = 0; f < m_FaceOf.size(); ++f) {
+        if (m_State[f] != kDeleted)
+            continue;
+        const long status = m_pBrep->DeletePolyFace(m_FaceOf[f]);
         if (status != 1000 && result == 1000)
             result = status;
     }

@@ -225,3 +225,26 @@ TEST_F(QuadricDecimation, TheCallersEdgeScratchSurvivesARun)
     EXPECT_GT(kept, 0u);
     EXPECT_EQ(1000, brep->ValidatePointers());
 }
+
+// An open border edge of no length has no direction for its constraint
+// plane: the run reports that and returns it, and the model it hands back
+// is the one it was given, links and all.
+TEST_F(QuadricDecimation, AnOpenEdgeOfNoLengthFailsTheRunAndLeavesTheModel)
+{
+    NewBrep();
+    BuildGluedSolid(PolySolid{"sheet",
+                              {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                              {{0, 1, 2}, {0, 2, 3}}});
+    const unsigned long V = CountVertices();
+    const long validBefore = brep->ValidatePointers();
+    GkPolyDecimate decimator(brep, 0.5, 0.0, 0, 30.0, 1.0, 0.5);
+    ReportCapture capture;
+    const long status = decimator.DoQuadricDecimation(nullptr, 1);
+    EXPECT_NE(1000, status);
+    EXPECT_GE(capture.Count(status), 1);
+    EXPECT_EQ(V, CountVertices());
+    EXPECT_EQ(validBefore, brep->ValidatePointers());
+    EXPECT_TRUE(AllTriangles());
+    EXPECT_EQ(0u, CountAttributes(GK_QUADRIC_VERTEX_ATTR_ID));
+    EXPECT_EQ(0u, CountAttributes(GK_QUADRIC_EDGE_ATTR_ID));
+}
