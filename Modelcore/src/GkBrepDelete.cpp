@@ -18,8 +18,10 @@
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -93,6 +95,96 @@ public:
 private:
     std::unordered_set<void const*> m_sUses;
 };
+
+// Whether a walk of the shell from the first vertex reaches every other
+// vertex of the list that is not a shell vertex, searched outward from the
+// first vertex and stopped as soon as all of them are found. The steps are
+// those of the shell walk: a vertexuse in the shell leads to the far end of
+// its edgeuse when the mate lies in the shell, to the vertices of its
+// faceuse's loops (once per face) and to every use in the shell of its own
+// vertex. What such a search reaches, the full walk reaches, so a 1 lets a
+// face deleted from a large shell skip the walk over the whole shell; a 0
+// (or anything malformed) proves nothing and the full walk decides.
+int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& vertices)
+{
+    GkContext const& context = *start->GetContext();
+    if (start->IsShellVertex())
+        return 0;
+    // The vertices still to be found, sorted for lookup.
+    std::vector<GkVertex const*> targets;
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        if (vertices[i] != start && !vertices[i]->IsShellVertex())
+            targets.push_back(vertices[i]);
+    std::sort(targets.begin(), targets.end());
+    targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+    unsigned long wanted = targets.size();
+    if (!wanted)
+        return 0; // nothing to search for: the walk answers as before
+    start->NewMark();
+    GkVertex* qbuf[256];
+    GkTA<GkVertex*> queue(256, qbuf, 0);
+    GkTA<GkVertexuse*> uses(context);
+    GkTA<GkLoopuse*> loopuses(context);
+    GkTA<GkVertexuse*> around(context);
+    // The walk starts from a use of the first vertex in the shell.
+    int inShell = 0;
+    start->GetVertexuses(uses);
+    for (unsigned long i = 0; i < uses.GetSize() && !inShell; ++i)
+        inShell = uses[i] && uses[i]->GetShell() == shell;
+    if (!inShell)
+        return 0;
+    start->Mark();
+    queue.Add(start);
+    auto reach = [&](GkVertex* w) {
+        if (w && !w->IsMarked()) {
+            w->Mark();
+            queue.Add(w);
+            if (std::binary_search(targets.begin(), targets.end(), static_cast<GkVertex const*>(w)))
+                --wanted;
+        }
+    };
+    for (unsigned long q = 0; q < queue.GetSize() && wanted; ++q) {
+        uses.ReSet();
+        queue[q]->GetVertexuses(uses);
+        for (unsigned long i = 0; i < uses.GetSize() && wanted; ++i) {
+            GkVertexuse* vu = uses[i];
+            if (!vu || vu->GetShell() != shell)
+                continue;
+            GkFaceuse* noted = nullptr;
+            if (vu->IsEdgeVertexuse()) {
+                GkEdgeuse* eu = vu->GetEdgeuse();
+                GkEdgeuse* mate = eu ? eu->GetMate() : nullptr;
+                if (!mate)
+                    return 0;
+                if (mate->GetShell() == shell) {
+                    GkVertexuse* far = mate->GetVertexuse();
+                    if (!far)
+                        return 0;
+                    reach(far->GetVertex());
+                }
+                if (eu->IsLoopEdgeuse())
+                    noted = vu->GetFaceuse();
+            } else if (vu->IsLoopVertexuse()) {
+                noted = vu->GetFaceuse();
+            }
+            GkFace* face = noted ? noted->GetFace() : nullptr;
+            if (!noted || noted->IsMarked() || !face || face->IsMarked())
+                continue;
+            noted->Mark();
+            face->Mark();
+            loopuses.ReSet();
+            noted->GetLoopuses(loopuses);
+            for (unsigned long l = 0; l < loopuses.GetSize() && wanted; ++l) {
+                around.ReSet();
+                loopuses[l]->GetVertexuses(around);
+                for (unsigned long k = 0; k < around.GetSize(); ++k)
+                    if (around[k] && around[k]->GetShell() == shell)
+                        reach(around[k]->GetVertex());
+            }
+        }
+    }
+    return wanted == 0;
+}
 
 int my_reached(GkVertex* vertex, GkTA<GkEdgeuse*> const& edgeuses, GkTA<GkFaceuse*> const& faceuses)
 {
@@ -673,11 +765,11 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
             GkTopologyTraverser traverser;
             GkTA<GkEdgeuse*> edgeuses(context);
             GkTA<GkFaceuse*> faceuses(context);
-            status = traverser.ShellTraversal(vertices[0], keep, &edgeuses, &faceuses);
-            if (status != 1000)
-                GKBREP_FAIL(status);
             int whole = 1;
-            {
+            if (!my_reaches_nearby(vertices[0], keep, vertices)) {
+                status = traverser.ShellTraversal(vertices[0], keep, &edgeuses, &faceuses);
+                if (status != 1000)
+                    GKBREP_FAIL(status);
                 ReachedUses reached;
                 reached.Add(edgeuses, faceuses);
                 for (unsigned long i = 0; i < vertices.GetSize() && whole; ++i)

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace gktest;
@@ -237,6 +238,53 @@ TEST_F(BrepDelete, LaminaFaceLeavesWireEdgesToTheCaller)
     shells[0]->SetShellType(GK_TYPE_EDGEUSE); // the caller's repair
     shells[0]->SetContentHead(edges[0]->GetPrimaryEdgeuse());
     delete sheet;
+}
+
+// Faces deleted one by one from the middle column of a 5 x 5 sheet: every
+// corner of a deleted face stays joined to the others, through the faces
+// around it or, at the sheet's border, through the lamina edges it leaves as
+// wires, however far round; the shell stays one.
+TEST_F(BrepDelete, FaceDeletionKeepsTheShellWhileItsCornersStayJoined)
+{
+    TopoImageSpec spec = QuadSheetSpec(ctx, 5);
+    GkBrep* sheet = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, sheet);
+    sheet->SetEditInProgress(1);
+    GkTA<GkFace*> faces(ctx);
+    sheet->GetFaces(faces);
+    ASSERT_EQ(25u, faces.GetSize());
+    int const order[][2] = {{2, 2}, {2, 1}, {2, 3}, {2, 0}, {2, 4}, {0, 0}, {4, 2}, {3, 2}};
+    unsigned long left = 25;
+    for (auto const& at : order) {
+        SCOPED_TRACE(::testing::Message() << "face " << at[0] << ", " << at[1]);
+        ASSERT_EQ(1000, sheet->DeleteFace(faces[at[1] * 5 + at[0]]));
+        --left;
+        EXPECT_EQ(1000, sheet->ValidatePointers());
+        GkTA<GkShell*> shells(ctx);
+        sheet->GetShells(shells);
+        ASSERT_EQ(1u, shells.GetSize());
+        GkTA<GkFace*> held(ctx);
+        shells[0]->GetFaces(held);
+        EXPECT_EQ(left, held.GetSize());
+    }
+    delete sheet;
+}
+
+// A plate with a hole deleted: its two loops become wire rings that nothing
+// joins any more, one shell each.
+TEST_F(BrepDelete, FaceDeletionSplitsTheShellIntoItsUnjoinedLoops)
+{
+    TopoImageSpec spec = FaceWithHoleSpec(ctx);
+    GkBrep* plate = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, plate);
+    plate->SetEditInProgress(1);
+    ASSERT_EQ(1000, plate->ValidateCounts(1, 8, 8, 0, 8, 0, 1, 1));
+    GkTA<GkFace*> faces(ctx);
+    plate->GetFaces(faces);
+    ASSERT_EQ(1000, plate->DeleteFace(faces[0]));
+    EXPECT_EQ(1000, plate->ValidatePointers());
+    EXPECT_EQ(1000, plate->ValidateCounts(0, 8, 8, 8, 0, 0, 1, 2));
+    delete plate;
 }
 
 } // namespace
