@@ -43,23 +43,41 @@ long my_largest_plane_distance(const GkPolyFace* face, const GkVector3d& point, 
     return 1000;
 }
 
-// The points of the face's other loops, ordered along the axis of their
-// widest spread, so that a source's nearest points are found by walking out
-// from its place in that order instead of measuring every pair. Faces with
-// many holes made the pair search quadratic in their vertices, once per hole.
+// The points of the face's other loops, filed by square cells over the two
+// axes of their widest spread, so that a source's nearest points are found
+// by visiting the cells around it ring by ring instead of measuring every
+// pair. Faces with many holes made the pair search quadratic in their
+// vertices, once per hole; an order along one axis still measured every
+// point of a row of holes lying across that axis.
 struct my_PairIndex {
     const GkTA<GkPolyVertex*>* others = nullptr;
     std::vector<GkVector3d> at;
-    std::vector<unsigned long> order; // indices into others, by key
-    std::vector<double> key;          // the coordinate on the axis, in order
-    std::vector<GkVector3d> inOrder;  // the points, in order
-    int axis = 0;
-    bool sorted = false; // false: few pairs or points not finite, every pair is measured
+    std::vector<unsigned long> start;  // per cell, its first place in item (one more entry at the end)
+    std::vector<unsigned long> item;   // indices into others, by cell
+    std::vector<GkVector3d> inCells;   // the points, by cell
+    int axis[2] = {0, 1};
+    double low[2] = {0.0, 0.0};
+    double scale = 0.0;     // cells per unit length
+    double side = 0.0;      // a cell's side, as the filing measures it
+    unsigned long cells[2] = {1, 1};
+    bool indexed = false; // false: few pairs or points not finite, every pair is measured
 };
 
 double my_coordinate(const GkVector3d& p, int axis)
 {
     return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+}
+
+// The cell column (k = 0) or row (k = 1) of a coordinate, the outermost one
+// beyond the grid: monotonic in the value.
+unsigned long my_cell_of(const my_PairIndex& index, int k, double value)
+{
+    const double t = (value - index.low[k]) * index.scale;
+    if (!(t > 0.0))
+        return 0;
+    if (t >= (double)(index.cells[k] - 1))
+        return index.cells[k] - 1;
+    return (unsigned long)t;
 }
 
 void my_index_pairs(const GkTA<GkPolyVertex*>& others, unsigned long sources, my_PairIndex& index)
@@ -80,25 +98,57 @@ void my_index_pairs(const GkTA<GkPolyVertex*>& others, unsigned long sources, my
         low.Set(p.x < low.x ? p.x : low.x, p.y < low.y ? p.y : low.y, p.z < low.z ? p.z : low.z);
         high.Set(p.x > high.x ? p.x : high.x, p.y > high.y ? p.y : high.y, p.z > high.z ? p.z : high.z);
     }
-    // For a few sources every pair costs less than the ordering.
-    index.sorted = finite && count >= 32 && sources >= 8;
-    if (!index.sorted)
+    // For a few sources every pair costs less than the filing.
+    index.indexed = finite && count >= 32 && sources >= 8;
+    if (!index.indexed)
         return;
     const GkVector3d spread = high - low;
-    index.axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
-    index.order.resize(count);
-    for (unsigned long k = 0; k < count; ++k)
-        index.order[k] = k;
-    const int axis = index.axis;
-    const std::vector<GkVector3d>& at = index.at;
-    std::sort(index.order.begin(), index.order.end(), [&at, axis](unsigned long a, unsigned long b) {
-        return my_coordinate(at[a], axis) < my_coordinate(at[b], axis);
-    });
-    index.key.resize(count);
-    index.inOrder.resize(count);
+    // The axis of the least spread is left out: a point's distance is at
+    // least its distance over the other two.
+    const int least = spread.z <= spread.x && spread.z <= spread.y ? 2 : spread.y <= spread.x ? 1 : 0;
+    index.axis[0] = least == 0 ? 1 : 0;
+    index.axis[1] = least == 2 ? 1 : 2;
+    double extent[2];
+    for (int k = 0; k < 2; ++k) {
+        index.low[k] = my_coordinate(low, index.axis[k]);
+        extent[k] = my_coordinate(spread, index.axis[k]);
+    }
+    // About one cell a point, square, at most 1024 a side.
+    const double largest = extent[0] > extent[1] ? extent[0] : extent[1];
+    double side = extent[0] > 0.0 && extent[1] > 0.0 ? std::sqrt(extent[0] * extent[1] / (double)count)
+                                                     : largest / (double)count;
+    if (side < largest / 1024.0)
+        side = largest / 1024.0;
+    if (!(side > 0.0) || !std::isfinite(1.0 / side)) {
+        index.cells[0] = index.cells[1] = 1;
+        index.scale = 0.0;
+        index.side = 0.0;
+    } else {
+        index.scale = 1.0 / side;
+        index.side = side;
+        for (int k = 0; k < 2; ++k) {
+            const double t = extent[k] * index.scale;
+            index.cells[k] = t < 1023.0 ? (unsigned long)t + 1 : 1024;
+        }
+    }
+    const unsigned long total = index.cells[0] * index.cells[1];
+    std::vector<unsigned long> cellOf(count);
+    index.start.assign(total + 1, 0);
     for (unsigned long k = 0; k < count; ++k) {
-        index.inOrder[k] = at[index.order[k]];
-        index.key[k] = my_coordinate(index.inOrder[k], axis);
+        const GkVector3d& p = index.at[k];
+        cellOf[k] = my_cell_of(index, 0, my_coordinate(p, index.axis[0])) * index.cells[1] +
+                    my_cell_of(index, 1, my_coordinate(p, index.axis[1]));
+        ++index.start[cellOf[k] + 1];
+    }
+    for (unsigned long c = 0; c < total; ++c)
+        index.start[c + 1] += index.start[c];
+    index.item.resize(count);
+    index.inCells.resize(count);
+    std::vector<unsigned long> fill(index.start.begin(), index.start.end() - 1);
+    for (unsigned long k = 0; k < count; ++k) {
+        const unsigned long place = fill[cellOf[k]]++;
+        index.item[place] = k;
+        index.inCells[place] = index.at[k];
     }
 }
 
@@ -143,7 +193,7 @@ long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources,
     const std::greater<Entry> later;
     for (unsigned long i = 0; i < sources.GetSize(); ++i) {
         const GkVector3d from = sources[i]->GetPoint();
-        if (!index.sorted || !std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z)) {
+        if (!index.indexed || !std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z)) {
             for (unsigned long k = 0; k < count; ++k) {
                 const double d = (at[k] - from).LengthSquared();
                 if (!(d < best))
@@ -162,20 +212,34 @@ long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources,
             continue;
         }
         // The points in order of distance, nearest and then first: a point
-        // not yet measured is at least as far as its gap along the axis (the
-        // rounded square of one term never exceeds the rounded sum), so the
-        // nearest measured point is taken once every unmeasured gap exceeds
-        // it. Only points nearer than the best pair so far are kept: no
-        // other can be taken.
+        // in a cell r rings out lies more than r - 1 sides away along one of
+        // the two axes (its square, rounded, never exceeds the rounded
+        // distance; the slack covers the rounding of the filing), so the
+        // nearest measured point is taken once it is nearer than the next
+        // ring can be. Only points nearer than the best pair so far are
+        // kept: no other can be taken.
         heap.clear();
-        const double c = my_coordinate(from, index.axis);
-        long hi = std::lower_bound(index.key.begin(), index.key.end(), c) - index.key.begin();
-        long lo = hi - 1;
-        const long n = (long)count;
+        const unsigned long ci = my_cell_of(index, 0, my_coordinate(from, index.axis[0]));
+        const unsigned long cj = my_cell_of(index, 1, my_coordinate(from, index.axis[1]));
+        const unsigned long rings =
+            (index.cells[0] > index.cells[1] ? index.cells[0] : index.cells[1]);
+        const double margin = index.side * (1.0 - 1e-9);
+        // Measures the points of one cell.
+        auto visit = [&](unsigned long i, unsigned long j) {
+            const unsigned long cell = i * index.cells[1] + j;
+            for (unsigned long q = index.start[cell]; q < index.start[cell + 1]; ++q) {
+                const double d = (index.inCells[q] - from).LengthSquared();
+                if (!(d < best))
+                    continue;
+                heap.push_back(Entry(d, index.item[q]));
+                std::push_heap(heap.begin(), heap.end(), later);
+            }
+        };
+        unsigned long r = 0;
         for (;;) {
-            const double gapLo = lo >= 0 ? (index.key[lo] - c) * (index.key[lo] - c) : HUGE_VAL;
-            const double gapHi = hi < n ? (index.key[hi] - c) * (index.key[hi] - c) : HUGE_VAL;
-            const double gap = gapLo < gapHi ? gapLo : gapHi;
+            // Below every point of ring r and beyond.
+            const double reach = r < rings ? (r > 1 ? (double)(r - 1) * margin : 0.0) : HUGE_VAL;
+            const double gap = r < rings ? reach * reach : HUGE_VAL;
             if (!heap.empty() && heap.front().first < gap) {
                 std::pop_heap(heap.begin(), heap.end(), later);
                 const Entry e = heap.back();
@@ -194,16 +258,27 @@ long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources,
                 }
                 continue;
             }
-            if (lo < 0 && hi >= n)
+            if (r >= rings)
                 break; // nothing measured is left either
             if (!(gap < best) && (heap.empty() || !(heap.front().first < best)))
                 break;
-            const long j = gapLo <= gapHi ? lo-- : hi++;
-            const double d = (index.inOrder[(unsigned long)j] - from).LengthSquared();
-            if (!(d < best))
-                continue;
-            heap.push_back(Entry(d, index.order[(unsigned long)j]));
-            std::push_heap(heap.begin(), heap.end(), later);
+            // Ring r: the cells r steps from the source's in rows or columns.
+            const long li = (long)ci - (long)r, hi = (long)ci + (long)r;
+            const long lj = (long)cj - (long)r, hj = (long)cj + (long)r;
+            const long ni = (long)index.cells[0], nj = (long)index.cells[1];
+            const long fromJ = lj > 0 ? lj : 0, toJ = hj < nj - 1 ? hj : nj - 1;
+            for (long x = li > 0 ? li : 0; x <= hi && x < ni; ++x) {
+                if (x == li || x == hi) {
+                    for (long y = fromJ; y <= toJ; ++y)
+                        visit((unsigned long)x, (unsigned long)y);
+                } else {
+                    if (lj >= 0)
+                        visit((unsigned long)x, (unsigned long)lj);
+                    if (hj < nj && hj != lj)
+                        visit((unsigned long)x, (unsigned long)hj);
+                }
+            }
+            ++r;
         }
     }
     return 1000;
@@ -219,7 +294,8 @@ long GkPolyFace::IntersectSegment(const GkVector3d& a, const GkVector3d& b, doub
     GkExtent3d query(a);
     query.AddPoint3d(b);
     query.ExpandAbsolute(tolerance);
-    GkTA<GkPolyEdge*> candidates(0, nullptr, 0);
+    GkPolyEdge* candidateBuffer[256];
+    GkTA<GkPolyEdge*> candidates(256, candidateBuffer, 0);
     candidates.SetContext(GetContext());
     if (tree) {
         GkTA<GkObject*> found(0, nullptr, 0);
@@ -371,13 +447,15 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
         GK_POLY_REPORT(1006);
         return 1006;
     }
-    GkTA<GkPolyVertex*> sources(0, nullptr, 0);
+    GkPolyVertex* sourceBuffer[128];
+    GkTA<GkPolyVertex*> sources(128, sourceBuffer, 0);
     sources.SetContext(context);
     face->NewMark2();
     if (onlyEdge) {
         sources.Add(onlyEdge->GetStartVertex());
     } else {
-        GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+        GkPolyEdge* edgeBuffer[128];
+        GkTA<GkPolyEdge*> edges(128, edgeBuffer, 0);
         edges.SetContext(context);
         loop->GetPolyEdges(edges);
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
@@ -389,13 +467,16 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
         }
     }
     // The vertices of the other loops, once each.
-    GkTA<GkPolyVertex*> others(0, nullptr, 0);
+    GkPolyVertex* otherBuffer[512];
+    GkTA<GkPolyVertex*> others(512, otherBuffer, 0);
     others.SetContext(context);
-    GkTA<GkPolyLoop*> loops(0, nullptr, 0);
+    GkPolyLoop* loopBuffer[64];
+    GkTA<GkPolyLoop*> loops(64, loopBuffer, 0);
     loops.SetContext(context);
     face->GetPolyLoops(loops);
     face->NewMark2();
-    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    GkPolyEdge* edgeBuffer[512];
+    GkTA<GkPolyEdge*> edges(512, edgeBuffer, 0);
     edges.SetContext(context);
     for (unsigned long l = 0; l < loops.GetSize(); ++l) {
         if (loops[l] == loop)

@@ -79,6 +79,10 @@ public:
         (cell < 0 ? m_anywhere : m_heads[(unsigned long)cell]) = (long)m_items.size() - 1;
         return 1000;
     }
+    // Edges whose start lies beside the box across the plane, which the
+    // search would pass over as outside its box, are not handed on: the
+    // search's other tests only pass edges over too, so it finds a vertex in
+    // the ear exactly when it did among them all.
     void Collect(const GkExtent3d& box, GkTA<GkPolyEdge*>& out) const
     {
         out.ReSet();
@@ -93,12 +97,24 @@ public:
         for (unsigned long i = first[0]; i <= last[0]; ++i)
             for (unsigned long j = first[1]; j <= last[1]; ++j)
                 for (long k = m_heads[i * m_side + j]; k >= 0; k = m_items[(unsigned long)k].next)
-                    out.Add(m_items[(unsigned long)k].edge);
+                    AddNear(box, m_items[(unsigned long)k].edge, out);
         for (long k = m_anywhere; k >= 0; k = m_items[(unsigned long)k].next)
-            out.Add(m_items[(unsigned long)k].edge);
+            AddNear(box, m_items[(unsigned long)k].edge, out);
     }
 
 private:
+    // An edge whose start lies beside the box across the plane is passed
+    // over; anything else (no start, a coordinate that is not a number) is
+    // left to the search.
+    static void AddNear(const GkExtent3d& box, GkPolyEdge* edge, GkTA<GkPolyEdge*>& out)
+    {
+        if (const GkPolyVertex* start = edge->GetStartVertex()) {
+            const GkVector3d& p = start->GetPoint();
+            if (p.x < box.m_vMin.x || p.x > box.m_vMax.x || p.y < box.m_vMin.y || p.y > box.m_vMax.y)
+                return;
+        }
+        out.Add(edge);
+    }
     // The cell column (k = 0) or row (k = 1) of a finite coordinate, the
     // outermost one for a coordinate beyond the box: monotonic in the value.
     unsigned long Index(int k, double value) const
@@ -697,7 +713,22 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             }
             if (queued && !queue.empty()) {
                 GkPolyEdge* const s = slots[queue.front().slot].edge;
-                for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                // The places rise along the list (a cut takes the place of
+                // the side it replaces, or a new last one): the corner is
+                // looked up by halving; the list is walked only when the
+                // edge found there is not the corner's.
+                const uint64_t wanted = slots[queue.front().slot].place;
+                unsigned long below = 0, above = edges.GetSize();
+                while (below < above) {
+                    const unsigned long middle = below + (above - below) / 2;
+                    if (slots[(unsigned long)edgeAt[middle]->GetLongValue()].place < wanted)
+                        below = middle + 1;
+                    else
+                        above = middle;
+                }
+                if (below < edges.GetSize() && edgeAt[below] == s)
+                    chosen = (long)below;
+                for (unsigned long i = 0; chosen < 0 && i < edges.GetSize(); ++i)
                     if (edgeAt[i] == s) {
                         chosen = (long)i;
                         break;

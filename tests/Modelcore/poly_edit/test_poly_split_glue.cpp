@@ -504,6 +504,121 @@ TEST_F(GkPolyHoleBridge, OfEquallyNearCornersTheFirstOfEachLoopBridgesTheHole)
     }
 }
 
+// Faces with rows and grids of octagonal holes (eight vertices each, many
+// pairs exactly equally near; some holes shifted by sixty-fourths and of
+// radius 1/2 to 1, so that nearest pairs lie at any angle): for every
+// hole the bridge's corners are the pair a scan of every pair finds, the
+// hole's vertices in loop order against the other loops' in theirs, the
+// first of the nearest pairs an edge can join. In z = 0 and in x = 0.
+TEST_F(GkPolyHoleBridge, EveryHoleOfAManyHoledFaceBridgesToTheNearestJoinablePair)
+{
+    struct Case {
+        bool yz;
+        int columns, rows;
+        double spacing;
+        int nudge; // the largest shift of a hole, in sixty-fourths; with one, radii of 1/2 to 1
+    };
+    const Case cases[] = {
+        {false, 5, 4, 3.0, 0}, {false, 5, 4, 3.0, 8}, {true, 4, 5, 2.75, 8}, {false, 1, 12, 3.0, 0},
+        {false, 16, 1, 2.5, 8}, {true, 12, 1, 3.0, 0}, {false, 9, 7, 3.0, 28}, {true, 7, 9, 3.0, 28},
+        {false, 24, 2, 3.0, 28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.yz << " " << c.columns << "x" << c.rows << " " << c.nudge);
+        delete brep;
+        NewBrep();
+        auto at = [&c](double u, double v) { return c.yz ? GkVector3d(0, u, v) : GkVector3d(u, v, 0); };
+        const double width = c.spacing * (c.columns + 1), height = c.spacing * (c.rows + 1);
+        std::vector<GkVector3d> outline;
+        for (int i = 0; i < 4 * (c.columns + 1); ++i)
+            outline.push_back(at(i * width / (4 * (c.columns + 1)), 0));
+        for (int i = 0; i < 4 * (c.rows + 1); ++i)
+            outline.push_back(at(width, i * height / (4 * (c.rows + 1))));
+        for (int i = 4 * (c.columns + 1); i > 0; --i)
+            outline.push_back(at(i * width / (4 * (c.columns + 1)), height));
+        for (int i = 4 * (c.rows + 1); i > 0; --i)
+            outline.push_back(at(0, i * height / (4 * (c.rows + 1))));
+        GkPolyFace* face = Polygon(outline);
+        // Clockwise octagons of radius 1.
+        const double ring[8][2] = {{1, 0}, {0.5, -0.5}, {0, -1}, {-0.5, -0.5}, {-1, 0}, {-0.5, 0.5}, {0, 1}, {0.5, 0.5}};
+        std::vector<GkPolyLoop*> holes;
+        unsigned seed = 7;
+        for (int i = 0; i < c.columns; ++i)
+            for (int j = 0; j < c.rows; ++j) {
+                double cu = c.spacing * (i + 1), cv = c.spacing * (j + 1), radius = 1.0;
+                if (c.nudge) {
+                    seed = seed * 1103515245u + 12345u;
+                    cu += (double)((int)(seed >> 16) % (2 * c.nudge + 1) - c.nudge) / 64.0;
+                    seed = seed * 1103515245u + 12345u;
+                    cv += (double)((int)(seed >> 16) % (2 * c.nudge + 1) - c.nudge) / 64.0;
+                    seed = seed * 1103515245u + 12345u;
+                    radius = 0.5 + 0.25 * (double)((seed >> 16) % 3);
+                }
+                GkPolyLoop* hole = nullptr;
+                ASSERT_EQ(1000, face->StartEdgeLoop(hole));
+                GkVector3d pending;
+                GkPolyVertex* pendingVertex = nullptr;
+                for (int k = 0; k < 8; ++k) {
+                    GkPolyEdge* edge = nullptr;
+                    const int l = (k + 1) % 8;
+                    ASSERT_EQ(1000, hole->AddEdge(1e-6, at(cu + radius * ring[k][0], cv + radius * ring[k][1]),
+                                                  at(cu + radius * ring[l][0], cv + radius * ring[l][1]), nullptr,
+                                                  nullptr, brep, edge, pending, pendingVertex));
+                }
+                ASSERT_EQ(1000, hole->FinishEdgeLoop(brep, pending));
+                holes.push_back(hole);
+            }
+        GkTA<GkPolyLoop*> loops(ctx);
+        face->GetPolyLoops(loops);
+        ASSERT_EQ(holes.size() + 1, loops.GetSize());
+        for (GkPolyLoop* hole : holes) {
+            // The scan: the first strictly nearer joinable pair is kept.
+            std::vector<GkPolyVertex*> others;
+            for (unsigned long l = 0; l < loops.GetSize(); ++l) {
+                if (loops[l] == hole)
+                    continue;
+                GkTA<GkPolyEdge*> edges(ctx);
+                loops[l]->GetPolyEdges(edges);
+                for (unsigned long k = 0; k < edges.GetSize(); ++k)
+                    others.push_back(edges[k]->GetStartVertex());
+            }
+            GkTA<GkPolyEdge*> own(ctx);
+            hole->GetPolyEdges(own);
+            ASSERT_EQ(8u, own.GetSize());
+            GkPolyVertex* s = nullptr;
+            GkPolyVertex* t = nullptr;
+            double best = 1e300;
+            for (unsigned long k = 0; k < own.GetSize(); ++k)
+                for (GkPolyVertex* o : others) {
+                    GkPolyVertex* v = own[k]->GetStartVertex();
+                    const double d = (o->GetPoint() - v->GetPoint()).LengthSquared();
+                    if (d < best && face->CanMakeEdgeBetweenVerts(v, o)) {
+                        best = d;
+                        s = v;
+                        t = o;
+                    }
+                }
+            ASSERT_NE(nullptr, s);
+            GkTA<GkVector3d> points(ctx);
+            GkTA<GkPolyEdge*> crossed(ctx);
+            ASSERT_EQ(1000, face->IntersectSegment(s->GetPoint(), t->GetPoint(), 1e-9, points, crossed, nullptr));
+            ASSERT_EQ(0u, points.GetSize());
+            GkPolyEdge* loopCorner = nullptr;
+            GkPolyEdge* otherCorner = nullptr;
+            GkTree* vertexTree = nullptr;
+            GkTree* edgeTree = nullptr;
+            ASSERT_EQ(1000,
+                      face->FindClosestPointToLoop(hole, nullptr, loopCorner, otherCorner, vertexTree, edgeTree));
+            delete vertexTree;
+            delete edgeTree;
+            ASSERT_NE(nullptr, loopCorner);
+            ASSERT_NE(nullptr, otherCorner);
+            EXPECT_EQ(s, loopCorner->GetStartVertex());
+            EXPECT_EQ(t, otherCorner->GetStartVertex());
+        }
+    }
+}
+
 TEST_F(GkPolyHoleBridge, VerticesCloserThanAThousandthOfTheToleranceCannotBeJoined)
 {
     NewBrep();
