@@ -1,10 +1,10 @@
-# Test sources compiled alone, outside the grouped units of their program: each
-# defines, in an anonymous namespace or as a static, a name that a neighbour in
-# its folder defines too (a tolerance, a context, a helper of the same name), or
-# declares a name its neighbours use as another kind of entity. Paths are
-# relative to tests/. A new test that clashes in its group is listed here, or its
-# helper renamed.
-set(GK_TEST_UNITY_ALONE
+# Test sources that begin a new group of their program's sources: each defines,
+# in an anonymous namespace or as a static, a name that an earlier source of its
+# group would define too (a tolerance, a context, a helper of the same name), or
+# declares a name such a source uses as another kind of entity. Paths are
+# relative to tests/. A new test that clashes with its group is listed here, or
+# its helper renamed.
+set(GK_TEST_UNITY_BREAKS
   Convertia/bridge_math/test_QxKalyxMathBlendSupports.cpp
   Convertia/bridge_math/test_QxKalyxMathChart.cpp
   Convertia/bridge_math/test_QxKalyxMathConics.cpp
@@ -22,6 +22,7 @@ set(GK_TEST_UNITY_ALONE
   Convertia/iges_import/test_IgesImportRead.cpp
   Convertia/kernel_conversion/test_QxKalyxImportCorpus.cpp
   Convertia/kernel_conversion/test_QxKalyxImportCurvesOnSurfaces.cpp
+  Convertia/kernel_conversion/test_QxKalyxImportTrimmed.cpp
   Convertia/kernel_export/test_QxKalyxExportGeometry.cpp
   Convertia/neutral_analytic/test_QxSpxCylinderConeForms.cpp
   Convertia/neutral_analytic/test_QxSpxTorus.cpp
@@ -93,6 +94,7 @@ set(GK_TEST_UNITY_ALONE
   Modelcore/surfgeom/test_surface_iso_boundary.cpp
   Modelcore/surfgeom/test_surface_projection.cpp
   Modelcore/test_GkExtent3d.cpp
+  Modelcore/test_GkGlobalSolver.cpp
   Modelcore/test_GkLocalSolveNd.cpp
   Modelcore/test_GkMemPool.cpp
   Modelcore/test_GkTArray.cpp
