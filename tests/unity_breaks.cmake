@@ -31,14 +31,17 @@ set(GK_TEST_UNITY_BREAKS
   Convertia/neutral_blend/test_QxSpxSurfacePeriodic.cpp
   Convertia/neutral_curves/test_QxSpxCurveChart.cpp
   Convertia/neutral_curves/test_QxSpxCurveTrim.cpp
+  Convertia/neutral_generic/test_QxSpxImporter.cpp
   Convertia/neutral_store/test_QxTopologyRepair.cpp
   Convertia/neutral_surfaces/test_QxSpxCylinder.cpp
   Convertia/neutral_surfaces/test_QxSpxSurface.cpp
+  Convertia/neutral_swept/test_QxSpxRuledSurface.cpp
   Convertia/neutral_topology/test_QxSpxMeshStore.cpp
   Convertia/neutral_topology/test_QxSpxSolids.cpp
   Convertia/neutral_topology/test_QxSpxTrimmedSurface.cpp
   Convertia/parasolid_import/test_QxSpxParasolidBSpline.cpp
   Convertia/parasolid_import/test_QxSpxParasolidDerived.cpp
+  Convertia/parasolid_import/test_QxSpxParasolidDifficulty.cpp
   Convertia/sat/test_QxSatSplsur.cpp
   Convertia/sat_files/test_SatHandMade.cpp
   Convertia/step_import/test_StepImportVoids.cpp
@@ -47,6 +50,7 @@ set(GK_TEST_UNITY_BREAKS
   Convertia/trim_faces/test_QxKalyxTrimSurface.cpp
   Convertia/trim_faces/test_QxLoopTree.cpp
   Modelcore/analytic/test_GkPlane.cpp
+  Modelcore/blend_curves/test_GkBlendPoint.cpp
   Modelcore/blend_surfaces/test_knots_stepping_blends.cpp
   Modelcore/blend_surfaces/test_step_off_blends.cpp
   Modelcore/brep_make/test_GkBrepGeom.cpp
@@ -68,6 +72,7 @@ set(GK_TEST_UNITY_BREAKS
   Modelcore/cache/test_GkSurfaceCache.cpp
   Modelcore/classify/test_FaceClassifyManyHoles.cpp
   Modelcore/closed_form_intersections/test_PlaneCylinderSections.cpp
+  Modelcore/conics/test_GkConicArcs.cpp
   Modelcore/curve/test_GkCurveEval.cpp
   Modelcore/curve/test_GkCurveLength.cpp
   Modelcore/curve_algorithms/test_GkCurveAlgorithms.cpp
@@ -90,6 +95,7 @@ set(GK_TEST_UNITY_BREAKS
   Modelcore/sketch/test_SketchShapes.cpp
   Modelcore/sketch/test_SketchSplit.cpp
   Modelcore/surface/test_bspline_surface_spx.cpp
+  Modelcore/surface_curves/test_lift_and_planes.cpp
   Modelcore/surfgeom/test_surface_iso.cpp
   Modelcore/surfgeom/test_surface_iso_boundary.cpp
   Modelcore/surfgeom/test_surface_projection.cpp
@@ -97,9 +103,13 @@ set(GK_TEST_UNITY_BREAKS
   Modelcore/test_GkGlobalSolver.cpp
   Modelcore/test_GkLocalSolveNd.cpp
   Modelcore/test_GkMemPool.cpp
+  Modelcore/test_GkPseudoBox.cpp
+  Modelcore/test_GkSolutionArray.cpp
   Modelcore/test_GkTArray.cpp
+  Modelcore/test_gkgu_circles.cpp
   Modelcore/test_gkgu_points.cpp
   Modelcore/test_gkgu_segments.cpp
+  Modelcore/test_my_nurbs.cpp
   Modelcore/test_my_nurbs_crv.cpp
   Modelcore/test_my_nurbs_crv_knots.cpp
   Modelcore/test_my_nurbs_srf_net.cpp
