@@ -612,26 +612,45 @@ static_assert(sizeof(GkRayTracer::PolyIndex::Face) == 64, "a face's first tests 
 
 namespace {
 
+// A ray as the box tests below read it: per axis the origin, and the
+// reciprocal of the direction, or a mark that the ray runs along the axis.
+// One division per axis and ray instead of two per axis and box.
+struct MyRaySlabs {
+    double o[3];
+    double inverse[3];
+    int along[3];
+
+    MyRaySlabs(const GkVector3d& O, const GkVector3d& D)
+    {
+        double const origin[3] = {O.x, O.y, O.z}, d[3] = {D.x, D.y, D.z};
+        for (int a = 0; a < 3; ++a) {
+            o[a] = origin[a];
+            along[a] = std::fabs(d[a]) < 1e-300;
+            inverse[a] = along[a] ? 0.0 : 1.0 / d[a];
+        }
+    }
+};
+
 // Whether the ray's stretch [-margin, best + margin] passes through the box
 // grown by margin (slabs; an axis the ray runs along must hold the origin).
-// Every rounded step is monotonic in the box's bounds, so a box that holds
-// another passes whenever the other does: a run's box rejects for all its
-// entries.
+// Every rounded step is monotonic in the box's bounds (a product with the
+// ray's fixed reciprocal as much as a quotient), so a box that holds another
+// passes whenever the other does: a run's box rejects for all its entries.
+// The slabs are a filter with the margin's room: a face is tested exactly
+// whenever its grown box is met, and the rounding of the reciprocal is far
+// inside that room.
 template <class T>
-inline int my_ray_meets_box(const T* boxLo, const T* boxHi, const GkVector3d& O, const GkVector3d& D, double best,
-                            double margin)
+inline int my_ray_meets_box(const T* boxLo, const T* boxHi, const MyRaySlabs& ray, double best, double margin)
 {
     double low = -margin, high = best + margin;
-    double const o[3] = {O.x, O.y, O.z}, d[3] = {D.x, D.y, D.z};
-    double const lo[3] = {(double)boxLo[0] - margin, (double)boxLo[1] - margin, (double)boxLo[2] - margin};
-    double const hi[3] = {(double)boxHi[0] + margin, (double)boxHi[1] + margin, (double)boxHi[2] + margin};
     for (int a = 0; a < 3; ++a) {
-        if (std::fabs(d[a]) < 1e-300) {
-            if (o[a] < lo[a] || o[a] > hi[a])
+        double const lo = (double)boxLo[a] - margin, hi = (double)boxHi[a] + margin;
+        if (ray.along[a]) {
+            if (ray.o[a] < lo || ray.o[a] > hi)
                 return 0;
             continue;
         }
-        double t0 = (lo[a] - o[a]) / d[a], t1 = (hi[a] - o[a]) / d[a];
+        double t0 = (lo - ray.o[a]) * ray.inverse[a], t1 = (hi - ray.o[a]) * ray.inverse[a];
         if (t0 > t1)
             std::swap(t0, t1);
         // fmax and fmin without the library calls: the same for every
@@ -863,6 +882,7 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
                       long firstHit, double margin, GkPolyFace*& result, std::vector<int32_t>& walked)
 {
     size_t const walkedBefore = walked.size();
+    MyRaySlabs const slabs(O, D);
     uint32_t const stamp = index.stamp;
     uint32_t* const nodeStamps = index.nodeStamps.data();
     for (; at >= 0; at = index.nodes[(size_t)at].up) {
@@ -874,13 +894,13 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
         for (uint32_t r = node.firstRun; r < node.endRun; ++r) {
             GkRayTracer::PolyIndex::Run const& run = index.runs[r];
             // Every entry of the run would fail its own box test.
-            if (!my_ray_meets_box(run.lo, run.hi, O, D, best, margin))
+            if (!my_ray_meets_box(run.lo, run.hi, slabs, best, margin))
                 continue;
             for (uint32_t k = run.first; k < run.end; ++k) {
                 GkRayTracer::PolyIndex::Entry const& e = index.entries[k];
                 // The box the face was filed with: a face whose box the ray
                 // passes by is not looked at.
-                if (!my_ray_meets_box(e.lo, e.hi, O, D, best, margin))
+                if (!my_ray_meets_box(e.lo, e.hi, slabs, best, margin))
                     continue;
                 if (e.face < 0)
                     return MY_FAIL(1006);
