@@ -183,6 +183,15 @@ private:
     std::vector<GkGridElementBounds> m_sBounds;
     std::vector<unsigned long> m_sWalkStamps;
     std::vector<unsigned long> m_sHitOrdinals; // parallel to the last step's hits
+    // The hits of the voxel a step reads, kept in order before they are
+    // handed out.
+    struct StepHit {
+        double m_dEntry;
+        double m_dExit;
+        GkGridElement* m_pElement;
+        unsigned long m_ulOrdinal;
+    };
+    std::vector<StepHit> m_sStepHits;
     // Bounds the distance of every element's centre from the origin: with
     // the ray origin's, it sizes the room the single-precision spheres are
     // given for the rounding of the walk's own arithmetic.

@@ -32,32 +32,6 @@ void my_set_axis(GkVector3d& v, int a, double value)
     (a == 0 ? v.x : (a == 1 ? v.y : v.z)) = value;
 }
 
-// Keeps the four lists parallel and ordered by entry; equal entries keep
-// their arrival order.
-void my_insertion_sort(GkGridElement* element, unsigned long ordinal, double entry, double exit,
-                       GkSArray<GkGridElement*>& hits, GkTA<double>& entries, GkTA<double>& exits,
-                       std::vector<unsigned long>& ordinals)
-{
-    unsigned long at = entries.GetSize();
-    for (unsigned long i = 0; i < entries.GetSize(); ++i) {
-        if (entries[i] > entry) {
-            at = i;
-            break;
-        }
-    }
-    if (at == entries.GetSize()) {
-        hits.Add(element);
-        entries.Add(entry);
-        exits.Add(exit);
-        ordinals.push_back(ordinal);
-        return;
-    }
-    hits.InsertAt(at, element, 1);
-    entries.InsertAt(at, entry, 1);
-    exits.InsertAt(at, exit, 1);
-    ordinals.insert(ordinals.begin() + (long)at, ordinal);
-}
-
 // Appends to a voxel's list, made in the grid's context on first use; 0 when
 // it cannot be made.
 template <class T> int my_append(GkTA<T*>*& list, T* item, GkContext const* context)
@@ -613,6 +587,7 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
     entries.ReSet();
     exits.ReSet();
     m_sHitOrdinals.clear();
+    m_sStepHits.clear();
     if (!m_pVoxels)
         GKGRID_FAIL(1001);
     unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
@@ -719,7 +694,52 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             GkGridElement* element = b.m_pElement;
             stamps[ordinal] = m_ulWalkStamp;
             element->m_ulStamp = m_ulWalkStamp;
-            my_insertion_sort(element, ordinal, entry, exit, hits, entries, exits, m_sHitOrdinals);
+            // Ordered by entry; equal entries keep their arrival order.
+            size_t at = m_sStepHits.size();
+            for (size_t i = 0; i < m_sStepHits.size(); ++i) {
+                if (m_sStepHits[i].m_dEntry > entry) {
+                    at = i;
+                    break;
+                }
+            }
+            StepHit const found = {entry, exit, element, (unsigned long)ordinal};
+            try {
+                m_sStepHits.insert(m_sStepHits.begin() + (long)at, found);
+            } catch (std::bad_alloc const&) {
+                GKGRID_FAIL(1006);
+            }
+        }
+        // A step returns the hits of one voxel: they are sorted here and
+        // handed out at once.
+        if (!m_sStepHits.empty()) {
+            unsigned long const n = (unsigned long)m_sStepHits.size();
+            hits.SetSize(n);
+            entries.SetSize(n);
+            exits.SetSize(n);
+            try {
+                m_sHitOrdinals.resize(n);
+            } catch (std::bad_alloc const&) {
+                m_sHitOrdinals.clear(); // refused below
+            }
+            if (hits.GetSize() != n || entries.GetSize() != n || exits.GetSize() != n || m_sHitOrdinals.size() != n) {
+                hits.ReSet();
+                entries.ReSet();
+                exits.ReSet();
+                m_sHitOrdinals.clear();
+                m_sStepHits.clear();
+                GKGRID_FAIL(1006);
+            }
+            GkGridElement** const h = hits.GetDataArray();
+            double* const en = entries.GetDataArray();
+            double* const ex = exits.GetDataArray();
+            for (unsigned long i = 0; i < n; ++i) {
+                StepHit const& k = m_sStepHits[i];
+                h[i] = k.m_pElement;
+                en[i] = k.m_dEntry;
+                ex[i] = k.m_dExit;
+                m_sHitOrdinals[i] = k.m_ulOrdinal;
+            }
+            m_sStepHits.clear();
         }
         // Ties go to z, then y.
         double const x = m_sNextCrossing.x, y = m_sNextCrossing.y, z = m_sNextCrossing.z;

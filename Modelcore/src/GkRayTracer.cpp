@@ -555,10 +555,16 @@ struct GkRayTracer::PolyIndex {
         float lo[3], hi[3];
         uint32_t first, end; // entries
     };
+    // The box an entry was filed with, rounded outward to single precision
+    // (as its run's is), and its face: two entries to a cache line. The box
+    // only spares faces the ray cannot reach; a box a little larger lets a
+    // face through to its exact test, which decides.
     struct Entry {
-        double lo[3], hi[3];
-        long face; // -1: not a polygon face
+        float lo[3], hi[3];
+        int32_t face; // -1: not a polygon face
+        int32_t unused;
     };
+
     struct alignas(64) Face {
         // What a ray reads of the face before it meets the face's plane, in
         // one cache line; the plane and the loops follow in the polygon table.
@@ -609,6 +615,7 @@ struct GkRayTracer::PolyIndex {
 };
 
 static_assert(sizeof(GkRayTracer::PolyIndex::Face) == 64, "a face's first tests read one cache line");
+static_assert(sizeof(GkRayTracer::PolyIndex::Entry) == 32, "two entries share a cache line");
 
 namespace {
 
@@ -1089,21 +1096,23 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
                 }
                 Entry entry;
                 GkVector3d const lo = e->m_sBox.GetMin(), hi = e->m_sBox.GetMax();
-                entry.lo[0] = lo.x, entry.lo[1] = lo.y, entry.lo[2] = lo.z;
-                entry.hi[0] = hi.x, entry.hi[1] = hi.y, entry.hi[2] = hi.z;
+                double const low[3] = {lo.x, lo.y, lo.z}, high[3] = {hi.x, hi.y, hi.z};
                 Run& run = runs.back();
                 for (int a = 0; a < 3; ++a) {
                     // Both bounds on both sides, so that even a box turned
                     // inside out is held; a bound that is not a number opens
-                    // the run's box on that axis: the entry's own test decides.
-                    double const l = entry.lo[a], h = entry.hi[a];
+                    // the box on that axis: the face's exact test decides.
+                    double const l = low[a], h = high[a];
                     int const open = l != l || h != h;
                     float const down = open ? -HUGE_VALF : my_float_down(l < h ? l : h);
                     float const up = open ? HUGE_VALF : my_float_up(l < h ? h : l);
+                    entry.lo[a] = down;
+                    entry.hi[a] = up;
                     run.lo[a] = down < run.lo[a] ? down : run.lo[a];
                     run.hi[a] = up > run.hi[a] ? up : run.hi[a];
                 }
                 entry.face = -1;
+                entry.unused = 0;
                 GkObject* object = e->m_pObject;
                 if (object && object->IsKindOf(GK_TYPE_POLY_FACE)) {
                     GkPolyFace* face = static_cast<GkPolyFace*>(object);
@@ -1114,6 +1123,8 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
                             faceSlots[my_probe(faceSlots, faces, faces[f].face, my_face_key)] = (long)f;
                     }
                     size_t const at = my_probe(faceSlots, faces, face, my_face_key);
+                    if (faceSlots[at] < 0 && faces.size() >= (size_t)INT32_MAX)
+                        return MY_FAIL(1006);
                     if (faceSlots[at] < 0) {
                         faceSlots[at] = (long)faces.size();
                         Face f;
@@ -1126,7 +1137,7 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
                         f.pointRoom = 0.0;
                         faces.push_back(f);
                     }
-                    entry.face = faceSlots[at];
+                    entry.face = (int32_t)faceSlots[at];
                 }
                 entries.push_back(entry);
                 runs.back().end = (uint32_t)entries.size();
