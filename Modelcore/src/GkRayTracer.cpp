@@ -885,11 +885,11 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
 // flat table: the same faces in the same order as the nodes' entry chains.
 // Ancestors this ray has finished end the walk up: every face they hold is
 // tested already, and so are their own ancestors'.
-long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& O, const GkVector3d& D, double& best,
-                      long firstHit, double margin, GkPolyFace*& result, std::vector<int32_t>& walked)
+long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& O, const GkVector3d& D,
+                      const MyRaySlabs& slabs, double& best, long firstHit, double margin, GkPolyFace*& result,
+                      std::vector<int32_t>& walked)
 {
     size_t const walkedBefore = walked.size();
-    MyRaySlabs const slabs(O, D);
     uint32_t const stamp = index.stamp;
     uint32_t* const nodeStamps = index.nodeStamps.data();
     for (; at >= 0; at = index.nodes[(size_t)at].up) {
@@ -1406,6 +1406,7 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
     if (done)
         return 1000;
     double best = maxDistance;
+    MyRaySlabs const slabs(origin, direction);
     m_sWalkedNodes.clear();
     m_pPoly->NewRay();
     long voxel[3] = {0, 0, 0};
@@ -1454,8 +1455,8 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
                 GkPolyFace* face = nullptr;
                 if (at < 0)
                     return MY_FAIL(1006);
-                status = my_find_poly_hit(*m_pPoly, at, origin, direction, best, m_bFirstHit, m_dPolyMargin, face,
-                                          m_sWalkedNodes);
+                status = my_find_poly_hit(*m_pPoly, at, origin, direction, slabs, best, m_bFirstHit, m_dPolyMargin,
+                                          face, m_sWalkedNodes);
                 if (status != 1000)
                     return MY_FAIL(status);
                 if (face) {
