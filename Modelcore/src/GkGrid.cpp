@@ -740,28 +740,30 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         }
         uint32_t* const passed = m_sPassed.data();
         unsigned long kept = 0;
-        for (int part = 0; part < 2; ++part) {
-            GkVoxelEntry const* slot = segment[part];
-            for (unsigned long e = 0; e < length[part]; ++e, ++slot) {
-                {
-                    // The squared distance of the centre from the line as
-                    // |w|^2 - (w.d)^2: it loses digits near the line, by less
-                    // than the room allows for.
-                    double const wx = (double)slot->m_fCentre[0] - m_sOrigin.x;
-                    double const wy = (double)slot->m_fCentre[1] - m_sOrigin.y;
-                    double const wz = (double)slot->m_fCentre[2] - m_sOrigin.z;
-                    double const along = wx * m_sDirection.x + wy * m_sDirection.y + wz * m_sDirection.z;
-                    double const reach = (double)slot->m_fRadius + room;
-                    if (wx * wx + wy * wy + wz * wz - along * along > reach * reach)
-                        continue;
-                }
+        double const ox = m_sOrigin.x, oy = m_sOrigin.y, oz = m_sOrigin.z;
+        double const dx = m_sDirection.x, dy = m_sDirection.y, dz = m_sDirection.z;
+        auto const keep = [&](GkVoxelEntry const* slot, unsigned long count) {
+            for (unsigned long e = 0; e < count; ++e, ++slot) {
+                // The squared distance of the centre from the line as
+                // |w|^2 - (w.d)^2: it loses digits near the line, by less
+                // than the room allows for.
+                double const wx = (double)slot->m_fCentre[0] - ox;
+                double const wy = (double)slot->m_fCentre[1] - oy;
+                double const wz = (double)slot->m_fCentre[2] - oz;
+                double const along = wx * dx + wy * dy + wz * dz;
+                double const reach = (double)slot->m_fRadius + room;
+                if (wx * wx + wy * wy + wz * wz - along * along > reach * reach)
+                    continue;
                 uint32_t const ordinal = slot->m_uOrdinal;
                 __builtin_prefetch(bounds + ordinal);
                 if (!list)
                     __builtin_prefetch(stamps + ordinal);
                 passed[kept++] = ordinal;
             }
-        }
+        };
+        keep(segment[0], length[0]);
+        if (length[1])
+            keep(segment[1], length[1]);
         for (unsigned long e = 0; e < kept; ++e) {
             unsigned long const ordinal = passed[e];
             // A side list holds only elements whose voxels begin here, which
