@@ -154,6 +154,7 @@ private:
     GkVector3d m_sVoxelSize;
     double m_dTolerance;
     unsigned long m_ulWalkStamp; // also the stamp of box queries: one counter, never reused
+    unsigned long m_ulLastFiling; // the walk counter at the last element filed
     GkVoxel*** m_pVoxels;
     GkVoxel** m_pRows;
     GkVoxel* m_pRecords;

@@ -189,8 +189,8 @@ long GkSurfaceHierarchyElement::ExpandHierarchy(GkGrid* grid)
 // ---- the grid -------------------------------------------------------------------
 
 GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
-    : m_sBox(box), m_sVoxelSize(0.0, 0.0, 0.0), m_dTolerance(0.0), m_ulWalkStamp(0), m_pVoxels(nullptr),
-      m_pRows(nullptr), m_pRecords(nullptr), m_pHierarchyElements(nullptr), m_pVoxelFlags(nullptr),
+    : m_sBox(box), m_sVoxelSize(0.0, 0.0, 0.0), m_dTolerance(0.0), m_ulWalkStamp(0), m_ulLastFiling(0),
+      m_pVoxels(nullptr), m_pRows(nullptr), m_pRecords(nullptr), m_pHierarchyElements(nullptr), m_pVoxelFlags(nullptr),
       m_bSideLists(1), m_dCentreBound(0.0), m_iList(0), m_bWholeVoxels(0), m_sOrigin(0.0, 0.0, 0.0),
       m_sDirection(0.0, 0.0, 0.0), m_dEntry(0.0), m_sEntryPoint(0.0, 0.0, 0.0), m_sNextCrossing(0.0, 0.0, 0.0),
       m_sSpacing(0.0, 0.0, 0.0)
@@ -389,6 +389,7 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
     element->m_sBox = box;
     element->m_pData = data;
     unsigned long const ordinal = (unsigned long)m_sBounds.size();
+    m_ulLastFiling = m_ulWalkStamp;
     if (ordinal >= 0xffffffffUL)
         GKGRID_FAIL(1006);
     try {
@@ -559,11 +560,16 @@ long GkGrid::Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, i
         }
     }
     // Entries filed since the last packing join the packed ones once they
-    // are a quarter as many: each entry is copied a bounded number of times
-    // however elements and walks alternate.
-    for (int l = 0; l < (m_bSideLists ? 7 : 1); ++l)
-        if (m_sPacks[l].m_ulLoose && 4 * m_sPacks[l].m_ulLoose >= m_sPacks[l].m_ulPacked)
+    // are a quarter as many, or once walks have gone on without a filing
+    // for long enough (a sixty-fourth of the packed entries): either way an
+    // entry is copied a bounded number of times, or walks pay a bounded
+    // share of the copying, however elements and walks alternate.
+    for (int l = 0; l < (m_bSideLists ? 7 : 1); ++l) {
+        Pack const& pack = m_sPacks[l];
+        if (pack.m_ulLoose && (4 * pack.m_ulLoose >= pack.m_ulPacked ||
+                               m_ulWalkStamp - m_ulLastFiling >= pack.m_ulPacked / 64 + 1))
             my_Pack(l);
+    }
     ++m_ulWalkStamp;
     m_iList = 0;
     m_bWholeVoxels = 0;
