@@ -154,6 +154,7 @@ private:
     GkVector3d m_sVoxelSize;
     double m_dTolerance;
     unsigned long m_ulWalkStamp; // also the stamp of box queries: one counter, never reused
+    unsigned long m_ulLastFiling; // the walk counter at the last element filed
     GkVoxel*** m_pVoxels;
     GkVoxel** m_pRows;
     GkVoxel* m_pRecords;
@@ -177,12 +178,34 @@ private:
     // voxels. They are made on the first element filed.
     GkVoxelList* m_pLists[7];
     int m_bSideLists;
+    // Each list's entries packed into one array in voxel order, voxel v's
+    // from m_pStart[v] to m_pStart[v + 1], so that a walk finds a voxel's
+    // entries from a dense table and neighbouring voxels' entries side by
+    // side. Entries filed after the packing wait in the voxels' own blocks
+    // (m_pLists), after the packed ones in filing order, and are packed with
+    // them at the start of a walk once there are enough of them.
+    struct Pack {
+        uint32_t* m_pStart;
+        GkVoxelEntry* m_pEntries;
+        unsigned long m_ulPacked; // entries in the packed array
+        unsigned long m_ulLoose;  // entries in the voxels' own blocks
+    };
+    Pack m_sPacks[7];
     // By ordinal: the element's bounds, and the walk that last returned it
     // (the element's own stamp is written too; a walk reads this one, which
     // keeps the stamps of many elements in one cache line).
     std::vector<GkGridElementBounds> m_sBounds;
     std::vector<unsigned long> m_sWalkStamps;
     std::vector<unsigned long> m_sHitOrdinals; // parallel to the last step's hits
+    // The hits of the voxel a step reads, kept in order before they are
+    // handed out.
+    struct StepHit {
+        double m_dEntry;
+        double m_dExit;
+        GkGridElement* m_pElement;
+        unsigned long m_ulOrdinal;
+    };
+    std::vector<StepHit> m_sStepHits;
     // Bounds the distance of every element's centre from the origin: with
     // the ray origin's, it sizes the room the single-precision spheres are
     // given for the rounding of the walk's own arithmetic.
@@ -198,6 +221,7 @@ private:
 
     long my_VoxelRange(const GkExtent3d& box, long* low, long* high) const;
     void my_PrefetchAhead() const;
+    void my_Pack(int list);
 
 public:
     // The walk state, read by the caller.

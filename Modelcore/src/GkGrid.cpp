@@ -32,32 +32,6 @@ void my_set_axis(GkVector3d& v, int a, double value)
     (a == 0 ? v.x : (a == 1 ? v.y : v.z)) = value;
 }
 
-// Keeps the four lists parallel and ordered by entry; equal entries keep
-// their arrival order.
-void my_insertion_sort(GkGridElement* element, unsigned long ordinal, double entry, double exit,
-                       GkSArray<GkGridElement*>& hits, GkTA<double>& entries, GkTA<double>& exits,
-                       std::vector<unsigned long>& ordinals)
-{
-    unsigned long at = entries.GetSize();
-    for (unsigned long i = 0; i < entries.GetSize(); ++i) {
-        if (entries[i] > entry) {
-            at = i;
-            break;
-        }
-    }
-    if (at == entries.GetSize()) {
-        hits.Add(element);
-        entries.Add(entry);
-        exits.Add(exit);
-        ordinals.push_back(ordinal);
-        return;
-    }
-    hits.InsertAt(at, element, 1);
-    entries.InsertAt(at, entry, 1);
-    exits.InsertAt(at, exit, 1);
-    ordinals.insert(ordinals.begin() + (long)at, ordinal);
-}
-
 // Appends to a voxel's list, made in the grid's context on first use; 0 when
 // it cannot be made.
 template <class T> int my_append(GkTA<T*>*& list, T* item, GkContext const* context)
@@ -215,14 +189,19 @@ long GkSurfaceHierarchyElement::ExpandHierarchy(GkGrid* grid)
 // ---- the grid -------------------------------------------------------------------
 
 GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
-    : m_sBox(box), m_sVoxelSize(0.0, 0.0, 0.0), m_dTolerance(0.0), m_ulWalkStamp(0), m_pVoxels(nullptr),
-      m_pRows(nullptr), m_pRecords(nullptr), m_pHierarchyElements(nullptr), m_pVoxelFlags(nullptr),
+    : m_sBox(box), m_sVoxelSize(0.0, 0.0, 0.0), m_dTolerance(0.0), m_ulWalkStamp(0), m_ulLastFiling(0),
+      m_pVoxels(nullptr), m_pRows(nullptr), m_pRecords(nullptr), m_pHierarchyElements(nullptr), m_pVoxelFlags(nullptr),
       m_bSideLists(1), m_dCentreBound(0.0), m_iList(0), m_bWholeVoxels(0), m_sOrigin(0.0, 0.0, 0.0),
       m_sDirection(0.0, 0.0, 0.0), m_dEntry(0.0), m_sEntryPoint(0.0, 0.0, 0.0), m_sNextCrossing(0.0, 0.0, 0.0),
       m_sSpacing(0.0, 0.0, 0.0)
 {
-    for (int l = 0; l < 7; ++l)
+    for (int l = 0; l < 7; ++l) {
         m_pLists[l] = nullptr;
+        m_sPacks[l].m_pStart = nullptr;
+        m_sPacks[l].m_pEntries = nullptr;
+        m_sPacks[l].m_ulPacked = 0;
+        m_sPacks[l].m_ulLoose = 0;
+    }
     for (int a = 0; a < 3; ++a) {
         m_ulCount[a] = counts && counts[a] ? counts[a] : 1;
         m_lStep[a] = 1;
@@ -307,6 +286,12 @@ GkGrid::~GkGrid()
                     gkos_Free(m_pLists[l][i].m_pEntries, pool);
             gkos_Free(m_pLists[l], pool);
         }
+    }
+    for (int l = 0; l < 7; ++l) {
+        if (m_sPacks[l].m_pStart)
+            gkos_Free(m_sPacks[l].m_pStart, pool);
+        if (m_sPacks[l].m_pEntries)
+            gkos_Free(m_sPacks[l].m_pEntries, pool);
     }
     if (m_pRows)
         gkos_Free(m_pRows, pool);
@@ -404,6 +389,7 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
     element->m_sBox = box;
     element->m_pData = data;
     unsigned long const ordinal = (unsigned long)m_sBounds.size();
+    m_ulLastFiling = m_ulWalkStamp;
     if (ordinal >= 0xffffffffUL)
         GKGRID_FAIL(1006);
     try {
@@ -451,9 +437,13 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
                                       sides && k == high[2]};
                 if (!my_append(m_pRecords[at].m_pElements, element, GetContext()))
                     GKGRID_FAIL(1006);
-                for (int l = 0; l < 7; ++l)
-                    if (first[l] && !my_append_entry(m_pLists[l][at], filed, GetMemPool()))
+                for (int l = 0; l < 7; ++l) {
+                    if (!first[l])
+                        continue;
+                    if (!my_append_entry(m_pLists[l][at], filed, GetMemPool()))
                         GKGRID_FAIL(1006);
+                    ++m_sPacks[l].m_ulLoose;
+                }
                 m_pVoxelFlags[at] |= 1;
             }
     return 1000;
@@ -569,16 +559,83 @@ long GkGrid::Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, i
             m_lStop[a] = (long)m_ulCount[a];
         }
     }
+    // Entries filed since the last packing join the packed ones once they
+    // are a quarter as many, or once walks have gone on without a filing
+    // for long enough (a sixty-fourth of the packed entries): either way an
+    // entry is copied a bounded number of times, or walks pay a bounded
+    // share of the copying, however elements and walks alternate.
+    for (int l = 0; l < (m_bSideLists ? 7 : 1); ++l) {
+        Pack const& pack = m_sPacks[l];
+        if (pack.m_ulLoose && (4 * pack.m_ulLoose >= pack.m_ulPacked ||
+                               m_ulWalkStamp - m_ulLastFiling >= pack.m_ulPacked / 64 + 1))
+            my_Pack(l);
+    }
     ++m_ulWalkStamp;
     m_iList = 0;
     m_bWholeVoxels = 0;
     return 1000;
 }
 
+// Packs the list's entries, the packed ones and those waiting in the voxels'
+// blocks, voxel by voxel in filing order, into one new array; the blocks are
+// given back. Without room for the new arrays the list stays as it was: the
+// walks read both parts.
+void GkGrid::my_Pack(int list)
+{
+    Pack& pack = m_sPacks[list];
+    GkVoxelList* const lists = m_pLists[list];
+    if (!lists || !pack.m_ulLoose)
+        return;
+    unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
+    unsigned long const count = pack.m_ulPacked + pack.m_ulLoose;
+    if (count > 0xffffffffUL || total >= 0xffffffffUL)
+        return;
+    GkMemPool* pool = GetMemPool();
+    uint32_t* start = nullptr;
+    GkVoxelEntry* entries = nullptr;
+    try {
+        start = static_cast<uint32_t*>(gkos_Calloc(total + 1, sizeof(uint32_t), pool));
+        entries = static_cast<GkVoxelEntry*>(gkos_Calloc(count, sizeof(GkVoxelEntry), pool));
+    } catch (std::bad_alloc const&) {
+    }
+    if (!start || !entries) {
+        if (start)
+            gkos_Free(start, pool);
+        if (entries)
+            gkos_Free(entries, pool);
+        return;
+    }
+    unsigned long at = 0;
+    for (unsigned long v = 0; v < total; ++v) {
+        start[v] = (uint32_t)at;
+        if (pack.m_pStart) {
+            uint32_t const from = pack.m_pStart[v], to = pack.m_pStart[v + 1];
+            for (uint32_t e = from; e < to; ++e)
+                entries[at++] = pack.m_pEntries[e];
+        }
+        GkVoxelList& loose = lists[v];
+        for (uint32_t e = 0; e < loose.m_uCount; ++e)
+            entries[at++] = loose.m_pEntries[e];
+        if (loose.m_pEntries)
+            gkos_Free(loose.m_pEntries, pool);
+        loose.m_pEntries = nullptr;
+        loose.m_uCount = loose.m_uRoom = 0;
+    }
+    start[total] = (uint32_t)at;
+    if (pack.m_pStart)
+        gkos_Free(pack.m_pStart, pool);
+    if (pack.m_pEntries)
+        gkos_Free(pack.m_pEntries, pool);
+    pack.m_pStart = start;
+    pack.m_pEntries = entries;
+    pack.m_ulPacked = at;
+    pack.m_ulLoose = 0;
+}
+
 // Asks for the lists of the next two voxels the walk enters, as far as the
-// walk's state tells them now: the next one's entries (its list header was
-// asked for a step earlier) and the one after's header. A guess that proves
-// wrong costs a cache line, never an answer.
+// walk's state tells them now: the next one's packed entries (their place
+// was asked for a step earlier) and the one after's place. A guess that
+// proves wrong costs a cache line, never an answer.
 void GkGrid::my_PrefetchAhead() const
 {
     double crossing[3] = {m_sNextCrossing.x, m_sNextCrossing.y, m_sNextCrossing.z};
@@ -597,11 +654,20 @@ void GkGrid::my_PrefetchAhead() const
         if (!m_pVoxelFlags[at])
             continue;
         int const list = m_bWholeVoxels || !m_bSideLists ? 0 : 1 + 2 * axis + (m_lStep[axis] < 0 ? 1 : 0);
-        GkVoxelList const* header = m_pLists[list] + at;
-        if (ahead == 1)
-            __builtin_prefetch(header->m_pEntries);
-        else
-            __builtin_prefetch(header);
+        Pack const& pack = m_sPacks[list];
+        if (pack.m_pStart) {
+            if (ahead == 1)
+                __builtin_prefetch(pack.m_pEntries + pack.m_pStart[at]);
+            else
+                __builtin_prefetch(pack.m_pStart + at);
+        }
+        if (pack.m_ulLoose) {
+            GkVoxelList const* header = m_pLists[list] + at;
+            if (ahead == 1)
+                __builtin_prefetch(header->m_pEntries);
+            else
+                __builtin_prefetch(header);
+        }
     }
 }
 
@@ -613,6 +679,7 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
     entries.ReSet();
     exits.ReSet();
     m_sHitOrdinals.clear();
+    m_sStepHits.clear();
     if (!m_pVoxels)
         GKGRID_FAIL(1001);
     unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
@@ -649,8 +716,19 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         // the rounding of the arithmetic (a few units in the last place of
         // the distances involved, here a millionth of them), it passes every
         // element the exact sphere passes.
-        GkVoxelEntry const* slot = voxel ? m_pLists[list][at].m_pEntries : nullptr;
-        unsigned long const filed = voxel ? m_pLists[list][at].m_uCount : 0;
+        // The packed entries first, then those filed since (later ones).
+        Pack const& pack = m_sPacks[list];
+        GkVoxelEntry const* segment[2] = {nullptr, nullptr};
+        unsigned long length[2] = {0, 0};
+        if (voxel && pack.m_pStart) {
+            segment[0] = pack.m_pEntries + pack.m_pStart[at];
+            length[0] = pack.m_pStart[at + 1] - pack.m_pStart[at];
+        }
+        if (voxel && pack.m_ulLoose) {
+            segment[1] = m_pLists[list][at].m_pEntries;
+            length[1] = m_pLists[list][at].m_uCount;
+        }
+        unsigned long const filed = length[0] + length[1];
         my_PrefetchAhead();
         unsigned long* const stamps = m_sWalkStamps.data();
         GkGridElementBounds const* const bounds = m_sBounds.data();
@@ -668,25 +746,30 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         }
         uint32_t* const passed = m_sPassed.data();
         unsigned long kept = 0;
-        for (unsigned long e = 0; e < filed; ++e, ++slot) {
-            {
+        double const ox = m_sOrigin.x, oy = m_sOrigin.y, oz = m_sOrigin.z;
+        double const dx = m_sDirection.x, dy = m_sDirection.y, dz = m_sDirection.z;
+        auto const keep = [&](GkVoxelEntry const* slot, unsigned long count) {
+            for (unsigned long e = 0; e < count; ++e, ++slot) {
                 // The squared distance of the centre from the line as
                 // |w|^2 - (w.d)^2: it loses digits near the line, by less
                 // than the room allows for.
-                double const wx = (double)slot->m_fCentre[0] - m_sOrigin.x;
-                double const wy = (double)slot->m_fCentre[1] - m_sOrigin.y;
-                double const wz = (double)slot->m_fCentre[2] - m_sOrigin.z;
-                double const along = wx * m_sDirection.x + wy * m_sDirection.y + wz * m_sDirection.z;
+                double const wx = (double)slot->m_fCentre[0] - ox;
+                double const wy = (double)slot->m_fCentre[1] - oy;
+                double const wz = (double)slot->m_fCentre[2] - oz;
+                double const along = wx * dx + wy * dy + wz * dz;
                 double const reach = (double)slot->m_fRadius + room;
                 if (wx * wx + wy * wy + wz * wz - along * along > reach * reach)
                     continue;
+                uint32_t const ordinal = slot->m_uOrdinal;
+                __builtin_prefetch(bounds + ordinal);
+                if (!list)
+                    __builtin_prefetch(stamps + ordinal);
+                passed[kept++] = ordinal;
             }
-            uint32_t const ordinal = slot->m_uOrdinal;
-            __builtin_prefetch(bounds + ordinal);
-            if (!list)
-                __builtin_prefetch(stamps + ordinal);
-            passed[kept++] = ordinal;
-        }
+        };
+        keep(segment[0], length[0]);
+        if (length[1])
+            keep(segment[1], length[1]);
         for (unsigned long e = 0; e < kept; ++e) {
             unsigned long const ordinal = passed[e];
             // A side list holds only elements whose voxels begin here, which
@@ -719,7 +802,52 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             GkGridElement* element = b.m_pElement;
             stamps[ordinal] = m_ulWalkStamp;
             element->m_ulStamp = m_ulWalkStamp;
-            my_insertion_sort(element, ordinal, entry, exit, hits, entries, exits, m_sHitOrdinals);
+            // Ordered by entry; equal entries keep their arrival order.
+            size_t at = m_sStepHits.size();
+            for (size_t i = 0; i < m_sStepHits.size(); ++i) {
+                if (m_sStepHits[i].m_dEntry > entry) {
+                    at = i;
+                    break;
+                }
+            }
+            StepHit const found = {entry, exit, element, (unsigned long)ordinal};
+            try {
+                m_sStepHits.insert(m_sStepHits.begin() + (long)at, found);
+            } catch (std::bad_alloc const&) {
+                GKGRID_FAIL(1006);
+            }
+        }
+        // A step returns the hits of one voxel: they are sorted here and
+        // handed out at once.
+        if (!m_sStepHits.empty()) {
+            unsigned long const n = (unsigned long)m_sStepHits.size();
+            hits.SetSize(n);
+            entries.SetSize(n);
+            exits.SetSize(n);
+            try {
+                m_sHitOrdinals.resize(n);
+            } catch (std::bad_alloc const&) {
+                m_sHitOrdinals.clear(); // refused below
+            }
+            if (hits.GetSize() != n || entries.GetSize() != n || exits.GetSize() != n || m_sHitOrdinals.size() != n) {
+                hits.ReSet();
+                entries.ReSet();
+                exits.ReSet();
+                m_sHitOrdinals.clear();
+                m_sStepHits.clear();
+                GKGRID_FAIL(1006);
+            }
+            GkGridElement** const h = hits.GetDataArray();
+            double* const en = entries.GetDataArray();
+            double* const ex = exits.GetDataArray();
+            for (unsigned long i = 0; i < n; ++i) {
+                StepHit const& k = m_sStepHits[i];
+                h[i] = k.m_pElement;
+                en[i] = k.m_dEntry;
+                ex[i] = k.m_dExit;
+                m_sHitOrdinals[i] = k.m_ulOrdinal;
+            }
+            m_sStepHits.clear();
         }
         // Ties go to z, then y.
         double const x = m_sNextCrossing.x, y = m_sNextCrossing.y, z = m_sNextCrossing.z;

@@ -555,10 +555,16 @@ struct GkRayTracer::PolyIndex {
         float lo[3], hi[3];
         uint32_t first, end; // entries
     };
+    // The box an entry was filed with, rounded outward to single precision
+    // (as its run's is), and its face: two entries to a cache line. The box
+    // only spares faces the ray cannot reach; a box a little larger lets a
+    // face through to its exact test, which decides.
     struct Entry {
-        double lo[3], hi[3];
-        long face; // -1: not a polygon face
+        float lo[3], hi[3];
+        int32_t face; // -1: not a polygon face
+        int32_t unused;
     };
+
     struct alignas(64) Face {
         // What a ray reads of the face before it meets the face's plane, in
         // one cache line; the plane and the loops follow in the polygon table.
@@ -609,29 +615,49 @@ struct GkRayTracer::PolyIndex {
 };
 
 static_assert(sizeof(GkRayTracer::PolyIndex::Face) == 64, "a face's first tests read one cache line");
+static_assert(sizeof(GkRayTracer::PolyIndex::Entry) == 32, "two entries share a cache line");
 
 namespace {
 
+// A ray as the box tests below read it: per axis the origin, and the
+// reciprocal of the direction, or a mark that the ray runs along the axis.
+// One division per axis and ray instead of two per axis and box.
+struct MyRaySlabs {
+    double o[3];
+    double inverse[3];
+    int along[3];
+
+    MyRaySlabs(const GkVector3d& O, const GkVector3d& D)
+    {
+        double const origin[3] = {O.x, O.y, O.z}, d[3] = {D.x, D.y, D.z};
+        for (int a = 0; a < 3; ++a) {
+            o[a] = origin[a];
+            along[a] = std::fabs(d[a]) < 1e-300;
+            inverse[a] = along[a] ? 0.0 : 1.0 / d[a];
+        }
+    }
+};
+
 // Whether the ray's stretch [-margin, best + margin] passes through the box
 // grown by margin (slabs; an axis the ray runs along must hold the origin).
-// Every rounded step is monotonic in the box's bounds, so a box that holds
-// another passes whenever the other does: a run's box rejects for all its
-// entries.
+// Every rounded step is monotonic in the box's bounds (a product with the
+// ray's fixed reciprocal as much as a quotient), so a box that holds another
+// passes whenever the other does: a run's box rejects for all its entries.
+// The slabs are a filter with the margin's room: a face is tested exactly
+// whenever its grown box is met, and the rounding of the reciprocal is far
+// inside that room.
 template <class T>
-inline int my_ray_meets_box(const T* boxLo, const T* boxHi, const GkVector3d& O, const GkVector3d& D, double best,
-                            double margin)
+inline int my_ray_meets_box(const T* boxLo, const T* boxHi, const MyRaySlabs& ray, double best, double margin)
 {
     double low = -margin, high = best + margin;
-    double const o[3] = {O.x, O.y, O.z}, d[3] = {D.x, D.y, D.z};
-    double const lo[3] = {(double)boxLo[0] - margin, (double)boxLo[1] - margin, (double)boxLo[2] - margin};
-    double const hi[3] = {(double)boxHi[0] + margin, (double)boxHi[1] + margin, (double)boxHi[2] + margin};
     for (int a = 0; a < 3; ++a) {
-        if (std::fabs(d[a]) < 1e-300) {
-            if (o[a] < lo[a] || o[a] > hi[a])
+        double const lo = (double)boxLo[a] - margin, hi = (double)boxHi[a] + margin;
+        if (ray.along[a]) {
+            if (ray.o[a] < lo || ray.o[a] > hi)
                 return 0;
             continue;
         }
-        double t0 = (lo[a] - o[a]) / d[a], t1 = (hi[a] - o[a]) / d[a];
+        double t0 = (lo - ray.o[a]) * ray.inverse[a], t1 = (hi - ray.o[a]) * ray.inverse[a];
         if (t0 > t1)
             std::swap(t0, t1);
         // fmax and fmin without the library calls: the same for every
@@ -859,8 +885,9 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
 // flat table: the same faces in the same order as the nodes' entry chains.
 // Ancestors this ray has finished end the walk up: every face they hold is
 // tested already, and so are their own ancestors'.
-long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& O, const GkVector3d& D, double& best,
-                      long firstHit, double margin, GkPolyFace*& result, std::vector<int32_t>& walked)
+long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& O, const GkVector3d& D,
+                      const MyRaySlabs& slabs, double& best, long firstHit, double margin, GkPolyFace*& result,
+                      std::vector<int32_t>& walked)
 {
     size_t const walkedBefore = walked.size();
     uint32_t const stamp = index.stamp;
@@ -874,13 +901,13 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
         for (uint32_t r = node.firstRun; r < node.endRun; ++r) {
             GkRayTracer::PolyIndex::Run const& run = index.runs[r];
             // Every entry of the run would fail its own box test.
-            if (!my_ray_meets_box(run.lo, run.hi, O, D, best, margin))
+            if (!my_ray_meets_box(run.lo, run.hi, slabs, best, margin))
                 continue;
             for (uint32_t k = run.first; k < run.end; ++k) {
                 GkRayTracer::PolyIndex::Entry const& e = index.entries[k];
                 // The box the face was filed with: a face whose box the ray
                 // passes by is not looked at.
-                if (!my_ray_meets_box(e.lo, e.hi, O, D, best, margin))
+                if (!my_ray_meets_box(e.lo, e.hi, slabs, best, margin))
                     continue;
                 if (e.face < 0)
                     return MY_FAIL(1006);
@@ -1069,21 +1096,23 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
                 }
                 Entry entry;
                 GkVector3d const lo = e->m_sBox.GetMin(), hi = e->m_sBox.GetMax();
-                entry.lo[0] = lo.x, entry.lo[1] = lo.y, entry.lo[2] = lo.z;
-                entry.hi[0] = hi.x, entry.hi[1] = hi.y, entry.hi[2] = hi.z;
+                double const low[3] = {lo.x, lo.y, lo.z}, high[3] = {hi.x, hi.y, hi.z};
                 Run& run = runs.back();
                 for (int a = 0; a < 3; ++a) {
                     // Both bounds on both sides, so that even a box turned
                     // inside out is held; a bound that is not a number opens
-                    // the run's box on that axis: the entry's own test decides.
-                    double const l = entry.lo[a], h = entry.hi[a];
+                    // the box on that axis: the face's exact test decides.
+                    double const l = low[a], h = high[a];
                     int const open = l != l || h != h;
                     float const down = open ? -HUGE_VALF : my_float_down(l < h ? l : h);
                     float const up = open ? HUGE_VALF : my_float_up(l < h ? h : l);
+                    entry.lo[a] = down;
+                    entry.hi[a] = up;
                     run.lo[a] = down < run.lo[a] ? down : run.lo[a];
                     run.hi[a] = up > run.hi[a] ? up : run.hi[a];
                 }
                 entry.face = -1;
+                entry.unused = 0;
                 GkObject* object = e->m_pObject;
                 if (object && object->IsKindOf(GK_TYPE_POLY_FACE)) {
                     GkPolyFace* face = static_cast<GkPolyFace*>(object);
@@ -1094,6 +1123,8 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
                             faceSlots[my_probe(faceSlots, faces, faces[f].face, my_face_key)] = (long)f;
                     }
                     size_t const at = my_probe(faceSlots, faces, face, my_face_key);
+                    if (faceSlots[at] < 0 && faces.size() >= (size_t)INT32_MAX)
+                        return MY_FAIL(1006);
                     if (faceSlots[at] < 0) {
                         faceSlots[at] = (long)faces.size();
                         Face f;
@@ -1106,7 +1137,7 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
                         f.pointRoom = 0.0;
                         faces.push_back(f);
                     }
-                    entry.face = faceSlots[at];
+                    entry.face = (int32_t)faceSlots[at];
                 }
                 entries.push_back(entry);
                 runs.back().end = (uint32_t)entries.size();
@@ -1375,6 +1406,7 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
     if (done)
         return 1000;
     double best = maxDistance;
+    MyRaySlabs const slabs(origin, direction);
     m_sWalkedNodes.clear();
     m_pPoly->NewRay();
     long voxel[3] = {0, 0, 0};
@@ -1423,8 +1455,8 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
                 GkPolyFace* face = nullptr;
                 if (at < 0)
                     return MY_FAIL(1006);
-                status = my_find_poly_hit(*m_pPoly, at, origin, direction, best, m_bFirstHit, m_dPolyMargin, face,
-                                          m_sWalkedNodes);
+                status = my_find_poly_hit(*m_pPoly, at, origin, direction, slabs, best, m_bFirstHit, m_dPolyMargin,
+                                          face, m_sWalkedNodes);
                 if (status != 1000)
                     return MY_FAIL(status);
                 if (face) {

@@ -492,4 +492,60 @@ TEST_F(GkGridTest, WalksReturnWhatTheirRuleReturns)
     EXPECT_GT(compared, 500u); // the rays meet the boxes
 }
 
+// Elements filed in batches between walks, some batches too small to be
+// packed with the earlier ones at once, some repeating earlier boxes (equal
+// entries, so the filing order decides their order): after every batch the
+// walks return what the rule returns over everything filed so far.
+TEST_F(GkGridTest, WalksBetweenFilingsSeeEveryElementInFilingOrder)
+{
+    std::mt19937 random(91);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    GkVector3d const size(8.0, 6.0, 5.0);
+    auto point = [&]() { return GkVector3d(size.x * unit(random), size.y * unit(random), size.z * unit(random)); };
+    std::unique_ptr<GkGrid> grids[2] = {Make(Box(GkVector3d(0, 0, 0), size), 8, 6, 5),
+                                        Make(Box(GkVector3d(0, 0, 0), size), 8, 6, 5)};
+    std::vector<int> own(400);
+    std::vector<GkExtent3d> filed;
+    size_t compared = 0, ties = 0;
+    for (int batch : {40, 3, 1, 12, 60, 2, 0, 30}) {
+        for (int i = 0; i < batch; ++i) {
+            GkExtent3d box;
+            if (!filed.empty() && i % 4 == 1) {
+                box = filed[(size_t)(unit(random) * (double)filed.size()) % filed.size()];
+            } else {
+                GkVector3d const p = point(), q = p + 2.0 * GkVector3d(unit(random), unit(random), unit(random));
+                box = Box(p, GkVector3d(std::fmin(q.x, size.x), std::fmin(q.y, size.y), std::fmin(q.z, size.z)));
+            }
+            for (auto& grid : grids)
+                ASSERT_EQ(1000, grid->AddElement(&own[filed.size()], box));
+            filed.push_back(box);
+        }
+        for (int ray = 0; ray < 24; ++ray) {
+            GkVector3d const from = ray % 2 ? point() : GkVector3d(-2.0, -1.0, -1.5);
+            GkVector3d direction = point() - from;
+            if (direction.LengthSquared() < 1e-6)
+                continue;
+            direction.Unitize();
+            std::vector<double> const limits(60, 1e20);
+            // The grid walked by the rule is walked by the grid too, so that
+            // both have met walks after every batch.
+            auto const expected = WalkByTheRule(*grids[1], from, direction, limits);
+            WalkByTheGrid(*grids[1], ctx, from, direction, limits);
+            auto const got = WalkByTheGrid(*grids[0], ctx, from, direction, limits);
+            ASSERT_EQ(expected.size(), got.size()) << "batch " << batch << " ray " << ray;
+            for (size_t s = 0; s < got.size(); ++s) {
+                ASSERT_EQ(expected[s].size(), got[s].size()) << "batch " << batch << " ray " << ray << " step " << s;
+                for (size_t k = 0; k < got[s].size(); ++k) {
+                    EXPECT_EQ(expected[s][k].data, got[s][k].data) << "batch " << batch << " ray " << ray;
+                    EXPECT_EQ(expected[s][k].entry, got[s][k].entry);
+                    ties += k > 0 && got[s][k].entry == got[s][k - 1].entry;
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 500u);
+    EXPECT_GT(ties, 10u); // repeated boxes met in one step
+}
+
 } // namespace
