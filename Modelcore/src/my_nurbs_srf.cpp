@@ -1885,6 +1885,16 @@ struct MyMeasures {
     double turning;   // largest turning sum, radians
 };
 
+// The memo holds both directions' measures of one scan of the net.
+inline void my_keep_measures(my_NetMeasureMemo& memo, MyMeasures const& mu, MyMeasures const& mv)
+{
+    memo.flatness2_u = mu.flatness2;
+    memo.flatness2_v = mv.flatness2;
+    memo.turning_u = mu.turning;
+    memo.turning_v = mv.turning;
+    memo.measured = 1;
+}
+
 // GkVector3d::Unitize, from the squared length and length already taken,
 // and without its closing check, whose status the measures do not read:
 // the same unit vector, bit for bit, for two square roots fewer.
@@ -2197,13 +2207,8 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
         long const stride = m + 1;
         my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
     }
-    if (memo) {
-        memo->flatness2_u = mu.flatness2;
-        memo->flatness2_v = mv.flatness2;
-        memo->turning_u = mu.turning;
-        memo->turning_v = mv.turning;
-        memo->measured = 1;
-    }
+    if (memo)
+        my_keep_measures(*memo, mu, mv);
     flatness_u = gkos_Sqrt(mu.flatness2);
     flatness_v = gkos_Sqrt(mv.flatness2);
     // The twist test of my_compute_net_constants, entered for a net
@@ -2446,13 +2451,8 @@ long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d c
                 }
             }
         }
-        if (memo) {
-            memo->flatness2_u = mu.flatness2;
-            memo->flatness2_v = mv.flatness2;
-            memo->turning_u = mu.turning;
-            memo->turning_v = mv.turning;
-            memo->measured = 1;
-        }
+        if (memo)
+            my_keep_measures(*memo, mu, mv);
     }
     // What a request without some of the measures would have found.
     if (!flatness_u)
