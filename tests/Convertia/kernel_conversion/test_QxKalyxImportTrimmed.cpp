@@ -36,6 +36,19 @@ QxSpxCompositeCurve* Polygon(std::initializer_list<GkVector3d> corners)
     return loop;
 }
 
+// The outer loop of the bilinear fixture's trims in model space: x 0.5..1.5,
+// y 0.3..2.7 (u 0.25..0.75, v 0.1..0.9).
+QxSpxCompositeCurve* ModelSpaceOuter()
+{
+    return Polygon({{0.5, 0.3, 0}, {1.5, 0.3, 0}, {1.5, 2.7, 0}, {0.5, 2.7, 0}});
+}
+
+// That loop with no parameter-space curve.
+QxSpxTrimLoop* ModelSpaceOuterLoop()
+{
+    return new QxSpxTrimLoop(ModelSpaceOuter(), nullptr, 0, true);
+}
+
 double Area(GkBrep const* brep)
 {
     GkMassPropertyBehavior behavior;
@@ -78,7 +91,7 @@ TEST_F(TrimmedImport, LoopsOfEitherKindTrimTheFace)
         QxSpxTrimmedSurface trimmed(NewBilinearSurface(workspace(), corners), true);
         // Outer: u 0.25..0.75, v 0.1..0.9 (x 0.5..1.5, y 0.3..2.7); hole: x 0.8..1.2, y 1..2.
         QxSpxCurve* outerUV = c.uv ? Polygon({{0.25, 0.1, 0}, {0.75, 0.1, 0}, {0.75, 0.9, 0}, {0.25, 0.9, 0}}) : nullptr;
-        QxSpxCurve* outer3d = c.model ? Polygon({{0.5, 0.3, 0}, {1.5, 0.3, 0}, {1.5, 2.7, 0}, {0.5, 2.7, 0}}) : nullptr;
+        QxSpxCurve* outer3d = c.model ? ModelSpaceOuter() : nullptr;
         QxSpxCurve* holeUV =
             c.uv ? Polygon({{0.4, 1.0 / 3, 0}, {0.4, 2.0 / 3, 0}, {0.6, 2.0 / 3, 0}, {0.6, 1.0 / 3, 0}}) : nullptr;
         QxSpxCurve* hole3d = c.model ? Polygon({{0.8, 1, 0}, {0.8, 2, 0}, {1.2, 2, 0}, {1.2, 1, 0}}) : nullptr;
@@ -604,11 +617,7 @@ TEST_F(TrimmedImport, ModelLoopsOnAPlanarSurfaceTrimABoundedPlane)
     QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
     ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
     QxSpxTrimmedSurface trimmed(NewBilinearSurface(workspace(), corners), true);
-    ASSERT_EQ(trimmed.AddOuterTrimLoop(
-                  new QxSpxTrimLoop(Polygon({{0.5, 0.3, 0}, {1.5, 0.3, 0}, {1.5, 2.7, 0}, {0.5, 2.7, 0}}), nullptr, 0,
-                                    true),
-                  true),
-              1000);
+    ASSERT_EQ(trimmed.AddOuterTrimLoop(ModelSpaceOuterLoop(), true), 1000);
     EXPECT_EQ(importer.PassTrimmedSurface(id, &trimmed), 1000);
     ASSERT_EQ(receptacle.breps.size(), 1u);
     EXPECT_NEAR(Area(receptacle.breps[0]), 1.0 * 2.4, 1e-6);
@@ -699,11 +708,7 @@ TEST_F(TrimmedImport, ModelLoopsLeaveTheCallersReferencePointsAsTheyWere)
     ASSERT_EQ(QxFOIsOkay(converter.GetCurrentVerticesReference()), 1000);
 
     QxSpxTrimmedSurface trimmed(NewBilinearSurface(workspace(), corners), true);
-    ASSERT_EQ(trimmed.AddOuterTrimLoop(
-                  new QxSpxTrimLoop(Polygon({{0.5, 0.3, 0}, {1.5, 0.3, 0}, {1.5, 2.7, 0}, {0.5, 2.7, 0}}), nullptr, 0,
-                                    true),
-                  true),
-              1000);
+    ASSERT_EQ(trimmed.AddOuterTrimLoop(ModelSpaceOuterLoop(), true), 1000);
     GkBrep* face = nullptr;
     EXPECT_EQ(converter.ConvertTrimmedSurfaceModelLoops(&trimmed, face), 1000);
     std::unique_ptr<GkBrep> owned(face);
@@ -717,11 +722,7 @@ TEST_F(TrimmedImport, ModelLoopsLeaveTheCallersReferencePointsAsTheyWere)
     // A second loop with no model-space curve: refused once the first loop's
     // points are in the list.
     QxSpxTrimmedSurface lacking(NewBilinearSurface(workspace(), corners), true);
-    ASSERT_EQ(lacking.AddOuterTrimLoop(
-                  new QxSpxTrimLoop(Polygon({{0.5, 0.3, 0}, {1.5, 0.3, 0}, {1.5, 2.7, 0}, {0.5, 2.7, 0}}), nullptr, 0,
-                                    true),
-                  true),
-              1000);
+    ASSERT_EQ(lacking.AddOuterTrimLoop(ModelSpaceOuterLoop(), true), 1000);
     ASSERT_EQ(lacking.AddTrimLoop(new QxSpxTrimLoop(nullptr,
                                                     Polygon({{0.6, 0.6, 0}, {0.8, 0.6, 0}, {0.8, 0.8, 0}, {0.6, 0.8, 0}}),
                                                     0, true),
