@@ -1761,20 +1761,28 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
         else
             degenerate.push_back(polygon);
     }
+    // The sides of dropped polygons leave the list of new sides in one pass
+    // at the end: taking each out where it stood moved the rest of a large
+    // face's sides once per side dropped.
+    std::vector<GkPolyEdge*> dropped;
     for (GkPolyFace* polygon : degenerate) {
         GkTA<GkPolyEdge*> edges(0, nullptr, 0);
         polygon->GetPolyEdges(edges);
         for (unsigned long i = 0; i < edges.GetSize(); ++i)
-            for (size_t m = 0; m < made.size(); ++m)
-                if (made[m] == edges[i]) {
-                    made.erase(made.begin() + (long)m);
-                    break;
-                }
+            dropped.push_back(edges[i]);
         long status = out->DeletePolyFace(polygon);
         if (status != 1000) {
             GK_TESS_REPORT(status);
             return status;
         }
+    }
+    if (!dropped.empty()) {
+        std::sort(dropped.begin(), dropped.end());
+        made.erase(std::remove_if(made.begin(), made.end(),
+                                  [&dropped](GkPolyEdge* e) {
+                                      return std::binary_search(dropped.begin(), dropped.end(), e);
+                                  }),
+                   made.end());
     }
     // Only this face's vertices can be left without an edge (the others
     // keep the edges of their own faces), and they are the last of the
