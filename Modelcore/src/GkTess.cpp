@@ -1756,33 +1756,23 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
             made.push_back(edge);
             ++edges;
         }
-        if (edges > 2)
+        if (edges > 2) {
             loop->FinishEdgeLoop(out, pendingEnd);
-        else
+        } else {
+            // A polygon to be dropped takes its sides out of the new sides
+            // at once: they are the last ones listed. Searching for each
+            // once the face was done moved the rest of a large face's sides
+            // once per side dropped.
+            made.resize(made.size() - (size_t)edges);
             degenerate.push_back(polygon);
+        }
     }
-    // The sides of dropped polygons leave the list of new sides in one pass
-    // at the end: taking each out where it stood moved the rest of a large
-    // face's sides once per side dropped.
-    std::vector<GkPolyEdge*> dropped;
     for (GkPolyFace* polygon : degenerate) {
-        GkTA<GkPolyEdge*> edges(0, nullptr, 0);
-        polygon->GetPolyEdges(edges);
-        for (unsigned long i = 0; i < edges.GetSize(); ++i)
-            dropped.push_back(edges[i]);
         long status = out->DeletePolyFace(polygon);
         if (status != 1000) {
             GK_TESS_REPORT(status);
             return status;
         }
-    }
-    if (!dropped.empty()) {
-        std::sort(dropped.begin(), dropped.end());
-        made.erase(std::remove_if(made.begin(), made.end(),
-                                  [&dropped](GkPolyEdge* e) {
-                                      return std::binary_search(dropped.begin(), dropped.end(), e);
-                                  }),
-                   made.end());
     }
     // Only this face's vertices can be left without an edge (the others
     // keep the edges of their own faces), and they are the last of the
