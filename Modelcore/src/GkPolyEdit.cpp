@@ -387,7 +387,9 @@ long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, 
         GkPolyLoop* loopsBuffer[16];
         GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
         loops.SetContext(context);
-        GetPolyLoops(loops);
+        // A face left with the split loop alone has no hole to hand on.
+        if (GetSize() != 1 || GetList() != L1)
+            GetPolyLoops(loops);
         for (unsigned long i = 0; i < loops.GetSize(); ++i) {
             GkPolyLoop* hole = loops[i];
             GkPolyEdge* first = hole->GetFirstPolyEdge();

@@ -47,6 +47,39 @@ GkVector3d GkPolyFace::GetNormal(int recompute, int updateTolerances) const
         return m_sNormal;
     }
     const GkVector3d centre = GetPoint(1);
+    // A lone loop of three edges is a triangle: its normal is read off the
+    // ring directly, as the list below would give it (the same edges, in the
+    // same order, with the same arithmetic). Every triangle a tessellation
+    // puts out is asked for its normal once, when its sides are glued.
+    GkPolyLoop* const only = GetSize() == 1 ? GetOuterLoop() : nullptr;
+    GkTopology* const t0 = only && only->GetSize() == 3 ? only->GetList() : nullptr;
+    GkTopology* const t1 = t0 ? t0->GetNext() : nullptr;
+    GkTopology* const t2 = t1 && t1 != t0 ? t1->GetNext() : nullptr;
+    if (t2 && t2 != t0 && t2 != t1 && t2->GetNext() == t0) {
+        GkPolyEdge* const e0 = static_cast<GkPolyEdge*>(t0);
+        GkPolyEdge* const e1 = static_cast<GkPolyEdge*>(t1);
+        const GkVector3d a = e0->GetStartPoint();
+        GkVector3d u = e0->GetEndPoint() - a;
+        GkVector3d w = e1->GetEndPoint() - a;
+        long status;
+        if ((status = u.Unitize()) != 1000)
+            GK_POLY_REPORT(status);
+        if ((status = w.Unitize()) != 1000)
+            GK_POLY_REPORT(status);
+        GkVector3d normal = u * w;
+        if ((status = normal.Unitize()) != 1000)
+            GK_POLY_REPORT(status);
+        if (updateTolerances) {
+            GkPolyBrep* brep = GetPolyBrep();
+            const double brepTolerance = brep ? brep->GetTolerance() : m_dTolerance;
+            e0->SetTolerance(brepTolerance);
+            e1->SetTolerance(brepTolerance);
+            static_cast<GkPolyEdge*>(t2)->SetTolerance(brepTolerance);
+        }
+        m_sNormal = normal;
+        m_dMaxDeviation = 0.0;
+        return normal;
+    }
     GkPolyBrep* brep = GetPolyBrep();
     const double brepTolerance = brep ? brep->GetTolerance() : m_dTolerance;
     GkPolyEdge* edgesBuffer[64];

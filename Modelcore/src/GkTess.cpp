@@ -1756,20 +1756,18 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
             made.push_back(edge);
             ++edges;
         }
-        if (edges > 2)
+        if (edges > 2) {
             loop->FinishEdgeLoop(out, pendingEnd);
-        else
+        } else {
+            // A polygon to be dropped takes its sides out of the new sides
+            // at once: they are the last ones listed. Searching for each
+            // once the face was done moved the rest of a large face's sides
+            // once per side dropped.
+            made.resize(made.size() - (size_t)edges);
             degenerate.push_back(polygon);
+        }
     }
     for (GkPolyFace* polygon : degenerate) {
-        GkTA<GkPolyEdge*> edges(0, nullptr, 0);
-        polygon->GetPolyEdges(edges);
-        for (unsigned long i = 0; i < edges.GetSize(); ++i)
-            for (size_t m = 0; m < made.size(); ++m)
-                if (made[m] == edges[i]) {
-                    made.erase(made.begin() + (long)m);
-                    break;
-                }
         long status = out->DeletePolyFace(polygon);
         if (status != 1000) {
             GK_TESS_REPORT(status);

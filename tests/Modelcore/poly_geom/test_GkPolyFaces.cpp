@@ -287,6 +287,50 @@ TEST_F(GkPolyFaces, CachedNormalWithToleranceUpdateIsRefused)
         EXPECT_EQ(brep->GetTolerance(), edges[i]->GetTolerance());
 }
 
+TEST_F(GkPolyFaces, OnlyALoneLoopOfThreeEdgesIsMeasuredAsATriangle)
+{
+    NewBrep();
+    // A point loop off the triangle's plane makes a face of four edges: it
+    // is measured as a polygon, whose deviation shows the point; a lone
+    // triangle lies in its plane.
+    struct {
+        std::vector<GkVector3d> corners;
+        bool pointLoop;
+        GkVector3d normal;
+    } table[] = {
+        {{{0, 0, 0}, {2, 0, 0}, {0, 1, 0}}, false, {0, 0, 1}},
+        {{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, false, {0, -1, 0}},
+        {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, false, {1 / std::sqrt(3.0), 1 / std::sqrt(3.0), 1 / std::sqrt(3.0)}},
+        {{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, true, {0, 0, 1}},
+    };
+    for (const auto& row : table) {
+        GkPolyFace* face = Polygon(row.corners);
+        if (row.pointLoop) {
+            GkPolyVertex* vertex = nullptr;
+            GkPolyEdge* edge = nullptr;
+            GkPolyLoop* loop = nullptr;
+            ASSERT_EQ(1000, face->AddSingleVertexLoop({0.5, 0.5, 0.25}, 1e-6, vertex, edge, loop));
+        }
+        GkTA<GkPolyEdge*> edges(ctx);
+        face->GetPolyEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            edges[i]->SetTolerance(5e-7);
+        const GkVector3d fresh = face->GetNormal(1, 1);
+        EXPECT_EQ(fresh, face->GetNormal(0, 0)); // the cache holds what was measured
+        EXPECT_EQ(0, face->IsDegenerate(0));
+        if (row.pointLoop) {
+            EXPECT_GT(face->GetMaxDeviation(), 0.1);
+            EXPECT_GT((fresh - row.normal).Length(), 1e-3);
+            continue;
+        }
+        EXPECT_EQ(0.0, face->GetMaxDeviation());
+        EXPECT_NEAR(0.0, (fresh - row.normal).Length(), 1e-15);
+        EXPECT_EQ((row.corners[0] + row.corners[1] + row.corners[2]) / 3.0, face->GetPoint(0));
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            EXPECT_EQ(brep->GetTolerance(), edges[i]->GetTolerance());
+    }
+}
+
 TEST_F(GkPolyFaces, NonPlanarQuadRaisesTolerancesByItsDeviation)
 {
     NewBrep();
