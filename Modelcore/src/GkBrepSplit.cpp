@@ -15,10 +15,12 @@
 #include "GkLoopuse.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
+#include "GkSurfaceEnums.h"
 #include "GkTArray.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 #include "gkos_error.h"
+#include "gkos_math.h"
 
 namespace {
 
@@ -40,6 +42,32 @@ void my_drop_trim_curve(GkEdgeuse* edgeuse)
     if (!curve)
         return;
     edgeuse->SetUVTrimCurve(nullptr, 0.0);
+}
+
+// Moves a parameter-space point onto a knot line of a B-spline surface that
+// it misses by no more than rounding; 1 when it moved. Other surfaces have no
+// knot lines to cross.
+int my_snap_to_knot_lines(GkSurface const& surface, GkVector3d& uv)
+{
+    if (!surface.IsKindOf(GK_TYPE_BSPLINE_SURFACE))
+        return 0;
+    int moved = 0;
+    for (int d = 0; d < 2; ++d) {
+        double knotsBuffer[64];
+        GkTA<double> knots(64, knotsBuffer, 0);
+        if (surface.GetKnots(d == 0 ? GK_SURF_PARAM_U : GK_SURF_PARAM_V, knots, nullptr) != 1000)
+            continue;
+        double& value = d == 0 ? uv.x : uv.y;
+        for (unsigned long i = 0; i < knots.GetSize(); ++i) {
+            double const k = knots[i];
+            if (value != k && gkos_Fabs(value - k) <= 1e-10 * (1.0 + gkos_Fabs(k))) {
+                value = k;
+                moved = 1;
+                break;
+            }
+        }
+    }
+    return moved;
 }
 
 // Cuts an edgeuse's own trim curve where its image passes the new vertex P:
@@ -121,6 +149,23 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
         delete other;
         my_drop_trim_curve(x);
         return status;
+    }
+    // The pieces meet at the cut's value of the parent, which carries the
+    // rounding of its parameter: where the vertex lies on a knot line of the
+    // surface (a crease, whose two sides have their own normals) that value
+    // may fall a rounding off the line, on the wrong side of it. A projection
+    // of the vertex lands on the line; the joint is put there too.
+    GkVector3d joint;
+    if (lower->EvaluatePoint(lower->GetNaturalInterval().m_dMax, joint) == 1000 &&
+        my_snap_to_knot_lines(*surface, joint)) {
+        status = lower->EditEndPoint(joint, 0, nullptr);
+        if (status == 1000)
+            status = upper->EditEndPoint(joint, 1, nullptr);
+        if (status != 1000) {
+            delete other;
+            my_drop_trim_curve(x);
+            return status;
+        }
     }
     piece = other;
     return 1000;
