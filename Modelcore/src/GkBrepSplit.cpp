@@ -4,6 +4,7 @@
 #include "GkBrep.h"
 #include "GkBSplineCurve.h"
 #include "GkContext.h"
+#include "GkCrvOnSurf.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
@@ -12,10 +13,14 @@
 #include "GkFaceuse.h"
 #include "GkLoop.h"
 #include "GkLoopuse.h"
+#include "GkSolutionArray.h"
+#include "GkSurface.h"
+#include "GkSurfaceEnums.h"
 #include "GkTArray.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 #include "gkos_error.h"
+#include "gkos_math.h"
 
 namespace {
 
@@ -37,6 +42,133 @@ void my_drop_trim_curve(GkEdgeuse* edgeuse)
     if (!curve)
         return;
     edgeuse->SetUVTrimCurve(nullptr, 0.0);
+}
+
+// Moves a parameter-space point onto a knot line of a B-spline surface that
+// it misses by no more than rounding; 1 when it moved. Other surfaces have no
+// knot lines to cross.
+int my_snap_to_knot_lines(GkSurface const& surface, GkVector3d& uv)
+{
+    if (!surface.IsKindOf(GK_TYPE_BSPLINE_SURFACE))
+        return 0;
+    int moved = 0;
+    for (int d = 0; d < 2; ++d) {
+        double knotsBuffer[64];
+        GkTA<double> knots(64, knotsBuffer, 0);
+        if (surface.GetKnots(d == 0 ? GK_SURF_PARAM_U : GK_SURF_PARAM_V, knots, nullptr) != 1000)
+            continue;
+        double& value = d == 0 ? uv.x : uv.y;
+        for (unsigned long i = 0; i < knots.GetSize(); ++i) {
+            double const k = knots[i];
+            if (value != k && gkos_Fabs(value - k) <= 1e-10 * (1.0 + gkos_Fabs(k))) {
+                value = k;
+                moved = 1;
+                break;
+            }
+        }
+    }
+    return moved;
+}
+
+// Cuts an edgeuse's own trim curve where its image passes the new vertex P:
+// the old use keeps the piece along its old edge's part, the new use takes the
+// rest, each reparameterised onto its edge's interval so that the trim keeps
+// following the edge parameter. Reprojecting every short piece of an edge cut
+// many times (as tessellation does) costs far more than the cut.
+// The trim curve's parameter follows the edge's only approximately, so the cut
+// is placed by a point solve on the image, never by the parameter alone: that
+// keeps the pieces' common end at the vertex.
+// A cut that cannot be made leaves both uses without a curve of their own,
+// the state the trim caches rebuild from; the split itself goes on.
+long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVector3d const& P,
+                       int oldKeepsLower, GkBSplineCurve*& piece)
+{
+    piece = nullptr;
+    GkBSplineCurve* trim = x->GetUVTrimCurvePointer();
+    if (!trim)
+        return 1000;
+    GkExtent1d const N = trim->GetNaturalInterval();
+    double const a = N.m_dMin;
+    double const b = N.m_dMax;
+    if (t < a + kEndCloseness || t > b - kEndCloseness) {
+        my_drop_trim_curve(x);
+        return 1000;
+    }
+    GkCurve* copied = nullptr;
+    long status = trim->Copy(*brep->GetContext(), copied);
+    if (status != 1000 || !copied || !copied->IsKindOf(14033)) {
+        delete copied;
+        my_drop_trim_curve(x);
+        return status != 1000 ? status : 1006;
+    }
+    GkBSplineCurve* other = static_cast<GkBSplineCurve*>(copied);
+    GkFace* face = x->GetFace();
+    GkSurface* surface = face ? face->GetSurface() : nullptr;
+    if (!surface) {
+        delete other;
+        my_drop_trim_curve(x);
+        return 1006;
+    }
+
+    double m = t;
+    {
+        GkCrvOnSurf image(*other, *surface, nullptr, 0);
+        GkVector3d at;
+        status = image.EvaluatePoint(t, at);
+        if (status == 1000 && at.DistanceBetween(P) > edge->GetTolerance() / 30.0) {
+            int found = 0;
+            GkSolution foot;
+            status = image.LocalPointSolve(N, 3, P, nullptr, nullptr, nullptr, t, found, foot);
+            if (status == 1000 && found)
+                m = foot.m_sStart.m_dParameters[0];
+        }
+    }
+    if (status != 1000) {
+        delete other;
+        my_drop_trim_curve(x);
+        return status;
+    }
+    if (m < a + kEndCloseness || m > b - kEndCloseness) {
+        delete other;
+        my_drop_trim_curve(x);
+        return 1000;
+    }
+
+    GkBSplineCurve* lower = oldKeepsLower ? trim : other;
+    GkBSplineCurve* upper = oldKeepsLower ? other : trim;
+    GkExtent1d lowPart(a, m);
+    GkExtent1d highPart(m, b);
+    status = lower->Trim(lowPart);
+    if (status == 1000)
+        status = lower->EditParameterization(GkExtent1d(a, t));
+    if (status == 1000)
+        status = upper->Trim(highPart);
+    if (status == 1000)
+        status = upper->EditParameterization(GkExtent1d(t, b));
+    if (status != 1000) {
+        delete other;
+        my_drop_trim_curve(x);
+        return status;
+    }
+    // The pieces meet at the cut's value of the parent, which carries the
+    // rounding of its parameter: where the vertex lies on a knot line of the
+    // surface (a crease, whose two sides have their own normals) that value
+    // may fall a rounding off the line, on the wrong side of it. A projection
+    // of the vertex lands on the line; the joint is put there too.
+    GkVector3d joint;
+    if (lower->EvaluatePoint(lower->GetNaturalInterval().m_dMax, joint) == 1000 &&
+        my_snap_to_knot_lines(*surface, joint)) {
+        status = lower->EditEndPoint(joint, 0, nullptr);
+        if (status == 1000)
+            status = upper->EditEndPoint(joint, 1, nullptr);
+        if (status != 1000) {
+            delete other;
+            my_drop_trim_curve(x);
+            return status;
+        }
+    }
+    piece = other;
+    return 1000;
 }
 
 } // namespace
@@ -175,8 +307,17 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
         GkVertexuse* u = vuses[i];
         GkVertexuse* w = vuses[i + 1];
 
-        my_drop_trim_curve(e);
-        my_drop_trim_curve(m);
+        GkEdgeuse* const pair[2][2] = {{e, e2}, {m, m2}};
+        for (int k = 0; k < 2; ++k) {
+            GkBSplineCurve* piece = nullptr;
+            long const cut =
+                my_cut_trim_curve(this, edge, pair[k][0], t, point, e->GetOrientation() == 1, piece);
+            if (cut != 1000)
+                my_report(cut, __LINE__);
+            // Stored directly: the new use has no orientation yet, so its
+            // mate cannot be found, and it holds no curve to replace.
+            pair[k][1]->m_pUVTrimCurve = piece;
+        }
 
         e2->SetUser(e->GetUserKind(), e->GetUser());
         e2->SetOrientation(e->GetOrientation());

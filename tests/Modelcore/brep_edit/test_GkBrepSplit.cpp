@@ -4,16 +4,21 @@
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkFace.h"
 #include "GkHermiteCurve.h"
+#include "GkSurface.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace gktest;
 
@@ -217,6 +222,78 @@ TEST_F(BrepSplit, SqueezingTheNewEdgeRestoresTheBox)
     GkTA<GkVertexuse*> farUses(ctx);
     far->GetVertexuses(farUses);
     EXPECT_EQ(6u, farUses.GetSize()); // three box edges, each with two face pairs of uses starting here
+}
+
+// A trim curve's parameter follows its edge's only roughly. Here every trim of
+// the split edge runs its line unevenly (at the edge's middle parameter it is
+// only 0.3 of the way along), so a cut at the edge's parameter would leave
+// each piece's trim ending far from the new vertex. Both pieces must keep
+// their part of the trims (tessellation cuts edges into hundreds of pieces and
+// cannot reproject each one), and each piece's trim must end where its edge
+// ends.
+TEST_F(BrepSplit, PiecesKeepTrimsThatEndAtTheirEdgesEnds)
+{
+    for (int composites = 0; composites < 2; ++composites) {
+        SCOPED_TRACE(composites ? "composite pieces" : "trimmed pieces");
+        TearDown();
+        SetUp();
+        box->SetMakeComposites(composites);
+        GkExtent1d const iv = edge->GetInterval();
+        double const mid = iv.Evaluate(0.5);
+        GkTA<GkEdgeuse*> uses(ctx);
+        edge->GetEdgeuses(uses);
+        double worstMiss = 1e300;
+        for (unsigned long k = 0; k < uses.GetSize(); ++k) {
+            GkBSplineCurve* trim = uses[k]->GetUVTrimCurvePointer();
+            if (!trim)
+                continue;
+            GkExtent1d const natural = trim->GetNaturalInterval();
+            GkVector3d a, b;
+            ASSERT_EQ(1000, trim->EvaluatePoint(natural.m_dMin, a));
+            ASSERT_EQ(1000, trim->EvaluatePoint(natural.m_dMax, b));
+            GkTA<GkVector3d> points(ctx);
+            points.Add(a);
+            points.Add(a + 0.1 * (b - a));
+            points.Add(b);
+            GkBSplineCurve* uneven = nullptr;
+            ASSERT_EQ(1000, GkBSplineCurve::CreateControlPointCurve(ctx, trim->GetDim(), 2, points, nullptr, 0,
+                                                                    uneven));
+            ASSERT_NE(nullptr, uneven);
+            ASSERT_EQ(1000, uneven->EditParameterization(natural));
+            uses[k]->SetUVTrimCurve(uneven, 0.0);
+            GkVector3d uv, onSurface;
+            ASSERT_EQ(1000, uneven->EvaluatePoint(mid, uv));
+            ASSERT_EQ(1000, uses[k]->GetFace()->GetSurface()->EvaluatePoint(GkVector2d(uv.x, uv.y), onSurface));
+            worstMiss = std::min(worstMiss, Dist(onSurface, At(edge, mid)));
+        }
+        ASSERT_GT(worstMiss, 0.1); // every trim needs the solve
+
+        GkEdge* first = nullptr;
+        GkEdge* second = nullptr;
+        GkVertex* vertex = nullptr;
+        ASSERT_EQ(1000, box->MakeVertexSplitEdge(edge, mid, first, second, vertex));
+        for (GkEdge* piece : {first, second}) {
+            GkExtent1d const range = piece->GetInterval();
+            GkTA<GkEdgeuse*> pieceUses(ctx);
+            piece->GetEdgeuses(pieceUses);
+            ASSERT_EQ(4u, pieceUses.GetSize());
+            for (unsigned long k = 0; k < pieceUses.GetSize(); ++k) {
+                SCOPED_TRACE(k);
+                GkBSplineCurve const* trim = pieceUses[k]->GetUVTrimCurve();
+                ASSERT_NE(nullptr, trim);
+                GkExtent1d const natural = trim->GetNaturalInterval();
+                EXPECT_NEAR(range.m_dMin, natural.m_dMin, 1e-12);
+                EXPECT_NEAR(range.m_dMax, natural.m_dMax, 1e-12);
+                GkSurface const* surface = pieceUses[k]->GetFace()->GetSurface();
+                for (double end : {range.m_dMin, range.m_dMax}) {
+                    GkVector3d uv, onSurface;
+                    ASSERT_EQ(1000, trim->EvaluatePoint(end, uv));
+                    ASSERT_EQ(1000, surface->EvaluatePoint(GkVector2d(uv.x, uv.y), onSurface));
+                    EXPECT_LT(Dist(onSurface, At(piece, end)), 1e-7) << end;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
