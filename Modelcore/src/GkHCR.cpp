@@ -384,9 +384,24 @@ long GkHCR::ComputeSilhouettes()
         for (unsigned long j = 0; j < uvCurves.GetSize(); ++j)
             splines.Add(uvCurves[j] && uvCurves[j]->IsKindOf(14033) ? static_cast<GkBSplineCurve*>(uvCurves[j])
                                                                      : nullptr);
+        // One curve at a time: each imprint may split the face, and a call
+        // classifies all its curves against the surface's owner as it was
+        // when the call began, so a second outline line lying on the piece
+        // split off would be turned away. Each call finds the owner anew
+        // (the composite of the pieces once the face is split).
         GkTA<GkFace*> newFaces(context);
         GkTA<GkEdge*> newEdges(context);
-        status = m_pViewBrep->MergeCurvesOnSurface(*surface, m_dTolerance, curves, &splines, newFaces, newEdges, 1);
+        for (unsigned long j = 0; j < curves.GetSize() && status == 1000; ++j) {
+            GkTA<GkCurve*> one(context);
+            GkTA<GkBSplineCurve*> oneSpline(context);
+            one.Add(curves[j]);
+            oneSpline.Add(j < splines.GetSize() ? splines[j] : nullptr);
+            GkTA<GkFace*> made(context);
+            GkTA<GkEdge*> on(context);
+            status = m_pViewBrep->MergeCurvesOnSurface(*surface, m_dTolerance, one, &oneSpline, made, on, 1);
+            newFaces.Append(made);
+            newEdges.Append(on);
+        }
         freeCurves();
         if (status != 1000)
             return MY_FAIL(status);

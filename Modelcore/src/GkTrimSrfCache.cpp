@@ -63,10 +63,12 @@ public:
         if (m_pBrep)
             m_pBrep->SetEditInProgress(1);
     }
-    ~my_EditSwitch()
+    ~my_EditSwitch() { Restore(); }
+    void Restore()
     {
         if (m_pBrep)
             m_pBrep->SetEditInProgress(m_iSaved);
+        m_pBrep = nullptr;
     }
 
 private:
@@ -223,6 +225,14 @@ long GkTrimSrfCache::BuildTree()
     }
     m_sUVDomain = domain;
 
+    // Implanting may have edited the face (trim curves, tolerances), whose
+    // notice marked this cache stale: it is fresh now. The switch goes back
+    // before the leaves are classified: the classification asks the cache
+    // manager for the face's cache, and one made while the switch is raised
+    // would carry no trims for as long as it lives, so that every later
+    // point question of the face walked all its loops.
+    m_bStale = 0;
+    editing.Restore();
     m_bContainmentMarked = 0;
     status = MarkFaceContainment();
     if (status != 1000) {
@@ -230,8 +240,6 @@ long GkTrimSrfCache::BuildTree()
         return status;
     }
     m_bContainmentMarked = 1;
-    // Implanting may have edited the face (trim curves, tolerances), whose
-    // notice marked this cache stale: it is fresh now.
     m_bStale = 0;
     return 1000;
 }

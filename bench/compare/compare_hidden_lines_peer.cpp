@@ -75,7 +75,9 @@ GkAxis2Placement OurView(const View& v)
 double ProjectedLength(const GkCurve& c, const GkVector3d& toward)
 {
     GkExtent1d const I = c.GetNaturalInterval();
-    int const n = c.GetDegree() <= 1 ? 1 : 200;
+    // Chords short enough that their shortfall on an arc (a part in 10^7
+    // with 2,000 on a half circle) stays well below the comparison's 1e-6.
+    int const n = c.GetDegree() <= 1 ? 1 : 2000;
     double length = 0.0;
     GkVector3d last;
     for (int i = 0; i <= n; ++i) {
@@ -116,8 +118,13 @@ Lengths PeerHide(const TopoDS_Shape& shape, const View& v, bool measure)
     if (!measure)
         return out;
     HLRBRep_HLRToShape extract(algo);
-    out.visible = PeerLength(extract.VCompound()) + PeerLength(extract.OutLineVCompound());
-    out.hidden = PeerLength(extract.HCompound()) + PeerLength(extract.OutLineHCompound());
+    // Ours draws every edge of the solid, the seam of a cylinder and the
+    // edges between tangent faces among them; the peer sorts those into
+    // lines of their own (smooth and seam lines), counted here as well.
+    out.visible = PeerLength(extract.VCompound()) + PeerLength(extract.OutLineVCompound()) +
+                  PeerLength(extract.Rg1LineVCompound()) + PeerLength(extract.RgNLineVCompound());
+    out.hidden = PeerLength(extract.HCompound()) + PeerLength(extract.OutLineHCompound()) +
+                 PeerLength(extract.Rg1LineHCompound()) + PeerLength(extract.RgNLineHCompound());
     return out;
 }
 

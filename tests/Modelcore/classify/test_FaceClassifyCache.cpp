@@ -10,6 +10,13 @@
 #include "GkPointClass.h"
 #include "GkSurface.h"
 #include "GkTrimSrfCache.h"
+#include "GkBrep.h"
+#include "GkFaceuse.h"
+#include "GkLoopuse.h"
+#include "support/GkSolidFixtures.h"
+
+#include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +112,71 @@ TEST_F(FaceClassifyCache, CacheAnswersMatchTheRay)
         GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, face->GetSurface()));
     ASSERT_NE(nullptr, fresh);
     EXPECT_EQ(0, fresh->m_bStale);
+}
+
+// A face cache made outside the cache manager (as a ray tracer makes one)
+// classifies the leaves that no single trim edge reaches by asking the face,
+// which asks the manager for the face's own cache: that one is made then and
+// must carry the trims. Made while the first cache still held the B-rep's
+// editing switch, it would have none for as long as it lived, and every later
+// point question of the face would walk all its loops. The slab of a 13 by 13
+// stud block (169 holes) has such leaves.
+TEST(FaceClassifyCacheOutsideTheManager, LeavesTheManagersCacheOfTheFaceTrimmed)
+{
+    GkContext ctx(100000, 20000, 20000, 200);
+    std::unique_ptr<GkBrep> block(gktest::stud_block(ctx, 13));
+    ASSERT_NE(nullptr, block);
+    GkTA<GkFace*> faces(ctx);
+    block->GetFaces(faces);
+    GkFace* slab = nullptr;
+    unsigned long most = 0;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkTA<GkLoopuse*> loops(ctx);
+        GkFaceuse* up = faces[i]->GetUpwardFaceuse();
+        if (up && up->GetLoopuses(loops) == 1000 && loops.GetSize() > most) {
+            most = loops.GetSize();
+            slab = faces[i];
+        }
+    }
+    ASSERT_NE(nullptr, slab);
+    ASSERT_EQ(170u, most);
+    GkSurface* surface = slab->GetSurface();
+    GkCacheMgr::DeleteObjectsCache(GK_CACHE_TRIM_SURFACE, surface);
+    ASSERT_EQ(0, block->GetEditInProgress());
+    std::unique_ptr<GkTrimSrfCache> own(new (ctx) GkTrimSrfCache(slab, 0.01, 0.5, 0.0, 0.0, 0.0, 0.001));
+    ASSERT_EQ(1000, own->BuildTree());
+    EXPECT_EQ(1, own->m_bTrimsImplanted);
+    EXPECT_EQ(1, own->m_bContainmentMarked);
+    EXPECT_EQ(0, block->GetEditInProgress());
+    GkTrimSrfCache* managed = static_cast<GkTrimSrfCache*>(GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface));
+    ASSERT_NE(nullptr, managed);
+    EXPECT_EQ(1, managed->m_bTrimsImplanted);
+    EXPECT_EQ(1, managed->m_bContainmentMarked);
+    EXPECT_EQ(0, managed->m_bStale);
+    // Both answer for the slab: a stud's foot is out, the gap between
+    // studs in. The slab's plane is affine in (u, v): its UV points come
+    // from the plane's origin and steps.
+    GkVector3d o, pu, pv;
+    ASSERT_EQ(1000, surface->EvaluatePoint(GkVector2d(0.0, 0.0), o));
+    ASSERT_EQ(1000, surface->EvaluatePoint(GkVector2d(1.0, 0.0), pu));
+    ASSERT_EQ(1000, surface->EvaluatePoint(GkVector2d(0.0, 1.0), pv));
+    GkVector3d const U = pu - o, V = pv - o;
+    double const uu = U.Dot(U), uv = U.Dot(V), vv = V.Dot(V), det = uu * vv - uv * uv;
+    ASSERT_GT(std::fabs(det), 1e-12);
+    for (GkTrimSrfCache* cache : {own.get(), managed}) {
+        for (int foot = 0; foot < 2; ++foot) {
+            GkVector3d const target = foot ? GkVector3d(1.5, 1.5, 1.0) : GkVector3d(0.5, 0.5, 1.0);
+            GkVector3d const w = target - o;
+            GkVector2d const at((vv * w.Dot(U) - uv * w.Dot(V)) / det, (uu * w.Dot(V) - uv * w.Dot(U)) / det);
+            GkVector3d point;
+            ASSERT_EQ(1000, surface->EvaluatePoint(at, point));
+            ASSERT_LT((point - target).Length(), 1e-9);
+            int inside = -1;
+            ASSERT_EQ(1000, cache->PointTest(at, inside));
+            EXPECT_EQ(foot ? 0 : 1, inside) << foot;
+        }
+    }
+    GkCacheMgr::DeleteObjectsCache(GK_CACHE_TRIM_SURFACE, surface);
 }
 
 } // namespace

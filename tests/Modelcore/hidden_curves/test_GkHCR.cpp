@@ -2,7 +2,8 @@
 // diagonal (nine edges drawn, the three at the far corner hidden), a cube
 // whose edges pass behind another's outline, the cylinder's outline, the edge
 // tests on lamina, wire and cube edges, known end states, the progress lines,
-// a view that is no frame, and a removal whose rays cannot be fired.
+// a view that is no frame, a removal whose rays cannot be fired, and the
+// outline of a hole's wall.
 
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
@@ -125,6 +126,43 @@ TEST(HiddenCurves, CylinderFromTheSideIsOutlinedByTwoLines)
             ++outline;
     }
     EXPECT_EQ(2, outline);
+}
+
+// The wall of a hole through a cube, seen obliquely: its outline is two
+// lines along the hole, each drawn end to end (visible and hidden pieces
+// together). The first line imprinted splits the wall's face; the second
+// lies on the other piece, which the imprint has to find.
+TEST(HiddenCurves, BothOutlineLinesOfAHolesWallAreDrawn)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> holed(box_minus_cylinder(ctx, 0.5));
+    ASSERT_TRUE(holed);
+    for (GkVector3d const toward : {GkVector3d(-0.3, 0.5, 0.8), GkVector3d(0.4, -0.7, 1.0)}) {
+        GkHCR hcr(ctx, holed.get(), ViewToward(toward), 1e-6, 0.01);
+        ASSERT_EQ(1000, hcr.ComputeGlobalVisibility());
+        // The wall's normal is square to the view where it runs along
+        // (toward.y, -toward.x) in the plane, at radius 0.5.
+        GkVector3d foot(toward.y, -toward.x, 0.0);
+        foot.Unitize();
+        foot = 0.5 * foot;
+        for (double side : {1.0, -1.0}) {
+            double drawn = 0.0;
+            for (const GkTA<GkCurve*>* curves : {hcr.GetVisibleCurves(), hcr.GetHiddenCurves()})
+                for (unsigned long i = 0; i < curves->GetSize(); ++i) {
+                    GkCurve const* c = (*curves)[i];
+                    GkExtent1d const natural = c->GetNaturalInterval();
+                    GkVector3d a, b;
+                    c->EvaluatePoint(natural.GetMin(), a);
+                    c->EvaluatePoint(natural.GetMax(), b);
+                    GkVector3d const m = Middle(c);
+                    if ((GkVector3d(a.x, a.y, 0) - side * foot).Length() < 1e-6 &&
+                        (GkVector3d(b.x, b.y, 0) - side * foot).Length() < 1e-6 &&
+                        (GkVector3d(m.x, m.y, 0) - side * foot).Length() < 1e-6)
+                        drawn += std::fabs(b.z - a.z);
+                }
+            EXPECT_NEAR(2.0, drawn, 1e-9) << toward.x << " " << side;
+        }
+    }
 }
 
 TEST(HiddenCurves, EdgeTestsTellSilhouetteAndBackFacingEdges)
