@@ -610,7 +610,17 @@ long GkBSplineSurface::CreateSkinnedSurface(const GkContext& context, const GkTA
         GKSPXIF_REPORT(1001);
         return 1001;
     }
+    // The skinning proper only reads its sections: they are handed over as
+    // they are. The alternative construction gets copies in the workspace.
     for (long i = 0; i <= m; ++i) {
+        if (!alternative) {
+            records[i] = my_record(sections[(unsigned long)i]);
+            if (!records[i]) {
+                GKSPXIF_REPORT(1006);
+                return 1006;
+            }
+            continue;
+        }
         status = my_copy_to_workspace(sections[(unsigned long)i], &workspace, records[i]);
         if (status != 1000)
             return status;

@@ -194,7 +194,8 @@ GkBlendCurve::GkBlendCurve(GkBlendCurveType type, GkSArray<GkBlendPoint>& points
       m_dBlendScale(blendScale), m_dAccuracy(accuracy), m_lContinuity((uint32_t)continuity), m_lInternalContinuity(0),
       m_lDimension((uint32_t)dimension), m_lArcKnotCount((uint32_t)arcKnotCount), m_bLongArc(longArc),
       m_nFurtherOption(furtherOption), m_bFairBlend(0), m_bPreventInflection(0), m_bProportionalBlending(1),
-      m_aBlendPoints(0, nullptr, 0), m_vSpinePlaneNormal(0.0, 0.0, 0.0), m_vSpinePlanePoint(0.0, 0.0, 0.0)
+      m_aBlendPoints(points.GetSize(), nullptr, 0), m_vSpinePlaneNormal(0.0, 0.0, 0.0),
+      m_vSpinePlanePoint(0.0, 0.0, 0.0)
 {
     for (unsigned long i = 0; i < points.GetSize(); ++i)
         m_aBlendPoints.Add(points[i]);
@@ -771,8 +772,8 @@ long GkBlendCurve::my_blend_without_tangents(const GkContext& context, GkTA<GkVe
     GkTA<double> knots(0, nullptr, 0);
     status = interpolant->GetKnots(knots, nullptr);
     GkExtent1d const I = interpolant->GetNaturalInterval();
-    GkTA<GkVector3d> recordedPoints(0, nullptr, 0), recordedTangents(0, nullptr, 0);
-    GkTA<double> recordedParameters(0, nullptr, 0);
+    GkTA<GkVector3d> recordedPoints(np, nullptr, 0), recordedTangents(np, nullptr, 0);
+    GkTA<double> recordedParameters(np, nullptr, 0);
     GkVector3d e[2];
     if (status == 1000)
         status = interpolant->Evaluate(I.GetMin(), 1, 0, e);
@@ -783,22 +784,25 @@ long GkBlendCurve::my_blend_without_tangents(const GkContext& context, GkTA<GkVe
     }
     for (unsigned long j = 1; status == 1000 && j + 1 < np; ++j) {
         double seed = j - 1 < knots.GetSize() ? knots[j - 1] : (double)j / (double)np;
-        GkVector3d atSeed;
-        status = interpolant->EvaluatePoint(seed, atSeed);
+        // The point at the seed comes with its tangent: most points lie at
+        // their seed, where both are recorded from this one evaluation.
+        status = interpolant->Evaluate(seed, 1, 0, e);
         if (status != 1000)
             break;
         int found = 0;
         double t = seed;
-        if ((atSeed - points[j]).Length() < t6) {
-            found = 1;
-        } else {
-            double distance = 0.0;
-            status = interpolant->DropPoint(I, points[j], nullptr, t6, &seed, found, t, distance);
-            if (status == 1000 && (!found || distance > t6))
-                status = interpolant->DropPoint(I, points[j], nullptr, t6, nullptr, found, t, distance);
-            if (status == 1000 && distance > t6)
-                found = 0;
+        if ((e[0] - points[j]).Length() < t6) {
+            recordedPoints.Add(e[0]);
+            recordedTangents.Add(e[1]);
+            recordedParameters.Add(t);
+            continue;
         }
+        double distance = 0.0;
+        status = interpolant->DropPoint(I, points[j], nullptr, t6, &seed, found, t, distance);
+        if (status == 1000 && (!found || distance > t6))
+            status = interpolant->DropPoint(I, points[j], nullptr, t6, nullptr, found, t, distance);
+        if (status == 1000 && distance > t6)
+            found = 0;
         if (status == 1000 && found) {
             status = interpolant->Evaluate(t, 1, 0, e);
             if (status == 1000) {

@@ -344,7 +344,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                     continue;
                 }
             }
-            GkSArray<GkBlendPoint> points(0, nullptr, 0);
+            GkSArray<GkBlendPoint> points(n, nullptr, 0);
             my_points_on_exit pointsGuard(points);
             GkBlendCurveType type = GK_BLEND_CURVE_BLEND_THROUGH;
             double railParameter = firstRailInterval.Evaluate(t);

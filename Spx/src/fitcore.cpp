@@ -757,6 +757,15 @@ bool band_solve(int n, const std::vector<Trip>& entries, Eigen::MatrixXd& B)
     auto at = [&](int r, int c) -> double& { return a[size_t(r) * size_t(width) + size_t(c - r + kl)]; };
     for (const Trip& e : entries)
         at(e.row(), e.col()) += e.value();
+    // The matrix is reduced first, its multipliers and row swaps kept; they
+    // are then replayed on the right-hand sides a block of columns at a
+    // time, small enough to stay in the first-level cache. A skin's
+    // right-hand sides have thousands of columns, whose whole rows were
+    // combined far apart in the column-major store. Every entry sees the
+    // same operations in the same order as when whole rows were combined, so
+    // the solution is the same to the bit.
+    std::vector<int> pivots(size_t(n), 0);
+    std::vector<double> factors(size_t(n) * size_t(kl > 0 ? kl : 1), 0.0);
     for (int i = 0; i < n; ++i) {
         const int lastRow = std::min(n - 1, i + kl), lastCol = std::min(n - 1, i + kl + ku);
         int pivot = i;
@@ -768,28 +777,53 @@ bool band_solve(int n, const std::vector<Trip>& entries, Eigen::MatrixXd& B)
             }
         if (!(best > 0.0))
             return false;
-        if (pivot != i) {
+        pivots[size_t(i)] = pivot;
+        if (pivot != i)
             for (int c = i; c <= lastCol; ++c)
                 std::swap(at(i, c), at(pivot, c));
-            B.row(i).swap(B.row(pivot));
-        }
         const double d = at(i, i);
         for (int r = i + 1; r <= lastRow; ++r) {
             const double f = at(r, i) / d;
+            factors[size_t(i) * size_t(kl) + size_t(r - i - 1)] = f;
             if (f == 0.0)
                 continue;
             at(r, i) = 0.0;
             for (int c = i + 1; c <= lastCol; ++c)
                 at(r, c) -= f * at(i, c);
-            B.row(r) -= f * B.row(i);
         }
     }
-    for (int i = n - 1; i >= 0; --i) {
-        const int lastCol = std::min(n - 1, i + kl + ku);
-        for (int c = i + 1; c <= lastCol; ++c)
-            if (at(i, c) != 0.0)
-                B.row(i) -= at(i, c) * B.row(c);
-        B.row(i) /= at(i, i);
+    const Eigen::Index columns = B.cols(), stride = B.outerStride();
+    double* const data = B.data();
+    const Eigen::Index block = 32;
+    for (Eigen::Index k0 = 0; k0 < columns; k0 += block) {
+        const Eigen::Index k1 = std::min(columns, k0 + block);
+        auto x = [&](int r, Eigen::Index k) -> double& { return data[k * stride + r]; };
+        for (int i = 0; i < n; ++i) {
+            const int pivot = pivots[size_t(i)];
+            if (pivot != i)
+                for (Eigen::Index k = k0; k < k1; ++k)
+                    std::swap(x(i, k), x(pivot, k));
+            const int lastRow = std::min(n - 1, i + kl);
+            for (int r = i + 1; r <= lastRow; ++r) {
+                const double f = factors[size_t(i) * size_t(kl) + size_t(r - i - 1)];
+                if (f == 0.0)
+                    continue;
+                for (Eigen::Index k = k0; k < k1; ++k)
+                    x(r, k) -= f * x(i, k);
+            }
+        }
+        for (int i = n - 1; i >= 0; --i) {
+            const int lastCol = std::min(n - 1, i + kl + ku);
+            for (int c = i + 1; c <= lastCol; ++c) {
+                const double g = at(i, c);
+                if (g != 0.0)
+                    for (Eigen::Index k = k0; k < k1; ++k)
+                        x(i, k) -= g * x(c, k);
+            }
+            const double d = at(i, i);
+            for (Eigen::Index k = k0; k < k1; ++k)
+                x(i, k) /= d;
+        }
     }
     return B.allFinite();
 }

@@ -531,6 +531,10 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
             std::sort(sortedU.begin(), sortedU.end());
         for (size_t i = p + 1; i + p + 1 < U.size(); ++i) {
             double k = U[i];
+            // A repeat of the knot just merged finds the value it made or
+            // joined, with the same count: nothing changes.
+            if (i > p + 1 && U[i - 1] == k)
+                continue;
             int mult = count_in(sortedU, k);
             auto lo = std::lower_bound(byValue.begin(), byValue.end(), std::make_pair(k - ptol, (size_t)0));
             size_t first = merged.size();
@@ -573,8 +577,16 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
         // a knot moves along them.
         Rows before = *r;
         bool moved = false;
-        for (Crv& c : *r)
+        for (Crv& c : *r) {
+            // A repeat of the knot before it moves where that one moved.
+            double previous = 0.0, previousTo = 0.0;
+            bool havePrevious = false;
             for (size_t i = p + 1; i + p + 1 < c.U.size(); ++i) {
+                double const original = c.U[i];
+                if (havePrevious && original == previous) {
+                    c.U[i] = previousTo;
+                    continue;
+                }
                 size_t j = (size_t)(std::lower_bound(mergedValues.begin(), mergedValues.end(), c.U[i] - ptol) -
                                     mergedValues.begin());
                 while (j > 0 && std::fabs(c.U[i] - mergedValues[j - 1]) <= ptol)
@@ -588,7 +600,11 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
                         break;
                     }
                 }
+                previous = original;
+                previousTo = c.U[i];
+                havePrevious = true;
             }
+        }
         if (moved && tol < DBL_MAX && deviation(*r, before) > tol)
             return false;
         std::vector<double> X;

@@ -174,6 +174,41 @@ TEST(Skinning, SectionsLieOnTheSurface)
     }
 }
 
+TEST(Skinning, LongSectionsLieOnTheSurface)
+{
+    // Sections of twenty poles: their right-hand sides, four numbers a pole,
+    // fill several of the solver's column blocks, the last one part full.
+    // Every pole of every section must come through.
+    Workspace ws;
+    std::vector<curve> secs;
+    std::vector<double> v;
+    std::vector<double> knots{0, 0, 0, 0};
+    for (int i = 1; i <= 16; ++i)
+        knots.push_back(i / 17.0);
+    for (int i = 0; i < 4; ++i)
+        knots.push_back(1);
+    for (int k = 0; k < 7; ++k) {
+        std::vector<std::array<double, 3>> poles;
+        for (int i = 0; i < 20; ++i)
+            poles.push_back({0.5 * i, std::sin(0.7 * i + 0.4 * k), 0.8 * k + 0.1 * std::cos(1.3 * i - k)});
+        secs.push_back(make_curve(ws, 3, poles, knots));
+        v.push_back((k * k + k) / 42.0);
+    }
+    std::vector<curve*> ptr;
+    for (auto& c : secs)
+        ptr.push_back(&c);
+    short p1[2] = {2, 2}, p2[2] = {4, 3};
+    surface s = empty_surface();
+    ASSERT_EQ(0, N_ascsbc(ptr.data(), 6, nullptr, 0, p1, p2, nullptr, 3, 0.0, 1, v.data(), nullptr, &s,
+                          ws.get(), ws.get()));
+    Surface S(s);
+    for (int k = 0; k < 7; ++k) {
+        Curve C(secs[k]);
+        for (int i = 0; i <= 40; ++i)
+            EXPECT_LT(dist(S.at(i / 40.0, v[k]), C.at(i / 40.0)), 1e-11) << k << " " << i;
+    }
+}
+
 TEST(Skinning, ManySectionsOnOneKnotVectorKeepIt)
 {
     // Twelve sections on one knot vector, one of them off by 4e-10 at its
