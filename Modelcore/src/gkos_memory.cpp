@@ -64,10 +64,13 @@ constexpr bool kKeepFreedBlocks = true;
 #endif
 
 // Lists by usable size 24 + 16 k: a block of list k serves any request of at
-// most that many bytes.
-constexpr unsigned kKeptSizes = 32;
+// most that many bytes. Only sizes that cleared requests take from the lists
+// are kept: larger blocks, kept, would pile up unasked for while the same
+// requests touched fresh memory.
+constexpr unsigned kKeptSizes = 63; // up to 1016 bytes, below kClearedByHand
 constexpr unsigned kKeptPerSize = 1024;
 constexpr size_t kKeptBytes = size_t(1) << 20;
+static_assert(24 + 16 * (kKeptSizes - 1) <= kClearedByHand, "every kept size is one a cleared request can take");
 
 struct my_KeptBlocks {
     void* head[kKeptSizes];
