@@ -141,6 +141,19 @@ void GkCache::AddTo(const GkObject* key, GkCacheObj* cache)
     m_sEntries.push_front(Entry{const_cast<GkObject*>(key), cache});
     if (key)
         m_sEntryOf[key] = m_sEntries.begin();
+    // An emptied map gives back its table, and the default table is thousands
+    // of buckets cleared on first use: a cache that fills and empties with
+    // every small body spent more on clearing tables than on its lookups. The
+    // table is sized afresh for the cache's limit (one bucket an entry, never
+    // above the default); the map is only looked up, never walked, so the
+    // size changes nothing but the time.
+    if (m_sObjMap.GetCount() == 0) {
+        long const limit = GetMaxSize();
+        unsigned long buckets = 16;
+        while ((long)buckets < limit && buckets < 4096)
+            buckets *= 2;
+        m_sObjMap.InitHashTable(buckets, 0);
+    }
     m_sObjMap.SetAt(const_cast<GkObject*>(key), cache);
 
     // The oldest entries go first.

@@ -26,9 +26,11 @@ GkContext const* my_read_context(void* block)
 // have not claimed them yet, the latest last. Nested allocations pending at
 // one time are few; past the capacity the oldest is forgotten, and its
 // object starts without a context as one made outside the allocation does.
+// The count is read at every object allocation and deletion: it lives in the
+// static thread block (four bytes), which spares a call per access.
 const unsigned kFreshCapacity = 64;
 thread_local void* t_fresh[kFreshCapacity];
-thread_local unsigned t_freshCount = 0;
+thread_local unsigned t_freshCount __attribute__((tls_model("initial-exec"))) = 0;
 
 int my_forget_fresh(void const* block)
 {

@@ -2147,6 +2147,13 @@ long GkTopologySolver::ShapePointSolve(GkShape const* shape, GkVector3d const& p
     if (edges.GetSize() == 0)
         GKTS_FAIL(1001);
     GkMapPtrToPtr* filter = new (*edges[0]->GetContext()) GkMapPtrToPtr(1000, edges[0]->GetContext());
+    // The filter is only looked up: a table for the shape's edges (one bucket
+    // an edge, never above the default) spares clearing thousands of buckets
+    // for every point of a small shape.
+    unsigned long buckets = 16;
+    while (buckets < edges.GetSize() && buckets < 4096)
+        buckets *= 2;
+    filter->InitHashTable(buckets, 0);
     for (unsigned long i = 0; i < edges.GetSize(); ++i)
         filter->SetAt(edges[i], edges[i]);
     solutions.ReSet();

@@ -1,7 +1,9 @@
 #include "gkos_memory.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <new>
 
 namespace {
@@ -28,12 +30,16 @@ void* const s_pWatch[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 // Larger blocks keep calloc, which can hand out pages already zero.
 constexpr unsigned long kClearedByHand = 1024;
 
+void* my_take_kept(unsigned long bytes);
+
 void* my_zeroed(unsigned long count, unsigned long size)
 {
     unsigned long bytes = 0;
     if (__builtin_mul_overflow(count, size, &bytes) || bytes > kClearedByHand)
         return calloc(count, size);
-    void* block = malloc(bytes);
+    void* block = my_take_kept(bytes);
+    if (!block)
+        block = malloc(bytes);
     // Hidden from the optimiser, which would fold malloc and memset back
     // into calloc.
     asm volatile("" : "+r"(block));
@@ -42,13 +48,134 @@ void* my_zeroed(unsigned long count, unsigned long size)
     return block;
 }
 
+// Freed small blocks wait in a per-thread list by size before they go back to
+// the heap. A solid is some hundreds of small objects made together and
+// deleted together, more than the C library's per-thread cache keeps; past it
+// every block went through the full allocator, and the large requests between
+// merged the freed small ones each time (malloc and free were a quarter of
+// the instructions of a box). The blocks stay the heap's own: what is taken from the lists is
+// handed back to free or realloc like any other. Under the address sanitizer
+// the lists are left out, so that a block used after its release is still
+// caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepFreedBlocks = false;
+#else
+constexpr bool kKeepFreedBlocks = true;
+#endif
+
+// Lists by usable size 24 + 16 k: a block of list k serves any request of at
+// most that many bytes. Only sizes that cleared requests take from the lists
+// are kept: larger blocks, kept, would pile up unasked for while the same
+// requests touched fresh memory.
+constexpr unsigned kKeptSizes = 63; // up to 1016 bytes, below kClearedByHand
+constexpr unsigned kKeptPerSize = 1024;
+constexpr size_t kKeptBytes = size_t(1) << 20;
+static_assert(24 + 16 * (kKeptSizes - 1) <= kClearedByHand, "every kept size is one a cleared request can take");
+
+struct my_KeptBlocks {
+    void* head[kKeptSizes];
+    uint32_t count[kKeptSizes];
+    size_t bytes;
+};
+
+// Reached on every allocation and release: held in the static thread block
+// (a few bytes, so a library loaded late still finds room for them), which
+// spares a call per access. The lists themselves are taken from the heap when
+// the thread first keeps a block and given back when it ends.
+#define GK_FAST_TLS __attribute__((tls_model("initial-exec")))
+thread_local my_KeptBlocks* t_kept GK_FAST_TLS = nullptr;
+thread_local int t_keptEnded GK_FAST_TLS = 0; // blocks freed after the lists went go straight back
+
+void my_release_kept()
+{
+    my_KeptBlocks* kept = t_kept;
+    t_kept = nullptr;
+    t_keptEnded = 1;
+    if (!kept)
+        return;
+    for (unsigned k = 0; k < kKeptSizes; ++k) {
+        void* block = kept->head[k];
+        while (block) {
+            void* next = *static_cast<void**>(block);
+            free(block);
+            block = next;
+        }
+    }
+    free(kept);
+}
+
+struct my_KeptAtExit {
+    ~my_KeptAtExit() { my_release_kept(); }
+};
+
+// The list a request of bytes is served from, or kKeptSizes when none is.
+unsigned my_kept_size_for(unsigned long bytes)
+{
+    if (bytes <= 24)
+        return 0;
+    unsigned long const k = (bytes - 24 + 15) / 16;
+    return k < kKeptSizes ? (unsigned)k : kKeptSizes;
+}
+
+void* my_take_kept(unsigned long bytes)
+{
+    if (!kKeepFreedBlocks)
+        return nullptr;
+    my_KeptBlocks* kept = t_kept;
+    if (!kept)
+        return nullptr;
+    unsigned const k = my_kept_size_for(bytes);
+    if (k == kKeptSizes)
+        return nullptr;
+    void* block = kept->head[k];
+    if (!block)
+        return nullptr;
+    kept->head[k] = *static_cast<void**>(block);
+    --kept->count[k];
+    kept->bytes -= 24 + 16 * k;
+    return block;
+}
+
+bool my_keep(void* block)
+{
+    if (!kKeepFreedBlocks)
+        return false;
+    my_KeptBlocks* kept = t_kept;
+    if (!kept) {
+        if (t_keptEnded)
+            return false;
+        kept = static_cast<my_KeptBlocks*>(calloc(1, sizeof(my_KeptBlocks)));
+        if (!kept)
+            return false;
+        t_kept = kept;
+        thread_local my_KeptAtExit atExit;
+        (void)atExit;
+    }
+    size_t const usable = malloc_usable_size(block);
+    if (usable < 24)
+        return false;
+    size_t const k = (usable - 24) / 16;
+    if (k >= kKeptSizes || kept->count[k] >= kKeptPerSize || kept->bytes + 24 + 16 * k > kKeptBytes)
+        return false;
+    *static_cast<void**>(block) = kept->head[k];
+    kept->head[k] = block;
+    ++kept->count[k];
+    kept->bytes += 24 + 16 * k;
+    return true;
+}
+
 } // namespace
 
 void gkos_SetAllocationFailures(long count) { s_lFailures = count; }
 
 void* gkos_Malloc(unsigned long size, GkMemPool const*)
 {
-    void* block = my_heap_exhausted() ? nullptr : malloc(size ? size : 1);
+    void* block = nullptr;
+    if (!my_heap_exhausted()) {
+        block = my_take_kept(size ? size : 1);
+        if (!block)
+            block = malloc(size ? size : 1);
+    }
     if (block)
         return block;
     gkos_InvokeMemroryErrorCallback(size);
@@ -77,6 +204,8 @@ void* gkos_Realloc(void* block, unsigned long size, GkMemPool const*)
 
 void gkos_Free(void* block, GkMemPool const*)
 {
+    if (block && my_keep(block))
+        return;
     free(block);
 }
 

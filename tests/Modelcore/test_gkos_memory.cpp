@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <malloc.h>
 #include <new>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -49,4 +52,77 @@ TEST(GkosMemory, CallocFailsAsTheHeapDoes)
     EXPECT_TRUE(AllZero(block, 32));
     gkos_Free(block, nullptr);
     gkos_SetAllocationFailures(0);
+}
+
+// Freed blocks may be handed out again for later requests: every block must
+// hold what was asked for, whichever size was freed before it, through all
+// three allocation routines, and a grown block keeps its bytes.
+TEST(GkosMemory, ReusedBlocksHoldTheRequest)
+{
+    const unsigned long sizes[] = {1, 8, 16, 24, 25, 40, 41, 100, 255, 256, 500, 520, 521, 1000, 1024, 2000};
+    for (int round = 0; round < 3; ++round) {
+        std::vector<void*> freed;
+        for (unsigned long s : sizes)
+            for (int k = 0; k < 4; ++k)
+                freed.push_back(gkos_Malloc(s, nullptr));
+        for (void* block : freed)
+            gkos_Free(block, nullptr);
+        for (unsigned long s : sizes) {
+            unsigned char* a = static_cast<unsigned char*>(gkos_Malloc(s, nullptr));
+            unsigned char* b = static_cast<unsigned char*>(gkos_Calloc(s, 1, nullptr));
+            ASSERT_GE(malloc_usable_size(a), s) << s;
+            ASSERT_GE(malloc_usable_size(b), s) << s;
+            EXPECT_TRUE(AllZero(b, s)) << s;
+            std::memset(a, 0x5A, s);
+            std::memset(b, 0xC3, s);
+            unsigned char* c = static_cast<unsigned char*>(gkos_Realloc(a, 3 * s, nullptr));
+            ASSERT_GE(malloc_usable_size(c), 3 * s) << s;
+            for (unsigned long i = 0; i < s; ++i)
+                ASSERT_EQ(c[i], 0x5A) << s << " at " << i;
+            gkos_Free(c, nullptr);
+            gkos_Free(b, nullptr);
+        }
+    }
+}
+
+// A simulated exhaustion fails the next request even when a freed block of
+// the size asked for is at hand.
+TEST(GkosMemory, SimulatedExhaustionFailsEvenWithFreedBlocks)
+{
+    gkos_Free(gkos_Malloc(32, nullptr), nullptr);
+    gkos_Free(gkos_Calloc(4, 8, nullptr), nullptr);
+    gkos_SetAllocationFailures(1);
+    EXPECT_THROW(gkos_Calloc(4, 8, nullptr), std::bad_alloc);
+    gkos_SetAllocationFailures(1);
+    EXPECT_THROW(gkos_Malloc(32, nullptr), std::bad_alloc);
+    gkos_SetAllocationFailures(0);
+    void* block = gkos_Calloc(4, 8, nullptr);
+    EXPECT_TRUE(AllZero(block, 32));
+    gkos_Free(block, nullptr);
+}
+
+// Blocks made in one thread and given back in another, by threads that end
+// while they hold freed blocks, stay usable everywhere.
+TEST(GkosMemory, BlocksCrossThreads)
+{
+    std::vector<void*> made(64, nullptr);
+    std::thread maker([&] {
+        for (unsigned long i = 0; i < made.size(); ++i)
+            made[i] = gkos_Calloc(16 + 8 * i, 1, nullptr);
+        // Freed here and left in this thread when it ends.
+        for (int k = 0; k < 100; ++k)
+            gkos_Free(gkos_Malloc(48, nullptr), nullptr);
+    });
+    maker.join();
+    std::thread taker([&] {
+        for (void* block : made)
+            gkos_Free(block, nullptr);
+        for (unsigned long i = 0; i < made.size(); ++i) {
+            made[i] = gkos_Calloc(16 + 8 * i, 1, nullptr);
+            ASSERT_TRUE(AllZero(made[i], 16 + 8 * i)) << i;
+        }
+    });
+    taker.join();
+    for (void* block : made)
+        gkos_Free(block, nullptr);
 }

@@ -313,3 +313,37 @@ TEST(CacheMgrRoot, CacheDump)
 }
 
 } // namespace
+
+// A cache's lookup table is sized when the cache starts filling; a limit
+// raised while it is filled puts more entries in it than it has buckets,
+// and an emptied cache starts again with a table for its new limit: every
+// entry is found at its place throughout, none once removed.
+TEST_F(CacheMgrTest, EntriesBeyondTheTableSizeAreFound)
+{
+    Get(1, 0);
+    {
+        GkCacheMgr big(&ctx, 100, 40, 20, 20);
+        for (int k = 1; k < 40; ++k)
+            Get(1, k);
+        ASSERT_EQ(Cache(1)->GetSize(), 40u);
+        for (int k = 0; k < 40; ++k)
+            EXPECT_EQ(Position(1, k), 39 - k) << k;
+        for (int k = 0; k < 40; k += 2)
+            GkCacheMgr::DeleteObjectsCache(GK_CACHE_SURFACE, &keys[k]);
+        for (int k = 0; k < 40; ++k)
+            EXPECT_EQ(Position(1, k), k % 2 ? (39 - k) / 2 : -1) << k;
+        for (int k = 1; k < 40; k += 2)
+            GkCacheMgr::DeleteObjectsCache(GK_CACHE_SURFACE, &keys[k]);
+        ASSERT_EQ(Cache(1)->GetSize(), 0u);
+        for (int k = 0; k < 40; ++k)
+            ASSERT_EQ(GkCacheMgr::GetObjectCache(GK_CACHE_SURFACE, &keys[k]), nullptr) << k;
+        for (int k = 0; k < 40; ++k)
+            Get(1, k);
+        for (int k = 0; k < 40; ++k)
+            EXPECT_EQ(Position(1, k), 39 - k) << k;
+    }
+    EXPECT_EQ(Cache(1)->GetSize(), 20u);
+    EXPECT_EQ(Position(1, 39), 0);
+    EXPECT_EQ(Position(1, 19), -1);
+    EXPECT_EQ(mgr->builds, 80);
+}
