@@ -82,8 +82,12 @@ public:
     // Edges whose start lies beside the box across the plane, which the
     // search would pass over as outside its box, are not handed on: the
     // search's other tests only pass edges over too, so it finds a vertex in
-    // the ear exactly when it did among them all.
-    void Collect(const GkExtent3d& box, GkTA<GkPolyEdge*>& out) const
+    // the ear exactly when it did among them all. So are edges that have
+    // left the face (each cut takes two into its ear and files one more),
+    // which the search passes over as another face's: they never come back
+    // into the face while it is cut, so they leave their cell's list for
+    // good the first time a search meets them.
+    void Collect(const GkPolyFace* face, const GkExtent3d& box, GkTA<GkPolyEdge*>& out)
     {
         out.ReSet();
         const GkVector3d lo = box.GetMin(), hi = box.GetMax();
@@ -96,13 +100,25 @@ public:
         }
         for (unsigned long i = first[0]; i <= last[0]; ++i)
             for (unsigned long j = first[1]; j <= last[1]; ++j)
-                for (long k = m_heads[i * m_side + j]; k >= 0; k = m_items[(unsigned long)k].next)
-                    AddNear(box, m_items[(unsigned long)k].edge, out);
-        for (long k = m_anywhere; k >= 0; k = m_items[(unsigned long)k].next)
-            AddNear(box, m_items[(unsigned long)k].edge, out);
+                CollectList(face, box, m_heads[i * m_side + j], out);
+        CollectList(face, box, m_anywhere, out);
     }
 
 private:
+    void CollectList(const GkPolyFace* face, const GkExtent3d& box, long& head, GkTA<GkPolyEdge*>& out)
+    {
+        long* link = &head;
+        while (*link >= 0) {
+            Item& item = m_items[(unsigned long)*link];
+            const GkOwningTopology* owner = item.edge->GetOwner();
+            if (!owner || owner->GetOwner() != face) {
+                *link = item.next;
+                continue;
+            }
+            AddNear(box, item.edge, out);
+            link = &item.next;
+        }
+    }
     // An edge whose start lies beside the box across the plane is passed
     // over; anything else (no start, a coordinate that is not a number) is
     // left to the search.
@@ -559,7 +575,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             around.AddPoint3d(n->GetStartPoint());
             around.AddPoint3d(p->GetStartPoint());
             around.ExpandAbsolute(10.0 * face->GetTolerance());
-            grid->Collect(around, nearby);
+            grid->Collect(face, around, nearby);
             found = gkpoly_FindInsideVerticesAmong(face, s, n, p, nearby, 0, inside, best);
         } else {
             found = gkpoly_FindInsideVerticesAmong(face, s, n, p, list, 1, inside, best);
