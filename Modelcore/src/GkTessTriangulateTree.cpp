@@ -169,6 +169,9 @@ struct my_SlotList {
         unsigned char pending;
         // The corner's edge has left the face (into an ear).
         unsigned char gone;
+        // The corner is wide and its convexity on the surface is still to
+        // be measured.
+        unsigned char wide;
         double diagonal;
         // For the queue of corners (see TriangulateFace): the edge, its
         // place in the face's edge list (ascending along the list) and a
@@ -192,7 +195,7 @@ struct my_SlotList {
             data = heap.data();
             capacity *= 2;
         }
-        data[size++] = Slot{0, 0, 0, 0.0, nullptr, 0, 0};
+        data[size++] = Slot{0, 0, 0, 0, 0.0, nullptr, 0, 0};
     }
 };
 
@@ -553,6 +556,21 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     // loop's length. Should the kept list not end up at the loop's head or
     // length, the loop is walked again. The list made above stands for the
     // first step: nothing has been cut yet.
+    // A wide corner is measured on the surface only when it could be
+    // chosen (or a search of it fails): most wide corners are scored again
+    // before that, and the measure reads nothing a cut elsewhere changes
+    // (the corner's own ends and the one before it, whose cut scores it
+    // afresh). Like the ear search, it can only refuse the corner.
+    auto resolveWide = [&](unsigned long slot) {
+        if (!slots[slot].wide)
+            return;
+        slots[slot].wide = 0;
+        double angle3d = 0.0;
+        if (!Is3DConvexCorner(slots[slot].edge, angle3d)) {
+            slots[slot].score = kRefused;
+            slots[slot].pending = 0;
+        }
+    };
     // The search for vertices in the ear of a corner whose search is due;
     // the list is the face's edges as this step lists them.
     auto searchEar = [&](GkPolyEdge* s, const GkTA<GkPolyEdge*>& list) -> long {
@@ -581,6 +599,10 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             found = gkpoly_FindInsideVerticesAmong(face, s, n, p, list, 1, inside, best);
         }
         if (found != 1000) {
+            // A corner the surface refuses was never searched.
+            resolveWide(slot);
+            if (slots[slot].score >= kRefused)
+                return 1000;
             GK_TESS_REPORT(found);
             return found;
         }
@@ -594,11 +616,12 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     auto scoreCorner = [&](GkPolyEdge* s, unsigned long i, int first, int defer) -> long {
         const unsigned long slot = (unsigned long)s->GetLongValue();
         ++slots[slot].version;
+        slots[slot].wide = 0;
         GkPolyEdge* p = s->GetCWPolyEdge();
         GkPolyEdge* n = s->GetCCWPolyEdge();
         double angle = 0.0, diagonal = 0.0;
         uint32_t score = 0;
-        int convex = -1;
+        int convex = -1, wide = 0;
         if (first && i < measuredCount && measured[i].edge == s) {
             convex = measured[i].convex;
             angle = measured[i].angle;
@@ -613,9 +636,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 return 1001;
             }
         } else if (angle > kWideCorner) {
-            double angle3d = 0.0;
-            if (!Is3DConvexCorner(s, angle3d))
-                score = kRefused;
+            wide = 1;
         }
         if (bridged && s->GetStartVertex() == bridged)
             angle += 360.0;
@@ -633,6 +654,14 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             unsigned long count = 0;
             long status = CheckAgainstSurfaceCache(cache, n->GetStartPoint(), p->GetStartPoint(), 1.1, 1, count);
             if (status != 1000) {
+                // A corner the surface refuses was never measured.
+                double angle3d = 0.0;
+                if (wide && !Is3DConvexCorner(s, angle3d)) {
+                    slots[slot].score = kRefused;
+                    slots[slot].diagonal = diagonal;
+                    slots[slot].pending = 0;
+                    return 1000;
+                }
                 GK_TESS_REPORT(status);
                 return status;
             }
@@ -643,6 +672,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         slots[slot].score = score;
         slots[slot].diagonal = diagonal;
         slots[slot].pending = 1;
+        slots[slot].wide = (unsigned char)wide;
         return defer ? 1000 : searchEar(s, edges);
     };
     // On a face of many edges the corners wait in a heap in the order of
@@ -722,8 +752,11 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             while (queued && !queue.empty()) {
                 const my_Corner& top = queue.front();
                 const my_SlotList::Slot& at = slots[top.slot];
-                if (!at.gone && at.version == top.version)
-                    break;
+                if (!at.gone && at.version == top.version) {
+                    resolveWide(top.slot);
+                    if (at.score < kRefused)
+                        break;
+                }
                 std::pop_heap(queue.begin(), queue.end(), my_cut_later);
                 queue.pop_back();
             }
@@ -768,6 +801,8 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             const unsigned long slot = (unsigned long)s->GetLongValue();
             if (slots[slot].score == 0 && (status = scoreCorner(s, i, first, defer)) != 1000)
                 return status;
+            if (!defer)
+                resolveWide(slot);
             if (defer || slots[slot].score >= kRefused)
                 continue;
             if (goesFirst(slot))
@@ -797,7 +832,14 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 if (goesFirst(slot))
                     chosen = (long)i;
             }
-            if (chosen < 0 || !slots[(unsigned long)edgeAt[(unsigned long)chosen]->GetLongValue()].pending)
+            if (chosen < 0)
+                break;
+            const unsigned long slot = (unsigned long)edgeAt[(unsigned long)chosen]->GetLongValue();
+            if (slots[slot].wide) {
+                resolveWide(slot);
+                continue;
+            }
+            if (!slots[slot].pending)
                 break;
             if ((status = searchEar(edgeAt[(unsigned long)chosen], edges)) != 1000)
                 return status;
