@@ -186,14 +186,9 @@ long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources,
         }
         return true;
     };
-    // The measured points not yet taken, nearest and then first on top;
-    // its storage serves every source.
-    using Entry = std::pair<double, unsigned long>;
-    std::vector<Entry> heap;
-    const std::greater<Entry> later;
-    for (unsigned long i = 0; i < sources.GetSize(); ++i) {
-        const GkVector3d from = sources[i]->GetPoint();
-        if (!index.indexed || !std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z)) {
+    if (!index.indexed) {
+        for (unsigned long i = 0; i < sources.GetSize(); ++i) {
+            const GkVector3d from = sources[i]->GetPoint();
             for (unsigned long k = 0; k < count; ++k) {
                 const double d = (at[k] - from).LengthSquared();
                 if (!(d < best))
@@ -209,76 +204,125 @@ long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources,
                 source = sources[i];
                 partner = others[k];
             }
+        }
+        return 1000;
+    }
+    // The pair a scan of every source in turn keeps is the first joinable
+    // one in the order of distance, then source, then other vertex: the
+    // pairs are measured in that order over all sources at once, so that
+    // only pairs before the one kept are tested for joining (each source on
+    // its own tested every pair nearer than the best so far, and the nearest
+    // pairs of a source facing away from the other loops are seldom
+    // joinable). Each source searches the cells around it ring by ring: a
+    // point in a cell r rings out lies more than r - 1 sides away along one
+    // of the two axes (its square, rounded, never exceeds the rounded
+    // distance; the slack covers the rounding of the filing), so a measured
+    // pair is taken once it is nearer than the next ring of every source can
+    // be. A source whose point is not a number, or is infinite, meets no
+    // point nearer than 1e300 and takes no part.
+    struct Pair {
+        double d;
+        unsigned long source, other;
+        bool operator>(const Pair& o) const
+        {
+            return d != o.d ? d > o.d : source != o.source ? source > o.source : other > o.other;
+        }
+    };
+    struct Front {
+        double gap;
+        unsigned long source;
+        bool operator>(const Front& o) const { return gap != o.gap ? gap > o.gap : source > o.source; }
+    };
+    struct Search {
+        GkVector3d from;
+        unsigned long ci, cj, r;
+    };
+    const unsigned long rings = (index.cells[0] > index.cells[1] ? index.cells[0] : index.cells[1]);
+    const double margin = index.side * (1.0 - 1e-9);
+    // Below every point of ring r and beyond.
+    auto gapOf = [&](unsigned long r) {
+        const double reach = r < rings ? (r > 1 ? (double)(r - 1) * margin : 0.0) : HUGE_VAL;
+        return r < rings ? reach * reach : HUGE_VAL;
+    };
+    std::vector<Search> searches(sources.GetSize());
+    std::vector<Pair> pairs;
+    std::vector<Front> fronts;
+    const std::greater<Pair> pairLater;
+    const std::greater<Front> frontLater;
+    for (unsigned long i = 0; i < sources.GetSize(); ++i) {
+        const GkVector3d from = sources[i]->GetPoint();
+        if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z))
+            continue;
+        searches[i] = Search{from, my_cell_of(index, 0, my_coordinate(from, index.axis[0])),
+                             my_cell_of(index, 1, my_coordinate(from, index.axis[1])), 0};
+        fronts.push_back(Front{gapOf(0), i});
+    }
+    // Measures the points of one cell for source i.
+    auto visit = [&](unsigned long i, unsigned long x, unsigned long y) {
+        const unsigned long cell = x * index.cells[1] + y;
+        const GkVector3d& from = searches[i].from;
+        for (unsigned long q = index.start[cell]; q < index.start[cell + 1]; ++q) {
+            const double d = (index.inCells[q] - from).LengthSquared();
+            if (!(d < best))
+                continue;
+            pairs.push_back(Pair{d, i, index.item[q]});
+            std::push_heap(pairs.begin(), pairs.end(), pairLater);
+        }
+    };
+    // Ring r of source i: the cells r steps from the source's in rows or
+    // columns.
+    auto visitRing = [&](unsigned long i) {
+        Search& at = searches[i];
+        const unsigned long r = at.r;
+        const long li = (long)at.ci - (long)r, hi = (long)at.ci + (long)r;
+        const long lj = (long)at.cj - (long)r, hj = (long)at.cj + (long)r;
+        const long ni = (long)index.cells[0], nj = (long)index.cells[1];
+        const long fromJ = lj > 0 ? lj : 0, toJ = hj < nj - 1 ? hj : nj - 1;
+        for (long x = li > 0 ? li : 0; x <= hi && x < ni; ++x) {
+            if (x == li || x == hi) {
+                for (long y = fromJ; y <= toJ; ++y)
+                    visit(i, (unsigned long)x, (unsigned long)y);
+            } else {
+                if (lj >= 0)
+                    visit(i, (unsigned long)x, (unsigned long)lj);
+                if (hj < nj && hj != lj)
+                    visit(i, (unsigned long)x, (unsigned long)hj);
+            }
+        }
+        at.r = r + 1;
+    };
+    std::make_heap(fronts.begin(), fronts.end(), frontLater);
+    for (;;) {
+        const double nearestGap = fronts.empty() ? HUGE_VAL : fronts.front().gap;
+        if (!pairs.empty() && pairs.front().d < nearestGap) {
+            std::pop_heap(pairs.begin(), pairs.end(), pairLater);
+            const Pair e = pairs.back();
+            pairs.pop_back();
+            if (joinable(sources[e.source], others[e.other])) {
+                best = e.d;
+                source = sources[e.source];
+                partner = others[e.other];
+                break;
+            }
+            if (failed != 1000) {
+                GK_POLY_REPORT(failed);
+                return failed;
+            }
             continue;
         }
-        // The points in order of distance, nearest and then first: a point
-        // in a cell r rings out lies more than r - 1 sides away along one of
-        // the two axes (its square, rounded, never exceeds the rounded
-        // distance; the slack covers the rounding of the filing), so the
-        // nearest measured point is taken once it is nearer than the next
-        // ring can be. Only points nearer than the best pair so far are
-        // kept: no other can be taken.
-        heap.clear();
-        const unsigned long ci = my_cell_of(index, 0, my_coordinate(from, index.axis[0]));
-        const unsigned long cj = my_cell_of(index, 1, my_coordinate(from, index.axis[1]));
-        const unsigned long rings =
-            (index.cells[0] > index.cells[1] ? index.cells[0] : index.cells[1]);
-        const double margin = index.side * (1.0 - 1e-9);
-        // Measures the points of one cell.
-        auto visit = [&](unsigned long i, unsigned long j) {
-            const unsigned long cell = i * index.cells[1] + j;
-            for (unsigned long q = index.start[cell]; q < index.start[cell + 1]; ++q) {
-                const double d = (index.inCells[q] - from).LengthSquared();
-                if (!(d < best))
-                    continue;
-                heap.push_back(Entry(d, index.item[q]));
-                std::push_heap(heap.begin(), heap.end(), later);
-            }
-        };
-        unsigned long r = 0;
-        for (;;) {
-            // Below every point of ring r and beyond.
-            const double reach = r < rings ? (r > 1 ? (double)(r - 1) * margin : 0.0) : HUGE_VAL;
-            const double gap = r < rings ? reach * reach : HUGE_VAL;
-            if (!heap.empty() && heap.front().first < gap) {
-                std::pop_heap(heap.begin(), heap.end(), later);
-                const Entry e = heap.back();
-                heap.pop_back();
-                if (!(e.first < best))
-                    break;
-                if (joinable(sources[i], others[e.second])) {
-                    best = e.first;
-                    source = sources[i];
-                    partner = others[e.second];
-                    break;
-                }
-                if (failed != 1000) {
-                    GK_POLY_REPORT(failed);
-                    return failed;
-                }
-                continue;
-            }
-            if (r >= rings)
-                break; // nothing measured is left either
-            if (!(gap < best) && (heap.empty() || !(heap.front().first < best)))
-                break;
-            // Ring r: the cells r steps from the source's in rows or columns.
-            const long li = (long)ci - (long)r, hi = (long)ci + (long)r;
-            const long lj = (long)cj - (long)r, hj = (long)cj + (long)r;
-            const long ni = (long)index.cells[0], nj = (long)index.cells[1];
-            const long fromJ = lj > 0 ? lj : 0, toJ = hj < nj - 1 ? hj : nj - 1;
-            for (long x = li > 0 ? li : 0; x <= hi && x < ni; ++x) {
-                if (x == li || x == hi) {
-                    for (long y = fromJ; y <= toJ; ++y)
-                        visit((unsigned long)x, (unsigned long)y);
-                } else {
-                    if (lj >= 0)
-                        visit((unsigned long)x, (unsigned long)lj);
-                    if (hj < nj && hj != lj)
-                        visit((unsigned long)x, (unsigned long)hj);
-                }
-            }
-            ++r;
+        // No source has a ring left nearer than 1e300: nothing measured
+        // either, as every pair kept was nearer than its source's next ring.
+        if (fronts.empty() || !(nearestGap < best))
+            break;
+        // The ring of the source whose next ring is nearest.
+        std::pop_heap(fronts.begin(), fronts.end(), frontLater);
+        const unsigned long i = fronts.back().source;
+        fronts.pop_back();
+        visitRing(i);
+        const Search& at = searches[i];
+        if (at.r < rings) {
+            fronts.push_back(Front{gapOf(at.r), i});
+            std::push_heap(fronts.begin(), fronts.end(), frontLater);
         }
     }
     return 1000;

@@ -164,9 +164,10 @@ namespace {
 // sine measured on the vectors as they stand is no larger than on their
 // parts across the normal, on which the angle is measured. Vectors shorter
 // than 1e-6 are left to the angle itself.
-inline bool my_plainly_right_of(const GkVector3d& n, const GkVector3d& from, const GkVector3d& to)
+// f2 and t2 are the squared lengths of from and to.
+inline bool my_plainly_right_of(const GkVector3d& n, const GkVector3d& from, double f2, const GkVector3d& to,
+                                double t2)
 {
-    const double f2 = from.LengthSquared(), t2 = to.LengthSquared();
     if (f2 < 1e-12 || t2 < 1e-12)
         return false;
     const double s = (from * to).Dot(n);
@@ -237,6 +238,9 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
     const GkPolyEdge* skipA = corners && (a - a).LengthSquared() < ownTol2 ? corners[0] : nullptr;
     const GkPolyEdge* skipB = corners && (b - b).LengthSquared() < ownTol2 ? corners[1] : nullptr;
     const GkPolyEdge* skipC = corners && (c - c).LengthSquared() < ownTol2 ? corners[2] : nullptr;
+    // The ear's sides, measured once for every candidate.
+    const GkVector3d ab = b - a, ca = a - c, bc = c - b;
+    const double ab2 = ab.LengthSquared(), ca2 = ca.LengthSquared(), bc2 = bc.LengthSquared();
     for (unsigned long i = 0; i < count; ++i) {
         GkPolyEdge* edge = items[i];
         if (edge == skipA || edge == skipB || edge == skipC)
@@ -257,7 +261,9 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
         if (box.AreDisjoint(at))
             continue;
         const double tol2 = tol * tol;
-        if ((p - a).LengthSquared() < tol2 || (p - c).LengthSquared() < tol2 || (p - b).LengthSquared() < tol2)
+        const GkVector3d pa = p - a, pc = p - c;
+        const double pa2 = pa.LengthSquared(), pc2 = pc.LengthSquared();
+        if (pa2 < tol2 || pc2 < tol2 || (p - b).LengthSquared() < tol2)
             continue;
         // Most candidates lie plainly outside the ear: right of the side
         // a-b or c-a, their angle at a or c exceeds a half turn by far more
@@ -266,8 +272,8 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
         // angle at c exceeds the ear's by the angle they make with c-b
         // there. The angle test would refuse them all: the angles are
         // measured only for the others.
-        if (my_plainly_right_of(n, b - a, p - a) || my_plainly_right_of(n, a - c, p - c) ||
-            my_plainly_right_of(n, c - b, p - c))
+        if (my_plainly_right_of(n, ab, ab2, pa, pa2) || my_plainly_right_of(n, ca, ca2, pc, pc2) ||
+            my_plainly_right_of(n, bc, bc2, pc, pc2))
             continue;
         if (!measured) {
             if ((status = my_ccw_angle(n, b - a, c - a, angleA)) != 1000 ||
@@ -276,11 +282,11 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
             measured = 1;
         }
         double atA = 0.0, atC = 0.0;
-        if ((status = my_ccw_angle(n, b - a, p - a, atA)) != 1000)
+        if ((status = my_ccw_angle(n, ab, pa, atA)) != 1000)
             return status;
         if (atA > angleA + 1e-6)
             continue;
-        if ((status = my_ccw_angle(n, a - c, p - c, atC)) != 1000)
+        if ((status = my_ccw_angle(n, ca, pc, atC)) != 1000)
             return status;
         if (atC > angleC + 1e-6)
             continue;

@@ -82,8 +82,12 @@ public:
     // Edges whose start lies beside the box across the plane, which the
     // search would pass over as outside its box, are not handed on: the
     // search's other tests only pass edges over too, so it finds a vertex in
-    // the ear exactly when it did among them all.
-    void Collect(const GkExtent3d& box, GkTA<GkPolyEdge*>& out) const
+    // the ear exactly when it did among them all. So are edges that have
+    // left the face (each cut takes two into its ear and files one more),
+    // which the search passes over as another face's: they never come back
+    // into the face while it is cut, so they leave their cell's list for
+    // good the first time a search meets them.
+    void Collect(const GkPolyFace* face, const GkExtent3d& box, GkTA<GkPolyEdge*>& out)
     {
         out.ReSet();
         const GkVector3d lo = box.GetMin(), hi = box.GetMax();
@@ -96,13 +100,25 @@ public:
         }
         for (unsigned long i = first[0]; i <= last[0]; ++i)
             for (unsigned long j = first[1]; j <= last[1]; ++j)
-                for (long k = m_heads[i * m_side + j]; k >= 0; k = m_items[(unsigned long)k].next)
-                    AddNear(box, m_items[(unsigned long)k].edge, out);
-        for (long k = m_anywhere; k >= 0; k = m_items[(unsigned long)k].next)
-            AddNear(box, m_items[(unsigned long)k].edge, out);
+                CollectList(face, box, m_heads[i * m_side + j], out);
+        CollectList(face, box, m_anywhere, out);
     }
 
 private:
+    void CollectList(const GkPolyFace* face, const GkExtent3d& box, long& head, GkTA<GkPolyEdge*>& out)
+    {
+        long* link = &head;
+        while (*link >= 0) {
+            Item& item = m_items[(unsigned long)*link];
+            const GkOwningTopology* owner = item.edge->GetOwner();
+            if (!owner || owner->GetOwner() != face) {
+                *link = item.next;
+                continue;
+            }
+            AddNear(box, item.edge, out);
+            link = &item.next;
+        }
+    }
     // An edge whose start lies beside the box across the plane is passed
     // over; anything else (no start, a coordinate that is not a number) is
     // left to the search.
@@ -153,6 +169,9 @@ struct my_SlotList {
         unsigned char pending;
         // The corner's edge has left the face (into an ear).
         unsigned char gone;
+        // The corner is wide and its convexity on the surface is still to
+        // be measured.
+        unsigned char wide;
         double diagonal;
         // For the queue of corners (see TriangulateFace): the edge, its
         // place in the face's edge list (ascending along the list) and a
@@ -176,7 +195,7 @@ struct my_SlotList {
             data = heap.data();
             capacity *= 2;
         }
-        data[size++] = Slot{0, 0, 0, 0.0, nullptr, 0, 0};
+        data[size++] = Slot{0, 0, 0, 0, 0.0, nullptr, 0, 0};
     }
 };
 
@@ -537,6 +556,21 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     // loop's length. Should the kept list not end up at the loop's head or
     // length, the loop is walked again. The list made above stands for the
     // first step: nothing has been cut yet.
+    // A wide corner is measured on the surface only when it could be
+    // chosen (or a search of it fails): most wide corners are scored again
+    // before that, and the measure reads nothing a cut elsewhere changes
+    // (the corner's own ends and the one before it, whose cut scores it
+    // afresh). Like the ear search, it can only refuse the corner.
+    auto resolveWide = [&](unsigned long slot) {
+        if (!slots[slot].wide)
+            return;
+        slots[slot].wide = 0;
+        double angle3d = 0.0;
+        if (!Is3DConvexCorner(slots[slot].edge, angle3d)) {
+            slots[slot].score = kRefused;
+            slots[slot].pending = 0;
+        }
+    };
     // The search for vertices in the ear of a corner whose search is due;
     // the list is the face's edges as this step lists them.
     auto searchEar = [&](GkPolyEdge* s, const GkTA<GkPolyEdge*>& list) -> long {
@@ -559,12 +593,16 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             around.AddPoint3d(n->GetStartPoint());
             around.AddPoint3d(p->GetStartPoint());
             around.ExpandAbsolute(10.0 * face->GetTolerance());
-            grid->Collect(around, nearby);
+            grid->Collect(face, around, nearby);
             found = gkpoly_FindInsideVerticesAmong(face, s, n, p, nearby, 0, inside, best);
         } else {
             found = gkpoly_FindInsideVerticesAmong(face, s, n, p, list, 1, inside, best);
         }
         if (found != 1000) {
+            // A corner the surface refuses was never searched.
+            resolveWide(slot);
+            if (slots[slot].score >= kRefused)
+                return 1000;
             GK_TESS_REPORT(found);
             return found;
         }
@@ -578,11 +616,12 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     auto scoreCorner = [&](GkPolyEdge* s, unsigned long i, int first, int defer) -> long {
         const unsigned long slot = (unsigned long)s->GetLongValue();
         ++slots[slot].version;
+        slots[slot].wide = 0;
         GkPolyEdge* p = s->GetCWPolyEdge();
         GkPolyEdge* n = s->GetCCWPolyEdge();
         double angle = 0.0, diagonal = 0.0;
         uint32_t score = 0;
-        int convex = -1;
+        int convex = -1, wide = 0;
         if (first && i < measuredCount && measured[i].edge == s) {
             convex = measured[i].convex;
             angle = measured[i].angle;
@@ -597,9 +636,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 return 1001;
             }
         } else if (angle > kWideCorner) {
-            double angle3d = 0.0;
-            if (!Is3DConvexCorner(s, angle3d))
-                score = kRefused;
+            wide = 1;
         }
         if (bridged && s->GetStartVertex() == bridged)
             angle += 360.0;
@@ -617,6 +654,14 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             unsigned long count = 0;
             long status = CheckAgainstSurfaceCache(cache, n->GetStartPoint(), p->GetStartPoint(), 1.1, 1, count);
             if (status != 1000) {
+                // A corner the surface refuses was never measured.
+                double angle3d = 0.0;
+                if (wide && !Is3DConvexCorner(s, angle3d)) {
+                    slots[slot].score = kRefused;
+                    slots[slot].diagonal = diagonal;
+                    slots[slot].pending = 0;
+                    return 1000;
+                }
                 GK_TESS_REPORT(status);
                 return status;
             }
@@ -627,6 +672,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         slots[slot].score = score;
         slots[slot].diagonal = diagonal;
         slots[slot].pending = 1;
+        slots[slot].wide = (unsigned char)wide;
         return defer ? 1000 : searchEar(s, edges);
     };
     // On a face of many edges the corners wait in a heap in the order of
@@ -706,8 +752,11 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             while (queued && !queue.empty()) {
                 const my_Corner& top = queue.front();
                 const my_SlotList::Slot& at = slots[top.slot];
-                if (!at.gone && at.version == top.version)
-                    break;
+                if (!at.gone && at.version == top.version) {
+                    resolveWide(top.slot);
+                    if (at.score < kRefused)
+                        break;
+                }
                 std::pop_heap(queue.begin(), queue.end(), my_cut_later);
                 queue.pop_back();
             }
@@ -752,6 +801,8 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             const unsigned long slot = (unsigned long)s->GetLongValue();
             if (slots[slot].score == 0 && (status = scoreCorner(s, i, first, defer)) != 1000)
                 return status;
+            if (!defer)
+                resolveWide(slot);
             if (defer || slots[slot].score >= kRefused)
                 continue;
             if (goesFirst(slot))
@@ -781,7 +832,14 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 if (goesFirst(slot))
                     chosen = (long)i;
             }
-            if (chosen < 0 || !slots[(unsigned long)edgeAt[(unsigned long)chosen]->GetLongValue()].pending)
+            if (chosen < 0)
+                break;
+            const unsigned long slot = (unsigned long)edgeAt[(unsigned long)chosen]->GetLongValue();
+            if (slots[slot].wide) {
+                resolveWide(slot);
+                continue;
+            }
+            if (!slots[slot].pending)
                 break;
             if ((status = searchEar(edgeAt[(unsigned long)chosen], edges)) != 1000)
                 return status;
