@@ -109,7 +109,8 @@ bool my_any_pair_near(const GkTess& tess, const GkTA<GkPolyEdge*>& segments, int
         all.AddPoint2d(hi);
     }
     const GkVector2d lo = all.GetMin(), hi = all.GetMax();
-    const double size = std::fmax(std::fmax(std::fabs(lo.x), std::fabs(lo.y)), std::fmax(std::fabs(hi.x), std::fabs(hi.y)));
+    const double size =
+        std::fmax(std::fmax(std::fabs(lo.x), std::fabs(lo.y)), std::fmax(std::fabs(hi.x), std::fabs(hi.y)));
     // Each box grows by this on every side: two boxes whose gap the sweeps'
     // allowance bridges overlap by far.
     const double widen = 10.0 * kBoxAllowance + 1e-9 * size;
@@ -122,7 +123,10 @@ bool my_any_pair_near(const GkTess& tess, const GkTA<GkPolyEdge*>& segments, int
         return std::max(0L, std::min(k, side - 1));
     };
     std::vector<long> range(4 * count);
-    std::vector<unsigned long> start((size_t)(side * side + 1), 0);
+    // Segments whose boxes cover much of the face (long zigzags) would file
+    // far more entries than there are segments: such a face goes to the
+    // sweeps as it is.
+    unsigned long filings = 0;
     for (unsigned long i = 0; i < count; ++i) {
         const GkVector2d a = boxes[i].GetMin(), b = boxes[i].GetMax();
         long* r = &range[4 * i];
@@ -130,6 +134,13 @@ bool my_any_pair_near(const GkTess& tess, const GkTA<GkPolyEdge*>& segments, int
         r[1] = cell(b.x + widen, x0, spanX);
         r[2] = cell(a.y - widen, y0, spanY);
         r[3] = cell(b.y + widen, y0, spanY);
+        filings += (unsigned long)((r[1] - r[0] + 1) * (r[3] - r[2] + 1));
+        if (filings > 16 * count + 1024)
+            return true;
+    }
+    std::vector<unsigned long> start((size_t)(side * side + 1), 0);
+    for (unsigned long i = 0; i < count; ++i) {
+        const long* r = &range[4 * i];
         for (long cy = r[2]; cy <= r[3]; ++cy)
             for (long cx = r[0]; cx <= r[1]; ++cx)
                 ++start[(size_t)(cy * side + cx + 1)];
