@@ -84,7 +84,8 @@ void my_add_if_removable(const GkTess& tess, GkPolyEdge* linkEdge, GkPolyVertex*
 // covering loop), and C's box with its allowance meeting S's. A face
 // without such a pair gives the sweeps nothing to do. The candidates come
 // from a grid of boxes widened far beyond that allowance, so a pair the
-// sweeps' tree hands out is among them. A segment without an edgeuse that
+// sweeps' tree (or their scan of the later segments) hands out is among
+// them. A segment without an edgeuse that
 // the sweeps would refuse as failing makes the answer yes at once.
 bool my_any_pair_near(const GkTess& tess, const GkTA<GkPolyEdge*>& segments, int cover)
 {
@@ -389,8 +390,8 @@ long GkTess::CheckPolygonIntersectionsWith(GkPolyFace* face, int& changed, int c
     if (segments.GetSize() < 2)
         return 1000;
     // A face whose segments meet only their neighbours, as nearly all do,
-    // is answered without building the candidate tree of the sweeps.
-    if (segments.GetSize() >= kTreeFromSegments && !my_any_pair_near(*this, segments, cover))
+    // is answered without the sweeps (and their candidate tree).
+    if (!my_any_pair_near(*this, segments, cover))
         return 1000;
     for (int pass = 0; pass < 2 && redo; ++pass) {
         redo = 0;
