@@ -85,8 +85,9 @@ void my_add_if_removable(const GkTess& tess, GkPolyEdge* linkEdge, GkPolyVertex*
 // without such a pair gives the sweeps nothing to do. The candidates come
 // from a grid of boxes widened far beyond that allowance, so a pair the
 // sweeps' tree (or their scan of the later segments) hands out is among
-// them. A segment without an edgeuse that
-// the sweeps would refuse as failing makes the answer yes at once.
+// them. The answer is yes at once for what the grid cannot stand for: a
+// segment with a vertexuse but no edgeuse (the sweeps refuse the face with
+// 1001), a box that is empty or not finite, a grid too crowded.
 bool my_any_pair_near(const GkTess& tess, const GkTA<GkPolyEdge*>& segments, int cover)
 {
     const unsigned long count = segments.GetSize();
@@ -104,7 +105,8 @@ bool my_any_pair_near(const GkTess& tess, const GkTA<GkPolyEdge*>& segments, int
         }
         boxes[i] = my_segment_box(segment);
         const GkVector2d lo = boxes[i].GetMin(), hi = boxes[i].GetMax();
-        if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) || !std::isfinite(hi.y))
+        if (!(lo.x <= hi.x && lo.y <= hi.y) || !std::isfinite(lo.x) || !std::isfinite(lo.y) ||
+            !std::isfinite(hi.x) || !std::isfinite(hi.y))
             return true;
         all.AddPoint2d(lo);
         all.AddPoint2d(hi);
@@ -125,8 +127,7 @@ bool my_any_pair_near(const GkTess& tess, const GkTA<GkPolyEdge*>& segments, int
     };
     std::vector<long> range(4 * count);
     // Segments whose boxes cover much of the face (long zigzags) would file
-    // far more entries than there are segments: such a face goes to the
-    // sweeps as it is.
+    // far more entries than there are segments.
     unsigned long filings = 0;
     for (unsigned long i = 0; i < count; ++i) {
         const GkVector2d a = boxes[i].GetMin(), b = boxes[i].GetMax();
