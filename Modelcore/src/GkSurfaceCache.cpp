@@ -747,24 +747,30 @@ long GkSurfaceCache::FindUVNodes(const GkExtent2d& uvBox, GkTA<GkTreeNode*>& nod
         }
         stack[depth++] = node;
     };
-    push(tree->GetTopNode());
-    while (depth > 0) {
-        GkTreeNode* node = stack[--depth];
+    // A node goes on the stack only once its box meets the query's: the
+    // nodes the walk hands out, and their order, are those of a walk that
+    // stacks every child and tests it when it comes off.
+    auto meets = [&](const GkTreeNode* node) -> bool {
         if (!node)
-            continue;
+            return false;
         GK_ASSERT(node->m_lKind == 3 || node->m_lKind == 4 || node->m_lKind == 6);
         const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(node->m_pObject);
         if (!record)
-            continue;
+            return false;
         const GkExtent2d& box = record->m_sUVBox;
-        if (box.m_vMin.x > hiX || box.m_vMin.y > hiY || box.m_vMax.x < loX || box.m_vMax.y < loY)
-            continue;
+        return !(box.m_vMin.x > hiX || box.m_vMin.y > hiY || box.m_vMax.x < loX || box.m_vMax.y < loY);
+    };
+    if (meets(tree->GetTopNode()))
+        push(tree->GetTopNode());
+    while (depth > 0) {
+        GkTreeNode* node = stack[--depth];
         if (!leavesOnly || !node->m_pChild1)
             nodes.Add(node);
         if (node->m_pChild1) {
-            push(node->m_pChild1);
+            if (meets(node->m_pChild1))
+                push(node->m_pChild1);
             GK_ASSERT(node->m_pChild2 != nullptr);
-            if (node->m_pChild2)
+            if (meets(node->m_pChild2))
                 push(node->m_pChild2);
         }
     }

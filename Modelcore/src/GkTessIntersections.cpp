@@ -20,8 +20,10 @@
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #define GK_TESS_REPORT(code) gkos_ErrorMessage((long)(code), "GkTess", __LINE__, (unsigned short const*)0)
 
@@ -74,6 +76,125 @@ void my_add_if_removable(const GkTess& tess, GkPolyEdge* linkEdge, GkPolyVertex*
     GkVertex* brepVertex = use->GetVertex();
     if (brepVertex && brepVertex->IsTopologicalVertex())
         vertices.Add(vertex);
+}
+
+// Whether some ordered pair (S, C) of a face's segments passes every test
+// the sweeps make before they intersect the two: S not the last segment, C
+// neither S nor a neighbour of it (along the polygon, or along the B-rep or
+// covering loop), and C's box with its allowance meeting S's. A face
+// without such a pair gives the sweeps nothing to do. The candidates come
+// from a grid of boxes widened far beyond that allowance, so a pair the
+// sweeps' tree (or their scan of the later segments) hands out is among
+// them. The answer is yes at once for what the grid cannot stand for: a
+// segment with a vertexuse but no edgeuse (the sweeps refuse the face with
+// 1001), a box that is empty or not finite, a grid too crowded.
+bool my_any_pair_near(const GkTess& tess, const GkTA<GkPolyEdge*>& segments, int cover)
+{
+    const unsigned long count = segments.GetSize();
+    std::vector<GkExtent2d> boxes(count);
+    std::vector<const void*> uses(count);
+    GkExtent2d all;
+    for (unsigned long i = 0; i < count; ++i) {
+        GkPolyEdge* segment = segments[i];
+        if (cover) {
+            uses[i] = tess.GetPolyEdge3D(segment);
+        } else {
+            uses[i] = tess.GetPolyEdgeEU(segment);
+            if (!uses[i] && tess.GetPolyEdgeVU(segment))
+                return true;
+        }
+        boxes[i] = my_segment_box(segment);
+        const GkVector2d lo = boxes[i].GetMin(), hi = boxes[i].GetMax();
+        if (!(lo.x <= hi.x && lo.y <= hi.y) || !std::isfinite(lo.x) || !std::isfinite(lo.y) ||
+            !std::isfinite(hi.x) || !std::isfinite(hi.y))
+            return true;
+        all.AddPoint2d(lo);
+        all.AddPoint2d(hi);
+    }
+    const GkVector2d lo = all.GetMin(), hi = all.GetMax();
+    const double size =
+        std::fmax(std::fmax(std::fabs(lo.x), std::fabs(lo.y)), std::fmax(std::fabs(hi.x), std::fabs(hi.y)));
+    // Each box grows by this on every side: two boxes whose gap the sweeps'
+    // allowance bridges overlap by far.
+    const double widen = 10.0 * kBoxAllowance + 1e-9 * size;
+    long side = (long)std::sqrt((double)count);
+    side = std::max(1L, std::min(side, 256L));
+    const double spanX = hi.x - lo.x + 2.0 * widen, spanY = hi.y - lo.y + 2.0 * widen;
+    const double x0 = lo.x - widen, y0 = lo.y - widen;
+    auto cell = [side](double t, double origin, double span) -> long {
+        const long k = span > 0.0 ? (long)std::floor((t - origin) / span * (double)side) : 0;
+        return std::max(0L, std::min(k, side - 1));
+    };
+    std::vector<long> range(4 * count);
+    // Segments whose boxes cover much of the face (long zigzags) would file
+    // far more entries than there are segments.
+    unsigned long filings = 0;
+    for (unsigned long i = 0; i < count; ++i) {
+        const GkVector2d a = boxes[i].GetMin(), b = boxes[i].GetMax();
+        long* r = &range[4 * i];
+        r[0] = cell(a.x - widen, x0, spanX);
+        r[1] = cell(b.x + widen, x0, spanX);
+        r[2] = cell(a.y - widen, y0, spanY);
+        r[3] = cell(b.y + widen, y0, spanY);
+        filings += (unsigned long)((r[1] - r[0] + 1) * (r[3] - r[2] + 1));
+        if (filings > 16 * count + 1024)
+            return true;
+    }
+    std::vector<unsigned long> start((size_t)(side * side + 1), 0);
+    for (unsigned long i = 0; i < count; ++i) {
+        const long* r = &range[4 * i];
+        for (long cy = r[2]; cy <= r[3]; ++cy)
+            for (long cx = r[0]; cx <= r[1]; ++cx)
+                ++start[(size_t)(cy * side + cx + 1)];
+    }
+    for (size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    std::vector<unsigned long> filed(start.back());
+    std::vector<unsigned long> next(start.begin(), start.end() - 1);
+    for (unsigned long i = 0; i < count; ++i) {
+        const long* r = &range[4 * i];
+        for (long cy = r[2]; cy <= r[3]; ++cy)
+            for (long cx = r[0]; cx <= r[1]; ++cx)
+                filed[next[(size_t)(cy * side + cx)]++] = i;
+    }
+    // The sweeps' own tests for S = segments[s], C = segments[c], in another
+    // order: each reads only the two segments and their links.
+    auto near = [&](unsigned long s, unsigned long c) -> bool {
+        if (s + 1 >= count || !uses[s] || !uses[c])
+            return false;
+        GkExtent2d cBox = boxes[c];
+        cBox.ExpandAbsolute(kBoxAllowance);
+        if (cBox.AreDisjoint(boxes[s]))
+            return false;
+        GkPolyEdge* S = segments[s];
+        GkPolyEdge* C = segments[c];
+        if (C == S || C == S->GetCCWPolyEdge() || C == S->GetCWPolyEdge())
+            return false;
+        if (cover) {
+            const GkPolyEdge* coverS = static_cast<const GkPolyEdge*>(uses[s]);
+            return uses[c] != coverS && uses[c] != coverS->GetCCWPolyEdge() && uses[c] != coverS->GetCWPolyEdge();
+        }
+        const GkEdgeuse* useS = static_cast<const GkEdgeuse*>(uses[s]);
+        return uses[c] != useS && uses[c] != useS->GetCCWEdgeuse() && uses[c] != useS->GetCWEdgeuse();
+    };
+    std::vector<unsigned long> seen(count, count);
+    for (unsigned long i = 0; i < count; ++i) {
+        const long* r = &range[4 * i];
+        for (long cy = r[2]; cy <= r[3]; ++cy) {
+            for (long cx = r[0]; cx <= r[1]; ++cx) {
+                const size_t c = (size_t)(cy * side + cx);
+                for (unsigned long k = start[c]; k < start[c + 1]; ++k) {
+                    const unsigned long j = filed[k];
+                    if (j <= i || seen[j] == i)
+                        continue;
+                    seen[j] = i;
+                    if (near(i, j) || near(j, i))
+                        return true;
+                }
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -268,6 +389,10 @@ long GkTess::CheckPolygonIntersectionsWith(GkPolyFace* face, int& changed, int c
     // of the scan would wrap: answered before anything else.
     face->GetPolyEdges(segments);
     if (segments.GetSize() < 2)
+        return 1000;
+    // A face whose segments meet only their neighbours, as nearly all do,
+    // is answered without the sweeps (and their candidate tree).
+    if (!my_any_pair_near(*this, segments, cover))
         return 1000;
     for (int pass = 0; pass < 2 && redo; ++pass) {
         redo = 0;

@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "GkTessBridge.h"
 
@@ -316,24 +317,51 @@ long GkTess::CheckPolygonNestingWith(GkPolyFace* face, int& changed, int cover)
     }
     if (loops.GetSize() < 2)
         return 1000;
+    // Each hole's first point is tested against every other loop, which
+    // gathers its edges for a box first and answers "outside" when the
+    // point is off it: the loops' boxes are gathered once here, with the
+    // same points and the same slack, and a point off a box (or a loop of
+    // two sides or fewer) is that same answer without the call.
+    std::vector<GkExtent3d> loopBoxes(loops.GetSize());
+    std::vector<char> answered(loops.GetSize(), 0);
+    {
+        GkPolyEdge* edgesBuffer[64];
+        GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
+        for (unsigned long j = 0; j < loops.GetSize(); ++j) {
+            if (loops[j]->GetSize() <= 2) {
+                answered[j] = 1;
+                continue;
+            }
+            edges.ReSet();
+            loops[j]->GetPolyEdges(edges);
+            for (unsigned long k = 0; k < edges.GetSize(); ++k)
+                loopBoxes[j].AddPoint3d(edges[k]->GetStartPoint());
+        }
+    }
+    const double slack = 10.0 * face->GetTolerance();
     for (unsigned long i = 1; i < loops.GetSize(); ++i) {
         GkPolyEdge* first = loops[i]->GetFirstPolyEdge();
         if (!first)
             continue;
         const GkVector3d P = first->GetStartPoint();
+        GkExtent3d pointBox;
+        pointBox.AddPoint3d(P);
+        pointBox.ExpandAbsolute(slack);
         for (unsigned long j = 0; j < loops.GetSize(); ++j) {
             if (j == i)
                 continue;
             int inside = 0;
-            long status = face->PointInLoopTest(loops[j], P, inside, 0);
-            if (status != 1000) {
-                GK_TESS_REPORT(status);
-                return status;
+            if (!answered[j] && !loopBoxes[j].AreDisjoint(pointBox)) {
+                long status = face->PointInLoopTest(loops[j], P, inside, 0);
+                if (status != 1000) {
+                    GK_TESS_REPORT(status);
+                    return status;
+                }
             }
             if ((j == 0) == (inside != 0))
                 continue;
             int split = 0;
-            status = SplitSegmentOfLoopWith(loops[j], P, cover ? first->GetStartVertex() : nullptr, cover, split);
+            long status = SplitSegmentOfLoopWith(loops[j], P, cover ? first->GetStartVertex() : nullptr, cover, split);
             if (status == 1000 && !split)
                 status = SplitSegmentOfLoopWith(loops[j], first->GetEndPoint(),
                                                 cover ? first->GetEndVertex() : nullptr, cover, split);

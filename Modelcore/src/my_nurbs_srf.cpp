@@ -1895,18 +1895,34 @@ inline void my_keep_measures(my_NetMeasureMemo& memo, MyMeasures const& mu, MyMe
     memo.measured = 1;
 }
 
+// GkVector3d::GetMaxDimension plus one, the scale of the degenerate-step
+// test: a single instruction per component where gkos_Fabs branches; the
+// two differ only in the sign of a zero or a NaN, which the sum with one
+// and the comparison after it do not see.
+inline double my_step_scale(GkVector3d const& p)
+{
+    double m = std::fabs(p.x);
+    double const ay = std::fabs(p.y);
+    double const az = std::fabs(p.z);
+    if (ay > m)
+        m = ay;
+    if (az > m)
+        m = az;
+    return m + 1.0;
+}
+
 // GkVector3d::Unitize, from the squared length and length already taken,
 // and without its closing check, whose status the measures do not read:
 // the same unit vector, bit for bit, for two square roots fewer.
 inline void my_unitize(GkVector3d& v, double s, double l)
 {
-    if (s < 1e-24 || gkos_Fabs(s - 1.0) < 1e-24)
+    if (s < 1e-24 || std::fabs(s - 1.0) < 1e-24)
         return;
     v.x /= l;
     v.y /= l;
     v.z /= l;
     s = v.LengthSquared();
-    if (gkos_Fabs(s - 1.0) <= 1e-24)
+    if (std::fabs(s - 1.0) <= 1e-24)
         return;
     l = gkos_Sqrt(s);
     v.x /= l;
@@ -1956,7 +1972,7 @@ template <class Get> long my_measure_line(Get const& get, long first, long last,
         GkVector3d step = b - prev;
         double const length2 = step.LengthSquared();
         double const length = gkos_Sqrt(length2);
-        if (length < MY_STEP_TOLERANCE * (b.GetMaxDimension() + 1.0)) {
+        if (length < MY_STEP_TOLERANCE * my_step_scale(b)) {
             if (stop)
                 break;
             continue;
@@ -2312,7 +2328,7 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit)
             GkVector3d const b = p(k);
             GkVector3d const step = b - prev;
             double const length2 = step.LengthSquared();
-            if (gkos_Sqrt(length2) < MY_STEP_TOLERANCE * (b.GetMaxDimension() + 1.0))
+            if (gkos_Sqrt(length2) < MY_STEP_TOLERANCE * my_step_scale(b))
                 continue;
             if (have) {
                 double const d = step.Dot(direction);

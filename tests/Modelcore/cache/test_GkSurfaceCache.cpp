@@ -174,6 +174,62 @@ TEST_F(SurfaceCacheTest, TightTolerancesSubdivideAndKeepBoxes)
     }
 }
 
+// The box walk hands out the nodes, and in the order, of a plain walk that
+// stacks every child (the first, then the second) and tests each as it
+// comes off: whole-domain, outside, point, thin and split-line queries,
+// all nodes and leaves only.
+TEST_F(SurfaceCacheTest, BoxWalkHandsOutThePlainWalksNodesInItsOrder)
+{
+    surface = gktest_MakeGridSurface(ctx, 3, 3, 2, 2, [](double x, double y) { return std::sin(4 * x) + y * y; });
+    GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 0.001, 0.2, 0, 0, 0, 0.001);
+    cache.OnStack(&ctx);
+    ASSERT_EQ(cache.BuildTree(), 1000);
+    GkTreeNode* top = cache.GetTree()->GetTopNode();
+    ASSERT_NE(top, nullptr);
+    const GkExtent2d left = static_cast<const GkPatchNodeData*>(top->m_pChild1->m_pObject)->m_sUVBox;
+    const double split = left.GetMax().x; // the top node's first split line
+    auto plain = [&](const GkExtent2d& query, int leavesOnly) {
+        std::vector<GkTreeNode*> out, stack{top};
+        while (!stack.empty()) {
+            GkTreeNode* node = stack.back();
+            stack.pop_back();
+            const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(node->m_pObject);
+            if (record->m_sUVBox.AreDisjoint(query))
+                continue;
+            if (!leavesOnly || !node->m_pChild1)
+                out.push_back(node);
+            if (node->m_pChild1) {
+                stack.push_back(node->m_pChild1);
+                stack.push_back(node->m_pChild2);
+            }
+        }
+        return out;
+    };
+    const GkExtent2d queries[] = {
+        GkExtent2d(GkVector2d(0, 0), GkVector2d(1, 1)),
+        GkExtent2d(GkVector2d(1.5, 0.2), GkVector2d(2, 0.4)),
+        GkExtent2d(GkVector2d(0.3, 0.7)),
+        GkExtent2d(GkVector2d(0.1, 0.25), GkVector2d(0.9, 0.25)),
+        GkExtent2d(GkVector2d(split, 0.1), GkVector2d(split, 0.9)),
+        GkExtent2d(GkVector2d(split + 2e-12, 0.4), GkVector2d(0.8, 0.6)),
+        GkExtent2d(GkVector2d(0.0, 0.0), GkVector2d(split - 2e-12, 1e-3)),
+    };
+    size_t handedOut = 0;
+    for (const GkExtent2d& query : queries) {
+        for (int leavesOnly = 0; leavesOnly < 2; ++leavesOnly) {
+            SCOPED_TRACE(testing::Message() << query.GetMin().x << " " << query.GetMin().y << " " << leavesOnly);
+            GkTA<GkTreeNode*> nodes(ctx);
+            ASSERT_EQ(1000, cache.FindUVNodes(query, nodes, leavesOnly));
+            const std::vector<GkTreeNode*> expected = plain(query, leavesOnly);
+            ASSERT_EQ(expected.size(), nodes.GetSize());
+            for (size_t k = 0; k < expected.size(); ++k)
+                EXPECT_EQ(expected[k], nodes[k]) << k;
+            handedOut += expected.size();
+        }
+    }
+    EXPECT_GT(handedOut, 20u);
+}
+
 // A strip tiny in u, long and bent in v: the tests choose v and the strip is
 // still split along its long direction.
 TEST_F(SurfaceCacheTest, TinyStripIsSplitAlongItsLongDirection)

@@ -226,6 +226,49 @@ TEST_F(TessFacePolygon, AMisplacedLoopSplitsTheNearestSegment)
     EXPECT_EQ(1, atMiddle);
 }
 
+// Holes inside the face: a hole whose first point lies in another hole is
+// misplaced, one beside it is not; a third hole far off (its box apart from
+// every first point) changes neither answer.
+TEST_F(TessFacePolygon, AHoleInsideAnotherHoleIsMisplaced)
+{
+    const GkExtent2d domain = face->GetUVDomain();
+    const GkVector2d lo = domain.GetMin(), size = domain.GetSize();
+    auto at = [&](double fu, double fv) { return GkVector3d(lo.x + fu * size.x, lo.y + fv * size.y, 0.0); };
+    struct Case {
+        double secondU; // where the second hole sits across the first one
+        int changed;
+    } const cases[] = {{0.25, 1}, {0.6, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.secondU);
+        GkPolyBrep* polygon = nullptr;
+        GkPolyFace* polygonFace = nullptr;
+        ASSERT_EQ(1000, tess->MakePolygon(face, 1e-10, polygon, polygonFace));
+        std::unique_ptr<GkPolyBrep, void (*)(GkPolyBrep*)> owned(polygon, &GkTessSrfCache::DeleteFacePolygon);
+        // Clockwise squares: the first hole over [0.1, 0.4] x [0.1, 0.4], the
+        // second a tenth wide, the third near the far corner.
+        auto hole = [&](double u, double v, double w) {
+            GkPolyLoop* loop = nullptr;
+            ASSERT_EQ(1000, polygonFace->StartEdgeLoop(loop));
+            loop->SetOrientation(2);
+            const GkVector3d q[4] = {at(u, v), at(u, v + w), at(u + w, v + w), at(u + w, v)};
+            GkVector3d pending;
+            GkPolyVertex* pendingVertex = nullptr;
+            for (int i = 0; i < 4; ++i) {
+                GkPolyEdge* e = nullptr;
+                ASSERT_EQ(1000, loop->AddEdge(1e-10, q[i], q[(i + 1) % 4], nullptr, nullptr, polygon, e, pending,
+                                              pendingVertex));
+            }
+            ASSERT_EQ(1000, loop->FinishEdgeLoop(polygon, pending));
+        };
+        hole(0.1, 0.1, 0.3);
+        hole(c.secondU, 0.2, 0.1);
+        hole(0.8, 0.8, 0.1);
+        int changed = -1;
+        ASSERT_EQ(1000, tess->CheckPolygonNesting(polygonFace, changed));
+        EXPECT_EQ(c.changed, changed);
+    }
+}
+
 TEST_F(TessFacePolygon, ALoopWithoutLinkedSegmentsSplitsNothing)
 {
     NewBrep();

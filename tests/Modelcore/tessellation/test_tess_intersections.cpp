@@ -192,4 +192,56 @@ TEST_F(TessIntersections, AnUnsplittableCrossingIsRefusedWithOrWithoutTheTree)
     }
 }
 
+// The crossing of the pulled square again, with its second and fourth
+// sides in pieces, so that the candidates come through the spatial tree
+// and the face is first screened for segments that come near each other;
+// the polygon starts at each of its corners, so that the crossing pair sits
+// anywhere in the segment list, the last segment included. Every case
+// splits as the four-segment square does.
+TEST_F(TessIntersections, ACrossingAmongManySegmentsIsFoundWhereverItSits)
+{
+    const GkVector3d c0 = corners[0];
+    const GkVector3d c1 = corners[1];
+    const GkVector3d c2 = corners[2];
+    const GkVector3d c3 = corners[3];
+    const GkVector3d pulled = c1 + 0.3 * (c0 - c1) + 0.3 * (c1 - c2);
+    const std::vector<GkVector3d> ends = {c0, c1, pulled, c3};
+    for (unsigned long pieces : {9ul, 40ul}) {
+        for (size_t first = 0; first < 4; ++first) {
+            SCOPED_TRACE(testing::Message() << pieces << " pieces, first corner " << first);
+            std::vector<GkVector3d> points;
+            std::vector<GkEdgeuse*> links;
+            for (size_t n = 0; n < 4; ++n) {
+                const size_t i = (first + n) % 4;
+                const unsigned long count = i % 2 ? pieces : 1ul;
+                for (unsigned long k = 0; k < count; ++k) {
+                    points.push_back(ends[i] + (double(k) / count) * (ends[(i + 1) % 4] - ends[i]));
+                    links.push_back(uses[i]);
+                }
+            }
+            ASSERT_GE(points.size(), 20u);
+            NewBrep();
+            GkPolyFace* polygon = Polygon(points);
+            for (GkPolyEdge* e : Edges(polygon))
+                for (size_t i = 0; i < points.size(); ++i)
+                    if (e->GetStartPoint().DistanceBetween(points[i]) < 1e-12)
+                        tess->SetPolyEdgeEU(e, links[i]);
+            int changed = -1;
+            EXPECT_EQ(1000, tess->CheckPolygonIntersections(polygon, changed));
+            EXPECT_EQ(1, changed);
+            EXPECT_EQ(points.size() + 2, Edges(polygon).size());
+            EXPECT_EQ(14u, BrepEdges());
+            EXPECT_TRUE(HasVertexAt(polygon, c0 + 0.7 * (c1 - c0)));
+            EXPECT_TRUE(HasVertexAt(polygon, c2 + 0.3 * (c3 - c2)));
+            delete brep;
+            brep = nullptr;
+            // The next case starts from the B-rep's own four edges again.
+            TearDown();
+            uses.clear();
+            corners.clear();
+            SetUp();
+        }
+    }
+}
+
 } // namespace
