@@ -274,6 +274,12 @@ long my_binormal(const GkEdgeuse& use, double t, int noTrimCurves, const GkVecto
                 unsigned long const count = solutions.GetSize() < 5 ? solutions.GetSize() : 5;
                 double best = 1e20;
                 int found = 0;
+                // Where the side was probed: the feet of a seam or of a span
+                // boundary come back more than once, and a probe bit-equal to
+                // an earlier one returns its distance again, which cannot beat
+                // the best (strictly smaller wins).
+                GkVector3d probed[5];
+                unsigned long probes = 0;
                 for (unsigned long k = 0; k < count; ++k) {
                     GkVector2d const candidate(solutions[k].m_sStart.m_dParameters[0],
                                                solutions[k].m_sStart.m_dParameters[1]);
@@ -287,9 +293,16 @@ long my_binormal(const GkEdgeuse& use, double t, int noTrimCurves, const GkVecto
                     if (my_is_zero(B))
                         continue;
                     B.Unitize();
+                    GkVector3d const probe = P + 1e-6 * B;
+                    int repeated = 0;
+                    for (unsigned long j = 0; j < probes && !repeated; ++j)
+                        repeated = std::memcmp(&probed[j], &probe, sizeof probe) == 0;
+                    if (repeated)
+                        continue;
+                    probed[probes++] = probe;
                     GkSolution nearRecords[16];
                     GkSolutionArray nearest(16, nearRecords);
-                    status = surface->GlobalPointSolve(domain, 3, P + 1e-6 * B, tolerance, nullptr, 0, nearest);
+                    status = surface->GlobalPointSolve(domain, 3, probe, tolerance, nullptr, 0, nearest);
                     if (status != 1000) {
                         GK_EU_REPORT(status);
                         return status;

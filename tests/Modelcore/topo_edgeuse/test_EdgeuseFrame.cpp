@@ -352,3 +352,47 @@ TEST(EdgeuseFrame, VanishingTangentIsTakenFromNearby)
 }
 
 } // namespace
+
+// Without trim curves a seam point has an image on each side of the seam,
+// and the probes that pick between them land on the same point: the tie
+// keeps the first image the surface solve gives, for every use and every
+// place along the seam, and the probe is not paid twice for the same answer.
+TEST(EdgeuseFrame, SeamImagesTieToTheFirstFootTheSurfaceGives)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    TopoImageSpec spec = SplineCylinderSpec(ctx);
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkTA<GkEdge*> edges(ctx);
+    brep->GetEdges(edges);
+    GkEdge* seam = nullptr;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (!edges[i]->IsClosed())
+            seam = edges[i];
+    ASSERT_NE(nullptr, seam);
+    std::vector<GkEdgeuse*> uses = LoopEdgeuses(ctx, seam);
+    ASSERT_EQ(4u, uses.size());
+    for (double f : {0.0, 0.25, 0.5, 1.0}) {
+        double const t = seam->GetInterval().Evaluate(f);
+        for (GkEdgeuse* use : uses) {
+            GkFace* face = use->GetFace();
+            ASSERT_NE(nullptr, face);
+            GkVector3d P, B;
+            GkVector2d uv;
+            ReportCapture capture;
+            ASSERT_EQ(1000, use->EvaluateBinormal(t, 1, P, B, nullptr, nullptr, &uv)) << capture.Text();
+            GkSolution records[3];
+            GkSolutionArray feet(3, records);
+            ASSERT_EQ(1000, face->GetSurface()->GlobalPointSolve(face->GetUVDomain(), 0, P, seam->GetTolerance(),
+                                                                 nullptr, 1, feet));
+            ASSERT_GE(feet.GetSize(), 2u) << f;
+            // Both sides of the seam: the same point, u at either end.
+            GkExtent2d const d = face->GetUVDomain();
+            EXPECT_NE(feet[0].m_sStart.m_dParameters[0], feet[1].m_sStart.m_dParameters[0]) << f;
+            EXPECT_EQ(feet[0].m_sStart.m_dParameters[0], uv.x) << f;
+            EXPECT_EQ(feet[0].m_sStart.m_dParameters[1], uv.y) << f;
+            EXPECT_LT(std::fmin(std::fabs(uv.x - d.GetMin().x), std::fabs(uv.x - d.GetMax().x)), 1e-9) << f;
+        }
+    }
+    delete brep;
+}
