@@ -699,6 +699,87 @@ double my_segment_distance(const GkVector3d& p0, const GkVector3d& p1, const GkV
     return ((p0 + d1 * s) - (q0 + d2 * t)).Length();
 }
 
+// One span of a curve over an interval that is an arc of a circle: the
+// circle (centre, unit normal turning with the parameter, radius) and the
+// arc's angular middle and half-angle.
+struct ArcOfCircle {
+    GkVector3d centre, normal, middle;
+    double radius = 0.0, half = 0.0;
+};
+
+// A rational quadratic B-spline of one span whose legs are equal and whose
+// middle weight is the cosine of the half-angle is an arc of less than half a
+// circle; its other points are checked to lie on that circle.
+bool my_arc_of_circle(const GkCurve& curve, const GkExtent1d& interval, ArcOfCircle& arc)
+{
+    if (curve.GetType() != 14033)
+        return false;
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+    if (spline.GetDim() != 3 || spline.GetDegree() != 2 || spline.GetNumberControlPoints() != 3 ||
+        !spline.IsRational())
+        return false;
+    GkVector3d P[3];
+    double w[3];
+    for (unsigned long k = 0; k < 3; ++k)
+        if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, k, P[k], w[k]) != 1000)
+            return false;
+    if (!(w[0] > 0.0 && w[1] > 0.0 && w[2] > 0.0))
+        return false;
+    const GkVector3d leg = P[1] - P[0], other = P[2] - P[1], chord = P[2] - P[0];
+    const double a = leg.Length(), b = other.Length(), c = chord.Length();
+    if (!(a > 1e-300 && c > 1e-300) || std::fabs(a - b) > 1e-12 * (a + b))
+        return false;
+    const double cosHalf = leg.Dot(chord) / (a * c);
+    const double sinHalf = (leg * chord).Length() / (a * c);
+    if (!(cosHalf > 1e-3 && sinHalf > 1e-6) || std::fabs(w[1] / std::sqrt(w[0] * w[2]) - cosHalf) > 1e-12)
+        return false;
+    GkVector3d normal = leg * chord;
+    normal = normal * (1.0 / normal.Length());
+    GkVector3d inward = normal * leg;
+    inward = inward * (1.0 / inward.Length());
+    arc.radius = c / (2.0 * sinHalf);
+    arc.centre = P[0] + inward * arc.radius;
+    arc.normal = normal;
+    const double slack = 1e-9 * arc.radius;
+    if (std::fabs((P[2] - arc.centre).Length() - arc.radius) > slack)
+        return false;
+    GkVector3d ends[2];
+    const double at[5] = {0.0, 1.0, 0.25, 0.5, 0.75};
+    for (int k = 0; k < 5; ++k) {
+        GkVector3d X;
+        if (curve.EvaluatePoint(interval.Evaluate(at[k]), X) != 1000 ||
+            std::fabs((X - arc.centre).Length() - arc.radius) > slack)
+            return false;
+        if (k < 2)
+            ends[k] = (X - arc.centre) * (1.0 / arc.radius);
+    }
+    GkVector3d middle = ends[0] + ends[1];
+    const double m = middle.Length();
+    if (!(m > 1e-6))
+        return false;
+    arc.middle = middle * (1.0 / m);
+    arc.half = std::atan2((ends[0] * ends[1]).Length(), ends[0].Dot(ends[1])) / 2.0;
+    return true;
+}
+
+// The distance between two arcs of one circle depends only on the angle
+// between their points, rising with it up to half a turn; while the two arcs
+// together stay within that, every minimum of the distance lies at its least
+// value. True when that least value, with the circles' mismatch, is within
+// the bound.
+bool my_arcs_meet(const ArcOfCircle& p, const ArcOfCircle& q, double bound)
+{
+    const double mismatch = (p.centre - q.centre).Length() + std::fabs(p.radius - q.radius) +
+                            p.radius * (p.normal * q.normal).Length();
+    if (!(mismatch <= bound / 25.0))
+        return false;
+    const double apart = std::atan2((p.middle * q.middle).Length(), p.middle.Dot(q.middle));
+    if (!(apart + p.half + q.half < 3.0))
+        return false;
+    const double gap = std::max(0.0, apart - p.half - q.half);
+    return 2.0 * p.radius * std::sin(gap / 2.0) + 2.0 * mismatch <= bound;
+}
+
 } // namespace
 
 long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& surface, int surfaceCheck,
@@ -717,6 +798,8 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
     const int boxed = m_pCurve->CalculateBoundingBox(m_sInterval, &curveBox, nullptr) == 1000;
     GkVector3d p0, p1;
     const bool straight = surfaceCheck && my_straight_ends(*m_pCurve, m_sInterval, p0, p1);
+    ArcOfCircle arc;
+    const bool circular = surfaceCheck && !straight && my_arc_of_circle(*m_pCurve, m_sInterval, arc);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkEdge* E = edges[i];
         if (E == nullptr || E->GetCurve() == nullptr) {
@@ -732,8 +815,13 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
         // each of its minima lies at the least distance: where that is well
         // within the tolerance, no approach can be far enough apart to count.
         GkVector3d q0, q1;
-        const bool meeting = surfaceCheck && straight && my_straight_ends(*edgeCurve, E->GetInterval(), q0, q1) &&
-                             my_segment_distance(p0, p1, q0, q1) <= tol / 4.0;
+        bool meeting = surfaceCheck && straight && my_straight_ends(*edgeCurve, E->GetInterval(), q0, q1) &&
+                       my_segment_distance(p0, p1, q0, q1) <= tol / 4.0;
+        // Likewise two arcs of one circle, as a ray along a face's rounded
+        // boundary and that boundary's edge.
+        ArcOfCircle edgeArc;
+        if (circular && !meeting)
+            meeting = my_arc_of_circle(*edgeCurve, E->GetInterval(), edgeArc) && my_arcs_meet(arc, edgeArc, tol / 4.0);
         if (surfaceCheck && !meeting) {
             GkSolution buffer[20];
             GkSolutionArray approaches(20, buffer);

@@ -2,6 +2,7 @@
 // partial-coincidence test on closed curves, extraction of common pieces and
 // touching points, and bad input.
 
+#include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
@@ -10,6 +11,7 @@
 #include "GkCurveClass.h"
 #include "GkEdge.h"
 #include "GkFace.h"
+#include "GkOffsetExecutive.h"
 #include "GkPointClass.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
@@ -228,6 +230,70 @@ TEST_F(CurveClassTopology, IntersectionResultsBecomeClasses)
     cc[1].m_sInteriorClass.SetObject(face);
     ASSERT_EQ(1000, cc.ClassifyFaceInterval(1, 1, face, nullptr));
     EXPECT_EQ(102, cc[1].m_sInteriorClass.GetPointClass());
+}
+
+// The cube moved out by 0.5 has quarter-circle edges on its rounded faces. A
+// ray along such an edge, the edge's own arc, meets it over its whole length
+// with the surface check on; the same arc pushed 1.5 tolerances off the
+// surface and the edge still meets it, since the approaches' surface check
+// widens the working tolerance.
+TEST(CurveClassArcs, ArcAlongARoundedEdgeMeetsItWhereverTheSurfaceCheckReaches)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
+    ASSERT_NE(nullptr, cube);
+    cube->SetTolerance(1e-6);
+    GkBrep* result = nullptr;
+    ASSERT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, cube, 0.5, 0, 1, 1e-6, result));
+    std::unique_ptr<GkBrep> hold(result);
+    GkTA<GkEdge*> all(ctx);
+    result->GetEdges(all);
+    unsigned long arcs = 0;
+    for (unsigned long i = 0; i < all.GetSize(); ++i) {
+        GkEdge* edge = all[i];
+        const GkCurve* curve = edge->GetCurve();
+        if (!curve->IsKindOf(GK_TYPE_BSPLINE_CURVE) || curve->GetDegree() != 2 || !curve->IsRational())
+            continue;
+        const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(*curve);
+        ASSERT_EQ(3u, spline.GetNumberControlPoints());
+        GkVector3d P[3];
+        double w[3];
+        for (unsigned long k = 0; k < 3; ++k)
+            ASSERT_EQ(1000, spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, k, P[k], w[k]));
+        // A quarter circle: its middle control point is the square's far corner.
+        const GkVector3d centre = P[0] + P[2] - P[1];
+        ASSERT_NEAR(0.5, (P[0] - centre).Length(), 1e-12);
+        GkTA<GkFace*> faces(ctx);
+        edge->GetFaces(faces);
+        ASSERT_EQ(2u, faces.GetSize());
+        const GkSurface& surface = *faces[0]->GetSurface();
+        const double tolerance = faces[0]->GetTolerance();
+        const double tol = tolerance + edge->GetTolerance();
+        ++arcs;
+        for (double off : {0.0, 1.5 * tol}) {
+            SCOPED_TRACE(testing::Message() << "edge " << i << " off " << off);
+            std::unique_ptr<GkBSplineCurve> ray(new (ctx) GkBSplineCurve(spline));
+            const double scale = (0.5 + off) / 0.5;
+            for (unsigned long k = 0; k < 3; ++k)
+                ASSERT_EQ(1000, ray->SetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, k,
+                                                     centre + (P[k] - centre) * scale, w[k]));
+            GkTA<GkEdge*> one(ctx);
+            one.Add(edge);
+            GkCurveClass cc(ray.get(), edge->GetInterval(), nullptr, tolerance, 0, nullptr);
+            ASSERT_EQ(1000, cc.IntersectEdges(one, surface, 1, nullptr));
+            ASSERT_EQ(1u, cc.GetSize());
+            EXPECT_EQ(103, cc[0].m_sInteriorClass.GetPointClass());
+            EXPECT_EQ(edge, cc[0].m_sInteriorClass.GetObject());
+            EXPECT_NEAR(edge->GetInterval().GetMin(), cc[0].m_sExtent.GetMin(), 1e-9);
+            EXPECT_NEAR(edge->GetInterval().GetMax(), cc[0].m_sExtent.GetMax(), 1e-9);
+            // Without the surface check the pushed arc is beyond the tolerance.
+            GkCurveClass plain(ray.get(), edge->GetInterval(), nullptr, tolerance, 0, nullptr);
+            ASSERT_EQ(1000, plain.IntersectEdges(one, surface, 0, nullptr));
+            ASSERT_EQ(1u, plain.GetSize());
+            EXPECT_EQ(off == 0.0 ? 103 : 100, plain[0].m_sInteriorClass.GetPointClass());
+        }
+    }
+    EXPECT_EQ(24u, arcs);
 }
 
 } // namespace
