@@ -655,16 +655,24 @@ long my_refine_cci_in_3d(const GkSurface& surface, const GkCurve& uvCurve, const
 }
 
 // The ends of a curve that is one straight segment over the interval, its
-// points running linearly from one end to the other: a line, or a polynomial
-// B-spline of degree 1 with two control points.
+// points running from one end to the other without turning back: a line, or
+// a B-spline of degree 1 with two control points (positive weights when it is
+// rational).
 bool my_straight_ends(const GkCurve& curve, const GkExtent1d& interval, GkVector3d& a, GkVector3d& b)
 {
     if (!curve.IsKindOf(GK_TYPE_LINE)) {
         if (curve.GetType() != 14033)
             return false;
         const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
-        if (spline.GetDegree() != 1 || spline.GetNumberControlPoints() != 2 || spline.IsRational())
+        if (spline.GetDegree() != 1 || spline.GetNumberControlPoints() != 2)
             return false;
+        if (spline.IsRational()) {
+            GkVector3d P;
+            double w0 = 0.0, w1 = 0.0;
+            if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, 0, P, w0) != 1000 ||
+                spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, 1, P, w1) != 1000 || !(w0 > 0.0 && w1 > 0.0))
+                return false;
+        }
     }
     return curve.EvaluatePoint(interval.GetMin(), a) == 1000 && curve.EvaluatePoint(interval.GetMax(), b) == 1000;
 }
@@ -780,6 +788,34 @@ bool my_arcs_meet(const ArcOfCircle& p, const ArcOfCircle& q, double bound)
     return 2.0 * p.radius * std::sin(gap / 2.0) + 2.0 * mismatch <= bound;
 }
 
+// A segment along the axis of an arc's circle, through a point of the
+// circle: their squared distance is the arc's chord to that point, which
+// rises with the angle up to half a turn, plus the square of the height
+// along the axis, which is convex; so again every minimum lies at the least
+// distance. True when that distance, with the segment's mismatch, is within
+// the bound.
+bool my_arc_meets_ruling(const ArcOfCircle& arc, const GkVector3d& q0, const GkVector3d& q1, double bound)
+{
+    const GkVector3d d = q1 - q0;
+    const double length = d.Length();
+    if (!(length > 1e-300))
+        return false;
+    const double h0 = (q0 - arc.centre).Dot(arc.normal), h1 = (q1 - arc.centre).Dot(arc.normal);
+    const GkVector3d foot = q0 - arc.normal * h0;
+    const double r = (foot - arc.centre).Length();
+    const double mismatch = (d * arc.normal).Length() + std::fabs(r - arc.radius);
+    if (!(mismatch <= bound / 25.0) || !(r > 0.0))
+        return false;
+    const GkVector3d towards = (foot - arc.centre) * (1.0 / r);
+    const double apart = std::atan2((arc.middle * towards).Length(), arc.middle.Dot(towards));
+    if (!(apart + arc.half < 3.0))
+        return false;
+    const double chord = 2.0 * arc.radius * std::sin(std::max(0.0, apart - arc.half) / 2.0);
+    const double height =
+        (h0 <= 0.0 && h1 >= 0.0) || (h1 <= 0.0 && h0 >= 0.0) ? 0.0 : std::min(std::fabs(h0), std::fabs(h1));
+    return std::sqrt(chord * chord + height * height) + 2.0 * mismatch <= bound;
+}
+
 } // namespace
 
 long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& surface, int surfaceCheck,
@@ -818,10 +854,17 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
         bool meeting = surfaceCheck && straight && my_straight_ends(*edgeCurve, E->GetInterval(), q0, q1) &&
                        my_segment_distance(p0, p1, q0, q1) <= tol / 4.0;
         // Likewise two arcs of one circle, as a ray along a face's rounded
-        // boundary and that boundary's edge.
+        // boundary and that boundary's edge, and an arc and a segment along
+        // its axis through its circle, as the rays and edges of a cylinder.
         ArcOfCircle edgeArc;
-        if (circular && !meeting)
-            meeting = my_arc_of_circle(*edgeCurve, E->GetInterval(), edgeArc) && my_arcs_meet(arc, edgeArc, tol / 4.0);
+        if (circular && !meeting) {
+            if (my_arc_of_circle(*edgeCurve, E->GetInterval(), edgeArc))
+                meeting = my_arcs_meet(arc, edgeArc, tol / 4.0);
+            else if (my_straight_ends(*edgeCurve, E->GetInterval(), q0, q1))
+                meeting = my_arc_meets_ruling(arc, q0, q1, tol / 4.0);
+        } else if (surfaceCheck && straight && !meeting && my_arc_of_circle(*edgeCurve, E->GetInterval(), edgeArc)) {
+            meeting = my_arc_meets_ruling(edgeArc, p0, p1, tol / 4.0);
+        }
         if (surfaceCheck && !meeting) {
             GkSolution buffer[20];
             GkSolutionArray approaches(20, buffer);

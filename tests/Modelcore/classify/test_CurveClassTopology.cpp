@@ -296,4 +296,88 @@ TEST(CurveClassArcs, ArcAlongARoundedEdgeMeetsItWhereverTheSurfaceCheckReaches)
     EXPECT_EQ(24u, arcs);
 }
 
+// On the same rounded faces, a ray along a straight edge meets the arc edges
+// at its end, and an arc ray meets the straight edges at its ends; pushed 1.5
+// tolerances out from the axis, only the surface check still finds the
+// meeting points.
+TEST(CurveClassArcs, RulingAndArcOfARoundedFaceMeetAtTheirCommonEnd)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
+    ASSERT_NE(nullptr, cube);
+    cube->SetTolerance(1e-6);
+    GkBrep* result = nullptr;
+    ASSERT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, cube, 0.5, 0, 1, 1e-6, result));
+    std::unique_ptr<GkBrep> hold(result);
+    GkTA<GkFace*> faces(ctx);
+    result->GetFaces(faces);
+    unsigned long pairs = 0;
+    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+        GkTA<GkEdge*> edges(ctx);
+        faces[f]->GetEdges(edges);
+        GkEdge* arc = nullptr;
+        GkEdge* ruling = nullptr;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            const GkCurve* curve = edges[i]->GetCurve();
+            if (curve->GetDegree() == 2 && curve->IsRational())
+                arc = arc ? arc : edges[i];
+            else if (curve->GetDegree() == 1)
+                ruling = ruling ? ruling : edges[i];
+        }
+        if (!arc || !ruling)
+            continue; // the planes and the corner spheres
+        ++pairs;
+        const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(*arc->GetCurve());
+        GkVector3d P[3];
+        double w[3];
+        for (unsigned long k = 0; k < 3; ++k)
+            ASSERT_EQ(1000, spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, k, P[k], w[k]));
+        const GkVector3d centre = P[0] + P[2] - P[1];
+        const GkVector3d axis = (P[0] - centre) * (P[2] - centre) * 4.0; // unit: both legs are 0.5
+        GkVector3d r0, r1;
+        ASSERT_EQ(1000, ruling->GetCurve()->EvaluatePoint(ruling->GetInterval().GetMin(), r0));
+        ASSERT_EQ(1000, ruling->GetCurve()->EvaluatePoint(ruling->GetInterval().GetMax(), r1));
+        const double tolerance = faces[f]->GetTolerance();
+        const double tol = tolerance + ruling->GetTolerance();
+        const GkSurface& surface = *faces[f]->GetSurface();
+        for (double off : {0.0, 1.5 * tol}) {
+            SCOPED_TRACE(testing::Message() << "face " << f << " off " << off);
+            // The ruling pushed out from the axis, against the arc.
+            const GkVector3d out0 = r0 - centre - axis * (r0 - centre).Dot(axis);
+            const GkVector3d push = out0 * (off / out0.Length());
+            std::unique_ptr<GkBSplineCurve> line(Line(ctx, r0 + push, r1 + push));
+            // The arc pushed out from its centre, against the ruling.
+            std::unique_ptr<GkBSplineCurve> round(new (ctx) GkBSplineCurve(spline));
+            for (unsigned long k = 0; k < 3; ++k)
+                ASSERT_EQ(1000, round->SetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, k,
+                                                       centre + (P[k] - centre) * ((0.5 + off) / 0.5), w[k]));
+            struct Case {
+                const GkCurve* ray;
+                GkExtent1d interval;
+                GkEdge* edge;
+            } const cases[2] = {{line.get(), line->GetNaturalInterval(), arc}, {round.get(), arc->GetInterval(), ruling}};
+            for (const Case& c : cases) {
+                GkTA<GkEdge*> one(ctx);
+                one.Add(c.edge);
+                for (int check = 1; check >= 0; --check) {
+                    GkCurveClass cc(const_cast<GkCurve*>(c.ray), c.interval, nullptr, tolerance, 0, nullptr);
+                    ASSERT_EQ(1000, cc.IntersectEdges(one, surface, check, nullptr));
+                    unsigned long met = 0;
+                    for (unsigned long k = 0; k < cc.GetSize(); ++k) {
+                        const GkPointClass* ends[2] = {&cc[k].m_sStartClass, &cc[k].m_sEndClass};
+                        for (const GkPointClass* e : ends)
+                            if (e->GetPointClass() == 103) {
+                                EXPECT_EQ(c.edge, e->GetObject());
+                                ++met;
+                            }
+                        EXPECT_EQ(100, cc[k].m_sInteriorClass.GetPointClass());
+                    }
+                    EXPECT_EQ(check || off == 0.0 ? 1u : 0u, met) << "surface check " << check;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(12u, pairs);
+}
+
 } // namespace
