@@ -232,6 +232,36 @@ TEST_F(CurveClassTopology, IntersectionResultsBecomeClasses)
     EXPECT_EQ(102, cc[1].m_sInteriorClass.GetPointClass());
 }
 
+// The unit cube moved out by 0.5: planes, quarter cylinders and sphere
+// octants, its rounded edges quarter circles of radius 0.5.
+GkBrep* RoundedCube(GkContext const& ctx)
+{
+    GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
+    if (!cube)
+        return nullptr;
+    cube->SetTolerance(1e-6);
+    GkBrep* result = nullptr;
+    if (GkOffsetExecutive::OffsetBrep(ctx, cube, 0.5, 0, 1, 1e-6, result) != 1000) {
+        delete cube;
+        delete result;
+        return nullptr;
+    }
+    return result;
+}
+
+// The control points and weights of a quarter circle of radius 0.5 and its
+// centre: the middle control point is the far corner of the square.
+bool QuarterArc(const GkBSplineCurve& spline, GkVector3d P[3], double w[3], GkVector3d& centre)
+{
+    if (spline.GetNumberControlPoints() != 3)
+        return false;
+    for (unsigned long k = 0; k < 3; ++k)
+        if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, k, P[k], w[k]) != 1000)
+            return false;
+    centre = P[0] + P[2] - P[1];
+    return std::fabs((P[0] - centre).Length() - 0.5) < 1e-12 && std::fabs((P[2] - centre).Length() - 0.5) < 1e-12;
+}
+
 // The cube moved out by 0.5 has quarter-circle edges on its rounded faces. A
 // ray along such an edge, the edge's own arc, meets it over its whole length
 // with the surface check on; the same arc pushed 1.5 tolerances off the
@@ -240,12 +270,9 @@ TEST_F(CurveClassTopology, IntersectionResultsBecomeClasses)
 TEST(CurveClassArcs, ArcAlongARoundedEdgeMeetsItWhereverTheSurfaceCheckReaches)
 {
     GkContext ctx(1000, 200, 200, 200);
-    GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
-    ASSERT_NE(nullptr, cube);
-    cube->SetTolerance(1e-6);
-    GkBrep* result = nullptr;
-    ASSERT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, cube, 0.5, 0, 1, 1e-6, result));
-    std::unique_ptr<GkBrep> hold(result);
+    std::unique_ptr<GkBrep> hold(RoundedCube(ctx));
+    ASSERT_NE(nullptr, hold);
+    GkBrep* result = hold.get();
     GkTA<GkEdge*> all(ctx);
     result->GetEdges(all);
     unsigned long arcs = 0;
@@ -255,13 +282,9 @@ TEST(CurveClassArcs, ArcAlongARoundedEdgeMeetsItWhereverTheSurfaceCheckReaches)
         if (!curve->IsKindOf(GK_TYPE_BSPLINE_CURVE) || curve->GetDegree() != 2 || !curve->IsRational())
             continue;
         const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(*curve);
-        ASSERT_EQ(3u, spline.GetNumberControlPoints());
-        GkVector3d P[3];
+        GkVector3d P[3], centre;
         double w[3];
-        for (unsigned long k = 0; k < 3; ++k)
-            ASSERT_EQ(1000, spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, k, P[k], w[k]));
-        // A quarter circle: its middle control point is the square's far corner.
-        const GkVector3d centre = P[0] + P[2] - P[1];
+        ASSERT_TRUE(QuarterArc(spline, P, w, centre));
         ASSERT_NEAR(0.5, (P[0] - centre).Length(), 1e-12);
         GkTA<GkFace*> faces(ctx);
         edge->GetFaces(faces);
@@ -303,12 +326,9 @@ TEST(CurveClassArcs, ArcAlongARoundedEdgeMeetsItWhereverTheSurfaceCheckReaches)
 TEST(CurveClassArcs, RulingAndArcOfARoundedFaceMeetAtTheirCommonEnd)
 {
     GkContext ctx(1000, 200, 200, 200);
-    GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
-    ASSERT_NE(nullptr, cube);
-    cube->SetTolerance(1e-6);
-    GkBrep* result = nullptr;
-    ASSERT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, cube, 0.5, 0, 1, 1e-6, result));
-    std::unique_ptr<GkBrep> hold(result);
+    std::unique_ptr<GkBrep> hold(RoundedCube(ctx));
+    ASSERT_NE(nullptr, hold);
+    GkBrep* result = hold.get();
     GkTA<GkFace*> faces(ctx);
     result->GetFaces(faces);
     unsigned long pairs = 0;
@@ -328,11 +348,9 @@ TEST(CurveClassArcs, RulingAndArcOfARoundedFaceMeetAtTheirCommonEnd)
             continue; // the planes and the corner spheres
         ++pairs;
         const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(*arc->GetCurve());
-        GkVector3d P[3];
+        GkVector3d P[3], centre;
         double w[3];
-        for (unsigned long k = 0; k < 3; ++k)
-            ASSERT_EQ(1000, spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, k, P[k], w[k]));
-        const GkVector3d centre = P[0] + P[2] - P[1];
+        ASSERT_TRUE(QuarterArc(spline, P, w, centre));
         const GkVector3d axis = (P[0] - centre) * (P[2] - centre) * 4.0; // unit: both legs are 0.5
         GkVector3d r0, r1;
         ASSERT_EQ(1000, ruling->GetCurve()->EvaluatePoint(ruling->GetInterval().GetMin(), r0));
