@@ -655,16 +655,24 @@ long my_refine_cci_in_3d(const GkSurface& surface, const GkCurve& uvCurve, const
 }
 
 // The ends of a curve that is one straight segment over the interval, its
-// points running linearly from one end to the other: a line, or a polynomial
-// B-spline of degree 1 with two control points.
+// points running from one end to the other without turning back: a line, or
+// a B-spline of degree 1 with two control points (positive weights when it is
+// rational).
 bool my_straight_ends(const GkCurve& curve, const GkExtent1d& interval, GkVector3d& a, GkVector3d& b)
 {
     if (!curve.IsKindOf(GK_TYPE_LINE)) {
         if (curve.GetType() != 14033)
             return false;
         const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
-        if (spline.GetDegree() != 1 || spline.GetNumberControlPoints() != 2 || spline.IsRational())
+        if (spline.GetDegree() != 1 || spline.GetNumberControlPoints() != 2)
             return false;
+        if (spline.IsRational()) {
+            GkVector3d P;
+            double w0 = 0.0, w1 = 0.0;
+            if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, 0, P, w0) != 1000 ||
+                spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, 1, P, w1) != 1000 || !(w0 > 0.0 && w1 > 0.0))
+                return false;
+        }
     }
     return curve.EvaluatePoint(interval.GetMin(), a) == 1000 && curve.EvaluatePoint(interval.GetMax(), b) == 1000;
 }
@@ -699,6 +707,115 @@ double my_segment_distance(const GkVector3d& p0, const GkVector3d& p1, const GkV
     return ((p0 + d1 * s) - (q0 + d2 * t)).Length();
 }
 
+// One span of a curve over an interval that is an arc of a circle: the
+// circle (centre, unit normal turning with the parameter, radius) and the
+// arc's angular middle and half-angle.
+struct ArcOfCircle {
+    GkVector3d centre, normal, middle;
+    double radius = 0.0, half = 0.0;
+};
+
+// A rational quadratic B-spline of one span whose legs are equal and whose
+// middle weight is the cosine of the half-angle is an arc of less than half a
+// circle; its other points are checked to lie on that circle.
+bool my_arc_of_circle(const GkCurve& curve, const GkExtent1d& interval, ArcOfCircle& arc)
+{
+    if (curve.GetType() != 14033)
+        return false;
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+    if (spline.GetDim() != 3 || spline.GetDegree() != 2 || spline.GetNumberControlPoints() != 3 ||
+        !spline.IsRational())
+        return false;
+    GkVector3d P[3];
+    double w[3];
+    for (unsigned long k = 0; k < 3; ++k)
+        if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, k, P[k], w[k]) != 1000)
+            return false;
+    if (!(w[0] > 0.0 && w[1] > 0.0 && w[2] > 0.0))
+        return false;
+    const GkVector3d leg = P[1] - P[0], other = P[2] - P[1], chord = P[2] - P[0];
+    const double a = leg.Length(), b = other.Length(), c = chord.Length();
+    if (!(a > 1e-300 && c > 1e-300) || std::fabs(a - b) > 1e-12 * (a + b))
+        return false;
+    const double cosHalf = leg.Dot(chord) / (a * c);
+    const double sinHalf = (leg * chord).Length() / (a * c);
+    if (!(cosHalf > 1e-3 && sinHalf > 1e-6) || std::fabs(w[1] / std::sqrt(w[0] * w[2]) - cosHalf) > 1e-12)
+        return false;
+    GkVector3d normal = leg * chord;
+    normal = normal * (1.0 / normal.Length());
+    GkVector3d inward = normal * leg;
+    inward = inward * (1.0 / inward.Length());
+    arc.radius = c / (2.0 * sinHalf);
+    arc.centre = P[0] + inward * arc.radius;
+    arc.normal = normal;
+    const double slack = 1e-9 * arc.radius;
+    if (std::fabs((P[2] - arc.centre).Length() - arc.radius) > slack)
+        return false;
+    GkVector3d ends[2];
+    const double at[5] = {0.0, 1.0, 0.25, 0.5, 0.75};
+    for (int k = 0; k < 5; ++k) {
+        GkVector3d X;
+        if (curve.EvaluatePoint(interval.Evaluate(at[k]), X) != 1000 ||
+            std::fabs((X - arc.centre).Length() - arc.radius) > slack)
+            return false;
+        if (k < 2)
+            ends[k] = (X - arc.centre) * (1.0 / arc.radius);
+    }
+    GkVector3d middle = ends[0] + ends[1];
+    const double m = middle.Length();
+    if (!(m > 1e-6))
+        return false;
+    arc.middle = middle * (1.0 / m);
+    arc.half = std::atan2((ends[0] * ends[1]).Length(), ends[0].Dot(ends[1])) / 2.0;
+    return true;
+}
+
+// The distance between two arcs of one circle depends only on the angle
+// between their points, rising with it up to half a turn; while the two arcs
+// together stay within that, every minimum of the distance lies at its least
+// value. True when that least value, with the circles' mismatch, is within
+// the bound.
+bool my_arcs_meet(const ArcOfCircle& p, const ArcOfCircle& q, double bound)
+{
+    const double mismatch = (p.centre - q.centre).Length() + std::fabs(p.radius - q.radius) +
+                            p.radius * (p.normal * q.normal).Length();
+    if (!(mismatch <= bound / 25.0))
+        return false;
+    const double apart = std::atan2((p.middle * q.middle).Length(), p.middle.Dot(q.middle));
+    if (!(apart + p.half + q.half < 3.0))
+        return false;
+    const double gap = std::max(0.0, apart - p.half - q.half);
+    return 2.0 * p.radius * std::sin(gap / 2.0) + 2.0 * mismatch <= bound;
+}
+
+// A segment along the axis of an arc's circle, through a point of the
+// circle: their squared distance is the arc's chord to that point, which
+// rises with the angle up to half a turn, plus the square of the height
+// along the axis, which is convex; so again every minimum lies at the least
+// distance. True when that distance, with the segment's mismatch, is within
+// the bound.
+bool my_arc_meets_ruling(const ArcOfCircle& arc, const GkVector3d& q0, const GkVector3d& q1, double bound)
+{
+    const GkVector3d d = q1 - q0;
+    const double length = d.Length();
+    if (!(length > 1e-300))
+        return false;
+    const double h0 = (q0 - arc.centre).Dot(arc.normal), h1 = (q1 - arc.centre).Dot(arc.normal);
+    const GkVector3d foot = q0 - arc.normal * h0;
+    const double r = (foot - arc.centre).Length();
+    const double mismatch = (d * arc.normal).Length() + std::fabs(r - arc.radius);
+    if (!(mismatch <= bound / 25.0) || !(r > 0.0))
+        return false;
+    const GkVector3d towards = (foot - arc.centre) * (1.0 / r);
+    const double apart = std::atan2((arc.middle * towards).Length(), arc.middle.Dot(towards));
+    if (!(apart + arc.half < 3.0))
+        return false;
+    const double chord = 2.0 * arc.radius * std::sin(std::max(0.0, apart - arc.half) / 2.0);
+    const double height =
+        (h0 <= 0.0 && h1 >= 0.0) || (h1 <= 0.0 && h0 >= 0.0) ? 0.0 : std::min(std::fabs(h0), std::fabs(h1));
+    return std::sqrt(chord * chord + height * height) + 2.0 * mismatch <= bound;
+}
+
 } // namespace
 
 long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& surface, int surfaceCheck,
@@ -717,6 +834,8 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
     const int boxed = m_pCurve->CalculateBoundingBox(m_sInterval, &curveBox, nullptr) == 1000;
     GkVector3d p0, p1;
     const bool straight = surfaceCheck && my_straight_ends(*m_pCurve, m_sInterval, p0, p1);
+    ArcOfCircle arc;
+    const bool circular = surfaceCheck && !straight && my_arc_of_circle(*m_pCurve, m_sInterval, arc);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkEdge* E = edges[i];
         if (E == nullptr || E->GetCurve() == nullptr) {
@@ -732,8 +851,20 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
         // each of its minima lies at the least distance: where that is well
         // within the tolerance, no approach can be far enough apart to count.
         GkVector3d q0, q1;
-        const bool meeting = surfaceCheck && straight && my_straight_ends(*edgeCurve, E->GetInterval(), q0, q1) &&
-                             my_segment_distance(p0, p1, q0, q1) <= tol / 4.0;
+        bool meeting = surfaceCheck && straight && my_straight_ends(*edgeCurve, E->GetInterval(), q0, q1) &&
+                       my_segment_distance(p0, p1, q0, q1) <= tol / 4.0;
+        // Likewise two arcs of one circle, as a ray along a face's rounded
+        // boundary and that boundary's edge, and an arc and a segment along
+        // its axis through its circle, as the rays and edges of a cylinder.
+        ArcOfCircle edgeArc;
+        if (circular && !meeting) {
+            if (my_arc_of_circle(*edgeCurve, E->GetInterval(), edgeArc))
+                meeting = my_arcs_meet(arc, edgeArc, tol / 4.0);
+            else if (my_straight_ends(*edgeCurve, E->GetInterval(), q0, q1))
+                meeting = my_arc_meets_ruling(arc, q0, q1, tol / 4.0);
+        } else if (surfaceCheck && straight && !meeting && my_arc_of_circle(*edgeCurve, E->GetInterval(), edgeArc)) {
+            meeting = my_arc_meets_ruling(edgeArc, p0, p1, tol / 4.0);
+        }
         if (surfaceCheck && !meeting) {
             GkSolution buffer[20];
             GkSolutionArray approaches(20, buffer);

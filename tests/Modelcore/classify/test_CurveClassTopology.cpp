@@ -2,6 +2,7 @@
 // partial-coincidence test on closed curves, extraction of common pieces and
 // touching points, and bad input.
 
+#include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
@@ -10,6 +11,7 @@
 #include "GkCurveClass.h"
 #include "GkEdge.h"
 #include "GkFace.h"
+#include "GkOffsetExecutive.h"
 #include "GkPointClass.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
@@ -228,6 +230,172 @@ TEST_F(CurveClassTopology, IntersectionResultsBecomeClasses)
     cc[1].m_sInteriorClass.SetObject(face);
     ASSERT_EQ(1000, cc.ClassifyFaceInterval(1, 1, face, nullptr));
     EXPECT_EQ(102, cc[1].m_sInteriorClass.GetPointClass());
+}
+
+// The unit cube moved out by 0.5: planes, quarter cylinders and sphere
+// octants, its rounded edges quarter circles of radius 0.5.
+GkBrep* RoundedCube(GkContext const& ctx)
+{
+    GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
+    if (!cube)
+        return nullptr;
+    cube->SetTolerance(1e-6);
+    GkBrep* result = nullptr;
+    if (GkOffsetExecutive::OffsetBrep(ctx, cube, 0.5, 0, 1, 1e-6, result) != 1000) {
+        delete cube;
+        delete result;
+        return nullptr;
+    }
+    return result;
+}
+
+// The control points and weights of a quarter circle of radius 0.5 and its
+// centre: the middle control point is the far corner of the square.
+bool QuarterArc(const GkBSplineCurve& spline, GkVector3d P[3], double w[3], GkVector3d& centre)
+{
+    if (spline.GetNumberControlPoints() != 3)
+        return false;
+    for (unsigned long k = 0; k < 3; ++k)
+        if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, k, P[k], w[k]) != 1000)
+            return false;
+    centre = P[0] + P[2] - P[1];
+    return std::fabs((P[0] - centre).Length() - 0.5) < 1e-12 && std::fabs((P[2] - centre).Length() - 0.5) < 1e-12;
+}
+
+// The cube moved out by 0.5 has quarter-circle edges on its rounded faces. A
+// ray along such an edge, the edge's own arc, meets it over its whole length
+// with the surface check on; the same arc pushed 1.5 tolerances off the
+// surface and the edge still meets it, since the approaches' surface check
+// widens the working tolerance.
+TEST(CurveClassArcs, ArcAlongARoundedEdgeMeetsItWhereverTheSurfaceCheckReaches)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> hold(RoundedCube(ctx));
+    ASSERT_NE(nullptr, hold);
+    GkBrep* result = hold.get();
+    GkTA<GkEdge*> all(ctx);
+    result->GetEdges(all);
+    unsigned long arcs = 0;
+    for (unsigned long i = 0; i < all.GetSize(); ++i) {
+        GkEdge* edge = all[i];
+        const GkCurve* curve = edge->GetCurve();
+        if (!curve->IsKindOf(GK_TYPE_BSPLINE_CURVE) || curve->GetDegree() != 2 || !curve->IsRational())
+            continue;
+        const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(*curve);
+        GkVector3d P[3], centre;
+        double w[3];
+        ASSERT_TRUE(QuarterArc(spline, P, w, centre));
+        ASSERT_NEAR(0.5, (P[0] - centre).Length(), 1e-12);
+        GkTA<GkFace*> faces(ctx);
+        edge->GetFaces(faces);
+        ASSERT_EQ(2u, faces.GetSize());
+        const GkSurface& surface = *faces[0]->GetSurface();
+        const double tolerance = faces[0]->GetTolerance();
+        const double tol = tolerance + edge->GetTolerance();
+        ++arcs;
+        for (double off : {0.0, 1.5 * tol}) {
+            SCOPED_TRACE(testing::Message() << "edge " << i << " off " << off);
+            std::unique_ptr<GkBSplineCurve> ray(new (ctx) GkBSplineCurve(spline));
+            const double scale = (0.5 + off) / 0.5;
+            for (unsigned long k = 0; k < 3; ++k)
+                ASSERT_EQ(1000, ray->SetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, k,
+                                                     centre + (P[k] - centre) * scale, w[k]));
+            GkTA<GkEdge*> one(ctx);
+            one.Add(edge);
+            GkCurveClass cc(ray.get(), edge->GetInterval(), nullptr, tolerance, 0, nullptr);
+            ASSERT_EQ(1000, cc.IntersectEdges(one, surface, 1, nullptr));
+            ASSERT_EQ(1u, cc.GetSize());
+            EXPECT_EQ(103, cc[0].m_sInteriorClass.GetPointClass());
+            EXPECT_EQ(edge, cc[0].m_sInteriorClass.GetObject());
+            EXPECT_NEAR(edge->GetInterval().GetMin(), cc[0].m_sExtent.GetMin(), 1e-9);
+            EXPECT_NEAR(edge->GetInterval().GetMax(), cc[0].m_sExtent.GetMax(), 1e-9);
+            // Without the surface check the pushed arc is beyond the tolerance.
+            GkCurveClass plain(ray.get(), edge->GetInterval(), nullptr, tolerance, 0, nullptr);
+            ASSERT_EQ(1000, plain.IntersectEdges(one, surface, 0, nullptr));
+            ASSERT_EQ(1u, plain.GetSize());
+            EXPECT_EQ(off == 0.0 ? 103 : 100, plain[0].m_sInteriorClass.GetPointClass());
+        }
+    }
+    EXPECT_EQ(24u, arcs);
+}
+
+// On the same rounded faces, a ray along a straight edge meets the arc edges
+// at its end, and an arc ray meets the straight edges at its ends; pushed 1.5
+// tolerances out from the axis, only the surface check still finds the
+// meeting points.
+TEST(CurveClassArcs, RulingAndArcOfARoundedFaceMeetAtTheirCommonEnd)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> hold(RoundedCube(ctx));
+    ASSERT_NE(nullptr, hold);
+    GkBrep* result = hold.get();
+    GkTA<GkFace*> faces(ctx);
+    result->GetFaces(faces);
+    unsigned long pairs = 0;
+    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+        GkTA<GkEdge*> edges(ctx);
+        faces[f]->GetEdges(edges);
+        GkEdge* arc = nullptr;
+        GkEdge* ruling = nullptr;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            const GkCurve* curve = edges[i]->GetCurve();
+            if (curve->GetDegree() == 2 && curve->IsRational())
+                arc = arc ? arc : edges[i];
+            else if (curve->GetDegree() == 1)
+                ruling = ruling ? ruling : edges[i];
+        }
+        if (!arc || !ruling)
+            continue; // the planes and the corner spheres
+        ++pairs;
+        const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(*arc->GetCurve());
+        GkVector3d P[3], centre;
+        double w[3];
+        ASSERT_TRUE(QuarterArc(spline, P, w, centre));
+        const GkVector3d axis = (P[0] - centre) * (P[2] - centre) * 4.0; // unit: both legs are 0.5
+        GkVector3d r0, r1;
+        ASSERT_EQ(1000, ruling->GetCurve()->EvaluatePoint(ruling->GetInterval().GetMin(), r0));
+        ASSERT_EQ(1000, ruling->GetCurve()->EvaluatePoint(ruling->GetInterval().GetMax(), r1));
+        const double tolerance = faces[f]->GetTolerance();
+        const double tol = tolerance + ruling->GetTolerance();
+        const GkSurface& surface = *faces[f]->GetSurface();
+        for (double off : {0.0, 1.5 * tol}) {
+            SCOPED_TRACE(testing::Message() << "face " << f << " off " << off);
+            // The ruling pushed out from the axis, against the arc.
+            const GkVector3d out0 = r0 - centre - axis * (r0 - centre).Dot(axis);
+            const GkVector3d push = out0 * (off / out0.Length());
+            std::unique_ptr<GkBSplineCurve> line(Line(ctx, r0 + push, r1 + push));
+            // The arc pushed out from its centre, against the ruling.
+            std::unique_ptr<GkBSplineCurve> round(new (ctx) GkBSplineCurve(spline));
+            for (unsigned long k = 0; k < 3; ++k)
+                ASSERT_EQ(1000, round->SetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, k,
+                                                       centre + (P[k] - centre) * ((0.5 + off) / 0.5), w[k]));
+            struct Case {
+                const GkCurve* ray;
+                GkExtent1d interval;
+                GkEdge* edge;
+            } const cases[2] = {{line.get(), line->GetNaturalInterval(), arc}, {round.get(), arc->GetInterval(), ruling}};
+            for (const Case& c : cases) {
+                GkTA<GkEdge*> one(ctx);
+                one.Add(c.edge);
+                for (int check = 1; check >= 0; --check) {
+                    GkCurveClass cc(const_cast<GkCurve*>(c.ray), c.interval, nullptr, tolerance, 0, nullptr);
+                    ASSERT_EQ(1000, cc.IntersectEdges(one, surface, check, nullptr));
+                    unsigned long met = 0;
+                    for (unsigned long k = 0; k < cc.GetSize(); ++k) {
+                        const GkPointClass* ends[2] = {&cc[k].m_sStartClass, &cc[k].m_sEndClass};
+                        for (const GkPointClass* e : ends)
+                            if (e->GetPointClass() == 103) {
+                                EXPECT_EQ(c.edge, e->GetObject());
+                                ++met;
+                            }
+                        EXPECT_EQ(100, cc[k].m_sInteriorClass.GetPointClass());
+                    }
+                    EXPECT_EQ(check || off == 0.0 ? 1u : 0u, met) << "surface check " << check;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(12u, pairs);
 }
 
 } // namespace
