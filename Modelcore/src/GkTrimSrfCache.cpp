@@ -8,6 +8,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
+#include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkCurveCache.h"
@@ -16,6 +17,7 @@
 #include "GkExtent1d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkFaceClassifyInternal.h"
 #include "GkLoopuse.h"
 #include "GkPointClass.h"
 #include "GkSolutionArray.h"
@@ -119,6 +121,25 @@ long GkTrimSrfCache::PointTest(const GkVector2d& uv, int& inside)
         return 1006;
     }
     GkPointClass result;
+    // A cache made outside the manager (a ray tracer's) answers from its own
+    // classified leaves as the face would from the manager's: asked on, the
+    // face's ray test would have the manager build a second cache of it.
+    // Only this class's leaves list the face's edgeuses (the tessellator's
+    // list its own segments).
+    if (GetType() == 16300 && m_pTree && m_bContainmentMarked &&
+        GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, m_pSurface) != this) {
+        int decided = 0;
+        long status = gkface_CachePointClassify(*face, *this, uv, result, decided);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (decided) {
+            const GkPointClassType found = result.GetPointClass();
+            inside = (found == GK_POINT_ON_FACE || found == GK_POINT_ON_EDGE || found == GK_POINT_ON_VERTEX) ? 1 : 0;
+            return 1000;
+        }
+    }
     long status = face->PointClassify(uv, 0, 1, result);
     if (status != 1000) {
         GK_REPORT(status);
