@@ -8,6 +8,7 @@
 
 class GkFace;
 class GkPointClass;
+class GkSurface;
 class GkTrimSrfCache;
 class GkVector2d;
 
@@ -16,5 +17,24 @@ class GkVector2d;
 // implanted, containment marked, not stale.
 long gkface_CachePointClassify(const GkFace& face, GkTrimSrfCache& cache, const GkVector2d& uv, GkPointClass& result,
                                int& decided);
+
+// While one lives on a thread, a face's trim search on the lent cache's
+// surface reads the lent cache when the manager holds none for it, instead of
+// having the manager build one. The lent cache must be current (tree built,
+// trims implanted, not stale) for as long as it is lent.
+class GkLentTrimCache {
+public:
+    explicit GkLentTrimCache(GkTrimSrfCache* cache);
+    ~GkLentTrimCache();
+    GkLentTrimCache(const GkLentTrimCache&) = delete;
+    GkLentTrimCache& operator=(const GkLentTrimCache&) = delete;
+
+    // The innermost lent cache of the surface, or null.
+    static GkTrimSrfCache* For(const GkSurface* surface);
+
+private:
+    GkTrimSrfCache* m_pCache;
+    GkLentTrimCache* m_pOuter;
+};
 
 #endif

@@ -140,7 +140,14 @@ long GkTrimSrfCache::PointTest(const GkVector2d& uv, int& inside)
             return 1000;
         }
     }
-    long status = face->PointClassify(uv, 0, 1, result);
+    long status = 1000;
+    {
+        // The face's ray test finds the trims near its ray through this
+        // cache rather than through one the manager would build for it.
+        const bool lend = GetType() == 16300 && m_pTree;
+        GkLentTrimCache lent(lend ? this : nullptr);
+        status = face->PointClassify(uv, 0, 1, result);
+    }
     if (status != 1000) {
         GK_REPORT(status);
         return status;
@@ -148,6 +155,34 @@ long GkTrimSrfCache::PointTest(const GkVector2d& uv, int& inside)
     const GkPointClassType found = result.GetPointClass();
     inside = (found == GK_POINT_ON_FACE || found == GK_POINT_ON_EDGE || found == GK_POINT_ON_VERTEX) ? 1 : 0;
     return 1000;
+}
+
+namespace {
+
+thread_local GkLentTrimCache* my_lent = nullptr;
+
+} // namespace
+
+GkLentTrimCache::GkLentTrimCache(GkTrimSrfCache* cache) : m_pCache(cache), m_pOuter(nullptr)
+{
+    if (!m_pCache)
+        return;
+    m_pOuter = my_lent;
+    my_lent = this;
+}
+
+GkLentTrimCache::~GkLentTrimCache()
+{
+    if (m_pCache)
+        my_lent = m_pOuter;
+}
+
+GkTrimSrfCache* GkLentTrimCache::For(const GkSurface* surface)
+{
+    for (GkLentTrimCache* l = my_lent; l; l = l->m_pOuter)
+        if (l->m_pCache->GetSurface() == surface)
+            return l->m_pCache;
+    return nullptr;
 }
 
 long GkTrimSrfCache::PointClassify(const GkVector2d& uv, GkPointClassType& pointClass, GkObject*& object)

@@ -145,6 +145,13 @@ TEST_F(FaceClassifyCache, OwnCacheAnswersPointTestsWithoutTheManagersCache)
         points.push_back(p);
         answers.push_back(inside);
     }
+    // On the boundary the leaves do not decide and the face's ray test does,
+    // finding the trims near its ray through this cache.
+    for (const GkVector2d& p : {GkVector2d(1.5, 1.0), GkVector2d(3.0, 0.5), GkVector2d(2.0, 2.0)}) {
+        int inside = -1;
+        ASSERT_EQ(1000, own->PointTest(p, inside));
+        EXPECT_EQ(1, inside) << p.x << ", " << p.y;
+    }
     EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface));
     // The face's own answers, through the manager's cache, are the same.
     for (size_t i = 0; i < points.size(); ++i) {
@@ -152,10 +159,6 @@ TEST_F(FaceClassifyCache, OwnCacheAnswersPointTestsWithoutTheManagersCache)
         ASSERT_EQ(1000, face->PointClassify(points[i], 0, 1, result));
         EXPECT_EQ(answers[i] ? 102 : 100, result.GetPointClass()) << points[i].x << ", " << points[i].y;
     }
-    // On the boundary the leaves do not decide: the face's test does, as before.
-    int inside = -1;
-    ASSERT_EQ(1000, own->PointTest(GkVector2d(1.5, 1.0), inside));
-    EXPECT_EQ(1, inside);
 }
 
 // A face cache made outside the cache manager (as a ray tracer makes one)
