@@ -18,6 +18,7 @@
 #include "GkCurveSolveInternal.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkFaceClassifyInternal.h"
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
@@ -946,8 +947,13 @@ long GkCurveClass::IntersectTSBound(const GkFace* face)
         GKCC_REPORT(1006);
         return 1006;
     }
-    GkTrimSrfCache* cache =
-        static_cast<GkTrimSrfCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_TRIM_SURFACE, surface));
+    // A cache of the surface lent by its holder outside the manager serves
+    // when the manager has none, rather than a second one built for it.
+    GkTrimSrfCache* cache = GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface)
+                                ? nullptr
+                                : GkLentTrimCache::For(surface);
+    if (cache == nullptr)
+        cache = static_cast<GkTrimSrfCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_TRIM_SURFACE, surface));
     if (cache == nullptr) {
         GKCC_REPORT(1006);
         return 1006;

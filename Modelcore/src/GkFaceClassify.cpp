@@ -12,6 +12,7 @@
 #include "GkCurveClass.h"
 #include "GkCurveClassInternal.h"
 #include "GkEdgeuseFrameInternal.h"
+#include "GkFaceClassifyInternal.h"
 #include "GkFaceuse.h"
 #include "GkPointClass.h"
 #include "GkSurfaceCache.h"
@@ -550,6 +551,12 @@ static long my_cache_point_classify(const GkFace& face, GkTrimSrfCache& cache, c
         return 1000;
     }
     return 1000;
+}
+
+long gkface_CachePointClassify(const GkFace& face, GkTrimSrfCache& cache, const GkVector2d& uv, GkPointClass& result,
+                               int& decided)
+{
+    return my_cache_point_classify(face, cache, uv, result, decided);
 }
 
 // Fires one ray from the point to the farther limit of the domain in the

@@ -8,6 +8,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
+#include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkCurveCache.h"
@@ -16,6 +17,7 @@
 #include "GkExtent1d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkFaceClassifyInternal.h"
 #include "GkLoopuse.h"
 #include "GkPointClass.h"
 #include "GkSolutionArray.h"
@@ -119,7 +121,33 @@ long GkTrimSrfCache::PointTest(const GkVector2d& uv, int& inside)
         return 1006;
     }
     GkPointClass result;
-    long status = face->PointClassify(uv, 0, 1, result);
+    // A cache made outside the manager (a ray tracer's) answers from its own
+    // classified leaves as the face would from the manager's: asked on, the
+    // face's ray test would have the manager build a second cache of it.
+    // Only this class's leaves list the face's edgeuses (the tessellator's
+    // list its own segments).
+    if (GetType() == 16300 && m_pTree && m_bContainmentMarked &&
+        GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, m_pSurface) != this) {
+        int decided = 0;
+        long status = gkface_CachePointClassify(*face, *this, uv, result, decided);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (decided) {
+            const GkPointClassType found = result.GetPointClass();
+            inside = (found == GK_POINT_ON_FACE || found == GK_POINT_ON_EDGE || found == GK_POINT_ON_VERTEX) ? 1 : 0;
+            return 1000;
+        }
+    }
+    long status = 1000;
+    {
+        // The face's ray test finds the trims near its ray through this
+        // cache rather than through one the manager would build for it.
+        const bool lend = GetType() == 16300 && m_pTree;
+        GkLentTrimCache lent(lend ? this : nullptr);
+        status = face->PointClassify(uv, 0, 1, result);
+    }
     if (status != 1000) {
         GK_REPORT(status);
         return status;
@@ -127,6 +155,34 @@ long GkTrimSrfCache::PointTest(const GkVector2d& uv, int& inside)
     const GkPointClassType found = result.GetPointClass();
     inside = (found == GK_POINT_ON_FACE || found == GK_POINT_ON_EDGE || found == GK_POINT_ON_VERTEX) ? 1 : 0;
     return 1000;
+}
+
+namespace {
+
+thread_local GkLentTrimCache* my_lent = nullptr;
+
+} // namespace
+
+GkLentTrimCache::GkLentTrimCache(GkTrimSrfCache* cache) : m_pCache(cache), m_pOuter(nullptr)
+{
+    if (!m_pCache)
+        return;
+    m_pOuter = my_lent;
+    my_lent = this;
+}
+
+GkLentTrimCache::~GkLentTrimCache()
+{
+    if (m_pCache)
+        my_lent = m_pOuter;
+}
+
+GkTrimSrfCache* GkLentTrimCache::For(const GkSurface* surface)
+{
+    for (GkLentTrimCache* l = my_lent; l; l = l->m_pOuter)
+        if (l->m_pCache->GetSurface() == surface)
+            return l->m_pCache;
+    return nullptr;
 }
 
 long GkTrimSrfCache::PointClassify(const GkVector2d& uv, GkPointClassType& pointClass, GkObject*& object)

@@ -114,6 +114,53 @@ TEST_F(FaceClassifyCache, CacheAnswersMatchTheRay)
     EXPECT_EQ(0, fresh->m_bStale);
 }
 
+// A face cache made outside the cache manager (as a ray tracer makes one,
+// to its own tolerances) answers its point tests from its own classified
+// leaves, as the face answers from the manager's: asking the face would have
+// its ray test make the manager build a second cache of the same face.
+TEST_F(FaceClassifyCache, OwnCacheAnswersPointTestsWithoutTheManagersCache)
+{
+    GkSurface* surface = face->GetSurface();
+    GkCacheMgr::DeleteObjectsCache(GK_CACHE_TRIM_SURFACE, surface);
+    std::unique_ptr<GkTrimSrfCache> own(
+        new (ctx) GkTrimSrfCache(face, 0.02, 30.0 * 3.141592653589793 / 180.0, 50.0, 0.0, 0.0, 0.001));
+    ASSERT_EQ(1000, own->BuildTree());
+    ASSERT_EQ(1, own->m_bContainmentMarked);
+    ASSERT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface));
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> coordinate(0.0, 3.0);
+    std::vector<GkVector2d> points;
+    std::vector<int> answers;
+    while (points.size() < 200) {
+        const GkVector2d p(coordinate(random), coordinate(random));
+        bool nearBoundary = false;
+        for (double line : {0.0, 1.0, 2.0, 3.0})
+            nearBoundary = nearBoundary || std::fabs(p.x - line) < 1e-3 || std::fabs(p.y - line) < 1e-3;
+        if (nearBoundary)
+            continue;
+        int inside = -1;
+        ASSERT_EQ(1000, own->PointTest(p, inside));
+        const bool inHole = p.x > 1 && p.x < 2 && p.y > 1 && p.y < 2;
+        EXPECT_EQ(inHole ? 0 : 1, inside) << p.x << ", " << p.y;
+        points.push_back(p);
+        answers.push_back(inside);
+    }
+    // On the boundary the leaves do not decide and the face's ray test does,
+    // finding the trims near its ray through this cache.
+    for (const GkVector2d& p : {GkVector2d(1.5, 1.0), GkVector2d(3.0, 0.5), GkVector2d(2.0, 2.0)}) {
+        int inside = -1;
+        ASSERT_EQ(1000, own->PointTest(p, inside));
+        EXPECT_EQ(1, inside) << p.x << ", " << p.y;
+    }
+    EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface));
+    // The face's own answers, through the manager's cache, are the same.
+    for (size_t i = 0; i < points.size(); ++i) {
+        GkPointClass result;
+        ASSERT_EQ(1000, face->PointClassify(points[i], 0, 1, result));
+        EXPECT_EQ(answers[i] ? 102 : 100, result.GetPointClass()) << points[i].x << ", " << points[i].y;
+    }
+}
+
 // A face cache made outside the cache manager (as a ray tracer makes one)
 // classifies the leaves that no single trim edge reaches by asking the face,
 // which asks the manager for the face's own cache: that one is made then and
