@@ -191,6 +191,17 @@ private:
         unsigned long m_ulLoose;  // entries in the voxels' own blocks
     };
     Pack m_sPacks[7];
+    // Elements filed while the side lists are kept, in filing order, with
+    // the voxels they were filed in: they wait here rather than in the
+    // voxels' blocks, and a packing takes them straight from here. Before a
+    // walk that does not pack them, or a step after a filing, they go to the
+    // blocks.
+    struct Logged {
+        GkVoxelEntry m_sEntry;
+        uint32_t m_uLow[3];
+        uint32_t m_uHigh[3];
+    };
+    std::vector<Logged> m_sLog;
     // By ordinal: the element's bounds, and the walk that last returned it
     // (the element's own stamp is written too; a walk reads this one, which
     // keeps the stamps of many elements in one cache line).
@@ -222,6 +233,7 @@ private:
     long my_VoxelRange(const GkExtent3d& box, long* low, long* high) const;
     void my_PrefetchAhead() const;
     void my_Pack(int list);
+    long my_Unlog(unsigned mask);
 
 public:
     // The walk state, read by the caller.

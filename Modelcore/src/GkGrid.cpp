@@ -424,6 +424,29 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
         }
     }
     int const sides = m_bSideLists;
+    if (sides) {
+        // Filed in the log: the voxels' element lists and flags now, the
+        // entries when they are packed or a walk needs them in the blocks.
+        Logged logged;
+        logged.m_sEntry = filed;
+        for (int a = 0; a < 3; ++a) {
+            logged.m_uLow[a] = (uint32_t)low[a];
+            logged.m_uHigh[a] = (uint32_t)high[a];
+        }
+        try {
+            m_sLog.push_back(logged);
+        } catch (std::bad_alloc const&) {
+            GKGRID_FAIL(1006);
+        }
+        unsigned long const span[3] = {(unsigned long)(high[0] - low[0] + 1), (unsigned long)(high[1] - low[1] + 1),
+                                       (unsigned long)(high[2] - low[2] + 1)};
+        m_sPacks[0].m_ulLoose += span[0] * span[1] * span[2];
+        for (int a = 0; a < 3; ++a) {
+            unsigned long const side = span[(a + 1) % 3] * span[(a + 2) % 3];
+            m_sPacks[1 + 2 * a].m_ulLoose += side;
+            m_sPacks[2 + 2 * a].m_ulLoose += side;
+        }
+    }
     for (long i = low[0]; i <= high[0]; ++i)
         for (long j = low[1]; j <= high[1]; ++j)
             for (long k = low[2]; k <= high[2]; ++k) {
@@ -437,6 +460,9 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
                                       sides && k == high[2]};
                 if (!my_append(m_pRecords[at].m_pElements, element, GetContext()))
                     GKGRID_FAIL(1006);
+                m_pVoxelFlags[at] |= 1;
+                if (sides)
+                    continue;
                 for (int l = 0; l < 7; ++l) {
                     if (!first[l])
                         continue;
@@ -444,7 +470,6 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
                         GKGRID_FAIL(1006);
                     ++m_sPacks[l].m_ulLoose;
                 }
-                m_pVoxelFlags[at] |= 1;
             }
     return 1000;
 }
@@ -458,6 +483,12 @@ long GkGrid::AddHierarchyElement(GkHierarchyElement* element, const GkExtent3d& 
     element->m_sElement.m_sBox = grown;
     grown.ComputeSphereBound(element->m_sElement.m_sCentre, element->m_sElement.m_dRadius);
     element->m_sElement.m_pData = element;
+    // The walks read the voxels' blocks from now on: the log goes there.
+    if (!m_sLog.empty()) {
+        long const status = my_Unlog(0x7f);
+        if (status != 1000)
+            GKGRID_FAIL(status);
+    }
     m_pHierarchyElements->Add(element);
     m_bSideLists = 0;
     GkSArray<GkVoxel*> voxels(*GetContext());
@@ -564,11 +595,35 @@ long GkGrid::Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, i
     // for long enough (a sixty-fourth of the packed entries): either way an
     // entry is copied a bounded number of times, or walks pay a bounded
     // share of the copying, however elements and walks alternate.
-    for (int l = 0; l < (m_bSideLists ? 7 : 1); ++l) {
-        Pack const& pack = m_sPacks[l];
-        if (pack.m_ulLoose && (4 * pack.m_ulLoose >= pack.m_ulPacked ||
-                               m_ulWalkStamp - m_ulLastFiling >= pack.m_ulPacked / 64 + 1))
+    // The log is packed from when every list with waiting entries is
+    // packed; otherwise (or for the lists whose packing found no room) its
+    // entries go to the voxels' blocks first.
+    int const lists = m_bSideLists ? 7 : 1;
+    auto const due = [this](Pack const& pack) {
+        return pack.m_ulLoose && (4 * pack.m_ulLoose >= pack.m_ulPacked ||
+                                  m_ulWalkStamp - m_ulLastFiling >= pack.m_ulPacked / 64 + 1);
+    };
+    if (!m_sLog.empty()) {
+        int all = 1;
+        for (int l = 0; l < lists && all; ++l)
+            all = !m_sPacks[l].m_ulLoose || due(m_sPacks[l]);
+        if (!all) {
+            status = my_Unlog(0x7f);
+            if (status != 1000)
+                GKGRID_FAIL(status);
+        }
+    }
+    unsigned unpacked = 0x7f;
+    for (int l = 0; l < lists; ++l) {
+        if (due(m_sPacks[l]))
             my_Pack(l);
+        if (!m_sPacks[l].m_ulLoose)
+            unpacked &= ~(1u << l);
+    }
+    if (!m_sLog.empty()) {
+        status = my_Unlog(unpacked);
+        if (status != 1000)
+            GKGRID_FAIL(status);
     }
     ++m_ulWalkStamp;
     m_iList = 0;
@@ -576,10 +631,51 @@ long GkGrid::Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, i
     return 1000;
 }
 
-// Packs the list's entries, the packed ones and those waiting in the voxels'
-// blocks, voxel by voxel in filing order, into one new array; the blocks are
-// given back. Without room for the new arrays the list stays as it was: the
-// walks read both parts.
+namespace {
+
+// Calls visit(voxel) for each voxel of a logged element's range in the
+// list: all of them for list 0, those on the range's side for a side list.
+template <class Visit>
+void my_logged_voxels(uint32_t const* low, uint32_t const* high, int list, unsigned long ny, unsigned long nz,
+                      Visit visit)
+{
+    uint32_t from[3] = {low[0], low[1], low[2]}, to[3] = {high[0], high[1], high[2]};
+    if (list) {
+        int const a = (list - 1) / 2;
+        from[a] = to[a] = (list - 1) % 2 ? high[a] : low[a];
+    }
+    for (unsigned long i = from[0]; i <= to[0]; ++i)
+        for (unsigned long j = from[1]; j <= to[1]; ++j)
+            for (unsigned long k = from[2]; k <= to[2]; ++k)
+                visit((i * ny + j) * nz + k);
+}
+
+} // namespace
+
+// Moves the logged entries of the lists in the mask to the voxels' blocks,
+// in filing order after those already there, and empties the log.
+long GkGrid::my_Unlog(unsigned mask)
+{
+    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    for (Logged const& logged : m_sLog)
+        for (int l = 0; l < 7; ++l) {
+            if (!(mask & (1u << l)) || !m_pLists[l])
+                continue;
+            int failed = 0;
+            my_logged_voxels(logged.m_uLow, logged.m_uHigh, l, ny, nz, [&](unsigned long at) {
+                failed = failed || !my_append_entry(m_pLists[l][at], logged.m_sEntry, GetMemPool());
+            });
+            if (failed)
+                GKGRID_FAIL(1006);
+        }
+    std::vector<Logged>().swap(m_sLog);
+    return 1000;
+}
+
+// Packs the list's entries, the packed ones, those waiting in the voxels'
+// blocks and those in the log, voxel by voxel in filing order, into one new
+// array; the blocks are given back (the log is the caller's). Without room
+// for the new arrays the list stays as it was.
 void GkGrid::my_Pack(int list)
 {
     Pack& pack = m_sPacks[list];
@@ -587,24 +683,34 @@ void GkGrid::my_Pack(int list)
     if (!lists || !pack.m_ulLoose)
         return;
     unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
+    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
     unsigned long const count = pack.m_ulPacked + pack.m_ulLoose;
     if (count > 0xffffffffUL || total >= 0xffffffffUL)
         return;
     GkMemPool* pool = GetMemPool();
     uint32_t* start = nullptr;
+    uint32_t* next = nullptr;
     GkVoxelEntry* entries = nullptr;
     try {
         start = static_cast<uint32_t*>(gkos_Calloc(total + 1, sizeof(uint32_t), pool));
+        if (!m_sLog.empty())
+            next = static_cast<uint32_t*>(gkos_Calloc(total, sizeof(uint32_t), pool));
         entries = static_cast<GkVoxelEntry*>(gkos_Calloc(count, sizeof(GkVoxelEntry), pool));
     } catch (std::bad_alloc const&) {
     }
-    if (!start || !entries) {
+    if (!start || !entries || (!m_sLog.empty() && !next)) {
         if (start)
             gkos_Free(start, pool);
+        if (next)
+            gkos_Free(next, pool);
         if (entries)
             gkos_Free(entries, pool);
         return;
     }
+    // Each voxel's room: its packed entries, its block's and the log's.
+    if (next)
+        for (Logged const& logged : m_sLog)
+            my_logged_voxels(logged.m_uLow, logged.m_uHigh, list, ny, nz, [&](unsigned long at) { ++next[at]; });
     unsigned long at = 0;
     for (unsigned long v = 0; v < total; ++v) {
         start[v] = (uint32_t)at;
@@ -620,6 +726,17 @@ void GkGrid::my_Pack(int list)
             gkos_Free(loose.m_pEntries, pool);
         loose.m_pEntries = nullptr;
         loose.m_uCount = loose.m_uRoom = 0;
+        if (next) {
+            unsigned long const logged = next[v];
+            next[v] = (uint32_t)at;
+            at += logged;
+        }
+    }
+    if (next) {
+        for (Logged const& logged : m_sLog)
+            my_logged_voxels(logged.m_uLow, logged.m_uHigh, list, ny, nz,
+                             [&](unsigned long v) { entries[next[v]++] = logged.m_sEntry; });
+        gkos_Free(next, pool);
     }
     start[total] = (uint32_t)at;
     if (pack.m_pStart)
@@ -682,6 +799,12 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
     m_sStepHits.clear();
     if (!m_pVoxels)
         GKGRID_FAIL(1001);
+    // Elements filed since the walk began are read from the blocks.
+    if (!m_sLog.empty()) {
+        long const status = my_Unlog(0x7f);
+        if (status != 1000)
+            GKGRID_FAIL(status);
+    }
     unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
     for (;;) {
         if (m_lCurrent[0] < 0 || m_lCurrent[0] >= (long)m_ulCount[0] || m_lCurrent[1] < 0 ||

@@ -548,4 +548,43 @@ TEST_F(GkGridTest, WalksBetweenFilingsSeeEveryElementInFilingOrder)
     EXPECT_GT(ties, 10u); // repeated boxes met in one step
 }
 
+// An element filed between two steps of a walk is met by the steps after,
+// if it lies ahead; one filed behind the walk is not. First on a grid that
+// has never been walked, then on one walked before.
+TEST_F(GkGridTest, ElementsFiledDuringAWalkAreMetAhead)
+{
+    auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(10, 1, 1)), 10, 1, 1);
+    ASSERT_EQ(1000, grid->AddElement(&a, Box(GkVector3d(0.2, 0.2, 0.2), GkVector3d(0.8, 0.8, 0.8))));
+    int own[4] = {};
+    GkSArray<GkGridElement*> hits(ctx);
+    GkTA<double> entries(ctx), exits(ctx);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        int miss = 0, done = 0;
+        ASSERT_EQ(1000, grid->Setup3DDDA(GkVector3d(-1, 0.5, 0.5), GkVector3d(1, 0, 0), miss));
+        ASSERT_EQ(0, miss);
+        ASSERT_EQ(1000, grid->Step3DDDA(1e20, done, nullptr, hits, entries, exits));
+        ASSERT_EQ((unsigned long)(1 + round), hits.GetSize()); // a, and then the last round's element behind
+        EXPECT_EQ(&a, hits[0]->m_pData);
+        ASSERT_EQ(1000, grid->AddElement(&own[2 * round], Box(GkVector3d(0.3, 0.3, 0.3), GkVector3d(0.6, 0.6, 0.6))));
+        ASSERT_EQ(1000,
+                  grid->AddElement(&own[2 * round + 1], Box(GkVector3d(6.2, 0.2, 0.2), GkVector3d(6.8, 0.8, 0.8))));
+        std::vector<void*> seen;
+        std::vector<double> at;
+        for (int guard = 0; !done && guard < 20; ++guard) {
+            ASSERT_EQ(1000, grid->Step3DDDA(1e20, done, nullptr, hits, entries, exits));
+            for (unsigned long i = 0; i < hits.GetSize(); ++i) {
+                seen.push_back(hits[i]->m_pData);
+                at.push_back(entries[i]);
+            }
+        }
+        // Equal entries in filing order.
+        std::vector<void*> const expected =
+            round ? std::vector<void*>{&own[1], &own[3]} : std::vector<void*>{&own[1]};
+        EXPECT_EQ(expected, seen);
+        for (double t : at)
+            EXPECT_DOUBLE_EQ(7.2, t);
+    }
+}
+
 } // namespace
