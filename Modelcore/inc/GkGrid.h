@@ -47,14 +47,15 @@ struct GkGridElement {
 };
 
 // An element as filed in one voxel, next to its neighbours': its bounding
-// sphere in single precision, the centre rounded and the radius widened by
-// that rounding and rounded up, so that it holds the exact sphere, and the
+// sphere, the centre put on a lattice of 2^21 steps a side over the grid's
+// box (21 bits an axis, x lowest) and the radius widened by that rounding and
+// rounded up to single precision, so that it holds the exact sphere, and the
 // element's ordinal (its place in the order of filing). A walk rejects most
-// elements from the voxel's own memory, a third of a cache line each, and
+// elements from the voxel's own memory, a quarter of a cache line each, and
 // reads the exact sphere and box of the rest by the ordinal.
 struct GkVoxelEntry {
-    float m_fCentre[3];
-    float m_fRadius; // infinite: no single-precision sphere, the exact test decides
+    uint64_t m_uCentre;
+    float m_fRadius; // infinite: no lattice sphere, the exact test decides
     uint32_t m_uOrdinal;
 };
 
@@ -90,7 +91,7 @@ struct GkVoxel {
 
 static_assert(std::is_trivially_copyable<GkGridElement>::value, "elements live in a block pool");
 static_assert(std::is_trivially_copyable<GkVoxelEntry>::value, "voxel entries are plain records");
-static_assert(sizeof(GkVoxelEntry) == 20, "five voxel entries share a cache line with part of a sixth");
+static_assert(sizeof(GkVoxelEntry) == 16, "four voxel entries to a cache line, none across two");
 static_assert(std::is_trivially_copyable<GkVoxel>::value, "voxels are allocated as plain records");
 static_assert(std::is_trivially_copyable<GkVoxelList>::value, "voxel lists are allocated as plain records");
 
@@ -218,9 +219,13 @@ private:
     };
     std::vector<StepHit> m_sStepHits;
     // Bounds the distance of every element's centre from the origin: with
-    // the ray origin's, it sizes the room the single-precision spheres are
+    // the ray origin's, it sizes the room the lattice spheres are
     // given for the rounding of the walk's own arithmetic.
     double m_dCentreBound;
+    // The lattice of the voxel entries' centres: step q of axis a lies at
+    // m_dLatticeBase[a] + q * m_dLatticeStep[a].
+    double m_dLatticeBase[3];
+    double m_dLatticeStep[3];
     // The list the walk reads in its current voxel, and whether it reads
     // whole voxels for the rest of the walk (after an element was turned
     // away for its distance alone, which a later step may allow).

@@ -46,7 +46,7 @@ template <class T> int my_append(GkTA<T*>*& list, T* item, GkContext const* cont
     return 1;
 }
 
-// Appends the element's single-precision sphere to a voxel list; 0 when it
+// Appends the element's lattice sphere to a voxel list; 0 when it
 // cannot grow.
 int my_append_entry(GkVoxelList& list, GkVoxelEntry const& filed, GkMemPool const* pool)
 {
@@ -64,26 +64,41 @@ int my_append_entry(GkVoxelList& list, GkVoxelEntry const& filed, GkMemPool cons
     return 1;
 }
 
-// The voxel entry of an element: its sphere with the centre rounded to
-// single precision and the radius grown by the rounding (the sum of the
-// three coordinates' changes bounds its length) and rounded up, so that
-// every point of the exact sphere lies in the single one. Coordinates that
-// single precision cannot hold give an infinite radius: such an element
-// passes to the exact test.
-GkVoxelEntry my_voxel_entry(GkVector3d const& centre, double radius, unsigned long ordinal)
+uint64_t const kLatticeTop = (1u << 21) - 1;
+
+// Where lattice step q of an axis lies: the one rounding that files an
+// entry's centre and that a walk reads it by.
+inline double my_lattice_point(double base, double step, uint64_t q)
+{
+    return base + (double)q * step;
+}
+
+// The voxel entry of an element: its sphere with the centre put on the
+// nearest lattice point (clamped to the lattice) and the radius grown by
+// the move (the sum of the three coordinates' changes bounds its length)
+// and rounded up, so that every point of the exact sphere lies in the
+// entry's. Coordinates the lattice or single precision cannot hold give an
+// infinite radius: such an element passes to the exact test.
+GkVoxelEntry my_voxel_entry(GkVector3d const& centre, double radius, unsigned long ordinal, double const* base,
+                            double const* step)
 {
     GkVoxelEntry entry;
     entry.m_uOrdinal = (uint32_t)ordinal;
+    entry.m_uCentre = 0;
     double const c[3] = {centre.x, centre.y, centre.z};
     double shift = 0.0;
     int held = radius >= 0.0 && radius < 1e30;
-    for (int a = 0; a < 3; ++a) {
-        held = held && std::fabs(c[a]) < 1e30;
-        entry.m_fCentre[a] = held ? (float)c[a] : 0.0f;
-        shift += std::fabs((double)entry.m_fCentre[a] - c[a]);
+    for (int a = 0; a < 3 && held; ++a) {
+        held = std::fabs(c[a]) < 1e30 && std::isfinite(base[a]) && std::isfinite(step[a]);
+        if (!held)
+            break;
+        double const f = step[a] > 0.0 ? std::nearbyint((c[a] - base[a]) / step[a]) : 0.0;
+        uint64_t const q = f > 0.0 ? (f < (double)kLatticeTop ? (uint64_t)f : kLatticeTop) : 0;
+        entry.m_uCentre |= q << (21 * a);
+        shift += std::fabs(my_lattice_point(base[a], step[a], q) - c[a]);
     }
-    if (!held) {
-        entry.m_fCentre[0] = entry.m_fCentre[1] = entry.m_fCentre[2] = 0.0f;
+    if (!held || !(shift < 1e30)) {
+        entry.m_uCentre = 0;
         entry.m_fRadius = HUGE_VALF;
         return entry;
     }
@@ -217,6 +232,11 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
         largest = std::fmax(largest, my_axis(m_sVoxelSize, a));
     }
     m_dTolerance = (largest + 1.0) * 1e-6 / 100.0;
+    for (int a = 0; a < 3; ++a) {
+        m_dLatticeBase[a] = my_axis(box.GetMin(), a);
+        double const extent = my_axis(size, a);
+        m_dLatticeStep[a] = extent > 0.0 ? extent / (double)kLatticeTop : 0.0;
+    }
     GkMemPool* pool = GetMemPool();
     unsigned long const nx = m_ulCount[0], ny = m_ulCount[1], nz = m_ulCount[2];
     // An allocation that fails leaves a grid without voxels: not valid, and
@@ -405,7 +425,7 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
     }
     GkVector3d const& c = element->m_sCentre;
     m_dCentreBound = std::fmax(m_dCentreBound, std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z));
-    GkVoxelEntry const filed = my_voxel_entry(c, element->m_dRadius, ordinal);
+    GkVoxelEntry const filed = my_voxel_entry(c, element->m_dRadius, ordinal, m_dLatticeBase, m_dLatticeStep);
     long low[3], high[3];
     long const status = my_VoxelRange(box, low, high);
     if (status != 1000)
@@ -834,7 +854,7 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         if (voxel)
             m_pVoxelFlags[at] &= (unsigned char)~2u;
         // Sphere, stamp and box: they only filter, so their order changes
-        // nothing but the memory read. First the single-precision sphere of
+        // nothing but the memory read. First the lattice sphere of
         // the voxel's own entry, which holds the exact one: with room for
         // the rounding of the arithmetic (a few units in the last place of
         // the distances involved, here a millionth of them), it passes every
@@ -871,14 +891,17 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         unsigned long kept = 0;
         double const ox = m_sOrigin.x, oy = m_sOrigin.y, oz = m_sOrigin.z;
         double const dx = m_sDirection.x, dy = m_sDirection.y, dz = m_sDirection.z;
+        double const bx = m_dLatticeBase[0], by = m_dLatticeBase[1], bz = m_dLatticeBase[2];
+        double const sx = m_dLatticeStep[0], sy = m_dLatticeStep[1], sz = m_dLatticeStep[2];
         auto const keep = [&](GkVoxelEntry const* slot, unsigned long count) {
             for (unsigned long e = 0; e < count; ++e, ++slot) {
                 // The squared distance of the centre from the line as
                 // |w|^2 - (w.d)^2: it loses digits near the line, by less
                 // than the room allows for.
-                double const wx = (double)slot->m_fCentre[0] - ox;
-                double const wy = (double)slot->m_fCentre[1] - oy;
-                double const wz = (double)slot->m_fCentre[2] - oz;
+                uint64_t const q = slot->m_uCentre;
+                double const wx = my_lattice_point(bx, sx, q & kLatticeTop) - ox;
+                double const wy = my_lattice_point(by, sy, (q >> 21) & kLatticeTop) - oy;
+                double const wz = my_lattice_point(bz, sz, q >> 42) - oz;
                 double const along = wx * dx + wy * dy + wz * dz;
                 double const reach = (double)slot->m_fRadius + room;
                 if (wx * wx + wy * wy + wz * wz - along * along > reach * reach)
