@@ -47,14 +47,15 @@ struct GkGridElement {
 };
 
 // An element as filed in one voxel, next to its neighbours': its bounding
-// sphere in single precision, the centre rounded and the radius widened by
-// that rounding and rounded up, so that it holds the exact sphere, and the
+// sphere, the centre put on a lattice of 2^21 steps a side over the grid's
+// box (21 bits an axis, x lowest) and the radius widened by that rounding and
+// rounded up to single precision, so that it holds the exact sphere, and the
 // element's ordinal (its place in the order of filing). A walk rejects most
-// elements from the voxel's own memory, a third of a cache line each, and
+// elements from the voxel's own memory, a quarter of a cache line each, and
 // reads the exact sphere and box of the rest by the ordinal.
 struct GkVoxelEntry {
-    float m_fCentre[3];
-    float m_fRadius; // infinite: no single-precision sphere, the exact test decides
+    uint64_t m_uCentre;
+    float m_fRadius; // infinite: no lattice sphere, the exact test decides
     uint32_t m_uOrdinal;
 };
 
@@ -90,7 +91,7 @@ struct GkVoxel {
 
 static_assert(std::is_trivially_copyable<GkGridElement>::value, "elements live in a block pool");
 static_assert(std::is_trivially_copyable<GkVoxelEntry>::value, "voxel entries are plain records");
-static_assert(sizeof(GkVoxelEntry) == 20, "five voxel entries share a cache line with part of a sixth");
+static_assert(sizeof(GkVoxelEntry) == 16, "four voxel entries to a cache line, none across two");
 static_assert(std::is_trivially_copyable<GkVoxel>::value, "voxels are allocated as plain records");
 static_assert(std::is_trivially_copyable<GkVoxelList>::value, "voxel lists are allocated as plain records");
 
@@ -191,6 +192,17 @@ private:
         unsigned long m_ulLoose;  // entries in the voxels' own blocks
     };
     Pack m_sPacks[7];
+    // Elements filed while the side lists are kept, in filing order, with
+    // the voxels they were filed in: they wait here rather than in the
+    // voxels' blocks, and a packing takes them straight from here. Before a
+    // walk that does not pack them, or a step after a filing, they go to the
+    // blocks.
+    struct Logged {
+        GkVoxelEntry m_sEntry;
+        uint32_t m_uLow[3];
+        uint32_t m_uHigh[3];
+    };
+    std::vector<Logged> m_sLog;
     // By ordinal: the element's bounds, and the walk that last returned it
     // (the element's own stamp is written too; a walk reads this one, which
     // keeps the stamps of many elements in one cache line).
@@ -207,9 +219,13 @@ private:
     };
     std::vector<StepHit> m_sStepHits;
     // Bounds the distance of every element's centre from the origin: with
-    // the ray origin's, it sizes the room the single-precision spheres are
+    // the ray origin's, it sizes the room the lattice spheres are
     // given for the rounding of the walk's own arithmetic.
     double m_dCentreBound;
+    // The lattice of the voxel entries' centres: step q of axis a lies at
+    // m_dLatticeBase[a] + q * m_dLatticeStep[a].
+    double m_dLatticeBase[3];
+    double m_dLatticeStep[3];
     // The list the walk reads in its current voxel, and whether it reads
     // whole voxels for the rest of the walk (after an element was turned
     // away for its distance alone, which a later step may allow).
@@ -222,6 +238,7 @@ private:
     long my_VoxelRange(const GkExtent3d& box, long* low, long* high) const;
     void my_PrefetchAhead() const;
     void my_Pack(int list);
+    long my_Unlog(unsigned mask);
 
 public:
     // The walk state, read by the caller.

@@ -46,7 +46,7 @@ template <class T> int my_append(GkTA<T*>*& list, T* item, GkContext const* cont
     return 1;
 }
 
-// Appends the element's single-precision sphere to a voxel list; 0 when it
+// Appends the element's lattice sphere to a voxel list; 0 when it
 // cannot grow.
 int my_append_entry(GkVoxelList& list, GkVoxelEntry const& filed, GkMemPool const* pool)
 {
@@ -64,26 +64,41 @@ int my_append_entry(GkVoxelList& list, GkVoxelEntry const& filed, GkMemPool cons
     return 1;
 }
 
-// The voxel entry of an element: its sphere with the centre rounded to
-// single precision and the radius grown by the rounding (the sum of the
-// three coordinates' changes bounds its length) and rounded up, so that
-// every point of the exact sphere lies in the single one. Coordinates that
-// single precision cannot hold give an infinite radius: such an element
-// passes to the exact test.
-GkVoxelEntry my_voxel_entry(GkVector3d const& centre, double radius, unsigned long ordinal)
+uint64_t const kLatticeTop = (1u << 21) - 1;
+
+// Where lattice step q of an axis lies: the one rounding that files an
+// entry's centre and that a walk reads it by.
+inline double my_lattice_point(double base, double step, uint64_t q)
+{
+    return base + (double)q * step;
+}
+
+// The voxel entry of an element: its sphere with the centre put on the
+// nearest lattice point (clamped to the lattice) and the radius grown by
+// the move (the sum of the three coordinates' changes bounds its length)
+// and rounded up, so that every point of the exact sphere lies in the
+// entry's. Coordinates the lattice or single precision cannot hold give an
+// infinite radius: such an element passes to the exact test.
+GkVoxelEntry my_voxel_entry(GkVector3d const& centre, double radius, unsigned long ordinal, double const* base,
+                            double const* step)
 {
     GkVoxelEntry entry;
     entry.m_uOrdinal = (uint32_t)ordinal;
+    entry.m_uCentre = 0;
     double const c[3] = {centre.x, centre.y, centre.z};
     double shift = 0.0;
     int held = radius >= 0.0 && radius < 1e30;
-    for (int a = 0; a < 3; ++a) {
-        held = held && std::fabs(c[a]) < 1e30;
-        entry.m_fCentre[a] = held ? (float)c[a] : 0.0f;
-        shift += std::fabs((double)entry.m_fCentre[a] - c[a]);
+    for (int a = 0; a < 3 && held; ++a) {
+        held = std::fabs(c[a]) < 1e30 && std::isfinite(base[a]) && std::isfinite(step[a]);
+        if (!held)
+            break;
+        double const f = step[a] > 0.0 ? std::nearbyint((c[a] - base[a]) / step[a]) : 0.0;
+        uint64_t const q = f > 0.0 ? (f < (double)kLatticeTop ? (uint64_t)f : kLatticeTop) : 0;
+        entry.m_uCentre |= q << (21 * a);
+        shift += std::fabs(my_lattice_point(base[a], step[a], q) - c[a]);
     }
-    if (!held) {
-        entry.m_fCentre[0] = entry.m_fCentre[1] = entry.m_fCentre[2] = 0.0f;
+    if (!held || !(shift < 1e30)) {
+        entry.m_uCentre = 0;
         entry.m_fRadius = HUGE_VALF;
         return entry;
     }
@@ -217,6 +232,11 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
         largest = std::fmax(largest, my_axis(m_sVoxelSize, a));
     }
     m_dTolerance = (largest + 1.0) * 1e-6 / 100.0;
+    for (int a = 0; a < 3; ++a) {
+        m_dLatticeBase[a] = my_axis(box.GetMin(), a);
+        double const extent = my_axis(size, a);
+        m_dLatticeStep[a] = extent > 0.0 ? extent / (double)kLatticeTop : 0.0;
+    }
     GkMemPool* pool = GetMemPool();
     unsigned long const nx = m_ulCount[0], ny = m_ulCount[1], nz = m_ulCount[2];
     // An allocation that fails leaves a grid without voxels: not valid, and
@@ -405,7 +425,7 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
     }
     GkVector3d const& c = element->m_sCentre;
     m_dCentreBound = std::fmax(m_dCentreBound, std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z));
-    GkVoxelEntry const filed = my_voxel_entry(c, element->m_dRadius, ordinal);
+    GkVoxelEntry const filed = my_voxel_entry(c, element->m_dRadius, ordinal, m_dLatticeBase, m_dLatticeStep);
     long low[3], high[3];
     long const status = my_VoxelRange(box, low, high);
     if (status != 1000)
@@ -424,6 +444,29 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
         }
     }
     int const sides = m_bSideLists;
+    if (sides) {
+        // Filed in the log: the voxels' element lists and flags now, the
+        // entries when they are packed or a walk needs them in the blocks.
+        Logged logged;
+        logged.m_sEntry = filed;
+        for (int a = 0; a < 3; ++a) {
+            logged.m_uLow[a] = (uint32_t)low[a];
+            logged.m_uHigh[a] = (uint32_t)high[a];
+        }
+        try {
+            m_sLog.push_back(logged);
+        } catch (std::bad_alloc const&) {
+            GKGRID_FAIL(1006);
+        }
+        unsigned long const span[3] = {(unsigned long)(high[0] - low[0] + 1), (unsigned long)(high[1] - low[1] + 1),
+                                       (unsigned long)(high[2] - low[2] + 1)};
+        m_sPacks[0].m_ulLoose += span[0] * span[1] * span[2];
+        for (int a = 0; a < 3; ++a) {
+            unsigned long const side = span[(a + 1) % 3] * span[(a + 2) % 3];
+            m_sPacks[1 + 2 * a].m_ulLoose += side;
+            m_sPacks[2 + 2 * a].m_ulLoose += side;
+        }
+    }
     for (long i = low[0]; i <= high[0]; ++i)
         for (long j = low[1]; j <= high[1]; ++j)
             for (long k = low[2]; k <= high[2]; ++k) {
@@ -437,6 +480,9 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
                                       sides && k == high[2]};
                 if (!my_append(m_pRecords[at].m_pElements, element, GetContext()))
                     GKGRID_FAIL(1006);
+                m_pVoxelFlags[at] |= 1;
+                if (sides)
+                    continue;
                 for (int l = 0; l < 7; ++l) {
                     if (!first[l])
                         continue;
@@ -444,7 +490,6 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
                         GKGRID_FAIL(1006);
                     ++m_sPacks[l].m_ulLoose;
                 }
-                m_pVoxelFlags[at] |= 1;
             }
     return 1000;
 }
@@ -458,6 +503,12 @@ long GkGrid::AddHierarchyElement(GkHierarchyElement* element, const GkExtent3d& 
     element->m_sElement.m_sBox = grown;
     grown.ComputeSphereBound(element->m_sElement.m_sCentre, element->m_sElement.m_dRadius);
     element->m_sElement.m_pData = element;
+    // The walks read the voxels' blocks from now on: the log goes there.
+    if (!m_sLog.empty()) {
+        long const status = my_Unlog(0x7f);
+        if (status != 1000)
+            GKGRID_FAIL(status);
+    }
     m_pHierarchyElements->Add(element);
     m_bSideLists = 0;
     GkSArray<GkVoxel*> voxels(*GetContext());
@@ -564,11 +615,35 @@ long GkGrid::Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, i
     // for long enough (a sixty-fourth of the packed entries): either way an
     // entry is copied a bounded number of times, or walks pay a bounded
     // share of the copying, however elements and walks alternate.
-    for (int l = 0; l < (m_bSideLists ? 7 : 1); ++l) {
-        Pack const& pack = m_sPacks[l];
-        if (pack.m_ulLoose && (4 * pack.m_ulLoose >= pack.m_ulPacked ||
-                               m_ulWalkStamp - m_ulLastFiling >= pack.m_ulPacked / 64 + 1))
+    // The log is packed from when every list with waiting entries is
+    // packed; otherwise (or for the lists whose packing found no room) its
+    // entries go to the voxels' blocks first.
+    int const lists = m_bSideLists ? 7 : 1;
+    auto const due = [this](Pack const& pack) {
+        return pack.m_ulLoose && (4 * pack.m_ulLoose >= pack.m_ulPacked ||
+                                  m_ulWalkStamp - m_ulLastFiling >= pack.m_ulPacked / 64 + 1);
+    };
+    if (!m_sLog.empty()) {
+        int all = 1;
+        for (int l = 0; l < lists && all; ++l)
+            all = !m_sPacks[l].m_ulLoose || due(m_sPacks[l]);
+        if (!all) {
+            status = my_Unlog(0x7f);
+            if (status != 1000)
+                GKGRID_FAIL(status);
+        }
+    }
+    unsigned unpacked = 0x7f;
+    for (int l = 0; l < lists; ++l) {
+        if (due(m_sPacks[l]))
             my_Pack(l);
+        if (!m_sPacks[l].m_ulLoose)
+            unpacked &= ~(1u << l);
+    }
+    if (!m_sLog.empty()) {
+        status = my_Unlog(unpacked);
+        if (status != 1000)
+            GKGRID_FAIL(status);
     }
     ++m_ulWalkStamp;
     m_iList = 0;
@@ -576,10 +651,51 @@ long GkGrid::Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, i
     return 1000;
 }
 
-// Packs the list's entries, the packed ones and those waiting in the voxels'
-// blocks, voxel by voxel in filing order, into one new array; the blocks are
-// given back. Without room for the new arrays the list stays as it was: the
-// walks read both parts.
+namespace {
+
+// Calls visit(voxel) for each voxel of a logged element's range in the
+// list: all of them for list 0, those on the range's side for a side list.
+template <class Visit>
+void my_logged_voxels(uint32_t const* low, uint32_t const* high, int list, unsigned long ny, unsigned long nz,
+                      Visit visit)
+{
+    uint32_t from[3] = {low[0], low[1], low[2]}, to[3] = {high[0], high[1], high[2]};
+    if (list) {
+        int const a = (list - 1) / 2;
+        from[a] = to[a] = (list - 1) % 2 ? high[a] : low[a];
+    }
+    for (unsigned long i = from[0]; i <= to[0]; ++i)
+        for (unsigned long j = from[1]; j <= to[1]; ++j)
+            for (unsigned long k = from[2]; k <= to[2]; ++k)
+                visit((i * ny + j) * nz + k);
+}
+
+} // namespace
+
+// Moves the logged entries of the lists in the mask to the voxels' blocks,
+// in filing order after those already there, and empties the log.
+long GkGrid::my_Unlog(unsigned mask)
+{
+    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    for (Logged const& logged : m_sLog)
+        for (int l = 0; l < 7; ++l) {
+            if (!(mask & (1u << l)) || !m_pLists[l])
+                continue;
+            int failed = 0;
+            my_logged_voxels(logged.m_uLow, logged.m_uHigh, l, ny, nz, [&](unsigned long at) {
+                failed = failed || !my_append_entry(m_pLists[l][at], logged.m_sEntry, GetMemPool());
+            });
+            if (failed)
+                GKGRID_FAIL(1006);
+        }
+    std::vector<Logged>().swap(m_sLog);
+    return 1000;
+}
+
+// Packs the list's entries, the packed ones, those waiting in the voxels'
+// blocks and those in the log, voxel by voxel in filing order, into one new
+// array; the blocks are given back (the log is the caller's). Without room
+// for the new arrays the list stays as it was.
 void GkGrid::my_Pack(int list)
 {
     Pack& pack = m_sPacks[list];
@@ -587,24 +703,34 @@ void GkGrid::my_Pack(int list)
     if (!lists || !pack.m_ulLoose)
         return;
     unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
+    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
     unsigned long const count = pack.m_ulPacked + pack.m_ulLoose;
     if (count > 0xffffffffUL || total >= 0xffffffffUL)
         return;
     GkMemPool* pool = GetMemPool();
     uint32_t* start = nullptr;
+    uint32_t* next = nullptr;
     GkVoxelEntry* entries = nullptr;
     try {
         start = static_cast<uint32_t*>(gkos_Calloc(total + 1, sizeof(uint32_t), pool));
+        if (!m_sLog.empty())
+            next = static_cast<uint32_t*>(gkos_Calloc(total, sizeof(uint32_t), pool));
         entries = static_cast<GkVoxelEntry*>(gkos_Calloc(count, sizeof(GkVoxelEntry), pool));
     } catch (std::bad_alloc const&) {
     }
-    if (!start || !entries) {
+    if (!start || !entries || (!m_sLog.empty() && !next)) {
         if (start)
             gkos_Free(start, pool);
+        if (next)
+            gkos_Free(next, pool);
         if (entries)
             gkos_Free(entries, pool);
         return;
     }
+    // Each voxel's room: its packed entries, its block's and the log's.
+    if (next)
+        for (Logged const& logged : m_sLog)
+            my_logged_voxels(logged.m_uLow, logged.m_uHigh, list, ny, nz, [&](unsigned long at) { ++next[at]; });
     unsigned long at = 0;
     for (unsigned long v = 0; v < total; ++v) {
         start[v] = (uint32_t)at;
@@ -620,6 +746,17 @@ void GkGrid::my_Pack(int list)
             gkos_Free(loose.m_pEntries, pool);
         loose.m_pEntries = nullptr;
         loose.m_uCount = loose.m_uRoom = 0;
+        if (next) {
+            unsigned long const logged = next[v];
+            next[v] = (uint32_t)at;
+            at += logged;
+        }
+    }
+    if (next) {
+        for (Logged const& logged : m_sLog)
+            my_logged_voxels(logged.m_uLow, logged.m_uHigh, list, ny, nz,
+                             [&](unsigned long v) { entries[next[v]++] = logged.m_sEntry; });
+        gkos_Free(next, pool);
     }
     start[total] = (uint32_t)at;
     if (pack.m_pStart)
@@ -682,6 +819,12 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
     m_sStepHits.clear();
     if (!m_pVoxels)
         GKGRID_FAIL(1001);
+    // Elements filed since the walk began are read from the blocks.
+    if (!m_sLog.empty()) {
+        long const status = my_Unlog(0x7f);
+        if (status != 1000)
+            GKGRID_FAIL(status);
+    }
     unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
     for (;;) {
         if (m_lCurrent[0] < 0 || m_lCurrent[0] >= (long)m_ulCount[0] || m_lCurrent[1] < 0 ||
@@ -711,7 +854,7 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         if (voxel)
             m_pVoxelFlags[at] &= (unsigned char)~2u;
         // Sphere, stamp and box: they only filter, so their order changes
-        // nothing but the memory read. First the single-precision sphere of
+        // nothing but the memory read. First the lattice sphere of
         // the voxel's own entry, which holds the exact one: with room for
         // the rounding of the arithmetic (a few units in the last place of
         // the distances involved, here a millionth of them), it passes every
@@ -748,14 +891,17 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         unsigned long kept = 0;
         double const ox = m_sOrigin.x, oy = m_sOrigin.y, oz = m_sOrigin.z;
         double const dx = m_sDirection.x, dy = m_sDirection.y, dz = m_sDirection.z;
+        double const bx = m_dLatticeBase[0], by = m_dLatticeBase[1], bz = m_dLatticeBase[2];
+        double const sx = m_dLatticeStep[0], sy = m_dLatticeStep[1], sz = m_dLatticeStep[2];
         auto const keep = [&](GkVoxelEntry const* slot, unsigned long count) {
             for (unsigned long e = 0; e < count; ++e, ++slot) {
                 // The squared distance of the centre from the line as
                 // |w|^2 - (w.d)^2: it loses digits near the line, by less
                 // than the room allows for.
-                double const wx = (double)slot->m_fCentre[0] - ox;
-                double const wy = (double)slot->m_fCentre[1] - oy;
-                double const wz = (double)slot->m_fCentre[2] - oz;
+                uint64_t const q = slot->m_uCentre;
+                double const wx = my_lattice_point(bx, sx, q & kLatticeTop) - ox;
+                double const wy = my_lattice_point(by, sy, (q >> 21) & kLatticeTop) - oy;
+                double const wz = my_lattice_point(bz, sz, q >> 42) - oz;
                 double const along = wx * dx + wy * dy + wz * dz;
                 double const reach = (double)slot->m_fRadius + room;
                 if (wx * wx + wy * wy + wz * wz - along * along > reach * reach)

@@ -548,4 +548,90 @@ TEST_F(GkGridTest, WalksBetweenFilingsSeeEveryElementInFilingOrder)
     EXPECT_GT(ties, 10u); // repeated boxes met in one step
 }
 
+// Small elements near the middle of a huge grid, where the voxel entries'
+// centres lie on a lattice about a unit apart, far coarser than the
+// elements: rays through their centres and past their edges, from close by,
+// return what the rule returns.
+TEST_F(GkGridTest, CoarseEntryCentresHideNoElement)
+{
+    std::mt19937 random(29);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    auto grid = Make(Box(GkVector3d(-1e6, -1e6, -1e6), GkVector3d(1e6, 1e6, 1e6)), 2, 2, 2);
+    std::vector<int> own(48);
+    std::vector<GkVector3d> centres;
+    for (size_t i = 0; i < own.size(); ++i) {
+        GkVector3d const c(3.0 * unit(random), 3.0 * unit(random), 3.0 * unit(random));
+        double const half = 0.005 + 0.01 * (1.0 + unit(random));
+        ASSERT_EQ(1000, grid->AddElement(&own[i], Box(c - GkVector3d(half, half, half), c + GkVector3d(half, half, half))));
+        centres.push_back(c);
+    }
+    std::vector<double> const limits(8, 1e20);
+    size_t met = 0;
+    for (size_t i = 0; i < centres.size(); ++i) {
+        for (int edge = 0; edge < 2; ++edge) {
+            GkVector3d direction(unit(random), unit(random), unit(random));
+            if (direction.LengthSquared() < 1e-3)
+                direction = GkVector3d(0.0, 0.0, 1.0);
+            direction.Unitize();
+            // Through the centre, or a little inside a corner of the box.
+            GkVector3d const target = centres[i] + (edge ? 0.004 : 0.0) * GkVector3d(1.0, 1.0, 1.0);
+            GkVector3d const from = target - 4.0 * direction;
+            auto const expected = WalkByTheRule(*grid, from, direction, limits);
+            auto const got = WalkByTheGrid(*grid, ctx, from, direction, limits);
+            ASSERT_EQ(expected.size(), got.size()) << i;
+            int found = 0;
+            for (size_t st = 0; st < got.size(); ++st) {
+                ASSERT_EQ(expected[st].size(), got[st].size()) << i << " step " << st;
+                for (size_t k = 0; k < got[st].size(); ++k) {
+                    EXPECT_EQ(expected[st][k].data, got[st][k].data) << i;
+                    EXPECT_EQ(expected[st][k].entry, got[st][k].entry) << i;
+                    found += got[st][k].data == &own[i];
+                }
+            }
+            EXPECT_EQ(1, found) << i << " " << edge;
+            met += found;
+        }
+    }
+    EXPECT_EQ(2 * centres.size(), met);
+}
+
+// An element filed between two steps of a walk is met by the steps after,
+// if it lies ahead; one filed behind the walk is not. First on a grid that
+// has never been walked, then on one walked before.
+TEST_F(GkGridTest, ElementsFiledDuringAWalkAreMetAhead)
+{
+    auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(10, 1, 1)), 10, 1, 1);
+    ASSERT_EQ(1000, grid->AddElement(&a, Box(GkVector3d(0.2, 0.2, 0.2), GkVector3d(0.8, 0.8, 0.8))));
+    int own[4] = {};
+    GkSArray<GkGridElement*> hits(ctx);
+    GkTA<double> entries(ctx), exits(ctx);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        int miss = 0, done = 0;
+        ASSERT_EQ(1000, grid->Setup3DDDA(GkVector3d(-1, 0.5, 0.5), GkVector3d(1, 0, 0), miss));
+        ASSERT_EQ(0, miss);
+        ASSERT_EQ(1000, grid->Step3DDDA(1e20, done, nullptr, hits, entries, exits));
+        ASSERT_EQ((unsigned long)(1 + round), hits.GetSize()); // a, and then the last round's element behind
+        EXPECT_EQ(&a, hits[0]->m_pData);
+        ASSERT_EQ(1000, grid->AddElement(&own[2 * round], Box(GkVector3d(0.3, 0.3, 0.3), GkVector3d(0.6, 0.6, 0.6))));
+        ASSERT_EQ(1000,
+                  grid->AddElement(&own[2 * round + 1], Box(GkVector3d(6.2, 0.2, 0.2), GkVector3d(6.8, 0.8, 0.8))));
+        std::vector<void*> seen;
+        std::vector<double> at;
+        for (int guard = 0; !done && guard < 20; ++guard) {
+            ASSERT_EQ(1000, grid->Step3DDDA(1e20, done, nullptr, hits, entries, exits));
+            for (unsigned long i = 0; i < hits.GetSize(); ++i) {
+                seen.push_back(hits[i]->m_pData);
+                at.push_back(entries[i]);
+            }
+        }
+        // Equal entries in filing order.
+        std::vector<void*> const expected =
+            round ? std::vector<void*>{&own[1], &own[3]} : std::vector<void*>{&own[1]};
+        EXPECT_EQ(expected, seen);
+        for (double t : at)
+            EXPECT_DOUBLE_EQ(7.2, t);
+    }
+}
+
 } // namespace
