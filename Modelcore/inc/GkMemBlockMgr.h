@@ -62,6 +62,16 @@ public:
     void* GetNewElement()
     {
         unsigned long index = m_lActiveElements;
+        // The record's block usually exists: one division finds block and
+        // offset, where the general path pays three.
+        if (m_lElementsPerBlock != 0 && m_lElementSize != 0) {
+            const unsigned long blockIndex = index / m_lElementsPerBlock;
+            if (blockIndex < m_Blocks.GetSize()) {
+                ++m_lActiveElements;
+                return static_cast<char*>(m_Blocks.GetAt(blockIndex)) +
+                       (index - blockIndex * m_lElementsPerBlock) * m_lElementSize;
+            }
+        }
         char* block = static_cast<char*>(my_BlockFor(index));
         if (!block) {
             GK_REPORT(1001);

@@ -52,38 +52,46 @@ constexpr size_t kSlabHeader = 16;
 constexpr size_t kSlabBytes = 32768;
 static_assert(sizeof(my_Slab) <= kSlabHeader && alignof(my_Slab) <= kSlabHeader, "slab header");
 
-void my_slab_release(my_Slab* slab)
+void my_slab_release(my_Slab* slab, long count = 1)
 {
-    if (slab && slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (slab && slab->live.fetch_sub(count, std::memory_order_acq_rel) == count) {
         GkMemPool const* pool = slab->pool;
         slab->~my_Slab();
         gkos_Free(slab, pool);
     }
 }
 
+// A slab starts counted for more elements than it can hold, so that
+// carving one needs no atomic step: the cursor keeps the count not yet
+// carved and gives it back with its hold. Elements deleted meanwhile still
+// leave the count above zero, as the carved ones never exceed the reserve.
+constexpr long kSlabReserve = (long)(kSlabBytes / kSlabHeader);
+
 struct my_SlabCursor {
     my_Slab* slab = nullptr;
     char* next = nullptr;
     char* end = nullptr;
+    long reserve = 0; // counted in the slab's live count, not yet carved
 };
 
 // A few slabs at a time, one per pool, the latest used first: work that
 // builds in two contexts by turns must not start a slab at every switch.
 // Plain data, so that reaching it costs no initialisation test per element;
 // the thread lets go of its slabs through a second object, made with the
-// thread's first slab.
+// thread's first slab. Kept in the static thread block (128 bytes),
+// which spares a call into the loader per element.
 struct my_SlabCursors {
     static constexpr unsigned kCount = 4;
     my_SlabCursor cursor[kCount];
 };
 
-thread_local my_SlabCursors t_slabs;
+thread_local my_SlabCursors t_slabs __attribute__((tls_model("initial-exec")));
 
 struct my_SlabsAtExit {
     ~my_SlabsAtExit()
     {
         for (my_SlabCursor& c : t_slabs.cursor) {
-            my_slab_release(c.slab);
+            my_slab_release(c.slab, 1 + c.reserve);
             c = my_SlabCursor();
         }
     }
@@ -119,7 +127,9 @@ my_SlabCursor* my_slab_cursor(my_SlabCursors& slabs, GkMemPool const* pool, size
         // Made before the cursors move: a throwing allocation leaves them whole.
         my_release_slabs_at_exit();
         my_Slab* fresh = my_make_slab(kSlabBytes, pool);
-        my_slab_release(found.slab);
+        fresh->live.store(1 + kSlabReserve, std::memory_order_relaxed);
+        my_slab_release(found.slab, 1 + found.reserve);
+        found.reserve = kSlabReserve;
         found.slab = fresh;
         found.next = reinterpret_cast<char*>(fresh) + kSlabHeader;
         found.end = reinterpret_cast<char*>(fresh) + kSlabBytes;
@@ -154,7 +164,10 @@ void* my_slab_new(size_t size, const GkContext* context)
         slab = cursor->slab;
         at = cursor->next;
         cursor->next += need;
-        slab->live.fetch_add(1, std::memory_order_relaxed);
+        if (cursor->reserve > 0)
+            --cursor->reserve;
+        else
+            slab->live.fetch_add(1, std::memory_order_relaxed);
     }
     std::memset(at, 0, need);
     *reinterpret_cast<my_Slab**>(at) = slab;

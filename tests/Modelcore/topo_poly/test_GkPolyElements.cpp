@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -361,6 +362,36 @@ TEST_F(GkPolyElements, ElementsWithoutPoolsComeZeroedAndGoOneByOne)
     EXPECT_EQ(&other, kept->GetContext());
     EXPECT_EQ(GkVector3d(1, 2, 3), kept->GetPoint());
     delete kept;
+}
+
+// A thread's slabs outlive the thread while elements carved from them
+// live, and go with the last of them, whichever thread deletes it: the
+// sanitizer sees a slab freed early or never.
+TEST_F(GkPolyElements, ElementsOutliveTheThreadThatCarvedThem)
+{
+    NewBrep();
+    const int n = 2500; // past one slab
+    std::vector<GkPolyEdge*> made;
+    std::thread carver([&] {
+        for (int i = 0; i < n; ++i)
+            made.push_back(new (brep) GkPolyEdge(1e-3));
+        // One goes at once, on the thread that carved it.
+        GkPolyEdge::operator delete(made.back(), brep);
+        made.pop_back();
+    });
+    carver.join();
+    ASSERT_EQ((size_t)n - 1, made.size());
+    for (size_t i = 0; i < made.size(); i += 2) {
+        ASSERT_EQ(0, made[i]->GetScratch());
+        made[i]->SetScratch(-1);
+        GkPolyEdge::operator delete(made[i], brep);
+    }
+    for (size_t i = 1; i < made.size(); i += 2)
+        GkPolyEdge::operator delete(made[i], brep);
+    // This thread carves afresh after the other's slabs went.
+    GkPolyEdge* fresh = new (brep) GkPolyEdge(1e-3);
+    EXPECT_EQ(0, fresh->GetScratch());
+    GkPolyEdge::operator delete(fresh, brep);
 }
 
 TEST_F(GkPolyElements, DeferredFacesAreDestroyedWithTheBrep)
