@@ -371,6 +371,13 @@ long QxIgesGetSeparators(QxStdString const& text, char& parameterDelimiter, char
             return 2020;
         }
     }
+    // One character for both would make every record delimiter read as one
+    // more parameter: a file written back from such a model gains an empty
+    // value at the end of each record each time it is read.
+    if (record == parameter) {
+        QX_IGESR_REPORT(2020);
+        return 2020;
+    }
     parameterDelimiter = parameter;
     recordDelimiter = record;
     return 1000;

@@ -229,6 +229,8 @@ TEST(QxIgesGetSeparators, Table)
         {"2H,,", 2020, 0, 0},               {"1X", 2020, 0, 0},                {"     ", 2020, 0, 0},
         {"1H,;", 2020, 0, 0},               {"1H;;;", 2020, 0, 0},             {"1H,,7", 2020, 0, 0},
         {"", 2020, 0, 0},                   {"1H", 2020, 0, 0},
+        // one character for both delimiters, named twice or taken by default
+        {"1H,,1H,,4HTEST", 2020, 0, 0},     {",1H,,4HTEST", 2020, 0, 0},       {"1H;;1H;;", 2020, 0, 0},
     };
     for (Case const& c : cases) {
         char p = 0;
