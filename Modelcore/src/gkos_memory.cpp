@@ -57,7 +57,15 @@ void* my_zeroed(unsigned long count, unsigned long size)
 // handed back to free or realloc like any other. Under the address sanitizer
 // the lists are left out, so that a block used after its release is still
 // caught.
+// (GCC names the sanitizer with a macro, clang only through __has_feature.)
 #if defined(__SANITIZE_ADDRESS__)
+#define GK_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GK_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(GK_UNDER_ADDRESS_SANITIZER)
 constexpr bool kKeepFreedBlocks = false;
 #else
 constexpr bool kKeepFreedBlocks = true;
