@@ -239,10 +239,16 @@ long GkBrep::MakeFaceTopology(GkRegion* region, GkSurface* surface, GkOrTy orien
                     delete trim;
                     use1->SetUser(0, nullptr);
                     use1->SetOwner(nullptr);
-                    if (status != 1000)
-                        GKBREP_FAIL(status);
-                    if (!sector)
-                        GKBREP_FAIL(1001);
+                    if (status != 1000 || !sector) {
+                        // The new pair hangs only from its vertices yet:
+                        // taken back, a refused face leaves neither uses
+                        // nobody owns nor vertexuses naming them.
+                        delete vu1;
+                        delete vu2;
+                        delete use1;
+                        delete use2;
+                        GKBREP_FAIL(status != 1000 ? status : 1001);
+                    }
                     after = sector;
                 } else {
                     paired.Add(edge);
