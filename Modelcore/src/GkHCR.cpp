@@ -85,6 +85,70 @@ int my_is_frame(const GkAxis2Placement& placement)
                : 0;
 }
 
+
+// A curve that is one straight segment over the classified interval, seen
+// across the view: its ends and its projected direction.
+struct MyStraightSpan {
+    int straight = 0;
+    double a = 0.0, b = 0.0;
+    GkVector3d A, B, d;
+    double length2 = 0.0;
+};
+
+GkVector3d my_across(const GkVector3d& p, const GkVector3d& V)
+{
+    return p - V * p.Dot(V);
+}
+
+MyStraightSpan my_straight_span(const GkCurve& curve, const GkExtent1d& interval, const GkVector3d& V)
+{
+    MyStraightSpan span;
+    if (!curve.IsKindOf(14033) || curve.GetDegree() != 1 ||
+        static_cast<const GkBSplineCurve&>(curve).GetNumberControlPoints() != 2)
+        return span;
+    span.a = interval.GetMin();
+    span.b = interval.GetMax();
+    if (!(span.a < span.b) || curve.EvaluatePoint(span.a, span.A) != 1000 ||
+        curve.EvaluatePoint(span.b, span.B) != 1000)
+        return span;
+    span.d = my_across(span.B - span.A, V);
+    span.length2 = span.d.LengthSquared();
+    span.straight = std::isfinite(span.length2) && span.length2 > 0.0 ? 1 : 0;
+    return span;
+}
+
+// The point solve of a straight span in the two cases whose answer is plain:
+// a point that stays farther from the projected segment than the solve's
+// reach has no solution, and a point seen on one of the segment's ends has
+// that end alone. Answers 1 with the solutions written, 0 for the solver.
+int my_straight_point_solve(const MyStraightSpan& span, const GkVector3d& P, const GkVector3d& V, double reach,
+                            GkSolutionArray& solutions)
+{
+    GkVector3d const w = my_across(P - span.A, V);
+    double s = w.Dot(span.d) / span.length2;
+    s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
+    double const off = (w - s * span.d).Length();
+    double const length = std::sqrt(span.length2);
+    double const scale = 1.0 + std::fmax(span.A.Length(), span.B.Length());
+    // Well past the reach, with room for the solver's own rounding.
+    if (off > 4.0 * reach + 1e-9 * scale)
+        return 1;
+    // Only a segment much longer than the reach has one foot per end.
+    if (!(length > 1e3 * reach))
+        return 0;
+    double const toA = my_across(P - span.A, V).Length(), toB = my_across(P - span.B, V).Length();
+    double const end = 1e-9 * scale;
+    if (toA > end && toB > end)
+        return 0;
+    int const atA = toA <= toB;
+    GkSolution solution;
+    solution.m_lType = GK_ST_SINGLE_VALUE;
+    solution.m_lNumParameters = 1;
+    solution.m_sStart.m_dParameters[0] = atA ? span.a : span.b;
+    solution.m_sStart.m_dValue = atA ? toA : toB;
+    solutions.Add(solution);
+    return 1;
+}
 } // namespace
 
 // ---- view set-up ---------------------------------------------------------------------------
@@ -504,15 +568,22 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
         return MY_FAIL(status);
 
     GkVector3d const& V = m_vViewDirection;
+    MyStraightSpan const span = my_straight_span(*curve, interval, V);
     GkSolution buffer[16];
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
         GkVertex* vertex = static_cast<GkVertex*>(vertices[i]);
         GkVector3d const P = vertex->GetPoint();
         GkSolutionArray solutions(16, buffer);
-        double const start = 0.0;
-        status = curve->GlobalPointSolve(interval, 13, P, tol + vertex->GetTolerance(), &start, &V, 1, solutions);
-        if (status != 1000)
-            return MY_FAIL(status);
+        double const reach = tol + vertex->GetTolerance();
+        // Most vertices a straight edge meets here are its own ends or lie
+        // well off it across the view; the solver would only confirm either.
+        int const known = span.straight ? my_straight_point_solve(span, P, V, reach, solutions) : 0;
+        if (!known) {
+            double const start = 0.0;
+            status = curve->GlobalPointSolve(interval, 13, P, reach, &start, &V, 1, solutions);
+            if (status != 1000)
+                return MY_FAIL(status);
+        }
         for (unsigned long s = 0; s < solutions.GetSize(); ++s) {
             double const t = solutions[s].m_sStart.m_dParameters[0];
             GkVector3d c;
