@@ -117,6 +117,74 @@ MyStraightSpan my_straight_span(const GkCurve& curve, const GkExtent1d& interval
     return span;
 }
 
+// Projected distance from a point to a straight span.
+double my_distance_to_span(const MyStraightSpan& span, const GkVector3d& P, const GkVector3d& V)
+{
+    GkVector3d const w = my_across(P - span.A, V);
+    double s = w.Dot(span.d) / span.length2;
+    s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
+    return (w - s * span.d).Length();
+}
+
+// Two straight spans whose projections stay farther apart than the reach of
+// a curve solve, with room for its rounding: neither crosses the other and
+// every end keeps clear of the other span.
+int my_segments_apart(const MyStraightSpan& one, const MyStraightSpan& two, const GkVector3d& V, double reach)
+{
+    double const scale = 1.0 + std::fmax(std::fmax(one.A.Length(), one.B.Length()),
+                                         std::fmax(two.A.Length(), two.B.Length()));
+    double const clear = 4.0 * reach + 1e-9 * scale;
+    // The ends of each segment on one side of the other's line: no crossing.
+    auto side = [&V](const MyStraightSpan& line, const GkVector3d& P) {
+        return ((line.d * my_across(P - line.A, V)).Dot(V));
+    };
+    double const s1 = side(one, two.A), s2 = side(one, two.B), s3 = side(two, one.A), s4 = side(two, one.B);
+    int const crossing = !(s1 > 0.0 && s2 > 0.0) && !(s1 < 0.0 && s2 < 0.0) && !(s3 > 0.0 && s4 > 0.0) &&
+                         !(s3 < 0.0 && s4 < 0.0);
+    if (crossing)
+        return 0;
+    return my_distance_to_span(one, two.A, V) > clear && my_distance_to_span(one, two.B, V) > clear &&
+                   my_distance_to_span(two, one.A, V) > clear && my_distance_to_span(two, one.B, V) > clear
+               ? 1
+               : 0;
+}
+
+// The curve solve of two straight spans in the two cases whose answer is
+// plain: spans that stay apart across the view have no solution, and spans
+// seen to share one end, crossing at a clear angle, meet there alone.
+// Answers 1 with the solutions written, 0 for the solver.
+int my_straight_curve_solve(const MyStraightSpan& one, const MyStraightSpan& two, const GkVector3d& V,
+                            double reach, GkSolutionArray& solutions)
+{
+    if (my_segments_apart(one, two, V, reach))
+        return 1;
+    double const scale = 1.0 + std::fmax(std::fmax(one.A.Length(), one.B.Length()),
+                                         std::fmax(two.A.Length(), two.B.Length()));
+    double const end = 1e-9 * scale;
+    GkVector3d const* ends1[2] = {&one.A, &one.B};
+    GkVector3d const* ends2[2] = {&two.A, &two.B};
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            double const apart = my_across(*ends1[i] - *ends2[j], V).Length();
+            if (apart > end)
+                continue;
+            // The far end of each well clear of the other span: the spans
+            // stay within the solve's reach only next to the shared end.
+            if (!(my_distance_to_span(two, *ends1[1 - i], V) > 1e3 * reach) ||
+                !(my_distance_to_span(one, *ends2[1 - j], V) > 1e3 * reach))
+                return 0;
+            GkSolution solution;
+            solution.m_lType = GK_ST_SINGLE_VALUE;
+            solution.m_lNumParameters = 2;
+            solution.m_sStart.m_dParameters[0] = i ? one.b : one.a;
+            solution.m_sStart.m_dParameters[1] = j ? two.b : two.a;
+            solution.m_sStart.m_dValue = apart;
+            solutions.Add(solution);
+            return 1;
+        }
+    return 0;
+}
+
 // The point solve of a straight span in the two cases whose answer is plain:
 // a point that stays farther from the projected segment than the solve's
 // reach has no solution, and a point seen on one of the segment's ends has
@@ -610,11 +678,21 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
         if (!other || other == curve)
             continue;
         GkExtent1d const otherInterval = edge->GetInterval();
+        double const reach = tol + edge->GetTolerance();
         GkSolutionArray solutions(16, buffer);
-        status = curve->GlobalCurveSolve(interval, *other, otherInterval, 15, tol + edge->GetTolerance(), nullptr,
-                                         &V, 1, solutions);
-        if (status != 1000)
-            return MY_FAIL(status);
+        // Most silhouette edges a straight edge meets here stay apart from
+        // it across the view or share one of its ends; the solver would only
+        // confirm either.
+        int known = 0;
+        if (span.straight) {
+            MyStraightSpan const second = my_straight_span(*other, otherInterval, V);
+            known = second.straight ? my_straight_curve_solve(span, second, V, reach, solutions) : 0;
+        }
+        if (!known) {
+            status = curve->GlobalCurveSolve(interval, *other, otherInterval, 15, reach, nullptr, &V, 1, solutions);
+            if (status != 1000)
+                return MY_FAIL(status);
+        }
         for (unsigned long s = 0; s < solutions.GetSize(); ++s) {
             GkSolution const& solution = solutions[s];
             GkSolutionEnd const* ends[2] = {&solution.m_sStart, &solution.m_sEnd};
