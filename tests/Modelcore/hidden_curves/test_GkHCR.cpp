@@ -297,6 +297,57 @@ TEST(HiddenCurves, KnownEndStatesDecideAnUncutEdgeWithoutARay)
     }
 }
 
+// The cube along its diagonal: its outline is the hexagon of six edges, and
+// no edge passes behind another in its middle, so each edge keeps one
+// interval. An end on the hexagon is marked as on its vertex (the ends of the
+// outline edges themselves and the outer ends of the six spokes), the front
+// and the back corner are not marked at all.
+TEST(HiddenCurves, StraightEdgesAreMarkedAtTheirOutlineEndsAndCutNowhereElse)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> cube(box(ctx, GkVector3d(0, 0, 0), 2.0));
+    ASSERT_TRUE(cube);
+    GkHCR hcr(ctx, cube.get(), ViewToward(GkVector3d(1, 1, 1)), 1e-6, 0.01);
+    ASSERT_EQ(1000, hcr.ComputeSilhouettes());
+    GkTA<GkEdge*> edges(ctx);
+    ASSERT_EQ(1000, hcr.GetViewBrep()->GetEdges(edges));
+    ASSERT_EQ(12u, edges.GetSize());
+    int outlineEnds = 0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdge* edge = edges[i];
+        GkCurveInterval buffer[64];
+        GkCurveClass classification(edge->GetCurve(), edge->GetInterval(), nullptr, edge->GetTolerance(), 64, buffer);
+        ASSERT_EQ(1000, hcr.IntersectCurveWithSilhouettes(classification)) << i;
+        ASSERT_EQ(1u, classification.GetSize()) << i;
+        EXPECT_EQ(edge->GetInterval().GetMin(), classification[0].m_sExtent.GetMin()) << i;
+        EXPECT_EQ(edge->GetInterval().GetMax(), classification[0].m_sExtent.GetMax()) << i;
+        double const ends[2] = {edge->GetInterval().GetMin(), edge->GetInterval().GetMax()};
+        GkPointClass const* classes[2] = {&classification[0].m_sStartClass, &classification[0].m_sEndClass};
+        GkTA<GkVertex*> vertices(ctx);
+        edge->GetVertices(vertices);
+        for (int e = 0; e < 2; ++e) {
+            GkVector3d at;
+            ASSERT_EQ(1000, edge->GetCurve()->EvaluatePoint(ends[e], at));
+            GkVertex* vertex = nullptr;
+            for (unsigned long v = 0; v < vertices.GetSize(); ++v)
+                if ((vertices[v]->GetPoint() - at).Length() < 1e-9)
+                    vertex = vertices[v];
+            ASSERT_NE(nullptr, vertex) << i;
+            bool const onOutline = std::fabs(std::fabs(at.z) - std::sqrt(3.0)) > 1e-6;
+            if (onOutline) {
+                ++outlineEnds;
+                EXPECT_EQ(GK_POINT_ON_VERTEX, classes[e]->GetPointClass()) << i << " " << e;
+                EXPECT_EQ(vertex, classes[e]->GetObject()) << i << " " << e;
+                EXPECT_NEAR(0.0, classes[e]->GetDeviation(), 1e-9) << i << " " << e;
+            } else {
+                EXPECT_EQ(GK_POINT_UNKNOWN, classes[e]->GetPointClass()) << i << " " << e;
+            }
+        }
+    }
+    // Six outline edges with two ends each, six spokes with one.
+    EXPECT_EQ(18, outlineEnds);
+}
+
 // A cube behind another, seen nearly along z: edges of the far cube pass
 // behind the near cube's outline and are cut there into a visible and a
 // hidden piece; no length is lost or drawn twice.
