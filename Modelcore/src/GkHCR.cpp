@@ -185,6 +185,40 @@ int my_straight_curve_solve(const MyStraightSpan& one, const MyStraightSpan& two
     return 0;
 }
 
+// A B-spline curve with positive weights lies in the hull of its control
+// points: when they all keep clear of a straight span across the view, on
+// one side of its line or beyond one of its ends, by more than the reach of
+// a curve solve (with room for its rounding), the two cannot meet.
+int my_hull_clear_of_span(const GkCurve& curve, const MyStraightSpan& span, const GkVector3d& V, double reach)
+{
+    if (!curve.IsKindOf(14033) || curve.GetDim() != 3)
+        return 0;
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+    unsigned long const n = spline.GetNumberControlPoints();
+    if (n == 0 || n > 64)
+        return 0;
+    double const length = std::sqrt(span.length2);
+    GkVector3d const along = (1.0 / length) * span.d;
+    GkVector3d const side = V * along;
+    double const scale = 1.0 + std::fmax(span.A.Length(), span.B.Length());
+    double const clear = 4.0 * reach + 1e-9 * scale;
+    int left = 1, right = 1, before = 1, after = 1;
+    for (unsigned long i = 0; i < n && (left || right || before || after); ++i) {
+        GkVector3d p;
+        double weight = 0.0;
+        if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, p, weight) != 1000 || !(weight > 0.0) ||
+            !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return 0;
+        GkVector3d const w = my_across(p - span.A, V);
+        double const a = w.Dot(along), c = w.Dot(side);
+        left = left && c < -clear;
+        right = right && c > clear;
+        before = before && a < -clear;
+        after = after && a > length + clear;
+    }
+    return left || right || before || after ? 1 : 0;
+}
+
 // The point solve of a straight span in the two cases whose answer is plain:
 // a point that stays farther from the projected segment than the solve's
 // reach has no solution, and a point seen on one of the segment's ends has
@@ -681,13 +715,17 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
         double const reach = tol + edge->GetTolerance();
         GkSolutionArray solutions(16, buffer);
         // Most silhouette edges a straight edge meets here stay apart from
-        // it across the view or share one of its ends; the solver would only
-        // confirm either.
+        // it across the view or share one of its ends, and most curved ones
+        // keep their whole control polygon clear of it; the solver would
+        // only confirm that.
         int known = 0;
-        if (span.straight) {
-            MyStraightSpan const second = my_straight_span(*other, otherInterval, V);
-            known = second.straight ? my_straight_curve_solve(span, second, V, reach, solutions) : 0;
-        }
+        MyStraightSpan const second = my_straight_span(*other, otherInterval, V);
+        if (span.straight && second.straight)
+            known = my_straight_curve_solve(span, second, V, reach, solutions);
+        else if (span.straight)
+            known = my_hull_clear_of_span(*other, span, V, reach);
+        else if (second.straight)
+            known = my_hull_clear_of_span(*curve, second, V, reach);
         if (!known) {
             status = curve->GlobalCurveSolve(interval, *other, otherInterval, 15, reach, nullptr, &V, 1, solutions);
             if (status != 1000)
