@@ -379,13 +379,13 @@ TEST(HiddenCurves, PiecesOfEdgesBehindACylinderAreWhollyVisibleOrHidden)
                 return true;
         }
         // Cube [-0.7, 1.3] x [-0.8, 1.2] x [-4, -2], its surface left aside.
-        GkVector3d const boxLo(-0.7 + margin, -0.8 + margin, -4 + margin), boxHi(1.3 - margin, 1.2 - margin, -2 - margin);
+        double const boxLo[3] = {-0.7 + margin, -0.8 + margin, -4 + margin};
+        double const boxHi[3] = {1.3 - margin, 1.2 - margin, -2 - margin};
+        double const from[3] = {q.x, q.y, q.z}, along[3] = {toward.x, toward.y, toward.z};
         lo = margin;
         hi = 1e20;
         for (int k = 0; k < 3; ++k) {
-            double const o = k == 0 ? q.x : (k == 1 ? q.y : q.z), d = k == 0 ? toward.x : (k == 1 ? toward.y : toward.z);
-            double const l = k == 0 ? boxLo.x : (k == 1 ? boxLo.y : boxLo.z), h = k == 0 ? boxHi.x : (k == 1 ? boxHi.y : boxHi.z);
-            double t0 = (l - o) / d, t1 = (h - o) / d;
+            double t0 = (boxLo[k] - from[k]) / along[k], t1 = (boxHi[k] - from[k]) / along[k];
             if (t0 > t1)
                 std::swap(t0, t1);
             lo = std::fmax(lo, t0);
@@ -406,7 +406,8 @@ TEST(HiddenCurves, PiecesOfEdgesBehindACylinderAreWhollyVisibleOrHidden)
             for (double f = 0.1; f < 0.95; f += 0.2) {
                 GkVector3d q;
                 ASSERT_EQ(1000, piece->EvaluatePoint(natural.Evaluate(f), q));
-                EXPECT_EQ(side == 1, hidden(q)) << side << " " << i << " " << f << " at " << q.x << " " << q.y << " " << q.z;
+                EXPECT_EQ(side == 1, hidden(q))
+                    << side << " " << i << " " << f << " at " << q.x << " " << q.y << " " << q.z;
                 ++checked;
             }
         }
