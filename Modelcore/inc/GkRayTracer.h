@@ -59,6 +59,9 @@ public:
     long m_bRay;
     double m_dBoxTolerance;
     double m_dTolerance; // 1e-13 or less: derived per patch
+    // Crossings at this line parameter or beyond are of no use to the caller:
+    // they are not taken, so no trim test is spent on them. 1e20: all count.
+    double m_dFarthest;
 };
 
 class GkRayTracer : public GkObject {

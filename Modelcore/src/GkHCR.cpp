@@ -85,6 +85,172 @@ int my_is_frame(const GkAxis2Placement& placement)
                : 0;
 }
 
+
+// A curve that is one straight segment over the classified interval, seen
+// across the view: its ends and its projected direction.
+struct MyStraightSpan {
+    int straight = 0;
+    double a = 0.0, b = 0.0;
+    GkVector3d A, B, d;
+    double length2 = 0.0;
+};
+
+GkVector3d my_across(const GkVector3d& p, const GkVector3d& V)
+{
+    return p - V * p.Dot(V);
+}
+
+MyStraightSpan my_straight_span(const GkCurve& curve, const GkExtent1d& interval, const GkVector3d& V)
+{
+    MyStraightSpan span;
+    if (!curve.IsKindOf(14033) || curve.GetDegree() != 1 ||
+        static_cast<const GkBSplineCurve&>(curve).GetNumberControlPoints() != 2)
+        return span;
+    span.a = interval.GetMin();
+    span.b = interval.GetMax();
+    if (!(span.a < span.b) || curve.EvaluatePoint(span.a, span.A) != 1000 ||
+        curve.EvaluatePoint(span.b, span.B) != 1000)
+        return span;
+    span.d = my_across(span.B - span.A, V);
+    span.length2 = span.d.LengthSquared();
+    span.straight = std::isfinite(span.length2) && span.length2 > 0.0 ? 1 : 0;
+    return span;
+}
+
+// Projected distance from a point to a straight span.
+double my_distance_to_span(const MyStraightSpan& span, const GkVector3d& P, const GkVector3d& V)
+{
+    GkVector3d const w = my_across(P - span.A, V);
+    double s = w.Dot(span.d) / span.length2;
+    s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
+    return (w - s * span.d).Length();
+}
+
+// Two straight spans whose projections stay farther apart than the reach of
+// a curve solve, with room for its rounding: neither crosses the other and
+// every end keeps clear of the other span.
+int my_segments_apart(const MyStraightSpan& one, const MyStraightSpan& two, const GkVector3d& V, double reach)
+{
+    double const scale = 1.0 + std::fmax(std::fmax(one.A.Length(), one.B.Length()),
+                                         std::fmax(two.A.Length(), two.B.Length()));
+    double const clear = 4.0 * reach + 1e-9 * scale;
+    // The ends of each segment on one side of the other's line: no crossing.
+    auto side = [&V](const MyStraightSpan& line, const GkVector3d& P) {
+        return ((line.d * my_across(P - line.A, V)).Dot(V));
+    };
+    double const s1 = side(one, two.A), s2 = side(one, two.B), s3 = side(two, one.A), s4 = side(two, one.B);
+    int const crossing = !(s1 > 0.0 && s2 > 0.0) && !(s1 < 0.0 && s2 < 0.0) && !(s3 > 0.0 && s4 > 0.0) &&
+                         !(s3 < 0.0 && s4 < 0.0);
+    if (crossing)
+        return 0;
+    return my_distance_to_span(one, two.A, V) > clear && my_distance_to_span(one, two.B, V) > clear &&
+                   my_distance_to_span(two, one.A, V) > clear && my_distance_to_span(two, one.B, V) > clear
+               ? 1
+               : 0;
+}
+
+// The curve solve of two straight spans in the two cases whose answer is
+// plain: spans that stay apart across the view have no solution, and spans
+// seen to share one end, crossing at a clear angle, meet there alone.
+// Answers 1 with the solutions written, 0 for the solver.
+int my_straight_curve_solve(const MyStraightSpan& one, const MyStraightSpan& two, const GkVector3d& V,
+                            double reach, GkSolutionArray& solutions)
+{
+    if (my_segments_apart(one, two, V, reach))
+        return 1;
+    double const scale = 1.0 + std::fmax(std::fmax(one.A.Length(), one.B.Length()),
+                                         std::fmax(two.A.Length(), two.B.Length()));
+    double const end = 1e-9 * scale;
+    GkVector3d const* ends1[2] = {&one.A, &one.B};
+    GkVector3d const* ends2[2] = {&two.A, &two.B};
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            double const apart = my_across(*ends1[i] - *ends2[j], V).Length();
+            if (apart > end)
+                continue;
+            // The far end of each well clear of the other span: the spans
+            // stay within the solve's reach only next to the shared end.
+            if (!(my_distance_to_span(two, *ends1[1 - i], V) > 1e3 * reach) ||
+                !(my_distance_to_span(one, *ends2[1 - j], V) > 1e3 * reach))
+                return 0;
+            GkSolution solution;
+            solution.m_lType = GK_ST_SINGLE_VALUE;
+            solution.m_lNumParameters = 2;
+            solution.m_sStart.m_dParameters[0] = i ? one.b : one.a;
+            solution.m_sStart.m_dParameters[1] = j ? two.b : two.a;
+            solution.m_sStart.m_dValue = apart;
+            solutions.Add(solution);
+            return 1;
+        }
+    return 0;
+}
+
+// A B-spline curve with positive weights lies in the hull of its control
+// points: when they all keep clear of a straight span across the view, on
+// one side of its line or beyond one of its ends, by more than the reach of
+// a curve solve (with room for its rounding), the two cannot meet.
+int my_hull_clear_of_span(const GkCurve& curve, const MyStraightSpan& span, const GkVector3d& V, double reach)
+{
+    if (!curve.IsKindOf(14033) || curve.GetDim() != 3)
+        return 0;
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+    unsigned long const n = spline.GetNumberControlPoints();
+    if (n == 0 || n > 64)
+        return 0;
+    double const length = std::sqrt(span.length2);
+    GkVector3d const along = (1.0 / length) * span.d;
+    GkVector3d const side = V * along;
+    double const scale = 1.0 + std::fmax(span.A.Length(), span.B.Length());
+    double const clear = 4.0 * reach + 1e-9 * scale;
+    int left = 1, right = 1, before = 1, after = 1;
+    for (unsigned long i = 0; i < n && (left || right || before || after); ++i) {
+        GkVector3d p;
+        double weight = 0.0;
+        if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, p, weight) != 1000 || !(weight > 0.0) ||
+            !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return 0;
+        GkVector3d const w = my_across(p - span.A, V);
+        double const a = w.Dot(along), c = w.Dot(side);
+        left = left && c < -clear;
+        right = right && c > clear;
+        before = before && a < -clear;
+        after = after && a > length + clear;
+    }
+    return left || right || before || after ? 1 : 0;
+}
+
+// The point solve of a straight span in the two cases whose answer is plain:
+// a point that stays farther from the projected segment than the solve's
+// reach has no solution, and a point seen on one of the segment's ends has
+// that end alone. Answers 1 with the solutions written, 0 for the solver.
+int my_straight_point_solve(const MyStraightSpan& span, const GkVector3d& P, const GkVector3d& V, double reach,
+                            GkSolutionArray& solutions)
+{
+    GkVector3d const w = my_across(P - span.A, V);
+    double s = w.Dot(span.d) / span.length2;
+    s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
+    double const off = (w - s * span.d).Length();
+    double const length = std::sqrt(span.length2);
+    double const scale = 1.0 + std::fmax(span.A.Length(), span.B.Length());
+    // Well past the reach, with room for the solver's own rounding.
+    if (off > 4.0 * reach + 1e-9 * scale)
+        return 1;
+    // Only a segment much longer than the reach has one foot per end.
+    if (!(length > 1e3 * reach))
+        return 0;
+    double const toA = my_across(P - span.A, V).Length(), toB = my_across(P - span.B, V).Length();
+    double const end = 1e-9 * scale;
+    if (toA > end && toB > end)
+        return 0;
+    int const atA = toA <= toB;
+    GkSolution solution;
+    solution.m_lType = GK_ST_SINGLE_VALUE;
+    solution.m_lNumParameters = 1;
+    solution.m_sStart.m_dParameters[0] = atA ? span.a : span.b;
+    solution.m_sStart.m_dValue = atA ? toA : toB;
+    solutions.Add(solution);
+    return 1;
+}
 } // namespace
 
 // ---- view set-up ---------------------------------------------------------------------------
@@ -504,15 +670,22 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
         return MY_FAIL(status);
 
     GkVector3d const& V = m_vViewDirection;
+    MyStraightSpan const span = my_straight_span(*curve, interval, V);
     GkSolution buffer[16];
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
         GkVertex* vertex = static_cast<GkVertex*>(vertices[i]);
         GkVector3d const P = vertex->GetPoint();
         GkSolutionArray solutions(16, buffer);
-        double const start = 0.0;
-        status = curve->GlobalPointSolve(interval, 13, P, tol + vertex->GetTolerance(), &start, &V, 1, solutions);
-        if (status != 1000)
-            return MY_FAIL(status);
+        double const reach = tol + vertex->GetTolerance();
+        // Most vertices a straight edge meets here are its own ends or lie
+        // well off it across the view; the solver would only confirm either.
+        int const known = span.straight ? my_straight_point_solve(span, P, V, reach, solutions) : 0;
+        if (!known) {
+            double const start = 0.0;
+            status = curve->GlobalPointSolve(interval, 13, P, reach, &start, &V, 1, solutions);
+            if (status != 1000)
+                return MY_FAIL(status);
+        }
         for (unsigned long s = 0; s < solutions.GetSize(); ++s) {
             double const t = solutions[s].m_sStart.m_dParameters[0];
             GkVector3d c;
@@ -539,11 +712,25 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
         if (!other || other == curve)
             continue;
         GkExtent1d const otherInterval = edge->GetInterval();
+        double const reach = tol + edge->GetTolerance();
         GkSolutionArray solutions(16, buffer);
-        status = curve->GlobalCurveSolve(interval, *other, otherInterval, 15, tol + edge->GetTolerance(), nullptr,
-                                         &V, 1, solutions);
-        if (status != 1000)
-            return MY_FAIL(status);
+        // Most silhouette edges a straight edge meets here stay apart from
+        // it across the view or share one of its ends, and most curved ones
+        // keep their whole control polygon clear of it; the solver would
+        // only confirm that.
+        int known = 0;
+        MyStraightSpan const second = my_straight_span(*other, otherInterval, V);
+        if (span.straight && second.straight)
+            known = my_straight_curve_solve(span, second, V, reach, solutions);
+        else if (span.straight)
+            known = my_hull_clear_of_span(*other, span, V, reach);
+        else if (second.straight)
+            known = my_hull_clear_of_span(*curve, second, V, reach);
+        if (!known) {
+            status = curve->GlobalCurveSolve(interval, *other, otherInterval, 15, reach, nullptr, &V, 1, solutions);
+            if (status != 1000)
+                return MY_FAIL(status);
+        }
         for (unsigned long s = 0; s < solutions.GetSize(); ++s) {
             GkSolution const& solution = solutions[s];
             GkSolutionEnd const* ends[2] = {&solution.m_sStart, &solution.m_sEnd};

@@ -351,7 +351,7 @@ long my_find_additional_tangent_guess(const GkSurface& S, const GkExtent2d& D, c
 
 GkLSI3GlobalSolver::GkLSI3GlobalSolver()
     : GkGlobalSolver(nullptr, 2), m_vLinePoint(0.0, 0.0, 0.0), m_vLineDirection(0.0, 0.0, 0.0),
-      m_pLineInterval(nullptr), m_bRay(0), m_dBoxTolerance(0.0), m_dTolerance(0.0)
+      m_pLineInterval(nullptr), m_bRay(0), m_dBoxTolerance(0.0), m_dTolerance(0.0), m_dFarthest(1e20)
 {
 }
 
@@ -359,7 +359,8 @@ GkLSI3GlobalSolver::GkLSI3GlobalSolver(GkTree* tree, const GkExtent2d& uvDomain,
                                        const GkVector3d& lineDirection, const GkExtent1d* lineInterval, int ray,
                                        double boxTolerance, double tolerance)
     : GkGlobalSolver(tree, 2), m_uvDomain(uvDomain), m_vLinePoint(linePoint), m_vLineDirection(lineDirection),
-      m_pLineInterval(lineInterval), m_bRay(ray), m_dBoxTolerance(boxTolerance), m_dTolerance(tolerance)
+      m_pLineInterval(lineInterval), m_bRay(ray), m_dBoxTolerance(boxTolerance), m_dTolerance(tolerance),
+      m_dFarthest(1e20)
 {
 }
 
@@ -483,7 +484,7 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
             return MY_FAIL(status);
         if (!hit)
             continue;
-        if (tHit < best && my_is_point_valid(node, uv)) {
+        if (tHit < best && tHit < m_dFarthest && my_is_point_valid(node, uv)) {
             found = 1;
             best = tHit;
             solution.m_lNumParameters = 9;
@@ -1481,6 +1482,9 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
                 continue;
             m_solver.m_vLinePoint = origin;
             m_solver.m_vLineDirection = direction;
+            // Only a crossing nearer than the best so far is kept below: the
+            // solver need not ask the face about any other.
+            m_solver.m_dFarthest = best;
             GkSolution fresh;
             int zero = 0, found = 0;
             GkTreeNode* tuple[1] = {node};

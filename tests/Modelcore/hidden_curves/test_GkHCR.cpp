@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -295,6 +296,125 @@ TEST(HiddenCurves, KnownEndStatesDecideAnUncutEdgeWithoutARay)
         EXPECT_EQ(c.expectedClass, (long)classification[0].m_sInteriorClass.GetPointClass()) << c.start << c.end;
         EXPECT_EQ(c.rays, GkHCR::GetRayCount() - before) << c.start << c.end;
     }
+}
+
+// The cube along its diagonal: its outline is the hexagon of six edges, and
+// no edge passes behind another in its middle, so each edge keeps one
+// interval. An end on the hexagon is marked as on its vertex (the ends of the
+// outline edges themselves and the outer ends of the six spokes), the front
+// and the back corner are not marked at all.
+TEST(HiddenCurves, StraightEdgesAreMarkedAtTheirOutlineEndsAndCutNowhereElse)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> cube(box(ctx, GkVector3d(0, 0, 0), 2.0));
+    ASSERT_TRUE(cube);
+    GkHCR hcr(ctx, cube.get(), ViewToward(GkVector3d(1, 1, 1)), 1e-6, 0.01);
+    ASSERT_EQ(1000, hcr.ComputeSilhouettes());
+    GkTA<GkEdge*> edges(ctx);
+    ASSERT_EQ(1000, hcr.GetViewBrep()->GetEdges(edges));
+    ASSERT_EQ(12u, edges.GetSize());
+    int outlineEnds = 0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdge* edge = edges[i];
+        GkCurveInterval buffer[64];
+        GkCurveClass classification(edge->GetCurve(), edge->GetInterval(), nullptr, edge->GetTolerance(), 64, buffer);
+        ASSERT_EQ(1000, hcr.IntersectCurveWithSilhouettes(classification)) << i;
+        ASSERT_EQ(1u, classification.GetSize()) << i;
+        EXPECT_EQ(edge->GetInterval().GetMin(), classification[0].m_sExtent.GetMin()) << i;
+        EXPECT_EQ(edge->GetInterval().GetMax(), classification[0].m_sExtent.GetMax()) << i;
+        double const ends[2] = {edge->GetInterval().GetMin(), edge->GetInterval().GetMax()};
+        GkPointClass const* classes[2] = {&classification[0].m_sStartClass, &classification[0].m_sEndClass};
+        GkTA<GkVertex*> vertices(ctx);
+        edge->GetVertices(vertices);
+        for (int e = 0; e < 2; ++e) {
+            GkVector3d at;
+            ASSERT_EQ(1000, edge->GetCurve()->EvaluatePoint(ends[e], at));
+            GkVertex* vertex = nullptr;
+            for (unsigned long v = 0; v < vertices.GetSize(); ++v)
+                if ((vertices[v]->GetPoint() - at).Length() < 1e-9)
+                    vertex = vertices[v];
+            ASSERT_NE(nullptr, vertex) << i;
+            bool const onOutline = std::fabs(std::fabs(at.z) - std::sqrt(3.0)) > 1e-6;
+            if (onOutline) {
+                ++outlineEnds;
+                EXPECT_EQ(GK_POINT_ON_VERTEX, classes[e]->GetPointClass()) << i << " " << e;
+                EXPECT_EQ(vertex, classes[e]->GetObject()) << i << " " << e;
+                EXPECT_NEAR(0.0, classes[e]->GetDeviation(), 1e-9) << i << " " << e;
+            } else {
+                EXPECT_EQ(GK_POINT_UNKNOWN, classes[e]->GetPointClass()) << i << " " << e;
+            }
+        }
+    }
+    // Six outline edges with two ends each, six spokes with one.
+    EXPECT_EQ(18, outlineEnds);
+}
+
+// A cube far behind a cylinder, seen nearly along the axis: the cube's
+// straight edges pass behind the cylinder's circles and outline lines and
+// are cut there, so every piece is wholly visible or wholly hidden, as the
+// solids themselves tell at points along it.
+TEST(HiddenCurves, PiecesOfEdgesBehindACylinderAreWhollyVisibleOrHidden)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> scene(cylinder(ctx, GkVector3d(0, 0, 0), 1.0, 1.0));
+    std::unique_ptr<GkBrep> far(box(ctx, GkVector3d(0.3, 0.2, -3), 2.0));
+    ASSERT_TRUE(scene && far);
+    ASSERT_EQ(1000, scene->MergeBrep(*far, 0, 0, 1));
+    GkVector3d toward(0.1, 0.2, 1);
+    toward.Unitize();
+    GkHCR hcr(ctx, scene.get(), ViewToward(toward), 1e-6, 0.01);
+    ASSERT_EQ(1000, hcr.ComputeGlobalVisibility());
+
+    // Whether the way from q toward the viewer runs through either solid.
+    auto hidden = [&toward](GkVector3d const& q) {
+        double const margin = 1e-7;
+        // Cylinder x^2 + y^2 <= 1, 0 <= z <= 1.
+        double lo = (0.0 - q.z) / toward.z, hi = (1.0 - q.z) / toward.z;
+        double const a = toward.x * toward.x + toward.y * toward.y, b = 2 * (q.x * toward.x + q.y * toward.y),
+                     c = q.x * q.x + q.y * q.y - (1.0 - margin) * (1.0 - margin);
+        double const disc = b * b - 4 * a * c;
+        if (disc > 0) {
+            double const s0 = (-b - std::sqrt(disc)) / (2 * a), s1 = (-b + std::sqrt(disc)) / (2 * a);
+            if (std::fmax(std::fmax(lo, s0), margin) < std::fmin(hi, s1) - margin)
+                return true;
+        }
+        // Cube [-0.7, 1.3] x [-0.8, 1.2] x [-4, -2], its surface left aside.
+        double const boxLo[3] = {-0.7 + margin, -0.8 + margin, -4 + margin};
+        double const boxHi[3] = {1.3 - margin, 1.2 - margin, -2 - margin};
+        double const from[3] = {q.x, q.y, q.z}, along[3] = {toward.x, toward.y, toward.z};
+        lo = margin;
+        hi = 1e20;
+        for (int k = 0; k < 3; ++k) {
+            double t0 = (boxLo[k] - from[k]) / along[k], t1 = (boxHi[k] - from[k]) / along[k];
+            if (t0 > t1)
+                std::swap(t0, t1);
+            lo = std::fmax(lo, t0);
+            hi = std::fmin(hi, t1);
+        }
+        return lo < hi;
+    };
+    int cubePieces = 0, checked = 0;
+    for (int side = 0; side < 2; ++side) {
+        GkTA<GkCurve*> const& pieces = side ? *hcr.GetHiddenCurves() : *hcr.GetVisibleCurves();
+        for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
+            GkCurve const* piece = pieces[i];
+            GkExtent1d const natural = piece->GetNaturalInterval();
+            if (piece->ApproximateLength(natural, 20) < 1e-3)
+                continue;
+            if (Middle(piece).z < -1.0)
+                ++cubePieces;
+            for (double f = 0.1; f < 0.95; f += 0.2) {
+                GkVector3d q;
+                ASSERT_EQ(1000, piece->EvaluatePoint(natural.Evaluate(f), q));
+                EXPECT_EQ(side == 1, hidden(q))
+                    << side << " " << i << " " << f << " at " << q.x << " " << q.y << " " << q.z;
+                ++checked;
+            }
+        }
+    }
+    // The cube's twelve edges come out in more pieces than that: some are cut.
+    EXPECT_GT(cubePieces, 12);
+    EXPECT_GT(checked, 50);
 }
 
 // A cube behind another, seen nearly along z: edges of the far cube pass

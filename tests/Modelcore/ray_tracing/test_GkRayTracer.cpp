@@ -185,6 +185,36 @@ TEST_F(RayTracing, SkippedPatchIsPassedThrough)
     EXPECT_EQ(first.m_pNodes[0], tracer->m_pSkipElement);
 }
 
+// The solver keeps no crossing at or beyond the line parameter its caller
+// can still use: the ray from (0, 0, 5) meets the sphere's top at 4.
+TEST_F(RayTracing, SolverTakesNoCrossingFromTheFarthestUsefulParameterOn)
+{
+    int hit = 0;
+    GkSolution first;
+    ASSERT_EQ(1000, Fire(GkVector3d(0, 0, 5), GkVector3d(0, 0, -1), 1e20, hit, first));
+    ASSERT_EQ(1, hit);
+    GkTreeNode* node = first.m_pNodes[0];
+    ASSERT_NE(nullptr, node);
+    GkLSI3GlobalSolver solver(nullptr, GkExtent2d(GkVector2d(-1e20, -1e20), GkVector2d(1e20, 1e20)),
+                              GkVector3d(0, 0, 5), GkVector3d(0, 0, -1), nullptr, 1, 1e-8, 1e-10);
+    EXPECT_EQ(1e20, solver.m_dFarthest);
+    struct Case {
+        double farthest;
+        int found;
+    } const cases[] = {{1e20, 1}, {4.001, 1}, {3.999, 0}, {0.0, 0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.farthest);
+        solver.m_dFarthest = c.farthest;
+        GkSolution s;
+        int zero = 0, found = 0;
+        GkTreeNode* tuple[1] = {node};
+        ASSERT_EQ(1000, solver.LocalSolve(tuple, zero, found, s));
+        EXPECT_EQ(c.found, found);
+        if (found)
+            EXPECT_NEAR(4.0, s.m_sStart.m_dParameters[0], 1e-9);
+    }
+}
+
 // The triangulated box [0, 1]^3: polygon hits carry the distance, no UV, the
 // point and the face. First-hit mode takes the first face a voxel's node
 // yields, which need not be the nearest.
