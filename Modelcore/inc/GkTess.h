@@ -369,10 +369,6 @@ public:
     // Builds the surface tree once; with a face polygon, implants its
     // segments and classifies every leaf as inside, outside or boundary.
     virtual long BuildTree();
-    // The tree of a B-spline surface: region nodes over pieces of the
-    // surface, split where the driver asks; the pieces live in the cache's
-    // list of pieces until BuildTree lets them go.
-    long BuildTreeWithSubdivision(GkBSplineSurface* surface);
     // Files the segment in every leaf it crosses and makes those leaves
     // boundary leaves.
     long ImplantUVSegment(GkPolyEdge* segment);

@@ -1578,14 +1578,10 @@ long GkSurfaceCache::SubdivideByBlock(GkTree*, GkTreeNode* node)
             UpdateMinDomainSize(record->m_sUVBox);
             leaf->m_lKind = GK_REGION_NODE;
             leaf->m_pObject = record;
-            // The tessellator's cache never reads 3D boxes of its cells.
-            status = 1000;
-            if (!IsKindOf(17000)) {
-                GkCubicBezierSurface approximation;
-                status = piece->ComputeCubicBezierApprox(record->m_sUVBox, approximation);
-                if (status == 1000)
-                    status = approximation.CalculateBoundingBox(&leaf->m_sBox, nullptr, nullptr);
-            }
+            GkCubicBezierSurface approximation;
+            status = piece->ComputeCubicBezierApprox(record->m_sUVBox, approximation);
+            if (status == 1000)
+                status = approximation.CalculateBoundingBox(&leaf->m_sBox, nullptr, nullptr);
             if (status != 1000) {
                 GK_REPORT(status);
                 return status;

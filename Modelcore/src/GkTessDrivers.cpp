@@ -499,78 +499,10 @@ long GkTessSrfCache::TestAgainstTolerances(GkTree* tree, GkTreeNode* node, int& 
     return 1000;
 }
 
-long GkTessSrfCache::BuildTreeWithSubdivision(GkBSplineSurface* surface)
-{
-    const GkContext* context = GetContext();
-    if (!surface || !context) {
-        GK_TESS_REPORT(1006);
-        return 1006;
-    }
-    delete m_pTree;
-    m_pTree = new (*context) GkTree(this);
-    m_pTree->GetNodeAllocator().Initialize(sizeof(GkTreeNode), 20, context);
-    // Every node is constructed in place, which sets all its members.
-    m_pTree->GetNodeAllocator().SetClearBlocks(0);
-    m_sNodeDataPool.Initialize(sizeof(GkPatchNodeData), 20, context);
-
-    void* element = m_pTree->GetNodeAllocator().GetNewElement();
-    // Records arrive zero-filled: unmarked, unclassified, empty lists.
-    GkPatchNodeData* record = static_cast<GkPatchNodeData*>(m_sNodeDataPool.GetNewElement());
-    if (!element || !record) {
-        GK_TESS_REPORT(1001);
-        return 1001;
-    }
-    GkTreeNode* top = new (element) GkTreeNode();
-    top->m_pOwnerTree = m_pTree;
-    top->m_lKind = GK_REGION_NODE;
-    top->m_pObject = record;
-    record->m_sUVBox = surface->GetNaturalUVDomain();
-    m_pTree->SetTopNode(top);
-
-    // The cache splits a copy: the face's surface keeps its own net.
-    GkBSplineSurface* piece = new (*context) GkBSplineSurface(*surface);
-    m_sSplitSurfaces.Add(piece);
-    record->m_pSurface = piece;
-    long status = SubdivideToTolerances(m_pTree, top);
-    if (status != 1000) {
-        GK_TESS_REPORT(status);
-        return status;
-    }
-    return 1000;
-}
-
 long GkTessSrfCache::BuildTree()
 {
     if (!m_pTree) {
-        long status = 1000;
-        if (m_pSurface && m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
-            status = BuildTreeWithSubdivision(
-                const_cast<GkBSplineSurface*>(static_cast<const GkBSplineSurface*>(m_pSurface)));
-        } else {
-            status = GkSurfaceCache::BuildTree();
-        }
-        // The pieces served the subdivision only. The leaves forget them
-        // too, so that no later reader can reach a freed piece.
-        if (m_sSplitSurfaces.GetSize()) {
-            for (unsigned long i = 0; i < m_sSplitSurfaces.GetSize(); ++i)
-                delete m_sSplitSurfaces[i];
-            m_sSplitSurfaces.SetSize(0);
-            GkTreeNode* stackBuffer[256];
-            GkTA<GkTreeNode*> stack(256, stackBuffer, 0);
-            if (m_pTree && m_pTree->GetTopNode())
-                stack.Add(m_pTree->GetTopNode());
-            GkTreeNode* node = nullptr;
-            while (stack.Pop(node)) {
-                if (!node)
-                    continue;
-                if (GkPatchNodeData* r = static_cast<GkPatchNodeData*>(node->m_pObject))
-                    r->m_pSurface = nullptr;
-                if (node->m_pChild1)
-                    stack.Add(node->m_pChild1);
-                if (node->m_pChild2)
-                    stack.Add(node->m_pChild2);
-            }
-        }
+        long status = GkSurfaceCache::BuildTree();
         if (status != 1000) {
             GK_TESS_REPORT(status);
             return status;

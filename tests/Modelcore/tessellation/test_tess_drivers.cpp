@@ -276,67 +276,6 @@ TEST(TessSurfaceCache, KeptNetTurningIsAFreshMeasureOfThePatch)
     }
 }
 
-// A face on a B-spline surface gets a tree of region nodes over pieces of its
-// surface: the leaves tile the surface's domain, and the pieces are gone once
-// the tree stands, with no leaf left pointing at one.
-TEST(TessSurfaceCache, BSplineFaceTreeIsRegionNodesTilingTheDomain)
-{
-    GkContext context(1000, 200, 200, 200);
-    std::unique_ptr<GkBrep> torus(gktest::bsplineTorus(context, 3));
-    GkTA<GkFace*> faces(context);
-    torus->GetFaces(faces);
-    ASSERT_GT(faces.GetSize(), 0u);
-    struct Case {
-        double chord, angleDeg;
-    };
-    for (Case const c : {Case{0.002, 15.0}, Case{0.5, 15.0}, Case{0.5, 5.0}}) {
-        SCOPED_TRACE(c.chord);
-        SCOPED_TRACE(c.angleDeg);
-        GkSurfaceTessDriver driver(c.chord, c.angleDeg, 0.0, 0.0, 0.001, 0.0);
-        std::unique_ptr<GkTessSrfCache> cache(new (context) GkTessSrfCache(
-            faces[0], nullptr, &driver, c.chord, c.angleDeg * 3.14159265358979323846 / 180.0, 0.0, 0.0, 0.001, 0.0));
-        // A degree-2 surface: regions turning under 60 degrees are cut in
-        // one step, as the tessellator sets it.
-        cache->m_dFlatAngleLimit = 60.0;
-        ASSERT_EQ(1000, cache->BuildTree());
-        ASSERT_NE(nullptr, cache->GetTree());
-        EXPECT_EQ(0u, cache->m_sSplitSurfaces.GetSize());
-        GkExtent2d const domain = cache->GetUVDomain();
-        std::vector<GkTreeNode*> stack(1, cache->GetTree()->GetTopNode());
-        std::vector<GkExtent2d> cells;
-        double area = 0.0;
-        while (!stack.empty()) {
-            GkTreeNode* node = stack.back();
-            stack.pop_back();
-            ASSERT_NE(nullptr, node);
-            EXPECT_EQ(GK_REGION_NODE, node->m_lKind);
-            GkPatchNodeData const* record = static_cast<GkPatchNodeData const*>(node->m_pObject);
-            ASSERT_NE(nullptr, record);
-            EXPECT_EQ(nullptr, record->m_pSurface);
-            EXPECT_TRUE(record->m_sUVBox.IsContainedBy(domain));
-            if (node->m_pChild1) {
-                ASSERT_NE(nullptr, node->m_pChild2);
-                stack.push_back(node->m_pChild1);
-                stack.push_back(node->m_pChild2);
-                continue;
-            }
-            cells.push_back(record->m_sUVBox);
-            area += record->m_sUVBox.GetSize().x * record->m_sUVBox.GetSize().y;
-        }
-        ASSERT_GT(cells.size(), 8u);
-        EXPECT_NEAR(domain.GetSize().x * domain.GetSize().y, area, 1e-12);
-        // No two cells share more than a side.
-        for (size_t a = 0; a < cells.size(); ++a)
-            for (size_t b = a + 1; b < cells.size(); ++b) {
-                double const w = std::min(cells[a].GetMax().x, cells[b].GetMax().x) -
-                                 std::max(cells[a].GetMin().x, cells[b].GetMin().x);
-                double const h = std::min(cells[a].GetMax().y, cells[b].GetMax().y) -
-                                 std::max(cells[a].GetMin().y, cells[b].GetMin().y);
-                ASSERT_FALSE(w > 1e-12 && h > 1e-12) << a << " " << b;
-            }
-    }
-}
-
 // The mesh of a B-spline torus keeps to the chord and the angle asked and
 // stays closed: a doubly curved cell sags by the sum of its two directions'
 // sags, so cutting it where its iso lines meet the chord is not enough.
