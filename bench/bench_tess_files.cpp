@@ -11,7 +11,10 @@
 //
 // Usage: bench_tess_files [reps] [file or folder...]; without files, the
 // corpus's step and iges folders. With TESS_MASS set, the precise mass
-// properties are computed first, as compare_files_peer does.
+// properties are computed first, as compare_files_peer does. With
+// TESS_CHECK set, each file's line is followed by how far its triangles stray
+// from their faces (see MeshCheck; the turning is taken between corners, so
+// a cell's diagonal may turn by up to about 1.4 times the angle asked).
 //
 // A program of its own: its main stands in for the benchmark library's.
 
@@ -29,11 +32,13 @@
 #include "GkPoly.h"
 #include "GkRegion.h"
 #include "GkSurface.h"
+#include "GkBSplineSurface.h"
 #include "GkTArray.h"
 
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -90,6 +95,69 @@ void MassFirst(GkContext const& context, GkTA<GkBrep*> const& breps)
     }
 }
 
+// How far the mesh strays from its faces (TESS_CHECK set): each triangle's
+// centroid and side midpoints against the face's surface, and the turning of
+// the surface's normal between its corners. Surfaces of the analytic kinds
+// that carry a B-spline net are measured on a plain copy of the net: the
+// point solve of some of them answers far from the nearest point.
+struct MeshCheck {
+    double chord = 0.0;
+    double worstChord = 0.0, worstAngle = 0.0;
+    unsigned long overChord = 0, overAngle = 0, measured = 0;
+    std::map<GkFace const*, std::unique_ptr<GkBSplineSurface>> plain;
+
+    GkSurface const* SurfaceOf(GkFace* face)
+    {
+        GkSurface const* surface = face ? face->GetSurface() : nullptr;
+        if (!surface || !surface->IsKindOf(15002) || surface->GetType() == 15002 || !surface->GetContext())
+            return surface;
+        std::unique_ptr<GkBSplineSurface>& copy = plain[face];
+        if (!copy)
+            copy.reset(new (*surface->GetContext()) GkBSplineSurface(*static_cast<GkBSplineSurface const*>(surface)));
+        return copy.get();
+    }
+
+    void Add(GkFace* face, std::vector<GkVector3d> const& p)
+    {
+        GkSurface const* surface = SurfaceOf(face);
+        if (!surface || p.size() != 3)
+            return;
+        ++measured;
+        GkVector3d const probes[4] = {(p[0] + p[1] + p[2]) / 3.0, (p[0] + p[1]) / 2.0, (p[1] + p[2]) / 2.0,
+                                      (p[2] + p[0]) / 2.0};
+        double far = 0.0;
+        for (GkVector3d const& q : probes) {
+            int found = 0;
+            double d = 0.0;
+            GkVector2d uv;
+            if (surface->ClosestPoint(q, found, d, uv) == 1000 && found)
+                far = std::max(far, d);
+        }
+        worstChord = std::max(worstChord, far / chord);
+        if (far > chord * (1.0 + 1e-6))
+            ++overChord;
+        GkVector3d n[3];
+        int ok = 1;
+        for (int k = 0; k < 3 && ok; ++k) {
+            int found = 0;
+            double d = 0.0;
+            GkVector2d uv;
+            ok = surface->ClosestPoint(p[k], found, d, uv) == 1000 && found &&
+                 surface->EvaluateNormal(uv, 1, 1, n[k]) == 1000;
+        }
+        if (!ok)
+            return;
+        double turn = 0.0;
+        for (int a = 0; a < 3; ++a) {
+            double const c = std::max(-1.0, std::min(1.0, n[a].Dot(n[(a + 1) % 3])));
+            turn = std::max(turn, std::acos(c) * 180.0 / 3.141592653589793);
+        }
+        worstAngle = std::max(worstAngle, turn);
+        if (turn > 15.0 + 1e-6)
+            ++overAngle;
+    }
+};
+
 void TessellateFile(std::string const& path, int reps, double& sum, double& cpuSum)
 {
     bool const step = EndsWith(path, ".stp") || EndsWith(path, ".step");
@@ -124,6 +192,9 @@ void TessellateFile(std::string const& path, int reps, double& sum, double& cpuS
     unsigned long triangles = 0, failed = 0;
     Fnv hash, canonical;
     unsigned long vertices = 0, open = 0;
+    bool const checking = std::getenv("TESS_CHECK") != nullptr;
+    MeshCheck check;
+    check.chord = chord;
     for (int rep = 0; rep < reps; ++rep) {
         std::vector<GkPolyBrep*> meshes(breps.GetSize(), nullptr);
         double const start = Now();
@@ -172,6 +243,12 @@ void TessellateFile(std::string const& path, int reps, double& sum, double& cpuS
                         tuple.push_back({p.x, p.y, p.z});
                         sides[{corners[k], corners[(k + 1) % corners.size()]}] += 1;
                     }
+                    if (checking) {
+                        std::vector<GkVector3d> points;
+                        for (unsigned long k = 0; k < edges.GetSize(); ++k)
+                            points.push_back(edges[k]->GetStartVertex()->GetPoint());
+                        check.Add(polygons[f]->GetOriginalFace(), points);
+                    }
                     std::rotate(tuple.begin(), std::min_element(tuple.begin(), tuple.end()), tuple.end());
                     tuples.push_back(tuple);
                 }
@@ -208,6 +285,11 @@ void TessellateFile(std::string const& path, int reps, double& sum, double& cpuS
     std::printf("%-34s %9.1f ms %9.1f cpu %8lu tri %016llx %016llx %7lu v %5lu open%s\n", name.c_str(), best,
                 bestCpu, triangles, hash.h, canonical.h, vertices, open,
                 failed ? "  (some B-reps failed)" : "");
+    if (checking)
+        std::printf("  check %-28s %8lu measured, chord worst %.3f of the limit, %lu over; angle worst %.2f deg, "
+                    "%lu over 15\n",
+                    name.c_str(), check.measured, check.worstChord, check.overChord, check.worstAngle,
+                    check.overAngle);
     std::fflush(stdout);
     for (unsigned long i = 0; i < breps.GetSize(); ++i)
         delete breps[i];

@@ -5,6 +5,7 @@
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkFace.h"
+#include "GkPoly.h"
 #include "GkSurfaceCache.h"
 #include "GkTess.h"
 #include "GkVertex.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -271,5 +273,62 @@ TEST(TessSurfaceCache, KeptNetTurningIsAFreshMeasureOfThePatch)
         EXPECT_GT(kept, 4u);
         EXPECT_GT(taken, 2u);
         EXPECT_EQ(0u, keptOutside);
+    }
+}
+
+// The mesh of a B-spline torus keeps to the chord and the angle asked and
+// stays closed: a doubly curved cell sags by the sum of its two directions'
+// sags, so cutting it where its iso lines meet the chord is not enough.
+TEST(TessSurfaceCache, BSplineTorusMeshKeepsChordAndAngle)
+{
+    GkContext context(1000, 200, 200, 200);
+    double const R = 3.0, r = 1.0, chord = 0.01, pi = 3.14159265358979323846;
+    std::unique_ptr<GkBrep> torus(gktest::bsplineTorus(context, 3, R, r));
+    int failed = 0;
+    unsigned long sewn = 0;
+    GkPolyBrep* mesh = nullptr;
+    ASSERT_EQ(1000, Brep_to_PolyBrep_Conversion(context, torus.get(), chord, 15.0, 0.0, 0.0, 0, 0, failed, mesh, sewn));
+    std::unique_ptr<GkPolyBrep> owned(mesh);
+    EXPECT_EQ(0, failed);
+    auto off = [&](GkVector3d const& p) {
+        double const rho = std::sqrt(p.x * p.x + p.y * p.y);
+        return std::sqrt((rho - R) * (rho - R) + p.z * p.z) - r;
+    };
+    auto normal = [&](GkVector3d const& p) {
+        double const rho = std::sqrt(p.x * p.x + p.y * p.y);
+        GkVector3d n((rho - R) * p.x / rho, (rho - R) * p.y / rho, p.z);
+        return n / n.Length();
+    };
+    GkTA<GkPolyFace*> polygons(context);
+    mesh->GetPolyFaces(polygons);
+    ASSERT_GT(polygons.GetSize(), 100u);
+    GkTA<GkPolyEdge*> edges(context);
+    std::map<std::pair<GkPolyVertex const*, GkPolyVertex const*>, int> sides;
+    double worstChord = 0.0, worstTurn = 0.0;
+    for (unsigned long f = 0; f < polygons.GetSize(); ++f) {
+        polygons[f]->GetPolyEdges(edges);
+        ASSERT_EQ(3u, edges.GetSize());
+        GkVector3d p[3];
+        for (int k = 0; k < 3; ++k) {
+            p[k] = edges[k]->GetStartVertex()->GetPoint();
+            EXPECT_NEAR(0.0, off(p[k]), 1e-7);
+            ++sides[{edges[k]->GetStartVertex(), edges[(k + 1) % 3]->GetStartVertex()}];
+        }
+        // A triangle lies inside the tube's surface: its middle is the
+        // farthest from it.
+        worstChord = std::max(worstChord, -off((p[0] + p[1] + p[2]) / 3.0));
+        for (int k = 0; k < 3; ++k)
+            worstChord = std::max(worstChord, -off((p[k] + p[(k + 1) % 3]) / 2.0));
+        for (int k = 0; k < 3; ++k) {
+            double const c = std::max(-1.0, std::min(1.0, normal(p[k]).Dot(normal(p[(k + 1) % 3]))));
+            worstTurn = std::max(worstTurn, std::acos(c) * 180.0 / pi);
+        }
+    }
+    EXPECT_LE(worstChord, chord);
+    // A cell turns at most 15 degrees each way: its diagonal a little more.
+    EXPECT_LE(worstTurn, 15.0 * std::sqrt(2.0));
+    for (auto const& [side, count] : sides) {
+        auto back = sides.find({side.second, side.first});
+        EXPECT_TRUE(back != sides.end() && back->second == count);
     }
 }
