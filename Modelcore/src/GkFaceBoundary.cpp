@@ -87,16 +87,21 @@ long my_ensure_trim(GkEdgeuse* e, GkSurface* surface)
 // borrowed, when given, lets a caller that only measures the boundary in the
 // plane of U and V take a forward straight trim curve itself instead of a copy
 // (the entry is flagged 1 and is not the caller's to delete): a copy of a line
-// made two-dimensional keeps every U and V bit of it.
+// made two-dimensional keeps every U and V bit of it. trimsSettled says that
+// the face's trim curves were just reported settled (see
+// gkface_CreateTrimCurves): making them again would change nothing.
 long my_oriented_boundary(const GkFace* face, const GkContext& context, const GkLoop* only, int uvMode,
                           int connectors, GkTA<unsigned long>& counts, GkTA<GkBSplineCurve*>& curves,
-                          GkTA<int>* borrowed = nullptr)
+                          GkTA<int>* borrowed = nullptr, int trimsSettled = 0)
 {
-    double r[6];
-    long status = gkface_CreateTrimCurves(face, only, 0, nullptr, nullptr, r[0], r[1], r[2], r[3], r[4], r[5]);
-    if (status != 1000) {
-        GK_FACE_REPORT(status);
-        return status;
+    long status = 1000;
+    if (!trimsSettled) {
+        double r[6];
+        status = gkface_CreateTrimCurves(face, only, 0, nullptr, nullptr, r[0], r[1], r[2], r[3], r[4], r[5]);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
     }
     counts.ReSet();
     curves.ReSet();
@@ -216,10 +221,15 @@ long GkFace::CreateLoopOrientedTrimBoundary(const GkContext& context, const GkLo
 
 long GkFace::FindIfNaturallyTrimmed(GkExtent2d& domain, int& natural)
 {
+    return gkface_FindIfNaturallyTrimmed(this, 0, domain, natural);
+}
+
+long gkface_FindIfNaturallyTrimmed(GkFace* face, int trimsSettled, GkExtent2d& domain, int& natural)
+{
     natural = 0;
     GkEdge* edgeBuffer[16];
     GkTA<GkEdge*> edges(16, edgeBuffer, 0);
-    GetEdges(edges);
+    face->GetEdges(edges);
     if (edges.GetSize() > 5)
         return 1000;
     unsigned long countBuffer[4];
@@ -239,7 +249,8 @@ long GkFace::FindIfNaturallyTrimmed(GkExtent2d& domain, int& natural)
                     delete curves[i];
         }
     } guard{curves, borrowed};
-    long status = my_oriented_boundary(this, *GetContext(), nullptr, 1, 1, counts, curves, &borrowed);
+    long status = my_oriented_boundary(face, *face->GetContext(), nullptr, 1, 1, counts, curves, &borrowed,
+                                       trimsSettled);
     if (status != 1000) {
         GK_FACE_REPORT(status);
         return status;
@@ -264,7 +275,7 @@ long GkFace::FindIfNaturallyTrimmed(GkExtent2d& domain, int& natural)
         if (hi.x - lo.x > 1e-12 && hi.y - lo.y > 1e-12)
             return 1000;
     }
-    const GkExtent2d naturalDomain = GetSurface()->GetNaturalUVDomain();
+    const GkExtent2d naturalDomain = face->GetSurface()->GetNaturalUVDomain();
     const GkVector2d lo = naturalDomain.ClampPoint2d(GkVector2d(total.GetMin().x, total.GetMin().y));
     const GkVector2d hi = naturalDomain.ClampPoint2d(GkVector2d(total.GetMax().x, total.GetMax().y));
     domain = GkExtent2d(lo, hi);

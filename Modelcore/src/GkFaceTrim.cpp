@@ -285,8 +285,12 @@ static long my_fix_trim_curves(GkEdgeuse* e, GkEdgeuse* previous, const GkVector
 long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTolerances,
                              const GkTA<GkBSplineCurve*>* candidatesIn, const GkTA<GkOrTy>* orientations,
                              double& averageDeviation, double& maxDeviation, double& averageOffset,
-                             double& maxOffset, double& averageGap, double& maxGap, GkTA<GkBSplineCurve*>* untakenOut)
+                             double& maxOffset, double& averageGap, double& maxGap, GkTA<GkBSplineCurve*>* untakenOut,
+                             int* settled)
 {
+    if (settled)
+        *settled = 0;
+    int closed = 1;
     GkSurface* surface = face->GetSurface();
     if (!surface) {
         GK_FACE_REPORT(1006);
@@ -534,6 +538,8 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
                 return status;
             }
             const double g = my_uv_distance(uvStart, uvEnd);
+            if (!(g == 0.0))
+                closed = 0;
             if (g != 0.0) {
                 GkVector3d S, Su, Sv;
                 int stretched = 0;
@@ -564,6 +570,8 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
     maxGap = gapMax;
     untakenOnFailure.succeeded = 1;
     GkObjsDelete<GkBSplineCurve*> untaken(&candidates);
+    if (settled)
+        *settled = closed;
     return 1000;
 }
 
