@@ -67,6 +67,30 @@ long my_copy_curve(const GkContext& context, const GkEdgeuse* e, int uvMode, GkB
     return 1000;
 }
 
+// For a caller that only measures the copy and then deletes it: a straight
+// trim curve copied as its line alone, made two-dimensional as ConvertTo2D
+// makes it, without copying the B-spline record that ConvertTo2D would drop
+// at once. The line keeps every bit of the position, direction, domain and
+// speed its evaluations use. The source still gets its record, as copying
+// it builds one. Null when the plain copy must be made (a direction the
+// line constructor would normalise again).
+GkBSplineCurve* my_measuring_copy(const GkContext& context, const GkBSplineCurve* trim)
+{
+    if (!trim || trim->GetType() != 14010)
+        return nullptr;
+    const GkLine* line = static_cast<const GkLine*>(trim);
+    (void)line->GetQdNurbPointer();
+    GkVector3d point = line->GetLinePoint();
+    GkVector3d vector = line->GetLineVector();
+    if (line->GetDim() != 2) {
+        point.z = 0.0;
+        vector.z = 0.0;
+    }
+    if (vector.Length() > 1.0 + 1e-12)
+        return nullptr;
+    return new (context) GkLine(point, vector, line->GetAnalDomain(), line->GetScale(), 2);
+}
+
 long my_ensure_trim(GkEdgeuse* e, GkSurface* surface)
 {
     if (e->GetUVTrimCurve())
@@ -87,7 +111,9 @@ long my_ensure_trim(GkEdgeuse* e, GkSurface* surface)
 // borrowed, when given, lets a caller that only measures the boundary in the
 // plane of U and V take a forward straight trim curve itself instead of a copy
 // (the entry is flagged 1 and is not the caller's to delete): a copy of a line
-// made two-dimensional keeps every U and V bit of it. trimsSettled says that
+// made two-dimensional keeps every U and V bit of it; a straight one used
+// backwards gets a measuring copy (my_measuring_copy), still the caller's to
+// delete. trimsSettled says that
 // the face's trim curves were just reported settled (see
 // gkface_CreateTrimCurves): making them again would change nothing.
 long my_oriented_boundary(const GkFace* face, const GkContext& context, const GkLoop* only, int uvMode,
@@ -143,7 +169,7 @@ long my_oriented_boundary(const GkFace* face, const GkContext& context, const Gk
             status = 1000;
             if (borrow)
                 out = e->GetUVTrimCurve();
-            else
+            else if (!(borrowed && uvMode && (out = my_measuring_copy(context, e->GetUVTrimCurve()))))
                 status = my_copy_curve(context, e, uvMode, out);
             if (status != 1000) {
                 GK_FACE_REPORT(status);
