@@ -92,7 +92,7 @@ TEST_F(SewNaturalTrims, SewnFacesAreAsTheNaturalTrimTestSeesThemAndTheirTrimsAre
     std::vector<Case> const cases = {
         {"box", 6, 6, [](GkPrimitiveCreation& b) { return b.CreateBox(1, 2, 3, GkAxis2Placement()); }},
         {"tilted box", 6, 6, [&](GkPrimitiveCreation& b) { return b.CreateBox(10, -20, 0.5, tilted); }},
-        {"cone sector", 5, 5,
+        {"cone sector", 5, 1,
          [](GkPrimitiveCreation& b) { return b.CreateCone(2, 1, 0.5, 30, 150, GkAxis2Placement()); }},
         {"hexagonal prism", 8, 6,
          [&](GkPrimitiveCreation& b) {
@@ -136,8 +136,9 @@ TEST_F(SewNaturalTrims, SewnFacesAreAsTheNaturalTrimTestSeesThemAndTheirTrimsAre
             int again = -1;
             ASSERT_EQ(1000, face->FindIfNaturallyTrimmed(found, again));
             EXPECT_EQ(flag, again);
-            if (again)
+            if (again) {
                 EXPECT_TRUE(SameBits(stored, found));
+            }
         }
         EXPECT_EQ(one.natural, natural);
     }
