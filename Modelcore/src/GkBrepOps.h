@@ -19,9 +19,10 @@ inline long gkbrep_Report(long status, int line)
 // at a time over a face of many holes must not redo all of them each time.
 // On failure the candidates no edgeuse took are the caller's, who learns
 // which they are through untaken when it asks. settled, when asked, is 1 when
-// the call succeeded and every joint of the rings measured exactly no gap:
-// a second call with no candidates would then find a trim curve on every
-// edgeuse, no gap to mark or close, and change nothing.
+// the call succeeded and every joint of the loops it went through measured
+// exactly no gap: a second call over the same loops with no candidates would
+// then find a trim curve on every edgeuse, no gap to mark or close, and
+// change nothing.
 long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTolerances,
                              const GkTA<GkBSplineCurve*>* candidates, const GkTA<GkOrTy>* orientations,
                              double& averageDeviation, double& maxDeviation, double& averageOffset,
