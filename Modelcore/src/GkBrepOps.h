@@ -18,12 +18,21 @@ inline long gkbrep_Report(long status, int line)
 // given: a loop's curves depend on that loop alone, and asking for one loop
 // at a time over a face of many holes must not redo all of them each time.
 // On failure the candidates no edgeuse took are the caller's, who learns
-// which they are through untaken when it asks.
+// which they are through untaken when it asks. settled, when asked, is 1 when
+// the call succeeded and every joint of the loops it went through measured
+// exactly no gap: a second call over the same loops with no candidates would
+// then find a trim curve on every edgeuse, no gap to mark or close, and
+// change nothing.
 long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTolerances,
                              const GkTA<GkBSplineCurve*>* candidates, const GkTA<GkOrTy>* orientations,
                              double& averageDeviation, double& maxDeviation, double& averageOffset,
                              double& maxOffset, double& averageGap, double& maxGap,
-                             GkTA<GkBSplineCurve*>* untaken = nullptr);
+                             GkTA<GkBSplineCurve*>* untaken = nullptr, int* settled = nullptr);
+
+// FindIfNaturallyTrimmed for a face whose trim curves a call of
+// gkface_CreateTrimCurves has just reported settled: the boundary is taken
+// without making the trim curves once more.
+long gkface_FindIfNaturallyTrimmed(GkFace* face, int trimsSettled, GkExtent2d& domain, int& natural);
 
 // The face's trim curves made or matched, without the deviations.
 inline long gkbrep_CreateTrimCurves(GkFace const* face, int tolerances, GkTA<GkBSplineCurve*> const* candidates,

@@ -67,6 +67,30 @@ long my_copy_curve(const GkContext& context, const GkEdgeuse* e, int uvMode, GkB
     return 1000;
 }
 
+// For a caller that only measures the copy and then deletes it: a straight
+// trim curve copied as its line alone, made two-dimensional as ConvertTo2D
+// makes it, without copying the B-spline record that ConvertTo2D would drop
+// at once. The line keeps every bit of the position, direction, domain and
+// speed its evaluations use. The source still gets its record, as copying
+// it builds one. Null when the plain copy must be made (a direction the
+// line constructor would normalise again).
+GkBSplineCurve* my_measuring_copy(const GkContext& context, const GkBSplineCurve* trim)
+{
+    if (!trim || trim->GetType() != 14010)
+        return nullptr;
+    const GkLine* line = static_cast<const GkLine*>(trim);
+    (void)line->GetQdNurbPointer();
+    GkVector3d point = line->GetLinePoint();
+    GkVector3d vector = line->GetLineVector();
+    if (line->GetDim() != 2) {
+        point.z = 0.0;
+        vector.z = 0.0;
+    }
+    if (vector.Length() > 1.0 + 1e-12)
+        return nullptr;
+    return new (context) GkLine(point, vector, line->GetAnalDomain(), line->GetScale(), 2);
+}
+
 long my_ensure_trim(GkEdgeuse* e, GkSurface* surface)
 {
     if (e->GetUVTrimCurve())
@@ -87,16 +111,23 @@ long my_ensure_trim(GkEdgeuse* e, GkSurface* surface)
 // borrowed, when given, lets a caller that only measures the boundary in the
 // plane of U and V take a forward straight trim curve itself instead of a copy
 // (the entry is flagged 1 and is not the caller's to delete): a copy of a line
-// made two-dimensional keeps every U and V bit of it.
+// made two-dimensional keeps every U and V bit of it; a straight one used
+// backwards gets a measuring copy (my_measuring_copy), still the caller's to
+// delete. trimsSettled says that
+// the face's trim curves were just reported settled (see
+// gkface_CreateTrimCurves): making them again would change nothing.
 long my_oriented_boundary(const GkFace* face, const GkContext& context, const GkLoop* only, int uvMode,
                           int connectors, GkTA<unsigned long>& counts, GkTA<GkBSplineCurve*>& curves,
-                          GkTA<int>* borrowed = nullptr)
+                          GkTA<int>* borrowed = nullptr, int trimsSettled = 0)
 {
-    double r[6];
-    long status = gkface_CreateTrimCurves(face, only, 0, nullptr, nullptr, r[0], r[1], r[2], r[3], r[4], r[5]);
-    if (status != 1000) {
-        GK_FACE_REPORT(status);
-        return status;
+    long status = 1000;
+    if (!trimsSettled) {
+        double r[6];
+        status = gkface_CreateTrimCurves(face, only, 0, nullptr, nullptr, r[0], r[1], r[2], r[3], r[4], r[5]);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
     }
     counts.ReSet();
     curves.ReSet();
@@ -138,7 +169,7 @@ long my_oriented_boundary(const GkFace* face, const GkContext& context, const Gk
             status = 1000;
             if (borrow)
                 out = e->GetUVTrimCurve();
-            else
+            else if (!(borrowed && uvMode && (out = my_measuring_copy(context, e->GetUVTrimCurve()))))
                 status = my_copy_curve(context, e, uvMode, out);
             if (status != 1000) {
                 GK_FACE_REPORT(status);
@@ -216,10 +247,15 @@ long GkFace::CreateLoopOrientedTrimBoundary(const GkContext& context, const GkLo
 
 long GkFace::FindIfNaturallyTrimmed(GkExtent2d& domain, int& natural)
 {
+    return gkface_FindIfNaturallyTrimmed(this, 0, domain, natural);
+}
+
+long gkface_FindIfNaturallyTrimmed(GkFace* face, int trimsSettled, GkExtent2d& domain, int& natural)
+{
     natural = 0;
     GkEdge* edgeBuffer[16];
     GkTA<GkEdge*> edges(16, edgeBuffer, 0);
-    GetEdges(edges);
+    face->GetEdges(edges);
     if (edges.GetSize() > 5)
         return 1000;
     unsigned long countBuffer[4];
@@ -239,7 +275,8 @@ long GkFace::FindIfNaturallyTrimmed(GkExtent2d& domain, int& natural)
                     delete curves[i];
         }
     } guard{curves, borrowed};
-    long status = my_oriented_boundary(this, *GetContext(), nullptr, 1, 1, counts, curves, &borrowed);
+    long status = my_oriented_boundary(face, *face->GetContext(), nullptr, 1, 1, counts, curves, &borrowed,
+                                       trimsSettled);
     if (status != 1000) {
         GK_FACE_REPORT(status);
         return status;
@@ -264,7 +301,7 @@ long GkFace::FindIfNaturallyTrimmed(GkExtent2d& domain, int& natural)
         if (hi.x - lo.x > 1e-12 && hi.y - lo.y > 1e-12)
             return 1000;
     }
-    const GkExtent2d naturalDomain = GetSurface()->GetNaturalUVDomain();
+    const GkExtent2d naturalDomain = face->GetSurface()->GetNaturalUVDomain();
     const GkVector2d lo = naturalDomain.ClampPoint2d(GkVector2d(total.GetMin().x, total.GetMin().y));
     const GkVector2d hi = naturalDomain.ClampPoint2d(GkVector2d(total.GetMax().x, total.GetMax().y));
     domain = GkExtent2d(lo, hi);

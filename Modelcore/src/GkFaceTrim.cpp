@@ -285,8 +285,12 @@ static long my_fix_trim_curves(GkEdgeuse* e, GkEdgeuse* previous, const GkVector
 long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTolerances,
                              const GkTA<GkBSplineCurve*>* candidatesIn, const GkTA<GkOrTy>* orientations,
                              double& averageDeviation, double& maxDeviation, double& averageOffset,
-                             double& maxOffset, double& averageGap, double& maxGap, GkTA<GkBSplineCurve*>* untakenOut)
+                             double& maxOffset, double& averageGap, double& maxGap, GkTA<GkBSplineCurve*>* untakenOut,
+                             int* settled)
 {
+    if (settled)
+        *settled = 0;
+    int closed = 1;
     GkSurface* surface = face->GetSurface();
     if (!surface) {
         GK_FACE_REPORT(1006);
@@ -349,6 +353,13 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
         my_ring(loopuses[l], ring);
         const unsigned long n = ring.GetSize();
         int marked = 0;
+        // The UV ends of every joint as the edgeuse pass measures them. When
+        // every edgeuse had its trim curve and nothing was marked, no curve
+        // changes before the vertex pass, which measures the same joints
+        // again: it takes these until its first joint repair.
+        enum { kJoints = 32 };
+        GkVector3d jointStart[kJoints], jointEnd[kJoints];
+        int measured = n <= kJoints;
         // Edgeuse pass.
         for (unsigned long k = 0; k < n; ++k) {
             GkEdgeuse* e = ring[k];
@@ -367,6 +378,10 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
                 if (status != 1000) {
                     GK_FACE_REPORT(status);
                     return status;
+                }
+                if (measured) {
+                    jointStart[k] = start;
+                    jointEnd[k] = end;
                 }
                 GkSurfParamType direction = 0;
                 if (my_uv_distance(start, end) > 1e-6 && !surface->IsSingularity(GkVector2d(start.x, start.y), direction))
@@ -445,6 +460,7 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
                     }
                 }
             }
+            measured = 0;
             if (!build)
                 continue;
             marked = 1;
@@ -517,14 +533,21 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
         }
 
         // Vertex pass: measure and close the joints, measure vertex offsets.
+        int reuse = measured && !marked;
         for (unsigned long k = 0; k < n; ++k) {
             GkEdgeuse* e = ring[k];
             GkEdgeuse* p = e->GetCWEdgeuse();
             GkVertex* V = my_start_vertex(e);
             GkVector3d uvStart, uvEnd, start3d;
-            status = e->NormalizedEvaluate(0.0, 1, uvStart, nullptr);
-            if (status == 1000)
-                status = p->NormalizedEvaluate(1.0, 1, uvEnd, nullptr);
+            status = 1000;
+            if (reuse) {
+                uvStart = jointStart[k];
+                uvEnd = jointEnd[k];
+            } else {
+                status = e->NormalizedEvaluate(0.0, 1, uvStart, nullptr);
+                if (status == 1000)
+                    status = p->NormalizedEvaluate(1.0, 1, uvEnd, nullptr);
+            }
             if (status == 1000)
                 status = e->NormalizedEvaluate(0.0, 0, start3d, nullptr);
             if (status == 1000 && !V)
@@ -534,6 +557,8 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
                 return status;
             }
             const double g = my_uv_distance(uvStart, uvEnd);
+            if (!(g == 0.0))
+                closed = 0;
             if (g != 0.0) {
                 GkVector3d S, Su, Sv;
                 int stretched = 0;
@@ -543,6 +568,7 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
                 }
                 int attempted = 0;
                 (void)my_fix_trim_curves(e, p, V->GetPoint(), g, domain, stretched, attempted);
+                reuse = 0;
             }
             gapSum += g;
             gapMax = g > gapMax ? g : gapMax;
@@ -564,6 +590,8 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
     maxGap = gapMax;
     untakenOnFailure.succeeded = 1;
     GkObjsDelete<GkBSplineCurve*> untaken(&candidates);
+    if (settled)
+        *settled = closed;
     return 1000;
 }
 

@@ -1214,8 +1214,25 @@ long GkPlane::IsNurbSurfacePlane(const GkContext& context, const GkBSplineSurfac
     double const alpha = 1e-4 * factor;
     GkExtent2d const domain = surface->GetNaturalUVDomain();
 
+    // The derivatives and the normal at the far corner come from one
+    // evaluation there: a plain B-spline surface takes both through the base
+    // class, which evaluates the very same point the same way for each. Any
+    // case those take further (a vanishing derivative or normal, a failure)
+    // is left to them.
+    GkVector2d const corner = domain.Evaluate(1.0, 1.0);
+    GkVector3d atCorner[4];
+    atCorner[3].Set(0.0, 0.0, 0.0);
+    int const shared = surface->GetType() == GK_TYPE_BSPLINE_SURFACE &&
+                       surface->Evaluate(corner, 1, 1, 0, 0, 1, atCorner) == 1000;
     GkVector3d p1, su, sv;
-    long status = surface->Evaluate1stDerivatives(domain.Evaluate(1.0, 1.0), 0, 0, p1, su, sv);
+    long status = 1000;
+    if (shared && !(atCorner[2].LengthSquared() < 1e-12 || atCorner[1].LengthSquared() < 1e-12)) {
+        p1 = atCorner[0];
+        su = atCorner[2];
+        sv = atCorner[1];
+    } else {
+        status = surface->Evaluate1stDerivatives(corner, 0, 0, p1, su, sv);
+    }
     if (status != 1000)
         GK_REPORT(status);
     if (!su.IsPerpendicularTo(sv, alpha))
@@ -1229,10 +1246,21 @@ long GkPlane::IsNurbSurfacePlane(const GkContext& context, const GkBSplineSurfac
     if (!su.IsPerpendicularTo(sv, alpha))
         return 0;
     GkVector3d const n = su * sv;
-    GkVector2d const normalAt[2] = {domain.Evaluate(1.0, 1.0), domain.Evaluate(0.45, 0.56)};
+    GkVector2d const normalAt[2] = {corner, domain.Evaluate(0.45, 0.56)};
     for (int k = 0; k < 2; ++k) {
         GkVector3d normal;
-        status = surface->EvaluateNormal(normalAt[k], 0, 0, normal);
+        int done = 0;
+        if (k == 0 && shared) {
+            double const tol = 1e-12 * (1.0 + atCorner[0].GetMaxDimension());
+            GkVector3d cross = atCorner[2] * atCorner[1];
+            if (cross.LengthSquared() > tol * tol && cross.Unitize() == 1000) {
+                normal = cross;
+                status = 1000;
+                done = 1;
+            }
+        }
+        if (!done)
+            status = surface->EvaluateNormal(normalAt[k], 0, 0, normal);
         if (status != 1000)
             GK_REPORT(status);
         if (!normal.IsParallelTo(n, alpha))

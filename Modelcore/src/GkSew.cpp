@@ -5,6 +5,8 @@
 
 #include "GkSew.h"
 
+#include "GkBrepOps.h"
+
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -781,11 +783,15 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
     for (unsigned long i = 0; i < touched.GetSize(); ++i) {
         GkFace* face = touched[i];
         double statistics[6];
-        face->CreateTrimCurves(1, nullptr, nullptr, statistics[0], statistics[1], statistics[2], statistics[3],
-                               statistics[4], statistics[5]);
+        // The natural-trim test takes the boundary through the same trim
+        // curve pass; when this one left every joint closed, that pass would
+        // only measure the same curves again.
+        int settled = 0;
+        gkface_CreateTrimCurves(face, nullptr, 1, nullptr, nullptr, statistics[0], statistics[1], statistics[2],
+                                statistics[3], statistics[4], statistics[5], nullptr, &settled);
         GkExtent2d domain = face->GetUVDomain();
         int natural = 0;
-        face->FindIfNaturallyTrimmed(domain, natural);
+        gkface_FindIfNaturallyTrimmed(face, settled, domain, natural);
         face->SetIsNaturallyTrimmed(natural ? 1 : 0);
         if (natural)
             face->SetUVDomain(domain);

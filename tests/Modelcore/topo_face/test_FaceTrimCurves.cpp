@@ -148,6 +148,48 @@ TEST_F(FaceTrim, SmallJointGapIsMeasuredAndClosed)
     delete brep;
 }
 
+// Joints open by less than the pass's mark for rebuilding: every edgeuse has
+// its curve and nothing is marked, so the joints are measured from the ends
+// the edgeuse pass saw until the first repair; two joints apart must both be
+// measured at their own gap and closed.
+TEST_F(FaceTrim, JointGapsBelowTheMarkAreMeasuredAndClosedOneAfterTheOther)
+{
+    for (double const gap : {1e-7, 4e-7}) {
+        SCOPED_TRACE(gap);
+        TopoImageSpec spec = LaminaSquareSpec(ctx);
+        GkBrep* brep = BuildBrep(ctx, spec);
+        ASSERT_NE(nullptr, brep);
+        GkFace* face = FirstFace(ctx, brep);
+        std::vector<GkEdgeuse*> uses = FaceEdgeuses(ctx, face);
+        ASSERT_EQ(4u, uses.size());
+        for (GkEdgeuse* u : uses)
+            ASSERT_NE(nullptr, u->GetUVTrimCurve());
+        GkEdgeuse* pulled[2] = {uses[0], uses[2]};
+        for (GkEdgeuse* e : pulled) {
+            GkVector3d const start = UV(e, 0.0);
+            GkVector3d const moved(start.x + 0.6 * gap, start.y + 0.8 * gap, 0.0);
+            ASSERT_EQ(1000, e->GetUVTrimCurve()->EditEndPoint(moved, e->GetOrientation() == 1, nullptr));
+        }
+        double largest = 0.0, sum = 0.0;
+        for (GkEdgeuse* e : uses) {
+            GkVector3d const a = UV(e, 0.0), b = UV(e->GetCWEdgeuse(), 1.0);
+            double const g = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+            largest = std::fmax(largest, g);
+            sum += g;
+        }
+        ASSERT_NEAR(gap, largest, 1e-12);
+        Stats s;
+        ASSERT_EQ(1000, Trim(face, 0, s));
+        EXPECT_NEAR(largest, s.r[5], 1e-15);
+        EXPECT_NEAR(sum / uses.size(), s.r[4], 1e-15);
+        for (GkEdgeuse* e : uses) {
+            GkVector3d const a = UV(e, 0.0), b = UV(e->GetCWEdgeuse(), 1.0);
+            EXPECT_LT(std::hypot(a.x - b.x, a.y - b.y), 1e-12);
+        }
+        delete brep;
+    }
+}
+
 TEST_F(FaceTrim, FaceWithoutEdgeusesAveragesToZero)
 {
     GkBrep* brep = new (ctx) GkBrep;
