@@ -23,6 +23,28 @@
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 
+namespace {
+
+// Buckets for the lookup maps of a run on the model: each holds at most an
+// entry per edgeuse, vertex or face of the filleted edges, and a map fills its
+// table when it takes its first entry, so the default 4,096 buckets were
+// cleared four times over for a run on a box. Powers of two from 16 up to that
+// default. The maps are only looked up and emptied, never walked in an order
+// that matters, so their size changes no result.
+unsigned long my_map_buckets(GkBrep const* model)
+{
+    unsigned long buckets = 16;
+    if (!model)
+        return buckets;
+    GkTA<GkEdge*> edges(0, nullptr, 0);
+    model->GetEdges(edges);
+    unsigned long const entries = 2 * edges.GetSize();
+    while (buckets < entries && buckets < 4096)
+        buckets *= 2;
+    return buckets;
+}
+
+} // namespace
 
 // ---- the error record -------------------------------------------------------------------
 
@@ -66,6 +88,11 @@ GkFilletExecutive::GkFilletExecutive(const GkContext& context, GkBrep* model, in
       m_bDoRollOverTest(1), m_bDoGlobalMerge(0), m_bDoPiecewiseMerge(0), m_pFilletEdgeTag(nullptr),
       m_bAddOnly(addOnly), m_pErrorInfo(nullptr)
 {
+    unsigned long const buckets = my_map_buckets(model);
+    m_mExtendedSurfaces.InitHashTable(buckets, 0);
+    m_mVertexEdgeuses.InitHashTable(buckets, 0);
+    m_mVertexCorners.InitHashTable(buckets, 0);
+    m_mEdgeuseSolvers.InitHashTable(buckets, 0);
     m_pPseudoBrep = new (context) GkFilletBrep;
     if (m_pPseudoBrep)
         m_pPseudoBrep->SetEditInProgress(1);

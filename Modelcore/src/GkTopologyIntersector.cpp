@@ -81,6 +81,32 @@ bool my_ends_match(const GkEdge* a, const GkEdge* b, double limit)
     return near(va[0], vb) && near(va[1], vb) && near(vb[0], va) && near(vb[1], va);
 }
 
+// Buckets for a round of relations between the two B-reps: an entry per
+// related vertex, edge or face, at most twice the edges of both plus a few.
+// The maps fill their tables on the first entry of each round, and 4,096
+// cleared buckets cost more than relating a small body. Powers of two from
+// 16 up to that default; 0 when neither B-rep is known (the default stays).
+// The maps are looked up only, never walked, so their size changes nothing
+// but the time.
+unsigned long my_relation_buckets(const GkBrep* primary, const GkBrep* other)
+{
+    if (!primary && !other)
+        return 0;
+    unsigned long entries = 8;
+    GkTA<GkEdge*> edges(0, nullptr, 0);
+    for (const GkBrep* brep : {primary, other}) {
+        if (!brep)
+            continue;
+        edges.ReSet();
+        brep->GetEdges(edges);
+        entries += 2 * edges.GetSize();
+    }
+    unsigned long buckets = 16;
+    while (buckets < entries && buckets < 4096)
+        buckets *= 2;
+    return buckets;
+}
+
 } // namespace
 
 GkIntersectionTable::GkIntersectionTable(const GkContext& context)
@@ -155,6 +181,13 @@ long GkTopologyIntersector::Relate(GkObject* primary, GkObject* other)
         long status = my_equalise_tolerances(a, b);
         if (status != 1000)
             return status;
+    }
+    if (m_pPrimaryToOther->GetCount() == 0 && m_pOtherToPrimary->GetCount() == 0) {
+        unsigned long const buckets = my_relation_buckets(m_pBrep, m_pOther);
+        if (buckets != 0 && buckets != m_pPrimaryToOther->GetHashTableSize())
+            m_pPrimaryToOther->InitHashTable(buckets, 0);
+        if (buckets != 0 && buckets != m_pOtherToPrimary->GetHashTableSize())
+            m_pOtherToPrimary->InitHashTable(buckets, 0);
     }
     m_pPrimaryToOther->SetAt(primary, other);
     m_pOtherToPrimary->SetAt(other, primary);

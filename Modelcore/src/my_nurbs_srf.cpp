@@ -483,9 +483,13 @@ template <int N> long my_scratch_need(GkEvalWorkspace<N>& ws, long g, GkMemPool 
     return g + 2;
 }
 
-// Zero-filled arrays for every buffer of a group, all or none: when one
-// cannot be had the others go back and the exhaustion goes on, leaving the
-// group unallocated.
+// Arrays for every buffer of a group, all or none: when one cannot be had
+// the others go back and the exhaustion goes on, leaving the group
+// unallocated. They are not cleared: no call reads an entry it has not
+// written itself, and the evaluations of the degrees the fixed-degree
+// kernels cover never touch the tables at all, so clearing the third of a
+// megabyte a fresh context takes (capacity 32) was paid by every short-lived
+// context for nothing.
 template <int N>
 void my_scratch_allocate(GkEvalWorkspace<N>& ws, unsigned long const (&counts)[N], unsigned long const (&sizes)[N],
                          GkMemPool const* pool)
@@ -493,7 +497,10 @@ void my_scratch_allocate(GkEvalWorkspace<N>& ws, unsigned long const (&counts)[N
     void* blocks[N] = {};
     try {
         for (int i = 0; i < N; ++i) {
-            blocks[i] = gkos_Calloc(counts[i], sizes[i], pool);
+            unsigned long bytes = 0;
+            if (__builtin_mul_overflow(counts[i], sizes[i], &bytes))
+                throw std::bad_alloc();
+            blocks[i] = gkos_Malloc(bytes, pool);
             if (!blocks[i])
                 throw std::bad_alloc();
         }

@@ -805,6 +805,51 @@ TEST(MyNurbsSrfScratch, AGroupTooSmallForTheDegreeIsMadeAgain)
     ExpectPoint(e.cell[1][1], 0, 0, 0.5625, 1e-12);
 }
 
+// Nothing read from the tables survives from an earlier call: storage
+// filled with NaN between two calls (as a fresh, uncleared context may hold
+// anything) gives the same coefficients and derivatives bit for bit.
+TEST(MyNurbsSrfScratch, LeftoverTableContentsChangeNothing)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    SurfacePtr plain = Bicubic5(false);
+    SurfacePtr rational = Bicubic5(true);
+    double const u = 0.3, v = 0.7;
+    long su = 0, sv = 0;
+    Coefficients c0, r0;
+    Derivs d0, e0;
+    ASSERT_EQ(0, my_N_kntabd(&ctx, plain.get(), u, v, 1, 1, 0, 5, 5, c0.R(), &su, &sv));
+    ASSERT_EQ(0, my_N_kntasd(&ctx, rational.get(), u, v, 2, 2, 0, 5, 5, r0.R(), &su, &sv));
+    ASSERT_EQ(0, my_N_surder(&ctx, plain.get(), u, v, 1, 1, 0, 5, 5, d0.rows));
+    ASSERT_EQ(0, my_N_surder(&ctx, rational.get(), u, v, 2, 2, 1, 3, 3, e0.rows));
+
+    auto poison = [](void* block, unsigned long bytes) { std::memset(block, 0xff, bytes); };
+    unsigned long const row = (unsigned long)ctx.SurderWorkspace().m_lSize + 1;
+    ASSERT_EQ(33u, row);
+    GkEvalWorkspace<4>& basis = ctx.KntabdWorkspace();
+    poison(basis.m_pBuffers[2], 6 * row * sizeof(double));
+    poison(basis.m_pBuffers[3], 6 * row * sizeof(double));
+    GkEvalWorkspace<8>& weights = ctx.KntasdWorkspace();
+    poison(weights.m_pBuffers[1], 36 * sizeof(double));
+    poison(weights.m_pBuffers[3], 36 * sizeof(int));
+    poison(weights.m_pBuffers[6], 6 * row * sizeof(double));
+    poison(weights.m_pBuffers[7], 6 * row * sizeof(double));
+    GkEvalWorkspace<6>& assembly = ctx.SurderWorkspace();
+    poison(assembly.m_pBuffers[3], 36 * row * row * sizeof(double));
+    poison(assembly.m_pBuffers[5], row * row * sizeof(qd_point));
+
+    Coefficients c1, r1;
+    Derivs d1, e1;
+    ASSERT_EQ(0, my_N_kntabd(&ctx, plain.get(), u, v, 1, 1, 0, 5, 5, c1.R(), &su, &sv));
+    ASSERT_EQ(0, my_N_kntasd(&ctx, rational.get(), u, v, 2, 2, 0, 5, 5, r1.R(), &su, &sv));
+    ASSERT_EQ(0, my_N_surder(&ctx, plain.get(), u, v, 1, 1, 0, 5, 5, d1.rows));
+    ASSERT_EQ(0, my_N_surder(&ctx, rational.get(), u, v, 2, 2, 1, 3, 3, e1.rows));
+    EXPECT_EQ(0, std::memcmp(c0.cell, c1.cell, sizeof c0.cell));
+    EXPECT_EQ(0, std::memcmp(r0.cell, r1.cell, sizeof r0.cell));
+    EXPECT_EQ(0, std::memcmp(d0.cell, d1.cell, sizeof d0.cell));
+    EXPECT_EQ(0, std::memcmp(e0.cell, e1.cell, sizeof e0.cell));
+    EXPECT_FALSE(std::isnan(r1.cell[5][5][3][3]));
+}
+
 TEST(MyNurbsSrfScratch, ExhaustionLeavesAGroupUnallocated)
 {
     GkContext ctx(1000, 200, 200, 200);
