@@ -542,7 +542,16 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
 // node or face counts as walked or tested in a ray when its stamp is the
 // ray's number, so a new ray clears them all by counting on.
 struct GkRayTracer::PolyIndex {
-    struct Node {
+    struct Run {
+        float lo[3], hi[3];
+        uint32_t first, end; // entries
+    };
+    // What a ray reads of a node before it looks at its entries, in one
+    // cache line: the walk's stamp and the node's first run (a copy of
+    // runs[firstRun]; most nodes have no other) beside the links, so that a
+    // node the ray passes by costs one line instead of a line in each of
+    // three tables.
+    struct alignas(64) Node {
         GkTreeNode* node;
         uint32_t firstRun, endRun;
         // The next node up a walk has to look at: the nearest ancestor
@@ -550,10 +559,9 @@ struct GkRayTracer::PolyIndex {
         // walk); -1 for none. A walk up passes the empty nodes between.
         int32_t up;
         int32_t kind; // 1: a node with an entry chain; 2: a polygon node
-    };
-    struct Run {
-        float lo[3], hi[3];
-        uint32_t first, end; // entries
+        uint32_t stamp;
+        uint32_t unused;
+        Run first;
     };
     // The box an entry was filed with, rounded outward to single precision
     // (as its run's is), and its face: two entries to a cache line. The box
@@ -586,7 +594,6 @@ struct GkRayTracer::PolyIndex {
         long index;
     };
     std::vector<Node> nodes; // in the tree's own order, which keeps parents near their children
-    std::vector<uint32_t> nodeStamps;
     std::vector<NodeSlot> slots; // open addressing over node addresses
     std::vector<Run> runs;
     std::vector<Entry> entries;
@@ -615,6 +622,7 @@ struct GkRayTracer::PolyIndex {
 };
 
 static_assert(sizeof(GkRayTracer::PolyIndex::Face) == 64, "a face's first tests read one cache line");
+static_assert(sizeof(GkRayTracer::PolyIndex::Node) == 64, "a node's first tests read one cache line");
 static_assert(sizeof(GkRayTracer::PolyIndex::Entry) == 32, "two entries share a cache line");
 
 namespace {
@@ -891,15 +899,15 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
 {
     size_t const walkedBefore = walked.size();
     uint32_t const stamp = index.stamp;
-    uint32_t* const nodeStamps = index.nodeStamps.data();
-    for (; at >= 0; at = index.nodes[(size_t)at].up) {
-        if (nodeStamps[at] == stamp)
+    GkRayTracer::PolyIndex::Node* const nodes = index.nodes.data();
+    for (; at >= 0; at = nodes[at].up) {
+        GkRayTracer::PolyIndex::Node& node = nodes[at];
+        if (node.stamp == stamp)
             break;
-        GkRayTracer::PolyIndex::Node const& node = index.nodes[(size_t)at];
         if (!(node.kind & 1))
             return MY_FAIL(1007);
         for (uint32_t r = node.firstRun; r < node.endRun; ++r) {
-            GkRayTracer::PolyIndex::Run const& run = index.runs[r];
+            GkRayTracer::PolyIndex::Run const& run = r == node.firstRun ? node.first : index.runs[r];
             // Every entry of the run would fail its own box test.
             if (!my_ray_meets_box(run.lo, run.hi, slabs, best, margin))
                 continue;
@@ -988,7 +996,7 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
                         // The nodes above were not finished: a later node
                         // of this ray walks them again.
                         for (size_t i = walkedBefore; i < walked.size(); ++i)
-                            nodeStamps[walked[i]] = stamp - 1;
+                            nodes[walked[i]].stamp = stamp - 1;
                         walked.resize(walkedBefore);
                         return 1000;
                     }
@@ -996,7 +1004,7 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
             }
         }
         walked.push_back((int32_t)at);
-        nodeStamps[at] = stamp;
+        node.stamp = stamp;
     }
     return 1000;
 }
@@ -1039,7 +1047,8 @@ void GkRayTracer::PolyIndex::NewRay()
 {
     if (++stamp == 0) {
         // The stamps wrapped: every one is cleared once.
-        std::fill(nodeStamps.begin(), nodeStamps.end(), 0u);
+        for (Node& n : nodes)
+            n.stamp = 0;
         for (Face& f : faces)
             f.stamp = 0;
         stamp = 1;
@@ -1081,6 +1090,13 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
         Node n;
         n.node = node;
         n.up = -1;
+        n.stamp = 0;
+        n.unused = 0;
+        for (int a = 0; a < 3; ++a) {
+            n.first.lo[a] = HUGE_VALF;
+            n.first.hi[a] = -HUGE_VALF;
+        }
+        n.first.first = n.first.end = 0;
         n.firstRun = n.endRun = (uint32_t)runs.size();
         n.kind = (node->m_lKind == 8 ? 1 : 0) | (node->m_eGeomType == 2 && node->m_lKind != GK_PATCH_NODE ? 2 : 0);
         if (n.kind & 1) {
@@ -1144,9 +1160,10 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
             }
         }
         n.endRun = (uint32_t)runs.size();
+        if (n.firstRun < n.endRun)
+            n.first = runs[n.firstRun];
         nodes.push_back(n);
     }
-    nodeStamps.resize(nodes.size(), 0u);
     // Up links: the parent in the table, passing parents with neither
     // entries to test nor a missing chain to fail on.
     std::vector<int32_t> parent(nodes.size());
@@ -1416,7 +1433,8 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
         if (status != 1000)
             return MY_FAIL(status);
         // The voxel's polygon nodes are looked up first and their records
-        // asked for together: the loop below then finds them arriving.
+        // (with their first runs) asked for together: the loop below then
+        // finds them arriving.
         unsigned long const count = elements.GetSize();
         if (m_sVoxelNodes.size() < count) {
             try {
@@ -1428,16 +1446,8 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
         for (unsigned long k = 0; k < count; ++k) {
             long const at = m_pPoly->NodeOfElement(m_pGrid->GetHitOrdinal(k));
             m_sVoxelNodes[k] = (int32_t)at;
-            if (at >= 0) {
+            if (at >= 0)
                 __builtin_prefetch(&m_pPoly->nodes[(size_t)at]);
-                __builtin_prefetch(&m_pPoly->nodeStamps[(size_t)at]);
-            }
-        }
-        // Then the first runs of those nodes, which their tests read first.
-        for (unsigned long k = 0; k < count; ++k) {
-            int32_t const at = m_sVoxelNodes[k];
-            if (at >= 0 && m_pPoly->nodes[(size_t)at].firstRun < m_pPoly->nodes[(size_t)at].endRun)
-                __builtin_prefetch(&m_pPoly->runs[m_pPoly->nodes[(size_t)at].firstRun]);
         }
         for (unsigned long k = 0; k < count; ++k) {
             if (enter[k] > best)
