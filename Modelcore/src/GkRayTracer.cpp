@@ -533,6 +533,22 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
 
 // ---- GkRayTracer ------------------------------------------------------------------------
 
+namespace {
+
+// Storage on cache-line boundaries, so that a record placed at a multiple of
+// the line's length in it starts a line.
+template <class T> struct MyLineAllocator {
+    using value_type = T;
+    MyLineAllocator() = default;
+    template <class U> MyLineAllocator(const MyLineAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+    template <class U> bool operator==(const MyLineAllocator<U>&) const { return true; }
+    template <class U> bool operator!=(const MyLineAllocator<U>&) const { return false; }
+};
+
+} // namespace
+
 // The polygon faces' face-tree nodes laid out flat when a polygonal B-rep is
 // added, so that a ray reads a few contiguous records instead of the tree's
 // and the polygon model's: per node its entries in chain order, with the
@@ -579,9 +595,10 @@ struct GkRayTracer::PolyIndex {
         uint32_t stamp;
         uint8_t sphereReady, planeReady, hasPlane;
         // How a point is tested against the face's loops: 1 over the copy
-        // after the plane, 2 by the face's own test after a look at the box
-        // of its first loop's corners (after the plane), 3 by its own test
-        // alone.
+        // after the plane, 4 over the copy after the normal (the plane's
+        // point is the copy's first corner), 2 by the face's own test after a
+        // look at the box of its first loop's corners (after the plane), 3 by
+        // its own test alone.
         uint8_t test;
         double radius;
         GkVector3d centre;
@@ -600,16 +617,21 @@ struct GkRayTracer::PolyIndex {
     std::vector<Face> faces;
     std::vector<long> faceSlots; // the same over face addresses: face indices, -1 empty
     std::vector<int32_t> nodeOfOrdinal; // by grid element: the polygon node filed as it, -1 none
-    // Per face a ray has met the plane of: the plane's point and normal,
-    // then what the in-polygon test reads of its loops (or the box of its
-    // first loop's corners when the face's own test answers): the number of
-    // loops, then per loop 0 (two edges or fewer: never inside), or 1, the
-    // number of edges, the box of their start points, the loop's frame X, Y,
-    // Z, and per edge its start and end points and 1 when it is a slit (its
-    // radial edge lies in the same loop), or for a loop whose edges chain
-    // without slits 2, the number of edges, the frame, the corners and the
-    // last edge's end.
-    std::vector<double> polygons;
+    // Per face a ray has met the plane of, from a cache line's start: the
+    // plane's point and normal, then what the in-polygon test reads of its
+    // loops (or the box of its first loop's corners when the face's own test
+    // answers): the number of loops, then per loop 0 (two edges or fewer:
+    // never inside), or 1, the number of edges, the box of their start
+    // points, the loop's frame X, Y, Z, and per edge its start and end points
+    // and 1 when it is a slit (its radial edge lies in the same loop), or for
+    // a loop whose edges chain without slits 2, the number of edges, the
+    // frame, the corners and the last edge's end, or 3 and the same without
+    // the last edge's end when it closes on the first corner (to the bit).
+    // When the plane's point is the first loop's first corner (to the bit)
+    // and that loop chains, the normal alone stands before the loops: a
+    // triangle then fills three lines.
+    std::vector<double, MyLineAllocator<double>> polygons;
+    std::vector<double> copy; // a face's loops while they are taken
     uint32_t stamp = 0;
 
     void NewRay();
@@ -703,7 +725,7 @@ float my_float_up(double x)
 // The box the in-polygon test puts round the face's first loop before it
 // looks closer, appended to the table (test 2); a face whose first loop it
 // would not box is left to it (test 3).
-void my_take_first_loop_box(GkRayTracer::PolyIndex::Face& f, std::vector<double>& table)
+template <class Table> void my_take_first_loop_box(GkRayTracer::PolyIndex::Face& f, Table& table)
 {
     f.test = 3;
     GkPolyLoop* loopsBuffer[8];
@@ -725,18 +747,26 @@ void my_take_first_loop_box(GkRayTracer::PolyIndex::Face& f, std::vector<double>
     f.test = 2;
 }
 
-// Copies what GkPolyFace::PointInPolygon reads of the face (with the loop's
-// plane) into the polygon table, so that a ray answers from one block: the
-// loops in order, the frame each loop test makes (the same operations, so
-// the same axes). A face whose frame the test could not make, or whose
-// loops it could not read, is left to the test itself: -2.
-long my_take_polygon(GkPolyFace* face, std::vector<double>& table)
+// Whether two points are the same to the bit, the zeros' signs included
+// (a copy that stands for one of them then reads the same values).
+int my_same_bits(const GkVector3d& a, const GkVector3d& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && std::signbit(a.x) == std::signbit(b.x) &&
+           std::signbit(a.y) == std::signbit(b.y) && std::signbit(a.z) == std::signbit(b.z);
+}
+
+// Copies what GkPolyFace::PointInPolygon reads of the face into copy, so
+// that a ray answers from one block: the loops in order, the frame each loop
+// test makes (the same operations, so the same axes). A face whose frame the
+// test could not make, or whose loops it could not read, is left to the test
+// itself: 0.
+int my_take_polygon(GkPolyFace* face, std::vector<double>& copy)
 {
     GkPolyLoop* loopsBuffer[8];
     GkTA<GkPolyLoop*> loops(8, loopsBuffer, 0);
     loops.SetContext(face->GetContext());
     face->GetPolyLoops(loops);
-    std::vector<double> copy;
+    copy.clear();
     copy.push_back((double)loops.GetSize());
     GkPolyEdge* edgesBuffer[64];
     GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
@@ -744,7 +774,7 @@ long my_take_polygon(GkPolyFace* face, std::vector<double>& table)
     for (unsigned long i = 0; i < loops.GetSize(); ++i) {
         GkPolyLoop* loop = loops[i];
         if (!loop)
-            return -2;
+            return 0;
         if (loop->GetSize() <= 2) {
             copy.push_back(0.0);
             continue;
@@ -752,14 +782,14 @@ long my_take_polygon(GkPolyFace* face, std::vector<double>& table)
         loop->GetPolyEdges(edges);
         unsigned long const n = edges.GetSize();
         if (n < 2)
-            return -2;
+            return 0;
         GkExtent3d box;
         for (unsigned long k = 0; k < n; ++k)
             box.AddPoint3d(edges[k]->GetStartPoint());
         GkVector3d const s = edges[0]->GetStartPoint();
         GkVector3d X = edges[0]->GetEndPoint() - s, Y(0.0, 1.0, 0.0), Z(0.0, 0.0, 1.0);
         if (X.Unitize() != 1000)
-            return -2;
+            return 0;
         double best = -1.0;
         for (unsigned long k = 1; k < n; ++k) {
             GkVector3d const c = X * (edges[k]->GetEndPoint() - s);
@@ -769,10 +799,10 @@ long my_take_polygon(GkPolyFace* face, std::vector<double>& table)
             }
         }
         if (Z.Unitize() != 1000)
-            return -2;
+            return 0;
         Y = Z * X;
         if (Y.Unitize() != 1000)
-            return -2;
+            return 0;
         // A loop without slits whose edges each start where the one before
         // ends (to the bit) keeps its corners only, once each; the test
         // takes the box of its start points again (the same minima and
@@ -784,23 +814,23 @@ long my_take_polygon(GkPolyFace* face, std::vector<double>& table)
             if (radial && radial->GetPolyLoop() == loop)
                 chained = 0;
             else if (k + 1 < n) {
-                GkVector3d const end = e->GetEndPoint(), next = edges[k + 1]->GetStartPoint();
-                chained = end.x == next.x && end.y == next.y && end.z == next.z &&
-                          std::signbit(end.x) == std::signbit(next.x) && std::signbit(end.y) == std::signbit(next.y) &&
-                          std::signbit(end.z) == std::signbit(next.z);
+                chained = my_same_bits(e->GetEndPoint(), edges[k + 1]->GetStartPoint());
             }
         }
         if (chained) {
-            double const head[] = {2.0, (double)n, X.x, X.y, X.z, Y.x, Y.y, Y.z, Z.x, Z.y, Z.z};
+            GkVector3d const b = edges[n - 1]->GetEndPoint();
+            int const closed = my_same_bits(b, edges[0]->GetStartPoint());
+            double const head[] = {closed ? 3.0 : 2.0, (double)n, X.x, X.y, X.z, Y.x, Y.y, Y.z, Z.x, Z.y, Z.z};
             copy.insert(copy.end(), head, head + sizeof head / sizeof head[0]);
             for (unsigned long k = 0; k < n; ++k) {
                 GkVector3d const a = edges[k]->GetStartPoint();
                 double const corner[] = {a.x, a.y, a.z};
                 copy.insert(copy.end(), corner, corner + 3);
             }
-            GkVector3d const b = edges[n - 1]->GetEndPoint();
-            double const last[] = {b.x, b.y, b.z};
-            copy.insert(copy.end(), last, last + 3);
+            if (!closed) {
+                double const last[] = {b.x, b.y, b.z};
+                copy.insert(copy.end(), last, last + 3);
+            }
             continue;
         }
         double const head[] = {1.0, (double)n, box.m_vMin.x, box.m_vMin.y, box.m_vMin.z, box.m_vMax.x, box.m_vMax.y,
@@ -814,9 +844,7 @@ long my_take_polygon(GkPolyFace* face, std::vector<double>& table)
             copy.insert(copy.end(), edge, edge + 7);
         }
     }
-    long const at = (long)table.size();
-    table.insert(table.end(), copy.begin(), copy.end());
-    return at;
+    return 1;
 }
 
 // GkPolyFace::PointInPolygon(point, inside, 1) over the face's copy: step
@@ -831,8 +859,10 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
             at += 1;
         } else {
             // Full: per edge its start, its end and its slit mark (7 values);
-            // chained: the corners, then the last edge's end (3 values each).
-            int const chained = at[0] == 2.0;
+            // chained: the corners, then the last edge's end unless it is the
+            // first corner (3 values each).
+            int const chained = at[0] >= 2.0;
+            int const closed = at[0] == 3.0;
             unsigned long const n = (unsigned long)at[1];
             GkExtent3d loopBox;
             const double* edge;
@@ -842,7 +872,7 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
                 stride = 3;
                 for (unsigned long k = 0; k < n; ++k)
                     loopBox.AddPoint3d(GkVector3d(edge[3 * k], edge[3 * k + 1], edge[3 * k + 2]));
-                at = edge + 3 * (n + 1);
+                at = edge + 3 * (closed ? n : n + 1);
             } else {
                 loopBox.m_vMin = GkVector3d(at[2], at[3], at[4]);
                 loopBox.m_vMax = GkVector3d(at[5], at[6], at[7]);
@@ -851,6 +881,7 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
                 at = edge + 7 * n;
             }
             const double* const frame = edge - 9; // X, Y, Z before the edges in both
+            const double* const firstCorner = edge;
             GkVector3d const X(frame[0], frame[1], frame[2]), Y(frame[3], frame[4], frame[5]),
                 Z(frame[6], frame[7], frame[8]);
             GkExtent3d pointBox;
@@ -864,8 +895,10 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
                     if (!chained && edge[6] != 0.0)
                         continue; // a slit walked both ways
                     GkVector3d const ds = GkVector3d(edge[0], edge[1], edge[2]) - point;
-                    // The end three values on: its own end, or the next corner.
-                    GkVector3d const de = GkVector3d(edge[3], edge[4], edge[5]) - point;
+                    // The end three values on: its own end, or the next corner;
+                    // the first corner after the last of a closed chain.
+                    const double* const end = closed && k + 1 == n ? firstCorner : edge + 3;
+                    GkVector3d const de = GkVector3d(end[0], end[1], end[2]) - point;
                     double const xs = ds.Dot(X), ys = ds.Dot(Y);
                     double const xe = de.Dot(X), ye = de.Dot(Y), ze = de.Dot(Z);
                     if (previous < 0)
@@ -944,31 +977,49 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
                     if (firstEdge) {
                         GkVector3d const point = firstEdge->GetStartPoint();
                         GkVector3d const normal = f.face->GetNormal(0, 0);
-                        std::vector<double>& table = index.polygons;
+                        auto& table = index.polygons;
+                        table.resize((table.size() + 7) / 8 * 8, 0.0);
                         f.block = (long)table.size();
-                        double const plane[] = {point.x, point.y, point.z, normal.x, normal.y, normal.z};
-                        table.insert(table.end(), plane, plane + 6);
                         f.pointRoom = f.face->GetTolerance();
-                        if (my_take_polygon(f.face, table) < 0)
-                            my_take_first_loop_box(f, table);
-                        else
-                            f.test = 1;
+                        std::vector<double>& copy = index.copy;
+                        int const taken = my_take_polygon(f.face, copy);
+                        if (taken && copy.size() >= 15 && copy[1] >= 2.0 &&
+                            my_same_bits(point, GkVector3d(copy[12], copy[13], copy[14]))) {
+                            double const plane[] = {normal.x, normal.y, normal.z};
+                            table.insert(table.end(), plane, plane + 3);
+                            table.insert(table.end(), copy.begin(), copy.end());
+                            f.test = 4;
+                        } else {
+                            double const plane[] = {point.x, point.y, point.z, normal.x, normal.y, normal.z};
+                            table.insert(table.end(), plane, plane + 6);
+                            if (taken) {
+                                table.insert(table.end(), copy.begin(), copy.end());
+                                f.test = 1;
+                            } else {
+                                my_take_first_loop_box(f, table);
+                            }
+                        }
                     }
                     f.planeReady = 1;
                 }
                 if (!f.hasPlane)
                     continue;
                 double const* const block = index.polygons.data() + f.block;
+                // The loops' copy, and the plane's point: the first corner
+                // of the copy's first loop when it is not kept apart.
+                double const* const loops = block + (f.test == 4 ? 3 : 6);
+                double const* const point = f.test == 4 ? loops + 12 : block;
+                double const* const normal = f.test == 4 ? block : block + 3;
                 double t = 0.0;
-                if (gkgu_LinePlaneIntersect(O, D, GkVector3d(block[0], block[1], block[2]),
-                                            GkVector3d(block[3], block[4], block[5]), t) != 1000)
+                if (gkgu_LinePlaneIntersect(O, D, GkVector3d(point[0], point[1], point[2]),
+                                            GkVector3d(normal[0], normal[1], normal[2]), t) != 1000)
                     continue;
                 GkVector3d const hit = O + t * D;
                 if ((hit - C).LengthSquared() > radius * radius)
                     continue;
                 int inside = 0;
-                if (f.test == 1) {
-                    inside = my_point_in_polygon(block + 6, hit, f.pointRoom);
+                if (f.test == 1 || f.test == 4) {
+                    inside = my_point_in_polygon(loops, hit, f.pointRoom);
                 } else {
                     if (f.test == 2) {
                         // The in-polygon test's own first answer, without
