@@ -563,10 +563,10 @@ struct GkRayTracer::PolyIndex {
         uint32_t first, end; // entries
     };
     // What a ray reads of a node before it looks at its entries, in one
-    // cache line: the walk's stamp and the node's first run (a copy of
-    // runs[firstRun]; most nodes have no other) beside the links, so that a
-    // node the ray passes by costs one line instead of a line in each of
-    // three tables.
+    // cache line: the walk's stamp and, beside the links, a copy of the
+    // node's run when it has one (most have), or else a box holding all its
+    // runs, so that a node the ray passes by costs one line instead of a
+    // line in each of three tables.
     struct alignas(64) Node {
         GkTreeNode* node;
         uint32_t firstRun, endRun;
@@ -939,8 +939,13 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
             break;
         if (!(node.kind & 1))
             return MY_FAIL(1007);
-        for (uint32_t r = node.firstRun; r < node.endRun; ++r) {
-            GkRayTracer::PolyIndex::Run const& run = r == node.firstRun ? node.first : index.runs[r];
+        // A node of one run keeps that run in its line, a node of several
+        // the box of them all: a ray that misses it misses every run.
+        int const single = node.endRun - node.firstRun == 1;
+        uint32_t const endRun =
+            single || my_ray_meets_box(node.first.lo, node.first.hi, slabs, best, margin) ? node.endRun : node.firstRun;
+        for (uint32_t r = node.firstRun; r < endRun; ++r) {
+            GkRayTracer::PolyIndex::Run const& run = single ? node.first : index.runs[r];
             // Every entry of the run would fail its own box test.
             if (!my_ray_meets_box(run.lo, run.hi, slabs, best, margin))
                 continue;
@@ -1211,8 +1216,13 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
             }
         }
         n.endRun = (uint32_t)runs.size();
-        if (n.firstRun < n.endRun)
+        if (n.endRun - n.firstRun == 1)
             n.first = runs[n.firstRun];
+        for (uint32_t r = n.firstRun; n.endRun - n.firstRun > 1 && r < n.endRun; ++r)
+            for (int a = 0; a < 3; ++a) {
+                n.first.lo[a] = runs[r].lo[a] < n.first.lo[a] ? runs[r].lo[a] : n.first.lo[a];
+                n.first.hi[a] = runs[r].hi[a] > n.first.hi[a] ? runs[r].hi[a] : n.first.hi[a];
+            }
         nodes.push_back(n);
     }
     // Up links: the parent in the table, passing parents with neither
