@@ -534,6 +534,22 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
 
 // ---- GkRayTracer ------------------------------------------------------------------------
 
+namespace {
+
+// Storage on cache-line boundaries, so that a record placed at a multiple of
+// the line's length in it starts a line.
+template <class T> struct MyLineAllocator {
+    using value_type = T;
+    MyLineAllocator() = default;
+    template <class U> MyLineAllocator(const MyLineAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+    template <class U> bool operator==(const MyLineAllocator<U>&) const { return true; }
+    template <class U> bool operator!=(const MyLineAllocator<U>&) const { return false; }
+};
+
+} // namespace
+
 // The polygon faces' face-tree nodes laid out flat when a polygonal B-rep is
 // added, so that a ray reads a few contiguous records instead of the tree's
 // and the polygon model's: per node its entries in chain order, with the
@@ -543,7 +559,16 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
 // node or face counts as walked or tested in a ray when its stamp is the
 // ray's number, so a new ray clears them all by counting on.
 struct GkRayTracer::PolyIndex {
-    struct Node {
+    struct Run {
+        float lo[3], hi[3];
+        uint32_t first, end; // entries
+    };
+    // What a ray reads of a node before it looks at its entries, in one
+    // cache line: the walk's stamp and, beside the links, a copy of the
+    // node's run when it has one (most have), or else a box holding all its
+    // runs, so that a node the ray passes by costs one line instead of a
+    // line in each of three tables.
+    struct alignas(64) Node {
         GkTreeNode* node;
         uint32_t firstRun, endRun;
         // The next node up a walk has to look at: the nearest ancestor
@@ -551,10 +576,9 @@ struct GkRayTracer::PolyIndex {
         // walk); -1 for none. A walk up passes the empty nodes between.
         int32_t up;
         int32_t kind; // 1: a node with an entry chain; 2: a polygon node
-    };
-    struct Run {
-        float lo[3], hi[3];
-        uint32_t first, end; // entries
+        uint32_t stamp;
+        uint32_t unused;
+        Run first;
     };
     // The box an entry was filed with, rounded outward to single precision
     // (as its run's is), and its face: two entries to a cache line. The box
@@ -572,9 +596,10 @@ struct GkRayTracer::PolyIndex {
         uint32_t stamp;
         uint8_t sphereReady, planeReady, hasPlane;
         // How a point is tested against the face's loops: 1 over the copy
-        // after the plane, 2 by the face's own test after a look at the box
-        // of its first loop's corners (after the plane), 3 by its own test
-        // alone.
+        // after the plane, 4 over the copy after the normal (the plane's
+        // point is the copy's first corner), 2 by the face's own test after a
+        // look at the box of its first loop's corners (after the plane), 3 by
+        // its own test alone.
         uint8_t test;
         double radius;
         GkVector3d centre;
@@ -587,23 +612,27 @@ struct GkRayTracer::PolyIndex {
         long index;
     };
     std::vector<Node> nodes; // in the tree's own order, which keeps parents near their children
-    std::vector<uint32_t> nodeStamps;
     std::vector<NodeSlot> slots; // open addressing over node addresses
     std::vector<Run> runs;
     std::vector<Entry> entries;
     std::vector<Face> faces;
     std::vector<long> faceSlots; // the same over face addresses: face indices, -1 empty
     std::vector<int32_t> nodeOfOrdinal; // by grid element: the polygon node filed as it, -1 none
-    // Per face a ray has met the plane of: the plane's point and normal,
-    // then what the in-polygon test reads of its loops (or the box of its
-    // first loop's corners when the face's own test answers): the number of
-    // loops, then per loop 0 (two edges or fewer: never inside), or 1, the
-    // number of edges, the box of their start points, the loop's frame X, Y,
-    // Z, and per edge its start and end points and 1 when it is a slit (its
-    // radial edge lies in the same loop), or for a loop whose edges chain
-    // without slits 2, the number of edges, the frame, the corners and the
-    // last edge's end.
-    std::vector<double> polygons;
+    // Per face a ray has met the plane of, from a cache line's start: the
+    // plane's point and normal, then what the in-polygon test reads of its
+    // loops (or the box of its first loop's corners when the face's own test
+    // answers): the number of loops, then per loop 0 (two edges or fewer:
+    // never inside), or 1, the number of edges, the box of their start
+    // points, the loop's frame X, Y, Z, and per edge its start and end points
+    // and 1 when it is a slit (its radial edge lies in the same loop), or for
+    // a loop whose edges chain without slits 2, the number of edges, the
+    // frame, the corners and the last edge's end, or 3 and the same without
+    // the last edge's end when it closes on the first corner (to the bit).
+    // When the plane's point is the first loop's first corner (to the bit)
+    // and that loop chains, the normal alone stands before the loops: a
+    // triangle then fills three lines.
+    std::vector<double, MyLineAllocator<double>> polygons;
+    std::vector<double> copy; // a face's loops while they are taken
     uint32_t stamp = 0;
 
     void NewRay();
@@ -616,6 +645,7 @@ struct GkRayTracer::PolyIndex {
 };
 
 static_assert(sizeof(GkRayTracer::PolyIndex::Face) == 64, "a face's first tests read one cache line");
+static_assert(sizeof(GkRayTracer::PolyIndex::Node) == 64, "a node's first tests read one cache line");
 static_assert(sizeof(GkRayTracer::PolyIndex::Entry) == 32, "two entries share a cache line");
 
 namespace {
@@ -696,7 +726,7 @@ float my_float_up(double x)
 // The box the in-polygon test puts round the face's first loop before it
 // looks closer, appended to the table (test 2); a face whose first loop it
 // would not box is left to it (test 3).
-void my_take_first_loop_box(GkRayTracer::PolyIndex::Face& f, std::vector<double>& table)
+template <class Table> void my_take_first_loop_box(GkRayTracer::PolyIndex::Face& f, Table& table)
 {
     f.test = 3;
     GkPolyLoop* loopsBuffer[8];
@@ -718,18 +748,26 @@ void my_take_first_loop_box(GkRayTracer::PolyIndex::Face& f, std::vector<double>
     f.test = 2;
 }
 
-// Copies what GkPolyFace::PointInPolygon reads of the face (with the loop's
-// plane) into the polygon table, so that a ray answers from one block: the
-// loops in order, the frame each loop test makes (the same operations, so
-// the same axes). A face whose frame the test could not make, or whose
-// loops it could not read, is left to the test itself: -2.
-long my_take_polygon(GkPolyFace* face, std::vector<double>& table)
+// Whether two points are the same to the bit, the zeros' signs included
+// (a copy that stands for one of them then reads the same values).
+int my_same_bits(const GkVector3d& a, const GkVector3d& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && std::signbit(a.x) == std::signbit(b.x) &&
+           std::signbit(a.y) == std::signbit(b.y) && std::signbit(a.z) == std::signbit(b.z);
+}
+
+// Copies what GkPolyFace::PointInPolygon reads of the face into copy, so
+// that a ray answers from one block: the loops in order, the frame each loop
+// test makes (the same operations, so the same axes). A face whose frame the
+// test could not make, or whose loops it could not read, is left to the test
+// itself: 0.
+int my_take_polygon(GkPolyFace* face, std::vector<double>& copy)
 {
     GkPolyLoop* loopsBuffer[8];
     GkTA<GkPolyLoop*> loops(8, loopsBuffer, 0);
     loops.SetContext(face->GetContext());
     face->GetPolyLoops(loops);
-    std::vector<double> copy;
+    copy.clear();
     copy.push_back((double)loops.GetSize());
     GkPolyEdge* edgesBuffer[64];
     GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
@@ -737,7 +775,7 @@ long my_take_polygon(GkPolyFace* face, std::vector<double>& table)
     for (unsigned long i = 0; i < loops.GetSize(); ++i) {
         GkPolyLoop* loop = loops[i];
         if (!loop)
-            return -2;
+            return 0;
         if (loop->GetSize() <= 2) {
             copy.push_back(0.0);
             continue;
@@ -745,14 +783,14 @@ long my_take_polygon(GkPolyFace* face, std::vector<double>& table)
         loop->GetPolyEdges(edges);
         unsigned long const n = edges.GetSize();
         if (n < 2)
-            return -2;
+            return 0;
         GkExtent3d box;
         for (unsigned long k = 0; k < n; ++k)
             box.AddPoint3d(edges[k]->GetStartPoint());
         GkVector3d const s = edges[0]->GetStartPoint();
         GkVector3d X = edges[0]->GetEndPoint() - s, Y(0.0, 1.0, 0.0), Z(0.0, 0.0, 1.0);
         if (X.Unitize() != 1000)
-            return -2;
+            return 0;
         double best = -1.0;
         for (unsigned long k = 1; k < n; ++k) {
             GkVector3d const c = X * (edges[k]->GetEndPoint() - s);
@@ -762,10 +800,10 @@ long my_take_polygon(GkPolyFace* face, std::vector<double>& table)
             }
         }
         if (Z.Unitize() != 1000)
-            return -2;
+            return 0;
         Y = Z * X;
         if (Y.Unitize() != 1000)
-            return -2;
+            return 0;
         // A loop without slits whose edges each start where the one before
         // ends (to the bit) keeps its corners only, once each; the test
         // takes the box of its start points again (the same minima and
@@ -777,23 +815,23 @@ long my_take_polygon(GkPolyFace* face, std::vector<double>& table)
             if (radial && radial->GetPolyLoop() == loop)
                 chained = 0;
             else if (k + 1 < n) {
-                GkVector3d const end = e->GetEndPoint(), next = edges[k + 1]->GetStartPoint();
-                chained = end.x == next.x && end.y == next.y && end.z == next.z &&
-                          std::signbit(end.x) == std::signbit(next.x) && std::signbit(end.y) == std::signbit(next.y) &&
-                          std::signbit(end.z) == std::signbit(next.z);
+                chained = my_same_bits(e->GetEndPoint(), edges[k + 1]->GetStartPoint());
             }
         }
         if (chained) {
-            double const head[] = {2.0, (double)n, X.x, X.y, X.z, Y.x, Y.y, Y.z, Z.x, Z.y, Z.z};
+            GkVector3d const b = edges[n - 1]->GetEndPoint();
+            int const closed = my_same_bits(b, edges[0]->GetStartPoint());
+            double const head[] = {closed ? 3.0 : 2.0, (double)n, X.x, X.y, X.z, Y.x, Y.y, Y.z, Z.x, Z.y, Z.z};
             copy.insert(copy.end(), head, head + sizeof head / sizeof head[0]);
             for (unsigned long k = 0; k < n; ++k) {
                 GkVector3d const a = edges[k]->GetStartPoint();
                 double const corner[] = {a.x, a.y, a.z};
                 copy.insert(copy.end(), corner, corner + 3);
             }
-            GkVector3d const b = edges[n - 1]->GetEndPoint();
-            double const last[] = {b.x, b.y, b.z};
-            copy.insert(copy.end(), last, last + 3);
+            if (!closed) {
+                double const last[] = {b.x, b.y, b.z};
+                copy.insert(copy.end(), last, last + 3);
+            }
             continue;
         }
         double const head[] = {1.0, (double)n, box.m_vMin.x, box.m_vMin.y, box.m_vMin.z, box.m_vMax.x, box.m_vMax.y,
@@ -807,9 +845,7 @@ long my_take_polygon(GkPolyFace* face, std::vector<double>& table)
             copy.insert(copy.end(), edge, edge + 7);
         }
     }
-    long const at = (long)table.size();
-    table.insert(table.end(), copy.begin(), copy.end());
-    return at;
+    return 1;
 }
 
 // GkPolyFace::PointInPolygon(point, inside, 1) over the face's copy: step
@@ -824,8 +860,10 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
             at += 1;
         } else {
             // Full: per edge its start, its end and its slit mark (7 values);
-            // chained: the corners, then the last edge's end (3 values each).
-            int const chained = at[0] == 2.0;
+            // chained: the corners, then the last edge's end unless it is the
+            // first corner (3 values each).
+            int const chained = at[0] >= 2.0;
+            int const closed = at[0] == 3.0;
             unsigned long const n = (unsigned long)at[1];
             GkExtent3d loopBox;
             const double* edge;
@@ -835,7 +873,7 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
                 stride = 3;
                 for (unsigned long k = 0; k < n; ++k)
                     loopBox.AddPoint3d(GkVector3d(edge[3 * k], edge[3 * k + 1], edge[3 * k + 2]));
-                at = edge + 3 * (n + 1);
+                at = edge + 3 * (closed ? n : n + 1);
             } else {
                 loopBox.m_vMin = GkVector3d(at[2], at[3], at[4]);
                 loopBox.m_vMax = GkVector3d(at[5], at[6], at[7]);
@@ -844,6 +882,7 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
                 at = edge + 7 * n;
             }
             const double* const frame = edge - 9; // X, Y, Z before the edges in both
+            const double* const firstCorner = edge;
             GkVector3d const X(frame[0], frame[1], frame[2]), Y(frame[3], frame[4], frame[5]),
                 Z(frame[6], frame[7], frame[8]);
             GkExtent3d pointBox;
@@ -857,8 +896,10 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
                     if (!chained && edge[6] != 0.0)
                         continue; // a slit walked both ways
                     GkVector3d const ds = GkVector3d(edge[0], edge[1], edge[2]) - point;
-                    // The end three values on: its own end, or the next corner.
-                    GkVector3d const de = GkVector3d(edge[3], edge[4], edge[5]) - point;
+                    // The end three values on: its own end, or the next corner;
+                    // the first corner after the last of a closed chain.
+                    const double* const end = closed && k + 1 == n ? firstCorner : edge + 3;
+                    GkVector3d const de = GkVector3d(end[0], end[1], end[2]) - point;
                     double const xs = ds.Dot(X), ys = ds.Dot(Y);
                     double const xe = de.Dot(X), ye = de.Dot(Y), ze = de.Dot(Z);
                     if (previous < 0)
@@ -892,15 +933,20 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
 {
     size_t const walkedBefore = walked.size();
     uint32_t const stamp = index.stamp;
-    uint32_t* const nodeStamps = index.nodeStamps.data();
-    for (; at >= 0; at = index.nodes[(size_t)at].up) {
-        if (nodeStamps[at] == stamp)
+    GkRayTracer::PolyIndex::Node* const nodes = index.nodes.data();
+    for (; at >= 0; at = nodes[at].up) {
+        GkRayTracer::PolyIndex::Node& node = nodes[at];
+        if (node.stamp == stamp)
             break;
-        GkRayTracer::PolyIndex::Node const& node = index.nodes[(size_t)at];
         if (!(node.kind & 1))
             return MY_FAIL(1007);
-        for (uint32_t r = node.firstRun; r < node.endRun; ++r) {
-            GkRayTracer::PolyIndex::Run const& run = index.runs[r];
+        // A node of one run keeps that run in its line, a node of several
+        // the box of them all: a ray that misses it misses every run.
+        int const single = node.endRun - node.firstRun == 1;
+        uint32_t const endRun =
+            single || my_ray_meets_box(node.first.lo, node.first.hi, slabs, best, margin) ? node.endRun : node.firstRun;
+        for (uint32_t r = node.firstRun; r < endRun; ++r) {
+            GkRayTracer::PolyIndex::Run const& run = single ? node.first : index.runs[r];
             // Every entry of the run would fail its own box test.
             if (!my_ray_meets_box(run.lo, run.hi, slabs, best, margin))
                 continue;
@@ -937,31 +983,49 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
                     if (firstEdge) {
                         GkVector3d const point = firstEdge->GetStartPoint();
                         GkVector3d const normal = f.face->GetNormal(0, 0);
-                        std::vector<double>& table = index.polygons;
+                        auto& table = index.polygons;
+                        table.resize((table.size() + 7) / 8 * 8, 0.0);
                         f.block = (long)table.size();
-                        double const plane[] = {point.x, point.y, point.z, normal.x, normal.y, normal.z};
-                        table.insert(table.end(), plane, plane + 6);
                         f.pointRoom = f.face->GetTolerance();
-                        if (my_take_polygon(f.face, table) < 0)
-                            my_take_first_loop_box(f, table);
-                        else
-                            f.test = 1;
+                        std::vector<double>& copy = index.copy;
+                        int const taken = my_take_polygon(f.face, copy);
+                        if (taken && copy.size() >= 15 && copy[1] >= 2.0 &&
+                            my_same_bits(point, GkVector3d(copy[12], copy[13], copy[14]))) {
+                            double const plane[] = {normal.x, normal.y, normal.z};
+                            table.insert(table.end(), plane, plane + 3);
+                            table.insert(table.end(), copy.begin(), copy.end());
+                            f.test = 4;
+                        } else {
+                            double const plane[] = {point.x, point.y, point.z, normal.x, normal.y, normal.z};
+                            table.insert(table.end(), plane, plane + 6);
+                            if (taken) {
+                                table.insert(table.end(), copy.begin(), copy.end());
+                                f.test = 1;
+                            } else {
+                                my_take_first_loop_box(f, table);
+                            }
+                        }
                     }
                     f.planeReady = 1;
                 }
                 if (!f.hasPlane)
                     continue;
                 double const* const block = index.polygons.data() + f.block;
+                // The loops' copy, and the plane's point: the first corner
+                // of the copy's first loop when it is not kept apart.
+                double const* const loops = block + (f.test == 4 ? 3 : 6);
+                double const* const point = f.test == 4 ? loops + 12 : block;
+                double const* const normal = f.test == 4 ? block : block + 3;
                 double t = 0.0;
-                if (gkgu_LinePlaneIntersect(O, D, GkVector3d(block[0], block[1], block[2]),
-                                            GkVector3d(block[3], block[4], block[5]), t) != 1000)
+                if (gkgu_LinePlaneIntersect(O, D, GkVector3d(point[0], point[1], point[2]),
+                                            GkVector3d(normal[0], normal[1], normal[2]), t) != 1000)
                     continue;
                 GkVector3d const hit = O + t * D;
                 if ((hit - C).LengthSquared() > radius * radius)
                     continue;
                 int inside = 0;
-                if (f.test == 1) {
-                    inside = my_point_in_polygon(block + 6, hit, f.pointRoom);
+                if (f.test == 1 || f.test == 4) {
+                    inside = my_point_in_polygon(loops, hit, f.pointRoom);
                 } else {
                     if (f.test == 2) {
                         // The in-polygon test's own first answer, without
@@ -989,7 +1053,7 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
                         // The nodes above were not finished: a later node
                         // of this ray walks them again.
                         for (size_t i = walkedBefore; i < walked.size(); ++i)
-                            nodeStamps[walked[i]] = stamp - 1;
+                            nodes[walked[i]].stamp = stamp - 1;
                         walked.resize(walkedBefore);
                         return 1000;
                     }
@@ -997,7 +1061,7 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
             }
         }
         walked.push_back((int32_t)at);
-        nodeStamps[at] = stamp;
+        node.stamp = stamp;
     }
     return 1000;
 }
@@ -1040,7 +1104,8 @@ void GkRayTracer::PolyIndex::NewRay()
 {
     if (++stamp == 0) {
         // The stamps wrapped: every one is cleared once.
-        std::fill(nodeStamps.begin(), nodeStamps.end(), 0u);
+        for (Node& n : nodes)
+            n.stamp = 0;
         for (Face& f : faces)
             f.stamp = 0;
         stamp = 1;
@@ -1082,6 +1147,13 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
         Node n;
         n.node = node;
         n.up = -1;
+        n.stamp = 0;
+        n.unused = 0;
+        for (int a = 0; a < 3; ++a) {
+            n.first.lo[a] = HUGE_VALF;
+            n.first.hi[a] = -HUGE_VALF;
+        }
+        n.first.first = n.first.end = 0;
         n.firstRun = n.endRun = (uint32_t)runs.size();
         n.kind = (node->m_lKind == 8 ? 1 : 0) | (node->m_eGeomType == 2 && node->m_lKind != GK_PATCH_NODE ? 2 : 0);
         if (n.kind & 1) {
@@ -1145,9 +1217,15 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
             }
         }
         n.endRun = (uint32_t)runs.size();
+        if (n.endRun - n.firstRun == 1)
+            n.first = runs[n.firstRun];
+        for (uint32_t r = n.firstRun; n.endRun - n.firstRun > 1 && r < n.endRun; ++r)
+            for (int a = 0; a < 3; ++a) {
+                n.first.lo[a] = runs[r].lo[a] < n.first.lo[a] ? runs[r].lo[a] : n.first.lo[a];
+                n.first.hi[a] = runs[r].hi[a] > n.first.hi[a] ? runs[r].hi[a] : n.first.hi[a];
+            }
         nodes.push_back(n);
     }
-    nodeStamps.resize(nodes.size(), 0u);
     // Up links: the parent in the table, passing parents with neither
     // entries to test nor a missing chain to fail on.
     std::vector<int32_t> parent(nodes.size());
@@ -1417,7 +1495,8 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
         if (status != 1000)
             return MY_FAIL(status);
         // The voxel's polygon nodes are looked up first and their records
-        // asked for together: the loop below then finds them arriving.
+        // (with their first runs) asked for together: the loop below then
+        // finds them arriving.
         unsigned long const count = elements.GetSize();
         if (m_sVoxelNodes.size() < count) {
             try {
@@ -1429,16 +1508,8 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
         for (unsigned long k = 0; k < count; ++k) {
             long const at = m_pPoly->NodeOfElement(m_pGrid->GetHitOrdinal(k));
             m_sVoxelNodes[k] = (int32_t)at;
-            if (at >= 0) {
+            if (at >= 0)
                 __builtin_prefetch(&m_pPoly->nodes[(size_t)at]);
-                __builtin_prefetch(&m_pPoly->nodeStamps[(size_t)at]);
-            }
-        }
-        // Then the first runs of those nodes, which their tests read first.
-        for (unsigned long k = 0; k < count; ++k) {
-            int32_t const at = m_sVoxelNodes[k];
-            if (at >= 0 && m_pPoly->nodes[(size_t)at].firstRun < m_pPoly->nodes[(size_t)at].endRun)
-                __builtin_prefetch(&m_pPoly->runs[m_pPoly->nodes[(size_t)at].firstRun]);
         }
         for (unsigned long k = 0; k < count; ++k) {
             if (enter[k] > best)
