@@ -176,14 +176,42 @@ void* my_slab_new(size_t size, const GkContext* context)
     return block;
 }
 
+// my_slab_new for a request of exactly N bytes (an element of its own class)
+// while the thread's latest slab has room: the same carving, with a clearing
+// of known size that needs no library call. Anything else goes the general
+// way, which then asks the same questions afresh.
+template <size_t N> void* my_slab_new_sized(size_t size, const GkContext* context)
+{
+    constexpr size_t need = kSlabHeader + ((N + kSlabHeader - 1) & ~(kSlabHeader - 1));
+    if (size != N || need > kSlabBytes / 4 || !context)
+        return my_slab_new(size, context);
+    GkMemPool const* pool = context->GetMemPool();
+    my_SlabCursor* cursor = &t_slabs.cursor[0];
+    if (!(cursor->slab && cursor->slab->pool == pool && (size_t)(cursor->end - cursor->next) >= need))
+        return my_slab_new(size, context);
+    my_Slab* slab = cursor->slab;
+    char* at = cursor->next;
+    cursor->next += need;
+    if (cursor->reserve > 0)
+        --cursor->reserve;
+    else
+        slab->live.fetch_add(1, std::memory_order_relaxed);
+    std::memset(at, 0, need);
+    *reinterpret_cast<my_Slab**>(at) = slab;
+    void* block = at + kSlabHeader;
+    my_store_context(block, context);
+    return block;
+}
+
 void my_slab_delete(void* block)
 {
     if (block)
         my_slab_release(*reinterpret_cast<my_Slab**>(static_cast<char*>(block) - kSlabHeader));
 }
 
-void* my_poly_new(size_t size, GkPolyBrep* brep, GkMemBlockMgr& (GkPolyBrep::*pool)(), size_t poolSize)
+template <size_t N> void* my_poly_new(size_t size, GkPolyBrep* brep, GkMemBlockMgr& (GkPolyBrep::*pool)())
 {
+    constexpr size_t poolSize = N;
     if (!brep) {
         GK_REPORT(1001);
         return nullptr;
@@ -199,7 +227,7 @@ void* my_poly_new(size_t size, GkPolyBrep* brep, GkMemBlockMgr& (GkPolyBrep::*po
             my_store_context(block, brep->GetContext());
         return block;
     }
-    return my_slab_new(size, brep->GetContext());
+    return my_slab_new_sized<N>(size, brep->GetContext());
 }
 
 // The B-rep-aware delete: the element's (virtual) destructor unlinks it from
@@ -297,7 +325,7 @@ void my_add_face_edges(const GkPolyFace* face, GkTA<GkPolyEdge*>& edges)
 #define GK_POLY_DEFINE_ALLOCATION(T, POOL)                                           \
     void* T::operator new(size_t size, GkPolyBrep* brep) noexcept                    \
     {                                                                                \
-        return my_poly_new(size, brep, &GkPolyBrep::POOL, sizeof(T));                \
+        return my_poly_new<sizeof(T)>(size, brep, &GkPolyBrep::POOL);              \
     }                                                                                \
     void* T::operator new(size_t) noexcept                                           \
     {                                                                                \

@@ -46,7 +46,6 @@ GkVector3d GkPolyFace::GetNormal(int recompute, int updateTolerances) const
         GK_POLY_REPORT_TEXT(1024, "Face Collapse - zero area face");
         return m_sNormal;
     }
-    const GkVector3d centre = GetPoint(1);
     // A lone loop of three edges is a triangle: its normal is read off the
     // ring directly, as the list below would give it (the same edges, in the
     // same order, with the same arithmetic). Every triangle a tessellation
@@ -55,7 +54,19 @@ GkVector3d GkPolyFace::GetNormal(int recompute, int updateTolerances) const
     GkTopology* const t0 = only && only->GetSize() == 3 ? only->GetList() : nullptr;
     GkTopology* const t1 = t0 ? t0->GetNext() : nullptr;
     GkTopology* const t2 = t1 && t1 != t0 ? t1->GetNext() : nullptr;
-    if (t2 && t2 != t0 && t2 != t1 && t2->GetNext() == t0) {
+    const bool triangle = t2 && t2 != t0 && t2 != t1 && t2->GetNext() == t0;
+    if (triangle && gkpoly_IsKind<GkPolyEdge>(t0, GK_TYPE_POLY_EDGE) &&
+        gkpoly_IsKind<GkPolyEdge>(t1, GK_TYPE_POLY_EDGE) && gkpoly_IsKind<GkPolyEdge>(t2, GK_TYPE_POLY_EDGE)) {
+        // The centre as GetPoint(1) sums it round the loop from its head.
+        const GkVector3d sum = GkVector3d(0.0, 0.0, 0.0) + static_cast<GkPolyEdge*>(t0)->GetStartPoint() +
+                               static_cast<GkPolyEdge*>(t1)->GetStartPoint() +
+                               static_cast<GkPolyEdge*>(t2)->GetStartPoint();
+        m_sCentre = sum / 3.0;
+    } else {
+        GetPoint(1);
+    }
+    const GkVector3d centre = m_sCentre;
+    if (triangle) {
         GkPolyEdge* const e0 = static_cast<GkPolyEdge*>(t0);
         GkPolyEdge* const e1 = static_cast<GkPolyEdge*>(t1);
         const GkVector3d a = e0->GetStartPoint();

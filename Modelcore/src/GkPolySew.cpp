@@ -423,11 +423,30 @@ int my_face_degenerate(GkPolyEdge* edge)
     return face && face->IsDegenerate(0);
 }
 
+// GkPolyEdge::ComputeBinormal with the face's normal read in place when its
+// cache holds one, as GetNormal(0, 0) reads it: every side of a
+// tessellation's output is asked for, most of them with the normal kept.
+struct my_cached_normal : GkPolyFace {
+    static GkVector3d Of(const GkPolyFace* face)
+    {
+        if (face->*(&my_cached_normal::m_dMaxDeviation) > -1e20)
+            return face->*(&my_cached_normal::m_sNormal);
+        return face->GetNormal(0, 0);
+    }
+};
+
+GkVector3d my_binormal(const GkPolyEdge* e)
+{
+    const GkPolyFace* face = e->GetPolyFace();
+    const GkVector3d normal = face ? my_cached_normal::Of(face) : GkVector3d(0.0, 0.0, 0.0);
+    return normal * (e->GetEndPoint() - e->GetStartPoint());
+}
+
 // 1 when the two edges may be glued by their opening angle.
 int my_opening_ok(GkPolyEdge* a, GkPolyEdge* b, double minAngle)
 {
-    const GkVector3d na = a->ComputeBinormal();
-    const GkVector3d nb = b->ComputeBinormal();
+    const GkVector3d na = my_binormal(a);
+    const GkVector3d nb = my_binormal(b);
     if (na.LengthSquared() < 1e-24 || nb.LengthSquared() < 1e-24)
         return 0;
     // AngleBetween snaps a cosine above 0.99999999999999 to an angle of 0
@@ -1290,6 +1309,30 @@ long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double 
 
 } // namespace
 
+namespace {
+
+// What IsCoincidentWith answers for an edge from start to end and one
+// running back from end to start, when both points are finite: each end
+// meets itself, so nothing is snapped and no fold can match; the pair is
+// coincident in opposite directions (1) exactly when the ends lie apart and
+// each end's tolerance has a positive square, and is never taken otherwise
+// (0: ends at one point meet as a pair in the same direction or not at all).
+// -1 leaves the answer to the full test.
+int my_runs_back_coincident(const GkPolyVertex* start, const GkPolyVertex* end)
+{
+    const GkVector3d a = start->GetPoint(), b = end->GetPoint();
+    if (!(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) && std::isfinite(b.x) &&
+          std::isfinite(b.y) && std::isfinite(b.z)))
+        return -1;
+    if (!((a - b).LengthSquared() > 0.0))
+        return 0;
+    const double t1 = std::fmax(start->GetTolerance(), start->GetTolerance());
+    const double t2 = std::fmax(end->GetTolerance(), end->GetTolerance());
+    return 0.0 < t1 * t1 && 0.0 < t2 * t2 ? 1 : 0;
+}
+
+} // namespace
+
 long gkpoly_GlueRunningBack(GkPolyBrep* brep, GkPolyEdge* e, double tolerance, GkTA<GkPolyEdge*>& scratch,
                              unsigned long& glued)
 {
@@ -1317,7 +1360,14 @@ long gkpoly_GlueRunningBack(GkPolyBrep* brep, GkPolyEdge* e, double tolerance, G
         if (!c->IsLamina())
             continue;
         GkOrTy orientation = (GkOrTy)0;
-        const int coincident = e->IsCoincidentWith(tolerance, c, orientation, nullptr);
+        int coincident = e->GetStartVertex() == start && e->GetEndVertex() == end && c->GetStartVertex() == end &&
+                                 c->GetEndVertex() == start
+                             ? my_runs_back_coincident(start, end)
+                             : -1;
+        if (coincident < 0)
+            coincident = e->IsCoincidentWith(tolerance, c, orientation, nullptr);
+        else
+            orientation = (GkOrTy)2;
         if (coincident != 1 || orientation != 2 || !my_opening_ok(e, c, 1e-12))
             continue;
         long status = brep->GlueEdges(e, c, orientation, scratch, nullptr);

@@ -331,6 +331,22 @@ TEST_F(GkPolyFaces, OnlyALoneLoopOfThreeEdgesIsMeasuredAsATriangle)
     }
 }
 
+// Measuring a triangle's normal keeps the centre it was measured about: a
+// corner moved afterwards changes the kept centre only when it is measured
+// again.
+TEST_F(GkPolyFaces, AMeasuredTriangleKeepsTheCentreOfItsMeasure)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {3, 0, 0}, {0, 3, 0}});
+    EXPECT_EQ(GkVector3d(0, 0, 1), face->GetNormal(1, 0));
+    GkTA<GkPolyEdge*> edges(ctx);
+    face->GetPolyEdges(edges);
+    ASSERT_EQ(GkVector3d(3, 0, 0), edges[1]->GetStartPoint());
+    edges[1]->GetStartVertex()->SetPoint(GkVector3d(6, 0, 0));
+    EXPECT_EQ(GkVector3d(1, 1, 0), face->GetPoint(0));
+    EXPECT_EQ(GkVector3d(2, 1, 0), face->GetPoint(1));
+}
+
 TEST_F(GkPolyFaces, NonPlanarQuadRaisesTolerancesByItsDeviation)
 {
     NewBrep();
