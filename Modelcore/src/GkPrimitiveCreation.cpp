@@ -419,6 +419,14 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
         solid = 0;
     }
     GkRotationalSweepGeometry geometry(axisPoint, axisDirection, angle, brep->GetTolerance());
+    if (solid) {
+        // A full turn ends on the profile, so swept as faces the profile face
+        // would stay inside the solid with its edges on the axis left open.
+        // The side faces alone already bound the solid: sweep the edges.
+        int closed = 0;
+        if (geometry.IsSweepClosed(repetitions, closed) == 1000 && closed)
+            solid = 0;
+    }
     GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
     if (m_lTag > 0)
         sweep.SetTagging(1, m_lTag);

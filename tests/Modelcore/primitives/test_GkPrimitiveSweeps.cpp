@@ -136,6 +136,8 @@ TEST_F(PrimitiveSweeps, SquareTurnedAboutZ)
         {"quarter", 1.0, 90.0, 1, 1000, 6, 0.75 * pi, 3.0 * pi + 2.0},
         {"full sheet", 1.0, 360.0, 0, 1000, 4, 3.0 * pi, 12.0 * pi},
         {"edge on the axis", 0.0, 360.0, 0, 1000, 3, pi, 4.0 * pi},
+        {"full solid", 1.0, 360.0, 1, 1000, 4, 3.0 * pi, 12.0 * pi},
+        {"edge on the axis, solid", 0.0, 360.0, 1, 1000, 3, pi, 4.0 * pi},
         {"straddling", -0.5, 90.0, 1, 1025, 0, 0.0, 0.0},
     };
     for (Case const& c : cases) {
@@ -160,6 +162,56 @@ TEST_F(PrimitiveSweeps, SquareTurnedAboutZ)
         EXPECT_NEAR(c.volume, m.volume, 1e-12 * c.volume) << c.name;
         EXPECT_NEAR(c.area, m.area, 1e-12 * c.area) << c.name;
         ExpectWatertight(*brep, 1e-3, c.volume, 1e-2, c.name);
+    }
+}
+
+// Profiles touching the axis turned a full turn, asked for a solid: the
+// profile face must not stay inside, and what touches the axis closes up
+// (no face from the edge on the axis, no arc from a vertex on it).
+TEST_F(PrimitiveSweeps, FullTurnOfProfilesTouchingTheAxis)
+{
+    double const r2 = std::sqrt(2.0);
+    struct Case {
+        char const* name;
+        std::vector<GkVector3d> profile; // in the xz plane, turned about z
+        int solid;
+        unsigned long faces, edges, vertices;
+        double volume, area, radius; // radius: what the mesh checks are scaled to
+    } const cases[] = {
+        // radius 2, height 2: discs and a cylinder.
+        {"square, side on the axis", {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}}, 1, 3, 3, 2, 8.0 * pi, 16.0 * pi, 2.0},
+        {"square, side on the axis, sheet", {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}}, 0, 3, 3, 2, 8.0 * pi,
+         16.0 * pi, 2.0},
+        // A cone of radius 1, height 1: a disc and a cone ending in an apex.
+        {"triangle, leg on the axis", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, 1, 2, 2, 2, pi / 3.0, pi + r2 * pi, 0.2},
+        // A cylinder less the cone standing on the one vertex on the axis,
+        // which stays as the apex at the end of the cone's seam.
+        {"triangle, vertex on the axis", {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}}, 1, 3, 4, 3, 2.0 * pi / 3.0,
+         3.0 * pi + r2 * pi, 0.2},
+    };
+    for (Case const& c : cases) {
+        SetUp();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        // Spline lines, as the builder's own solids of revolution use.
+        GkTA<GkCurve*> curves(ctx);
+        for (std::size_t i = 0; i < c.profile.size(); ++i) {
+            GkBSplineCurve* line = nullptr;
+            ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, c.profile[i],
+                                                              c.profile[(i + 1) % c.profile.size()], line, 1));
+            curves.Add(line);
+        }
+        ReportCapture capture;
+        ASSERT_EQ(1000, builder.CreateRotationalSweep(curves, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), 360.0, 1,
+                                                      c.solid))
+            << c.name;
+        SweepCounts const n = CountsOf(*brep);
+        EXPECT_EQ(c.faces, n.faces) << c.name;
+        EXPECT_EQ(c.edges, n.edges) << c.name;
+        EXPECT_EQ(c.vertices, n.vertices) << c.name;
+        ExpectClosedRoundSolid(*brep, 0, c.volume, c.radius, c.name);
+        PreciseMeasure const m = PreciseOf(*brep);
+        EXPECT_NEAR(c.volume, m.volume, 1e-12 * c.volume) << c.name;
+        EXPECT_NEAR(c.area, m.area, 1e-12 * c.area) << c.name;
     }
 }
 
