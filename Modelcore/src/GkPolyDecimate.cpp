@@ -13,6 +13,8 @@
 #include "gkos_math.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
@@ -36,65 +38,109 @@ namespace {
 // quadric's rows in local arrays. Every edge costing runs it, and the
 // matrix object's set-up and row tables cost as much as the arithmetic.
 // 0 when the library's inversion would fail.
-int my_invert3(const GkVector3d* A, double inverse[3][3])
+//
+// First Crout's decomposition, in place, with the library's row scaling and
+// pivot choice.
+int my_decompose3(const GkVector3d* A, double a[3][3], int pivots[3])
 {
-    double a[3][3];
-    for (int i = 0; i < 3; ++i) {
-        a[i][0] = A[i].x;
-        a[i][1] = A[i].y;
-        a[i][2] = A[i].z;
-    }
-    double scale[3];
-    for (int i = 0; i < 3; ++i) {
+    // Written out column by column: the loops' bounds are all known, and
+    // the rows stay in registers. The absolute values only ever meet
+    // comparisons and products compared, where -0 and +0 are alike.
+    double r0[3] = {A[0].x, A[0].y, A[0].z};
+    double r1[3] = {A[1].x, A[1].y, A[1].z};
+    double r2[3] = {A[2].x, A[2].y, A[2].z};
+    auto rowMax = [](const double* r) {
         double big = 0.0;
         for (int j = 0; j < 3; ++j) {
-            const double t = gkos_Fabs(a[i][j]);
+            const double t = std::fabs(r[j]);
             if (t > big)
                 big = t;
         }
-        if (big < 1e-24)
-            return 0;
-        scale[i] = 1.0 / big;
-    }
-    int pivots[3];
-    for (int j = 0; j < 3; ++j) {
-        for (int i = 0; i < j; ++i) {
-            double sum = a[i][j];
-            for (int k = 0; k < i; ++k)
-                sum -= a[i][k] * a[k][j];
-            a[i][j] = sum;
-        }
+        return big;
+    };
+    const double big0 = rowMax(r0), big1 = rowMax(r1), big2 = rowMax(r2);
+    if (big0 < 1e-24 || big1 < 1e-24 || big2 < 1e-24)
+        return 0;
+    double scale[3] = {1.0 / big0, 1.0 / big1, 1.0 / big2};
+    auto swapRows = [](double* x, double* y) {
+        for (int k = 0; k < 3; ++k)
+            std::swap(x[k], y[k]);
+    };
+    // Column 0: no sums; the pivot among all three rows.
+    {
         double big = 0.0;
-        int imax = j;
-        for (int i = j; i < 3; ++i) {
-            double sum = a[i][j];
-            for (int k = 0; k < j; ++k)
-                sum -= a[i][k] * a[k][j];
-            a[i][j] = sum;
-            const double dum = scale[i] * gkos_Fabs(sum);
-            if (dum >= big) {
-                big = dum;
-                imax = i;
-            }
+        int imax = 0;
+        const double d0 = scale[0] * std::fabs(r0[0]), d1 = scale[1] * std::fabs(r1[0]),
+                     d2 = scale[2] * std::fabs(r2[0]);
+        if (d0 >= big) {
+            big = d0;
+            imax = 0;
         }
-        if (imax != j) {
-            for (int k = 0; k < 3; ++k) {
-                const double t = a[imax][k];
-                a[imax][k] = a[j][k];
-                a[j][k] = t;
-            }
-            scale[imax] = scale[j];
+        if (d1 >= big) {
+            big = d1;
+            imax = 1;
         }
-        pivots[j] = imax;
-        // A pivot the library would have to replace fails its inversion.
-        if (gkos_Fabs(a[j][j]) < 1e-24)
+        if (d2 >= big) {
+            big = d2;
+            imax = 2;
+        }
+        if (imax == 1) {
+            swapRows(r1, r0);
+            scale[1] = scale[0];
+        } else if (imax == 2) {
+            swapRows(r2, r0);
+            scale[2] = scale[0];
+        }
+        pivots[0] = imax;
+        if (std::fabs(r0[0]) < 1e-24)
             return 0;
-        if (j != 2) {
-            const double dum = 1.0 / a[j][j];
-            for (int i = j + 1; i < 3; ++i)
-                a[i][j] *= dum;
-        }
+        const double dum = 1.0 / r0[0];
+        r1[0] *= dum;
+        r2[0] *= dum;
     }
+    // Column 1: the pivot between rows 1 and 2.
+    {
+        r1[1] = r1[1] - r1[0] * r0[1];
+        r2[1] = r2[1] - r2[0] * r0[1];
+        double big = 0.0;
+        int imax = 1;
+        const double d1 = scale[1] * std::fabs(r1[1]), d2 = scale[2] * std::fabs(r2[1]);
+        if (d1 >= big) {
+            big = d1;
+            imax = 1;
+        }
+        if (d2 >= big) {
+            big = d2;
+            imax = 2;
+        }
+        if (imax == 2) {
+            swapRows(r2, r1);
+            scale[2] = scale[1];
+        }
+        pivots[1] = imax;
+        if (std::fabs(r1[1]) < 1e-24)
+            return 0;
+        const double dum = 1.0 / r1[1];
+        r2[1] *= dum;
+    }
+    // Column 2: the last row is its own pivot.
+    r1[2] = r1[2] - r1[0] * r0[2];
+    r2[2] = (r2[2] - r2[0] * r0[2]) - r2[1] * r1[2];
+    pivots[2] = 2;
+    if (std::fabs(r2[2]) < 1e-24)
+        return 0;
+    for (int k = 0; k < 3; ++k) {
+        a[0][k] = r0[k];
+        a[1][k] = r1[k];
+        a[2][k] = r2[k];
+    }
+    return 1;
+}
+
+// The library's substitution, one column of the identity at a time: the
+// forward pass skips the leading zeros of the column, as the library does.
+void my_substitute3(const double a[3][3], const int pivots[3], double inverse[3][3])
+{
     for (int c = 0; c < 3; ++c) {
         double x[3] = {c == 0 ? 1.0 : 0.0, c == 1 ? 1.0 : 0.0, c == 2 ? 1.0 : 0.0};
         int first = -1;
@@ -121,6 +167,58 @@ int my_invert3(const GkVector3d* A, double inverse[3][3])
         for (int k = 0; k < 3; ++k)
             inverse[k][c] = x[k];
     }
+}
+
+typedef double my_pair __attribute__((vector_size(16)));
+
+// The same substitution for all three columns at once. The forward pass on
+// a column of the identity only ever meets the factors below the diagonal
+// times 1 or 0, so its results are written out: the library takes the
+// column's leading zeros as they are, and the later zeros it subtracts
+// leave the sums unchanged while the factors are finite (a finite factor
+// times +0 is a zero; +0 or 1 less a zero is itself). The back substitution
+// runs on rows of the result held as a pair (columns 0 and 1) and a single
+// (column 2): every lane goes through its column's operations in the
+// library's order, so the bits are the library's.
+int my_invert3(const GkVector3d* A, double inverse[3][3])
+{
+    double a[3][3];
+    int pivots[3];
+    if (!my_decompose3(A, a, pivots))
+        return 0;
+    const double a10 = a[1][0], a20 = a[2][0], a21 = a[2][1];
+    if (!(gkos_Fabs(a10) <= DBL_MAX && gkos_Fabs(a20) <= DBL_MAX && gkos_Fabs(a21) <= DBL_MAX)) {
+        my_substitute3(a, pivots, inverse);
+        return 1;
+    }
+    // Row k of the permuted identity has its 1 in column order[k].
+    int order[3] = {0, 1, 2};
+    std::swap(order[0], order[pivots[0]]);
+    std::swap(order[1], order[pivots[1]]);
+    double y[3][3] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
+    const double y10 = 0.0 - a10;
+    y[0][order[0]] = 1.0;
+    y[1][order[0]] = y10;
+    y[1][order[1]] = 1.0;
+    y[2][order[0]] = (0.0 - a20) - a21 * y10;
+    y[2][order[1]] = 0.0 - a21;
+    y[2][order[2]] = 1.0;
+    const my_pair y0 = {y[0][0], y[0][1]}, y1 = {y[1][0], y[1][1]}, y2 = {y[2][0], y[2][1]};
+    const my_pair x2 = y2 / a[2][2];
+    const double x2z = y[2][2] / a[2][2];
+    const my_pair x1 = (y1 - a[1][2] * x2) / a[1][1];
+    const double x1z = (y[1][2] - a[1][2] * x2z) / a[1][1];
+    const my_pair x0 = ((y0 - a[0][1] * x1) - a[0][2] * x2) / a[0][0];
+    const double x0z = ((y[0][2] - a[0][1] * x1z) - a[0][2] * x2z) / a[0][0];
+    inverse[0][0] = x0[0];
+    inverse[0][1] = x0[1];
+    inverse[0][2] = x0z;
+    inverse[1][0] = x1[0];
+    inverse[1][1] = x1[1];
+    inverse[1][2] = x1z;
+    inverse[2][0] = x2[0];
+    inverse[2][1] = x2[1];
+    inverse[2][2] = x2z;
     return 1;
 }
 
