@@ -1635,7 +1635,7 @@ public:
             return;
         }
         if (m_bTotal) {
-            Push(entry);
+            Push(Pack(entry));
             return;
         }
         m_Heap.push_back(entry);
@@ -1660,15 +1660,19 @@ public:
         }
         m_Sorted.clear();
     }
-    bool Empty() const { return m_lNext == m_Sorted.size() && m_Heap.empty(); }
+    bool Empty() const { return m_lNext == m_Sorted.size() && m_Heap.empty() && m_Ranked.empty(); }
     my_flat_entry Take()
     {
         if (m_lNext + 16 < m_Sorted.size())
             __builtin_prefetch(m_Sorted[m_lNext + 16].ring);
+        if (m_bTotal) {
+            if (m_lNext < m_Sorted.size() &&
+                (m_Ranked.empty() || Before(Pack(m_Sorted[m_lNext]), m_Ranked.front())))
+                return m_Sorted[m_lNext++];
+            return Unpack(Pop());
+        }
         if (m_lNext < m_Sorted.size() && (m_Heap.empty() || m_Heap.front() < m_Sorted[m_lNext]))
             return m_Sorted[m_lNext++];
-        if (m_bTotal)
-            return Pop();
         std::pop_heap(m_Heap.begin(), m_Heap.end());
         my_flat_entry entry = m_Heap.back();
         m_Heap.pop_back();
@@ -1676,8 +1680,27 @@ public:
     }
 
 private:
+    // An entry of a queue of total order: its key's bits and its order make
+    // one unsigned number in taking order, compared without a branch, where
+    // the choice among a node's children is a coin toss to the processor.
+    struct Ranked {
+        uint64_t key, order;
+        my_ring* ring;
+    };
+    static Ranked Pack(const my_flat_entry& entry) { return {KeyBits(entry.key), entry.order, entry.ring}; }
+    // The key again (a -0 comes back as +0, an equal key).
+    static my_flat_entry Unpack(const Ranked& entry)
+    {
+        const uint64_t u = (entry.key >> 63) ? (entry.key & ~0x8000000000000000ULL) : ~entry.key;
+        double key;
+        std::memcpy(&key, &u, sizeof key);
+        return {key, entry.order, entry.ring};
+    }
     // a is taken before b.
-    static bool Before(const my_flat_entry& a, const my_flat_entry& b) { return b < a; }
+    static bool Before(const Ranked& a, const Ranked& b)
+    {
+        return (unsigned)(a.key < b.key) | ((unsigned)(a.key == b.key) & (unsigned)(a.order < b.order));
+    }
     // The bits of a key as an unsigned number in the keys' order; the two
     // zeros are equal keys and get the same bits.
     static uint64_t KeyBits(double key)
@@ -1726,25 +1749,25 @@ private:
             m_Sorted.swap(other);
         }
     }
-    void Push(const my_flat_entry& entry)
+    void Push(const Ranked& entry)
     {
-        size_t i = m_Heap.size();
-        m_Heap.push_back(entry);
+        size_t i = m_Ranked.size();
+        m_Ranked.push_back(entry);
         while (i > 0) {
             const size_t parent = (i - 1) / 4;
-            if (!Before(entry, m_Heap[parent]))
+            if (!Before(entry, m_Ranked[parent]))
                 break;
-            m_Heap[i] = m_Heap[parent];
+            m_Ranked[i] = m_Ranked[parent];
             i = parent;
         }
-        m_Heap[i] = entry;
+        m_Ranked[i] = entry;
     }
-    my_flat_entry Pop()
+    Ranked Pop()
     {
-        const my_flat_entry top = m_Heap.front();
-        const my_flat_entry last = m_Heap.back();
-        m_Heap.pop_back();
-        const size_t n = m_Heap.size();
+        const Ranked top = m_Ranked.front();
+        const Ranked last = m_Ranked.back();
+        m_Ranked.pop_back();
+        const size_t n = m_Ranked.size();
         if (n == 0)
             return top;
         size_t i = 0;
@@ -1752,23 +1775,31 @@ private:
             const size_t first = 4 * i + 1;
             if (first >= n)
                 break;
-            const size_t end = std::min(first + 4, n);
             size_t best = first;
-            for (size_t c = first + 1; c < end; ++c)
-                if (Before(m_Heap[c], m_Heap[best]))
-                    best = c;
-            if (!Before(m_Heap[best], last))
+            if (first + 4 <= n) {
+                // A full node: the smaller of each pair, then of the two.
+                const Ranked* c = &m_Ranked[first];
+                const size_t b01 = first + (size_t)Before(c[1], c[0]);
+                const size_t b23 = first + 2 + (size_t)Before(c[3], c[2]);
+                best = Before(m_Ranked[b23], m_Ranked[b01]) ? b23 : b01;
+            } else {
+                for (size_t c = first + 1; c < n; ++c)
+                    if (Before(m_Ranked[c], m_Ranked[best]))
+                        best = c;
+            }
+            if (!Before(m_Ranked[best], last))
                 break;
-            m_Heap[i] = m_Heap[best];
+            m_Ranked[i] = m_Ranked[best];
             i = best;
         }
-        m_Heap[i] = last;
+        m_Ranked[i] = last;
         return top;
     }
 
     std::vector<my_flat_entry> m_Sorted;
     size_t m_lNext = 0;
     std::vector<my_flat_entry> m_Heap;
+    std::vector<Ranked> m_Ranked;
     unsigned long m_lOrder = 0;
     bool m_bFilling = true;
     bool m_bTotal = false;
