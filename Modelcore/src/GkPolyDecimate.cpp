@@ -1669,7 +1669,11 @@ public:
             if (m_lNext < m_Sorted.size() &&
                 (m_Ranked.empty() || Before(Pack(m_Sorted[m_lNext]), m_Ranked.front())))
                 return m_Sorted[m_lNext++];
-            return Unpack(Pop());
+            const my_flat_entry entry = Unpack(Pop());
+            // The next take reads its record's cost at once.
+            if (!m_Ranked.empty())
+                __builtin_prefetch(m_Ranked.front().ring);
+            return entry;
         }
         if (m_lNext < m_Sorted.size() && (m_Heap.empty() || m_Heap.front() < m_Sorted[m_lNext]))
             return m_Sorted[m_lNext++];
@@ -2265,7 +2269,8 @@ int GkFlatQuadricRun::FoldsUnrefreshed(int f, int o, const GkVector3d& P, double
     Corners(f, p);
     double size = 0.0;
     for (int i = 0; i < 3; ++i)
-        size = std::max(size, std::max(gkos_Fabs(p[i].x), std::max(gkos_Fabs(p[i].y), gkos_Fabs(p[i].z))));
+        // Only compared and squared: -0 and +0 are alike, a NaN is kept either way.
+        size = std::max(size, std::max(std::fabs(p[i].x), std::max(std::fabs(p[i].y), std::fabs(p[i].z))));
     const GkVector3d u = p[1] - p[0], w = p[2] - p[0], t = p[2] - p[1];
     const double uu = u.LengthSquared(), ww = w.LengthSquared(), tt = t.LengthSquared();
     const double shortest = std::min(uu, std::min(ww, tt));
