@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_set>
 #include <utility>
@@ -234,7 +235,8 @@ int my_quadric_optimum(const GkVector3d* A, const GkVector3d& b, GkVector3d& pos
     return 1;
 }
 
-double my_quadric_value(const GkVector3d* A, const GkVector3d& b, double c, const GkVector3d& v)
+inline __attribute__((always_inline)) double my_quadric_value(const GkVector3d* A, const GkVector3d& b, double c,
+                                                              const GkVector3d& v)
 {
     const GkVector3d Av(A[0].Dot(v), A[1].Dot(v), A[2].Dot(v));
     return v.Dot(Av) + 2.0 * b.Dot(v) + c;
@@ -1021,7 +1023,7 @@ public:
     {
         if (m_lSize == m_lCapacity)
             Grow();
-        m_pData[m_lSize++] = value;
+        new (m_pData + m_lSize++) T(value);
     }
     size_t size() const { return m_lSize; }
     T* begin() { return m_pData; }
@@ -1039,7 +1041,12 @@ private:
         m_lCapacity = m_Heap.size();
     }
     static const size_t kLocal = 48;
-    T m_Local[kLocal];
+    // Raw room, made into elements as they are added: a list of pairs was
+    // cleared in full each time a collapse test made one. Nothing here has
+    // to be destroyed.
+    static_assert(std::is_trivially_destructible<T>::value, "elements are never destroyed");
+    alignas(T) unsigned char m_Room[kLocal * sizeof(T)];
+    T* const m_Local = reinterpret_cast<T*>(m_Room);
     std::vector<T> m_Heap;
     T* m_pData = m_Local;
     size_t m_lSize = 0;
