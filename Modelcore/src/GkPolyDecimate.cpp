@@ -1634,6 +1634,15 @@ struct my_flat_entry {
 // binary heap entry by entry, as in one heap.
 class my_flat_queue {
 public:
+    // The records of the run: the heap names them by their place.
+    explicit my_flat_queue(my_ring* base) : m_pBase(base) {}
+    my_flat_queue(const my_flat_queue&) = delete;
+    my_flat_queue& operator=(const my_flat_queue&) = delete;
+    ~my_flat_queue()
+    {
+        if (m_pRoom)
+            ::operator delete(m_pRoom, std::align_val_t(64));
+    }
     void Add(my_ring* ring)
     {
         const my_flat_entry entry{ring->error, m_lOrder++, ring};
@@ -1641,6 +1650,10 @@ public:
             m_Sorted.push_back(entry);
             return;
         }
+        // Orders past 32 bits (never in practice) leave the packed heap for
+        // the plain one, with the same order of takes.
+        if (m_bTotal && entry.order > 0xffffffffUL)
+            Unpacked();
         if (m_bTotal) {
             Push(Pack(entry));
             return;
@@ -1667,19 +1680,19 @@ public:
         }
         m_Sorted.clear();
     }
-    bool Empty() const { return m_lNext == m_Sorted.size() && m_Heap.empty() && m_Ranked.empty(); }
+    bool Empty() const { return m_lNext == m_Sorted.size() && m_Heap.empty() && m_lRanked == 0; }
     my_flat_entry Take()
     {
         if (m_lNext + 16 < m_Sorted.size())
             __builtin_prefetch(m_Sorted[m_lNext + 16].ring);
         if (m_bTotal) {
             if (m_lNext < m_Sorted.size() &&
-                (m_Ranked.empty() || Before(Pack(m_Sorted[m_lNext]), m_Ranked.front())))
+                (m_lRanked == 0 || Before(Pack(m_Sorted[m_lNext]), m_pRanked[0])))
                 return m_Sorted[m_lNext++];
             const my_flat_entry entry = Unpack(Pop());
             // The next take reads its record's cost at once.
-            if (!m_Ranked.empty())
-                __builtin_prefetch(m_Ranked.front().ring);
+            if (m_lRanked)
+                __builtin_prefetch(m_pBase + m_pRanked[0].ring);
             return entry;
         }
         if (m_lNext < m_Sorted.size() && (m_Heap.empty() || m_Heap.front() < m_Sorted[m_lNext]))
@@ -1694,18 +1707,45 @@ private:
     // An entry of a queue of total order: its key's bits and its order make
     // one unsigned number in taking order, compared without a branch, where
     // the choice among a node's children is a coin toss to the processor.
+    // Sixteen bytes: a node's four children fill one cache line (the heap
+    // starts three places into a line), so a level down costs one miss.
     struct Ranked {
-        uint64_t key, order;
-        my_ring* ring;
+        uint64_t key;
+        uint32_t order, ring;
     };
-    static Ranked Pack(const my_flat_entry& entry) { return {KeyBits(entry.key), entry.order, entry.ring}; }
+    Ranked Pack(const my_flat_entry& entry) const
+    {
+        return {KeyBits(entry.key), (uint32_t)entry.order, (uint32_t)(entry.ring - m_pBase)};
+    }
     // The key again (a -0 comes back as +0, an equal key).
-    static my_flat_entry Unpack(const Ranked& entry)
+    my_flat_entry Unpack(const Ranked& entry) const
     {
         const uint64_t u = (entry.key >> 63) ? (entry.key & ~0x8000000000000000ULL) : ~entry.key;
         double key;
         std::memcpy(&key, &u, sizeof key);
-        return {key, entry.order, entry.ring};
+        return {key, entry.order, m_pBase + entry.ring};
+    }
+    void Unpacked()
+    {
+        for (size_t i = 0; i < m_lRanked; ++i)
+            m_Heap.push_back(Unpack(m_pRanked[i]));
+        std::make_heap(m_Heap.begin(), m_Heap.end());
+        m_lRanked = 0;
+        m_bTotal = false;
+    }
+    void Reserve(size_t count)
+    {
+        size_t capacity = m_lCapacity ? 2 * m_lCapacity : 1024;
+        while (capacity < count)
+            capacity *= 2;
+        Ranked* room = static_cast<Ranked*>(::operator new((capacity + 3) * sizeof(Ranked), std::align_val_t(64)));
+        if (m_lRanked)
+            std::memcpy(room + 3, m_pRanked, m_lRanked * sizeof(Ranked));
+        if (m_pRoom)
+            ::operator delete(m_pRoom, std::align_val_t(64));
+        m_pRoom = room;
+        m_pRanked = room + 3;
+        m_lCapacity = capacity;
     }
     // a is taken before b.
     static bool Before(const Ranked& a, const Ranked& b)
@@ -1762,23 +1802,25 @@ private:
     }
     void Push(const Ranked& entry)
     {
-        size_t i = m_Ranked.size();
-        m_Ranked.push_back(entry);
+        if (m_lRanked == m_lCapacity)
+            Reserve(m_lRanked + 1);
+        Ranked* const heap = m_pRanked;
+        size_t i = m_lRanked++;
         while (i > 0) {
             const size_t parent = (i - 1) / 4;
-            if (!Before(entry, m_Ranked[parent]))
+            if (!Before(entry, heap[parent]))
                 break;
-            m_Ranked[i] = m_Ranked[parent];
+            heap[i] = heap[parent];
             i = parent;
         }
-        m_Ranked[i] = entry;
+        heap[i] = entry;
     }
     Ranked Pop()
     {
-        const Ranked top = m_Ranked.front();
-        const Ranked last = m_Ranked.back();
-        m_Ranked.pop_back();
-        const size_t n = m_Ranked.size();
+        Ranked* const heap = m_pRanked;
+        const Ranked top = heap[0];
+        const Ranked last = heap[--m_lRanked];
+        const size_t n = m_lRanked;
         if (n == 0)
             return top;
         size_t i = 0;
@@ -1789,28 +1831,31 @@ private:
             size_t best = first;
             if (first + 4 <= n) {
                 // A full node: the smaller of each pair, then of the two.
-                const Ranked* c = &m_Ranked[first];
+                const Ranked* c = &heap[first];
                 const size_t b01 = first + (size_t)Before(c[1], c[0]);
                 const size_t b23 = first + 2 + (size_t)Before(c[3], c[2]);
-                best = Before(m_Ranked[b23], m_Ranked[b01]) ? b23 : b01;
+                best = Before(heap[b23], heap[b01]) ? b23 : b01;
             } else {
                 for (size_t c = first + 1; c < n; ++c)
-                    if (Before(m_Ranked[c], m_Ranked[best]))
+                    if (Before(heap[c], heap[best]))
                         best = c;
             }
-            if (!Before(m_Ranked[best], last))
+            if (!Before(heap[best], last))
                 break;
-            m_Ranked[i] = m_Ranked[best];
+            heap[i] = heap[best];
             i = best;
         }
-        m_Ranked[i] = last;
+        heap[i] = last;
         return top;
     }
 
     std::vector<my_flat_entry> m_Sorted;
     size_t m_lNext = 0;
     std::vector<my_flat_entry> m_Heap;
-    std::vector<Ranked> m_Ranked;
+    my_ring* m_pBase;
+    Ranked* m_pRoom = nullptr;
+    Ranked* m_pRanked = nullptr;
+    size_t m_lRanked = 0, m_lCapacity = 0;
     unsigned long m_lOrder = 0;
     bool m_bFilling = true;
     bool m_bTotal = false;
@@ -2598,7 +2643,7 @@ long GkFlatQuadricRun::Collapse()
     const double cmin = range.GetMin(), cmax = range.GetMax();
     const double low = cmin - 1e-12, high = cmax + (cmax - cmin);
     auto inRange = [low, high](double c) { return c >= low && c <= high; };
-    my_flat_queue queue, overflow;
+    my_flat_queue queue(m_Rings.data()), overflow(m_Rings.data());
     for (my_ring& r : m_Rings) {
         r.sortIndex = kNotInBatch;
         if (!(m_dMaximumError > 0.0 && r.error > m_dMaximumError))
