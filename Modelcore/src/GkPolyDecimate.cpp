@@ -2002,7 +2002,7 @@ private:
     int FoldsUnrefreshed(int f, int o, const GkVector3d& P, double tol) const;
     bool Folds(int v, const GkVector3d& P, double tol);
     bool Neighbours(int v, ShortList<int>& around) const;
-    void FarSides(int v, ShortList<std::pair<int, int>>& sides) const;
+    void FarSides(int v, const ShortList<int>& corners, ShortList<std::pair<int, int>>& sides) const;
     bool BreaksLink(int s, int e);
     bool Vanishes(int f) const
     {
@@ -2378,14 +2378,23 @@ bool GkFlatQuadricRun::Neighbours(int v, ShortList<int>& around) const
     return open;
 }
 
-void GkFlatQuadricRun::FarSides(int v, ShortList<std::pair<int, int>>& sides) const
+// The far sides with both ends among the given corners.
+void GkFlatQuadricRun::FarSides(int v, const ShortList<int>& corners, ShortList<std::pair<int, int>>& sides) const
 {
+    auto among = [&corners](int c) {
+        for (size_t i = 0; i < corners.size(); ++i)
+            if (corners[i] == c)
+                return true;
+        return false;
+    };
     sides.clear();
     ForOutgoing(v, [&](int x) {
         if (Vanishes(FaceOf(x)))
             return;
         const int o = Next(x);
         const int a = m_Half[o].v, b = End(o);
+        if (!among(a) || !among(b))
+            return;
         sides.push_back(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
     });
 }
@@ -2429,8 +2438,14 @@ bool GkFlatQuadricRun::BreaksLink(int s, int e)
             return true;
     }
     ShortList<std::pair<int, int>> ss, se;
-    FarSides(s, ss);
-    FarSides(e, se);
+    // Both ends of a far side are next to its vertex, so a side at both s
+    // and e has both ends next to both, and each such vertex that is not a
+    // far corner of a vanishing face has failed the test above: only sides
+    // between those corners can be shared.
+    FarSides(s, corners, ss);
+    if (ss.size() == 0)
+        return false;
+    FarSides(e, corners, se);
     return my_share(ss, se, [](const std::pair<int, int>&) { return true; });
 }
 
