@@ -1829,6 +1829,11 @@ private:
             if (first >= n)
                 break;
             size_t best = first;
+            // The next level's four lines are fetched while this one is
+            // compared: which of them is needed is known only after.
+            if (4 * first + 1 < n)
+                for (size_t k = 0; k < 4; ++k)
+                    __builtin_prefetch(heap + 4 * (first + k) + 1);
             if (first + 4 <= n) {
                 // A full node: the smaller of each pair, then of the two.
                 const Ranked* c = &heap[first];
