@@ -13,12 +13,15 @@
 #include "gkos_math.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_set>
 #include <utility>
@@ -36,65 +39,109 @@ namespace {
 // quadric's rows in local arrays. Every edge costing runs it, and the
 // matrix object's set-up and row tables cost as much as the arithmetic.
 // 0 when the library's inversion would fail.
-int my_invert3(const GkVector3d* A, double inverse[3][3])
+//
+// First Crout's decomposition, in place, with the library's row scaling and
+// pivot choice.
+int my_decompose3(const GkVector3d* A, double a[3][3], int pivots[3])
 {
-    double a[3][3];
-    for (int i = 0; i < 3; ++i) {
-        a[i][0] = A[i].x;
-        a[i][1] = A[i].y;
-        a[i][2] = A[i].z;
-    }
-    double scale[3];
-    for (int i = 0; i < 3; ++i) {
+    // Written out column by column: the loops' bounds are all known, and
+    // the rows stay in registers. The absolute values only ever meet
+    // comparisons and products compared, where -0 and +0 are alike.
+    double r0[3] = {A[0].x, A[0].y, A[0].z};
+    double r1[3] = {A[1].x, A[1].y, A[1].z};
+    double r2[3] = {A[2].x, A[2].y, A[2].z};
+    auto rowMax = [](const double* r) {
         double big = 0.0;
         for (int j = 0; j < 3; ++j) {
-            const double t = gkos_Fabs(a[i][j]);
+            const double t = std::fabs(r[j]);
             if (t > big)
                 big = t;
         }
-        if (big < 1e-24)
-            return 0;
-        scale[i] = 1.0 / big;
-    }
-    int pivots[3];
-    for (int j = 0; j < 3; ++j) {
-        for (int i = 0; i < j; ++i) {
-            double sum = a[i][j];
-            for (int k = 0; k < i; ++k)
-                sum -= a[i][k] * a[k][j];
-            a[i][j] = sum;
-        }
+        return big;
+    };
+    const double big0 = rowMax(r0), big1 = rowMax(r1), big2 = rowMax(r2);
+    if (big0 < 1e-24 || big1 < 1e-24 || big2 < 1e-24)
+        return 0;
+    double scale[3] = {1.0 / big0, 1.0 / big1, 1.0 / big2};
+    auto swapRows = [](double* x, double* y) {
+        for (int k = 0; k < 3; ++k)
+            std::swap(x[k], y[k]);
+    };
+    // Column 0: no sums; the pivot among all three rows.
+    {
         double big = 0.0;
-        int imax = j;
-        for (int i = j; i < 3; ++i) {
-            double sum = a[i][j];
-            for (int k = 0; k < j; ++k)
-                sum -= a[i][k] * a[k][j];
-            a[i][j] = sum;
-            const double dum = scale[i] * gkos_Fabs(sum);
-            if (dum >= big) {
-                big = dum;
-                imax = i;
-            }
+        int imax = 0;
+        const double d0 = scale[0] * std::fabs(r0[0]), d1 = scale[1] * std::fabs(r1[0]),
+                     d2 = scale[2] * std::fabs(r2[0]);
+        if (d0 >= big) {
+            big = d0;
+            imax = 0;
         }
-        if (imax != j) {
-            for (int k = 0; k < 3; ++k) {
-                const double t = a[imax][k];
-                a[imax][k] = a[j][k];
-                a[j][k] = t;
-            }
-            scale[imax] = scale[j];
+        if (d1 >= big) {
+            big = d1;
+            imax = 1;
         }
-        pivots[j] = imax;
-        // A pivot the library would have to replace fails its inversion.
-        if (gkos_Fabs(a[j][j]) < 1e-24)
+        if (d2 >= big) {
+            big = d2;
+            imax = 2;
+        }
+        if (imax == 1) {
+            swapRows(r1, r0);
+            scale[1] = scale[0];
+        } else if (imax == 2) {
+            swapRows(r2, r0);
+            scale[2] = scale[0];
+        }
+        pivots[0] = imax;
+        if (std::fabs(r0[0]) < 1e-24)
             return 0;
-        if (j != 2) {
-            const double dum = 1.0 / a[j][j];
-            for (int i = j + 1; i < 3; ++i)
-                a[i][j] *= dum;
-        }
+        const double dum = 1.0 / r0[0];
+        r1[0] *= dum;
+        r2[0] *= dum;
     }
+    // Column 1: the pivot between rows 1 and 2.
+    {
+        r1[1] = r1[1] - r1[0] * r0[1];
+        r2[1] = r2[1] - r2[0] * r0[1];
+        double big = 0.0;
+        int imax = 1;
+        const double d1 = scale[1] * std::fabs(r1[1]), d2 = scale[2] * std::fabs(r2[1]);
+        if (d1 >= big) {
+            big = d1;
+            imax = 1;
+        }
+        if (d2 >= big) {
+            big = d2;
+            imax = 2;
+        }
+        if (imax == 2) {
+            swapRows(r2, r1);
+            scale[2] = scale[1];
+        }
+        pivots[1] = imax;
+        if (std::fabs(r1[1]) < 1e-24)
+            return 0;
+        const double dum = 1.0 / r1[1];
+        r2[1] *= dum;
+    }
+    // Column 2: the last row is its own pivot.
+    r1[2] = r1[2] - r1[0] * r0[2];
+    r2[2] = (r2[2] - r2[0] * r0[2]) - r2[1] * r1[2];
+    pivots[2] = 2;
+    if (std::fabs(r2[2]) < 1e-24)
+        return 0;
+    for (int k = 0; k < 3; ++k) {
+        a[0][k] = r0[k];
+        a[1][k] = r1[k];
+        a[2][k] = r2[k];
+    }
+    return 1;
+}
+
+// The library's substitution, one column of the identity at a time: the
+// forward pass skips the leading zeros of the column, as the library does.
+void my_substitute3(const double a[3][3], const int pivots[3], double inverse[3][3])
+{
     for (int c = 0; c < 3; ++c) {
         double x[3] = {c == 0 ? 1.0 : 0.0, c == 1 ? 1.0 : 0.0, c == 2 ? 1.0 : 0.0};
         int first = -1;
@@ -121,6 +168,58 @@ int my_invert3(const GkVector3d* A, double inverse[3][3])
         for (int k = 0; k < 3; ++k)
             inverse[k][c] = x[k];
     }
+}
+
+typedef double my_pair __attribute__((vector_size(16)));
+
+// The same substitution for all three columns at once. The forward pass on
+// a column of the identity only ever meets the factors below the diagonal
+// times 1 or 0, so its results are written out: the library takes the
+// column's leading zeros as they are, and the later zeros it subtracts
+// leave the sums unchanged while the factors are finite (a finite factor
+// times +0 is a zero; +0 or 1 less a zero is itself). The back substitution
+// runs on rows of the result held as a pair (columns 0 and 1) and a single
+// (column 2): every lane goes through its column's operations in the
+// library's order, so the bits are the library's.
+int my_invert3(const GkVector3d* A, double inverse[3][3])
+{
+    double a[3][3];
+    int pivots[3];
+    if (!my_decompose3(A, a, pivots))
+        return 0;
+    const double a10 = a[1][0], a20 = a[2][0], a21 = a[2][1];
+    if (!(gkos_Fabs(a10) <= DBL_MAX && gkos_Fabs(a20) <= DBL_MAX && gkos_Fabs(a21) <= DBL_MAX)) {
+        my_substitute3(a, pivots, inverse);
+        return 1;
+    }
+    // Row k of the permuted identity has its 1 in column order[k].
+    int order[3] = {0, 1, 2};
+    std::swap(order[0], order[pivots[0]]);
+    std::swap(order[1], order[pivots[1]]);
+    double y[3][3] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
+    const double y10 = 0.0 - a10;
+    y[0][order[0]] = 1.0;
+    y[1][order[0]] = y10;
+    y[1][order[1]] = 1.0;
+    y[2][order[0]] = (0.0 - a20) - a21 * y10;
+    y[2][order[1]] = 0.0 - a21;
+    y[2][order[2]] = 1.0;
+    const my_pair y0 = {y[0][0], y[0][1]}, y1 = {y[1][0], y[1][1]}, y2 = {y[2][0], y[2][1]};
+    const my_pair x2 = y2 / a[2][2];
+    const double x2z = y[2][2] / a[2][2];
+    const my_pair x1 = (y1 - a[1][2] * x2) / a[1][1];
+    const double x1z = (y[1][2] - a[1][2] * x2z) / a[1][1];
+    const my_pair x0 = ((y0 - a[0][1] * x1) - a[0][2] * x2) / a[0][0];
+    const double x0z = ((y[0][2] - a[0][1] * x1z) - a[0][2] * x2z) / a[0][0];
+    inverse[0][0] = x0[0];
+    inverse[0][1] = x0[1];
+    inverse[0][2] = x0z;
+    inverse[1][0] = x1[0];
+    inverse[1][1] = x1[1];
+    inverse[1][2] = x1z;
+    inverse[2][0] = x2[0];
+    inverse[2][1] = x2[1];
+    inverse[2][2] = x2z;
     return 1;
 }
 
@@ -136,7 +235,8 @@ int my_quadric_optimum(const GkVector3d* A, const GkVector3d& b, GkVector3d& pos
     return 1;
 }
 
-double my_quadric_value(const GkVector3d* A, const GkVector3d& b, double c, const GkVector3d& v)
+inline __attribute__((always_inline)) double my_quadric_value(const GkVector3d* A, const GkVector3d& b, double c,
+                                                              const GkVector3d& v)
 {
     const GkVector3d Av(A[0].Dot(v), A[1].Dot(v), A[2].Dot(v));
     return v.Dot(Av) + 2.0 * b.Dot(v) + c;
@@ -923,7 +1023,7 @@ public:
     {
         if (m_lSize == m_lCapacity)
             Grow();
-        m_pData[m_lSize++] = value;
+        new (m_pData + m_lSize++) T(value);
     }
     size_t size() const { return m_lSize; }
     T* begin() { return m_pData; }
@@ -941,7 +1041,12 @@ private:
         m_lCapacity = m_Heap.size();
     }
     static const size_t kLocal = 48;
-    T m_Local[kLocal];
+    // Raw room, made into elements as they are added: a list of pairs was
+    // cleared in full each time a collapse test made one. Nothing here has
+    // to be destroyed.
+    static_assert(std::is_trivially_destructible<T>::value, "elements are never destroyed");
+    alignas(T) unsigned char m_Room[kLocal * sizeof(T)];
+    T* const m_Local = reinterpret_cast<T*>(m_Room);
     std::vector<T> m_Heap;
     T* m_pData = m_Local;
     size_t m_lSize = 0;
@@ -1529,6 +1634,15 @@ struct my_flat_entry {
 // binary heap entry by entry, as in one heap.
 class my_flat_queue {
 public:
+    // The records of the run: the heap names them by their place.
+    explicit my_flat_queue(my_ring* base) : m_pBase(base) {}
+    my_flat_queue(const my_flat_queue&) = delete;
+    my_flat_queue& operator=(const my_flat_queue&) = delete;
+    ~my_flat_queue()
+    {
+        if (m_pRoom)
+            ::operator delete(m_pRoom, std::align_val_t(64));
+    }
     void Add(my_ring* ring)
     {
         const my_flat_entry entry{ring->error, m_lOrder++, ring};
@@ -1536,8 +1650,12 @@ public:
             m_Sorted.push_back(entry);
             return;
         }
+        // Orders past 32 bits (never in practice) leave the packed heap for
+        // the plain one, with the same order of takes.
+        if (m_bTotal && entry.order > 0xffffffffUL)
+            Unpacked();
         if (m_bTotal) {
-            Push(entry);
+            Push(Pack(entry));
             return;
         }
         m_Heap.push_back(entry);
@@ -1562,15 +1680,23 @@ public:
         }
         m_Sorted.clear();
     }
-    bool Empty() const { return m_lNext == m_Sorted.size() && m_Heap.empty(); }
+    bool Empty() const { return m_lNext == m_Sorted.size() && m_Heap.empty() && m_lRanked == 0; }
     my_flat_entry Take()
     {
         if (m_lNext + 16 < m_Sorted.size())
             __builtin_prefetch(m_Sorted[m_lNext + 16].ring);
+        if (m_bTotal) {
+            if (m_lNext < m_Sorted.size() &&
+                (m_lRanked == 0 || Before(Pack(m_Sorted[m_lNext]), m_pRanked[0])))
+                return m_Sorted[m_lNext++];
+            const my_flat_entry entry = Unpack(Pop());
+            // The next take reads its record's cost at once.
+            if (m_lRanked)
+                __builtin_prefetch(m_pBase + m_pRanked[0].ring);
+            return entry;
+        }
         if (m_lNext < m_Sorted.size() && (m_Heap.empty() || m_Heap.front() < m_Sorted[m_lNext]))
             return m_Sorted[m_lNext++];
-        if (m_bTotal)
-            return Pop();
         std::pop_heap(m_Heap.begin(), m_Heap.end());
         my_flat_entry entry = m_Heap.back();
         m_Heap.pop_back();
@@ -1578,8 +1704,54 @@ public:
     }
 
 private:
+    // An entry of a queue of total order: its key's bits and its order make
+    // one unsigned number in taking order, compared without a branch, where
+    // the choice among a node's children is a coin toss to the processor.
+    // Sixteen bytes: a node's four children fill one cache line (the heap
+    // starts three places into a line), so a level down costs one miss.
+    struct Ranked {
+        uint64_t key;
+        uint32_t order, ring;
+    };
+    Ranked Pack(const my_flat_entry& entry) const
+    {
+        return {KeyBits(entry.key), (uint32_t)entry.order, (uint32_t)(entry.ring - m_pBase)};
+    }
+    // The key again (a -0 comes back as +0, an equal key).
+    my_flat_entry Unpack(const Ranked& entry) const
+    {
+        const uint64_t u = (entry.key >> 63) ? (entry.key & ~0x8000000000000000ULL) : ~entry.key;
+        double key;
+        std::memcpy(&key, &u, sizeof key);
+        return {key, entry.order, m_pBase + entry.ring};
+    }
+    void Unpacked()
+    {
+        for (size_t i = 0; i < m_lRanked; ++i)
+            m_Heap.push_back(Unpack(m_pRanked[i]));
+        std::make_heap(m_Heap.begin(), m_Heap.end());
+        m_lRanked = 0;
+        m_bTotal = false;
+    }
+    void Reserve(size_t count)
+    {
+        size_t capacity = m_lCapacity ? 2 * m_lCapacity : 1024;
+        while (capacity < count)
+            capacity *= 2;
+        Ranked* room = static_cast<Ranked*>(::operator new((capacity + 3) * sizeof(Ranked), std::align_val_t(64)));
+        if (m_lRanked)
+            std::memcpy(room + 3, m_pRanked, m_lRanked * sizeof(Ranked));
+        if (m_pRoom)
+            ::operator delete(m_pRoom, std::align_val_t(64));
+        m_pRoom = room;
+        m_pRanked = room + 3;
+        m_lCapacity = capacity;
+    }
     // a is taken before b.
-    static bool Before(const my_flat_entry& a, const my_flat_entry& b) { return b < a; }
+    static bool Before(const Ranked& a, const Ranked& b)
+    {
+        return (unsigned)(a.key < b.key) | ((unsigned)(a.key == b.key) & (unsigned)(a.order < b.order));
+    }
     // The bits of a key as an unsigned number in the keys' order; the two
     // zeros are equal keys and get the same bits.
     static uint64_t KeyBits(double key)
@@ -1628,25 +1800,27 @@ private:
             m_Sorted.swap(other);
         }
     }
-    void Push(const my_flat_entry& entry)
+    void Push(const Ranked& entry)
     {
-        size_t i = m_Heap.size();
-        m_Heap.push_back(entry);
+        if (m_lRanked == m_lCapacity)
+            Reserve(m_lRanked + 1);
+        Ranked* const heap = m_pRanked;
+        size_t i = m_lRanked++;
         while (i > 0) {
             const size_t parent = (i - 1) / 4;
-            if (!Before(entry, m_Heap[parent]))
+            if (!Before(entry, heap[parent]))
                 break;
-            m_Heap[i] = m_Heap[parent];
+            heap[i] = heap[parent];
             i = parent;
         }
-        m_Heap[i] = entry;
+        heap[i] = entry;
     }
-    my_flat_entry Pop()
+    Ranked Pop()
     {
-        const my_flat_entry top = m_Heap.front();
-        const my_flat_entry last = m_Heap.back();
-        m_Heap.pop_back();
-        const size_t n = m_Heap.size();
+        Ranked* const heap = m_pRanked;
+        const Ranked top = heap[0];
+        const Ranked last = heap[--m_lRanked];
+        const size_t n = m_lRanked;
         if (n == 0)
             return top;
         size_t i = 0;
@@ -1654,23 +1828,39 @@ private:
             const size_t first = 4 * i + 1;
             if (first >= n)
                 break;
-            const size_t end = std::min(first + 4, n);
             size_t best = first;
-            for (size_t c = first + 1; c < end; ++c)
-                if (Before(m_Heap[c], m_Heap[best]))
-                    best = c;
-            if (!Before(m_Heap[best], last))
+            // The next level's four lines are fetched while this one is
+            // compared: which of them is needed is known only after.
+            if (4 * first + 1 < n)
+                for (size_t k = 0; k < 4; ++k)
+                    __builtin_prefetch(heap + 4 * (first + k) + 1);
+            if (first + 4 <= n) {
+                // A full node: the smaller of each pair, then of the two.
+                const Ranked* c = &heap[first];
+                const size_t b01 = first + (size_t)Before(c[1], c[0]);
+                const size_t b23 = first + 2 + (size_t)Before(c[3], c[2]);
+                best = Before(heap[b23], heap[b01]) ? b23 : b01;
+            } else {
+                for (size_t c = first + 1; c < n; ++c)
+                    if (Before(heap[c], heap[best]))
+                        best = c;
+            }
+            if (!Before(heap[best], last))
                 break;
-            m_Heap[i] = m_Heap[best];
+            heap[i] = heap[best];
             i = best;
         }
-        m_Heap[i] = last;
+        heap[i] = last;
         return top;
     }
 
     std::vector<my_flat_entry> m_Sorted;
     size_t m_lNext = 0;
     std::vector<my_flat_entry> m_Heap;
+    my_ring* m_pBase;
+    Ranked* m_pRoom = nullptr;
+    Ranked* m_pRanked = nullptr;
+    size_t m_lRanked = 0, m_lCapacity = 0;
     unsigned long m_lOrder = 0;
     bool m_bFilling = true;
     bool m_bTotal = false;
@@ -1817,7 +2007,7 @@ private:
     int FoldsUnrefreshed(int f, int o, const GkVector3d& P, double tol) const;
     bool Folds(int v, const GkVector3d& P, double tol);
     bool Neighbours(int v, ShortList<int>& around) const;
-    void FarSides(int v, ShortList<std::pair<int, int>>& sides) const;
+    void FarSides(int v, const ShortList<int>& corners, ShortList<std::pair<int, int>>& sides) const;
     bool BreaksLink(int s, int e);
     bool Vanishes(int f) const
     {
@@ -2136,7 +2326,8 @@ int GkFlatQuadricRun::FoldsUnrefreshed(int f, int o, const GkVector3d& P, double
     Corners(f, p);
     double size = 0.0;
     for (int i = 0; i < 3; ++i)
-        size = std::max(size, std::max(gkos_Fabs(p[i].x), std::max(gkos_Fabs(p[i].y), gkos_Fabs(p[i].z))));
+        // Only compared and squared: -0 and +0 are alike, a NaN is kept either way.
+        size = std::max(size, std::max(std::fabs(p[i].x), std::max(std::fabs(p[i].y), std::fabs(p[i].z))));
     const GkVector3d u = p[1] - p[0], w = p[2] - p[0], t = p[2] - p[1];
     const double uu = u.LengthSquared(), ww = w.LengthSquared(), tt = t.LengthSquared();
     const double shortest = std::min(uu, std::min(ww, tt));
@@ -2192,14 +2383,23 @@ bool GkFlatQuadricRun::Neighbours(int v, ShortList<int>& around) const
     return open;
 }
 
-void GkFlatQuadricRun::FarSides(int v, ShortList<std::pair<int, int>>& sides) const
+// The far sides with both ends among the given corners.
+void GkFlatQuadricRun::FarSides(int v, const ShortList<int>& corners, ShortList<std::pair<int, int>>& sides) const
 {
+    auto among = [&corners](int c) {
+        for (size_t i = 0; i < corners.size(); ++i)
+            if (corners[i] == c)
+                return true;
+        return false;
+    };
     sides.clear();
     ForOutgoing(v, [&](int x) {
         if (Vanishes(FaceOf(x)))
             return;
         const int o = Next(x);
         const int a = m_Half[o].v, b = End(o);
+        if (!among(a) || !among(b))
+            return;
         sides.push_back(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
     });
 }
@@ -2243,8 +2443,14 @@ bool GkFlatQuadricRun::BreaksLink(int s, int e)
             return true;
     }
     ShortList<std::pair<int, int>> ss, se;
-    FarSides(s, ss);
-    FarSides(e, se);
+    // Both ends of a far side are next to its vertex, so a side at both s
+    // and e has both ends next to both, and each such vertex that is not a
+    // far corner of a vanishing face has failed the test above: only sides
+    // between those corners can be shared.
+    FarSides(s, corners, ss);
+    if (ss.size() == 0)
+        return false;
+    FarSides(e, corners, se);
     return my_share(ss, se, [](const std::pair<int, int>&) { return true; });
 }
 
@@ -2457,7 +2663,7 @@ long GkFlatQuadricRun::Collapse()
     const double cmin = range.GetMin(), cmax = range.GetMax();
     const double low = cmin - 1e-12, high = cmax + (cmax - cmin);
     auto inRange = [low, high](double c) { return c >= low && c <= high; };
-    my_flat_queue queue, overflow;
+    my_flat_queue queue(m_Rings.data()), overflow(m_Rings.data());
     for (my_ring& r : m_Rings) {
         r.sortIndex = kNotInBatch;
         if (!(m_dMaximumError > 0.0 && r.error > m_dMaximumError))

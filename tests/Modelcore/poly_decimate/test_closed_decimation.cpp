@@ -132,6 +132,33 @@ TEST_F(ClosedDecimation, SpheresAndToriStayClosedManifolds)
     }
 }
 
+// Every edge of a tetrahedron joins two vertices whose other faces stand on
+// the same far side: any collapse would leave two triangles back to back.
+// No other test refuses them (the common neighbours are exactly the far
+// corners, and the merged point lies inside), so the run must leave it as
+// it is, closed.
+TEST_F(ClosedDecimation, ATetrahedronKeepsAllItsEdges)
+{
+    delete brep;
+    NewBrep();
+    brep->SetTolerance(1e-9);
+    BuildGluedSolid(PolySolid{"tetrahedron",
+                              {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}},
+                              {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}});
+    const MeshCounts before = Count(brep, ctx);
+    ASSERT_EQ(4u, before.faces);
+    ASSERT_EQ(0u, before.badSegments);
+    GkPolyDecimate decimator(brep, 0.9, 0.0, 0, 30.0, 1.0, 0.5);
+    ASSERT_EQ(1000, decimator.DoQuadricDecimation(nullptr, 1));
+    const MeshCounts after = Count(brep, ctx);
+    EXPECT_EQ(4u, after.faces);
+    EXPECT_EQ(4u, after.vertices);
+    EXPECT_EQ(0u, after.badSegments);
+    EXPECT_DOUBLE_EQ(before.volume, after.volume);
+    GkTA<GkPolyFace*> bad(ctx);
+    EXPECT_TRUE(brep->IsManifoldSolid(bad));
+}
+
 TEST_F(ClosedDecimation, TheManifoldTestSeesAFin)
 {
     // Two triangles back to back on the same three vertices: each of their

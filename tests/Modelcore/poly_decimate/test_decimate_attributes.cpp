@@ -1,9 +1,12 @@
 // The quadrics and records that decimation hangs on vertices and edges.
 
+#include "GkMatrix.h"
 #include "GkPolyDecimate.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -64,6 +67,58 @@ TEST(QuadricVertexAttr, ThreePlanesMeetAtTheOptimumOnePlaneIsSingular)
     double error = 1;
     q.ComputeError(p, error);
     EXPECT_NEAR(0.0, error, 1e-12);
+}
+
+// The optimum is -(A^-1 b) with the matrix library's inverse, to the last
+// bit: decimation results are compared bit for bit across changes. Quadrics
+// of one to four planes of mixed weights and scales, many of them nearly
+// singular, meet every pivot order and every zero pattern of the columns.
+TEST(QuadricVertexAttr, OptimumIsTheMatrixInverseToTheLastBit)
+{
+    unsigned long long seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (double)(seed >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+    };
+    auto bits = [](double x) {
+        unsigned long long u;
+        std::memcpy(&u, &x, sizeof u);
+        return u;
+    };
+    int inverted = 0, singular = 0;
+    for (int n = 0; n < 3000; ++n) {
+        GkQuadricVertexAttr q(303, GK_ATTR_COPY_KEEP);
+        const int planes = 1 + n % 4;
+        for (int k = 0; k < planes; ++k) {
+            // Some normals along an axis or in a coordinate plane: exact
+            // zeros in the matrix.
+            GkVector3d normal(next(), n % 5 == 1 ? 0.0 : next(), n % 7 == 2 ? 0.0 : next());
+            if (normal.Unitize() != 1000)
+                normal = GkVector3d(1, 0, 0);
+            const double scale = n % 3 == 0 ? 1e-3 : (n % 3 == 1 ? 1.0 : 1e3);
+            const GkVector3d point(scale * next(), scale * next(), scale * next());
+            const double weight = n % 11 == 0 ? 1e-9 * (1.5 + next()) : 1.5 + next();
+            ASSERT_EQ(1000, q.AddWeightedTriangle(normal, point, weight));
+        }
+        GkMatrix m(q.GetRow(0), q.GetRow(1), q.GetRow(2));
+        const bool invertible = m.Invert() == 1000;
+        GkVector3d p(7, 8, 9);
+        int flag = -1;
+        ASSERT_EQ(1000, q.ComputeOptimalPosition(p, flag));
+        ASSERT_EQ(invertible ? 0 : 1, flag) << n;
+        if (!invertible) {
+            ++singular;
+            continue;
+        }
+        ++inverted;
+        const GkVector3d& b = q.GetB();
+        for (int i = 0; i < 3; ++i) {
+            const double r = m[i][0] * b.x + m[i][1] * b.y + m[i][2] * b.z;
+            EXPECT_EQ(bits(-r), bits(p[i])) << n << " " << i;
+        }
+    }
+    EXPECT_GT(inverted, 1000);
+    EXPECT_GT(singular, 100);
 }
 
 TEST(QuadricVertexAttr, UnionWithItselfIntoItselfDoubles)
