@@ -923,20 +923,22 @@ long GkBrep::DeleteEdge(GkEdge* edge)
         shell->SetContentHead(my_first_edgeuse_at(v1));
     if (my_joined_nearby(v1, v2))
         return 1000;
+    // The walk from V2 alone decides: the walks join the same uses either
+    // way, so V2's walk reaches V1 exactly when V1's reaches V2, and when it
+    // does not it is the new shell's content. A wire cut off a large shell
+    // is then walked once, over whichever side V2 is on, where walking V1's
+    // side first went over the large side and then over the cut part.
     GkContext const& context = *GetContext();
     GkTopologyTraverser traverser;
     GkTA<GkEdgeuse*> edgeuses(context);
     GkTA<GkFaceuse*> faceuses(context);
-    long status = traverser.ShellTraversal(v1, shell, &edgeuses, &faceuses);
+    long status = traverser.ShellTraversal(v2, shell, &edgeuses, &faceuses);
     if (status != 1000)
         GKBREP_FAIL(status);
-    if (my_reached(v2, edgeuses, faceuses))
+    if (my_reached(v1, edgeuses, faceuses))
         return 1000;
     GkShell* component = new (this) GkShell;
     region->PostInsert(component);
-    status = traverser.ShellTraversal(v2, shell, &edgeuses, &faceuses);
-    if (status != 1000)
-        GKBREP_FAIL(status);
     if (faceuses.GetSize()) {
         component->SetShellType(GK_TYPE_FACEUSE);
     } else if (edgeuses.GetSize()) {
