@@ -140,6 +140,55 @@ TEST_F(BrepDelete, WireEdgeEndsBecomeVertexShells)
     delete brep;
 }
 
+TEST_F(BrepDelete, WireEdgeCutFromTheMiddleOfAChainGivesItsFarSideANewShell)
+{
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetEditInProgress(1);
+    std::vector<GkEdge*> edges;
+    ASSERT_EQ(1000, MakeWireChain(*brep, 6, &edges));
+    GkShell* shell = edges[0]->GetPrimaryEdgeuse()->GetShell();
+    ASSERT_EQ(1000, brep->DeleteEdge(edges[2]));
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    GkTA<GkShell*> shells(ctx);
+    brep->GetInfiniteRegion()->GetShells(shells);
+    ASSERT_EQ(2u, shells.GetSize());
+    ASSERT_EQ(shell, shells[0]);
+    GkShell* cut = shells[1];
+    // The edge's own start side stays; its end side moves to the new shell.
+    for (int i : {0, 1, 3, 4, 5}) {
+        GkShell* expected = i < 2 ? shell : cut;
+        EXPECT_EQ(expected, edges[i]->GetPrimaryEdgeuse()->GetShell()) << i;
+        EXPECT_EQ(expected, edges[i]->GetPrimaryEdgeuse()->GetMate()->GetShell()) << i;
+    }
+    EXPECT_TRUE(shell->IsWireShell());
+    EXPECT_TRUE(cut->IsWireShell());
+    delete brep;
+}
+
+TEST_F(BrepDelete, WireEdgeOfALongRingKeepsOneShell)
+{
+    // Its ends stay joined only the long way round, beyond a short search.
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetEditInProgress(1);
+    std::vector<GkEdge*> edges;
+    ASSERT_EQ(1000, MakeWireChain(*brep, 300, &edges));
+    GkVertex* first = edges.front()->GetStartVertex();
+    GkVertex* last = edges.back()->GetOtherVertex(edges.back()->GetStartVertex());
+    GkBSplineCurve* closing = Line(ctx, last->GetPoint(), first->GetPoint());
+    GkEdge* ring = nullptr;
+    ASSERT_EQ(1000, brep->MakeWireEdge(brep->GetInfiniteRegion(), last, first, closing,
+                                        closing->GetNaturalInterval(), 1, ring));
+    for (GkEdge* edge : {edges[150], ring}) {
+        ASSERT_EQ(1000, brep->DeleteEdge(edge));
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        GkTA<GkShell*> shells(ctx);
+        brep->GetInfiniteRegion()->GetShells(shells);
+        // The ring cut once stays one chain; cut twice it falls in two.
+        ASSERT_EQ(edge == ring ? 2u : 1u, shells.GetSize());
+    }
+    delete brep;
+}
+
 TEST_F(BrepDelete, WireEdgeDeletedAndMadeAgainInCycles)
 {
     GkBrep* brep = new (ctx) GkBrep;
