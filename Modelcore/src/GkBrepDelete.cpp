@@ -766,11 +766,11 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
             GkTA<GkEdgeuse*> edgeuses(context);
             GkTA<GkFaceuse*> faceuses(context);
             int whole = 1;
+            ReachedUses reached;
             if (!my_reaches_nearby(vertices[0], keep, vertices)) {
                 status = traverser.ShellTraversal(vertices[0], keep, &edgeuses, &faceuses);
                 if (status != 1000)
                     GKBREP_FAIL(status);
-                ReachedUses reached;
                 reached.Add(edgeuses, faceuses);
                 for (unsigned long i = 0; i < vertices.GetSize() && whole; ++i)
                     if (!vertices[i]->IsShellVertex() && !reached.Reaches(vertices[i]))
@@ -778,17 +778,27 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
             }
             if (!whole) {
                 GkTA<GkShell*> components(context);
-                ReachedUses placed;
+                // The first component is walked from the first vertex, as the
+                // walk above was, over the same shell: that walk (still in
+                // the lists) and what it reached stand for it. Only the new
+                // empty shell lies between them, which no walk of the kept
+                // shell enters.
+                int const firstWalked = !vertices[0]->IsShellVertex();
+                ReachedUses fresh;
+                ReachedUses& placed = firstWalked ? reached : fresh;
                 for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
                     GkVertex* vertex = vertices[i];
-                    if (vertex->IsShellVertex() || placed.Reaches(vertex))
+                    int const reuse = firstWalked && i == 0;
+                    if (vertex->IsShellVertex() || (!reuse && placed.Reaches(vertex)))
                         continue;
                     GkShell* component = new (this) GkShell;
                     keep->GetRegion()->PostInsert(component);
                     components.Add(component);
-                    status = traverser.ShellTraversal(vertex, keep, &edgeuses, &faceuses);
-                    if (status != 1000)
-                        GKBREP_FAIL(status);
+                    if (!reuse) {
+                        status = traverser.ShellTraversal(vertex, keep, &edgeuses, &faceuses);
+                        if (status != 1000)
+                            GKBREP_FAIL(status);
+                    }
                     if (faceuses.GetSize()) {
                         component->SetShellType(GK_TYPE_FACEUSE);
                     } else if (edgeuses.GetSize()) {
@@ -802,7 +812,8 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
                             use->SetUser(16013, component);
                     }
                     my_fill_shell(component, keep, edgeuses, faceuses);
-                    placed.Add(edgeuses, faceuses);
+                    if (!reuse)
+                        placed.Add(edgeuses, faceuses);
                 }
                 if (!keep->GetList() || !keep->IsFaceuseShell()) {
                     if (components.GetSize()) {

@@ -333,6 +333,31 @@ TEST_F(BrepDelete, FaceDeletionSplitsTheShellIntoItsUnjoinedLoops)
     ASSERT_EQ(1000, plate->DeleteFace(faces[0]));
     EXPECT_EQ(1000, plate->ValidatePointers());
     EXPECT_EQ(1000, plate->ValidateCounts(0, 8, 8, 8, 0, 0, 1, 2));
+    // Each loop became a wire shell of its own: four edges whose two uses
+    // lie in one shell and whose ends close up, each end met twice.
+    GkTA<GkEdge*> edges(ctx);
+    plate->GetEdges(edges);
+    ASSERT_EQ(8u, edges.GetSize());
+    std::vector<GkShell*> shells;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkShell* shell = edges[i]->GetPrimaryEdgeuse()->GetShell();
+        EXPECT_EQ(shell, edges[i]->GetPrimaryEdgeuse()->GetMate()->GetShell());
+        if (std::find(shells.begin(), shells.end(), shell) == shells.end())
+            shells.push_back(shell);
+    }
+    ASSERT_EQ(2u, shells.size());
+    for (GkShell* shell : shells) {
+        EXPECT_TRUE(shell->IsWireShell());
+        std::vector<GkVertex*> ends;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            if (edges[i]->GetPrimaryEdgeuse()->GetShell() == shell) {
+                ends.push_back(edges[i]->GetStartVertex());
+                ends.push_back(edges[i]->GetOtherVertex(edges[i]->GetStartVertex()));
+            }
+        ASSERT_EQ(8u, ends.size());
+        for (GkVertex* end : ends)
+            EXPECT_EQ(2, std::count(ends.begin(), ends.end(), end));
+    }
     delete plate;
 }
 
