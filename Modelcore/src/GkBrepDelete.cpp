@@ -186,11 +186,35 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
     return wanted == 0;
 }
 
+// ReachedUses' answer for one vertex, without filing the whole walk: the
+// few uses that would name the vertex are looked for in the lists.
 int my_reached(GkVertex* vertex, GkTA<GkEdgeuse*> const& edgeuses, GkTA<GkFaceuse*> const& faceuses)
 {
-    ReachedUses reached;
-    reached.Add(edgeuses, faceuses);
-    return reached.Reaches(vertex);
+    GkTA<GkVertexuse*> uses(*vertex->GetContext());
+    vertex->GetVertexuses(uses);
+    std::vector<void const*> wantedEdgeuses, wantedFaceuses;
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkEdgeuse* edgeuse = uses[i]->IsEdgeVertexuse() ? uses[i]->GetEdgeuse() : nullptr;
+        GkFaceuse* faceuse = uses[i]->GetFaceuse();
+        if (edgeuse) {
+            wantedEdgeuses.push_back(edgeuse);
+            wantedEdgeuses.push_back(edgeuse->GetMate());
+        }
+        if (faceuse) {
+            wantedFaceuses.push_back(faceuse);
+            wantedFaceuses.push_back(faceuse->GetOtherFaceuse());
+        }
+    }
+    auto wanted = [](std::vector<void const*> const& list, void const* use) {
+        return use && std::find(list.begin(), list.end(), use) != list.end();
+    };
+    for (unsigned long k = 0; k < edgeuses.GetSize() && !wantedEdgeuses.empty(); ++k)
+        if (wanted(wantedEdgeuses, edgeuses[k]))
+            return 1;
+    for (unsigned long k = 0; k < faceuses.GetSize() && !wantedFaceuses.empty(); ++k)
+        if (wanted(wantedFaceuses, faceuses[k]))
+            return 1;
+    return 0;
 }
 
 // Gives a new shell what a walk collected: wire edgeuses are re-pointed,
