@@ -186,11 +186,35 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
     return wanted == 0;
 }
 
+// ReachedUses' answer for one vertex, without filing the whole walk: the
+// few uses that would name the vertex are looked for in the lists.
 int my_reached(GkVertex* vertex, GkTA<GkEdgeuse*> const& edgeuses, GkTA<GkFaceuse*> const& faceuses)
 {
-    ReachedUses reached;
-    reached.Add(edgeuses, faceuses);
-    return reached.Reaches(vertex);
+    GkTA<GkVertexuse*> uses(*vertex->GetContext());
+    vertex->GetVertexuses(uses);
+    std::vector<void const*> wantedEdgeuses, wantedFaceuses;
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkEdgeuse* edgeuse = uses[i]->IsEdgeVertexuse() ? uses[i]->GetEdgeuse() : nullptr;
+        GkFaceuse* faceuse = uses[i]->GetFaceuse();
+        if (edgeuse) {
+            wantedEdgeuses.push_back(edgeuse);
+            wantedEdgeuses.push_back(edgeuse->GetMate());
+        }
+        if (faceuse) {
+            wantedFaceuses.push_back(faceuse);
+            wantedFaceuses.push_back(faceuse->GetOtherFaceuse());
+        }
+    }
+    auto wanted = [](std::vector<void const*> const& list, void const* use) {
+        return use && std::find(list.begin(), list.end(), use) != list.end();
+    };
+    for (unsigned long k = 0; k < edgeuses.GetSize() && !wantedEdgeuses.empty(); ++k)
+        if (wanted(wantedEdgeuses, edgeuses[k]))
+            return 1;
+    for (unsigned long k = 0; k < faceuses.GetSize() && !wantedFaceuses.empty(); ++k)
+        if (wanted(wantedFaceuses, faceuses[k]))
+            return 1;
+    return 0;
 }
 
 // Gives a new shell what a walk collected: wire edgeuses are re-pointed,
@@ -766,11 +790,11 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
             GkTA<GkEdgeuse*> edgeuses(context);
             GkTA<GkFaceuse*> faceuses(context);
             int whole = 1;
+            ReachedUses reached;
             if (!my_reaches_nearby(vertices[0], keep, vertices)) {
                 status = traverser.ShellTraversal(vertices[0], keep, &edgeuses, &faceuses);
                 if (status != 1000)
                     GKBREP_FAIL(status);
-                ReachedUses reached;
                 reached.Add(edgeuses, faceuses);
                 for (unsigned long i = 0; i < vertices.GetSize() && whole; ++i)
                     if (!vertices[i]->IsShellVertex() && !reached.Reaches(vertices[i]))
@@ -778,17 +802,27 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
             }
             if (!whole) {
                 GkTA<GkShell*> components(context);
-                ReachedUses placed;
+                // The first component is walked from the first vertex, as the
+                // walk above was, over the same shell: that walk (still in
+                // the lists) and what it reached stand for it. Only the new
+                // empty shell lies between them, which no walk of the kept
+                // shell enters.
+                int const firstWalked = !vertices[0]->IsShellVertex();
+                ReachedUses fresh;
+                ReachedUses& placed = firstWalked ? reached : fresh;
                 for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
                     GkVertex* vertex = vertices[i];
-                    if (vertex->IsShellVertex() || placed.Reaches(vertex))
+                    int const reuse = firstWalked && i == 0;
+                    if (vertex->IsShellVertex() || (!reuse && placed.Reaches(vertex)))
                         continue;
                     GkShell* component = new (this) GkShell;
                     keep->GetRegion()->PostInsert(component);
                     components.Add(component);
-                    status = traverser.ShellTraversal(vertex, keep, &edgeuses, &faceuses);
-                    if (status != 1000)
-                        GKBREP_FAIL(status);
+                    if (!reuse) {
+                        status = traverser.ShellTraversal(vertex, keep, &edgeuses, &faceuses);
+                        if (status != 1000)
+                            GKBREP_FAIL(status);
+                    }
                     if (faceuses.GetSize()) {
                         component->SetShellType(GK_TYPE_FACEUSE);
                     } else if (edgeuses.GetSize()) {
@@ -802,7 +836,8 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
                             use->SetUser(16013, component);
                     }
                     my_fill_shell(component, keep, edgeuses, faceuses);
-                    placed.Add(edgeuses, faceuses);
+                    if (!reuse)
+                        placed.Add(edgeuses, faceuses);
                 }
                 if (!keep->GetList() || !keep->IsFaceuseShell()) {
                     if (components.GetSize()) {
@@ -923,20 +958,22 @@ long GkBrep::DeleteEdge(GkEdge* edge)
         shell->SetContentHead(my_first_edgeuse_at(v1));
     if (my_joined_nearby(v1, v2))
         return 1000;
+    // The walk from V2 alone decides: the walks join the same uses either
+    // way, so V2's walk reaches V1 exactly when V1's reaches V2, and when it
+    // does not it is the new shell's content. A wire cut off a large shell
+    // is then walked once, over whichever side V2 is on, where walking V1's
+    // side first went over the large side and then over the cut part.
     GkContext const& context = *GetContext();
     GkTopologyTraverser traverser;
     GkTA<GkEdgeuse*> edgeuses(context);
     GkTA<GkFaceuse*> faceuses(context);
-    long status = traverser.ShellTraversal(v1, shell, &edgeuses, &faceuses);
+    long status = traverser.ShellTraversal(v2, shell, &edgeuses, &faceuses);
     if (status != 1000)
         GKBREP_FAIL(status);
-    if (my_reached(v2, edgeuses, faceuses))
+    if (my_reached(v1, edgeuses, faceuses))
         return 1000;
     GkShell* component = new (this) GkShell;
     region->PostInsert(component);
-    status = traverser.ShellTraversal(v2, shell, &edgeuses, &faceuses);
-    if (status != 1000)
-        GKBREP_FAIL(status);
     if (faceuses.GetSize()) {
         component->SetShellType(GK_TYPE_FACEUSE);
     } else if (edgeuses.GetSize()) {

@@ -23,11 +23,20 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
     GkFace* sbuf[64];
     GkTA<GkFace*> stack(64, sbuf, 0);
     stack.Add(start);
+    // A face waits on the stack at most once. On a large shell the stack
+    // holds a good part of the faces, and searching it for every neighbour
+    // made the walk quadratic; past a short stack the waiting faces are also
+    // kept in a set, which answers the same question.
+    const unsigned long kLinearSearchLimit = 32;
+    std::unordered_set<const GkFace*> waiting;
+    bool useSet = false;
     GkTA<GkEdge*> edges(*start->GetContext());
     GkTA<GkFace*> around(*start->GetContext());
     while (stack.GetSize()) {
         GkFace* face = stack[stack.GetSize() - 1];
         stack.RemoveAt(stack.GetSize() - 1, 1);
+        if (useSet)
+            waiting.erase(face);
         if (face->IsMarked2())
             continue;
         faces.Add(face);
@@ -52,8 +61,16 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
                 GkFace* next = around[k];
                 if (next && !next->IsMarked2()) {
                     unsigned long at = 0;
-                    if (!stack.FindElement(next, at))
-                        stack.Add(next);
+                    if (useSet ? waiting.count(next) != 0 : stack.FindElement(next, at) != 0)
+                        continue;
+                    stack.Add(next);
+                    if (useSet) {
+                        waiting.insert(next);
+                    } else if (stack.GetSize() > kLinearSearchLimit) {
+                        useSet = true;
+                        for (unsigned long w = 0; w < stack.GetSize(); ++w)
+                            waiting.insert(stack[w]);
+                    }
                 }
             }
         }

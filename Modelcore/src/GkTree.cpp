@@ -230,9 +230,12 @@ GkTreeNode* GkTree::my_NewNode(GkTreeNode* parent, const GkExtent3d& box, GkNode
 
 // ---- GkTree: filing -------------------------------------------------------
 
-GkTreeNode* GkTree::FindNode(const GkExtent3d& box) const
+namespace {
+
+// The deepest node at or below the start that holds the box, as FindNode
+// descends; null when the box leaves the node the descent stops at.
+GkTreeNode* my_find_from(GkTreeNode* node, const GkExtent3d& box)
 {
-    GkTreeNode* node = m_pTopNode;
     while (node) {
         if (!node->m_pChild1)
             return node;
@@ -244,6 +247,13 @@ GkTreeNode* GkTree::FindNode(const GkExtent3d& box) const
             return box.IsContainedBy(node->m_sBox) ? node : nullptr;
     }
     return nullptr;
+}
+
+} // namespace
+
+GkTreeNode* GkTree::FindNode(const GkExtent3d& box) const
+{
+    return my_find_from(m_pTopNode, box);
 }
 
 long GkTree::AddToSpatialTree(const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
@@ -399,7 +409,10 @@ long GkTree::my_Split(GkTreeNode* node, GkNodeGeomType kind)
     for (unsigned long i = 0; i < entries.GetSize(); ++i) {
         GkObjectList* e = entries[i];
         e->m_pNext = nullptr;
-        GkTreeNode* target = FindNode(e->m_sBox);
+        // An entry of a leaf got there by descending from the top through
+        // nodes that have not changed since, so the descent from the top
+        // comes back to this node: it starts here.
+        GkTreeNode* target = my_find_from(node, e->m_sBox);
         // An entry that fits in neither half stays with the split node.
         if (!target)
             target = node;

@@ -598,3 +598,35 @@ TEST(GkTree, ContentBoxesOfEveryNodeOfALargeTree)
     ASSERT_EQ(1, tree.GetContentBox(tree.GetTopNode(), top));
     ExpectBox(top, 0.25, 0.25, 0, 39.75, 41.75, 2.5);
 }
+
+TEST(GkTree, EveryEntryLiesWhereTheDescentFromTheTopLeadsItsBox)
+{
+    // Boxes of many sizes filed one by one split leaves again and again; each
+    // split hands its entries down, and each must land where a filing of its
+    // box would put it now.
+    GkTree tree(Box(0, 0, 0, 16, 8, 4), 64, 16);
+    static Objects objects;
+    unsigned long seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245ul + 12345ul;
+        return (double)((seed >> 8) % 10000) / 10000.0;
+    };
+    for (int i = 0; i < 400; ++i) {
+        double const x = 15.0 * next(), y = 7.0 * next(), z = 3.0 * next();
+        double const size = i % 7 == 0 ? 0.9 : i % 3 == 0 ? 0.2 : 0.02;
+        ASSERT_EQ(1000, tree.AddToSpatialTree(Box(x, y, z, x + size, y + size, z + size), objects[i], 0));
+    }
+    GkTA<GkTreeNode*> nodes(0, nullptr, 0);
+    tree.GetAllTreeNodes(nodes);
+    ASSERT_GT(nodes.GetSize(), 40u);
+    unsigned long filed = 0, inner = 0;
+    for (unsigned long n = 0; n < nodes.GetSize(); ++n) {
+        for (GkObjectList* e = static_cast<GkObjectList*>(nodes[n]->m_pObject); e; e = e->m_pNext) {
+            ++filed;
+            inner += nodes[n]->m_pChild1 != nullptr;
+            EXPECT_EQ(nodes[n], tree.FindNode(e->m_sBox)) << "entry " << filed;
+        }
+    }
+    EXPECT_EQ(400u, filed);
+    EXPECT_GT(inner, 0u); // some entries fit neither half of a split
+}

@@ -140,6 +140,55 @@ TEST_F(BrepDelete, WireEdgeEndsBecomeVertexShells)
     delete brep;
 }
 
+TEST_F(BrepDelete, WireEdgeCutFromTheMiddleOfAChainGivesItsFarSideANewShell)
+{
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetEditInProgress(1);
+    std::vector<GkEdge*> edges;
+    ASSERT_EQ(1000, MakeWireChain(*brep, 6, &edges));
+    GkShell* shell = edges[0]->GetPrimaryEdgeuse()->GetShell();
+    ASSERT_EQ(1000, brep->DeleteEdge(edges[2]));
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    GkTA<GkShell*> shells(ctx);
+    brep->GetInfiniteRegion()->GetShells(shells);
+    ASSERT_EQ(2u, shells.GetSize());
+    ASSERT_EQ(shell, shells[0]);
+    GkShell* cut = shells[1];
+    // The edge's own start side stays; its end side moves to the new shell.
+    for (int i : {0, 1, 3, 4, 5}) {
+        GkShell* expected = i < 2 ? shell : cut;
+        EXPECT_EQ(expected, edges[i]->GetPrimaryEdgeuse()->GetShell()) << i;
+        EXPECT_EQ(expected, edges[i]->GetPrimaryEdgeuse()->GetMate()->GetShell()) << i;
+    }
+    EXPECT_TRUE(shell->IsWireShell());
+    EXPECT_TRUE(cut->IsWireShell());
+    delete brep;
+}
+
+TEST_F(BrepDelete, WireEdgeOfALongRingKeepsOneShell)
+{
+    // Its ends stay joined only the long way round, beyond a short search.
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetEditInProgress(1);
+    std::vector<GkEdge*> edges;
+    ASSERT_EQ(1000, MakeWireChain(*brep, 300, &edges));
+    GkVertex* first = edges.front()->GetStartVertex();
+    GkVertex* last = edges.back()->GetOtherVertex(edges.back()->GetStartVertex());
+    GkBSplineCurve* closing = Line(ctx, last->GetPoint(), first->GetPoint());
+    GkEdge* ring = nullptr;
+    ASSERT_EQ(1000, brep->MakeWireEdge(brep->GetInfiniteRegion(), last, first, closing,
+                                        closing->GetNaturalInterval(), 1, ring));
+    for (GkEdge* edge : {edges[150], ring}) {
+        ASSERT_EQ(1000, brep->DeleteEdge(edge));
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        GkTA<GkShell*> shells(ctx);
+        brep->GetInfiniteRegion()->GetShells(shells);
+        // The ring cut once stays one chain; cut twice it falls in two.
+        ASSERT_EQ(edge == ring ? 2u : 1u, shells.GetSize());
+    }
+    delete brep;
+}
+
 TEST_F(BrepDelete, WireEdgeDeletedAndMadeAgainInCycles)
 {
     GkBrep* brep = new (ctx) GkBrep;
@@ -284,6 +333,31 @@ TEST_F(BrepDelete, FaceDeletionSplitsTheShellIntoItsUnjoinedLoops)
     ASSERT_EQ(1000, plate->DeleteFace(faces[0]));
     EXPECT_EQ(1000, plate->ValidatePointers());
     EXPECT_EQ(1000, plate->ValidateCounts(0, 8, 8, 8, 0, 0, 1, 2));
+    // Each loop became a wire shell of its own: four edges whose two uses
+    // lie in one shell and whose ends close up, each end met twice.
+    GkTA<GkEdge*> edges(ctx);
+    plate->GetEdges(edges);
+    ASSERT_EQ(8u, edges.GetSize());
+    std::vector<GkShell*> shells;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkShell* shell = edges[i]->GetPrimaryEdgeuse()->GetShell();
+        EXPECT_EQ(shell, edges[i]->GetPrimaryEdgeuse()->GetMate()->GetShell());
+        if (std::find(shells.begin(), shells.end(), shell) == shells.end())
+            shells.push_back(shell);
+    }
+    ASSERT_EQ(2u, shells.size());
+    for (GkShell* shell : shells) {
+        EXPECT_TRUE(shell->IsWireShell());
+        std::vector<GkVertex*> ends;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            if (edges[i]->GetPrimaryEdgeuse()->GetShell() == shell) {
+                ends.push_back(edges[i]->GetStartVertex());
+                ends.push_back(edges[i]->GetOtherVertex(edges[i]->GetStartVertex()));
+            }
+        ASSERT_EQ(8u, ends.size());
+        for (GkVertex* end : ends)
+            EXPECT_EQ(2, std::count(ends.begin(), ends.end(), end));
+    }
     delete plate;
 }
 

@@ -1,5 +1,6 @@
 // Connectivity walks over a B-rep and the B-reps of an assembly tree.
 
+#include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,57 @@ TEST_F(Traverse, FacesOfABoxAreOneSetAndCloseAVolume)
     EXPECT_EQ(1, closed);
     EXPECT_EQ(faces[0]->GetUpwardFaceuse(), walker.GetClosureStart());
     delete brep;
+}
+
+// The walk's order as a plain depth-first search gives it: the last face
+// pushed comes first, and a face already waiting is not pushed again.
+std::vector<GkFace*> DepthFirstFaces(GkContext const& ctx, GkFace* start)
+{
+    std::vector<GkFace*> order, stack{start};
+    std::vector<GkTopology*> seen;
+    auto isSeen = [&seen](GkTopology* t) { return std::find(seen.begin(), seen.end(), t) != seen.end(); };
+    GkTA<GkEdge*> edges(ctx);
+    GkTA<GkFace*> around(ctx);
+    while (!stack.empty()) {
+        GkFace* face = stack.back();
+        stack.pop_back();
+        order.push_back(face);
+        seen.push_back(face);
+        edges.ReSet();
+        face->GetEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            if (isSeen(edges[i]))
+                continue;
+            seen.push_back(edges[i]);
+            around.ReSet();
+            edges[i]->GetFaces(around);
+            for (unsigned long k = 0; k < around.GetSize(); ++k)
+                if (!isSeen(around[k]) && std::find(stack.begin(), stack.end(), around[k]) == stack.end())
+                    stack.push_back(around[k]);
+        }
+    }
+    return order;
+}
+
+TEST_F(Traverse, LargeShellIsCollectedInDepthFirstOrder)
+{
+    // The block's top face meets every stud: far more faces wait at once
+    // than a short stack holds.
+    std::unique_ptr<GkBrep> block(stud_block(ctx, 4));
+    GkTA<GkFace*> faces(ctx);
+    block->GetFaces(faces);
+    ASSERT_EQ(86u, faces.GetSize());
+    GkTopologyTraverser walker;
+    for (unsigned long seed : {0ul, 5ul, 85ul}) {
+        std::vector<GkFace*> const expected = DepthFirstFaces(ctx, faces[seed]);
+        block->NewMark2();
+        GkTA<GkFace*> set(ctx);
+        ASSERT_EQ(1000, walker.CollectFaces(faces[seed], set));
+        ASSERT_EQ(86u, set.GetSize()) << seed;
+        ASSERT_EQ(expected.size(), set.GetSize()) << seed;
+        for (unsigned long i = 0; i < set.GetSize(); ++i)
+            ASSERT_EQ(expected[i], set[i]) << "seed " << seed << " at " << i;
+    }
 }
 
 TEST_F(Traverse, LaminaFaceClosesNothing)
