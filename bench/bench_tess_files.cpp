@@ -32,13 +32,11 @@
 #include "GkPoly.h"
 #include "GkRegion.h"
 #include "GkSurface.h"
-#include "GkBSplineSurface.h"
 #include "GkTArray.h"
 
 #include <algorithm>
 #include <array>
 #include <map>
-#include <memory>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -97,29 +95,15 @@ void MassFirst(GkContext const& context, GkTA<GkBrep*> const& breps)
 
 // How far the mesh strays from its faces (TESS_CHECK set): each triangle's
 // centroid and side midpoints against the face's surface, and the turning of
-// the surface's normal between its corners. Surfaces of the analytic kinds
-// that carry a B-spline net are measured on a plain copy of the net: the
-// point solve of some of them answers far from the nearest point.
+// the surface's normal between its corners.
 struct MeshCheck {
     double chord = 0.0;
     double worstChord = 0.0, worstAngle = 0.0;
     unsigned long overChord = 0, overAngle = 0, measured = 0;
-    std::map<GkFace const*, std::unique_ptr<GkBSplineSurface>> plain;
-
-    GkSurface const* SurfaceOf(GkFace* face)
-    {
-        GkSurface const* surface = face ? face->GetSurface() : nullptr;
-        if (!surface || !surface->IsKindOf(15002) || surface->GetType() == 15002 || !surface->GetContext())
-            return surface;
-        std::unique_ptr<GkBSplineSurface>& copy = plain[face];
-        if (!copy)
-            copy.reset(new (*surface->GetContext()) GkBSplineSurface(*static_cast<GkBSplineSurface const*>(surface)));
-        return copy.get();
-    }
 
     void Add(GkFace* face, std::vector<GkVector3d> const& p)
     {
-        GkSurface const* surface = SurfaceOf(face);
+        GkSurface const* surface = face ? face->GetSurface() : nullptr;
         if (!surface || p.size() != 3)
             return;
         ++measured;

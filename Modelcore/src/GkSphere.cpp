@@ -301,11 +301,36 @@ long GkSphere::IntersectWithPlane(const GkContext& context, const GkExtent2d& uv
 }
 
 
+// The profile is made again in the moved placement and keeps the parameters
+// of the one it replaces: a recognised sphere's profile runs over the net's
+// own latitude parameters, and the point solves read the profile's
+// parameters as the net's (a profile back on its arc's own range answered
+// points near one pole for every point of a net over other values).
 long GkSphere::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
 {
-    return TransformCanonical(placement, scale, [](GkSurfOfRevolution& surface, double factor) {
-        static_cast<GkSphere&>(surface).m_dRadius *= factor;
-    });
+    return TransformCanonical(
+        placement, scale,
+        [](GkSurfOfRevolution& surface, double factor) { static_cast<GkSphere&>(surface).m_dRadius *= factor; },
+        [](GkSurfOfRevolution& surface, GkBSplineCurve*& generator) {
+            GkSphere& sphere = static_cast<GkSphere&>(surface);
+            generator = nullptr;
+            long status = sphere.CreateGeneratorFromAngle(*sphere.GetContext(), 0.0, generator);
+            if (status == 1000 && !generator)
+                status = 1006;
+            GkBSplineCurve const* old = sphere.m_pGenerator;
+            if (status == 1000 && old) {
+                GkExtent1d const range = old->GetNaturalInterval();
+                GkExtent1d const natural = generator->GetNaturalInterval();
+                if (!(natural.IsContainedBy(range) && range.IsContainedBy(natural)))
+                    status = generator->EditParameterization(range);
+            }
+            if (status != 1000) {
+                delete generator;
+                generator = nullptr;
+                GK_REPORT(status);
+            }
+            return status;
+        });
 }
 
 

@@ -789,6 +789,67 @@ TEST_F(SphereTorusTest, SpherePointSolveAnswersInLatitudes)
     delete sphere;
 }
 
+// Mended: a sphere found in a net whose latitudes run over degrees (as read
+// from files) and then moved made its profile again over the arc's own
+// [0, 1], while its point solve reads the profile's parameters as the net's:
+// every foot was sought within a degree of the south pole. The feet are the
+// radial ones, on the axis the pole, about the seam on either side of it,
+// and on the northern half the rim for a point below the equator.
+TEST_F(SphereTorusTest, MovedSphereOnANetInDegreesFindsTheNearestPoints)
+{
+    double const R = 2.0;
+    struct Probe {
+        double x, y, z; // in the moved sphere's frame, from its centre
+    } const probes[] = {{1.2, -0.9, 1.5}, {0.3, 0.4, 0.5},    {0.0, 0.0, 3.0},
+                        {2.5, -0.02, 0.3}, {2.5, 0.02, 0.3}, {1.0, 1.0, -1.5}};
+    for (int half = 0; half < 2; ++half) {
+        GkSphere* canonical = nullptr;
+        long const made = GkSphere::CreateCanonical(ctx, GkAxis2Placement(), R, canonical);
+        if (made != 1000 || !canonical->GetQdNurbPointer()) {
+            delete canonical;
+            GTEST_SKIP() << "surface of revolution builds no net yet";
+        }
+        if (half) {
+            ASSERT_EQ(canonical->AdjustSTEPUVDomain(Box(0, 0, 360, 90)), 1000);
+        }
+        GkBSplineSurface* net = new (ctx) GkBSplineSurface(*canonical);
+        delete canonical;
+        ASSERT_EQ(net->Reparameterize(Box(0, half ? 90 : 0, 360, 180)), 1000);
+        GkSphere* sphere = nullptr;
+        ASSERT_EQ(GkSphere::IsNurbSurfaceSphere(ctx, net, sphere, 1.0), 1) << half;
+        delete net;
+        GkAxis2Placement move;
+        ASSERT_EQ(move.SetCanonical(GkVector3d(10, -4, 3), GkVector3d(0, 0, 1), GkVector3d(1, 0, 0)), 1000);
+        ASSERT_EQ(sphere->Transform(move, nullptr), 1000);
+        GkAxis2Placement frame;
+        double r = 0.0;
+        sphere->GetCanonical(frame, r);
+        ASSERT_NEAR(r, R, 1e-12);
+        GkVector3d const C = frame.GetOrigin(), X = frame.GetXAxis(), Y = frame.GetYAxis(), Z = frame.GetZAxis();
+        EXPECT_TRUE(Near(C, GkVector3d(10, -4, 3)));
+        EXPECT_TRUE(Near(Z, GkVector3d(0, 1, 0)));
+        for (Probe const& probe : probes) {
+            GkVector3d const P = C + probe.x * X + probe.y * Y + probe.z * Z;
+            GkVector3d foot = C + (R / (P - C).Length()) * (P - C);
+            if (half && probe.z < 0.0) {
+                double const rho = std::hypot(probe.x, probe.y);
+                foot = C + (R / rho) * (probe.x * X + probe.y * Y);
+            }
+            int found = 0;
+            double distance = 0.0;
+            GkVector2d uv;
+            ASSERT_EQ(sphere->ClosestPoint(P, found, distance, uv), 1000);
+            ASSERT_EQ(found, 1) << half << " " << probe.x << " " << probe.y << " " << probe.z;
+            EXPECT_NEAR(distance, (P - foot).Length(), 1e-9) << half << " " << probe.x << " " << probe.y << " "
+                                                             << probe.z;
+            GkVector3d q;
+            ASSERT_EQ(sphere->EvaluatePoint(uv, q), 1000);
+            EXPECT_TRUE(Near(q, foot, 1e-9)) << half << " " << probe.x << " " << probe.y << " " << probe.z;
+        }
+        delete sphere;
+    }
+}
+
 // Mended: operations that read the net used to fail on a surface made by its
 // constructor, which builds no net; they now build it on first use.
 TEST_F(SphereTorusTest, NetReachingOperationsBuildTheNetOnDemand)
