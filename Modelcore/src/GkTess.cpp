@@ -813,13 +813,18 @@ private:
 // the run of them meets a covered segment, and take it as theirs: evaluated
 // one by one they were as many vertices at one point, and the triangles
 // of the faces meeting there were sewn together only afterwards.
-long my_share_collapsed_cover_corners(const GkTess& tess, const GkSurface* surface,
-                                      const GkTA<GkPolyEdge*>& edges, my_CornerTable<GkPolyVertex*>& table,
-                                      double tolerance)
+//
+// Without a covering, the same holds of the gap segments that bridge such a
+// point between two chords (the ends of a cone's seam at its apex): their
+// corners take the B-rep vertex there, whose point the neighbouring faces
+// use too, instead of surface points that meet it only up to rounding.
+template <class V, class Backed>
+long my_share_collapsed_corners(const GkSurface* surface, const GkTA<GkPolyEdge*>& edges, my_CornerTable<V>& table,
+                                double tolerance, Backed backed)
 {
     std::vector<GkPolyEdge*> bare;
     for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        if (edges[i]->IsLamina() && !tess.GetPolyEdge3D(edges[i]))
+        if (edges[i]->IsLamina() && !backed(edges[i]))
             bare.push_back(edges[i]);
     if (bare.empty())
         return 1000;
@@ -839,12 +844,12 @@ long my_share_collapsed_cover_corners(const GkTess& tess, const GkSurface* surfa
         if (pa.DistanceBetween(pb) <= tolerance)
             collapsed.push_back(e);
     }
-    std::map<GkPolyVertex*, GkPolyVertex*> added;
-    auto find = [&table, &added](GkPolyVertex* v) -> GkPolyVertex* {
-        if (GkPolyVertex* c = table.Find(v))
+    std::map<GkPolyVertex*, V> added;
+    auto find = [&table, &added](GkPolyVertex* v) -> V {
+        if (V c = table.Find(v))
             return c;
         auto at = added.find(v);
-        return at != added.end() ? at->second : nullptr;
+        return at != added.end() ? at->second : V();
     };
     // A run is reached from its covered ends, a segment at least a round.
     for (int changed = 1; changed;) {
@@ -852,8 +857,8 @@ long my_share_collapsed_cover_corners(const GkTess& tess, const GkSurface* surfa
         for (GkPolyEdge* e : collapsed) {
             GkPolyVertex* s = e->GetStartVertex();
             GkPolyVertex* t = e->GetEndVertex();
-            GkPolyVertex* cs = find(s);
-            GkPolyVertex* ct = find(t);
+            V cs = find(s);
+            V ct = find(t);
             if (cs && !ct) {
                 added[t] = cs;
                 changed = 1;
@@ -955,9 +960,15 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     // of the table.
     brepVertices.Seal();
     coverVertices.Seal();
-    if (cover) {
-        long status = my_share_collapsed_cover_corners(*this, surface, edges, coverVertices,
-                                                       face->GetBrep() ? face->GetBrep()->GetTolerance() : 0.0);
+    {
+        const double tolerance = face->GetBrep() ? face->GetBrep()->GetTolerance() : 0.0;
+        long status = 1000;
+        if (cover)
+            status = my_share_collapsed_corners(surface, edges, coverVertices, tolerance,
+                                                [this](GkPolyEdge* e) { return GetPolyEdge3D(e) != nullptr; });
+        else
+            status = my_share_collapsed_corners(surface, edges, brepVertices, tolerance,
+                                                [this](GkPolyEdge* e) { return GetPolyEdgeEU(e) != nullptr; });
         if (status != 1000)
             return status;
     }

@@ -215,6 +215,21 @@ TEST_F(PrimitiveSweeps, FullTurnOfProfilesTouchingTheAxis)
     }
 }
 
+// The same cone from plain lines: the slant's surface is parameterised
+// differently, yet its mesh must close at the apex just as well.
+TEST_F(PrimitiveSweeps, ConeOfPlainLinesMeshesClosedAtTheApex)
+{
+    GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+    GkTA<GkCurve*> curves = Polygon({GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 0, 1)});
+    ReportCapture capture;
+    ASSERT_EQ(1000, builder.CreateRotationalSweep(curves, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), 360.0, 1, 1));
+    SweepCounts const n = CountsOf(*brep);
+    EXPECT_EQ(2u, n.faces);
+    EXPECT_EQ(2u, n.edges);
+    EXPECT_EQ(2u, n.vertices);
+    ExpectClosedRoundSolid(*brep, 0, pi / 3.0, 0.2, "cone");
+}
+
 // A square [0, 2]^2 drafted up by 1: a prism at angle 0, a frustum whose top
 // is offset inward by tan(10 deg) for +10 degrees and outward for -10.
 TEST_F(PrimitiveSweeps, DraftedSquares)
