@@ -11,6 +11,7 @@
 #include "gkos_memory.h"
 
 #include <cmath>
+#include <cstddef>
 #include <new>
 
 namespace {
@@ -32,19 +33,16 @@ void my_set_axis(GkVector3d& v, int a, double value)
     (a == 0 ? v.x : (a == 1 ? v.y : v.z)) = value;
 }
 
-// Appends to a voxel's list, made in the grid's context on first use; 0 when
-// it cannot be made.
-template <class T> int my_append(GkTA<T*>*& list, T* item, GkContext const* context)
-{
-    if (!list) {
-        list = new (context) GkTA<T*>(0, nullptr, 0);
-        if (!list)
-            return 0;
-        list->SetContext(context);
-    }
-    list->Add(item);
-    return 1;
-}
+// A voxel list's record in the grid's blocks: the array, then the first
+// entries' room, used in place until the list outgrows it.
+unsigned long const kListInline = 4;
+unsigned long const kListArray = (sizeof(GkTA<void*>) + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+unsigned long const kListRecord = kListArray + kListInline * sizeof(void*);
+unsigned long const kListRecordsPerBlock = 256;
+static_assert(sizeof(GkTA<GkGridElement*>) == sizeof(GkTA<void*>) &&
+                  sizeof(GkTA<GkHierarchyElement*>) == sizeof(GkTA<void*>),
+              "every voxel list fits one record");
+static_assert(alignof(GkTA<void*>) <= alignof(std::max_align_t), "records are aligned as the block is");
 
 // Appends the element's lattice sphere to a voxel list; 0 when it
 // cannot grow.
@@ -143,6 +141,34 @@ long my_fill_patch_middle(GkBezierPatch& patch, GkContext const* context)
 }
 
 } // namespace
+
+// Appends to a voxel's list, made in the grid's context on first use; 0 when
+// it cannot be made.
+template <class T> int GkGrid::my_Append(GkTA<T*>*& list, T* item)
+{
+    if (!list) {
+        if (!m_ulListRecordsLeft) {
+            void* block = nullptr;
+            try {
+                m_sListBlocks.reserve(m_sListBlocks.size() + 1);
+                block = gkos_Malloc(kListRecordsPerBlock * kListRecord, GetMemPool());
+            } catch (std::bad_alloc const&) {
+                block = nullptr;
+            }
+            if (!block)
+                return 0;
+            m_sListBlocks.push_back(block);
+            m_ulListRecordsLeft = kListRecordsPerBlock;
+        }
+        unsigned char* const record = static_cast<unsigned char*>(m_sListBlocks.back()) +
+                                      (kListRecordsPerBlock - m_ulListRecordsLeft) * kListRecord;
+        --m_ulListRecordsLeft;
+        list = ::new (record) GkTA<T*>(kListInline, reinterpret_cast<T**>(record + kListArray), 0);
+        list->SetContext(GetContext());
+    }
+    list->Add(item);
+    return 1;
+}
 
 // ---- hierarchy elements -------------------------------------------------------
 
@@ -294,8 +320,11 @@ GkGrid::~GkGrid()
     if (m_pRecords) {
         unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
         for (unsigned long i = 0; i < total; ++i) {
-            delete m_pRecords[i].m_pElements;
-            delete m_pRecords[i].m_pHierarchyElements;
+            // Made in place in the list blocks: only their own buffers go.
+            if (m_pRecords[i].m_pElements)
+                m_pRecords[i].m_pElements->~GkTA();
+            if (m_pRecords[i].m_pHierarchyElements)
+                m_pRecords[i].m_pHierarchyElements->~GkTA();
         }
         gkos_Free(m_pRecords, pool);
         for (int l = 0; l < 7; ++l) {
@@ -313,6 +342,8 @@ GkGrid::~GkGrid()
         if (m_sPacks[l].m_pEntries)
             gkos_Free(m_sPacks[l].m_pEntries, pool);
     }
+    for (void* block : m_sListBlocks)
+        gkos_Free(block, pool);
     if (m_pRows)
         gkos_Free(m_pRows, pool);
     if (m_pVoxelFlags)
@@ -478,7 +509,7 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
                                       sides && j == high[1],
                                       sides && k == low[2],
                                       sides && k == high[2]};
-                if (!my_append(m_pRecords[at].m_pElements, element, GetContext()))
+                if (!my_Append(m_pRecords[at].m_pElements, element))
                     GKGRID_FAIL(1006);
                 m_pVoxelFlags[at] |= 1;
                 if (sides)
@@ -516,7 +547,7 @@ long GkGrid::AddHierarchyElement(GkHierarchyElement* element, const GkExtent3d& 
     if (status != 1000)
         GKGRID_FAIL(status);
     for (unsigned long v = 0; v < voxels.GetSize(); ++v) {
-        if (!my_append(voxels[v]->m_pHierarchyElements, element, GetContext()))
+        if (!my_Append(voxels[v]->m_pHierarchyElements, element))
             GKGRID_FAIL(1006);
         m_pVoxelFlags[voxels[v] - m_pRecords] |= 2;
     }
