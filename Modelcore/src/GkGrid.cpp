@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -38,29 +39,15 @@ void my_set_axis(GkVector3d& v, int a, double value)
 unsigned long const kListInline = 4;
 unsigned long const kListArray = (sizeof(GkTA<void*>) + alignof(void*) - 1) / alignof(void*) * alignof(void*);
 unsigned long const kListRecord = kListArray + kListInline * sizeof(void*);
-unsigned long const kListRecordsPerBlock = 256;
+unsigned long const kListBlock = 16384;
+// An entry list's first room, taken from the grid's blocks: a list with
+// this room lives there, a larger one in its own buffer.
+uint32_t const kEntryInline = 4;
 static_assert(sizeof(GkTA<GkGridElement*>) == sizeof(GkTA<void*>) &&
                   sizeof(GkTA<GkHierarchyElement*>) == sizeof(GkTA<void*>),
               "every voxel list fits one record");
 static_assert(alignof(GkTA<void*>) <= alignof(std::max_align_t), "records are aligned as the block is");
 
-// Appends the element's lattice sphere to a voxel list; 0 when it
-// cannot grow.
-int my_append_entry(GkVoxelList& list, GkVoxelEntry const& filed, GkMemPool const* pool)
-{
-    if (list.m_uCount == list.m_uRoom) {
-        if (list.m_uRoom >= 0x80000000u)
-            return 0;
-        uint32_t const room = list.m_uRoom ? 2 * list.m_uRoom : 4;
-        void* grown = gkos_Realloc(list.m_pEntries, room * sizeof(GkVoxelEntry), pool);
-        if (!grown)
-            return 0;
-        list.m_pEntries = static_cast<GkVoxelEntry*>(grown);
-        list.m_uRoom = room;
-    }
-    list.m_pEntries[list.m_uCount++] = filed;
-    return 1;
-}
 
 uint64_t const kLatticeTop = (1u << 21) - 1;
 
@@ -142,31 +129,70 @@ long my_fill_patch_middle(GkBezierPatch& patch, GkContext const* context)
 
 } // namespace
 
+void* GkGrid::my_TakeListRoom(unsigned long bytes)
+{
+    if (m_ulListRoomLeft < bytes) {
+        void* block = nullptr;
+        try {
+            m_sListBlocks.reserve(m_sListBlocks.size() + 1);
+            block = gkos_Malloc(kListBlock, GetMemPool());
+        } catch (std::bad_alloc const&) {
+            block = nullptr;
+        }
+        if (!block)
+            return nullptr;
+        m_sListBlocks.push_back(block);
+        m_ulListRoomLeft = kListBlock;
+    }
+    unsigned char* const room = static_cast<unsigned char*>(m_sListBlocks.back()) + (kListBlock - m_ulListRoomLeft);
+    m_ulListRoomLeft -= bytes;
+    return room;
+}
+
 // Appends to a voxel's list, made in the grid's context on first use; 0 when
 // it cannot be made.
 template <class T> int GkGrid::my_Append(GkTA<T*>*& list, T* item)
 {
     if (!list) {
-        if (!m_ulListRecordsLeft) {
-            void* block = nullptr;
-            try {
-                m_sListBlocks.reserve(m_sListBlocks.size() + 1);
-                block = gkos_Malloc(kListRecordsPerBlock * kListRecord, GetMemPool());
-            } catch (std::bad_alloc const&) {
-                block = nullptr;
-            }
-            if (!block)
-                return 0;
-            m_sListBlocks.push_back(block);
-            m_ulListRecordsLeft = kListRecordsPerBlock;
-        }
-        unsigned char* const record = static_cast<unsigned char*>(m_sListBlocks.back()) +
-                                      (kListRecordsPerBlock - m_ulListRecordsLeft) * kListRecord;
-        --m_ulListRecordsLeft;
+        unsigned char* const record = static_cast<unsigned char*>(my_TakeListRoom(kListRecord));
+        if (!record)
+            return 0;
         list = ::new (record) GkTA<T*>(kListInline, reinterpret_cast<T**>(record + kListArray), 0);
         list->SetContext(GetContext());
     }
     list->Add(item);
+    return 1;
+}
+
+// Appends the element's lattice sphere to a voxel list; 0 when it
+// cannot grow.
+int GkGrid::my_AppendEntry(GkVoxelList& list, GkVoxelEntry const& filed)
+{
+    if (list.m_uCount == list.m_uRoom) {
+        if (list.m_uRoom >= 0x80000000u)
+            return 0;
+        void* grown = nullptr;
+        if (!list.m_uRoom) {
+            grown = my_TakeListRoom(kEntryInline * sizeof(GkVoxelEntry));
+            if (!grown)
+                return 0;
+            list.m_uRoom = kEntryInline;
+        } else {
+            uint32_t const room = 2 * list.m_uRoom;
+            if (list.m_uRoom == kEntryInline) {
+                grown = gkos_Malloc(room * sizeof(GkVoxelEntry), GetMemPool());
+                if (grown)
+                    memcpy(grown, list.m_pEntries, list.m_uCount * sizeof(GkVoxelEntry));
+            } else {
+                grown = gkos_Realloc(list.m_pEntries, room * sizeof(GkVoxelEntry), GetMemPool());
+            }
+            if (!grown)
+                return 0;
+            list.m_uRoom = room;
+        }
+        list.m_pEntries = static_cast<GkVoxelEntry*>(grown);
+    }
+    list.m_pEntries[list.m_uCount++] = filed;
     return 1;
 }
 
@@ -331,7 +357,7 @@ GkGrid::~GkGrid()
             if (!m_pLists[l])
                 continue;
             for (unsigned long i = 0; i < total; ++i)
-                if (m_pLists[l][i].m_pEntries)
+                if (m_pLists[l][i].m_uRoom > kEntryInline)
                     gkos_Free(m_pLists[l][i].m_pEntries, pool);
             gkos_Free(m_pLists[l], pool);
         }
@@ -517,7 +543,7 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
                 for (int l = 0; l < 7; ++l) {
                     if (!first[l])
                         continue;
-                    if (!my_append_entry(m_pLists[l][at], filed, GetMemPool()))
+                    if (!my_AppendEntry(m_pLists[l][at], filed))
                         GKGRID_FAIL(1006);
                     ++m_sPacks[l].m_ulLoose;
                 }
@@ -714,7 +740,7 @@ long GkGrid::my_Unlog(unsigned mask)
                 continue;
             int failed = 0;
             my_logged_voxels(logged.m_uLow, logged.m_uHigh, l, ny, nz, [&](unsigned long at) {
-                failed = failed || !my_append_entry(m_pLists[l][at], logged.m_sEntry, GetMemPool());
+                failed = failed || !my_AppendEntry(m_pLists[l][at], logged.m_sEntry);
             });
             if (failed)
                 GKGRID_FAIL(1006);
@@ -773,7 +799,7 @@ void GkGrid::my_Pack(int list)
         GkVoxelList& loose = lists[v];
         for (uint32_t e = 0; e < loose.m_uCount; ++e)
             entries[at++] = loose.m_pEntries[e];
-        if (loose.m_pEntries)
+        if (loose.m_uRoom > kEntryInline)
             gkos_Free(loose.m_pEntries, pool);
         loose.m_pEntries = nullptr;
         loose.m_uCount = loose.m_uRoom = 0;
