@@ -568,15 +568,20 @@ long GkGrid::AddHierarchyElement(GkHierarchyElement* element, const GkExtent3d& 
     }
     m_pHierarchyElements->Add(element);
     m_bSideLists = 0;
-    GkSArray<GkVoxel*> voxels(*GetContext());
-    long const status = FindVoxelsInBox(box, voxels);
+    // The voxels of the box, as a box query finds them, without the list.
+    long low[3], high[3];
+    long const status = my_VoxelRange(box, low, high);
     if (status != 1000)
         GKGRID_FAIL(status);
-    for (unsigned long v = 0; v < voxels.GetSize(); ++v) {
-        if (!my_Append(voxels[v]->m_pHierarchyElements, element))
-            GKGRID_FAIL(1006);
-        m_pVoxelFlags[voxels[v] - m_pRecords] |= 2;
-    }
+    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    for (long i = low[0]; i <= high[0]; ++i)
+        for (long j = low[1]; j <= high[1]; ++j)
+            for (long k = low[2]; k <= high[2]; ++k) {
+                unsigned long const at = ((unsigned long)i * ny + (unsigned long)j) * nz + (unsigned long)k;
+                if (!my_Append(m_pRecords[at].m_pHierarchyElements, element))
+                    GKGRID_FAIL(1006);
+                m_pVoxelFlags[at] |= 2;
+            }
     return 1000;
 }
 
