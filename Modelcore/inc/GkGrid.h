@@ -240,6 +240,18 @@ private:
     void my_Pack(int list);
     long my_Unlog(unsigned mask);
 
+    // The voxels' lists are made in place in blocks the grid keeps, each
+    // with room for a few entries of its own, and the entry lists' first
+    // room comes from there too: a large face files its hierarchy element
+    // in thousands of voxels, and an allocation for every list and its
+    // buffer, freed one by one at teardown, cost more than the filing
+    // itself. Null when no block can be had.
+    void* my_TakeListRoom(unsigned long bytes);
+    template <class T> int my_Append(GkTA<T*>*& list, T* item);
+    int my_AppendEntry(GkVoxelList& list, GkVoxelEntry const& filed);
+    std::vector<void*> m_sListBlocks;
+    unsigned long m_ulListRoomLeft = 0; // bytes left at the end of the last block
+
 public:
     // The walk state, read by the caller.
     GkVector3d m_sOrigin;

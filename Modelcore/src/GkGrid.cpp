@@ -11,6 +11,8 @@
 #include "gkos_memory.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -32,37 +34,20 @@ void my_set_axis(GkVector3d& v, int a, double value)
     (a == 0 ? v.x : (a == 1 ? v.y : v.z)) = value;
 }
 
-// Appends to a voxel's list, made in the grid's context on first use; 0 when
-// it cannot be made.
-template <class T> int my_append(GkTA<T*>*& list, T* item, GkContext const* context)
-{
-    if (!list) {
-        list = new (context) GkTA<T*>(0, nullptr, 0);
-        if (!list)
-            return 0;
-        list->SetContext(context);
-    }
-    list->Add(item);
-    return 1;
-}
+// A voxel list's record in the grid's blocks: the array, then the first
+// entries' room, used in place until the list outgrows it.
+unsigned long const kListInline = 4;
+unsigned long const kListArray = (sizeof(GkTA<void*>) + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+unsigned long const kListRecord = kListArray + kListInline * sizeof(void*);
+unsigned long const kListBlock = 16384;
+// An entry list's first room, taken from the grid's blocks: a list with
+// this room lives there, a larger one in its own buffer.
+uint32_t const kEntryInline = 4;
+static_assert(sizeof(GkTA<GkGridElement*>) == sizeof(GkTA<void*>) &&
+                  sizeof(GkTA<GkHierarchyElement*>) == sizeof(GkTA<void*>),
+              "every voxel list fits one record");
+static_assert(alignof(GkTA<void*>) <= alignof(std::max_align_t), "records are aligned as the block is");
 
-// Appends the element's lattice sphere to a voxel list; 0 when it
-// cannot grow.
-int my_append_entry(GkVoxelList& list, GkVoxelEntry const& filed, GkMemPool const* pool)
-{
-    if (list.m_uCount == list.m_uRoom) {
-        if (list.m_uRoom >= 0x80000000u)
-            return 0;
-        uint32_t const room = list.m_uRoom ? 2 * list.m_uRoom : 4;
-        void* grown = gkos_Realloc(list.m_pEntries, room * sizeof(GkVoxelEntry), pool);
-        if (!grown)
-            return 0;
-        list.m_pEntries = static_cast<GkVoxelEntry*>(grown);
-        list.m_uRoom = room;
-    }
-    list.m_pEntries[list.m_uCount++] = filed;
-    return 1;
-}
 
 uint64_t const kLatticeTop = (1u << 21) - 1;
 
@@ -143,6 +128,73 @@ long my_fill_patch_middle(GkBezierPatch& patch, GkContext const* context)
 }
 
 } // namespace
+
+void* GkGrid::my_TakeListRoom(unsigned long bytes)
+{
+    if (m_ulListRoomLeft < bytes) {
+        void* block = nullptr;
+        try {
+            m_sListBlocks.reserve(m_sListBlocks.size() + 1);
+            block = gkos_Malloc(kListBlock, GetMemPool());
+        } catch (std::bad_alloc const&) {
+            block = nullptr;
+        }
+        if (!block)
+            return nullptr;
+        m_sListBlocks.push_back(block);
+        m_ulListRoomLeft = kListBlock;
+    }
+    unsigned char* const room = static_cast<unsigned char*>(m_sListBlocks.back()) + (kListBlock - m_ulListRoomLeft);
+    m_ulListRoomLeft -= bytes;
+    return room;
+}
+
+// Appends to a voxel's list, made in the grid's context on first use; 0 when
+// it cannot be made.
+template <class T> int GkGrid::my_Append(GkTA<T*>*& list, T* item)
+{
+    if (!list) {
+        unsigned char* const record = static_cast<unsigned char*>(my_TakeListRoom(kListRecord));
+        if (!record)
+            return 0;
+        list = ::new (record) GkTA<T*>(kListInline, reinterpret_cast<T**>(record + kListArray), 0);
+        list->SetContext(GetContext());
+    }
+    list->Add(item);
+    return 1;
+}
+
+// Appends the element's lattice sphere to a voxel list; 0 when it
+// cannot grow.
+int GkGrid::my_AppendEntry(GkVoxelList& list, GkVoxelEntry const& filed)
+{
+    if (list.m_uCount == list.m_uRoom) {
+        if (list.m_uRoom >= 0x80000000u)
+            return 0;
+        void* grown = nullptr;
+        if (!list.m_uRoom) {
+            grown = my_TakeListRoom(kEntryInline * sizeof(GkVoxelEntry));
+            if (!grown)
+                return 0;
+            list.m_uRoom = kEntryInline;
+        } else {
+            uint32_t const room = 2 * list.m_uRoom;
+            if (list.m_uRoom == kEntryInline) {
+                grown = gkos_Malloc(room * sizeof(GkVoxelEntry), GetMemPool());
+                if (grown)
+                    memcpy(grown, list.m_pEntries, list.m_uCount * sizeof(GkVoxelEntry));
+            } else {
+                grown = gkos_Realloc(list.m_pEntries, room * sizeof(GkVoxelEntry), GetMemPool());
+            }
+            if (!grown)
+                return 0;
+            list.m_uRoom = room;
+        }
+        list.m_pEntries = static_cast<GkVoxelEntry*>(grown);
+    }
+    list.m_pEntries[list.m_uCount++] = filed;
+    return 1;
+}
 
 // ---- hierarchy elements -------------------------------------------------------
 
@@ -294,15 +346,18 @@ GkGrid::~GkGrid()
     if (m_pRecords) {
         unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
         for (unsigned long i = 0; i < total; ++i) {
-            delete m_pRecords[i].m_pElements;
-            delete m_pRecords[i].m_pHierarchyElements;
+            // Made in place in the list blocks: only their own buffers go.
+            if (m_pRecords[i].m_pElements)
+                m_pRecords[i].m_pElements->~GkTA();
+            if (m_pRecords[i].m_pHierarchyElements)
+                m_pRecords[i].m_pHierarchyElements->~GkTA();
         }
         gkos_Free(m_pRecords, pool);
         for (int l = 0; l < 7; ++l) {
             if (!m_pLists[l])
                 continue;
             for (unsigned long i = 0; i < total; ++i)
-                if (m_pLists[l][i].m_pEntries)
+                if (m_pLists[l][i].m_uRoom > kEntryInline)
                     gkos_Free(m_pLists[l][i].m_pEntries, pool);
             gkos_Free(m_pLists[l], pool);
         }
@@ -313,6 +368,8 @@ GkGrid::~GkGrid()
         if (m_sPacks[l].m_pEntries)
             gkos_Free(m_sPacks[l].m_pEntries, pool);
     }
+    for (void* block : m_sListBlocks)
+        gkos_Free(block, pool);
     if (m_pRows)
         gkos_Free(m_pRows, pool);
     if (m_pVoxelFlags)
@@ -478,7 +535,7 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
                                       sides && j == high[1],
                                       sides && k == low[2],
                                       sides && k == high[2]};
-                if (!my_append(m_pRecords[at].m_pElements, element, GetContext()))
+                if (!my_Append(m_pRecords[at].m_pElements, element))
                     GKGRID_FAIL(1006);
                 m_pVoxelFlags[at] |= 1;
                 if (sides)
@@ -486,7 +543,7 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
                 for (int l = 0; l < 7; ++l) {
                     if (!first[l])
                         continue;
-                    if (!my_append_entry(m_pLists[l][at], filed, GetMemPool()))
+                    if (!my_AppendEntry(m_pLists[l][at], filed))
                         GKGRID_FAIL(1006);
                     ++m_sPacks[l].m_ulLoose;
                 }
@@ -511,15 +568,20 @@ long GkGrid::AddHierarchyElement(GkHierarchyElement* element, const GkExtent3d& 
     }
     m_pHierarchyElements->Add(element);
     m_bSideLists = 0;
-    GkSArray<GkVoxel*> voxels(*GetContext());
-    long const status = FindVoxelsInBox(box, voxels);
+    // The voxels of the box, as a box query finds them, without the list.
+    long low[3], high[3];
+    long const status = my_VoxelRange(box, low, high);
     if (status != 1000)
         GKGRID_FAIL(status);
-    for (unsigned long v = 0; v < voxels.GetSize(); ++v) {
-        if (!my_append(voxels[v]->m_pHierarchyElements, element, GetContext()))
-            GKGRID_FAIL(1006);
-        m_pVoxelFlags[voxels[v] - m_pRecords] |= 2;
-    }
+    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    for (long i = low[0]; i <= high[0]; ++i)
+        for (long j = low[1]; j <= high[1]; ++j)
+            for (long k = low[2]; k <= high[2]; ++k) {
+                unsigned long const at = ((unsigned long)i * ny + (unsigned long)j) * nz + (unsigned long)k;
+                if (!my_Append(m_pRecords[at].m_pHierarchyElements, element))
+                    GKGRID_FAIL(1006);
+                m_pVoxelFlags[at] |= 2;
+            }
     return 1000;
 }
 
@@ -683,7 +745,7 @@ long GkGrid::my_Unlog(unsigned mask)
                 continue;
             int failed = 0;
             my_logged_voxels(logged.m_uLow, logged.m_uHigh, l, ny, nz, [&](unsigned long at) {
-                failed = failed || !my_append_entry(m_pLists[l][at], logged.m_sEntry, GetMemPool());
+                failed = failed || !my_AppendEntry(m_pLists[l][at], logged.m_sEntry);
             });
             if (failed)
                 GKGRID_FAIL(1006);
@@ -742,7 +804,7 @@ void GkGrid::my_Pack(int list)
         GkVoxelList& loose = lists[v];
         for (uint32_t e = 0; e < loose.m_uCount; ++e)
             entries[at++] = loose.m_pEntries[e];
-        if (loose.m_pEntries)
+        if (loose.m_uRoom > kEntryInline)
             gkos_Free(loose.m_pEntries, pool);
         loose.m_pEntries = nullptr;
         loose.m_uCount = loose.m_uRoom = 0;

@@ -634,4 +634,48 @@ TEST_F(GkGridTest, ElementsFiledDuringAWalkAreMetAhead)
     }
 }
 
+// Far more elements and hierarchy elements in one voxel than a fresh list
+// has room for, filed before and after the grid turns to whole voxels: the
+// voxel lists hold them all in filing order, a walk meets each once in that
+// order (equal boxes, equal entries), and the grid frees them cleanly.
+TEST_F(GkGridTest, CrowdedVoxelsKeepEveryElementInFilingOrder)
+{
+    auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(2, 1, 1)), 2, 1, 1);
+    GkExtent3d const both = Box(GkVector3d(0.2, 0.2, 0.2), GkVector3d(1.8, 0.8, 0.8));
+    int own[40] = {};
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(1000, grid->AddElement(&own[i], both));
+    EXPECT_EQ(20u, Walk(*grid, GkVector3d(-1, 0.5, 0.5), GkVector3d(1, 0, 0)).size());
+    GkHierarchyElement* hierarchy[9];
+    for (int h = 0; h < 9; ++h) {
+        hierarchy[h] = new (ctx) GkHierarchyElement(0.01); // the grid owns them
+        ASSERT_EQ(1000, grid->AddHierarchyElement(hierarchy[h], Box(GkVector3d(0.1, 0.1, 0.1), GkVector3d(0.9, 0.9, 0.9))));
+    }
+    for (int i = 20; i < 40; ++i)
+        ASSERT_EQ(1000, grid->AddElement(&own[i], both));
+    for (long x = 0; x < 2; ++x) {
+        long index[3] = {x, 0, 0};
+        GkVoxel const* voxel = grid->GetVoxel(index);
+        ASSERT_TRUE(voxel && voxel->m_pElements);
+        ASSERT_EQ(40u, voxel->m_pElements->GetSize());
+        for (unsigned long i = 0; i < 40; ++i)
+            EXPECT_EQ(&own[i], (*voxel->m_pElements)[i]->m_pData);
+        if (x == 0) {
+            ASSERT_TRUE(voxel->m_pHierarchyElements);
+            ASSERT_EQ(9u, voxel->m_pHierarchyElements->GetSize());
+            for (unsigned long h = 0; h < 9; ++h)
+                EXPECT_EQ(hierarchy[h], (*voxel->m_pHierarchyElements)[h]);
+        } else {
+            EXPECT_EQ(nullptr, voxel->m_pHierarchyElements);
+        }
+    }
+    ReportCapture reports; // plain hierarchy elements have nothing to expand
+    std::vector<void*> const seen = Walk(*grid, GkVector3d(-1, 0.5, 0.5), GkVector3d(1, 0, 0));
+    ASSERT_EQ(40u, seen.size());
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(&own[i], seen[i]);
+    for (int h = 0; h < 9; ++h)
+        EXPECT_EQ(1, hierarchy[h]->m_bExpanded);
+}
+
 } // namespace
