@@ -2182,38 +2182,18 @@ static void my_set_net_box_basis(const GkVector3d& p00, const GkVector3d& p10, c
     }
 }
 
-// Whether a held net of the given extent cannot bow by the chord while its
-// flatness would be decisive. A point's distance from a chord of its line is
-// at most its distance from the chord's start, so at most the extent's
-// diagonal; the halved chord leaves the rounding of the foot far behind as
-// long as the coordinates are not a billion chords large. One line bowed
-// past the straightness tolerance makes the flatness decisive: the net's
-// flatness is the largest of its lines'.
-static bool my_held_net_within_chord(GkVector3d const* small, long n, long m, GkExtent3d const& extent, double chord,
-                                     double tol)
+// Whether no line of a net of the given extent can bow by the chord. A
+// point's distance from a chord of its line is at most its distance from the
+// chord's start, so at most the extent's diagonal; the halved chord leaves
+// the rounding of the foot far behind as long as the coordinates are not a
+// billion chords large.
+static bool my_extent_within_chord(GkExtent3d const& extent, double chord)
 {
-    if (!(chord > 0.0))
-        return false;
     GkVector3d const lo = extent.GetMin(), hi = extent.GetMax();
-    double const size = my_step_scale(lo) > my_step_scale(hi) ? my_step_scale(lo) : my_step_scale(hi);
-    if (!(4.0 * (hi - lo).LengthSquared() < chord * chord) || !(size < 1e9 * chord))
+    if (!(4.0 * (hi - lo).LengthSquared() < chord * chord) || !(chord > 0.0))
         return false;
-    for (long i = 0; i <= n; ++i) {
-        GkVector3d const* line = small + i * (m + 1);
-        MyMeasures mv = {true, false, 0.0, 0.0};
-        my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
-        if (gkos_Sqrt(mv.flatness2) >= tol)
-            return true;
-    }
-    for (long j = 0; j <= m; ++j) {
-        GkVector3d const* column = small + j;
-        long const stride = m + 1;
-        MyMeasures mu = {true, false, 0.0, 0.0};
-        my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
-        if (gkos_Sqrt(mu.flatness2) >= tol)
-            return true;
-    }
-    return false;
+    double const size = my_step_scale(lo) > my_step_scale(hi) ? my_step_scale(lo) : my_step_scale(hi);
+    return size < 1e9 * chord;
 }
 
 long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* extent, GkPseudoBox* box,
@@ -2252,24 +2232,33 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
                 box->AddPoint3d(small[k]);
         }
     }
-    if (within && extent && !box && !memo &&
-        my_held_net_within_chord(small, n, m, *extent, chord, my_net_straightness_tolerance(rows[0][0]))) {
-        *within = 1;
-        return 1000;
-    }
     // A line's flatness does not depend on whether its turning is measured
     // too: the memo's scan, over the same points, in the same order.
     bool const turning = memo != nullptr;
     MyMeasures mu = {true, turning, 0.0, 0.0};
     MyMeasures mv = {true, turning, 0.0, 0.0};
+    double const tol = my_net_straightness_tolerance(rows[0][0]);
+    // A net that cannot bow by the chord stops at its first line surely
+    // bowed past the tolerance (its flatness, the largest of its lines',
+    // would be decisive and is not read); one straight along every line is
+    // measured whole by the same scan.
+    bool const stopping = within && chord > 0.0 && extent && !box && !memo && my_extent_within_chord(*extent, chord);
     for (long i = 0; i <= n; ++i) {
         GkVector3d const* line = small + i * (m + 1);
         my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
+        if (stopping && gkos_Sqrt(mv.flatness2) >= tol) {
+            *within = 1;
+            return 1000;
+        }
     }
     for (long j = 0; j <= m; ++j) {
         GkVector3d const* column = small + j;
         long const stride = m + 1;
         my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
+        if (stopping && gkos_Sqrt(mu.flatness2) >= tol) {
+            *within = 1;
+            return 1000;
+        }
     }
     if (memo)
         my_keep_measures(*memo, mu, mv);
@@ -2277,7 +2266,6 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     flatness_v = gkos_Sqrt(mv.flatness2);
     // The twist test of my_compute_net_constants, entered for a net
     // straight along every line, is left to that routine.
-    double const tol = my_net_straightness_tolerance(rows[0][0]);
     decisive = !(flatness_u < tol && flatness_v < tol);
     return 1000;
 }
