@@ -106,6 +106,10 @@ struct GkBezierPatch : public GkPatchNodeData {
     // turning is measured with their boxes.
     int m_bMeasureHalves;
     double m_aNetFlatness[2];
+    // The chord against which the net was found too small to bow by it (no
+    // line's flatness reaches it, and the flatness is decisive), its
+    // flatness then left unmeasured; 0 when not found so.
+    double m_dNetWithinChord;
     // The thickness of the oriented box (its third interval's length), made
     // when first asked while the box itself is not made.
     int m_bNetThicknessValid;

@@ -202,9 +202,15 @@ long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d c
 // With a memo, a small net's turning is measured in the same pass and the
 // memo filled as my_compute_net_constants_memo would fill it (left as it
 // is for a net too large to be held).
+// With within, asked for the extent alone (no oriented box, no memo): a held
+// net that cannot bow by chord (every point within half the chord of every
+// other) and whose flatness would be decisive (some line surely bowed past
+// the straightness tolerance) gets its extent only, its flatness left
+// unmeasured (0) and decisive 0, and within 1; otherwise within is 0.
 long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* extent, GkPseudoBox* box,
                                        double& flatness_u, double& flatness_v, int& decisive,
-                                       my_NetMeasureMemo* memo = nullptr);
+                                       my_NetMeasureMemo* memo = nullptr, double chord = 0.0,
+                                       int* within = nullptr);
 
 // 1 when my_compute_net_constants, asked for the turning of the net alone
 // (no surface object), would surely find both turnings below limit

@@ -453,6 +453,7 @@ long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, in
     patch->m_bMeasureHalves = 0;
     patch->m_bNetThicknessValid = 0;
     patch->m_sNetMeasures = my_NetMeasureMemo{};
+    patch->m_dNetWithinChord = 0.0;
     long status;
     if (m_pSurface && m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
         // The chord test of the node reads the flatness of the same net:
@@ -461,11 +462,17 @@ long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, in
         // searches), and made when first asked (GetPseudoBox).
         // A patch whose turning its test will measure gets it here too, from
         // the same points (the memo's own measure, bit for bit).
-        int decisive = 0;
+        // A net well inside the chord cannot fail the chord test: only its
+        // extent is taken (most patches of a small curved face, split for
+        // their turning alone).
+        int decisive = 0, within = 0;
         status = my_compute_net_boxes_and_flatness(patch->GetBezierPtr(), &node->m_sBox, nullptr,
                                                    patch->m_aNetFlatness[0], patch->m_aNetFlatness[1], decisive,
-                                                   withTurning ? &patch->m_sNetMeasures : nullptr);
+                                                   withTurning ? &patch->m_sNetMeasures : nullptr,
+                                                   m_dChordTolerance > 1e-12 ? m_dChordTolerance : 0.0, &within);
         patch->m_bNetFlatnessValid = status == 1000 && decisive;
+        if (status == 1000 && within)
+            patch->m_dNetWithinChord = m_dChordTolerance;
         patch->m_bPseudoBoxValid = 0;
     } else {
         status = my_net_boxes(patch->GetBezierPtr(), &node->m_sBox, &patch->m_sPseudoBox);

@@ -253,7 +253,19 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
     if (m_dChordHeightTol > 1e-12) {
         // A patch of an exact surface had its net's flatness measured with
         // its boxes.
-        if (patch && !approximated && patch->m_bNetFlatnessValid) {
+        if (patch && !approximated && patch->m_dNetWithinChord > 0.0 &&
+            !(patch->m_dNetWithinChord > m_dChordHeightTol)) {
+            // No line of the net bows by the chord: nothing to measure.
+        } else if (patch && !approximated && patch->m_dNetWithinChord > 0.0) {
+            // Left unmeasured against a larger chord: the flatness the boxes
+            // would have brought.
+            int decisive = 0;
+            long status = my_compute_net_boxes_and_flatness(patch->GetBezierPtr(), nullptr, nullptr, cu, cv, decisive);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+        } else if (patch && !approximated && patch->m_bNetFlatnessValid) {
             cu = patch->m_aNetFlatness[0];
             cv = patch->m_aNetFlatness[1];
         } else {

@@ -2182,10 +2182,26 @@ static void my_set_net_box_basis(const GkVector3d& p00, const GkVector3d& p10, c
     }
 }
 
+// Whether no line of a net of the given extent can bow by the chord. A
+// point's distance from a chord of its line is at most its distance from the
+// chord's start, so at most the extent's diagonal; the halved chord leaves
+// the rounding of the foot far behind as long as the coordinates are not a
+// billion chords large.
+static bool my_extent_within_chord(GkExtent3d const& extent, double chord)
+{
+    GkVector3d const lo = extent.GetMin(), hi = extent.GetMax();
+    if (!(4.0 * (hi - lo).LengthSquared() < chord * chord) || !(chord > 0.0))
+        return false;
+    double const size = my_step_scale(lo) > my_step_scale(hi) ? my_step_scale(lo) : my_step_scale(hi);
+    return size < 1e9 * chord;
+}
+
 long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* extent, GkPseudoBox* box,
                                        double& flatness_u, double& flatness_v, int& decisive,
-                                       my_NetMeasureMemo* memo)
+                                       my_NetMeasureMemo* memo, double chord, int* within)
 {
+    if (within)
+        *within = 0;
     decisive = 0;
     flatness_u = 0.0;
     flatness_v = 0.0;
@@ -2221,14 +2237,28 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     bool const turning = memo != nullptr;
     MyMeasures mu = {true, turning, 0.0, 0.0};
     MyMeasures mv = {true, turning, 0.0, 0.0};
+    double const tol = my_net_straightness_tolerance(rows[0][0]);
+    // A net that cannot bow by the chord stops at its first line surely
+    // bowed past the tolerance (its flatness, the largest of its lines',
+    // would be decisive and is not read); one straight along every line is
+    // measured whole by the same scan.
+    bool const stopping = within && chord > 0.0 && extent && !box && !memo && my_extent_within_chord(*extent, chord);
     for (long i = 0; i <= n; ++i) {
         GkVector3d const* line = small + i * (m + 1);
         my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
+        if (stopping && gkos_Sqrt(mv.flatness2) >= tol) {
+            *within = 1;
+            return 1000;
+        }
     }
     for (long j = 0; j <= m; ++j) {
         GkVector3d const* column = small + j;
         long const stride = m + 1;
         my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
+        if (stopping && gkos_Sqrt(mu.flatness2) >= tol) {
+            *within = 1;
+            return 1000;
+        }
     }
     if (memo)
         my_keep_measures(*memo, mu, mv);
@@ -2236,7 +2266,6 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     flatness_v = gkos_Sqrt(mv.flatness2);
     // The twist test of my_compute_net_constants, entered for a net
     // straight along every line, is left to that routine.
-    double const tol = my_net_straightness_tolerance(rows[0][0]);
     decisive = !(flatness_u < tol && flatness_v < tol);
     return 1000;
 }

@@ -532,6 +532,84 @@ std::vector<GkVector3d> Bent(int d, double theta, GkVector3d const& x, GkVector3
 
 } // namespace
 
+// A net is let off its flatness only when no line of it can bow by the
+// chord (its extent's diagonal under half the chord) and the flatness would
+// be decisive (some line bowed past the straightness tolerance, 1e-6 here):
+// then its extent is the boxes' own.
+TEST(MyNurbsSrfNet, ExtentWithinChordOnlyWhereTheFlatnessCannotMatter)
+{
+    // A 3 x 3 net over 0.1 x 0.1 whose middle point rises by h, diagonal
+    // sqrt(0.02 + h * h); a chord of 0.5 leaves room up to 0.25.
+    struct Case {
+        double h, chord;
+        int within;
+    } const cases[] = {
+        {0.01, 0.5, 1},   // bowed and small: let off
+        {0.01, 0.28, 0},  // diagonal 0.1418 over half the chord 0.14
+        {0.01, 0.29, 1},  // under half of 0.29
+        {0.0, 0.5, 0},    // straight along every line: the twist test decides
+        {1e-7, 0.5, 0},   // bowed under the straightness tolerance
+        {1e-5, 0.5, 1},   // bowed past it
+        {0.01, 0.0, 0},   // no chord
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.h << " " << c.chord);
+        std::vector<GkVector3d> pts;
+        for (int i = 0; i <= 2; ++i)
+            for (int j = 0; j <= 2; ++j)
+                pts.push_back(GkVector3d(0.05 * i, 0.05 * j, i == 1 && j == 1 ? c.h : 0.0));
+        SurfacePtr const s = Net(2, 2, pts);
+        GkExtent3d extent, boxes;
+        double lu = -1, lv = -1, fu = -1, fv = -1;
+        int within = -1, letDecisive = -1, decisive = -1;
+        ASSERT_EQ(1000, my_compute_net_boxes_and_flatness(s.get(), &extent, nullptr, lu, lv, letDecisive, nullptr,
+                                                          c.chord, &within));
+        ASSERT_EQ(1000, my_compute_net_boxes_and_flatness(s.get(), &boxes, nullptr, fu, fv, decisive));
+        EXPECT_EQ(c.within, within);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(boxes.GetMin()[k], extent.GetMin()[k]);
+            EXPECT_EQ(boxes.GetMax()[k], extent.GetMax()[k]);
+        }
+        if (!within) {
+            // Measured as without the chord.
+            EXPECT_EQ(fu, lu);
+            EXPECT_EQ(fv, lv);
+            EXPECT_EQ(decisive, letDecisive);
+            continue;
+        }
+        EXPECT_EQ(0.0, lu);
+        EXPECT_EQ(0.0, lv);
+        EXPECT_EQ(0, letDecisive);
+        EXPECT_EQ(1, decisive);
+        EXPECT_LT(2.0 * fu, c.chord);
+        EXPECT_LT(2.0 * fv, c.chord);
+    }
+    // A net asked for its oriented box or its turning too, or too large to
+    // be held, is measured whole.
+    std::vector<GkVector3d> pts;
+    for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= 2; ++j)
+            pts.push_back(GkVector3d(0.05 * i, 0.05 * j, i == 1 && j == 1 ? 0.01 : 0.0));
+    SurfacePtr const s = Net(2, 2, pts);
+    SurfacePtr const big = Grid(8, 8);
+    GkExtent3d extent;
+    GkPseudoBox box;
+    my_NetMeasureMemo memo{};
+    double fu = 0, fv = 0;
+    int decisive = 0, within = -1;
+    ASSERT_EQ(1000, my_compute_net_boxes_and_flatness(s.get(), &extent, &box, fu, fv, decisive, nullptr, 0.5, &within));
+    EXPECT_EQ(0, within);
+    EXPECT_EQ(1, decisive);
+    within = -1;
+    ASSERT_EQ(1000, my_compute_net_boxes_and_flatness(s.get(), &extent, nullptr, fu, fv, decisive, &memo, 0.5, &within));
+    EXPECT_EQ(0, within);
+    EXPECT_EQ(1, memo.measured);
+    within = -1;
+    ASSERT_EQ(1000, my_compute_net_boxes_and_flatness(big.get(), &extent, nullptr, fu, fv, decisive, nullptr, 1e6,
+                                                      &within));
+    EXPECT_EQ(0, within);
+}
+
 TEST(MyNurbsSrfNet, TurningSurelyBelowTheLimitOnlyWhereTheMeasureAgrees)
 {
     // Translational nets A_i + B_j (rational, so that the Euclidean points

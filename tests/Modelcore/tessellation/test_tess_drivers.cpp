@@ -276,6 +276,68 @@ TEST(TessSurfaceCache, KeptNetTurningIsAFreshMeasureOfThePatch)
     }
 }
 
+// A patch whose chord test was settled from its extent cannot bow by the
+// chord: a fresh measure of its net finds both flatnesses under half of it,
+// decisive, and the patch's box is that measure's extent; a driver asking a
+// tighter chord than the tree's measures it and splits as that measure says.
+TEST(TessSurfaceCache, PatchLetOffItsFlatnessCannotBowByTheChord)
+{
+    GkContext context(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> torus(gktest::bsplineTorus(context, 3));
+    GkTA<GkFace*> faces(context);
+    torus->GetFaces(faces);
+    ASSERT_GT(faces.GetSize(), 0u);
+    double const chord = 3.0, pi = 3.14159265358979323846;
+    GkSurfaceTessDriver driver(chord, 15.0, 0.0, 0.0, 0.001, 0.0);
+    std::unique_ptr<GkTessSrfCache> cache(new (context) GkTessSrfCache(faces[0], nullptr, &driver, chord,
+                                                                       15.0 * pi / 180.0, 0.0, 0.0, 0.001, 0.0));
+    ASSERT_EQ(1000, cache->BuildTree());
+    ASSERT_NE(nullptr, cache->GetTree());
+    GkSurfaceTessDriver tight(0.05, 15.0, 0.0, 0.0, 0.001, 0.0);
+    std::vector<GkTreeNode*> stack(1, cache->GetTree()->GetTopNode());
+    unsigned long letOff = 0, leaves = 0, tightSplits = 0;
+    while (!stack.empty()) {
+        GkTreeNode* node = stack.back();
+        stack.pop_back();
+        ASSERT_NE(nullptr, node);
+        if (node->m_pChild1) {
+            stack.push_back(node->m_pChild1);
+            stack.push_back(node->m_pChild2);
+        }
+        if (node->m_lKind != GK_PATCH_NODE)
+            continue;
+        leaves += node->m_pChild1 == nullptr;
+        GkBezierPatch* patch = static_cast<GkBezierPatch*>(node->m_pObject);
+        if (!(patch->m_dNetWithinChord > 0.0))
+            continue;
+        ++letOff;
+        EXPECT_EQ(chord, patch->m_dNetWithinChord);
+        GkExtent3d boxes;
+        double fu = 0, fv = 0;
+        int decisive = 0;
+        ASSERT_EQ(1000, my_compute_net_boxes_and_flatness(patch->GetBezierPtr(), &boxes, nullptr, fu, fv, decisive));
+        EXPECT_EQ(1, decisive);
+        EXPECT_LT(2.0 * fu, chord);
+        EXPECT_LT(2.0 * fv, chord);
+        if (node->m_pChild1)
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(boxes.GetMin()[k], node->m_sBox.GetMin()[k]);
+            EXPECT_EQ(boxes.GetMax()[k], node->m_sBox.GetMax()[k]);
+        }
+        int split = -1;
+        GkSurfParamType direction = -1;
+        ASSERT_EQ(1000, tight.TestAgainstTolerances(cache.get(), cache->GetTree(), node, split, direction));
+        int const expected = fu * fu > 0.05 * 0.05 || fv * fv > 0.05 * 0.05;
+        EXPECT_EQ(expected, split);
+        if (expected)
+            EXPECT_EQ(fv > fu ? 1 : 0, direction);
+        tightSplits += split;
+    }
+    EXPECT_GT(letOff, leaves / 2);
+    EXPECT_GT(tightSplits, 0u);
+}
+
 // The mesh of a B-spline torus keeps to the chord and the angle asked and
 // stays closed: a doubly curved cell sags by the sum of its two directions'
 // sags, so cutting it where its iso lines meet the chord is not enough.
