@@ -652,7 +652,12 @@ TEST_F(GkPolyFaces, AnEarSearchStoppingAtTheFirstVertexAgreesOnWhetherThereIsOne
     GkPolyVertex* v;
     GkPolyLoop* loop;
     GkPolyEdge *nearMiss = nullptr, *interior = nullptr, *outside = nullptr;
-    face->AddSingleVertexLoop({2, -1e-4, 0}, 1e-6, v, nearMiss, loop); // below a-b, nearly on it
+    // Below a-b by a few tolerances: inside the box the search draws about
+    // the ear, and too near the side for the quick outside tests.
+    const double below = 5.0 * face->GetTolerance();
+    ASSERT_GT(below, 0.0);
+    ASSERT_LT(below, 1e-3);
+    face->AddSingleVertexLoop({2, -below, 0}, 1e-6, v, nearMiss, loop);
     face->AddSingleVertexLoop({1, 1, 0}, 1e-6, v, interior, loop);
     face->AddSingleVertexLoop({3, 3, 0}, 1e-6, v, outside, loop);
     face->NewMark2();
