@@ -944,7 +944,10 @@ long GkBSplineCurve::Trim(GkExtent1d& interval)
         else
             return 1001;
     }
-    GkTA<double> knots(0, nullptr, 0);
+    // Edge splitting trims every piece it makes: the knots of most curves
+    // fit on the stack.
+    double knotsBuffer[64];
+    GkTA<double> knots(64, knotsBuffer, 0);
     knots.SetContext(GetContext());
     long status = GetKnots(knots, nullptr);
     if (status != 1000) {

@@ -23,9 +23,12 @@ int gkpoly_CornersOnOneLine(const GkPolyFace* face);
 // gathers: the face's edges as GetPolyEdges lists them (own set: their face
 // is not asked), or edges near the corners, of this face or others, in any
 // order (own clear). The ear cutter asks it for every corner it scores.
+// With firstOnly set the search ends at the first vertex it finds inside,
+// which is then the only one listed and the best: for a caller that only
+// asks whether the ear holds any, the rest would be measured for nothing.
 long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
                                     const GkTA<GkPolyEdge*>& edges, int own, GkTA<GkPolyEdge*>& inside,
-                                    GkPolyEdge*& best);
+                                    GkPolyEdge*& best, int firstOnly = 0);
 
 // FindClosestPointToLoop, whose vertex tree, when it makes one, is filed
 // with the other loops' vertices only with fileVertices set: the search

@@ -179,7 +179,8 @@ inline bool my_plainly_right_of(const GkVector3d& n, const GkVector3d& from, dou
 // GetPolyEdges lists them.
 long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const GkVector3d& b, const GkVector3d& c,
                              GkTree* tree, const GkTA<GkPolyEdge*>* ownEdges, GkTA<GkPolyEdge*>& inside,
-                             GkPolyEdge*& best, bool ownOnly = true, const GkPolyEdge* const* corners = nullptr)
+                             GkPolyEdge*& best, bool ownOnly = true, const GkPolyEdge* const* corners = nullptr,
+                             bool firstOnly = false)
 {
     inside.ReSet();
     best = nullptr;
@@ -291,6 +292,10 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
         if (atC > angleC + 1e-6)
             continue;
         inside.Add(edge);
+        if (firstOnly) {
+            best = edge;
+            return 1000;
+        }
         if (!best || atA < bestA - 1e-12 || (std::fabs(atA - bestA) <= 1e-12 && atC < bestC)) {
             best = edge;
             bestA = atA;
@@ -326,7 +331,7 @@ long GkPolyFace::FindInsideVertices(GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* 
 
 long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
                                     const GkTA<GkPolyEdge*>& edges, int own, GkTA<GkPolyEdge*>& inside,
-                                    GkPolyEdge*& best)
+                                    GkPolyEdge*& best, int firstOnly)
 {
     inside.ReSet();
     best = nullptr;
@@ -336,7 +341,7 @@ long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPo
     }
     const GkPolyEdge* const corners[3] = {e1, e2, e3};
     long status = my_vertices_in_triangle(face, e1->GetStartPoint(), e2->GetStartPoint(), e3->GetStartPoint(), nullptr,
-                                          &edges, inside, best, own != 0, corners);
+                                          &edges, inside, best, own != 0, corners, firstOnly != 0);
     if (status != 1000)
         GK_POLY_REPORT(status);
     return status;

@@ -583,7 +583,9 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         GkPolyEdge* best = nullptr;
         long found = 1000;
         // Without a tree the search reads the face's edges: this step's
-        // list is theirs, nothing having been cut since.
+        // list is theirs, nothing having been cut since. Only whether the
+        // ear holds a vertex counts here, so those searches stop at the
+        // first they find.
         if (tree) {
             found = face->FindInsideVertices(s, n, p, tree, inside, best);
         } else if (grid) {
@@ -594,9 +596,9 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             around.AddPoint3d(p->GetStartPoint());
             around.ExpandAbsolute(10.0 * face->GetTolerance());
             grid->Collect(face, around, nearby);
-            found = gkpoly_FindInsideVerticesAmong(face, s, n, p, nearby, 0, inside, best);
+            found = gkpoly_FindInsideVerticesAmong(face, s, n, p, nearby, 0, inside, best, 1);
         } else {
-            found = gkpoly_FindInsideVerticesAmong(face, s, n, p, list, 1, inside, best);
+            found = gkpoly_FindInsideVerticesAmong(face, s, n, p, list, 1, inside, best, 1);
         }
         if (found != 1000) {
             // A corner the surface refuses was never searched.

@@ -3,6 +3,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkTree.h"
+#include "../../../Modelcore/src/GkPolyInternal.h"
 #include "PolyGeomFixture.h"
 #include "support/GkTestSupport.h"
 
@@ -635,6 +636,56 @@ TEST_F(GkPolyFaces, VerticesInsideATriangleWithAndWithoutTree)
     GkPolyEdge* best = nullptr;
     EXPECT_EQ(1000, face->FindVerticesInTriangle({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, nullptr, inside, best));
     EXPECT_EQ(0u, inside.GetSize()); // a flat triangle holds nothing
+}
+
+// A search that only asks whether an ear holds a vertex stops at the first
+// it finds, but must find one exactly when the full search does: a vertex
+// that comes first and lies a hair outside a side (past the quick outside
+// tests, refused only by the angles) must not be taken for one inside.
+TEST_F(GkPolyFaces, AnEarSearchStoppingAtTheFirstVertexAgreesOnWhetherThereIsOne)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    GkTA<GkPolyEdge*> corners(ctx);
+    face->GetPolyEdges(corners);
+    ASSERT_EQ(4u, corners.GetSize());
+    GkPolyVertex* v;
+    GkPolyLoop* loop;
+    GkPolyEdge *nearMiss = nullptr, *interior = nullptr, *outside = nullptr;
+    // Below a-b by a few tolerances: inside the box the search draws about
+    // the ear, and too near the side for the quick outside tests.
+    const double below = 5.0 * face->GetTolerance();
+    ASSERT_GT(below, 0.0);
+    ASSERT_LT(below, 1e-3);
+    face->AddSingleVertexLoop({2, -below, 0}, 1e-6, v, nearMiss, loop);
+    face->AddSingleVertexLoop({1, 1, 0}, 1e-6, v, interior, loop);
+    face->AddSingleVertexLoop({3, 3, 0}, 1e-6, v, outside, loop);
+    face->NewMark2();
+    struct Case {
+        int a, b, c;
+        GkPolyEdge* found; // the one vertex the stopping search lists, or null
+        unsigned long all; // how many the full search lists
+    } const cases[] = {
+        {0, 1, 3, interior, 1}, // the near miss is read first and refused
+        {1, 2, 3, outside, 1},
+        {0, 2, 3, interior, 2}, // (1, 1) and (3, 3) on the side a-b count as inside
+        {1, 2, 0, interior, 2}, // both on the side b-c, the near miss below c-a
+    };
+    GkTA<GkPolyEdge*> candidates(ctx);
+    for (GkPolyEdge* e : {nearMiss, interior, outside})
+        candidates.Add(e);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.a << k.b << k.c);
+        GkTA<GkPolyEdge*> inside(ctx), full(ctx);
+        GkPolyEdge *best = nullptr, *fullBest = nullptr;
+        ASSERT_EQ(1000, gkpoly_FindInsideVerticesAmong(face, corners[k.a], corners[k.b], corners[k.c], candidates, 0,
+                                                       full, fullBest, 0));
+        EXPECT_EQ(k.all, full.GetSize());
+        ASSERT_EQ(1000, gkpoly_FindInsideVerticesAmong(face, corners[k.a], corners[k.b], corners[k.c], candidates, 0,
+                                                       inside, best, 1));
+        EXPECT_EQ(k.found ? 1u : 0u, inside.GetSize());
+        EXPECT_EQ(k.found, best);
+    }
 }
 
 } // namespace
