@@ -1716,6 +1716,13 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
     my_faces_of_surface(surface, faces);
     GkSolution room[kLocalRoom];
     GkSolutionArray found(kLocalRoom, room);
+    // The pieces a merge cuts from one face keep its surface and often its
+    // parameter box: the crossings over the same box and tolerance are those
+    // just found, and only which of them each face keeps differs. Other
+    // operations narrow by the best answer so far, which the last face moved.
+    int crossingsHeld = 0;
+    GkExtent2d heldDomain;
+    double heldTol = 0.0;
     for (unsigned long f = 0; f < faces.GetSize(); ++f) {
         GkFace* face = faces[f];
         if (my_in_edit(face))
@@ -1750,8 +1757,19 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
             GkTemporaryChangeValue<int> noTrims(cache->m_bUseTrims, 0);
             double boundValue = 0.0;
             double const* bound = my_bound(m_rSolver, c, boundValue);
+            GkExtent2d const domain = face->GetUVDomain();
             if (op == 0) {
-                GKTS_TRY(surface->GlobalCurveIntersect(face->GetUVDomain(), *m_pCurve, m_sInterval, faceTol, found));
+                int const same = crossingsHeld && faceTol == heldTol &&
+                                 domain.GetMin().x == heldDomain.GetMin().x &&
+                                 domain.GetMin().y == heldDomain.GetMin().y &&
+                                 domain.GetMax().x == heldDomain.GetMax().x && domain.GetMax().y == heldDomain.GetMax().y;
+                if (!same) {
+                    crossingsHeld = 0;
+                    GKTS_TRY(surface->GlobalCurveIntersect(domain, *m_pCurve, m_sInterval, faceTol, found));
+                    crossingsHeld = 1;
+                    heldDomain = domain;
+                    heldTol = faceTol;
+                }
             } else {
                 GkVector3d turned[2];
                 GKTS_TRY(surface->GlobalCurveSolve(face->GetUVDomain(), *m_pCurve, m_sInterval, op, faceTol, bound,
