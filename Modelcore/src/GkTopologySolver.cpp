@@ -505,6 +505,45 @@ int my_crosses_own_plane(GkFace const* face, GkSurface const* surface, GkVector3
     return gkos_Fabs(along) > 1e-3 * normal.Length() * direction.Length();
 }
 
+// The room round a face within which its trim test may still keep a point
+// of its surface: its box grown by every tolerance its boundary carries, a
+// point on an edge or vertex counting within theirs.
+struct GkFaceReach {
+    GkFace const* face = nullptr;
+    int boxed = 0;
+    GkExtent3d box;
+
+    // Whether the surface's point at uv lies beyond the reach; 0 whenever
+    // the box or the point cannot be had, the trim test deciding then.
+    int Beyond(GkFace const* of, double tolerance, GkVector2d const& uv)
+    {
+        if (face != of) {
+            face = of;
+            boxed = of->CalculateBoundingBox(box) == 1000;
+            if (boxed) {
+                double reach = of->GetTolerance();
+                GkEdge* edgeRoom[32];
+                GkTA<GkEdge*> edges(32, edgeRoom, 0);
+                of->GetEdges(edges);
+                for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                    reach = std::max(reach, edges[i]->GetTolerance());
+                GkVertex* vertexRoom[32];
+                GkTA<GkVertex*> vertices(32, vertexRoom, 0);
+                of->GetVertices(vertices);
+                for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+                    reach = std::max(reach, vertices[i]->GetTolerance());
+                box.ExpandAbsolute(4.0 * (tolerance + reach) + 1e-9 * box.GetSize().Length());
+            }
+        }
+        if (!boxed)
+            return 0;
+        GkVector3d point;
+        if (of->GetSurface()->EvaluatePoint(uv, point) != 1000)
+            return 0;
+        return !box.ContainsPoint3d(point, 0.0);
+    }
+};
+
 int my_face_keeps_uv(GkFace const* face, GkVector2d const& uv)
 {
     GkPointClass where;
@@ -1778,6 +1817,7 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
         }
         GkSolutionArray pieces;
         pieces.SetContext(face->GetContext());
+        GkFaceReach reach;
         for (unsigned long i = 0; i < found.GetSize(); ++i) {
             GkSolution solution = found[i];
             if (solution.m_lType != GK_ST_RANGE_OF_VALUES)
@@ -1820,8 +1860,11 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
                 }
             } else {
                 // Off the face's trims, the answer belongs to another face.
+                // The curve crosses the surface over the whole parameter box;
+                // the crossings away from the face are most of them, each
+                // one a ray through the face's trims otherwise.
                 GkVector2d const uv(solution.m_sStart.m_dParameters[1], solution.m_sStart.m_dParameters[2]);
-                if (!my_face_keeps_uv(face, uv))
+                if (reach.Beyond(face, faceTol, uv) || !my_face_keeps_uv(face, uv))
                     continue;
                 my_scale_values(solution, c);
                 pieces.Add(solution);
