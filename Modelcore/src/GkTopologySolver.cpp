@@ -505,6 +505,45 @@ int my_crosses_own_plane(GkFace const* face, GkSurface const* surface, GkVector3
     return gkos_Fabs(along) > 1e-3 * normal.Length() * direction.Length();
 }
 
+// The room round a face within which its trim test may still keep a point
+// of its surface: its box grown by every tolerance its boundary carries, a
+// point on an edge or vertex counting within theirs.
+struct GkFaceReach {
+    GkFace const* face = nullptr;
+    int boxed = 0;
+    GkExtent3d box;
+
+    // Whether the surface's point at uv lies beyond the reach; 0 whenever
+    // the box or the point cannot be had, the trim test deciding then.
+    int Beyond(GkFace const* of, double tolerance, GkVector2d const& uv)
+    {
+        if (face != of) {
+            face = of;
+            boxed = of->CalculateBoundingBox(box) == 1000;
+            if (boxed) {
+                double reach = of->GetTolerance();
+                GkEdge* edgeRoom[32];
+                GkTA<GkEdge*> edges(32, edgeRoom, 0);
+                of->GetEdges(edges);
+                for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                    reach = std::max(reach, edges[i]->GetTolerance());
+                GkVertex* vertexRoom[32];
+                GkTA<GkVertex*> vertices(32, vertexRoom, 0);
+                of->GetVertices(vertices);
+                for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+                    reach = std::max(reach, vertices[i]->GetTolerance());
+                box.ExpandAbsolute(4.0 * (tolerance + reach) + 1e-9 * box.GetSize().Length());
+            }
+        }
+        if (!boxed)
+            return 0;
+        GkVector3d point;
+        if (of->GetSurface()->EvaluatePoint(uv, point) != 1000)
+            return 0;
+        return !box.ContainsPoint3d(point, 0.0);
+    }
+};
+
 int my_face_keeps_uv(GkFace const* face, GkVector2d const& uv)
 {
     GkPointClass where;
@@ -1716,6 +1755,13 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
     my_faces_of_surface(surface, faces);
     GkSolution room[kLocalRoom];
     GkSolutionArray found(kLocalRoom, room);
+    // The pieces a merge cuts from one face keep its surface and often its
+    // parameter box: the crossings over the same box and tolerance are those
+    // just found, and only which of them each face keeps differs. Other
+    // operations narrow by the best answer so far, which the last face moved.
+    int crossingsHeld = 0;
+    GkExtent2d heldDomain;
+    double heldTol = 0.0;
     for (unsigned long f = 0; f < faces.GetSize(); ++f) {
         GkFace* face = faces[f];
         if (my_in_edit(face))
@@ -1750,8 +1796,19 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
             GkTemporaryChangeValue<int> noTrims(cache->m_bUseTrims, 0);
             double boundValue = 0.0;
             double const* bound = my_bound(m_rSolver, c, boundValue);
+            GkExtent2d const domain = face->GetUVDomain();
             if (op == 0) {
-                GKTS_TRY(surface->GlobalCurveIntersect(face->GetUVDomain(), *m_pCurve, m_sInterval, faceTol, found));
+                int const same = crossingsHeld && faceTol == heldTol &&
+                                 domain.GetMin().x == heldDomain.GetMin().x &&
+                                 domain.GetMin().y == heldDomain.GetMin().y &&
+                                 domain.GetMax().x == heldDomain.GetMax().x && domain.GetMax().y == heldDomain.GetMax().y;
+                if (!same) {
+                    crossingsHeld = 0;
+                    GKTS_TRY(surface->GlobalCurveIntersect(domain, *m_pCurve, m_sInterval, faceTol, found));
+                    crossingsHeld = 1;
+                    heldDomain = domain;
+                    heldTol = faceTol;
+                }
             } else {
                 GkVector3d turned[2];
                 GKTS_TRY(surface->GlobalCurveSolve(face->GetUVDomain(), *m_pCurve, m_sInterval, op, faceTol, bound,
@@ -1760,6 +1817,7 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
         }
         GkSolutionArray pieces;
         pieces.SetContext(face->GetContext());
+        GkFaceReach reach;
         for (unsigned long i = 0; i < found.GetSize(); ++i) {
             GkSolution solution = found[i];
             if (solution.m_lType != GK_ST_RANGE_OF_VALUES)
@@ -1802,8 +1860,11 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
                 }
             } else {
                 // Off the face's trims, the answer belongs to another face.
+                // The curve crosses the surface over the whole parameter box;
+                // the crossings away from the face are most of them, each
+                // one a ray through the face's trims otherwise.
                 GkVector2d const uv(solution.m_sStart.m_dParameters[1], solution.m_sStart.m_dParameters[2]);
-                if (!my_face_keeps_uv(face, uv))
+                if (reach.Beyond(face, faceTol, uv) || !my_face_keeps_uv(face, uv))
                     continue;
                 my_scale_values(solution, c);
                 pieces.Add(solution);

@@ -18,11 +18,14 @@
 #include "GkLoop.h"
 #include "GkLoopuse.h"
 #include "GkPointClass.h"
+#include "GkSolutionArray.h"
 #include "GkSurface.h"
+#include "GkTopologySolver.h"
 #include "GkVertex.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -191,6 +194,54 @@ TEST_F(FaceClassifyManyHoles, CurvesAcrossACompositeHoledFaceClassifyAsWithTheWh
     static_cast<GkCFace*>(composite)->GetFaces(members);
     ASSERT_EQ(2ul, members.GetSize());
     ExpectSameAnswers(ctx, *composite, k, 57u);
+}
+
+// Upright lines through the composite's plane, each crossing it once: on the
+// thin triangle, on the other member, or in a hole (no crossing). Both
+// members lie on one surface, so every line crosses it wherever it is, and
+// each member must keep exactly the crossings within its own trims.
+TEST_F(FaceClassifyManyHoles, UprightLinesMeetOnlyTheMemberOfACompositeFaceTheyCross)
+{
+    double const w = 2.0 * k + 1.0;
+    GkFace* composite = MakeComposite(ctx, *block, top, w);
+    ASSERT_NE(nullptr, composite);
+    GkTA<GkFace*> members(ctx);
+    static_cast<GkCFace*>(composite)->GetFaces(members);
+    ASSERT_EQ(2ul, members.GetSize());
+    GkExtent3d box0;
+    ASSERT_EQ(1000, members[0]->CalculateBoundingBox(box0));
+    GkFace* triangle = box0.GetMax().y < 0.5 + 1e-9 ? members[0] : members[1];
+    GkFace* rest = triangle == members[0] ? members[1] : members[0];
+    // The triangle (0, 0), (0.5, 0.5), (w, 0); holes [2i+1, 2i+2] x [2j+1, 2j+2].
+    auto inTriangle = [&](double x, double y) { return y > 0.0 && y < x && y < 0.5 * (w - x) / (w - 0.5); };
+    auto inHole = [](double v) { return v > 1.0 && std::fmod(v, 2.0) > 1.0; };
+    struct Case {
+        double x, y;
+    } const cases[] = {{2.0, 0.2},  {6.0, 0.1},  {0.3, 0.1},  {8.7, 0.01}, {0.2, 0.4}, {4.5, 0.45},
+                       {1.5, 1.5},  {3.5, 5.5},  {4.5, 4.5},  {8.5, 8.5},  {0.5, 8.5}, {2.5, 0.9},
+                       {7.5, 1.5},  {1.5, 7.9},  {8.9, 0.3},  {5.5, 5.5},  {1.0, 0.3}};
+    int onTriangle = 0, onRest = 0, inHoles = 0;
+    for (Case const& c : cases) {
+        std::unique_ptr<GkCurve> line(Line(ctx, GkVector3d(c.x, c.y, 0.5), GkVector3d(c.x, c.y, 1.5)));
+        GkSolutionArray solutions;
+        ASSERT_EQ(1000, GkTopologySolver::BrepCurveSolve(block.get(), *line, line->GetNaturalInterval(), 0, 1,
+                                                         block->GetTolerance(), 1e20, nullptr, solutions));
+        bool const hole = inHole(c.x) && inHole(c.y) && c.x < w - 1.0 && c.y < w - 1.0;
+        if (hole) {
+            ++inHoles;
+            EXPECT_EQ(0ul, solutions.GetSize()) << c.x << " " << c.y;
+            continue;
+        }
+        GkFace* expected = inTriangle(c.x, c.y) ? triangle : rest;
+        (expected == triangle ? onTriangle : onRest) += 1;
+        ASSERT_EQ(1ul, solutions.GetSize()) << c.x << " " << c.y;
+        ASSERT_EQ(2ul, solutions[0].m_lNumObjects);
+        EXPECT_EQ(expected, solutions[0].m_pObjects[1]) << c.x << " " << c.y;
+        GkVector3d const at = GkTopologySolver::GetPointFromSolution(solutions[0], 0);
+        EXPECT_NEAR(1.0, at.z, 1e-9);
+    }
+    EXPECT_EQ(5, onTriangle);
+    EXPECT_EQ(5, inHoles);
 }
 
 // A known answer: the line y = 1.5 across the plain top face runs on the
