@@ -140,6 +140,30 @@ my_SlabCursor* my_slab_cursor(my_SlabCursors& slabs, GkMemPool const* pool, size
     return &slabs.cursor[0];
 }
 
+// Inlined into both carvers so that a clearing of known size stays a few
+// stores rather than a library call.
+inline __attribute__((always_inline)) void* my_clear_and_stamp(char* at, my_Slab* slab, size_t need,
+                                                               const GkContext* context)
+{
+    std::memset(at, 0, need);
+    *reinterpret_cast<my_Slab**>(at) = slab;
+    void* block = at + kSlabHeader;
+    my_store_context(block, context);
+    return block;
+}
+
+inline __attribute__((always_inline)) void* my_carve(my_SlabCursor* cursor, size_t need, const GkContext* context)
+{
+    my_Slab* slab = cursor->slab;
+    char* at = cursor->next;
+    cursor->next += need;
+    if (cursor->reserve > 0)
+        --cursor->reserve;
+    else
+        slab->live.fetch_add(1, std::memory_order_relaxed);
+    return my_clear_and_stamp(at, slab, need, context);
+}
+
 void* my_slab_new(size_t size, const GkContext* context)
 {
     GkMemPool const* pool = nullptr;
@@ -148,32 +172,18 @@ void* my_slab_new(size_t size, const GkContext* context)
     else
         pool = context->GetMemPool();
     const size_t need = kSlabHeader + ((size + kSlabHeader - 1) & ~(kSlabHeader - 1));
-    char* at;
-    my_Slab* slab;
     if (need > kSlabBytes / 4) {
         // An outsized element has a slab of its own, never carved further.
-        slab = my_make_slab(kSlabHeader + need, pool);
-        at = reinterpret_cast<char*>(slab) + kSlabHeader;
+        my_Slab* slab = my_make_slab(kSlabHeader + need, pool);
         slab->live.store(1, std::memory_order_relaxed);
-    } else {
-        // The slab last carved from comes first.
-        my_SlabCursors& slabs = t_slabs;
-        my_SlabCursor* cursor = &slabs.cursor[0];
-        if (!(cursor->slab && cursor->slab->pool == pool && (size_t)(cursor->end - cursor->next) >= need))
-            cursor = my_slab_cursor(slabs, pool, need);
-        slab = cursor->slab;
-        at = cursor->next;
-        cursor->next += need;
-        if (cursor->reserve > 0)
-            --cursor->reserve;
-        else
-            slab->live.fetch_add(1, std::memory_order_relaxed);
+        return my_clear_and_stamp(reinterpret_cast<char*>(slab) + kSlabHeader, slab, need, context);
     }
-    std::memset(at, 0, need);
-    *reinterpret_cast<my_Slab**>(at) = slab;
-    void* block = at + kSlabHeader;
-    my_store_context(block, context);
-    return block;
+    // The slab last carved from comes first.
+    my_SlabCursors& slabs = t_slabs;
+    my_SlabCursor* cursor = &slabs.cursor[0];
+    if (!(cursor->slab && cursor->slab->pool == pool && (size_t)(cursor->end - cursor->next) >= need))
+        cursor = my_slab_cursor(slabs, pool, need);
+    return my_carve(cursor, need, context);
 }
 
 // my_slab_new for a request of exactly N bytes (an element of its own class)
@@ -189,18 +199,7 @@ template <size_t N> void* my_slab_new_sized(size_t size, const GkContext* contex
     my_SlabCursor* cursor = &t_slabs.cursor[0];
     if (!(cursor->slab && cursor->slab->pool == pool && (size_t)(cursor->end - cursor->next) >= need))
         return my_slab_new(size, context);
-    my_Slab* slab = cursor->slab;
-    char* at = cursor->next;
-    cursor->next += need;
-    if (cursor->reserve > 0)
-        --cursor->reserve;
-    else
-        slab->live.fetch_add(1, std::memory_order_relaxed);
-    std::memset(at, 0, need);
-    *reinterpret_cast<my_Slab**>(at) = slab;
-    void* block = at + kSlabHeader;
-    my_store_context(block, context);
-    return block;
+    return my_carve(cursor, need, context);
 }
 
 void my_slab_delete(void* block)
