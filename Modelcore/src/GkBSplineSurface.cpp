@@ -348,9 +348,11 @@ GkExtent2d GkBSplineSurface::GetNaturalUVDomain() const
 long GkBSplineSurface::GetKnots(GkSurfParamType direction, GkTA<double>& knots,
                                 GkTA<unsigned long>* multiplicities) const
 {
-    knots.RemoveAll();
+    // Emptied, not released: a caller's buffer (the edge splitter snaps to
+    // the knots at every cut) serves again.
+    knots.ReSet();
     if (multiplicities)
-        multiplicities->RemoveAll();
+        multiplicities->ReSet();
     long status = EnsureNet();
     if (status != 1000) {
         GKBSURF_REPORT(status);

@@ -201,14 +201,26 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     GkVertex* endVertex = edge->GetOtherVertex(startVertex);
     int atStart = t < lo + kEndCloseness;
     int atEnd = !atStart && t > hi - kEndCloseness;
+    // A polyline through both ends of a part is no shorter than their chord
+    // (a few roundings aside, which the factor covers): a chord plainly
+    // longer than the tolerance settles the closeness with the ends' two
+    // evaluations, the split point's shared by both parts, where the
+    // polylines take three each. Anything else is measured as before.
+    GkVector3d ends[3];
+    int const evaluated = !atStart && !atEnd && (startVertex || endVertex) &&
+                          curve->EvaluatePoint(lo, ends[0]) == 1000 && curve->EvaluatePoint(t, ends[1]) == 1000 &&
+                          curve->EvaluatePoint(hi, ends[2]) == 1000;
+    auto plainlyLonger = [&](int from, double tol) {
+        return evaluated && ends[from].DistanceBetween(ends[from + 1]) > tol * (1.0 + 1e-9);
+    };
     if (!atStart && !atEnd && startVertex) {
         double const tol = startVertex->GetTolerance();
-        atStart = curve->ApproximateLength(GkExtent1d(lo, t), 2) < tol &&
+        atStart = !plainlyLonger(0, tol) && curve->ApproximateLength(GkExtent1d(lo, t), 2) < tol &&
                   curve->ApproximateLength(GkExtent1d(lo, t), 10) < tol;
     }
     if (!atStart && !atEnd && endVertex) {
         double const tol = endVertex->GetTolerance();
-        atEnd = curve->ApproximateLength(GkExtent1d(t, hi), 2) < tol &&
+        atEnd = !plainlyLonger(1, tol) && curve->ApproximateLength(GkExtent1d(t, hi), 2) < tol &&
                 curve->ApproximateLength(GkExtent1d(t, hi), 10) < tol;
     }
     if (atStart) {
@@ -221,7 +233,10 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     }
 
     edge->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-    GkTA<GkFace*> faces(*GetContext());
+    // An edge has few uses: its lists stay on the stack.
+    GkFace* facesBuffer[8];
+    GkTA<GkFace*> faces(8, facesBuffer, 0);
+    faces.SetContext(GetContext());
     edge->GetFaces(faces);
     for (unsigned long i = 0; i < faces.GetSize(); ++i)
         faces[i]->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
@@ -282,10 +297,16 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
         GKBREP_FAIL(status);
     newVertex->SetPoint(point);
 
-    GkTA<GkEdgeuse*> olds(*GetContext());
+    GkEdgeuse* oldsBuffer[8];
+    GkTA<GkEdgeuse*> olds(8, oldsBuffer, 0);
+    olds.SetContext(GetContext());
     edge->GetEdgeuses(olds);
-    GkTA<GkEdgeuse*> news(*GetContext());
-    GkTA<GkVertexuse*> vuses(*GetContext());
+    GkEdgeuse* newsBuffer[8];
+    GkTA<GkEdgeuse*> news(8, newsBuffer, 0);
+    news.SetContext(GetContext());
+    GkVertexuse* vusesBuffer[8];
+    GkTA<GkVertexuse*> vuses(8, vusesBuffer, 0);
+    vuses.SetContext(GetContext());
     for (unsigned long i = 0; i < olds.GetSize(); ++i) {
         GkEdgeuse* eu = new (this) GkEdgeuse;
         GkVertexuse* vu = eu ? new (this) GkVertexuse : nullptr;

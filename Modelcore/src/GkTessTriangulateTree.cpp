@@ -50,10 +50,11 @@ class my_EdgeGrid {
 public:
     my_EdgeGrid(const GkExtent3d& box, unsigned long edges)
     {
-        // About four cells an edge: the edges of a face left around the
-        // rectangles crowd along its outline.
+        // About one cell for two edges: the edges of a face left around the
+        // rectangles crowd along its outline, and an ear's box spans many
+        // cells, each walked whether it holds an edge or not.
         unsigned long side = 1;
-        while (side < 128 && (side + 1) * (side + 1) <= 4 * edges)
+        while (side < 128 && 2 * (side + 1) * (side + 1) <= edges)
             ++side;
         m_side = side;
         m_min[0] = box.GetMin().x;
