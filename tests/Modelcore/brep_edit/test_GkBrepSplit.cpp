@@ -151,6 +151,60 @@ TEST_F(BrepSplit, ParameterAtOrOutsideTheIntervalChangesNothing)
     }
 }
 
+// Closeness to an end is a length along the edge against the end vertex's
+// tolerance: half of it away is that end, three times it away is a new vertex
+// on either side.
+TEST_F(BrepSplit, AParameterWithinAVertexToleranceAlongTheEdgeIsThatEnd)
+{
+    GkExtent1d const iv = edge->GetInterval();
+    GkVertex* start = edge->GetStartVertex();
+    GkVertex* end = edge->GetOtherVertex(start);
+    double const span = iv.m_dMax - iv.m_dMin;
+    // The edge is straight and evenly parameterised: lengths go with the parameter.
+    double const perLength = span / Dist(At(edge, iv.m_dMin), At(edge, iv.m_dMax));
+    double const tolStart = start->GetTolerance(), tolEnd = end->GetTolerance();
+    ASSERT_GT(tolStart, 0.0);
+    ASSERT_GT(tolEnd, 0.0);
+    ASSERT_GT(0.5 * tolStart * perLength, 1e-11); // beyond the parameter closeness
+    struct Case {
+        double t;
+        GkVertex* expected;
+    } const close[] = {{iv.m_dMin + 0.5 * tolStart * perLength, start}, {iv.m_dMax - 0.5 * tolEnd * perLength, end}};
+    for (Case const& c : close) {
+        GkEdge* first = edge;
+        GkEdge* second = edge;
+        GkVertex* vertex = nullptr;
+        EXPECT_EQ(1001, box->MakeVertexSplitEdge(edge, c.t, first, second, vertex)) << c.t;
+        EXPECT_EQ(c.expected, vertex) << c.t;
+        EXPECT_EQ(nullptr, second);
+        EXPECT_EQ(1000, BoxCounts(12, 8));
+    }
+    double const far[] = {iv.m_dMin + 3.0 * tolStart * perLength, iv.m_dMax - 3.0 * tolEnd * perLength};
+    unsigned long edges = 12, vertices = 8;
+    for (double t : far) {
+        GkEdge* target = edge;
+        if (!(t >= edge->GetInterval().m_dMin && t <= edge->GetInterval().m_dMax)) {
+            // The first split left the upper part on the new edge.
+            GkTA<GkEdge*> all(ctx);
+            box->GetEdges(all);
+            target = all[all.GetSize() - 1];
+        }
+        GkExtent1d const before = target->GetInterval();
+        ASSERT_TRUE(t > before.m_dMin && t < before.m_dMax) << t;
+        GkEdge* first = nullptr;
+        GkEdge* second = nullptr;
+        GkVertex* vertex = nullptr;
+        ASSERT_EQ(1000, box->MakeVertexSplitEdge(target, t, first, second, vertex)) << t;
+        ASSERT_NE(nullptr, vertex);
+        EXPECT_NE(start, vertex);
+        EXPECT_NE(end, vertex);
+        EXPECT_NEAR(3.0 * (t < iv.m_dMin + 0.5 * span ? tolStart : tolEnd),
+                    Dist(vertex->GetPoint(), t < iv.m_dMin + 0.5 * span ? start->GetPoint() : end->GetPoint()),
+                    1e-9);
+        EXPECT_EQ(1000, BoxCounts(++edges, ++vertices));
+    }
+}
+
 TEST_F(BrepSplit, RefusalsBeforeAnyChangeAreReported)
 {
     GkExtent1d const iv = edge->GetInterval();
