@@ -944,21 +944,23 @@ long GkBSplineCurve::Trim(GkExtent1d& interval)
         else
             return 1001;
     }
-    // Edge splitting trims every piece it makes: the knots of most curves
-    // fit on the stack.
-    double knotsBuffer[64];
-    GkTA<double> knots(64, knotsBuffer, 0);
-    knots.SetContext(GetContext());
-    long status = GetKnots(knots, nullptr);
-    if (status != 1000) {
-        GK_REPORT(status);
-        return status;
-    }
-    for (unsigned long i = 0; i < knots.GetSize(); ++i) {
-        if (gkos_Fabs(knots[i] - a) < tolA)
-            a = knots[i];
-        if (gkos_Fabs(knots[i] - b) < tolB)
-            b = knots[i];
+    // Edge splitting trims every piece it makes: the distinct knots, as
+    // GetKnots lists them (each the first of a run closer than 1e-12 to it),
+    // are read in place.
+    if (qd_knotvector const* kv = c->knotvector; kv && kv->knots && kv->last >= 0) {
+        double const* U = kv->knots;
+        double kept = U[0];
+        for (long i = 0; i <= (long)kv->last; ++i) {
+            if (i > 0) {
+                if (std::fabs(kept - U[i]) < 1e-12)
+                    continue;
+                kept = U[i];
+            }
+            if (gkos_Fabs(kept - a) < tolA)
+                a = kept;
+            if (gkos_Fabs(kept - b) < tolB)
+                b = kept;
+        }
     }
     if (gkos_Fabs(a - b) < tolA + tolB) {
         a = natural.ClampValue(interval.GetMin());
