@@ -293,6 +293,27 @@ TEST_F(BSplineCurveTest, TrimSnapsToKnotsAndRefusesWithoutNotices)
     delete c;
 }
 
+// Knots closer than 1e-12 count as one, the first of them, as GetKnots lists
+// them: a trim end near the pair snaps to that one.
+TEST_F(BSplineCurveTest, TrimSnapsToTheFirstOfKnotsCloserThanRounding)
+{
+    std::vector<qd_cpoint> pts;
+    for (int i = 0; i < 7; ++i)
+        pts.push_back(P3(i, i * i, 0));
+    double const k = 0.5, twin = 0.5 + 4e-13;
+    GkBSplineCurve* c = Curve(pts, 3, Clamped(3, {0.25, k, twin}));
+    GkTA<double> knots(ctx);
+    ASSERT_EQ(1000, c->GetKnots(knots, nullptr));
+    ASSERT_EQ(4u, knots.GetSize());
+    EXPECT_EQ(k, knots[2]);
+    GkExtent1d lower(0.0, twin + 2e-11);
+    ASSERT_EQ(1000, c->Trim(lower));
+    EXPECT_EQ(k, lower.GetMax());
+    EXPECT_EQ(k, c->GetNaturalInterval().GetMax());
+    EXPECT_EQ(0.0, c->GetNaturalInterval().GetMin());
+    delete c;
+}
+
 TEST_F(BSplineCurveTest, ReverseParameterizationReflectsTheInterval)
 {
     GkBSplineCurve* c = Curve({P3(0, 0, 0), P3(1, 2, 0), P3(3, 1, 0), P3(4, 4, 0)}, 3, Clamped(3, {}, 0.0, 10.0));
