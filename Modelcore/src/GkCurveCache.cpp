@@ -819,9 +819,11 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
         GK_REPORT(1001);
         return 1001;
     }
-    GkTA<GkVector3d> points(0, nullptr, 0);
+    // The measuring scratch starts on the stack: a cleared heap block of a
+    // hundred points for each record cost more than the measuring.
+    GkVector3d pointBuffer[100];
+    GkTA<GkVector3d> points(100, pointBuffer, 0);
     points.SetContext(context);
-    points.SetDataSize(100);
     const double chordSq = m_dChordHeight * m_dChordHeight;
     auto code = [&](unsigned long index) {
         if (!withContinuities || index >= m_pContinuities->GetSize())
