@@ -186,6 +186,9 @@ long my_create_bezier_segment_block(const qd_curve* curve, GkMemBlockMgr& block,
         count = 1;
     unsigned long size = my_round8(my_bezier_record_size(curve->degree));
     block.Initialize(size, (unsigned long)count + 4, context);
+    // Each record is laid out below and its knots and points written by the
+    // decomposition or the cut that fills it, up to the counts it sets.
+    block.SetClearBlocks(0);
     segments.SetSize((unsigned long)count);
     for (int i = 0; i < count; ++i) {
         qd_curve* element = static_cast<qd_curve*>(block.GetNewElement());
@@ -806,6 +809,8 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
 
     GkMemBlockMgr stack;
     stack.Initialize((unsigned long)m_lRecordSize, 25, context);
+    // Laid out when taken and filled by the split, like the segments.
+    stack.SetClearBlocks(0);
     unsigned long top = 0; // number of pieces on the split stack
     m_sSpans.Initialize((unsigned long)m_lSpanSize, 25, context);
     m_sSpans.SetClearBlocks(0);
@@ -814,9 +819,11 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
         GK_REPORT(1001);
         return 1001;
     }
-    GkTA<GkVector3d> points(0, nullptr, 0);
+    // The measuring scratch starts on the stack: a cleared heap block of a
+    // hundred points for each record cost more than the measuring.
+    GkVector3d pointBuffer[100];
+    GkTA<GkVector3d> points(100, pointBuffer, 0);
     points.SetContext(context);
-    points.SetDataSize(100);
     const double chordSq = m_dChordHeight * m_dChordHeight;
     auto code = [&](unsigned long index) {
         if (!withContinuities || index >= m_pContinuities->GetSize())

@@ -61,7 +61,10 @@ GkCurveClass::GkCurveClass(const GkCurve* curve, const GkExtent1d& interval, con
         m_pData = buffer;
         m_lAllocSize = capacity;
     } else {
-        m_pData = static_cast<GkCurveInterval*>(gkos_Calloc(16, sizeof(GkCurveInterval), nullptr));
+        // Only the first slot is live; every later one is cleared when the
+        // size first reaches it (SetSize, InsertAt), so clearing the other 15
+        // here only wrote what nothing reads.
+        m_pData = static_cast<GkCurveInterval*>(gkos_Malloc(16 * sizeof(GkCurveInterval), nullptr));
         m_lAllocSize = 16;
     }
     m_pData[0] = GkCurveInterval(interval);

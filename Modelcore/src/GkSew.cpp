@@ -116,6 +116,14 @@ int my_same_spline(GkCurve const* a, GkExtent1d const& ai, GkCurve const* b, GkE
     return 1;
 }
 
+// Whether the edge, not closed, has the vertex as one of its two ends.
+bool my_ends_open_edge_at(GkEdge* edge, GkVertex const* vertex)
+{
+    GkVertex* const start = edge->GetStartVertex();
+    GkVertex* const end = start ? edge->GetOtherVertex(start) : nullptr;
+    return start && end && start != end && (start == vertex || end == vertex);
+}
+
 // Splits the edge at the foot of the point when the point lies on its
 // interior within the edge's tolerance plus the given one.
 long my_test_and_split_edge(GkEdge* edge, GkVector3d const& point, double tolerance, GkVertex*& newVertex,
@@ -743,6 +751,13 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             for (unsigned long k = 0; k < near.GetSize(); ++k) {
                 GkEdge* edge = (GkEdge*)near[k];
                 if (!edge->IsLamina())
+                    continue;
+                // An open edge that ends at G lies within G's tolerance of G at
+                // that end, so the nearest foot is never farther from G than
+                // tol(G) and the split test can only answer "at an end": the
+                // projection is spared. (Every piece's own vertices meet its own
+                // edges here, so this was most of the split tests.)
+                if (my_ends_open_edge_at(edge, G))
                     continue;
                 GkVertex* newVertex = nullptr;
                 GkEdge* newEdge = nullptr;

@@ -69,6 +69,9 @@ GkSurfaceIntersector::GkSurfaceIntersector(const GkSurface& surface1, const GkEx
     m_dTolerance = ((pMid - pMin).Length() + (pMax - pMid).Length()) / 1000.0;
 
     m_sPointPool.Initialize(sizeof(GkTsectPnt), 100, surface1.GetContext());
+    // A block holds a hundred points and a march most often takes a few:
+    // each point is cleared as it is handed out, not the whole block.
+    m_sPointPool.SetClearBlocks(0);
 }
 
 // The lists forget their nodes; the pool releases every point at once.
@@ -86,6 +89,8 @@ GkTsectPnt* GkSurfaceIntersector::NewPoint()
         GKSSI_REPORT(1002);
         return nullptr;
     }
+    // All-zero is the point's empty state.
+    std::memset(element, 0, sizeof(GkTsectPnt));
     return static_cast<GkTsectPnt*>(element);
 }
 

@@ -127,8 +127,13 @@ long GkSurfaceIntersector::FlushCurve(GkTA<GkCurve*>& curves3d, GkTA<GkCurve*>& 
         return 1000;
     }
 
-    GkTA<double> knots(100, nullptr, 0);
-    GkTA<GkVector3d> cp3(100, nullptr, 0), cp1(100, nullptr, 0), cp2(100, nullptr, 0);
+    // Most curves have few points: the four lists start on the stack (a
+    // first heap block of a hundred cleared points each cost more than the
+    // curve's own points).
+    double knotBuffer[100];
+    GkVector3d buffer3[100], buffer1[100], buffer2[100];
+    GkTA<double> knots(100, knotBuffer, 0);
+    GkTA<GkVector3d> cp3(100, buffer3, 0), cp1(100, buffer1, 0), cp2(100, buffer2, 0);
     double largestAngle = 0.0, largestDeviation = 0.0;
     GkTsectCurveType type = GK_TCT_TRANSVERSAL;
     unsigned long s = 1;

@@ -12,6 +12,8 @@
 #include "GkSurfaceCache.h"
 #include "GkSurfaceSolveInternal.h"
 
+#include <cstring>
+
 using namespace gktrc;
 
 // Shared with the intersector's output: a cubic B-spline through Hermite
@@ -48,6 +50,9 @@ GkSurfaceTracer::GkSurfaceTracer(const GkSurface* surface, const GkExtent2d& dom
     }
     m_dTolerance = ((pMid - pMin).Length() + (pMax - pMid).Length()) / 1000.0;
     m_sPointPool.Initialize(sizeof(GkTracePnt), 100, surface->GetContext());
+    // A block holds a hundred points and a march most often takes a few:
+    // each point is cleared as it is handed out, not the whole block.
+    m_sPointPool.SetClearBlocks(0);
 
     GkSurfaceCache* cache = gksolve::gksurf_GetSurfaceCache(surface);
     if (!cache) {
@@ -78,6 +83,8 @@ GkTracePnt* GkSurfaceTracer::NewPoint()
         GKTRC_REPORT(1002);
         return nullptr;
     }
+    // All-zero is the point's empty state.
+    std::memset(element, 0, sizeof(GkTracePnt));
     return static_cast<GkTracePnt*>(element);
 }
 
