@@ -5,6 +5,7 @@
 #include "GkBSplineCurve.h"
 #include "GkBrepCache.h"
 #include "GkBrepData.h"
+#include "GkBrepOps.h"
 #include "GkCEdge.h"
 #include "GkCFace.h"
 #include "GkCacheMgr.h"
@@ -413,9 +414,27 @@ long GkBrep::CalculateBoundingBox(GkExtent3d& box, int vertexAndEdgeOnly) const
         result.Union(piece, result);
     }
     if (!vertexAndEdgeOnly) {
+        // A face boxed by its vertices and edge curves adds nothing to the
+        // box that holds all of them already; its edges are the B-rep's and
+        // its box the union of the very same boxes. A box gone non-finite
+        // keeps the union of every face in order, as does a face with an edge
+        // lacking its curve (the face's box fails).
+        int const finite = std::isfinite(result.m_vMin.x) && std::isfinite(result.m_vMin.y) &&
+                           std::isfinite(result.m_vMin.z) && std::isfinite(result.m_vMax.x) &&
+                           std::isfinite(result.m_vMax.y) && std::isfinite(result.m_vMax.z);
         GkTA<GkFace*> faces(context);
         GetFaces(faces);
+        GkEdge* edgeBuffer[64];
+        GkTA<GkEdge*> faceEdges(64, edgeBuffer, 0);
         for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            if (finite && gkface_BoxedByBoundary(faces[i])) {
+                faces[i]->GetEdges(faceEdges);
+                unsigned long k = 0;
+                while (k < faceEdges.GetSize() && faceEdges[k]->GetCurve())
+                    ++k;
+                if (k == faceEdges.GetSize())
+                    continue;
+            }
             GkExtent3d piece;
             long status = faces[i]->CalculateBoundingBox(piece);
             if (status != 1000)

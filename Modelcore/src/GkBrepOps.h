@@ -34,6 +34,11 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
 // without making the trim curves once more.
 long gkface_FindIfNaturallyTrimmed(GkFace* face, int trimsSettled, GkExtent2d& domain, int& natural);
 
+// 1 when the face's box is that of its vertices and edge curves alone (a
+// surface straight in one direction of one span, or flat): GkFace's box is
+// then taken from them, and a box already holding them holds the face's.
+int gkface_BoxedByBoundary(const GkFace* face);
+
 // The face's trim curves made or matched, without the deviations.
 inline long gkbrep_CreateTrimCurves(GkFace const* face, int tolerances, GkTA<GkBSplineCurve*> const* candidates,
                                     GkTA<GkOrTy> const* orientations, GkTA<GkBSplineCurve*>* untaken = nullptr)

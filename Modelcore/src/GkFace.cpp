@@ -2,6 +2,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkBrepOps.h"
 #include "GkBrep.h"
 #include "GkCacheMgr.h"
 #include "GkCurve.h"
@@ -335,12 +336,11 @@ bool my_flat_net(GkBSplineSurface const& surface)
 
 } // namespace
 
-long GkFace::CalculateBoundingBox(GkExtent3d& box) const
+int gkface_BoxedByBoundary(const GkFace* face)
 {
-    GkSurface* surface = GetSurface();
+    GkSurface* surface = face ? face->GetSurface() : nullptr;
     if (!surface)
-        return 1006;
-    GkExtent3d result;
+        return 0;
     // A straight direction of one span bounds the face by its boundary: every
     // point of the face lies on a segment between two boundary points. Over
     // several spans (a polygon swept round, closed or not) a segment may run
@@ -354,7 +354,16 @@ long GkFace::CalculateBoundingBox(GkExtent3d& box) const
         GkBSplineSurface const* spline = static_cast<GkBSplineSurface const*>(surface);
         return spline->GetNumberControlPoints(direction) <= 2 || my_flat_net(*spline);
     };
-    if (straight(0) || straight(1)) {
+    return straight(0) || straight(1) ? 1 : 0;
+}
+
+long GkFace::CalculateBoundingBox(GkExtent3d& box) const
+{
+    GkSurface* surface = GetSurface();
+    if (!surface)
+        return 1006;
+    GkExtent3d result;
+    if (gkface_BoxedByBoundary(this)) {
         GkVertex* vertexBuffer[256];
         GkTA<GkVertex*> vertices(256, vertexBuffer, 0);
         GetVertices(vertices);

@@ -21,8 +21,10 @@
 #include "GkTArray.h"
 #include "GkVector3d.h"
 #include "gkos_error.h"
+#include "my_nurbs.h"
 
 #include <cmath>
+#include <vector>
 
 #define GK_FACE_REPORT(code) gkos_ErrorMessage((long)(code), "GkFace", __LINE__, (char const*)0)
 
@@ -108,17 +110,46 @@ long my_ensure_trim(GkEdgeuse* e, GkSurface* surface)
     return 1000;
 }
 
+// The box and ends of the two-dimensional copy of a plain B-spline trim of
+// two control points, taken from the trim itself: the copy, reversed or
+// not, evaluates at its first and last knot to its control points, z made
+// 0, and boxes them in that order, so that these are its box and ends to
+// the bit without the copy. 0 when the trim is not such a curve.
+int my_straight_trim_stand_in(const GkBSplineCurve* trim, int reversed, GkExtent3d& box, GkVector3d& first,
+                              GkVector3d& last)
+{
+    if (!trim || trim->GetType() != 14033)
+        return 0;
+    qd_curve const* c = trim->GetQdNurbPointer();
+    if (!c || c->degree != 1 || !c->polygon || c->polygon->last != 1)
+        return 0;
+    GkExtent1d const I = trim->GetNaturalInterval();
+    GkVector3d A, B;
+    if (trim->EvaluatePoint(I.GetMin(), A) != 1000 || trim->EvaluatePoint(I.GetMax(), B) != 1000)
+        return 0;
+    A.z = 0.0;
+    B.z = 0.0;
+    first = reversed ? B : A;
+    last = reversed ? A : B;
+    box = GkExtent3d(first);
+    box.AddPoint3d(last);
+    return 1;
+}
+
 // borrowed, when given, lets a caller that only measures the boundary in the
 // plane of U and V take a forward straight trim curve itself instead of a copy
 // (the entry is flagged 1 and is not the caller's to delete): a copy of a line
 // made two-dimensional keeps every U and V bit of it; a straight one used
 // backwards gets a measuring copy (my_measuring_copy), still the caller's to
-// delete. trimsSettled says that
+// delete. boxes, given with borrowed, takes a plain B-spline trim of two
+// control points without any curve: the entry is null, flagged 2, and its
+// box is in boxes (my_straight_trim_stand_in). trimsSettled says that
 // the face's trim curves were just reported settled (see
 // gkface_CreateTrimCurves): making them again would change nothing.
 long my_oriented_boundary(const GkFace* face, const GkContext& context, const GkLoop* only, int uvMode,
                           int connectors, GkTA<unsigned long>& counts, GkTA<GkBSplineCurve*>& curves,
-                          GkTA<int>* borrowed = nullptr, int trimsSettled = 0)
+                          GkTA<int>* borrowed = nullptr, int trimsSettled = 0,
+                          std::vector<GkExtent3d>* boxes = nullptr)
 {
     long status = 1000;
     if (!trimsSettled) {
@@ -133,6 +164,8 @@ long my_oriented_boundary(const GkFace* face, const GkContext& context, const Gk
     curves.ReSet();
     if (borrowed)
         borrowed->ReSet();
+    if (boxes)
+        boxes->clear();
     GkFaceuse* upward = face->GetUpwardFaceuse();
     if (!upward)
         return 1000;
@@ -164,19 +197,28 @@ long my_oriented_boundary(const GkFace* face, const GkContext& context, const Gk
                 }
             }
             GkBSplineCurve* out = nullptr;
-            int const borrow = borrowed && uvMode && e->GetOrientation() == 1 && e->GetUVTrimCurve() &&
-                               e->GetUVTrimCurve()->GetType() == 14010;
+            int borrow = borrowed && uvMode && e->GetOrientation() == 1 && e->GetUVTrimCurve() &&
+                         e->GetUVTrimCurve()->GetType() == 14010;
+            GkExtent3d standInBox;
+            GkVector3d standInStart, standInEnd;
+            if (!borrow && boxes && borrowed && uvMode &&
+                my_straight_trim_stand_in(e->GetUVTrimCurve(), e->GetOrientation() != 1, standInBox, standInStart,
+                                          standInEnd))
+                borrow = 2;
             status = 1000;
-            if (borrow)
+            if (borrow == 1)
                 out = e->GetUVTrimCurve();
-            else if (!(borrowed && uvMode && (out = my_measuring_copy(context, e->GetUVTrimCurve()))))
+            else if (!borrow && !(borrowed && uvMode && (out = my_measuring_copy(context, e->GetUVTrimCurve()))))
                 status = my_copy_curve(context, e, uvMode, out);
             if (status != 1000) {
                 GK_FACE_REPORT(status);
                 return status;
             }
             GkVector3d P, end;
-            if (e->GetOrientation() == 1) {
+            if (borrow == 2 && e->GetOrientation() != 1) {
+                P = standInStart;
+                end = standInEnd;
+            } else if (e->GetOrientation() == 1) {
                 GkBSplineCurve* trim = e->GetUVTrimCurve();
                 const GkExtent1d I = trim->GetNaturalInterval();
                 status = trim->EvaluatePoint(I.GetMin(), P);
@@ -209,6 +251,8 @@ long my_oriented_boundary(const GkFace* face, const GkContext& context, const Gk
                     curves.Add(connector);
                     if (borrowed)
                         borrowed->Add(0);
+                    if (boxes)
+                        boxes->push_back(GkExtent3d());
                     ++count;
                 } else {
                     delete connector;
@@ -220,6 +264,8 @@ long my_oriented_boundary(const GkFace* face, const GkContext& context, const Gk
             curves.Add(out);
             if (borrowed)
                 borrowed->Add(borrow);
+            if (boxes)
+                boxes->push_back(standInBox);
         }
         counts.Add(count);
     }
@@ -275,8 +321,11 @@ long gkface_FindIfNaturallyTrimmed(GkFace* face, int trimsSettled, GkExtent2d& d
                     delete curves[i];
         }
     } guard{curves, borrowed};
+    // Straight trims are measured without their copies.
+    std::vector<GkExtent3d> boxes;
+    boxes.reserve(16);
     long status = my_oriented_boundary(face, *face->GetContext(), nullptr, 1, 1, counts, curves, &borrowed,
-                                       trimsSettled);
+                                       trimsSettled, &boxes);
     if (status != 1000) {
         GK_FACE_REPORT(status);
         return status;
@@ -285,10 +334,14 @@ long gkface_FindIfNaturallyTrimmed(GkFace* face, int trimsSettled, GkExtent2d& d
         return 1000;
     GkExtent3d total;
     for (unsigned long i = 0; i < 4; ++i) {
-        if (!curves[i])
+        int const standIn = i < borrowed.GetSize() && borrowed[i] == 2 && i < boxes.size();
+        if (!curves[i] && !standIn)
             return 1000;
         GkExtent3d box;
-        status = curves[i]->CalculateBoundingBox(curves[i]->GetNaturalInterval(), &box, nullptr);
+        if (standIn)
+            box = boxes[i];
+        else
+            status = curves[i]->CalculateBoundingBox(curves[i]->GetNaturalInterval(), &box, nullptr);
         if (status != 1000) {
             GK_FACE_REPORT(status);
             return status;

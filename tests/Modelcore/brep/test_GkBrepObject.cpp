@@ -2,6 +2,7 @@
 // cache of the stand-alone object base, and destruction.
 
 #include "support/GkTestSupport.h"
+#include "support/GkSolidFixtures.h"
 #include "support/GkTopoBuilder.h"
 
 #include "GkBrep.h"
@@ -145,6 +146,51 @@ TEST(GkBrep, BoundingBoxOfTheBox)
     EXPECT_GT(empty.GetMin().x, empty.GetMax().x);
     delete none;
     delete box;
+}
+
+// The whole box is the union of the vertices, the edge curves and every face
+// box, to the bit, whichever faces its computation may pass over: flat and
+// ruled faces bounded by their edges, and the torus patches whose tube
+// bulges past their iso-line edges (their top lies between two edges).
+TEST(GkBrep, BoundingBoxIsTheUnionOfEdgeAndFaceBoxesToTheBit)
+{
+    GkContext ctx{100000, 20000, 20000, 200};
+    struct Case {
+        const char* name;
+        GkBrep* brep;
+        double bulge; // how far the face boxes reach above the edges' box
+    } cases[] = {
+        {"stud block", stud_block(ctx, 2), 0.0},
+        {"box minus cylinder", box_minus_cylinder(ctx, 0.5), 0.0},
+        {"cylinder", cylinder(ctx, GkVector3d(1, 2, 3), 0.5, 2.0), 0.0},
+        {"torus", bsplineTorus(ctx, 3), 0.1},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(nullptr, c.brep);
+        GkExtent3d whole, boundary;
+        ASSERT_EQ(1000, c.brep->CalculateBoundingBox(whole, 0));
+        ASSERT_EQ(1000, c.brep->CalculateBoundingBox(boundary, 1));
+        GkExtent3d expected = boundary;
+        GkTA<GkFace*> faces(ctx);
+        c.brep->GetFaces(faces);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkExtent3d face;
+            ASSERT_EQ(1000, faces[i]->CalculateBoundingBox(face));
+            expected.Union(face, expected);
+        }
+        EXPECT_EQ(expected.GetMin().x, whole.GetMin().x);
+        EXPECT_EQ(expected.GetMin().y, whole.GetMin().y);
+        EXPECT_EQ(expected.GetMin().z, whole.GetMin().z);
+        EXPECT_EQ(expected.GetMax().x, whole.GetMax().x);
+        EXPECT_EQ(expected.GetMax().y, whole.GetMax().y);
+        EXPECT_EQ(expected.GetMax().z, whole.GetMax().z);
+        if (c.bulge > 0.0)
+            EXPECT_GT(whole.GetMax().z, boundary.GetMax().z + c.bulge);
+        else
+            EXPECT_EQ(boundary.GetMax().z, whole.GetMax().z);
+        delete c.brep;
+    }
 }
 
 TEST(GkBrep, DeletedSurfacesAreDestroyedOnceWithTheBrep)

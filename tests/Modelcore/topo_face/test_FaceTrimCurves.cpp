@@ -1,6 +1,7 @@
 // A face's trim curves: built once, joints closed, removed; the boundary as
 // plain curves, the naturally-trimmed test, the UV domain and U/V exchange.
 
+#include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
@@ -351,6 +352,64 @@ TEST_F(FaceTrim, NaturalTrimBoxIsTheOrientedBoundarysBoxAndTheTrimCurvesStay)
         EXPECT_GT(both, 0);
         delete brep;
     }
+}
+
+// The stud block's faces are trimmed by plain two-point B-spline curves,
+// used both ways round, that the natural-trim test measures without copying:
+// its box must still be, to the bit, the box of the oriented boundary's
+// copies (reversed where the edgeuse runs backwards), clamped to the domain.
+TEST_F(FaceTrim, NaturalTrimBoxOfPlainTwoPointTrimsIsTheirCopiesBoxToTheBit)
+{
+    GkContext big{100000, 20000, 20000, 200};
+    GkBrep* brep = stud_block(big, 1);
+    ASSERT_NE(nullptr, brep);
+    GkTA<GkFace*> faces(big);
+    brep->GetFaces(faces);
+    int plainBothWays = 0, rectangles = 0;
+    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+        GkFace* face = faces[f];
+        GkExtent2d box;
+        int natural = -1;
+        ASSERT_EQ(1000, face->FindIfNaturallyTrimmed(box, natural));
+        GkTA<unsigned long> counts(big);
+        GkTA<GkBSplineCurve*> curves(big);
+        ASSERT_EQ(1000, face->CreateOrientedTrimBoundary(big, 1, 1, counts, curves));
+        std::set<int> plainOrientations;
+        for (GkEdgeuse* use : FaceEdgeuses(big, face))
+            if (use->GetUVTrimCurve() && use->GetUVTrimCurve()->GetType() == 14033)
+                plainOrientations.insert((int)use->GetOrientation());
+        plainBothWays += plainOrientations.size() == 2;
+        GkExtent3d total;
+        int flat = 1;
+        for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+            GkExtent3d one;
+            ASSERT_EQ(1000, curves[i]->CalculateBoundingBox(curves[i]->GetNaturalInterval(), &one, nullptr));
+            if (i == 0)
+                total = one;
+            else
+                total.Union(one, total);
+            flat &= !(one.GetMax().x - one.GetMin().x > 1e-12 && one.GetMax().y - one.GetMin().y > 1e-12);
+            delete curves[i];
+        }
+        if (counts.GetSize() != 1 || curves.GetSize() != 4) {
+            EXPECT_EQ(0, natural);
+            continue;
+        }
+        ASSERT_EQ(flat, natural);
+        if (!natural)
+            continue;
+        ++rectangles;
+        GkExtent2d const domain = face->GetSurface()->GetNaturalUVDomain();
+        GkVector2d const lo = domain.ClampPoint2d(GkVector2d(total.GetMin().x, total.GetMin().y));
+        GkVector2d const hi = domain.ClampPoint2d(GkVector2d(total.GetMax().x, total.GetMax().y));
+        EXPECT_EQ(lo.x, box.GetMin().x);
+        EXPECT_EQ(lo.y, box.GetMin().y);
+        EXPECT_EQ(hi.x, box.GetMax().x);
+        EXPECT_EQ(hi.y, box.GetMax().y);
+    }
+    EXPECT_GT(plainBothWays, 0);
+    EXPECT_GE(rectangles, 9); // the slab's bottom and sides, the stud's sides and top
+    delete brep;
 }
 
 TEST_F(FaceTrim, SwapUVTwiceIsTheIdentity)
