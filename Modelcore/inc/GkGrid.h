@@ -179,19 +179,36 @@ private:
     // voxels. They are made on the first element filed.
     GkVoxelList* m_pLists[7];
     int m_bSideLists;
-    // Each list's entries packed into one array in voxel order, voxel v's
-    // from m_pStart[v] to m_pStart[v + 1], so that a walk finds a voxel's
-    // entries from a dense table and neighbouring voxels' entries side by
-    // side. Entries filed after the packing wait in the voxels' own blocks
-    // (m_pLists), after the packed ones in filing order, and are packed with
-    // them at the start of a walk once there are enough of them.
-    struct Pack {
-        uint32_t* m_pStart;
-        GkVoxelEntry* m_pEntries;
-        unsigned long m_ulPacked; // entries in the packed array
-        unsigned long m_ulLoose;  // entries in the voxels' own blocks
+    // The lists' entries packed into one array in voxel order, each voxel's
+    // lists side by side (the six side lists, then the whole voxel's), so
+    // that a walk finds a voxel's entries from one small record and
+    // neighbouring voxels' entries close together. Voxel v's record gives
+    // where its side lists start and, as offsets from there, where each
+    // ends; its whole list runs on to where voxel v + 1's start. Entries
+    // filed after the packing wait in the voxels' own blocks (m_pLists),
+    // after the packed ones in filing order, and are packed with them at the
+    // start of a walk once there are enough of them. A voxel whose side
+    // lists outgrow the offsets leaves every list unpacked.
+    struct alignas(16) PackedVoxel {
+        uint32_t m_uStart;
+        uint16_t m_uSideEnd[6];
     };
-    Pack m_sPacks[7];
+    PackedVoxel* m_pPackedVoxels; // one more than the voxels; null before a packing
+    GkVoxelEntry* m_pPacked;
+    unsigned long m_ulPacked;   // entries in the packed array
+    unsigned long m_ulLoose[7]; // each list's entries in the voxels' own blocks
+    int my_PackedRange(unsigned long at, int list, uint32_t& from, uint32_t& to) const
+    {
+        PackedVoxel const& v = m_pPackedVoxels[at];
+        if (list) {
+            from = v.m_uStart + (list > 1 ? v.m_uSideEnd[list - 2] : 0u);
+            to = v.m_uStart + v.m_uSideEnd[list - 1];
+        } else {
+            from = v.m_uStart + v.m_uSideEnd[5];
+            to = m_pPackedVoxels[at + 1].m_uStart;
+        }
+        return to > from;
+    }
     // Elements filed while the side lists are kept, in filing order, with
     // the voxels they were filed in: they wait here rather than in the
     // voxels' blocks, and a packing takes them straight from here. Before a
@@ -237,7 +254,7 @@ private:
 
     long my_VoxelRange(const GkExtent3d& box, long* low, long* high) const;
     void my_PrefetchAhead() const;
-    void my_Pack(int list);
+    int my_Pack();
     long my_Unlog(unsigned mask);
 
     // The voxels' lists are made in place in blocks the grid keeps, each

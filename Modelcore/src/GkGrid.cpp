@@ -258,16 +258,13 @@ long GkSurfaceHierarchyElement::ExpandHierarchy(GkGrid* grid)
 GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
     : m_sBox(box), m_sVoxelSize(0.0, 0.0, 0.0), m_dTolerance(0.0), m_ulWalkStamp(0), m_ulLastFiling(0),
       m_pVoxels(nullptr), m_pRows(nullptr), m_pRecords(nullptr), m_pHierarchyElements(nullptr), m_pVoxelFlags(nullptr),
-      m_bSideLists(1), m_dCentreBound(0.0), m_iList(0), m_bWholeVoxels(0), m_sOrigin(0.0, 0.0, 0.0),
+      m_bSideLists(1), m_pPackedVoxels(nullptr), m_pPacked(nullptr), m_ulPacked(0), m_dCentreBound(0.0), m_iList(0), m_bWholeVoxels(0), m_sOrigin(0.0, 0.0, 0.0),
       m_sDirection(0.0, 0.0, 0.0), m_dEntry(0.0), m_sEntryPoint(0.0, 0.0, 0.0), m_sNextCrossing(0.0, 0.0, 0.0),
       m_sSpacing(0.0, 0.0, 0.0)
 {
     for (int l = 0; l < 7; ++l) {
         m_pLists[l] = nullptr;
-        m_sPacks[l].m_pStart = nullptr;
-        m_sPacks[l].m_pEntries = nullptr;
-        m_sPacks[l].m_ulPacked = 0;
-        m_sPacks[l].m_ulLoose = 0;
+        m_ulLoose[l] = 0;
     }
     for (int a = 0; a < 3; ++a) {
         m_ulCount[a] = counts && counts[a] ? counts[a] : 1;
@@ -362,12 +359,10 @@ GkGrid::~GkGrid()
             gkos_Free(m_pLists[l], pool);
         }
     }
-    for (int l = 0; l < 7; ++l) {
-        if (m_sPacks[l].m_pStart)
-            gkos_Free(m_sPacks[l].m_pStart, pool);
-        if (m_sPacks[l].m_pEntries)
-            gkos_Free(m_sPacks[l].m_pEntries, pool);
-    }
+    if (m_pPackedVoxels)
+        gkos_Free(m_pPackedVoxels, pool);
+    if (m_pPacked)
+        gkos_Free(m_pPacked, pool);
     for (void* block : m_sListBlocks)
         gkos_Free(block, pool);
     if (m_pRows)
@@ -517,11 +512,11 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
         }
         unsigned long const span[3] = {(unsigned long)(high[0] - low[0] + 1), (unsigned long)(high[1] - low[1] + 1),
                                        (unsigned long)(high[2] - low[2] + 1)};
-        m_sPacks[0].m_ulLoose += span[0] * span[1] * span[2];
+        m_ulLoose[0] += span[0] * span[1] * span[2];
         for (int a = 0; a < 3; ++a) {
             unsigned long const side = span[(a + 1) % 3] * span[(a + 2) % 3];
-            m_sPacks[1 + 2 * a].m_ulLoose += side;
-            m_sPacks[2 + 2 * a].m_ulLoose += side;
+            m_ulLoose[1 + 2 * a] += side;
+            m_ulLoose[2 + 2 * a] += side;
         }
     }
     for (long i = low[0]; i <= high[0]; ++i)
@@ -545,7 +540,7 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
                         continue;
                     if (!my_AppendEntry(m_pLists[l][at], filed))
                         GKGRID_FAIL(1006);
-                    ++m_sPacks[l].m_ulLoose;
+                    ++m_ulLoose[l];
                 }
             }
     return 1000;
@@ -677,33 +672,16 @@ long GkGrid::Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, i
     // for long enough (a sixty-fourth of the packed entries): either way an
     // entry is copied a bounded number of times, or walks pay a bounded
     // share of the copying, however elements and walks alternate.
-    // The log is packed from when every list with waiting entries is
-    // packed; otherwise (or for the lists whose packing found no room) its
-    // entries go to the voxels' blocks first.
+    // A packing takes the log too; otherwise (or when it finds no room) the
+    // log's entries go to the voxels' blocks.
     int const lists = m_bSideLists ? 7 : 1;
-    auto const due = [this](Pack const& pack) {
-        return pack.m_ulLoose && (4 * pack.m_ulLoose >= pack.m_ulPacked ||
-                                  m_ulWalkStamp - m_ulLastFiling >= pack.m_ulPacked / 64 + 1);
-    };
+    unsigned long loose = 0;
+    for (int l = 0; l < lists; ++l)
+        loose += m_ulLoose[l];
+    int const due = loose && (4 * loose >= m_ulPacked || m_ulWalkStamp - m_ulLastFiling >= m_ulPacked / 64 + 1);
+    int const packed = due && my_Pack();
     if (!m_sLog.empty()) {
-        int all = 1;
-        for (int l = 0; l < lists && all; ++l)
-            all = !m_sPacks[l].m_ulLoose || due(m_sPacks[l]);
-        if (!all) {
-            status = my_Unlog(0x7f);
-            if (status != 1000)
-                GKGRID_FAIL(status);
-        }
-    }
-    unsigned unpacked = 0x7f;
-    for (int l = 0; l < lists; ++l) {
-        if (due(m_sPacks[l]))
-            my_Pack(l);
-        if (!m_sPacks[l].m_ulLoose)
-            unpacked &= ~(1u << l);
-    }
-    if (!m_sLog.empty()) {
-        status = my_Unlog(unpacked);
+        status = my_Unlog(packed ? 0u : 0x7fu);
         if (status != 1000)
             GKGRID_FAIL(status);
     }
@@ -754,81 +732,123 @@ long GkGrid::my_Unlog(unsigned mask)
     return 1000;
 }
 
-// Packs the list's entries, the packed ones, those waiting in the voxels'
-// blocks and those in the log, voxel by voxel in filing order, into one new
-// array; the blocks are given back (the log is the caller's). Without room
-// for the new arrays the list stays as it was.
-void GkGrid::my_Pack(int list)
+// Packs the lists' entries, the packed ones, those waiting in the voxels'
+// blocks and those in the log, voxel by voxel and list by list in filing
+// order, into one new array; the blocks are given back (the log is the
+// caller's). Only the lists walks read are packed: once the side lists are
+// dropped, the whole voxels' lists alone. Without room for the new arrays,
+// or with a voxel's side lists too long for the offsets, nothing changes
+// (0).
+int GkGrid::my_Pack()
 {
-    Pack& pack = m_sPacks[list];
-    GkVoxelList* const lists = m_pLists[list];
-    if (!lists || !pack.m_ulLoose)
-        return;
+    int const lists = m_bSideLists ? 7 : 1;
+    for (int l = 0; l < lists; ++l)
+        if (!m_pLists[l])
+            return 0;
     unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
     unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
-    unsigned long const count = pack.m_ulPacked + pack.m_ulLoose;
-    if (count > 0xffffffffUL || total >= 0xffffffffUL)
-        return;
+    if (total >= 0xffffffffUL / 8)
+        return 0;
     GkMemPool* pool = GetMemPool();
-    uint32_t* start = nullptr;
+    PackedVoxel* voxels = nullptr;
     uint32_t* next = nullptr;
     GkVoxelEntry* entries = nullptr;
     try {
-        start = static_cast<uint32_t*>(gkos_Calloc(total + 1, sizeof(uint32_t), pool));
+        voxels = static_cast<PackedVoxel*>(gkos_Calloc(total + 1, sizeof(PackedVoxel), pool));
         if (!m_sLog.empty())
-            next = static_cast<uint32_t*>(gkos_Calloc(total, sizeof(uint32_t), pool));
-        entries = static_cast<GkVoxelEntry*>(gkos_Calloc(count, sizeof(GkVoxelEntry), pool));
+            next = static_cast<uint32_t*>(gkos_Calloc(total * (unsigned long)lists, sizeof(uint32_t), pool));
     } catch (std::bad_alloc const&) {
     }
-    if (!start || !entries || (!m_sLog.empty() && !next)) {
-        if (start)
-            gkos_Free(start, pool);
+    auto const give_back = [&]() {
+        if (voxels)
+            gkos_Free(voxels, pool);
         if (next)
             gkos_Free(next, pool);
         if (entries)
             gkos_Free(entries, pool);
-        return;
-    }
-    // Each voxel's room: its packed entries, its block's and the log's.
+        return 0;
+    };
+    if (!voxels || (!m_sLog.empty() && !next))
+        return give_back();
+    // The side lists first, then the whole voxel's: list l's place in a voxel.
+    int const order[7] = {1, 2, 3, 4, 5, 6, 0};
+    int const first = lists == 7 ? 0 : 6;
+    // Each voxel's room: its packed entries, its blocks' and the log's.
     if (next)
         for (Logged const& logged : m_sLog)
-            my_logged_voxels(logged.m_uLow, logged.m_uHigh, list, ny, nz, [&](unsigned long at) { ++next[at]; });
+            for (int l = 0; l < lists; ++l)
+                my_logged_voxels(logged.m_uLow, logged.m_uHigh, l, ny, nz,
+                                 [&](unsigned long at) { ++next[(unsigned long)l * total + at]; });
     unsigned long at = 0;
     for (unsigned long v = 0; v < total; ++v) {
-        start[v] = (uint32_t)at;
-        if (pack.m_pStart) {
-            uint32_t const from = pack.m_pStart[v], to = pack.m_pStart[v + 1];
-            for (uint32_t e = from; e < to; ++e)
-                entries[at++] = pack.m_pEntries[e];
+        voxels[v].m_uStart = (uint32_t)at;
+        for (int o = first; o < 7; ++o) {
+            int const l = order[o];
+            uint32_t from = 0, to = 0;
+            if (m_pPackedVoxels)
+                my_PackedRange(v, l, from, to);
+            at += (to - from) + m_pLists[l][v].m_uCount + (next ? next[(unsigned long)l * total + v] : 0u);
+            if (o < 6) {
+                if (at - voxels[v].m_uStart > 0xffffu)
+                    return give_back();
+                voxels[v].m_uSideEnd[o] = (uint16_t)(at - voxels[v].m_uStart);
+            } else if (lists == 1) {
+                for (int k = 0; k < 6; ++k)
+                    voxels[v].m_uSideEnd[k] = 0;
+            }
         }
-        GkVoxelList& loose = lists[v];
-        for (uint32_t e = 0; e < loose.m_uCount; ++e)
-            entries[at++] = loose.m_pEntries[e];
-        if (loose.m_uRoom > kEntryInline)
-            gkos_Free(loose.m_pEntries, pool);
-        loose.m_pEntries = nullptr;
-        loose.m_uCount = loose.m_uRoom = 0;
-        if (next) {
-            unsigned long const logged = next[v];
-            next[v] = (uint32_t)at;
-            at += logged;
+        if (at > 0xffffffffUL)
+            return give_back();
+    }
+    voxels[total].m_uStart = (uint32_t)at;
+    try {
+        entries = static_cast<GkVoxelEntry*>(gkos_Calloc(at ? at : 1, sizeof(GkVoxelEntry), pool));
+    } catch (std::bad_alloc const&) {
+    }
+    if (!entries)
+        return give_back();
+    unsigned long put = 0;
+    for (unsigned long v = 0; v < total; ++v) {
+        for (int o = first; o < 7; ++o) {
+            int const l = order[o];
+            uint32_t from = 0, to = 0;
+            if (m_pPackedVoxels)
+                my_PackedRange(v, l, from, to);
+            for (uint32_t e = from; e < to; ++e)
+                entries[put++] = m_pPacked[e];
+            GkVoxelList& list = m_pLists[l][v];
+            for (uint32_t e = 0; e < list.m_uCount; ++e)
+                entries[put++] = list.m_pEntries[e];
+            if (list.m_uRoom > kEntryInline)
+                gkos_Free(list.m_pEntries, pool);
+            list.m_pEntries = nullptr;
+            list.m_uCount = list.m_uRoom = 0;
+            if (next) {
+                uint32_t& slot = next[(unsigned long)l * total + v];
+                uint32_t const logged = slot;
+                slot = (uint32_t)put;
+                put += logged;
+            }
         }
     }
     if (next) {
         for (Logged const& logged : m_sLog)
-            my_logged_voxels(logged.m_uLow, logged.m_uHigh, list, ny, nz,
-                             [&](unsigned long v) { entries[next[v]++] = logged.m_sEntry; });
+            for (int l = 0; l < lists; ++l)
+                my_logged_voxels(logged.m_uLow, logged.m_uHigh, l, ny, nz, [&](unsigned long v) {
+                    entries[next[(unsigned long)l * total + v]++] = logged.m_sEntry;
+                });
         gkos_Free(next, pool);
     }
-    start[total] = (uint32_t)at;
-    if (pack.m_pStart)
-        gkos_Free(pack.m_pStart, pool);
-    if (pack.m_pEntries)
-        gkos_Free(pack.m_pEntries, pool);
-    pack.m_pStart = start;
-    pack.m_pEntries = entries;
-    pack.m_ulPacked = at;
-    pack.m_ulLoose = 0;
+    if (m_pPackedVoxels)
+        gkos_Free(m_pPackedVoxels, pool);
+    if (m_pPacked)
+        gkos_Free(m_pPacked, pool);
+    m_pPackedVoxels = voxels;
+    m_pPacked = entries;
+    m_ulPacked = at;
+    for (int l = 0; l < lists; ++l)
+        m_ulLoose[l] = 0;
+    return 1;
 }
 
 // Asks for the lists of the next two voxels the walk enters, as far as the
@@ -853,14 +873,15 @@ void GkGrid::my_PrefetchAhead() const
         if (!m_pVoxelFlags[at])
             continue;
         int const list = m_bWholeVoxels || !m_bSideLists ? 0 : 1 + 2 * axis + (m_lStep[axis] < 0 ? 1 : 0);
-        Pack const& pack = m_sPacks[list];
-        if (pack.m_pStart) {
-            if (ahead == 1)
-                __builtin_prefetch(pack.m_pEntries + pack.m_pStart[at]);
-            else
-                __builtin_prefetch(pack.m_pStart + at);
+        if (m_pPackedVoxels) {
+            if (ahead == 1) {
+                uint32_t from = 0, to = 0;
+                if (my_PackedRange(at, list, from, to))
+                    __builtin_prefetch(m_pPacked + from);
+            } else
+                __builtin_prefetch(m_pPackedVoxels + at);
         }
-        if (pack.m_ulLoose) {
+        if (m_ulLoose[list]) {
             GkVoxelList const* header = m_pLists[list] + at;
             if (ahead == 1)
                 __builtin_prefetch(header->m_pEntries);
@@ -922,14 +943,15 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         // the distances involved, here a millionth of them), it passes every
         // element the exact sphere passes.
         // The packed entries first, then those filed since (later ones).
-        Pack const& pack = m_sPacks[list];
         GkVoxelEntry const* segment[2] = {nullptr, nullptr};
         unsigned long length[2] = {0, 0};
-        if (voxel && pack.m_pStart) {
-            segment[0] = pack.m_pEntries + pack.m_pStart[at];
-            length[0] = pack.m_pStart[at + 1] - pack.m_pStart[at];
+        if (voxel && m_pPackedVoxels) {
+            uint32_t from = 0, to = 0;
+            my_PackedRange(at, list, from, to);
+            segment[0] = m_pPacked + from;
+            length[0] = to - from;
         }
-        if (voxel && pack.m_ulLoose) {
+        if (voxel && m_ulLoose[list]) {
             segment[1] = m_pLists[list][at].m_pEntries;
             length[1] = m_pLists[list][at].m_uCount;
         }

@@ -678,4 +678,51 @@ TEST_F(GkGridTest, CrowdedVoxelsKeepEveryElementInFilingOrder)
         EXPECT_EQ(1, hierarchy[h]->m_bExpanded);
 }
 
+// Thousands of small elements in the middle voxel of a 3 x 3 x 3 grid, so
+// that every one of them begins there on all six sides: with 10,900 the
+// voxel's side lists hold 65,400 entries together, with 11,000 66,000 —
+// more than a voxel's packed offsets reach. Rays entering that voxel from
+// each side along a row, a column or through one element return exactly
+// the elements on them, in order along the ray.
+TEST_F(GkGridTest, VoxelsCrowdedOnEverySideReturnTheElementsOnEachRay)
+{
+    for (int columns : {109, 110}) {
+        int const rows = 100;
+        auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(3, 3, 3)), 3, 3, 3);
+        std::vector<int> own((size_t)(rows * columns));
+        auto const x = [](int i) { return 1.05 + 0.008 * i; };
+        auto const y = [](int j) { return 1.05 + 0.009 * j; };
+        for (int j = 0; j < rows; ++j)
+            for (int i = 0; i < columns; ++i)
+                ASSERT_EQ(1000, grid->AddElement(&own[(size_t)(j * columns + i)],
+                                                 Box(GkVector3d(x(i) - 0.001, y(j) - 0.001, 1.499),
+                                                     GkVector3d(x(i) + 0.001, y(j) + 0.001, 1.501))));
+        for (int j : {0, 57, rows - 1}) {
+            for (double sense : {1.0, -1.0}) {
+                std::vector<void*> expected;
+                for (int i = 0; i < columns; ++i)
+                    expected.push_back(&own[(size_t)(j * columns + (sense > 0 ? i : columns - 1 - i))]);
+                EXPECT_EQ(expected, Walk(*grid, GkVector3d(1.5 - 2.0 * sense, y(j), 1.5), GkVector3d(sense, 0, 0)))
+                    << columns << " columns, row " << j;
+            }
+        }
+        for (int i : {0, 31, columns - 1}) {
+            for (double sense : {1.0, -1.0}) {
+                std::vector<void*> expected;
+                for (int j = 0; j < rows; ++j)
+                    expected.push_back(&own[(size_t)((sense > 0 ? j : rows - 1 - j) * columns + i)]);
+                EXPECT_EQ(expected, Walk(*grid, GkVector3d(x(i), 1.5 - 2.0 * sense, 1.5), GkVector3d(0, sense, 0)))
+                    << columns << " columns, column " << i;
+            }
+        }
+        for (int k : {0, 4321, rows * columns - 1}) {
+            int const i = k % columns, j = k / columns;
+            for (double sense : {1.0, -1.0})
+                EXPECT_EQ(std::vector<void*>{&own[(size_t)k]},
+                          Walk(*grid, GkVector3d(x(i), y(j), 1.5 - 2.0 * sense), GkVector3d(0, 0, sense)))
+                    << columns << " columns, element " << k;
+        }
+    }
+}
+
 } // namespace
