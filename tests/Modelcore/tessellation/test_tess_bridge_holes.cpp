@@ -163,23 +163,29 @@ TEST_F(TessBridgeHoles, AGridOfHolesIsBridgedAsGatheringEachHoleBridgesIt)
     EXPECT_EQ(16, BridgeBoth(Outline(), holes));
 }
 
-// A tie the order settles: holes A and B of eight corners, C of four, D of
+// A tie the order settles: holes A, B of eight corners, C of four, D of
 // three, listed so. D goes first and C second, into the outline, which the
 // gathering then lists before A and B. A's corner (11, 11) is 3 from B's
 // (14, 11) and C's (11, 14) and nearer nothing else, so gathering for A
 // meets C's first, while the filing (made for C, before C's bridge) holds
-// B's first.
+// B's first; so for A of five corners (a square with one side's
+// midpoint).
 TEST_F(TessBridgeHoles, ATieGoesAsTheGatheringOrderSettlesIt)
 {
     // Enough corners (32) for the filing to be made.
-    const std::vector<GkVector3d> outline = {{0, 0, 0},   {5, 0, 0},   {10, 0, 0},  {15, 0, 0}, {20, 0, 0},
-                                             {20, 16, 0}, {12, 16, 0}, {11, 16, 0}, {0, 16, 0}};
-    const std::vector<GkVector3d> a = {{9, 9, 0},   {9, 10, 0},  {9, 11, 0},  {10, 11, 0},
-                                       {11, 11, 0}, {11, 10, 0}, {11, 9, 0},  {10, 9, 0}};
+    const std::vector<GkVector3d> outline = {{0, 0, 0},   {4, 0, 0},   {8, 0, 0},   {12, 0, 0},
+                                             {16, 0, 0},  {20, 0, 0},  {20, 16, 0}, {12, 16, 0},
+                                             {11, 16, 0}, {0, 16, 0},  {0, 8, 0}};
+    const std::vector<GkVector3d> eight = {{9, 9, 0},   {9, 10, 0},  {9, 11, 0}, {10, 11, 0},
+                                           {11, 11, 0}, {11, 10, 0}, {11, 9, 0}, {10, 9, 0}};
+    const std::vector<GkVector3d> five = {{9, 9, 0}, {9, 11, 0}, {11, 11, 0}, {11, 10, 0}, {11, 9, 0}};
     std::vector<GkVector3d> b;
-    for (const GkVector3d& p : a)
+    for (const GkVector3d& p : eight)
         b.push_back(GkVector3d(p.x + 5, p.y + 2, 0));
     const std::vector<GkVector3d> c = {{11, 14, 0}, {11, 15, 0}, {12, 15, 0}, {12, 14, 0}};
     const std::vector<GkVector3d> d = {{2, 2, 0}, {2.5, 3, 0}, {3, 2, 0}};
-    EXPECT_EQ(4, BridgeBoth(outline, {a, b, c, d}));
+    for (const std::vector<GkVector3d>* a : {&eight, &five}) {
+        SCOPED_TRACE(a->size());
+        EXPECT_EQ(4, BridgeBoth(outline, {*a, b, c, d}));
+    }
 }
