@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -328,7 +329,189 @@ long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources,
     return 1000;
 }
 
+// The face's vertices filed once for the bridging of all its holes (see
+// GkPolyDeferredEdgeTree): every vertex of its loops, then those added since.
+struct my_FaceVertices {
+    GkTA<GkPolyVertex*> all{0, nullptr, 0};
+    my_PairIndex index;
+    std::unordered_map<const GkPolyVertex*, unsigned long> place;
+    // The call whose hole alone holds the vertex, which that call leaves out.
+    std::vector<unsigned long> stamp;
+    unsigned long call = 0;
+    bool filed = false;  // index holds all of them
+    bool usable = true;  // false: the face's vertices may have changed otherwise
+    void Add(GkPolyVertex* vertex)
+    {
+        if (!vertex) {
+            usable = false;
+            return;
+        }
+        if (!place.emplace(vertex, all.GetSize()).second)
+            return;
+        if (all.Add(vertex) + 1 != all.GetSize())
+            usable = false;
+        filed = false;
+    }
+};
+
+// my_closest_pair over the filed vertices, those of the hole's own left out:
+// the vertices of the other loops, in another order. 1000 with the pair (or
+// none), which is the one the gathered order keeps; 1001 when the order could
+// decide it (another vertex as near to the same source as the pair kept) or a
+// crossing test failed, and the caller asks over the gathered vertices.
+long my_closest_filed(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources, const my_FaceVertices& filed,
+                      GkTree* edgeTree, GkPolyVertex*& source, GkPolyVertex*& partner)
+{
+    source = partner = nullptr;
+    const my_PairIndex& index = filed.index;
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    points.SetContext(face->GetContext());
+    GkTA<GkPolyEdge*> crossed(0, nullptr, 0);
+    crossed.SetContext(face->GetContext());
+    const GkTA<GkPolyVertex*>& others = filed.all;
+    bool failed = false;
+    auto joinable = [&](GkPolyVertex* from, GkPolyVertex* to) -> bool {
+        if (!face->CanMakeEdgeBetweenVerts(from, to))
+            return false;
+        if (edgeTree) {
+            if (face->IntersectSegment(from->GetPoint(), to->GetPoint(), face->GetTolerance() / 1000.0, points,
+                                       crossed, edgeTree) != 1000) {
+                failed = true;
+                return false;
+            }
+            if (points.GetSize())
+                return false;
+        }
+        return true;
+    };
+    // The search of my_closest_pair, ring by ring over all sources at once.
+    struct Pair {
+        double d;
+        unsigned long source, other;
+        bool operator>(const Pair& o) const
+        {
+            return d != o.d ? d > o.d : source != o.source ? source > o.source : other > o.other;
+        }
+    };
+    struct Front {
+        double gap;
+        unsigned long source;
+        bool operator>(const Front& o) const { return gap != o.gap ? gap > o.gap : source > o.source; }
+    };
+    struct Search {
+        GkVector3d from;
+        unsigned long ci, cj, r;
+    };
+    const unsigned long rings = (index.cells[0] > index.cells[1] ? index.cells[0] : index.cells[1]);
+    const double margin = index.side * (1.0 - 1e-9);
+    auto gapOf = [&](unsigned long r) {
+        const double reach = r < rings ? (r > 1 ? (double)(r - 1) * margin : 0.0) : HUGE_VAL;
+        return r < rings ? reach * reach : HUGE_VAL;
+    };
+    std::vector<Search> searches(sources.GetSize());
+    std::vector<Pair> pairs;
+    std::vector<Front> fronts;
+    const std::greater<Pair> pairLater;
+    const std::greater<Front> frontLater;
+    for (unsigned long i = 0; i < sources.GetSize(); ++i) {
+        const GkVector3d from = sources[i]->GetPoint();
+        if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z))
+            continue;
+        searches[i] = Search{from, my_cell_of(index, 0, my_coordinate(from, index.axis[0])),
+                             my_cell_of(index, 1, my_coordinate(from, index.axis[1])), 0};
+        fronts.push_back(Front{gapOf(0), i});
+    }
+    const double best = 1e300;
+    auto visit = [&](unsigned long i, unsigned long x, unsigned long y) {
+        const unsigned long cell = x * index.cells[1] + y;
+        const GkVector3d& from = searches[i].from;
+        for (unsigned long q = index.start[cell]; q < index.start[cell + 1]; ++q) {
+            const unsigned long k = index.item[q];
+            if (filed.stamp[k] == filed.call)
+                continue;
+            const double d = (index.inCells[q] - from).LengthSquared();
+            if (!(d < best))
+                continue;
+            pairs.push_back(Pair{d, i, k});
+            std::push_heap(pairs.begin(), pairs.end(), pairLater);
+        }
+    };
+    auto visitRing = [&](unsigned long i) {
+        Search& at = searches[i];
+        const unsigned long r = at.r;
+        const long li = (long)at.ci - (long)r, hi = (long)at.ci + (long)r;
+        const long lj = (long)at.cj - (long)r, hj = (long)at.cj + (long)r;
+        const long ni = (long)index.cells[0], nj = (long)index.cells[1];
+        const long fromJ = lj > 0 ? lj : 0, toJ = hj < nj - 1 ? hj : nj - 1;
+        for (long x = li > 0 ? li : 0; x <= hi && x < ni; ++x) {
+            if (x == li || x == hi) {
+                for (long y = fromJ; y <= toJ; ++y)
+                    visit(i, (unsigned long)x, (unsigned long)y);
+            } else {
+                if (lj >= 0)
+                    visit(i, (unsigned long)x, (unsigned long)lj);
+                if (hj < nj && hj != lj)
+                    visit(i, (unsigned long)x, (unsigned long)hj);
+            }
+        }
+        at.r = r + 1;
+    };
+    std::make_heap(fronts.begin(), fronts.end(), frontLater);
+    // The last pair refused, to tell a tie with the pair kept.
+    bool refused = false;
+    Pair last{0.0, 0, 0};
+    for (;;) {
+        const double nearestGap = fronts.empty() ? HUGE_VAL : fronts.front().gap;
+        if (!pairs.empty() && pairs.front().d < nearestGap) {
+            std::pop_heap(pairs.begin(), pairs.end(), pairLater);
+            const Pair e = pairs.back();
+            pairs.pop_back();
+            if (joinable(sources[e.source], others[e.other])) {
+                // Pairs of one source at one distance follow one another;
+                // the rest of them are all measured, as the ring that holds
+                // any of them is nearer than the pair.
+                if (refused && last.d == e.d && last.source == e.source)
+                    return 1001;
+                if (!pairs.empty() && pairs.front().d == e.d && pairs.front().source == e.source)
+                    return 1001;
+                source = sources[e.source];
+                partner = others[e.other];
+                break;
+            }
+            if (failed)
+                return 1001;
+            refused = true;
+            last = e;
+            continue;
+        }
+        if (fronts.empty() || !(nearestGap < best))
+            break;
+        std::pop_heap(fronts.begin(), fronts.end(), frontLater);
+        const unsigned long i = fronts.back().source;
+        fronts.pop_back();
+        visitRing(i);
+        const Search& at = searches[i];
+        if (at.r < rings) {
+            fronts.push_back(Front{gapOf(at.r), i});
+            std::push_heap(fronts.begin(), fronts.end(), frontLater);
+        }
+    }
+    return 1000;
+}
+
 } // namespace
+
+void gkpoly_BridgeVertexAdded(GkPolyDeferredEdgeTree& deferred, GkPolyVertex* vertex)
+{
+    if (my_FaceVertices* filed = static_cast<my_FaceVertices*>(deferred.vertices.get()))
+        filed->Add(vertex);
+}
+
+void gkpoly_BridgeVerticesDropped(GkPolyDeferredEdgeTree& deferred)
+{
+    if (my_FaceVertices* filed = static_cast<my_FaceVertices*>(deferred.vertices.get()))
+        filed->usable = false;
+}
 
 long GkPolyFace::IntersectSegment(const GkVector3d& a, const GkVector3d& b, double tolerance,
                                   GkTA<GkVector3d>& points, GkTA<GkPolyEdge*>& edges, GkTree* tree) const
@@ -510,32 +693,86 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
             }
         }
     }
-    // The vertices of the other loops, once each.
-    GkPolyVertex* otherBuffer[512];
-    GkTA<GkPolyVertex*> others(512, otherBuffer, 0);
-    others.SetContext(context);
-    GkPolyLoop* loopBuffer[64];
-    GkTA<GkPolyLoop*> loops(64, loopBuffer, 0);
-    loops.SetContext(context);
-    face->GetPolyLoops(loops);
-    face->NewMark2();
     GkPolyEdge* edgeBuffer[512];
     GkTA<GkPolyEdge*> edges(512, edgeBuffer, 0);
     edges.SetContext(context);
-    for (unsigned long l = 0; l < loops.GetSize(); ++l) {
-        if (loops[l] == loop)
-            continue;
-        loops[l]->GetPolyEdges(edges);
-        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-            GkPolyVertex* v = edges[i]->GetStartVertex();
-            if (v && !v->IsMarked2()) {
-                v->Mark2();
-                others.Add(v);
+    // The face's vertices filed by an earlier call, its hole's own left out.
+    my_FaceVertices* filed = nullptr;
+    if (deferred && !fileVertices && ++deferred->calls >= 2) {
+        if (!deferred->vertices) {
+            auto made = std::make_shared<my_FaceVertices>();
+            made->all.SetContext(context);
+            face->GetPolyEdges(edges);
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                made->Add(edges[i]->GetStartVertex());
+            deferred->vertices = made;
+        }
+        filed = static_cast<my_FaceVertices*>(deferred->vertices.get());
+        if (filed->usable && !filed->filed) {
+            my_index_pairs(filed->all, 8, filed->index);
+            filed->filed = true;
+            filed->usable = filed->index.indexed;
+            filed->stamp.resize(filed->all.GetSize(), 0);
+        }
+        if (!filed->usable) {
+            filed = nullptr;
+        } else {
+            // A vertex of the hole is another loop's too when one of its
+            // edges in the face runs in another loop.
+            ++filed->call;
+            GkPolyEdge* aroundBuffer[16];
+            GkTA<GkPolyEdge*> around(16, aroundBuffer, 0);
+            around.SetContext(context);
+            for (unsigned long i = 0; i < sources.GetSize(); ++i) {
+                auto at = filed->place.find(sources[i]);
+                if (at == filed->place.end())
+                    continue;
+                sources[i]->GetPolyEdgesOfFace(face, around);
+                bool shared = false;
+                for (unsigned long k = 0; k < around.GetSize() && !shared; ++k)
+                    shared = around[k]->GetPolyLoop() != loop;
+                if (!shared)
+                    filed->stamp[at->second] = filed->call;
             }
         }
     }
+    // The vertices of the other loops, once each, gathered when a search
+    // needs them in their order.
+    GkPolyVertex* otherBuffer[512];
+    GkTA<GkPolyVertex*> others(512, otherBuffer, 0);
+    others.SetContext(context);
     my_PairIndex index;
-    my_index_pairs(others, sources.GetSize(), index);
+    bool gathered = false;
+    auto gather = [&]() {
+        gathered = true;
+        GkPolyLoop* loopBuffer[64];
+        GkTA<GkPolyLoop*> loops(64, loopBuffer, 0);
+        loops.SetContext(context);
+        face->GetPolyLoops(loops);
+        face->NewMark2();
+        for (unsigned long l = 0; l < loops.GetSize(); ++l) {
+            if (loops[l] == loop)
+                continue;
+            loops[l]->GetPolyEdges(edges);
+            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                GkPolyVertex* v = edges[i]->GetStartVertex();
+                if (v && !v->IsMarked2()) {
+                    v->Mark2();
+                    others.Add(v);
+                }
+            }
+        }
+        my_index_pairs(others, sources.GetSize(), index);
+    };
+    if (!filed)
+        gather();
+    auto closest = [&](const GkTA<GkPolyVertex*>& from, GkTree* tree, GkPolyVertex*& s, GkPolyVertex*& t) -> long {
+        if (filed && my_closest_filed(face, from, *filed, tree, s, t) == 1000)
+            return 1000;
+        if (!gathered)
+            gather();
+        return my_closest_pair(face, from, index, tree, s, t);
+    };
     long status;
     // The edge tree of the listed edges over the box.
     auto fileEdges = [&](const GkExtent3d& box, const GkTA<GkPolyEdge*>& list) -> long {
@@ -584,7 +821,7 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
     }
     GkPolyVertex* s = nullptr;
     GkPolyVertex* t = nullptr;
-    if ((status = my_closest_pair(face, sources, index, nullptr, s, t)) != 1000) {
+    if ((status = closest(sources, nullptr, s, t)) != 1000) {
         GK_POLY_REPORT(status);
         return status;
     }
@@ -620,7 +857,7 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
         for (unsigned long i = 0; i < sources.GetSize() && !found; ++i) {
             one.ReSet();
             one.Add(sources[i]);
-            if ((status = my_closest_pair(face, one, index, nullptr, s, t)) != 1000) {
+            if ((status = closest(one, nullptr, s, t)) != 1000) {
                 GK_POLY_REPORT(status);
                 return status;
             }
@@ -636,7 +873,7 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
                 found = s;
         }
         if (!found) {
-            if ((status = my_closest_pair(face, sources, index, edgeTree, s, t)) != 1000) {
+            if ((status = closest(sources, edgeTree, s, t)) != 1000) {
                 GK_POLY_REPORT(status);
                 return status;
             }

@@ -5,10 +5,13 @@
 #include "GkExtent3d.h"
 #include "GkTArray.h"
 
+#include <memory>
+
 class GkPolyBrep;
 class GkPolyEdge;
 class GkPolyFace;
 class GkPolyLoop;
+class GkPolyVertex;
 class GkTree;
 template <class T> class GkTA;
 
@@ -40,11 +43,24 @@ long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPo
 // wait in deferred meanwhile, and that call's first crossing test reads the
 // face's edges, which are the same, in place. Later calls, after the face
 // has gained edges, make the tree of the waiting edges before they search.
+//
+// From the second call on, deferred also keeps the face's vertices filed by
+// cell (vertices), so that a face of many holes is not gathered and filed
+// again for each hole: the caller reports each vertex it adds to the face
+// (gkpoly_BridgeVertexAdded) and drops the filing when the face may have lost
+// vertices or parted (gkpoly_BridgeVerticesDropped). A search over the filing
+// whose answer could depend on the order of the gathering (two vertices of
+// the other loops equally near the same vertex of the hole) is made again
+// over the vertices gathered in that order, so the answer is the same.
 struct GkPolyDeferredEdgeTree {
     GkTA<GkPolyEdge*> edges{0, nullptr, 0};
     GkExtent3d box;
     bool waiting = false;
+    unsigned long calls = 0;
+    std::shared_ptr<void> vertices;
 };
+void gkpoly_BridgeVertexAdded(GkPolyDeferredEdgeTree& deferred, GkPolyVertex* vertex);
+void gkpoly_BridgeVerticesDropped(GkPolyDeferredEdgeTree& deferred);
 long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkPolyEdge* onlyEdge,
                                    GkPolyEdge*& loopCorner, GkPolyEdge*& otherCorner, GkTree*& vertexTree,
                                    GkTree*& edgeTree, int fileVertices,

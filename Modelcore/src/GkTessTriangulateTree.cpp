@@ -336,11 +336,26 @@ long my_bridge_holes(GkTess& tess, GkPolyFace* face, GkTessSrfCache* cache, unsi
             GK_TESS_REPORT(status);
             return status;
         }
+        // The search keeps the face's vertices filed from one hole to the
+        // next: it learns of the bridge's new vertices as they are filed.
+        if (newFace)
+            gkpoly_BridgeVerticesDropped(deferred);
         if (cache) {
             unsigned long count = 0;
             status = tess.CheckAgainstSurfaceCache(cache, bridge->GetStartPoint(), bridge->GetEndPoint(), 1.1, 1, count);
+            struct Filing {
+                long (*file)(GkPolyEdge*, void*);
+                void* where;
+                GkPolyDeferredEdgeTree* deferred;
+            } filing{file, where, &deferred};
+            auto fileAndNote = [](GkPolyEdge* e, void* at) -> long {
+                Filing& f = *static_cast<Filing*>(at);
+                gkpoly_BridgeVertexAdded(*f.deferred, e->GetStartVertex());
+                gkpoly_BridgeVertexAdded(*f.deferred, e->GetEndVertex());
+                return f.file ? f.file(e, f.where) : 1000;
+            };
             if (status == 1000 && count > 0)
-                status = GkTess::HalveEdge(bridge, count, file, where);
+                status = GkTess::HalveEdge(bridge, count, +fileAndNote, &filing);
             if (status != 1000 && strict) {
                 GK_TESS_REPORT(status);
                 return status;
