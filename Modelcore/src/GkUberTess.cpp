@@ -20,8 +20,10 @@
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 
+#include <array>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -31,6 +33,14 @@
 #define GK_UBER_REPORT(code) gkos_ErrorMessage((long)(code), "GkUberTess", __LINE__, (unsigned short const*)0)
 
 namespace {
+
+// A covering vertex's parameter point on one trim curve, with its trim
+// parameter and whether matching moved it.
+struct my_MatchedPoint {
+    GkVector3d uv;
+    double parameter;
+    int moved;
+};
 
 // The states a face's proxy passes through, and the edge proxy's mark of a
 // B-rep edge split along iso lines once.
@@ -707,6 +717,11 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
     coveringFace->GetPolyLoops(loops);
     GkPolyEdge* refineBuffer[256];
     GkTA<GkPolyEdge*> refine(256, refineBuffer, 0);
+    // Where a trim curve is not run like its edge's curve, the boundary's
+    // parameter points are the trim curve's points on the covering
+    // vertices (see TessAux::MatchTrimPoint); a point inside an edgeuse ends
+    // two of its pieces, and both take the point matched once.
+    std::map<std::pair<GkBSplineCurve*, double>, my_MatchedPoint> matched;
     long status = 1000;
     for (unsigned long k = 0; k < loops.GetSize(); ++k) {
         GkPolyLoop* loop = loops[k];
@@ -748,6 +763,7 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
         }
         loop->SetOrientation(orientation);
         std::vector<ChordSpec> chords(edges.GetSize());
+        std::vector<std::array<const my_MatchedPoint*, 2>> matchedEnds(edges.GetSize());
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             TessAux* record = GetTessAux(edges[i]);
             if (!record) {
@@ -756,8 +772,45 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
             }
             record->NormalizedEvaluateUV(0.0, chords[i].m_start);
             record->NormalizedEvaluateUV(1.0, chords[i].m_end);
+            for (int end = 0; end < 2; ++end) {
+                GkVector3d& uv = end ? chords[i].m_end : chords[i].m_start;
+                const double t = record->Get3DParameter((double)end);
+                auto known = matched.find({record->m_pTrim, t});
+                if (known == matched.end()) {
+                    GkEdge* edge = record->m_pEdgeuse ? record->m_pEdgeuse->GetEdge() : nullptr;
+                    GkCurve* curve = edge ? edge->GetCurve() : nullptr;
+                    my_MatchedPoint point{uv, record->GetTrimParameter((double)end), 0};
+                    GkVector3d X;
+                    if (curve && curve->EvaluatePoint(t, X) == 1000)
+                        point.moved = record->MatchTrimPoint((double)end, X, point.uv, point.parameter);
+                    known = matched.emplace(std::make_pair(record->m_pTrim, t), point).first;
+                }
+                matchedEnds[i][end] = &known->second;
+            }
             chords[i].m_pEdgeuse = nullptr;
             chords[i].m_pCoverEdge = edges[i];
+        }
+        // The moved points of a trim curve must keep their order along it
+        // (each piece running the way its trim parameters did): where one
+        // piece would turn back, none of that curve's points move.
+        std::set<GkBSplineCurve*> unmoved;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            const my_MatchedPoint* a = matchedEnds[i][0];
+            const my_MatchedPoint* b = matchedEnds[i][1];
+            if (!a->moved && !b->moved)
+                continue;
+            TessAux* record = GetTessAux(edges[i]);
+            const double before = record->GetTrimParameter(1.0) - record->GetTrimParameter(0.0);
+            const double after = b->parameter - a->parameter;
+            if (!(before > 0.0 ? after > 0.0 : after < 0.0))
+                unmoved.insert(record->m_pTrim);
+        }
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            TessAux* record = GetTessAux(edges[i]);
+            if (unmoved.count(record->m_pTrim) == 0) {
+                chords[i].m_start = matchedEnds[i][0]->uv;
+                chords[i].m_end = matchedEnds[i][1]->uv;
+            }
         }
         status = AddFacePolygonLoop(pface, brep, tolerance, chords, 0, refine);
         if (status != 1000)
