@@ -23,7 +23,6 @@
 #include <array>
 #include <cmath>
 #include <deque>
-#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -717,11 +716,6 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
     coveringFace->GetPolyLoops(loops);
     GkPolyEdge* refineBuffer[256];
     GkTA<GkPolyEdge*> refine(256, refineBuffer, 0);
-    // Where a trim curve is not run like its edge's curve, the boundary's
-    // parameter points are the trim curve's points on the covering
-    // vertices (see TessAux::MatchTrimPoint); a point inside an edgeuse ends
-    // two of its pieces, and both take the point matched once.
-    std::map<std::pair<GkBSplineCurve*, double>, my_MatchedPoint> matched;
     long status = 1000;
     for (unsigned long k = 0; k < loops.GetSize(); ++k) {
         GkPolyLoop* loop = loops[k];
@@ -763,7 +757,13 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
         }
         loop->SetOrientation(orientation);
         std::vector<ChordSpec> chords(edges.GetSize());
-        std::vector<std::array<const my_MatchedPoint*, 2>> matchedEnds(edges.GetSize());
+        // Where a trim curve is not run like its edge's curve, the boundary's
+        // parameter points are the trim curve's points on the covering
+        // vertices (see TessAux::MatchTrimPoint). The ends of an edgeuse
+        // keep theirs, which its neighbours share; a point inside it ends
+        // two of its pieces, and the second takes the first's match.
+        std::vector<std::array<my_MatchedPoint, 2>> matched(edges.GetSize());
+        int anyMoved = 0;
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             TessAux* record = GetTessAux(edges[i]);
             if (!record) {
@@ -772,20 +772,22 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
             }
             record->NormalizedEvaluateUV(0.0, chords[i].m_start);
             record->NormalizedEvaluateUV(1.0, chords[i].m_end);
+            TessAux* before = i > 0 ? GetTessAux(edges[i - 1]) : nullptr;
             for (int end = 0; end < 2; ++end) {
-                GkVector3d& uv = end ? chords[i].m_end : chords[i].m_start;
-                const double t = record->Get3DParameter((double)end);
-                auto known = matched.find({record->m_pTrim, t});
-                if (known == matched.end()) {
-                    GkEdge* edge = record->m_pEdgeuse ? record->m_pEdgeuse->GetEdge() : nullptr;
-                    GkCurve* curve = edge ? edge->GetCurve() : nullptr;
-                    my_MatchedPoint point{uv, record->GetTrimParameter((double)end), 0};
-                    GkVector3d X;
-                    if (curve && curve->EvaluatePoint(t, X) == 1000)
-                        point.moved = record->MatchTrimPoint((double)end, X, point.uv, point.parameter);
-                    known = matched.emplace(std::make_pair(record->m_pTrim, t), point).first;
+                my_MatchedPoint& point = matched[i][end];
+                point = {end ? chords[i].m_end : chords[i].m_start, record->GetTrimParameter((double)end), 0};
+                const double x = record->m_stretch.Evaluate((double)end);
+                if (x == 0.0 || x == 1.0)
+                    continue;
+                if (end == 0 && before && before->m_pTrim == record->m_pTrim &&
+                    before->m_pEdgeuse == record->m_pEdgeuse && before->m_stretch.GetMax() == record->m_stretch.GetMin()) {
+                    point = matched[i - 1][1];
+                    continue;
                 }
-                matchedEnds[i][end] = &known->second;
+                // The covering vertex is the edge's point at the stretch's end.
+                GkPolyVertex* corner = end ? edges[i]->GetEndVertex() : edges[i]->GetStartVertex();
+                point.moved = record->MatchTrimPoint((double)end, corner->GetPoint(), point.uv, point.parameter);
+                anyMoved |= point.moved;
             }
             chords[i].m_pEdgeuse = nullptr;
             chords[i].m_pCoverEdge = edges[i];
@@ -793,23 +795,24 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
         // The moved points of a trim curve must keep their order along it
         // (each piece running the way its trim parameters did): where one
         // piece would turn back, none of that curve's points move.
-        std::set<GkBSplineCurve*> unmoved;
-        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-            const my_MatchedPoint* a = matchedEnds[i][0];
-            const my_MatchedPoint* b = matchedEnds[i][1];
-            if (!a->moved && !b->moved)
-                continue;
-            TessAux* record = GetTessAux(edges[i]);
-            const double before = record->GetTrimParameter(1.0) - record->GetTrimParameter(0.0);
-            const double after = b->parameter - a->parameter;
-            if (!(before > 0.0 ? after > 0.0 : after < 0.0))
-                unmoved.insert(record->m_pTrim);
-        }
-        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-            TessAux* record = GetTessAux(edges[i]);
-            if (unmoved.count(record->m_pTrim) == 0) {
-                chords[i].m_start = matchedEnds[i][0]->uv;
-                chords[i].m_end = matchedEnds[i][1]->uv;
+        if (anyMoved) {
+            std::set<GkBSplineCurve*> unmoved;
+            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                const my_MatchedPoint& a = matched[i][0];
+                const my_MatchedPoint& b = matched[i][1];
+                if (!a.moved && !b.moved)
+                    continue;
+                TessAux* record = GetTessAux(edges[i]);
+                const double along = record->GetTrimParameter(1.0) - record->GetTrimParameter(0.0);
+                const double after = b.parameter - a.parameter;
+                if (!(along > 0.0 ? after > 0.0 : after < 0.0))
+                    unmoved.insert(record->m_pTrim);
+            }
+            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                if (unmoved.count(GetTessAux(edges[i])->m_pTrim) == 0) {
+                    chords[i].m_start = matched[i][0].uv;
+                    chords[i].m_end = matched[i][1].uv;
+                }
             }
         }
         status = AddFacePolygonLoop(pface, brep, tolerance, chords, 0, refine);
