@@ -76,9 +76,10 @@ int my_match_trim_point(const GkEdgeuse* use, GkBSplineCurve* trim, double guess
     GkCrvOnSurf image(*trim, *surface, nullptr, 0);
     int found = 0;
     GkSolution foot;
-    if (!(width > 0.0) ||
-        image.LocalPointSolve(span, (GkSolverOperationType)3, X, nullptr, nullptr, nullptr, guess, found, foot) != 1000 ||
-        !found)
+    if (!(width > 0.0))
+        return 0;
+    const GkSolverOperationType nearest = (GkSolverOperationType)3;
+    if (image.LocalPointSolve(span, nearest, X, nullptr, nullptr, nullptr, guess, found, foot) != 1000 || !found)
         return 0;
     const double m = foot.m_sStart.m_dParameters[0];
     if (!(m > span.GetMin() + 1e-9 * width && m < span.GetMax() - 1e-9 * width))

@@ -779,8 +779,10 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
                 const double x = record->m_stretch.Evaluate((double)end);
                 if (x == 0.0 || x == 1.0)
                     continue;
-                if (end == 0 && before && before->m_pTrim == record->m_pTrim &&
-                    before->m_pEdgeuse == record->m_pEdgeuse && before->m_stretch.GetMax() == record->m_stretch.GetMin()) {
+                const int follows = before && before->m_pTrim == record->m_pTrim &&
+                                    before->m_pEdgeuse == record->m_pEdgeuse &&
+                                    before->m_stretch.GetMax() == record->m_stretch.GetMin();
+                if (end == 0 && follows) {
                     point = matched[i - 1][1];
                     continue;
                 }
