@@ -424,6 +424,12 @@ public:
 
     // The parameter-space point at the fraction of the stretch.
     long NormalizedEvaluateUV(double fraction, GkVector3d& point) const;
+    // The trim curve's parameter at the fraction of the stretch.
+    double GetTrimParameter(double fraction) const;
+    // Moves that point (given) to the trim curve's point on X where the
+    // trim curve's point at the fraction lies off X by more than the edge's
+    // tolerance; gives the trim parameter of the point, 1 when it moved.
+    int MatchTrimPoint(double fraction, const GkVector3d& X, GkVector3d& point, double& parameter) const;
     // The B-rep edge parameter at the fraction of the stretch.
     double Get3DParameter(double fraction) const;
     // The B-rep edge parameters the stretch spans, ascending.

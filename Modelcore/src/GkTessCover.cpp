@@ -10,6 +10,7 @@
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
+#include "GkCrvOnSurf.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
@@ -24,6 +25,7 @@
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -48,9 +50,67 @@ GkVertex* my_edgeuse_vertex(const GkEdgeuse* use)
     return vu ? vu->GetVertex() : nullptr;
 }
 
+// A projected trim curve follows its edge's curve in place but not in pace:
+// its parameters are stretched evenly over the edge's interval, while a
+// rational edge curve runs at its own speed. Its point at an edge parameter
+// may then lie on the surface well away from the edge's point there, and a
+// boundary vertex with that parameter point bends every triangle it closes.
+// Where the two part by more than the edge's tolerance, the trim curve's
+// point whose surface point is X within that tolerance, searched from the
+// parameter guessed, is taken instead; 1 when the point moved.
+int my_match_trim_point(const GkEdgeuse* use, GkBSplineCurve* trim, double guess, const GkVector3d& X,
+                        GkVector3d& uv, double& parameter)
+{
+    parameter = guess;
+    GkEdge* edge = use ? use->GetEdge() : nullptr;
+    GkFace* face = use ? use->GetFace() : nullptr;
+    GkSurface* surface = face ? face->GetSurface() : nullptr;
+    if (!surface || !trim || !edge)
+        return 0;
+    const double tolerance = edge->GetTolerance();
+    GkVector3d at;
+    if (surface->EvaluatePoint(GkVector2d(uv.x, uv.y), at) != 1000 || !(at.DistanceBetween(X) > tolerance))
+        return 0;
+    const GkExtent1d span = trim->GetNaturalInterval();
+    const double width = span.GetMax() - span.GetMin();
+    GkCrvOnSurf image(*trim, *surface, nullptr, 0);
+    int found = 0;
+    GkSolution foot;
+    if (!(width > 0.0))
+        return 0;
+    const GkSolverOperationType nearest = (GkSolverOperationType)3;
+    if (image.LocalPointSolve(span, nearest, X, nullptr, nullptr, nullptr, guess, found, foot) != 1000 || !found)
+        return 0;
+    const double m = foot.m_sStart.m_dParameters[0];
+    if (!(m > span.GetMin() + 1e-9 * width && m < span.GetMax() - 1e-9 * width))
+        return 0;
+    GkVector3d moved, onSurface;
+    if (trim->EvaluatePoint(m, moved) != 1000 ||
+        surface->EvaluatePoint(GkVector2d(moved.x, moved.y), onSurface) != 1000 ||
+        onSurface.DistanceBetween(X) > tolerance)
+        return 0;
+    uv = moved;
+    uv.z = 0.0;
+    parameter = m;
+    return 1;
+}
+
 } // namespace
 
 // ---- the record ----------------------------------------------------------------------
+
+double TessAux::GetTrimParameter(double fraction) const
+{
+    if (!m_pEdgeuse || !m_pTrim)
+        return 0.0;
+    const double x = m_stretch.Evaluate(fraction);
+    return m_pTrim->GetNaturalInterval().Evaluate(m_pEdgeuse->GetOrientation() == 2 ? 1.0 - x : x);
+}
+
+int TessAux::MatchTrimPoint(double fraction, const GkVector3d& X, GkVector3d& point, double& parameter) const
+{
+    return my_match_trim_point(m_pEdgeuse, m_pTrim, GetTrimParameter(fraction), X, point, parameter);
+}
 
 long TessAux::NormalizedEvaluateUV(double fraction, GkVector3d& point) const
 {

@@ -20,6 +20,7 @@
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 
+#include <array>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -31,6 +32,14 @@
 #define GK_UBER_REPORT(code) gkos_ErrorMessage((long)(code), "GkUberTess", __LINE__, (unsigned short const*)0)
 
 namespace {
+
+// A covering vertex's parameter point on one trim curve, with its trim
+// parameter and whether matching moved it.
+struct my_MatchedPoint {
+    GkVector3d uv;
+    double parameter;
+    int moved;
+};
 
 // The states a face's proxy passes through, and the edge proxy's mark of a
 // B-rep edge split along iso lines once.
@@ -748,6 +757,13 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
         }
         loop->SetOrientation(orientation);
         std::vector<ChordSpec> chords(edges.GetSize());
+        // Where a trim curve is not run like its edge's curve, the boundary's
+        // parameter points are the trim curve's points on the covering
+        // vertices (see TessAux::MatchTrimPoint). The ends of an edgeuse
+        // keep theirs, which its neighbours share; a point inside it ends
+        // two of its pieces, and the second takes the first's match.
+        std::vector<std::array<my_MatchedPoint, 2>> matched(edges.GetSize());
+        int anyMoved = 0;
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             TessAux* record = GetTessAux(edges[i]);
             if (!record) {
@@ -756,8 +772,50 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
             }
             record->NormalizedEvaluateUV(0.0, chords[i].m_start);
             record->NormalizedEvaluateUV(1.0, chords[i].m_end);
+            TessAux* before = i > 0 ? GetTessAux(edges[i - 1]) : nullptr;
+            for (int end = 0; end < 2; ++end) {
+                my_MatchedPoint& point = matched[i][end];
+                point = {end ? chords[i].m_end : chords[i].m_start, record->GetTrimParameter((double)end), 0};
+                const double x = record->m_stretch.Evaluate((double)end);
+                if (x == 0.0 || x == 1.0)
+                    continue;
+                const int follows = before && before->m_pTrim == record->m_pTrim &&
+                                    before->m_pEdgeuse == record->m_pEdgeuse &&
+                                    before->m_stretch.GetMax() == record->m_stretch.GetMin();
+                if (end == 0 && follows) {
+                    point = matched[i - 1][1];
+                    continue;
+                }
+                // The covering vertex is the edge's point at the stretch's end.
+                GkPolyVertex* corner = end ? edges[i]->GetEndVertex() : edges[i]->GetStartVertex();
+                point.moved = record->MatchTrimPoint((double)end, corner->GetPoint(), point.uv, point.parameter);
+                anyMoved |= point.moved;
+            }
             chords[i].m_pEdgeuse = nullptr;
             chords[i].m_pCoverEdge = edges[i];
+        }
+        // The moved points of a trim curve must keep their order along it
+        // (each piece running the way its trim parameters did): where one
+        // piece would turn back, none of that curve's points move.
+        if (anyMoved) {
+            std::set<GkBSplineCurve*> unmoved;
+            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                const my_MatchedPoint& a = matched[i][0];
+                const my_MatchedPoint& b = matched[i][1];
+                if (!a.moved && !b.moved)
+                    continue;
+                TessAux* record = GetTessAux(edges[i]);
+                const double along = record->GetTrimParameter(1.0) - record->GetTrimParameter(0.0);
+                const double after = b.parameter - a.parameter;
+                if (!(along > 0.0 ? after > 0.0 : after < 0.0))
+                    unmoved.insert(record->m_pTrim);
+            }
+            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                if (unmoved.count(GetTessAux(edges[i])->m_pTrim) == 0) {
+                    chords[i].m_start = matched[i][0].uv;
+                    chords[i].m_end = matched[i][1].uv;
+                }
+            }
         }
         status = AddFacePolygonLoop(pface, brep, tolerance, chords, 0, refine);
         if (status != 1000)

@@ -236,6 +236,60 @@ TEST_F(StepSolids, PlateOutlinedByAClosedSplineKeepsItsWholeOutline)
     EXPECT_EQ(nonManifold, 0u);
 }
 
+// The quarter ball again, its half circles written as rational cubic
+// Bezier arcs (weights 1, 1/3, 1/3, 1), as some exporters write every
+// circle. Such an arc does not run evenly round its circle, while the trim
+// curve projected onto the sphere runs evenly over the edge's parameters:
+// at one parameter the two lie up to a tenth of the radius apart. The
+// mesh's boundary points are the edges' points; each must sit at its own
+// place on the sphere in the face's parameters, or the triangles closing it
+// stretch across the cells and sag below the sphere by twice the chord.
+TEST_F(StepSolids, QuarterBallOfCubicArcsMeshesWithinTheChord)
+{
+    ASSERT_EQ(Read(Fixture("quarter_ball_cubic_arcs.stp")), 1000);
+    ASSERT_EQ(breps.GetSize(), 1u);
+    EXPECT_TRUE(Closed(context, breps[0]));
+    double const r = 2;
+    GkExtent3d box;
+    ASSERT_EQ(breps[0]->CalculateBoundingBox(box, 0), 1000);
+    double const chord = 1e-3 * box.GetSize().Length();
+    int failed = 0;
+    unsigned long sewn = 0;
+    GkPolyBrep* mesh = nullptr;
+    ASSERT_EQ(Brep_to_PolyBrep_Conversion(context, breps[0], chord, 15.0, 0.0, 0.0, 0, 0, failed, mesh, sewn), 1000);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(failed, 0);
+    GkTA<GkPolyFace*> polygons(context);
+    mesh->GetPolyFaces(polygons);
+    unsigned long domed = 0, past = 0;
+    double worst = 0;
+    for (unsigned long i = 0; i < polygons.GetSize(); ++i) {
+        GkFace* face = polygons[i]->GetOriginalFace();
+        ASSERT_NE(face, nullptr);
+        if (face->GetSurface()->IsKindOf(GK_TYPE_PLANE))
+            continue;
+        GkTA<GkPolyEdge*> sides(context);
+        polygons[i]->GetPolyEdges(sides);
+        ASSERT_EQ(sides.GetSize(), 3u);
+        GkVector3d const a = sides[0]->GetStartVertex()->GetPoint();
+        GkVector3d const b = sides[1]->GetStartVertex()->GetPoint();
+        GkVector3d const c = sides[2]->GetStartVertex()->GetPoint();
+        ++domed;
+        double far = 0;
+        for (GkVector3d const& q : {(a + b + c) / 3.0, (a + b) / 2.0, (b + c) / 2.0, (c + a) / 2.0})
+            far = std::fmax(far, std::fabs(q.Length() - r));
+        worst = std::fmax(worst, far);
+        past += far > chord * (1 + 1e-6);
+    }
+    EXPECT_GT(domed, 100u);
+    EXPECT_EQ(past, 0u) << "worst " << worst / chord << " chords";
+    delete mesh;
+    unsigned long open = 0, nonManifold = 0;
+    Mesh(breps[0], open, nonManifold);
+    EXPECT_EQ(open, 0u);
+    EXPECT_EQ(nonManifold, 0u);
+}
+
 // Half a ball of radius 2: the half sphere's one edge, a great circle, runs
 // over both poles of the sphere. The edge must get a vertex at each pole, or
 // the face's trim leaves the pole and takes the wrong side of the circle.
