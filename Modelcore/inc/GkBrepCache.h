@@ -42,7 +42,10 @@ public:
     GkTree* GetCurveTree() const { return m_pCurveTree; }
     GkTree* GetSurfaceTree() const { return m_pSurfaceTree; }
 
-    // The union of the boxes the trees' objects were filed with.
+    // The union of the boxes the trees' objects were filed with. Gathered
+    // while the trees are built, so that a solid merged piece by piece, whose
+    // cache is made anew and asked for this box after every piece, does not
+    // walk every tree entry again; a late filing drops it to a walk.
     long GetBBox(GkExtent3d& box) const;
     // The B-rep's own box (CalculateBoundingBox with the quick option 0) as
     // measured when the trees were built; the cache is dropped on every edit,
@@ -63,7 +66,11 @@ public:
     // An element made after the build is filed into the trees as it comes,
     // before the faces it will bound: BoundaryInFaceBoxes answers 0 from then
     // on, until the cache is made anew.
-    void NoteLateFiling() { m_iBoundaryInFaceBoxes = 0; }
+    void NoteLateFiling()
+    {
+        m_iBoundaryInFaceBoxes = 0;
+        m_bFiledBoxKnown = 0;
+    }
 
     GkBrep* m_pBrep;         // not owned
     GkPolyBrep* m_pPolyBrep; // not owned
@@ -75,6 +82,10 @@ public:
 
 private:
     mutable int m_iBoundaryInFaceBoxes; // -1 until worked out
+    // What GetBBox answers while nothing is filed: 1 the union, 2 no vertex
+    // filed, 0 not known.
+    mutable GkExtent3d m_sFiledBox;
+    mutable int m_bFiledBoxKnown;
 
     GkBrepCache(const GkBrepCache&) = delete;
     GkBrepCache& operator=(const GkBrepCache&) = delete;

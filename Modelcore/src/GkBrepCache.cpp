@@ -65,11 +65,35 @@ struct GkBrepCacheTrees {
     }
 };
 
-long my_add(GkTree* tree, const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
+// The union of the boxes filed in one build, as GetBBox would gather it from
+// the trees. Boxes are joined here in filing order, there in tree order: the
+// same bounds, but where a bound is zero its sign may differ, which no
+// comparison sees.
+struct GkFiledBox {
+    GkExtent3d box;
+    int any = 0;
+    unsigned long vertices = 0;
+
+    void Add(const GkExtent3d& one, GkNodeGeomType kind)
+    {
+        if (kind == 0)
+            ++vertices;
+        if (any) {
+            box.Union(one, box);
+        } else {
+            box = one;
+            any = 1;
+        }
+    }
+};
+
+long my_add(GkTree* tree, const GkExtent3d& box, GkObject* object, GkNodeGeomType kind, GkFiledBox& filed)
 {
     long status = tree->AddToSpatialTree(box, object, kind);
     if (status != 1000)
         GK_REPORT(status);
+    else
+        filed.Add(box, kind);
     return status;
 }
 
@@ -141,7 +165,8 @@ long my_measure_brep(const GkBrep& brep, GkTA<GkVertex*>& vertices, GkTA<GkEdge*
 
 GkBrepCache::GkBrepCache(const GkSAGObject* object)
     : m_pBrep(nullptr), m_pPolyBrep(nullptr), m_pVertexTree(nullptr), m_pCurveTree(nullptr), m_pSurfaceTree(nullptr),
-      m_sBrepBox(), m_bHasBrepBox(0), m_iBoundaryInFaceBoxes(-1)
+      m_sBrepBox(), m_bHasBrepBox(0), m_iBoundaryInFaceBoxes(-1), m_sFiledBox(),
+      m_bFiledBoxKnown(0)
 {
     if (object && object->IsKindOf(GK_TYPE_BREP))
         m_pBrep = const_cast<GkBrep*>(static_cast<const GkBrep*>(object));
@@ -217,6 +242,7 @@ long GkBrepCache::BuildTrees()
     }
 
     GkBrepCacheTrees trees;
+    GkFiledBox filed;
     status = trees.Make(context, box);
     if (status != 1000)
         return status;
@@ -231,7 +257,7 @@ long GkBrepCache::BuildTrees()
         for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
             GkExtent3d one(vertices[i]->GetPoint());
             one.ExpandAbsolute(vertices[i]->GetTolerance());
-            if ((status = my_add(trees.vertex, one, vertices[i], 0)) != 1000)
+            if ((status = my_add(trees.vertex, one, vertices[i], 0, filed)) != 1000)
                 return status;
         }
         GkTA<GkPolyEdge*> edges(*context);
@@ -243,7 +269,7 @@ long GkBrepCache::BuildTrees()
                 return status;
             }
             one.ExpandAbsolute(edges[i]->GetTolerance());
-            if ((status = my_add(trees.curve, one, edges[i], 1)) != 1000)
+            if ((status = my_add(trees.curve, one, edges[i], 1, filed)) != 1000)
                 return status;
         }
         GkTA<GkPolyFace*> faces(*context);
@@ -254,14 +280,14 @@ long GkBrepCache::BuildTrees()
                 GK_REPORT(status);
                 return status;
             }
-            if ((status = my_add(trees.surface, one, faces[i], 2)) != 1000)
+            if ((status = my_add(trees.surface, one, faces[i], 2, filed)) != 1000)
                 return status;
         }
     } else {
         for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
             GkExtent3d one(vertices[i]->GetPoint());
             one.ExpandAbsolute(vertices[i]->GetTolerance());
-            if ((status = my_add(trees.vertex, one, vertices[i], 0)) != 1000)
+            if ((status = my_add(trees.vertex, one, vertices[i], 0, filed)) != 1000)
                 return status;
         }
 
@@ -285,7 +311,7 @@ long GkBrepCache::BuildTrees()
                 return status;
             }
             one.ExpandAbsolute(edge->GetTolerance());
-            if ((status = my_add(trees.curve, one, curve, 1)) != 1000)
+            if ((status = my_add(trees.curve, one, curve, 1, filed)) != 1000)
                 return status;
         }
 
@@ -295,7 +321,7 @@ long GkBrepCache::BuildTrees()
                 continue;
             GkExtent3d one = faceBoxes[i];
             one.ExpandAbsolute(faces[i]->GetTolerance());
-            if ((status = my_add(trees.surface, one, surface, 2)) != 1000)
+            if ((status = my_add(trees.surface, one, surface, 2, filed)) != 1000)
                 return status;
         }
         GkTA<GkCFace*> cfaces(*context);
@@ -313,12 +339,14 @@ long GkBrepCache::BuildTrees()
                 return status;
             }
             one.ExpandAbsolute(cfaces[i]->GetTolerance());
-            if ((status = my_add(trees.surface, one, surface, 2)) != 1000)
+            if ((status = my_add(trees.surface, one, surface, 2, filed)) != 1000)
                 return status;
         }
     }
 
     trees.HandOver(m_pVertexTree, m_pCurveTree, m_pSurfaceTree);
+    m_sFiledBox = filed.box;
+    m_bFiledBoxKnown = filed.vertices ? 1 : 2;
     return 1000;
 }
 
@@ -358,6 +386,7 @@ long GkBrepCache::BuildPolyTrees(GkTA<GkPolyFace*>& faces)
     box.ExpandRelative(0.1);
 
     GkBrepCacheTrees trees;
+    GkFiledBox filed;
     if ((status = trees.Make(context, box)) != 1000)
         return status;
 
@@ -368,7 +397,7 @@ long GkBrepCache::BuildPolyTrees(GkTA<GkPolyFace*>& faces)
             return status;
         }
         one.ExpandAbsolute(edges[i]->GetTolerance());
-        if ((status = my_add(trees.curve, one, edges[i], 1)) != 1000)
+        if ((status = my_add(trees.curve, one, edges[i], 1, filed)) != 1000)
             return status;
         GkPolyVertex* ends[2] = {edges[i]->GetStartVertex(), edges[i]->GetEndVertex()};
         for (GkPolyVertex* v : ends) {
@@ -376,7 +405,7 @@ long GkBrepCache::BuildPolyTrees(GkTA<GkPolyFace*>& faces)
                 continue;
             GkExtent3d at(v->GetPoint());
             at.ExpandAbsolute(v->GetTolerance());
-            if ((status = my_add(trees.vertex, at, v, 0)) != 1000)
+            if ((status = my_add(trees.vertex, at, v, 0, filed)) != 1000)
                 return status;
         }
     }
@@ -386,11 +415,13 @@ long GkBrepCache::BuildPolyTrees(GkTA<GkPolyFace*>& faces)
             GK_REPORT(status);
             return status;
         }
-        if ((status = my_add(trees.surface, one, faces[i], 2)) != 1000)
+        if ((status = my_add(trees.surface, one, faces[i], 2, filed)) != 1000)
             return status;
     }
 
     trees.HandOver(m_pVertexTree, m_pCurveTree, m_pSurfaceTree);
+    m_sFiledBox = filed.box;
+    m_bFiledBoxKnown = filed.vertices ? 1 : 2;
     return 1000;
 }
 
@@ -401,22 +432,28 @@ long GkBrepCache::GetBBox(GkExtent3d& box) const
         GK_REPORT(1001);
         return 1001;
     }
-    GkExtent3d result;
-    int first = 1;
-    unsigned long count = 0;
-    long status = my_unite_entries(m_pVertexTree, result, first, &count);
-    if (status != 1000)
-        return status;
-    if (count == 0) {
+    if (!m_bFiledBoxKnown) {
+        GkExtent3d result;
+        int first = 1;
+        unsigned long count = 0;
+        long status = my_unite_entries(m_pVertexTree, result, first, &count);
+        if (status != 1000)
+            return status;
+        if (count != 0) {
+            if ((status = my_unite_entries(m_pCurveTree, result, first, nullptr)) != 1000)
+                return status;
+            if ((status = my_unite_entries(m_pSurfaceTree, result, first, nullptr)) != 1000)
+                return status;
+        }
+        m_sFiledBox = result;
+        m_bFiledBoxKnown = count ? 1 : 2;
+    }
+    if (m_bFiledBoxKnown == 2) {
         box.AddPoint3d(GkVector3d(0.0, 0.0, 0.0));
         box.AddPoint3d(GkVector3d(1.0, 1.0, 1.0));
         return 1000;
     }
-    if ((status = my_unite_entries(m_pCurveTree, result, first, nullptr)) != 1000)
-        return status;
-    if ((status = my_unite_entries(m_pSurfaceTree, result, first, nullptr)) != 1000)
-        return status;
-    box = result;
+    box = m_sFiledBox;
     return 1000;
 }
 

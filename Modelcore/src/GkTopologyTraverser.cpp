@@ -13,7 +13,93 @@
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 
+#include <cstdint>
 #include <unordered_set>
+#include <vector>
+
+namespace {
+
+// The faces waiting on a walk's stack, for the walk to ask whether a face is
+// already there: open addressing over one block, so that a face going on and
+// off the stack costs no allocation. Removal shifts the probe run back, and
+// the set holds exactly what was put in and not taken out.
+class WaitingFaces {
+public:
+    bool Has(const GkFace* face) const
+    {
+        if (m_slots.empty())
+            return false;
+        for (std::size_t i = Home(face);; i = (i + 1) & m_mask) {
+            if (!m_slots[i])
+                return false;
+            if (m_slots[i] == face)
+                return true;
+        }
+    }
+    void Insert(const GkFace* face)
+    {
+        if (2 * (m_count + 1) > m_slots.size())
+            Grow();
+        std::size_t i = Home(face);
+        while (m_slots[i]) {
+            if (m_slots[i] == face)
+                return;
+            i = (i + 1) & m_mask;
+        }
+        m_slots[i] = face;
+        ++m_count;
+    }
+    void Erase(const GkFace* face)
+    {
+        if (m_slots.empty())
+            return;
+        std::size_t i = Home(face);
+        while (m_slots[i] != face) {
+            if (!m_slots[i])
+                return;
+            i = (i + 1) & m_mask;
+        }
+        m_slots[i] = nullptr;
+        --m_count;
+        // Entries after the hole whose probe passed through it move into it.
+        for (std::size_t j = (i + 1) & m_mask; m_slots[j]; j = (j + 1) & m_mask) {
+            std::size_t const home = Home(m_slots[j]);
+            bool const between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (between)
+                continue;
+            m_slots[i] = m_slots[j];
+            m_slots[j] = nullptr;
+            i = j;
+        }
+    }
+
+private:
+    std::size_t Home(const GkFace* face) const
+    {
+        std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(face));
+        h ^= h >> 29;
+        h *= 0x9e3779b97f4a7c15ULL;
+        return static_cast<std::size_t>(h >> 17) & m_mask;
+    }
+    void Grow()
+    {
+        std::vector<const GkFace*> old;
+        old.swap(m_slots);
+        std::size_t size = old.empty() ? 128 : 2 * old.size();
+        m_slots.assign(size, nullptr);
+        m_mask = size - 1;
+        m_count = 0;
+        for (const GkFace* face : old)
+            if (face)
+                Insert(face);
+    }
+
+    std::vector<const GkFace*> m_slots;
+    std::size_t m_mask = 0;
+    std::size_t m_count = 0;
+};
+
+} // namespace
 
 long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
 {
@@ -28,7 +114,7 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
     // made the walk quadratic; past a short stack the waiting faces are also
     // kept in a set, which answers the same question.
     const unsigned long kLinearSearchLimit = 32;
-    std::unordered_set<const GkFace*> waiting;
+    WaitingFaces waiting;
     bool useSet = false;
     GkTA<GkEdge*> edges(*start->GetContext());
     GkTA<GkFace*> around(*start->GetContext());
@@ -36,7 +122,7 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
         GkFace* face = stack[stack.GetSize() - 1];
         stack.RemoveAt(stack.GetSize() - 1, 1);
         if (useSet)
-            waiting.erase(face);
+            waiting.Erase(face);
         if (face->IsMarked2())
             continue;
         faces.Add(face);
@@ -61,15 +147,15 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
                 GkFace* next = around[k];
                 if (next && !next->IsMarked2()) {
                     unsigned long at = 0;
-                    if (useSet ? waiting.count(next) != 0 : stack.FindElement(next, at) != 0)
+                    if (useSet ? waiting.Has(next) : stack.FindElement(next, at) != 0)
                         continue;
                     stack.Add(next);
                     if (useSet) {
-                        waiting.insert(next);
+                        waiting.Insert(next);
                     } else if (stack.GetSize() > kLinearSearchLimit) {
                         useSet = true;
                         for (unsigned long w = 0; w < stack.GetSize(); ++w)
-                            waiting.insert(stack[w]);
+                            waiting.Insert(stack[w]);
                     }
                 }
             }

@@ -249,6 +249,31 @@ GkTreeNode* my_find_from(GkTreeNode* node, const GkExtent3d& box)
     return nullptr;
 }
 
+// my_find_from for a box inside the start node of a tree built by filing
+// alone. Each child there is its parent's box with one side moved in, so a
+// box inside the parent is inside the lower child when no maximum passes the
+// child's, and inside the upper one when no minimum is below the child's: the
+// same node, found with half the comparisons on every step down.
+GkTreeNode* my_file_from(GkTreeNode* node, const GkExtent3d& box)
+{
+    const GkVector3d& low = box.m_vMin;
+    const GkVector3d& high = box.m_vMax;
+    while (node->m_pChild1) {
+        const GkExtent3d& one = node->m_pChild1->m_sBox;
+        if (high.x <= one.m_vMax.x && high.y <= one.m_vMax.y && high.z <= one.m_vMax.z) {
+            node = node->m_pChild1;
+            continue;
+        }
+        const GkTreeNode* two = node->m_pChild2;
+        if (two && low.x >= two->m_sBox.m_vMin.x && low.y >= two->m_sBox.m_vMin.y && low.z >= two->m_sBox.m_vMin.z) {
+            node = node->m_pChild2;
+            continue;
+        }
+        break;
+    }
+    return node;
+}
+
 } // namespace
 
 GkTreeNode* GkTree::FindNode(const GkExtent3d& box) const
@@ -333,7 +358,13 @@ long GkTree::my_Rebuild(const GkExtent3d& box, GkNodeGeomType kind)
 
 long GkTree::my_File(const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
 {
-    GkTreeNode* node = FindNode(box);
+    // Every box filed lies inside the top node (a larger one rebuilt the tree
+    // first), and in a tree of filed boxes only splits make nodes.
+    GkTreeNode* node = nullptr;
+    if (m_bFiledTree && m_pTopNode && box.IsContainedBy(m_pTopNode->m_sBox))
+        node = my_file_from(m_pTopNode, box);
+    else
+        node = FindNode(box);
     if (!node)
         node = m_pTopNode;
     if (!node || node->m_lKind != kObjectListNode) {
@@ -412,7 +443,7 @@ long GkTree::my_Split(GkTreeNode* node, GkNodeGeomType kind)
         // An entry of a leaf got there by descending from the top through
         // nodes that have not changed since, so the descent from the top
         // comes back to this node: it starts here.
-        GkTreeNode* target = my_find_from(node, e->m_sBox);
+        GkTreeNode* target = m_bFiledTree ? my_file_from(node, e->m_sBox) : my_find_from(node, e->m_sBox);
         // An entry that fits in neither half stays with the split node.
         if (!target)
             target = node;

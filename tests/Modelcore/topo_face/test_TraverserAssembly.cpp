@@ -119,21 +119,28 @@ std::vector<GkFace*> DepthFirstFaces(GkContext const& ctx, GkFace* start)
 TEST_F(Traverse, LargeShellIsCollectedInDepthFirstOrder)
 {
     // The block's top face meets every stud: far more faces wait at once
-    // than a short stack holds.
-    std::unique_ptr<GkBrep> block(stud_block(ctx, 4));
-    GkTA<GkFace*> faces(ctx);
-    block->GetFaces(faces);
-    ASSERT_EQ(86u, faces.GetSize());
-    GkTopologyTraverser walker;
-    for (unsigned long seed : {0ul, 5ul, 85ul}) {
-        std::vector<GkFace*> const expected = DepthFirstFaces(ctx, faces[seed]);
-        block->NewMark2();
-        GkTA<GkFace*> set(ctx);
-        ASSERT_EQ(1000, walker.CollectFaces(faces[seed], set));
-        ASSERT_EQ(86u, set.GetSize()) << seed;
-        ASSERT_EQ(expected.size(), set.GetSize()) << seed;
-        for (unsigned long i = 0; i < set.GetSize(); ++i)
-            ASSERT_EQ(expected[i], set[i]) << "seed " << seed << " at " << i;
+    // than a short stack holds; with 8 x 8 studs enough to make the set of
+    // waiting faces grow, and to take many out of it again.
+    struct Case {
+        int k;
+        unsigned long faces;
+    } const cases[] = {{4, 86}, {8, 326}};
+    for (Case const& c : cases) {
+        std::unique_ptr<GkBrep> block(stud_block(ctx, c.k));
+        GkTA<GkFace*> faces(ctx);
+        block->GetFaces(faces);
+        ASSERT_EQ(c.faces, faces.GetSize());
+        GkTopologyTraverser walker;
+        for (unsigned long seed : {0ul, 5ul, c.faces - 1}) {
+            std::vector<GkFace*> const expected = DepthFirstFaces(ctx, faces[seed]);
+            block->NewMark2();
+            GkTA<GkFace*> set(ctx);
+            ASSERT_EQ(1000, walker.CollectFaces(faces[seed], set));
+            ASSERT_EQ(c.faces, set.GetSize()) << c.k << " " << seed;
+            ASSERT_EQ(expected.size(), set.GetSize()) << c.k << " " << seed;
+            for (unsigned long i = 0; i < set.GetSize(); ++i)
+                ASSERT_EQ(expected[i], set[i]) << "k " << c.k << " seed " << seed << " at " << i;
+        }
     }
 }
 

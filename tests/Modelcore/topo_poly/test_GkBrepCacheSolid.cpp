@@ -122,6 +122,50 @@ TEST_F(GkBrepCacheSolid, SingleVertexGivesItsToleranceBox)
     EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_BREP, brep));
 }
 
+// The box the cache gives is gathered while the trees are built: it must be
+// the union of every filed box, and a vertex made while the cache is held,
+// filed late, must widen it.
+TEST_F(GkBrepCacheSolid, FiledBoxIsTheUnionOfTheEntriesAndFollowsALateFiling)
+{
+    GkVertex* a = Vertex(0, 0, 0);
+    GkVertex* b = Vertex(3, -1, 0);
+    Wire(a, b, new (ctx) GkLine(GkVector3d(0, 0, 0), GkVector3d(3, -1, 0), 3, 0));
+    Vertex(1, 2, -4);
+    GkBrepCache* cache = static_cast<GkBrepCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, brep));
+    ASSERT_NE(nullptr, cache);
+    auto walked = [&](GkExtent3d& all) {
+        int first = 1;
+        for (const GkTree* tree : {cache->GetVertexTree(), cache->GetCurveTree(), cache->GetSurfaceTree()}) {
+            GkTA<GkObjectList*> entries(ctx);
+            ASSERT_EQ(1000, tree->GetObjectList(entries));
+            for (unsigned long i = 0; i < entries.GetSize(); ++i) {
+                if (first)
+                    all = entries[i]->m_sBox;
+                else
+                    all.Union(entries[i]->m_sBox, all);
+                first = 0;
+            }
+        }
+    };
+    const double tol = brep->GetTolerance();
+    GkExtent3d box, all;
+    ASSERT_EQ(1000, cache->GetBBox(box));
+    walked(all);
+    EXPECT_EQ(all.GetMin(), box.GetMin());
+    EXPECT_EQ(all.GetMax(), box.GetMax());
+    EXPECT_DOUBLE_EQ(-4 - tol, box.GetMin().z);
+    EXPECT_DOUBLE_EQ(3 + tol, box.GetMax().x);
+
+    Vertex(7, 8, 9);
+    ASSERT_EQ(static_cast<GkCacheObj*>(cache), GkCacheMgr::GetObjectCache(GK_CACHE_BREP, brep));
+    ASSERT_EQ(1000, cache->GetBBox(box));
+    walked(all);
+    EXPECT_EQ(all.GetMin(), box.GetMin());
+    EXPECT_EQ(all.GetMax(), box.GetMax());
+    EXPECT_DOUBLE_EQ(9 + tol, box.GetMax().z);
+    EXPECT_DOUBLE_EQ(-4 - tol, box.GetMin().z);
+}
+
 TEST_F(GkBrepCacheSolid, ImagesFileEachEdgeCurveAndFaceSurfaceOnce)
 {
     struct Case {
