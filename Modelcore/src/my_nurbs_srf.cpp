@@ -2336,12 +2336,6 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit)
     };
     Point small[MY_SMALL_NET];
     qd_cpoint* const* rows = surface->net->rows;
-    for (long i = 0; i <= n; ++i) {
-        for (long j = 0; j <= m; ++j) {
-            GkVector3d const P = my_vector(rows[i][j]);
-            small[i * (m + 1) + j] = {P.x, P.y, P.z};
-        }
-    }
     int bent = 0;
     // The steps my_measure_line takes with flatness and turning wanted and
     // without stopping: the same chord test, the same degenerate steps
@@ -2382,11 +2376,20 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit)
         }
         return true;
     };
+    // The verdict does not depend on the order the lines are looked at.
+    // Columns go first (where the nets of curved faces are mostly refused),
+    // each taken into Euclidean space as its turn comes: a refused net is
+    // not converted past the column refusing it.
+    for (long j = 0; j <= m; ++j) {
+        for (long i = 0; i <= n; ++i) {
+            GkVector3d const P = my_vector(rows[i][j]);
+            small[i * (m + 1) + j] = {P.x, P.y, P.z};
+        }
+        if (!line(small + j, m + 1, n))
+            return 0;
+    }
     for (long i = 0; i <= n; ++i)
         if (!line(small + i * (m + 1), 1, m))
-            return 0;
-    for (long j = 0; j <= m; ++j)
-        if (!line(small + j, m + 1, n))
             return 0;
     return bent;
 }
