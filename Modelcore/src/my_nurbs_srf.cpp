@@ -2243,19 +2243,23 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     // would be decisive and is not read); one straight along every line is
     // measured whole by the same scan.
     bool const stopping = within && chord > 0.0 && extent && !box && !memo && my_extent_within_chord(*extent, chord);
-    for (long i = 0; i <= n; ++i) {
-        GkVector3d const* line = small + i * (m + 1);
-        my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
-        if (stopping && gkos_Sqrt(mv.flatness2) >= tol) {
-            *within = 1;
-            return 1000;
-        }
-    }
+    // Each line is measured on its own and each direction keeps its
+    // largest, so the columns can go first: they are the more often bowed
+    // in real models' nets, and a stopping scan then meets a bowed line
+    // sooner.
     for (long j = 0; j <= m; ++j) {
         GkVector3d const* column = small + j;
         long const stride = m + 1;
         my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
         if (stopping && gkos_Sqrt(mu.flatness2) >= tol) {
+            *within = 1;
+            return 1000;
+        }
+    }
+    for (long i = 0; i <= n; ++i) {
+        GkVector3d const* line = small + i * (m + 1);
+        my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
+        if (stopping && gkos_Sqrt(mv.flatness2) >= tol) {
             *within = 1;
             return 1000;
         }
