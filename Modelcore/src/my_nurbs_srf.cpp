@@ -2243,19 +2243,23 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     // would be decisive and is not read); one straight along every line is
     // measured whole by the same scan.
     bool const stopping = within && chord > 0.0 && extent && !box && !memo && my_extent_within_chord(*extent, chord);
-    for (long i = 0; i <= n; ++i) {
-        GkVector3d const* line = small + i * (m + 1);
-        my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
-        if (stopping && gkos_Sqrt(mv.flatness2) >= tol) {
-            *within = 1;
-            return 1000;
-        }
-    }
+    // Each line is measured on its own and each direction keeps its
+    // largest, so the columns can go first: they are the more often bowed
+    // in real models' nets, and a stopping scan then meets a bowed line
+    // sooner.
     for (long j = 0; j <= m; ++j) {
         GkVector3d const* column = small + j;
         long const stride = m + 1;
         my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
         if (stopping && gkos_Sqrt(mu.flatness2) >= tol) {
+            *within = 1;
+            return 1000;
+        }
+    }
+    for (long i = 0; i <= n; ++i) {
+        GkVector3d const* line = small + i * (m + 1);
+        my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
+        if (stopping && gkos_Sqrt(mv.flatness2) >= tol) {
             *within = 1;
             return 1000;
         }
@@ -2336,12 +2340,6 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit)
     };
     Point small[MY_SMALL_NET];
     qd_cpoint* const* rows = surface->net->rows;
-    for (long i = 0; i <= n; ++i) {
-        for (long j = 0; j <= m; ++j) {
-            GkVector3d const P = my_vector(rows[i][j]);
-            small[i * (m + 1) + j] = {P.x, P.y, P.z};
-        }
-    }
     int bent = 0;
     // The steps my_measure_line takes with flatness and turning wanted and
     // without stopping: the same chord test, the same degenerate steps
@@ -2382,11 +2380,20 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit)
         }
         return true;
     };
+    // The verdict does not depend on the order the lines are looked at.
+    // Columns go first (where the nets of curved faces are mostly refused),
+    // each taken into Euclidean space as its turn comes: a refused net is
+    // not converted past the column refusing it.
+    for (long j = 0; j <= m; ++j) {
+        for (long i = 0; i <= n; ++i) {
+            GkVector3d const P = my_vector(rows[i][j]);
+            small[i * (m + 1) + j] = {P.x, P.y, P.z};
+        }
+        if (!line(small + j, m + 1, n))
+            return 0;
+    }
     for (long i = 0; i <= n; ++i)
         if (!line(small + i * (m + 1), 1, m))
-            return 0;
-    for (long j = 0; j <= m; ++j)
-        if (!line(small + j, m + 1, n))
             return 0;
     return bent;
 }
