@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -173,6 +174,64 @@ TEST(OffsetEndToEnd, AStudBlockGrowsWithoutPiecesAtItsConcaveEdges)
     double const volume = 10.0 + 34.0 * r + (9.0 * kPi - 4.0) * r * r + kPi * r * r * r;
     EXPECT_NEAR(11.761078533787469, volume, 1e-12);
     EXPECT_NEAR(volume, m.volume, 1e-6 * volume);
+}
+
+// The extended offset of the box [-1, 1]^3 less a cylinder of radius 0.5,
+// with the heap shifted by a different amount before each run: the kernel's
+// maps hash addresses, and no answer may follow them. The hole's circles
+// are approximated, so each run is checked against the closed form only
+// within the tolerance, but against the first run bit for bit.
+struct ExtendedHoleAnswer {
+    gktest::SolidMeasure solid;
+    std::vector<double> faceAreas;
+};
+
+ExtendedHoleAnswer ExtendedHoleOffset(size_t shift)
+{
+    ExtendedHoleAnswer answer;
+    std::vector<char> pad(shift, 1);
+    GkContext ctx(1000, 200, 200, 200);
+    GkBrep* brep = gktest::box_minus_cylinder(ctx, 0.5);
+    brep->SetTolerance(1e-6);
+    GkBrep* result = nullptr;
+    EXPECT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, brep, 0.2, 1, 0, 1e-6, result)) << shift;
+    std::unique_ptr<GkBrep> offset(result);
+    if (!offset)
+        return answer;
+    answer.solid = gktest::MeasureSolid(offset.get());
+    GkTA<GkFace*> faces(ctx);
+    offset->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        double area = 0.0, volume = 0.0;
+        GkTA<GkVector3d> moments(ctx);
+        EXPECT_EQ(1000, faces[i]->ComputePreciseProperties((GkOrTy)0, 1e-9, GkVector3d(0, 0, 0), 1.0, 0.0, area,
+                                                           volume, moments));
+        answer.faceAreas.push_back(area);
+    }
+    return answer;
+}
+
+TEST(OffsetEndToEnd, AnExtendedOffsetDoesNotFollowTheHeapLayout)
+{
+    // The box grows to side 2.4, the hole shrinks to radius 0.3.
+    double const volume = 2.4 * 2.4 * 2.4 - 0.3 * 0.3 * 2.4 * kPi;
+    double const area = 6 * 2.4 * 2.4 - 2 * 0.09 * kPi + 2 * kPi * 0.3 * 2.4;
+    ExtendedHoleAnswer const first = ExtendedHoleOffset(0);
+    ASSERT_EQ(1000, first.solid.status);
+    EXPECT_EQ(0ul, first.solid.lamina);
+    EXPECT_EQ(7ul, first.solid.faces);
+    EXPECT_NEAR(volume, first.solid.volume, 1e-6 * volume);
+    EXPECT_NEAR(area, first.solid.area, 1e-6 * area);
+    // Shifts of a few 16-byte steps up to most of the hash's 64 KiB period.
+    size_t const shifts[] = {16, 48, 272, 1040, 4112, 9000, 23456, 40000, 61424};
+    for (size_t shift : shifts) {
+        ExtendedHoleAnswer const again = ExtendedHoleOffset(shift);
+        ASSERT_EQ(1000, again.solid.status) << shift;
+        EXPECT_EQ(first.solid.faces, again.solid.faces) << shift;
+        EXPECT_EQ(first.solid.volume, again.solid.volume) << shift;
+        EXPECT_EQ(first.solid.area, again.solid.area) << shift;
+        EXPECT_EQ(first.faceAreas, again.faceAreas) << shift;
+    }
 }
 
 } // namespace
