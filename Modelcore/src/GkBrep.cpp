@@ -42,6 +42,7 @@
 #include <vector>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -151,12 +152,14 @@ GkBrep::~GkBrep()
     {
         GkTA<GkFace*> faces(context);
         my_collect(m_pFaces, faces);
+        // Shared by the faces: an array each was two allocations a face.
+        GkTA<GkLoopuse*> loopuses(context);
+        GkTA<GkLoopuse*> rest(context);
         for (unsigned long i = 0; i < faces.GetSize(); ++i) {
             GkFace* face = faces[i];
             GkFaceuse* upward = face->m_pUpwardFaceuse;
             GkFaceuse* other = upward ? upward->m_pOtherFaceuse : nullptr;
             if (upward) {
-                GkTA<GkLoopuse*> loopuses(context);
                 upward->GetAllAs<GkLoopuse>(loopuses);
                 for (unsigned long k = 0; k < loopuses.GetSize(); ++k) {
                     GkLoopuse* loopuse = loopuses[k];
@@ -169,7 +172,6 @@ GkBrep::~GkBrep()
             }
             // Loopuses left on the other side (a damaged build) go too.
             if (other) {
-                GkTA<GkLoopuse*> rest(context);
                 other->GetAllAs<GkLoopuse>(rest);
                 for (unsigned long k = 0; k < rest.GetSize(); ++k)
                     delete rest[k];
@@ -446,17 +448,45 @@ long GkBrep::CalculateBoundingBox(GkExtent3d& box, int vertexAndEdgeOnly) const
     return 1000;
 }
 
+namespace {
+
+// The deleted-surface list with the set of its surfaces beside it, for the
+// check that keeps a surface from being listed (and destroyed) twice. The ray
+// tracer hands over a copy of every naturally trimmed face's surface, so on a
+// large B-rep a search of the list per addition grew with the square of the
+// faces; the set is made once the list is long enough for it to pay.
+struct my_DeletedSurfaces : GkTA<GkSurface*> {
+    explicit my_DeletedSurfaces(GkContext const& context) : GkTA<GkSurface*>(context) {}
+    std::unique_ptr<std::unordered_set<GkSurface const*>> m_pIndex;
+};
+const unsigned long kDeletedSurfacesSearched = 32;
+
+} // namespace
+
 void GkBrep::AddDeletedSurface(GkSurface* surface)
 {
+    // Only made here, so the list is always the kind with the set.
     if (!m_pDeletedSurfaces) {
         GkContext const& context = *GetContext();
-        m_pDeletedSurfaces = new (context) GkTA<GkSurface*>(context);
+        m_pDeletedSurfaces = new (context) my_DeletedSurfaces(context);
         GK_ASSERT(m_pDeletedSurfaces);
         if (!m_pDeletedSurfaces)
             return;
     }
+    my_DeletedSurfaces& list = *static_cast<my_DeletedSurfaces*>(m_pDeletedSurfaces);
     // The list owns its surfaces: a second entry would destroy one twice.
-    m_pDeletedSurfaces->AddUnique(surface);
+    if (!list.m_pIndex) {
+        if (list.GetSize() < kDeletedSurfacesSearched) {
+            list.AddUnique(surface);
+            return;
+        }
+        GkSurface* const* entries = list.GetDataArray();
+        list.m_pIndex.reset(new std::unordered_set<GkSurface const*>(entries, entries + list.GetSize()));
+    }
+    if (list.m_pIndex->count(surface))
+        return;
+    list.Add(surface);
+    list.m_pIndex->insert(surface);
 }
 
 long GkBrep::GetRegions(GkTA<GkRegion*>& regions) const

@@ -33,6 +33,15 @@ long my_report(long status, int line)
 
 double my_at_least(double value, double floor) { return value > floor ? value : floor; }
 
+// Room for n entries in an empty array, which stays empty.
+template <class T> void my_reserve(GkTA<T>& array, unsigned long n)
+{
+    if (n) {
+        array.SetSize(n);
+        array.ReSet();
+    }
+}
+
 } // namespace
 
 GkBrep::GkBrep(GkBrep const& other) : GkBrep(other, 0, 0) {}
@@ -62,13 +71,11 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
         GKBREP_FAIL(1001);
     GkContext const& context = *GetContext();
     // Every edge curve must copy as a B-spline: checked before anything is made.
-    {
-        GkTA<GkEdge*> edges(context);
-        other.GetEdges(edges);
-        for (unsigned long i = 0; i < edges.GetSize(); ++i)
-            if (!edges[i]->GetCurve() || !edges[i]->GetCurve()->IsKindOf(14033))
-                GKBREP_FAIL(1001);
-    }
+    GkTA<GkEdge*> edges(context);
+    other.GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (!edges[i]->GetCurve() || !edges[i]->GetCurve()->IsKindOf(14033))
+            GKBREP_FAIL(1001);
     GkBrep& source = const_cast<GkBrep&>(other);
     // Ordinals numbered here live in the source's second mark words, and the
     // copy notification hands them on to the new elements. Left behind, an
@@ -97,7 +104,10 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
         ordinals.brep = &source;
         ordinals.made = &map;
     }
-    for (unsigned long i = 0; i < count; ++i)
+    // Sized at once, and the lists of sources below to what they will hold:
+    // grown an entry at a time they were reallocated and copied over and over.
+    map.SetSize(count);
+    while (map.GetSize() < count)
         map.Add(nullptr);
     auto enter = [&](GkTopology* from, GkTopology* to) {
         SetIndexedArray(from, to, map);
@@ -147,6 +157,17 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
     GkTA<GkLoop*> loops(context);
     GkTA<GkFaceuse*> sourceFaceuses(context);
     GkTA<GkLoopuse*> sourceLoopuses(context);
+    {
+        unsigned long loopuses = 0;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkFaceuse* fromUp = nullptr;
+            GkFaceuse* fromDown = nullptr;
+            faces[i]->GetFaceuses(fromUp, fromDown);
+            loopuses += (fromUp ? fromUp->GetSize() : 0) + (fromDown ? fromDown->GetSize() : 0);
+        }
+        my_reserve(sourceFaceuses, 2 * faces.GetSize());
+        my_reserve(sourceLoopuses, loopuses);
+    }
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkFace* from = faces[i];
         GkFaceuse* fromUp = nullptr;
@@ -237,10 +258,14 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
     }
 
     // Edges with their edgeuses.
-    GkTA<GkEdge*> edges(context);
-    other.GetEdges(edges);
     GkTA<GkEdgeuse*> fromUses(context);
     GkTA<GkEdgeuse*> sourceEdgeuses(context);
+    {
+        unsigned long edgeuses = 0;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            edgeuses += edges[i]->GetSize();
+        my_reserve(sourceEdgeuses, edgeuses);
+    }
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkEdge* from = edges[i];
         GkEdge* edge = new (this) GkEdge;

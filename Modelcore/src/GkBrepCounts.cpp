@@ -164,14 +164,17 @@ long GkBrep::NumberBrep(int clear, unsigned long& count)
     GetRegions(regions);
     for (unsigned long i = 0; i < regions.GetSize(); ++i)
         my_number(regions[i], clear, count);
+    // One scratch array for each kind of child: an array for each face, edge
+    // or vertex was an allocation and a release, twice on every copy.
+    GkTA<GkShell*> shells(context);
     for (unsigned long i = 0; i < regions.GetSize(); ++i) {
-        GkTA<GkShell*> shells(context);
         regions[i]->GetShells(shells);
         for (unsigned long k = 0; k < shells.GetSize(); ++k)
             my_number(shells[k], clear, count);
     }
     GkTA<GkFace*> faces(context);
     GetFaces(faces);
+    GkTA<GkLoop*> loops(context);
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkFace* face = faces[i];
         my_number(face, clear, count);
@@ -180,7 +183,6 @@ long GkBrep::NumberBrep(int clear, unsigned long& count)
         face->GetFaceuses(upward, other);
         my_number(upward, clear, count);
         my_number(other, clear, count);
-        GkTA<GkLoop*> loops(context);
         face->GetLoops(loops);
         for (unsigned long k = 0; k < loops.GetSize(); ++k) {
             GkLoop* loop = loops[k];
@@ -193,21 +195,21 @@ long GkBrep::NumberBrep(int clear, unsigned long& count)
     }
     GkTA<GkEdge*> edges(context);
     GetEdges(edges);
+    GkTA<GkEdgeuse*> edgeuses(context);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         my_number(edges[i], clear, count);
-        GkTA<GkEdgeuse*> uses(context);
-        edges[i]->GetEdgeuses(uses);
-        for (unsigned long k = 0; k < uses.GetSize(); ++k)
-            my_number(uses[k], clear, count);
+        edges[i]->GetEdgeuses(edgeuses);
+        for (unsigned long k = 0; k < edgeuses.GetSize(); ++k)
+            my_number(edgeuses[k], clear, count);
     }
     GkTA<GkVertex*> vertices(context);
     GetVertices(vertices);
+    GkTA<GkVertexuse*> vertexuses(context);
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
         my_number(vertices[i], clear, count);
-        GkTA<GkVertexuse*> uses(context);
-        vertices[i]->GetVertexuses(uses);
-        for (unsigned long k = 0; k < uses.GetSize(); ++k)
-            my_number(uses[k], clear, count);
+        vertices[i]->GetVertexuses(vertexuses);
+        for (unsigned long k = 0; k < vertexuses.GetSize(); ++k)
+            my_number(vertexuses[k], clear, count);
     }
     return 1000;
 }

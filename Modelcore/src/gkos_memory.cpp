@@ -76,8 +76,8 @@ constexpr bool kKeepFreedBlocks = true;
 // are kept: larger blocks, kept, would pile up unasked for while the same
 // requests touched fresh memory.
 constexpr unsigned kKeptSizes = 63; // up to 1016 bytes, below kClearedByHand
-constexpr unsigned kKeptPerSize = 1024;
-constexpr size_t kKeptBytes = size_t(1) << 20;
+constexpr unsigned kKeptPerSize = 4096;
+constexpr size_t kKeptBytes = size_t(1) << 22;
 static_assert(24 + 16 * (kKeptSizes - 1) <= kClearedByHand, "every kept size is one a cleared request can take");
 
 struct my_KeptBlocks {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace gktest;
 
@@ -190,6 +191,27 @@ TEST(GkBrep, BoundingBoxIsTheUnionOfEdgeAndFaceBoxesToTheBit)
         else
             EXPECT_EQ(boundary.GetMax().z, whole.GetMax().z);
         delete c.brep;
+    }
+}
+
+// Long lists are checked through an index rather than searched: repeats
+// on either side of the point where it is made, in any order, are still
+// refused (ASan reports the second destruction otherwise).
+TEST(GkBrep, RepeatedDeletedSurfacesOfALongListAreDestroyedOnce)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    for (int count : {31, 32, 33, 200}) {
+        GkBrep* brep = new (ctx) GkBrep;
+        std::vector<GkSurface*> planes;
+        for (int i = 0; i < count; ++i) {
+            planes.push_back(Plane(ctx, GkVector3d(0, 0, i), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                   GkExtent2d(GkVector2d(0, 0), GkVector2d(1, 1))));
+            brep->AddDeletedSurface(planes.back());
+            brep->AddDeletedSurface(planes[i / 2]);
+        }
+        for (int i = count; i-- > 0;)
+            brep->AddDeletedSurface(planes[i]);
+        delete brep;
     }
 }
 
