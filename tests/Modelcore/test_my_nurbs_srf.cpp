@@ -506,6 +506,54 @@ TEST(MyNurbsSrfEval, SideFlagPicksThePieceAtAFullKnot)
     ExpectPoint(l.cell[0][0], 2, 0.5, 0);
 }
 
+// At the two ends of the domain either side flag takes the end span, as the
+// span search does: the last piece at the top, the first at the bottom. The
+// full inner knot makes the two pieces leave with different slopes, so a
+// wrong span shows in the first u derivative; the quarter cylinder checks the
+// rational case against its control polygon's end tangents.
+TEST(MyNurbsSrfEval, DerivativesAtTheDomainEndsComeFromTheEndPieces)
+{
+    std::vector<qd_point> pts;
+    double const x[] = {0, 1, 2, 4, 8};
+    for (double xi : x)
+        for (int j = 0; j < 2; ++j)
+            pts.push_back({xi, (double)j, 0.0});
+    SurfacePtr knotted = Make(2, 1, {0, 0, 0, 1, 1, 2, 2, 2}, {0, 0, 1, 1}, pts);
+    SurfacePtr cylinder = Cylinder();
+    double const h = std::sqrt(0.5);
+    struct Case {
+        qd_surface const* s;
+        double u, v;
+        short sideU, sideV;
+        qd_point point, du, dv, duv;
+    };
+    // Ends of a rational quadratic arc: S_u = 2 (w1 / w0) (P1 - P0) and
+    // 2 (w1 / w2) (P2 - P1); the mixed derivative is 0 (straight in v).
+    Case const cases[] = {
+        {knotted.get(), 2.0, 0.5, 1, 1, {8, 0.5, 0}, {8, 0, 0}, {0, 1, 0}, {0, 0, 0}},
+        {knotted.get(), 2.0, 0.5, 2, 2, {8, 0.5, 0}, {8, 0, 0}, {0, 1, 0}, {0, 0, 0}},
+        {knotted.get(), 0.0, 1.0, 1, 2, {0, 1, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, 0}},
+        {knotted.get(), 0.0, 0.0, 2, 1, {0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, 0}},
+        {cylinder.get(), 0.0, 1.0, 1, 1, {2, 0, 3}, {0, 4 * h, 0}, {0, 0, 3}, {0, 0, 0}},
+        {cylinder.get(), 0.0, 0.0, 2, 2, {2, 0, 0}, {0, 4 * h, 0}, {0, 0, 3}, {0, 0, 0}},
+        {cylinder.get(), 1.0, 1.0, 1, 1, {0, 2, 3}, {-4 * h, 0, 0}, {0, 0, 3}, {0, 0, 0}},
+        {cylinder.get(), 1.0, 0.5, 2, 1, {0, 2, 1.5}, {-4 * h, 0, 0}, {0, 0, 3}, {0, 0, 0}},
+    };
+    GkContext ctx(1000, 200, 200, 200);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "u " << c.u << " v " << c.v << " sides " << c.sideU << " " << c.sideV);
+        for (short triangular : {0, 1}) {
+            Derivs d;
+            ASSERT_EQ(0, my_N_surder(&ctx, c.s, c.u, c.v, c.sideU, c.sideV, triangular, 2, 2, d.rows));
+            ExpectPoint(d.cell[0][0], c.point.x, c.point.y, c.point.z);
+            ExpectPoint(d.cell[1][0], c.du.x, c.du.y, c.du.z);
+            ExpectPoint(d.cell[0][1], c.dv.x, c.dv.y, c.dv.z);
+            ExpectPoint(d.cell[1][1], c.duv.x, c.duv.y, c.duv.z);
+            EXPECT_EQ(triangular == 1, d.Marked(2, 1));
+        }
+    }
+}
+
 TEST(MyNurbsSrfEval, UnknownSideAndOrdersFail)
 {
     GkContext ctx(1000, 200, 200, 200);
