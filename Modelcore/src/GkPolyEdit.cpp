@@ -20,6 +20,60 @@ template <class T> void my_delete_element(T* element, GkPolyBrep* brep)
     T::operator delete(element, brep);
 }
 
+// The child list of one owner joined to the tail of another's, with the
+// list, heads, sizes and owners that moving the children one at a time
+// (Remove, then PostInsert) leaves. Only where both rings are sound (every
+// link set and matched by its partner's back link, each child owned by its
+// list, the count equal to the size) — 0 then leaves both untouched for the
+// move one at a time, which handles any other.
+struct my_ListSplice : GkOwningTopology {
+    static int Append(GkOwningTopology* keep, GkOwningTopology* other)
+    {
+        GkTopology* GkOwningTopology::*const headOf = &my_ListSplice::m_pHead;
+        uint32_t GkOwningTopology::*const sizeOf = &my_ListSplice::m_ulSize;
+        GkTopology* GkTopology::*const nextOf = &my_ListSplice::m_pNext;
+        GkTopology* GkTopology::*const lastOf = &my_ListSplice::m_pLast;
+        GkOwningTopology* GkTopology::*const ownerOf = &my_ListSplice::m_pOwner;
+        GkTopology* const first = other->*headOf;
+        if (!first)
+            return 0;
+        GkTopology* const keepHead = keep->*headOf;
+        if (!keepHead != !(keep->*sizeOf) || (keepHead && !(keepHead->*lastOf)))
+            return 0;
+        const uint32_t size = other->*sizeOf;
+        uint32_t count = 0;
+        GkTopology* e = first;
+        do {
+            GkTopology* const next = e->*nextOf;
+            if (!next || !(e->*lastOf) || e->*ownerOf != other || next->*lastOf != e || count == size)
+                return 0;
+            ++count;
+            e = next;
+        } while (e != first);
+        if (count != size)
+            return 0;
+        e = first;
+        do {
+            e->*ownerOf = keep;
+            e = e->*nextOf;
+        } while (e != first);
+        if (keepHead) {
+            GkTopology* const keepTail = keepHead->*lastOf;
+            GkTopology* const otherTail = first->*lastOf;
+            keepTail->*nextOf = first;
+            first->*lastOf = keepTail;
+            otherTail->*nextOf = keepHead;
+            keepHead->*lastOf = otherTail;
+        } else {
+            keep->*headOf = first;
+        }
+        keep->*sizeOf += count;
+        other->*headOf = nullptr;
+        other->*sizeOf = 0;
+        return 1;
+    }
+};
+
 // The edges of a loop ring from one edge up to (not including) another,
 // along the successor links.
 long my_ring_run(GkPolyEdge* from, GkPolyEdge* stop, GkTA<GkPolyEdge*>& run)
@@ -705,8 +759,10 @@ long GkPolyBrep::MergeShells(GkPolyShell* keep, GkPolyShell* other)
     }
     // The faces move head first, in their order, each touched once: a
     // tessellation joins its triangles' shells as it makes them, and a list
-    // read out first walked every face of the smaller shell twice.
-    while (GkTopology* face = other->GetList()) {
+    // read out first walked every face of the smaller shell twice. Sound
+    // lists are joined in one step; any other is moved face by face.
+    const int joined = my_ListSplice::Append(keep, other);
+    while (GkTopology* face = joined ? nullptr : other->GetList()) {
         long status = other->Remove(face);
         if (status == 1000)
             status = keep->PostInsert(face);

@@ -261,6 +261,31 @@ int my_find_pinch(const GkTA<GkPolyEdge*>& edges, GkPolyEdge*& first, GkPolyEdge
     return 0;
 }
 
+// Whether the search of an ear among the candidates (gkpoly_FindInsideVertices
+// Among, first found only) surely finds nothing and succeeds because every
+// candidate is one of the ear's own three corner edges, each of which it
+// passes over at once: each corner point is finite and the tolerance's
+// square positive, and the ear's normal is too short to search or unitizes.
+// Most ears' boxes hold nothing else. 0 leaves the answer to the search.
+int my_ear_holds_only_its_corners(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
+                                  const GkTA<GkPolyEdge*>& candidates)
+{
+    if (!e1 || !e2 || !e3)
+        return 0;
+    GkPolyEdge* const* items = candidates.GetDataArray();
+    for (unsigned long i = 0; i < candidates.GetSize(); ++i)
+        if (items[i] != e1 && items[i] != e2 && items[i] != e3)
+            return 0;
+    const double tol = face->GetTolerance();
+    const double ownTol2 = tol * tol;
+    const GkVector3d a = e1->GetStartPoint(), b = e2->GetStartPoint(), c = e3->GetStartPoint();
+    if (!((a - a).LengthSquared() < ownTol2) || !((b - b).LengthSquared() < ownTol2) ||
+        !((c - c).LengthSquared() < ownTol2))
+        return 0;
+    GkVector3d normal = (b - a) * (c - a);
+    return normal.LengthSquared() < 1e-24 || normal.Unitize() == 1000;
+}
+
 } // namespace
 
 long my_add_edge_to_vertex_tree(GkPolyEdge* edge, GkTree* tree)
@@ -612,7 +637,10 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             around.AddPoint3d(p->GetStartPoint());
             around.ExpandAbsolute(10.0 * face->GetTolerance());
             grid->Collect(face, around, nearby);
-            found = gkpoly_FindInsideVerticesAmong(face, s, n, p, nearby, 0, inside, best, 1);
+            if (my_ear_holds_only_its_corners(face, s, n, p, nearby))
+                inside.ReSet();
+            else
+                found = gkpoly_FindInsideVerticesAmong(face, s, n, p, nearby, 0, inside, best, 1);
         } else {
             found = gkpoly_FindInsideVerticesAmong(face, s, n, p, list, 1, inside, best, 1);
         }

@@ -213,6 +213,53 @@ TEST_F(GkPolySplitGlue, TheSmallerShellMovesIntoTheLarger)
     EXPECT_EQ(1u, brep->GetSize());
 }
 
+// Merging shells appends the other shell's faces to the kept one's list in
+// their order, each owned by the kept shell, and drops the other shell and
+// its emptied region. A list whose ring is not sound (here a face owned by
+// another list) is moved face by face: the same list results.
+TEST_F(GkPolySplitGlue, MergedShellsListTheKeptFacesThenTheOthersInOrder)
+{
+    struct Case {
+        const char* name;
+        int keepFaces, otherFaces;
+        bool strayOwner;
+    };
+    const Case cases[] = {{"three and four", 3, 4, false}, {"one and one", 1, 1, false},
+                          {"none and three", 0, 3, false}, {"two and three, one stray", 2, 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete brep;
+        brep = nullptr;
+        NewBrep();
+        GkPolyRegion* keepRegion = new (brep) GkPolyRegion(brep);
+        GkPolyShell* keep = new (brep) GkPolyShell(keepRegion);
+        std::vector<GkTopology*> expected;
+        for (int i = 0; i < c.keepFaces; ++i)
+            expected.push_back(new (brep) GkPolyFace(1e-6, nullptr, nullptr, keep));
+        GkPolyFace* head = new (brep) GkPolyFace(1e-6, brep, nullptr, nullptr);
+        GkPolyShell* other = head->GetPolyShell();
+        expected.push_back(head);
+        for (int i = 1; i < c.otherFaces; ++i)
+            expected.push_back(new (brep) GkPolyFace(1e-6, nullptr, nullptr, other));
+        if (c.strayOwner)
+            expected[(size_t)c.keepFaces + 1]->SetOwner(keep);
+        ASSERT_EQ(2u, brep->GetSize());
+
+        ASSERT_EQ(1000, brep->MergeShells(keep, other));
+        ASSERT_EQ(expected.size(), keep->GetSize());
+        EXPECT_EQ(1u, brep->GetSize());
+        ASSERT_EQ(expected.front(), keep->GetList());
+        GkTopology* at = keep->GetList();
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(expected[i], at) << "face " << i;
+            EXPECT_EQ(keep, at->GetOwner()) << "face " << i;
+            EXPECT_EQ(expected[(i + expected.size() - 1) % expected.size()], at->GetLast()) << "face " << i;
+            at = at->GetNext();
+        }
+        EXPECT_EQ(keep->GetList(), at);
+    }
+}
+
 TEST_F(GkPolySplitGlue, GlueVerticesOfAVertexWithItselfChangesNothing)
 {
     NewBrep();
