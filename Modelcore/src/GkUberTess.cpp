@@ -763,8 +763,9 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
         // keep theirs, which its neighbours share; a point inside it ends
         // two of its pieces, and the second takes the first's match.
         // An unmoved point's trim parameter is its stretch end's, which
-        // only the order check below needs.
-        std::vector<std::array<my_MatchedPoint, 2>> matched(edges.GetSize());
+        // only the order check below needs. Each entry is written before it
+        // is read: the room is not cleared first.
+        std::unique_ptr<std::array<my_MatchedPoint, 2>[]> matched(new std::array<my_MatchedPoint, 2>[edges.GetSize()]);
         int anyMoved = 0;
         TessAux* before = nullptr;
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
