@@ -30,6 +30,7 @@
 #include "GkCurve.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class GkBSplineCurve;
@@ -419,7 +420,13 @@ private:
 // none, the one the tessellator made and keeps for it.
 class TessAux : public GkAObject {
 public:
-    TessAux() : m_pEdgeuse(nullptr), m_pSegment(nullptr), m_stretch(0.0, 0.0), m_pTrim(nullptr) {}
+    TessAux() : m_pEdgeuse(nullptr), m_pSegment(nullptr), m_stretch(0.0, 0.0), m_pTrim(nullptr)
+    {
+        for (int end = 0; end < 2; ++end) {
+            m_ends[end].x = std::numeric_limits<double>::quiet_NaN();
+            m_ends[end].trim = nullptr;
+        }
+    }
     virtual ~TessAux() {}
 
     // The parameter-space point at the fraction of the stretch.
@@ -439,6 +446,19 @@ public:
     GkPolyEdge* m_pSegment;
     GkExtent1d m_stretch;
     GkBSplineCurve* m_pTrim; // not owned
+
+private:
+    // The parameter points last found at the stretch's ends (where found): laying out a
+    // face's boundary and building its polygon ask for the same ones, and
+    // the next piece of an edgeuse starts where this one ends. Each is kept
+    // with the edgeuse parameter and the curve it came from, so a stretch
+    // moved by a split or a merge finds it again only where that end stayed.
+    struct End {
+        double x;
+        const GkBSplineCurve* trim;
+        GkVector3d uv;
+    };
+    mutable End m_ends[2];
 };
 
 // ---- the tessellator ------------------------------------------------------------

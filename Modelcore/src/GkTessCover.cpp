@@ -119,9 +119,21 @@ long TessAux::NormalizedEvaluateUV(double fraction, GkVector3d& point) const
         return 1006;
     }
     const double x = m_stretch.Evaluate(fraction);
+    // The same edgeuse parameter on the same curve gives the same point:
+    // an end asked for again is taken from the last time.
+    End* end = fraction <= 0.0 ? &m_ends[0] : fraction >= 1.0 ? &m_ends[1] : nullptr;
+    if (end && end->x == x && end->trim == m_pTrim) {
+        point = end->uv;
+        return 1000;
+    }
     const double s = m_pEdgeuse->GetOrientation() == 2 ? 1.0 - x : x;
     long status = m_pTrim->EvaluatePoint(m_pTrim->GetNaturalInterval().Evaluate(s), point);
     point.z = 0.0;
+    if (end && status == 1000) {
+        end->x = x;
+        end->trim = m_pTrim;
+        end->uv = point;
+    }
     return status;
 }
 

@@ -762,8 +762,12 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
         // vertices (see TessAux::MatchTrimPoint). The ends of an edgeuse
         // keep theirs, which its neighbours share; a point inside it ends
         // two of its pieces, and the second takes the first's match.
-        std::vector<std::array<my_MatchedPoint, 2>> matched(edges.GetSize());
+        // An unmoved point's trim parameter is its stretch end's, which
+        // only the order check below needs. Each entry is written before it
+        // is read: the room is not cleared first.
+        std::unique_ptr<std::array<my_MatchedPoint, 2>[]> matched(new std::array<my_MatchedPoint, 2>[edges.GetSize()]);
         int anyMoved = 0;
+        TessAux* before = nullptr;
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             TessAux* record = GetTessAux(edges[i]);
             if (!record) {
@@ -772,10 +776,9 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
             }
             record->NormalizedEvaluateUV(0.0, chords[i].m_start);
             record->NormalizedEvaluateUV(1.0, chords[i].m_end);
-            TessAux* before = i > 0 ? GetTessAux(edges[i - 1]) : nullptr;
             for (int end = 0; end < 2; ++end) {
                 my_MatchedPoint& point = matched[i][end];
-                point = {end ? chords[i].m_end : chords[i].m_start, record->GetTrimParameter((double)end), 0};
+                point = {end ? chords[i].m_end : chords[i].m_start, 0.0, 0};
                 const double x = record->m_stretch.Evaluate((double)end);
                 if (x == 0.0 || x == 1.0)
                     continue;
@@ -793,6 +796,7 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
             }
             chords[i].m_pEdgeuse = nullptr;
             chords[i].m_pCoverEdge = edges[i];
+            before = record;
         }
         // The moved points of a trim curve must keep their order along it
         // (each piece running the way its trim parameters did): where one
@@ -805,8 +809,9 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
                 if (!a.moved && !b.moved)
                     continue;
                 TessAux* record = GetTessAux(edges[i]);
-                const double along = record->GetTrimParameter(1.0) - record->GetTrimParameter(0.0);
-                const double after = b.parameter - a.parameter;
+                const double first = record->GetTrimParameter(0.0), last = record->GetTrimParameter(1.0);
+                const double along = last - first;
+                const double after = (b.moved ? b.parameter : last) - (a.moved ? a.parameter : first);
                 if (!(along > 0.0 ? after > 0.0 : after < 0.0))
                     unmoved.insert(record->m_pTrim);
             }

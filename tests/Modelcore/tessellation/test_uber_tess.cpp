@@ -2,12 +2,14 @@
 // back bit for bit the same, the output is watertight and the same again on
 // a second run, and covering edges split as the B-rep's edges would.
 
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkFace.h"
 #include "GkPoly.h"
+#include "GkSurface.h"
 #include "GkUberTess.h"
 #include "GkVertex.h"
 #include "boolean/BooleanFixtures.h"
@@ -448,6 +450,82 @@ TEST(UberTess, CoveringEdgesSplitWithTheirPartnersAndKeepTheirStretches)
     EXPECT_EQ(first, partner->GetRadial());
     EXPECT_EQ(partner->GetCCWPolyEdge(), reversed->GetRadial());
     EXPECT_EQ(1000, tess.GetCoverPolyBrep()->ValidatePointers());
+}
+
+// The trim curve's point at a record's stretch end, worked out afresh.
+GkVector3d FreshEndPoint(const TessAux& record, double fraction)
+{
+    GkVector3d point;
+    EXPECT_EQ(1000, record.m_pTrim->EvaluatePoint(record.GetTrimParameter(fraction), point));
+    point.z = 0.0;
+    return point;
+}
+
+TEST(UberTess, ACoveringEdgesParameterPointsFollowItsStretchThroughSplits)
+{
+    UberRun run;
+    std::unique_ptr<GkBrep> brep(gktest::cylinder(run.context, GkVector3d(0, 0, 0), 2.0, 1.0));
+    CoverTess tess(run.context, run.curve, run.surface);
+    tess.Bind(brep.get());
+    GkTA<GkFace*> faces(run.context);
+    GkTA<GkVertex*> vertices(run.context);
+    brep->GetFaces(faces);
+    brep->GetVertices(vertices);
+    GkTA<GkPolyEdge*> edges(run.context);
+    GkTA<GkPolyFace*> coveringFaces(run.context);
+    ASSERT_EQ(1000, tess.CreateCoveringPolyBrep(faces, vertices, edges, coveringFaces));
+    // A circle's covering edge on the side: its trim runs across the face.
+    GkPolyEdge* E = nullptr;
+    for (unsigned long i = 0; i < edges.GetSize() && !E; ++i) {
+        TessAux* record = tess.GetTessAux(edges[i]);
+        if (record && record->m_pTrim && edges[i]->GetStartVertex() == edges[i]->GetEndVertex() &&
+            record->m_pEdgeuse->GetFace()->GetSurface()->GetType() == 15013)
+            E = edges[i];
+    }
+    ASSERT_NE(nullptr, E);
+    auto expectFresh = [](const TessAux* record) {
+        for (double fraction : {0.0, 1.0}) {
+            GkVector3d point;
+            ASSERT_EQ(1000, record->NormalizedEvaluateUV(fraction, point));
+            const GkVector3d fresh = FreshEndPoint(*record, fraction);
+            EXPECT_EQ(fresh.x, point.x) << fraction;
+            EXPECT_EQ(fresh.y, point.y) << fraction;
+            EXPECT_EQ(0.0, point.z);
+        }
+    };
+    TessAux* R = tess.GetTessAux(E);
+    expectFresh(R);
+    GkVector3d wholeEnd;
+    ASSERT_EQ(1000, R->NormalizedEvaluateUV(1.0, wholeEnd));
+    const GkExtent1d interval = R->m_pEdgeuse->GetEdge()->GetInterval();
+    GkPolyEdge* first = nullptr;
+    GkPolyEdge* second = nullptr;
+    GkPolyVertex* vertex = nullptr;
+    ASSERT_EQ(1000, tess.MakeVertexSplitPolyEdge3D(nullptr, E, interval.Evaluate(0.3), first, second, vertex));
+    ASSERT_NE(nullptr, vertex);
+    // Each piece's ends, the one that moved included, are those of its
+    // stretch now, and so are the partner's pieces.
+    GkTA<GkPolyEdge*> pieces(run.context);
+    E->GetAllRadials(pieces);
+    ASSERT_GE(pieces.GetSize(), 1u);
+    for (unsigned long i = 0, n = pieces.GetSize(); i < n; ++i)
+        pieces.Add(pieces[i]->GetCCWPolyEdge());
+    for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
+        TessAux* record = tess.GetTessAux(pieces[i]);
+        ASSERT_NE(nullptr, record);
+        expectFresh(record);
+    }
+    GkVector3d pieceEnd;
+    ASSERT_EQ(1000, R->NormalizedEvaluateUV(1.0, pieceEnd));
+    EXPECT_NE(wholeEnd.x, pieceEnd.x);
+    // Given its whole stretch back (as a merge does), its end is the
+    // whole edgeuse's end again.
+    R->m_stretch = GkExtent1d(0.0, 1.0);
+    expectFresh(R);
+    GkVector3d mergedEnd;
+    ASSERT_EQ(1000, R->NormalizedEvaluateUV(1.0, mergedEnd));
+    EXPECT_EQ(wholeEnd.x, mergedEnd.x);
+    EXPECT_EQ(wholeEnd.y, mergedEnd.y);
 }
 
 TEST(UberTess, AFacePolygonLoopOfOneCoveringEdgeFailsTheFace)
