@@ -1613,6 +1613,53 @@ int my_compare_rings(const void* a, const void* b)
     return A->error > B->error ? 1 : (A->error < B->error ? -1 : 0);
 }
 
+// gkgu_QuickSort over a batch of records, step for step (the same median
+// of three, the same partition scans and exchanges, the same side taken in
+// the loop), so that records of equal cost end in the same places; the
+// comparison is the costs' own instead of a call through a pointer for
+// each of some thousand comparisons a batch.
+void my_sort_rings(my_ring** array, unsigned long lo, unsigned long hi)
+{
+    auto less = [array](unsigned long a, unsigned long b) { return array[a]->error < array[b]->error; };
+    auto swap = [array](unsigned long a, unsigned long b) { std::swap(array[a], array[b]); };
+    while (hi > lo) {
+        const unsigned long mid = lo + (hi - lo) / 2;
+        if (less(mid, lo))
+            swap(mid, lo);
+        if (less(hi, lo))
+            swap(hi, lo);
+        if (less(hi, mid))
+            swap(hi, mid);
+        if (hi - lo < 3)
+            return;
+        const unsigned long q = hi - 1;
+        swap(mid, q);
+        unsigned long i = lo, j = q;
+        for (;;) {
+            while (less(++i, q)) {
+            }
+            while (less(q, --j)) {
+            }
+            if (i >= j)
+                break;
+            swap(i, j);
+        }
+        swap(i, q);
+        const unsigned long p = i;
+        if (p - lo < hi - p) {
+            if (p > lo)
+                my_sort_rings(array, lo, p - 1);
+            lo = p + 1;
+        } else {
+            if (p < hi)
+                my_sort_rings(array, p + 1, hi);
+            if (p == lo)
+                return;
+            hi = p - 1;
+        }
+    }
+}
+
 struct my_flat_entry {
     double key;
     unsigned long order;
@@ -2698,11 +2745,9 @@ long GkFlatQuadricRun::Collapse()
         }
         if (batch.empty())
             continue;
-        status = gkgu_QuickSort(reinterpret_cast<void**>(batch.data()), (unsigned long)batch.size(), my_compare_rings);
-        if (status != 1000) {
-            GK_DECIMATE_REPORT(status);
-            return status;
-        }
+        // Every record of a batch is one taken from the queues, none empty.
+        if (batch.size() > 1)
+            my_sort_rings(batch.data(), 0, (unsigned long)batch.size() - 1);
         for (unsigned long i = 0; i < batch.size(); ++i)
             batch[i]->sortIndex = i;
         const double bmax = queue.Empty() && overflow.Empty() ? 1e20 : batch.back()->error;
