@@ -2074,17 +2074,51 @@ private:
         __builtin_prefetch(&m_Quadric[s]);
         __builtin_prefetch(&m_Quadric[e]);
     }
-    void PrefetchFans(int h) const
+    // The fans of a collapse to come are walked a step at a time, one step
+    // for each collapse made before it: each step reads the half-edge the
+    // step before fetched and fetches the next, so that the walks of its
+    // own test find both fans and their far corners in the cache instead
+    // of waiting for each half-edge in turn.
+    struct FanWalk {
+        int first[2] = {-1, -1}, at[2] = {-1, -1};
+    };
+    void StartFans(int h, FanWalk& walk) const
     {
+        walk = FanWalk();
+        if (h < 0)
+            return;
         const int s = m_Half[h].v, e = m_Half[Next(h)].v;
         if (s < 0 || e < 0)
             return;
-        const int fs = m_Vert[s].first, fe = m_Vert[e].first;
-        if (fs >= 0)
-            __builtin_prefetch(&m_Half[fs]);
-        if (fe >= 0)
-            __builtin_prefetch(&m_Half[fe]);
+        const int ends[2] = {s, e};
+        for (int k = 0; k < 2; ++k) {
+            const int f = m_Vert[ends[k]].first;
+            walk.first[k] = walk.at[k] = f;
+            if (f >= 0)
+                __builtin_prefetch(&m_Half[f]);
+        }
     }
+    void StepFans(FanWalk& walk) const
+    {
+        for (int k = 0; k < 2; ++k) {
+            const int x = walk.at[k];
+            if (x < 0)
+                continue;
+            const int far = m_Half[Next(x)].v;
+            if (far >= 0) {
+                __builtin_prefetch(&m_Vert[far]);
+                __builtin_prefetch(&m_Quadric[far]);
+            }
+            const int ring = m_Half[x].ring;
+            if (ring >= 0)
+                __builtin_prefetch(&m_Rings[ring]);
+            const int n = m_Half[x].nextV;
+            walk.at[k] = n >= 0 && n != walk.first[k] ? n : -1;
+            if (walk.at[k] >= 0)
+                __builtin_prefetch(&m_Half[n]);
+        }
+    }
+    static constexpr unsigned long kFanSteps = 5;
     long Squeeze(int edge, my_ring* ring, int& squeezed);
     long Collapse();
     long WriteBack();
@@ -2751,15 +2785,24 @@ long GkFlatQuadricRun::Collapse()
         for (unsigned long i = 0; i < batch.size(); ++i)
             batch[i]->sortIndex = i;
         const double bmax = queue.Empty() && overflow.Empty() ? 1e20 : batch.back()->error;
+        // The collapses of a batch lie anywhere in the arrays: the records
+        // of the next few are fetched while this one is made, in stages,
+        // as each stage reads what the one before fetched. Only time
+        // depends on it: a record moved in the batch meanwhile is fetched
+        // for nothing.
+        auto userAt = [&batch](unsigned long j) { return j < batch.size() && batch[j] ? batch[j]->user : -1; };
+        FanWalk walks[kFanSteps];
+        for (unsigned long j = 0; j < kFanSteps; ++j)
+            StartFans(userAt(j), walks[j]);
         for (unsigned long i = 0; i < batch.size(); ++i) {
-            // The collapses of a batch lie anywhere in the arrays: the
-            // records of the next few are fetched while this one is made.
-            if (i + 3 < batch.size() && batch[i + 3] && batch[i + 3]->user >= 0)
-                __builtin_prefetch(&m_Half[batch[i + 3]->user]);
-            if (i + 2 < batch.size() && batch[i + 2] && batch[i + 2]->user >= 0)
-                PrefetchEnds(batch[i + 2]->user);
-            if (i + 1 < batch.size() && batch[i + 1] && batch[i + 1]->user >= 0)
-                PrefetchFans(batch[i + 1]->user);
+            int u;
+            if ((u = userAt(i + kFanSteps + 2)) >= 0)
+                __builtin_prefetch(&m_Half[u]);
+            if ((u = userAt(i + kFanSteps + 1)) >= 0)
+                PrefetchEnds(u);
+            for (unsigned long d = 1; d < kFanSteps; ++d)
+                StepFans(walks[(i + d) % kFanSteps]);
+            StartFans(userAt(i + kFanSteps), walks[i % kFanSteps]);
             my_ring* A = batch[i];
             if (!A || A->user < 0)
                 continue;
