@@ -2094,8 +2094,10 @@ private:
         for (int k = 0; k < 2; ++k) {
             const int f = m_Vert[ends[k]].first;
             walk.first[k] = walk.at[k] = f;
-            if (f >= 0)
+            if (f >= 0) {
                 __builtin_prefetch(&m_Half[f]);
+                __builtin_prefetch(&m_Half[Next(f)]);
+            }
         }
     }
     void StepFans(FanWalk& walk) const
@@ -2114,11 +2116,13 @@ private:
                 __builtin_prefetch(&m_Rings[ring]);
             const int n = m_Half[x].nextV;
             walk.at[k] = n >= 0 && n != walk.first[k] ? n : -1;
-            if (walk.at[k] >= 0)
+            if (walk.at[k] >= 0) {
                 __builtin_prefetch(&m_Half[n]);
+                __builtin_prefetch(&m_Half[Next(n)]);
+            }
         }
     }
-    static constexpr unsigned long kFanSteps = 5;
+    static constexpr unsigned long kFanSteps = 8;
     long Squeeze(int edge, my_ring* ring, int& squeezed);
     long Collapse();
     long WriteBack();
