@@ -1613,6 +1613,53 @@ int my_compare_rings(const void* a, const void* b)
     return A->error > B->error ? 1 : (A->error < B->error ? -1 : 0);
 }
 
+// gkgu_QuickSort over a batch of records, step for step (the same median
+// of three, the same partition scans and exchanges, the same side taken in
+// the loop), so that records of equal cost end in the same places; the
+// comparison is the costs' own instead of a call through a pointer for
+// each of some thousand comparisons a batch.
+void my_sort_rings(my_ring** array, unsigned long lo, unsigned long hi)
+{
+    auto less = [array](unsigned long a, unsigned long b) { return array[a]->error < array[b]->error; };
+    auto swap = [array](unsigned long a, unsigned long b) { std::swap(array[a], array[b]); };
+    while (hi > lo) {
+        const unsigned long mid = lo + (hi - lo) / 2;
+        if (less(mid, lo))
+            swap(mid, lo);
+        if (less(hi, lo))
+            swap(hi, lo);
+        if (less(hi, mid))
+            swap(hi, mid);
+        if (hi - lo < 3)
+            return;
+        const unsigned long q = hi - 1;
+        swap(mid, q);
+        unsigned long i = lo, j = q;
+        for (;;) {
+            while (less(++i, q)) {
+            }
+            while (less(q, --j)) {
+            }
+            if (i >= j)
+                break;
+            swap(i, j);
+        }
+        swap(i, q);
+        const unsigned long p = i;
+        if (p - lo < hi - p) {
+            if (p > lo)
+                my_sort_rings(array, lo, p - 1);
+            lo = p + 1;
+        } else {
+            if (p < hi)
+                my_sort_rings(array, p + 1, hi);
+            if (p == lo)
+                return;
+            hi = p - 1;
+        }
+    }
+}
+
 struct my_flat_entry {
     double key;
     unsigned long order;
@@ -2027,17 +2074,55 @@ private:
         __builtin_prefetch(&m_Quadric[s]);
         __builtin_prefetch(&m_Quadric[e]);
     }
-    void PrefetchFans(int h) const
+    // The fans of a collapse to come are walked a step at a time, one step
+    // for each collapse made before it: each step reads the half-edge the
+    // step before fetched and fetches the next, so that the walks of its
+    // own test find both fans and their far corners in the cache instead
+    // of waiting for each half-edge in turn.
+    struct FanWalk {
+        int first[2] = {-1, -1}, at[2] = {-1, -1};
+    };
+    void StartFans(int h, FanWalk& walk) const
     {
+        walk = FanWalk();
+        if (h < 0)
+            return;
         const int s = m_Half[h].v, e = m_Half[Next(h)].v;
         if (s < 0 || e < 0)
             return;
-        const int fs = m_Vert[s].first, fe = m_Vert[e].first;
-        if (fs >= 0)
-            __builtin_prefetch(&m_Half[fs]);
-        if (fe >= 0)
-            __builtin_prefetch(&m_Half[fe]);
+        const int ends[2] = {s, e};
+        for (int k = 0; k < 2; ++k) {
+            const int f = m_Vert[ends[k]].first;
+            walk.first[k] = walk.at[k] = f;
+            if (f >= 0) {
+                __builtin_prefetch(&m_Half[f]);
+                __builtin_prefetch(&m_Half[Next(f)]);
+            }
+        }
     }
+    void StepFans(FanWalk& walk) const
+    {
+        for (int k = 0; k < 2; ++k) {
+            const int x = walk.at[k];
+            if (x < 0)
+                continue;
+            const int far = m_Half[Next(x)].v;
+            if (far >= 0) {
+                __builtin_prefetch(&m_Vert[far]);
+                __builtin_prefetch(&m_Quadric[far]);
+            }
+            const int ring = m_Half[x].ring;
+            if (ring >= 0)
+                __builtin_prefetch(&m_Rings[ring]);
+            const int n = m_Half[x].nextV;
+            walk.at[k] = n >= 0 && n != walk.first[k] ? n : -1;
+            if (walk.at[k] >= 0) {
+                __builtin_prefetch(&m_Half[n]);
+                __builtin_prefetch(&m_Half[Next(n)]);
+            }
+        }
+    }
+    static constexpr unsigned long kFanSteps = 8;
     long Squeeze(int edge, my_ring* ring, int& squeezed);
     long Collapse();
     long WriteBack();
@@ -2698,23 +2783,30 @@ long GkFlatQuadricRun::Collapse()
         }
         if (batch.empty())
             continue;
-        status = gkgu_QuickSort(reinterpret_cast<void**>(batch.data()), (unsigned long)batch.size(), my_compare_rings);
-        if (status != 1000) {
-            GK_DECIMATE_REPORT(status);
-            return status;
-        }
+        // Every record of a batch is one taken from the queues, none empty.
+        if (batch.size() > 1)
+            my_sort_rings(batch.data(), 0, (unsigned long)batch.size() - 1);
         for (unsigned long i = 0; i < batch.size(); ++i)
             batch[i]->sortIndex = i;
         const double bmax = queue.Empty() && overflow.Empty() ? 1e20 : batch.back()->error;
+        // The collapses of a batch lie anywhere in the arrays: the records
+        // of the next few are fetched while this one is made, in stages,
+        // as each stage reads what the one before fetched. Only time
+        // depends on it: a record moved in the batch meanwhile is fetched
+        // for nothing.
+        auto userAt = [&batch](unsigned long j) { return j < batch.size() && batch[j] ? batch[j]->user : -1; };
+        FanWalk walks[kFanSteps];
+        for (unsigned long j = 0; j < kFanSteps; ++j)
+            StartFans(userAt(j), walks[j]);
         for (unsigned long i = 0; i < batch.size(); ++i) {
-            // The collapses of a batch lie anywhere in the arrays: the
-            // records of the next few are fetched while this one is made.
-            if (i + 3 < batch.size() && batch[i + 3] && batch[i + 3]->user >= 0)
-                __builtin_prefetch(&m_Half[batch[i + 3]->user]);
-            if (i + 2 < batch.size() && batch[i + 2] && batch[i + 2]->user >= 0)
-                PrefetchEnds(batch[i + 2]->user);
-            if (i + 1 < batch.size() && batch[i + 1] && batch[i + 1]->user >= 0)
-                PrefetchFans(batch[i + 1]->user);
+            int u;
+            if ((u = userAt(i + kFanSteps + 2)) >= 0)
+                __builtin_prefetch(&m_Half[u]);
+            if ((u = userAt(i + kFanSteps + 1)) >= 0)
+                PrefetchEnds(u);
+            for (unsigned long d = 1; d < kFanSteps; ++d)
+                StepFans(walks[(i + d) % kFanSteps]);
+            StartFans(userAt(i + kFanSteps), walks[i % kFanSteps]);
             my_ring* A = batch[i];
             if (!A || A->user < 0)
                 continue;
