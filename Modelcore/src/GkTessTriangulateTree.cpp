@@ -230,9 +230,15 @@ uint32_t my_saturating_add(uint32_t a, unsigned long b)
 
 // Two corners of a face's only loop at one vertex, neither next to the
 // other: the loop touches itself there (a trim meeting the side it ends on).
+// Of several touches the one that cuts off the fewest edges is taken, the
+// first along the loop among equals: the sort by vertex only finds the
+// repeats, and its address order must not decide which part goes first. A
+// spike out and back touches itself at every vertex of its way; its tip
+// parts off first, as a part of two edges that bounds nothing.
 int my_find_pinch(const GkTA<GkPolyEdge*>& edges, GkPolyEdge*& first, GkPolyEdge*& second)
 {
     first = second = nullptr;
+    unsigned long bestA = 0, bestB = 0;
     const unsigned long n = edges.GetSize();
     std::vector<std::pair<GkPolyVertex*, unsigned long>> corners(n);
     for (unsigned long i = 0; i < n; ++i)
@@ -244,6 +250,8 @@ int my_find_pinch(const GkTA<GkPolyEdge*>& edges, GkPolyEdge*& first, GkPolyEdge
         const unsigned long a = corners[i].second, b = corners[i + 1].second;
         if (b - a <= 1 || b - a + 1 >= n)
             continue;
+        if (first && (b - a > bestB - bestA || (b - a == bestB - bestA && a > bestA)))
+            continue;
         // Both parts run counter-clockwise (or, two chords there and back,
         // bound nothing): a loop folded over itself is no touch.
         double inner = 0.0, outer = 0.0;
@@ -254,11 +262,12 @@ int my_find_pinch(const GkTA<GkPolyEdge*>& edges, GkPolyEdge*& first, GkPolyEdge
         const double scale = std::fabs(inner) + std::fabs(outer);
         if (inner < -1e-12 * scale || outer < -1e-12 * scale || !(inner + outer > 0.0))
             continue;
+        bestA = a;
+        bestB = b;
         first = edges[a];
         second = edges[b];
-        return 1;
     }
-    return 0;
+    return first ? 1 : 0;
 }
 
 // Whether the search of an ear among the candidates (gkpoly_FindInsideVertices

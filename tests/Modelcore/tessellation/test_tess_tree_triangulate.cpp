@@ -239,3 +239,84 @@ TEST_F(TessTree, EdgesAreFiledUnderTheirStartPointGrownByTheTolerance)
 }
 
 } // namespace
+
+namespace {
+
+// Three unit squares in a diagonal row as one loop, touching itself at
+// (1,1) and at (2,2); the two touch vertices are made in the given order, so
+// that their addresses run either way.
+GkPolyFace* my_chain_of_squares(GkPolyBrep* brep, bool lowerTouchFirst)
+{
+    const std::vector<GkVector3d> corners = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {3, 2, 0},
+                                             {3, 3, 0}, {2, 3, 0}, {2, 2, 0}, {1, 2, 0}, {1, 1, 0}, {0, 1, 0}};
+    const double tolerance = brep->GetTolerance();
+    auto make = [&](const GkVector3d& p) {
+        GkPolyVertex* v = new (brep) GkPolyVertex(p, tolerance);
+        EXPECT_EQ(1000, brep->AddVertex(v));
+        return v;
+    };
+    GkPolyVertex* lower = nullptr;
+    GkPolyVertex* upper = nullptr;
+    if (lowerTouchFirst) {
+        lower = make(corners[2]);
+        upper = make(corners[4]);
+    } else {
+        upper = make(corners[4]);
+        lower = make(corners[2]);
+    }
+    std::vector<GkPolyVertex*> at(corners.size(), nullptr);
+    for (size_t i = 0; i < corners.size(); ++i)
+        at[i] = i == 2 || i == 10 ? lower : i == 4 || i == 8 ? upper : make(corners[i]);
+    GkPolyFace* face = new (brep) GkPolyFace(tolerance, brep, nullptr, nullptr);
+    GkPolyLoop* loop = nullptr;
+    EXPECT_EQ(1000, face->StartEdgeLoop(loop));
+    GkVector3d pendingEnd(0, 0, 0);
+    GkPolyVertex* pendingVertex = nullptr;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const size_t j = (i + 1) % corners.size();
+        GkPolyEdge* edge = nullptr;
+        EXPECT_EQ(1000, loop->AddEdge(tolerance, corners[i], corners[j], at[i], at[j], brep, edge, pendingEnd,
+                                      pendingVertex));
+    }
+    EXPECT_EQ(1000, loop->FinishEdgeLoop(brep, pendingEnd));
+    face->GetNormal(0, 0);
+    return face;
+}
+
+} // namespace
+
+// A loop touching itself twice is parted at the touch met first along the
+// loop: the triangles come out in the same order and with the same corners
+// whichever of the two touch vertices lies lower in memory.
+TEST_F(TessTree, ALoopTouchingItselfTwiceIsPartedInLoopOrderNotAddressOrder)
+{
+    std::vector<std::vector<GkVector3d>> runs[2];
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order);
+        NewBrep();
+        GkPolyFace* face = my_chain_of_squares(brep, order == 0);
+        ASSERT_EQ(12u, Edges(face).size());
+        GkTess tess(ctx, curve, surface);
+        ASSERT_EQ(1000, tess.TriangulateFace(face, nullptr));
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        EXPECT_EQ(6u, faces.GetSize());
+        EXPECT_NEAR(3.0, gktest::CounterclockwiseTriangleArea(brep), 1e-12);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            std::vector<GkVector3d> corners;
+            for (GkPolyEdge* e : Edges(faces[i]))
+                corners.push_back(e->GetStartPoint());
+            runs[order].push_back(corners);
+        }
+        delete brep;
+        brep = nullptr;
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (size_t i = 0; i < runs[0].size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(runs[0][i].size(), runs[1][i].size());
+        for (size_t k = 0; k < runs[0][i].size(); ++k)
+            EXPECT_EQ(0.0, (runs[0][i][k] - runs[1][i][k]).Length());
+    }
+}
