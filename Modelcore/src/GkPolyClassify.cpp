@@ -153,6 +153,147 @@ void my_index_pairs(const GkTA<GkPolyVertex*>& others, unsigned long sources, my
     }
 }
 
+// The pairs of the sources and the filed points nearer than a bound, in the
+// order of distance, then source, then filed point, measured ring by ring
+// over all sources at once: each source searches the cells around it ring by
+// ring, a point in a cell r rings out lying more than r - 1 sides away along
+// one of the two axes (its square, rounded, never exceeds the rounded
+// distance; the slack covers the rounding of the filing), so a measured pair
+// is handed out once it is nearer than the next ring of every source can be.
+// A source whose point is not a number, or is infinite, meets no point and
+// takes no part. Filed points the skip names are never measured.
+struct my_RingPair {
+    double d;
+    unsigned long source, other;
+    bool operator>(const my_RingPair& o) const
+    {
+        return d != o.d ? d > o.d : source != o.source ? source > o.source : other > o.other;
+    }
+};
+
+template <class Skip> class my_RingSearch {
+public:
+    using Pair = my_RingPair;
+
+    my_RingSearch(const my_PairIndex& index, const GkTA<GkPolyVertex*>& sources, double bound, Skip skip)
+        : m_index(index), m_bound(bound), m_searches(sources.GetSize()),
+          m_rings(index.cells[0] > index.cells[1] ? index.cells[0] : index.cells[1]),
+          m_margin(index.side * (1.0 - 1e-9)), m_skip(skip)
+    {
+        for (unsigned long i = 0; i < sources.GetSize(); ++i) {
+            const GkVector3d from = sources[i]->GetPoint();
+            if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z))
+                continue;
+            m_searches[i] = Search{from, my_cell_of(index, 0, my_coordinate(from, index.axis[0])),
+                                   my_cell_of(index, 1, my_coordinate(from, index.axis[1])), 0};
+            m_fronts.push_back(Front{GapOf(0), i});
+        }
+        std::make_heap(m_fronts.begin(), m_fronts.end(), std::greater<Front>());
+    }
+
+    // The next pair, or false once no source has a ring left nearer than the
+    // bound (nothing measured is left either: every pair kept was nearer than
+    // its source's next ring).
+    bool Next(Pair& e)
+    {
+        for (;;) {
+            const double nearestGap = m_fronts.empty() ? HUGE_VAL : m_fronts.front().gap;
+            if (!m_pairs.empty() && m_pairs.front().d < nearestGap) {
+                std::pop_heap(m_pairs.begin(), m_pairs.end(), std::greater<Pair>());
+                e = m_pairs.back();
+                m_pairs.pop_back();
+                return true;
+            }
+            if (m_fronts.empty() || !(nearestGap < m_bound))
+                return false;
+            // The ring of the source whose next ring is nearest.
+            std::pop_heap(m_fronts.begin(), m_fronts.end(), std::greater<Front>());
+            const unsigned long i = m_fronts.back().source;
+            m_fronts.pop_back();
+            VisitRing(i);
+            const Search& at = m_searches[i];
+            if (at.r < m_rings) {
+                m_fronts.push_back(Front{GapOf(at.r), i});
+                std::push_heap(m_fronts.begin(), m_fronts.end(), std::greater<Front>());
+            }
+        }
+    }
+
+    // Whether a pair measured already is as near to the same source as e.
+    bool NextTies(const Pair& e) const
+    {
+        return !m_pairs.empty() && m_pairs.front().d == e.d && m_pairs.front().source == e.source;
+    }
+
+private:
+    struct Front {
+        double gap;
+        unsigned long source;
+        bool operator>(const Front& o) const { return gap != o.gap ? gap > o.gap : source > o.source; }
+    };
+    struct Search {
+        GkVector3d from;
+        unsigned long ci, cj, r;
+    };
+
+    // Below every point of ring r and beyond.
+    double GapOf(unsigned long r) const
+    {
+        const double reach = r < m_rings ? (r > 1 ? (double)(r - 1) * m_margin : 0.0) : HUGE_VAL;
+        return r < m_rings ? reach * reach : HUGE_VAL;
+    }
+
+    // Measures the points of one cell for source i.
+    void Visit(unsigned long i, unsigned long x, unsigned long y)
+    {
+        const unsigned long cell = x * m_index.cells[1] + y;
+        const GkVector3d& from = m_searches[i].from;
+        for (unsigned long q = m_index.start[cell]; q < m_index.start[cell + 1]; ++q) {
+            const unsigned long k = m_index.item[q];
+            if (m_skip(k))
+                continue;
+            const double d = (m_index.inCells[q] - from).LengthSquared();
+            if (!(d < m_bound))
+                continue;
+            m_pairs.push_back(Pair{d, i, k});
+            std::push_heap(m_pairs.begin(), m_pairs.end(), std::greater<Pair>());
+        }
+    }
+
+    // Ring r of source i: the cells r steps from the source's in rows or
+    // columns.
+    void VisitRing(unsigned long i)
+    {
+        Search& at = m_searches[i];
+        const unsigned long r = at.r;
+        const long li = (long)at.ci - (long)r, hi = (long)at.ci + (long)r;
+        const long lj = (long)at.cj - (long)r, hj = (long)at.cj + (long)r;
+        const long ni = (long)m_index.cells[0], nj = (long)m_index.cells[1];
+        const long fromJ = lj > 0 ? lj : 0, toJ = hj < nj - 1 ? hj : nj - 1;
+        for (long x = li > 0 ? li : 0; x <= hi && x < ni; ++x) {
+            if (x == li || x == hi) {
+                for (long y = fromJ; y <= toJ; ++y)
+                    Visit(i, (unsigned long)x, (unsigned long)y);
+            } else {
+                if (lj >= 0)
+                    Visit(i, (unsigned long)x, (unsigned long)lj);
+                if (hj < nj && hj != lj)
+                    Visit(i, (unsigned long)x, (unsigned long)hj);
+            }
+        }
+        at.r = r + 1;
+    }
+
+    const my_PairIndex& m_index;
+    const double m_bound;
+    std::vector<Search> m_searches;
+    std::vector<Pair> m_pairs;
+    std::vector<Front> m_fronts;
+    const unsigned long m_rings;
+    const double m_margin;
+    Skip m_skip;
+};
+
 // The closest pair of a source vertex and a vertex of the face's other loops
 // that an edge can join inside the face; with an edge tree, pairs whose
 // segment crosses an edge are skipped. Stands in for the polygon solver's
@@ -210,120 +351,23 @@ long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources,
     }
     // The pair a scan of every source in turn keeps is the first joinable
     // one in the order of distance, then source, then other vertex: the
-    // pairs are measured in that order over all sources at once, so that
+    // pairs are handed out in that order over all sources at once, so that
     // only pairs before the one kept are tested for joining (each source on
     // its own tested every pair nearer than the best so far, and the nearest
     // pairs of a source facing away from the other loops are seldom
-    // joinable). Each source searches the cells around it ring by ring: a
-    // point in a cell r rings out lies more than r - 1 sides away along one
-    // of the two axes (its square, rounded, never exceeds the rounded
-    // distance; the slack covers the rounding of the filing), so a measured
-    // pair is taken once it is nearer than the next ring of every source can
-    // be. A source whose point is not a number, or is infinite, meets no
-    // point nearer than 1e300 and takes no part.
-    struct Pair {
-        double d;
-        unsigned long source, other;
-        bool operator>(const Pair& o) const
-        {
-            return d != o.d ? d > o.d : source != o.source ? source > o.source : other > o.other;
-        }
-    };
-    struct Front {
-        double gap;
-        unsigned long source;
-        bool operator>(const Front& o) const { return gap != o.gap ? gap > o.gap : source > o.source; }
-    };
-    struct Search {
-        GkVector3d from;
-        unsigned long ci, cj, r;
-    };
-    const unsigned long rings = (index.cells[0] > index.cells[1] ? index.cells[0] : index.cells[1]);
-    const double margin = index.side * (1.0 - 1e-9);
-    // Below every point of ring r and beyond.
-    auto gapOf = [&](unsigned long r) {
-        const double reach = r < rings ? (r > 1 ? (double)(r - 1) * margin : 0.0) : HUGE_VAL;
-        return r < rings ? reach * reach : HUGE_VAL;
-    };
-    std::vector<Search> searches(sources.GetSize());
-    std::vector<Pair> pairs;
-    std::vector<Front> fronts;
-    const std::greater<Pair> pairLater;
-    const std::greater<Front> frontLater;
-    for (unsigned long i = 0; i < sources.GetSize(); ++i) {
-        const GkVector3d from = sources[i]->GetPoint();
-        if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z))
-            continue;
-        searches[i] = Search{from, my_cell_of(index, 0, my_coordinate(from, index.axis[0])),
-                             my_cell_of(index, 1, my_coordinate(from, index.axis[1])), 0};
-        fronts.push_back(Front{gapOf(0), i});
-    }
-    // Measures the points of one cell for source i.
-    auto visit = [&](unsigned long i, unsigned long x, unsigned long y) {
-        const unsigned long cell = x * index.cells[1] + y;
-        const GkVector3d& from = searches[i].from;
-        for (unsigned long q = index.start[cell]; q < index.start[cell + 1]; ++q) {
-            const double d = (index.inCells[q] - from).LengthSquared();
-            if (!(d < best))
-                continue;
-            pairs.push_back(Pair{d, i, index.item[q]});
-            std::push_heap(pairs.begin(), pairs.end(), pairLater);
-        }
-    };
-    // Ring r of source i: the cells r steps from the source's in rows or
-    // columns.
-    auto visitRing = [&](unsigned long i) {
-        Search& at = searches[i];
-        const unsigned long r = at.r;
-        const long li = (long)at.ci - (long)r, hi = (long)at.ci + (long)r;
-        const long lj = (long)at.cj - (long)r, hj = (long)at.cj + (long)r;
-        const long ni = (long)index.cells[0], nj = (long)index.cells[1];
-        const long fromJ = lj > 0 ? lj : 0, toJ = hj < nj - 1 ? hj : nj - 1;
-        for (long x = li > 0 ? li : 0; x <= hi && x < ni; ++x) {
-            if (x == li || x == hi) {
-                for (long y = fromJ; y <= toJ; ++y)
-                    visit(i, (unsigned long)x, (unsigned long)y);
-            } else {
-                if (lj >= 0)
-                    visit(i, (unsigned long)x, (unsigned long)lj);
-                if (hj < nj && hj != lj)
-                    visit(i, (unsigned long)x, (unsigned long)hj);
-            }
-        }
-        at.r = r + 1;
-    };
-    std::make_heap(fronts.begin(), fronts.end(), frontLater);
-    for (;;) {
-        const double nearestGap = fronts.empty() ? HUGE_VAL : fronts.front().gap;
-        if (!pairs.empty() && pairs.front().d < nearestGap) {
-            std::pop_heap(pairs.begin(), pairs.end(), pairLater);
-            const Pair e = pairs.back();
-            pairs.pop_back();
-            if (joinable(sources[e.source], others[e.other])) {
-                best = e.d;
-                source = sources[e.source];
-                partner = others[e.other];
-                break;
-            }
-            if (failed != 1000) {
-                GK_POLY_REPORT(failed);
-                return failed;
-            }
-            continue;
-        }
-        // No source has a ring left nearer than 1e300: nothing measured
-        // either, as every pair kept was nearer than its source's next ring.
-        if (fronts.empty() || !(nearestGap < best))
+    // joinable).
+    my_RingSearch search(index, sources, best, [](unsigned long) { return false; });
+    my_RingPair e;
+    while (search.Next(e)) {
+        if (joinable(sources[e.source], others[e.other])) {
+            best = e.d;
+            source = sources[e.source];
+            partner = others[e.other];
             break;
-        // The ring of the source whose next ring is nearest.
-        std::pop_heap(fronts.begin(), fronts.end(), frontLater);
-        const unsigned long i = fronts.back().source;
-        fronts.pop_back();
-        visitRing(i);
-        const Search& at = searches[i];
-        if (at.r < rings) {
-            fronts.push_back(Front{gapOf(at.r), i});
-            std::push_heap(fronts.begin(), fronts.end(), frontLater);
+        }
+        if (failed != 1000) {
+            GK_POLY_REPORT(failed);
+            return failed;
         }
     }
     return 1000;
@@ -384,117 +428,29 @@ long my_closest_filed(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources
         }
         return true;
     };
-    // The search of my_closest_pair, ring by ring over all sources at once.
-    struct Pair {
-        double d;
-        unsigned long source, other;
-        bool operator>(const Pair& o) const
-        {
-            return d != o.d ? d > o.d : source != o.source ? source > o.source : other > o.other;
-        }
-    };
-    struct Front {
-        double gap;
-        unsigned long source;
-        bool operator>(const Front& o) const { return gap != o.gap ? gap > o.gap : source > o.source; }
-    };
-    struct Search {
-        GkVector3d from;
-        unsigned long ci, cj, r;
-    };
-    const unsigned long rings = (index.cells[0] > index.cells[1] ? index.cells[0] : index.cells[1]);
-    const double margin = index.side * (1.0 - 1e-9);
-    auto gapOf = [&](unsigned long r) {
-        const double reach = r < rings ? (r > 1 ? (double)(r - 1) * margin : 0.0) : HUGE_VAL;
-        return r < rings ? reach * reach : HUGE_VAL;
-    };
-    std::vector<Search> searches(sources.GetSize());
-    std::vector<Pair> pairs;
-    std::vector<Front> fronts;
-    const std::greater<Pair> pairLater;
-    const std::greater<Front> frontLater;
-    for (unsigned long i = 0; i < sources.GetSize(); ++i) {
-        const GkVector3d from = sources[i]->GetPoint();
-        if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z))
-            continue;
-        searches[i] = Search{from, my_cell_of(index, 0, my_coordinate(from, index.axis[0])),
-                             my_cell_of(index, 1, my_coordinate(from, index.axis[1])), 0};
-        fronts.push_back(Front{gapOf(0), i});
-    }
-    const double best = 1e300;
-    auto visit = [&](unsigned long i, unsigned long x, unsigned long y) {
-        const unsigned long cell = x * index.cells[1] + y;
-        const GkVector3d& from = searches[i].from;
-        for (unsigned long q = index.start[cell]; q < index.start[cell + 1]; ++q) {
-            const unsigned long k = index.item[q];
-            if (filed.stamp[k] == filed.call)
-                continue;
-            const double d = (index.inCells[q] - from).LengthSquared();
-            if (!(d < best))
-                continue;
-            pairs.push_back(Pair{d, i, k});
-            std::push_heap(pairs.begin(), pairs.end(), pairLater);
-        }
-    };
-    auto visitRing = [&](unsigned long i) {
-        Search& at = searches[i];
-        const unsigned long r = at.r;
-        const long li = (long)at.ci - (long)r, hi = (long)at.ci + (long)r;
-        const long lj = (long)at.cj - (long)r, hj = (long)at.cj + (long)r;
-        const long ni = (long)index.cells[0], nj = (long)index.cells[1];
-        const long fromJ = lj > 0 ? lj : 0, toJ = hj < nj - 1 ? hj : nj - 1;
-        for (long x = li > 0 ? li : 0; x <= hi && x < ni; ++x) {
-            if (x == li || x == hi) {
-                for (long y = fromJ; y <= toJ; ++y)
-                    visit(i, (unsigned long)x, (unsigned long)y);
-            } else {
-                if (lj >= 0)
-                    visit(i, (unsigned long)x, (unsigned long)lj);
-                if (hj < nj && hj != lj)
-                    visit(i, (unsigned long)x, (unsigned long)hj);
-            }
-        }
-        at.r = r + 1;
-    };
-    std::make_heap(fronts.begin(), fronts.end(), frontLater);
+    // The search of my_closest_pair, the hole's own vertices left out.
+    my_RingSearch search(index, sources, 1e300, [&filed](unsigned long k) { return filed.stamp[k] == filed.call; });
     // The last pair refused, to tell a tie with the pair kept.
     bool refused = false;
-    Pair last{0.0, 0, 0};
-    for (;;) {
-        const double nearestGap = fronts.empty() ? HUGE_VAL : fronts.front().gap;
-        if (!pairs.empty() && pairs.front().d < nearestGap) {
-            std::pop_heap(pairs.begin(), pairs.end(), pairLater);
-            const Pair e = pairs.back();
-            pairs.pop_back();
-            if (joinable(sources[e.source], others[e.other])) {
-                // Pairs of one source at one distance follow one another;
-                // the rest of them are all measured, as the ring that holds
-                // any of them is nearer than the pair.
-                if (refused && last.d == e.d && last.source == e.source)
-                    return 1001;
-                if (!pairs.empty() && pairs.front().d == e.d && pairs.front().source == e.source)
-                    return 1001;
-                source = sources[e.source];
-                partner = others[e.other];
-                break;
-            }
-            if (failed)
+    my_RingPair last{0.0, 0, 0};
+    my_RingPair e;
+    while (search.Next(e)) {
+        if (joinable(sources[e.source], others[e.other])) {
+            // Pairs of one source at one distance follow one another; the
+            // rest of them are all measured, as the ring that holds any of
+            // them is nearer than the pair.
+            if (refused && last.d == e.d && last.source == e.source)
                 return 1001;
-            refused = true;
-            last = e;
-            continue;
-        }
-        if (fronts.empty() || !(nearestGap < best))
+            if (search.NextTies(e))
+                return 1001;
+            source = sources[e.source];
+            partner = others[e.other];
             break;
-        std::pop_heap(fronts.begin(), fronts.end(), frontLater);
-        const unsigned long i = fronts.back().source;
-        fronts.pop_back();
-        visitRing(i);
-        const Search& at = searches[i];
-        if (at.r < rings) {
-            fronts.push_back(Front{gapOf(at.r), i});
-            std::push_heap(fronts.begin(), fronts.end(), frontLater);
         }
+        if (failed)
+            return 1001;
+        refused = true;
+        last = e;
     }
     return 1000;
 }
