@@ -269,35 +269,6 @@ GkStatus my_relate_both(GkRelation<GkSurface, GkSurface>& relation, GkSurface* a
     return status;
 }
 
-// Puts the input faceuses in the order of the input B-rep's faces, upward
-// faceuse first. The relation lists them in the order of its hash, which
-// follows their addresses; the neighbour lists are filled in this order and
-// the merge registers the known pairs in theirs.
-void my_order_as_input(GkContext const& context, GkBrep* input, GkTA<GkFaceuse*>& uses)
-{
-    if (!input || uses.GetSize() < 2)
-        return;
-    GkMapPtrToPtr listed(uses.GetSize() + 1, &context);
-    for (unsigned long i = 0; i < uses.GetSize(); ++i)
-        listed.SetAt(uses[i], uses[i]);
-    GkTA<GkFaceuse*> ordered(context);
-    GkTA<GkFace*> faces(context);
-    input->GetFaces(faces);
-    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
-        GkFaceuse* sides[2] = {nullptr, nullptr};
-        faces[f]->GetFaceuses(sides[0], sides[1]);
-        for (GkFaceuse* side : sides)
-            if (side && listed.RemoveKey(side))
-                ordered.Add(side);
-    }
-    // Any faceuse the walk did not reach keeps its place after the others.
-    for (unsigned long i = 0; i < uses.GetSize(); ++i)
-        if (listed.GetValueAt(uses[i]))
-            ordered.Add(uses[i]);
-    uses.ReSet();
-    uses.Append(ordered);
-}
-
 } // namespace
 
 long GkOffsetExecutive::PiecewiseMerge(GkBrep*& result)
@@ -346,7 +317,22 @@ long GkOffsetExecutive::PiecewiseMerge(GkBrep*& result)
     double const tangency = GetTangencyTolDegrees();
     GkTA<GkFaceuse*> faceuses(context);
     m_sFaceuseRelation.GetAllFirsts(faceuses);
-    my_order_as_input(context, m_pBrep, faceuses);
+    // In the input's face order, upward faceuse first: the neighbour lists
+    // are filled in this order and the merge registers the known pairs in
+    // theirs.
+    if (m_pBrep) {
+        GkTA<GkFace*> faces(context);
+        m_pBrep->GetFaces(faces);
+        gkoe_OrderAsInput(context, faces, faceuses, [](GkFace* face, GkTA<GkFaceuse*>& sides) {
+            GkFaceuse* up = nullptr;
+            GkFaceuse* down = nullptr;
+            face->GetFaceuses(up, down);
+            if (up)
+                sides.Add(up);
+            if (down)
+                sides.Add(down);
+        });
+    }
     GkTA<GkFace*> offsets(context);
     GkTA<GkEdge*> edges(context);
     GkTA<GkVertex*> vertices(context);

@@ -26,40 +26,6 @@
 
 #include <cmath>
 
-namespace {
-
-// Puts the input edgeuses in the order of the input B-rep's edges and of
-// each edge's edgeuses. The relation lists them in the order of its hash,
-// which follows their addresses, and the edge passes build and extend in
-// list order: a later piece is trimmed against the earlier ones, so the
-// answer would change from run to run with the heap's layout.
-void my_order_as_input(GkContext const& context, GkBrep* input, GkTA<GkEdgeuse*>& uses)
-{
-    if (!input || uses.GetSize() < 2)
-        return;
-    GkMapPtrToPtr listed(uses.GetSize() + 1, &context);
-    for (unsigned long i = 0; i < uses.GetSize(); ++i)
-        listed.SetAt(uses[i], uses[i]);
-    GkTA<GkEdgeuse*> ordered(context);
-    GkTA<GkEdge*> edges(context);
-    input->GetEdges(edges);
-    GkTA<GkEdgeuse*> ofEdge(context);
-    for (unsigned long e = 0; e < edges.GetSize(); ++e) {
-        edges[e]->GetEdgeuses(ofEdge);
-        for (unsigned long k = 0; k < ofEdge.GetSize(); ++k)
-            if (listed.RemoveKey(ofEdge[k]))
-                ordered.Add(ofEdge[k]);
-    }
-    // Any edgeuse the walk did not reach keeps its place after the others.
-    for (unsigned long i = 0; i < uses.GetSize(); ++i)
-        if (listed.GetValueAt(uses[i]))
-            ordered.Add(uses[i]);
-    uses.ReSet();
-    uses.Append(ordered);
-}
-
-} // namespace
-
 void GkOffsetExecutive::ReleaseExtendedSurfaces()
 {
     GkTA<void*> values(0, nullptr, 0);
@@ -155,7 +121,14 @@ long GkOffsetExecutive::ExtendedPieces()
     // Edges.
     GkTA<GkEdgeuse*> inputs(context);
     m_sEdgeuseRelation.GetAllFirsts(inputs);
-    my_order_as_input(context, m_pBrep, inputs);
+    // In the input's edge order: the edge passes build and extend in list
+    // order, a later piece trimmed against the earlier ones.
+    if (m_pBrep) {
+        GkTA<GkEdge*> edges(context);
+        m_pBrep->GetEdges(edges);
+        gkoe_OrderAsInput(context, edges, inputs,
+                          [](GkEdge* edge, GkTA<GkEdgeuse*>& ofEdge) { edge->GetEdgeuses(ofEdge); });
+    }
     m_pBrep->GetInfiniteRegion()->NewMark2();
     double const tangency = GetTangencyTolDegrees();
     int sharp = 0;
