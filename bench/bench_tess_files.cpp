@@ -15,6 +15,11 @@
 // TESS_CHECK set, each file's line is followed by how far its triangles stray
 // from their faces (see MeshCheck; the turning is taken between corners, so
 // a cell's diagonal may turn by up to about 1.4 times the angle asked).
+// With TESS_FACES set too, each face past either limit gets a line of its
+// own: its counts, where its sides past the chord lie (on the face's
+// boundary, along an iso line of the surface, or across), and how far its
+// edges' curves lie from its surface as the closest-point search finds them
+// (a search caught in a local minimum shows there as a gap).
 //
 // A program of its own: its main stands in for the benchmark library's.
 
@@ -27,6 +32,7 @@
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkExtent3d.h"
+#include "GkEdge.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkPoly.h"
@@ -100,6 +106,14 @@ struct MeshCheck {
     double chord = 0.0;
     double worstChord = 0.0, worstAngle = 0.0;
     unsigned long overChord = 0, overAngle = 0, measured = 0;
+    struct Face {
+        long order = 0;
+        unsigned long triangles = 0, overChord = 0, overAngle = 0;
+        double worstChord = 0.0, worstAngle = 0.0;
+        std::vector<std::array<GkVector3d, 3>> kept;
+    };
+    bool perFace = false;
+    std::map<GkFace*, Face> faces;
 
     void Add(GkFace* face, std::vector<GkVector3d> const& p)
     {
@@ -118,8 +132,23 @@ struct MeshCheck {
                 far = std::max(far, d);
         }
         worstChord = std::max(worstChord, far / chord);
-        if (far > chord * (1.0 + 1e-6))
+        Face* mine = nullptr;
+        if (perFace) {
+            auto at = faces.find(face);
+            if (at == faces.end()) {
+                at = faces.emplace(face, Face{}).first;
+                at->second.order = (long)faces.size() - 1;
+            }
+            mine = &at->second;
+            ++mine->triangles;
+            mine->worstChord = std::max(mine->worstChord, far / chord);
+            mine->kept.push_back({p[0], p[1], p[2]});
+        }
+        if (far > chord * (1.0 + 1e-6)) {
             ++overChord;
+            if (mine)
+                ++mine->overChord;
+        }
         GkVector3d n[3];
         int ok = 1;
         for (int k = 0; k < 3 && ok; ++k) {
@@ -137,8 +166,75 @@ struct MeshCheck {
             turn = std::max(turn, std::acos(c) * 180.0 / 3.141592653589793);
         }
         worstAngle = std::max(worstAngle, turn);
-        if (turn > 15.0 + 1e-6)
+        if (mine)
+            mine->worstAngle = std::max(mine->worstAngle, turn);
+        if (turn > 15.0 + 1e-6) {
             ++overAngle;
+            if (mine)
+                ++mine->overAngle;
+        }
+    }
+
+    void PrintFaces(GkContext const& context) const
+    {
+        GkTA<GkEdge*> edges(context);
+        for (auto const& [face, f] : faces) {
+            if (f.overChord == 0 && f.overAngle == 0)
+                continue;
+            GkSurface const* surface = face->GetSurface();
+            auto key = [](GkVector3d const& a) { return std::array<double, 3>{a.x, a.y, a.z}; };
+            auto side = [&](GkVector3d const& a, GkVector3d const& b) {
+                return key(a) < key(b) ? std::make_pair(key(a), key(b)) : std::make_pair(key(b), key(a));
+            };
+            std::map<std::pair<std::array<double, 3>, std::array<double, 3>>, int> uses;
+            for (auto const& t : f.kept)
+                for (int k = 0; k < 3; ++k)
+                    ++uses[side(t[k], t[(k + 1) % 3])];
+            unsigned long boundary = 0, iso = 0, across = 0;
+            for (auto const& [s, n] : uses) {
+                GkVector3d const a(s.first[0], s.first[1], s.first[2]), b(s.second[0], s.second[1], s.second[2]);
+                int found = 0;
+                double d = 0.0;
+                GkVector2d uv, ua, ub;
+                if (surface->ClosestPoint((a + b) / 2.0, found, d, uv) != 1000 || !found ||
+                    !(d > chord * (1.0 + 1e-6)))
+                    continue;
+                if (n == 1) {
+                    ++boundary;
+                    continue;
+                }
+                int fa = 0, fb = 0;
+                double da = 0.0, db = 0.0;
+                surface->ClosestPoint(a, fa, da, ua);
+                surface->ClosestPoint(b, fb, db, ub);
+                GkVector2d const g = ub - ua;
+                double const size = std::max(std::fabs(g.x), std::fabs(g.y));
+                if (std::fabs(g.x) <= 1e-9 * size || std::fabs(g.y) <= 1e-9 * size)
+                    ++iso;
+                else
+                    ++across;
+            }
+            face->GetEdges(edges);
+            double gap = 0.0;
+            for (unsigned long e = 0; e < edges.GetSize(); ++e) {
+                GkCurve const* curve = edges[e]->GetCurve();
+                GkExtent1d const span = edges[e]->GetInterval();
+                for (int k = 0; curve && k <= 32; ++k) {
+                    GkVector3d q;
+                    int found = 0;
+                    double d = 0.0;
+                    GkVector2d uv;
+                    if (curve->EvaluatePoint(span.GetMin() + span.GetLength() * k / 32.0, q) == 1000 &&
+                        surface->ClosestPoint(q, found, d, uv) == 1000 && found)
+                        gap = std::max(gap, d);
+                }
+            }
+            std::printf("    face %ld (surface type %ld): %lu triangles, %lu over the chord (worst %.3f), %lu over the "
+                        "angle (worst %.2f deg); sides past the chord: %lu boundary, %lu along an iso line, %lu "
+                        "across; edges up to %.3f chords off the surface\n",
+                        f.order, surface->GetType(), f.triangles, f.overChord, f.worstChord, f.overAngle,
+                        f.worstAngle, boundary, iso, across, gap / chord);
+        }
     }
 };
 
@@ -179,6 +275,7 @@ void TessellateFile(std::string const& path, int reps, double& sum, double& cpuS
     bool const checking = std::getenv("TESS_CHECK") != nullptr;
     MeshCheck check;
     check.chord = chord;
+    check.perFace = checking && std::getenv("TESS_FACES") != nullptr;
     for (int rep = 0; rep < reps; ++rep) {
         std::vector<GkPolyBrep*> meshes(breps.GetSize(), nullptr);
         double const start = Now();
@@ -274,6 +371,8 @@ void TessellateFile(std::string const& path, int reps, double& sum, double& cpuS
                     "%lu over 15\n",
                     name.c_str(), check.measured, check.worstChord, check.overChord, check.worstAngle,
                     check.overAngle);
+    if (check.perFace)
+        check.PrintFaces(context);
     std::fflush(stdout);
     for (unsigned long i = 0; i < breps.GetSize(); ++i)
         delete breps[i];
