@@ -392,19 +392,30 @@ struct CoverTess : public GkUberTess {
     void Bind(GkBrep* brep) { m_pBrep = brep; }
 };
 
-TEST(UberTess, CoveringEdgesSplitWithTheirPartnersAndKeepTheirStretches)
-{
+// A B-rep's covering poly B-rep, built by Cover.
+class UberCover : public ::testing::Test {
+protected:
+    long Cover(GkBrep* made)
+    {
+        brep.reset(made);
+        tess.Bind(made);
+        brep->GetFaces(faces);
+        brep->GetVertices(vertices);
+        return tess.CreateCoveringPolyBrep(faces, vertices, edges, coveringFaces);
+    }
+
     UberRun run;
-    std::unique_ptr<GkBrep> brep(gktest::box(run.context, GkVector3d(0, 0, 0), 1.0));
-    CoverTess tess(run.context, run.curve, run.surface);
-    tess.Bind(brep.get());
-    GkTA<GkFace*> faces(run.context);
-    GkTA<GkVertex*> vertices(run.context);
-    brep->GetFaces(faces);
-    brep->GetVertices(vertices);
-    GkTA<GkPolyEdge*> edges(run.context);
-    GkTA<GkPolyFace*> coveringFaces(run.context);
-    ASSERT_EQ(1000, tess.CreateCoveringPolyBrep(faces, vertices, edges, coveringFaces));
+    std::unique_ptr<GkBrep> brep;
+    CoverTess tess{run.context, run.curve, run.surface};
+    GkTA<GkFace*> faces{run.context};
+    GkTA<GkVertex*> vertices{run.context};
+    GkTA<GkPolyEdge*> edges{run.context};
+    GkTA<GkPolyFace*> coveringFaces{run.context};
+};
+
+TEST_F(UberCover, CoveringEdgesSplitWithTheirPartnersAndKeepTheirStretches)
+{
+    ASSERT_EQ(1000, Cover(gktest::box(run.context, GkVector3d(0, 0, 0), 1.0)));
     EXPECT_EQ(6u, coveringFaces.GetSize());
     ASSERT_EQ(24u, edges.GetSize());
     GkPolyEdge* reversed = nullptr;
@@ -461,19 +472,9 @@ GkVector3d FreshEndPoint(const TessAux& record, double fraction)
     return point;
 }
 
-TEST(UberTess, ACoveringEdgesParameterPointsFollowItsStretchThroughSplits)
+TEST_F(UberCover, ACoveringEdgesParameterPointsFollowItsStretchThroughSplits)
 {
-    UberRun run;
-    std::unique_ptr<GkBrep> brep(gktest::cylinder(run.context, GkVector3d(0, 0, 0), 2.0, 1.0));
-    CoverTess tess(run.context, run.curve, run.surface);
-    tess.Bind(brep.get());
-    GkTA<GkFace*> faces(run.context);
-    GkTA<GkVertex*> vertices(run.context);
-    brep->GetFaces(faces);
-    brep->GetVertices(vertices);
-    GkTA<GkPolyEdge*> edges(run.context);
-    GkTA<GkPolyFace*> coveringFaces(run.context);
-    ASSERT_EQ(1000, tess.CreateCoveringPolyBrep(faces, vertices, edges, coveringFaces));
+    ASSERT_EQ(1000, Cover(gktest::cylinder(run.context, GkVector3d(0, 0, 0), 2.0, 1.0)));
     // A circle's covering edge on the side: its trim runs across the face.
     GkPolyEdge* E = nullptr;
     for (unsigned long i = 0; i < edges.GetSize() && !E; ++i) {
@@ -528,19 +529,9 @@ TEST(UberTess, ACoveringEdgesParameterPointsFollowItsStretchThroughSplits)
     EXPECT_EQ(wholeEnd.y, mergedEnd.y);
 }
 
-TEST(UberTess, AFacePolygonLoopOfOneCoveringEdgeFailsTheFace)
+TEST_F(UberCover, AFacePolygonLoopOfOneCoveringEdgeFailsTheFace)
 {
-    UberRun run;
-    std::unique_ptr<GkBrep> brep(gktest::cylinder(run.context, GkVector3d(0, 0, 0), 2.0, 1.0));
-    CoverTess tess(run.context, run.curve, run.surface);
-    tess.Bind(brep.get());
-    GkTA<GkFace*> faces(run.context);
-    GkTA<GkVertex*> vertices(run.context);
-    brep->GetFaces(faces);
-    brep->GetVertices(vertices);
-    GkTA<GkPolyEdge*> edges(run.context);
-    GkTA<GkPolyFace*> coveringFaces(run.context);
-    ASSERT_EQ(1000, tess.CreateCoveringPolyBrep(faces, vertices, edges, coveringFaces));
+    ASSERT_EQ(1000, Cover(gktest::cylinder(run.context, GkVector3d(0, 0, 0), 2.0, 1.0)));
     // A cap is bounded by one circle: one covering edge until it is cut.
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkTA<GkPolyEdge*> own(run.context);
