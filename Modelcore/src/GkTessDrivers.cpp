@@ -15,6 +15,7 @@
 #include "gkos_error.h"
 #include "gkos_math.h"
 
+#include <algorithm>
 #include <cmath>
 
 #define GK_TESS_REPORT(code) gkos_ErrorMessage((long)(code), "GkTess", __LINE__, (unsigned short const*)0)
@@ -192,6 +193,35 @@ long GkCurveTessDriver::TessellateCurve(const GkCurve& curve, const GkExtent1d& 
 
 // ---- the surface drivers ------------------------------------------------------------
 
+namespace {
+
+// The width, clipped to the domain, of the knot span of a B-spline surface
+// in the given direction that holds the middle of the leaf's extent; the
+// domain's own width for any other surface or when the knots cannot be read.
+double my_knot_span_width(const GkSurface* surface, GkSurfParamType direction, double lo, double hi,
+                          double domainLo, double domainHi)
+{
+    const double whole = domainHi - domainLo;
+    if (!surface || !surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
+        return whole;
+    double buffer[64];
+    GkTA<double> knots(64, buffer, 0);
+    if (static_cast<const GkBSplineSurface*>(surface)->GetKnots(direction, knots, nullptr) != 1000)
+        return whole;
+    const double mid = 0.5 * (lo + hi);
+    double below = domainLo, above = domainHi;
+    for (unsigned long k = 0; k < knots.GetSize(); ++k) {
+        const double t = knots[k];
+        if (t <= mid && t > below)
+            below = t;
+        if (t > mid && t < above)
+            above = t;
+    }
+    return above > below ? above - below : whole;
+}
+
+} // namespace
+
 GkSurfaceTessDriver::GkSurfaceTessDriver(double chordHeight, double angleDeg, double maxEdgeLength,
                                          double minEdgeLength, double minEdgeLengthRatioUV, double maxAspectRatio)
     : m_dChordHeightTol(chordHeight), m_dAngleTolDeg(angleDeg), m_dMaxEdgeLength(maxEdgeLength),
@@ -351,6 +381,25 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
     if (Su * Sv / 10000.0 > Nu * Nv)
         cache->m_bFlatRegionFound = 1;
     double ratio = m_dMinEdgeLengthRatioUV != 0.0 ? m_dMinEdgeLengthRatioUV : 0.001;
+    // The domain fraction stops runaway splitting of slivers; held against a
+    // knot span far shorter than the domain, it would leave a span that bows
+    // by more than the chord across a few cells and hand its split to the
+    // other direction, where it cannot help. A split the chord asks is kept
+    // while the leaf spans the fraction of its own knot span (and of the
+    // domain scaled by the fraction once more, so that a vanishing span
+    // still has a floor).
+    const int chordAsked = m_dChordHeightTol > 1e-12 && (cu * cu > chord2 || cv * cv > chord2);
+    if (chordAsked && (Su * ratio > Nu || Sv * ratio > Nv)) {
+        const int alongV = direction == 1;
+        const double lo = alongV ? N.GetMin().y : N.GetMin().x, hi = alongV ? N.GetMax().y : N.GetMax().x;
+        const double domainLo = alongV ? S.GetMin().y : S.GetMin().x;
+        const double domainHi = alongV ? S.GetMax().y : S.GetMax().x;
+        const double span = my_knot_span_width(surface, direction, lo, hi, domainLo, domainHi);
+        const double whole = domainHi - domainLo;
+        const double floor = std::max(ratio * span, ratio * ratio * whole);
+        if (hi - lo >= floor)
+            return 1000;
+    }
     if (Su * ratio > Nu) {
         if (Nv > Sv / 10.0) {
             direction = 1;
