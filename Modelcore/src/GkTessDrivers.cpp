@@ -381,35 +381,30 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
     if (Su * Sv / 10000.0 > Nu * Nv)
         cache->m_bFlatRegionFound = 1;
     double ratio = m_dMinEdgeLengthRatioUV != 0.0 ? m_dMinEdgeLengthRatioUV : 0.001;
-    // The domain fraction stops runaway splitting of slivers; held against a
-    // knot span far shorter than the domain, it would leave a span that bows
-    // by more than the chord across a few cells and hand its split to the
-    // other direction, where it cannot help. A split the chord asks is kept
-    // while the leaf spans the fraction of its own knot span (and of the
-    // domain scaled by the fraction once more, so that a vanishing span
-    // still has a floor).
+    // The domain fraction stops runaway splitting of slivers. Held against
+    // the whole domain where a knot span is far shorter, it leaves a span that
+    // bows by more than the chord in a few cells, their split handed to the
+    // other direction where it cannot help: for a split the chord asks, the
+    // widths are measured against the leaf's own knot spans instead (never
+    // below the fraction of the domain, so that the floor stays).
+    double Ku = Su, Kv = Sv;
     const int chordAsked = m_dChordHeightTol > 1e-12 && (cu * cu > chord2 || cv * cv > chord2);
     if (chordAsked && (Su * ratio > Nu || Sv * ratio > Nv)) {
-        const int alongV = direction == 1;
-        const double lo = alongV ? N.GetMin().y : N.GetMin().x, hi = alongV ? N.GetMax().y : N.GetMax().x;
-        const double domainLo = alongV ? S.GetMin().y : S.GetMin().x;
-        const double domainHi = alongV ? S.GetMax().y : S.GetMax().x;
-        const double span = my_knot_span_width(surface, direction, lo, hi, domainLo, domainHi);
-        const double whole = domainHi - domainLo;
-        const double floor = std::max(ratio * span, ratio * ratio * whole);
-        if (hi - lo >= floor)
-            return 1000;
+        Ku = std::max(my_knot_span_width(surface, 0, N.GetMin().x, N.GetMax().x, S.GetMin().x, S.GetMax().x),
+                      ratio * Su);
+        Kv = std::max(my_knot_span_width(surface, 1, N.GetMin().y, N.GetMax().y, S.GetMin().y, S.GetMax().y),
+                      ratio * Sv);
     }
-    if (Su * ratio > Nu) {
-        if (Nv > Sv / 10.0) {
+    if (Ku * ratio > Nu) {
+        if (Nv > Kv / 10.0) {
             direction = 1;
         } else {
             split = 0;
             return 1000;
         }
     }
-    if (Sv * ratio > Nv) {
-        if (Nu > Su / 10.0) {
+    if (Kv * ratio > Nv) {
+        if (Nu > Ku / 10.0) {
             direction = 0;
         } else {
             split = 0;
