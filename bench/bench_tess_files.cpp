@@ -18,8 +18,8 @@
 // With TESS_FACES set too, each face past either limit gets a line of its
 // own: its counts, where its sides past the chord lie (on the face's
 // boundary, along an iso line of the surface, or across), and how far its
-// edges' curves lie from its surface as the closest-point search finds them
-// (a search caught in a local minimum shows there as a gap).
+// edges' curves lie from its surface as the check's closest-point search
+// finds them (a point it cannot place on its face's sheet shows as a gap).
 //
 // A program of its own: its main stands in for the benchmark library's.
 
