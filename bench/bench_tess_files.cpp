@@ -18,8 +18,8 @@
 // With TESS_FACES set too, each face past either limit gets a line of its
 // own: its counts, where its sides past the chord lie (on the face's
 // boundary, along an iso line of the surface, or across), and how far its
-// edges' curves lie from its surface as the closest-point search finds them
-// (a search caught in a local minimum shows there as a gap).
+// edges' curves lie from its surface as the check's closest-point search
+// finds them (a point it cannot place on its face's sheet shows as a gap).
 //
 // A program of its own: its main stands in for the benchmark library's.
 
@@ -35,6 +35,7 @@
 #include "GkEdge.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkGlobalSolver.h"
 #include "GkPoly.h"
 #include "GkRegion.h"
 #include "GkSurface.h"
@@ -102,6 +103,15 @@ void MassFirst(GkContext const& context, GkTA<GkBrep*> const& breps)
 // How far the mesh strays from its faces (TESS_CHECK set): each triangle's
 // centroid and side midpoints against the face's surface, and the turning of
 // the surface's normal between its corners.
+//
+// The surface's own closest-point search can settle in a local minimum on
+// another sheet of the surface (the next coil of a helix), which would put
+// mesh corners lying on the surface far off it and turn their normals
+// around. So a corner the search puts off the surface is looked for again
+// from the local minima of a sampled grid over the face's domain, and each
+// probe is also solved from its triangle's corner parameters: of all the
+// feet found the nearest counts (each is a point of the surface, so none
+// lies nearer than the true closest point).
 struct MeshCheck {
     double chord = 0.0;
     double worstChord = 0.0, worstAngle = 0.0;
@@ -115,21 +125,146 @@ struct MeshCheck {
     bool perFace = false;
     std::map<GkFace*, Face> faces;
 
+    struct Foot {
+        bool found = false;
+        double d = 1e300;
+        GkVector2d uv;
+    };
+    // A face's surface sampled on a grid over its domain, made when a corner
+    // first needs it.
+    struct Grid {
+        GkExtent2d domain;
+        std::vector<GkVector3d> points;
+        std::vector<bool> valid;
+    };
+    static constexpr int gridSize = 64;
+    std::map<GkFace*, Grid> grids;
+    std::map<std::pair<GkFace*, std::array<double, 3>>, Foot> corners;
+
+    static void Keep(Foot& best, bool found, double d, GkVector2d const& uv)
+    {
+        if (found && d < best.d) {
+            best.found = true;
+            best.d = d;
+            best.uv = uv;
+        }
+    }
+
+    // The nearest of the global search's foot and those of local solves
+    // started at the seeds.
+    static Foot Nearest(GkSurface const* surface, GkVector3d const& q, GkVector2d const* seeds, size_t count)
+    {
+        Foot best;
+        int found = 0;
+        double d = 0.0;
+        GkVector2d uv;
+        if (surface->ClosestPoint(q, found, d, uv) == 1000)
+            Keep(best, found != 0, d, uv);
+        GkExtent2d const natural = surface->GetNaturalUVDomain();
+        for (size_t k = 0; k < count; ++k) {
+            GkSolution solution;
+            found = 0;
+            if (surface->LocalPointSolve(natural, 3, q, seeds[k], found, solution) == 1000 && found)
+                Keep(best, true, solution.m_sStart.m_dValue,
+                     GkVector2d(solution.m_sStart.m_dParameters[0], solution.m_sStart.m_dParameters[1]));
+        }
+        return best;
+    }
+
+    Grid const& GridOf(GkFace* face, GkSurface const* surface)
+    {
+        auto at = grids.find(face);
+        if (at != grids.end())
+            return at->second;
+        Grid& g = grids[face];
+        g.domain = face->GetUVDomain();
+        if (!(g.domain.GetSize().x > 0.0 && g.domain.GetSize().y > 0.0))
+            g.domain = surface->GetNaturalUVDomain();
+        g.points.resize(gridSize * gridSize);
+        g.valid.resize(gridSize * gridSize);
+        for (int i = 0; i < gridSize; ++i)
+            for (int j = 0; j < gridSize; ++j) {
+                GkVector2d const uv = GridUV(g, i, j);
+                g.valid[i * gridSize + j] = surface->EvaluatePoint(uv, g.points[i * gridSize + j]) == 1000;
+            }
+        return g;
+    }
+
+    static GkVector2d GridUV(Grid const& g, int i, int j)
+    {
+        GkVector2d const lo = g.domain.GetMin(), size = g.domain.GetSize();
+        return GkVector2d(lo.x + size.x * i / (gridSize - 1), lo.y + size.y * j / (gridSize - 1));
+    }
+
+    // The foot of a point that lies on the face (a mesh corner, an edge's
+    // point), cached by face and point.
+    Foot OnFace(GkFace* face, GkSurface const* surface, GkVector3d const& p)
+    {
+        auto const key = std::make_pair(face, std::array<double, 3>{p.x, p.y, p.z});
+        auto at = corners.find(key);
+        if (at != corners.end())
+            return at->second;
+        Foot best = Nearest(surface, p, nullptr, 0);
+        if (!best.found || best.d > 1e-3 * chord) {
+            // The grid's local minima of the distance, the nearest few first.
+            Grid const& g = GridOf(face, surface);
+            std::vector<double> d(g.points.size(), 1e300);
+            for (size_t k = 0; k < g.points.size(); ++k)
+                if (g.valid[k])
+                    d[k] = (g.points[k] - p).LengthSquared();
+            std::vector<std::pair<double, int>> minima;
+            for (int i = 0; i < gridSize; ++i)
+                for (int j = 0; j < gridSize; ++j) {
+                    double const here = d[i * gridSize + j];
+                    bool least = here < 1e300;
+                    for (int a = -1; a <= 1 && least; ++a)
+                        for (int b = -1; b <= 1 && least; ++b) {
+                            int const x = i + a, y = j + b;
+                            if ((a || b) && x >= 0 && y >= 0 && x < gridSize && y < gridSize &&
+                                d[x * gridSize + y] < here)
+                                least = false;
+                        }
+                    if (least)
+                        minima.emplace_back(here, i * gridSize + j);
+                }
+            std::sort(minima.begin(), minima.end());
+            std::vector<GkVector2d> seeds;
+            for (size_t k = 0; k < minima.size() && k < 8; ++k)
+                seeds.push_back(GridUV(g, minima[k].second / gridSize, minima[k].second % gridSize));
+            Foot const other = Nearest(surface, p, seeds.data(), seeds.size());
+            if (other.found && other.d < best.d)
+                best = other;
+        }
+        corners.emplace(key, best);
+        return best;
+    }
+
     void Add(GkFace* face, std::vector<GkVector3d> const& p)
     {
         GkSurface const* surface = face ? face->GetSurface() : nullptr;
         if (!surface || p.size() != 3)
             return;
         ++measured;
+        Foot const foot[3] = {OnFace(face, surface, p[0]), OnFace(face, surface, p[1]), OnFace(face, surface, p[2])};
         GkVector3d const probes[4] = {(p[0] + p[1] + p[2]) / 3.0, (p[0] + p[1]) / 2.0, (p[1] + p[2]) / 2.0,
                                       (p[2] + p[0]) / 2.0};
         double far = 0.0;
-        for (GkVector3d const& q : probes) {
-            int found = 0;
-            double d = 0.0;
-            GkVector2d uv;
-            if (surface->ClosestPoint(q, found, d, uv) == 1000 && found)
-                far = std::max(far, d);
+        for (int k = 0; k < 4; ++k) {
+            // Seeds: the corners' parameters and their mean over the probe's corners.
+            std::vector<GkVector2d> seeds;
+            GkVector2d mean(0.0, 0.0);
+            int used = 0;
+            for (int c = 0; c < 3; ++c)
+                if (foot[c].found && (k == 0 || c == k - 1 || c == k % 3)) {
+                    seeds.push_back(foot[c].uv);
+                    mean = mean + foot[c].uv;
+                    ++used;
+                }
+            if (used > 1)
+                seeds.push_back(mean / (double)used);
+            Foot const f = Nearest(surface, probes[k], seeds.data(), seeds.size());
+            if (f.found)
+                far = std::max(far, f.d);
         }
         worstChord = std::max(worstChord, far / chord);
         Face* mine = nullptr;
@@ -151,13 +286,8 @@ struct MeshCheck {
         }
         GkVector3d n[3];
         int ok = 1;
-        for (int k = 0; k < 3 && ok; ++k) {
-            int found = 0;
-            double d = 0.0;
-            GkVector2d uv;
-            ok = surface->ClosestPoint(p[k], found, d, uv) == 1000 && found &&
-                 surface->EvaluateNormal(uv, 1, 1, n[k]) == 1000;
-        }
+        for (int k = 0; k < 3 && ok; ++k)
+            ok = foot[k].found && surface->EvaluateNormal(foot[k].uv, 1, 1, n[k]) == 1000;
         if (!ok)
             return;
         double turn = 0.0;
@@ -175,10 +305,16 @@ struct MeshCheck {
         }
     }
 
-    void PrintFaces(GkContext const& context) const
+    void PrintFaces(GkContext const& context)
     {
         GkTA<GkEdge*> edges(context);
-        for (auto const& [face, f] : faces) {
+        // In the order the faces were met, not that of their addresses.
+        std::vector<std::pair<long, GkFace*>> met;
+        for (auto const& [face, f] : faces)
+            met.emplace_back(f.order, face);
+        std::sort(met.begin(), met.end());
+        for (auto const& [order, face] : met) {
+            Face const& f = faces.at(face);
             if (f.overChord == 0 && f.overAngle == 0)
                 continue;
             GkSurface const* surface = face->GetSurface();
@@ -193,21 +329,22 @@ struct MeshCheck {
             unsigned long boundary = 0, iso = 0, across = 0;
             for (auto const& [s, n] : uses) {
                 GkVector3d const a(s.first[0], s.first[1], s.first[2]), b(s.second[0], s.second[1], s.second[2]);
-                int found = 0;
-                double d = 0.0;
-                GkVector2d uv, ua, ub;
-                if (surface->ClosestPoint((a + b) / 2.0, found, d, uv) != 1000 || !found ||
-                    !(d > chord * (1.0 + 1e-6)))
+                Foot const fa = OnFace(face, surface, a), fb = OnFace(face, surface, b);
+                std::vector<GkVector2d> seeds;
+                if (fa.found)
+                    seeds.push_back(fa.uv);
+                if (fb.found)
+                    seeds.push_back(fb.uv);
+                if (seeds.size() == 2)
+                    seeds.push_back((fa.uv + fb.uv) / 2.0);
+                Foot const middle = Nearest(surface, (a + b) / 2.0, seeds.data(), seeds.size());
+                if (!middle.found || !(middle.d > chord * (1.0 + 1e-6)))
                     continue;
                 if (n == 1) {
                     ++boundary;
                     continue;
                 }
-                int fa = 0, fb = 0;
-                double da = 0.0, db = 0.0;
-                surface->ClosestPoint(a, fa, da, ua);
-                surface->ClosestPoint(b, fb, db, ub);
-                GkVector2d const g = ub - ua;
+                GkVector2d const g = fb.uv - fa.uv;
                 double const size = std::max(std::fabs(g.x), std::fabs(g.y));
                 if (std::fabs(g.x) <= 1e-9 * size || std::fabs(g.y) <= 1e-9 * size)
                     ++iso;
@@ -221,12 +358,11 @@ struct MeshCheck {
                 GkExtent1d const span = edges[e]->GetInterval();
                 for (int k = 0; curve && k <= 32; ++k) {
                     GkVector3d q;
-                    int found = 0;
-                    double d = 0.0;
-                    GkVector2d uv;
-                    if (curve->EvaluatePoint(span.GetMin() + span.GetLength() * k / 32.0, q) == 1000 &&
-                        surface->ClosestPoint(q, found, d, uv) == 1000 && found)
-                        gap = std::max(gap, d);
+                    if (curve->EvaluatePoint(span.GetMin() + span.GetLength() * k / 32.0, q) != 1000)
+                        continue;
+                    Foot const on = OnFace(face, surface, q);
+                    if (on.found)
+                        gap = std::max(gap, on.d);
                 }
             }
             std::printf("    face %ld (surface type %ld): %lu triangles, %lu over the chord (worst %.3f), %lu over the "

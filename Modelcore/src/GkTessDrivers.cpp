@@ -15,6 +15,7 @@
 #include "gkos_error.h"
 #include "gkos_math.h"
 
+#include <algorithm>
 #include <cmath>
 
 #define GK_TESS_REPORT(code) gkos_ErrorMessage((long)(code), "GkTess", __LINE__, (unsigned short const*)0)
@@ -192,6 +193,35 @@ long GkCurveTessDriver::TessellateCurve(const GkCurve& curve, const GkExtent1d& 
 
 // ---- the surface drivers ------------------------------------------------------------
 
+namespace {
+
+// The width, clipped to the domain, of the knot span of a B-spline surface
+// in the given direction that holds the middle of the leaf's extent; the
+// domain's own width for any other surface or when the knots cannot be read.
+double my_knot_span_width(const GkSurface* surface, GkSurfParamType direction, double lo, double hi,
+                          double domainLo, double domainHi)
+{
+    const double whole = domainHi - domainLo;
+    if (!surface || !surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
+        return whole;
+    double buffer[64];
+    GkTA<double> knots(64, buffer, 0);
+    if (static_cast<const GkBSplineSurface*>(surface)->GetKnots(direction, knots, nullptr) != 1000)
+        return whole;
+    const double mid = 0.5 * (lo + hi);
+    double below = domainLo, above = domainHi;
+    for (unsigned long k = 0; k < knots.GetSize(); ++k) {
+        const double t = knots[k];
+        if (t <= mid && t > below)
+            below = t;
+        if (t > mid && t < above)
+            above = t;
+    }
+    return above > below ? above - below : whole;
+}
+
+} // namespace
+
 GkSurfaceTessDriver::GkSurfaceTessDriver(double chordHeight, double angleDeg, double maxEdgeLength,
                                          double minEdgeLength, double minEdgeLengthRatioUV, double maxAspectRatio)
     : m_dChordHeightTol(chordHeight), m_dAngleTolDeg(angleDeg), m_dMaxEdgeLength(maxEdgeLength),
@@ -351,16 +381,30 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
     if (Su * Sv / 10000.0 > Nu * Nv)
         cache->m_bFlatRegionFound = 1;
     double ratio = m_dMinEdgeLengthRatioUV != 0.0 ? m_dMinEdgeLengthRatioUV : 0.001;
-    if (Su * ratio > Nu) {
-        if (Nv > Sv / 10.0) {
+    // The domain fraction stops runaway splitting of slivers. Held against
+    // the whole domain where a knot span is far shorter, it leaves a span that
+    // bows by more than the chord in a few cells, their split handed to the
+    // other direction where it cannot help: for a split the chord asks, the
+    // widths are measured against the leaf's own knot spans instead (never
+    // below the fraction of the domain, so that the floor stays).
+    double Ku = Su, Kv = Sv;
+    const int chordAsked = m_dChordHeightTol > 1e-12 && (cu * cu > chord2 || cv * cv > chord2);
+    if (chordAsked && (Su * ratio > Nu || Sv * ratio > Nv)) {
+        Ku = std::max(my_knot_span_width(surface, 0, N.GetMin().x, N.GetMax().x, S.GetMin().x, S.GetMax().x),
+                      ratio * Su);
+        Kv = std::max(my_knot_span_width(surface, 1, N.GetMin().y, N.GetMax().y, S.GetMin().y, S.GetMax().y),
+                      ratio * Sv);
+    }
+    if (Ku * ratio > Nu) {
+        if (Nv > Kv / 10.0) {
             direction = 1;
         } else {
             split = 0;
             return 1000;
         }
     }
-    if (Sv * ratio > Nv) {
-        if (Nu > Su / 10.0) {
+    if (Kv * ratio > Nv) {
+        if (Nu > Ku / 10.0) {
             direction = 0;
         } else {
             split = 0;

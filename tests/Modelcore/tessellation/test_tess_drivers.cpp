@@ -338,6 +338,76 @@ TEST(TessSurfaceCache, PatchLetOffItsFlatnessCannotBowByTheChord)
     EXPECT_GT(tightSplits, 0u);
 }
 
+// A sheet straight in u (x from 0 to 10) and made in v of three quadratic
+// pieces (v knots -1000, -1, 0 and 1000, the inner ones double): the middle
+// piece, a thousandth of the domain wide, is the arc with poles (y, z) =
+// (-10, 0), (0, 16), (10, 0), which bows by 8 and by a quarter of that at
+// each halving; the outer pieces are straight. A chord of 0.4 is met only by
+// cutting that piece in v into eighths, far narrower than a thousandth of the
+// domain (the angle left out, so that the chord alone decides), and the
+// cutting must stop there.
+TEST(TessSurfaceCache, ANarrowKnotSpanIsCutAsItsBowAsks)
+{
+    GkContext context(1000, 200, 200, 200);
+    double const ys[7] = {-1000.0, -505.0, -10.0, 0.0, 10.0, 505.0, 1000.0};
+    double const zs[7] = {0.0, 0.0, 0.0, 16.0, 0.0, 0.0, 0.0};
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 7; ++b)
+            points.Add(GkVector3d(10.0 * a, ys[b], zs[b]));
+    GkTA<unsigned long> mu(0, nullptr, 0), mv(0, nullptr, 0);
+    GkTA<double> ku(0, nullptr, 0), kv(0, nullptr, 0);
+    mu.Add(2);
+    mu.Add(2);
+    ku.Add(0.0);
+    ku.Add(10.0);
+    for (double k : {-1000.0, -1.0, 0.0, 1000.0}) {
+        kv.Add(k);
+        mv.Add(k == -1000.0 || k == 1000.0 ? 3 : 2);
+    }
+    GkBSplineSurface* sheet = nullptr;
+    ASSERT_EQ(1000, GkBSplineSurface::CreateCanonical(context, 1, 2, points, GK_BSPLINE_SURFACE_FORM_GENERAL, mu, mv,
+                                                      ku, kv, GK_KNOT_TYPE_GENERAL, nullptr, nullptr, sheet));
+    std::unique_ptr<GkBrep> brep(new (context) GkBrep);
+    GkFace* face = nullptr;
+    ASSERT_EQ(1000, brep->CreateFaceFromSurface(sheet, sheet->GetNaturalUVDomain(), face));
+    double const chord = 0.4;
+    GkSurfaceTessDriver driver(chord, 0.0, 0.0, 0.0, 0.001, 0.0);
+    std::unique_ptr<GkTessSrfCache> cache(
+        new (context) GkTessSrfCache(face, nullptr, &driver, chord, 0.0, 0.0, 0.0, 0.001, 0.0));
+    ASSERT_EQ(1000, cache->BuildTree());
+    GkTA<GkTreeNode*> found(context);
+    ASSERT_EQ(1000, cache->FindLeaves(cache->GetUVDomain(), found));
+    unsigned long inSpan = 0;
+    double worst = 0.0, narrowest = 1.0;
+    for (unsigned long i = 0; i < found.GetSize(); ++i) {
+        GkExtent2d const cell = static_cast<GkPatchNodeData*>(found[i]->m_pObject)->m_sUVBox;
+        double const v0 = cell.GetMin().y, v1 = cell.GetMax().y;
+        if (v0 < -1.0 || v1 > 0.0)
+            continue;
+        ++inSpan;
+        narrowest = std::min(narrowest, v1 - v0);
+        // Every u row is the same curve moved along x: one iso line tells.
+        GkVector3d a, b;
+        ASSERT_EQ(1000, sheet->EvaluatePoint(GkVector2d(5.0, v0), a));
+        ASSERT_EQ(1000, sheet->EvaluatePoint(GkVector2d(5.0, v1), b));
+        for (int k = 1; k < 32; ++k) {
+            GkVector3d p;
+            ASSERT_EQ(1000, sheet->EvaluatePoint(GkVector2d(5.0, v0 + (v1 - v0) * k / 32.0), p));
+            GkVector3d const ab = b - a, ap = p - a;
+            double const t = ap.Dot(ab) / ab.LengthSquared();
+            worst = std::max(worst, (ap - ab * t).Length());
+        }
+    }
+    // Eighths bow by 8 / 64 = 0.125 (across the middle ones' chords, of
+    // slope 0.2, by 0.125 / sqrt(1.04)); quarters would bow by 0.5. The
+    // straight pieces stay whole.
+    EXPECT_EQ(8u, inSpan);
+    EXPECT_EQ(10u, found.GetSize());
+    EXPECT_EQ(0.125, narrowest);
+    EXPECT_NEAR(0.125 / std::sqrt(1.04), worst, 1e-12);
+}
+
 // The mesh of a B-spline torus keeps to the chord and the angle asked and
 // stays closed: a doubly curved cell sags by the sum of its two directions'
 // sags, so cutting it where its iso lines meet the chord is not enough.
