@@ -235,7 +235,7 @@ private:
     // keeps the stamps of many elements in one cache line).
     std::vector<GkGridElementBounds> m_sBounds;
     std::vector<unsigned long> m_sWalkStamps;
-    std::vector<unsigned long> m_sHitOrdinals; // parallel to the last step's hits
+    std::vector<unsigned long> m_sHitOrdinals; // its first entries parallel to the last step's hits
     // The hits of the voxel a step reads, kept in order before they are
     // handed out.
     struct StepHit {

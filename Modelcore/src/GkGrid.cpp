@@ -974,7 +974,6 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
     hits.ReSet();
     entries.ReSet();
     exits.ReSet();
-    m_sHitOrdinals.clear();
     m_sStepHits.clear();
     if (!m_pVoxels)
         GKGRID_FAIL(1001);
@@ -1154,12 +1153,14 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             hits.SetSize(n);
             entries.SetSize(n);
             exits.SetSize(n);
+            // The ordinals' room only grows: its first n are this step's.
             try {
-                m_sHitOrdinals.resize(n);
+                if (m_sHitOrdinals.size() < n)
+                    m_sHitOrdinals.resize(n);
             } catch (std::bad_alloc const&) {
                 m_sHitOrdinals.clear(); // refused below
             }
-            if (hits.GetSize() != n || entries.GetSize() != n || exits.GetSize() != n || m_sHitOrdinals.size() != n) {
+            if (hits.GetSize() != n || entries.GetSize() != n || exits.GetSize() != n || m_sHitOrdinals.size() < n) {
                 hits.ReSet();
                 entries.ReSet();
                 exits.ReSet();
