@@ -193,8 +193,18 @@ private:
         uint32_t m_uStart;
         uint16_t m_uSideEnd[6];
     };
+    // A packed entry is half a filed one: the element's ordinal and its
+    // sphere again, now on a coarse lattice of the voxel's own (256 steps an
+    // axis round the voxel, x first) with a coded radius grown to hold the
+    // filed sphere; radius 255 means no sphere (the exact test decides). A
+    // walk reads eight entries to a cache line.
+    struct PackedEntry {
+        uint32_t m_uOrdinal;
+        uint8_t m_uCentre[3];
+        uint8_t m_uRadius;
+    };
     PackedVoxel* m_pPackedVoxels; // one more than the voxels; null before a packing
-    GkVoxelEntry* m_pPacked;
+    PackedEntry* m_pPacked;
     unsigned long m_ulPacked;   // entries in the packed array
     unsigned long m_ulLoose[7]; // each list's entries in the voxels' own blocks
     int my_PackedRange(unsigned long at, int list, uint32_t& from, uint32_t& to) const
@@ -225,7 +235,7 @@ private:
     // keeps the stamps of many elements in one cache line).
     std::vector<GkGridElementBounds> m_sBounds;
     std::vector<unsigned long> m_sWalkStamps;
-    std::vector<unsigned long> m_sHitOrdinals; // parallel to the last step's hits
+    std::vector<unsigned long> m_sHitOrdinals; // its first entries parallel to the last step's hits
     // The hits of the voxel a step reads, kept in order before they are
     // handed out.
     struct StepHit {
@@ -243,6 +253,13 @@ private:
     // m_dLatticeBase[a] + q * m_dLatticeStep[a].
     double m_dLatticeBase[3];
     double m_dLatticeStep[3];
+    // The packed entries' lattice: half its span, its step on each axis, and
+    // the radius each code stands for (255: none, infinite).
+    double m_dLocalHalf;
+    double m_dLocalStep[3];
+    double m_dLocalRadius[256];
+    void my_LocalBase(unsigned long at, double* base) const;
+    PackedEntry my_PackedEntry(GkVoxelEntry const& filed, double const* base) const;
     // The list the walk reads in its current voxel, and whether it reads
     // whole voxels for the rest of the walk (after an element was turned
     // away for its distance alone, which a later step may allow).

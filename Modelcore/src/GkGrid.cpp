@@ -14,6 +14,9 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -56,6 +59,16 @@ uint64_t const kLatticeTop = (1u << 21) - 1;
 inline double my_lattice_point(double base, double step, uint64_t q)
 {
     return base + (double)q * step;
+}
+
+// Where the packed entries' lattice of the voxel at index idx on an axis
+// starts: half its span below the voxel's middle. The span is the same on
+// every axis, three times the voxel's longest side, so that the centres of
+// elements wider than a flat voxel are still held. Packing and walks place
+// lattice points by this one rounding.
+inline double my_local_base(double low, double size, long idx, double half)
+{
+    return low + size * ((double)idx + 0.5) - half;
 }
 
 // The voxel entry of an element: its sphere with the centre put on the
@@ -286,6 +299,18 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
         double const extent = my_axis(size, a);
         m_dLatticeStep[a] = extent > 0.0 ? extent / (double)kLatticeTop : 0.0;
     }
+    // The packed entries' radii: steps of the lattice's up to 128 of them,
+    // then growing by a constant ratio up to 64 voxels, where a sphere
+    // filters little anyway; a coarse step then costs little of a large
+    // radius.
+    m_dLocalHalf = 1.5 * largest;
+    double const unit = 2.0 * m_dLocalHalf / 255.0;
+    for (int a = 0; a < 3; ++a)
+        m_dLocalStep[a] = unit;
+    double const ratio = std::pow(64.0 * largest / (128.0 * unit), 1.0 / 126.0);
+    for (int c = 0; c < 255; ++c)
+        m_dLocalRadius[c] = c <= 128 ? (double)c * unit : m_dLocalRadius[c - 1] * ratio;
+    m_dLocalRadius[255] = HUGE_VAL;
     GkMemPool* pool = GetMemPool();
     unsigned long const nx = m_ulCount[0], ny = m_ulCount[1], nz = m_ulCount[2];
     // An allocation that fails leaves a grid without voxels: not valid, and
@@ -732,6 +757,53 @@ long GkGrid::my_Unlog(unsigned mask)
     return 1000;
 }
 
+void GkGrid::my_LocalBase(unsigned long at, double* base) const
+{
+    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    long const index[3] = {(long)(at / (ny * nz)), (long)(at / nz % ny), (long)(at % nz)};
+    GkVector3d const low = m_sBox.GetMin();
+    for (int a = 0; a < 3; ++a)
+        base[a] = my_local_base(my_axis(low, a), my_axis(m_sVoxelSize, a), index[a], m_dLocalHalf);
+}
+
+// A filed entry as packed in the voxel whose lattice starts at base: the
+// filed sphere's centre put on the nearest point of that lattice (clamped to
+// it) and its radius grown by the move and rounded up to a code, so that the
+// packed sphere
+// holds the filed one and with it the exact one. A sphere the codes cannot
+// hold gets none.
+GkGrid::PackedEntry GkGrid::my_PackedEntry(GkVoxelEntry const& filed, double const* base) const
+{
+    PackedEntry packed;
+    packed.m_uOrdinal = filed.m_uOrdinal;
+    packed.m_uCentre[0] = packed.m_uCentre[1] = packed.m_uCentre[2] = 0;
+    packed.m_uRadius = 255;
+    if (!(filed.m_fRadius < HUGE_VALF))
+        return packed;
+    uint8_t centre[3] = {0, 0, 0};
+    double shift = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        double const c =
+            my_lattice_point(m_dLatticeBase[a], m_dLatticeStep[a], (filed.m_uCentre >> (21 * a)) & kLatticeTop);
+        double const step = m_dLocalStep[a];
+        if (!std::isfinite(c) || !std::isfinite(base[a]) || !(step > 0.0) || !std::isfinite(step))
+            return packed;
+        double const f = std::nearbyint((c - base[a]) / step);
+        uint64_t const q = f > 0.0 ? (f < 255.0 ? (uint64_t)f : 255u) : 0u;
+        centre[a] = (uint8_t)q;
+        double const d = my_lattice_point(base[a], step, q) - c;
+        shift += d * d;
+    }
+    // The move's length, with room for its own rounding.
+    double const wide = (double)filed.m_fRadius + std::sqrt(shift) * (1.0 + 1e-9);
+    if (!(wide <= m_dLocalRadius[254]))
+        return packed;
+    packed.m_uRadius = (uint8_t)(std::lower_bound(m_dLocalRadius, m_dLocalRadius + 255, wide) - m_dLocalRadius);
+    for (int a = 0; a < 3; ++a)
+        packed.m_uCentre[a] = centre[a];
+    return packed;
+}
+
 // Packs the lists' entries, the packed ones, those waiting in the voxels'
 // blocks and those in the log, voxel by voxel and list by list in filing
 // order, into one new array; the blocks are given back (the log is the
@@ -752,7 +824,7 @@ int GkGrid::my_Pack()
     GkMemPool* pool = GetMemPool();
     PackedVoxel* voxels = nullptr;
     uint32_t* next = nullptr;
-    GkVoxelEntry* entries = nullptr;
+    PackedEntry* entries = nullptr;
     try {
         voxels = static_cast<PackedVoxel*>(gkos_Calloc(total + 1, sizeof(PackedVoxel), pool));
         if (!m_sLog.empty())
@@ -802,13 +874,15 @@ int GkGrid::my_Pack()
     }
     voxels[total].m_uStart = (uint32_t)at;
     try {
-        entries = static_cast<GkVoxelEntry*>(gkos_Calloc(at ? at : 1, sizeof(GkVoxelEntry), pool));
+        entries = static_cast<PackedEntry*>(gkos_Calloc(at ? at : 1, sizeof(PackedEntry), pool));
     } catch (std::bad_alloc const&) {
     }
     if (!entries)
         return give_back();
     unsigned long put = 0;
     for (unsigned long v = 0; v < total; ++v) {
+        double base[3];
+        my_LocalBase(v, base);
         for (int o = first; o < 7; ++o) {
             int const l = order[o];
             uint32_t from = 0, to = 0;
@@ -818,7 +892,7 @@ int GkGrid::my_Pack()
                 entries[put++] = m_pPacked[e];
             GkVoxelList& list = m_pLists[l][v];
             for (uint32_t e = 0; e < list.m_uCount; ++e)
-                entries[put++] = list.m_pEntries[e];
+                entries[put++] = my_PackedEntry(list.m_pEntries[e], base);
             if (list.m_uRoom > kEntryInline)
                 gkos_Free(list.m_pEntries, pool);
             list.m_pEntries = nullptr;
@@ -835,7 +909,9 @@ int GkGrid::my_Pack()
         for (Logged const& logged : m_sLog)
             for (int l = 0; l < lists; ++l)
                 my_logged_voxels(logged.m_uLow, logged.m_uHigh, l, ny, nz, [&](unsigned long v) {
-                    entries[next[(unsigned long)l * total + v]++] = logged.m_sEntry;
+                    double base[3];
+                    my_LocalBase(v, base);
+                    entries[next[(unsigned long)l * total + v]++] = my_PackedEntry(logged.m_sEntry, base);
                 });
         gkos_Free(next, pool);
     }
@@ -898,7 +974,6 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
     hits.ReSet();
     entries.ReSet();
     exits.ReSet();
-    m_sHitOrdinals.clear();
     m_sStepHits.clear();
     if (!m_pVoxels)
         GKGRID_FAIL(1001);
@@ -943,16 +1018,17 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         // the distances involved, here a millionth of them), it passes every
         // element the exact sphere passes.
         // The packed entries first, then those filed since (later ones).
-        GkVoxelEntry const* segment[2] = {nullptr, nullptr};
+        PackedEntry const* packed = nullptr;
+        GkVoxelEntry const* loose = nullptr;
         unsigned long length[2] = {0, 0};
         if (voxel && m_pPackedVoxels) {
             uint32_t from = 0, to = 0;
             my_PackedRange(at, list, from, to);
-            segment[0] = m_pPacked + from;
+            packed = m_pPacked + from;
             length[0] = to - from;
         }
         if (voxel && m_ulLoose[list]) {
-            segment[1] = m_pLists[list][at].m_pEntries;
+            loose = m_pLists[list][at].m_pEntries;
             length[1] = m_pLists[list][at].m_uCount;
         }
         unsigned long const filed = length[0] + length[1];
@@ -997,9 +1073,32 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                 passed[kept++] = ordinal;
             }
         };
-        keep(segment[0], length[0]);
+        if (length[0]) {
+            // The packed entries, on the voxel's own lattice: the same test.
+            GkVector3d const low = m_sBox.GetMin();
+            double const lx = my_local_base(low.x, m_sVoxelSize.x, m_lCurrent[0], m_dLocalHalf);
+            double const ly = my_local_base(low.y, m_sVoxelSize.y, m_lCurrent[1], m_dLocalHalf);
+            double const lz = my_local_base(low.z, m_sVoxelSize.z, m_lCurrent[2], m_dLocalHalf);
+            double const hx = m_dLocalStep[0], hy = m_dLocalStep[1], hz = m_dLocalStep[2];
+            double const* const radii = m_dLocalRadius;
+            PackedEntry const* slot = packed;
+            for (unsigned long e = 0; e < length[0]; ++e, ++slot) {
+                double const wx = my_lattice_point(lx, hx, slot->m_uCentre[0]) - ox;
+                double const wy = my_lattice_point(ly, hy, slot->m_uCentre[1]) - oy;
+                double const wz = my_lattice_point(lz, hz, slot->m_uCentre[2]) - oz;
+                double const along = wx * dx + wy * dy + wz * dz;
+                double const reach = radii[slot->m_uRadius] + room;
+                if (wx * wx + wy * wy + wz * wz - along * along > reach * reach)
+                    continue;
+                uint32_t const ordinal = slot->m_uOrdinal;
+                __builtin_prefetch(bounds + ordinal);
+                if (!list)
+                    __builtin_prefetch(stamps + ordinal);
+                passed[kept++] = ordinal;
+            }
+        }
         if (length[1])
-            keep(segment[1], length[1]);
+            keep(loose, length[1]);
         for (unsigned long e = 0; e < kept; ++e) {
             unsigned long const ordinal = passed[e];
             // A side list holds only elements whose voxels begin here, which
@@ -1054,12 +1153,14 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             hits.SetSize(n);
             entries.SetSize(n);
             exits.SetSize(n);
+            // The ordinals' room only grows: its first n are this step's.
             try {
-                m_sHitOrdinals.resize(n);
+                if (m_sHitOrdinals.size() < n)
+                    m_sHitOrdinals.resize(n);
             } catch (std::bad_alloc const&) {
                 m_sHitOrdinals.clear(); // refused below
             }
-            if (hits.GetSize() != n || entries.GetSize() != n || exits.GetSize() != n || m_sHitOrdinals.size() != n) {
+            if (hits.GetSize() != n || entries.GetSize() != n || exits.GetSize() != n || m_sHitOrdinals.size() < n) {
                 hits.ReSet();
                 entries.ReSet();
                 exits.ReSet();

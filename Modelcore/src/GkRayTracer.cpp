@@ -589,6 +589,15 @@ struct GkRayTracer::PolyIndex {
         int32_t face; // -1: not a polygon face
         int32_t unused;
     };
+    // What a ray reads of an entry, four to a cache line: its box as steps
+    // of 1/65535 of its run's box, rounded outward (so it holds the entry's
+    // box, and a ray that passes by it passes by the entry's), and its face.
+    // A box lying inverted (low above high on x) stands for the entry's own
+    // box: entries of a run whose box the steps cannot hold are read in full.
+    struct Slim {
+        uint16_t lo[3], hi[3];
+        int32_t face;
+    };
 
     struct alignas(64) Face {
         // What a ray reads of the face before it meets the face's plane, in
@@ -615,6 +624,7 @@ struct GkRayTracer::PolyIndex {
     std::vector<NodeSlot> slots; // open addressing over node addresses
     std::vector<Run> runs;
     std::vector<Entry> entries;
+    std::vector<Slim> slim; // parallel to entries
     std::vector<Face> faces;
     std::vector<long> faceSlots; // the same over face addresses: face indices, -1 empty
     std::vector<int32_t> nodeOfOrdinal; // by grid element: the polygon node filed as it, -1 none
@@ -647,6 +657,7 @@ struct GkRayTracer::PolyIndex {
 static_assert(sizeof(GkRayTracer::PolyIndex::Face) == 64, "a face's first tests read one cache line");
 static_assert(sizeof(GkRayTracer::PolyIndex::Node) == 64, "a node's first tests read one cache line");
 static_assert(sizeof(GkRayTracer::PolyIndex::Entry) == 32, "two entries share a cache line");
+static_assert(sizeof(GkRayTracer::PolyIndex::Slim) == 16, "four entries share a cache line");
 
 namespace {
 
@@ -922,6 +933,92 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
     return loops ? 1 : 0;
 }
 
+// The size of a run's box's steps, and where step q of an axis lies: the one
+// rounding that makes the steps and reads them.
+inline void my_slim_steps(const GkRayTracer::PolyIndex::Run& run, double* step)
+{
+    for (int a = 0; a < 3; ++a)
+        step[a] = ((double)run.hi[a] - (double)run.lo[a]) * (1.0 / 65535.0);
+}
+
+inline double my_slim_bound(float low, double step, uint16_t q)
+{
+    return (double)low + (double)q * step;
+}
+
+// my_ray_meets_box over an entry's box in steps of its run's: the same
+// operations on the bounds as the steps place them.
+inline int my_ray_meets_slim(const float* runLo, const double* step, const GkRayTracer::PolyIndex::Slim& e,
+                             const MyRaySlabs& ray, double best, double margin)
+{
+    double low = -margin, high = best + margin;
+    for (int a = 0; a < 3; ++a) {
+        double const lo = my_slim_bound(runLo[a], step[a], e.lo[a]) - margin;
+        double const hi = my_slim_bound(runLo[a], step[a], e.hi[a]) + margin;
+        if (ray.along[a]) {
+            if (ray.o[a] < lo || ray.o[a] > hi)
+                return 0;
+            continue;
+        }
+        double t0 = (lo - ray.o[a]) * ray.inverse[a], t1 = (hi - ray.o[a]) * ray.inverse[a];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        low = (t0 > low || low != low) ? t0 : low;
+        high = (t1 < high || high != high) ? t1 : high;
+        if (low > high)
+            return 0;
+    }
+    return 1;
+}
+
+// The entries' boxes as steps of their runs' boxes.
+void my_take_slim(GkRayTracer::PolyIndex& index, size_t fromRun)
+{
+    index.slim.resize(index.entries.size());
+    for (size_t r = fromRun; r < index.runs.size(); ++r) {
+        GkRayTracer::PolyIndex::Run const& run = index.runs[r];
+        double step[3];
+        my_slim_steps(run, step);
+        int held = 1;
+        for (int a = 0; a < 3; ++a)
+            held = held && std::isfinite(run.lo[a]) && std::isfinite(run.hi[a]) && std::isfinite(step[a]);
+        for (uint32_t k = run.first; k < run.end; ++k) {
+            GkRayTracer::PolyIndex::Entry const& e = index.entries[k];
+            GkRayTracer::PolyIndex::Slim& slim = index.slim[k];
+            slim.face = e.face;
+            int fits = held;
+            for (int a = 0; a < 3 && fits; ++a) {
+                double const lo = e.lo[a], hi = e.hi[a];
+                if (!(lo >= run.lo[a] && hi <= run.hi[a] && lo <= hi)) {
+                    fits = 0;
+                    break;
+                }
+                double const f0 = step[a] > 0.0 ? std::floor((lo - run.lo[a]) / step[a]) : 0.0;
+                double const f1 = step[a] > 0.0 ? std::ceil((hi - run.lo[a]) / step[a]) : 0.0;
+                long q0 = f0 > 0.0 ? (f0 < 65535.0 ? (long)f0 : 65535) : 0;
+                long q1 = f1 > 0.0 ? (f1 < 65535.0 ? (long)f1 : 65535) : 0;
+                while (q0 > 0 && my_slim_bound(run.lo[a], step[a], (uint16_t)q0) > lo)
+                    --q0;
+                while (q1 < 65535 && my_slim_bound(run.lo[a], step[a], (uint16_t)q1) < hi)
+                    ++q1;
+                if (my_slim_bound(run.lo[a], step[a], (uint16_t)q0) > lo ||
+                    my_slim_bound(run.lo[a], step[a], (uint16_t)q1) < hi) {
+                    fits = 0;
+                    break;
+                }
+                slim.lo[a] = (uint16_t)q0;
+                slim.hi[a] = (uint16_t)q1;
+            }
+            if (!fits) {
+                for (int a = 0; a < 3; ++a) {
+                    slim.lo[a] = 1;
+                    slim.hi[a] = 0;
+                }
+            }
+        }
+    }
+}
+
 // The nearest polygon face of the node (and of its ancestors, which keep the
 // faces straddling their splits) that the ray meets before best, over the
 // flat table: the same faces in the same order as the nodes' entry chains.
@@ -950,11 +1047,18 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
             // Every entry of the run would fail its own box test.
             if (!my_ray_meets_box(run.lo, run.hi, slabs, best, margin))
                 continue;
+            double step[3];
+            my_slim_steps(run, step);
             for (uint32_t k = run.first; k < run.end; ++k) {
-                GkRayTracer::PolyIndex::Entry const& e = index.entries[k];
+                GkRayTracer::PolyIndex::Slim const& e = index.slim[k];
                 // The box the face was filed with: a face whose box the ray
                 // passes by is not looked at.
-                if (!my_ray_meets_box(e.lo, e.hi, slabs, best, margin))
+                if (e.lo[0] <= e.hi[0] && !my_ray_meets_slim(run.lo, step, e, slabs, best, margin))
+                    continue;
+                // The entry's own box decides for a face of an inverted box
+                // and for every entry without a face, which fails the ray.
+                if ((e.lo[0] > e.hi[0] || e.face < 0) &&
+                    !my_ray_meets_box(index.entries[k].lo, index.entries[k].hi, slabs, best, margin))
                     continue;
                 if (e.face < 0)
                     return MY_FAIL(1006);
@@ -1124,6 +1228,7 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
 {
     GkTA<GkTreeNode*> all(context);
     tree->GetAllTreeNodes(all);
+    size_t const runsBefore = runs.size();
     if (2 * (nodes.size() + all.GetSize()) > slots.size()) {
         // At most half full: a larger table, the present nodes filed again.
         size_t size = 64;
@@ -1196,8 +1301,10 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
                             faceSlots[my_probe(faceSlots, faces, faces[f].face, my_face_key)] = (long)f;
                     }
                     size_t const at = my_probe(faceSlots, faces, face, my_face_key);
-                    if (faceSlots[at] < 0 && faces.size() >= (size_t)INT32_MAX)
+                    if (faceSlots[at] < 0 && faces.size() >= (size_t)INT32_MAX) {
+                        my_take_slim(*this, runsBefore);
                         return MY_FAIL(1006);
+                    }
                     if (faceSlots[at] < 0) {
                         faceSlots[at] = (long)faces.size();
                         Face f;
@@ -1226,6 +1333,7 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
             }
         nodes.push_back(n);
     }
+    my_take_slim(*this, runsBefore);
     // Up links: the parent in the table, passing parents with neither
     // entries to test nor a missing chain to fail on.
     std::vector<int32_t> parent(nodes.size());

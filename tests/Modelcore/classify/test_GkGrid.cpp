@@ -725,4 +725,59 @@ TEST_F(GkGridTest, VoxelsCrowdedOnEverySideReturnTheElementsOnEachRay)
     }
 }
 
+// Rays that pass just inside a corner of an element's box, square to the
+// line from its centre, graze the element's bounding sphere: whatever the
+// element's size against the voxels (flat ones here: 1 x 1 x 0.05), from
+// smaller than a hundredth of a voxel to wider than the whole grid, and
+// wherever its centre lies from the voxels it is filed in, every such ray
+// meets it, and each walk returns what the rule returns.
+TEST_F(GkGridTest, RaysGrazingTheSpheresOfElementsOfEverySizeMeetThem)
+{
+    std::mt19937 random(53);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    GkExtent3d const bounds = Box(GkVector3d(0, 0, 0), GkVector3d(8, 8, 0.5));
+    auto grid = Make(bounds, 8, 8, 10);
+    std::vector<GkVector3d> centres, halves;
+    for (double half : {0.002, 0.03, 0.4, 2.5, 90.0})
+        for (int i = 0; i < 6; ++i) {
+            centres.push_back(GkVector3d(8.0 * unit(random), 8.0 * unit(random), 0.5 * unit(random)));
+            halves.push_back(half * GkVector3d(0.5 + unit(random), 0.5 + unit(random), 0.5 + unit(random)));
+        }
+    std::vector<int> own(centres.size());
+    for (size_t i = 0; i < own.size(); ++i)
+        ASSERT_EQ(1000, grid->AddElement(&own[i], Box(centres[i] - halves[i], centres[i] + halves[i])));
+    std::vector<double> const limits(40, 1e20);
+    size_t rays = 0;
+    for (size_t i = 0; i < own.size(); ++i)
+        for (int corner = 0; corner < 8; ++corner)
+            for (int turn = 0; turn < 2; ++turn) {
+                GkVector3d const out((corner & 1 ? 1 : -1) * halves[i].x, (corner & 2 ? 1 : -1) * halves[i].y,
+                                     (corner & 4 ? 1 : -1) * halves[i].z);
+                GkVector3d const at = centres[i] + (1.0 - 1e-7) * out;
+                if (!bounds.ContainsPoint3d(at, 0.0))
+                    continue;
+                GkVector3d direction = out * GkVector3d(unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5);
+                if (direction.LengthSquared() < 1e-12 * out.LengthSquared())
+                    continue;
+                direction.Unitize();
+                if (turn)
+                    direction = -1.0 * direction;
+                GkVector3d const from = at - 20.0 * direction;
+                auto const expected = WalkByTheRule(*grid, from, direction, limits);
+                auto const got = WalkByTheGrid(*grid, ctx, from, direction, limits);
+                ASSERT_EQ(expected.size(), got.size()) << i << " corner " << corner;
+                int found = 0;
+                for (size_t st = 0; st < got.size(); ++st) {
+                    ASSERT_EQ(expected[st].size(), got[st].size()) << i << " corner " << corner << " step " << st;
+                    for (size_t k = 0; k < got[st].size(); ++k) {
+                        EXPECT_EQ(expected[st][k].data, got[st][k].data) << i << " corner " << corner;
+                        found += got[st][k].data == &own[i];
+                    }
+                }
+                EXPECT_EQ(1, found) << i << " corner " << corner << " turn " << turn;
+                ++rays;
+            }
+    EXPECT_GT(rays, 200u); // most corners lie in the flat grid
+}
+
 } // namespace
