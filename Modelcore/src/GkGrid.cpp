@@ -15,8 +15,6 @@
 #include <cstring>
 #include <new>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
