@@ -233,7 +233,7 @@ TEST_F(GkBrepCacheSolid, FiledBoxesAreTheElementsOwnBoxes)
         {"box", gktest::BuildBrep(ctx, gktest::UnitBoxSpec(ctx, 2.0))},
         {"3 x 3 sheet", gktest::BuildBrep(ctx, gktest::QuadSheetSpec(ctx, 3))},
         // Faces bounded by arcs, a seam met twice in its ring, a face of two
-        // loops, and bounds at zero.
+        // loops, many faces round one.
         {"cylinder", gktest::cylinder(ctx, GkVector3d(0, 0, 0), 2.0, 3.0)},
         {"box minus cylinder", gktest::box_minus_cylinder(ctx, 0.5)},
         {"stud block", gktest::stud_block(ctx, 2)},
