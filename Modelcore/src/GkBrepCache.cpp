@@ -1,13 +1,17 @@
 #include "GkBrepCache.h"
 
 #include "GkBrep.h"
+#include "GkBrepOps.h"
 #include "GkCEdge.h"
 #include "GkCFace.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoopuse.h"
 #include "GkObjDelete.h"
 #include "GkPoly.h"
 #include "GkSAGObject.h"
@@ -15,10 +19,14 @@
 #include "GkTArray.h"
 #include "GkTree.h"
 #include "GkVertex.h"
+#include "GkVertexuse.h"
 #include "gkos_error.h"
 
+#include <cstdint>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -121,6 +129,125 @@ long my_unite_entries(const GkTree* tree, GkExtent3d& box, int& first, unsigned 
     return 1000;
 }
 
+// Where each edge of the measured list stands in it, so that a face's box can
+// take its edges' boxes from that measuring instead of bounding every edge
+// curve again from each of its two faces.
+class GkEdgeSlots {
+public:
+    explicit GkEdgeSlots(const GkTA<GkEdge*>& edges)
+    {
+        unsigned long capacity = 16;
+        while (capacity < 2 * edges.GetSize())
+            capacity *= 2;
+        m_mask = capacity - 1;
+        m_slots.assign(capacity, Slot());
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            const GkEdge* edge = edges[i];
+            unsigned long at = Hash(edge);
+            // A repeated edge keeps its first place: its box is the same.
+            while (m_slots[at].edge && m_slots[at].edge != edge)
+                at = (at + 1) & m_mask;
+            if (!m_slots[at].edge) {
+                m_slots[at].edge = edge;
+                m_slots[at].index = i;
+            }
+        }
+    }
+    // The edge's place in the list, or -1.
+    long Find(const GkEdge* edge) const
+    {
+        for (unsigned long at = Hash(edge);; at = (at + 1) & m_mask) {
+            if (m_slots[at].edge == edge)
+                return (long)m_slots[at].index;
+            if (!m_slots[at].edge)
+                return -1;
+        }
+    }
+
+private:
+    struct Slot {
+        const GkEdge* edge = nullptr;
+        unsigned long index = 0;
+    };
+    unsigned long Hash(const GkEdge* edge) const
+    {
+        uint64_t h = (uint64_t)(uintptr_t)edge * 0x9E3779B97F4A7C15ull;
+        return (unsigned long)(h >> 32) & m_mask;
+    }
+    std::vector<Slot> m_slots;
+    unsigned long m_mask = 0;
+};
+
+// The bit a loop's element lists mark the elements already listed with, and
+// the bound on a broken ring, as the loopuse's own lists have them.
+const unsigned long kListedBit = 512;
+const unsigned long kRingSteps = 100000;
+
+// GkFace::CalculateBoundingBox of a plain face bounded by its boundary, bit
+// for bit: its vertex points in the order of GetVertices, then the boxes of
+// its edges in the order of GetEdges (each ring's elements once, loop after
+// loop), the edge boxes taken from the measuring. Each ring is walked once
+// for both lists, marking as the lists mark. 0 when the face is of another
+// kind, is bounded otherwise or has an edge the measuring did not bound:
+// the face then measures itself.
+int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const GkTA<GkExtent3d>& edgeBoxes,
+                           GkExtent3d& box)
+{
+    if (typeid(face) != typeid(GkFace) || !gkface_BoxedByBoundary(&face))
+        return 0;
+    GkFaceuse* upward = face.GetUpwardFaceuse();
+    GkLoopuse* loopuseBuffer[16];
+    GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
+    if (upward)
+        upward->GetLoopuses(loopuses);
+    unsigned long edgeBuffer[256];
+    GkTA<unsigned long> edges(256, edgeBuffer, 0);
+    GkExtent3d result;
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        const GkLoopuse* use = loopuses[l];
+        if (use->IsVertexLoopuse()) {
+            GkVertexuse* vu = use->GetVertexuse();
+            if (vu && vu->GetVertex())
+                result.AddPoint3d(vu->GetVertex()->GetPoint());
+            continue;
+        }
+        GkEdgeuse* const first = use->GetFirstEdgeuse();
+        for (int pass = 0; first && pass < 2; ++pass) {
+            GkEdgeuse* e = first;
+            for (unsigned long step = 0; step <= kRingSteps; ++step) {
+                GkVertexuse* start = e->GetVertexuse();
+                GkVertex* v = start ? start->GetVertex() : nullptr;
+                GkEdge* edge = e->GetEdge();
+                if (pass == 0) {
+                    if (v)
+                        v->ClearFlag(kListedBit);
+                    if (edge)
+                        edge->ClearFlag(kListedBit);
+                } else {
+                    if (v && !v->TestFlag(kListedBit)) {
+                        v->SetFlag(kListedBit);
+                        result.AddPoint3d(v->GetPoint());
+                    }
+                    if (edge && !edge->TestFlag(kListedBit)) {
+                        edge->SetFlag(kListedBit);
+                        long at = edge->GetCurve() ? slots.Find(edge) : -1;
+                        if (at < 0)
+                            return 0;
+                        edges.Add((unsigned long)at);
+                    }
+                }
+                e = e->GetCCWEdgeuse();
+                if (!e || e == first)
+                    break;
+            }
+        }
+    }
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        result.Union(edgeBoxes[edges[i]], result);
+    box = result;
+    return 1;
+}
+
 // The B-rep's box exactly as GkBrep::CalculateBoundingBox with the quick
 // option 0 makes it (vertex points, then the curve of every edge over its
 // interval, then every face), keeping the element lists and the edge and face
@@ -148,9 +275,11 @@ long my_measure_brep(const GkBrep& brep, GkTA<GkVertex*>& vertices, GkTA<GkEdge*
         edgeBoxes.Add(piece);
     }
     faceBoxes.ReSet();
+    GkEdgeSlots slots(edges);
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkExtent3d piece;
-        if ((status = faces[i]->CalculateBoundingBox(piece)) != 1000)
+        if (!my_face_box_from_edges(*faces[i], slots, edgeBoxes, piece) &&
+            (status = faces[i]->CalculateBoundingBox(piece)) != 1000)
             return status;
         result.Union(piece, result);
         faceBoxes.Add(piece);

@@ -14,6 +14,7 @@
 #include "gkos_error.h"
 
 #include <cstdint>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -99,6 +100,38 @@ private:
     std::size_t m_count = 0;
 };
 
+// Hands each edge of a plain face's rings to visit, loop after loop in ring
+// order, repeats included, without gathering the list GetEdges makes: a walk
+// that skips the edges it has seen visits the same edges in the same order.
+// false for a face of another kind, which lists its edges itself.
+const unsigned long kFaceRingSteps = 100000;
+
+template <class Visit> bool my_visit_face_edges(const GkFace& face, Visit visit)
+{
+    if (typeid(face) != typeid(GkFace))
+        return false;
+    GkFaceuse* upward = face.GetUpwardFaceuse();
+    GkLoopuse* loopuseBuffer[16];
+    GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
+    if (upward)
+        upward->GetLoopuses(loopuses);
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        const GkLoopuse* use = loopuses[l];
+        if (use->IsVertexLoopuse())
+            continue;
+        GkEdgeuse* const first = use->GetFirstEdgeuse();
+        GkEdgeuse* e = first;
+        for (unsigned long step = 0; e && step <= kFaceRingSteps; ++step) {
+            if (GkEdge* edge = e->GetEdge())
+                visit(edge);
+            e = e->GetCCWEdgeuse();
+            if (e == first)
+                break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
@@ -117,7 +150,6 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
     WaitingFaces waiting;
     bool useSet = false;
     GkTA<GkEdge*> edges(*start->GetContext());
-    GkTA<GkFace*> around(*start->GetContext());
     while (stack.GetSize()) {
         GkFace* face = stack[stack.GetSize() - 1];
         stack.RemoveAt(stack.GetSize() - 1, 1);
@@ -127,12 +159,9 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
             continue;
         faces.Add(face);
         face->Mark2();
-        edges.ReSet();
-        face->GetEdges(edges);
-        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-            GkEdge* edge = edges[i];
+        auto step = [&](GkEdge* edge) {
             if (edge->IsMarked2())
-                continue;
+                return;
             edge->Mark2();
             GkVertex* v = edge->GetVertex();
             if (v) {
@@ -141,24 +170,37 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
                 if (w)
                     w->Mark2();
             }
-            around.ReSet();
-            edge->GetFaces(around);
-            for (unsigned long k = 0; k < around.GetSize(); ++k) {
-                GkFace* next = around[k];
+            // The faces round the edge in the order of GetFaces; a face met
+            // again is then on the stack or collected, so it is passed over
+            // as GetFaces' single listing would have it.
+            GkTopology* const head = edge->GetList();
+            GkTopology* t = head;
+            for (unsigned long guard = 0; t;) {
+                GkEdgeuse* use = static_cast<GkEdgeuse*>(t);
+                GkFace* next = use->IsLoopEdgeuse() ? use->GetFace() : nullptr;
                 if (next && !next->IsMarked2()) {
                     unsigned long at = 0;
-                    if (useSet ? waiting.Has(next) : stack.FindElement(next, at) != 0)
-                        continue;
-                    stack.Add(next);
-                    if (useSet) {
-                        waiting.Insert(next);
-                    } else if (stack.GetSize() > kLinearSearchLimit) {
-                        useSet = true;
-                        for (unsigned long w = 0; w < stack.GetSize(); ++w)
-                            waiting.Insert(stack[w]);
+                    if (!(useSet ? waiting.Has(next) : stack.FindElement(next, at) != 0)) {
+                        stack.Add(next);
+                        if (useSet) {
+                            waiting.Insert(next);
+                        } else if (stack.GetSize() > kLinearSearchLimit) {
+                            useSet = true;
+                            for (unsigned long w = 0; w < stack.GetSize(); ++w)
+                                waiting.Insert(stack[w]);
+                        }
                     }
                 }
+                t = t->GetNext();
+                if (t == head || ++guard > edge->GetSize())
+                    break;
             }
+        };
+        if (!my_visit_face_edges(*face, step)) {
+            edges.ReSet();
+            face->GetEdges(edges);
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                step(edges[i]);
         }
     }
     return 1000;

@@ -120,13 +120,14 @@ TEST_F(Traverse, LargeShellIsCollectedInDepthFirstOrder)
 {
     // The block's top face meets every stud: far more faces wait at once
     // than a short stack holds; with 8 x 8 studs enough to make the set of
-    // waiting faces grow, and to take many out of it again.
+    // waiting faces grow, and to take many out of it again. k = 0 stands for
+    // a box with a round hole: a face of two loops, and the hole's side.
     struct Case {
         int k;
         unsigned long faces;
-    } const cases[] = {{4, 86}, {8, 326}};
+    } const cases[] = {{4, 86}, {8, 326}, {0, 7}};
     for (Case const& c : cases) {
-        std::unique_ptr<GkBrep> block(stud_block(ctx, c.k));
+        std::unique_ptr<GkBrep> block(c.k ? stud_block(ctx, c.k) : box_minus_cylinder(ctx, 0.5));
         GkTA<GkFace*> faces(ctx);
         block->GetFaces(faces);
         ASSERT_EQ(c.faces, faces.GetSize());

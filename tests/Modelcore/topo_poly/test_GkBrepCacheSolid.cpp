@@ -13,12 +13,14 @@
 #include "GkSurface.h"
 #include "GkTree.h"
 #include "GkVertex.h"
+#include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -205,13 +207,14 @@ TEST_F(GkBrepCacheSolid, ImagesFileEachEdgeCurveAndFaceSurfaceOnce)
 // edge's place, nor the faces' boxes each other's.
 TEST_F(GkBrepCacheSolid, FiledBoxesAreTheElementsOwnBoxes)
 {
+    // Bit for bit, down to the sign of a zero bound.
     auto same = [](const GkExtent3d& a, const GkExtent3d& b, const char* name) {
-        EXPECT_EQ(a.GetMin().x, b.GetMin().x) << name;
-        EXPECT_EQ(a.GetMin().y, b.GetMin().y) << name;
-        EXPECT_EQ(a.GetMin().z, b.GetMin().z) << name;
-        EXPECT_EQ(a.GetMax().x, b.GetMax().x) << name;
-        EXPECT_EQ(a.GetMax().y, b.GetMax().y) << name;
-        EXPECT_EQ(a.GetMax().z, b.GetMax().z) << name;
+        double const mine[6] = {a.GetMin().x, a.GetMin().y, a.GetMin().z, a.GetMax().x, a.GetMax().y, a.GetMax().z};
+        double const filed[6] = {b.GetMin().x, b.GetMin().y, b.GetMin().z, b.GetMax().x, b.GetMax().y, b.GetMax().z};
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(mine[i], filed[i]) << name << " bound " << i;
+            EXPECT_EQ(std::signbit(mine[i]), std::signbit(filed[i])) << name << " bound " << i;
+        }
     };
     // A wire solid whose first two edges share a curve, owned by their
     // composite, ahead of an edge owning its own.
@@ -229,6 +232,11 @@ TEST_F(GkBrepCacheSolid, FiledBoxesAreTheElementsOwnBoxes)
         {"wires with a composite", brep},
         {"box", gktest::BuildBrep(ctx, gktest::UnitBoxSpec(ctx, 2.0))},
         {"3 x 3 sheet", gktest::BuildBrep(ctx, gktest::QuadSheetSpec(ctx, 3))},
+        // Faces bounded by arcs, a seam met twice in its ring, a face of two
+        // loops, many faces round one.
+        {"cylinder", gktest::cylinder(ctx, GkVector3d(0, 0, 0), 2.0, 3.0)},
+        {"box minus cylinder", gktest::box_minus_cylinder(ctx, 0.5)},
+        {"stud block", gktest::stud_block(ctx, 2)},
     };
     for (Case& k : cases) {
         ASSERT_NE(nullptr, k.solid) << k.name;
