@@ -3,6 +3,7 @@
 
 #include "GkBrep.h"
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkContext.h"
 #include "GkCrvOnSurf.h"
 #include "GkCurve.h"
@@ -21,6 +22,8 @@
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 #include "gkos_math.h"
+
+#include <cmath>
 
 namespace {
 
@@ -51,15 +54,28 @@ int my_snap_to_knot_lines(GkSurface const& surface, GkVector3d& uv)
 {
     if (!surface.IsKindOf(GK_TYPE_BSPLINE_SURFACE))
         return 0;
+    // Every cut asks: the distinct knots, as GetKnots lists them (each the
+    // first of a run closer than 1e-12 to it), are read in place.
+    GkBSplineSurface const& spline = static_cast<GkBSplineSurface const&>(surface);
+    if (spline.EnsureNet() != 1000)
+        return 0;
+    qd_surface const* record = static_cast<qd_surface const*>(spline.GetQdNurbPointer());
+    if (!record)
+        return 0;
     int moved = 0;
     for (int d = 0; d < 2; ++d) {
-        double knotsBuffer[64];
-        GkTA<double> knots(64, knotsBuffer, 0);
-        if (surface.GetKnots(d == 0 ? GK_SURF_PARAM_U : GK_SURF_PARAM_V, knots, nullptr) != 1000)
+        qd_knotvector const* kv = d == 0 ? record->knotvector_u : record->knotvector_v;
+        if (!kv || !kv->knots || kv->last < 0)
             continue;
         double& value = d == 0 ? uv.x : uv.y;
-        for (unsigned long i = 0; i < knots.GetSize(); ++i) {
-            double const k = knots[i];
+        double const* U = kv->knots;
+        double k = U[0];
+        for (long i = 0; i <= (long)kv->last; ++i) {
+            if (i > 0) {
+                if (std::fabs(k - U[i]) < 1e-12)
+                    continue;
+                k = U[i];
+            }
             if (value != k && gkos_Fabs(value - k) <= 1e-10 * (1.0 + gkos_Fabs(k))) {
                 value = k;
                 moved = 1;
@@ -112,10 +128,15 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
 
     double m = t;
     {
-        GkCrvOnSurf image(*other, *surface, nullptr, 0);
-        GkVector3d at;
-        status = image.EvaluatePoint(t, at);
+        // The image's point is the surface's at the trim's point, as the
+        // curve on the surface evaluates it; that curve is only built for the
+        // rare solve.
+        GkVector3d q, at;
+        status = other->EvaluatePoint(t, q);
+        if (status == 1000)
+            status = surface->EvaluatePoint(GkVector2d(q.x, q.y), at);
         if (status == 1000 && at.DistanceBetween(P) > edge->GetTolerance() / 30.0) {
+            GkCrvOnSurf image(*other, *surface, nullptr, 0);
             int found = 0;
             GkSolution foot;
             status = image.LocalPointSolve(N, 3, P, nullptr, nullptr, nullptr, t, found, foot);

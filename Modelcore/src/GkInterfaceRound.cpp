@@ -369,23 +369,26 @@ long GkInterface::PostProcess(const GkContext& context, GkBrep*& brep, GkTA<CFil
     std::unique_ptr<GkBrep> working;
     int failed = 0;
     try {
-        std::unique_ptr<GkBrep> base(new (context) GkBrep(*brep));
-        working.reset(new (context) GkBrep(*base));
+        // The caller's B-rep stays as it is until the end, so the first
+        // attempt's copy is taken from it directly; the base copy, which the
+        // extraction marks, is only needed once that attempt has failed.
+        working.reset(new (context) GkBrep(*brep));
         long status =
             RoundBrepEdges(context, working.get(), 0, 0, sets, 0, count, accuracy, bevelCorners, debug, &record);
         if (status != 1000) {
             debug = 0;
             if (record.m_lStage >= 4) {
                 failed = 1;
-            } else if (!my_extract_problem_filletset(base.get(), sets, record, problems)) {
-                failed = 1;
             } else {
-                working.reset(new (context) GkBrep(*base));
+                std::unique_ptr<GkBrep> base(new (context) GkBrep(*brep));
+                if (!my_extract_problem_filletset(base.get(), sets, record, problems))
+                    failed = 1;
+                else
+                    working.reset(new (context) GkBrep(*base));
             }
             for (unsigned long i = 0; i < problems.GetSize(); ++i)
                 problemOwner.emplace_back(problems[i]);
         }
-        base.reset();
         if (!failed && problems.GetSize() > 0) {
             int rounded = 0;
             for (unsigned long i = 0; i < problems.GetSize(); ++i) {

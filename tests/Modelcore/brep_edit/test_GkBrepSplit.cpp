@@ -5,6 +5,7 @@
 #include "support/GkTopoBuilder.h"
 
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace gktest;
 
@@ -347,6 +349,87 @@ TEST_F(BrepSplit, PiecesKeepTrimsThatEndAtTheirEdgesEnds)
                 }
             }
         }
+    }
+}
+
+// A cut that falls a rounding off a knot line of a B-spline face (a crease,
+// whose sides have their own normals) puts the pieces' common trim end on
+// the line; a cut plainly beside it stays where it is.
+TEST(BrepSplitOnASpline, AJointARoundingOffAKnotLineLandsOnIt)
+{
+    struct Case {
+        double offset; // of the cut from the knot line u = 0.5
+        double joint;  // the u the trims' common end must have
+    } const cases[] = {{3e-11, 0.5}, {-3e-11, 0.5}, {1e-9, 0.5 + 1e-9}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.offset);
+        GkContext ctx(1000, 200, 200, 200);
+        TopoImageSpec spec = LaminaSquareSpec(ctx);
+        // The unit square in z = 0 again, now of degree 1 with knots 0, 0.5, 1
+        // in u, so that its parameters are x and y.
+        GkTA<GkVector3d> points(ctx);
+        for (GkVector3d const& p : {GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0.5, 0, 0),
+                                    GkVector3d(0.5, 1, 0), GkVector3d(1, 0, 0), GkVector3d(1, 1, 0)})
+            points.Add(p);
+        GkTA<unsigned long> um(ctx), vm(ctx);
+        GkTA<double> uk(ctx), vk(ctx);
+        for (unsigned long m : {2, 1, 2})
+            um.Add(m);
+        vm.Add(2);
+        vm.Add(2);
+        for (double k : {0.0, 0.5, 1.0})
+            uk.Add(k);
+        vk.Add(0.0);
+        vk.Add(1.0);
+        GkBSplineSurface* spline = nullptr;
+        ASSERT_EQ(1000, GkBSplineSurface::CreateCanonical(ctx, 1, 1, points, GK_BSPLINE_SURFACE_FORM_GENERAL, um, vm,
+                                                          uk, vk, GK_KNOT_TYPE_GENERAL, nullptr, nullptr, spline));
+        delete spec.faces[0].surface;
+        spec.faces[0].surface = spline;
+        spec.faces[0].domain = GkExtent2d(GkVector2d(0, 0), GkVector2d(1, 1));
+        GkBrep* sheet = BuildBrep(ctx, spec);
+        ASSERT_NE(nullptr, sheet);
+        sheet->SetEditInProgress(1);
+        GkTA<GkEdge*> edges(ctx);
+        sheet->GetEdges(edges);
+        GkEdge* bottom = nullptr;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkExtent1d const iv = edges[i]->GetInterval();
+            GkVector3d const a = At(edges[i], iv.m_dMin), b = At(edges[i], iv.m_dMax);
+            if (a.y == 0.0 && b.y == 0.0)
+                bottom = edges[i];
+        }
+        ASSERT_NE(nullptr, bottom);
+        GkExtent1d const iv = bottom->GetInterval();
+        double const x0 = At(bottom, iv.m_dMin).x, x1 = At(bottom, iv.m_dMax).x;
+        double const t = iv.m_dMin + (0.5 + c.offset - x0) / (x1 - x0) * (iv.m_dMax - iv.m_dMin);
+        GkEdge* first = nullptr;
+        GkEdge* second = nullptr;
+        GkVertex* vertex = nullptr;
+        ASSERT_EQ(1000, sheet->MakeVertexSplitEdge(bottom, t, first, second, vertex));
+        int joints = 0;
+        for (GkEdge* piece : {first, second}) {
+            GkTA<GkEdgeuse*> uses(ctx);
+            piece->GetEdgeuses(uses);
+            for (unsigned long k = 0; k < uses.GetSize(); ++k) {
+                GkBSplineCurve const* trim = uses[k]->GetUVTrimCurve();
+                ASSERT_NE(nullptr, trim);
+                GkExtent1d const natural = trim->GetNaturalInterval();
+                for (double end : {natural.m_dMin, natural.m_dMax}) {
+                    GkVector3d uv;
+                    ASSERT_EQ(1000, trim->EvaluatePoint(end, uv));
+                    if (std::fabs(uv.x - 0.5) > 1e-6)
+                        continue;
+                    ++joints;
+                    if (c.joint == 0.5)
+                        EXPECT_EQ(0.5, uv.x);
+                    else
+                        EXPECT_NEAR(c.joint, uv.x, 1e-14);
+                }
+            }
+        }
+        EXPECT_GE(joints, 2);
+        delete sheet;
     }
 }
 
