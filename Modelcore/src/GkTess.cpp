@@ -1934,6 +1934,7 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
     const std::vector<unsigned long>& tri = mesh->m_triangles;
     if (planned)
         plan.Reserve(tri.size() / 3);
+    made.reserve(tri.size());
     for (size_t t = 0; t + 2 < tri.size(); t += 3) {
         unsigned long c[3] = {tri[t], tri[t + 1], tri[t + 2]};
         if (reversed)
