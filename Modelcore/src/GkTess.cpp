@@ -75,8 +75,8 @@ public:
     explicit my_ShellPlan(GkPolyBrep* brep) : m_brep(brep) {}
     ~my_ShellPlan()
     {
-        // A way out before the end leaves the polygons in the holding
-        // shell, each unmarked.
+        // A way out before the end leaves the polygons not yet moved in the
+        // holding shell; none keeps its mark.
         for (size_t k = 0; !m_finished && k < m_faces.size(); ++k)
             if (!m_dropped[k])
                 m_faces[k]->SetUserIndex1(0);
@@ -142,7 +142,6 @@ public:
     // Gives every group its shell.
     long Finish()
     {
-        m_finished = 1;
         const uint32_t made = (uint32_t)m_faces.size();
         for (uint32_t k = 0; k < made; ++k) {
             if (Find(k) != k)
@@ -171,6 +170,7 @@ public:
                 GkPolyRegion::operator delete(region, m_brep);
         }
         m_hold = nullptr;
+        m_finished = 1;
         return 1000;
     }
 
