@@ -71,8 +71,13 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
 // vertices: a model built with its vertices already shared is joined as it
 // grows, pair by pair as the sewing would join it. Adds the pairs glued to
 // glued; status.
+// With join given, each pair found is handed to it instead of GlueEdges
+// (which for such a pair glues the two and merges their faces' shells): it
+// glues them and keeps the shells as it chooses, and a status other than
+// 1000 stops the search with that status.
 long gkpoly_GlueRunningBack(GkPolyBrep* brep, GkPolyEdge* e, double tolerance, GkTA<GkPolyEdge*>& scratch,
-                            unsigned long& glued);
+                            unsigned long& glued, long (*join)(GkPolyEdge*, GkPolyEdge*, void*) = nullptr,
+                            void* where = nullptr);
 
 // Point in polygon by quadrants about the point, counter-clockwise from the
 // upper right: the winding count's step from the quadrant of an edge's start

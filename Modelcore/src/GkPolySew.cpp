@@ -1334,7 +1334,7 @@ int my_runs_back_coincident(const GkPolyVertex* start, const GkPolyVertex* end)
 } // namespace
 
 long gkpoly_GlueRunningBack(GkPolyBrep* brep, GkPolyEdge* e, double tolerance, GkTA<GkPolyEdge*>& scratch,
-                             unsigned long& glued)
+                             unsigned long& glued, long (*join)(GkPolyEdge*, GkPolyEdge*, void*), void* where)
 {
     if (!brep || !e || !e->IsLamina())
         return 1000;
@@ -1370,7 +1370,7 @@ long gkpoly_GlueRunningBack(GkPolyBrep* brep, GkPolyEdge* e, double tolerance, G
             orientation = (GkOrTy)2;
         if (coincident != 1 || orientation != 2 || !my_opening_ok(e, c, 1e-12))
             continue;
-        long status = brep->GlueEdges(e, c, orientation, scratch, nullptr);
+        long status = join ? join(e, c, where) : brep->GlueEdges(e, c, orientation, scratch, nullptr);
         if (status != 1000) {
             GK_POLY_REPORT(status);
             return status;

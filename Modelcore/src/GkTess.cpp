@@ -56,6 +56,203 @@ void my_insert_break(GkTA<double>& breaks, double x)
 // an iso line are ignored.
 const double kIsoEndFraction = 0.01;
 
+// The shells of one face's output polygons while their sides are glued.
+// Made one at a time, each polygon took a region and a shell of its own,
+// and each glue between two shells moved the faces of the smaller one (the
+// other side's on a tie) to the end of the glued side's or the other's
+// list and deleted it with its region: a region, a shell and a merge per
+// polygon. Here the polygons wait in one holding shell while the same
+// merges are played on lists of them. At the end each group whose kept
+// shell would have been one made here gets a region and a shell of its
+// own, in the order those would have been made (empty for a dropped
+// polygon, as its own were left), with its faces in the order the merges
+// left them; a group kept by a shell that was there before takes its faces
+// at the end of that shell's; a shell that was there before and is merged
+// away is merged into its keeper (MergeShells) in its place in the list.
+// The model ends as it did with a shell a polygon.
+class my_ShellPlan {
+public:
+    explicit my_ShellPlan(GkPolyBrep* brep) : m_brep(brep) {}
+    ~my_ShellPlan()
+    {
+        // A way out before the end leaves the polygons not yet moved in the
+        // holding shell; none keeps its mark.
+        for (size_t k = 0; !m_finished && k < m_faces.size(); ++k)
+            if (!m_dropped[k])
+                m_faces[k]->SetUserIndex1(0);
+    }
+    // Room for this many polygons and a few shells met.
+    void Reserve(size_t polygons)
+    {
+        m_faces.reserve(polygons);
+        m_dropped.reserve(polygons);
+        for (std::vector<uint32_t>* list : {&m_parent, &m_head, &m_tail, &m_next})
+            list->reserve(polygons + 16);
+        m_size.reserve(polygons + 16);
+    }
+    // The shell that holds the polygons, made with the first.
+    GkPolyShell* Hold()
+    {
+        if (!m_hold) {
+            GkPolyRegion* region = new (m_brep) GkPolyRegion(m_brep);
+            m_hold = region ? new (m_brep) GkPolyShell(region) : nullptr;
+        }
+        return m_hold;
+    }
+    // A polygon made in the holding shell, with a group of its own; it is
+    // known by its place (plus one) in its user index until the end.
+    void Added(GkPolyFace* face)
+    {
+        const uint32_t id = (uint32_t)m_faces.size();
+        m_faces.push_back(face);
+        m_dropped.push_back(0);
+        face->SetUserIndex1(id + 1);
+        NewGroup(1, nullptr);
+    }
+    // The polygon added last is deleted: its group stays empty.
+    void DropLast()
+    {
+        if (!m_dropped.empty())
+            m_dropped.back() = 1;
+    }
+    // What GlueEdges does with two edges running back between the same two
+    // vertices, the shells' merge played on the groups.
+    static long Join(GkPolyEdge* e, GkPolyEdge* c, void* where)
+    {
+        my_ShellPlan& plan = *static_cast<my_ShellPlan*>(where);
+        GkPolyVertex* const start = e->GetStartVertex();
+        GkPolyVertex* const end = e->GetEndVertex();
+        if (!start || start == end || c->GetStartVertex() != end || c->GetEndVertex() != start) {
+            GK_TESS_REPORT(1001);
+            return 1001;
+        }
+        plan.m_brep->GlueSimple(e, c);
+        const long g1 = plan.GroupOf(e->GetPolyFace());
+        const long g2 = plan.GroupOf(c->GetPolyFace());
+        if (g1 < 0 || g2 < 0 || g1 == g2)
+            return 1000;
+        const uint32_t keep = (uint32_t)(plan.m_size[(size_t)g2] > plan.m_size[(size_t)g1] ? g2 : g1);
+        const uint32_t other = (uint32_t)(keep == (uint32_t)g1 ? g2 : g1);
+        plan.m_next[plan.m_tail[keep]] = plan.m_head[other];
+        plan.m_tail[keep] = plan.m_tail[other];
+        plan.m_size[keep] += plan.m_size[other];
+        plan.m_parent[other] = keep;
+        return 1000;
+    }
+    // Gives every group its shell.
+    long Finish()
+    {
+        const uint32_t made = (uint32_t)m_faces.size();
+        for (uint32_t k = 0; k < made; ++k) {
+            if (Find(k) != k)
+                continue;
+            GkPolyRegion* region = new (m_brep) GkPolyRegion(m_brep);
+            GkPolyShell* shell = region ? new (m_brep) GkPolyShell(region) : nullptr;
+            if (!shell) {
+                GK_TESS_REPORT(1006);
+                return 1006;
+            }
+            long status = Fill(k, shell);
+            if (status != 1000)
+                return status;
+        }
+        for (uint32_t g = made; g < (uint32_t)m_parent.size(); ++g) {
+            if (Find(g) != g)
+                continue;
+            long status = Fill(g, m_shells[g - made]);
+            if (status != 1000)
+                return status;
+        }
+        if (m_hold && !m_hold->GetSize()) {
+            GkPolyRegion* region = m_hold->GetPolyRegion();
+            GkPolyShell::operator delete(m_hold, m_brep);
+            if (region && !region->GetSize())
+                GkPolyRegion::operator delete(region, m_brep);
+        }
+        m_hold = nullptr;
+        m_finished = 1;
+        return 1000;
+    }
+
+private:
+    uint32_t NewGroup(uint64_t size, GkPolyShell* shell)
+    {
+        const uint32_t id = (uint32_t)m_parent.size();
+        m_parent.push_back(id);
+        m_size.push_back(size);
+        m_head.push_back(id);
+        m_tail.push_back(id);
+        m_next.push_back(kNone);
+        if (shell)
+            m_shells.push_back(shell);
+        return id;
+    }
+    uint32_t Find(uint32_t g)
+    {
+        while (m_parent[g] != g) {
+            m_parent[g] = m_parent[m_parent[g]];
+            g = m_parent[g];
+        }
+        return g;
+    }
+    // The group of a face: a polygon's own, or that of the shell it lies
+    // in, taken up with its size the first time it is met. -1 for a face
+    // in no shell, whose glue merges nothing.
+    long GroupOf(GkPolyFace* face)
+    {
+        GkPolyShell* shell = face ? face->GetPolyShell() : nullptr;
+        if (!shell)
+            return -1;
+        if (shell == m_hold) {
+            const unsigned long place = face->GetUserIndex1();
+            return place && place <= m_faces.size() ? (long)Find((uint32_t)(place - 1)) : -1;
+        }
+        auto at = m_old.find(shell);
+        if (at == m_old.end())
+            at = m_old.emplace(shell, NewGroup(shell->GetSize(), shell)).first;
+        return (long)Find(at->second);
+    }
+    // The faces of group g's list moved to the end of shell's, in order.
+    long Fill(uint32_t g, GkPolyShell* shell)
+    {
+        const uint32_t made = (uint32_t)m_faces.size();
+        for (uint32_t node = m_head[g]; node != kNone; node = m_next[node]) {
+            long status = 1000;
+            if (node < made) {
+                if (m_dropped[node])
+                    continue;
+                GkPolyFace* face = m_faces[node];
+                face->SetUserIndex1(0);
+                status = m_hold->Remove(face);
+                if (status == 1000)
+                    status = shell->PostInsert(face);
+            } else if (m_shells[node - made] != shell) {
+                status = m_brep->MergeShells(shell, m_shells[node - made]);
+            }
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+        }
+        return 1000;
+    }
+
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    GkPolyBrep* m_brep;
+    GkPolyShell* m_hold = nullptr;
+    int m_finished = 0;
+    // Per polygon made here, by place.
+    std::vector<GkPolyFace*> m_faces;
+    std::vector<char> m_dropped;
+    // Per group (the polygons' first, then the shells met that were there
+    // before): its keeper, size, and list of nodes (a node is a polygon, or
+    // all the faces of a shell that was there before).
+    std::vector<uint32_t> m_parent, m_head, m_tail, m_next;
+    std::vector<uint64_t> m_size;
+    std::vector<GkPolyShell*> m_shells;
+    std::map<GkPolyShell*, uint32_t> m_old;
+};
+
 } // namespace
 
 // ---- construction and destruction -------------------------------------------------
@@ -1730,18 +1927,32 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
         byIndex[i] = v;
     }
     std::vector<GkPolyFace*> degenerate;
+    // Deferred deletions keep dropped polygons in their shells: those take
+    // their own shells as made.
+    my_ShellPlan plan(out);
+    const int planned = out->GetDeletedFaces() == nullptr;
     const std::vector<unsigned long>& tri = mesh->m_triangles;
+    if (planned)
+        plan.Reserve(tri.size() / 3);
+    made.reserve(tri.size());
     for (size_t t = 0; t + 2 < tri.size(); t += 3) {
         unsigned long c[3] = {tri[t], tri[t + 1], tri[t + 2]};
         if (reversed)
             std::swap(c[1], c[2]);
         if (c[0] >= n || c[1] >= n || c[2] >= n)
             continue;
-        GkPolyFace* polygon = new (out) GkPolyFace(tol, out, nullptr, nullptr);
+        GkPolyShell* hold = planned ? plan.Hold() : nullptr;
+        if (planned && !hold) {
+            GK_TESS_REPORT(1006);
+            return 1006;
+        }
+        GkPolyFace* polygon = new (out) GkPolyFace(tol, out, nullptr, hold);
         if (!polygon) {
             GK_TESS_REPORT(1006);
             return 1006;
         }
+        if (planned)
+            plan.Added(polygon);
         polygon->SetOriginalFace(face);
         GkPolyLoop* loop = nullptr;
         long status = polygon->StartEdgeLoop(loop);
@@ -1776,6 +1987,8 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
             // once per side dropped.
             made.resize(made.size() - (size_t)edges);
             degenerate.push_back(polygon);
+            if (planned)
+                plan.DropLast();
         }
     }
     for (GkPolyFace* polygon : degenerate) {
@@ -1855,13 +2068,22 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
     for (GkPolyEdge* edge : made) {
         const int open = edge->IsLamina();
         const unsigned long before = glued;
-        long status = gkpoly_GlueRunningBack(out, edge, outTolerance, scratch, glued);
+        long status = planned ? gkpoly_GlueRunningBack(out, edge, outTolerance, scratch, glued, &my_ShellPlan::Join,
+                                                       &plan)
+                              : gkpoly_GlueRunningBack(out, edge, outTolerance, scratch, glued);
         if (status != 1000) {
             GK_TESS_REPORT(status);
             return status;
         }
         const unsigned long closed = glued - before + (open && glued > before ? 1 : 0);
         m_ulOwnOpenSides = m_ulOwnOpenSides > closed ? m_ulOwnOpenSides - closed : 0;
+    }
+    if (planned) {
+        long status = plan.Finish();
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
     }
     m_bOwn3DPolyBrep = own;
     return 1000;

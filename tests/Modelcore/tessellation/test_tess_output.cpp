@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -125,6 +126,86 @@ TEST(TessOutput, PolygonBrepOfACylinderPairsEverySideAndValidates)
             vertices.insert(gktest::Key(t.p[k]));
     EXPECT_EQ(2, (long)vertices.size() - sides.sides + (long)triangles.size());
     EXPECT_GT(gktest::Volume(triangles), 0.0);
+}
+
+// The regions, shells and face order of output type 0, each shell's faces
+// named by their corners: a polygon B-rep that keeps its deleted faces for
+// the caller (a deferred-deletion list) gets a region and a shell for every
+// polygon as it is made, merged shell by shell as the sides are glued; one
+// without must end the same (faces left without a loop by a deletion aside).
+std::vector<std::vector<std::vector<std::vector<double>>>> my_regions_of(GkPolyBrep* polygons,
+                                                                         GkContext const& context)
+{
+    std::vector<std::vector<std::vector<std::vector<double>>>> regions;
+    GkTA<GkPolyRegion*> list(context);
+    polygons->GetPolyRegions(list);
+    for (unsigned long r = 0; r < list.GetSize(); ++r) {
+        regions.emplace_back();
+        GkTA<GkPolyShell*> shells(context);
+        list[r]->GetPolyShells(shells);
+        for (unsigned long s = 0; s < shells.GetSize(); ++s) {
+            regions.back().emplace_back();
+            GkTA<GkPolyFace*> faces(context);
+            shells[s]->GetPolyFaces(faces);
+            for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+                GkTA<GkPolyEdge*> edges(context);
+                faces[f]->GetPolyEdges(edges);
+                if (!edges.GetSize())
+                    continue;
+                std::vector<double> corners;
+                for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+                    const GkVector3d p = edges[k]->GetStartPoint();
+                    corners.insert(corners.end(), {p.x, p.y, p.z});
+                }
+                regions.back().back().push_back(corners);
+            }
+        }
+    }
+    return regions;
+}
+
+TEST(TessOutput, PolygonBrepShellsEndAsOneShellAPolygonMergedAsGluedWouldLeaveThem)
+{
+    struct Case {
+        const char* name;
+        GkBrep* (*make)(GkContext const&);
+        size_t regions;
+    };
+    const Case cases[] = {
+        {"box", [](GkContext const& c) { return gktest::box(c, GkVector3d(0, 0, 0), 2.0); }, 1},
+        {"cylinder", [](GkContext const& c) { return gktest::cylinder(c, GkVector3d(0, 0, 0), 2.0, 1.0); }, 1},
+        {"box less a cylinder", [](GkContext const& c) { return gktest::box_minus_cylinder(c, 0.3); }, 1},
+        {"exploded box", [](GkContext const& c) { return gktest::exploded_box(c, GkVector3d(0, 0, 0), 2.0); }, 6},
+        {"B-spline torus", [](GkContext const& c) { return gktest::bsplineTorus(c, 3); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::vector<std::vector<double>>>> made[2];
+        for (int deferred = 0; deferred < 2; ++deferred) {
+            OutputRun run;
+            GkBrep* brep = c.make(run.context);
+            ASSERT_NE(nullptr, brep);
+            GkTA<GkPolyFace*> kept(run.context);
+            std::unique_ptr<GkPolyBrep> polygons;
+            if (deferred) {
+                polygons.reset(new (run.context) GkPolyBrep(brep->GetTolerance(), 50, 50, 30, 30, 30, 30, 30));
+                polygons->SetDeletedFaces(&kept);
+                run.tess.Set3DPolyBrep(polygons.get());
+            }
+            gktest::TessCollector sink;
+            sink.SetOutputType(GK_POLYOUT_POLYBREP);
+            ASSERT_EQ(1000, run.Mesh(brep, sink));
+            if (!deferred)
+                polygons.reset(run.tess.Get3DPolyBrep());
+            run.tess.Set3DPolyBrep(nullptr);
+            ASSERT_NE(nullptr, polygons);
+            EXPECT_EQ(1000, polygons->ValidatePointers());
+            // The deferred faces go with the polygon B-rep, before the list.
+            made[deferred] = my_regions_of(polygons.get(), run.context);
+        }
+        EXPECT_EQ(c.regions, made[0].size());
+        EXPECT_TRUE(made[0] == made[1]);
+    }
 }
 
 TEST(TessOutput, PhasesWithoutACacheAnswerAsTheProtocolSays)
