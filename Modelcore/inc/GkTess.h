@@ -394,6 +394,8 @@ public:
     // Deletes a face polygon with the edgeuse links of its segments: its
     // block pools free the elements without running their destructors.
     static void DeleteFacePolygon(GkPolyBrep* polygon);
+    // The same, given the polygon's edges as GkPolyBrep::GetPolyEdges lists them.
+    static void DeleteFacePolygon(GkPolyBrep* polygon, const GkTA<GkPolyEdge*>& edges);
     double GetMaxEdgeLength() const { return m_dMaxEdgeLength; }
     // The leaves of the tree that overlap the box.
     long FindLeaves(const GkExtent2d& box, GkTA<GkTreeNode*>& leaves);
@@ -694,6 +696,11 @@ protected:
     GkEdgeuse* GetSegmentEdgeuse(GkPolyEdge* segment, int cover) const;
     // Forgets the links of every segment of a face polygon before it goes.
     void ForgetSegmentLinks(GkPolyBrep* polygon);
+    // The same over the polygon's edges already listed.
+    void ForgetSegmentLinks(const GkTA<GkPolyEdge*>& edges);
+    // Forgets the links of the segments of a cache's face polygon, then
+    // deletes the cache with its mesh and polygon.
+    void DeleteFaceCache(GkTessSrfCache* cache);
     void DeleteFacePolygon(GkPolyBrep* polygon);
     // The covering polygon B-rep, its records and its context.
     void DeleteCover();

@@ -487,9 +487,9 @@ long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, in
 
 long GkSurfaceCache::BuildTree()
 {
-    GkTA<GkTreeNode*> leaves(0, nullptr, 0);
+    GkTreeNode* leavesBuffer[64];
+    GkTA<GkTreeNode*> leaves(64, leavesBuffer, 0);
     leaves.SetContext(GetContext());
-    leaves.SetDataSize(64);
     long status = BuildTreeBase(leaves);
     if (status == 1000)
         status = BuildTreeTop(leaves);
@@ -512,9 +512,11 @@ long GkSurfaceCache::BuildTreeBase(GkTA<GkTreeNode*>& leaves)
     m_sPatchPool.ReSet();
     m_sNodeDataPool.ReSet();
 
-    GkTA<void*> records(0, nullptr, 0);
+    // A surface has a few patches, rarely hundreds: the list starts on the
+    // stack.
+    void* recordsBuffer[256];
+    GkTA<void*> records(256, recordsBuffer, 0);
     records.SetContext(context);
-    records.SetDataSize(256);
     GkTA<double> uValues(0, nullptr, 0), vValues(0, nullptr, 0);
     uValues.SetContext(context);
     vValues.SetContext(context);

@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <algorithm>
 #include <ctime>
 #include <map>
@@ -265,6 +266,10 @@ GkTess::GkTess(const GkContext& context, GkCurveTessDriver& curveDriver, GkSurfa
       m_settledEdges(100, &context)
 {
     m_proxyPool.Initialize(sizeof(GkTopology), 1000, &context);
+    // Each record is cleared as it is handed out (a run uses a few hundred
+    // of a block of a thousand, and a run is made for every B-rep): the
+    // blocks need not be cleared whole.
+    m_proxyPool.SetClearBlocks(0);
 }
 
 GkTess::~GkTess()
@@ -285,10 +290,8 @@ void GkTess::DeleteCaches()
     GkTA<GkTessSrfCache*> caches(0, nullptr, 0);
     m_faceCaches.GetAllSeconds(caches);
     m_faceCaches.RemoveAll();
-    for (unsigned long i = 0; i < caches.GetSize(); ++i) {
-        ForgetSegmentLinks(caches[i]->GetFacePolygon());
-        delete caches[i];
-    }
+    for (unsigned long i = 0; i < caches.GetSize(); ++i)
+        DeleteFaceCache(caches[i]);
 }
 
 void GkTess::DeleteOwnTrims()
@@ -339,6 +342,7 @@ GkTopology* GkTess::GetOrCreateProxy(GkTopology* element)
         GK_TESS_REPORT(1001);
         return nullptr;
     }
+    std::memset(block, 0, sizeof(GkTopology));
     m_proxyMap.SetAt(element, block);
     return static_cast<GkTopology*>(block);
 }
@@ -686,8 +690,7 @@ long GkTess::Phase3DeleteFacePolygons(GkFace* face)
     GkTessSrfCache* cache = GetFaceCache(face);
     if (cache) {
         m_faceCaches.RemovePair(face, cache);
-        ForgetSegmentLinks(cache->GetFacePolygon());
-        delete cache;
+        DeleteFaceCache(cache);
     }
     return 1000;
 }

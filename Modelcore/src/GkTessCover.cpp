@@ -28,8 +28,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #define GK_TESS_REPORT(code) gkos_ErrorMessage((long)(code), "GkTess", __LINE__, (unsigned short const*)0)
 
@@ -227,6 +227,13 @@ void GkTess::ForgetSegmentLinks(GkPolyBrep* polygon)
     GkPolyEdge* edgesBuffer[1024];
     GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
     polygon->GetPolyEdges(edges);
+    ForgetSegmentLinks(edges);
+}
+
+void GkTess::ForgetSegmentLinks(const GkTA<GkPolyEdge*>& edges)
+{
+    if (m_segmentCover.GetCount() == 0)
+        return;
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkPolyEdge* coveringEdge = GetPolyEdge3D(edges[i]);
         if (!coveringEdge)
@@ -242,6 +249,27 @@ void GkTess::DeleteFacePolygon(GkPolyBrep* polygon)
 {
     ForgetSegmentLinks(polygon);
     GkTessSrfCache::DeleteFacePolygon(polygon);
+}
+
+void GkTess::DeleteFaceCache(GkTessSrfCache* cache)
+{
+    if (!cache)
+        return;
+    // Both passes over the face polygon's edges, its segments' links and
+    // then the edges' attributes, read one listing (a triangulated face
+    // polygon has thousands of edges): the polygon is taken from the cache
+    // and deleted after the mesh, as the cache's destructor orders them.
+    if (GkPolyBrep* polygon = cache->GetFacePolygon()) {
+        GkPolyEdge* edgesBuffer[1024];
+        GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
+        polygon->GetPolyEdges(edges);
+        ForgetSegmentLinks(edges);
+        delete cache->m_pMesh;
+        cache->m_pMesh = nullptr;
+        cache->SetFacePolygon(nullptr);
+        GkTessSrfCache::DeleteFacePolygon(polygon, edges);
+    }
+    delete cache;
 }
 
 void GkTess::DeleteCover()
@@ -301,7 +329,9 @@ long GkTess::CreateCoveringPolyBrep(GkTA<GkFace*>& faces, GkTA<GkVertex*>& verti
     if (vertices.GetSize() == 0)
         return 1000;
 
-    std::map<const GkVertex*, GkPolyVertex*> polyVertices;
+    // Looked up only, never walked: hashed by address.
+    std::unordered_map<const GkVertex*, GkPolyVertex*> polyVertices;
+    polyVertices.reserve(vertices.GetSize());
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
         GkPolyVertex* v = new (cover) GkPolyVertex(vertices[i]->GetPoint(), tol);
         if (!v) {
@@ -317,7 +347,7 @@ long GkTess::CreateCoveringPolyBrep(GkTA<GkFace*>& faces, GkTA<GkVertex*>& verti
         return found == polyVertices.end() ? nullptr : found->second;
     };
 
-    std::map<const GkEdgeuse*, unsigned long> recorded;
+    std::unordered_map<const GkEdgeuse*, unsigned long> recorded;
     for (unsigned long j = 0; j < faces.GetSize(); ++j) {
         GkFace* face = faces[j];
         GkPolyFace* coveringFace = new (cover) GkPolyFace(tol, cover, nullptr, nullptr);
@@ -405,7 +435,8 @@ long GkTess::CreateCoveringPolyBrep(GkTA<GkFace*>& faces, GkTA<GkVertex*>& verti
     }
 
     // The covering edges of all covered uses of one B-rep edge make one ring.
-    std::set<GkPolyEdge*> ringed;
+    std::unordered_set<GkPolyEdge*> ringed;
+    ringed.reserve(coveringEdges.GetSize());
     for (unsigned long i = 0; i < coveringEdges.GetSize(); ++i) {
         GkPolyEdge* E = coveringEdges[i];
         if (ringed.count(E))
@@ -510,7 +541,8 @@ long GkTess::MakeVertexSplitPolyEdge3D(GkPolyBrep*, GkPolyEdge* e, double t, GkP
     edge->GetInterval().Inversion(t, s);
     // The pieces of every partner: the partner and the piece the split puts
     // after it in its loop.
-    GkTA<GkPolyEdge*> partners(8, nullptr, 0);
+    GkPolyEdge* partnersBuffer[8];
+    GkTA<GkPolyEdge*> partners(8, partnersBuffer, 0);
     e->GetAllRadials(partners);
     int closed = 0;
     if (A == B && partners.GetSize() > 1) {

@@ -502,6 +502,13 @@ void GkTessSrfCache::DeleteFacePolygon(GkPolyBrep* polygon)
     GkPolyEdge* edgesBuffer[1024];
     GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
     polygon->GetPolyEdges(edges);
+    DeleteFacePolygon(polygon, edges);
+}
+
+void GkTessSrfCache::DeleteFacePolygon(GkPolyBrep* polygon, const GkTA<GkPolyEdge*>& edges)
+{
+    if (!polygon)
+        return;
     GkAttribute* attributesBuffer[8];
     GkTA<GkAttribute*> attributes(8, attributesBuffer, 0);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {

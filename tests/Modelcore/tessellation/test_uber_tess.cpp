@@ -390,6 +390,7 @@ TEST(UberTess, AFaceThatFailsItsPolygonsFailsTheRun)
 struct CoverTess : public GkUberTess {
     using GkUberTess::GkUberTess;
     void Bind(GkBrep* brep) { m_pBrep = brep; }
+    unsigned long SegmentLinks() const { return m_segmentCover.GetCount(); }
 };
 
 // A B-rep's covering poly B-rep, built by Cover.
@@ -547,6 +548,52 @@ TEST_F(UberCover, AFacePolygonLoopOfOneCoveringEdgeFailsTheFace)
         return;
     }
     FAIL() << "no cap found";
+}
+
+TEST_F(UberCover, DeletingAFacesPolygonsForgetsItsSegmentsAndKeepsTheOthers)
+{
+    ASSERT_EQ(1000, Cover(gktest::box(run.context, GkVector3d(0, 0, 0), 1.0)));
+    // Two faces of the cube with their boundary segments, linked to their
+    // covering edges both ways.
+    std::vector<GkPolyEdge*> segments[2];
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(1000, tess.CreateFaceTessCache(faces[k]));
+        ASSERT_EQ(1000, tess.CreateFaceUVSegmentsPoly(faces[k], tess.GetCoverPolyBrep(), coveringFaces[k]));
+        int changed = 0;
+        ASSERT_EQ(1000, tess.RefineFaceUVSegmentsPoly(faces[k], coveringFaces[k], changed));
+        GkPolyBrep* polygon = tess.GetFaceCache(faces[k])->GetFacePolygon();
+        ASSERT_NE(nullptr, polygon);
+        GkTA<GkPolyEdge*> own(run.context);
+        polygon->GetPolyEdges(own);
+        for (unsigned long i = 0; i < own.GetSize(); ++i) {
+            GkPolyEdge* cover = tess.GetPolyEdge3D(own[i]);
+            ASSERT_NE(nullptr, cover);
+            ASSERT_EQ(own[i], tess.GetTessAux(cover)->m_pSegment);
+            segments[k].push_back(own[i]);
+        }
+        ASSERT_GE(segments[k].size(), 4u);
+    }
+    GkTA<GkPolyEdge*> covers(run.context);
+    coveringFaces[0]->GetPolyEdges(covers);
+    ASSERT_EQ(segments[0].size() + segments[1].size(), tess.SegmentLinks());
+
+    ASSERT_EQ(1000, tess.Phase3DeleteFacePolygons(faces[0]));
+    EXPECT_EQ(nullptr, tess.GetFaceCache(faces[0]));
+    // The first face's covering edges lead to no segment any more, and its
+    // segments (gone with the polygon, looked up by address only) to no
+    // covering edge.
+    for (unsigned long i = 0; i < covers.GetSize(); ++i)
+        EXPECT_EQ(nullptr, tess.GetTessAux(covers[i])->m_pSegment);
+    for (GkPolyEdge* gone : segments[0])
+        EXPECT_EQ(nullptr, tess.GetPolyEdge3D(gone));
+    EXPECT_EQ(segments[1].size(), tess.SegmentLinks());
+    for (GkPolyEdge* kept : segments[1]) {
+        GkPolyEdge* cover = tess.GetPolyEdge3D(kept);
+        ASSERT_NE(nullptr, cover);
+        EXPECT_EQ(kept, tess.GetTessAux(cover)->m_pSegment);
+    }
+    // The other face's polygon is still whole.
+    EXPECT_EQ(1000, tess.GetFaceCache(faces[1])->GetFacePolygon()->ValidatePointers());
 }
 
 TEST(UberTess, NullBrepAndFlaggedFaces)
