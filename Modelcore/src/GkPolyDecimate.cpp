@@ -1862,6 +1862,11 @@ private:
         }
         heap[i] = entry;
     }
+    // The hole left by the head goes down to a leaf along the smaller
+    // children, without asking at each level whether the last entry fits
+    // there: it nearly always belongs near the bottom, where it then rises
+    // the level or two it needs. Entries are all different in taking
+    // order, so the takes are those of any heap over the same entries.
     Ranked Pop()
     {
         Ranked* const heap = m_pRanked;
@@ -1892,10 +1897,15 @@ private:
                     if (Before(heap[c], heap[best]))
                         best = c;
             }
-            if (!Before(heap[best], last))
-                break;
             heap[i] = heap[best];
             i = best;
+        }
+        while (i > 0) {
+            const size_t parent = (i - 1) / 4;
+            if (!Before(last, heap[parent]))
+                break;
+            heap[i] = heap[parent];
+            i = parent;
         }
         heap[i] = last;
         return top;
