@@ -27,6 +27,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #define GK_DECIMATE_REPORT(code) gkos_ErrorMessage((long)(code), "GkPolyDecimate", __LINE__, (char const*)0)
 
 // ---- GkQuadricVertexAttr -------------------------------------------------------------
@@ -1561,6 +1565,46 @@ long GkPolyDecimate::ValidateQuadric()
 
 namespace {
 
+// The run's large arrays are read all over at random: on pages of 2 MB
+// where the system offers them, a step through them seldom waits for the
+// address translation as well as for the memory. Smaller blocks come from
+// the plain allocator.
+const size_t kBigPage = size_t(2) << 20;
+
+void* my_big_new(size_t bytes, size_t alignment)
+{
+    if (bytes < kBigPage)
+        return ::operator new(bytes, std::align_val_t(alignment));
+    const size_t rounded = (bytes + kBigPage - 1) / kBigPage * kBigPage;
+    void* p = std::aligned_alloc(kBigPage, rounded);
+    if (!p)
+        throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+void my_big_delete(void* p, size_t bytes, size_t alignment)
+{
+    if (bytes < kBigPage)
+        ::operator delete(p, std::align_val_t(alignment));
+    else
+        std::free(p);
+}
+
+template <class T> struct my_big_allocator {
+    using value_type = T;
+    my_big_allocator() = default;
+    template <class U> my_big_allocator(const my_big_allocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(my_big_new(n * sizeof(T), alignof(T))); }
+    void deallocate(T* p, size_t n) { my_big_delete(p, n * sizeof(T), alignof(T)); }
+    template <class U> bool operator==(const my_big_allocator<U>&) const { return true; }
+    template <class U> bool operator!=(const my_big_allocator<U>&) const { return false; }
+};
+
+template <class T> using my_big_vector = std::vector<T, my_big_allocator<T>>;
+
 // The links of the model's records, read once into the arrays of a run and
 // written back once at its end.
 struct my_edge_links : GkPolyEdge {
@@ -1688,7 +1732,7 @@ public:
     ~my_flat_queue()
     {
         if (m_pRoom)
-            ::operator delete(m_pRoom, std::align_val_t(64));
+            my_big_delete(m_pRoom, (m_lCapacity + 3) * sizeof(Ranked), 64);
     }
     void Add(my_ring* ring)
     {
@@ -1785,11 +1829,11 @@ private:
         size_t capacity = m_lCapacity ? 2 * m_lCapacity : 1024;
         while (capacity < count)
             capacity *= 2;
-        Ranked* room = static_cast<Ranked*>(::operator new((capacity + 3) * sizeof(Ranked), std::align_val_t(64)));
+        Ranked* room = static_cast<Ranked*>(my_big_new((capacity + 3) * sizeof(Ranked), 64));
         if (m_lRanked)
             std::memcpy(room + 3, m_pRanked, m_lRanked * sizeof(Ranked));
         if (m_pRoom)
-            ::operator delete(m_pRoom, std::align_val_t(64));
+            my_big_delete(m_pRoom, (m_lCapacity + 3) * sizeof(Ranked), 64);
         m_pRoom = room;
         m_pRanked = room + 3;
         m_lCapacity = capacity;
@@ -1830,7 +1874,7 @@ private:
             for (int d = 0; d < kDigits; ++d)
                 ++counts[d * kBuckets + ((bits >> (d * kBits)) & (kBuckets - 1))];
         }
-        std::vector<my_flat_entry> other(n);
+        my_big_vector<my_flat_entry> other(n);
         for (int d = 0; d < kDigits; ++d) {
             uint32_t* count = &counts[d * kBuckets];
             // A digit all keys share leaves the order as it is.
@@ -1911,7 +1955,7 @@ private:
         return top;
     }
 
-    std::vector<my_flat_entry> m_Sorted;
+    my_big_vector<my_flat_entry> m_Sorted;
     size_t m_lNext = 0;
     std::vector<my_flat_entry> m_Heap;
     my_ring* m_pBase;
@@ -2144,22 +2188,22 @@ private:
     double m_dBoundaryFactor;
     bool m_bView;
 
-    std::vector<GkPolyEdge*> m_EdgeOf;
-    std::vector<GkPolyVertex*> m_VertexOf;
-    std::vector<GkPolyFace*> m_FaceOf;
-    std::vector<int32_t> m_Scratch;
-    std::vector<Half> m_Half;
-    std::vector<Vert> m_Vert;
-    std::vector<my_quadric> m_Quadric;
-    std::vector<unsigned char> m_HadEdges;
-    std::vector<unsigned char> m_Hard; // the edge's long value marks it hard
-    std::vector<unsigned char> m_State;
-    std::vector<GkVector3d> m_Normal;
-    std::vector<my_ring> m_Rings;
+    my_big_vector<GkPolyEdge*> m_EdgeOf;
+    my_big_vector<GkPolyVertex*> m_VertexOf;
+    my_big_vector<GkPolyFace*> m_FaceOf;
+    my_big_vector<int32_t> m_Scratch;
+    my_big_vector<Half> m_Half;
+    my_big_vector<Vert> m_Vert;
+    my_big_vector<my_quadric> m_Quadric;
+    my_big_vector<unsigned char> m_HadEdges;
+    my_big_vector<unsigned char> m_Hard; // the edge's long value marks it hard
+    my_big_vector<unsigned char> m_State;
+    my_big_vector<GkVector3d> m_Normal;
+    my_big_vector<my_ring> m_Rings;
     unsigned long m_lCounted = 0;
     // Per vertex, the stamp of the last link test that found it next to
     // the far end of its edge.
-    std::vector<unsigned> m_Mark;
+    my_big_vector<unsigned> m_Mark;
     unsigned m_lStamp = 0;
 
     // The collapse's working lists.
@@ -2185,7 +2229,7 @@ bool GkFlatQuadricRun::Read()
     // numbers.
     m_EdgeOf.resize(3 * nf);
     m_Scratch.resize(3 * nf);
-    std::vector<GkPolyVertex*> startOf(3 * nf);
+    my_big_vector<GkPolyVertex*> startOf(3 * nf);
     size_t numbered = 0;
     auto restore = [this, &numbered]() {
         for (size_t h = 0; h < numbered; ++h)
@@ -2676,7 +2720,7 @@ long GkFlatQuadricRun::Collapse()
     // hard and silhouette edges, in the order the model's walk adds them.
     m_Quadric.assign(m_Vert.size(), my_quadric());
     m_Mark.assign(m_Vert.size(), 0u);
-    std::vector<unsigned char> has(m_Vert.size(), 0);
+    my_big_vector<unsigned char> has(m_Vert.size(), 0);
     auto count = [&](int v) {
         if (!has[v]) {
             has[v] = 1;
