@@ -1641,12 +1641,29 @@ struct my_quadric {
 // with its one user.
 // One cache line each: a collapse reads and writes the whole record, and
 // the records it reaches lie anywhere in the run's arrays.
+// A ring whose ends changed keeps what its cost is made of (its ends'
+// quadric and point records, which never change once made, and the length
+// term of its triangle) until its cost or point is read: most rings change
+// several times before the queue reaches them, and many go before that.
 struct alignas(64) my_ring {
     double error;
-    unsigned long sortIndex;
-    int user; // the half-edge carrying it; -1 when none
     GkVector3d point;
+    double length;  // the length term, from the triangle it was costed in
+    uint32_t sortIndex;
+    int user;       // the half-edge carrying it; -1 when none
+    uint32_t ends[2]; // the quadric and point records of its start and end
+    unsigned char pending; // error and point still to be worked out
+    unsigned char held;    // 1 or 2: the start or end kept on a protected border
 };
+
+// A vertex's quadric with the point it was made for. A collapse makes a new
+// one for its survivor instead of changing the old, which the rings waiting
+// to be costed may still name.
+struct alignas(64) my_end_record {
+    my_quadric q;
+    GkVector3d p;
+};
+static_assert(sizeof(my_ring) == 64 && sizeof(my_end_record) == 128, "a record takes whole cache lines");
 
 int my_compare_rings(const void* a, const void* b)
 {
@@ -1772,6 +1789,16 @@ public:
         m_Sorted.clear();
     }
     bool Empty() const { return m_lNext == m_Sorted.size() && m_Heap.empty() && m_lRanked == 0; }
+    // The record the next take hands out, or null when that is not known
+    // without taking it.
+    my_ring* Next() const
+    {
+        if (!m_bTotal)
+            return nullptr;
+        if (m_lNext < m_Sorted.size() && (m_lRanked == 0 || Before(Pack(m_Sorted[m_lNext]), m_pRanked[0])))
+            return m_Sorted[m_lNext].ring;
+        return m_lRanked ? m_pBase + m_pRanked[0].ring : nullptr;
+    }
     my_flat_entry Take()
     {
         if (m_lNext + 16 < m_Sorted.size())
@@ -2002,6 +2029,7 @@ private:
     struct Vert {
         GkVector3d p;
         int first;
+        uint32_t record; // its my_end_record
     };
 
     // Half-edge numbers are never negative where these are asked; unsigned
@@ -2102,6 +2130,24 @@ private:
 
     bool OnBorder(int v) const;
     long Cost(int h, int& ring, bool create);
+    void Resolve(my_ring& ring) const
+    {
+        if (ring.pending)
+            Work(ring);
+    }
+    void Work(my_ring& ring) const;
+    // The records a waiting ring's cost is made of are asked for ahead of
+    // the queue's take that hands it out.
+    void PrefetchWork(const my_ring* ring) const
+    {
+        if (!ring || !ring->pending)
+            return;
+        for (int k = 0; k < 2; ++k) {
+            const my_end_record* r = &m_Ends[ring->ends[k]];
+            __builtin_prefetch(r);
+            __builtin_prefetch(reinterpret_cast<const char*>(r) + 64);
+        }
+    }
     bool Refresh(int f);
     GkVector3d FaceNormalNow(int f, int recompute);
     GkVector3d Binormal(int o);
@@ -2125,8 +2171,6 @@ private:
             return;
         __builtin_prefetch(&m_Vert[s]);
         __builtin_prefetch(&m_Vert[e]);
-        __builtin_prefetch(&m_Quadric[s]);
-        __builtin_prefetch(&m_Quadric[e]);
     }
     // The fans of a collapse to come are walked a step at a time, one step
     // for each collapse made before it: each step reads the half-edge the
@@ -2148,6 +2192,8 @@ private:
         for (int k = 0; k < 2; ++k) {
             const int f = m_Vert[ends[k]].first;
             walk.first[k] = walk.at[k] = f;
+            __builtin_prefetch(&m_Ends[m_Vert[ends[k]].record]);
+            __builtin_prefetch(&m_Ends[m_Vert[ends[k]].record].p);
             if (f >= 0) {
                 __builtin_prefetch(&m_Half[f]);
                 __builtin_prefetch(&m_Half[Next(f)]);
@@ -2161,10 +2207,8 @@ private:
             if (x < 0)
                 continue;
             const int far = m_Half[Next(x)].v;
-            if (far >= 0) {
+            if (far >= 0)
                 __builtin_prefetch(&m_Vert[far]);
-                __builtin_prefetch(&m_Quadric[far]);
-            }
             const int ring = m_Half[x].ring;
             if (ring >= 0)
                 __builtin_prefetch(&m_Rings[ring]);
@@ -2194,7 +2238,7 @@ private:
     my_big_vector<int32_t> m_Scratch;
     my_big_vector<Half> m_Half;
     my_big_vector<Vert> m_Vert;
-    my_big_vector<my_quadric> m_Quadric;
+    my_big_vector<my_end_record> m_Ends;
     my_big_vector<unsigned char> m_HadEdges;
     my_big_vector<unsigned char> m_Hard; // the edge's long value marks it hard
     my_big_vector<unsigned char> m_State;
@@ -2325,33 +2369,24 @@ bool GkFlatQuadricRun::OnBorder(int v) const
 }
 
 // GetOrCreateQuadricEdgeAttr on the arrays: the ring found for the edge
-// (made on it when there is none and `create` allows), or -1 and 1006.
+// (made on it when there is none and `create` allows), or -1 and 1006. What
+// its cost is made of is taken now; Work makes the cost from it when it is
+// asked for.
 long GkFlatQuadricRun::Cost(int h, int& ring, bool create)
 {
     const int s = m_Half[h].v, e = End(h);
-    const my_quadric& Qs = m_Quadric[s];
-    const my_quadric& Qe = m_Quadric[e];
-    const GkVector3d A[3] = {Qs.A[0] + Qe.A[0], Qs.A[1] + Qe.A[1], Qs.A[2] + Qe.A[2]};
-    const GkVector3d b = Qs.b + Qe.b;
-    const double c = Qs.c + Qe.c;
     const GkVector3d ps = m_Vert[s].p;
     const GkVector3d pe = m_Vert[e].p;
-    GkVector3d v = pe;
-    if (!my_quadric_optimum(A, b, v))
-        v = my_quadric_value(A, b, c, ps) < my_quadric_value(A, b, c, pe) ? ps : pe;
+    unsigned char held = 0;
     if (m_dBoundaryFactor == 0.0) {
         const bool sHeld = OnBorder(s), eHeld = OnBorder(e);
         if (sHeld != eHeld)
-            v = sHeld ? ps : pe;
+            held = sHeld ? 1 : 2;
     }
-    double cost = my_quadric_value(A, b, c, v);
     double L = (pe - ps).LengthSquared();
-    if (m_bLengthCost) {
-        cost = gkos_Sqrt(L);
-    } else {
+    if (!m_bLengthCost) {
         const GkVector3d w = m_Vert[m_Half[Prev(h)].v].p;
         L += (ps - w).LengthSquared() + (pe - w).LengthSquared();
-        cost += L / 1000.0;
     }
     ring = FindRing(h);
     if (ring < 0) {
@@ -2360,12 +2395,46 @@ long GkFlatQuadricRun::Cost(int h, int& ring, bool create)
             return 1001;
         }
         ring = (int)m_Rings.size();
-        m_Rings.push_back({0.0, 0, -1, GkVector3d(0, 0, 0)});
+        m_Rings.push_back(my_ring());
+        m_Rings[ring].error = 0.0;
+        m_Rings[ring].point = GkVector3d(0, 0, 0);
+        m_Rings[ring].sortIndex = 0;
+        m_Rings[ring].user = -1;
         Attach(h, ring);
     }
-    m_Rings[ring].error = cost;
-    m_Rings[ring].point = v;
+    my_ring& r = m_Rings[ring];
+    r.ends[0] = m_Vert[s].record;
+    r.ends[1] = m_Vert[e].record;
+    r.length = L;
+    r.held = held;
+    r.pending = 1;
     return 1000;
+}
+
+void GkFlatQuadricRun::Work(my_ring& ring) const
+{
+    const my_end_record& S = m_Ends[ring.ends[0]];
+    const my_end_record& E = m_Ends[ring.ends[1]];
+    const my_quadric& Qs = S.q;
+    const my_quadric& Qe = E.q;
+    const GkVector3d A[3] = {Qs.A[0] + Qe.A[0], Qs.A[1] + Qe.A[1], Qs.A[2] + Qe.A[2]};
+    const GkVector3d b = Qs.b + Qe.b;
+    const double c = Qs.c + Qe.c;
+    const GkVector3d ps = S.p;
+    const GkVector3d pe = E.p;
+    GkVector3d v = pe;
+    if (!my_quadric_optimum(A, b, v))
+        v = my_quadric_value(A, b, c, ps) < my_quadric_value(A, b, c, pe) ? ps : pe;
+    if (ring.held)
+        v = ring.held == 1 ? ps : pe;
+    double cost;
+    if (m_bLengthCost)
+        cost = gkos_Sqrt(ring.length);
+    else
+        cost = my_quadric_value(A, b, c, v) + ring.length / 1000.0;
+    ring.error = cost;
+    ring.point = v;
+    ring.pending = 0;
 }
 
 // my_refresh_triangle on the arrays' corners, into the model's face.
@@ -2657,11 +2726,13 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
             MakeLamina(p);
         }
     }
-    my_quadric Q = m_Quadric[s];
+    const my_quadric& Qs = m_Ends[m_Vert[s].record].q;
+    const my_quadric& Qe = m_Ends[m_Vert[e].record].q;
+    my_quadric Q = Qs;
     for (int i = 0; i < 3; ++i)
-        Q.A[i] = m_Quadric[s].A[i] + m_Quadric[e].A[i];
-    Q.b = m_Quadric[s].b + m_Quadric[e].b;
-    Q.c = m_Quadric[s].c + m_Quadric[e].c;
+        Q.A[i] = Qs.A[i] + Qe.A[i];
+    Q.b = Qs.b + Qe.b;
+    Q.c = Qs.c + Qe.c;
     const bool sKeeps = KeepsFaces(s);
     const bool eKeeps = KeepsFaces(e);
     for (size_t i = 0; i < m_F.size(); ++i) {
@@ -2689,7 +2760,10 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
         survivor = e;
     }
     if (survivor >= 0) {
-        m_Quadric[survivor] = Q;
+        // Room for every survivor was made before the run: the records
+        // named by waiting rings stay where they are.
+        m_Vert[survivor].record = (uint32_t)m_Ends.size();
+        m_Ends.push_back(my_end_record{Q, P});
         m_Vert[survivor].p = P;
         auto visit = [&](int x) {
             const int f = FaceOf(x);
@@ -2718,7 +2792,14 @@ long GkFlatQuadricRun::Collapse()
     long status;
     // Quadrics from the face planes and the constraint planes of open,
     // hard and silhouette edges, in the order the model's walk adds them.
-    m_Quadric.assign(m_Vert.size(), my_quadric());
+    // One record for each vertex and one for each survivor to come: fewer
+    // collapses than vertices are ever made.
+    m_Ends.reserve(2 * m_Vert.size() + 1);
+    m_Ends.resize(m_Vert.size());
+    for (size_t i = 0; i < m_Vert.size(); ++i) {
+        m_Ends[i].p = m_Vert[i].p;
+        m_Vert[i].record = (uint32_t)i;
+    }
     m_Mark.assign(m_Vert.size(), 0u);
     my_big_vector<unsigned char> has(m_Vert.size(), 0);
     auto count = [&](int v) {
@@ -2762,11 +2843,11 @@ long GkFlatQuadricRun::Collapse()
                     return status;
                 }
                 count(e);
-                m_Quadric[e].AddWeightedTriangle(normal, end, area);
-                m_Quadric[e].AddWeightedTriangle(m, end, L);
-                m_Quadric[s].AddWeightedTriangle(m, start, L);
+                m_Ends[e].q.AddWeightedTriangle(normal, end, area);
+                m_Ends[e].q.AddWeightedTriangle(m, end, L);
+                m_Ends[s].q.AddWeightedTriangle(m, start, L);
             }
-            m_Quadric[s].AddWeightedTriangle(normal, m_Vert[s].p, area);
+            m_Ends[s].q.AddWeightedTriangle(normal, m_Vert[s].p, area);
         }
     }
     // Nothing before the collapses reads a face's cache again: a face whose
@@ -2791,6 +2872,7 @@ long GkFlatQuadricRun::Collapse()
         if ((status = Cost(h, ring, true)) != 1000)
             return status;
         my_ring& r = m_Rings[ring];
+        Work(r);
         if (r.error > 1e12)
             r.error = 1e12;
         else if (r.error < -1e12)
@@ -2826,10 +2908,15 @@ long GkFlatQuadricRun::Collapse()
         batch.clear();
         while (batch.size() < 100 && (!queue.Empty() || !overflow.Empty())) {
             if (queue.Empty()) {
-                while (!overflow.Empty())
-                    queue.Add(overflow.Take().ring);
+                while (!overflow.Empty()) {
+                    my_ring* r = overflow.Take().ring;
+                    Resolve(*r);
+                    queue.Add(r);
+                }
             }
+            PrefetchWork(queue.Next());
             my_flat_entry entry = queue.Take();
+            Resolve(*entry.ring);
             if (entry.ring->error <= entry.key)
                 batch.push_back(entry.ring);
             else
@@ -2889,6 +2976,7 @@ long GkFlatQuadricRun::Collapse()
                 const unsigned long k = Aj->sortIndex;
                 if (k == kNotInBatch || k <= i || k >= batch.size())
                     continue;
+                Resolve(*Aj);
                 if (Aj->error < bmax) {
                     unsigned long from = k, upto = k;
                     my_move_into_place(batch, k, i, my_compare_rings, from, upto);
