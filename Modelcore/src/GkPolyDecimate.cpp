@@ -27,6 +27,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #define GK_DECIMATE_REPORT(code) gkos_ErrorMessage((long)(code), "GkPolyDecimate", __LINE__, (char const*)0)
 
 // ---- GkQuadricVertexAttr -------------------------------------------------------------
@@ -1561,6 +1565,46 @@ long GkPolyDecimate::ValidateQuadric()
 
 namespace {
 
+// The run's large arrays are read all over at random: on pages of 2 MB
+// where the system offers them, a step through them seldom waits for the
+// address translation as well as for the memory. Smaller blocks come from
+// the plain allocator.
+const size_t kBigPage = size_t(2) << 20;
+
+void* my_big_new(size_t bytes, size_t alignment)
+{
+    if (bytes < kBigPage)
+        return ::operator new(bytes, std::align_val_t(alignment));
+    const size_t rounded = (bytes + kBigPage - 1) / kBigPage * kBigPage;
+    void* p = std::aligned_alloc(kBigPage, rounded);
+    if (!p)
+        throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+void my_big_delete(void* p, size_t bytes, size_t alignment)
+{
+    if (bytes < kBigPage)
+        ::operator delete(p, std::align_val_t(alignment));
+    else
+        std::free(p);
+}
+
+template <class T> struct my_big_allocator {
+    using value_type = T;
+    my_big_allocator() = default;
+    template <class U> my_big_allocator(const my_big_allocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(my_big_new(n * sizeof(T), alignof(T))); }
+    void deallocate(T* p, size_t n) { my_big_delete(p, n * sizeof(T), alignof(T)); }
+    template <class U> bool operator==(const my_big_allocator<U>&) const { return true; }
+    template <class U> bool operator!=(const my_big_allocator<U>&) const { return false; }
+};
+
+template <class T> using my_big_vector = std::vector<T, my_big_allocator<T>>;
+
 // The links of the model's records, read once into the arrays of a run and
 // written back once at its end.
 struct my_edge_links : GkPolyEdge {
@@ -1597,12 +1641,29 @@ struct my_quadric {
 // with its one user.
 // One cache line each: a collapse reads and writes the whole record, and
 // the records it reaches lie anywhere in the run's arrays.
+// A ring whose ends changed keeps what its cost is made of (its ends'
+// quadric and point records, which never change once made, and the length
+// term of its triangle) until its cost or point is read: most rings change
+// several times before the queue reaches them, and many go before that.
 struct alignas(64) my_ring {
     double error;
-    unsigned long sortIndex;
-    int user; // the half-edge carrying it; -1 when none
     GkVector3d point;
+    double length;  // the length term, from the triangle it was costed in
+    uint32_t sortIndex;
+    int user;       // the half-edge carrying it; -1 when none
+    uint32_t ends[2]; // the quadric and point records of its start and end
+    unsigned char pending; // error and point still to be worked out
+    unsigned char held;    // 1 or 2: the start or end kept on a protected border
 };
+
+// A vertex's quadric with the point it was made for. A collapse makes a new
+// one for its survivor instead of changing the old, which the rings waiting
+// to be costed may still name.
+struct alignas(64) my_end_record {
+    my_quadric q;
+    GkVector3d p;
+};
+static_assert(sizeof(my_ring) == 64 && sizeof(my_end_record) == 128, "a record takes whole cache lines");
 
 int my_compare_rings(const void* a, const void* b)
 {
@@ -1688,7 +1749,7 @@ public:
     ~my_flat_queue()
     {
         if (m_pRoom)
-            ::operator delete(m_pRoom, std::align_val_t(64));
+            my_big_delete(m_pRoom, (m_lCapacity + 3) * sizeof(Ranked), 64);
     }
     void Add(my_ring* ring)
     {
@@ -1728,6 +1789,16 @@ public:
         m_Sorted.clear();
     }
     bool Empty() const { return m_lNext == m_Sorted.size() && m_Heap.empty() && m_lRanked == 0; }
+    // The record the next take hands out, or null when that is not known
+    // without taking it.
+    my_ring* Next() const
+    {
+        if (!m_bTotal)
+            return nullptr;
+        if (m_lNext < m_Sorted.size() && (m_lRanked == 0 || Before(Pack(m_Sorted[m_lNext]), m_pRanked[0])))
+            return m_Sorted[m_lNext].ring;
+        return m_lRanked ? m_pBase + m_pRanked[0].ring : nullptr;
+    }
     my_flat_entry Take()
     {
         if (m_lNext + 16 < m_Sorted.size())
@@ -1785,11 +1856,11 @@ private:
         size_t capacity = m_lCapacity ? 2 * m_lCapacity : 1024;
         while (capacity < count)
             capacity *= 2;
-        Ranked* room = static_cast<Ranked*>(::operator new((capacity + 3) * sizeof(Ranked), std::align_val_t(64)));
+        Ranked* room = static_cast<Ranked*>(my_big_new((capacity + 3) * sizeof(Ranked), 64));
         if (m_lRanked)
             std::memcpy(room + 3, m_pRanked, m_lRanked * sizeof(Ranked));
         if (m_pRoom)
-            ::operator delete(m_pRoom, std::align_val_t(64));
+            my_big_delete(m_pRoom, (m_lCapacity + 3) * sizeof(Ranked), 64);
         m_pRoom = room;
         m_pRanked = room + 3;
         m_lCapacity = capacity;
@@ -1830,7 +1901,7 @@ private:
             for (int d = 0; d < kDigits; ++d)
                 ++counts[d * kBuckets + ((bits >> (d * kBits)) & (kBuckets - 1))];
         }
-        std::vector<my_flat_entry> other(n);
+        my_big_vector<my_flat_entry> other(n);
         for (int d = 0; d < kDigits; ++d) {
             uint32_t* count = &counts[d * kBuckets];
             // A digit all keys share leaves the order as it is.
@@ -1862,6 +1933,11 @@ private:
         }
         heap[i] = entry;
     }
+    // The hole left by the head goes down to a leaf along the smaller
+    // children, without asking at each level whether the last entry fits
+    // there: it nearly always belongs near the bottom, where it then rises
+    // the level or two it needs. Entries are all different in taking
+    // order, so the takes are those of any heap over the same entries.
     Ranked Pop()
     {
         Ranked* const heap = m_pRanked;
@@ -1892,16 +1968,21 @@ private:
                     if (Before(heap[c], heap[best]))
                         best = c;
             }
-            if (!Before(heap[best], last))
-                break;
             heap[i] = heap[best];
             i = best;
+        }
+        while (i > 0) {
+            const size_t parent = (i - 1) / 4;
+            if (!Before(last, heap[parent]))
+                break;
+            heap[i] = heap[parent];
+            i = parent;
         }
         heap[i] = last;
         return top;
     }
 
-    std::vector<my_flat_entry> m_Sorted;
+    my_big_vector<my_flat_entry> m_Sorted;
     size_t m_lNext = 0;
     std::vector<my_flat_entry> m_Heap;
     my_ring* m_pBase;
@@ -1948,6 +2029,7 @@ private:
     struct Vert {
         GkVector3d p;
         int first;
+        uint32_t record; // its my_end_record
     };
 
     // Half-edge numbers are never negative where these are asked; unsigned
@@ -2048,6 +2130,24 @@ private:
 
     bool OnBorder(int v) const;
     long Cost(int h, int& ring, bool create);
+    void Resolve(my_ring& ring) const
+    {
+        if (ring.pending)
+            Work(ring);
+    }
+    void Work(my_ring& ring) const;
+    // The records a waiting ring's cost is made of are asked for ahead of
+    // the queue's take that hands it out.
+    void PrefetchWork(const my_ring* ring) const
+    {
+        if (!ring || !ring->pending)
+            return;
+        for (int k = 0; k < 2; ++k) {
+            const my_end_record* r = &m_Ends[ring->ends[k]];
+            __builtin_prefetch(r);
+            __builtin_prefetch(reinterpret_cast<const char*>(r) + 64);
+        }
+    }
     bool Refresh(int f);
     GkVector3d FaceNormalNow(int f, int recompute);
     GkVector3d Binormal(int o);
@@ -2071,8 +2171,6 @@ private:
             return;
         __builtin_prefetch(&m_Vert[s]);
         __builtin_prefetch(&m_Vert[e]);
-        __builtin_prefetch(&m_Quadric[s]);
-        __builtin_prefetch(&m_Quadric[e]);
     }
     // The fans of a collapse to come are walked a step at a time, one step
     // for each collapse made before it: each step reads the half-edge the
@@ -2094,6 +2192,8 @@ private:
         for (int k = 0; k < 2; ++k) {
             const int f = m_Vert[ends[k]].first;
             walk.first[k] = walk.at[k] = f;
+            __builtin_prefetch(&m_Ends[m_Vert[ends[k]].record]);
+            __builtin_prefetch(&m_Ends[m_Vert[ends[k]].record].p);
             if (f >= 0) {
                 __builtin_prefetch(&m_Half[f]);
                 __builtin_prefetch(&m_Half[Next(f)]);
@@ -2107,10 +2207,8 @@ private:
             if (x < 0)
                 continue;
             const int far = m_Half[Next(x)].v;
-            if (far >= 0) {
+            if (far >= 0)
                 __builtin_prefetch(&m_Vert[far]);
-                __builtin_prefetch(&m_Quadric[far]);
-            }
             const int ring = m_Half[x].ring;
             if (ring >= 0)
                 __builtin_prefetch(&m_Rings[ring]);
@@ -2134,22 +2232,22 @@ private:
     double m_dBoundaryFactor;
     bool m_bView;
 
-    std::vector<GkPolyEdge*> m_EdgeOf;
-    std::vector<GkPolyVertex*> m_VertexOf;
-    std::vector<GkPolyFace*> m_FaceOf;
-    std::vector<int32_t> m_Scratch;
-    std::vector<Half> m_Half;
-    std::vector<Vert> m_Vert;
-    std::vector<my_quadric> m_Quadric;
-    std::vector<unsigned char> m_HadEdges;
-    std::vector<unsigned char> m_Hard; // the edge's long value marks it hard
-    std::vector<unsigned char> m_State;
-    std::vector<GkVector3d> m_Normal;
-    std::vector<my_ring> m_Rings;
+    my_big_vector<GkPolyEdge*> m_EdgeOf;
+    my_big_vector<GkPolyVertex*> m_VertexOf;
+    my_big_vector<GkPolyFace*> m_FaceOf;
+    my_big_vector<int32_t> m_Scratch;
+    my_big_vector<Half> m_Half;
+    my_big_vector<Vert> m_Vert;
+    my_big_vector<my_end_record> m_Ends;
+    my_big_vector<unsigned char> m_HadEdges;
+    my_big_vector<unsigned char> m_Hard; // the edge's long value marks it hard
+    my_big_vector<unsigned char> m_State;
+    my_big_vector<GkVector3d> m_Normal;
+    my_big_vector<my_ring> m_Rings;
     unsigned long m_lCounted = 0;
     // Per vertex, the stamp of the last link test that found it next to
     // the far end of its edge.
-    std::vector<unsigned> m_Mark;
+    my_big_vector<unsigned> m_Mark;
     unsigned m_lStamp = 0;
 
     // The collapse's working lists.
@@ -2175,7 +2273,7 @@ bool GkFlatQuadricRun::Read()
     // numbers.
     m_EdgeOf.resize(3 * nf);
     m_Scratch.resize(3 * nf);
-    std::vector<GkPolyVertex*> startOf(3 * nf);
+    my_big_vector<GkPolyVertex*> startOf(3 * nf);
     size_t numbered = 0;
     auto restore = [this, &numbered]() {
         for (size_t h = 0; h < numbered; ++h)
@@ -2271,33 +2369,24 @@ bool GkFlatQuadricRun::OnBorder(int v) const
 }
 
 // GetOrCreateQuadricEdgeAttr on the arrays: the ring found for the edge
-// (made on it when there is none and `create` allows), or -1 and 1006.
+// (made on it when there is none and `create` allows), or -1 and 1006. What
+// its cost is made of is taken now; Work makes the cost from it when it is
+// asked for.
 long GkFlatQuadricRun::Cost(int h, int& ring, bool create)
 {
     const int s = m_Half[h].v, e = End(h);
-    const my_quadric& Qs = m_Quadric[s];
-    const my_quadric& Qe = m_Quadric[e];
-    const GkVector3d A[3] = {Qs.A[0] + Qe.A[0], Qs.A[1] + Qe.A[1], Qs.A[2] + Qe.A[2]};
-    const GkVector3d b = Qs.b + Qe.b;
-    const double c = Qs.c + Qe.c;
     const GkVector3d ps = m_Vert[s].p;
     const GkVector3d pe = m_Vert[e].p;
-    GkVector3d v = pe;
-    if (!my_quadric_optimum(A, b, v))
-        v = my_quadric_value(A, b, c, ps) < my_quadric_value(A, b, c, pe) ? ps : pe;
+    unsigned char held = 0;
     if (m_dBoundaryFactor == 0.0) {
         const bool sHeld = OnBorder(s), eHeld = OnBorder(e);
         if (sHeld != eHeld)
-            v = sHeld ? ps : pe;
+            held = sHeld ? 1 : 2;
     }
-    double cost = my_quadric_value(A, b, c, v);
     double L = (pe - ps).LengthSquared();
-    if (m_bLengthCost) {
-        cost = gkos_Sqrt(L);
-    } else {
+    if (!m_bLengthCost) {
         const GkVector3d w = m_Vert[m_Half[Prev(h)].v].p;
         L += (ps - w).LengthSquared() + (pe - w).LengthSquared();
-        cost += L / 1000.0;
     }
     ring = FindRing(h);
     if (ring < 0) {
@@ -2306,12 +2395,46 @@ long GkFlatQuadricRun::Cost(int h, int& ring, bool create)
             return 1001;
         }
         ring = (int)m_Rings.size();
-        m_Rings.push_back({0.0, 0, -1, GkVector3d(0, 0, 0)});
+        m_Rings.push_back(my_ring());
+        m_Rings[ring].error = 0.0;
+        m_Rings[ring].point = GkVector3d(0, 0, 0);
+        m_Rings[ring].sortIndex = 0;
+        m_Rings[ring].user = -1;
         Attach(h, ring);
     }
-    m_Rings[ring].error = cost;
-    m_Rings[ring].point = v;
+    my_ring& r = m_Rings[ring];
+    r.ends[0] = m_Vert[s].record;
+    r.ends[1] = m_Vert[e].record;
+    r.length = L;
+    r.held = held;
+    r.pending = 1;
     return 1000;
+}
+
+void GkFlatQuadricRun::Work(my_ring& ring) const
+{
+    const my_end_record& S = m_Ends[ring.ends[0]];
+    const my_end_record& E = m_Ends[ring.ends[1]];
+    const my_quadric& Qs = S.q;
+    const my_quadric& Qe = E.q;
+    const GkVector3d A[3] = {Qs.A[0] + Qe.A[0], Qs.A[1] + Qe.A[1], Qs.A[2] + Qe.A[2]};
+    const GkVector3d b = Qs.b + Qe.b;
+    const double c = Qs.c + Qe.c;
+    const GkVector3d ps = S.p;
+    const GkVector3d pe = E.p;
+    GkVector3d v = pe;
+    if (!my_quadric_optimum(A, b, v))
+        v = my_quadric_value(A, b, c, ps) < my_quadric_value(A, b, c, pe) ? ps : pe;
+    if (ring.held)
+        v = ring.held == 1 ? ps : pe;
+    double cost;
+    if (m_bLengthCost)
+        cost = gkos_Sqrt(ring.length);
+    else
+        cost = my_quadric_value(A, b, c, v) + ring.length / 1000.0;
+    ring.error = cost;
+    ring.point = v;
+    ring.pending = 0;
 }
 
 // my_refresh_triangle on the arrays' corners, into the model's face.
@@ -2603,11 +2726,13 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
             MakeLamina(p);
         }
     }
-    my_quadric Q = m_Quadric[s];
+    const my_quadric& Qs = m_Ends[m_Vert[s].record].q;
+    const my_quadric& Qe = m_Ends[m_Vert[e].record].q;
+    my_quadric Q = Qs;
     for (int i = 0; i < 3; ++i)
-        Q.A[i] = m_Quadric[s].A[i] + m_Quadric[e].A[i];
-    Q.b = m_Quadric[s].b + m_Quadric[e].b;
-    Q.c = m_Quadric[s].c + m_Quadric[e].c;
+        Q.A[i] = Qs.A[i] + Qe.A[i];
+    Q.b = Qs.b + Qe.b;
+    Q.c = Qs.c + Qe.c;
     const bool sKeeps = KeepsFaces(s);
     const bool eKeeps = KeepsFaces(e);
     for (size_t i = 0; i < m_F.size(); ++i) {
@@ -2635,7 +2760,10 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
         survivor = e;
     }
     if (survivor >= 0) {
-        m_Quadric[survivor] = Q;
+        // Room for every survivor was made before the run: the records
+        // named by waiting rings stay where they are.
+        m_Vert[survivor].record = (uint32_t)m_Ends.size();
+        m_Ends.push_back(my_end_record{Q, P});
         m_Vert[survivor].p = P;
         auto visit = [&](int x) {
             const int f = FaceOf(x);
@@ -2664,9 +2792,16 @@ long GkFlatQuadricRun::Collapse()
     long status;
     // Quadrics from the face planes and the constraint planes of open,
     // hard and silhouette edges, in the order the model's walk adds them.
-    m_Quadric.assign(m_Vert.size(), my_quadric());
+    // One record for each vertex and one for each survivor to come: fewer
+    // collapses than vertices are ever made.
+    m_Ends.reserve(2 * m_Vert.size() + 1);
+    m_Ends.resize(m_Vert.size());
+    for (size_t i = 0; i < m_Vert.size(); ++i) {
+        m_Ends[i].p = m_Vert[i].p;
+        m_Vert[i].record = (uint32_t)i;
+    }
     m_Mark.assign(m_Vert.size(), 0u);
-    std::vector<unsigned char> has(m_Vert.size(), 0);
+    my_big_vector<unsigned char> has(m_Vert.size(), 0);
     auto count = [&](int v) {
         if (!has[v]) {
             has[v] = 1;
@@ -2708,11 +2843,11 @@ long GkFlatQuadricRun::Collapse()
                     return status;
                 }
                 count(e);
-                m_Quadric[e].AddWeightedTriangle(normal, end, area);
-                m_Quadric[e].AddWeightedTriangle(m, end, L);
-                m_Quadric[s].AddWeightedTriangle(m, start, L);
+                m_Ends[e].q.AddWeightedTriangle(normal, end, area);
+                m_Ends[e].q.AddWeightedTriangle(m, end, L);
+                m_Ends[s].q.AddWeightedTriangle(m, start, L);
             }
-            m_Quadric[s].AddWeightedTriangle(normal, m_Vert[s].p, area);
+            m_Ends[s].q.AddWeightedTriangle(normal, m_Vert[s].p, area);
         }
     }
     // Nothing before the collapses reads a face's cache again: a face whose
@@ -2737,6 +2872,7 @@ long GkFlatQuadricRun::Collapse()
         if ((status = Cost(h, ring, true)) != 1000)
             return status;
         my_ring& r = m_Rings[ring];
+        Work(r);
         if (r.error > 1e12)
             r.error = 1e12;
         else if (r.error < -1e12)
@@ -2772,10 +2908,15 @@ long GkFlatQuadricRun::Collapse()
         batch.clear();
         while (batch.size() < 100 && (!queue.Empty() || !overflow.Empty())) {
             if (queue.Empty()) {
-                while (!overflow.Empty())
-                    queue.Add(overflow.Take().ring);
+                while (!overflow.Empty()) {
+                    my_ring* r = overflow.Take().ring;
+                    Resolve(*r);
+                    queue.Add(r);
+                }
             }
+            PrefetchWork(queue.Next());
             my_flat_entry entry = queue.Take();
+            Resolve(*entry.ring);
             if (entry.ring->error <= entry.key)
                 batch.push_back(entry.ring);
             else
@@ -2835,6 +2976,7 @@ long GkFlatQuadricRun::Collapse()
                 const unsigned long k = Aj->sortIndex;
                 if (k == kNotInBatch || k <= i || k >= batch.size())
                     continue;
+                Resolve(*Aj);
                 if (Aj->error < bmax) {
                     unsigned long from = k, upto = k;
                     my_move_into_place(batch, k, i, my_compare_rings, from, upto);
