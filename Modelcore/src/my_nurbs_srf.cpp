@@ -2274,6 +2274,56 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     return 1000;
 }
 
+double my_net_diagonal_sag(qd_surface const* surface)
+{
+    if (!my_net_readable(surface) || surface->net->last_u < 1 || surface->net->last_v < 1 ||
+        surface->net->last_u != surface->degree_u || surface->net->last_v != surface->degree_v ||
+        surface->net->last_u >= DMAX || surface->net->last_v >= DMAX)
+        return 0.0;
+    long const n = surface->net->last_u;
+    long const m = surface->net->last_v;
+    qd_cpoint* const* rows = surface->net->rows;
+    bool const rational = rows[0][0].w != MY_NO_W;
+    // The middle of a single-span net by halving, every row and then the
+    // column of their middles, in the net's own (weighted) coordinates.
+    double column[DMAX][4], line[DMAX][4];
+    for (long i = 0; i <= n; ++i) {
+        for (long j = 0; j <= m; ++j) {
+            qd_cpoint const& P = rows[i][j];
+            line[j][0] = P.x;
+            line[j][1] = P.y;
+            line[j][2] = P.z == MY_NO_Z ? 0.0 : P.z;
+            line[j][3] = rational ? P.w : 1.0;
+        }
+        for (long r = m; r > 0; --r)
+            for (long k = 0; k < r; ++k)
+                for (int c = 0; c < 4; ++c)
+                    line[k][c] = 0.5 * (line[k][c] + line[k + 1][c]);
+        for (int c = 0; c < 4; ++c)
+            column[i][c] = line[0][c];
+    }
+    for (long r = n; r > 0; --r)
+        for (long k = 0; k < r; ++k)
+            for (int c = 0; c < 4; ++c)
+                column[k][c] = 0.5 * (column[k][c] + column[k + 1][c]);
+    if (!(column[0][3] > 0.0))
+        return 0.0;
+    GkVector3d const middle(column[0][0] / column[0][3], column[0][1] / column[0][3], column[0][2] / column[0][3]);
+    GkVector3d const p00 = my_vector(rows[0][0]), p10 = my_vector(rows[n][0]);
+    GkVector3d const p01 = my_vector(rows[0][m]), p11 = my_vector(rows[n][m]);
+    // Only across the cell is the middle's offset a sag: a flat trapezoid's
+    // middle lies off both diagonals' midpoints in the plane, and the cell's
+    // triangles lie in the surface all the same.
+    GkVector3d const across = (p11 - p00) * (p01 - p10);
+    double const size2 = across.LengthSquared();
+    if (!(size2 > 0.0) || !(size2 < DBL_MAX))
+        return 0.0;
+    double const first = gkos_Fabs((middle - 0.5 * (p00 + p11)).Dot(across));
+    double const second = gkos_Fabs((middle - 0.5 * (p10 + p01)).Dot(across));
+    double const sag = (first > second ? first : second) / gkos_Sqrt(size2);
+    return sag < DBL_MAX ? sag : 0.0;
+}
+
 long my_compute_net_thickness(qd_surface const* surface, double& thickness)
 {
     thickness = 0.0;
