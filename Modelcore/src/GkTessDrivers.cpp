@@ -279,18 +279,6 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
             split = 1;
             direction = cv > cu ? 1 : 0;
         }
-        // Each line of the net within the chord does not keep the cell's
-        // diagonals within it: a cell bowed both ways, or twisted, sags on
-        // its diagonal by about the sum of both bows and a quarter of its
-        // corners' twist. The sag is taken where it peaks, at the middle. A
-        // net that cannot bow by the chord at all is let be.
-        const bool wholeNetWithin = patch && !approximated && patch->m_dNetWithinChord > 0.0 &&
-                                    !(patch->m_dNetWithinChord > m_dChordHeightTol);
-        if (!split && patch && !approximated && !wholeNetWithin &&
-            my_net_diagonal_sag(patch->GetBezierPtr()) > m_dChordHeightTol) {
-            split = 1;
-            direction = cv > cu ? 1 : 0;
-        }
     }
     // Most patches of a curved face end up as leaves well inside the angle
     // limit: their net's turning is bounded from dot products without
@@ -327,6 +315,18 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
                     direction = 1;
             }
         }
+    }
+    // Each line of the net within the chord does not keep the cell's
+    // diagonals within it: a cell bowed both ways, or twisted, sags on its
+    // diagonal by about the sum of both bows and a quarter of its corners'
+    // twist. The sag is taken where it peaks, at the middle, of a leaf that
+    // passes every other test above. A net that cannot bow by the chord at
+    // all is let be.
+    if (!split && m_dChordHeightTol > 1e-12 && patch && !approximated &&
+        !(patch->m_dNetWithinChord > 0.0 && !(patch->m_dNetWithinChord > m_dChordHeightTol)) &&
+        my_net_diagonal_sag(patch->GetBezierPtr()) > m_dChordHeightTol) {
+        split = 1;
+        direction = cv > cu ? 1 : 0;
     }
     if (leaf->m_lKind == GK_REGION_NODE) {
         if (!anglesMeasured) {

@@ -2274,6 +2274,26 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     return 1000;
 }
 
+// The Bernstein values of each degree at the middle of the span: C(n, k) / 2^n.
+static double const* my_middle_bernstein(long n)
+{
+    struct Table {
+        double value[DMAX][DMAX];
+        Table()
+        {
+            for (long d = 0; d < DMAX; ++d) {
+                value[d][0] = 1.0;
+                for (long k = 1; k <= d; ++k)
+                    value[d][k] = value[d][k - 1] * (double)(d - k + 1) / (double)k;
+                for (long k = 0; k <= d; ++k)
+                    value[d][k] = std::ldexp(value[d][k], -(int)d);
+            }
+        }
+    };
+    static Table const table;
+    return table.value[n];
+}
+
 double my_net_diagonal_sag(qd_surface const* surface)
 {
     if (!my_net_readable(surface) || surface->net->last_u < 1 || surface->net->last_v < 1 ||
@@ -2284,31 +2304,29 @@ double my_net_diagonal_sag(qd_surface const* surface)
     long const m = surface->net->last_v;
     qd_cpoint* const* rows = surface->net->rows;
     bool const rational = rows[0][0].w != MY_NO_W;
-    // The middle of a single-span net by halving, every row and then the
-    // column of their middles, in the net's own (weighted) coordinates.
-    double column[DMAX][4], line[DMAX][4];
+    // The middle of a single-span net, in the net's own (weighted)
+    // coordinates.
+    double const* bu = my_middle_bernstein(n);
+    double const* bv = my_middle_bernstein(m);
+    double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
     for (long i = 0; i <= n; ++i) {
+        double rx = 0.0, ry = 0.0, rz = 0.0, rw = 0.0;
+        qd_cpoint const* row = rows[i];
         for (long j = 0; j <= m; ++j) {
-            qd_cpoint const& P = rows[i][j];
-            line[j][0] = P.x;
-            line[j][1] = P.y;
-            line[j][2] = P.z == MY_NO_Z ? 0.0 : P.z;
-            line[j][3] = rational ? P.w : 1.0;
+            qd_cpoint const& P = row[j];
+            rx += bv[j] * P.x;
+            ry += bv[j] * P.y;
+            rz += P.z == MY_NO_Z ? 0.0 : bv[j] * P.z;
+            rw += bv[j] * (rational ? P.w : 1.0);
         }
-        for (long r = m; r > 0; --r)
-            for (long k = 0; k < r; ++k)
-                for (int c = 0; c < 4; ++c)
-                    line[k][c] = 0.5 * (line[k][c] + line[k + 1][c]);
-        for (int c = 0; c < 4; ++c)
-            column[i][c] = line[0][c];
+        x += bu[i] * rx;
+        y += bu[i] * ry;
+        z += bu[i] * rz;
+        w += bu[i] * rw;
     }
-    for (long r = n; r > 0; --r)
-        for (long k = 0; k < r; ++k)
-            for (int c = 0; c < 4; ++c)
-                column[k][c] = 0.5 * (column[k][c] + column[k + 1][c]);
-    if (!(column[0][3] > 0.0))
+    if (!(w > 0.0))
         return 0.0;
-    GkVector3d const middle(column[0][0] / column[0][3], column[0][1] / column[0][3], column[0][2] / column[0][3]);
+    GkVector3d const middle(x / w, y / w, z / w);
     GkVector3d const p00 = my_vector(rows[0][0]), p10 = my_vector(rows[n][0]);
     GkVector3d const p01 = my_vector(rows[0][m]), p11 = my_vector(rows[n][m]);
     // Only across the cell is the middle's offset a sag: a flat trapezoid's
