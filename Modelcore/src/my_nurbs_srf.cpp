@@ -2274,25 +2274,27 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     return 1000;
 }
 
-// The Bernstein values of each degree at the middle of the span: C(n, k) / 2^n.
-static double const* my_middle_bernstein(long n)
+// The Bernstein values of each degree at the middle of the span, C(n, k) / 2^n
+// (every product and quotient exact), made when the library is built.
+struct MyMiddleBernstein {
+    double value[DMAX][DMAX];
+};
+
+constexpr MyMiddleBernstein my_make_middle_bernstein()
 {
-    struct Table {
-        double value[DMAX][DMAX];
-        Table()
-        {
-            for (long d = 0; d < DMAX; ++d) {
-                value[d][0] = 1.0;
-                for (long k = 1; k <= d; ++k)
-                    value[d][k] = value[d][k - 1] * (double)(d - k + 1) / (double)k;
-                for (long k = 0; k <= d; ++k)
-                    value[d][k] = std::ldexp(value[d][k], -(int)d);
-            }
-        }
-    };
-    static Table const table;
-    return table.value[n];
+    MyMiddleBernstein table{};
+    for (long d = 0; d < DMAX; ++d) {
+        table.value[d][0] = 1.0;
+        for (long k = 1; k <= d; ++k)
+            table.value[d][k] = table.value[d][k - 1] * (double)(d - k + 1) / (double)k;
+        for (long k = 0; k <= d; ++k)
+            for (long halving = 0; halving < d; ++halving)
+                table.value[d][k] *= 0.5;
+    }
+    return table;
 }
+
+constexpr MyMiddleBernstein my_middle_bernstein = my_make_middle_bernstein();
 
 double my_net_diagonal_sag(qd_surface const* surface)
 {
@@ -2306,8 +2308,8 @@ double my_net_diagonal_sag(qd_surface const* surface)
     bool const rational = rows[0][0].w != MY_NO_W;
     // The middle of a single-span net, in the net's own (weighted)
     // coordinates.
-    double const* bu = my_middle_bernstein(n);
-    double const* bv = my_middle_bernstein(m);
+    double const* bu = my_middle_bernstein.value[n];
+    double const* bv = my_middle_bernstein.value[m];
     double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
     for (long i = 0; i <= n; ++i) {
         double rx = 0.0, ry = 0.0, rz = 0.0, rw = 0.0;
