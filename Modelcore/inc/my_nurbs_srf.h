@@ -192,6 +192,13 @@ long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d c
                                    qd_surface const* surface, my_NetMeasureMemo* memo, double* flatness_u,
                                    double* flatness_v, double* turning_u, double* turning_v, int& twisted);
 
+// How far the middle of a single-span net's surface lies from the middle of
+// either diagonal of its corners, across the cell (along the normal of both
+// diagonals): the sag of the cell's two triangles there, whichever diagonal
+// cuts it. 0 for a net of more than one span, one that cannot be read, or
+// whose diagonals are parallel.
+double my_net_diagonal_sag(qd_surface const* surface);
+
 // The whole net's extent and oriented box, as my_compute_partial_net_constants
 // gives them over the whole net, and, when the net is small enough to be
 // taken into Euclidean space once for both, its flatness along u and v as

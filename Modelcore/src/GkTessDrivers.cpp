@@ -346,6 +346,18 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
             }
         }
     }
+    // Each line of the net within the chord does not keep the cell's
+    // diagonals within it: a cell bowed both ways, or twisted, sags on its
+    // diagonal by about the sum of both bows and a quarter of its corners'
+    // twist. The sag is taken at the middle, where both bows and the twist
+    // peak together, of a leaf that passes every test above. A net that
+    // cannot bow by the chord at all is let be.
+    if (!split && m_dChordHeightTol > 1e-12 && patch && !approximated &&
+        !(patch->m_dNetWithinChord > 0.0 && !(patch->m_dNetWithinChord > m_dChordHeightTol)) &&
+        my_net_diagonal_sag(patch->GetBezierPtr()) > m_dChordHeightTol) {
+        split = 1;
+        direction = cv > cu ? 1 : 0;
+    }
     if (leaf->m_lKind == GK_REGION_NODE) {
         if (!anglesMeasured) {
             long status = measureAngles();

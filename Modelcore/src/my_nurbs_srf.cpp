@@ -2274,6 +2274,76 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     return 1000;
 }
 
+// The Bernstein values of each degree at the middle of the span, C(n, k) / 2^n
+// (every product and quotient exact), made when the library is built.
+struct MyMiddleBernstein {
+    double value[DMAX][DMAX];
+};
+
+constexpr MyMiddleBernstein my_make_middle_bernstein()
+{
+    MyMiddleBernstein table{};
+    for (long d = 0; d < DMAX; ++d) {
+        table.value[d][0] = 1.0;
+        for (long k = 1; k <= d; ++k)
+            table.value[d][k] = table.value[d][k - 1] * (double)(d - k + 1) / (double)k;
+        for (long k = 0; k <= d; ++k)
+            for (long halving = 0; halving < d; ++halving)
+                table.value[d][k] *= 0.5;
+    }
+    return table;
+}
+
+constexpr MyMiddleBernstein my_middle_bernstein = my_make_middle_bernstein();
+
+double my_net_diagonal_sag(qd_surface const* surface)
+{
+    if (!my_net_readable(surface) || surface->net->last_u < 1 || surface->net->last_v < 1 ||
+        surface->net->last_u != surface->degree_u || surface->net->last_v != surface->degree_v ||
+        surface->net->last_u >= DMAX || surface->net->last_v >= DMAX)
+        return 0.0;
+    long const n = surface->net->last_u;
+    long const m = surface->net->last_v;
+    qd_cpoint* const* rows = surface->net->rows;
+    bool const rational = rows[0][0].w != MY_NO_W;
+    // The middle of a single-span net, in the net's own (weighted)
+    // coordinates.
+    double const* bu = my_middle_bernstein.value[n];
+    double const* bv = my_middle_bernstein.value[m];
+    double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
+    for (long i = 0; i <= n; ++i) {
+        double rx = 0.0, ry = 0.0, rz = 0.0, rw = 0.0;
+        qd_cpoint const* row = rows[i];
+        for (long j = 0; j <= m; ++j) {
+            qd_cpoint const& P = row[j];
+            rx += bv[j] * P.x;
+            ry += bv[j] * P.y;
+            rz += P.z == MY_NO_Z ? 0.0 : bv[j] * P.z;
+            rw += bv[j] * (rational ? P.w : 1.0);
+        }
+        x += bu[i] * rx;
+        y += bu[i] * ry;
+        z += bu[i] * rz;
+        w += bu[i] * rw;
+    }
+    if (!(w > 0.0))
+        return 0.0;
+    GkVector3d const middle(x / w, y / w, z / w);
+    GkVector3d const p00 = my_vector(rows[0][0]), p10 = my_vector(rows[n][0]);
+    GkVector3d const p01 = my_vector(rows[0][m]), p11 = my_vector(rows[n][m]);
+    // Only across the cell is the middle's offset a sag: a flat trapezoid's
+    // middle lies off both diagonals' midpoints in the plane, and the cell's
+    // triangles lie in the surface all the same.
+    GkVector3d const across = (p11 - p00) * (p01 - p10);
+    double const size2 = across.LengthSquared();
+    if (!(size2 > 0.0) || !(size2 < DBL_MAX))
+        return 0.0;
+    double const first = gkos_Fabs((middle - 0.5 * (p00 + p11)).Dot(across));
+    double const second = gkos_Fabs((middle - 0.5 * (p10 + p01)).Dot(across));
+    double const sag = (first > second ? first : second) / gkos_Sqrt(size2);
+    return sag < DBL_MAX ? sag : 0.0;
+}
+
 long my_compute_net_thickness(qd_surface const* surface, double& thickness)
 {
     thickness = 0.0;

@@ -672,6 +672,35 @@ TEST(MyNurbsSrfNet, TurningSurelyBelowTheLimitOnlyWhereTheMeasureAgrees)
     EXPECT_EQ(0, my_net_turning_surely_below(Grid(1, 1).get(), limit));
 }
 
+TEST(MyNurbsSrfNet, DiagonalSagIsTheMiddlesDistanceAcrossTheCell)
+{
+    double const R = 10.0, H = 4.0, h = 2.0, r = std::sqrt(0.5);
+    // A quarter cylinder of radius R and height H (the rational arc along u):
+    // its middle lies on the arc at 45 degrees, a sagitta R (1 - sqrt(1/2))
+    // off the plane of both diagonals. Without the weights it would be the
+    // parabola's R sqrt(2) / 4.
+    SurfacePtr const cylinder = Net(2, 1,
+                                    {GkVector3d(R, 0, 0), GkVector3d(R, 0, H), GkVector3d(R, R, 0), GkVector3d(R, R, H),
+                                     GkVector3d(0, R, 0), GkVector3d(0, R, H)},
+                                    {1, 1, r, r, 1, 1});
+    EXPECT_NEAR(R * (1.0 - r), my_net_diagonal_sag(cylinder.get()), 1e-12 * R);
+    // A twisted bilinear cell, one corner raised by h: its middle h / 4 from
+    // both diagonals' midpoints, along z; across the cell, the normal
+    // (-h, -h, 2) of the diagonals takes h / (2 sqrt(2 h^2 + 4)) of it.
+    SurfacePtr const twisted =
+        Net(1, 1, {GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), GkVector3d(1, 0, 0), GkVector3d(1, 1, h)});
+    EXPECT_NEAR(h / (2.0 * std::sqrt(2.0 * h * h + 4.0)), my_net_diagonal_sag(twisted.get()), 1e-15);
+    // A flat trapezoid: its middle (35, 50) lies 15 off both diagonals'
+    // midpoints, in its own plane.
+    std::vector<GkVector3d> trapezoid;
+    for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= 2; ++j)
+            trapezoid.push_back(GkVector3d(100.0 * (i / 2.0) * (1.0 - j / 2.0) + 40.0 * (i / 2.0) * (j / 2.0),
+                                           100.0 * j / 2.0, 0.0));
+    EXPECT_EQ(0.0, my_net_diagonal_sag(Net(2, 2, trapezoid).get()));
+    EXPECT_EQ(0.0, my_net_diagonal_sag(nullptr));
+}
+
 // ---------------------------------------------------------------------------
 // Power basis
 

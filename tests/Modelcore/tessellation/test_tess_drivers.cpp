@@ -464,3 +464,107 @@ TEST(TessSurfaceCache, BSplineTorusMeshKeepsChordAndAngle)
         EXPECT_TRUE(back != sides.end() && back->second == count);
     }
 }
+
+// The triangles of a one-face sheet on the single-span biquadratic through
+// the given 3 x 3 net (u major), meshed at the chord and 15 degrees.
+std::vector<std::array<GkVector3d, 3>> MeshBiquadraticSheet(GkContext& context, GkVector3d const (&net)[3][3],
+                                                            double chord)
+{
+    std::vector<std::array<GkVector3d, 3>> triangles;
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            points.Add(net[i][j]);
+    GkTA<unsigned long> m(0, nullptr, 0);
+    m.Add(3);
+    m.Add(3);
+    GkTA<double> knots(0, nullptr, 0);
+    knots.Add(0.0);
+    knots.Add(1.0);
+    GkBSplineSurface* surface = nullptr;
+    EXPECT_EQ(1000, GkBSplineSurface::CreateCanonical(context, 2, 2, points, GK_BSPLINE_SURFACE_FORM_GENERAL, m, m,
+                                                      knots, knots, GK_KNOT_TYPE_GENERAL, nullptr, nullptr, surface));
+    if (!surface)
+        return triangles;
+    std::unique_ptr<GkBrep> sheet(new (context) GkBrep);
+    GkFace* face = nullptr;
+    EXPECT_EQ(1000, sheet->CreateFaceFromSurface(surface, GkExtent2d(GkVector2d(0, 0), GkVector2d(1, 1)), face));
+    int failed = 0;
+    unsigned long sewn = 0;
+    GkPolyBrep* mesh = nullptr;
+    EXPECT_EQ(1000, Brep_to_PolyBrep_Conversion(context, sheet.get(), chord, 15.0, 0.0, 0.0, 0, 0, failed, mesh, sewn));
+    std::unique_ptr<GkPolyBrep> owned(mesh);
+    EXPECT_EQ(0, failed);
+    if (!mesh)
+        return triangles;
+    GkTA<GkPolyFace*> polygons(context);
+    mesh->GetPolyFaces(polygons);
+    GkTA<GkPolyEdge*> edges(context);
+    for (unsigned long f = 0; f < polygons.GetSize(); ++f) {
+        polygons[f]->GetPolyEdges(edges);
+        EXPECT_EQ(3u, edges.GetSize());
+        if (edges.GetSize() != 3)
+            continue;
+        std::array<GkVector3d, 3> p;
+        for (int k = 0; k < 3; ++k)
+            p[k] = edges[k]->GetStartVertex()->GetPoint();
+        triangles.push_back(p);
+    }
+    return triangles;
+}
+
+// A biquadratic sheet over [0, 100]^2 whose height is h u v plus bows of b/2
+// in its control lines, one way along u and the other along v: every line of
+// its net stays within the chord (0.6 of it), yet the cell's corners part by
+// the twist h, so either diagonal of the whole cell misses the surface's
+// middle by h / 4 = 1.1 chords. The mesh must keep to the chord regardless.
+TEST(TessSurfaceCache, TwistedCellWhoseLinesPassKeepsItsDiagonalsWithinTheChord)
+{
+    GkContext context(1000, 200, 200, 200);
+    double const side = 100.0, h = 4.4, b = 1.2, chord = 1.0;
+    GkVector3d net[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            net[i][j] = GkVector3d(side * i / 2.0, side * j / 2.0,
+                                   h * i * j / 4.0 - (i == 1 ? b / 2.0 : 0.0) + (j == 1 ? b / 2.0 : 0.0));
+    std::vector<std::array<GkVector3d, 3>> const triangles = MeshBiquadraticSheet(context, net, chord);
+    ASSERT_FALSE(triangles.empty());
+    // The surface is a graph over its plan, x = side u and y = side v; so
+    // flat that the height's difference is its distance to a few parts in
+    // ten thousand.
+    auto height = [&](double x, double y) {
+        double const u = x / side, v = y / side;
+        return h * u * v - b * u * (1.0 - u) + b * v * (1.0 - v);
+    };
+    double worst = 0.0, area = 0.0;
+    for (auto const& p : triangles) {
+        area += 0.5 * std::fabs((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y));
+        for (int s = 0; s <= 8; ++s)
+            for (int t = 0; s + t <= 8; ++t) {
+                GkVector3d const q = p[0] + (p[1] - p[0]) * (s / 8.0) + (p[2] - p[0]) * (t / 8.0);
+                worst = std::max(worst, std::fabs(q.z - height(q.x, q.y)));
+            }
+    }
+    EXPECT_NEAR(side * side, area, 1e-6 * side * side);
+    EXPECT_LE(worst, chord);
+}
+
+// A flat trapezoid (the bilinear sheet on corners (0, 0), (100, 0), (0, 100)
+// and (40, 100), raised to degree 2) has its middle (35, 50) 15 chords off
+// both diagonals' midpoints, in its own plane: its two triangles lie in the
+// surface, and no sag across the cell may split it.
+TEST(TessSurfaceCache, FlatCellWithItsMiddleOffTheDiagonalsIsNotSplit)
+{
+    GkContext context(1000, 200, 200, 200);
+    GkVector3d net[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double const u = i / 2.0, v = j / 2.0;
+            net[i][j] = GkVector3d(100.0 * u * (1.0 - v) + 40.0 * u * v, 100.0 * v, 0.0);
+        }
+    std::vector<std::array<GkVector3d, 3>> const triangles = MeshBiquadraticSheet(context, net, 1.0);
+    EXPECT_EQ(2u, triangles.size());
+    for (auto const& p : triangles)
+        for (auto const& q : p)
+            EXPECT_EQ(0.0, q.z);
+}
