@@ -223,18 +223,25 @@ int my_hull_clear_of_span(const GkCurve& curve, const MyStraightSpan& span, cons
 // a point that stays farther from the projected segment than the solve's
 // reach has no solution, and a point seen on one of the segment's ends has
 // that end alone. Answers 1 with the solutions written, 0 for the solver.
-int my_straight_point_solve(const MyStraightSpan& span, const GkVector3d& P, const GkVector3d& V, double reach,
-                            GkSolutionArray& solutions)
+// A point farther from the projected segment than the reach of a point
+// solve, with room for the solver's own rounding: no solution.
+int my_point_clear_of_span(const MyStraightSpan& span, const GkVector3d& P, const GkVector3d& V, double reach)
 {
     GkVector3d const w = my_across(P - span.A, V);
     double s = w.Dot(span.d) / span.length2;
     s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
     double const off = (w - s * span.d).Length();
+    double const scale = 1.0 + std::fmax(span.A.Length(), span.B.Length());
+    return off > 4.0 * reach + 1e-9 * scale ? 1 : 0;
+}
+
+int my_straight_point_solve(const MyStraightSpan& span, const GkVector3d& P, const GkVector3d& V, double reach,
+                            GkSolutionArray& solutions)
+{
+    if (my_point_clear_of_span(span, P, V, reach))
+        return 1;
     double const length = std::sqrt(span.length2);
     double const scale = 1.0 + std::fmax(span.A.Length(), span.B.Length());
-    // Well past the reach, with room for the solver's own rounding.
-    if (off > 4.0 * reach + 1e-9 * scale)
-        return 1;
     // Only a segment much longer than the reach has one foot per end.
     if (!(length > 1e3 * reach))
         return 0;
@@ -250,6 +257,19 @@ int my_straight_point_solve(const MyStraightSpan& span, const GkVector3d& P, con
     solution.m_sStart.m_dValue = atA ? toA : toB;
     solutions.Add(solution);
     return 1;
+}
+// Whether the ten-chord length of the curve over the interval exceeds the
+// limit. That polyline runs from the interval's first point to its last one,
+// so it is never shorter than the straight distance between them but for a
+// few roundings: an end distance clearly past the limit settles it with two
+// evaluations instead of eleven; anything else is measured.
+int my_longer_than(const GkCurve& curve, const GkExtent1d& interval, double limit)
+{
+    GkVector3d p, q;
+    if (curve.EvaluatePoint(interval.GetMin(), p) == 1000 && curve.EvaluatePoint(interval.GetMax(), q) == 1000 &&
+        q.DistanceBetween(p) > limit * (1.0 + 1e-9))
+        return 1;
+    return curve.ApproximateLength(interval, 10) > limit ? 1 : 0;
 }
 } // namespace
 
@@ -675,10 +695,14 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
         GkVertex* vertex = static_cast<GkVertex*>(vertices[i]);
         GkVector3d const P = vertex->GetPoint();
-        GkSolutionArray solutions(16, buffer);
         double const reach = tol + vertex->GetTolerance();
         // Most vertices a straight edge meets here are its own ends or lie
         // well off it across the view; the solver would only confirm either.
+        // Those off it are passed by before a solution array is even made
+        // (clearing its records is most of what such a vertex costs).
+        if (span.straight && my_point_clear_of_span(span, P, V, reach))
+            continue;
+        GkSolutionArray solutions(16, buffer);
         int const known = span.straight ? my_straight_point_solve(span, P, V, reach, solutions) : 0;
         if (!known) {
             double const start = 0.0;
@@ -713,19 +737,21 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
             continue;
         GkExtent1d const otherInterval = edge->GetInterval();
         double const reach = tol + edge->GetTolerance();
-        GkSolutionArray solutions(16, buffer);
         // Most silhouette edges a straight edge meets here stay apart from
         // it across the view or share one of its ends, and most curved ones
         // keep their whole control polygon clear of it; the solver would
-        // only confirm that.
-        int known = 0;
+        // only confirm that. Those kept apart have no solution and are
+        // passed by before a solution array is made.
         MyStraightSpan const second = my_straight_span(*other, otherInterval, V);
+        if (span.straight && second.straight ? my_segments_apart(span, second, V, reach)
+            : span.straight                   ? my_hull_clear_of_span(*other, span, V, reach)
+            : second.straight                 ? my_hull_clear_of_span(*curve, second, V, reach)
+                                              : 0)
+            continue;
+        GkSolutionArray solutions(16, buffer);
+        int known = 0;
         if (span.straight && second.straight)
             known = my_straight_curve_solve(span, second, V, reach, solutions);
-        else if (span.straight)
-            known = my_hull_clear_of_span(*other, span, V, reach);
-        else if (second.straight)
-            known = my_hull_clear_of_span(*curve, second, V, reach);
         if (!known) {
             status = curve->GlobalCurveSolve(interval, *other, otherInterval, 15, reach, nullptr, &V, 1, solutions);
             if (status != 1000)
@@ -854,7 +880,7 @@ long GkHCR::ComputeEdgeVisibility(GkEdge* edge, GkVertex* vertex, int state)
         double const a = piece.m_sExtent.GetMin(), b = piece.m_sExtent.GetMax();
         if (std::fabs(b - a) < 1e-12 * (std::fabs(b) + 1.0))
             continue;
-        if (!(curve->ApproximateLength(piece.m_sExtent, 10) > 1e-6))
+        if (!my_longer_than(*curve, piece.m_sExtent, 1e-6))
             continue;
         status = my_output_piece(edge, piece.m_sExtent, piece.m_sInteriorClass.GetPointClass() == 100);
         if (status != 1000)
