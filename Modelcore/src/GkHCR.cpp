@@ -152,10 +152,12 @@ int my_segments_apart(const MyStraightSpan& one, const MyStraightSpan& two, cons
 // The curve solve of two straight spans in the two cases whose answer is
 // plain: spans that stay apart across the view have no solution, and spans
 // seen to share one end, crossing at a clear angle, meet there alone.
-// Answers 1 with the solutions written, 0 for the solver.
+// Answers 1 with the solutions written (none or the one in single, as
+// written says), 0 for the solver.
 int my_straight_curve_solve(const MyStraightSpan& one, const MyStraightSpan& two, const GkVector3d& V,
-                            double reach, GkSolutionArray& solutions)
+                            double reach, GkSolution& single, int& written)
 {
+    written = 0;
     if (my_segments_apart(one, two, V, reach))
         return 1;
     double const scale = 1.0 + std::fmax(std::fmax(one.A.Length(), one.B.Length()),
@@ -173,13 +175,13 @@ int my_straight_curve_solve(const MyStraightSpan& one, const MyStraightSpan& two
             if (!(my_distance_to_span(two, *ends1[1 - i], V) > 1e3 * reach) ||
                 !(my_distance_to_span(one, *ends2[1 - j], V) > 1e3 * reach))
                 return 0;
-            GkSolution solution;
-            solution.m_lType = GK_ST_SINGLE_VALUE;
-            solution.m_lNumParameters = 2;
-            solution.m_sStart.m_dParameters[0] = i ? one.b : one.a;
-            solution.m_sStart.m_dParameters[1] = j ? two.b : two.a;
-            solution.m_sStart.m_dValue = apart;
-            solutions.Add(solution);
+            single = GkSolution();
+            single.m_lType = GK_ST_SINGLE_VALUE;
+            single.m_lNumParameters = 2;
+            single.m_sStart.m_dParameters[0] = i ? one.b : one.a;
+            single.m_sStart.m_dParameters[1] = j ? two.b : two.a;
+            single.m_sStart.m_dValue = apart;
+            written = 1;
             return 1;
         }
     return 0;
@@ -219,10 +221,6 @@ int my_hull_clear_of_span(const GkCurve& curve, const MyStraightSpan& span, cons
     return left || right || before || after ? 1 : 0;
 }
 
-// The point solve of a straight span in the two cases whose answer is plain:
-// a point that stays farther from the projected segment than the solve's
-// reach has no solution, and a point seen on one of the segment's ends has
-// that end alone. Answers 1 with the solutions written, 0 for the solver.
 // A point farther from the projected segment than the reach of a point
 // solve, with room for the solver's own rounding: no solution.
 int my_point_clear_of_span(const MyStraightSpan& span, const GkVector3d& P, const GkVector3d& V, double reach)
@@ -235,9 +233,15 @@ int my_point_clear_of_span(const MyStraightSpan& span, const GkVector3d& P, cons
     return off > 4.0 * reach + 1e-9 * scale ? 1 : 0;
 }
 
+// The point solve of a straight span in the two cases whose answer is plain:
+// a point that stays farther from the projected segment than the solve's
+// reach has no solution, and a point seen on one of the segment's ends has
+// that end alone. Answers 1 with the solutions written (none or the one in
+// single, as written says), 0 for the solver.
 int my_straight_point_solve(const MyStraightSpan& span, const GkVector3d& P, const GkVector3d& V, double reach,
-                            GkSolutionArray& solutions)
+                            GkSolution& single, int& written)
 {
+    written = 0;
     if (my_point_clear_of_span(span, P, V, reach))
         return 1;
     double const length = std::sqrt(span.length2);
@@ -250,12 +254,12 @@ int my_straight_point_solve(const MyStraightSpan& span, const GkVector3d& P, con
     if (toA > end && toB > end)
         return 0;
     int const atA = toA <= toB;
-    GkSolution solution;
-    solution.m_lType = GK_ST_SINGLE_VALUE;
-    solution.m_lNumParameters = 1;
-    solution.m_sStart.m_dParameters[0] = atA ? span.a : span.b;
-    solution.m_sStart.m_dValue = atA ? toA : toB;
-    solutions.Add(solution);
+    single = GkSolution();
+    single.m_lType = GK_ST_SINGLE_VALUE;
+    single.m_lNumParameters = 1;
+    single.m_sStart.m_dParameters[0] = atA ? span.a : span.b;
+    single.m_sStart.m_dValue = atA ? toA : toB;
+    written = 1;
     return 1;
 }
 // Whether the ten-chord length of the curve over the interval exceeds the
@@ -696,39 +700,45 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
         GkVertex* vertex = static_cast<GkVertex*>(vertices[i]);
         GkVector3d const P = vertex->GetPoint();
         double const reach = tol + vertex->GetTolerance();
-        // Most vertices a straight edge meets here are its own ends or lie
-        // well off it across the view; the solver would only confirm either.
-        // Those off it are passed by before a solution array is even made
-        // (clearing its records is most of what such a vertex costs).
-        if (span.straight && my_point_clear_of_span(span, P, V, reach))
-            continue;
-        GkSolutionArray solutions(16, buffer);
-        int const known = span.straight ? my_straight_point_solve(span, P, V, reach, solutions) : 0;
-        if (!known) {
-            double const start = 0.0;
-            status = curve->GlobalPointSolve(interval, 13, P, reach, &start, &V, 1, solutions);
-            if (status != 1000)
-                return MY_FAIL(status);
-        }
-        for (unsigned long s = 0; s < solutions.GetSize(); ++s) {
-            double const t = solutions[s].m_sStart.m_dParameters[0];
+        auto cut = [&](const GkSolution& solution) -> long {
+            double const t = solution.m_sStart.m_dParameters[0];
             GkVector3d c;
-            status = curve->EvaluatePoint(t, c);
-            if (status != 1000)
-                return MY_FAIL(status);
+            long const evaluated = curve->EvaluatePoint(t, c);
+            if (evaluated != 1000)
+                return MY_FAIL(evaluated);
             if (c.z > P.z + m_dDepthTolerance)
-                continue;
+                return 1000;
             GkPointClass pc;
             pc.SetPointClass(104);
             pc.SetObject(vertex);
-            pc.SetDeviation(solutions[s].m_sStart.m_dValue);
+            pc.SetDeviation(solution.m_sStart.m_dValue);
             if (interval.ContainsValue(t)) {
                 int inserted = 0;
-                status = curveClass.InsertPointClass(pc, t, 1e20, inserted);
-                if (status != 1000)
-                    return MY_FAIL(status);
+                long const done = curveClass.InsertPointClass(pc, t, 1e20, inserted);
+                if (done != 1000)
+                    return MY_FAIL(done);
             }
+            return 1000;
+        };
+        // Most vertices a straight edge meets here are its own ends or lie
+        // well off it across the view; the solver would only confirm either,
+        // and those are settled without a solution array (clearing its
+        // records was most of what such a vertex cost).
+        GkSolution single;
+        int written = 0;
+        if (span.straight && my_straight_point_solve(span, P, V, reach, single, written)) {
+            if (written && (status = cut(single)) != 1000)
+                return status;
+            continue;
         }
+        GkSolutionArray solutions(16, buffer);
+        double const start = 0.0;
+        status = curve->GlobalPointSolve(interval, 13, P, reach, &start, &V, 1, solutions);
+        if (status != 1000)
+            return MY_FAIL(status);
+        for (unsigned long s = 0; s < solutions.GetSize(); ++s)
+            if ((status = cut(solutions[s])) != 1000)
+                return status;
     }
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkEdge* edge = static_cast<GkEdge*>(edges[i]);
@@ -748,28 +758,18 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
             : second.straight                 ? my_hull_clear_of_span(*curve, second, V, reach)
                                               : 0)
             continue;
-        GkSolutionArray solutions(16, buffer);
-        int known = 0;
-        if (span.straight && second.straight)
-            known = my_straight_curve_solve(span, second, V, reach, solutions);
-        if (!known) {
-            status = curve->GlobalCurveSolve(interval, *other, otherInterval, 15, reach, nullptr, &V, 1, solutions);
-            if (status != 1000)
-                return MY_FAIL(status);
-        }
-        for (unsigned long s = 0; s < solutions.GetSize(); ++s) {
-            GkSolution const& solution = solutions[s];
+        auto cut = [&](const GkSolution& solution) -> long {
             GkSolutionEnd const* ends[2] = {&solution.m_sStart, &solution.m_sEnd};
             int const count = solution.m_lType == GK_ST_RANGE_OF_VALUES ? 2 : 1;
             for (int e = 0; e < count; ++e) {
                 double const t = ends[e]->m_dParameters[0];
                 double const u = ends[e]->m_dParameters[1];
                 GkVector3d c, q;
-                status = curve->EvaluatePoint(t, c);
-                if (status == 1000)
-                    status = other->EvaluatePoint(u, q);
-                if (status != 1000)
-                    return MY_FAIL(status);
+                long evaluated = curve->EvaluatePoint(t, c);
+                if (evaluated == 1000)
+                    evaluated = other->EvaluatePoint(u, q);
+                if (evaluated != 1000)
+                    return MY_FAIL(evaluated);
                 if (!(q.z + m_dDepthTolerance > c.z))
                     continue;
                 GkPointClass pc;
@@ -779,12 +779,29 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
                 pc.SetTParam(u);
                 if (interval.ContainsValue(t)) {
                     int inserted = 0;
-                    status = curveClass.InsertPointClass(pc, t, 1e20, inserted);
-                    if (status != 1000)
-                        return MY_FAIL(status);
+                    long const done = curveClass.InsertPointClass(pc, t, 1e20, inserted);
+                    if (done != 1000)
+                        return MY_FAIL(done);
                 }
             }
+            return 1000;
+        };
+        // Two straight spans meeting at a shared end: that crossing alone,
+        // without a solution array.
+        GkSolution single;
+        int written = 0;
+        if (span.straight && second.straight && my_straight_curve_solve(span, second, V, reach, single, written)) {
+            if (written && (status = cut(single)) != 1000)
+                return status;
+            continue;
         }
+        GkSolutionArray solutions(16, buffer);
+        status = curve->GlobalCurveSolve(interval, *other, otherInterval, 15, reach, nullptr, &V, 1, solutions);
+        if (status != 1000)
+            return MY_FAIL(status);
+        for (unsigned long s = 0; s < solutions.GetSize(); ++s)
+            if ((status = cut(solutions[s])) != 1000)
+                return status;
     }
     return 1000;
 }
