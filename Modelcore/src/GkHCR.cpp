@@ -695,7 +695,6 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
 
     GkVector3d const& V = m_vViewDirection;
     MyStraightSpan const span = my_straight_span(*curve, interval, V);
-    GkSolution buffer[16];
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
         GkVertex* vertex = static_cast<GkVertex*>(vertices[i]);
         GkVector3d const P = vertex->GetPoint();
@@ -731,6 +730,9 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
                 return status;
             continue;
         }
+        // The records are made only for the solver: most edges never need
+        // them, and making sixteen cost more than settling a vertex.
+        GkSolution buffer[16];
         GkSolutionArray solutions(16, buffer);
         double const start = 0.0;
         status = curve->GlobalPointSolve(interval, 13, P, reach, &start, &V, 1, solutions);
@@ -795,6 +797,7 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
                 return status;
             continue;
         }
+        GkSolution buffer[16];
         GkSolutionArray solutions(16, buffer);
         status = curve->GlobalCurveSolve(interval, *other, otherInterval, 15, reach, nullptr, &V, 1, solutions);
         if (status != 1000)
