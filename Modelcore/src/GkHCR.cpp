@@ -152,10 +152,12 @@ int my_segments_apart(const MyStraightSpan& one, const MyStraightSpan& two, cons
 // The curve solve of two straight spans in the two cases whose answer is
 // plain: spans that stay apart across the view have no solution, and spans
 // seen to share one end, crossing at a clear angle, meet there alone.
-// Answers 1 with the solutions written, 0 for the solver.
+// Answers 1 with the solutions written (none or the one in single, as
+// written says), 0 for the solver.
 int my_straight_curve_solve(const MyStraightSpan& one, const MyStraightSpan& two, const GkVector3d& V,
-                            double reach, GkSolutionArray& solutions)
+                            double reach, GkSolution& single, int& written)
 {
+    written = 0;
     if (my_segments_apart(one, two, V, reach))
         return 1;
     double const scale = 1.0 + std::fmax(std::fmax(one.A.Length(), one.B.Length()),
@@ -173,13 +175,13 @@ int my_straight_curve_solve(const MyStraightSpan& one, const MyStraightSpan& two
             if (!(my_distance_to_span(two, *ends1[1 - i], V) > 1e3 * reach) ||
                 !(my_distance_to_span(one, *ends2[1 - j], V) > 1e3 * reach))
                 return 0;
-            GkSolution solution;
-            solution.m_lType = GK_ST_SINGLE_VALUE;
-            solution.m_lNumParameters = 2;
-            solution.m_sStart.m_dParameters[0] = i ? one.b : one.a;
-            solution.m_sStart.m_dParameters[1] = j ? two.b : two.a;
-            solution.m_sStart.m_dValue = apart;
-            solutions.Add(solution);
+            single = GkSolution();
+            single.m_lType = GK_ST_SINGLE_VALUE;
+            single.m_lNumParameters = 2;
+            single.m_sStart.m_dParameters[0] = i ? one.b : one.a;
+            single.m_sStart.m_dParameters[1] = j ? two.b : two.a;
+            single.m_sStart.m_dValue = apart;
+            written = 1;
             return 1;
         }
     return 0;
@@ -219,22 +221,31 @@ int my_hull_clear_of_span(const GkCurve& curve, const MyStraightSpan& span, cons
     return left || right || before || after ? 1 : 0;
 }
 
-// The point solve of a straight span in the two cases whose answer is plain:
-// a point that stays farther from the projected segment than the solve's
-// reach has no solution, and a point seen on one of the segment's ends has
-// that end alone. Answers 1 with the solutions written, 0 for the solver.
-int my_straight_point_solve(const MyStraightSpan& span, const GkVector3d& P, const GkVector3d& V, double reach,
-                            GkSolutionArray& solutions)
+// A point farther from the projected segment than the reach of a point
+// solve, with room for the solver's own rounding: no solution.
+int my_point_clear_of_span(const MyStraightSpan& span, const GkVector3d& P, const GkVector3d& V, double reach)
 {
     GkVector3d const w = my_across(P - span.A, V);
     double s = w.Dot(span.d) / span.length2;
     s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
     double const off = (w - s * span.d).Length();
+    double const scale = 1.0 + std::fmax(span.A.Length(), span.B.Length());
+    return off > 4.0 * reach + 1e-9 * scale ? 1 : 0;
+}
+
+// The point solve of a straight span in the two cases whose answer is plain:
+// a point that stays farther from the projected segment than the solve's
+// reach has no solution, and a point seen on one of the segment's ends has
+// that end alone. Answers 1 with the solutions written (none or the one in
+// single, as written says), 0 for the solver.
+int my_straight_point_solve(const MyStraightSpan& span, const GkVector3d& P, const GkVector3d& V, double reach,
+                            GkSolution& single, int& written)
+{
+    written = 0;
+    if (my_point_clear_of_span(span, P, V, reach))
+        return 1;
     double const length = std::sqrt(span.length2);
     double const scale = 1.0 + std::fmax(span.A.Length(), span.B.Length());
-    // Well past the reach, with room for the solver's own rounding.
-    if (off > 4.0 * reach + 1e-9 * scale)
-        return 1;
     // Only a segment much longer than the reach has one foot per end.
     if (!(length > 1e3 * reach))
         return 0;
@@ -243,13 +254,26 @@ int my_straight_point_solve(const MyStraightSpan& span, const GkVector3d& P, con
     if (toA > end && toB > end)
         return 0;
     int const atA = toA <= toB;
-    GkSolution solution;
-    solution.m_lType = GK_ST_SINGLE_VALUE;
-    solution.m_lNumParameters = 1;
-    solution.m_sStart.m_dParameters[0] = atA ? span.a : span.b;
-    solution.m_sStart.m_dValue = atA ? toA : toB;
-    solutions.Add(solution);
+    single = GkSolution();
+    single.m_lType = GK_ST_SINGLE_VALUE;
+    single.m_lNumParameters = 1;
+    single.m_sStart.m_dParameters[0] = atA ? span.a : span.b;
+    single.m_sStart.m_dValue = atA ? toA : toB;
+    written = 1;
     return 1;
+}
+// Whether the ten-chord length of the curve over the interval exceeds the
+// limit. That polyline runs from the interval's first point to its last one,
+// so it is never shorter than the straight distance between them but for a
+// few roundings: an end distance clearly past the limit settles it with two
+// evaluations instead of eleven; anything else is measured.
+int my_longer_than(const GkCurve& curve, const GkExtent1d& interval, double limit)
+{
+    GkVector3d p, q;
+    if (curve.EvaluatePoint(interval.GetMin(), p) == 1000 && curve.EvaluatePoint(interval.GetMax(), q) == 1000 &&
+        q.DistanceBetween(p) > limit * (1.0 + 1e-9))
+        return 1;
+    return curve.ApproximateLength(interval, 10) > limit ? 1 : 0;
 }
 } // namespace
 
@@ -671,40 +695,52 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
 
     GkVector3d const& V = m_vViewDirection;
     MyStraightSpan const span = my_straight_span(*curve, interval, V);
-    GkSolution buffer[16];
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
         GkVertex* vertex = static_cast<GkVertex*>(vertices[i]);
         GkVector3d const P = vertex->GetPoint();
-        GkSolutionArray solutions(16, buffer);
         double const reach = tol + vertex->GetTolerance();
-        // Most vertices a straight edge meets here are its own ends or lie
-        // well off it across the view; the solver would only confirm either.
-        int const known = span.straight ? my_straight_point_solve(span, P, V, reach, solutions) : 0;
-        if (!known) {
-            double const start = 0.0;
-            status = curve->GlobalPointSolve(interval, 13, P, reach, &start, &V, 1, solutions);
-            if (status != 1000)
-                return MY_FAIL(status);
-        }
-        for (unsigned long s = 0; s < solutions.GetSize(); ++s) {
-            double const t = solutions[s].m_sStart.m_dParameters[0];
+        auto cut = [&](const GkSolution& solution) -> long {
+            double const t = solution.m_sStart.m_dParameters[0];
             GkVector3d c;
-            status = curve->EvaluatePoint(t, c);
-            if (status != 1000)
-                return MY_FAIL(status);
+            long const evaluated = curve->EvaluatePoint(t, c);
+            if (evaluated != 1000)
+                return MY_FAIL(evaluated);
             if (c.z > P.z + m_dDepthTolerance)
-                continue;
+                return 1000;
             GkPointClass pc;
             pc.SetPointClass(104);
             pc.SetObject(vertex);
-            pc.SetDeviation(solutions[s].m_sStart.m_dValue);
+            pc.SetDeviation(solution.m_sStart.m_dValue);
             if (interval.ContainsValue(t)) {
                 int inserted = 0;
-                status = curveClass.InsertPointClass(pc, t, 1e20, inserted);
-                if (status != 1000)
-                    return MY_FAIL(status);
+                long const done = curveClass.InsertPointClass(pc, t, 1e20, inserted);
+                if (done != 1000)
+                    return MY_FAIL(done);
             }
+            return 1000;
+        };
+        // Most vertices a straight edge meets here are its own ends or lie
+        // well off it across the view; the solver would only confirm either,
+        // and those are settled without a solution array (clearing its
+        // records was most of what such a vertex cost).
+        GkSolution single;
+        int written = 0;
+        if (span.straight && my_straight_point_solve(span, P, V, reach, single, written)) {
+            if (written && (status = cut(single)) != 1000)
+                return status;
+            continue;
         }
+        // The records are made only for the solver: most edges never need
+        // them, and making sixteen cost more than settling a vertex.
+        GkSolution buffer[16];
+        GkSolutionArray solutions(16, buffer);
+        double const start = 0.0;
+        status = curve->GlobalPointSolve(interval, 13, P, reach, &start, &V, 1, solutions);
+        if (status != 1000)
+            return MY_FAIL(status);
+        for (unsigned long s = 0; s < solutions.GetSize(); ++s)
+            if ((status = cut(solutions[s])) != 1000)
+                return status;
     }
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkEdge* edge = static_cast<GkEdge*>(edges[i]);
@@ -713,37 +749,29 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
             continue;
         GkExtent1d const otherInterval = edge->GetInterval();
         double const reach = tol + edge->GetTolerance();
-        GkSolutionArray solutions(16, buffer);
         // Most silhouette edges a straight edge meets here stay apart from
         // it across the view or share one of its ends, and most curved ones
         // keep their whole control polygon clear of it; the solver would
-        // only confirm that.
-        int known = 0;
+        // only confirm that. Those kept apart have no solution and are
+        // passed by before a solution array is made.
         MyStraightSpan const second = my_straight_span(*other, otherInterval, V);
-        if (span.straight && second.straight)
-            known = my_straight_curve_solve(span, second, V, reach, solutions);
-        else if (span.straight)
-            known = my_hull_clear_of_span(*other, span, V, reach);
-        else if (second.straight)
-            known = my_hull_clear_of_span(*curve, second, V, reach);
-        if (!known) {
-            status = curve->GlobalCurveSolve(interval, *other, otherInterval, 15, reach, nullptr, &V, 1, solutions);
-            if (status != 1000)
-                return MY_FAIL(status);
-        }
-        for (unsigned long s = 0; s < solutions.GetSize(); ++s) {
-            GkSolution const& solution = solutions[s];
+        if (span.straight && second.straight ? my_segments_apart(span, second, V, reach)
+            : span.straight                   ? my_hull_clear_of_span(*other, span, V, reach)
+            : second.straight                 ? my_hull_clear_of_span(*curve, second, V, reach)
+                                              : 0)
+            continue;
+        auto cut = [&](const GkSolution& solution) -> long {
             GkSolutionEnd const* ends[2] = {&solution.m_sStart, &solution.m_sEnd};
             int const count = solution.m_lType == GK_ST_RANGE_OF_VALUES ? 2 : 1;
             for (int e = 0; e < count; ++e) {
                 double const t = ends[e]->m_dParameters[0];
                 double const u = ends[e]->m_dParameters[1];
                 GkVector3d c, q;
-                status = curve->EvaluatePoint(t, c);
-                if (status == 1000)
-                    status = other->EvaluatePoint(u, q);
-                if (status != 1000)
-                    return MY_FAIL(status);
+                long evaluated = curve->EvaluatePoint(t, c);
+                if (evaluated == 1000)
+                    evaluated = other->EvaluatePoint(u, q);
+                if (evaluated != 1000)
+                    return MY_FAIL(evaluated);
                 if (!(q.z + m_dDepthTolerance > c.z))
                     continue;
                 GkPointClass pc;
@@ -753,12 +781,30 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
                 pc.SetTParam(u);
                 if (interval.ContainsValue(t)) {
                     int inserted = 0;
-                    status = curveClass.InsertPointClass(pc, t, 1e20, inserted);
-                    if (status != 1000)
-                        return MY_FAIL(status);
+                    long const done = curveClass.InsertPointClass(pc, t, 1e20, inserted);
+                    if (done != 1000)
+                        return MY_FAIL(done);
                 }
             }
+            return 1000;
+        };
+        // Two straight spans meeting at a shared end: that crossing alone,
+        // without a solution array.
+        GkSolution single;
+        int written = 0;
+        if (span.straight && second.straight && my_straight_curve_solve(span, second, V, reach, single, written)) {
+            if (written && (status = cut(single)) != 1000)
+                return status;
+            continue;
         }
+        GkSolution buffer[16];
+        GkSolutionArray solutions(16, buffer);
+        status = curve->GlobalCurveSolve(interval, *other, otherInterval, 15, reach, nullptr, &V, 1, solutions);
+        if (status != 1000)
+            return MY_FAIL(status);
+        for (unsigned long s = 0; s < solutions.GetSize(); ++s)
+            if ((status = cut(solutions[s])) != 1000)
+                return status;
     }
     return 1000;
 }
@@ -854,7 +900,7 @@ long GkHCR::ComputeEdgeVisibility(GkEdge* edge, GkVertex* vertex, int state)
         double const a = piece.m_sExtent.GetMin(), b = piece.m_sExtent.GetMax();
         if (std::fabs(b - a) < 1e-12 * (std::fabs(b) + 1.0))
             continue;
-        if (!(curve->ApproximateLength(piece.m_sExtent, 10) > 1e-6))
+        if (!my_longer_than(*curve, piece.m_sExtent, 1e-6))
             continue;
         status = my_output_piece(edge, piece.m_sExtent, piece.m_sInteriorClass.GetPointClass() == 100);
         if (status != 1000)

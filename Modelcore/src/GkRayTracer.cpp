@@ -471,8 +471,6 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
     }
     unsigned long const m = count;
     double best = 1e20;
-    GkLine line(P, V, 3, 0);
-    line.OnStack(original->GetContext());
     for (unsigned long k = 0; k < count; ++k) {
         int hit = 0;
         GkVector2d uv;
@@ -519,6 +517,10 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
         if (polar && !polar->HasPerpendicularToVector(unit))
                         return 1000;
         if (k < m && count < 16) {
+            // The line is made only here: most crossings are settled above,
+            // and making and destroying it cost as much as a surface point.
+            GkLine line(P, V, 3, 0);
+            line.OnStack(original->GetContext());
             int more = 0;
             GkVector2d uvNext;
             double tNext = 0.0;

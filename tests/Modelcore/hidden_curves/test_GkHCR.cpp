@@ -105,6 +105,29 @@ TEST(HiddenCurves, CubeAlongItsDiagonalHidesTheThreeEdgesOfTheFarCorner)
     EXPECT_EQ(expected, capture.Text());
 }
 
+// Pieces of 1e-6 or less are left out, whatever their visibility; the
+// three back-facing edges are output whole, short or not. Cubes just below
+// and above the limit, and one well above it, along their diagonal.
+TEST(HiddenCurves, EdgesNoLongerThanTheLengthLimitGiveNoVisiblePieces)
+{
+    struct Case {
+        double side;
+        unsigned long visible;
+    } const cases[] = {{0.9e-6, 0}, {1.1e-6, 9}, {3e-6, 9}};
+    for (Case const& c : cases) {
+        GkContext ctx{1000, 200, 200, 200};
+        std::unique_ptr<GkBrep> cube(box(ctx, GkVector3d(0, 0, 0), c.side));
+        ASSERT_TRUE(cube) << c.side;
+        ReportCapture capture;
+        GkHCR hcr(ctx, cube.get(), ViewToward(GkVector3d(1, 1, 1)), 1e-6, 0.01);
+        ASSERT_EQ(1000, hcr.ComputeGlobalVisibility()) << c.side;
+        ASSERT_EQ(c.visible, hcr.GetVisibleCurves()->GetSize()) << c.side;
+        ASSERT_EQ(3u, hcr.GetHiddenCurves()->GetSize()) << c.side;
+        EXPECT_NEAR((double)c.visible * c.side, TotalLength(*hcr.GetVisibleCurves()), 1e-15) << c.side;
+        EXPECT_NEAR(3.0 * c.side, TotalLength(*hcr.GetHiddenCurves()), 1e-15) << c.side;
+    }
+}
+
 TEST(HiddenCurves, CylinderFromTheSideIsOutlinedByTwoLines)
 {
     GkContext ctx{1000, 200, 200, 200};
