@@ -78,6 +78,10 @@ public:
     virtual GkExtent1d GetSTEPInterval() const { return m_AnalDomain; }
     virtual long SetFromQdNurb(unsigned long dimension, const void* record);
     virtual void SetQdNurbPointer(void* record, int freeOld);
+    // Installs a record already found to be the arc given (at the tolerance
+    // given) so that setting up the polar conversion need not fit it again.
+    long SetFromQdNurbOfArc(unsigned long dimension, const void* record, const GkAxis2Placement& arc, double radius,
+                            double startAngle, double endAngle, double tolerance);
 
     static long CreateCanonical(const GkContext& context, const GkAxis2Placement& position, double xRadius,
                                 double yRadius, GkEllipse*& result);

@@ -573,7 +573,7 @@ long GkBSplineCurve::CreateAnalyticCurve(const GkContext& context, const GkExten
             GK_BSC_REPORT(1006);
             return 1006;
         }
-        status = circle->SetFromQdNurb(GetDim(), source.GetQdNurbPointer());
+        status = circle->SetFromQdNurbOfArc(GetDim(), source.GetQdNurbPointer(), arc, r, a0, a1, tol);
         delete trimmed;
         if (status != 1000) {
             delete circle;

@@ -15,6 +15,16 @@
 
 namespace {
 
+// An arc a caller has already fitted to the record being installed into an
+// ellipse, and the tolerance that fit held to: every check the fit passed at
+// that tolerance it passes at any looser one, with the same answers.
+struct my_known_arc {
+    const GkBSplineCurve* curve;
+    GkAxis2Placement placement;
+    double radius, startAngle, endAngle, tolerance;
+};
+thread_local const my_known_arc* t_knownArc = nullptr;
+
 constexpr double kPi = 3.141592653589793;
 constexpr double kDegToRad = kPi / 180.0;
 constexpr double kRadToDeg = 180.0 / kPi;
@@ -131,8 +141,18 @@ long GkPolarConversion::SetUpPolarConversion(const GkBSplineCurve& curve, const 
     double const tol = (P0.GetMaxDimension() + 1.0 + P1.GetMaxDimension()) * 1e-6;
     GkAxis2Placement arc;
     double radius = 0.0, startAngle = 0.0, endAngle = 0.0;
-    if (!curve.IsArc(20, tol, arc, radius, startAngle, endAngle))
+    const my_known_arc* const known = t_knownArc;
+    if (known && known->curve == &curve && known->tolerance <= tol) {
+        // The fit's only test that a looser tolerance can turn round.
+        if (curve.IsDegenerate(tol))
+            return 1000;
+        arc = known->placement;
+        radius = known->radius;
+        startAngle = known->startAngle;
+        endAngle = known->endAngle;
+    } else if (!curve.IsArc(20, tol, arc, radius, startAngle, endAngle)) {
         return 1000;
+    }
     if (arc.GetXAxis().DistanceBetween(placement.GetXAxis()) > 1e-6 ||
         arc.GetYAxis().DistanceBetween(placement.GetYAxis()) > 1e-6)
         return 1000;
@@ -425,6 +445,19 @@ long GkEllipse::SetFromQdNurb(unsigned long dimension, const void* record)
         return status;
     }
     return 1000;
+}
+
+long GkEllipse::SetFromQdNurbOfArc(unsigned long dimension, const void* record, const GkAxis2Placement& arc,
+                                   double radius, double startAngle, double endAngle, double tolerance)
+{
+    my_known_arc const known = {this, arc, radius, startAngle, endAngle, tolerance};
+    const my_known_arc* const outer = t_knownArc;
+    t_knownArc = &known;
+    long const status = SetFromQdNurb(dimension, record);
+    t_knownArc = outer;
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
 }
 
 void GkEllipse::SetQdNurbPointer(void* record, int freeOld)

@@ -420,6 +420,52 @@ TEST_F(RecognizeTest, AnalyticCircleOverPartKeepsTheTrimmedRecord)
     ExpectNear(At(*arc, part.Evaluate(0.5)), At(*out, part.Evaluate(0.5)), 1e-12);
 }
 
+// The circle made from an arc carries the same polar conversion, to the
+// bit, as one that fits the arc to the record itself: over the whole arc and
+// over a part of it (whose fit is not the whole curve's).
+TEST_F(RecognizeTest, AnalyticCircleConversionEqualsOneFittedAfresh)
+{
+    struct Case {
+        double radius, a0, a1;
+        GkVector3d centre;
+        double from, to; // fractions of the natural interval
+    };
+    const Case cases[] = {
+        {2.0, 0.0, 90.0, GkVector3d(1, 1, 0), 0.0, 1.0},
+        {1.0, 0.0, 180.0, GkVector3d(0, 0, 0), 0.0, 0.5},
+        {0.5, 30.0, 300.0, GkVector3d(-3, 2, 7), 0.25, 1.0},
+        {3.0, 0.0, 360.0, GkVector3d(0, 0, 5), 0.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<GkBSplineCurve, CurveDeleter> arc(Arc(c.radius, c.a0, c.a1, c.centre));
+        GkExtent1d const n = arc->GetNaturalInterval();
+        GkCurve* out = nullptr;
+        ASSERT_EQ(1000, arc->CreateAnalyticCurve(ctx, GkExtent1d(n.Evaluate(c.from), n.Evaluate(c.to)), out));
+        CurvePtr keep(out);
+        ASSERT_NE(nullptr, out);
+        ASSERT_EQ(14021, out->GetType());
+        const GkCircle& made = *static_cast<GkCircle*>(out);
+        GkAxis2Placement position;
+        double radius = 0.0;
+        ASSERT_EQ(1000, made.GetCanonical(position, radius));
+        CurvePtr fresh(new (ctx) GkCircle(position.GetOrigin(), position.GetXAxis(), position.GetYAxis(),
+                                          *made.GetAnalDomain(), radius, 3));
+        ASSERT_EQ(1000, static_cast<GkCircle*>(fresh.get())->SetFromQdNurb(3, made.GetQdNurbPointer()));
+        const GkPolarConversion& mine = made.GetPolarConversion();
+        const GkPolarConversion& theirs = static_cast<GkCircle*>(fresh.get())->GetPolarConversion();
+        ASSERT_EQ(1, theirs.IsPolarConversionPossible());
+        EXPECT_EQ(1, mine.IsPolarConversionPossible());
+        ASSERT_EQ(theirs.GetAngles().GetSize(), mine.GetAngles().GetSize());
+        ASSERT_EQ(theirs.GetExactFlags().GetSize(), mine.GetExactFlags().GetSize());
+        for (unsigned long i = 0; i < theirs.GetAngles().GetSize(); ++i) {
+            EXPECT_EQ(theirs.GetKnots()[i], mine.GetKnots()[i]) << c.a1 << " knot " << i;
+            EXPECT_EQ(theirs.GetAngles()[i], mine.GetAngles()[i]) << c.a1 << " angle " << i;
+        }
+        for (unsigned long i = 0; i < theirs.GetExactFlags().GetSize(); ++i)
+            EXPECT_EQ(theirs.GetExactFlags()[i], mine.GetExactFlags()[i]);
+    }
+}
+
 TEST_F(RecognizeTest, NoAnalyticFormForSmallArcsAndOtherCurves)
 {
     std::unique_ptr<GkBSplineCurve, CurveDeleter> small(Arc(1.0, 0.0, 3.0));
