@@ -690,12 +690,17 @@ struct MyRaySlabs {
 // The slabs are a filter with the margin's room: a face is tested exactly
 // whenever its grown box is met, and the rounding of the reciprocal is far
 // inside that room.
-template <class T>
-inline int my_ray_meets_box(const T* boxLo, const T* boxHi, const MyRaySlabs& ray, double best, double margin)
+// The bounds are handed out axis by axis, each asked only when the clip
+// reaches its axis.
+template <class BoundsOf>
+inline int my_ray_meets_bounds(BoundsOf const& boundsOf, const MyRaySlabs& ray, double best, double margin)
 {
     double low = -margin, high = best + margin;
     for (int a = 0; a < 3; ++a) {
-        double const lo = (double)boxLo[a] - margin, hi = (double)boxHi[a] + margin;
+        double lo, hi;
+        boundsOf(a, lo, hi);
+        lo -= margin;
+        hi += margin;
         if (ray.along[a]) {
             if (ray.o[a] < lo || ray.o[a] > hi)
                 return 0;
@@ -712,6 +717,17 @@ inline int my_ray_meets_box(const T* boxLo, const T* boxHi, const MyRaySlabs& ra
             return 0;
     }
     return 1;
+}
+
+template <class T>
+inline int my_ray_meets_box(const T* boxLo, const T* boxHi, const MyRaySlabs& ray, double best, double margin)
+{
+    return my_ray_meets_bounds(
+        [&](int a, double& lo, double& hi) {
+            lo = (double)boxLo[a];
+            hi = (double)boxHi[a];
+        },
+        ray, best, margin);
 }
 
 // A single-precision bound no greater (down) or no smaller (up) than x;
@@ -953,24 +969,12 @@ inline double my_slim_bound(float low, double step, uint16_t q)
 inline int my_ray_meets_slim(const float* runLo, const double* step, const GkRayTracer::PolyIndex::Slim& e,
                              const MyRaySlabs& ray, double best, double margin)
 {
-    double low = -margin, high = best + margin;
-    for (int a = 0; a < 3; ++a) {
-        double const lo = my_slim_bound(runLo[a], step[a], e.lo[a]) - margin;
-        double const hi = my_slim_bound(runLo[a], step[a], e.hi[a]) + margin;
-        if (ray.along[a]) {
-            if (ray.o[a] < lo || ray.o[a] > hi)
-                return 0;
-            continue;
-        }
-        double t0 = (lo - ray.o[a]) * ray.inverse[a], t1 = (hi - ray.o[a]) * ray.inverse[a];
-        if (t0 > t1)
-            std::swap(t0, t1);
-        low = (t0 > low || low != low) ? t0 : low;
-        high = (t1 < high || high != high) ? t1 : high;
-        if (low > high)
-            return 0;
-    }
-    return 1;
+    return my_ray_meets_bounds(
+        [&](int a, double& lo, double& hi) {
+            lo = my_slim_bound(runLo[a], step[a], e.lo[a]);
+            hi = my_slim_bound(runLo[a], step[a], e.hi[a]);
+        },
+        ray, best, margin);
 }
 
 // The entries' boxes as steps of their runs' boxes.
