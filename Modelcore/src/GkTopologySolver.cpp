@@ -37,12 +37,14 @@
 #include "GkTrimSrfCache.h"
 #include "GkVector2d.h"
 #include "GkVertex.h"
+#include "GkVertexuse.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 #include "gkos_math.h"
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -505,6 +507,59 @@ int my_crosses_own_plane(GkFace const* face, GkSurface const* surface, GkVector3
     return gkos_Fabs(along) > 1e-3 * normal.Length() * direction.Length();
 }
 
+// The largest of a face's tolerance and those of its edges and vertices.
+// A plain face's rings are read in place, edges first, then vertices, loop
+// by loop as its edge and vertex lists would give them: an element met again
+// cannot move a running maximum, so the lists' once-each marking is not
+// needed. Other kinds of face give their own lists.
+double BoundaryReach(GkFace const* face)
+{
+    double reach = face->GetTolerance();
+    if (typeid(*face) != typeid(GkFace)) {
+        GkEdge* edgeRoom[32];
+        GkTA<GkEdge*> edges(32, edgeRoom, 0);
+        face->GetEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            reach = std::max(reach, edges[i]->GetTolerance());
+        GkVertex* vertexRoom[32];
+        GkTA<GkVertex*> vertices(32, vertexRoom, 0);
+        face->GetVertices(vertices);
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+            reach = std::max(reach, vertices[i]->GetTolerance());
+        return reach;
+    }
+    GkLoopuse* loopuseRoom[16];
+    GkTA<GkLoopuse*> loopuses(16, loopuseRoom, 0);
+    face->GetUpwardLoopuses(loopuses);
+    unsigned long const kSteps = 100000; // a broken ring's bound, as the lists have it
+    for (int vertices = 0; vertices < 2; ++vertices) {
+        for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+            GkLoopuse const* use = loopuses[l];
+            if (use->IsVertexLoopuse()) {
+                GkVertexuse* vu = use->GetVertexuse();
+                if (vertices && vu && vu->GetVertex())
+                    reach = std::max(reach, vu->GetVertex()->GetTolerance());
+                continue;
+            }
+            GkEdgeuse* const first = use->GetFirstEdgeuse();
+            GkEdgeuse* e = first;
+            for (unsigned long step = 0; e && step <= kSteps; ++step) {
+                if (vertices) {
+                    GkVertexuse* start = e->GetVertexuse();
+                    if (start && start->GetVertex())
+                        reach = std::max(reach, start->GetVertex()->GetTolerance());
+                } else if (e->GetEdge()) {
+                    reach = std::max(reach, e->GetEdge()->GetTolerance());
+                }
+                e = e->GetCCWEdgeuse();
+                if (e == first)
+                    break;
+            }
+        }
+    }
+    return reach;
+}
+
 // The room round a face within which its trim test may still keep a point
 // of its surface: its box grown by every tolerance its boundary carries, a
 // point on an edge or vertex counting within theirs.
@@ -520,20 +575,8 @@ struct GkFaceReach {
         if (face != of) {
             face = of;
             boxed = of->CalculateBoundingBox(box) == 1000;
-            if (boxed) {
-                double reach = of->GetTolerance();
-                GkEdge* edgeRoom[32];
-                GkTA<GkEdge*> edges(32, edgeRoom, 0);
-                of->GetEdges(edges);
-                for (unsigned long i = 0; i < edges.GetSize(); ++i)
-                    reach = std::max(reach, edges[i]->GetTolerance());
-                GkVertex* vertexRoom[32];
-                GkTA<GkVertex*> vertices(32, vertexRoom, 0);
-                of->GetVertices(vertices);
-                for (unsigned long i = 0; i < vertices.GetSize(); ++i)
-                    reach = std::max(reach, vertices[i]->GetTolerance());
-                box.ExpandAbsolute(4.0 * (tolerance + reach) + 1e-9 * box.GetSize().Length());
-            }
+            if (boxed)
+                box.ExpandAbsolute(4.0 * (tolerance + BoundaryReach(of)) + 1e-9 * box.GetSize().Length());
         }
         if (!boxed)
             return 0;
