@@ -5,6 +5,7 @@
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkBrepCache.h"
+#include "GkBrepOps.h"
 #include "GkCEdge.h"
 #include "GkCFace.h"
 #include "GkCacheMgr.h"
@@ -37,12 +38,14 @@
 #include "GkTrimSrfCache.h"
 #include "GkVector2d.h"
 #include "GkVertex.h"
+#include "GkVertexuse.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 #include "gkos_math.h"
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -505,6 +508,154 @@ int my_crosses_own_plane(GkFace const* face, GkSurface const* surface, GkVector3
     return gkos_Fabs(along) > 1e-3 * normal.Length() * direction.Length();
 }
 
+// The largest of a face's tolerance and those of its edges and vertices.
+// A plain face's rings are read in place, edges first, then vertices, loop
+// by loop as its edge and vertex lists would give them: an element met again
+// cannot move a running maximum, so the lists' once-each marking is not
+// needed. Other kinds of face give their own lists.
+double BoundaryReach(GkFace const* face)
+{
+    double reach = face->GetTolerance();
+    if (typeid(*face) != typeid(GkFace)) {
+        GkEdge* edgeRoom[32];
+        GkTA<GkEdge*> edges(32, edgeRoom, 0);
+        face->GetEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            reach = std::max(reach, edges[i]->GetTolerance());
+        GkVertex* vertexRoom[32];
+        GkTA<GkVertex*> vertices(32, vertexRoom, 0);
+        face->GetVertices(vertices);
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+            reach = std::max(reach, vertices[i]->GetTolerance());
+        return reach;
+    }
+    GkLoopuse* loopuseRoom[16];
+    GkTA<GkLoopuse*> loopuses(16, loopuseRoom, 0);
+    face->GetUpwardLoopuses(loopuses);
+    unsigned long const kSteps = 100000; // a broken ring's bound, as the lists have it
+    for (int vertices = 0; vertices < 2; ++vertices) {
+        for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+            GkLoopuse const* use = loopuses[l];
+            if (use->IsVertexLoopuse()) {
+                GkVertexuse* vu = use->GetVertexuse();
+                if (vertices && vu && vu->GetVertex())
+                    reach = std::max(reach, vu->GetVertex()->GetTolerance());
+                continue;
+            }
+            GkEdgeuse* const first = use->GetFirstEdgeuse();
+            GkEdgeuse* e = first;
+            for (unsigned long step = 0; e && step <= kSteps; ++step) {
+                if (vertices) {
+                    GkVertexuse* start = e->GetVertexuse();
+                    if (start && start->GetVertex())
+                        reach = std::max(reach, start->GetVertex()->GetTolerance());
+                } else if (e->GetEdge()) {
+                    reach = std::max(reach, e->GetEdge()->GetTolerance());
+                }
+                e = e->GetCCWEdgeuse();
+                if (e == first)
+                    break;
+            }
+        }
+    }
+    return reach;
+}
+
+// Visits each element of a ring once, in ring order of first appearance,
+// marking as the loopuse's own lists mark (the same bit, cleared first).
+template <class Visit>
+void my_ring_once(GkEdgeuse* first, GkTopology* (*elementOf)(GkEdgeuse*), Visit visit)
+{
+    GK_ASSERT(first);
+    if (!first)
+        return;
+    unsigned long const kListed = 512, kSteps = 100000;
+    for (int pass = 0; pass < 2; ++pass) {
+        GkEdgeuse* e = first;
+        for (unsigned long step = 0; step <= kSteps; ++step) {
+            GkTopology* element = elementOf(e);
+            if (element) {
+                if (pass == 0) {
+                    element->ClearFlag(kListed);
+                } else if (!element->TestFlag(kListed)) {
+                    element->SetFlag(kListed);
+                    if (!visit(element))
+                        return;
+                }
+            }
+            e = e->GetCCWEdgeuse();
+            GK_ASSERT(e);
+            if (!e || e == first)
+                break;
+        }
+    }
+}
+
+GkTopology* my_ring_start_vertex(GkEdgeuse* e)
+{
+    GkVertexuse* start = e->GetVertexuse();
+    return start ? start->GetVertex() : nullptr;
+}
+
+GkTopology* my_ring_edge(GkEdgeuse* e)
+{
+    return e->GetEdge();
+}
+
+// GkFace::CalculateBoundingBox, bit for bit. A plain face boxed by its
+// boundary reads its rings in place, vertex points loop by loop and then
+// edge boxes loop by loop, each ring's elements once, as the face's vertex
+// and edge lists give them; on a face with many holes the lists were most
+// of the cost.
+long FaceBox(GkFace const* face, GkExtent3d& box)
+{
+    if (typeid(*face) != typeid(GkFace) || !face->GetSurface() || !gkface_BoxedByBoundary(face))
+        return face->CalculateBoundingBox(box);
+    GkLoopuse* loopuseRoom[16];
+    GkTA<GkLoopuse*> loopuses(16, loopuseRoom, 0);
+    face->GetUpwardLoopuses(loopuses);
+    GkExtent3d result;
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        GkLoopuse const* use = loopuses[l];
+        if (use->IsVertexLoopuse()) {
+            GkVertexuse* vu = use->GetVertexuse();
+            if (vu && vu->GetVertex())
+                result.AddPoint3d(vu->GetVertex()->GetPoint());
+            continue;
+        }
+        my_ring_once(use->GetFirstEdgeuse(), &my_ring_start_vertex, [&](GkTopology* vertex) {
+            result.AddPoint3d(static_cast<GkVertex*>(vertex)->GetPoint());
+            return true;
+        });
+    }
+    long status = 1000;
+    for (unsigned long l = 0; l < loopuses.GetSize() && status == 1000; ++l) {
+        GkLoopuse const* use = loopuses[l];
+        if (use->IsVertexLoopuse())
+            continue;
+        my_ring_once(use->GetFirstEdgeuse(), &my_ring_edge, [&](GkTopology* element) {
+            GkEdge* edge = static_cast<GkEdge*>(element);
+            GkCurve* curve = edge->GetCurve();
+            if (!curve) {
+                status = 1006;
+                return false;
+            }
+            GkExtent3d edgeBox;
+            status = curve->CalculateBoundingBox(edge->GetInterval(), &edgeBox, nullptr);
+            if (status != 1000)
+                return false;
+            result.Union(edgeBox, result);
+            return true;
+        });
+    }
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    box = result;
+    return 1000;
+}
+
 // The room round a face within which its trim test may still keep a point
 // of its surface: its box grown by every tolerance its boundary carries, a
 // point on an edge or vertex counting within theirs.
@@ -519,21 +670,9 @@ struct GkFaceReach {
     {
         if (face != of) {
             face = of;
-            boxed = of->CalculateBoundingBox(box) == 1000;
-            if (boxed) {
-                double reach = of->GetTolerance();
-                GkEdge* edgeRoom[32];
-                GkTA<GkEdge*> edges(32, edgeRoom, 0);
-                of->GetEdges(edges);
-                for (unsigned long i = 0; i < edges.GetSize(); ++i)
-                    reach = std::max(reach, edges[i]->GetTolerance());
-                GkVertex* vertexRoom[32];
-                GkTA<GkVertex*> vertices(32, vertexRoom, 0);
-                of->GetVertices(vertices);
-                for (unsigned long i = 0; i < vertices.GetSize(); ++i)
-                    reach = std::max(reach, vertices[i]->GetTolerance());
-                box.ExpandAbsolute(4.0 * (tolerance + reach) + 1e-9 * box.GetSize().Length());
-            }
+            boxed = FaceBox(of, box) == 1000;
+            if (boxed)
+                box.ExpandAbsolute(4.0 * (tolerance + BoundaryReach(of)) + 1e-9 * box.GetSize().Length());
         }
         if (!boxed)
             return 0;
