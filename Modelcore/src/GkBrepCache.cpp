@@ -2,6 +2,7 @@
 
 #include "GkBrep.h"
 #include "GkBrepOps.h"
+#include "GkLoopuseInternal.h"
 #include "GkCEdge.h"
 #include "GkCFace.h"
 #include "GkContext.h"
@@ -178,11 +179,6 @@ private:
     unsigned long m_mask = 0;
 };
 
-// The bit a loop's element lists mark the elements already listed with, and
-// the bound on a broken ring, as the loopuse's own lists have them.
-const unsigned long kListedBit = 512;
-const unsigned long kRingSteps = 100000;
-
 // GkFace::CalculateBoundingBox of a plain face bounded by its boundary, bit
 // for bit: its vertex points in the order of GetVertices, then the boxes of
 // its edges in the order of GetEdges (each ring's elements once, loop after
@@ -211,36 +207,22 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const G
                 result.AddPoint3d(vu->GetVertex()->GetPoint());
             continue;
         }
-        GkEdgeuse* const first = use->GetFirstEdgeuse();
-        for (int pass = 0; first && pass < 2; ++pass) {
-            GkEdgeuse* e = first;
-            for (unsigned long step = 0; step <= kRingSteps; ++step) {
-                GkVertexuse* start = e->GetVertexuse();
-                GkVertex* v = start ? start->GetVertex() : nullptr;
-                GkEdge* edge = e->GetEdge();
-                if (pass == 0) {
-                    if (v)
-                        v->ClearFlag(kListedBit);
-                    if (edge)
-                        edge->ClearFlag(kListedBit);
-                } else {
-                    if (v && !v->TestFlag(kListedBit)) {
-                        v->SetFlag(kListedBit);
-                        result.AddPoint3d(v->GetPoint());
-                    }
-                    if (edge && !edge->TestFlag(kListedBit)) {
-                        edge->SetFlag(kListedBit);
-                        long at = edge->GetCurve() ? slots.Find(edge) : -1;
-                        if (at < 0)
-                            return 0;
-                        edges.Add((unsigned long)at);
-                    }
+        int found = 1;
+        gkloopuse_RingOnceBoth(use->GetFirstEdgeuse(), [&](GkVertex* v, GkEdge* edge) {
+            if (v)
+                result.AddPoint3d(v->GetPoint());
+            if (edge) {
+                long at = edge->GetCurve() ? slots.Find(edge) : -1;
+                if (at < 0) {
+                    found = 0;
+                    return false;
                 }
-                e = e->GetCCWEdgeuse();
-                if (!e || e == first)
-                    break;
+                edges.Add((unsigned long)at);
             }
-        }
+            return true;
+        });
+        if (!found)
+            return 0;
     }
     for (unsigned long i = 0; i < edges.GetSize(); ++i)
         result.Union(edgeBoxes[edges[i]], result);

@@ -18,6 +18,7 @@
 #include "GkCurveSolveInternal.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkLoopuseInternal.h"
 #include "GkFaceClassifyInternal.h"
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
@@ -341,11 +342,6 @@ template <class T, class Beyond> void my_keep_near(GkTA<T*>& list, unsigned long
     list.SetSize(kept);
 }
 
-// The bit a loopuse's element lists mark the elements already listed with.
-const unsigned long kListedBit = 512;
-// A broken ring is not followed for ever.
-const unsigned long kRingStepLimit = 100000;
-
 // Appends the elements of a face's loops that the tests cannot rule out, in
 // the order and with the repeats of GetVertices and GetEdges: each ring is
 // walked once for both lists, and nothing is listed only to be dropped.
@@ -365,34 +361,13 @@ void my_append_face_near(const GkFace& face, GkTA<GkVertex*>& vertices, GkTA<GkE
                 vertices.Add(v);
             continue;
         }
-        GkEdgeuse* const first = use->GetFirstEdgeuse();
-        for (int pass = 0; first && pass < 2; ++pass) {
-            GkEdgeuse* e = first;
-            unsigned long steps = 0;
-            do {
-                GkVertexuse* start = e->GetVertexuse();
-                GkVertex* v = start ? start->GetVertex() : nullptr;
-                GkEdge* edge = e->GetEdge();
-                if (pass == 0) {
-                    if (v)
-                        v->ClearFlag(kListedBit);
-                    if (edge)
-                        edge->ClearFlag(kListedBit);
-                } else {
-                    if (v && !v->TestFlag(kListedBit)) {
-                        v->SetFlag(kListedBit);
-                        if (!vertexBeyond(*v))
-                            vertices.Add(v);
-                    }
-                    if (edge && !edge->TestFlag(kListedBit)) {
-                        edge->SetFlag(kListedBit);
-                        if (!edgeBeyond(*edge))
-                            edges.Add(edge);
-                    }
-                }
-                e = e->GetCCWEdgeuse();
-            } while (e && e != first && ++steps < kRingStepLimit);
-        }
+        gkloopuse_RingOnceBoth(use->GetFirstEdgeuse(), [&](GkVertex* v, GkEdge* edge) {
+            if (v && !vertexBeyond(*v))
+                vertices.Add(v);
+            if (edge && !edgeBeyond(*edge))
+                edges.Add(edge);
+            return true;
+        });
     }
 }
 

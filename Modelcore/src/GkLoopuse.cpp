@@ -1,4 +1,5 @@
 #include "GkLoopuse.h"
+#include "GkLoopuseInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkEdge.h"
@@ -14,9 +15,7 @@
 namespace {
 
 // The largest ring walked; a ring that has not closed by then is broken.
-const unsigned long kMaxRingSteps = 100000;
-
-const unsigned long kCollectedBit = 512;
+const unsigned long kMaxRingSteps = kGkLoopuseRingSteps;
 
 } // namespace
 
@@ -134,44 +133,15 @@ void GkLoopuse::GetVertexuses(GkTA<GkVertexuse*>& vertexuses) const
 
 namespace {
 
-GkTopology* my_edge_of(GkEdgeuse* e)
-{
-    return e->GetEdge();
-}
-
-GkTopology* my_start_vertex_of(GkEdgeuse* e)
-{
-    GkVertexuse* start = e->GetVertexuse();
-    return start ? start->GetVertex() : nullptr;
-}
-
-// Each element of the ring once, in ring order of first appearance, with bit
-// 512 as the already-collected record.
+// Each element of the ring once, in ring order of first appearance.
 template <class T>
 void my_collect_once(GkEdgeuse* first, GkTopology* (*elementOf)(GkEdgeuse*), GkTA<T*>& out)
 {
     out.ReSet();
-    GK_ASSERT(first);
-    if (!first)
-        return;
-    for (int pass = 0; pass < 2; ++pass) {
-        GkEdgeuse* e = first;
-        for (unsigned long step = 0; step <= kMaxRingSteps; ++step) {
-            GkTopology* element = elementOf(e);
-            if (element) {
-                if (pass == 0) {
-                    element->ClearFlag(kCollectedBit);
-                } else if (!element->TestFlag(kCollectedBit)) {
-                    element->SetFlag(kCollectedBit);
-                    out.Add(static_cast<T*>(element));
-                }
-            }
-            e = e->GetCCWEdgeuse();
-            GK_ASSERT(e);
-            if (!e || e == first)
-                break;
-        }
-    }
+    gkloopuse_RingOnce(first, elementOf, [&](GkTopology* element) {
+        out.Add(static_cast<T*>(element));
+        return true;
+    });
 }
 
 } // namespace
@@ -182,7 +152,7 @@ void GkLoopuse::GetEdges(GkTA<GkEdge*>& edges) const
         edges.ReSet();
         return;
     }
-    my_collect_once(GetFirstEdgeuse(), &my_edge_of, edges);
+    my_collect_once(GetFirstEdgeuse(), &gkloopuse_EdgeOf, edges);
 }
 
 void GkLoopuse::GetVertices(GkTA<GkVertex*>& vertices) const
@@ -194,7 +164,7 @@ void GkLoopuse::GetVertices(GkTA<GkVertex*>& vertices) const
             vertices.Add(use->GetVertex());
         return;
     }
-    my_collect_once(GetFirstEdgeuse(), &my_start_vertex_of, vertices);
+    my_collect_once(GetFirstEdgeuse(), &gkloopuse_StartVertexOf, vertices);
 }
 
 long GkLoopuse::CalculateUVBoundingBox(GkExtent2d& box) const

@@ -6,6 +6,7 @@
 #include "GkBrep.h"
 #include "GkBrepCache.h"
 #include "GkBrepOps.h"
+#include "GkLoopuseInternal.h"
 #include "GkCEdge.h"
 #include "GkCFace.h"
 #include "GkCacheMgr.h"
@@ -561,47 +562,6 @@ double BoundaryReach(GkFace const* face)
     return reach;
 }
 
-// Visits each element of a ring once, in ring order of first appearance,
-// marking as the loopuse's own lists mark (the same bit, cleared first).
-template <class Visit>
-void my_ring_once(GkEdgeuse* first, GkTopology* (*elementOf)(GkEdgeuse*), Visit visit)
-{
-    GK_ASSERT(first);
-    if (!first)
-        return;
-    unsigned long const kListed = 512, kSteps = 100000;
-    for (int pass = 0; pass < 2; ++pass) {
-        GkEdgeuse* e = first;
-        for (unsigned long step = 0; step <= kSteps; ++step) {
-            GkTopology* element = elementOf(e);
-            if (element) {
-                if (pass == 0) {
-                    element->ClearFlag(kListed);
-                } else if (!element->TestFlag(kListed)) {
-                    element->SetFlag(kListed);
-                    if (!visit(element))
-                        return;
-                }
-            }
-            e = e->GetCCWEdgeuse();
-            GK_ASSERT(e);
-            if (!e || e == first)
-                break;
-        }
-    }
-}
-
-GkTopology* my_ring_start_vertex(GkEdgeuse* e)
-{
-    GkVertexuse* start = e->GetVertexuse();
-    return start ? start->GetVertex() : nullptr;
-}
-
-GkTopology* my_ring_edge(GkEdgeuse* e)
-{
-    return e->GetEdge();
-}
-
 // GkFace::CalculateBoundingBox, bit for bit. A plain face boxed by its
 // boundary reads its rings in place, vertex points loop by loop and then
 // edge boxes loop by loop, each ring's elements once, as the face's vertex
@@ -623,7 +583,7 @@ long FaceBox(GkFace const* face, GkExtent3d& box)
                 result.AddPoint3d(vu->GetVertex()->GetPoint());
             continue;
         }
-        my_ring_once(use->GetFirstEdgeuse(), &my_ring_start_vertex, [&](GkTopology* vertex) {
+        gkloopuse_RingOnce(use->GetFirstEdgeuse(), &gkloopuse_StartVertexOf, [&](GkTopology* vertex) {
             result.AddPoint3d(static_cast<GkVertex*>(vertex)->GetPoint());
             return true;
         });
@@ -633,7 +593,7 @@ long FaceBox(GkFace const* face, GkExtent3d& box)
         GkLoopuse const* use = loopuses[l];
         if (use->IsVertexLoopuse())
             continue;
-        my_ring_once(use->GetFirstEdgeuse(), &my_ring_edge, [&](GkTopology* element) {
+        gkloopuse_RingOnce(use->GetFirstEdgeuse(), &gkloopuse_EdgeOf, [&](GkTopology* element) {
             GkEdge* edge = static_cast<GkEdge*>(element);
             GkCurve* curve = edge->GetCurve();
             if (!curve) {
