@@ -1051,24 +1051,23 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         double const dx = m_sDirection.x, dy = m_sDirection.y, dz = m_sDirection.z;
         double const bx = m_dLatticeBase[0], by = m_dLatticeBase[1], bz = m_dLatticeBase[2];
         double const sx = m_dLatticeStep[0], sy = m_dLatticeStep[1], sz = m_dLatticeStep[2];
+        // The squared distance of the centre from the line as |w|^2 - (w.d)^2:
+        // it loses digits near the line, by less than the room allows for.
+        auto const consider = [&](double wx, double wy, double wz, double reach, uint32_t ordinal) {
+            double const along = wx * dx + wy * dy + wz * dz;
+            if (wx * wx + wy * wy + wz * wz - along * along > reach * reach)
+                return;
+            __builtin_prefetch(bounds + ordinal);
+            if (!list)
+                __builtin_prefetch(stamps + ordinal);
+            passed[kept++] = ordinal;
+        };
         auto const keep = [&](GkVoxelEntry const* slot, unsigned long count) {
             for (unsigned long e = 0; e < count; ++e, ++slot) {
-                // The squared distance of the centre from the line as
-                // |w|^2 - (w.d)^2: it loses digits near the line, by less
-                // than the room allows for.
                 uint64_t const q = slot->m_uCentre;
-                double const wx = my_lattice_point(bx, sx, q & kLatticeTop) - ox;
-                double const wy = my_lattice_point(by, sy, (q >> 21) & kLatticeTop) - oy;
-                double const wz = my_lattice_point(bz, sz, q >> 42) - oz;
-                double const along = wx * dx + wy * dy + wz * dz;
-                double const reach = (double)slot->m_fRadius + room;
-                if (wx * wx + wy * wy + wz * wz - along * along > reach * reach)
-                    continue;
-                uint32_t const ordinal = slot->m_uOrdinal;
-                __builtin_prefetch(bounds + ordinal);
-                if (!list)
-                    __builtin_prefetch(stamps + ordinal);
-                passed[kept++] = ordinal;
+                consider(my_lattice_point(bx, sx, q & kLatticeTop) - ox,
+                         my_lattice_point(by, sy, (q >> 21) & kLatticeTop) - oy,
+                         my_lattice_point(bz, sz, q >> 42) - oz, (double)slot->m_fRadius + room, slot->m_uOrdinal);
             }
         };
         if (length[0]) {
@@ -1080,20 +1079,11 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             double const hx = m_dLocalStep[0], hy = m_dLocalStep[1], hz = m_dLocalStep[2];
             double const* const radii = m_dLocalRadius;
             PackedEntry const* slot = packed;
-            for (unsigned long e = 0; e < length[0]; ++e, ++slot) {
-                double const wx = my_lattice_point(lx, hx, slot->m_uCentre[0]) - ox;
-                double const wy = my_lattice_point(ly, hy, slot->m_uCentre[1]) - oy;
-                double const wz = my_lattice_point(lz, hz, slot->m_uCentre[2]) - oz;
-                double const along = wx * dx + wy * dy + wz * dz;
-                double const reach = radii[slot->m_uRadius] + room;
-                if (wx * wx + wy * wy + wz * wz - along * along > reach * reach)
-                    continue;
-                uint32_t const ordinal = slot->m_uOrdinal;
-                __builtin_prefetch(bounds + ordinal);
-                if (!list)
-                    __builtin_prefetch(stamps + ordinal);
-                passed[kept++] = ordinal;
-            }
+            for (unsigned long e = 0; e < length[0]; ++e, ++slot)
+                consider(my_lattice_point(lx, hx, slot->m_uCentre[0]) - ox,
+                         my_lattice_point(ly, hy, slot->m_uCentre[1]) - oy,
+                         my_lattice_point(lz, hz, slot->m_uCentre[2]) - oz, radii[slot->m_uRadius] + room,
+                         slot->m_uOrdinal);
         }
         if (length[1])
             keep(loose, length[1]);
