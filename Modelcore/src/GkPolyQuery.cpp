@@ -50,6 +50,42 @@ int my_corner_legs(const GkPolyEdge* edge, GkVector3d& along, GkVector3d& back)
     return 1;
 }
 
+// The signed angle CCWAngleBetween measures from a to b about the normal
+// (0, 0, 1), which every corner of a parameter-space polygon is asked about:
+// its two cross products leave of a finite vector its first two coordinates
+// (the third a zero of either sign, and the signs of zeros change no later
+// sum, quotient, arc cosine or sign test), so the same angle comes from those
+// directly. False, with the angle untouched, for any other normal, for legs
+// not wholly finite and where the angle measure would refuse: the general
+// measure then answers and reports as before.
+bool my_ccw_angle_about_z(const GkVector3d& normal, const GkVector3d& a, const GkVector3d& b, double& angle)
+{
+    if (!(normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0))
+        return false;
+    if (!(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) && std::isfinite(b.x) &&
+          std::isfinite(b.y) && std::isfinite(b.z)))
+        return false;
+    const GkVector3d pa(a.x, a.y, 0.0), pb(b.x, b.y, 0.0);
+    if (pa.LengthSquared() < 1e-24 || pb.LengthSquared() < 1e-24) {
+        angle = 0.0;
+        return true;
+    }
+    // GkVector3d::AngleBetween, less its refusal.
+    const double la = pa.Length(), lb = pb.Length();
+    if (la < 1e-12 || lb < 1e-12)
+        return false;
+    double c = pa.Dot(pb) / (la * lb);
+    if (c > 0.99999999999999)
+        c = 1.0;
+    if (c < -0.99999999999999)
+        c = -1.0;
+    double w = gkos_ArcCosine(c);
+    if (pa.x * pb.y - pa.y * pb.x < 0.0)
+        w = -w;
+    angle = w;
+    return true;
+}
+
 } // namespace
 
 // The largest distance of a vertex from the planes of some faces; the merging
@@ -106,12 +142,17 @@ int GkPolyEdge::IsConvexCorner(const GkVector3d& normal, double& angle, double& 
 {
     angle = 390.0;
     span = 0.0;
-    GkVector3d along, back;
-    if (!my_corner_legs(this, along, back))
+    // The legs as my_corner_legs takes them, each neighbour looked up once:
+    // a lookup reads the link's type.
+    GkPolyEdge* const previous = GetCWPolyEdge();
+    if (!previous)
         return 0;
+    GkPolyEdge* const next = GetCCWPolyEdge();
+    GkPolyVertex* const following = next ? next->GetStartVertex() : nullptr;
+    GkVector3d along = (following ? following->GetPoint() : GetEndPointOffLoop()) - GetStartPoint();
+    GkVector3d back = previous->GetStartPoint() - previous->GetEndPoint();
     span = (along - back).Length();
-    GkPolyEdge* previous = GetCWPolyEdge();
-    if (GetEndVertex() == previous->GetStartVertex()) {
+    if ((next ? following : GetEndVertexOffLoop()) == previous->GetStartVertex()) {
         angle = 360.0;
         return 0;
     }
@@ -121,7 +162,7 @@ int GkPolyEdge::IsConvexCorner(const GkVector3d& normal, double& angle, double& 
         return 0;
     }
     double w = 0.0;
-    if (normal.CCWAngleBetween(along, back, w) != 1000) {
+    if (!my_ccw_angle_about_z(normal, along, back, w) && normal.CCWAngleBetween(along, back, w) != 1000) {
         angle = 390.0;
         return 0;
     }

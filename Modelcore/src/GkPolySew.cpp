@@ -1342,12 +1342,14 @@ long gkpoly_GlueRunningBack(GkPolyBrep* brep, GkPolyEdge* e, double tolerance, G
     GkPolyVertex* const end = e->GetEndVertex();
     if (!start || !end || start == end)
         return 1000;
-    // The candidates first: a glue relinks the ring being walked.
+    // The candidates first: a glue relinks the ring being walked. Most
+    // sides round a vertex of a growing mesh are glued already: the open
+    // test, a single read, goes before the end's lookup.
     GkPolyEdge* buffer[16];
     GkTA<GkPolyEdge*> back(16, buffer, 0);
     back.SetContext(brep->GetContext());
     my_for_edges_at(end, [&back, e, start](GkPolyEdge* c) {
-        if (c != e && c->GetEndVertex() == start && c->IsLamina())
+        if (c != e && c->IsLamina() && c->GetEndVertex() == start)
             back.Add(c);
     });
     // The pair test of my_try_glue for two edges on the same two vertices:

@@ -212,15 +212,18 @@ struct my_Corner {
 };
 
 // Whether corner a goes after corner b: the order of a heap whose top is
-// the corner to cut (diagonals are numbers here).
-bool my_cut_later(const my_Corner& a, const my_Corner& b)
-{
-    if (a.score != b.score)
-        return a.score > b.score;
-    if (a.diagonal != b.diagonal)
-        return a.diagonal > b.diagonal;
-    return a.place > b.place;
-}
+// the corner to cut (diagonals are numbers here). A type of its own, so
+// that the heap's steps compare in place rather than through a pointer.
+struct my_CutLater {
+    bool operator()(const my_Corner& a, const my_Corner& b) const
+    {
+        if (a.score != b.score)
+            return a.score > b.score;
+        if (a.diagonal != b.diagonal)
+            return a.diagonal > b.diagonal;
+        return a.place > b.place;
+    }
+};
 
 uint32_t my_saturating_add(uint32_t a, unsigned long b)
 {
@@ -749,7 +752,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             return;
         }
         queue.push_back(c);
-        std::push_heap(queue.begin(), queue.end(), my_cut_later);
+        std::push_heap(queue.begin(), queue.end(), my_CutLater());
     };
     // The cut's slot and the next edge's, whose corners the cut changed.
     unsigned long cutSlot = 0, nextSlot = 0;
@@ -812,7 +815,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                     if (at.score < kRefused)
                         break;
                 }
-                std::pop_heap(queue.begin(), queue.end(), my_cut_later);
+                std::pop_heap(queue.begin(), queue.end(), my_CutLater());
                 queue.pop_back();
             }
             if (queued && !queue.empty()) {

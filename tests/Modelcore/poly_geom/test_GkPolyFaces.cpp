@@ -8,6 +8,7 @@
 #include "support/GkTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -213,6 +214,101 @@ TEST_F(GkPolyFaces, StraightAndFoldedCorners)
     EXPECT_EQ(1000, loop->FinishEdgeLoop(brep, pending));
     EXPECT_EQ(0, a->IsConvexCorner(GkVector3d(0, 0, 1), angle, span));
     EXPECT_EQ(360.0, angle);
+}
+
+// The corner measure about +z, as CCWAngleBetween gives it for the unit legs:
+// what every caller with a parameter-space polygon has always been answered.
+int GeneralCornerAboutZ(const GkPolyEdge* edge, double& angle, double& span)
+{
+    const GkPolyEdge* previous = edge->GetCWPolyEdge();
+    GkVector3d along = edge->GetEndPoint() - edge->GetStartPoint();
+    GkVector3d back = previous->GetStartPoint() - previous->GetEndPoint();
+    span = (along - back).Length();
+    angle = 390.0;
+    if (along.LengthSquared() < 1e-24 || back.LengthSquared() < 1e-24 || along.Unitize() != 1000 ||
+        back.Unitize() != 1000)
+        return 0;
+    double w = 0.0;
+    if (GkVector3d(0, 0, 1).CCWAngleBetween(along, back, w) != 1000)
+        return 0;
+    if (std::fabs(w) < 1e-12) {
+        angle = 360.0;
+        return 0;
+    }
+    if (w < 0.0)
+        w += 2.0 * M_PI;
+    angle = w * 180.0 / M_PI;
+    return angle < 179.9999 ? 1 : 0;
+}
+
+TEST_F(GkPolyFaces, CornersAboutThePlanesAxisMeasureAsTheGeneralAngle)
+{
+    NewBrep();
+    // Corners at (1, 1) of triangles (0,0) (1,1) (2,0)-like shapes: every
+    // turn round the circle in 5-degree steps plus hair's-breadth turns off
+    // straight, folded and square legs, legs from a hundredth to a thousand
+    // long, corners lifted off the plane and legs climbing out of it.
+    struct Case {
+        GkVector3d previous, corner, next;
+    };
+    std::vector<Case> cases;
+    const double lengths[] = {0.01, 1.0, 1000.0};
+    const double lifts[] = {0.0, 0.25, -3.0};
+    std::vector<double> turns;
+    for (int k = 0; k < 72; ++k)
+        turns.push_back(k * M_PI / 36.0);
+    for (double t : {M_PI / 2.0, M_PI, 3.0 * M_PI / 2.0})
+        for (double d : {-1e-15, -1e-13, -1e-9, 1e-9, 1e-13, 1e-15})
+            turns.push_back(t + d);
+    for (double d : {1e-15, 1e-13, 1e-9, 2.0 * M_PI - 1e-9, 2.0 * M_PI - 1e-13})
+        turns.push_back(d);
+    for (double length : lengths)
+        for (double lift : lifts)
+            for (double t : turns) {
+                const GkVector3d corner(1.0, 1.0, lift);
+                const GkVector3d previous = corner + GkVector3d(-length, 0.0, 0.0);
+                // The leg out climbs by lift too: its direction leaves the plane.
+                const GkVector3d next = corner + GkVector3d(length * std::cos(t), length * std::sin(t), lift);
+                cases.push_back({previous, corner, next});
+            }
+    unsigned long measured = 0, convex = 0;
+    for (const Case& c : cases) {
+        GkPolyFace* face = NewFace();
+        GkVector3d pending;
+        GkPolyLoop* loop =
+            OpenLoop(face, {{c.previous, c.corner}, {c.corner, c.next}, {c.next, c.previous}}, pending);
+        if (loop->FinishEdgeLoop(brep, pending) != 1000)
+            continue;
+        GkTA<GkPolyEdge*> edges(ctx);
+        loop->GetPolyEdges(edges);
+        if (edges.GetSize() != 3)
+            continue;
+        for (unsigned long i = 0; i < 3; ++i) {
+            double angle = -1.0, span = -1.0, expectedAngle = -2.0, expectedSpan = -2.0;
+            const int got = edges[i]->IsConvexCorner(GkVector3d(0, 0, 1), angle, span);
+            const int expected = GeneralCornerAboutZ(edges[i], expectedAngle, expectedSpan);
+            EXPECT_EQ(expected, got) << measured;
+            // Bit for bit: both are the same double or both not a number.
+            EXPECT_TRUE(std::memcmp(&expectedAngle, &angle, sizeof angle) == 0 ||
+                        (std::isnan(angle) && std::isnan(expectedAngle)))
+                << measured << ": " << angle << " against " << expectedAngle;
+            EXPECT_EQ(expectedSpan, span) << measured;
+            convex += (unsigned long)got;
+            ++measured;
+        }
+    }
+    EXPECT_GT(measured, 2000u);
+    EXPECT_GT(convex, 600u);
+
+    // A square corner is exactly 90 degrees, its reflex twin exactly 270.
+    GkPolyFace* square = Polygon({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});
+    GkTA<GkPolyEdge*> edges(ctx);
+    square->GetPolyEdges(edges);
+    double angle = 0.0, span = 0.0;
+    EXPECT_EQ(1, edges[1]->IsConvexCorner(GkVector3d(0, 0, 1), angle, span));
+    EXPECT_EQ(90.0, angle);
+    EXPECT_EQ(0, edges[1]->IsConvexCorner(GkVector3d(0, 0, -1), angle, span));
+    EXPECT_EQ(270.0, angle);
 }
 
 TEST_F(GkPolyFaces, HoleKeepsTheNormalAndExcludesItsInside)
