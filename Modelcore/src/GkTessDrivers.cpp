@@ -352,9 +352,16 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
     // twist. The sag is taken at the middle, where both bows and the twist
     // peak together, of a leaf that passes every test above. A net that
     // cannot bow by the chord at all is let be.
+    // The cell's own diagonal is not the longest side its triangles get:
+    // where the face's boundary cuts the cell, its triangles join the
+    // boundary's points, and a side is let be while it spans up to 1.1
+    // times the cells it crosses in u and in v. A side's sag grows with the
+    // square of its length, so the sag is held against the chord over 1.1
+    // squared (a net inside half the chord, let be above, is inside that too).
+    const double diagonalLimit = m_dChordHeightTol / (1.1 * 1.1);
     if (!split && m_dChordHeightTol > 1e-12 && patch && !approximated &&
         !(patch->m_dNetWithinChord > 0.0 && !(patch->m_dNetWithinChord > m_dChordHeightTol)) &&
-        my_net_diagonal_sag(patch->GetBezierPtr()) > m_dChordHeightTol) {
+        my_net_diagonal_sag(patch->GetBezierPtr()) > diagonalLimit) {
         split = 1;
         direction = cv > cu ? 1 : 0;
     }

@@ -568,3 +568,36 @@ TEST(TessSurfaceCache, FlatCellWithItsMiddleOffTheDiagonalsIsNotSplit)
         for (auto const& q : p)
             EXPECT_EQ(0.0, q.z);
 }
+
+// The twisted sheet of the test above with a twist h of 3.6: its cell sags
+// on both diagonals by h / 4 = 0.9 chords, within the chord. But the
+// triangulators let a side span up to 1.1 times the cells it crosses each
+// way, and where a face's boundary cuts a cell such a side sags about 1.21
+// times as much, past the chord: the cell is halved along u.
+TEST(TessSurfaceCache, CellSaggingWithinTheChordButNotItsSlackIsSplit)
+{
+    GkContext context(1000, 200, 200, 200);
+    double const side = 100.0, h = 3.6, b = 1.2, chord = 1.0;
+    GkVector3d net[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            net[i][j] = GkVector3d(side * i / 2.0, side * j / 2.0,
+                                   h * i * j / 4.0 - (i == 1 ? b / 2.0 : 0.0) + (j == 1 ? b / 2.0 : 0.0));
+    std::vector<std::array<GkVector3d, 3>> const triangles = MeshBiquadraticSheet(context, net, chord);
+    EXPECT_EQ(4u, triangles.size());
+    auto height = [&](double x, double y) {
+        double const u = x / side, v = y / side;
+        return h * u * v - b * u * (1.0 - u) + b * v * (1.0 - v);
+    };
+    double worst = 0.0;
+    for (auto const& p : triangles)
+        for (int s = 0; s <= 8; ++s)
+            for (int t = 0; s + t <= 8; ++t) {
+                GkVector3d const q = p[0] + (p[1] - p[0]) * (s / 8.0) + (p[2] - p[0]) * (t / 8.0);
+                worst = std::max(worst, std::fabs(q.z - height(q.x, q.y)));
+            }
+    // Each half sags h / 8 + 3 b / 16 on one diagonal and h / 8 - 3 b / 16
+    // on the other; its diagonals being equal in parameter space, it is cut
+    // along the first.
+    EXPECT_NEAR(h / 8.0 + 3.0 * b / 16.0, worst, 1e-12);
+}
