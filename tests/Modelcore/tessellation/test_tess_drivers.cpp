@@ -513,6 +513,36 @@ std::vector<std::array<GkVector3d, 3>> MeshBiquadraticSheet(GkContext& context, 
     return triangles;
 }
 
+// The net of a biquadratic sheet over [0, side]^2 whose height is h u v plus
+// bows of b/2 in its control lines, one way along u and the other along v,
+// and the largest height error of a mesh of it sampled over each triangle
+// (the surface is a graph over its plan, x = side u and y = side v; so flat
+// that the height's difference is its distance to a few parts in ten
+// thousand).
+void TwistedBowedNet(double side, double h, double b, GkVector3d (&net)[3][3])
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            net[i][j] = GkVector3d(side * i / 2.0, side * j / 2.0,
+                                   h * i * j / 4.0 - (i == 1 ? b / 2.0 : 0.0) + (j == 1 ? b / 2.0 : 0.0));
+}
+
+double TwistedBowedWorstSag(std::vector<std::array<GkVector3d, 3>> const& triangles, double side, double h, double b)
+{
+    auto height = [&](double x, double y) {
+        double const u = x / side, v = y / side;
+        return h * u * v - b * u * (1.0 - u) + b * v * (1.0 - v);
+    };
+    double worst = 0.0;
+    for (auto const& p : triangles)
+        for (int s = 0; s <= 8; ++s)
+            for (int t = 0; s + t <= 8; ++t) {
+                GkVector3d const q = p[0] + (p[1] - p[0]) * (s / 8.0) + (p[2] - p[0]) * (t / 8.0);
+                worst = std::max(worst, std::fabs(q.z - height(q.x, q.y)));
+            }
+    return worst;
+}
+
 // A biquadratic sheet over [0, 100]^2 whose height is h u v plus bows of b/2
 // in its control lines, one way along u and the other along v: every line of
 // its net stays within the chord (0.6 of it), yet the cell's corners part by
@@ -523,30 +553,14 @@ TEST(TessSurfaceCache, TwistedCellWhoseLinesPassKeepsItsDiagonalsWithinTheChord)
     GkContext context(1000, 200, 200, 200);
     double const side = 100.0, h = 4.4, b = 1.2, chord = 1.0;
     GkVector3d net[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            net[i][j] = GkVector3d(side * i / 2.0, side * j / 2.0,
-                                   h * i * j / 4.0 - (i == 1 ? b / 2.0 : 0.0) + (j == 1 ? b / 2.0 : 0.0));
+    TwistedBowedNet(side, h, b, net);
     std::vector<std::array<GkVector3d, 3>> const triangles = MeshBiquadraticSheet(context, net, chord);
     ASSERT_FALSE(triangles.empty());
-    // The surface is a graph over its plan, x = side u and y = side v; so
-    // flat that the height's difference is its distance to a few parts in
-    // ten thousand.
-    auto height = [&](double x, double y) {
-        double const u = x / side, v = y / side;
-        return h * u * v - b * u * (1.0 - u) + b * v * (1.0 - v);
-    };
-    double worst = 0.0, area = 0.0;
-    for (auto const& p : triangles) {
+    double area = 0.0;
+    for (auto const& p : triangles)
         area += 0.5 * std::fabs((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y));
-        for (int s = 0; s <= 8; ++s)
-            for (int t = 0; s + t <= 8; ++t) {
-                GkVector3d const q = p[0] + (p[1] - p[0]) * (s / 8.0) + (p[2] - p[0]) * (t / 8.0);
-                worst = std::max(worst, std::fabs(q.z - height(q.x, q.y)));
-            }
-    }
     EXPECT_NEAR(side * side, area, 1e-6 * side * side);
-    EXPECT_LE(worst, chord);
+    EXPECT_LE(TwistedBowedWorstSag(triangles, side, h, b), chord);
 }
 
 // A flat trapezoid (the bilinear sheet on corners (0, 0), (100, 0), (0, 100)
@@ -579,23 +593,10 @@ TEST(TessSurfaceCache, CellSaggingWithinTheChordButNotItsSlackIsSplit)
     GkContext context(1000, 200, 200, 200);
     double const side = 100.0, h = 3.6, b = 1.2, chord = 1.0;
     GkVector3d net[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            net[i][j] = GkVector3d(side * i / 2.0, side * j / 2.0,
-                                   h * i * j / 4.0 - (i == 1 ? b / 2.0 : 0.0) + (j == 1 ? b / 2.0 : 0.0));
+    TwistedBowedNet(side, h, b, net);
     std::vector<std::array<GkVector3d, 3>> const triangles = MeshBiquadraticSheet(context, net, chord);
     EXPECT_EQ(4u, triangles.size());
-    auto height = [&](double x, double y) {
-        double const u = x / side, v = y / side;
-        return h * u * v - b * u * (1.0 - u) + b * v * (1.0 - v);
-    };
-    double worst = 0.0;
-    for (auto const& p : triangles)
-        for (int s = 0; s <= 8; ++s)
-            for (int t = 0; s + t <= 8; ++t) {
-                GkVector3d const q = p[0] + (p[1] - p[0]) * (s / 8.0) + (p[2] - p[0]) * (t / 8.0);
-                worst = std::max(worst, std::fabs(q.z - height(q.x, q.y)));
-            }
+    double const worst = TwistedBowedWorstSag(triangles, side, h, b);
     // Each half sags h / 8 + 3 b / 16 on one diagonal and h / 8 - 3 b / 16
     // on the other; its diagonals being equal in parameter space, it is cut
     // along the first.
