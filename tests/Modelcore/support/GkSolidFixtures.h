@@ -300,6 +300,24 @@ inline GkBrep* exploded_stud_block(GkContext const& context, int k)
     return BuildBrep(context, spec);
 }
 
+// A one-span patch of the given degree both ways over [0, 1]^2 from its
+// (degree + 1)^2 poles, u running slowest (rational when weights are given);
+// null when the kernel refuses it.
+inline GkBSplineSurface* SingleSpanPatch(GkContext const& context, int degree, GkTA<GkVector3d> const& points,
+                                         GkTA<double> const* weights = nullptr)
+{
+    GkTA<unsigned long> m(0, nullptr, 0);
+    m.Add((unsigned long)degree + 1);
+    m.Add((unsigned long)degree + 1);
+    GkTA<double> knots(0, nullptr, 0);
+    knots.Add(0.0);
+    knots.Add(1.0);
+    GkBSplineSurface* s = nullptr;
+    GkBSplineSurface::CreateCanonical(context, degree, degree, points, GK_BSPLINE_SURFACE_FORM_GENERAL, m, m, knots,
+                                      knots, GK_KNOT_TYPE_GENERAL, weights, nullptr, s);
+    return s;
+}
+
 // The torus about the z axis with major radius R and minor radius r, as k by
 // k exact rational biquadratic patches: face (i, j) spans the angles
 // 360 i / k to 360 (i + 1) / k around the axis (u) and 360 j / k to
@@ -339,16 +357,7 @@ inline GkBrep* bsplineTorus(GkContext const& context, int k, double R = 3.0, dou
                     points.Add(GkVector3d(x * cu.x, x * cu.y, r * cv.y));
                     weights.Add((a == 1 ? w : 1.0) * (b == 1 ? w : 1.0));
                 }
-            GkTA<unsigned long> m(0, nullptr, 0);
-            m.Add(3);
-            m.Add(3);
-            GkTA<double> knots(0, nullptr, 0);
-            knots.Add(0.0);
-            knots.Add(1.0);
-            GkBSplineSurface* s = nullptr;
-            GkBSplineSurface::CreateCanonical(context, 2, 2, points, GK_BSPLINE_SURFACE_FORM_GENERAL, m, m, knots,
-                                              knots, GK_KNOT_TYPE_GENERAL, &weights, nullptr, s);
-            patches.push_back(s);
+            patches.push_back(SingleSpanPatch(context, 2, points, &weights));
         }
     auto patch = [&](int i, int j) { return patches[(size_t)vertex(i, j)]; };
     // Edge 2 (i k + j) runs along u at v = v_j from vertex (i, j) to (i + 1, j):

@@ -475,15 +475,8 @@ std::vector<std::array<GkVector3d, 3>> MeshBiquadraticSheet(GkContext& context, 
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             points.Add(net[i][j]);
-    GkTA<unsigned long> m(0, nullptr, 0);
-    m.Add(3);
-    m.Add(3);
-    GkTA<double> knots(0, nullptr, 0);
-    knots.Add(0.0);
-    knots.Add(1.0);
-    GkBSplineSurface* surface = nullptr;
-    EXPECT_EQ(1000, GkBSplineSurface::CreateCanonical(context, 2, 2, points, GK_BSPLINE_SURFACE_FORM_GENERAL, m, m,
-                                                      knots, knots, GK_KNOT_TYPE_GENERAL, nullptr, nullptr, surface));
+    GkBSplineSurface* surface = gktest::SingleSpanPatch(context, 2, points);
+    EXPECT_NE(nullptr, surface);
     if (!surface)
         return triangles;
     std::unique_ptr<GkBrep> sheet(new (context) GkBrep);
