@@ -20,7 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <cstddef>
+#include <functional>
 #include <vector>
 #include <utility>
 
@@ -65,14 +66,20 @@ int my_joined_nearby(GkVertex* from, GkVertex* to)
 
 // The edgeuses and faceuses shell walks reached, asked after vertex by
 // vertex: a shell of many faces is asked once per vertex of a deleted face.
+// Kept as one sorted array: a walk files thousands of uses and is asked a
+// handful of times, so one sort and one block beat a node per use.
 class ReachedUses {
 public:
     void Add(GkTA<GkEdgeuse*> const& edgeuses, GkTA<GkFaceuse*> const& faceuses)
     {
+        std::size_t const filed = m_vUses.size();
+        m_vUses.reserve(filed + edgeuses.GetSize() + faceuses.GetSize());
         for (unsigned long k = 0; k < edgeuses.GetSize(); ++k)
-            m_sUses.insert(edgeuses[k]);
+            m_vUses.push_back(edgeuses[k]);
         for (unsigned long k = 0; k < faceuses.GetSize(); ++k)
-            m_sUses.insert(faceuses[k]);
+            m_vUses.push_back(faceuses[k]);
+        std::sort(m_vUses.begin() + filed, m_vUses.end(), std::less<void const*>());
+        std::inplace_merge(m_vUses.begin(), m_vUses.begin() + filed, m_vUses.end(), std::less<void const*>());
     }
 
     // Whether a walk reached a use of the vertex, its edgeuse's mate or its
@@ -84,16 +91,21 @@ public:
         for (unsigned long i = 0; i < uses.GetSize(); ++i) {
             GkEdgeuse* edgeuse = uses[i]->IsEdgeVertexuse() ? uses[i]->GetEdgeuse() : nullptr;
             GkFaceuse* faceuse = uses[i]->GetFaceuse();
-            if (edgeuse && (m_sUses.count(edgeuse) || m_sUses.count(edgeuse->GetMate())))
+            if (edgeuse && (Has(edgeuse) || Has(edgeuse->GetMate())))
                 return 1;
-            if (faceuse && (m_sUses.count(faceuse) || m_sUses.count(faceuse->GetOtherFaceuse())))
+            if (faceuse && (Has(faceuse) || Has(faceuse->GetOtherFaceuse())))
                 return 1;
         }
         return 0;
     }
 
 private:
-    std::unordered_set<void const*> m_sUses;
+    int Has(void const* use) const
+    {
+        return std::binary_search(m_vUses.begin(), m_vUses.end(), use, std::less<void const*>());
+    }
+
+    std::vector<void const*> m_vUses;
 };
 
 // Whether a walk of the shell from the first vertex reaches every other
