@@ -31,10 +31,20 @@ double my_hermite_chord_height(const GkVector3d& P0, const GkVector3d& T0, const
     const GkVector3d B2 = P1 - T1 / 3.0;
     if ((P0 - P1).LengthSquared() < 1e-24)
         return (B1 - P0).Length() + (B2 - B1).Length() + (P1 - B2).Length();
-    double d1 = 0, d2 = 0, s = 0;
-    gkgu_SegmentPointDistance(P0, P1, B1, d1, s);
-    gkgu_SegmentPointDistance(P0, P1, B2, d2, s);
-    return d1 > d2 ? d1 : d2;
+    // gkgu_SegmentPointDistance's own steps, on a chord known not to vanish;
+    // the root of the larger square is the larger root.
+    const GkVector3d D = P1 - P0;
+    const double dd = D.LengthSquared();
+    auto square = [&](const GkVector3d& B) {
+        double t = (B - P0).Dot(D) / dd;
+        if (t < 0.0)
+            t = 0.0;
+        if (t > 1.0)
+            t = 1.0;
+        return ((P0 + t * D) - B).LengthSquared();
+    };
+    const double s1 = square(B1), s2 = square(B2);
+    return gkos_Sqrt(s1 > s2 ? s1 : s2);
 }
 
 // The turning limits of a tessellation as cosines, worked out when the
