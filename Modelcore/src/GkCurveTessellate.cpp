@@ -82,6 +82,8 @@ long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, d
 {
     result = GK_TESS_STEP_LENGTHEN;
     const GkVector3d &P0 = S[0], &D0 = S[1], &P1 = E[0], &D1 = E[1];
+    // The start derivative's length, once the angle test has taken it.
+    double la = -1.0;
     if (maxLength2 > 1e-12) {
         const double d2 = (P1 - P0).LengthSquared();
         if (d2 > maxLength2) {
@@ -104,7 +106,8 @@ long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, d
             return 1000;
         }
         // The cosine GkVector3d::AngleBetween takes the arc cosine of.
-        const double la = D0.Length(), lb = D1.Length();
+        la = D0.Length();
+        const double lb = D1.Length();
         if (la < 1e-12 || lb < 1e-12) {
             double angle = 0.0;
             D0.AngleBetween(D1, angle);
@@ -134,7 +137,7 @@ long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, d
     }
     const double d = (P1 - P0).Length();
     if (d > 1e-12) {
-        const double r = D0.Length() * dt / d;
+        const double r = (la >= 0.0 ? la : D0.Length()) * dt / d;
         if (gkos_Fabs(r) < 0.5 || gkos_Fabs(r) > 2.0)
             result = GK_TESS_STEP_SHORTEN;
     }
