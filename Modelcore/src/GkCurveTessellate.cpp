@@ -11,6 +11,10 @@
 #include "my_nurbs.h"
 
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -27,19 +31,59 @@ double my_hermite_chord_height(const GkVector3d& P0, const GkVector3d& T0, const
     const GkVector3d B2 = P1 - T1 / 3.0;
     if ((P0 - P1).LengthSquared() < 1e-24)
         return (B1 - P0).Length() + (B2 - B1).Length() + (P1 - B2).Length();
-    double d1 = 0, d2 = 0, s = 0;
-    gkgu_SegmentPointDistance(P0, P1, B1, d1, s);
-    gkgu_SegmentPointDistance(P0, P1, B2, d2, s);
-    return d1 > d2 ? d1 : d2;
+    // gkgu_SegmentPointDistance's own steps, on a chord known not to vanish;
+    // the root of the larger square is the larger root.
+    const GkVector3d D = P1 - P0;
+    const double dd = D.LengthSquared();
+    auto square = [&](const GkVector3d& B) {
+        double t = (B - P0).Dot(D) / dd;
+        if (t < 0.0)
+            t = 0.0;
+        if (t > 1.0)
+            t = 1.0;
+        return ((P0 + t * D) - B).LengthSquared();
+    };
+    const double s1 = square(B1), s2 = square(B2);
+    return gkos_Sqrt(s1 > s2 ? s1 : s2);
 }
+
+// The turning limits of a tessellation as cosines, worked out when the
+// first step needs them. A cosine this far from a limit's decides the
+// comparison of the angles by itself: the arc cosine falls at least as fast
+// as its argument, so the angle lies beyond the limit by more than the
+// rounding of either could make up. Closer than that, the angle is
+// worked out and compared as it always was.
+struct my_AngleLimits {
+    const double band = 1e-9;
+    double degrees = 0.0;
+    double shorten = 0.0, lengthen = 0.0;
+    bool ready = false, usable = false;
+
+    void Prepare(double angleDegrees)
+    {
+        if (ready && degrees == angleDegrees)
+            return;
+        ready = true;
+        degrees = angleDegrees;
+        usable = angleDegrees > 0.0 && angleDegrees <= 180.0;
+        if (usable) {
+            shorten = std::cos(angleDegrees * kPi / 180.0);
+            lengthen = std::cos(angleDegrees / 2.0 * kPi / 180.0);
+        }
+    }
+};
+
+double my_degrees(double c) { return gkos_ArcCosine(c) * 180.0 / kPi; }
 
 // Decides whether the step from S (point, derivative) to E over dt is too
 // long (1), acceptable (0) or could grow (2).
 long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, double chordHeight,
-                  double angleDegrees, double maxLength2, GkTessStepTestResultType& result)
+                  double angleDegrees, double maxLength2, my_AngleLimits& limits, GkTessStepTestResultType& result)
 {
     result = GK_TESS_STEP_LENGTHEN;
     const GkVector3d &P0 = S[0], &D0 = S[1], &P1 = E[0], &D1 = E[1];
+    // The start derivative's length, once the angle test has taken it.
+    double la = -1.0;
     if (maxLength2 > 1e-12) {
         const double d2 = (P1 - P0).LengthSquared();
         if (d2 > maxLength2) {
@@ -61,22 +105,39 @@ long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, d
             result = GK_TESS_STEP_ACCEPT;
             return 1000;
         }
-        double angle = 0.0;
-        if (D0.AngleBetween(D1, angle) != 1000) {
+        // The cosine GkVector3d::AngleBetween takes the arc cosine of.
+        la = D0.Length();
+        const double lb = D1.Length();
+        if (la < 1e-12 || lb < 1e-12) {
+            double angle = 0.0;
+            D0.AngleBetween(D1, angle);
             result = GK_TESS_STEP_ACCEPT;
             return 1000;
         }
-        angle = angle * 180.0 / kPi;
-        if (angle > angleDegrees) {
+        double c = D0.Dot(D1) / (la * lb);
+        if (c > 0.99999999999999)
+            c = 1.0;
+        if (c < -0.99999999999999)
+            c = -1.0;
+        limits.Prepare(angleDegrees);
+        const bool fast = limits.usable;
+        const bool over = fast && c < limits.shorten - limits.band    ? true
+                          : fast && c > limits.shorten + limits.band ? false
+                                                                      : my_degrees(c) > angleDegrees;
+        if (over) {
             result = GK_TESS_STEP_SHORTEN;
             return 1000;
         }
-        result = (angle < angleDegrees / 2.0 && result != GK_TESS_STEP_ACCEPT) ? GK_TESS_STEP_LENGTHEN
-                                                                                : GK_TESS_STEP_ACCEPT;
+        if (result != GK_TESS_STEP_ACCEPT) {
+            const bool under = fast && c > limits.lengthen + limits.band   ? true
+                               : fast && c < limits.lengthen - limits.band ? false
+                                                                            : my_degrees(c) < angleDegrees / 2.0;
+            result = under ? GK_TESS_STEP_LENGTHEN : GK_TESS_STEP_ACCEPT;
+        }
     }
     const double d = (P1 - P0).Length();
     if (d > 1e-12) {
-        const double r = D0.Length() * dt / d;
+        const double r = (la >= 0.0 ? la : D0.Length()) * dt / d;
         if (gkos_Fabs(r) < 0.5 || gkos_Fabs(r) > 2.0)
             result = GK_TESS_STEP_SHORTEN;
     }
@@ -126,18 +187,63 @@ void my_find_test_params(double start, double end, unsigned long, const GkTA<dou
     }
 }
 
+// The last points and first derivatives a tessellation evaluated: a step
+// grown and then refused ends where the step before it did, and a halved
+// step often ends at a point its sub-steps already looked at. Only a plain
+// B-spline curve is remembered, whose evaluation depends on the parameter
+// alone (and a line is cheaper to evaluate than to look up); a parameter
+// counts as the same one only bit for bit.
+class my_EvalMemo {
+public:
+    explicit my_EvalMemo(const GkCurve& c) : m_curve(c), m_on(typeid(c) == typeid(GkBSplineCurve)) {}
+
+    long Evaluate(double t, GkVector3d* out)
+    {
+        if (!m_on)
+            return m_curve.Evaluate(t, 1, 1, out);
+        uint64_t key;
+        std::memcpy(&key, &t, sizeof key);
+        for (unsigned k = 0; k < m_count; ++k)
+            if (m_keys[k] == key) {
+                out[0] = m_values[k][0];
+                out[1] = m_values[k][1];
+                return 1000;
+            }
+        long status = m_curve.Evaluate(t, 1, 1, out);
+        if (status != 1000)
+            return status;
+        m_keys[m_next] = key;
+        m_values[m_next][0] = out[0];
+        m_values[m_next][1] = out[1];
+        m_next = (m_next + 1) % kSize;
+        if (m_count < kSize)
+            ++m_count;
+        return 1000;
+    }
+
+    const GkCurve& Curve() const { return m_curve; }
+
+private:
+    static const unsigned kSize = 8;
+    const GkCurve& m_curve;
+    const bool m_on;
+    unsigned m_count = 0, m_next = 0;
+    uint64_t m_keys[kSize];
+    GkVector3d m_values[kSize][2];
+};
+
 // Point and first derivative, with a vanishing derivative replaced by one
 // nearby: `nearT` is where to look, `fallback` what to use when that is zero too.
-long my_pair(const GkCurve& c, double t, double nearT, const GkVector3d& fallback, GkVector3d* pair)
+long my_pair(my_EvalMemo& c, double t, double nearT, const GkVector3d& fallback, GkVector3d* pair)
 {
-    long status = c.Evaluate(t, 1, 1, pair);
+    long status = c.Evaluate(t, pair);
     if (status != 1000) {
         GK_CURVE_REPORT(status);
         return status;
     }
     if (pair[1].LengthSquared() < 1e-24) {
         GkVector3d other[2];
-        status = c.Evaluate(nearT, 1, 1, other);
+        status = c.Evaluate(nearT, other);
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
@@ -149,18 +255,18 @@ long my_pair(const GkCurve& c, double t, double nearT, const GkVector3d& fallbac
 
 // The step test followed, when it passes, by sub-steps to the quarter points
 // inside the step.
-long my_full_test(const GkCurve& c, double t, double dt, const GkVector3d* S, const GkVector3d* E, double chordHeight,
+long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, const GkVector3d* E, double chordHeight,
                   double angleDegrees, double maxLength2, const GkTA<double>& knots, GkTA<double>& tests,
-                  GkTessStepTestResultType& r)
+                  my_AngleLimits& limits, GkTessStepTestResultType& r)
 {
-    my_test_step(t, dt, S, E, chordHeight, angleDegrees, maxLength2, r);
+    my_test_step(t, dt, S, E, chordHeight, angleDegrees, maxLength2, limits, r);
     if (r == GK_TESS_STEP_SHORTEN)
         return 1000;
     my_find_test_params(t, t + dt, 0, knots, tests);
     for (unsigned long k = 0; k < tests.GetSize(); ++k) {
         const double u = tests[k];
         GkVector3d mid[2];
-        long status = c.Evaluate(u, 1, 1, mid);
+        long status = c.Evaluate(u, mid);
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
@@ -168,7 +274,7 @@ long my_full_test(const GkCurve& c, double t, double dt, const GkVector3d* S, co
         if (mid[1].LengthSquared() < 1e-24)
             continue;
         GkTessStepTestResultType sub;
-        my_test_step(t, u - t, S, mid, chordHeight, angleDegrees, maxLength2, sub);
+        my_test_step(t, u - t, S, mid, chordHeight, angleDegrees, maxLength2, limits, sub);
         if (sub == GK_TESS_STEP_SHORTEN) {
             r = GK_TESS_STEP_SHORTEN;
             break;
@@ -180,9 +286,10 @@ long my_full_test(const GkCurve& c, double t, double dt, const GkVector3d* S, co
 // The common start of both tessellations: outputs checked and emptied, the
 // knots read, the start pair evaluated; a degenerate curve is finished here
 // (done = 1) with its one point.
-long my_start(const GkCurve& c, const GkExtent1d& interval, GkTA<double>* parameters, GkTA<GkVector3d>* points,
+long my_start(my_EvalMemo& memo, const GkExtent1d& interval, GkTA<double>* parameters, GkTA<GkVector3d>* points,
               GkTA<double>& knots, GkVector3d* S, int& done)
 {
+    const GkCurve& c = memo.Curve();
     done = 0;
     if (!parameters && !points) {
         GK_CURVE_REPORT(1007);
@@ -194,7 +301,7 @@ long my_start(const GkCurve& c, const GkExtent1d& interval, GkTA<double>* parame
         points->ReSet();
     c.GetKnots(knots, nullptr);
     const double a = interval.GetMin();
-    long status = my_pair(c, a, interval.Evaluate(0.001), GkVector3d(1, 1, 1), S);
+    long status = my_pair(memo, a, interval.Evaluate(0.001), GkVector3d(1, 1, 1), S);
     if (status != 1000)
         return status;
     if (c.IsDegenerate(1e-12)) {
@@ -225,8 +332,10 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
     const double L2 = maxStepLength * maxStepLength;
     const double a = interval.GetMin(), b = interval.GetMax();
     GkVector3d S[2], E[2];
+    my_EvalMemo memo(*this);
+    my_AngleLimits limits;
     int done = 0;
-    long status = my_start(*this, interval, parameters, points, knots, S, done);
+    long status = my_start(memo, interval, parameters, points, knots, S, done);
     if (status != 1000 || done)
         return status;
     const double minStep = (b - a) / 100000.0;
@@ -245,7 +354,7 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
             if (t + dt < b - 1e-12 && t + 2 * dt > b + 1e-12)
                 dt = b - t;
             auto eval_end = [&]() {
-                return my_pair(*this, t + dt, t + 0.99 * dt, S[1], E);
+                return my_pair(memo, t + dt, t + 0.99 * dt, S[1], E);
             };
             if ((status = eval_end()) != 1000)
                 return status;
@@ -258,7 +367,7 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
                 break;
             }
             GkTessStepTestResultType r;
-            if ((status = my_full_test(*this, t, dt, S, E, chordHeight, angleDegrees, L2, knots, tests, r)) != 1000)
+            if ((status = my_full_test(memo, t, dt, S, E, chordHeight, angleDegrees, L2, knots, tests, limits, r)) != 1000)
                 return status;
             if (tries > 100)
                 break;
@@ -319,8 +428,10 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
     const double L2 = maxStepLength * maxStepLength;
     const double a = interval.GetMin(), b = interval.GetMax();
     GkVector3d S[2], E[2];
+    my_EvalMemo memo(*this);
+    my_AngleLimits limits;
     int done = 0;
-    long status = my_start(*this, interval, parameters, points, knots, S, done);
+    long status = my_start(memo, interval, parameters, points, knots, S, done);
     if (status != 1000 || done)
         return status;
     const double minStep = minParameterStep > (b - a) / 10000.0 ? minParameterStep : (b - a) / 10000.0;
@@ -331,7 +442,7 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
     stackT.reserve(16);
     stackP.reserve(16);
     stackD.reserve(16);
-    if ((status = my_pair(*this, b, interval.Evaluate(0.999), GkVector3d(1, 1, 1), E)) != 1000)
+    if ((status = my_pair(memo, b, interval.Evaluate(0.999), GkVector3d(1, 1, 1), E)) != 1000)
         return status;
     stackT.push_back(b);
     stackP.push_back(E[0]);
@@ -345,7 +456,7 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
         const double dt = u - t;
         GkTessStepTestResultType r = GK_TESS_STEP_ACCEPT;
         if (dt > minStep - 1e-12) {
-            if ((status = my_full_test(*this, t, dt, S, E, chordHeight, angleDegrees, L2, knots, tests, r)) != 1000)
+            if ((status = my_full_test(memo, t, dt, S, E, chordHeight, angleDegrees, L2, knots, tests, limits, r)) != 1000)
                 return status;
             if (first && r != GK_TESS_STEP_SHORTEN && my_is_closed_whole(dt, a, b, S[0], E[0]))
                 r = GK_TESS_STEP_SHORTEN;
@@ -363,7 +474,7 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
         }
         const double m = 0.5 * (t + u);
         GkVector3d M[2];
-        if ((status = my_pair(*this, m, t + 0.99 * (m - t), S[1], M)) != 1000)
+        if ((status = my_pair(memo, m, t + 0.99 * (m - t), S[1], M)) != 1000)
             return status;
         stackT.push_back(m);
         stackP.push_back(M[0]);

@@ -570,4 +570,65 @@ TEST_F(BSplineCurveTest, CachedCurveBoxIsTheWholeCurve)
     delete c; // the destroyed notice drops the cache entry
 }
 
+// Hands every call on to a B-spline curve: the same values and knots, from a
+// curve that is not a B-spline curve itself.
+class Relay : public GkCurve {
+public:
+    explicit Relay(const GkBSplineCurve& c) : GkCurve(3), m_curve(c) {}
+    long Evaluate(double t, unsigned long n, int left, GkVector3d* out) const override
+    {
+        return m_curve.Evaluate(t, n, left, out);
+    }
+    long EvaluatePoint(double t, GkVector3d& p) const override { return m_curve.EvaluatePoint(t, p); }
+    GkExtent1d GetNaturalInterval() const override { return m_curve.GetNaturalInterval(); }
+    long GetKnots(GkTA<double>& knots, GkTA<unsigned long>* multiplicities) const override
+    {
+        return m_curve.GetKnots(knots, multiplicities);
+    }
+    int IsDegenerate(double tolerance) const override { return m_curve.IsDegenerate(tolerance); }
+
+private:
+    const GkBSplineCurve& m_curve;
+};
+
+// A B-spline curve's tessellation looks again at points it evaluated before
+// without evaluating them again: the steps, parameters and points are those
+// of the same evaluator behind another curve, bit for bit, for fewer
+// evaluations.
+TEST_F(BSplineCurveTest, TessellationEvaluatesEachParameterOnce)
+{
+    struct Case {
+        double chord, angle, step;
+    } const cases[] = {{1e-3, 0.0, 0.0}, {0.0, 15.0, 0.0}, {1e-2, 5.0, 0.0}, {1e-4, 20.0, 0.7}, {0.0, 180.0, 0.0}};
+    unsigned long saved = 0;
+    for (bool rational : {false, true}) {
+        GkBSplineCurve* c = Cubic(rational);
+        Relay relay(*c);
+        relay.OnStack(&ctx);
+        for (const Case& k : cases) {
+            GkTA<double> t(ctx), u(ctx);
+            GkTA<GkVector3d> p(ctx), q(ctx);
+            const GkExtent1d range(0.1, 0.95);
+            uint32_t const before = gkcurv_GetCurveEvalCount();
+            ASSERT_EQ(1000, c->TessellateByBisection(range, k.chord, k.angle, k.step, &t, &p));
+            const unsigned long direct = gkcurv_GetCurveEvalCount() - before;
+            uint32_t const between = gkcurv_GetCurveEvalCount();
+            ASSERT_EQ(1000, relay.TessellateByBisection(range, k.chord, k.angle, k.step, &u, &q));
+            const unsigned long relayed = gkcurv_GetCurveEvalCount() - between;
+            ASSERT_EQ(u.GetSize(), t.GetSize()) << rational << " " << k.chord << " " << k.angle;
+            ASSERT_GE(t.GetSize(), 2UL);
+            for (unsigned long i = 0; i < t.GetSize(); ++i) {
+                EXPECT_EQ(u[i], t[i]) << i;
+                EXPECT_EQ(q[i].x, p[i].x) << i;
+                EXPECT_EQ(q[i].y, p[i].y) << i;
+                EXPECT_EQ(q[i].z, p[i].z) << i;
+            }
+            EXPECT_LE(direct, relayed);
+            saved += relayed - direct;
+        }
+        delete c;
+    }
+    EXPECT_GT(saved, 0UL);
+}
+
 } // namespace

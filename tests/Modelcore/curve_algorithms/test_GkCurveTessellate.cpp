@@ -108,6 +108,28 @@ TEST(GkCurveTessellate, StepLimitsAndSpecialCurves)
     EXPECT_EQ(2, reports.Count(1007));
 }
 
+TEST(GkCurveTessellate, AngleLimitHalvesAQuarterCircle)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Circle c(3.0);
+    c.OnStack(&ctx);
+    GkTA<double> t(ctx);
+    GkTA<GkVector3d> p(ctx);
+    // The tangent turns by the step's angle: the step halves from the whole
+    // quarter until it turns by no more than the limit, and a step turning
+    // by more than half the limit does not grow again.
+    struct Case {
+        double degrees;
+        unsigned long points;
+    } const cases[] = {{200.0, 2}, {100.0, 2}, {60.0, 3}, {30.0, 5}, {20.0, 9}, {10.0, 17}, {1.0, 129}};
+    for (const Case& k : cases) {
+        ASSERT_EQ(1000, c.TessellateByBisection(GkExtent1d(0, M_PI / 2), 0.0, k.degrees, 0.0, &t, &p));
+        ASSERT_EQ(k.points, t.GetSize()) << k.degrees;
+        for (unsigned long i = 0; i < t.GetSize(); ++i)
+            EXPECT_NEAR(i * (M_PI / 2) / (k.points - 1), t[i], 1e-12) << k.degrees << " " << i;
+    }
+}
+
 TEST(GkCurveTessellate, PureBisectionSplitsAClosedCurveAndMeetsTheAngle)
 {
     GkContext ctx{1000, 200, 200, 200};
