@@ -76,7 +76,7 @@ public:
         long cell = -1;
         if (std::isfinite(p.x) && std::isfinite(p.y))
             cell = (long)(Index(0, p.x) * m_side + Index(1, p.y));
-        m_items.push_back(Item{edge, cell < 0 ? m_anywhere : m_heads[(unsigned long)cell]});
+        m_items.push_back(Item{edge, cell < 0 ? m_anywhere : m_heads[(unsigned long)cell], p.x, p.y});
         (cell < 0 ? m_anywhere : m_heads[(unsigned long)cell]) = (long)m_items.size() - 1;
         return 1000;
     }
@@ -106,8 +106,13 @@ public:
     }
 
 private:
+    // An edge whose start lies beside the box across the plane is passed
+    // over; anything else (a coordinate that is not a number) is left to
+    // the search. Every filed edge has a start, which no cut moves: its
+    // coordinates are read from the item.
     void CollectList(const GkPolyFace* face, const GkExtent3d& box, long& head, GkTA<GkPolyEdge*>& out)
     {
+        const double loX = box.m_vMin.x, hiX = box.m_vMax.x, loY = box.m_vMin.y, hiY = box.m_vMax.y;
         long* link = &head;
         while (*link >= 0) {
             Item& item = m_items[(unsigned long)*link];
@@ -116,21 +121,10 @@ private:
                 *link = item.next;
                 continue;
             }
-            AddNear(box, item.edge, out);
+            if (!(item.x < loX || item.x > hiX || item.y < loY || item.y > hiY))
+                out.Add(item.edge);
             link = &item.next;
         }
-    }
-    // An edge whose start lies beside the box across the plane is passed
-    // over; anything else (no start, a coordinate that is not a number) is
-    // left to the search.
-    static void AddNear(const GkExtent3d& box, GkPolyEdge* edge, GkTA<GkPolyEdge*>& out)
-    {
-        if (const GkPolyVertex* start = edge->GetStartVertex()) {
-            const GkVector3d& p = start->GetPoint();
-            if (p.x < box.m_vMin.x || p.x > box.m_vMax.x || p.y < box.m_vMin.y || p.y > box.m_vMax.y)
-                return;
-        }
-        out.Add(edge);
     }
     // The cell column (k = 0) or row (k = 1) of a finite coordinate, the
     // outermost one for a coordinate beyond the box: monotonic in the value.
@@ -146,6 +140,7 @@ private:
     struct Item {
         GkPolyEdge* edge;
         long next;
+        double x, y;
     };
     unsigned long m_side = 1;
     double m_min[2] = {0.0, 0.0};
