@@ -62,25 +62,29 @@ bool my_ccw_angle_about_z(const GkVector3d& normal, const GkVector3d& a, const G
 {
     if (!(normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0))
         return false;
-    if (!(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) && std::isfinite(b.x) &&
-          std::isfinite(b.y) && std::isfinite(b.z)))
+    // x - x is a zero for a finite x and not a number otherwise: the sum is
+    // a zero exactly when all six coordinates are finite.
+    if (!((a.x - a.x) + (a.y - a.y) + (a.z - a.z) + (b.x - b.x) + (b.y - b.y) + (b.z - b.z) == 0.0))
         return false;
-    const GkVector3d pa(a.x, a.y, 0.0), pb(b.x, b.y, 0.0);
-    if (pa.LengthSquared() < 1e-24 || pb.LengthSquared() < 1e-24) {
+    // The squared lengths and the dot product of the legs' parts across
+    // the normal; the third coordinates' zero terms change no sum but a
+    // zero's sign.
+    const double a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y;
+    if (a2 < 1e-24 || b2 < 1e-24) {
         angle = 0.0;
         return true;
     }
-    // GkVector3d::AngleBetween, less its refusal.
-    const double la = pa.Length(), lb = pb.Length();
+    // GkVector3d::AngleBetween, less its refusal; the squares are positive.
+    const double la = std::sqrt(a2), lb = std::sqrt(b2);
     if (la < 1e-12 || lb < 1e-12)
         return false;
-    double c = pa.Dot(pb) / (la * lb);
+    double c = (a.x * b.x + a.y * b.y) / (la * lb);
     if (c > 0.99999999999999)
         c = 1.0;
     if (c < -0.99999999999999)
         c = -1.0;
     double w = gkos_ArcCosine(c);
-    if (pa.x * pb.y - pa.y * pb.x < 0.0)
+    if (a.x * b.y - a.y * b.x < 0.0)
         w = -w;
     angle = w;
     return true;

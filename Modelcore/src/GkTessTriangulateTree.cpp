@@ -76,7 +76,7 @@ public:
         long cell = -1;
         if (std::isfinite(p.x) && std::isfinite(p.y))
             cell = (long)(Index(0, p.x) * m_side + Index(1, p.y));
-        m_items.push_back(Item{edge, cell < 0 ? m_anywhere : m_heads[(unsigned long)cell]});
+        m_items.push_back(Item{edge, cell < 0 ? m_anywhere : m_heads[(unsigned long)cell], p.x, p.y});
         (cell < 0 ? m_anywhere : m_heads[(unsigned long)cell]) = (long)m_items.size() - 1;
         return 1000;
     }
@@ -106,8 +106,13 @@ public:
     }
 
 private:
+    // An edge whose start lies beside the box across the plane is passed
+    // over; anything else (a coordinate that is not a number) is left to
+    // the search. Every filed edge has a start, which no cut moves: its
+    // coordinates are read from the item.
     void CollectList(const GkPolyFace* face, const GkExtent3d& box, long& head, GkTA<GkPolyEdge*>& out)
     {
+        const double loX = box.m_vMin.x, hiX = box.m_vMax.x, loY = box.m_vMin.y, hiY = box.m_vMax.y;
         long* link = &head;
         while (*link >= 0) {
             Item& item = m_items[(unsigned long)*link];
@@ -116,21 +121,10 @@ private:
                 *link = item.next;
                 continue;
             }
-            AddNear(box, item.edge, out);
+            if (!(item.x < loX || item.x > hiX || item.y < loY || item.y > hiY))
+                out.Add(item.edge);
             link = &item.next;
         }
-    }
-    // An edge whose start lies beside the box across the plane is passed
-    // over; anything else (no start, a coordinate that is not a number) is
-    // left to the search.
-    static void AddNear(const GkExtent3d& box, GkPolyEdge* edge, GkTA<GkPolyEdge*>& out)
-    {
-        if (const GkPolyVertex* start = edge->GetStartVertex()) {
-            const GkVector3d& p = start->GetPoint();
-            if (p.x < box.m_vMin.x || p.x > box.m_vMax.x || p.y < box.m_vMin.y || p.y > box.m_vMax.y)
-                return;
-        }
-        out.Add(edge);
     }
     // The cell column (k = 0) or row (k = 1) of a finite coordinate, the
     // outermost one for a coordinate beyond the box: monotonic in the value.
@@ -146,6 +140,7 @@ private:
     struct Item {
         GkPolyEdge* edge;
         long next;
+        double x, y;
     };
     unsigned long m_side = 1;
     double m_min[2] = {0.0, 0.0};
@@ -757,22 +752,59 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     // The cut's slot and the next edge's, whose corners the cut changed.
     unsigned long cutSlot = 0, nextSlot = 0;
     int listed = 1;
+    // While the heap chooses, a cut leaves the ear's second side in the
+    // list as a hole rather than moving every later edge down a place: the
+    // edges still in the face are linked in list order (each holding the
+    // place of its neighbours), from the head on. The holes keep their
+    // places, which rise along the list with the rest, so the halving
+    // lookup still finds a corner. The list closes up before any pass over
+    // it by index.
+    std::vector<unsigned long> prevAt, nextAt;
+    int linked = 0;
+    unsigned long holes = 0, headAt = 0;
+    auto closeUp = [&]() {
+        const unsigned long live = edges.GetSize() - holes;
+        GkPolyEdge** items = edges.GetDataArray();
+        unsigned long k = headAt;
+        for (unsigned long i = 0; i < live; ++i, k = nextAt[k])
+            prevAt[i] = k;
+        for (unsigned long i = 0; i < live; ++i)
+            items[i] = items[prevAt[i]];
+        edges.SetSize(live);
+        holes = 0;
+        headAt = 0;
+        linked = 0;
+    };
     for (int first = 1;; first = 0) {
         GkPolyLoop* single = face->GetSize() == 1 ? face->GetOuterLoop() : nullptr;
         int walked = 0;
-        if (!listed || !single || edges.GetSize() != single->GetSize() || edges.GetSize() == 0 ||
-            edgeAt[0] != single->GetList()) {
+        if (!listed || !single || edges.GetSize() - holes != single->GetSize() || edges.GetSize() == holes ||
+            edgeAt[headAt] != single->GetList()) {
             edges.ReSet();
             face->GetPolyEdges(edges);
             walked = 1;
         }
         const int kept = listed && !walked && !first;
         listed = 0;
-        if (edges.GetSize() <= 3)
+        if (walked || first) {
+            holes = 0;
+            headAt = 0;
+            linked = queued && edges.GetSize() > kListSearchEdges;
+            if (linked) {
+                const unsigned long count = edges.GetSize();
+                prevAt.resize(count);
+                nextAt.resize(count);
+                for (unsigned long i = 0; i < count; ++i) {
+                    prevAt[i] = (i + count - 1) % count;
+                    nextAt[i] = (i + 1) % count;
+                }
+            }
+        }
+        if (edges.GetSize() - holes <= 3)
             break;
         // Only a small face waits with its ear searches: on a large one the
         // passes the waiting takes cost more than the searches it saves.
-        const int defer = edges.GetSize() <= kListSearchEdges;
+        const int defer = edges.GetSize() - holes <= kListSearchEdges;
         long chosen = -1;
         if (queued && !defer) {
             rescore.clear();
@@ -854,6 +886,8 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             return slots[slot].score < slots[best].score ||
                    (slots[slot].score == slots[best].score && slots[slot].diagonal < slots[best].diagonal);
         };
+        if (linked && !(queued && !defer))
+            closeUp();
         for (unsigned long i = 0; !(queued && !defer) && i < edges.GetSize(); ++i) {
             GkPolyEdge* s = edgeAt[i];
             const unsigned long slot = (unsigned long)s->GetLongValue();
@@ -948,7 +982,43 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             GK_TESS_REPORT(status != 1000 ? status : 1001);
             return status != 1000 ? status : 1001;
         }
-        {
+        if (linked) {
+            const unsigned long at = (unsigned long)chosen;
+            const unsigned long before = prevAt[at], after = nextAt[at];
+            if (edgeAt[before] == p && edgeAt[after] == n) {
+                nextAt[before] = after;
+                prevAt[after] = before;
+                ++holes;
+                if (at == headAt)
+                    headAt = after;
+                // p headed the loop: n heads it now, and the cut ends it.
+                const int last = before == headAt;
+                if (last) {
+                    const unsigned long tail = prevAt[before];
+                    nextAt[tail] = after;
+                    prevAt[after] = tail;
+                    ++holes;
+                    headAt = after;
+                    const unsigned long k = edges.GetSize();
+                    edges.Add(cut);
+                    if (edges.GetSize() != k + 1) {
+                        GK_TESS_REPORT(1001);
+                        return 1001;
+                    }
+                    prevAt.push_back(tail);
+                    nextAt.push_back(headAt);
+                    nextAt[tail] = k;
+                    prevAt[headAt] = k;
+                } else {
+                    edges.SetAt(before, cut);
+                }
+                listed = 1;
+                newSlot(cut);
+                slots[slots.size - 1].place = last ? nextPlace++ : placeOfP;
+            } else {
+                newSlot(cut);
+            }
+        } else {
             const unsigned long count = edges.GetSize(), at = (unsigned long)chosen;
             const unsigned long before = (at + count - 1) % count;
             if (edgeAt[before] == p && edgeAt[(at + 1) % count] == n) {

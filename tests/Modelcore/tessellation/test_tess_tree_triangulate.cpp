@@ -128,6 +128,39 @@ TEST_F(TessTree, LargeFacesOfTiedCornersAreCutIntoTheirTriangles)
     }
 }
 
+// A star of twelve tips (24 corners, tips at radius 2, valleys at 1), its
+// loop starting at each corner in turn: every tip ties, so the place along
+// the loop decides, and the cuts meet the loop's head and its end (a tip at
+// the head, a tip just after a valley at the head) on a face whose corners
+// wait in the ear cutter's queue. It ends as 22 counterclockwise triangles
+// of the star's area, 12 * 2 * 1 * sin(15 deg).
+TEST_F(TessTree, LargeFacesAreCutFromEveryStartAlongTheirLoop)
+{
+    const int tips = 12;
+    std::vector<GkVector3d> star;
+    for (int k = 0; k < 2 * tips; ++k) {
+        const double radius = k % 2 ? 1.0 : 2.0, turn = M_PI * k / tips;
+        star.push_back(GkVector3d(radius * std::cos(turn), radius * std::sin(turn), 0));
+    }
+    for (size_t start = 0; start < star.size(); ++start) {
+        SCOPED_TRACE(start);
+        std::vector<GkVector3d> loop(star.begin() + start, star.end());
+        loop.insert(loop.end(), star.begin(), star.begin() + start);
+        NewBrep();
+        GkPolyFace* face = Polygon(loop);
+        ASSERT_NE(nullptr, face);
+        GkTess tess(ctx, curve, surface);
+        ASSERT_EQ(1000, tess.TriangulateFace(face, nullptr));
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        EXPECT_EQ(loop.size() - 2, faces.GetSize());
+        EXPECT_NEAR(tips * 2.0 * std::sin(M_PI / tips), gktest::CounterclockwiseTriangleArea(brep), 1e-9);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        delete brep;
+        brep = nullptr;
+    }
+}
+
 TEST_F(TessTree, ConvexQuadrilateralsAreSplitAlongTheShorterDiagonal)
 {
     struct Case {
