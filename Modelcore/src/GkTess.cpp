@@ -2077,7 +2077,11 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
     m_ulOwnShortSides += shortSides;
     m_ulOwnOpenSides += (unsigned long)made.size();
     for (GkPolyEdge* edge : made) {
+        // A side glued already, as its partner was met, is glued no more:
+        // half of them, and the call would only find so.
         const int open = edge->IsLamina();
+        if (!open)
+            continue;
         const unsigned long before = glued;
         long status = planned ? gkpoly_GlueRunningBack(out, edge, outTolerance, scratch, glued, &my_ShellPlan::Join,
                                                        &plan)
