@@ -447,8 +447,16 @@ int my_opening_ok(GkPolyEdge* a, GkPolyEdge* b, double minAngle)
 {
     const GkVector3d na = my_binormal(a);
     const GkVector3d nb = my_binormal(b);
-    if (na.LengthSquared() < 1e-24 || nb.LengthSquared() < 1e-24)
+    const double sa = na.LengthSquared(), sb = nb.LengthSquared();
+    if (sa < 1e-24 || sb < 1e-24)
         return 0;
+    // Two sides glued across a smooth mesh have binormals facing apart: a
+    // negative dot product gives a negative cosine, far from the snap below,
+    // whatever the lengths it is divided by (both then surely at least
+    // 1e-12, and small enough that nothing overflows).
+    if (minAngle > 0.0 && minAngle <= 1e-7 && sa > 1.000001e-24 && sb > 1.000001e-24 && sa < 1e200 && sb < 1e200 &&
+        na.Dot(nb) < 0.0)
+        return 1;
     // AngleBetween snaps a cosine above 0.99999999999999 to an angle of 0
     // and gives at least 1.4e-7 for any other (a not-a-number cosine gives
     // not a number): below that the answer needs no arc cosine, which every

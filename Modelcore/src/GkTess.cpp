@@ -1938,6 +1938,11 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
     if (planned)
         plan.Reserve(tri.size() / 3);
     made.reserve(tri.size());
+    // The sides shorter than the output's tolerance, counted as they are
+    // made from the distance between their ends measured for each anyway
+    // (an edge's length is that distance to the bit).
+    const double outTolerance = out->GetTolerance();
+    unsigned long shortSides = 0;
     for (size_t t = 0; t + 2 < tri.size(); t += 3) {
         unsigned long c[3] = {tri[t], tri[t + 1], tri[t + 2]};
         if (reversed)
@@ -1967,11 +1972,17 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
         GkVector3d pendingEnd(0, 0, 0);
         GkPolyVertex* pendingVertex = nullptr;
         int edges = 0;
+        unsigned long shortHere = 0;
         for (int k = 0; k < 3; ++k) {
             GkPolyVertex* A = byIndex[c[k]];
             GkPolyVertex* B = byIndex[c[(k + 1) % 3]];
-            if (A == B || A->GetPoint().DistanceBetween(B->GetPoint()) < tol / 100.0)
+            if (A == B)
                 continue;
+            const double length = A->GetPoint().DistanceBetween(B->GetPoint());
+            if (length < tol / 100.0)
+                continue;
+            if (length < outTolerance)
+                ++shortHere;
             GkPolyEdge* edge = nullptr;
             status = loop->AddEdge(tol, A->GetPoint(), B->GetPoint(), A, B, out, edge, pendingEnd, pendingVertex);
             if (status != 1000) {
@@ -1983,6 +1994,7 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
         }
         if (edges > 2) {
             loop->FinishEdgeLoop(out, pendingEnd);
+            shortSides += shortHere;
         } else {
             // A polygon to be dropped takes its sides out of the new sides
             // at once: they are the last ones listed. Searching for each
@@ -2062,14 +2074,14 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
     // The sides are counted as the caller's test for sewing would find
     // them (see GetOutputOpenings): every new side is open until glued, and
     // a glue closes the side glued to and, the first time, the new side.
-    const double outTolerance = out->GetTolerance();
+    m_ulOwnShortSides += shortSides;
+    m_ulOwnOpenSides += (unsigned long)made.size();
     for (GkPolyEdge* edge : made) {
-        if ((edge->GetEndPoint() - edge->GetStartPoint()).Length() < outTolerance)
-            ++m_ulOwnShortSides;
-        ++m_ulOwnOpenSides;
-    }
-    for (GkPolyEdge* edge : made) {
+        // A side glued already, as its partner was met, is glued no more:
+        // half of them, and the call would only find so.
         const int open = edge->IsLamina();
+        if (!open)
+            continue;
         const unsigned long before = glued;
         long status = planned ? gkpoly_GlueRunningBack(out, edge, outTolerance, scratch, glued, &my_ShellPlan::Join,
                                                        &plan)
