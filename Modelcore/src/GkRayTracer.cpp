@@ -637,12 +637,13 @@ struct GkRayTracer::PolyIndex {
     // never inside), or 1, the number of edges, the box of their start
     // points, the loop's frame X, Y, Z, and per edge its start and end points
     // and 1 when it is a slit (its radial edge lies in the same loop), or for
-    // a loop whose edges chain without slits 2, the number of edges, the
-    // frame, the corners and the last edge's end, or 3 and the same without
-    // the last edge's end when it closes on the first corner (to the bit).
+    // a loop whose edges chain without slits 2 + 2n + 1 for its n edges,
+    // the corners and the last edge's end, or 2 + 2n and the corners alone
+    // when it closes on the first corner (to the bit); the test makes such a
+    // loop's frame again from its corners.
     // When the plane's point is the first loop's first corner (to the bit)
     // and that loop chains, the normal alone stands before the loops: a
-    // triangle then fills three lines.
+    // triangle then fills two lines, the plane test reading only the first.
     std::vector<double, MyLineAllocator<double>> polygons;
     std::vector<double> copy; // a face's loops while they are taken
     uint32_t stamp = 0;
@@ -850,8 +851,10 @@ int my_take_polygon(GkPolyFace* face, std::vector<double>& copy)
         if (chained) {
             GkVector3d const b = edges[n - 1]->GetEndPoint();
             int const closed = my_same_bits(b, edges[0]->GetStartPoint());
-            double const head[] = {closed ? 3.0 : 2.0, (double)n, X.x, X.y, X.z, Y.x, Y.y, Y.z, Z.x, Z.y, Z.z};
-            copy.insert(copy.end(), head, head + sizeof head / sizeof head[0]);
+            // One value for the kind and the number of edges, and no frame
+            // (the test makes it again from the corners): a triangle's plane
+            // and first corner then share the first line of its block.
+            copy.push_back(2.0 + 2.0 * (double)n + (closed ? 0.0 : 1.0));
             for (unsigned long k = 0; k < n; ++k) {
                 GkVector3d const a = edges[k]->GetStartPoint();
                 double const corner[] = {a.x, a.y, a.z};
@@ -877,6 +880,32 @@ int my_take_polygon(GkPolyFace* face, std::vector<double>& copy)
     return 1;
 }
 
+// The frame my_take_polygon makes for a loop whose edges chain, made again
+// from the loop's corners: each edge's end is the next corner (to the bit),
+// the last one's the first corner or the end kept after the corners, so the
+// same points go through the same operations to the same axes. A ray reads
+// the loop's corners without nine more values beside them.
+void my_chain_frame(const double* corner, unsigned long n, int closed, GkVector3d& X, GkVector3d& Y, GkVector3d& Z)
+{
+    GkVector3d const s(corner[0], corner[1], corner[2]);
+    X = GkVector3d(corner[3], corner[4], corner[5]) - s;
+    Y = GkVector3d(0.0, 1.0, 0.0);
+    Z = GkVector3d(0.0, 0.0, 1.0);
+    X.Unitize();
+    double best = -1.0;
+    for (unsigned long k = 1; k < n; ++k) {
+        const double* const end = closed && k + 1 == n ? corner : corner + 3 * (k + 1);
+        GkVector3d const c = X * (GkVector3d(end[0], end[1], end[2]) - s);
+        if (c.LengthSquared() >= best) {
+            best = c.LengthSquared();
+            Z = c;
+        }
+    }
+    Z.Unitize();
+    Y = Z * X;
+    Y.Unitize();
+}
+
 // GkPolyFace::PointInPolygon(point, inside, 1) over the face's copy: step
 // for step the same operations, so the same answer.
 int my_point_in_polygon(const double* data, const GkVector3d& point, double tolerance)
@@ -892,13 +921,14 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
             // chained: the corners, then the last edge's end unless it is the
             // first corner (3 values each).
             int const chained = at[0] >= 2.0;
-            int const closed = at[0] == 3.0;
-            unsigned long const n = (unsigned long)at[1];
+            unsigned long const code = chained ? (unsigned long)at[0] - 2 : 0;
+            int const closed = chained && code % 2 == 0;
+            unsigned long const n = chained ? code / 2 : (unsigned long)at[1];
             GkExtent3d loopBox;
             const double* edge;
             unsigned long stride;
             if (chained) {
-                edge = at + 11;
+                edge = at + 1;
                 stride = 3;
                 for (unsigned long k = 0; k < n; ++k)
                     loopBox.AddPoint3d(GkVector3d(edge[3 * k], edge[3 * k + 1], edge[3 * k + 2]));
@@ -910,14 +940,20 @@ int my_point_in_polygon(const double* data, const GkVector3d& point, double tole
                 stride = 7;
                 at = edge + 7 * n;
             }
-            const double* const frame = edge - 9; // X, Y, Z before the edges in both
             const double* const firstCorner = edge;
-            GkVector3d const X(frame[0], frame[1], frame[2]), Y(frame[3], frame[4], frame[5]),
-                Z(frame[6], frame[7], frame[8]);
             GkExtent3d pointBox;
             pointBox.AddPoint3d(point);
             pointBox.ExpandAbsolute(10.0 * tolerance);
             if (!loopBox.AreDisjoint(pointBox)) {
+                GkVector3d X, Y, Z;
+                if (chained) {
+                    my_chain_frame(firstCorner, n, closed, X, Y, Z);
+                } else {
+                    const double* const frame = edge - 9; // X, Y, Z before the edges
+                    X = GkVector3d(frame[0], frame[1], frame[2]);
+                    Y = GkVector3d(frame[3], frame[4], frame[5]);
+                    Z = GkVector3d(frame[6], frame[7], frame[8]);
+                }
                 int sum = 0;
                 int previous = -1;
                 in = -1;
@@ -1099,8 +1135,8 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
                         f.pointRoom = f.face->GetTolerance();
                         std::vector<double>& copy = index.copy;
                         int const taken = my_take_polygon(f.face, copy);
-                        if (taken && copy.size() >= 15 && copy[1] >= 2.0 &&
-                            my_same_bits(point, GkVector3d(copy[12], copy[13], copy[14]))) {
+                        if (taken && copy.size() >= 5 && copy[1] >= 2.0 &&
+                            my_same_bits(point, GkVector3d(copy[2], copy[3], copy[4]))) {
                             double const plane[] = {normal.x, normal.y, normal.z};
                             table.insert(table.end(), plane, plane + 3);
                             table.insert(table.end(), copy.begin(), copy.end());
@@ -1124,7 +1160,7 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
                 // The loops' copy, and the plane's point: the first corner
                 // of the copy's first loop when it is not kept apart.
                 double const* const loops = block + (f.test == 4 ? 3 : 6);
-                double const* const point = f.test == 4 ? loops + 12 : block;
+                double const* const point = f.test == 4 ? loops + 2 : block;
                 double const* const normal = f.test == 4 ? block : block + 3;
                 double t = 0.0;
                 if (gkgu_LinePlaneIntersect(O, D, GkVector3d(point[0], point[1], point[2]),
