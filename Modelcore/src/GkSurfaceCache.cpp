@@ -465,11 +465,14 @@ long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, in
         // A net well inside the chord cannot fail the chord test: only its
         // extent is taken (most patches of a small curved face, split for
         // their turning alone).
+        // Otherwise the memo keeps the flatness, which a later measure of
+        // the turning does not scan again.
         int decisive = 0, within = 0;
         status = my_compute_net_boxes_and_flatness(patch->GetBezierPtr(), &node->m_sBox, nullptr,
                                                    patch->m_aNetFlatness[0], patch->m_aNetFlatness[1], decisive,
-                                                   withTurning ? &patch->m_sNetMeasures : nullptr,
-                                                   m_dChordTolerance > 1e-12 ? m_dChordTolerance : 0.0, &within);
+                                                   &patch->m_sNetMeasures,
+                                                   m_dChordTolerance > 1e-12 ? m_dChordTolerance : 0.0, &within,
+                                                   !withTurning);
         patch->m_bNetFlatnessValid = status == 1000 && decisive;
         if (status == 1000 && within)
             patch->m_dNetWithinChord = m_dChordTolerance;
