@@ -184,6 +184,9 @@ struct my_NetMeasureMemo {
     double flatness2_u, flatness2_v; // squared distances
     double turning_u, turning_v;     // radians
     double twist_e, twist_angle;
+    // The two flatness maxima alone are known (measured is 0): a later
+    // measure takes them and scans the lines for their turning only.
+    int flatness_known;
 };
 
 // my_compute_net_constants answered from and into a memo (none: measured
@@ -208,7 +211,8 @@ double my_net_diagonal_sag(qd_surface const* surface);
 // left to it. 1000 or the failing status of the box measures.
 // With a memo, a small net's turning is measured in the same pass and the
 // memo filled as my_compute_net_constants_memo would fill it (left as it
-// is for a net too large to be held).
+// is for a net too large to be held); with flatness_only too, the memo
+// takes the net's flatness alone (flatness_known), once measured whole.
 // With within, asked for the extent alone (no oriented box, no memo): a held
 // net that cannot bow by chord (every point within half the chord of every
 // other) and whose flatness would be decisive (some line surely bowed past
@@ -217,7 +221,7 @@ double my_net_diagonal_sag(qd_surface const* surface);
 long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* extent, GkPseudoBox* box,
                                        double& flatness_u, double& flatness_v, int& decisive,
                                        my_NetMeasureMemo* memo = nullptr, double chord = 0.0,
-                                       int* within = nullptr);
+                                       int* within = nullptr, bool flatness_only = false);
 
 // 1 when my_compute_net_constants, asked for the turning of the net alone
 // (no surface object), would surely find both turnings below limit

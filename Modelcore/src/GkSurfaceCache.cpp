@@ -465,11 +465,14 @@ long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, in
         // A net well inside the chord cannot fail the chord test: only its
         // extent is taken (most patches of a small curved face, split for
         // their turning alone).
+        // Otherwise the memo keeps the flatness, which a later measure of
+        // the turning does not scan again.
         int decisive = 0, within = 0;
         status = my_compute_net_boxes_and_flatness(patch->GetBezierPtr(), &node->m_sBox, nullptr,
                                                    patch->m_aNetFlatness[0], patch->m_aNetFlatness[1], decisive,
-                                                   withTurning ? &patch->m_sNetMeasures : nullptr,
-                                                   m_dChordTolerance > 1e-12 ? m_dChordTolerance : 0.0, &within);
+                                                   &patch->m_sNetMeasures,
+                                                   m_dChordTolerance > 1e-12 ? m_dChordTolerance : 0.0, &within,
+                                                   !withTurning);
         patch->m_bNetFlatnessValid = status == 1000 && decisive;
         if (status == 1000 && within)
             patch->m_dNetWithinChord = m_dChordTolerance;
@@ -769,19 +772,29 @@ long GkSurfaceCache::FindUVNodes(const GkExtent2d& uvBox, GkTA<GkTreeNode*>& nod
         const GkExtent2d& box = record->m_sUVBox;
         return !(box.m_vMin.x > hiX || box.m_vMin.y > hiY || box.m_vMax.x < loX || box.m_vMax.y < loY);
     };
-    if (meets(tree->GetTopNode()))
-        push(tree->GetTopNode());
-    while (depth > 0) {
-        GkTreeNode* node = stack[--depth];
+    // The child that would come off the stack next is taken at once, never
+    // stacked: the same nodes in the same order, with half the stack's traffic.
+    GkTreeNode* node = meets(tree->GetTopNode()) ? tree->GetTopNode() : nullptr;
+    while (node) {
         if (!leavesOnly || !node->m_pChild1)
             nodes.Add(node);
+        GkTreeNode* next = nullptr;
         if (node->m_pChild1) {
-            if (meets(node->m_pChild1))
-                push(node->m_pChild1);
-            GK_ASSERT(node->m_pChild2 != nullptr);
-            if (meets(node->m_pChild2))
-                push(node->m_pChild2);
+            GkTreeNode* const first = node->m_pChild1;
+            GkTreeNode* const second = node->m_pChild2;
+            const bool meetsFirst = meets(first);
+            GK_ASSERT(second != nullptr);
+            if (meets(second)) {
+                if (meetsFirst)
+                    push(first);
+                next = second;
+            } else if (meetsFirst) {
+                next = first;
+            }
         }
+        if (!next && depth > 0)
+            next = stack[--depth];
+        node = next;
     }
     return 1000;
 }

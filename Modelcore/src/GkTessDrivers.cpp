@@ -720,6 +720,10 @@ GkPatchNodeData* my_node_record(GkTreeNode* node)
 
 // A leaf took a mark (and maybe a class): its ancestors are marked when both
 // their children are, and take a class both children share.
+// Without a class to spread, a climb that meets a node already on the trim
+// whose mark it leaves as it was changes nothing further up: that node's
+// ancestors were all put on the trim by the climb that put it there, and
+// each of their marks was last judged after its children's last change.
 void my_mark_ancestors(GkTreeNode* leaf, int spreadClass)
 {
     for (GkTreeNode* parent = leaf->m_pParent; parent; parent = parent->m_pParent) {
@@ -728,6 +732,8 @@ void my_mark_ancestors(GkTreeNode* leaf, int spreadClass)
         GkPatchNodeData* b = my_node_record(parent->m_pChild2);
         if (!up)
             break;
+        const int settled = !spreadClass && up->m_eClass == GK_NODE_ON_TRIM;
+        const int marked = up->m_lMark;
         if (!spreadClass)
             up->m_eClass = GK_NODE_ON_TRIM;
         else if (a && b && a->m_eClass == b->m_eClass) {
@@ -736,6 +742,8 @@ void my_mark_ancestors(GkTreeNode* leaf, int spreadClass)
         }
         if (a && b && a->m_lMark && b->m_lMark)
             up->m_lMark = 1;
+        if (settled && up->m_lMark == marked)
+            break;
     }
 }
 

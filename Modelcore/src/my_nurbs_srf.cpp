@@ -1890,6 +1890,10 @@ struct MyMeasures {
     bool want_turning;
     double flatness2; // largest squared distance from a chord
     double turning;   // largest turning sum, radians
+    // Without flatness, a line whose chord is zero is still passed over, as
+    // a scan measuring both would pass it over: the turning of a net whose
+    // flatness is already known is the one measured with it.
+    bool check_chord;
 };
 
 // The memo holds both directions' measures of one scan of the net.
@@ -1948,7 +1952,7 @@ template <class Get> long my_measure_line(Get const& get, long first, long last,
         return 1000;
     GkVector3d const start = get(first);
     GkVector3d chord(0.0, 0.0, 0.0);
-    if (measures.want_flatness) {
+    if (measures.want_flatness || measures.check_chord) {
         long end = last;
         chord = get(end) - start;
         while (chord.LengthSquared() < 1e-24 && end > 0) {
@@ -2198,7 +2202,7 @@ static bool my_extent_within_chord(GkExtent3d const& extent, double chord)
 
 long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* extent, GkPseudoBox* box,
                                        double& flatness_u, double& flatness_v, int& decisive,
-                                       my_NetMeasureMemo* memo, double chord, int* within)
+                                       my_NetMeasureMemo* memo, double chord, int* within, bool flatness_only)
 {
     if (within)
         *within = 0;
@@ -2234,7 +2238,7 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     }
     // A line's flatness does not depend on whether its turning is measured
     // too: the memo's scan, over the same points, in the same order.
-    bool const turning = memo != nullptr;
+    bool const turning = memo != nullptr && !flatness_only;
     MyMeasures mu = {true, turning, 0.0, 0.0};
     MyMeasures mv = {true, turning, 0.0, 0.0};
     double const tol = my_net_straightness_tolerance(rows[0][0]);
@@ -2242,7 +2246,7 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     // bowed past the tolerance (its flatness, the largest of its lines',
     // would be decisive and is not read); one straight along every line is
     // measured whole by the same scan.
-    bool const stopping = within && chord > 0.0 && extent && !box && !memo && my_extent_within_chord(*extent, chord);
+    bool const stopping = within && chord > 0.0 && extent && !box && !turning && my_extent_within_chord(*extent, chord);
     // Each line is measured on its own and each direction keeps its
     // largest, so the columns can go first: they are the more often bowed
     // in real models' nets, and a stopping scan then meets a bowed line
@@ -2264,8 +2268,15 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
             return 1000;
         }
     }
-    if (memo)
+    if (turning) {
         my_keep_measures(*memo, mu, mv);
+    } else if (memo) {
+        // The measure of the net's turning, when asked, need not scan the
+        // lines' flatness again.
+        memo->flatness2_u = mu.flatness2;
+        memo->flatness2_v = mv.flatness2;
+        memo->flatness_known = 1;
+    }
     flatness_u = gkos_Sqrt(mu.flatness2);
     flatness_v = gkos_Sqrt(mv.flatness2);
     // The twist test of my_compute_net_constants, entered for a net
@@ -2521,6 +2532,15 @@ long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d c
         // (every patch of a surface tree) is taken into Euclidean space once.
         GkVector3d small[MY_SMALL_NET];
         bool const held = (n + 1) * (m + 1) <= MY_SMALL_NET;
+        // A net whose lines' flatness its boxes measured has its turning
+        // measured alone: each line's flatness and turning are independent,
+        // and the lines' chords are tested as before.
+        if (memo && memo->flatness_known && !surface_object) {
+            mu.flatness2 = memo->flatness2_u;
+            mv.flatness2 = memo->flatness2_v;
+            mu.want_flatness = mv.want_flatness = false;
+            mu.check_chord = mv.check_chord = true;
+        }
         if (held)
             for (long i = 0; i <= n; ++i)
                 for (long j = 0; j <= m; ++j)

@@ -368,6 +368,31 @@ TEST(MyNurbsSrfNet, TurningMeasuredWithTheBoxesIsTheMemosOwn)
         EXPECT_EQ(m.fv, kept.fv);
         EXPECT_EQ(m.tu, kept.tu);
         EXPECT_EQ(m.tv, kept.tv);
+        // The flatness kept alone: the turning measured afterwards by itself
+        // is the one measured with it.
+        my_NetMeasureMemo flat{};
+        double hu = -3.0, hv = -3.0;
+        int decisiveFlat = -3;
+        ASSERT_EQ(1000, my_compute_net_boxes_and_flatness(s, nullptr, nullptr, hu, hv, decisiveFlat, &flat, 0.0,
+                                                          nullptr, true));
+        EXPECT_EQ(0, flat.measured);
+        EXPECT_EQ(1, flat.flatness_known);
+        EXPECT_EQ(fu, hu);
+        EXPECT_EQ(fv, hv);
+        EXPECT_EQ(decisive, decisiveFlat);
+        Measures later;
+        int laterTwisted = 0;
+        ASSERT_EQ(1000, my_compute_net_constants_memo(nullptr, nullptr, s, &flat, &later.fu, &later.fv, &later.tu,
+                                                      &later.tv, laterTwisted));
+        EXPECT_EQ(twisted, laterTwisted);
+        EXPECT_EQ(m.fu, later.fu);
+        EXPECT_EQ(m.fv, later.fv);
+        EXPECT_EQ(m.tu, later.tu);
+        EXPECT_EQ(m.tv, later.tv);
+        EXPECT_EQ(own.flatness2_u, flat.flatness2_u);
+        EXPECT_EQ(own.flatness2_v, flat.flatness2_v);
+        EXPECT_EQ(own.turning_u, flat.turning_u);
+        EXPECT_EQ(own.turning_v, flat.turning_v);
         EXPECT_EQ(twisted, keptTwisted);
     }
 }
