@@ -291,12 +291,9 @@ void my_count_edge_kinds(const GkTA<GkPolyEdge*>& edges, long& lamina, long& man
     }
 }
 
-// Every edge of every vertex ring, vertex by vertex.
-template <class F> void my_for_each_ring_edge(const GkPolyBrep& brep, F f)
+// Every edge of the ring of each of the vertices, vertex by vertex.
+template <class F> void my_for_each_ring_edge(const GkTA<GkPolyVertex*>& vertices, F f)
 {
-    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
-    vertices.SetContext(brep.GetContext());
-    brep.GetPolyVertices(vertices);
     for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
         GkPolyEdge* first = vertices[v]->GetFirstPolyEdge();
         GkPolyEdge* e = first;
@@ -309,6 +306,35 @@ template <class F> void my_for_each_ring_edge(const GkPolyBrep& brep, F f)
                 break;
         }
     }
+}
+
+// Every edge of every vertex ring, vertex by vertex.
+template <class F> void my_for_each_ring_edge(const GkPolyBrep& brep, F f)
+{
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    vertices.SetContext(brep.GetContext());
+    brep.GetPolyVertices(vertices);
+    my_for_each_ring_edge(vertices, f);
+}
+
+// Lists each corner record held along the rings of the vertices once, in
+// the order the rings first reach it, with its long value set to the number
+// of ring edges that hold it: one pass clears the values, the next lists and
+// counts.
+void my_list_and_count_aux(const GkTA<GkPolyVertex*>& vertices, GkTA<GkPolyVertAuxData*>& records)
+{
+    records.ReSet();
+    my_for_each_ring_edge(vertices, [](GkPolyEdge* e) {
+        if (GkPolyVertAuxData* data = e->GetAuxData())
+            data->SetLongValue(0);
+    });
+    my_for_each_ring_edge(vertices, [&records](GkPolyEdge* e) {
+        if (GkPolyVertAuxData* data = e->GetAuxData()) {
+            if (data->GetLongValue() == 0)
+                records.Add(data);
+            data->SetLongValue(data->GetLongValue() + 1);
+        }
+    });
 }
 
 // Calls f on every child of an owning list, head first.
@@ -441,16 +467,17 @@ GkPolyBrep::~GkPolyBrep()
     }
 
     // Each edge holds one user of its corner data: all of them are given
-    // back, so that data shared by several edges is not left behind.
+    // back, so that data shared by several edges is not left behind. The
+    // records are listed and their holders counted in two passes over the
+    // rings (the rings of a mesh are most of its memory, read cold).
     GkTA<GkPolyVertAuxData*> aux(0, nullptr, 0);
     aux.SetContext(GetContext());
-    GetAuxDataList(aux);
-    for (unsigned long i = 0; i < aux.GetSize(); ++i)
-        aux[i]->SetLongValue(0);
-    my_for_each_ring_edge(*this, [](GkPolyEdge* e) {
-        if (GkPolyVertAuxData* data = e->GetAuxData())
-            data->SetLongValue(data->GetLongValue() + 1);
-    });
+    {
+        GkTA<GkPolyVertex*> ringVertices(0, nullptr, 0);
+        ringVertices.SetContext(GetContext());
+        GetPolyVertices(ringVertices);
+        my_list_and_count_aux(ringVertices, aux);
+    }
     for (unsigned long i = 0; i < aux.GetSize(); ++i) {
         GkPolyVertAuxData* data = aux[i];
         unsigned long holders = data->GetLongValue();
