@@ -140,18 +140,43 @@ my_SlabCursor* my_slab_cursor(my_SlabCursors& slabs, GkMemPool const* pool, size
     return &slabs.cursor[0];
 }
 
-// Inlined into both carvers so that a clearing of known size stays a few
-// stores rather than a library call.
-inline __attribute__((always_inline)) void* my_clear_and_stamp(char* at, my_Slab* slab, size_t need,
-                                                               const GkContext* context)
+// The carved piece's slab address before the element, the context in it.
+inline __attribute__((always_inline)) void* my_stamp(char* at, my_Slab* slab, const GkContext* context)
 {
-    std::memset(at, 0, need);
     *reinterpret_cast<my_Slab**>(at) = slab;
     void* block = at + kSlabHeader;
     my_store_context(block, context);
     return block;
 }
 
+// Inlined into both carvers so that a clearing of known size stays a few
+// stores rather than a library call.
+inline __attribute__((always_inline)) void* my_clear_and_stamp(char* at, my_Slab* slab, size_t need,
+                                                               const GkContext* context)
+{
+    std::memset(at, 0, need);
+    return my_stamp(at, slab, context);
+}
+
+// A clearing of a size known when compiled, as plain 16-byte stores (carved
+// memory is 16-aligned): the compiler makes the library's clearing of such a
+// size a string store, whose start-up costs more than the ten or so stores
+// of an element, and the edges of a mesh are carved by the hundred thousand.
+using my_Clear16 = long long __attribute__((vector_size(16), may_alias));
+
+template <size_t N> inline __attribute__((always_inline)) void* my_clear_and_stamp(char* at, my_Slab* slab,
+                                                                                  const GkContext* context)
+{
+    static_assert(N % 16 == 0, "carved sizes are multiples of the slab header");
+    my_Clear16* p = static_cast<my_Clear16*>(__builtin_assume_aligned(at, 16));
+#pragma GCC unroll 64
+    for (size_t i = 0; i < N / 16; ++i)
+        p[i] = my_Clear16{};
+    return my_stamp(at, slab, context);
+}
+
+// Need 0: a size known only when run, in need; else Need bytes.
+template <size_t Need = 0>
 inline __attribute__((always_inline)) void* my_carve(my_SlabCursor* cursor, size_t need, const GkContext* context)
 {
     my_Slab* slab = cursor->slab;
@@ -161,7 +186,10 @@ inline __attribute__((always_inline)) void* my_carve(my_SlabCursor* cursor, size
         --cursor->reserve;
     else
         slab->live.fetch_add(1, std::memory_order_relaxed);
-    return my_clear_and_stamp(at, slab, need, context);
+    if constexpr (Need != 0)
+        return my_clear_and_stamp<Need>(at, slab, context);
+    else
+        return my_clear_and_stamp(at, slab, need, context);
 }
 
 void* my_slab_new(size_t size, const GkContext* context)
@@ -188,7 +216,7 @@ void* my_slab_new(size_t size, const GkContext* context)
 
 // my_slab_new for a request of exactly N bytes (an element of its own class)
 // while the thread's latest slab has room: the same carving, with a clearing
-// of known size that needs no library call. Anything else goes the general
+// of known size in plain stores. Anything else goes the general
 // way, which then asks the same questions afresh.
 template <size_t N> void* my_slab_new_sized(size_t size, const GkContext* context)
 {
@@ -199,7 +227,10 @@ template <size_t N> void* my_slab_new_sized(size_t size, const GkContext* contex
     my_SlabCursor* cursor = &t_slabs.cursor[0];
     if (!(cursor->slab && cursor->slab->pool == pool && (size_t)(cursor->end - cursor->next) >= need))
         return my_slab_new(size, context);
-    return my_carve(cursor, need, context);
+    if constexpr (need <= 512)
+        return my_carve<need>(cursor, need, context);
+    else
+        return my_carve(cursor, need, context);
 }
 
 void my_slab_delete(void* block)
@@ -260,12 +291,9 @@ void my_count_edge_kinds(const GkTA<GkPolyEdge*>& edges, long& lamina, long& man
     }
 }
 
-// Every edge of every vertex ring, vertex by vertex.
-template <class F> void my_for_each_ring_edge(const GkPolyBrep& brep, F f)
+// Every edge of the ring of each of the vertices, vertex by vertex.
+template <class F> void my_for_each_ring_edge(const GkTA<GkPolyVertex*>& vertices, F f)
 {
-    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
-    vertices.SetContext(brep.GetContext());
-    brep.GetPolyVertices(vertices);
     for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
         GkPolyEdge* first = vertices[v]->GetFirstPolyEdge();
         GkPolyEdge* e = first;
@@ -278,6 +306,35 @@ template <class F> void my_for_each_ring_edge(const GkPolyBrep& brep, F f)
                 break;
         }
     }
+}
+
+// Every edge of every vertex ring, vertex by vertex.
+template <class F> void my_for_each_ring_edge(const GkPolyBrep& brep, F f)
+{
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    vertices.SetContext(brep.GetContext());
+    brep.GetPolyVertices(vertices);
+    my_for_each_ring_edge(vertices, f);
+}
+
+// Lists each corner record held along the rings of the vertices once, in
+// the order the rings first reach it, with its long value set to the number
+// of ring edges that hold it: one pass clears the values, the next lists and
+// counts.
+void my_list_and_count_aux(const GkTA<GkPolyVertex*>& vertices, GkTA<GkPolyVertAuxData*>& records)
+{
+    records.ReSet();
+    my_for_each_ring_edge(vertices, [](GkPolyEdge* e) {
+        if (GkPolyVertAuxData* data = e->GetAuxData())
+            data->SetLongValue(0);
+    });
+    my_for_each_ring_edge(vertices, [&records](GkPolyEdge* e) {
+        if (GkPolyVertAuxData* data = e->GetAuxData()) {
+            if (data->GetLongValue() == 0)
+                records.Add(data);
+            data->SetLongValue(data->GetLongValue() + 1);
+        }
+    });
 }
 
 // Calls f on every child of an owning list, head first.
@@ -410,16 +467,17 @@ GkPolyBrep::~GkPolyBrep()
     }
 
     // Each edge holds one user of its corner data: all of them are given
-    // back, so that data shared by several edges is not left behind.
+    // back, so that data shared by several edges is not left behind. The
+    // records are listed and their holders counted in two passes over the
+    // rings (the rings of a mesh are most of its memory, read cold).
     GkTA<GkPolyVertAuxData*> aux(0, nullptr, 0);
     aux.SetContext(GetContext());
-    GetAuxDataList(aux);
-    for (unsigned long i = 0; i < aux.GetSize(); ++i)
-        aux[i]->SetLongValue(0);
-    my_for_each_ring_edge(*this, [](GkPolyEdge* e) {
-        if (GkPolyVertAuxData* data = e->GetAuxData())
-            data->SetLongValue(data->GetLongValue() + 1);
-    });
+    {
+        GkTA<GkPolyVertex*> ringVertices(0, nullptr, 0);
+        ringVertices.SetContext(GetContext());
+        GetPolyVertices(ringVertices);
+        my_list_and_count_aux(ringVertices, aux);
+    }
     for (unsigned long i = 0; i < aux.GetSize(); ++i) {
         GkPolyVertAuxData* data = aux[i];
         unsigned long holders = data->GetLongValue();

@@ -19,6 +19,7 @@
 #include "GkLoopuse.h"
 #include "GkMemPool.h"
 #include "GkPoly.h"
+#include "GkPolyWalkInternal.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkVertex.h"
@@ -219,30 +220,38 @@ GkEdgeuse* GkTess::GetSegmentEdgeuse(GkPolyEdge* segment, int cover) const
     return record ? record->m_pEdgeuse : nullptr;
 }
 
+namespace {
+
+// Forgets the segment's link: the record of its covering edge no longer
+// names it, and the cover map drops it.
+void my_forget_link(const GkTess& tess, GkTessLinkMap& segmentCover, GkPolyEdge* segment)
+{
+    GkPolyEdge* coveringEdge = tess.GetPolyEdge3D(segment);
+    if (!coveringEdge)
+        return;
+    TessAux* record = tess.GetTessAux(coveringEdge);
+    if (record && record->m_pSegment == segment)
+        record->m_pSegment = nullptr;
+    segmentCover.RemoveKey(segment);
+}
+
+} // namespace
+
 void GkTess::ForgetSegmentLinks(GkPolyBrep* polygon)
 {
     if (!polygon || m_segmentCover.GetCount() == 0)
         return;
-    // A face polygon of a fine mesh has several hundred edges.
-    GkPolyEdge* edgesBuffer[1024];
-    GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
-    polygon->GetPolyEdges(edges);
-    ForgetSegmentLinks(edges);
+    // Walked in place: a face polygon of a fine mesh has thousands of edges,
+    // and a listing of them was read only this once.
+    gkpoly_ForEachEdge(polygon, [this](GkPolyEdge* edge) { my_forget_link(*this, m_segmentCover, edge); });
 }
 
 void GkTess::ForgetSegmentLinks(const GkTA<GkPolyEdge*>& edges)
 {
     if (m_segmentCover.GetCount() == 0)
         return;
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkPolyEdge* coveringEdge = GetPolyEdge3D(edges[i]);
-        if (!coveringEdge)
-            continue;
-        TessAux* record = GetTessAux(coveringEdge);
-        if (record && record->m_pSegment == edges[i])
-            record->m_pSegment = nullptr;
-        m_segmentCover.RemoveKey(edges[i]);
-    }
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        my_forget_link(*this, m_segmentCover, edges[i]);
 }
 
 void GkTess::DeleteFacePolygon(GkPolyBrep* polygon)
@@ -255,19 +264,23 @@ void GkTess::DeleteFaceCache(GkTessSrfCache* cache)
 {
     if (!cache)
         return;
-    // Both passes over the face polygon's edges, its segments' links and
-    // then the edges' attributes, read one listing (a triangulated face
-    // polygon has thousands of edges): the polygon is taken from the cache
-    // and deleted after the mesh, as the cache's destructor orders them.
+    // One walk over the face polygon's edges in place (a triangulated face
+    // polygon has thousands of edges) forgets its segments' links and takes
+    // the edges' attributes off them; the mesh and then the polygon go after
+    // it, as the cache's destructor orders them.
     if (GkPolyBrep* polygon = cache->GetFacePolygon()) {
-        GkPolyEdge* edgesBuffer[1024];
-        GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
-        polygon->GetPolyEdges(edges);
-        ForgetSegmentLinks(edges);
+        GkAttribute* attributesBuffer[8];
+        GkTA<GkAttribute*> attributes(8, attributesBuffer, 0);
+        const bool links = m_segmentCover.GetCount() != 0;
+        gkpoly_ForEachEdge(polygon, [this, links, &attributes](GkPolyEdge* edge) {
+            if (links)
+                my_forget_link(*this, m_segmentCover, edge);
+            gkpoly_DetachAttributes(edge, attributes);
+        });
         delete cache->m_pMesh;
         cache->m_pMesh = nullptr;
         cache->SetFacePolygon(nullptr);
-        GkTessSrfCache::DeleteFacePolygon(polygon, edges);
+        delete polygon;
     }
     delete cache;
 }

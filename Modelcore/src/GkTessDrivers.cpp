@@ -4,6 +4,7 @@
 
 #include "GkTess.h"
 #include "GkPoly.h"
+#include "GkPolyWalkInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -516,12 +517,13 @@ void GkTessSrfCache::DeleteFacePolygon(GkPolyBrep* polygon)
 {
     if (!polygon)
         return;
-    // A face polygon of a fine mesh has several hundred edges, and an edge
-    // carries an attribute or two: both lists start on the stack.
-    GkPolyEdge* edgesBuffer[1024];
-    GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
-    polygon->GetPolyEdges(edges);
-    DeleteFacePolygon(polygon, edges);
+    // Walked in place: a face polygon of a fine mesh has thousands of edges,
+    // and a listing of them was read only this once. An edge carries an
+    // attribute or two: their list starts on the stack.
+    GkAttribute* attributesBuffer[8];
+    GkTA<GkAttribute*> attributes(8, attributesBuffer, 0);
+    gkpoly_ForEachEdge(polygon, [&attributes](GkPolyEdge* edge) { gkpoly_DetachAttributes(edge, attributes); });
+    delete polygon;
 }
 
 void GkTessSrfCache::DeleteFacePolygon(GkPolyBrep* polygon, const GkTA<GkPolyEdge*>& edges)
@@ -530,12 +532,8 @@ void GkTessSrfCache::DeleteFacePolygon(GkPolyBrep* polygon, const GkTA<GkPolyEdg
         return;
     GkAttribute* attributesBuffer[8];
     GkTA<GkAttribute*> attributes(8, attributesBuffer, 0);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        attributes.ReSet();
-        edges[i]->GetAttributes(attributes);
-        for (unsigned long k = 0; k < attributes.GetSize(); ++k)
-            edges[i]->RemoveAttribute(attributes[k], 0);
-    }
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        gkpoly_DetachAttributes(edges[i], attributes);
     delete polygon;
 }
 

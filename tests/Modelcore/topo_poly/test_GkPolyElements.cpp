@@ -320,6 +320,35 @@ TEST_P(GkPolyDestruction, FreesEverythingOnce)
 
 INSTANTIATE_TEST_SUITE_P(PoolsOffAndOn, GkPolyDestruction, ::testing::Values(0, 1));
 
+// Without pools the B-rep gives back one user of a corner record for each
+// edge that holds it: a record held by edges alone goes with the B-rep, one
+// with a user of its own besides stays with that user, whatever the records'
+// long values were before.
+TEST_F(GkPolyElements, DestructionGivesBackTheUsersItsEdgesHold)
+{
+    NewBrep();
+    GkPolyVertex* v[4] = {Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(1, 1, 0), Vertex(0, 1, 0)};
+    GkPolyFace* f1 = Face({v[0], v[1], v[2]});
+    Face({v[0], v[2], v[3]}, f1->GetPolyShell());
+    GkTA<GkPolyEdge*> edges(ctx);
+    brep->GetPolyEdges(edges);
+    ASSERT_EQ(6u, edges.GetSize());
+    GkPolyVertAuxData* kept = new (ctx) GkPolyVertAuxData();
+    GkPolyVertAuxData* gone = new (ctx) GkPolyVertAuxData();
+    kept->AddUser();
+    kept->SetLongValue(7);
+    gone->SetLongValue(1);
+    for (unsigned long i : {0ul, 3ul, 5ul})
+        edges[i]->AddAuxData(kept);
+    for (unsigned long i : {1ul, 4ul})
+        edges[i]->AddAuxData(gone);
+    EXPECT_EQ(4u, kept->GetUserCount());
+    delete brep;
+    brep = nullptr;
+    EXPECT_EQ(1u, kept->GetUserCount());
+    kept->RemoveUser(); // the last user: the record goes
+}
+
 // Without pools every element is zeroed memory of its B-rep's context and
 // may go on its own, in any order, by either delete; memory given back and
 // taken again must come zeroed (the scratch word is set by no constructor).

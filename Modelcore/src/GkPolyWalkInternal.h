@@ -1,0 +1,54 @@
+#ifndef GKPOLYWALKINTERNAL_H
+#define GKPOLYWALKINTERNAL_H
+
+// In-place walks of a polygon B-rep's owning lists, for the passes that
+// would otherwise list thousands of edges only to read the list once, and
+// what the teardown passes do to each edge.
+
+#include "GkOwningTopology.h"
+#include "GkPoly.h"
+#include "GkTArray.h"
+
+// Calls f on every child of an owning list, head first; a list whose links
+// do not close is left after its recorded number of children.
+template <class F> void gkpoly_WalkList(const GkOwningTopology* list, F&& f)
+{
+    GkTopology* head = list ? list->GetList() : nullptr;
+    GkTopology* e = head;
+    unsigned long guard = list ? list->GetSize() : 0;
+    while (e && guard--) {
+        f(e);
+        e = e->GetNext();
+        if (e == head)
+            break;
+    }
+}
+
+// Calls f on every edge of the B-rep's shell faces, in the order of
+// GkPolyBrep::GetPolyEdges: region, shell, face, loop, then the loop's edges
+// along their successor links. f must not change the lists it walks.
+template <class F> void gkpoly_ForEachEdge(const GkPolyBrep* brep, F&& f)
+{
+    gkpoly_WalkList(brep, [&f](GkTopology* region) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&f](GkTopology* shell) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(shell), [&f](GkTopology* face) {
+                gkpoly_WalkList(static_cast<GkOwningTopology*>(face), [&f](GkTopology* loop) {
+                    gkpoly_WalkList(static_cast<GkOwningTopology*>(loop),
+                                    [&f](GkTopology* edge) { f(static_cast<GkPolyEdge*>(edge)); });
+                });
+            });
+        });
+    });
+}
+
+// Takes the edge's attributes off it without deleting them (an attribute
+// left without users goes as RemoveAttribute lets it); attributes is scratch.
+inline void gkpoly_DetachAttributes(GkPolyEdge* edge, GkTA<GkAttribute*>& attributes)
+{
+    attributes.ReSet();
+    edge->GetAttributes(attributes);
+    for (unsigned long k = 0; k < attributes.GetSize(); ++k)
+        edge->RemoveAttribute(attributes[k], 0);
+}
+
+#endif
