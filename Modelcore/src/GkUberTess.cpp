@@ -49,7 +49,11 @@ struct my_MatchedPoint {
 // on their vertices, matched points), in proportion to the edgeuse fraction:
 // across the stretch it falls short of, the trim curve is run at the edge's
 // pace, and the order along it is kept. A point without such a neighbour on
-// both sides stays (moved 0). Gives 1 when any point moved.
+// both sides stays (moved 0), and so does one that the spread would put on
+// the outer side of the line between those neighbours (the right of the
+// loop's way through them): the trim curve strays off the face there, and a
+// boundary put out on it would take in surface points on or past the edge
+// itself, which the neighbour face has not got. Gives 1 when any point moved.
 int my_spread_unmatched(const std::vector<TessAux*>& records, std::array<my_MatchedPoint, 2>* matched)
 {
     const unsigned long n = (unsigned long)records.size();
@@ -58,16 +62,17 @@ int my_spread_unmatched(const std::vector<TessAux*>& records, std::array<my_Matc
         return records[k]->m_pTrim == records[l]->m_pTrim && records[k]->m_pEdgeuse == records[l]->m_pEdgeuse &&
                records[k]->m_stretch.GetMax() == records[l]->m_stretch.GetMin();
     };
-    auto standing = [&](unsigned long k, int e, double& parameter) {
+    auto standing = [&](unsigned long k, int e, double& parameter, GkVector3d& uv) {
         const my_MatchedPoint& p = matched[k][e];
         if (p.moved < 0)
             return false;
         parameter = p.moved > 0 ? p.parameter : records[k]->GetTrimParameter((double)e);
+        uv = p.uv;
         return true;
     };
     // The nearest standing point before (way -1) or after (way 1) piece i's
     // end, the next piece's start being the same vertex as a piece's end.
-    auto nearest = [&](unsigned long i, int end, int way, double& x, double& parameter) {
+    auto nearest = [&](unsigned long i, int end, int way, double& x, double& parameter, GkVector3d& uv) {
         unsigned long k = i;
         int e = end;
         for (unsigned long step = 0; step <= 2 * n; ++step) {
@@ -81,7 +86,7 @@ int my_spread_unmatched(const std::vector<TessAux*>& records, std::array<my_Matc
                     return false;
                 k = l;
             }
-            if (standing(k, e, parameter)) {
+            if (standing(k, e, parameter, uv)) {
                 x = records[k]->m_stretch.Evaluate((double)e);
                 return true;
             }
@@ -96,7 +101,8 @@ int my_spread_unmatched(const std::vector<TessAux*>& records, std::array<my_Matc
                 continue;
             point.moved = 0;
             double xa = 0.0, pa = 0.0, xb = 0.0, pb = 0.0;
-            if (!nearest(i, end, -1, xa, pa) || !nearest(i, end, 1, xb, pb) || !(xb > xa))
+            GkVector3d ua, ub;
+            if (!nearest(i, end, -1, xa, pa, ua) || !nearest(i, end, 1, xb, pb, ub) || !(xb > xa))
                 continue;
             const double x = records[i]->m_stretch.Evaluate((double)end);
             const double parameter = pa + (pb - pa) * (x - xa) / (xb - xa);
@@ -104,6 +110,10 @@ int my_spread_unmatched(const std::vector<TessAux*>& records, std::array<my_Matc
             if (records[i]->m_pTrim->EvaluatePoint(parameter, uv) != 1000)
                 continue;
             uv.z = 0.0;
+            const double dx = ub.x - ua.x, dy = ub.y - ua.y;
+            const double outward = dx * (uv.y - ua.y) - dy * (uv.x - ua.x);
+            if (outward < -1e-9 * (dx * dx + dy * dy))
+                continue;
             point = {uv, parameter, 1};
             moved = 1;
         }
