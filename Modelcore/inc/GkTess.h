@@ -437,7 +437,9 @@ public:
     double GetTrimParameter(double fraction) const;
     // Moves that point (given) to the trim curve's point on X where the
     // trim curve's point at the fraction lies off X by more than the edge's
-    // tolerance; gives the trim parameter of the point, 1 when it moved.
+    // tolerance; gives the trim parameter of the point, 1 when it moved, 0
+    // when it lies on X already, -1 when it lies off X and the trim curve
+    // has no point on X.
     int MatchTrimPoint(double fraction, const GkVector3d& X, GkVector3d& point, double& parameter) const;
     // The B-rep edge parameter at the fraction of the stretch.
     double Get3DParameter(double fraction) const;

@@ -58,7 +58,8 @@ GkVertex* my_edgeuse_vertex(const GkEdgeuse* use)
 // boundary vertex with that parameter point bends every triangle it closes.
 // Where the two part by more than the edge's tolerance, the trim curve's
 // point whose surface point is X within that tolerance, searched from the
-// parameter guessed, is taken instead; 1 when the point moved.
+// parameter guessed, is taken instead; 1 when the point moved, 0 when it
+// lies on X already, -1 when it lies off X and no trim point matches.
 int my_match_trim_point(const GkEdgeuse* use, GkBSplineCurve* trim, double guess, const GkVector3d& X,
                         GkVector3d& uv, double& parameter)
 {
@@ -78,18 +79,18 @@ int my_match_trim_point(const GkEdgeuse* use, GkBSplineCurve* trim, double guess
     int found = 0;
     GkSolution foot;
     if (!(width > 0.0))
-        return 0;
+        return -1;
     const GkSolverOperationType nearest = (GkSolverOperationType)3;
     if (image.LocalPointSolve(span, nearest, X, nullptr, nullptr, nullptr, guess, found, foot) != 1000 || !found)
-        return 0;
+        return -1;
     const double m = foot.m_sStart.m_dParameters[0];
     if (!(m > span.GetMin() + 1e-9 * width && m < span.GetMax() - 1e-9 * width))
-        return 0;
+        return -1;
     GkVector3d moved, onSurface;
     if (trim->EvaluatePoint(m, moved) != 1000 ||
         surface->EvaluatePoint(GkVector2d(moved.x, moved.y), onSurface) != 1000 ||
         onSurface.DistanceBetween(X) > tolerance)
-        return 0;
+        return -1;
     uv = moved;
     uv.z = 0.0;
     parameter = m;

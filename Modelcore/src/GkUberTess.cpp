@@ -34,12 +34,91 @@
 namespace {
 
 // A covering vertex's parameter point on one trim curve, with its trim
-// parameter and whether matching moved it.
+// parameter and whether matching moved it (1), left it on the vertex (0) or
+// found no trim point on the vertex (-1, until it is spread).
 struct my_MatchedPoint {
     GkVector3d uv;
     double parameter;
     int moved;
 };
+
+// A boundary point off its covering vertex where the trim curve has no
+// point on the vertex (moved -1: the trim curve lags its edge and ends short
+// of it) takes the trim parameter between the nearest points of its
+// edgeuse's run of pieces whose parameters stand (the edgeuse's ends, points
+// on their vertices, matched points), in proportion to the edgeuse fraction:
+// across the stretch it falls short of, the trim curve is run at the edge's
+// pace, and the order along it is kept. A point without such a neighbour on
+// both sides stays (moved 0), and so does one that the spread would put on
+// the outer side of the line between those neighbours (the right of the
+// loop's way through them): the trim curve strays off the face there, and a
+// boundary put out on it would take in surface points on or past the edge
+// itself, which the neighbour face has not got. Gives 1 when any point moved.
+int my_spread_unmatched(const std::vector<TessAux*>& records, std::array<my_MatchedPoint, 2>* matched)
+{
+    const unsigned long n = (unsigned long)records.size();
+    // Piece l goes on from piece k along one edgeuse.
+    auto continues = [&](unsigned long k, unsigned long l) {
+        return records[k]->m_pTrim == records[l]->m_pTrim && records[k]->m_pEdgeuse == records[l]->m_pEdgeuse &&
+               records[k]->m_stretch.GetMax() == records[l]->m_stretch.GetMin();
+    };
+    auto standing = [&](unsigned long k, int e, double& parameter, GkVector3d& uv) {
+        const my_MatchedPoint& p = matched[k][e];
+        if (p.moved < 0)
+            return false;
+        parameter = p.moved > 0 ? p.parameter : records[k]->GetTrimParameter((double)e);
+        uv = p.uv;
+        return true;
+    };
+    // The nearest standing point before (way -1) or after (way 1) piece i's
+    // end, the next piece's start being the same vertex as a piece's end.
+    auto nearest = [&](unsigned long i, int end, int way, double& x, double& parameter, GkVector3d& uv) {
+        unsigned long k = i;
+        int e = end;
+        for (unsigned long step = 0; step <= 2 * n; ++step) {
+            if (way < 0 && e == 1) {
+                e = 0;
+            } else if (way > 0 && e == 0) {
+                e = 1;
+            } else {
+                const unsigned long l = way < 0 ? (k ? k - 1 : n - 1) : (k + 1 < n ? k + 1 : 0);
+                if (way < 0 ? !continues(l, k) : !continues(k, l))
+                    return false;
+                k = l;
+            }
+            if (standing(k, e, parameter, uv)) {
+                x = records[k]->m_stretch.Evaluate((double)e);
+                return true;
+            }
+        }
+        return false;
+    };
+    int moved = 0;
+    for (unsigned long i = 0; i < n; ++i)
+        for (int end = 0; end < 2; ++end) {
+            my_MatchedPoint& point = matched[i][end];
+            if (point.moved >= 0)
+                continue;
+            point.moved = 0;
+            double xa = 0.0, pa = 0.0, xb = 0.0, pb = 0.0;
+            GkVector3d ua, ub;
+            if (!nearest(i, end, -1, xa, pa, ua) || !nearest(i, end, 1, xb, pb, ub) || !(xb > xa))
+                continue;
+            const double x = records[i]->m_stretch.Evaluate((double)end);
+            const double parameter = pa + (pb - pa) * (x - xa) / (xb - xa);
+            GkVector3d uv;
+            if (records[i]->m_pTrim->EvaluatePoint(parameter, uv) != 1000)
+                continue;
+            uv.z = 0.0;
+            const double dx = ub.x - ua.x, dy = ub.y - ua.y;
+            const double outward = dx * (uv.y - ua.y) - dy * (uv.x - ua.x);
+            if (outward < -1e-9 * (dx * dx + dy * dy))
+                continue;
+            point = {uv, parameter, 1};
+            moved = 1;
+        }
+    return moved;
+}
 
 // The states a face's proxy passes through, and the edge proxy's mark of a
 // B-rep edge split along iso lines once.
@@ -762,11 +841,15 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
         // vertices (see TessAux::MatchTrimPoint). The ends of an edgeuse
         // keep theirs, which its neighbours share; a point inside it ends
         // two of its pieces, and the second takes the first's match.
+        // A point that lies off its vertex with no trim point on it (the
+        // trim curve falls short of its edge near an end) is spread over the
+        // trim curve between the nearest points that stand, at the edge's
+        // pace (see my_spread_unmatched).
         // An unmoved point's trim parameter is its stretch end's, which
         // only the order check below needs. Each entry is written before it
         // is read: the room is not cleared first.
         std::unique_ptr<std::array<my_MatchedPoint, 2>[]> matched(new std::array<my_MatchedPoint, 2>[edges.GetSize()]);
-        int anyMoved = 0;
+        int anyMoved = 0, unmatched = 0;
         TessAux* before = nullptr;
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             TessAux* record = GetTessAux(edges[i]);
@@ -792,11 +875,18 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
                 // The covering vertex is the edge's point at the stretch's end.
                 GkPolyVertex* corner = end ? edges[i]->GetEndVertex() : edges[i]->GetStartVertex();
                 point.moved = record->MatchTrimPoint((double)end, corner->GetPoint(), point.uv, point.parameter);
-                anyMoved |= point.moved;
+                anyMoved |= point.moved > 0;
+                unmatched |= point.moved < 0;
             }
             chords[i].m_pEdgeuse = nullptr;
             chords[i].m_pCoverEdge = edges[i];
             before = record;
+        }
+        if (unmatched) {
+            std::vector<TessAux*> records(edges.GetSize());
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                records[i] = GetTessAux(edges[i]);
+            anyMoved |= my_spread_unmatched(records, matched.get());
         }
         // The moved points of a trim curve must keep their order along it
         // (each piece running the way its trim parameters did): where one
@@ -806,12 +896,12 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
             for (unsigned long i = 0; i < edges.GetSize(); ++i) {
                 const my_MatchedPoint& a = matched[i][0];
                 const my_MatchedPoint& b = matched[i][1];
-                if (!a.moved && !b.moved)
+                if (a.moved <= 0 && b.moved <= 0)
                     continue;
                 TessAux* record = GetTessAux(edges[i]);
                 const double first = record->GetTrimParameter(0.0), last = record->GetTrimParameter(1.0);
                 const double along = last - first;
-                const double after = (b.moved ? b.parameter : last) - (a.moved ? a.parameter : first);
+                const double after = (b.moved > 0 ? b.parameter : last) - (a.moved > 0 ? a.parameter : first);
                 if (!(along > 0.0 ? after > 0.0 : after < 0.0))
                     unmoved.insert(record->m_pTrim);
             }

@@ -59,6 +59,46 @@ struct StepSolids : ::testing::Test {
                   1000);
     }
 
+    // Meshes the brep at a chord of 1e-3 of its box diagonal and 15 degrees
+    // and measures its triangles on the sphere of radius r about the origin
+    // (the others lie on planes): how many, how many stray past the chord at
+    // their centroids or side midpoints, and the worst, in chords.
+    void DomePastTheChord(GkBrep const* brep, double r, unsigned long& domed, unsigned long& past, double& worst)
+    {
+        GkExtent3d box;
+        ASSERT_EQ(brep->CalculateBoundingBox(box, 0), 1000);
+        double const chord = 1e-3 * box.GetSize().Length();
+        int failed = 0;
+        unsigned long sewn = 0;
+        GkPolyBrep* mesh = nullptr;
+        ASSERT_EQ(Brep_to_PolyBrep_Conversion(context, brep, chord, 15.0, 0.0, 0.0, 0, 0, failed, mesh, sewn), 1000);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(failed, 0);
+        GkTA<GkPolyFace*> polygons(context);
+        mesh->GetPolyFaces(polygons);
+        domed = past = 0;
+        worst = 0;
+        for (unsigned long i = 0; i < polygons.GetSize(); ++i) {
+            GkFace* face = polygons[i]->GetOriginalFace();
+            ASSERT_NE(face, nullptr);
+            if (face->GetSurface()->IsKindOf(GK_TYPE_PLANE))
+                continue;
+            GkTA<GkPolyEdge*> sides(context);
+            polygons[i]->GetPolyEdges(sides);
+            ASSERT_EQ(sides.GetSize(), 3u);
+            GkVector3d const a = sides[0]->GetStartVertex()->GetPoint();
+            GkVector3d const b = sides[1]->GetStartVertex()->GetPoint();
+            GkVector3d const c = sides[2]->GetStartVertex()->GetPoint();
+            ++domed;
+            double far = 0;
+            for (GkVector3d const& q : {(a + b + c) / 3.0, (a + b) / 2.0, (b + c) / 2.0, (c + a) / 2.0})
+                far = std::fmax(far, std::fabs(q.Length() - r));
+            worst = std::fmax(worst, far / chord);
+            past += far > chord * (1 + 1e-6);
+        }
+        delete mesh;
+    }
+
     // The mesh's open edges (used by one triangle) and the edges used by
     // more than two, at a chord of 1e-3 (or the fraction given) of the box
     // diagonal and 15 degrees; with sameWay, also the edges whose partner
@@ -249,45 +289,93 @@ TEST_F(StepSolids, QuarterBallOfCubicArcsMeshesWithinTheChord)
     ASSERT_EQ(Read(Fixture("quarter_ball_cubic_arcs.stp")), 1000);
     ASSERT_EQ(breps.GetSize(), 1u);
     EXPECT_TRUE(Closed(context, breps[0]));
-    double const r = 2;
-    GkExtent3d box;
-    ASSERT_EQ(breps[0]->CalculateBoundingBox(box, 0), 1000);
-    double const chord = 1e-3 * box.GetSize().Length();
-    int failed = 0;
-    unsigned long sewn = 0;
-    GkPolyBrep* mesh = nullptr;
-    ASSERT_EQ(Brep_to_PolyBrep_Conversion(context, breps[0], chord, 15.0, 0.0, 0.0, 0, 0, failed, mesh, sewn), 1000);
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(failed, 0);
-    GkTA<GkPolyFace*> polygons(context);
-    mesh->GetPolyFaces(polygons);
     unsigned long domed = 0, past = 0;
     double worst = 0;
-    for (unsigned long i = 0; i < polygons.GetSize(); ++i) {
-        GkFace* face = polygons[i]->GetOriginalFace();
-        ASSERT_NE(face, nullptr);
-        if (face->GetSurface()->IsKindOf(GK_TYPE_PLANE))
-            continue;
-        GkTA<GkPolyEdge*> sides(context);
-        polygons[i]->GetPolyEdges(sides);
-        ASSERT_EQ(sides.GetSize(), 3u);
-        GkVector3d const a = sides[0]->GetStartVertex()->GetPoint();
-        GkVector3d const b = sides[1]->GetStartVertex()->GetPoint();
-        GkVector3d const c = sides[2]->GetStartVertex()->GetPoint();
-        ++domed;
-        double far = 0;
-        for (GkVector3d const& q : {(a + b + c) / 3.0, (a + b) / 2.0, (b + c) / 2.0, (c + a) / 2.0})
-            far = std::fmax(far, std::fabs(q.Length() - r));
-        worst = std::fmax(worst, far);
-        past += far > chord * (1 + 1e-6);
-    }
+    DomePastTheChord(breps[0], 2, domed, past, worst);
     EXPECT_GT(domed, 100u);
-    EXPECT_EQ(past, 0u) << "worst " << worst / chord << " chords";
-    delete mesh;
+    EXPECT_EQ(past, 0u) << "worst " << worst << " chords";
     unsigned long open = 0, nonManifold = 0;
     Mesh(breps[0], open, nonManifold);
     EXPECT_EQ(open, 0u);
     EXPECT_EQ(nonManifold, 0u);
+}
+
+// The same quarter ball with the dome's equator trim (u from 360 to 180
+// degrees along v = 90) written as a polyline that lags its edge and then
+// leaves the equator: it reaches u = 190 only at 0.97 of its range and
+// bows off the equator to v = 89.95 (into the dome) or 90.05 (out of it)
+// before it ends at the vertex. The equator's points between the longitudes
+// 190 and 180 then have no trim point on them. Bowed in, they are spread
+// over the trim's last stretch and the rest of the equator still takes the
+// trim's points on its vertices (the whole trim kept its own points when
+// the first of them could not be placed, and the dome sagged past the
+// chord). Bowed out, a spread boundary would take in the surface's grid
+// points on the equator itself, which the floor does not share: those
+// points keep their own trim points, the trim keeps all of its own, and the
+// dome sags past the chord as it did (30 triangles, up to 2.46 chords off),
+// but stays closed.
+TEST_F(StepSolids, QuarterBallWhoseEquatorTrimLagsAndStraysNearItsEndMeshesWithinTheChord)
+{
+    struct Row {
+        double bow;         // v at the bow's tip, degrees
+        unsigned long past; // dome triangles past the chord
+    };
+    for (Row const& row : {Row{89.95, 0}, Row{90.05, 30}}) {
+        SCOPED_TRACE(row.bow);
+        for (unsigned long i = 0; i < breps.GetSize(); ++i)
+            delete breps[i];
+        breps.RemoveAll();
+        ASSERT_EQ(Read(Fixture("quarter_ball_cubic_arcs.stp")), 1000);
+        ASSERT_EQ(breps.GetSize(), 1u);
+        GkTA<GkFace*> faces(context);
+        breps[0]->GetFaces(faces);
+        GkEdgeuse* equator = nullptr;
+        for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+            if (faces[f]->GetSurface()->IsKindOf(GK_TYPE_PLANE))
+                continue;
+            GkTA<GkEdgeuse*> uses(context);
+            faces[f]->GetUpwardFaceuse()->GetEdgeuses(uses);
+            for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+                GkVector3d middle;
+                ASSERT_EQ(uses[i]->GetEdge()->GetCurve()->EvaluatePoint(0.5, middle), 1000);
+                if (std::fabs(middle.z) < 1e-9 && middle.y > 1)
+                    equator = uses[i];
+            }
+        }
+        ASSERT_NE(equator, nullptr);
+        ASSERT_EQ(equator->GetOrientation(), 1);
+        GkVector3d start, end;
+        ASSERT_EQ(equator->GetUVTrimCurve()->EvaluatePoint(0.0, start), 1000);
+        ASSERT_EQ(equator->GetUVTrimCurve()->EvaluatePoint(1.0, end), 1000);
+        ASSERT_NEAR(start.x, 360, 1e-9);
+        ASSERT_NEAR(start.y, 90, 1e-9);
+        ASSERT_NEAR(end.x, 180, 1e-9);
+        ASSERT_NEAR(end.y, 90, 1e-9);
+        GkTA<GkVector3d> points(context);
+        for (GkVector3d const& p : {GkVector3d(360, 90, 0), GkVector3d(190, 90, 0), GkVector3d(185, row.bow, 0),
+                                    GkVector3d(180, 90, 0)})
+            points.Add(p);
+        GkTA<unsigned long> multiplicities(context);
+        for (unsigned long m : {2, 1, 1, 2})
+            multiplicities.Add(m);
+        GkTA<double> knots(context);
+        for (double k : {0.0, 0.97, 0.985, 1.0})
+            knots.Add(k);
+        GkBSplineCurve* lagging = nullptr;
+        ASSERT_EQ(GkBSplineCurve::CreateCanonical(context, 2, 1, points, (GkBSplineCurveForm)0, multiplicities,
+                                                  knots, (GkKnotType)0, nullptr, nullptr, lagging),
+                  1000);
+        equator->SetUVTrimCurve(lagging, 0.0);
+        unsigned long domed = 0, past = 0;
+        double worst = 0;
+        DomePastTheChord(breps[0], 2, domed, past, worst);
+        EXPECT_GT(domed, 100u);
+        EXPECT_EQ(past, row.past) << "worst " << worst << " chords";
+        unsigned long open = 0, nonManifold = 0;
+        Mesh(breps[0], open, nonManifold);
+        EXPECT_EQ(open, 0u);
+        EXPECT_EQ(nonManifold, 0u);
+    }
 }
 
 // Half a ball of radius 2: the half sphere's one edge, a great circle, runs
