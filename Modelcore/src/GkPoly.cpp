@@ -3,6 +3,7 @@
 // answer 1001 so that callers see a failure rather than a silent no-op.
 
 #include "GkPoly.h"
+#include "GkPolyWalkInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkCacheMgr.h"
@@ -337,26 +338,12 @@ void my_list_and_count_aux(const GkTA<GkPolyVertex*>& vertices, GkTA<GkPolyVertA
     });
 }
 
-// Calls f on every child of an owning list, head first.
-template <class F> void my_walk(const GkOwningTopology* list, F f)
-{
-    GkTopology* head = list ? list->GetList() : nullptr;
-    GkTopology* e = head;
-    unsigned long guard = list ? list->GetSize() : 0;
-    while (e && guard--) {
-        f(e);
-        e = e->GetNext();
-        if (e == head)
-            break;
-    }
-}
-
 // The edges of a face's loops, outer loop first, each loop from its first
 // edge along the successor link.
 void my_add_face_edges(const GkPolyFace* face, GkTA<GkPolyEdge*>& edges)
 {
-    my_walk(face, [&edges](GkTopology* loop) {
-        my_walk(static_cast<GkOwningTopology*>(loop), [&edges](GkTopology* e) {
+    gkpoly_WalkList(face, [&edges](GkTopology* loop) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&edges](GkTopology* e) {
             edges.Add(static_cast<GkPolyEdge*>(e));
         });
     });
@@ -741,8 +728,8 @@ void GkPolyBrep::GetCPolyFaces(GkTA<GkCPolyFace*>& faces) const
 void GkPolyBrep::GetPolyShells(GkTA<GkPolyShell*>& shells) const
 {
     shells.ReSet();
-    my_walk(this, [&shells](GkTopology* region) {
-        my_walk(static_cast<GkOwningTopology*>(region),
+    gkpoly_WalkList(this, [&shells](GkTopology* region) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(region),
                 [&shells](GkTopology* shell) { shells.Add(static_cast<GkPolyShell*>(shell)); });
     });
 }
@@ -750,9 +737,9 @@ void GkPolyBrep::GetPolyShells(GkTA<GkPolyShell*>& shells) const
 void GkPolyBrep::GetPolyFaces(GkTA<GkPolyFace*>& faces) const
 {
     faces.ReSet();
-    my_walk(this, [&faces](GkTopology* region) {
-        my_walk(static_cast<GkOwningTopology*>(region), [&faces](GkTopology* shell) {
-            my_walk(static_cast<GkOwningTopology*>(shell),
+    gkpoly_WalkList(this, [&faces](GkTopology* region) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&faces](GkTopology* shell) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(shell),
                     [&faces](GkTopology* face) { faces.Add(static_cast<GkPolyFace*>(face)); });
         });
     });
@@ -762,9 +749,9 @@ void GkPolyBrep::GetPolyEdges(GkTA<GkPolyEdge*>& edges) const
 {
     edges.ReSet();
     // Faces in shells are plain faces: their edges are their loops' edges.
-    my_walk(this, [&edges](GkTopology* region) {
-        my_walk(static_cast<GkOwningTopology*>(region), [&edges](GkTopology* shell) {
-            my_walk(static_cast<GkOwningTopology*>(shell),
+    gkpoly_WalkList(this, [&edges](GkTopology* region) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&edges](GkTopology* shell) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(shell),
                     [&edges](GkTopology* face) { my_add_face_edges(static_cast<GkPolyFace*>(face), edges); });
         });
     });

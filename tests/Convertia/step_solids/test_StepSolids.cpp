@@ -59,21 +59,30 @@ struct StepSolids : ::testing::Test {
                   1000);
     }
 
+    // Meshes the brep at a chord of the given fraction of its box diagonal
+    // and 15 degrees, every face meshed.
+    void MeshAtChord(GkBrep const* brep, double fraction, double& chord, GkPolyBrep*& mesh)
+    {
+        GkExtent3d box;
+        ASSERT_EQ(brep->CalculateBoundingBox(box, 0), 1000);
+        chord = fraction * box.GetSize().Length();
+        int failed = 0;
+        unsigned long sewn = 0;
+        mesh = nullptr;
+        ASSERT_EQ(Brep_to_PolyBrep_Conversion(context, brep, chord, 15.0, 0.0, 0.0, 0, 0, failed, mesh, sewn), 1000);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(failed, 0);
+    }
+
     // Meshes the brep at a chord of 1e-3 of its box diagonal and 15 degrees
     // and measures its triangles on the sphere of radius r about the origin
     // (the others lie on planes): how many, how many stray past the chord at
     // their centroids or side midpoints, and the worst, in chords.
     void DomePastTheChord(GkBrep const* brep, double r, unsigned long& domed, unsigned long& past, double& worst)
     {
-        GkExtent3d box;
-        ASSERT_EQ(brep->CalculateBoundingBox(box, 0), 1000);
-        double const chord = 1e-3 * box.GetSize().Length();
-        int failed = 0;
-        unsigned long sewn = 0;
+        double chord = 0;
         GkPolyBrep* mesh = nullptr;
-        ASSERT_EQ(Brep_to_PolyBrep_Conversion(context, brep, chord, 15.0, 0.0, 0.0, 0, 0, failed, mesh, sewn), 1000);
-        ASSERT_NE(mesh, nullptr);
-        EXPECT_EQ(failed, 0);
+        ASSERT_NO_FATAL_FAILURE(MeshAtChord(brep, 1e-3, chord, mesh));
         GkTA<GkPolyFace*> polygons(context);
         mesh->GetPolyFaces(polygons);
         domed = past = 0;
@@ -106,15 +115,9 @@ struct StepSolids : ::testing::Test {
     void Mesh(GkBrep const* brep, unsigned long& open, unsigned long& nonManifold, double fraction = 1e-3,
               unsigned long* sameWay = nullptr)
     {
-        GkExtent3d box;
-        ASSERT_EQ(brep->CalculateBoundingBox(box, 0), 1000);
-        double const chord = fraction * box.GetSize().Length();
-        int failed = 0;
-        unsigned long sewn = 0;
+        double chord = 0;
         GkPolyBrep* mesh = nullptr;
-        ASSERT_EQ(Brep_to_PolyBrep_Conversion(context, brep, chord, 15.0, 0.0, 0.0, 0, 0, failed, mesh, sewn), 1000);
-        ASSERT_NE(mesh, nullptr);
-        EXPECT_EQ(failed, 0);
+        ASSERT_NO_FATAL_FAILURE(MeshAtChord(brep, fraction, chord, mesh));
         GkTA<GkPolyEdge*> edges(context);
         mesh->GetPolyEdges(edges);
         open = nonManifold = 0;

@@ -33,6 +33,24 @@ protected:
         return found;
     }
 
+    // Cuts the face of one loop without a surface cache (no point added):
+    // n corners end as n - 2 valid counterclockwise triangles of the area.
+    void CutWithoutCache(const std::vector<GkVector3d>& loop, double area)
+    {
+        NewBrep();
+        GkPolyFace* face = Polygon(loop);
+        ASSERT_NE(nullptr, face);
+        GkTess tess(ctx, curve, surface);
+        ASSERT_EQ(1000, tess.TriangulateFace(face, nullptr));
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        EXPECT_EQ(loop.size() - 2, faces.GetSize());
+        EXPECT_NEAR(area, gktest::CounterclockwiseTriangleArea(brep), 1e-9);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        delete brep;
+        brep = nullptr;
+    }
+
     GkCurveTessDriver curve;
     GkSurfaceTessDriver surface;
 };
@@ -81,18 +99,7 @@ TEST_F(TessTree, EarsHoldingCornersAreRefusedOnSmallAndLargeFaces)
             comb.push_back(GkVector3d(2 * k + 0.5, 2, 0));
         }
         comb.push_back(GkVector3d(0, 2, 0));
-        NewBrep();
-        GkPolyFace* face = Polygon(comb);
-        ASSERT_NE(nullptr, face);
-        GkTess tess(ctx, curve, surface);
-        ASSERT_EQ(1000, tess.TriangulateFace(face, nullptr));
-        GkTA<GkPolyFace*> faces(ctx);
-        brep->GetPolyFaces(faces);
-        EXPECT_EQ(comb.size() - 2, faces.GetSize());
-        EXPECT_NEAR(4.0 * teeth + 1.5 * teeth, gktest::CounterclockwiseTriangleArea(brep), 1e-9);
-        EXPECT_EQ(1000, brep->ValidatePointers());
-        delete brep;
-        brep = nullptr;
+        CutWithoutCache(comb, 4.0 * teeth + 1.5 * teeth);
     }
 }
 
@@ -111,20 +118,9 @@ TEST_F(TessTree, LargeFacesOfTiedCornersAreCutIntoTheirTriangles)
             stairs.push_back(GkVector3d(k + 1.0, k + 1.0, 0));
         }
         stairs.push_back(GkVector3d(0, steps, 0));
-        NewBrep();
-        GkPolyFace* face = Polygon(stairs);
-        ASSERT_NE(nullptr, face);
-        GkTess tess(ctx, curve, surface);
-        ASSERT_EQ(1000, tess.TriangulateFace(face, nullptr));
-        GkTA<GkPolyFace*> faces(ctx);
-        brep->GetPolyFaces(faces);
-        EXPECT_EQ(stairs.size() - 2, faces.GetSize());
         // Below the stairs of a staircase of s steps lie s (s + 1) / 2 unit
         // squares.
-        EXPECT_NEAR(steps * (steps + 1) / 2.0, gktest::CounterclockwiseTriangleArea(brep), 1e-9);
-        EXPECT_EQ(1000, brep->ValidatePointers());
-        delete brep;
-        brep = nullptr;
+        CutWithoutCache(stairs, steps * (steps + 1) / 2.0);
     }
 }
 
@@ -146,18 +142,7 @@ TEST_F(TessTree, LargeFacesAreCutFromEveryStartAlongTheirLoop)
         SCOPED_TRACE(start);
         std::vector<GkVector3d> loop(star.begin() + start, star.end());
         loop.insert(loop.end(), star.begin(), star.begin() + start);
-        NewBrep();
-        GkPolyFace* face = Polygon(loop);
-        ASSERT_NE(nullptr, face);
-        GkTess tess(ctx, curve, surface);
-        ASSERT_EQ(1000, tess.TriangulateFace(face, nullptr));
-        GkTA<GkPolyFace*> faces(ctx);
-        brep->GetPolyFaces(faces);
-        EXPECT_EQ(loop.size() - 2, faces.GetSize());
-        EXPECT_NEAR(tips * 2.0 * std::sin(M_PI / tips), gktest::CounterclockwiseTriangleArea(brep), 1e-9);
-        EXPECT_EQ(1000, brep->ValidatePointers());
-        delete brep;
-        brep = nullptr;
+        CutWithoutCache(loop, tips * 2.0 * std::sin(M_PI / tips));
     }
 }
 
