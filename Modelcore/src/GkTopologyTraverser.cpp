@@ -150,25 +150,36 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
     WaitingFaces waiting;
     bool useSet = false;
     GkTA<GkEdge*> edges(*start->GetContext());
+    // The walk sets no new mark, so the context's mark stays the one to
+    // compare with: read once, and marks read and set in place. A walk on a
+    // large shell meets millions of marks.
+    uint32_t const current = start->GetContext()->GetCurrentMark2();
+    auto marked = [current](const GkTopology* t) { return t->GetMark2Word() == current; };
+    auto mark = [current](GkTopology* t) { t->SetMark2Word(current); };
     while (stack.GetSize()) {
         GkFace* face = stack[stack.GetSize() - 1];
         stack.RemoveAt(stack.GetSize() - 1, 1);
         if (useSet)
             waiting.Erase(face);
-        if (face->IsMarked2())
+        if (marked(face))
             continue;
         faces.Add(face);
-        face->Mark2();
+        mark(face);
         auto step = [&](GkEdge* edge) {
-            if (edge->IsMarked2())
+            if (marked(edge))
                 return;
-            edge->Mark2();
-            GkVertex* v = edge->GetVertex();
+            mark(edge);
+            // Both ends: the vertex of the primary use, then that of its mate.
+            GkEdgeuse* primary = edge->GetPrimaryEdgeuse();
+            GkVertexuse* vu = primary ? primary->GetVertexuse() : nullptr;
+            GkVertex* v = vu ? vu->GetVertex() : nullptr;
             if (v) {
-                v->Mark2();
-                GkVertex* w = edge->GetOtherVertex(v);
+                mark(v);
+                GkEdgeuse* mate = primary->GetMate();
+                GkVertexuse* wu = mate ? mate->GetVertexuse() : nullptr;
+                GkVertex* w = wu ? wu->GetVertex() : nullptr;
                 if (w)
-                    w->Mark2();
+                    mark(w);
             }
             // The faces round the edge in the order of GetFaces; a face met
             // again is then on the stack or collected, so it is passed over
@@ -178,7 +189,7 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
             for (unsigned long guard = 0; t;) {
                 GkEdgeuse* use = static_cast<GkEdgeuse*>(t);
                 GkFace* next = use->IsLoopEdgeuse() ? use->GetFace() : nullptr;
-                if (next && !next->IsMarked2()) {
+                if (next && !marked(next)) {
                     unsigned long at = 0;
                     if (!(useSet ? waiting.Has(next) : stack.FindElement(next, at) != 0)) {
                         stack.Add(next);
