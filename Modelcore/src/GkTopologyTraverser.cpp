@@ -660,6 +660,11 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
     }
     const GkContext& context = *vertex->GetContext();
     vertex->NewMark();
+    // No further mark is made during the walk: the new one is read once,
+    // and marks are read and set in place.
+    uint32_t const current = context.GetCurrentMark();
+    auto marked = [current](const GkTopology* t) { return t->GetMarkWord() == current; };
+    auto mark = [current](GkTopology* t) { t->SetMarkWord(current); };
     GkTA<GkVertexuse*> uses(context);
     vertex->GetVertexuses(uses);
     GkVertexuse* first = nullptr;
@@ -670,7 +675,7 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
         return 1000;
     GkVertexuse* sbuf[1024];
     GkTA<GkVertexuse*> stack(1024, sbuf, 0);
-    first->Mark();
+    mark(first);
     stack.Add(first);
     GkTA<GkLoopuse*> loopuses(context);
     GkTA<GkVertexuse*> around(context);
@@ -697,8 +702,8 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
                     GK_REPORT(1006);
                     return 1006;
                 }
-                if (!far->IsMarked()) {
-                    far->Mark();
+                if (!marked(far)) {
+                    mark(far);
                     stack.Add(far);
                 }
             }
@@ -707,13 +712,13 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
         } else if (vu->IsLoopVertexuse()) {
             noted = vu->GetFaceuse();
         }
-        if (noted && !noted->IsMarked()) {
-            noted->Mark();
+        if (noted && !marked(noted)) {
+            mark(noted);
             if (faceuses)
                 faceuses->Add(noted);
             GkFace* face = noted->GetFace();
-            if (face && !face->IsMarked()) {
-                face->Mark();
+            if (face && !marked(face)) {
+                mark(face);
                 loopuses.ReSet();
                 noted->GetLoopuses(loopuses);
                 for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
@@ -721,8 +726,8 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
                     loopuses[l]->GetVertexuses(around);
                     for (unsigned long k = 0; k < around.GetSize(); ++k) {
                         GkVertexuse* w = around[k];
-                        if (w && !w->IsMarked() && w->GetShell() == shell) {
-                            w->Mark();
+                        if (w && !marked(w) && w->GetShell() == shell) {
+                            mark(w);
                             stack.Add(w);
                         }
                     }
@@ -730,14 +735,14 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
             }
         }
         GkVertex* v = vu->GetVertex();
-        if (v && !v->IsMarked()) {
-            v->Mark();
+        if (v && !marked(v)) {
+            mark(v);
             around.ReSet();
             v->GetVertexuses(around);
             for (unsigned long k = 0; k < around.GetSize(); ++k) {
                 GkVertexuse* w = around[k];
-                if (w && !w->IsMarked() && w->GetShell() == shell) {
-                    w->Mark();
+                if (w && !marked(w) && w->GetShell() == shell) {
+                    mark(w);
                     stack.Add(w);
                 }
             }
