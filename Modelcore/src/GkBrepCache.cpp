@@ -245,6 +245,10 @@ long my_measure_brep(const GkBrep& brep, GkTA<GkVertex*>& vertices, GkTA<GkEdge*
     GkExtent3d result;
     for (unsigned long i = 0; i < vertices.GetSize(); ++i)
         result.AddPoint3d(vertices[i]->GetPoint());
+    // Room for every box at once: grown box by box, the arrays were zeroed
+    // and copied again at every doubling, for every build.
+    if (edges.GetSize())
+        edgeBoxes.SetSize(edges.GetSize());
     edgeBoxes.ReSet();
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkExtent3d piece;
@@ -256,6 +260,8 @@ long my_measure_brep(const GkBrep& brep, GkTA<GkVertex*>& vertices, GkTA<GkEdge*
         }
         edgeBoxes.Add(piece);
     }
+    if (faces.GetSize())
+        faceBoxes.SetSize(faces.GetSize());
     faceBoxes.ReSet();
     GkEdgeSlots slots(edges);
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {

@@ -150,25 +150,36 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
     WaitingFaces waiting;
     bool useSet = false;
     GkTA<GkEdge*> edges(*start->GetContext());
+    // The walk sets no new mark, so the context's mark stays the one to
+    // compare with: read once, and marks read and set in place. A walk on a
+    // large shell meets millions of marks.
+    uint32_t const current = start->GetContext()->GetCurrentMark2();
+    auto marked = [current](const GkTopology* t) { return t->GetMark2Word() == current; };
+    auto mark = [current](GkTopology* t) { t->SetMark2Word(current); };
     while (stack.GetSize()) {
         GkFace* face = stack[stack.GetSize() - 1];
         stack.RemoveAt(stack.GetSize() - 1, 1);
         if (useSet)
             waiting.Erase(face);
-        if (face->IsMarked2())
+        if (marked(face))
             continue;
         faces.Add(face);
-        face->Mark2();
+        mark(face);
         auto step = [&](GkEdge* edge) {
-            if (edge->IsMarked2())
+            if (marked(edge))
                 return;
-            edge->Mark2();
-            GkVertex* v = edge->GetVertex();
+            mark(edge);
+            // Both ends: the vertex of the primary use, then that of its mate.
+            GkEdgeuse* primary = edge->GetPrimaryEdgeuse();
+            GkVertexuse* vu = primary ? primary->GetVertexuse() : nullptr;
+            GkVertex* v = vu ? vu->GetVertex() : nullptr;
             if (v) {
-                v->Mark2();
-                GkVertex* w = edge->GetOtherVertex(v);
+                mark(v);
+                GkEdgeuse* mate = primary->GetMate();
+                GkVertexuse* wu = mate ? mate->GetVertexuse() : nullptr;
+                GkVertex* w = wu ? wu->GetVertex() : nullptr;
                 if (w)
-                    w->Mark2();
+                    mark(w);
             }
             // The faces round the edge in the order of GetFaces; a face met
             // again is then on the stack or collected, so it is passed over
@@ -178,7 +189,7 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
             for (unsigned long guard = 0; t;) {
                 GkEdgeuse* use = static_cast<GkEdgeuse*>(t);
                 GkFace* next = use->IsLoopEdgeuse() ? use->GetFace() : nullptr;
-                if (next && !next->IsMarked2()) {
+                if (next && !marked(next)) {
                     unsigned long at = 0;
                     if (!(useSet ? waiting.Has(next) : stack.FindElement(next, at) != 0)) {
                         stack.Add(next);
@@ -649,6 +660,11 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
     }
     const GkContext& context = *vertex->GetContext();
     vertex->NewMark();
+    // No further mark is made during the walk: the new one is read once,
+    // and marks are read and set in place.
+    uint32_t const current = context.GetCurrentMark();
+    auto marked = [current](const GkTopology* t) { return t->GetMarkWord() == current; };
+    auto mark = [current](GkTopology* t) { t->SetMarkWord(current); };
     GkTA<GkVertexuse*> uses(context);
     vertex->GetVertexuses(uses);
     GkVertexuse* first = nullptr;
@@ -659,7 +675,7 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
         return 1000;
     GkVertexuse* sbuf[1024];
     GkTA<GkVertexuse*> stack(1024, sbuf, 0);
-    first->Mark();
+    mark(first);
     stack.Add(first);
     GkTA<GkLoopuse*> loopuses(context);
     GkTA<GkVertexuse*> around(context);
@@ -686,8 +702,8 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
                     GK_REPORT(1006);
                     return 1006;
                 }
-                if (!far->IsMarked()) {
-                    far->Mark();
+                if (!marked(far)) {
+                    mark(far);
                     stack.Add(far);
                 }
             }
@@ -696,13 +712,13 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
         } else if (vu->IsLoopVertexuse()) {
             noted = vu->GetFaceuse();
         }
-        if (noted && !noted->IsMarked()) {
-            noted->Mark();
+        if (noted && !marked(noted)) {
+            mark(noted);
             if (faceuses)
                 faceuses->Add(noted);
             GkFace* face = noted->GetFace();
-            if (face && !face->IsMarked()) {
-                face->Mark();
+            if (face && !marked(face)) {
+                mark(face);
                 loopuses.ReSet();
                 noted->GetLoopuses(loopuses);
                 for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
@@ -710,8 +726,8 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
                     loopuses[l]->GetVertexuses(around);
                     for (unsigned long k = 0; k < around.GetSize(); ++k) {
                         GkVertexuse* w = around[k];
-                        if (w && !w->IsMarked() && w->GetShell() == shell) {
-                            w->Mark();
+                        if (w && !marked(w) && w->GetShell() == shell) {
+                            mark(w);
                             stack.Add(w);
                         }
                     }
@@ -719,14 +735,14 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
             }
         }
         GkVertex* v = vu->GetVertex();
-        if (v && !v->IsMarked()) {
-            v->Mark();
+        if (v && !marked(v)) {
+            mark(v);
             around.ReSet();
             v->GetVertexuses(around);
             for (unsigned long k = 0; k < around.GetSize(); ++k) {
                 GkVertexuse* w = around[k];
-                if (w && !w->IsMarked() && w->GetShell() == shell) {
-                    w->Mark();
+                if (w && !marked(w) && w->GetShell() == shell) {
+                    mark(w);
                     stack.Add(w);
                 }
             }
