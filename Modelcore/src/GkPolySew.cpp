@@ -108,7 +108,9 @@ private:
             f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
             if (f > 0.999999999999)
                 f -= 1e-12;
-            index[k] = (long)std::floor((double)m_n * f);
+            // f is not negative here: the cast drops the fraction as a
+            // floor would.
+            index[k] = (long)((double)m_n * f);
             if (index[k] >= (long)m_n)
                 index[k] = (long)m_n - 1;
             if (index[k] < 0)
@@ -174,6 +176,9 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     // over the vertices instead of two: on a large model each walk is a
     // trip through memory that no cache holds.
     GkExtent3d box;
+    // Whether some edge might be shorter than the tolerance: an edge whose
+    // ends are a tolerance apart along one axis is at least that long.
+    bool mayBeShort = false;
     {
         GkPolyVertex* verticesBuffer[1024];
         GkTA<GkPolyVertex*> vertices(1024, verticesBuffer, 0);
@@ -191,6 +196,17 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             for (GkPolyEdge* e = first; e;) {
                 if (e->IsLamina())
                     lamina.Add(e);
+                if (!mayBeShort) {
+                    const GkPolyEdge* next = e->GetCCWPolyEdge();
+                    const GkPolyVertex* t = next ? next->GetStartVertex() : nullptr;
+                    if (!t)
+                        mayBeShort = true;
+                    else {
+                        const GkVector3d d = t->GetPoint() - vertex->GetPoint();
+                        mayBeShort = std::fabs(d.x) < tolerance && std::fabs(d.y) < tolerance &&
+                                     std::fabs(d.z) < tolerance;
+                    }
+                }
                 e = e->GetNextEdgeAtV();
                 if (e == first)
                     break;
@@ -202,8 +218,9 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     std::set<GkPolyEdge*> dead;
 
     // Coincident vertices merge.
+    std::unique_ptr<my_FlatGrid> grid = my_fill_grid(this, box, lamina, dead);
+    bool merged = false;
     {
-        std::unique_ptr<my_FlatGrid> grid = my_fill_grid(this, box, lamina, dead);
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
             GkPolyEdge* e = lamina[i];
             if (dead.count(e))
@@ -213,7 +230,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
             grid->Find(my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance()), found);
             for (unsigned long k = 0; k < found.GetSize(); ++k) {
-                GkPolyEdge* c = found[k];
+                GkPolyEdge* c = found.GetDataArray()[k];
                 if (dead.count(c))
                     continue;
                 GkPolyVertex* w = c->GetStartVertex();
@@ -222,6 +239,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 if (v->GetPoint().DistanceBetween(w->GetPoint()) < v->GetTolerance() + w->GetTolerance()) {
                     GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
                     GlueVertices(v, w, collapsed);
+                    merged = true;
                     for (unsigned long m = 0; m < collapsed.GetSize(); ++m)
                         dead.insert(collapsed[m]);
                 }
@@ -229,9 +247,13 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         }
     }
 
+    bool split = false;
     // Vertices lying on the inside of an open edge are inserted into it.
+    // Without a merge no vertex moved, went or lost an edge, and the grid
+    // filed again would be the same.
     {
-        std::unique_ptr<my_FlatGrid> grid = my_fill_grid(this, box, lamina, dead);
+        if (merged)
+            grid = my_fill_grid(this, box, lamina, dead);
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
             GkPolyEdge* e = lamina[i];
             if (dead.count(e) || !e->IsLamina())
@@ -265,9 +287,10 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 return seenMany.insert(u).second;
             };
             for (unsigned long k = 0; k < found.GetSize(); ++k) {
-                if (dead.count(found[k]))
+                GkPolyEdge* f = found.GetDataArray()[k];
+                if (dead.count(f))
                     continue;
-                GkPolyVertex* u = found[k]->GetStartVertex();
+                GkPolyVertex* u = f->GetStartVertex();
                 if (!u || u == s || u == t || !firstMeeting(u))
                     continue;
                 double distance = 0.0, param = 0.0;
@@ -294,6 +317,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 }
                 GkPolyEdge* next = nullptr;
                 GkPolyVertex* made = nullptr;
+                split = true;
                 if (face->MakeVertexSplitPolyEdge(current, entry.second->GetPoint(), next, made) != 1000 || !next)
                     continue;
                 current = next;
@@ -305,14 +329,28 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         }
     }
 
-    // Short edges collapse; faces left with two edges or fewer go.
-    {
+    // Short edges collapse; faces left with two edges or fewer go. With no
+    // vertex merged or edge split since the walk above, its lengths hold.
+    if (merged || split || mayBeShort) {
         GkPolyEdge* edgesBuffer[1024];
         GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
         GetPolyEdges(edges);
         std::set<GkPolyFace*> touched;
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             GkPolyEdge* e = edges[i];
+            // An edge whose ends are a tolerance apart along one axis is
+            // at least that long; most edges are turned away so, without
+            // the root of their length.
+            {
+                const GkPolyVertex* s = e->GetStartVertex();
+                const GkPolyEdge* next = e->GetCCWPolyEdge();
+                const GkPolyVertex* t = next ? next->GetStartVertex() : nullptr;
+                if (s && t) {
+                    const GkVector3d d = t->GetPoint() - s->GetPoint();
+                    if (std::fabs(d.x) >= tolerance || std::fabs(d.y) >= tolerance || std::fabs(d.z) >= tolerance)
+                        continue;
+                }
+            }
             if (dead.count(e) || !e->GetPolyLoop() || e->GetCCWPolyEdge() == e)
                 continue;
             if (!(e->Length() < tolerance))
@@ -355,7 +393,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         GkTA<GkPolyEdge*> starting(16, startingBuffer, 0);
         t->GetStartingPolyEdges(starting);
         for (unsigned long k = 0; k < starting.GetSize(); ++k) {
-            GkPolyEdge* c = starting[k];
+            GkPolyEdge* c = starting.GetDataArray()[k];
             if (c == e || c->GetEndVertex() != s || !c->IsLamina())
                 continue;
             GkVector3d cd = c->GetEndPoint() - c->GetStartPoint();

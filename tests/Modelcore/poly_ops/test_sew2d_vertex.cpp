@@ -77,6 +77,21 @@ TEST_F(Sew2D, LooseSquaresAndTallerNeighboursSewIntoOneSheet)
     }
 }
 
+// A side shorter than the sewing tolerance whose ends are too far apart to
+// merge: nothing merges or splits, and the side still collapses.
+TEST_F(Sew2D, ASideShorterThanTheToleranceCollapsesWithoutAMerge)
+{
+    NewBrep();
+    Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0.9999, 1, 0}, {0, 1, 0}});
+    EXPECT_EQ(5u, CountVertices());
+    unsigned long glued = 9, second = 9;
+    ASSERT_EQ(1000, brep->Sew2D(1e-3, glued, second));
+    EXPECT_EQ(0u, glued);
+    EXPECT_EQ(4u, CountVertices());
+    EXPECT_EQ(4u, Lamina());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
 TEST_F(Sew2D, AVertexNearAnEndOfTheEdgeIsReportedAndLeft)
 {
     NewBrep();
