@@ -19,6 +19,7 @@
 #include "GkTArray.h"
 #include "GkVector3d.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -57,15 +58,6 @@ struct GkVoxelEntry {
     uint64_t m_uCentre;
     float m_fRadius; // infinite: no lattice sphere, the exact test decides
     uint32_t m_uOrdinal;
-};
-
-// What a walk reads of an element it has not rejected from its voxel entry:
-// the box and the sphere's radius as filed (the centre is the box's middle),
-// and the element. One cache line each, by ordinal.
-struct alignas(64) GkGridElementBounds {
-    GkExtent3d m_sBox;
-    double m_dRadius;
-    GkGridElement* m_pElement;
 };
 
 // A voxel's elements as a walk reads them, in the order of filing.
@@ -143,7 +135,7 @@ public:
     // the next AddElement gives, and the numbers of the elements the last
     // Step3DDDA returned, in the order of its hits. A caller that files
     // elements keeps its own records by these numbers.
-    unsigned long GetElementCount() const { return (unsigned long)m_sBounds.size(); }
+    unsigned long GetElementCount() const { return m_ulFiled; }
     unsigned long GetHitOrdinal(unsigned long k) const { return m_sHitOrdinals[k]; }
 
 private:
@@ -155,11 +147,11 @@ private:
     GkVector3d m_sVoxelSize;
     double m_dTolerance;
     unsigned long m_ulWalkStamp; // also the stamp of box queries: one counter, never reused
+    unsigned long m_ulWalk;      // the stamp of the walk under way: a box query meanwhile keeps its own
     unsigned long m_ulLastFiling; // the walk counter at the last element filed
     GkVoxel*** m_pVoxels;
     GkVoxel** m_pRows;
     GkVoxel* m_pRecords;
-    GkMemBlockMgr m_sElementPool;
     GkTA<GkHierarchyElement*>* m_pHierarchyElements;
     // One byte per voxel, in record order: 1 it holds elements, 2 it may
     // hold hierarchy elements not yet expanded. A walk passes the empty
@@ -230,11 +222,27 @@ private:
         uint32_t m_uHigh[3];
     };
     std::vector<Logged> m_sLog;
-    // By ordinal: the element's bounds, and the walk that last returned it
-    // (the element's own stamp is written too; a walk reads this one, which
-    // keeps the stamps of many elements in one cache line).
-    std::vector<GkGridElementBounds> m_sBounds;
-    std::vector<unsigned long> m_sWalkStamps;
+    // The grid's element pool, by ordinal. What a walk reads of an element
+    // it has not rejected from its voxel entry fills one cache line: the box
+    // and the sphere's radius as filed (the centre is the box's middle),
+    // then the element itself, whose stamp ends that line, so that a walk
+    // stamps an element it returns in the line it has just read. The rest
+    // of the element lies beyond, for its owner. Blocks of a fixed number of
+    // records, never moved: elements keep their addresses.
+    struct alignas(64) Filed {
+        GkExtent3d m_sBox;
+        double m_dRadius;
+        GkGridElement m_sElement;
+    };
+    static_assert(offsetof(GkGridElement, m_ulStamp) == 0 &&
+                      offsetof(Filed, m_sElement) + sizeof(unsigned long) == 64,
+                  "a walk reads an element's bounds and stamp in one cache line");
+    static unsigned const kFiledShift = 8;
+    static unsigned long const kFiledMask = (1ul << kFiledShift) - 1;
+    Filed* my_Filed(unsigned long ordinal) const { return m_sFiled[ordinal >> kFiledShift] + (ordinal & kFiledMask); }
+    std::vector<Filed*> m_sFiled;      // each block's first record
+    std::vector<void*> m_sFiledBlocks; // the blocks as allocated
+    unsigned long m_ulFiled = 0;       // elements filed
     std::vector<unsigned long> m_sHitOrdinals; // its first entries parallel to the last step's hits
     // The hits of the voxel a step reads, kept in order before they are
     // handed out.

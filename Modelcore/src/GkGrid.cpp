@@ -267,7 +267,7 @@ long GkSurfaceHierarchyElement::ExpandHierarchy(GkGrid* grid)
 // ---- the grid -------------------------------------------------------------------
 
 GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
-    : m_sBox(box), m_sVoxelSize(0.0, 0.0, 0.0), m_dTolerance(0.0), m_ulWalkStamp(0), m_ulLastFiling(0),
+    : m_sBox(box), m_sVoxelSize(0.0, 0.0, 0.0), m_dTolerance(0.0), m_ulWalkStamp(0), m_ulWalk(0), m_ulLastFiling(0),
       m_pVoxels(nullptr), m_pRows(nullptr), m_pRecords(nullptr), m_pHierarchyElements(nullptr), m_pVoxelFlags(nullptr),
       m_bSideLists(1), m_pPackedVoxels(nullptr), m_pPacked(nullptr), m_ulPacked(0), m_dCentreBound(0.0), m_iList(0), m_bWholeVoxels(0), m_sOrigin(0.0, 0.0, 0.0),
       m_sDirection(0.0, 0.0, 0.0), m_dEntry(0.0), m_sEntryPoint(0.0, 0.0, 0.0), m_sNextCrossing(0.0, 0.0, 0.0),
@@ -352,8 +352,6 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
                 planes[i][j][k].Init(this);
         }
     }
-    unsigned long const perBlock = 10 * nx * ny * nz < 300 ? 10 * nx * ny * nz : 300;
-    m_sElementPool.Initialize(sizeof(GkGridElement), perBlock, GetContext());
     m_pHierarchyElements = new (GetContext()) GkTA<GkHierarchyElement*>(0, nullptr, 0);
     if (m_pHierarchyElements)
         m_pHierarchyElements->SetContext(GetContext());
@@ -387,6 +385,8 @@ GkGrid::~GkGrid()
     if (m_pPacked)
         gkos_Free(m_pPacked, pool);
     for (void* block : m_sListBlocks)
+        gkos_Free(block, pool);
+    for (void* block : m_sFiledBlocks)
         gkos_Free(block, pool);
     if (m_pRows)
         gkos_Free(m_pRows, pool);
@@ -476,28 +476,36 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
 {
     if (!m_pVoxels)
         GKGRID_FAIL(1001);
-    GkGridElement* element = static_cast<GkGridElement*>(m_sElementPool.GetNewElement());
-    if (!element)
+    unsigned long const ordinal = m_ulFiled;
+    m_ulLastFiling = m_ulWalkStamp;
+    if (ordinal >= 0xffffffffUL)
         GKGRID_FAIL(1006);
+    if (!(ordinal & kFiledMask)) {
+        // A block with room to put its first record on a cache line's start.
+        unsigned long const bytes = (kFiledMask + 1) * sizeof(Filed) + alignof(Filed) - 1;
+        void* block = nullptr;
+        try {
+            m_sFiled.reserve(m_sFiled.size() + 1);
+            m_sFiledBlocks.reserve(m_sFiledBlocks.size() + 1);
+            block = gkos_Malloc(bytes, GetMemPool());
+        } catch (std::bad_alloc const&) {
+            block = nullptr;
+        }
+        if (!block)
+            GKGRID_FAIL(1006);
+        m_sFiledBlocks.push_back(block);
+        uintptr_t const start = ((uintptr_t)block + alignof(Filed) - 1) & ~(uintptr_t)(alignof(Filed) - 1);
+        m_sFiled.push_back(reinterpret_cast<Filed*>(start));
+    }
+    Filed* const record = ::new (my_Filed(ordinal)) Filed();
+    GkGridElement* element = &record->m_sElement;
     element->Init();
     box.ComputeSphereBound(element->m_sCentre, element->m_dRadius);
     element->m_sBox = box;
     element->m_pData = data;
-    unsigned long const ordinal = (unsigned long)m_sBounds.size();
-    m_ulLastFiling = m_ulWalkStamp;
-    if (ordinal >= 0xffffffffUL)
-        GKGRID_FAIL(1006);
-    try {
-        GkGridElementBounds bounds;
-        bounds.m_sBox = box;
-        bounds.m_dRadius = element->m_dRadius;
-        bounds.m_pElement = element;
-        m_sBounds.push_back(bounds);
-        m_sWalkStamps.push_back(0);
-    } catch (std::bad_alloc const&) {
-        m_sBounds.resize(ordinal);
-        GKGRID_FAIL(1006);
-    }
+    record->m_sBox = box;
+    record->m_dRadius = element->m_dRadius;
+    ++m_ulFiled;
     GkVector3d const& c = element->m_sCentre;
     m_dCentreBound = std::fmax(m_dCentreBound, std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z));
     GkVoxelEntry const filed = my_voxel_entry(c, element->m_dRadius, ordinal, m_dLatticeBase, m_dLatticeStep);
@@ -708,7 +716,7 @@ long GkGrid::Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, i
         if (status != 1000)
             GKGRID_FAIL(status);
     }
-    ++m_ulWalkStamp;
+    m_ulWalk = ++m_ulWalkStamp;
     m_iList = 0;
     m_bWholeVoxels = 0;
     return 1000;
@@ -1031,8 +1039,7 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         }
         unsigned long const filed = length[0] + length[1];
         my_PrefetchAhead();
-        unsigned long* const stamps = m_sWalkStamps.data();
-        GkGridElementBounds const* const bounds = m_sBounds.data();
+        Filed* const* const blocks = m_sFiled.data();
         double const room =
             1e-6 * (m_dCentreBound + std::fabs(m_sOrigin.x) + std::fabs(m_sOrigin.y) + std::fabs(m_sOrigin.z));
         // Two passes: the voxel's own entries first, keeping the numbers of
@@ -1057,9 +1064,7 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             double const along = wx * dx + wy * dy + wz * dz;
             if (wx * wx + wy * wy + wz * wz - along * along > reach * reach)
                 return;
-            __builtin_prefetch(bounds + ordinal);
-            if (!list)
-                __builtin_prefetch(stamps + ordinal);
+            __builtin_prefetch(blocks[ordinal >> kFiledShift] + (ordinal & kFiledMask));
             passed[kept++] = ordinal;
         };
         auto const keep = [&](GkVoxelEntry const* slot, unsigned long count) {
@@ -1091,11 +1096,11 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             unsigned long const ordinal = passed[e];
             // A side list holds only elements whose voxels begin here, which
             // this walk has not been in before: none can carry its stamp.
-            if (!list && stamps[ordinal] == m_ulWalkStamp)
+            Filed& b = blocks[ordinal >> kFiledShift][ordinal & kFiledMask];
+            if (!list && b.m_sElement.m_ulStamp == m_ulWalk)
                 continue;
             // The exact sphere, centred on the box's middle as it was filed
             // (the same operations, so the same value), and the box.
-            GkGridElementBounds const& b = bounds[ordinal];
             GkExtent3d const& box = b.m_sBox;
             GkVector3d const c(box.m_vMin.x + (box.m_vMax.x - box.m_vMin.x) * 0.5,
                                box.m_vMin.y + (box.m_vMax.y - box.m_vMin.y) * 0.5,
@@ -1116,9 +1121,8 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                 m_bWholeVoxels = 1;
                 continue;
             }
-            GkGridElement* element = b.m_pElement;
-            stamps[ordinal] = m_ulWalkStamp;
-            element->m_ulStamp = m_ulWalkStamp;
+            GkGridElement* element = &b.m_sElement;
+            element->m_ulStamp = m_ulWalk;
             // Ordered by entry; equal entries keep their arrival order.
             size_t at = m_sStepHits.size();
             for (size_t i = 0; i < m_sStepHits.size(); ++i) {

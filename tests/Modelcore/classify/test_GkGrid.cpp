@@ -178,6 +178,43 @@ TEST_F(GkGridTest, HitsOncePerWalkSortedByEntry)
     EXPECT_EQ(1u, Walk(*fine, GkVector3d(11, 5, 5), GkVector3d(-1, 0, 0)).size()); // and again on a new walk
 }
 
+TEST_F(GkGridTest, ElementsCarryTheStampOfTheWalkThatReturnedThem)
+{
+    auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(10, 10, 10)), 5, 5, 5);
+    ASSERT_EQ(1000, grid->AddElement(&a, Box(GkVector3d(1, 4, 4), GkVector3d(2, 6, 6))));
+    ASSERT_EQ(1000, grid->AddElement(&b, Box(GkVector3d(4, 4, 4), GkVector3d(9, 6, 6))));
+    ASSERT_EQ(1000, grid->AddElement(&c, Box(GkVector3d(4, 8, 4), GkVector3d(5, 9, 6))));
+    GkSArray<GkGridElement*> hits(ctx);
+    GkTA<double> entries(ctx), exits(ctx);
+    // Each ray's elements, with the stamps they carry once it is walked.
+    auto walk = [&](GkVector3d const& from, GkVector3d const& direction) {
+        std::vector<GkGridElement*> met;
+        int miss = 0;
+        EXPECT_EQ(1000, grid->Setup3DDDA(from, direction, miss));
+        for (int done = 0, guard = 0; !miss && !done && guard < 100; ++guard) {
+            EXPECT_EQ(1000, grid->Step3DDDA(1e20, done, nullptr, hits, entries, exits));
+            for (unsigned long i = 0; i < hits.GetSize(); ++i)
+                met.push_back(hits[i]);
+        }
+        return met;
+    };
+    std::vector<GkGridElement*> const first = walk(GkVector3d(-1, 5, 5), GkVector3d(1, 0, 0));
+    ASSERT_EQ(2u, first.size());
+    EXPECT_EQ(&a, first[0]->m_pData);
+    EXPECT_EQ(&b, first[1]->m_pData);
+    unsigned long const stamp = first[0]->m_ulStamp;
+    EXPECT_NE(0ul, stamp);
+    EXPECT_EQ(stamp, first[1]->m_ulStamp);
+    // A later walk stamps what it returns, and only that.
+    std::vector<GkGridElement*> const second = walk(GkVector3d(4.5, -1, 5), GkVector3d(0, 1, 0));
+    ASSERT_EQ(2u, second.size());
+    EXPECT_EQ(&b, second[0]->m_pData);
+    EXPECT_EQ(&c, second[1]->m_pData);
+    EXPECT_NE(stamp, second[0]->m_ulStamp);
+    EXPECT_EQ(second[0]->m_ulStamp, second[1]->m_ulStamp);
+    EXPECT_EQ(stamp, first[0]->m_ulStamp);
+}
+
 TEST_F(GkGridTest, BoxQueriesDoNotHideElementsFromWalks)
 {
     auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(4, 4, 4)), 4, 4, 4);
