@@ -990,6 +990,16 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             GKGRID_FAIL(status);
     }
     unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    // The room for the rounding depends on the elements' centres, which only
+    // an expansion below changes.
+    auto const roomNow = [&]() {
+        return 1e-6 * (m_dCentreBound + std::fabs(m_sOrigin.x) + std::fabs(m_sOrigin.y) + std::fabs(m_sOrigin.z));
+    };
+    double room = roomNow();
+    double const ox = m_sOrigin.x, oy = m_sOrigin.y, oz = m_sOrigin.z;
+    double const dx = m_sDirection.x, dy = m_sDirection.y, dz = m_sDirection.z;
+    double const bx = m_dLatticeBase[0], by = m_dLatticeBase[1], bz = m_dLatticeBase[2];
+    double const sx = m_dLatticeStep[0], sy = m_dLatticeStep[1], sz = m_dLatticeStep[2];
     for (;;) {
         if (m_lCurrent[0] < 0 || m_lCurrent[0] >= (long)m_ulCount[0] || m_lCurrent[1] < 0 ||
             m_lCurrent[1] >= (long)ny || m_lCurrent[2] < 0 || m_lCurrent[2] >= (long)nz) {
@@ -1014,6 +1024,8 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                 expanded = 1;
                 list = 0;
             }
+            if (expanded)
+                room = roomNow();
         }
         if (voxel)
             m_pVoxelFlags[at] &= (unsigned char)~2u;
@@ -1040,8 +1052,6 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         unsigned long const filed = length[0] + length[1];
         my_PrefetchAhead();
         Filed* const* const blocks = m_sFiled.data();
-        double const room =
-            1e-6 * (m_dCentreBound + std::fabs(m_sOrigin.x) + std::fabs(m_sOrigin.y) + std::fabs(m_sOrigin.z));
         // Two passes: the voxel's own entries first, keeping the numbers of
         // those that pass and asking for their exact records at once, so that
         // the records arrive together; then the exact tests in filing order.
@@ -1054,10 +1064,6 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         }
         uint32_t* const passed = m_sPassed.data();
         unsigned long kept = 0;
-        double const ox = m_sOrigin.x, oy = m_sOrigin.y, oz = m_sOrigin.z;
-        double const dx = m_sDirection.x, dy = m_sDirection.y, dz = m_sDirection.z;
-        double const bx = m_dLatticeBase[0], by = m_dLatticeBase[1], bz = m_dLatticeBase[2];
-        double const sx = m_dLatticeStep[0], sy = m_dLatticeStep[1], sz = m_dLatticeStep[2];
         // The squared distance of the centre from the line as |w|^2 - (w.d)^2:
         // it loses digits near the line, by less than the room allows for.
         auto const consider = [&](double wx, double wy, double wz, double reach, uint32_t ordinal) {
