@@ -154,8 +154,9 @@ private:
     GkVoxel* m_pRecords;
     GkTA<GkHierarchyElement*>* m_pHierarchyElements;
     // One byte per voxel, in record order: 1 it holds elements, 2 it may
-    // hold hierarchy elements not yet expanded. A walk passes the empty
-    // voxels without reading their records.
+    // hold hierarchy elements not yet expanded, 2 << l side list l (below)
+    // holds entries. A walk passes the empty voxels, and those whose list it
+    // reads is empty, without reading their records.
     unsigned char* m_pVoxelFlags;
     // Seven lists per voxel, list by list in record order: 0 all the
     // voxel's elements; 1 + 2a + s those a walk meets first here when it

@@ -563,7 +563,11 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
                                       sides && k == high[2]};
                 if (!my_Append(m_pRecords[at].m_pElements, element))
                     GKGRID_FAIL(1006);
-                m_pVoxelFlags[at] |= 1;
+                unsigned char flags = 1;
+                for (int l = 1; l < 7; ++l)
+                    if (first[l])
+                        flags |= (unsigned char)(2u << l);
+                m_pVoxelFlags[at] |= flags;
                 if (sides)
                     continue;
                 for (int l = 0; l < 7; ++l) {
@@ -952,9 +956,9 @@ void GkGrid::my_PrefetchAhead() const
         crossing[axis] += spacing[axis];
         unsigned long const at =
             ((unsigned long)index[0] * ny + (unsigned long)index[1]) * nz + (unsigned long)index[2];
-        if (!m_pVoxelFlags[at])
-            continue;
         int const list = m_bWholeVoxels || !m_bSideLists ? 0 : 1 + 2 * axis + (m_lStep[axis] < 0 ? 1 : 0);
+        if (!(m_pVoxelFlags[at] & (list ? 2u << list : 0xffu)))
+            continue;
         if (m_pPackedVoxels) {
             if (ahead == 1) {
                 uint32_t from = 0, to = 0;
@@ -1029,6 +1033,9 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         }
         if (voxel)
             m_pVoxelFlags[at] &= (unsigned char)~2u;
+        // A side list that never had an entry: nothing to read here.
+        if (voxel && list && !(m_pVoxelFlags[at] & (2u << list)))
+            voxel = nullptr;
         // Sphere, stamp and box: they only filter, so their order changes
         // nothing but the memory read. First the lattice sphere of
         // the voxel's own entry, which holds the exact one: with room for
