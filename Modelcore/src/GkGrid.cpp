@@ -1112,15 +1112,10 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             Filed& b = blocks[ordinal >> kFiledShift][ordinal & kFiledMask];
             if (!list && b.m_sElement.m_ulStamp == m_ulWalk)
                 continue;
-            // The exact sphere, centred on the box's middle as it was filed
-            // (the same operations, so the same value), and the box.
+            // The box, then the exact sphere, centred on the box's middle as
+            // it was filed (the same operations, so the same value): an
+            // element must pass both, and here the box turns away more.
             GkExtent3d const& box = b.m_sBox;
-            GkVector3d const c(box.m_vMin.x + (box.m_vMax.x - box.m_vMin.x) * 0.5,
-                               box.m_vMin.y + (box.m_vMax.y - box.m_vMin.y) * 0.5,
-                               box.m_vMin.z + (box.m_vMax.z - box.m_vMin.z) * 0.5);
-            GkVector3d const foot = m_sOrigin + ((c - m_sOrigin).Dot(m_sDirection)) * m_sDirection;
-            if ((foot - c).LengthSquared() > b.m_dRadius * b.m_dRadius)
-                continue;
             unsigned long count = 0;
             double t0 = 0.0, t1 = 0.0;
             gk_box_line(box, m_sOrigin, m_sDirection, count, t0, t1);
@@ -1129,6 +1124,12 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             double const entry = (t1 < t0 || t0 != t0) ? t1 : t0;
             double const exit = (t1 > t0 || t0 != t0) ? t1 : t0;
             if (!count || exit < -1e-12)
+                continue;
+            GkVector3d const c(box.m_vMin.x + (box.m_vMax.x - box.m_vMin.x) * 0.5,
+                               box.m_vMin.y + (box.m_vMax.y - box.m_vMin.y) * 0.5,
+                               box.m_vMin.z + (box.m_vMax.z - box.m_vMin.z) * 0.5);
+            GkVector3d const foot = m_sOrigin + ((c - m_sOrigin).Dot(m_sDirection)) * m_sDirection;
+            if ((foot - c).LengthSquared() > b.m_dRadius * b.m_dRadius)
                 continue;
             if (entry > limit) {
                 m_bWholeVoxels = 1;
