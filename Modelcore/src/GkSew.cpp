@@ -374,6 +374,9 @@ public:
         std::sort(m_Order.begin(), m_Order.end(), [&keys](std::size_t a, std::size_t b) {
             return keys[a] != keys[b] ? keys[a] < keys[b] : a < b;
         });
+        m_Keys.resize(m_Order.size());
+        for (std::size_t pos = 0; pos < m_Order.size(); ++pos)
+            m_Keys[pos] = keys[m_Order[pos]];
         m_Consumed.assign(m_Order.size(), 0);
         if (!(tolerance > 0.0))
             return;
@@ -401,9 +404,16 @@ public:
             return;
         GkVector3d const p = Point(pos);
         if (m_Cells.empty()) {
-            for (std::size_t other = pos + 1; other < m_Order.size(); ++other)
+            for (std::size_t other = pos + 1; other < m_Order.size(); ++other) {
+                // Past a key difference of T (with room for the rounding of
+                // keys and distances) every later vertex is farther than T.
+                double const gap = m_Keys[other] - m_Keys[pos];
+                if (gap > m_dTolerance * (1.0 + 1e-9) +
+                              1e-9 * (1.0 + std::fabs(m_Keys[pos]) + std::fabs(m_Keys[other])))
+                    break;
                 if (!m_Consumed[other] && (Point(other) - p).Length() < m_dTolerance)
                     out.push_back(other);
+            }
             for (std::size_t other : out)
                 m_Consumed[other] = 1;
             return;
@@ -454,6 +464,7 @@ private:
     double m_dTolerance;
     int m_bSearched = 0;
     std::vector<std::size_t> m_Order;
+    std::vector<double> m_Keys; // by position
     std::vector<char> m_Consumed;
     std::unordered_map<Cell, std::vector<std::size_t>, CellHash> m_Cells;
 };
