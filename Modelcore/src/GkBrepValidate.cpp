@@ -64,7 +64,12 @@ GkVertex* my_vertex(GkEdgeuse const* use)
 
 } // namespace
 
-long my_check_edge_geometry(GkEdge* edge)
+namespace {
+
+// endsMeasured says that the edge's own geometry check has just passed: it
+// measured the curve's ends against the same two vertices by the same
+// distances, so they are not measured again.
+long my_edge_geometry(GkEdge* edge, int endsMeasured)
 {
     if (!edge)
         GKBREP_FAIL(1006);
@@ -79,22 +84,28 @@ long my_check_edge_geometry(GkEdge* edge)
     if (!curve->GetOwner())
         GKBREP_FAIL(1001);
     GkExtent1d const interval = edge->GetInterval();
-    GkVector3d ps;
-    GkVector3d pe;
-    long status = curve->EvaluatePoint(interval.m_dMin, ps);
-    if (status == 1000)
-        status = curve->EvaluatePoint(interval.m_dMax, pe);
-    if (status != 1000)
-        GKBREP_FAIL(status);
-    if ((ps - start->GetPoint()).Length() > start->GetTolerance())
-        GKBREP_FAIL(1001);
-    if ((pe - end->GetPoint()).Length() > end->GetTolerance())
-        GKBREP_FAIL(1001);
+    if (!endsMeasured) {
+        GkVector3d ps;
+        GkVector3d pe;
+        long status = curve->EvaluatePoint(interval.m_dMin, ps);
+        if (status == 1000)
+            status = curve->EvaluatePoint(interval.m_dMax, pe);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        if ((ps - start->GetPoint()).Length() > start->GetTolerance())
+            GKBREP_FAIL(1001);
+        if ((pe - end->GetPoint()).Length() > end->GetTolerance())
+            GKBREP_FAIL(1001);
+    }
     GkExtent1d const natural = curve->GetNaturalInterval();
     if (interval.m_dMin < natural.m_dMin || interval.m_dMax > natural.m_dMax)
         GKBREP_FAIL(1001);
     return 1000;
 }
+
+} // namespace
+
+long my_check_edge_geometry(GkEdge* edge) { return my_edge_geometry(edge, 0); }
 
 long my_check_edgeuse_geometry(GkEdgeuse* use)
 {
@@ -359,11 +370,27 @@ long GkBrep::ValidatePointers() const
     GkTA<GkEdge*> edges(*context);
     GetEdges(edges);
     GkTA<GkEdgeuse*> uses(*context);
+    // Whether the pairs of some edge's uses disagree in orientation: found
+    // while the uses are at hand, reported where the pairs are checked.
+    int unpaired = 0;
+    auto const pairsDisagree = [](GkTA<GkEdgeuse*> const& list) {
+        for (unsigned long i = 0; i + 1 < list.GetSize(); i += 2)
+            if (list[i]->GetOrientation() == list[i + 1]->GetOrientation() ||
+                list[i]->GetOrientation() != list[0]->GetOrientation() ||
+                list[i + 1]->GetOrientation() != list[1]->GetOrientation())
+                return 1;
+        return 0;
+    };
     for (unsigned long e = 0; e < edges.GetSize(); ++e) {
         GkEdge* edge = edges[e];
         GkEdgeuse* primary = edge->GetPrimaryEdgeuse();
         if (!primary) {
             GKBREP_NOTE(1001);
+            if (!unpaired) {
+                uses.ReSet();
+                edge->GetEdgeuses(uses);
+                unpaired = pairsDisagree(uses);
+            }
             continue;
         }
         if (edge->GetContext() != context)
@@ -381,11 +408,15 @@ long GkBrep::ValidatePointers() const
             GKBREP_NOTE(1001);
         if (edge->GetTolerance() < 0.99 * tolB)
             GKBREP_NOTE(1001);
-        status = my_check_edge_geometry(edge);
+        // The start vertex is checked above against the primary edgeuse's
+        // orientation (1 or 2), so both checks measure the same ends.
+        status = my_edge_geometry(edge, 1);
         if (status != 1000)
             GKBREP_FAIL(status);
         uses.ReSet();
         edge->GetEdgeuses(uses);
+        if (!unpaired)
+            unpaired = pairsDisagree(uses);
         if (uses.GetSize() % 2)
             GKBREP_FAIL(1001);
         GkOrTy previous = uses.GetSize() ? uses[uses.GetSize() - 1]->GetOrientation() : 0;
@@ -511,15 +542,8 @@ long GkBrep::ValidatePointers() const
             GKBREP_FAIL(1001);
     }
 
-    for (unsigned long e = 0; e < edges.GetSize(); ++e) {
-        uses.ReSet();
-        edges[e]->GetEdgeuses(uses);
-        for (unsigned long i = 0; i + 1 < uses.GetSize(); i += 2)
-            if (uses[i]->GetOrientation() == uses[i + 1]->GetOrientation() ||
-                uses[i]->GetOrientation() != uses[0]->GetOrientation() ||
-                uses[i + 1]->GetOrientation() != uses[1]->GetOrientation())
-                GKBREP_FAIL(1001);
-    }
+    if (unpaired)
+        GKBREP_FAIL(1001);
 
     GkTA<GkLoopuse*> loopuses(*context);
     for (unsigned long f = 0; f < faces.GetSize(); ++f) {

@@ -34,6 +34,24 @@ void my_collect(const GkEdge* edge, GkTA<GkEdgeuse*>& uses)
     } while (e && e != head && ++guard <= edge->GetSize());
 }
 
+// Calls visit with each edgeuse of the list, in order, under the guard of
+// my_collect, without filling an array; a visit that answers true ends the
+// walk. Only for walks that read the list.
+template <class Visit> void my_each_use(const GkEdge* edge, Visit visit)
+{
+    GkTopology* head = edge->GetList();
+    if (!head)
+        return;
+    GkTopology* e = head;
+    unsigned long guard = 0;
+    unsigned long const size = edge->GetSize();
+    do {
+        if (visit(static_cast<GkEdgeuse*>(e)))
+            return;
+        e = e->GetNext();
+    } while (e && e != head && ++guard <= size);
+}
+
 void my_message(long code, int line, const char* text)
 {
     gkos_ErrorMessage(code, GK_FILE, line, reinterpret_cast<const unsigned short*>(text));
@@ -155,16 +173,14 @@ void GkEdge::GetVertices(GkTA<GkVertex*>& vertices) const
 void GkEdge::GetFaces(GkTA<GkFace*>& faces) const
 {
     faces.ReSet();
-    GkEdgeuse* buffer[32];
-    GkTA<GkEdgeuse*> uses(32, buffer, 0);
-    my_collect(this, uses);
-    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-        if (!uses[i]->IsLoopEdgeuse())
-            continue;
-        GkFace* face = uses[i]->GetFace();
+    my_each_use(this, [&faces](GkEdgeuse* use) {
+        if (!use->IsLoopEdgeuse())
+            return false;
+        GkFace* face = use->GetFace();
         if (face)
             faces.AddUnique(face);
-    }
+        return false;
+    });
 }
 
 GkEdgeuse* GkEdge::GetEdgeuseOfFace(const GkFace* face) const

@@ -18,6 +18,7 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkLine.h"
 #include "GkMapPtrToPtr.h"
 #include "GkObjDelete.h"
 #include "GkRegion.h"
@@ -114,6 +115,33 @@ int my_same_spline(GkCurve const* a, GkExtent1d const& ai, GkCurve const* b, GkE
             return 0;
     }
     return 1;
+}
+
+// Whether two curves are lines of one record (point, vector, speed and
+// domain alike) over one interval: the point of one at a parameter is the
+// other's there, and the derivative of either is the same everywhere.
+int my_same_line(GkCurve const* a, GkExtent1d const& ai, GkCurve const* b, GkExtent1d const& bi)
+{
+    if (a->GetType() != GK_TYPE_LINE || b->GetType() != GK_TYPE_LINE || a->GetDim() != b->GetDim() ||
+        ai.GetMin() != bi.GetMin() || ai.GetMax() != bi.GetMax())
+        return 0;
+    GkLine const* p = static_cast<GkLine const*>(a);
+    GkLine const* q = static_cast<GkLine const*>(b);
+    GkVector3d const& pp = p->GetLinePoint();
+    GkVector3d const& qp = q->GetLinePoint();
+    GkVector3d const& pv = p->GetLineVector();
+    GkVector3d const& qv = q->GetLineVector();
+    return pp.x == qp.x && pp.y == qp.y && pp.z == qp.z && pv.x == qv.x && pv.y == qv.y && pv.z == qv.z &&
+           p->GetScale() == q->GetScale() && p->GetAnalDomain().GetMin() == q->GetAnalDomain().GetMin() &&
+           p->GetAnalDomain().GetMax() == q->GetAnalDomain().GetMax();
+}
+
+// Whether the distance between the curves is measured at their two ends
+// alone, for any sample count asked.
+int my_compared_at_ends(GkCurve const* a, GkCurve const* b)
+{
+    return a->GetDegree() == 1 && b->GetDegree() == 1 && a->GetNumberNaturalKnots() == 4 &&
+           b->GetNumberNaturalKnots() == 4;
 }
 
 // Whether the edge, not closed, has the vertex as one of its two ends.
@@ -346,6 +374,9 @@ public:
         std::sort(m_Order.begin(), m_Order.end(), [&keys](std::size_t a, std::size_t b) {
             return keys[a] != keys[b] ? keys[a] < keys[b] : a < b;
         });
+        m_Keys.resize(m_Order.size());
+        for (std::size_t pos = 0; pos < m_Order.size(); ++pos)
+            m_Keys[pos] = keys[m_Order[pos]];
         m_Consumed.assign(m_Order.size(), 0);
         if (!(tolerance > 0.0))
             return;
@@ -373,9 +404,16 @@ public:
             return;
         GkVector3d const p = Point(pos);
         if (m_Cells.empty()) {
-            for (std::size_t other = pos + 1; other < m_Order.size(); ++other)
+            for (std::size_t other = pos + 1; other < m_Order.size(); ++other) {
+                // Past a key difference of T (with room for the rounding of
+                // keys and distances) every later vertex is farther than T.
+                double const gap = m_Keys[other] - m_Keys[pos];
+                if (gap > m_dTolerance * (1.0 + 1e-9) +
+                              1e-9 * (1.0 + std::fabs(m_Keys[pos]) + std::fabs(m_Keys[other])))
+                    break;
                 if (!m_Consumed[other] && (Point(other) - p).Length() < m_dTolerance)
                     out.push_back(other);
+            }
             for (std::size_t other : out)
                 m_Consumed[other] = 1;
             return;
@@ -426,6 +464,7 @@ private:
     double m_dTolerance;
     int m_bSearched = 0;
     std::vector<std::size_t> m_Order;
+    std::vector<double> m_Keys; // by position
     std::vector<char> m_Consumed;
     std::unordered_map<Cell, std::vector<std::size_t>, CellHash> m_Cells;
 };
@@ -616,6 +655,13 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                 GkEdge* around[32];
                 GkTA<GkEdge*> E(32, around, 0);
                 V->GetEdges(E);
+                // Each slot's far end, asked once instead of once per pair: a
+                // slot only ever takes the survivor of a glue of its edge with
+                // another of the same far end.
+                GkVertex* farBuffer[32];
+                GkTA<GkVertex*> far(32, farBuffer, 0);
+                for (unsigned long k = 0; k < E.GetSize(); ++k)
+                    far.Add(E[k] ? E[k]->GetOtherVertex(V) : nullptr);
                 for (unsigned long i = 0; i < E.GetSize() && !again; ++i) {
                     if (!E[i] || (m_bLaminaOnly && !E[i]->IsLamina()))
                         continue;
@@ -626,7 +672,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                         GkEdge* h = E[i];
                         if (m_bLaminaOnly && !h->IsLamina())
                             break;
-                        if (h->GetOtherVertex(V) != l->GetOtherVertex(V))
+                        if (far[i] != far[j])
                             continue;
                         if (edges && (!allowed.count(h) || !allowed.count(l)))
                             continue;
@@ -645,6 +691,12 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                         double foot = hm;
                         double footDistance = 0.0;
                         if (my_same_spline(hc, hi, lc, li))
+                            found = 1;
+                        // The midpoint of one of two like lines lies on the
+                        // other to rounding: well inside any tolerance above
+                        // it, the search would find it, and only the (constant)
+                        // derivative is read at the foot.
+                        else if (T > 1e-9 * (1.0 + mid.GetMaxDimension()) && my_same_line(hc, hi, lc, li))
                             found = 1;
                         else
                             GKSEW_CHECK(lc->DropPoint(li, mid, nullptr, T, nullptr, found, foot, footDistance));
@@ -665,7 +717,10 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                         GKSEW_CHECK(hc->CurveMaxDistanceBetween(hi, *lc, from, to, 10, nullptr, d));
                         if (d > T)
                             continue;
-                        if (!m_bQuickDistanceCheck) {
+                        // Two single spans of degree 1 are compared at their
+                        // two ends whatever the sample count: the full check
+                        // would only repeat the quick one.
+                        if (!m_bQuickDistanceCheck && !my_compared_at_ends(hc, lc)) {
                             GKSEW_CHECK(hc->CurveMaxDistanceBetween(hi, *lc, from, to, 0, nullptr, d));
                             if (d > T)
                                 continue;
@@ -700,6 +755,10 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                             if (!m_bIgnoreGlueFailures)
                                 return 1001;
                             survivor = h;
+                            // A failed glue may have left its edges changed:
+                            // the far ends are asked again.
+                            for (unsigned long k = 0; k < E.GetSize(); ++k)
+                                far[k] = E[k] ? E[k]->GetOtherVertex(V) : nullptr;
                         }
                         if (edges)
                             allowed.insert(survivor);

@@ -163,7 +163,9 @@ long my_map_vertex_loops(GkFace* face, GkFace* copy, GkTopologySweep& sweep)
 
 // ---- the sewing hook --------------------------------------------------------------
 
-GkSweepSewCallBack::GkSweepSewCallBack(GkTopologySweep* sweep) : m_pSweep(sweep) {}
+// Room for the replacements of sewing a few swept faces at once, so that the
+// list is not regrown pair by pair.
+GkSweepSewCallBack::GkSweepSewCallBack(GkTopologySweep* sweep) : m_pSweep(sweep) { m_aReplacements.reserve(64); }
 
 GkSweepSewCallBack::~GkSweepSewCallBack() {}
 

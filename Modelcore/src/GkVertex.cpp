@@ -29,6 +29,24 @@ void my_collect(const GkVertex* vertex, GkTA<GkVertexuse*>& uses)
     } while (e && e != head && ++guard <= vertex->GetSize());
 }
 
+// Calls visit with each vertexuse of the ring, in ring order, under the
+// same guard as my_collect; a visit that answers true ends the walk. No
+// array is filled: most callers look at each use once and keep little.
+template <class Visit> void my_each_use(const GkVertex* vertex, Visit visit)
+{
+    GkTopology* head = vertex->GetList();
+    if (!head)
+        return;
+    GkTopology* e = head;
+    unsigned long guard = 0;
+    unsigned long const size = vertex->GetSize();
+    do {
+        if (visit(static_cast<GkVertexuse*>(e)))
+            return;
+        e = e->GetNext();
+    } while (e && e != head && ++guard <= size);
+}
+
 } // namespace
 
 GkVertex::GkVertex() : m_sPoint(0.0, 0.0, 0.0), m_dTolerance(0.0) {}
@@ -180,17 +198,16 @@ int GkVertex::AreEdgesTangent(const GkEdge* edge1, const GkEdge* edge2, double a
 void GkVertex::GetEdges(GkTA<GkEdge*>& edges) const
 {
     edges.ReSet();
-    GkVertexuse* buffer[20];
-    GkTA<GkVertexuse*> uses(20, buffer, 0);
-    my_collect(this, uses);
-    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-        if (!uses[i]->IsEdgeVertexuse())
-            continue;
-        GkEdgeuse* eu = uses[i]->GetEdgeuse();
-        GkEdge* edge = eu ? eu->GetEdge() : nullptr;
+    my_each_use(this, [&edges](GkVertexuse* use) {
+        if (!use->IsEdgeVertexuse())
+            return false;
+        // An edge's vertexuse is used by its edgeuse, which the edge owns.
+        GkEdgeuse* eu = static_cast<GkEdgeuse*>(use->GetUser());
+        GkEdge* edge = eu ? static_cast<GkEdge*>(eu->GetOwner()) : nullptr;
         if (edge)
             edges.AddUnique(edge);
-    }
+        return false;
+    });
 }
 
 void GkVertex::GetCommonEdges(GkVertex* other, GkTA<GkEdge*>& edges) const
@@ -214,46 +231,41 @@ void GkVertex::GetCommonEdges(GkVertex* other, GkTA<GkEdge*>& edges) const
 void GkVertex::GetFaces(GkTA<GkFace*>& faces) const
 {
     faces.ReSet();
-    GkVertexuse* buffer[20];
-    GkTA<GkVertexuse*> uses(20, buffer, 0);
-    my_collect(this, uses);
-    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-        if (uses[i]->IsShellVertexuse())
-            continue;
-        GkFaceuse* faceuse = uses[i]->GetFaceuse();
+    my_each_use(this, [&faces](GkVertexuse* use) {
+        if (use->IsShellVertexuse())
+            return false;
+        GkFaceuse* faceuse = use->GetFaceuse();
         GkFace* face = faceuse ? faceuse->GetFace() : nullptr;
         if (face)
             faces.AddUnique(face);
-    }
+        return false;
+    });
 }
 
 void GkVertex::GetRegions(GkTA<GkRegion*>& regions) const
 {
     regions.ReSet();
-    GkVertexuse* buffer[20];
-    GkTA<GkVertexuse*> uses(20, buffer, 0);
-    my_collect(this, uses);
-    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-        GkShell* shell = uses[i]->GetShell();
+    my_each_use(this, [&regions](GkVertexuse* use) {
+        GkShell* shell = use->GetShell();
         GkRegion* region = shell ? shell->GetRegion() : nullptr;
         if (region)
             regions.AddUnique(region);
-    }
+        return false;
+    });
 }
 
 long GkVertex::GetShellInRegion(const GkRegion* region, GkShell*& shell) const
 {
-    GkVertexuse* buffer[20];
-    GkTA<GkVertexuse*> uses(20, buffer, 0);
-    my_collect(this, uses);
-    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-        GkShell* s = uses[i]->GetShell();
-        if (s && s->GetRegion() == region) {
-            shell = s;
-            return 1000;
-        }
-    }
-    return 1001;
+    long status = 1001;
+    my_each_use(this, [&](GkVertexuse* use) {
+        GkShell* s = use->GetShell();
+        if (!(s && s->GetRegion() == region))
+            return false;
+        shell = s;
+        status = 1000;
+        return true;
+    });
+    return status;
 }
 
 // ---- editing ------------------------------------------------------------------------------------
@@ -276,26 +288,27 @@ GkVertexuse* GkVertex::FindAndRemoveVertexuseByEdge(GkEdge* edge)
 long GkVertex::UpdateTolerance()
 {
     double d = 0.0;
-    GkVertexuse* buffer[64];
-    GkTA<GkVertexuse*> uses(64, buffer, 0);
-    my_collect(this, uses);
-    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-        if (!uses[i]->IsEdgeVertexuse())
-            continue;
-        GkEdgeuse* eu = uses[i]->GetEdgeuse();
+    long status = 1000;
+    my_each_use(this, [&](GkVertexuse* use) {
+        if (!use->IsEdgeVertexuse())
+            return false;
+        GkEdgeuse* eu = static_cast<GkEdgeuse*>(use->GetUser());
         if (!eu) {
-            GK_REPORT(1006);
-            return 1006;
+            status = 1006;
+            return true;
         }
         GkVector3d point;
-        long status = eu->NormalizedEvaluate(0.0, 0, point, nullptr);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
+        status = eu->NormalizedEvaluate(0.0, 0, point, nullptr);
+        if (status != 1000)
+            return true;
         double distance = (point - m_sPoint).Length();
         if (distance > d)
             d = distance;
+        return false;
+    });
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
     }
     if (d > 0.5 * m_dTolerance)
         SetTolerance(2.0 * d, 1);
