@@ -47,12 +47,13 @@ double my_hermite_chord_height(const GkVector3d& P0, const GkVector3d& T0, const
     return gkos_Sqrt(s1 > s2 ? s1 : s2);
 }
 
-// The turning limits of a tessellation as cosines, worked out when the
-// first step needs them. A cosine this far from a limit's decides the
-// comparison of the angles by itself: the arc cosine falls at least as fast
-// as its argument, so the angle lies beyond the limit by more than the
-// rounding of either could make up. Closer than that, the angle is
-// worked out and compared as it always was.
+// The turning limits of a tessellation as cosines, worked out when a step
+// first needs them and kept for the tessellations after it (one for each
+// piece of every edge of a mesh, nearly all at one angle). A cosine this
+// far from a limit's decides the comparison of the angles by itself: the
+// arc cosine falls at least as fast as its argument, so the angle lies
+// beyond the limit by more than the rounding of either could make up.
+// Closer than that, the angle is worked out and compared as it always was.
 struct my_AngleLimits {
     const double band = 1e-9;
     double degrees = 0.0;
@@ -76,14 +77,13 @@ struct my_AngleLimits {
 double my_degrees(double c) { return gkos_ArcCosine(c) * 180.0 / kPi; }
 
 // Decides whether the step from S (point, derivative) to E over dt is too
-// long (1), acceptable (0) or could grow (2).
-long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, double chordHeight,
+// long (1), acceptable (0) or could grow (2). `la` is the length of S's
+// derivative: a step and the sub-steps testing it share their start.
+long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, double la, double chordHeight,
                   double angleDegrees, double maxLength2, my_AngleLimits& limits, GkTessStepTestResultType& result)
 {
     result = GK_TESS_STEP_LENGTHEN;
     const GkVector3d &P0 = S[0], &D0 = S[1], &P1 = E[0], &D1 = E[1];
-    // The start derivative's length, once the angle test has taken it.
-    double la = -1.0;
     if (maxLength2 > 1e-12) {
         const double d2 = (P1 - P0).LengthSquared();
         if (d2 > maxLength2) {
@@ -106,7 +106,6 @@ long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, d
             return 1000;
         }
         // The cosine GkVector3d::AngleBetween takes the arc cosine of.
-        la = D0.Length();
         const double lb = D1.Length();
         if (la < 1e-12 || lb < 1e-12) {
             double angle = 0.0;
@@ -137,7 +136,7 @@ long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, d
     }
     const double d = (P1 - P0).Length();
     if (d > 1e-12) {
-        const double r = (la >= 0.0 ? la : D0.Length()) * dt / d;
+        const double r = la * dt / d;
         if (gkos_Fabs(r) < 0.5 || gkos_Fabs(r) > 2.0)
             result = GK_TESS_STEP_SHORTEN;
     }
@@ -259,7 +258,8 @@ long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, cons
                   double angleDegrees, double maxLength2, const GkTA<double>& knots, GkTA<double>& tests,
                   my_AngleLimits& limits, GkTessStepTestResultType& r)
 {
-    my_test_step(t, dt, S, E, chordHeight, angleDegrees, maxLength2, limits, r);
+    const double la = S[1].Length();
+    my_test_step(t, dt, S, E, la, chordHeight, angleDegrees, maxLength2, limits, r);
     if (r == GK_TESS_STEP_SHORTEN)
         return 1000;
     my_find_test_params(t, t + dt, 0, knots, tests);
@@ -274,7 +274,7 @@ long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, cons
         if (mid[1].LengthSquared() < 1e-24)
             continue;
         GkTessStepTestResultType sub;
-        my_test_step(t, u - t, S, mid, chordHeight, angleDegrees, maxLength2, limits, sub);
+        my_test_step(t, u - t, S, mid, la, chordHeight, angleDegrees, maxLength2, limits, sub);
         if (sub == GK_TESS_STEP_SHORTEN) {
             r = GK_TESS_STEP_SHORTEN;
             break;
@@ -333,7 +333,7 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
     const double a = interval.GetMin(), b = interval.GetMax();
     GkVector3d S[2], E[2];
     my_EvalMemo memo(*this);
-    my_AngleLimits limits;
+    thread_local my_AngleLimits limits;
     int done = 0;
     long status = my_start(memo, interval, parameters, points, knots, S, done);
     if (status != 1000 || done)
@@ -429,7 +429,7 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
     const double a = interval.GetMin(), b = interval.GetMax();
     GkVector3d S[2], E[2];
     my_EvalMemo memo(*this);
-    my_AngleLimits limits;
+    thread_local my_AngleLimits limits;
     int done = 0;
     long status = my_start(memo, interval, parameters, points, knots, S, done);
     if (status != 1000 || done)

@@ -86,10 +86,10 @@ int my_match_trim_point(const GkEdgeuse* use, GkBSplineCurve* trim, double guess
     const double m = foot.m_sStart.m_dParameters[0];
     if (!(m > span.GetMin() + 1e-9 * width && m < span.GetMax() - 1e-9 * width))
         return -1;
-    GkVector3d moved, onSurface;
-    if (trim->EvaluatePoint(m, moved) != 1000 ||
-        surface->EvaluatePoint(GkVector2d(moved.x, moved.y), onSurface) != 1000 ||
-        onSurface.DistanceBetween(X) > tolerance)
+    // The foot's distance is that of the surface point over the trim
+    // point at m, worked out by the solve as it would be here.
+    GkVector3d moved;
+    if (trim->EvaluatePoint(m, moved) != 1000 || foot.m_sStart.m_dValue > tolerance)
         return -1;
     uv = moved;
     uv.z = 0.0;

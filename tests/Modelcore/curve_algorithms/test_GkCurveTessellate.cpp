@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -128,6 +130,30 @@ TEST(GkCurveTessellate, AngleLimitHalvesAQuarterCircle)
         for (unsigned long i = 0; i < t.GetSize(); ++i)
             EXPECT_NEAR(i * (M_PI / 2) / (k.points - 1), t[i], 1e-12) << k.degrees << " " << i;
     }
+}
+
+TEST(GkCurveTessellate, AnAngleGivesTheSameStepsWhateverCameBefore)
+{
+    // The steps at one angle, on a thread that has tessellated nothing, and
+    // again after tessellations at other angles and none.
+    auto steps = [](double degrees) {
+        GkContext ctx{1000, 200, 200, 200};
+        Circle c(3.0);
+        c.OnStack(&ctx);
+        GkTA<double> t(ctx);
+        std::vector<double> out;
+        if (c.TessellateByBisection(GkExtent1d(0, M_PI / 2), 0.0, degrees, 0.0, &t, nullptr) == 1000)
+            out.assign(&t[0], &t[0] + t.GetSize());
+        return out;
+    };
+    std::vector<double> fresh;
+    std::thread([&] { fresh = steps(20.0); }).join();
+    ASSERT_EQ(9u, fresh.size());
+    for (double before : {10.0, 0.0, 20.0, 60.0}) {
+        steps(before);
+        EXPECT_EQ(fresh, steps(20.0)) << before;
+    }
+    EXPECT_EQ(17u, steps(10.0).size());
 }
 
 TEST(GkCurveTessellate, PureBisectionSplitsAClosedCurveAndMeetsTheAngle)
