@@ -74,8 +74,10 @@ bool my_ccw_angle_about_z(const GkVector3d& normal, const GkVector3d& a, const G
         angle = 0.0;
         return true;
     }
-    // GkVector3d::AngleBetween, less its refusal; the squares are positive.
-    const double la = std::sqrt(a2), lb = std::sqrt(b2);
+    // GkVector3d::AngleBetween, less its refusal; the squares are positive
+    // (the guarded root stays inline where the plain one went through the
+    // library).
+    const double la = gkos_Sqrt(a2), lb = gkos_Sqrt(b2);
     if (la < 1e-12 || lb < 1e-12)
         return false;
     double c = (a.x * b.x + a.y * b.y) / (la * lb);

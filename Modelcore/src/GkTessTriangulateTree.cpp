@@ -87,7 +87,9 @@ public:
     // left the face (each cut takes two into its ear and files one more),
     // which the search passes over as another face's: they never come back
     // into the face while it is cut, so they leave their cell's list for
-    // good the first time a search meets them.
+    // good the first time a search meets them in its box. The box is tested
+    // first, on the item itself: most items of a cell lie beside an ear's
+    // box, and their edge and its loop are then not read at all.
     void Collect(const GkPolyFace* face, const GkExtent3d& box, GkTA<GkPolyEdge*>& out)
     {
         out.ReSet();
@@ -116,13 +118,16 @@ private:
         long* link = &head;
         while (*link >= 0) {
             Item& item = m_items[(unsigned long)*link];
+            if (item.x < loX || item.x > hiX || item.y < loY || item.y > hiY) {
+                link = &item.next;
+                continue;
+            }
             const GkOwningTopology* owner = item.edge->GetOwner();
             if (!owner || owner->GetOwner() != face) {
                 *link = item.next;
                 continue;
             }
-            if (!(item.x < loX || item.x > hiX || item.y < loY || item.y > hiY))
-                out.Add(item.edge);
+            out.Add(item.edge);
             link = &item.next;
         }
     }
