@@ -334,12 +334,13 @@ bool my_surely_none_inside(const GkPolyFace* face, const GkVector3d& a, const Gk
             continue;
         const GkPolyVertex* start = edge->GetStartVertex();
         const GkVector3d p = start ? start->GetPoint() : GkVector3d(0.0, 0.0, 0.0);
+        // Beyond the side b-c first, where most of the face lies.
         const GkVector3d pa = p - a, pc = p - c;
         const double pa2 = pa.LengthSquared(), pc2 = pc.LengthSquared();
-        if (pa2 < tol2 || pc2 < tol2 || (p - b).LengthSquared() < tol2)
+        if (my_plainly_right_of(n, bc, bc2, pc, pc2) || my_plainly_right_of(n, ab, ab2, pa, pa2) ||
+            my_plainly_right_of(n, ca, ca2, pc, pc2))
             continue;
-        if (my_plainly_right_of(n, ab, ab2, pa, pa2) || my_plainly_right_of(n, ca, ca2, pc, pc2) ||
-            my_plainly_right_of(n, bc, bc2, pc, pc2))
+        if (pa2 < tol2 || pc2 < tol2 || (p - b).LengthSquared() < tol2)
             continue;
         return false;
     }

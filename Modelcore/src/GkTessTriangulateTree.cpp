@@ -530,7 +530,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             m.edge = edges[i];
             m.angle = 0.0;
             m.diagonal = 0.0;
-            convex = m.convex = edges[i]->IsConvexCorner(normal, m.angle, m.diagonal);
+            convex = m.convex = gkpoly_IsConvexCornerOnly(edges[i], normal, m.angle, m.diagonal);
         }
         if (convex) {
             const double d02 = edges[0]->GetStartPoint().DistanceBetween(edges[2]->GetStartPoint());
@@ -685,8 +685,10 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             angle = measured[i].angle;
             diagonal = measured[i].diagonal;
         }
+        // A refused corner's angle goes unread but for a leg too short to
+        // measure: a clockwise turn is refused unmeasured.
         if (convex < 0)
-            convex = s->IsConvexCorner(normal, angle, diagonal);
+            convex = gkpoly_IsConvexCornerOnly(s, normal, angle, diagonal);
         if (!convex) {
             score = kRefused;
             if (angle > kZeroLengthAngle) {

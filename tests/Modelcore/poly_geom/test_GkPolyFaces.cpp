@@ -158,6 +158,12 @@ TEST_F(GkPolyFaces, LShapedHexagonNormalAndCorners)
         const int reflex = i == 3;
         EXPECT_EQ(!reflex, edges[i]->IsConvexCorner(GkVector3d(0, 0, 1), angle, span)) << i;
         EXPECT_NEAR(reflex ? 270.0 : 90.0, angle, 1e-9) << i;
+        // The ear cutter's form: the same answer, the same angle of a convex
+        // corner, a reflex one given 360 degrees unmeasured.
+        double quick = 0.0, quickSpan = 0.0;
+        EXPECT_EQ(!reflex, gkpoly_IsConvexCornerOnly(edges[i], GkVector3d(0, 0, 1), quick, quickSpan)) << i;
+        EXPECT_EQ(reflex ? 360.0 : angle, quick) << i;
+        EXPECT_EQ(span, quickSpan) << i;
         EXPECT_EQ(reflex, edges[i]->IsConcaveCorner(GkVector3d(0, 0, 1))) << i;
         EXPECT_EQ(!reflex, edges[i]->IsConcaveCorner(GkVector3d(0, 0, -1))) << i;
     }
