@@ -79,8 +79,8 @@ bool my_ccw_angle_about_z(const GkVector3d& normal, const GkVector3d& a, const G
         return true;
     }
     // GkVector3d::AngleBetween, less its refusal; the squares are positive
-    // (the guarded root stays inline where the plain one went through the
-    // library).
+    // (the guarded root compiles to the instruction, the plain one to a call
+    // into the library).
     const double la = gkos_Sqrt(a2), lb = gkos_Sqrt(b2);
     if (la < 1e-12 || lb < 1e-12)
         return false;
@@ -146,7 +146,8 @@ int my_is_convex_corner(const GkPolyEdge* edge, const GkVector3d& normal, double
         angle = 390.0;
         return 0;
     }
-    // Any clockwise turn is refused below, a zero one as straight back.
+    // A clockwise turn is refused below whatever it measures (a zero one as
+    // a corner folded straight back).
     if (clockwise) {
         angle = 360.0;
         return 0;
