@@ -55,12 +55,18 @@ GkVector3d GkPolyFace::GetNormal(int recompute, int updateTolerances) const
     GkTopology* const t1 = t0 ? t0->GetNext() : nullptr;
     GkTopology* const t2 = t1 && t1 != t0 ? t1->GetNext() : nullptr;
     const bool triangle = t2 && t2 != t0 && t2 != t1 && t2->GetNext() == t0;
-    if (triangle && gkpoly_IsKind<GkPolyEdge>(t0, GK_TYPE_POLY_EDGE) &&
-        gkpoly_IsKind<GkPolyEdge>(t1, GK_TYPE_POLY_EDGE) && gkpoly_IsKind<GkPolyEdge>(t2, GK_TYPE_POLY_EDGE)) {
+    const bool edges3 = triangle && gkpoly_IsKind<GkPolyEdge>(t0, GK_TYPE_POLY_EDGE) &&
+                        gkpoly_IsKind<GkPolyEdge>(t1, GK_TYPE_POLY_EDGE) &&
+                        gkpoly_IsKind<GkPolyEdge>(t2, GK_TYPE_POLY_EDGE);
+    // The corners, each read once: an edge of the ring ends where the next
+    // one starts, when that one has a start.
+    GkVector3d corners[3];
+    if (edges3) {
+        corners[0] = static_cast<GkPolyEdge*>(t0)->GetStartPoint();
+        corners[1] = static_cast<GkPolyEdge*>(t1)->GetStartPoint();
+        corners[2] = static_cast<GkPolyEdge*>(t2)->GetStartPoint();
         // The centre as GetPoint(1) sums it round the loop from its head.
-        const GkVector3d sum = GkVector3d(0.0, 0.0, 0.0) + static_cast<GkPolyEdge*>(t0)->GetStartPoint() +
-                               static_cast<GkPolyEdge*>(t1)->GetStartPoint() +
-                               static_cast<GkPolyEdge*>(t2)->GetStartPoint();
+        const GkVector3d sum = GkVector3d(0.0, 0.0, 0.0) + corners[0] + corners[1] + corners[2];
         m_sCentre = sum / 3.0;
     } else {
         GetPoint(1);
@@ -69,9 +75,10 @@ GkVector3d GkPolyFace::GetNormal(int recompute, int updateTolerances) const
     if (triangle) {
         GkPolyEdge* const e0 = static_cast<GkPolyEdge*>(t0);
         GkPolyEdge* const e1 = static_cast<GkPolyEdge*>(t1);
-        const GkVector3d a = e0->GetStartPoint();
-        GkVector3d u = e0->GetEndPoint() - a;
-        GkVector3d w = e1->GetEndPoint() - a;
+        const GkVector3d a = edges3 ? corners[0] : e0->GetStartPoint();
+        GkVector3d u = (edges3 && e1->GetStartVertex() ? corners[1] : e0->GetEndPoint()) - a;
+        GkVector3d w =
+            (edges3 && static_cast<GkPolyEdge*>(t2)->GetStartVertex() ? corners[2] : e1->GetEndPoint()) - a;
         long status;
         if ((status = u.Unitize()) != 1000)
             GK_POLY_REPORT(status);

@@ -22,6 +22,11 @@ template <class T> class GkTA;
 // sewing can ask before it moves a corner.
 int gkpoly_CornersOnOneLine(const GkPolyFace* face);
 
+// IsConvexCorner for a caller that reads the angle of a convex corner only:
+// a corner it refuses as turning clockwise is given 360 degrees, whatever it
+// measures between 180 and 360, without the arc cosine.
+int gkpoly_IsConvexCornerOnly(const GkPolyEdge* edge, const GkVector3d& normal, double& angle, double& span);
+
 // FindInsideVertices without a tree, over candidate edges the caller
 // gathers: the face's edges as GetPolyEdges lists them (own set: their face
 // is not asked), or edges near the corners, of this face or others, in any

@@ -4,6 +4,7 @@
 // operation.
 
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 
 #include "GkContext.h"
 #include "gkgu_tsect.h"
@@ -58,7 +59,10 @@ int my_corner_legs(const GkPolyEdge* edge, GkVector3d& along, GkVector3d& back)
 // directly. False, with the angle untouched, for any other normal, for legs
 // not wholly finite and where the angle measure would refuse: the general
 // measure then answers and reports as before.
-bool my_ccw_angle_about_z(const GkVector3d& normal, const GkVector3d& a, const GkVector3d& b, double& angle)
+// Given clockwise, a turn clockwise from a to b (whose angle is then negative,
+// or a zero) is only told there, its angle left unmeasured.
+bool my_ccw_angle_about_z(const GkVector3d& normal, const GkVector3d& a, const GkVector3d& b, double& angle,
+                          bool* clockwise = nullptr)
 {
     if (!(normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0))
         return false;
@@ -74,8 +78,10 @@ bool my_ccw_angle_about_z(const GkVector3d& normal, const GkVector3d& a, const G
         angle = 0.0;
         return true;
     }
-    // GkVector3d::AngleBetween, less its refusal; the squares are positive.
-    const double la = std::sqrt(a2), lb = std::sqrt(b2);
+    // GkVector3d::AngleBetween, less its refusal; the squares are positive
+    // (the guarded root compiles to the instruction, the plain one to a call
+    // into the library).
+    const double la = gkos_Sqrt(a2), lb = gkos_Sqrt(b2);
     if (la < 1e-12 || lb < 1e-12)
         return false;
     double c = (a.x * b.x + a.y * b.y) / (la * lb);
@@ -83,11 +89,77 @@ bool my_ccw_angle_about_z(const GkVector3d& normal, const GkVector3d& a, const G
         c = 1.0;
     if (c < -0.99999999999999)
         c = -1.0;
+    const bool turnsClockwise = a.x * b.y - a.y * b.x < 0.0;
+    if (turnsClockwise && clockwise) {
+        *clockwise = true;
+        return true;
+    }
     double w = gkos_ArcCosine(c);
-    if (a.x * b.y - a.y * b.x < 0.0)
+    if (turnsClockwise)
         w = -w;
     angle = w;
     return true;
+}
+
+// The ends of an edge off its loop, as IsConvexCorner reads them.
+struct my_off_loop : GkPolyEdge {
+    static GkVector3d EndPoint(const GkPolyEdge* edge)
+    {
+        return (edge->*(&my_off_loop::GetEndPointOffLoop))();
+    }
+    static GkPolyVertex* EndVertex(const GkPolyEdge* edge)
+    {
+        return (edge->*(&my_off_loop::GetEndVertexOffLoop))();
+    }
+};
+
+// IsConvexCorner, the angle of a corner it refuses as turning clockwise
+// (from 180 to 360 degrees) left unmeasured when the caller reads none.
+int my_is_convex_corner(const GkPolyEdge* edge, const GkVector3d& normal, double& angle, double& span,
+                        bool reflexAngle)
+{
+    angle = 390.0;
+    span = 0.0;
+    // The legs as my_corner_legs takes them, each neighbour looked up once:
+    // a lookup reads the link's type.
+    GkPolyEdge* const previous = edge->GetCWPolyEdge();
+    if (!previous)
+        return 0;
+    GkPolyEdge* const next = edge->GetCCWPolyEdge();
+    GkPolyVertex* const following = next ? next->GetStartVertex() : nullptr;
+    GkVector3d along = (following ? following->GetPoint() : my_off_loop::EndPoint(edge)) - edge->GetStartPoint();
+    GkVector3d back = previous->GetStartPoint() - previous->GetEndPoint();
+    span = (along - back).Length();
+    if ((next ? following : my_off_loop::EndVertex(edge)) == previous->GetStartVertex()) {
+        angle = 360.0;
+        return 0;
+    }
+    if (along.LengthSquared() < 1e-24 || back.LengthSquared() < 1e-24 || along.Unitize() != 1000 ||
+        back.Unitize() != 1000) {
+        angle = 390.0;
+        return 0;
+    }
+    double w = 0.0;
+    bool clockwise = false;
+    if (!my_ccw_angle_about_z(normal, along, back, w, reflexAngle ? nullptr : &clockwise) &&
+        normal.CCWAngleBetween(along, back, w) != 1000) {
+        angle = 390.0;
+        return 0;
+    }
+    // A clockwise turn is refused below whatever it measures (a zero one as
+    // a corner folded straight back).
+    if (clockwise) {
+        angle = 360.0;
+        return 0;
+    }
+    if (std::fabs(w) < 1e-12) {
+        angle = 360.0;
+        return 0;
+    }
+    if (w < 0.0)
+        w += 2.0 * M_PI;
+    angle = w * 180.0 / M_PI;
+    return angle < 179.9999 ? 1 : 0;
 }
 
 } // namespace
@@ -144,40 +216,12 @@ long GkPolyEdge::GetLine(GkVector3d& origin, GkVector3d& direction) const
 
 int GkPolyEdge::IsConvexCorner(const GkVector3d& normal, double& angle, double& span) const
 {
-    angle = 390.0;
-    span = 0.0;
-    // The legs as my_corner_legs takes them, each neighbour looked up once:
-    // a lookup reads the link's type.
-    GkPolyEdge* const previous = GetCWPolyEdge();
-    if (!previous)
-        return 0;
-    GkPolyEdge* const next = GetCCWPolyEdge();
-    GkPolyVertex* const following = next ? next->GetStartVertex() : nullptr;
-    GkVector3d along = (following ? following->GetPoint() : GetEndPointOffLoop()) - GetStartPoint();
-    GkVector3d back = previous->GetStartPoint() - previous->GetEndPoint();
-    span = (along - back).Length();
-    if ((next ? following : GetEndVertexOffLoop()) == previous->GetStartVertex()) {
-        angle = 360.0;
-        return 0;
-    }
-    if (along.LengthSquared() < 1e-24 || back.LengthSquared() < 1e-24 || along.Unitize() != 1000 ||
-        back.Unitize() != 1000) {
-        angle = 390.0;
-        return 0;
-    }
-    double w = 0.0;
-    if (!my_ccw_angle_about_z(normal, along, back, w) && normal.CCWAngleBetween(along, back, w) != 1000) {
-        angle = 390.0;
-        return 0;
-    }
-    if (std::fabs(w) < 1e-12) {
-        angle = 360.0;
-        return 0;
-    }
-    if (w < 0.0)
-        w += 2.0 * M_PI;
-    angle = w * 180.0 / M_PI;
-    return angle < 179.9999 ? 1 : 0;
+    return my_is_convex_corner(this, normal, angle, span, true);
+}
+
+int gkpoly_IsConvexCornerOnly(const GkPolyEdge* edge, const GkVector3d& normal, double& angle, double& span)
+{
+    return my_is_convex_corner(edge, normal, angle, span, false);
 }
 
 int GkPolyEdge::IsConcaveCorner(const GkVector3d& normal) const

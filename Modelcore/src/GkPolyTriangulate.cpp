@@ -305,6 +305,48 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
     return 1000;
 }
 
+// Whether the search of my_vertices_in_triangle over the listed edges, the
+// ear's own corner edges passed over at once, surely passes over every
+// other one too and succeeds finding nothing: each is nearer than the
+// tolerance to a corner, or plainly right of a side, measured as the search
+// measures it. Each of those tests only passes a candidate over, whatever
+// the search's other tests say, and no candidate passed over can make the
+// search fail. Most ears hold no other vertex: their search, with its own
+// lists and angles, is then spared. False leaves the answer to the search.
+bool my_surely_none_inside(const GkPolyFace* face, const GkVector3d& a, const GkVector3d& b, const GkVector3d& c,
+                           const GkTA<GkPolyEdge*>& list, const GkPolyEdge* const* corners)
+{
+    GkVector3d n = (b - a) * (c - a);
+    if (n.LengthSquared() < 1e-24)
+        return true;
+    if (n.Unitize() != 1000)
+        return false;
+    const double tol = face->GetTolerance();
+    const double tol2 = tol * tol;
+    if (!((a - a).LengthSquared() < tol2) || !((b - b).LengthSquared() < tol2) || !((c - c).LengthSquared() < tol2))
+        return false;
+    const GkVector3d ab = b - a, ca = a - c, bc = c - b;
+    const double ab2 = ab.LengthSquared(), ca2 = ca.LengthSquared(), bc2 = bc.LengthSquared();
+    GkPolyEdge* const* items = list.GetDataArray();
+    for (unsigned long i = 0; i < list.GetSize(); ++i) {
+        const GkPolyEdge* edge = items[i];
+        if (edge == corners[0] || edge == corners[1] || edge == corners[2])
+            continue;
+        const GkPolyVertex* start = edge->GetStartVertex();
+        const GkVector3d p = start ? start->GetPoint() : GkVector3d(0.0, 0.0, 0.0);
+        // Beyond the side b-c first, where most of the face lies.
+        const GkVector3d pa = p - a, pc = p - c;
+        const double pa2 = pa.LengthSquared(), pc2 = pc.LengthSquared();
+        if (my_plainly_right_of(n, bc, bc2, pc, pc2) || my_plainly_right_of(n, ab, ab2, pa, pa2) ||
+            my_plainly_right_of(n, ca, ca2, pc, pc2))
+            continue;
+        if (pa2 < tol2 || pc2 < tol2 || (p - b).LengthSquared() < tol2)
+            continue;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 long GkPolyFace::FindVerticesInTriangle(const GkVector3d& a, const GkVector3d& b, const GkVector3d& c, GkTree* tree,
@@ -340,8 +382,11 @@ long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPo
         return 1007;
     }
     const GkPolyEdge* const corners[3] = {e1, e2, e3};
-    long status = my_vertices_in_triangle(face, e1->GetStartPoint(), e2->GetStartPoint(), e3->GetStartPoint(), nullptr,
-                                          &edges, inside, best, own != 0, corners, firstOnly != 0);
+    const GkVector3d a = e1->GetStartPoint(), b = e2->GetStartPoint(), c = e3->GetStartPoint();
+    if (my_surely_none_inside(face, a, b, c, edges, corners))
+        return 1000;
+    long status =
+        my_vertices_in_triangle(face, a, b, c, nullptr, &edges, inside, best, own != 0, corners, firstOnly != 0);
     if (status != 1000)
         GK_POLY_REPORT(status);
     return status;

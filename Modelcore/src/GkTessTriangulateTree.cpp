@@ -87,7 +87,9 @@ public:
     // left the face (each cut takes two into its ear and files one more),
     // which the search passes over as another face's: they never come back
     // into the face while it is cut, so they leave their cell's list for
-    // good the first time a search meets them.
+    // good the first time a search meets them in its box. The box is tested
+    // first, on the item itself: most items of a cell lie beside an ear's
+    // box, and their edge and its loop are then not read at all.
     void Collect(const GkPolyFace* face, const GkExtent3d& box, GkTA<GkPolyEdge*>& out)
     {
         out.ReSet();
@@ -116,13 +118,16 @@ private:
         long* link = &head;
         while (*link >= 0) {
             Item& item = m_items[(unsigned long)*link];
+            if (item.x < loX || item.x > hiX || item.y < loY || item.y > hiY) {
+                link = &item.next;
+                continue;
+            }
             const GkOwningTopology* owner = item.edge->GetOwner();
             if (!owner || owner->GetOwner() != face) {
                 *link = item.next;
                 continue;
             }
-            if (!(item.x < loX || item.x > hiX || item.y < loY || item.y > hiY))
-                out.Add(item.edge);
+            out.Add(item.edge);
             link = &item.next;
         }
     }
@@ -525,7 +530,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             m.edge = edges[i];
             m.angle = 0.0;
             m.diagonal = 0.0;
-            convex = m.convex = edges[i]->IsConvexCorner(normal, m.angle, m.diagonal);
+            convex = m.convex = gkpoly_IsConvexCornerOnly(edges[i], normal, m.angle, m.diagonal);
         }
         if (convex) {
             const double d02 = edges[0]->GetStartPoint().DistanceBetween(edges[2]->GetStartPoint());
@@ -680,8 +685,10 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             angle = measured[i].angle;
             diagonal = measured[i].diagonal;
         }
+        // A refused corner's angle goes unread but for a leg too short to
+        // measure: a clockwise turn is refused unmeasured.
         if (convex < 0)
-            convex = s->IsConvexCorner(normal, angle, diagonal);
+            convex = gkpoly_IsConvexCornerOnly(s, normal, angle, diagonal);
         if (!convex) {
             score = kRefused;
             if (angle > kZeroLengthAngle) {

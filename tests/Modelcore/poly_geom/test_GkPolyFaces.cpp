@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -157,6 +158,12 @@ TEST_F(GkPolyFaces, LShapedHexagonNormalAndCorners)
         const int reflex = i == 3;
         EXPECT_EQ(!reflex, edges[i]->IsConvexCorner(GkVector3d(0, 0, 1), angle, span)) << i;
         EXPECT_NEAR(reflex ? 270.0 : 90.0, angle, 1e-9) << i;
+        // The ear cutter's form: the same answer, the same angle of a convex
+        // corner, a reflex one given 360 degrees unmeasured.
+        double quick = 0.0, quickSpan = 0.0;
+        EXPECT_EQ(!reflex, gkpoly_IsConvexCornerOnly(edges[i], GkVector3d(0, 0, 1), quick, quickSpan)) << i;
+        EXPECT_EQ(reflex ? 360.0 : angle, quick) << i;
+        EXPECT_EQ(span, quickSpan) << i;
         EXPECT_EQ(reflex, edges[i]->IsConcaveCorner(GkVector3d(0, 0, 1))) << i;
         EXPECT_EQ(!reflex, edges[i]->IsConcaveCorner(GkVector3d(0, 0, -1))) << i;
     }
@@ -782,6 +789,57 @@ TEST_F(GkPolyFaces, AnEarSearchStoppingAtTheFirstVertexAgreesOnWhetherThereIsOne
         EXPECT_EQ(k.found ? 1u : 0u, inside.GetSize());
         EXPECT_EQ(k.found, best);
     }
+}
+
+// Candidates plainly outside an ear (beyond a side, or on a corner within the
+// tolerance) are passed over as quickly as the rest are searched; only what
+// is near a side or inside reaches the angles, and marks still count there.
+TEST_F(GkPolyFaces, AnEarSearchPassesOverWhatLiesPlainlyOutside)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    GkTA<GkPolyEdge*> corners(ctx);
+    face->GetPolyEdges(corners);
+    ASSERT_EQ(4u, corners.GetSize());
+    const double tol = face->GetTolerance();
+    ASSERT_GT(tol, 0.0);
+    ASSERT_LT(tol, 1e-3);
+    GkPolyVertex* v;
+    GkPolyLoop* loop;
+    GkPolyEdge *onCorner = nullptr, *beyond = nullptr, *nearMiss = nullptr, *interior = nullptr;
+    face->AddSingleVertexLoop({4 + 0.5 * tol, 0, 0}, 1e-6, v, onCorner, loop);
+    face->AddSingleVertexLoop({3, 3, 0}, 1e-6, v, beyond, loop);
+    face->AddSingleVertexLoop({2, -5.0 * tol, 0}, 1e-6, v, nearMiss, loop);
+    face->AddSingleVertexLoop({1, 1, 0}, 1e-6, v, interior, loop);
+    struct Case {
+        std::vector<GkPolyEdge*> candidates;
+        bool markInterior;
+        unsigned long found;
+    } const cases[] = {
+        {{onCorner, beyond}, false, 0},
+        {{corners[0], corners[1], corners[3], onCorner, beyond}, false, 0},
+        {{onCorner, beyond, nearMiss}, false, 0},
+        {{beyond, interior}, false, 1},
+        {{beyond, interior, onCorner}, true, 0},
+    };
+    for (unsigned long i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE(i);
+        face->NewMark2();
+        if (k.markInterior)
+            interior->Mark2();
+        GkTA<GkPolyEdge*> candidates(ctx), inside(ctx);
+        for (GkPolyEdge* e : k.candidates)
+            candidates.Add(e);
+        for (int firstOnly = 0; firstOnly < 2; ++firstOnly) {
+            GkPolyEdge* best = corners[2];
+            ASSERT_EQ(1000, gkpoly_FindInsideVerticesAmong(face, corners[0], corners[1], corners[3], candidates, 0,
+                                                           inside, best, firstOnly));
+            EXPECT_EQ(k.found, inside.GetSize());
+            EXPECT_EQ(k.found ? interior : nullptr, best);
+        }
+    }
+    face->NewMark2();
 }
 
 } // namespace
