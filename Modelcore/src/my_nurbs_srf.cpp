@@ -1966,6 +1966,16 @@ template <class Get> long my_measure_line(Get const& get, long first, long last,
     GkVector3d prev = start;
     GkVector3d direction(0.0, 0.0, 0.0);
     double sum = 0.0;
+    // The steps' arc cosines are summed a batch at a time, in the steps'
+    // order: the scan's points and measures stay in registers instead of
+    // being saved around every call.
+    double cosines[16];
+    int pending = 0;
+    auto add_pending = [&]() {
+        for (int i = 0; i < pending; ++i)
+            sum += gkos_ArcCosine(cosines[i]);
+        pending = 0;
+    };
     for (long k = first + 1; k <= last; ++k) {
         GkVector3d const b = get(k);
         if (measures.want_flatness) {
@@ -1998,13 +2008,17 @@ template <class Get> long my_measure_line(Get const& get, long first, long last,
                 // cosine of 1 is 0, and the straight lines of a net (every
                 // line of a plane, the rulings of a cylinder) are most of
                 // its lines.
-                if (!(c >= 1.0))
-                    sum += gkos_ArcCosine(c);
+                if (!(c >= 1.0)) {
+                    if (pending == 16)
+                        add_pending();
+                    cosines[pending++] = c;
+                }
             }
             direction = step;
         }
         prev = b;
     }
+    add_pending();
     if (measures.want_turning && sum > measures.turning)
         measures.turning = sum;
     return 1000;
@@ -2228,7 +2242,13 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
         *box = GkPseudoBox();
         my_set_net_box_basis(p00, p10, p01, p11, *box);
     }
-    if (extent || box) {
+    if (extent && !box) {
+        // Gathered where it can stay in registers, then stored once.
+        GkExtent3d gathered;
+        for (long k = 0; k < (n + 1) * (m + 1); ++k)
+            gathered.AddPoint3d(small[k]);
+        *extent = gathered;
+    } else if (extent || box) {
         for (long k = 0; k < (n + 1) * (m + 1); ++k) {
             if (extent)
                 extent->AddPoint3d(small[k]);
