@@ -2426,13 +2426,18 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit)
     // A tree asks with one limit and one net size over and over: the cosine
     // is kept.
     double const share = 0.98 * limit / (double)(longest - 1);
-    thread_local double lastShare = -1.0, lastWithin2 = 0.0;
-    if (share != lastShare) {
+    // Both in one record: one look-up of the thread's storage.
+    struct MyKeptCosine {
+        double share, within2;
+    };
+    thread_local MyKeptCosine last = {-1.0, 0.0};
+    MyKeptCosine kept = last;
+    if (share != kept.share) {
         double const c = std::cos(share);
-        lastWithin2 = c * c;
-        lastShare = share;
+        kept = {share, c * c};
+        last = kept;
     }
-    double const within2 = lastWithin2;
+    double const within2 = kept.within2;
     double const bent2 = 0.999996; // the cosine of 0.002 radians, squared
     // The points in Euclidean space, as my_vector gives them, in storage
     // that is not cleared first.
