@@ -1287,17 +1287,16 @@ long GkSurfaceCache::my_split_is_futile(GkTreeNode* node, int& futile)
     const double a = m_dAngleTolerance * 180.0 / my_pi;
     const int approximated = !m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE);
     double measure[2] = {0.0, 0.0};
-    int chord = 0;
     // Only the oriented boxes' thickness is read: a box not made yet is not
-    // made for it.
-    for (int k = 0; k < 2; ++k) {
-        GkBezierPatch* patch = patches[k];
+    // made for it. The grandparent's is read only when the node's own
+    // thickness is over the chord, and neither without a chord.
+    auto thickness = [](GkBezierPatch* patch, double& value) -> long {
         if (patch->m_bPseudoBoxValid) {
             GkExtent1d i0, i1, i2;
             patch->m_sPseudoBox.GetIntervals(i0, i1, i2);
-            measure[k] = i2.GetLength();
+            value = i2.GetLength();
         } else if (patch->m_bNetThicknessValid) {
-            measure[k] = patch->m_dNetThickness;
+            value = patch->m_dNetThickness;
         } else {
             long const status = my_compute_net_thickness(patch->GetBezierPtr(), patch->m_dNetThickness);
             if (status != 1000) {
@@ -1305,10 +1304,19 @@ long GkSurfaceCache::my_split_is_futile(GkTreeNode* node, int& futile)
                 return status;
             }
             patch->m_bNetThicknessValid = 1;
-            measure[k] = patch->m_dNetThickness;
+            value = patch->m_dNetThickness;
         }
+        return 1000;
+    };
+    int chord = 0;
+    if (m_dChordTolerance > 1e-12) {
+        long status = thickness(patches[0], measure[0]);
+        chord = status == 1000 && measure[0] * measure[0] > t2;
+        if (chord)
+            status = thickness(patches[1], measure[1]);
+        if (status != 1000)
+            return status;
     }
-    chord = m_dChordTolerance > 1e-12 && measure[0] * measure[0] > t2;
     if (!chord) {
         if (a <= 1e-12)
             return 1000; // split for size: halving always shortens the sides

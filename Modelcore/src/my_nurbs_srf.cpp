@@ -1966,6 +1966,16 @@ template <class Get> long my_measure_line(Get const& get, long first, long last,
     GkVector3d prev = start;
     GkVector3d direction(0.0, 0.0, 0.0);
     double sum = 0.0;
+    // The steps' arc cosines are summed a batch at a time, in the steps'
+    // order: the scan's points and measures stay in registers instead of
+    // being saved around every call.
+    double cosines[16];
+    int pending = 0;
+    auto add_pending = [&]() {
+        for (int i = 0; i < pending; ++i)
+            sum += gkos_ArcCosine(cosines[i]);
+        pending = 0;
+    };
     for (long k = first + 1; k <= last; ++k) {
         GkVector3d const b = get(k);
         if (measures.want_flatness) {
@@ -1998,13 +2008,17 @@ template <class Get> long my_measure_line(Get const& get, long first, long last,
                 // cosine of 1 is 0, and the straight lines of a net (every
                 // line of a plane, the rulings of a cylinder) are most of
                 // its lines.
-                if (!(c >= 1.0))
-                    sum += gkos_ArcCosine(c);
+                if (!(c >= 1.0)) {
+                    if (pending == 16)
+                        add_pending();
+                    cosines[pending++] = c;
+                }
             }
             direction = step;
         }
         prev = b;
     }
+    add_pending();
     if (measures.want_turning && sum > measures.turning)
         measures.turning = sum;
     return 1000;
@@ -2228,7 +2242,13 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
         *box = GkPseudoBox();
         my_set_net_box_basis(p00, p10, p01, p11, *box);
     }
-    if (extent || box) {
+    if (extent && !box) {
+        // Gathered where it can stay in registers, then stored once.
+        GkExtent3d gathered;
+        for (long k = 0; k < (n + 1) * (m + 1); ++k)
+            gathered.AddPoint3d(small[k]);
+        *extent = gathered;
+    } else if (extent || box) {
         for (long k = 0; k < (n + 1) * (m + 1); ++k) {
             if (extent)
                 extent->AddPoint3d(small[k]);
@@ -2406,13 +2426,18 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit)
     // A tree asks with one limit and one net size over and over: the cosine
     // is kept.
     double const share = 0.98 * limit / (double)(longest - 1);
-    thread_local double lastShare = -1.0, lastWithin2 = 0.0;
-    if (share != lastShare) {
+    // Both in one record: one look-up of the thread's storage.
+    struct MyKeptCosine {
+        double share, within2;
+    };
+    thread_local MyKeptCosine last = {-1.0, 0.0};
+    MyKeptCosine kept = last;
+    if (share != kept.share) {
         double const c = std::cos(share);
-        lastWithin2 = c * c;
-        lastShare = share;
+        kept = {share, c * c};
+        last = kept;
     }
-    double const within2 = lastWithin2;
+    double const within2 = kept.within2;
     double const bent2 = 0.999996; // the cosine of 0.002 radians, squared
     // The points in Euclidean space, as my_vector gives them, in storage
     // that is not cleared first.

@@ -325,6 +325,76 @@ TEST(MyNurbsSrfSplit, HalvesMatchTheOriginalInEitherDirection)
     }
 }
 
+// A single-span cubic line halved at 1/2 gets its de Casteljau points, every
+// one exact in binary: (P0 + P1) / 2, (P0 + 2 P1 + P2) / 4 and the middle
+// (P0 + 3 P1 + 3 P2 + P3) / 8. A missing z (two-dimensional points) stays
+// missing in every sum it enters, and only there; a weight is halved alike.
+TEST(MyNurbsSrfSplit, HalvingASingleSpanGivesTheExactDeCasteljauPoints)
+{
+    double const NO_Z = DBL_MAX;
+    struct Case {
+        char const* name;
+        bool rational;
+        int flat_i; // the u index of the points without z (-1: none)
+        int flat_j; // the v index of those points (-1: every one)
+    };
+    Case const cases[] = {
+        {"plain", false, -1, 0}, {"rational", true, -1, 0}, {"flat", false, 0, -1}, {"one flat", true, 2, 1}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = [](int i, int j) { return qd_point{8.0 * i * i, 8.0 * j, 16.0 * (i + j) - 8.0 * i * j}; };
+        auto w = [](int i, int j) { return 1.0 + i + 2.0 * j; };
+        SurfacePtr s = Make(3, 2, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 1, 1, 1}, f, w, c.rational);
+        auto hasZ = [&c](int i, int j) { return !(c.flat_i >= 0 && (c.flat_j < 0 || j == c.flat_j) && i >= c.flat_i); };
+        for (int i = 0; i <= 3; ++i)
+            for (int j = 0; j <= 2; ++j)
+                if (!hasZ(i, j))
+                    s->net->rows[i][j].z = NO_Z;
+        SurfacePtr pieces[2] = {SurfacePtr(my_allocate_nurb_surface(3, 2, 3, 2, 7, 5, nullptr)),
+                                SurfacePtr(my_allocate_nurb_surface(3, 2, 3, 2, 7, 5, nullptr))};
+        qd_surface* left = pieces[0].get();
+        qd_surface* right = pieces[1].get();
+        ASSERT_EQ(0, my_N_toossp(s.get(), 0.5, 1, &left, &right, nullptr));
+        ASSERT_EQ(pieces[0].get(), left);
+        ASSERT_EQ(pieces[1].get(), right);
+        for (int j = 0; j <= 2; ++j) {
+            SCOPED_TRACE(j);
+            qd_cpoint P[4];
+            for (int i = 0; i <= 3; ++i)
+                P[i] = s->net->rows[i][j];
+            // Point k of the left piece mixes points 0..k, of the right one
+            // points k..3, with the binomial weights over 2^k (2^(3-k)).
+            double const mix[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
+            for (int k = 0; k <= 3; ++k) {
+                for (int side = 0; side < 2; ++side) {
+                    int const count = side ? 3 - k : k;
+                    int const from = side ? k : 0;
+                    double const scale = 1.0 / (double)(1 << count);
+                    qd_cpoint expected = {0, 0, 0, 0};
+                    bool z = true;
+                    for (int e = 0; e <= count; ++e) {
+                        qd_cpoint const& Q = P[from + e];
+                        double const b = mix[count][e] * scale;
+                        expected.x += b * Q.x;
+                        expected.y += b * Q.y;
+                        expected.z += b * Q.z;
+                        expected.w += b * Q.w;
+                        z = z && hasZ(from + e, j);
+                    }
+                    qd_cpoint const& got = (side ? right : left)->net->rows[k][j];
+                    SCOPED_TRACE(side * 10 + k);
+                    EXPECT_EQ(expected.x, got.x);
+                    EXPECT_EQ(expected.y, got.y);
+                    EXPECT_EQ(z ? expected.z : NO_Z, got.z);
+                    EXPECT_EQ(c.rational ? expected.w : NO_W, got.w);
+                }
+            }
+        }
+        EXPECT_EQ(0.5, left->knotvector_u->knots[4]);
+        EXPECT_EQ(0.5, right->knotvector_u->knots[3]);
+    }
+}
+
 TEST(MyNurbsSrfSplit, SplitAtAKnotClampsBothPieces)
 {
     // Cubic in u, knots 0,0,0,0,.3,.7,1,1,1,1 (n = 5); t = 0.3 is knot 4.
