@@ -72,6 +72,68 @@ struct my_ListSplice : GkOwningTopology {
         other->*sizeOf = 0;
         return 1;
     }
+
+    // The children from first up to (not including) stop along the next
+    // links, taken out of their owner and appended in order to the tail of
+    // another list, with the lists, heads, sizes and owners that Remove and
+    // PostInsert one child at a time leave. Only where every link met is
+    // sound and stop stays behind in the first owner's ring — 0 then leaves
+    // both untouched for the move one at a time.
+    static int MoveRun(GkTopology* first, GkTopology* stop, GkOwningTopology* to)
+    {
+        GkTopology* GkOwningTopology::*const headOf = &my_ListSplice::m_pHead;
+        uint32_t GkOwningTopology::*const sizeOf = &my_ListSplice::m_ulSize;
+        GkTopology* GkTopology::*const nextOf = &my_ListSplice::m_pNext;
+        GkTopology* GkTopology::*const lastOf = &my_ListSplice::m_pLast;
+        GkOwningTopology* GkTopology::*const ownerOf = &my_ListSplice::m_pOwner;
+        if (!first || !stop || !to || first == stop)
+            return 0;
+        GkOwningTopology* const from = first->*ownerOf;
+        GkTopology* const before = first->*lastOf;
+        if (!from || from == to || stop->*ownerOf != from || !before || before->*nextOf != first)
+            return 0;
+        const uint32_t size = from->*sizeOf;
+        uint32_t count = 0;
+        bool headIn = false;
+        GkTopology* last = nullptr;
+        for (GkTopology* e = first; e != stop;) {
+            GkTopology* const next = e->*nextOf;
+            if (!next || !(e->*lastOf) || e->*ownerOf != from || next->*lastOf != e || count == size)
+                return 0;
+            headIn = headIn || e == from->*headOf;
+            ++count;
+            last = e;
+            e = next;
+            if (e == first)
+                return 0;
+        }
+        GkTopology* const toHead = to->*headOf;
+        if (count >= size || !toHead != !(to->*sizeOf) || (toHead && !(toHead->*lastOf)))
+            return 0;
+        before->*nextOf = stop;
+        stop->*lastOf = before;
+        if (headIn)
+            from->*headOf = stop;
+        from->*sizeOf = size - count;
+        for (GkTopology* e = first;; e = e->*nextOf) {
+            e->*ownerOf = to;
+            if (e == last)
+                break;
+        }
+        if (toHead) {
+            GkTopology* const tail = toHead->*lastOf;
+            tail->*nextOf = first;
+            first->*lastOf = tail;
+            last->*nextOf = toHead;
+            toHead->*lastOf = last;
+        } else {
+            to->*headOf = first;
+            first->*lastOf = last;
+            last->*nextOf = first;
+        }
+        to->*sizeOf += count;
+        return 1;
+    }
 };
 
 // The edges of a loop ring from one edge up to (not including) another,
@@ -346,7 +408,8 @@ long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, 
         status = L1->InsertAfter(N1, P1);
         if (status == 1000)
             status = loop->PostInsert(N2);
-        if (status == 1000)
+        // The run lies in one piece in L1: it moves in one step.
+        if (status == 1000 && !my_ListSplice::MoveRun(E1, E2, loop))
             status = my_move_edges(run, loop);
         if (status != 1000) {
             GK_POLY_REPORT(status);
