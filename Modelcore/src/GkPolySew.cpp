@@ -377,8 +377,6 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     lamina.ReSet();
     GetLaminaPolyEdges(lamina);
     std::set<GkPolyEdge*> gone;
-    GkPolyEdge* startingBuffer[16];
-    GkTA<GkPolyEdge*> starting(16, startingBuffer, 0);
     for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
         GkPolyEdge* e = lamina[i];
         if (gone.count(e) || !e->IsLamina())
@@ -388,13 +386,25 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         if (!s || !t || s == t)
             continue;
         GkVector3d d = t->GetPoint() - s->GetPoint();
-        if (d.Unitize() != 1000)
+        // A direction too short to scale fails (and is reported) at once;
+        // any other is scaled only for a candidate: most open edges have
+        // none. Nothing moves a point before the first.
+        if (d.LengthSquared() < 1e-24 && d.Unitize() != 1000)
             continue;
-        t->GetStartingPolyEdges(starting);
-        for (unsigned long k = 0; k < starting.GetSize(); ++k) {
-            GkPolyEdge* c = starting.GetDataArray()[k];
+        bool unit = false;
+        // The edges leaving the end, read off its ring: nothing relinks the
+        // ring before the walk stops at a glue.
+        GkPolyEdge* const first = t->GetFirstPolyEdge();
+        unsigned long guard = 0;
+        for (GkPolyEdge *c = first, *next = nullptr; c; c = next == first || ++guard > 100000000UL ? nullptr : next) {
+            next = c->GetNextEdgeAtV();
             if (c == e || c->GetEndVertex() != s || !c->IsLamina())
                 continue;
+            if (!unit) {
+                if (d.Unitize() != 1000)
+                    break;
+                unit = true;
+            }
             GkVector3d cd = c->GetEndPoint() - c->GetStartPoint();
             const double length = cd.Length();
             if (!(length > 0.0) || d.Dot(cd) / length > -0.99)
