@@ -2002,12 +2002,14 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
         if (planned)
             plan.Added(polygon);
         polygon->SetOriginalFace(face);
-        GkPolyLoop* loop = nullptr;
-        long status = polygon->StartEdgeLoop(loop);
-        if (status != 1000) {
-            GK_TESS_REPORT(status);
-            return status;
+        // The polygon's loop, as StartEdgeLoop makes it: the polygon lies in
+        // the output, which need not be looked up again for each.
+        GkPolyLoop* loop = new (out) GkPolyLoop(polygon);
+        if (!loop) {
+            GK_TESS_REPORT(1006);
+            return 1006;
         }
+        long status = 1000;
         loop->SetOrientation(1);
         GkVector3d pendingEnd(0, 0, 0);
         GkPolyVertex* pendingVertex = nullptr;
