@@ -90,6 +90,8 @@ TEST_F(GkPolySplitGlue, ASplitLeavesBothLoopsInRingOrder)
         for (GkPolyEdge* k : kept)
             EXPECT_EQ(face->GetOuterLoop(), k->GetPolyLoop());
         EXPECT_NEAR(TotalArea(), 12.0, 1e-12);
+        delete brep;
+        brep = nullptr;
     }
 }
 
