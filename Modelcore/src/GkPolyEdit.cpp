@@ -138,13 +138,12 @@ struct my_ListSplice : GkOwningTopology {
 
 // The edges of a loop ring from one edge up to (not including) another,
 // along the successor links.
-long my_ring_run(GkPolyEdge* from, GkPolyEdge* stop, GkTA<GkPolyEdge*>& run)
+template <class Visit> long my_ring_walk(GkPolyEdge* from, GkPolyEdge* stop, Visit visit)
 {
-    run.ReSet();
     GkPolyEdge* e = from;
     unsigned long guard = 0;
     while (e && e != stop) {
-        run.Add(e);
+        visit(e);
         e = e->GetCCWPolyEdge();
         if (++guard > 100000000UL || e == from)
             break;
@@ -154,6 +153,12 @@ long my_ring_run(GkPolyEdge* from, GkPolyEdge* stop, GkTA<GkPolyEdge*>& run)
         return 1001;
     }
     return 1000;
+}
+
+long my_ring_run(GkPolyEdge* from, GkPolyEdge* stop, GkTA<GkPolyEdge*>& run)
+{
+    run.ReSet();
+    return my_ring_walk(from, stop, [&run](GkPolyEdge* e) { run.Add(e); });
 }
 
 // Takes edges out of their loops and appends them, in order, to a loop.
@@ -386,8 +391,9 @@ long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, 
     long status = 1000;
 
     if (L1 == L2) {
-        // Split: the run E1 .. P2 with N2 forms the new face's loop.
-        status = my_ring_run(E1, E2, run);
+        // Split: the run E1 .. P2 with N2 forms the new face's loop. It is
+        // listed only if it cannot move in one piece.
+        status = my_ring_walk(E1, E2, [](GkPolyEdge*) {});
         if (status != 1000) {
             my_delete_element(N1, brep);
             my_delete_element(N2, brep);
@@ -409,8 +415,11 @@ long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, 
         if (status == 1000)
             status = loop->PostInsert(N2);
         // The run lies in one piece in L1: it moves in one step.
-        if (status == 1000 && !my_ListSplice::MoveRun(E1, E2, loop))
-            status = my_move_edges(run, loop);
+        if (status == 1000 && !my_ListSplice::MoveRun(E1, E2, loop)) {
+            status = my_ring_run(E1, E2, run);
+            if (status == 1000)
+                status = my_move_edges(run, loop);
+        }
         if (status != 1000) {
             GK_POLY_REPORT(status);
             return status;
