@@ -72,17 +72,78 @@ struct my_ListSplice : GkOwningTopology {
         other->*sizeOf = 0;
         return 1;
     }
+
+    // The children from first up to (not including) stop along the next
+    // links, taken out of their owner and appended in order to the tail of
+    // another list, with the lists, heads, sizes and owners that Remove and
+    // PostInsert one child at a time leave. Only where every link met is
+    // sound and stop stays behind in the first owner's ring — 0 then leaves
+    // both untouched for the move one at a time.
+    static int MoveRun(GkTopology* first, GkTopology* stop, GkOwningTopology* to)
+    {
+        GkTopology* GkOwningTopology::*const headOf = &my_ListSplice::m_pHead;
+        uint32_t GkOwningTopology::*const sizeOf = &my_ListSplice::m_ulSize;
+        GkTopology* GkTopology::*const nextOf = &my_ListSplice::m_pNext;
+        GkTopology* GkTopology::*const lastOf = &my_ListSplice::m_pLast;
+        GkOwningTopology* GkTopology::*const ownerOf = &my_ListSplice::m_pOwner;
+        if (!first || !stop || !to || first == stop)
+            return 0;
+        GkOwningTopology* const from = first->*ownerOf;
+        GkTopology* const before = first->*lastOf;
+        if (!from || from == to || stop->*ownerOf != from || !before || before->*nextOf != first)
+            return 0;
+        const uint32_t size = from->*sizeOf;
+        uint32_t count = 0;
+        bool headIn = false;
+        GkTopology* last = nullptr;
+        for (GkTopology* e = first; e != stop;) {
+            GkTopology* const next = e->*nextOf;
+            if (!next || !(e->*lastOf) || e->*ownerOf != from || next->*lastOf != e || count == size)
+                return 0;
+            headIn = headIn || e == from->*headOf;
+            ++count;
+            last = e;
+            e = next;
+            if (e == first)
+                return 0;
+        }
+        GkTopology* const toHead = to->*headOf;
+        if (count >= size || !toHead != !(to->*sizeOf) || (toHead && !(toHead->*lastOf)))
+            return 0;
+        before->*nextOf = stop;
+        stop->*lastOf = before;
+        if (headIn)
+            from->*headOf = stop;
+        from->*sizeOf = size - count;
+        for (GkTopology* e = first;; e = e->*nextOf) {
+            e->*ownerOf = to;
+            if (e == last)
+                break;
+        }
+        if (toHead) {
+            GkTopology* const tail = toHead->*lastOf;
+            tail->*nextOf = first;
+            first->*lastOf = tail;
+            last->*nextOf = toHead;
+            toHead->*lastOf = last;
+        } else {
+            to->*headOf = first;
+            first->*lastOf = last;
+            last->*nextOf = first;
+        }
+        to->*sizeOf += count;
+        return 1;
+    }
 };
 
 // The edges of a loop ring from one edge up to (not including) another,
 // along the successor links.
-long my_ring_run(GkPolyEdge* from, GkPolyEdge* stop, GkTA<GkPolyEdge*>& run)
+template <class Visit> long my_ring_walk(GkPolyEdge* from, GkPolyEdge* stop, Visit visit)
 {
-    run.ReSet();
     GkPolyEdge* e = from;
     unsigned long guard = 0;
     while (e && e != stop) {
-        run.Add(e);
+        visit(e);
         e = e->GetCCWPolyEdge();
         if (++guard > 100000000UL || e == from)
             break;
@@ -92,6 +153,12 @@ long my_ring_run(GkPolyEdge* from, GkPolyEdge* stop, GkTA<GkPolyEdge*>& run)
         return 1001;
     }
     return 1000;
+}
+
+long my_ring_run(GkPolyEdge* from, GkPolyEdge* stop, GkTA<GkPolyEdge*>& run)
+{
+    run.ReSet();
+    return my_ring_walk(from, stop, [&run](GkPolyEdge* e) { run.Add(e); });
 }
 
 // Takes edges out of their loops and appends them, in order, to a loop.
@@ -324,8 +391,9 @@ long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, 
     long status = 1000;
 
     if (L1 == L2) {
-        // Split: the run E1 .. P2 with N2 forms the new face's loop.
-        status = my_ring_run(E1, E2, run);
+        // Split: the run E1 .. P2 with N2 forms the new face's loop. It is
+        // listed only if it cannot move in one piece.
+        status = my_ring_walk(E1, E2, [](GkPolyEdge*) {});
         if (status != 1000) {
             my_delete_element(N1, brep);
             my_delete_element(N2, brep);
@@ -346,8 +414,12 @@ long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, 
         status = L1->InsertAfter(N1, P1);
         if (status == 1000)
             status = loop->PostInsert(N2);
-        if (status == 1000)
-            status = my_move_edges(run, loop);
+        // The run lies in one piece in L1: it moves in one step.
+        if (status == 1000 && !my_ListSplice::MoveRun(E1, E2, loop)) {
+            status = my_ring_run(E1, E2, run);
+            if (status == 1000)
+                status = my_move_edges(run, loop);
+        }
         if (status != 1000) {
             GK_POLY_REPORT(status);
             return status;

@@ -217,7 +217,10 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     // Edges made degenerate by merging, and edges deleted on the way.
     std::set<GkPolyEdge*> dead;
 
-    // Coincident vertices merge.
+    // Coincident vertices merge. The searches of both walks share one list
+    // (each search empties it first).
+    GkPolyEdge* foundBuffer[32];
+    GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
     std::unique_ptr<my_FlatGrid> grid = my_fill_grid(this, box, lamina, dead);
     bool merged = false;
     {
@@ -226,8 +229,6 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             if (dead.count(e))
                 continue;
             GkPolyVertex* v = e->GetStartVertex();
-            GkPolyEdge* foundBuffer[32];
-            GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
             grid->Find(my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance()), found);
             for (unsigned long k = 0; k < found.GetSize(); ++k) {
                 GkPolyEdge* c = found.GetDataArray()[k];
@@ -263,8 +264,6 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             if (!s || !t || s == t)
                 continue;
             const GkVector3d S = s->GetPoint(), T = t->GetPoint();
-            GkPolyEdge* foundBuffer[32];
-            GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
             grid->Find(my_grown(S, T, 100.0 * e->GetTolerance()), found);
             std::vector<std::pair<double, GkPolyVertex*>> on;
             // The vertices met so far. The grid holds each vertex once, so
@@ -387,15 +386,25 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         if (!s || !t || s == t)
             continue;
         GkVector3d d = t->GetPoint() - s->GetPoint();
-        if (d.Unitize() != 1000)
+        // A direction too short to scale fails (and is reported) at once;
+        // any other is scaled only for a candidate: most open edges have
+        // none. Nothing moves a point before the first.
+        if (d.LengthSquared() < 1e-24 && d.Unitize() != 1000)
             continue;
-        GkPolyEdge* startingBuffer[16];
-        GkTA<GkPolyEdge*> starting(16, startingBuffer, 0);
-        t->GetStartingPolyEdges(starting);
-        for (unsigned long k = 0; k < starting.GetSize(); ++k) {
-            GkPolyEdge* c = starting.GetDataArray()[k];
+        bool unit = false;
+        // The edges leaving the end, read off its ring: nothing relinks the
+        // ring before the walk stops at a glue.
+        GkPolyEdge* const first = t->GetFirstPolyEdge();
+        unsigned long guard = 0;
+        for (GkPolyEdge *c = first, *next = nullptr; c; c = next == first || ++guard > 100000000UL ? nullptr : next) {
+            next = c->GetNextEdgeAtV();
             if (c == e || c->GetEndVertex() != s || !c->IsLamina())
                 continue;
+            if (!unit) {
+                if (d.Unitize() != 1000)
+                    break;
+                unit = true;
+            }
             GkVector3d cd = c->GetEndPoint() - c->GetStartPoint();
             const double length = cd.Length();
             if (!(length > 0.0) || d.Dot(cd) / length > -0.99)
@@ -1391,20 +1400,27 @@ long gkpoly_GlueRunningBack(GkPolyBrep* brep, GkPolyEdge* e, double tolerance, G
     // The candidates first: a glue relinks the ring being walked. Most
     // sides round a vertex of a growing mesh are glued already: the open
     // test, a single read, goes before the end's lookup.
-    GkPolyEdge* buffer[16];
-    GkTA<GkPolyEdge*> back(16, buffer, 0);
-    back.SetContext(brep->GetContext());
-    my_for_edges_at(end, [&back, e, start](GkPolyEdge* c) {
-        if (c != e && c->IsLamina() && c->GetEndVertex() == start)
-            back.Add(c);
+    // A vertex of a mesh has a handful of sides: they are kept on the stack,
+    // any beyond in a list made only then.
+    GkPolyEdge* near[16];
+    unsigned long count = 0;
+    std::vector<GkPolyEdge*> far;
+    my_for_edges_at(end, [&near, &count, &far, e, start](GkPolyEdge* c) {
+        if (c != e && c->IsLamina() && c->GetEndVertex() == start) {
+            if (count < 16)
+                near[count] = c;
+            else
+                far.push_back(c);
+            ++count;
+        }
     });
     // The pair test of my_try_glue for two edges on the same two vertices:
     // nothing is snapped, and no pinch can arise. The planes it pins and the
     // tolerances it widens at the corners are those of faces whose corners
     // stay where they are, and a corner lies in its triangle's plane to
     // rounding, far inside any tolerance the coincidence test accepts.
-    for (unsigned long i = 0; i < back.GetSize(); ++i) {
-        GkPolyEdge* c = back[i];
+    for (unsigned long i = 0; i < count; ++i) {
+        GkPolyEdge* c = i < 16 ? near[i] : far[i - 16];
         if (!c->IsLamina())
             continue;
         GkOrTy orientation = (GkOrTy)0;

@@ -57,6 +57,46 @@ void my_insert_break(GkTA<double>& breaks, double x)
 // an iso line are ignored.
 const double kIsoEndFraction = 0.01;
 
+// GkPolyLoop::AddEdge for a side between two vertices of the model, both
+// known: the side starts at the vertex the previous side ended on (the
+// loop's first at its own start) and leaves its end for the next. Every
+// side of a tessellation's output is made so.
+inline long my_add_side(GkPolyLoop* loop, double tolerance, GkPolyVertex* start, GkPolyVertex* end,
+                        GkPolyBrep* brep, GkPolyEdge*& edge, GkVector3d& pendingEnd, GkPolyVertex*& pendingVertex)
+{
+    edge = nullptr;
+    GkPolyEdge* const made = new (brep) GkPolyEdge(tolerance);
+    if (!made) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    const int hadEdges = loop->GetSize() > 0;
+    long status = loop->PostInsert(made);
+    if (status != 1000) {
+        GkPolyEdge::operator delete(made, brep);
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    if (!pendingVertex)
+        pendingVertex = start;
+    GkPolyVertex* vertex = start;
+    if (hadEdges) {
+        if ((pendingEnd - start->GetPoint()).LengthSquared() > (100.0 * tolerance) * (100.0 * tolerance))
+            GK_TESS_REPORT(1001); // the chain has a gap: reported, the edge is still made
+        vertex = pendingVertex;
+        if (!vertex->GetOwner()) {
+            status = brep->AddVertex(vertex);
+            if (status != 1000)
+                GK_TESS_REPORT(status);
+        }
+    }
+    vertex->AddPolyEdge(made);
+    pendingEnd = end->GetPoint();
+    pendingVertex = end;
+    edge = made;
+    return 1000;
+}
+
 // The shells of one face's output polygons while their sides are glued.
 // Made one at a time, each polygon took a region and a shell of its own,
 // and each glue between two shells moved the faces of the smaller one (the
@@ -1962,12 +2002,14 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
         if (planned)
             plan.Added(polygon);
         polygon->SetOriginalFace(face);
-        GkPolyLoop* loop = nullptr;
-        long status = polygon->StartEdgeLoop(loop);
-        if (status != 1000) {
-            GK_TESS_REPORT(status);
-            return status;
+        // The polygon's loop, as StartEdgeLoop makes it: the polygon lies in
+        // the output, which need not be looked up again for each.
+        GkPolyLoop* loop = new (out) GkPolyLoop(polygon);
+        if (!loop) {
+            GK_TESS_REPORT(1006);
+            return 1006;
         }
+        long status = 1000;
         loop->SetOrientation(1);
         GkVector3d pendingEnd(0, 0, 0);
         GkPolyVertex* pendingVertex = nullptr;
@@ -1984,7 +2026,7 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
             if (length < outTolerance)
                 ++shortHere;
             GkPolyEdge* edge = nullptr;
-            status = loop->AddEdge(tol, A->GetPoint(), B->GetPoint(), A, B, out, edge, pendingEnd, pendingVertex);
+            status = my_add_side(loop, tol, A, B, out, edge, pendingEnd, pendingVertex);
             if (status != 1000) {
                 GK_TESS_REPORT(status);
                 return status;

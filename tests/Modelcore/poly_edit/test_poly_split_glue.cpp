@@ -47,6 +47,54 @@ TEST_F(GkPolySplitGlue, ADiagonalSplitsASquareIntoTwoTriangles)
     EXPECT_EQ(face->GetPolyShell(), newFace->GetPolyShell());
 }
 
+// A split of a convex hexagon between corners i and j: the new face's loop
+// is the partner of the new edge followed by sides i .. j-1; the old loop
+// keeps the other sides in ring order with the new edge after side i-1,
+// headed by its old head unless that left with the run (then by side j).
+TEST_F(GkPolySplitGlue, ASplitLeavesBothLoopsInRingOrder)
+{
+    const std::vector<GkVector3d> hexagon = {{2, 0, 0}, {1, 2, 0}, {-1, 2, 0}, {-2, 0, 0}, {-1, -2, 0}, {1, -2, 0}};
+    struct Case {
+        int from, to;
+        std::vector<int> moved, kept; // side numbers; -1 stands for the new edge
+    };
+    const Case cases[] = {
+        {0, 3, {0, 1, 2}, {3, 4, 5, -1}},
+        {1, 4, {1, 2, 3}, {0, -1, 4, 5}},
+        {4, 1, {4, 5, 0}, {1, 2, 3, -1}},
+        {5, 2, {5, 0, 1}, {2, 3, 4, -1}},
+        {2, 4, {2, 3}, {0, 1, -1, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from * 10 + c.to);
+        NewBrep();
+        GkPolyFace* face = Polygon(hexagon);
+        const std::vector<GkPolyEdge*> e = Edges(face);
+        ASSERT_EQ(6u, e.size());
+        GkPolyEdge* newEdge = nullptr;
+        GkPolyLoop* newLoop = nullptr;
+        GkPolyFace* newFace = nullptr;
+        ASSERT_EQ(1000, face->MakeManifoldEdge(e[c.from], e[c.to], 0, newEdge, newLoop, newFace));
+        ASSERT_NE(nullptr, newFace);
+        std::vector<GkPolyEdge*> moved = {newEdge->GetRadial()}, kept;
+        for (int k : c.moved)
+            moved.push_back(e[k]);
+        for (int k : c.kept)
+            kept.push_back(k < 0 ? newEdge : e[k]);
+        EXPECT_EQ(moved, Edges(newFace));
+        EXPECT_EQ(kept, Edges(face));
+        EXPECT_EQ(moved.size(), newLoop->GetSize());
+        EXPECT_EQ(kept.size(), face->GetOuterLoop()->GetSize());
+        for (GkPolyEdge* m : moved)
+            EXPECT_EQ(newLoop, m->GetPolyLoop());
+        for (GkPolyEdge* k : kept)
+            EXPECT_EQ(face->GetOuterLoop(), k->GetPolyLoop());
+        EXPECT_NEAR(TotalArea(), 12.0, 1e-12);
+        delete brep;
+        brep = nullptr;
+    }
+}
+
 TEST_F(GkPolySplitGlue, AdjacentCornersAreRefusedUnchanged)
 {
     NewBrep();
