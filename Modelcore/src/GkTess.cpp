@@ -1172,8 +1172,11 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         if (status != 1000)
             return status;
     }
-    pieces.ReSet();
-    polygon->GetPolyFaces(pieces);
+    // Only a piece cut into triangles above changed the list of pieces.
+    if (!keptValid) {
+        pieces.ReSet();
+        polygon->GetPolyFaces(pieces);
+    }
     if (pieces.GetSize() > 0)
         pieces[0]->NewMark2();
     // Room for every triangle, and for the corners of a disc of that many
@@ -1222,13 +1225,18 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         return 1000;
     };
     for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
-        sides.ReSet();
         if (keptValid && i < kKeptPieces && kept[3 * i]) {
-            for (unsigned long k = 0; k < 3; ++k)
-                sides.Add(kept[3 * i + k]);
-        } else {
-            pieces[i]->GetPolyEdges(sides);
+            for (unsigned long k = 0; k < 3; ++k) {
+                unsigned long index = 0;
+                long status = corner(kept[3 * i + k]->GetStartVertex(), index);
+                if (status != 1000)
+                    return status;
+                mesh.m_triangles.push_back(index);
+            }
+            continue;
         }
+        sides.ReSet();
+        pieces[i]->GetPolyEdges(sides);
         // The part of a pinched loop beyond its pinch, when two chords there
         // and back (too thin for one of its own), bounds nothing: the
         // triangulator left it without a face of its own to mesh.
