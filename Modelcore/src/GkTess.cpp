@@ -1101,6 +1101,21 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     GkPolyEdge* kept[3 * kKeptPieces];
     int keptValid = 1;
     for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
+        // A piece of one loop of three sides, as nearly all are, is read off
+        // its loop's list: the sides its list of edges would give, in their
+        // order, without the list.
+        const GkPolyLoop* only = pieces[i]->GetSize() == 1 ? pieces[i]->GetOuterLoop() : nullptr;
+        GkTopology* const t0 = only && only->GetSize() == 3 ? only->GetList() : nullptr;
+        GkTopology* const t1 = t0 ? t0->GetNext() : nullptr;
+        GkTopology* const t2 = t1 && t1 != t0 ? t1->GetNext() : nullptr;
+        if (t2 && t2 != t0) {
+            if (i < kKeptPieces) {
+                kept[3 * i] = static_cast<GkPolyEdge*>(t0);
+                kept[3 * i + 1] = static_cast<GkPolyEdge*>(t1);
+                kept[3 * i + 2] = static_cast<GkPolyEdge*>(t2);
+            }
+            continue;
+        }
         sides.ReSet();
         pieces[i]->GetPolyEdges(sides);
         if (i < kKeptPieces) {
