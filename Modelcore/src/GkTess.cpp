@@ -1100,22 +1100,25 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     const unsigned long kKeptPieces = 256;
     GkPolyEdge* kept[3 * kKeptPieces];
     int keptValid = 1;
-    for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
-        // A piece of one loop of three sides, as nearly all are, is read off
-        // its loop's list: the sides its list of edges would give, in their
-        // order, without the list.
-        const GkPolyLoop* only = pieces[i]->GetSize() == 1 ? pieces[i]->GetOuterLoop() : nullptr;
+    // A piece of one loop of three sides, as nearly all are, is read off
+    // its loop's list: the sides its list of edges would give, in their
+    // order, without the list.
+    auto triangle = [](const GkPolyFace* piece, GkPolyEdge** three) -> bool {
+        const GkPolyLoop* only = piece->GetSize() == 1 ? piece->GetOuterLoop() : nullptr;
         GkTopology* const t0 = only && only->GetSize() == 3 ? only->GetList() : nullptr;
         GkTopology* const t1 = t0 ? t0->GetNext() : nullptr;
         GkTopology* const t2 = t1 && t1 != t0 ? t1->GetNext() : nullptr;
-        if (t2 && t2 != t0) {
-            if (i < kKeptPieces) {
-                kept[3 * i] = static_cast<GkPolyEdge*>(t0);
-                kept[3 * i + 1] = static_cast<GkPolyEdge*>(t1);
-                kept[3 * i + 2] = static_cast<GkPolyEdge*>(t2);
-            }
+        if (!t2 || t2 == t0)
+            return false;
+        three[0] = static_cast<GkPolyEdge*>(t0);
+        three[1] = static_cast<GkPolyEdge*>(t1);
+        three[2] = static_cast<GkPolyEdge*>(t2);
+        return true;
+    };
+    for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
+        GkPolyEdge* three[3];
+        if (triangle(pieces[i], i < kKeptPieces ? &kept[3 * i] : three))
             continue;
-        }
         sides.ReSet();
         pieces[i]->GetPolyEdges(sides);
         if (i < kKeptPieces) {
@@ -1240,10 +1243,14 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         return 1000;
     };
     for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
-        if (keptValid && i < kKeptPieces && kept[3 * i]) {
+        GkPolyEdge* three[3];
+        GkPolyEdge* const* known = keptValid && i < kKeptPieces && kept[3 * i] ? &kept[3 * i]
+                                   : triangle(pieces[i], three)                 ? three
+                                                                                : nullptr;
+        if (known) {
             for (unsigned long k = 0; k < 3; ++k) {
                 unsigned long index = 0;
-                long status = corner(kept[3 * i + k]->GetStartVertex(), index);
+                long status = corner(known[k]->GetStartVertex(), index);
                 if (status != 1000)
                     return status;
                 mesh.m_triangles.push_back(index);
