@@ -1018,14 +1018,11 @@ private:
 // point between two chords (the ends of a cone's seam at its apex): their
 // corners take the B-rep vertex there, whose point the neighbouring faces
 // use too, instead of surface points that meet it only up to rounding.
-template <class V, class Backed>
-long my_share_collapsed_corners(const GkSurface* surface, const GkTA<GkPolyEdge*>& edges, my_CornerTable<V>& table,
-                                double tolerance, Backed backed)
+// The bare segments come in the order of the face polygon's edges.
+template <class V>
+long my_share_collapsed_corners(const GkSurface* surface, const std::vector<GkPolyEdge*>& bare,
+                                my_CornerTable<V>& table, double tolerance)
 {
-    std::vector<GkPolyEdge*> bare;
-    for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        if (edges[i]->IsLamina() && !backed(edges[i]))
-            bare.push_back(edges[i]);
     if (bare.empty())
         return 1000;
     // Only a segment without length in space joins its corners.
@@ -1150,6 +1147,9 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     else
         brepVertices.Reserve(2 * edges.GetSize());
     size_t boundaryCorners = 0;
+    // The boundary segments no covering edge (or edgeuse) backs, found on
+    // the way.
+    std::vector<GkPolyEdge*> bare;
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         if (edges[i]->IsLamina())
             ++boundaryCorners;
@@ -1158,10 +1158,14 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
             if (coverEdge) {
                 coverVertices.Set(edges[i]->GetStartVertex(), coverEdge->GetStartVertex());
                 coverVertices.Set(edges[i]->GetEndVertex(), coverEdge->GetEndVertex());
+            } else if (edges[i]->IsLamina()) {
+                bare.push_back(edges[i]);
             }
             continue;
         }
         GkEdgeuse* use = edges[i]->IsLamina() ? GetPolyEdgeEU(edges[i]) : nullptr;
+        if (!use && edges[i]->IsLamina())
+            bare.push_back(edges[i]);
         GkEdge* edge = use ? use->GetEdge() : nullptr;
         GkVertex* start = edge ? edge->GetStartVertex() : nullptr;
         GkVertex* other = start ? edge->GetOtherVertex(start) : nullptr;
@@ -1182,11 +1186,9 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         const double tolerance = face->GetBrep() ? face->GetBrep()->GetTolerance() : 0.0;
         long status = 1000;
         if (cover)
-            status = my_share_collapsed_corners(surface, edges, coverVertices, tolerance,
-                                                [this](GkPolyEdge* e) { return GetPolyEdge3D(e) != nullptr; });
+            status = my_share_collapsed_corners(surface, bare, coverVertices, tolerance);
         else
-            status = my_share_collapsed_corners(surface, edges, brepVertices, tolerance,
-                                                [this](GkPolyEdge* e) { return GetPolyEdgeEU(e) != nullptr; });
+            status = my_share_collapsed_corners(surface, bare, brepVertices, tolerance);
         if (status != 1000)
             return status;
     }
