@@ -1058,14 +1058,11 @@ private:
 // point between two chords (the ends of a cone's seam at its apex): their
 // corners take the B-rep vertex there, whose point the neighbouring faces
 // use too, instead of surface points that meet it only up to rounding.
-template <class V, class Backed>
-long my_share_collapsed_corners(const GkSurface* surface, const GkTA<GkPolyEdge*>& edges, my_CornerTable<V>& table,
-                                double tolerance, Backed backed)
+// The bare segments come in the order of the face polygon's edges.
+template <class V>
+long my_share_collapsed_corners(const GkSurface* surface, const std::vector<GkPolyEdge*>& bare,
+                                my_CornerTable<V>& table, double tolerance)
 {
-    std::vector<GkPolyEdge*> bare;
-    for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        if (edges[i]->IsLamina() && !backed(edges[i]))
-            bare.push_back(edges[i]);
     if (bare.empty())
         return 1000;
     // Only a segment without length in space joins its corners.
@@ -1140,7 +1137,25 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     const unsigned long kKeptPieces = 256;
     GkPolyEdge* kept[3 * kKeptPieces];
     int keptValid = 1;
+    // A piece of one loop of three sides, as nearly all are, is read off
+    // its loop's list: the sides its list of edges would give, in their
+    // order, without the list.
+    auto triangle = [](const GkPolyFace* piece, GkPolyEdge** three) -> bool {
+        const GkPolyLoop* only = piece->GetSize() == 1 ? piece->GetOuterLoop() : nullptr;
+        GkTopology* const t0 = only && only->GetSize() == 3 ? only->GetList() : nullptr;
+        GkTopology* const t1 = t0 ? t0->GetNext() : nullptr;
+        GkTopology* const t2 = t1 && t1 != t0 ? t1->GetNext() : nullptr;
+        if (!t2 || t2 == t0)
+            return false;
+        three[0] = static_cast<GkPolyEdge*>(t0);
+        three[1] = static_cast<GkPolyEdge*>(t1);
+        three[2] = static_cast<GkPolyEdge*>(t2);
+        return true;
+    };
     for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
+        GkPolyEdge* three[3];
+        if (triangle(pieces[i], i < kKeptPieces ? &kept[3 * i] : three))
+            continue;
         sides.ReSet();
         pieces[i]->GetPolyEdges(sides);
         if (i < kKeptPieces) {
@@ -1172,6 +1187,9 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     else
         brepVertices.Reserve(2 * edges.GetSize());
     size_t boundaryCorners = 0;
+    // The boundary segments no covering edge (or edgeuse) backs, found on
+    // the way.
+    std::vector<GkPolyEdge*> bare;
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         if (edges[i]->IsLamina())
             ++boundaryCorners;
@@ -1180,10 +1198,14 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
             if (coverEdge) {
                 coverVertices.Set(edges[i]->GetStartVertex(), coverEdge->GetStartVertex());
                 coverVertices.Set(edges[i]->GetEndVertex(), coverEdge->GetEndVertex());
+            } else if (edges[i]->IsLamina()) {
+                bare.push_back(edges[i]);
             }
             continue;
         }
         GkEdgeuse* use = edges[i]->IsLamina() ? GetPolyEdgeEU(edges[i]) : nullptr;
+        if (!use && edges[i]->IsLamina())
+            bare.push_back(edges[i]);
         GkEdge* edge = use ? use->GetEdge() : nullptr;
         GkVertex* start = edge ? edge->GetStartVertex() : nullptr;
         GkVertex* other = start ? edge->GetOtherVertex(start) : nullptr;
@@ -1204,16 +1226,17 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         const double tolerance = face->GetBrep() ? face->GetBrep()->GetTolerance() : 0.0;
         long status = 1000;
         if (cover)
-            status = my_share_collapsed_corners(surface, edges, coverVertices, tolerance,
-                                                [this](GkPolyEdge* e) { return GetPolyEdge3D(e) != nullptr; });
+            status = my_share_collapsed_corners(surface, bare, coverVertices, tolerance);
         else
-            status = my_share_collapsed_corners(surface, edges, brepVertices, tolerance,
-                                                [this](GkPolyEdge* e) { return GetPolyEdgeEU(e) != nullptr; });
+            status = my_share_collapsed_corners(surface, bare, brepVertices, tolerance);
         if (status != 1000)
             return status;
     }
-    pieces.ReSet();
-    polygon->GetPolyFaces(pieces);
+    // Only a piece cut into triangles above changed the list of pieces.
+    if (!keptValid) {
+        pieces.ReSet();
+        polygon->GetPolyFaces(pieces);
+    }
     if (pieces.GetSize() > 0)
         pieces[0]->NewMark2();
     // Room for every triangle, and for the corners of a disc of that many
@@ -1262,13 +1285,22 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         return 1000;
     };
     for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
-        sides.ReSet();
-        if (keptValid && i < kKeptPieces && kept[3 * i]) {
-            for (unsigned long k = 0; k < 3; ++k)
-                sides.Add(kept[3 * i + k]);
-        } else {
-            pieces[i]->GetPolyEdges(sides);
+        GkPolyEdge* three[3];
+        GkPolyEdge* const* known = keptValid && i < kKeptPieces && kept[3 * i] ? &kept[3 * i]
+                                   : triangle(pieces[i], three)                 ? three
+                                                                                : nullptr;
+        if (known) {
+            for (unsigned long k = 0; k < 3; ++k) {
+                unsigned long index = 0;
+                long status = corner(known[k]->GetStartVertex(), index);
+                if (status != 1000)
+                    return status;
+                mesh.m_triangles.push_back(index);
+            }
+            continue;
         }
+        sides.ReSet();
+        pieces[i]->GetPolyEdges(sides);
         // The part of a pinched loop beyond its pinch, when two chords there
         // and back (too thin for one of its own), bounds nothing: the
         // triangulator left it without a face of its own to mesh.
