@@ -16,6 +16,67 @@ __MY_POSITION* my_start_position()
     return reinterpret_cast<__MY_POSITION*>(~static_cast<uintptr_t>(0));
 }
 
+// Emptied tables wait here for the next map that fills. A map whose last
+// association goes frees its table, and the per-face maps of a tessellation
+// are filled again at once: every refill cleared 4,096 buckets afresh (a
+// pass over 32 KB, and that much of the cache) where the table just given
+// back was still clear, since an empty map has no chains. Only tables known
+// to be clear and of at most the default size are kept, a few per thread.
+constexpr unsigned kSpareTables = 4;
+constexpr unsigned long kSpareTableMaxSize = 4096;
+
+struct my_SpareTables {
+    GkAssociation** table[kSpareTables];
+    unsigned long size[kSpareTables];
+    unsigned count;
+};
+
+thread_local my_SpareTables t_spareTables = {};
+thread_local int t_spareTablesEnded = 0; // tables given back after the thread's end go to the heap
+
+struct my_SpareTablesAtExit {
+    ~my_SpareTablesAtExit()
+    {
+        my_SpareTables& spare = t_spareTables;
+        for (unsigned i = 0; i < spare.count; ++i)
+            gkos_Free(spare.table[i], nullptr);
+        spare.count = 0;
+        t_spareTablesEnded = 1;
+    }
+};
+
+// A clear table of size buckets, or null when none is kept.
+GkAssociation** my_take_spare_table(unsigned long size)
+{
+    my_SpareTables& spare = t_spareTables;
+    for (unsigned i = spare.count; i-- > 0;) {
+        if (spare.size[i] != size)
+            continue;
+        GkAssociation** table = spare.table[i];
+        --spare.count;
+        spare.table[i] = spare.table[spare.count];
+        spare.size[i] = spare.size[spare.count];
+        return table;
+    }
+    return nullptr;
+}
+
+// Keeps a table whose buckets are all null; false when it must be freed.
+bool my_keep_spare_table(GkAssociation** table, unsigned long size)
+{
+    if (size > kSpareTableMaxSize || t_spareTablesEnded)
+        return false;
+    my_SpareTables& spare = t_spareTables;
+    if (spare.count == kSpareTables)
+        return false;
+    thread_local my_SpareTablesAtExit atExit;
+    (void)atExit;
+    spare.table[spare.count] = table;
+    spare.size[spare.count] = size;
+    ++spare.count;
+    return true;
+}
+
 } // namespace
 
 // ---- GkPlex -----------------------------------------------------------------
@@ -76,9 +137,13 @@ void GkMapPtrToPtr::InitHashTable(unsigned long size, int allocNow)
     // The new table is taken before the old one goes, so that an exhausted
     // heap leaves the map as it was.
     GkAssociation** fresh = nullptr;
-    if (allocNow)
-        fresh = static_cast<GkAssociation**>(gkos_Calloc(size, sizeof(GkAssociation*), GetMemPool()));
-    if (m_pHashTable)
+    if (allocNow) {
+        fresh = my_take_spare_table(size);
+        if (!fresh)
+            fresh = static_cast<GkAssociation**>(gkos_Calloc(size, sizeof(GkAssociation*), GetMemPool()));
+    }
+    // The map is empty, so the old table has no chains left.
+    if (m_pHashTable && !my_keep_spare_table(m_pHashTable, m_nHashTableSize))
         gkos_Free(m_pHashTable, GetMemPool());
     m_pHashTable = fresh;
     m_nHashTableSize = size;
@@ -156,7 +221,9 @@ int GkMapPtrToPtr::RemoveKey(const void* key)
 void GkMapPtrToPtr::RemoveAll()
 {
     if (m_pHashTable) {
-        gkos_Free(m_pHashTable, GetMemPool());
+        // Without associations every bucket is null: the table can serve again as it is.
+        if (m_nCount != 0 || !my_keep_spare_table(m_pHashTable, m_nHashTableSize))
+            gkos_Free(m_pHashTable, GetMemPool());
         m_pHashTable = nullptr;
     }
     m_nCount = 0;

@@ -225,6 +225,43 @@ TEST_F(MapTest, InitHashTableChoosesBuckets)
     EXPECT_EQ(P(1), other.GetValueAt(P(0x10)));
 }
 
+TEST_F(MapTest, TablesGivenBackServeLaterMapsEmpty)
+{
+    // However a map lets its table go, the next maps see their own keys
+    // only, walked by their own bucket counts.
+    struct Case {
+        unsigned long buckets;   // of the map that gives its table back
+        bool removeOneByOne;     // else RemoveAll while filled
+    };
+    const Case cases[] = {{4096, true}, {4096, false}, {2, true}, {2, false}};
+    for (const Case& c : cases) {
+        {
+            GkMapPtrToPtr before(10, &ctx);
+            before.InitHashTable(c.buckets, 0);
+            const uintptr_t keys[] = {0x10, 0x20, 0x1010, 0x30};
+            for (uintptr_t k : keys)
+                before.SetAt(P(k), P(k + 1));
+            if (c.removeOneByOne) {
+                for (uintptr_t k : keys)
+                    EXPECT_EQ(1, before.RemoveKey(P(k)));
+            } else {
+                before.RemoveAll();
+            }
+        }
+        GkMapPtrToPtr wide(10, &ctx);
+        GkMapPtrToPtr narrow(10, &ctx);
+        narrow.InitHashTable(2, 0);
+        for (uintptr_t k : {0x30, 0x10, 0x20}) {
+            wide.SetAt(P(k), P(k));
+            narrow.SetAt(P(k), P(k));
+        }
+        EXPECT_EQ((std::vector<uintptr_t>{0x10, 0x20, 0x30}), Keys(wide));
+        EXPECT_EQ((std::vector<uintptr_t>{0x20, 0x10, 0x30}), Keys(narrow));
+        EXPECT_EQ(nullptr, wide.GetValueAt(P(0x1010)));
+        EXPECT_EQ(nullptr, narrow.GetValueAt(P(0x1010)));
+    }
+}
+
 TEST_F(MapTest, BreachedLimitsAreReportedAndSafe)
 {
     ReportCapture cap;
