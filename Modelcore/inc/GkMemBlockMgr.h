@@ -71,24 +71,7 @@ public:
             ++m_lActiveElements;
             return element;
         }
-        unsigned long index = m_lActiveElements;
-        // The record's block usually exists: one division finds block and
-        // offset, where the general path pays three.
-        if (m_lElementsPerBlock != 0 && m_lElementSize != 0) {
-            const unsigned long blockIndex = index / m_lElementsPerBlock;
-            if (blockIndex < m_Blocks.GetSize()) {
-                ++m_lActiveElements;
-                return my_SetCursor(static_cast<char*>(m_Blocks.GetAt(blockIndex)),
-                                    index - blockIndex * m_lElementsPerBlock);
-            }
-        }
-        char* block = static_cast<char*>(my_BlockFor(index));
-        if (!block) {
-            GK_REPORT(1001);
-            return nullptr;
-        }
-        ++m_lActiveElements;
-        return my_SetCursor(block, index % m_lElementsPerBlock);
+        return my_NewElementInNextBlock();
     }
 
     void* GetAt(unsigned long index)
@@ -163,6 +146,31 @@ public:
     }
 
 private:
+    // GetNewElement past the end of the block of the last record handed out
+    // (or with none yet): kept out of line, so that the common case is a
+    // few instructions without a frame.
+    __attribute__((noinline)) void* my_NewElementInNextBlock()
+    {
+        unsigned long index = m_lActiveElements;
+        // After GetAt the record's block may exist already: one division
+        // finds block and offset, where the general path pays three.
+        if (m_lElementsPerBlock != 0 && m_lElementSize != 0) {
+            const unsigned long blockIndex = index / m_lElementsPerBlock;
+            if (blockIndex < m_Blocks.GetSize()) {
+                ++m_lActiveElements;
+                return my_SetCursor(static_cast<char*>(m_Blocks.GetAt(blockIndex)),
+                                    index - blockIndex * m_lElementsPerBlock);
+            }
+        }
+        char* block = static_cast<char*>(my_BlockFor(index));
+        if (!block) {
+            GK_REPORT(1001);
+            return nullptr;
+        }
+        ++m_lActiveElements;
+        return my_SetCursor(block, index % m_lElementsPerBlock);
+    }
+
     // Record offset of block, just handed out as the active record: the
     // records after it in the block follow without a look at the list.
     char* my_SetCursor(char* block, unsigned long offset)
