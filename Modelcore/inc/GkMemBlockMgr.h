@@ -22,13 +22,14 @@ public:
     // Initialize must follow before any record is requested.
     GkMemBlockMgr()
         : m_lElementSize(0), m_lElementsPerBlock(0), m_Blocks(16, m_pInlineBlocks, 0), m_lActiveElements(0),
-          m_pMemPool(nullptr), m_bClearBlocks(1)
+          m_pMemPool(nullptr), m_bClearBlocks(1), m_pNextInBlock(nullptr), m_pBlockEnd(nullptr)
     {
     }
 
     GkMemBlockMgr(unsigned long elementSize, unsigned long perBlock, const GkMemPool* pool)
         : m_lElementSize(my_RoundSize(elementSize)), m_lElementsPerBlock(perBlock),
-          m_Blocks(16, m_pInlineBlocks, 0), m_lActiveElements(0), m_pMemPool(pool), m_bClearBlocks(1)
+          m_Blocks(16, m_pInlineBlocks, 0), m_lActiveElements(0), m_pMemPool(pool), m_bClearBlocks(1),
+          m_pNextInBlock(nullptr), m_pBlockEnd(nullptr)
     {
     }
 
@@ -54,6 +55,7 @@ public:
         m_lActiveElements = 0;
         m_bClearBlocks = 1;
         m_Blocks.SetContext(context);
+        my_ForgetCursor();
     }
 
     // 0: blocks made from now on are handed out as the heap gives them.
@@ -61,24 +63,15 @@ public:
 
     void* GetNewElement()
     {
-        unsigned long index = m_lActiveElements;
-        // The record's block usually exists: one division finds block and
-        // offset, where the general path pays three.
-        if (m_lElementsPerBlock != 0 && m_lElementSize != 0) {
-            const unsigned long blockIndex = index / m_lElementsPerBlock;
-            if (blockIndex < m_Blocks.GetSize()) {
-                ++m_lActiveElements;
-                return static_cast<char*>(m_Blocks.GetAt(blockIndex)) +
-                       (index - blockIndex * m_lElementsPerBlock) * m_lElementSize;
-            }
+        // The next record usually follows the last one handed out in the
+        // same block: neither a division nor the block list is needed.
+        if (m_pNextInBlock != m_pBlockEnd) {
+            char* element = m_pNextInBlock;
+            m_pNextInBlock += m_lElementSize;
+            ++m_lActiveElements;
+            return element;
         }
-        char* block = static_cast<char*>(my_BlockFor(index));
-        if (!block) {
-            GK_REPORT(1001);
-            return nullptr;
-        }
-        ++m_lActiveElements;
-        return block + (index % m_lElementsPerBlock) * m_lElementSize;
+        return my_NewElementInNextBlock();
     }
 
     void* GetAt(unsigned long index)
@@ -90,6 +83,7 @@ public:
         }
         if (m_lActiveElements < index + 1)
             m_lActiveElements = index + 1;
+        my_ForgetCursor();
         return block + (index % m_lElementsPerBlock) * m_lElementSize;
     }
 
@@ -148,9 +142,46 @@ public:
         my_FreeBlocks();
         m_Blocks.ReSet();
         m_lActiveElements = 0;
+        my_ForgetCursor();
     }
 
 private:
+    // GetNewElement past the end of the block of the last record handed out
+    // (or with none yet): kept out of line, so that the common case is a
+    // few instructions without a frame.
+    __attribute__((noinline)) void* my_NewElementInNextBlock()
+    {
+        unsigned long index = m_lActiveElements;
+        // After GetAt the record's block may exist already: one division
+        // finds block and offset, where the general path pays three.
+        if (m_lElementsPerBlock != 0 && m_lElementSize != 0) {
+            const unsigned long blockIndex = index / m_lElementsPerBlock;
+            if (blockIndex < m_Blocks.GetSize()) {
+                ++m_lActiveElements;
+                return my_SetCursor(static_cast<char*>(m_Blocks.GetAt(blockIndex)),
+                                    index - blockIndex * m_lElementsPerBlock);
+            }
+        }
+        char* block = static_cast<char*>(my_BlockFor(index));
+        if (!block) {
+            GK_REPORT(1001);
+            return nullptr;
+        }
+        ++m_lActiveElements;
+        return my_SetCursor(block, index % m_lElementsPerBlock);
+    }
+
+    // Record offset of block, just handed out as the active record: the
+    // records after it in the block follow without a look at the list.
+    char* my_SetCursor(char* block, unsigned long offset)
+    {
+        char* element = block + offset * m_lElementSize;
+        m_pNextInBlock = element + m_lElementSize;
+        m_pBlockEnd = block + m_lElementsPerBlock * m_lElementSize;
+        return element;
+    }
+    void my_ForgetCursor() { m_pNextInBlock = m_pBlockEnd = nullptr; }
+
     // Raised to a multiple of 8.
     static unsigned long my_RoundSize(unsigned long size) { return (size & 7) ? (size & ~7UL) + 8 : size; }
 
@@ -186,6 +217,10 @@ private:
     unsigned long m_lActiveElements;
     const GkMemPool* m_pMemPool;
     int m_bClearBlocks;
+    // The record after the active ones and the end of its block, when that
+    // block exists; both null otherwise.
+    char* m_pNextInBlock;
+    char* m_pBlockEnd;
 };
 
 #endif

@@ -16,6 +16,99 @@ __MY_POSITION* my_start_position()
     return reinterpret_cast<__MY_POSITION*>(~static_cast<uintptr_t>(0));
 }
 
+// Emptied tables wait here for the next map that fills. A map whose last
+// association goes frees its table, and the per-face maps of a tessellation
+// are filled again at once: every refill cleared 4,096 buckets afresh (a
+// pass over 32 KB, and that much of the cache) where the table just given
+// back was still clear, since an empty map has no chains. Only tables known
+// to be clear (or cleared cheaply, see my_clear_named_buckets) and of at most
+// the default size are kept, a few per thread.
+constexpr unsigned kSpareTables = 8;
+constexpr unsigned long kSpareTableMaxSize = 4096;
+
+struct my_SpareTables {
+    GkAssociation** table[kSpareTables];
+    unsigned long size[kSpareTables];
+    unsigned count;
+};
+
+thread_local my_SpareTables t_spareTables = {};
+thread_local int t_spareTablesEnded = 0; // tables given back after the thread's end go to the heap
+
+struct my_SpareTablesAtExit {
+    ~my_SpareTablesAtExit()
+    {
+        my_SpareTables& spare = t_spareTables;
+        for (unsigned i = 0; i < spare.count; ++i)
+            gkos_Free(spare.table[i], nullptr);
+        spare.count = 0;
+        t_spareTablesEnded = 1;
+    }
+};
+
+// A clear table of size buckets, or null when none is kept.
+GkAssociation** my_take_spare_table(unsigned long size)
+{
+    my_SpareTables& spare = t_spareTables;
+    for (unsigned i = spare.count; i-- > 0;) {
+        if (spare.size[i] != size)
+            continue;
+        GkAssociation** table = spare.table[i];
+        --spare.count;
+        spare.table[i] = spare.table[spare.count];
+        spare.size[i] = spare.size[spare.count];
+        return table;
+    }
+    return nullptr;
+}
+
+// Whether a table of size buckets would be kept.
+bool my_spare_table_room(unsigned long size)
+{
+    return size <= kSpareTableMaxSize && !t_spareTablesEnded && t_spareTables.count < kSpareTables;
+}
+
+// Keeps a table whose buckets are all null; false when it must be freed.
+bool my_keep_spare_table(GkAssociation** table, unsigned long size)
+{
+    if (!my_spare_table_room(size))
+        return false;
+    my_SpareTables& spare = t_spareTables;
+    thread_local my_SpareTablesAtExit atExit;
+    (void)atExit;
+    spare.table[spare.count] = table;
+    spare.size[spare.count] = size;
+    ++spare.count;
+    return true;
+}
+
+// Sets to null the bucket that the key of every record of the blocks names.
+// A chain starts at a record in use, in the bucket of its key, so this clears
+// the whole table; records not in use name some bucket or other (their key
+// is null from the block's making, or a former key), which costs nothing.
+// Refused, touching nothing, when the records outnumber half the buckets:
+// clearing the table whole is then as cheap.
+bool my_clear_named_buckets(const GkMapPtrToPtr& map, GkAssociation** table, GkPlex* blocks,
+                            unsigned long perBlock)
+{
+    const unsigned long size = map.GetHashTableSize();
+    unsigned long records = 0;
+    for (GkPlex* block = blocks; block; block = block->pNext) {
+        records += perBlock;
+        if (records > size / 2)
+            return false;
+    }
+    const unsigned long mask = (size & (size - 1)) == 0 ? size - 1 : 0;
+    for (GkPlex* block = blocks; block; block = block->pNext) {
+        const GkAssociation* assoc = static_cast<const GkAssociation*>(block->data());
+        for (unsigned long i = 0; i < perBlock; ++i) {
+            const unsigned long hash = map.HashKey(assoc[i].key);
+            table[mask ? hash & mask : hash % size] = nullptr;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- GkPlex -----------------------------------------------------------------
@@ -76,9 +169,13 @@ void GkMapPtrToPtr::InitHashTable(unsigned long size, int allocNow)
     // The new table is taken before the old one goes, so that an exhausted
     // heap leaves the map as it was.
     GkAssociation** fresh = nullptr;
-    if (allocNow)
-        fresh = static_cast<GkAssociation**>(gkos_Calloc(size, sizeof(GkAssociation*), GetMemPool()));
-    if (m_pHashTable)
+    if (allocNow) {
+        fresh = my_take_spare_table(size);
+        if (!fresh)
+            fresh = static_cast<GkAssociation**>(gkos_Calloc(size, sizeof(GkAssociation*), GetMemPool()));
+    }
+    // The map is empty, so the old table has no chains left.
+    if (m_pHashTable && !my_keep_spare_table(m_pHashTable, m_nHashTableSize))
         gkos_Free(m_pHashTable, GetMemPool());
     m_pHashTable = fresh;
     m_nHashTableSize = size;
@@ -156,7 +253,13 @@ int GkMapPtrToPtr::RemoveKey(const void* key)
 void GkMapPtrToPtr::RemoveAll()
 {
     if (m_pHashTable) {
-        gkos_Free(m_pHashTable, GetMemPool());
+        // Without associations every bucket is null, and a few are cleared
+        // cheaply: the table can then serve again as it is.
+        const unsigned long perBlock = m_nBlockSize ? m_nBlockSize : 1;
+        if (!(my_spare_table_room(m_nHashTableSize) &&
+              (m_nCount == 0 || my_clear_named_buckets(*this, m_pHashTable, m_pBlocks, perBlock)) &&
+              my_keep_spare_table(m_pHashTable, m_nHashTableSize)))
+            gkos_Free(m_pHashTable, GetMemPool());
         m_pHashTable = nullptr;
     }
     m_nCount = 0;
@@ -174,10 +277,12 @@ GkAssociation* GkMapPtrToPtr::NewAssoc()
         // gets one record per block rather than none.
         unsigned long count = m_nBlockSize ? m_nBlockSize : 1;
         GkPlex* block = GkPlex::Create(GetMemPool(), m_pBlocks, count, sizeof(GkAssociation));
-        // Pushed from the last to the first, so they are handed out in address order.
+        // Pushed from the last to the first, so they are handed out in
+        // address order. Each key is defined from here on (see RemoveAll).
         GkAssociation* assoc = static_cast<GkAssociation*>(block->data()) + count;
         for (unsigned long i = 0; i < count; ++i) {
             --assoc;
+            assoc->key = nullptr;
             assoc->pNext = m_pFreeList;
             m_pFreeList = assoc;
         }

@@ -225,6 +225,51 @@ TEST_F(MapTest, InitHashTableChoosesBuckets)
     EXPECT_EQ(P(1), other.GetValueAt(P(0x10)));
 }
 
+TEST_F(MapTest, TablesGivenBackServeLaterMapsEmpty)
+{
+    // However a map lets its table go, the next maps see their own keys
+    // only, walked by their own bucket counts.
+    enum Way { RemoveOneByOne, RemoveAllFilled, DestroyFilled };
+    struct Case {
+        unsigned long buckets; // of the map that gives its table back
+        unsigned long blockSize;
+        Way way;
+    };
+    const Case cases[] = {{4096, 10, RemoveOneByOne}, {4096, 10, RemoveAllFilled}, {4096, 10, DestroyFilled},
+                          {4096, 3000, RemoveAllFilled}, {2, 10, RemoveOneByOne}, {2, 10, RemoveAllFilled}};
+    for (const Case& c : cases) {
+        {
+            GkMapPtrToPtr before(c.blockSize, &ctx);
+            before.InitHashTable(c.buckets, 0);
+            for (uintptr_t k : {0x10, 0x20, 0x1010, 0x30})
+                before.SetAt(P(k), P(k + 1));
+            // Records on the free list keep former keys.
+            EXPECT_EQ(1, before.RemoveKey(P(0x20)));
+            before.SetAt(P(0x40), P(0x41));
+            EXPECT_EQ(1, before.RemoveKey(P(0x1010)));
+            if (c.way == RemoveOneByOne) {
+                for (uintptr_t k : {0x10, 0x30, 0x40})
+                    EXPECT_EQ(1, before.RemoveKey(P(k)));
+            } else if (c.way == RemoveAllFilled) {
+                before.RemoveAll();
+            }
+        }
+        GkMapPtrToPtr wide(10, &ctx);
+        GkMapPtrToPtr narrow(10, &ctx);
+        narrow.InitHashTable(2, 0);
+        for (uintptr_t k : {0x30, 0x10, 0x20}) {
+            wide.SetAt(P(k), P(k));
+            narrow.SetAt(P(k), P(k));
+        }
+        EXPECT_EQ((std::vector<uintptr_t>{0x10, 0x20, 0x30}), Keys(wide)) << c.buckets << " " << c.way;
+        EXPECT_EQ((std::vector<uintptr_t>{0x20, 0x10, 0x30}), Keys(narrow)) << c.buckets << " " << c.way;
+        for (uintptr_t k : {0x40, 0x1010}) {
+            EXPECT_EQ(nullptr, wide.GetValueAt(P(k)));
+            EXPECT_EQ(nullptr, narrow.GetValueAt(P(k)));
+        }
+    }
+}
+
 TEST_F(MapTest, BreachedLimitsAreReportedAndSafe)
 {
     ReportCapture cap;

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -80,6 +81,49 @@ TEST_F(BlockMgrTest, GetAtMakesBlocksUpToItsIndex)
     EXPECT_EQ(third + 3 * 16, mgr.GetNewElement());
     EXPECT_EQ(12u, mgr.GetNumActiveElements());
     EXPECT_EQ(3u * 64u, mgr.GetMemoryUsed());
+}
+
+TEST_F(BlockMgrTest, NewRecordIsTheNextIndexWhateverCameBefore)
+{
+    // n: a new record; a k: GetAt(k); r: ReSet; i: ReSet, then Initialize
+    // with the same sizes. Three records of 16 bytes a block.
+    struct Step {
+        char op;
+        unsigned long k;
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{'n', 0}, {'n', 0}, {'n', 0}, {'n', 0}, {'n', 0}, {'n', 0}, {'n', 0}},
+        {{'n', 0}, {'a', 7}, {'n', 0}, {'n', 0}},
+        {{'n', 0}, {'n', 0}, {'a', 0}, {'n', 0}, {'n', 0}},
+        {{'a', 1}, {'n', 0}, {'a', 4}, {'a', 2}, {'n', 0}},
+        {{'n', 0}, {'n', 0}, {'r', 0}, {'n', 0}, {'n', 0}, {'n', 0}, {'n', 0}},
+        {{'n', 0}, {'n', 0}, {'i', 0}, {'n', 0}, {'n', 0}},
+    };
+    GkContext ctx(GkMemPool::CreateMemPool(0, 0, 0), 1000, 200, 200, 200);
+    for (size_t c = 0; c < cases.size(); ++c) {
+        GkMemBlockMgr mgr(16, 3, &pool);
+        for (const Step& step : cases[c]) {
+            if (step.op == 'a') {
+                mgr.GetAt(step.k);
+                continue;
+            }
+            if (step.op == 'r' || step.op == 'i') {
+                mgr.ReSet();
+                if (step.op == 'i')
+                    mgr.Initialize(16, 3, &ctx);
+                continue;
+            }
+            const unsigned long index = mgr.GetNumActiveElements();
+            void* record = mgr.GetNewElement();
+            EXPECT_EQ(index + 1, mgr.GetNumActiveElements()) << c;
+            // Read without GetAt, which would change what comes next.
+            GkTA<void*> active(0, nullptr, 0);
+            mgr.GetActiveElements(active);
+            ASSERT_EQ(index + 1, active.GetSize()) << c;
+            EXPECT_EQ(active[index], record) << c << " index " << index;
+            EXPECT_EQ(16u * 3u * (index / 3 + 1), mgr.GetMemoryUsed()) << c << " index " << index;
+        }
+    }
 }
 
 TEST_F(BlockMgrTest, ResetFreesEverything)
