@@ -13,6 +13,7 @@
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
+#include "GkTopologyWalkInternal.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 
@@ -20,36 +21,14 @@ namespace {
 
 // The edgeuse list in order, head first, without the size checks of GetAll:
 // the walks below only read it.
-void my_collect(const GkEdge* edge, GkTA<GkEdgeuse*>& uses)
-{
-    uses.ReSet();
-    GkTopology* head = edge->GetList();
-    if (!head)
-        return;
-    GkTopology* e = head;
-    unsigned long guard = 0;
-    do {
-        uses.Add(static_cast<GkEdgeuse*>(e));
-        e = e->GetNext();
-    } while (e && e != head && ++guard <= edge->GetSize());
-}
+void my_collect(const GkEdge* edge, GkTA<GkEdgeuse*>& uses) { gktopo_CollectChildren(edge, uses); }
 
 // Calls visit with each edgeuse of the list, in order, under the guard of
 // my_collect, without filling an array; a visit that answers true ends the
 // walk. Only for walks that read the list.
 template <class Visit> void my_each_use(const GkEdge* edge, Visit visit)
 {
-    GkTopology* head = edge->GetList();
-    if (!head)
-        return;
-    GkTopology* e = head;
-    unsigned long guard = 0;
-    unsigned long const size = edge->GetSize();
-    do {
-        if (visit(static_cast<GkEdgeuse*>(e)))
-            return;
-        e = e->GetNext();
-    } while (e && e != head && ++guard <= size);
+    gktopo_EachChild<GkEdgeuse>(edge, visit);
 }
 
 void my_message(long code, int line, const char* text)

@@ -1289,30 +1289,23 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         GkPolyEdge* const* known = keptValid && i < kKeptPieces && kept[3 * i] ? &kept[3 * i]
                                    : triangle(pieces[i], three)                 ? three
                                                                                 : nullptr;
-        if (known) {
-            for (unsigned long k = 0; k < 3; ++k) {
-                unsigned long index = 0;
-                long status = corner(known[k]->GetStartVertex(), index);
-                if (status != 1000)
-                    return status;
-                mesh.m_triangles.push_back(index);
+        if (!known) {
+            sides.ReSet();
+            pieces[i]->GetPolyEdges(sides);
+            // The part of a pinched loop beyond its pinch, when two chords there
+            // and back (too thin for one of its own), bounds nothing: the
+            // triangulator left it without a face of its own to mesh.
+            if (sides.GetSize() < 3 && !pieces[i]->GetOriginalFace())
+                continue;
+            if (sides.GetSize() != 3) {
+                GK_TESS_REPORT(1001);
+                return 1001;
             }
-            continue;
-        }
-        sides.ReSet();
-        pieces[i]->GetPolyEdges(sides);
-        // The part of a pinched loop beyond its pinch, when two chords there
-        // and back (too thin for one of its own), bounds nothing: the
-        // triangulator left it without a face of its own to mesh.
-        if (sides.GetSize() < 3 && !pieces[i]->GetOriginalFace())
-            continue;
-        if (sides.GetSize() != 3) {
-            GK_TESS_REPORT(1001);
-            return 1001;
+            known = &sides[0];
         }
         for (unsigned long k = 0; k < 3; ++k) {
             unsigned long index = 0;
-            long status = corner(sides[k]->GetStartVertex(), index);
+            long status = corner(known[k]->GetStartVertex(), index);
             if (status != 1000)
                 return status;
             mesh.m_triangles.push_back(index);

@@ -8,6 +8,7 @@
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkTArray.h"
+#include "GkTopologyWalkInternal.h"
 #include "GkVertexuse.h"
 
 #include <cstdint>
@@ -15,36 +16,14 @@
 
 namespace {
 
-void my_collect(const GkVertex* vertex, GkTA<GkVertexuse*>& uses)
-{
-    uses.ReSet();
-    GkTopology* head = vertex->GetList();
-    if (!head)
-        return;
-    GkTopology* e = head;
-    unsigned long guard = 0;
-    do {
-        uses.Add(static_cast<GkVertexuse*>(e));
-        e = e->GetNext();
-    } while (e && e != head && ++guard <= vertex->GetSize());
-}
+void my_collect(const GkVertex* vertex, GkTA<GkVertexuse*>& uses) { gktopo_CollectChildren(vertex, uses); }
 
 // Calls visit with each vertexuse of the ring, in ring order, under the
 // same guard as my_collect; a visit that answers true ends the walk. No
 // array is filled: most callers look at each use once and keep little.
 template <class Visit> void my_each_use(const GkVertex* vertex, Visit visit)
 {
-    GkTopology* head = vertex->GetList();
-    if (!head)
-        return;
-    GkTopology* e = head;
-    unsigned long guard = 0;
-    unsigned long const size = vertex->GetSize();
-    do {
-        if (visit(static_cast<GkVertexuse*>(e)))
-            return;
-        e = e->GetNext();
-    } while (e && e != head && ++guard <= size);
+    gktopo_EachChild<GkVertexuse>(vertex, visit);
 }
 
 } // namespace
