@@ -792,6 +792,10 @@ protected:
     GkTessLinkMap m_coverAux;     // covering edge to its record
     GkTessLinkMap m_segmentCover; // face-boundary segment to its covering edge
     std::vector<TessAux*> m_auxRecords; // every record made, deleted with the cover
+    // The blocks the records are made in, each with the pool it came from;
+    // the last one has room from m_auxUsed on.
+    std::vector<std::pair<void*, const GkMemPool*>> m_auxBlocks;
+    unsigned long m_auxUsed = 0;
 
 private:
     GkTess(const GkTess&) = delete;

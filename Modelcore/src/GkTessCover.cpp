@@ -169,16 +169,54 @@ GkTess::Proxy* GkTess::GetProxy(const void* element)
     return static_cast<Proxy*>(block);
 }
 
+namespace {
+
+// A cover makes a record for every piece of every edgeuse and drops them all
+// together: they are made in blocks of this many.
+constexpr unsigned long kAuxPerBlock = 64;
+
+// Ends the records and hands their blocks back to their pools.
+void my_free_aux_records(std::vector<TessAux*>& records, std::vector<std::pair<void*, const GkMemPool*>>& blocks,
+                         unsigned long& used)
+{
+    for (TessAux* record : records)
+        record->~TessAux();
+    records.clear();
+    for (const auto& block : blocks)
+        gkos_Free(block.first, block.second);
+    blocks.clear();
+    used = 0;
+}
+
+} // namespace
+
 TessAux* GkTess::MakeTessAux(GkEdgeuse* use, const GkExtent1d& stretch)
 {
     const GkContext* context = m_pCoverContext ? m_pCoverContext : m_pContext;
-    TessAux* record = new (*context) TessAux();
-    if (!record)
-        return nullptr;
+    const GkMemPool* pool = context ? context->GetMemPool() : nullptr;
+    // Room for the record's entry first: once made, it is listed without fail.
+    if (m_auxRecords.size() == m_auxRecords.capacity())
+        m_auxRecords.reserve(2 * m_auxRecords.size() + 64);
+    if (m_auxBlocks.empty() || m_auxUsed == kAuxPerBlock || m_auxBlocks.back().second != pool) {
+        if (m_auxBlocks.size() == m_auxBlocks.capacity())
+            m_auxBlocks.reserve(2 * m_auxBlocks.size() + 4);
+        void* block = gkos_Malloc(kAuxPerBlock * sizeof(TessAux), pool);
+        if (!block)
+            return nullptr;
+        m_auxBlocks.emplace_back(block, pool);
+        m_auxUsed = 0;
+    }
+    // Each record starts zeroed, as one allocated alone would: a cover
+    // rarely fills its last block.
+    void* slot = static_cast<char*>(m_auxBlocks.back().first) + m_auxUsed * sizeof(TessAux);
+    std::memset(slot, 0, sizeof(TessAux));
+    TessAux* record = ::new (slot) TessAux();
+    ++m_auxUsed;
+    record->SetContext(context);
+    m_auxRecords.push_back(record);
     record->m_pEdgeuse = use;
     record->m_stretch = stretch;
     record->m_pTrim = use ? GetOrMakeTrimCurve(use) : nullptr;
-    m_auxRecords.push_back(record);
     return record;
 }
 
@@ -291,9 +329,7 @@ void GkTess::DeleteCover()
     // The records and the covering polygon B-rep live in the covering
     // context: they go first.
     try {
-        for (TessAux* record : m_auxRecords)
-            delete record;
-        m_auxRecords.clear();
+        my_free_aux_records(m_auxRecords, m_auxBlocks, m_auxUsed);
         m_coverAux.RemoveAll();
         m_segmentCover.RemoveAll();
         delete m_pCoverPolyBrep;
@@ -313,9 +349,7 @@ long GkTess::CreateCoveringPolyBrep(GkTA<GkFace*>& faces, GkTA<GkVertex*>& verti
 {
     coveringEdges.ReSet();
     coveringFaces.ReSet();
-    for (TessAux* record : m_auxRecords)
-        delete record;
-    m_auxRecords.clear();
+    my_free_aux_records(m_auxRecords, m_auxBlocks, m_auxUsed);
     m_coverAux.RemoveAll();
     m_segmentCover.RemoveAll();
     delete m_pCoverPolyBrep;

@@ -629,6 +629,9 @@ TEST_F(PolySew, CornerOnAnEndOfTheLongestSideIsDegenerateAtAnyScale)
         GkTA<GkPolyFace*> faces(ctx);
         brep->GetPolyFaces(faces);
         ASSERT_EQ(1UL, faces.GetSize());
+        // The normal's own collapse test gives the same answer.
+        faces[0]->GetNormal(1, 0);
+        EXPECT_EQ(c.degenerate, faces[0]->IsDegenerate(0));
         EXPECT_EQ(c.degenerate, faces[0]->IsDegenerate(1));
         EXPECT_EQ(c.degenerate, faces[0]->IsDegenerate(0));
     }
