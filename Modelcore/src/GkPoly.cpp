@@ -240,7 +240,9 @@ void my_slab_delete(void* block)
         my_slab_release(*reinterpret_cast<my_Slab**>(static_cast<char*>(block) - kSlabHeader));
 }
 
-template <size_t N> void* my_poly_new(size_t size, GkPolyBrep* brep, GkMemBlockMgr& (GkPolyBrep::*pool)())
+// The pool's accessor is a template argument, not a run-time member pointer,
+// so that it is inlined: the edges of a mesh are made by the hundred thousand.
+template <size_t N, GkMemBlockMgr& (GkPolyBrep::*pool)()> void* my_poly_new(size_t size, GkPolyBrep* brep)
 {
     constexpr size_t poolSize = N;
     if (!brep) {
@@ -368,7 +370,7 @@ void my_add_face_edges(const GkPolyFace* face, GkTA<GkPolyEdge*>& edges)
 #define GK_POLY_DEFINE_ALLOCATION(T, POOL)                                           \
     void* T::operator new(size_t size, GkPolyBrep* brep) noexcept                    \
     {                                                                                \
-        return my_poly_new<sizeof(T)>(size, brep, &GkPolyBrep::POOL);              \
+        return my_poly_new<sizeof(T), &GkPolyBrep::POOL>(size, brep);              \
     }                                                                                \
     void* T::operator new(size_t) noexcept                                           \
     {                                                                                \
