@@ -300,6 +300,21 @@ TEST_F(GkPolyFaces, CornersAboutThePlanesAxisMeasureAsTheGeneralAngle)
                         (std::isnan(angle) && std::isnan(expectedAngle)))
                 << measured << ": " << angle << " against " << expectedAngle;
             EXPECT_EQ(expectedSpan, span) << measured;
+            // The ear cutter's form: a convex corner the same to the bit, a
+            // refused one measured alike or, turning clockwise, given 360
+            // degrees (surely so well inside the reflex range).
+            double quick = -1.0, quickSpan = -1.0;
+            EXPECT_EQ(expected, gkpoly_IsConvexCornerOnly(edges[i], GkVector3d(0, 0, 1), quick, quickSpan))
+                << measured;
+            EXPECT_EQ(expectedSpan, quickSpan) << measured;
+            const bool same = std::memcmp(&expectedAngle, &quick, sizeof quick) == 0;
+            if (expected)
+                EXPECT_TRUE(same) << measured << ": " << quick << " against " << expectedAngle;
+            else if (expectedAngle > 180.001 && expectedAngle < 359.999)
+                EXPECT_EQ(360.0, quick) << measured;
+            else
+                EXPECT_TRUE(same || quick == 360.0 || (std::isnan(quick) && std::isnan(expectedAngle)))
+                    << measured << ": " << quick << " against " << expectedAngle;
             convex += (unsigned long)got;
             ++measured;
         }
