@@ -124,6 +124,10 @@ struct GkBezierPatch : public GkPatchNodeData {
     GkVector3d m_sMidDerivU;
     GkVector3d m_sMidDerivV;
     GkVector3d m_sMidNormal;
+    // The net's points in Euclidean space, taken by its first measure for
+    // every later one (the tolerance tests, the futility test). Kept last:
+    // a patch handed out clears only the count in front of them.
+    my_NetPoints m_sNetPoints;
 
     qd_surface* GetBezierPtr();
     GkPseudoBox* GetPseudoBox(const GkTreeNode* node);

@@ -16,6 +16,7 @@
 // answers its failure status.
 
 #include "GkTArray.h"
+#include "GkVector3d.h"
 #include "my_nurbs.h"
 
 class GkContext;
@@ -24,7 +25,6 @@ class GkExtent3d;
 class GkMemPool;
 class GkPseudoBox;
 class GkSurface;
-class GkVector3d;
 
 // ---------------------------------------------------------------------------
 // Single-block surface records: the qd_surface, its net and two knot vector
@@ -189,11 +189,24 @@ struct my_NetMeasureMemo {
     int flatness_known;
 };
 
+// A small net's control points in Euclidean space, as every measure below
+// takes them from the net (the same divisions of the same numbers), kept by
+// the net's owner so that the measures of one net convert it once. count 0:
+// nothing held; the owner clears it whenever the net changes. Nets of more
+// than MY_HELD_NET points are not held.
+constexpr long MY_HELD_NET = 16;
+struct my_NetPoints {
+    long count; // (last_u + 1) * (last_v + 1) once held
+    GkVector3d points[MY_HELD_NET];
+};
+
 // my_compute_net_constants answered from and into a memo (none: measured
 // afresh); the same outputs, bit for bit, whatever was asked before.
+// With held, the net's points are read from it (or taken into it).
 long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d const* uv_box,
                                    qd_surface const* surface, my_NetMeasureMemo* memo, double* flatness_u,
-                                   double* flatness_v, double* turning_u, double* turning_v, int& twisted);
+                                   double* flatness_v, double* turning_u, double* turning_v, int& twisted,
+                                   my_NetPoints* held = nullptr);
 
 // How far the middle of a single-span net's surface lies from the middle of
 // either diagonal of its corners, across the cell (along the normal of both
@@ -221,7 +234,8 @@ double my_net_diagonal_sag(qd_surface const* surface);
 long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* extent, GkPseudoBox* box,
                                        double& flatness_u, double& flatness_v, int& decisive,
                                        my_NetMeasureMemo* memo = nullptr, double chord = 0.0,
-                                       int* within = nullptr, bool flatness_only = false);
+                                       int* within = nullptr, bool flatness_only = false,
+                                       my_NetPoints* held = nullptr);
 
 // 1 when my_compute_net_constants, asked for the turning of the net alone
 // (no surface object), would surely find both turnings below limit
@@ -229,12 +243,12 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
 // surely turns by more than 0.001); 0 when that is not sure. The turning
 // of a passing leaf is found from its steps' dot products alone, without a
 // unit vector or an arc cosine.
-int my_net_turning_surely_below(qd_surface const* surface, double limit);
+int my_net_turning_surely_below(qd_surface const* surface, double limit, my_NetPoints* held = nullptr);
 
 // The length of the third interval of the net's oriented box, as
 // my_compute_partial_net_constants makes that box over the whole net: the
 // net's thickness across its mean plane. 1000 or the failing status.
-long my_compute_net_thickness(qd_surface const* surface, double& thickness);
+long my_compute_net_thickness(qd_surface const* surface, double& thickness, my_NetPoints* held = nullptr);
 
 // ---------------------------------------------------------------------------
 // Power-basis surfaces: control point (i, j) is the coefficient of u^i v^j;

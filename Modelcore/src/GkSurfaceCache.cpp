@@ -33,13 +33,18 @@ unsigned long my_patch_header_size()
 }
 
 // The next patch of a pool whose blocks are not cleared, its header zero as a
-// cleared block would give it. The Bezier record behind the header is laid
+// cleared block would give it (the held net points, unread while their count
+// is zero, are left as they are). The Bezier record behind the header is laid
 // out and filled whole by the split that makes the patch.
 GkBezierPatch* my_new_patch(GkMemBlockMgr& pool)
 {
     void* element = pool.GetNewElement();
-    if (element)
-        memset(element, 0, sizeof(GkBezierPatch));
+    if (element) {
+        GkBezierPatch* const patch = static_cast<GkBezierPatch*>(element);
+        const size_t cleared = static_cast<size_t>(reinterpret_cast<char*>(patch->m_sNetPoints.points) -
+                                                   static_cast<char*>(element));
+        memset(element, 0, cleared);
+    }
     return static_cast<GkBezierPatch*>(element);
 }
 
@@ -453,6 +458,7 @@ long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, in
     patch->m_bMeasureHalves = 0;
     patch->m_bNetThicknessValid = 0;
     patch->m_sNetMeasures = my_NetMeasureMemo{};
+    patch->m_sNetPoints.count = 0;
     patch->m_dNetWithinChord = 0.0;
     long status;
     if (m_pSurface && m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
@@ -472,7 +478,7 @@ long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, in
                                                    patch->m_aNetFlatness[0], patch->m_aNetFlatness[1], decisive,
                                                    &patch->m_sNetMeasures,
                                                    m_dChordTolerance > 1e-12 ? m_dChordTolerance : 0.0, &within,
-                                                   !withTurning);
+                                                   !withTurning, &patch->m_sNetPoints);
         patch->m_bNetFlatnessValid = status == 1000 && decisive;
         if (status == 1000 && within)
             patch->m_dNetWithinChord = m_dChordTolerance;
@@ -956,7 +962,8 @@ long GkSurfaceCache::ComputeNetConstants(const GkSurface* surface, const GkExten
 {
     int twisted = 0;
     long status = my_compute_net_constants_memo(surface, box, patch->GetBezierPtr(), &patch->m_sNetMeasures,
-                                                uDeviation, vDeviation, uAngle, vAngle, twisted);
+                                                uDeviation, vDeviation, uAngle, vAngle, twisted,
+                                                &patch->m_sNetPoints);
     if (status != 1000) {
         GK_REPORT(status);
         return status;
@@ -1298,7 +1305,8 @@ long GkSurfaceCache::my_split_is_futile(GkTreeNode* node, int& futile)
         } else if (patch->m_bNetThicknessValid) {
             value = patch->m_dNetThickness;
         } else {
-            long const status = my_compute_net_thickness(patch->GetBezierPtr(), patch->m_dNetThickness);
+            long const status =
+                my_compute_net_thickness(patch->GetBezierPtr(), patch->m_dNetThickness, &patch->m_sNetPoints);
             if (status != 1000) {
                 GK_REPORT(status);
                 return status;

@@ -2171,20 +2171,37 @@ static double my_net_straightness_tolerance(qd_cpoint const& c)
     return 1e-6 * (largest + 1.0);
 }
 
-// A small net's points in Euclidean space, row after row, and its corners.
-static void my_read_small_net(qd_surface const* surface, GkVector3d* small, GkVector3d& p00, GkVector3d& p10,
-                              GkVector3d& p01, GkVector3d& p11)
+// A small net's points in Euclidean space, row after row: those its owner
+// holds, or read into small (into the owner's store when it takes them).
+static GkVector3d const* my_small_net_points(qd_surface const* surface, GkVector3d* small, my_NetPoints* held)
 {
     long const n = surface->net->last_u;
     long const m = surface->net->last_v;
+    long const count = (n + 1) * (m + 1);
+    if (held && held->count == count)
+        return held->points;
+    GkVector3d* const to = held && count <= MY_HELD_NET ? held->points : small;
     qd_cpoint* const* rows = surface->net->rows;
     for (long i = 0; i <= n; ++i)
         for (long j = 0; j <= m; ++j)
-            small[i * (m + 1) + j] = my_vector(rows[i][j]);
-    p00 = small[0];
-    p10 = small[n * (m + 1)];
-    p01 = small[m];
-    p11 = small[n * (m + 1) + m];
+            to[i * (m + 1) + j] = my_vector(rows[i][j]);
+    if (to != small)
+        held->count = count;
+    return to;
+}
+
+// A small net's points and its corners.
+static GkVector3d const* my_read_small_net(qd_surface const* surface, GkVector3d* small, my_NetPoints* held,
+                                           GkVector3d& p00, GkVector3d& p10, GkVector3d& p01, GkVector3d& p11)
+{
+    long const n = surface->net->last_u;
+    long const m = surface->net->last_v;
+    GkVector3d const* const points = my_small_net_points(surface, small, held);
+    p00 = points[0];
+    p10 = points[n * (m + 1)];
+    p01 = points[m];
+    p11 = points[n * (m + 1) + m];
+    return points;
 }
 
 // The basis of a net's oriented box, from the net's corners.
@@ -2216,7 +2233,8 @@ static bool my_extent_within_chord(GkExtent3d const& extent, double chord)
 
 long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* extent, GkPseudoBox* box,
                                        double& flatness_u, double& flatness_v, int& decisive,
-                                       my_NetMeasureMemo* memo, double chord, int* within, bool flatness_only)
+                                       my_NetMeasureMemo* memo, double chord, int* within, bool flatness_only,
+                                       my_NetPoints* held)
 {
     if (within)
         *within = 0;
@@ -2234,8 +2252,8 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     qd_cpoint* const* rows = surface->net->rows;
     // Every point is read by both measures and by its row and its column:
     // it is taken into Euclidean space once.
-    GkVector3d small[MY_SMALL_NET];
-    my_read_small_net(surface, small, p00, p10, p01, p11);
+    GkVector3d buffer[MY_SMALL_NET];
+    GkVector3d const* const small = my_read_small_net(surface, buffer, held, p00, p10, p01, p11);
     if (extent)
         extent->Init();
     if (box) {
@@ -2375,7 +2393,7 @@ double my_net_diagonal_sag(qd_surface const* surface)
     return sag < DBL_MAX ? sag : 0.0;
 }
 
-long my_compute_net_thickness(qd_surface const* surface, double& thickness)
+long my_compute_net_thickness(qd_surface const* surface, double& thickness, my_NetPoints* held)
 {
     thickness = 0.0;
     GkVector3d p00, p10, p01, p11;
@@ -2395,8 +2413,8 @@ long my_compute_net_thickness(qd_surface const* surface, double& thickness)
     }
     long const n = surface->net->last_u;
     long const m = surface->net->last_v;
-    GkVector3d small[MY_SMALL_NET];
-    my_read_small_net(surface, small, p00, p10, p01, p11);
+    GkVector3d buffer[MY_SMALL_NET];
+    GkVector3d const* const small = my_read_small_net(surface, buffer, held, p00, p10, p01, p11);
     // The basis as the box's, then only the third direction's interval.
     GkPseudoBox box;
     my_set_net_box_basis(p00, p10, p01, p11, box);
@@ -2409,7 +2427,7 @@ long my_compute_net_thickness(qd_surface const* surface, double& thickness)
     return 1000;
 }
 
-int my_net_turning_surely_below(qd_surface const* surface, double limit)
+int my_net_turning_surely_below(qd_surface const* surface, double limit, my_NetPoints* held)
 {
     // Too small a limit leaves no room for the rounding of the arc cosines
     // (up to 5e-8 radians a step, near a straight one).
@@ -2440,18 +2458,15 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit)
     double const within2 = kept.within2;
     double const bent2 = 0.999996; // the cosine of 0.002 radians, squared
     // The points in Euclidean space, as my_vector gives them, in storage
-    // that is not cleared first.
-    struct Point {
-        double x, y, z;
-    };
-    Point small[MY_SMALL_NET];
+    // that is not cleared first (or as the net's owner holds them).
+    GkVector3d buffer[MY_SMALL_NET];
     qd_cpoint* const* rows = surface->net->rows;
     int bent = 0;
     // The steps my_measure_line takes with flatness and turning wanted and
     // without stopping: the same chord test, the same degenerate steps
     // passed over, the same accepted points.
-    auto line = [&](Point const* q, long stride, long last) -> bool {
-        auto p = [q, stride](long k) { return GkVector3d(q[k * stride].x, q[k * stride].y, q[k * stride].z); };
+    auto line = [&](GkVector3d const* q, long stride, long last) -> bool {
+        auto p = [q, stride](long k) { return q[k * stride]; };
         GkVector3d const start = p(0);
         long end = last;
         GkVector3d chord = p(end) - start;
@@ -2487,14 +2502,17 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit)
         return true;
     };
     // The verdict does not depend on the order the lines are looked at.
-    // Columns go first (where the nets of curved faces are mostly refused),
-    // each taken into Euclidean space as its turn comes: a refused net is
-    // not converted past the column refusing it.
+    // Columns go first (where the nets of curved faces are mostly refused).
+    // Points the owner holds (or can take) are read from its store, which
+    // the measures after this one read too; otherwise each column is taken
+    // into Euclidean space as its turn comes: a refused net is not
+    // converted past the column refusing it.
+    bool const given = held && (n + 1) * (m + 1) <= MY_HELD_NET;
+    GkVector3d const* const small = given ? my_small_net_points(surface, buffer, held) : buffer;
     for (long j = 0; j <= m; ++j) {
-        for (long i = 0; i <= n; ++i) {
-            GkVector3d const P = my_vector(rows[i][j]);
-            small[i * (m + 1) + j] = {P.x, P.y, P.z};
-        }
+        if (!given)
+            for (long i = 0; i <= n; ++i)
+                buffer[i * (m + 1) + j] = my_vector(rows[i][j]);
         if (!line(small + j, m + 1, n))
             return 0;
     }
@@ -2514,7 +2532,8 @@ long my_compute_net_constants(GkSurface const* surface_object, GkExtent2d const*
 
 long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d const* uv_box,
                                    qd_surface const* surface, my_NetMeasureMemo* memo, double* flatness_u,
-                                   double* flatness_v, double* turning_u, double* turning_v, int& twisted)
+                                   double* flatness_v, double* turning_u, double* turning_v, int& twisted,
+                                   my_NetPoints* held)
 {
     if (flatness_u)
         *flatness_u = 0.0;
@@ -2555,8 +2574,8 @@ long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d c
     } else {
         // Each point is read by its row and by its column: a small net
         // (every patch of a surface tree) is taken into Euclidean space once.
-        GkVector3d small[MY_SMALL_NET];
-        bool const held = (n + 1) * (m + 1) <= MY_SMALL_NET;
+        GkVector3d buffer[MY_SMALL_NET];
+        bool const small_net = (n + 1) * (m + 1) <= MY_SMALL_NET;
         // A net whose lines' flatness its boxes measured has its turning
         // measured alone: each line's flatness and turning are independent,
         // and the lines' chords are tested as before.
@@ -2566,13 +2585,10 @@ long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d c
             mu.want_flatness = mv.want_flatness = false;
             mu.check_chord = mv.check_chord = true;
         }
-        if (held)
-            for (long i = 0; i <= n; ++i)
-                for (long j = 0; j <= m; ++j)
-                    small[i * (m + 1) + j] = my_vector(rows[i][j]);
+        GkVector3d const* const small = small_net ? my_small_net_points(surface, buffer, held) : nullptr;
         for (long i = 0; i <= n; ++i) {
             long status;
-            if (held) {
+            if (small_net) {
                 GkVector3d const* line = small + i * (m + 1);
                 status = my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
             } else {
@@ -2585,7 +2601,7 @@ long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d c
         }
         for (long j = 0; j <= m; ++j) {
             long status;
-            if (held) {
+            if (small_net) {
                 GkVector3d const* column = small + j;
                 long const stride = m + 1;
                 status = my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);

@@ -697,6 +697,83 @@ TEST(MyNurbsSrfNet, TurningSurelyBelowTheLimitOnlyWhereTheMeasureAgrees)
     EXPECT_EQ(0, my_net_turning_surely_below(Grid(1, 1).get(), limit));
 }
 
+TEST(MyNurbsSrfNet, HeldPointsAnswerAsTheNetItself)
+{
+    // Each measure with a store the first of them fills and the others read
+    // gives what it gives straight from the net; a store is filled only for
+    // a net it can take, with the Euclidean points row after row.
+    std::vector<GkVector3d> bowl, wide;
+    std::vector<double> weights;
+    for (int i = 0; i <= 3; ++i)
+        for (int j = 0; j <= 3; ++j) {
+            bowl.push_back(GkVector3d(i, j + 0.1 * i, 0.2 * (i - 1.5) * (i - 1.5) + 0.1 * j * j));
+            weights.push_back(i % 3 == 0 && j % 3 == 0 ? 1.0 : 0.8 + 0.05 * i);
+        }
+    for (int i = 0; i <= 4; ++i)
+        for (int j = 0; j <= 4; ++j)
+            wide.push_back(GkVector3d(i, j, 0.05 * i * i - 0.02 * j * j));
+    struct Case {
+        const char* name;
+        SurfacePtr net;
+        long held;
+    };
+    Case cases[] = {{"bicubic", Net(3, 3, bowl), 16},
+                    {"rational bicubic", Net(3, 3, bowl, weights), 16},
+                    {"straight grid", Grid(2, 3), 12},
+                    {"five by five, not held", Net(4, 4, wide), 0}};
+    double const limit = 30.0 * PI / 180.0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qd_surface* s = c.net.get();
+        for (int first = 0; first < 4; ++first) {
+            SCOPED_TRACE(first);
+            my_NetPoints held{};
+            // The measure that fills the store, then all of them reading it.
+            auto run = [&](int which, my_NetPoints* store, std::vector<double>& out) {
+                if (which == 0) {
+                    GkExtent3d extent;
+                    double fu = -1.0, fv = -1.0;
+                    int decisive = -1;
+                    my_NetMeasureMemo memo{};
+                    ASSERT_EQ(1000, my_compute_net_boxes_and_flatness(s, &extent, nullptr, fu, fv, decisive, &memo,
+                                                                      0.0, nullptr, false, store));
+                    out = {extent.GetMin().x, extent.GetMin().y, extent.GetMin().z, extent.GetMax().x,
+                           extent.GetMax().y, extent.GetMax().z, fu, fv, (double)decisive, memo.turning_u,
+                           memo.turning_v};
+                } else if (which == 1) {
+                    out = {(double)my_net_turning_surely_below(s, limit, store)};
+                } else if (which == 2) {
+                    Measures m;
+                    int twisted = 0;
+                    my_NetMeasureMemo memo{};
+                    ASSERT_EQ(1000, my_compute_net_constants_memo(nullptr, nullptr, s, &memo, &m.fu, &m.fv, &m.tu,
+                                                                  &m.tv, twisted, store));
+                    out = {m.fu, m.fv, m.tu, m.tv, (double)twisted};
+                } else {
+                    double thickness = -1.0;
+                    ASSERT_EQ(1000, my_compute_net_thickness(s, thickness, store));
+                    out = {thickness};
+                }
+            };
+            std::vector<double> plain, kept;
+            run(first, &held, kept);
+            EXPECT_EQ(c.held, held.count);
+            for (long k = 0; k < held.count; ++k) {
+                long const m = s->net->last_v + 1;
+                double const w = weights.empty() || s->net->rows[k / m][k % m].w == NO_W ? 1.0
+                                                                                        : s->net->rows[k / m][k % m].w;
+                EXPECT_EQ(s->net->rows[k / m][k % m].x / w, held.points[k].x);
+                EXPECT_EQ(s->net->rows[k / m][k % m].z / w, held.points[k].z);
+            }
+            for (int which = 0; which < 4; ++which) {
+                run(which, nullptr, plain);
+                run(which, &held, kept);
+                EXPECT_EQ(plain, kept) << which;
+            }
+        }
+    }
+}
+
 TEST(MyNurbsSrfNet, DiagonalSagIsTheMiddlesDistanceAcrossTheCell)
 {
     double const R = 10.0, H = 4.0, h = 2.0, r = std::sqrt(0.5);
