@@ -1704,6 +1704,72 @@ short my_N_tooscx(qd_surface const* surface, double t, short direction, qd_curve
 
 namespace {
 
+// How a net's points enter the combinations of a split: 1 every point
+// three-dimensional and non-rational, 2 every point three-dimensional with a
+// weight in (0, 1e300], 0 otherwise. A z (or weight) of at most 1e300 in
+// magnitude mixed with coefficients in [0, 1] gives one of at most about
+// that again, never a sentinel: for 1 and 2 every test of my_comcpt would
+// pass, and the combinations are taken without them.
+int my_plain_net(qd_surface const* s)
+{
+    long const n = s->net->last_u;
+    long const m = s->net->last_v;
+    qd_cpoint* const* rows = s->net->rows;
+    bool const rational = rows[0][0].w != MY_NO_W;
+    bool plain = true;
+    for (long i = 0; i <= n; ++i) {
+        qd_cpoint const* row = rows[i];
+        for (long j = 0; j <= m; ++j) {
+            plain &= std::fabs(row[j].z) <= 1e300;
+            plain &= rational ? (row[j].w > 0.0 && row[j].w <= 1e300) : row[j].w == MY_NO_W;
+        }
+    }
+    return plain ? (rational ? 2 : 1) : 0;
+}
+
+// my_comcpt of two points of a plain net (my_plain_net): the same sums.
+template <int Plain> inline void my_comcpt_plain(double a, qd_cpoint const& p, double b, qd_cpoint const& q,
+                                                 qd_cpoint* result)
+{
+    double const x = a * p.x + b * q.x;
+    double const y = a * p.y + b * q.y;
+    double const z = a * p.z + b * q.z;
+    double const w = Plain == 2 ? a * p.w + b * q.w : MY_NO_W;
+    result->x = x;
+    result->y = y;
+    result->z = z;
+    result->w = w;
+}
+
+// The de Casteljau pass of a single-span split over every line across it:
+// the left piece's points from the first end, the right one's from the
+// last, both from the same triangle. Plain: my_plain_net of the surface.
+template <int Plain>
+void my_split_lines(qd_cpoint* const* net, qd_cpoint* const* lrows, qd_cpoint* const* rrows, bool in_u,
+                    int last_other, int deg, double const (*alpha)[DMAX])
+{
+    qd_cpoint T[DMAX];
+    for (long c = 0; c <= last_other; ++c) {
+        MyLine const from = {net, in_u, c};
+        MyLine const to_left = {lrows, in_u, c};
+        MyLine const to_right = {rrows, in_u, c};
+        for (int k = 0; k <= deg; ++k)
+            T[k] = from[k];
+        to_left[0] = from[0];
+        to_right[deg] = from[deg];
+        for (int r = 1; r <= deg; ++r) {
+            for (int k = 0; k <= deg - r; ++k) {
+                if (Plain)
+                    my_comcpt_plain<Plain>(alpha[r][k], T[k + 1], 1.0 - alpha[r][k], T[k], &T[k]);
+                else
+                    my_comcpt(alpha[r][k], T[k + 1], 1.0 - alpha[r][k], T[k], &T[k]);
+            }
+            to_left[r] = T[0];
+            to_right[deg - r] = T[deg - r];
+        }
+    }
+}
+
 // The split of a clamped surface with a single span along the split (every
 // patch of a surface tree) at t inside it, into pieces given whole and large
 // enough, as the general split below makes it: the span is the degree's, t
@@ -1735,21 +1801,17 @@ bool my_split_single_span(qd_surface const* surface, double t, bool in_u, qd_sur
     qd_cpoint* const* lrows = left->net->rows;
     qd_cpoint* const* rrows = right->net->rows;
     int const last_other = in_u ? m : n;
-    qd_cpoint T[DMAX];
-    for (long c = 0; c <= last_other; ++c) {
-        MyLine const from = {net, in_u, c};
-        MyLine const to_left = {lrows, in_u, c};
-        MyLine const to_right = {rrows, in_u, c};
-        for (int k = 0; k <= deg; ++k)
-            T[k] = from[k];
-        to_left[0] = from[0];
-        to_right[deg] = from[deg];
-        for (int r = 1; r <= deg; ++r) {
-            for (int k = 0; k <= deg - r; ++k)
-                my_comcpt(alpha[r][k], T[k + 1], 1.0 - alpha[r][k], T[k], &T[k]);
-            to_left[r] = T[0];
-            to_right[deg - r] = T[deg - r];
-        }
+    // t lies inside the single span: every coefficient is in [0, 1].
+    switch (my_plain_net(surface)) {
+    case 1:
+        my_split_lines<1>(net, lrows, rrows, in_u, last_other, deg, alpha);
+        break;
+    case 2:
+        my_split_lines<2>(net, lrows, rrows, in_u, last_other, deg, alpha);
+        break;
+    default:
+        my_split_lines<0>(net, lrows, rrows, in_u, last_other, deg, alpha);
+        break;
     }
     qd_knotvector* lk = in_u ? left->knotvector_u : left->knotvector_v;
     qd_knotvector* rk = in_u ? right->knotvector_u : right->knotvector_v;

@@ -395,6 +395,76 @@ TEST(MyNurbsSrfSplit, HalvingASingleSpanGivesTheExactDeCasteljauPoints)
     }
 }
 
+// The single-span split into given pieces (a surface tree's) and the
+// general one into new pieces make the same bytes, whatever the net's
+// points: plain or rational, without z, with a z or weight the sentinel
+// tests must see (near the sentinels, not a number, a weight of 0 or below)
+// or rationality changing across the net.
+TEST(MyNurbsSrfSplit, SingleSpanSplitIsTheGeneralOneToTheByte)
+{
+    double const NO_Z = DBL_MAX;
+    struct Case {
+        char const* name;
+        bool rational;
+        int i, j;      // the point changed (-1: none)
+        double z, w;   // its new z and weight (w unchanged when 0 and not rational)
+    };
+    double const nan = std::nan("");
+    Case const cases[] = {{"plain", false, -1, 0, 0, 0},
+                          {"rational", true, -1, 0, 0, 0},
+                          {"no z", false, 1, 2, NO_Z, 0},
+                          {"rational no z", true, 2, 0, NO_Z, 1.5},
+                          {"huge z", false, 3, 1, 0.9 * DBL_MAX, 0},
+                          {"large z", false, 0, 0, 1e300, 0},
+                          {"z not a number", false, 2, 2, nan, 0},
+                          {"weight zero", true, 1, 1, 0.5, 0.0},
+                          {"weight below zero", true, 2, 1, 0.5, -2.0},
+                          {"huge weight", true, 3, 2, 0.5, 0.9 * DBL_MAX},
+                          {"one weighted point", false, 1, 0, 0.5, 2.0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfacePtr s = Make(3, 2, {0, 0, 0, 0, 2, 2, 2, 2}, {1, 1, 1, 3, 3, 3}, Wavy, Weight, c.rational);
+        if (c.i >= 0) {
+            s->net->rows[c.i][c.j].z = c.z;
+            if (c.rational || c.w != 0.0)
+                s->net->rows[c.i][c.j].w = c.w;
+        }
+        for (short direction : {1, 2}) {
+            for (double f : {0.5, 0.3, 0.95, 0.0}) {
+                // u runs over [0, 2], v over [1, 3]; an end is refused by both.
+                double const inside = (direction == 1 ? 0.0 : 1.0) + 2.0 * f;
+                SCOPED_TRACE(testing::Message() << direction << " " << inside);
+                SurfacePtr given[2] = {SurfacePtr(my_allocate_nurb_surface(3, 2, 3, 2, 7, 5, nullptr)),
+                                       SurfacePtr(my_allocate_nurb_surface(3, 2, 3, 2, 7, 5, nullptr))};
+                qd_surface* left = given[0].get();
+                qd_surface* right = given[1].get();
+                qd_surface* newLeft = nullptr;
+                qd_surface* newRight = nullptr;
+                short const fast = my_N_toossp(s.get(), inside, direction, &left, &right, nullptr);
+                short const general = my_N_toossp(s.get(), inside, direction, &newLeft, &newRight, nullptr);
+                SurfacePtr made[2] = {SurfacePtr(newLeft), SurfacePtr(newRight)};
+                ASSERT_EQ(general, fast);
+                if (general != 0)
+                    continue;
+                for (int k = 0; k < 2; ++k) {
+                    qd_surface const* a = k ? right : left;
+                    qd_surface const* b = made[k].get();
+                    ASSERT_EQ(b->net->last_u, a->net->last_u);
+                    ASSERT_EQ(b->net->last_v, a->net->last_v);
+                    for (int i = 0; i <= a->net->last_u; ++i)
+                        for (int j = 0; j <= a->net->last_v; ++j)
+                            EXPECT_EQ(0, memcmp(&a->net->rows[i][j], &b->net->rows[i][j], sizeof(qd_cpoint)))
+                                << k << " " << i << " " << j;
+                    for (int i = 0; i <= a->knotvector_u->last; ++i)
+                        EXPECT_EQ(b->knotvector_u->knots[i], a->knotvector_u->knots[i]);
+                    for (int i = 0; i <= a->knotvector_v->last; ++i)
+                        EXPECT_EQ(b->knotvector_v->knots[i], a->knotvector_v->knots[i]);
+                }
+            }
+        }
+    }
+}
+
 TEST(MyNurbsSrfSplit, SplitAtAKnotClampsBothPieces)
 {
     // Cubic in u, knots 0,0,0,0,.3,.7,1,1,1,1 (n = 5); t = 0.3 is knot 4.
