@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -769,10 +770,7 @@ long GkSurfaceCache::FindUVNodes(const GkExtent2d& uvBox, GkTA<GkTreeNode*>& nod
     // nodes the walk hands out, and their order, are those of a walk that
     // stacks every child and tests it when it comes off.
     auto meets = [&](const GkTreeNode* node) -> bool {
-        if (!node)
-            return false;
-        GK_ASSERT(node->m_lKind == 3 || node->m_lKind == 4 || node->m_lKind == 6);
-        const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(node->m_pObject);
+        const GkPatchNodeData* record = node ? static_cast<const GkPatchNodeData*>(node->m_pObject) : nullptr;
         if (!record)
             return false;
         const GkExtent2d& box = record->m_sUVBox;
@@ -780,28 +778,41 @@ long GkSurfaceCache::FindUVNodes(const GkExtent2d& uvBox, GkTA<GkTreeNode*>& nod
     };
     // The child that would come off the stack next is taken at once, never
     // stacked: the same nodes in the same order, with half the stack's traffic.
-    GkTreeNode* node = meets(tree->GetTopNode()) ? tree->GetTopNode() : nullptr;
-    while (node) {
-        if (!leavesOnly || !node->m_pChild1)
-            nodes.Add(node);
-        GkTreeNode* next = nullptr;
-        if (node->m_pChild1) {
+    // The walk is made for either answer (every node met, or only leaves),
+    // so that the choice is not made again at every node.
+    auto walk = [&](auto leavesOnlyTag) {
+        constexpr bool kLeavesOnly = decltype(leavesOnlyTag)::value;
+        GkTreeNode* node = meets(tree->GetTopNode()) ? tree->GetTopNode() : nullptr;
+        while (node) {
             GkTreeNode* const first = node->m_pChild1;
-            GkTreeNode* const second = node->m_pChild2;
-            const bool meetsFirst = meets(first);
-            GK_ASSERT(second != nullptr);
-            if (meets(second)) {
-                if (meetsFirst)
-                    push(first);
-                next = second;
-            } else if (meetsFirst) {
-                next = first;
+            if (!kLeavesOnly || !first)
+                nodes.Add(node);
+            GkTreeNode* next = nullptr;
+            if (first) {
+                GkTreeNode* const second = node->m_pChild2;
+                const bool meetsFirst = meets(first);
+                if (meets(second)) {
+                    if (meetsFirst)
+                        push(first);
+                    next = second;
+                } else if (meetsFirst) {
+                    next = first;
+                }
             }
+            if (!next && depth > 0)
+                next = stack[--depth];
+            node = next;
         }
-        if (!next && depth > 0)
-            next = stack[--depth];
-        node = next;
-    }
+    };
+    // Every node of the tree is one this cache made (a patch, an upper or a
+    // region node): the kind is checked once, at the top, not at every node
+    // of every walk.
+    if (const GkTreeNode* top = tree->GetTopNode())
+        GK_ASSERT(top->m_lKind == 3 || top->m_lKind == 4 || top->m_lKind == 6);
+    if (leavesOnly)
+        walk(std::true_type());
+    else
+        walk(std::false_type());
     return 1000;
 }
 

@@ -5,10 +5,17 @@
 #include "GkSurface.h"
 
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkCacheMgr.h"
+#include "GkContext.h"
 #include "GkSurfaceCache.h"
 #include "GkSurfaceReport.h"
 #include "gkos_math.h"
+#include "gkos_memory.h"
+#include "my_nurbs_crv.h"
+#include "my_nurbs_srf.h"
+
+#include <optional>
 
 namespace {
 
@@ -36,16 +43,144 @@ GkSurfaceCache* my_get_surface_cache(const GkSurface* surface)
     return static_cast<GkSurfaceCache*>(cache);
 }
 
-// Deletes the iso curve of one sample however the step ends.
-struct GkIsoCurveHolder {
-    GkBSplineCurve* m_pCurve = nullptr;
-    ~GkIsoCurveHolder() { Reset(); }
+// The sphere's type id: it makes its own iso curves.
+constexpr long kSphereType = 15014;
+
+// The iso curves of the samples of one direction, one at a time. A surface
+// of the B-spline family that cuts its iso curves from its own net (the
+// plane and the sphere make theirs otherwise) has them cut, as its
+// CreateIsoParametricCurve cuts them, into one record sized for the
+// direction and read through a borrowing curve: a few thousand surfaces each
+// ask for up to a dozen, and making, checking and freeing a curve object for
+// each cost more than the cut. Any other surface makes each as it likes.
+class GkIsoCurveSource {
+public:
+    GkIsoCurveSource(const GkSurface& surface, const GkContext& context, GkSurfParamType constant)
+        : m_rSurface(surface), m_rContext(context), m_eConstant(constant)
+    {
+        if (surface.IsKindOf(GK_TYPE_BSPLINE_SURFACE) && !surface.IsKindOf(GK_TYPE_PLANE) &&
+            !surface.IsKindOf(kSphereType))
+            m_pNurb = static_cast<const GkBSplineSurface*>(&surface);
+    }
+    ~GkIsoCurveSource()
+    {
+        Reset();
+        if (m_pRecord)
+            gkos_Free(m_pRecord, m_rContext.GetMemPool());
+    }
+    GkIsoCurveSource(const GkIsoCurveSource&) = delete;
+    GkIsoCurveSource& operator=(const GkIsoCurveSource&) = delete;
+
+    // The iso curve at value, valid until the next Make or Reset.
+    long Make(double value, GkBSplineCurve*& curve);
     void Reset()
     {
-        delete m_pCurve;
-        m_pCurve = nullptr;
+        delete m_pMade;
+        m_pMade = nullptr;
+        m_oBorrowed.reset();
     }
+    // The knot continuities of the curve Make gave last, as its own
+    // CalculateContinuities finds them.
+    long Continuities(GkBSplineCurve& curve, GkContinuityType& overall, GkTA<GkContinuityType>& perKnot);
+
+private:
+    long my_Cut(double value);
+
+    const GkSurface& m_rSurface;
+    const GkContext& m_rContext;
+    GkSurfParamType const m_eConstant;
+    const GkBSplineSurface* m_pNurb = nullptr;
+    GkBSplineCurve* m_pMade = nullptr;
+    qd_curve* m_pRecord = nullptr;
+    std::optional<GkBSplineCurve> m_oBorrowed;
+    GkTA<double> m_aKnots{0, nullptr, 0};
+    int m_bKnotsRead = 0;
 };
+
+long GkIsoCurveSource::Make(double value, GkBSplineCurve*& curve)
+{
+    Reset();
+    curve = nullptr;
+    long status = 1000;
+    if (!m_pNurb) {
+        status = m_rSurface.CreateIsoParametricCurve(m_rContext, m_eConstant, value, 0.0, m_pMade, nullptr);
+        if (status == 1000 && !m_pMade)
+            status = 1001;
+        curve = m_pMade;
+        return status;
+    }
+    status = my_Cut(value);
+    if (status != 1000)
+        return status;
+    m_oBorrowed.emplace(m_pRecord, 3, 1);
+    curve = &*m_oBorrowed;
+    return 1000;
+}
+
+// The checks and the cut of GkBSplineSurface::CreateIsoParametricCurve,
+// into the direction's record.
+long GkIsoCurveSource::my_Cut(double value)
+{
+    long const net = m_pNurb->EnsureNet();
+    m_pNurb->AssertValid();
+    if (net != 1000)
+        return 1006;
+    GkExtent2d const range = m_pNurb->GetNaturalUVDomain();
+    double const lo = m_eConstant == GK_SURF_PARAM_U ? range.GetMin().x : range.GetMin().y;
+    double const hi = m_eConstant == GK_SURF_PARAM_U ? range.GetMax().x : range.GetMax().y;
+    if (!(value >= lo && value <= hi)) {
+        if (gkos_Fabs(value - lo) <= 1e-6)
+            value = lo;
+        else if (gkos_Fabs(value - hi) <= 1e-6)
+            value = hi;
+        else
+            return 1001;
+    }
+    qd_surface const* s = static_cast<qd_surface const*>(m_pNurb->GetQdNurbPointer());
+    int const runsInV = m_eConstant == GK_SURF_PARAM_U;
+    if (!m_pRecord) {
+        int const n = runsInV ? s->net->last_v : s->net->last_u;
+        short const degree = runsInV ? s->degree_v : s->degree_u;
+        int const m = runsInV ? s->knotvector_v->last : s->knotvector_u->last;
+        m_pRecord = my_allocate_nurb_curve(n, degree, m, m_rContext.GetMemPool());
+        if (!m_pRecord)
+            return 1006;
+    }
+    if (my_N_tooscx(s, value, runsInV ? 2 : 1, m_pRecord) == 1)
+        return 1003;
+    return 1000;
+}
+
+long GkIsoCurveSource::Continuities(GkBSplineCurve& curve, GkContinuityType& overall,
+                                    GkTA<GkContinuityType>& perKnot)
+{
+    if (!m_pNurb)
+        return curve.CalculateContinuities(overall, perKnot);
+    // Every cut copies the same knots: they are read once.
+    if (!m_bKnotsRead) {
+        long const status = my_get_knots(m_pRecord->knotvector, m_aKnots, nullptr);
+        if (status != 1000)
+            return status;
+        m_bKnotsRead = 1;
+    }
+    unsigned long const count = m_aKnots.GetSize();
+    perKnot.SetSize(count);
+    overall = GK_CONTINUITY_SECOND_DERIVATIVE;
+    if (count == 0)
+        return 1000;
+    perKnot[0] = GK_CONTINUITY_GAP;
+    perKnot[count - 1] = GK_CONTINUITY_GAP;
+    for (unsigned long i = 1; i + 1 < count; ++i) {
+        GkContinuityType c = GK_CONTINUITY_GAP;
+        // A knot whose classification fails counts as a break.
+        if (curve.ContinuityAtParameter(m_aKnots[i], c) != 1000)
+            c = GK_CONTINUITY_GAP;
+        perKnot[i] = c;
+        if (c < overall)
+            overall = c;
+    }
+    return 1000;
+}
 
 } // namespace
 
@@ -147,33 +282,31 @@ long GkSurface::CalculateContinuities(GkSurfParamType direction, GkContinuityTyp
     }
     int first = 1;
     int used = 0;
+    GkIsoCurveSource source(*this, *context, other);
+    GkContinuityType curveKnotsBuffer[64];
+    GkTA<GkContinuityType> curveKnots(64, curveKnotsBuffer, 0);
+    curveKnots.SetContext(context);
     for (unsigned long k = 0; k < samples.GetSize(); ++k) {
-        GkIsoCurveHolder iso;
-        status = CreateIsoParametricCurve(*context, other, samples[k], 0.0, iso.m_pCurve, nullptr);
-        if (status != 1000 || !iso.m_pCurve) {
-            if (status == 1000)
-                status = 1001;
+        GkBSplineCurve* iso = nullptr;
+        status = source.Make(samples[k], iso);
+        if (status != 1000) {
             GKSURF_REPORT(status);
             return status;
         }
-        if (iso.m_pCurve->IsDegenerate(1e-12)) {
+        if (iso->IsDegenerate(1e-12)) {
             if (k > 0 && !used) {
-                iso.Reset();
-                status = CreateIsoParametricCurve(*context, other, (samples[k - 1] + samples[k]) * 0.5, 0.0,
-                                                  iso.m_pCurve, nullptr);
-                if (status != 1000 || !iso.m_pCurve) {
-                    if (status == 1000)
-                        status = 1001;
+                status = source.Make((samples[k - 1] + samples[k]) * 0.5, iso);
+                if (status != 1000) {
                     GKSURF_REPORT(status);
                     return status;
                 }
             }
-            if (iso.m_pCurve->IsDegenerate(1e-12))
+            if (iso->IsDegenerate(1e-12))
                 continue;
         }
         GkContinuityType curveOverall = GK_CONTINUITY_GAP;
-        GkTA<GkContinuityType> curveKnots(0, nullptr, 0);
-        status = iso.m_pCurve->CalculateContinuities(curveOverall, curveKnots);
+        curveKnots.SetSize(0);
+        status = source.Continuities(*iso, curveOverall, curveKnots);
         if (status != 1000) {
             GKSURF_REPORT(status);
             return status;

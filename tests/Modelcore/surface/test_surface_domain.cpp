@@ -96,3 +96,135 @@ TEST(SurfaceDomain, ASurfaceWithoutKnotsFailsWithItsFamilyName)
     EXPECT_EQ(1001, s.SnapToKnots(GkVector2d(0, 0), 1.0, out));
     EXPECT_NE(std::string::npos, capture.Text().find("GkSurface("));
 }
+
+namespace {
+
+// Any surface's way to the knot continuities, for a B-spline surface: the
+// same knots, domain and iso curves, asked of a surface outside the family.
+class ThroughIsoCurves : public GkSurface {
+public:
+    explicit ThroughIsoCurves(const GkBSplineSurface* inner) : m_pInner(inner) {}
+    long GetKnots(GkSurfParamType direction, GkTA<double>& knots, GkTA<unsigned long>* mult) const override
+    {
+        return m_pInner->GetKnots(direction, knots, mult);
+    }
+    GkExtent2d GetNaturalUVDomain() const override { return m_pInner->GetNaturalUVDomain(); }
+    long CreateIsoParametricCurve(const GkContext& context, GkSurfParamType direction, double value,
+                                  double tolerance, GkBSplineCurve*& curve, const GkExtent2d* window) const override
+    {
+        return m_pInner->CreateIsoParametricCurve(context, direction, value, tolerance, curve, window);
+    }
+
+private:
+    const GkBSplineSurface* m_pInner;
+};
+
+// A bicubic over [0, 2] x [0, 1] whose u rows bend at the triple knot u = 1
+// along one straight line, the step after it twice the step before it:
+// tangent continuous, first derivative not.
+GkBSplineSurface* Bent(GkContext const& ctx)
+{
+    double const x[7] = {0.0, 0.3, 0.55, 1.0, 1.9, 2.4, 3.0};
+    double const z[7] = {0.0, 0.5, 0.82, 1.0, 1.36, 1.1, 0.4};
+    // x[2], z[2] lie on the line through (1, 1) with slope 0.6 at distance
+    // 0.45, x[4], z[4] at 0.9 beyond it.
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 4; ++j)
+            points.Add(GkVector3d(x[i], j / 3.0, z[i] + 0.05 * j * j));
+    GkBSplineSurface* s = nullptr;
+    GkBSplineSurface::CreateCanonical(ctx, 3, 3, points, GK_BSPLINE_SURFACE_FORM_GENERAL, Counts({4, 3, 4}),
+                                      Counts({4, 4}), Doubles({0, 1, 2}), Doubles({0, 1}), GK_KNOT_TYPE_GENERAL,
+                                      nullptr, nullptr, s);
+    return s;
+}
+
+// A spindle: a closed cubic in u at v = 1/2 pinched to a point at either
+// end of a single quadratic span in v, so that both end iso curves in u are
+// points and the middle one is sampled instead.
+GkBSplineSurface* Spindle(GkContext const& ctx)
+{
+    double const cx[7] = {1.0, 1.0, -1.0, -1.0, 0.5, 1.0, 1.0};
+    double const cy[7] = {0.0, 1.0, 1.0, -1.0, -1.0, -0.5, 0.0};
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    for (int i = 0; i < 7; ++i) {
+        points.Add(GkVector3d(0.0, 0.0, -1.0));
+        points.Add(GkVector3d(cx[i], cy[i], 0.0));
+        points.Add(GkVector3d(0.0, 0.0, 1.0));
+    }
+    GkBSplineSurface* s = nullptr;
+    GkBSplineSurface::CreateCanonical(ctx, 3, 2, points, GK_BSPLINE_SURFACE_FORM_GENERAL,
+                                      Counts({4, 1, 1, 1, 4}), Counts({3, 3}), Doubles({0, 1, 2, 3, 4}),
+                                      Doubles({0, 1}), GK_KNOT_TYPE_GENERAL, nullptr, nullptr, s);
+    return s;
+}
+
+// A bicubic with seven v knots, so that the iso curves are cut between
+// knots (at 0.345 and 0.845 of the range) as well as on them.
+GkBSplineSurface* ManyKnots(GkContext const& ctx)
+{
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 9; ++j)
+            points.Add(GkVector3d(i * 0.4, j * 0.25, std::sin(0.9 * i + 0.4 * j) + (i == 3 && j > 4 ? 0.3 : 0.0)));
+    GkBSplineSurface* s = nullptr;
+    GkBSplineSurface::CreateCanonical(ctx, 3, 3, points, GK_BSPLINE_SURFACE_FORM_GENERAL, Counts({4, 2, 4}),
+                                      Counts({4, 1, 1, 1, 1, 1, 4}), Doubles({0, 0.7, 2}),
+                                      Doubles({0, 0.5, 0.9, 1.4, 1.6, 2.2, 3}), GK_KNOT_TYPE_GENERAL, nullptr,
+                                      nullptr, s);
+    return s;
+}
+
+} // namespace
+
+// The iso curves of a B-spline surface are cut from its net into one reused
+// record: the classes found must be those of the surface's own iso curves.
+TEST(SurfaceDomain, KnotContinuitiesOfANetAgreeWithItsIsoCurves)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    struct Case {
+        const char* name;
+        GkBSplineSurface* (*make)(GkContext const&);
+        // The class of the first interior knot of each direction, 0 for none.
+        int firstU, firstV;
+    } const cases[] = {
+        {"bicubic", Bicubic, GK_CONTINUITY_SECOND_DERIVATIVE, GK_CONTINUITY_SECOND_DERIVATIVE},
+        {"crease (C0 knot)", Tent, GK_CONTINUITY_POSITION, 0},
+        {"bend (G1, not C1)", Bent, GK_CONTINUITY_TANGENT_DIRECTION, 0},
+        {"rational closed cylinder", [](GkContext const& c) { return Cylinder(c, 2.0, 3.0); },
+         GK_CONTINUITY_FIRST_DERIVATIVE_CURVATURE, 0},
+        {"rational sphere (degenerate edges)", [](GkContext const& c) { return Sphere(c, 1.5); },
+         GK_CONTINUITY_FIRST_DERIVATIVE_CURVATURE, GK_CONTINUITY_FIRST_DERIVATIVE_CURVATURE},
+        {"spindle (both end iso curves points)", Spindle, GK_CONTINUITY_SECOND_DERIVATIVE, 0},
+        {"seven v knots", ManyKnots, GK_CONTINUITY_FIRST_DERIVATIVE, GK_CONTINUITY_SECOND_DERIVATIVE},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkBSplineSurface* s = c.make(ctx);
+        ASSERT_NE(nullptr, s);
+        ThroughIsoCurves* general = new (ctx) ThroughIsoCurves(s);
+        for (GkSurfParamType d : {GK_SURF_PARAM_U, GK_SURF_PARAM_V}) {
+            SCOPED_TRACE(d == GK_SURF_PARAM_U ? "u" : "v");
+            GkContinuityType overall = GK_CONTINUITY_NO_KNOT, expectedOverall = GK_CONTINUITY_NO_KNOT;
+            GkTA<GkContinuityType> perKnot(0, nullptr, 0), expected(0, nullptr, 0);
+            ReportCapture capture;
+            long const status = s->CalculateContinuities(d, overall, perKnot);
+            long const expectedStatus = general->CalculateContinuities(d, expectedOverall, expected);
+            ASSERT_EQ(1000, expectedStatus) << capture.Text();
+            EXPECT_EQ(expectedStatus, status);
+            EXPECT_EQ(expectedOverall, overall);
+            ASSERT_EQ(expected.GetSize(), perKnot.GetSize());
+            for (unsigned long i = 0; i < expected.GetSize(); ++i)
+                EXPECT_EQ(expected[i], perKnot[i]) << "knot " << i;
+            int const first = d == GK_SURF_PARAM_U ? c.firstU : c.firstV;
+            if (first) {
+                ASSERT_LE(3UL, perKnot.GetSize());
+                EXPECT_EQ(first, perKnot[1]);
+            } else {
+                EXPECT_EQ(2UL, perKnot.GetSize());
+            }
+        }
+        delete general;
+        delete s;
+    }
+}
