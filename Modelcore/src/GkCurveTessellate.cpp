@@ -4,6 +4,7 @@
 #include "GkBSplineCurve.h"
 #include "GkCurve.h"
 #include "GkCurveInternal.h"
+#include "GkCurveTessShare.h"
 #include "GkExtent3d.h"
 #include "GkHermiteCurve.h"
 #include "GkPseudoBox.h"
@@ -151,11 +152,18 @@ void my_output(const GkVector3d* pair, double t, GkTA<double>* parameters, GkTA<
         points->Add(pair[0]);
 }
 
+// The distinct knots of the curve in hand, wherever they were read into.
+struct my_KnotList {
+    const double* values = nullptr;
+    unsigned long n = 0;
+};
+
 // Quarter points of every knot span the range covers (or of the range).
-void my_find_test_params(double start, double end, unsigned long, const GkTA<double>& knots, GkTA<double>& out)
+void my_find_test_params(double start, double end, const my_KnotList& list, GkTA<double>& out)
 {
     out.ReSet();
-    const unsigned long n = knots.GetSize();
+    const unsigned long n = list.n;
+    const double* knots = list.values;
     if (n == 0) {
         out.Add(start);
         out.Add(end);
@@ -191,44 +199,99 @@ void my_find_test_params(double start, double end, unsigned long, const GkTA<dou
 // step often ends at a point its sub-steps already looked at. Only a plain
 // B-spline curve is remembered, whose evaluation depends on the parameter
 // alone (and a line is cheaper to evaluate than to look up); a parameter
-// counts as the same one only bit for bit.
+// counts as the same one only bit for bit. A share offered for the curve
+// lends the ends of the stretch tessellated before it (where this one often
+// starts or ends) and takes this one's.
 class my_EvalMemo {
 public:
-    explicit my_EvalMemo(const GkCurve& c) : m_curve(c), m_on(typeid(c) == typeid(GkBSplineCurve)) {}
+    my_EvalMemo(const GkCurve& c, GkCurveTessShare* share)
+        : m_curve(c), m_on(typeid(c) == typeid(GkBSplineCurve)), m_share(m_on ? share : nullptr)
+    {
+        if (m_share) {
+            m_lentCount = m_share->count;
+            for (unsigned k = 0; k < m_lentCount; ++k) {
+                m_lentKeys[k] = m_share->keys[k];
+                m_lent[k][0] = m_share->values[k][0];
+                m_lent[k][1] = m_share->values[k][1];
+            }
+        }
+    }
 
     long Evaluate(double t, GkVector3d* out)
     {
         if (!m_on)
             return m_curve.Evaluate(t, 1, 1, out);
-        uint64_t key;
-        std::memcpy(&key, &t, sizeof key);
-        for (unsigned k = 0; k < m_count; ++k)
-            if (m_keys[k] == key) {
-                out[0] = m_values[k][0];
-                out[1] = m_values[k][1];
-                return 1000;
-            }
+        const uint64_t key = Key(t);
+        if (Find(key, out))
+            return 1000;
         long status = m_curve.Evaluate(t, 1, 1, out);
         if (status != 1000)
             return status;
-        m_keys[m_next] = key;
-        m_values[m_next][0] = out[0];
-        m_values[m_next][1] = out[1];
-        m_next = (m_next + 1) % kSize;
-        if (m_count < kSize)
-            ++m_count;
+        Store(key, out);
         return 1000;
+    }
+
+    // Leaves the evaluations at `first` and `last`, where remembered, to the
+    // share for the next stretch.
+    void Lend(double first, double last)
+    {
+        if (!m_share)
+            return;
+        m_share->count = 0;
+        for (double t : {first, last}) {
+            const uint64_t key = Key(t);
+            if (m_share->count == 1 && m_share->keys[0] == key)
+                continue;
+            if (Find(key, m_share->values[m_share->count]))
+                m_share->keys[m_share->count++] = key;
+        }
     }
 
     const GkCurve& Curve() const { return m_curve; }
 
 private:
+    static uint64_t Key(double t)
+    {
+        uint64_t key;
+        std::memcpy(&key, &t, sizeof key);
+        return key;
+    }
+
+    // The ring first, then what was lent, which stays for the whole stretch.
+    bool Find(uint64_t key, GkVector3d* out) const
+    {
+        for (unsigned k = 0; k < m_count; ++k)
+            if (m_keys[k] == key) {
+                out[0] = m_values[k][0];
+                out[1] = m_values[k][1];
+                return true;
+            }
+        for (unsigned k = 0; k < m_lentCount; ++k)
+            if (m_lentKeys[k] == key) {
+                out[0] = m_lent[k][0];
+                out[1] = m_lent[k][1];
+                return true;
+            }
+        return false;
+    }
+
+    void Store(uint64_t key, const GkVector3d* pair)
+    {
+        m_keys[m_next] = key;
+        m_values[m_next][0] = pair[0];
+        m_values[m_next][1] = pair[1];
+        m_next = (m_next + 1) % kSize;
+        if (m_count < kSize)
+            ++m_count;
+    }
+
     static const unsigned kSize = 8;
     const GkCurve& m_curve;
     const bool m_on;
-    unsigned m_count = 0, m_next = 0;
-    uint64_t m_keys[kSize];
-    GkVector3d m_values[kSize][2];
+    GkCurveTessShare* const m_share;
+    unsigned m_count = 0, m_next = 0, m_lentCount = 0;
+    uint64_t m_keys[kSize], m_lentKeys[2];
+    GkVector3d m_values[kSize][2], m_lent[2][2];
 };
 
 // Point and first derivative, with a vanishing derivative replaced by one
@@ -255,14 +318,14 @@ long my_pair(my_EvalMemo& c, double t, double nearT, const GkVector3d& fallback,
 // The step test followed, when it passes, by sub-steps to the quarter points
 // inside the step.
 long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, const GkVector3d* E, double chordHeight,
-                  double angleDegrees, double maxLength2, const GkTA<double>& knots, GkTA<double>& tests,
+                  double angleDegrees, double maxLength2, const my_KnotList& knots, GkTA<double>& tests,
                   my_AngleLimits& limits, GkTessStepTestResultType& r)
 {
     const double la = S[1].Length();
     my_test_step(t, dt, S, E, la, chordHeight, angleDegrees, maxLength2, limits, r);
     if (r == GK_TESS_STEP_SHORTEN)
         return 1000;
-    my_find_test_params(t, t + dt, 0, knots, tests);
+    my_find_test_params(t, t + dt, knots, tests);
     for (unsigned long k = 0; k < tests.GetSize(); ++k) {
         const double u = tests[k];
         GkVector3d mid[2];
@@ -284,10 +347,10 @@ long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, cons
 }
 
 // The common start of both tessellations: outputs checked and emptied, the
-// knots read, the start pair evaluated; a degenerate curve is finished here
-// (done = 1) with its one point.
-long my_start(my_EvalMemo& memo, const GkExtent1d& interval, GkTA<double>* parameters, GkTA<GkVector3d>* points,
-              GkTA<double>& knots, GkVector3d* S, int& done)
+// knots read (into `knots`, or kept by the share), the start pair evaluated;
+// a degenerate curve is finished here (done = 1) with its one point.
+long my_start(my_EvalMemo& memo, GkCurveTessShare* share, const GkExtent1d& interval, GkTA<double>* parameters,
+              GkTA<GkVector3d>* points, GkTA<double>& knots, my_KnotList& list, GkVector3d* S, int& done)
 {
     const GkCurve& c = memo.Curve();
     done = 0;
@@ -299,12 +362,33 @@ long my_start(my_EvalMemo& memo, const GkExtent1d& interval, GkTA<double>* param
         parameters->ReSet();
     if (points)
         points->ReSet();
-    c.GetKnots(knots, nullptr);
+    if (share) {
+        if (!share->knotsRead) {
+            c.GetKnots(knots, nullptr);
+            share->knots.assign(knots.GetDataArray(), knots.GetDataArray() + knots.GetSize());
+            share->knotsRead = true;
+        }
+        list.values = share->knots.data();
+        list.n = share->knots.size();
+    } else {
+        c.GetKnots(knots, nullptr);
+        list.values = knots.GetDataArray();
+        list.n = knots.GetSize();
+    }
     const double a = interval.GetMin();
     long status = my_pair(memo, a, interval.Evaluate(0.001), GkVector3d(1, 1, 1), S);
     if (status != 1000)
         return status;
-    if (c.IsDegenerate(1e-12)) {
+    int degenerate;
+    if (share) {
+        if (share->degenerate < 0)
+            share->degenerate = c.IsDegenerate(1e-12) ? 1 : 0;
+        degenerate = share->degenerate;
+    } else {
+        degenerate = c.IsDegenerate(1e-12);
+    }
+    if (degenerate) {
+        memo.Lend(a, a);
         my_output(S, a, parameters, points);
         done = 1;
     }
@@ -317,7 +401,22 @@ bool my_is_closed_whole(double dt, double a, double b, const GkVector3d& P0, con
            (P1 - P0).Length() < 1e-12 * (P0.GetMaxDimension() + 1.0);
 }
 
+thread_local GkCurveTessShare* t_offeredShare = nullptr;
+
 }  // namespace
+
+GkCurveTessShareScope::GkCurveTessShareScope(GkCurveTessShare* share) : m_pPrevious(t_offeredShare)
+{
+    t_offeredShare = share;
+}
+
+GkCurveTessShareScope::~GkCurveTessShareScope() { t_offeredShare = m_pPrevious; }
+
+GkCurveTessShare* GkCurveTessShareScope::For(const GkCurve* curve)
+{
+    GkCurveTessShare* share = t_offeredShare;
+    return share && share->curve == curve ? share : nullptr;
+}
 
 long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeight, double angleDegrees,
                                     double maxStepLength, GkTA<double>* parameters, GkTA<GkVector3d>* points) const
@@ -332,15 +431,17 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
     const double L2 = maxStepLength * maxStepLength;
     const double a = interval.GetMin(), b = interval.GetMax();
     GkVector3d S[2], E[2];
-    my_EvalMemo memo(*this);
+    GkCurveTessShare* share = GkCurveTessShareScope::For(this);
+    my_EvalMemo memo(*this, share);
     thread_local my_AngleLimits limits;
     int done = 0;
-    long status = my_start(memo, interval, parameters, points, knots, S, done);
+    my_KnotList list;
+    long status = my_start(memo, share, interval, parameters, points, knots, list, S, done);
     if (status != 1000 || done)
         return status;
     const double minStep = (b - a) / 100000.0;
     my_output(S, a, parameters, points);
-    double t = a, dt = b - a;
+    double t = a, dt = b - a, lastEnd = a;
     unsigned long stepCount = 0;
     while (!(gkos_Fabs(t - b) < 1e-12 * (gkos_Fabs(t) + 1.0))) {
         ++stepCount;
@@ -354,7 +455,8 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
             if (t + dt < b - 1e-12 && t + 2 * dt > b + 1e-12)
                 dt = b - t;
             auto eval_end = [&]() {
-                return my_pair(memo, t + dt, t + 0.99 * dt, S[1], E);
+                lastEnd = t + dt;
+                return my_pair(memo, lastEnd, t + 0.99 * dt, S[1], E);
             };
             if ((status = eval_end()) != 1000)
                 return status;
@@ -367,7 +469,7 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
                 break;
             }
             GkTessStepTestResultType r;
-            if ((status = my_full_test(memo, t, dt, S, E, chordHeight, angleDegrees, L2, knots, tests, limits, r)) != 1000)
+            if ((status = my_full_test(memo, t, dt, S, E, chordHeight, angleDegrees, L2, list, tests, limits, r)) != 1000)
                 return status;
             if (tries > 100)
                 break;
@@ -411,6 +513,7 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
         if (b - t < dt)
             dt = b - t;
     }
+    memo.Lend(a, lastEnd);
     return 1000;
 }
 
@@ -428,10 +531,12 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
     const double L2 = maxStepLength * maxStepLength;
     const double a = interval.GetMin(), b = interval.GetMax();
     GkVector3d S[2], E[2];
-    my_EvalMemo memo(*this);
+    GkCurveTessShare* share = GkCurveTessShareScope::For(this);
+    my_EvalMemo memo(*this, share);
     thread_local my_AngleLimits limits;
     int done = 0;
-    long status = my_start(memo, interval, parameters, points, knots, S, done);
+    my_KnotList list;
+    long status = my_start(memo, share, interval, parameters, points, knots, list, S, done);
     if (status != 1000 || done)
         return status;
     const double minStep = minParameterStep > (b - a) / 10000.0 ? minParameterStep : (b - a) / 10000.0;
@@ -456,7 +561,7 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
         const double dt = u - t;
         GkTessStepTestResultType r = GK_TESS_STEP_ACCEPT;
         if (dt > minStep - 1e-12) {
-            if ((status = my_full_test(memo, t, dt, S, E, chordHeight, angleDegrees, L2, knots, tests, limits, r)) != 1000)
+            if ((status = my_full_test(memo, t, dt, S, E, chordHeight, angleDegrees, L2, list, tests, limits, r)) != 1000)
                 return status;
             if (first && r != GK_TESS_STEP_SHORTEN && my_is_closed_whole(dt, a, b, S[0], E[0]))
                 r = GK_TESS_STEP_SHORTEN;
@@ -480,6 +585,7 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
         stackP.push_back(M[0]);
         stackD.push_back(M[1]);
     }
+    memo.Lend(a, b);
     return 1000;
 }
 
