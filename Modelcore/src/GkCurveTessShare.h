@@ -20,6 +20,7 @@ class GkCurve;
 struct GkCurveTessShare {
     const GkCurve* curve = nullptr;
     int degenerate = -1; // IsDegenerate(1e-12) of the curve, -1 before it is asked
+    int lendable = -1; // whether evaluations are lent from one stretch to the next, -1 before it is decided
     bool knotsRead = false;
     std::vector<double> knots; // GetKnots of the curve, once read
     // Evaluations (point and first derivative, as the curve gave them) at
@@ -33,6 +34,7 @@ struct GkCurveTessShare {
     {
         curve = c;
         degenerate = -1;
+        lendable = -1;
         knotsRead = false;
         knots.clear();
         count = 0;

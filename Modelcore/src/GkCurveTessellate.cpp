@@ -2,11 +2,14 @@
 // boxes built from it, and graphics output.
 
 #include "GkBSplineCurve.h"
+#include "GkCircle.h"
 #include "GkCurve.h"
 #include "GkCurveInternal.h"
 #include "GkCurveTessShare.h"
 #include "GkExtent3d.h"
 #include "GkHermiteCurve.h"
+#include "GkHyperbola.h"
+#include "GkParabola.h"
 #include "GkPseudoBox.h"
 #include "gkgu_tsect.h"
 #include "my_nurbs.h"
@@ -197,15 +200,19 @@ void my_find_test_params(double start, double end, const my_KnotList& list, GkTA
 // The last points and first derivatives a tessellation evaluated: a step
 // grown and then refused ends where the step before it did, and a halved
 // step often ends at a point its sub-steps already looked at. Only a plain
-// B-spline curve is remembered, whose evaluation depends on the parameter
-// alone (and a line is cheaper to evaluate than to look up); a parameter
-// counts as the same one only bit for bit. A share offered for the curve
-// lends the ends of the stretch tessellated before it (where this one often
-// starts or ends) and takes this one's.
+// B-spline curve is remembered so, whose evaluation depends on the parameter
+// alone (a line is cheaper to evaluate than to look up, and the steps on a
+// conic seldom meet again); a parameter counts as the same one only bit for
+// bit. A share offered for a curve evaluated from its B-spline record as it
+// is, a plain B-spline curve or a conic, lends the ends of the stretch
+// tessellated before (where this one often starts or ends) and takes this
+// one's, kept as they are evaluated.
 class my_EvalMemo {
 public:
+    enum Slot { kNoSlot = -1, kFirst = 0, kLast = 1 };
+
     my_EvalMemo(const GkCurve& c, GkCurveTessShare* share)
-        : m_curve(c), m_on(typeid(c) == typeid(GkBSplineCurve)), m_share(m_on ? share : nullptr)
+        : m_curve(c), m_ring(typeid(c) == typeid(GkBSplineCurve)), m_share(share && Lendable(c, *share) ? share : nullptr)
     {
         if (m_share) {
             m_lentCount = m_share->count;
@@ -217,39 +224,61 @@ public:
         }
     }
 
-    long Evaluate(double t, GkVector3d* out)
+    // `slot`: the end of the stretch this evaluation is, if it is one.
+    long Evaluate(double t, GkVector3d* out, int slot = kNoSlot)
     {
-        if (!m_on)
+        if (!m_ring && !m_share)
             return m_curve.Evaluate(t, 1, 1, out);
         const uint64_t key = Key(t);
-        if (Find(key, out))
-            return 1000;
-        long status = m_curve.Evaluate(t, 1, 1, out);
-        if (status != 1000)
-            return status;
-        Store(key, out);
+        if (!Find(key, out)) {
+            long status = m_curve.Evaluate(t, 1, 1, out);
+            if (status != 1000)
+                return status;
+            if (m_ring)
+                Store(key, out);
+        }
+        if (slot != kNoSlot && m_share) {
+            m_keptKeys[slot] = key;
+            m_kept[slot][0] = out[0];
+            m_kept[slot][1] = out[1];
+            m_keptMask |= 1u << slot;
+        }
         return 1000;
     }
 
-    // Leaves the evaluations at `first` and `last`, where remembered, to the
-    // share for the next stretch.
-    void Lend(double first, double last)
+    // Leaves the ends of this stretch to the share for the next one.
+    void Lend()
     {
         if (!m_share)
             return;
         m_share->count = 0;
-        for (double t : {first, last}) {
-            const uint64_t key = Key(t);
-            if (m_share->count == 1 && m_share->keys[0] == key)
+        for (int slot : {kFirst, kLast}) {
+            if (!(m_keptMask & (1u << slot)))
                 continue;
-            if (Find(key, m_share->values[m_share->count]))
-                m_share->keys[m_share->count++] = key;
+            if (m_share->count == 1 && m_share->keys[0] == m_keptKeys[slot])
+                continue;
+            const unsigned k = m_share->count++;
+            m_share->keys[k] = m_keptKeys[slot];
+            m_share->values[k][0] = m_kept[slot][0];
+            m_share->values[k][1] = m_kept[slot][1];
         }
     }
 
     const GkCurve& Curve() const { return m_curve; }
 
 private:
+    // Exactly these types: a class derived from one may evaluate otherwise.
+    static bool Lendable(const GkCurve& c, GkCurveTessShare& share)
+    {
+        if (share.lendable < 0) {
+            const std::type_info& type = typeid(c);
+            const bool on = type == typeid(GkCircle) || type == typeid(GkBSplineCurve) || type == typeid(GkEllipse) ||
+                            type == typeid(GkParabola) || type == typeid(GkHyperbola);
+            share.lendable = on ? 1 : 0;
+        }
+        return share.lendable != 0;
+    }
+
     static uint64_t Key(double t)
     {
         uint64_t key;
@@ -287,18 +316,19 @@ private:
 
     static const unsigned kSize = 8;
     const GkCurve& m_curve;
-    const bool m_on;
+    const bool m_ring;
     GkCurveTessShare* const m_share;
-    unsigned m_count = 0, m_next = 0, m_lentCount = 0;
-    uint64_t m_keys[kSize], m_lentKeys[2];
-    GkVector3d m_values[kSize][2], m_lent[2][2];
+    unsigned m_count = 0, m_next = 0, m_lentCount = 0, m_keptMask = 0;
+    uint64_t m_keys[kSize], m_lentKeys[2], m_keptKeys[2];
+    GkVector3d m_values[kSize][2], m_lent[2][2], m_kept[2][2];
 };
 
 // Point and first derivative, with a vanishing derivative replaced by one
 // nearby: `nearT` is where to look, `fallback` what to use when that is zero too.
-long my_pair(my_EvalMemo& c, double t, double nearT, const GkVector3d& fallback, GkVector3d* pair)
+long my_pair(my_EvalMemo& c, double t, double nearT, const GkVector3d& fallback, GkVector3d* pair,
+            int slot = my_EvalMemo::kNoSlot)
 {
-    long status = c.Evaluate(t, pair);
+    long status = c.Evaluate(t, pair, slot);
     if (status != 1000) {
         GK_CURVE_REPORT(status);
         return status;
@@ -376,7 +406,7 @@ long my_start(my_EvalMemo& memo, GkCurveTessShare* share, const GkExtent1d& inte
         list.n = knots.GetSize();
     }
     const double a = interval.GetMin();
-    long status = my_pair(memo, a, interval.Evaluate(0.001), GkVector3d(1, 1, 1), S);
+    long status = my_pair(memo, a, interval.Evaluate(0.001), GkVector3d(1, 1, 1), S, my_EvalMemo::kFirst);
     if (status != 1000)
         return status;
     int degenerate;
@@ -388,7 +418,7 @@ long my_start(my_EvalMemo& memo, GkCurveTessShare* share, const GkExtent1d& inte
         degenerate = c.IsDegenerate(1e-12);
     }
     if (degenerate) {
-        memo.Lend(a, a);
+        memo.Lend();
         my_output(S, a, parameters, points);
         done = 1;
     }
@@ -441,7 +471,7 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
         return status;
     const double minStep = (b - a) / 100000.0;
     my_output(S, a, parameters, points);
-    double t = a, dt = b - a, lastEnd = a;
+    double t = a, dt = b - a;
     unsigned long stepCount = 0;
     while (!(gkos_Fabs(t - b) < 1e-12 * (gkos_Fabs(t) + 1.0))) {
         ++stepCount;
@@ -455,8 +485,7 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
             if (t + dt < b - 1e-12 && t + 2 * dt > b + 1e-12)
                 dt = b - t;
             auto eval_end = [&]() {
-                lastEnd = t + dt;
-                return my_pair(memo, lastEnd, t + 0.99 * dt, S[1], E);
+                return my_pair(memo, t + dt, t + 0.99 * dt, S[1], E, my_EvalMemo::kLast);
             };
             if ((status = eval_end()) != 1000)
                 return status;
@@ -513,7 +542,7 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
         if (b - t < dt)
             dt = b - t;
     }
-    memo.Lend(a, lastEnd);
+    memo.Lend();
     return 1000;
 }
 
@@ -547,7 +576,7 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
     stackT.reserve(16);
     stackP.reserve(16);
     stackD.reserve(16);
-    if ((status = my_pair(memo, b, interval.Evaluate(0.999), GkVector3d(1, 1, 1), E)) != 1000)
+    if ((status = my_pair(memo, b, interval.Evaluate(0.999), GkVector3d(1, 1, 1), E, my_EvalMemo::kLast)) != 1000)
         return status;
     stackT.push_back(b);
     stackP.push_back(E[0]);
@@ -585,7 +614,7 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
         stackP.push_back(M[0]);
         stackD.push_back(M[1]);
     }
-    memo.Lend(a, b);
+    memo.Lend();
     return 1000;
 }
 

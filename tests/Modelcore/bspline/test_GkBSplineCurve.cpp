@@ -4,6 +4,7 @@
 #include "BSplineTestSupport.h"
 
 #include "GkAxis2Placement.h"
+#include "GkCircle.h"
 #include "GkExtent3d.h"
 #include "gkos_memory.h"
 
@@ -633,17 +634,18 @@ TEST_F(BSplineCurveTest, TessellationEvaluatesEachParameterOnce)
     EXPECT_GT(saved, 0UL);
 }
 
-// The pieces of a curve tessellated one after another with a share offered:
-// the same parameters and points, bit for bit, as each piece alone, in
-// either order of the pieces; the knots and the degenerate answer are read
-// once (a cubic that is not closed asks for its two end points), and a share
-// bound to another curve is left alone.
+// The pieces of a curve (a cubic, rational or not, or a circle) tessellated
+// one after another with a share offered: the same parameters and points,
+// bit for bit, as each piece alone, in either order of the pieces; the knots
+// and the degenerate answer are read once (every curve asks at least for its
+// two end points), and a share bound to another curve is left alone.
 TEST_F(BSplineCurveTest, PiecesOfOneCurveShareWhatTheirTessellationsRead)
 {
     struct Case {
         double chord, angle, step;
     } const cases[] = {{1e-3, 0.0, 0.0}, {0.0, 15.0, 0.0}, {1e-4, 20.0, 0.7}};
-    const double breaks[] = {0.1, 0.3, 0.45, 0.6, 0.95};
+    const double fractions[] = {0.1, 0.3, 0.45, 0.6, 0.95};
+    double breaks[5];
     const unsigned long pieces = 4;
     struct Run {
         std::vector<double> t;
@@ -676,9 +678,18 @@ TEST_F(BSplineCurveTest, PiecesOfOneCurveShareWhatTheirTessellationsRead)
                 return false;
         return true;
     };
-    for (bool rational : {false, true}) {
-        GkBSplineCurve* c = Cubic(rational);
-        GkBSplineCurve* other = Cubic(rational);
+    for (int kind = 0; kind < 3; ++kind) {
+        const bool rational = kind == 1, circle = kind == 2;
+        auto make = [&]() -> GkBSplineCurve* {
+            return circle ? new (ctx) GkCircle(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                               GkExtent1d(0.0, 360.0), 2.0, 3)
+                          : Cubic(rational);
+        };
+        GkBSplineCurve* c = make();
+        GkBSplineCurve* other = make();
+        const GkExtent1d whole = c->GetNaturalInterval();
+        for (int i = 0; i < 5; ++i)
+            breaks[i] = whole.Evaluate(fractions[i]);
         GkTA<double> knots(ctx);
         ASSERT_EQ(1000, c->GetKnots(knots, nullptr));
         for (const Case& k : cases)
@@ -688,7 +699,7 @@ TEST_F(BSplineCurveTest, PiecesOfOneCurveShareWhatTheirTessellationsRead)
                 GkCurveTessShare share;
                 share.Bind(c);
                 const Run shared = run(*c, &share, backward, k);
-                EXPECT_TRUE(same(alone, shared)) << rational << " " << k.chord << " " << backward;
+                EXPECT_TRUE(same(alone, shared)) << kind << " " << k.chord << " " << backward;
                 EXPECT_GE(alone.evaluations, shared.evaluations + 2 * (pieces - 1));
                 EXPECT_EQ(0, share.degenerate);
                 ASSERT_TRUE(share.knotsRead);
