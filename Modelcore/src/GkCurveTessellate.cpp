@@ -2,10 +2,14 @@
 // boxes built from it, and graphics output.
 
 #include "GkBSplineCurve.h"
+#include "GkCircle.h"
 #include "GkCurve.h"
 #include "GkCurveInternal.h"
+#include "GkCurveTessShare.h"
 #include "GkExtent3d.h"
 #include "GkHermiteCurve.h"
+#include "GkHyperbola.h"
+#include "GkParabola.h"
 #include "GkPseudoBox.h"
 #include "gkgu_tsect.h"
 #include "my_nurbs.h"
@@ -151,11 +155,18 @@ void my_output(const GkVector3d* pair, double t, GkTA<double>* parameters, GkTA<
         points->Add(pair[0]);
 }
 
+// The distinct knots of the curve in hand, wherever they were read into.
+struct my_KnotList {
+    const double* values = nullptr;
+    unsigned long n = 0;
+};
+
 // Quarter points of every knot span the range covers (or of the range).
-void my_find_test_params(double start, double end, unsigned long, const GkTA<double>& knots, GkTA<double>& out)
+void my_find_test_params(double start, double end, const my_KnotList& list, GkTA<double>& out)
 {
     out.ReSet();
-    const unsigned long n = knots.GetSize();
+    const unsigned long n = list.n;
+    const double* knots = list.values;
     if (n == 0) {
         out.Add(start);
         out.Add(end);
@@ -189,53 +200,135 @@ void my_find_test_params(double start, double end, unsigned long, const GkTA<dou
 // The last points and first derivatives a tessellation evaluated: a step
 // grown and then refused ends where the step before it did, and a halved
 // step often ends at a point its sub-steps already looked at. Only a plain
-// B-spline curve is remembered, whose evaluation depends on the parameter
-// alone (and a line is cheaper to evaluate than to look up); a parameter
-// counts as the same one only bit for bit.
+// B-spline curve is remembered so, whose evaluation depends on the parameter
+// alone (a line is cheaper to evaluate than to look up, and the steps on a
+// conic seldom meet again); a parameter counts as the same one only bit for
+// bit. A share offered for a curve evaluated from its B-spline record as it
+// is, a plain B-spline curve or a conic, lends the ends of the stretch
+// tessellated before (where this one often starts or ends) and takes this
+// one's, kept as they are evaluated.
 class my_EvalMemo {
 public:
-    explicit my_EvalMemo(const GkCurve& c) : m_curve(c), m_on(typeid(c) == typeid(GkBSplineCurve)) {}
+    enum Slot { kNoSlot = -1, kFirst = 0, kLast = 1 };
 
-    long Evaluate(double t, GkVector3d* out)
+    my_EvalMemo(const GkCurve& c, GkCurveTessShare* share)
+        : m_curve(c), m_ring(typeid(c) == typeid(GkBSplineCurve)), m_share(share && Lendable(c, *share) ? share : nullptr)
     {
-        if (!m_on)
-            return m_curve.Evaluate(t, 1, 1, out);
-        uint64_t key;
-        std::memcpy(&key, &t, sizeof key);
-        for (unsigned k = 0; k < m_count; ++k)
-            if (m_keys[k] == key) {
-                out[0] = m_values[k][0];
-                out[1] = m_values[k][1];
-                return 1000;
+        if (m_share) {
+            m_lentCount = m_share->count;
+            for (unsigned k = 0; k < m_lentCount; ++k) {
+                m_lentKeys[k] = m_share->keys[k];
+                m_lent[k][0] = m_share->values[k][0];
+                m_lent[k][1] = m_share->values[k][1];
             }
-        long status = m_curve.Evaluate(t, 1, 1, out);
-        if (status != 1000)
-            return status;
-        m_keys[m_next] = key;
-        m_values[m_next][0] = out[0];
-        m_values[m_next][1] = out[1];
-        m_next = (m_next + 1) % kSize;
-        if (m_count < kSize)
-            ++m_count;
+        }
+    }
+
+    // `slot`: the end of the stretch this evaluation is, if it is one.
+    long Evaluate(double t, GkVector3d* out, int slot = kNoSlot)
+    {
+        if (!m_ring && !m_share)
+            return m_curve.Evaluate(t, 1, 1, out);
+        const uint64_t key = Key(t);
+        if (!Find(key, out)) {
+            long status = m_curve.Evaluate(t, 1, 1, out);
+            if (status != 1000)
+                return status;
+            if (m_ring)
+                Store(key, out);
+        }
+        if (slot != kNoSlot && m_share) {
+            m_keptKeys[slot] = key;
+            m_kept[slot][0] = out[0];
+            m_kept[slot][1] = out[1];
+            m_keptMask |= 1u << slot;
+        }
         return 1000;
+    }
+
+    // Leaves the ends of this stretch to the share for the next one.
+    void Lend()
+    {
+        if (!m_share)
+            return;
+        m_share->count = 0;
+        for (int slot : {kFirst, kLast}) {
+            if (!(m_keptMask & (1u << slot)))
+                continue;
+            if (m_share->count == 1 && m_share->keys[0] == m_keptKeys[slot])
+                continue;
+            const unsigned k = m_share->count++;
+            m_share->keys[k] = m_keptKeys[slot];
+            m_share->values[k][0] = m_kept[slot][0];
+            m_share->values[k][1] = m_kept[slot][1];
+        }
     }
 
     const GkCurve& Curve() const { return m_curve; }
 
 private:
+    // Exactly these types: a class derived from one may evaluate otherwise.
+    static bool Lendable(const GkCurve& c, GkCurveTessShare& share)
+    {
+        if (share.lendable < 0) {
+            const std::type_info& type = typeid(c);
+            const bool on = type == typeid(GkCircle) || type == typeid(GkBSplineCurve) || type == typeid(GkEllipse) ||
+                            type == typeid(GkParabola) || type == typeid(GkHyperbola);
+            share.lendable = on ? 1 : 0;
+        }
+        return share.lendable != 0;
+    }
+
+    static uint64_t Key(double t)
+    {
+        uint64_t key;
+        std::memcpy(&key, &t, sizeof key);
+        return key;
+    }
+
+    // The ring first, then what was lent, which stays for the whole stretch.
+    bool Find(uint64_t key, GkVector3d* out) const
+    {
+        for (unsigned k = 0; k < m_count; ++k)
+            if (m_keys[k] == key) {
+                out[0] = m_values[k][0];
+                out[1] = m_values[k][1];
+                return true;
+            }
+        for (unsigned k = 0; k < m_lentCount; ++k)
+            if (m_lentKeys[k] == key) {
+                out[0] = m_lent[k][0];
+                out[1] = m_lent[k][1];
+                return true;
+            }
+        return false;
+    }
+
+    void Store(uint64_t key, const GkVector3d* pair)
+    {
+        m_keys[m_next] = key;
+        m_values[m_next][0] = pair[0];
+        m_values[m_next][1] = pair[1];
+        m_next = (m_next + 1) % kSize;
+        if (m_count < kSize)
+            ++m_count;
+    }
+
     static const unsigned kSize = 8;
     const GkCurve& m_curve;
-    const bool m_on;
-    unsigned m_count = 0, m_next = 0;
-    uint64_t m_keys[kSize];
-    GkVector3d m_values[kSize][2];
+    const bool m_ring;
+    GkCurveTessShare* const m_share;
+    unsigned m_count = 0, m_next = 0, m_lentCount = 0, m_keptMask = 0;
+    uint64_t m_keys[kSize], m_lentKeys[2], m_keptKeys[2];
+    GkVector3d m_values[kSize][2], m_lent[2][2], m_kept[2][2];
 };
 
 // Point and first derivative, with a vanishing derivative replaced by one
 // nearby: `nearT` is where to look, `fallback` what to use when that is zero too.
-long my_pair(my_EvalMemo& c, double t, double nearT, const GkVector3d& fallback, GkVector3d* pair)
+long my_pair(my_EvalMemo& c, double t, double nearT, const GkVector3d& fallback, GkVector3d* pair,
+            int slot = my_EvalMemo::kNoSlot)
 {
-    long status = c.Evaluate(t, pair);
+    long status = c.Evaluate(t, pair, slot);
     if (status != 1000) {
         GK_CURVE_REPORT(status);
         return status;
@@ -255,14 +348,14 @@ long my_pair(my_EvalMemo& c, double t, double nearT, const GkVector3d& fallback,
 // The step test followed, when it passes, by sub-steps to the quarter points
 // inside the step.
 long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, const GkVector3d* E, double chordHeight,
-                  double angleDegrees, double maxLength2, const GkTA<double>& knots, GkTA<double>& tests,
+                  double angleDegrees, double maxLength2, const my_KnotList& knots, GkTA<double>& tests,
                   my_AngleLimits& limits, GkTessStepTestResultType& r)
 {
     const double la = S[1].Length();
     my_test_step(t, dt, S, E, la, chordHeight, angleDegrees, maxLength2, limits, r);
     if (r == GK_TESS_STEP_SHORTEN)
         return 1000;
-    my_find_test_params(t, t + dt, 0, knots, tests);
+    my_find_test_params(t, t + dt, knots, tests);
     for (unsigned long k = 0; k < tests.GetSize(); ++k) {
         const double u = tests[k];
         GkVector3d mid[2];
@@ -284,10 +377,10 @@ long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, cons
 }
 
 // The common start of both tessellations: outputs checked and emptied, the
-// knots read, the start pair evaluated; a degenerate curve is finished here
-// (done = 1) with its one point.
-long my_start(my_EvalMemo& memo, const GkExtent1d& interval, GkTA<double>* parameters, GkTA<GkVector3d>* points,
-              GkTA<double>& knots, GkVector3d* S, int& done)
+// knots read (into `knots`, or kept by the share), the start pair evaluated;
+// a degenerate curve is finished here (done = 1) with its one point.
+long my_start(my_EvalMemo& memo, GkCurveTessShare* share, const GkExtent1d& interval, GkTA<double>* parameters,
+              GkTA<GkVector3d>* points, GkTA<double>& knots, my_KnotList& list, GkVector3d* S, int& done)
 {
     const GkCurve& c = memo.Curve();
     done = 0;
@@ -299,12 +392,33 @@ long my_start(my_EvalMemo& memo, const GkExtent1d& interval, GkTA<double>* param
         parameters->ReSet();
     if (points)
         points->ReSet();
-    c.GetKnots(knots, nullptr);
+    if (share) {
+        if (!share->knotsRead) {
+            c.GetKnots(knots, nullptr);
+            share->knots.assign(knots.GetDataArray(), knots.GetDataArray() + knots.GetSize());
+            share->knotsRead = true;
+        }
+        list.values = share->knots.data();
+        list.n = share->knots.size();
+    } else {
+        c.GetKnots(knots, nullptr);
+        list.values = knots.GetDataArray();
+        list.n = knots.GetSize();
+    }
     const double a = interval.GetMin();
-    long status = my_pair(memo, a, interval.Evaluate(0.001), GkVector3d(1, 1, 1), S);
+    long status = my_pair(memo, a, interval.Evaluate(0.001), GkVector3d(1, 1, 1), S, my_EvalMemo::kFirst);
     if (status != 1000)
         return status;
-    if (c.IsDegenerate(1e-12)) {
+    int degenerate;
+    if (share) {
+        if (share->degenerate < 0)
+            share->degenerate = c.IsDegenerate(1e-12) ? 1 : 0;
+        degenerate = share->degenerate;
+    } else {
+        degenerate = c.IsDegenerate(1e-12);
+    }
+    if (degenerate) {
+        memo.Lend();
         my_output(S, a, parameters, points);
         done = 1;
     }
@@ -317,7 +431,22 @@ bool my_is_closed_whole(double dt, double a, double b, const GkVector3d& P0, con
            (P1 - P0).Length() < 1e-12 * (P0.GetMaxDimension() + 1.0);
 }
 
+thread_local GkCurveTessShare* t_offeredShare = nullptr;
+
 }  // namespace
+
+GkCurveTessShareScope::GkCurveTessShareScope(GkCurveTessShare* share) : m_pPrevious(t_offeredShare)
+{
+    t_offeredShare = share;
+}
+
+GkCurveTessShareScope::~GkCurveTessShareScope() { t_offeredShare = m_pPrevious; }
+
+GkCurveTessShare* GkCurveTessShareScope::For(const GkCurve* curve)
+{
+    GkCurveTessShare* share = t_offeredShare;
+    return share && share->curve == curve ? share : nullptr;
+}
 
 long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeight, double angleDegrees,
                                     double maxStepLength, GkTA<double>* parameters, GkTA<GkVector3d>* points) const
@@ -332,10 +461,12 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
     const double L2 = maxStepLength * maxStepLength;
     const double a = interval.GetMin(), b = interval.GetMax();
     GkVector3d S[2], E[2];
-    my_EvalMemo memo(*this);
+    GkCurveTessShare* share = GkCurveTessShareScope::For(this);
+    my_EvalMemo memo(*this, share);
     thread_local my_AngleLimits limits;
     int done = 0;
-    long status = my_start(memo, interval, parameters, points, knots, S, done);
+    my_KnotList list;
+    long status = my_start(memo, share, interval, parameters, points, knots, list, S, done);
     if (status != 1000 || done)
         return status;
     const double minStep = (b - a) / 100000.0;
@@ -354,7 +485,7 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
             if (t + dt < b - 1e-12 && t + 2 * dt > b + 1e-12)
                 dt = b - t;
             auto eval_end = [&]() {
-                return my_pair(memo, t + dt, t + 0.99 * dt, S[1], E);
+                return my_pair(memo, t + dt, t + 0.99 * dt, S[1], E, my_EvalMemo::kLast);
             };
             if ((status = eval_end()) != 1000)
                 return status;
@@ -367,7 +498,7 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
                 break;
             }
             GkTessStepTestResultType r;
-            if ((status = my_full_test(memo, t, dt, S, E, chordHeight, angleDegrees, L2, knots, tests, limits, r)) != 1000)
+            if ((status = my_full_test(memo, t, dt, S, E, chordHeight, angleDegrees, L2, list, tests, limits, r)) != 1000)
                 return status;
             if (tries > 100)
                 break;
@@ -411,6 +542,7 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
         if (b - t < dt)
             dt = b - t;
     }
+    memo.Lend();
     return 1000;
 }
 
@@ -428,10 +560,12 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
     const double L2 = maxStepLength * maxStepLength;
     const double a = interval.GetMin(), b = interval.GetMax();
     GkVector3d S[2], E[2];
-    my_EvalMemo memo(*this);
+    GkCurveTessShare* share = GkCurveTessShareScope::For(this);
+    my_EvalMemo memo(*this, share);
     thread_local my_AngleLimits limits;
     int done = 0;
-    long status = my_start(memo, interval, parameters, points, knots, S, done);
+    my_KnotList list;
+    long status = my_start(memo, share, interval, parameters, points, knots, list, S, done);
     if (status != 1000 || done)
         return status;
     const double minStep = minParameterStep > (b - a) / 10000.0 ? minParameterStep : (b - a) / 10000.0;
@@ -442,7 +576,7 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
     stackT.reserve(16);
     stackP.reserve(16);
     stackD.reserve(16);
-    if ((status = my_pair(memo, b, interval.Evaluate(0.999), GkVector3d(1, 1, 1), E)) != 1000)
+    if ((status = my_pair(memo, b, interval.Evaluate(0.999), GkVector3d(1, 1, 1), E, my_EvalMemo::kLast)) != 1000)
         return status;
     stackT.push_back(b);
     stackP.push_back(E[0]);
@@ -456,7 +590,7 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
         const double dt = u - t;
         GkTessStepTestResultType r = GK_TESS_STEP_ACCEPT;
         if (dt > minStep - 1e-12) {
-            if ((status = my_full_test(memo, t, dt, S, E, chordHeight, angleDegrees, L2, knots, tests, limits, r)) != 1000)
+            if ((status = my_full_test(memo, t, dt, S, E, chordHeight, angleDegrees, L2, list, tests, limits, r)) != 1000)
                 return status;
             if (first && r != GK_TESS_STEP_SHORTEN && my_is_closed_whole(dt, a, b, S[0], E[0]))
                 r = GK_TESS_STEP_SHORTEN;
@@ -480,6 +614,7 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
         stackP.push_back(M[0]);
         stackD.push_back(M[1]);
     }
+    memo.Lend();
     return 1000;
 }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "GkTessBridge.h"
+#include "GkCurveTessShare.h"
 
 #define GK_UBER_REPORT(code) gkos_ErrorMessage((long)(code), "GkUberTess", __LINE__, (unsigned short const*)0)
 
@@ -551,6 +552,21 @@ GkEdgeuse* GkUberTess::GetPolyEdgeEUPoly(GkPolyEdge* segment) const
 
 // ---- edges ---------------------------------------------------------------------------------
 
+namespace {
+
+// The share of the edge whose pieces this thread tessellated last. It serves
+// an edge only while the edge's proxy carries kCurveShared: the proxies are
+// made afresh for every mesh, and the curve of an edge does not change while
+// one is made.
+struct my_EdgeShare {
+    const GkEdge* edge = nullptr;
+    GkCurveTessShare share;
+};
+thread_local my_EdgeShare t_edgeShare;
+const uint32_t kCurveShared = 4096; // (edge proxies) t_edgeShare was bound to the edge in this mesh
+
+} // namespace
+
 long GkUberTess::TessellateEdgePoly(GkPolyEdge* coveringEdge)
 {
     TessAux* record = GetTessAux(coveringEdge);
@@ -564,6 +580,16 @@ long GkUberTess::TessellateEdgePoly(GkPolyEdge* coveringEdge)
     }
     if (m_bAdvancingFront)
         m_pCurveDriver->m_bUniformSpacing = 1;
+    // The pieces of one edge follow one another: they share what their
+    // tessellations read of the curve.
+    Proxy* edgeProxy = GetProxy(edge);
+    my_EdgeShare& last = t_edgeShare;
+    if (edgeProxy && !((edgeProxy->m_ulFlags & kCurveShared) && last.edge == edge && last.share.curve == curve)) {
+        last.edge = edge;
+        last.share.Bind(curve);
+        edgeProxy->m_ulFlags |= kCurveShared;
+    }
+    GkCurveTessShareScope offer(edgeProxy ? &last.share : nullptr);
     double breaksBuffer[256];
     GkTA<double> breaks(256, breaksBuffer, 0);
     breaks.SetContext(m_pContext);

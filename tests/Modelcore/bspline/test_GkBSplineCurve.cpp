@@ -4,8 +4,11 @@
 #include "BSplineTestSupport.h"
 
 #include "GkAxis2Placement.h"
+#include "GkCircle.h"
 #include "GkExtent3d.h"
 #include "gkos_memory.h"
+
+#include "../../../Modelcore/src/GkCurveTessShare.h"
 
 #include <cfloat>
 #include <cmath>
@@ -629,6 +632,111 @@ TEST_F(BSplineCurveTest, TessellationEvaluatesEachParameterOnce)
         delete c;
     }
     EXPECT_GT(saved, 0UL);
+}
+
+// The pieces of a curve (a cubic, rational or not, or a circle) tessellated
+// one after another with a share offered: the same parameters and points,
+// bit for bit, as each piece alone, in either order of the pieces; the knots
+// and the degenerate answer are read once (every curve asks at least for its
+// two end points), and a share bound to another curve is left alone.
+TEST_F(BSplineCurveTest, PiecesOfOneCurveShareWhatTheirTessellationsRead)
+{
+    struct Case {
+        double chord, angle, step;
+    } const cases[] = {{1e-3, 0.0, 0.0}, {0.0, 15.0, 0.0}, {1e-4, 20.0, 0.7}};
+    const double fractions[] = {0.1, 0.3, 0.45, 0.6, 0.95};
+    double breaks[5];
+    const unsigned long pieces = 4;
+    struct Run {
+        std::vector<double> t;
+        std::vector<GkVector3d> p;
+        unsigned long evaluations = 0;
+    };
+    auto run = [&](const GkBSplineCurve& c, GkCurveTessShare* share, bool backward, const Case& k) {
+        Run out;
+        GkCurveTessShareScope offer(share);
+        for (unsigned long i = 0; i < pieces; ++i) {
+            const unsigned long n = backward ? pieces - 1 - i : i;
+            GkTA<double> t(ctx);
+            GkTA<GkVector3d> p(ctx);
+            uint32_t const before = gkcurv_GetCurveEvalCount();
+            EXPECT_EQ(1000, c.TessellateByBisection(GkExtent1d(breaks[n], breaks[n + 1]), k.chord, k.angle, k.step,
+                                                    &t, &p));
+            out.evaluations += gkcurv_GetCurveEvalCount() - before;
+            for (unsigned long j = 0; j < t.GetSize(); ++j) {
+                out.t.push_back(t[j]);
+                out.p.push_back(p[j]);
+            }
+        }
+        return out;
+    };
+    auto same = [](const Run& a, const Run& b) {
+        if (a.t.size() != b.t.size() || a.p.size() != b.p.size())
+            return false;
+        for (size_t i = 0; i < a.t.size(); ++i)
+            if (std::memcmp(&a.t[i], &b.t[i], sizeof(double)) || std::memcmp(&a.p[i], &b.p[i], sizeof(GkVector3d)))
+                return false;
+        return true;
+    };
+    for (int kind = 0; kind < 3; ++kind) {
+        const bool rational = kind == 1, circle = kind == 2;
+        auto make = [&]() -> GkBSplineCurve* {
+            return circle ? new (ctx) GkCircle(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                               GkExtent1d(0.0, 360.0), 2.0, 3)
+                          : Cubic(rational);
+        };
+        GkBSplineCurve* c = make();
+        GkBSplineCurve* other = make();
+        const GkExtent1d whole = c->GetNaturalInterval();
+        for (int i = 0; i < 5; ++i)
+            breaks[i] = whole.Evaluate(fractions[i]);
+        GkTA<double> knots(ctx);
+        ASSERT_EQ(1000, c->GetKnots(knots, nullptr));
+        for (const Case& k : cases)
+            for (bool backward : {false, true}) {
+                const Run alone = run(*c, nullptr, backward, k);
+                ASSERT_GT(alone.t.size(), 2 * pieces);
+                GkCurveTessShare share;
+                share.Bind(c);
+                const Run shared = run(*c, &share, backward, k);
+                EXPECT_TRUE(same(alone, shared)) << kind << " " << k.chord << " " << backward;
+                EXPECT_GE(alone.evaluations, shared.evaluations + 2 * (pieces - 1));
+                EXPECT_EQ(0, share.degenerate);
+                ASSERT_TRUE(share.knotsRead);
+                ASSERT_EQ(knots.GetSize(), share.knots.size());
+                for (unsigned long i = 0; i < knots.GetSize(); ++i)
+                    EXPECT_EQ(knots[i], share.knots[i]);
+                GkCurveTessShare elsewhere;
+                elsewhere.Bind(other);
+                const Run offered = run(*c, &elsewhere, backward, k);
+                EXPECT_TRUE(same(alone, offered));
+                EXPECT_EQ(alone.evaluations, offered.evaluations);
+                EXPECT_EQ(-1, elsewhere.degenerate);
+                EXPECT_FALSE(elsewhere.knotsRead);
+                EXPECT_EQ(0u, elsewhere.count);
+            }
+        delete other;
+        delete c;
+    }
+    // A curve collapsed to a point gives each piece its one point, the
+    // answer asked once.
+    GkBSplineCurve* point = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateDegenerateCurve(ctx, 3, GkVector3d(1, 2, 3), point));
+    const GkExtent1d whole = point->GetNaturalInterval();
+    GkCurveTessShare share;
+    share.Bind(point);
+    GkCurveTessShareScope offer(&share);
+    for (double f : {0.0, 0.5}) {
+        GkTA<double> t(ctx);
+        GkTA<GkVector3d> p(ctx);
+        const GkExtent1d half(whole.Evaluate(f), whole.Evaluate(f + 0.5));
+        ASSERT_EQ(1000, point->TessellateByBisection(half, 1e-3, 15.0, 0.0, &t, &p));
+        ASSERT_EQ(1UL, t.GetSize());
+        EXPECT_EQ(half.GetMin(), t[0]);
+        EXPECT_EQ(GkVector3d(1, 2, 3), p[0]);
+        EXPECT_EQ(1, share.degenerate);
+    }
+    delete point;
 }
 
 } // namespace
