@@ -175,10 +175,13 @@ template <class Skip> class my_RingSearch {
 public:
     using Pair = my_RingPair;
 
-    my_RingSearch(const my_PairIndex& index, const GkTA<GkPolyVertex*>& sources, double bound, Skip skip)
+    // skippedInCell, when given, counts per cell the filed points the skip
+    // names: a cell they fill is passed over without reading its points.
+    my_RingSearch(const my_PairIndex& index, const GkTA<GkPolyVertex*>& sources, double bound, Skip skip,
+                  const unsigned long* skippedInCell = nullptr)
         : m_index(index), m_bound(bound), m_searches(sources.GetSize()),
           m_rings(index.cells[0] > index.cells[1] ? index.cells[0] : index.cells[1]),
-          m_margin(index.side * (1.0 - 1e-9)), m_skip(skip)
+          m_margin(index.side * (1.0 - 1e-9)), m_skip(skip), m_skippedInCell(skippedInCell)
     {
         for (unsigned long i = 0; i < sources.GetSize(); ++i) {
             const GkVector3d from = sources[i]->GetPoint();
@@ -247,8 +250,11 @@ private:
     void Visit(unsigned long i, unsigned long x, unsigned long y)
     {
         const unsigned long cell = x * m_index.cells[1] + y;
+        const unsigned long first = m_index.start[cell], end = m_index.start[cell + 1];
+        if (m_skippedInCell && m_skippedInCell[cell] == end - first)
+            return;
         const GkVector3d& from = m_searches[i].from;
-        for (unsigned long q = m_index.start[cell]; q < m_index.start[cell + 1]; ++q) {
+        for (unsigned long q = first; q < end; ++q) {
             const unsigned long k = m_index.item[q];
             if (m_skip(k))
                 continue;
@@ -292,6 +298,7 @@ private:
     const unsigned long m_rings;
     const double m_margin;
     Skip m_skip;
+    const unsigned long* const m_skippedInCell;
 };
 
 // The closest pair of a source vertex and a vertex of the face's other loops
@@ -382,6 +389,11 @@ struct my_FaceVertices {
     // The call whose hole alone holds the vertex, which that call leaves out.
     std::vector<unsigned long> stamp;
     unsigned long call = 0;
+    // The vertices this call leaves out, and their count per cell of the
+    // index while a search runs (all zeros otherwise): the hole's own
+    // vertices fill most cells about its sources.
+    std::vector<unsigned long> left;
+    std::vector<unsigned long> leftInCell;
     bool filed = false;  // index holds all of them
     bool usable = true;  // false: the face's vertices may have changed otherwise
     void Add(GkPolyVertex* vertex)
@@ -403,7 +415,7 @@ struct my_FaceVertices {
 // none), which is the one the gathered order keeps; 1001 when the order could
 // decide it (another vertex as near to the same source as the pair kept) or a
 // crossing test failed, and the caller asks over the gathered vertices.
-long my_closest_filed(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources, const my_FaceVertices& filed,
+long my_closest_filed(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources, my_FaceVertices& filed,
                       GkTree* edgeTree, GkPolyVertex*& source, GkPolyVertex*& partner)
 {
     source = partner = nullptr;
@@ -429,7 +441,29 @@ long my_closest_filed(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources
         return true;
     };
     // The search of my_closest_pair, the hole's own vertices left out.
-    my_RingSearch search(index, sources, 1e300, [&filed](unsigned long k) { return filed.stamp[k] == filed.call; });
+    const unsigned long total = index.cells[0] * index.cells[1];
+    if (filed.leftInCell.size() != total)
+        filed.leftInCell.assign(total, 0);
+    for (unsigned long k : filed.left) {
+        const GkVector3d& p = index.at[k];
+        ++filed.leftInCell[my_cell_of(index, 0, my_coordinate(p, index.axis[0])) * index.cells[1] +
+                           my_cell_of(index, 1, my_coordinate(p, index.axis[1]))];
+    }
+    struct Clear {
+        my_FaceVertices& filed;
+        ~Clear()
+        {
+            const my_PairIndex& index = filed.index;
+            for (unsigned long k : filed.left) {
+                const GkVector3d& p = index.at[k];
+                filed.leftInCell[my_cell_of(index, 0, my_coordinate(p, index.axis[0])) * index.cells[1] +
+                                 my_cell_of(index, 1, my_coordinate(p, index.axis[1]))] = 0;
+            }
+        }
+    } clear{filed};
+    my_RingSearch search(
+        index, sources, 1e300, [&filed](unsigned long k) { return filed.stamp[k] == filed.call; },
+        filed.leftInCell.data());
     // The last pair refused, to tell a tie with the pair kept.
     bool refused = false;
     my_RingPair last{0.0, 0, 0};
@@ -676,6 +710,7 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
             // A vertex of the hole is another loop's too when one of its
             // edges in the face runs in another loop.
             ++filed->call;
+            filed->left.clear();
             GkPolyEdge* aroundBuffer[16];
             GkTA<GkPolyEdge*> around(16, aroundBuffer, 0);
             around.SetContext(context);
@@ -687,8 +722,10 @@ long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkP
                 bool shared = false;
                 for (unsigned long k = 0; k < around.GetSize() && !shared; ++k)
                     shared = around[k]->GetPolyLoop() != loop;
-                if (!shared)
+                if (!shared && filed->stamp[at->second] != filed->call) {
                     filed->stamp[at->second] = filed->call;
+                    filed->left.push_back(at->second);
+                }
             }
         }
     }

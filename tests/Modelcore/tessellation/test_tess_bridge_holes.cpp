@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -188,4 +189,24 @@ TEST_F(TessBridgeHoles, ATieGoesAsTheGatheringOrderSettlesIt)
         SCOPED_TRACE(a->size());
         EXPECT_EQ(4, BridgeBoth(outline, {*a, b, c, d}));
     }
+}
+
+// Holes of many corners close together (32 each, on circles of radius 1
+// three apart): the search from every corner of a hole first meets cells
+// that hold that hole's own corners only, which the filing passes over
+// without reading; it still picks the corners gathering picks.
+TEST_F(TessBridgeHoles, HolesOfManyCornersAreBridgedAsGatheringBridgesThem)
+{
+    std::vector<std::vector<GkVector3d>> holes;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            std::vector<GkVector3d> points;
+            // Clockwise, as a hole runs.
+            for (int k = 0; k < 32; ++k) {
+                const double a = -2.0 * M_PI * k / 32.0;
+                points.push_back(GkVector3d(4 + 3 * i + std::cos(a), 4 + 3 * j + std::sin(a), 0));
+            }
+            holes.push_back(points);
+        }
+    EXPECT_EQ(9, BridgeBoth(Outline(), holes));
 }
