@@ -14,7 +14,9 @@ template <class T> class GkTA;
 
 class GkAObject : public GkObject {
 public:
-    GkAObject();
+    // Inline with the constructors built on it: polygon meshes make their
+    // elements by the hundred thousand.
+    GkAObject() : m_pAttributes(nullptr) {}
     // The copy keeps the context of its own allocation; the source's attributes
     // are offered to it by their behaviour.
     GkAObject(GkAObject const& source);

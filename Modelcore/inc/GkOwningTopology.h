@@ -10,7 +10,7 @@
 
 class GkOwningTopology : public GkTopology {
 public:
-    GkOwningTopology();
+    GkOwningTopology() : m_pHead(nullptr), m_ulSize(0) {}
     virtual ~GkOwningTopology();
 
     virtual long GetType() const;

@@ -824,6 +824,22 @@ private:
 
 // ---- shared with the polygonal solid operations ------------------------------
 
+// The edge and vertex constructors are inline: a mesh makes them by the
+// hundred thousand, and the whole chain of bases then comes down to the
+// stores of the fields.
+inline GkPolyEdge::GkPolyEdge(double tolerance) noexcept
+    : m_pRadialNext(this), m_pRadialPrev(this), m_dTolerance(tolerance), m_pNextAtV(nullptr), m_pPrevAtV(nullptr),
+      m_pStartVertex(nullptr), m_pAuxData(nullptr), m_bVisible(1), m_lScratch(0)
+{
+    SetMarkWord(0);
+}
+
+inline GkPolyVertex::GkPolyVertex(const GkVector3d& point, double tolerance) noexcept
+    : m_dTolerance(tolerance), m_sPoint(point), m_pFirstEdge(nullptr)
+{
+    SetMarkWord(0);
+}
+
 // The loop walks of every mesh step, inline. The links of a plain polygon
 // model hold elements of exactly these classes: their type is compared
 // before the virtual test is asked.

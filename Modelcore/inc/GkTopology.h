@@ -146,7 +146,13 @@ public:
     static void operator delete(void* block);
     static void operator delete(void* block, GkObject* owner);
 
-    GkTopology();
+    // Inline: every polygon edge, vertex, loop and face of a mesh starts here,
+    // and a call per level of the chain cost more than the stores.
+    GkTopology()
+        : m_pOwner(nullptr), m_pNext(nullptr), m_pLast(nullptr), m_ulMark(0), m_ulMark2(0), m_ulFlags(0),
+          m_ulUserIndex1(0), m_ulUserIndex2(0)
+    {
+    }
     // Unlinks the element from its owner's list; children are left alone.
     virtual ~GkTopology();
 

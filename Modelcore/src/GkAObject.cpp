@@ -42,8 +42,6 @@ void my_for_each_live_attribute(GkAObject const& object, Act act)
 
 } // namespace
 
-GkAObject::GkAObject() : m_pAttributes(nullptr) {}
-
 GkAObject::GkAObject(GkAObject const& source) : GkObject(), m_pAttributes(nullptr)
 {
     my_for_each_live_attribute(source, [&](GkAttribute* attribute) { attribute->Copy(&source, this); });

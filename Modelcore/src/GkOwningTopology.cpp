@@ -2,8 +2,6 @@
 
 #include "GkTArray.h"
 
-GkOwningTopology::GkOwningTopology() : m_pHead(nullptr), m_ulSize(0) {}
-
 GkOwningTopology::~GkOwningTopology() {}
 
 long GkOwningTopology::GetType() const

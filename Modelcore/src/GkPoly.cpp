@@ -1223,13 +1223,6 @@ void GkPolyLoop::Draw() const
 
 // ---- GkPolyEdge ------------------------------------------------------------------
 
-GkPolyEdge::GkPolyEdge(double tolerance) noexcept
-    : m_pRadialNext(this), m_pRadialPrev(this), m_dTolerance(tolerance), m_pNextAtV(nullptr), m_pPrevAtV(nullptr),
-      m_pStartVertex(nullptr), m_pAuxData(nullptr), m_bVisible(1), m_lScratch(0)
-{
-    SetMarkWord(0);
-}
-
 GkPolyEdge::~GkPolyEdge()
 {
     // Out of the vertex ring, when still in one.
@@ -1344,12 +1337,6 @@ long GkPolyEdge::CalculateBoundingBox(GkExtent3d& box) const
 }
 
 // ---- GkPolyVertex ----------------------------------------------------------------
-
-GkPolyVertex::GkPolyVertex(const GkVector3d& point, double tolerance) noexcept
-    : m_dTolerance(tolerance), m_sPoint(point), m_pFirstEdge(nullptr)
-{
-    SetMarkWord(0);
-}
 
 GkPolyVertex::~GkPolyVertex() {}
 

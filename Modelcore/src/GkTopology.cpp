@@ -27,12 +27,6 @@ void GkTopology::operator delete(void* block, GkObject*)
     GkObject::operator delete(block);
 }
 
-GkTopology::GkTopology()
-    : m_pOwner(nullptr), m_pNext(nullptr), m_pLast(nullptr), m_ulMark(0), m_ulMark2(0), m_ulFlags(0),
-      m_ulUserIndex1(0), m_ulUserIndex2(0)
-{
-}
-
 GkTopology::~GkTopology()
 {
     if (m_pOwner)
