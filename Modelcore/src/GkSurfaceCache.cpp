@@ -1380,6 +1380,23 @@ long GkSurfaceCache::SubdivideToTolerancesFast(GkTree* tree, GkTreeNode* node, G
     return 1000;
 }
 
+namespace {
+
+// The box GkExtent2d(lo, hi) makes, set in place: the constructor (out of
+// line, for the report and the mending of corners out of order) is called
+// only for such corners, not for the two halves of every split.
+inline void my_set_uv_box(GkExtent2d& box, const GkVector2d& lo, const GkVector2d& hi)
+{
+    if (lo.x > hi.x || lo.y > hi.y) {
+        box = GkExtent2d(lo, hi);
+        return;
+    }
+    box.m_vMin = lo;
+    box.m_vMax = hi;
+}
+
+} // namespace
+
 long GkSurfaceCache::SubdivideNode(GkTreeNode* node, GkSurfParamType direction, int trimmed)
 {
     if (!node || (node->m_lKind != GK_PATCH_NODE && node->m_lKind != GK_REGION_NODE) || node->m_pChild1) {
@@ -1468,11 +1485,11 @@ long GkSurfaceCache::SubdivideNode(GkTreeNode* node, GkSurfParamType direction, 
         records[1]->m_pSurface = second && second->IsKindOf(GK_TYPE_BSPLINE_SURFACE) ? second : nullptr;
     }
     if (alongV) {
-        records[0]->m_sUVBox = GkExtent2d(lo, GkVector2d(hi.x, mid));
-        records[1]->m_sUVBox = GkExtent2d(GkVector2d(lo.x, mid), hi);
+        my_set_uv_box(records[0]->m_sUVBox, lo, GkVector2d(hi.x, mid));
+        my_set_uv_box(records[1]->m_sUVBox, GkVector2d(lo.x, mid), hi);
     } else {
-        records[0]->m_sUVBox = GkExtent2d(lo, GkVector2d(mid, hi.y));
-        records[1]->m_sUVBox = GkExtent2d(GkVector2d(mid, lo.y), hi);
+        my_set_uv_box(records[0]->m_sUVBox, lo, GkVector2d(mid, hi.y));
+        my_set_uv_box(records[1]->m_sUVBox, GkVector2d(mid, lo.y), hi);
     }
     UpdateMinDomainSize(records[0]->m_sUVBox);
     UpdateMinDomainSize(records[1]->m_sUVBox);

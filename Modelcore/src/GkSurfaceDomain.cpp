@@ -93,7 +93,8 @@ private:
     GkBSplineCurve* m_pMade = nullptr;
     qd_curve* m_pRecord = nullptr;
     std::optional<GkBSplineCurve> m_oBorrowed;
-    GkTA<double> m_aKnots{0, nullptr, 0};
+    double m_aKnotsBuffer[64];
+    GkTA<double> m_aKnots{64, m_aKnotsBuffer, 0};
     int m_bKnotsRead = 0;
 };
 
@@ -239,7 +240,10 @@ long GkSurface::CalculateContinuities(GkSurfParamType direction, GkContinuityTyp
                                       GkTA<GkContinuityType>& perKnot) const
 {
     perKnot.RemoveAll();
-    GkTA<double> knots(0, nullptr, 0);
+    // A surface has a few knots each way, rarely more than 64: the lists
+    // start on the stack.
+    double knotsBuffer[64];
+    GkTA<double> knots(64, knotsBuffer, 0);
     long status = GetKnots(direction, knots, nullptr);
     if (status != 1000) {
         GKSURF_REPORT(status);
@@ -250,13 +254,15 @@ long GkSurface::CalculateContinuities(GkSurfParamType direction, GkContinuityTyp
     overall = GK_CONTINUITY_TANGENT_DIRECTION;
 
     GkSurfParamType const other = direction == GK_SURF_PARAM_U ? GK_SURF_PARAM_V : GK_SURF_PARAM_U;
-    GkTA<double> across(0, nullptr, 0);
+    double acrossBuffer[64];
+    GkTA<double> across(64, acrossBuffer, 0);
     status = GetKnots(other, across, nullptr);
     if (status != 1000) {
         GKSURF_REPORT(status);
         return status;
     }
-    GkTA<double> samples(0, nullptr, 0);
+    double samplesBuffer[8];
+    GkTA<double> samples(8, samplesBuffer, 0);
     unsigned long const n = across.GetSize();
     if (n == 2) {
         samples.Add(across[0]);
