@@ -951,8 +951,11 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             GkPolyEdge* s = edgeAt[(unsigned long)chosen];
             GkPolyEdge* p = s->GetCWPolyEdge();
             GkPolyEdge* n = s->GetCCWPolyEdge();
+            // Most are searched already: the search is called only for those
+            // still due.
             for (unsigned long i = 0; i < edges.GetSize(); ++i)
                 if (edgeAt[i] != p && edgeAt[i] != n && edgeAt[i] != s &&
+                    slots[(unsigned long)edgeAt[i]->GetLongValue()].pending &&
                     (status = searchEar(edgeAt[i], edges)) != 1000)
                     return status;
         }
