@@ -14,6 +14,7 @@
 #include "gkgu_tsect.h"
 #include "my_nurbs.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -155,11 +156,21 @@ void my_output(const GkVector3d* pair, double t, GkTA<double>* parameters, GkTA<
         points->Add(pair[0]);
 }
 
-// The distinct knots of the curve in hand, wherever they were read into.
+// The distinct knots of the curve in hand, wherever they were read into;
+// `increasing` when they are known to rise strictly (none a NaN).
 struct my_KnotList {
     const double* values = nullptr;
     unsigned long n = 0;
+    bool increasing = false;
 };
+
+bool my_rising(const std::vector<double>& knots)
+{
+    for (size_t k = 1; k < knots.size(); ++k)
+        if (!(knots[k - 1] < knots[k]))
+            return false;
+    return knots.empty() || knots[0] == knots[0];
+}
 
 // Quarter points of every knot span the range covers (or of the range).
 void my_find_test_params(double start, double end, const my_KnotList& list, GkTA<double>& out)
@@ -173,16 +184,28 @@ void my_find_test_params(double start, double end, const my_KnotList& list, GkTA
         return;
     }
     unsigned long i = n - 1, j = 0;
-    for (unsigned long k = 0; k < n; ++k)
-        if (knots[k] >= start - 1e-12) {
-            i = k;
-            break;
-        }
-    for (unsigned long k = n; k-- > 0;)
-        if (knots[k] <= end + 1e-12) {
-            j = k;
-            break;
-        }
+    const double from = start - 1e-12, to = end + 1e-12;
+    if (list.increasing && n > 8 && from == from && to == to) {
+        // The first knot from `from` on and the last up to `to`, as the
+        // scans below find them in rising knots.
+        const unsigned long first = (unsigned long)(std::lower_bound(knots, knots + n, from) - knots);
+        const unsigned long past = (unsigned long)(std::upper_bound(knots, knots + n, to) - knots);
+        if (first < n)
+            i = first;
+        if (past > 0)
+            j = past - 1;
+    } else {
+        for (unsigned long k = 0; k < n; ++k)
+            if (knots[k] >= from) {
+                i = k;
+                break;
+            }
+        for (unsigned long k = n; k-- > 0;)
+            if (knots[k] <= to) {
+                j = k;
+                break;
+            }
+    }
     auto quarters = [&](double a, double b) {
         for (double f : {0.25, 0.5, 0.75})
             out.Add(a + f * (b - a));
@@ -212,7 +235,7 @@ public:
     enum Slot { kNoSlot = -1, kFirst = 0, kLast = 1 };
 
     my_EvalMemo(const GkCurve& c, GkCurveTessShare* share)
-        : m_curve(c), m_ring(typeid(c) == typeid(GkBSplineCurve)), m_share(share && Lendable(c, *share) ? share : nullptr)
+        : m_curve(c), m_ring(Kind(c, share) == kRinged), m_share(share && share->memo != kPlain ? share : nullptr)
     {
         if (m_share) {
             m_lentCount = m_share->count;
@@ -224,10 +247,11 @@ public:
         }
     }
 
-    // `slot`: the end of the stretch this evaluation is, if it is one.
+    // `slot`: the end of the stretch this evaluation is, if it is one (only
+    // an end can be one that was lent).
     long Evaluate(double t, GkVector3d* out, int slot = kNoSlot)
     {
-        if (!m_ring && !m_share)
+        if (!m_ring && (!m_share || slot == kNoSlot))
             return m_curve.Evaluate(t, 1, 1, out);
         const uint64_t key = Key(t);
         if (!Find(key, out)) {
@@ -267,16 +291,23 @@ public:
     const GkCurve& Curve() const { return m_curve; }
 
 private:
-    // Exactly these types: a class derived from one may evaluate otherwise.
-    static bool Lendable(const GkCurve& c, GkCurveTessShare& share)
+    // What is remembered of a curve's evaluations: nothing, the ends
+    // lent, or also the ring. Exactly these types: a class derived from one
+    // may evaluate otherwise.
+    enum { kPlain = 0, kLent = 1, kRinged = 2 };
+    static int Kind(const GkCurve& c, GkCurveTessShare* share)
     {
-        if (share.lendable < 0) {
-            const std::type_info& type = typeid(c);
-            const bool on = type == typeid(GkCircle) || type == typeid(GkBSplineCurve) || type == typeid(GkEllipse) ||
-                            type == typeid(GkParabola) || type == typeid(GkHyperbola);
-            share.lendable = on ? 1 : 0;
-        }
-        return share.lendable != 0;
+        if (share && share->memo >= 0)
+            return share->memo;
+        const std::type_info& type = typeid(c);
+        const int kind = type == typeid(GkBSplineCurve) ? kRinged
+                         : type == typeid(GkCircle) || type == typeid(GkEllipse) || type == typeid(GkParabola) ||
+                                 type == typeid(GkHyperbola)
+                             ? kLent
+                             : kPlain;
+        if (share)
+            share->memo = kind;
+        return kind;
     }
 
     static uint64_t Key(double t)
@@ -397,9 +428,11 @@ long my_start(my_EvalMemo& memo, GkCurveTessShare* share, const GkExtent1d& inte
             c.GetKnots(knots, nullptr);
             share->knots.assign(knots.GetDataArray(), knots.GetDataArray() + knots.GetSize());
             share->knotsRead = true;
+            share->knotsIncreasing = my_rising(share->knots);
         }
         list.values = share->knots.data();
         list.n = share->knots.size();
+        list.increasing = share->knotsIncreasing;
     } else {
         c.GetKnots(knots, nullptr);
         list.values = knots.GetDataArray();
