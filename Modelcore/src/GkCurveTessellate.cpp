@@ -29,17 +29,18 @@ const double kPi = 3.141592653589793;
 // The chord height of the cubic Hermite step from P0 (tangent T0) to P1
 // (tangent T1), as GkHermiteCurve::ComputeChordHeight finds it, without
 // making the curve object: the same Bezier points and the same distances,
-// bit for bit, once for every step tried.
-double my_hermite_chord_height(const GkVector3d& P0, const GkVector3d& T0, const GkVector3d& P1, const GkVector3d& T1)
+// bit for bit, once for every step tried. `dd` is the square of the chord
+// P1 - P0, as LengthSquared gives it.
+double my_hermite_chord_height(const GkVector3d& P0, const GkVector3d& T0, const GkVector3d& P1, const GkVector3d& T1,
+                               double dd)
 {
     const GkVector3d B1 = P0 + T0 / 3.0;
     const GkVector3d B2 = P1 - T1 / 3.0;
-    if ((P0 - P1).LengthSquared() < 1e-24)
+    if (dd < 1e-24)
         return (B1 - P0).Length() + (B2 - B1).Length() + (P1 - B2).Length();
     // gkgu_SegmentPointDistance's own steps, on a chord known not to vanish;
     // the root of the larger square is the larger root.
     const GkVector3d D = P1 - P0;
-    const double dd = D.LengthSquared();
     auto square = [&](const GkVector3d& B) {
         double t = (B - P0).Dot(D) / dd;
         if (t < 0.0)
@@ -89,8 +90,10 @@ long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, d
 {
     result = GK_TESS_STEP_LENGTHEN;
     const GkVector3d &P0 = S[0], &D0 = S[1], &P1 = E[0], &D1 = E[1];
+    // The square of the chord serves every test below (its sign-flipped
+    // form squares to the same bits).
+    const double d2 = (P1 - P0).LengthSquared();
     if (maxLength2 > 1e-12) {
-        const double d2 = (P1 - P0).LengthSquared();
         if (d2 > maxLength2) {
             result = GK_TESS_STEP_SHORTEN;
             return 1000;
@@ -98,7 +101,7 @@ long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, d
         result = maxLength2 / 4.0 > d2 ? GK_TESS_STEP_LENGTHEN : GK_TESS_STEP_ACCEPT;
     }
     if (chordHeight > 1e-12) {
-        const double c = my_hermite_chord_height(P0, dt * D0, P1, dt * D1);
+        const double c = my_hermite_chord_height(P0, dt * D0, P1, dt * D1, d2);
         if (c > chordHeight) {
             result = GK_TESS_STEP_SHORTEN;
             return 1000;
@@ -139,7 +142,7 @@ long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, d
             result = under ? GK_TESS_STEP_LENGTHEN : GK_TESS_STEP_ACCEPT;
         }
     }
-    const double d = (P1 - P0).Length();
+    const double d = gkos_Sqrt(d2);
     if (d > 1e-12) {
         const double r = la * dt / d;
         if (gkos_Fabs(r) < 0.5 || gkos_Fabs(r) > 2.0)
