@@ -83,10 +83,12 @@ struct my_AngleLimits {
 double my_degrees(double c) { return gkos_ArcCosine(c) * 180.0 / kPi; }
 
 // Decides whether the step from S (point, derivative) to E over dt is too
-// long (1), acceptable (0) or could grow (2). `la` is the length of S's
-// derivative: a step and the sub-steps testing it share their start.
-long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, double la, double chordHeight,
-                  double angleDegrees, double maxLength2, my_AngleLimits& limits, GkTessStepTestResultType& result)
+// long (1), acceptable (0) or could grow (2). `la2` and `la` are the square
+// and length of S's derivative: a step and the sub-steps testing it share
+// their start.
+long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, double la2, double la,
+                  double chordHeight, double angleDegrees, double maxLength2, my_AngleLimits& limits,
+                  GkTessStepTestResultType& result)
 {
     result = GK_TESS_STEP_LENGTHEN;
     const GkVector3d &P0 = S[0], &D0 = S[1], &P1 = E[0], &D1 = E[1];
@@ -109,12 +111,13 @@ long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, d
         result = (c < chordHeight / 2.0 && result != GK_TESS_STEP_ACCEPT) ? GK_TESS_STEP_LENGTHEN : GK_TESS_STEP_ACCEPT;
     }
     if (angleDegrees > 1e-12) {
-        if (D0.LengthSquared() < 1e-24 || D1.LengthSquared() < 1e-24) {
+        const double lb2 = D1.LengthSquared();
+        if (la2 < 1e-24 || lb2 < 1e-24) {
             result = GK_TESS_STEP_ACCEPT;
             return 1000;
         }
         // The cosine GkVector3d::AngleBetween takes the arc cosine of.
-        const double lb = D1.Length();
+        const double lb = gkos_Sqrt(lb2);
         if (la < 1e-12 || lb < 1e-12) {
             double angle = 0.0;
             D0.AngleBetween(D1, angle);
@@ -385,8 +388,8 @@ long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, cons
                   double angleDegrees, double maxLength2, const my_KnotList& knots, GkTA<double>& tests,
                   my_AngleLimits& limits, GkTessStepTestResultType& r)
 {
-    const double la = S[1].Length();
-    my_test_step(t, dt, S, E, la, chordHeight, angleDegrees, maxLength2, limits, r);
+    const double la2 = S[1].LengthSquared(), la = gkos_Sqrt(la2);
+    my_test_step(t, dt, S, E, la2, la, chordHeight, angleDegrees, maxLength2, limits, r);
     if (r == GK_TESS_STEP_SHORTEN)
         return 1000;
     my_find_test_params(t, t + dt, knots, tests);
@@ -401,7 +404,7 @@ long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, cons
         if (mid[1].LengthSquared() < 1e-24)
             continue;
         GkTessStepTestResultType sub;
-        my_test_step(t, u - t, S, mid, la, chordHeight, angleDegrees, maxLength2, limits, sub);
+        my_test_step(t, u - t, S, mid, la2, la, chordHeight, angleDegrees, maxLength2, limits, sub);
         if (sub == GK_TESS_STEP_SHORTEN) {
             r = GK_TESS_STEP_SHORTEN;
             break;
