@@ -20,9 +20,10 @@ class GkCurve;
 struct GkCurveTessShare {
     const GkCurve* curve = nullptr;
     int degenerate = -1; // IsDegenerate(1e-12) of the curve, -1 before it is asked
-    int lendable = -1; // whether evaluations are lent from one stretch to the next, -1 before it is decided
+    int memo = -1; // what the tessellations remember of its evaluations, -1 before it is decided
     bool knotsRead = false;
     std::vector<double> knots; // GetKnots of the curve, once read
+    bool knotsIncreasing = false; // the knots rise strictly
     // Evaluations (point and first derivative, as the curve gave them) at
     // the ends of the last stretch, each under its parameter's bits.
     unsigned count = 0;
@@ -34,8 +35,9 @@ struct GkCurveTessShare {
     {
         curve = c;
         degenerate = -1;
-        lendable = -1;
+        memo = -1;
         knotsRead = false;
+        knotsIncreasing = false;
         knots.clear();
         count = 0;
     }

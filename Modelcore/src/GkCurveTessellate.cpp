@@ -14,6 +14,7 @@
 #include "gkgu_tsect.h"
 #include "my_nurbs.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -28,17 +29,18 @@ const double kPi = 3.141592653589793;
 // The chord height of the cubic Hermite step from P0 (tangent T0) to P1
 // (tangent T1), as GkHermiteCurve::ComputeChordHeight finds it, without
 // making the curve object: the same Bezier points and the same distances,
-// bit for bit, once for every step tried.
-double my_hermite_chord_height(const GkVector3d& P0, const GkVector3d& T0, const GkVector3d& P1, const GkVector3d& T1)
+// bit for bit, once for every step tried. `dd` is the square of the chord
+// P1 - P0, as LengthSquared gives it.
+double my_hermite_chord_height(const GkVector3d& P0, const GkVector3d& T0, const GkVector3d& P1, const GkVector3d& T1,
+                               double dd)
 {
     const GkVector3d B1 = P0 + T0 / 3.0;
     const GkVector3d B2 = P1 - T1 / 3.0;
-    if ((P0 - P1).LengthSquared() < 1e-24)
+    if (dd < 1e-24)
         return (B1 - P0).Length() + (B2 - B1).Length() + (P1 - B2).Length();
     // gkgu_SegmentPointDistance's own steps, on a chord known not to vanish;
     // the root of the larger square is the larger root.
     const GkVector3d D = P1 - P0;
-    const double dd = D.LengthSquared();
     auto square = [&](const GkVector3d& B) {
         double t = (B - P0).Dot(D) / dd;
         if (t < 0.0)
@@ -81,15 +83,19 @@ struct my_AngleLimits {
 double my_degrees(double c) { return gkos_ArcCosine(c) * 180.0 / kPi; }
 
 // Decides whether the step from S (point, derivative) to E over dt is too
-// long (1), acceptable (0) or could grow (2). `la` is the length of S's
-// derivative: a step and the sub-steps testing it share their start.
-long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, double la, double chordHeight,
-                  double angleDegrees, double maxLength2, my_AngleLimits& limits, GkTessStepTestResultType& result)
+// long (1), acceptable (0) or could grow (2). `la2` and `la` are the square
+// and length of S's derivative: a step and the sub-steps testing it share
+// their start.
+long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, double la2, double la,
+                  double chordHeight, double angleDegrees, double maxLength2, my_AngleLimits& limits,
+                  GkTessStepTestResultType& result)
 {
     result = GK_TESS_STEP_LENGTHEN;
     const GkVector3d &P0 = S[0], &D0 = S[1], &P1 = E[0], &D1 = E[1];
+    // The square of the chord serves every test below (its sign-flipped
+    // form squares to the same bits).
+    const double d2 = (P1 - P0).LengthSquared();
     if (maxLength2 > 1e-12) {
-        const double d2 = (P1 - P0).LengthSquared();
         if (d2 > maxLength2) {
             result = GK_TESS_STEP_SHORTEN;
             return 1000;
@@ -97,7 +103,7 @@ long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, d
         result = maxLength2 / 4.0 > d2 ? GK_TESS_STEP_LENGTHEN : GK_TESS_STEP_ACCEPT;
     }
     if (chordHeight > 1e-12) {
-        const double c = my_hermite_chord_height(P0, dt * D0, P1, dt * D1);
+        const double c = my_hermite_chord_height(P0, dt * D0, P1, dt * D1, d2);
         if (c > chordHeight) {
             result = GK_TESS_STEP_SHORTEN;
             return 1000;
@@ -105,12 +111,13 @@ long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, d
         result = (c < chordHeight / 2.0 && result != GK_TESS_STEP_ACCEPT) ? GK_TESS_STEP_LENGTHEN : GK_TESS_STEP_ACCEPT;
     }
     if (angleDegrees > 1e-12) {
-        if (D0.LengthSquared() < 1e-24 || D1.LengthSquared() < 1e-24) {
+        const double lb2 = D1.LengthSquared();
+        if (la2 < 1e-24 || lb2 < 1e-24) {
             result = GK_TESS_STEP_ACCEPT;
             return 1000;
         }
         // The cosine GkVector3d::AngleBetween takes the arc cosine of.
-        const double lb = D1.Length();
+        const double lb = gkos_Sqrt(lb2);
         if (la < 1e-12 || lb < 1e-12) {
             double angle = 0.0;
             D0.AngleBetween(D1, angle);
@@ -138,7 +145,7 @@ long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, d
             result = under ? GK_TESS_STEP_LENGTHEN : GK_TESS_STEP_ACCEPT;
         }
     }
-    const double d = (P1 - P0).Length();
+    const double d = gkos_Sqrt(d2);
     if (d > 1e-12) {
         const double r = la * dt / d;
         if (gkos_Fabs(r) < 0.5 || gkos_Fabs(r) > 2.0)
@@ -155,11 +162,21 @@ void my_output(const GkVector3d* pair, double t, GkTA<double>* parameters, GkTA<
         points->Add(pair[0]);
 }
 
-// The distinct knots of the curve in hand, wherever they were read into.
+// The distinct knots of the curve in hand, wherever they were read into;
+// `increasing` when they are known to rise strictly (none a NaN).
 struct my_KnotList {
     const double* values = nullptr;
     unsigned long n = 0;
+    bool increasing = false;
 };
+
+bool my_rising(const std::vector<double>& knots)
+{
+    for (size_t k = 1; k < knots.size(); ++k)
+        if (!(knots[k - 1] < knots[k]))
+            return false;
+    return knots.empty() || knots[0] == knots[0];
+}
 
 // Quarter points of every knot span the range covers (or of the range).
 void my_find_test_params(double start, double end, const my_KnotList& list, GkTA<double>& out)
@@ -173,16 +190,28 @@ void my_find_test_params(double start, double end, const my_KnotList& list, GkTA
         return;
     }
     unsigned long i = n - 1, j = 0;
-    for (unsigned long k = 0; k < n; ++k)
-        if (knots[k] >= start - 1e-12) {
-            i = k;
-            break;
-        }
-    for (unsigned long k = n; k-- > 0;)
-        if (knots[k] <= end + 1e-12) {
-            j = k;
-            break;
-        }
+    const double from = start - 1e-12, to = end + 1e-12;
+    if (list.increasing && n > 8 && from == from && to == to) {
+        // The first knot from `from` on and the last up to `to`, as the
+        // scans below find them in rising knots.
+        const unsigned long first = (unsigned long)(std::lower_bound(knots, knots + n, from) - knots);
+        const unsigned long past = (unsigned long)(std::upper_bound(knots, knots + n, to) - knots);
+        if (first < n)
+            i = first;
+        if (past > 0)
+            j = past - 1;
+    } else {
+        for (unsigned long k = 0; k < n; ++k)
+            if (knots[k] >= from) {
+                i = k;
+                break;
+            }
+        for (unsigned long k = n; k-- > 0;)
+            if (knots[k] <= to) {
+                j = k;
+                break;
+            }
+    }
     auto quarters = [&](double a, double b) {
         for (double f : {0.25, 0.5, 0.75})
             out.Add(a + f * (b - a));
@@ -212,7 +241,7 @@ public:
     enum Slot { kNoSlot = -1, kFirst = 0, kLast = 1 };
 
     my_EvalMemo(const GkCurve& c, GkCurveTessShare* share)
-        : m_curve(c), m_ring(typeid(c) == typeid(GkBSplineCurve)), m_share(share && Lendable(c, *share) ? share : nullptr)
+        : m_curve(c), m_ring(Kind(c, share) == kRinged), m_share(share && share->memo != kPlain ? share : nullptr)
     {
         if (m_share) {
             m_lentCount = m_share->count;
@@ -224,10 +253,11 @@ public:
         }
     }
 
-    // `slot`: the end of the stretch this evaluation is, if it is one.
+    // `slot`: the end of the stretch this evaluation is, if it is one (only
+    // an end can be one that was lent).
     long Evaluate(double t, GkVector3d* out, int slot = kNoSlot)
     {
-        if (!m_ring && !m_share)
+        if (!m_ring && (!m_share || slot == kNoSlot))
             return m_curve.Evaluate(t, 1, 1, out);
         const uint64_t key = Key(t);
         if (!Find(key, out)) {
@@ -267,16 +297,23 @@ public:
     const GkCurve& Curve() const { return m_curve; }
 
 private:
-    // Exactly these types: a class derived from one may evaluate otherwise.
-    static bool Lendable(const GkCurve& c, GkCurveTessShare& share)
+    // What is remembered of a curve's evaluations: nothing, the ends
+    // lent, or also the ring. Exactly these types: a class derived from one
+    // may evaluate otherwise.
+    enum { kPlain = 0, kLent = 1, kRinged = 2 };
+    static int Kind(const GkCurve& c, GkCurveTessShare* share)
     {
-        if (share.lendable < 0) {
-            const std::type_info& type = typeid(c);
-            const bool on = type == typeid(GkCircle) || type == typeid(GkBSplineCurve) || type == typeid(GkEllipse) ||
-                            type == typeid(GkParabola) || type == typeid(GkHyperbola);
-            share.lendable = on ? 1 : 0;
-        }
-        return share.lendable != 0;
+        if (share && share->memo >= 0)
+            return share->memo;
+        const std::type_info& type = typeid(c);
+        const int kind = type == typeid(GkBSplineCurve) ? kRinged
+                         : type == typeid(GkCircle) || type == typeid(GkEllipse) || type == typeid(GkParabola) ||
+                                 type == typeid(GkHyperbola)
+                             ? kLent
+                             : kPlain;
+        if (share)
+            share->memo = kind;
+        return kind;
     }
 
     static uint64_t Key(double t)
@@ -351,8 +388,8 @@ long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, cons
                   double angleDegrees, double maxLength2, const my_KnotList& knots, GkTA<double>& tests,
                   my_AngleLimits& limits, GkTessStepTestResultType& r)
 {
-    const double la = S[1].Length();
-    my_test_step(t, dt, S, E, la, chordHeight, angleDegrees, maxLength2, limits, r);
+    const double la2 = S[1].LengthSquared(), la = gkos_Sqrt(la2);
+    my_test_step(t, dt, S, E, la2, la, chordHeight, angleDegrees, maxLength2, limits, r);
     if (r == GK_TESS_STEP_SHORTEN)
         return 1000;
     my_find_test_params(t, t + dt, knots, tests);
@@ -367,7 +404,7 @@ long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, cons
         if (mid[1].LengthSquared() < 1e-24)
             continue;
         GkTessStepTestResultType sub;
-        my_test_step(t, u - t, S, mid, la, chordHeight, angleDegrees, maxLength2, limits, sub);
+        my_test_step(t, u - t, S, mid, la2, la, chordHeight, angleDegrees, maxLength2, limits, sub);
         if (sub == GK_TESS_STEP_SHORTEN) {
             r = GK_TESS_STEP_SHORTEN;
             break;
@@ -397,9 +434,11 @@ long my_start(my_EvalMemo& memo, GkCurveTessShare* share, const GkExtent1d& inte
             c.GetKnots(knots, nullptr);
             share->knots.assign(knots.GetDataArray(), knots.GetDataArray() + knots.GetSize());
             share->knotsRead = true;
+            share->knotsIncreasing = my_rising(share->knots);
         }
         list.values = share->knots.data();
         list.n = share->knots.size();
+        list.increasing = share->knotsIncreasing;
     } else {
         c.GetKnots(knots, nullptr);
         list.values = knots.GetDataArray();

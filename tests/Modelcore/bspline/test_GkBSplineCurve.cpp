@@ -634,7 +634,8 @@ TEST_F(BSplineCurveTest, TessellationEvaluatesEachParameterOnce)
     EXPECT_GT(saved, 0UL);
 }
 
-// The pieces of a curve (a cubic, rational or not, or a circle) tessellated
+// The pieces of a curve (a cubic, rational or not, one of many spans, or a
+// circle) tessellated
 // one after another with a share offered: the same parameters and points,
 // bit for bit, as each piece alone, in either order of the pieces; the knots
 // and the degenerate answer are read once (every curve asks at least for its
@@ -678,12 +679,18 @@ TEST_F(BSplineCurveTest, PiecesOfOneCurveShareWhatTheirTessellationsRead)
                 return false;
         return true;
     };
-    for (int kind = 0; kind < 3; ++kind) {
-        const bool rational = kind == 1, circle = kind == 2;
+    for (int kind = 0; kind < 4; ++kind) {
+        const bool rational = kind == 1, circle = kind == 2, spans = kind == 3;
         auto make = [&]() -> GkBSplineCurve* {
-            return circle ? new (ctx) GkCircle(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
-                                               GkExtent1d(0.0, 360.0), 2.0, 3)
-                          : Cubic(rational);
+            if (circle)
+                return new (ctx) GkCircle(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                          GkExtent1d(0.0, 360.0), 2.0, 3);
+            if (!spans)
+                return Cubic(rational);
+            std::vector<qd_cpoint> pts;
+            for (int i = 0; i < 14; ++i)
+                pts.push_back(P3(i, (i % 3) ? 1.0 : -1.0, 0.1 * i * i));
+            return Curve(pts, 3, Clamped(3, {0.1, 0.2, 0.25, 0.3, 0.4, 0.5, 0.55, 0.6, 0.7, 0.85}));
         };
         GkBSplineCurve* c = make();
         GkBSplineCurve* other = make();
