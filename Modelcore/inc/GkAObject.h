@@ -32,6 +32,10 @@ public:
     void RemoveAttribute(GkAttribute* attribute, int keep);
     GkAttribute* FindAttribute(unsigned long id) const;
     void GetAttributes(GkTA<GkAttribute*>& attributes) const;
+    // False only for an object that carries no attribute, answered without
+    // listing them: teardown passes ask it of every element of a mesh, and
+    // nearly none carries one.
+    int HasAttributeSlot() const { return m_pAttributes != nullptr; }
 
     // Takes the other's context and refers to the other's attribute slot,
     // without becoming a user of its attributes.

@@ -14,6 +14,7 @@
 #include "GkLoopuse.h"
 #include "GkPoly.h"
 #include "GkPolyInternal.h"
+#include "GkPolyWalkInternal.h"
 #include "GkPolygonOutputCallback.h"
 #include "GkRegion.h"
 #include "GkShell.h"
@@ -1178,44 +1179,45 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     // an edge takes the very same numbers.
     my_CornerTable<GkVertex*> brepVertices;
     my_CornerTable<GkPolyVertex*> coverVertices;
-    // A face polygon of a fine mesh has several hundred edges.
-    GkPolyEdge* edgesBuffer[1024];
-    GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
-    polygon->GetPolyEdges(edges);
+    // Room for two corners of each side of the pieces, as they are nearly
+    // all triangles.
     if (cover)
-        coverVertices.Reserve(2 * edges.GetSize());
+        coverVertices.Reserve(6 * pieces.GetSize());
     else
-        brepVertices.Reserve(2 * edges.GetSize());
+        brepVertices.Reserve(6 * pieces.GetSize());
     size_t boundaryCorners = 0;
     // The boundary segments no covering edge (or edgeuse) backs, found on
     // the way.
     std::vector<GkPolyEdge*> bare;
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        if (edges[i]->IsLamina())
+    // The edges are walked in place, in the order of the polygon's list of
+    // them, which was read only this once: only lookups are made on the way.
+    gkpoly_ForEachEdge(polygon, [&](GkPolyEdge* side) {
+        const int lamina = side->IsLamina();
+        if (lamina)
             ++boundaryCorners;
         if (cover) {
-            GkPolyEdge* coverEdge = edges[i]->IsLamina() ? GetPolyEdge3D(edges[i]) : nullptr;
+            GkPolyEdge* coverEdge = lamina ? GetPolyEdge3D(side) : nullptr;
             if (coverEdge) {
-                coverVertices.Set(edges[i]->GetStartVertex(), coverEdge->GetStartVertex());
-                coverVertices.Set(edges[i]->GetEndVertex(), coverEdge->GetEndVertex());
-            } else if (edges[i]->IsLamina()) {
-                bare.push_back(edges[i]);
+                coverVertices.Set(side->GetStartVertex(), coverEdge->GetStartVertex());
+                coverVertices.Set(side->GetEndVertex(), coverEdge->GetEndVertex());
+            } else if (lamina) {
+                bare.push_back(side);
             }
-            continue;
+            return;
         }
-        GkEdgeuse* use = edges[i]->IsLamina() ? GetPolyEdgeEU(edges[i]) : nullptr;
-        if (!use && edges[i]->IsLamina())
-            bare.push_back(edges[i]);
+        GkEdgeuse* use = lamina ? GetPolyEdgeEU(side) : nullptr;
+        if (!use && lamina)
+            bare.push_back(side);
         GkEdge* edge = use ? use->GetEdge() : nullptr;
         GkVertex* start = edge ? edge->GetStartVertex() : nullptr;
         GkVertex* other = start ? edge->GetOtherVertex(start) : nullptr;
         if (!start || !other)
-            continue;
+            return;
         if (use->GetOrientation() == 2)
             std::swap(start, other);
-        brepVertices.Set(edges[i]->GetStartVertex(), start);
-        brepVertices.Set(edges[i]->GetEndVertex(), other);
-    }
+        brepVertices.Set(side->GetStartVertex(), start);
+        brepVertices.Set(side->GetEndVertex(), other);
+    });
     // A vertex already in the table carries the current second mark and its
     // table index as its long value: every corner of every triangle is
     // looked up, and a search tree of the vertices cost more than the rest

@@ -314,7 +314,8 @@ void GkTess::DeleteFaceCache(GkTessSrfCache* cache)
         gkpoly_ForEachEdge(polygon, [this, links, &attributes](GkPolyEdge* edge) {
             if (links)
                 my_forget_link(*this, m_segmentCover, edge);
-            gkpoly_DetachAttributes(edge, attributes);
+            if (edge->HasAttributeSlot())
+                gkpoly_DetachAttributes(edge, attributes);
         });
         delete cache->m_pMesh;
         cache->m_pMesh = nullptr;

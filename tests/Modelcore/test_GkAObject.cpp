@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -96,6 +97,44 @@ TEST_F(AObjectTest, TypeIds)
     EXPECT_TRUE(Attributes(o).empty());
     EXPECT_EQ(nullptr, o->FindAttribute(0));
     delete o;
+}
+
+TEST_F(AObjectTest, AttributeSlotIsEmptyOnlyForAnObjectThatNeverHadAnArray)
+{
+    // What HasAttributeSlot answers along an object's life: an empty slot
+    // means no attribute, a filled one may hold none once it is an array.
+    GkAObject* o = new (ctx) GkAObject();
+    GkAObject* viewer = new (ctx) GkAObject();
+    ProbeAttribute* a = Probe(1, GK_ATTR_COPY_KEEP);
+    ProbeAttribute* b = Probe(2, GK_ATTR_COPY_KEEP);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int slot;
+        size_t attributes;
+    };
+    const std::vector<Step> steps = {
+        {"new", [] {}, 0, 0},
+        {"one attached", [&] { o->AddAttribute(a); }, 1, 1},
+        {"the single one removed", [&] { o->RemoveAttribute(a, 1); }, 0, 0},
+        {"two attached", [&] { o->AddAttribute(a); o->AddAttribute(b); }, 1, 2},
+        {"both removed", [&] { o->RemoveAttribute(a, 1); o->RemoveAttribute(b, 1); }, 1, 0},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(step.slot, o->HasAttributeSlot()) << step.what;
+        EXPECT_EQ(step.attributes, Attributes(o).size()) << step.what;
+    }
+    EXPECT_FALSE(viewer->HasAttributeSlot());
+    o->AddAttribute(a);
+    *viewer = *o; // a borrowed slot is a slot
+    EXPECT_TRUE(viewer->HasAttributeSlot());
+    EXPECT_EQ(std::vector<GkAttribute*>{a}, Attributes(viewer));
+    delete viewer;
+    delete o;
+    EXPECT_EQ(0, ProbeAttribute::s_deaths);
+    delete a;
+    delete b;
 }
 
 TEST_F(AObjectTest, AttachingTheSameAttributeTwiceKeepsOneEntry)

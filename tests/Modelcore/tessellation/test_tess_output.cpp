@@ -1,6 +1,7 @@
 // Face output by output type: index meshes with boundary flags, the 3D
 // polygon B-rep of output type 0, and the phase protocol around them.
 
+#include "GkAttribute.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkFace.h"
@@ -206,6 +207,61 @@ TEST(TessOutput, PolygonBrepShellsEndAsOneShellAPolygonMergedAsGluedWouldLeaveTh
         EXPECT_EQ(c.regions, made[0].size());
         EXPECT_TRUE(made[0] == made[1]);
     }
+}
+
+TEST(TessOutput, DeletingAFacePolygonTakesEveryAttributeOffItsEdges)
+{
+    // A box face's polygon: four boundary segments (each already carrying
+    // its edgeuse link) and the diagonal's two halves (carrying nothing).
+    OutputRun run;
+    GkBrep* brep = gktest::box(run.context, GkVector3d(0, 0, 0), 2.0);
+    GkTA<GkFace*> faces(run.context);
+    brep->GetFaces(faces);
+    int failed = 0;
+    ASSERT_EQ(1000, run.tess.Phase1SetupBrep(brep, failed, nullptr));
+    ASSERT_EQ(1000, run.tess.Phase2CreateFacePolygons(faces[0]));
+    GkTessSrfCache* cache = run.tess.GetFaceCache(faces[0]);
+    ASSERT_NE(nullptr, cache);
+    ASSERT_NE(nullptr, cache->GetFacePolygon());
+    GkTA<GkPolyEdge*> edges(run.context);
+    cache->GetFacePolygon()->GetPolyEdges(edges);
+    ASSERT_EQ(6u, edges.GetSize());
+    std::vector<GkPolyEdge*> boundary, inner;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        (edges[i]->IsLamina() ? boundary : inner).push_back(edges[i]);
+    ASSERT_EQ(4u, boundary.size());
+    ASSERT_EQ(2u, inner.size());
+    for (GkPolyEdge* e : boundary)
+        EXPECT_TRUE(e->HasAttributeSlot());
+    for (GkPolyEdge* e : inner)
+        EXPECT_FALSE(e->HasAttributeSlot());
+    // Attributes that outlive their users: one on a diagonal half, and one
+    // put on the other half and taken off again (its slot is empty again).
+    // The edges go without their destructors, so each keeps a single one.
+    GkAttribute* onInner = new (run.context) GkAttribute(902, GK_ATTR_COPY_KEEP);
+    GkAttribute* takenOff = new (run.context) GkAttribute(903, GK_ATTR_COPY_KEEP);
+    inner[0]->AddAttribute(onInner);
+    inner[1]->AddAttribute(takenOff);
+    inner[1]->RemoveAttribute(takenOff, 1);
+    EXPECT_TRUE(inner[0]->HasAttributeSlot());
+    EXPECT_FALSE(inner[1]->HasAttributeSlot());
+    auto users = [&run](const GkAttribute* a) {
+        GkTA<GkAObject*> all(run.context);
+        a->GetUsers(all);
+        return all.GetSize();
+    };
+    EXPECT_EQ(1u, users(onInner));
+    EXPECT_EQ(0u, users(takenOff));
+    ReportCapture capture;
+    EXPECT_EQ(1000, run.tess.Phase3DeleteFacePolygons(faces[0]));
+    EXPECT_EQ(nullptr, run.tess.GetFaceCache(faces[0]));
+    EXPECT_EQ(0u, capture.codes.size());
+    // No attribute still lists an edge that went with the polygon (the
+    // segments' own links go with their last user).
+    EXPECT_EQ(0u, users(onInner));
+    EXPECT_EQ(0u, users(takenOff));
+    delete onInner;
+    delete takenOff;
 }
 
 TEST(TessOutput, PhasesWithoutACacheAnswerAsTheProtocolSays)
