@@ -21,6 +21,9 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The plain routines report their small error numbers through the C reporter.
 #define MY_REPORT(code) gkos_C_ErrorMessage((long)(code), GK_FILE, __LINE__, nullptr)
@@ -2279,6 +2282,81 @@ static void my_set_net_box_basis(const GkVector3d& p00, const GkVector3d& p10, c
     }
 }
 
+// The extent of count points, gathered into an initialised extent as
+// AddPoint3d gathers it: minpd and maxpd choose lane by lane as its tests do
+// (the point's coordinate when it is below, or above, the running one, else
+// the running one, so also for a coordinate that is not a number), two
+// coordinates at a time.
+static void my_gather_extent(GkVector3d const* p, long count, GkExtent3d& extent)
+{
+#if defined(__SSE2__)
+    __m128d lo_xy = _mm_loadu_pd(&extent.m_vMin.x);
+    __m128d hi_xy = _mm_loadu_pd(&extent.m_vMax.x);
+    __m128d lo_z = _mm_load_sd(&extent.m_vMin.z);
+    __m128d hi_z = _mm_load_sd(&extent.m_vMax.z);
+    for (long k = 0; k < count; ++k) {
+        __m128d const xy = _mm_loadu_pd(&p[k].x);
+        __m128d const z = _mm_load_sd(&p[k].z);
+        lo_xy = _mm_min_pd(xy, lo_xy);
+        hi_xy = _mm_max_pd(xy, hi_xy);
+        lo_z = _mm_min_sd(z, lo_z);
+        hi_z = _mm_max_sd(z, hi_z);
+    }
+    _mm_storeu_pd(&extent.m_vMin.x, lo_xy);
+    _mm_storeu_pd(&extent.m_vMax.x, hi_xy);
+    _mm_store_sd(&extent.m_vMin.z, lo_z);
+    _mm_store_sd(&extent.m_vMax.z, hi_z);
+#else
+    for (long k = 0; k < count; ++k)
+        extent.AddPoint3d(p[k]);
+#endif
+}
+
+// my_measure_line for the flatness alone, without stopping, over the points
+// q[0], q[stride] .. q[last * stride]: the same sums in the same order. The
+// chord's own end needs no foot: its offset from the start is the chord,
+// whose dot product with itself is its squared length, so that the foot's
+// parameter is exactly 1 while that length is finite.
+static void my_line_flatness(GkVector3d const* q, long stride, long last, MyMeasures& measures)
+{
+    double const sx = q[0].x, sy = q[0].y, sz = q[0].z;
+    long end = last;
+    double cx, cy, cz, length2;
+    for (;;) {
+        GkVector3d const& e = q[end * stride];
+        cx = e.x - sx;
+        cy = e.y - sy;
+        cz = e.z - sz;
+        length2 = cx * cx + cy * cy + cz * cz;
+        if (!(length2 < 1e-24) || end == 0)
+            break;
+        --end;
+    }
+    if (length2 < 1e-24)
+        return;
+    bool const finite = length2 <= DBL_MAX;
+    double largest = measures.flatness2;
+    for (long k = 1; k <= last; ++k) {
+        GkVector3d const& b = q[k * stride];
+        double fx, fy, fz;
+        if (k == end && finite) {
+            fx = sx + cx;
+            fy = sy + cy;
+            fz = sz + cz;
+        } else {
+            double const t = ((b.x - sx) * cx + (b.y - sy) * cy + (b.z - sz) * cz) / length2;
+            fx = sx + t * cx;
+            fy = sy + t * cy;
+            fz = sz + t * cz;
+        }
+        double const ex = b.x - fx, ey = b.y - fy, ez = b.z - fz;
+        double const d2 = ex * ex + ey * ey + ez * ez;
+        if (d2 > largest)
+            largest = d2;
+    }
+    measures.flatness2 = largest;
+}
+
 // Whether no line of a net of the given extent can bow by the chord. A
 // point's distance from a chord of its line is at most its distance from the
 // chord's start, so at most the extent's diagonal; the halved chord leaves
@@ -2325,8 +2403,7 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     if (extent && !box) {
         // Gathered where it can stay in registers, then stored once.
         GkExtent3d gathered;
-        for (long k = 0; k < (n + 1) * (m + 1); ++k)
-            gathered.AddPoint3d(small[k]);
+        my_gather_extent(small, (n + 1) * (m + 1), gathered);
         *extent = gathered;
     } else if (extent || box) {
         for (long k = 0; k < (n + 1) * (m + 1); ++k) {
@@ -2354,7 +2431,10 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     for (long j = 0; j <= m; ++j) {
         GkVector3d const* column = small + j;
         long const stride = m + 1;
-        my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
+        if (turning)
+            my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
+        else
+            my_line_flatness(column, stride, n, mu);
         if (stopping && gkos_Sqrt(mu.flatness2) >= tol) {
             *within = 1;
             return 1000;
@@ -2362,7 +2442,10 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     }
     for (long i = 0; i <= n; ++i) {
         GkVector3d const* line = small + i * (m + 1);
-        my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
+        if (turning)
+            my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
+        else
+            my_line_flatness(line, 1, m, mv);
         if (stopping && gkos_Sqrt(mv.flatness2) >= tol) {
             *within = 1;
             return 1000;
