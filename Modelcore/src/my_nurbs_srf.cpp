@@ -1730,10 +1730,26 @@ int my_plain_net(qd_surface const* s)
     return plain ? (rational ? 2 : 1) : 0;
 }
 
-// my_comcpt of two points of a plain net (my_plain_net): the same sums.
+// my_comcpt of two points of a plain net (my_plain_net): the same sums,
+// two coordinates at a time where the processor has the instructions.
 template <int Plain> inline void my_comcpt_plain(double a, qd_cpoint const& p, double b, qd_cpoint const& q,
                                                  qd_cpoint* result)
 {
+#if defined(__SSE2__)
+    __m128d const A = _mm_set1_pd(a);
+    __m128d const B = _mm_set1_pd(b);
+    __m128d const xy = _mm_add_pd(_mm_mul_pd(A, _mm_loadu_pd(&p.x)), _mm_mul_pd(B, _mm_loadu_pd(&q.x)));
+    if (Plain == 2) {
+        __m128d const zw = _mm_add_pd(_mm_mul_pd(A, _mm_loadu_pd(&p.z)), _mm_mul_pd(B, _mm_loadu_pd(&q.z)));
+        _mm_storeu_pd(&result->x, xy);
+        _mm_storeu_pd(&result->z, zw);
+    } else {
+        double const z = a * p.z + b * q.z;
+        _mm_storeu_pd(&result->x, xy);
+        result->z = z;
+        result->w = MY_NO_W;
+    }
+#else
     double const x = a * p.x + b * q.x;
     double const y = a * p.y + b * q.y;
     double const z = a * p.z + b * q.z;
@@ -1742,6 +1758,7 @@ template <int Plain> inline void my_comcpt_plain(double a, qd_cpoint const& p, d
     result->y = y;
     result->z = z;
     result->w = w;
+#endif
 }
 
 // The de Casteljau pass of a single-span split over every line across it:
