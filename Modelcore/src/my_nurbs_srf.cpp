@@ -2264,9 +2264,25 @@ static GkVector3d const* my_small_net_points(qd_surface const* surface, GkVector
         return held->points;
     GkVector3d* const to = held && count <= MY_HELD_NET ? held->points : small;
     qd_cpoint* const* rows = surface->net->rows;
-    for (long i = 0; i <= n; ++i)
-        for (long j = 0; j <= m; ++j)
+    for (long i = 0; i <= n; ++i) {
+        for (long j = 0; j <= m; ++j) {
+#if defined(__SSE2__)
+            // my_vector, x and y divided by the weight at once.
+            qd_cpoint const& P = rows[i][j];
+            GkVector3d& E = to[i * (m + 1) + j];
+            __m128d xy = _mm_loadu_pd(&P.x);
+            double z = P.z == MY_NO_Z ? 0.0 : P.z;
+            if (P.w != MY_NO_W) {
+                xy = _mm_div_pd(xy, _mm_set1_pd(P.w));
+                z = P.z == MY_NO_Z ? 0.0 : P.z / P.w;
+            }
+            _mm_storeu_pd(&E.x, xy);
+            E.z = z;
+#else
             to[i * (m + 1) + j] = my_vector(rows[i][j]);
+#endif
+        }
+    }
     if (to != small)
         held->count = count;
     return to;
