@@ -2059,7 +2059,7 @@ template <class Get> long my_measure_line(Get const& get, long first, long last,
         pending = 0;
     };
     for (long k = first + 1; k <= last; ++k) {
-        GkVector3d const b = get(k);
+        auto const& b = get(k);
         if (measures.want_flatness) {
             // The foot on the chord, as gkgu_LineClosestPoint finds it; the
             // chord is not degenerate here.
@@ -2465,7 +2465,8 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
         GkVector3d const* column = small + j;
         long const stride = m + 1;
         if (turning)
-            my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
+            my_measure_line([column, stride](long i) -> GkVector3d const& { return column[i * stride]; }, 0, n,
+                                false, mu);
         else
             my_line_flatness(column, stride, n, mu);
         if (stopping && gkos_Sqrt(mu.flatness2) >= tol) {
@@ -2476,7 +2477,7 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     for (long i = 0; i <= n; ++i) {
         GkVector3d const* line = small + i * (m + 1);
         if (turning)
-            my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
+            my_measure_line([line](long j) -> GkVector3d const& { return line[j]; }, 0, m, false, mv);
         else
             my_line_flatness(line, 1, m, mv);
         if (stopping && gkos_Sqrt(mv.flatness2) >= tol) {
@@ -2644,7 +2645,7 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit, my_NetP
     // without stopping: the same chord test, the same degenerate steps
     // passed over, the same accepted points.
     auto line = [&](GkVector3d const* q, long stride, long last) -> bool {
-        auto p = [q, stride](long k) { return q[k * stride]; };
+        auto p = [q, stride](long k) -> GkVector3d const& { return q[k * stride]; };
         GkVector3d const start = p(0);
         long end = last;
         GkVector3d chord = p(end) - start;
@@ -2658,7 +2659,7 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit, my_NetP
         double direction2 = 0.0;
         bool have = false;
         for (long k = 1; k <= last; ++k) {
-            GkVector3d const b = p(k);
+            GkVector3d const& b = p(k);
             GkVector3d const step = b - prev;
             double const length2 = step.LengthSquared();
             if (gkos_Sqrt(length2) < MY_STEP_TOLERANCE * my_step_scale(b))
@@ -2768,7 +2769,7 @@ long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d c
             long status;
             if (small_net) {
                 GkVector3d const* line = small + i * (m + 1);
-                status = my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
+                status = my_measure_line([line](long j) -> GkVector3d const& { return line[j]; }, 0, m, false, mv);
             } else {
                 status = my_measure_line([rows, i](long j) { return my_vector(rows[i][j]); }, 0, m, false, mv);
             }
@@ -2782,7 +2783,8 @@ long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d c
             if (small_net) {
                 GkVector3d const* column = small + j;
                 long const stride = m + 1;
-                status = my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
+                status = my_measure_line([column, stride](long i) -> GkVector3d const& { return column[i * stride]; }, 0, n,
+                                false, mu);
             } else {
                 status = my_measure_line([rows, j](long i) { return my_vector(rows[i][j]); }, 0, n, false, mu);
             }
