@@ -21,6 +21,9 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The plain routines report their small error numbers through the C reporter.
 #define MY_REPORT(code) gkos_C_ErrorMessage((long)(code), GK_FILE, __LINE__, nullptr)
@@ -1727,10 +1730,26 @@ int my_plain_net(qd_surface const* s)
     return plain ? (rational ? 2 : 1) : 0;
 }
 
-// my_comcpt of two points of a plain net (my_plain_net): the same sums.
+// my_comcpt of two points of a plain net (my_plain_net): the same sums,
+// two coordinates at a time where the processor has the instructions.
 template <int Plain> inline void my_comcpt_plain(double a, qd_cpoint const& p, double b, qd_cpoint const& q,
                                                  qd_cpoint* result)
 {
+#if defined(__SSE2__)
+    __m128d const A = _mm_set1_pd(a);
+    __m128d const B = _mm_set1_pd(b);
+    __m128d const xy = _mm_add_pd(_mm_mul_pd(A, _mm_loadu_pd(&p.x)), _mm_mul_pd(B, _mm_loadu_pd(&q.x)));
+    if (Plain == 2) {
+        __m128d const zw = _mm_add_pd(_mm_mul_pd(A, _mm_loadu_pd(&p.z)), _mm_mul_pd(B, _mm_loadu_pd(&q.z)));
+        _mm_storeu_pd(&result->x, xy);
+        _mm_storeu_pd(&result->z, zw);
+    } else {
+        double const z = a * p.z + b * q.z;
+        _mm_storeu_pd(&result->x, xy);
+        result->z = z;
+        result->w = MY_NO_W;
+    }
+#else
     double const x = a * p.x + b * q.x;
     double const y = a * p.y + b * q.y;
     double const z = a * p.z + b * q.z;
@@ -1739,6 +1758,7 @@ template <int Plain> inline void my_comcpt_plain(double a, qd_cpoint const& p, d
     result->y = y;
     result->z = z;
     result->w = w;
+#endif
 }
 
 // The de Casteljau pass of a single-span split over every line across it:
@@ -2039,7 +2059,7 @@ template <class Get> long my_measure_line(Get const& get, long first, long last,
         pending = 0;
     };
     for (long k = first + 1; k <= last; ++k) {
-        GkVector3d const b = get(k);
+        auto const& b = get(k);
         if (measures.want_flatness) {
             // The foot on the chord, as gkgu_LineClosestPoint finds it; the
             // chord is not degenerate here.
@@ -2244,9 +2264,25 @@ static GkVector3d const* my_small_net_points(qd_surface const* surface, GkVector
         return held->points;
     GkVector3d* const to = held && count <= MY_HELD_NET ? held->points : small;
     qd_cpoint* const* rows = surface->net->rows;
-    for (long i = 0; i <= n; ++i)
-        for (long j = 0; j <= m; ++j)
+    for (long i = 0; i <= n; ++i) {
+        for (long j = 0; j <= m; ++j) {
+#if defined(__SSE2__)
+            // my_vector, x and y divided by the weight at once.
+            qd_cpoint const& P = rows[i][j];
+            GkVector3d& E = to[i * (m + 1) + j];
+            __m128d xy = _mm_loadu_pd(&P.x);
+            double z = P.z == MY_NO_Z ? 0.0 : P.z;
+            if (P.w != MY_NO_W) {
+                xy = _mm_div_pd(xy, _mm_set1_pd(P.w));
+                z = P.z == MY_NO_Z ? 0.0 : P.z / P.w;
+            }
+            _mm_storeu_pd(&E.x, xy);
+            E.z = z;
+#else
             to[i * (m + 1) + j] = my_vector(rows[i][j]);
+#endif
+        }
+    }
     if (to != small)
         held->count = count;
     return to;
@@ -2277,6 +2313,81 @@ static void my_set_net_box_basis(const GkVector3d& p00, const GkVector3d& p10, c
         if (su.MakeUnitOrthoVectors(&sv, first, second, third) == 1000)
             box.SetBasis(first, second, third);
     }
+}
+
+// The extent of count points, gathered into an initialised extent as
+// AddPoint3d gathers it: minpd and maxpd choose lane by lane as its tests do
+// (the point's coordinate when it is below, or above, the running one, else
+// the running one, so also for a coordinate that is not a number), two
+// coordinates at a time.
+static void my_gather_extent(GkVector3d const* p, long count, GkExtent3d& extent)
+{
+#if defined(__SSE2__)
+    __m128d lo_xy = _mm_loadu_pd(&extent.m_vMin.x);
+    __m128d hi_xy = _mm_loadu_pd(&extent.m_vMax.x);
+    __m128d lo_z = _mm_load_sd(&extent.m_vMin.z);
+    __m128d hi_z = _mm_load_sd(&extent.m_vMax.z);
+    for (long k = 0; k < count; ++k) {
+        __m128d const xy = _mm_loadu_pd(&p[k].x);
+        __m128d const z = _mm_load_sd(&p[k].z);
+        lo_xy = _mm_min_pd(xy, lo_xy);
+        hi_xy = _mm_max_pd(xy, hi_xy);
+        lo_z = _mm_min_sd(z, lo_z);
+        hi_z = _mm_max_sd(z, hi_z);
+    }
+    _mm_storeu_pd(&extent.m_vMin.x, lo_xy);
+    _mm_storeu_pd(&extent.m_vMax.x, hi_xy);
+    _mm_store_sd(&extent.m_vMin.z, lo_z);
+    _mm_store_sd(&extent.m_vMax.z, hi_z);
+#else
+    for (long k = 0; k < count; ++k)
+        extent.AddPoint3d(p[k]);
+#endif
+}
+
+// my_measure_line for the flatness alone, without stopping, over the points
+// q[0], q[stride] .. q[last * stride]: the same sums in the same order. The
+// chord's own end needs no foot: its offset from the start is the chord,
+// whose dot product with itself is its squared length, so that the foot's
+// parameter is exactly 1 while that length is finite.
+static void my_line_flatness(GkVector3d const* q, long stride, long last, MyMeasures& measures)
+{
+    double const sx = q[0].x, sy = q[0].y, sz = q[0].z;
+    long end = last;
+    double cx, cy, cz, length2;
+    for (;;) {
+        GkVector3d const& e = q[end * stride];
+        cx = e.x - sx;
+        cy = e.y - sy;
+        cz = e.z - sz;
+        length2 = cx * cx + cy * cy + cz * cz;
+        if (!(length2 < 1e-24) || end == 0)
+            break;
+        --end;
+    }
+    if (length2 < 1e-24)
+        return;
+    bool const finite = length2 <= DBL_MAX;
+    double largest = measures.flatness2;
+    for (long k = 1; k <= last; ++k) {
+        GkVector3d const& b = q[k * stride];
+        double fx, fy, fz;
+        if (k == end && finite) {
+            fx = sx + cx;
+            fy = sy + cy;
+            fz = sz + cz;
+        } else {
+            double const t = ((b.x - sx) * cx + (b.y - sy) * cy + (b.z - sz) * cz) / length2;
+            fx = sx + t * cx;
+            fy = sy + t * cy;
+            fz = sz + t * cz;
+        }
+        double const ex = b.x - fx, ey = b.y - fy, ez = b.z - fz;
+        double const d2 = ex * ex + ey * ey + ez * ez;
+        if (d2 > largest)
+            largest = d2;
+    }
+    measures.flatness2 = largest;
 }
 
 // Whether no line of a net of the given extent can bow by the chord. A
@@ -2325,8 +2436,7 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     if (extent && !box) {
         // Gathered where it can stay in registers, then stored once.
         GkExtent3d gathered;
-        for (long k = 0; k < (n + 1) * (m + 1); ++k)
-            gathered.AddPoint3d(small[k]);
+        my_gather_extent(small, (n + 1) * (m + 1), gathered);
         *extent = gathered;
     } else if (extent || box) {
         for (long k = 0; k < (n + 1) * (m + 1); ++k) {
@@ -2354,7 +2464,11 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     for (long j = 0; j <= m; ++j) {
         GkVector3d const* column = small + j;
         long const stride = m + 1;
-        my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
+        if (turning)
+            my_measure_line([column, stride](long i) -> GkVector3d const& { return column[i * stride]; }, 0, n,
+                                false, mu);
+        else
+            my_line_flatness(column, stride, n, mu);
         if (stopping && gkos_Sqrt(mu.flatness2) >= tol) {
             *within = 1;
             return 1000;
@@ -2362,7 +2476,10 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     }
     for (long i = 0; i <= n; ++i) {
         GkVector3d const* line = small + i * (m + 1);
-        my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
+        if (turning)
+            my_measure_line([line](long j) -> GkVector3d const& { return line[j]; }, 0, m, false, mv);
+        else
+            my_line_flatness(line, 1, m, mv);
         if (stopping && gkos_Sqrt(mv.flatness2) >= tol) {
             *within = 1;
             return 1000;
@@ -2528,7 +2645,7 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit, my_NetP
     // without stopping: the same chord test, the same degenerate steps
     // passed over, the same accepted points.
     auto line = [&](GkVector3d const* q, long stride, long last) -> bool {
-        auto p = [q, stride](long k) { return q[k * stride]; };
+        auto p = [q, stride](long k) -> GkVector3d const& { return q[k * stride]; };
         GkVector3d const start = p(0);
         long end = last;
         GkVector3d chord = p(end) - start;
@@ -2542,7 +2659,7 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit, my_NetP
         double direction2 = 0.0;
         bool have = false;
         for (long k = 1; k <= last; ++k) {
-            GkVector3d const b = p(k);
+            GkVector3d const& b = p(k);
             GkVector3d const step = b - prev;
             double const length2 = step.LengthSquared();
             if (gkos_Sqrt(length2) < MY_STEP_TOLERANCE * my_step_scale(b))
@@ -2652,7 +2769,7 @@ long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d c
             long status;
             if (small_net) {
                 GkVector3d const* line = small + i * (m + 1);
-                status = my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
+                status = my_measure_line([line](long j) -> GkVector3d const& { return line[j]; }, 0, m, false, mv);
             } else {
                 status = my_measure_line([rows, i](long j) { return my_vector(rows[i][j]); }, 0, m, false, mv);
             }
@@ -2666,7 +2783,8 @@ long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d c
             if (small_net) {
                 GkVector3d const* column = small + j;
                 long const stride = m + 1;
-                status = my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
+                status = my_measure_line([column, stride](long i) -> GkVector3d const& { return column[i * stride]; }, 0, n,
+                                false, mu);
             } else {
                 status = my_measure_line([rows, j](long i) { return my_vector(rows[i][j]); }, 0, n, false, mu);
             }

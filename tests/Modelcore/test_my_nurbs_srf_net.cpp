@@ -14,6 +14,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -770,6 +771,38 @@ TEST(MyNurbsSrfNet, HeldPointsAnswerAsTheNetItself)
                 run(which, &held, kept);
                 EXPECT_EQ(plain, kept) << which;
             }
+        }
+    }
+}
+
+TEST(MyNurbsSrfNet, NetExtentIsTheOneItsPointsAddUpTo)
+{
+    // The extent of the boxes' measure is, to the bit, the one AddPoint3d
+    // gathers from the Euclidean points: with signed zeros, a coordinate
+    // that is not a number (a test that fails keeps the running value) and
+    // coordinates beyond the initial extent.
+    double const nan = std::nan("");
+    std::vector<GkVector3d> zeros, odd, far;
+    for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= 3; ++j) {
+            zeros.push_back(GkVector3d((i + j) % 2 ? -0.0 : 0.0, j % 2 ? 0.0 : -0.0, i == 1 ? -0.0 : 0.0));
+            odd.push_back(GkVector3d(i == 1 && j == 2 ? nan : i - j, j == 0 ? nan : 0.5 * j, i * j == 2 ? nan : i));
+            far.push_back(GkVector3d(3e20 * (i - 1), -2e21 * j, 1e30 * (i == 2) - 5e25 * (j == 3)));
+        }
+    std::vector<GkVector3d> const* sets[] = {&zeros, &odd, &far};
+    for (std::vector<GkVector3d> const* pts : sets) {
+        SurfacePtr s = Net(2, 3, *pts);
+        GkExtent3d expected;
+        for (GkVector3d const& p : *pts)
+            expected.AddPoint3d(p);
+        GkExtent3d got;
+        double fu = 0.0, fv = 0.0;
+        int decisive = 0;
+        ASSERT_EQ(1000, my_compute_net_boxes_and_flatness(s.get(), &got, nullptr, fu, fv, decisive));
+        for (int k = 0; k < 3; ++k) {
+            double const e[2] = {expected.GetMin()[k], expected.GetMax()[k]};
+            double const g[2] = {got.GetMin()[k], got.GetMax()[k]};
+            EXPECT_EQ(0, memcmp(e, g, sizeof e)) << k;
         }
     }
 }
