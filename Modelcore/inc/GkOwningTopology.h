@@ -19,8 +19,32 @@ public:
 
     // Links the child as the new head.
     long PreInsert(GkTopology* child);
-    // Links the child as the new tail.
-    long PostInsert(GkTopology* child);
+    // Links the child as the new tail. A child joining a sound list (or an
+    // empty one) is linked in place: every element of a mesh joins its list
+    // so. Anything else goes the way of PreInsert with its reports.
+    long PostInsert(GkTopology* child)
+    {
+        GkTopology* const head = m_pHead;
+        if (child && head && head->m_pLast && m_ulSize != 0) {
+            GkTopology* const tail = head->m_pLast;
+            child->m_pNext = head;
+            child->m_pLast = tail;
+            tail->m_pNext = child;
+            head->m_pLast = child;
+            child->m_pOwner = this;
+            ++m_ulSize;
+            return 1000;
+        }
+        if (child && !head && m_ulSize == 0) {
+            child->m_pNext = child;
+            child->m_pLast = child;
+            child->m_pOwner = this;
+            m_pHead = child;
+            m_ulSize = 1;
+            return 1000;
+        }
+        return PostInsertByHead(child);
+    }
     // Links the child directly after a sibling of this list; 1001 when it can't.
     long InsertAfter(GkTopology* child, GkTopology* after);
     // Unlinks a child of this list; 1001, unreported, when it isn't linked.
@@ -55,6 +79,9 @@ public:
     unsigned long GetSize() const { return m_ulSize; }
 
 protected:
+    // PostInsert for a list in any other state.
+    long PostInsertByHead(GkTopology* child);
+
     GkTopology* m_pHead;
     uint32_t m_ulSize;
 };

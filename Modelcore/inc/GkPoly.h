@@ -562,8 +562,8 @@ public:
     GkPolyEdge* GetRadial() const { return m_pRadialNext != this ? m_pRadialNext : nullptr; }
     int IsLamina() const { return m_pRadialNext == this; }
     int IsManifold() const;
-    GkPolyLoop* GetPolyLoop() const;
-    GkPolyFace* GetPolyFace() const;
+    inline GkPolyLoop* GetPolyLoop() const;
+    inline GkPolyFace* GetPolyFace() const;
     GkPolyBrep* GetPolyBrep() const;
     inline GkPolyEdge* GetCCWPolyEdge() const;
     inline GkPolyEdge* GetCWPolyEdge() const;
@@ -637,7 +637,7 @@ public:
     void SetLongValue(long value) { SetMarkWord((unsigned long)value); }
 
     // The ring of outgoing edges.
-    GkPolyVertex* AddPolyEdge(GkPolyEdge* edge);
+    inline GkPolyVertex* AddPolyEdge(GkPolyEdge* edge);
     long RemovePolyEdge(GkPolyEdge* edge);
 
     // Queries.
@@ -656,6 +656,9 @@ public:
 
 protected:
     friend class GkPolyEdge;
+
+    // AddPolyEdge without an edge: reported, nothing changed.
+    GkPolyVertex* AddNoPolyEdge();
 
     double m_dTolerance;
     GkVector3d m_sPoint;
@@ -840,6 +843,25 @@ inline GkPolyVertex::GkPolyVertex(const GkVector3d& point, double tolerance) noe
     SetMarkWord(0);
 }
 
+inline GkPolyVertex* GkPolyVertex::AddPolyEdge(GkPolyEdge* edge)
+{
+    if (!edge)
+        return AddNoPolyEdge();
+    edge->m_pStartVertex = this;
+    if (m_pFirstEdge) {
+        GkPolyEdge* first = m_pFirstEdge;
+        edge->m_pNextAtV = first;
+        edge->m_pPrevAtV = first->m_pPrevAtV;
+        first->m_pPrevAtV->m_pNextAtV = edge;
+        first->m_pPrevAtV = edge;
+    } else {
+        edge->m_pNextAtV = edge;
+        edge->m_pPrevAtV = edge;
+    }
+    m_pFirstEdge = edge;
+    return this;
+}
+
 // The loop walks of every mesh step, inline. The links of a plain polygon
 // model hold elements of exactly these classes: their type is compared
 // before the virtual test is asked.
@@ -858,6 +880,23 @@ inline GkPolyEdge* GkPolyEdge::GetCWPolyEdge() const
 {
     GkTopology* last = GetLast();
     return last && gkpoly_IsKind<GkPolyEdge>(last, GK_TYPE_POLY_EDGE) ? static_cast<GkPolyEdge*>(last) : nullptr;
+}
+
+inline GkPolyFace* GkPolyLoop::GetPolyFace() const
+{
+    return static_cast<GkPolyFace*>(GetOwner());
+}
+
+inline GkPolyLoop* GkPolyEdge::GetPolyLoop() const
+{
+    GkOwningTopology* owner = GetOwner();
+    return owner && gkpoly_IsKind<GkPolyLoop>(owner, GK_TYPE_POLY_LOOP) ? static_cast<GkPolyLoop*>(owner) : nullptr;
+}
+
+inline GkPolyFace* GkPolyEdge::GetPolyFace() const
+{
+    GkPolyLoop* loop = GetPolyLoop();
+    return loop ? loop->GetPolyFace() : nullptr;
 }
 
 inline GkPolyVertex* GkPolyEdge::GetEndVertex() const

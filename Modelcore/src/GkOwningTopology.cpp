@@ -44,40 +44,12 @@ long GkOwningTopology::PreInsert(GkTopology* child)
     return 1000;
 }
 
-long GkOwningTopology::PostInsert(GkTopology* child)
+long GkOwningTopology::PostInsertByHead(GkTopology* child)
 {
-    // A child joining a sound list (or an empty one) is linked in directly;
-    // anything else goes the way of PreInsert with its reports, out of line,
-    // so that the common cases need no frame of their own.
-    struct my_Slow {
-        __attribute__((noinline)) static long my_PostInsertByHead(GkOwningTopology* list, GkTopology* child)
-        {
-            const long status = list->PreInsert(child);
-            if (status == 1000)
-                list->m_pHead = child->m_pNext;
-            return status;
-        }
-    };
-    GkTopology* const head = m_pHead;
-    if (child && head && head->m_pLast && m_ulSize != 0) {
-        GkTopology* const tail = head->m_pLast;
-        child->m_pNext = head;
-        child->m_pLast = tail;
-        tail->m_pNext = child;
-        head->m_pLast = child;
-        child->m_pOwner = this;
-        ++m_ulSize;
-        return 1000;
-    }
-    if (child && !head && m_ulSize == 0) {
-        child->m_pNext = child;
-        child->m_pLast = child;
-        child->m_pOwner = this;
-        m_pHead = child;
-        m_ulSize = 1;
-        return 1000;
-    }
-    return my_Slow::my_PostInsertByHead(this, child);
+    const long status = PreInsert(child);
+    if (status == 1000)
+        m_pHead = child->m_pNext;
+    return status;
 }
 
 long GkOwningTopology::InsertAfter(GkTopology* child, GkTopology* after)

@@ -1181,11 +1181,6 @@ void GkPolyLoop::Dump() const
     gkos_WriteBuffer("GkPolyLoop\n");
 }
 
-GkPolyFace* GkPolyLoop::GetPolyFace() const
-{
-    return static_cast<GkPolyFace*>(GetOwner());
-}
-
 GkPolyBrep* GkPolyLoop::GetPolyBrep() const
 {
     GkPolyFace* face = GetPolyFace();
@@ -1304,18 +1299,6 @@ int GkPolyEdge::IsManifold() const
     return m_pRadialNext != this && m_pRadialNext->m_pRadialNext == this ? 1 : 0;
 }
 
-GkPolyLoop* GkPolyEdge::GetPolyLoop() const
-{
-    GkOwningTopology* owner = GetOwner();
-    return owner && my_is_kind<GkPolyLoop>(owner, GK_TYPE_POLY_LOOP) ? static_cast<GkPolyLoop*>(owner) : nullptr;
-}
-
-GkPolyFace* GkPolyEdge::GetPolyFace() const
-{
-    GkPolyLoop* loop = GetPolyLoop();
-    return loop ? loop->GetPolyFace() : nullptr;
-}
-
 GkPolyBrep* GkPolyEdge::GetPolyBrep() const
 {
     GkPolyLoop* loop = GetPolyLoop();
@@ -1367,24 +1350,9 @@ void GkPolyVertex::SetTolerance(double tolerance)
     m_dTolerance = tolerance;
 }
 
-GkPolyVertex* GkPolyVertex::AddPolyEdge(GkPolyEdge* edge)
+GkPolyVertex* GkPolyVertex::AddNoPolyEdge()
 {
-    if (!edge) {
-        GK_REPORT(1001);
-        return this;
-    }
-    edge->m_pStartVertex = this;
-    if (m_pFirstEdge) {
-        GkPolyEdge* first = m_pFirstEdge;
-        edge->m_pNextAtV = first;
-        edge->m_pPrevAtV = first->m_pPrevAtV;
-        first->m_pPrevAtV->m_pNextAtV = edge;
-        first->m_pPrevAtV = edge;
-    } else {
-        edge->m_pNextAtV = edge;
-        edge->m_pPrevAtV = edge;
-    }
-    m_pFirstEdge = edge;
+    GK_REPORT(1001);
     return this;
 }
 

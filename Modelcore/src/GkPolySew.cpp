@@ -1386,6 +1386,14 @@ int my_runs_back_coincident(const GkPolyVertex* start, const GkPolyVertex* end)
     return 0.0 < t1 * t1 && 0.0 < t2 * t2 ? 1 : 0;
 }
 
+// GkPolyEdge::GetEndVertex, inlined where the rings below are walked: left
+// to itself the compiler calls it there for every side.
+inline __attribute__((always_inline)) GkPolyVertex* my_end_vertex(const GkPolyEdge* e)
+{
+    GkPolyEdge* next = e->GetCCWPolyEdge();
+    return next ? next->GetStartVertex() : e->GetEndVertex();
+}
+
 } // namespace
 
 long gkpoly_GlueRunningBack(GkPolyBrep* brep, GkPolyEdge* e, double tolerance, GkTA<GkPolyEdge*>& scratch,
@@ -1394,7 +1402,7 @@ long gkpoly_GlueRunningBack(GkPolyBrep* brep, GkPolyEdge* e, double tolerance, G
     if (!brep || !e || !e->IsLamina())
         return 1000;
     GkPolyVertex* const start = e->GetStartVertex();
-    GkPolyVertex* const end = e->GetEndVertex();
+    GkPolyVertex* const end = my_end_vertex(e);
     if (!start || !end || start == end)
         return 1000;
     // The candidates first: a glue relinks the ring being walked. Most
@@ -1406,7 +1414,7 @@ long gkpoly_GlueRunningBack(GkPolyBrep* brep, GkPolyEdge* e, double tolerance, G
     unsigned long count = 0;
     std::vector<GkPolyEdge*> far;
     my_for_edges_at(end, [&near, &count, &far, e, start](GkPolyEdge* c) {
-        if (c != e && c->IsLamina() && c->GetEndVertex() == start) {
+        if (c != e && c->IsLamina() && my_end_vertex(c) == start) {
             if (count < 16)
                 near[count] = c;
             else
@@ -1424,8 +1432,8 @@ long gkpoly_GlueRunningBack(GkPolyBrep* brep, GkPolyEdge* e, double tolerance, G
         if (!c->IsLamina())
             continue;
         GkOrTy orientation = (GkOrTy)0;
-        int coincident = e->GetStartVertex() == start && e->GetEndVertex() == end && c->GetStartVertex() == end &&
-                                 c->GetEndVertex() == start
+        int coincident = e->GetStartVertex() == start && my_end_vertex(e) == end && c->GetStartVertex() == end &&
+                                 my_end_vertex(c) == start
                              ? my_runs_back_coincident(start, end)
                              : -1;
         if (coincident < 0)

@@ -858,3 +858,82 @@ TEST_F(GkPolyFaces, AnEarSearchPassesOverWhatLiesPlainlyOutside)
 }
 
 } // namespace
+
+namespace {
+
+// The edges of a face by its rings: loop after loop, each from its first edge
+// along the successor links.
+std::vector<GkPolyEdge*> RingWalk(const GkPolyFace* face)
+{
+    std::vector<GkPolyEdge*> walked;
+    GkTA<GkPolyLoop*> loops(0, nullptr, 0);
+    face->GetPolyLoops(loops);
+    for (unsigned long l = 0; l < loops.GetSize(); ++l) {
+        GkPolyEdge* first = loops[l]->GetFirstPolyEdge();
+        GkPolyEdge* e = first;
+        do {
+            walked.push_back(e);
+            e = e->GetCCWPolyEdge();
+        } while (e && e != first && walked.size() < 100);
+    }
+    return walked;
+}
+
+std::vector<GkPolyEdge*> Listed(const GkTA<GkPolyEdge*>& edges)
+{
+    return std::vector<GkPolyEdge*>(edges.GetDataArray(), edges.GetDataArray() + edges.GetSize());
+}
+
+} // namespace
+
+TEST_F(GkPolyFaces, EdgeListsRunLoopByLoopFromEachHead)
+{
+    NewBrep();
+    GkPolyFace* triangle = Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    std::vector<GkVector3d> heptagon;
+    for (int i = 0; i < 7; ++i)
+        heptagon.push_back(GkVector3d(10 + std::cos(i * 2 * M_PI / 7), std::sin(i * 2 * M_PI / 7), 0));
+    GkPolyFace* seven = Polygon(heptagon);
+    GkPolyFace* holed = Polygon({{20, 0, 0}, {24, 0, 0}, {24, 4, 0}, {20, 4, 0}});
+    GkTA<GkVector3d> hole(ctx);
+    for (GkVector3d p : {GkVector3d(21, 1, 0), GkVector3d(21, 3, 0), GkVector3d(23, 3, 0), GkVector3d(23, 1, 0)})
+        hole.Add(p);
+    GkPolyFace* given = holed;
+    ASSERT_EQ(1000, brep->CreatePoly(nullptr, hole, given));
+    ASSERT_EQ(2u, holed->GetSize());
+
+    struct Case {
+        GkPolyFace* face;
+        unsigned long count;
+    } cases[] = {{triangle, 3}, {seven, 7}, {holed, 8}};
+    std::vector<GkPolyEdge*> everyFace;
+    for (const Case& c : cases) {
+        const std::vector<GkPolyEdge*> walked = RingWalk(c.face);
+        ASSERT_EQ(c.count, walked.size());
+        // A list of its own, one outgrowing a small buffer, and one holding
+        // another face's edges before: each is emptied and gets the rings.
+        GkTA<GkPolyEdge*> own(ctx);
+        c.face->GetPolyEdges(own);
+        EXPECT_EQ(walked, Listed(own));
+        GkPolyEdge* small[2];
+        GkTA<GkPolyEdge*> grown(2, small, 0);
+        c.face->GetPolyEdges(grown);
+        EXPECT_EQ(walked, Listed(grown));
+        GkTA<GkPolyEdge*> reused(ctx);
+        triangle->GetPolyEdges(reused);
+        c.face->GetPolyEdges(reused);
+        EXPECT_EQ(walked, Listed(reused));
+        everyFace.insert(everyFace.end(), walked.begin(), walked.end());
+    }
+    // The model's list is the faces' lists one after another.
+    GkTA<GkPolyFace*> faces(ctx);
+    brep->GetPolyFaces(faces);
+    ASSERT_EQ(3u, faces.GetSize());
+    EXPECT_EQ(triangle, faces[0]);
+    EXPECT_EQ(seven, faces[1]);
+    EXPECT_EQ(holed, faces[2]);
+    GkTA<GkPolyEdge*> all(ctx);
+    brep->GetPolyEdges(all);
+    EXPECT_EQ(18u, all.GetSize());
+    EXPECT_EQ(everyFace, Listed(all));
+}
