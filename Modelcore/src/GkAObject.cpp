@@ -128,13 +128,6 @@ void GkAObject::RemoveAttribute(GkAttribute* attribute, int keep)
         return;
     }
     array->RemoveAt(index, 1);
-    // An emptied list goes at once, as a single attribute's slot does: meshes
-    // free their elements in bulk, without destructors, once their
-    // attributes are taken off, and the list would be lost with them.
-    if (array->GetSize() == 0) {
-        my_SetSlot(nullptr);
-        delete array;
-    }
     if (attribute)
         attribute->RemoveUser(this, keep);
 }
