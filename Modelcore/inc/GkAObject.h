@@ -42,6 +42,9 @@ public:
     GkAObject& operator=(GkAObject const& other);
 
 private:
+    // Polygon meshes free their elements in bulk, without destructors, once
+    // the attributes are taken off: an emptied attribute list must go first.
+    friend void gkpoly_ReleaseAttributeSlot(GkAObject* object);
     // The slot as stored: the low bit marks a slot borrowed through assignment,
     // which this object neither owns nor is listed in as a user.
     GkObject* my_Slot() const

@@ -73,6 +73,12 @@ void GkAObject::my_ReleaseSlot()
     delete array;
 }
 
+void gkpoly_ReleaseAttributeSlot(GkAObject* object)
+{
+    if (object)
+        object->my_ReleaseSlot();
+}
+
 void GkAObject::AddAttribute(GkAttribute* attribute)
 {
     GK_ASSERT(attribute != nullptr);

@@ -41,6 +41,10 @@ template <class F> void gkpoly_ForEachEdge(const GkPolyBrep* brep, F&& f)
     });
 }
 
+// What the destructor does to an object's attributes, for the elements that
+// go without one.
+void gkpoly_ReleaseAttributeSlot(GkAObject* object);
+
 // Takes the edge's attributes off it without deleting them (an attribute
 // left without users goes as RemoveAttribute lets it); attributes is scratch.
 inline void gkpoly_DetachAttributes(GkPolyEdge* edge, GkTA<GkAttribute*>& attributes)
@@ -49,6 +53,10 @@ inline void gkpoly_DetachAttributes(GkPolyEdge* edge, GkTA<GkAttribute*>& attrib
     edge->GetAttributes(attributes);
     for (unsigned long k = 0; k < attributes.GetSize(); ++k)
         edge->RemoveAttribute(attributes[k], 0);
+    // An edge that carried a list keeps it, emptied; the edge goes without
+    // its destructor, so the list goes here.
+    if (edge->HasAttributeSlot())
+        gkpoly_ReleaseAttributeSlot(edge);
 }
 
 #endif

@@ -235,22 +235,29 @@ TEST(TessOutput, DeletingAFacePolygonTakesEveryAttributeOffItsEdges)
         EXPECT_TRUE(e->HasAttributeSlot());
     for (GkPolyEdge* e : inner)
         EXPECT_FALSE(e->HasAttributeSlot());
-    // Attributes that outlive their users: one on a diagonal half, and one
-    // put on the other half and taken off again (its slot is empty again).
-    // The edges go without their destructors, so each keeps a single one.
+    // Attributes that outlive their users: two on a diagonal half, and two
+    // put on the other half and taken off again (it keeps their emptied
+    // list). The edges go without their destructors: a list left on one
+    // would be lost with it (the leak check sees that).
     GkAttribute* onInner = new (run.context) GkAttribute(902, GK_ATTR_COPY_KEEP);
+    GkAttribute* alsoOnInner = new (run.context) GkAttribute(904, GK_ATTR_COPY_KEEP);
     GkAttribute* takenOff = new (run.context) GkAttribute(903, GK_ATTR_COPY_KEEP);
+    GkAttribute* alsoTakenOff = new (run.context) GkAttribute(905, GK_ATTR_COPY_KEEP);
     inner[0]->AddAttribute(onInner);
+    inner[0]->AddAttribute(alsoOnInner);
     inner[1]->AddAttribute(takenOff);
+    inner[1]->AddAttribute(alsoTakenOff);
     inner[1]->RemoveAttribute(takenOff, 1);
+    inner[1]->RemoveAttribute(alsoTakenOff, 1);
     EXPECT_TRUE(inner[0]->HasAttributeSlot());
-    EXPECT_FALSE(inner[1]->HasAttributeSlot());
+    EXPECT_TRUE(inner[1]->HasAttributeSlot());
     auto users = [&run](const GkAttribute* a) {
         GkTA<GkAObject*> all(run.context);
         a->GetUsers(all);
         return all.GetSize();
     };
     EXPECT_EQ(1u, users(onInner));
+    EXPECT_EQ(1u, users(alsoOnInner));
     EXPECT_EQ(0u, users(takenOff));
     ReportCapture capture;
     EXPECT_EQ(1000, run.tess.Phase3DeleteFacePolygons(faces[0]));
@@ -259,9 +266,12 @@ TEST(TessOutput, DeletingAFacePolygonTakesEveryAttributeOffItsEdges)
     // No attribute still lists an edge that went with the polygon (the
     // segments' own links go with their last user).
     EXPECT_EQ(0u, users(onInner));
+    EXPECT_EQ(0u, users(alsoOnInner));
     EXPECT_EQ(0u, users(takenOff));
     delete onInner;
+    delete alsoOnInner;
     delete takenOff;
+    delete alsoTakenOff;
 }
 
 TEST(TessOutput, PhasesWithoutACacheAnswerAsTheProtocolSays)
