@@ -1271,23 +1271,29 @@ long GkBSplineCurve::CalculateContinuities(GkContinuityType& overall, GkTA<GkCon
         GK_REPORT(status);
         return status;
     }
+    my_classify_knots(*this, knots, overall, perKnot);
+    return 1000;
+}
+
+void my_classify_knots(const GkBSplineCurve& curve, const GkTA<double>& knots, GkContinuityType& overall,
+                       GkTA<GkContinuityType>& perKnot)
+{
     unsigned long const count = knots.GetSize();
     perKnot.SetSize(count);
     overall = GK_CONTINUITY_SECOND_DERIVATIVE;
     if (count == 0)
-        return 1000;
+        return;
     perKnot[0] = GK_CONTINUITY_GAP;
     perKnot[count - 1] = GK_CONTINUITY_GAP;
     for (unsigned long i = 1; i + 1 < count; ++i) {
         GkContinuityType c = GK_CONTINUITY_GAP;
         // A knot whose classification fails counts as a break.
-        if (ContinuityAtParameter(knots[i], c) != 1000)
+        if (curve.ContinuityAtParameter(knots[i], c) != 1000)
             c = GK_CONTINUITY_GAP;
         perKnot[i] = c;
         if (c < overall)
             overall = c;
     }
-    return 1000;
 }
 
 long GkBSplineCurve::SubdivideAtDiscontinuity(const GkContext& context, GkContinuityType level,

@@ -26,6 +26,12 @@ class GkExtent3d;
 #define GK_FAMILY_NOT_BUILT(family) \
     (gkos_ErrorMessage(1001L, family, __LINE__, (unsigned short const*)0), 1001L)
 
+// The continuity class of a B-spline curve at each of its knots (the ends a
+// gap) and the lowest of them, as CalculateContinuities gives them; knots
+// are the curve's own.
+void my_classify_knots(const GkBSplineCurve& curve, const GkTA<double>& knots, GkContinuityType& overall,
+                       GkTA<GkContinuityType>& perKnot);
+
 // The parameter change that moves a curve point with the given first
 // derivative by the displacement's component along the tangent.
 double my_convert_to_parameter_delta(const GkVector3d& derivative, const GkVector3d& displacement);

@@ -8,6 +8,7 @@
 #include "GkBSplineSurface.h"
 #include "GkCacheMgr.h"
 #include "GkContext.h"
+#include "GkCurveInternal.h"
 #include "GkSurfaceCache.h"
 #include "GkSurfaceReport.h"
 #include "gkos_math.h"
@@ -164,22 +165,7 @@ long GkIsoCurveSource::Continuities(GkBSplineCurve& curve, GkContinuityType& ove
             return status;
         m_bKnotsRead = 1;
     }
-    unsigned long const count = m_aKnots.GetSize();
-    perKnot.SetSize(count);
-    overall = GK_CONTINUITY_SECOND_DERIVATIVE;
-    if (count == 0)
-        return 1000;
-    perKnot[0] = GK_CONTINUITY_GAP;
-    perKnot[count - 1] = GK_CONTINUITY_GAP;
-    for (unsigned long i = 1; i + 1 < count; ++i) {
-        GkContinuityType c = GK_CONTINUITY_GAP;
-        // A knot whose classification fails counts as a break.
-        if (curve.ContinuityAtParameter(m_aKnots[i], c) != 1000)
-            c = GK_CONTINUITY_GAP;
-        perKnot[i] = c;
-        if (c < overall)
-            overall = c;
-    }
+    my_classify_knots(curve, m_aKnots, overall, perKnot);
     return 1000;
 }
 
