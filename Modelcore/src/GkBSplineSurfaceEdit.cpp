@@ -6,6 +6,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurfaceInternal.h"
 #include "GkBSplineSurfaceSpxIf.h"
 #include "GkContext.h"
 #include "GkObjDelete.h"
@@ -82,17 +83,16 @@ typedef std::unique_ptr<FILE, GkFileCloser> GkFileHolder;
 
 // ---- parameter-space edits and transforms ---------------------------------------------
 
-long GkBSplineSurface::CreateIsoParametricCurve(const GkContext& context, GkSurfParamType direction, double value,
-                                                double, GkBSplineCurve*& curve, const GkExtent2d* domain) const
+long gkbsurf_CutIsoRecord(const GkBSplineSurface& surface, const GkContext& context, long direction, double value,
+                          const GkExtent2d* domain, qd_curve*& record)
 {
-    curve = nullptr;
-    long const net = EnsureNet();
-    AssertValid();
+    long const net = surface.EnsureNet();
+    surface.AssertValid();
     if (net != 1000) {
         GKBSURF_REPORT(1006);
         return 1006;
     }
-    GkExtent2d const range = domain ? *domain : GetNaturalUVDomain();
+    GkExtent2d const range = domain ? *domain : surface.GetNaturalUVDomain();
     double const lo = direction == GK_SURF_PARAM_U ? range.GetMin().x : range.GetMin().y;
     double const hi = direction == GK_SURF_PARAM_U ? range.GetMax().x : range.GetMax().y;
     if (!(value >= lo && value <= hi)) {
@@ -105,23 +105,36 @@ long GkBSplineSurface::CreateIsoParametricCurve(const GkContext& context, GkSurf
             return 1001;
         }
     }
-    qd_surface const* s = my_rec(m_pRecord);
+    qd_surface const* s = static_cast<qd_surface const*>(surface.GetQdNurbPointer());
     // The constant parameter is u for direction 0: the curve runs in v.
     int const runsInV = direction == GK_SURF_PARAM_U;
-    int const n = runsInV ? s->net->last_v : s->net->last_u;
-    short const degree = runsInV ? s->degree_v : s->degree_u;
-    int const m = runsInV ? s->knotvector_v->last : s->knotvector_u->last;
-    qd_curve* record = my_allocate_nurb_curve(n, degree, m, context.GetMemPool());
     if (!record) {
-        GKBSURF_REPORT(1006);
-        return 1006;
+        int const n = runsInV ? s->net->last_v : s->net->last_u;
+        short const degree = runsInV ? s->degree_v : s->degree_u;
+        int const m = runsInV ? s->knotvector_v->last : s->knotvector_u->last;
+        record = my_allocate_nurb_curve(n, degree, m, context.GetMemPool());
+        if (!record) {
+            GKBSURF_REPORT(1006);
+            return 1006;
+        }
     }
-    GkMemDelete guard(record, context.GetMemPool());
     // A refused cut leaves the record unfilled: no curve is made of it.
     if (my_N_tooscx(s, value, runsInV ? 2 : 1, record) == 1) {
         GKBSURF_REPORT_TEXT(1003, kQuadrelText);
         return 1003;
     }
+    return 1000;
+}
+
+long GkBSplineSurface::CreateIsoParametricCurve(const GkContext& context, GkSurfParamType direction, double value,
+                                                double, GkBSplineCurve*& curve, const GkExtent2d* domain) const
+{
+    curve = nullptr;
+    qd_curve* record = nullptr;
+    long const status = gkbsurf_CutIsoRecord(*this, context, direction, value, domain, record);
+    GkMemDelete guard(record, context.GetMemPool());
+    if (status != 1000)
+        return status;
     GkBSplineCurve* made = new (context) GkBSplineCurve(record, 3, 0);
     if (!made) {
         GKBSURF_REPORT(1006);

@@ -9,6 +9,18 @@
 #include "GkVector3d.h"
 
 class GkSurface;
+class GkBSplineSurface;
+class GkContext;
+class GkExtent2d;
+struct curve;
+
+// The checks and the cut of GkBSplineSurface::CreateIsoParametricCurve (the
+// value snapped onto the range within 1e-6, the failures reported as it
+// reports them), into record: a null record is allocated for the direction
+// (and left to the caller, filled or not); a given one must have been
+// allocated for the same surface and direction.
+long gkbsurf_CutIsoRecord(const GkBSplineSurface& surface, const GkContext& context, long direction, double value,
+                          const GkExtent2d* domain, curve*& record);
 
 // The scale check of GkBSplineSurface::Evaluate takes the first derivatives at
 // the centre of the natural domain whenever the derivatives at the point are

@@ -6,6 +6,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkBSplineSurfaceInternal.h"
 #include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkCurveInternal.h"
@@ -119,38 +120,11 @@ long GkIsoCurveSource::Make(double value, GkBSplineCurve*& curve)
     return 1000;
 }
 
-// The checks and the cut of GkBSplineSurface::CreateIsoParametricCurve,
-// into the direction's record.
+// Cut as GkBSplineSurface::CreateIsoParametricCurve cuts, into the
+// direction's record.
 long GkIsoCurveSource::my_Cut(double value)
 {
-    long const net = m_pNurb->EnsureNet();
-    m_pNurb->AssertValid();
-    if (net != 1000)
-        return 1006;
-    GkExtent2d const range = m_pNurb->GetNaturalUVDomain();
-    double const lo = m_eConstant == GK_SURF_PARAM_U ? range.GetMin().x : range.GetMin().y;
-    double const hi = m_eConstant == GK_SURF_PARAM_U ? range.GetMax().x : range.GetMax().y;
-    if (!(value >= lo && value <= hi)) {
-        if (gkos_Fabs(value - lo) <= 1e-6)
-            value = lo;
-        else if (gkos_Fabs(value - hi) <= 1e-6)
-            value = hi;
-        else
-            return 1001;
-    }
-    qd_surface const* s = static_cast<qd_surface const*>(m_pNurb->GetQdNurbPointer());
-    int const runsInV = m_eConstant == GK_SURF_PARAM_U;
-    if (!m_pRecord) {
-        int const n = runsInV ? s->net->last_v : s->net->last_u;
-        short const degree = runsInV ? s->degree_v : s->degree_u;
-        int const m = runsInV ? s->knotvector_v->last : s->knotvector_u->last;
-        m_pRecord = my_allocate_nurb_curve(n, degree, m, m_rContext.GetMemPool());
-        if (!m_pRecord)
-            return 1006;
-    }
-    if (my_N_tooscx(s, value, runsInV ? 2 : 1, m_pRecord) == 1)
-        return 1003;
-    return 1000;
+    return gkbsurf_CutIsoRecord(*m_pNurb, m_rContext, m_eConstant, value, nullptr, m_pRecord);
 }
 
 long GkIsoCurveSource::Continuities(GkBSplineCurve& curve, GkContinuityType& overall,
