@@ -28,10 +28,14 @@
 #include "gkos_error.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <new>
 #include <utility>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -539,13 +543,48 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
 namespace {
 
 // Storage on cache-line boundaries, so that a record placed at a multiple of
-// the line's length in it starts a line.
+// the line's length in it starts a line. A large mesh's tables are read at
+// random by every ray, a few lines here and there: they take whole large
+// pages, which the system is asked to back as such, so that those reads
+// do not each walk the page tables as well.
+size_t const kLargePage = size_t(2) << 20;
+
+// A hint only: where the system has no such pages, or declines, nothing
+// changes but the speed.
+inline void my_ask_large_pages(void* p, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(p, bytes, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+inline size_t my_large_bytes(size_t bytes)
+{
+    return bytes >= 2 * kLargePage ? (bytes + kLargePage - 1) / kLargePage * kLargePage : 0;
+}
+
 template <class T> struct MyLineAllocator {
     using value_type = T;
     MyLineAllocator() = default;
     template <class U> MyLineAllocator(const MyLineAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
-    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+    T* allocate(size_t n)
+    {
+        if (n > (size_t)-1 / 2 / sizeof(T))
+            throw std::bad_alloc();
+        size_t const large = my_large_bytes(n * sizeof(T));
+        if (!large)
+            return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64)));
+        void* const p = ::operator new(large, std::align_val_t(kLargePage));
+        my_ask_large_pages(p, large);
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n)
+    {
+        ::operator delete(p, std::align_val_t(my_large_bytes(n * sizeof(T)) ? kLargePage : 64));
+    }
     template <class U> bool operator==(const MyLineAllocator<U>&) const { return true; }
     template <class U> bool operator!=(const MyLineAllocator<U>&) const { return false; }
 };
@@ -603,7 +642,9 @@ struct GkRayTracer::PolyIndex {
 
     struct alignas(64) Face {
         // What a ray reads of the face before it meets the face's plane, in
-        // one cache line; the plane and the loops follow in the polygon table.
+        // one cache line; the plane and the loops follow in the two lines
+        // after it when they fit there (block kInline), so that a ray asks
+        // for all three at once, or else in the polygon table.
         uint32_t stamp;
         uint8_t sphereReady, planeReady, hasPlane;
         // How a point is tested against the face's loops: 1 over the copy
@@ -614,20 +655,22 @@ struct GkRayTracer::PolyIndex {
         uint8_t test;
         double radius;
         GkVector3d centre;
-        long block;       // where the face's plane lies in the polygon table
+        long block;       // where the face's plane lies in the polygon table, or kInline
         double pointRoom; // the face's tolerance, taken with its loops
         GkPolyFace* face;
+        double local[16]; // the plane and loops of a face whose block fits here (a triangle's does)
+        static constexpr long kInline = -2;
     };
     struct NodeSlot {
         const GkTreeNode* key; // null: empty
         long index;
     };
-    std::vector<Node> nodes; // in the tree's own order, which keeps parents near their children
+    std::vector<Node, MyLineAllocator<Node>> nodes; // in the tree's own order, which keeps parents near their children
     std::vector<NodeSlot> slots; // open addressing over node addresses
-    std::vector<Run> runs;
-    std::vector<Entry> entries;
-    std::vector<Slim> slim; // parallel to entries
-    std::vector<Face> faces;
+    std::vector<Run, MyLineAllocator<Run>> runs;
+    std::vector<Entry, MyLineAllocator<Entry>> entries;
+    std::vector<Slim, MyLineAllocator<Slim>> slim; // parallel to entries
+    std::vector<Face, MyLineAllocator<Face>> faces;
     std::vector<long> faceSlots; // the same over face addresses: face indices, -1 empty
     std::vector<int32_t> nodeOfOrdinal; // by grid element: the polygon node filed as it, -1 none
     // Per face a ray has met the plane of, from a cache line's start: the
@@ -657,7 +700,8 @@ struct GkRayTracer::PolyIndex {
     }
 };
 
-static_assert(sizeof(GkRayTracer::PolyIndex::Face) == 64, "a face's first tests read one cache line");
+static_assert(offsetof(GkRayTracer::PolyIndex::Face, local) == 64 && sizeof(GkRayTracer::PolyIndex::Face) == 192,
+              "a face's first tests read one cache line, its plane and loops the next two");
 static_assert(sizeof(GkRayTracer::PolyIndex::Node) == 64, "a node's first tests read one cache line");
 static_assert(sizeof(GkRayTracer::PolyIndex::Entry) == 32, "two entries share a cache line");
 static_assert(sizeof(GkRayTracer::PolyIndex::Slim) == 16, "four entries share a cache line");
@@ -1105,6 +1149,10 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
                 if (e.face < 0)
                     return MY_FAIL(1006);
                 GkRayTracer::PolyIndex::Face& f = index.faces[(size_t)e.face];
+                // The lines of the plane and the loops, asked for with the
+                // face's first: nearly every face read here reaches both.
+                __builtin_prefetch(f.local);
+                __builtin_prefetch(f.local + 8);
                 if (f.stamp == stamp)
                     continue;
                 f.stamp = stamp;
@@ -1130,18 +1178,28 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
                         GkVector3d const point = firstEdge->GetStartPoint();
                         GkVector3d const normal = f.face->GetNormal(0, 0);
                         auto& table = index.polygons;
-                        table.resize((table.size() + 7) / 8 * 8, 0.0);
-                        f.block = (long)table.size();
                         f.pointRoom = f.face->GetTolerance();
                         std::vector<double>& copy = index.copy;
                         int const taken = my_take_polygon(f.face, copy);
-                        if (taken && copy.size() >= 5 && copy[1] >= 2.0 &&
-                            my_same_bits(point, GkVector3d(copy[2], copy[3], copy[4]))) {
+                        int const chained = taken && copy.size() >= 5 && copy[1] >= 2.0 &&
+                                            my_same_bits(point, GkVector3d(copy[2], copy[3], copy[4]));
+                        if (chained && 3 + copy.size() <= sizeof f.local / sizeof f.local[0]) {
+                            f.local[0] = normal.x;
+                            f.local[1] = normal.y;
+                            f.local[2] = normal.z;
+                            std::copy(copy.begin(), copy.end(), f.local + 3);
+                            f.block = GkRayTracer::PolyIndex::Face::kInline;
+                            f.test = 4;
+                        } else if (chained) {
+                            table.resize((table.size() + 7) / 8 * 8, 0.0);
+                            f.block = (long)table.size();
                             double const plane[] = {normal.x, normal.y, normal.z};
                             table.insert(table.end(), plane, plane + 3);
                             table.insert(table.end(), copy.begin(), copy.end());
                             f.test = 4;
                         } else {
+                            table.resize((table.size() + 7) / 8 * 8, 0.0);
+                            f.block = (long)table.size();
                             double const plane[] = {point.x, point.y, point.z, normal.x, normal.y, normal.z};
                             table.insert(table.end(), plane, plane + 6);
                             if (taken) {
@@ -1156,7 +1214,8 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
                 }
                 if (!f.hasPlane)
                     continue;
-                double const* const block = index.polygons.data() + f.block;
+                double const* const block =
+                    f.block == GkRayTracer::PolyIndex::Face::kInline ? f.local : index.polygons.data() + f.block;
                 // The loops' copy, and the plane's point: the first corner
                 // of the copy's first loop when it is not kept apart.
                 double const* const loops = block + (f.test == 4 ? 3 : 6);
@@ -1349,7 +1408,7 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
                     }
                     if (faceSlots[at] < 0) {
                         faceSlots[at] = (long)faces.size();
-                        Face f;
+                        Face f = Face();
                         f.face = face;
                         f.radius = 0.0;
                         f.stamp = 0;
