@@ -1,7 +1,8 @@
 // Rays through the voxel grid: a unit sphere hit from above, distance limits,
 // misses and refused rays that leave the record alone, skipping the patch
-// just hit, the 12-triangle box in both modes, the grid's size by the amount
-// of geometry, and seeded rays at the exact torus against its implicit form.
+// just hit, the 12-triangle box in both modes, stacked faces of three to five
+// corners met twice, the grid's size by the amount of geometry, and seeded
+// rays at the exact torus against its implicit form.
 
 #include "support/GkPolyFixtures.h"
 #include "support/GkSlotIndex.h"
@@ -281,6 +282,62 @@ TEST(RayTracingPolygons, TwelveTriangleBox)
         EXPECT_EQ(0, hit);
         ExpectSentinel(s);
     }
+}
+
+// Flat faces of three, four and five corners stacked at z = 1, 2 and 3, met
+// straight up and straight down: each ray's nearest face at its exact
+// distance, and the same answer to the bit when the ray comes again and
+// reads the copies of the faces the first one made.
+TEST(RayTracingPolygons, StackedFacesOfThreeFourAndFiveCornersTwice)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkPolyBrep> mesh(new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30));
+    polyfix::Mesh stack;
+    stack.points = {GkVector3d(0, 0, 1), GkVector3d(1, 0, 1), GkVector3d(0, 1, 1),
+                    GkVector3d(0, 0, 2), GkVector3d(2, 0, 2), GkVector3d(2, 2, 2), GkVector3d(0, 2, 2),
+                    GkVector3d(0, 0, 3), GkVector3d(3, 0, 3), GkVector3d(3, 3, 3), GkVector3d(1.5, 4, 3),
+                    GkVector3d(0, 3, 3)};
+    stack.faces = {{0, 1, 2}, {3, 4, 5, 6}, {7, 8, 9, 10, 11}};
+    ASSERT_EQ(1000, polyfix::BuildShared(mesh.get(), stack));
+    GkTA<GkPolyFace*> faces(ctx);
+    mesh->GetPolyFaces(faces);
+    ASSERT_EQ(3u, faces.GetSize());
+    GkTA<GkBrep*> noBreps(ctx);
+    GkTA<GkPolyBrep*> polys(ctx);
+    polys.Add(mesh.get());
+    GkRayTracer* made = nullptr;
+    ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, noBreps, polys, GkVector3d(0, 0, 0), 0, made));
+    std::unique_ptr<GkRayTracer> tracer(made);
+    // The face met (its corner count; 0 none) and the distance.
+    struct Case {
+        double x, y, z, dz;
+        unsigned long corners;
+        double t;
+    } const cases[] = {
+        {0.25, 0.25, -1.0, 1.0, 3, 2.0}, {1.5, 0.5, -1.0, 1.0, 4, 3.0},  {2.5, 2.5, -1.0, 1.0, 5, 4.0},
+        {1.5, 3.5, -1.0, 1.0, 5, 4.0},   {0.25, 0.25, 5.0, -1.0, 5, 2.0}, {1.5, 0.5, 2.5, -1.0, 4, 0.5},
+        {0.25, 0.25, 1.5, -1.0, 3, 0.5}, {2.5, 3.8, -1.0, 1.0, 0, 0.0},   {5.0, 5.0, 5.0, -1.0, 0, 0.0},
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (Case const& c : cases) {
+            SCOPED_TRACE(testing::Message() << pass << " " << c.x << " " << c.y << " " << c.z);
+            GkVector3d const origin(c.x, c.y, c.z), direction(0.0, 0.0, c.dz);
+            GkSolution s;
+            int hit = -1;
+            GkSolutionArray unused;
+            ASSERT_EQ(1000, tracer->FireRay(origin, direction, 1e20, hit, s, unused));
+            ASSERT_EQ(c.corners ? 1 : 0, hit);
+            if (!hit)
+                continue;
+            double const* p = s.m_sStart.m_dParameters;
+            EXPECT_EQ(c.t, p[0]);
+            EXPECT_EQ(c.x, p[3]);
+            EXPECT_EQ(c.y, p[4]);
+            EXPECT_EQ(c.z + c.dz * c.t, p[5]);
+            ASSERT_EQ(1u, s.m_lNumObjects);
+            ASSERT_TRUE(s.m_pObjects[0]->IsKindOf(GK_TYPE_POLY_FACE));
+            EXPECT_EQ(faces[c.corners - 3], static_cast<GkPolyFace*>(s.m_pObjects[0]));
+        }
 }
 
 // Quads, a torus's triangles and a square face with a square hole, met by
