@@ -1594,17 +1594,22 @@ void my_big_delete(void* p, size_t bytes, size_t alignment)
         std::free(p);
 }
 
-// Every cache line of a record, which need not start on a line.
-void my_prefetch_record(const void* record, size_t bytes, int write = 0)
+// Every cache line of a record of the given size, which need not start on
+// a line: a line each 64 bytes from its start, and the one of its last byte.
+template <size_t Bytes, int Write = 0> inline void my_prefetch_record(const void* record)
 {
-    const uintptr_t first = reinterpret_cast<uintptr_t>(record) & ~uintptr_t(63);
-    const uintptr_t last = reinterpret_cast<uintptr_t>(record) + bytes - 1;
-    for (uintptr_t line = first; line <= last; line += 64) {
-        if (write)
-            __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
-        else
-            __builtin_prefetch(reinterpret_cast<const void*>(line));
-    }
+    const char* p = static_cast<const char*>(record);
+    for (size_t offset = 0; offset < Bytes; offset += 64)
+        __builtin_prefetch(p + offset, Write);
+    __builtin_prefetch(p + Bytes - 1, Write);
+}
+
+// The same for a record that starts on a line.
+template <size_t Bytes, int Write = 0> inline void my_prefetch_aligned(const void* record)
+{
+    const char* p = static_cast<const char*>(record);
+    for (size_t offset = 0; offset < Bytes; offset += 64)
+        __builtin_prefetch(p + offset, Write);
 }
 
 template <class T> struct my_big_allocator {
@@ -2309,15 +2314,15 @@ bool GkFlatQuadricRun::Read()
     const unsigned long kFaceAhead = 24;
     for (unsigned long f = 0; f < nf; ++f) {
         if (f + kFaceAhead < nf)
-            my_prefetch_record(faces[f + kFaceAhead], sizeof(GkPolyFace));
+            my_prefetch_record<sizeof(GkOwningTopology)>(faces[f + kFaceAhead]);
         if (f + kFaceAhead / 2 < nf)
             if (const GkTopology* loop = faces[f + kFaceAhead / 2]->GetList())
-                my_prefetch_record(loop, sizeof(GkPolyLoop));
+                my_prefetch_record<sizeof(GkPolyLoop)>(loop);
         if (f + kFaceAhead / 4 < nf) {
             const GkTopology* loop = faces[f + kFaceAhead / 4]->GetList();
             if (loop && my_is_exactly<GkPolyLoop>(loop))
                 if (const GkTopology* first = static_cast<const GkOwningTopology*>(loop)->GetList())
-                    my_prefetch_record(first, 3 * sizeof(GkPolyEdge));
+                    my_prefetch_record<3 * sizeof(GkPolyEdge)>(first);
         }
         GkPolyFace* face = faces[f];
         if (!my_is_exactly<GkPolyFace>(face) || face->GetSize() != 1)
@@ -2387,7 +2392,7 @@ bool GkFlatQuadricRun::Read()
     const unsigned long kVertexAhead = 16;
     for (unsigned long i = 0; i < nv; ++i) {
         if (i + kVertexAhead < nv)
-            my_prefetch_record(vertices[i + kVertexAhead], sizeof(GkPolyVertex));
+            my_prefetch_record<sizeof(GkPolyVertex)>(vertices[i + kVertexAhead]);
         if (i + kVertexAhead / 2 < nv)
             if (const GkPolyEdge* first = vertices[i + kVertexAhead / 2]->GetFirstPolyEdge())
                 __builtin_prefetch(my_edge_links::ScratchAt(first));
@@ -2875,7 +2880,7 @@ long GkFlatQuadricRun::Collapse()
     for (int f = 0; f < nf; ++f) {
         if (f + kAhead < nf)
             for (int k = 0; k < 3; ++k)
-                my_prefetch_record(&m_Ends[m_Half[3 * (f + kAhead) + k].v].q, sizeof(my_quadric), 1);
+                my_prefetch_aligned<sizeof(my_quadric), 1>(&m_Ends[m_Half[3 * (f + kAhead) + k].v].q);
         GkVector3d p[3];
         Corners(f, p);
         const GkVector3d P0 = p[0], P1 = p[1], P2 = p[2];
@@ -2922,7 +2927,7 @@ long GkFlatQuadricRun::Collapse()
     m_Normal.resize(nf);
     for (int f = 0; f < nf; ++f) {
         if (f + 2 * kAhead < nf)
-            my_prefetch_record(m_FaceOf[f + 2 * kAhead], sizeof(GkPolyFace));
+            my_prefetch_record<sizeof(GkPolyFace)>(m_FaceOf[f + 2 * kAhead]);
         const bool cached = m_FaceOf[f]->GetMaxDeviation() > -1e20;
         m_State[f] = cached ? kCached : kCallerUnset;
         m_Normal[f] = cached ? my_face_cache::Normal(m_FaceOf[f]) : GkVector3d(0, 0, 0);
@@ -2945,8 +2950,8 @@ long GkFlatQuadricRun::Collapse()
         if (h + kAhead < nh) {
             const int g = h + kAhead;
             if (m_Half[g].ring < 0 && m_Half[m_Half[g].radNext].ring < 0) {
-                my_prefetch_record(&m_Ends[m_Vert[m_Half[g].v].record], sizeof(my_end_record));
-                my_prefetch_record(&m_Ends[m_Vert[End(g)].record], sizeof(my_end_record));
+                my_prefetch_aligned<sizeof(my_end_record)>(&m_Ends[m_Vert[m_Half[g].v].record]);
+                my_prefetch_aligned<sizeof(my_end_record)>(&m_Ends[m_Vert[End(g)].record]);
             }
         }
         if (FindRing(h) >= 0)
@@ -3099,15 +3104,15 @@ long GkFlatQuadricRun::WriteBack()
         if (f + kAhead < nf) {
             const size_t g = f + kAhead;
             for (int k = 0; k < 3; ++k)
-                my_prefetch_record(m_EdgeOf[3 * g + k], sizeof(GkPolyEdge));
+                my_prefetch_record<sizeof(GkPolyEdge)>(m_EdgeOf[3 * g + k]);
             if (m_State[g] == kDeleted)
-                my_prefetch_record(m_FaceOf[g], sizeof(GkPolyFace));
+                my_prefetch_record<sizeof(GkPolyFace)>(m_FaceOf[g]);
         }
         if (f + kAhead / 2 < nf) {
             const size_t g = f + kAhead / 2;
             if (m_State[g] == kDeleted) {
                 if (const GkTopology* loop = m_FaceOf[g]->GetList())
-                    my_prefetch_record(loop, sizeof(GkPolyLoop));
+                    my_prefetch_record<sizeof(GkPolyLoop)>(loop);
             } else {
                 for (int k = 0; k < 3; ++k) {
                     const Half& x = m_Half[3 * g + k];
@@ -3147,7 +3152,7 @@ long GkFlatQuadricRun::WriteBack()
     // The same for the vertices: a lone one goes once its record is written.
     for (size_t i = 0; i < m_Vert.size(); ++i) {
         if (i + kAhead < m_Vert.size()) {
-            my_prefetch_record(m_VertexOf[i + kAhead], sizeof(GkPolyVertex));
+            my_prefetch_record<sizeof(GkPolyVertex)>(m_VertexOf[i + kAhead]);
             if (m_Vert[i + kAhead].first >= 0)
                 __builtin_prefetch(&m_EdgeOf[m_Vert[i + kAhead].first]);
         }
@@ -3172,15 +3177,15 @@ long GkFlatQuadricRun::WriteBack()
     for (size_t i = 0; i < waiting.size(); ++i) {
         if (i + kFacesAhead < waiting.size()) {
             const int g = waiting[i + kFacesAhead];
-            my_prefetch_record(m_FaceOf[g], sizeof(GkPolyFace));
+            my_prefetch_record<sizeof(GkPolyFace)>(m_FaceOf[g]);
             for (int k = 0; k < 3; ++k) {
-                my_prefetch_record(m_EdgeOf[3 * g + k], sizeof(GkPolyEdge));
-                my_prefetch_record(m_VertexOf[m_Half[3 * g + k].v], sizeof(GkPolyVertex));
+                my_prefetch_record<sizeof(GkPolyEdge)>(m_EdgeOf[3 * g + k]);
+                my_prefetch_record<sizeof(GkPolyVertex)>(m_VertexOf[m_Half[3 * g + k].v]);
             }
         }
         if (i + kFacesAhead / 2 < waiting.size())
             if (const GkTopology* loop = m_FaceOf[waiting[i + kFacesAhead / 2]]->GetList())
-                my_prefetch_record(loop, sizeof(GkPolyLoop));
+                my_prefetch_record<sizeof(GkPolyLoop)>(loop);
         GkPolyFace* face = m_FaceOf[waiting[i]];
         face->SetMaxDeviation(-1e20);
         if (!my_refresh_triangle(face))
