@@ -13,6 +13,7 @@
 #include "gkos_math.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -1593,6 +1594,24 @@ void my_big_delete(void* p, size_t bytes, size_t alignment)
         std::free(p);
 }
 
+// Every cache line of a record of the given size, which need not start on
+// a line: a line each 64 bytes from its start, and the one of its last byte.
+template <size_t Bytes, int Write = 0> inline void my_prefetch_record(const void* record)
+{
+    const char* p = static_cast<const char*>(record);
+    for (size_t offset = 0; offset < Bytes; offset += 64)
+        __builtin_prefetch(p + offset, Write);
+    __builtin_prefetch(p + Bytes - 1, Write);
+}
+
+// The same for a record that starts on a line.
+template <size_t Bytes, int Write = 0> inline void my_prefetch_aligned(const void* record)
+{
+    const char* p = static_cast<const char*>(record);
+    for (size_t offset = 0; offset < Bytes; offset += 64)
+        __builtin_prefetch(p + offset, Write);
+}
+
 template <class T> struct my_big_allocator {
     using value_type = T;
     my_big_allocator() = default;
@@ -1613,6 +1632,7 @@ struct my_edge_links : GkPolyEdge {
     static GkPolyEdge*& NextAtV(GkPolyEdge* e) { return e->*(&my_edge_links::m_pNextAtV); }
     static GkPolyEdge*& PrevAtV(GkPolyEdge* e) { return e->*(&my_edge_links::m_pPrevAtV); }
     static GkPolyVertex*& Start(GkPolyEdge* e) { return e->*(&my_edge_links::m_pStartVertex); }
+    static const void* ScratchAt(const GkPolyEdge* e) { return &(e->*(&my_edge_links::m_lScratch)); }
 };
 
 struct my_vertex_links : GkPolyVertex {
@@ -1808,9 +1828,14 @@ public:
                 (m_lRanked == 0 || Before(Pack(m_Sorted[m_lNext]), m_pRanked[0])))
                 return m_Sorted[m_lNext++];
             const my_flat_entry entry = Unpack(Pop());
-            // The next take reads its record's cost at once.
-            if (m_lRanked)
-                __builtin_prefetch(m_pBase + m_pRanked[0].ring);
+            // The next take reads its record's cost at once; the one after
+            // is the smallest of the head's children (or of the entries to
+            // come), whose records are fetched as well, a take ahead.
+            if (m_lRanked) {
+                const size_t candidates = std::min(m_lRanked, size_t(5));
+                for (size_t k = 0; k < candidates; ++k)
+                    __builtin_prefetch(m_pBase + m_pRanked[k].ring);
+            }
             return entry;
         }
         if (m_lNext < m_Sorted.size() && (m_Heap.empty() || m_Heap.front() < m_Sorted[m_lNext]))
@@ -2268,19 +2293,37 @@ bool GkFlatQuadricRun::Read()
     for (unsigned long f = 0; f < nf; ++f)
         m_FaceOf[f] = faces[f];
     // Each edge record is read while its face is: its number goes into its
-    // scratch and its start into an array, so that the walks below follow
-    // the links through the arrays and reach other records only for their
-    // numbers.
+    // scratch, its start and links into arrays, so that the walks below
+    // follow the links through the arrays and reach other records only for
+    // their numbers.
     m_EdgeOf.resize(3 * nf);
     m_Scratch.resize(3 * nf);
+    m_Hard.resize(3 * nf);
     my_big_vector<GkPolyVertex*> startOf(3 * nf);
+    my_big_vector<std::array<GkPolyEdge*, 4>> linksOf(3 * nf);
     size_t numbered = 0;
     auto restore = [this, &numbered]() {
         for (size_t h = 0; h < numbered; ++h)
             m_EdgeOf[h]->SetScratch(m_Scratch[h]);
         return false;
     };
+    // The model's records lie wherever they were made, and a face, its
+    // loop and its first edge are three waits in a row: the records of the
+    // faces ahead are asked for in stages, each reading what the stage
+    // before fetched.
+    const unsigned long kFaceAhead = 24;
     for (unsigned long f = 0; f < nf; ++f) {
+        if (f + kFaceAhead < nf)
+            my_prefetch_record<sizeof(GkOwningTopology)>(faces[f + kFaceAhead]);
+        if (f + kFaceAhead / 2 < nf)
+            if (const GkTopology* loop = faces[f + kFaceAhead / 2]->GetList())
+                my_prefetch_record<sizeof(GkPolyLoop)>(loop);
+        if (f + kFaceAhead / 4 < nf) {
+            const GkTopology* loop = faces[f + kFaceAhead / 4]->GetList();
+            if (loop && my_is_exactly<GkPolyLoop>(loop))
+                if (const GkTopology* first = static_cast<const GkOwningTopology*>(loop)->GetList())
+                    my_prefetch_record<3 * sizeof(GkPolyEdge)>(first);
+        }
         GkPolyFace* face = faces[f];
         if (!my_is_exactly<GkPolyFace>(face) || face->GetSize() != 1)
             return restore();
@@ -2297,6 +2340,9 @@ bool GkFlatQuadricRun::Read()
             const size_t h = 3 * f + k;
             m_EdgeOf[h] = edge;
             startOf[h] = my_edge_links::Start(edge);
+            linksOf[h] = {my_edge_links::RadialNext(edge), my_edge_links::RadialPrev(edge),
+                          my_edge_links::NextAtV(edge), my_edge_links::PrevAtV(edge)};
+            m_Hard[h] = edge->GetLongValue() == kHardEdge;
             m_Scratch[h] = edge->GetScratch();
             edge->SetScratch((int)h);
             numbered = h + 1;
@@ -2312,18 +2358,28 @@ bool GkFlatQuadricRun::Read()
         const int h = e->GetScratch();
         return h >= 0 && (size_t)h < m_EdgeOf.size() && m_EdgeOf[h] == e ? h : -1;
     };
+    // A link's number is in the record it names, anywhere in the model, and
+    // is checked against the list of records, anywhere in that: both are
+    // fetched ahead, the list's entry once the record has come.
+    const size_t kLinkAhead = 16;
     m_Half.resize(nh);
-    m_Hard.resize(nh);
     for (size_t h = 0; h < nh; ++h) {
-        GkPolyEdge* e = m_EdgeOf[h];
-        m_Hard[h] = e->GetLongValue() == kHardEdge;
+        if (h + kLinkAhead < nh)
+            for (GkPolyEdge* link : linksOf[h + kLinkAhead])
+                if (link)
+                    __builtin_prefetch(my_edge_links::ScratchAt(link));
+        if (h + kLinkAhead / 2 < nh)
+            for (GkPolyEdge* link : linksOf[h + kLinkAhead / 2])
+                if (link && (size_t)(unsigned)link->GetScratch() < nh)
+                    __builtin_prefetch(&m_EdgeOf[(unsigned)link->GetScratch()]);
+        const std::array<GkPolyEdge*, 4>& links = linksOf[h];
         Half& x = m_Half[h];
         x.v = -1;
         x.ring = -1;
-        x.radNext = index(my_edge_links::RadialNext(e));
-        x.radPrev = index(my_edge_links::RadialPrev(e));
-        x.nextV = index(my_edge_links::NextAtV(e));
-        x.prevV = index(my_edge_links::PrevAtV(e));
+        x.radNext = index(links[0]);
+        x.radPrev = index(links[1]);
+        x.nextV = index(links[2]);
+        x.prevV = index(links[3]);
         if (x.radNext < 0 || x.radPrev < 0 || x.nextV < 0 || x.prevV < 0)
             return restore();
     }
@@ -2333,7 +2389,17 @@ bool GkFlatQuadricRun::Read()
     m_Vert.resize(nv);
     m_HadEdges.assign(nv, 0);
     size_t placed = 0;
+    const unsigned long kVertexAhead = 16;
     for (unsigned long i = 0; i < nv; ++i) {
+        if (i + kVertexAhead < nv)
+            my_prefetch_record<sizeof(GkPolyVertex)>(vertices[i + kVertexAhead]);
+        if (i + kVertexAhead / 2 < nv)
+            if (const GkPolyEdge* first = vertices[i + kVertexAhead / 2]->GetFirstPolyEdge())
+                __builtin_prefetch(my_edge_links::ScratchAt(first));
+        if (i + kVertexAhead / 4 < nv)
+            if (const GkPolyEdge* first = vertices[i + kVertexAhead / 4]->GetFirstPolyEdge())
+                if ((size_t)(unsigned)first->GetScratch() < nh)
+                    __builtin_prefetch(&m_Half[(unsigned)first->GetScratch()]);
         GkPolyVertex* v = vertices[i];
         m_Vert[i].p = v->GetPoint();
         m_Vert[i].first = -1;
@@ -2809,7 +2875,12 @@ long GkFlatQuadricRun::Collapse()
         }
     };
     const int nf = (int)m_FaceOf.size();
+    // The quadric records a face adds to lie anywhere in their array.
+    const int kAhead = 8;
     for (int f = 0; f < nf; ++f) {
+        if (f + kAhead < nf)
+            for (int k = 0; k < 3; ++k)
+                my_prefetch_aligned<sizeof(my_quadric), 1>(&m_Ends[m_Half[3 * (f + kAhead) + k].v].q);
         GkVector3d p[3];
         Corners(f, p);
         const GkVector3d P0 = p[0], P1 = p[1], P2 = p[2];
@@ -2855,6 +2926,8 @@ long GkFlatQuadricRun::Collapse()
     m_State.resize(nf);
     m_Normal.resize(nf);
     for (int f = 0; f < nf; ++f) {
+        if (f + 2 * kAhead < nf)
+            my_prefetch_record<sizeof(GkPolyFace)>(m_FaceOf[f + 2 * kAhead]);
         const bool cached = m_FaceOf[f]->GetMaxDeviation() > -1e20;
         m_State[f] = cached ? kCached : kCallerUnset;
         m_Normal[f] = cached ? my_face_cache::Normal(m_FaceOf[f]) : GkVector3d(0, 0, 0);
@@ -2865,7 +2938,22 @@ long GkFlatQuadricRun::Collapse()
     const int nh = (int)m_Half.size();
     m_Rings.reserve(nh / 2 + 1);
     GkExtent1d range;
+    // A ring's cost reads its radial neighbour and its ends' records, all
+    // anywhere in their arrays: fetched in two stages ahead.
     for (int h = 0; h < nh; ++h) {
+        if (h + 2 * kAhead < nh) {
+            const Half& x = m_Half[h + 2 * kAhead];
+            __builtin_prefetch(&m_Half[x.radNext]);
+            __builtin_prefetch(&m_Vert[x.v]);
+            __builtin_prefetch(&m_Vert[m_Half[Next(h + 2 * kAhead)].v]);
+        }
+        if (h + kAhead < nh) {
+            const int g = h + kAhead;
+            if (m_Half[g].ring < 0 && m_Half[m_Half[g].radNext].ring < 0) {
+                my_prefetch_aligned<sizeof(my_end_record)>(&m_Ends[m_Vert[m_Half[g].v].record]);
+                my_prefetch_aligned<sizeof(my_end_record)>(&m_Ends[m_Vert[End(g)].record]);
+            }
+        }
         if (FindRing(h) >= 0)
             continue;
         int ring = -1;
@@ -3002,57 +3090,107 @@ long GkFlatQuadricRun::WriteBack()
     // and has not yet taken the faces' states.
     if (m_State.size() != m_FaceOf.size())
         m_State.assign(m_FaceOf.size(), kCached);
-    const size_t nh = m_Half.size();
-    for (size_t h = 0; h < nh; ++h) {
-        GkPolyEdge* e = m_EdgeOf[h];
-        e->SetScratch(m_Scratch[h]);
-        if (m_State[FaceOf((int)h)] == kDeleted) {
-            my_edge_links::Start(e) = nullptr;
-            my_edge_links::NextAtV(e) = nullptr;
-            my_edge_links::PrevAtV(e) = nullptr;
-            my_edge_links::RadialNext(e) = e;
-            my_edge_links::RadialPrev(e) = e;
-            continue;
-        }
-        const Half& x = m_Half[h];
-        my_edge_links::Start(e) = m_VertexOf[x.v];
-        my_edge_links::NextAtV(e) = m_EdgeOf[x.nextV];
-        my_edge_links::PrevAtV(e) = m_EdgeOf[x.prevV];
-        my_edge_links::RadialNext(e) = m_EdgeOf[x.radNext];
-        my_edge_links::RadialPrev(e) = m_EdgeOf[x.radPrev];
-    }
-    for (size_t i = 0; i < m_Vert.size(); ++i) {
-        GkPolyVertex* v = m_VertexOf[i];
-        my_vertex_links::First(v) = m_Vert[i].first >= 0 ? m_EdgeOf[m_Vert[i].first] : nullptr;
-        v->SetPoint(m_Vert[i].p);
-    }
     long result = 1000;
-    // In the model's order rather than the collapses': the records were
-    // made in that order, and releasing them so walks their memory once.
-    // Each deleted face is marked so exactly once, so the walk over the
-    // marks is that order without sorting the collapses' list.
-    for (size_t f = 0; f < m_FaceOf.size(); ++f) {
-        if (m_State[f] != kDeleted)
-            continue;
-        const long status = m_pBrep->DeletePolyFace(m_FaceOf[f]);
-        if (status != 1000 && result == 1000)
-            result = status;
-    }
-    for (size_t i = 0; i < m_Vert.size(); ++i)
-        if (m_HadEdges[i] && m_Vert[i].first < 0) {
-            const long status = m_pBrep->DeleteStandalonePolyVertex(m_VertexOf[i]);
+    // Each face's edges get their links, and a deleted face then goes at
+    // once, while its records are still in the cache; releasing faces in
+    // the model's order rather than the collapses' walks their memory
+    // once. The links only name other records, and a deleted face's edges
+    // are linked to nothing, so each deletion finds what it would after
+    // all links were written. The records of the faces ahead are fetched
+    // in stages, each reading what the stage before fetched.
+    const size_t nf = m_FaceOf.size();
+    const size_t kAhead = 16;
+    for (size_t f = 0; f < nf; ++f) {
+        if (f + kAhead < nf) {
+            const size_t g = f + kAhead;
+            for (int k = 0; k < 3; ++k)
+                my_prefetch_record<sizeof(GkPolyEdge)>(m_EdgeOf[3 * g + k]);
+            if (m_State[g] == kDeleted)
+                my_prefetch_record<sizeof(GkPolyFace)>(m_FaceOf[g]);
+        }
+        if (f + kAhead / 2 < nf) {
+            const size_t g = f + kAhead / 2;
+            if (m_State[g] == kDeleted) {
+                if (const GkTopology* loop = m_FaceOf[g]->GetList())
+                    my_prefetch_record<sizeof(GkPolyLoop)>(loop);
+            } else {
+                for (int k = 0; k < 3; ++k) {
+                    const Half& x = m_Half[3 * g + k];
+                    __builtin_prefetch(&m_VertexOf[x.v]);
+                    __builtin_prefetch(&m_EdgeOf[x.nextV]);
+                    __builtin_prefetch(&m_EdgeOf[x.prevV]);
+                    __builtin_prefetch(&m_EdgeOf[x.radNext]);
+                    __builtin_prefetch(&m_EdgeOf[x.radPrev]);
+                }
+            }
+        }
+        const bool deleted = m_State[f] == kDeleted;
+        for (size_t h = 3 * f; h < 3 * f + 3; ++h) {
+            GkPolyEdge* e = m_EdgeOf[h];
+            e->SetScratch(m_Scratch[h]);
+            if (deleted) {
+                my_edge_links::Start(e) = nullptr;
+                my_edge_links::NextAtV(e) = nullptr;
+                my_edge_links::PrevAtV(e) = nullptr;
+                my_edge_links::RadialNext(e) = e;
+                my_edge_links::RadialPrev(e) = e;
+                continue;
+            }
+            const Half& x = m_Half[h];
+            my_edge_links::Start(e) = m_VertexOf[x.v];
+            my_edge_links::NextAtV(e) = m_EdgeOf[x.nextV];
+            my_edge_links::PrevAtV(e) = m_EdgeOf[x.prevV];
+            my_edge_links::RadialNext(e) = m_EdgeOf[x.radNext];
+            my_edge_links::RadialPrev(e) = m_EdgeOf[x.radPrev];
+        }
+        if (deleted) {
+            const long status = m_pBrep->DeletePolyFace(m_FaceOf[f]);
             if (status != 1000 && result == 1000)
                 result = status;
         }
-    // Moved faces get their normals from their final corners, in the
-    // model's face order, as a run on the model leaves them.
-    for (size_t f = 0; f < m_FaceOf.size(); ++f)
-        if (m_State[f] == kWaiting) {
-            GkPolyFace* face = m_FaceOf[f];
-            face->SetMaxDeviation(-1e20);
-            if (!my_refresh_triangle(face))
-                face->GetNormal(1, 0);
+    }
+    // The same for the vertices: a lone one goes once its record is written.
+    for (size_t i = 0; i < m_Vert.size(); ++i) {
+        if (i + kAhead < m_Vert.size()) {
+            my_prefetch_record<sizeof(GkPolyVertex)>(m_VertexOf[i + kAhead]);
+            if (m_Vert[i + kAhead].first >= 0)
+                __builtin_prefetch(&m_EdgeOf[m_Vert[i + kAhead].first]);
         }
+        GkPolyVertex* v = m_VertexOf[i];
+        my_vertex_links::First(v) = m_Vert[i].first >= 0 ? m_EdgeOf[m_Vert[i].first] : nullptr;
+        v->SetPoint(m_Vert[i].p);
+        if (m_HadEdges[i] && m_Vert[i].first < 0) {
+            const long status = m_pBrep->DeleteStandalonePolyVertex(v);
+            if (status != 1000 && result == 1000)
+                result = status;
+        }
+    }
+    // Moved faces get their normals from their final corners, in the
+    // model's face order, as a run on the model leaves them. The arrays
+    // name each one's edge and corner records, fetched ahead with the face;
+    // its loop is named only by the face.
+    std::vector<int> waiting;
+    for (size_t f = 0; f < nf; ++f)
+        if (m_State[f] == kWaiting)
+            waiting.push_back((int)f);
+    const size_t kFacesAhead = 8;
+    for (size_t i = 0; i < waiting.size(); ++i) {
+        if (i + kFacesAhead < waiting.size()) {
+            const int g = waiting[i + kFacesAhead];
+            my_prefetch_record<sizeof(GkPolyFace)>(m_FaceOf[g]);
+            for (int k = 0; k < 3; ++k) {
+                my_prefetch_record<sizeof(GkPolyEdge)>(m_EdgeOf[3 * g + k]);
+                my_prefetch_record<sizeof(GkPolyVertex)>(m_VertexOf[m_Half[3 * g + k].v]);
+            }
+        }
+        if (i + kFacesAhead / 2 < waiting.size())
+            if (const GkTopology* loop = m_FaceOf[waiting[i + kFacesAhead / 2]]->GetList())
+                my_prefetch_record<sizeof(GkPolyLoop)>(loop);
+        GkPolyFace* face = m_FaceOf[waiting[i]];
+        face->SetMaxDeviation(-1e20);
+        if (!my_refresh_triangle(face))
+            face->GetNormal(1, 0);
+    }
     return result;
 }
 
