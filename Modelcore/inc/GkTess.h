@@ -274,6 +274,15 @@ public:
         m_count = 0;
         m_removed = 0;
     }
+    // Empty, its table given back: what is about to go needs no clearing.
+    void Release()
+    {
+        std::vector<Entry>().swap(m_entries);
+        m_mask = 0;
+        m_shift = 64;
+        m_count = 0;
+        m_removed = 0;
+    }
     unsigned long GetCount() const { return (unsigned long)m_count; }
 
 private:

@@ -318,6 +318,10 @@ GkTess::~GkTess()
     // The caches read their faces' surfaces: they go before the B-rep, and
     // everything made in the covering context before that context.
     DeleteCaches();
+    // The links go with the object: their tables are given back rather
+    // than cleared entry by entry first.
+    m_coverAux.Release();
+    m_segmentCover.Release();
     DeleteCover();
     DeleteOwnTrims();
     delete m_p3DPolyBrep;

@@ -6,6 +6,7 @@
 // the same new vertex.
 
 #include "GkTess.h"
+#include "GkTessBridge.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
@@ -374,6 +375,12 @@ long GkTess::CreateCoveringPolyBrep(GkTA<GkFace*>& faces, GkTA<GkVertex*>& verti
         GK_TESS_REPORT(1006);
         return 1006;
     }
+    // Its elements come from block pools and go with them at once, as a
+    // face polygon's do: they carry no attributes and no corner records,
+    // and a cover of a large B-rep has tens of thousands of them, which
+    // were unlinked and freed one by one, read cold, at its end.
+    cover->SetUseBlockManager();
+    my_uncleared_pools(cover);
     m_pCoverPolyBrep = cover;
     if (vertices.GetSize() == 0)
         return 1000;

@@ -268,6 +268,37 @@ TEST(MyNurbsSrfIso, InteriorIsoCurvesLieOnTheSurface)
     EXPECT_EQ(1, my_N_tooscx(s.get(), 0.5, 1, small.get()));
 }
 
+TEST(MyNurbsSrfIso, OnlyClampedKnotVectorsAreCut)
+{
+    // Cubic in u (the knots below), quadratic in v with one interior knot;
+    // the iso curve is cut across v, so only the u knots' shape decides.
+    struct Case {
+        char const* name;
+        std::vector<double> U;
+        bool clamped;
+    };
+    Case const cases[] = {
+        {"single span", {0, 0, 0, 0, 1, 1, 1, 1}, true},
+        {"interior knot three times", {0, 0, 0, 0, .5, .5, .5, 1, 1, 1, 1}, true},
+        {"runs of three beside both ends", {0, 0, 0, 0, .2, .2, .2, .6, .8, .8, .8, 1, 1, 1, 1}, true},
+        {"interior knot four times", {0, 0, 0, 0, .5, .5, .5, .5, 1, 1, 1, 1}, false},
+        {"four times beside the last end", {0, 0, 0, 0, .3, .7, .7, .7, .7, 1, 1, 1, 1}, false},
+        {"first end three times", {0, 0, 0, .2, .5, 1, 1, 1, 1}, false},
+        {"last end five times", {0, 0, 0, 0, .5, 1, 1, 1, 1, 1}, false},
+        {"first end five times", {0, 0, 0, 0, 0, .5, 1, 1, 1, 1}, false},
+        {"decreasing inside", {0, 0, 0, 0, .6, .4, 1, 1, 1, 1}, false},
+        {"not a number inside", {0, 0, 0, 0, std::nan(""), 1, 1, 1, 1}, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfacePtr s = Make(3, 2, c.U, {0, 0, 0, .5, 1, 1, 1}, Wavy, Weight, false);
+        CurvePtr curve = IsoCurveFor(s.get(), 1);
+        ReportCapture capture;
+        EXPECT_EQ(c.clamped ? 0 : 1, my_N_tooscx(s.get(), 0.3, 1, curve.get()));
+        EXPECT_EQ(c.clamped ? 0 : 1, capture.Count(QD_ERR_KNOTS));
+    }
+}
+
 TEST(MyNurbsSrfIso, EndParametersAcrossRowsGiveTheFirstAndLastRows)
 {
     // Direction 2: the curve along v at u = t.

@@ -351,6 +351,16 @@ TEST(UberTess, LinkMapKeepsEveryKeyThroughRemovalsAndGrowth)
         EXPECT_EQ(nullptr, map.GetValueAt(key(i)));
     map.SetAt(key(4), value(4));
     EXPECT_EQ(value(4), map.GetValueAt(key(4)));
+    // Given back, the table holds nothing and serves again from empty.
+    map.Release();
+    EXPECT_EQ(0u, map.GetCount());
+    EXPECT_EQ(nullptr, map.GetValueAt(key(4)));
+    EXPECT_EQ(0, map.RemoveKey(key(4)));
+    for (size_t i = 0; i < keys.size(); i += 2)
+        map.SetAt(key(i), value(i));
+    EXPECT_EQ(keys.size() / 2, map.GetCount());
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(i % 2 == 0 ? value(i) : nullptr, map.GetValueAt(key(i))) << i;
 }
 
 // A face whose polygons cannot be made is left out of the mesh; the run
