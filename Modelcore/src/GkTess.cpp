@@ -19,6 +19,7 @@
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSurface.h"
+#include "GkTessBridge.h"
 #include "GkTopology.h"
 #include "GkVertex.h"
 #include "gkgu_tsect.h"
@@ -870,6 +871,36 @@ long GkTess::ClampAndSplitEdge(GkEdge* edge, GkTA<double>& breaks)
     return 1000;
 }
 
+// A plain B-spline curve of degree 1 with two control points is the segment
+// between them, rational or not: IsLine's samples fall on the line through
+// its start along its derivative to rounding, orders of magnitude inside a
+// tolerance of 1e-12 of the curve's size, so only its ends are read, by
+// IsLine's own evaluations. Kinds derived from the B-spline answer by their
+// own IsLine.
+int my_trim_is_line(const GkBSplineCurve* trim, double tolerance, GkVector3d& start, GkVector3d& vector)
+{
+    if (trim->GetType() != GK_TYPE_BSPLINE_CURVE || trim->GetDegree() != 1 || trim->GetNumberControlPoints() != 2)
+        return trim->IsLine(13, tolerance, start, vector);
+    const GkExtent1d natural = trim->GetNaturalInterval();
+    GkVector3d pd[2];
+    long status = trim->Evaluate(natural.GetMin(), 1, 0, pd);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return 0;
+    }
+    if (pd[1].Length() < 1e-12)
+        return 0;
+    GkVector3d end;
+    status = trim->EvaluatePoint(natural.GetMax(), end);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return 0;
+    }
+    start = pd[0];
+    vector = end - pd[0];
+    return 1;
+}
+
 long GkTess::IsoEdgeSubdivide(GkEdge* edge)
 {
     if (!edge) {
@@ -906,7 +937,7 @@ long GkTess::IsoEdgeSubdivide(GkEdge* edge)
         if (std::fabs(at[1].x) >= 1e-12 && std::fabs(at[1].y) >= 1e-12)
             continue;
         GkVector3d start, direction;
-        if (!trim->IsLine(13, 1e-12 * (at[0].GetMaxDimension() + 1.0), start, direction))
+        if (!my_trim_is_line(trim, 1e-12 * (at[0].GetMaxDimension() + 1.0), start, direction))
             continue;
         start.z = direction.z = 0.0;
         GkTessSrfCache* cache = GetFaceCache(uses[i]->GetFace());

@@ -16,6 +16,11 @@
 long my_bridge_holes(GkTess& tess, GkPolyFace* face, GkTessSrfCache* cache, unsigned long maxPasses, int strict,
                      long (*file)(GkPolyEdge*, void*), void* where, GkPolyVertex*& bridged);
 
+// Whether a trim curve is straight, with its start and the vector to its
+// end: IsLine with 13 samples, in fewer evaluations where the curve is a
+// single segment.
+int my_trim_is_line(const GkBSplineCurve* trim, double tolerance, GkVector3d& start, GkVector3d& vector);
+
 // Lets the pools of a B-rep that holds face polygons hand out their blocks
 // uncleared.
 void my_uncleared_pools(GkPolyBrep* brep);

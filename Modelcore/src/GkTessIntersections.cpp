@@ -91,8 +91,21 @@ void my_add_if_removable(const GkTess& tess, GkPolyEdge* linkEdge, GkPolyVertex*
 bool my_any_pair_near(const GkTess& tess, const GkTA<GkPolyEdge*>& segments, int cover)
 {
     const unsigned long count = segments.GetSize();
-    std::vector<GkExtent2d> boxes(count);
-    std::vector<const void*> uses(count);
+    // A face of few segments, as nearly all are, keeps its boxes on the stack
+    // and tries every pair: the grid would cost more than the pairs, and it
+    // hands out every pair the tests can pass (their boxes overlap, so share
+    // a cell of the widened boxes), nor can it be too crowded at this size.
+    const unsigned long kEveryPair = 24;
+    GkExtent2d fewBoxes[kEveryPair];
+    const void* fewUses[kEveryPair];
+    std::vector<GkExtent2d> manyBoxes;
+    std::vector<const void*> manyUses;
+    if (count > kEveryPair) {
+        manyBoxes.resize(count);
+        manyUses.resize(count);
+    }
+    GkExtent2d* const boxes = count > kEveryPair ? manyBoxes.data() : fewBoxes;
+    const void** const uses = count > kEveryPair ? manyUses.data() : fewUses;
     GkExtent2d all;
     for (unsigned long i = 0; i < count; ++i) {
         GkPolyEdge* segment = segments[i];
@@ -110,6 +123,41 @@ bool my_any_pair_near(const GkTess& tess, const GkTA<GkPolyEdge*>& segments, int
             return true;
         all.AddPoint2d(lo);
         all.AddPoint2d(hi);
+    }
+    // The sweeps' own tests for S = segments[s], C = segments[c], in another
+    // order: each reads only the two segments and their links.
+    auto near = [&](unsigned long s, unsigned long c) __attribute__((always_inline)) -> bool {
+        if (s + 1 >= count || !uses[s] || !uses[c])
+            return false;
+        GkExtent2d cBox = boxes[c];
+        cBox.ExpandAbsolute(kBoxAllowance);
+        if (cBox.AreDisjoint(boxes[s]))
+            return false;
+        GkPolyEdge* S = segments[s];
+        GkPolyEdge* C = segments[c];
+        if (C == S || C == S->GetCCWPolyEdge() || C == S->GetCWPolyEdge())
+            return false;
+        if (cover) {
+            const GkPolyEdge* coverS = static_cast<const GkPolyEdge*>(uses[s]);
+            return uses[c] != coverS && uses[c] != coverS->GetCCWPolyEdge() && uses[c] != coverS->GetCWPolyEdge();
+        }
+        const GkEdgeuse* useS = static_cast<const GkEdgeuse*>(uses[s]);
+        return uses[c] != useS && uses[c] != useS->GetCCWEdgeuse() && uses[c] != useS->GetCWEdgeuse();
+    };
+    if (count <= kEveryPair) {
+        // The first test of the pair (S, C) is on C's box with the
+        // allowance, the same numbers made once a segment.
+        GkExtent2d widened[kEveryPair];
+        for (unsigned long i = 0; i < count; ++i) {
+            widened[i] = boxes[i];
+            widened[i].ExpandAbsolute(kBoxAllowance);
+        }
+        for (unsigned long i = 0; i < count; ++i)
+            for (unsigned long j = i + 1; j < count; ++j)
+                if ((!widened[j].AreDisjoint(boxes[i]) && near(i, j)) ||
+                    (!widened[i].AreDisjoint(boxes[j]) && near(j, i)))
+                    return true;
+        return false;
     }
     const GkVector2d lo = all.GetMin(), hi = all.GetMax();
     const double size =
@@ -157,26 +205,6 @@ bool my_any_pair_near(const GkTess& tess, const GkTA<GkPolyEdge*>& segments, int
             for (long cx = r[0]; cx <= r[1]; ++cx)
                 filed[next[(size_t)(cy * side + cx)]++] = i;
     }
-    // The sweeps' own tests for S = segments[s], C = segments[c], in another
-    // order: each reads only the two segments and their links.
-    auto near = [&](unsigned long s, unsigned long c) -> bool {
-        if (s + 1 >= count || !uses[s] || !uses[c])
-            return false;
-        GkExtent2d cBox = boxes[c];
-        cBox.ExpandAbsolute(kBoxAllowance);
-        if (cBox.AreDisjoint(boxes[s]))
-            return false;
-        GkPolyEdge* S = segments[s];
-        GkPolyEdge* C = segments[c];
-        if (C == S || C == S->GetCCWPolyEdge() || C == S->GetCWPolyEdge())
-            return false;
-        if (cover) {
-            const GkPolyEdge* coverS = static_cast<const GkPolyEdge*>(uses[s]);
-            return uses[c] != coverS && uses[c] != coverS->GetCCWPolyEdge() && uses[c] != coverS->GetCWPolyEdge();
-        }
-        const GkEdgeuse* useS = static_cast<const GkEdgeuse*>(uses[s]);
-        return uses[c] != useS && uses[c] != useS->GetCCWEdgeuse() && uses[c] != useS->GetCWEdgeuse();
-    };
     std::vector<unsigned long> seen(count, count);
     for (unsigned long i = 0; i < count; ++i) {
         const long* r = &range[4 * i];

@@ -644,7 +644,7 @@ long GkUberTess::IsoEdgeSubdividePoly(GkPolyEdge* coveringEdge)
             continue;
         const double tol = 1e-12 * (at[0].GetMaxDimension() + 1.0);
         GkVector3d start, direction;
-        if (!trim->IsLine(13, tol, start, direction))
+        if (!my_trim_is_line(trim, tol, start, direction))
             continue;
         start.z = direction.z = 0.0;
         GkFace* face = uses[i]->GetFace();

@@ -194,8 +194,10 @@ TEST_F(TessIntersections, AnUnsplittableCrossingIsRefusedWithOrWithoutTheTree)
 
 // The crossing of the pulled square again, with its second and fourth
 // sides in pieces, so that the candidates come through the spatial tree
-// and the face is first screened for segments that come near each other;
-// the polygon starts at each of its corners, so that the crossing pair sits
+// and the face is first screened for segments that come near each other,
+// pair by pair up to 24 segments and through a grid of boxes beyond (9 and
+// 11 pieces a side give 20 and 24 segments, 12 and 40 give 26 and 84); the
+// polygon starts at each of its corners, so that the crossing pair sits
 // anywhere in the segment list, the last segment included. Every case
 // splits as the four-segment square does.
 TEST_F(TessIntersections, ACrossingAmongManySegmentsIsFoundWhereverItSits)
@@ -206,7 +208,7 @@ TEST_F(TessIntersections, ACrossingAmongManySegmentsIsFoundWhereverItSits)
     const GkVector3d c3 = corners[3];
     const GkVector3d pulled = c1 + 0.3 * (c0 - c1) + 0.3 * (c1 - c2);
     const std::vector<GkVector3d> ends = {c0, c1, pulled, c3};
-    for (unsigned long pieces : {9ul, 40ul}) {
+    for (unsigned long pieces : {9ul, 11ul, 12ul, 40ul}) {
         for (size_t first = 0; first < 4; ++first) {
             SCOPED_TRACE(testing::Message() << pieces << " pieces, first corner " << first);
             std::vector<GkVector3d> points;
