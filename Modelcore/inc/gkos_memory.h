@@ -23,4 +23,10 @@ int gkos_IsBadMem(void* address);
 // count < 0 fails every allocation; 0 (the default) fails none.
 void gkos_SetAllocationFailures(long count);
 
+// Asks the system to back the whole large pages (2 MB) inside the block with
+// large pages: arrays that are read all over at random then seldom wait for
+// the address translation as well as for the memory. A hint only: declined,
+// or on a system without them, it changes nothing but the speed.
+void gkos_AdviseLargePages(void* block, unsigned long bytes);
+
 #endif

@@ -15,9 +15,6 @@
 #include <cstring>
 #include <new>
 #include <algorithm>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -54,24 +51,6 @@ static_assert(alignof(GkTA<void*>) <= alignof(std::max_align_t), "records are al
 
 
 uint64_t const kLatticeTop = (1u << 21) - 1;
-
-// Asks the system to back the whole large pages inside a fresh array with
-// large pages: a walk reads a large grid's packed entries at random, a line
-// here and there, and each read would otherwise walk the page tables as
-// well. A hint only: declined, it changes nothing but the speed.
-void my_ask_large_pages(void* p, size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    uintptr_t const page = uintptr_t(2) << 20;
-    uintptr_t const from = ((uintptr_t)p + page - 1) & ~(page - 1);
-    uintptr_t const to = ((uintptr_t)p + bytes) & ~(page - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
 
 // Where lattice step q of an axis lies: the one rounding that files an
 // entry's centre and that a walk reads it by.
@@ -910,7 +889,9 @@ int GkGrid::my_Pack()
     }
     if (!entries)
         return give_back();
-    my_ask_large_pages(entries, at * sizeof(PackedEntry));
+    // A walk reads a large grid's packed entries at random, a line here and
+    // there, and each read would otherwise walk the page tables as well.
+    gkos_AdviseLargePages(entries, at * sizeof(PackedEntry));
     unsigned long put = 0;
     for (unsigned long v = 0; v < total; ++v) {
         double base[3];

@@ -11,6 +11,7 @@
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 #include "gkos_math.h"
+#include "gkos_memory.h"
 
 #include <algorithm>
 #include <array>
@@ -28,9 +29,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #define GK_DECIMATE_REPORT(code) gkos_ErrorMessage((long)(code), "GkPolyDecimate", __LINE__, (char const*)0)
 
@@ -1580,9 +1578,7 @@ void* my_big_new(size_t bytes, size_t alignment)
     void* p = std::aligned_alloc(kBigPage, rounded);
     if (!p)
         throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(p, rounded, MADV_HUGEPAGE);
-#endif
+    gkos_AdviseLargePages(p, rounded);
     return p;
 }
 

@@ -26,6 +26,7 @@
 #include "GkTrimSrfCache.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
+#include "gkos_memory.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -33,9 +34,6 @@
 #include <cstdio>
 #include <new>
 #include <utility>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -549,18 +547,6 @@ namespace {
 // do not each walk the page tables as well.
 size_t const kLargePage = size_t(2) << 20;
 
-// A hint only: where the system has no such pages, or declines, nothing
-// changes but the speed.
-inline void my_ask_large_pages(void* p, size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(p, bytes, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
-
 inline size_t my_large_bytes(size_t bytes)
 {
     return bytes >= 2 * kLargePage ? (bytes + kLargePage - 1) / kLargePage * kLargePage : 0;
@@ -578,7 +564,7 @@ template <class T> struct MyLineAllocator {
         if (!large)
             return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64)));
         void* const p = ::operator new(large, std::align_val_t(kLargePage));
-        my_ask_large_pages(p, large);
+        gkos_AdviseLargePages(p, large);
         return static_cast<T*>(p);
     }
     void deallocate(T* p, size_t n)

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <malloc.h>
 #include <new>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -175,6 +178,20 @@ bool my_keep(void* block)
 } // namespace
 
 void gkos_SetAllocationFailures(long count) { s_lFailures = count; }
+
+void gkos_AdviseLargePages(void* block, unsigned long bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    uintptr_t const page = uintptr_t(2) << 20;
+    uintptr_t const from = ((uintptr_t)block + page - 1) & ~(page - 1);
+    uintptr_t const to = ((uintptr_t)block + bytes) & ~(page - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
 
 void* gkos_Malloc(unsigned long size, GkMemPool const*)
 {
