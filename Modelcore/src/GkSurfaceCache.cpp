@@ -318,29 +318,83 @@ GkPseudoBox* GkBezierPatch::GetPseudoBox(const GkTreeNode* node)
     return &m_sPseudoBox;
 }
 
+namespace {
+
+// The side record of a patch of a node of a cache's tree (null for a node
+// outside any cache, which has nowhere to keep one).
+GkPatchSideRecord* my_side_record(GkBezierPatch& patch, const GkTreeNode* node)
+{
+    if (patch.m_pSide)
+        return patch.m_pSide;
+    GkObject* owner = node && node->m_pOwnerTree ? node->m_pOwnerTree->GetOwner() : nullptr;
+    if (!owner || !owner->IsKindOf(15100))
+        return nullptr;
+    return static_cast<GkSurfaceCache*>(owner)->GetSideRecord(&patch);
+}
+
+// What a patch without a side record reads: the zero state, as the pool hands
+// records out. A failed search for a side record also gets it.
+alignas(GkPatchSideRecord) unsigned char my_no_side_bytes[sizeof(GkPatchSideRecord)];
+
+GkPatchSideRecord& my_no_side_record()
+{
+    return *reinterpret_cast<GkPatchSideRecord*>(my_no_side_bytes);
+}
+
+} // namespace
+
+const GkPatchMiddle& GkBezierPatch::GetMiddle() const
+{
+    return m_pSide ? m_pSide->m_sMiddle : my_no_side_record().m_sMiddle;
+}
+
 GkPolarBox* GkBezierPatch::GetPolarBox(const GkTreeNode* node)
 {
     if (m_bPolarBoxValid)
-        return &m_sPolarBox;
+        return &m_pSide->m_sPolarBox;
+    GkPatchSideRecord* side = my_side_record(*this, node);
+    if (!side) {
+        GK_REPORT(1001);
+        memset(static_cast<void*>(my_no_side_bytes), 0, sizeof my_no_side_bytes);
+        return &my_no_side_record().m_sPolarBox;
+    }
     if (node && node->m_lKind == GK_PATCH_NODE) {
         const GkSurface* surface = my_get_original_surface(*node);
         GkBSplineSurface view(GetBezierPtr(), 1);
         view.OnStack(surface ? surface->GetContext() : nullptr);
         m_bPolarBoxValid = 1;
-        long status = view.CalculateBoundingBox(my_record_domain(GetBezierPtr()), nullptr, nullptr, &m_sPolarBox);
+        long status = view.CalculateBoundingBox(my_record_domain(GetBezierPtr()), nullptr, nullptr, &side->m_sPolarBox);
         if (status != 1000)
             GK_REPORT(status);
     } else if (node && node->m_lKind == GK_UPPER_TREE_NODE && node->m_pChild1 && node->m_pChild2) {
         GkPolarBox* a = static_cast<GkBezierPatch*>(node->m_pChild1->m_pObject)->GetPolarBox(node->m_pChild1);
         GkPolarBox* b = static_cast<GkBezierPatch*>(node->m_pChild2->m_pObject)->GetPolarBox(node->m_pChild2);
         m_bPolarBoxValid = 1;
-        long status = a->Union(*b, m_sPolarBox);
+        long status = a->Union(*b, side->m_sPolarBox);
         if (status != 1000)
             GK_REPORT(status);
     } else {
         GK_REPORT(1001);
     }
-    return &m_sPolarBox;
+    return &side->m_sPolarBox;
+}
+
+GkPatchSideRecord* GkSurfaceCache::GetSideRecord(GkBezierPatch* patch)
+{
+    if (!patch)
+        return nullptr;
+    if (patch->m_pSide)
+        return patch->m_pSide;
+    if (m_sSidePool.GetNumActiveElements() == 0)
+        m_sSidePool.Initialize(sizeof(GkPatchSideRecord), 32, GetContext());
+    void* element = m_sSidePool.GetNewElement();
+    if (!element) {
+        GK_REPORT(1001);
+        return nullptr;
+    }
+    // Blocks arrive cleared; a record is handed out once per pool reset.
+    patch->m_pSide = static_cast<GkPatchSideRecord*>(element);
+    return patch->m_pSide;
 }
 
 // ---------------------------------------------------------------------------
@@ -521,6 +575,7 @@ long GkSurfaceCache::BuildTreeBase(GkTA<GkTreeNode*>& leaves)
     // Patches of an earlier, failed build are not referenced any more.
     m_sPatchPool.ReSet();
     m_sNodeDataPool.ReSet();
+    m_sSidePool.ReSet();
 
     // A surface has a few patches, rarely hundreds: the list starts on the
     // stack.

@@ -403,11 +403,56 @@ TEST_F(SurfaceCacheTest, SplitPatchesStartFromClearedHeaders)
         EXPECT_EQ(patch->m_lTrimData2, 0);
         EXPECT_EQ(patch->m_bPolarBoxValid, 0);
         EXPECT_EQ(patch->m_bPseudoBoxValid, 1);
+        EXPECT_EQ(patch->m_pSide, nullptr);
+        const GkPatchMiddle& middle = patch->GetMiddle();
         for (const GkVector3d* v :
-             {&patch->m_sMidPoint, &patch->m_sMidDerivU, &patch->m_sMidDerivV, &patch->m_sMidNormal})
+             {&middle.m_sMidPoint, &middle.m_sMidDerivU, &middle.m_sMidDerivV, &middle.m_sMidNormal})
             EXPECT_TRUE(v->x == 0.0 && v->y == 0.0 && v->z == 0.0);
         EXPECT_EQ(patch->m_sVertexList.m_pFirstNode, nullptr);
         EXPECT_EQ(patch->m_sCurveList.m_pFirstNode, nullptr);
+    }
+}
+
+// The cone of normals lives in a side record made for the patch asked, kept
+// for its later asks; the other patches get none, and a rebuilt tree starts
+// without any.
+TEST_F(SurfaceCacheTest, PolarBoxesAreKeptInSideRecordsOfTheAskedPatches)
+{
+    // z = x: every normal is (-1, 0, 1) / sqrt 2.
+    surface = gktest_MakeGridSurface(ctx, 3, 3, 1, 1, [](double x, double y) { return x + 0.0 * y; });
+    GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 1e-6, 0.01, 0, 0, 0, 0.001);
+    cache.OnStack(&ctx);
+    for (int build = 0; build < 2; ++build) {
+        ASSERT_EQ(cache.BuildTree(), 1000);
+        GkTA<GkTreeNode*> all(ctx);
+        cache.GetTree()->GetAllTreeNodes(all);
+        GkTreeNode* leaf = nullptr;
+        for (unsigned long k = 0; k < all.GetSize(); ++k) {
+            const GkBezierPatch* patch = static_cast<const GkBezierPatch*>(all[k]->m_pObject);
+            ASSERT_NE(patch, nullptr);
+            EXPECT_EQ(patch->m_pSide, nullptr);
+            EXPECT_EQ(patch->m_bPolarBoxValid, 0);
+            if (all[k]->m_lKind == GK_PATCH_NODE && !all[k]->m_pChild1)
+                leaf = all[k];
+        }
+        ASSERT_NE(leaf, nullptr);
+        GkBezierPatch* patch = static_cast<GkBezierPatch*>(leaf->m_pObject);
+        GkPolarBox* box = patch->GetPolarBox(leaf);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(patch->m_pSide, nullptr);
+        EXPECT_EQ(box, &patch->m_pSide->m_sPolarBox);
+        EXPECT_EQ(patch->m_bPolarBoxValid, 1);
+        EXPECT_EQ(patch->GetPolarBox(leaf), box);
+        const double r = std::sqrt(0.5);
+        EXPECT_TRUE(box->HasPerpendicularToVector(GkVector3d(0, 1, 0)));
+        EXPECT_FALSE(box->IsDisjointWithCone(GkVector3d(-r, 0, r), 1e-6));
+        EXPECT_TRUE(box->IsDisjointWithCone(GkVector3d(r, 0, r), 0.1));
+        unsigned long withSide = 0;
+        for (unsigned long k = 0; k < all.GetSize(); ++k)
+            withSide += static_cast<const GkBezierPatch*>(all[k]->m_pObject)->m_pSide != nullptr;
+        EXPECT_EQ(withSide, 1u);
+        // The middle stays zero until the grid fills it.
+        EXPECT_EQ(patch->GetMiddle().m_sMidNormal.z, 0.0);
     }
 }
 
