@@ -138,9 +138,11 @@ struct GkBezierPatch : public GkPatchNodeData {
     // them, node after node and again for a grandparent: measured once.
     my_NetMeasureMemo m_sNetMeasures;
     // The net's points in Euclidean space, taken by its first measure for
-    // every later one (the tolerance tests, the futility test). Kept last:
-    // a patch handed out clears only the count in front of them.
-    my_NetPoints m_sNetPoints;
+    // every later one (the tolerance tests, the futility test): held in the
+    // cache's pool while its tree is built and let go with the pool once it
+    // is (null: none held; a measure afterwards converts the net again, to
+    // the same points).
+    my_NetPoints* m_pNetPoints;
 
     qd_surface* GetBezierPtr();
     GkPseudoBox* GetPseudoBox(const GkTreeNode* node);
@@ -243,6 +245,12 @@ public:
     // The side record of a patch of this cache's tree, made when first asked
     // (null when it cannot be made).
     GkPatchSideRecord* GetSideRecord(GkBezierPatch* patch);
+    // Where the measures of a patch's net keep its points (null when no
+    // room is had: they measure afresh).
+    my_NetPoints* HeldNetPoints(GkBezierPatch* patch)
+    {
+        return patch->m_pNetPoints ? patch->m_pNetPoints : my_NewHeldNetPoints(patch);
+    }
 
     // Accessors and settings.
     const GkSurface* GetSurface() const { return m_pSurface; }
@@ -301,7 +309,8 @@ public:
     GkMemBlockMgr m_sNodeDataPool;
     GkMemBlockMgr m_sTrimPoolA;
     GkMemBlockMgr m_sTrimPoolB;
-    GkMemBlockMgr m_sSidePool; // the patches' side records
+    GkMemBlockMgr m_sSidePool;      // the patches' side records
+    GkMemBlockMgr m_sNetPointsPool; // the patches' held net points
     long m_lBezierRecordSize;
     long m_lPatchElementSize;
     unsigned long m_lNumUPatches;
@@ -331,6 +340,10 @@ private:
     GkSurfaceCache& operator=(const GkSurfaceCache&) = delete;
 
     GkTreeNode* my_NewNode(GkTree* tree);
+    my_NetPoints* my_NewHeldNetPoints(GkBezierPatch* patch);
+    // Lets the held net points of every patch go, the built tree needing
+    // them no more.
+    void my_ReleaseHeldNetPoints();
     long my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, int withTurning = 0);
     // Whether halving a patch leaf further cannot bring it within tolerance.
     long my_split_is_futile(GkTreeNode* node, int& futile);
