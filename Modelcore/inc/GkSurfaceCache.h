@@ -89,6 +89,23 @@ struct GkPatchNodeData {
     GkPooledListHead<GkCurveList> m_sCurveList;
 };
 
+// At the middle of a patch's domain, filled by the voxel grid when it expands
+// the surface (all zero until then, and for a patch of degree above 3): a ray
+// hitting the patch starts its solve from them.
+struct GkPatchMiddle {
+    GkVector3d m_sMidPoint;
+    GkVector3d m_sMidDerivU;
+    GkVector3d m_sMidDerivV;
+    GkVector3d m_sMidNormal;
+};
+
+// What a patch keeps for searches and rays, apart from its header; arrives
+// zero-filled from its cache's pool, all-zero being the empty state.
+struct GkPatchSideRecord {
+    GkPolarBox m_sPolarBox; // valid once the patch's m_bPolarBoxValid is set
+    GkPatchMiddle m_sMiddle;
+};
+
 // A patch node's payload: the node record, then the patch data; the patch's
 // Bezier record lies directly behind it in the same pool element.
 struct GkBezierPatch : public GkPatchNodeData {
@@ -96,7 +113,10 @@ struct GkBezierPatch : public GkPatchNodeData {
     int m_bPolarBoxValid;
     int m_bPseudoBoxValid;
     GkPseudoBox m_sPseudoBox;
-    GkPolarBox m_sPolarBox;
+    // The cone of normals and the ray start, made for the few patches the
+    // searches and the voxel grid reach (null until then): most patches of
+    // a tessellation never need them.
+    GkPatchSideRecord* m_pSide;
     // The net's flatness along u and v, measured with the boxes on a patch
     // of an exact surface, where it is what the chord test would measure
     // (valid 0 otherwise, and for a net straight along every line).
@@ -117,26 +137,24 @@ struct GkBezierPatch : public GkPatchNodeData {
     // The net constants as the tolerance tests and the futility test ask
     // them, node after node and again for a grandparent: measured once.
     my_NetMeasureMemo m_sNetMeasures;
-    // At the middle of the patch's domain, filled by the voxel grid when it
-    // expands the surface (all zero until then, and for a patch of degree
-    // above 3): a ray hitting the patch starts its solve from them.
-    GkVector3d m_sMidPoint;
-    GkVector3d m_sMidDerivU;
-    GkVector3d m_sMidDerivV;
-    GkVector3d m_sMidNormal;
     // The net's points in Euclidean space, taken by its first measure for
-    // every later one (the tolerance tests, the futility test). Kept last:
-    // a patch handed out clears only the count in front of them.
-    my_NetPoints m_sNetPoints;
+    // every later one (the tolerance tests, the futility test): held in the
+    // cache's pool while its tree is built and let go with the pool once it
+    // is (null: none held; a measure afterwards converts the net again, to
+    // the same points).
+    my_NetPoints* m_pNetPoints;
 
     qd_surface* GetBezierPtr();
     GkPseudoBox* GetPseudoBox(const GkTreeNode* node);
     GkPolarBox* GetPolarBox(const GkTreeNode* node);
+    // The ray start of the patch: all zero while the grid has not filled it.
+    const GkPatchMiddle& GetMiddle() const;
 };
 
 static_assert(std::is_trivially_copyable<GkPatchNodeData>::value, "node records are copied bytewise");
 static_assert(std::is_standard_layout<GkPatchNodeData>::value, "node records are viewed through patches");
 static_assert(std::is_trivially_copyable<GkBezierPatch>::value, "patches are copied bytewise");
+static_assert(std::is_trivially_copyable<GkPatchSideRecord>::value, "side records are handed out zero-filled");
 
 // For each side of a B-spline surface's UV box, whether that side is a planar
 // curve whose plane has the whole surface behind it.
@@ -224,6 +242,15 @@ public:
     GkBezierPatch* GetPatchAt(unsigned long iu, unsigned long iv) const;
     unsigned long GetPatchCount() const { return m_sPatchPool.GetNumActiveElements(); }
     long CreateCompositeBezier(const GkContext& context, int dropWeights, GkBSplineSurface*& result) const;
+    // The side record of a patch of this cache's tree, made when first asked
+    // (null when it cannot be made).
+    GkPatchSideRecord* GetSideRecord(GkBezierPatch* patch);
+    // Where the measures of a patch's net keep its points (null when no
+    // room is had: they measure afresh).
+    my_NetPoints* HeldNetPoints(GkBezierPatch* patch)
+    {
+        return patch->m_pNetPoints ? patch->m_pNetPoints : my_NewHeldNetPoints(patch);
+    }
 
     // Accessors and settings.
     const GkSurface* GetSurface() const { return m_pSurface; }
@@ -282,6 +309,8 @@ public:
     GkMemBlockMgr m_sNodeDataPool;
     GkMemBlockMgr m_sTrimPoolA;
     GkMemBlockMgr m_sTrimPoolB;
+    GkMemBlockMgr m_sSidePool;      // the patches' side records
+    GkMemBlockMgr m_sNetPointsPool; // the patches' held net points
     long m_lBezierRecordSize;
     long m_lPatchElementSize;
     unsigned long m_lNumUPatches;
@@ -311,6 +340,10 @@ private:
     GkSurfaceCache& operator=(const GkSurfaceCache&) = delete;
 
     GkTreeNode* my_NewNode(GkTree* tree);
+    my_NetPoints* my_NewHeldNetPoints(GkBezierPatch* patch);
+    // Lets the held net points of every patch go, the built tree needing
+    // them no more.
+    void my_ReleaseHeldNetPoints();
     long my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, int withTurning = 0);
     // Whether halving a patch leaf further cannot bring it within tolerance.
     long my_split_is_futile(GkTreeNode* node, int& futile);

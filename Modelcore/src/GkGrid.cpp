@@ -109,7 +109,7 @@ GkVoxelEntry my_voxel_entry(GkVector3d const& centre, double radius, unsigned lo
 // The point, first partials and unit normal at the middle of a patch of
 // degree at most 3 (higher patches keep them zero): the cross product of the
 // partials, or the surface's own normal where they are parallel.
-long my_fill_patch_middle(GkBezierPatch& patch, GkContext const* context)
+long my_fill_patch_middle(GkSurfaceCache& cache, GkBezierPatch& patch, GkContext const* context)
 {
     GkBSplineSurface bezier(patch.GetBezierPtr(), 1);
     bezier.OnStack(context);
@@ -131,10 +131,13 @@ long my_fill_patch_middle(GkBezierPatch& patch, GkContext const* context)
         if (status != 1000)
             GKGRID_FAIL(status);
     }
-    patch.m_sMidPoint = derivs[0];
-    patch.m_sMidDerivU = derivs[3];
-    patch.m_sMidDerivV = derivs[1];
-    patch.m_sMidNormal = normal;
+    GkPatchSideRecord* side = cache.GetSideRecord(&patch);
+    if (!side)
+        GKGRID_FAIL(1001);
+    side->m_sMiddle.m_sMidPoint = derivs[0];
+    side->m_sMiddle.m_sMidDerivU = derivs[3];
+    side->m_sMiddle.m_sMidDerivV = derivs[1];
+    side->m_sMiddle.m_sMidNormal = normal;
     return 1000;
 }
 
@@ -257,7 +260,7 @@ long GkSurfaceHierarchyElement::ExpandHierarchy(GkGrid* grid)
         if (!patch)
             GKGRID_FAIL(1006);
         patch->GetPolarBox(node);
-        status = my_fill_patch_middle(*patch, GetContext());
+        status = my_fill_patch_middle(*m_pCache, *patch, GetContext());
         if (status != 1000)
             GKGRID_FAIL(status);
     }

@@ -385,12 +385,13 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
     GkVector3d X(0.0, 0.0, 0.0);
     GkVector2d delta(0.0, 0.0);
     double t = 0.0;
-    int grazing = std::fabs(V.Dot(patch->m_sMidNormal)) < 0.4;
-    if (my_LinePlaneIntersect(P, V, patch->m_sMidPoint, patch->m_sMidNormal, patch->m_sMidDerivU,
-                              patch->m_sMidDerivV, X, delta, t) != 1000)
+    const GkPatchMiddle& middle = patch->GetMiddle();
+    int grazing = std::fabs(V.Dot(middle.m_sMidNormal)) < 0.4;
+    if (my_LinePlaneIntersect(P, V, middle.m_sMidPoint, middle.m_sMidNormal, middle.m_sMidDerivU,
+                              middle.m_sMidDerivV, X, delta, t) != 1000)
         grazing = 1;
     if (grazing) {
-        long const status = gkgu_LineClosestPoint(P, V, patch->m_sMidPoint, t);
+        long const status = gkgu_LineClosestPoint(P, V, middle.m_sMidPoint, t);
         if (status != 1000)
             return MY_FAIL(status);
         X = P + t * V;

@@ -34,18 +34,13 @@ unsigned long my_patch_header_size()
 }
 
 // The next patch of a pool whose blocks are not cleared, its header zero as a
-// cleared block would give it (the held net points, unread while their count
-// is zero, are left as they are). The Bezier record behind the header is laid
+// cleared block would give it. The Bezier record behind the header is laid
 // out and filled whole by the split that makes the patch.
 GkBezierPatch* my_new_patch(GkMemBlockMgr& pool)
 {
     void* element = pool.GetNewElement();
-    if (element) {
-        GkBezierPatch* const patch = static_cast<GkBezierPatch*>(element);
-        const size_t cleared = static_cast<size_t>(reinterpret_cast<char*>(patch->m_sNetPoints.points) -
-                                                   static_cast<char*>(element));
-        memset(element, 0, cleared);
-    }
+    if (element)
+        memset(element, 0, sizeof(GkBezierPatch));
     return static_cast<GkBezierPatch*>(element);
 }
 
@@ -318,29 +313,110 @@ GkPseudoBox* GkBezierPatch::GetPseudoBox(const GkTreeNode* node)
     return &m_sPseudoBox;
 }
 
+namespace {
+
+// The side record of a patch of a node of a cache's tree (null for a node
+// outside any cache, which has nowhere to keep one).
+GkPatchSideRecord* my_side_record(GkBezierPatch& patch, const GkTreeNode* node)
+{
+    if (patch.m_pSide)
+        return patch.m_pSide;
+    GkObject* owner = node && node->m_pOwnerTree ? node->m_pOwnerTree->GetOwner() : nullptr;
+    if (!owner || !owner->IsKindOf(15100))
+        return nullptr;
+    return static_cast<GkSurfaceCache*>(owner)->GetSideRecord(&patch);
+}
+
+// What a patch without a side record reads: the zero state, as the pool hands
+// records out. A failed search for a side record also gets it.
+alignas(GkPatchSideRecord) unsigned char my_no_side_bytes[sizeof(GkPatchSideRecord)];
+
+GkPatchSideRecord& my_no_side_record()
+{
+    return *reinterpret_cast<GkPatchSideRecord*>(my_no_side_bytes);
+}
+
+} // namespace
+
+const GkPatchMiddle& GkBezierPatch::GetMiddle() const
+{
+    return m_pSide ? m_pSide->m_sMiddle : my_no_side_record().m_sMiddle;
+}
+
 GkPolarBox* GkBezierPatch::GetPolarBox(const GkTreeNode* node)
 {
     if (m_bPolarBoxValid)
-        return &m_sPolarBox;
+        return &m_pSide->m_sPolarBox;
+    GkPatchSideRecord* side = my_side_record(*this, node);
+    if (!side) {
+        GK_REPORT(1001);
+        memset(static_cast<void*>(my_no_side_bytes), 0, sizeof my_no_side_bytes);
+        return &my_no_side_record().m_sPolarBox;
+    }
     if (node && node->m_lKind == GK_PATCH_NODE) {
         const GkSurface* surface = my_get_original_surface(*node);
         GkBSplineSurface view(GetBezierPtr(), 1);
         view.OnStack(surface ? surface->GetContext() : nullptr);
         m_bPolarBoxValid = 1;
-        long status = view.CalculateBoundingBox(my_record_domain(GetBezierPtr()), nullptr, nullptr, &m_sPolarBox);
+        long status = view.CalculateBoundingBox(my_record_domain(GetBezierPtr()), nullptr, nullptr, &side->m_sPolarBox);
         if (status != 1000)
             GK_REPORT(status);
     } else if (node && node->m_lKind == GK_UPPER_TREE_NODE && node->m_pChild1 && node->m_pChild2) {
         GkPolarBox* a = static_cast<GkBezierPatch*>(node->m_pChild1->m_pObject)->GetPolarBox(node->m_pChild1);
         GkPolarBox* b = static_cast<GkBezierPatch*>(node->m_pChild2->m_pObject)->GetPolarBox(node->m_pChild2);
         m_bPolarBoxValid = 1;
-        long status = a->Union(*b, m_sPolarBox);
+        long status = a->Union(*b, side->m_sPolarBox);
         if (status != 1000)
             GK_REPORT(status);
     } else {
         GK_REPORT(1001);
     }
-    return &m_sPolarBox;
+    return &side->m_sPolarBox;
+}
+
+my_NetPoints* GkSurfaceCache::my_NewHeldNetPoints(GkBezierPatch* patch)
+{
+    if (m_sNetPointsPool.GetNumActiveElements() == 0) {
+        m_sNetPointsPool.Initialize(sizeof(my_NetPoints), 64, GetContext());
+        // Each record's count is cleared as it is handed out: the points
+        // behind it are unread until written.
+        m_sNetPointsPool.SetClearBlocks(0);
+    }
+    my_NetPoints* held = static_cast<my_NetPoints*>(m_sNetPointsPool.GetNewElement());
+    if (held)
+        held->count = 0;
+    patch->m_pNetPoints = held;
+    return held;
+}
+
+void GkSurfaceCache::my_ReleaseHeldNetPoints()
+{
+    if (m_sNetPointsPool.GetNumActiveElements() == 0)
+        return;
+    GkTA<void*> patches(0, nullptr, 0);
+    patches.SetContext(GetContext());
+    m_sPatchPool.GetActiveElements(patches);
+    for (unsigned long i = 0; i < patches.GetSize(); ++i)
+        static_cast<GkBezierPatch*>(patches[i])->m_pNetPoints = nullptr;
+    m_sNetPointsPool.ReSet();
+}
+
+GkPatchSideRecord* GkSurfaceCache::GetSideRecord(GkBezierPatch* patch)
+{
+    if (!patch)
+        return nullptr;
+    if (patch->m_pSide)
+        return patch->m_pSide;
+    if (m_sSidePool.GetNumActiveElements() == 0)
+        m_sSidePool.Initialize(sizeof(GkPatchSideRecord), 32, GetContext());
+    void* element = m_sSidePool.GetNewElement();
+    if (!element) {
+        GK_REPORT(1001);
+        return nullptr;
+    }
+    // Blocks arrive cleared; a record is handed out once per pool reset.
+    patch->m_pSide = static_cast<GkPatchSideRecord*>(element);
+    return patch->m_pSide;
 }
 
 // ---------------------------------------------------------------------------
@@ -459,7 +535,8 @@ long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, in
     patch->m_bMeasureHalves = 0;
     patch->m_bNetThicknessValid = 0;
     patch->m_sNetMeasures = my_NetMeasureMemo{};
-    patch->m_sNetPoints.count = 0;
+    if (patch->m_pNetPoints)
+        patch->m_pNetPoints->count = 0;
     patch->m_dNetWithinChord = 0.0;
     long status;
     if (m_pSurface && m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
@@ -479,7 +556,7 @@ long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, in
                                                    patch->m_aNetFlatness[0], patch->m_aNetFlatness[1], decisive,
                                                    &patch->m_sNetMeasures,
                                                    m_dChordTolerance > 1e-12 ? m_dChordTolerance : 0.0, &within,
-                                                   !withTurning, &patch->m_sNetPoints);
+                                                   !withTurning, HeldNetPoints(patch));
         patch->m_bNetFlatnessValid = status == 1000 && decisive;
         if (status == 1000 && within)
             patch->m_dNetWithinChord = m_dChordTolerance;
@@ -510,6 +587,7 @@ long GkSurfaceCache::BuildTree()
         GK_REPORT(status);
         return status;
     }
+    my_ReleaseHeldNetPoints();
     return 1000;
 }
 
@@ -521,6 +599,8 @@ long GkSurfaceCache::BuildTreeBase(GkTA<GkTreeNode*>& leaves)
     // Patches of an earlier, failed build are not referenced any more.
     m_sPatchPool.ReSet();
     m_sNodeDataPool.ReSet();
+    m_sSidePool.ReSet();
+    m_sNetPointsPool.ReSet();
 
     // A surface has a few patches, rarely hundreds: the list starts on the
     // stack.
@@ -974,7 +1054,7 @@ long GkSurfaceCache::ComputeNetConstants(const GkSurface* surface, const GkExten
     int twisted = 0;
     long status = my_compute_net_constants_memo(surface, box, patch->GetBezierPtr(), &patch->m_sNetMeasures,
                                                 uDeviation, vDeviation, uAngle, vAngle, twisted,
-                                                &patch->m_sNetPoints);
+                                                HeldNetPoints(patch));
     if (status != 1000) {
         GK_REPORT(status);
         return status;
@@ -1308,7 +1388,7 @@ long GkSurfaceCache::my_split_is_futile(GkTreeNode* node, int& futile)
     // Only the oriented boxes' thickness is read: a box not made yet is not
     // made for it. The grandparent's is read only when the node's own
     // thickness is over the chord, and neither without a chord.
-    auto thickness = [](GkBezierPatch* patch, double& value) -> long {
+    auto thickness = [this](GkBezierPatch* patch, double& value) -> long {
         if (patch->m_bPseudoBoxValid) {
             GkExtent1d i0, i1, i2;
             patch->m_sPseudoBox.GetIntervals(i0, i1, i2);
@@ -1317,7 +1397,7 @@ long GkSurfaceCache::my_split_is_futile(GkTreeNode* node, int& futile)
             value = patch->m_dNetThickness;
         } else {
             long const status =
-                my_compute_net_thickness(patch->GetBezierPtr(), patch->m_dNetThickness, &patch->m_sNetPoints);
+                my_compute_net_thickness(patch->GetBezierPtr(), patch->m_dNetThickness, HeldNetPoints(patch));
             if (status != 1000) {
                 GK_REPORT(status);
                 return status;

@@ -292,7 +292,7 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
             // would have brought.
             int decisive = 0;
             long status = my_compute_net_boxes_and_flatness(patch->GetBezierPtr(), nullptr, nullptr, cu, cv, decisive,
-                                                            nullptr, 0.0, nullptr, false, &patch->m_sNetPoints);
+                                                            nullptr, 0.0, nullptr, false, cache->HeldNetPoints(patch));
             if (status != 1000) {
                 GK_TESS_REPORT(status);
                 return status;
@@ -331,7 +331,7 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
     }
     const int surelyFlatEnough = m_dAngleTolDeg > 1e-12 && !split && worthBounding &&
                                  my_net_turning_surely_below(patch->GetBezierPtr(), m_dAngleTolDeg * my_pi / 180.0,
-                                                             &patch->m_sNetPoints);
+                                                             cache->HeldNetPoints(patch));
     if (m_dAngleTolDeg > 1e-12 && !split && !surelyFlatEnough) {
         long status = measureAngles();
         if (status != 1000) {

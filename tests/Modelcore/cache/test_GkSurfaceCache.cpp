@@ -403,11 +403,99 @@ TEST_F(SurfaceCacheTest, SplitPatchesStartFromClearedHeaders)
         EXPECT_EQ(patch->m_lTrimData2, 0);
         EXPECT_EQ(patch->m_bPolarBoxValid, 0);
         EXPECT_EQ(patch->m_bPseudoBoxValid, 1);
+        EXPECT_EQ(patch->m_pSide, nullptr);
+        const GkPatchMiddle& middle = patch->GetMiddle();
         for (const GkVector3d* v :
-             {&patch->m_sMidPoint, &patch->m_sMidDerivU, &patch->m_sMidDerivV, &patch->m_sMidNormal})
+             {&middle.m_sMidPoint, &middle.m_sMidDerivU, &middle.m_sMidDerivV, &middle.m_sMidNormal})
             EXPECT_TRUE(v->x == 0.0 && v->y == 0.0 && v->z == 0.0);
         EXPECT_EQ(patch->m_sVertexList.m_pFirstNode, nullptr);
         EXPECT_EQ(patch->m_sCurveList.m_pFirstNode, nullptr);
+    }
+}
+
+// The net points a patch's measures share are held while the tree is built
+// only: the built tree holds none, and a measure afterwards converts the net
+// again, to the same constants a held measure gives.
+TEST_F(SurfaceCacheTest, BuiltTreeHoldsNoNetPointsAndMeasuresAgainAlike)
+{
+    surface = gktest_MakeGridSurface(ctx, 3, 3, 2, 2, [](double x, double y) { return std::sin(3 * x) * y; });
+    GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 0.001, 0.2, 0, 0, 0, 0.001);
+    cache.OnStack(&ctx);
+    ASSERT_EQ(cache.BuildTree(), 1000);
+    GkTA<GkTreeNode*> all(ctx);
+    cache.GetTree()->GetAllTreeNodes(all);
+    unsigned long patches = 0;
+    for (unsigned long k = 0; k < all.GetSize(); ++k) {
+        if (all[k]->m_lKind != GK_PATCH_NODE)
+            continue;
+        GkBezierPatch* patch = static_cast<GkBezierPatch*>(all[k]->m_pObject);
+        ASSERT_NE(patch, nullptr);
+        EXPECT_EQ(patch->m_pNetPoints, nullptr);
+        ++patches;
+        // Measured afresh, then from the points that measure took, then
+        // from the same points again: bit for bit the same.
+        double fresh[4], held[4];
+        int twisted = 0;
+        my_NetMeasureMemo none{};
+        ASSERT_EQ(my_compute_net_constants_memo(surface, &patch->m_sUVBox, patch->GetBezierPtr(), &none, &fresh[0],
+                                                &fresh[1], &fresh[2], &fresh[3], twisted, nullptr),
+                  1000);
+        my_NetPoints* points = cache.HeldNetPoints(patch);
+        ASSERT_NE(points, nullptr);
+        EXPECT_EQ(points->count, 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            my_NetMeasureMemo memo{};
+            ASSERT_EQ(my_compute_net_constants_memo(surface, &patch->m_sUVBox, patch->GetBezierPtr(), &memo,
+                                                    &held[0], &held[1], &held[2], &held[3], twisted, points),
+                      1000);
+            EXPECT_EQ(points->count, 16);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(held[i], fresh[i]) << "pass " << pass << " value " << i;
+        }
+    }
+    EXPECT_GT(patches, 4u);
+}
+
+// The cone of normals lives in a side record made for the patch asked, kept
+// for its later asks; the other patches get none, and a rebuilt tree starts
+// without any.
+TEST_F(SurfaceCacheTest, PolarBoxesAreKeptInSideRecordsOfTheAskedPatches)
+{
+    // z = x: every normal is (-1, 0, 1) / sqrt 2.
+    surface = gktest_MakeGridSurface(ctx, 3, 3, 1, 1, [](double x, double y) { return x + 0.0 * y; });
+    GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 1e-6, 0.01, 0, 0, 0, 0.001);
+    cache.OnStack(&ctx);
+    for (int build = 0; build < 2; ++build) {
+        ASSERT_EQ(cache.BuildTree(), 1000);
+        GkTA<GkTreeNode*> all(ctx);
+        cache.GetTree()->GetAllTreeNodes(all);
+        GkTreeNode* leaf = nullptr;
+        for (unsigned long k = 0; k < all.GetSize(); ++k) {
+            const GkBezierPatch* patch = static_cast<const GkBezierPatch*>(all[k]->m_pObject);
+            ASSERT_NE(patch, nullptr);
+            EXPECT_EQ(patch->m_pSide, nullptr);
+            EXPECT_EQ(patch->m_bPolarBoxValid, 0);
+            if (all[k]->m_lKind == GK_PATCH_NODE && !all[k]->m_pChild1)
+                leaf = all[k];
+        }
+        ASSERT_NE(leaf, nullptr);
+        GkBezierPatch* patch = static_cast<GkBezierPatch*>(leaf->m_pObject);
+        GkPolarBox* box = patch->GetPolarBox(leaf);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(patch->m_pSide, nullptr);
+        EXPECT_EQ(box, &patch->m_pSide->m_sPolarBox);
+        EXPECT_EQ(patch->m_bPolarBoxValid, 1);
+        EXPECT_EQ(patch->GetPolarBox(leaf), box);
+        const double r = std::sqrt(0.5);
+        EXPECT_TRUE(box->HasPerpendicularToVector(GkVector3d(0, 1, 0)));
+        EXPECT_FALSE(box->IsDisjointWithCone(GkVector3d(-r, 0, r), 1e-6));
+        EXPECT_TRUE(box->IsDisjointWithCone(GkVector3d(r, 0, r), 0.1));
+        unsigned long withSide = 0;
+        for (unsigned long k = 0; k < all.GetSize(); ++k)
+            withSide += static_cast<const GkBezierPatch*>(all[k]->m_pObject)->m_pSide != nullptr;
+        EXPECT_EQ(withSide, 1u);
+        // The middle stays zero until the grid fills it.
+        EXPECT_EQ(patch->GetMiddle().m_sMidNormal.z, 0.0);
     }
 }
 

@@ -318,10 +318,13 @@ TEST_F(GkGridTest, SurfaceHierarchyExpandsIntoPatchBoxesOnFirstVisit)
         GkVector2d const middle = 0.5 * (uv.GetMin() + uv.GetMax());
         GkVector3d derivs[4];
         ASSERT_EQ(1000, plane->Evaluate(middle, 1, 1, 1, 1, 0, derivs));
-        EXPECT_NEAR(0.0, (patch->m_sMidPoint - GkVector3d(middle.x, middle.y, 0.5)).Length(), 1e-12);
-        EXPECT_NEAR(0.0, (patch->m_sMidDerivU - derivs[2]).Length(), 1e-12);
-        EXPECT_NEAR(0.0, (patch->m_sMidDerivV - derivs[1]).Length(), 1e-12);
-        EXPECT_NEAR(0.0, (patch->m_sMidNormal - GkVector3d(0, 0, 1)).Length(), 1e-12);
+        ASSERT_NE(nullptr, patch->m_pSide);
+        GkPatchMiddle const& m = patch->GetMiddle();
+        EXPECT_EQ(&m, &patch->m_pSide->m_sMiddle);
+        EXPECT_NEAR(0.0, (m.m_sMidPoint - GkVector3d(middle.x, middle.y, 0.5)).Length(), 1e-12);
+        EXPECT_NEAR(0.0, (m.m_sMidDerivU - derivs[2]).Length(), 1e-12);
+        EXPECT_NEAR(0.0, (m.m_sMidDerivV - derivs[1]).Length(), 1e-12);
+        EXPECT_NEAR(0.0, (m.m_sMidNormal - GkVector3d(0, 0, 1)).Length(), 1e-12);
     }
     grid->GetObjectsInBox(Box(GkVector3d(0, 0, 0), GkVector3d(1, 1, 1)), found);
     EXPECT_EQ(seen.size(), found.GetSize());
