@@ -328,8 +328,9 @@ GkPatchSideRecord* my_side_record(GkBezierPatch& patch, const GkTreeNode* node)
 }
 
 // What a patch without a side record reads: the zero state, as the pool hands
-// records out. A failed search for a side record also gets it.
-alignas(GkPatchSideRecord) unsigned char my_no_side_bytes[sizeof(GkPatchSideRecord)];
+// records out. A failed search for a side record also gets it (zeroed again
+// first), in its own thread.
+alignas(GkPatchSideRecord) thread_local unsigned char my_no_side_bytes[sizeof(GkPatchSideRecord)];
 
 GkPatchSideRecord& my_no_side_record()
 {
