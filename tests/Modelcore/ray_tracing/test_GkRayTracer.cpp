@@ -67,6 +67,20 @@ long VoxelsPerAxis(GkGrid const* grid)
     return -1;
 }
 
+// A tracer over one polygon mesh alone (null when it cannot be made).
+std::unique_ptr<GkRayTracer> MeshTracer(GkContext& ctx, GkPolyBrep* mesh)
+{
+    GkTA<GkBrep*> noBreps(ctx);
+    GkTA<GkPolyBrep*> polys(ctx);
+    polys.Add(mesh);
+    GkRayTracer* made = nullptr;
+    if (GkRayTracer::CreateRayTracer(ctx, noBreps, polys, GkVector3d(0, 0, 0), 0, made) != 1000) {
+        delete made;
+        return nullptr;
+    }
+    return std::unique_ptr<GkRayTracer>(made);
+}
+
 } // namespace
 
 class RayTracing : public ::testing::Test {
@@ -224,12 +238,8 @@ TEST(RayTracingPolygons, TwelveTriangleBox)
     GkContext ctx{1000, 200, 200, 200};
     std::unique_ptr<GkPolyBrep> mesh(new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30));
     ASSERT_EQ(1000, polyfix::BuildShared(mesh.get(), polyfix::TriangleCube(1.0)));
-    GkTA<GkBrep*> noBreps(ctx);
-    GkTA<GkPolyBrep*> polys(ctx);
-    polys.Add(mesh.get());
-    GkRayTracer* made = nullptr;
-    ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, noBreps, polys, GkVector3d(0, 0, 0), 0, made));
-    std::unique_ptr<GkRayTracer> tracer(made);
+    std::unique_ptr<GkRayTracer> tracer = MeshTracer(ctx, mesh.get());
+    ASSERT_TRUE(tracer);
     EXPECT_EQ(10, VoxelsPerAxis(tracer->GetGrid()));
     GkExtent3d const box = tracer->GetBoundingBox();
     EXPECT_NEAR(-std::sqrt(3.0) / 100.0, box.GetMin().x, 1e-5); // the mesh's box carries its tolerance
@@ -302,12 +312,8 @@ TEST(RayTracingPolygons, StackedFacesOfThreeFourAndFiveCornersTwice)
     GkTA<GkPolyFace*> faces(ctx);
     mesh->GetPolyFaces(faces);
     ASSERT_EQ(3u, faces.GetSize());
-    GkTA<GkBrep*> noBreps(ctx);
-    GkTA<GkPolyBrep*> polys(ctx);
-    polys.Add(mesh.get());
-    GkRayTracer* made = nullptr;
-    ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, noBreps, polys, GkVector3d(0, 0, 0), 0, made));
-    std::unique_ptr<GkRayTracer> tracer(made);
+    std::unique_ptr<GkRayTracer> tracer = MeshTracer(ctx, mesh.get());
+    ASSERT_TRUE(tracer);
     // The face met (its corner count; 0 none) and the distance.
     struct Case {
         double x, y, z, dz;
@@ -382,12 +388,8 @@ TEST(RayTracingPolygons, SeededRaysAgreeWithEveryFaceTested)
     GkTA<GkPolyFace*> faces(ctx);
     mesh->GetPolyFaces(faces);
     ASSERT_EQ(6u + 800u + 1u, faces.GetSize());
-    GkTA<GkBrep*> noBreps(ctx);
-    GkTA<GkPolyBrep*> polys(ctx);
-    polys.Add(mesh.get());
-    GkRayTracer* made = nullptr;
-    ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, noBreps, polys, GkVector3d(0, 0, 0), 0, made));
-    std::unique_ptr<GkRayTracer> tracer(made);
+    std::unique_ptr<GkRayTracer> tracer = MeshTracer(ctx, mesh.get());
+    ASSERT_TRUE(tracer);
 
     // The distance at which the literal test meets the face, or -1.
     auto literal = [](GkPolyFace* f, GkVector3d const& O, GkVector3d const& D) {
@@ -486,12 +488,8 @@ TEST(RayTracingGrid, SizedByTheAmountOfGeometry)
         }
     ASSERT_EQ(99900u, m.faces.size());
     ASSERT_EQ(1000, polyfix::BuildShared(sheet.get(), m));
-    GkTA<GkBrep*> noBreps(ctx);
-    GkTA<GkPolyBrep*> polys(ctx);
-    polys.Add(sheet.get());
-    GkRayTracer* made = nullptr;
-    ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, noBreps, polys, GkVector3d(0, 0, 0), 0, made));
-    std::unique_ptr<GkRayTracer> tracer(made);
+    std::unique_ptr<GkRayTracer> tracer = MeshTracer(ctx, sheet.get());
+    ASSERT_TRUE(tracer);
     EXPECT_EQ(20, VoxelsPerAxis(tracer->GetGrid()));
     GkSolution s;
     int hit = 0;
