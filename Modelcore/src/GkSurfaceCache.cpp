@@ -488,8 +488,11 @@ long GkSurfaceCache::PointClassify(const GkVector2d&, GkPointClassType&, GkObjec
 
 long GkSurfaceCache::GetMemoryUsed() const
 {
+    // The patches' side records and held net points are part of what the
+    // patches hold, kept apart from them.
     long bytes = (long)(m_sPatchPool.GetMemoryUsed() + m_sNodeDataPool.GetMemoryUsed() +
-                        m_sTrimPoolA.GetMemoryUsed() + m_sTrimPoolB.GetMemoryUsed()) +
+                        m_sTrimPoolA.GetMemoryUsed() + m_sTrimPoolB.GetMemoryUsed() +
+                        m_sSidePool.GetMemoryUsed() + m_sNetPointsPool.GetMemoryUsed()) +
                  (long)sizeof(GkSurfaceCache);
     if (m_pTree)
         bytes += (long)m_pTree->GetNodeAllocator().GetMemoryUsed() + (long)sizeof(GkTree);

@@ -480,9 +480,13 @@ TEST_F(SurfaceCacheTest, PolarBoxesAreKeptInSideRecordsOfTheAskedPatches)
         }
         ASSERT_NE(leaf, nullptr);
         GkBezierPatch* patch = static_cast<GkBezierPatch*>(leaf->m_pObject);
+        const long heldBefore = cache.GetMemoryUsed();
         GkPolarBox* box = patch->GetPolarBox(leaf);
         ASSERT_NE(box, nullptr);
         ASSERT_NE(patch->m_pSide, nullptr);
+        // The record is part of what the cache holds.
+        EXPECT_EQ(cache.GetMemoryUsed() - heldBefore, (long)cache.m_sSidePool.GetMemoryUsed());
+        EXPECT_GE(cache.m_sSidePool.GetMemoryUsed(), sizeof(GkPatchSideRecord));
         EXPECT_EQ(box, &patch->m_pSide->m_sPolarBox);
         EXPECT_EQ(patch->m_bPolarBoxValid, 1);
         EXPECT_EQ(patch->GetPolarBox(leaf), box);
