@@ -201,23 +201,23 @@ public:
     {
         for (;;) {
             const double nearestGap = m_fronts.empty() ? HUGE_VAL : m_fronts.front().gap;
-            if (!m_pairs.empty() && m_pairs.front().d < nearestGap) {
-                std::pop_heap(m_pairs.begin(), m_pairs.end(), std::greater<Pair>());
-                e = m_pairs.back();
-                m_pairs.pop_back();
+            if (!m_pairs.empty() && Least().d < nearestGap) {
+                e = TakeLeast();
                 return true;
             }
             if (m_fronts.empty() || !(nearestGap < m_bound))
                 return false;
-            // The ring of the source whose next ring is nearest.
-            std::pop_heap(m_fronts.begin(), m_fronts.end(), std::greater<Front>());
-            const unsigned long i = m_fronts.back().source;
-            m_fronts.pop_back();
+            // The ring of the source whose next ring is nearest. The source
+            // mostly has rings left: its front then takes its next ring's
+            // gap in place and sinks to where it belongs.
+            const unsigned long i = m_fronts.front().source;
             VisitRing(i);
             const Search& at = m_searches[i];
             if (at.r < m_rings) {
-                m_fronts.push_back(Front{GapOf(at.r), i});
-                std::push_heap(m_fronts.begin(), m_fronts.end(), std::greater<Front>());
+                SinkTop(Front{GapOf(at.r), i});
+            } else {
+                std::pop_heap(m_fronts.begin(), m_fronts.end(), std::greater<Front>());
+                m_fronts.pop_back();
             }
         }
     }
@@ -225,7 +225,7 @@ public:
     // Whether a pair measured already is as near to the same source as e.
     bool NextTies(const Pair& e) const
     {
-        return !m_pairs.empty() && m_pairs.front().d == e.d && m_pairs.front().source == e.source;
+        return !m_pairs.empty() && Least().d == e.d && Least().source == e.source;
     }
 
 private:
@@ -238,6 +238,25 @@ private:
         GkVector3d from;
         unsigned long ci, cj, r;
     };
+
+    // The top front replaced, the heap's order kept (the least at the top).
+    void SinkTop(const Front& front)
+    {
+        const size_t n = m_fronts.size();
+        size_t k = 0;
+        for (;;) {
+            size_t c = 2 * k + 1;
+            if (c >= n)
+                break;
+            if (c + 1 < n && m_fronts[c] > m_fronts[c + 1])
+                ++c;
+            if (!(front > m_fronts[c]))
+                break;
+            m_fronts[k] = m_fronts[c];
+            k = c;
+        }
+        m_fronts[k] = front;
+    }
 
     // Below every point of ring r and beyond.
     double GapOf(unsigned long r) const
@@ -261,9 +280,44 @@ private:
             const double d = (m_index.inCells[q] - from).LengthSquared();
             if (!(d < m_bound))
                 continue;
-            m_pairs.push_back(Pair{d, i, k});
-            std::push_heap(m_pairs.begin(), m_pairs.end(), std::greater<Pair>());
+            Keep(Pair{d, i, k});
         }
+    }
+
+    // Nearly every pair measured is still waiting when the search ends: the
+    // first or second handed out is joinable. They wait unordered, the
+    // least of them marked, and are ordered into a heap only once enough
+    // have been taken for the scans for the next least to cost more.
+    void Keep(const Pair& pair)
+    {
+        m_pairs.push_back(pair);
+        if (m_heaped)
+            std::push_heap(m_pairs.begin(), m_pairs.end(), std::greater<Pair>());
+        else if (m_pairs.size() == 1 || m_pairs[m_least] > pair)
+            m_least = m_pairs.size() - 1;
+    }
+    const Pair& Least() const { return m_heaped ? m_pairs.front() : m_pairs[m_least]; }
+    Pair TakeLeast()
+    {
+        if (m_heaped) {
+            std::pop_heap(m_pairs.begin(), m_pairs.end(), std::greater<Pair>());
+            const Pair e = m_pairs.back();
+            m_pairs.pop_back();
+            return e;
+        }
+        const Pair e = m_pairs[m_least];
+        m_pairs[m_least] = m_pairs.back();
+        m_pairs.pop_back();
+        if (++m_taken >= kScansBeforeHeap) {
+            std::make_heap(m_pairs.begin(), m_pairs.end(), std::greater<Pair>());
+            m_heaped = true;
+            return e;
+        }
+        m_least = 0;
+        for (size_t q = 1; q < m_pairs.size(); ++q)
+            if (m_pairs[m_least] > m_pairs[q])
+                m_least = q;
+        return e;
     }
 
     // Ring r of source i: the cells r steps from the source's in rows or
@@ -293,7 +347,11 @@ private:
     const my_PairIndex& m_index;
     const double m_bound;
     std::vector<Search> m_searches;
+    static const unsigned kScansBeforeHeap = 8;
     std::vector<Pair> m_pairs;
+    size_t m_least = 0;
+    unsigned m_taken = 0;
+    bool m_heaped = false;
     std::vector<Front> m_fronts;
     const unsigned long m_rings;
     const double m_margin;

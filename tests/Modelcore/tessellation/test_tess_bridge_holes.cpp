@@ -210,3 +210,24 @@ TEST_F(TessBridgeHoles, HolesOfManyCornersAreBridgedAsGatheringBridgesThem)
         }
     EXPECT_EQ(9, BridgeBoth(Outline(), holes));
 }
+
+// A hole under a thin wall (another hole of four corners) that runs along a
+// side of many corners: the nearest corners of that side lie behind the
+// wall, so the search with the crossing test refuses dozens of pairs, one
+// after another in the order of distance, before it meets one it can join.
+// The hole has four corners, or eight (its sides' midpoints), and a small
+// triangle is bridged first, so that the filing is asked.
+TEST_F(TessBridgeHoles, PairsBehindAWallAreRefusedInTheOrderOfDistance)
+{
+    std::vector<GkVector3d> outline = {{0, 0, 0}, {20, 0, 0}, {20, 7, 0}};
+    for (int k = 79; k >= 0; --k)
+        outline.push_back(GkVector3d(0.25 * k, 7, 0));
+    const std::vector<GkVector3d> wall = {{5, 6.4, 0}, {5, 6.6, 0}, {15, 6.6, 0}, {15, 6.4, 0}};
+    const std::vector<GkVector3d> triangle = {{2, 2, 0}, {2.5, 3, 0}, {3, 2, 0}};
+    const std::vector<GkVector3d> four = {{7.1, 4.5, 0}, {7.1, 5.5, 0}, {8.1, 5.5, 0}, {8.1, 4.5, 0}};
+    const std::vector<GkVector3d> eight = Hole(7.6, 5);
+    for (const std::vector<GkVector3d>* hole : {&four, &eight}) {
+        SCOPED_TRACE(hole->size());
+        EXPECT_EQ(3, BridgeBoth(outline, {triangle, *hole, wall}));
+    }
+}
