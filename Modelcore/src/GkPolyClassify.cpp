@@ -14,6 +14,7 @@
 #include "gkos_error.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <unordered_map>
@@ -191,7 +192,17 @@ public:
                                    my_cell_of(index, 1, my_coordinate(from, index.axis[1])), 0};
             m_fronts.push_back(Front{GapOf(0), i});
         }
-        std::make_heap(m_fronts.begin(), m_fronts.end(), std::greater<Front>());
+        // A ring's gap depends on its number alone: nought for the first
+        // two, then rising strictly with every ring (a margin whose square
+        // is a normal number grows no two gaps into one, short of an
+        // infinite gap, which no search reaches). The order of the fronts,
+        // gap then source, is then a sweep: each source in turn its first
+        // two rings, then ring by ring every source in turn. The fronts
+        // stay in the order of their sources and a place among them stands
+        // for the heap.
+        m_sweep = m_rings <= 2 || (std::isfinite(m_margin) && m_margin * m_margin >= DBL_MIN);
+        if (!m_sweep)
+            std::make_heap(m_fronts.begin(), m_fronts.end(), std::greater<Front>());
     }
 
     // The next pair, or false once no source has a ring left nearer than the
@@ -200,20 +211,30 @@ public:
     bool Next(Pair& e)
     {
         for (;;) {
-            const double nearestGap = m_fronts.empty() ? HUGE_VAL : m_fronts.front().gap;
+            const bool any = m_sweep ? m_swept < m_fronts.size() : !m_fronts.empty();
+            const Front* next = any ? &m_fronts[m_sweep ? m_swept : 0] : nullptr;
+            const double nearestGap = next ? (m_sweep ? GapOf(m_searches[next->source].r) : next->gap) : HUGE_VAL;
             if (!m_pairs.empty() && Least().d < nearestGap) {
                 e = TakeLeast();
                 return true;
             }
-            if (m_fronts.empty() || !(nearestGap < m_bound))
+            if (!next || !(nearestGap < m_bound))
                 return false;
             // The ring of the source whose next ring is nearest. The source
             // mostly has rings left: its front then takes its next ring's
             // gap in place and sinks to where it belongs.
-            const unsigned long i = m_fronts.front().source;
+            const unsigned long i = next->source;
             VisitRing(i);
             const Search& at = m_searches[i];
-            if (at.r < m_rings) {
+            if (m_sweep) {
+                // A source's second ring follows its first; a sweep over all
+                // sources ends with all at the same ring, which starts the
+                // next unless none is left.
+                if (at.r > 1 || at.r >= m_rings) {
+                    if (++m_swept == m_fronts.size() && at.r < m_rings)
+                        m_swept = 0;
+                }
+            } else if (at.r < m_rings) {
                 SinkTop(Front{GapOf(at.r), i});
             } else {
                 std::pop_heap(m_fronts.begin(), m_fronts.end(), std::greater<Front>());
@@ -353,6 +374,10 @@ private:
     unsigned m_taken = 0;
     bool m_heaped = false;
     std::vector<Front> m_fronts;
+    // The fronts are swept in place (see the constructor): the place of
+    // the next, the end once no source has a ring left.
+    bool m_sweep = false;
+    size_t m_swept = 0;
     const unsigned long m_rings;
     const double m_margin;
     Skip m_skip;
