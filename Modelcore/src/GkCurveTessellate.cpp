@@ -382,6 +382,13 @@ long my_pair(my_EvalMemo& c, double t, double nearT, const GkVector3d& fallback,
     return 1000;
 }
 
+uint64_t my_bits(double t)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    return bits;
+}
+
 // The step test followed, when it passes, by sub-steps to the quarter points
 // inside the step.
 long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, const GkVector3d* E, double chordHeight,
@@ -393,8 +400,18 @@ long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, cons
     if (r == GK_TESS_STEP_SHORTEN)
         return 1000;
     my_find_test_params(t, t + dt, knots, tests);
+    // A step that starts or ends on a knot gets the quarter points of an
+    // empty span: three at S's own parameter, or three at one parameter.
+    // A sub-step to S's parameter has no chord, no height and no turn (its
+    // end is S evaluated again), so it cannot shorten the step; one to the
+    // parameter just tested repeats a sub-step that did not. Both are passed
+    // over, compared bit for bit.
+    const uint64_t start = my_bits(t);
     for (unsigned long k = 0; k < tests.GetSize(); ++k) {
         const double u = tests[k];
+        const uint64_t key = my_bits(u);
+        if (key == start || (k > 0 && key == my_bits(tests[k - 1])))
+            continue;
         GkVector3d mid[2];
         long status = c.Evaluate(u, mid);
         if (status != 1000) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -154,6 +155,121 @@ TEST(GkCurveTessellate, AnAngleGivesTheSameStepsWhateverCameBefore)
         EXPECT_EQ(fresh, steps(20.0)) << before;
     }
     EXPECT_EQ(17u, steps(10.0).size());
+}
+
+// The circle with knots at the given angles, counting its evaluations at
+// each parameter.
+class KnottedCircle : public Circle {
+public:
+    KnottedCircle(double r, std::vector<double> knots) : Circle(r), m_knots(std::move(knots)) {}
+    long Evaluate(double t, unsigned long n, int side, GkVector3d* out) const override
+    {
+        ++m_calls[t];
+        return Circle::Evaluate(t, n, side, out);
+    }
+    long GetKnots(GkTA<double>& knots, GkTA<unsigned long>* multiplicities) const override
+    {
+        knots.ReSet();
+        if (multiplicities)
+            multiplicities->ReSet();
+        for (double k : m_knots)
+            knots.Add(k);
+        return 1000;
+    }
+    unsigned long Calls(double t) const
+    {
+        auto it = m_calls.find(t);
+        return it == m_calls.end() ? 0 : it->second;
+    }
+
+private:
+    std::vector<double> m_knots;
+    mutable std::map<double, unsigned long> m_calls;
+};
+
+TEST(GkCurveTessellate, KnotsAtStepEndsKeepTheStepsAndAreNotEvaluatedAgain)
+{
+    // On a circle a sub-step never turns more than its step, so knots
+    // change no step: a quarter circle at 20 degrees takes steps of pi/16
+    // whatever the knots. A step starting on a knot has an empty span
+    // before it, its quarter points all at the step's start; the start of
+    // the curve is evaluated once all the same.
+    const double q = M_PI / 2;
+    struct Case {
+        const char* name;
+        std::vector<double> knots;
+    } const cases[] = {{"none", {}},
+                       {"ends", {0.0, q}},
+                       {"steps", {0.0, q / 4, q / 2, 3 * q / 4, q}},
+                       {"between", {0.0, q / 3, q}}};
+    for (const Case& k : cases) {
+        GkContext ctx{1000, 200, 200, 200};
+        KnottedCircle c(3.0, k.knots);
+        c.OnStack(&ctx);
+        GkTA<double> t(ctx);
+        GkTA<GkVector3d> p(ctx);
+        ASSERT_EQ(1000, c.TessellateByBisection(GkExtent1d(0, q), 0.0, 20.0, 0.0, &t, &p)) << k.name;
+        ASSERT_EQ(9u, t.GetSize()) << k.name;
+        for (unsigned long i = 0; i < t.GetSize(); ++i)
+            EXPECT_NEAR(i * q / 8, t[i], 1e-12) << k.name << " " << i;
+        EXPECT_EQ(1u, c.Calls(0.0)) << k.name;
+    }
+}
+
+// (t, a sin(4 pi t), 0) over [0, 1] with knots at its ends: its tangents at
+// 0, 1/2 and 1 are alike, those at 1/4 and 3/4 turn the other way.
+class Bump : public GkCurve {
+public:
+    explicit Bump(double a) : GkCurve(3), m_a(a) {}
+    long Evaluate(double t, unsigned long n, int, GkVector3d* out) const override
+    {
+        const double w = 4 * M_PI;
+        out[0] = GkVector3d(t, m_a * std::sin(w * t), 0);
+        if (n >= 1)
+            out[1] = GkVector3d(1, m_a * w * std::cos(w * t), 0);
+        for (unsigned long k = 2; k <= n; ++k)
+            out[k] = GkVector3d(0, 0, 0);
+        return 1000;
+    }
+    long EvaluatePoint(double t, GkVector3d& p) const override { return Evaluate(t, 0, 1, &p); }
+    GkExtent1d GetNaturalInterval() const override { return GkExtent1d(0.0, 1.0); }
+    long GetKnots(GkTA<double>& knots, GkTA<unsigned long>* multiplicities) const override
+    {
+        knots.ReSet();
+        if (multiplicities)
+            multiplicities->ReSet();
+        knots.Add(0.0);
+        knots.Add(1.0);
+        return 1000;
+    }
+
+private:
+    double m_a;
+};
+
+TEST(GkCurveTessellate, QuarterPointsFindATurnTheStepEndsDoNotShow)
+{
+    // The whole curve looks straight from its ends; the quarter points of
+    // its one span (between knots on both ends) turn by 2 atan(4 pi a), 64
+    // degrees for a = 0.05, beyond the 20 allowed: the steps halve until no
+    // tangent turns by more than 20 degrees over a step.
+    GkContext ctx{1000, 200, 200, 200};
+    Bump c(0.05);
+    c.OnStack(&ctx);
+    GkTA<double> t(ctx);
+    GkTA<GkVector3d> p(ctx);
+    ASSERT_EQ(1000, c.TessellateByBisection(GkExtent1d(0, 1), 0.0, 20.0, 0.0, &t, &p));
+    ASSERT_GT(t.GetSize(), 8u);
+    EXPECT_EQ(0.0, t[0]);
+    EXPECT_EQ(1.0, t[t.GetSize() - 1]);
+    for (unsigned long i = 1; i < t.GetSize(); ++i) {
+        GkVector3d a[2], b[2];
+        c.Evaluate(t[i - 1], 1, 1, a);
+        c.Evaluate(t[i], 1, 1, b);
+        double angle = 0.0;
+        ASSERT_EQ(1000, a[1].AngleBetween(b[1], angle));
+        EXPECT_LE(angle * 180.0 / M_PI, 20.0) << i;
+    }
 }
 
 TEST(GkCurveTessellate, PureBisectionSplitsAClosedCurveAndMeetsTheAngle)
