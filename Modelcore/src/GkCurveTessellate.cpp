@@ -390,10 +390,10 @@ uint64_t my_bits(double t)
 }
 
 // The step test followed, when it passes, by sub-steps to the quarter points
-// inside the step.
-long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, const GkVector3d* E, double chordHeight,
-                  double angleDegrees, double maxLength2, const my_KnotList& knots, GkTA<double>& tests,
-                  my_AngleLimits& limits, GkTessStepTestResultType& r)
+// inside the step. E is the pair evaluated at endT.
+long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, const GkVector3d* E, double endT,
+                  double chordHeight, double angleDegrees, double maxLength2, const my_KnotList& knots,
+                  GkTA<double>& tests, my_AngleLimits& limits, GkTessStepTestResultType& r)
 {
     const double la2 = S[1].LengthSquared(), la = gkos_Sqrt(la2);
     my_test_step(t, dt, S, E, la2, la, chordHeight, angleDegrees, maxLength2, limits, r);
@@ -404,13 +404,15 @@ long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, cons
     // empty span: three at S's own parameter, or three at one parameter.
     // A sub-step to S's parameter has no chord, no height and no turn (its
     // end is S evaluated again), so it cannot shorten the step; one to the
-    // parameter just tested repeats a sub-step that did not. Both are passed
-    // over, compared bit for bit.
-    const uint64_t start = my_bits(t);
+    // parameter just tested repeats a sub-step that did not, and one to E's
+    // parameter over the step's own length is the step test again (or,
+    // where E's derivative stands in for a vanishing one, a sub-step passed
+    // over anyway). All are passed over, compared bit for bit.
+    const uint64_t start = my_bits(t), end = my_bits(endT), length = my_bits(dt);
     for (unsigned long k = 0; k < tests.GetSize(); ++k) {
         const double u = tests[k];
         const uint64_t key = my_bits(u);
-        if (key == start || (k > 0 && key == my_bits(tests[k - 1])))
+        if (key == start || (k > 0 && key == my_bits(tests[k - 1])) || (key == end && my_bits(u - t) == length))
             continue;
         GkVector3d mid[2];
         long status = c.Evaluate(u, mid);
@@ -554,7 +556,8 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
                 break;
             }
             GkTessStepTestResultType r;
-            if ((status = my_full_test(memo, t, dt, S, E, chordHeight, angleDegrees, L2, list, tests, limits, r)) != 1000)
+            if ((status = my_full_test(memo, t, dt, S, E, t + dt, chordHeight, angleDegrees, L2, list, tests, limits,
+                                       r)) != 1000)
                 return status;
             if (tries > 100)
                 break;
@@ -646,7 +649,8 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
         const double dt = u - t;
         GkTessStepTestResultType r = GK_TESS_STEP_ACCEPT;
         if (dt > minStep - 1e-12) {
-            if ((status = my_full_test(memo, t, dt, S, E, chordHeight, angleDegrees, L2, list, tests, limits, r)) != 1000)
+            if ((status = my_full_test(memo, t, dt, S, E, u, chordHeight, angleDegrees, L2, list, tests, limits, r)) !=
+                1000)
                 return status;
             if (first && r != GK_TESS_STEP_SHORTEN && my_is_closed_whole(dt, a, b, S[0], E[0]))
                 r = GK_TESS_STEP_SHORTEN;
