@@ -334,6 +334,10 @@ public:
     int m_bUseTrims;
     int m_bContainmentMarked;
     GkVector2d m_sMinDomainSize;
+    // Set by a cache whose tolerance test leaves every cell wholly outside
+    // this box a leaf, untested (null: every cell is tested): the halves of
+    // a split lying out there get their extents alone, no net measure.
+    const GkExtent2d* m_pUntestedOutside;
 
 private:
     GkSurfaceCache(const GkSurfaceCache&) = delete;
@@ -344,7 +348,7 @@ private:
     // Lets the held net points of every patch go, the built tree needing
     // them no more.
     void my_ReleaseHeldNetPoints();
-    long my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, int withTurning = 0);
+    long my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, int withTurning = 0, int extentOnly = 0);
     // Whether halving a patch leaf further cannot bring it within tolerance.
     long my_split_is_futile(GkTreeNode* node, int& futile);
 };

@@ -395,6 +395,7 @@ public:
     {
         m_sFaceBox = box;
         m_bHasFaceBox = 1;
+        m_pUntestedOutside = &m_sFaceBox;
     }
     // The face polygon in parameter space; the cache owns it. Setting one
     // leaves the former to the caller.

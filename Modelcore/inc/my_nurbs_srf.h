@@ -237,6 +237,10 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
                                        int* within = nullptr, bool flatness_only = false,
                                        my_NetPoints* held = nullptr);
 
+// The extent my_compute_net_boxes_and_flatness gives the net, bit for bit,
+// without measuring anything else. 1000 or the failing status.
+long my_compute_net_extent(qd_surface const* surface, GkExtent3d& extent);
+
 // 1 when my_compute_net_constants, asked for the turning of the net alone
 // (no surface object), would surely find both turnings below limit
 // (radians) and would not examine the net's corners for a twist (some line

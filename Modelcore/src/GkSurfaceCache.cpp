@@ -435,7 +435,7 @@ GkSurfaceCache::GkSurfaceCache(const GkSurface& surface, const GkExtent2d& domai
       m_bFlatRegionFound(0), m_dTrimSubdivisionFactor(20.0),
       m_pIsoBoundaryCurves{nullptr, nullptr, nullptr, nullptr}, m_sSplitSurfaces(0, nullptr, 0),
       m_sBoundaryPlanes(&surface, domain), m_bTrimsImplanted(0), m_bStale(0), m_bProcessBoundaryCurves(1),
-      m_bUseTrims(0), m_bContainmentMarked(0), m_sMinDomainSize(1e20, 1e20)
+      m_bUseTrims(0), m_bContainmentMarked(0), m_sMinDomainSize(1e20, 1e20), m_pUntestedOutside(nullptr)
 {
     // A cache made on the stack gets its context only after construction:
     // what is made here lives in the surface's context.
@@ -532,7 +532,7 @@ GkTreeNode* GkSurfaceCache::my_NewNode(GkTree* tree)
     return node;
 }
 
-long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, int withTurning)
+long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, int withTurning, int extentOnly)
 {
     patch->m_bPolarBoxValid = 0;
     patch->m_bNetFlatnessValid = 0;
@@ -543,7 +543,12 @@ long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, in
         patch->m_pNetPoints->count = 0;
     patch->m_dNetWithinChord = 0.0;
     long status;
-    if (m_pSurface && m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
+    if (extentOnly && m_pSurface && m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
+        // A patch no test will read: whoever asks its measures later
+        // measures them then, from the same net.
+        status = my_compute_net_extent(patch->GetBezierPtr(), node->m_sBox);
+        patch->m_bPseudoBoxValid = 0;
+    } else if (m_pSurface && m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
         // The chord test of the node reads the flatness of the same net:
         // it is measured while the net's points are at hand. The oriented
         // box is read only of nodes that are split further (and by
@@ -713,7 +718,8 @@ long GkSurfaceCache::BuildTreeBase(GkTA<GkTreeNode*>& leaves)
             patch->m_pSurface = nullptr;
             patch->m_sVertexList.Init();
             patch->m_sCurveList.Init();
-            status = my_SetPatchBoxes(node, patch);
+            status = my_SetPatchBoxes(node, patch, 0,
+                                      m_pUntestedOutside && patch->m_sUVBox.AreDisjoint(*m_pUntestedOutside));
             if (status != 1000)
                 return status;
             node->m_lKind = GK_PATCH_NODE;
@@ -1613,7 +1619,9 @@ long GkSurfaceCache::SubdivideNode(GkTreeNode* node, GkSurfParamType direction, 
         withTurning = !(across <= limit && along <= 2.0 * limit);
     }
     for (int k = 0; k < 2; ++k) {
-        long status = my_SetPatchBoxes(children[k], patches[k], withTurning && (split->m_bMeasureHalves & (1 << k)));
+        const int untested = m_pUntestedOutside && records[k]->m_sUVBox.AreDisjoint(*m_pUntestedOutside);
+        long status = my_SetPatchBoxes(children[k], patches[k],
+                                       withTurning && (split->m_bMeasureHalves & (1 << k)), untested);
         if (status != 1000)
             return status;
     }

@@ -2502,6 +2502,23 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     return 1000;
 }
 
+long my_compute_net_extent(qd_surface const* surface, GkExtent3d& extent)
+{
+    if (!my_net_readable(surface) || surface->net->last_u < 1 || surface->net->last_v < 1 ||
+        (surface->net->last_u + 1) * (surface->net->last_v + 1) > MY_SMALL_NET) {
+        GkVector3d p00, p10, p01, p11;
+        return my_compute_partial_net_constants(surface, 0, 0, surface ? (unsigned long)surface->net->last_u : 0,
+                                                surface ? (unsigned long)surface->net->last_v : 0, &extent, nullptr,
+                                                p00, p10, p01, p11, nullptr, nullptr, nullptr, nullptr);
+    }
+    GkVector3d buffer[MY_SMALL_NET];
+    GkVector3d const* const small = my_small_net_points(surface, buffer, nullptr);
+    GkExtent3d gathered;
+    my_gather_extent(small, (surface->net->last_u + 1) * (surface->net->last_v + 1), gathered);
+    extent = gathered;
+    return 1000;
+}
+
 // The Bernstein values of each degree at the middle of the span, C(n, k) / 2^n
 // (every product and quotient exact), made when the library is built.
 struct MyMiddleBernstein {

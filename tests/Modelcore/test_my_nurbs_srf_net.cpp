@@ -789,20 +789,48 @@ TEST(MyNurbsSrfNet, NetExtentIsTheOneItsPointsAddUpTo)
             odd.push_back(GkVector3d(i == 1 && j == 2 ? nan : i - j, j == 0 ? nan : 0.5 * j, i * j == 2 ? nan : i));
             far.push_back(GkVector3d(3e20 * (i - 1), -2e21 * j, 1e30 * (i == 2) - 5e25 * (j == 3)));
         }
-    std::vector<GkVector3d> const* sets[] = {&zeros, &odd, &far};
-    for (std::vector<GkVector3d> const* pts : sets) {
-        SurfacePtr s = Net(2, 3, *pts);
+    // A rational net (its points divided by their weights), one whose first
+    // and last points alone reach the extent's corners, and one too large to
+    // be copied whole (81 points, read in place) too.
+    std::vector<GkVector3d> ends, large;
+    for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= 3; ++j)
+            ends.push_back(GkVector3d(i * j - 0.5 * (i + j == 0), -(i + j) + 0.5 * (i + j == 0), 0.25 * (i - j)));
+    std::vector<double> weights;
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j)
+            large.push_back(GkVector3d(0.1 * i - 0.3, j == 4 ? -0.0 : 0.7 * j * j, i == j ? nan : 1.0 / (i + j + 1)));
+    for (int k = 0; k < 12; ++k)
+        weights.push_back(0.5 + 0.25 * (k % 3));
+    struct Case {
+        int n, m;
+        std::vector<GkVector3d> const* pts;
+        std::vector<double> w;
+    };
+    Case const cases[] = {{2, 3, &zeros, {}}, {2, 3, &odd, {}}, {2, 3, &far, {}}, {2, 3, &odd, weights},
+                          {2, 3, &ends, {}},      {2, 3, &ends, weights},  {8, 8, &large, {}}};
+    for (Case const& c : cases) {
+        SurfacePtr s = Net(c.n, c.m, *c.pts, c.w);
         GkExtent3d expected;
-        for (GkVector3d const& p : *pts)
-            expected.AddPoint3d(p);
-        GkExtent3d got;
+        for (int i = 0; i <= c.n; ++i)
+            for (int j = 0; j <= c.m; ++j) {
+                qd_cpoint const& P = s->net->rows[i][j];
+                double const w = P.w == NO_W ? 1.0 : P.w;
+                expected.AddPoint3d(c.w.empty() ? (*c.pts)[(size_t)i * (c.m + 1) + j]
+                                                : GkVector3d(P.x / w, P.y / w, P.z / w));
+            }
+        GkExtent3d got, alone;
         double fu = 0.0, fv = 0.0;
         int decisive = 0;
         ASSERT_EQ(1000, my_compute_net_boxes_and_flatness(s.get(), &got, nullptr, fu, fv, decisive));
+        // The extent alone, for patches no measure will read, is the same.
+        ASSERT_EQ(1000, my_compute_net_extent(s.get(), alone));
         for (int k = 0; k < 3; ++k) {
             double const e[2] = {expected.GetMin()[k], expected.GetMax()[k]};
             double const g[2] = {got.GetMin()[k], got.GetMax()[k]};
-            EXPECT_EQ(0, memcmp(e, g, sizeof e)) << k;
+            double const a[2] = {alone.GetMin()[k], alone.GetMax()[k]};
+            EXPECT_EQ(0, memcmp(e, g, sizeof e)) << c.n << " " << k;
+            EXPECT_EQ(0, memcmp(e, a, sizeof e)) << c.n << " " << k;
         }
     }
 }
