@@ -338,6 +338,10 @@ public:
     // this box a leaf, untested (null: every cell is tested): the halves of
     // a split lying out there get their extents alone, no net measure.
     const GkExtent2d* m_pUntestedOutside;
+    // Set by a cache whose users never read its knots' continuity (a
+    // tessellation's): the tree of an exact surface takes the safe lower
+    // bound the knot multiplicities give instead of the surface's analysis.
+    int m_bKnotContinuitiesOnly;
 
 private:
     GkSurfaceCache(const GkSurfaceCache&) = delete;

@@ -435,7 +435,8 @@ GkSurfaceCache::GkSurfaceCache(const GkSurface& surface, const GkExtent2d& domai
       m_bFlatRegionFound(0), m_dTrimSubdivisionFactor(20.0),
       m_pIsoBoundaryCurves{nullptr, nullptr, nullptr, nullptr}, m_sSplitSurfaces(0, nullptr, 0),
       m_sBoundaryPlanes(&surface, domain), m_bTrimsImplanted(0), m_bStale(0), m_bProcessBoundaryCurves(1),
-      m_bUseTrims(0), m_bContainmentMarked(0), m_sMinDomainSize(1e20, 1e20), m_pUntestedOutside(nullptr)
+      m_bUseTrims(0), m_bContainmentMarked(0), m_sMinDomainSize(1e20, 1e20), m_pUntestedOutside(nullptr),
+      m_bKnotContinuitiesOnly(0)
 {
     // A cache made on the stack gets its context only after construction:
     // what is made here lives in the surface's context.
@@ -643,7 +644,16 @@ long GkSurfaceCache::BuildTreeBase(GkTA<GkTreeNode*>& leaves)
     m_pTree->GetNodeAllocator().SetClearBlocks(0);
 
     GkContinuityType overall = GK_CONTINUITY_NO_KNOT;
-    if (exact && m_lNumUPatches == 1 && m_lNumVPatches == 1) {
+    if (exact && m_bKnotContinuitiesOnly) {
+        // Iso curves cut and classified at every knot of every surface
+        // tessellated were a sizeable part of a face's tree, for codes
+        // nothing of a tessellation reads.
+        const qd_surface* record =
+            static_cast<const qd_surface*>(static_cast<const GkBSplineSurface*>(m_pSurface)->GetQdNurbPointer());
+        my_knot_continuities(record->knotvector_u, record->degree_u, *m_pUContinuities);
+        my_knot_continuities(record->knotvector_v, record->degree_v, *m_pVContinuities);
+        status = 1000;
+    } else if (exact && m_lNumUPatches == 1 && m_lNumVPatches == 1) {
         // One span each way: the only knots are the clamped ends, code 1
         // whatever the surface's analysis (iso curves at three places each
         // way) would find, and the knot vectors give them at once.

@@ -502,6 +502,7 @@ GkTessSrfCache::GkTessSrfCache(GkFace* face, GkPolyBrep* facePolygon, GkSurfaceT
     m_dMaxEdgeLength = d3;
     m_dMinEdgeLength = d4;
     m_dMinDomainFraction = d5;
+    m_bKnotContinuitiesOnly = 1;
 }
 
 void GkTessSrfCache::Dump() const

@@ -595,3 +595,54 @@ TEST(TessSurfaceCache, CellSaggingWithinTheChordButNotItsSlackIsSplit)
     // along the first.
     EXPECT_NEAR(h / 8.0 + 3.0 * b / 16.0, worst, 1e-12);
 }
+
+// A face's tessellation cache reads no continuity of its surface's knots: its
+// tree takes the bound the knot multiplicities give (a double knot of a
+// quadratic, position only), while a plain cache of the same surface keeps
+// the surface's analysis (the poles run evenly along one line across the
+// knot, which is as smooth as the spans themselves).
+TEST(TessSurfaceCache, FaceCacheTakesTheKnotsBoundOfItsContinuity)
+{
+    GkContext context(1000, 200, 200, 200);
+    GkTA<GkVector3d> points(context);
+    for (int a = 0; a <= 4; ++a)
+        for (int b = 0; b <= 1; ++b)
+            points.Add(GkVector3d(a, 2.0 * b, 0.0));
+    GkTA<unsigned long> um(context), vm(context);
+    GkTA<double> uk(context), vk(context);
+    for (unsigned long m : {3ul, 2ul, 3ul})
+        um.Add(m);
+    for (double k : {0.0, 0.5, 1.0})
+        uk.Add(k);
+    vm.Add(2);
+    vm.Add(2);
+    vk.Add(0.0);
+    vk.Add(1.0);
+    GkBSplineSurface* surface = nullptr;
+    ASSERT_EQ(1000, GkBSplineSurface::CreateCanonical(context, 2, 1, points, GK_BSPLINE_SURFACE_FORM_GENERAL, um, vm,
+                                                      uk, vk, GK_KNOT_TYPE_GENERAL, nullptr, nullptr, surface));
+    std::unique_ptr<GkBrep> brep(new (context) GkBrep);
+    GkFace* face = nullptr;
+    ASSERT_EQ(1000, brep->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), face));
+    double const pi = 3.14159265358979323846;
+    GkSurfaceCache plain(*surface, surface->GetNaturalUVDomain(), 10.0, 15.0 * pi / 180.0, 0, 0, 0, 0.001);
+    plain.OnStack(&context);
+    ASSERT_EQ(1000, plain.BuildTree());
+    GkSurfaceTessDriver driver(10.0, 15.0, 0.0, 0.0, 0.001, 0.0);
+    std::unique_ptr<GkTessSrfCache> tess(
+        new (context) GkTessSrfCache(face, nullptr, &driver, 10.0, 15.0 * pi / 180.0, 0.0, 0.0, 0.001, 0.0));
+    ASSERT_EQ(1000, tess->BuildTree());
+    ASSERT_EQ(3u, plain.GetUContinuitiesArray()->GetSize());
+    ASSERT_EQ(3u, tess->GetUContinuitiesArray()->GetSize());
+    EXPECT_GT((*plain.GetUContinuitiesArray())[1], GK_CONTINUITY_POSITION);
+    GkContinuityType const expected[3] = {GK_CONTINUITY_GAP, GK_CONTINUITY_POSITION, GK_CONTINUITY_GAP};
+    for (unsigned long k = 0; k < 3; ++k)
+        EXPECT_EQ(expected[k], (*tess->GetUContinuitiesArray())[k]) << k;
+    ASSERT_EQ(2u, tess->GetVContinuitiesArray()->GetSize());
+    EXPECT_EQ(GK_CONTINUITY_GAP, (*tess->GetVContinuitiesArray())[1]);
+    // The patches either side of the knot line carry its code.
+    ASSERT_NE(nullptr, tess->GetPatchAt(1, 0));
+    EXPECT_EQ(GK_CONTINUITY_POSITION, tess->GetPatchAt(0, 0)->m_aSideContinuity[1]);
+    EXPECT_EQ(GK_CONTINUITY_POSITION, tess->GetPatchAt(1, 0)->m_aSideContinuity[0]);
+    EXPECT_EQ((*plain.GetUContinuitiesArray())[1], plain.GetPatchAt(1, 0)->m_aSideContinuity[0]);
+}
