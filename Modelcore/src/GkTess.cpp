@@ -129,9 +129,7 @@ public:
     {
         m_faces.reserve(polygons);
         m_dropped.reserve(polygons);
-        for (std::vector<uint32_t>* list : {&m_parent, &m_head, &m_tail, &m_next})
-            list->reserve(polygons + 16);
-        m_size.reserve(polygons + 16);
+        m_groups.reserve(polygons + 16);
     }
     // The shell that holds the polygons, made with the first.
     GkPolyShell* Hold()
@@ -174,12 +172,15 @@ public:
         const long g2 = plan.GroupOf(c->GetPolyFace());
         if (g1 < 0 || g2 < 0 || g1 == g2)
             return 1000;
-        const uint32_t keep = (uint32_t)(plan.m_size[(size_t)g2] > plan.m_size[(size_t)g1] ? g2 : g1);
+        std::vector<Group>& groups = plan.m_groups;
+        const uint32_t keep = (uint32_t)(groups[(size_t)g2].size > groups[(size_t)g1].size ? g2 : g1);
         const uint32_t other = (uint32_t)(keep == (uint32_t)g1 ? g2 : g1);
-        plan.m_next[plan.m_tail[keep]] = plan.m_head[other];
-        plan.m_tail[keep] = plan.m_tail[other];
-        plan.m_size[keep] += plan.m_size[other];
-        plan.m_parent[other] = keep;
+        Group& kept = groups[keep];
+        Group& gone = groups[other];
+        groups[kept.tail].next = gone.head;
+        kept.tail = gone.tail;
+        kept.size += gone.size;
+        gone.parent = keep;
         return 1000;
     }
     // Gives every group its shell.
@@ -199,7 +200,7 @@ public:
             if (status != 1000)
                 return status;
         }
-        for (uint32_t g = made; g < (uint32_t)m_parent.size(); ++g) {
+        for (uint32_t g = made; g < (uint32_t)m_groups.size(); ++g) {
             if (Find(g) != g)
                 continue;
             long status = Fill(g, m_shells[g - made]);
@@ -220,21 +221,17 @@ public:
 private:
     uint32_t NewGroup(uint64_t size, GkPolyShell* shell)
     {
-        const uint32_t id = (uint32_t)m_parent.size();
-        m_parent.push_back(id);
-        m_size.push_back(size);
-        m_head.push_back(id);
-        m_tail.push_back(id);
-        m_next.push_back(kNone);
+        const uint32_t id = (uint32_t)m_groups.size();
+        m_groups.push_back(Group{id, id, id, kNone, size});
         if (shell)
             m_shells.push_back(shell);
         return id;
     }
     uint32_t Find(uint32_t g)
     {
-        while (m_parent[g] != g) {
-            m_parent[g] = m_parent[m_parent[g]];
-            g = m_parent[g];
+        while (m_groups[g].parent != g) {
+            m_groups[g].parent = m_groups[m_groups[g].parent].parent;
+            g = m_groups[g].parent;
         }
         return g;
     }
@@ -259,7 +256,7 @@ private:
     long Fill(uint32_t g, GkPolyShell* shell)
     {
         const uint32_t made = (uint32_t)m_faces.size();
-        for (uint32_t node = m_head[g]; node != kNone; node = m_next[node]) {
+        for (uint32_t node = m_groups[g].head; node != kNone; node = m_groups[node].next) {
             long status = 1000;
             if (node < made) {
                 if (m_dropped[node])
@@ -288,10 +285,14 @@ private:
     std::vector<GkPolyFace*> m_faces;
     std::vector<char> m_dropped;
     // Per group (the polygons' first, then the shells met that were there
-    // before): its keeper, size, and list of nodes (a node is a polygon, or
-    // all the faces of a shell that was there before).
-    std::vector<uint32_t> m_parent, m_head, m_tail, m_next;
-    std::vector<uint64_t> m_size;
+    // before): its keeper, list of nodes (a node is a polygon, or all the
+    // faces of a shell that was there before) and size, side by side: a
+    // join reads and writes them together.
+    struct Group {
+        uint32_t parent, head, tail, next;
+        uint64_t size;
+    };
+    std::vector<Group> m_groups;
     std::vector<GkPolyShell*> m_shells;
     std::map<GkPolyShell*, uint32_t> m_old;
 };
