@@ -82,8 +82,11 @@ inline long my_add_side(GkPolyLoop* loop, double tolerance, GkPolyVertex* start,
     if (!pendingVertex)
         pendingVertex = start;
     GkPolyVertex* vertex = start;
+    // A side that starts where the previous one ended has no gap: the
+    // difference of a point with itself is nothing.
     if (hadEdges) {
-        if ((pendingEnd - start->GetPoint()).LengthSquared() > (100.0 * tolerance) * (100.0 * tolerance))
+        if (start != pendingVertex &&
+            (pendingEnd - start->GetPoint()).LengthSquared() > (100.0 * tolerance) * (100.0 * tolerance))
             GK_TESS_REPORT(1001); // the chain has a gap: reported, the edge is still made
         vertex = pendingVertex;
         if (!vertex->GetOwner()) {
@@ -2078,9 +2081,10 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
         GkPolyVertex* pendingVertex = nullptr;
         int edges = 0;
         unsigned long shortHere = 0;
+        GkPolyVertex* const corner[3] = {byIndex[c[0]], byIndex[c[1]], byIndex[c[2]]};
         for (int k = 0; k < 3; ++k) {
-            GkPolyVertex* A = byIndex[c[k]];
-            GkPolyVertex* B = byIndex[c[(k + 1) % 3]];
+            GkPolyVertex* A = corner[k];
+            GkPolyVertex* B = corner[k == 2 ? 0 : k + 1];
             if (A == B)
                 continue;
             const double length = A->GetPoint().DistanceBetween(B->GetPoint());
@@ -2098,7 +2102,13 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
             ++edges;
         }
         if (edges > 2) {
-            loop->FinishEdgeLoop(out, pendingEnd);
+            // A loop whose last side ends on its first side's start closes
+            // without a gap to measure.
+            GkPolyEdge* const first = loop->GetFirstPolyEdge();
+            if (first && first->GetStartVertex() == pendingVertex)
+                loop->SetClosed(1);
+            else
+                loop->FinishEdgeLoop(out, pendingEnd);
             shortSides += shortHere;
         } else {
             // A polygon to be dropped takes its sides out of the new sides
