@@ -111,6 +111,10 @@ TEST(TessOutput, PolygonBrepOfACylinderPairsEverySideAndValidates)
         faces[i]->GetPolyEdges(edges);
         ASSERT_EQ(3u, edges.GetSize());
         EXPECT_NE(nullptr, faces[i]->GetOriginalFace());
+        // Each triangle's loop is closed by its builder, as a file of the
+        // polygon B-rep records it.
+        ASSERT_NE(nullptr, faces[i]->GetOuterLoop());
+        EXPECT_EQ(1, faces[i]->GetOuterLoop()->GetClosed());
         gktest::TessTriangle t;
         for (int k = 0; k < 3; ++k) {
             t.p[k] = edges[k]->GetStartPoint();
