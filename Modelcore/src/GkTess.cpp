@@ -1297,8 +1297,11 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         }
         const GkVector3d& q = v->GetPoint();
         const GkVector2d uv(q.x, q.y);
-        GkVertex* brepVertex = brepVertices.Find(v);
-        GkPolyVertex* coverVertex = coverVertices.Find(v);
+        // The tables hold the ends of open sides only, each on the ring of
+        // open sides round the polygon: a corner off it is in neither.
+        const int boundary = v->IsLaminaVertex() ? 1 : 0;
+        GkVertex* brepVertex = boundary ? brepVertices.Find(v) : nullptr;
+        GkPolyVertex* coverVertex = boundary ? coverVertices.Find(v) : nullptr;
         GkVector3d point;
         if (brepVertex) {
             point = brepVertex->GetPoint();
@@ -1322,7 +1325,7 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         mesh.m_points.push_back(point);
         mesh.m_vertices.push_back(brepVertex);
         mesh.m_coverVertices.push_back(coverVertex);
-        mesh.m_boundary.push_back(v->IsLaminaVertex() ? 1 : 0);
+        mesh.m_boundary.push_back((unsigned long)boundary);
         return 1000;
     };
     for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
