@@ -43,20 +43,65 @@ struct my_ListSplice : GkOwningTopology {
         const uint32_t size = other->*sizeOf;
         uint32_t count = 0;
         GkTopology* e = first;
-        do {
-            GkTopology* const next = e->*nextOf;
-            if (!next || !(e->*lastOf) || e->*ownerOf != other || next->*lastOf != e || count == size)
+        if (size < 4) {
+            do {
+                GkTopology* const next = e->*nextOf;
+                if (!next || !(e->*lastOf) || e->*ownerOf != other || next->*lastOf != e || count == size)
+                    return 0;
+                ++count;
+                e = next;
+            } while (e != first);
+            if (count != size)
                 return 0;
-            ++count;
-            e = next;
-        } while (e != first);
-        if (count != size)
-            return 0;
-        e = first;
-        do {
-            e->*ownerOf = keep;
-            e = e->*nextOf;
-        } while (e != first);
+            e = first;
+            do {
+                e->*ownerOf = keep;
+                e = e->*nextOf;
+            } while (e != first);
+        } else {
+            // The ring is walked from both ends at once, half each way, to
+            // meet in the middle: an old shell's faces lie far apart in
+            // memory, a miss each, and two walks keep two misses in flight
+            // where one waits on each in turn. Both ways check each link
+            // from both of its ends and each child's owner, and no child
+            // but the meeting one may be the first: together that is the
+            // ring the walk one way round accepts.
+            const uint32_t ahead = size / 2;
+            GkTopology* f = first;
+            GkTopology* b = first;
+            for (uint32_t k = 0; k < ahead; ++k) {
+                GkTopology* const next = f->*nextOf;
+                if (!next || !(f->*lastOf) || f->*ownerOf != other || next->*lastOf != f || next == first)
+                    return 0;
+                f = next;
+                GkTopology* const back = b->*lastOf;
+                if (!back || back->*nextOf != b || back->*ownerOf != other || !(back->*lastOf) || back == first)
+                    return 0;
+                b = back;
+            }
+            // An odd count leaves one more step back to the meeting child.
+            if (size - ahead != ahead) {
+                GkTopology* const back = b->*lastOf;
+                if (!back || back->*nextOf != b || back->*ownerOf != other || !(back->*lastOf) || back == first)
+                    return 0;
+                b = back;
+            }
+            if (f != b)
+                return 0;
+            count = size;
+            f = first;
+            b = first->*lastOf;
+            for (uint32_t k = 0; k < ahead; ++k) {
+                GkTopology* const next = f->*nextOf;
+                GkTopology* const back = b->*lastOf;
+                f->*ownerOf = keep;
+                b->*ownerOf = keep;
+                f = next;
+                b = back;
+            }
+            if (size - ahead != ahead)
+                f->*ownerOf = keep;
+        }
         if (keepHead) {
             GkTopology* const keepTail = keepHead->*lastOf;
             GkTopology* const otherTail = first->*lastOf;

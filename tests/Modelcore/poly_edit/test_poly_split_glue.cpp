@@ -270,10 +270,18 @@ TEST_F(GkPolySplitGlue, MergedShellsListTheKeptFacesThenTheOthersInOrder)
     struct Case {
         const char* name;
         int keepFaces, otherFaces;
-        bool strayOwner;
+        int stray; // the other shell's face owned by the kept one, -1 for none
     };
-    const Case cases[] = {{"three and four", 3, 4, false}, {"one and one", 1, 1, false},
-                          {"none and three", 0, 3, false}, {"two and three, one stray", 2, 3, true}};
+    const Case cases[] = {{"three and four", 3, 4, -1},
+                          {"one and one", 1, 1, -1},
+                          {"none and three", 0, 3, -1},
+                          {"two and three, one stray", 2, 3, 1},
+                          {"two and six", 2, 6, -1},
+                          {"none and seven", 0, 7, -1},
+                          {"one and seven, the middle one stray", 1, 7, 3},
+                          {"one and six, the middle one stray", 1, 6, 3},
+                          {"two and eight, the last stray", 2, 8, 7},
+                          {"three and five, the first stray", 3, 5, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         delete brep;
@@ -289,8 +297,8 @@ TEST_F(GkPolySplitGlue, MergedShellsListTheKeptFacesThenTheOthersInOrder)
         expected.push_back(head);
         for (int i = 1; i < c.otherFaces; ++i)
             expected.push_back(new (brep) GkPolyFace(1e-6, nullptr, nullptr, other));
-        if (c.strayOwner)
-            expected[(size_t)c.keepFaces + 1]->SetOwner(keep);
+        if (c.stray >= 0)
+            expected[(size_t)(c.keepFaces + c.stray)]->SetOwner(keep);
         ASSERT_EQ(2u, brep->GetSize());
 
         ASSERT_EQ(1000, brep->MergeShells(keep, other));
