@@ -25,6 +25,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -155,6 +156,70 @@ TEST(TessFacePhase, TheCacheClassifiesItsLeavesAgainstTheFacePolygon)
     GkTA<GkTreeNode*> inside(0, nullptr, 0);
     ASSERT_EQ(1000, cache->FindUVNodesOfClass(domain, GK_NODE_INSIDE, inside));
     EXPECT_EQ((unsigned long)counts[GK_NODE_INSIDE], inside.GetSize());
+}
+
+// The face polygon classifies a tree just built exactly as it classifies a
+// tree it was implanted in before: every record, leaf, joined or region, ends
+// with the same class, face, mark and segment count.
+TEST(TessFacePhase, AFreshTreeIsClassifiedAsARebuiltOne)
+{
+    for (double radius : {0.5, 0.9}) {
+        Prepared run(0.1, 0.3);
+        GkBrep* solid = gktest::box_minus_cylinder(run.context, radius);
+        ASSERT_NE(nullptr, solid);
+        int failed = -1;
+        ASSERT_EQ(1000, run.tess.Phase1SetupBrep(solid, failed, nullptr));
+        EXPECT_EQ(0, failed);
+        for (double height : {1.0, -1.0}) {
+            GkFace* face = gktest::FaceAtHeight(solid, height);
+            ASSERT_NE(nullptr, face);
+            GkTessSrfCache* cache = run.tess.GetFaceCache(face);
+            ASSERT_NE(nullptr, cache);
+            ASSERT_NE(nullptr, cache->GetFacePolygon());
+            // The setup built the tree already: let it go, so that the
+            // next build starts from none.
+            delete cache->m_pTree;
+            cache->m_pTree = nullptr;
+            struct State {
+                long kind;
+                int mark;
+                int cls;
+                const GkFace* face;
+                int segments;
+            };
+            auto snapshot = [&](std::vector<State>& out) {
+                GkTA<GkTreeNode*> all(0, nullptr, 0);
+                cache->m_pTree->GetAllTreeNodes(all);
+                out.clear();
+                for (unsigned long i = 0; i < all.GetSize(); ++i) {
+                    const GkPatchNodeData* r = static_cast<const GkPatchNodeData*>(all[i]->m_pObject);
+                    ASSERT_NE(nullptr, r);
+                    int segments = 0;
+                    for (const GkCurveList* c = r->m_sCurveList.GetFirstNode(); c; c = c->m_pNext)
+                        ++segments;
+                    out.push_back({all[i]->m_lKind, r->m_lMark, (int)r->m_eClass, r->m_pClassFace, segments});
+                }
+            };
+            ASSERT_EQ(1000, cache->BuildTree());
+            std::vector<State> fresh, again;
+            snapshot(fresh);
+            ASSERT_EQ(1000, cache->BuildTree());
+            snapshot(again);
+            ASSERT_EQ(fresh.size(), again.size());
+            int classified = 0, implanted = 0;
+            for (size_t i = 0; i < fresh.size(); ++i) {
+                EXPECT_EQ(fresh[i].kind, again[i].kind) << i;
+                EXPECT_EQ(fresh[i].mark, again[i].mark) << i;
+                EXPECT_EQ(fresh[i].cls, again[i].cls) << i;
+                EXPECT_EQ(fresh[i].face, again[i].face) << i;
+                EXPECT_EQ(fresh[i].segments, again[i].segments) << i;
+                classified += fresh[i].cls != GK_NODE_NOT_CLASSIFIED;
+                implanted += fresh[i].segments != 0;
+            }
+            EXPECT_GT(classified, 0);
+            EXPECT_GT(implanted, 0);
+        }
+    }
 }
 
 TEST(TessFacePhase, APlaneFaceGoesOutAsItsPolygonsTriangles)
