@@ -375,30 +375,63 @@ GkPolarBox* GkBezierPatch::GetPolarBox(const GkTreeNode* node)
     return &side->m_sPolarBox;
 }
 
+namespace {
+
+// A pool record of held points: the points (what the measures get), then the
+// patch holding them, so that letting the pool go visits the holders alone.
+struct my_HeldRecord {
+    my_NetPoints points;
+    GkBezierPatch* holder;
+};
+
+constexpr unsigned long my_held_per_block = 64;
+
+// The pool lays its records out one after another at their size raised to a
+// multiple of 8: at this size, record i of a block is at i * sizeof.
+static_assert(sizeof(my_HeldRecord) % 8 == 0, "held records are walked at their own size");
+
+} // namespace
+
 my_NetPoints* GkSurfaceCache::my_NewHeldNetPoints(GkBezierPatch* patch)
 {
     if (m_sNetPointsPool.GetNumActiveElements() == 0) {
-        m_sNetPointsPool.Initialize(sizeof(my_NetPoints), 64, GetContext());
+        m_sNetPointsPool.Initialize(sizeof(my_HeldRecord), my_held_per_block, GetContext());
         // Each record's count is cleared as it is handed out: the points
         // behind it are unread until written.
         m_sNetPointsPool.SetClearBlocks(0);
     }
-    my_NetPoints* held = static_cast<my_NetPoints*>(m_sNetPointsPool.GetNewElement());
-    if (held)
-        held->count = 0;
-    patch->m_pNetPoints = held;
-    return held;
+    my_HeldRecord* held = static_cast<my_HeldRecord*>(m_sNetPointsPool.GetNewElement());
+    if (!held) {
+        patch->m_pNetPoints = nullptr;
+        return nullptr;
+    }
+    held->points.count = 0;
+    held->holder = patch;
+    patch->m_pNetPoints = &held->points;
+    return &held->points;
 }
 
 void GkSurfaceCache::my_ReleaseHeldNetPoints()
 {
-    if (m_sNetPointsPool.GetNumActiveElements() == 0)
+    const unsigned long count = m_sNetPointsPool.GetNumActiveElements();
+    if (count == 0)
         return;
-    GkTA<void*> patches(0, nullptr, 0);
-    patches.SetContext(GetContext());
-    m_sPatchPool.GetActiveElements(patches);
-    for (unsigned long i = 0; i < patches.GetSize(); ++i)
-        static_cast<GkBezierPatch*>(patches[i])->m_pNetPoints = nullptr;
+    for (unsigned long first = 0, b = 0; first < count; first += my_held_per_block, ++b) {
+        my_HeldRecord* block = static_cast<my_HeldRecord*>(m_sNetPointsPool.GetOrCreateElementBlock(b));
+        if (!block) {
+            // Not had (the records handed out lie in blocks made): no
+            // patch may keep a record of the pool let go.
+            GkTA<void*> patches(0, nullptr, 0);
+            patches.SetContext(GetContext());
+            m_sPatchPool.GetActiveElements(patches);
+            for (unsigned long k = 0; k < patches.GetSize(); ++k)
+                static_cast<GkBezierPatch*>(patches[k])->m_pNetPoints = nullptr;
+            break;
+        }
+        const unsigned long n = count - first < my_held_per_block ? count - first : my_held_per_block;
+        for (unsigned long i = 0; i < n; ++i)
+            block[i].holder->m_pNetPoints = nullptr;
+    }
     m_sNetPointsPool.ReSet();
 }
 

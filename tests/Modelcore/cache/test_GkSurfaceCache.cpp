@@ -456,6 +456,42 @@ TEST_F(SurfaceCacheTest, BuiltTreeHoldsNoNetPointsAndMeasuresAgainAlike)
     EXPECT_GT(patches, 4u);
 }
 
+// Whatever the number of patches that took points while the tree was built
+// (one pool block, several, the last one partly used), none of them still
+// holds any once it is built, and a patch asked again is handed fresh points.
+TEST_F(SurfaceCacheTest, EveryPatchLetsItsNetPointsGoWithTheBuild)
+{
+    for (unsigned long spans : {2ul, 9ul, 14ul}) {
+        delete surface;
+        surface = gktest_MakeGridSurface(ctx, 3, 3, spans, spans,
+                                         [](double x, double y) { return std::sin(3 * x) * y + 0.2 * x * x; });
+        ASSERT_NE(surface, nullptr);
+        GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 0.001, 0.2, 0, 0, 0, 0.001);
+        cache.OnStack(&ctx);
+        ASSERT_EQ(cache.BuildTree(), 1000);
+        GkTA<GkTreeNode*> all(ctx);
+        cache.GetTree()->GetAllTreeNodes(all);
+        unsigned long patches = 0;
+        GkBezierPatch* leaf = nullptr;
+        for (unsigned long k = 0; k < all.GetSize(); ++k) {
+            if (all[k]->m_lKind != GK_PATCH_NODE)
+                continue;
+            GkBezierPatch* patch = static_cast<GkBezierPatch*>(all[k]->m_pObject);
+            ASSERT_NE(patch, nullptr);
+            EXPECT_EQ(patch->m_pNetPoints, nullptr) << spans << " " << k;
+            ++patches;
+            leaf = patch;
+        }
+        EXPECT_GE(patches, spans * spans) << spans;
+        ASSERT_NE(leaf, nullptr);
+        my_NetPoints* points = cache.HeldNetPoints(leaf);
+        ASSERT_NE(points, nullptr);
+        EXPECT_EQ(points->count, 0);
+        EXPECT_EQ(leaf->m_pNetPoints, points);
+        EXPECT_EQ(cache.HeldNetPoints(leaf), points);
+    }
+}
+
 // The cone of normals lives in a side record made for the patch asked, kept
 // for its later asks; the other patches get none, and a rebuilt tree starts
 // without any.
