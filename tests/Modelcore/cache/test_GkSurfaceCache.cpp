@@ -414,57 +414,15 @@ TEST_F(SurfaceCacheTest, SplitPatchesStartFromClearedHeaders)
 }
 
 // The net points a patch's measures share are held while the tree is built
-// only: the built tree holds none, and a measure afterwards converts the net
-// again, to the same constants a held measure gives.
+// only: whatever the number of patches that took some (one pool block,
+// several, the last one partly used), the built tree holds none; a measure
+// afterwards converts the net again, to the same constants a held measure
+// gives, and a patch asked again is handed fresh points, kept for its next ask.
 TEST_F(SurfaceCacheTest, BuiltTreeHoldsNoNetPointsAndMeasuresAgainAlike)
-{
-    surface = gktest_MakeGridSurface(ctx, 3, 3, 2, 2, [](double x, double y) { return std::sin(3 * x) * y; });
-    GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 0.001, 0.2, 0, 0, 0, 0.001);
-    cache.OnStack(&ctx);
-    ASSERT_EQ(cache.BuildTree(), 1000);
-    GkTA<GkTreeNode*> all(ctx);
-    cache.GetTree()->GetAllTreeNodes(all);
-    unsigned long patches = 0;
-    for (unsigned long k = 0; k < all.GetSize(); ++k) {
-        if (all[k]->m_lKind != GK_PATCH_NODE)
-            continue;
-        GkBezierPatch* patch = static_cast<GkBezierPatch*>(all[k]->m_pObject);
-        ASSERT_NE(patch, nullptr);
-        EXPECT_EQ(patch->m_pNetPoints, nullptr);
-        ++patches;
-        // Measured afresh, then from the points that measure took, then
-        // from the same points again: bit for bit the same.
-        double fresh[4], held[4];
-        int twisted = 0;
-        my_NetMeasureMemo none{};
-        ASSERT_EQ(my_compute_net_constants_memo(surface, &patch->m_sUVBox, patch->GetBezierPtr(), &none, &fresh[0],
-                                                &fresh[1], &fresh[2], &fresh[3], twisted, nullptr),
-                  1000);
-        my_NetPoints* points = cache.HeldNetPoints(patch);
-        ASSERT_NE(points, nullptr);
-        EXPECT_EQ(points->count, 0);
-        for (int pass = 0; pass < 2; ++pass) {
-            my_NetMeasureMemo memo{};
-            ASSERT_EQ(my_compute_net_constants_memo(surface, &patch->m_sUVBox, patch->GetBezierPtr(), &memo,
-                                                    &held[0], &held[1], &held[2], &held[3], twisted, points),
-                      1000);
-            EXPECT_EQ(points->count, 16);
-            for (int i = 0; i < 4; ++i)
-                EXPECT_EQ(held[i], fresh[i]) << "pass " << pass << " value " << i;
-        }
-    }
-    EXPECT_GT(patches, 4u);
-}
-
-// Whatever the number of patches that took points while the tree was built
-// (one pool block, several, the last one partly used), none of them still
-// holds any once it is built, and a patch asked again is handed fresh points.
-TEST_F(SurfaceCacheTest, EveryPatchLetsItsNetPointsGoWithTheBuild)
 {
     for (unsigned long spans : {2ul, 9ul, 14ul}) {
         delete surface;
-        surface = gktest_MakeGridSurface(ctx, 3, 3, spans, spans,
-                                         [](double x, double y) { return std::sin(3 * x) * y + 0.2 * x * x; });
+        surface = gktest_MakeGridSurface(ctx, 3, 3, spans, spans, [](double x, double y) { return std::sin(3 * x) * y; });
         ASSERT_NE(surface, nullptr);
         GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 0.001, 0.2, 0, 0, 0, 0.001);
         cache.OnStack(&ctx);
@@ -472,23 +430,42 @@ TEST_F(SurfaceCacheTest, EveryPatchLetsItsNetPointsGoWithTheBuild)
         GkTA<GkTreeNode*> all(ctx);
         cache.GetTree()->GetAllTreeNodes(all);
         unsigned long patches = 0;
-        GkBezierPatch* leaf = nullptr;
         for (unsigned long k = 0; k < all.GetSize(); ++k) {
             if (all[k]->m_lKind != GK_PATCH_NODE)
                 continue;
             GkBezierPatch* patch = static_cast<GkBezierPatch*>(all[k]->m_pObject);
             ASSERT_NE(patch, nullptr);
-            EXPECT_EQ(patch->m_pNetPoints, nullptr) << spans << " " << k;
             ++patches;
-            leaf = patch;
+            EXPECT_EQ(patch->m_pNetPoints, nullptr) << spans << " " << k;
         }
-        EXPECT_GE(patches, spans * spans) << spans;
-        ASSERT_NE(leaf, nullptr);
-        my_NetPoints* points = cache.HeldNetPoints(leaf);
-        ASSERT_NE(points, nullptr);
-        EXPECT_EQ(points->count, 0);
-        EXPECT_EQ(leaf->m_pNetPoints, points);
-        EXPECT_EQ(cache.HeldNetPoints(leaf), points);
+        EXPECT_GT(patches, spans * spans) << spans;
+        for (unsigned long k = 0; k < all.GetSize(); ++k) {
+            if (all[k]->m_lKind != GK_PATCH_NODE)
+                continue;
+            GkBezierPatch* patch = static_cast<GkBezierPatch*>(all[k]->m_pObject);
+            // Measured afresh, then from the points that measure took, then
+            // from the same points again: bit for bit the same.
+            double fresh[4], held[4];
+            int twisted = 0;
+            my_NetMeasureMemo none{};
+            ASSERT_EQ(my_compute_net_constants_memo(surface, &patch->m_sUVBox, patch->GetBezierPtr(), &none,
+                                                    &fresh[0], &fresh[1], &fresh[2], &fresh[3], twisted, nullptr),
+                      1000);
+            my_NetPoints* points = cache.HeldNetPoints(patch);
+            ASSERT_NE(points, nullptr);
+            EXPECT_EQ(points->count, 0);
+            EXPECT_EQ(patch->m_pNetPoints, points);
+            for (int pass = 0; pass < 2; ++pass) {
+                my_NetMeasureMemo memo{};
+                ASSERT_EQ(my_compute_net_constants_memo(surface, &patch->m_sUVBox, patch->GetBezierPtr(), &memo,
+                                                        &held[0], &held[1], &held[2], &held[3], twisted, points),
+                          1000);
+                EXPECT_EQ(points->count, 16);
+                for (int i = 0; i < 4; ++i)
+                    EXPECT_EQ(held[i], fresh[i]) << spans << " pass " << pass << " value " << i;
+            }
+            EXPECT_EQ(cache.HeldNetPoints(patch), points);
+        }
     }
 }
 
