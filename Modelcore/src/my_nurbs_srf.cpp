@@ -2404,6 +2404,22 @@ static bool my_extent_within_chord(GkExtent3d const& extent, double chord)
     return size < 1e9 * chord;
 }
 
+namespace {
+
+// The constants of the whole net through the general measure, for a net a
+// small-net path cannot take: the last indices are read only of a readable
+// net (an unreadable one is refused there all the same).
+long my_whole_net_constants(qd_surface const* surface, GkExtent3d* extent, GkPseudoBox* box, GkVector3d& p00,
+                            GkVector3d& p10, GkVector3d& p01, GkVector3d& p11)
+{
+    bool const readable = my_net_readable(surface);
+    return my_compute_partial_net_constants(surface, 0, 0, readable ? (unsigned long)surface->net->last_u : 0,
+                                            readable ? (unsigned long)surface->net->last_v : 0, extent, box, p00, p10,
+                                            p01, p11, nullptr, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
 long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* extent, GkPseudoBox* box,
                                        double& flatness_u, double& flatness_v, int& decisive,
                                        my_NetMeasureMemo* memo, double chord, int* within, bool flatness_only,
@@ -2417,9 +2433,7 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     GkVector3d p00, p10, p01, p11;
     if (!my_net_readable(surface) || surface->net->last_u < 1 || surface->net->last_v < 1 ||
         (surface->net->last_u + 1) * (surface->net->last_v + 1) > MY_SMALL_NET)
-        return my_compute_partial_net_constants(surface, 0, 0, surface ? (unsigned long)surface->net->last_u : 0,
-                                                surface ? (unsigned long)surface->net->last_v : 0, extent, box, p00,
-                                                p10, p01, p11, nullptr, nullptr, nullptr, nullptr);
+        return my_whole_net_constants(surface, extent, box, p00, p10, p01, p11);
     long const n = surface->net->last_u;
     long const m = surface->net->last_v;
     qd_cpoint* const* rows = surface->net->rows;
@@ -2507,9 +2521,7 @@ long my_compute_net_extent(qd_surface const* surface, GkExtent3d& extent)
     if (!my_net_readable(surface) || surface->net->last_u < 1 || surface->net->last_v < 1 ||
         (surface->net->last_u + 1) * (surface->net->last_v + 1) > MY_SMALL_NET) {
         GkVector3d p00, p10, p01, p11;
-        return my_compute_partial_net_constants(surface, 0, 0, surface ? (unsigned long)surface->net->last_u : 0,
-                                                surface ? (unsigned long)surface->net->last_v : 0, &extent, nullptr,
-                                                p00, p10, p01, p11, nullptr, nullptr, nullptr, nullptr);
+        return my_whole_net_constants(surface, &extent, nullptr, p00, p10, p01, p11);
     }
     GkVector3d buffer[MY_SMALL_NET];
     GkVector3d const* const small = my_small_net_points(surface, buffer, nullptr);
@@ -2596,10 +2608,7 @@ long my_compute_net_thickness(qd_surface const* surface, double& thickness, my_N
     if (!my_net_readable(surface) || surface->net->last_u < 1 || surface->net->last_v < 1 ||
         (surface->net->last_u + 1) * (surface->net->last_v + 1) > MY_SMALL_NET) {
         GkPseudoBox box;
-        long const status = my_compute_partial_net_constants(
-            surface, 0, 0, surface ? (unsigned long)surface->net->last_u : 0,
-            surface ? (unsigned long)surface->net->last_v : 0, nullptr, &box, p00, p10, p01, p11, nullptr, nullptr,
-            nullptr, nullptr);
+        long const status = my_whole_net_constants(surface, nullptr, &box, p00, p10, p01, p11);
         if (status != 1000)
             return status;
         GkExtent1d i0, i1, i2;

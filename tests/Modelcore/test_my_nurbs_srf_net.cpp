@@ -775,6 +775,24 @@ TEST(MyNurbsSrfNet, HeldPointsAnswerAsTheNetItself)
     }
 }
 
+// A record without a net, or a net without rows, is refused by each
+// measure of a whole net before anything is read through it.
+TEST(MyNurbsSrfNet, WholeNetMeasuresRefuseAnUnreadableNet)
+{
+    cnet rowless = {2, 3, nullptr};
+    qd_surface netless = {nullptr, 2, 3, nullptr, nullptr};
+    qd_surface empty = {&rowless, 2, 3, nullptr, nullptr};
+    for (qd_surface const* s : {(qd_surface const*)nullptr, (qd_surface const*)&netless, (qd_surface const*)&empty}) {
+        GkExtent3d extent;
+        EXPECT_EQ(1001, my_compute_net_extent(s, extent));
+        double fu = 1.0, fv = 1.0;
+        int decisive = 1;
+        EXPECT_EQ(1001, my_compute_net_boxes_and_flatness(s, &extent, nullptr, fu, fv, decisive));
+        double thickness = 1.0;
+        EXPECT_EQ(1001, my_compute_net_thickness(s, thickness));
+    }
+}
+
 TEST(MyNurbsSrfNet, NetExtentIsTheOneItsPointsAddUpTo)
 {
     // The extent of the boxes' measure is, to the bit, the one AddPoint3d
