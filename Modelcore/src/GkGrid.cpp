@@ -1010,6 +1010,19 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
     double const dx = m_sDirection.x, dy = m_sDirection.y, dz = m_sDirection.z;
     double const bx = m_dLatticeBase[0], by = m_dLatticeBase[1], bz = m_dLatticeBase[2];
     double const sx = m_dLatticeStep[0], sy = m_dLatticeStep[1], sz = m_dLatticeStep[2];
+    // Into the next voxel, and the list to read there; 0 past the grid's end.
+    auto const advance = [&]() {
+        // Ties go to z, then y.
+        double const x = m_sNextCrossing.x, y = m_sNextCrossing.y, z = m_sNextCrossing.z;
+        int const axis = (x < y && x < z) ? 0 : (y < z ? 1 : 2);
+        m_lCurrent[axis] += m_lStep[axis];
+        if (m_lCurrent[axis] == m_lStop[axis])
+            return 0;
+        m_dEntry = my_axis(m_sNextCrossing, axis);
+        my_set_axis(m_sNextCrossing, axis, m_dEntry + my_axis(m_sSpacing, axis));
+        m_iList = m_bWholeVoxels || !m_bSideLists ? 0 : 1 + 2 * axis + (m_lStep[axis] < 0 ? 1 : 0);
+        return 1;
+    };
     for (;;) {
         if (m_lCurrent[0] < 0 || m_lCurrent[0] >= (long)m_ulCount[0] || m_lCurrent[1] < 0 ||
             m_lCurrent[1] >= (long)ny || m_lCurrent[2] < 0 || m_lCurrent[2] >= (long)nz) {
@@ -1018,6 +1031,16 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         }
         unsigned long const at = ((unsigned long)m_lCurrent[0] * ny + (unsigned long)m_lCurrent[1]) * nz +
                                  (unsigned long)m_lCurrent[2];
+        // Most voxels of a large grid hold nothing the walk reads there, and
+        // nothing to expand: it asks ahead and steps on at once.
+        if (!(m_pVoxelFlags[at] & (m_iList ? (2u << m_iList) | 2u : 0xffu))) {
+            my_PrefetchAhead();
+            if (!advance()) {
+                done = 1;
+                return 1000;
+            }
+            continue;
+        }
         GkVoxel* voxel = m_pVoxelFlags[at] ? m_pRecords + at : nullptr;
         // Expansions may add hierarchy elements here: pass until none is
         // left. Their elements may lie in voxels already walked as well, so
@@ -1192,17 +1215,10 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             }
             m_sStepHits.clear();
         }
-        // Ties go to z, then y.
-        double const x = m_sNextCrossing.x, y = m_sNextCrossing.y, z = m_sNextCrossing.z;
-        int const axis = (x < y && x < z) ? 0 : (y < z ? 1 : 2);
-        m_lCurrent[axis] += m_lStep[axis];
-        if (m_lCurrent[axis] == m_lStop[axis]) {
+        if (!advance()) {
             done = 1;
             return 1000;
         }
-        m_dEntry = my_axis(m_sNextCrossing, axis);
-        my_set_axis(m_sNextCrossing, axis, m_dEntry + my_axis(m_sSpacing, axis));
-        m_iList = m_bWholeVoxels || !m_bSideLists ? 0 : 1 + 2 * axis + (m_lStep[axis] < 0 ? 1 : 0);
         if (hits.GetSize())
             return 1000;
     }
