@@ -460,6 +460,52 @@ std::vector<std::vector<StepRecord>> WalkByTheGrid(GkGrid& grid, GkContext& ctx,
 // away for their distance alone, and hierarchy elements whose expansion
 // files boxes into voxels the walk has passed: the grid returns, step by
 // step, what its rule returns.
+// A long row of voxels, mostly empty, and elements whose later voxels a walk
+// enters from a side they do not begin on: each element is met once, in the
+// voxel where the walk first reaches it, with its exact entry and exit, and
+// the walk steps through every voxel between to the grid's end.
+TEST_F(GkGridTest, WalksCrossEmptyVoxelsToTheElementsBeyond)
+{
+    auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(20, 1, 1)), 20, 1, 1);
+    ASSERT_EQ(1000, grid->AddElement(&a, Box(GkVector3d(2.5, 0.25, 0.25), GkVector3d(5.5, 0.75, 0.75))));
+    ASSERT_EQ(1000, grid->AddElement(&b, Box(GkVector3d(9.25, 0.25, 0.25), GkVector3d(9.75, 0.75, 0.75))));
+    ASSERT_EQ(1000, grid->AddElement(&c, Box(GkVector3d(15.5, 0.25, 0.25), GkVector3d(16.5, 0.75, 0.75))));
+    struct Met {
+        void* data;
+        double entry, exit;
+        long next; // the voxel the walk has stepped to when it hands the element out
+    };
+    struct Case {
+        GkVector3d from, direction;
+        Met met[3];
+    } const table[] = {
+        {GkVector3d(-1, 0.5, 0.5), GkVector3d(1, 0, 0), {{&a, 3.5, 6.5, 3}, {&b, 10.25, 10.75, 10}, {&c, 16.5, 17.5, 16}}},
+        {GkVector3d(21, 0.5, 0.5), GkVector3d(-1, 0, 0), {{&c, 4.5, 5.5, 15}, {&b, 11.25, 11.75, 8}, {&a, 15.5, 18.5, 4}}},
+    };
+    for (Case const& t : table) {
+        int miss = 0;
+        ASSERT_EQ(1000, grid->Setup3DDDA(t.from, t.direction, miss));
+        ASSERT_EQ(0, miss);
+        GkSArray<GkGridElement*> hits(ctx);
+        GkTA<double> entries(ctx), exits(ctx);
+        std::vector<Met> got;
+        int done = 0;
+        for (int guard = 0; !done && guard < 100; ++guard) {
+            ASSERT_EQ(1000, grid->Step3DDDA(1e20, done, nullptr, hits, entries, exits));
+            for (unsigned long i = 0; i < hits.GetSize(); ++i)
+                got.push_back({hits[i]->m_pData, entries[i], exits[i], grid->m_lCurrent[0]});
+        }
+        EXPECT_EQ(1, done);
+        ASSERT_EQ(3u, got.size());
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(t.met[k].data, got[k].data) << k;
+            EXPECT_EQ(t.met[k].entry, got[k].entry) << k;
+            EXPECT_EQ(t.met[k].exit, got[k].exit) << k;
+            EXPECT_EQ(t.met[k].next, got[k].next) << k;
+        }
+    }
+}
+
 TEST_F(GkGridTest, WalksReturnWhatTheirRuleReturns)
 {
     std::mt19937 random(77);
