@@ -426,6 +426,34 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
     const GkSurface* original = my_get_original_surface(node);
     if (!original || !original->GetContext())
         return MY_FAIL(1006);
+
+    // A B-spline patch lies in its box, and every crossing taken below is
+    // a line point within a solve's reach of a patch point: the line stays
+    // within that reach of each of the box's three slabs. When the part of
+    // the line inside them all begins beyond the farthest parameter of use,
+    // by far more than the reach, no crossing can be taken and none is
+    // sought. A tracer firing down to a visible point meets mostly patches
+    // under its end, whose crossings lie there.
+    if (pseudo && m_dFarthest < 1e19 && original->IsKindOf(15002)) {
+        GkPseudoBox B = *pseudo;
+        B.ExpandAbsolute(m_dBoxTolerance);
+        double scale = my_largest_abs(P) + std::fabs(m_dFarthest) * std::sqrt(V.LengthSquared()) + 1.0;
+        for (const GkExtent1d& interval : B.m_sIntervals)
+            scale = std::fmax(scale, std::fmax(std::fabs(interval.m_dMin), std::fabs(interval.m_dMax)));
+        double const reach = 1e3 * (tol + GkGlobalSolver::m_dTolerance) + 1e-9 * scale;
+        double enter = -1e300;
+        for (int k = 0; k < 3; ++k) {
+            double const d = V.Dot(B.m_vBasis[k]);
+            // A slab the line runs along, or nearly, bounds nothing here.
+            if (!(std::fabs(d) > 1e-3))
+                continue;
+            double const c = P.Dot(B.m_vBasis[k]);
+            double const low = B.m_sIntervals[k].m_dMin - reach, high = B.m_sIntervals[k].m_dMax + reach;
+            enter = std::fmax(enter, d > 0.0 ? (low - c) / d : (high - c) / d);
+        }
+        if (std::isfinite(enter) && enter > m_dFarthest)
+            return 1000;
+    }
     GkBSplineSurface patchSurface(patch->GetBezierPtr(), 1);
     patchSurface.OnStack(original->GetContext());
     GkExtent2d const D = patchSurface.GetNaturalUVDomain();
