@@ -368,6 +368,38 @@ GkLSI3GlobalSolver::GkLSI3GlobalSolver(GkTree* tree, const GkExtent2d& uvDomain,
 
 GkLSI3GlobalSolver::~GkLSI3GlobalSolver() {}
 
+namespace {
+
+// A B-spline patch lies in its box, and every crossing the solver takes is
+// a line point within a solve's reach of a patch point: the line stays
+// within that reach of each of the box's three slabs. When the part of the
+// line inside them all begins beyond the farthest parameter of use, by far
+// more than the reach, no crossing can be taken. A tracer firing down to a
+// visible point meets mostly patches under its end, whose crossings lie there.
+int my_patch_beyond(const GkPseudoBox& pseudo, double boxTolerance, const GkVector3d& P, const GkVector3d& V,
+                    double farthest, double reach)
+{
+    GkPseudoBox B = pseudo;
+    B.ExpandAbsolute(boxTolerance);
+    double scale = my_largest_abs(P) + std::fabs(farthest) * std::sqrt(V.LengthSquared()) + 1.0;
+    for (const GkExtent1d& interval : B.m_sIntervals)
+        scale = std::fmax(scale, std::fmax(std::fabs(interval.m_dMin), std::fabs(interval.m_dMax)));
+    double const room = 1e3 * reach + 1e-9 * scale;
+    double enter = -1e300;
+    for (int k = 0; k < 3; ++k) {
+        double const d = V.Dot(B.m_vBasis[k]);
+        // A slab the line runs along, or nearly, bounds nothing here.
+        if (!(std::fabs(d) > 1e-3))
+            continue;
+        double const c = P.Dot(B.m_vBasis[k]);
+        double const low = B.m_sIntervals[k].m_dMin - room, high = B.m_sIntervals[k].m_dMax + room;
+        enter = std::fmax(enter, d > 0.0 ? (low - c) / d : (high - c) / d);
+    }
+    return std::isfinite(enter) && enter > farthest ? 1 : 0;
+}
+
+} // namespace
+
 long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, GkSolution& solution)
 {
     zero = 0;
@@ -380,6 +412,19 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
         gkos_ErrorMessage(1005, "GK_ASSERT", __LINE__, (unsigned short const*)0);
     const GkVector3d& P = m_vLinePoint;
     const GkVector3d& V = m_vLineDirection;
+
+    // With a fixed convergence distance the patches beyond the farthest
+    // parameter of use are passed before any start is sought; otherwise
+    // once the distance is known, below.
+    GkSurfaceCache* owning = my_owning_cache(node);
+    const GkSurface* kind = owning ? owning->GetSurface() : nullptr;
+    int const early = m_dTolerance > 1e-13;
+    if (early && m_dFarthest < 1e19 && kind && kind->IsKindOf(15002)) {
+        GkPseudoBox* box = patch->GetPseudoBox(node);
+        double const reach = m_dTolerance + GkGlobalSolver::m_dTolerance;
+        if (box && my_patch_beyond(*box, m_dBoxTolerance, P, V, m_dFarthest, reach))
+            return 1000;
+    }
 
     // Start estimate from the middle tangent plane.
     GkVector3d X(0.0, 0.0, 0.0);
@@ -426,6 +471,10 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
     const GkSurface* original = my_get_original_surface(node);
     if (!original || !original->GetContext())
         return MY_FAIL(1006);
+
+    if (!early && pseudo && m_dFarthest < 1e19 && original->IsKindOf(15002) &&
+        my_patch_beyond(*pseudo, m_dBoxTolerance, P, V, m_dFarthest, tol + GkGlobalSolver::m_dTolerance))
+        return 1000;
     GkBSplineSurface patchSurface(patch->GetBezierPtr(), 1);
     patchSurface.OnStack(original->GetContext());
     GkExtent2d const D = patchSurface.GetNaturalUVDomain();

@@ -12,6 +12,7 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkGrid.h"
+#include "GkPlane.h"
 #include "GkPoly.h"
 #include "GkRayTracer.h"
 #include "GkSolutionArray.h"
@@ -227,6 +228,56 @@ TEST_F(RayTracing, SolverTakesNoCrossingFromTheFarthestUsefulParameterOn)
         EXPECT_EQ(c.found, found);
         if (found)
             EXPECT_NEAR(4.0, s.m_sStart.m_dParameters[0], 1e-9);
+    }
+}
+
+// The same on a plane patch, whose box lies across the whole ray: the plane
+// z = x over [-1, 1]^2 in x and y, met by the ray from (0.2, 0.3, 5) at 4.8.
+// Parameters of use that end just past or short of that crossing, or short
+// of it where the ray is still within the patch's box; likewise from
+// (0.7, -0.4, 3), crossing at 2.3.
+TEST(RayTracingSolver, PlanePatchCrossingTakenOnlyBeforeTheFarthestUsefulParameter)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    double const r = std::sqrt(0.5);
+    std::unique_ptr<GkPlane> plane(new (ctx) GkPlane(GkVector3d(0, 0, 0), GkVector3d(r, 0, r), GkVector3d(0, 1, 0),
+                                                     GkVector2d(1, 1), Box2(-1 / r, -1, 1 / r, 1)));
+    GkExtent3d box(GkVector3d(-1.1, -1.1, -1.1));
+    box.AddPoint3d(GkVector3d(1.1, 1.1, 1.1));
+    unsigned long counts[3] = {10, 10, 10};
+    std::unique_ptr<GkRayTracer> tracer(new (ctx) GkRayTracer(ctx, new (ctx) GkGrid(box, counts), 1e-8, 1e-10));
+    ASSERT_EQ(1000, tracer->AddSurfaceToGrid(plane.get(), 0.01, 20.0, 10.0, 0.0, 0.0, 0.001));
+    GkVector3d const origin(0.2, 0.3, 5), down(0, 0, -1);
+    int hit = 0;
+    GkSolution first;
+    GkSArray<GkGridElement*> unused(ctx);
+    GkTA<double> enter(ctx), exit(ctx);
+    ASSERT_EQ(1000, tracer->FireRay(origin, down, 1e20, hit, first, unused, enter, exit));
+    ASSERT_EQ(1, hit);
+    EXPECT_NEAR(4.8, first.m_sStart.m_dParameters[0], 1e-9);
+    GkTreeNode* node = first.m_pNodes[0];
+    ASSERT_NE(nullptr, node);
+    struct Case {
+        GkVector3d origin;
+        double farthest;
+        int found;
+    } const cases[] = {{origin, 1e20, 1}, {origin, 4.8 + 1e-6, 1}, {origin, 4.8 - 1e-6, 0},
+                       {origin, 4.5, 0},  {origin, 0.0, 0},        {GkVector3d(0.7, -0.4, 3), 2.3 + 1e-6, 1},
+                       {GkVector3d(0.7, -0.4, 3), 2.3 - 1e-6, 0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.farthest);
+        GkLSI3GlobalSolver solver(nullptr, GkExtent2d(GkVector2d(-1e20, -1e20), GkVector2d(1e20, 1e20)), c.origin,
+                                  down, nullptr, 1, 1e-8, 1e-10);
+        solver.m_dFarthest = c.farthest;
+        GkSolution s;
+        int zero = 0, found = 0;
+        GkTreeNode* tuple[1] = {node};
+        ASSERT_EQ(1000, solver.LocalSolve(tuple, zero, found, s));
+        EXPECT_EQ(c.found, found);
+        if (found) {
+            EXPECT_NEAR(c.origin.z - c.origin.x, s.m_sStart.m_dParameters[0], 1e-9);
+            EXPECT_NEAR(c.origin.x, s.m_sStart.m_dParameters[5], 1e-9);
+        }
     }
 }
 
