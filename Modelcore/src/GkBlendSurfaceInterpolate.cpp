@@ -500,6 +500,16 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
         records.clear();
         profileParameters.front() = firstRailInterval.GetMin();
         profileParameters.back() = firstRailInterval.GetMax();
+        {
+            // Intervals split by the new stations are not met again.
+            std::map<std::pair<double, double>, my_interval_memo> kept;
+            for (size_t i = 0; i + 1 < stations.size(); ++i) {
+                auto const it = memos.find(std::make_pair(stations[i], stations[i + 1]));
+                if (it != memos.end())
+                    kept.insert(memos.extract(it));
+            }
+            memos.swap(kept);
+        }
         bool const last = iteration + 1 >= maxSubdivisionLevel;
         bool const refining = surfaceInterpolation != GK_SURFACE_INTERPOLATION_UNIFORM &&
                               surfaceInterpolation != GK_SURFACE_INTERPOLATION_KNOTS && !last && refinedLast;
