@@ -19,7 +19,9 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -146,6 +148,14 @@ long my_section_uv(const GkBlendSection& section, double t, double s, const GkVe
 // The section tangents at a station, evaluated when first asked.
 struct my_station_tangents {
     std::vector<GkVector3d> values;
+    std::vector<char> known;
+};
+
+// What a pass learnt of an interval between two stations that depends on
+// the sections alone: an interval the next pass keeps is not asked again.
+struct my_interval_memo {
+    int turned = -1;
+    std::vector<GkVector3d> points; // section points at the interval's quarters
     std::vector<char> known;
 };
 
@@ -287,6 +297,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
     GkBSplineSurface* made = nullptr;
     bool refinedLast = true;
     std::vector<double> cuts(n);
+    std::map<std::pair<double, double>, my_interval_memo> memos;
     for (unsigned long iteration = 0; iteration < maxSubdivisionLevel; ++iteration) {
         // Stations a spine plane misses get no profile: the later ones of
         // the iteration move up by as many places.
@@ -489,6 +500,16 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
         records.clear();
         profileParameters.front() = firstRailInterval.GetMin();
         profileParameters.back() = firstRailInterval.GetMax();
+        {
+            // Intervals split by the new stations are not met again.
+            std::map<std::pair<double, double>, my_interval_memo> kept;
+            for (size_t i = 0; i + 1 < stations.size(); ++i) {
+                auto const it = memos.find(std::make_pair(stations[i], stations[i + 1]));
+                if (it != memos.end())
+                    kept.insert(memos.extract(it));
+            }
+            memos.swap(kept);
+        }
         bool const last = iteration + 1 >= maxSubdivisionLevel;
         bool const refining = surfaceInterpolation != GK_SURFACE_INTERPOLATION_UNIFORM &&
                               surfaceInterpolation != GK_SURFACE_INTERPOLATION_KNOTS && !last && refinedLast;
@@ -519,6 +540,12 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             turned.assign(stations.size() - 1, 0);
             bool all = true;
             for (size_t i = 0; i + 1 < stations.size(); ++i) {
+                my_interval_memo& memo = memos[std::make_pair(stations[i], stations[i + 1])];
+                if (memo.turned >= 0) {
+                    turned[i] = (char)memo.turned;
+                    all = all && turned[i];
+                    continue;
+                }
                 for (unsigned long j = 0; j < n && !turned[i]; ++j) {
                     GkVector3d da, db;
                     status = tangent_at(i, j, da);
@@ -533,6 +560,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                         angle * 180.0 / 3.141592653589793 > angleThreshold)
                         turned[i] = 1;
                 }
+                memo.turned = turned[i];
                 all = all && turned[i];
             }
             if (all) {
@@ -589,16 +617,24 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             for (size_t i = 0; i + 1 < stations.size(); ++i) {
                 double const ta = stations[i], tb = stations[i + 1];
                 bool split = !turned.empty() && turned[i];
+                my_interval_memo& memo = memos[std::make_pair(ta, tb)];
+                if (memo.known.empty()) {
+                    memo.points.assign(3 * n, GkVector3d(0.0, 0.0, 0.0));
+                    memo.known.assign(3 * n, 0);
+                }
                 for (int q = 1; q <= 3 && !split; ++q) {
                     double const t = ta + (tb - ta) * q / 4.0;
                     for (unsigned long j = 0; j < n && !split; ++j) {
-                        GkBSplineCurve const* c = sections[j]->Get3DCurve();
-                        GkVector3d P;
-                        status = c->EvaluatePoint(c->GetNaturalInterval().Evaluate(t), P);
-                        if (status != 1000) {
-                            delete made;
-                            GKBLEND_REPORT(status);
-                            return status;
+                        GkVector3d& P = memo.points[(q - 1) * n + j];
+                        if (!memo.known[(q - 1) * n + j]) {
+                            GkBSplineCurve const* c = sections[j]->Get3DCurve();
+                            status = c->EvaluatePoint(c->GetNaturalInterval().Evaluate(t), P);
+                            if (status != 1000) {
+                                delete made;
+                                GKBLEND_REPORT(status);
+                                return status;
+                            }
+                            memo.known[(q - 1) * n + j] = 1;
                         }
                         double const r = firstRailInterval.Evaluate(t);
                         GkVector2d const guess(across[j], r);

@@ -1300,6 +1300,14 @@ short N_ascsbc(curve** sections, int m, surface** tangent_surfaces, short compat
                 has[e] = true;
             }
     Srf s;
+    // Without cross derivatives the sections are not read again: the skin
+    // takes them rather than a copy, which for many long sections is a
+    // sizeable block.
+    if (!tangent_surfaces && !has[0] && !has[1]) {
+        if (skin(std::move(secs), degree, params, knots, s, name))
+            return 1;
+        return write_surface(s, result, workspace, name);
+    }
     if (skin(secs, degree, params, has[0] || has[1] ? nullptr : knots, s, name))
         return 1;
     if (tangent_surfaces)

@@ -488,6 +488,48 @@ TEST_F(BlendSurfaces, SectionsOffTheirSurfacesAreSkinnedThrough)
         }
 }
 
+// Coaxial quarter circles of radius 1 a unit apart: every profile is a
+// line along z. Each pass halves every interval of the four first stations
+// until the subdivision level (six) is spent, 3 x 2^4 intervals; the skin
+// runs through every section and stays on the cylinder between them.
+TEST_F(BlendSurfaces, CoaxialQuarterCirclesAreSkinnedThroughEverySection)
+{
+    int const count = 6;
+    GkTA<GkBlendSection*> list(0, nullptr, 0);
+    std::vector<GkBSplineCurve*> arcs;
+    for (int j = 0; j < count; ++j) {
+        GkBSplineCurve* c = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateArcFromPoints(ctx, 3, GkVector3d(0, 0, j), GkVector3d(1, 0, j),
+                                                            GkVector3d(0, 1, j), GK_NURB_CIRCLE_QUADRATIC, c));
+        curves.emplace_back(c);
+        arcs.push_back(c);
+        list.Add(Section(c, nullptr));
+    }
+    GkBlendSurface builder(1e-6, 1.0, 0.0, 0.0);
+    builder.SetContinuity(0);
+    GkBSplineSurface* surface = nullptr;
+    ASSERT_EQ(1000, builder.InterpolateCurves(ctx, list, 0, 0, 0, 1.0, surface));
+    std::unique_ptr<GkBSplineSurface> own(surface);
+    ASSERT_NE(nullptr, surface);
+    EXPECT_EQ(49u, builder.GetProfileCurves().GetSize());
+    for (GkBSplineCurve* c : arcs)
+        for (int i = 0; i <= 16; ++i) {
+            GkVector3d p;
+            ASSERT_EQ(1000, c->EvaluatePoint(c->GetNaturalInterval().Evaluate(i / 16.0), p));
+            GkVector2d uv;
+            EXPECT_LT(Foot(*surface, p, uv), 1e-6) << p.z << " " << i;
+        }
+    GkExtent2d const d = surface->GetNaturalUVDomain();
+    for (int a = 0; a <= 20; ++a)
+        for (int b = 0; b <= 20; ++b) {
+            GkVector3d p;
+            ASSERT_EQ(1000, surface->EvaluatePoint(d.Evaluate(a / 20.0, b / 20.0), p));
+            EXPECT_NEAR(1.0, std::sqrt(p.x * p.x + p.y * p.y), 1e-7) << a << " " << b;
+            EXPECT_GE(p.z, -1e-9);
+            EXPECT_LE(p.z, count - 1 + 1e-9);
+        }
+}
+
 // ---- continuity matching of two control nets ---------------------------------------
 
 // Net A ends in the row x = 0 of seven points along y; net B starts there
