@@ -391,23 +391,29 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
         double t = 0.0;
         GKPRIM_CHECK(gkgu_LineClosestPoint(axisPoint, u, centre, t));
         GkVector3d const M = axisPoint + t * u;
-        GkBSplineCurve* segment = nullptr;
-        long status = GkBSplineCurve::CreateLineSegment(context, 3, M - 2.0 * radius * u, M + 2.0 * radius * u,
-                                                        segment, 1);
-        if (status == 1000 && !segment)
-            status = 1006;
-        if (status != 1000) {
-            delete segment;
-            GKPRIM_FAIL(status);
-        }
-        GkCurveClass classes(segment, segment->GetNaturalInterval(), nullptr, first->GetTolerance(), 0, nullptr);
-        status = first->CurveOnClassify(1, classes, 0, nullptr);
+        // An axis that misses the face's bounding sphere by more than the
+        // face's tolerance cannot touch the face: its classification would
+        // find the segment outside throughout, at the cost of a ray test.
+        double const clearance = radius + 10.0 * first->GetTolerance() + 1e-9 * (radius + 1.0);
         int through = 0;
-        for (unsigned long i = 0; status == 1000 && i < classes.GetSize(); ++i)
-            through |= classes[i].m_sInteriorClass.GetPointClass() == 102;
-        delete segment;
-        if (status != 1000)
-            GKPRIM_FAIL(status);
+        if (!((centre - M).Length() > clearance)) {
+            GkBSplineCurve* segment = nullptr;
+            long status = GkBSplineCurve::CreateLineSegment(context, 3, M - 2.0 * radius * u, M + 2.0 * radius * u,
+                                                            segment, 1);
+            if (status == 1000 && !segment)
+                status = 1006;
+            if (status != 1000) {
+                delete segment;
+                GKPRIM_FAIL(status);
+            }
+            GkCurveClass classes(segment, segment->GetNaturalInterval(), nullptr, first->GetTolerance(), 0, nullptr);
+            status = first->CurveOnClassify(1, classes, 0, nullptr);
+            for (unsigned long i = 0; status == 1000 && i < classes.GetSize(); ++i)
+                through |= classes[i].m_sInteriorClass.GetPointClass() == 102;
+            delete segment;
+            if (status != 1000)
+                GKPRIM_FAIL(status);
+        }
         if (through) {
             GkTopologyIntersector intersector(context);
             GkTA<GkFace*> doomed(context);

@@ -738,10 +738,12 @@ namespace {
 // Whether every iso curve of one direction is a circular arc: the parallel
 // flag keeps whether their axes all point the way of the first one, the
 // centre flag whether they all turn about its centre. Degenerate iso curves
-// (poles) are skipped.
-long my_test_for_iso_circles(const GkBSplineSurface* net, GkSurfParamType direction, double tol, int& allCircles,
-                             int& parallelAxes, int& sameCentre, double& radius, GkExtent1d& angles,
-                             GkAxis2Placement& placement)
+// (poles) are skipped. The flags only ever fall, so the scan stops once
+// neither flag the caller can still use is set: no later curve could make
+// the answer a sphere.
+long my_test_for_iso_circles(const GkBSplineSurface* net, GkSurfParamType direction, double tol, int needParallel,
+                             int needCentre, int& allCircles, int& parallelAxes, int& sameCentre, double& radius,
+                             GkExtent1d& angles, GkAxis2Placement& placement)
 {
     allCircles = 1;
     parallelAxes = 1;
@@ -798,6 +800,8 @@ long my_test_for_iso_circles(const GkBSplineSurface* net, GkSurfParamType direct
             parallelAxes = 0;
         if ((arc.GetOrigin() - placement.GetOrigin()).Length() > tol)
             sameCentre = 0;
+        if ((!needParallel || !parallelAxes) && (!needCentre || !sameCentre))
+            return 1000;
     }
     return 1000;
 }
@@ -827,14 +831,17 @@ long GkSphere::IsNurbSurfaceSphere(const GkContext& context, const GkBSplineSurf
     double radiusU = 0.0, radiusV = 0.0;
     GkExtent1d anglesU, anglesV;
     GkAxis2Placement placeU, placeV;
-    status = my_test_for_iso_circles(surface, 0, tol, circlesU, parallelU, centreU, radiusU, anglesU, placeU);
+    status = my_test_for_iso_circles(surface, 0, tol, 1, 1, circlesU, parallelU, centreU, radiusU, anglesU, placeU);
     if (status != 1000) {
         GK_REPORT(status);
         return 0;
     }
-    if (!circlesU)
+    // A sphere's parallels share an axis and its meridians a centre: without
+    // either among the u curves, neither pairing below can hold.
+    if (!circlesU || (!parallelU && !centreU))
         return 0;
-    status = my_test_for_iso_circles(surface, 1, tol, circlesV, parallelV, centreV, radiusV, anglesV, placeV);
+    status = my_test_for_iso_circles(surface, 1, tol, centreU, parallelU, circlesV, parallelV, centreV, radiusV,
+                                     anglesV, placeV);
     if (status != 1000) {
         GK_REPORT(status);
         return 0;

@@ -139,6 +139,10 @@ TEST_F(PrimitiveSweeps, SquareTurnedAboutZ)
         {"full solid", 1.0, 360.0, 1, 1000, 4, 3.0 * pi, 12.0 * pi},
         {"edge on the axis, solid", 0.0, 360.0, 1, 1000, 3, pi, 4.0 * pi},
         {"straddling", -0.5, 90.0, 1, 1025, 0, 0.0, 0.0},
+        // The axis crosses the square's bounding sphere but not the square.
+        {"near the axis", 0.2, 90.0, 1, 1000, 6, 0.35 * pi, 1.4 * pi + 2.0},
+        // Clear of the axis, on its other side.
+        {"other side", -1.5, 90.0, 1, 1000, 6, 0.5 * pi, 2.0 * pi + 2.0},
     };
     for (Case const& c : cases) {
         SetUp();

@@ -343,6 +343,34 @@ TEST_F(SphereTorusTest, OtherNetsAreNotSpheres)
     EXPECT_EQ(reports.Count(1006), 0);
 }
 
+// A torus net in either layout: one family of its iso curves shares an axis
+// but no centre, the other neither, so it is no sphere whichever family is
+// read first.
+TEST_F(SphereTorusTest, TorusNetsAreNotSpheresInEitherLayout)
+{
+    struct Case {
+        double major, minor;
+        int swap;
+    };
+    Case const cases[] = {{3.0, 1.0, 0}, {3.0, 1.0, 1}, {2.0, 1.5, 0}, {2.0, 1.5, 1}};
+    GkAxis2Placement identity;
+    for (Case const& c : cases) {
+        GkTorus* torus = nullptr;
+        ASSERT_EQ(GkTorus::CreateCanonical(ctx, identity, c.major, c.minor, torus), 1000);
+        ASSERT_NE(torus->GetQdNurbPointer(), nullptr);
+        GkBSplineSurface* net = new (ctx) GkBSplineSurface(*static_cast<GkBSplineSurface*>(torus));
+        if (c.swap) {
+            ASSERT_EQ(net->SwapUV(), 1000);
+        }
+        GkSphere* sphere = nullptr;
+        EXPECT_EQ(GkSphere::IsNurbSurfaceSphere(ctx, net, sphere, 1000.0), 0) << c.major << " " << c.swap;
+        EXPECT_EQ(sphere, nullptr);
+        delete net;
+        delete torus;
+    }
+    EXPECT_EQ(reports.Count(1006), 0);
+}
+
 // ---- silhouettes ----------------------------------------------------------------------------
 
 TEST_F(SphereTorusTest, ParallelSilhouetteIsTheGreatCircleNormalToTheView)
