@@ -129,6 +129,15 @@ public:
                             GkTA<double>* parameters, GkTA<GkVector3d>* points) const;
     virtual long Transform(const GkAxis2Placement& placement, const GkVector3d* scale);
     virtual long Trim(GkExtent1d& interval);
+    // A copy of the part of the curve over the interval, as Copy followed by
+    // the copy's Trim leaves it (the interval set as the trim sets it), cut
+    // from this curve's record at once rather than from a whole copy; the
+    // status is the trim's.
+    long CopyTrimmed(const GkContext& context, GkExtent1d& interval, GkCurve*& copy) const;
+    // Where Trim would cut the curve for the interval, without cutting it:
+    // 0 when the trim keeps the whole curve, 1 with the ends in a and b,
+    // else the status of the refused trim.
+    long GetTrimBounds(const GkExtent1d& interval, double& a, double& b) const;
     virtual long WriteToFile(const char* path, int withoutHeader) const;
     virtual void Draw() const;
     virtual void DrawPolygon() const;
@@ -369,6 +378,8 @@ public:
     // --- end C11 ---
 
 protected:
+    // A copy of the other curve holding the record given, which it takes.
+    GkBSplineCurve(const GkBSplineCurve& other, qd_curve* piece);
     // The record pointer as stored, without building a missing record.
     qd_curve* my_RawNurb() const { return m_pNurb; }
     void my_SetDimension(unsigned long dimension);

@@ -916,20 +916,20 @@ long GkBSplineCurve::GetEnds(GkVector3d& start, GkVector3d& end, double* startWe
 // ---------------------------------------------------------------------------
 // Edits
 
-long GkBSplineCurve::Trim(GkExtent1d& interval)
+// Where a trim to the interval cuts the curve: 0 when it keeps the whole
+// curve, 1 with the ends in a and b, else the status of a refused trim.
+long GkBSplineCurve::GetTrimBounds(const GkExtent1d& interval, double& a, double& b) const
 {
     qd_curve const* c = GetQdNurbPointer();
     if (!c) {
         GK_REPORT(1006);
         return 1006;
     }
-    // Everything is decided before the curve is touched: a refused or empty
-    // trim sends no notice.
     GkExtent1d const natural = GetNaturalInterval();
     if (natural.IsContainedBy(interval))
-        return 1000;
-    double a = interval.GetMin();
-    double b = interval.GetMax();
+        return 0;
+    a = interval.GetMin();
+    b = interval.GetMax();
     double const tolA = 1e-10 * (gkos_Fabs(a) + 1.0);
     double const tolB = 1e-10 * (gkos_Fabs(b) + 1.0);
     if (!natural.ContainsValue(a)) {
@@ -969,9 +969,22 @@ long GkBSplineCurve::Trim(GkExtent1d& interval)
             return 1007;
     }
     if (gkos_Fabs(a - natural.GetMin()) < tolA && gkos_Fabs(b - natural.GetMax()) < tolB)
+        return 0;
+    return 1;
+}
+
+long GkBSplineCurve::Trim(GkExtent1d& interval)
+{
+    // Everything is decided before the curve is touched: a refused or empty
+    // trim sends no notice.
+    double a = 0.0, b = 0.0;
+    long const cut = GetTrimBounds(interval, a, b);
+    if (cut == 0)
         return 1000;
+    if (cut != 1)
+        return cut;
     qd_curve* piece = nullptr;
-    if (my_N_toocsg(c, a, b, &piece, GetMemPool()) != 0 || !piece) {
+    if (my_N_toocsg(GetQdNurbPointer(), a, b, &piece, GetMemPool()) != 0 || !piece) {
         GK_REPORT(1001);
         return 1001;
     }
@@ -980,6 +993,35 @@ long GkBSplineCurve::Trim(GkExtent1d& interval)
     InstallQdNurb(piece);
     Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
     return 1000;
+}
+
+// The piece is the cut that Trim installs unchecked: the copy takes it as
+// Trim would.
+GkBSplineCurve::GkBSplineCurve(const GkBSplineCurve& other, qd_curve* piece)
+    : GkCurve(other), m_pNurb(piece), m_bNurbBorrowed(0), m_eKnotType(other.m_eKnotType),
+      m_eCurveForm(other.m_eCurveForm)
+{
+    Notify(GK_NOTIFY_CREATE, nullptr, nullptr);
+}
+
+long GkBSplineCurve::CopyTrimmed(const GkContext& context, GkExtent1d& interval, GkCurve*& copy) const
+{
+    copy = nullptr;
+    // Kinds derived from the B-spline keep their own copies and trims.
+    double a = 0.0, b = 0.0;
+    long const cut = GetType() == GK_TYPE_BSPLINE_CURVE ? GetTrimBounds(interval, a, b) : -1;
+    if (cut == 1) {
+        qd_curve* piece = nullptr;
+        if (my_N_toocsg(GetQdNurbPointer(), a, b, &piece, GetMemPool()) == 0 && piece) {
+            copy = new (context) GkBSplineCurve(*this, piece);
+            interval.SetMinMax(a, b);
+            return 1000;
+        }
+    }
+    long status = Copy(context, copy);
+    if (status == 1000 && copy)
+        status = copy->Trim(interval);
+    return status;
 }
 
 long GkBSplineCurve::ReverseParameterization(const GkExtent1d& interval, GkExtent1d& reversed)

@@ -110,14 +110,23 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
         my_drop_trim_curve(x);
         return 1000;
     }
-    GkCurve* copied = nullptr;
-    long status = trim->Copy(*brep->GetContext(), copied);
-    if (status != 1000 || !copied || !copied->IsKindOf(14033)) {
-        delete copied;
-        my_drop_trim_curve(x);
-        return status != 1000 ? status : 1006;
+    // A plain B-spline's new piece is cut from it once the cut is placed,
+    // the piece a whole copy and its trim would leave; other kinds are copied
+    // whole first.
+    bool const plain = trim->GetType() == GK_TYPE_BSPLINE_CURVE;
+    GkBSplineCurve* other = nullptr;
+    long status = 1000;
+    if (!plain) {
+        GkCurve* copied = nullptr;
+        status = trim->Copy(*brep->GetContext(), copied);
+        if (status != 1000 || !copied || !copied->IsKindOf(14033)) {
+            delete copied;
+            my_drop_trim_curve(x);
+            return status != 1000 ? status : 1006;
+        }
+        other = static_cast<GkBSplineCurve*>(copied);
     }
-    GkBSplineCurve* other = static_cast<GkBSplineCurve*>(copied);
+    GkBSplineCurve* const whole = plain ? trim : other;
     GkFace* face = x->GetFace();
     GkSurface* surface = face ? face->GetSurface() : nullptr;
     if (!surface) {
@@ -132,11 +141,11 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
         // curve on the surface evaluates it; that curve is only built for the
         // rare solve.
         GkVector3d q, at;
-        status = other->EvaluatePoint(t, q);
+        status = whole->EvaluatePoint(t, q);
         if (status == 1000)
             status = surface->EvaluatePoint(GkVector2d(q.x, q.y), at);
         if (status == 1000 && at.DistanceBetween(P) > edge->GetTolerance() / 30.0) {
-            GkCrvOnSurf image(*other, *surface, nullptr, 0);
+            GkCrvOnSurf image(*whole, *surface, nullptr, 0);
             int found = 0;
             GkSolution foot;
             status = image.LocalPointSolve(N, 3, P, nullptr, nullptr, nullptr, t, found, foot);
@@ -155,15 +164,25 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
         return 1000;
     }
 
-    GkBSplineCurve* lower = oldKeepsLower ? trim : other;
-    GkBSplineCurve* upper = oldKeepsLower ? other : trim;
     GkExtent1d lowPart(a, m);
     GkExtent1d highPart(m, b);
-    status = lower->Trim(lowPart);
+    long otherTrim = 1000;
+    if (plain) {
+        GkCurve* made = nullptr;
+        otherTrim = trim->CopyTrimmed(*brep->GetContext(), oldKeepsLower ? highPart : lowPart, made);
+        if (!made) {
+            my_drop_trim_curve(x);
+            return otherTrim != 1000 ? otherTrim : 1006;
+        }
+        other = static_cast<GkBSplineCurve*>(made);
+    }
+    GkBSplineCurve* lower = oldKeepsLower ? trim : other;
+    GkBSplineCurve* upper = oldKeepsLower ? other : trim;
+    status = plain && lower == other ? otherTrim : lower->Trim(lowPart);
     if (status == 1000)
         status = lower->EditParameterization(GkExtent1d(a, t));
     if (status == 1000)
-        status = upper->Trim(highPart);
+        status = plain && upper == other ? otherTrim : upper->Trim(highPart);
     if (status == 1000)
         status = upper->EditParameterization(GkExtent1d(t, b));
     if (status != 1000) {
@@ -275,7 +294,8 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     GkEdge* lowEdge = orientation == 1 ? edge : newEdge;
     GkEdge* highEdge = orientation == 1 ? newEdge : edge;
 
-    if (GetMakeComposites()) {
+    int const shared = GetMakeComposites();
+    if (shared) {
         // The composite takes its interval from both pieces: they must hold
         // theirs before the notice, the new edge's own is still empty.
         lowEdge->SetInterval(low);
@@ -312,10 +332,15 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     lowEdge->SetInterval(low);
     highEdge->SetInterval(high);
 
-    GkVector3d point;
-    long status = edge->GetCurve()->EvaluatePoint(t, point);
-    if (status != 1000)
-        GKBREP_FAIL(status);
+    // Pieces of a composite share the curve, untouched by the split: its
+    // point at the cut was read above.
+    GkVector3d point = ends[1];
+    long status = 1000;
+    if (!shared || !evaluated || edge->GetCurve() != curve) {
+        status = edge->GetCurve()->EvaluatePoint(t, point);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+    }
     newVertex->SetPoint(point);
 
     GkEdgeuse* oldsBuffer[8];

@@ -13,6 +13,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <unistd.h>
@@ -315,6 +316,58 @@ TEST_F(BSplineCurveTest, TrimSnapsToTheFirstOfKnotsCloserThanRounding)
     EXPECT_EQ(k, c->GetNaturalInterval().GetMax());
     EXPECT_EQ(0.0, c->GetNaturalInterval().GetMin());
     delete c;
+}
+
+// A copy cut to an interval is the copy a whole copy and its trim make, to
+// the bit, with the interval and status the trim leaves: inside, snapped to a
+// knot, the whole curve, refused and empty.
+TEST_F(BSplineCurveTest, CopyTrimmedIsTheTrimmedCopy)
+{
+    struct Case {
+        double a, b;
+        long status;
+        long bounds;
+    };
+    Case const cases[] = {{0.1, 0.45, 1000, 1},   {0.3 + 1e-11, 0.7, 1000, 1}, {0.0, 0.6 - 1e-12, 1000, 1},
+                          {-1e-13, 1.0, 1000, 0}, {-1e-9, 0.5, 1001, 1001},    {0.4, 0.4 + 1e-13, 1007, 1007}};
+    for (bool rational : {false, true}) {
+        GkBSplineCurve* c = Cubic(rational);
+        c->SetCurveForm(GK_BSPLINE_FORM_POLYLINE);
+        for (Case const& k : cases) {
+            SCOPED_TRACE(testing::Message() << rational << " [" << k.a << ", " << k.b << "]");
+            GkExtent1d wholeWay(k.a, k.b), cutWay(k.a, k.b);
+            double a = 0.0, b = 0.0;
+            EXPECT_EQ(k.bounds, c->GetTrimBounds(cutWay, a, b));
+            GkCurve* whole = nullptr;
+            ASSERT_EQ(1000, c->Copy(ctx, whole));
+            EXPECT_EQ(k.status, whole->Trim(wholeWay));
+            GkCurve* cut = nullptr;
+            EXPECT_EQ(k.status, c->CopyTrimmed(ctx, cutWay, cut));
+            ASSERT_NE(nullptr, cut);
+            if (k.bounds == 1) {
+                EXPECT_EQ(a, cutWay.GetMin());
+                EXPECT_EQ(b, cutWay.GetMax());
+            }
+            EXPECT_EQ(wholeWay.GetMin(), cutWay.GetMin());
+            EXPECT_EQ(wholeWay.GetMax(), cutWay.GetMax());
+            qd_curve const* x = static_cast<GkBSplineCurve*>(whole)->GetQdNurbPointer();
+            qd_curve const* y = static_cast<GkBSplineCurve*>(cut)->GetQdNurbPointer();
+            ASSERT_EQ(x->knotvector->last, y->knotvector->last);
+            ASSERT_EQ(x->polygon->last, y->polygon->last);
+            EXPECT_EQ(x->degree, y->degree);
+            EXPECT_EQ(0, std::memcmp(x->knotvector->knots, y->knotvector->knots,
+                                     sizeof(double) * (size_t)(x->knotvector->last + 1)));
+            EXPECT_EQ(0, std::memcmp(x->polygon->points, y->polygon->points,
+                                     sizeof(qd_cpoint) * (size_t)(x->polygon->last + 1)));
+            EXPECT_NE(c->GetQdNurbPointer(), y);
+            EXPECT_EQ(GK_BSPLINE_FORM_POLYLINE, static_cast<GkBSplineCurve*>(cut)->GetCurveForm());
+            delete whole;
+            delete cut;
+        }
+        EXPECT_EQ(0.0, c->GetNaturalInterval().GetMin());
+        EXPECT_EQ(1.0, c->GetNaturalInterval().GetMax());
+        delete c;
+    }
 }
 
 TEST_F(BSplineCurveTest, ReverseParameterizationReflectsTheInterval)
