@@ -129,15 +129,6 @@ public:
                             GkTA<double>* parameters, GkTA<GkVector3d>* points) const;
     virtual long Transform(const GkAxis2Placement& placement, const GkVector3d* scale);
     virtual long Trim(GkExtent1d& interval);
-    // A copy of the part of the curve over the interval, as Copy followed by
-    // the copy's Trim leaves it (the interval set as the trim sets it), cut
-    // from this curve's record at once rather than from a whole copy; the
-    // status is the trim's.
-    long CopyTrimmed(const GkContext& context, GkExtent1d& interval, GkCurve*& copy) const;
-    // Where Trim would cut the curve for the interval, without cutting it:
-    // 0 when the trim keeps the whole curve, 1 with the ends in a and b,
-    // else the status of the refused trim.
-    long GetTrimBounds(const GkExtent1d& interval, double& a, double& b) const;
     virtual long WriteToFile(const char* path, int withoutHeader) const;
     virtual void Draw() const;
     virtual void DrawPolygon() const;
@@ -165,6 +156,16 @@ public:
     // from the record (through SetQdNurbPointer) is brought up to date.
     // No notification is sent; callers bracket the change.
     void InstallQdNurb(qd_curve* record);
+
+    // A copy of the part of the curve over the interval, as Copy followed by
+    // the copy's Trim leaves it (the interval set as the trim sets it), cut
+    // from this curve's record at once rather than from a whole copy; the
+    // status is the trim's.
+    long CopyTrimmed(const GkContext& context, GkExtent1d& interval, GkCurve*& copy) const;
+    // Where Trim would cut the curve for the interval, without cutting it:
+    // 0 when the trim keeps the whole curve, 1 with the ends in a and b,
+    // else the status of the refused trim.
+    long GetTrimBounds(const GkExtent1d& interval, double& a, double& b) const;
 
     // Accessors.
     unsigned long GetNumberOfUniqueKnots() const;
