@@ -1011,8 +1011,10 @@ long GkBSplineCurve::CopyTrimmed(const GkContext& context, GkExtent1d& interval,
     double a = 0.0, b = 0.0;
     long const cut = GetType() == GK_TYPE_BSPLINE_CURVE ? GetTrimBounds(interval, a, b) : -1;
     if (cut == 1) {
+        // The piece is the copy's: it comes from the copy's context's pool,
+        // which frees it.
         qd_curve* piece = nullptr;
-        if (my_N_toocsg(GetQdNurbPointer(), a, b, &piece, GetMemPool()) == 0 && piece) {
+        if (my_N_toocsg(GetQdNurbPointer(), a, b, &piece, context.GetMemPool()) == 0 && piece) {
             copy = new (context) GkBSplineCurve(*this, piece);
             interval.SetMinMax(a, b);
             return 1000;
