@@ -1848,13 +1848,17 @@ private:
     // the choice among a node's children is a coin toss to the processor.
     // Sixteen bytes: a node's four children fill one cache line (the heap
     // starts three places into a line), so a level down costs one miss.
+    // Laid out so that the sixteen bytes read as one unsigned number are
+    // the key, then the order, then the record: one wide comparison is the
+    // taking order (the orders in a heap all differ, so the record never
+    // decides).
     struct Ranked {
+        uint32_t ring, order;
         uint64_t key;
-        uint32_t order, ring;
     };
     Ranked Pack(const my_flat_entry& entry) const
     {
-        return {KeyBits(entry.key), (uint32_t)entry.order, (uint32_t)(entry.ring - m_pBase)};
+        return {(uint32_t)(entry.ring - m_pBase), (uint32_t)entry.order, KeyBits(entry.key)};
     }
     // The key again (a -0 comes back as +0, an equal key).
     my_flat_entry Unpack(const Ranked& entry) const
@@ -1889,7 +1893,12 @@ private:
     // a is taken before b.
     static bool Before(const Ranked& a, const Ranked& b)
     {
-        return (unsigned)(a.key < b.key) | ((unsigned)(a.key == b.key) & (unsigned)(a.order < b.order));
+        static_assert(sizeof(Ranked) == 16 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+                      "an entry reads as one number, key first");
+        unsigned __int128 x, y;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return x < y;
     }
     // The bits of a key as an unsigned number in the keys' order; the two
     // zeros are equal keys and get the same bits.
