@@ -3149,9 +3149,20 @@ long GkFlatQuadricRun::WriteBack()
             my_edge_links::RadialPrev(e) = m_EdgeOf[x.radPrev];
         }
         if (deleted) {
-            const long status = m_pBrep->DeletePolyFace(m_FaceOf[f]);
-            if (status != 1000 && result == 1000)
-                result = status;
+            // The model's deletion of the face, without gathering its loops
+            // and edges into lists first: it is a plain triangle, its one
+            // loop's edges are its three, in their order, and they are now
+            // lamina and on no vertex, so that deleting each one is all the
+            // loop's deletion does with them.
+            GkPolyFace* face = m_FaceOf[f];
+            GkPolyLoop* loop = static_cast<GkPolyLoop*>(face->GetList());
+            for (size_t h = 3 * f; h < 3 * f + 3; ++h)
+                GkPolyEdge::operator delete(m_EdgeOf[h], m_pBrep);
+            GkPolyLoop::operator delete(loop, m_pBrep);
+            if (GkTA<GkPolyFace*>* kept = m_pBrep->GetDeletedFaces())
+                kept->Add(face);
+            else
+                GkPolyFace::operator delete(face, m_pBrep);
         }
     }
     // The same for the vertices: a lone one goes once its record is written.
