@@ -1804,25 +1804,29 @@ public:
         }
         m_Sorted.clear();
     }
-    bool Empty() const { return m_lNext == m_Sorted.size() && m_Heap.empty() && m_lRanked == 0; }
+    // At most one of the two sorted lists holds entries: m_lNext reads that one.
+    bool Empty() const
+    {
+        return m_lNext == m_Sorted.size() + m_Packed.size() && m_Heap.empty() && m_lRanked == 0;
+    }
     // The record the next take hands out, or null when that is not known
     // without taking it.
     my_ring* Next() const
     {
         if (!m_bTotal)
             return nullptr;
-        if (m_lNext < m_Sorted.size() && (m_lRanked == 0 || Before(Pack(m_Sorted[m_lNext]), m_pRanked[0])))
-            return m_Sorted[m_lNext].ring;
+        if (m_lNext < m_Packed.size() && (m_lRanked == 0 || Before(m_Packed[m_lNext], m_pRanked[0])))
+            return m_pBase + m_Packed[m_lNext].ring;
         return m_lRanked ? m_pBase + m_pRanked[0].ring : nullptr;
     }
     my_flat_entry Take()
     {
-        if (m_lNext + 16 < m_Sorted.size())
-            __builtin_prefetch(m_Sorted[m_lNext + 16].ring);
         if (m_bTotal) {
-            if (m_lNext < m_Sorted.size() &&
-                (m_lRanked == 0 || Before(Pack(m_Sorted[m_lNext]), m_pRanked[0])))
-                return m_Sorted[m_lNext++];
+            if (m_lNext + 16 < m_Packed.size())
+                __builtin_prefetch(m_pBase + m_Packed[m_lNext + 16].ring);
+            // The key comes back as +0 for a -0, an equal key.
+            if (m_lNext < m_Packed.size() && (m_lRanked == 0 || Before(m_Packed[m_lNext], m_pRanked[0])))
+                return Unpack(m_Packed[m_lNext++]);
             const my_flat_entry entry = Unpack(Pop());
             // The next take reads its record's cost at once; the one after
             // is the smallest of the head's children (or of the entries to
@@ -1834,6 +1838,8 @@ public:
             }
             return entry;
         }
+        if (m_lNext + 16 < m_Sorted.size())
+            __builtin_prefetch(m_Sorted[m_lNext + 16].ring);
         if (m_lNext < m_Sorted.size() && (m_Heap.empty() || m_Heap.front() < m_Sorted[m_lNext]))
             return m_Sorted[m_lNext++];
         std::pop_heap(m_Heap.begin(), m_Heap.end());
@@ -1870,6 +1876,10 @@ private:
     }
     void Unpacked()
     {
+        for (size_t i = m_lNext; i < m_Packed.size(); ++i)
+            m_Sorted.push_back(Unpack(m_Packed[i]));
+        my_big_vector<Ranked>().swap(m_Packed);
+        m_lNext = 0;
         for (size_t i = 0; i < m_lRanked; ++i)
             m_Heap.push_back(Unpack(m_pRanked[i]));
         std::make_heap(m_Heap.begin(), m_Heap.end());
@@ -1910,32 +1920,41 @@ private:
         std::memcpy(&u, &key, sizeof u);
         return (u >> 63) ? ~u : (u | 0x8000000000000000ULL);
     }
-    // The first filling in taking order. Its orders rise with the place in
-    // the list, so that a stable sort by key alone is the sort by key and
-    // then order; a radix sort of the key bits is stable and reads the
-    // list a few times straight through instead of comparing its entries
-    // some twenty times each.
+    // The first filling in taking order, packed. Its orders rise with the
+    // place in the list, so that a stable sort by key alone is the sort by
+    // key and then order; a radix sort of the key bits is stable and reads
+    // the list a few times straight through instead of comparing its
+    // entries some twenty times each. The entries are packed first: each
+    // key's bits are worked out once, and a pass moves sixteen bytes an
+    // entry instead of twenty-four.
     void SortFilling()
     {
         const size_t n = m_Sorted.size();
         if (n < 256) {
             std::sort(m_Sorted.begin(), m_Sorted.end(),
                       [](const my_flat_entry& a, const my_flat_entry& b) { return b < a; });
+            m_Packed.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                m_Packed[i] = Pack(m_Sorted[i]);
+            my_big_vector<my_flat_entry>().swap(m_Sorted);
             return;
         }
         const int kBits = 11, kDigits = 6;
         const size_t kBuckets = size_t(1) << kBits;
         std::vector<uint32_t> counts(kDigits * kBuckets, 0u);
-        for (const my_flat_entry& entry : m_Sorted) {
-            const uint64_t bits = KeyBits(entry.key);
+        m_Packed.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const Ranked entry = Pack(m_Sorted[i]);
+            m_Packed[i] = entry;
             for (int d = 0; d < kDigits; ++d)
-                ++counts[d * kBuckets + ((bits >> (d * kBits)) & (kBuckets - 1))];
+                ++counts[d * kBuckets + ((entry.key >> (d * kBits)) & (kBuckets - 1))];
         }
-        my_big_vector<my_flat_entry> other(n);
+        my_big_vector<my_flat_entry>().swap(m_Sorted);
+        my_big_vector<Ranked> other(n);
         for (int d = 0; d < kDigits; ++d) {
             uint32_t* count = &counts[d * kBuckets];
             // A digit all keys share leaves the order as it is.
-            if (count[(KeyBits(m_Sorted[0].key) >> (d * kBits)) & (kBuckets - 1)] == n)
+            if (count[(m_Packed[0].key >> (d * kBits)) & (kBuckets - 1)] == n)
                 continue;
             uint32_t sum = 0;
             for (size_t b = 0; b < kBuckets; ++b) {
@@ -1943,9 +1962,9 @@ private:
                 count[b] = sum;
                 sum += c;
             }
-            for (const my_flat_entry& entry : m_Sorted)
-                other[count[(KeyBits(entry.key) >> (d * kBits)) & (kBuckets - 1)]++] = entry;
-            m_Sorted.swap(other);
+            for (const Ranked& entry : m_Packed)
+                other[count[(entry.key >> (d * kBits)) & (kBuckets - 1)]++] = entry;
+            m_Packed.swap(other);
         }
     }
     void Push(const Ranked& entry)
@@ -2013,6 +2032,7 @@ private:
     }
 
     my_big_vector<my_flat_entry> m_Sorted;
+    my_big_vector<Ranked> m_Packed;
     size_t m_lNext = 0;
     std::vector<my_flat_entry> m_Heap;
     my_ring* m_pBase;
