@@ -2082,11 +2082,14 @@ private:
         uint32_t record; // its my_end_record
     };
 
-    // Half-edge numbers are never negative where these are asked; unsigned
-    // division by three is a multiply and a shift, the signed one needs
-    // its sign mended on top, and the walks ask for it at every step.
-    static int Next(int h) { return (unsigned)h % 3u == 2u ? h - 2 : h + 1; }
-    static int Prev(int h) { return (unsigned)h % 3u == 0u ? h + 2 : h - 1; }
+    // Half-edge numbers are never negative where these are asked, and the
+    // walks ask at every step. A number below 2^32 is a multiple of three
+    // exactly when its product with the inverse of three modulo 2^32 is at
+    // most (2^32 - 1) / 3: one multiply and a comparison, where the
+    // remainder needs a multiply, a shift and a subtraction.
+    static bool Third(unsigned h) { return h * 0xAAAAAAABu <= 0x55555555u; }
+    static int Next(int h) { return Third((unsigned)h + 1u) ? h - 2 : h + 1; }
+    static int Prev(int h) { return Third((unsigned)h) ? h + 2 : h - 1; }
     static int FaceOf(int h) { return (int)((unsigned)h / 3u); }
     int End(int h) const { return m_Half[Next(h)].v; }
     bool Lamina(int h) const { return m_Half[h].radNext == h; }
