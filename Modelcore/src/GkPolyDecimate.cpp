@@ -2420,15 +2420,15 @@ bool GkFlatQuadricRun::Read()
     const unsigned long kVertexAhead = 16;
     for (unsigned long i = 0; i < nv; ++i) {
         if (i + kVertexAhead < nv)
-            my_prefetch_record<sizeof(GkPolyVertex)>(vertices[i + kVertexAhead]);
+            my_prefetch_record<sizeof(GkPolyVertex)>(m_VertexOf[i + kVertexAhead]);
         if (i + kVertexAhead / 2 < nv)
-            if (const GkPolyEdge* first = vertices[i + kVertexAhead / 2]->GetFirstPolyEdge())
+            if (const GkPolyEdge* first = m_VertexOf[i + kVertexAhead / 2]->GetFirstPolyEdge())
                 __builtin_prefetch(my_edge_links::ScratchAt(first));
         if (i + kVertexAhead / 4 < nv)
-            if (const GkPolyEdge* first = vertices[i + kVertexAhead / 4]->GetFirstPolyEdge())
+            if (const GkPolyEdge* first = m_VertexOf[i + kVertexAhead / 4]->GetFirstPolyEdge())
                 if ((size_t)(unsigned)first->GetScratch() < nh)
                     __builtin_prefetch(&m_Half[(unsigned)first->GetScratch()]);
-        GkPolyVertex* v = vertices[i];
+        GkPolyVertex* v = m_VertexOf[i];
         m_Vert[i].p = v->GetPoint();
         m_Vert[i].first = -1;
         GkPolyEdge* first = v->GetFirstPolyEdge();
