@@ -1804,25 +1804,29 @@ public:
         }
         m_Sorted.clear();
     }
-    bool Empty() const { return m_lNext == m_Sorted.size() && m_Heap.empty() && m_lRanked == 0; }
+    // At most one of the two sorted lists holds entries: m_lNext reads that one.
+    bool Empty() const
+    {
+        return m_lNext == m_Sorted.size() + m_Packed.size() && m_Heap.empty() && m_lRanked == 0;
+    }
     // The record the next take hands out, or null when that is not known
     // without taking it.
     my_ring* Next() const
     {
         if (!m_bTotal)
             return nullptr;
-        if (m_lNext < m_Sorted.size() && (m_lRanked == 0 || Before(Pack(m_Sorted[m_lNext]), m_pRanked[0])))
-            return m_Sorted[m_lNext].ring;
+        if (m_lNext < m_Packed.size() && (m_lRanked == 0 || Before(m_Packed[m_lNext], m_pRanked[0])))
+            return m_pBase + m_Packed[m_lNext].ring;
         return m_lRanked ? m_pBase + m_pRanked[0].ring : nullptr;
     }
     my_flat_entry Take()
     {
-        if (m_lNext + 16 < m_Sorted.size())
-            __builtin_prefetch(m_Sorted[m_lNext + 16].ring);
         if (m_bTotal) {
-            if (m_lNext < m_Sorted.size() &&
-                (m_lRanked == 0 || Before(Pack(m_Sorted[m_lNext]), m_pRanked[0])))
-                return m_Sorted[m_lNext++];
+            if (m_lNext + 16 < m_Packed.size())
+                __builtin_prefetch(m_pBase + m_Packed[m_lNext + 16].ring);
+            // The key comes back as +0 for a -0, an equal key.
+            if (m_lNext < m_Packed.size() && (m_lRanked == 0 || Before(m_Packed[m_lNext], m_pRanked[0])))
+                return Unpack(m_Packed[m_lNext++]);
             const my_flat_entry entry = Unpack(Pop());
             // The next take reads its record's cost at once; the one after
             // is the smallest of the head's children (or of the entries to
@@ -1834,6 +1838,8 @@ public:
             }
             return entry;
         }
+        if (m_lNext + 16 < m_Sorted.size())
+            __builtin_prefetch(m_Sorted[m_lNext + 16].ring);
         if (m_lNext < m_Sorted.size() && (m_Heap.empty() || m_Heap.front() < m_Sorted[m_lNext]))
             return m_Sorted[m_lNext++];
         std::pop_heap(m_Heap.begin(), m_Heap.end());
@@ -1848,13 +1854,17 @@ private:
     // the choice among a node's children is a coin toss to the processor.
     // Sixteen bytes: a node's four children fill one cache line (the heap
     // starts three places into a line), so a level down costs one miss.
+    // Laid out so that the sixteen bytes read as one unsigned number are
+    // the key, then the order, then the record: one wide comparison is the
+    // taking order (the orders in a heap all differ, so the record never
+    // decides).
     struct Ranked {
+        uint32_t ring, order;
         uint64_t key;
-        uint32_t order, ring;
     };
     Ranked Pack(const my_flat_entry& entry) const
     {
-        return {KeyBits(entry.key), (uint32_t)entry.order, (uint32_t)(entry.ring - m_pBase)};
+        return {(uint32_t)(entry.ring - m_pBase), (uint32_t)entry.order, KeyBits(entry.key)};
     }
     // The key again (a -0 comes back as +0, an equal key).
     my_flat_entry Unpack(const Ranked& entry) const
@@ -1866,6 +1876,10 @@ private:
     }
     void Unpacked()
     {
+        for (size_t i = m_lNext; i < m_Packed.size(); ++i)
+            m_Sorted.push_back(Unpack(m_Packed[i]));
+        my_big_vector<Ranked>().swap(m_Packed);
+        m_lNext = 0;
         for (size_t i = 0; i < m_lRanked; ++i)
             m_Heap.push_back(Unpack(m_pRanked[i]));
         std::make_heap(m_Heap.begin(), m_Heap.end());
@@ -1889,7 +1903,12 @@ private:
     // a is taken before b.
     static bool Before(const Ranked& a, const Ranked& b)
     {
-        return (unsigned)(a.key < b.key) | ((unsigned)(a.key == b.key) & (unsigned)(a.order < b.order));
+        static_assert(sizeof(Ranked) == 16 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+                      "an entry reads as one number, key first");
+        unsigned __int128 x, y;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return x < y;
     }
     // The bits of a key as an unsigned number in the keys' order; the two
     // zeros are equal keys and get the same bits.
@@ -1901,32 +1920,41 @@ private:
         std::memcpy(&u, &key, sizeof u);
         return (u >> 63) ? ~u : (u | 0x8000000000000000ULL);
     }
-    // The first filling in taking order. Its orders rise with the place in
-    // the list, so that a stable sort by key alone is the sort by key and
-    // then order; a radix sort of the key bits is stable and reads the
-    // list a few times straight through instead of comparing its entries
-    // some twenty times each.
+    // The first filling in taking order, packed. Its orders rise with the
+    // place in the list, so that a stable sort by key alone is the sort by
+    // key and then order; a radix sort of the key bits is stable and reads
+    // the list a few times straight through instead of comparing its
+    // entries some twenty times each. The entries are packed first: each
+    // key's bits are worked out once, and a pass moves sixteen bytes an
+    // entry instead of twenty-four.
     void SortFilling()
     {
         const size_t n = m_Sorted.size();
         if (n < 256) {
             std::sort(m_Sorted.begin(), m_Sorted.end(),
                       [](const my_flat_entry& a, const my_flat_entry& b) { return b < a; });
+            m_Packed.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                m_Packed[i] = Pack(m_Sorted[i]);
+            my_big_vector<my_flat_entry>().swap(m_Sorted);
             return;
         }
         const int kBits = 11, kDigits = 6;
         const size_t kBuckets = size_t(1) << kBits;
         std::vector<uint32_t> counts(kDigits * kBuckets, 0u);
-        for (const my_flat_entry& entry : m_Sorted) {
-            const uint64_t bits = KeyBits(entry.key);
+        m_Packed.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const Ranked entry = Pack(m_Sorted[i]);
+            m_Packed[i] = entry;
             for (int d = 0; d < kDigits; ++d)
-                ++counts[d * kBuckets + ((bits >> (d * kBits)) & (kBuckets - 1))];
+                ++counts[d * kBuckets + ((entry.key >> (d * kBits)) & (kBuckets - 1))];
         }
-        my_big_vector<my_flat_entry> other(n);
+        my_big_vector<my_flat_entry>().swap(m_Sorted);
+        my_big_vector<Ranked> other(n);
         for (int d = 0; d < kDigits; ++d) {
             uint32_t* count = &counts[d * kBuckets];
             // A digit all keys share leaves the order as it is.
-            if (count[(KeyBits(m_Sorted[0].key) >> (d * kBits)) & (kBuckets - 1)] == n)
+            if (count[(m_Packed[0].key >> (d * kBits)) & (kBuckets - 1)] == n)
                 continue;
             uint32_t sum = 0;
             for (size_t b = 0; b < kBuckets; ++b) {
@@ -1934,9 +1962,9 @@ private:
                 count[b] = sum;
                 sum += c;
             }
-            for (const my_flat_entry& entry : m_Sorted)
-                other[count[(KeyBits(entry.key) >> (d * kBits)) & (kBuckets - 1)]++] = entry;
-            m_Sorted.swap(other);
+            for (const Ranked& entry : m_Packed)
+                other[count[(entry.key >> (d * kBits)) & (kBuckets - 1)]++] = entry;
+            m_Packed.swap(other);
         }
     }
     void Push(const Ranked& entry)
@@ -2004,6 +2032,7 @@ private:
     }
 
     my_big_vector<my_flat_entry> m_Sorted;
+    my_big_vector<Ranked> m_Packed;
     size_t m_lNext = 0;
     std::vector<my_flat_entry> m_Heap;
     my_ring* m_pBase;
@@ -2053,11 +2082,14 @@ private:
         uint32_t record; // its my_end_record
     };
 
-    // Half-edge numbers are never negative where these are asked; unsigned
-    // division by three is a multiply and a shift, the signed one needs
-    // its sign mended on top, and the walks ask for it at every step.
-    static int Next(int h) { return (unsigned)h % 3u == 2u ? h - 2 : h + 1; }
-    static int Prev(int h) { return (unsigned)h % 3u == 0u ? h + 2 : h - 1; }
+    // Half-edge numbers are never negative where these are asked, and the
+    // walks ask at every step. A number below 2^32 is a multiple of three
+    // exactly when its product with the inverse of three modulo 2^32 is at
+    // most (2^32 - 1) / 3: one multiply and a comparison, where the
+    // remainder needs a multiply, a shift and a subtraction.
+    static bool Third(unsigned h) { return h * 0xAAAAAAABu <= 0x55555555u; }
+    static int Next(int h) { return Third((unsigned)h + 1u) ? h - 2 : h + 1; }
+    static int Prev(int h) { return Third((unsigned)h) ? h + 2 : h - 1; }
     static int FaceOf(int h) { return (int)((unsigned)h / 3u); }
     int End(int h) const { return m_Half[Next(h)].v; }
     bool Lamina(int h) const { return m_Half[h].radNext == h; }
@@ -2388,15 +2420,15 @@ bool GkFlatQuadricRun::Read()
     const unsigned long kVertexAhead = 16;
     for (unsigned long i = 0; i < nv; ++i) {
         if (i + kVertexAhead < nv)
-            my_prefetch_record<sizeof(GkPolyVertex)>(vertices[i + kVertexAhead]);
+            my_prefetch_record<sizeof(GkPolyVertex)>(m_VertexOf[i + kVertexAhead]);
         if (i + kVertexAhead / 2 < nv)
-            if (const GkPolyEdge* first = vertices[i + kVertexAhead / 2]->GetFirstPolyEdge())
+            if (const GkPolyEdge* first = m_VertexOf[i + kVertexAhead / 2]->GetFirstPolyEdge())
                 __builtin_prefetch(my_edge_links::ScratchAt(first));
         if (i + kVertexAhead / 4 < nv)
-            if (const GkPolyEdge* first = vertices[i + kVertexAhead / 4]->GetFirstPolyEdge())
+            if (const GkPolyEdge* first = m_VertexOf[i + kVertexAhead / 4]->GetFirstPolyEdge())
                 if ((size_t)(unsigned)first->GetScratch() < nh)
                     __builtin_prefetch(&m_Half[(unsigned)first->GetScratch()]);
-        GkPolyVertex* v = vertices[i];
+        GkPolyVertex* v = m_VertexOf[i];
         m_Vert[i].p = v->GetPoint();
         m_Vert[i].first = -1;
         GkPolyEdge* first = v->GetFirstPolyEdge();
@@ -3140,9 +3172,20 @@ long GkFlatQuadricRun::WriteBack()
             my_edge_links::RadialPrev(e) = m_EdgeOf[x.radPrev];
         }
         if (deleted) {
-            const long status = m_pBrep->DeletePolyFace(m_FaceOf[f]);
-            if (status != 1000 && result == 1000)
-                result = status;
+            // The model's deletion of the face, without gathering its loops
+            // and edges into lists first: it is a plain triangle, its one
+            // loop's edges are its three, in their order, and they are now
+            // lamina and on no vertex, so that deleting each one is all the
+            // loop's deletion does with them.
+            GkPolyFace* face = m_FaceOf[f];
+            GkPolyLoop* loop = static_cast<GkPolyLoop*>(face->GetList());
+            for (size_t h = 3 * f; h < 3 * f + 3; ++h)
+                GkPolyEdge::operator delete(m_EdgeOf[h], m_pBrep);
+            GkPolyLoop::operator delete(loop, m_pBrep);
+            if (GkTA<GkPolyFace*>* kept = m_pBrep->GetDeletedFaces())
+                kept->Add(face);
+            else
+                GkPolyFace::operator delete(face, m_pBrep);
         }
     }
     // The same for the vertices: a lone one goes once its record is written.

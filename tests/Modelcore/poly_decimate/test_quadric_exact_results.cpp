@@ -181,6 +181,61 @@ TEST_F(QuadricExactResults, EveryRunLeavesTheSameMeshToTheLastBit)
     }
 }
 
+// A model that defers its face deletions gets every face a run takes away,
+// emptied but still in its shell, and frees them once when it goes; the
+// faces kept are those of a run that deletes at once.
+TEST_F(QuadricExactResults, ARunHandsItsVanishedFacesToADeferringModel)
+{
+    for (int pooled = 0; pooled < 2; ++pooled) {
+        SCOPED_TRACE(pooled ? "pooled" : "plain");
+        // The run that deletes at once, for the faces it keeps.
+        delete brep;
+        NewBrep(pooled);
+        BuildGluedSolid(NoisySphere(20, 40));
+        const unsigned long before = CountFaces();
+        GkPolyDecimate plain(brep, 0.9, 0.0, 0, 30.0, 1.0, 0.5);
+        ASSERT_EQ(1000, plain.DoQuadricDecimation(nullptr, 1));
+        const unsigned long after = CountFaces();
+        ASSERT_EQ(148u, after);
+        const uint64_t fingerprint = FingerprintOfModel();
+
+        delete brep;
+        NewBrep(pooled);
+        GkPolyShell* shell = BuildGluedSolid(NoisySphere(20, 40));
+        GkTA<GkPolyFace*> deferred(ctx);
+        brep->SetDeletedFaces(&deferred);
+        GkPolyDecimate decimator(brep, 0.9, 0.0, 0, 30.0, 1.0, 0.5);
+        ASSERT_EQ(1000, decimator.DoQuadricDecimation(nullptr, 1));
+        ASSERT_EQ(before - after, deferred.GetSize());
+        std::unordered_map<const void*, int> seen;
+        for (unsigned long i = 0; i < deferred.GetSize(); ++i) {
+            EXPECT_EQ(0u, deferred[i]->GetSize());
+            EXPECT_EQ(shell, deferred[i]->GetPolyShell());
+            EXPECT_EQ(0, seen[deferred[i]]++);
+        }
+        // The model lists the deferred faces and the kept ones, each of
+        // these with its one loop.
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        unsigned long kept = 0;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i)
+            if (faces[i]->GetSize() == 1)
+                ++kept;
+            else
+                EXPECT_EQ(1, seen[faces[i]]);
+        EXPECT_EQ(after, kept);
+        EXPECT_EQ(before, faces.GetSize());
+        // Once the deferred faces have left their shell the model is the one
+        // the other run leaves; the model frees them all the same.
+        for (unsigned long i = 0; i < deferred.GetSize(); ++i)
+            shell->Remove(deferred[i]);
+        EXPECT_EQ(fingerprint, FingerprintOfModel());
+        delete brep;
+        brep = nullptr;
+        EXPECT_EQ(0u, deferred.GetSize());
+    }
+}
+
 // Within a run a moved face's normal waits until it is read; a collapse
 // asked for on its own leaves every face it moved current at once.
 TEST_F(QuadricExactResults, ACollapseOutsideARunLeavesTheMovedFacesCurrent)
