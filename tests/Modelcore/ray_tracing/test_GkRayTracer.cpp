@@ -82,6 +82,13 @@ std::unique_ptr<GkRayTracer> MeshTracer(GkContext& ctx, GkPolyBrep* mesh)
     return std::unique_ptr<GkRayTracer>(made);
 }
 
+// The solver's local solve on a lone node, as its search calls it.
+long SolveOneNode(GkLSI3GlobalSolver& solver, GkTreeNode* node, int& found, GkSolution& s)
+{
+    int zero = 0;
+    GkTreeNode* tuple[1] = {node};
+    return solver.LocalSolve(tuple, zero, found, s);
+}
 } // namespace
 
 class RayTracing : public ::testing::Test {
@@ -222,12 +229,12 @@ TEST_F(RayTracing, SolverTakesNoCrossingFromTheFarthestUsefulParameterOn)
         SCOPED_TRACE(c.farthest);
         solver.m_dFarthest = c.farthest;
         GkSolution s;
-        int zero = 0, found = 0;
-        GkTreeNode* tuple[1] = {node};
-        ASSERT_EQ(1000, solver.LocalSolve(tuple, zero, found, s));
+        int found = 0;
+        ASSERT_EQ(1000, SolveOneNode(solver, node, found, s));
         EXPECT_EQ(c.found, found);
-        if (found)
+        if (found) {
             EXPECT_NEAR(4.0, s.m_sStart.m_dParameters[0], 1e-9);
+        }
     }
 }
 
@@ -270,9 +277,8 @@ TEST(RayTracingSolver, PlanePatchCrossingTakenOnlyBeforeTheFarthestUsefulParamet
                                   down, nullptr, 1, 1e-8, 1e-10);
         solver.m_dFarthest = c.farthest;
         GkSolution s;
-        int zero = 0, found = 0;
-        GkTreeNode* tuple[1] = {node};
-        ASSERT_EQ(1000, solver.LocalSolve(tuple, zero, found, s));
+        int found = 0;
+        ASSERT_EQ(1000, SolveOneNode(solver, node, found, s));
         EXPECT_EQ(c.found, found);
         if (found) {
             EXPECT_NEAR(c.origin.z - c.origin.x, s.m_sStart.m_dParameters[0], 1e-9);
