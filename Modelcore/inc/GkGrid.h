@@ -267,8 +267,9 @@ private:
     double m_dLocalHalf;
     double m_dLocalStep[3];
     double m_dLocalRadius[256];
-    void my_LocalBase(unsigned long at, double* base) const;
-    PackedEntry my_PackedEntry(GkVoxelEntry const& filed, double const* base) const;
+    int my_LocalBase(unsigned long at, double* base) const;
+    PackedEntry my_PackedEntry(GkVoxelEntry const& filed, double const* base, int usable) const;
+    unsigned my_RadiusCode(double wide) const;
     // The list the walk reads in its current voxel, and whether it reads
     // whole voxels for the rest of the walk (after an element was turned
     // away for its distance alone, which a later step may allow).

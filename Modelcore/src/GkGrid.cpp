@@ -770,13 +770,20 @@ long GkGrid::my_Unlog(unsigned mask)
     return 1000;
 }
 
-void GkGrid::my_LocalBase(unsigned long at, double* base) const
+// Whether the voxel's lattice can place centres at all: a base or step that
+// is not finite gives every entry there no sphere (0).
+int GkGrid::my_LocalBase(unsigned long at, double* base) const
 {
     unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
     long const index[3] = {(long)(at / (ny * nz)), (long)(at / nz % ny), (long)(at % nz)};
     GkVector3d const low = m_sBox.GetMin();
-    for (int a = 0; a < 3; ++a)
+    int usable = 1;
+    for (int a = 0; a < 3; ++a) {
         base[a] = my_local_base(my_axis(low, a), my_axis(m_sVoxelSize, a), index[a], m_dLocalHalf);
+        double const step = m_dLocalStep[a];
+        usable = usable && std::isfinite(base[a]) && step > 0.0 && std::isfinite(step);
+    }
+    return usable;
 }
 
 // A filed entry as packed in the voxel whose lattice starts at base: the
@@ -785,13 +792,13 @@ void GkGrid::my_LocalBase(unsigned long at, double* base) const
 // packed sphere
 // holds the filed one and with it the exact one. A sphere the codes cannot
 // hold gets none.
-GkGrid::PackedEntry GkGrid::my_PackedEntry(GkVoxelEntry const& filed, double const* base) const
+GkGrid::PackedEntry GkGrid::my_PackedEntry(GkVoxelEntry const& filed, double const* base, int usable) const
 {
     PackedEntry packed;
     packed.m_uOrdinal = filed.m_uOrdinal;
     packed.m_uCentre[0] = packed.m_uCentre[1] = packed.m_uCentre[2] = 0;
     packed.m_uRadius = 255;
-    if (!(filed.m_fRadius < HUGE_VALF))
+    if (!usable || !(filed.m_fRadius < HUGE_VALF))
         return packed;
     uint8_t centre[3] = {0, 0, 0};
     double shift = 0.0;
@@ -799,10 +806,12 @@ GkGrid::PackedEntry GkGrid::my_PackedEntry(GkVoxelEntry const& filed, double con
         double const c =
             my_lattice_point(m_dLatticeBase[a], m_dLatticeStep[a], (filed.m_uCentre >> (21 * a)) & kLatticeTop);
         double const step = m_dLocalStep[a];
-        if (!std::isfinite(c) || !std::isfinite(base[a]) || !(step > 0.0) || !std::isfinite(step))
+        if (!std::isfinite(c))
             return packed;
         double const f = std::nearbyint((c - base[a]) / step);
-        uint64_t const q = f > 0.0 ? (f < 255.0 ? (uint64_t)f : 255u) : 0u;
+        // Between the clamps the value is a whole number below 255: the
+        // narrow conversion gives the same one.
+        uint64_t const q = f > 0.0 ? (f < 255.0 ? (uint64_t)(unsigned)(int)f : 255u) : 0u;
         centre[a] = (uint8_t)q;
         double const d = my_lattice_point(base[a], step, q) - c;
         shift += d * d;
@@ -811,10 +820,27 @@ GkGrid::PackedEntry GkGrid::my_PackedEntry(GkVoxelEntry const& filed, double con
     double const wide = (double)filed.m_fRadius + std::sqrt(shift) * (1.0 + 1e-9);
     if (!(wide <= m_dLocalRadius[254]))
         return packed;
-    packed.m_uRadius = (uint8_t)(std::lower_bound(m_dLocalRadius, m_dLocalRadius + 255, wide) - m_dLocalRadius);
+    packed.m_uRadius = (uint8_t)my_RadiusCode(wide);
     for (int a = 0; a < 3; ++a)
         packed.m_uCentre[a] = centre[a];
     return packed;
+}
+
+// The first code whose radius is at least wide (at most the last finite
+// one), as a search of the sorted radii finds it: among the evenly spaced
+// radii the quotient guesses it, and the neighbours settle it.
+unsigned GkGrid::my_RadiusCode(double wide) const
+{
+    double const* const radii = m_dLocalRadius;
+    if (!(wide <= radii[128]))
+        return (unsigned)(std::lower_bound(radii + 129, radii + 255, wide) - radii);
+    double const guess = std::ceil(wide / m_dLocalStep[0]);
+    unsigned code = guess > 0.0 ? (guess < 128.0 ? (unsigned)guess : 128u) : 0u;
+    while (code > 0 && !(radii[code - 1] < wide))
+        --code;
+    while (radii[code] < wide)
+        ++code;
+    return code;
 }
 
 // Packs the lists' entries, the packed ones, those waiting in the voxels'
@@ -897,8 +923,9 @@ int GkGrid::my_Pack()
     gkos_AdviseLargePages(entries, at * sizeof(PackedEntry));
     unsigned long put = 0;
     for (unsigned long v = 0; v < total; ++v) {
-        double base[3];
-        my_LocalBase(v, base);
+        // The lattice only for a voxel with entries to place.
+        double base[3] = {0.0, 0.0, 0.0};
+        int usable = -1;
         for (int o = first; o < 7; ++o) {
             int const l = order[o];
             uint32_t from = 0, to = 0;
@@ -907,8 +934,10 @@ int GkGrid::my_Pack()
             for (uint32_t e = from; e < to; ++e)
                 entries[put++] = m_pPacked[e];
             GkVoxelList& list = m_pLists[l][v];
+            if (list.m_uCount && usable < 0)
+                usable = my_LocalBase(v, base);
             for (uint32_t e = 0; e < list.m_uCount; ++e)
-                entries[put++] = my_PackedEntry(list.m_pEntries[e], base);
+                entries[put++] = my_PackedEntry(list.m_pEntries[e], base, usable);
             if (list.m_uRoom > kEntryInline)
                 gkos_Free(list.m_pEntries, pool);
             list.m_pEntries = nullptr;
@@ -926,8 +955,8 @@ int GkGrid::my_Pack()
             for (int l = 0; l < lists; ++l)
                 my_logged_voxels(logged.m_uLow, logged.m_uHigh, l, ny, nz, [&](unsigned long v) {
                     double base[3];
-                    my_LocalBase(v, base);
-                    entries[next[(unsigned long)l * total + v]++] = my_PackedEntry(logged.m_sEntry, base);
+                    int const usable = my_LocalBase(v, base);
+                    entries[next[(unsigned long)l * total + v]++] = my_PackedEntry(logged.m_sEntry, base, usable);
                 });
         gkos_Free(next, pool);
     }
