@@ -259,7 +259,6 @@ long GkSurfaceHierarchyElement::ExpandHierarchy(GkGrid* grid)
             GKGRID_FAIL(status);
         if (!patch)
             GKGRID_FAIL(1006);
-        patch->GetPolarBox(node);
         status = my_fill_patch_middle(*m_pCache, *patch, GetContext());
         if (status != 1000)
             GKGRID_FAIL(status);

@@ -325,6 +325,13 @@ TEST_F(GkGridTest, SurfaceHierarchyExpandsIntoPatchBoxesOnFirstVisit)
         EXPECT_NEAR(0.0, (m.m_sMidDerivU - derivs[2]).Length(), 1e-12);
         EXPECT_NEAR(0.0, (m.m_sMidDerivV - derivs[1]).Length(), 1e-12);
         EXPECT_NEAR(0.0, (m.m_sMidNormal - GkVector3d(0, 0, 1)).Length(), 1e-12);
+        // Its cone of normals, asked once it is filed, is the plane's normal
+        // alone: it holds a direction square to x, none square to z.
+        GkPolarBox* cone = const_cast<GkBezierPatch*>(patch)->GetPolarBox(patchNode);
+        ASSERT_NE(nullptr, cone);
+        EXPECT_TRUE(cone->HasPerpendicularToVector(GkVector3d(1, 0, 0)));
+        EXPECT_FALSE(cone->HasPerpendicularToVector(GkVector3d(0, 0, 1)));
+        EXPECT_EQ(1, patch->m_bPolarBoxValid);
     }
     grid->GetObjectsInBox(Box(GkVector3d(0, 0, 0), GkVector3d(1, 1, 1)), found);
     EXPECT_EQ(seen.size(), found.GetSize());
