@@ -441,8 +441,14 @@ GkPatchSideRecord* GkSurfaceCache::GetSideRecord(GkBezierPatch* patch)
         return nullptr;
     if (patch->m_pSide)
         return patch->m_pSide;
-    if (m_sSidePool.GetNumActiveElements() == 0)
-        m_sSidePool.Initialize(sizeof(GkPatchSideRecord), 32, GetContext());
+    if (m_sSidePool.GetNumActiveElements() == 0) {
+        // Blocks are cleared whole: a cache of a few patches (a plane has
+        // one) asks for room for those alone, not for 32 records.
+        unsigned long perBlock = m_sPatchPool.GetNumActiveElements();
+        if (perBlock == 0 || perBlock > 32)
+            perBlock = 32;
+        m_sSidePool.Initialize(sizeof(GkPatchSideRecord), perBlock, GetContext());
+    }
     void* element = m_sSidePool.GetNewElement();
     if (!element) {
         GK_REPORT(1001);

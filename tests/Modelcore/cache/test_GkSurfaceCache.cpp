@@ -469,6 +469,42 @@ TEST_F(SurfaceCacheTest, BuiltTreeHoldsNoNetPointsAndMeasuresAgainAlike)
     }
 }
 
+// Every patch of a tree gets a side record of its own, zero-filled, however
+// many patches there are; a cache of one patch holds room for one record.
+TEST_F(SurfaceCacheTest, SideRecordsOfEveryPatchAreZeroAndApart)
+{
+    struct Case {
+        unsigned long degree, spans;
+    };
+    for (const Case& c : {Case{1, 1}, Case{3, 2}, Case{3, 7}}) {
+        SCOPED_TRACE(c.spans);
+        GkBSplineSurface* s = gktest_MakeGridSurface(ctx, c.degree, c.degree, c.spans, c.spans,
+                                                     [](double x, double y) { return x + 0.5 * y; });
+        {
+            GkSurfaceCache cache(*s, s->GetNaturalUVDomain(), 1e-6, 0.01, 0, 0, 0, 0.001);
+            cache.OnStack(&ctx);
+            ASSERT_EQ(cache.BuildTree(), 1000);
+            GkTA<GkTreeNode*> all(ctx);
+            cache.GetTree()->GetAllTreeNodes(all);
+            std::vector<GkPatchSideRecord*> records;
+            for (unsigned long k = 0; k < all.GetSize(); ++k) {
+                GkPatchSideRecord* side = cache.GetSideRecord(static_cast<GkBezierPatch*>(all[k]->m_pObject));
+                ASSERT_NE(side, nullptr);
+                const unsigned char* bytes = reinterpret_cast<const unsigned char*>(side);
+                for (unsigned long b = 0; b < sizeof(GkPatchSideRecord); ++b)
+                    ASSERT_EQ(bytes[b], 0u);
+                for (GkPatchSideRecord* other : records)
+                    ASSERT_TRUE(other + 1 <= side || side + 1 <= other);
+                records.push_back(side);
+                std::memset(static_cast<void*>(side), 0xff, sizeof(GkPatchSideRecord));
+            }
+            if (all.GetSize() == 1)
+                EXPECT_EQ(cache.m_sSidePool.GetMemoryUsed(), (sizeof(GkPatchSideRecord) + 7) / 8 * 8);
+        }
+        delete s;
+    }
+}
+
 // The cone of normals lives in a side record made for the patch asked, kept
 // for its later asks; the other patches get none, and a rebuilt tree starts
 // without any.
