@@ -44,6 +44,31 @@ struct GkSurfaceDeleter {
 };
 typedef std::unique_ptr<GkBSplineSurface, GkSurfaceDeleter> GkSurfaceHolder;
 
+// A growing array whose first N elements live inside it: the tables of the
+// small nets made most often need no heap at all.
+template <class T, unsigned long N> class my_SmallArray {
+public:
+    void push_back(const T& value)
+    {
+        if (m_lSize < N) {
+            m_aInline[m_lSize] = value;
+        } else {
+            if (m_lSize == N)
+                m_sHeap.assign(m_aInline, m_aInline + N);
+            m_sHeap.push_back(value);
+        }
+        ++m_lSize;
+    }
+    unsigned long size() const { return m_lSize; }
+    T* data() { return m_lSize > N ? m_sHeap.data() : m_aInline; }
+    T& operator[](unsigned long i) { return data()[i]; }
+
+private:
+    T m_aInline[N];
+    std::vector<T> m_sHeap;
+    unsigned long m_lSize = 0;
+};
+
 } // namespace
 
 // ---- construction ---------------------------------------------------------------
@@ -523,7 +548,9 @@ long GkBSplineSurface::CreateCanonical(const GkContext& context, unsigned long u
         GKBSURF_REPORT(1007);
         return 1007;
     }
-    std::vector<double> U, V;
+    // The knot vectors, weights and row tables of a small net (a plane's is
+    // 2 x 2) stay on the stack; larger ones grow on the heap as they fill.
+    my_SmallArray<double, 16> U, V;
     for (unsigned long i = 0; i < uKnots.GetSize(); ++i)
         for (unsigned long k = 0; k < uMultiplicities[i]; ++k)
             U.push_back(uKnots[i]);
@@ -545,17 +572,18 @@ long GkBSplineSurface::CreateCanonical(const GkContext& context, unsigned long u
         for (unsigned long i = 0; i < weights->GetSize() && !rational; ++i)
             if (gkos_Fabs((*weights)[i] - 1.0) > 1e-12)
                 rational = 1;
-    std::vector<double> ones;
+    my_SmallArray<double, 16> ones;
     if (!rational)
-        ones.assign(nu * nv, 1.0);
+        for (unsigned long i = 0; i < nu * nv; ++i)
+            ones.push_back(1.0);
     double const* wData = rational ? &(*const_cast<GkTA<double>*>(weights))[0] : ones.data();
     static_assert(sizeof(GkVector3d) == sizeof(qd_point), "points are passed to the record routines in place");
     qd_point const* pData = reinterpret_cast<qd_point const*>(&const_cast<GkTA<GkVector3d>&>(points)[0]);
-    std::vector<double const*> wRows(nu);
-    std::vector<qd_point const*> pRows(nu);
+    my_SmallArray<double const*, 16> wRows;
+    my_SmallArray<qd_point const*, 16> pRows;
     for (unsigned long i = 0; i < nu; ++i) {
-        wRows[i] = wData + i * nv;
-        pRows[i] = pData + i * nv;
+        wRows.push_back(wData + i * nv);
+        pRows.push_back(pData + i * nv);
     }
     double uRange[2], vRange[2];
     if (domain) {

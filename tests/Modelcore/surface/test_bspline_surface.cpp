@@ -316,6 +316,49 @@ TEST_F(BSplineSurfaceTest, CanonicalRoundTripAndKnotReading)
     delete s;
 }
 
+// Bilinear nets of every size around the few knots and rows a net is set
+// up with on the stack: each passes through its control points at the knots.
+TEST_F(BSplineSurfaceTest, CanonicalNetsOfAnySizePassThroughTheirPointsAtTheKnots)
+{
+    struct Case {
+        unsigned long nu, nv;
+    };
+    for (const Case& c : {Case{2, 2}, Case{14, 3}, Case{15, 2}, Case{16, 2}, Case{17, 17}, Case{20, 20}}) {
+        SCOPED_TRACE(testing::Message() << c.nu << " x " << c.nv);
+        auto at = [](unsigned long i, unsigned long j) {
+            return GkVector3d((double)i, (double)j, 0.1 * (double)(i * j) + (double)i);
+        };
+        GkTA<GkVector3d> points(0, nullptr, 0);
+        for (unsigned long i = 0; i < c.nu; ++i)
+            for (unsigned long j = 0; j < c.nv; ++j)
+                points.Add(at(i, j));
+        auto knots = [](unsigned long n, GkTA<double>& k, GkTA<unsigned long>& m) {
+            for (unsigned long i = 0; i < n; ++i) {
+                k.Add((double)i);
+                m.Add(i == 0 || i + 1 == n ? 2 : 1);
+            }
+        };
+        GkTA<double> uk(0, nullptr, 0), vk(0, nullptr, 0);
+        GkTA<unsigned long> um(0, nullptr, 0), vm(0, nullptr, 0);
+        knots(c.nu, uk, um);
+        knots(c.nv, vk, vm);
+        GkBSplineSurface* s = nullptr;
+        ASSERT_EQ(1000, GkBSplineSurface::CreateCanonical(ctx, 1, 1, points, GK_BSPLINE_SURFACE_FORM_GENERAL, um, vm,
+                                                          uk, vk, GK_KNOT_TYPE_GENERAL, nullptr, nullptr, s));
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(c.nu, s->GetNumberControlPoints(GK_SURF_PARAM_U));
+        EXPECT_EQ(c.nv, s->GetNumberControlPoints(GK_SURF_PARAM_V));
+        EXPECT_EQ(0, s->IsRational());
+        for (unsigned long i = 0; i < c.nu; ++i)
+            for (unsigned long j = 0; j < c.nv; ++j) {
+                GkVector3d p;
+                ASSERT_EQ(1000, s->EvaluatePoint(GkVector2d((double)i, (double)j), p));
+                EXPECT_NEAR((p - at(i, j)).Length(), 0.0, 1e-12) << i << ", " << j;
+            }
+        delete s;
+    }
+}
+
 TEST_F(BSplineSurfaceTest, CreateCanonicalRefusesBadDescriptions)
 {
     GkTA<GkVector3d> points(0, nullptr, 0);
