@@ -268,7 +268,10 @@ long GkPlane::MakeNurb()
     double const v0 = m_UVDomain.m_vMin.y, v1 = m_UVDomain.m_vMax.y;
 
     // v runs fastest: (umin, vmin), (umin, vmax), (umax, vmin), (umax, vmax).
-    GkTA<GkVector3d> points(*context);
+    // The net's few numbers live on the stack: every transform of a plane
+    // makes its net again.
+    GkVector3d pointBuffer[4];
+    GkTA<GkVector3d> points(4, pointBuffer, 0);
     GkVector2d const corners[4] = {GkVector2d(u0, v0), GkVector2d(u0, v1), GkVector2d(u1, v0), GkVector2d(u1, v1)};
     for (int k = 0; k < 4; ++k) {
         GkVector3d p;
@@ -279,16 +282,18 @@ long GkPlane::MakeNurb()
         }
         points.Add(p);
     }
-    GkTA<unsigned long> multiplicities(*context);
+    unsigned long multiplicityBuffer[2];
+    GkTA<unsigned long> multiplicities(2, multiplicityBuffer, 0);
     multiplicities.Add(2);
     multiplicities.Add(2);
-    GkTA<double> uKnots(*context);
+    double uKnotBuffer[2], vKnotBuffer[2];
+    GkTA<double> uKnots(2, uKnotBuffer, 0);
     uKnots.Add(u0);
     uKnots.Add(u1);
-    GkTA<double> vKnots(*context);
+    GkTA<double> vKnots(2, vKnotBuffer, 0);
     vKnots.Add(v0);
     vKnots.Add(v1);
-    GkTA<double> noWeights(*context);
+    GkTA<double> noWeights(0, nullptr, 0);
 
     GkBSplineSurface* net = nullptr;
     long const status = GkBSplineSurface::CreateCanonical(*context, 1, 1, points, GK_BSPLINE_SURFACE_FORM_GENERAL,
