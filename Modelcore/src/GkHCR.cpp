@@ -370,7 +370,10 @@ long GkHCR::my_is_silhouette_edge(GkEdge* edge, int& answer)
         answer = 1;
         return 1000;
     }
-    GkTA<GkEdgeuse*> edgeuses(*m_pContext);
+    // Asked of every edge: its few edgeuses are collected on the stack.
+    GkEdgeuse* useBuffer[32];
+    GkTA<GkEdgeuse*> edgeuses(32, useBuffer, 0);
+    edgeuses.SetContext(m_pContext);
     edge->GetEdgeuses(edgeuses);
     if (edgeuses.GetSize() != 4) {
         answer = 1;
@@ -428,7 +431,10 @@ int GkHCR::IsBackFacingEdge(GkEdge* edge)
 {
     if (!edge || !m_pViewBrep || my_contains(m_pSilhouetteEdges, edge) || edge->IsWire() || edge->IsLamina())
         return 0;
-    GkTA<GkEdgeuse*> edgeuses(*m_pContext);
+    // Asked of every edge: its few edgeuses are collected on the stack.
+    GkEdgeuse* useBuffer[32];
+    GkTA<GkEdgeuse*> edgeuses(32, useBuffer, 0);
+    edgeuses.SetContext(m_pContext);
     edge->GetEdgeuses(edgeuses);
     if (edgeuses.GetSize() != 4)
         return 0;
@@ -526,7 +532,9 @@ void GkHCR::my_register_silhouette_edge(GkEdge* edge)
     long status = m_pEdgeTree ? m_pEdgeTree->AddToSpatialTree(box, edge, 0) : 1006;
     if (status != 1000)
         MY_FAIL(status);
-    GkTA<GkVertex*> vertices(*m_pContext);
+    GkVertex* vertexBuffer[8];
+    GkTA<GkVertex*> vertices(8, vertexBuffer, 0);
+    vertices.SetContext(m_pContext);
     edge->GetVertices(vertices);
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
         GkVertex* vertex = vertices[i];
@@ -685,8 +693,13 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
     box.AddPoint3d(GkVector3d(box.GetMax().x, box.GetMax().y, m_vModelBox.GetMax().z));
     box.ExpandAbsolute(2.0 * tol);
 
-    GkContext const& context = *m_pContext;
-    GkTA<GkObject*> vertices(context), edges(context);
+    // Every edge asks: the candidates are collected on the stack as far as
+    // they fit.
+    GkObject* vertexBuffer[64];
+    GkObject* edgeBuffer[64];
+    GkTA<GkObject*> vertices(64, vertexBuffer, 0), edges(64, edgeBuffer, 0);
+    vertices.SetContext(m_pContext);
+    edges.SetContext(m_pContext);
     status = m_pVertexTree ? m_pVertexTree->GetObjectsInBox(box, vertices) : 1006;
     if (status == 1000)
         status = m_pEdgeTree ? m_pEdgeTree->GetObjectsInBox(box, edges) : 1006;
