@@ -187,6 +187,25 @@ GkBrep::~GkBrep()
         for (unsigned long i = 0; i < composites.GetSize(); ++i)
             delete composites[i];
     }
+    if (m_pCEdges && m_pCEdges->GetList()) {
+        // Every member of a composite goes below and the composites after
+        // them: a composite keeps its curve to the end and deletes it then.
+        // Left to the members, each departure would go over every member
+        // still there (a finely split edge is quadratic to delete).
+        GkTA<GkCEdge*> composites(context);
+        my_collect(m_pCEdges, composites);
+        for (unsigned long i = 0; i < composites.GetSize(); ++i) {
+            GkCEdge* const composite = composites[i];
+            GkCurve* const shared = composite->m_pCurve;
+            if (!shared || shared->GetOwner() != static_cast<GkObject*>(composite) || !composite->m_pEdges)
+                continue;
+            for (unsigned long k = 0; k < composite->m_pEdges->GetSize(); ++k) {
+                GkEdge* const member = composite->m_pEdges->GetAt(k);
+                if (member && member->m_pCurve == shared)
+                    member->m_pCurve = nullptr;
+            }
+        }
+    }
     {
         GkTA<GkEdge*> edges(context);
         my_collect(m_pEdges, edges);

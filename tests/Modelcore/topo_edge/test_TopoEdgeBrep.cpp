@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using namespace gktest;
@@ -160,6 +162,55 @@ TEST(TopoEdgeBrep, CompositeOfThreeDissolvesThroughTheBrep)
     EXPECT_EQ(edges[2], curve->GetOwner());
     EXPECT_EQ(0, brep->GetEditInProgress());
     delete brep; // every curve once
+}
+
+// A line that counts its own deletions.
+class CountedLine : public GkBSplineCurve {
+public:
+    CountedLine(const GkBSplineCurve& line, int& deaths) : GkBSplineCurve(line), m_deaths(deaths) {}
+    ~CountedLine() override { ++m_deaths; }
+
+private:
+    int& m_deaths;
+};
+
+// Deleting a B-rep deletes each curve its composites share once, whether the
+// composite still holds every member, has lost some to other curves, or
+// has none left but the last: wire chains of 2 to 60 edges on one line.
+TEST(TopoEdgeBrep, DeletedBrepDeletesEveryCompositeCurveOnce)
+{
+    struct Case {
+        int members;
+        int replaced; // members given a curve of their own first
+    };
+    Case const cases[] = {{2, 0}, {3, 0}, {60, 0}, {60, 1}, {60, 30}, {3, 2}};
+    for (Case const& c : cases) {
+        GkContext ctx{1000, 200, 200, 200};
+        GkBrep* brep = new (ctx) GkBrep;
+        int deaths = 0;
+        GkBSplineCurve* plain = Line(ctx, GkVector3d(0, 0, 0), GkVector3d(c.members, 0, 0));
+        ASSERT_EQ(1000, plain->EditParameterization(GkExtent1d(0, c.members)));
+        GkBSplineCurve* curve = new (ctx) CountedLine(*plain, deaths);
+        delete plain;
+        GkShell* shell = nullptr;
+        GkVertex* vertex = nullptr;
+        ASSERT_EQ(1000, brep->MakeShellVertex(brep->GetInfiniteRegion(), GkVector3d(0, 0, 0), shell, vertex));
+        std::vector<GkEdge*> edges((size_t)c.members, nullptr);
+        for (int i = 0; i < c.members; ++i) {
+            GkVertex* next = nullptr;
+            ASSERT_EQ(1000, brep->MakeWireEdgeVertex(brep->GetInfiniteRegion(), vertex, curve, GkExtent1d(i, i + 1), 1,
+                                                     GkVector3d(i + 1, 0, 0), edges[(size_t)i], next));
+            vertex = next;
+        }
+        for (int i = 0; i < c.replaced; ++i)
+            ASSERT_EQ(1000, edges[(size_t)i]->Replace3DCurve(Line(ctx, GkVector3d(i, 0, 0), GkVector3d(i + 1, 0, 0))));
+        GkTA<GkCEdge*> composites(ctx);
+        brep->GetCEdges(composites);
+        EXPECT_EQ(c.members - c.replaced > 1 ? 1u : 0u, composites.GetSize()) << c.members << " " << c.replaced;
+        EXPECT_EQ(0, deaths);
+        delete brep;
+        EXPECT_EQ(1, deaths) << c.members << " " << c.replaced;
+    }
 }
 
 TEST(TopoEdgeBrep, TangentWireChainFromItsMiddle)
