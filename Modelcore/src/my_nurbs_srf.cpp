@@ -148,19 +148,16 @@ bool my_clamped(qd_knotvector const* kv, int p)
 {
     int const L = kv->last;
     double const* U = kv->knots;
-    for (int i = 0; i < L; ++i)
-        if (!(U[i] <= U[i + 1]))
-            return false;
     if (U[0] != U[p] || U[p] == U[p + 1] || U[L - p] != U[L] || U[L - p - 1] == U[L - p])
         return false;
-    int i = p + 1;
-    while (i < L - p) {
-        int run = 1;
-        while (i + run < L - p && U[i + run] == U[i])
-            ++run;
-        if (run > p)
+    // In non-decreasing knots an interior run longer than p is a knot equal
+    // to the one p places on, both interior: one pass tests both.
+    int const lastStart = L - 2 * p - 1;
+    for (int i = 0; i < L; ++i) {
+        if (!(U[i] <= U[i + 1]))
             return false;
-        i += run;
+        if (i > p && i <= lastStart && U[i] == U[i + p])
+            return false;
     }
     return true;
 }
