@@ -507,6 +507,7 @@ short skin(std::vector<Crv> secs, int q, const double* params, const knotvector*
     }
     using Trip = Eigen::Triplet<double>;
     std::vector<Trip> T;
+    T.reserve(size_t(K + 1) * size_t(q + 1));
     for (int k = 0; k <= K; ++k) {
         int span = find_span(K, q, v[k], V);
         double N[kMaxDegree + 2];

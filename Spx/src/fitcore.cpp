@@ -866,6 +866,7 @@ bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,
     if (int(U.size()) != n + p + 2)
         return false;
     std::vector<Trip> T;
+    T.reserve(size_t(ncp) * size_t(p + 1));
     Eigen::MatrixXd R(ncp, 3);
     int row = 0;
     // rows in order: point 0, start derivatives, inner points, end
@@ -913,6 +914,7 @@ bool interpolate_many(const std::vector<std::vector<V3>>& lists, const std::vect
         if (int(Q.size()) != m + 1)
             return false;
     std::vector<Trip> T;
+    T.reserve(size_t(m + 1) * size_t(p + 1));
     Eigen::MatrixXd R(m + 1, 3 * count);
     for (int i = 0; i <= m; ++i) {
         value_row(i, m, p, t[i], knots, T);
