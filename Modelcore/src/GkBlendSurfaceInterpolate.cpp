@@ -298,6 +298,17 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
     bool refinedLast = true;
     std::vector<double> cuts(n);
     std::map<std::pair<double, double>, my_interval_memo> memos;
+    // The blend points of a station, one per section: the first station
+    // fills the array, every later one assigns over the same slots, so the
+    // array is made and zeroed once, not once per station.
+    GkSArray<GkBlendPoint> points(n, nullptr, 0);
+    my_points_on_exit pointsGuard(points);
+    auto const put_point = [&points](unsigned long j, const GkBlendPoint& point) {
+        if (j < points.GetSize())
+            points[j] = point;
+        else
+            points.Add(point);
+    };
     for (unsigned long iteration = 0; iteration < maxSubdivisionLevel; ++iteration) {
         // Stations a spine plane misses get no profile: the later ones of
         // the iteration move up by as many places.
@@ -355,8 +366,6 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                     continue;
                 }
             }
-            GkSArray<GkBlendPoint> points(n, nullptr, 0);
-            my_points_on_exit pointsGuard(points);
             GkBlendCurveType type = GK_BLEND_CURVE_BLEND_THROUGH;
             double railParameter = firstRailInterval.Evaluate(t);
             for (unsigned long j = 0; j < n; ++j) {
@@ -406,13 +415,13 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                     GkBlendPoint point(*on, uv, dir, (unsigned long)cross, scale, 0.0, 0.0);
                     point.SetPoint(P);
                     point.SetTwoSidedBlendExtension(j % 2 == 0 ? twoSidedStartSize : twoSidedEndSize);
-                    points.Add(point);
+                    put_point(j, point);
                     if ((int)cross == 0 || cross == GK_CROSS_BOUNDARY_POSITION)
                         type = GK_BLEND_CURVE_LINE;
                 } else {
                     GkBlendPoint point(P);
                     point.SetTwoSidedBlendExtension(j % 2 == 0 ? twoSidedStartSize : twoSidedEndSize);
-                    points.Add(point);
+                    put_point(j, point);
                 }
             }
             if (blendType == 3)
