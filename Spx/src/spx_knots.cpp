@@ -6,6 +6,10 @@
 #include <functional>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace spx;
 
 namespace {
@@ -440,8 +444,27 @@ void spx::reparam_knots(std::vector<double>& U, double a, double b)
 {
     const double a0 = U.front(), b0 = U.back();
     const double s = (b - a) / (b0 - a0);
-    for (double& k : U)
-        k = (k == a0) ? a : (k == b0) ? b : a + (k - a0) * s;
+    double* const k = U.data();
+    const size_t n = U.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Two knots at a time: the mapped value and the two end values are
+    // chosen between by masks, the start value taking precedence, as the
+    // knot-by-knot choice below makes it.
+    const __m128d A0 = _mm_set1_pd(a0), B0 = _mm_set1_pd(b0), A = _mm_set1_pd(a), B = _mm_set1_pd(b),
+                  S = _mm_set1_pd(s);
+    for (; i + 2 <= n; i += 2) {
+        const __m128d x = _mm_loadu_pd(k + i);
+        __m128d r = _mm_add_pd(A, _mm_mul_pd(_mm_sub_pd(x, A0), S));
+        const __m128d atB = _mm_cmpeq_pd(x, B0);
+        r = _mm_or_pd(_mm_and_pd(atB, B), _mm_andnot_pd(atB, r));
+        const __m128d atA = _mm_cmpeq_pd(x, A0);
+        r = _mm_or_pd(_mm_and_pd(atA, A), _mm_andnot_pd(atA, r));
+        _mm_storeu_pd(k + i, r);
+    }
+#endif
+    for (; i < n; ++i)
+        k[i] = (k[i] == a0) ? a : (k[i] == b0) ? b : a + (k[i] - a0) * s;
 }
 
 void spx::reparam(Crv& c, double a, double b) { reparam_knots(c.U, a, b); }

@@ -566,6 +566,31 @@ TEST_F(SpxCore, CompatibleCurvesShareDegreeAndKnots)
     EXPECT_LT(curve_gap(&b.c, cb), 1e-12);
 }
 
+// A curve on another domain is mapped onto the first one's knot by knot:
+// its ends become the domain's ends and every other knot lands exactly where
+// the linear map puts it (an odd count of knots, the last one on its own).
+TEST_F(SpxCore, CompatibleKnotsAreMappedOntoTheFirstDomain)
+{
+    OwnCurve a = cubic();
+    std::vector<double> const K = {2, 2, 2, 2, 2.7, 3.1, 4.3, 5, 5, 5, 5};
+    OwnCurve b({nr(0, 0, 0), nr(1, 1, 1), nr(2, 0, 2), nr(3, 1, 0), nr(4, 2, 1), nr(5, 0, 0), nr(6, 1, 1)}, K, 3);
+    curve* ca = S_getcur(7, 3, 11, &ws);
+    curve* cb = S_getcur(6, 3, 10, &ws);
+    ASSERT_EQ(U_curcop(&a.c, ca, &ws), 0);
+    ASSERT_EQ(U_curcop(&b.c, cb, &ws), 0);
+    curve* set[2] = {ca, cb};
+    ASSERT_EQ(N_toocco(set, 1, &ws), 0);
+    EXPECT_EQ(U_arecco(set, 1), 1);
+    std::vector<double> const got(cb->knotvector->knots, cb->knotvector->knots + cb->knotvector->last + 1);
+    EXPECT_EQ(0.0, got.front());
+    EXPECT_EQ(1.0, got.back());
+    double const s = (1.0 - 0.0) / (5.0 - 2.0);
+    for (size_t i = 4; i < 7; ++i) {
+        double const mapped = 0.0 + (K[i] - 2.0) * s;
+        EXPECT_NE(got.end(), std::find(got.begin(), got.end(), mapped)) << K[i];
+    }
+}
+
 TEST_F(SpxCore, ExtensionContinuesTheSamePolynomial)
 {
     OwnCurve c({nr(0, 0, 0), nr(1, 2, 0), nr(3, 2, 1), nr(4, 0, 0)}, {0, 0, 0, 0, 1, 1, 1, 1}, 3);
