@@ -284,6 +284,11 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
     std::vector<double> lengths(n);
     for (unsigned long j = 0; j < n; ++j)
         lengths[j] = sections[j]->Get3DCurve()->ApproximateLength(sections[j]->Get3DCurve()->GetNaturalInterval(), 5);
+    // The sections' natural intervals, read at every station and sample.
+    std::vector<GkExtent1d> domains;
+    domains.reserve(n);
+    for (unsigned long j = 0; j < n; ++j)
+        domains.push_back(sections[j]->Get3DCurve()->GetNaturalInterval());
     double size = 0.0;
     for (double l : lengths)
         size = std::fmax(size, l);
@@ -371,7 +376,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             for (unsigned long j = 0; j < n; ++j) {
                 GkBlendSection const& section = *sections[j];
                 GkBSplineCurve const* c = section.Get3DCurve();
-                double const s = spineCurve ? cuts[j] : c->GetNaturalInterval().Evaluate(t);
+                double const s = spineCurve ? cuts[j] : domains[j].Evaluate(t);
                 GkVector3d P;
                 status = c->EvaluatePoint(s, P);
                 if (status != 1000) {
@@ -536,7 +541,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             if (!at.known[j]) {
                 GkBSplineCurve const* c = sections[j]->Get3DCurve();
                 GkVector3d d[2];
-                long const evaluated = c->Evaluate(c->GetNaturalInterval().Evaluate(stations[station]), 1, 0, d);
+                long const evaluated = c->Evaluate(domains[j].Evaluate(stations[station]), 1, 0, d);
                 if (evaluated != 1000)
                     return evaluated;
                 at.values[j] = d[1];
@@ -637,7 +642,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                         GkVector3d& P = memo.points[(q - 1) * n + j];
                         if (!memo.known[(q - 1) * n + j]) {
                             GkBSplineCurve const* c = sections[j]->Get3DCurve();
-                            status = c->EvaluatePoint(c->GetNaturalInterval().Evaluate(t), P);
+                            status = c->EvaluatePoint(domains[j].Evaluate(t), P);
                             if (status != 1000) {
                                 delete made;
                                 GKBLEND_REPORT(status);
