@@ -531,6 +531,21 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
         auto range = std::equal_range(sorted.begin(), sorted.end(), k);
         return (int)(range.second - range.first);
     };
+    auto without_nan = [](const std::vector<double>& U) {
+        for (double k : U)
+            if (k != k)
+                return false;
+        return true;
+    };
+    // The knots equal to U[i] in ordered knots: they lie next to it.
+    auto run_at = [](const std::vector<double>& U, size_t i) {
+        size_t lo = i, hi = i + 1;
+        while (lo > 0 && !(U[lo - 1] < U[i]))
+            --lo;
+        while (hi < U.size() && !(U[i] < U[hi]))
+            ++hi;
+        return (int)(hi - lo);
+    };
     std::vector<std::pair<double, int>> merged;
     std::vector<std::pair<double, size_t>> byValue;
     // A knot vector met again merges to nothing new: its knots find the
@@ -550,6 +565,9 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
         if (seen.size() < 8)
             seen.push_back(&U);
         std::vector<double> sortedU(U);
+        // Knots in order and without a NaN: a knot's count is the run of
+        // equal knots around it, which is what the bisection finds.
+        const bool ordered = std::is_sorted(sortedU.begin(), sortedU.end()) && without_nan(U);
         if (!std::is_sorted(sortedU.begin(), sortedU.end()))
             std::sort(sortedU.begin(), sortedU.end());
         for (size_t i = p + 1; i + p + 1 < U.size(); ++i) {
@@ -558,7 +576,7 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
             // joined, with the same count: nothing changes.
             if (i > p + 1 && U[i - 1] == k)
                 continue;
-            int mult = count_in(sortedU, k);
+            int mult = ordered ? run_at(U, i) : count_in(sortedU, k);
             auto lo = std::lower_bound(byValue.begin(), byValue.end(), std::make_pair(k - ptol, (size_t)0));
             size_t first = merged.size();
             for (auto it = lo; it != byValue.end(); ++it) {
@@ -590,6 +608,7 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
     std::vector<double> mergedValues;
     for (auto& e : merged)
         mergedValues.push_back(e.first);
+    const bool mergedWithoutNan = without_nan(mergedValues);
     // Knots equal to those of a set before that neither moved nor took
     // knots stay as they are too (the knots of such a set never change).
     std::vector<const std::vector<double>*> untouched;
@@ -634,8 +653,22 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
         std::vector<double> U((*r)[0].U);
         if (!std::is_sorted(U.begin(), U.end()))
             std::sort(U.begin(), U.end());
+        // The merged values ascend: with knots free of NaN their counts are
+        // read in one walk along the knots, as the bisections find them.
+        const bool walk = mergedWithoutNan && without_nan(U);
+        size_t at = 0;
         for (auto& e : merged) {
-            int have = count_in(U, e.first);
+            int have = 0;
+            if (walk) {
+                while (at < U.size() && U[at] < e.first)
+                    ++at;
+                size_t end = at;
+                while (end < U.size() && !(e.first < U[end]))
+                    ++end;
+                have = (int)(end - at);
+            } else {
+                have = count_in(U, e.first);
+            }
             for (int i = have; i < std::min(e.second, p); ++i)
                 X.push_back(e.first);
         }

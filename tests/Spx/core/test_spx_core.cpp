@@ -591,6 +591,39 @@ TEST_F(SpxCore, CompatibleKnotsAreMappedOntoTheFirstDomain)
     }
 }
 
+// Each shared knot takes the largest multiplicity any curve gives it, and
+// every curve keeps its shape.
+TEST_F(SpxCore, CompatibleKnotsTakeTheLargestMultiplicity)
+{
+    std::vector<std::vector<double>> const interiors = {{0.5, 0.5}, {0.3, 0.3, 0.3, 0.5}, {0.7}};
+    std::vector<OwnCurve> own;
+    own.reserve(interiors.size()); // the records point into themselves
+    std::vector<curve*> set;
+    for (auto const& in : interiors) {
+        std::vector<double> U = {0, 0, 0, 0};
+        U.insert(U.end(), in.begin(), in.end());
+        U.insert(U.end(), {1, 1, 1, 1});
+        std::vector<cpoint> P;
+        for (size_t i = 0; i + 4 < U.size(); ++i)
+            P.push_back(nr((double)i, std::sin(1.0 + i), 0.25 * i * i));
+        own.emplace_back(P, U, 3);
+    }
+    for (OwnCurve& o : own) {
+        curve* c = S_getcur(o.pol.last, 3, o.kv.last, &ws);
+        ASSERT_EQ(U_curcop(&o.c, c, &ws), 0);
+        set.push_back(c);
+    }
+    ASSERT_EQ(N_toocco(set.data(), 2, &ws), 0);
+    EXPECT_EQ(U_arecco(set.data(), 2), 1);
+    std::vector<double> const expected = {0, 0, 0, 0, 0.3, 0.3, 0.3, 0.5, 0.5, 0.7, 1, 1, 1, 1};
+    for (size_t k = 0; k < set.size(); ++k) {
+        std::vector<double> const got(set[k]->knotvector->knots,
+                                      set[k]->knotvector->knots + set[k]->knotvector->last + 1);
+        EXPECT_EQ(expected, got) << k;
+        EXPECT_LT(curve_gap(&own[k].c, set[k]), 1e-12) << k;
+    }
+}
+
 TEST_F(SpxCore, ExtensionContinuesTheSamePolynomial)
 {
     OwnCurve c({nr(0, 0, 0), nr(1, 2, 0), nr(3, 2, 1), nr(4, 0, 0)}, {0, 0, 0, 0, 1, 1, 1, 1}, 3);
