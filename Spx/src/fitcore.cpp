@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace spxfit {
 
 namespace {
@@ -30,10 +34,29 @@ T* grab(stacks* ws, int slot, long count)
 
 bool knots_ok(const double* k, int last, int p)
 {
-    for (int i = 0; i <= last; ++i)
+    int f = 0;
+#if defined(__SSE2__)
+    // Two knots at a time: a finite knot less itself is zero, which neither
+    // an infinity nor a NaN gives; a descent shows in the lower mask.
+    {
+        __m128d finite = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        __m128d descends = _mm_setzero_pd();
+        const __m128d zero = _mm_setzero_pd();
+        for (; f + 2 <= last; f += 2) {
+            const __m128d a = _mm_loadu_pd(k + f), b = _mm_loadu_pd(k + f + 1);
+            finite = _mm_and_pd(finite, _mm_cmpeq_pd(_mm_sub_pd(a, a), zero));
+            descends = _mm_or_pd(descends, _mm_cmplt_pd(b, a));
+        }
+        if (_mm_movemask_pd(finite) != 3 || _mm_movemask_pd(descends) != 0) {
+            // Left to the knot-by-knot tests below, which decide alike.
+            f = 0;
+        }
+    }
+#endif
+    for (int i = f; i <= last; ++i)
         if (!std::isfinite(k[i]))
             return false;
-    for (int i = 1; i <= last; ++i)
+    for (int i = f > 0 ? f : 1; i <= last; ++i)
         if (k[i] < k[i - 1])
             return false;
     // exactly p + 1 equal knots at each end, interior runs at most p
@@ -49,6 +72,23 @@ bool knots_ok(const double* k, int last, int p)
         return false;
     if (!(k[p] < k[last - p]))
         return false;
+#if defined(__SSE2__)
+    if (p >= 1) {
+        // In ordered knots an interior run longer than p is a knot equal to
+        // the one p places on, both interior: two such pairs at a time.
+        const int lastStart = last - 2 * p - 1;
+        int j = p + 1;
+        __m128d repeated = _mm_setzero_pd();
+        for (; j + 1 <= lastStart; j += 2)
+            repeated = _mm_or_pd(repeated, _mm_cmpeq_pd(_mm_loadu_pd(k + j), _mm_loadu_pd(k + j + p)));
+        if (_mm_movemask_pd(repeated) != 0)
+            return false;
+        for (; j <= lastStart; ++j)
+            if (k[j] == k[j + p])
+                return false;
+        return true;
+    }
+#endif
     int run = 1;
     for (int i = p + 2; i < last - p; ++i) {
         run = (k[i] == k[i - 1]) ? run + 1 : 1;
