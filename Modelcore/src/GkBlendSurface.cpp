@@ -858,6 +858,47 @@ struct my_knot_vector {
         rational = c.IsRational();
         return c.GetKnots(knots, &mults) == 1000;
     }
+    // How the curve's knot vector, read as Read reads it, compares with this
+    // one, without building its lists: 1 equal, 0 not, -1 unreadable. Its
+    // rationality goes to otherRational.
+    int Compare(const GkBSplineCurve& c, int& otherRational) const
+    {
+        unsigned long const otherDegree = c.GetDegree();
+        otherRational = c.IsRational();
+        qd_curve const* record = c.GetQdNurbPointer();
+        if (!record) {
+            // Unreadable: the reading reports it.
+            GkTA<double> k(0, nullptr, 0);
+            GkTA<unsigned long> m(0, nullptr, 0);
+            (void)c.GetKnots(k, &m);
+            return -1;
+        }
+        if (otherDegree != degree || otherRational != rational || knots.GetSize() != mults.GetSize())
+            return 0;
+        qd_knotvector const* kv = record->knotvector;
+        if (!kv || !kv->knots || kv->last < 0)
+            return knots.GetSize() == 0 ? 1 : 0;
+        // Distinct knots as the reading groups them: a knot within 1e-12 of
+        // the group's first one joins its group.
+        double const* U = kv->knots;
+        unsigned long group = 0;
+        double kept = U[0];
+        unsigned long count = 1;
+        for (int i = 1; i <= kv->last; ++i) {
+            if (std::fabs(kept - U[i]) < 1e-12) {
+                ++count;
+                continue;
+            }
+            if (group >= knots.GetSize() || knots[group] != kept || mults[group] != count)
+                return 0;
+            ++group;
+            kept = U[i];
+            count = 1;
+        }
+        if (group >= knots.GetSize() || knots[group] != kept || mults[group] != count)
+            return 0;
+        return group + 1 == knots.GetSize() ? 1 : 0;
+    }
     bool operator==(const my_knot_vector& o) const
     {
         if (degree != o.degree || rational != o.rational || knots.GetSize() != o.knots.GetSize() ||
@@ -880,14 +921,16 @@ struct my_knot_vector {
 int my_sync_fresh_profiles(const GkContext& context, GkTA<GkBSplineCurve*>& curves)
 {
     unsigned long const count = curves.GetSize();
-    my_knot_vector first, other;
+    my_knot_vector first;
     if (count == 0 || !curves[0] || !first.Read(*curves[0]) || first.rational)
         return -1;
     std::vector<unsigned long> fresh;
     for (unsigned long i = 1; i < count; ++i) {
-        if (!curves[i] || !other.Read(*curves[i]) || other.rational)
+        int otherRational = 0;
+        int const same = curves[i] ? first.Compare(*curves[i], otherRational) : -1;
+        if (same < 0 || otherRational)
             return -1;
-        if (!(other == first))
+        if (!same)
             fresh.push_back(i);
     }
     if (fresh.empty())
@@ -906,9 +949,11 @@ int my_sync_fresh_profiles(const GkContext& context, GkTA<GkBSplineCurve*>& curv
     }
     if (GkBSplineCurve::SyncronizeKnotsOfCurves(copies, 1e-8, 0.0) != 1000)
         return -1;
-    for (unsigned long k = 0; k < copies.GetSize(); ++k)
-        if (!other.Read(*copies[k]) || !(other == first))
+    for (unsigned long k = 0; k < copies.GetSize(); ++k) {
+        int otherRational = 0;
+        if (first.Compare(*copies[k], otherRational) != 1)
             return -1;
+    }
     for (unsigned long k = 1; k < copies.GetSize(); ++k) {
         delete curves[fresh[k - 1]];
         curves[fresh[k - 1]] = copies[k];

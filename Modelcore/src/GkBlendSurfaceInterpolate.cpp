@@ -284,6 +284,11 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
     std::vector<double> lengths(n);
     for (unsigned long j = 0; j < n; ++j)
         lengths[j] = sections[j]->Get3DCurve()->ApproximateLength(sections[j]->Get3DCurve()->GetNaturalInterval(), 5);
+    // The sections' natural intervals, read at every station and sample.
+    std::vector<GkExtent1d> domains;
+    domains.reserve(n);
+    for (unsigned long j = 0; j < n; ++j)
+        domains.push_back(sections[j]->Get3DCurve()->GetNaturalInterval());
     double size = 0.0;
     for (double l : lengths)
         size = std::fmax(size, l);
@@ -298,6 +303,17 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
     bool refinedLast = true;
     std::vector<double> cuts(n);
     std::map<std::pair<double, double>, my_interval_memo> memos;
+    // The blend points of a station, one per section: the first station
+    // fills the array, every later one assigns over the same slots, so the
+    // array is made and zeroed once, not once per station.
+    GkSArray<GkBlendPoint> points(n, nullptr, 0);
+    my_points_on_exit pointsGuard(points);
+    auto const put_point = [&points](unsigned long j, const GkBlendPoint& point) {
+        if (j < points.GetSize())
+            points[j] = point;
+        else
+            points.Add(point);
+    };
     for (unsigned long iteration = 0; iteration < maxSubdivisionLevel; ++iteration) {
         // Stations a spine plane misses get no profile: the later ones of
         // the iteration move up by as many places.
@@ -355,14 +371,12 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                     continue;
                 }
             }
-            GkSArray<GkBlendPoint> points(n, nullptr, 0);
-            my_points_on_exit pointsGuard(points);
             GkBlendCurveType type = GK_BLEND_CURVE_BLEND_THROUGH;
             double railParameter = firstRailInterval.Evaluate(t);
             for (unsigned long j = 0; j < n; ++j) {
                 GkBlendSection const& section = *sections[j];
                 GkBSplineCurve const* c = section.Get3DCurve();
-                double const s = spineCurve ? cuts[j] : c->GetNaturalInterval().Evaluate(t);
+                double const s = spineCurve ? cuts[j] : domains[j].Evaluate(t);
                 GkVector3d P;
                 status = c->EvaluatePoint(s, P);
                 if (status != 1000) {
@@ -406,13 +420,13 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                     GkBlendPoint point(*on, uv, dir, (unsigned long)cross, scale, 0.0, 0.0);
                     point.SetPoint(P);
                     point.SetTwoSidedBlendExtension(j % 2 == 0 ? twoSidedStartSize : twoSidedEndSize);
-                    points.Add(point);
+                    put_point(j, point);
                     if ((int)cross == 0 || cross == GK_CROSS_BOUNDARY_POSITION)
                         type = GK_BLEND_CURVE_LINE;
                 } else {
                     GkBlendPoint point(P);
                     point.SetTwoSidedBlendExtension(j % 2 == 0 ? twoSidedStartSize : twoSidedEndSize);
-                    points.Add(point);
+                    put_point(j, point);
                 }
             }
             if (blendType == 3)
@@ -527,7 +541,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             if (!at.known[j]) {
                 GkBSplineCurve const* c = sections[j]->Get3DCurve();
                 GkVector3d d[2];
-                long const evaluated = c->Evaluate(c->GetNaturalInterval().Evaluate(stations[station]), 1, 0, d);
+                long const evaluated = c->Evaluate(domains[j].Evaluate(stations[station]), 1, 0, d);
                 if (evaluated != 1000)
                     return evaluated;
                 at.values[j] = d[1];
@@ -628,7 +642,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                         GkVector3d& P = memo.points[(q - 1) * n + j];
                         if (!memo.known[(q - 1) * n + j]) {
                             GkBSplineCurve const* c = sections[j]->Get3DCurve();
-                            status = c->EvaluatePoint(c->GetNaturalInterval().Evaluate(t), P);
+                            status = c->EvaluatePoint(domains[j].Evaluate(t), P);
                             if (status != 1000) {
                                 delete made;
                                 GKBLEND_REPORT(status);

@@ -335,11 +335,24 @@ qd_curve* my_allocate_and_copy_nurb_curve(qd_curve const* source, GkMemPool cons
     }
     int const n = source->polygon->last;
     int const m = source->knotvector->last;
-    qd_curve* copy = my_allocate_nurb_curve(n, source->degree, m, pool);
-    if (!copy)
+    // The knots and points fill the rest of the block exactly and are all
+    // copied over: only the records in front of them are zeroed first, as a
+    // zeroed block would have them.
+    unsigned long const knotBytes = 8UL * ((unsigned long)m + 1);
+    unsigned long const pointBytes = (unsigned long)sizeof(qd_cpoint) * ((unsigned long)n + 1);
+    static_assert(sizeof(qd_cpoint) % 8 == 0, "points follow the knots without padding");
+    unsigned long const size = my_compute_nurb_curve_size(n, m);
+    GK_ASSERT(size == MY_CURVE_RECORDS + knotBytes + pointBytes);
+    void* block = gkos_Malloc(size, pool);
+    if (!block) {
+        GK_REPORT(GK_NULL_POINTER);
         return nullptr;
-    memcpy(copy->knotvector->knots, source->knotvector->knots, sizeof(double) * ((size_t)m + 1));
-    memcpy(copy->polygon->points, source->polygon->points, sizeof(qd_cpoint) * ((size_t)n + 1));
+    }
+    memset(block, 0, MY_CURVE_RECORDS);
+    qd_curve* copy = static_cast<qd_curve*>(block);
+    my_layout(copy, n, source->degree, m);
+    memcpy(copy->knotvector->knots, source->knotvector->knots, knotBytes);
+    memcpy(copy->polygon->points, source->polygon->points, pointBytes);
     return copy;
 }
 

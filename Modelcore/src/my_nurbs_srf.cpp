@@ -148,20 +148,36 @@ bool my_clamped(qd_knotvector const* kv, int p)
 {
     int const L = kv->last;
     double const* U = kv->knots;
-    for (int i = 0; i < L; ++i)
-        if (!(U[i] <= U[i + 1]))
-            return false;
     if (U[0] != U[p] || U[p] == U[p + 1] || U[L - p] != U[L] || U[L - p - 1] == U[L - p])
         return false;
-    int i = p + 1;
-    while (i < L - p) {
-        int run = 1;
-        while (i + run < L - p && U[i + run] == U[i])
-            ++run;
-        if (run > p)
+    // In non-decreasing knots an interior run longer than p is a knot equal
+    // to the one p places on, both interior.
+    int const lastStart = L - 2 * p - 1;
+    int i = 0;
+#if defined(__SSE2__)
+    // Two knots at a time, the answers of a stretch gathered in masks.
+    __m128d ordered = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    for (; i + 2 <= L; i += 2)
+        ordered = _mm_and_pd(ordered, _mm_cmple_pd(_mm_loadu_pd(U + i), _mm_loadu_pd(U + i + 1)));
+    if (_mm_movemask_pd(ordered) != 3)
+        return false;
+    __m128d repeated = _mm_setzero_pd();
+    int j = p + 1;
+    for (; j + 1 <= lastStart; j += 2)
+        repeated = _mm_or_pd(repeated, _mm_cmpeq_pd(_mm_loadu_pd(U + j), _mm_loadu_pd(U + j + p)));
+    if (_mm_movemask_pd(repeated) != 0)
+        return false;
+    for (; j <= lastStart; ++j)
+        if (U[j] == U[j + p])
             return false;
-        i += run;
-    }
+#else
+    for (int j = p + 1; j <= lastStart; ++j)
+        if (U[j] == U[j + p])
+            return false;
+#endif
+    for (; i < L; ++i)
+        if (!(U[i] <= U[i + 1]))
+            return false;
     return true;
 }
 

@@ -507,6 +507,7 @@ short skin(std::vector<Crv> secs, int q, const double* params, const knotvector*
     }
     using Trip = Eigen::Triplet<double>;
     std::vector<Trip> T;
+    T.reserve(size_t(K + 1) * size_t(q + 1));
     for (int k = 0; k <= K; ++k) {
         int span = find_span(K, q, v[k], V);
         double N[kMaxDegree + 2];
@@ -515,13 +516,14 @@ short skin(std::vector<Crv> secs, int q, const double* params, const knotvector*
             if (N[j] != 0.0)
                 T.emplace_back(k, span - q + j, N[j]);
     }
-    Eigen::MatrixXd R(K + 1, 4 * ncp);
+    // By rows: a section's control points lie along one row.
+    RowMatrix R(K + 1, 4 * ncp);
     for (int k = 0; k <= K; ++k)
         for (int i = 0; i < ncp; ++i)
             R.block<1, 4>(k, 4 * i) = secs[k].P[i].transpose();
     if (!band_solve(K + 1, T, R))
         return fail(eEquations, name);
-    Eigen::MatrixXd const& X = R;
+    RowMatrix const& X = R;
     Srf s;
     s.p = secs[0].p;
     s.U = secs[0].U;

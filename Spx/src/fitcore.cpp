@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace spxfit {
 
 namespace {
@@ -30,10 +34,29 @@ T* grab(stacks* ws, int slot, long count)
 
 bool knots_ok(const double* k, int last, int p)
 {
-    for (int i = 0; i <= last; ++i)
+    int f = 0;
+#if defined(__SSE2__)
+    // Two knots at a time: a finite knot less itself is zero, which neither
+    // an infinity nor a NaN gives; a descent shows in the lower mask.
+    {
+        __m128d finite = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        __m128d descends = _mm_setzero_pd();
+        const __m128d zero = _mm_setzero_pd();
+        for (; f + 2 <= last; f += 2) {
+            const __m128d a = _mm_loadu_pd(k + f), b = _mm_loadu_pd(k + f + 1);
+            finite = _mm_and_pd(finite, _mm_cmpeq_pd(_mm_sub_pd(a, a), zero));
+            descends = _mm_or_pd(descends, _mm_cmplt_pd(b, a));
+        }
+        if (_mm_movemask_pd(finite) != 3 || _mm_movemask_pd(descends) != 0) {
+            // Left to the knot-by-knot tests below, which decide alike.
+            f = 0;
+        }
+    }
+#endif
+    for (int i = f; i <= last; ++i)
         if (!std::isfinite(k[i]))
             return false;
-    for (int i = 1; i <= last; ++i)
+    for (int i = f > 0 ? f : 1; i <= last; ++i)
         if (k[i] < k[i - 1])
             return false;
     // exactly p + 1 equal knots at each end, interior runs at most p
@@ -49,6 +72,23 @@ bool knots_ok(const double* k, int last, int p)
         return false;
     if (!(k[p] < k[last - p]))
         return false;
+#if defined(__SSE2__)
+    if (p >= 1) {
+        // In ordered knots an interior run longer than p is a knot equal to
+        // the one p places on, both interior: two such pairs at a time.
+        const int lastStart = last - 2 * p - 1;
+        int j = p + 1;
+        __m128d repeated = _mm_setzero_pd();
+        for (; j + 1 <= lastStart; j += 2)
+            repeated = _mm_or_pd(repeated, _mm_cmpeq_pd(_mm_loadu_pd(k + j), _mm_loadu_pd(k + j + p)));
+        if (_mm_movemask_pd(repeated) != 0)
+            return false;
+        for (; j <= lastStart; ++j)
+            if (k[j] == k[j + p])
+                return false;
+        return true;
+    }
+#endif
     int run = 1;
     for (int i = p + 2; i < last - p; ++i) {
         run = (k[i] == k[i - 1]) ? run + 1 : 1;
@@ -743,20 +783,74 @@ void value_row(int row, int n, int p, double u, const std::vector<double>& U,
 bool all_finite(const Eigen::MatrixXd& X) { return X.allFinite(); }
 }  // namespace
 
-bool band_solve(int n, const std::vector<Trip>& entries, Eigen::MatrixXd& B)
+namespace {
+
+// The band matrix reduced in place: its multipliers and row swaps kept, the
+// upper band left for the back substitution. False when it is singular.
+struct BandFactors {
+    int n = 0, kl = 0, ku = 0, width = 1;
+    std::vector<double> a;
+    std::vector<int> pivots;
+    std::vector<double> factors;
+    double& at(int r, int c) { return a[size_t(r) * size_t(width) + size_t(c - r + kl)]; }
+    double factor(int i, int r) const { return factors[size_t(i) * size_t(kl) + size_t(r - i - 1)]; }
+};
+
+bool band_factor(int n, const std::vector<Trip>& entries, BandFactors& F)
 {
     int kl = 0, ku = 0;
     for (const Trip& e : entries) {
         kl = std::max(kl, e.row() - e.col());
         ku = std::max(ku, e.col() - e.row());
     }
+    F.n = n;
+    F.kl = kl;
+    F.ku = ku;
     // Row i keeps columns i - kl ... i + kl + ku: room for what row swaps
     // within the band bring up.
-    const int width = 2 * kl + ku + 1;
-    std::vector<double> a(size_t(n) * size_t(width), 0.0);
-    auto at = [&](int r, int c) -> double& { return a[size_t(r) * size_t(width) + size_t(c - r + kl)]; };
+    F.width = 2 * kl + ku + 1;
+    F.a.assign(size_t(n) * size_t(F.width), 0.0);
     for (const Trip& e : entries)
-        at(e.row(), e.col()) += e.value();
+        F.at(e.row(), e.col()) += e.value();
+    F.pivots.assign(size_t(n), 0);
+    F.factors.assign(size_t(n) * size_t(kl > 0 ? kl : 1), 0.0);
+    for (int i = 0; i < n; ++i) {
+        const int lastRow = std::min(n - 1, i + kl), lastCol = std::min(n - 1, i + kl + ku);
+        int pivot = i;
+        double best = std::fabs(F.at(i, i));
+        for (int r = i + 1; r <= lastRow; ++r)
+            if (std::fabs(F.at(r, i)) > best) {
+                best = std::fabs(F.at(r, i));
+                pivot = r;
+            }
+        if (!(best > 0.0))
+            return false;
+        F.pivots[size_t(i)] = pivot;
+        if (pivot != i)
+            for (int c = i; c <= lastCol; ++c)
+                std::swap(F.at(i, c), F.at(pivot, c));
+        const double d = F.at(i, i);
+        for (int r = i + 1; r <= lastRow; ++r) {
+            const double f = F.at(r, i) / d;
+            F.factors[size_t(i) * size_t(kl) + size_t(r - i - 1)] = f;
+            if (f == 0.0)
+                continue;
+            F.at(r, i) = 0.0;
+            for (int c = i + 1; c <= lastCol; ++c)
+                F.at(r, c) -= f * F.at(i, c);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool band_solve(int n, const std::vector<Trip>& entries, Eigen::MatrixXd& B)
+{
+    BandFactors F;
+    if (!band_factor(n, entries, F))
+        return false;
+    const int kl = F.kl, ku = F.ku;
     // The matrix is reduced first, its multipliers and row swaps kept; they
     // are then replayed on the right-hand sides a block of columns at a
     // time, small enough to stay in the first-level cache. A skin's
@@ -764,34 +858,6 @@ bool band_solve(int n, const std::vector<Trip>& entries, Eigen::MatrixXd& B)
     // combined far apart in the column-major store. Every entry sees the
     // same operations in the same order as when whole rows were combined, so
     // the solution is the same to the bit.
-    std::vector<int> pivots(size_t(n), 0);
-    std::vector<double> factors(size_t(n) * size_t(kl > 0 ? kl : 1), 0.0);
-    for (int i = 0; i < n; ++i) {
-        const int lastRow = std::min(n - 1, i + kl), lastCol = std::min(n - 1, i + kl + ku);
-        int pivot = i;
-        double best = std::fabs(at(i, i));
-        for (int r = i + 1; r <= lastRow; ++r)
-            if (std::fabs(at(r, i)) > best) {
-                best = std::fabs(at(r, i));
-                pivot = r;
-            }
-        if (!(best > 0.0))
-            return false;
-        pivots[size_t(i)] = pivot;
-        if (pivot != i)
-            for (int c = i; c <= lastCol; ++c)
-                std::swap(at(i, c), at(pivot, c));
-        const double d = at(i, i);
-        for (int r = i + 1; r <= lastRow; ++r) {
-            const double f = at(r, i) / d;
-            factors[size_t(i) * size_t(kl) + size_t(r - i - 1)] = f;
-            if (f == 0.0)
-                continue;
-            at(r, i) = 0.0;
-            for (int c = i + 1; c <= lastCol; ++c)
-                at(r, c) -= f * at(i, c);
-        }
-    }
     const Eigen::Index columns = B.cols(), stride = B.outerStride();
     double* const data = B.data();
     const Eigen::Index block = 32;
@@ -799,13 +865,13 @@ bool band_solve(int n, const std::vector<Trip>& entries, Eigen::MatrixXd& B)
         const Eigen::Index k1 = std::min(columns, k0 + block);
         auto x = [&](int r, Eigen::Index k) -> double& { return data[k * stride + r]; };
         for (int i = 0; i < n; ++i) {
-            const int pivot = pivots[size_t(i)];
+            const int pivot = F.pivots[size_t(i)];
             if (pivot != i)
                 for (Eigen::Index k = k0; k < k1; ++k)
                     std::swap(x(i, k), x(pivot, k));
             const int lastRow = std::min(n - 1, i + kl);
             for (int r = i + 1; r <= lastRow; ++r) {
-                const double f = factors[size_t(i) * size_t(kl) + size_t(r - i - 1)];
+                const double f = F.factor(i, r);
                 if (f == 0.0)
                     continue;
                 for (Eigen::Index k = k0; k < k1; ++k)
@@ -815,15 +881,64 @@ bool band_solve(int n, const std::vector<Trip>& entries, Eigen::MatrixXd& B)
         for (int i = n - 1; i >= 0; --i) {
             const int lastCol = std::min(n - 1, i + kl + ku);
             for (int c = i + 1; c <= lastCol; ++c) {
-                const double g = at(i, c);
+                const double g = F.at(i, c);
                 if (g != 0.0)
                     for (Eigen::Index k = k0; k < k1; ++k)
                         x(i, k) -= g * x(c, k);
             }
-            const double d = at(i, i);
+            const double d = F.at(i, i);
             for (Eigen::Index k = k0; k < k1; ++k)
                 x(i, k) /= d;
         }
+    }
+    return B.allFinite();
+}
+
+// The same solution with the right-hand sides stored by rows: each row
+// combination runs along contiguous memory, which the compiler takes two
+// entries at a time. Each entry sees the operations of the column-major
+// solve in the same order, so the solution is the same to the bit.
+bool band_solve(int n, const std::vector<Trip>& entries, RowMatrix& B)
+{
+    BandFactors F;
+    if (!band_factor(n, entries, F))
+        return false;
+    const int kl = F.kl, ku = F.ku;
+    const Eigen::Index columns = B.cols(), stride = B.outerStride();
+    double* const data = B.data();
+    auto row = [&](int r) -> double* { return data + Eigen::Index(r) * stride; };
+    for (int i = 0; i < n; ++i) {
+        const int pivot = F.pivots[size_t(i)];
+        double* const xi = row(i);
+        if (pivot != i) {
+            double* const xp = row(pivot);
+            for (Eigen::Index k = 0; k < columns; ++k)
+                std::swap(xi[k], xp[k]);
+        }
+        const int lastRow = std::min(n - 1, i + kl);
+        for (int r = i + 1; r <= lastRow; ++r) {
+            const double f = F.factor(i, r);
+            if (f == 0.0)
+                continue;
+            double* const xr = row(r);
+            for (Eigen::Index k = 0; k < columns; ++k)
+                xr[k] -= f * xi[k];
+        }
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        double* const xi = row(i);
+        const int lastCol = std::min(n - 1, i + kl + ku);
+        for (int c = i + 1; c <= lastCol; ++c) {
+            const double g = F.at(i, c);
+            if (g != 0.0) {
+                const double* const xc = row(c);
+                for (Eigen::Index k = 0; k < columns; ++k)
+                    xi[k] -= g * xc[k];
+            }
+        }
+        const double d = F.at(i, i);
+        for (Eigen::Index k = 0; k < columns; ++k)
+            xi[k] /= d;
     }
     return B.allFinite();
 }
@@ -866,6 +981,7 @@ bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,
     if (int(U.size()) != n + p + 2)
         return false;
     std::vector<Trip> T;
+    T.reserve(size_t(ncp) * size_t(p + 1));
     Eigen::MatrixXd R(ncp, 3);
     int row = 0;
     // rows in order: point 0, start derivatives, inner points, end
@@ -913,7 +1029,8 @@ bool interpolate_many(const std::vector<std::vector<V3>>& lists, const std::vect
         if (int(Q.size()) != m + 1)
             return false;
     std::vector<Trip> T;
-    Eigen::MatrixXd R(m + 1, 3 * count);
+    T.reserve(size_t(m + 1) * size_t(p + 1));
+    RowMatrix R(m + 1, 3 * count);
     for (int i = 0; i <= m; ++i) {
         value_row(i, m, p, t[i], knots, T);
         for (int k = 0; k < count; ++k)

@@ -138,6 +138,9 @@ std::vector<double> knots_uniform(int ncp, int p, double a = 0, double b = 1);
 // inside the band, so a collocation system costs O(n) rather than a general
 // sparse factorisation. Answers false when A is singular or X not finite.
 bool band_solve(int n, const std::vector<Eigen::Triplet<double>>& entries, Eigen::MatrixXd& B);
+// The same with B stored by rows, for many right-hand sides.
+using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+bool band_solve(int n, const std::vector<Eigen::Triplet<double>>& entries, RowMatrix& B);
 
 // Global interpolation through Q at t with derivative constraints:
 // dstart[k] (k = 1..ks) and dend[k] (k = 1..ke) are the derivatives of

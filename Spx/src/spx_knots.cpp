@@ -6,6 +6,10 @@
 #include <functional>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace spx;
 
 namespace {
@@ -440,8 +444,27 @@ void spx::reparam_knots(std::vector<double>& U, double a, double b)
 {
     const double a0 = U.front(), b0 = U.back();
     const double s = (b - a) / (b0 - a0);
-    for (double& k : U)
-        k = (k == a0) ? a : (k == b0) ? b : a + (k - a0) * s;
+    double* const k = U.data();
+    const size_t n = U.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Two knots at a time: the mapped value and the two end values are
+    // chosen between by masks, the start value taking precedence, as the
+    // knot-by-knot choice below makes it.
+    const __m128d A0 = _mm_set1_pd(a0), B0 = _mm_set1_pd(b0), A = _mm_set1_pd(a), B = _mm_set1_pd(b),
+                  S = _mm_set1_pd(s);
+    for (; i + 2 <= n; i += 2) {
+        const __m128d x = _mm_loadu_pd(k + i);
+        __m128d r = _mm_add_pd(A, _mm_mul_pd(_mm_sub_pd(x, A0), S));
+        const __m128d atB = _mm_cmpeq_pd(x, B0);
+        r = _mm_or_pd(_mm_and_pd(atB, B), _mm_andnot_pd(atB, r));
+        const __m128d atA = _mm_cmpeq_pd(x, A0);
+        r = _mm_or_pd(_mm_and_pd(atA, A), _mm_andnot_pd(atA, r));
+        _mm_storeu_pd(k + i, r);
+    }
+#endif
+    for (; i < n; ++i)
+        k[i] = (k[i] == a0) ? a : (k[i] == b0) ? b : a + (k[i] - a0) * s;
 }
 
 void spx::reparam(Crv& c, double a, double b) { reparam_knots(c.U, a, b); }
@@ -508,6 +531,21 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
         auto range = std::equal_range(sorted.begin(), sorted.end(), k);
         return (int)(range.second - range.first);
     };
+    auto without_nan = [](const std::vector<double>& U) {
+        for (double k : U)
+            if (k != k)
+                return false;
+        return true;
+    };
+    // The knots equal to U[i] in ordered knots: they lie next to it.
+    auto run_at = [](const std::vector<double>& U, size_t i) {
+        size_t lo = i, hi = i + 1;
+        while (lo > 0 && !(U[lo - 1] < U[i]))
+            --lo;
+        while (hi < U.size() && !(U[i] < U[hi]))
+            ++hi;
+        return (int)(hi - lo);
+    };
     std::vector<std::pair<double, int>> merged;
     std::vector<std::pair<double, size_t>> byValue;
     // A knot vector met again merges to nothing new: its knots find the
@@ -527,6 +565,9 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
         if (seen.size() < 8)
             seen.push_back(&U);
         std::vector<double> sortedU(U);
+        // Knots in order and without a NaN: a knot's count is the run of
+        // equal knots around it, which is what the bisection finds.
+        const bool ordered = std::is_sorted(sortedU.begin(), sortedU.end()) && without_nan(U);
         if (!std::is_sorted(sortedU.begin(), sortedU.end()))
             std::sort(sortedU.begin(), sortedU.end());
         for (size_t i = p + 1; i + p + 1 < U.size(); ++i) {
@@ -535,7 +576,7 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
             // joined, with the same count: nothing changes.
             if (i > p + 1 && U[i - 1] == k)
                 continue;
-            int mult = count_in(sortedU, k);
+            int mult = ordered ? run_at(U, i) : count_in(sortedU, k);
             auto lo = std::lower_bound(byValue.begin(), byValue.end(), std::make_pair(k - ptol, (size_t)0));
             size_t first = merged.size();
             for (auto it = lo; it != byValue.end(); ++it) {
@@ -567,6 +608,7 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
     std::vector<double> mergedValues;
     for (auto& e : merged)
         mergedValues.push_back(e.first);
+    const bool mergedWithoutNan = without_nan(mergedValues);
     // Knots equal to those of a set before that neither moved nor took
     // knots stay as they are too (the knots of such a set never change).
     std::vector<const std::vector<double>*> untouched;
@@ -611,8 +653,22 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
         std::vector<double> U((*r)[0].U);
         if (!std::is_sorted(U.begin(), U.end()))
             std::sort(U.begin(), U.end());
+        // The merged values ascend: with knots free of NaN their counts are
+        // read in one walk along the knots, as the bisections find them.
+        const bool walk = mergedWithoutNan && without_nan(U);
+        size_t at = 0;
         for (auto& e : merged) {
-            int have = count_in(U, e.first);
+            int have = 0;
+            if (walk) {
+                while (at < U.size() && U[at] < e.first)
+                    ++at;
+                size_t end = at;
+                while (end < U.size() && !(e.first < U[end]))
+                    ++end;
+                have = (int)(end - at);
+            } else {
+                have = count_in(U, e.first);
+            }
             for (int i = have; i < std::min(e.second, p); ++i)
                 X.push_back(e.first);
         }

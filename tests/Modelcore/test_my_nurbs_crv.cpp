@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -125,6 +126,49 @@ TEST(MyNurbsCrvBlock, AllocateAndCopyIsIndependent)
     EXPECT_EQ(7.0, target->knotvector->knots[5]);
     EXPECT_TRUE(Inside(memory, size, target->polygon->points));
     gkos_Free(copy, nullptr);
+}
+
+// A copy is the block a zeroed allocation filled with the same knots and
+// points would be, also where it reuses a freed block of stale bytes: the
+// records' padding is zero and every knot and point byte is the source's.
+TEST(MyNurbsCrvBlock, CopyMatchesAZeroedBlockOverStaleMemory)
+{
+    Curve src({W3(0, 0, 0, 1), W3(1, 1, 0, 0.5), W3(2, 0, 1, 2), W3(3, 1, 1, 1)}, 2, Clamped(2, {0.5}));
+    unsigned long const size = my_compute_nurb_curve_size(3, 6);
+    for (int round = 0; round < 4; ++round) {
+        unsigned char* stale = static_cast<unsigned char*>(gkos_Malloc(size, nullptr));
+        memset(stale, 0xAB, size);
+        gkos_Free(stale, nullptr);
+    }
+    qd_curve* copy = my_allocate_and_copy_nurb_curve(src.c, nullptr);
+    qd_curve* zeroed = my_allocate_nurb_curve(3, 2, 6, nullptr);
+    ASSERT_NE(nullptr, copy);
+    ASSERT_NE(nullptr, zeroed);
+    memcpy(zeroed->knotvector->knots, src.c->knotvector->knots, 7 * sizeof(double));
+    memcpy(zeroed->polygon->points, src.c->polygon->points, 4 * sizeof(qd_cpoint));
+    unsigned char const* a = reinterpret_cast<unsigned char const*>(copy);
+    unsigned char const* b = reinterpret_cast<unsigned char const*>(zeroed);
+    unsigned long const records = reinterpret_cast<unsigned char const*>(copy->knotvector->knots) - a;
+    ASSERT_EQ(records, (unsigned long)(reinterpret_cast<unsigned char const*>(zeroed->knotvector->knots) - b));
+    EXPECT_EQ(0, memcmp(a + records, b + records, size - records));
+    // The records differ only in where their pointers point: compared with
+    // those cleared, byte for byte, padding included.
+    std::vector<unsigned char> ra(a, a + records), rb(b, b + records);
+    for (std::vector<unsigned char>* r : {&ra, &rb}) {
+        qd_curve* c = reinterpret_cast<qd_curve*>(r->data());
+        unsigned char* base = r->data();
+        unsigned long const polygon = reinterpret_cast<unsigned char*>(c->polygon) - (r == &ra ? a : b);
+        unsigned long const knots = reinterpret_cast<unsigned char*>(c->knotvector) - (r == &ra ? a : b);
+        qd_cpolygon* pg = reinterpret_cast<qd_cpolygon*>(base + polygon);
+        qd_knotvector* kv = reinterpret_cast<qd_knotvector*>(base + knots);
+        pg->points = nullptr;
+        kv->knots = nullptr;
+        c->polygon = nullptr;
+        c->knotvector = nullptr;
+    }
+    EXPECT_EQ(ra, rb);
+    gkos_Free(copy, nullptr);
+    gkos_Free(zeroed, nullptr);
 }
 
 TEST(MyNurbsCrvBlock, BlockOfCurves)

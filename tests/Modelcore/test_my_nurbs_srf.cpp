@@ -368,6 +368,54 @@ TEST(MyNurbsSrfBadInput, MalformedRecordsAreRefusedWithTheirErrorNumber)
     }
 }
 
+// The cutters take only clamped knot vectors: p + 1 equal knots at each end,
+// none more, and no interior knot more than p times, wherever it sits.
+TEST(MyNurbsSrfBadInput, CuttersTakeOnlyClampedKnots)
+{
+    struct Case {
+        char const* name;
+        std::vector<double> U;
+        bool clamped;
+    };
+    std::vector<Case> const cases = {
+        {"single interior knot", {0, 0, 0, 0.5, 1, 1, 1}, true},
+        {"interior knot p times", {0, 0, 0, 0.5, 0.5, 1, 1, 1}, true},
+        {"interior knots p times twice", {0, 0, 0, 0.25, 0.25, 0.75, 0.75, 1, 1, 1}, true},
+        {"interior knot p + 1 times", {0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1}, false},
+        {"run p + 1 after a knot", {0, 0, 0, 0.25, 0.5, 0.5, 0.5, 1, 1, 1}, false},
+        {"run p + 1 at the last interior place", {0, 0, 0, 0.25, 0.75, 0.75, 0.75, 1, 1, 1}, false},
+        {"run p + 1 late among more knots", {0, 0, 0, 0.1, 0.2, 0.6, 0.6, 0.6, 1, 1, 1}, false},
+        {"many single knots", {0, 0, 0, 0.1, 0.2, 0.3, 0.4, 0.6, 0.8, 1, 1, 1}, true},
+        {"decreasing last interior", {0, 0, 0, 0.1, 0.2, 0.3, 0.4, 0.6, 0.5, 1, 1, 1}, false},
+        {"p + 2 knots at the start", {0, 0, 0, 0, 0.5, 1, 1, 1}, false},
+        {"p + 2 knots at the end", {0, 0, 0, 0.5, 1, 1, 1, 1}, false},
+        {"p knots at the start", {0, 0, 0.25, 0.5, 1, 1, 1}, false},
+        {"decreasing interior", {0, 0, 0, 0.6, 0.5, 1, 1, 1}, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        int const n = (int)c.U.size() - 4;
+        std::vector<qd_point> pts;
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j <= 1; ++j)
+                pts.push_back({(double)i, (double)j, 0.1 * i * j});
+        SurfacePtr s = Make(2, 1, c.U, {0, 0, 1, 1}, pts);
+        qd_cpoint points[16];
+        double knots[16];
+        qd_cpolygon polygon = {15, points};
+        qd_knotvector kv = {15, knots};
+        qd_curve curve = {&polygon, 2, &kv};
+        ReportCapture capture;
+        EXPECT_EQ(c.clamped ? 0 : 1, my_N_tooscx(s.get(), 0.25, 1, &curve));
+        EXPECT_EQ(c.clamped ? 0 : 1, capture.Count(QD_ERR_KNOTS));
+        if (c.clamped) {
+            EXPECT_EQ(0.0, points[0].x);
+            EXPECT_EQ(0.25, points[0].y);
+            EXPECT_EQ((double)n, points[n].x);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Points and derivatives checked by hand
 

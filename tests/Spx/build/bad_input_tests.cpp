@@ -204,6 +204,45 @@ TEST(BadInput, AnswersOneWithTheRightErrorType)
     }
 }
 
+// A section's knots are read only when finite, in order, with p + 1 equal
+// knots at each end and no interior run longer than p, wherever a fault
+// sits among many knots.
+TEST(BadInput, SectionKnotsAreCheckedThroughout)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<double> U;
+        bool good;
+    };
+    std::vector<Case> const cases = {
+        {"single interior knots", {0, 0, 0, 0.1, 0.2, 0.3, 0.4, 0.6, 0.8, 1, 1, 1}, true},
+        {"interior knots p times", {0, 0, 0, 0.2, 0.2, 0.5, 0.7, 0.7, 1, 1, 1}, true},
+        {"run p + 1 early", {0, 0, 0, 0.3, 0.3, 0.3, 0.5, 0.7, 1, 1, 1}, false},
+        {"run p + 1 late", {0, 0, 0, 0.1, 0.2, 0.6, 0.6, 0.6, 1, 1, 1}, false},
+        {"run p + 1 last", {0, 0, 0, 0.1, 0.2, 0.3, 0.7, 0.7, 0.7, 1, 1, 1}, false},
+        {"infinite knot", {0, 0, 0, 0.1, inf, 0.3, 0.4, 0.6, 0.8, 1, 1, 1}, false},
+        {"NaN last knot", {0, 0, 0, 0.1, 0.2, 0.3, 0.4, 0.6, 0.8, 1, 1, kNaN}, false},
+        {"descent late", {0, 0, 0, 0.1, 0.2, 0.3, 0.4, 0.6, 0.5, 1, 1, 1}, false},
+        {"p + 2 knots at the start", {0, 0, 0, 0, 0.2, 0.3, 0.4, 0.6, 0.8, 1, 1, 1}, false},
+    };
+    for (auto const& c : cases) {
+        std::vector<double> U = c.U;
+        std::vector<cpoint> pts;
+        for (size_t i = 0; i + 3 < U.size(); ++i)
+            pts.push_back({double(i), std::sin(double(i)), 0, -DBL_MAX});
+        cpolygon pol{(int)pts.size() - 1, pts.data()};
+        knotvector kv{(int)U.size() - 1, U.data()};
+        curve b{&pol, 2, &kv};
+        CubicRecord a;
+        Workspace ws;
+        surface sout = empty_surface();
+        E_clrerr();
+        EXPECT_EQ(c.good ? 0 : 1, N_cmsrls(&a.c, &b, 2, &sout, ws.get(), ws.get())) << c.what;
+        EXPECT_EQ(c.good ? 0 : 4, E_errtyp()) << c.what;
+    }
+}
+
 TEST(BadInput, SuccessClearsThePendingError)
 {
     std::vector<point> P = line_points(5);

@@ -566,6 +566,64 @@ TEST_F(SpxCore, CompatibleCurvesShareDegreeAndKnots)
     EXPECT_LT(curve_gap(&b.c, cb), 1e-12);
 }
 
+// A curve on another domain is mapped onto the first one's knot by knot:
+// its ends become the domain's ends and every other knot lands exactly where
+// the linear map puts it (an odd count of knots, the last one on its own).
+TEST_F(SpxCore, CompatibleKnotsAreMappedOntoTheFirstDomain)
+{
+    OwnCurve a = cubic();
+    std::vector<double> const K = {2, 2, 2, 2, 2.7, 3.1, 4.3, 5, 5, 5, 5};
+    OwnCurve b({nr(0, 0, 0), nr(1, 1, 1), nr(2, 0, 2), nr(3, 1, 0), nr(4, 2, 1), nr(5, 0, 0), nr(6, 1, 1)}, K, 3);
+    curve* ca = S_getcur(7, 3, 11, &ws);
+    curve* cb = S_getcur(6, 3, 10, &ws);
+    ASSERT_EQ(U_curcop(&a.c, ca, &ws), 0);
+    ASSERT_EQ(U_curcop(&b.c, cb, &ws), 0);
+    curve* set[2] = {ca, cb};
+    ASSERT_EQ(N_toocco(set, 1, &ws), 0);
+    EXPECT_EQ(U_arecco(set, 1), 1);
+    std::vector<double> const got(cb->knotvector->knots, cb->knotvector->knots + cb->knotvector->last + 1);
+    EXPECT_EQ(0.0, got.front());
+    EXPECT_EQ(1.0, got.back());
+    double const s = (1.0 - 0.0) / (5.0 - 2.0);
+    for (size_t i = 4; i < 7; ++i) {
+        double const mapped = 0.0 + (K[i] - 2.0) * s;
+        EXPECT_NE(got.end(), std::find(got.begin(), got.end(), mapped)) << K[i];
+    }
+}
+
+// Each shared knot takes the largest multiplicity any curve gives it, and
+// every curve keeps its shape.
+TEST_F(SpxCore, CompatibleKnotsTakeTheLargestMultiplicity)
+{
+    std::vector<std::vector<double>> const interiors = {{0.5, 0.5}, {0.3, 0.3, 0.3, 0.5}, {0.7}};
+    std::vector<OwnCurve> own;
+    own.reserve(interiors.size()); // the records point into themselves
+    std::vector<curve*> set;
+    for (auto const& in : interiors) {
+        std::vector<double> U = {0, 0, 0, 0};
+        U.insert(U.end(), in.begin(), in.end());
+        U.insert(U.end(), {1, 1, 1, 1});
+        std::vector<cpoint> P;
+        for (size_t i = 0; i + 4 < U.size(); ++i)
+            P.push_back(nr((double)i, std::sin(1.0 + i), 0.25 * i * i));
+        own.emplace_back(P, U, 3);
+    }
+    for (OwnCurve& o : own) {
+        curve* c = S_getcur(o.pol.last, 3, o.kv.last, &ws);
+        ASSERT_EQ(U_curcop(&o.c, c, &ws), 0);
+        set.push_back(c);
+    }
+    ASSERT_EQ(N_toocco(set.data(), 2, &ws), 0);
+    EXPECT_EQ(U_arecco(set.data(), 2), 1);
+    std::vector<double> const expected = {0, 0, 0, 0, 0.3, 0.3, 0.3, 0.5, 0.5, 0.7, 1, 1, 1, 1};
+    for (size_t k = 0; k < set.size(); ++k) {
+        std::vector<double> const got(set[k]->knotvector->knots,
+                                      set[k]->knotvector->knots + set[k]->knotvector->last + 1);
+        EXPECT_EQ(expected, got) << k;
+        EXPECT_LT(curve_gap(&own[k].c, set[k]), 1e-12) << k;
+    }
+}
+
 TEST_F(SpxCore, ExtensionContinuesTheSamePolynomial)
 {
     OwnCurve c({nr(0, 0, 0), nr(1, 2, 0), nr(3, 2, 1), nr(4, 0, 0)}, {0, 0, 0, 0, 1, 1, 1, 1}, 3);
