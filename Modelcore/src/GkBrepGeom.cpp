@@ -16,6 +16,7 @@
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSolutionArray.h"
+#include "GkSplineRecord.h"
 #include "GkSurface.h"
 #include "GkSurfaceCache.h"
 #include "GkSurfaceSolveInternal.h"
@@ -192,9 +193,18 @@ long my_find_coin_edge(GkVertex* a, GkVertex* b, GkCurve const* curve, double to
         int dropped = 0;
         double t = 0.0;
         double gap = 0.0;
-        status = curve->DropPoint(natural, p, nullptr, edge->GetTolerance() + tolerance, nullptr, dropped, t, gap);
-        if (status != 1000)
-            GKBREP_FAIL(status);
+        double const reach = edge->GetTolerance() + tolerance;
+        // A copy of the edge's spline over the same interval (a seam met again
+        // the other way) holds the edge's middle at that very parameter: the
+        // search would only find it there again, no distance away.
+        if (gk_SameSplineRecord(edgeCurve, interval, curve, natural)) {
+            dropped = 0.0 < reach;
+            t = middle;
+        } else {
+            status = curve->DropPoint(natural, p, nullptr, reach, nullptr, dropped, t, gap);
+            if (status != 1000)
+                GKBREP_FAIL(status);
+        }
         if (!dropped)
             continue;
         distance = gap;
