@@ -126,6 +126,49 @@ TEST(FacesFromCurves, SquareLoopClosesOrRefusesGaps)
     }
 }
 
+// A loop of two pieces between the same two vertices: the upper half of a
+// circle and then its lower half, or the diameter back. The first edge's
+// middle lies far from the second piece (outside the box of the lower half's
+// poles; off the diameter), so the second piece is an edge of its own.
+TEST(FacesFromCurves, TwoPiecesBetweenTheSameVerticesAreTwoEdges)
+{
+    for (int diameter : {0, 1}) {
+        SCOPED_TRACE(diameter);
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        GkAxis2Placement placement;
+        placement.SetCanonical(GkVector3d(2, 2, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+        LoopInput in;
+        GkBSplineCurve* upper = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 1.0, 0.0, 180.0,
+                                                            GK_NURB_CIRCLE_QUADRATIC, upper));
+        in.curves.Add(upper);
+        if (diameter) {
+            in.curves.Add(Line(ctx, GkVector3d(1, 2, 0), GkVector3d(3, 2, 0)));
+        } else {
+            GkBSplineCurve* lower = nullptr;
+            ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 1.0, 180.0, 360.0,
+                                                                GK_NURB_CIRCLE_QUADRATIC, lower));
+            in.curves.Add(lower);
+        }
+        in.orientations.Add(1);
+        in.orientations.Add(1);
+        in.sizes.Add(2);
+        GkSurface* plane = XYPlane(4.0);
+        GkFace* face = nullptr;
+        ASSERT_EQ(1000, MakeFace(brep.get(), in, plane, 4.0, face));
+        ASSERT_NE(nullptr, face);
+        brepops::ElementCounts const n = CountElements(brep.get());
+        EXPECT_EQ(1u, n.faces);
+        EXPECT_EQ(2u, n.edges);
+        EXPECT_EQ(2u, n.vertices);
+        GkTA<GkEdge*> edges(ctx);
+        brep->GetEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            EXPECT_EQ(1u, edges[i]->GetNumberFaceOccurances(face));
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+}
+
 // A piece shorter than the tolerance is dropped and nulled in the caller's
 // array; the loop keeps the other four.
 TEST(FacesFromCurves, ShortPieceIsDropped)
