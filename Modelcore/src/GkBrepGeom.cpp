@@ -5,17 +5,20 @@
 
 #include "GkBrepGeom.h"
 
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkCacheMgr.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
+#include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSolutionArray.h"
+#include "GkSplineRecord.h"
 #include "GkSurface.h"
 #include "GkSurfaceCache.h"
 #include "GkSurfaceSolveInternal.h"
@@ -25,7 +28,9 @@
 #include "GkVertex.h"
 #include "gkos_error.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -163,6 +168,27 @@ long my_search_vertex_list(GkTA<GkVertex*> const& vertices, GkVector3d point, do
     return 1000;
 }
 
+namespace {
+
+// Whether the curve is a B-spline in space whose weights are all positive (or
+// that has none): it then runs inside the box of its poles.
+bool my_inside_its_poles(GkCurve const* curve)
+{
+    if (curve->GetType() != GK_TYPE_BSPLINE_CURVE || curve->GetDim() != 3)
+        return false;
+    qd_curve const* record = static_cast<GkBSplineCurve const*>(curve)->GetQdNurbPointer();
+    if (!record || !record->polygon)
+        return false;
+    for (int32_t i = 0; i <= record->polygon->last; ++i) {
+        double const w = record->polygon->points[i].w;
+        if (w != -DBL_MAX && !(w > 0.0))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 long my_find_coin_edge(GkVertex* a, GkVertex* b, GkCurve const* curve, double tolerance,
                        GkTA<GkEdge*> const& edges, int& found, int& sameDirection, unsigned long& index,
                        double& distance)
@@ -192,9 +218,24 @@ long my_find_coin_edge(GkVertex* a, GkVertex* b, GkCurve const* curve, double to
         int dropped = 0;
         double t = 0.0;
         double gap = 0.0;
-        status = curve->DropPoint(natural, p, nullptr, edge->GetTolerance() + tolerance, nullptr, dropped, t, gap);
-        if (status != 1000)
-            GKBREP_FAIL(status);
+        double const reach = edge->GetTolerance() + tolerance;
+        // A copy of the edge's spline over the same interval (a seam met again
+        // the other way) holds the edge's middle at that very parameter: the
+        // search would only find it there again, no distance away.
+        if (gk_SameSplineRecord(edgeCurve, interval, curve, natural)) {
+            dropped = 0.0 < reach;
+            t = middle;
+        } else {
+            // A middle beyond the reach of the box round the curve's poles
+            // is beyond the reach of the curve: the search would find no foot.
+            GkExtent3d box;
+            if (my_inside_its_poles(curve) && curve->CalculateBoundingBox(natural, &box, nullptr) == 1000 &&
+                !box.ContainsPoint3d(p, 2.0 * reach + 1e-9 * (1.0 + p.GetMaxDimension())))
+                continue;
+            status = curve->DropPoint(natural, p, nullptr, reach, nullptr, dropped, t, gap);
+            if (status != 1000)
+                GKBREP_FAIL(status);
+        }
         if (!dropped)
             continue;
         distance = gap;

@@ -16,6 +16,7 @@
 #include "GkRegion.h"
 #include "GkSew.h"
 #include "GkShell.h"
+#include "GkSplineRecord.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkVertex.h"
@@ -308,8 +309,12 @@ long GkBrep::GlueEdgesGeneral(GkEdge* edge, GkOrTy orientation, double distance,
         double solveTolerance = edge->GetTolerance() / 100.0;
         double far = 0.0;
         GkExtent1d const natural = curve->GetNaturalInterval();
-        long status = otherCurve->CurveMaxDistanceBetween(otherCurve->GetNaturalInterval(), *curve, natural.m_dMin,
-                                                          natural.m_dMax, 4, &solveTolerance, far);
+        // Two copies of one spline over one interval are apart nowhere: each
+        // sample of one lies on the other at its own parameter.
+        long status = 1000;
+        if (!gk_SameSplineRecord(otherCurve, otherCurve->GetNaturalInterval(), curve, natural))
+            status = otherCurve->CurveMaxDistanceBetween(otherCurve->GetNaturalInterval(), *curve, natural.m_dMin,
+                                                         natural.m_dMax, 4, &solveTolerance, far);
         if (status != 1000)
             GKBREP_FAIL(status);
         if (far < edge->GetTolerance() / 1000.0) {

@@ -12,6 +12,7 @@
 #include "GkFaceuse.h"
 #include "GkRegion.h"
 #include "GkShell.h"
+#include "GkSplineRecord.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkVector3d.h"
@@ -70,7 +71,10 @@ long GkEdge::RadialSectorClassify(double s, const GkEdgeuse* candidate, const Gk
     }
     const double sumTol = my_floor(this, Q->GetTolerance() + GetTolerance());
     double tq = t;
-    if (qCurve != curve) {
+    // The query's edge may carry a copy of this edge's spline over the same
+    // interval (two faces traced from one profile curve): the point lies on
+    // the copy at its own parameter, which the search would only find again.
+    if (qCurve != curve && !gk_SameSplineRecord(curve, GetInterval(), qCurve, Q->GetInterval())) {
         int found = 0;
         double distance = 0.0;
         for (double k = 1.0; k <= 100000.0 && !found; k *= 10.0) {

@@ -35,8 +35,12 @@
 #include "GkVertex.h"
 #include "gkos_error.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #define GKPRIM_FAIL(status)                                                                                        \
     do {                                                                                                           \
@@ -282,6 +286,76 @@ long my_make_profile(GkBrep* brep, GkRegion* region, GkTA<GkCurve*>& curves, GkT
     return 1000;
 }
 
+// Whether every edge of the planar face lies, in a plane through the axis
+// (through the point along the unit direction u), on one side of the axis or
+// on it: the face's inside then has no point on the axis, and the axis can
+// only run along its boundary. 0 when that cannot be told from the edges'
+// ends and poles (a curve other than a line or a B-spline in space of
+// positive weights, or a face off every plane through the axis).
+int my_face_beside_axis(GkFace const* face, GkVector3d const& point, GkVector3d const& u)
+{
+    GkContext const& context = *face->GetContext();
+    GkTA<GkEdge*> edges(context);
+    face->GetEdges(edges);
+    std::vector<GkVector3d> points;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkCurve const* curve = edges[i]->GetCurve();
+        if (!curve || curve->GetDim() != 3)
+            return 0;
+        if (curve->GetType() == GK_TYPE_LINE) {
+            GkExtent1d const interval = edges[i]->GetInterval();
+            GkVector3d a, b;
+            if (curve->EvaluatePoint(interval.GetMin(), a) != 1000 ||
+                curve->EvaluatePoint(interval.GetMax(), b) != 1000)
+                return 0;
+            points.push_back(a);
+            points.push_back(b);
+            continue;
+        }
+        if (curve->GetType() != GK_TYPE_BSPLINE_CURVE)
+            return 0;
+        qd_curve const* record = static_cast<GkBSplineCurve const*>(curve)->GetQdNurbPointer();
+        if (!record || !record->polygon)
+            return 0;
+        for (int32_t k = 0; k <= record->polygon->last; ++k) {
+            qd_cpoint const& q = record->polygon->points[k];
+            if (q.w == -DBL_MAX) {
+                points.push_back(GkVector3d(q.x, q.y, q.z));
+                continue;
+            }
+            if (!(q.w > 0.0))
+                return 0;
+            points.push_back(GkVector3d(q.x / q.w, q.y / q.w, q.z / q.w));
+        }
+    }
+    double scale = 1.0 + point.GetMaxDimension();
+    for (GkVector3d const& p : points)
+        scale = std::fmax(scale, 1.0 + p.GetMaxDimension());
+    double const slack = 1e-12 * scale;
+    auto across = [&](GkVector3d const& p) {
+        GkVector3d const d = p - point;
+        return d - d.Dot(u) * u;
+    };
+    GkVector3d side;
+    int sided = 0;
+    for (std::size_t i = 0; i < points.size() && !sided; ++i) {
+        GkVector3d const v = across(points[i]);
+        double const length = v.Length();
+        if (length > 1000.0 * slack) {
+            side = (1.0 / length) * v;
+            sided = 1;
+        }
+    }
+    if (!sided)
+        return 0;
+    for (GkVector3d const& p : points) {
+        GkVector3d const v = across(p);
+        if (v.Dot(side) < -slack || (v * side).Length() > slack)
+            return 0;
+    }
+    return 1;
+}
+
 // The closing sewing of the linear sweeps: default survivors, no curve
 // distance check, no lamina vertices matched to lamina edges.
 long my_sew_solid(GkBrep* brep)
@@ -395,8 +469,11 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
         // face's tolerance cannot touch the face: its classification would
         // find the segment outside throughout, at the cost of a ray test.
         double const clearance = radius + 10.0 * first->GetTolerance() + 1e-9 * (radius + 1.0);
+        // A face wholly to one side of the axis within a plane through it has
+        // no inside point on the axis either: the classification would find
+        // the segment along its boundary or outside it throughout.
         int through = 0;
-        if (!((centre - M).Length() > clearance)) {
+        if (!((centre - M).Length() > clearance) && !my_face_beside_axis(first, axisPoint, u)) {
             GkBSplineCurve* segment = nullptr;
             long status = GkBSplineCurve::CreateLineSegment(context, 3, M - 2.0 * radius * u, M + 2.0 * radius * u,
                                                             segment, 1);

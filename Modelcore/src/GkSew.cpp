@@ -23,6 +23,7 @@
 #include "GkObjDelete.h"
 #include "GkRegion.h"
 #include "GkShell.h"
+#include "GkSplineRecord.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkTree.h"
@@ -89,32 +90,6 @@ void my_remove(GkTA<GkEdge*>& list, GkEdge* edge)
     unsigned long at = 0;
     if (list.FindElement(edge, at))
         list.RemoveAt(at, 1);
-}
-
-// Whether two curves are B-splines of one record (degree, knots, poles and
-// weights alike) over one interval: they then pass through the same point at
-// every parameter. Faces built against each other's boundaries hand such
-// copies to their edges.
-int my_same_spline(GkCurve const* a, GkExtent1d const& ai, GkCurve const* b, GkExtent1d const& bi)
-{
-    if (a->GetType() != GK_TYPE_BSPLINE_CURVE || b->GetType() != GK_TYPE_BSPLINE_CURVE ||
-        a->GetDim() != b->GetDim() || ai.GetMin() != bi.GetMin() || ai.GetMax() != bi.GetMax())
-        return 0;
-    qd_curve const* p = static_cast<GkBSplineCurve const*>(a)->GetQdNurbPointer();
-    qd_curve const* q = static_cast<GkBSplineCurve const*>(b)->GetQdNurbPointer();
-    if (!p || !q || !p->polygon || !q->polygon || !p->knotvector || !q->knotvector || p->degree != q->degree ||
-        p->polygon->last != q->polygon->last || p->knotvector->last != q->knotvector->last)
-        return 0;
-    for (int32_t i = 0; i <= p->knotvector->last; ++i)
-        if (p->knotvector->knots[i] != q->knotvector->knots[i])
-            return 0;
-    for (int32_t i = 0; i <= p->polygon->last; ++i) {
-        qd_cpoint const& u = p->polygon->points[i];
-        qd_cpoint const& v = q->polygon->points[i];
-        if (u.x != v.x || u.y != v.y || u.z != v.z || u.w != v.w)
-            return 0;
-    }
-    return 1;
 }
 
 // Whether two curves are lines of one record (point, vector, speed and
@@ -690,7 +665,8 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                         int found = 0;
                         double foot = hm;
                         double footDistance = 0.0;
-                        if (my_same_spline(hc, hi, lc, li))
+                        int const sameSpline = gk_SameSplineRecord(hc, hi, lc, li);
+                        if (sameSpline)
                             found = 1;
                         // The midpoint of one of two like lines lies on the
                         // other to rounding: well inside any tolerance above
@@ -714,13 +690,18 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                             std::swap(from, to);
                         }
                         double d = 0.0;
-                        GKSEW_CHECK(hc->CurveMaxDistanceBetween(hi, *lc, from, to, 10, nullptr, d));
+                        // Two copies of one spline run the same way are apart
+                        // nowhere: each sample lies on the other copy at its
+                        // own parameter, where the searches start and stay.
+                        int const apartNowhere = sameSpline && orientation == 1;
+                        if (!apartNowhere)
+                            GKSEW_CHECK(hc->CurveMaxDistanceBetween(hi, *lc, from, to, 10, nullptr, d));
                         if (d > T)
                             continue;
                         // Two single spans of degree 1 are compared at their
                         // two ends whatever the sample count: the full check
                         // would only repeat the quick one.
-                        if (!m_bQuickDistanceCheck && !my_compared_at_ends(hc, lc)) {
+                        if (!apartNowhere && !m_bQuickDistanceCheck && !my_compared_at_ends(hc, lc)) {
                             GKSEW_CHECK(hc->CurveMaxDistanceBetween(hi, *lc, from, to, 0, nullptr, d));
                             if (d > T)
                                 continue;

@@ -8,6 +8,7 @@
 #include "support/GkTopoBuilder.h"
 #include "surface/SurfaceFixtures.h"
 
+#include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace gktest;
@@ -124,6 +126,49 @@ TEST(FacesFromCurves, SquareLoopClosesOrRefusesGaps)
     }
 }
 
+// A loop of two pieces between the same two vertices: the upper half of a
+// circle and then its lower half, or the diameter back. The first edge's
+// middle lies far from the second piece (outside the box of the lower half's
+// poles; off the diameter), so the second piece is an edge of its own.
+TEST(FacesFromCurves, TwoPiecesBetweenTheSameVerticesAreTwoEdges)
+{
+    for (int diameter : {0, 1}) {
+        SCOPED_TRACE(diameter);
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        GkAxis2Placement placement;
+        placement.SetCanonical(GkVector3d(2, 2, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+        LoopInput in;
+        GkBSplineCurve* upper = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 1.0, 0.0, 180.0,
+                                                            GK_NURB_CIRCLE_QUADRATIC, upper));
+        in.curves.Add(upper);
+        if (diameter) {
+            in.curves.Add(Line(ctx, GkVector3d(1, 2, 0), GkVector3d(3, 2, 0)));
+        } else {
+            GkBSplineCurve* lower = nullptr;
+            ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 1.0, 180.0, 360.0,
+                                                                GK_NURB_CIRCLE_QUADRATIC, lower));
+            in.curves.Add(lower);
+        }
+        in.orientations.Add(1);
+        in.orientations.Add(1);
+        in.sizes.Add(2);
+        GkSurface* plane = XYPlane(4.0);
+        GkFace* face = nullptr;
+        ASSERT_EQ(1000, MakeFace(brep.get(), in, plane, 4.0, face));
+        ASSERT_NE(nullptr, face);
+        brepops::ElementCounts const n = CountElements(brep.get());
+        EXPECT_EQ(1u, n.faces);
+        EXPECT_EQ(2u, n.edges);
+        EXPECT_EQ(2u, n.vertices);
+        GkTA<GkEdge*> edges(ctx);
+        brep->GetEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            EXPECT_EQ(1u, edges[i]->GetNumberFaceOccurances(face));
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+}
+
 // A piece shorter than the tolerance is dropped and nulled in the caller's
 // array; the loop keeps the other four.
 TEST(FacesFromCurves, ShortPieceIsDropped)
@@ -177,8 +222,28 @@ TEST(FacesFromCurves, SquareWithSquareHole)
     EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
+// The two sides of a closed surface's natural loop along its seam: one curve
+// of the loop and a later one running through the same points, or -1.
+std::pair<int, int> SeamSides(GkTA<GkCurve*> const& curves)
+{
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        for (unsigned long j = i + 1; j < curves.GetSize(); ++j) {
+            GkExtent1d const a = curves[i]->GetNaturalInterval(), b = curves[j]->GetNaturalInterval();
+            bool alike = a.GetMin() == b.GetMin() && a.GetMax() == b.GetMax();
+            for (int k = 0; alike && k <= 4; ++k) {
+                GkVector3d p, q;
+                alike = curves[i]->EvaluatePoint(a.Evaluate(k / 4.0), p) == 1000 &&
+                        curves[j]->EvaluatePoint(b.Evaluate(k / 4.0), q) == 1000 && p == q;
+            }
+            if (alike)
+                return {(int)i, (int)j};
+        }
+    return {-1, -1};
+}
+
 // The natural loop of a closed surface: the two sides along the seam become
-// one edge used twice; sides that collapse to a pole are dropped.
+// one edge used twice, whether they are one curve twice or the second side
+// lies a little off the first; sides that collapse to a pole are dropped.
 TEST(FacesFromCurves, SeamsOfClosedSurfaces)
 {
     struct Case {
@@ -190,35 +255,47 @@ TEST(FacesFromCurves, SeamsOfClosedSurfaces)
         {"sphere", [] { return surf_fixtures::Sphere(ctx, 1.0); }, 4, 1, 2},
     };
     for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
-        GkBSplineSurface* surface = c.make();
-        ASSERT_NE(nullptr, surface);
-        GkExtent2d const domain = surface->GetNaturalUVDomain();
-        GkTA<GkCurve*> curves(ctx);
-        GkTA<GkBSplineCurve*> uv(ctx);
-        GkTA<GkOrTy> orientations(ctx);
-        ASSERT_EQ(1000, surface->CreateNaturalTrimCurves(ctx, domain, GK_SURF_PARAM_U, 0, curves, uv, orientations));
-        ASSERT_EQ(c.pieces, curves.GetSize());
-        GkFace* face = nullptr;
-        ASSERT_EQ(1000, FaceFromOneLoop(brep.get(), &curves, &uv, orientations, surface, face));
-        brepops::ElementCounts const n = CountElements(brep.get());
-        EXPECT_EQ(c.edges, n.edges);
-        EXPECT_EQ(c.vertices, n.vertices);
-        GkTA<GkEdge*> edges(ctx);
-        brep->GetEdges(edges);
-        unsigned long twice = 0;
-        for (unsigned long i = 0; i < edges.GetSize(); ++i)
-            twice += edges[i]->GetNumberFaceOccurances(face) == 2;
-        EXPECT_EQ(1u, twice); // the seam
-        // Every use has its trim curve.
-        GkTA<GkEdgeuse*> uses(ctx);
-        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-            edges[i]->GetEdgeuses(uses);
-            for (unsigned long k = 0; k < uses.GetSize(); ++k)
-                EXPECT_NE(nullptr, uses[k]->GetUVTrimCurve());
+        for (double off : {0.0, 1e-9}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(off);
+            std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+            GkBSplineSurface* surface = c.make();
+            ASSERT_NE(nullptr, surface);
+            GkExtent2d const domain = surface->GetNaturalUVDomain();
+            GkTA<GkCurve*> curves(ctx);
+            GkTA<GkBSplineCurve*> uv(ctx);
+            GkTA<GkOrTy> orientations(ctx);
+            ASSERT_EQ(1000,
+                      surface->CreateNaturalTrimCurves(ctx, domain, GK_SURF_PARAM_U, 0, curves, uv, orientations));
+            ASSERT_EQ(c.pieces, curves.GetSize());
+            std::pair<int, int> const seam = SeamSides(curves);
+            ASSERT_LE(0, seam.first);
+            if (off > 0.0) {
+                GkAxis2Placement move;
+                move.Translate(GkVector3d(off, off, 0.0));
+                ASSERT_EQ(1000, curves[seam.second]->Transform(move, nullptr));
+                ASSERT_EQ(-1, SeamSides(curves).first);
+            }
+            GkFace* face = nullptr;
+            ASSERT_EQ(1000, FaceFromOneLoop(brep.get(), &curves, &uv, orientations, surface, face));
+            brepops::ElementCounts const n = CountElements(brep.get());
+            EXPECT_EQ(c.edges, n.edges);
+            EXPECT_EQ(c.vertices, n.vertices);
+            GkTA<GkEdge*> edges(ctx);
+            brep->GetEdges(edges);
+            unsigned long twice = 0;
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                twice += edges[i]->GetNumberFaceOccurances(face) == 2;
+            EXPECT_EQ(1u, twice); // the seam
+            // Every use has its trim curve.
+            GkTA<GkEdgeuse*> uses(ctx);
+            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                edges[i]->GetEdgeuses(uses);
+                for (unsigned long k = 0; k < uses.GetSize(); ++k)
+                    EXPECT_NE(nullptr, uses[k]->GetUVTrimCurve());
+            }
+            EXPECT_EQ(1000, brep->ValidatePointers());
         }
-        EXPECT_EQ(1000, brep->ValidatePointers());
     }
 }
 

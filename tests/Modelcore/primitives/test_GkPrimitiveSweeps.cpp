@@ -143,6 +143,10 @@ TEST_F(PrimitiveSweeps, SquareTurnedAboutZ)
         {"near the axis", 0.2, 90.0, 1, 1000, 6, 0.35 * pi, 1.4 * pi + 2.0},
         // Clear of the axis, on its other side.
         {"other side", -1.5, 90.0, 1, 1000, 6, 0.5 * pi, 2.0 * pi + 2.0},
+        // An edge on the axis and the square to either side of it: the axis
+        // runs along the square's boundary only.
+        {"edge on the axis, part turn", 0.0, 90.0, 1, 1000, 5, 0.25 * pi, pi + 2.0},
+        {"edge on the axis, other side", -1.0, 90.0, 1, 1000, 5, 0.25 * pi, pi + 2.0},
     };
     for (Case const& c : cases) {
         SetUp();

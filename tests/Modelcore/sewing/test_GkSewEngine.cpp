@@ -436,7 +436,11 @@ TEST_F(SewEngine, CopiesOfOneSplineAreGluedLikeCurvesApart)
         EXPECT_EQ(6u, r.open);
         EXPECT_EQ(7u, Count(brep, 0));
         EXPECT_EQ(6u, Count(brep, 1));
-        EXPECT_NEAR(shift, r.edgeGap, 1e-12);
+        // Copies of one record lie apart nowhere: their gap is none at all.
+        if (shift == 0.0)
+            EXPECT_EQ(0.0, r.edgeGap);
+        else
+            EXPECT_NEAR(shift, r.edgeGap, 1e-12);
         brep->GetEdges(edges);
         unsigned long between = 0;
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {

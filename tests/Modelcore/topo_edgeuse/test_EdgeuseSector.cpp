@@ -4,10 +4,12 @@
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
+#include "GkBSplineCurve.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkLine.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 
@@ -141,6 +143,59 @@ TEST(EdgeuseSector, QueryAtSixtyDegreesFallsBetweenTheZeroAndTheHundredTwentyFac
     delete coincident;
     delete other;
     delete fan;
+}
+
+// The hinge and the query's edge carry B-splines of the z axis: one record
+// twice (the point of the hinge lies on the query's curve at its own
+// parameter) or two records a little apart (the point is searched for). Each
+// wedge answers as it does for the plain lines.
+TEST(EdgeuseSector, SplineCopiesOnTheHingeAnswerLikeCurvesApart)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    auto codes = [&](double shift, int splines) {
+        std::vector<unsigned long> out;
+        TopoImageSpec spec = HalfPlanes(ctx, {0.0, 120.0, 240.0});
+        GkBrep* fan = BuildBrep(ctx, spec);
+        TopoImageSpec single = HalfPlanes(ctx, {60.0});
+        GkBrep* other = BuildBrep(ctx, single);
+        EXPECT_TRUE(fan && other);
+        if (!fan || !other)
+            return out;
+        GkEdge* hinge = EdgeBetween(ctx, fan, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1));
+        GkEdge* queryEdge = EdgeBetween(ctx, other, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1));
+        EXPECT_TRUE(hinge && queryEdge);
+        for (int k = 0; splines && hinge && queryEdge && k < 2; ++k) {
+            GkEdge* edge = k ? queryEdge : hinge;
+            GkVector3d const from = edge->GetStartVertex()->GetPoint();
+            GkVector3d const to = edge->GetOtherVertex(edge->GetStartVertex())->GetPoint();
+            GkVector3d const offset(k ? shift : 0.0, 0.0, 0.0);
+            GkLine* line = nullptr;
+            EXPECT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, from + offset, to + offset, line));
+            GkBSplineCurve* spline = nullptr;
+            EXPECT_EQ(1000, line->CreateNonRationalNurb(ctx, 1e-12, spline));
+            delete line;
+            EXPECT_EQ(GK_TYPE_BSPLINE_CURVE, spline->GetType());
+            EXPECT_EQ(1000, edge->Replace3DCurve(spline));
+        }
+        if (hinge && queryEdge) {
+            GkEdgeuse* query = UsesOf(ctx, queryEdge)[0];
+            for (GkEdgeuse* c : UsesOf(ctx, hinge)) {
+                unsigned long code = 99;
+                ReportCapture capture;
+                EXPECT_EQ(1000, hinge->RadialSectorClassify(0.5, c, query, code)) << capture.Text();
+                out.push_back(code);
+            }
+        }
+        delete other;
+        delete fan;
+        return out;
+    };
+    std::vector<unsigned long> const plain = codes(0.0, 0);
+    ASSERT_EQ(6u, plain.size());
+    for (double shift : {0.0, 1e-9}) {
+        SCOPED_TRACE(shift);
+        EXPECT_EQ(plain, codes(shift, 1));
+    }
 }
 
 TEST(EdgeuseSector, CurveLeavingTheHingeAtSixtyDegreesFindsItsWedge)
