@@ -1614,6 +1614,19 @@ template <class T> struct my_big_allocator {
     template <class U> my_big_allocator(const my_big_allocator<U>&) {}
     T* allocate(size_t n) { return static_cast<T*>(my_big_new(n * sizeof(T), alignof(T))); }
     void deallocate(T* p, size_t n) { my_big_delete(p, n * sizeof(T), alignof(T)); }
+    // A run writes every entry of its arrays before it reads it: a plain
+    // record that is sized, not given a value, is left as it comes rather
+    // than zeroed first, which at a million triangles is hundreds of
+    // megabytes written for nothing. A record with a constructor still
+    // gets it, and a value given is still copied.
+    template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible<U>::value)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <class U> bool operator==(const my_big_allocator<U>&) const { return true; }
     template <class U> bool operator!=(const my_big_allocator<U>&) const { return false; }
 };
