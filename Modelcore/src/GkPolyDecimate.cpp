@@ -2479,7 +2479,11 @@ bool GkFlatQuadricRun::OnBorder(int v) const
 // (made on it when there is none and `create` allows), or -1 and 1006. What
 // its cost is made of is taken now; Work makes the cost from it when it is
 // asked for.
-long GkFlatQuadricRun::Cost(int h, int& ring, bool create)
+//
+// Cost and Work are built into their callers: each runs several times for
+// every collapse, and the registers a call saves and restores are a fair
+// part of what they do.
+inline __attribute__((always_inline)) long GkFlatQuadricRun::Cost(int h, int& ring, bool create)
 {
     const int s = m_Half[h].v, e = End(h);
     const GkVector3d ps = m_Vert[s].p;
@@ -2518,7 +2522,7 @@ long GkFlatQuadricRun::Cost(int h, int& ring, bool create)
     return 1000;
 }
 
-void GkFlatQuadricRun::Work(my_ring& ring) const
+inline __attribute__((always_inline)) void GkFlatQuadricRun::Work(my_ring& ring) const
 {
     const my_end_record& S = m_Ends[ring.ends[0]];
     const my_end_record& E = m_Ends[ring.ends[1]];
