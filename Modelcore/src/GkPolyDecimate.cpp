@@ -1780,7 +1780,9 @@ public:
         if (m_pRoom)
             my_big_delete(m_pRoom, (m_lCapacity + 3) * sizeof(Ranked), 64);
     }
-    void Add(my_ring* ring)
+    // Adding and taking are built into the run's loops, which call them for
+    // nearly every changed cost.
+    __attribute__((always_inline)) void Add(my_ring* ring)
     {
         const my_flat_entry entry{ring->error, m_lOrder++, ring};
         if (m_bFilling) {
@@ -1832,7 +1834,7 @@ public:
             return m_pBase + m_Packed[m_lNext].ring;
         return m_lRanked ? m_pBase + m_pRanked[0].ring : nullptr;
     }
-    my_flat_entry Take()
+    __attribute__((always_inline)) my_flat_entry Take()
     {
         if (m_bTotal) {
             if (m_lNext + 16 < m_Packed.size())
