@@ -3032,7 +3032,8 @@ long GkFlatQuadricRun::Collapse()
     bool stopped = false;
     std::vector<my_ring*> batch;
     batch.reserve(500);
-    auto requeue = [&](my_ring* r) {
+    // Built into both places that put a record back, as the queue's adding.
+    auto requeue = [&](my_ring* r) __attribute__((always_inline)) {
         r->sortIndex = kNotInBatch;
         if (inRange(r->error))
             queue.Add(r);
