@@ -1614,6 +1614,19 @@ template <class T> struct my_big_allocator {
     template <class U> my_big_allocator(const my_big_allocator<U>&) {}
     T* allocate(size_t n) { return static_cast<T*>(my_big_new(n * sizeof(T), alignof(T))); }
     void deallocate(T* p, size_t n) { my_big_delete(p, n * sizeof(T), alignof(T)); }
+    // A run writes every entry of its arrays before it reads it: a plain
+    // record that is sized, not given a value, is left as it comes rather
+    // than zeroed first, which at a million triangles is hundreds of
+    // megabytes written for nothing. A record with a constructor still
+    // gets it, and a value given is still copied.
+    template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible<U>::value)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <class U> bool operator==(const my_big_allocator<U>&) const { return true; }
     template <class U> bool operator!=(const my_big_allocator<U>&) const { return false; }
 };
@@ -1767,7 +1780,9 @@ public:
         if (m_pRoom)
             my_big_delete(m_pRoom, (m_lCapacity + 3) * sizeof(Ranked), 64);
     }
-    void Add(my_ring* ring)
+    // Adding and taking are built into the run's loops, which call them for
+    // nearly every changed cost.
+    __attribute__((always_inline)) void Add(my_ring* ring)
     {
         const my_flat_entry entry{ring->error, m_lOrder++, ring};
         if (m_bFilling) {
@@ -1819,7 +1834,7 @@ public:
             return m_pBase + m_Packed[m_lNext].ring;
         return m_lRanked ? m_pBase + m_pRanked[0].ring : nullptr;
     }
-    my_flat_entry Take()
+    __attribute__((always_inline)) my_flat_entry Take()
     {
         if (m_bTotal) {
             if (m_lNext + 16 < m_Packed.size())
@@ -2466,7 +2481,11 @@ bool GkFlatQuadricRun::OnBorder(int v) const
 // (made on it when there is none and `create` allows), or -1 and 1006. What
 // its cost is made of is taken now; Work makes the cost from it when it is
 // asked for.
-long GkFlatQuadricRun::Cost(int h, int& ring, bool create)
+//
+// Cost and Work are built into their callers: each runs several times for
+// every collapse, and the registers a call saves and restores are a fair
+// part of what they do.
+inline __attribute__((always_inline)) long GkFlatQuadricRun::Cost(int h, int& ring, bool create)
 {
     const int s = m_Half[h].v, e = End(h);
     const GkVector3d ps = m_Vert[s].p;
@@ -2505,7 +2524,7 @@ long GkFlatQuadricRun::Cost(int h, int& ring, bool create)
     return 1000;
 }
 
-void GkFlatQuadricRun::Work(my_ring& ring) const
+inline __attribute__((always_inline)) void GkFlatQuadricRun::Work(my_ring& ring) const
 {
     const my_end_record& S = m_Ends[ring.ends[0]];
     const my_end_record& E = m_Ends[ring.ends[1]];
@@ -3013,7 +3032,8 @@ long GkFlatQuadricRun::Collapse()
     bool stopped = false;
     std::vector<my_ring*> batch;
     batch.reserve(500);
-    auto requeue = [&](my_ring* r) {
+    // Built into both places that put a record back, as the queue's adding.
+    auto requeue = [&](my_ring* r) __attribute__((always_inline)) {
         r->sortIndex = kNotInBatch;
         if (inRange(r->error))
             queue.Add(r);
