@@ -179,6 +179,42 @@ private:
     unsigned long m_mask = 0;
 };
 
+// The ring from first in one walk: each start vertex's point into box, each
+// edge's place in the measured list into places at its first appearance in
+// the ring (the ring's places begin at ringStart). 1 when done, 0 when an
+// edge has no curve or was not measured, -1 when the ring has more edges
+// than a scan of its own places answers cheaply (places and box then hold
+// part of the ring).
+const unsigned long kScannedRingEdges = 32;
+
+int my_ring_edges_once(GkEdgeuse* first, const GkEdgeSlots& slots, unsigned long ringStart,
+                       GkTA<unsigned long>& places, GkExtent3d& box)
+{
+    GkEdgeuse* e = first;
+    for (unsigned long step = 0; e && step <= kGkLoopuseRingSteps; ++step) {
+        GkVertexuse* start = e->GetVertexuse();
+        if (GkVertex* v = start ? start->GetVertex() : nullptr)
+            box.AddPoint3d(v->GetPoint());
+        if (GkEdge* edge = e->GetEdge()) {
+            long const at = edge->GetCurve() ? slots.Find(edge) : -1;
+            if (at < 0)
+                return 0;
+            unsigned long k = ringStart;
+            while (k < places.GetSize() && places[k] != (unsigned long)at)
+                ++k;
+            if (k == places.GetSize()) {
+                if (places.GetSize() - ringStart >= kScannedRingEdges)
+                    return -1;
+                places.Add((unsigned long)at);
+            }
+        }
+        e = e->GetCCWEdgeuse();
+        if (e == first)
+            break;
+    }
+    return 1;
+}
+
 // GkFace::CalculateBoundingBox of a plain face bounded by its boundary, bit
 // for bit: its vertex points in the order of GetVertices, then the boxes of
 // its edges in the order of GetEdges (each ring's elements once, loop after
@@ -207,21 +243,31 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const G
                 result.AddPoint3d(vu->GetVertex()->GetPoint());
             continue;
         }
-        int found = 1;
-        gkloopuse_RingOnceBoth(use->GetFirstEdgeuse(), [&](GkVertex* v, GkEdge* edge) {
-            if (v)
-                result.AddPoint3d(v->GetPoint());
-            if (edge) {
-                long at = edge->GetCurve() ? slots.Find(edge) : -1;
-                if (at < 0) {
-                    found = 0;
-                    return false;
+        // A ring is walked once: its vertex points go in as met, in ring
+        // order, a repeated point changing nothing, and each of its edges is
+        // listed at its first appearance, found among the ring's own few
+        // entries. A long ring is listed through the marks instead, which
+        // find a repeat at once.
+        unsigned long const ringStart = edges.GetSize();
+        int ring = my_ring_edges_once(use->GetFirstEdgeuse(), slots, ringStart, edges, result);
+        if (ring < 0) {
+            edges.SetSize(ringStart);
+            ring = 1;
+            gkloopuse_RingOnceBoth(use->GetFirstEdgeuse(), [&](GkVertex* v, GkEdge* edge) {
+                if (v)
+                    result.AddPoint3d(v->GetPoint());
+                if (edge) {
+                    long at = edge->GetCurve() ? slots.Find(edge) : -1;
+                    if (at < 0) {
+                        ring = 0;
+                        return false;
+                    }
+                    edges.Add((unsigned long)at);
                 }
-                edges.Add((unsigned long)at);
-            }
-            return true;
-        });
-        if (!found)
+                return true;
+            });
+        }
+        if (!ring)
             return 0;
     }
     for (unsigned long i = 0; i < edges.GetSize(); ++i)

@@ -9,6 +9,7 @@
 #include "GkFaceuse.h"
 #include "GkLoop.h"
 #include "GkMapPtrToPtr.h"
+#include "GkOwningTopology.h"
 #include "GkTopology.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
@@ -88,23 +89,44 @@ bool my_ends_match(const GkEdge* a, const GkEdge* b, double limit)
 // 16 up to that default; 0 when neither B-rep is known (the default stays).
 // The maps are looked up only, never walked, so their size changes nothing
 // but the time.
+// The edge counts come from the lists' own counts: listing the edges of a
+// large B-rep merged piece by piece, only to count them, cost more than the
+// round's relating.
 unsigned long my_relation_buckets(const GkBrep* primary, const GkBrep* other)
 {
     if (!primary && !other)
         return 0;
     unsigned long entries = 8;
-    GkTA<GkEdge*> edges(0, nullptr, 0);
     for (const GkBrep* brep : {primary, other}) {
-        if (!brep)
-            continue;
-        edges.ReSet();
-        brep->GetEdges(edges);
-        entries += 2 * edges.GetSize();
+        const GkOwningTopology* list = brep ? brep->GetEdgeList() : nullptr;
+        if (list && list->GetList())
+            entries += 2 * list->GetSize();
     }
     unsigned long buckets = 16;
     while (buckets < entries && buckets < 4096)
         buckets *= 2;
     return buckets;
+}
+
+// Each element of an element list of a B-rep in list order, as GetAllAs
+// lists them (a broken list up to one past its count), without copying the
+// list first: the common elements are asked for on every pass of a boolean,
+// and a large B-rep merged piece by piece is copied whole each time for the
+// few elements that are related.
+template <class T, class Visit> void my_each_listed(const GkOwningTopology* list, Visit visit)
+{
+    GkTopology* const head = list ? list->GetList() : nullptr;
+    if (!head)
+        return;
+    unsigned long const count = list->GetSize();
+    unsigned long listed = 0;
+    GkTopology* e = head;
+    do {
+        visit(static_cast<T*>(e));
+        if (++listed > count)
+            return;
+        e = e->GetNext();
+    } while (e && e != head);
 }
 
 } // namespace
@@ -219,15 +241,13 @@ void GkTopologyIntersector::GetCommonEdges(GkTA<GkEdge*>& primaryEdges, GkTA<GkE
     otherEdges.ReSet();
     if (m_pBrep == nullptr)
         return;
-    GkTA<GkEdge*> edges(*m_pContext);
-    m_pBrep->GetEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkTopology* other = GetOther(edges[i]);
+    my_each_listed<GkEdge>(m_pBrep->GetEdgeList(), [&](GkEdge* edge) {
+        GkTopology* other = GetOther(edge);
         if (other != nullptr) {
-            primaryEdges.Add(edges[i]);
+            primaryEdges.Add(edge);
             otherEdges.Add(static_cast<GkEdge*>(other));
         }
-    }
+    });
 }
 
 void GkTopologyIntersector::GetCommonVertices(GkTA<GkVertex*>& primaryVertices, GkTA<GkVertex*>& otherVertices) const
@@ -236,15 +256,13 @@ void GkTopologyIntersector::GetCommonVertices(GkTA<GkVertex*>& primaryVertices, 
     otherVertices.ReSet();
     if (m_pBrep == nullptr)
         return;
-    GkTA<GkVertex*> vertices(*m_pContext);
-    m_pBrep->GetVertices(vertices);
-    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
-        GkTopology* other = GetOther(vertices[i]);
+    my_each_listed<GkVertex>(m_pBrep->GetVertexList(), [&](GkVertex* vertex) {
+        GkTopology* other = GetOther(vertex);
         if (other != nullptr) {
-            primaryVertices.Add(vertices[i]);
+            primaryVertices.Add(vertex);
             otherVertices.Add(static_cast<GkVertex*>(other));
         }
-    }
+    });
 }
 
 void GkTopologyIntersector::ClearRelations()

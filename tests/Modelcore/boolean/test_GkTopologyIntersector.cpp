@@ -130,6 +130,32 @@ TEST(GkTopologyIntersector, CommonElementsFollowTheOrderOfA)
         EXPECT_EQ(va[i], ca[i]);
         EXPECT_EQ(vb[7 - i], cb[i]);
     }
+
+    // Every other edge of A with its twin in B, the last first: the common
+    // edges come in A's edge order.
+    GkTA<GkEdge*> all(ctx), twins(ctx);
+    boxes.a->GetEdges(all);
+    boxes.b->GetEdges(twins);
+    ASSERT_EQ(12u, all.GetSize());
+    ASSERT_EQ(12u, twins.GetSize());
+    for (unsigned long i = 12; i-- > 0;) {
+        if (i % 2)
+            continue;
+        GkEdge* twin = nullptr;
+        for (unsigned long j = 0; j < twins.GetSize() && !twin; ++j)
+            if (twins[j]->GetVertex()->GetPoint() == all[i]->GetVertex()->GetPoint() &&
+                twins[j]->GetOtherVertex(twins[j]->GetVertex())->GetPoint() ==
+                    all[i]->GetOtherVertex(all[i]->GetVertex())->GetPoint())
+                twin = twins[j];
+        ASSERT_NE(nullptr, twin) << i;
+        ASSERT_EQ(1000, boxes.ti.Relate(all[i], twin)) << i;
+    }
+    boxes.ti.GetCommonEdges(ea, eb);
+    ASSERT_EQ(6u, ea.GetSize());
+    for (unsigned long k = 0; k < 6; ++k) {
+        EXPECT_EQ(all[2 * k], ea[k]);
+        EXPECT_EQ((void*)boxes.ti.GetOther(all[2 * k]), eb[k]);
+    }
 }
 
 TEST(GkTopologyIntersector, SubsetRestrictsUntilEmptied)

@@ -225,11 +225,29 @@ TEST_F(GkBrepCacheSolid, FiledBoxesAreTheElementsOwnBoxes)
     Wire(a, b, shared);
     Wire(a, b, shared);
     Wire(b, c, new (ctx) GkLine(GkVector3d(4, 0, 0), GkVector3d(0, 2, 1), 3, 0));
+    // A lamina of 40 sides round a hole of 3: a ring longer than the short
+    // rings listed in one walk, beside one that is.
+    gktest::TopoImageSpec polygon;
+    std::vector<int> outer, hole;
+    for (int i = 0; i < 40; ++i) {
+        double const t = 2.0 * M_PI * i / 40.0;
+        polygon.points.push_back(GkVector3d(5.0 * std::cos(t), 3.0 * std::sin(t), 0.0));
+        outer.push_back(i);
+    }
+    for (int i = 0; i < 3; ++i) {
+        double const t = -2.0 * M_PI * i / 3.0;
+        polygon.points.push_back(GkVector3d(std::cos(t), std::sin(t), 0.0));
+        hole.push_back(40 + i);
+    }
+    gktest::AddRingEdges(ctx, polygon, outer);
+    gktest::AddRingEdges(ctx, polygon, hole);
+    polygon.faces.push_back(gktest::PlanarFace(ctx, polygon, outer, {hole}));
     struct Case {
         const char* name;
         GkBrep* solid;
     } cases[] = {
         {"wires with a composite", brep},
+        {"40-gon with a hole", gktest::BuildBrep(ctx, polygon)},
         {"box", gktest::BuildBrep(ctx, gktest::UnitBoxSpec(ctx, 2.0))},
         {"3 x 3 sheet", gktest::BuildBrep(ctx, gktest::QuadSheetSpec(ctx, 3))},
         // Faces bounded by arcs, a seam met twice in its ring, a face of two
