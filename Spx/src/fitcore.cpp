@@ -793,6 +793,7 @@ struct BandFactors {
     std::vector<int> pivots;
     std::vector<double> factors;
     double& at(int r, int c) { return a[size_t(r) * size_t(width) + size_t(c - r + kl)]; }
+    double at(int r, int c) const { return a[size_t(r) * size_t(width) + size_t(c - r + kl)]; }
     double factor(int i, int r) const { return factors[size_t(i) * size_t(kl) + size_t(r - i - 1)]; }
 };
 
@@ -843,6 +844,35 @@ bool band_factor(int n, const std::vector<Trip>& entries, BandFactors& F)
     return true;
 }
 
+// Replays the factors on the right-hand sides: the row swaps and
+// combinations of the reduction in their order, then the back substitution.
+// `rows` carries each row operation over the stored entries; every entry
+// sees the same operations in the same order whatever the storage.
+template <class RowOps> void band_replay(const BandFactors& F, RowOps& rows)
+{
+    const int n = F.n, kl = F.kl, ku = F.ku;
+    for (int i = 0; i < n; ++i) {
+        const int pivot = F.pivots[size_t(i)];
+        if (pivot != i)
+            rows.swap(i, pivot);
+        const int lastRow = std::min(n - 1, i + kl);
+        for (int r = i + 1; r <= lastRow; ++r) {
+            const double f = F.factor(i, r);
+            if (f != 0.0)
+                rows.subtract(r, f, i);
+        }
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        const int lastCol = std::min(n - 1, i + kl + ku);
+        for (int c = i + 1; c <= lastCol; ++c) {
+            const double g = F.at(i, c);
+            if (g != 0.0)
+                rows.subtract(i, g, c);
+        }
+        rows.divide(i, F.at(i, i));
+    }
+}
+
 }  // namespace
 
 bool band_solve(int n, const std::vector<Trip>& entries, Eigen::MatrixXd& B)
@@ -850,96 +880,73 @@ bool band_solve(int n, const std::vector<Trip>& entries, Eigen::MatrixXd& B)
     BandFactors F;
     if (!band_factor(n, entries, F))
         return false;
-    const int kl = F.kl, ku = F.ku;
-    // The matrix is reduced first, its multipliers and row swaps kept; they
-    // are then replayed on the right-hand sides a block of columns at a
-    // time, small enough to stay in the first-level cache. A skin's
+    // The factors are replayed on the right-hand sides a block of columns at
+    // a time, small enough to stay in the first-level cache. A skin's
     // right-hand sides have thousands of columns, whose whole rows were
-    // combined far apart in the column-major store. Every entry sees the
-    // same operations in the same order as when whole rows were combined, so
-    // the solution is the same to the bit.
-    const Eigen::Index columns = B.cols(), stride = B.outerStride();
-    double* const data = B.data();
-    const Eigen::Index block = 32;
-    for (Eigen::Index k0 = 0; k0 < columns; k0 += block) {
-        const Eigen::Index k1 = std::min(columns, k0 + block);
-        auto x = [&](int r, Eigen::Index k) -> double& { return data[k * stride + r]; };
-        for (int i = 0; i < n; ++i) {
-            const int pivot = F.pivots[size_t(i)];
-            if (pivot != i)
-                for (Eigen::Index k = k0; k < k1; ++k)
-                    std::swap(x(i, k), x(pivot, k));
-            const int lastRow = std::min(n - 1, i + kl);
-            for (int r = i + 1; r <= lastRow; ++r) {
-                const double f = F.factor(i, r);
-                if (f == 0.0)
-                    continue;
-                for (Eigen::Index k = k0; k < k1; ++k)
-                    x(r, k) -= f * x(i, k);
-            }
+    // combined far apart in the column-major store.
+    struct Block {
+        double* data;
+        Eigen::Index stride, k0, k1;
+        double& x(int r, Eigen::Index k) { return data[k * stride + r]; }
+        void swap(int a, int b)
+        {
+            for (Eigen::Index k = k0; k < k1; ++k)
+                std::swap(x(a, k), x(b, k));
         }
-        for (int i = n - 1; i >= 0; --i) {
-            const int lastCol = std::min(n - 1, i + kl + ku);
-            for (int c = i + 1; c <= lastCol; ++c) {
-                const double g = F.at(i, c);
-                if (g != 0.0)
-                    for (Eigen::Index k = k0; k < k1; ++k)
-                        x(i, k) -= g * x(c, k);
-            }
-            const double d = F.at(i, i);
+        void subtract(int r, double f, int i)
+        {
+            for (Eigen::Index k = k0; k < k1; ++k)
+                x(r, k) -= f * x(i, k);
+        }
+        void divide(int i, double d)
+        {
             for (Eigen::Index k = k0; k < k1; ++k)
                 x(i, k) /= d;
         }
+    };
+    const Eigen::Index columns = B.cols(), block = 32;
+    for (Eigen::Index k0 = 0; k0 < columns; k0 += block) {
+        Block rows{B.data(), B.outerStride(), k0, std::min(columns, k0 + block)};
+        band_replay(F, rows);
     }
     return B.allFinite();
 }
 
 // The same solution with the right-hand sides stored by rows: each row
 // combination runs along contiguous memory, which the compiler takes two
-// entries at a time. Each entry sees the operations of the column-major
-// solve in the same order, so the solution is the same to the bit.
+// entries at a time.
 bool band_solve(int n, const std::vector<Trip>& entries, RowMatrix& B)
 {
     BandFactors F;
     if (!band_factor(n, entries, F))
         return false;
-    const int kl = F.kl, ku = F.ku;
-    const Eigen::Index columns = B.cols(), stride = B.outerStride();
-    double* const data = B.data();
-    auto row = [&](int r) -> double* { return data + Eigen::Index(r) * stride; };
-    for (int i = 0; i < n; ++i) {
-        const int pivot = F.pivots[size_t(i)];
-        double* const xi = row(i);
-        if (pivot != i) {
-            double* const xp = row(pivot);
+    struct Rows {
+        double* data;
+        Eigen::Index stride, columns;
+        double* row(int r) { return data + Eigen::Index(r) * stride; }
+        void swap(int a, int b)
+        {
+            double* const xa = row(a);
+            double* const xb = row(b);
             for (Eigen::Index k = 0; k < columns; ++k)
-                std::swap(xi[k], xp[k]);
+                std::swap(xa[k], xb[k]);
         }
-        const int lastRow = std::min(n - 1, i + kl);
-        for (int r = i + 1; r <= lastRow; ++r) {
-            const double f = F.factor(i, r);
-            if (f == 0.0)
-                continue;
+        void subtract(int r, double f, int i)
+        {
             double* const xr = row(r);
+            const double* const xi = row(i);
             for (Eigen::Index k = 0; k < columns; ++k)
                 xr[k] -= f * xi[k];
         }
-    }
-    for (int i = n - 1; i >= 0; --i) {
-        double* const xi = row(i);
-        const int lastCol = std::min(n - 1, i + kl + ku);
-        for (int c = i + 1; c <= lastCol; ++c) {
-            const double g = F.at(i, c);
-            if (g != 0.0) {
-                const double* const xc = row(c);
-                for (Eigen::Index k = 0; k < columns; ++k)
-                    xi[k] -= g * xc[k];
-            }
+        void divide(int i, double d)
+        {
+            double* const xi = row(i);
+            for (Eigen::Index k = 0; k < columns; ++k)
+                xi[k] /= d;
         }
-        const double d = F.at(i, i);
-        for (Eigen::Index k = 0; k < columns; ++k)
-            xi[k] /= d;
-    }
+    };
+    Rows rows{B.data(), B.outerStride(), B.cols()};
+    band_replay(F, rows);
     return B.allFinite();
 }
 
