@@ -70,7 +70,12 @@ public:
     {
         m_iBoundaryInFaceBoxes = 0;
         m_bFiledBoxKnown = 0;
+        // One left unrecorded before this one stays unrecorded.
+        m_bLateFiled = m_bLateFiled ? 2 : 1;
     }
+    // A late filing that went into one of the trees: while a reuse scope
+    // (below) watches the B-rep, it joins the record of the tree's filings.
+    void NoteLateFiled(const GkTree* tree, const GkExtent3d& box, GkObject* object, long kind);
 
     GkBrep* m_pBrep;         // not owned
     GkPolyBrep* m_pPolyBrep; // not owned
@@ -86,9 +91,36 @@ private:
     // filed, 0 not known.
     mutable GkExtent3d m_sFiledBox;
     mutable int m_bFiledBoxKnown;
+    // 0 while the trees hold what their record says; 1 while a late filing
+    // waits to be recorded; 2 once one went unrecorded: the trees are then
+    // not kept for a later build.
+    int m_bLateFiled;
 
     GkBrepCache(const GkBrepCache&) = delete;
     GkBrepCache& operator=(const GkBrepCache&) = delete;
+};
+
+// While one lives, the trees of the named B-rep's cache outlive the cache:
+// a B-rep merged piece by piece has its cache dropped by every edit, and the
+// next build files mostly the same entries again (all the old vertices, in
+// the old order, with the old boxes). A tree is the product of its top box
+// and the entries filed into it, in order; the next build of the B-rep takes
+// over a kept tree whose top box and whole filing sequence are where its own
+// begins, bit for bit, and files only what follows. Any other kept tree is
+// dropped. Scopes nest; only the innermost one keeps.
+class GkBrepTreeReuse {
+public:
+    explicit GkBrepTreeReuse(const GkBrep* brep);
+    ~GkBrepTreeReuse();
+
+    struct State;
+
+private:
+    State* m_pState;
+    State* m_pOuter;
+
+    GkBrepTreeReuse(const GkBrepTreeReuse&) = delete;
+    GkBrepTreeReuse& operator=(const GkBrepTreeReuse&) = delete;
 };
 
 #endif

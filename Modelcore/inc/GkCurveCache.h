@@ -74,6 +74,10 @@ public:
     long Transform(const GkAxis2Placement& placement, const GkVector3d* scale);
     long GetMemoryUsed() const;
 
+    // A cache made for one tessellation read back and then dropped: its tree
+    // leaves out the boxes and measures that only searches of it would read.
+    void SetTessellationOnly() { m_bTessellationOnly = 1; }
+
     // Splitting into spans and reading the tessellation back.
     long Tessellate();
     long GetTessellation(GkTA<double>* parameters, GkTA<GkVector3d>* points) const;
@@ -113,6 +117,7 @@ private:
     double m_dMaxEdgeLength;
     double m_dMinStepRatio;
     unsigned long m_lMinSegments;
+    int m_bTessellationOnly = 0;
 };
 
 // The Euclidean point of a record's control point (z 0 for a 2-D point).

@@ -19,7 +19,12 @@ public:
 
     GkExtent1d() { Init(); }
     GkExtent1d(double value) : m_dMin(value), m_dMax(value) {}
-    GkExtent1d(double min, double max);
+    // Inline: every curve interval is made through here.
+    GkExtent1d(double min, double max) : m_dMin(min), m_dMax(max)
+    {
+        if (min > max)
+            my_Reversed();
+    }
     GkExtent1d(const GkExtent1d&) = default;
     GkExtent1d& operator=(const GkExtent1d&) = default;
     ~GkExtent1d() = default;
@@ -87,6 +92,9 @@ public:
     // result may be either operand.
     void Union(const GkExtent1d& other, GkExtent1d& result) const;
     GkStatus Intersect(const GkExtent1d& other, GkExtent1d& result) const;
+
+private:
+    void my_Reversed();
 };
 
 #endif

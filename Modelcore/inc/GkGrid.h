@@ -138,6 +138,10 @@ public:
     unsigned long GetElementCount() const { return m_ulFiled; }
     unsigned long GetHitOrdinal(unsigned long k) const { return m_sHitOrdinals[k]; }
 
+    // The fewest walks from the grid's making, or from one packing of its
+    // voxels' entries, to the next packing.
+    static constexpr unsigned long kPackingWalks = 2048;
+
 private:
     GkGrid(const GkGrid&) = delete;
     GkGrid& operator=(const GkGrid&) = delete;
@@ -149,6 +153,7 @@ private:
     unsigned long m_ulWalkStamp; // also the stamp of box queries: one counter, never reused
     unsigned long m_ulWalk;      // the stamp of the walk under way: a box query meanwhile keeps its own
     unsigned long m_ulLastFiling; // the walk counter at the last element filed
+    unsigned long m_ulLastPacking; // the walk counter at the last packing
     GkVoxel*** m_pVoxels;
     GkVoxel** m_pRows;
     GkVoxel* m_pRecords;

@@ -70,6 +70,7 @@ private:
     long my_is_concave_silhouette(GkEdge* edge, int& answer);
     void my_register_silhouette_edge(GkEdge* edge);
     long my_output_piece(GkEdge* edge, const GkExtent1d& interval, int visible);
+    long my_objects_in_box(const GkExtent3d& box, GkTA<GkObject*>& vertices, GkTA<GkObject*>& edges);
 
     const GkContext* m_pContext;
     GkVector3d m_vViewDirection;
@@ -95,6 +96,16 @@ private:
     unsigned long m_lRayTracerKind;
     long m_lSetUpStatus;     // 1000, or why the view could not be set up
     long m_lRayTracerStatus; // 1000, or why no ray tracer could be made
+    // The straight spans of the silhouette edges, measured when first met.
+    struct MySpanMemo;
+    MySpanMemo* m_pSpanMemo;
+    // The silhouette vertices and edges filed in the two trees, for the
+    // box questions every edge asks once enough have been asked; dropped
+    // when either tree gains an entry.
+    struct MyCandidateIndex;
+    MyCandidateIndex* m_pVertexIndex;
+    MyCandidateIndex* m_pEdgeIndex;
+    unsigned long m_ulTreeQuestions; // box questions since the trees last changed
 
     static std::atomic<long> s_lRayCount;
 };

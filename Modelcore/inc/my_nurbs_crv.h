@@ -14,8 +14,12 @@
 #include "GkTArray.h"
 #include "my_nurbs.h"
 
+#include <vector>
+
 class GkAxis2Placement;
+class GkBSplineCurve;
 class GkMemPool;
+class GkVector3d;
 
 // ---------------------------------------------------------------------------
 // Single-block curve records: the qd_curve, its polygon and knot vector
@@ -75,6 +79,49 @@ short my_N_kntalb(qd_knotvector const* knot_vector, short degree, double u, shor
 
 // The curve point at u.
 short my_N_curevn(qd_curve const* curve, double u, short side, qd_point* point);
+
+// The basis functions of the point evaluation at one parameter, made once
+// for curves of one degree and one knot vector (the iso curves of a surface
+// in one direction). ready is 0 when the parameter or curve is left to the
+// general evaluation.
+struct my_curve_basis {
+    int ready;
+    int degree;
+    int span;
+    short side;
+    long long last;
+    double u;
+    double const* knots; // the knots it was made from, kept by the caller
+    double N[DMAX];
+};
+
+// The basis of curve's knot vector at u for side.
+void my_N_curbas(qd_curve const* curve, double u, short side, my_curve_basis* basis);
+
+// The curve point at the basis's parameter, as my_N_curevn gives it: from
+// the basis when the curve has its degree and knots, else evaluated anew.
+// knotsEqual tells that the caller knows the curve's knots to equal the
+// basis's to the bit, so that they need not be compared again.
+short my_N_curevn_basis(qd_curve const* curve, my_curve_basis const* basis, qd_point* point,
+                        bool knotsEqual = false);
+
+// The basis functions of one parameter kept for the point evaluations of
+// several curves of one degree and one knot vector, with a copy of the
+// knots they were made from.
+struct my_shared_point_basis {
+    bool made = false;
+    my_curve_basis basis;
+    std::vector<double> knots;
+    long knotClass = -1; // the class of the curve the basis was made for
+};
+
+// The curve's point at t as its EvaluatePoint gives it (its polling, count,
+// clamping to the ends and status), the basis functions taken from shared
+// when they were made at t for the curve's knots, else made there first.
+// Curves the caller gives one class of 0 or more have knots equal to the
+// bit: between them the knots are not compared again; -1 is no class.
+long my_evaluate_point_shared(const GkBSplineCurve& curve, double t, my_shared_point_basis& shared,
+                              GkVector3d& point, long knotClass = -1);
 
 // Basis functions at u (N) and at u + d (M) over the span of u, where the
 // signed step d is +h when the span leaves room to the right, else -h when

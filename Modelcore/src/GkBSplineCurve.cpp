@@ -21,6 +21,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 
@@ -55,13 +56,45 @@ void* my_get_graphic_nurb() { return spCurrentNurb; }
 qd_curve* GET_QD_CURVE(const GkBSplineCurve& curve) { return curve.GetQdNurbPointer(); }
 qd_curve* GET_QD_CURVE(const GkBSplineCurve* curve) { return curve ? curve->GetQdNurbPointer() : nullptr; }
 
-GkVector3d GkBSplineCurve::my_Euclidean(const qd_cpoint& p)
+namespace {
+// A homogeneous point made Euclidean (a planar point at z = 0).
+GkVector3d my_euclidean_of(const qd_cpoint& p)
 {
     double const z = p.z == kTwoDSentinel ? 0.0 : p.z;
     if (p.w != kNonRational)
         return GkVector3d(p.x / p.w, p.y / p.w, p.z == kTwoDSentinel ? 0.0 : z / p.w);
     return GkVector3d(p.x, p.y, z);
 }
+
+// What every point evaluation of a curve record begins with: the escape
+// poll (on the caller's own count), the evaluation count, the record, and a
+// parameter at or past an end of the knots, which takes the end control
+// point. 0 when the evaluation goes on with c, else its status.
+template <class Record>
+long my_point_start(uint32_t& counter, Record record, double t, qd_curve const*& c, GkVector3d& point)
+{
+    if (my_escape_poll(counter))
+        return 1001;
+    ++s_lCurveEvalCount;
+    c = record();
+    if (!c) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    double const* k = c->knotvector->knots;
+    if (t <= k[0]) {
+        point = my_euclidean_of(c->polygon->points[0]);
+        return 1000;
+    }
+    if (t >= k[c->knotvector->last]) {
+        point = my_euclidean_of(c->polygon->points[c->polygon->last]);
+        return 1000;
+    }
+    return 0;
+}
+} // namespace
+
+GkVector3d GkBSplineCurve::my_Euclidean(const qd_cpoint& p) { return my_euclidean_of(p); }
 
 long GkBSplineCurve::my_NotYet(int line)
 {
@@ -831,27 +864,39 @@ long GkBSplineCurve::Evaluate(double t, unsigned long derivatives, int leftEval,
 long GkBSplineCurve::EvaluatePoint(double t, GkVector3d& point) const
 {
     static uint32_t lCounter = 0;
-    if (my_escape_poll(lCounter))
-        return 1001;
-    ++s_lCurveEvalCount;
-    qd_curve const* c = m_pNurb ? m_pNurb : GetQdNurbPointer();
-    if (!c) {
+    qd_curve const* c = nullptr;
+    if (long const status =
+            my_point_start(lCounter, [this] { return m_pNurb ? m_pNurb : GetQdNurbPointer(); }, t, c, point))
+        return status;
+    qd_point p;
+    if (my_N_curevn(c, t, 1, &p) != 0) {
         GK_REPORT(1001);
         return 1001;
     }
+    point.Set(p.x, p.y, p.z);
+    return 1000;
+}
+
+long my_evaluate_point_shared(const GkBSplineCurve& curve, double t, my_shared_point_basis& shared,
+                              GkVector3d& point, long knotClass)
+{
+    static uint32_t lCounter = 0;
+    qd_curve const* c = nullptr;
+    if (long const status = my_point_start(lCounter, [&curve] { return curve.GetQdNurbPointer(); }, t, c, point))
+        return status;
     double const* k = c->knotvector->knots;
-    double const lo = k[0];
-    double const hi = k[c->knotvector->last];
-    if (t <= lo) {
-        point = my_Euclidean(c->polygon->points[0]);
-        return 1000;
-    }
-    if (t >= hi) {
-        point = my_Euclidean(c->polygon->points[c->polygon->last]);
-        return 1000;
+    if (!shared.made || std::memcmp(&shared.basis.u, &t, sizeof t) != 0) {
+        my_N_curbas(c, t, 1, &shared.basis);
+        shared.made = true;
+        shared.knotClass = knotClass;
+        if (shared.basis.ready) {
+            shared.knots.assign(k, k + c->knotvector->last + 1);
+            shared.basis.knots = shared.knots.data();
+        }
     }
     qd_point p;
-    if (my_N_curevn(c, t, 1, &p) != 0) {
+    bool const knotsEqual = knotClass >= 0 && knotClass == shared.knotClass;
+    if (my_N_curevn_basis(c, &shared.basis, &p, knotsEqual) != 0) {
         GK_REPORT(1001);
         return 1001;
     }
@@ -874,7 +919,7 @@ long GkBSplineCurve::Evaluate1stApprox(double t, int leftEval, GkVector3d& point
 
 GkExtent1d GkBSplineCurve::GetNaturalInterval() const
 {
-    qd_curve const* c = GetQdNurbPointer();
+    qd_curve const* c = m_pNurb ? m_pNurb : GetQdNurbPointer();
     if (!c)
         return GkExtent1d(0.0, 0.0);
     return GkExtent1d(c->knotvector->knots[0], c->knotvector->knots[c->knotvector->last]);
@@ -1133,14 +1178,13 @@ long GkBSplineCurve::Transform(const GkAxis2Placement& placement, const GkVector
         GK_REPORT(1006);
         return 1006;
     }
-    qd_stacks stacks;
-    GkStackHandler handler(&stacks, GetMemPool());
+    // The placement's 4 x 4 matrix lives on the stack: every edge of a
+    // B-rep turned into another frame comes through here, and a work stack
+    // set up and taken down for sixteen numbers cost more than the points.
+    double entries[4][4];
+    double* rows[4] = {entries[0], entries[1], entries[2], entries[3]};
     rmatrix matrix;
-    qd_M_inirma(&matrix);
-    if (qd_M_getrma(&matrix, 3, 3, 0, 0, &stacks) != 0) {
-        GK_REPORT(1001);
-        return 1001;
-    }
+    qd_M_makrma(&matrix, 3, 3, rows, 0, 0);
     placement.GetMatrix(matrix.rows);
     double const s[3] = {scale ? scale->x : 1.0, scale ? scale->y : 1.0, scale ? scale->z : 1.0};
     for (int r = 0; r < 3; ++r)
@@ -1685,6 +1729,7 @@ long GkBSplineCurve::Tessellate(const GkExtent1d& interval, double chordHeight, 
     // A private cache: repeated tessellation does not grow the context's cache.
     GkCurveCache cache(*this, interval, 0, chordHeight, angle, 0.0, count, 1, 0.0, 1e-4);
     cache.OnStack(GetContext());
+    cache.SetTessellationOnly();
     long status = cache.Tessellate();
     if (status == 1000)
         status = cache.GetTessellation(parameters, points);

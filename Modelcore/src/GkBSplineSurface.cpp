@@ -24,6 +24,7 @@
 #include "my_nurbs_crv.h"
 #include "my_nurbs_srf.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -848,15 +849,56 @@ void my_zero_requested(unsigned long uOrder, unsigned long vOrder, int triangula
 }
 
 // The derivative routine with the failure handling of both evaluators.
-void my_evaluate_record(const GkContext* context, const qd_surface* s, GkBSplineSurfaceForm form, const GkVector2d& uv,
-                        unsigned long uOrder, unsigned long vOrder, int sideU, int sideV, int triangular,
-                        GkVector3d* derivs)
+// 1 when the routine failed.
+int my_evaluate_record(const GkContext* context, const qd_surface* s, GkBSplineSurfaceForm form, const GkVector2d& uv,
+                       unsigned long uOrder, unsigned long vOrder, int sideU, int sideV, int triangular,
+                       GkVector3d* derivs)
 {
     if (my_derivatives(context, s, form, uv, uOrder, vOrder, sideU, sideV, triangular, derivs)) {
         my_zero_requested(uOrder, vOrder, triangular, derivs);
         GKBSURF_REPORT_TEXT(1003, "ERROR returned from Quadrel Nurbs\n");
+        return 1;
     }
+    return 0;
 }
+
+// The first derivatives the repair search has read at the parameters it
+// tried: its samples meet again (the one on the flags' side is always one of
+// the four around it, and at a corner of the domain a clamped sample is the
+// caller's own point), and the routine is a function of the parameters
+// alone. Only parameters equal to the bit are taken for one another, and
+// only evaluations that succeeded are kept, so that a failure is met, and
+// reported, anew.
+class MyFirstDerivativeMemo {
+public:
+    // The derivatives at uv, or null.
+    const GkVector3d* Find(const GkVector2d& uv) const
+    {
+        for (int i = 0; i < m_iCount; ++i)
+            if (my_same_bits(m_aEntries[i].uv.x, uv.x) && my_same_bits(m_aEntries[i].uv.y, uv.y))
+                return m_aEntries[i].derivs;
+        return nullptr;
+    }
+    void Add(const GkVector2d& uv, const GkVector3d* derivs)
+    {
+        if (m_iCount == kSize)
+            return;
+        Entry& entry = m_aEntries[m_iCount++];
+        entry.uv = uv;
+        for (int i = 0; i < 4; ++i)
+            entry.derivs[i] = derivs[i];
+    }
+
+private:
+    static bool my_same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    static constexpr int kSize = 40;
+    struct Entry {
+        GkVector2d uv;
+        GkVector3d derivs[4];
+    };
+    Entry m_aEntries[kSize];
+    int m_iCount = 0;
+};
 
 } // namespace
 
@@ -936,7 +978,7 @@ long GkBSplineSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsi
         GKBSURF_REPORT(1006);
         return 1006;
     }
-    my_evaluate_record(context, s, m_eForm, at, uOrder, vOrder, sideU, sideV, triangular, derivs);
+    int const failedAt = my_evaluate_record(context, s, m_eForm, at, uOrder, vOrder, sideU, sideV, triangular, derivs);
     if (uOrder == 0 || vOrder == 0)
         return 1000;
 
@@ -999,6 +1041,13 @@ long GkBSplineSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsi
     double best = r0;
     GkVector3d bestSu = su0;
     GkVector3d bestSv = sv0;
+    // First derivatives fill the four entries of the caller's array (the
+    // mixed one untouched by a triangular evaluation, and so the same in
+    // every copy); the caller's point was evaluated with them just above.
+    bool const memoized = uOrder == 1 && vOrder == 1;
+    MyFirstDerivativeMemo memo;
+    if (memoized && !failedAt)
+        memo.Add(at, derivs);
     for (double step = uOrder == 1 ? 1e-8 : 1e-4; step < 0.1; step *= 10.0) {
         double const hu = du * step;
         double const hv = dv * step;
@@ -1007,7 +1056,15 @@ long GkBSplineSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsi
                                        GkVector2d(uv.x - hu, uv.y + hv), GkVector2d(uv.x + hu, uv.y - hv)};
         for (int k = 0; k < 5; ++k) {
             GkVector2d const sample = power ? samples[k] : my_clamp(domain, samples[k]);
-            my_evaluate_record(context, s, m_eForm, sample, uOrder, vOrder, sideU, sideV, triangular, derivs);
+            const GkVector3d* const known = memoized ? memo.Find(sample) : nullptr;
+            if (known) {
+                for (int i = 0; i < 4; ++i)
+                    derivs[i] = known[i];
+            } else if (!my_evaluate_record(context, s, m_eForm, sample, uOrder, vOrder, sideU, sideV, triangular,
+                                           derivs) &&
+                       memoized) {
+                memo.Add(sample, derivs);
+            }
             GkVector3d const su = derivs[iu];
             GkVector3d const sv = derivs[1];
             double const denominator = my_max_abs(su) > 1e-12 ? my_max_abs(su) : 1e-12;

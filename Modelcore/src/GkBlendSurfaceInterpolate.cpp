@@ -17,10 +17,14 @@
 #include "GkSurface.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
+#include "my_nurbs_crv.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -155,7 +159,12 @@ struct my_station_tangents {
 // the sections alone: an interval the next pass keeps is not asked again.
 struct my_interval_memo {
     int turned = -1;
-    std::vector<GkVector3d> points; // section points at the interval's quarters
+};
+
+// The sections' points at one parameter of the stations, evaluated when
+// first asked.
+struct my_section_points {
+    std::vector<GkVector3d> values;
     std::vector<char> known;
 };
 
@@ -303,6 +312,28 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
     bool refinedLast = true;
     std::vector<double> cuts(n);
     std::map<std::pair<double, double>, my_interval_memo> memos;
+    // The sections' points by the exact bits of the station parameter. The
+    // halves of a split interval share quarters with it, and a new station
+    // often is the middle quarter of the interval it splits: a parameter met
+    // again, to the bit, is read back rather than evaluated again.
+    std::unordered_map<uint64_t, my_section_points> sectionPoints;
+    auto const section_point = [&](double t, unsigned long j, GkVector3d& P) -> long {
+        uint64_t key;
+        std::memcpy(&key, &t, sizeof key);
+        my_section_points& at = sectionPoints[key];
+        if (at.known.empty()) {
+            at.values.assign(n, GkVector3d(0.0, 0.0, 0.0));
+            at.known.assign(n, 0);
+        }
+        if (!at.known[j]) {
+            long const evaluated = sections[j]->Get3DCurve()->EvaluatePoint(domains[j].Evaluate(t), at.values[j]);
+            if (evaluated != 1000)
+                return evaluated;
+            at.known[j] = 1;
+        }
+        P = at.values[j];
+        return 1000;
+    };
     // The blend points of a station, one per section: the first station
     // fills the array, every later one assigns over the same slots, so the
     // array is made and zeroed once, not once per station.
@@ -378,7 +409,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                 GkBSplineCurve const* c = section.Get3DCurve();
                 double const s = spineCurve ? cuts[j] : domains[j].Evaluate(t);
                 GkVector3d P;
-                status = c->EvaluatePoint(s, P);
+                status = spineCurve ? c->EvaluatePoint(s, P) : section_point(t, j, P);
                 if (status != 1000) {
                     GKBLEND_REPORT(status);
                     return status;
@@ -617,6 +648,12 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             // beyond the limit is measured on the surface itself.
             std::vector<std::unique_ptr<GkBSplineCurve>> isos(n);
             std::vector<char> cut(n, 0);
+            // The iso curves' knots are compared once per pass, with those of
+            // the first curve cut: the curves equal to it form one class, whose
+            // members share a sample's basis without comparing knots again.
+            std::vector<long> knotClass(n, -1);
+            std::vector<double> classKnots;
+            bool classMade = false;
             auto const iso_of = [&](unsigned long j) -> GkBSplineCurve const* {
                 if (!cut[j]) {
                     cut[j] = 1;
@@ -625,30 +662,36 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                         isos[j].reset(iso);
                     else
                         delete iso;
+                    qd_curve const* c = isos[j] ? isos[j]->GetQdNurbPointer() : nullptr;
+                    if (c && c->knotvector && c->knotvector->knots && c->knotvector->last >= 0) {
+                        double const* k = c->knotvector->knots;
+                        size_t const count = (size_t)c->knotvector->last + 1;
+                        if (!classMade) {
+                            classKnots.assign(k, k + count);
+                            classMade = true;
+                        }
+                        if (count == classKnots.size() &&
+                            std::memcmp(k, classKnots.data(), sizeof(double) * count) == 0)
+                            knotClass[j] = 0;
+                    }
                 }
                 return isos[j].get();
             };
             for (size_t i = 0; i + 1 < stations.size(); ++i) {
                 double const ta = stations[i], tb = stations[i + 1];
                 bool split = !turned.empty() && turned[i];
-                my_interval_memo& memo = memos[std::make_pair(ta, tb)];
-                if (memo.known.empty()) {
-                    memo.points.assign(3 * n, GkVector3d(0.0, 0.0, 0.0));
-                    memo.known.assign(3 * n, 0);
-                }
                 for (int q = 1; q <= 3 && !split; ++q) {
                     double const t = ta + (tb - ta) * q / 4.0;
+                    // The iso curves share the skin's knots across the
+                    // stations: their basis at the sample is made once.
+                    my_shared_point_basis shared;
                     for (unsigned long j = 0; j < n && !split; ++j) {
-                        GkVector3d& P = memo.points[(q - 1) * n + j];
-                        if (!memo.known[(q - 1) * n + j]) {
-                            GkBSplineCurve const* c = sections[j]->Get3DCurve();
-                            status = c->EvaluatePoint(domains[j].Evaluate(t), P);
-                            if (status != 1000) {
-                                delete made;
-                                GKBLEND_REPORT(status);
-                                return status;
-                            }
-                            memo.known[(q - 1) * n + j] = 1;
+                        GkVector3d P;
+                        status = section_point(t, j, P);
+                        if (status != 1000) {
+                            delete made;
+                            GKBLEND_REPORT(status);
+                            return status;
                         }
                         double const r = firstRailInterval.Evaluate(t);
                         GkVector2d const guess(across[j], r);
@@ -656,13 +699,16 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                         // section bounds the distance from above; only a
                         // point beyond the limit is projected, locally from
                         // there, and globally when that finds nothing.
+                        GkVector3d S;
+                        if (GkBSplineCurve const* iso = iso_of(j))
+                            if (my_evaluate_point_shared(*iso, r, shared, S, knotClass[j]) == 1000 &&
+                                S.DistanceBetween(P) <= deviationLimit)
+                                continue;
+                        // Only a sample the iso curve leaves beyond the
+                        // limit makes the solution record ready.
                         int found = 0;
                         GkSolution solution;
                         double distance = 1e20;
-                        GkVector3d S;
-                        if (GkBSplineCurve const* iso = iso_of(j))
-                            if (iso->EvaluatePoint(r, S) == 1000 && S.DistanceBetween(P) <= deviationLimit)
-                                continue;
                         if (made->EvaluatePoint(guess, S) == 1000)
                             distance = S.DistanceBetween(P);
                         if (distance > deviationLimit &&

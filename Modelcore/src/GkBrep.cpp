@@ -312,8 +312,10 @@ static void my_file_in_cache(GkBrep* brep, GkTopology* element)
         return;
     }
     cache->NoteLateFiling();
-    if (tree && tree->AddToSpatialTree(box, object, 0) == 1000)
+    if (tree && tree->AddToSpatialTree(box, object, 0) == 1000) {
+        cache->NoteLateFiled(tree, box, object, 0);
         return;
+    }
     GkCacheMgr::DeleteObjectsCache(GK_CACHE_BREP, brep);
     GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, brep);
 }

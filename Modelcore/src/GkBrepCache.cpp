@@ -24,12 +24,27 @@
 #include "gkos_error.h"
 
 #include <cstdint>
+#include <cstring>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// box.Union(piece, box), bound by bound as Union takes it: the box's own
+// bound stays unless the piece's lies beyond it. A B-rep merged piece by
+// piece is measured and filed anew after every edit, millions of unions
+// over a run, and the call for each was a good part of the measuring.
+inline void my_unite(GkExtent3d& box, const GkExtent3d& piece)
+{
+    box.m_vMin.x = box.m_vMin.x < piece.m_vMin.x ? box.m_vMin.x : piece.m_vMin.x;
+    box.m_vMin.y = box.m_vMin.y < piece.m_vMin.y ? box.m_vMin.y : piece.m_vMin.y;
+    box.m_vMin.z = box.m_vMin.z < piece.m_vMin.z ? box.m_vMin.z : piece.m_vMin.z;
+    box.m_vMax.x = box.m_vMax.x > piece.m_vMax.x ? box.m_vMax.x : piece.m_vMax.x;
+    box.m_vMax.y = box.m_vMax.y > piece.m_vMax.y ? box.m_vMax.y : piece.m_vMax.y;
+    box.m_vMax.z = box.m_vMax.z > piece.m_vMax.z ? box.m_vMax.z : piece.m_vMax.z;
+}
 
 // Trees are sized for large solids.
 const unsigned long kEntriesPerBlock = 64;
@@ -88,7 +103,7 @@ struct GkFiledBox {
         if (kind == 0)
             ++vertices;
         if (any) {
-            box.Union(one, box);
+            my_unite(box, one);
         } else {
             box = one;
             any = 1;
@@ -105,6 +120,151 @@ long my_add(GkTree* tree, const GkExtent3d& box, GkObject* object, GkNodeGeomTyp
         filed.Add(box, kind);
     return status;
 }
+
+// What a tree was filed with, in filing order.
+struct GkFiledSequence {
+    struct Entry {
+        GkObject* object;
+        GkNodeGeomType kind;
+        GkExtent3d box;
+    };
+    std::vector<Entry> entries;
+
+    void Add(GkObject* object, const GkExtent3d& box, GkNodeGeomType kind) { entries.push_back({object, kind, box}); }
+    int Same(std::size_t i, GkObject* object, const GkExtent3d& box, GkNodeGeomType kind) const;
+    std::size_t Size() const { return entries.size(); }
+    void Swap(GkFiledSequence& other) { entries.swap(other.entries); }
+    void Clear() { entries.clear(); }
+};
+
+int my_same_bits(const GkExtent3d& a, const GkExtent3d& b)
+{
+    double const one[6] = {a.m_vMin.x, a.m_vMin.y, a.m_vMin.z, a.m_vMax.x, a.m_vMax.y, a.m_vMax.z};
+    double const two[6] = {b.m_vMin.x, b.m_vMin.y, b.m_vMin.z, b.m_vMax.x, b.m_vMax.y, b.m_vMax.z};
+    return std::memcmp(one, two, sizeof one) == 0;
+}
+
+int GkFiledSequence::Same(std::size_t i, GkObject* object, const GkExtent3d& box, GkNodeGeomType kind) const
+{
+    Entry const& e = entries[i];
+    return e.object == object && e.kind == kind && my_same_bits(e.box, box);
+}
+
+} // namespace
+
+struct GkBrepTreeReuse::State {
+    const GkBrep* brep = nullptr;
+    State* outer = nullptr;
+    // The cache whose trees were filed as recorded here, and with what.
+    const GkBrepCache* live = nullptr;
+    GkExtent3d liveTop;
+    GkFiledSequence liveFiled[3];
+    // Per tree, whether its record holds every filing of the live tree.
+    int liveWhole[3] = {0, 0, 0};
+    // Trees that took a late filing of another kind than a build files
+    // them with: no later build repeats such a filing, so their filings are
+    // no longer recorded at all.
+    int unmatched[3] = {0, 0, 0};
+    // The trees of the last cache dropped, with what they were filed with.
+    GkTree* kept[3] = {nullptr, nullptr, nullptr};
+    GkExtent3d keptTop;
+    GkFiledSequence keptFiled[3];
+    // Room of records done with, for the next build's records: a B-rep
+    // rebuilt thousands of times otherwise takes and gives back large
+    // blocks at every build.
+    GkFiledSequence spare[3];
+
+    void Spare(int k, GkFiledSequence& done)
+    {
+        done.Clear();
+        if (done.entries.capacity() > spare[k].entries.capacity())
+            spare[k].Swap(done);
+    }
+
+    void DropKept()
+    {
+        for (int k = 0; k < 3; ++k) {
+            delete kept[k];
+            kept[k] = nullptr;
+            keptFiled[k].Clear();
+        }
+    }
+};
+
+namespace {
+
+thread_local GkBrepTreeReuse::State* t_treeReuse = nullptr;
+
+GkBrepTreeReuse::State* my_reuse_for(const GkBrep* brep)
+{
+    GkBrepTreeReuse::State* state = t_treeReuse;
+    return state && brep && state->brep == brep ? state : nullptr;
+}
+
+// Files one tree of a build, recording the filings when a reuse scope asks
+// for it. Given a kept tree, the filings that repeat the kept tree's own,
+// one for one from the first, are only counted; past its last one the rest
+// go into the kept tree. At the first filing that differs, or when the build
+// ends short of the kept tree's filings, the kept tree is left and the fresh
+// one gets every filing, as a build without a kept tree does.
+class GkTreeFiler {
+public:
+    GkTreeFiler(GkTree* fresh, GkNodeGeomType kind, GkFiledSequence* record, GkTree* kept,
+                const GkFiledSequence* keptFiled)
+        : m_pFresh(fresh), m_eKind(kind), m_pRecord(record), m_pKept(kept), m_pKeptFiled(keptFiled), m_uMatched(0)
+    {
+        if (!m_pRecord || !m_pKeptFiled)
+            m_pKept = nullptr;
+    }
+
+    long Add(const GkExtent3d& box, GkObject* object, GkFiledBox& filed)
+    {
+        if (m_pRecord)
+            m_pRecord->Add(object, box, m_eKind);
+        if (!m_pKept)
+            return my_add(m_pFresh, box, object, m_eKind, filed);
+        if (m_uMatched < m_pKeptFiled->Size()) {
+            if (m_pKeptFiled->Same(m_uMatched, object, box, m_eKind)) {
+                ++m_uMatched;
+                filed.Add(box, m_eKind);
+                return 1000;
+            }
+            long const status = Leave();
+            if (status != 1000)
+                return status;
+            return my_add(m_pFresh, box, object, m_eKind, filed);
+        }
+        return my_add(m_pKept, box, object, m_eKind, filed);
+    }
+
+    long Finish() { return m_pKept && m_uMatched < m_pKeptFiled->Size() ? Leave() : 1000; }
+
+    // The kept tree when it holds this build's filings, else none.
+    GkTree* Kept() const { return m_pKept; }
+
+private:
+    // The filings counted so far go into the fresh tree, in their order.
+    long Leave()
+    {
+        m_pKept = nullptr;
+        for (std::size_t i = 0; i < m_uMatched; ++i) {
+            GkFiledSequence::Entry const& e = m_pRecord->entries[i];
+            long const status = m_pFresh->AddToSpatialTree(e.box, e.object, e.kind);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+        }
+        return 1000;
+    }
+
+    GkTree* m_pFresh;
+    GkNodeGeomType m_eKind;
+    GkFiledSequence* m_pRecord;
+    GkTree* m_pKept;
+    const GkFiledSequence* m_pKeptFiled;
+    std::size_t m_uMatched;
+};
 
 // The union of the boxes of a tree's entries into box; first tells whether
 // box holds nothing yet.
@@ -215,6 +375,29 @@ int my_ring_edges_once(GkEdgeuse* first, const GkEdgeSlots& slots, unsigned long
     return 1;
 }
 
+// The faceuse's loopuses in list order, as GetLoopuses lists them, read off
+// the list in place. 0 (the list then left empty) when the list does not
+// close after as many entries as it counts: GetLoopuses, which reports such
+// a list, answers then.
+int my_list_loopuses(const GkFaceuse& faceuse, GkTA<GkLoopuse*>& loopuses)
+{
+    loopuses.ReSet();
+    GkTopology* const head = faceuse.GetList();
+    unsigned long const count = faceuse.GetSize();
+    GkTopology* t = head;
+    while (t && loopuses.GetSize() < count) {
+        loopuses.Add(static_cast<GkLoopuse*>(t));
+        t = t->GetNext();
+        if (t == head)
+            break;
+    }
+    if ((head && (t != head || !count)) || loopuses.GetSize() != count) {
+        loopuses.ReSet();
+        return 0;
+    }
+    return 1;
+}
+
 // GkFace::CalculateBoundingBox of a plain face bounded by its boundary, bit
 // for bit: its vertex points in the order of GetVertices, then the boxes of
 // its edges in the order of GetEdges (each ring's elements once, loop after
@@ -222,7 +405,7 @@ int my_ring_edges_once(GkEdgeuse* first, const GkEdgeSlots& slots, unsigned long
 // for both lists, marking as the lists mark. 0 when the face is of another
 // kind, is bounded otherwise or has an edge the measuring did not bound:
 // the face then measures itself.
-int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const GkTA<GkExtent3d>& edgeBoxes,
+int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const std::vector<GkExtent3d>& edgeBoxes,
                            GkExtent3d& box)
 {
     if (typeid(face) != typeid(GkFace) || !gkface_BoxedByBoundary(&face))
@@ -230,7 +413,7 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const G
     GkFaceuse* upward = face.GetUpwardFaceuse();
     GkLoopuse* loopuseBuffer[16];
     GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
-    if (upward)
+    if (upward && !my_list_loopuses(*upward, loopuses))
         upward->GetLoopuses(loopuses);
     unsigned long edgeBuffer[256];
     GkTA<unsigned long> edges(256, edgeBuffer, 0);
@@ -271,7 +454,7 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const G
             return 0;
     }
     for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        result.Union(edgeBoxes[edges[i]], result);
+        my_unite(result, edgeBoxes[edges[i]]);
     box = result;
     return 1;
 }
@@ -281,7 +464,7 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const G
 // interval, then every face), keeping the element lists and the edge and face
 // boxes for the filing. An edge without curve keeps an empty box.
 long my_measure_brep(const GkBrep& brep, GkTA<GkVertex*>& vertices, GkTA<GkEdge*>& edges,
-                     GkTA<GkExtent3d>& edgeBoxes, GkTA<GkFace*>& faces, GkTA<GkExtent3d>& faceBoxes,
+                     std::vector<GkExtent3d>& edgeBoxes, GkTA<GkFace*>& faces, std::vector<GkExtent3d>& faceBoxes,
                      GkExtent3d& box)
 {
     long status;
@@ -292,33 +475,34 @@ long my_measure_brep(const GkBrep& brep, GkTA<GkVertex*>& vertices, GkTA<GkEdge*
     for (unsigned long i = 0; i < vertices.GetSize(); ++i)
         result.AddPoint3d(vertices[i]->GetPoint());
     // Room for every box at once: grown box by box, the arrays were zeroed
-    // and copied again at every doubling, for every build.
-    if (edges.GetSize())
-        edgeBoxes.SetSize(edges.GetSize());
-    edgeBoxes.ReSet();
+    // and copied again at every doubling, for every build. Reserved, not
+    // sized: every box is written once, and zeroing the room first, for the
+    // thousands of rebuilds of a solid merged piece by piece, came to a
+    // tenth of the measuring.
+    edgeBoxes.clear();
+    edgeBoxes.reserve(edges.GetSize());
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkExtent3d piece;
         GkCurve* curve = edges[i]->GetCurve();
         if (curve) {
             if ((status = curve->CalculateBoundingBox(edges[i]->GetInterval(), &piece, nullptr)) != 1000)
                 return status;
-            result.Union(piece, result);
+            my_unite(result, piece);
         }
-        edgeBoxes.Add(piece);
+        edgeBoxes.push_back(piece);
     }
-    if (faces.GetSize())
-        faceBoxes.SetSize(faces.GetSize());
-    faceBoxes.ReSet();
+    faceBoxes.clear();
+    faceBoxes.reserve(faces.GetSize());
     GkEdgeSlots slots(edges);
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkExtent3d piece;
         if (!my_face_box_from_edges(*faces[i], slots, edgeBoxes, piece) &&
             (status = faces[i]->CalculateBoundingBox(piece)) != 1000)
             return status;
-        result.Union(piece, result);
-        faceBoxes.Add(piece);
+        my_unite(result, piece);
+        faceBoxes.push_back(piece);
     }
-    if (edgeBoxes.GetSize() != edges.GetSize() || faceBoxes.GetSize() != faces.GetSize())
+    if (edgeBoxes.size() != edges.GetSize() || faceBoxes.size() != faces.GetSize())
         return 1002;
     box = result;
     return 1000;
@@ -329,7 +513,7 @@ long my_measure_brep(const GkBrep& brep, GkTA<GkVertex*>& vertices, GkTA<GkEdge*
 GkBrepCache::GkBrepCache(const GkSAGObject* object)
     : m_pBrep(nullptr), m_pPolyBrep(nullptr), m_pVertexTree(nullptr), m_pCurveTree(nullptr), m_pSurfaceTree(nullptr),
       m_sBrepBox(), m_bHasBrepBox(0), m_iBoundaryInFaceBoxes(-1), m_sFiledBox(),
-      m_bFiledBoxKnown(0)
+      m_bFiledBoxKnown(0), m_bLateFiled(0)
 {
     if (object && object->IsKindOf(GK_TYPE_BREP))
         m_pBrep = const_cast<GkBrep*>(static_cast<const GkBrep*>(object));
@@ -341,6 +525,30 @@ GkBrepCache::GkBrepCache(const GkSAGObject* object)
 
 GkBrepCache::~GkBrepCache()
 {
+    // Every scope forgets this cache, the outer ones too: a record naming a
+    // cache gone would otherwise be taken for one made later in its place.
+    GkBrepTreeReuse::State* reuse = my_reuse_for(m_pBrep);
+    for (GkBrepTreeReuse::State* scope = t_treeReuse; scope; scope = scope->outer)
+        if (scope != reuse && scope->live == this)
+            scope->live = nullptr;
+    if (reuse && reuse->live == this) {
+        reuse->live = nullptr;
+        if (!m_bLateFiled && m_pVertexTree && m_pCurveTree && m_pSurfaceTree) {
+            reuse->DropKept();
+            GkTree** trees[3] = {&m_pVertexTree, &m_pCurveTree, &m_pSurfaceTree};
+            for (int k = 0; k < 3; ++k) {
+                // Only a tree whose record is whole is kept.
+                if (reuse->liveWhole[k]) {
+                    reuse->kept[k] = *trees[k];
+                    *trees[k] = nullptr;
+                    reuse->keptFiled[k].Swap(reuse->liveFiled[k]);
+                }
+                reuse->liveFiled[k].Clear();
+                reuse->liveWhole[k] = 0;
+            }
+            reuse->keptTop = reuse->liveTop;
+        }
+    }
     delete m_pVertexTree;
     delete m_pCurveTree;
     delete m_pSurfaceTree;
@@ -378,8 +586,8 @@ long GkBrepCache::BuildTrees()
     GkTA<GkVertex*> vertices(*context);
     GkTA<GkEdge*> edges(*context);
     GkTA<GkFace*> faces(*context);
-    GkTA<GkExtent3d> edgeBoxes(*context);
-    GkTA<GkExtent3d> faceBoxes(*context);
+    std::vector<GkExtent3d> edgeBoxes;
+    std::vector<GkExtent3d> faceBoxes;
     if (m_pBrep) {
         status = my_measure_brep(*m_pBrep, vertices, edges, edgeBoxes, faces, faceBoxes, box);
         if (status != 1000) {
@@ -409,6 +617,23 @@ long GkBrepCache::BuildTrees()
     status = trees.Make(context, box);
     if (status != 1000)
         return status;
+    // The trees a reuse scope kept are this build's from here: taken over,
+    // or deleted with it.
+    GkBrepTreeReuse::State* reuse = m_pBrep ? my_reuse_for(m_pBrep) : nullptr;
+    GkTree* kept[3] = {nullptr, nullptr, nullptr};
+    GkObjDelete keptGuards[3];
+    GkFiledSequence keptFiled[3];
+    GkFiledSequence record[3];
+    if (reuse) {
+        int const sameTop = my_same_bits(reuse->keptTop, box);
+        for (int k = 0; k < 3; ++k) {
+            kept[k] = sameTop ? reuse->kept[k] : nullptr;
+            keptGuards[k].SetObj(reuse->kept[k]);
+            keptFiled[k].Swap(reuse->keptFiled[k]);
+            reuse->kept[k] = nullptr;
+        }
+        reuse->DropKept();
+    }
     if (trees.curve->GetTopNode())
         trees.curve->GetTopNode()->m_eGeomType = 1;
     if (trees.surface->GetTopNode())
@@ -447,10 +672,22 @@ long GkBrepCache::BuildTrees()
                 return status;
         }
     } else {
+        auto recordOf = [&](int k) { return reuse && !reuse->unmatched[k] ? &record[k] : nullptr; };
+        GkTreeFiler vertexFiler(trees.vertex, 0, recordOf(0), kept[0], &keptFiled[0]);
+        GkTreeFiler curveFiler(trees.curve, 1, recordOf(1), kept[1], &keptFiled[1]);
+        GkTreeFiler surfaceFiler(trees.surface, 2, recordOf(2), kept[2], &keptFiled[2]);
+        unsigned long const counts[3] = {vertices.GetSize(), edges.GetSize(), faces.GetSize()};
+        for (int k = 0; k < 3; ++k) {
+            if (!recordOf(k))
+                continue;
+            record[k].Swap(reuse->spare[k]);
+            record[k].Clear();
+            record[k].entries.reserve(counts[k]);
+        }
         for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
             GkExtent3d one(vertices[i]->GetPoint());
             one.ExpandAbsolute(vertices[i]->GetTolerance());
-            if ((status = my_add(trees.vertex, one, vertices[i], 0, filed)) != 1000)
+            if ((status = vertexFiler.Add(one, vertices[i], filed)) != 1000)
                 return status;
         }
 
@@ -474,7 +711,7 @@ long GkBrepCache::BuildTrees()
                 return status;
             }
             one.ExpandAbsolute(edge->GetTolerance());
-            if ((status = my_add(trees.curve, one, curve, 1, filed)) != 1000)
+            if ((status = curveFiler.Add(one, curve, filed)) != 1000)
                 return status;
         }
 
@@ -484,7 +721,7 @@ long GkBrepCache::BuildTrees()
                 continue;
             GkExtent3d one = faceBoxes[i];
             one.ExpandAbsolute(faces[i]->GetTolerance());
-            if ((status = my_add(trees.surface, one, surface, 2, filed)) != 1000)
+            if ((status = surfaceFiler.Add(one, surface, filed)) != 1000)
                 return status;
         }
         GkTA<GkCFace*> cfaces(*context);
@@ -502,14 +739,38 @@ long GkBrepCache::BuildTrees()
                 return status;
             }
             one.ExpandAbsolute(cfaces[i]->GetTolerance());
-            if ((status = my_add(trees.surface, one, surface, 2, filed)) != 1000)
+            if ((status = surfaceFiler.Add(one, surface, filed)) != 1000)
                 return status;
+        }
+        GkTreeFiler* filers[3] = {&vertexFiler, &curveFiler, &surfaceFiler};
+        GkTree** made[3] = {&trees.vertex, &trees.curve, &trees.surface};
+        GkObjDelete* madeGuards[3] = {&trees.vertexGuard, &trees.curveGuard, &trees.surfaceGuard};
+        for (int k = 0; k < 3; ++k) {
+            if ((status = filers[k]->Finish()) != 1000)
+                return status;
+            if (!filers[k]->Kept())
+                continue;
+            // The kept tree stands for the fresh one, which goes.
+            delete *made[k];
+            *made[k] = kept[k];
+            madeGuards[k]->SetObj(kept[k]);
+            keptGuards[k].Clear();
         }
     }
 
     trees.HandOver(m_pVertexTree, m_pCurveTree, m_pSurfaceTree);
     m_sFiledBox = filed.box;
     m_bFiledBoxKnown = filed.vertices ? 1 : 2;
+    if (reuse) {
+        reuse->live = this;
+        reuse->liveTop = box;
+        for (int k = 0; k < 3; ++k) {
+            reuse->liveFiled[k].Swap(record[k]);
+            reuse->liveWhole[k] = !reuse->unmatched[k];
+            reuse->Spare(k, record[k]);
+            reuse->Spare(k, keptFiled[k]);
+        }
+    }
     return 1000;
 }
 
@@ -686,4 +947,43 @@ int GkBrepCache::BoundaryInFaceBoxes() const
     }
     m_iBoundaryInFaceBoxes = curves.uncovered == 0 && vertices.uncovered == 0 ? 1 : 0;
     return m_iBoundaryInFaceBoxes;
+}
+
+void GkBrepCache::NoteLateFiled(const GkTree* tree, const GkExtent3d& box, GkObject* object, long kind)
+{
+    GkBrepTreeReuse::State* reuse = my_reuse_for(m_pBrep);
+    if (!reuse || reuse->live != this || !tree)
+        return;
+    GkTree const* const trees[3] = {m_pVertexTree, m_pCurveTree, m_pSurfaceTree};
+    for (int k = 0; k < 3; ++k) {
+        if (trees[k] != tree)
+            continue;
+        // Either way the record says what the tree holds: the filing joins
+        // it, or the tree is known not to be worth keeping.
+        if (kind != (long)k) {
+            reuse->unmatched[k] = 1;
+            reuse->liveWhole[k] = 0;
+            reuse->liveFiled[k].Clear();
+        } else if (reuse->liveWhole[k]) {
+            reuse->liveFiled[k].Add(object, box, kind);
+        }
+        if (m_bLateFiled == 1)
+            m_bLateFiled = 0;
+        return;
+    }
+}
+
+GkBrepTreeReuse::GkBrepTreeReuse(const GkBrep* brep) : m_pState(new State), m_pOuter(t_treeReuse)
+{
+    m_pState->brep = brep;
+    m_pState->outer = m_pOuter;
+    t_treeReuse = m_pState;
+}
+
+GkBrepTreeReuse::~GkBrepTreeReuse()
+{
+    // A cache still live outlives the scope and deletes its own trees.
+    m_pState->DropKept();
+    t_treeReuse = m_pOuter;
+    delete m_pState;
 }

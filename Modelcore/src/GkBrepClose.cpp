@@ -18,6 +18,8 @@
 #include "GkPointClass.h"
 #include "GkRegion.h"
 #include "GkShell.h"
+#include "GkSphere.h"
+#include "GkTorusLineInternal.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkTopologyTraverser.h"
@@ -92,6 +94,69 @@ long my_fire(GkBrep const* brep, GkShell const* shell, GkVector3d const& from, G
     region = nullptr;
     return shell ? shell->RayFire(from, direction, region, pointClass)
                  : brep->RayFire(from, direction, region, pointClass);
+}
+
+// Whether a point lies inside a shell that is one face closed on itself on
+// a sphere or a torus, told by its distance from the centre or the tube's
+// core circle: such a face is the whole surface and bounds the ball or the
+// solid torus. 0 when the shell is not such a face or the point lies too
+// near the surface for the distance to be sure; the ray decides then.
+int my_inside_closed_face_shell(GkShell const* shell, GkVector3d const& point, int& inside)
+{
+    inside = 0;
+    // One side of the face in the shell: the other bounds the outer shell.
+    GkTA<GkFaceuse*> faceuses(*shell->GetContext());
+    shell->GetFaceuses(faceuses);
+    if (faceuses.GetSize() != 1)
+        return 0;
+    GkFace const* face = faceuses[0]->GetFace();
+    GkSurface const* surface = face ? face->GetSurfacePointer() : nullptr;
+    if (!surface)
+        return 0;
+    GkAxis2Placement frame;
+    double major = 0.0, minor = 0.0;
+    if (surface->GetType() != 15014) {
+        if (!gk_surface_torus(surface, frame, major, minor))
+            return 0;
+        // Recognised from its generator within 1e-10 of the model's size.
+        GkVector3d const origin = frame.GetOrigin(), axis = frame.GetZAxis();
+        double const margin = 1e-8 * (1.0 + major + minor + origin.GetMaxDimension());
+        GkVector3d const q = point - origin;
+        double const along = q.Dot(axis);
+        double const out = (q - along * axis).Length() - major;
+        double const off = std::sqrt(out * out + along * along) - minor;
+        if (std::fabs(off) <= margin)
+            return 0;
+        inside = off < 0.0;
+        return 1;
+    }
+    GkSphere const* sphere = static_cast<GkSphere const*>(surface);
+    double const radius = sphere->GetRadius();
+    GkVector3d const centre = sphere->GetPosition()->GetOrigin();
+    if (!(radius > 0.0))
+        return 0;
+    // The sphere was recognised in its net within a hundred-billionth of the
+    // net's size: a point this far off it is on the same side of both.
+    double const margin = 1e-8 * (1.0 + radius + centre.GetMaxDimension());
+    double const distance = (point - centre).Length();
+    if (std::fabs(distance - radius) <= margin)
+        return 0;
+    inside = distance < radius;
+    return 1;
+}
+
+// The region a ray against the inner shell of a split finds the point in:
+// the inner region or the outer shell's, told without the ray where the
+// inner shell is a whole sphere or torus (see above).
+long my_fire_inner(GkBrep const* brep, GkShell const* inner, GkShell const* outer, GkVector3d const& from,
+                   GkVector3d const& direction, GkRegion*& region)
+{
+    int inside = 0;
+    if (my_inside_closed_face_shell(inner, from, inside)) {
+        region = inside ? inner->GetRegion() : outer->GetRegion();
+        return 1000;
+    }
+    return my_fire(brep, inner, from, direction, region);
 }
 
 void my_mark(GkTA<GkFaceuse*> const& faceuses)
@@ -584,7 +649,7 @@ long GkBrep::TestClosureSplitRegionFrom(int findInfinite, GkFaceuse* faceuse, Gk
                 outside = 1;
                 break;
             }
-            if (my_fire(this, inner, point, xAxis, found) == 1000) {
+            if (my_fire_inner(this, inner, outer, point, xAxis, found) == 1000) {
                 classified = 1;
             } else {
                 if (halved)
@@ -621,7 +686,7 @@ long GkBrep::TestClosureSplitRegionFrom(int findInfinite, GkFaceuse* faceuse, Gk
         {
             EditSwitch off(this, 0);
             if (innerBoxContains(point)) {
-                status = my_fire(this, inner, point, xAxis, found);
+                status = my_fire_inner(this, inner, outer, point, xAxis, found);
                 if (status != 1000)
                     GKBREP_FAIL(status);
             }
@@ -693,7 +758,7 @@ long GkBrep::TestClosureSplitRegionFrom(int findInfinite, GkFaceuse* faceuse, Gk
             point = point + (1e-6 * (largest + 1.0)) * diagonal;
             EditSwitch off(this, 0);
             if (innerBoxContains(point)) {
-                status = my_fire(this, inner, point, diagonal, found);
+                status = my_fire_inner(this, inner, outer, point, diagonal, found);
                 if (status != 1000)
                     GKBREP_FAIL(status);
             }

@@ -216,17 +216,19 @@ qd_curve* my_new_bezier(GkMemBlockMgr& block, short degree)
 
 // Fills an aux span from its two children. The kink at a joint of
 // position continuity or worse is added in degrees, like the spans' angles.
+// Without measureChord the chord height is left 0: nothing will read it.
 long my_compute_aux_data(const GkCurveCache* cache, GkBezierSpan* aux, const GkBezierSpan* left,
-                         const GkBezierSpan* right, int continuities)
+                         const GkBezierSpan* right, int continuities, int measureChord)
 {
     aux->m_lFirstSpan = left->m_lFirstSpan;
     aux->m_lLastSpan = right->m_lLastSpan;
+    aux->m_bBoxValid = 0;
     aux->m_eStartContinuity = left->m_eStartContinuity;
     aux->m_eEndContinuity = right->m_eEndContinuity;
     aux->m_dDist = left->m_dDist + right->m_dDist;
     aux->m_dAngle = left->m_dAngle + right->m_dAngle;
     aux->m_dChordHeightSq = 0.0;
-    if (!continuities) {
+    if (!continuities && measureChord) {
         // The joined control polygon is read in place, span by span, each
         // joint once: the polygon the chord height is measured over, without
         // gathering it into a list first (every tree build makes many).
@@ -537,6 +539,23 @@ int GkCurveCache::my_SpanTest(const GkExtent1d& interval, double dist, double ch
     return accept;
 }
 
+namespace {
+
+// The parameter interval of a span's run, as GetEnds gives it, without the
+// end points.
+GkExtent1d my_run_interval(const GkCurveCache* cache, const GkBezierSpan& span)
+{
+    GkBezierSpan* first = cache->GetAt((unsigned long)span.m_lFirstSpan);
+    GkBezierSpan* last = cache->GetAt(span.m_lLastSpan);
+    if (!first || !last)
+        return GkExtent1d();
+    const qd_curve* a = first->GetBezierPtr();
+    const qd_curve* b = last->GetBezierPtr();
+    return GkExtent1d(a->knotvector->knots[0], b->knotvector->knots[b->knotvector->last]);
+}
+
+} // namespace
+
 int GkCurveCache::my_MergeTest(const GkBezierSpan& aux) const
 {
     double maxStep = m_lMinSegments > 1 ? m_sInterval.GetLength() / (double)m_lMinSegments : m_sInterval.GetLength();
@@ -549,9 +568,7 @@ int GkCurveCache::my_MergeTest(const GkBezierSpan& aux) const
         accept = 0;
     if (m_dMaxEdgeLength != 0.0 && aux.m_dDist > m_dMaxEdgeLength)
         accept = 0;
-    GkVector3d start, end;
-    GkExtent1d run;
-    aux.GetEnds(this, start, end, run);
+    GkExtent1d const run = my_run_interval(this, aux);
     if (run.GetLength() > maxStep)
         accept = 0;
     if (m_dMinStepRatio != 0.0 && run.GetLength() < m_dMinStepRatio * m_sInterval.GetLength())
@@ -586,15 +603,24 @@ long GkCurveCache::BuildTree()
         GkTreeNode* node = new (element) GkTreeNode();
         GkBezierSpan* span = GetAt(i);
         span->m_bBoxValid = 0;
-        node->m_sBox = my_record_box(span->GetBezierPtr());
+        // Only searches of the tree read its boxes.
+        if (!m_bTessellationOnly)
+            node->m_sBox = my_record_box(span->GetBezierPtr());
         node->m_lKind = 1;
         node->m_pObject = span;
         node->m_pOwnerTree = m_pTree;
         level.Add(node);
     }
-    if (m_bAuxSpans)
+    if (m_bAuxSpans) {
         m_sAuxSpans.Initialize(sizeof(GkBezierSpan), n, context);
+        // Read back once for the tessellation, an aux span is read only in
+        // the header fields the merging sets: its blocks need no clearing.
+        if (m_bTessellationOnly)
+            m_sAuxSpans.SetClearBlocks(0);
+    }
     unsigned long nextAux = 0;
+    // The merging reads the chord height only against a chord tolerance.
+    int const measureChord = !m_bTessellationOnly || m_dChordHeight != 0.0;
     while (level.GetSize() > 1) {
         next.ReSet();
         unsigned long k = 0;
@@ -607,7 +633,8 @@ long GkCurveCache::BuildTree()
             node->m_pChild2 = level[k + 1];
             level[k]->m_pParent = node;
             level[k + 1]->m_pParent = node;
-            level[k]->m_sBox.Union(level[k + 1]->m_sBox, node->m_sBox);
+            if (!m_bTessellationOnly)
+                level[k]->m_sBox.Union(level[k + 1]->m_sBox, node->m_sBox);
             node->m_lKind = 0;
             node->m_pOwnerTree = m_pTree;
             if (m_bAuxSpans) {
@@ -616,7 +643,8 @@ long GkCurveCache::BuildTree()
                     node->m_lKind = 2;
                     node->m_pObject = aux;
                     my_compute_aux_data(this, aux, static_cast<GkBezierSpan*>(level[k]->m_pObject),
-                                        static_cast<GkBezierSpan*>(level[k + 1]->m_pObject), m_bContinuities);
+                                        static_cast<GkBezierSpan*>(level[k + 1]->m_pObject), m_bContinuities,
+                                        measureChord);
                     if (!m_bContinuities && my_MergeTest(*aux)) {
                         node->m_pChild1 = nullptr;
                         node->m_pChild2 = nullptr;

@@ -245,10 +245,11 @@ bool my_vertex_beyond(const GkVertex& vertex, double tolerance, int surfaceCheck
     const double reach = surfaceCheck ? std::fmax(tol, 1000.0 * brepTolerance) : tol;
     const GkVector3d& p = vertex.GetPoint();
     const GkVector3d lo = curveBox.GetMin(), hi = curveBox.GetMax();
-    const double dx = std::fmax(0.0, std::fmax(lo.x - p.x, p.x - hi.x));
-    const double dy = std::fmax(0.0, std::fmax(lo.y - p.y, p.y - hi.y));
-    const double dz = std::fmax(0.0, std::fmax(lo.z - p.z, p.z - hi.z));
-    return dx > reach || dy > reach || dz > reach;
+    // The vertex's distance outside the box along an axis, the largest of 0
+    // and its two gaps that is a number, passes the reach exactly when one of
+    // the three does: each is compared on its own.
+    auto past = [reach](double below, double above) { return 0.0 > reach || below > reach || above > reach; };
+    return past(lo.x - p.x, p.x - hi.x) || past(lo.y - p.y, p.y - hi.y) || past(lo.z - p.z, p.z - hi.z);
 }
 
 } // namespace
@@ -296,7 +297,8 @@ template <class T> void my_keep_first(GkTA<T*>& list)
 class CurveCacheLookup {
 public:
     CurveCacheLookup() : m_pContext(nullptr), m_pCache(nullptr), m_bKnown(false) {}
-    bool HasCache(const GkCurve& curve)
+    // The curve's cache, or null.
+    const GkCacheObj* Find(const GkCurve& curve)
     {
         const GkContext* context = curve.GetContext();
         if (!m_bKnown || context != m_pContext) {
@@ -306,7 +308,7 @@ public:
             m_pCache = global ? global->GetCache(GK_CACHE_CURVE) : nullptr;
             m_bKnown = true;
         }
-        return m_pCache && m_pCache->GetFrom(&curve) != nullptr;
+        return m_pCache ? m_pCache->GetFrom(&curve) : nullptr;
     }
 
 private:
@@ -320,15 +322,38 @@ private:
 // the points on it. A curve with a cache is answered from the cache's box by
 // the exact test, a rational one is left to it as well. Grown by a hair, so
 // that rounding in the points on the curve cannot put them outside.
-bool my_edge_hull(const GkEdge& edge, CurveCacheLookup& caches, GkExtent3d& hull)
+bool my_edge_hull(const GkEdge& edge, CurveCacheLookup& caches, GkExtent3d& hull, const GkCacheObj*& held)
 {
+    held = nullptr;
     const GkCurve* curve = edge.GetCurve();
-    if (curve == nullptr || curve->GetType() != 14033 || caches.HasCache(*curve))
+    if (curve == nullptr || curve->GetType() != 14033)
+        return false;
+    held = caches.Find(*curve);
+    if (held)
         return false;
     double size = 0.0;
     if (!my_control_point_box(*static_cast<const GkBSplineCurve*>(curve), 8, hull, size))
         return false;
     hull.ExpandAbsolute(1e-9 * (1.0 + size));
+    return true;
+}
+
+// The box the exact test reads for an edge whose B-spline curve has the
+// cache found for it: the box of the cache's whole span tree, as the curve's
+// own box gives it, without looking the cache up again. False where the
+// curve's box would not come from the cache; the exact test answers then.
+bool my_cached_edge_box(const GkEdge& edge, const GkCacheObj& held, GkExtent3d& box)
+{
+    const GkCurve* curve = edge.GetCurve();
+    if (typeid(*curve) != typeid(GkBSplineCurve))
+        return false;
+    const GkBSplineCurve* spline = static_cast<const GkBSplineCurve*>(curve);
+    if (!spline->GetQdNurbPointer() || spline->IsNurbBorrowed() || !held.IsKindOf(14100))
+        return false;
+    const GkTree* tree = static_cast<const GkCurveCache&>(held).GetTree();
+    if (!tree || !tree->GetTopNode())
+        return false;
+    box = tree->GetTopNode()->m_sBox;
     return true;
 }
 
@@ -408,7 +433,8 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
     CurveCacheLookup curveCaches;
     auto edgeBeyond = [&](const GkEdge& e) {
         GkExtent3d hull;
-        if (!my_edge_hull(e, curveCaches, hull))
+        const GkCacheObj* held = nullptr;
+        if (!my_edge_hull(e, curveCaches, hull, held) && !(held && my_cached_edge_box(e, *held, hull)))
             return gkcc_EdgeBeyond(e, tolerance, curveBox);
         hull.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
         return hull.AreDisjoint(curveBox) != 0;
@@ -1725,9 +1751,12 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
                 std::swap(s0, s1);
             const double h = 10.0 * (edge->GetTolerance() + m_dTolerance);
             double distance = 0.0;
-            status = m_pCurve->CurveMaxDistanceBetween(extent, *edge->GetCurve(), s0, s1, 20, nullptr, distance);
+            // Only a distance below h is used: the sampling may stop past it.
+            status = gk_curve_max_distance_past(*m_pCurve, extent, *edge->GetCurve(), s0, s1, 20, nullptr, h,
+                                                distance);
             if (status == 1000 && distance < h)
-                status = m_pCurve->CurveMaxDistanceBetween(extent, *edge->GetCurve(), s0, s1, 0, nullptr, distance);
+                status = gk_curve_max_distance_past(*m_pCurve, extent, *edge->GetCurve(), s0, s1, 0, nullptr, h,
+                                                    distance);
             if (status != 1000) {
                 GKCC_REPORT(status);
                 return status;

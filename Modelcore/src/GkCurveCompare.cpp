@@ -64,6 +64,15 @@ long GkCurve::CurveMaxDistanceBetween(const GkExtent1d& interval, const GkCurve&
                                       double otherEnd, unsigned long samples, double* tolerance,
                                       double& distance) const
 {
+    return gk_curve_max_distance_past(*this, interval, other, otherStart, otherEnd, samples, tolerance, HUGE_VAL,
+                                      distance);
+}
+
+long gk_curve_max_distance_past(const GkCurve& curve, const GkExtent1d& interval, const GkCurve& other,
+                                double otherStart, double otherEnd, unsigned long samples, double* tolerance,
+                                double past, double& distance)
+{
+    GkCurve const* const self = &curve;
     double const sign = otherStart <= otherEnd ? 1.0 : -1.0;
     GkExtent1d const rangeB(otherStart < otherEnd ? otherStart : otherEnd,
                             otherStart < otherEnd ? otherEnd : otherStart);
@@ -75,12 +84,12 @@ long GkCurve::CurveMaxDistanceBetween(const GkExtent1d& interval, const GkCurve&
         n = 22;
         double buffer[32];
         GkTA<double> knots(32, buffer, 0);
-        if (IsKindOf(GK_TYPE_BSPLINE_CURVE) && GetKnots(knots, nullptr) == 1000)
+        if (self->IsKindOf(GK_TYPE_BSPLINE_CURVE) && self->GetKnots(knots, nullptr) == 1000)
             n += knots.GetSize();
         if (other.IsKindOf(GK_TYPE_BSPLINE_CURVE) && other.GetKnots(knots, nullptr) == 1000)
             n += knots.GetSize();
     }
-    if (GetDegree() == 1 && other.GetDegree() == 1 && GetNumberNaturalKnots() == 4 &&
+    if (self->GetDegree() == 1 && other.GetDegree() == 1 && self->GetNumberNaturalKnots() == 4 &&
         other.GetNumberNaturalKnots() == 4) {
         n = 2;
         automatic = 0;
@@ -90,7 +99,8 @@ long GkCurve::CurveMaxDistanceBetween(const GkExtent1d& interval, const GkCurve&
         n = 2;
     double bestA = (interval.GetMin() + interval.GetMax()) / 2.0;
     double bestB = (rangeB.GetMin() + rangeB.GetMax()) / 2.0;
-    const GkBSplineCurve* spline = IsKindOf(GK_TYPE_BSPLINE_CURVE) ? static_cast<const GkBSplineCurve*>(this) : nullptr;
+    const GkBSplineCurve* spline =
+        self->IsKindOf(GK_TYPE_BSPLINE_CURVE) ? static_cast<const GkBSplineCurve*>(self) : nullptr;
     for (unsigned long i = 0; i < n; ++i) {
         double const s = (double)i / (double)(n - 1);
         double const a = interval.GetMin() + s * (interval.GetMax() - interval.GetMin());
@@ -103,7 +113,7 @@ long GkCurve::CurveMaxDistanceBetween(const GkExtent1d& interval, const GkCurve&
         }
         GkSolution foot;
         int found = 0;
-        status = LocalPointSolve(interval, 5, q, nullptr, nullptr, nullptr, a, found, foot);
+        status = self->LocalPointSolve(interval, 5, q, nullptr, nullptr, nullptr, a, found, foot);
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
@@ -112,7 +122,7 @@ long GkCurve::CurveMaxDistanceBetween(const GkExtent1d& interval, const GkCurve&
             b = otherStart + (i == 0 ? 0.001 : 0.999) * (otherEnd - otherStart);
             status = other.EvaluatePoint(b, q);
             if (status == 1000)
-                status = LocalPointSolve(interval, 5, q, nullptr, nullptr, nullptr, a, found, foot);
+                status = self->LocalPointSolve(interval, 5, q, nullptr, nullptr, nullptr, a, found, foot);
             if (status != 1000) {
                 GK_CURVE_REPORT(status);
                 return status;
@@ -125,7 +135,7 @@ long GkCurve::CurveMaxDistanceBetween(const GkExtent1d& interval, const GkCurve&
             double const d = foot.m_sStart.m_dValue;
             if (d > D) {
                 GkVector3d da[2], db[2];
-                status = Evaluate(u, 1, 1, da);
+                status = self->Evaluate(u, 1, 1, da);
                 if (status == 1000)
                     status = other.Evaluate(b, 1, 1, db);
                 if (status != 1000) {
@@ -145,7 +155,7 @@ long GkCurve::CurveMaxDistanceBetween(const GkExtent1d& interval, const GkCurve&
             if (spline && !spline->IsNurbBorrowed()) {
                 GkSolution buffer[16];
                 GkSolutionArray solutions(16, buffer);
-                status = GlobalPointSolve(interval, 3, q, 1e-6, tolerance, nullptr, 0, solutions);
+                status = self->GlobalPointSolve(interval, 3, q, 1e-6, tolerance, nullptr, 0, solutions);
                 if (status != 1000) {
                     GK_CURVE_REPORT(status);
                     return status;
@@ -161,7 +171,7 @@ long GkCurve::CurveMaxDistanceBetween(const GkExtent1d& interval, const GkCurve&
                     break;
                 }
             } else {
-                status = LocalPointSolve(interval, 3, q, nullptr, nullptr, nullptr, a, found, foot);
+                status = self->LocalPointSolve(interval, 3, q, nullptr, nullptr, nullptr, a, found, foot);
                 if (status != 1000) {
                     GK_CURVE_REPORT(status);
                     return status;
@@ -177,9 +187,14 @@ long GkCurve::CurveMaxDistanceBetween(const GkExtent1d& interval, const GkCurve&
             distance = D;
             return 1000;
         }
+        // The largest distance only grows from here on.
+        if (D > past) {
+            distance = D;
+            return 1000;
+        }
     }
     GkVector3d pa;
-    status = EvaluatePoint(bestA, pa);
+    status = self->EvaluatePoint(bestA, pa);
     if (status != 1000) {
         GK_CURVE_REPORT(status);
         return status;
@@ -189,7 +204,7 @@ long GkCurve::CurveMaxDistanceBetween(const GkExtent1d& interval, const GkCurve&
         GkSolution pair;
         pair.m_lNumParameters = 2;
         int found = 0;
-        if (LocalCurveSolve(interval, other, rangeB, 5, 1e-6, nullptr, nullptr, bestA, bestB, found, pair) == 1000 &&
+        if (self->LocalCurveSolve(interval, other, rangeB, 5, 1e-6, nullptr, nullptr, bestA, bestB, found, pair) == 1000 &&
             found && pair.m_sStart.m_dValue > D)
             D = pair.m_sStart.m_dValue;
     }

@@ -26,6 +26,12 @@ class GkExtent3d;
 #define GK_FAMILY_NOT_BUILT(family) \
     (gkos_ErrorMessage(1001L, family, __LINE__, (unsigned short const*)0), 1001L)
 
+// CurveMaxDistanceBetween that stops as soon as the distance found passes
+// past, answering that distance: below past the answer is the full one.
+long gk_curve_max_distance_past(const GkCurve& curve, const GkExtent1d& interval, const GkCurve& other,
+                                double otherStart, double otherEnd, unsigned long samples, double* tolerance,
+                                double past, double& distance);
+
 // The continuity class of a B-spline curve at each of its knots (the ends a
 // gap) and the lowest of them, as CalculateContinuities gives them; knots
 // are the curve's own.

@@ -48,6 +48,74 @@ int my_clip(GkExtent1d& I, const GkExtent1d& J)
     return gkos_Fabs(I.GetMax() - I.GetMin()) >= 1e-12 * (gkos_Fabs(I.GetMax()) + 1.0);
 }
 
+// The spans' boxes seen along the view, remembered for the solver running
+// on this thread: a solve along a view tests every pair of spans its trees
+// leave, and projecting both boxes again for each pair cost more than the
+// test itself. Each solver starts afresh; a box whose projection fails is
+// never remembered, so that it is reported wherever it is asked for.
+struct MyProjectedBox {
+    const GkBezierSpan* m_pSpan;
+    int m_bWidened;
+    double m_dGrow;
+    GkVector3d m_vView;
+    GkPseudoBox m_sBox;
+};
+
+struct MyProjectedBoxes {
+    const void* m_pOwner = nullptr;
+    unsigned m_uCount = 0;
+    MyProjectedBox m_sEntries[32];
+};
+
+thread_local MyProjectedBoxes my_projected;
+
+// The projected box of the span (widened by grow first when widened), from
+// the memory or made now; null when the projection fails.
+const GkPseudoBox* my_projected_box(const GkBezierSpan* span, int widened, double grow, const GkVector3d& view,
+                                    GkPseudoBox& scratch)
+{
+    for (unsigned i = 0; i < my_projected.m_uCount; ++i) {
+        MyProjectedBox const& e = my_projected.m_sEntries[i];
+        if (e.m_pSpan == span && e.m_bWidened == widened && e.m_dGrow == grow && e.m_vView.x == view.x &&
+            e.m_vView.y == view.y && e.m_vView.z == view.z)
+            return &e.m_sBox;
+    }
+    GkPseudoBox source = *const_cast<GkBezierSpan*>(span)->GetPseudoBox();
+    if (widened)
+        source.ExpandAbsolute(grow);
+    if (source.ProjectToPlane(scratch, view) != 1000)
+        return nullptr;
+    if (my_projected.m_uCount == sizeof my_projected.m_sEntries / sizeof my_projected.m_sEntries[0])
+        return &scratch;
+    MyProjectedBox& e = my_projected.m_sEntries[my_projected.m_uCount++];
+    e.m_pSpan = span;
+    e.m_bWidened = widened;
+    e.m_dGrow = grow;
+    e.m_vView = view;
+    e.m_sBox = scratch;
+    return &e.m_sBox;
+}
+
+// Whether the first span's box widened by grow and the second's, both seen
+// along the view, lie apart: what the widened box's disjointness test along
+// the view answers, a failed projection counting as not apart.
+int my_projected_apart(const void* owner, const GkBezierSpan* span1, const GkBezierSpan* span2, double grow,
+                       const GkVector3d& view)
+{
+    if (my_projected.m_pOwner != owner) {
+        my_projected.m_pOwner = owner;
+        my_projected.m_uCount = 0;
+    }
+    GkPseudoBox scratch1, scratch2;
+    const GkPseudoBox* a = my_projected_box(span1, 1, grow, view, scratch1);
+    if (!a)
+        return 0;
+    const GkPseudoBox* b = my_projected_box(span2, 0, 0.0, view, scratch2);
+    if (!b)
+        return 0;
+    return a->AreDisjoint(*b, nullptr);
+}
+
 } // namespace
 
 // Whether a candidate crossing of two spans belongs in the results.
@@ -233,9 +301,15 @@ GkCCIGlobalSolver::GkCCIGlobalSolver(GkTree* tree1, GkTree* tree2, const GkExten
     : GkGlobalSolver(tree1, tree2, 2), m_rInterval1(interval1), m_rInterval2(interval2),
       m_bSelf(tree1 == tree2 ? 1 : 0), m_bProjected(projected)
 {
+    my_projected.m_pOwner = this;
+    my_projected.m_uCount = 0;
 }
 
-GkCCIGlobalSolver::~GkCCIGlobalSolver() {}
+GkCCIGlobalSolver::~GkCCIGlobalSolver()
+{
+    if (my_projected.m_pOwner == this)
+        my_projected.m_pOwner = nullptr;
+}
 
 long GkCCIGlobalSolver::LocalSolve(GkTreeNode** pair, int& subdivide)
 {
@@ -254,10 +328,15 @@ long GkCCIGlobalSolver::LocalSolve(GkTreeNode** pair, int& subdivide)
     const GkVector3d* view = m_bProjected ? m_pDirections : nullptr;
     if (m_bProjected && !view)
         return 1000;
-    GkPseudoBox box1 = *span1->GetPseudoBox();
-    box1.ExpandAbsolute(boxTol);
-    if (box1.AreDisjoint(*span2->GetPseudoBox(), view))
-        return 1000;
+    if (view) {
+        if (my_projected_apart(this, span1, span2, boxTol, *view))
+            return 1000;
+    } else {
+        GkPseudoBox box1 = *span1->GetPseudoBox();
+        box1.ExpandAbsolute(boxTol);
+        if (box1.AreDisjoint(*span2->GetPseudoBox(), nullptr))
+            return 1000;
+    }
     GkCurveCache* cache = my_node_cache(pair[0]);
     const GkContext* context = my_cache_context(cache);
     GkBSplineCurve piece1(span1->GetBezierPtr(), 3, 1), piece2(span2->GetBezierPtr(), 3, 1);

@@ -3,16 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
-GkExtent1d::GkExtent1d(double min, double max)
+// The constructor's ends came the wrong way round (the members hold them so).
+void GkExtent1d::my_Reversed()
 {
-    if (min > max) {
-        // Callers get the interval they meant, with a report of their mistake.
-        GK_REPORT(1001);
-        m_dMin = max;
-        m_dMax = min;
-        return;
-    }
-    m_dMin = min;
+    // Callers get the interval they meant, with a report of their mistake.
+    GK_REPORT(1001);
+    double const max = m_dMin;
+    m_dMin = m_dMax;
     m_dMax = max;
 }
 

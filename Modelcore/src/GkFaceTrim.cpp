@@ -151,10 +151,31 @@ static long my_find_best_uv_curve(const GkSurface* surface, GkEdgeuse* e, GkTA<G
     return 1000;
 }
 
+namespace {
+
+// Whether the surface is stretched at a joint: one first derivative more than
+// ten times the other. Asked only when the meeting point is chosen by it, the
+// evaluation (which, near a pole, repairs its derivatives at some cost) is
+// made only then.
+struct StretchedAt {
+    const GkSurface* surface;
+    GkVector2d uv;
+    int operator()() const
+    {
+        GkVector3d S, Su, Sv;
+        if (surface->Evaluate1stDerivatives(uv, 0, 0, S, Su, Sv) != 1000)
+            return 0;
+        const double lu = Su.Length(), lv = Sv.Length();
+        return lu > 10.0 * lv || lv > 10.0 * lu;
+    }
+};
+
+} // namespace
+
 // Closes the UV gap between the end of previous's trim curve and the start of
 // e's: an overshoot is trimmed back, then both ends move to one meeting point.
 static long my_fix_trim_curves(GkEdgeuse* e, GkEdgeuse* previous, const GkVector3d& vertexPoint, double gap,
-                               const GkExtent2d& domain, int stretched, int& attempted)
+                               const GkExtent2d& domain, const StretchedAt& stretched, int& attempted)
 {
     attempted = 0;
     GkBSplineCurve* c1 = e->GetUVTrimCurve();
@@ -240,7 +261,7 @@ static long my_fix_trim_curves(GkEdgeuse* e, GkEdgeuse* previous, const GkVector
                 const GkVector3d X(clamped.x, clamped.y, 0.0);
                 R = (X - P1).Length() < 2.0 * gap ? X : (P1 + P2) * 0.5;
             }
-            if (stretched) {
+            if (stretched()) {
                 if (c1->GetDegree() < c2->GetDegree())
                     R = P1;
                 else if (c2->GetDegree() < c1->GetDegree())
@@ -560,12 +581,7 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
             if (!(g == 0.0))
                 closed = 0;
             if (g != 0.0) {
-                GkVector3d S, Su, Sv;
-                int stretched = 0;
-                if (surface->Evaluate1stDerivatives(GkVector2d(uvStart.x, uvStart.y), 0, 0, S, Su, Sv) == 1000) {
-                    const double lu = Su.Length(), lv = Sv.Length();
-                    stretched = lu > 10.0 * lv || lv > 10.0 * lu;
-                }
+                const StretchedAt stretched{surface, GkVector2d(uvStart.x, uvStart.y)};
                 int attempted = 0;
                 (void)my_fix_trim_curves(e, p, V->GetPoint(), g, domain, stretched, attempted);
                 reuse = 0;

@@ -270,7 +270,7 @@ long GkSurfaceHierarchyElement::ExpandHierarchy(GkGrid* grid)
 
 GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
     : m_sBox(box), m_sVoxelSize(0.0, 0.0, 0.0), m_dTolerance(0.0), m_ulWalkStamp(0), m_ulWalk(0), m_ulLastFiling(0),
-      m_pVoxels(nullptr), m_pRows(nullptr), m_pRecords(nullptr), m_pHierarchyElements(nullptr), m_pVoxelFlags(nullptr),
+      m_ulLastPacking(0), m_pVoxels(nullptr), m_pRows(nullptr), m_pRecords(nullptr), m_pHierarchyElements(nullptr), m_pVoxelFlags(nullptr),
       m_bSideLists(1), m_pPackedVoxels(nullptr), m_pPacked(nullptr), m_ulPacked(0), m_dCentreBound(0.0), m_iList(0), m_bWholeVoxels(0), m_sOrigin(0.0, 0.0, 0.0),
       m_sDirection(0.0, 0.0, 0.0), m_dEntry(0.0), m_sEntryPoint(0.0, 0.0, 0.0), m_sNextCrossing(0.0, 0.0, 0.0),
       m_sSpacing(0.0, 0.0, 0.0)
@@ -708,15 +708,23 @@ long GkGrid::Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, i
     // are a quarter as many, or once walks have gone on without a filing
     // for long enough (a sixty-fourth of the packed entries): either way an
     // entry is copied a bounded number of times, or walks pay a bounded
-    // share of the copying, however elements and walks alternate.
+    // share of the copying, however elements and walks alternate. A packing
+    // passes over every voxel's lists, and walks read loose entries as
+    // cheaply as packed ones in all but the cache: only once a couple of
+    // thousand walks have been made since the last packing can another one
+    // repay that pass. A view of hidden lines, a few hundred rays that
+    // expand the surfaces as they go, is then never packed at all.
     // A packing takes the log too; otherwise (or when it finds no room) the
     // log's entries go to the voxels' blocks.
     int const lists = m_bSideLists ? 7 : 1;
     unsigned long loose = 0;
     for (int l = 0; l < lists; ++l)
         loose += m_ulLoose[l];
-    int const due = loose && (4 * loose >= m_ulPacked || m_ulWalkStamp - m_ulLastFiling >= m_ulPacked / 64 + 1);
+    int const due = loose && m_ulWalkStamp - m_ulLastPacking >= kPackingWalks &&
+                    (4 * loose >= m_ulPacked || m_ulWalkStamp - m_ulLastFiling >= m_ulPacked / 64 + 1);
     int const packed = due && my_Pack();
+    if (packed)
+        m_ulLastPacking = m_ulWalkStamp;
     if (!m_sLog.empty()) {
         status = my_Unlog(packed ? 0u : 0x7fu);
         if (status != 1000)

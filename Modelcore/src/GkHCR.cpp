@@ -28,8 +28,14 @@
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <new>
+#include <unordered_map>
+#include <vector>
 
 std::atomic<long> GkHCR::s_lRayCount(0);
 
@@ -93,6 +99,9 @@ struct MyStraightSpan {
     double a = 0.0, b = 0.0;
     GkVector3d A, B, d;
     double length2 = 0.0;
+    // The larger distance of the ends from the origin, which sizes the room
+    // left for rounding in every test of the span.
+    double far = 0.0;
 };
 
 GkVector3d my_across(const GkVector3d& p, const GkVector3d& V)
@@ -113,6 +122,7 @@ MyStraightSpan my_straight_span(const GkCurve& curve, const GkExtent1d& interval
         return span;
     span.d = my_across(span.B - span.A, V);
     span.length2 = span.d.LengthSquared();
+    span.far = std::fmax(span.A.Length(), span.B.Length());
     span.straight = std::isfinite(span.length2) && span.length2 > 0.0 ? 1 : 0;
     return span;
 }
@@ -131,8 +141,7 @@ double my_distance_to_span(const MyStraightSpan& span, const GkVector3d& P, cons
 // every end keeps clear of the other span.
 int my_segments_apart(const MyStraightSpan& one, const MyStraightSpan& two, const GkVector3d& V, double reach)
 {
-    double const scale = 1.0 + std::fmax(std::fmax(one.A.Length(), one.B.Length()),
-                                         std::fmax(two.A.Length(), two.B.Length()));
+    double const scale = 1.0 + std::fmax(one.far, two.far);
     double const clear = 4.0 * reach + 1e-9 * scale;
     // The ends of each segment on one side of the other's line: no crossing.
     auto side = [&V](const MyStraightSpan& line, const GkVector3d& P) {
@@ -160,8 +169,7 @@ int my_straight_curve_solve(const MyStraightSpan& one, const MyStraightSpan& two
     written = 0;
     if (my_segments_apart(one, two, V, reach))
         return 1;
-    double const scale = 1.0 + std::fmax(std::fmax(one.A.Length(), one.B.Length()),
-                                         std::fmax(two.A.Length(), two.B.Length()));
+    double const scale = 1.0 + std::fmax(one.far, two.far);
     double const end = 1e-9 * scale;
     GkVector3d const* ends1[2] = {&one.A, &one.B};
     GkVector3d const* ends2[2] = {&two.A, &two.B};
@@ -202,7 +210,7 @@ int my_hull_clear_of_span(const GkCurve& curve, const MyStraightSpan& span, cons
     double const length = std::sqrt(span.length2);
     GkVector3d const along = (1.0 / length) * span.d;
     GkVector3d const side = V * along;
-    double const scale = 1.0 + std::fmax(span.A.Length(), span.B.Length());
+    double const scale = 1.0 + span.far;
     double const clear = 4.0 * reach + 1e-9 * scale;
     int left = 1, right = 1, before = 1, after = 1;
     for (unsigned long i = 0; i < n && (left || right || before || after); ++i) {
@@ -229,7 +237,7 @@ int my_point_clear_of_span(const MyStraightSpan& span, const GkVector3d& P, cons
     double s = w.Dot(span.d) / span.length2;
     s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
     double const off = (w - s * span.d).Length();
-    double const scale = 1.0 + std::fmax(span.A.Length(), span.B.Length());
+    double const scale = 1.0 + span.far;
     return off > 4.0 * reach + 1e-9 * scale ? 1 : 0;
 }
 
@@ -245,7 +253,7 @@ int my_straight_point_solve(const MyStraightSpan& span, const GkVector3d& P, con
     if (my_point_clear_of_span(span, P, V, reach))
         return 1;
     double const length = std::sqrt(span.length2);
-    double const scale = 1.0 + std::fmax(span.A.Length(), span.B.Length());
+    double const scale = 1.0 + span.far;
     // Only a segment much longer than the reach has one foot per end.
     if (!(length > 1e3 * reach))
         return 0;
@@ -277,6 +285,160 @@ int my_longer_than(const GkCurve& curve, const GkExtent1d& interval, double limi
 }
 } // namespace
 
+// Every edge of the view asks about the same silhouette edges, and most of
+// them are straight: each span is measured once, for as long as the edge
+// keeps the curve and interval it was measured with.
+struct GkHCR::MySpanMemo {
+    struct Entry {
+        const GkCurve* curve;
+        double a, b;
+        MyStraightSpan span;
+    };
+    std::unordered_map<const GkEdge*, Entry> spans;
+
+    const MyStraightSpan& Get(const GkEdge* edge, const GkCurve& curve, const GkExtent1d& interval,
+                              const GkVector3d& V)
+    {
+        Entry& entry = spans[edge];
+        if (entry.curve != &curve || entry.a != interval.GetMin() || entry.b != interval.GetMax()) {
+            entry.curve = &curve;
+            entry.a = interval.GetMin();
+            entry.b = interval.GetMax();
+            entry.span = my_straight_span(curve, interval, V);
+        }
+        return entry.span;
+    }
+};
+
+// Once the silhouettes are filed, every edge asks both trees for what lies
+// in a column over it, and each question walks the trees' upper nodes and
+// their long chains again. The index holds the entries of one tree in the
+// order a walk of the whole tree meets them, with cells across the view
+// that list the entries reaching into each: a question gathers the entries
+// of the cells its box covers, keeps those whose box meets it (the tree's
+// own test) and hands them out in the tree's order. A tree files each box
+// in a node that holds it, so a node the walk passes by holds no box that
+// meets the question: the answer is the tree's, entry for entry.
+struct GkHCR::MyCandidateIndex {
+    struct Entry {
+        GkExtent3d box;
+        GkObject* object;
+    };
+    std::vector<Entry> entries;
+    double x0 = 0.0, y0 = 0.0, cx = 1.0, cy = 1.0;
+    long nx = 1, ny = 1;
+    std::vector<uint32_t> start; // each cell's first item, and one past the last cell's
+    std::vector<uint32_t> items; // the entries reaching into each cell, in the tree's order
+    std::vector<uint32_t> seen;  // per entry, the question that last gathered it
+    std::vector<uint32_t> found;
+    uint32_t question = 0;
+
+    long Cell(double v, double v0, double size, long n) const
+    {
+        double const f = std::floor((v - v0) / size);
+        return f < 0.0 ? 0 : (f >= (double)(n - 1) ? n - 1 : (long)f);
+    }
+
+    // 1000, or the tree's status; made is 1 when the index is ready, 0 when
+    // an entry's box has a side the cells cannot place.
+    long Build(const GkContext* context, const GkTree& tree, int& made)
+    {
+        made = 0;
+        GkObjectList* buffer[256];
+        GkTA<GkObjectList*> list(256, buffer, 0);
+        list.SetContext(context);
+        GkExtent3d all(GkVector3d(-DBL_MAX, -DBL_MAX, -DBL_MAX));
+        all.AddPoint3d(GkVector3d(DBL_MAX, DBL_MAX, DBL_MAX));
+        long const status = tree.GetObjectListInBox(all, list);
+        if (status != 1000)
+            return status;
+        unsigned long const n = list.GetSize();
+        if (n >= 0x7fffffffUL)
+            return 1000;
+        entries.resize(n);
+        double lx = DBL_MAX, ly = DBL_MAX, hx = -DBL_MAX, hy = -DBL_MAX;
+        for (unsigned long i = 0; i < n; ++i) {
+            entries[i].box = list[i]->m_sBox;
+            entries[i].object = list[i]->m_pObject;
+            GkExtent3d const& b = entries[i].box;
+            if (!std::isfinite(b.m_vMin.x) || !std::isfinite(b.m_vMin.y) || !std::isfinite(b.m_vMax.x) ||
+                !std::isfinite(b.m_vMax.y))
+                return 1000;
+            lx = std::fmin(lx, b.m_vMin.x);
+            ly = std::fmin(ly, b.m_vMin.y);
+            hx = std::fmax(hx, b.m_vMax.x);
+            hy = std::fmax(hy, b.m_vMax.y);
+        }
+        long const side = n ? std::min(128L, std::max(1L, (long)std::sqrt((double)n))) : 1;
+        nx = ny = side;
+        x0 = n ? lx : 0.0;
+        y0 = n ? ly : 0.0;
+        cx = n && hx > lx ? (hx - lx) / (double)side : 1.0;
+        cy = n && hy > ly ? (hy - ly) / (double)side : 1.0;
+        if (!(cx > 0.0) || !(cy > 0.0) || !std::isfinite(cx) || !std::isfinite(cy))
+            return 1000;
+        start.assign((size_t)(nx * ny + 1), 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (unsigned long i = 0; i < n; ++i) {
+                GkExtent3d const& b = entries[i].box;
+                long const i0 = Cell(b.m_vMin.x, x0, cx, nx), i1 = Cell(b.m_vMax.x, x0, cx, nx);
+                long const j0 = Cell(b.m_vMin.y, y0, cy, ny), j1 = Cell(b.m_vMax.y, y0, cy, ny);
+                for (long ci = i0; ci <= i1; ++ci)
+                    for (long cj = j0; cj <= j1; ++cj) {
+                        size_t const at = (size_t)(ci * ny + cj);
+                        if (pass == 0)
+                            ++start[at + 1];
+                        else
+                            items[start[at]++] = (uint32_t)i;
+                    }
+            }
+            if (pass == 0) {
+                for (size_t c = 1; c < start.size(); ++c)
+                    start[c] += start[c - 1];
+                items.resize(start.back());
+            } else {
+                // Each cell's start moved to the next one's: shift back.
+                for (size_t c = start.size() - 1; c > 0; --c)
+                    start[c] = start[c - 1];
+                start[0] = 0;
+            }
+        }
+        seen.assign(n, 0);
+        // A question never gathers more than every entry: it takes no room.
+        found.reserve(n);
+        made = 1;
+        return 1000;
+    }
+
+    // The tree's answer for a box with finite sides across the view.
+    void Ask(const GkExtent3d& box, GkTA<GkObject*>& out)
+    {
+        out.ReSet();
+        if (++question == 0) {
+            std::fill(seen.begin(), seen.end(), 0u);
+            question = 1;
+        }
+        found.clear();
+        long const i0 = Cell(box.m_vMin.x, x0, cx, nx), i1 = Cell(box.m_vMax.x, x0, cx, nx);
+        long const j0 = Cell(box.m_vMin.y, y0, cy, ny), j1 = Cell(box.m_vMax.y, y0, cy, ny);
+        for (long ci = i0; ci <= i1; ++ci)
+            for (long cj = j0; cj <= j1; ++cj) {
+                size_t const at = (size_t)(ci * ny + cj);
+                for (uint32_t k = start[at]; k < start[at + 1]; ++k) {
+                    uint32_t const e = items[k];
+                    if (seen[e] == question)
+                        continue;
+                    seen[e] = question;
+                    if (!entries[e].box.AreDisjoint(box))
+                        found.push_back(e);
+                }
+            }
+        std::sort(found.begin(), found.end());
+        for (uint32_t e : found)
+            out.Add(entries[e].object);
+    }
+};
+
 // ---- view set-up ---------------------------------------------------------------------------
 
 GkHCR::GkHCR(const GkContext& context, const GkBrep* brep, const GkAxis2Placement& view, double tolerance,
@@ -286,7 +448,8 @@ GkHCR::GkHCR(const GkContext& context, const GkBrep* brep, const GkAxis2Placemen
       m_pSilhouetteEdges(nullptr), m_pSilhouetteVertices(nullptr), m_pBackFacingEdges(nullptr),
       m_pVisibleCurves(nullptr), m_pHiddenCurves(nullptr), m_dTolerance(tolerance),
       m_dAngleTolerance(angleTolerance), m_pRayTracer(nullptr), m_pGridScratch(nullptr), m_pRayScratch1(nullptr),
-      m_pRayScratch2(nullptr), m_lRayTracerKind(2), m_lSetUpStatus(1000), m_lRayTracerStatus(1000)
+      m_pRayScratch2(nullptr), m_lRayTracerKind(2), m_lSetUpStatus(1000), m_lRayTracerStatus(1000),
+      m_pSpanMemo(nullptr), m_pVertexIndex(nullptr), m_pEdgeIndex(nullptr), m_ulTreeQuestions(0)
 {
     MY_ASSERT(brep);
     m_vViewPlacement.Translate(-1.0 * m_vViewPlacement.GetOrigin());
@@ -357,6 +520,9 @@ GkHCR::~GkHCR()
     delete m_pGridScratch;
     delete m_pRayScratch1;
     delete m_pRayScratch2;
+    delete m_pSpanMemo;
+    delete m_pVertexIndex;
+    delete m_pEdgeIndex;
 }
 
 // ---- silhouettes -----------------------------------------------------------------------------
@@ -522,6 +688,10 @@ int GkHCR::IsConcaveSilhouette(GkEdge* edge)
 
 void GkHCR::my_register_silhouette_edge(GkEdge* edge)
 {
+    delete m_pVertexIndex;
+    delete m_pEdgeIndex;
+    m_pVertexIndex = m_pEdgeIndex = nullptr;
+    m_ulTreeQuestions = 0;
     m_pSilhouetteEdges->SetAt(edge, edge);
     GkExtent3d box;
     if (GkCurve* curve = edge->GetCurve()) {
@@ -679,6 +849,49 @@ int GkHCR::IsPointVisible(GkVector3d& point)
     return hit ? 0 : 1;
 }
 
+// The two trees' answers to one box question: from the trees themselves for
+// the first questions after a change, from the indexes once enough have
+// been asked to repay making them (a walk of each whole tree), and from the
+// trees again for a box the cells cannot place.
+long GkHCR::my_objects_in_box(const GkExtent3d& box, GkTA<GkObject*>& vertices, GkTA<GkObject*>& edges)
+{
+    if (!m_pVertexTree || !m_pEdgeTree)
+        return 1006;
+    int const finite = std::isfinite(box.m_vMin.x) && std::isfinite(box.m_vMin.y) && std::isfinite(box.m_vMax.x) &&
+                       std::isfinite(box.m_vMax.y);
+    if (finite && !m_pVertexIndex && ++m_ulTreeQuestions > 64) {
+        MyCandidateIndex* made[2] = {nullptr, nullptr};
+        int ready[2] = {0, 0};
+        long status = 1000;
+        try {
+            made[0] = new MyCandidateIndex;
+            made[1] = new MyCandidateIndex;
+            status = made[0]->Build(m_pContext, *m_pVertexTree, ready[0]);
+            if (status == 1000)
+                status = made[1]->Build(m_pContext, *m_pEdgeTree, ready[1]);
+        } catch (std::bad_alloc const&) {
+            ready[0] = ready[1] = 0;
+        }
+        if (status == 1000 && ready[0] && ready[1]) {
+            m_pVertexIndex = made[0];
+            m_pEdgeIndex = made[1];
+        } else {
+            // The trees answer on their own; another try only after as many
+            // questions again.
+            delete made[0];
+            delete made[1];
+            m_ulTreeQuestions = 0;
+        }
+    }
+    if (finite && m_pVertexIndex) {
+        m_pVertexIndex->Ask(box, vertices);
+        m_pEdgeIndex->Ask(box, edges);
+        return 1000;
+    }
+    long const status = m_pVertexTree->GetObjectsInBox(box, vertices);
+    return status == 1000 ? m_pEdgeTree->GetObjectsInBox(box, edges) : status;
+}
+
 long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
 {
     const GkCurve* curve = curveClass.GetCurve();
@@ -700,9 +913,7 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
     GkTA<GkObject*> vertices(64, vertexBuffer, 0), edges(64, edgeBuffer, 0);
     vertices.SetContext(m_pContext);
     edges.SetContext(m_pContext);
-    status = m_pVertexTree ? m_pVertexTree->GetObjectsInBox(box, vertices) : 1006;
-    if (status == 1000)
-        status = m_pEdgeTree ? m_pEdgeTree->GetObjectsInBox(box, edges) : 1006;
+    status = my_objects_in_box(box, vertices, edges);
     if (status != 1000)
         return MY_FAIL(status);
 
@@ -767,7 +978,9 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
         // keep their whole control polygon clear of it; the solver would
         // only confirm that. Those kept apart have no solution and are
         // passed by before a solution array is made.
-        MyStraightSpan const second = my_straight_span(*other, otherInterval, V);
+        if (!m_pSpanMemo)
+            m_pSpanMemo = new MySpanMemo;
+        MyStraightSpan const& second = m_pSpanMemo->Get(edge, *other, otherInterval, V);
         if (span.straight && second.straight ? my_segments_apart(span, second, V, reach)
             : span.straight                   ? my_hull_clear_of_span(*other, span, V, reach)
             : second.straight                 ? my_hull_clear_of_span(*curve, second, V, reach)
@@ -902,8 +1115,14 @@ long GkHCR::ComputeEdgeVisibility(GkEdge* edge, GkVertex* vertex, int state)
                 endState = value;
         }
     }
-    GkCurveInterval buffer[64];
-    GkCurveClass classification(edge->GetCurve(), edge->GetInterval(), nullptr, edge->GetTolerance(), 64, buffer);
+    // The pieces live on the stack, in storage left as it is: the
+    // classification writes every slot before it reads it (the first when it
+    // is made, each later one when its size first reaches it), as it does in
+    // storage of its own. Made piece by piece, the 64 slots cost more than
+    // most edges' whole classification.
+    alignas(GkCurveInterval) unsigned char storage[64 * sizeof(GkCurveInterval)];
+    GkCurveClass classification(edge->GetCurve(), edge->GetInterval(), nullptr, edge->GetTolerance(), 64,
+                                reinterpret_cast<GkCurveInterval*>(storage));
     long status = ComputeCurveVisibility(classification, startState, endState);
     if (status != 1000)
         return MY_FAIL(status);

@@ -6,6 +6,7 @@
 
 #include "GkAttribute.h"
 #include "GkBrep.h"
+#include "GkBrepCache.h"
 #include "GkCacheMgrBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
@@ -738,6 +739,9 @@ long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, in
         return 1001;
     }
     const GkContext& ctx = *m_pContext;
+    // Every piece edits the accumulated B-rep, which drops its cache, and the
+    // next piece's merge builds it again over mostly the same elements.
+    GkBrepTreeReuse reuse(a0);
     GkTA<GkSurface*> surfaces(ctx);
     b0->GetSurfaces(surfaces);
     ti.ClearRelations();

@@ -13,6 +13,8 @@
 #include "gkgu_tsect.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <new>
 
 namespace {
@@ -281,6 +283,30 @@ long GkPlane::MakeNurb()
             return status;
         }
         points.Add(p);
+    }
+    // A net already of this shape over these knots (a plane's own, made
+    // before a transform) takes the new corners in place: the net built
+    // anew would differ from it in nothing else, since knots this far apart
+    // are kept as they are. Transforming a B-rep would otherwise build and
+    // free a net for every plane.
+    if (m_pRecord && !m_bBorrowed && u0 < u1 && v0 < v1 && !(std::fabs(u1 - u0) < 1e-12) &&
+        !(std::fabs(v1 - v0) < 1e-12)) {
+        qd_surface* own = static_cast<qd_surface*>(m_pRecord);
+        auto const spans = [](const qd_knotvector* k, double a, double b) {
+            return k && k->knots && k->last == 3 && k->knots[0] == a && k->knots[1] == a && k->knots[2] == b &&
+                   k->knots[3] == b;
+        };
+        if (own->net && own->net->rows && own->net->last_u == 1 && own->net->last_v == 1 && own->degree_u == 1 &&
+            own->degree_v == 1 && spans(own->knotvector_u, u0, u1) && spans(own->knotvector_v, v0, v1)) {
+            Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+            for (int i = 0; i < 2; ++i)
+                for (int j = 0; j < 2; ++j) {
+                    GkVector3d const& q = points[(unsigned long)(2 * i + j)];
+                    qd_A_getcpt(q.x, q.y, q.z, -DBL_MAX, &own->net->rows[i][j]);
+                }
+            Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+            return 1000;
+        }
     }
     unsigned long multiplicityBuffer[2];
     GkTA<unsigned long> multiplicities(2, multiplicityBuffer, 0);

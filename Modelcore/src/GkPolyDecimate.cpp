@@ -38,109 +38,10 @@ namespace {
 
 // The 3 x 3 inverse of the matrix library (Crout's decomposition with
 // implicit partial pivoting, then one substitution per column of the
-// identity), operation for operation and so to the last bit, on the
-// quadric's rows in local arrays. Every edge costing runs it, and the
-// matrix object's set-up and row tables cost as much as the arithmetic.
-// 0 when the library's inversion would fail.
+// identity), operation for operation and so to the last bit. Every edge
+// costing runs it, and the matrix object's set-up and row tables cost as
+// much as the arithmetic.
 //
-// First Crout's decomposition, in place, with the library's row scaling and
-// pivot choice.
-int my_decompose3(const GkVector3d* A, double a[3][3], int pivots[3])
-{
-    // Written out column by column: the loops' bounds are all known, and
-    // the rows stay in registers. The absolute values only ever meet
-    // comparisons and products compared, where -0 and +0 are alike.
-    double r0[3] = {A[0].x, A[0].y, A[0].z};
-    double r1[3] = {A[1].x, A[1].y, A[1].z};
-    double r2[3] = {A[2].x, A[2].y, A[2].z};
-    auto rowMax = [](const double* r) {
-        double big = 0.0;
-        for (int j = 0; j < 3; ++j) {
-            const double t = std::fabs(r[j]);
-            if (t > big)
-                big = t;
-        }
-        return big;
-    };
-    const double big0 = rowMax(r0), big1 = rowMax(r1), big2 = rowMax(r2);
-    if (big0 < 1e-24 || big1 < 1e-24 || big2 < 1e-24)
-        return 0;
-    double scale[3] = {1.0 / big0, 1.0 / big1, 1.0 / big2};
-    auto swapRows = [](double* x, double* y) {
-        for (int k = 0; k < 3; ++k)
-            std::swap(x[k], y[k]);
-    };
-    // Column 0: no sums; the pivot among all three rows.
-    {
-        double big = 0.0;
-        int imax = 0;
-        const double d0 = scale[0] * std::fabs(r0[0]), d1 = scale[1] * std::fabs(r1[0]),
-                     d2 = scale[2] * std::fabs(r2[0]);
-        if (d0 >= big) {
-            big = d0;
-            imax = 0;
-        }
-        if (d1 >= big) {
-            big = d1;
-            imax = 1;
-        }
-        if (d2 >= big) {
-            big = d2;
-            imax = 2;
-        }
-        if (imax == 1) {
-            swapRows(r1, r0);
-            scale[1] = scale[0];
-        } else if (imax == 2) {
-            swapRows(r2, r0);
-            scale[2] = scale[0];
-        }
-        pivots[0] = imax;
-        if (std::fabs(r0[0]) < 1e-24)
-            return 0;
-        const double dum = 1.0 / r0[0];
-        r1[0] *= dum;
-        r2[0] *= dum;
-    }
-    // Column 1: the pivot between rows 1 and 2.
-    {
-        r1[1] = r1[1] - r1[0] * r0[1];
-        r2[1] = r2[1] - r2[0] * r0[1];
-        double big = 0.0;
-        int imax = 1;
-        const double d1 = scale[1] * std::fabs(r1[1]), d2 = scale[2] * std::fabs(r2[1]);
-        if (d1 >= big) {
-            big = d1;
-            imax = 1;
-        }
-        if (d2 >= big) {
-            big = d2;
-            imax = 2;
-        }
-        if (imax == 2) {
-            swapRows(r2, r1);
-            scale[2] = scale[1];
-        }
-        pivots[1] = imax;
-        if (std::fabs(r1[1]) < 1e-24)
-            return 0;
-        const double dum = 1.0 / r1[1];
-        r2[1] *= dum;
-    }
-    // Column 2: the last row is its own pivot.
-    r1[2] = r1[2] - r1[0] * r0[2];
-    r2[2] = (r2[2] - r2[0] * r0[2]) - r2[1] * r1[2];
-    pivots[2] = 2;
-    if (std::fabs(r2[2]) < 1e-24)
-        return 0;
-    for (int k = 0; k < 3; ++k) {
-        a[0][k] = r0[k];
-        a[1][k] = r1[k];
-        a[2][k] = r2[k];
-    }
-    return 1;
-}
-
 // The library's substitution, one column of the identity at a time: the
 // forward pass skips the leading zeros of the column, as the library does.
 void my_substitute3(const double a[3][3], const int pivots[3], double inverse[3][3])
@@ -175,63 +76,136 @@ void my_substitute3(const double a[3][3], const int pivots[3], double inverse[3]
 
 typedef double my_pair __attribute__((vector_size(16)));
 
-// The same substitution for all three columns at once. The forward pass on
-// a column of the identity only ever meets the factors below the diagonal
-// times 1 or 0, so its results are written out: the library takes the
-// column's leading zeros as they are, and the later zeros it subtracts
-// leave the sums unchanged while the factors are finite (a finite factor
-// times +0 is a zero; +0 or 1 less a zero is itself). The back substitution
-// runs on rows of the result held as a pair (columns 0 and 1) and a single
-// (column 2): every lane goes through its column's operations in the
-// library's order, so the bits are the library's.
-int my_invert3(const GkVector3d* A, double inverse[3][3])
-{
-    double a[3][3];
-    int pivots[3];
-    if (!my_decompose3(A, a, pivots))
-        return 0;
-    const double a10 = a[1][0], a20 = a[2][0], a21 = a[2][1];
-    if (!(gkos_Fabs(a10) <= DBL_MAX && gkos_Fabs(a20) <= DBL_MAX && gkos_Fabs(a21) <= DBL_MAX)) {
-        my_substitute3(a, pivots, inverse);
-        return 1;
-    }
-    // Row k of the permuted identity has its 1 in column order[k].
-    int order[3] = {0, 1, 2};
-    std::swap(order[0], order[pivots[0]]);
-    std::swap(order[1], order[pivots[1]]);
-    double y[3][3] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
-    const double y10 = 0.0 - a10;
-    y[0][order[0]] = 1.0;
-    y[1][order[0]] = y10;
-    y[1][order[1]] = 1.0;
-    y[2][order[0]] = (0.0 - a20) - a21 * y10;
-    y[2][order[1]] = 0.0 - a21;
-    y[2][order[2]] = 1.0;
-    const my_pair y0 = {y[0][0], y[0][1]}, y1 = {y[1][0], y[1][1]}, y2 = {y[2][0], y[2][1]};
-    const my_pair x2 = y2 / a[2][2];
-    const double x2z = y[2][2] / a[2][2];
-    const my_pair x1 = (y1 - a[1][2] * x2) / a[1][1];
-    const double x1z = (y[1][2] - a[1][2] * x2z) / a[1][1];
-    const my_pair x0 = ((y0 - a[0][1] * x1) - a[0][2] * x2) / a[0][0];
-    const double x0z = ((y[0][2] - a[0][1] * x1z) - a[0][2] * x2z) / a[0][0];
-    inverse[0][0] = x0[0];
-    inverse[0][1] = x0[1];
-    inverse[0][2] = x0z;
-    inverse[1][0] = x1[0];
-    inverse[1][1] = x1[1];
-    inverse[1][2] = x1z;
-    inverse[2][0] = x2[0];
-    inverse[2][1] = x2[1];
-    inverse[2][2] = x2z;
-    return 1;
-}
-
-// The point minimising v'Av + 2b.v + c; 0 when A cannot be inverted.
+// The point minimising v'Av + 2b.v + c; 0 when A cannot be inverted (when
+// the library's inversion would fail).
+//
+// The decomposition runs on the quadric's nine entries held one by one, in
+// place, with the library's row scaling and pivot choice: the absolute
+// values only ever meet comparisons and products compared, where -0 and +0
+// are alike. A row exchange is one of the few there can be, made on the
+// entries themselves rather than on rows in small arrays, which the
+// compiler keeps in memory and reads back in wider pieces than it wrote.
+//
+// The substitution then takes all three columns of the identity at once.
+// The forward pass on a column of the identity only ever meets the factors
+// below the diagonal times 1 or 0, so its results are written out: the
+// library takes the column's leading zeros as they are, and the later
+// zeros it subtracts leave the sums unchanged while the factors are finite
+// (a finite factor times +0 is a zero; +0 or 1 less a zero is itself). The
+// permuted identity's columns are (1, y10, y20), (0, 1, y21) and (0, 0, 1)
+// in some order; the back substitution runs on the first two as a pair and
+// the last alone, every lane through its column's operations in the
+// library's order, and the results go to their columns for the product.
 int my_quadric_optimum(const GkVector3d* A, const GkVector3d& b, GkVector3d& position)
 {
-    double M[3][3];
-    if (!my_invert3(A, M))
+    double a00 = A[0].x, a01 = A[0].y, a02 = A[0].z;
+    double a10 = A[1].x, a11 = A[1].y, a12 = A[1].z;
+    double a20 = A[2].x, a21 = A[2].y, a22 = A[2].z;
+    auto rowMax = [](double x, double y, double z) {
+        double big = 0.0;
+        if (std::fabs(x) > big)
+            big = std::fabs(x);
+        if (std::fabs(y) > big)
+            big = std::fabs(y);
+        if (std::fabs(z) > big)
+            big = std::fabs(z);
+        return big;
+    };
+    const double big0 = rowMax(a00, a01, a02), big1 = rowMax(a10, a11, a12), big2 = rowMax(a20, a21, a22);
+    if (big0 < 1e-24 || big1 < 1e-24 || big2 < 1e-24)
         return 0;
+    const double scale0 = 1.0 / big0;
+    double scale1 = 1.0 / big1, scale2 = 1.0 / big2;
+    // Column 0: the pivot among all three rows.
+    int p0;
+    {
+        const double d0 = scale0 * std::fabs(a00), d1 = scale1 * std::fabs(a10), d2 = scale2 * std::fabs(a20);
+        double big = 0.0;
+        p0 = 0;
+        if (d0 >= big) {
+            big = d0;
+            p0 = 0;
+        }
+        if (d1 >= big) {
+            big = d1;
+            p0 = 1;
+        }
+        if (d2 >= big)
+            p0 = 2;
+        if (p0 == 1) {
+            std::swap(a00, a10);
+            std::swap(a01, a11);
+            std::swap(a02, a12);
+            scale1 = scale0;
+        } else if (p0 == 2) {
+            std::swap(a00, a20);
+            std::swap(a01, a21);
+            std::swap(a02, a22);
+            scale2 = scale0;
+        }
+        if (std::fabs(a00) < 1e-24)
+            return 0;
+        const double dum = 1.0 / a00;
+        a10 *= dum;
+        a20 *= dum;
+    }
+    // Column 1: the pivot between rows 1 and 2.
+    int p1;
+    {
+        a11 = a11 - a10 * a01;
+        a21 = a21 - a20 * a01;
+        const double d1 = scale1 * std::fabs(a11), d2 = scale2 * std::fabs(a21);
+        double big = 0.0;
+        p1 = 1;
+        if (d1 >= big) {
+            big = d1;
+            p1 = 1;
+        }
+        if (d2 >= big)
+            p1 = 2;
+        if (p1 == 2) {
+            std::swap(a10, a20);
+            std::swap(a11, a21);
+            std::swap(a12, a22);
+        }
+        if (std::fabs(a11) < 1e-24)
+            return 0;
+        const double dum = 1.0 / a11;
+        a21 *= dum;
+    }
+    // Column 2: the last row is its own pivot.
+    a12 = a12 - a10 * a02;
+    a22 = (a22 - a20 * a02) - a21 * a12;
+    if (std::fabs(a22) < 1e-24)
+        return 0;
+    double M[3][3];
+    if (!(gkos_Fabs(a10) <= DBL_MAX && gkos_Fabs(a20) <= DBL_MAX && gkos_Fabs(a21) <= DBL_MAX)) {
+        const double a[3][3] = {{a00, a01, a02}, {a10, a11, a12}, {a20, a21, a22}};
+        const int pivots[3] = {p0, p1, 2};
+        my_substitute3(a, pivots, M);
+    } else {
+        const double y10 = 0.0 - a10;
+        const my_pair y0 = {1.0, 0.0}, y1 = {y10, 1.0}, y2 = {(0.0 - a20) - a21 * y10, 0.0 - a21};
+        const my_pair x2 = y2 / a22;
+        const double x2z = 1.0 / a22;
+        const my_pair x1 = (y1 - a12 * x2) / a11;
+        const double x1z = (0.0 - a12 * x2z) / a11;
+        const my_pair x0 = ((y0 - a01 * x1) - a02 * x2) / a00;
+        const double x0z = ((0.0 - a01 * x1z) - a02 * x2z) / a00;
+        // The columns' places: the identity's rows exchanged as the pivots were.
+        int order[3] = {0, 1, 2};
+        std::swap(order[0], order[p0]);
+        std::swap(order[1], order[p1]);
+        M[0][order[0]] = x0[0];
+        M[1][order[0]] = x1[0];
+        M[2][order[0]] = x2[0];
+        M[0][order[1]] = x0[1];
+        M[1][order[1]] = x1[1];
+        M[2][order[1]] = x2[1];
+        M[0][order[2]] = x0z;
+        M[1][order[2]] = x1z;
+        M[2][order[2]] = x2z;
+    }
     const GkVector3d r(M[0][0] * b.x + M[0][1] * b.y + M[0][2] * b.z, M[1][0] * b.x + M[1][1] * b.y + M[1][2] * b.z,
                        M[2][0] * b.x + M[2][1] * b.y + M[2][2] * b.z);
     position = -r;
@@ -1785,6 +1759,7 @@ public:
     __attribute__((always_inline)) void Add(my_ring* ring)
     {
         const my_flat_entry entry{ring->error, m_lOrder++, ring};
+        ++m_lCount;
         if (m_bFilling) {
             m_Sorted.push_back(entry);
             return;
@@ -1819,29 +1794,23 @@ public:
         }
         m_Sorted.clear();
     }
-    // At most one of the two sorted lists holds entries: m_lNext reads that one.
-    bool Empty() const
+    // The run asks before nearly every take: a count of the entries in.
+    bool Empty() const { return m_lCount == 0; }
+    // The next entry, out of a queue that is not empty. `ahead` is first
+    // handed the record the take hands out, or null when that is not known
+    // without taking it, so that its own reads are on their way.
+    template <class Ahead> __attribute__((always_inline)) my_flat_entry Take(Ahead ahead)
     {
-        return m_lNext == m_Sorted.size() + m_Packed.size() && m_Heap.empty() && m_lRanked == 0;
-    }
-    // The record the next take hands out, or null when that is not known
-    // without taking it.
-    my_ring* Next() const
-    {
-        if (!m_bTotal)
-            return nullptr;
-        if (m_lNext < m_Packed.size() && (m_lRanked == 0 || Before(m_Packed[m_lNext], m_pRanked[0])))
-            return m_pBase + m_Packed[m_lNext].ring;
-        return m_lRanked ? m_pBase + m_pRanked[0].ring : nullptr;
-    }
-    __attribute__((always_inline)) my_flat_entry Take()
-    {
+        --m_lCount;
         if (m_bTotal) {
             if (m_lNext + 16 < m_Packed.size())
                 __builtin_prefetch(m_pBase + m_Packed[m_lNext + 16].ring);
             // The key comes back as +0 for a -0, an equal key.
-            if (m_lNext < m_Packed.size() && (m_lRanked == 0 || Before(m_Packed[m_lNext], m_pRanked[0])))
+            if (m_lNext < m_Packed.size() && (m_lRanked == 0 || Before(m_Packed[m_lNext], m_pRanked[0]))) {
+                ahead(m_pBase + m_Packed[m_lNext].ring);
                 return Unpack(m_Packed[m_lNext++]);
+            }
+            ahead(m_pBase + m_pRanked[0].ring);
             const my_flat_entry entry = Unpack(Pop());
             // The next take reads its record's cost at once; the one after
             // is the smallest of the head's children (or of the entries to
@@ -1853,6 +1822,7 @@ public:
             }
             return entry;
         }
+        ahead(nullptr);
         if (m_lNext + 16 < m_Sorted.size())
             __builtin_prefetch(m_Sorted[m_lNext + 16].ring);
         if (m_lNext < m_Sorted.size() && (m_Heap.empty() || m_Heap.front() < m_Sorted[m_lNext]))
@@ -1861,6 +1831,32 @@ public:
         my_flat_entry entry = m_Heap.back();
         m_Heap.pop_back();
         return entry;
+    }
+
+    // Every record in, in taking order, handed to `f`, which adds to other
+    // queues only; the queue is left empty. The heap of a queue of total
+    // order hands out its entries sorted: it is sorted at once instead of
+    // taken from entry by entry, each take a walk to the bottom of a heap
+    // that the run's overflow fills to hundreds of thousands of entries.
+    template <class F> void Drain(F f)
+    {
+        if (!m_bTotal) {
+            while (!Empty())
+                f(Take([](my_ring*) {}).ring);
+            return;
+        }
+        std::sort(m_pRanked, m_pRanked + m_lRanked, Before);
+        const size_t n = m_lRanked;
+        for (size_t h = 0; m_lNext < m_Packed.size() || h < n;) {
+            if (h + 16 < n)
+                __builtin_prefetch(m_pBase + m_pRanked[h + 16].ring);
+            if (m_lNext < m_Packed.size() && (h == n || Before(m_Packed[m_lNext], m_pRanked[h])))
+                f(m_pBase + m_Packed[m_lNext++].ring);
+            else
+                f(m_pBase + m_pRanked[h++].ring);
+        }
+        m_lRanked = 0;
+        m_lCount = 0;
     }
 
 private:
@@ -1997,6 +1993,10 @@ private:
         }
         heap[i] = entry;
     }
+    // The nodes of the top four levels. Children that start among them have
+    // their own children within the top five levels: a few kilobytes that
+    // every take reads, which stay in the cache.
+    static constexpr size_t kWarmLevels = 1 + 4 + 16 + 64;
     // The hole left by the head goes down to a leaf along the smaller
     // children, without asking at each level whether the last entry fits
     // there: it nearly always belongs near the bottom, where it then rises
@@ -2017,8 +2017,9 @@ private:
                 break;
             size_t best = first;
             // The next level's four lines are fetched while this one is
-            // compared: which of them is needed is known only after.
-            if (4 * first + 1 < n)
+            // compared: which of them is needed is known only after; not
+            // those of the top levels.
+            if (first >= kWarmLevels && 4 * first + 1 < n)
                 for (size_t k = 0; k < 4; ++k)
                     __builtin_prefetch(heap + 4 * (first + k) + 1);
             if (first + 4 <= n) {
@@ -2054,6 +2055,7 @@ private:
     Ranked* m_pRoom = nullptr;
     Ranked* m_pRanked = nullptr;
     size_t m_lRanked = 0, m_lCapacity = 0;
+    size_t m_lCount = 0;
     unsigned long m_lOrder = 0;
     bool m_bFilling = true;
     bool m_bTotal = false;
@@ -3044,14 +3046,12 @@ long GkFlatQuadricRun::Collapse()
         batch.clear();
         while (batch.size() < 100 && (!queue.Empty() || !overflow.Empty())) {
             if (queue.Empty()) {
-                while (!overflow.Empty()) {
-                    my_ring* r = overflow.Take().ring;
+                overflow.Drain([&](my_ring* r) __attribute__((always_inline)) {
                     Resolve(*r);
                     queue.Add(r);
-                }
+                });
             }
-            PrefetchWork(queue.Next());
-            my_flat_entry entry = queue.Take();
+            my_flat_entry entry = queue.Take([this](const my_ring* next) { PrefetchWork(next); });
             Resolve(*entry.ring);
             if (entry.ring->error <= entry.key)
                 batch.push_back(entry.ring);

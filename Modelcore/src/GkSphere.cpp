@@ -781,11 +781,14 @@ long my_test_for_iso_circles(const GkBSplineSurface* net, GkSurfParamType direct
             return status;
         }
         GkObjDelete dropIso(iso);
-        if (iso->IsDegenerate(tol))
-            continue;
+        // The arc test turns a degenerate curve down before anything else, so
+        // the degeneracy test is only needed to tell a pole from a curve that
+        // is no arc: a curve found to be an arc is not degenerate.
         GkAxis2Placement arc;
         double r = 0.0, a0 = 0.0, a1 = 0.0;
         if (!iso->IsArc(5, tol, arc, r, a0, a1)) {
+            if (iso->IsDegenerate(tol))
+                continue;
             allCircles = 0;
             return 1000;
         }

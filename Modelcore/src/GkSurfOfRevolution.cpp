@@ -1491,11 +1491,14 @@ long GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(const GkContext& context,
             if (!my_Iso(context, *surface, along, knots[i], c))
                 return 0;
             GkObjDelete drop(c);
-            if (c->IsDegenerate(e))
-                continue;
+            // The arc test turns a degenerate curve down first, so a curve
+            // found to be an arc needs no degeneracy test of its own.
             GkAxis2Placement placement;
             double radius = 0.0, s = 0.0, t = 0.0;
-            if (!c->IsArc(5, e, placement, radius, s, t) || t - s < 5.0) {
+            int const arc = c->IsArc(5, e, placement, radius, s, t);
+            if (!arc && c->IsDegenerate(e))
+                continue;
+            if (!arc || t - s < 5.0) {
                 failed = 1;
                 break;
             }
@@ -1515,11 +1518,12 @@ long GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(const GkContext& context,
                 if (!my_Iso(context, *surface, along, at[j], c))
                     return 0;
                 GkObjDelete drop(c);
-                if (c->IsDegenerate(e))
-                    continue;
                 GkAxis2Placement placement;
                 double radius = 0.0, s = 0.0, t = 0.0, turn = 0.0;
-                if (!c->IsArc(5, e, placement, radius, s, t) ||
+                int const arc = c->IsArc(5, e, placement, radius, s, t);
+                if (!arc && c->IsDegenerate(e))
+                    continue;
+                if (!arc ||
                     placement.GetXAxis().AngleBetween(reference.GetXAxis(), turn) != 1000 || turn > a ||
                     gkos_Fabs(s - refStart) > a || gkos_Fabs(t - refEnd) > a) {
                     failed = 1;

@@ -10,6 +10,8 @@
 #include "GkVector2d.h"
 #include "GkVector3d.h"
 
+#include <vector>
+
 class GkBSplineCurve;
 class GkContext;
 class GkCurve;
@@ -60,6 +62,26 @@ long my_set_up_breaks(GkTA<double>& breaks, const GkExtent1d& interval);
 // The ends of curve k are at 2k (start) and 2k + 1 (end); always 1000.
 long my_search_point_list(const GkTA<GkVector3d>& points, unsigned long index, double radius, int& found,
                           unsigned long& foundIndex, double& distance);
+
+// The same search over a list of many ends, without the distance: the ends
+// are sorted along x once, and a search measures only those whose x lies
+// near the point's, among which are all those strictly inside the radius.
+// The list must outlive the index and stay as it was.
+class my_end_index {
+public:
+    // Sorts the ends only when asked to: a short list is searched whole.
+    my_end_index(const GkTA<GkVector3d>& points, bool sort);
+    // False when not sorted, or when some end's x is no number, which the
+    // order cannot place.
+    bool IsUsable() const { return m_bUsable; }
+    void Search(unsigned long index, double radius, int& found, unsigned long& foundIndex) const;
+
+private:
+    const GkTA<GkVector3d>& m_rPoints;
+    std::vector<unsigned long> m_aOrder; // point indices by x, then by index
+    std::vector<double> m_aX;            // their x, in that order
+    bool m_bUsable;
+};
 
 } // namespace gksurfgeom
 

@@ -15,6 +15,9 @@
 #include "GkSurfaceReport.h"
 #include "gkos_math.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 long my_point_curve(const GkContext& context, const GkSurface& surface, const GkVector2d& uv,
@@ -610,4 +613,61 @@ long gksurfgeom::my_search_point_list(const GkTA<GkVector3d>& points, unsigned l
     }
     distance = smallest < 1e20 ? gkos_Sqrt(smallest) : 1e10;
     return 1000;
+}
+
+gksurfgeom::my_end_index::my_end_index(const GkTA<GkVector3d>& points, bool sort)
+    : m_rPoints(points), m_bUsable(sort)
+{
+    if (!sort)
+        return;
+    unsigned long const n = points.GetSize();
+    m_aOrder.resize(n);
+    for (unsigned long i = 0; i < n; ++i) {
+        m_aOrder[i] = i;
+        if (!std::isfinite(points[i].x))
+            m_bUsable = false;
+    }
+    if (!m_bUsable)
+        return;
+    std::sort(m_aOrder.begin(), m_aOrder.end(), [&points](unsigned long a, unsigned long b) {
+        return points[a].x < points[b].x || (points[a].x == points[b].x && a < b);
+    });
+    m_aX.resize(n);
+    for (unsigned long i = 0; i < n; ++i)
+        m_aX[i] = points[m_aOrder[i]].x;
+}
+
+void gksurfgeom::my_end_index::Search(unsigned long index, double radius, int& found,
+                                       unsigned long& foundIndex) const
+{
+    found = 0;
+    if (index >= m_rPoints.GetSize())
+        return;
+    GkVector3d const P = m_rPoints[index];
+    double const squared = radius * radius;
+    // Nothing lies strictly inside no radius at all.
+    if (!(squared > 0.0))
+        return;
+    // An end strictly inside the radius is less than the radius away in x,
+    // however the differences round; the window is twice as wide and is
+    // widened by the rounding of its own ends.
+    double const reach = 2.0 * std::fabs(radius) + 1e-12 * std::fabs(P.x);
+    double const low = P.x - reach;
+    double const high = P.x + reach;
+    double foundSquared = 0.0;
+    for (size_t j = (size_t)(std::lower_bound(m_aX.begin(), m_aX.end(), low) - m_aX.begin());
+         j < m_aX.size() && !(m_aX[j] > high); ++j) {
+        unsigned long const k = m_aOrder[j];
+        if (k == index)
+            continue;
+        double const d2 = (m_rPoints[k] - P).LengthSquared();
+        if (!(d2 < squared))
+            continue;
+        // The full scan keeps the nearest, and of equally near ones the later.
+        if (!found || d2 < foundSquared || (d2 == foundSquared && k > foundIndex)) {
+            found = 1;
+            foundIndex = k;
+            foundSquared = d2;
+        }
+    }
 }

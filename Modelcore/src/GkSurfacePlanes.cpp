@@ -20,6 +20,9 @@ namespace {
 // the ends of curve i stay at 2i and 2i + 1; it is never near a real point.
 GkVector3d const kNoEnd(1e150, 1e150, 1e150);
 
+// From this many ends on, the chaining searches them through a sorted index.
+unsigned long const kIndexedEnds = 32;
+
 struct my_segment {
     GkVector3d a, b;
 };
@@ -93,6 +96,10 @@ long GkSurface::CreatePlaneWith3DCurves(const GkContext& context, const GkTA<GkC
     unsigned long k = 0;
     long result = 1000;
 
+    // Chaining the curves asks for the end nearest each free end: with many
+    // curves the ends are sorted once rather than all measured each time.
+    my_end_index const index(ends, ends.GetSize() >= kIndexedEnds);
+    bool const indexed = index.IsUsable();
     GkTA<my_segment> segments(context);
     unsigned long loopIndex = 0;
     for (;;) {
@@ -136,8 +143,12 @@ long GkSurface::CreatePlaneWith3DCurves(const GkContext& context, const GkTA<GkC
             unsigned long const freeEnd = o == 1 ? 2 * i + 1 : 2 * i;
             int found = 0;
             unsigned long at = 0;
-            double distance = 0.0;
-            my_search_point_list(ends, freeEnd, 0.01 * t, found, at, distance);
+            if (indexed) {
+                index.Search(freeEnd, 0.01 * t, found, at);
+            } else {
+                double distance = 0.0;
+                my_search_point_list(ends, freeEnd, 0.01 * t, found, at, distance);
+            }
             if (!found || taken[at / 2])
                 break;
             i = at / 2;

@@ -153,6 +153,7 @@ long GkCurveTessDriver::TessellateCurve(const GkCurve& curve, const GkExtent1d& 
     if (!m_bUniformSpacing && bspline) {
         GkCurveCache cache(curve, interval, 0, m_dChordHeightTol, m_dAngleTolDeg, 0.0, m_lMinSegments, 1,
                            m_dMaxEdgeLength, m_dMinStepRatio);
+        cache.SetTessellationOnly();
         status = cache.Tessellate();
         if (status == 1000)
             status = cache.GetTessellation(params, points);

@@ -1477,6 +1477,16 @@ int my_net_torus(GkSurface const* surface, GkAxis2Placement& frame, double& A, d
 
 } // namespace
 
+int gk_surface_torus(GkSurface const* surface, GkAxis2Placement& frame, double& major, double& minor)
+{
+    if (!surface)
+        return 0;
+    if (surface->GetType() == 15015)
+        return static_cast<GkTorus const*>(surface)->GetCanonical(frame, major, minor) == 1000 && major > minor &&
+               minor > 0.0;
+    return my_net_torus(surface, frame, major, minor);
+}
+
 long gk_torus_line_hits(GkTorus const& torus, GkExtent2d const& domain, GkVector3d const& origin,
                         GkVector3d const& direction, int rayFlag, double tolerance, GkSolutionArray& hits)
 {

@@ -20,4 +20,10 @@ long gk_torus_line_hits(GkTorus const& torus, GkExtent2d const& domain, GkVector
 long gk_net_torus_line_hits(GkSurface const& surface, GkExtent2d const& domain, GkVector3d const& origin,
                             GkVector3d const& direction, int rayFlag, double tolerance, GkSolutionArray& hits);
 
+// The torus a surface is: a torus, or a surface of revolution of a full
+// circle about an axis in its plane, with the frame on the axis (X toward
+// the circle's centre), the major and the minor radius. 0 when it is not one,
+// or not surely.
+int gk_surface_torus(GkSurface const* surface, GkAxis2Placement& frame, double& major, double& minor);
+
 #endif

@@ -686,7 +686,9 @@ long GkTrimSrfCache::MarkFaceContainment()
         GkPatchNodeData* r = my_record(node);
         if (!r || r->m_eClass != GK_NODE_ON_TRIM)
             continue;
-        long status = FindUVNodes(r->m_sUVBox, found);
+        // Only the leaves around r are classified: the walk hands out those
+        // alone, in the order it meets them.
+        long status = FindUVNodes(r->m_sUVBox, found, 1);
         if (status != 1000) {
             GK_REPORT(status);
             return status;
@@ -784,6 +786,12 @@ long GkTrimSrfCache::MarkFaceContainment()
         const GkVector2d c = (s->m_sUVBox.GetMin() + s->m_sUVBox.GetMax()) / 2.0;
         GkPointClassType pointClass = GK_POINT_UNKNOWN;
         GkObject* object = nullptr;
+        // The trims are all implanted by now: the face's ray test finds
+        // those near its ray through this cache, as a point test does,
+        // rather than through a second cache of the face the manager would
+        // build and keep for it.
+        const bool lend = GetType() == 16300;
+        GkLentTrimCache lent(lend ? this : nullptr);
         long status = PointClassify(c, pointClass, object);
         if (status != 1000) {
             GK_REPORT(status);
@@ -829,7 +837,9 @@ long GkTrimSrfCache::PropigateClassifications(GkTreeNode* start, unsigned long& 
         if (!nr)
             continue;
         GkExtent2d nBox = nr->m_sUVBox;
-        long status = FindUVNodes(nBox, scratch);
+        // Only leaves take the class: the walk hands out those alone, in the
+        // order it meets them.
+        long status = FindUVNodes(nBox, scratch, 1);
         if (status != 1000) {
             GK_REPORT(status);
             return status;

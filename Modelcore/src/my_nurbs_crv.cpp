@@ -141,10 +141,10 @@ void my_project(qd_cpoint const& S, qd_point* out)
 }
 
 // a P + b Q of two homogeneous points (sentinels kept).
-qd_cpoint my_com(double a, qd_cpoint const& P, double b, qd_cpoint const& Q)
+inline qd_cpoint my_com(double a, qd_cpoint const& P, double b, qd_cpoint const& Q)
 {
     qd_cpoint r;
-    qd_A_comcpt(a, P, b, Q, &r);
+    my_kernels::comcpt(a, P, b, Q, &r);
     return r;
 }
 
@@ -391,6 +391,10 @@ short my_N_kntalb(qd_knotvector const* knot_vector, short degree, double u, shor
 
 namespace {
 
+// The weighted sum of a span's points, shared by the point evaluation and
+// the evaluation over a shared basis (below).
+template <int P> bool my_curve_sum(int p, double const* N, qd_cpoint const* Pw, qd_point* point);
+
 // The point evaluation as the recurrence states it, for every case the fast
 // path leaves: the domain ends, parameters outside the domain, unknown sides,
 // and spans whose points carry a 2-D sentinel or mix rational and
@@ -413,15 +417,24 @@ short my_curevn_general(qd_curve const* curve, double u, short side, qd_point* p
 // general path.
 template <int P> bool my_curve_point(double const* U, long s, int p, double u, qd_cpoint const* Pw, qd_point* point)
 {
-    using my_kernels::Load;
-    using my_kernels::Pair;
-    using my_kernels::Splat;
     if (P > 0)
         p = P;
     my_kernels::Knots<P> k;
     k.Make(U, s, p, u);
     double N[my_kernels::Width<P>()];
     my_kernels::Values<P>(k, p, N);
+    return my_curve_sum<P>(p, N, Pw, point);
+}
+
+// The weighted sum of the point over the span's points Pw from its basis
+// functions N, under the conditions of my_curve_point.
+template <int P> bool my_curve_sum(int p, double const* N, qd_cpoint const* Pw, qd_point* point)
+{
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    if (P > 0)
+        p = P;
     Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
     my_kernels::Kinds kinds;
     for (int j = 0; j <= p; ++j) {
@@ -480,6 +493,98 @@ short my_N_curevn(qd_curve const* curve, double u, short side, qd_point* point)
             return 0;
     }
     return my_curevn_general(curve, u, side, point);
+}
+
+namespace {
+
+template <int P> void my_curve_basis_values(double const* U, long s, int p, double u, double* N)
+{
+    if (P > 0)
+        p = P;
+    my_kernels::Knots<P> k;
+    k.Make(U, s, p, u);
+    my_kernels::Values<P>(k, p, N);
+}
+
+// A curve of the basis's degree, knot count and knots, whose polygon fits
+// them: its point at the basis's parameter is the sum over the basis.
+bool my_shares_basis(qd_curve const* c, my_curve_basis const* b, bool knotsEqual)
+{
+    if (!c || !c->polygon || !c->knotvector || !c->polygon->points || !c->knotvector->knots)
+        return false;
+    if (c->degree != b->degree || (long long)c->knotvector->last != b->last ||
+        (long long)c->polygon->last + c->degree + 1 != b->last)
+        return false;
+    if (knotsEqual)
+        return true;
+    double const* const U = c->knotvector->knots;
+    return std::memcmp(U, b->knots, sizeof(double) * (size_t)(b->last + 1)) == 0;
+}
+
+} // namespace
+
+void my_N_curbas(qd_curve const* curve, double u, short side, my_curve_basis* basis)
+{
+    basis->ready = 0;
+    basis->u = u;
+    basis->side = side;
+    // The general path answers (and reports) whatever this one leaves.
+    if (!curve || !curve->polygon || !curve->knotvector || !curve->polygon->points || !curve->knotvector->knots)
+        return;
+    int const p = curve->degree;
+    long long const n = curve->polygon->last;
+    long long const m = curve->knotvector->last;
+    if (p < 0 || p >= DMAX || n < p || m != n + p + 1)
+        return;
+    double const* U = curve->knotvector->knots;
+    int s = 0;
+    if (!(u != U[p] && u != U[(int)m - p] && my_kernels::FindSpan(U, p, (int)m, u, side, s)))
+        return;
+    switch (p) {
+    case 1:
+        my_curve_basis_values<1>(U, s, p, u, basis->N);
+        break;
+    case 2:
+        my_curve_basis_values<2>(U, s, p, u, basis->N);
+        break;
+    case 3:
+        my_curve_basis_values<3>(U, s, p, u, basis->N);
+        break;
+    default:
+        my_curve_basis_values<0>(U, s, p, u, basis->N);
+        break;
+    }
+    basis->degree = p;
+    basis->last = m;
+    basis->span = s;
+    basis->knots = U;
+    basis->ready = 1;
+}
+
+short my_N_curevn_basis(qd_curve const* curve, my_curve_basis const* basis, qd_point* point, bool knotsEqual)
+{
+    if (basis->ready && my_shares_basis(curve, basis, knotsEqual)) {
+        int const p = basis->degree;
+        qd_cpoint const* Pw = curve->polygon->points + (basis->span - p);
+        bool done;
+        switch (p) {
+        case 1:
+            done = my_curve_sum<1>(p, basis->N, Pw, point);
+            break;
+        case 2:
+            done = my_curve_sum<2>(p, basis->N, Pw, point);
+            break;
+        case 3:
+            done = my_curve_sum<3>(p, basis->N, Pw, point);
+            break;
+        default:
+            done = my_curve_sum<0>(p, basis->N, Pw, point);
+            break;
+        }
+        if (done)
+            return 0;
+    }
+    return my_N_curevn(curve, basis->u, basis->side, point);
 }
 
 short s_N_kntalb(qd_knotvector const* knot_vector, short degree, short side, double u, double h, double* N,
@@ -1215,6 +1320,24 @@ bool my_bezier_record(qd_curve const* c, int p)
     return my_matches(c, p, 2 * p + 1) && c->degree == p;
 }
 
+// A fresh record whose knots and points the cutters write every one of:
+// only the records heading the block are cleared. Clearing the arrays as
+// well cost as much as the cut itself for the long curves an edge split
+// trims piece by piece.
+qd_curve* my_allocate_nurb_curve_to_fill(int n, short degree, int m, GkMemPool const* pool)
+{
+    if (int e = my_size_error(n, degree, m)) {
+        MY_REPORT(e);
+        GK_REPORT(GK_NULL_POINTER);
+        return nullptr;
+    }
+    void* block = gkos_Malloc(my_compute_nurb_curve_size(n, m), pool);
+    std::memset(block, 0, MY_CURVE_RECORDS);
+    qd_curve* curve = static_cast<qd_curve*>(block);
+    my_layout(curve, n, degree, m);
+    return curve;
+}
+
 // The result record of a split or segment: the supplied one (already checked)
 // or a new block; null when none can be had.
 qd_curve* my_result(qd_curve* supplied, int n, short degree, int m, GkMemPool const* pool)
@@ -1223,7 +1346,7 @@ qd_curve* my_result(qd_curve* supplied, int n, short degree, int m, GkMemPool co
         supplied->degree = degree;
         return supplied;
     }
-    return my_allocate_nurb_curve(n, degree, m, pool);
+    return my_allocate_nurb_curve_to_fill(n, degree, m, pool);
 }
 
 } // namespace
@@ -1429,8 +1552,10 @@ short my_N_toocsg(qd_curve const* curve, double u1, double u2, qd_curve** piece,
     if (!C)
         return 1;
     qd_cpoint* Q = C->polygon->points;
-    for (int j = 0; j <= nq; ++j)
-        Q[j] = Pw[k1 - p + j];
+    // The piece's points and inner knots are runs of the curve's, copied
+    // whole: an edge split cuts a long curve piece by piece, copying most of
+    // it every time.
+    std::memmove(Q, Pw + (k1 - p), sizeof(qd_cpoint) * ((size_t)nq + 1));
     for (int i = 1; i <= p - s1; ++i) {
         for (int j = 0; j <= p - i - s1; ++j) {
             double const a = U[k1 - p + i + j];
@@ -1453,8 +1578,10 @@ short my_N_toocsg(qd_curve const* curve, double u1, double u2, qd_curve** piece,
     int x = 0;
     for (int i = 0; i <= p; ++i)
         K[x++] = u1;
-    for (int i = k1 + 1; i <= k2 - s2; ++i)
-        K[x++] = U[i];
+    if (k2 - s2 > k1) {
+        std::memmove(K + x, U + k1 + 1, sizeof(double) * (size_t)(k2 - s2 - k1));
+        x += k2 - s2 - k1;
+    }
     for (int i = 0; i <= p; ++i)
         K[x++] = u2;
     *piece = C;

@@ -227,6 +227,17 @@ template <int P> inline void Derivatives(Knots<P> const& k, int p, int top, doub
     }
 }
 
+// a P + b Q of two homogeneous points, as qd_A_comcpt forms it (a plane
+// point or a point without weight on either side keeps its sentinel), where
+// the cutters' inner loops can have it inline.
+inline void comcpt(double a, qd_cpoint p, double b, qd_cpoint q, qd_cpoint* result)
+{
+    result->x = a * p.x + b * q.x;
+    result->y = a * p.y + b * q.y;
+    result->z = (p.z != DBL_MAX && q.z != DBL_MAX) ? a * p.z + b * q.z : DBL_MAX;
+    result->w = (p.w != -DBL_MAX && q.w != -DBL_MAX) ? a * p.w + b * q.w : -DBL_MAX;
+}
+
 } // namespace my_kernels
 
 #endif

@@ -1069,50 +1069,74 @@ bool my_surder_rational_first(qd_surface const* surface, double u, double v, sho
     qd_cpoint* const* rows = surface->net->rows;
     if (!my_patch_weights_usable(rows, su, sv, p, q))
         return true;
-    double W[2][2];
-    for (int k = 0; k <= 1; ++k)
-        for (int l = 0; l <= 1; ++l)
-            W[k][l] = my_weight_derivative(rows, su, sv, p, q, Du[k], Dv[l]);
-    // The binomial coefficients of the first orders are all 1, as integers.
-    int const C11 = 1;
-    double const w00 = W[0][0];
-    double R00[M][M], R01[M][M], R10[M][M];
+    // Two sums at a time in the two lanes of a pair, each lane taking the
+    // products and sums of its own scalar sum in their order.
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    // The weight derivatives of my_weight_derivative: (W00, W01) and (W10,
+    // W11) share the inner sums over v of the orders 0 and 1.
+    Pair W0 = {0.0, 0.0}, W1 = {0.0, 0.0};
     for (int i = 0; i <= p; ++i) {
+        qd_cpoint const* row = rows[su - p + i] + (sv - q);
+        Pair inner = {0.0, 0.0};
+        for (int j = 0; j <= q; ++j)
+            inner += Pair{Dv[0][j], Dv[1][j]} * Splat(row[j].w);
+        W0 += Splat(Du[0][i]) * inner;
+        W1 += Splat(Du[1][i]) * inner;
+    }
+    // The binomial coefficients of the first orders are all 1, and the mixed
+    // term of the u derivative's coefficient is 0: R01 = (Du0 Dv1 w - W01
+    // R00) / W00 and R10 = (Du1 Dv0 w - W10 R00) / W00, side by side.
+    double const w00 = W0[0];
+    Pair const across = {W0[1], W1[0]};
+    double R00[M][M];
+    Pair R1[M][M]; // (R01, R10)
+    for (int i = 0; i <= p; ++i) {
+        Pair const du = {Du[0][i], Du[1][i]};
         for (int j = 0; j <= q; ++j) {
             double const wij = rows[su - p + i][sv - q + j].w;
-            double a = Du[0][i] * Dv[0][j] * wij;
+            double const a = Du[0][i] * Dv[0][j] * wij;
             R00[i][j] = a / w00;
-            a = Du[0][i] * Dv[1][j] * wij;
-            a -= C11 * W[0][1] * R00[i][j];
-            R01[i][j] = a / w00;
-            a = Du[1][i] * Dv[0][j] * wij;
-            a -= C11 * W[1][0] * R00[i][j];
-            double const mixed = 0.0;
-            a -= C11 * mixed;
-            R10[i][j] = a / w00;
+            Pair b = du * Pair{Dv[1][j], Dv[0][j]} * Splat(wij);
+            b -= across * Splat(R00[i][j]);
+            R1[i][j] = b / Splat(w00);
         }
     }
-    qd_point local[M][M];
-    for (int i = 0; i <= p; ++i)
-        for (int j = 0; j <= q; ++j)
-            my_euclid(rows[su - p + i][sv - q + j], local[i][j]);
-    double const (*blocks[3])[M] = {R00, R01, R10};
-    qd_point* const targets[3] = {&out[0][0], &out[0][1], &out[1][0]};
-    for (int b = 0; b < 3; ++b) {
-        double x = 0.0, y = 0.0, z = 0.0;
-        for (int i = 0; i <= p; ++i) {
-            double const* c = blocks[b][i];
-            qd_point const* P = local[i];
-            for (int j = 0; j <= q; ++j) {
-                x += c[j] * P[j].x;
-                y += c[j] * P[j].y;
-                z += c[j] * P[j].z;
-            }
+    // The Euclidean points of my_euclid (every weight is usable).
+    Pair localXY[M][M];
+    double localZ[M][M];
+    for (int i = 0; i <= p; ++i) {
+        for (int j = 0; j <= q; ++j) {
+            qd_cpoint const& P = rows[su - p + i][sv - q + j];
+            localXY[i][j] = Load(&P.x) / Splat(P.w);
+            localZ[i][j] = P.z == MY_NO_Z ? 0.0 : P.z / P.w;
         }
-        targets[b]->x = x;
-        targets[b]->y = y;
-        targets[b]->z = z;
     }
+    Pair xy00 = {0.0, 0.0}, xy01 = {0.0, 0.0}, xy10 = {0.0, 0.0};
+    double z00 = 0.0, z01 = 0.0, z10 = 0.0;
+    for (int i = 0; i <= p; ++i) {
+        for (int j = 0; j <= q; ++j) {
+            Pair const XY = localXY[i][j];
+            double const Z = localZ[i][j];
+            double const c00 = R00[i][j], c01 = R1[i][j][0], c10 = R1[i][j][1];
+            xy00 += Splat(c00) * XY;
+            z00 += c00 * Z;
+            xy01 += Splat(c01) * XY;
+            z01 += c01 * Z;
+            xy10 += Splat(c10) * XY;
+            z10 += c10 * Z;
+        }
+    }
+    out[0][0].x = xy00[0];
+    out[0][0].y = xy00[1];
+    out[0][0].z = z00;
+    out[0][1].x = xy01[0];
+    out[0][1].y = xy01[1];
+    out[0][1].z = z01;
+    out[1][0].x = xy10[0];
+    out[1][0].y = xy10[1];
+    out[1][0].z = z10;
     failed = 0;
     return true;
 }
@@ -1384,13 +1408,9 @@ private:
     bool m_bOpen;
 };
 
-// qd_A_comcpt, where the cutters' inner loops can have it inline.
 inline void my_comcpt(double a, qd_cpoint p, double b, qd_cpoint q, qd_cpoint* result)
 {
-    result->x = a * p.x + b * q.x;
-    result->y = a * p.y + b * q.y;
-    result->z = (p.z != MY_NO_Z && q.z != MY_NO_Z) ? a * p.z + b * q.z : MY_NO_Z;
-    result->w = (p.w != MY_NO_W && q.w != MY_NO_W) ? a * p.w + b * q.w : MY_NO_W;
+    my_kernels::comcpt(a, p, b, q, result);
 }
 
 // The shape checks of the three cutters: a usable record with clamped knots.
@@ -2743,6 +2763,59 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit, my_NetP
     return bent;
 }
 
+namespace {
+
+// The point of a surface at a corner of its knot domain exactly as the
+// evaluation makes it there: in each direction the basis is 1 at one end's
+// control point and 0 elsewhere, the zeros are left out of the sums (whose
+// weights are still checked along the corner's column) and that one point
+// is added to sums starting from zero. False, leaving the evaluation to the
+// caller, when (u, v) is not such a corner or the record would be refused.
+bool my_corner_point(qd_surface const* s, double u, double v, GkVector3d& point)
+{
+    if (my_shape(s))
+        return false;
+    int const p = s->degree_u;
+    int const q = s->degree_v;
+    double const* U = s->knotvector_u->knots;
+    double const* V = s->knotvector_v->knots;
+    long const mu = s->knotvector_u->last;
+    long const mv = s->knotvector_v->last;
+    long su = 0, sv = 0, row = 0, column = 0;
+    if (u == U[p]) {
+        su = p;
+    } else if (u == U[mu - p]) {
+        su = mu - p - 1;
+        row = s->net->last_u;
+    } else {
+        return false;
+    }
+    if (v == V[q]) {
+        sv = q;
+    } else if (v == V[mv - q]) {
+        sv = mv - q - 1;
+        column = s->net->last_v;
+    } else {
+        return false;
+    }
+    if (!my_window(U, su, p) || !my_window(V, sv, q))
+        return false;
+    qd_cpoint* const* rows = s->net->rows;
+    for (long i = su - p; i <= su; ++i)
+        if (my_bad_weight(rows[i][column].w))
+            return false;
+    qd_cpoint line = {0.0, 0.0, 0.0, 0.0};
+    my_accumulate(line, 1.0, rows[row][column]);
+    qd_cpoint sum = {0.0, 0.0, 0.0, 0.0};
+    my_accumulate(sum, 1.0, line);
+    qd_point e;
+    my_euclid(sum, e);
+    point.Set(e.x, e.y, e.z);
+    return true;
+}
+
+} // namespace
+
 long my_compute_net_constants(GkSurface const* surface_object, GkExtent2d const* uv_box, qd_surface const* surface,
                               double* flatness_u, double* flatness_v, double* turning_u, double* turning_v,
                               int& twisted)
@@ -2888,13 +2961,15 @@ long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d c
             patch.OnStack(nullptr);
             GkExtent2d const domain = patch.GetNaturalUVDomain();
             GkVector3d S00, S01, S10, S11;
-            long status = patch.EvaluatePoint(domain.GetMin(), S00);
-            if (status == 1000)
-                status = patch.EvaluatePoint(domain.Evaluate(0.0, 1.0), S01);
-            if (status == 1000)
-                status = patch.EvaluatePoint(domain.Evaluate(1.0, 0.0), S10);
-            if (status == 1000)
-                status = patch.EvaluatePoint(domain.GetMax(), S11);
+            // The corners are read off the net where the evaluation would
+            // find them alone.
+            GkVector2d const corners[4] = {domain.GetMin(), domain.Evaluate(0.0, 1.0), domain.Evaluate(1.0, 0.0),
+                                           domain.GetMax()};
+            GkVector3d* const points[4] = {&S00, &S01, &S10, &S11};
+            long status = 1000;
+            for (int k = 0; k < 4 && status == 1000; ++k)
+                if (!my_corner_point(surface, corners[k].x, corners[k].y, *points[k]))
+                    status = patch.EvaluatePoint(corners[k], *points[k]);
             if (status != 1000) {
                 GK_REPORT(status);
                 return status;

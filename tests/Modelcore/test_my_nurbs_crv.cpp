@@ -505,6 +505,54 @@ TEST(MyNurbsCrvEval, EuclideanSpanPoints)
     EXPECT_EQ(1, my_U_mapcpl(c.c, 0, 3, &view, buffer));
 }
 
+// One basis for several curves of one knot vector gives each curve the very
+// point its own evaluation gives, return code included: rational, plain and
+// planar polygons, points at knots, the domain ends and outside, both
+// sides; a curve of other knots or degree, or whose polygon mixes rational
+// and plain points, is evaluated on its own.
+TEST(MyNurbsCrvEval, SharedBasisGivesEachCurveItsOwnPoint)
+{
+    struct Case {
+        short degree;
+        std::vector<double> interior;
+    } const cases[] = {{1, {0.5}}, {2, {0.25, 0.25, 0.7}}, {3, {0.2, 0.4, 0.6, 0.8}}, {5, {0.3, 0.65}}};
+    for (auto const& k : cases) {
+        SCOPED_TRACE(k.degree);
+        std::vector<double> const U = Clamped(k.degree, k.interior);
+        size_t const count = U.size() - k.degree - 1;
+        std::vector<qd_cpoint> plain, rational, planar, mixed;
+        for (size_t i = 0; i < count; ++i) {
+            double const x = 0.3 * i, y = std::sin(0.9 * i), z = std::cos(0.4 * i);
+            plain.push_back(P3(x, y, z));
+            rational.push_back(W3(x, y, z, 0.5 + 0.3 * (i % 3)));
+            planar.push_back(P2(x, y));
+            mixed.push_back(i == 1 ? W3(x, y, z, 2.0) : P3(x, y, z));
+        }
+        std::vector<double> other = U;
+        other[U.size() - k.degree - 2] += 0.01;
+        Curve const maker(plain, k.degree, U);
+        Curve const c0(plain, k.degree, U), c1(rational, k.degree, U), c2(planar, k.degree, U),
+            c3(mixed, k.degree, U), c4(plain, k.degree, other);
+        Curve const* const curves[] = {&c0, &c1, &c2, &c3, &c4};
+        std::vector<double> parameters = {-0.5, 0.0, 0.1, 0.33, 0.999, 1.0, 1.5};
+        parameters.insert(parameters.end(), k.interior.begin(), k.interior.end());
+        for (double u : parameters)
+            for (short side = 1; side <= 2; ++side) {
+                my_curve_basis basis;
+                my_N_curbas(maker.c, u, side, &basis);
+                EXPECT_EQ(u > 0.0 && u < 1.0 ? 1 : 0, basis.ready) << u;
+                for (size_t i = 0; i < 5; ++i) {
+                    SCOPED_TRACE(testing::Message() << "u " << u << " side " << side << " curve " << i);
+                    qd_point own = {0, 0, 0}, shared = {0, 0, 0};
+                    short const a = my_N_curevn(curves[i]->c, u, side, &own);
+                    short const b = my_N_curevn_basis(curves[i]->c, &basis, &shared);
+                    EXPECT_EQ(a, b);
+                    EXPECT_EQ(0, std::memcmp(&own, &shared, sizeof own));
+                }
+            }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Single basis functions
 

@@ -13,6 +13,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <vector>
@@ -258,6 +259,100 @@ TEST(MyNurbsCrvSplit, RefusedSplits)
 
 // ---------------------------------------------------------------------------
 // Segment
+
+// A piece the cutters allocate is the block a cut into a zeroed record of its
+// sizes makes, also where the heap hands back freed blocks of stale bytes:
+// every knot and point is written, and the records (padding included) are
+// those of a fresh allocation. Cuts inside spans, on knots, at a break, up
+// to the ends, of polynomial and rational curves.
+TEST(MyNurbsCrvSegment, FreshPiecesMatchZeroedRecordsOverStaleMemory)
+{
+    Curve plain({P3(0, 0, 0), P3(1, 2, 0), P3(2, 3, 1), P3(3, 1, 2), P3(4, 0, 1), P3(5, 2, 0)}, 3,
+                Clamped(3, {0.3, 0.6}));
+    Curve rational({W2(1, 0, 1), W2(1, 1, 0.7), W2(0, 1, 1), W2(-1, 1, 0.7), W2(-1, 0, 1), W2(-1, -1, 0.7),
+                    W2(0, -1, 1)},
+                   2, {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 0.75});
+    Curve broken({P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0), P3(5, 5, 5), P3(6, 6, 5), P3(7, 5, 5)}, 2,
+                 {0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1});
+    struct Case {
+        qd_curve const* curve;
+        double u1, u2; // a segment, or a split at u1 when u2 is not a number
+    } const cases[] = {
+        {plain.c, 0.1, 0.45},   {plain.c, 0.3, 0.6},   {plain.c, 0.0, 0.35}, {plain.c, 0.45, 1.0},
+        {plain.c, 0.45, NAN},   {plain.c, 0.3, NAN},   {rational.c, 0.1, 0.6}, {rational.c, 0.25, 0.75},
+        {rational.c, 0.3, NAN}, {rational.c, 0.5, NAN}, {broken.c, 0.2, 0.8}, {broken.c, 0.5, 1.0},
+        {broken.c, 0.5, NAN},
+    };
+    auto sizes = [](qd_curve const* c) {
+        return my_compute_nurb_curve_size(c->polygon->last, c->knotvector->last);
+    };
+    // The bytes after the records, and the records with their pointers
+    // cleared.
+    auto same = [&](qd_curve const* fresh, qd_curve const* zeroed) {
+        unsigned long const size = sizes(zeroed);
+        if (sizes(fresh) != size || fresh->degree != zeroed->degree)
+            return false;
+        unsigned char const* a = reinterpret_cast<unsigned char const*>(fresh);
+        unsigned char const* b = reinterpret_cast<unsigned char const*>(zeroed);
+        unsigned long const records = reinterpret_cast<unsigned char const*>(fresh->knotvector->knots) - a;
+        if (records != (unsigned long)(reinterpret_cast<unsigned char const*>(zeroed->knotvector->knots) - b) ||
+            memcmp(a + records, b + records, size - records) != 0)
+            return false;
+        std::vector<unsigned char> ra(a, a + records), rb(b, b + records);
+        for (std::vector<unsigned char>* r : {&ra, &rb}) {
+            unsigned char const* from = r == &ra ? a : b;
+            qd_curve* c = reinterpret_cast<qd_curve*>(r->data());
+            auto* pg = reinterpret_cast<qd_cpolygon*>(r->data() + (reinterpret_cast<unsigned char*>(c->polygon) - from));
+            auto* kv =
+                reinterpret_cast<qd_knotvector*>(r->data() + (reinterpret_cast<unsigned char*>(c->knotvector) - from));
+            pg->points = nullptr;
+            kv->knots = nullptr;
+            c->polygon = nullptr;
+            c->knotvector = nullptr;
+        }
+        return ra == rb;
+    };
+    auto zeroedLike = [](qd_curve const* c) {
+        return my_allocate_nurb_curve(c->polygon->last, c->degree, c->knotvector->last, nullptr);
+    };
+    auto poison = [](unsigned long size) {
+        for (int round = 0; round < 4; ++round) {
+            unsigned char* stale = static_cast<unsigned char*>(gkos_Malloc(size, nullptr));
+            memset(stale, 0xAB, size);
+            gkos_Free(stale, nullptr);
+        }
+    };
+    for (Case const& k : cases) {
+        if (std::isnan(k.u2)) {
+            qd_curve *left = nullptr, *right = nullptr;
+            ASSERT_EQ(0, my_N_toocsp(k.curve, k.u1, &left, &right, nullptr)) << k.u1;
+            Curve L(zeroedLike(left)), R(zeroedLike(right));
+            qd_curve *l2 = nullptr, *r2 = nullptr;
+            ASSERT_EQ(0, my_N_toocsp(k.curve, k.u1, &l2, &r2, nullptr, L.c, R.c));
+            unsigned long const ls = sizes(left), rs = sizes(right);
+            gkos_Free(left, nullptr);
+            gkos_Free(right, nullptr);
+            poison(ls);
+            poison(rs);
+            ASSERT_EQ(0, my_N_toocsp(k.curve, k.u1, &left, &right, nullptr)) << k.u1;
+            Curve freshL(left), freshR(right);
+            EXPECT_TRUE(same(left, L.c)) << "split at " << k.u1;
+            EXPECT_TRUE(same(right, R.c)) << "split at " << k.u1;
+        } else {
+            qd_curve* piece = nullptr;
+            ASSERT_EQ(0, my_N_toocsg(k.curve, k.u1, k.u2, &piece, nullptr)) << k.u1 << " " << k.u2;
+            Curve Z(zeroedLike(piece));
+            qd_curve* into = nullptr;
+            ASSERT_EQ(0, my_N_toocsg(k.curve, k.u1, k.u2, &into, nullptr, Z.c));
+            unsigned long const size = sizes(piece);
+            gkos_Free(piece, nullptr);
+            poison(size);
+            ASSERT_EQ(0, my_N_toocsg(k.curve, k.u1, k.u2, &piece, nullptr)) << k.u1 << " " << k.u2;
+            Curve fresh(piece);
+            EXPECT_TRUE(same(piece, Z.c)) << "segment " << k.u1 << " " << k.u2;
+        }
+    }
+}
 
 TEST(MyNurbsCrvSegment, PieceBetweenTwoParameters)
 {

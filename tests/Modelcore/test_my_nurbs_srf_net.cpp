@@ -430,6 +430,53 @@ TEST(MyNurbsSrfNet, TwistedBilinearNetReportsTheCentreAngle)
     EXPECT_EQ(0.0, m.fv);
 }
 
+// The twist is read at the corners of the net however it is stored: weighted
+// points, a domain other than the unit square, a degree-elevated net and
+// corners at signed zeros all give the plain bilinear net's twist.
+TEST(MyNurbsSrfNet, TwistIsTheSameForEveryStorageOfTheCorners)
+{
+    double const c = 0.01;
+    auto bilinear = [c](double u, double v) { return GkVector3d(2.0 * u, v, c * u * v); };
+    std::vector<GkVector3d> linear, quadratic, signedZero;
+    for (int i = 0; i <= 1; ++i)
+        for (int j = 0; j <= 1; ++j)
+            linear.push_back(bilinear(i, j));
+    for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= 2; ++j)
+            quadratic.push_back(bilinear(i / 2.0, j / 2.0));
+    signedZero = linear;
+    signedZero[0] = GkVector3d(-0.0, -0.0, -0.0);
+    SurfacePtr shifted = Net(1, 1, linear);
+    for (int k = 0; k <= 3; ++k) {
+        shifted->knotvector_u->knots[k] = k <= 1 ? 2.0 : 5.0;
+        shifted->knotvector_v->knots[k] = k <= 1 ? -1.0 : 3.0;
+    }
+    struct Case {
+        const char* name;
+        SurfacePtr net;
+    };
+    Case cases[] = {{"plain", Net(1, 1, linear)},
+                    {"weighted", Net(1, 1, linear, {2.0, 2.0, 2.0, 2.0})},
+                    {"shifted domain", std::move(shifted)},
+                    {"degree 2", Net(2, 2, quadratic)},
+                    {"signed zeros", Net(1, 1, signedZero)}};
+    Measures first;
+    for (Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        Measures m;
+        int twisted = 0;
+        ASSERT_EQ(1000, my_compute_net_constants(nullptr, nullptr, one.net.get(), &m.fu, &m.fv, &m.tu, &m.tv, twisted));
+        EXPECT_EQ(1, twisted);
+        EXPECT_NEAR(c, m.fu, 1e-15);
+        EXPECT_EQ(0.0, m.fv);
+        EXPECT_EQ(0.0, m.tv);
+        if (&one == &cases[0])
+            first = m;
+        EXPECT_NEAR(first.tu, m.tu, 1e-9);
+        EXPECT_GT(m.tu, 179.0);
+    }
+}
+
 TEST(MyNurbsSrfNet, TwistTestEvaluationFailureIsReportedAndReturned)
 {
     // A flat, straight net reaches the twist test, whose corner evaluation

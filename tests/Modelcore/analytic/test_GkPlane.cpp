@@ -354,6 +354,70 @@ TEST_F(PlaneTest, RigidAndUniformTransformsMoveTheClosedFormAndTheNet)
     delete plane;
 }
 
+// A transform moves the corners of a plane's net in place, and the net is
+// then the very one a plane built afresh from the moved closed form has: the
+// same corners and knots to the bit, for turns, moves, uniform scales and
+// the unbounded rectangle alike.
+TEST_F(PlaneTest, TransformedNetIsTheNetBuiltAfresh)
+{
+    struct Case {
+        GkVector3d origin, x, y;
+        GkVector2d scale;
+        GkExtent2d domain;
+        GkVector3d to, toX, toY;
+        double uniform;
+    };
+    double const r = 1.0 / std::sqrt(2.0);
+    Case const cases[] = {
+        {GkVector3d(1, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkVector2d(1, 1), Box(0, 0, 2, 1),
+         GkVector3d(0, 0, 5), GkVector3d(0, 1, 0), GkVector3d(-1, 0, 0), 1.0},
+        {GkVector3d(0.3, -2, 7), GkVector3d(0.6, 0.8, 0), GkVector3d(0, 0, 1), GkVector2d(2, 3), Box(-1.5, 0.25, 10, 5),
+         GkVector3d(-4, 0.1, 2), GkVector3d(r, 0, r), GkVector3d(0, 1, 0), 0.37},
+        {GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), GkVector3d(1, 0, 0), GkVector2d(0.5, 4), Box(0, 0, 1, 1),
+         GkVector3d(1e3, -1e3, 3), GkVector3d(0.6, 0, -0.8), GkVector3d(0.8, 0, 0.6), 2.5},
+        {GkVector3d(5, 5, 5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkVector2d(1, 1),
+         Box(-GkPlane::kUnboundedExtent, -GkPlane::kUnboundedExtent, GkPlane::kUnboundedExtent,
+             GkPlane::kUnboundedExtent),
+         GkVector3d(0, 0, 0), GkVector3d(0, r, r), GkVector3d(0, -r, r), 1.0},
+    };
+    for (Case const& c : cases) {
+        GkPlane* plane = new (ctx) GkPlane(c.origin, c.x, c.y, c.scale, c.domain);
+        ASSERT_EQ(plane->MakeNurb(), 1000);
+        void* const record = plane->GetQdNurbPointer();
+        GkAxis2Placement m;
+        m.SetCanonical(c.to, c.toX, c.toY);
+        GkVector3d const scale(c.uniform, c.uniform, c.uniform);
+        ASSERT_EQ(plane->Transform(m, &scale), 1000);
+        EXPECT_EQ(plane->GetQdNurbPointer(), record);
+        GkSurface* copy = nullptr;
+        ASSERT_EQ(plane->Copy(ctx, copy), 1000);
+        GkPlane* fresh = static_cast<GkPlane*>(copy);
+        fresh->SetQdNurbPointer(nullptr, 1);
+        ASSERT_EQ(fresh->EnsureNet(), 1000);
+        ASSERT_NE(fresh->GetQdNurbPointer(), nullptr);
+        GkExtent2d const a = plane->GkBSplineSurface::GetNaturalUVDomain();
+        GkExtent2d const b = fresh->GkBSplineSurface::GetNaturalUVDomain();
+        EXPECT_EQ(a.m_vMin.x, b.m_vMin.x);
+        EXPECT_EQ(a.m_vMin.y, b.m_vMin.y);
+        EXPECT_EQ(a.m_vMax.x, b.m_vMax.x);
+        EXPECT_EQ(a.m_vMax.y, b.m_vMax.y);
+        for (unsigned long i = 0; i < 2; ++i)
+            for (unsigned long j = 0; j < 2; ++j) {
+                GkVector3d p, q;
+                double wp = 0.0, wq = 0.0;
+                ASSERT_EQ(plane->GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, j, p, wp), 1000);
+                ASSERT_EQ(fresh->GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, j, q, wq), 1000);
+                EXPECT_EQ(p.x, q.x);
+                EXPECT_EQ(p.y, q.y);
+                EXPECT_EQ(p.z, q.z);
+                EXPECT_EQ(wp, wq);
+            }
+        delete fresh;
+        delete plane;
+    }
+    EXPECT_TRUE(reports.codes.empty());
+}
+
 TEST_F(PlaneTest, NonUniformScaleIsReportedAndStretchesTheScale)
 {
     GkPlane* plane = new (ctx) GkPlane(GkVector3d(0, 0, 1), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -1093,5 +1095,79 @@ TEST_F(BlendSurfaces, ArcLengthSynchronisedBoundaries)
             // (the old UV curve was up to 1.05 away).
             EXPECT_LT(S.DistanceBetween(q), 1e-2) << k;
         }
+    }
+}
+
+// ---- section points met again -------------------------------------------------------------
+
+namespace {
+
+// A section that counts its point evaluations by parameter.
+class CountedSection : public GkBSplineCurve {
+public:
+    explicit CountedSection(GkBSplineCurve const& curve) : GkBSplineCurve(curve) {}
+    long EvaluatePoint(double t, GkVector3d& point) const override
+    {
+        ++counts[t];
+        return GkBSplineCurve::EvaluatePoint(t, point);
+    }
+    mutable std::map<double, int> counts;
+};
+
+} // namespace
+
+// Coaxial quarter circles refined over several passes: a split interval's
+// halves share their middle and quarters with it, and a station is an
+// earlier quarter. Each section is evaluated once at each of those
+// parameters; only the few parameters of the length and spacing samples are
+// met twice. The skin is the same whether the sections count or not.
+TEST_F(BlendSurfaces, SectionPointsMetAgainAreNotEvaluatedAgain)
+{
+    int const n = 6;
+    std::vector<std::unique_ptr<CountedSection>> counted;
+    GkTA<GkBlendSection*> plain(0, nullptr, 0), list(0, nullptr, 0);
+    for (int j = 0; j < n; ++j) {
+        GkBSplineCurve* c = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateArcFromPoints(ctx, 3, GkVector3d(0, 0, j), GkVector3d(1, 0, j),
+                                                            GkVector3d(0, 1, j), GK_NURB_CIRCLE_QUADRATIC, c));
+        curves.emplace_back(c);
+        counted.emplace_back(new (ctx) CountedSection(*c));
+        plain.Add(Section(c, nullptr));
+        list.Add(Section(counted.back().get(), nullptr));
+    }
+    GkBSplineSurface* surfaces[2] = {nullptr, nullptr};
+    unsigned long profiles[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        GkBlendSurface builder(1e-6, 1.0, 0.0, 0.0);
+        builder.SetContinuity(0);
+        ASSERT_EQ(1000, builder.InterpolateCurves(ctx, k == 0 ? plain : list, 0, 0, 0, 1.0, surfaces[k]));
+        profiles[k] = builder.GetProfileCurves().GetSize();
+    }
+    std::unique_ptr<GkBSplineSurface> own0(surfaces[0]), own1(surfaces[1]);
+    EXPECT_GE(profiles[1], 13ul);
+    EXPECT_EQ(profiles[0], profiles[1]);
+    GkTA<GkVector3d> a(0, nullptr, 0), b(0, nullptr, 0);
+    unsigned long ud, vd;
+    GkBSplineSurfaceForm form;
+    GkTA<unsigned long> um(0, nullptr, 0), vm(0, nullptr, 0);
+    GkTA<double> uk(0, nullptr, 0), vk(0, nullptr, 0), wa(0, nullptr, 0), wb(0, nullptr, 0);
+    GkKnotType kt;
+    ASSERT_EQ(1000, surfaces[0]->GetCanonical(ud, vd, a, form, um, vm, uk, vk, kt, wa));
+    ASSERT_EQ(1000, surfaces[1]->GetCanonical(ud, vd, b, form, um, vm, uk, vk, kt, wb));
+    ASSERT_EQ(a.GetSize(), b.GetSize());
+    for (unsigned long i = 0; i < a.GetSize(); ++i)
+        EXPECT_TRUE(a[i].x == b[i].x && a[i].y == b[i].y && a[i].z == b[i].z) << i;
+    for (int j = 0; j < n; ++j) {
+        SCOPED_TRACE(j);
+        int twice = 0, most = 0;
+        for (auto const& e : counted[j]->counts) {
+            twice += e.second > 1;
+            most = std::max(most, e.second);
+        }
+        // The first and last sections are sampled for the spacing at 31
+        // parameters as well, every section for its length.
+        EXPECT_LE(most, 4);
+        EXPECT_LE(twice, j == 0 || j == n - 1 ? 16 : 4);
+        EXPECT_GT(counted[j]->counts.size(), 3u * profiles[1]);
     }
 }

@@ -7,6 +7,7 @@
 #include "GkCircle.h"
 #include "GkExtent3d.h"
 #include "gkos_memory.h"
+#include "my_nurbs_crv.h"
 
 #include "../../../Modelcore/src/GkCurveTessShare.h"
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -99,6 +101,60 @@ TEST_F(BSplineCurveTest, EvaluationCounterCountsPointAndDerivativeCalls)
     c->EvaluatePoint(0.5, out[0]);
     EXPECT_EQ(3u, gkcurv_GetCurveEvalCount() - before);
     delete c;
+}
+
+// A point through a basis shared with another curve of the same knots is
+// the curve's own point, to the bit, with the ends clamped as the curve
+// clamps them; each such point counts as one evaluation.
+TEST_F(BSplineCurveTest, PointsThroughASharedBasisAreTheCurvesOwn)
+{
+    std::unique_ptr<GkBSplineCurve> plain(Cubic(false)), rational(Cubic(true));
+    GkExtent1d const domain = plain->GetNaturalInterval();
+    for (double f : {-0.5, 0.0, 0.2, 0.5, 0.77, 1.0, 1.5}) {
+        double const t = domain.Evaluate(f);
+        my_shared_point_basis shared;
+        for (GkBSplineCurve const* c : {plain.get(), rational.get()}) {
+            GkVector3d own, through;
+            ASSERT_EQ(1000, c->EvaluatePoint(t, own));
+            uint32_t const before = gkcurv_GetCurveEvalCount();
+            ASSERT_EQ(1000, my_evaluate_point_shared(*c, t, shared, through));
+            EXPECT_EQ(1u, gkcurv_GetCurveEvalCount() - before);
+            EXPECT_EQ(0, std::memcmp(&own, &through, sizeof own)) << f;
+        }
+    }
+}
+
+// Curves given one knot class share a sample's basis without comparing
+// knots; a curve of no class beside them, with other knots of the same
+// count, is still compared and evaluated on its own. Every point is the
+// curve's own, to the bit, whichever curve made the basis.
+TEST_F(BSplineCurveTest, PointsThroughASharedBasisFollowTheKnotClasses)
+{
+    std::vector<double> const knots = {0, 0, 0, 0, 0.4, 0.7, 1, 1, 1, 1};
+    std::vector<double> const other = {0, 0, 0, 0, 0.5, 0.7, 1, 1, 1, 1};
+    std::unique_ptr<GkBSplineCurve> a(Curve({P3(0, 0, 0), P3(1, 2, 0), P3(2, 0, 1), P3(3, 1, 0), P3(4, 0, 2), P3(5, 1, 1)},
+                                            3, knots)),
+        b(Curve({P3(0, 1, 0), P3(1, 1, 1), P3(2, 3, 1), P3(3, 0, 0), P3(4, 2, 2), P3(5, 0, 1)}, 3, knots)),
+        c(Curve({P3(0, 0, 1), P3(1, 0, 2), P3(2, 1, 1), P3(3, 2, 0), P3(4, 1, 1), P3(5, 2, 2)}, 3, other));
+    struct Use {
+        GkBSplineCurve const* curve;
+        long knotClass;
+    };
+    std::vector<std::vector<Use>> const orders = {
+        {{a.get(), 0}, {b.get(), 0}, {c.get(), -1}, {a.get(), 0}},
+        {{c.get(), -1}, {a.get(), 0}, {b.get(), 0}},
+        {{a.get(), -1}, {b.get(), 0}, {c.get(), -1}, {b.get(), 0}},
+    };
+    for (size_t o = 0; o < orders.size(); ++o)
+        for (double t : {0.0, 0.2, 0.4, 0.55, 0.7, 0.93, 1.0}) {
+            my_shared_point_basis shared;
+            for (Use const& use : orders[o]) {
+                GkVector3d own, through;
+                ASSERT_EQ(1000, use.curve->EvaluatePoint(t, own));
+                ASSERT_EQ(1000, my_evaluate_point_shared(*use.curve, t, shared, through, use.knotClass));
+                EXPECT_EQ(0, std::memcmp(&own, &through, sizeof own)) << "order " << o << " t " << t;
+            }
+        }
 }
 
 TEST_F(BSplineCurveTest, TangentBreakAtDoubleKnotDependsOnSide)

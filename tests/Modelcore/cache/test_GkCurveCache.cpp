@@ -194,6 +194,65 @@ TEST(CurveCache, MergedPairsGiveFewerTessellationPoints)
     delete bent;
 }
 
+// A cache kept for one tessellation gives the tessellation a full cache
+// gives, point for point and to the bit, by angle alone or with a chord
+// height, for a spiral, a half circle and a bent cubic; the merged spans of
+// its tree carry a chord height only where a chord tolerance reads it.
+TEST(CurveCache, ATessellationOnlyCacheTessellatesAsAFullOne)
+{
+    GkContext ctx(100, 20, 20, 20);
+    GkAxis2Placement placement;
+    GkBSplineCurve* half = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 2.0, 0.0, 180.0,
+                                                        GK_NURB_CIRCLE_QUADRATIC, half));
+    std::unique_ptr<GkBSplineCurve> curves[3] = {
+        std::unique_ptr<GkBSplineCurve>(Spiral(ctx)), std::unique_ptr<GkBSplineCurve>(half),
+        std::unique_ptr<GkBSplineCurve>(
+            MakeCurve(ctx, 3, {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}}, {0.0, 1.0}, {4, 4}))};
+    struct Limits {
+        double chord, angle;
+        unsigned long minSegments;
+    } const limits[] = {{0.0, 10.0, 3}, {0.0, 1.0, 3}, {0.0, 30.0, 0}, {0.01, 10.0, 3}, {0.001, 0.0, 0}};
+    for (auto const& curve : curves) {
+        for (Limits const& l : limits) {
+            SCOPED_TRACE(testing::Message() << "chord " << l.chord << " angle " << l.angle);
+            GkExtent1d const interval = curve->GetNaturalInterval();
+            GkCurveCache full(*curve, interval, 0, l.chord, l.angle, 0.0, l.minSegments, 1, 0.0, 1e-4);
+            GkCurveCache once(*curve, interval, 0, l.chord, l.angle, 0.0, l.minSegments, 1, 0.0, 1e-4);
+            full.OnStack(&ctx);
+            once.OnStack(&ctx);
+            once.SetTessellationOnly();
+            ASSERT_EQ(1000, full.Tessellate());
+            ASSERT_EQ(1000, once.Tessellate());
+            GkTA<GkVector3d> a(ctx), b(ctx);
+            GkTA<double> s(ctx), t(ctx);
+            ASSERT_EQ(1000, full.GetTessellation(&s, &a));
+            ASSERT_EQ(1000, once.GetTessellation(&t, &b));
+            ASSERT_GT(a.GetSize(), 2u);
+            ASSERT_EQ(a.GetSize(), b.GetSize());
+            ASSERT_EQ(s.GetSize(), t.GetSize());
+            for (unsigned long i = 0; i < a.GetSize(); ++i) {
+                EXPECT_EQ(s[i], t[i]) << i;
+                EXPECT_EQ(0, std::memcmp(&a[i], &b[i], sizeof(GkVector3d))) << i;
+            }
+            // The curve's own tessellation is the one kept for once.
+            GkTA<GkVector3d> c(ctx);
+            GkTA<double> u(ctx);
+            if (l.minSegments) {
+                ASSERT_EQ(1000, curve->Tessellate(interval, l.chord, l.angle, l.minSegments, &u, &c));
+                ASSERT_EQ(u.GetSize(), s.GetSize());
+                for (unsigned long i = 0; i < u.GetSize(); ++i)
+                    EXPECT_EQ(s[i], u[i]) << i;
+            }
+            int measured = 0;
+            for (unsigned long i = 0; i < once.GetSpanCount() - 1; ++i)
+                measured |= once.GetAuxAt(i)->m_dChordHeightSq != 0.0;
+            if (l.chord == 0.0)
+                EXPECT_EQ(0, measured);
+        }
+    }
+}
+
 TEST(CurveCache, TransformMovesSpansAndBoxes)
 {
     GkContext ctx(100, 20, 20, 20);

@@ -8,8 +8,12 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkCacheMgr.h"
+#include "GkContext.h"
 #include "GkCurveClass.h"
 #include "GkEdge.h"
+#include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkOffsetExecutive.h"
 #include "GkPointClass.h"
@@ -17,10 +21,13 @@
 #include "GkSurface.h"
 #include "GkVertex.h"
 
+#include "../../../Modelcore/src/GkCurveClassInternal.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -399,3 +406,126 @@ TEST(CurveClassArcs, RulingAndArcOfARoundedFaceMeetAtTheirCommonEnd)
 }
 
 } // namespace
+
+// The elements of a face near a curve: an edge whose curve has a cache is
+// ruled out by the cache's box, read where the cache is found, exactly as the
+// exact box test rules it out; without caches the edges' pole hulls keep at
+// least what the exact test keeps. Both in the face's edge order.
+TEST(CurveClassNearElements, CachedEdgesAreRuledOutAsTheExactTestRulesThemOut)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    double const pi = 3.141592653589793;
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetTolerance(1e-6);
+    GkTA<GkCurve*> sides(ctx);
+    int const count = 10;
+    for (int i = 0; i < count; ++i) {
+        double const a = 2.0 * pi * i / count, b = 2.0 * pi * (i + 1) / count;
+        GkBSplineCurve* side = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(3.0 * std::cos(a), 2.0 * std::sin(a), 0),
+                                                          GkVector3d(3.0 * std::cos(b), 2.0 * std::sin(b), 0), side,
+                                                          0));
+        sides.Add(side);
+    }
+    GkTA<GkFace*> faces(ctx);
+    ASSERT_EQ(1000, brep->CreatePlanarFacesWith3DCurves(brep->GetInfiniteRegion(), sides, 1e-6, faces));
+    ASSERT_EQ(1u, faces.GetSize());
+    GkFace const& face = *faces[0];
+    GkTA<GkEdge*> all(ctx);
+    face.GetEdges(all);
+    ASSERT_EQ((unsigned long)count, all.GetSize());
+    for (unsigned long i = 0; i < all.GetSize(); ++i)
+        ASSERT_EQ(14033, all[i]->GetCurve()->GetType());
+
+    // Probes across the face and past it, short and long.
+    std::vector<std::unique_ptr<GkBSplineCurve>> probes;
+    for (int i = -4; i <= 4; ++i)
+        for (double length : {0.2, 1.5, 7.0}) {
+            GkBSplineCurve* probe = nullptr;
+            GkVector3d const start(0.8 * i, 0.45 * i - 0.3, 0);
+            ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, start, start + GkVector3d(length, 0.1, 0),
+                                                              probe, 0));
+            probes.emplace_back(probe);
+        }
+    for (int cached = 0; cached < 2; ++cached) {
+        for (unsigned long i = 0; i < all.GetSize(); ++i) {
+            if (cached)
+                ASSERT_NE(nullptr, GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, all[i]->GetCurve()));
+            else
+                GkCacheMgr::DeleteObjectsCache(GK_CACHE_CURVE, all[i]->GetCurve());
+            ASSERT_EQ(cached != 0, GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, all[i]->GetCurve()) != nullptr);
+        }
+        unsigned long keptSome = 0, ruledOutSome = 0;
+        for (auto const& probe : probes) {
+            double const tolerance = 1e-6;
+            GkCurveClass cc(probe.get(), probe->GetNaturalInterval(), nullptr, tolerance, 0, nullptr);
+            GkExtent3d box;
+            ASSERT_EQ(1000, probe->CalculateBoundingBox(probe->GetNaturalInterval(), &box, nullptr));
+            GkTA<GkVertex*> vertices(ctx);
+            GkTA<GkEdge*> near(ctx);
+            gkcc_FaceElementsNear(cc, face, 0, vertices, near);
+            GkTA<GkEdge*> exact(ctx);
+            for (unsigned long i = 0; i < all.GetSize(); ++i)
+                if (!gkcc_EdgeBeyond(*all[i], tolerance, box))
+                    exact.Add(all[i]);
+            if (cached) {
+                ASSERT_EQ(exact.GetSize(), near.GetSize());
+                for (unsigned long i = 0; i < exact.GetSize(); ++i)
+                    EXPECT_EQ(exact[i], near[i]) << i;
+            } else {
+                // The exact test's edges, in order, among those kept.
+                unsigned long at = 0;
+                for (unsigned long i = 0; i < near.GetSize() && at < exact.GetSize(); ++i)
+                    if (near[i] == exact[at])
+                        ++at;
+                EXPECT_EQ(exact.GetSize(), at);
+            }
+            keptSome += exact.GetSize() > 0;
+            ruledOutSome += exact.GetSize() < all.GetSize();
+        }
+        EXPECT_GT(keptSome, 0u);
+        EXPECT_GT(ruledOutSome, 0u);
+    }
+    delete brep;
+}
+
+// A vertex is beyond a curve's box when its distance outside the box along
+// some axis, the largest of 0 and its gaps that is a number, exceeds the
+// reach: inside, on the reach, just past it, past on each side and axis, with
+// gaps that are no number, and for reaches that are negative or no number.
+TEST(CurveClassNearElements, VertexBeyondTheReachOfTheBox)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetTolerance(1e-5);
+    double const nan = std::nan("");
+    GkExtent3d const box(GkVector3d(0, 0, 0), GkVector3d(1, 2, 3));
+    struct Case {
+        GkVector3d point;
+        double tolerance; // of the classification
+        int surfaceCheck;
+        bool beyond;
+    } const cases[] = {
+        {GkVector3d(0.5, 1, 1.5), 1e-3, 0, false},           // inside
+        {GkVector3d(1.0 + 1e-3, 1, 1.5), 1e-3, 0, false},    // within the reach
+        {GkVector3d(1.0 + 2e-3, 1, 1.5), 1e-3, 0, true},     // past it in x above
+        {GkVector3d(0.5, -2e-3, 1.5), 1e-3, 0, true},        // in y below
+        {GkVector3d(0.5, 1, 3.0 + 2e-3), 1e-3, 0, true},     // in z above
+        {GkVector3d(0.5, 1, 3.0 + 2e-3), 1e-3, 1, false},    // the surface check reaches 1000 B-rep tolerances, 1e-2
+        {GkVector3d(0.5, 1, 3.0 + 2e-2), 1e-3, 1, true},
+        {GkVector3d(nan, 1, 1.5), 1e-3, 0, false},           // a gap that is no number counts as none
+        {GkVector3d(nan, 5.0, 1.5), 1e-3, 0, true},
+        {GkVector3d(0.5, 1, 1.5), -1.0, 0, true},            // no reach at all: beyond even inside
+        {GkVector3d(0.5, 1, 1.5), nan, 0, false},            // a reach that is no number rules out nothing
+        {GkVector3d(nan, nan, nan), -1.0, 0, true},
+    };
+    for (Case const& c : cases) {
+        GkShell* shell = nullptr;
+        GkVertex* vertex = nullptr;
+        ASSERT_EQ(1000, brep->MakeShellVertex(brep->GetInfiniteRegion(), GkVector3d(0, 0, 0), shell, vertex));
+        vertex->SetPoint(c.point);
+        EXPECT_EQ(c.beyond, gkcc_VertexBeyond(*vertex, c.tolerance, c.surfaceCheck, box))
+            << c.point.x << " " << c.point.y << " " << c.point.z << " " << c.tolerance;
+    }
+    delete brep;
+}

@@ -163,11 +163,12 @@ TEST_F(FaceClassifyCache, OwnCacheAnswersPointTestsWithoutTheManagersCache)
 
 // A face cache made outside the cache manager (as a ray tracer makes one)
 // classifies the leaves that no single trim edge reaches by asking the face,
-// which asks the manager for the face's own cache: that one is made then and
-// must carry the trims. Made while the first cache still held the B-rep's
-// editing switch, it would have none for as long as it lived, and every later
-// point question of the face would walk all its loops. The slab of a 13 by 13
-// stud block (169 holes) has such leaves.
+// whose ray test then finds the trims through that cache, lent to it: the
+// manager builds no second cache of the face meanwhile. The face's own cache,
+// asked for afterwards, must carry the trims: made while the first cache
+// still held the B-rep's editing switch, it would have none for as long as it
+// lived, and every later point question of the face would walk all its
+// loops. The slab of a 13 by 13 stud block (169 holes) has such leaves.
 TEST(FaceClassifyCacheOutsideTheManager, LeavesTheManagersCacheOfTheFaceTrimmed)
 {
     GkContext ctx(100000, 20000, 20000, 200);
@@ -195,7 +196,9 @@ TEST(FaceClassifyCacheOutsideTheManager, LeavesTheManagersCacheOfTheFaceTrimmed)
     EXPECT_EQ(1, own->m_bTrimsImplanted);
     EXPECT_EQ(1, own->m_bContainmentMarked);
     EXPECT_EQ(0, block->GetEditInProgress());
-    GkTrimSrfCache* managed = static_cast<GkTrimSrfCache*>(GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface));
+    EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface));
+    GkTrimSrfCache* managed =
+        static_cast<GkTrimSrfCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_TRIM_SURFACE, surface));
     ASSERT_NE(nullptr, managed);
     EXPECT_EQ(1, managed->m_bTrimsImplanted);
     EXPECT_EQ(1, managed->m_bContainmentMarked);

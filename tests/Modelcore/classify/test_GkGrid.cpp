@@ -641,6 +641,83 @@ TEST_F(GkGridTest, WalksBetweenFilingsSeeEveryElementInFilingOrder)
     EXPECT_GT(ties, 10u); // repeated boxes met in one step
 }
 
+// Walks read the entries filed since the last packing from the voxels'
+// blocks and the others packed, and a packing waits until the grid has been
+// walked often enough since the last one. Seeded boxes filed in two
+// batches, the second repeating some boxes of the first (equal entries, so
+// the filing order decides), rays walked with long and short limits: after
+// each batch, before any packing could come and again after enough walks
+// for one (the second batch first loose over the packed first batch), every
+// walk returns what the rule returns, and the same steps both times.
+TEST_F(GkGridTest, WalksReturnTheSameStepsBeforeAndAfterAPacking)
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    GkVector3d const size(8.0, 6.0, 5.0);
+    auto point = [&]() { return GkVector3d(size.x * unit(random), size.y * unit(random), size.z * unit(random)); };
+    auto grid = Make(Box(GkVector3d(0, 0, 0), size), 8, 6, 5);
+    std::vector<int> own(200);
+    std::vector<GkExtent3d> filed;
+    size_t compared = 0, ties = 0;
+    for (int batch : {60, 40}) {
+        for (int i = 0; i < batch; ++i) {
+            GkExtent3d box;
+            if (!filed.empty() && i % 3 == 1) {
+                box = filed[(size_t)(unit(random) * (double)filed.size()) % filed.size()];
+            } else {
+                GkVector3d const p = point(), q = p + 2.0 * GkVector3d(unit(random), unit(random), unit(random));
+                box = Box(p, GkVector3d(std::fmin(q.x, size.x), std::fmin(q.y, size.y), std::fmin(q.z, size.z)));
+            }
+            ASSERT_EQ(1000, grid->AddElement(&own[filed.size()], box));
+            filed.push_back(box);
+        }
+        struct Ray {
+            GkVector3d from, direction;
+            std::vector<double> limits;
+        };
+        std::vector<Ray> rays;
+        while (rays.size() < 64) {
+            Ray ray;
+            ray.from = rays.size() % 2 ? point() : GkVector3d(-2.0, -1.0, -1.5);
+            ray.direction = point() - ray.from;
+            if (ray.direction.LengthSquared() < 1e-6)
+                continue;
+            ray.direction.Unitize();
+            for (int s = 0; s < 60; ++s)
+                ray.limits.push_back(rays.size() % 3 == 2 && s % 3 == 1 ? 1.0 + 0.1 * s : 1e20);
+            rays.push_back(ray);
+        }
+        std::vector<std::vector<std::vector<StepRecord>>> first;
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1) {
+                // Enough walks for a packing to come at the next one.
+                for (unsigned long w = 0; w < GkGrid::kPackingWalks; ++w) {
+                    int miss = 0;
+                    ASSERT_EQ(1000, grid->Setup3DDDA(GkVector3d(-1.0, -1.0, -1.0), GkVector3d(1.0, 1.0, 1.0), miss));
+                    ASSERT_FALSE(miss);
+                }
+            }
+            for (size_t r = 0; r < rays.size(); ++r) {
+                auto const expected = WalkByTheRule(*grid, rays[r].from, rays[r].direction, rays[r].limits);
+                auto const got = WalkByTheGrid(*grid, ctx, rays[r].from, rays[r].direction, rays[r].limits);
+                ASSERT_EQ(expected, got) << "batch " << batch << " round " << round << " ray " << r;
+                if (round == 0) {
+                    first.push_back(got);
+                } else {
+                    EXPECT_EQ(first[r], got) << "batch " << batch << " ray " << r;
+                }
+                for (auto const& step : got) {
+                    for (size_t k = 0; k < step.size(); ++k)
+                        ties += k > 0 && step[k].entry == step[k - 1].entry;
+                    compared += step.size();
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 300u);
+    EXPECT_GT(ties, 10u); // repeated boxes met in one step
+}
+
 // Small elements near the middle of a huge grid, where the voxel entries'
 // centres lie on a lattice about a unit apart, far coarser than the
 // elements: rays through their centres and past their edges, from close by,
@@ -779,7 +856,10 @@ TEST_F(GkGridTest, CrowdedVoxelsKeepEveryElementInFilingOrder)
 // the elements on them, in order along the ray.
 TEST_F(GkGridTest, VoxelsCrowdedOnEverySideReturnTheElementsOnEachRay)
 {
-    for (int columns : {109, 110}) {
+    // Each case once on a fresh grid and once walked often enough first for
+    // its entries to be packed (which the larger one's offsets refuse).
+    for (int packable = 0; packable < 4; ++packable) {
+        int const columns = packable % 2 ? 110 : 109;
         int const rows = 100;
         auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(3, 3, 3)), 3, 3, 3);
         std::vector<int> own((size_t)(rows * columns));
@@ -790,13 +870,17 @@ TEST_F(GkGridTest, VoxelsCrowdedOnEverySideReturnTheElementsOnEachRay)
                 ASSERT_EQ(1000, grid->AddElement(&own[(size_t)(j * columns + i)],
                                                  Box(GkVector3d(x(i) - 0.001, y(j) - 0.001, 1.499),
                                                      GkVector3d(x(i) + 0.001, y(j) + 0.001, 1.501))));
+        for (unsigned long w = 0; packable >= 2 && w < GkGrid::kPackingWalks; ++w) {
+            int miss = 0;
+            ASSERT_EQ(1000, grid->Setup3DDDA(GkVector3d(-1.0, 0.5, 0.5), GkVector3d(1.0, 0.0, 0.0), miss));
+        }
         for (int j : {0, 57, rows - 1}) {
             for (double sense : {1.0, -1.0}) {
                 std::vector<void*> expected;
                 for (int i = 0; i < columns; ++i)
                     expected.push_back(&own[(size_t)(j * columns + (sense > 0 ? i : columns - 1 - i))]);
                 EXPECT_EQ(expected, Walk(*grid, GkVector3d(1.5 - 2.0 * sense, y(j), 1.5), GkVector3d(sense, 0, 0)))
-                    << columns << " columns, row " << j;
+                    << columns << " columns" << (packable >= 2 ? ", walked first" : "") << ", row " << j;
             }
         }
         for (int i : {0, 31, columns - 1}) {
@@ -805,7 +889,7 @@ TEST_F(GkGridTest, VoxelsCrowdedOnEverySideReturnTheElementsOnEachRay)
                 for (int j = 0; j < rows; ++j)
                     expected.push_back(&own[(size_t)((sense > 0 ? j : rows - 1 - j) * columns + i)]);
                 EXPECT_EQ(expected, Walk(*grid, GkVector3d(x(i), 1.5 - 2.0 * sense, 1.5), GkVector3d(0, sense, 0)))
-                    << columns << " columns, column " << i;
+                    << columns << " columns" << (packable >= 2 ? ", walked first" : "") << ", column " << i;
             }
         }
         for (int k : {0, 4321, rows * columns - 1}) {
@@ -813,7 +897,7 @@ TEST_F(GkGridTest, VoxelsCrowdedOnEverySideReturnTheElementsOnEachRay)
             for (double sense : {1.0, -1.0})
                 EXPECT_EQ(std::vector<void*>{&own[(size_t)k]},
                           Walk(*grid, GkVector3d(x(i), y(j), 1.5 - 2.0 * sense), GkVector3d(0, 0, sense)))
-                    << columns << " columns, element " << k;
+                    << columns << " columns" << (packable >= 2 ? ", walked first" : "") << ", element " << k;
         }
     }
 }

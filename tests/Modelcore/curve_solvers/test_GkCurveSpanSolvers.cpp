@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <vector>
 #include <memory>
 
 using namespace curve_solvers;
@@ -289,6 +291,50 @@ TEST(GkCurveSpanSolvers, ApparentCrossingsSeenAlongADirection)
                              At(*lifted, solutions[i].m_sStart.m_dParameters[1]);
         EXPECT_NEAR(0.0, d.x, 1e-9) << i;
         EXPECT_NEAR(0.0, d.y, 1e-9) << i;
+    }
+}
+
+TEST(GkCurveSpanSolvers, SolvesAlongViewsAnswerAlikeWhateverCameBefore)
+{
+    // The span boxes a solve sees along its view are its own: solves along
+    // other views, at other tolerances or of the curves swapped, run in
+    // between, leave a repeated solve's answers the same to the bit.
+    GkContext ctx{1000, 200, 200, 200};
+    Owned wave(Graph(ctx, 100, Sine, 0.0));
+    Owned lifted(Graph(ctx, 100, [](double x) { return 0.1 + 0.05 * x; }, 0.3));
+    struct Case {
+        GkVector3d view;
+        double tolerance;
+        int swapped;
+    };
+    Case const cases[] = {{GkVector3d(0, 0, 1), 1e-7, 0},
+                          {GkVector3d(0.2, 0.0, 1.0), 1e-7, 0},
+                          {GkVector3d(0, 0, 1), 1e-4, 0},
+                          {GkVector3d(0, 0, 1), 1e-7, 1},
+                          {GkVector3d(0.0, -0.3, 0.9), 1e-6, 1}};
+    auto solve = [&](const Case& c, std::vector<double>& out) {
+        const GkCurve& one = c.swapped ? *lifted : *wave;
+        const GkCurve& two = c.swapped ? *wave : *lifted;
+        GkSolutionArray solutions;
+        ASSERT_EQ(1000, one.GlobalCurveSolve(one.GetNaturalInterval(), two, two.GetNaturalInterval(), 15, c.tolerance,
+                                             nullptr, &c.view, 1, solutions));
+        out.clear();
+        for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+            out.push_back(solutions[i].m_sStart.m_dParameters[0]);
+            out.push_back(solutions[i].m_sStart.m_dParameters[1]);
+            out.push_back(solutions[i].m_sStart.m_dValue);
+        }
+    };
+    std::vector<std::vector<double>> first(std::size(cases));
+    for (size_t k = 0; k < std::size(cases); ++k)
+        solve(cases[k], first[k]);
+    EXPECT_EQ(60u, first[0].size());
+    for (size_t k = std::size(cases); k-- > 0;) {
+        std::vector<double> again;
+        solve(cases[k], again);
+        ASSERT_EQ(first[k].size(), again.size()) << k;
+        for (size_t i = 0; i < again.size(); ++i)
+            EXPECT_EQ(first[k][i], again[i]) << k << " " << i;
     }
 }
 

@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace gktest;
 
@@ -502,4 +504,72 @@ TEST(HiddenCurves, ProgressLinesCountTheEdgesOfAStudBlock)
     ASSERT_NE(std::string::npos, to);
     EXPECT_EQ(expected, text.substr(from, to - from));
     EXPECT_EQ(204u, hcr.GetVisibleCurves()->GetSize() + hcr.GetHiddenCurves()->GetSize());
+}
+
+// Every edge asks the silhouette trees what lies in the column over it; once
+// enough questions have been asked the answers come from an index of the
+// trees instead. Edges of a stud block (straight silhouettes, more edges
+// than questions before the index) and of a cube with a hole (curved
+// outlines, fewer), each classified in round after round: the cuts of every
+// edge, from the trees in the first rounds and from the index later, are
+// the same to the bit.
+TEST(HiddenCurves, EdgesAreCutTheSameWhetherTheTreesOrTheirIndexAnswer)
+{
+    struct Case {
+        const char* name;
+        GkBrep* (*make)(GkContext const&);
+        GkVector3d toward;
+    };
+    Case const cases[] = {
+        {"stud block", [](GkContext const& c) { return stud_block(c, 4); }, GkVector3d(0.4, -0.7, 1.0)},
+        {"holed cube", [](GkContext const& c) { return box_minus_cylinder(c, 0.5); }, GkVector3d(-0.3, 0.5, 0.8)},
+    };
+    for (Case const& c : cases) {
+        GkContext ctx{1000, 200, 200, 200};
+        std::unique_ptr<GkBrep> solid(c.make(ctx));
+        ASSERT_TRUE(solid) << c.name;
+        GkHCR hcr(ctx, solid.get(), ViewToward(c.toward), 1e-6, 0.01);
+        ASSERT_EQ(1000, hcr.ComputeSilhouettes()) << c.name;
+        GkTA<GkEdge*> edges(ctx);
+        ASSERT_EQ(1000, hcr.GetViewBrep()->GetEdges(edges)) << c.name;
+        unsigned long const n = edges.GetSize();
+        ASSERT_GT(n, 0u) << c.name;
+        // Each cut as its numbers: where, what kind, of what, how far off.
+        auto cuts = [&](GkEdge* edge) {
+            GkCurveInterval buffer[64];
+            GkCurveClass classification(edge->GetCurve(), edge->GetInterval(), nullptr, edge->GetTolerance(), 64,
+                                        buffer);
+            EXPECT_EQ(1000, hcr.IntersectCurveWithSilhouettes(classification)) << c.name;
+            std::vector<std::string> out;
+            for (unsigned long k = 0; k < classification.GetSize(); ++k) {
+                GkCurveInterval const& piece = classification[k];
+                GkPointClass const* ends[2] = {&piece.m_sStartClass, &piece.m_sEndClass};
+                char line[256];
+                std::snprintf(line, sizeof line, "%a %a", piece.m_sExtent.GetMin(), piece.m_sExtent.GetMax());
+                std::string text = line;
+                for (GkPointClass const* e : ends) {
+                    std::snprintf(line, sizeof line, " %d %p %a %a", (int)e->GetPointClass(),
+                                  (void*)e->GetObject(), e->GetDeviation(), e->GetTParam());
+                    text += line;
+                }
+                out.push_back(text);
+            }
+            return out;
+        };
+        // Rounds until the index has answered every edge at least once.
+        unsigned long const rounds = 2 + 65 / n;
+        std::vector<std::vector<std::string>> first;
+        unsigned long cut = 0;
+        for (unsigned long r = 0; r < rounds; ++r)
+            for (unsigned long i = 0; i < n; ++i) {
+                std::vector<std::string> const got = cuts(edges[i]);
+                if (r == 0) {
+                    first.push_back(got);
+                    cut += got.size() > 1;
+                } else {
+                    EXPECT_EQ(first[i], got) << c.name << " round " << r << " edge " << i;
+                }
+            }
+        EXPECT_GT(cut, 0u) << c.name; // some edges pass behind silhouettes
+    }
 }

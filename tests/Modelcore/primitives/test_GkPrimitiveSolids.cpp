@@ -234,6 +234,75 @@ TEST_F(PrimitiveSolids, TheOutsideIsFoundWhetherOrNotAFaceTouchesTheBox)
     }
 }
 
+// A sphere or torus made around a box already in the region takes the box
+// into its inside, and one made beside the box leaves it outside: the box's
+// faces meet the closing face's regions on its inside or the infinite one.
+// Boxes near the surface, in the torus's hole and past it, placed and tilted.
+TEST_F(PrimitiveSolids, AClosingFaceTakesInWhatLiesInsideIt)
+{
+    GkAxis2Placement tilted;
+    GkVector3d const z = GkVector3d(1.0, 2.0, 3.0) * (1.0 / std::sqrt(14.0));
+    GkVector3d const x = GkVector3d(3.0, 0.0, -1.0) * (1.0 / std::sqrt(10.0));
+    ASSERT_EQ(1000, tilted.SetCanonical(GkVector3d(0.3, -0.2, 0.5), x, z * x));
+    struct Case {
+        char const* name;
+        int torus;
+        GkVector3d corner; // the box's corner in the solid's frame; its sides are 0.1
+        int inside;
+    };
+    Case const cases[] = {
+        {"sphere, box at the centre", 0, GkVector3d(-0.05, -0.05, -0.05), 1},
+        {"sphere, box just inside", 0, GkVector3d(1.85, -0.05, -0.05), 1},
+        {"sphere, box just outside", 0, GkVector3d(2.001, -0.05, -0.05), 0},
+        {"sphere, box far off", 0, GkVector3d(5.0, 5.0, 5.0), 0},
+        {"torus, box in the tube", 1, GkVector3d(-0.05, 1.95, -0.05), 1},
+        {"torus, box near the tube's wall", 1, GkVector3d(2.85, -0.05, -0.05), 1},
+        {"torus, box in the hole", 1, GkVector3d(-0.05, -0.05, -0.05), 0},
+        {"torus, box above the tube", 1, GkVector3d(1.95, -0.05, 1.01), 0},
+    };
+    for (int turned = 0; turned < 2; ++turned) {
+        GkAxis2Placement const placement = turned ? tilted : GkAxis2Placement();
+        for (Case const& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (turned ? ", tilted" : ""));
+            auto brep = NewBrep();
+            GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+            GkVector3d const O = placement.GetOrigin(), X = placement.GetXAxis(), Y = placement.GetYAxis(),
+                             Z = placement.GetZAxis();
+            GkAxis2Placement boxPlacement;
+            ASSERT_EQ(1000, boxPlacement.SetCanonical(O + c.corner.x * X + c.corner.y * Y + c.corner.z * Z, X, Y));
+            ASSERT_EQ(1000, builder.CreateBox(0.1, 0.1, 0.1, boxPlacement));
+            GkTA<GkFace*> box(ctx);
+            brep->GetFaces(box);
+            ASSERT_EQ(6u, box.GetSize());
+            ASSERT_EQ(1000, c.torus ? builder.CreateTorus(2.0, 1.0, 0.0, 360.0, placement)
+                                    : builder.CreateSphere(2.0, 0.0, 360.0, placement));
+            GkTA<GkFace*> faces(ctx);
+            brep->GetFaces(faces);
+            ASSERT_EQ(7u, faces.GetSize());
+            GkFace* closing = nullptr;
+            for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+                unsigned long at = 0;
+                if (!box.FindElement(faces[i], at))
+                    closing = faces[i];
+            }
+            ASSERT_NE(nullptr, closing);
+            GkRegion const* sides[2] = {closing->GetUpwardFaceuse()->GetShell()->GetRegion(),
+                                        closing->GetUpwardFaceuse()->GetOtherFaceuse()->GetShell()->GetRegion()};
+            ASSERT_NE(sides[0], sides[1]);
+            GkRegion const* outside = brep->GetInfiniteRegion();
+            GkRegion const* expected = c.inside ? (sides[0] == outside ? sides[1] : sides[0]) : outside;
+            ASSERT_TRUE(sides[0] == outside || sides[1] == outside);
+            for (unsigned long i = 0; i < box.GetSize(); ++i) {
+                GkFaceuse* up = box[i]->GetUpwardFaceuse();
+                GkRegion const* a = up->GetShell()->GetRegion();
+                GkRegion const* b = up->GetOtherFaceuse()->GetShell()->GetRegion();
+                EXPECT_TRUE(a == expected || b == expected) << "box face " << i;
+                EXPECT_FALSE((a == sides[0] || b == sides[0]) && (a == sides[1] || b == sides[1])) << "box face " << i;
+            }
+        }
+    }
+}
+
 // Profiles that make no solid are refused; a cone of no height before the
 // B-rep is touched at all.
 TEST_F(PrimitiveSolids, ProfilesThatMakeNoSolidAreRefused)

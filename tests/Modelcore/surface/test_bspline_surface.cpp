@@ -222,6 +222,43 @@ TEST_F(BSplineSurfaceTest, CollapsedEdgeGetsAUsableDerivative)
     delete sphere;
 }
 
+// The repair search tries samples one after another until one is usable;
+// near a pole clamped samples repeat (the sample on the flags' side is one
+// of the four others, and at a corner a clamped sample is the point itself)
+// and a repeated one is not evaluated again. Whatever the flags and
+// wherever on the collapsed edge, the repaired Su is the plain one at the
+// first usable sample, bit for bit, and the point is the plain one.
+TEST_F(BSplineSurfaceTest, APoleTakesSuFromTheFirstUsableSample)
+{
+    GkBSplineSurface* sphere = Sphere(ctx, 1.0);
+    auto same = [](GkVector3d const& a, GkVector3d const& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    struct Case {
+        GkVector2d uv;
+        int side;
+        GkVector2d sample;
+    } const cases[] = {
+        {GkVector2d(0.3, 0.0), 1, GkVector2d(0x1.3333764f11b6p-2, 0x1.0c6f7a0b5ed8dp-20)},
+        {GkVector2d(0.3, 0.0), 0, GkVector2d(0x1.3333764f11b6p-2, 0x1.0c6f7a0b5ed8dp-20)},
+        {GkVector2d(0.0, 0.0), 1, GkVector2d(0x1.0c6f7a0b5ed8dp-20, 0x1.0c6f7a0b5ed8dp-20)},
+        {GkVector2d(1.0, 1.0), 1, GkVector2d(0x1.ffffde7210be9p-1, 0x1.ffffde7210be9p-1)},
+        {GkVector2d(0.6, 1.0), 0, GkVector2d(0x1.333311a543f1cp-1, 0x1.ffffde7210be9p-1)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.uv.x << ", " << c.uv.y << " side " << c.side);
+        GkVector3d d[4], plain[4], sample[4];
+        for (GkVector3d* v : {d, plain, sample})
+            v[3].Set(0.0, 0.0, 0.0);
+        ASSERT_EQ(1000, sphere->Evaluate(c.uv, 1, 1, c.side, c.side, 1, d));
+        ASSERT_EQ(1000, sphere->EvaluateSimple(c.uv, 1, 1, c.side, c.side, 1, plain));
+        ASSERT_EQ(1000, sphere->EvaluateSimple(c.sample, 1, 1, c.side, c.side, 1, sample));
+        EXPECT_LT(plain[2].LengthSquared(), 1e-20);
+        EXPECT_TRUE(same(d[0], plain[0]));
+        EXPECT_TRUE(same(d[1], plain[1]) || same(d[1], sample[1]));
+        EXPECT_TRUE(same(d[2], sample[2]));
+    }
+    delete sphere;
+}
+
 // Derivatives so large that the scale check's tolerance 1e-6 (|Su| + 1 +
 // |Sv|) reaches 0.1 leave it a ratio window of two decades or none: a point
 // where one derivative is only small beside the other keeps its own, while

@@ -218,6 +218,50 @@ TEST_F(Surf72Test, NestedSquaresGiveTwoLoops)
     EXPECT_EQ(r.ordered[4], in[4]);
 }
 
+// Polygons of few and of many sides, their sides scrambled and every third
+// reversed, chain into one loop each whether the ends are searched whole or
+// through the sorted index that many ends take.
+TEST_F(Surf72Test, ScrambledPolygonsChainIntoTheirLoops)
+{
+    double const pi = 3.141592653589793;
+    struct Case {
+        int sides;
+        int rings;
+    } const cases[] = {{6, 1}, {40, 1}, {20, 2}, {7, 3}};
+    for (Case const& c : cases) {
+        std::vector<std::unique_ptr<GkBSplineCurve>> own;
+        for (int ring = 0; ring < c.rings; ++ring) {
+            double const radius = 1.0 + ring;
+            for (int i = 0; i < c.sides; ++i) {
+                double const a = 2.0 * pi * i / c.sides, b = 2.0 * pi * (i + 1) / c.sides;
+                GkVector3d const p(radius * std::cos(a), radius * std::sin(a), 0.5);
+                GkVector3d const q(radius * std::cos(b), radius * std::sin(b), 0.5);
+                own.emplace_back(i % 3 == 2 ? Segment(ctx, 3, q, p) : Segment(ctx, 3, p, q));
+            }
+        }
+        std::vector<GkCurve*> in;
+        unsigned long const n = own.size();
+        for (unsigned long k = 0; k < n; ++k)
+            in.push_back(own[(k * 11) % n].get()); // 11 is prime to every count here
+        PlaneResult r;
+        MakePlane(ctx, in, 1e-6, r);
+        ASSERT_EQ(r.status, 1000) << c.sides << " " << reports.Text();
+        ASSERT_EQ(r.sizes.GetSize(), (unsigned long)c.rings) << c.sides;
+        ASSERT_EQ(r.ordered.GetSize(), n);
+        EXPECT_EQ(r.ordered[0], in[0]);
+        unsigned long first = 0;
+        for (unsigned long loop = 0; loop < r.sizes.GetSize(); ++loop) {
+            unsigned long const size = r.sizes[loop];
+            EXPECT_EQ(size, (unsigned long)c.sides);
+            for (unsigned long k = 0; k < size; ++k)
+                EXPECT_NEAR((OrientedEnd(r, first + k, 1) - OrientedEnd(r, first + (k + 1) % size, 0)).Length(),
+                            0.0, 1e-12)
+                    << c.sides << " loop " << loop << " side " << k;
+            first += size;
+        }
+    }
+}
+
 TEST_F(Surf72Test, SingleCurvesClosedOpenAndStraight)
 {
     std::unique_ptr<GkBSplineCurve> circle(Circle(ctx, 1.5, GkVector3d(1, 1, 2)));

@@ -235,3 +235,56 @@ TEST(SurfaceEndSearch, NearestEndInsideTheRadius)
     EXPECT_EQ(0, found);
     EXPECT_EQ(1e10, distance);
 }
+
+// The sorted end index answers every search as the full scan does: the same
+// end, or none, for ties, coincident ends, ends on the radius, far-off ends,
+// a large offset from the origin and radii of either sign or none.
+TEST(SurfaceEndSearch, SortedIndexFindsWhatTheScanFinds)
+{
+    struct Cloud {
+        double offset; // added to every x
+        double spacing;
+        double radius;
+    } const clouds[] = {{0.0, 1e-3, 1e-3},  {0.0, 1e-3, 2.5e-3}, {1e6, 1e-3, 1e-3},  {-3.0, 0.5, 0.7},
+                        {0.0, 1e-9, 1e-9},  {0.0, 1e-3, -1e-3},  {0.0, 1e-3, 0.0},   {1e3, 1e-7, 3e-7}};
+    for (Cloud const& c : clouds) {
+        GkTA<GkVector3d> ends(0, nullptr, 0);
+        // A grid with repeats: every point twice, some three times, and a
+        // far-off stand-in end between them.
+        unsigned long seed = 12345;
+        for (int i = 0; i < 120; ++i) {
+            seed = seed * 6364136223846793005ul + 1442695040888963407ul;
+            int const gx = (int)((seed >> 33) % 7), gy = (int)((seed >> 40) % 5);
+            GkVector3d const p(c.offset + c.spacing * gx, c.spacing * gy, 0.0);
+            ends.Add(p);
+            if (i % 3 == 0)
+                ends.Add(p);
+            if (i % 17 == 0)
+                ends.Add(GkVector3d(1e150, 1e150, 1e150));
+        }
+        gksurfgeom::my_end_index const index(ends, true);
+        ASSERT_TRUE(index.IsUsable());
+        unsigned long agreedFound = 0;
+        for (unsigned long k = 0; k < ends.GetSize() + 1; ++k) {
+            int scanFound = -1, indexFound = -1;
+            unsigned long scanAt = 0, indexAt = 0;
+            double distance = 0.0;
+            ASSERT_EQ(1000, gksurfgeom::my_search_point_list(ends, k, c.radius, scanFound, scanAt, distance));
+            index.Search(k, c.radius, indexFound, indexAt);
+            ASSERT_EQ(scanFound, indexFound) << "end " << k << " radius " << c.radius;
+            if (scanFound) {
+                ASSERT_EQ(scanAt, indexAt) << "end " << k << " radius " << c.radius;
+                ++agreedFound;
+            }
+        }
+        // Each cloud but the radius-free ones has ends found.
+        EXPECT_EQ(c.radius != 0.0, agreedFound > 0) << c.radius;
+    }
+    // An end whose x is no number leaves the index unusable, as does an
+    // index not asked to sort.
+    GkTA<GkVector3d> odd(0, nullptr, 0);
+    odd.Add(GkVector3d(0, 0, 0));
+    odd.Add(GkVector3d(std::nan(""), 0, 0));
+    EXPECT_FALSE(gksurfgeom::my_end_index(odd, true).IsUsable());
+    EXPECT_FALSE(gksurfgeom::my_end_index(odd, false).IsUsable());
+}

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -242,12 +243,28 @@ TEST_F(GkBrepCacheSolid, FiledBoxesAreTheElementsOwnBoxes)
     gktest::AddRingEdges(ctx, polygon, outer);
     gktest::AddRingEdges(ctx, polygon, hole);
     polygon.faces.push_back(gktest::PlanarFace(ctx, polygon, outer, {hole}));
+    // A plate of 21 loops: more than a face's loops listed in stack room.
+    gktest::TopoImageSpec plate;
+    plate.points = {GkVector3d(0, 0, 0), GkVector3d(42, 0, 0), GkVector3d(42, 3, 0), GkVector3d(0, 3, 0)};
+    gktest::AddRingEdges(ctx, plate, {0, 1, 2, 3});
+    std::vector<std::vector<int>> holes;
+    for (int i = 0; i < 20; ++i) {
+        int const first = (int)plate.points.size();
+        double const x = 2.0 * i + 1.0;
+        plate.points.push_back(GkVector3d(x, 1.0, 0.0));
+        plate.points.push_back(GkVector3d(x + 0.5, 2.0, 0.0));
+        plate.points.push_back(GkVector3d(x + 1.0, 1.0 + 0.01 * i, 0.0));
+        holes.push_back({first, first + 1, first + 2});
+        gktest::AddRingEdges(ctx, plate, holes.back());
+    }
+    plate.faces.push_back(gktest::PlanarFace(ctx, plate, {0, 1, 2, 3}, holes));
     struct Case {
         const char* name;
         GkBrep* solid;
     } cases[] = {
         {"wires with a composite", brep},
         {"40-gon with a hole", gktest::BuildBrep(ctx, polygon)},
+        {"plate with 20 holes", gktest::BuildBrep(ctx, plate)},
         {"box", gktest::BuildBrep(ctx, gktest::UnitBoxSpec(ctx, 2.0))},
         {"3 x 3 sheet", gktest::BuildBrep(ctx, gktest::QuadSheetSpec(ctx, 3))},
         // Faces bounded by arcs, a seam met twice in its ring, a face of two
@@ -292,6 +309,140 @@ TEST_F(GkBrepCacheSolid, FiledBoxesAreTheElementsOwnBoxes)
         if (k.solid != brep)
             delete k.solid;
     }
+}
+
+// A tree's whole state: every node's box (bits), kind and entries in chain
+// order, depth first.
+std::vector<double> Shape(const GkTree* tree)
+{
+    std::vector<double> out;
+    std::vector<const GkTreeNode*> stack{tree->GetTopNode()};
+    while (!stack.empty()) {
+        const GkTreeNode* node = stack.back();
+        stack.pop_back();
+        if (!node) {
+            out.push_back(-1.0);
+            continue;
+        }
+        const GkExtent3d& b = node->m_sBox;
+        out.insert(out.end(), {b.m_vMin.x, b.m_vMin.y, b.m_vMin.z, b.m_vMax.x, b.m_vMax.y, b.m_vMax.z,
+                               (double)node->m_lKind, (double)node->m_eGeomType});
+        if (node->m_lKind == 8)
+            for (const GkObjectList* e = static_cast<const GkObjectList*>(node->m_pObject); e; e = e->m_pNext)
+                out.insert(out.end(), {(double)(uintptr_t)e->m_pObject, e->m_sBox.m_vMin.x, e->m_sBox.m_vMin.y,
+                                       e->m_sBox.m_vMin.z, e->m_sBox.m_vMax.x, e->m_sBox.m_vMax.y,
+                                       e->m_sBox.m_vMax.z});
+        stack.push_back(node->m_pChild2);
+        stack.push_back(node->m_pChild1);
+    }
+    return out;
+}
+
+// Under a reuse scope the trees of a dropped cache are kept, and the next
+// build takes over those whose filings begin its own. Whatever happened to
+// the B-rep in between, the rebuilt trees are the ones a build without the
+// scope makes, node for node and entry for entry; a tree filed only with
+// what the build files again (here the vertices, made while the cache was
+// held) is taken over.
+TEST_F(GkBrepCacheSolid, TreesRebuiltUnderAReuseScopeAreThoseOfAFreshBuild)
+{
+    struct Case {
+        const char* name;
+        int change; // 0 more vertices, 1 a wire edge, 2 a vertex far out, 3 a vertex gone, 4 a vertex moved
+        bool vertexTreeKept;
+    } const cases[] = {
+        {"vertices made while held", 0, true},
+        {"wire edge made while held", 1, false},
+        {"vertex beyond the trees' box", 2, false},
+        {"vertex deleted", 3, false},
+        {"vertex moved", 4, false},
+    };
+    for (const Case& k : cases) {
+        delete brep;
+        brep = new (ctx) GkBrep;
+        std::vector<GkVertex*> made;
+        for (int i = 0; i < 30; ++i)
+            made.push_back(Vertex(i % 5, (i / 5) % 3, 0.25 * i));
+        Wire(made[0], made[7], new (ctx) GkLine(GkVector3d(0, 0, 0), GkVector3d(2, 1, 1.75), 3, 0));
+        std::vector<double> kept[3];
+        {
+            GkBrepTreeReuse reuse(brep);
+            auto held = [&]() {
+                return static_cast<GkBrepCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, brep));
+            };
+            GkBrepCache* first = held();
+            ASSERT_NE(nullptr, first) << k.name;
+            GkTree* firstVertices = first->GetVertexTree();
+            if (k.change == 0) {
+                for (int i = 0; i < 12; ++i)
+                    made.push_back(Vertex(0.3 * i, 1.5, 2.0));
+                ASSERT_EQ(static_cast<GkCacheObj*>(first), GkCacheMgr::GetObjectCache(GK_CACHE_BREP, brep));
+            } else if (k.change == 1) {
+                Wire(made[3], made[4], new (ctx) GkLine(GkVector3d(3, 0, 0.75), GkVector3d(1, 0, 0.25), 3, 0));
+            } else if (k.change == 2) {
+                made.push_back(Vertex(400, -300, 900));
+            } else if (k.change == 3) {
+                GkTemporaryChangeValue<int> editing(brep->EditInProgressFlag(), 1);
+                ASSERT_EQ(1000, brep->DeleteVertex(made[29])) << k.name;
+            } else {
+                made[12]->SetPoint(GkVector3d(2.5, 1.25, 3.0));
+            }
+            brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+            ASSERT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_BREP, brep)) << k.name;
+            GkBrepCache* second = held();
+            ASSERT_NE(nullptr, second) << k.name;
+            if (k.vertexTreeKept)
+                EXPECT_EQ(firstVertices, second->GetVertexTree()) << k.name;
+            kept[0] = Shape(second->GetVertexTree());
+            kept[1] = Shape(second->GetCurveTree());
+            kept[2] = Shape(second->GetSurfaceTree());
+        }
+        GkCacheMgr::DeleteObjectsCache(GK_CACHE_BREP, brep);
+        GkBrepCache fresh(brep);
+        fresh.OnStack(&ctx);
+        ASSERT_EQ(1000, fresh.BuildTrees()) << k.name;
+        EXPECT_EQ(Shape(fresh.GetVertexTree()), kept[0]) << k.name;
+        EXPECT_EQ(Shape(fresh.GetCurveTree()), kept[1]) << k.name;
+        EXPECT_EQ(Shape(fresh.GetSurfaceTree()), kept[2]) << k.name;
+    }
+}
+
+// A scope for another B-rep, opened inside, hides the outer one: the outer
+// B-rep's cache dropped in there is forgotten by the outer scope too, so the
+// cache made again in its place (and, likely, at its address) is not taken
+// for the one the outer scope recorded, and a build after the inner scope
+// is again a fresh build's.
+TEST_F(GkBrepCacheSolid, AnInnerReuseScopeHidesTheOuterOne)
+{
+    std::vector<GkVertex*> made;
+    for (int i = 0; i < 20; ++i)
+        made.push_back(Vertex(i % 4, i / 4, 0.5 * i));
+    GkBrep* other = new (ctx) GkBrep;
+    std::vector<double> rebuilt;
+    {
+        GkBrepTreeReuse outer(brep);
+        ASSERT_NE(nullptr, GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, brep));
+        {
+            // Built in here with one vertex elsewhere, then put back: the
+            // trees differ from what the outer scope recorded before.
+            GkBrepTreeReuse inner(other);
+            brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+            GkVector3d const was = made[5]->GetPoint();
+            made[5]->SetPoint(GkVector3d(1.5, 2.5, -1.0));
+            ASSERT_NE(nullptr, GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, brep));
+            made[5]->SetPoint(was);
+        }
+        brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+        auto* cache = static_cast<GkBrepCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, brep));
+        ASSERT_NE(nullptr, cache);
+        rebuilt = Shape(cache->GetVertexTree());
+    }
+    GkCacheMgr::DeleteObjectsCache(GK_CACHE_BREP, brep);
+    GkBrepCache fresh(brep);
+    fresh.OnStack(&ctx);
+    ASSERT_EQ(1000, fresh.BuildTrees());
+    EXPECT_EQ(Shape(fresh.GetVertexTree()), rebuilt);
+    delete other;
 }
 
 TEST_F(GkBrepCacheSolid, ManagerRefusesKeysThatAreNoBreps)
