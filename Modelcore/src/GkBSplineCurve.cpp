@@ -1550,14 +1550,44 @@ long GkBSplineCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d
         GK_REPORT(status);
         return status;
     }
-    // Most curves asked are short (trims and edges of a few spans); their
-    // points stay on the stack, as the boxes of a face's loops are asked often.
+    long const p = c->degree;
+    qd_cpoint const* const points = c->polygon->points;
+    unsigned long const count = (unsigned long)(last - first + 1);
+    // Of more than one span, the box is that of the governing points, read
+    // in place: traced curves carry hundreds of them, and copying them into
+    // arrays (twice) cost more than boxing them.
+    if (!(c->polygon->last == p && first == 0 && last == p)) {
+        if (orientedBox) {
+            *orientedBox = GkPseudoBox();
+            GkVector3d const P0 = my_Euclidean(points[first]);
+            GkVector3d const Pm = my_Euclidean(points[first + (long)(count / 2)]);
+            GkVector3d const Pn = my_Euclidean(points[last]);
+            if ((Pn - P0).LengthSquared() >= 1e-12) {
+                GkVector3d e0, e1, e2;
+                GkVector3d const ref = Pn - Pm;
+                if ((Pn - P0).MakeUnitOrthoVectors(&ref, e0, e1, e2) == 1000)
+                    orientedBox->SetBasis(e0, e1, e2);
+            }
+        }
+        for (long i = first; i <= last; ++i) {
+            GkVector3d const point = my_Euclidean(points[i]);
+            if (box) {
+                if (i == first)
+                    *box = GkExtent3d(point);
+                else
+                    box->AddPoint3d(point);
+            }
+            if (orientedBox)
+                orientedBox->AddPoint3d(point);
+        }
+        return 1000;
+    }
+    // A single span: its few points stay on the stack.
     GkVector3d ptsBuffer[16];
     GkTA<GkVector3d> pts(16, ptsBuffer, 0);
     pts.SetContext(GetContext());
     for (long i = first; i <= last; ++i)
-        pts.Add(my_Euclidean(c->polygon->points[i]));
-    unsigned long const count = pts.GetSize();
+        pts.Add(my_Euclidean(points[i]));
 
     if (orientedBox) {
         *orientedBox = GkPseudoBox();
@@ -1572,11 +1602,10 @@ long GkBSplineCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d
         }
     }
 
-    long const p = c->degree;
     GkVector3d useBuffer[16];
     GkTA<GkVector3d> use(16, useBuffer, 0);
     use.SetContext(GetContext());
-    if (c->polygon->last == p && first == 0 && last == p) {
+    {
         double const tol = 1e-12 * (1.0 + pts[0].GetMaxDimension());
         if (my_span_is_straight(pts, tol)) {
             GkVector3d A, B;
@@ -1598,7 +1627,7 @@ long GkBSplineCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d
             }
             return 1000;
         }
-        qd_cpoint const* P = c->polygon->points;
+        qd_cpoint const* P = points;
         if (p == 2) {
             qd_cpoint Q[5];
             my_split_quadratic_bezier(P[0], P[1], P[2], Q);
@@ -1612,8 +1641,6 @@ long GkBSplineCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d
         } else {
             use = pts;
         }
-    } else {
-        use = pts;
     }
     for (unsigned long i = 0; i < use.GetSize(); ++i) {
         if (box) {
