@@ -24,6 +24,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -1499,9 +1500,8 @@ namespace {
 
 // A single span is straight when its Euclidean control points lie on the
 // chord within the tolerance and advance along it.
-int my_span_is_straight(const GkTA<GkVector3d>& pts, double tol)
+int my_span_is_straight(const GkVector3d* pts, unsigned long count, double tol)
 {
-    unsigned long const count = pts.GetSize();
     GkVector3d const d = pts[count - 1] - pts[0];
     double const len2 = d.LengthSquared();
     if (len2 < 1e-24)
@@ -1582,12 +1582,17 @@ long GkBSplineCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d
         }
         return 1000;
     }
-    // A single span: its few points stay on the stack.
+    // A single span: its few points stay on the stack, and so do those of
+    // its halves; edges of one span are most of those a B-rep boxes.
     GkVector3d ptsBuffer[16];
-    GkTA<GkVector3d> pts(16, ptsBuffer, 0);
-    pts.SetContext(GetContext());
-    for (long i = first; i <= last; ++i)
-        pts.Add(my_Euclidean(points[i]));
+    std::vector<GkVector3d> large;
+    GkVector3d* pts = ptsBuffer;
+    if (count > 16) {
+        large.resize(count);
+        pts = large.data();
+    }
+    for (unsigned long k = 0; k < count; ++k)
+        pts[k] = my_Euclidean(points[first + (long)k]);
 
     if (orientedBox) {
         *orientedBox = GkPseudoBox();
@@ -1602,47 +1607,46 @@ long GkBSplineCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d
         }
     }
 
-    GkVector3d useBuffer[16];
-    GkTA<GkVector3d> use(16, useBuffer, 0);
-    use.SetContext(GetContext());
-    {
-        double const tol = 1e-12 * (1.0 + pts[0].GetMaxDimension());
-        if (my_span_is_straight(pts, tol)) {
-            GkVector3d A, B;
-            GkExtent1d const natural = GetNaturalInterval();
-            status = EvaluatePoint(natural.ClampValue(interval.GetMin()), A);
-            if (status == 1000)
-                status = EvaluatePoint(natural.ClampValue(interval.GetMax()), B);
-            if (status != 1000) {
-                GK_REPORT(status);
-                return status;
-            }
-            if (box) {
-                *box = GkExtent3d(A);
-                box->AddPoint3d(B);
-            }
-            if (orientedBox) {
-                orientedBox->AddPoint3d(A);
-                orientedBox->AddPoint3d(B);
-            }
-            return 1000;
+    double const tol = 1e-12 * (1.0 + pts[0].GetMaxDimension());
+    if (my_span_is_straight(pts, count, tol)) {
+        GkVector3d A, B;
+        GkExtent1d const natural = GetNaturalInterval();
+        status = EvaluatePoint(natural.ClampValue(interval.GetMin()), A);
+        if (status == 1000)
+            status = EvaluatePoint(natural.ClampValue(interval.GetMax()), B);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
         }
-        qd_cpoint const* P = points;
-        if (p == 2) {
-            qd_cpoint Q[5];
-            my_split_quadratic_bezier(P[0], P[1], P[2], Q);
-            for (int k : {0, 1, 3, 4})
-                use.Add(my_Euclidean(Q[k]));
-        } else if (p == 3) {
-            qd_cpoint Q[7];
-            my_split_cubic_bezier(P[0], P[1], P[2], P[3], Q);
-            for (int k : {0, 1, 2, 4, 5, 6})
-                use.Add(my_Euclidean(Q[k]));
-        } else {
-            use = pts;
+        if (box) {
+            *box = GkExtent3d(A);
+            box->AddPoint3d(B);
         }
+        if (orientedBox) {
+            orientedBox->AddPoint3d(A);
+            orientedBox->AddPoint3d(B);
+        }
+        return 1000;
     }
-    for (unsigned long i = 0; i < use.GetSize(); ++i) {
+    GkVector3d halves[6];
+    GkVector3d const* use = pts;
+    unsigned long used = count;
+    if (p == 2) {
+        qd_cpoint Q[5];
+        my_split_quadratic_bezier(points[0], points[1], points[2], Q);
+        used = 0;
+        for (int k : {0, 1, 3, 4})
+            halves[used++] = my_Euclidean(Q[k]);
+        use = halves;
+    } else if (p == 3) {
+        qd_cpoint Q[7];
+        my_split_cubic_bezier(points[0], points[1], points[2], points[3], Q);
+        used = 0;
+        for (int k : {0, 1, 2, 4, 5, 6})
+            halves[used++] = my_Euclidean(Q[k]);
+        use = halves;
+    }
+    for (unsigned long i = 0; i < used; ++i) {
         if (box) {
             if (i == 0)
                 *box = GkExtent3d(use[i]);
