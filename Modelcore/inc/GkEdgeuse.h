@@ -60,6 +60,10 @@ public:
     GkEdgeuse* GetRadial() const;
     int IsStrut() const;
     GkBSplineCurve* GetUVTrimCurvePointer() const { return m_pUVTrimCurve; }
+    // The links as stored, unchecked: for ring walks that test the use's kind
+    // and the link themselves and call the checking accessors when one fails.
+    GkEdgeuse* GetCCWEdgeusePointer() const { return m_pCCWEdgeuse; }
+    GkVertexuse* GetVertexusePointer() const { return m_pVertexuse; }
     GkBSplineCurve* GetUVTrimCurve() const;
 
     // What the builders link (user kind 16004 loopuse or 16013 shell).

@@ -385,8 +385,18 @@ uint64_t my_hash_key(const my_cut_key& k)
     mix((uint64_t)k.curveType);
     mix((uint64_t)(uint16_t)k.degree);
     mix(((uint64_t)(uint32_t)k.lastKnot << 32) | (uint32_t)k.lastPoint);
-    for (unsigned char c : k.bytes)
-        mix(c);
+    // The hash only sorts out keys before they are compared in full: the
+    // knots and points are taken eight bytes at a time.
+    const unsigned char* bytes = k.bytes.data();
+    const size_t size = k.bytes.size();
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        mix(word);
+    }
+    for (; i < size; ++i)
+        mix(bytes[i]);
     return h;
 }
 

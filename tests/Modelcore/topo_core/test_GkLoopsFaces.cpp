@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -141,6 +142,85 @@ TEST_F(SquareSheet, AnEdgeUsedTwiceByOneRingIsListedOnce)
     GkTA<GkFace*> faces(4, fb, 0);
     g.face->GetAdjacentFaces(faces);
     EXPECT_EQ(0u, faces.GetSize());
+}
+
+TEST_F(SquareSheet, ALongRingThereAndBackListsEachElementOnceInRingOrder)
+{
+    // A chain c0 .. c(n-1) walked out and back: 2n - 2 edgeuses, each edge
+    // used twice by the one ring, more than the walks hold on the stack.
+    int const n = 300;
+    std::vector<GkVertex*> chain;
+    for (int i = 0; i < n; ++i)
+        chain.push_back(sheet.Vertex(i, 0.5));
+    std::vector<GkVertex*> ring(chain);
+    std::vector<int> reuse(n - 1, -1);
+    for (int m = 0; m < n - 2; ++m) {
+        ring.push_back(chain[n - 2 - m]);
+        reuse.push_back(n - 2 - m);
+    }
+    reuse.push_back(0);
+    ASSERT_EQ(size_t(2 * n - 2), ring.size());
+    ASSERT_EQ(ring.size(), reuse.size());
+    TopoSheet::Face g = sheet.AddFace();
+    TopoSheet::Loop there = sheet.AddLoop(g, ring, {}, 1, reuse);
+
+    GkEdge* edb[8];
+    GkTA<GkEdge*> edges(8, edb, 0);
+    there.up->GetEdges(edges);
+    std::vector<GkEdge*> const out(there.edges.begin(), there.edges.begin() + (n - 1));
+    EXPECT_EQ(out, Items(edges));
+    GkVertex* vtb[8];
+    GkTA<GkVertex*> vertices(8, vtb, 0);
+    there.up->GetVertices(vertices);
+    EXPECT_EQ(chain, Items(vertices));
+    g.face->GetEdges(edges);
+    EXPECT_EQ(out, Items(edges));
+    // The other side's ring, first appearances found by search.
+    std::vector<GkVertex*> seen;
+    GkEdgeuse* first = there.down->GetFirstEdgeuse();
+    GkEdgeuse* e = first;
+    do {
+        GkVertex* start = e->GetVertexuse()->GetVertex();
+        if (std::find(seen.begin(), seen.end(), start) == seen.end())
+            seen.push_back(start);
+        e = e->GetCCWEdgeuse();
+    } while (e != first);
+    there.down->GetVertices(vertices);
+    EXPECT_EQ(seen, Items(vertices));
+    EXPECT_EQ(size_t(n), seen.size());
+}
+
+TEST_F(SquareSheet, ABrokenRingIsReportedOnEachPassOfTheWalk)
+{
+    GkVertex* vtb[8];
+    GkTA<GkVertex*> vertices(8, vtb, 0);
+    GkEdge* edb[8];
+    GkTA<GkEdge*> edges(8, edb, 0);
+    {
+        // A use without its start vertexuse: the vertex list skips it.
+        GkVertexuse* held = outer.upUses[2]->GetVertexuse();
+        outer.upUses[2]->SetVertexuse(nullptr);
+        ReportCapture reports;
+        outer.up->GetVertices(vertices);
+        outer.upUses[2]->SetVertexuse(held);
+        EXPECT_EQ((std::vector<GkVertex*>{v[0], v[1], v[3]}), Items(vertices));
+        EXPECT_EQ(2, reports.Count(1005));
+    }
+    {
+        // A ring cut after its second use ends there.
+        outer.upUses[1]->SetCCWEdgeuse(nullptr);
+        ReportCapture reports;
+        outer.up->GetEdges(edges);
+        outer.upUses[1]->SetCCWEdgeuse(outer.upUses[2]);
+        EXPECT_EQ((std::vector<GkEdge*>{outer.edges[0], outer.edges[1]}), Items(edges));
+        EXPECT_EQ(2, reports.Count(1005));
+    }
+    {
+        ReportCapture reports;
+        outer.up->GetEdges(edges);
+        EXPECT_EQ(outer.edges, Items(edges));
+        EXPECT_EQ(0, reports.Count(1005));
+    }
 }
 
 TEST_F(SquareSheet, FlippingALoopExchangesTheRings)
