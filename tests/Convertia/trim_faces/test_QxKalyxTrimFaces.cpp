@@ -835,3 +835,53 @@ TEST(TrimFaces, ATrimTouchingTheSideItEndsOnKeepsTheSliverAndMeshes)
     EXPECT_NEAR(trapezoid + sliver, meshArea, 1e-6);
     delete mesh;
 }
+
+// As above, with the touch inside one trim curve, at a knot where it only
+// stays continuous: the curve runs from (0.5, 0.5) straight to the touch
+// (4, 0.8) and on by the parabola to (4, 0.7), where the side starts, either
+// as a quadratic with a double knot there or as a long cubic of many spans
+// (a long trim, as files give them). The sliver belongs to the face all the
+// same.
+TEST(TrimFaces, ATrimTouchingTheSideAtOneOfItsKnotsKeepsTheSliver)
+{
+    for (unsigned long spans : {1ul, 24ul}) {
+        SCOPED_TRACE(spans);
+        // The straight part as a cubic of equal spans (a quadratic when it
+        // is one span), then the parabola raised to the same degree.
+        unsigned long const degree = spans == 1 ? 2 : 3;
+        GkTA<GkVector3d> points(ctx);
+        GkTA<unsigned long> multiplicities(ctx);
+        GkTA<double> knots(ctx);
+        GkVector3d const a(0.5, 0.5, 0), b(4, 0.8, 0);
+        for (unsigned long k = 0; k < degree * spans; ++k)
+            points.Add(a + (b - a) * (double(k) / double(degree * spans)));
+        points.Add(b);
+        if (degree == 2)
+            points.Add(GkVector3d(3.96, 0.75, 0));
+        else {
+            points.Add(GkVector3d(4 - 0.04 * 2 / 3, 0.8 - 0.1 / 3, 0));
+            points.Add(GkVector3d(4 - 0.04 * 2 / 3, 0.7 + 0.1 / 3, 0));
+        }
+        points.Add(GkVector3d(4, 0.7, 0));
+        for (unsigned long k = 0; k <= spans + 1; ++k) {
+            knots.Add(double(k));
+            multiplicities.Add(k == 0 || k == spans + 1 ? degree + 1 : degree);
+        }
+        GkBSplineCurve* trim = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateCanonical(ctx, 2, degree, points, (GkBSplineCurveForm)0, multiplicities,
+                                                        knots, GK_KNOT_TYPE_GENERAL, nullptr, nullptr, trim));
+        Road road;
+        std::vector<std::vector<GkBSplineCurve*>> loops = {
+            {trim, Segment(4, 0.7, 4, 2.5), Segment(4, 2.5, 0.5, 2.5), Segment(0.5, 2.5, 0.5, 0.5)}};
+        ASSERT_EQ(1000, road.Make(Plane(), loops, true, true));
+        GkFace* face = road.Face();
+        ASSERT_NE(nullptr, face);
+        EXPECT_EQ(1000, road.brep->ValidatePointers());
+        double const trapezoid = 3.5 * (2.0 + 1.7) / 2, sliver = 2.0 / 3.0 * 0.1 * 0.02;
+        double const area = EdgeArea(face, [](GkVector3d const& p, double& u, double& v) {
+            u = p.x;
+            v = p.y;
+        });
+        EXPECT_NEAR(trapezoid + sliver, area, 1e-8);
+    }
+}
