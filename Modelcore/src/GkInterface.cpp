@@ -657,6 +657,10 @@ long GkInterface::MeshBrep(const GkBrep* brep, GkPolygonOutputCallback& output, 
                                                   {"MinEdgeLengthRatioUV", tolerances.MinEdgeLengthRatioUV}};
             my_write_tess_debug_files(*copy, lines, sizeof lines / sizeof lines[0]);
         }
+        // The smoothing groups go by which faces meet, which the first
+        // phase leaves as it is while it cuts their edges into many: they
+        // are found over the few edges of the copy.
+        SmoothBrep(copy.get());
         int failed = 0;
         GkBrep* const working = copy.release();
         status = tess.Phase1SetupBrep(working, failed, nullptr);
@@ -664,7 +668,6 @@ long GkInterface::MeshBrep(const GkBrep* brep, GkPolygonOutputCallback& output, 
             GK_INTERFACE_REPORT(status);
             return status;
         }
-        SmoothBrep(working);
         faces.ReSet();
         status = working->GetFaces(faces);
         if (status != 1000) {

@@ -35,21 +35,23 @@ struct RecordingOutput : GkPolygonOutputCallback {
     struct Batch {
         unsigned long smooth, material;
         std::vector<GkVector3d> points;
+        GkSurface* surface;
     };
     std::vector<Batch> batches;
     int completed = 0;
 
     GkStatus OutputPolygon(unsigned long, unsigned long count, GkVector3d* points, GkVector3d*, GkVector2d*,
-                           GkSurface*) override
+                           GkSurface* surface) override
     {
-        batches.push_back({GetSmooth(), GetMatID(), std::vector<GkVector3d>(points, points + count)});
+        batches.push_back({GetSmooth(), GetMatID(), std::vector<GkVector3d>(points, points + count), surface});
         return 1000;
     }
     GkStatus OutputMesh(GkTA<unsigned long>&, GkTA<unsigned long>&, GkTA<GkVector3d>& points, GkTA<GkVector3d>&,
-                        GkTA<GkVector2d>&, GkSurface*, GkTA<int>&) override
+                        GkTA<GkVector2d>&, GkSurface* surface, GkTA<int>&) override
     {
         batches.push_back({GetSmooth(), GetMatID(),
-                           std::vector<GkVector3d>(points.GetDataArray(), points.GetDataArray() + points.GetSize())});
+                           std::vector<GkVector3d>(points.GetDataArray(), points.GetDataArray() + points.GetSize()),
+                           surface});
         return 1000;
     }
     GkStatus CompletedPolygonOutput() override
@@ -146,6 +148,43 @@ TEST(InterfaceMeshing, EachFaceArrivesWithItsGroupAndMaterial)
     ASSERT_EQ(1000, brep->GetFaces(faces));
     for (unsigned long i = 0; i < faces.GetSize(); ++i)
         EXPECT_EQ(0u, GroupOf(faces[i]));
+}
+
+// Meshing cuts the edges of curved faces into many pieces before any face
+// is output; the groups handed out stay those of the solid's own faces, face
+// by face in the solid's order.
+TEST(InterfaceMeshing, GroupsAreThoseOfTheSolidsFaces)
+{
+    GkContext context{1000, 200, 200, 200};
+    GkInterfaceCallbacks hooks(&context);
+    GkInterface facade(hooks);
+    for (int which = 0; which < 3; ++which) {
+        std::unique_ptr<GkBrep> brep(which == 0   ? gktest::box_minus_cylinder(context, 0.4)
+                                     : which == 1 ? gktest::cylinder(context, GkVector3d(0, 0, 0), 1.0, 2.0)
+                                                  : gktest::stud_block(context, 2));
+        ASSERT_TRUE(brep);
+        RecordingOutput output;
+        ASSERT_EQ(1000, facade.MeshBrep(brep.get(), output, Tolerances(), 0));
+        // Each face's batches come together, on that face's own surface.
+        std::vector<unsigned long> meshed;
+        GkSurface* last = nullptr;
+        for (auto const& batch : output.batches) {
+            ASSERT_NE(nullptr, batch.surface);
+            if (batch.surface != last)
+                meshed.push_back(batch.smooth);
+            else
+                EXPECT_EQ(meshed.back(), batch.smooth) << which;
+            last = batch.surface;
+        }
+        std::unique_ptr<GkBrep> copy(new (context) GkBrep(*brep));
+        ASSERT_EQ(1000, facade.SmoothBrep(copy.get()));
+        GkTA<GkFace*> faces(context);
+        ASSERT_EQ(1000, copy->GetFaces(faces));
+        std::vector<unsigned long> expected;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i)
+            expected.push_back(GroupOf(faces[i]));
+        EXPECT_EQ(expected, meshed) << which;
+    }
 }
 
 TEST(InterfaceMeshing, DiscsAreMeshedAroundTheirCentres)
