@@ -16,8 +16,13 @@
 #include "GkTree.h"
 #include "gkos_error.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -115,10 +120,22 @@ private:
     void CollectList(const GkPolyFace* face, const GkExtent3d& box, long& head, GkTA<GkPolyEdge*>& out)
     {
         const double loX = box.m_vMin.x, hiX = box.m_vMax.x, loY = box.m_vMin.y, hiY = box.m_vMax.y;
+#if defined(__SSE2__)
+        // The four comparisons at once, one branch on their union: which
+        // side an item lies on is as good as random along a cell's list.
+        const __m128d lo = _mm_set_pd(loY, loX), hi = _mm_set_pd(hiY, hiX);
+        static_assert(offsetof(Item, y) == offsetof(Item, x) + sizeof(double), "an item's x and y load together");
+#endif
         long* link = &head;
         while (*link >= 0) {
             Item& item = m_items[(unsigned long)*link];
-            if (item.x < loX || item.x > hiX || item.y < loY || item.y > hiY) {
+#if defined(__SSE2__)
+            const __m128d at = _mm_loadu_pd(&item.x);
+            const bool beside = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(at, lo), _mm_cmpgt_pd(at, hi))) != 0;
+#else
+            const bool beside = item.x < loX || item.x > hiX || item.y < loY || item.y > hiY;
+#endif
+            if (beside) {
                 link = &item.next;
                 continue;
             }
