@@ -1628,15 +1628,29 @@ struct my_quadric {
     GkVector3d A[3] = {GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), GkVector3d(0, 0, 0)};
     GkVector3d b = GkVector3d(0, 0, 0);
     double c = 0.0;
-    void AddWeightedTriangle(const GkVector3d& normal, const GkVector3d& point, double weight)
+};
+
+// A plane's weighted products, the same for every point it is added at:
+// a face's plane goes into each of its corners' quadrics, a constraint
+// plane into both ends of its edge. Added with my_quadric's operations.
+struct my_plane {
+    GkVector3d normal;
+    double w;
+    double W[3][3];
+    my_plane(const GkVector3d& n, double weight) : normal(n), w(weight / 3.0)
     {
-        const double w = weight / 3.0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                W[i][j] = w * n[i] * n[j];
+    }
+    void AddTo(my_quadric& q, const GkVector3d& point) const
+    {
         const double d = -normal.Dot(point);
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                A[i][j] += w * normal[i] * normal[j];
-        b = b + (w * d) * normal;
-        c += w * d * d;
+                q.A[i][j] += W[i][j];
+        q.b = q.b + (w * d) * normal;
+        q.c += w * d * d;
     }
 };
 
@@ -2226,9 +2240,15 @@ private:
     bool Neighbours(int v, ShortList<int>& around) const;
     void FarSides(int v, const ShortList<int>& corners, ShortList<std::pair<int, int>>& sides) const;
     bool BreaksLink(int s, int e);
+    // Asked for every face around both ends of every collapse tried, where
+    // a collapse nearly always removes two faces: those two are held in
+    // plain members, which the compiler keeps in registers across the
+    // walks, instead of being read back from the list at each step.
     bool Vanishes(int f) const
     {
-        for (size_t i = 0; i < m_F.size(); ++i)
+        if (f == m_lVanish[0] || f == m_lVanish[1])
+            return true;
+        for (size_t i = 2; i < m_F.size(); ++i)
             if (m_F[i] == f)
                 return true;
         return false;
@@ -2322,6 +2342,7 @@ private:
 
     // The collapse's working lists.
     ShortList<int> m_B, m_F;
+    int m_lVanish[2] = {-1, -1}; // the first two of m_F, -1 for none
     std::vector<int> m_ChangedEdges, m_ChangedRings;
 };
 
@@ -2807,9 +2828,13 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
             if (End(x) == ends[1 - k])
                 m_B.push_back(x);
         });
+    m_lVanish[0] = m_lVanish[1] = -1;
     for (size_t i = 0; i < m_B.size(); ++i)
-        if (!Vanishes(FaceOf(m_B[i])))
+        if (!Vanishes(FaceOf(m_B[i]))) {
+            if (m_F.size() < 2)
+                m_lVanish[m_F.size()] = FaceOf(m_B[i]);
             m_F.push_back(FaceOf(m_B[i]));
+        }
     if (Folds(s, P, tol) || Folds(e, P, tol))
         return 1000;
     if (BreaksLink(s, e))
@@ -2948,6 +2973,7 @@ long GkFlatQuadricRun::Collapse()
                 normal = GkVector3d(0, 0, 1);
         }
         const double area = u.Length() * (w - w.Dot(d) * d).Length() / 2.0;
+        const my_plane plane(normal, area);
         for (int k = 0; k < 3; ++k) {
             const int h = 3 * f + k;
             const int s = m_Half[h].v;
@@ -2963,11 +2989,12 @@ long GkFlatQuadricRun::Collapse()
                     return status;
                 }
                 count(e);
-                m_Ends[e].q.AddWeightedTriangle(normal, end, area);
-                m_Ends[e].q.AddWeightedTriangle(m, end, L);
-                m_Ends[s].q.AddWeightedTriangle(m, start, L);
+                const my_plane constraint(m, L);
+                plane.AddTo(m_Ends[e].q, end);
+                constraint.AddTo(m_Ends[e].q, end);
+                constraint.AddTo(m_Ends[s].q, start);
             }
-            m_Ends[s].q.AddWeightedTriangle(normal, m_Vert[s].p, area);
+            plane.AddTo(m_Ends[s].q, m_Vert[s].p);
         }
     }
     // Nothing before the collapses reads a face's cache again: a face whose
