@@ -2236,8 +2236,8 @@ private:
     GkVector3d FaceNormalNow(int f, int recompute);
     GkVector3d Binormal(int o);
     int FoldsUnrefreshed(int f, int o, const GkVector3d& P, double tol) const;
-    bool Folds(int v, const GkVector3d& P, double tol);
-    bool Neighbours(int v, ShortList<int>& around) const;
+    // Whether v keeps a face in the collapse comes out of the same walk.
+    bool Folds(int v, const GkVector3d& P, double tol, bool& keeps);
     void FarSides(int v, const ShortList<int>& corners, ShortList<std::pair<int, int>>& sides) const;
     bool BreaksLink(int s, int e);
     // Asked for every face around both ends of every collapse tried, where
@@ -2253,7 +2253,6 @@ private:
                 return true;
         return false;
     }
-    bool KeepsFaces(int v) const;
     void PrefetchEnds(int h) const
     {
         const int s = m_Half[h].v, e = m_Half[Next(h)].v;
@@ -2689,12 +2688,14 @@ int GkFlatQuadricRun::FoldsUnrefreshed(int f, int o, const GkVector3d& P, double
     return tol > value ? 1 : 0;
 }
 
-bool GkFlatQuadricRun::Folds(int v, const GkVector3d& P, double tol)
+bool GkFlatQuadricRun::Folds(int v, const GkVector3d& P, double tol, bool& keeps)
 {
+    keeps = false;
     const int first = m_Vert[v].first;
     for (int x = first; x >= 0;) {
         const int f = FaceOf(x);
         if (!Vanishes(f)) {
+            keeps = true;
             const int o = Next(x);
             const int told = m_State[f] == kWaiting ? FoldsUnrefreshed(f, o, P, tol) : -1;
             if (told == 1)
@@ -2711,20 +2712,6 @@ bool GkFlatQuadricRun::Folds(int v, const GkVector3d& P, double tol)
             break;
     }
     return false;
-}
-
-bool GkFlatQuadricRun::Neighbours(int v, ShortList<int>& around) const
-{
-    around.clear();
-    bool open = false;
-    ForOutgoing(v, [&](int x) {
-        around.push_back(End(x));
-        open = open || Lamina(x);
-        const int p = Prev(x);
-        around.push_back(m_Half[p].v);
-        open = open || Lamina(p);
-    });
-    return open;
 }
 
 // The far sides with both ends among the given corners.
@@ -2765,13 +2752,10 @@ bool GkFlatQuadricRun::BreaksLink(int s, int e)
         m_Mark[m_Half[p].v] = stamp;
         eOpen = eOpen || Lamina(p);
     });
-    ShortList<int> ns, corners;
-    const bool sOpen = Neighbours(s, ns);
+    ShortList<int> corners;
     bool lamina = false;
     for (size_t i = 0; i < m_B.size(); ++i)
         lamina = lamina || Lamina(m_B[i]);
-    if (sOpen && eOpen && !lamina)
-        return true;
     for (size_t i = 0; i < m_B.size(); ++i) {
         const int b = m_B[i];
         for (int x = Next(b); x != b; x = Next(x)) {
@@ -2780,12 +2764,24 @@ bool GkFlatQuadricRun::BreaksLink(int s, int e)
                 corners.push_back(v);
         }
     }
-    for (size_t i = 0; i < ns.size(); ++i) {
-        const int v = ns[i];
-        if (m_Mark[v] == stamp && v != s && v != e &&
+    // Each vertex next to s is looked up as the walk meets it, instead of
+    // being listed first: both ways out of the test below give the same
+    // answer, so it does not matter which is found first.
+    bool sOpen = false, shared = false;
+    auto look = [&](int v) {
+        if (!shared && m_Mark[v] == stamp && v != s && v != e &&
             std::find(corners.begin(), corners.end(), v) == corners.end())
-            return true;
-    }
+            shared = true;
+    };
+    ForOutgoing(s, [&](int x) {
+        look(End(x));
+        sOpen = sOpen || Lamina(x);
+        const int p = Prev(x);
+        look(m_Half[p].v);
+        sOpen = sOpen || Lamina(p);
+    });
+    if ((sOpen && eOpen && !lamina) || shared)
+        return true;
     ShortList<std::pair<int, int>> ss, se;
     // Both ends of a far side are next to its vertex, so a side at both s
     // and e has both ends next to both, and each such vertex that is not a
@@ -2796,13 +2792,6 @@ bool GkFlatQuadricRun::BreaksLink(int s, int e)
         return false;
     FarSides(e, corners, se);
     return my_share(ss, se, [](const std::pair<int, int>&) { return true; });
-}
-
-bool GkFlatQuadricRun::KeepsFaces(int v) const
-{
-    bool keeps = false;
-    ForOutgoing(v, [&](int x) { keeps = keeps || !Vanishes(FaceOf(x)); });
-    return keeps;
 }
 
 // GkPolyDecimate::SqueezeEdge on the arrays, step for step.
@@ -2835,7 +2824,10 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
                 m_lVanish[m_F.size()] = FaceOf(m_B[i]);
             m_F.push_back(FaceOf(m_B[i]));
         }
-    if (Folds(s, P, tol) || Folds(e, P, tol))
+    // Nothing below changes the fans or the vanishing faces before the
+    // faces are deleted: what the fold walks found kept holds till then.
+    bool sKeeps = false, eKeeps = false;
+    if (Folds(s, P, tol, sKeeps) || Folds(e, P, tol, eKeeps))
         return 1000;
     if (BreaksLink(s, e))
         return 1000;
@@ -2873,8 +2865,6 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
         Q.A[i] = Qs.A[i] + Qe.A[i];
     Q.b = Qs.b + Qe.b;
     Q.c = Qs.c + Qe.c;
-    const bool sKeeps = KeepsFaces(s);
-    const bool eKeeps = KeepsFaces(e);
     for (size_t i = 0; i < m_F.size(); ++i) {
         const int f = m_F[i];
         for (int k = 0; k < 3; ++k) {
