@@ -2499,8 +2499,9 @@ bool GkFlatQuadricRun::OnBorder(int v) const
     return open;
 }
 
-// GetOrCreateQuadricEdgeAttr on the arrays: the ring found for the edge
-// (made on it when there is none and `create` allows), or -1 and 1006. What
+// GetOrCreateQuadricEdgeAttr on the arrays: the ring found for the edge, or
+// -1 and 1001; with `create`, asked only for an edge whose ring has been
+// looked for and found missing, a new ring made on it. What
 // its cost is made of is taken now; Work makes the cost from it when it is
 // asked for.
 //
@@ -2523,7 +2524,7 @@ inline __attribute__((always_inline)) long GkFlatQuadricRun::Cost(int h, int& ri
         const GkVector3d w = m_Vert[m_Half[Prev(h)].v].p;
         L += (ps - w).LengthSquared() + (pe - w).LengthSquared();
     }
-    ring = FindRing(h);
+    ring = create ? -1 : FindRing(h);
     if (ring < 0) {
         if (!create) {
             GK_DECIMATE_REPORT(1001);
@@ -3022,6 +3023,7 @@ long GkFlatQuadricRun::Collapse()
         }
         if (FindRing(h) >= 0)
             continue;
+        // No ring yet: Cost makes one without looking again.
         int ring = -1;
         if ((status = Cost(h, ring, true)) != 1000)
             return status;
