@@ -1646,9 +1646,19 @@ struct my_plane {
     void AddTo(my_quadric& q, const GkVector3d& point) const
     {
         const double d = -normal.Dot(point);
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                q.A[i][j] += W[i][j];
+        // The nine sums are each their own: added two at a time, as the
+        // compiler will not on its own for fear the two overlap.
+        static_assert(sizeof(q.A) == 9 * sizeof(double) && sizeof(W) == 9 * sizeof(double), "nine packed entries");
+        unsigned char* a = reinterpret_cast<unsigned char*>(q.A);
+        const unsigned char* w9 = reinterpret_cast<const unsigned char*>(W);
+        for (size_t k = 0; k < 4; ++k) {
+            my_pair x, y;
+            std::memcpy(&x, a + k * sizeof x, sizeof x);
+            std::memcpy(&y, w9 + k * sizeof y, sizeof y);
+            x += y;
+            std::memcpy(a + k * sizeof x, &x, sizeof x);
+        }
+        q.A[2].z += W[2][2];
         q.b = q.b + (w * d) * normal;
         q.c += w * d * d;
     }
