@@ -101,14 +101,14 @@ int my_quadric_optimum(const GkVector3d* A, const GkVector3d& b, GkVector3d& pos
     double a00 = A[0].x, a01 = A[0].y, a02 = A[0].z;
     double a10 = A[1].x, a11 = A[1].y, a12 = A[1].z;
     double a20 = A[2].x, a21 = A[2].y, a22 = A[2].z;
+    // The library's running largest, which passes over a NaN and keeps the
+    // first of equal values: written as choices rather than branches, which
+    // the processor cannot foretell.
     auto rowMax = [](double x, double y, double z) {
         double big = 0.0;
-        if (std::fabs(x) > big)
-            big = std::fabs(x);
-        if (std::fabs(y) > big)
-            big = std::fabs(y);
-        if (std::fabs(z) > big)
-            big = std::fabs(z);
+        big = big < std::fabs(x) ? std::fabs(x) : big;
+        big = big < std::fabs(y) ? std::fabs(y) : big;
+        big = big < std::fabs(z) ? std::fabs(z) : big;
         return big;
     };
     const double big0 = rowMax(a00, a01, a02), big1 = rowMax(a10, a11, a12), big2 = rowMax(a20, a21, a22);
