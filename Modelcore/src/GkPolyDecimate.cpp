@@ -1784,8 +1784,12 @@ public:
     {
         const my_flat_entry entry{ring->error, m_lOrder++, ring};
         ++m_lCount;
+        // The first filling goes in packed as it comes: it is fewer than
+        // 2^32 entries (a run's rings are fewer than half its half-edges,
+        // which Read holds below 2^31), and a key that is not a number
+        // comes back from its bits as it went in.
         if (m_bFilling) {
-            m_Sorted.push_back(entry);
+            m_Packed.push_back(Pack(entry));
             return;
         }
         // Orders past 32 bits (never in practice) leave the packed heap for
@@ -1799,24 +1803,30 @@ public:
         m_Heap.push_back(entry);
         std::push_heap(m_Heap.begin(), m_Heap.end());
     }
+    // Room for a first filling of `count` entries, made at once rather than
+    // grown by copies into ever larger blocks.
+    void Expect(size_t count) { m_Packed.reserve(count); }
     // A queue filled after another (the overflow of a run, empty at first)
     // takes that one's kind: its keys come from the same run.
     void Filled(const my_flat_queue* like = nullptr)
     {
         m_bFilling = false;
         bool total = like ? like->m_bTotal : true;
-        for (const my_flat_entry& entry : m_Sorted)
-            total = total && entry.key == entry.key;
+        for (const Ranked& entry : m_Packed) {
+            const double key = Unpack(entry).key;
+            total = total && key == key;
+        }
         m_bTotal = total;
         if (total) {
             SortFilling();
             return;
         }
-        for (const my_flat_entry& entry : m_Sorted) {
-            m_Heap.push_back(entry);
+        // A -0 comes back as +0, which every comparison of keys takes alike.
+        for (const Ranked& entry : m_Packed) {
+            m_Heap.push_back(Unpack(entry));
             std::push_heap(m_Heap.begin(), m_Heap.end());
         }
-        m_Sorted.clear();
+        my_big_vector<Ranked>().swap(m_Packed);
     }
     // The run asks before nearly every take: a count of the entries in.
     bool Empty() const { return m_lCount == 0; }
@@ -1959,32 +1969,23 @@ private:
     // place in the list, so that a stable sort by key alone is the sort by
     // key and then order; a radix sort of the key bits is stable and reads
     // the list a few times straight through instead of comparing its
-    // entries some twenty times each. The entries are packed first: each
-    // key's bits are worked out once, and a pass moves sixteen bytes an
-    // entry instead of twenty-four.
+    // entries some twenty times each. Each key's bits were worked out once,
+    // as it was added, and a pass moves sixteen bytes an entry.
     void SortFilling()
     {
-        const size_t n = m_Sorted.size();
+        const size_t n = m_Packed.size();
         if (n < 256) {
-            std::sort(m_Sorted.begin(), m_Sorted.end(),
-                      [](const my_flat_entry& a, const my_flat_entry& b) { return b < a; });
-            m_Packed.resize(n);
-            for (size_t i = 0; i < n; ++i)
-                m_Packed[i] = Pack(m_Sorted[i]);
-            my_big_vector<my_flat_entry>().swap(m_Sorted);
+            // Keys' bits in the keys' order and orders all different: the
+            // one order of taking.
+            std::sort(m_Packed.begin(), m_Packed.end(), Before);
             return;
         }
         const int kBits = 11, kDigits = 6;
         const size_t kBuckets = size_t(1) << kBits;
         std::vector<uint32_t> counts(kDigits * kBuckets, 0u);
-        m_Packed.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            const Ranked entry = Pack(m_Sorted[i]);
-            m_Packed[i] = entry;
+        for (const Ranked& entry : m_Packed)
             for (int d = 0; d < kDigits; ++d)
                 ++counts[d * kBuckets + ((entry.key >> (d * kBits)) & (kBuckets - 1))];
-        }
-        my_big_vector<my_flat_entry>().swap(m_Sorted);
         my_big_vector<Ranked> other(n);
         for (int d = 0; d < kDigits; ++d) {
             uint32_t* count = &counts[d * kBuckets];
@@ -3051,6 +3052,7 @@ long GkFlatQuadricRun::Collapse()
     const double low = cmin - 1e-12, high = cmax + (cmax - cmin);
     auto inRange = [low, high](double c) { return c >= low && c <= high; };
     my_flat_queue queue(m_Rings.data()), overflow(m_Rings.data());
+    queue.Expect(m_Rings.size());
     for (my_ring& r : m_Rings) {
         r.sortIndex = kNotInBatch;
         if (!(m_dMaximumError > 0.0 && r.error > m_dMaximumError))
