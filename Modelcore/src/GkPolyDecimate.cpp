@@ -1832,7 +1832,11 @@ public:
     bool Empty() const { return m_lCount == 0; }
     // The next entry, out of a queue that is not empty. `ahead` is first
     // handed the record the take hands out, or null when that is not known
-    // without taking it, so that its own reads are on their way.
+    // without taking it, so that its own reads are on their way; then the
+    // records that are likely to be taken soon, whose own reads then go on
+    // while this take's record is worked on: of the sorted entries the one
+    // eight places on (its record was fetched eight takes ago), and the
+    // heap's new head (its record fetched at the last take).
     template <class Ahead> __attribute__((always_inline)) my_flat_entry Take(Ahead ahead)
     {
         --m_lCount;
@@ -1842,6 +1846,8 @@ public:
             // The key comes back as +0 for a -0, an equal key.
             if (m_lNext < m_Packed.size() && (m_lRanked == 0 || Before(m_Packed[m_lNext], m_pRanked[0]))) {
                 ahead(m_pBase + m_Packed[m_lNext].ring);
+                if (m_lNext + 8 < m_Packed.size())
+                    ahead(m_pBase + m_Packed[m_lNext + 8].ring);
                 return Unpack(m_Packed[m_lNext++]);
             }
             ahead(m_pBase + m_pRanked[0].ring);
@@ -1853,6 +1859,7 @@ public:
                 const size_t candidates = std::min(m_lRanked, size_t(5));
                 for (size_t k = 0; k < candidates; ++k)
                     __builtin_prefetch(m_pBase + m_pRanked[k].ring);
+                ahead(m_pBase + m_pRanked[0].ring);
             }
             return entry;
         }
