@@ -2418,7 +2418,9 @@ bool GkFlatQuadricRun::Read()
             if (!e || !my_is_exactly<GkPolyEdge>(e) || e->GetOwner() != loop)
                 return restore();
             GkPolyEdge* edge = static_cast<GkPolyEdge*>(e);
-            if (!edge->GetStartVertex() || edge->FindAttribute(GK_QUADRIC_EDGE_ATTR_ID))
+            // Most records carry no attributes at all: asked inline, before the call.
+            if (!edge->GetStartVertex() ||
+                (edge->HasAttributeSlot() && edge->FindAttribute(GK_QUADRIC_EDGE_ATTR_ID)))
                 return restore();
             const size_t h = 3 * f + k;
             m_EdgeOf[h] = edge;
@@ -2489,7 +2491,7 @@ bool GkFlatQuadricRun::Read()
         GkPolyEdge* first = v->GetFirstPolyEdge();
         if (!first)
             continue;
-        if (v->FindAttribute(GK_QUADRIC_VERTEX_ATTR_ID))
+        if (v->HasAttributeSlot() && v->FindAttribute(GK_QUADRIC_VERTEX_ATTR_ID))
             return restore();
         const int f = index(first);
         if (f < 0)
