@@ -138,9 +138,30 @@ public:
     unsigned long GetElementCount() const { return m_ulFiled; }
     unsigned long GetHitOrdinal(unsigned long k) const { return m_sHitOrdinals[k]; }
 
+    // Records of the caller's that it reads for the elements a step returns:
+    // record of[k] (at base + of[k] * stride) for element k, none when
+    // of[k] is negative or k is count or more. A walk asks for them when it
+    // asks for the elements' own, so that both arrive together. The arrays
+    // are the caller's, read only while set: it sets them again (or null)
+    // whenever it moves them.
+    void SetCompanions(void const* base, unsigned long stride, int32_t const* of, unsigned long count)
+    {
+        m_pCompanionBase = static_cast<char const*>(base);
+        m_ulCompanionStride = stride;
+        m_pCompanionOf = of;
+        m_ulCompanions = base && of ? count : 0;
+    }
+    int HasCompanions() const { return m_ulCompanions != 0; }
+
     // The fewest walks from the grid's making, or from one packing of its
     // voxels' entries, to the next packing.
     static constexpr unsigned long kPackingWalks = 2048;
+
+    // The fewest voxels of a grid whose walks look several full voxels
+    // ahead: a smaller one's records stay in the nearer caches, where that
+    // second walk costs more than it saves, and it asks only for what the
+    // next two voxels hold.
+    static constexpr unsigned long kLookAheadVoxels = 32768;
 
 private:
     GkGrid(const GkGrid&) = delete;
@@ -281,11 +302,43 @@ private:
     int m_iList;
     int m_bWholeVoxels;
 
+    char const* m_pCompanionBase = nullptr;
+    unsigned long m_ulCompanionStride = 0;
+    int32_t const* m_pCompanionOf = nullptr;
+    unsigned long m_ulCompanions = 0;
+
     // The numbers of a voxel's elements that pass its entries' test.
     std::vector<uint32_t> m_sPassed;
 
+    // A second walk along the same ray runs ahead of the walk's own, up to
+    // a few voxels holding entries: their records are asked for as it finds
+    // them, and the entries of the next one once the walk reaches the voxel
+    // before, so that neither the record nor the entries are waited for
+    // when the walk gets there. A large grid's records lie far apart and its
+    // walks pass many empty voxels between full ones, which a look a fixed
+    // number of voxels ahead would spend on nothing.
+    struct Ahead {
+        unsigned long m_ulAt;   // the voxel
+        unsigned long m_ulStep; // the walk's step number in it
+        int m_iAxis;            // the axis the walk steps in along
+        int m_bAsked;           // its entries asked for
+    };
+    // Only a grid of kLookAheadVoxels or more looks ahead so (public, below).
+    static constexpr int kAheadFull = 3;             // full voxels kept found ahead
+    static constexpr unsigned long kAheadSteps = 32; // and at most this many steps
+    int m_bLookAhead;
+    Ahead m_sAhead[kAheadFull];
+    int m_iAheadFirst;
+    int m_iAheadCount;
+    long m_lAheadIndex[3];
+    double m_dAheadCrossing[3];
+    unsigned long m_ulAheadStep; // the step number of the lookahead's voxel
+    int m_bAheadDone;
+    unsigned long m_ulStep; // the walk's step number in its current voxel
+
     long my_VoxelRange(const GkExtent3d& box, long* low, long* high) const;
-    void my_PrefetchAhead() const;
+    void my_PrefetchAhead();
+    void my_PrefetchNext() const;
     int my_Pack();
     long my_Unlog(unsigned mask);
 

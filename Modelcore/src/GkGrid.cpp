@@ -279,6 +279,17 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
         m_pLists[l] = nullptr;
         m_ulLoose[l] = 0;
     }
+    // No lookahead before the first walk's set-up.
+    m_iAheadFirst = 0;
+    m_iAheadCount = 0;
+    m_ulAheadStep = 0;
+    m_bAheadDone = 1;
+    m_ulStep = 0;
+    m_bLookAhead = 0;
+    for (int a = 0; a < 3; ++a) {
+        m_lAheadIndex[a] = 0;
+        m_dAheadCrossing[a] = 0.0;
+    }
     for (int a = 0; a < 3; ++a) {
         m_ulCount[a] = counts && counts[a] ? counts[a] : 1;
         m_lStep[a] = 1;
@@ -294,6 +305,7 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
         largest = std::fmax(largest, my_axis(m_sVoxelSize, a));
     }
     m_dTolerance = (largest + 1.0) * 1e-6 / 100.0;
+    m_bLookAhead = (double)m_ulCount[0] * (double)m_ulCount[1] * (double)m_ulCount[2] >= (double)kLookAheadVoxels;
     for (int a = 0; a < 3; ++a) {
         m_dLatticeBase[a] = my_axis(box.GetMin(), a);
         double const extent = my_axis(size, a);
@@ -733,6 +745,15 @@ long GkGrid::Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, i
     m_ulWalk = ++m_ulWalkStamp;
     m_iList = 0;
     m_bWholeVoxels = 0;
+    m_ulStep = 0;
+    m_iAheadFirst = 0;
+    m_iAheadCount = 0;
+    for (int a = 0; a < 3; ++a) {
+        m_lAheadIndex[a] = m_lCurrent[a];
+        m_dAheadCrossing[a] = my_axis(m_sNextCrossing, a);
+    }
+    m_ulAheadStep = 0;
+    m_bAheadDone = 0;
     return 1000;
 }
 
@@ -982,8 +1003,9 @@ int GkGrid::my_Pack()
 // Asks for the lists of the next two voxels the walk enters, as far as the
 // walk's state tells them now: the next one's packed entries (their place
 // was asked for a step earlier) and the one after's place. A guess that
-// proves wrong costs a cache line, never an answer.
-void GkGrid::my_PrefetchAhead() const
+// proves wrong costs a cache line, never an answer. Enough for a small grid,
+// whose records stay in the nearer caches.
+void GkGrid::my_PrefetchNext() const
 {
     double crossing[3] = {m_sNextCrossing.x, m_sNextCrossing.y, m_sNextCrossing.z};
     double const spacing[3] = {m_sSpacing.x, m_sSpacing.y, m_sSpacing.z};
@@ -1015,6 +1037,75 @@ void GkGrid::my_PrefetchAhead() const
                 __builtin_prefetch(header->m_pEntries);
             else
                 __builtin_prefetch(header);
+        }
+    }
+}
+
+// The lookahead of a large grid (see the header): it only asks for lines,
+// so a guess that proves wrong costs no answer either.
+void GkGrid::my_PrefetchAhead()
+{
+    // A grid of hierarchy elements reads whole voxels, long lists of large
+    // patches each, and serves few rays: the next two voxels' are enough.
+    if (!m_bLookAhead || !m_bSideLists) {
+        my_PrefetchNext();
+        return;
+    }
+    // Voxels the walk has reached leave the queue.
+    while (m_iAheadCount && m_sAhead[m_iAheadFirst].m_ulStep <= m_ulStep) {
+        m_iAheadFirst = m_iAheadFirst + 1 == kAheadFull ? 0 : m_iAheadFirst + 1;
+        --m_iAheadCount;
+    }
+    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    while (!m_bAheadDone && m_iAheadCount < kAheadFull && m_ulAheadStep < m_ulStep + kAheadSteps) {
+        // The walk's own step (advance in Step3DDDA), ties to z, then y.
+        double const x = m_dAheadCrossing[0], y = m_dAheadCrossing[1], z = m_dAheadCrossing[2];
+        int const axis = (x < y && x < z) ? 0 : (y < z ? 1 : 2);
+        m_lAheadIndex[axis] += m_lStep[axis];
+        if (m_lAheadIndex[axis] == m_lStop[axis]) {
+            m_bAheadDone = 1;
+            break;
+        }
+        m_dAheadCrossing[axis] += my_axis(m_sSpacing, axis);
+        ++m_ulAheadStep;
+        unsigned long const at =
+            ((unsigned long)m_lAheadIndex[0] * ny + (unsigned long)m_lAheadIndex[1]) * nz +
+            (unsigned long)m_lAheadIndex[2];
+        int const list = m_bWholeVoxels || !m_bSideLists ? 0 : 1 + 2 * axis + (m_lStep[axis] < 0 ? 1 : 0);
+        if (!(m_pVoxelFlags[at] & (list ? (2u << list) | 2u : 0xffu)))
+            continue;
+        if (m_pPackedVoxels)
+            __builtin_prefetch(m_pPackedVoxels + at);
+        if (m_ulLoose[list])
+            __builtin_prefetch(m_pLists[list] + at);
+        int const last = m_iAheadFirst + m_iAheadCount;
+        Ahead& found = m_sAhead[last >= kAheadFull ? last - kAheadFull : last];
+        found.m_ulAt = at;
+        found.m_ulStep = m_ulAheadStep;
+        found.m_iAxis = axis;
+        found.m_bAsked = 0;
+        ++m_iAheadCount;
+    }
+    if (!m_iAheadCount)
+        return;
+    Ahead& next = m_sAhead[m_iAheadFirst];
+    if (next.m_bAsked)
+        return;
+    next.m_bAsked = 1;
+    int const list =
+        m_bWholeVoxels || !m_bSideLists ? 0 : 1 + 2 * next.m_iAxis + (m_lStep[next.m_iAxis] < 0 ? 1 : 0);
+    if (m_pPackedVoxels) {
+        uint32_t from = 0, to = 0;
+        if (my_PackedRange(next.m_ulAt, list, from, to)) {
+            __builtin_prefetch(m_pPacked + from);
+            __builtin_prefetch(m_pPacked + (to - 1));
+        }
+    }
+    if (m_ulLoose[list]) {
+        GkVoxelList const& loose = m_pLists[list][next.m_ulAt];
+        if (loose.m_uCount) {
+            __builtin_prefetch(loose.m_pEntries);
+            __builtin_prefetch(loose.m_pEntries + (loose.m_uCount - 1));
         }
     }
 }
@@ -1056,6 +1147,7 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             return 0;
         m_dEntry = my_axis(m_sNextCrossing, axis);
         my_set_axis(m_sNextCrossing, axis, m_dEntry + my_axis(m_sSpacing, axis));
+        ++m_ulStep;
         m_iList = m_bWholeVoxels || !m_bSideLists ? 0 : 1 + 2 * axis + (m_lStep[axis] < 0 ? 1 : 0);
         return 1;
     };
@@ -1135,6 +1227,10 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             }
         }
         uint32_t* const passed = m_sPassed.data();
+        unsigned long const companions = m_ulCompanions;
+        int32_t const* const companionOf = m_pCompanionOf;
+        char const* const companionBase = m_pCompanionBase;
+        unsigned long const companionStride = m_ulCompanionStride;
         unsigned long kept = 0;
         // The squared distance of the centre from the line as |w|^2 - (w.d)^2:
         // it loses digits near the line, by less than the room allows for.
@@ -1143,6 +1239,11 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             if (wx * wx + wy * wy + wz * wz - along * along > reach * reach)
                 return;
             __builtin_prefetch(blocks[ordinal >> kFiledShift] + (ordinal & kFiledMask));
+            if (ordinal < companions) {
+                int32_t const c = companionOf[ordinal];
+                if (c >= 0)
+                    __builtin_prefetch(companionBase + (unsigned long)c * companionStride);
+            }
             passed[kept++] = ordinal;
         };
         auto const keep = [&](GkVoxelEntry const* slot, unsigned long count) {

@@ -1155,6 +1155,10 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
     GkRayTracer::PolyIndex::Node* const nodes = index.nodes.data();
     for (; at >= 0; at = nodes[at].up) {
         GkRayTracer::PolyIndex::Node& node = nodes[at];
+        // The next node up is read after this one's entries: asked for now,
+        // it arrives meanwhile.
+        if (node.up >= 0)
+            __builtin_prefetch(nodes + node.up);
         if (node.stamp == stamp)
             break;
         if (!(node.kind & 1))
@@ -1338,6 +1342,10 @@ size_t my_node_slot(const std::vector<GkRayTracer::PolyIndex::NodeSlot>& slots, 
 // Entries a run holds at most: a run's box is tested in place of its
 // entries' when the ray passes it by.
 const uint32_t kRunLength = 4;
+
+// The size of a node table from which on the grid asks for a voxel's node
+// records along with its elements': about a core's own cache.
+const size_t kCompanionBytes = size_t(1) << 20;
 
 } // namespace
 
@@ -1665,6 +1673,8 @@ long GkRayTracer::AddPolyBrepToGrid(GkPolyBrep* polyBrep, double tolerance)
 {
     if (!polyBrep || !m_pGrid)
         return MY_FAIL(1006);
+    // The tables below may move: the grid reads none of them until they are set again.
+    m_pGrid->SetCompanions(nullptr, 0, nullptr, 0);
     polyBrep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
     GkBrepCache* cache =
         static_cast<GkBrepCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, polyBrep));
@@ -1698,6 +1708,14 @@ long GkRayTracer::AddPolyBrepToGrid(GkPolyBrep* polyBrep, double tolerance)
             m_pPoly->nodeOfOrdinal.resize(f.first + 1, -1);
         m_pPoly->nodeOfOrdinal[f.first] = (int32_t)m_pPoly->FindNode(f.second);
     }
+    // The node records a ray reads first for the elements of a voxel, asked
+    // for by the grid with the elements' own, once the node table outgrows
+    // the nearer caches: a smaller one is mostly at hand already, and the
+    // look-ups to ask for it cost more than they save. Set again as the
+    // tables have grown and may have moved.
+    if (m_pPoly->nodes.size() * sizeof(PolyIndex::Node) >= kCompanionBytes)
+        m_pGrid->SetCompanions(m_pPoly->nodes.data(), sizeof(PolyIndex::Node), m_pPoly->nodeOfOrdinal.data(),
+                               m_pPoly->nodeOfOrdinal.size());
     m_sPolyBreps.Add(polyBrep);
     m_dPolyMargin = std::fmax(m_dPolyMargin, 100.0 * polyBrep->GetTolerance());
     return 1000;

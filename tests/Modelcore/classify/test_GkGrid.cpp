@@ -649,73 +649,95 @@ TEST_F(GkGridTest, WalksBetweenFilingsSeeEveryElementInFilingOrder)
 // each batch, before any packing could come and again after enough walks
 // for one (the second batch first loose over the packed first batch), every
 // walk returns what the rule returns, and the same steps both times.
+// A grid of the voxels given and one of kLookAheadVoxels or more, which
+// asks for the voxels' lists well ahead of the walk, over the same boxes:
+// the large one's walks also cross many voxels, empty and full, between
+// elements, and run along the axes.
 TEST_F(GkGridTest, WalksReturnTheSameStepsBeforeAndAfterAPacking)
 {
-    std::mt19937 random(17);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    GkVector3d const size(8.0, 6.0, 5.0);
-    auto point = [&]() { return GkVector3d(size.x * unit(random), size.y * unit(random), size.z * unit(random)); };
-    auto grid = Make(Box(GkVector3d(0, 0, 0), size), 8, 6, 5);
-    std::vector<int> own(200);
-    std::vector<GkExtent3d> filed;
-    size_t compared = 0, ties = 0;
-    for (int batch : {60, 40}) {
-        for (int i = 0; i < batch; ++i) {
-            GkExtent3d box;
-            if (!filed.empty() && i % 3 == 1) {
-                box = filed[(size_t)(unit(random) * (double)filed.size()) % filed.size()];
-            } else {
-                GkVector3d const p = point(), q = p + 2.0 * GkVector3d(unit(random), unit(random), unit(random));
-                box = Box(p, GkVector3d(std::fmin(q.x, size.x), std::fmin(q.y, size.y), std::fmin(q.z, size.z)));
-            }
-            ASSERT_EQ(1000, grid->AddElement(&own[filed.size()], box));
-            filed.push_back(box);
-        }
-        struct Ray {
-            GkVector3d from, direction;
-            std::vector<double> limits;
-        };
-        std::vector<Ray> rays;
-        while (rays.size() < 64) {
-            Ray ray;
-            ray.from = rays.size() % 2 ? point() : GkVector3d(-2.0, -1.0, -1.5);
-            ray.direction = point() - ray.from;
-            if (ray.direction.LengthSquared() < 1e-6)
-                continue;
-            ray.direction.Unitize();
-            for (int s = 0; s < 60; ++s)
-                ray.limits.push_back(rays.size() % 3 == 2 && s % 3 == 1 ? 1.0 + 0.1 * s : 1e20);
-            rays.push_back(ray);
-        }
-        std::vector<std::vector<std::vector<StepRecord>>> first;
-        for (int round = 0; round < 2; ++round) {
-            if (round == 1) {
-                // Enough walks for a packing to come at the next one.
-                for (unsigned long w = 0; w < GkGrid::kPackingWalks; ++w) {
-                    int miss = 0;
-                    ASSERT_EQ(1000, grid->Setup3DDDA(GkVector3d(-1.0, -1.0, -1.0), GkVector3d(1.0, 1.0, 1.0), miss));
-                    ASSERT_FALSE(miss);
-                }
-            }
-            for (size_t r = 0; r < rays.size(); ++r) {
-                auto const expected = WalkByTheRule(*grid, rays[r].from, rays[r].direction, rays[r].limits);
-                auto const got = WalkByTheGrid(*grid, ctx, rays[r].from, rays[r].direction, rays[r].limits);
-                ASSERT_EQ(expected, got) << "batch " << batch << " round " << round << " ray " << r;
-                if (round == 0) {
-                    first.push_back(got);
+    struct Shape {
+        unsigned long nx, ny, nz;
+    } const shapes[] = {{8, 6, 5}, {40, 40, 24}};
+    static_assert(40 * 40 * 24 >= GkGrid::kLookAheadVoxels, "the second grid looks ahead");
+    for (Shape const& shape : shapes) {
+        SCOPED_TRACE(shape.nx);
+        std::mt19937 random(17);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        GkVector3d const size(8.0, 6.0, 5.0);
+        auto point = [&]() { return GkVector3d(size.x * unit(random), size.y * unit(random), size.z * unit(random)); };
+        auto grid = Make(Box(GkVector3d(0, 0, 0), size), shape.nx, shape.ny, shape.nz);
+        std::vector<int> own(200);
+        std::vector<GkExtent3d> filed;
+        size_t compared = 0, ties = 0;
+        for (int batch : {60, 40}) {
+            for (int i = 0; i < batch; ++i) {
+                GkExtent3d box;
+                if (!filed.empty() && i % 3 == 1) {
+                    box = filed[(size_t)(unit(random) * (double)filed.size()) % filed.size()];
                 } else {
-                    EXPECT_EQ(first[r], got) << "batch " << batch << " ray " << r;
+                    GkVector3d const p = point(), q = p + 2.0 * GkVector3d(unit(random), unit(random), unit(random));
+                    box = Box(p, GkVector3d(std::fmin(q.x, size.x), std::fmin(q.y, size.y), std::fmin(q.z, size.z)));
                 }
-                for (auto const& step : got) {
-                    for (size_t k = 0; k < step.size(); ++k)
-                        ties += k > 0 && step[k].entry == step[k - 1].entry;
-                    compared += step.size();
+                ASSERT_EQ(1000, grid->AddElement(&own[filed.size()], box));
+                filed.push_back(box);
+            }
+            struct Ray {
+                GkVector3d from, direction;
+                std::vector<double> limits;
+            };
+            std::vector<Ray> rays;
+            while (rays.size() < 64) {
+                Ray ray;
+                ray.from = rays.size() % 2 ? point() : GkVector3d(-2.0, -1.0, -1.5);
+                ray.direction = point() - ray.from;
+                if (ray.direction.LengthSquared() < 1e-6)
+                    continue;
+                ray.direction.Unitize();
+                for (int s = 0; s < 60; ++s)
+                    ray.limits.push_back(rays.size() % 3 == 2 && s % 3 == 1 ? 1.0 + 0.1 * s : 1e20);
+                rays.push_back(ray);
+            }
+            for (int axis = 0; shape.nx > 8 && axis < 6; ++axis) {
+                // Along each axis both ways, from inside the grid.
+                double const d[3] = {axis == 0 ? 1.0 : axis == 1 ? -1.0 : 0.0, axis == 2 ? 1.0 : axis == 3 ? -1.0 : 0.0,
+                                     axis == 4 ? 1.0 : axis == 5 ? -1.0 : 0.0};
+                Ray ray;
+                ray.from = point();
+                ray.direction = GkVector3d(d[0], d[1], d[2]);
+                ray.limits.assign(60, 1e20);
+                rays.push_back(ray);
+            }
+            std::vector<std::vector<std::vector<StepRecord>>> first;
+            for (int round = 0; round < 2; ++round) {
+                if (round == 1) {
+                    // Enough walks for a packing to come at the next one.
+                    for (unsigned long w = 0; w < GkGrid::kPackingWalks; ++w) {
+                        int miss = 0;
+                        ASSERT_EQ(1000, grid->Setup3DDDA(GkVector3d(-1.0, -1.0, -1.0), GkVector3d(1.0, 1.0, 1.0),
+                                                         miss));
+                        ASSERT_FALSE(miss);
+                    }
+                }
+                for (size_t r = 0; r < rays.size(); ++r) {
+                    auto const expected = WalkByTheRule(*grid, rays[r].from, rays[r].direction, rays[r].limits);
+                    auto const got = WalkByTheGrid(*grid, ctx, rays[r].from, rays[r].direction, rays[r].limits);
+                    ASSERT_EQ(expected, got) << "batch " << batch << " round " << round << " ray " << r;
+                    if (round == 0) {
+                        first.push_back(got);
+                    } else {
+                        EXPECT_EQ(first[r], got) << "batch " << batch << " ray " << r;
+                    }
+                    for (auto const& step : got) {
+                        for (size_t k = 0; k < step.size(); ++k)
+                            ties += k > 0 && step[k].entry == step[k - 1].entry;
+                        compared += step.size();
+                    }
                 }
             }
         }
+        EXPECT_GT(compared, 300u);
+        EXPECT_GT(ties, 10u); // repeated boxes met in one step
     }
-    EXPECT_GT(compared, 300u);
-    EXPECT_GT(ties, 10u); // repeated boxes met in one step
 }
 
 // Small elements near the middle of a huge grid, where the voxel entries'

@@ -506,6 +506,93 @@ TEST(RayTracingPolygons, SeededRaysAgreeWithEveryFaceTested)
     EXPECT_GT(holed, 20);
 }
 
+// Tori of a few thousand and of sixty thousand triangles, the second's node
+// table large enough for the grid to ask for its records along with the
+// voxels' elements: every ray's nearest face and distance are those of the
+// literal test over every face (a face whose sphere the ray misses is not
+// met).
+TEST(RayTracingPolygons, SeededRaysAtSmallAndLargeToriAgreeWithEveryFaceTested)
+{
+    struct Case {
+        int triangles;
+        int companions; // the grid asks for node records
+        long voxels;    // a side
+    } const table[] = {{3000, 0, 10}, {60000, 1, 20}};
+    for (Case const& c : table) {
+        SCOPED_TRACE(c.triangles);
+        GkContext ctx{1000, 200, 200, 200};
+        std::unique_ptr<GkPolyBrep> mesh(new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30));
+        ASSERT_EQ(1000, polyfix::BuildShared(mesh.get(), polyfix::Torus(c.triangles, 3.0, 1.0)));
+        GkTA<GkPolyFace*> faces(ctx);
+        mesh->GetPolyFaces(faces);
+        std::unique_ptr<GkRayTracer> tracer = MeshTracer(ctx, mesh.get());
+        ASSERT_TRUE(tracer);
+        EXPECT_EQ(c.voxels, VoxelsPerAxis(tracer->GetGrid()));
+        EXPECT_EQ(c.companions, tracer->GetGrid()->HasCompanions());
+        std::vector<GkVector3d> centres(faces.GetSize());
+        std::vector<double> radii(faces.GetSize());
+        for (unsigned long k = 0; k < faces.GetSize(); ++k)
+            ASSERT_EQ(1000, faces[k]->ComputeSphereBound(0, centres[k], radii[k]));
+        auto literal = [&](unsigned long k, GkVector3d const& O, GkVector3d const& D) {
+            GkVector3d const& C = centres[k];
+            double const r = radii[k];
+            if ((O + ((C - O).Dot(D)) * D - C).LengthSquared() > r * r)
+                return -1.0;
+            GkPolyFace* f = faces[k];
+            GkPolyEdge* first = f->GetOuterLoop() ? f->GetOuterLoop()->GetFirstPolyEdge() : nullptr;
+            double t = 0.0;
+            if (!first || gkgu_LinePlaneIntersect(O, D, first->GetStartPoint(), f->GetNormal(0, 0), t) != 1000)
+                return -1.0;
+            GkVector3d const P = O + t * D;
+            int inside = 0;
+            if ((P - C).LengthSquared() > r * r || f->PointInPolygon(P, inside, 1) != 1000 || !inside ||
+                !(t > -1e-12))
+                return -1.0;
+            return t;
+        };
+        std::mt19937 random(4242);
+        std::uniform_real_distribution<double> unit(-1.0, 1.0);
+        int hits = 0;
+        for (int i = 0; i < 400; ++i) {
+            GkVector3d o(unit(random), unit(random), unit(random));
+            if (o.LengthSquared() < 1e-6)
+                continue;
+            o.Unitize();
+            // From outside the grid, and from inside it for a quarter.
+            o = (i % 4 ? 8.0 : 2.0) * o;
+            GkVector3d d = GkVector3d(4.0 * unit(random), 4.0 * unit(random), 1.0 * unit(random)) - o;
+            d.Unitize();
+            double best = 1e20;
+            long expected = -1;
+            for (unsigned long k = 0; k < faces.GetSize(); ++k) {
+                double const t = literal(k, o, d);
+                if (t > -1.0 && t < best) {
+                    best = t;
+                    expected = (long)k;
+                }
+            }
+            SCOPED_TRACE(i);
+            GkSolution s;
+            int hit = 0;
+            GkSolutionArray unused;
+            ASSERT_EQ(1000, tracer->FireRay(o, d, 1e20, hit, s, unused));
+            ASSERT_EQ(expected >= 0, hit == 1);
+            if (!hit)
+                continue;
+            ++hits;
+            EXPECT_EQ(best, s.m_sStart.m_dParameters[0]);
+            GkPolyFace* got = static_cast<GkPolyFace*>(s.m_pObjects[0]);
+            // Where two faces meet at the same distance either may answer.
+            long at = -1;
+            for (unsigned long k = 0; k < faces.GetSize() && at < 0; ++k)
+                at = faces[k] == got ? (long)k : -1;
+            ASSERT_GE(at, 0);
+            EXPECT_TRUE(at == expected || literal((unsigned long)at, o, d) == best);
+        }
+        EXPECT_GT(hits, 250);
+    }
+}
+
 // 99 surfaces and no polygon faces give 10 voxels a side, 100 give 20;
 // polygon faces count a hundredth each.
 TEST(RayTracingGrid, SizedByTheAmountOfGeometry)
