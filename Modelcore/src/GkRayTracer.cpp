@@ -654,7 +654,10 @@ struct GkRayTracer::PolyIndex {
         int32_t up;
         int32_t kind; // 1: a node with an entry chain; 2: a polygon node
         uint32_t stamp;
-        uint32_t unused;
+        // The next node up from up, -1 for none: a walk asks for both
+        // before it reads this node's entries, so that one line's wait
+        // covers two steps up.
+        int32_t upAfter;
         Run first;
     };
     // The box an entry was filed with, rounded outward to single precision
@@ -1155,10 +1158,12 @@ long my_find_poly_hit(GkRayTracer::PolyIndex& index, long at, const GkVector3d& 
     GkRayTracer::PolyIndex::Node* const nodes = index.nodes.data();
     for (; at >= 0; at = nodes[at].up) {
         GkRayTracer::PolyIndex::Node& node = nodes[at];
-        // The next node up is read after this one's entries: asked for now,
-        // it arrives meanwhile.
+        // The next nodes up are read after this one's entries: asked for
+        // now, they arrive meanwhile.
         if (node.up >= 0)
             __builtin_prefetch(nodes + node.up);
+        if (node.upAfter >= 0)
+            __builtin_prefetch(nodes + node.upAfter);
         if (node.stamp == stamp)
             break;
         if (!(node.kind & 1))
@@ -1398,7 +1403,7 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
         n.node = node;
         n.up = -1;
         n.stamp = 0;
-        n.unused = 0;
+        n.upAfter = -1;
         for (int a = 0; a < 3; ++a) {
             n.first.lo[a] = HUGE_VALF;
             n.first.hi[a] = -HUGE_VALF;
@@ -1490,6 +1495,8 @@ long GkRayTracer::PolyIndex::Add(GkTree* tree, const GkContext& context)
             p = parent[(size_t)p];
         nodes[i].up = p;
     }
+    for (size_t i = 0; i < nodes.size(); ++i)
+        nodes[i].upAfter = nodes[i].up >= 0 ? nodes[(size_t)nodes[i].up].up : -1;
     return 1000;
 }
 
