@@ -158,10 +158,10 @@ public:
     static constexpr unsigned long kPackingWalks = 2048;
 
     // The fewest voxels of a grid whose walks look several full voxels
-    // ahead: a smaller one's records stay in the nearer caches, where that
-    // second walk costs more than it saves, and it asks only for what the
-    // next two voxels hold.
-    static constexpr unsigned long kLookAheadVoxels = 32768;
+    // ahead: a smaller one's records (16 bytes a voxel) fit a core's
+    // first-level cache, where that second walk costs more than it saves,
+    // and it asks only for what the next two voxels hold.
+    static constexpr unsigned long kLookAheadVoxels = 4096;
 
 private:
     GkGrid(const GkGrid&) = delete;
@@ -323,7 +323,7 @@ private:
         int m_iAxis;            // the axis the walk steps in along
         int m_bAsked;           // its entries asked for
     };
-    // Only a grid of kLookAheadVoxels or more looks ahead so (public, below).
+    // Only a grid of kLookAheadVoxels or more looks ahead so.
     static constexpr int kAheadFull = 3;             // full voxels kept found ahead
     static constexpr unsigned long kAheadSteps = 32; // and at most this many steps
     int m_bLookAhead;

@@ -1349,8 +1349,8 @@ size_t my_node_slot(const std::vector<GkRayTracer::PolyIndex::NodeSlot>& slots, 
 const uint32_t kRunLength = 4;
 
 // The size of a node table from which on the grid asks for a voxel's node
-// records along with its elements': about a core's own cache.
-const size_t kCompanionBytes = size_t(1) << 20;
+// records along with its elements': about half a core's second-level cache.
+const size_t kCompanionBytes = size_t(1) << 19;
 
 } // namespace
 

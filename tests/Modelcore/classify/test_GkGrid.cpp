@@ -658,7 +658,8 @@ TEST_F(GkGridTest, WalksReturnTheSameStepsBeforeAndAfterAPacking)
     struct Shape {
         unsigned long nx, ny, nz;
     } const shapes[] = {{8, 6, 5}, {40, 40, 24}};
-    static_assert(40 * 40 * 24 >= GkGrid::kLookAheadVoxels, "the second grid looks ahead");
+    static_assert(8 * 6 * 5 < GkGrid::kLookAheadVoxels && 40 * 40 * 24 >= GkGrid::kLookAheadVoxels,
+                  "the second grid alone looks ahead");
     for (Shape const& shape : shapes) {
         SCOPED_TRACE(shape.nx);
         std::mt19937 random(17);
