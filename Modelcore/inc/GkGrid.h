@@ -339,6 +339,7 @@ private:
     long my_VoxelRange(const GkExtent3d& box, long* low, long* high) const;
     void my_PrefetchAhead();
     void my_PrefetchNext() const;
+    void my_LookAhead();
     int my_Pack();
     long my_Unlog(unsigned mask);
 

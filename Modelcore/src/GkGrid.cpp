@@ -1041,16 +1041,21 @@ void GkGrid::my_PrefetchNext() const
     }
 }
 
+// A grid of hierarchy elements reads whole voxels, long lists of large
+// patches each, and serves few rays: the next two voxels' are enough there
+// too.
+inline void GkGrid::my_PrefetchAhead()
+{
+    if (m_bLookAhead && m_bSideLists)
+        my_LookAhead();
+    else
+        my_PrefetchNext();
+}
+
 // The lookahead of a large grid (see the header): it only asks for lines,
 // so a guess that proves wrong costs no answer either.
-void GkGrid::my_PrefetchAhead()
+void GkGrid::my_LookAhead()
 {
-    // A grid of hierarchy elements reads whole voxels, long lists of large
-    // patches each, and serves few rays: the next two voxels' are enough.
-    if (!m_bLookAhead || !m_bSideLists) {
-        my_PrefetchNext();
-        return;
-    }
     // Voxels the walk has reached leave the queue.
     while (m_iAheadCount && m_sAhead[m_iAheadFirst].m_ulStep <= m_ulStep) {
         m_iAheadFirst = m_iAheadFirst + 1 == kAheadFull ? 0 : m_iAheadFirst + 1;
