@@ -61,11 +61,23 @@ public:
     virtual void Dump() const;
     virtual void Draw() const {}
 
-    GkTree* GetTree() const { return m_pTree; }
+    GkTree* GetTree() const
+    {
+        my_Ready();
+        return m_pTree;
+    }
     GkCurve* GetCurve() const { return const_cast<GkCurve*>(m_pCurve); }
-    GkTA<GkContinuityType>* GetContinuitiesArray() const { return m_pContinuities; }
+    GkTA<GkContinuityType>* GetContinuitiesArray() const
+    {
+        my_Ready();
+        return m_pContinuities;
+    }
     const GkExtent1d& GetInterval() const { return m_sInterval; }
-    unsigned long GetSpanCount() const { return m_sSpans.GetNumActiveElements(); }
+    unsigned long GetSpanCount() const
+    {
+        my_Ready();
+        return m_sSpans.GetNumActiveElements();
+    }
     GkBezierSpan* GetAt(unsigned long index) const;
     GkBezierSpan* GetAuxAt(unsigned long index) const;
     GkCurve* GetAnalyticCurve();
@@ -77,6 +89,12 @@ public:
     // A cache made for one tessellation read back and then dropped: its tree
     // leaves out the boxes and measures that only searches of it would read.
     void SetTessellationOnly() { m_bTessellationOnly = 1; }
+
+    // A cache whose spans are cut only when something first reads them:
+    // many searches are answered by the curve's analytic form alone, which
+    // needs no spans. A cut that fails leaves the cache without spans or
+    // tree, as though it had none.
+    void DeferTessellation() { m_bDeferred = 1; }
 
     // Splitting into spans and reading the tessellation back.
     long Tessellate();
@@ -93,6 +111,12 @@ private:
                     int degenerate, int halved) const;
     int my_MergeTest(const GkBezierSpan& aux) const;
     void my_SetSizes(unsigned long degree);
+    void my_Ready() const
+    {
+        if (m_bDeferred)
+            my_CutDeferred();
+    }
+    void my_CutDeferred() const;
     // What the cache builds lives in its curve's context.
     const GkContext* my_Context() const
     {
@@ -118,6 +142,7 @@ private:
     double m_dMinStepRatio;
     unsigned long m_lMinSegments;
     int m_bTessellationOnly = 0;
+    mutable int m_bDeferred = 0;
 };
 
 // The Euclidean point of a record's control point (z 0 for a 2-D point).

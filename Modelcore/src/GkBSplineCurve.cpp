@@ -1531,13 +1531,10 @@ long GkBSplineCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d
     GK_ASSERT(box || orientedBox);
     if (box && !m_bNurbBorrowed) {
         // A cached curve answers with the box of its whole span tree.
+        // A cache whose spans could not be cut answers as no cache would.
         GkCacheObj* held = GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, this);
-        if (held && held->IsKindOf(14100)) {
-            GkTree const* tree = static_cast<GkCurveCache*>(held)->GetTree();
-            if (!tree || !tree->GetTopNode()) {
-                GK_REPORT(1006);
-                return 1006;
-            }
+        GkTree const* tree = held && held->IsKindOf(14100) ? static_cast<GkCurveCache*>(held)->GetTree() : nullptr;
+        if (tree && tree->GetTopNode()) {
             *box = tree->GetTopNode()->m_sBox;
             if (!orientedBox)
                 return 1000;

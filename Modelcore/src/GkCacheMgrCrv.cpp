@@ -34,11 +34,18 @@ long GkCacheMgrCrv::CacheMakeOrValidate(GkObjectCacheType kind, const GkObject* 
         GK_REPORT(1006);
         return 1006;
     }
+    // A B-spline's spans are cut on their first reading: a search its
+    // analytic form answers never needs them. Other curves are cut now, so
+    // that one whose spans cannot be cut gets no cache.
     GkObjDelete guard(cache);
-    long status = cache->Tessellate();
-    if (status != 1000) {
-        GK_REPORT(status);
-        return status;
+    if (curve->IsKindOf(GK_TYPE_BSPLINE_CURVE)) {
+        cache->DeferTessellation();
+    } else {
+        long const status = cache->Tessellate();
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
     }
     guard.Clear();
     result = cache;

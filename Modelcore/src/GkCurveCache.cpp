@@ -448,6 +448,25 @@ GkCurveCache::~GkCurveCache()
     m_pAnalyticCurve = nullptr;
 }
 
+void GkCurveCache::my_CutDeferred() const
+{
+    // Cleared first: the cut reads the spans through the accessors that
+    // called here.
+    m_bDeferred = 0;
+    GkCurveCache* self = const_cast<GkCurveCache*>(this);
+    long const status = self->Tessellate();
+    if (status == 1000)
+        return;
+    GK_REPORT(status);
+    // As though the cache had never been made: no spans, no tree.
+    delete self->m_pTree;
+    self->m_pTree = nullptr;
+    m_sSpans.ReSet();
+    m_sAuxSpans.ReSet();
+    if (m_pContinuities)
+        m_pContinuities->ReSet();
+}
+
 void GkCurveCache::my_SetSizes(unsigned long degree)
 {
     m_lRecordSize = (long)my_bezier_record_size(degree);
@@ -465,6 +484,7 @@ GkBezierSpan* GkCurveCache::GetAt(unsigned long index) const
 
 GkBezierSpan* GkCurveCache::GetAuxAt(unsigned long index) const
 {
+    my_Ready();
     if (index >= m_sAuxSpans.GetNumActiveElements()) {
         GK_ASSERT(index < m_sAuxSpans.GetNumActiveElements());
         return nullptr;
@@ -1013,6 +1033,8 @@ long GkCurveCache::GetTessellation(GkTA<double>* parameters, GkTA<GkVector3d>* p
 
 long GkCurveCache::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
 {
+    // The spans are cut from the curve as it was before the move.
+    my_Ready();
     if (m_pAnalyticCurve)
         m_pAnalyticCurve->Transform(placement, scale);
     double storage[4][4];
@@ -1058,6 +1080,7 @@ long GkCurveCache::Transform(const GkAxis2Placement& placement, const GkVector3d
 
 long GkCurveCache::GetMemoryUsed() const
 {
+    my_Ready();
     long bytes = (long)(m_sSpans.GetMemoryUsed() + m_sAuxSpans.GetMemoryUsed()) + (long)sizeof(GkCurveCache);
     if (m_pTree)
         bytes += (long)m_pTree->GetNodeAllocator().GetMemoryUsed() + (long)sizeof(GkTree);

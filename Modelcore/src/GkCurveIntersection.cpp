@@ -319,10 +319,11 @@ long GkCurve::GlobalCurveIntersect(const GkExtent1d& interval, const GkCurve& ot
         if (box1.AreDisjoint(box2))
             return 1000;
     }
-    my_search_cache hold1(*this);
+    // The analytic forms answer before any span is cut.
+    my_search_cache hold1(*this, 1);
     GkCurveCache* cache1 = hold1.Get();
     // A curve met with itself searches one tree against itself.
-    std::unique_ptr<my_search_cache> hold2(&other == this ? nullptr : new my_search_cache(other));
+    std::unique_ptr<my_search_cache> hold2(&other == this ? nullptr : new my_search_cache(other, 1));
     GkCurveCache* cache2 = hold2 ? hold2->Get() : cache1;
     if (!cache1 || !cache2) {
         GK_CURVE_REPORT(1006);
@@ -340,6 +341,10 @@ long GkCurve::GlobalCurveIntersect(const GkExtent1d& interval, const GkCurve& ot
         if (!notHandled)
             return 1000;
         solutions.ReSet();
+    }
+    if (!hold1.Searchable() || (hold2 && !hold2->Searchable())) {
+        GK_CURVE_REPORT(1006);
+        return 1006;
     }
     double const slack = hold1.Slack() + (hold2 ? hold2->Slack() : 0.0);
     GkTree* tree1 = cache1->GetTree();

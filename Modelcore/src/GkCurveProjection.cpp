@@ -387,7 +387,8 @@ long GkCurve::GlobalPointSolve(const GkExtent1d& interval, GkSolverOperationType
         DropPointFast(interval, operation, point, nullptr, tolerance, bound, requested, solutions) == 1000)
         return 1000;
     solutions.ReSet();
-    my_search_cache hold(*this);
+    // The analytic form answers before any span is cut.
+    my_search_cache hold(*this, 1);
     GkCurveCache* cache = hold.Get();
     if (!cache) {
         GK_CURVE_REPORT(1006);
@@ -409,6 +410,10 @@ long GkCurve::GlobalPointSolve(const GkExtent1d& interval, GkSolverOperationType
                 solutions.SetAt(0, refined);
         }
         return 1000;
+    }
+    if (!hold.Searchable()) {
+        GK_CURVE_REPORT(1006);
+        return 1006;
     }
     GkTreeNode pointNode;
     GkTree pointTree(point, 0.0, &pointNode, nullptr);

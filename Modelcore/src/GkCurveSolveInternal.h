@@ -38,9 +38,13 @@ inline GkCurveCache* my_node_cache(const GkTreeNode* node)
 // Get() is null when no cache with a span tree could be had.
 class my_search_cache {
 public:
-    explicit my_search_cache(const GkCurve& curve);
+    // Lazy: a B-spline's cache is handed out before its spans are cut, for
+    // the analytic form alone (Get); Searchable cuts them.
+    explicit my_search_cache(const GkCurve& curve, int lazy = 0);
     ~my_search_cache();
     GkCurveCache* Get() const { return m_pCache; }
+    // The cache with its span tree, or null when the spans cannot be cut.
+    GkCurveCache* Searchable() const;
     // How far the cache's spans may stray from the curve: 0 when they are
     // the curve's own pieces.
     double Slack() const { return m_dSlack; }

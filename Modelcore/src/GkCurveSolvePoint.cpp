@@ -54,7 +54,7 @@ const GkCurve* my_cached_curve(const GkCurveCache* cache)
     return cache->GetCurve();
 }
 
-my_search_cache::my_search_cache(const GkCurve& curve)
+my_search_cache::my_search_cache(const GkCurve& curve, int lazy)
     : m_pScratch(nullptr), m_pConverted(nullptr), m_pOwned(nullptr), m_pCache(nullptr), m_dSlack(0.0)
 {
     GkCurveCache* cache = nullptr;
@@ -87,7 +87,9 @@ my_search_cache::my_search_cache(const GkCurve& curve)
                 cache = m_pOwned;
         }
     }
-    if (cache && cache->GetTree() && cache->GetTree()->GetTopNode())
+    if (cache && lazy && spline)
+        m_pCache = cache;
+    else if (cache && cache->GetTree() && cache->GetTree()->GetTopNode())
         m_pCache = cache;
     // Curves cached through an approximation: the cache manager's chord
     // height bounds how far the approximation strays.
@@ -95,6 +97,12 @@ my_search_cache::my_search_cache(const GkCurve& curve)
         m_dSlack = curve.ApproximateLength(curve.GetNaturalInterval(), 5) / 250.0;
         my_converted_caches().emplace_back(m_pCache, &curve);
     }
+}
+
+GkCurveCache* my_search_cache::Searchable() const
+{
+    GkTree* const tree = m_pCache ? m_pCache->GetTree() : nullptr;
+    return tree && tree->GetTopNode() ? m_pCache : nullptr;
 }
 
 my_search_cache::~my_search_cache()

@@ -232,7 +232,7 @@ long GkFilletExecutive::LoadFilletSolver(GkFilletSolver* solver)
         if (status != 1000)
             GKFE_FAIL(status);
         GkCacheObj* held = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, curve);
-        if (!held || !held->IsKindOf(14100))
+        if (!held || !held->IsKindOf(14100) || !static_cast<GkCurveCache*>(held)->GetTree())
             GKFE_FAIL(1006);
         // Tangent but not curvature continuous knots: the tracing restarts
         // there. The walk stops at the shorter of the two arrays, which a

@@ -721,7 +721,7 @@ long GkSurfaceDropCurve::FindBoundaryStartPoints(GkTA<GkCurve*>&, GkTA<GkCurve*>
     {
         GkCacheObj* held = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, m_pCurve);
         GkCurveCache* curveCache = held && held->IsKindOf(14100) ? static_cast<GkCurveCache*>(held) : nullptr;
-        if (!curveCache) {
+        if (!curveCache || !curveCache->GetTree()) {
             GKSDC_REPORT(1006);
             return 1006;
         }

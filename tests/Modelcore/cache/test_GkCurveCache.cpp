@@ -3,6 +3,7 @@
 #include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkCurveCache.h"
+#include "GkSolutionArray.h"
 #include "GkTree.h"
 #include "support/GkTestSupport.h"
 
@@ -482,4 +483,58 @@ TEST(CurveCache, SpansCutIntoReusedMemoryHoldOnlyWhatTheCutWrote)
     copied.OnStack(&ctx);
     ASSERT_EQ(copied.Tessellate(), 1000);
     ExpectSameSpans(ReadSpans(copied), spans);
+}
+
+// The manager's cache of a B-spline cuts its spans when they are first read:
+// a point search the curve's analytic form answers (the half circle, the
+// straight segment) or the span tree answers (the spiral) finds the same
+// foot as ever, and the spans read afterwards, from the cache the search
+// left, are bit for bit those of a cut made at once with the manager's
+// settings, as are the tree's box and the continuity codes.
+TEST(CurveCache, TheManagersCacheCutsOnFirstReadingWhatAnEagerCutGives)
+{
+    GkContext ctx(100, 20, 20, 20);
+    GkAxis2Placement placement;
+    GkBSplineCurve* half = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 2.0, 0.0, 180.0,
+                                                        GK_NURB_CIRCLE_QUADRATIC, half));
+    struct Case {
+        GkBSplineCurve* curve;
+        GkVector3d point, foot;
+    } const cases[] = {
+        {half, GkVector3d(0.0, 3.0, 1.0), GkVector3d(0.0, 2.0, 0.0)},
+        {MakeCurve(ctx, 1, {{0, 0, 0}, {4, 0, 0}}, {0.0, 1.0}, {2, 2}), GkVector3d(1.0, 2.0, 0.0),
+         GkVector3d(1.0, 0.0, 0.0)},
+        {Spiral(ctx), GkVector3d(0.0, 0.0, 0.0), GkVector3d(0.0, 0.0, 0.0)},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<GkBSplineCurve> owned(c.curve);
+        ASSERT_NE(c.curve, nullptr);
+        GkExtent1d const natural = c.curve->GetNaturalInterval();
+        GkSolutionArray feet;
+        ASSERT_EQ(1000, c.curve->GlobalPointSolve(natural, (GkSolverOperationType)3, c.point, 1e-9, nullptr,
+                                                  nullptr, (GkSolutionRequestedType)0, feet));
+        ASSERT_EQ(feet.GetSize(), 1u);
+        GkVector3d foot;
+        ASSERT_EQ(1000, c.curve->EvaluatePoint(feet[0].m_sStart.m_dParameters[0], foot));
+        EXPECT_LT(foot.DistanceBetween(c.foot), 1e-9);
+
+        GkCurveCache* cache =
+            static_cast<GkCurveCache*>(GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, c.curve));
+        ASSERT_NE(cache, nullptr);
+        EXPECT_EQ(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, c.curve), cache);
+        GkCacheCheckOutIn hold(cache);
+        GkCurveCache eager(*c.curve, natural, 1, c.curve->ApproximateLength(natural, 5) / 250.0, 15.0, 0.0, 0, 1,
+                           0.0, 0.0001);
+        eager.OnStack(&ctx);
+        ASSERT_EQ(eager.Tessellate(), 1000);
+        ExpectSameSpans(ReadSpans(*cache), ReadSpans(eager));
+        ASSERT_NE(cache->GetTree(), nullptr);
+        ASSERT_NE(cache->GetTree()->GetTopNode(), nullptr);
+        GkExtent3d const a = cache->GetTree()->GetTopNode()->m_sBox, b = eager.GetTree()->GetTopNode()->m_sBox;
+        EXPECT_EQ(0, std::memcmp(&a, &b, sizeof a));
+        ASSERT_EQ(cache->GetContinuitiesArray()->GetSize(), eager.GetContinuitiesArray()->GetSize());
+        for (unsigned long i = 0; i < eager.GetContinuitiesArray()->GetSize(); ++i)
+            EXPECT_EQ((*cache->GetContinuitiesArray())[i], (*eager.GetContinuitiesArray())[i]);
+    }
 }
