@@ -89,6 +89,23 @@ long SolveOneNode(GkLSI3GlobalSolver& solver, GkTreeNode* node, int& found, GkSo
     GkTreeNode* tuple[1] = {node};
     return solver.LocalSolve(tuple, zero, found, s);
 }
+// The distance at which the literal test meets face f (bounded by the
+// sphere of centre C and radius r) along O + t D, or -1.
+double LiteralHit(GkPolyFace* f, GkVector3d const& C, double r, GkVector3d const& O, GkVector3d const& D)
+{
+    if ((O + ((C - O).Dot(D)) * D - C).LengthSquared() > r * r)
+        return -1.0;
+    GkPolyEdge* first = f->GetOuterLoop() ? f->GetOuterLoop()->GetFirstPolyEdge() : nullptr;
+    double t = 0.0;
+    if (!first || gkgu_LinePlaneIntersect(O, D, first->GetStartPoint(), f->GetNormal(0, 0), t) != 1000)
+        return -1.0;
+    GkVector3d const P = O + t * D;
+    int inside = 0;
+    if ((P - C).LengthSquared() > r * r || f->PointInPolygon(P, inside, 1) != 1000 || !inside || !(t > -1e-12))
+        return -1.0;
+    return t;
+}
+
 } // namespace
 
 class RayTracing : public ::testing::Test {
@@ -454,17 +471,7 @@ TEST(RayTracingPolygons, SeededRaysAgreeWithEveryFaceTested)
         double r = 0.0;
         if (f->ComputeSphereBound(0, C, r) != 1000)
             return -2.0;
-        if ((O + ((C - O).Dot(D)) * D - C).LengthSquared() > r * r)
-            return -1.0;
-        GkPolyEdge* first = f->GetOuterLoop() ? f->GetOuterLoop()->GetFirstPolyEdge() : nullptr;
-        double t = 0.0;
-        if (!first || gkgu_LinePlaneIntersect(O, D, first->GetStartPoint(), f->GetNormal(0, 0), t) != 1000)
-            return -1.0;
-        GkVector3d const P = O + t * D;
-        int inside = 0;
-        if ((P - C).LengthSquared() > r * r || f->PointInPolygon(P, inside, 1) != 1000 || !inside || !(t > -1e-12))
-            return -1.0;
-        return t;
+        return LiteralHit(f, C, r, O, D);
     };
     std::mt19937 random(97);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
@@ -534,21 +541,7 @@ TEST(RayTracingPolygons, SeededRaysAtSmallAndLargeToriAgreeWithEveryFaceTested)
         for (unsigned long k = 0; k < faces.GetSize(); ++k)
             ASSERT_EQ(1000, faces[k]->ComputeSphereBound(0, centres[k], radii[k]));
         auto literal = [&](unsigned long k, GkVector3d const& O, GkVector3d const& D) {
-            GkVector3d const& C = centres[k];
-            double const r = radii[k];
-            if ((O + ((C - O).Dot(D)) * D - C).LengthSquared() > r * r)
-                return -1.0;
-            GkPolyFace* f = faces[k];
-            GkPolyEdge* first = f->GetOuterLoop() ? f->GetOuterLoop()->GetFirstPolyEdge() : nullptr;
-            double t = 0.0;
-            if (!first || gkgu_LinePlaneIntersect(O, D, first->GetStartPoint(), f->GetNormal(0, 0), t) != 1000)
-                return -1.0;
-            GkVector3d const P = O + t * D;
-            int inside = 0;
-            if ((P - C).LengthSquared() > r * r || f->PointInPolygon(P, inside, 1) != 1000 || !inside ||
-                !(t > -1e-12))
-                return -1.0;
-            return t;
+            return LiteralHit(faces[k], centres[k], radii[k], O, D);
         };
         std::mt19937 random(4242);
         std::uniform_real_distribution<double> unit(-1.0, 1.0);
