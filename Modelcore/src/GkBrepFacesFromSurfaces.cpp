@@ -22,7 +22,9 @@
 #include "GkTopology.h"
 #include "GkVector2d.h"
 #include "GkVertex.h"
+#include "GkVertexuse.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -362,12 +364,18 @@ GivenTrim const* my_ancestor(GivenTrims const& trims, GkEdgeuse const* use, GkCu
 
 // The parameter of the given trim at an interior end of a piece: the
 // crossing of a crease whose point on the surface is nearest the edge's end,
-// when within the tolerance, else such a knot of the trim.
+// when within the tolerance or the cut's (the cut took a vertex that close
+// for its own), else a knot of the trim within the tolerance. Says 2 for a
+// crossing, 1 for a knot. At an end of the trim itself only a crossing is
+// looked for: the cut then ran through the trim's own vertex a little off
+// the crease.
 int my_break_at(GivenTrim const& trim, GkSurface const& surface, GkVector3d const& point, double tolerance,
-                double& parameter)
+                double cutTolerance, double& parameter, int crossingsOnly = 0)
 {
     for (std::vector<double> const* list : {&trim.crossings, &trim.knots}) {
-        double best = tolerance;
+        if (crossingsOnly && list == &trim.knots)
+            break;
+        double best = list == &trim.crossings ? std::fmax(tolerance, cutTolerance) : tolerance;
         int found = 0;
         for (double s : *list) {
             GkVector3d uv, p;
@@ -381,15 +389,173 @@ int my_break_at(GivenTrim const& trim, GkSurface const& surface, GkVector3d cons
             }
         }
         if (found)
-            return 1;
+            return list == &trim.crossings ? 2 : 1;
     }
     return 0;
+}
+
+// A use's trim end, at the start or end of the use.
+struct TrimEnd {
+    GkEdgeuse* use;
+    int atUseStart;
+    GkVector3d point;
+};
+
+// A vertex the cut took for its own, where a face's given trim was put back
+// up to its crossing of the crease: that face, the crossing, and how near in
+// space counts as the vertex.
+struct CutJoin {
+    GkVertex* vertex;
+    GkFace const* face;
+    GkVector3d point;
+    double near;
+};
+
+// Where the cut met a trim's own vertex lying a little off the crease, the
+// trims of the face were moved to end at that vertex: the given trim put back
+// cut at its crossing is moved back there, and the trim dropped again from
+// the cut's curve is made to meet it, so that neither face loses the sliver
+// between crossing and vertex. Ends already at their crossing stay as they
+// are. Either way the join is kept for the face across the cut.
+void my_join_cut_at_crossings(GkFace const* face, std::vector<TrimEnd> const& ends,
+                              std::vector<GkEdgeuse*> const& restored, double cutTolerance, double slack,
+                              std::vector<CutJoin>& joins)
+{
+    GkSurface const& surface = *face->GetSurface();
+    auto endOf = [](GkEdgeuse const* use, int atUseStart, int& atCurveStart) {
+        atCurveStart = (use->GetOrientation() == 1) == (atUseStart != 0);
+    };
+    for (TrimEnd const& e : ends) {
+        GkBSplineCurve* uv = e.use->GetUVTrimCurve();
+        GkEdgeuse* other = e.atUseStart ? e.use->GetCWEdgeuse() : e.use->GetCCWEdgeuse();
+        GkEdge const* edge = e.use->GetEdge();
+        double const near = std::fmax(cutTolerance, edge ? edge->GetTolerance() : 0.0);
+        if (!uv || !other || other == e.use ||
+            std::find(restored.begin(), restored.end(), other) != restored.end())
+            continue;
+        GkBSplineCurve* otherUV = other->GetUVTrimCurve();
+        if (!otherUV)
+            continue;
+        int atStart = 0, otherAtStart = 0;
+        endOf(e.use, e.atUseStart, atStart);
+        endOf(other, !e.atUseStart, otherAtStart);
+        GkExtent1d const a = uv->GetNaturalInterval(), b = otherUV->GetNaturalInterval();
+        GkVector3d const target = e.point;
+        GkVector3d now, current, p, q;
+        if (uv->EvaluatePoint(atStart ? a.GetMin() : a.GetMax(), now) != 1000 ||
+            otherUV->EvaluatePoint(otherAtStart ? b.GetMin() : b.GetMax(), current) != 1000 ||
+            surface.EvaluatePoint(GkVector2d(target.x, target.y), p) != 1000 ||
+            surface.EvaluatePoint(GkVector2d(current.x, current.y), q) != 1000 || !(p.DistanceBetween(q) <= near))
+            continue;
+        if (now.DistanceBetween(target) > slack) {
+            if (uv->EditEndPoint(target, atStart, nullptr) != 1000)
+                continue;
+            if (otherUV->EditEndPoint(GkVector3d(target.x, target.y, 0.0), otherAtStart, nullptr) != 1000) {
+                // The two trims meet where they did, or not at all.
+                uv->EditEndPoint(now, atStart, nullptr);
+                continue;
+            }
+        }
+        GkEdgeuse const* starting = e.atUseStart ? e.use : e.use->GetCCWEdgeuse();
+        GkVertexuse const* at = starting ? starting->GetVertexuse() : nullptr;
+        if (at && at->GetVertex())
+            joins.push_back(CutJoin{at->GetVertex(), face, target, near});
+    }
+}
+
+// On the face across the cut from such a join, the cut's trim, a straight
+// line dropped from the cut's curve, ends at the vertex off the crease: it
+// takes a short leg from the crossing to the vertex, in place of the sliver
+// of the trim that the other face's edge runs along.
+void my_add_sliver_legs(GkContext const& context, GkTA<GkFace*> const& faces, std::vector<CutJoin> const& joins,
+                        std::vector<GkEdgeuse*> const& restored)
+{
+    GkTA<GkEdgeuse*> uses(context);
+    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+        GkFace const* face = faces[f];
+        GkFaceuse* up = face->GetUpwardFaceuse();
+        GkSurface const* surface = face->GetSurface();
+        if (!up || !surface)
+            continue;
+        GkExtent2d const domain = face->GetUVDomain();
+        GkVector2d const size = domain.GetSize();
+        double const slack = 1e-9 * (std::fabs(size.x) + std::fabs(size.y));
+        up->GetEdgeuses(uses);
+        for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+            GkEdgeuse* use = uses[i];
+            GkBSplineCurve* uv = use->GetUVTrimCurve();
+            if (!uv || std::find(restored.begin(), restored.end(), use) != restored.end())
+                continue;
+            unsigned long dimension = 0, degree = 0;
+            GkTA<GkVector3d> points(context);
+            GkBSplineCurveForm form;
+            GkTA<unsigned long> multiplicities(context);
+            GkTA<double> knots(context);
+            GkKnotType knotType;
+            GkTA<double> weights(context);
+            if (uv->GetCanonical(dimension, degree, points, form, multiplicities, knots, knotType, weights) != 1000 ||
+                degree != 1 || points.GetSize() != 2 || knots.GetSize() != 2 || weights.GetSize() != 0)
+                continue;
+            for (int atUseStart = 1; atUseStart >= 0; --atUseStart) {
+                GkEdgeuse const* starting = atUseStart ? use : use->GetCCWEdgeuse();
+                GkVertexuse const* at = starting ? starting->GetVertexuse() : nullptr;
+                GkVertex const* vertex = at ? at->GetVertex() : nullptr;
+                CutJoin const* join = nullptr;
+                for (CutJoin const& j : joins)
+                    if (j.vertex == vertex && j.face != face)
+                        join = &j;
+                if (!join || !domain.ContainsPoint2d(GkVector2d(join->point.x, join->point.y), slack))
+                    continue;
+                int const atCurveStart = (use->GetOrientation() == 1) == (atUseStart != 0);
+                GkVector3d const end = points[atCurveStart ? 0 : 1], far = points[atCurveStart ? 1 : 0];
+                GkVector3d leg(join->point.x, join->point.y, end.z);
+                // Only a trim along the crease up to the crossing whose end
+                // leaves the crease: one whose end is on it loses nothing.
+                int const alongU = std::fabs(far.y - leg.y) <= slack, alongV = std::fabs(far.x - leg.x) <= slack;
+                if (alongU == alongV || !(std::fabs(alongU ? end.y - leg.y : end.x - leg.x) > slack))
+                    continue;
+                GkVector3d p, q;
+                if (!(end.DistanceBetween(leg) > slack) ||
+                    surface->EvaluatePoint(GkVector2d(end.x, end.y), p) != 1000 ||
+                    surface->EvaluatePoint(GkVector2d(leg.x, leg.y), q) != 1000 || !(p.DistanceBetween(q) <= join->near))
+                    continue;
+                // The new knot splits the parameters as the two legs split the line's length.
+                double const toLeg = end.DistanceBetween(leg), rest = leg.DistanceBetween(far);
+                double const a = knots[0], b = knots[1];
+                double const m = atCurveStart ? a + (b - a) * toLeg / (toLeg + rest) : b - (b - a) * toLeg / (toLeg + rest);
+                if (!(m > a && m < b))
+                    continue;
+                GkTA<GkVector3d> legs(context);
+                legs.Add(points[0]);
+                legs.Add(leg);
+                legs.Add(points[1]);
+                GkTA<double> legKnots(context);
+                legKnots.Add(a);
+                legKnots.Add(m);
+                legKnots.Add(b);
+                GkTA<unsigned long> legCounts(context);
+                legCounts.Add(multiplicities[0]);
+                legCounts.Add(1);
+                legCounts.Add(multiplicities[1]);
+                // A new curve: a straight trim keeps its line's own definition
+                // over any record set on it.
+                GkBSplineCurve* bent = nullptr;
+                if (GkBSplineCurve::CreateCanonical(context, dimension, degree, legs, GK_BSPLINE_FORM_POLYLINE, legCounts,
+                                                    legKnots, knotType, nullptr, nullptr, bent) != 1000 ||
+                    !bent)
+                    continue;
+                use->SetUVTrimCurve(bent, 0.0);
+                break;
+            }
+        }
+    }
 }
 
 // Gives the face's edgeuses that have no trim the part of a given trim their
 // edge piece came from, where that part lies in the face's parameter box;
 // the others are left to be dropped from their 3-D curves.
-void my_restore_given_trims(GkContext const& context, GkFace* face, GivenTrims const& trims, double brepTolerance)
+void my_restore_given_trims(GkContext const& context, GkFace* face, GivenTrims const& trims, double brepTolerance,
+                            double cutTolerance, std::vector<TrimEnd>& offEnds, std::vector<GkEdgeuse*>& restored)
 {
     GkFaceuse* up = face->GetUpwardFaceuse();
     GkSurface const* surface = face->GetSurface();
@@ -415,14 +581,35 @@ void my_restore_given_trims(GkContext const& context, GkFace* face, GivenTrims c
         double const close = 1e-12 * (1.0 + std::fabs(trim->interval.GetMin()) + std::fabs(trim->interval.GetMax()));
         double from = whole.GetMin(), to = whole.GetMax();
         GkVector3d start, end;
-        if (std::fabs(interval.GetMin() - trim->interval.GetMin()) > close &&
-            (curve->EvaluatePoint(interval.GetMin(), start) != 1000 ||
-             !my_break_at(*trim, *surface, start, tolerance, from)))
-            continue;
-        if (std::fabs(interval.GetMax() - trim->interval.GetMax()) > close &&
-            (curve->EvaluatePoint(interval.GetMax(), end) != 1000 ||
-             !my_break_at(*trim, *surface, end, tolerance, to)))
-            continue;
+        int fromBreak = 1, toBreak = 1;
+        if (std::fabs(interval.GetMin() - trim->interval.GetMin()) > close) {
+            if (curve->EvaluatePoint(interval.GetMin(), start) != 1000 ||
+                !(fromBreak = my_break_at(*trim, *surface, start, tolerance, cutTolerance, from)))
+                continue;
+        } else if (curve->EvaluatePoint(interval.GetMin(), start) == 1000 &&
+                   !my_break_at(*trim, *surface, start, tolerance, cutTolerance, from, 1))
+            fromBreak = 1;
+        else
+            fromBreak = from == whole.GetMin() ? 1 : 2;
+        if (std::fabs(interval.GetMax() - trim->interval.GetMax()) > close) {
+            if (curve->EvaluatePoint(interval.GetMax(), end) != 1000 ||
+                !(toBreak = my_break_at(*trim, *surface, end, tolerance, cutTolerance, to)))
+                continue;
+        } else if (curve->EvaluatePoint(interval.GetMax(), end) == 1000 &&
+                   !my_break_at(*trim, *surface, end, tolerance, cutTolerance, to, 1))
+            toBreak = 1;
+        else
+            toBreak = to == whole.GetMax() ? 1 : 2;
+        // A crossing near an end of the trim itself that the cut made a vertex
+        // of is the other end of this piece: the end stays the trim's own.
+        if (!(from < to) && fromBreak == 2 && std::fabs(interval.GetMin() - trim->interval.GetMin()) <= close) {
+            from = whole.GetMin();
+            fromBreak = 1;
+        }
+        if (!(from < to) && toBreak == 2 && std::fabs(interval.GetMax() - trim->interval.GetMax()) <= close) {
+            to = whole.GetMax();
+            toBreak = 1;
+        }
         if (!(from < to))
             continue;
         GkCurve* piece = nullptr;
@@ -442,6 +629,14 @@ void my_restore_given_trims(GkContext const& context, GkFace* face, GivenTrims c
             continue;
         }
         use->SetUVTrimCurve(static_cast<GkBSplineCurve*>(piece), 0.0);
+        restored.push_back(use);
+        // The edge's start is the use's start when the use runs along it.
+        GkBSplineCurve const* kept = use->GetUVTrimCurve();
+        GkVector3d a, b;
+        if (fromBreak == 2 && kept->EvaluatePoint(interval.GetMin(), a) == 1000)
+            offEnds.push_back(TrimEnd{use, use->GetOrientation() == 1, a});
+        if (toBreak == 2 && kept->EvaluatePoint(interval.GetMax(), b) == 1000)
+            offEnds.push_back(TrimEnd{use, use->GetOrientation() != 1, b});
     }
 }
 
@@ -627,9 +822,12 @@ long GkBrep::SubdivideFaceAtDiscontinuities(GkFace* face, GkTA<GkFace*>& faces, 
             return status;
     }
     face->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    // Points of the face's edges this close to a crease are taken for the
+    // cut's own.
+    double const cutTolerance = 1e-5;
     GkTA<GkFace*> touched(context);
     GkTA<GkEdge*> onEdges(context);
-    status = MergeCurvesOnSurface(*surface, 1e-5, cutting, nullptr, touched, onEdges, 1);
+    status = MergeCurvesOnSurface(*surface, cutTolerance, cutting, nullptr, touched, onEdges, 1);
     if (status != 1000)
         GKBREP_OP_FAIL(status);
 
@@ -685,6 +883,8 @@ long GkBrep::SubdivideFaceAtDiscontinuities(GkFace* face, GkTA<GkFace*>& faces, 
     delete surface;
 
     GkTA<GkEdge*> edges(context);
+    std::vector<GkEdgeuse*> restored;
+    std::vector<CutJoin> joins;
     for (unsigned long f = 0; f < faces.GetSize(); ++f) {
         GkFace* result = faces[f];
         status = result->RemoveParameterSpaceCurves();
@@ -721,12 +921,20 @@ long GkBrep::SubdivideFaceAtDiscontinuities(GkFace* face, GkTA<GkFace*>& faces, 
                 GKBREP_OP_FAIL(status);
             delete shared;
         }
+        std::vector<TrimEnd> offEnds;
         if (sameParameters[f])
-            my_restore_given_trims(context, result, given, m_dTolerance);
+            my_restore_given_trims(context, result, given, m_dTolerance, cutTolerance, offEnds, restored);
         status = gkbrep_CreateTrimCurves(result, 1, nullptr, nullptr);
         if (status != 1000)
             GKBREP_OP_FAIL(status);
+        if (!offEnds.empty()) {
+            GkVector2d const size = result->GetUVDomain().GetSize();
+            my_join_cut_at_crossings(result, offEnds, restored, cutTolerance,
+                                     1e-9 * (std::fabs(size.x) + std::fabs(size.y)), joins);
+        }
     }
+    if (!joins.empty())
+        my_add_sliver_legs(context, faces, joins, restored);
     return 1000;
 }
 

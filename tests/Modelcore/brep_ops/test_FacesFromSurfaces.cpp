@@ -323,3 +323,75 @@ TEST(FacesFromSurfaces, SplitKeepsTheGivenTrimLoop)
     EXPECT_NEAR(expected, sum, 1e-9 * expected);
     EXPECT_EQ(1000, brep->ValidatePointers());
 }
+
+// A trim corner a hair off the crease, closer to it than the split's merging
+// tolerance, is where the cut meets the trim; the trim still crosses the
+// crease a little before or after that corner, and the faces on either side
+// together keep the loop's area, none of the sliver between crossing and
+// corner lost: with the loop one curve (the corner one of its knots) and with
+// a curve per side (the corner their common end). The sides at the corner
+// slant, or run straight across the crease, where the crossing is the point
+// of the crease nearest the corner.
+TEST(FacesFromSurfaces, SplitNearATrimCornerKeepsTheLoopArea)
+{
+    struct Case {
+        char const* name;
+        double offset; // of the corner, left of the crease at u = 1
+        bool perSide;
+        double height; // of the corner's neighbours, the corner being at v = 0.6
+    };
+    Case const cases[] = {{"on the crease", 0.0, false, 0.8},
+                          {"just left", 2e-6, false, 0.8},
+                          {"just right", -2e-6, false, 0.8},
+                          {"on the crease, per side", 0.0, true, 0.8},
+                          {"just left, per side", 2e-6, true, 0.8},
+                          {"just right, per side", -2e-6, true, 0.8},
+                          {"straight, just left", 2e-6, false, 0.6},
+                          {"straight, just right", -2e-6, false, 0.6},
+                          {"straight, just left, per side", 2e-6, true, 0.6},
+                          {"straight, just right, per side", -2e-6, true, 0.6}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        GkBSplineSurface* surface = gkcrease::CurvedCrease(ctx);
+        ASSERT_NE(nullptr, surface);
+        double const corners[6][2] = {{0.5, 0.2},           {1.5, 0.2},        {1.5, c.height},
+                                      {1.0 - c.offset, 0.6}, {0.5, c.height}, {0.5, 0.2}};
+        GkTA<GkVector3d> points(ctx);
+        for (auto const& p : corners)
+            points.Add(GkVector3d(p[0], p[1], 0));
+        GkBSplineCurve* loop = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateControlPointCurve(ctx, 2, 1, points, nullptr, 1, loop));
+        ASSERT_NE(nullptr, loop);
+        double const expected = gkcrease::CreaseLoopArea(ctx, *loop);
+        GkTA<GkBSplineCurve*> uv(ctx);
+        GkTA<GkOrTy> orientations(ctx);
+        if (c.perSide) {
+            delete loop;
+            for (int k = 0; k < 5; ++k) {
+                GkTA<GkVector3d> side(ctx);
+                side.Add(points[k]);
+                side.Add(points[k + 1]);
+                GkBSplineCurve* line = nullptr;
+                ASSERT_EQ(1000, GkBSplineCurve::CreateControlPointCurve(ctx, 2, 1, side, nullptr, 0, line));
+                uv.Add(line);
+                orientations.Add(1);
+            }
+        } else {
+            uv.Add(loop);
+            orientations.Add(1);
+        }
+        GkFace* face = nullptr;
+        ASSERT_EQ(1000, brepops::FaceFromOneLoop(brep.get(), nullptr, &uv, orientations, surface, face));
+        EXPECT_NEAR(expected, FaceArea(face), 1e-12 * expected);
+
+        GkTA<GkFace*> faces(ctx);
+        ASSERT_EQ(1000, brep->SubdivideFaceAtDiscontinuities(face, faces, GK_CONTINUITY_POSITION, nullptr, nullptr));
+        ASSERT_EQ(2u, faces.GetSize());
+        double sum = 0.0;
+        for (unsigned long i = 0; i < 2; ++i)
+            sum += FaceArea(faces[i]);
+        EXPECT_NEAR(expected, sum, 1e-12 * expected);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+}
