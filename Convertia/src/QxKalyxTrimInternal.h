@@ -115,6 +115,11 @@ long HandOver(QxKalyxContext& context, QxStdVector<GkBSplineCurve*>& loop, bool 
     return 1000;
 }
 
+// Before an end of the curve is moved by the given distance: a knot near
+// that end, so the move bends the curve there only (the tolerance is that of
+// the space the curve lies in).
+long ConfineEndBend(QxKalyxContext& context, GkBSplineCurve* curve, int atStart, double move, double tolerance);
+
 // Each outer loop after the first becomes a face of its own on the face's
 // surface, taking its holes along (the first stays, moved to the front),
 // and each keeps running counter-clockwise on its new face. The new faces

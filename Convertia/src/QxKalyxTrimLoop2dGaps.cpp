@@ -1,6 +1,6 @@
 // Closing the joints of a UV loop: a gap in model space gets a connecting
-// line, a gap only in UV is closed by moving the curve ends (onto a pole line
-// when the ends lie at one), and a UV gap with a closed tiny image that
+// line, a gap only in UV is closed by moving the curve ends, bent only near
+// them (onto a pole line when the ends lie at one), and a UV gap with a closed tiny image that
 // nothing explains is recorded as a singularity of the surface.
 
 #include "QxKalyxTrimInternal.h"
@@ -40,6 +40,11 @@ long QxKalyxTrimLoop2d::TweakCurveEndsTogether(GkBSplineCurve* first, GkVector3d
 {
     QXTRIM_CHECK(m_rContext.Send(QX_MESSAGE_DETAIL, "    Tweaking curve ends"));
     GkVector3d const target((end.x + start.x) / 2.0, (end.y + start.y) / 2.0, 0.0);
+    // Each end moves half the gap; bent over a whole long end span, a curve
+    // would sweep the face's area by about that half times the span.
+    double const t2 = m_rContext.GetTolerance2d();
+    QXTRIM_CHECK(qxtrim::ConfineEndBend(m_rContext, first, 0, (end - target).Length(), t2));
+    QXTRIM_CHECK(qxtrim::ConfineEndBend(m_rContext, second, 1, (start - target).Length(), t2));
     QXTRIM_CHECK(::TweakCurveEndsTogether(first, end, endParameter, second, start, startParameter, target));
     return 1000;
 }

@@ -494,6 +494,8 @@ long QxKalyxTrimLoop3d::my_UV(GkVector3d const& point, GkVector2d& uv) const
 }
 
 namespace {
+double const kBendReachPerMove = 100.0;
+} // namespace
 
 // Moving an end control point alone bends the curve over its whole end span:
 // on a long span the loop then encloses some move x span / (degree + 1) more
@@ -501,13 +503,12 @@ namespace {
 // large face is well past the accuracy of its area. A knot first put a
 // hundred moves in from the end leaves the curve as given up to there and
 // bends it by at most about degree / 100 in slope. Moves below a ten
-// thousandth of the tolerance, ends whose span is already that short, and
-// curves that keep analytic data of their own are left to the move alone.
-double const kBendReachPerMove = 100.0;
-
-long ConfineEndBend(QxKalyxContext& context, GkBSplineCurve* curve, int atStart, double move)
+// thousandth of the tolerance of the space the curve lies in, ends whose span
+// is already that short, and curves that keep analytic data of their own are
+// left to the move alone.
+long qxtrim::ConfineEndBend(QxKalyxContext& context, GkBSplineCurve* curve, int atStart, double move, double tolerance)
 {
-    if (curve->GetType() != GK_TYPE_BSPLINE_CURVE || !(move > 1e-4 * context.GetTolerance3d()))
+    if (curve->GetType() != GK_TYPE_BSPLINE_CURVE || !(move > 1e-4 * tolerance))
         return 1000;
     GkExtent1d const interval = curve->GetNaturalInterval();
     double const end = atStart ? interval.GetMin() : interval.GetMax();
@@ -529,8 +530,6 @@ long ConfineEndBend(QxKalyxContext& context, GkBSplineCurve* curve, int atStart,
     return 1000;
 }
 
-} // namespace
-
 long AdjustJoiningPoint(QxKalyxContext& context, GkBSplineCurve* previous, GkBSplineCurve* next,
                         GkVector3d const& point)
 {
@@ -538,9 +537,9 @@ long AdjustJoiningPoint(QxKalyxContext& context, GkBSplineCurve* previous, GkBSp
     GkVector3d e1, s2, unused;
     QXTRIM_CHECK(previous->GetEnds(unused, e1, nullptr, nullptr));
     QXTRIM_CHECK(next->GetEnds(s2, unused, nullptr, nullptr));
-    QXTRIM_CHECK(ConfineEndBend(context, previous, 0, (e1 - point).Length()));
+    QXTRIM_CHECK(qxtrim::ConfineEndBend(context, previous, 0, (e1 - point).Length(), context.GetTolerance3d()));
     QXTRIM_CHECK(previous->EditEndPoint(point, 0, nullptr));
-    QXTRIM_CHECK(ConfineEndBend(context, next, 1, (point - s2).Length()));
+    QXTRIM_CHECK(qxtrim::ConfineEndBend(context, next, 1, (point - s2).Length(), context.GetTolerance3d()));
     QXTRIM_CHECK(next->EditEndPoint(point, 1, nullptr));
     qxtrim::Text text("    Distances between ends and compromise: %g, %g");
     QXTRIM_CHECK(context.Send(QX_MESSAGE_INFO, text.g((e1 - point).Length()).g((point - s2).Length()).str()));

@@ -444,7 +444,10 @@ MassCase const kMassCases[] = {
     // curves projected onto the surface enclose 1139.8876, within 5e-7. The
     // peer: 1139.715127, 1.5e-4 below both.
     {"PRO20360-T4.igs", 0, 0, 0, 1139.8881957076, "file's loop", ""},
-    {"PRO20360-T6.igs", 0, 0, 0, 1878.784403, "peer", ""},
+    // The file's parameter-space loop integrated as above, its UV gaps
+    // closed by bending the curves near their ends only (the peer:
+    // 1878.784403, 1e-6 below).
+    {"PRO20360-T6.igs", 0, 0, 0, 1878.786338852, "file's loop", ""},
     // As PRO20358-W10.igs: the surface's part inside the projected curves
     // (1177.86039 with the surface extended where the curves stray 8e-5 of
     // its width past it). The peer: 1178.788447, 8e-4 above either.
@@ -621,7 +624,9 @@ TEST(CorpusMassFaces, AccuracyDownToRounding)
                                                            0.0, area, volume, moments));
         if (accuracy == 1e-9)
             reference = area;
-        EXPECT_NEAR(1139.887235592, area, 1e-9);
+        // The face's own parameter-space loop encloses 1139.8881957; its
+        // UV gaps closed near the curves' ends only, this face keeps that.
+        EXPECT_NEAR(1139.8881922056, area, 1e-9);
         EXPECT_NEAR(reference, area, 1e-10 * reference);
     }
     for (unsigned long i = 0; i < breps.GetSize(); ++i)

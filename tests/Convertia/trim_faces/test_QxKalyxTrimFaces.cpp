@@ -695,6 +695,85 @@ TEST(TrimFaces, A72GonBecomesOneSmoothCurve)
     EXPECT_LT(area, kPi * 1.001);
 }
 
+// The oriented area of a UV loop, the integral of u dv along its curves by a
+// Gauss rule per knot span (exact for curves of degree up to 5).
+double LoopArea(QxStdVector<GkBSplineCurve*> const& curves)
+{
+    static double const x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831,
+                                0.9061798459386640};
+    static double const w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
+                                0.2369268850561891};
+    double area = 0.0;
+    for (GkBSplineCurve const* c : curves) {
+        GkTA<double> knots(ctx);
+        EXPECT_EQ(1000, c->GetKnots(knots, nullptr));
+        for (unsigned long k = 0; k + 1 < knots.GetSize(); ++k) {
+            double const t0 = knots[k], t1 = knots[k + 1];
+            for (int g = 0; g < 5 && t1 > t0; ++g) {
+                GkVector3d d[2];
+                EXPECT_EQ(1000, c->Evaluate((t0 + t1) / 2 + x[g] * (t1 - t0) / 2, 1, 0, d));
+                area += w[g] * (t1 - t0) / 2 * d[0].x * d[1].y;
+            }
+        }
+    }
+    return area;
+}
+
+// The rectangle [0.5, 3.5] x [0.5, 2.5] whose bottom is one span of the given
+// degree and whose right side starts 1.5e-6 above the bottom's end: a gap in
+// UV only, closed by moving both ends to its middle. The bottom bends there
+// only within a hundred moves of its end and is as given before that, and
+// the loop keeps the rectangle's area; bent over its whole span, the bottom
+// would take 0.75e-6 x 3 / (degree + 1) off it (a line is raised to a cubic
+// first).
+TEST(TrimFaces, AUVGapIsClosedNearTheCurvesEndsOnly)
+{
+    double const gap = 1.5e-6, move = gap / 2;
+    for (unsigned long degree : {1ul, 3ul, 5ul}) {
+        SCOPED_TRACE(degree);
+        qxtest::KeepLogger logger;
+        QxKalyxContext context(ctx, logger, 1e-6, 1e-9);
+        QxStdAutoPtr<QxKalyxSurface> trimming(new QxKalyxSurface(context));
+        ASSERT_EQ(1000, trimming->SetupSurface(Plane()));
+        std::vector<GkBSplineCurve*> l = Rectangle(0.5, 0.5, 3.5, 2.5);
+        if (degree > 1) {
+            EXPECT_EQ(1000, l[0]->DegreeElevate(degree));
+        }
+        delete l[1];
+        l[1] = Segment(3.5, 0.5 + gap, 3.5, 2.5);
+        QxStdVector<GkBSplineCurve*> given;
+        for (GkBSplineCurve* c : l)
+            given.push_back(c);
+        QxStdAutoPtr<QxKalyxTrimLoop2d> trim(new QxKalyxTrimLoop2d(context, trimming.get()));
+        ASSERT_EQ(1000, trim->SetupTrimLoop(given));
+        ASSERT_EQ(1000, trim->CleanUp());
+        EXPECT_EQ(1, logger.Count("    Tweaking curve ends", 1));
+        QxStdVector<GkBSplineCurve*>& curves = trim->GetCurves();
+        ASSERT_EQ(4u, curves.size());
+        GkVector3d s, e, unused;
+        ASSERT_EQ(1000, curves[0]->GetEnds(s, e, nullptr, nullptr));
+        GkVector3d const middle(3.5, 0.5 + move, 0);
+        EXPECT_LE((s - GkVector3d(0.5, 0.5, 0)).Length(), 1e-15);
+        EXPECT_LE((e - middle).Length(), 1e-15);
+        ASSERT_EQ(1000, curves[1]->GetEnds(s, unused, nullptr, nullptr));
+        EXPECT_LE((s - middle).Length(), 1e-15);
+        // Samples over the whole bottom and, finer, over its last 3e-4.
+        GkExtent1d const t = curves[0]->GetNaturalInterval();
+        double from = 1e300;
+        for (int i = 0; i <= 40000; ++i) {
+            double const f = i <= 30000 ? i / 30000.0 : 1.0 - 1e-4 * (40000 - i) / 10000.0;
+            GkVector3d p;
+            ASSERT_EQ(1000, curves[0]->EvaluatePoint(t.Evaluate(f), p));
+            EXPECT_LE(p.y - 0.5, move + 1e-15);
+            if (std::fabs(p.y - 0.5) > 1e-15)
+                from = std::fmin(from, p.x);
+        }
+        EXPECT_GE(from, 3.5 - 100 * move * (1 + 1e-9));
+        EXPECT_LE(from, 3.5 - 50 * move);
+        EXPECT_NEAR(6.0, LoopArea(curves), 1e-10);
+    }
+}
+
 } // namespace
 
 // A loop across the crease of a surface that is only position-continuous
