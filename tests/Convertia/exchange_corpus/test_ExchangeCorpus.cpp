@@ -427,7 +427,9 @@ MassCase const kMassCases[] = {
     // leave 1.2e-6 out; bent only near their ends, ours is 2.6e-8 below.
     {"PRO20358-X28.igs", 0, 0, 0, 8831.821909, "file's loop", ""},
     {"PRO20359-L10.igs", 0, 0, 0, 5556.634545, "peer", ""},
-    {"PRO20359-L12.igs", 0, 0, 0, 14673.2609, "peer", ""},
+    // The file's parameter-space loop integrated as above (the peer:
+    // 14673.2609, 9e-7 below).
+    {"PRO20359-L12.igs", 0, 0, 0, 14673.27434807, "file's loop", ""},
     {"PRO20359-L14.igs", 0, 0, 0, 2447.169017, "peer", ""},
     // The file's parameter-space loop integrated as above (the peer:
     // 11117.53172, 1.5e-5 above).
