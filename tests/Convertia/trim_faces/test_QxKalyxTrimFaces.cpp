@@ -72,7 +72,11 @@ struct Road : trimtest::Road<QxKalyxTrimLoop2d> {
 };
 
 // The oriented area of a face from its edges: the integral of a db over every
-// loop, with (a, b) the surface's own coordinates of a model point.
+// loop, with (a, b) the surface's own coordinates of a model point. Each edge
+// is integrated piece by piece between its curve's knots as well as over equal
+// pieces, since a Gauss rule across a knot misses what the curve does between
+// close knots (an end bent over a short span); b is differentiated along the
+// curve's tangent at the point, so that no evaluation crosses a knot either.
 double EdgeArea(GkFace* face, std::function<void(GkVector3d const&, double&, double&)> const& coordinates)
 {
     static double const x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831,
@@ -87,22 +91,30 @@ double EdgeArea(GkFace* face, std::function<void(GkVector3d const&, double&, dou
         loopuses[l]->GetEdgeuses(uses);
         for (unsigned long k = 0; k < uses.GetSize(); ++k) {
             GkEdge* edge = uses[k]->GetEdge();
+            GkCurve const* curve = edge->GetCurve();
             GkExtent1d const I = edge->GetInterval();
             int const pieces = 400;
+            std::vector<double> ends;
+            for (int p = 0; p <= pieces; ++p)
+                ends.push_back(I.Evaluate(double(p) / pieces));
+            GkTA<double> knots(ctx);
+            EXPECT_EQ(1000, curve->GetKnots(knots, nullptr));
+            for (unsigned long q = 0; q < knots.GetSize(); ++q)
+                if (knots[q] > I.GetMin() && knots[q] < I.GetMax())
+                    ends.push_back(knots[q]);
+            std::sort(ends.begin(), ends.end());
+            double const h = 1e-7 * (I.GetMax() - I.GetMin());
             double sum = 0.0;
-            for (int p = 0; p < pieces; ++p) {
-                double const t0 = I.Evaluate(double(p) / pieces), t1 = I.Evaluate(double(p + 1) / pieces);
-                for (int g = 0; g < 5; ++g) {
+            for (std::size_t p = 0; p + 1 < ends.size(); ++p) {
+                double const t0 = ends[p], t1 = ends[p + 1];
+                for (int g = 0; g < 5 && t1 > t0; ++g) {
                     double const t = (t0 + t1) / 2 + x[g] * (t1 - t0) / 2;
-                    double const h = 1e-7 * (I.GetMax() - I.GetMin());
-                    GkVector3d P, Pp, Pm;
-                    edge->GetCurve()->EvaluatePoint(t, P);
-                    edge->GetCurve()->EvaluatePoint(t + h, Pp);
-                    edge->GetCurve()->EvaluatePoint(t - h, Pm);
+                    GkVector3d d[2];
+                    EXPECT_EQ(1000, curve->Evaluate(t, 1, 0, d));
                     double a, b, ap, bp, am, bm;
-                    coordinates(P, a, b);
-                    coordinates(Pp, ap, bp);
-                    coordinates(Pm, am, bm);
+                    coordinates(d[0], a, b);
+                    coordinates(d[0] + d[1] * h, ap, bp);
+                    coordinates(d[0] - d[1] * h, am, bm);
                     sum += w[g] * (t1 - t0) / 2 * a * (bp - bm) / (2 * h);
                 }
             }
