@@ -11,11 +11,14 @@
 
 // Whether the cubic Hermite span through the two span ends (point and first
 // derivative each) stays within the tolerance of the curve. Spans shorter
-// than a thousandth of the larger of the natural interval and floorRange are
-// accepted untested, which bounds the subdivision of any breakpoint range.
+// than a thousandth of the larger of the natural interval and floorRange (the
+// floor, which bounds the subdivision of any breakpoint range) are accepted
+// untested unless testBelowFloor is set; tested, they answer no deviation.
+// belowFloor, when given, says whether the span was below the floor.
 long my_test_span_accuracy(const GkCurve& curve, double startParameter, const GkVector3d* start,
                            double endParameter, const GkVector3d* end, double squaredTolerance, int& accurate,
-                           double& squaredDeviation, double floorRange = 0.0);
+                           double& squaredDeviation, double floorRange = 0.0, int testBelowFloor = 0,
+                           int* belowFloor = nullptr);
 
 // Appends one span to the Bezier chain; 1001 when it does not continue it.
 long my_add_to_curve(const GkVector3d* start, const GkVector3d* end, double startParameter, double endParameter,

@@ -66,10 +66,12 @@ long my_pop_stack(double& t, GkVector3d* pair, GkTA<double>& stack)
 
 long my_test_span_accuracy(const GkCurve& curve, double startParameter, const GkVector3d* start,
                            double endParameter, const GkVector3d* end, double squaredTolerance, int& accurate,
-                           double& squaredDeviation, double floorRange)
+                           double& squaredDeviation, double floorRange, int testBelowFloor, int* belowFloor)
 {
     accurate = 0;
     squaredDeviation = 0.0;
+    if (belowFloor)
+        *belowFloor = 0;
     double const h = endParameter - startParameter;
     GkExtent1d const natural = curve.GetNaturalInterval();
     double range = natural.GetMax() - natural.GetMin();
@@ -77,7 +79,14 @@ long my_test_span_accuracy(const GkCurve& curve, double startParameter, const Gk
     // and the halving would run on towards 2^40 spans.
     if (floorRange > range)
         range = floorRange;
-    if (h < 1e-12 * (1.0 + gkos_Fabs(endParameter)) || h < range / 1000.0) {
+    if (h < 1e-12 * (1.0 + gkos_Fabs(endParameter))) {
+        accurate = 1;
+        return 1000;
+    }
+    int const below = h < range / 1000.0;
+    if (belowFloor)
+        *belowFloor = below;
+    if (below && !testBelowFloor) {
         accurate = 1;
         return 1000;
     }
@@ -88,6 +97,12 @@ long my_test_span_accuracy(const GkCurve& curve, double startParameter, const Gk
         long status = hermite.EvaluatePoint(s, h1);
         if (status == 1000)
             status = curve.EvaluatePoint(startParameter + s * h, c1);
+        if (status != 1000 && below) {
+            // Taken untested, as a span below the floor used to be.
+            accurate = 1;
+            squaredDeviation = 0.0;
+            return 1000;
+        }
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
@@ -99,6 +114,12 @@ long my_test_span_accuracy(const GkCurve& curve, double startParameter, const Gk
             squaredDeviation = d;
     }
     accurate = 1;
+    // Spans below the floor answer no deviation, as when they were taken
+    // untested: the approximation's answer stays that of the spans above
+    // the floor (those below are within the tolerance all the same, unless
+    // the halvings there ran out).
+    if (below)
+        squaredDeviation = 0.0;
     return 1000;
 }
 
@@ -370,6 +391,13 @@ long GkCurve::ApproximateCurve(const GkContext& context, GkApproxAlgorithmType, 
     GkTA<double> stack(context);
     stack.SetSize(2048);
     stack.SetSize(0);
+    // Below the floor a span is still tested, and one the cubic misses is
+    // halved on: a feature shorter than the floor, such as an end bent over a
+    // short span, would otherwise be cut across by one cubic far outside the
+    // tolerance and answered as exact. The halvings there are few, so that a
+    // curve no cubic can follow anywhere (noise above the tolerance) still
+    // ends at about a thousand spans.
+    int belowFloorHalvings = 128;
     for (unsigned long k = 0; k + 1 < count; ++k) {
         double b0 = breakpoints[k];
         double const b1 = breakpoints[k + 1];
@@ -390,11 +418,22 @@ long GkCurve::ApproximateCurve(const GkContext& context, GkApproxAlgorithmType, 
                 return status;
             }
             int accurate = 0;
+            int belowFloor = 0;
             double squared = 0.0;
-            status = my_test_span_accuracy(*this, b0, start, t1, end, squaredTolerance, accurate, squared, floorRange);
+            status = my_test_span_accuracy(*this, b0, start, t1, end, squaredTolerance, accurate, squared, floorRange,
+                                           belowFloorHalvings > 0, &belowFloor);
             if (status != 1000) {
                 GK_CURVE_REPORT(status);
                 return status;
+            }
+            GkVector3d middle[2];
+            double const bm = (b0 + t1) / 2.0;
+            if (belowFloor && !accurate) {
+                --belowFloorHalvings;
+                // A middle the curve cannot give leaves the span as it was
+                // taken before it was tested.
+                if (Evaluate(bm, 1, 1, middle) != 1000)
+                    accurate = 1;
             }
             if (gkos_Fabs(b0 - t1) < 1e-12 || accurate) {
                 if (squared > E)
@@ -409,9 +448,7 @@ long GkCurve::ApproximateCurve(const GkContext& context, GkApproxAlgorithmType, 
                 b0 = t1;
                 my_pop_stack(t1, end, stack);
             } else {
-                double const bm = (b0 + t1) / 2.0;
-                GkVector3d middle[2];
-                status = Evaluate(bm, 1, 1, middle);
+                status = belowFloor ? 1000 : Evaluate(bm, 1, 1, middle);
                 if (status != 1000) {
                     GK_CURVE_REPORT(status);
                     return status;

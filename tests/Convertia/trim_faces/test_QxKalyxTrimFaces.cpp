@@ -786,6 +786,72 @@ TEST(TrimFaces, AUVGapIsClosedNearTheCurvesEndsOnly)
     }
 }
 
+// The same rectangles made into faces along the whole road, and the plain
+// rectangle with no gap: the edges lifted from the bent curves follow the
+// bend within the lifting tolerance (a quarter of the B-rep's), so that the
+// face keeps the rectangle's area, measured by the kernel and along the
+// edges. Lifted with one cubic across the bottom's last thousandth, the bottom
+// edge dipped 1.25e-5 (2.1e-5 from the quintic) below the side.
+TEST(TrimFaces, AUVGapClosedNearTheCurvesEndsKeepsTheFacesArea)
+{
+    struct Case {
+        unsigned long degree;
+        double gap;
+    } const cases[] = {{1, 0.0}, {1, 1.5e-6}, {3, 1.5e-6}, {5, 1.5e-6}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.degree << " " << c.gap);
+        std::vector<GkBSplineCurve*> l = Rectangle(0.5, 0.5, 3.5, 2.5);
+        if (c.degree > 1) {
+            EXPECT_EQ(1000, l[0]->DegreeElevate(c.degree));
+        }
+        if (c.gap > 0.0) {
+            delete l[1];
+            l[1] = Segment(3.5, 0.5 + c.gap, 3.5, 2.5);
+        }
+        Road road;
+        ASSERT_EQ(1000, road.Make(Plane(), {l}, true, true));
+        EXPECT_EQ(c.gap > 0.0 ? 1 : 0, road.logger.Count("    Tweaking curve ends", 1));
+        GkFace* face = road.Face();
+        ASSERT_NE(nullptr, face);
+        EXPECT_EQ(1000, road.brep->ValidatePointers());
+        GkFaceuse* up = nullptr;
+        GkFaceuse* other = nullptr;
+        face->GetFaceuses(up, other);
+        ASSERT_NE(nullptr, up);
+        double area = 0, volume = 0;
+        GkTA<GkVector3d> moments(ctx);
+        ASSERT_EQ(1000, face->ComputePreciseProperties(up->GetOrientation(), 1e-12, GkVector3d(0, 0, 0), 1.0, 0.0,
+                                                       area, volume, moments));
+        EXPECT_NEAR(6.0, area, 1e-10);
+        EXPECT_NEAR(6.0, EdgeArea(face, [](GkVector3d const& p, double& a, double& b) {
+                        a = p.x;
+                        b = p.y;
+                    }),
+                    2e-9);
+        // No edge point below the bottom or right of the right side, and
+        // none off the plane.
+        GkTA<GkEdge*> edges(ctx);
+        face->GetEdges(edges);
+        double below = 0.0, right = 0.0, off = 0.0;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkExtent1d const I = edges[i]->GetInterval();
+            for (int k = 0; k <= 20000; ++k) {
+                double const f = k <= 10000 ? k / 10000.0 : 1e-3 * (k - 10000) / 10000.0;
+                for (double g : {f, 1.0 - f}) {
+                    GkVector3d p;
+                    ASSERT_EQ(1000, edges[i]->GetCurve()->EvaluatePoint(I.Evaluate(g), p));
+                    below = std::fmax(below, 0.5 - p.y);
+                    right = std::fmax(right, p.x - 3.5);
+                    off = std::fmax(off, std::fabs(p.z));
+                }
+            }
+        }
+        EXPECT_LE(below, 2.5e-7);
+        EXPECT_LE(right, 2.5e-7);
+        EXPECT_EQ(0.0, off);
+    }
+}
+
 } // namespace
 
 // A loop across the crease of a surface that is only position-continuous

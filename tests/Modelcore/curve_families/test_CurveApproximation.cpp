@@ -192,6 +192,76 @@ TEST_F(Approximation, EmptyNaturalIntervalStillBoundsTheSubdivision)
     delete result;
 }
 
+// A straight cubic of length 3 whose end is moved up by a small distance
+// after a knot was put close to it: the bend lies within the last span, far
+// shorter than a thousandth of the curve. The cubics must follow it there
+// within the tolerance, which one cubic across the whole last thousandth did
+// not (the end tangent thrown through it dips the curve about fifty
+// tolerances below the line), while halvings stay few.
+TEST_F(Approximation, ABendShorterThanTheFloorIsFollowed)
+{
+    struct Case {
+        unsigned long degree;
+        double reach, move, tolerance;
+    } const cases[] = {
+        {3, 2.5e-5, 0.75e-6, 2.5e-7}, // an end bent to close a small gap of a trim
+        {5, 2.5e-5, 0.75e-6, 2.5e-7},
+        {3, 1e-5, 1e-6, 1e-8},
+        {3, 2e-4, 2e-6, 1e-7},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.degree << " " << c.reach << " " << c.move);
+        std::vector<GkVector3d> points;
+        for (unsigned long i = 0; i <= c.degree; ++i)
+            points.push_back(GkVector3d(3.0 * double(i) / double(c.degree), 0, 0));
+        GkBSplineCurve* bent = Spline(ctx, c.degree, points, {c.degree + 1, c.degree + 1}, {0, 1});
+        ASSERT_NE(nullptr, bent);
+        ASSERT_EQ(1000, bent->InsertOneKnot(1.0 - c.reach, 1));
+        ASSERT_EQ(1000, bent->EditEndPoint(GkVector3d(3, c.move, 0), 0, nullptr));
+        GkBSplineCurve* result = nullptr;
+        double deviation = -1.0;
+        ASSERT_EQ(1000, bent->ApproximateCurve(ctx, GK_APPROX_HERMITE_SPANS, Breaks({0, 1}), c.tolerance, deviation,
+                                               result, 0));
+        ASSERT_NE(nullptr, result);
+        GkVector3d end, given;
+        ASSERT_EQ(1000, result->EvaluatePoint(1.0, end));
+        ASSERT_EQ(1000, bent->EvaluatePoint(1.0, given));
+        EXPECT_NEAR(3.0, given.x, 1e-15);
+        EXPECT_NEAR(c.move, given.y, 1e-18);
+        EXPECT_LE(end.DistanceBetween(given), 1e-15);
+        // Sampled over the last thousandth, and over the whole curve.
+        EXPECT_LE(MaxDistance(*bent, *result, GkExtent1d(1.0 - 1e-3, 1.0), 4000), c.tolerance);
+        EXPECT_LE(MaxDistance(*bent, *result, GkExtent1d(0.0, 1.0), 4000), c.tolerance);
+        EXPECT_LE(deviation, c.tolerance);
+        EXPECT_LT(result->GetNumberControlPoints(), 3u * 40u + 1u);
+        delete result;
+        delete bent;
+    }
+}
+
+// A curve no cubic can follow anywhere at the tolerance: the halving stops
+// at the floor everywhere, as before, and below it only a bounded number of
+// times more.
+TEST_F(Approximation, RippleBelowEveryCubicStillBoundsTheSubdivision)
+{
+    Piece ripple = [](double t, GkVector3d* d) {
+        double const w = 2e5;
+        d[0] = GkVector3d(t, 1e-3 * std::sin(w * t), 0);
+        d[1] = GkVector3d(1, 1e-3 * w * std::cos(w * t), 0);
+        d[2] = GkVector3d(0, -1e-3 * w * w * std::sin(w * t), 0);
+        d[3] = GkVector3d(0, -1e-3 * w * w * w * std::cos(w * t), 0);
+    };
+    PieceCurve curve(ripple, GkExtent1d(0, 1));
+    GkBSplineCurve* result = nullptr;
+    double deviation = 0.0;
+    ASSERT_EQ(1000, curve.ApproximateCurve(ctx, GK_APPROX_HERMITE_SPANS, Breaks({0, 1}), 1e-9, deviation, result, 0));
+    ASSERT_NE(nullptr, result);
+    // 1024 spans at the floor, at most 128 more below it.
+    EXPECT_GE(result->GetNumberControlPoints(), 3u * 1024u + 1u);
+    EXPECT_LE(result->GetNumberControlPoints(), 3u * (1024u + 128u) + 1u);
+    delete result;
+}
+
 TEST_F(Approximation, NonRationalForms)
 {
     GkBSplineCurve* arc = Arc(ctx, 1.0, 0, 90);
