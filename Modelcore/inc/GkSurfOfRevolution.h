@@ -95,6 +95,12 @@ public:
     // Generator (passes to the surface), a point of the axis, the axis direction.
     static long CreateCanonical(const GkContext& context, GkBSplineCurve* generator, const GkVector3d& axisPoint,
                                 const GkVector3d& axisDirection, GkSurfOfRevolution*& result);
+    // The surface CreateCanonical makes, turned from 0 to sweep degrees
+    // instead of a full turn (AdjustSTEPUVDomain), its net made once, for the
+    // final domain: the same surface as the canonical one adjusted after.
+    static long CreateCanonicalSweep(const GkContext& context, GkBSplineCurve* generator,
+                                     const GkVector3d& axisPoint, const GkVector3d& axisDirection, double sweep,
+                                     GkSurfOfRevolution*& result);
     // The recogniser: 1 with a new surface owned by the caller, or 0.
     static long IsNurbSurfaceSurfOfRevolution(const GkContext& context, const GkBSplineSurface* surface,
                                               GkSurfOfRevolution*& result, double factor);
@@ -130,6 +136,10 @@ protected:
     // lies outside the angle range.
     long InvertAngle(const GkVector3d& point, double tolerance, GkVector3d& turned, double& u,
                      GkLocationType& location) const;
+
+    static long my_CanonicalWithoutNet(const GkContext& context, GkBSplineCurve* generator,
+                                       const GkVector3d& axisPoint, const GkVector3d& axisDirection,
+                                       GkSurfOfRevolution*& result);
 
     int m_bMakeNurbsFromGenerator;
     GkBSplineCurve* m_pGenerator;

@@ -204,7 +204,8 @@ long GkFilletSolver::CalcCylinderFilletGeom(GkTA<GkTsectPnt*>& points, GkFilletG
     GkLine* const profile = new (*m_pCreationContext) GkLine(A0, along, GkExtent1d(0.0, length), 1.0, 3);
     std::unique_ptr<GkLine> profileGuard(profile);
     GkSurfOfRevolution* revolution = nullptr;
-    long const made = GkSurfOfRevolution::CreateCanonical(*m_pCreationContext, profile, C0, axis, revolution);
+    long const made =
+        GkSurfOfRevolution::CreateCanonicalSweep(*m_pCreationContext, profile, C0, axis, thetaDeg, revolution);
     // A made surface owns its profile, also when it failed after that.
     if (revolution)
         profileGuard.release();
@@ -213,9 +214,6 @@ long GkFilletSolver::CalcCylinderFilletGeom(GkTA<GkTsectPnt*>& points, GkFilletG
         MY_FAIL(made);
     if (!revolution)
         MY_FAIL(1006);
-    GkExtent2d step = revolution->GetSTEPUVDomain();
-    step.SetMinMax(step.GetMin(), GkVector2d(thetaDeg, step.GetMax().y));
-    MY_CHECK(revolution->AdjustSTEPUVDomain(step));
     MY_CHECK(revolution->SwapUV());
     GkExtent2d const D = revolution->GetNaturalUVDomain();
     GkExtent1d const I(D.GetMin().x, D.GetMax().x);
@@ -339,7 +337,8 @@ long GkFilletSolver::CalcTorusOrConeFilletGeom(GkTA<GkTsectPnt*>& points, GkFill
     if (alphaDeg > 360.0)
         alphaDeg = 360.0;
     GkSurfOfRevolution* revolution = nullptr;
-    long const made = GkSurfOfRevolution::CreateCanonical(*m_pCreationContext, profile, O, axis, revolution);
+    long const made =
+        GkSurfOfRevolution::CreateCanonicalSweep(*m_pCreationContext, profile, O, axis, alphaDeg, revolution);
     // A made surface owns its profile, also when it failed after that.
     if (revolution)
         profileGuard.release();
@@ -348,9 +347,6 @@ long GkFilletSolver::CalcTorusOrConeFilletGeom(GkTA<GkTsectPnt*>& points, GkFill
         MY_FAIL(made);
     if (!revolution)
         MY_FAIL(1006);
-    GkExtent2d step = revolution->GetSTEPUVDomain();
-    step.SetMinMax(step.GetMin(), GkVector2d(alphaDeg, step.GetMax().y));
-    MY_CHECK(revolution->AdjustSTEPUVDomain(step));
     // The surface turns back only by the start extension actually added.
     if (startAdded) {
         GkAxis2Placement turn;

@@ -293,9 +293,10 @@ long my_PlainCopy(const GkContext& context, const GkBSplineCurve& curve, GkBSpli
 
 } // namespace
 
-long GkSurfOfRevolution::CreateCanonical(const GkContext& context, GkBSplineCurve* generator,
-                                         const GkVector3d& axisPoint, const GkVector3d& axisDirection,
-                                         GkSurfOfRevolution*& result)
+// The canonical surface of a full turn about the axis, its net not made yet.
+long GkSurfOfRevolution::my_CanonicalWithoutNet(const GkContext& context, GkBSplineCurve* generator,
+                                                const GkVector3d& axisPoint, const GkVector3d& axisDirection,
+                                                GkSurfOfRevolution*& result)
 {
     result = nullptr;
     if (!generator) {
@@ -338,7 +339,37 @@ long GkSurfOfRevolution::CreateCanonical(const GkContext& context, GkBSplineCurv
         GK_REPORT(1006);
         return 1006;
     }
+    return 1000;
+}
+
+long GkSurfOfRevolution::CreateCanonical(const GkContext& context, GkBSplineCurve* generator,
+                                         const GkVector3d& axisPoint, const GkVector3d& axisDirection,
+                                         GkSurfOfRevolution*& result)
+{
+    long status = my_CanonicalWithoutNet(context, generator, axisPoint, axisDirection, result);
+    if (status != 1000)
+        return status;
     status = result->MakeNurb();
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
+long GkSurfOfRevolution::CreateCanonicalSweep(const GkContext& context, GkBSplineCurve* generator,
+                                              const GkVector3d& axisPoint, const GkVector3d& axisDirection,
+                                              double sweep, GkSurfOfRevolution*& result)
+{
+    long status = my_CanonicalWithoutNet(context, generator, axisPoint, axisDirection, result);
+    if (status != 1000)
+        return status;
+    // The net depends on the domain, the generator and the placement alone:
+    // the net of the full turn would only be replaced by that of the sweep.
+    GkExtent2d step = result->m_STEPDomain;
+    step.SetMinMax(step.GetMin(), GkVector2d(sweep, step.GetMax().y));
+    if (step.IsContainedBy(result->m_STEPDomain) && result->m_STEPDomain.IsContainedBy(step))
+        status = result->MakeNurb(); // the full turn after all: the domain stays
+    else
+        status = result->AdjustSTEPUVDomain(step);
     if (status != 1000)
         GK_REPORT(status);
     return status;

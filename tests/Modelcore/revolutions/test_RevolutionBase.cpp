@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -465,3 +467,97 @@ TEST_F(RevolutionTest, TrimmingFollowsTheNet)
 }
 
 } // namespace
+
+namespace {
+
+// Every number of a net and of the STEP form, bit for bit.
+void ExpectSameSurface(const GkSurfOfRevolution& a, const GkSurfOfRevolution& b, const char* what)
+{
+    SCOPED_TRACE(what);
+    unsigned long du[2] = {0, 0}, dv[2] = {0, 0};
+    GkContext const& ctx = *a.GetContext();
+    GkTA<GkVector3d> points[2] = {GkTA<GkVector3d>(ctx), GkTA<GkVector3d>(ctx)};
+    GkTA<unsigned long> um[2] = {GkTA<unsigned long>(ctx), GkTA<unsigned long>(ctx)};
+    GkTA<unsigned long> vm[2] = {GkTA<unsigned long>(ctx), GkTA<unsigned long>(ctx)};
+    GkTA<double> uk[2] = {GkTA<double>(ctx), GkTA<double>(ctx)}, vk[2] = {GkTA<double>(ctx), GkTA<double>(ctx)};
+    GkTA<double> w[2] = {GkTA<double>(ctx), GkTA<double>(ctx)};
+    GkBSplineSurfaceForm form[2];
+    GkKnotType type[2];
+    const GkSurfOfRevolution* s[2] = {&a, &b};
+    for (int k = 0; k < 2; ++k)
+        ASSERT_EQ(s[k]->GkBSplineSurface::GetCanonical(du[k], dv[k], points[k], form[k], um[k], vm[k], uk[k], vk[k], type[k], w[k]),
+                  1000);
+    EXPECT_EQ(du[0], du[1]);
+    EXPECT_EQ(dv[0], dv[1]);
+    EXPECT_EQ(form[0], form[1]);
+    EXPECT_EQ(type[0], type[1]);
+    auto same = [](const void* p, const void* q, size_t bytes) { return bytes == 0 || std::memcmp(p, q, bytes) == 0; };
+    ASSERT_EQ(points[0].GetSize(), points[1].GetSize());
+    EXPECT_TRUE(same(&points[0][0], &points[1][0], sizeof(GkVector3d) * points[0].GetSize()));
+    ASSERT_EQ(w[0].GetSize(), w[1].GetSize());
+    EXPECT_TRUE(same(&w[0][0], &w[1][0], sizeof(double) * w[0].GetSize()));
+    ASSERT_EQ(uk[0].GetSize(), uk[1].GetSize());
+    EXPECT_TRUE(same(&uk[0][0], &uk[1][0], sizeof(double) * uk[0].GetSize()));
+    ASSERT_EQ(vk[0].GetSize(), vk[1].GetSize());
+    EXPECT_TRUE(same(&vk[0][0], &vk[1][0], sizeof(double) * vk[0].GetSize()));
+    ASSERT_EQ(um[0].GetSize(), um[1].GetSize());
+    for (unsigned long i = 0; i < um[0].GetSize(); ++i)
+        EXPECT_EQ(um[0][i], um[1][i]);
+    ASSERT_EQ(vm[0].GetSize(), vm[1].GetSize());
+    for (unsigned long i = 0; i < vm[0].GetSize(); ++i)
+        EXPECT_EQ(vm[0][i], vm[1][i]);
+    GkExtent2d const stepA = a.GetSTEPUVDomain(), stepB = b.GetSTEPUVDomain();
+    EXPECT_TRUE(same(&stepA, &stepB, sizeof stepA));
+    GkExtent2d const natA = a.GetNaturalUVDomain(), natB = b.GetNaturalUVDomain();
+    EXPECT_TRUE(same(&natA, &natB, sizeof natA));
+    GkExtent1d const genA = a.GetGenCurve()->GetSTEPInterval(), genB = b.GetGenCurve()->GetSTEPInterval();
+    EXPECT_TRUE(same(&genA, &genB, sizeof genA));
+}
+
+} // namespace
+
+// A surface made for its sweep at once is the canonical full turn with its
+// domain adjusted after: profiles of each kind (plain and analytic segments,
+// an analytic line, an arc), sweeps from part turns to the full turn, axes
+// through the origin and beside it.
+TEST_F(RevolutionTest, SweepAtOnceIsTheAdjustedFullTurn)
+{
+    struct Case {
+        int profile; // 0 segment, 1 analytic segment, 2 line, 3 arc
+        double sweep;
+        GkVector3d axisPoint, axis;
+    };
+    Case const cases[] = {
+        {0, 90.0, {0, 0, 0}, {0, 0, 1}},        {0, 37.5, {0.25, -1, 0}, {0, 0, 1}},
+        {1, 180.0, {0, 0, 0}, {0, 0, 1}},       {1, 359.999, {0, 0, 2}, {0, 0, -1}},
+        {2, 90.0, {0, 0, 0}, {0, 0, 1}},        {2, 270.25, {0, 0.5, 0}, {0, 0.6, 0.8}},
+        {2, 360.0, {0, 0, 0}, {0, 0, 1}},       {3, 45.0, {0, 0, 0}, {0, 0, 1}},
+        {3, 360.0, {0, 0, 1}, {0, 0, 1}},       {3, 123.456, {0.1, 0.2, 0}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        auto profile = [&]() -> GkBSplineCurve* {
+            GkVector3d const a(1, 0, 0), b(2, 0, 3);
+            if (c.profile == 2) {
+                GkVector3d along = b - a;
+                double const length = along.Length();
+                along.Unitize();
+                return new (ctx) GkLine(a, along, GkExtent1d(0.0, length), 1.0, 3);
+            }
+            return c.profile == 3 ? Arc(0.5, 1.5, -60.0, 60.0) : Segment(a, b, c.profile);
+        };
+        std::string const what = "profile " + std::to_string(c.profile) + " sweep " + std::to_string(c.sweep);
+        GkSurfOfRevolution* adjusted = nullptr;
+        ASSERT_EQ(GkSurfOfRevolution::CreateCanonical(ctx, profile(), c.axisPoint, c.axis, adjusted), 1000) << what;
+        std::unique_ptr<GkSurfOfRevolution> keepAdjusted(adjusted);
+        GkExtent2d step = adjusted->GetSTEPUVDomain();
+        step.SetMinMax(step.GetMin(), GkVector2d(c.sweep, step.GetMax().y));
+        ASSERT_EQ(adjusted->AdjustSTEPUVDomain(step), 1000) << what;
+        GkSurfOfRevolution* swept = nullptr;
+        ASSERT_EQ(GkSurfOfRevolution::CreateCanonicalSweep(ctx, profile(), c.axisPoint, c.axis, c.sweep, swept), 1000)
+            << what << reports.Text();
+        std::unique_ptr<GkSurfOfRevolution> keepSwept(swept);
+        if (c.sweep < 359.0)
+            EXPECT_EQ(swept->GetEndAngleDeg(), c.sweep) << what;
+        ExpectSameSurface(*adjusted, *swept, what.c_str());
+    }
+}
