@@ -20,6 +20,7 @@
 #include "GkSurfaceEnums.h"
 #include "GkTArray.h"
 #include "GkTree.h"
+#include <unordered_map>
 #include "GkVector2d.h"
 #include "GkVector3d.h"
 #include "my_nurbs.h"
@@ -34,6 +35,7 @@ class GkCurve;
 class GkFace;
 class GkSurface;
 class GkSurfaceCache;
+struct GkDeferredPatches;
 struct GkVertexList;
 struct GkCurveList;
 
@@ -208,6 +210,22 @@ private:
     GkAltSrfCache& operator=(const GkAltSrfCache&) = delete;
 };
 
+// The patch nodes of a deferred tree (see GkSurfaceCache::BuildDeferredTree).
+struct GkDeferredPatches {
+    enum State { WAITING, SPLIT, EXACT };
+    struct Patch {
+        GkExtent3d own;     // the box the node keeps as a leaf
+        GkExtent3d corners; // a top patch's corner points', which its subdivision keeps
+        State state = WAITING; // EXACT: its box is the whole build's
+    };
+    std::unordered_map<const GkTreeNode*, Patch> patches;
+    // How far a box of the subdivision may stray from its patch's box: the
+    // halves of a net with positive weights lie in the hull of its points
+    // but for the rounding of each step, which this bounds many thousand
+    // times over.
+    double slack = 0.0;
+};
+
 class GkSurfaceCache : public GkCacheObj {
 public:
     // The angle tolerance is in radians.
@@ -343,6 +361,22 @@ public:
     // bound the knot multiplicities give instead of the surface's analysis.
     int m_bKnotContinuitiesOnly;
 
+    // A tree whose patch nodes are tested against the tolerances, and split,
+    // only when a search first reaches them (each as the whole tree's build
+    // tests and splits it), for a cache asked only for the points of its
+    // surface near a few points: until then a node stands in the tree with a
+    // box sure to hold every box its subdivision would give, and the nodes
+    // above hold those. The tree's shape is the whole build's where it is
+    // made. 1001, with no tree, when the surface's net cannot give sure
+    // boxes.
+    long BuildDeferredTree();
+    // Whether node is a patch node of such a tree still to be tested.
+    int IsDeferredPatch(const GkTreeNode* node) const;
+    // Tests it and splits it when the whole build would: a leaf then has
+    // the whole build's box, halves wait in their turn.
+    long ExpandDeferredPatch(GkTreeNode* node);
+    GkDeferredPatches* m_pDeferred;
+
 private:
     GkSurfaceCache(const GkSurfaceCache&) = delete;
     GkSurfaceCache& operator=(const GkSurfaceCache&) = delete;
@@ -355,6 +389,13 @@ private:
     long my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, int withTurning = 0, int extentOnly = 0);
     // Whether halving a patch leaf further cannot bring it within tolerance.
     long my_split_is_futile(GkTreeNode* node, int& futile);
+    // The deferred tree's parts: its patches' records, the sure choice of
+    // the direction the top joins first, and a node's boxes as the whole
+    // build would have them (its patches subdivided for them).
+    long my_defer_patches(const GkTA<GkTreeNode*>& patches);
+    long my_deferred_join_direction(GkTreeNode* first, GkTreeNode* alongV, GkTreeNode* alongU, int& direction);
+    long my_deferred_exact_box(GkTreeNode* node, GkExtent3d& box);
+    void my_deferred_corner_box(const GkTreeNode* node, GkExtent3d& box) const;
 };
 
 #endif

@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <unordered_map>
 
 namespace {
 
@@ -475,7 +476,7 @@ GkSurfaceCache::GkSurfaceCache(const GkSurface& surface, const GkExtent2d& domai
       m_pIsoBoundaryCurves{nullptr, nullptr, nullptr, nullptr}, m_sSplitSurfaces(0, nullptr, 0),
       m_sBoundaryPlanes(&surface, domain), m_bTrimsImplanted(0), m_bStale(0), m_bProcessBoundaryCurves(1),
       m_bUseTrims(0), m_bContainmentMarked(0), m_sMinDomainSize(1e20, 1e20), m_pUntestedOutside(nullptr),
-      m_bKnotContinuitiesOnly(0)
+      m_bKnotContinuitiesOnly(0), m_pDeferred(nullptr)
 {
     // A cache made on the stack gets its context only after construction:
     // what is made here lives in the surface's context.
@@ -497,6 +498,8 @@ GkSurfaceCache::~GkSurfaceCache()
 {
     delete m_pTree;
     m_pTree = nullptr;
+    delete m_pDeferred;
+    m_pDeferred = nullptr;
     delete m_pUContinuities;
     delete m_pVContinuities;
     m_pUContinuities = m_pVContinuities = nullptr;
@@ -776,7 +779,8 @@ long GkSurfaceCache::BuildTreeBase(GkTA<GkTreeNode*>& leaves)
             node->m_pOwnerTree = m_pTree;
         }
     }
-    for (unsigned long k = 0; k < nu * nv; ++k) {
+    // A deferred tree subdivides each patch when a search first reaches it.
+    for (unsigned long k = 0; !m_pDeferred && k < nu * nv; ++k) {
         status = SubdivideToTolerances(m_pTree, static_cast<GkTreeNode*>(m_pTree->GetNodeAllocator().GetAt(k)));
         if (status != 1000) {
             GK_REPORT(status);
@@ -829,7 +833,11 @@ long GkSurfaceCache::BuildTreeTop(GkTA<GkTreeNode*>& leaves)
             alongV = 1;
         else if (nv == 1)
             alongV = 0;
-        else {
+        else if (m_pDeferred) {
+            long const status = my_deferred_join_direction(current[0], current[1], current[nv], alongV);
+            if (status != 1000)
+                return status;
+        } else {
             GkExtent3d A, B;
             current[0]->m_sBox.Union(current[1]->m_sBox, A);
             current[0]->m_sBox.Union(current[nv]->m_sBox, B);
@@ -863,6 +871,242 @@ long GkSurfaceCache::BuildTreeTop(GkTA<GkTreeNode*>& leaves)
         current.Append(next);
     }
     m_pTree->SetTopNode(current[0]);
+    return 1000;
+}
+
+// ---- the deferred tree ------------------------------------------------------
+
+long GkSurfaceCache::BuildDeferredTree()
+{
+    delete m_pTree;
+    m_pTree = nullptr;
+    delete m_pDeferred;
+    m_pDeferred = nullptr;
+    // Approximated patches are not held by their nets.
+    if (!m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
+        return 1001;
+    m_pDeferred = new (std::nothrow) GkDeferredPatches;
+    if (!m_pDeferred)
+        return 1001;
+    GkTreeNode* leavesBuffer[64];
+    GkTA<GkTreeNode*> leaves(64, leavesBuffer, 0);
+    leaves.SetContext(GetContext());
+    long status = BuildTreeBase(leaves);
+    if (status == 1000)
+        status = my_defer_patches(leaves);
+    if (status == 1000)
+        status = BuildTreeTop(leaves);
+    if (status != 1000) {
+        delete m_pTree;
+        m_pTree = nullptr;
+        delete m_pDeferred;
+        m_pDeferred = nullptr;
+        return status;
+    }
+    return 1000;
+}
+
+long GkSurfaceCache::my_defer_patches(const GkTA<GkTreeNode*>& patches)
+{
+    double largest = 0.0, lightest = DBL_MAX, heaviest = 0.0;
+    for (unsigned long k = 0; k < patches.GetSize(); ++k) {
+        const GkTreeNode* node = patches[k];
+        const qd_surface* record = static_cast<GkBezierPatch*>(node->m_pObject)->GetBezierPtr();
+        if (!record || !record->net || !record->net->rows)
+            return 1001;
+        for (long i = 0; i <= record->net->last_u; ++i)
+            for (long j = 0; j <= record->net->last_v; ++j) {
+                double const w = record->net->rows[i][j].w;
+                double const weight = w == my_no_weight ? 1.0 : w;
+                if (!(weight > 0.0) || !(weight < 1e300))
+                    return 1001;
+                lightest = std::min(lightest, weight);
+                heaviest = std::max(heaviest, weight);
+            }
+        const GkVector3d lo = node->m_sBox.GetMin(), hi = node->m_sBox.GetMax();
+        for (double c : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}) {
+            if (!(std::fabs(c) < 1e100))
+                return 1001;
+            largest = std::max(largest, std::fabs(c));
+        }
+    }
+    double const spread = heaviest / lightest;
+    if (!(spread <= 1e3))
+        return 1001;
+    m_pDeferred->slack = 1e-9 * (1.0 + largest) * spread;
+    for (unsigned long k = 0; k < patches.GetSize(); ++k) {
+        GkTreeNode* node = patches[k];
+        GkBezierPatch* patch = static_cast<GkBezierPatch*>(node->m_pObject);
+        GkDeferredPatches::Patch entry;
+        entry.own = node->m_sBox;
+        GkVector3d c0, c1, c2, c3;
+        GkExtent2d recordBox;
+        long const status = GetCorners(patch->GetBezierPtr(), patch->m_sUVBox, c0, c1, c2, c3, recordBox);
+        if (status != 1000)
+            return status;
+        entry.corners = GkExtent3d(c0);
+        entry.corners.AddPoint3d(c1);
+        entry.corners.AddPoint3d(c2);
+        entry.corners.AddPoint3d(c3);
+        m_pDeferred->patches[node] = entry;
+        // The sure box stands for the patch until it is subdivided.
+        node->m_sBox.ExpandAbsolute(m_pDeferred->slack);
+    }
+    return 1000;
+}
+
+int GkSurfaceCache::IsDeferredPatch(const GkTreeNode* node) const
+{
+    if (!m_pDeferred)
+        return 0;
+    auto const found = m_pDeferred->patches.find(node);
+    return found != m_pDeferred->patches.end() && found->second.state == GkDeferredPatches::WAITING;
+}
+
+long GkSurfaceCache::ExpandDeferredPatch(GkTreeNode* node)
+{
+    if (!m_pDeferred)
+        return 1000;
+    auto const found = m_pDeferred->patches.find(node);
+    if (found == m_pDeferred->patches.end() || found->second.state != GkDeferredPatches::WAITING)
+        return 1000;
+    // SubdivideToTolerances one step at a time: the same test, the same
+    // futility check and split, each half then waiting for its own.
+    GkDeferredPatches::Patch& entry = found->second;
+    int subdivide = 0;
+    GkSurfParamType direction = 0;
+    long status = TestAgainstTolerances(m_pTree, node, subdivide, direction);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (subdivide && m_bFlatRegionFound && (m_eTessAlgorithm == 0 || m_eTessAlgorithm == 2)) {
+        // The block split of flat regions, never met by a patch node: the
+        // whole subdivision at once.
+        entry.state = GkDeferredPatches::EXACT;
+        node->m_sBox = entry.own;
+        status = SubdivideToTolerances(m_pTree, node);
+        if (status != 1000)
+            GK_REPORT(status);
+        return status;
+    }
+    int futile = 0;
+    if (subdivide) {
+        status = my_split_is_futile(node, futile);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    if (!subdivide || futile) {
+        entry.state = GkDeferredPatches::EXACT;
+        node->m_sBox = entry.own;
+        return 1000;
+    }
+    entry.state = GkDeferredPatches::SPLIT;
+    status = SubdivideNode(node, direction, 0);
+    m_bFlatRegionFound = 0;
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    double const slack = m_pDeferred->slack;
+    for (GkTreeNode* half : {node->m_pChild1, node->m_pChild2}) {
+        GkDeferredPatches::Patch waiting;
+        waiting.own = half->m_sBox;
+        m_pDeferred->patches[half] = waiting;
+        half->m_sBox.ExpandAbsolute(slack);
+    }
+    return 1000;
+}
+
+void GkSurfaceCache::my_deferred_corner_box(const GkTreeNode* node, GkExtent3d& box) const
+{
+    auto const found = m_pDeferred->patches.find(node);
+    if (found != m_pDeferred->patches.end()) {
+        box = found->second.corners;
+        return;
+    }
+    GkExtent3d second;
+    my_deferred_corner_box(node->m_pChild1, box);
+    my_deferred_corner_box(node->m_pChild2, second);
+    box.Union(second, box);
+}
+
+long GkSurfaceCache::my_deferred_exact_box(GkTreeNode* node, GkExtent3d& box)
+{
+    auto const found = m_pDeferred->patches.find(node);
+    GkDeferredPatches::Patch* entry = found != m_pDeferred->patches.end() ? &found->second : nullptr;
+    if (entry && entry->state == GkDeferredPatches::WAITING) {
+        long const status = ExpandDeferredPatch(node);
+        if (status != 1000)
+            return status;
+    }
+    if (entry && entry->state == GkDeferredPatches::EXACT) {
+        box = node->m_sBox;
+        return 1000;
+    }
+    GkExtent3d second;
+    long status = my_deferred_exact_box(node->m_pChild1, box);
+    if (status == 1000)
+        status = my_deferred_exact_box(node->m_pChild2, second);
+    if (status != 1000)
+        return status;
+    // As SubdivideToTolerances and the top's joins make it. Union takes the
+    // least and greatest of each coordinate: the order the leaves are met in
+    // does not change the box.
+    box.Union(second, box);
+    if (entry) {
+        node->m_sBox = box;
+        entry->state = GkDeferredPatches::EXACT;
+    }
+    return 1000;
+}
+
+long GkSurfaceCache::my_deferred_join_direction(GkTreeNode* first, GkTreeNode* alongV, GkTreeNode* alongU,
+                                                int& direction)
+{
+    // The whole build compares the sizes of the two unions of its exact
+    // boxes. The nodes' boxes hold those, and their corners' boxes, less
+    // the slack each way, are held by them: where these bounds decide the
+    // comparison no patch need be subdivided for it.
+    GkExtent3d highA, highB;
+    first->m_sBox.Union(alongV->m_sBox, highA);
+    first->m_sBox.Union(alongU->m_sBox, highB);
+    GkExtent3d c0, c1, c2;
+    my_deferred_corner_box(first, c0);
+    my_deferred_corner_box(alongV, c1);
+    my_deferred_corner_box(alongU, c2);
+    GkExtent3d lowA, lowB;
+    c0.Union(c1, lowA);
+    c0.Union(c2, lowB);
+    double const margin = 4.0 * m_pDeferred->slack;
+    auto least = [margin](const GkExtent3d& box) {
+        GkVector3d const d = box.GetSize();
+        double const x = std::max(0.0, d.x - margin), y = std::max(0.0, d.y - margin), z = std::max(0.0, d.z - margin);
+        return x * x + y * y + z * z;
+    };
+    double const mostA = highA.GetSize().LengthSquared(), mostB = highB.GetSize().LengthSquared();
+    if (least(lowB) > mostA) {
+        direction = 1;
+        return 1000;
+    }
+    if (least(lowA) >= mostB) {
+        direction = 0;
+        return 1000;
+    }
+    GkExtent3d e0, e1, e2;
+    long status = my_deferred_exact_box(first, e0);
+    if (status == 1000)
+        status = my_deferred_exact_box(alongV, e1);
+    if (status == 1000)
+        status = my_deferred_exact_box(alongU, e2);
+    if (status != 1000)
+        return status;
+    GkExtent3d A, B;
+    e0.Union(e1, A);
+    e0.Union(e2, B);
+    direction = B.GetSize().LengthSquared() > A.GetSize().LengthSquared();
     return 1000;
 }
 

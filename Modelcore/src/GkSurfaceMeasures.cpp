@@ -12,6 +12,7 @@
 #include "GkPseudoBox.h"
 #include "GkSurfaceCache.h"
 #include "GkSurfaceGeomInternal.h"
+#include "GkSurfacePointProbe.h"
 #include "GkSurfaceReport.h"
 #include "GkTree.h"
 
@@ -346,8 +347,14 @@ long GkSurface::CoincidenceCheck(const GkSurface& other, double tolerance, int& 
     return 1000;
 }
 
-long GkSurface::SimpleCoincidenceChecker(const GkExtent2d& uvDomain, const GkCurve& curve, const GkExtent1d& interval,
-                                         double tolerance, int& onSurface, GkSolution& range) const
+namespace {
+
+// The check of GkSurface::SimpleCoincidenceChecker, with the global point
+// search (operation 0 and the best answer) that global gives.
+template <class GlobalSolve>
+long my_simple_coincidence(const GkSurface& surface, GlobalSolve const& global, const GkExtent2d& uvDomain,
+                           const GkCurve& curve, const GkExtent1d& interval, double tolerance, int& onSurface,
+                           GkSolution& range)
 {
     onSurface = 0;
     GkSolution buffer[10];
@@ -365,14 +372,14 @@ long GkSurface::SimpleCoincidenceChecker(const GkExtent2d& uvDomain, const GkCur
         }
         int local = 0;
         GkSolution solution;
-        status = LocalPointSolve(uvDomain, 3, point, seed, local, solution);
+        status = surface.LocalPointSolve(uvDomain, 3, point, seed, local, solution);
         if (status != 1000) {
             GKSURF_REPORT(status);
             return status;
         }
         if (!local || solution.m_sStart.m_dValue > tolerance) {
             solutions.ReSet();
-            status = GlobalPointSolve(uvDomain, 0, point, tolerance, nullptr, 0, solutions);
+            status = global(uvDomain, point, tolerance, solutions);
             if (status != 1000) {
                 GKSURF_REPORT(status);
                 return status;
@@ -393,7 +400,7 @@ long GkSurface::SimpleCoincidenceChecker(const GkExtent2d& uvDomain, const GkCur
         GKSURF_REPORT(status);
         return status;
     }
-    status = GlobalPointSolve(uvDomain, 0, middle, tolerance, nullptr, 0, solutions);
+    status = global(uvDomain, middle, tolerance, solutions);
     if (status != 1000) {
         GKSURF_REPORT(status);
         return status;
@@ -428,6 +435,27 @@ long GkSurface::SimpleCoincidenceChecker(const GkExtent2d& uvDomain, const GkCur
     range.m_sEnd.m_dParameters[1] = upper.x;
     range.m_sEnd.m_dParameters[2] = upper.y;
     return 1000;
+}
+
+} // namespace
+
+long GkSurface::SimpleCoincidenceChecker(const GkExtent2d& uvDomain, const GkCurve& curve, const GkExtent1d& interval,
+                                         double tolerance, int& onSurface, GkSolution& range) const
+{
+    auto global = [this](const GkExtent2d& domain, const GkVector3d& point, double accuracy,
+                         GkSolutionArray& solutions) {
+        return GlobalPointSolve(domain, 0, point, accuracy, nullptr, 0, solutions);
+    };
+    return my_simple_coincidence(*this, global, uvDomain, curve, interval, tolerance, onSurface, range);
+}
+
+long GkSurfacePointProbe::SimpleCoincidenceChecker(const GkExtent2d& uvDomain, const GkCurve& curve,
+                                                   const GkExtent1d& interval, double tolerance, int& onSurface,
+                                                   GkSolution& range)
+{
+    auto global = [this](const GkExtent2d& domain, const GkVector3d& point, double accuracy,
+                         GkSolutionArray& solutions) { return GlobalPointSolve(domain, point, accuracy, solutions); };
+    return my_simple_coincidence(m_rSurface, global, uvDomain, curve, interval, tolerance, onSurface, range);
 }
 
 long GkSurface::UnionCoincidenceDomains(GkSurface* other, int& done)

@@ -3,9 +3,11 @@
 // solves at the leaves.
 
 #include "GkSurfaceSolveInternal.h"
+#include "GkSurfacePointProbe.h"
 
 #include "GkBSplineCurve.h"
 #include "GkCacheMgr.h"
+#include "GkCacheMgrSrf.h"
 #include "GkCurveCache.h"
 #include "GkCurveSolveInternal.h"
 #include "GkIsoCurve.h"
@@ -240,6 +242,108 @@ long GkSurface::GlobalPointSolve(const GkExtent2d& domain, GkSolverOperationType
     }
     GkSPGlobalSolver solver(&pointTree, tree, domain);
     GKSOLVE_TRY(solver.SolveIt(op, requested, accuracy, my_initial_best(op, distance), nullptr, solutions));
+    return 1000;
+}
+
+// ---- point/surface over a deferred tree ---------------------------------------------
+
+namespace {
+
+// The nearest-point search of operation 0 over a tree whose patches wait
+// to be subdivided: a waiting patch whose sure box may hold an answer is
+// subdivided, then tested again by the box the whole build gives it. The
+// sure boxes of the patches and of the nodes above them hold the whole
+// build's, so the search drops no node the whole tree's search keeps, and
+// reaches the same leaves in the same order.
+class DeferredPointSolver : public GkSPGlobalSolver {
+public:
+    DeferredPointSolver(GkTree* pointTree, GkTree* surfaceTree, const GkExtent2d& domain, GkSurfaceCache& cache)
+        : GkSPGlobalSolver(pointTree, surfaceTree, domain), m_rCache(cache), m_lFailure(1000)
+    {
+    }
+
+    virtual long BranchMayContainAnswers(GkTreeNode** nodes)
+    {
+        if (m_lFailure != 1000)
+            return 0;
+        if (m_rCache.IsDeferredPatch(nodes[1])) {
+            if (GkSPGlobalSolver::BranchMayContainAnswers(nodes) == 0)
+                return 0;
+            // The search reads a nonzero answer as "go on": a failure is
+            // kept and the search ends.
+            long const status = m_rCache.ExpandDeferredPatch(nodes[1]);
+            if (status != 1000) {
+                m_lFailure = status;
+                return 0;
+            }
+        }
+        return GkSPGlobalSolver::BranchMayContainAnswers(nodes);
+    }
+
+    long GetFailure() const { return m_lFailure; }
+
+private:
+    GkSurfaceCache& m_rCache;
+    long m_lFailure;
+};
+
+} // namespace
+
+GkSurfacePointProbe::GkSurfacePointProbe(const GkSurface& surface)
+    : m_rSurface(surface), m_pCache(nullptr), m_bOwnSearch(0)
+{
+}
+
+GkSurfacePointProbe::~GkSurfacePointProbe() { delete m_pCache; }
+
+long GkSurfacePointProbe::GlobalPointSolve(const GkExtent2d& domain, const GkVector3d& point, double accuracy,
+                                           GkSolutionArray& solutions)
+{
+    // A surface with a tree of its own (or a face's) is searched by it, as
+    // is one whose tree cannot be deferred; and a kind answering the point
+    // at once is left to do so.
+    if (!m_bOwnSearch && (GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, &m_rSurface) ||
+                          GkCacheMgr::GetObjectCache(GK_CACHE_SURFACE, &m_rSurface)))
+        m_bOwnSearch = 1;
+    if (!m_bOwnSearch) {
+        solutions.ReSet();
+        if (m_rSurface.DropPointFast(domain, 0, point, nullptr, accuracy, nullptr, 0, solutions) == 1000)
+            m_bOwnSearch = 1;
+        solutions.ReSet();
+    }
+    if (!m_bOwnSearch && !m_pCache) {
+        GkExtent2d cacheDomain;
+        double tolerance = 0.0, angle = 0.0;
+        const GkContext* context = m_rSurface.GetContext();
+        if (!context || GkCacheMgrSrf::ComputeCacheTolerances(m_rSurface, cacheDomain, tolerance, angle) != 1000) {
+            m_bOwnSearch = 1;
+        } else {
+            m_pCache = new (*context) GkSurfaceCache(m_rSurface, cacheDomain, tolerance, angle, 0.0, 0.0, 0.0, 0.001);
+            if (m_pCache->BuildDeferredTree() != 1000) {
+                delete m_pCache;
+                m_pCache = nullptr;
+                m_bOwnSearch = 1;
+            }
+        }
+    }
+    if (m_bOwnSearch)
+        return m_rSurface.GlobalPointSolve(domain, 0, point, accuracy, nullptr, 0, solutions);
+
+    // GkSurface::GlobalPointSolve's steps for operation 0, on the deferred tree.
+    solutions.ReSet();
+    long const budget = GkSolveBudget::Check();
+    if (budget != 1000)
+        return budget;
+    GkTreeNode pointNode;
+    GkTree pointTree(point, 0.0, &pointNode, nullptr);
+    GkTree* tree = m_pCache->m_pTree;
+    if (!tree) {
+        GKSURF_REPORT(1006);
+        return 1006;
+    }
+    DeferredPointSolver solver(&pointTree, tree, domain, *m_pCache);
+    GKSOLVE_TRY(solver.SolveIt(0, 0, accuracy, my_initial_best(0, nullptr), nullptr, solutions));
+    GKSOLVE_TRY(solver.GetFailure());
     return 1000;
 }
 

@@ -11,6 +11,7 @@
 #include "GkExtent2d.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
+#include "GkSurfacePointProbe.h"
 
 #include <cmath>
 
@@ -494,26 +495,31 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
         if (w.previous) {
             int failed = 0;
             GkTA<unsigned long> candidates(0, nullptr, 0);
-            for (unsigned long k = 0; k < stations.GetSize(); ++k) {
-                if (!isNew[k])
-                    continue;
-                GkBSplineCurve const* section = w.sections[k];
-                int on = 0, fits = 0;
-                if (section) {
-                    GkSolution range;
-                    SWEEP_CHECK(w.previous->SimpleCoincidenceChecker(w.previous->GetNaturalUVDomain(), *section,
-                                                                    section->GetNaturalInterval(), tolerance, on,
-                                                                    range));
-                    if (on)
-                        SWEEP_CHECK(CheckContinuity(section, w.previous, fits));
-                }
-                if (on && fits) {
-                    if (type == 0 || type == 4)
-                        candidates.Add(k);
-                } else {
-                    failed = 1;
-                    if (type == 1)
-                        break;
+            {
+                // Each new section is sought near its own station only: the
+                // surface's search tree is subdivided there alone.
+                GkSurfacePointProbe probe(*w.previous);
+                for (unsigned long k = 0; k < stations.GetSize(); ++k) {
+                    if (!isNew[k])
+                        continue;
+                    GkBSplineCurve const* section = w.sections[k];
+                    int on = 0, fits = 0;
+                    if (section) {
+                        GkSolution range;
+                        SWEEP_CHECK(probe.SimpleCoincidenceChecker(w.previous->GetNaturalUVDomain(), *section,
+                                                                   section->GetNaturalInterval(), tolerance, on,
+                                                                   range));
+                        if (on)
+                            SWEEP_CHECK(CheckContinuity(section, w.previous, fits));
+                    }
+                    if (on && fits) {
+                        if (type == 0 || type == 4)
+                            candidates.Add(k);
+                    } else {
+                        failed = 1;
+                        if (type == 1)
+                            break;
+                    }
                 }
             }
             ++passes;
