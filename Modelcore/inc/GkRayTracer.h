@@ -95,6 +95,12 @@ public:
     GkExtent3d GetBoundingBox() const;
     const GkGrid* GetGrid() const { return m_pGrid; }
 
+    // For a caller that asks only whether a ray hits: a surface whose
+    // patches a ray cannot reach within its distance is not prepared for
+    // it, but for the first ray that can. Whether a ray hits is the same
+    // either way; which of two equally near hits is reported may not be.
+    void SetPrepareOnlyReachedSurfaces(int on) { m_bReachedOnly = on ? 1 : 0; }
+
 private:
     GkRayTracer(GkRayTracer const&) = delete;
     GkRayTracer& operator=(GkRayTracer const&) = delete;
@@ -119,6 +125,7 @@ private:
     std::vector<int32_t> m_sWalkedNodes; // face-tree nodes this ray has finished
     std::vector<int32_t> m_sVoxelNodes;  // the polygon nodes of a step's elements, -1 none
     double m_dPolyMargin;                // room round a polygon face's box: its model's tolerances
+    int m_bReachedOnly = 0;
 
 public:
     struct PolyIndex; // the polygon faces' face trees laid out flat for rays

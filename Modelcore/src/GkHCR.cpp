@@ -828,6 +828,8 @@ int GkHCR::IsPointVisible(GkVector3d& point)
             m_lRayTracerStatus = MY_FAIL(status != 1000 ? status : 1006);
             return 1;
         }
+        // Only whether a ray hits is asked here.
+        tracer->SetPrepareOnlyReachedSurfaces(1);
         m_pRayTracer = tracer;
         m_pGridScratch = new (context) GkSArray<GkGridElement*>(context);
         m_pRayScratch1 = new (context) GkTA<double>(context);

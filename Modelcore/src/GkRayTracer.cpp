@@ -1749,6 +1749,7 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
             m_sPolyBreps[i]->NewMark();
     }
     int done = 0;
+    m_pGrid->SetWalkReach(m_bReachedOnly && maxDistance >= 0.0 && std::isfinite(maxDistance) ? maxDistance : -1.0);
     long status = m_pGrid->Setup3DDDA(origin, direction, done);
     if (status != 1000)
         return MY_FAIL(status);
