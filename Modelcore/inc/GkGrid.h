@@ -103,6 +103,10 @@ public:
     long m_lLevel;
     long m_bExpanded;
     double m_dTolerance;
+    // The walk that last asked MayBeMet and its answer: a walk asks in
+    // every voxel of the element's it passes.
+    unsigned long m_ulMetWalk = 0;
+    int m_bMet = 0;
 };
 
 class GkSurfaceHierarchyElement : public GkHierarchyElement {

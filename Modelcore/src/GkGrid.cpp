@@ -1285,9 +1285,15 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                 GkHierarchyElement* h = (*voxel->m_pHierarchyElements)[i];
                 if (h->m_bExpanded)
                     continue;
-                if (m_dWalkReach >= 0.0 && !h->MayBeMet(m_sOrigin, m_sDirection, m_dWalkReach)) {
-                    waiting = 1;
-                    continue;
+                if (m_dWalkReach >= 0.0) {
+                    if (h->m_ulMetWalk != m_ulWalk) {
+                        h->m_bMet = h->MayBeMet(m_sOrigin, m_sDirection, m_dWalkReach);
+                        h->m_ulMetWalk = m_ulWalk;
+                    }
+                    if (!h->m_bMet) {
+                        waiting = 1;
+                        continue;
+                    }
                 }
                 h->ExpandHierarchy(this);
                 h->m_bExpanded = 1;
