@@ -800,10 +800,12 @@ TEST(RayTracingGrid, APlaneIsMetOnlyWhereARayCanCrossItsPatches)
     }
 }
 
-// A tracer that prepares only the surfaces a ray can reach answers every
-// ray's hit or miss as one that prepares every surface it walks past, and
-// reports the same nearest distance: seeded rays of seeded reaches, fired in
-// the same order at the box with a round hole and at a stud block.
+// A tracer that prepares only the surfaces a ray can reach, and one made for
+// hits alone (each face filed by its box, its surface chosen and prepared
+// when first reached), answer every ray's hit or miss as one that prepares
+// every surface it walks past, and report the same nearest distance: seeded
+// rays of seeded reaches, fired in the same order at the box with a round
+// hole and at a stud block.
 TEST(RayTracingGrid, PreparingOnlyReachedSurfacesKeepsEveryAnswer)
 {
     GkContext ctx{1000, 200, 200, 200};
@@ -822,12 +824,14 @@ TEST(RayTracingGrid, PreparingOnlyReachedSurfacesKeepsEveryAnswer)
         GkTA<GkBrep*> breps(ctx);
         breps.Add(c.brep);
         GkTA<GkPolyBrep*> noPolys(ctx);
-        GkRayTracer* made[2] = {nullptr, nullptr};
+        GkRayTracer* made[3] = {nullptr, nullptr, nullptr};
         ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, GkVector3d(0, 0, 0), 2, made[0]));
         std::unique_ptr<GkRayTracer> every(made[0]);
         ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, GkVector3d(0, 0, 0), 2, made[1]));
         std::unique_ptr<GkRayTracer> reached(made[1]);
         reached->SetPrepareOnlyReachedSurfaces(1);
+        ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, GkVector3d(0, 0, 0), 2, made[2], 1));
+        std::unique_ptr<GkRayTracer> hitsOnly(made[2]);
         std::mt19937 random(1234);
         std::uniform_real_distribution<double> unit(0.0, 1.0);
         int hits = 0, misses = 0;
@@ -841,15 +845,18 @@ TEST(RayTracingGrid, PreparingOnlyReachedSurfacesKeepsEveryAnswer)
                 d = GkVector3d(0, 0, -1);
             ASSERT_EQ(1000, d.Unitize());
             double const reach = 0.1 + 3.0 * unit(random);
-            int hit[2] = {0, 0};
-            GkSolution s[2];
+            int hit[3] = {0, 0, 0};
+            GkSolution s[3];
             GkSolutionArray unused;
             ASSERT_EQ(1000, every->FireRay(o, d, reach, hit[0], s[0], unused));
             ASSERT_EQ(1000, reached->FireRay(o, d, reach, hit[1], s[1], unused));
+            ASSERT_EQ(1000, hitsOnly->FireRay(o, d, reach, hit[2], s[2], unused));
             SCOPED_TRACE(i);
             ASSERT_EQ(hit[0], hit[1]);
+            ASSERT_EQ(hit[0], hit[2]);
             if (hit[0]) {
                 EXPECT_NEAR(s[0].m_sStart.m_dParameters[0], s[1].m_sStart.m_dParameters[0], 1e-9);
+                EXPECT_NEAR(s[0].m_sStart.m_dParameters[0], s[2].m_sStart.m_dParameters[0], 1e-9);
                 ++hits;
             } else {
                 ++misses;
@@ -858,5 +865,6 @@ TEST(RayTracingGrid, PreparingOnlyReachedSurfacesKeepsEveryAnswer)
         // Both answers are asked for often.
         EXPECT_GT(hits, 40);
         EXPECT_GT(misses, 40);
+        EXPECT_EQ(1000, hitsOnly->GetPreparationStatus());
     }
 }
