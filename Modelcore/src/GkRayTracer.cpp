@@ -1757,10 +1757,22 @@ long GkRayTracer::my_add_surface_later(GkSurface* surface, double t1, double t2,
 {
     if (!surface || !m_pGrid || !my_is_face_surface(surface))
         return MY_FAIL(1006);
+    // Whatever surface the face's rays are traced on, its patches lie on the
+    // face's surface over that surface's domain: its box serves, and costs
+    // far less than the face's. A surface without a finite one takes the
+    // face's box.
     GkExtent3d box;
-    long status = static_cast<GkFace*>(surface->GetOwner())->CalculateBoundingBox(box);
-    if (status != 1000)
-        return MY_FAIL(status);
+    long status = surface->CalculateBoundingBox(surface->GetNaturalUVDomain(), &box, nullptr, nullptr);
+    int const finite = status == 1000 && std::isfinite(box.m_vMin.x) && std::isfinite(box.m_vMin.y) &&
+                       std::isfinite(box.m_vMin.z) && std::isfinite(box.m_vMax.x) && std::isfinite(box.m_vMax.y) &&
+                       std::isfinite(box.m_vMax.z) && box.m_vMin.x <= box.m_vMax.x &&
+                       box.m_vMin.y <= box.m_vMax.y && box.m_vMin.z <= box.m_vMax.z;
+    if (!finite) {
+        box = GkExtent3d();
+        status = static_cast<GkFace*>(surface->GetOwner())->CalculateBoundingBox(box);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
     GkDeferredRaySurface* element = new (*m_pContext) GkDeferredRaySurface(this, surface, t1, t2, t3, m_dTolerance);
     if (!element)
         return MY_FAIL(1006);
