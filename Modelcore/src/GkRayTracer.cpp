@@ -1657,7 +1657,6 @@ long GkRayTracer::my_ray_surface(GkContext const& context, GkSurface*& s)
     return 1000;
 }
 
-
 // The cache a surface's rays are traced through, registered with the
 // tracer, and the box its element is filed with.
 long GkRayTracer::my_make_cache(GkSurface* surface, double t1, double t2, double t3, double t4, double t5,
