@@ -125,11 +125,13 @@ private:
     // Made on the first question: 1 usable, -1 the surface has no finite box.
     int m_iReach = 0;
     GkExtent3d m_sReach;
+    double m_dReachScale = 0.0; // the box's part of the size of the numbers met
     // A plane's parallelogram: a corner, the two sides from it, the unit
-    // normal of side 0 x side 1 and the area.
+    // normal of side 0 x side 1, the vectors giving a point's coordinates
+    // along the sides, and one over the parallelogram's height across each.
     int m_bFlat = 0;
-    GkVector3d m_vFlatPoint, m_vFlatSide[2], m_vFlatNormal;
-    double m_dFlatArea = 0.0;
+    GkVector3d m_vFlatPoint, m_vFlatSide[2], m_vFlatNormal, m_vFlatAcross[2];
+    double m_dFlatPer[2] = {0.0, 0.0};
 };
 
 class GkGrid : public GkObject {

@@ -268,19 +268,29 @@ int GkSurfaceHierarchyElement::MayBeMet(const GkVector3d& origin, const GkVector
                 std::isfinite(m_vFlatPoint.y) && std::isfinite(m_vFlatPoint.z) && area > 1e-3 * l0 * l1 &&
                 area > 0.0) {
                 m_vFlatNormal = (1.0 / area) * normal;
-                m_dFlatArea = area;
+                // Side 1 x normal and normal x side 0 over the area give a
+                // point's coordinates along sides 0 and 1; a side's length
+                // over the area is one over the height across it.
+                m_vFlatAcross[0] = (1.0 / area) * (m_vFlatSide[1] * m_vFlatNormal);
+                m_vFlatAcross[1] = (1.0 / area) * (m_vFlatNormal * m_vFlatSide[0]);
+                m_dFlatPer[0] = l1 / area;
+                m_dFlatPer[1] = l0 / area;
                 m_bFlat = 1;
             }
+        }
+        if (m_iReach == 1) {
+            GkVector3d const size = m_sReach.GetSize();
+            m_dReachScale = 1.0 + std::fabs(size.x) + std::fabs(size.y) + std::fabs(size.z) +
+                            std::fabs(m_sReach.m_vMin.x) + std::fabs(m_sReach.m_vMin.y) +
+                            std::fabs(m_sReach.m_vMin.z);
         }
     }
     if (m_iReach != 1)
         return 1;
     // Room for the patches' distance from the surface, the solver's
     // convergence and the rounding here, far beyond all three.
-    GkVector3d const size = m_sReach.GetSize();
-    double const scale = 1.0 + std::fabs(origin.x) + std::fabs(origin.y) + std::fabs(origin.z) + reach +
-                         std::fabs(size.x) + std::fabs(size.y) + std::fabs(size.z) +
-                         std::fabs(m_sReach.m_vMin.x) + std::fabs(m_sReach.m_vMin.y) + std::fabs(m_sReach.m_vMin.z);
+    double const scale =
+        m_dReachScale + std::fabs(origin.x) + std::fabs(origin.y) + std::fabs(origin.z) + reach;
     double const room = 1e-6 * scale + 100.0 * m_dTolerance;
     double lo = -1e-12 - room, hi = reach + room;
     if (m_bFlat) {
@@ -293,14 +303,14 @@ int GkSurfaceHierarchyElement::MayBeMet(const GkVector3d& origin, const GkVector
             if (at + slack < lo || at - slack > hi)
                 return 0;
             // Where the ray crosses the plane, in the parallelogram's own
-            // coordinates: a side's coordinate grows by the distance from
-            // the opposite side over the parallelogram's height across it.
+            // coordinates, each widened by the room over the height across
+            // its sides.
             GkVector3d const w = origin + at * direction - m_vFlatPoint;
             double const grow = room + slack;
-            double const a = (w * m_vFlatSide[1]).Dot(m_vFlatNormal) / m_dFlatArea;
-            double const b = (m_vFlatSide[0] * w).Dot(m_vFlatNormal) / m_dFlatArea;
-            double const ga = grow * m_vFlatSide[1].Length() / m_dFlatArea + 1e-9;
-            double const gb = grow * m_vFlatSide[0].Length() / m_dFlatArea + 1e-9;
+            double const a = w.Dot(m_vFlatAcross[0]);
+            double const b = w.Dot(m_vFlatAcross[1]);
+            double const ga = grow * m_dFlatPer[0] + 1e-9;
+            double const gb = grow * m_dFlatPer[1] + 1e-9;
             if (!std::isfinite(a) || !std::isfinite(b))
                 return 1;
             return a >= -ga && a <= 1.0 + ga && b >= -gb && b <= 1.0 + gb ? 1 : 0;
