@@ -76,9 +76,9 @@ public:
     // to it, so the caller owns it whatever the status. A nonzero direction
     // leaves out surfaces parallel to it; the kind picks cache tolerances.
     // A tracer for hits alone (hitsOnly, see SetPrepareOnlyReachedSurfaces)
-    // files each face by its box and prepares its surface only when a ray
-    // first can reach it; a preparation that fails then leaves the face out
-    // and is told by GetPreparationStatus.
+    // files each face by its surface's box and prepares the face only when a
+    // ray first can reach it; a preparation that fails then leaves the face
+    // out and is told by GetPreparationStatus.
     static long CreateRayTracer(GkContext const& context, GkTA<GkBrep*> const& breps,
                                 GkTA<GkPolyBrep*> const& polyBreps, GkVector3d const& direction, int kind,
                                 GkRayTracer*& tracer, int hitsOnly = 0);

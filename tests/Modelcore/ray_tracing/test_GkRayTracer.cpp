@@ -801,8 +801,8 @@ TEST(RayTracingGrid, APlaneIsMetOnlyWhereARayCanCrossItsPatches)
 }
 
 // A tracer that prepares only the surfaces a ray can reach, and one made for
-// hits alone (each face filed by its box, its surface chosen and prepared
-// when first reached), answer every ray's hit or miss as one that prepares
+// hits alone (each face filed by its surface's box, the surface its rays
+// are traced on chosen and prepared when first reached), answer every ray's hit or miss as one that prepares
 // every surface it walks past, and report the same nearest distance: seeded
 // rays of seeded reaches, fired in the same order at the box with a round
 // hole and at a stud block.
