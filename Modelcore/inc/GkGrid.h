@@ -93,11 +93,20 @@ public:
     virtual ~GkHierarchyElement();
     // Files the finer elements this one stands for; the base has none (1001).
     virtual long ExpandHierarchy(GkGrid* grid);
+    // 0 only when none of the finer elements can be met by the ray from
+    // origin along the unit direction at a distance from -1e-12 to reach:
+    // a walk that knows its reach leaves such an element for a later ray.
+    // The base cannot tell.
+    virtual int MayBeMet(const GkVector3d& origin, const GkVector3d& direction, double reach);
 
     GkGridElement m_sElement;
     long m_lLevel;
     long m_bExpanded;
     double m_dTolerance;
+    // The walk that last asked MayBeMet and its answer: a walk asks in
+    // every voxel of the element's it passes.
+    unsigned long m_ulMetWalk = 0;
+    int m_bMet = 0;
 };
 
 class GkSurfaceHierarchyElement : public GkHierarchyElement {
@@ -105,9 +114,24 @@ public:
     GkSurfaceHierarchyElement(GkSurface* surface, GkSurfaceCache* cache, double tolerance);
     virtual ~GkSurfaceHierarchyElement();
     virtual long ExpandHierarchy(GkGrid* grid);
+    // The surface's patches lie in its box over its natural domain, and a
+    // plane's on the plane: a ray is tested against both.
+    virtual int MayBeMet(const GkVector3d& origin, const GkVector3d& direction, double reach);
 
     GkSurface* m_pSurface;     // not owned
     GkSurfaceCache* m_pCache;  // not owned
+
+private:
+    // Made on the first question: 1 usable, -1 the surface has no finite box.
+    int m_iReach = 0;
+    GkExtent3d m_sReach;
+    double m_dReachScale = 0.0; // the box's part of the size of the numbers met
+    // A plane's parallelogram: a corner, the two sides from it, the unit
+    // normal of side 0 x side 1, the vectors giving a point's coordinates
+    // along the sides, and one over the parallelogram's height across each.
+    int m_bFlat = 0;
+    GkVector3d m_vFlatPoint, m_vFlatSide[2], m_vFlatNormal, m_vFlatAcross[2];
+    double m_dFlatPer[2] = {0.0, 0.0};
 };
 
 class GkGrid : public GkObject {
@@ -128,6 +152,11 @@ public:
     long Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, int& miss);
     long Step3DDDA(double limit, int& done, long* index, GkSArray<GkGridElement*>& hits, GkTA<double>& entries,
                    GkTA<double>& exits);
+    // The distance along the walk set up next beyond which nothing it meets
+    // is of use: a hierarchy element the walk cannot meet within it is not
+    // expanded by the walk (it waits for one that can). Negative: every
+    // element is expanded where the walk first comes to it.
+    void SetWalkReach(double reach) { m_dWalkReach = reach; }
     void Draw() const {}
     void DrawVoxel(long*) const {}
 
@@ -301,6 +330,7 @@ private:
     // away for its distance alone, which a later step may allow).
     int m_iList;
     int m_bWholeVoxels;
+    double m_dWalkReach = -1.0;
 
     char const* m_pCompanionBase = nullptr;
     unsigned long m_ulCompanionStride = 0;

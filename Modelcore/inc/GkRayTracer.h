@@ -75,9 +75,13 @@ public:
     // and a tracer over it. The tracer is handed out before anything is added
     // to it, so the caller owns it whatever the status. A nonzero direction
     // leaves out surfaces parallel to it; the kind picks cache tolerances.
+    // A tracer for hits alone (hitsOnly, see SetPrepareOnlyReachedSurfaces)
+    // files each face by its surface's box and prepares the face only when a
+    // ray first can reach it; a preparation that fails then leaves the face
+    // out and is told by GetPreparationStatus.
     static long CreateRayTracer(GkContext const& context, GkTA<GkBrep*> const& breps,
                                 GkTA<GkPolyBrep*> const& polyBreps, GkVector3d const& direction, int kind,
-                                GkRayTracer*& tracer);
+                                GkRayTracer*& tracer, int hitsOnly = 0);
 
     // t2 is an angle in degrees; the six values go to the surface's cache.
     long AddSurfaceToGrid(GkSurface* surface, double t1, double t2, double t3, double t4, double t5, double t6);
@@ -95,9 +99,23 @@ public:
     GkExtent3d GetBoundingBox() const;
     const GkGrid* GetGrid() const { return m_pGrid; }
 
+    // For a caller that asks only whether a ray hits: a surface whose
+    // patches a ray cannot reach within its distance is not prepared for
+    // it, but for the first ray that can. Whether a ray hits is the same
+    // either way; which of two equally near hits is reported may not be.
+    void SetPrepareOnlyReachedSurfaces(int on) { m_bReachedOnly = on ? 1 : 0; }
+    // 1000, or why a surface left to be prepared when reached could not be.
+    long GetPreparationStatus() const { return m_lPreparationStatus; }
+
 private:
     GkRayTracer(GkRayTracer const&) = delete;
     GkRayTracer& operator=(GkRayTracer const&) = delete;
+    friend class GkDeferredRaySurface;
+    static long my_ray_surface(GkContext const& context, GkSurface*& surface);
+    static int my_is_face_surface(const GkSurface* surface);
+    long my_make_cache(GkSurface* surface, double t1, double t2, double t3, double t4, double t5, double t6,
+                       GkSurfaceCache*& cache, GkExtent3d& box);
+    long my_add_surface_later(GkSurface* surface, double t1, double t2, double t3);
 
     const GkContext* m_pContext;
     double m_dTolerance;
@@ -119,6 +137,8 @@ private:
     std::vector<int32_t> m_sWalkedNodes; // face-tree nodes this ray has finished
     std::vector<int32_t> m_sVoxelNodes;  // the polygon nodes of a step's elements, -1 none
     double m_dPolyMargin;                // room round a polygon face's box: its model's tolerances
+    int m_bReachedOnly = 0;
+    long m_lPreparationStatus = 1000;
 
 public:
     struct PolyIndex; // the polygon faces' face trees laid out flat for rays

@@ -231,6 +231,114 @@ GkSurfaceHierarchyElement::GkSurfaceHierarchyElement(GkSurface* surface, GkSurfa
 
 GkSurfaceHierarchyElement::~GkSurfaceHierarchyElement() {}
 
+int GkHierarchyElement::MayBeMet(const GkVector3d&, const GkVector3d&, double)
+{
+    return 1;
+}
+
+int GkSurfaceHierarchyElement::MayBeMet(const GkVector3d& origin, const GkVector3d& direction, double reach)
+{
+    if (!m_pSurface || !std::isfinite(reach))
+        return 1;
+    if (!m_iReach) {
+        m_iReach = -1;
+        GkExtent3d box;
+        if (m_pSurface->CalculateBoundingBox(m_pSurface->GetNaturalUVDomain(), &box, nullptr, nullptr) == 1000 &&
+            std::isfinite(box.m_vMin.x) && std::isfinite(box.m_vMin.y) && std::isfinite(box.m_vMin.z) &&
+            std::isfinite(box.m_vMax.x) && std::isfinite(box.m_vMax.y) && std::isfinite(box.m_vMax.z) &&
+            box.m_vMin.x <= box.m_vMax.x && box.m_vMin.y <= box.m_vMax.y && box.m_vMin.z <= box.m_vMax.z) {
+            m_sReach = box;
+            m_iReach = 1;
+        }
+        // A plane's patches make up the parallelogram of its natural domain.
+        GkExtent2d const domain = m_pSurface->GetNaturalUVDomain();
+        GkVector3d corner[3];
+        if (m_iReach == 1 && m_pSurface->IsKindOf(15011) &&
+            m_pSurface->EvaluatePoint(domain.GetMin(), corner[0]) == 1000 &&
+            m_pSurface->EvaluatePoint(GkVector2d(domain.GetMax().x, domain.GetMin().y), corner[1]) == 1000 &&
+            m_pSurface->EvaluatePoint(GkVector2d(domain.GetMin().x, domain.GetMax().y), corner[2]) == 1000) {
+            m_vFlatPoint = corner[0];
+            m_vFlatSide[0] = corner[1] - corner[0];
+            m_vFlatSide[1] = corner[2] - corner[0];
+            GkVector3d const normal = m_vFlatSide[0] * m_vFlatSide[1];
+            double const area = normal.Length();
+            double const l0 = m_vFlatSide[0].Length(), l1 = m_vFlatSide[1].Length();
+            // A parallelogram well away from a sliver, in finite numbers.
+            if (std::isfinite(area) && std::isfinite(l0) && std::isfinite(l1) && std::isfinite(m_vFlatPoint.x) &&
+                std::isfinite(m_vFlatPoint.y) && std::isfinite(m_vFlatPoint.z) && area > 1e-3 * l0 * l1 &&
+                area > 0.0) {
+                m_vFlatNormal = (1.0 / area) * normal;
+                // Side 1 x normal and normal x side 0 over the area give a
+                // point's coordinates along sides 0 and 1; a side's length
+                // over the area is one over the height across it.
+                m_vFlatAcross[0] = (1.0 / area) * (m_vFlatSide[1] * m_vFlatNormal);
+                m_vFlatAcross[1] = (1.0 / area) * (m_vFlatNormal * m_vFlatSide[0]);
+                m_dFlatPer[0] = l1 / area;
+                m_dFlatPer[1] = l0 / area;
+                m_bFlat = 1;
+            }
+        }
+        if (m_iReach == 1) {
+            GkVector3d const size = m_sReach.GetSize();
+            m_dReachScale = 1.0 + std::fabs(size.x) + std::fabs(size.y) + std::fabs(size.z) +
+                            std::fabs(m_sReach.m_vMin.x) + std::fabs(m_sReach.m_vMin.y) +
+                            std::fabs(m_sReach.m_vMin.z);
+        }
+    }
+    if (m_iReach != 1)
+        return 1;
+    // Room for the patches' distance from the surface, the solver's
+    // convergence and the rounding here, far beyond all three.
+    double const scale =
+        m_dReachScale + std::fabs(origin.x) + std::fabs(origin.y) + std::fabs(origin.z) + reach;
+    double const room = 1e-6 * scale + 100.0 * m_dTolerance;
+    double lo = -1e-12 - room, hi = reach + room;
+    if (m_bFlat) {
+        double const across = direction.Dot(m_vFlatNormal);
+        if (std::fabs(across) > 1e-3) {
+            double const at = (m_vFlatPoint - origin).Dot(m_vFlatNormal) / across;
+            double const slack = room / std::fabs(across);
+            if (!std::isfinite(at))
+                return 1;
+            if (at + slack < lo || at - slack > hi)
+                return 0;
+            // Where the ray crosses the plane, in the parallelogram's own
+            // coordinates, each widened by the room over the height across
+            // its sides.
+            GkVector3d const w = origin + at * direction - m_vFlatPoint;
+            double const grow = room + slack;
+            double const a = w.Dot(m_vFlatAcross[0]);
+            double const b = w.Dot(m_vFlatAcross[1]);
+            double const ga = grow * m_dFlatPer[0] + 1e-9;
+            double const gb = grow * m_dFlatPer[1] + 1e-9;
+            if (!std::isfinite(a) || !std::isfinite(b))
+                return 1;
+            return a >= -ga && a <= 1.0 + ga && b >= -gb && b <= 1.0 + gb ? 1 : 0;
+        }
+    }
+    // The segment against the grown box, slab by slab.
+    double const o[3] = {origin.x, origin.y, origin.z}, d[3] = {direction.x, direction.y, direction.z};
+    double const bl[3] = {m_sReach.m_vMin.x - room, m_sReach.m_vMin.y - room, m_sReach.m_vMin.z - room};
+    double const bh[3] = {m_sReach.m_vMax.x + room, m_sReach.m_vMax.y + room, m_sReach.m_vMax.z + room};
+    for (int a = 0; a < 3; ++a) {
+        if (std::fabs(d[a]) < 1e-12) {
+            if (o[a] < bl[a] || o[a] > bh[a])
+                return 0;
+            continue;
+        }
+        double t0 = (bl[a] - o[a]) / d[a], t1 = (bh[a] - o[a]) / d[a];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        // A little more on each side for the division's rounding.
+        double const extra = 1e-9 * (1.0 + std::fabs(t0) + std::fabs(t1));
+        lo = std::fmax(lo, t0 - extra);
+        hi = std::fmin(hi, t1 + extra);
+        if (!(lo <= hi))
+            return 0;
+    }
+    return 1;
+}
+
 long GkSurfaceHierarchyElement::ExpandHierarchy(GkGrid* grid)
 {
     m_bExpanded = 1;
@@ -1179,12 +1287,24 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         // left. Their elements may lie in voxels already walked as well, so
         // this voxel is read whole.
         int list = m_iList;
+        int waiting = 0;
         for (int expanded = 1; expanded && voxel && (m_pVoxelFlags[at] & 2) && voxel->m_pHierarchyElements;) {
             expanded = 0;
+            waiting = 0;
             for (unsigned long i = 0; i < voxel->m_pHierarchyElements->GetSize(); ++i) {
                 GkHierarchyElement* h = (*voxel->m_pHierarchyElements)[i];
                 if (h->m_bExpanded)
                     continue;
+                if (m_dWalkReach >= 0.0) {
+                    if (h->m_ulMetWalk != m_ulWalk) {
+                        h->m_bMet = h->MayBeMet(m_sOrigin, m_sDirection, m_dWalkReach);
+                        h->m_ulMetWalk = m_ulWalk;
+                    }
+                    if (!h->m_bMet) {
+                        waiting = 1;
+                        continue;
+                    }
+                }
                 h->ExpandHierarchy(this);
                 h->m_bExpanded = 1;
                 expanded = 1;
@@ -1193,7 +1313,8 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             if (expanded)
                 room = roomNow();
         }
-        if (voxel)
+        // An element left for a later ray keeps the voxel's mark.
+        if (voxel && !waiting)
             m_pVoxelFlags[at] &= (unsigned char)~2u;
         // A side list that never had an entry: nothing to read here.
         if (voxel && list && !(m_pVoxelFlags[at] & (2u << list)))

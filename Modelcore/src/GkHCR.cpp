@@ -820,8 +820,10 @@ int GkHCR::IsPointVisible(GkVector3d& point)
         breps.Add(m_pViewBrep);
         GkTA<GkPolyBrep*> polyBreps(context);
         GkRayTracer* tracer = nullptr;
+        // Only whether a ray hits is asked here: each face is prepared for
+        // the rays when the first that can reach it comes.
         long const status = GkRayTracer::CreateRayTracer(context, breps, polyBreps, GkVector3d(0.0, 0.0, -1.0),
-                                                         (int)m_lRayTracerKind, tracer);
+                                                         (int)m_lRayTracerKind, tracer, 1);
         // Without a whole tracer no ray can hide anything: the point is drawn.
         if (status != 1000 || !tracer) {
             delete tracer;
@@ -846,6 +848,10 @@ int GkHCR::IsPointVisible(GkVector3d& point)
         MY_FAIL(1001);
         return 1;
     }
+    // A face that could not be prepared hides nothing: the removal is not
+    // finished.
+    if (m_pRayTracer->GetPreparationStatus() != 1000 && m_lRayTracerStatus == 1000)
+        m_lRayTracerStatus = MY_FAIL(m_pRayTracer->GetPreparationStatus());
     return hit ? 0 : 1;
 }
 

@@ -1527,7 +1527,7 @@ GkExtent3d GkRayTracer::GetBoundingBox() const
 
 long GkRayTracer::CreateRayTracer(GkContext const& context, GkTA<GkBrep*> const& breps,
                                   GkTA<GkPolyBrep*> const& polyBreps, GkVector3d const& direction, int kind,
-                                  GkRayTracer*& tracer)
+                                  GkRayTracer*& tracer, int hitsOnly)
 {
     tracer = nullptr;
     GkExtent3d box;
@@ -1578,6 +1578,9 @@ long GkRayTracer::CreateRayTracer(GkContext const& context, GkTA<GkBrep*> const&
         return MY_FAIL(1006);
     }
     tracer = made;
+    int const deferred = hitsOnly ? 1 : 0;
+    if (deferred)
+        made->SetPrepareOnlyReachedSurfaces(1);
     for (unsigned long i = 0; i < polyBreps.GetSize(); ++i) {
         long const status = made->AddPolyBrepToGrid(polyBreps[i], 100.0 * polyBreps[i]->GetTolerance());
         if (status != 1000)
@@ -1592,61 +1595,78 @@ long GkRayTracer::CreateRayTracer(GkContext const& context, GkTA<GkBrep*> const&
             return MY_FAIL(1006);
         if (useDirection && s->IsParallelToVector(direction))
             continue;
-        GkObject* owner = s->GetOwner();
-        if (owner && owner->IsKindOf(GK_TYPE_FACE) && !gktopo_IsCompositeFace(owner)) {
-            GkFace* face = static_cast<GkFace*>(owner);
-            GkExtent2d uvBox;
-            int natural = 0;
-            long status = face->FindIfNaturallyTrimmed(uvBox, natural);
+        if (deferred && my_is_face_surface(s)) {
+            long const status = made->my_add_surface_later(s, c, t2, t3);
             if (status != 1000)
                 return MY_FAIL(status);
-            if (natural) {
-                GkExtent2d const domain = s->GetNaturalUVDomain();
-                GkBrep* brep = face->GetBrep();
-                if (uvBox.ContainsPoint2d(domain.GetMin(), 1e-12) && uvBox.ContainsPoint2d(domain.GetMax(), 1e-12)) {
-                    GkSurface* copy = nullptr;
-                    status = s->Copy(context, copy);
-                    if (status != 1000 || !copy)
-                        return MY_FAIL(status != 1000 ? status : 1006);
-                    if (brep)
-                        brep->AddDeletedSurface(copy);
-                    s = copy;
-                } else if (s->IsKindOf(15002)) {
-                    GkSurface* copy = nullptr;
-                    status = s->Copy(context, copy);
-                    if (status != 1000 || !copy)
-                        return MY_FAIL(status != 1000 ? status : 1006);
-                    GkObjDelete guard(copy);
-                    status = copy->TrimWithDomain(uvBox);
-                    if (status != 1000)
-                        return MY_FAIL(status);
-                    GkSurface* used = nullptr;
-                    status = copy->CopyAndAddAnalytics(context, used);
-                    if (status != 1000 || !used)
-                        return MY_FAIL(status != 1000 ? status : 1006);
-                    if (brep)
-                        brep->AddDeletedSurface(used);
-                    s = used;
-                }
-            }
+            continue;
         }
-        long const status = made->AddSurfaceToGrid(s, c, t2, t3, 0.0, 0.0, 0.001);
+        long status = my_ray_surface(context, s);
+        if (status != 1000)
+            return MY_FAIL(status);
+        status = made->AddSurfaceToGrid(s, c, t2, t3, 0.0, 0.0, 0.001);
         if (status != 1000)
             return MY_FAIL(status);
     }
     return 1000;
 }
 
-long GkRayTracer::AddSurfaceToGrid(GkSurface* surface, double t1, double t2, double t3, double t4, double t5,
-                                   double t6)
+// The surface a face's rays are traced on: for a naturally trimmed face a
+// copy of its surface over the face's domain (the B-rep keeps it), with no
+// face to trim it; the surface itself otherwise.
+long GkRayTracer::my_ray_surface(GkContext const& context, GkSurface*& s)
 {
-    if (!surface || !m_pGrid)
-        return MY_FAIL(1006);
+    GkObject* owner = s->GetOwner();
+    if (owner && owner->IsKindOf(GK_TYPE_FACE) && !gktopo_IsCompositeFace(owner)) {
+        GkFace* face = static_cast<GkFace*>(owner);
+        GkExtent2d uvBox;
+        int natural = 0;
+        long status = face->FindIfNaturallyTrimmed(uvBox, natural);
+        if (status != 1000)
+            return MY_FAIL(status);
+        if (natural) {
+            GkExtent2d const domain = s->GetNaturalUVDomain();
+            GkBrep* brep = face->GetBrep();
+            if (uvBox.ContainsPoint2d(domain.GetMin(), 1e-12) && uvBox.ContainsPoint2d(domain.GetMax(), 1e-12)) {
+                GkSurface* copy = nullptr;
+                status = s->Copy(context, copy);
+                if (status != 1000 || !copy)
+                    return MY_FAIL(status != 1000 ? status : 1006);
+                if (brep)
+                    brep->AddDeletedSurface(copy);
+                s = copy;
+            } else if (s->IsKindOf(15002)) {
+                GkSurface* copy = nullptr;
+                status = s->Copy(context, copy);
+                if (status != 1000 || !copy)
+                    return MY_FAIL(status != 1000 ? status : 1006);
+                GkObjDelete guard(copy);
+                status = copy->TrimWithDomain(uvBox);
+                if (status != 1000)
+                    return MY_FAIL(status);
+                GkSurface* used = nullptr;
+                status = copy->CopyAndAddAnalytics(context, used);
+                if (status != 1000 || !used)
+                    return MY_FAIL(status != 1000 ? status : 1006);
+                if (brep)
+                    brep->AddDeletedSurface(used);
+                s = used;
+            }
+        }
+    }
+    return 1000;
+}
+
+// The cache a surface's rays are traced through, registered with the
+// tracer, and the box its element is filed with.
+long GkRayTracer::my_make_cache(GkSurface* surface, double t1, double t2, double t3, double t4, double t5,
+                                double t6, GkSurfaceCache*& made, GkExtent3d& box)
+{
+    made = nullptr;
     GkObject* owner = surface->GetOwner();
     GkFace* face = owner && owner->IsKindOf(GK_TYPE_FACE) ? static_cast<GkFace*>(owner) : nullptr;
     double const angle = t2 * 3.141592653589793 / 180.0;
     GkSurfaceCache* cache = nullptr;
-    GkExtent3d box;
     long status = 1000;
     if (face) {
         cache = new (*m_pContext) GkTrimSrfCache(face, t1, angle, t3, t4, t5, t6);
@@ -1667,7 +1687,92 @@ long GkRayTracer::AddSurfaceToGrid(GkSurface* surface, double t1, double t2, dou
     cache->m_bProcessBoundaryCurves = 0;
     m_sSurfaces.Add(surface);
     m_sCaches.Add(cache);
+    made = cache;
+    return 1000;
+}
+
+long GkRayTracer::AddSurfaceToGrid(GkSurface* surface, double t1, double t2, double t3, double t4, double t5,
+                                   double t6)
+{
+    if (!surface || !m_pGrid)
+        return MY_FAIL(1006);
+    GkSurfaceCache* cache = nullptr;
+    GkExtent3d box;
+    long status = my_make_cache(surface, t1, t2, t3, t4, t5, t6, cache, box);
+    if (status != 1000)
+        return MY_FAIL(status);
     GkSurfaceHierarchyElement* element = new (*m_pContext) GkSurfaceHierarchyElement(surface, cache, m_dTolerance);
+    if (!element)
+        return MY_FAIL(1006);
+    status = m_pGrid->AddHierarchyElement(element, box);
+    if (status != 1000)
+        return MY_FAIL(status);
+    return 1000;
+}
+
+// A face's surface filed by the face's box, its cache made (and its surface
+// for rays chosen) only when a ray first reaches it.
+class GkDeferredRaySurface : public GkSurfaceHierarchyElement {
+public:
+    GkDeferredRaySurface(GkRayTracer* tracer, GkSurface* surface, double t1, double t2, double t3, double tolerance)
+        : GkSurfaceHierarchyElement(surface, nullptr, tolerance), m_pTracer(tracer), m_dT1(t1), m_dT2(t2), m_dT3(t3)
+    {
+    }
+
+    long ExpandHierarchy(GkGrid* grid) override
+    {
+        if (!m_pCache) {
+            GkSurface* surface = m_pSurface;
+            GkSurfaceCache* cache = nullptr;
+            long status = GkRayTracer::my_ray_surface(*m_pTracer->m_pContext, surface);
+            if (status == 1000) {
+                GkExtent3d box;
+                status = m_pTracer->my_make_cache(surface, m_dT1, m_dT2, m_dT3, 0.0, 0.0, 0.001, cache, box);
+            }
+            if (status != 1000) {
+                m_bExpanded = 1;
+                if (m_pTracer->m_lPreparationStatus == 1000)
+                    m_pTracer->m_lPreparationStatus = status;
+                return MY_FAIL(status);
+            }
+            m_pSurface = surface;
+            m_pCache = cache;
+        }
+        return GkSurfaceHierarchyElement::ExpandHierarchy(grid);
+    }
+
+private:
+    GkRayTracer* m_pTracer;
+    double m_dT1, m_dT2, m_dT3;
+};
+
+int GkRayTracer::my_is_face_surface(const GkSurface* surface)
+{
+    GkObject* owner = surface ? surface->GetOwner() : nullptr;
+    return owner && owner->IsKindOf(GK_TYPE_FACE) && !gktopo_IsCompositeFace(owner) ? 1 : 0;
+}
+
+long GkRayTracer::my_add_surface_later(GkSurface* surface, double t1, double t2, double t3)
+{
+    if (!surface || !m_pGrid || !my_is_face_surface(surface))
+        return MY_FAIL(1006);
+    // Whatever surface the face's rays are traced on, its patches lie on the
+    // face's surface over that surface's domain: its box serves, and costs
+    // far less than the face's. A surface without a finite one takes the
+    // face's box.
+    GkExtent3d box;
+    long status = surface->CalculateBoundingBox(surface->GetNaturalUVDomain(), &box, nullptr, nullptr);
+    int const finite = status == 1000 && std::isfinite(box.m_vMin.x) && std::isfinite(box.m_vMin.y) &&
+                       std::isfinite(box.m_vMin.z) && std::isfinite(box.m_vMax.x) && std::isfinite(box.m_vMax.y) &&
+                       std::isfinite(box.m_vMax.z) && box.m_vMin.x <= box.m_vMax.x &&
+                       box.m_vMin.y <= box.m_vMax.y && box.m_vMin.z <= box.m_vMax.z;
+    if (!finite) {
+        box = GkExtent3d();
+        status = static_cast<GkFace*>(surface->GetOwner())->CalculateBoundingBox(box);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+    GkDeferredRaySurface* element = new (*m_pContext) GkDeferredRaySurface(this, surface, t1, t2, t3, m_dTolerance);
     if (!element)
         return MY_FAIL(1006);
     status = m_pGrid->AddHierarchyElement(element, box);
@@ -1749,6 +1854,7 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
             m_sPolyBreps[i]->NewMark();
     }
     int done = 0;
+    m_pGrid->SetWalkReach(m_bReachedOnly && maxDistance >= 0.0 && std::isfinite(maxDistance) ? maxDistance : -1.0);
     long status = m_pGrid->Setup3DDDA(origin, direction, done);
     if (status != 1000)
         return MY_FAIL(status);

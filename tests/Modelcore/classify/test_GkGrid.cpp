@@ -1,4 +1,5 @@
-// The voxel grid: addresses, filing, box queries and rays walked voxel by voxel.
+// The voxel grid: addresses, filing, box queries and rays walked voxel by voxel,
+// and walks of known reach that leave what they cannot meet for later ones.
 
 #include "support/GkTestSupport.h"
 
@@ -978,6 +979,71 @@ TEST_F(GkGridTest, RaysGrazingTheSpheresOfElementsOfEverySizeMeetThem)
                 ++rays;
             }
     EXPECT_GT(rays, 200u); // most corners lie in the flat grid
+}
+
+} // namespace
+
+namespace {
+
+// A hierarchy element that answers whether a ray can meet it as told and
+// counts the questions and expansions.
+class ScriptedElement : public GkHierarchyElement {
+public:
+    ScriptedElement() : GkHierarchyElement(0.0) {}
+    int MayBeMet(const GkVector3d&, const GkVector3d&, double reach) override
+    {
+        ++asked;
+        lastReach = reach;
+        return answer;
+    }
+    long ExpandHierarchy(GkGrid*) override
+    {
+        ++expanded;
+        return 1000;
+    }
+    int answer = 1, asked = 0, expanded = 0;
+    double lastReach = -1.0;
+};
+
+// A walk of known reach expands only the elements that say a ray can meet
+// them, asking each once however many of its voxels it passes; one that
+// cannot be met keeps its voxels marked and waits for a walk that can meet
+// it, and a walk without a reach expands it without asking.
+TEST_F(GkGridTest, AWalkOfKnownReachLeavesWhatItCannotMeetForALaterWalk)
+{
+    struct Case {
+        double reach;  // negative: no reach told
+        int answer;    // what the element answers
+        int asked;     // questions so far
+        int expanded;  // expansions so far
+    } const walks[] = {
+        {10.0, 0, 1, 0}, // cannot be met: asked once over its three voxels
+        {10.0, 0, 2, 0}, // again, by the next walk
+        {2.5, 1, 3, 1},  // can be met: expanded, its reach told
+        {10.0, 1, 3, 1}, // expanded already: neither asked nor expanded
+    };
+    auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(4, 1, 1)), 4, 1, 1);
+    ScriptedElement* h = new (ctx) ScriptedElement;
+    ASSERT_EQ(1000, grid->AddHierarchyElement(h, Box(GkVector3d(1.2, 0.2, 0.2), GkVector3d(3.5, 0.8, 0.8))));
+    for (Case const& w : walks) {
+        SCOPED_TRACE(w.reach);
+        h->answer = w.answer;
+        grid->SetWalkReach(w.reach);
+        EXPECT_EQ(0u, Walk(*grid, GkVector3d(-1, 0.5, 0.5), GkVector3d(1, 0, 0)).size());
+        EXPECT_EQ(w.asked, h->asked);
+        EXPECT_EQ(w.expanded, h->expanded);
+        EXPECT_EQ(w.expanded ? 1 : 0, h->m_bExpanded);
+    }
+    EXPECT_EQ(2.5, h->lastReach);
+
+    // Without a reach the walk expands where it first comes, unasked.
+    ScriptedElement* other = new (ctx) ScriptedElement;
+    other->answer = 0;
+    ASSERT_EQ(1000, grid->AddHierarchyElement(other, Box(GkVector3d(0.2, 0.2, 0.2), GkVector3d(1.5, 0.8, 0.8))));
+    grid->SetWalkReach(-1.0);
+    EXPECT_EQ(0u, Walk(*grid, GkVector3d(-1, 0.5, 0.5), GkVector3d(1, 0, 0)).size());
+    EXPECT_EQ(0, other->asked);
+    EXPECT_EQ(1, other->expanded);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // misses and refused rays that leave the record alone, skipping the patch
 // just hit, the 12-triangle box in both modes, stacked faces of three to five
 // corners met twice, the grid's size by the amount of geometry, and seeded
-// rays at the exact torus against its implicit form.
+// rays at the exact torus against its implicit form; surfaces prepared only
+// for the rays that can reach them.
 
 #include "support/GkPolyFixtures.h"
 #include "support/GkSlotIndex.h"
@@ -749,4 +750,121 @@ TEST(RayTracingSolver, SlotsAreTheBaseSolvers)
     EXPECT_EQ(-1, SlotOf(four));
     EXPECT_TRUE(std::has_virtual_destructor<GkLSI3GlobalSolver>::value);
     EXPECT_TRUE(std::has_virtual_destructor<GkRayTracer>::value);
+}
+
+// A plane's element is met by a ray only where the ray, within its reach,
+// crosses the plane's parallelogram (or, along the plane, its box): the
+// square [0, 2] x [0, 1] in z = 0, and the square of side 2 turned by 45
+// degrees about z, whose box holds points the square does not.
+TEST(RayTracingGrid, APlaneIsMetOnlyWhereARayCanCrossItsPatches)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    double const h = std::sqrt(0.5);
+    std::unique_ptr<GkPlane> flat(new (ctx) GkPlane(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                                    GkVector2d(1, 1), Box2(0, 0, 2, 1)));
+    std::unique_ptr<GkPlane> turned(new (ctx) GkPlane(GkVector3d(0, 0, 0), GkVector3d(h, h, 0), GkVector3d(-h, h, 0),
+                                                      GkVector2d(1, 1), Box2(0, 0, 2, 2)));
+    std::unique_ptr<GkSurfaceHierarchyElement> flatElement(
+        new (ctx) GkSurfaceHierarchyElement(flat.get(), nullptr, 1e-8));
+    std::unique_ptr<GkSurfaceHierarchyElement> turnedElement(
+        new (ctx) GkSurfaceHierarchyElement(turned.get(), nullptr, 1e-8));
+    GkVector3d const down(0, 0, -1), slant(-h, 0, -h), along(1, 0, 0);
+    struct Case {
+        GkSurfaceHierarchyElement* element;
+        GkVector3d origin, direction;
+        double reach;
+        int met;
+    } const cases[] = {
+        {flatElement.get(), GkVector3d(1, 0.5, 1), down, 2.0, 1},          // crosses inside
+        {flatElement.get(), GkVector3d(1, 0.5, 1), down, 0.5, 0},          // the plane beyond the reach
+        {flatElement.get(), GkVector3d(1, 0.5, 1), down, 1.0, 1},          // the plane at the reach
+        {flatElement.get(), GkVector3d(1, 0.5, -1), down, 5.0, 0},         // the plane behind the origin
+        {flatElement.get(), GkVector3d(1, 0.5, 0), down, 5.0, 1},          // the origin on the plane
+        {flatElement.get(), GkVector3d(2.5, 0.5, 1), down, 5.0, 0},        // beyond side u = 2
+        {flatElement.get(), GkVector3d(2.0000001, 0.5, 1), down, 5.0, 1},  // within the room round it
+        {flatElement.get(), GkVector3d(2.01, 0.5, 1), down, 5.0, 0},       // beyond the room
+        {flatElement.get(), GkVector3d(1, -0.2, 1), down, 5.0, 0},         // beyond side v = 0
+        {flatElement.get(), GkVector3d(3, 0.5, 1), slant, 5.0, 1},         // slanting onto side u = 2
+        {flatElement.get(), GkVector3d(4, 0.5, 1), slant, 5.0, 0},         // slanting past it
+        {flatElement.get(), GkVector3d(-1, 0.5, 0.5), along, 5.0, 0},      // along the plane, above it
+        {flatElement.get(), GkVector3d(-1, 0.5, 0), along, 5.0, 1},        // along the plane, in it
+        {flatElement.get(), GkVector3d(-1, 0.5, 0), along, 0.5, 0},        // in it, short of its box
+        {turnedElement.get(), GkVector3d(0, 1.4, 1), down, 5.0, 1},        // inside the turned square
+        {turnedElement.get(), GkVector3d(1.3, 0.1, 1), down, 5.0, 0},      // in its box, not in it
+        {turnedElement.get(), GkVector3d(-1.3, 2.7, 1), down, 5.0, 0},     // the box's far corner
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.origin.x << " " << c.origin.y << " " << c.origin.z << " reach "
+                                        << c.reach);
+        EXPECT_EQ(c.met, c.element->MayBeMet(c.origin, c.direction, c.reach));
+    }
+}
+
+// A tracer that prepares only the surfaces a ray can reach, and one made for
+// hits alone (each face filed by its surface's box, the surface its rays
+// are traced on chosen and prepared when first reached), answer every ray's hit or miss as one that prepares
+// every surface it walks past, and report the same nearest distance: seeded
+// rays of seeded reaches, fired in the same order at the box with a round
+// hole and at a stud block.
+TEST(RayTracingGrid, PreparingOnlyReachedSurfacesKeepsEveryAnswer)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> holed(box_minus_cylinder(ctx, 0.5));
+    std::unique_ptr<GkBrep> studs(stud_block(ctx, 2));
+    ASSERT_NE(nullptr, holed);
+    ASSERT_NE(nullptr, studs);
+    struct Case {
+        GkBrep* brep;
+        GkVector3d low, high;
+    } const cases[] = {
+        {holed.get(), GkVector3d(-1.5, -1.5, -1.5), GkVector3d(1.5, 1.5, 1.5)},
+        {studs.get(), GkVector3d(-0.5, -0.5, -0.5), GkVector3d(5.5, 5.5, 2.5)},
+    };
+    for (Case const& c : cases) {
+        GkTA<GkBrep*> breps(ctx);
+        breps.Add(c.brep);
+        GkTA<GkPolyBrep*> noPolys(ctx);
+        GkRayTracer* made[3] = {nullptr, nullptr, nullptr};
+        ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, GkVector3d(0, 0, 0), 2, made[0]));
+        std::unique_ptr<GkRayTracer> every(made[0]);
+        ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, GkVector3d(0, 0, 0), 2, made[1]));
+        std::unique_ptr<GkRayTracer> reached(made[1]);
+        reached->SetPrepareOnlyReachedSurfaces(1);
+        ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, GkVector3d(0, 0, 0), 2, made[2], 1));
+        std::unique_ptr<GkRayTracer> hitsOnly(made[2]);
+        std::mt19937 random(1234);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        int hits = 0, misses = 0;
+        for (int i = 0; i < 400; ++i) {
+            GkVector3d const o(c.low.x + (c.high.x - c.low.x) * unit(random),
+                               c.low.y + (c.high.y - c.low.y) * unit(random),
+                               c.low.z + (c.high.z - c.low.z) * unit(random));
+            GkVector3d d(unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5);
+            // Every fourth ray straight down, as the hidden-line rays go.
+            if (i % 4 == 0)
+                d = GkVector3d(0, 0, -1);
+            ASSERT_EQ(1000, d.Unitize());
+            double const reach = 0.1 + 3.0 * unit(random);
+            int hit[3] = {0, 0, 0};
+            GkSolution s[3];
+            GkSolutionArray unused;
+            ASSERT_EQ(1000, every->FireRay(o, d, reach, hit[0], s[0], unused));
+            ASSERT_EQ(1000, reached->FireRay(o, d, reach, hit[1], s[1], unused));
+            ASSERT_EQ(1000, hitsOnly->FireRay(o, d, reach, hit[2], s[2], unused));
+            SCOPED_TRACE(i);
+            ASSERT_EQ(hit[0], hit[1]);
+            ASSERT_EQ(hit[0], hit[2]);
+            if (hit[0]) {
+                EXPECT_NEAR(s[0].m_sStart.m_dParameters[0], s[1].m_sStart.m_dParameters[0], 1e-9);
+                EXPECT_NEAR(s[0].m_sStart.m_dParameters[0], s[2].m_sStart.m_dParameters[0], 1e-9);
+                ++hits;
+            } else {
+                ++misses;
+            }
+        }
+        // Both answers are asked for often.
+        EXPECT_GT(hits, 40);
+        EXPECT_GT(misses, 40);
+        EXPECT_EQ(1000, hitsOnly->GetPreparationStatus());
+    }
 }
