@@ -12,7 +12,7 @@
 #include "GkPseudoBox.h"
 #include "GkSurfaceCache.h"
 #include "GkSurfaceGeomInternal.h"
-#include "GkSurfacePointProbe.h"
+#include "GkSurfacePointProbeInternal.h"
 #include "GkSurfaceReport.h"
 #include "GkTree.h"
 

@@ -3,7 +3,7 @@
 // solves at the leaves.
 
 #include "GkSurfaceSolveInternal.h"
-#include "GkSurfacePointProbe.h"
+#include "GkSurfacePointProbeInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkCacheMgr.h"

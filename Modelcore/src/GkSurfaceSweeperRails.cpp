@@ -11,7 +11,7 @@
 #include "GkExtent2d.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
-#include "GkSurfacePointProbe.h"
+#include "GkSurfacePointProbeInternal.h"
 
 #include <cmath>
 

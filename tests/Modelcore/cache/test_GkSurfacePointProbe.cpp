@@ -5,7 +5,7 @@
 #include "GkCacheMgrSrf.h"
 #include "GkContext.h"
 #include "GkSurfaceCache.h"
-#include "GkSurfacePointProbe.h"
+#include "../../../Modelcore/src/GkSurfacePointProbeInternal.h"
 #include "GkTree.h"
 #include "GkCacheTestSurfaces.h"
 #include "support/GkTestSupport.h"

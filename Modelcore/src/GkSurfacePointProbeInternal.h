@@ -1,5 +1,5 @@
-#ifndef GKSURFACEPOINTPROBE_H
-#define GKSURFACEPOINTPROBE_H
+#ifndef GKSURFACEPOINTPROBEINTERNAL_H
+#define GKSURFACEPOINTPROBEINTERNAL_H
 
 // Point searches on one surface for a caller that asks many times but only
 // about a few places of it (a surface checked against the curves it should
