@@ -20,7 +20,6 @@
 #include "GkSurfaceEnums.h"
 #include "GkTArray.h"
 #include "GkTree.h"
-#include <unordered_map>
 #include "GkVector2d.h"
 #include "GkVector3d.h"
 #include "my_nurbs.h"
@@ -208,22 +207,6 @@ public:
 private:
     GkAltSrfCache(const GkAltSrfCache&) = delete;
     GkAltSrfCache& operator=(const GkAltSrfCache&) = delete;
-};
-
-// The patch nodes of a deferred tree (see GkSurfaceCache::BuildDeferredTree).
-struct GkDeferredPatches {
-    enum State { WAITING, SPLIT, EXACT };
-    struct Patch {
-        GkExtent3d own;     // the box the node keeps as a leaf
-        GkExtent3d corners; // a top patch's corner points', which its subdivision keeps
-        State state = WAITING; // EXACT: its box is the whole build's
-    };
-    std::unordered_map<const GkTreeNode*, Patch> patches;
-    // How far a box of the subdivision may stray from its patch's box: the
-    // halves of a net with positive weights lie in the hull of its points
-    // but for the rounding of each step, which this bounds many thousand
-    // times over.
-    double slack = 0.0;
 };
 
 class GkSurfaceCache : public GkCacheObj {

@@ -18,6 +18,22 @@
 #include <type_traits>
 #include <unordered_map>
 
+// The patch nodes of a deferred tree (see GkSurfaceCache::BuildDeferredTree).
+struct GkDeferredPatches {
+    enum State { WAITING, SPLIT, EXACT };
+    struct Patch {
+        GkExtent3d own;     // the box the node keeps as a leaf
+        GkExtent3d corners; // a top patch's corner points', which its subdivision keeps
+        State state = WAITING; // EXACT: its box is the whole build's
+    };
+    std::unordered_map<const GkTreeNode*, Patch> patches;
+    // How far a box of the subdivision may stray from its patch's box: the
+    // halves of a net with positive weights lie in the hull of its points
+    // but for the rounding of each step, which this bounds many thousand
+    // times over.
+    double slack = 0.0;
+};
+
 namespace {
 
 const double my_pi = 3.141592653589793;
