@@ -1381,8 +1381,25 @@ void qd_M_pastri(int** table, int n)
     }
 }
 
+namespace {
+
+// Operands of this size either way (1e-150 to 1e150, not zero, infinite or
+// NaN) can neither overflow nor underflow a product or a quotient: their
+// logarithms differ by some 690 at most, far inside the 708 of the double's
+// range, so the tests below would find nothing and need not take four
+// logarithms. Line intersections ask this of every pair they solve.
+bool my_moderate(double x)
+{
+    double const m = std::fabs(x);
+    return m >= 1e-150 && m <= 1e150;
+}
+
+} // namespace
+
 short qd_M_chkfop(double a, double b, short operation)
 {
+    if ((operation == 3 || operation == 4) && my_moderate(a) && my_moderate(b))
+        return 0;
     switch (operation) {
     case 1:
     case 2: {

@@ -751,6 +751,10 @@ TEST(MyNurbsArithmetic, OverflowTest)
         {1e308, -1e308, 2, 1}, {1e308, 1e308, 2, 0}, {1, 2, 1, 0},      {0, 0, 1, 0},
         {1e200, 1e200, 3, 1}, {2, 3, 3, 0},      {6, 3, 4, 0},         {0, 3, 4, 0},
         {1e-300, 1e10, 4, 1}, {-DBL_MAX, -1e300, 1, 1},
+        // At the edges of the operands that need no logarithms, and just past them.
+        {1e150, 1e-150, 4, 0}, {-1e-150, 1e150, 4, 0}, {1e151, 1e-160, 4, 1}, {1e-160, 1e150, 4, 1},
+        {1e150, -1e150, 3, 0}, {1e-150, 1e-150, 3, 0}, {1e155, 1e155, 3, 1}, {-1e-155, 1e-155, 3, 1},
+        {1e-151, 1e-151, 4, 0}, {NAN, 1, 4, 0}, {1, INFINITY, 4, 1}, {INFINITY, 1, 3, 1},
     };
     for (Case const& k : cases)
         EXPECT_EQ(k.expected, qd_M_chkfop(k.a, k.b, k.op)) << k.a << " " << k.b << " op " << k.op;
