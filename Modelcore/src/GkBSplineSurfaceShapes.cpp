@@ -22,6 +22,7 @@
 #include "spx.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -310,6 +311,11 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
     // The arc structure (knots, weights, count) of the first point off the axis.
     GkArcShape shape;
     int found = 0;
+    // The arc of that first point, kept for its row of the net when the row
+    // would make the very same arc again.
+    GkCurveHolder firstArc;
+    unsigned long firstRow = 0;
+    GkVector3d firstY;
     for (unsigned long j = 0; j < points.GetSize() && !found; ++j) {
         GkVector3d const& P = points[j];
         GkVector3d const F = axisPoint + ((P - axisPoint).Dot(D)) * D;
@@ -348,6 +354,11 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
         shape.count = arcPoints.GetSize();
         shape.interval = arc->GetNaturalInterval();
         found = 1;
+        if (!arcLength) {
+            firstArc = std::move(arc);
+            firstRow = j;
+            firstY = Y;
+        }
     }
     if (!found) {
         GKBSURF_REPORT(1001);
@@ -381,11 +392,18 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
             GKBSURF_REPORT(status);
             return status;
         }
-        GkBSplineCurve* made = nullptr;
-        status = my_make_arc(context, F, X, Y, r, angle, made);
-        if (status != 1000)
-            return status;
-        GkCurveHolder arc(made);
+        // The row of the first point off the axis has its arc already when
+        // the unit Y is the one it was made with, bit for bit.
+        GkCurveHolder arc;
+        if (firstArc && j == firstRow && !std::memcmp(&Y, &firstY, sizeof Y)) {
+            arc = std::move(firstArc);
+        } else {
+            GkBSplineCurve* made = nullptr;
+            status = my_make_arc(context, F, X, Y, r, angle, made);
+            if (status != 1000)
+                return status;
+            arc.reset(made);
+        }
         GkTA<GkVector3d> polygon(0, nullptr, 0);
         status = arc->GetPolygon(arc->GetNaturalInterval(), polygon);
         if (status != 1000 || polygon.GetSize() < shape.count) {
