@@ -5,6 +5,7 @@
 // call it many times on the same surfaces. Nothing here is part of the
 // kernel's interface.
 
+#include "GkBSplineSurface.h"
 #include "GkVector2d.h"
 #include "GkVector3d.h"
 
@@ -21,6 +22,16 @@ struct curve;
 // allocated for the same surface and direction.
 long gkbsurf_CutIsoRecord(const GkBSplineSurface& surface, const GkContext& context, long direction, double value,
                           const GkExtent2d* domain, curve*& record);
+
+// GkBSplineSurface::CreateCanonical of the arguments followed by SwapUV of the
+// made surface, without making the surface that is turned over: the same
+// record, form and knot type come out, for one surface made instead of two.
+long gkbsurf_CreateCanonicalSwapped(const GkContext& context, unsigned long uDegree, unsigned long vDegree,
+                                    const GkTA<GkVector3d>& points, GkBSplineSurfaceForm form,
+                                    const GkTA<unsigned long>& uMultiplicities,
+                                    const GkTA<unsigned long>& vMultiplicities, const GkTA<double>& uKnots,
+                                    const GkTA<double>& vKnots, GkKnotType knotType, const GkTA<double>* weights,
+                                    const GkExtent2d* domain, GkBSplineSurface*& result);
 
 // The scale check of GkBSplineSurface::Evaluate takes the first derivatives at
 // the centre of the natural domain whenever the derivatives at the point are

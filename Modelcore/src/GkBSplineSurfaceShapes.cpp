@@ -6,6 +6,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurfaceInternal.h"
 #include "GkBSplineSurfaceSpxIf.h"
 #include "GkContext.h"
 #include "GkExtent3d.h"
@@ -418,20 +419,19 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
     GkExtent2d const domain(GkVector2d(profileInterval.GetMin(), shape.interval.GetMin()),
                             GkVector2d(profileInterval.GetMax(), shape.interval.GetMax()));
     GkBSplineSurface* made = nullptr;
-    status = CreateCanonical(context, degree, shape.degree, net, GK_BSPLINE_SURFACE_FORM_REVOLUTION, mult,
-                             shape.multiplicities, knots, shape.knots, shape.knotType, &netWeights, &domain, made);
+    // With the profile in v the net is made and turned over in one go.
+    if (keepProfileInU)
+        status = CreateCanonical(context, degree, shape.degree, net, GK_BSPLINE_SURFACE_FORM_REVOLUTION, mult,
+                                 shape.multiplicities, knots, shape.knots, shape.knotType, &netWeights, &domain, made);
+    else
+        status = gkbsurf_CreateCanonicalSwapped(context, degree, shape.degree, net, GK_BSPLINE_SURFACE_FORM_REVOLUTION,
+                                                mult, shape.multiplicities, knots, shape.knots, shape.knotType,
+                                                &netWeights, &domain, made);
     if (status != 1000) {
         GKBSURF_REPORT(status);
         return status;
     }
     result = made;
-    if (!keepProfileInU) {
-        status = made->SwapUV();
-        if (status != 1000) {
-            GKBSURF_REPORT(status);
-            return status;
-        }
-    }
     made->SetBSplineSurfaceForm(GK_BSPLINE_SURFACE_FORM_REVOLUTION);
     return 1000;
 }
