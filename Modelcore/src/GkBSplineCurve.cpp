@@ -2064,10 +2064,13 @@ int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placem
     if (samples < 2)
         samples = 2;
     double sum = 0.0;
+    // The last sample is at the interval's end, where the end angle is read.
+    GkVector3d end;
     for (unsigned long i = 1; i < samples; ++i) {
         GkVector3d q;
         if (EvaluatePoint(natural.Evaluate((double)i / (double)(samples - 1)), q) != 1000)
             return 0;
+        end = q;
         double const d = (q - h).Length();
         if (gkos_Fabs(d - R) > tolerance)
             return 0;
@@ -2083,9 +2086,6 @@ int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placem
     GkVector3d const yAxis = zAxis * xAxis;
     placement.SetCanonical(h, xAxis, yAxis);
     startAngle = 0.0;
-    GkVector3d end;
-    if (EvaluatePoint(natural.GetMax(), end) != 1000)
-        return 0;
     double angle = 0.0;
     if (zAxis.CCWAngleBetween(xAxis, end - h, angle) != 1000)
         return 0;
