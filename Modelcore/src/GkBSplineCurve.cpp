@@ -2297,6 +2297,35 @@ long GkBSplineCurve::CreateCircleSegment(const GkContext& context, unsigned long
     return status;
 }
 
+long gk_circle_segment_polygon(const GkContext& context, const GkAxis2Placement& placement, double radius,
+                               double startAngle, double endAngle, GkNurbCircleParam parameterization,
+                               GkTA<GkVector3d>& points)
+{
+    points.SetSize(0);
+    if (!(radius >= 1e-12) || !my_angle_in_range(startAngle) || !my_angle_in_range(endAngle)) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    short const layout = my_arc_layout(parameterization);
+    if (layout == 0) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    qd_point o, x, y;
+    my_extract_frame(placement, &o, &x, &y);
+    qd_stacks stacks;
+    GkStackHandler handler(&stacks, context.GetMemPool());
+    qd_curve record;
+    qd_U_inicur(&record);
+    if (qd_N_concir(o, x, y, radius, startAngle, endAngle, layout, &record, &stacks) != 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    for (int i = 0; i <= record.polygon->last; ++i)
+        points.Add(my_euclidean_of(record.polygon->points[i]));
+    return 1000;
+}
+
 long GkBSplineCurve::CreateEllipseSegment(const GkContext& context, unsigned long dimension,
                                           const GkAxis2Placement& placement, double xRadius, double yRadius,
                                           double startAngle, double endAngle, GkNurbCircleParam parameterization,

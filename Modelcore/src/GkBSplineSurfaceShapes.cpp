@@ -9,6 +9,7 @@
 #include "GkBSplineSurfaceInternal.h"
 #include "GkBSplineSurfaceSpxIf.h"
 #include "GkContext.h"
+#include "GkCurveInternal.h"
 #include "GkExtent3d.h"
 #include "GkObjDelete.h"
 #include "GkPlane.h"
@@ -394,19 +395,24 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
             return status;
         }
         // The row of the first point off the axis has its arc already when
-        // the unit Y is the one it was made with, bit for bit.
-        GkCurveHolder arc;
-        if (firstArc && j == firstRow && !std::memcmp(&Y, &firstY, sizeof Y)) {
-            arc = std::move(firstArc);
-        } else {
-            GkBSplineCurve* made = nullptr;
-            status = my_make_arc(context, F, X, Y, r, angle, made);
-            if (status != 1000)
-                return status;
-            arc.reset(made);
-        }
+        // the unit Y is the one it was made with, bit for bit; the others
+        // need only the control points of theirs.
         GkTA<GkVector3d> polygon(0, nullptr, 0);
-        status = arc->GetPolygon(arc->GetNaturalInterval(), polygon);
+        if (firstArc && j == firstRow && !std::memcmp(&Y, &firstY, sizeof Y)) {
+            status = firstArc->GetPolygon(firstArc->GetNaturalInterval(), polygon);
+        } else {
+            GkAxis2Placement frame;
+            status = frame.SetCanonical(F, X, Y);
+            if (status != 1000) {
+                GKBSURF_REPORT(status);
+                return status;
+            }
+            status = gk_circle_segment_polygon(context, frame, r, 0.0, angle, GK_NURB_CIRCLE_QUADRATIC, polygon);
+            if (status != 1000) {
+                GKBSURF_REPORT(status);
+                return status;
+            }
+        }
         if (status != 1000 || polygon.GetSize() < shape.count) {
             status = status != 1000 ? status : 1001;
             GKBSURF_REPORT(status);
