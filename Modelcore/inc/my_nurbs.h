@@ -76,18 +76,28 @@ struct qd_stacknode {
     qd_stacknode* next;
 };
 
+constexpr int QD_STACK_SPARE_NODES = 16;
+
 // The workspace of one routine call: every block taken from it sits on one of
 // the lists (slot fixed by the kind of block) until qd_N_enurbs frees it.
-// Blocks come zero-filled from pool (null: the process heap).
+// Blocks come zero-filled from pool (null: the process heap). The list nodes
+// of the first blocks are the workspace's own spare ones: a call takes a few
+// blocks, and a node of their own from the heap for each was as many
+// allocations again.
 struct qd_stacks {
     qd_stacknode* lists[QD_STACK_SLOTS];
     GkMemPool const* pool;
+    qd_stacknode spare[QD_STACK_SPARE_NODES];
+    unsigned spareTaken; // a bit for each spare node on a list
 };
 
 // Opens a workspace on a pool: all lists empty, nothing allocated.
 short qd_N_inurbs(qd_stacks* workspace, GkMemPool const* pool);
 // Frees every block still on the lists, slot 0 first, each list from its head.
 short qd_N_enurbs(qd_stacks* workspace);
+// Gives back a node taken off one of the workspace's lists (its block is not
+// touched): a spare node to the workspace, any other to the pool.
+void qd_S_dropnode(qd_stacks* workspace, qd_stacknode* node);
 
 // Allocators: every size is a last index (n + 1 elements). Zero-filled
 // storage, or null (error number 15; 7 for a negative size).

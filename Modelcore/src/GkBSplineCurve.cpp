@@ -2064,10 +2064,13 @@ int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placem
     if (samples < 2)
         samples = 2;
     double sum = 0.0;
+    // The last sample is at the interval's end, where the end angle is read.
+    GkVector3d end;
     for (unsigned long i = 1; i < samples; ++i) {
         GkVector3d q;
         if (EvaluatePoint(natural.Evaluate((double)i / (double)(samples - 1)), q) != 1000)
             return 0;
+        end = q;
         double const d = (q - h).Length();
         if (gkos_Fabs(d - R) > tolerance)
             return 0;
@@ -2083,9 +2086,6 @@ int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placem
     GkVector3d const yAxis = zAxis * xAxis;
     placement.SetCanonical(h, xAxis, yAxis);
     startAngle = 0.0;
-    GkVector3d end;
-    if (EvaluatePoint(natural.GetMax(), end) != 1000)
-        return 0;
     double angle = 0.0;
     if (zAxis.CCWAngleBetween(xAxis, end - h, angle) != 1000)
         return 0;
@@ -2295,6 +2295,35 @@ long GkBSplineCurve::CreateCircleSegment(const GkContext& context, unsigned long
     if (status != 1000)
         GK_REPORT(status);
     return status;
+}
+
+long gk_circle_segment_polygon(const GkContext& context, const GkAxis2Placement& placement, double radius,
+                               double startAngle, double endAngle, GkNurbCircleParam parameterization,
+                               GkTA<GkVector3d>& points)
+{
+    points.SetSize(0);
+    if (!(radius >= 1e-12) || !my_angle_in_range(startAngle) || !my_angle_in_range(endAngle)) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    short const layout = my_arc_layout(parameterization);
+    if (layout == 0) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    qd_point o, x, y;
+    my_extract_frame(placement, &o, &x, &y);
+    qd_stacks stacks;
+    GkStackHandler handler(&stacks, context.GetMemPool());
+    qd_curve record;
+    qd_U_inicur(&record);
+    if (qd_N_concir(o, x, y, radius, startAngle, endAngle, layout, &record, &stacks) != 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    for (int i = 0; i <= record.polygon->last; ++i)
+        points.Add(my_euclidean_of(record.polygon->points[i]));
+    return 1000;
 }
 
 long GkBSplineCurve::CreateEllipseSegment(const GkContext& context, unsigned long dimension,

@@ -10,6 +10,7 @@
 #include "GkCone.h"
 #include "GkContext.h"
 #include "GkCylinder.h"
+#include "GkObjDelete.h"
 #include "GkPlane.h"
 #include "GkSphere.h"
 #include "GkSurfOfExtrusion.h"
@@ -521,14 +522,15 @@ long GkBSplineSurface::GetCanonical(unsigned long& uDegree, unsigned long& vDegr
     return 1000;
 }
 
-long GkBSplineSurface::CreateCanonical(const GkContext& context, unsigned long uDegree, unsigned long vDegree,
-                                       const GkTA<GkVector3d>& points, GkBSplineSurfaceForm form,
-                                       const GkTA<unsigned long>& uMultiplicities,
-                                       const GkTA<unsigned long>& vMultiplicities, const GkTA<double>& uKnots,
-                                       const GkTA<double>& vKnots, GkKnotType knotType, const GkTA<double>* weights,
-                                       const GkExtent2d* domain, GkBSplineSurface*& result)
+namespace {
+
+// The record CreateCanonical makes of its arguments, on the caller's stacks:
+// the checks, their reports and the record are CreateCanonical's own.
+long my_canonical_record(unsigned long uDegree, unsigned long vDegree, const GkTA<GkVector3d>& points,
+                         const GkTA<unsigned long>& uMultiplicities, const GkTA<unsigned long>& vMultiplicities,
+                         const GkTA<double>& uKnots, const GkTA<double>& vKnots, const GkTA<double>* weights,
+                         const GkExtent2d* domain, qd_stacks& stacks, qd_surface& record)
 {
-    result = nullptr;
     if (uDegree < 1 || uDegree > 32 || vDegree < 1 || vDegree > 32) {
         GKBSURF_REPORT(1007);
         return 1007;
@@ -598,15 +600,32 @@ long GkBSplineSurface::CreateCanonical(const GkContext& context, unsigned long u
         vRange[0] = V[vDegree];
         vRange[1] = V[nv];
     }
-    qd_stacks stacks;
-    GkStackHandler bracket(&stacks, context.GetMemPool());
-    qd_surface record;
     qd_U_inisur(&record);
     if (qd_N_igs128((long)nu - 1, (long)nv - 1, (short)uDegree, (short)vDegree, U.data(), V.data(), wRows.data(),
                     pRows.data(), uRange, vRange, &record, &stacks)) {
         GKBSURF_REPORT(1001);
         return 1001;
     }
+    return 1000;
+}
+
+} // namespace
+
+long GkBSplineSurface::CreateCanonical(const GkContext& context, unsigned long uDegree, unsigned long vDegree,
+                                       const GkTA<GkVector3d>& points, GkBSplineSurfaceForm form,
+                                       const GkTA<unsigned long>& uMultiplicities,
+                                       const GkTA<unsigned long>& vMultiplicities, const GkTA<double>& uKnots,
+                                       const GkTA<double>& vKnots, GkKnotType knotType, const GkTA<double>* weights,
+                                       const GkExtent2d* domain, GkBSplineSurface*& result)
+{
+    result = nullptr;
+    qd_stacks stacks;
+    GkStackHandler bracket(&stacks, context.GetMemPool());
+    qd_surface record;
+    long const status = my_canonical_record(uDegree, vDegree, points, uMultiplicities, vMultiplicities, uKnots,
+                                            vKnots, weights, domain, stacks, record);
+    if (status != 1000)
+        return status;
     GkBSplineSurface* surface = new (context) GkBSplineSurface(static_cast<const void*>(&record));
     if (!surface || !surface->m_pRecord) {
         delete surface;
@@ -617,6 +636,81 @@ long GkBSplineSurface::CreateCanonical(const GkContext& context, unsigned long u
     surface->m_eKnotType = knotType;
     result = surface;
     return 1000;
+}
+
+long gkbsurf_CreateCanonicalSwapped(const GkContext& context, unsigned long uDegree, unsigned long vDegree,
+                                    const GkTA<GkVector3d>& points, GkBSplineSurfaceForm form,
+                                    const GkTA<unsigned long>& uMultiplicities,
+                                    const GkTA<unsigned long>& vMultiplicities, const GkTA<double>& uKnots,
+                                    const GkTA<double>& vKnots, GkKnotType knotType, const GkTA<double>* weights,
+                                    const GkExtent2d* domain, GkBSplineSurface*& result)
+{
+    result = nullptr;
+    unsigned long swappedUDegree = 0, swappedVDegree = 0, nu = 0, nv = 0;
+    GkTA<unsigned long> swappedUMult(0, nullptr, 0), swappedVMult(0, nullptr, 0);
+    GkTA<double> swappedUKnots(0, nullptr, 0), swappedVKnots(0, nullptr, 0);
+    GkTA<GkVector3d> net(0, nullptr, 0);
+    GkTA<double> netWeights(0, nullptr, 0);
+    int weighted = 0;
+    {
+        // The surface CreateCanonical would make: its record as the made
+        // surface holds it, copied and with its knots fixed up on creation.
+        qd_stacks stacks;
+        GkStackHandler bracket(&stacks, context.GetMemPool());
+        qd_surface record;
+        long status = my_canonical_record(uDegree, vDegree, points, uMultiplicities, vMultiplicities, uKnots, vKnots,
+                                          weights, domain, stacks, record);
+        if (status != 1000)
+            return status;
+        qd_surface* held = my_allocate_and_copy_nurb_surface(&record, context.GetMemPool());
+        if (!held) {
+            GKBSURF_REPORT(1001);
+            return 1001;
+        }
+        GkMemDelete freeHeld(held, context.GetMemPool());
+        my_fixup_knotvector(held->knotvector_u, 1e-12);
+        my_fixup_knotvector(held->knotvector_v, 1e-12);
+        if (!held->net) {
+            GKBSURF_REPORT(1001);
+            return 1001;
+        }
+        // What GetCanonical reads of it, turned over as SwapUV turns it.
+        swappedVDegree = (unsigned long)held->degree_u;
+        swappedUDegree = (unsigned long)held->degree_v;
+        status = my_get_knots(held->knotvector_u, swappedVKnots, &swappedVMult);
+        if (status == 1000)
+            status = my_get_knots(held->knotvector_v, swappedUKnots, &swappedUMult);
+        if (status != 1000) {
+            GKBSURF_REPORT(status);
+            return status;
+        }
+        nu = (unsigned long)(held->net->last_u + 1);
+        nv = (unsigned long)(held->net->last_v + 1);
+        net.SetSize(nu * nv);
+        netWeights.SetSize(nu * nv);
+        for (unsigned long i = 0; i < nu; ++i) {
+            for (unsigned long j = 0; j < nv; ++j) {
+                qd_cpoint const& p = held->net->rows[i][j];
+                GkVector3d e(p.x, p.y, p.z);
+                double w = 1.0;
+                if (!(p.w == GK_NO_WEIGHT_SENTINEL)) {
+                    w = p.w;
+                    e.Set(p.x / p.w, p.y / p.w, p.z / p.w);
+                    weighted = 1;
+                }
+                net[j * nu + i] = e;
+                netWeights[j * nu + i] = w;
+            }
+        }
+    }
+    if (!weighted)
+        netWeights.RemoveAll();
+    long const status = GkBSplineSurface::CreateCanonical(context, swappedUDegree, swappedVDegree, net, form,
+                                                          swappedUMult, swappedVMult, swappedUKnots, swappedVKnots,
+                                                          knotType, &netWeights, nullptr, result);
+    if (status != 1000)
+        GKBSURF_REPORT(status);
+    return status;
 }
 
 long GkBSplineSurface::SetCanonical(unsigned long uDegree, unsigned long vDegree, const GkTA<GkVector3d>& points,

@@ -5,8 +5,12 @@
 // call it many times on the same surfaces. Nothing here is part of the
 // kernel's interface.
 
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkVector2d.h"
 #include "GkVector3d.h"
+
+#include <optional>
 
 class GkSurface;
 class GkBSplineSurface;
@@ -21,6 +25,52 @@ struct curve;
 // allocated for the same surface and direction.
 long gkbsurf_CutIsoRecord(const GkBSplineSurface& surface, const GkContext& context, long direction, double value,
                           const GkExtent2d* domain, curve*& record);
+
+// The iso curves of the samples of one direction, one at a time. A surface
+// of the B-spline family that cuts its iso curves from its own net (the
+// plane and the sphere make theirs otherwise) has them cut, as its
+// CreateIsoParametricCurve cuts them, into one record sized for the
+// direction and read through a borrowing curve: a few thousand surfaces each
+// ask for up to a dozen, and making, checking and freeing a curve object for
+// each cost more than the cut. Any other surface makes each as it likes.
+class GkIsoCurveSource {
+public:
+    GkIsoCurveSource(const GkSurface& surface, const GkContext& context, GkSurfParamType constant);
+    ~GkIsoCurveSource();
+    GkIsoCurveSource(const GkIsoCurveSource&) = delete;
+    GkIsoCurveSource& operator=(const GkIsoCurveSource&) = delete;
+
+    // The iso curve at value, valid until the next Make or Reset.
+    long Make(double value, GkBSplineCurve*& curve);
+    void Reset();
+    // The knot continuities of the curve Make gave last, as its own
+    // CalculateContinuities finds them.
+    long Continuities(GkBSplineCurve& curve, GkContinuityType& overall, GkTA<GkContinuityType>& perKnot);
+
+private:
+    long my_Cut(double value);
+
+    const GkSurface& m_rSurface;
+    const GkContext& m_rContext;
+    GkSurfParamType const m_eConstant;
+    const GkBSplineSurface* m_pNurb = nullptr;
+    GkBSplineCurve* m_pMade = nullptr;
+    curve* m_pRecord = nullptr;
+    std::optional<GkBSplineCurve> m_oBorrowed;
+    double m_aKnotsBuffer[64];
+    GkTA<double> m_aKnots{64, m_aKnotsBuffer, 0};
+    int m_bKnotsRead = 0;
+};
+
+// GkBSplineSurface::CreateCanonical of the arguments followed by SwapUV of the
+// made surface, without making the surface that is turned over: the same
+// record, form and knot type come out, for one surface made instead of two.
+long gkbsurf_CreateCanonicalSwapped(const GkContext& context, unsigned long uDegree, unsigned long vDegree,
+                                    const GkTA<GkVector3d>& points, GkBSplineSurfaceForm form,
+                                    const GkTA<unsigned long>& uMultiplicities,
+                                    const GkTA<unsigned long>& vMultiplicities, const GkTA<double>& uKnots,
+                                    const GkTA<double>& vKnots, GkKnotType knotType, const GkTA<double>* weights,
+                                    const GkExtent2d* domain, GkBSplineSurface*& result);
 
 // The scale check of GkBSplineSurface::Evaluate takes the first derivatives at
 // the centre of the natural domain whenever the derivatives at the point are

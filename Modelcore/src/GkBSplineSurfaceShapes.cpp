@@ -6,8 +6,10 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurfaceInternal.h"
 #include "GkBSplineSurfaceSpxIf.h"
 #include "GkContext.h"
+#include "GkCurveInternal.h"
 #include "GkExtent3d.h"
 #include "GkObjDelete.h"
 #include "GkPlane.h"
@@ -22,6 +24,7 @@
 #include "spx.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -310,6 +313,11 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
     // The arc structure (knots, weights, count) of the first point off the axis.
     GkArcShape shape;
     int found = 0;
+    // The arc of that first point, kept for its row of the net when the row
+    // would make the very same arc again.
+    GkCurveHolder firstArc;
+    unsigned long firstRow = 0;
+    GkVector3d firstY;
     for (unsigned long j = 0; j < points.GetSize() && !found; ++j) {
         GkVector3d const& P = points[j];
         GkVector3d const F = axisPoint + ((P - axisPoint).Dot(D)) * D;
@@ -348,6 +356,11 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
         shape.count = arcPoints.GetSize();
         shape.interval = arc->GetNaturalInterval();
         found = 1;
+        if (!arcLength) {
+            firstArc = std::move(arc);
+            firstRow = j;
+            firstY = Y;
+        }
     }
     if (!found) {
         GKBSURF_REPORT(1001);
@@ -381,13 +394,25 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
             GKBSURF_REPORT(status);
             return status;
         }
-        GkBSplineCurve* made = nullptr;
-        status = my_make_arc(context, F, X, Y, r, angle, made);
-        if (status != 1000)
-            return status;
-        GkCurveHolder arc(made);
+        // The row of the first point off the axis has its arc already when
+        // the unit Y is the one it was made with, bit for bit; the others
+        // need only the control points of theirs.
         GkTA<GkVector3d> polygon(0, nullptr, 0);
-        status = arc->GetPolygon(arc->GetNaturalInterval(), polygon);
+        if (firstArc && j == firstRow && !std::memcmp(&Y, &firstY, sizeof Y)) {
+            status = firstArc->GetPolygon(firstArc->GetNaturalInterval(), polygon);
+        } else {
+            GkAxis2Placement frame;
+            status = frame.SetCanonical(F, X, Y);
+            if (status != 1000) {
+                GKBSURF_REPORT(status);
+                return status;
+            }
+            status = gk_circle_segment_polygon(context, frame, r, 0.0, angle, GK_NURB_CIRCLE_QUADRATIC, polygon);
+            if (status != 1000) {
+                GKBSURF_REPORT(status);
+                return status;
+            }
+        }
         if (status != 1000 || polygon.GetSize() < shape.count) {
             status = status != 1000 ? status : 1001;
             GKBSURF_REPORT(status);
@@ -400,20 +425,19 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
     GkExtent2d const domain(GkVector2d(profileInterval.GetMin(), shape.interval.GetMin()),
                             GkVector2d(profileInterval.GetMax(), shape.interval.GetMax()));
     GkBSplineSurface* made = nullptr;
-    status = CreateCanonical(context, degree, shape.degree, net, GK_BSPLINE_SURFACE_FORM_REVOLUTION, mult,
-                             shape.multiplicities, knots, shape.knots, shape.knotType, &netWeights, &domain, made);
+    // With the profile in v the net is made and turned over in one go.
+    if (keepProfileInU)
+        status = CreateCanonical(context, degree, shape.degree, net, GK_BSPLINE_SURFACE_FORM_REVOLUTION, mult,
+                                 shape.multiplicities, knots, shape.knots, shape.knotType, &netWeights, &domain, made);
+    else
+        status = gkbsurf_CreateCanonicalSwapped(context, degree, shape.degree, net, GK_BSPLINE_SURFACE_FORM_REVOLUTION,
+                                                mult, shape.multiplicities, knots, shape.knots, shape.knotType,
+                                                &netWeights, &domain, made);
     if (status != 1000) {
         GKBSURF_REPORT(status);
         return status;
     }
     result = made;
-    if (!keepProfileInU) {
-        status = made->SwapUV();
-        if (status != 1000) {
-            GKBSURF_REPORT(status);
-            return status;
-        }
-    }
     made->SetBSplineSurfaceForm(GK_BSPLINE_SURFACE_FORM_REVOLUTION);
     return 1000;
 }

@@ -5,8 +5,13 @@
 // the file they come from, and a few file-local helpers are used across them.
 
 #include "GkCurve.h"
+#include "GkTArray.h"
+#include "GkVector3d.h"
+#include "my_nurbs.h"
 
+class GkAxis2Placement;
 class GkBSplineCurve;
+class GkContext;
 class GkExtent3d;
 
 #include <vector>
@@ -58,5 +63,13 @@ void my_curve_sample_parameters(const GkCurve& curve, const GkExtent1d& interval
 // from the record as GetControlPointsExpert gives them in Euclidean form:
 // a test against many edges needs no copy. False for any other curve.
 bool my_control_point_box(const GkBSplineCurve& curve, unsigned long limit, GkExtent3d& box, double& size);
+
+// The control points, Euclidean, of the 3-D arc GkBSplineCurve::
+// CreateCircleSegment makes of the arguments, as its GetPolygon over the
+// natural interval gives them, without the curve: its checks and reports
+// come first, then the same record is made and read.
+long gk_circle_segment_polygon(const GkContext& context, const GkAxis2Placement& placement, double radius,
+                               double startAngle, double endAngle, GkNurbCircleParam parameterization,
+                               GkTA<GkVector3d>& points);
 
 #endif

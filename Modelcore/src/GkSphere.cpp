@@ -1,4 +1,5 @@
 #include "GkSphere.h"
+#include "GkBSplineSurfaceInternal.h"
 
 #include "GkAnalyticTsect.h"
 #include "GkBSplineCurve.h"
@@ -770,17 +771,17 @@ long my_test_for_iso_circles(const GkBSplineSurface* net, GkSurfParamType direct
         samples.Add(knots[i]);
     }
     int first = 1;
+    // The samples are cut one after another into the same record.
+    GkIsoCurveSource source(*net, *context, direction);
     for (unsigned long k = 0; k < samples.GetSize(); ++k) {
         GkBSplineCurve* iso = nullptr;
-        status = net->CreateIsoParametricCurve(*context, direction, samples[k], 0.0, iso, nullptr);
+        status = source.Make(samples[k], iso);
         if (status == 1000 && !iso)
             status = 1006;
         if (status != 1000) {
-            delete iso;
             GK_REPORT(status);
             return status;
         }
-        GkObjDelete dropIso(iso);
         // The arc test turns a degenerate curve down before anything else, so
         // the degeneracy test is only needed to tell a pole from a curve that
         // is no arc: a curve found to be an arc is not degenerate.

@@ -1,4 +1,5 @@
 #include "GkSurfOfRevolution.h"
+#include "GkBSplineSurfaceInternal.h"
 
 #include "GkAnalyticTsect.h"
 #include "GkBSplineCurve.h"
@@ -1490,6 +1491,21 @@ int my_Iso(const GkContext& context, const GkBSplineSurface& surface, GkSurfPara
     return 1;
 }
 
+// my_Iso, with the curve cut by the source and valid until its next cut.
+int my_source_iso(GkIsoCurveSource& source, double at, GkBSplineCurve*& curve)
+{
+    curve = nullptr;
+    long status = source.Make(at, curve);
+    if (status == 1000 && !curve)
+        status = 1006;
+    if (status != 1000) {
+        curve = nullptr;
+        GK_REPORT(status);
+        return 0;
+    }
+    return 1;
+}
+
 } // namespace
 
 long GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(const GkContext& context, const GkBSplineSurface* surface,
@@ -1517,11 +1533,12 @@ long GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(const GkContext& context,
         GkAxis2Placement reference;
         double refStart = 0.0, refEnd = 0.0;
         int haveReference = 0, failed = 0;
+        // The iso curves along are cut one after another into the same record.
+        GkIsoCurveSource source(*surface, context, along);
         for (unsigned long i = 0; i < knots.GetSize() && !failed; ++i) {
             GkBSplineCurve* c = nullptr;
-            if (!my_Iso(context, *surface, along, knots[i], c))
+            if (!my_source_iso(source, knots[i], c))
                 return 0;
-            GkObjDelete drop(c);
             // The arc test turns a degenerate curve down first, so a curve
             // found to be an arc needs no degeneracy test of its own.
             GkAxis2Placement placement;
@@ -1546,9 +1563,8 @@ long GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(const GkContext& context,
             double const at[3] = {k0 + (k1 - k0) / 3.0, k0 + 2.0 * (k1 - k0) / 3.0, k1};
             for (int j = 0; j < 3 && !failed; ++j) {
                 GkBSplineCurve* c = nullptr;
-                if (!my_Iso(context, *surface, along, at[j], c))
+                if (!my_source_iso(source, at[j], c))
                     return 0;
-                GkObjDelete drop(c);
                 GkAxis2Placement placement;
                 double radius = 0.0, s = 0.0, t = 0.0, turn = 0.0;
                 int const arc = c->IsArc(5, e, placement, radius, s, t);

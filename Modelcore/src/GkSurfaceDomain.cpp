@@ -48,57 +48,29 @@ GkSurfaceCache* my_get_surface_cache(const GkSurface* surface)
 // The sphere's type id: it makes its own iso curves.
 constexpr long kSphereType = 15014;
 
-// The iso curves of the samples of one direction, one at a time. A surface
-// of the B-spline family that cuts its iso curves from its own net (the
-// plane and the sphere make theirs otherwise) has them cut, as its
-// CreateIsoParametricCurve cuts them, into one record sized for the
-// direction and read through a borrowing curve: a few thousand surfaces each
-// ask for up to a dozen, and making, checking and freeing a curve object for
-// each cost more than the cut. Any other surface makes each as it likes.
-class GkIsoCurveSource {
-public:
-    GkIsoCurveSource(const GkSurface& surface, const GkContext& context, GkSurfParamType constant)
-        : m_rSurface(surface), m_rContext(context), m_eConstant(constant)
-    {
-        if (surface.IsKindOf(GK_TYPE_BSPLINE_SURFACE) && !surface.IsKindOf(GK_TYPE_PLANE) &&
-            !surface.IsKindOf(kSphereType))
-            m_pNurb = static_cast<const GkBSplineSurface*>(&surface);
-    }
-    ~GkIsoCurveSource()
-    {
-        Reset();
-        if (m_pRecord)
-            gkos_Free(m_pRecord, m_rContext.GetMemPool());
-    }
-    GkIsoCurveSource(const GkIsoCurveSource&) = delete;
-    GkIsoCurveSource& operator=(const GkIsoCurveSource&) = delete;
+} // namespace
 
-    // The iso curve at value, valid until the next Make or Reset.
-    long Make(double value, GkBSplineCurve*& curve);
-    void Reset()
-    {
-        delete m_pMade;
-        m_pMade = nullptr;
-        m_oBorrowed.reset();
-    }
-    // The knot continuities of the curve Make gave last, as its own
-    // CalculateContinuities finds them.
-    long Continuities(GkBSplineCurve& curve, GkContinuityType& overall, GkTA<GkContinuityType>& perKnot);
+GkIsoCurveSource::GkIsoCurveSource(const GkSurface& surface, const GkContext& context, GkSurfParamType constant)
+    : m_rSurface(surface), m_rContext(context), m_eConstant(constant)
+{
+    if (surface.IsKindOf(GK_TYPE_BSPLINE_SURFACE) && !surface.IsKindOf(GK_TYPE_PLANE) &&
+        !surface.IsKindOf(kSphereType))
+        m_pNurb = static_cast<const GkBSplineSurface*>(&surface);
+}
 
-private:
-    long my_Cut(double value);
+GkIsoCurveSource::~GkIsoCurveSource()
+{
+    Reset();
+    if (m_pRecord)
+        gkos_Free(m_pRecord, m_rContext.GetMemPool());
+}
 
-    const GkSurface& m_rSurface;
-    const GkContext& m_rContext;
-    GkSurfParamType const m_eConstant;
-    const GkBSplineSurface* m_pNurb = nullptr;
-    GkBSplineCurve* m_pMade = nullptr;
-    qd_curve* m_pRecord = nullptr;
-    std::optional<GkBSplineCurve> m_oBorrowed;
-    double m_aKnotsBuffer[64];
-    GkTA<double> m_aKnots{64, m_aKnotsBuffer, 0};
-    int m_bKnotsRead = 0;
-};
+void GkIsoCurveSource::Reset()
+{
+    delete m_pMade;
+    m_pMade = nullptr;
+    m_oBorrowed.reset();
+}
 
 long GkIsoCurveSource::Make(double value, GkBSplineCurve*& curve)
 {
@@ -142,8 +114,6 @@ long GkIsoCurveSource::Continuities(GkBSplineCurve& curve, GkContinuityType& ove
     my_classify_knots(curve, m_aKnots, overall, perKnot);
     return 1000;
 }
-
-} // namespace
 
 int GkSurface::IsClosed(const GkExtent2d& domain, GkSurfParamType direction, const double* tolerance) const
 {

@@ -113,11 +113,19 @@ unsigned long long my_count(int const* lasts, int dimensions)
 bool my_push(qd_stacks* workspace, int slot, void* block)
 {
     qd_stacknode* node = nullptr;
-    try {
-        node = static_cast<qd_stacknode*>(gkos_Calloc(1, sizeof(qd_stacknode), workspace->pool));
-    } catch (...) {
-        gkos_Free(block, workspace->pool);
-        throw;
+    static_assert(QD_STACK_SPARE_NODES <= 32, "a bit for each spare node");
+    unsigned const all = QD_STACK_SPARE_NODES == 32 ? ~0u : (1u << QD_STACK_SPARE_NODES) - 1u;
+    if (workspace->spareTaken != all) {
+        int const k = __builtin_ctz(~workspace->spareTaken);
+        workspace->spareTaken |= 1u << k;
+        node = &workspace->spare[k];
+    } else {
+        try {
+            node = static_cast<qd_stacknode*>(gkos_Calloc(1, sizeof(qd_stacknode), workspace->pool));
+        } catch (...) {
+            gkos_Free(block, workspace->pool);
+            throw;
+        }
     }
     if (!node) {
         gkos_Free(block, workspace->pool);
@@ -156,7 +164,7 @@ void my_release(qd_stacks* workspace, int slot, void const* block)
         if (node->block == block) {
             *link = node->next;
             gkos_Free(node->block, workspace->pool);
-            gkos_Free(node, workspace->pool);
+            qd_S_dropnode(workspace, node);
             return;
         }
         link = &node->next;
@@ -197,7 +205,21 @@ short qd_N_inurbs(qd_stacks* workspace, GkMemPool const* pool)
     for (int i = 0; i < QD_STACK_SLOTS; ++i)
         workspace->lists[i] = nullptr;
     workspace->pool = pool;
+    workspace->spareTaken = 0;
     return 0;
+}
+
+void qd_S_dropnode(qd_stacks* workspace, qd_stacknode* node)
+{
+    if (!node)
+        return;
+    std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(node);
+    std::uintptr_t const first = reinterpret_cast<std::uintptr_t>(&workspace->spare[0]);
+    if (at >= first && at < first + sizeof workspace->spare) {
+        workspace->spareTaken &= ~(1u << ((at - first) / sizeof(qd_stacknode)));
+        return;
+    }
+    gkos_Free(node, workspace->pool);
 }
 
 short qd_N_enurbs(qd_stacks* workspace)
@@ -209,7 +231,7 @@ short qd_N_enurbs(qd_stacks* workspace)
             qd_stacknode* node = workspace->lists[i];
             workspace->lists[i] = node->next;
             gkos_Free(node->block, workspace->pool);
-            gkos_Free(node, workspace->pool);
+            qd_S_dropnode(workspace, node);
         }
     }
     return 0;
@@ -1381,8 +1403,25 @@ void qd_M_pastri(int** table, int n)
     }
 }
 
+namespace {
+
+// Operands of this size either way (1e-150 to 1e150, not zero, infinite or
+// NaN) can neither overflow nor underflow a product or a quotient: their
+// logarithms differ by some 690 at most, far inside the 708 of the double's
+// range, so the tests below would find nothing and need not take four
+// logarithms. Line intersections ask this of every pair they solve.
+bool my_moderate(double x)
+{
+    double const m = std::fabs(x);
+    return m >= 1e-150 && m <= 1e150;
+}
+
+} // namespace
+
 short qd_M_chkfop(double a, double b, short operation)
 {
+    if ((operation == 3 || operation == 4) && my_moderate(a) && my_moderate(b))
+        return 0;
     switch (operation) {
     case 1:
     case 2: {

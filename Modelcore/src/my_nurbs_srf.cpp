@@ -1397,7 +1397,7 @@ public:
             while (m_sStacks.lists[slot]) {
                 qd_stacknode* node = m_sStacks.lists[slot];
                 m_sStacks.lists[slot] = node->next;
-                gkos_Free(node, m_sStacks.pool);
+                qd_S_dropnode(&m_sStacks, node);
             }
         }
     }

@@ -196,6 +196,59 @@ TEST(MyNurbsWorkspace, AllocatesOnFixedSlotsAndFreesOnClose)
     qd_N_enurbs(&ws);
 }
 
+TEST(MyNurbsWorkspace, BlocksPastTheSpareNodesAndReleasesInAnyOrder)
+{
+    // More blocks than the workspace has spare nodes, released first, last
+    // and in between, then taken again: every block stays on its list until
+    // released or closed, and the spare nodes serve again once given back.
+    struct Case {
+        int blocks;
+        int releaseFrom, releaseStep; // indices released before the close
+    } const cases[] = {
+        {QD_STACK_SPARE_NODES - 1, 0, 2},
+        {QD_STACK_SPARE_NODES, 1, 3},
+        {QD_STACK_SPARE_NODES + 1, QD_STACK_SPARE_NODES, 1},
+        {3 * QD_STACK_SPARE_NODES, 0, 1},
+        {3 * QD_STACK_SPARE_NODES, 5, 7},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.blocks);
+        SCOPED_TRACE(c.releaseFrom);
+        qd_stacks ws;
+        qd_N_inurbs(&ws, nullptr);
+        for (int round = 0; round < 2; ++round) {
+            int const held = AllBlocks(ws); // what the first round kept
+            std::vector<double*> taken;
+            for (int i = 0; i < c.blocks; ++i) {
+                double* r = qd_S_getr1d(i % 5, &ws);
+                ASSERT_NE(nullptr, r);
+                for (int k = 0; k <= i % 5; ++k)
+                    EXPECT_EQ(0.0, r[k]);
+                r[0] = i;
+                taken.push_back(r);
+            }
+            EXPECT_EQ(held + c.blocks, Blocks(ws, 2));
+            int released = 0;
+            for (int i = c.releaseFrom; i < c.blocks; i += c.releaseStep) {
+                qd_U_kilr1d(taken[i], &ws);
+                ++released;
+            }
+            EXPECT_EQ(held + c.blocks - released, AllBlocks(ws));
+            // The blocks left are those not released, each on the list once.
+            int left = 0;
+            for (qd_stacknode const* node = ws.lists[2]; node; node = node->next) {
+                int const i = (int)static_cast<double const*>(node->block)[0];
+                EXPECT_TRUE(i < c.releaseFrom || (i - c.releaseFrom) % c.releaseStep != 0) << i;
+                ++left;
+            }
+            EXPECT_EQ(held + c.blocks - released, left);
+        }
+        qd_N_enurbs(&ws);
+        EXPECT_EQ(0, AllBlocks(ws));
+        EXPECT_EQ(0u, ws.spareTaken);
+    }
+}
+
 TEST(MyNurbsWorkspace, NegativeSizesGiveNothing)
 {
     Workspace w;
@@ -751,6 +804,10 @@ TEST(MyNurbsArithmetic, OverflowTest)
         {1e308, -1e308, 2, 1}, {1e308, 1e308, 2, 0}, {1, 2, 1, 0},      {0, 0, 1, 0},
         {1e200, 1e200, 3, 1}, {2, 3, 3, 0},      {6, 3, 4, 0},         {0, 3, 4, 0},
         {1e-300, 1e10, 4, 1}, {-DBL_MAX, -1e300, 1, 1},
+        // At the edges of the operands that need no logarithms, and just past them.
+        {1e150, 1e-150, 4, 0}, {-1e-150, 1e150, 4, 0}, {1e151, 1e-160, 4, 1}, {1e-160, 1e150, 4, 1},
+        {1e150, -1e150, 3, 0}, {1e-150, 1e-150, 3, 0}, {1e155, 1e155, 3, 1}, {-1e-155, 1e-155, 3, 1},
+        {1e-151, 1e-151, 4, 0}, {NAN, 1, 4, 0}, {1, INFINITY, 4, 1}, {INFINITY, 1, 3, 1},
     };
     for (Case const& k : cases)
         EXPECT_EQ(k.expected, qd_M_chkfop(k.a, k.b, k.op)) << k.a << " " << k.b << " op " << k.op;

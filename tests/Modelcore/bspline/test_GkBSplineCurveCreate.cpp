@@ -2,6 +2,7 @@
 // plane equation: record layout and points checked by hand.
 
 #include "BSplineTestSupport.h"
+#include "../../../Modelcore/src/GkCurveInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkCircle.h"
@@ -10,6 +11,7 @@
 #include "GkParabola.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace bspline_tests;
@@ -52,6 +54,52 @@ void ExpectPoint(GkVector3d expected, GkVector3d actual, double tol = 1e-9)
 
 // ---------------------------------------------------------------------------
 // Circle segments
+
+TEST_F(CurveCreateTest, ArcPolygonsAreThoseOfTheArcsMade)
+{
+    // Frames, radii and turns, both layouts; then arguments refused alike.
+    GkVector3d x(1.0, 2.0, 0.5), z(-2.0, 1.0, 0.0);
+    ASSERT_EQ(1000, x.Unitize());
+    ASSERT_EQ(1000, z.Unitize());
+    GkVector3d y = z * x;
+    ASSERT_EQ(1000, y.Unitize());
+    GkAxis2Placement slanted, plain;
+    ASSERT_EQ(1000, slanted.SetCanonical(GkVector3d(0.5, -2.0, 3.0), x, y));
+    struct Case {
+        GkAxis2Placement const* frame;
+        double radius, start, end;
+        GkNurbCircleParam layout;
+        long status;
+    } const cases[] = {
+        {&plain, 1.0, 0.0, 360.0, GK_NURB_CIRCLE_QUADRATIC, 1000},
+        {&plain, 2.0, 0.0, 180.0, GK_NURB_CIRCLE_QUADRATIC, 1000},
+        {&slanted, 0.3, 30.0, 250.0, GK_NURB_CIRCLE_QUADRATIC, 1000},
+        {&slanted, 7.5, 0.0, 90.0, GK_NURB_CIRCLE_QUINTIC, 1000},
+        {&slanted, 1e-3, 300.0, 60.0, GK_NURB_CIRCLE_QUADRATIC, 1000},
+        {&plain, 0.0, 0.0, 90.0, GK_NURB_CIRCLE_QUADRATIC, 1007},
+        {&plain, 1.0, 0.0, 400.0, GK_NURB_CIRCLE_QUADRATIC, 1007},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.radius);
+        SCOPED_TRACE(c.end);
+        ReportCapture reports;
+        GkBSplineCurve* made = nullptr;
+        long const status =
+            GkBSplineCurve::CreateCircleSegment(ctx, 3, *c.frame, c.radius, c.start, c.end, c.layout, made);
+        Owned owned(made);
+        GkTA<GkVector3d> points(0, nullptr, 0);
+        EXPECT_EQ(c.status, status);
+        EXPECT_EQ(c.status, gk_circle_segment_polygon(ctx, *c.frame, c.radius, c.start, c.end, c.layout, points));
+        if (c.status != 1000) {
+            EXPECT_EQ(0UL, points.GetSize());
+            continue;
+        }
+        GkTA<GkVector3d> expected(0, nullptr, 0);
+        ASSERT_EQ(1000, made->GetPolygon(made->GetNaturalInterval(), expected));
+        ASSERT_EQ(expected.GetSize(), points.GetSize());
+        EXPECT_EQ(0, std::memcmp(&expected[0], &points[0], sizeof(GkVector3d) * points.GetSize()));
+    }
+}
 
 TEST_F(CurveCreateTest, QuarterCircleHasOneQuadraticSpan)
 {

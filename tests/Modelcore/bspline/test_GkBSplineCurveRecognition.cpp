@@ -83,4 +83,47 @@ TEST_F(Recognition, PlanarPolygonsAndCurvesOnAPlane)
     delete hump;
 }
 
+TEST_F(Recognition, ArcsGiveTheirCentreRadiusAndTurn)
+{
+    // Arcs of every size of turn, about a slanted frame; the turn read at the
+    // curve's end (a full circle reads 360, not 0).
+    GkVector3d const centre(0.5, -2.0, 3.0);
+    GkVector3d x(1.0, 2.0, 0.5), z(-2.0, 1.0, 0.0);
+    ASSERT_EQ(1000, x.Unitize());
+    ASSERT_EQ(1000, z.Unitize());
+    GkVector3d y = z * x;
+    ASSERT_EQ(1000, y.Unitize());
+    GkAxis2Placement frame;
+    ASSERT_EQ(1000, frame.SetCanonical(centre, x, y));
+    struct Case {
+        double radius, start, end;
+    } const cases[] = {{1.0, 0.0, 30.0}, {2.5, 10.0, 100.0}, {0.1, 0.0, 180.0}, {3.0, 45.0, 315.0},
+                       {1.0, 0.0, 360.0}, {7.0, 200.0, 359.0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.end);
+        GkBSplineCurve* arc = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, c.radius, c.start, c.end,
+                                                            GK_NURB_CIRCLE_QUADRATIC, arc));
+        GkAxis2Placement found;
+        double radius = 0.0, a0 = -1.0, a1 = -1.0;
+        ASSERT_EQ(1, arc->IsArc(5, 1e-9, found, radius, a0, a1));
+        EXPECT_NEAR(c.radius, radius, 1e-12 * c.radius);
+        EXPECT_LT(found.GetOrigin().DistanceBetween(centre), 1e-12);
+        EXPECT_NEAR(1.0, std::fabs(found.GetZAxis().Dot(z)), 1e-12);
+        EXPECT_EQ(0.0, a0);
+        EXPECT_NEAR(c.end - c.start, a1, 1e-9);
+        GkVector3d start, end;
+        ASSERT_EQ(1000, arc->EvaluatePoint(arc->GetNaturalInterval().GetMin(), start));
+        ASSERT_EQ(1000, arc->EvaluatePoint(arc->GetNaturalInterval().GetMax(), end));
+        EXPECT_LT((start - found.GetOrigin()).Dot(found.GetYAxis()), 1e-12 * c.radius);
+        delete arc;
+    }
+    // Off the circle beyond the tolerance: a quarter circle with a pole moved.
+    GkBSplineCurve* bent = Curve({{1, 0, 0, 1}, {0.75, 0.75, 0, 0.75}, {0, 1, 0, 1}}, 2, Clamped(2, {}));
+    GkAxis2Placement found;
+    double radius = 0.0, a0 = 0.0, a1 = 0.0;
+    EXPECT_EQ(0, bent->IsArc(5, 1e-9, found, radius, a0, a1));
+    delete bent;
+}
+
 }  // namespace

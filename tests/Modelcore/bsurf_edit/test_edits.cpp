@@ -3,8 +3,10 @@
 #include "BSurfEditSupport.h"
 
 #include "GkBSplineCurve.h"
+#include "../../../Modelcore/src/GkBSplineSurfaceInternal.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace bsurf_edit;
 
@@ -111,6 +113,85 @@ TEST_F(BSurfEdits, SwapUVExchangesDirections)
             }
         delete s;
         delete original;
+    }
+}
+
+TEST_F(BSurfEdits, ANetMadeTurnedOverIsTheNetMadeThenSwapped)
+{
+    // Plain and weighted nets, with and without a domain, and knots within
+    // 1e-12 of each other, which the made surface pulls together.
+    struct Case {
+        char const* name;
+        unsigned long uDegree, vDegree;
+        std::vector<double> uKnots, vKnots;
+        std::vector<unsigned long> uMult, vMult;
+        int weights; // 0 none, 1 all one, 2 varying
+        bool domain;
+    } const cases[] = {
+        {"bilinear", 1, 1, {0, 1}, {0, 1}, {2, 2}, {2, 2}, 0, false},
+        {"quadratic by cubic", 2, 3, {0, 0.5, 1}, {0, 1}, {3, 1, 3}, {4, 4}, 0, true},
+        {"weighted arcs", 1, 2, {0, 1}, {0, 0.25, 0.5, 0.75, 1}, {2, 2}, {3, 2, 2, 2, 3}, 2, true},
+        {"weights of one", 2, 1, {0, 1}, {-1, 2, 3}, {3, 3}, {2, 1, 2}, 1, false},
+        {"near knots", 2, 2, {0, 0.5, 0.5 + 4e-13, 1}, {0, 1}, {3, 1, 1, 3}, {3, 3}, 2, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkTA<double> uKnots(0, nullptr, 0), vKnots(0, nullptr, 0);
+        GkTA<unsigned long> uMult(0, nullptr, 0), vMult(0, nullptr, 0);
+        unsigned long nu = 0, nv = 0;
+        for (std::size_t i = 0; i < c.uKnots.size(); ++i) {
+            uKnots.Add(c.uKnots[i]);
+            uMult.Add(c.uMult[i]);
+            nu += c.uMult[i];
+        }
+        for (std::size_t i = 0; i < c.vKnots.size(); ++i) {
+            vKnots.Add(c.vKnots[i]);
+            vMult.Add(c.vMult[i]);
+            nv += c.vMult[i];
+        }
+        nu -= c.uDegree + 1;
+        nv -= c.vDegree + 1;
+        GkTA<GkVector3d> points(0, nullptr, 0);
+        GkTA<double> weights(0, nullptr, 0);
+        for (unsigned long i = 0; i < nu; ++i)
+            for (unsigned long j = 0; j < nv; ++j) {
+                points.Add(GkVector3d(0.3 * i + 0.1 * j, std::sin(0.7 * i + 1.3 * j), 0.37 * i * j - 0.2));
+                if (c.weights)
+                    weights.Add(c.weights == 1 ? 1.0 : 1.0 / (1.0 + 0.3 * ((i + 2 * j) % 3)));
+            }
+        // A domain is the knots' own range, as the revolutions pass it.
+        GkExtent2d const domain(GkVector2d(c.uKnots.front(), c.vKnots.front()),
+                                GkVector2d(c.uKnots.back(), c.vKnots.back()));
+        GkExtent2d const* range = c.domain ? &domain : nullptr;
+        GkBSplineSurface* expected = nullptr;
+        ASSERT_EQ(1000, GkBSplineSurface::CreateCanonical(ctx, c.uDegree, c.vDegree, points,
+                                                          GK_BSPLINE_SURFACE_FORM_REVOLUTION, uMult, vMult, uKnots,
+                                                          vKnots, GK_KNOT_TYPE_GENERAL, &weights, range, expected));
+        ASSERT_EQ(1000, expected->SwapUV());
+        GkBSplineSurface* made = nullptr;
+        ASSERT_EQ(1000, gkbsurf_CreateCanonicalSwapped(ctx, c.uDegree, c.vDegree, points,
+                                                       GK_BSPLINE_SURFACE_FORM_REVOLUTION, uMult, vMult, uKnots,
+                                                       vKnots, GK_KNOT_TYPE_GENERAL, &weights, range, made));
+        EXPECT_EQ(expected->GetBSplineSurfaceForm(), made->GetBSplineSurfaceForm());
+        EXPECT_EQ(expected->GetKnotType(), made->GetKnotType());
+        qd_surface const* a = Rec(expected);
+        qd_surface const* b = Rec(made);
+        ASSERT_EQ(a->degree_u, b->degree_u);
+        ASSERT_EQ(a->degree_v, b->degree_v);
+        ASSERT_EQ(a->knotvector_u->last, b->knotvector_u->last);
+        ASSERT_EQ(a->knotvector_v->last, b->knotvector_v->last);
+        EXPECT_EQ(0, std::memcmp(a->knotvector_u->knots, b->knotvector_u->knots,
+                                 sizeof(double) * (a->knotvector_u->last + 1)));
+        EXPECT_EQ(0, std::memcmp(a->knotvector_v->knots, b->knotvector_v->knots,
+                                 sizeof(double) * (a->knotvector_v->last + 1)));
+        ASSERT_EQ(a->net->last_u, b->net->last_u);
+        ASSERT_EQ(a->net->last_v, b->net->last_v);
+        EXPECT_EQ((int)nv - 1, b->net->last_u);
+        for (int i = 0; i <= a->net->last_u; ++i)
+            EXPECT_EQ(0, std::memcmp(a->net->rows[i], b->net->rows[i], sizeof(qd_cpoint) * (a->net->last_v + 1)))
+                << "row " << i;
+        delete made;
+        delete expected;
     }
 }
 

@@ -244,6 +244,64 @@ TEST_F(BSurfShapes, RevolvingASegmentGivesACylinder)
     delete line;
 }
 
+TEST_F(BSurfShapes, EachProfileRowIsTheArcOfItsOwnPoint)
+{
+    // Profiles whose first point lies off the axis, on it, or is an arc's;
+    // with the profile kept in u, row j of the net is the arc that point j
+    // of the profile sweeps (a point on the axis repeats).
+    struct Case {
+        char const* name;
+        GkVector3d a, b;
+        bool arc;
+    } const cases[] = {
+        {"off the axis", GkVector3d(2, 0, 0), GkVector3d(2, 0, 3), false},
+        {"from the axis", GkVector3d(0, 0, 0), GkVector3d(2, 0, 3), false},
+        {"slanted", GkVector3d(1, 0.5, -1), GkVector3d(3, -1, 2), false},
+        {"quarter arc", GkVector3d(), GkVector3d(), true},
+    };
+    GkVector3d const O(0.25, -0.5, 1.0);
+    GkVector3d D(0.1, 0.2, 1.0);
+    ASSERT_EQ(1000, D.Unitize());
+    for (Case const& c : cases)
+        for (double angle : {360.0, 90.0, 250.0}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(angle);
+            GkBSplineCurve* profile = c.arc ? Arc(ctx, O, GkVector3d(1, 0, 0), GkVector3d(0, 0, 1), 1.5, 0.0, 90.0)
+                                            : Segment(ctx, c.a, c.b);
+            GkBSplineSurface* s = nullptr;
+            ASSERT_EQ(1000, GkBSplineSurface::CreateSurfOfRevolution(ctx, profile, O, D, angle, s, 1));
+            GkTA<GkVector3d> points(0, nullptr, 0);
+            ASSERT_EQ(1000, profile->GetPolygon(profile->GetNaturalInterval(), points));
+            qd_surface const* r = Rec(s);
+            ASSERT_EQ((int)points.GetSize() - 1, r->net->last_u);
+            for (unsigned long j = 0; j < points.GetSize(); ++j) {
+                GkVector3d const& P = points[j];
+                GkVector3d const F = O + ((P - O).Dot(D)) * D;
+                double const radius = (P - F).Length();
+                GkTA<GkVector3d> row(0, nullptr, 0);
+                if (radius < 1e-12) {
+                    for (int k = 0; k <= r->net->last_v; ++k)
+                        row.Add(P);
+                } else {
+                    GkVector3d const X = (P - F) / radius;
+                    GkVector3d Y = D * X;
+                    ASSERT_EQ(1000, Y.Unitize());
+                    GkBSplineCurve* own = Arc(ctx, F, X, Y, radius, 0.0, angle);
+                    ASSERT_EQ(1000, own->GetPolygon(own->GetNaturalInterval(), row));
+                    delete own;
+                }
+                ASSERT_EQ((int)row.GetSize() - 1, r->net->last_v);
+                for (int k = 0; k <= r->net->last_v; ++k) {
+                    qd_cpoint const& q = r->net->rows[j][k];
+                    double const w = q.w == GK_NO_WEIGHT_SENTINEL ? 1.0 : q.w;
+                    ExpectNear(GkVector3d(q.x / w, q.y / w, q.z / w), row[k], 1e-13);
+                }
+            }
+            delete s;
+            delete profile;
+        }
+}
+
 TEST_F(BSurfShapes, ADomeCollapsesItsAxisRow)
 {
     // A quarter circle from the pole (0, 0, 1) to the equator (1, 0, 0).
