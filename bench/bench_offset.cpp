@@ -4,7 +4,9 @@
 // the faces on top left open (GkOffsetExecutive::ShellBrep). A fresh block
 // is built for every round, outside the timing. "faces" is the face count,
 // "us_per_face" the time of a round per input face, "failed" the rounds
-// that did not answer 1000.
+// that did not answer 1000. The unit cube offset by +0.5 (rounded out: 6
+// planes, 12 cylinders, 8 spheres) and by -0.25 (moved in: 6 planes) is
+// timed the same way.
 
 #include "support/GkSolidFixtures.h"
 
@@ -82,10 +84,35 @@ void Run(benchmark::State& state, int shell)
     state.counters["failed"] = (double)failed;
 }
 
+// The unit cube offset by range(0) / 100.
+void BM_OffsetCube(benchmark::State& state)
+{
+    double const distance = (double)state.range(0) / 100.0;
+    GkContext ctx(1000, 200, 200, 200);
+    long failed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GkBrep* cube = gktest::box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
+        cube->SetTolerance(1.0e-6);
+        GkBrep* result = nullptr;
+        state.ResumeTiming();
+        long const status = GkOffsetExecutive::OffsetBrep(ctx, cube, distance, 0, 1, 1.0e-6, result);
+        state.PauseTiming();
+        if (status != 1000) {
+            ++failed;
+            delete cube;
+        }
+        delete result;
+        state.ResumeTiming();
+    }
+    state.counters["failed"] = (double)failed;
+}
+
 void BM_OffsetStudBlock(benchmark::State& state) { Run(state, 0); }
 void BM_ShellStudBlockOpenTop(benchmark::State& state) { Run(state, 1); }
 
 BENCHMARK(BM_OffsetStudBlock)->Arg(4)->Arg(8)->Arg(13)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffsetCube)->Arg(50)->Arg(-25)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShellStudBlockOpenTop)->Arg(4)->Arg(8)->Arg(13)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -78,6 +78,12 @@ public:
     int m_bSqueezeShortEdges;
     int m_bSplitEdgesAtVertices;
     int m_bLaminaOnly;
+    // Given: the B-rep's outside region is the one the last sewing of it
+    // found, and that finding changed nothing it reads. Left: the same of the
+    // B-rep as this sewing leaves it. A sewing that edits nothing then has
+    // its outside region already, and the ray that finds it is not fired
+    // again.
+    int m_bRegionsSettled;
 
 private:
     GkSew(GkSew const&) = delete;

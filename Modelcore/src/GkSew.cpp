@@ -130,7 +130,7 @@ bool my_ends_open_edge_at(GkEdge* edge, GkVertex const* vertex)
 // Splits the edge at the foot of the point when the point lies on its
 // interior within the edge's tolerance plus the given one.
 long my_test_and_split_edge(GkEdge* edge, GkVector3d const& point, double tolerance, GkVertex*& newVertex,
-                            GkEdge*& newEdge)
+                            GkEdge*& newEdge, int& edited)
 {
     newVertex = nullptr;
     newEdge = nullptr;
@@ -158,6 +158,7 @@ long my_test_and_split_edge(GkEdge* edge, GkVector3d const& point, double tolera
     GkEdge* first = nullptr;
     GkEdge* second = nullptr;
     GkVertex* vertex = nullptr;
+    edited = 1; // a refused split may still have touched the edge
     if (edge->GetBrep()->MakeVertexSplitEdge(edge, t, first, second, vertex) != 1000)
         return 1000;
     if (!vertex)
@@ -318,7 +319,7 @@ long GkSewCallBack::SelectTopologyToKeep(GkTopology* first, GkTopology* second, 
 GkSew::GkSew(GkSewCallBack& callBack, double tolerance, int maintainRegions, int validate)
     : m_rCallBack(callBack), m_dTolerance(tolerance), m_bMaintainRegions(maintainRegions), m_bValidate(validate),
       m_bIgnoreGlueFailures(0), m_bQuickDistanceCheck(0), m_bSqueezeShortEdges(0), m_bSplitEdgesAtVertices(1),
-      m_bLaminaOnly(0)
+      m_bLaminaOnly(0), m_bRegionsSettled(0)
 {
 }
 
@@ -456,6 +457,26 @@ unsigned long my_region_count(GkBrep const* brep, int* onlyOutside = nullptr)
     return regions.GetSize();
 }
 
+// The tolerances of every face, edge and vertex, in the B-rep's order.
+void my_tolerances(GkBrep const* brep, std::vector<double>& tolerances)
+{
+    GkContext const& context = *brep->GetContext();
+    GkTA<GkFace*> faces(context);
+    brep->GetFaces(faces);
+    GkTA<GkEdge*> edges(context);
+    brep->GetEdges(edges);
+    GkTA<GkVertex*> vertices(context);
+    brep->GetVertices(vertices);
+    tolerances.clear();
+    tolerances.reserve(faces.GetSize() + edges.GetSize() + vertices.GetSize());
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        tolerances.push_back(faces[i]->GetTolerance());
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        tolerances.push_back(edges[i]->GetTolerance());
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        tolerances.push_back(vertices[i]->GetTolerance());
+}
+
 unsigned long my_shell_count(GkBrep const* brep)
 {
     GkTA<GkShell*> shells(*brep->GetContext());
@@ -496,6 +517,8 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
     openEdges = 0;
     vertexGap = 0.0;
     edgeGap = 0.0;
+    int const settledGiven = m_bRegionsSettled;
+    m_bRegionsSettled = 0;
     if (!brep || !brep->GetContext())
         GKSEW_FAIL(1007);
     double const T = m_dTolerance;
@@ -526,6 +549,8 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
     GkTA<GkFace*> touched(context);
     std::unordered_set<GkFace*> touchedSeen;
     double shortest = 1e20;
+    // Whether anything of the B-rep was handed to an edit.
+    int edited = 0;
 
     if (m_bSqueezeShortEdges) {
         GkTA<GkEdge*> all(context);
@@ -539,8 +564,10 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                 my_add_faces(edge, touched, touchedSeen);
                 GkVertex* keep = edge->GetVertex();
                 GkVertex* other = keep ? edge->GetOtherVertex(keep) : nullptr;
-                if (!vertices || (listedVertices.count(keep) && listedVertices.count(other)))
+                if (!vertices || (listedVertices.count(keep) && listedVertices.count(other))) {
+                    edited = 1;
                     GKSEW_CHECK(brep->SqueezeEdge(edge, keep));
+                }
             } else {
                 shortest = std::fmin(shortest, length);
             }
@@ -607,9 +634,11 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                 GkVertex* keep = keepFirst ? V : W;
                 GkVertex* gone = keepFirst ? W : V;
                 if (shortEdge) {
+                    edited = 1;
                     GKSEW_CHECK(brep->SqueezeEdge(shortEdge, keep));
                     my_remove(wires, shortEdge);
                 } else if (glue) {
+                    edited = 1;
                     long const status = brep->GlueVertices(keep, gone, &wires);
                     if (status != 1000)
                         GKSEW_REPORT(status);
@@ -721,6 +750,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                         int onlyOutside = 0;
                         unsigned long const regionsBefore =
                             m_bMaintainRegions ? my_region_count(brep, &onlyOutside) : 0;
+                        edited = 1;
                         long const status =
                             brep->GlueEdgesGeneral(survivor, orientation, d, m_bMaintainRegions, absorbed);
                         if (m_bMaintainRegions) {
@@ -801,7 +831,8 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                     continue;
                 GkVertex* newVertex = nullptr;
                 GkEdge* newEdge = nullptr;
-                GKSEW_CHECK(my_test_and_split_edge(edge, point, std::fmax(T, G->GetTolerance()), newVertex, newEdge));
+                GKSEW_CHECK(my_test_and_split_edge(edge, point, std::fmax(T, G->GetTolerance()), newVertex, newEdge,
+                                                   edited));
                 if (newVertex) {
                     GKSEW_CHECK(newVertex->SetTolerance(std::fmax(G->GetTolerance(), newVertex->GetTolerance()), 1));
                     ++created;
@@ -820,6 +851,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
     GkTA<GkEdge*> lamina(context);
     brep->GetLaminaEdges(lamina);
     openEdges = lamina.GetSize();
+    int const foundBefore = settledGiven && !edited;
     if (m_bMaintainRegions) {
         GkTA<GkRegion*> regions(context);
         brep->GetRegions(regions);
@@ -830,11 +862,24 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         int const decided = closedByRay && !openEdges && regions.GetSize() == 2 &&
                             brep->GetInfiniteRegion() == closedOutside && my_shell_count(brep) == 2 &&
                             my_is_one_closed_sheet(brep);
-        if (regions.GetSize() > 1 && !decided) {
+        if (regions.GetSize() > 1 && !decided && !foundBefore) {
+            // The finding may widen tolerances of the elements it meets; one
+            // that widened none has only read the B-rep and would answer the
+            // same of it again.
+            std::vector<double> before;
+            my_tolerances(brep, before);
             GkTemporaryChangeValue<int> notEditing(brep->EditInProgressFlag(), 0);
             brep->FindAndSetInfiniteRegion(nullptr);
+            std::vector<double> after;
+            my_tolerances(brep, after);
+            m_bRegionsSettled = before == after;
+        } else if (regions.GetSize() > 1 && !decided) {
+            m_bRegionsSettled = 1;
         }
     }
+    // The faces' trims are remade below, after the finding.
+    if (touched.GetSize())
+        m_bRegionsSettled = 0;
     for (unsigned long i = 0; i < touched.GetSize(); ++i) {
         GkFace* face = touched[i];
         double statistics[6];
@@ -882,9 +927,13 @@ long my_escalate(GkBrep* brep, double T, double bound, Escalation const& how, un
                  double& vertexGap, double& edgeGap, unsigned long& openEdges)
 {
     openEdges = 0;
+    // An attempt that glues nothing leaves the B-rep as the last one did,
+    // outside region and all.
+    int settled = 0;
     while (bound > T) {
         GkSewCallBack callBack;
         GkSew sew(callBack, T, how.maintainRegions, 0);
+        sew.m_bRegionsSettled = settled;
         sew.m_bIgnoreGlueFailures = how.ignoreGlueFailures;
         sew.m_bQuickDistanceCheck = how.quickDistanceCheck;
         sew.m_bSplitEdgesAtVertices = how.splitEdgesAtVertices;
@@ -893,6 +942,7 @@ long my_escalate(GkBrep* brep, double T, double bound, Escalation const& how, un
         double vGap = 0.0;
         double eGap = 0.0;
         long const status = sew.DoSewing(brep, nullptr, nullptr, sewn, openEdges, vGap, eGap);
+        settled = sew.m_bRegionsSettled;
         sewnEdges += sewn;
         vertexGap = std::fmax(vertexGap, vGap);
         edgeGap = std::fmax(edgeGap, eGap);

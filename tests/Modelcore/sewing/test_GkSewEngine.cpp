@@ -12,6 +12,8 @@
 #include "GkEdge.h"
 #include "GkFace.h"
 #include "GkLine.h"
+#include "GkPointClass.h"
+#include "GkRegion.h"
 #include "GkSew.h"
 #include "GkVertex.h"
 
@@ -452,6 +454,163 @@ TEST_F(SewEngine, CopiesOfOneSplineAreGluedLikeCurvesApart)
         EXPECT_EQ(1000, brep->ValidatePointers());
         delete brep;
     }
+}
+
+// The loose faces of a cube of side 2 about the origin, with loose unit
+// squares at height 5 when asked: one, whose edges meet nothing and stay
+// open, or two side by side with the gap between them.
+GkBrep* LooseCube(GkContext const& ctx, int squares, double gap = 0.0)
+{
+    TopoImageSpec whole = UnitBoxSpec(ctx, 2.0, GkVector3d(-1, -1, -1));
+    std::vector<GkVector3d> const corners = whole.points;
+    FreeSpec(whole);
+    std::vector<std::vector<GkVector3d>> faces;
+    for (auto const& f : std::vector<std::vector<int>>{
+             {0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}}) {
+        std::vector<GkVector3d> ring;
+        for (int v : f)
+            ring.push_back(corners[v]);
+        faces.push_back(ring);
+    }
+    for (int k = 0; k < squares; ++k) {
+        double const x = k * (1.0 + gap);
+        faces.push_back(
+            {GkVector3d(x, 0, 5), GkVector3d(x + 1, 0, 5), GkVector3d(x + 1, 1, 5), GkVector3d(x, 1, 5)});
+    }
+    TopoImageSpec spec;
+    std::vector<std::vector<int>> rings;
+    for (auto const& f : faces) {
+        std::vector<int> ring;
+        for (GkVector3d const& p : f) {
+            ring.push_back((int)spec.points.size());
+            spec.points.push_back(p);
+        }
+        AddRingEdges(ctx, spec, ring);
+        rings.push_back(ring);
+    }
+    for (auto const& ring : rings)
+        spec.faces.push_back(PlanarFace(ctx, spec, ring));
+    return BuildBrep(ctx, spec);
+}
+
+// The region a ray from the point finds it in.
+GkRegion* RegionAt(GkBrep* brep, GkVector3d const& point)
+{
+    GkRegion* region = nullptr;
+    GkPointClass where;
+    EXPECT_EQ(1000, brep->RayFire(point, GkVector3d(0.36, 0.48, 0.8), region, where));
+    return region;
+}
+
+// A sewing told that the outside region is already found, and that glues
+// nothing, keeps the region it was given without firing a ray, even a wrong
+// one, and says it is still found. Told nothing, it fires the ray and says
+// the region is found, as the finding widened no tolerance. Gluing two
+// squares beside the cube, it fires the ray too, and leaves the region
+// unsaid: the glued faces' trims are remade after the finding. Gluing the
+// loose faces of a cube shut, the glue's own ray names the outside, and the
+// region is again left unsaid.
+TEST_F(SewEngine, AnOutsideRegionFoundBeforeIsKeptWhileNothingIsGlued)
+{
+    enum Operand { CUBE, CUBE_AND_SQUARES, LOOSE_CUBE };
+    struct Case {
+        Operand operand;
+        int given;           // told the outside region is found
+        bool wrong;          // the inner region named the outside beforehand
+        unsigned long sewn;  // edges glued
+        unsigned long open;  // edges left open
+        bool kept;           // the region named beforehand is still named
+        int settled;         // the sewing says the region is found
+    };
+    Case const cases[] = {
+        {CUBE, 1, true, 0, 0, true, 1},
+        {CUBE, 0, true, 0, 0, false, 1},
+        {CUBE, 1, false, 0, 0, true, 1},
+        {CUBE_AND_SQUARES, 1, true, 1, 6, false, 0},
+        {CUBE_AND_SQUARES, 0, true, 1, 6, false, 0},
+        {LOOSE_CUBE, 1, false, 12, 0, false, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.operand << c.given << c.wrong);
+        GkBrep* brep = nullptr;
+        if (c.operand == CUBE) {
+            brep = box(ctx, GkVector3d(0, 0, 0), 2.0);
+        } else if (c.operand == LOOSE_CUBE) {
+            brep = LooseCube(ctx, 0);
+        } else {
+            // The cube is glued shut first, at a tolerance below the squares' gap.
+            brep = LooseCube(ctx, 2, 1e-4);
+            ASSERT_NE(nullptr, brep);
+            GkSewCallBack first;
+            GkSew shut(first, 1e-6, 1, 1);
+            Result const r = Sew(shut, brep);
+            ASSERT_EQ(1000, r.status);
+            ASSERT_EQ(12u, r.sewn);
+            ASSERT_EQ(8u, r.open);
+        }
+        ASSERT_NE(nullptr, brep);
+        GkRegion* named = nullptr;
+        if (c.operand != LOOSE_CUBE) {
+            GkTA<GkRegion*> regions(ctx);
+            brep->GetRegions(regions);
+            ASSERT_EQ(2u, regions.GetSize());
+            GkRegion* const outside = RegionAt(brep, GkVector3d(10, 10, 10));
+            ASSERT_NE(nullptr, outside);
+            named = c.wrong ? (regions[0] == outside ? regions[1] : regions[0]) : outside;
+            brep->SetInfiniteRegion(named);
+        }
+        GkSewCallBack callBack;
+        GkSew sew(callBack, 1e-3, 1, 1);
+        sew.m_bRegionsSettled = c.given;
+        Result const r = Sew(sew, brep);
+        ASSERT_EQ(1000, r.status);
+        EXPECT_EQ(c.sewn, r.sewn);
+        EXPECT_EQ(c.open, r.open);
+        EXPECT_EQ(c.settled, sew.m_bRegionsSettled);
+        GkRegion* const now = brep->GetInfiniteRegion();
+        ASSERT_NE(nullptr, now);
+        if (c.kept) {
+            EXPECT_EQ(named, now);
+        } else {
+            EXPECT_EQ(RegionAt(brep, GkVector3d(10, 10, 10)), now);
+            EXPECT_NE(RegionAt(brep, GkVector3d(0.1, 0.2, 0.3)), now);
+        }
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        delete brep;
+    }
+}
+
+// A cube sewn shut beside a square that stays open: the tolerance doubles
+// through attempts that glue nothing after the first, and the outside region
+// found once holds for them all.
+TEST_F(SewEngine, SewIntoSolidKeepsTheOutsideThroughAttemptsThatGlueNothing)
+{
+    GkBrep* brep = LooseCube(ctx, 1);
+    ASSERT_NE(nullptr, brep);
+    int closed = -1;
+    unsigned long sewn = 0;
+    double vertexGap = -1.0;
+    double edgeGap = -1.0;
+    ASSERT_EQ(1000, GkSew::SewIntoSolid(brep, closed, sewn, vertexGap, edgeGap));
+    EXPECT_EQ(0, closed);
+    EXPECT_EQ(12u, sewn);
+    GkTA<GkEdge*> lamina(ctx);
+    brep->GetLaminaEdges(lamina);
+    EXPECT_EQ(4u, lamina.GetSize());
+    GkTA<GkRegion*> regions(ctx);
+    brep->GetRegions(regions);
+    ASSERT_EQ(2u, regions.GetSize());
+    brep->SetEditInProgress(0);
+    GkRegion* const outside = brep->GetInfiniteRegion();
+    ASSERT_NE(nullptr, outside);
+    EXPECT_EQ(RegionAt(brep, GkVector3d(10, 10, 10)), outside);
+    GkRegion* const inside = RegionAt(brep, GkVector3d(0.1, 0.2, 0.3));
+    ASSERT_NE(nullptr, inside);
+    EXPECT_NE(outside, inside);
+    EXPECT_EQ(1, outside->IsVoid());
+    EXPECT_EQ(0, inside->IsVoid());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    delete brep;
 }
 
 } // namespace
