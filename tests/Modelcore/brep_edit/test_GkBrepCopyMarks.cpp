@@ -3,14 +3,114 @@
 
 #include "GkBrep.h"
 #include "GkContext.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoop.h"
+#include "GkLoopuse.h"
+#include "GkRegion.h"
 #include "GkShell.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
 #include "support/GkSolidFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
+
+// Every element of a B-rep, found through the element lists rather than
+// the numbering a copy goes by.
+std::vector<GkTopology*> AllElements(GkContext const& context, GkBrep const& brep)
+{
+    std::vector<GkTopology*> all;
+    GkTA<GkRegion*> regions(context);
+    brep.GetRegions(regions);
+    for (unsigned long i = 0; i < regions.GetSize(); ++i) {
+        all.push_back(regions[i]);
+        GkTA<GkShell*> shells(context);
+        regions[i]->GetShells(shells);
+        for (unsigned long k = 0; k < shells.GetSize(); ++k)
+            all.push_back(shells[k]);
+    }
+    GkTA<GkFace*> faces(context);
+    brep.GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        all.push_back(faces[i]);
+        GkFaceuse* up = nullptr;
+        GkFaceuse* down = nullptr;
+        faces[i]->GetFaceuses(up, down);
+        all.push_back(up);
+        all.push_back(down);
+        GkTA<GkLoop*> loops(context);
+        faces[i]->GetLoops(loops);
+        for (unsigned long k = 0; k < loops.GetSize(); ++k) {
+            GkLoopuse* first = nullptr;
+            GkLoopuse* second = nullptr;
+            loops[k]->GetLoopuses(first, second);
+            all.push_back(loops[k]);
+            all.push_back(first);
+            all.push_back(second);
+        }
+    }
+    GkTA<GkEdge*> edges(context);
+    brep.GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        all.push_back(edges[i]);
+        GkTA<GkEdgeuse*> uses(context);
+        edges[i]->GetEdgeuses(uses);
+        for (unsigned long k = 0; k < uses.GetSize(); ++k)
+            all.push_back(uses[k]);
+    }
+    GkTA<GkVertex*> vertices(context);
+    brep.GetVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        all.push_back(vertices[i]);
+        GkTA<GkVertexuse*> uses(context);
+        vertices[i]->GetVertexuses(uses);
+        for (unsigned long k = 0; k < uses.GetSize(); ++k)
+            all.push_back(uses[k]);
+    }
+    return all;
+}
+
+struct Solid {
+    char const* name;
+    std::function<GkBrep*(GkContext const&)> make;
+};
+
+std::vector<Solid> const kSolids = {
+    {"box", [](GkContext const& c) { return gktest::box(c, GkVector3d(0, 0, 0), 2.0); }},
+    {"box with a hole", [](GkContext const& c) { return gktest::box_minus_cylinder(c, 0.5); }},
+    {"stud block 3", [](GkContext const& c) { return gktest::stud_block(c, 3); }},
+};
+
+TEST(BrepCopyMarks, EveryElementOfSourceAndCopyIsClearedAfterACopy)
+{
+    for (Solid const& solid : kSolids) {
+        GkContext context{1000, 200, 200, 200};
+        std::unique_ptr<GkBrep> brep(solid.make(context));
+        ASSERT_TRUE(brep) << solid.name;
+        // Stale words on the source are cleared with the ordinals.
+        std::vector<GkTopology*> const source = AllElements(context, *brep);
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i]->SetMark2Word(7 + i);
+        for (int round = 0; round < 2; ++round) {
+            std::unique_ptr<GkBrep> copy(new (context) GkBrep(*brep));
+            std::vector<GkTopology*> const made = AllElements(context, *copy);
+            EXPECT_EQ(source.size(), made.size()) << solid.name;
+            for (size_t i = 0; i < source.size(); ++i)
+                EXPECT_EQ(0u, source[i]->GetMark2Word()) << solid.name << " source " << i;
+            for (size_t i = 0; i < made.size(); ++i)
+                EXPECT_EQ(0u, made[i]->GetMark2Word()) << solid.name << " copy " << i;
+        }
+    }
+}
 
 TEST(BrepCopyMarks, TheSourceCountsAsUnmarkedAfterACopy)
 {
