@@ -53,6 +53,54 @@ int my_point_measure(GkCurvePropertyType kind, const GkVector3d* v, const GkVect
     return 1;
 }
 
+// Whether no tangent of a Bezier span can come within the angle limit
+// (radians) of the line of v, either way. The derivative of a Bezier span
+// with positive weights at any parameter is a positive combination of the
+// differences P_j - P_i (j > i) of its control points; when each of them
+// makes an angle of at least the limit plus room for rounding with the
+// plane across e, a unit direction square to v (taken along the chord), so
+// does every tangent, and v lies in that plane. A span whose points or
+// weights cannot be read that way, or whose chord is too short to point
+// anywhere across v, is left to the solver.
+int my_tangents_clear_of_line(const qd_curve* record, const GkVector3d& v, double limit)
+{
+    if (!record || !record->polygon)
+        return 0;
+    int const last = record->polygon->last;
+    if (last < 1 || last > 31)
+        return 0;
+    GkVector3d p[32];
+    double far = 0.0;
+    for (int i = 0; i <= last; ++i) {
+        const qd_cpoint& c = record->polygon->points[i];
+        if (c.z == DBL_MAX || !(c.w == -DBL_MAX || c.w > 0.0))
+            return 0;
+        p[i] = gkcache_EuclideanPoint(c);
+        if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y) || !std::isfinite(p[i].z))
+            return 0;
+        far = std::fmax(far, p[i].Length());
+    }
+    GkVector3d u = v;
+    if (u.Unitize() != 1000)
+        return 0;
+    GkVector3d const chord = p[last] - p[0];
+    GkVector3d e = chord - u * chord.Dot(u);
+    double const across = e.Length();
+    if (!(across > 1e-6 * (1.0 + far)))
+        return 0;
+    e = (1.0 / across) * e;
+    // Room for the rounding of the evaluated derivative and of its angle
+    // with v (an arccosine near 1 loses half the digits).
+    double const bound = std::sin(2.0 * limit + 1e-6);
+    for (int i = 0; i < last; ++i)
+        for (int j = i + 1; j <= last; ++j) {
+            GkVector3d const d = p[j] - p[i];
+            if (!(d.Dot(e) >= bound * d.Length()))
+                return 0;
+        }
+    return 1;
+}
+
 } // namespace
 
 // Start parameters where the control polygon of the span crosses or touches
@@ -277,6 +325,15 @@ long GkCurvePropertyGS::BranchMayContainAnswers(GkTreeNode** nodes)
     }
     if (node->m_lKind != 1 && node->m_lKind != 2)
         return 1;
+    // A span of the curve's own (its local solve runs on the span itself)
+    // whose tangents all keep clear of the direction by more than the
+    // tolerance has no answer the local solve would keep.
+    if (kind == 4 && m_pVector && node->m_lKind == 1) {
+        const GkCurve* cached = my_cached_curve(my_node_cache(node));
+        if (cached && (cached->IsKindOf(GK_TYPE_BSPLINE_CURVE) || cached->IsKindOf(GK_TYPE_LINE)) &&
+            my_tangents_clear_of_line(span->GetBezierPtr(), m_pVector[0], tol))
+            return 0;
+    }
     if (span->m_dAngle > 90.0)
         return 1;
     if (kind == 0) {

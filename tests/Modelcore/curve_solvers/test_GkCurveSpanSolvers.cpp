@@ -221,6 +221,48 @@ TEST(GkCurveSpanSolvers, ParallelTangentWithinAnAngle)
     EXPECT_NEAR(std::sqrt(0.5), p.y, 1e-6);
 }
 
+// The whole unit circle (four rational spans, cut finer by its cache) and a
+// straight cubic against directions just inside and just outside the angle
+// tolerance: a tangent within it is found on whichever span it lies, one
+// beyond it on none, and a direction no tangent comes near gives nothing.
+TEST(GkCurveSpanSolvers, ParallelTangentsJustInsideAndOutsideTheTolerance)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkAxis2Placement frame;
+    frame.SetCanonical(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    GkBSplineCurve* made = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, 1.0, 0.0, 360.0, (GkNurbCircleParam)0, made));
+    Owned circle(made);
+    Owned straight(Curve(ctx, 3, {GkVector3d(0, 0, 0), GkVector3d(1, 2, 0.5), GkVector3d(2, 4, 1), GkVector3d(3, 6, 1.5)}));
+    double const tol = 1e-4;
+    struct Case {
+        const GkCurve* curve;
+        double inPlane;  // radians about z of the direction's part in z = 0
+        double tilt;     // radians out of z = 0
+        unsigned long answers;
+    } const cases[] = {
+        {circle.get(), 0.0, 0.0, 2},         {circle.get(), 0.3, 0.5 * tol, 2}, {circle.get(), 1.9, 0.9 * tol, 2},
+        {circle.get(), 0.3, 3.0 * tol, 0},   {circle.get(), 2.5, 0.5, 0},      {circle.get(), 1.0, kPi / 2.0, 0},
+        {straight.get(), 0.2, 0.0, 0},       {straight.get(), 2.0, 1.0, 0},
+    };
+    for (const Case& c : cases) {
+        GkVector3d const V(std::cos(c.tilt) * std::cos(c.inPlane), std::cos(c.tilt) * std::sin(c.inPlane),
+                           std::sin(c.tilt));
+        GkSolutionArray answers;
+        ASSERT_EQ(1000, c.curve->GlobalPropertyAnalysis(c.curve->GetNaturalInterval(),
+                                                        GK_CURVE_PROPERTY_PARALLEL_TANGENT, nullptr, &V, tol, answers));
+        ASSERT_EQ(c.answers, answers.GetSize()) << c.inPlane << " " << c.tilt;
+        for (unsigned long i = 0; i < answers.GetSize(); ++i) {
+            // On the unit circle the tangent is parallel to V where the
+            // point is square to V's part in the plane; the search stops
+            // once the angle is well within the tolerance.
+            GkVector3d const p = At(*c.curve, answers[i].m_sStart.m_dParameters[0]);
+            EXPECT_NEAR(0.0, p.x * std::cos(c.inPlane) + p.y * std::sin(c.inPlane), tol) << i;
+            EXPECT_NEAR(1.0, std::hypot(p.x, p.y), 1e-12) << i;
+        }
+    }
+}
+
 TEST(GkCurveSpanSolvers, SmallestAngleAboutAnAxis)
 {
     GkContext ctx{1000, 200, 200, 200};
