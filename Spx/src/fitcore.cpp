@@ -917,6 +917,12 @@ bool band_solve(int n, const std::vector<Trip>& entries, Eigen::MatrixXd& B)
 // entries at a time.
 bool band_solve(int n, const std::vector<Trip>& entries, RowMatrix& B)
 {
+    return band_solve(n, entries, B.data(), B.outerStride(), B.cols(), B.rows());
+}
+
+bool band_solve(int n, const std::vector<Trip>& entries, double* data, Eigen::Index stride, Eigen::Index columns,
+                Eigen::Index count)
+{
     BandFactors F;
     if (!band_factor(n, entries, F))
         return false;
@@ -945,9 +951,16 @@ bool band_solve(int n, const std::vector<Trip>& entries, RowMatrix& B)
                 xi[k] /= d;
         }
     };
-    Rows rows{B.data(), B.outerStride(), B.cols()};
+    Rows rows{data, stride, columns};
     band_replay(F, rows);
-    return B.allFinite();
+    // Finite throughout, as Eigen's allFinite reads it.
+    for (Eigen::Index r = 0; r < count; ++r) {
+        const double* const x = data + r * stride;
+        for (Eigen::Index k = 0; k < columns; ++k)
+            if (!(x[k] - x[k] == 0.0))
+                return false;
+    }
+    return true;
 }
 
 bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,

@@ -141,6 +141,10 @@ bool band_solve(int n, const std::vector<Eigen::Triplet<double>>& entries, Eigen
 // The same with B stored by rows, for many right-hand sides.
 using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 bool band_solve(int n, const std::vector<Eigen::Triplet<double>>& entries, RowMatrix& B);
+// The same over right-hand sides stored by rows in memory the caller keeps:
+// rows rows of columns entries, stride apart.
+bool band_solve(int n, const std::vector<Eigen::Triplet<double>>& entries, double* rows, Eigen::Index stride,
+                Eigen::Index columns, Eigen::Index count);
 
 // Global interpolation through Q at t with derivative constraints:
 // dstart[k] (k = 1..ks) and dend[k] (k = 1..ke) are the derivatives of
