@@ -1038,6 +1038,18 @@ bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,
     return true;
 }
 
+bool interpolate_rows(const std::vector<double>& t, int p, const std::vector<double>& knots, RowMatrix& R)
+{
+    const int m = int(t.size()) - 1;
+    if (m < 0 || p > m || int(knots.size()) != m + p + 2 || R.rows() != m + 1)
+        return false;
+    std::vector<Trip> T;
+    T.reserve(size_t(m + 1) * size_t(p + 1));
+    for (int i = 0; i <= m; ++i)
+        value_row(i, m, p, t[i], knots, T);
+    return band_solve(m + 1, T, R);
+}
+
 bool interpolate_many(const std::vector<std::vector<V3>>& lists, const std::vector<double>& t, int p,
                       const std::vector<double>& knots, std::vector<std::vector<V3>>& out)
 {
