@@ -117,6 +117,56 @@ GkVector3d my_coons_at(const my_coons_corners& c, const my_coons_side& s1, const
     return sum;
 }
 
+// The blending values of one grid line's parameter: the four Hermite
+// functions and the damping of the cross terms.
+struct my_coons_blending {
+    double h0, h1, h2, h3, damp;
+};
+
+my_coons_blending my_blending(double s) { return {my_h0(s), my_h1(s), my_h2(s), my_h3(s), my_damp(s)}; }
+
+// The negated corner terms of the Coons matrix, the same at every point.
+struct my_coons_negated {
+    GkVector3d C00, C01, C10, C11, T3at0, T4at0, T3at1, T4at1, T1at0, T1at1, T2at0, T2at1;
+};
+
+my_coons_negated my_negated(const my_coons_corners& c)
+{
+    return {-c.C00, -c.C01, -c.C10, -c.C11, -c.T3at0, -c.T4at0, -c.T3at1, -c.T4at1,
+            -c.T1at0, -c.T1at1, -c.T2at0, -c.T2at1};
+}
+
+// my_coons_at with derivatives for a point of the grid: the blending values
+// come per grid line and the matrix is read in place, the terms summed in
+// the same order with the same products, so the point is the same to the
+// bit.
+GkVector3d my_coons_grid_at(const my_coons_negated& c, const my_coons_side& s1, const my_coons_side& s2,
+                            const my_coons_side& s3, const my_coons_side& s4, const my_coons_blending& bx,
+                            const my_coons_blending& by)
+{
+    GkVector3d const zero(0.0, 0.0, 0.0);
+    GkVector3d const* const M[5][5] = {
+        {&zero, &s3.point, &s4.point, &s3.cross, &s4.cross},
+        {&s1.point, &c.C00, &c.C01, &c.T3at0, &c.T4at0},
+        {&s2.point, &c.C10, &c.C11, &c.T3at1, &c.T4at1},
+        {&s1.cross, &c.T1at0, &c.T1at1, &zero, &zero},
+        {&s2.cross, &c.T2at0, &c.T2at1, &zero, &zero},
+    };
+    double const A[5] = {1.0, bx.h0, bx.h1, bx.h2 * by.damp, bx.h3 * by.damp};
+    double const B[5] = {1.0, by.h0, by.h1, by.h2 * bx.damp, by.h3 * bx.damp};
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            if (i < 3 || j < 3) {
+                double const w = A[i] * B[j];
+                GkVector3d const& m = *M[i][j];
+                x = x + w * m.x;
+                y = y + w * m.y;
+                z = z + w * m.z;
+            }
+    return GkVector3d(x, y, z);
+}
+
 // The Coons point with S2 and T2 taken from the given "second" section;
 // failed receives the status of a failing cross derivative (else 1000).
 GkVector3d my_coons(const GkBlendSection* first, const GkBlendSection* second, const GkBlendSection* third,
@@ -236,9 +286,16 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         }
         GkTA<GkVector3d> grid(0, nullptr, 0);
         grid.SetSize(ny * nx);
+        my_coons_negated const negated = my_negated(corners);
+        std::vector<my_coons_blending> yb(ny), xb(nx);
+        for (unsigned long a = 0; a < ny; ++a)
+            yb[a] = my_blending(yu[a]);
+        for (unsigned long b = 0; b < nx; ++b)
+            xb[b] = my_blending(xu[b]);
+        GkVector3d* const cells = grid.GetDataArray();
         for (unsigned long a = 0; a < ny; ++a)
             for (unsigned long b = 0; b < nx; ++b)
-                grid[a * nx + b] = my_coons_at(corners, side1[a], side2[a], side3[b], side4[b], xu[b], yu[a], 1);
+                cells[a * nx + b] = my_coons_grid_at(negated, side1[a], side2[a], side3[b], side4[b], xb[b], yb[a]);
         GkBSplineSurface* made = nullptr;
         status = GkBSplineSurface::InterpolatePoints(context, grid, ny, nx, 3, 3, nullptr, &ys, &xs,
                                                      GK_INTERP_UNIFORM, made);

@@ -316,8 +316,10 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
     // halves of a split interval share quarters with it, and a new station
     // often is the middle quarter of the interval it splits: a parameter met
     // again, to the bit, is read back rather than evaluated again.
+    // The entry of a parameter is looked up once for all the sections read
+    // there (the map's entries stay where they are as it grows).
     std::unordered_map<uint64_t, my_section_points> sectionPoints;
-    auto const section_point = [&](double t, unsigned long j, GkVector3d& P) -> long {
+    auto const section_points_at = [&](double t) -> my_section_points& {
         uint64_t key;
         std::memcpy(&key, &t, sizeof key);
         my_section_points& at = sectionPoints[key];
@@ -325,6 +327,9 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             at.values.assign(n, GkVector3d(0.0, 0.0, 0.0));
             at.known.assign(n, 0);
         }
+        return at;
+    };
+    auto const section_point = [&](my_section_points& at, double t, unsigned long j, GkVector3d& P) -> long {
         if (!at.known[j]) {
             long const evaluated = sections[j]->Get3DCurve()->EvaluatePoint(domains[j].Evaluate(t), at.values[j]);
             if (evaluated != 1000)
@@ -404,12 +409,13 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             }
             GkBlendCurveType type = GK_BLEND_CURVE_BLEND_THROUGH;
             double railParameter = firstRailInterval.Evaluate(t);
+            my_section_points* stationPoints = spineCurve ? nullptr : &section_points_at(t);
             for (unsigned long j = 0; j < n; ++j) {
                 GkBlendSection const& section = *sections[j];
                 GkBSplineCurve const* c = section.Get3DCurve();
                 double const s = spineCurve ? cuts[j] : domains[j].Evaluate(t);
                 GkVector3d P;
-                status = spineCurve ? c->EvaluatePoint(s, P) : section_point(t, j, P);
+                status = spineCurve ? c->EvaluatePoint(s, P) : section_point(*stationPoints, t, j, P);
                 if (status != 1000) {
                     GKBLEND_REPORT(status);
                     return status;
@@ -685,9 +691,10 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                     // The iso curves share the skin's knots across the
                     // stations: their basis at the sample is made once.
                     my_shared_point_basis shared;
+                    my_section_points& samplePoints = section_points_at(t);
                     for (unsigned long j = 0; j < n && !split; ++j) {
                         GkVector3d P;
-                        status = section_point(t, j, P);
+                        status = section_point(samplePoints, t, j, P);
                         if (status != 1000) {
                             delete made;
                             GKBLEND_REPORT(status);

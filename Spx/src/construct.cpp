@@ -480,6 +480,9 @@ short section_parameters(const std::vector<Crv>& secs, int K, const double* para
     return 0;
 }
 
+// The largest right-hand side block a thread keeps for skinning (doubles).
+constexpr size_t kKeptSkinEntries = size_t(1) << 20;
+
 short skin(std::vector<Crv> secs, int q, const double* params, const knotvector* knots, Srf& out,
            const char* name)
 {
@@ -516,14 +519,23 @@ short skin(std::vector<Crv> secs, int q, const double* params, const knotvector*
             if (N[j] != 0.0)
                 T.emplace_back(k, span - q + j, N[j]);
     }
-    // By rows: a section's control points lie along one row.
-    RowMatrix R(K + 1, 4 * ncp);
+    // By rows: a section's control points lie along one row. A refining
+    // skin solves one growing system after another: the right-hand sides
+    // live in memory the thread keeps, up to a few megabytes, rather than in
+    // fresh pages every time. Every entry is written before it is read.
+    thread_local std::vector<double> kept;
+    std::vector<double> own;
+    size_t const need = size_t(K + 1) * size_t(4 * ncp);
+    std::vector<double>& store = need <= kKeptSkinEntries ? kept : own;
+    if (store.size() < need)
+        store.resize(need);
+    Eigen::Map<RowMatrix> R(store.data(), K + 1, 4 * ncp);
     for (int k = 0; k <= K; ++k)
         for (int i = 0; i < ncp; ++i)
             R.block<1, 4>(k, 4 * i) = secs[k].P[i].transpose();
-    if (!band_solve(K + 1, T, R))
+    if (!band_solve(K + 1, T, R.data(), R.outerStride(), R.cols(), R.rows()))
         return fail(eEquations, name);
-    RowMatrix const& X = R;
+    Eigen::Map<RowMatrix> const& X = R;
     Srf s;
     s.p = secs[0].p;
     s.U = secs[0].U;

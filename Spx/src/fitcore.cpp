@@ -917,6 +917,12 @@ bool band_solve(int n, const std::vector<Trip>& entries, Eigen::MatrixXd& B)
 // entries at a time.
 bool band_solve(int n, const std::vector<Trip>& entries, RowMatrix& B)
 {
+    return band_solve(n, entries, B.data(), B.outerStride(), B.cols(), B.rows());
+}
+
+bool band_solve(int n, const std::vector<Trip>& entries, double* data, Eigen::Index stride, Eigen::Index columns,
+                Eigen::Index count)
+{
     BandFactors F;
     if (!band_factor(n, entries, F))
         return false;
@@ -945,9 +951,16 @@ bool band_solve(int n, const std::vector<Trip>& entries, RowMatrix& B)
                 xi[k] /= d;
         }
     };
-    Rows rows{B.data(), B.outerStride(), B.cols()};
+    Rows rows{data, stride, columns};
     band_replay(F, rows);
-    return B.allFinite();
+    // Finite throughout, as Eigen's allFinite reads it.
+    for (Eigen::Index r = 0; r < count; ++r) {
+        const double* const x = data + r * stride;
+        for (Eigen::Index k = 0; k < columns; ++k)
+            if (!(x[k] - x[k] == 0.0))
+                return false;
+    }
+    return true;
 }
 
 bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,
@@ -1023,6 +1036,18 @@ bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,
     out.P.front().head<3>() = Q.front();
     out.P.back().head<3>() = Q.back();
     return true;
+}
+
+bool interpolate_rows(const std::vector<double>& t, int p, const std::vector<double>& knots, RowMatrix& R)
+{
+    const int m = int(t.size()) - 1;
+    if (m < 0 || p > m || int(knots.size()) != m + p + 2 || R.rows() != m + 1)
+        return false;
+    std::vector<Trip> T;
+    T.reserve(size_t(m + 1) * size_t(p + 1));
+    for (int i = 0; i <= m; ++i)
+        value_row(i, m, p, t[i], knots, T);
+    return band_solve(m + 1, T, R);
 }
 
 bool interpolate_many(const std::vector<std::vector<V3>>& lists, const std::vector<double>& t, int p,

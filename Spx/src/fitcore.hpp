@@ -141,6 +141,10 @@ bool band_solve(int n, const std::vector<Eigen::Triplet<double>>& entries, Eigen
 // The same with B stored by rows, for many right-hand sides.
 using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 bool band_solve(int n, const std::vector<Eigen::Triplet<double>>& entries, RowMatrix& B);
+// The same over right-hand sides stored by rows in memory the caller keeps:
+// rows rows of columns entries, stride apart.
+bool band_solve(int n, const std::vector<Eigen::Triplet<double>>& entries, double* rows, Eigen::Index stride,
+                Eigen::Index columns, Eigen::Index count);
 
 // Global interpolation through Q at t with derivative constraints:
 // dstart[k] (k = 1..ks) and dend[k] (k = 1..ke) are the derivatives of
@@ -154,6 +158,10 @@ bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t,
 // out[k] (ends exactly at the lists' ends). Answers false when singular.
 bool interpolate_many(const std::vector<std::vector<V3>>& lists, const std::vector<double>& t, int p,
                       const std::vector<double>& knots, std::vector<std::vector<V3>>& out);
+// interpolate_many over right-hand sides laid out by rows already: row i of R
+// holds the i-th point of every list, three columns a list; R receives the
+// control points in the same layout (the end points as the solve leaves them).
+bool interpolate_rows(const std::vector<double>& t, int p, const std::vector<double>& knots, RowMatrix& R);
 // Least squares with ncp control points, ends interpolated, end derivative
 // constraints as interpolate(). Answers false when singular.
 bool least_squares(const std::vector<V3>& Q, const std::vector<double>& t,

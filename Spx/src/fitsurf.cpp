@@ -345,6 +345,49 @@ bool grid_fit(const std::vector<std::vector<V3>>& G, const std::vector<double>& 
     int n = int(G.size()) - 1, m = int(G[0].size()) - 1;
     std::vector<double> KV = (cv == m + 1) ? knots_average(v, q, cv) : knots_approx(v, q, cv);
     std::vector<double> KU = (cu == n + 1) ? knots_average(u, p, cu) : knots_approx(u, p, cu);
+    if (cv == m + 1 && cu == n + 1) {
+        // Interpolation both ways, the right-hand sides laid out by rows
+        // from the start: the same solves on the same numbers as through
+        // interpolate_many, without a list for every row and column.
+        for (const auto& row : G)
+            if (int(row.size()) != m + 1)
+                return false;
+        RowMatrix R1(m + 1, 3 * (n + 1));
+        for (int j = 0; j <= m; ++j)
+            for (int i = 0; i <= n; ++i)
+                R1.block<1, 3>(j, 3 * i) = G[i][j].transpose();
+        if (!interpolate_rows(v, q, KV, R1))
+            return false;
+        // The rows' end points exactly.
+        for (int i = 0; i <= n; ++i) {
+            R1.block<1, 3>(0, 3 * i) = G[i].front().transpose();
+            R1.block<1, 3>(m, 3 * i) = G[i].back().transpose();
+        }
+        RowMatrix R2(n + 1, 3 * cv);
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j < cv; ++j)
+                R2.block<1, 3>(i, 3 * j) = R1.block<1, 3>(j, 3 * i);
+        if (!interpolate_rows(u, p, KU, R2))
+            return false;
+        Srf s;
+        s.p = p;
+        s.q = q;
+        s.U = KU;
+        s.V = KV;
+        s.nu = cu;
+        s.nv = cv;
+        s.net.resize(size_t(cu) * cv);
+        for (int j = 0; j < cv; ++j)
+            for (int i = 0; i < cu; ++i) {
+                // The columns' end points exactly: the rows' control points.
+                int const from = i == 0 ? 0 : (i == n ? n : -1);
+                V3 const P = from < 0 ? V3(R2.block<1, 3>(i, 3 * j).transpose())
+                                      : V3(R1.block<1, 3>(j, 3 * from).transpose());
+                s.at(i, j) = V4(P[0], P[1], P[2], 1.0);
+            }
+        out = std::move(s);
+        return true;
+    }
     std::vector<Crv> rows(n + 1);
     if (cv == m + 1) {
         // Every row interpolates at the same parameters: one factorisation.

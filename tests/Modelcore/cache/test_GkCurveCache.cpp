@@ -538,3 +538,93 @@ TEST(CurveCache, TheManagersCacheCutsOnFirstReadingWhatAnEagerCutGives)
             EXPECT_EQ((*cache->GetContinuitiesArray())[i], (*eager.GetContinuitiesArray())[i]);
     }
 }
+
+namespace {
+
+template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+
+// The curve's tessellation against a private cache's, bit for bit.
+void ExpectTessellationOfCache(const GkContext& ctx, const GkBSplineCurve& curve, const GkExtent1d& interval,
+                               double chord, double angle, unsigned long minSegments, const GkTA<double>& s,
+                               const GkTA<GkVector3d>& a)
+{
+    GkCurveCache cache(curve, interval, 0, chord, angle, 0.0, minSegments, 1, 0.0, 1e-4);
+    cache.OnStack(&ctx);
+    cache.SetTessellationOnly();
+    ASSERT_EQ(1000, cache.Tessellate());
+    GkTA<double> t(ctx);
+    GkTA<GkVector3d> b(ctx);
+    ASSERT_EQ(1000, cache.GetTessellation(&t, &b));
+    ASSERT_EQ(t.GetSize(), s.GetSize());
+    ASSERT_EQ(b.GetSize(), a.GetSize());
+    for (unsigned long i = 0; i < t.GetSize(); ++i) {
+        EXPECT_TRUE(SameBits<double>(t[i], s[i])) << i;
+        EXPECT_TRUE(SameBits<GkVector3d>(b[i], a[i])) << i;
+    }
+}
+
+} // namespace
+
+// A curve tessellated again, or an equal copy of it, is answered with the
+// lists of the first tessellation, whichever of them is asked for; an edited
+// curve, another interval or other limits get tessellations of their own.
+TEST(CurveCache, RepeatedTessellationsAnswerAsTheFirst)
+{
+    GkContext ctx(100, 20, 20, 20);
+    std::unique_ptr<GkBSplineCurve> curve(Spiral(ctx));
+    ASSERT_NE(curve, nullptr);
+    GkExtent1d const whole = curve->GetNaturalInterval();
+    GkTA<double> s(ctx);
+    GkTA<GkVector3d> a(ctx);
+    ASSERT_EQ(1000, curve->Tessellate(whole, 0.001, 10.0, 4, &s, &a));
+    ASSERT_GT(s.GetSize(), 4u);
+    ExpectTessellationOfCache(ctx, *curve, whole, 0.001, 10.0, 4, s, a);
+
+    GkTA<double> onlyParameters(ctx);
+    ASSERT_EQ(1000, curve->Tessellate(whole, 0.001, 10.0, 4, &onlyParameters, nullptr));
+    GkTA<GkVector3d> onlyPoints(ctx);
+    ASSERT_EQ(1000, curve->Tessellate(whole, 0.001, 10.0, 4, nullptr, &onlyPoints));
+    GkCurve* copy = nullptr;
+    ASSERT_EQ(1000, curve->Copy(ctx, copy));
+    std::unique_ptr<GkCurve> copyGuard(copy);
+    GkTA<double> copyParameters(ctx);
+    GkTA<GkVector3d> copyPoints(ctx);
+    ASSERT_EQ(1000, static_cast<GkBSplineCurve*>(copy)->Tessellate(whole, 0.001, 10.0, 4, &copyParameters,
+                                                                   &copyPoints));
+    ASSERT_EQ(onlyParameters.GetSize(), s.GetSize());
+    ASSERT_EQ(onlyPoints.GetSize(), a.GetSize());
+    ASSERT_EQ(copyParameters.GetSize(), s.GetSize());
+    ASSERT_EQ(copyPoints.GetSize(), a.GetSize());
+    for (unsigned long i = 0; i < s.GetSize(); ++i) {
+        EXPECT_TRUE(SameBits<double>(onlyParameters[i], s[i])) << i;
+        EXPECT_TRUE(SameBits<GkVector3d>(onlyPoints[i], a[i])) << i;
+        EXPECT_TRUE(SameBits<double>(copyParameters[i], s[i])) << i;
+        EXPECT_TRUE(SameBits<GkVector3d>(copyPoints[i], a[i])) << i;
+    }
+
+    struct Request {
+        GkExtent1d interval;
+        double chord, angle;
+        unsigned long minSegments;
+    } const requests[] = {{GkExtent1d(0.5, 2.5), 0.001, 10.0, 4}, {whole, 0.01, 10.0, 4}, {whole, 0.001, 5.0, 4},
+                          {whole, 0.001, 10.0, 16}};
+    for (Request const& r : requests) {
+        SCOPED_TRACE(testing::Message() << "chord " << r.chord << " angle " << r.angle << " segments "
+                                        << r.minSegments);
+        GkTA<double> t(ctx);
+        GkTA<GkVector3d> b(ctx);
+        ASSERT_EQ(1000, curve->Tessellate(r.interval, r.chord, r.angle, r.minSegments, &t, &b));
+        ExpectTessellationOfCache(ctx, *curve, r.interval, r.chord, r.angle, r.minSegments, t, b);
+    }
+
+    // The curve edited in place: its tessellation follows the new shape.
+    ASSERT_EQ(1000, curve->SetControlPoint(GK_POINT_FORM_EUCLIDEAN, 2, GkVector3d(2, 2.5, 1.0), 1.0));
+    GkTA<double> t(ctx);
+    GkTA<GkVector3d> b(ctx);
+    ASSERT_EQ(1000, curve->Tessellate(whole, 0.001, 10.0, 4, &t, &b));
+    ExpectTessellationOfCache(ctx, *curve, whole, 0.001, 10.0, 4, t, b);
+    bool moved = t.GetSize() != s.GetSize();
+    for (unsigned long i = 0; !moved && i < b.GetSize(); ++i)
+        moved = b[i].DistanceBetween(a[i]) > 1e-9;
+    EXPECT_TRUE(moved);
+}

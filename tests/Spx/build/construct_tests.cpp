@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace spxb;
@@ -240,6 +241,65 @@ TEST(Skinning, ManySectionsOnOneKnotVectorKeepIt)
         for (int i = 0; i <= 20; ++i)
             EXPECT_LT(dist(S.at(i / 20.0, v[k]), C.at(i / 20.0)), 1e-9) << k;
     }
+}
+
+namespace {
+
+// The skin of sections of count poles along x, one section a unit of z
+// apart, at uniform parameters.
+surface skin_of(Workspace& ws, int sections, int count)
+{
+    std::vector<curve> secs;
+    std::vector<double> knots{0, 0, 0, 0};
+    for (int i = 1; i < count - 3; ++i)
+        knots.push_back(double(i) / (count - 3));
+    for (int i = 0; i < 4; ++i)
+        knots.push_back(1);
+    std::vector<double> v;
+    for (int k = 0; k < sections; ++k) {
+        std::vector<std::array<double, 3>> poles;
+        for (int i = 0; i < count; ++i)
+            poles.push_back({0.5 * i, std::sin(0.3 * i + 0.5 * k), k + 0.2 * std::cos(0.9 * i - k)});
+        secs.push_back(make_curve(ws, 3, poles, knots));
+        v.push_back(double(k) / (sections - 1));
+    }
+    std::vector<curve*> ptr;
+    for (auto& c : secs)
+        ptr.push_back(&c);
+    short p1[2] = {2, 2}, p2[2] = {4, 3};
+    surface s = empty_surface();
+    EXPECT_EQ(0, N_ascsbc(ptr.data(), sections - 1, nullptr, 0, p1, p2, nullptr, 3, 0.0, 1, v.data(), nullptr,
+                          &s, ws.get(), ws.get()));
+    return s;
+}
+
+} // namespace
+
+TEST(Skinning, ASkinAfterLargerAndSmallerOnesIsTheSame)
+{
+    // The solver's right-hand sides are kept from one skin to the next: a
+    // skin made again after a larger and a smaller one has the same poles,
+    // bit for bit, and the same knots.
+    Workspace ws;
+    surface const first = skin_of(ws, 6, 12);
+    surface const larger = skin_of(ws, 9, 30);
+    surface const smaller = skin_of(ws, 3, 5);
+    surface const again = skin_of(ws, 6, 12);
+    for (const surface* s : {&first, &larger, &smaller, &again})
+        ASSERT_NE(s->net, nullptr);
+    EXPECT_EQ(29, larger.net->last_u);
+    EXPECT_EQ(8, larger.net->last_v);
+    ASSERT_EQ(first.net->last_u, again.net->last_u);
+    ASSERT_EQ(first.net->last_v, again.net->last_v);
+    ASSERT_EQ(first.knotvector_u->last, again.knotvector_u->last);
+    ASSERT_EQ(first.knotvector_v->last, again.knotvector_v->last);
+    for (int i = 0; i <= first.knotvector_u->last; ++i)
+        EXPECT_EQ(0, std::memcmp(&first.knotvector_u->knots[i], &again.knotvector_u->knots[i], sizeof(double)));
+    for (int i = 0; i <= first.knotvector_v->last; ++i)
+        EXPECT_EQ(0, std::memcmp(&first.knotvector_v->knots[i], &again.knotvector_v->knots[i], sizeof(double)));
+    for (int i = 0; i <= first.net->last_u; ++i)
+        for (int j = 0; j <= first.net->last_v; ++j)
+            EXPECT_EQ(0, std::memcmp(&first.net->rows[i][j], &again.net->rows[i][j], sizeof(cpoint))) << i << " " << j;
 }
 
 // dS/dv at v = v0 from one side, second-order accurate.
