@@ -21,13 +21,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <list>
-#include <mutex>
 #include <new>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -1736,161 +1732,6 @@ long GkBSplineCurve::GetPolygon(const GkExtent1d& interval, GkTA<GkVector3d>& po
     return 1000;
 }
 
-namespace {
-
-// The tessellations of the last records tessellated. A tessellation is a
-// function of the record's bytes and the request alone (the cut of the
-// record into spans and the merging of the spans read nothing else), and the
-// same boundary is tessellated again and again: every patch, skin and
-// fillet built on it asks for the same parameters. An equal request on an
-// equal record is answered from here with the very lists made the first
-// time.
-struct my_tessellation_key {
-    long curveType = 0;
-    int16_t degree = 0;
-    int32_t lastKnot = -1, lastPoint = -1;
-    double intervalMin = 0.0, intervalMax = 0.0, chordHeight = 0.0, angle = 0.0;
-    unsigned long count = 0;
-    std::vector<unsigned char> bytes; // knots, then control points
-};
-
-struct my_tessellation_entry {
-    uint64_t hash = 0;
-    my_tessellation_key key;
-    std::vector<double> parameters;
-    std::vector<GkVector3d> points;
-};
-
-struct my_tessellation_store {
-    std::mutex lock;
-    std::list<my_tessellation_entry> entries; // newest first
-};
-
-size_t const my_tessellation_capacity = 64;
-// Long records and long tessellations are not kept: the store stays small.
-size_t const my_tessellation_longest_record = 1 << 16;
-unsigned long const my_tessellation_longest = 4096;
-
-my_tessellation_store& my_tessellations()
-{
-    static my_tessellation_store* store = new my_tessellation_store; // outlives every static object
-    return *store;
-}
-
-bool my_same_double_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-bool my_make_tessellation_key(long type, const qd_curve* record, const GkExtent1d& interval, double chordHeight,
-                              double angle, unsigned long count, my_tessellation_key& key)
-{
-    if (!record->knotvector || !record->polygon || !record->knotvector->knots || !record->polygon->points)
-        return false;
-    key.curveType = type;
-    key.degree = record->degree;
-    key.lastKnot = record->knotvector->last;
-    key.lastPoint = record->polygon->last;
-    key.intervalMin = interval.GetMin();
-    key.intervalMax = interval.GetMax();
-    key.chordHeight = chordHeight;
-    key.angle = angle;
-    key.count = count;
-    size_t const knotBytes = key.lastKnot >= 0 ? sizeof(double) * (size_t)(key.lastKnot + 1) : 0;
-    size_t const pointBytes = key.lastPoint >= 0 ? sizeof(qd_cpoint) * (size_t)(key.lastPoint + 1) : 0;
-    if (knotBytes + pointBytes > my_tessellation_longest_record)
-        return false;
-    key.bytes.resize(knotBytes + pointBytes);
-    if (knotBytes)
-        std::memcpy(key.bytes.data(), record->knotvector->knots, knotBytes);
-    if (pointBytes)
-        std::memcpy(key.bytes.data() + knotBytes, record->polygon->points, pointBytes);
-    return true;
-}
-
-uint64_t my_hash_tessellation_key(const my_tessellation_key& k)
-{
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](uint64_t x) {
-        h ^= x;
-        h *= 1099511628211ull;
-    };
-    auto bits = [](double d) {
-        uint64_t w;
-        std::memcpy(&w, &d, sizeof w);
-        return w;
-    };
-    mix((uint64_t)k.curveType);
-    mix((uint64_t)(uint16_t)k.degree);
-    mix(((uint64_t)(uint32_t)k.lastKnot << 32) | (uint32_t)k.lastPoint);
-    mix(bits(k.intervalMin));
-    mix(bits(k.intervalMax));
-    mix(bits(k.chordHeight));
-    mix(bits(k.angle));
-    mix((uint64_t)k.count);
-    const unsigned char* bytes = k.bytes.data();
-    size_t const size = k.bytes.size();
-    size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        mix(word);
-    }
-    for (; i < size; ++i)
-        mix(bytes[i]);
-    return h;
-}
-
-bool my_same_tessellation_key(const my_tessellation_key& a, const my_tessellation_key& b)
-{
-    return a.curveType == b.curveType && a.degree == b.degree && a.lastKnot == b.lastKnot &&
-           a.lastPoint == b.lastPoint && my_same_double_bits(a.intervalMin, b.intervalMin) &&
-           my_same_double_bits(a.intervalMax, b.intervalMax) && my_same_double_bits(a.chordHeight, b.chordHeight) &&
-           my_same_double_bits(a.angle, b.angle) && a.count == b.count && a.bytes == b.bytes;
-}
-
-bool my_recall_tessellation(uint64_t hash, const my_tessellation_key& key, GkTA<double>* parameters,
-                            GkTA<GkVector3d>* points)
-{
-    my_tessellation_store& store = my_tessellations();
-    std::lock_guard<std::mutex> hold(store.lock);
-    for (auto it = store.entries.begin(); it != store.entries.end(); ++it) {
-        if (it->hash != hash || !my_same_tessellation_key(it->key, key))
-            continue;
-        if (parameters) {
-            parameters->SetSize(it->parameters.size());
-            parameters->ReSet();
-            for (double t : it->parameters)
-                parameters->Add(t);
-        }
-        if (points) {
-            points->SetSize(it->points.size());
-            points->ReSet();
-            for (const GkVector3d& q : it->points)
-                points->Add(q);
-        }
-        store.entries.splice(store.entries.begin(), store.entries, it);
-        return true;
-    }
-    return false;
-}
-
-void my_keep_tessellation(uint64_t hash, my_tessellation_key&& key, const GkTA<double>& parameters,
-                          const GkTA<GkVector3d>& points)
-{
-    if (parameters.GetSize() > my_tessellation_longest || points.GetSize() != parameters.GetSize())
-        return;
-    my_tessellation_entry entry;
-    entry.hash = hash;
-    entry.key = std::move(key);
-    entry.parameters.assign(parameters.GetDataArray(), parameters.GetDataArray() + parameters.GetSize());
-    entry.points.assign(points.GetDataArray(), points.GetDataArray() + points.GetSize());
-    my_tessellation_store& store = my_tessellations();
-    std::lock_guard<std::mutex> hold(store.lock);
-    store.entries.push_front(std::move(entry));
-    if (store.entries.size() > my_tessellation_capacity)
-        store.entries.pop_back();
-}
-
-} // namespace
-
 long GkBSplineCurve::Tessellate(const GkExtent1d& interval, double chordHeight, double angle, unsigned long count,
                                 GkTA<double>* parameters, GkTA<GkVector3d>* points) const
 {
@@ -1913,38 +1754,13 @@ long GkBSplineCurve::Tessellate(const GkExtent1d& interval, double chordHeight, 
         parameters->SetSize(0);
     if (points)
         points->SetSize(0);
-    // A line's cache takes its end points from the curve itself, not from the
-    // record, and a curve without context cannot be cut: neither is kept.
-    qd_curve const* record = GetContext() && !IsKindOf(GK_TYPE_LINE) ? GetQdNurbPointer() : nullptr;
-    my_tessellation_key key;
-    uint64_t hash = 0;
-    if (record && my_make_tessellation_key(GetType(), record, interval, chordHeight, angle, count, key)) {
-        hash = my_hash_tessellation_key(key);
-        if (my_recall_tessellation(hash, key, parameters, points))
-            return 1000;
-    } else {
-        record = nullptr;
-    }
     // A private cache: repeated tessellation does not grow the context's cache.
     GkCurveCache cache(*this, interval, 0, chordHeight, angle, 0.0, count, 1, 0.0, 1e-4);
     cache.OnStack(GetContext());
     cache.SetTessellationOnly();
     long status = cache.Tessellate();
-    if (status == 1000 && record) {
-        // Both lists are taken from the tree once, whichever the caller asked
-        // for, so that a later call asking for the other finds it kept.
-        GkTA<double> madeParameters(0, nullptr, 0);
-        GkTA<GkVector3d> madePoints(0, nullptr, 0);
-        status = cache.GetTessellation(&madeParameters, &madePoints);
-        if (parameters)
-            parameters->Append(madeParameters);
-        if (points)
-            points->Append(madePoints);
-        if (status == 1000)
-            my_keep_tessellation(hash, std::move(key), madeParameters, madePoints);
-    } else if (status == 1000) {
+    if (status == 1000)
         status = cache.GetTessellation(parameters, points);
-    }
     if (status != 1000) {
         GK_REPORT(status);
         return status;
