@@ -146,9 +146,30 @@ long my_test_point(const GkSurface& surface, const GkExtent2d& domain, const GkV
                               plain);
 }
 
+void my_trace_samples::Add(const GkVector2d& at, const GkVector3d& p, const GkVector3d& n)
+{
+    uv[next] = at;
+    point[next] = p;
+    normal[next] = n;
+    next = (next + 1) % kSize;
+    if (count < kSize)
+        ++count;
+}
+
+int my_trace_samples::Find(const GkVector2d& at, GkVector3d& p, GkVector3d& n) const
+{
+    for (int k = 0; k < count; ++k)
+        if (my_same_point(uv[k], at)) {
+            p = point[k];
+            n = normal[k];
+            return 1;
+        }
+    return 0;
+}
+
 long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const GkExtent2d& domain,
                        const GkCurve& curve, double tolerance, double t0, const GkVector2d* start, double t1,
-                       GkVector2d* next, double& distanceSquared)
+                       GkVector2d* next, double& distanceSquared, my_trace_samples* samples)
 {
     double const dt = t1 - t0;
     GkVector2d nextUV = domain.ClampPoint2d(start[0] + start[1] * dt);
@@ -258,6 +279,8 @@ long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const 
         GKSURF_REPORT(status);
         return status;
     }
+    if (samples)
+        samples->Add(nextUV, S, normal);
     double L = (S - C[0]).Length();
     if ((S - C[0]).Dot(normal) > 0.0)
         L = -L;
