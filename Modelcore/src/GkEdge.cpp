@@ -576,11 +576,9 @@ long GkEdge::Replace3DCurve(GkCurve* curve)
 
 int GkEdge::IsSeam(const GkSurface& surface, int anyFace) const
 {
-    GkExtent2d domain = surface.GetNaturalUVDomain();
-    double tolerance = m_dTolerance;
-    if (!surface.IsClosed(domain, (GkSurfParamType)0, &tolerance) &&
-        !surface.IsClosed(domain, (GkSurfParamType)1, &tolerance))
-        return 0;
+    // The uses are counted before the surface is asked whether it closes: an
+    // edge without two uses on it is no seam either way, and the closure test
+    // samples the surface along its boundaries.
     GkEdgeuse* buffer[32];
     GkTA<GkEdgeuse*> uses(32, buffer, 0);
     my_collect(this, uses);
@@ -600,6 +598,11 @@ int GkEdge::IsSeam(const GkSurface& surface, int anyFace) const
         matches[count++] = eu;
     }
     if (count != 2)
+        return 0;
+    GkExtent2d domain = surface.GetNaturalUVDomain();
+    double tolerance = m_dTolerance;
+    if (!surface.IsClosed(domain, (GkSurfParamType)0, &tolerance) &&
+        !surface.IsClosed(domain, (GkSurfParamType)1, &tolerance))
         return 0;
     GkVector3d p0, p1;
     long status = matches[0]->NormalizedEvaluate(0.5, 1, p0, nullptr);

@@ -13,6 +13,8 @@
 #include "GkSurfaceReport.h"
 #include "gkgu_tsect.h"
 
+#include <cstring>
+
 namespace {
 
 // Detaches a surface from its owner for a global search (the owner's trimming
@@ -47,16 +49,40 @@ GkVector2d my_solution_uv(const GkSolution& s)
 
 namespace gksurfgeom {
 
-long my_test_point(const GkSurface& surface, const GkExtent2d& domain, const GkVector2d& uv, const GkVector3d& point,
-                   double tolerance, int& accepted, long& reason, double& distanceSquared)
+namespace {
+
+// my_test_point, handing back as well the plain first-order evaluation it
+// made at uv (point, then the v and u partials, as GkSurface::Evaluate lays
+// them out) when the partials needed no repair; plain is 0 otherwise.
+long my_test_point_kept(const GkSurface& surface, const GkExtent2d& domain, const GkVector2d& uv,
+                        const GkVector3d& point, double tolerance, int& accepted, long& reason,
+                        double& distanceSquared, GkVector3d* evaluated, int& plain)
 {
     accepted = 0;
+    plain = 0;
     GkVector2d const clamped = domain.ClampPoint2d(uv);
     GkVector3d P, su, sv;
-    long status = surface.Evaluate1stDerivatives(clamped, 1, 1, P, su, sv);
-    if (status != 1000) {
-        GKSURF_REPORT(status);
-        return status;
+    // The evaluation Evaluate1stDerivatives starts with; it is called itself
+    // only when it would repair a vanishing partial (or report a failure).
+    GkVector3d d[4];
+    d[3].Set(0.0, 0.0, 0.0);
+    long status = surface.Evaluate(clamped, 1, 1, 1, 1, 1, d);
+    if (status == 1000 && !(d[2].LengthSquared() < 1e-12 || d[1].LengthSquared() < 1e-12)) {
+        P = d[0];
+        su = d[2];
+        sv = d[1];
+        plain = 1;
+        if (evaluated) {
+            evaluated[0] = d[0];
+            evaluated[1] = d[1];
+            evaluated[2] = d[2];
+        }
+    } else {
+        status = surface.Evaluate1stDerivatives(clamped, 1, 1, P, su, sv);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
     }
     GkVector3d N = su * sv;
     if (N.LengthSquared() < 1e-24) {
@@ -83,9 +109,67 @@ long my_test_point(const GkSurface& surface, const GkExtent2d& domain, const GkV
     return 1000;
 }
 
+// The unit normal GkSurface::EvaluateNormal makes from the evaluation d at
+// the same point, when the cross product does not vanish there; found is 0
+// when it must be asked of the surface instead.
+long my_normal_from(const GkVector3d* d, GkVector3d& normal, int& found)
+{
+    found = 0;
+    double const tol = 1e-12 * (1.0 + d[0].GetMaxDimension());
+    double const tolSq = tol * tol;
+    GkVector3d n = d[2] * d[1];
+    if (!(n.LengthSquared() > tolSq))
+        return 1000;
+    long const status = n.Unitize();
+    if (status != 1000) {
+        GKSURF_REPORT(status);
+        return status;
+    }
+    normal = n;
+    found = 1;
+    return 1000;
+}
+
+// Whether a and b are the same point to the bit, the signs of zeros included.
+int my_same_point(const GkVector2d& a, const GkVector2d& b)
+{
+    return std::memcmp(&a.x, &b.x, sizeof(double)) == 0 && std::memcmp(&a.y, &b.y, sizeof(double)) == 0;
+}
+
+} // namespace
+
+long my_test_point(const GkSurface& surface, const GkExtent2d& domain, const GkVector2d& uv, const GkVector3d& point,
+                   double tolerance, int& accepted, long& reason, double& distanceSquared)
+{
+    int plain = 0;
+    return my_test_point_kept(surface, domain, uv, point, tolerance, accepted, reason, distanceSquared, nullptr,
+                              plain);
+}
+
+void my_trace_samples::Add(const GkVector2d& at, const GkVector3d& p, const GkVector3d& n)
+{
+    uv[next] = at;
+    point[next] = p;
+    normal[next] = n;
+    next = (next + 1) % kSize;
+    if (count < kSize)
+        ++count;
+}
+
+int my_trace_samples::Find(const GkVector2d& at, GkVector3d& p, GkVector3d& n) const
+{
+    for (int k = 0; k < count; ++k)
+        if (my_same_point(uv[k], at)) {
+            p = point[k];
+            n = normal[k];
+            return 1;
+        }
+    return 0;
+}
+
 long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const GkExtent2d& domain,
                        const GkCurve& curve, double tolerance, double t0, const GkVector2d* start, double t1,
-                       GkVector2d* next, double& distanceSquared)
+                       GkVector2d* next, double& distanceSquared, my_trace_samples* samples)
 {
     double const dt = t1 - t0;
     GkVector2d nextUV = domain.ClampPoint2d(start[0] + start[1] * dt);
@@ -124,8 +208,12 @@ long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const 
         haveLocal = 0;
 
     int usedGlobal = 0;
+    // The test's own evaluation at the accepted point, reused for the normal.
+    GkVector3d tested_at[3];
+    int plain = 0;
     status = 1000;
     for (int pass = 0; pass < 2; ++pass) {
+        plain = 0;
         GkSolution solution = local;
         if (!haveLocal) {
             usedGlobal = 1;
@@ -158,8 +246,8 @@ long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const 
                 status = 1020;
         }
         if (status == 1000) {
-            long const tested =
-                my_test_point(surface, domain, nextUV, C[0], tolerance, accepted, reason, distanceSquared);
+            long const tested = my_test_point_kept(surface, domain, nextUV, C[0], tolerance, accepted, reason,
+                                                   distanceSquared, tested_at, plain);
             if (tested != 1000) {
                 GKSURF_REPORT(tested);
                 return tested;
@@ -179,12 +267,20 @@ long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const 
     // point, so that a curve off the surface still gets its own UV speed.
     GkVector3d normal;
     status = surface.EvaluatePoint(nextUV, S);
-    if (status == 1000)
+    // The test evaluated the surface at this very point: the normal is made
+    // from that evaluation as EvaluateNormal would make it (a plane has its
+    // own), unless the cross product vanishes there.
+    int haveNormal = 0;
+    if (status == 1000 && plain && !surface.IsKindOf(GK_TYPE_PLANE) && my_same_point(domain.ClampPoint2d(nextUV), nextUV))
+        status = my_normal_from(tested_at, normal, haveNormal);
+    if (status == 1000 && !haveNormal)
         status = surface.EvaluateNormal(nextUV, 1, 1, normal);
     if (status != 1000) {
         GKSURF_REPORT(status);
         return status;
     }
+    if (samples)
+        samples->Add(nextUV, S, normal);
     double L = (S - C[0]).Length();
     if ((S - C[0]).Dot(normal) > 0.0)
         L = -L;

@@ -33,9 +33,22 @@ namespace gksurfgeom {
 
 long my_test_point(const GkSurface& surface, const GkExtent2d& domain, const GkVector2d& uv, const GkVector3d& point,
                    double tolerance, int& accepted, long& reason, double& distanceSquared);
+// The surface point and unit normal (EvaluatePoint, EvaluateNormal with both
+// sides 1) at the last few trace points a drop made, by their UV point to
+// the bit: a span of the drop starts where the previous one ended, and
+// needs both again there.
+struct my_trace_samples {
+    enum { kSize = 8 };
+    GkVector2d uv[kSize];
+    GkVector3d point[kSize], normal[kSize];
+    int count = 0, next = 0;
+    void Add(const GkVector2d& at, const GkVector3d& p, const GkVector3d& n);
+    int Find(const GkVector2d& at, GkVector3d& p, GkVector3d& n) const;
+};
+
 long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const GkExtent2d& domain,
                        const GkCurve& curve, double tolerance, double t0, const GkVector2d* start, double t1,
-                       GkVector2d* next, double& distanceSquared);
+                       GkVector2d* next, double& distanceSquared, my_trace_samples* samples = nullptr);
 long my_fix_boundary_curves(const GkExtent2d& domain, GkVector2d* first, GkVector2d* second);
 long my_test_span_accuracy(const GkSurface& surface, const GkExtent2d& domain, const GkCurve& curve, double t0,
                            const GkVector2d* start, double t1, const GkVector2d* end, double tolerance,

@@ -217,6 +217,7 @@ struct my_march {
     double w;
     long result;
     int tiny;
+    my_trace_samples samples;
 
     void Discard()
     {
@@ -234,7 +235,7 @@ long my_march_span(my_march& m, const GkBSplineCurve& span, double t0, double t1
     stop = 0;
     GkVector2d Y[2];
     double gap = 0.0;
-    long status = my_get_next_point(m.offset, m.surface, m.uvBox, span, m.tolerance, t0, Z, t1, Y, gap);
+    long status = my_get_next_point(m.offset, m.surface, m.uvBox, span, m.tolerance, t0, Z, t1, Y, gap, &m.samples);
     m.result = status;
     if (status != 1000) {
         m.Discard();
@@ -261,7 +262,7 @@ long my_march_span(my_march& m, const GkBSplineCurve& span, double t0, double t1
                 m.dtMin *= 2.0;
                 m.tiny = 0;
             }
-            status = my_get_next_point(m.offset, m.surface, m.uvBox, span, m.tolerance, t0, Z, t1, Y, gap);
+            status = my_get_next_point(m.offset, m.surface, m.uvBox, span, m.tolerance, t0, Z, t1, Y, gap, &m.samples);
             if (status == 1000) {
                 // The fresh point replaces the one computed from an earlier start.
                 m.stack.RemoveAt(m.stack.GetSize() - 5, 5);
@@ -307,7 +308,7 @@ long my_march_span(my_march& m, const GkBSplineCurve& span, double t0, double t1
         // Halve towards the rejected point until a step succeeds.
         for (;;) {
             t1 = (t0 + t1) / 2.0;
-            status = my_get_next_point(m.offset, m.surface, m.uvBox, span, m.tolerance, t0, Z, t1, Y, gap);
+            status = my_get_next_point(m.offset, m.surface, m.uvBox, span, m.tolerance, t0, Z, t1, Y, gap, &m.samples);
             if (status == 1000)
                 break;
             if (++failures > 6) {
@@ -427,7 +428,7 @@ long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, con
     offset.OnStack(&context);
 
     my_march m{*this, context, uvBox, tolerance, offset, stack, points, knots, uvCurves, length / 8000.0, length,
-               0.0, 1001, 0};
+               0.0, 1001, 0, {}};
 
     std::unique_ptr<my_search_cache> heldCache;
     GkCurveCache* curveCache = nullptr;
@@ -512,10 +513,13 @@ long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, con
             GkVector3d C[2];
             status = span.Evaluate(t0, 1, 1, C);
             GkVector3d S, N;
-            if (status == 1000)
+            // A span after the first starts where the trace stopped: the
+            // point and normal there were evaluated for that step.
+            if (status == 1000 && !m.samples.Find(Z[0], S, N)) {
                 status = EvaluatePoint(Z[0], S);
-            if (status == 1000)
-                status = EvaluateNormal(Z[0], 1, 1, N);
+                if (status == 1000)
+                    status = EvaluateNormal(Z[0], 1, 1, N);
+            }
             if (status != 1000) {
                 GKSURF_REPORT(status);
                 return status;
