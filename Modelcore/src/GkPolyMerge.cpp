@@ -7,6 +7,7 @@
 #include "GkMapPtrToPtr.h"
 #include "GkPoly.h"
 #include "GkPolySolver.h"
+#include "GkPolyWalkInternal.h"
 #include "GkRayTracer.h"
 #include "GkTree.h"
 #include "gkgu_tsect.h"
@@ -124,6 +125,19 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
     const GkContext& context = *face->GetContext();
     if (freshQueue)
         context.NewMark();
+    // The flood touches every face, edge and vertex of the group: the two
+    // counters are read once and the mark words compared and stored in
+    // place, as Mark/Mark2 and IsMarked/IsMarked2 do for elements of the
+    // face's context (all elements of a B-rep share it).
+    uint32_t const mark = context.GetCurrentMark();
+    uint32_t const mark2 = context.GetCurrentMark2();
+    auto marked2 = [mark2](const GkTopology* t) { return t->GetContext() && t->GetMark2Word() == mark2; };
+    auto mark2Of = [mark2](GkTopology* t) {
+        if (t->GetContext())
+            t->SetMark2Word(mark2);
+        else
+            t->Mark2();
+    };
     GkPolyFace* stackBuffer[256];
     GkTA<GkPolyFace*> stack(256, stackBuffer, 0);
     GkPolyEdge* edgeBuffer[64];
@@ -133,26 +147,31 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
     while (stack.GetSize()) {
         GkPolyFace* f = stack[stack.GetSize() - 1];
         stack.SetSize(stack.GetSize() - 1);
-        if (f->IsMarked2())
+        if (marked2(f))
             continue;
         group.Add(f);
-        f->Mark2();
+        mark2Of(f);
         f->GetPolyEdges(edges);
         for (unsigned long k = 0; k < edges.GetSize(); ++k) {
             GkPolyEdge* e = edges[k];
-            if (e->IsMarked2())
+            if (marked2(e))
                 continue;
-            my_mark2_poly_vertex(e->GetStartVertex());
-            my_mark2_poly_vertex(e->GetEndVertex());
+            if (GkPolyVertex* v = e->GetStartVertex())
+                mark2Of(v);
+            if (GkPolyVertex* v = e->GetEndVertex())
+                mark2Of(v);
             // The radial ring from the edge itself: each edge is marked and
             // the faces across it queued.
             GkPolyEdge* r = e;
             do {
-                r->Mark2();
+                mark2Of(r);
                 GkPolyFace* g = r->GetPolyFace();
-                if (g && !g->IsMarked2() && !g->IsMarked()) {
+                if (g && !marked2(g) && !(g->GetContext() && g->GetMarkWord() == mark)) {
                     stack.Add(g);
-                    g->Mark();
+                    if (g->GetContext())
+                        g->SetMarkWord(mark);
+                    else
+                        g->Mark();
                 }
                 r = r->GetRadial();
             } while (r && r != e);
@@ -875,6 +894,7 @@ void my_settle_curve_faces(GkPolyBrep* brep, double limit)
 }
 
 int my_closed_manifold(GkPolyBrep* brep);
+int my_has_faces(GkPolyBrep* brep);
 } // namespace
 
 long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& result)
@@ -1147,9 +1167,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     }
 
     if (closedOperands) {
-        GkTA<GkPolyFace*> left(context);
-        brep->GetPolyFaces(left);
-        if (left.GetSize() && !my_closed_manifold(brep)) {
+        if (my_has_faces(brep) && !my_closed_manifold(brep)) {
             gkos_ErrorMessage(1001, "GkPolyMerge", (unsigned long)__LINE__, "The boolean result is not a closed solid");
             return 1001;
         }
@@ -1185,18 +1203,43 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
     brep->GetPolyEdges(edges);
     for (unsigned long k = 0; k < edges.GetSize(); ++k)
         edges[k]->SetLongValue((long)k);
-    // An edge's entry is found from the edge through a pointer map (the
-    // edge itself may be deleted by then, so it is never read); a cleared
-    // entry is never touched again, so no deleted edge is used.
-    GkMapPtrToPtr index(1000, &context);
-    index.InitHashTable(my_table_size(edges.GetSize()), 1);
-    for (unsigned long k = 0; k < edges.GetSize(); ++k)
-        index.SetAt(edges[k], (void*)(uintptr_t)(k + 1));
+    // An edge's entry is found from the edge through a table keyed by its
+    // address (the edge itself may be deleted by then, so it is never read);
+    // a cleared entry is never touched again, so no deleted edge is used.
+    // The table is open, probed linearly, at most half full: one or two
+    // cache lines a look-up, where every edge of the result is looked up.
+    struct Slot {
+        const GkPolyEdge* key;
+        unsigned long index;
+    };
+    unsigned long capacity = 16;
+    while (capacity < 2 * edges.GetSize() + 2)
+        capacity *= 2;
+    std::vector<Slot> table(capacity, Slot{nullptr, 0});
+    unsigned long const maskBits = capacity - 1;
+    auto home = [maskBits](const GkPolyEdge* e) {
+        uint64_t h = (uint64_t)(uintptr_t)e;
+        h ^= h >> 29;
+        h *= 0x9E3779B97F4A7C15ull;
+        return (unsigned long)(h >> 17) & maskBits;
+    };
+    for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+        unsigned long at = home(edges[k]);
+        while (table[at].key && table[at].key != edges[k])
+            at = (at + 1) & maskBits;
+        // A repeated edge keeps its last position, as a map entry set again.
+        table[at].key = edges[k];
+        table[at].index = k;
+    }
     auto clear = [&](GkPolyEdge* e) {
-        void* slot = nullptr;
-        if (!e || !index.Lookup(e, slot) || !slot)
+        if (!e)
             return;
-        unsigned long const j = (unsigned long)(uintptr_t)slot - 1;
+        unsigned long at = home(e);
+        while (table[at].key && table[at].key != e)
+            at = (at + 1) & maskBits;
+        if (!table[at].key)
+            return;
+        unsigned long const j = table[at].index;
         if (j < edges.GetSize() && edges[j] == e)
             edges[j] = nullptr;
     };
@@ -1271,17 +1314,32 @@ namespace {
 // a closed manifold solid that the snapping ends with.
 int my_closed_manifold(GkPolyBrep* brep)
 {
-    GkTA<GkPolyEdge*> edges(*brep->GetContext());
-    brep->GetPolyEdges(edges);
-    if (!edges.GetSize())
-        return 0;
-    for (unsigned long k = 0; k < edges.GetSize(); ++k) {
-        GkPolyEdge* e = edges[k];
+    // Walked in place: the check runs on both operands and the result, and
+    // a list of every edge would only be read once.
+    int any = 0, closed = 1;
+    gkpoly_ForEachEdge(brep, [&](GkPolyEdge* e) {
+        any = 1;
+        if (!closed)
+            return;
         GkPolyEdge* r = e->GetRadial();
         if (!r || r->GetRadial() != e || r->GetStartVertex() != e->GetEndVertex())
-            return 0;
-    }
-    return 1;
+            closed = 0;
+    });
+    return any && closed;
+}
+
+// Whether a shell of the B-rep holds a face, as a list of its faces would.
+int my_has_faces(GkPolyBrep* brep)
+{
+    int any = 0;
+    gkpoly_WalkList(brep, [&any](GkTopology* region) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&any](GkTopology* shell) {
+            const GkOwningTopology* faces = static_cast<GkOwningTopology*>(shell);
+            if (faces->GetList() && faces->GetSize())
+                any = 1;
+        });
+    });
+    return any;
 }
 
 // The nearest answer of a point solve: the distance, the nearest point on
