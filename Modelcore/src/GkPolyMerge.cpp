@@ -1206,34 +1206,44 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
     // An edge's entry is found from the edge through a table keyed by its
     // address (the edge itself may be deleted by then, so it is never read);
     // a cleared entry is never touched again, so no deleted edge is used.
-    // The table is open, probed linearly, at most half full: one or two
-    // cache lines a look-up, where every edge of the result is looked up.
+    // The table is open, probed linearly, at most half full, and made only
+    // when first needed: a live edge is found through the position it was
+    // given above, proved by the list as it was made (each edge stands in it
+    // once), and the edges a merge deletes are the pair it was asked about,
+    // whose entries are cleared before the merge.
+    std::vector<const GkPolyEdge*> listed(edges.GetSize());
+    for (unsigned long k = 0; k < edges.GetSize(); ++k)
+        listed[k] = edges[k];
     struct Slot {
         const GkPolyEdge* key;
         unsigned long index;
     };
-    unsigned long capacity = 16;
-    while (capacity < 2 * edges.GetSize() + 2)
-        capacity *= 2;
-    std::vector<Slot> table(capacity, Slot{nullptr, 0});
-    unsigned long const maskBits = capacity - 1;
-    auto home = [maskBits](const GkPolyEdge* e) {
+    std::vector<Slot> table;
+    unsigned long maskBits = 0;
+    auto home = [&maskBits](const GkPolyEdge* e) {
         uint64_t h = (uint64_t)(uintptr_t)e;
         h ^= h >> 29;
         h *= 0x9E3779B97F4A7C15ull;
         return (unsigned long)(h >> 17) & maskBits;
     };
-    for (unsigned long k = 0; k < edges.GetSize(); ++k) {
-        unsigned long at = home(edges[k]);
-        while (table[at].key && table[at].key != edges[k])
-            at = (at + 1) & maskBits;
-        // A repeated edge keeps its last position, as a map entry set again.
-        table[at].key = edges[k];
-        table[at].index = k;
-    }
     auto clear = [&](GkPolyEdge* e) {
         if (!e)
             return;
+        if (table.empty()) {
+            unsigned long capacity = 16;
+            while (capacity < 2 * listed.size() + 2)
+                capacity *= 2;
+            table.assign(capacity, Slot{nullptr, 0});
+            maskBits = capacity - 1;
+            for (unsigned long k = 0; k < listed.size(); ++k) {
+                unsigned long at = home(listed[k]);
+                while (table[at].key && table[at].key != listed[k])
+                    at = (at + 1) & maskBits;
+                // A repeated edge keeps its last position, as a map entry set again.
+                table[at].key = listed[k];
+                table[at].index = k;
+            }
+        }
         unsigned long at = home(e);
         while (table[at].key && table[at].key != e)
             at = (at + 1) & maskBits;
@@ -1242,6 +1252,19 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
         unsigned long const j = table[at].index;
         if (j < edges.GetSize() && edges[j] == e)
             edges[j] = nullptr;
+    };
+    // For an edge that still exists: its long value, when the list made
+    // holds the edge there, is the position the table would give.
+    auto clearLive = [&](GkPolyEdge* e) {
+        if (!e)
+            return;
+        long const at = e->GetLongValue();
+        if (at >= 0 && (unsigned long)at < listed.size() && listed[(unsigned long)at] == e) {
+            if (edges[(unsigned long)at] == e)
+                edges[(unsigned long)at] = nullptr;
+            return;
+        }
+        clear(e);
     };
     GkTA<GkPolyEdge*> removed(context);
     for (unsigned long k = 0; k < edges.GetSize(); ++k) {
@@ -1281,14 +1304,16 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
             continue;
         edges[k] = nullptr;
         GkPolyEdge* r = e->GetRadial();
-        clear(r);
+        clearLive(r);
         if (!cleanup && !e->GetPolyFace())
             return MY_FAIL(1001);
-        // Merging two faces deletes edges: those come out of the list.
+        // Merging two faces deletes edges: those come out of the list (the
+        // edge and its radial are out already).
         removed.ReSet();
         brep->RemoveEdgeBetweenCoplanarFaces(e, removed);
         for (unsigned long j = 0; j < removed.GetSize(); ++j)
-            clear(removed[j]);
+            if (removed[j] != e && removed[j] != r)
+                clear(removed[j]);
     }
     return 1000;
 }
