@@ -173,12 +173,12 @@ GkObject* GkPolyIntersector::GetBrep(GkObject* otherElement) const
     return static_cast<GkObject*>(value);
 }
 
+// Removing a key the map does not hold leaves it as it is: no look-up first.
 long GkPolyIntersector::RemoveRelationship(GkTopology* brepElement, GkTopology* otherElement)
 {
-    void* value = nullptr;
-    if (m_pForward && brepElement && m_pForward->Lookup(brepElement, value))
+    if (m_pForward && brepElement)
         m_pForward->RemoveKey(brepElement);
-    if (m_pInverse && otherElement && m_pInverse->Lookup(otherElement, value))
+    if (m_pInverse && otherElement)
         m_pInverse->RemoveKey(otherElement);
     return 1000;
 }
@@ -188,10 +188,9 @@ long GkPolyIntersector::RemoveRelationship(GkTopology* brepElement, GkTopology* 
 // class (a checked cast reads the object).
 void GkPolyIntersector::my_Drop(GkObject* brepElement, GkObject* otherElement)
 {
-    void* value = nullptr;
-    if (m_pForward && brepElement && m_pForward->Lookup(brepElement, value))
+    if (m_pForward && brepElement)
         m_pForward->RemoveKey(brepElement);
-    if (m_pInverse && otherElement && m_pInverse->Lookup(otherElement, value))
+    if (m_pInverse && otherElement)
         m_pInverse->RemoveKey(otherElement);
 }
 

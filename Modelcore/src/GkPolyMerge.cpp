@@ -616,7 +616,11 @@ long GkPolyMerge::FixSelfIntersection()
 void GkPolyMerge::my_Forget(GkObject* otherElement)
 {
     GkObject* brepElement = m_sIntersector.GetBrep(otherElement);
-    if (brepElement && m_sIntersector.GetOther(brepElement) == otherElement)
+    // The relations never hold a null element: without a brep element the
+    // other's element has no entry to remove (most moved faces have none).
+    if (!brepElement)
+        return;
+    if (m_sIntersector.GetOther(brepElement) == otherElement)
         m_sIntersector.RemoveRelationship(static_cast<GkTopology*>(brepElement), nullptr);
     m_sIntersector.RemoveRelationship(nullptr, static_cast<GkTopology*>(otherElement));
 }
