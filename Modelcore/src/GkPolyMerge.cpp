@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 char s_maxpath[2560];
@@ -142,6 +143,31 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
     GkTA<GkPolyFace*> stack(256, stackBuffer, 0);
     GkPolyEdge* edgeBuffer[64];
     GkTA<GkPolyEdge*> edges(64, edgeBuffer, 0);
+    // A plain face's edges are walked in place, loop by loop, in the order of
+    // its list of edges: the walk changes no list.
+    auto visit = [&](GkPolyEdge* e) {
+        if (marked2(e))
+            return;
+        if (GkPolyVertex* v = e->GetStartVertex())
+            mark2Of(v);
+        if (GkPolyVertex* v = e->GetEndVertex())
+            mark2Of(v);
+        // The radial ring from the edge itself: each edge is marked and
+        // the faces across it queued.
+        GkPolyEdge* r = e;
+        do {
+            mark2Of(r);
+            GkPolyFace* g = r->GetPolyFace();
+            if (g && !marked2(g) && !(g->GetContext() && g->GetMarkWord() == mark)) {
+                stack.Add(g);
+                if (g->GetContext())
+                    g->SetMarkWord(mark);
+                else
+                    g->Mark();
+            }
+            r = r->GetRadial();
+        } while (r && r != e);
+    };
     stack.Add(face);
     face->Mark();
     while (stack.GetSize()) {
@@ -151,31 +177,17 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
             continue;
         group.Add(f);
         mark2Of(f);
-        f->GetPolyEdges(edges);
-        for (unsigned long k = 0; k < edges.GetSize(); ++k) {
-            GkPolyEdge* e = edges[k];
-            if (marked2(e))
-                continue;
-            if (GkPolyVertex* v = e->GetStartVertex())
-                mark2Of(v);
-            if (GkPolyVertex* v = e->GetEndVertex())
-                mark2Of(v);
-            // The radial ring from the edge itself: each edge is marked and
-            // the faces across it queued.
-            GkPolyEdge* r = e;
-            do {
-                mark2Of(r);
-                GkPolyFace* g = r->GetPolyFace();
-                if (g && !marked2(g) && !(g->GetContext() && g->GetMarkWord() == mark)) {
-                    stack.Add(g);
-                    if (g->GetContext())
-                        g->SetMarkWord(mark);
-                    else
-                        g->Mark();
-                }
-                r = r->GetRadial();
-            } while (r && r != e);
+        if (typeid(*f) != typeid(GkPolyFace)) {
+            // A face of another class lists its edges its own way.
+            f->GetPolyEdges(edges);
+            for (unsigned long k = 0; k < edges.GetSize(); ++k)
+                visit(edges[k]);
+            continue;
         }
+        gkpoly_WalkList(f, [&visit](GkTopology* loop) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(loop),
+                            [&visit](GkTopology* e) { visit(static_cast<GkPolyEdge*>(e)); });
+        });
     }
 }
 
