@@ -1141,8 +1141,8 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
 
     if (op != 5) {
         // A fresh mark: the shared map of queued faces starts afresh too.
+        // Each shell lists its own faces below.
         brep->GetVertexList()->NewMark2();
-        brep->GetPolyFaces(faces);
         context.NewMark();
         GkTA<GkPolyRegion*> regions(context);
         GkTA<GkPolyShell*> shells(context);
