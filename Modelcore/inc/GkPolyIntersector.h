@@ -15,7 +15,7 @@
 class GkContext;
 class GkExtent3d;
 class GkLineSegClass;
-class GkMapPtrToPtr;
+class GkPolyRelationMap;
 class GkObject;
 class GkPolyBrep;
 class GkPolyEdge;
@@ -100,8 +100,8 @@ private:
     const GkContext* m_pContext; // borrowed
     GkPolyBrep* m_pBrep;         // borrowed
     GkPolyBrep* m_pOther;        // borrowed; may be the brep
-    GkMapPtrToPtr* m_pForward;   // brep element -> other element
-    GkMapPtrToPtr* m_pInverse;   // other element -> brep element
+    GkPolyRelationMap* m_pForward; // brep element -> other element
+    GkPolyRelationMap* m_pInverse; // other element -> brep element
     double m_dTolerance;
     double m_dAngle; // radians; kept for the owner
     int32_t m_bTrimming;

@@ -7,7 +7,6 @@
 #include "GkContext.h"
 #include "GkExtent3d.h"
 #include "GkLineSegClass.h"
-#include "GkMapPtrToPtr.h"
 #include "GkOwningTopology.h"
 #include "GkPoly.h"
 #include "GkTree.h"
@@ -15,7 +14,10 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <cstdint>
+#include <new>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -30,7 +32,9 @@ const unsigned long kSegmentIntervals = 16;
 // vertex into it, so a mesh cannot need more than this many on sound input.
 const unsigned long kMaxVertexMerges = 1024;
 
-const unsigned long kRelationBuckets = 32771;
+// The smallest relation table: a boolean of small meshes relates a few
+// hundred elements.
+const unsigned long kRelationSlots = 1024;
 
 long my_report(long code, int line)
 {
@@ -116,6 +120,124 @@ long my_set_edge_class(GkLineSegClass& segment, GkPolyEdge* edge)
 
 // ---- construction -----------------------------------------------------------------
 
+// One direction of the relation: element to element by address. Every
+// vertex the boolean moves from the other into the brep is related, and each
+// moved face looks its elements up a few dozen times, on meshes far larger
+// than the cache: the table is open and probed linearly, key and value side
+// by side, so that a look-up reads one slot where a chained table reads a
+// bucket and then a node. It is at most half full; a removal shifts the run
+// behind it back, so no slot is ever left marked as removed. The keys are
+// compared, never followed, and are never null.
+class GkPolyRelationMap {
+public:
+    explicit GkPolyRelationMap(unsigned long expected)
+    {
+        unsigned long capacity = kRelationSlots;
+        while (capacity < 2 * expected)
+            capacity *= 2;
+        my_Allocate(capacity);
+    }
+
+    const void* Find(const void* key) const
+    {
+        if (!key || !m_nCount)
+            return nullptr;
+        for (unsigned long at = my_Home(key);; at = (at + 1) & m_nMask) {
+            const Slot& slot = m_sSlots[at];
+            if (slot.key == key)
+                return slot.value;
+            if (!slot.key)
+                return nullptr;
+        }
+    }
+
+    void Set(const void* key, const void* value)
+    {
+        if (!key)
+            return;
+        if (2 * (m_nCount + 1) > m_sSlots.size())
+            my_Grow();
+        unsigned long at = my_Home(key);
+        while (m_sSlots[at].key && m_sSlots[at].key != key)
+            at = (at + 1) & m_nMask;
+        if (!m_sSlots[at].key) {
+            m_sSlots[at].key = key;
+            ++m_nCount;
+        }
+        m_sSlots[at].value = value;
+    }
+
+    void Remove(const void* key)
+    {
+        if (!key || !m_nCount)
+            return;
+        unsigned long at = my_Home(key);
+        while (m_sSlots[at].key != key) {
+            if (!m_sSlots[at].key)
+                return;
+            at = (at + 1) & m_nMask;
+        }
+        // Shift back each later entry of the run that may stand in the gap.
+        unsigned long gap = at;
+        for (unsigned long next = (gap + 1) & m_nMask; m_sSlots[next].key; next = (next + 1) & m_nMask) {
+            unsigned long const home = my_Home(m_sSlots[next].key);
+            // The entry stays unless its home lies cyclically outside (gap, next].
+            if (((next - home) & m_nMask) >= ((next - gap) & m_nMask)) {
+                m_sSlots[gap] = m_sSlots[next];
+                gap = next;
+            }
+        }
+        m_sSlots[gap] = Slot();
+        --m_nCount;
+    }
+
+    void GetAll(GkTA<void*>& keys, GkTA<void*>& values) const
+    {
+        keys.ReSet();
+        values.ReSet();
+        for (const Slot& slot : m_sSlots)
+            if (slot.key) {
+                keys.Add(const_cast<void*>(slot.key));
+                values.Add(const_cast<void*>(slot.value));
+            }
+    }
+
+private:
+    struct Slot {
+        const void* key = nullptr;
+        const void* value = nullptr;
+    };
+
+    unsigned long my_Home(const void* key) const
+    {
+        uint64_t h = (uint64_t)(uintptr_t)key;
+        h ^= h >> 29;
+        h *= 0x9E3779B97F4A7C15ull;
+        return (unsigned long)(h >> 20) & m_nMask;
+    }
+
+    void my_Allocate(unsigned long capacity)
+    {
+        m_sSlots.assign(capacity, Slot());
+        m_nMask = capacity - 1;
+        m_nCount = 0;
+    }
+
+    void my_Grow()
+    {
+        std::vector<Slot> old;
+        old.swap(m_sSlots);
+        my_Allocate(2 * old.size());
+        for (const Slot& slot : old)
+            if (slot.key)
+                Set(slot.key, slot.value);
+    }
+
+    std::vector<Slot> m_sSlots;
+    unsigned long m_nMask = 0;
+    unsigned long m_nCount = 0;
+};
+
 GkPolyIntersector::GkPolyIntersector(const GkContext& context)
     : m_bTopologyChanged(0), m_pContext(&context), m_pBrep(nullptr), m_pOther(nullptr), m_pForward(nullptr),
       m_pInverse(nullptr), m_dTolerance(0.0), m_dAngle(0.0), m_bTrimming(0), m_sTrimPoint(0, 0, 0),
@@ -129,24 +251,18 @@ GkPolyIntersector::GkPolyIntersector(const GkContext& context, GkPolyBrep* brep,
       m_pInverse(nullptr), m_dTolerance(tolerance), m_dAngle(angle), m_bTrimming(0), m_sTrimPoint(0, 0, 0),
       m_sTrimNormal(0, 0, 0)
 {
-    m_pForward = new (context) GkMapPtrToPtr(1000, &context);
-    m_pInverse = new (context) GkMapPtrToPtr(1000, &context);
     // Relations run along the intersection curves, and a boolean relates
-    // every vertex it moves from the other into the brep: room for tens of
-    // thousands, or for one relation per vertex of the operands, before the
-    // chains grow long. The maps are only looked up, never walked in order,
-    // so their size changes no result.
+    // every vertex it moves from the other into the brep: room for a
+    // quarter of the operands' vertices before the tables first grow. The
+    // tables are only looked up, never walked in order, so their size
+    // changes no result.
     unsigned long vertices = 0;
     if (brep && brep->GetVertexList())
         vertices += brep->GetVertexList()->GetSize();
     if (other && other != brep && other->GetVertexList())
         vertices += other->GetVertexList()->GetSize();
-    unsigned long const wanted = (vertices + vertices / 3) | 1;
-    unsigned long const buckets = wanted > kRelationBuckets ? wanted : kRelationBuckets;
-    if (m_pForward)
-        m_pForward->InitHashTable(buckets, 0);
-    if (m_pInverse)
-        m_pInverse->InitHashTable(buckets, 0);
+    m_pForward = new (std::nothrow) GkPolyRelationMap(vertices / 4);
+    m_pInverse = new (std::nothrow) GkPolyRelationMap(vertices / 4);
 }
 
 GkPolyIntersector::~GkPolyIntersector()
@@ -159,27 +275,25 @@ GkPolyIntersector::~GkPolyIntersector()
 
 GkObject* GkPolyIntersector::GetOther(GkObject* brepElement) const
 {
-    void* value = nullptr;
-    if (!m_pForward || !brepElement || !m_pForward->Lookup(brepElement, value))
+    if (!m_pForward || !brepElement)
         return nullptr;
-    return static_cast<GkObject*>(value);
+    return static_cast<GkObject*>(const_cast<void*>(m_pForward->Find(brepElement)));
 }
 
 GkObject* GkPolyIntersector::GetBrep(GkObject* otherElement) const
 {
-    void* value = nullptr;
-    if (!m_pInverse || !otherElement || !m_pInverse->Lookup(otherElement, value))
+    if (!m_pInverse || !otherElement)
         return nullptr;
-    return static_cast<GkObject*>(value);
+    return static_cast<GkObject*>(const_cast<void*>(m_pInverse->Find(otherElement)));
 }
 
+// Removing a key the map does not hold leaves it as it is: no look-up first.
 long GkPolyIntersector::RemoveRelationship(GkTopology* brepElement, GkTopology* otherElement)
 {
-    void* value = nullptr;
-    if (m_pForward && brepElement && m_pForward->Lookup(brepElement, value))
-        m_pForward->RemoveKey(brepElement);
-    if (m_pInverse && otherElement && m_pInverse->Lookup(otherElement, value))
-        m_pInverse->RemoveKey(otherElement);
+    if (m_pForward && brepElement)
+        m_pForward->Remove(brepElement);
+    if (m_pInverse && otherElement)
+        m_pInverse->Remove(otherElement);
     return 1000;
 }
 
@@ -188,11 +302,10 @@ long GkPolyIntersector::RemoveRelationship(GkTopology* brepElement, GkTopology* 
 // class (a checked cast reads the object).
 void GkPolyIntersector::my_Drop(GkObject* brepElement, GkObject* otherElement)
 {
-    void* value = nullptr;
-    if (m_pForward && brepElement && m_pForward->Lookup(brepElement, value))
-        m_pForward->RemoveKey(brepElement);
-    if (m_pInverse && otherElement && m_pInverse->Lookup(otherElement, value))
-        m_pInverse->RemoveKey(otherElement);
+    if (m_pForward && brepElement)
+        m_pForward->Remove(brepElement);
+    if (m_pInverse && otherElement)
+        m_pInverse->Remove(otherElement);
 }
 
 long GkPolyIntersector::Relate(GkObject* a, GkObject* b)
@@ -251,8 +364,8 @@ long GkPolyIntersector::Relate(GkObject* a, GkObject* b)
         if (eb->GetTolerance() < ea->GetTolerance())
             eb->SetTolerance(ea->GetTolerance());
     }
-    m_pForward->SetAt(a, b);
-    m_pInverse->SetAt(b, a);
+    m_pForward->Set(a, b);
+    m_pInverse->Set(b, a);
     return 1000;
 }
 
@@ -324,7 +437,7 @@ void GkPolyIntersector::Validate()
         return;
     GkTA<void*> keys(*m_pContext);
     GkTA<void*> values(*m_pContext);
-    m_pForward->GetAllKeyValuePairs(keys, values);
+    m_pForward->GetAll(keys, values);
     for (unsigned long k = 0; k < keys.GetSize(); ++k) {
         GkObject* a = static_cast<GkObject*>(keys[k]);
         GkObject* b = static_cast<GkObject*>(values[k]);

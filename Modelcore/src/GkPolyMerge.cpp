@@ -7,6 +7,7 @@
 #include "GkMapPtrToPtr.h"
 #include "GkPoly.h"
 #include "GkPolySolver.h"
+#include "GkPolyWalkInternal.h"
 #include "GkRayTracer.h"
 #include "GkTree.h"
 #include "gkgu_tsect.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 char s_maxpath[2560];
@@ -124,39 +126,68 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
     const GkContext& context = *face->GetContext();
     if (freshQueue)
         context.NewMark();
+    // The flood touches every face, edge and vertex of the group: the two
+    // counters are read once and the mark words compared and stored in
+    // place, as Mark/Mark2 and IsMarked/IsMarked2 do for elements of the
+    // face's context (all elements of a B-rep share it).
+    uint32_t const mark = context.GetCurrentMark();
+    uint32_t const mark2 = context.GetCurrentMark2();
+    auto marked2 = [mark2](const GkTopology* t) { return t->GetContext() && t->GetMark2Word() == mark2; };
+    auto mark2Of = [mark2](GkTopology* t) {
+        if (t->GetContext())
+            t->SetMark2Word(mark2);
+        else
+            t->Mark2();
+    };
     GkPolyFace* stackBuffer[256];
     GkTA<GkPolyFace*> stack(256, stackBuffer, 0);
     GkPolyEdge* edgeBuffer[64];
     GkTA<GkPolyEdge*> edges(64, edgeBuffer, 0);
+    // A plain face's edges are walked in place, loop by loop, in the order of
+    // its list of edges: the walk changes no list.
+    auto visit = [&](GkPolyEdge* e) {
+        if (marked2(e))
+            return;
+        if (GkPolyVertex* v = e->GetStartVertex())
+            mark2Of(v);
+        if (GkPolyVertex* v = e->GetEndVertex())
+            mark2Of(v);
+        // The radial ring from the edge itself: each edge is marked and
+        // the faces across it queued.
+        GkPolyEdge* r = e;
+        do {
+            mark2Of(r);
+            GkPolyFace* g = r->GetPolyFace();
+            if (g && !marked2(g) && !(g->GetContext() && g->GetMarkWord() == mark)) {
+                stack.Add(g);
+                if (g->GetContext())
+                    g->SetMarkWord(mark);
+                else
+                    g->Mark();
+            }
+            r = r->GetRadial();
+        } while (r && r != e);
+    };
     stack.Add(face);
     face->Mark();
     while (stack.GetSize()) {
         GkPolyFace* f = stack[stack.GetSize() - 1];
         stack.SetSize(stack.GetSize() - 1);
-        if (f->IsMarked2())
+        if (marked2(f))
             continue;
         group.Add(f);
-        f->Mark2();
-        f->GetPolyEdges(edges);
-        for (unsigned long k = 0; k < edges.GetSize(); ++k) {
-            GkPolyEdge* e = edges[k];
-            if (e->IsMarked2())
-                continue;
-            my_mark2_poly_vertex(e->GetStartVertex());
-            my_mark2_poly_vertex(e->GetEndVertex());
-            // The radial ring from the edge itself: each edge is marked and
-            // the faces across it queued.
-            GkPolyEdge* r = e;
-            do {
-                r->Mark2();
-                GkPolyFace* g = r->GetPolyFace();
-                if (g && !g->IsMarked2() && !g->IsMarked()) {
-                    stack.Add(g);
-                    g->Mark();
-                }
-                r = r->GetRadial();
-            } while (r && r != e);
+        mark2Of(f);
+        if (typeid(*f) != typeid(GkPolyFace)) {
+            // A face of another class lists its edges its own way.
+            f->GetPolyEdges(edges);
+            for (unsigned long k = 0; k < edges.GetSize(); ++k)
+                visit(edges[k]);
+            continue;
         }
+        gkpoly_WalkList(f, [&visit](GkTopology* loop) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(loop),
+                            [&visit](GkTopology* e) { visit(static_cast<GkPolyEdge*>(e)); });
+        });
     }
 }
 
@@ -597,7 +628,11 @@ long GkPolyMerge::FixSelfIntersection()
 void GkPolyMerge::my_Forget(GkObject* otherElement)
 {
     GkObject* brepElement = m_sIntersector.GetBrep(otherElement);
-    if (brepElement && m_sIntersector.GetOther(brepElement) == otherElement)
+    // The relations never hold a null element: without a brep element the
+    // other's element has no entry to remove (most moved faces have none).
+    if (!brepElement)
+        return;
+    if (m_sIntersector.GetOther(brepElement) == otherElement)
         m_sIntersector.RemoveRelationship(static_cast<GkTopology*>(brepElement), nullptr);
     m_sIntersector.RemoveRelationship(nullptr, static_cast<GkTopology*>(otherElement));
 }
@@ -875,6 +910,7 @@ void my_settle_curve_faces(GkPolyBrep* brep, double limit)
 }
 
 int my_closed_manifold(GkPolyBrep* brep);
+int my_has_faces(GkPolyBrep* brep);
 } // namespace
 
 long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& result)
@@ -1105,8 +1141,8 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
 
     if (op != 5) {
         // A fresh mark: the shared map of queued faces starts afresh too.
+        // Each shell lists its own faces below.
         brep->GetVertexList()->NewMark2();
-        brep->GetPolyFaces(faces);
         context.NewMark();
         GkTA<GkPolyRegion*> regions(context);
         GkTA<GkPolyShell*> shells(context);
@@ -1147,9 +1183,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     }
 
     if (closedOperands) {
-        GkTA<GkPolyFace*> left(context);
-        brep->GetPolyFaces(left);
-        if (left.GetSize() && !my_closed_manifold(brep)) {
+        if (my_has_faces(brep) && !my_closed_manifold(brep)) {
             gkos_ErrorMessage(1001, "GkPolyMerge", (unsigned long)__LINE__, "The boolean result is not a closed solid");
             return 1001;
         }
@@ -1185,20 +1219,68 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
     brep->GetPolyEdges(edges);
     for (unsigned long k = 0; k < edges.GetSize(); ++k)
         edges[k]->SetLongValue((long)k);
-    // An edge's entry is found from the edge through a pointer map (the
-    // edge itself may be deleted by then, so it is never read); a cleared
-    // entry is never touched again, so no deleted edge is used.
-    GkMapPtrToPtr index(1000, &context);
-    index.InitHashTable(my_table_size(edges.GetSize()), 1);
+    // An edge's entry is found from the edge through a table keyed by its
+    // address (the edge itself may be deleted by then, so it is never read);
+    // a cleared entry is never touched again, so no deleted edge is used.
+    // The table is open, probed linearly, at most half full, and made only
+    // when first needed: a live edge is found through the position it was
+    // given above, proved by the list as it was made (each edge stands in it
+    // once), and the edges a merge deletes are the pair it was asked about,
+    // whose entries are cleared before the merge.
+    std::vector<const GkPolyEdge*> listed(edges.GetSize());
     for (unsigned long k = 0; k < edges.GetSize(); ++k)
-        index.SetAt(edges[k], (void*)(uintptr_t)(k + 1));
+        listed[k] = edges[k];
+    struct Slot {
+        const GkPolyEdge* key;
+        unsigned long index;
+    };
+    std::vector<Slot> table;
+    unsigned long maskBits = 0;
+    auto home = [&maskBits](const GkPolyEdge* e) {
+        uint64_t h = (uint64_t)(uintptr_t)e;
+        h ^= h >> 29;
+        h *= 0x9E3779B97F4A7C15ull;
+        return (unsigned long)(h >> 17) & maskBits;
+    };
     auto clear = [&](GkPolyEdge* e) {
-        void* slot = nullptr;
-        if (!e || !index.Lookup(e, slot) || !slot)
+        if (!e)
             return;
-        unsigned long const j = (unsigned long)(uintptr_t)slot - 1;
+        if (table.empty()) {
+            unsigned long capacity = 16;
+            while (capacity < 2 * listed.size() + 2)
+                capacity *= 2;
+            table.assign(capacity, Slot{nullptr, 0});
+            maskBits = capacity - 1;
+            for (unsigned long k = 0; k < listed.size(); ++k) {
+                unsigned long at = home(listed[k]);
+                while (table[at].key && table[at].key != listed[k])
+                    at = (at + 1) & maskBits;
+                // A repeated edge keeps its last position, as a map entry set again.
+                table[at].key = listed[k];
+                table[at].index = k;
+            }
+        }
+        unsigned long at = home(e);
+        while (table[at].key && table[at].key != e)
+            at = (at + 1) & maskBits;
+        if (!table[at].key)
+            return;
+        unsigned long const j = table[at].index;
         if (j < edges.GetSize() && edges[j] == e)
             edges[j] = nullptr;
+    };
+    // For an edge that still exists: its long value, when the list made
+    // holds the edge there, is the position the table would give.
+    auto clearLive = [&](GkPolyEdge* e) {
+        if (!e)
+            return;
+        long const at = e->GetLongValue();
+        if (at >= 0 && (unsigned long)at < listed.size() && listed[(unsigned long)at] == e) {
+            if (edges[(unsigned long)at] == e)
+                edges[(unsigned long)at] = nullptr;
+            return;
+        }
+        clear(e);
     };
     GkTA<GkPolyEdge*> removed(context);
     for (unsigned long k = 0; k < edges.GetSize(); ++k) {
@@ -1238,14 +1320,16 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
             continue;
         edges[k] = nullptr;
         GkPolyEdge* r = e->GetRadial();
-        clear(r);
+        clearLive(r);
         if (!cleanup && !e->GetPolyFace())
             return MY_FAIL(1001);
-        // Merging two faces deletes edges: those come out of the list.
+        // Merging two faces deletes edges: those come out of the list (the
+        // edge and its radial are out already).
         removed.ReSet();
         brep->RemoveEdgeBetweenCoplanarFaces(e, removed);
         for (unsigned long j = 0; j < removed.GetSize(); ++j)
-            clear(removed[j]);
+            if (removed[j] != e && removed[j] != r)
+                clear(removed[j]);
     }
     return 1000;
 }
@@ -1271,17 +1355,32 @@ namespace {
 // a closed manifold solid that the snapping ends with.
 int my_closed_manifold(GkPolyBrep* brep)
 {
-    GkTA<GkPolyEdge*> edges(*brep->GetContext());
-    brep->GetPolyEdges(edges);
-    if (!edges.GetSize())
-        return 0;
-    for (unsigned long k = 0; k < edges.GetSize(); ++k) {
-        GkPolyEdge* e = edges[k];
+    // Walked in place: the check runs on both operands and the result, and
+    // a list of every edge would only be read once.
+    int any = 0, closed = 1;
+    gkpoly_ForEachEdge(brep, [&](GkPolyEdge* e) {
+        any = 1;
+        if (!closed)
+            return;
         GkPolyEdge* r = e->GetRadial();
         if (!r || r->GetRadial() != e || r->GetStartVertex() != e->GetEndVertex())
-            return 0;
-    }
-    return 1;
+            closed = 0;
+    });
+    return any && closed;
+}
+
+// Whether a shell of the B-rep holds a face, as a list of its faces would.
+int my_has_faces(GkPolyBrep* brep)
+{
+    int any = 0;
+    gkpoly_WalkList(brep, [&any](GkTopology* region) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&any](GkTopology* shell) {
+            const GkOwningTopology* faces = static_cast<GkOwningTopology*>(shell);
+            if (faces->GetList() && faces->GetSize())
+                any = 1;
+        });
+    });
+    return any;
 }
 
 // The nearest answer of a point solve: the distance, the nearest point on
