@@ -82,6 +82,9 @@ int find_span(const double* U, int n, int p, double t, int side);
 void basis(const double* U, int span, double t, int p, double* N);
 // ders[k][j], k = 0..d (d <= p gives the rest zero).
 void basis_ders(const double* U, int span, double t, int p, int d, std::vector<std::vector<double>>& ders);
+// The same into the caller's rows without allocating: only the rows
+// k = 0..min(d, p) are written.
+void basis_ders(const double* U, int span, double t, int p, int d, double (*ders)[kMaxDegree + 1]);
 
 // Knot insertion r times of u into a working curve (A5.1).
 void insert_knot(Crv& c, double u, int r);
