@@ -410,12 +410,21 @@ V3 curve_tangent(const Crv& c, double u)
     int n = c.n();
     int du = std::min(1, c.p);
     int span = find_span(n, c.p, u, c.U);
-    double nd[kMaxDegree + 1][kMaxDegree + 1];
-    spx::basis_ders(c.U.data(), span, u, c.p, du, nd);
+    double nd[2][kMaxDegree + 1];
     V4 A[2] = {V4::Zero(), V4::Zero()};
-    for (int k = 0; k <= du; ++k)
-        for (int j = 0; j <= c.p; ++j)
-            A[k] += nd[k][j] * c.P[span - c.p + j];
+    if (c.p == 1) {
+        // the loops below for a line
+        spx::basis_ders_line(c.U.data(), span, u, 1, nd);
+        A[0] += nd[0][0] * c.P[span - 1];
+        A[0] += nd[0][1] * c.P[span];
+        A[1] += nd[1][0] * c.P[span - 1];
+        A[1] += nd[1][1] * c.P[span];
+    } else {
+        spx::basis_ders(c.U.data(), span, u, c.p, du, nd);
+        for (int k = 0; k <= du; ++k)
+            for (int j = 0; j <= c.p; ++j)
+                A[k] += nd[k][j] * c.P[span - c.p + j];
+    }
     V3 point = A[0].head<3>();
     point = point / A[0][3];
     // the binomial factor of A4.2 is 1 here

@@ -305,19 +305,7 @@ void basis(const double* U, int span, double t, int p, double* N)
 void basis_ders(const double* U, int span, double t, int p, int n, double (*ders)[kMaxDegree + 1])
 {
     if (p == 1) {
-        // A2.3 below unrolled for lines, operation for operation: the
-        // lengths and speeds of linear curves ask for nothing else
-        double const left = t - U[span], right = U[span + 1] - t;
-        double const width = right + left;
-        double const temp = width != 0.0 ? 1.0 / width : 0.0;
-        ders[0][0] = 0.0 + right * temp;
-        ders[0][1] = left * temp;
-        if (n >= 1) {
-            double const down = width != 0.0 ? -1.0 / width : 0.0;
-            double const up = width != 0.0 ? 1.0 / width : 0.0;
-            ders[1][0] = (0.0 + down * 1.0) * 1.0;
-            ders[1][1] = (up * 1.0) * 1.0;
-        }
+        basis_ders_line(U, span, t, n, ders);
         return;
     }
     // A2.3

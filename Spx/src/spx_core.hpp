@@ -85,6 +85,23 @@ void basis_ders(const double* U, int span, double t, int p, int d, std::vector<s
 // The same into the caller's rows without allocating: only the rows
 // k = 0..min(d, p) are written.
 void basis_ders(const double* U, int span, double t, int p, int d, double (*ders)[kMaxDegree + 1]);
+// basis_ders for p = 1: the general recurrence unrolled operation for
+// operation, the lengths and speeds of linear curves asking for nothing
+// else; the derivative row only when d >= 1.
+inline void basis_ders_line(const double* U, int span, double t, int d, double (*ders)[kMaxDegree + 1])
+{
+    double const left = t - U[span], right = U[span + 1] - t;
+    double const width = right + left;
+    double const temp = width != 0.0 ? 1.0 / width : 0.0;
+    ders[0][0] = 0.0 + right * temp;
+    ders[0][1] = left * temp;
+    if (d >= 1) {
+        double const down = width != 0.0 ? -1.0 / width : 0.0;
+        double const up = width != 0.0 ? 1.0 / width : 0.0;
+        ders[1][0] = (0.0 + down * 1.0) * 1.0;
+        ders[1][1] = (up * 1.0) * 1.0;
+    }
+}
 
 // Knot insertion r times of u into a working curve (A5.1).
 void insert_knot(Crv& c, double u, int r);
