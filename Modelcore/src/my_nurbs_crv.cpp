@@ -712,6 +712,23 @@ short my_N_kntadb(qd_knotvector const* knot_vector, short degree, double u, shor
             D[k][j] = 0.0;
     int const top = d < p ? (int)d : p;
 
+    if (p == 1) {
+        // The loops below for a line (the straight side of a cylinder, a
+        // plane): each product and sum as they make it.
+        double const left1 = u - U[s], right1 = U[s + 1] - u;
+        double const n10 = right1 + left1;
+        double const t = 1.0 / n10;
+        D[0][0] = 0.0 + right1 * t;
+        D[0][1] = left1 * t;
+        if (top >= 1) {
+            double const down = -1.0 / n10;
+            double const up = 1.0 / n10;
+            D[1][0] = (0.0 + down * 1.0) * 1.0;
+            D[1][1] = (up * 1.0) * 1.0;
+        }
+        return 0;
+    }
+
     double ndu[DMAX][DMAX];
     double left[DMAX + 1], right[DMAX + 1];
     ndu[0][0] = 1.0;
