@@ -1082,3 +1082,104 @@ TEST_F(SpxCore, EqualArcLengthSpacingOnAGeneralCurve)
 }
 
 } // namespace
+
+#include "src/spx_core.hpp"
+
+namespace {
+
+// The basis derivative recurrence (The NURBS Book A2.3) with its guards
+// against empty spans, written out in full: the reference for the unrolled
+// degree one.
+void ReferenceBasisDerivatives(const double* U, int span, double t, int p, int n, double D[4][4])
+{
+    double ndu[4][4], a[2][4], left[4], right[4];
+    ndu[0][0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = t - U[span + 1 - j];
+        right[j] = U[span + j] - t;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            ndu[j][r] = right[r + 1] + left[j - r];
+            double temp = ndu[j][r] != 0.0 ? ndu[r][j - 1] / ndu[j][r] : 0.0;
+            ndu[r][j] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        ndu[j][j] = saved;
+    }
+    for (int j = 0; j <= p; ++j)
+        D[0][j] = ndu[j][p];
+    const int dn = std::min(n, p);
+    for (int r = 0; r <= p; ++r) {
+        int s1 = 0, s2 = 1;
+        a[0][0] = 1.0;
+        for (int k = 1; k <= dn; ++k) {
+            double d = 0.0;
+            int rk = r - k, pk = p - k;
+            if (r >= k) {
+                a[s2][0] = ndu[pk + 1][rk] != 0.0 ? a[s1][0] / ndu[pk + 1][rk] : 0.0;
+                d = a[s2][0] * ndu[rk][pk];
+            }
+            int j1 = (rk >= -1) ? 1 : -rk;
+            int j2 = (r - 1 <= pk) ? k - 1 : p - r;
+            for (int j = j1; j <= j2; ++j) {
+                a[s2][j] = ndu[pk + 1][rk + j] != 0.0 ? (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j] : 0.0;
+                d += a[s2][j] * ndu[rk + j][pk];
+            }
+            if (r <= pk) {
+                a[s2][k] = ndu[pk + 1][r] != 0.0 ? -a[s1][k - 1] / ndu[pk + 1][r] : 0.0;
+                d += a[s2][k] * ndu[r][pk];
+            }
+            D[k][r] = d;
+            std::swap(s1, s2);
+        }
+    }
+    double r = p;
+    for (int k = 1; k <= dn; ++k) {
+        for (int j = 0; j <= p; ++j)
+            D[k][j] *= r;
+        r *= (p - k);
+    }
+}
+
+// Lines take an unrolled form of the recurrence, into fixed rows and into
+// the allocated table alike: every order asked for comes out bit for bit as
+// the recurrence makes it, inside spans, on knots, on the ends and on an
+// empty span, and the orders above the degree are zero in the table.
+TEST(SpxBasis, LineDerivativesMatchTheRecurrenceBitForBit)
+{
+    const std::vector<double> U = {-0.5, -0.5, 0.1, 0.35, 0.35, 0.8, 2.25, 2.25};
+    const int n = int(U.size()) - 3; // last control point index for degree 1
+    std::vector<double> at = {-0.5, 2.25, 0.35, 1.0 / 3.0, 0.6, 0.79999999999999993, 2.2};
+    for (int i = 1; i < 23; ++i)
+        at.push_back(-0.5 + 2.75 * i / 23.0);
+    for (double t : at) {
+        for (int side : {1, 2}) {
+            const int span = spx::find_span(U.data(), n, 1, t, side);
+            for (int d = 0; d <= 2; ++d) {
+                double want[4][4];
+                ReferenceBasisDerivatives(U.data(), span, t, 1, d, want);
+                double fixed[spx::kMaxDegree + 1][spx::kMaxDegree + 1];
+                spx::basis_ders(U.data(), span, t, 1, d, fixed);
+                std::vector<std::vector<double>> table;
+                spx::basis_ders(U.data(), span, t, 1, d, table);
+                ASSERT_EQ(size_t(d + 1), table.size());
+                for (int k = 0; k <= d; ++k) {
+                    ASSERT_EQ(2u, table[k].size());
+                    for (int j = 0; j <= 1; ++j) {
+                        const double expected = k <= 1 ? want[k][j] : 0.0;
+                        EXPECT_EQ(expected, table[k][j]) << t << " " << side << " " << d << " " << k;
+                        if (k <= 1)
+                            EXPECT_EQ(expected, fixed[k][j]) << t << " " << side << " " << d << " " << k;
+                    }
+                }
+            }
+        }
+    }
+    // An empty span gives zero derivatives rather than a division by zero.
+    double fixed[spx::kMaxDegree + 1][spx::kMaxDegree + 1];
+    spx::basis_ders(U.data(), 3, 0.35, 1, 1, fixed);
+    EXPECT_EQ(0.0, fixed[1][0]);
+    EXPECT_EQ(0.0, fixed[1][1]);
+}
+
+} // namespace
