@@ -308,6 +308,10 @@ void basis_ders(const double* U, int span, double t, int p, int n, double (*ders
         basis_ders_line(U, span, t, n, ders);
         return;
     }
+    if (p == 2 && n <= 1) {
+        basis_ders_quadratic(U, span, t, n, ders);
+        return;
+    }
     // A2.3
     double ndu[kMaxDegree + 1][kMaxDegree + 1], a[2][kMaxDegree + 1];
     double left[kMaxDegree + 2], right[kMaxDegree + 2];

@@ -1141,45 +1141,58 @@ void ReferenceBasisDerivatives(const double* U, int span, double t, int p, int n
     }
 }
 
-// Lines take an unrolled form of the recurrence, into fixed rows and into
-// the allocated table alike: every order asked for comes out bit for bit as
-// the recurrence makes it, inside spans, on knots, on the ends and on an
-// empty span, and the orders above the degree are zero in the table.
-TEST(SpxBasis, LineDerivativesMatchTheRecurrenceBitForBit)
+// Lines, and quadratics up to their first derivatives, take unrolled forms
+// of the recurrence, into fixed rows and into the allocated table alike:
+// every order asked for comes out bit for bit as the recurrence makes it,
+// inside spans, on knots, on the ends and on an empty span, and the orders
+// above the degree are zero in the table.
+TEST(SpxBasis, UnrolledDerivativesMatchTheRecurrenceBitForBit)
 {
-    const std::vector<double> U = {-0.5, -0.5, 0.1, 0.35, 0.35, 0.8, 2.25, 2.25};
-    const int n = int(U.size()) - 3; // last control point index for degree 1
-    std::vector<double> at = {-0.5, 2.25, 0.35, 1.0 / 3.0, 0.6, 0.79999999999999993, 2.2};
-    for (int i = 1; i < 23; ++i)
-        at.push_back(-0.5 + 2.75 * i / 23.0);
-    for (double t : at) {
-        for (int side : {1, 2}) {
-            const int span = spx::find_span(U.data(), n, 1, t, side);
-            for (int d = 0; d <= 2; ++d) {
-                double want[4][4];
-                ReferenceBasisDerivatives(U.data(), span, t, 1, d, want);
-                double fixed[spx::kMaxDegree + 1][spx::kMaxDegree + 1];
-                spx::basis_ders(U.data(), span, t, 1, d, fixed);
-                std::vector<std::vector<double>> table;
-                spx::basis_ders(U.data(), span, t, 1, d, table);
-                ASSERT_EQ(size_t(d + 1), table.size());
-                for (int k = 0; k <= d; ++k) {
-                    ASSERT_EQ(2u, table[k].size());
-                    for (int j = 0; j <= 1; ++j) {
-                        const double expected = k <= 1 ? want[k][j] : 0.0;
-                        EXPECT_EQ(expected, table[k][j]) << t << " " << side << " " << d << " " << k;
-                        if (k <= 1)
-                            EXPECT_EQ(expected, fixed[k][j]) << t << " " << side << " " << d << " " << k;
+    struct Row {
+        int p;
+        std::vector<double> U;
+        int empty; // an empty span
+    };
+    const Row rows[] = {
+        {1, {-0.5, -0.5, 0.1, 0.35, 0.35, 0.8, 2.25, 2.25}, 3},
+        {2, {-0.5, -0.5, -0.5, 0.1, 0.35, 0.35, 0.8, 2.25, 2.25, 2.25}, 4},
+    };
+    for (const Row& row : rows) {
+        const int p = row.p;
+        const std::vector<double>& U = row.U;
+        const int n = int(U.size()) - p - 2; // last control point index
+        std::vector<double> at = {-0.5, 2.25, 0.35, 1.0 / 3.0, 0.6, 0.79999999999999993, 2.2};
+        for (int i = 1; i < 23; ++i)
+            at.push_back(-0.5 + 2.75 * i / 23.0);
+        for (double t : at) {
+            for (int side : {1, 2}) {
+                const int span = spx::find_span(U.data(), n, p, t, side);
+                for (int d = 0; d <= 3; ++d) {
+                    double want[4][4];
+                    ReferenceBasisDerivatives(U.data(), span, t, p, d, want);
+                    double fixed[spx::kMaxDegree + 1][spx::kMaxDegree + 1];
+                    spx::basis_ders(U.data(), span, t, p, d, fixed);
+                    std::vector<std::vector<double>> table;
+                    spx::basis_ders(U.data(), span, t, p, d, table);
+                    ASSERT_EQ(size_t(d + 1), table.size());
+                    for (int k = 0; k <= d; ++k) {
+                        ASSERT_EQ(size_t(p + 1), table[k].size());
+                        for (int j = 0; j <= p; ++j) {
+                            const double expected = k <= p ? want[k][j] : 0.0;
+                            EXPECT_EQ(expected, table[k][j]) << p << " " << t << " " << side << " " << d << " " << k;
+                            if (k <= p)
+                                EXPECT_EQ(expected, fixed[k][j]) << p << " " << t << " " << side << " " << d << " " << k;
+                        }
                     }
                 }
             }
         }
+        // An empty span gives zero derivatives rather than a division by zero.
+        double fixed[spx::kMaxDegree + 1][spx::kMaxDegree + 1];
+        spx::basis_ders(U.data(), row.empty, 0.35, p, 1, fixed);
+        for (int j = 0; j <= p; ++j)
+            EXPECT_EQ(0.0, fixed[1][j]) << p << " " << j;
     }
-    // An empty span gives zero derivatives rather than a division by zero.
-    double fixed[spx::kMaxDegree + 1][spx::kMaxDegree + 1];
-    spx::basis_ders(U.data(), 3, 0.35, 1, 1, fixed);
-    EXPECT_EQ(0.0, fixed[1][0]);
-    EXPECT_EQ(0.0, fixed[1][1]);
 }
 
 } // namespace
