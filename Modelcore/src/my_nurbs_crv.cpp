@@ -712,6 +712,70 @@ short my_N_kntadb(qd_knotvector const* knot_vector, short degree, double u, shor
             D[k][j] = 0.0;
     int const top = d < p ? (int)d : p;
 
+    if (p == 1) {
+        // The loops below for a line (the straight side of a cylinder, a
+        // plane): each product and sum as they make it.
+        double const left1 = u - U[s], right1 = U[s + 1] - u;
+        double const n10 = right1 + left1;
+        double const t = 1.0 / n10;
+        D[0][0] = 0.0 + right1 * t;
+        D[0][1] = left1 * t;
+        if (top >= 1) {
+            double const down = -1.0 / n10;
+            double const up = 1.0 / n10;
+            D[1][0] = (0.0 + down * 1.0) * 1.0;
+            D[1][1] = (up * 1.0) * 1.0;
+        }
+        return 0;
+    }
+    if (p == 2 && top == 2) {
+        // The loops below for the second derivatives of a quadratic (the
+        // curvature of a conic patch on its domain ends), unrolled like the
+        // first derivatives above.
+        double const left1 = u - U[s], right1 = U[s + 1] - u;
+        double const n10 = right1 + left1;
+        double t = 1.0 / n10;
+        double const n01 = 0.0 + right1 * t;
+        double const n11 = left1 * t;
+        double const left2 = u - U[s - 1], right2 = U[s + 2] - u;
+        double const n20 = right1 + left2;
+        t = n01 / n20;
+        double const n02 = 0.0 + right1 * t;
+        double saved = left2 * t;
+        double const n21 = right2 + left1;
+        t = n11 / n21;
+        double const n12 = saved + right2 * t;
+        double const n22 = left1 * t;
+        D[0][0] = n02;
+        D[0][1] = n12;
+        D[0][2] = n22;
+        // r = 0
+        double const a0 = -1.0 / n20;
+        D[1][0] = 0.0 + a0 * n01;
+        double const b0 = -a0 / n10;
+        D[2][0] = 0.0 + b0 * 1.0;
+        // r = 1
+        double const a1 = 1.0 / n20;
+        double sum = a1 * n01;
+        double const c1 = -1.0 / n21;
+        sum += c1 * n11;
+        D[1][1] = sum;
+        double const b1 = (c1 - a1) / n10;
+        D[2][1] = 0.0 + b1 * 1.0;
+        // r = 2
+        double const a2 = 1.0 / n21;
+        D[1][2] = a2 * n11;
+        double const b2 = a2 / n10;
+        D[2][2] = b2 * 1.0;
+        double const factor = 2;
+        for (int j = 0; j <= 2; ++j)
+            D[1][j] *= factor;
+        double const second = factor * (p - 1);
+        for (int j = 0; j <= 2; ++j)
+            D[2][j] *= second;
+        return 0;
+    }
+
     double ndu[DMAX][DMAX];
     double left[DMAX + 1], right[DMAX + 1];
     ndu[0][0] = 1.0;

@@ -1141,6 +1141,119 @@ bool my_surder_rational_first(qd_surface const* surface, double u, double v, sho
     return true;
 }
 
+// my_kntasd or my_kntabd and the contraction of my_surder_general for
+// patches of degrees up to 3, every product and sum in their order, with the
+// coefficient table, weight derivatives, binomials and Euclidean patch on
+// the machine stack instead of the context's pointer tables: the evaluations
+// on a domain end beyond the rational first partials (second derivatives
+// there, and every plain surface) come here. False (nothing written, nothing
+// reported) when the patch's points fall outside the net, which the general
+// path reports itself.
+bool my_surder_small(qd_surface const* surface, double u, double v, short side_u, short side_v, bool triangle,
+                     long d_u, long d_v, qd_point** out, short& failed)
+{
+    constexpr int M = 4;
+    int const p = surface->degree_u;
+    int const q = surface->degree_v;
+    if (p >= M || q >= M)
+        return false;
+    double du[MY_ORDERS][M];
+    double dv[MY_ORDERS][M];
+    double* Du[MY_ORDERS];
+    double* Dv[MY_ORDERS];
+    for (long k = 0; k < MY_ORDERS; ++k) {
+        Du[k] = du[k];
+        Dv[k] = dv[k];
+    }
+    long su = 0;
+    long sv = 0;
+    failed = 1;
+    if (my_derivative_spans(surface, u, v, side_u, side_v, d_u, d_v, Du, Dv, su, sv))
+        return true;
+    if (su - p < 0 || su > surface->net->last_u || sv - q < 0 || sv > surface->net->last_v)
+        return false;
+    qd_cpoint* const* rows = surface->net->rows;
+    double R[MY_ORDERS][MY_ORDERS][M][M];
+    if (qd_U_issurr(surface)) {
+        // my_kntasd
+        if (!my_patch_weights_usable(rows, su, sv, p, q))
+            return true;
+        double W[MY_ORDERS][MY_ORDERS];
+        for (long k = 0; k <= d_u; ++k)
+            for (long l = 0; l <= d_v; ++l)
+                W[k][l] = my_weight_derivative(rows, su, sv, p, q, Du[k], Dv[l]);
+        int binomials[MY_ORDERS][MY_ORDERS];
+        int* C[MY_ORDERS];
+        for (long k = 0; k < MY_ORDERS; ++k)
+            C[k] = binomials[k];
+        qd_M_pastri(C, (int)my_max(d_u, d_v));
+        double const w00 = W[0][0];
+        for (int i = 0; i <= p; ++i) {
+            for (int j = 0; j <= q; ++j) {
+                double const wij = rows[su - p + i][sv - q + j].w;
+                for (long k = 0; k <= d_u; ++k) {
+                    for (long l = 0; l <= my_last_l(triangle, d_u, d_v, k); ++l) {
+                        double a = Du[k][i] * Dv[l][j] * wij;
+                        for (long r = 1; r <= l; ++r)
+                            a -= C[l][r] * W[0][r] * R[k][l - r][i][j];
+                        for (long t = 1; t <= k; ++t) {
+                            a -= C[k][t] * W[t][0] * R[k - t][l][i][j];
+                            double mixed = 0.0;
+                            for (long r = 1; r <= l; ++r)
+                                mixed += C[l][r] * W[t][r] * R[k - t][l - r][i][j];
+                            a -= C[k][t] * mixed;
+                        }
+                        R[k][l][i][j] = a / w00;
+                    }
+                }
+            }
+        }
+    } else {
+        // my_kntabd
+        for (long k = 0; k <= d_u; ++k) {
+            for (long l = 0; l <= my_last_l(triangle, d_u, d_v, k); ++l) {
+                for (int i = 0; i <= p; ++i) {
+                    double const a = Du[k][i];
+                    for (int j = 0; j <= q; ++j)
+                        R[k][l][i][j] = a * Dv[l][j];
+                }
+            }
+        }
+    }
+    for (long i = su - p; i <= su; ++i) {
+        for (long j = sv - q; j <= sv; ++j) {
+            if (my_bad_weight(rows[i][j].w)) {
+                MY_REPORT(QD_ERR_WEIGHT);
+                return true;
+            }
+        }
+    }
+    // my_U_mapcnt
+    qd_point local[M][M];
+    for (int i = 0; i <= p; ++i)
+        for (int j = 0; j <= q; ++j)
+            my_euclid(rows[su - p + i][sv - q + j], local[i][j]);
+    for (long k = 0; k <= d_u; ++k) {
+        for (long l = 0; l <= my_last_l(triangle, d_u, d_v, k); ++l) {
+            double x = 0.0, y = 0.0, z = 0.0;
+            for (int i = 0; i <= p; ++i) {
+                double const* c = R[k][l][i];
+                qd_point const* P = local[i];
+                for (int j = 0; j <= q; ++j) {
+                    x += c[j] * P[j].x;
+                    y += c[j] * P[j].y;
+                    z += c[j] * P[j].z;
+                }
+            }
+            out[k][l].x = x;
+            out[k][l].y = y;
+            out[k][l].z = z;
+        }
+    }
+    failed = 0;
+    return true;
+}
+
 short my_surder_general(GkContext& ctx, qd_surface const* surface, double u, double v, short side_u, short side_v,
                         bool triangle, long d_u, long d_v, qd_point** out)
 {
@@ -1149,6 +1262,11 @@ short my_surder_general(GkContext& ctx, qd_surface const* surface, double u, dou
     if (triangle && d_u == 1 && d_v == 1 && p <= 3 && q <= 3 && qd_U_issurr(surface)) {
         short failed = 1;
         if (my_surder_rational_first(surface, u, v, side_u, side_v, out, failed))
+            return failed;
+    }
+    {
+        short failed = 1;
+        if (my_surder_small(surface, u, v, side_u, side_v, triangle, d_u, d_v, out, failed))
             return failed;
     }
     GkEvalWorkspace<6>& ws = ctx.SurderWorkspace();

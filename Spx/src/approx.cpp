@@ -74,7 +74,7 @@ double curve_length(const Crv& c, double a, double b)
             double b0 = brk[s] + (brk[s + 1] - brk[s]) * (k + 1) / pieces;
             for (int i = 0; i < 5; ++i) {
                 double t = 0.5 * (a0 + b0) + 0.5 * (b0 - a0) * x[i];
-                L += w[i] * 0.5 * (b0 - a0) * curve_derivs(c, t, 1)[1].norm();
+                L += w[i] * 0.5 * (b0 - a0) * curve_tangent(c, t).norm();
             }
         }
     }
@@ -98,7 +98,7 @@ double param_at_length(const Crv& c, double s, double L)
             hi = t;
         else
             lo = t;
-        double sp = curve_derivs(c, t, 1)[1].norm();
+        double sp = curve_tangent(c, t).norm();
         double tn = sp > 0 ? t - f / sp : 0.5 * (lo + hi);
         t = (tn > lo && tn < hi) ? tn : 0.5 * (lo + hi);
     }

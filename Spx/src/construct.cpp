@@ -115,7 +115,7 @@ double gauss_length(const Crv& c, double a, double b)
         double a0 = a + (b - a) * k / pieces, b0 = a + (b - a) * (k + 1) / pieces;
         for (int i = 0; i < 5; ++i) {
             double t = 0.5 * (a0 + b0) + 0.5 * (b0 - a0) * x[i];
-            L += w[i] * 0.5 * (b0 - a0) * curve_derivs(c, t, 1)[1].norm();
+            L += w[i] * 0.5 * (b0 - a0) * curve_tangent(c, t).norm();
         }
     }
     return std::fabs(L);
@@ -149,12 +149,12 @@ bool extend_end(const Crv& in, int kind, double delta, Crv& out)
         for (auto& h : c.P)
             if (!(h[3] > 0))
                 return false;
-        out = c;
+        out = std::move(c);
         return true;
     }
     if (kind == 6) {
         V3 P = euclid(c.P.back());
-        V3 d = curve_derivs(c, b, 1)[1];
+        V3 d = curve_tangent(c, b);
         double w = c.P.back()[3];
         for (int i = 1; i <= p; ++i) {
             V3 e = P + d * (delta * i / p);
@@ -163,7 +163,7 @@ bool extend_end(const Crv& in, int kind, double delta, Crv& out)
         c.U.back() = b + delta;
         for (int i = 0; i < p; ++i)
             c.U.push_back(b + delta);
-        out = c;
+        out = std::move(c);
         return true;
     }
     // reflection of the part [b - delta, b] about the plane through the end
@@ -175,7 +175,7 @@ bool extend_end(const Crv& in, int kind, double delta, Crv& out)
     if (!split_curve(c, x, left, right))
         return false;
     V3 P = euclid(c.P.back());
-    V3 d = curve_derivs(c, b, 1)[1];
+    V3 d = curve_tangent(c, b);
     if (d.norm() == 0)
         return false;
     d.normalize();
@@ -194,7 +194,7 @@ bool extend_end(const Crv& in, int kind, double delta, Crv& out)
     c.U.insert(c.U.end(), m.U.begin() + p + 1, m.U.end());
     if (int(c.U.size()) != c.n() + p + 2)
         return false;
-    out = c;
+    out = std::move(c);
     return true;
 }
 
@@ -202,7 +202,7 @@ bool extend_end(const Crv& in, int kind, double delta, Crv& out)
 bool delta_for(const Crv& c, int kind, double dist, double& delta)
 {
     double b = c.b();
-    double speed = curve_derivs(c, b, 1)[1].norm();
+    double speed = curve_tangent(c, b).norm();
     if (!(speed > 0))
         return false;
     delta = dist / speed;
@@ -215,7 +215,7 @@ bool delta_for(const Crv& c, int kind, double dist, double& delta)
             if (!extend_end(c, 4, delta, e))
                 return false;
             L = gauss_length(e, b, b + delta);
-            double sp = curve_derivs(e, b + delta, 1)[1].norm();
+            double sp = curve_tangent(e, b + delta).norm();
             if (!(sp > 0))
                 return false;
             delta += (dist - L) / sp;
@@ -224,7 +224,7 @@ bool delta_for(const Crv& c, int kind, double dist, double& delta)
             if (delta >= b - c.a())
                 delta = 0.999 * (b - c.a());
             L = gauss_length(c, b - delta, b);
-            double sp = curve_derivs(c, b - delta, 1)[1].norm();
+            double sp = curve_tangent(c, b - delta).norm();
             if (!(sp > 0))
                 return false;
             delta += (dist - L) / sp;
@@ -1571,7 +1571,7 @@ short N_curg1s(curve* source, double angle, double*** pieces, int* last, stacks*
         Crv l, r;
         if (!split_curve(c, v, l, r))
             continue;
-        V3 tl = curve_derivs(l, v, 1)[1], tr = curve_derivs(r, v, 1)[1];
+        V3 tl = curve_tangent(l, v), tr = curve_tangent(r, v);
         if (tl.norm() == 0 || tr.norm() == 0 || tl.normalized().dot(tr.normalized()) < cosmax)
             brk.push_back(v);
     }

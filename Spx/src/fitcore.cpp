@@ -384,8 +384,8 @@ std::vector<V3> curve_derivs(const Crv& c, double u, int d)
     int n = c.n();
     int du = std::min(d, c.p);
     int span = find_span(n, c.p, u, c.U);
-    std::vector<std::vector<double>> nd;
-    ders_basis_funs(span, u, c.p, du, c.U, nd);
+    double nd[kMaxDegree + 1][kMaxDegree + 1];
+    spx::basis_ders(c.U.data(), span, u, c.p, du, nd);
     std::vector<V4> A(d + 1, V4::Zero());
     for (int k = 0; k <= du; ++k)
         for (int j = 0; j <= c.p; ++j)
@@ -402,6 +402,35 @@ std::vector<V3> curve_derivs(const Crv& c, double u, int d)
         CK[k] = v / A[0][3];
     }
     return CK;
+}
+
+V3 curve_tangent(const Crv& c, double u)
+{
+    // curve_derivs for d = 1, step for step
+    int n = c.n();
+    int du = std::min(1, c.p);
+    int span = find_span(n, c.p, u, c.U);
+    double nd[2][kMaxDegree + 1];
+    V4 A[2] = {V4::Zero(), V4::Zero()};
+    if (c.p == 1) {
+        // the loops below for a line
+        spx::basis_ders_line(c.U.data(), span, u, 1, nd);
+        A[0] += nd[0][0] * c.P[span - 1];
+        A[0] += nd[0][1] * c.P[span];
+        A[1] += nd[1][0] * c.P[span - 1];
+        A[1] += nd[1][1] * c.P[span];
+    } else {
+        spx::basis_ders(c.U.data(), span, u, c.p, du, nd);
+        for (int k = 0; k <= du; ++k)
+            for (int j = 0; j <= c.p; ++j)
+                A[k] += nd[k][j] * c.P[span - c.p + j];
+    }
+    V3 point = A[0].head<3>();
+    point = point / A[0][3];
+    // the binomial factor of A4.2 is 1 here
+    V3 v = A[1].head<3>();
+    v -= A[1][3] * point;
+    return v / A[0][3];
 }
 
 V3 surface_point(const Srf& s, double u, double v)

@@ -302,12 +302,19 @@ void basis(const double* U, int span, double t, int p, double* N)
     }
 }
 
-void basis_ders(const double* U, int span, double t, int p, int n, std::vector<std::vector<double>>& ders)
+void basis_ders(const double* U, int span, double t, int p, int n, double (*ders)[kMaxDegree + 1])
 {
+    if (p == 1) {
+        basis_ders_line(U, span, t, n, ders);
+        return;
+    }
+    if (p == 2 && n <= 1) {
+        basis_ders_quadratic(U, span, t, n, ders);
+        return;
+    }
     // A2.3
     double ndu[kMaxDegree + 1][kMaxDegree + 1], a[2][kMaxDegree + 1];
     double left[kMaxDegree + 2], right[kMaxDegree + 2];
-    ders.assign(n + 1, std::vector<double>(p + 1, 0.0));
     ndu[0][0] = 1.0;
     for (int j = 1; j <= p; ++j) {
         left[j] = t - U[span + 1 - j];
@@ -354,6 +361,16 @@ void basis_ders(const double* U, int span, double t, int p, int n, std::vector<s
             ders[k][j] *= r;
         r *= (p - k);
     }
+}
+
+void basis_ders(const double* U, int span, double t, int p, int n, std::vector<std::vector<double>>& ders)
+{
+    double fixed[kMaxDegree + 1][kMaxDegree + 1];
+    basis_ders(U, span, t, p, n, fixed);
+    ders.assign(n + 1, std::vector<double>(p + 1, 0.0));
+    const int dn = std::min(n, p);
+    for (int k = 0; k <= dn; ++k)
+        std::copy(fixed[k], fixed[k] + p + 1, ders[k].begin());
 }
 
 void insert_knot(Crv& c, double u, int r)

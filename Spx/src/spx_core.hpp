@@ -82,6 +82,57 @@ int find_span(const double* U, int n, int p, double t, int side);
 void basis(const double* U, int span, double t, int p, double* N);
 // ders[k][j], k = 0..d (d <= p gives the rest zero).
 void basis_ders(const double* U, int span, double t, int p, int d, std::vector<std::vector<double>>& ders);
+// The same into the caller's rows without allocating: only the rows
+// k = 0..min(d, p) are written.
+void basis_ders(const double* U, int span, double t, int p, int d, double (*ders)[kMaxDegree + 1]);
+// basis_ders for p = 1: the general recurrence unrolled operation for
+// operation, the lengths and speeds of linear curves asking for nothing
+// else; the derivative row only when d >= 1.
+inline void basis_ders_line(const double* U, int span, double t, int d, double (*ders)[kMaxDegree + 1])
+{
+    double const left = t - U[span], right = U[span + 1] - t;
+    double const width = right + left;
+    double const temp = width != 0.0 ? 1.0 / width : 0.0;
+    ders[0][0] = 0.0 + right * temp;
+    ders[0][1] = left * temp;
+    if (d >= 1) {
+        double const down = width != 0.0 ? -1.0 / width : 0.0;
+        double const up = width != 0.0 ? 1.0 / width : 0.0;
+        ders[1][0] = (0.0 + down * 1.0) * 1.0;
+        ders[1][1] = (up * 1.0) * 1.0;
+    }
+}
+// basis_ders for p = 2 and d <= 1 the same way: the speeds of conics.
+inline void basis_ders_quadratic(const double* U, int span, double t, int d, double (*ders)[kMaxDegree + 1])
+{
+    double const left1 = t - U[span], right1 = U[span + 1] - t;
+    double const n10 = right1 + left1;
+    double temp = n10 != 0.0 ? 1.0 / n10 : 0.0;
+    double const n01 = 0.0 + right1 * temp;
+    double const n11 = left1 * temp;
+    double const left2 = t - U[span - 1], right2 = U[span + 2] - t;
+    double const n20 = right1 + left2;
+    temp = n20 != 0.0 ? n01 / n20 : 0.0;
+    ders[0][0] = 0.0 + right1 * temp;
+    double saved = left2 * temp;
+    double const n21 = right2 + left1;
+    temp = n21 != 0.0 ? n11 / n21 : 0.0;
+    ders[0][1] = saved + right2 * temp;
+    ders[0][2] = left1 * temp;
+    if (d >= 1) {
+        double a = n20 != 0.0 ? -1.0 / n20 : 0.0;
+        ders[1][0] = 0.0 + a * n01;
+        a = n20 != 0.0 ? 1.0 / n20 : 0.0;
+        double sum = a * n01;
+        a = n21 != 0.0 ? -1.0 / n21 : 0.0;
+        sum += a * n11;
+        ders[1][1] = sum;
+        a = n21 != 0.0 ? 1.0 / n21 : 0.0;
+        ders[1][2] = a * n11;
+        for (int j = 0; j <= 2; ++j)
+            ders[1][j] *= 2.0;
+    }
+}
 
 // Knot insertion r times of u into a working curve (A5.1).
 void insert_knot(Crv& c, double u, int r);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -335,6 +336,106 @@ TEST(MyNurbsCrvEval, QuadraticFirstDerivativesDoNotDependOnTheOrdersAsked)
             for (int j = 0; j < 3; ++j) {
                 EXPECT_EQ(b0[j], a0[j]) << u << " " << side << " " << j;
                 EXPECT_EQ(b1[j], a1[j]) << u << " " << side << " " << j;
+            }
+        }
+    }
+}
+
+namespace {
+
+// The basis derivative recurrence (The NURBS Book A2.3) as written out in
+// full, the reference for the unrolled degrees.
+void ReferenceBasisDerivatives(double const* U, int s, int p, double u, int d, double D[4][4])
+{
+    double ndu[4][4], left[4], right[4], a[2][4];
+    ndu[0][0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - U[s + 1 - j];
+        right[j] = U[s + j] - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            ndu[j][r] = right[r + 1] + left[j - r];
+            double const t = ndu[r][j - 1] / ndu[j][r];
+            ndu[r][j] = saved + right[r + 1] * t;
+            saved = left[j - r] * t;
+        }
+        ndu[j][j] = saved;
+    }
+    for (int k = 0; k <= d; ++k)
+        for (int j = 0; j <= p; ++j)
+            D[k][j] = k == 0 ? ndu[j][p] : 0.0;
+    int const top = d < p ? d : p;
+    for (int r = 0; r <= p; ++r) {
+        int s1 = 0, s2 = 1;
+        a[0][0] = 1.0;
+        for (int k = 1; k <= top; ++k) {
+            double sum = 0.0;
+            int const rk = r - k, pk = p - k;
+            if (r >= k) {
+                a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
+                sum = a[s2][0] * ndu[rk][pk];
+            }
+            int const j1 = rk >= -1 ? 1 : -rk;
+            int const j2 = (r - 1 <= pk) ? k - 1 : p - r;
+            for (int j = j1; j <= j2; ++j) {
+                a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
+                sum += a[s2][j] * ndu[rk + j][pk];
+            }
+            if (r <= pk) {
+                a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
+                sum += a[s2][k] * ndu[r][pk];
+            }
+            D[k][r] = sum;
+            std::swap(s1, s2);
+        }
+    }
+    double factor = p;
+    for (int k = 1; k <= top; ++k) {
+        for (int j = 0; j <= p; ++j)
+            D[k][j] *= factor;
+        factor *= (p - k);
+    }
+}
+
+} // namespace
+
+// Lines and quadratics take unrolled forms of the recurrence: every order
+// asked for comes out bit for bit as the recurrence makes it, on uneven
+// knots, at knots from either side, inside spans and on the domain ends.
+TEST(MyNurbsCrvEval, UnrolledBasisDerivativesMatchTheRecurrenceBitForBit)
+{
+    struct Row {
+        int p;
+        std::vector<double> knots;
+    };
+    Row const rows[] = {
+        {1, Clamped(1, {0.1, 0.35, 0.8}, -0.5, 2.25)},
+        {1, Clamped(1, {1.0 / 3.0}, 0.0, 1.0)},
+        {2, Clamped(2, {0.1, 0.35, 0.35, 0.8}, -0.5, 2.25)},
+        {2, Clamped(2, {0.7}, 0.0, 1.0)},
+    };
+    for (Row const& row : rows) {
+        qd_knotvector kv{(int32_t)row.knots.size() - 1, const_cast<double*>(row.knots.data())};
+        double const a = row.knots.front(), b = row.knots.back();
+        std::vector<double> at = {a, b};
+        for (double k : row.knots)
+            at.push_back(k);
+        for (int i = 1; i < 29; ++i)
+            at.push_back(a + (b - a) * i / 29.0);
+        for (double u : at) {
+            for (short side : {1, 2}) {
+                for (int d = 0; d <= 3; ++d) {
+                    double r[4][4];
+                    double* out[4] = {r[0], r[1], r[2], r[3]};
+                    long span = -1;
+                    ASSERT_EQ(0, my_N_kntadb(&kv, (short)row.p, u, side, d, out, &span));
+                    double want[4][4];
+                    ReferenceBasisDerivatives(row.knots.data(), (int)span, row.p, u, d, want);
+                    for (int k = 0; k <= d; ++k)
+                        for (int j = 0; j <= row.p; ++j)
+                            EXPECT_EQ(want[k][j], r[k][j])
+                                << "p " << row.p << " u " << u << " side " << side << " d " << d << " k " << k;
+                }
             }
         }
     }

@@ -686,6 +686,72 @@ struct Coefficients {
 
 } // namespace
 
+// Off the fast path (on a domain end, evaluated from outside it) the
+// derivatives are the coefficient table of the surface's kind contracted
+// with the patch's Euclidean points, bit for bit, whatever the degrees up to
+// 3, the orders and the shape of the set asked for.
+TEST(MyNurbsSrfEval, DomainEndDerivativesAreTheCoefficientTablesContracted)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::vector<qd_point> pts;
+    for (double x : {0.0, 1.0, 2.0, 4.0, 8.0})
+        for (int j = 0; j < 2; ++j)
+            pts.push_back({x, (double)j, 0.25 * x * j});
+    SurfacePtr const surfaces[] = {Bilinear(),      Bilinear({1, 2, 3, 4}), Cylinder(),
+                                   BicubicBump(),   Bicubic5(false),        Bicubic5(true),
+                                   Make(2, 1, {0, 0, 0, 0.5, 0.5, 1, 1, 1}, {0, 0, 1, 1}, pts)};
+    // (u, v, side u, side v): every one leaves the domain on at least one side.
+    struct At {
+        double u, v;
+        short su, sv;
+    };
+    At const ats[] = {{1.0, 0.3, 1, 1}, {0.0, 0.7, 2, 1}, {0.3, 1.0, 1, 1}, {0.6, 0.0, 2, 2},
+                      {1.0, 1.0, 1, 1}, {0.0, 0.0, 2, 2}, {1.0, 0.0, 1, 2}, {0.5, 1.0, 2, 1}};
+    struct Orders {
+        long du, dv;
+        short triangular;
+    };
+    Orders const orders[] = {{1, 1, 0}, {1, 1, 1}, {2, 2, 0}, {2, 2, 1}, {2, 1, 0}, {0, 2, 0}, {3, 3, 1}};
+    for (SurfacePtr const& s : surfaces) {
+        int const p = s->degree_u, q = s->degree_v;
+        bool const rational = qd_U_issurr(s.get()) != 0;
+        for (At const& at : ats) {
+            for (Orders const& o : orders) {
+                SCOPED_TRACE(testing::Message() << "degrees " << p << " " << q << " rational " << rational << " at "
+                                                << at.u << " " << at.v << " orders " << o.du << " " << o.dv << " "
+                                                << o.triangular);
+                Derivs d;
+                ASSERT_EQ(0, my_N_surder(&ctx, s.get(), at.u, at.v, at.su, at.sv, o.triangular, o.du, o.dv, d.rows));
+                Coefficients c;
+                long su = -1, sv = -1;
+                ASSERT_EQ(0, rational ? my_N_kntasd(&ctx, s.get(), at.u, at.v, at.su, at.sv, o.triangular, o.du,
+                                                    o.dv, c.R(), &su, &sv)
+                                      : my_N_kntabd(&ctx, s.get(), at.u, at.v, at.su, at.sv, o.triangular, o.du,
+                                                    o.dv, c.R(), &su, &sv));
+                bool const triangle = o.triangular == 1 && o.du == o.dv;
+                for (long k = 0; k <= o.du; ++k) {
+                    for (long l = 0; l <= (triangle ? o.du - k : o.dv); ++l) {
+                        double x = 0.0, y = 0.0, z = 0.0;
+                        for (int i = 0; i <= p; ++i) {
+                            for (int j = 0; j <= q; ++j) {
+                                qd_cpoint const& P = s->net->rows[su - p + i][sv - q + j];
+                                double const w = rational ? P.w : 1.0;
+                                double const coefficient = c.cell[k][l][i][j];
+                                x += coefficient * (rational ? P.x / w : P.x);
+                                y += coefficient * (rational ? P.y / w : P.y);
+                                z += coefficient * (rational ? P.z / w : P.z);
+                            }
+                        }
+                        EXPECT_EQ(x, d.cell[k][l].x) << k << " " << l;
+                        EXPECT_EQ(y, d.cell[k][l].y) << k << " " << l;
+                        EXPECT_EQ(z, d.cell[k][l].z) << k << " " << l;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(MyNurbsSrfEval, CoefficientTablesOfABilinearPatch)
 {
     GkContext ctx(1000, 200, 200, 200);

@@ -1082,3 +1082,117 @@ TEST_F(SpxCore, EqualArcLengthSpacingOnAGeneralCurve)
 }
 
 } // namespace
+
+#include "src/spx_core.hpp"
+
+namespace {
+
+// The basis derivative recurrence (The NURBS Book A2.3) with its guards
+// against empty spans, written out in full: the reference for the unrolled
+// degree one.
+void ReferenceBasisDerivatives(const double* U, int span, double t, int p, int n, double D[4][4])
+{
+    double ndu[4][4], a[2][4], left[4], right[4];
+    ndu[0][0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = t - U[span + 1 - j];
+        right[j] = U[span + j] - t;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            ndu[j][r] = right[r + 1] + left[j - r];
+            double temp = ndu[j][r] != 0.0 ? ndu[r][j - 1] / ndu[j][r] : 0.0;
+            ndu[r][j] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        ndu[j][j] = saved;
+    }
+    for (int j = 0; j <= p; ++j)
+        D[0][j] = ndu[j][p];
+    const int dn = std::min(n, p);
+    for (int r = 0; r <= p; ++r) {
+        int s1 = 0, s2 = 1;
+        a[0][0] = 1.0;
+        for (int k = 1; k <= dn; ++k) {
+            double d = 0.0;
+            int rk = r - k, pk = p - k;
+            if (r >= k) {
+                a[s2][0] = ndu[pk + 1][rk] != 0.0 ? a[s1][0] / ndu[pk + 1][rk] : 0.0;
+                d = a[s2][0] * ndu[rk][pk];
+            }
+            int j1 = (rk >= -1) ? 1 : -rk;
+            int j2 = (r - 1 <= pk) ? k - 1 : p - r;
+            for (int j = j1; j <= j2; ++j) {
+                a[s2][j] = ndu[pk + 1][rk + j] != 0.0 ? (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j] : 0.0;
+                d += a[s2][j] * ndu[rk + j][pk];
+            }
+            if (r <= pk) {
+                a[s2][k] = ndu[pk + 1][r] != 0.0 ? -a[s1][k - 1] / ndu[pk + 1][r] : 0.0;
+                d += a[s2][k] * ndu[r][pk];
+            }
+            D[k][r] = d;
+            std::swap(s1, s2);
+        }
+    }
+    double r = p;
+    for (int k = 1; k <= dn; ++k) {
+        for (int j = 0; j <= p; ++j)
+            D[k][j] *= r;
+        r *= (p - k);
+    }
+}
+
+// Lines, and quadratics up to their first derivatives, take unrolled forms
+// of the recurrence, into fixed rows and into the allocated table alike:
+// every order asked for comes out bit for bit as the recurrence makes it,
+// inside spans, on knots, on the ends and on an empty span, and the orders
+// above the degree are zero in the table.
+TEST(SpxBasis, UnrolledDerivativesMatchTheRecurrenceBitForBit)
+{
+    struct Row {
+        int p;
+        std::vector<double> U;
+        int empty; // an empty span
+    };
+    const Row rows[] = {
+        {1, {-0.5, -0.5, 0.1, 0.35, 0.35, 0.8, 2.25, 2.25}, 3},
+        {2, {-0.5, -0.5, -0.5, 0.1, 0.35, 0.35, 0.8, 2.25, 2.25, 2.25}, 4},
+    };
+    for (const Row& row : rows) {
+        const int p = row.p;
+        const std::vector<double>& U = row.U;
+        const int n = int(U.size()) - p - 2; // last control point index
+        std::vector<double> at = {-0.5, 2.25, 0.35, 1.0 / 3.0, 0.6, 0.79999999999999993, 2.2};
+        for (int i = 1; i < 23; ++i)
+            at.push_back(-0.5 + 2.75 * i / 23.0);
+        for (double t : at) {
+            for (int side : {1, 2}) {
+                const int span = spx::find_span(U.data(), n, p, t, side);
+                for (int d = 0; d <= 3; ++d) {
+                    double want[4][4];
+                    ReferenceBasisDerivatives(U.data(), span, t, p, d, want);
+                    double fixed[spx::kMaxDegree + 1][spx::kMaxDegree + 1];
+                    spx::basis_ders(U.data(), span, t, p, d, fixed);
+                    std::vector<std::vector<double>> table;
+                    spx::basis_ders(U.data(), span, t, p, d, table);
+                    ASSERT_EQ(size_t(d + 1), table.size());
+                    for (int k = 0; k <= d; ++k) {
+                        ASSERT_EQ(size_t(p + 1), table[k].size());
+                        for (int j = 0; j <= p; ++j) {
+                            const double expected = k <= p ? want[k][j] : 0.0;
+                            EXPECT_EQ(expected, table[k][j]) << p << " " << t << " " << side << " " << d << " " << k;
+                            if (k <= p)
+                                EXPECT_EQ(expected, fixed[k][j]) << p << " " << t << " " << side << " " << d << " " << k;
+                        }
+                    }
+                }
+            }
+        }
+        // An empty span gives zero derivatives rather than a division by zero.
+        double fixed[spx::kMaxDegree + 1][spx::kMaxDegree + 1];
+        spx::basis_ders(U.data(), row.empty, 0.35, p, 1, fixed);
+        for (int j = 0; j <= p; ++j)
+            EXPECT_EQ(0.0, fixed[1][j]) << p << " " << j;
+    }
+}
+
+} // namespace
