@@ -146,7 +146,14 @@ void* my_take_kept(unsigned long bytes)
     void* block = kept->head[k];
     if (!block)
         return nullptr;
-    kept->head[k] = *static_cast<void**>(block);
+    void* const next = *static_cast<void**>(block);
+    kept->head[k] = next;
+    // Each block names the next one, which is all the list knows of it: taken
+    // one after the other from blocks gone cold, every request would wait for
+    // its block before it learnt the next. The next is asked for now, so that
+    // it is on its way while this block's object is built.
+    if (next)
+        __builtin_prefetch(next, 1);
     --kept->count[k];
     kept->bytes -= 24 + 16 * k;
     return block;
