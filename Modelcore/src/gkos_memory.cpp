@@ -78,9 +78,14 @@ constexpr bool kKeepFreedBlocks = true;
 // most that many bytes. Only sizes that cleared requests take from the lists
 // are kept: larger blocks, kept, would pile up unasked for while the same
 // requests touched fresh memory.
+// The caps hold one copy of a solid of a few thousand faces: the hidden-curve
+// removal copies its solid for every view and deletes the copy after, and a
+// copy of 851 faces frees some 13,000 blocks of its most common size (4.5 MB
+// in all). Past the caps the rest went back through the full allocator, which
+// merged them on the way and split them again for the next view's copy.
 constexpr unsigned kKeptSizes = 63; // up to 1016 bytes, below kClearedByHand
-constexpr unsigned kKeptPerSize = 4096;
-constexpr size_t kKeptBytes = size_t(1) << 22;
+constexpr unsigned kKeptPerSize = 32768;
+constexpr size_t kKeptBytes = size_t(1) << 24;
 static_assert(24 + 16 * (kKeptSizes - 1) <= kClearedByHand, "every kept size is one a cleared request can take");
 
 struct my_KeptBlocks {
@@ -141,7 +146,14 @@ void* my_take_kept(unsigned long bytes)
     void* block = kept->head[k];
     if (!block)
         return nullptr;
-    kept->head[k] = *static_cast<void**>(block);
+    void* const next = *static_cast<void**>(block);
+    kept->head[k] = next;
+    // Each block names the next one, which is all the list knows of it: taken
+    // one after the other from blocks gone cold, every request would wait for
+    // its block before it learnt the next. The next is asked for now, so that
+    // it is on its way while this block's object is built.
+    if (next)
+        __builtin_prefetch(next, 1);
     --kept->count[k];
     kept->bytes -= 24 + 16 * k;
     return block;
