@@ -542,6 +542,9 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
             GkPolyEdge* winner = nullptr;
             while (!heap.empty() && !winner) {
                 Entry top = heap.top();
+                // The record is fetched while the heap reorders itself.
+                if (top.position < tables.slots.size())
+                    __builtin_prefetch(&tables.slots[top.position]);
                 heap.pop();
                 if (top.position >= tables.slots.size() || top.stamp != tables.slots[top.position].stamp)
                     continue;
@@ -588,16 +591,40 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                 GkPolyEdge* previous = winner->GetCWPolyEdge();
                 GkPolyEdge* next = winner->GetCCWPolyEdge();
                 GkPolyEdge* before = previous->GetCWPolyEdge();
+                // The corner on top of the heap is most often the next
+                // cut. It lies anywhere along the face: its record, its edge
+                // and that edge's neighbours are fetched step by step while
+                // this cut is made, each step reading what the one before
+                // fetched. Only reads: nothing decided here depends on them.
+                // (By position: the cut adds records, and may move them.)
+                const size_t aheadAt = heap.empty() ? SIZE_MAX : heap.top().position;
+                const uint32_t aheadStamp = heap.empty() ? 0 : heap.top().stamp;
+                if (aheadAt < tables.slots.size())
+                    __builtin_prefetch(&tables.slots[aheadAt]);
                 status = split(previous, next, made);
                 if (status == 1000) {
                     --count;
+                    GkPolyEdge* aheadEdge = aheadAt < tables.slots.size() && tables.slots[aheadAt].stamp == aheadStamp
+                                                ? tables.slots[aheadAt].edge
+                                                : nullptr;
+                    if (aheadEdge)
+                        __builtin_prefetch(aheadEdge);
                     // The corners the cut changed: the new side's and the next one.
                     GkPolyEdge* joined = before ? before->GetCCWPolyEdge() : nullptr;
+                    int pushed = 0;
                     for (GkPolyEdge* e : {joined, next}) {
                         status = push(e);
                         if (status != 1000)
                             break;
+                        if (aheadEdge && pushed++ == 0) {
+                            __builtin_prefetch(aheadEdge->GetOwner());
+                            __builtin_prefetch(aheadEdge->GetLast());
+                            __builtin_prefetch(aheadEdge->GetNext());
+                        }
                     }
+                    if (status == 1000 && aheadEdge)
+                        if (GkTopology* last = aheadEdge->GetLast())
+                            __builtin_prefetch(last->GetLast());
                 }
             }
             if (status != 1000) {
