@@ -153,6 +153,37 @@ std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& bo
     return grid;
 }
 
+// The walks over the open edges below go in list order, and each reads an
+// edge's start vertex and its successor, and those of the edges found near
+// it: on a large model each a trip to memory, one after another. These
+// fetch them ahead. They only read, and read only edges that the walk itself
+// reads later or that is still alive later (one that goes dead or is set
+// aside after a glue): with such a list empty, every edge ahead is.
+// (Inlined always: called, a function that only fetches counts as doing
+// nothing and its calls are dropped.)
+inline __attribute__((always_inline)) void my_fetch_ahead(const GkTA<GkPolyEdge*>& list, unsigned long i, bool mayRead)
+{
+    const unsigned long n = list.GetSize();
+    if (i + 16 < n)
+        __builtin_prefetch(list.GetDataArray()[i + 16]);
+    if (mayRead && i + 8 < n) {
+        const GkPolyEdge* a = list.GetDataArray()[i + 8];
+        __builtin_prefetch(a->GetStartVertex());
+        __builtin_prefetch(a->GetNext());
+    }
+}
+
+inline __attribute__((always_inline)) void my_fetch_found(const GkTA<GkPolyEdge*>& found, bool mayRead)
+{
+    GkPolyEdge* const* at = found.GetDataArray();
+    const unsigned long n = found.GetSize();
+    for (unsigned long k = 0; k < n; ++k)
+        __builtin_prefetch(at[k]);
+    if (mayRead)
+        for (unsigned long k = 0; k < n; ++k)
+            __builtin_prefetch(at[k]->GetStartVertex());
+}
+
 GkExtent3d my_grown(const GkVector3d& a, const GkVector3d& b, double by)
 {
     GkExtent3d box(a);
@@ -225,11 +256,13 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     bool merged = false;
     {
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
+            my_fetch_ahead(lamina, i, dead.empty());
             GkPolyEdge* e = lamina[i];
             if (dead.count(e))
                 continue;
             GkPolyVertex* v = e->GetStartVertex();
             grid->Find(my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance()), found);
+            my_fetch_found(found, dead.empty());
             for (unsigned long k = 0; k < found.GetSize(); ++k) {
                 GkPolyEdge* c = found.GetDataArray()[k];
                 if (dead.count(c))
@@ -256,6 +289,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         if (merged)
             grid = my_fill_grid(this, box, lamina, dead);
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
+            my_fetch_ahead(lamina, i, dead.empty());
             GkPolyEdge* e = lamina[i];
             if (dead.count(e) || !e->IsLamina())
                 continue;
@@ -265,6 +299,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 continue;
             const GkVector3d S = s->GetPoint(), T = t->GetPoint();
             grid->Find(my_grown(S, T, 100.0 * e->GetTolerance()), found);
+            my_fetch_found(found, dead.empty());
             std::vector<std::pair<double, GkPolyVertex*>> on;
             // The vertices met so far. The grid holds each vertex once, so
             // a repeat is rare: a short list is searched in place, and only
@@ -378,6 +413,22 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     GetLaminaPolyEdges(lamina);
     std::set<GkPolyEdge*> gone;
     for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
+        my_fetch_ahead(lamina, i, gone.empty());
+        // Deeper: the end vertex of an edge four ahead, and the first edge
+        // of the ring at the end of one two ahead, each read off what the
+        // steps before fetched.
+        if (gone.empty()) {
+            if (i + 4 < lamina.GetSize())
+                if (const GkPolyEdge* next = lamina.GetDataArray()[i + 4]->GetCCWPolyEdge())
+                    __builtin_prefetch(next->GetStartVertex());
+            if (i + 2 < lamina.GetSize())
+                if (const GkPolyEdge* next = lamina.GetDataArray()[i + 2]->GetCCWPolyEdge())
+                    if (const GkPolyVertex* end = next->GetStartVertex())
+                        if (const GkPolyEdge* ring = end->GetFirstPolyEdge()) {
+                            __builtin_prefetch(ring->GetNext());
+                            __builtin_prefetch(ring->GetNextEdgeAtV());
+                        }
+        }
         GkPolyEdge* e = lamina[i];
         if (gone.count(e) || !e->IsLamina())
             continue;
