@@ -591,6 +591,11 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                 GkPolyEdge* previous = winner->GetCWPolyEdge();
                 GkPolyEdge* next = winner->GetCCWPolyEdge();
                 GkPolyEdge* before = previous->GetCWPolyEdge();
+                // The far corners of the two corners measured after the cut.
+                if (before)
+                    __builtin_prefetch(before->GetStartVertex());
+                if (GkPolyEdge* after = next ? next->GetCCWPolyEdge() : nullptr)
+                    __builtin_prefetch(after->GetStartVertex());
                 // The corner on top of the heap is most often the next
                 // cut. It lies anywhere along the face: its record, its edge
                 // and that edge's neighbours are fetched step by step while
@@ -622,9 +627,17 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                             __builtin_prefetch(aheadEdge->GetNext());
                         }
                     }
-                    if (status == 1000 && aheadEdge)
-                        if (GkTopology* last = aheadEdge->GetLast())
-                            __builtin_prefetch(last->GetLast());
+                    if (status == 1000 && aheadEdge) {
+                        // Its neighbours' corners, which its cut joins.
+                        if (GkPolyEdge* previous = aheadEdge->GetCWPolyEdge()) {
+                            __builtin_prefetch(previous->GetLast());
+                            __builtin_prefetch(previous->GetStartVertex());
+                        }
+                        if (GkPolyEdge* following = aheadEdge->GetCCWPolyEdge()) {
+                            __builtin_prefetch(following->GetNext());
+                            __builtin_prefetch(following->GetStartVertex());
+                        }
+                    }
                 }
             }
             if (status != 1000) {
