@@ -184,12 +184,103 @@ inline __attribute__((always_inline)) void my_fetch_found(const GkTA<GkPolyEdge*
             __builtin_prefetch(at[k]->GetStartVertex());
 }
 
-GkExtent3d my_grown(const GkVector3d& a, const GkVector3d& b, double by)
+// An edge or vertex spans up to three cache lines.
+inline __attribute__((always_inline)) void my_fetch_lines(const void* p)
+{
+    if (!p)
+        return;
+    const char* c = static_cast<const char*>(p);
+    __builtin_prefetch(c);
+    __builtin_prefetch(c + 64);
+    __builtin_prefetch(c + 128);
+}
+
+const unsigned long my_kRingBlock = 32;
+// A model with fewer open edges sits in the caches: fetching ahead there
+// only costs.
+const unsigned long my_kFetchFrom = 16384;
+
+// For the edges from the i-th on, a block of them: each edge, its successor,
+// both ends, and the ring of edges at the end with each one's successor:
+// what the glue walk reads of an edge. All are read as they are at the
+// start of the block, alive then (the caller makes sure of the edges of the
+// list: none has been set aside yet).
+// (Out of line, so as not to weigh on the walk's own code; the empty
+// statement keeps its calls, which would else count as doing nothing.)
+__attribute__((noinline)) void my_fetch_rings(const GkTA<GkPolyEdge*>& list, unsigned long i)
+{
+    __asm__ __volatile__("");
+    const unsigned long n = std::min(list.GetSize(), i + my_kRingBlock);
+    if (i >= n)
+        return;
+    GkPolyEdge* const* at = list.GetDataArray() + i;
+    const unsigned long count = n - i;
+    const GkPolyEdge* next[my_kRingBlock];
+    const GkPolyEdge* ring[my_kRingBlock];
+    const GkPolyEdge* first[my_kRingBlock];
+    for (unsigned long k = 0; k < count; ++k)
+        my_fetch_lines(at[k]);
+    for (unsigned long k = 0; k < count; ++k)
+        my_fetch_lines(at[k]->GetNext());
+    for (unsigned long k = 0; k < count; ++k) {
+        my_fetch_lines(at[k]->GetStartVertex());
+        next[k] = at[k]->GetCCWPolyEdge();
+        if (next[k])
+            my_fetch_lines(next[k]->GetStartVertex());
+    }
+    for (unsigned long k = 0; k < count; ++k) {
+        const GkPolyVertex* end = next[k] ? next[k]->GetStartVertex() : nullptr;
+        ring[k] = first[k] = end ? end->GetFirstPolyEdge() : nullptr;
+        my_fetch_lines(ring[k]);
+    }
+    for (int step = 0; step < 6; ++step)
+        for (unsigned long k = 0; k < count; ++k) {
+            const GkPolyEdge* c = ring[k];
+            if (!c)
+                continue;
+            my_fetch_lines(c->GetNext());
+            ring[k] = c->GetNextEdgeAtV() == first[k] ? nullptr : c->GetNextEdgeAtV();
+            my_fetch_lines(ring[k]);
+        }
+}
+
+inline __attribute__((always_inline)) GkExtent3d my_grown(const GkVector3d& a, const GkVector3d& b, double by)
 {
     GkExtent3d box(a);
     box.AddPoint3d(b);
     box.ExpandAbsolute(by);
     return box;
+}
+
+// For the edges from the i-th on, a block of them: each edge, its start
+// vertex, the edges the grid holds near that vertex and their start
+// vertices: what the vertex merge reads of an edge, each step for the whole
+// block. The edges must all be alive.
+__attribute__((noinline)) void my_fetch_near(const my_FlatGrid& grid, const GkTA<GkPolyEdge*>& lamina,
+                                             unsigned long i, GkTA<GkPolyEdge*>& found)
+{
+    __asm__ __volatile__("");
+    const unsigned long n = std::min(lamina.GetSize(), i + my_kRingBlock);
+    GkPolyEdge* const* at = lamina.GetDataArray();
+    for (unsigned long k = i; k < n; ++k)
+        my_fetch_lines(at[k]);
+    for (unsigned long k = i; k < n; ++k)
+        my_fetch_lines(at[k]->GetStartVertex());
+    GkPolyEdge* nearBuffer[8 * my_kRingBlock];
+    unsigned long nearCount = 0;
+    for (unsigned long k = i; k < n; ++k) {
+        const GkPolyVertex* v = at[k]->GetStartVertex();
+        if (!v)
+            continue;
+        grid.Find(my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance()), found);
+        for (unsigned long m = 0; m < found.GetSize(); ++m) {
+            my_fetch_lines(found.GetDataArray()[m]);
+            if (nearCount < 8 * my_kRingBlock)
+                nearBuffer[nearCount++] = found.GetDataArray()[m];
+        }
+    }
+    for (unsigned long m = 0; m < nearCount; ++m)
+        my_fetch_lines(nearBuffer[m]->GetStartVertex());
 }
 
 } // namespace
@@ -250,19 +341,24 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
 
     // Coincident vertices merge. The searches of both walks share one list
     // (each search empties it first).
+    const bool fetchAhead = lamina.GetSize() >= my_kFetchFrom;
     GkPolyEdge* foundBuffer[32];
     GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
     std::unique_ptr<my_FlatGrid> grid = my_fill_grid(this, box, lamina, dead);
     bool merged = false;
     {
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
-            my_fetch_ahead(lamina, i, dead.empty());
+            // A block of edges at a time: the edges, their vertices, the
+            // edges the grid holds near each and their vertices, each step
+            // for the whole block, so that the trips to memory overlap. Only
+            // while no edge is dead: then every edge of the list is alive.
+            if (fetchAhead && i % my_kRingBlock == 0 && dead.empty())
+                my_fetch_near(*grid, lamina, i, found);
             GkPolyEdge* e = lamina[i];
             if (dead.count(e))
                 continue;
             GkPolyVertex* v = e->GetStartVertex();
             grid->Find(my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance()), found);
-            my_fetch_found(found, dead.empty());
             for (unsigned long k = 0; k < found.GetSize(); ++k) {
                 GkPolyEdge* c = found.GetDataArray()[k];
                 if (dead.count(c))
@@ -289,7 +385,8 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         if (merged)
             grid = my_fill_grid(this, box, lamina, dead);
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
-            my_fetch_ahead(lamina, i, dead.empty());
+            if (fetchAhead)
+                my_fetch_ahead(lamina, i, dead.empty());
             GkPolyEdge* e = lamina[i];
             if (dead.count(e) || !e->IsLamina())
                 continue;
@@ -299,7 +396,8 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 continue;
             const GkVector3d S = s->GetPoint(), T = t->GetPoint();
             grid->Find(my_grown(S, T, 100.0 * e->GetTolerance()), found);
-            my_fetch_found(found, dead.empty());
+            if (fetchAhead)
+                my_fetch_found(found, dead.empty());
             std::vector<std::pair<double, GkPolyVertex*>> on;
             // The vertices met so far. The grid holds each vertex once, so
             // a repeat is rare: a short list is searched in place, and only
@@ -412,23 +510,13 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     lamina.ReSet();
     GetLaminaPolyEdges(lamina);
     std::set<GkPolyEdge*> gone;
+    const bool fetchRings = lamina.GetSize() >= my_kFetchFrom;
     for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
-        my_fetch_ahead(lamina, i, gone.empty());
-        // Deeper: the end vertex of an edge four ahead, and the first edge
-        // of the ring at the end of one two ahead, each read off what the
-        // steps before fetched.
-        if (gone.empty()) {
-            if (i + 4 < lamina.GetSize())
-                if (const GkPolyEdge* next = lamina.GetDataArray()[i + 4]->GetCCWPolyEdge())
-                    __builtin_prefetch(next->GetStartVertex());
-            if (i + 2 < lamina.GetSize())
-                if (const GkPolyEdge* next = lamina.GetDataArray()[i + 2]->GetCCWPolyEdge())
-                    if (const GkPolyVertex* end = next->GetStartVertex())
-                        if (const GkPolyEdge* ring = end->GetFirstPolyEdge()) {
-                            __builtin_prefetch(ring->GetNext());
-                            __builtin_prefetch(ring->GetNextEdgeAtV());
-                        }
-        }
+        // The rings read below are fetched a block of edges at a time,
+        // step by step down the block's links, so that the trips to memory
+        // of a block overlap instead of following one another.
+        if (fetchRings && i % my_kRingBlock == 0 && gone.empty())
+            my_fetch_rings(lamina, i);
         GkPolyEdge* e = lamina[i];
         if (gone.count(e) || !e->IsLamina())
             continue;
