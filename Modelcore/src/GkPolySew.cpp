@@ -153,36 +153,18 @@ std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& bo
     return grid;
 }
 
-// The walks over the open edges below go in list order, and each reads an
-// edge's start vertex and its successor, and those of the edges found near
-// it: on a large model each a trip to memory, one after another. These
-// fetch them ahead. They only read, and read only edges that the walk itself
-// reads later or that is still alive later (one that goes dead or is set
-// aside after a glue): with such a list empty, every edge ahead is.
-// (Inlined always: called, a function that only fetches counts as doing
-// nothing and its calls are dropped.)
-inline __attribute__((always_inline)) void my_fetch_ahead(const GkTA<GkPolyEdge*>& list, unsigned long i, bool mayRead)
-{
-    const unsigned long n = list.GetSize();
-    if (i + 16 < n)
-        __builtin_prefetch(list.GetDataArray()[i + 16]);
-    if (mayRead && i + 8 < n) {
-        const GkPolyEdge* a = list.GetDataArray()[i + 8];
-        __builtin_prefetch(a->GetStartVertex());
-        __builtin_prefetch(a->GetNext());
-    }
-}
-
-inline __attribute__((always_inline)) void my_fetch_found(const GkTA<GkPolyEdge*>& found, bool mayRead)
-{
-    GkPolyEdge* const* at = found.GetDataArray();
-    const unsigned long n = found.GetSize();
-    for (unsigned long k = 0; k < n; ++k)
-        __builtin_prefetch(at[k]);
-    if (mayRead)
-        for (unsigned long k = 0; k < n; ++k)
-            __builtin_prefetch(at[k]->GetStartVertex());
-}
+// The walks over the open edges below go in list order, and each reads of
+// an edge its start vertex and its successor, and the edges near it or the
+// ring at its end: on a large model each a trip to memory, one after
+// another. The functions below fetch them ahead, a block of edges at a time
+// and one step of the links for the whole block before the next step, so
+// that the trips of a block overlap. They only read: nothing decided depends
+// on them. They read only edges alive at the time: the walks call them only
+// while no edge of the list has gone dead or been set aside, and then each
+// edge ahead is one the walk reads itself later, or one that goes then and
+// is alive till then. (Out of line, so as not to weigh on the walks' own
+// code; the empty statement in each keeps its calls, which else would count
+// as doing nothing and be dropped.)
 
 // An edge or vertex spans up to three cache lines.
 inline __attribute__((always_inline)) void my_fetch_lines(const void* p)
@@ -202,11 +184,7 @@ const unsigned long my_kFetchFrom = 16384;
 
 // For the edges from the i-th on, a block of them: each edge, its successor,
 // both ends, and the ring of edges at the end with each one's successor:
-// what the glue walk reads of an edge. All are read as they are at the
-// start of the block, alive then (the caller makes sure of the edges of the
-// list: none has been set aside yet).
-// (Out of line, so as not to weigh on the walk's own code; the empty
-// statement keeps its calls, which would else count as doing nothing.)
+// what the glue walk reads of an edge, as they are at the start of the block.
 __attribute__((noinline)) void my_fetch_rings(const GkTA<GkPolyEdge*>& list, unsigned long i)
 {
     __asm__ __volatile__("");
@@ -253,26 +231,41 @@ inline __attribute__((always_inline)) GkExtent3d my_grown(const GkVector3d& a, c
 }
 
 // For the edges from the i-th on, a block of them: each edge, its start
-// vertex, the edges the grid holds near that vertex and their start
-// vertices: what the vertex merge reads of an edge, each step for the whole
-// block. The edges must all be alive.
+// vertex (and along an edge its successor and end vertex too), the edges the
+// grid holds near that vertex or along the edge, and their start vertices:
+// what the vertex merge and the insertion of vertices on edges read of an
+// edge, each step for the whole block. The edges must all be alive.
 __attribute__((noinline)) void my_fetch_near(const my_FlatGrid& grid, const GkTA<GkPolyEdge*>& lamina,
-                                             unsigned long i, GkTA<GkPolyEdge*>& found)
+                                             unsigned long i, GkTA<GkPolyEdge*>& found, bool alongEdge)
 {
     __asm__ __volatile__("");
     const unsigned long n = std::min(lamina.GetSize(), i + my_kRingBlock);
     GkPolyEdge* const* at = lamina.GetDataArray();
     for (unsigned long k = i; k < n; ++k)
         my_fetch_lines(at[k]);
-    for (unsigned long k = i; k < n; ++k)
+    for (unsigned long k = i; k < n; ++k) {
         my_fetch_lines(at[k]->GetStartVertex());
+        if (alongEdge)
+            my_fetch_lines(at[k]->GetNext());
+    }
+    if (alongEdge)
+        for (unsigned long k = i; k < n; ++k)
+            if (const GkPolyEdge* next = at[k]->GetCCWPolyEdge())
+                my_fetch_lines(next->GetStartVertex());
     GkPolyEdge* nearBuffer[8 * my_kRingBlock];
     unsigned long nearCount = 0;
     for (unsigned long k = i; k < n; ++k) {
         const GkPolyVertex* v = at[k]->GetStartVertex();
         if (!v)
             continue;
-        grid.Find(my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance()), found);
+        if (alongEdge) {
+            const GkPolyEdge* next = at[k]->GetCCWPolyEdge();
+            const GkPolyVertex* t = next ? next->GetStartVertex() : nullptr;
+            if (!t)
+                continue;
+            grid.Find(my_grown(v->GetPoint(), t->GetPoint(), 100.0 * at[k]->GetTolerance()), found);
+        } else
+            grid.Find(my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance()), found);
         for (unsigned long m = 0; m < found.GetSize(); ++m) {
             my_fetch_lines(found.GetDataArray()[m]);
             if (nearCount < 8 * my_kRingBlock)
@@ -353,7 +346,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             // for the whole block, so that the trips to memory overlap. Only
             // while no edge is dead: then every edge of the list is alive.
             if (fetchAhead && i % my_kRingBlock == 0 && dead.empty())
-                my_fetch_near(*grid, lamina, i, found);
+                my_fetch_near(*grid, lamina, i, found, false);
             GkPolyEdge* e = lamina[i];
             if (dead.count(e))
                 continue;
@@ -385,8 +378,8 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         if (merged)
             grid = my_fill_grid(this, box, lamina, dead);
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
-            if (fetchAhead)
-                my_fetch_ahead(lamina, i, dead.empty());
+            if (fetchAhead && i % my_kRingBlock == 0 && dead.empty())
+                my_fetch_near(*grid, lamina, i, found, true);
             GkPolyEdge* e = lamina[i];
             if (dead.count(e) || !e->IsLamina())
                 continue;
@@ -396,8 +389,6 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 continue;
             const GkVector3d S = s->GetPoint(), T = t->GetPoint();
             grid->Find(my_grown(S, T, 100.0 * e->GetTolerance()), found);
-            if (fetchAhead)
-                my_fetch_found(found, dead.empty());
             std::vector<std::pair<double, GkPolyVertex*>> on;
             // The vertices met so far. The grid holds each vertex once, so
             // a repeat is rare: a short list is searched in place, and only
