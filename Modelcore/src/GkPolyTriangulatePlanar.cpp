@@ -271,9 +271,9 @@ long my_inside_vertices(GkPolyFace* q, const GkVector3d& n, GkPolyEdge* e1, GkPo
             return 1000;
         // The corner's edges come last: after many cuts a corner has edges
         // in many faces, each a read of a loop far away in memory, and most
-        // corners that come this far lie outside the ear's angles. A failed
-        // angle counts only for a corner of this face, as it would were the
-        // edges looked at first.
+        // corners that come this far lie outside the ear's angles. An angle
+        // that cannot be measured is reported only for a corner of this
+        // face: a corner of no edge here is passed over whatever its angles.
         auto edgeInFace = [&]() -> GkPolyEdge* {
             GkPolyEdge* first = v->GetFirstPolyEdge();
             for (GkPolyEdge* e = first; e;) {
