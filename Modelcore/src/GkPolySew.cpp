@@ -153,12 +153,127 @@ std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& bo
     return grid;
 }
 
-GkExtent3d my_grown(const GkVector3d& a, const GkVector3d& b, double by)
+// The walks over the open edges below go in list order, and each reads of
+// an edge its start vertex and its successor, and the edges near it or the
+// ring at its end: on a large model each a trip to memory, one after
+// another. The functions below fetch them ahead, a block of edges at a time
+// and one step of the links for the whole block before the next step, so
+// that the trips of a block overlap. They only read: nothing decided depends
+// on them. They read only edges alive at the time: the walks call them only
+// while no edge of the list has gone dead or been set aside, and then each
+// edge ahead is one the walk reads itself later, or one that goes then and
+// is alive till then. (Out of line, so as not to weigh on the walks' own
+// code; the empty statement in each keeps its calls, which else would count
+// as doing nothing and be dropped.)
+
+// An edge or vertex spans up to three cache lines.
+inline __attribute__((always_inline)) void my_fetch_lines(const void* p)
+{
+    if (!p)
+        return;
+    const char* c = static_cast<const char*>(p);
+    __builtin_prefetch(c);
+    __builtin_prefetch(c + 64);
+    __builtin_prefetch(c + 128);
+}
+
+const unsigned long my_kRingBlock = 32;
+// A model with fewer open edges sits in the caches: fetching ahead there
+// only costs.
+const unsigned long my_kFetchFrom = 16384;
+
+// For the edges from the i-th on, a block of them: each edge, its successor,
+// both ends, and the ring of edges at the end with each one's successor:
+// what the glue walk reads of an edge, as they are at the start of the block.
+__attribute__((noinline)) void my_fetch_rings(const GkTA<GkPolyEdge*>& list, unsigned long i)
+{
+    __asm__ __volatile__("");
+    const unsigned long n = std::min(list.GetSize(), i + my_kRingBlock);
+    if (i >= n)
+        return;
+    GkPolyEdge* const* at = list.GetDataArray() + i;
+    const unsigned long count = n - i;
+    const GkPolyEdge* next[my_kRingBlock];
+    const GkPolyEdge* ring[my_kRingBlock];
+    const GkPolyEdge* first[my_kRingBlock];
+    for (unsigned long k = 0; k < count; ++k)
+        my_fetch_lines(at[k]);
+    for (unsigned long k = 0; k < count; ++k)
+        my_fetch_lines(at[k]->GetNext());
+    for (unsigned long k = 0; k < count; ++k) {
+        my_fetch_lines(at[k]->GetStartVertex());
+        next[k] = at[k]->GetCCWPolyEdge();
+        if (next[k])
+            my_fetch_lines(next[k]->GetStartVertex());
+    }
+    for (unsigned long k = 0; k < count; ++k) {
+        const GkPolyVertex* end = next[k] ? next[k]->GetStartVertex() : nullptr;
+        ring[k] = first[k] = end ? end->GetFirstPolyEdge() : nullptr;
+        my_fetch_lines(ring[k]);
+    }
+    for (int step = 0; step < 6; ++step)
+        for (unsigned long k = 0; k < count; ++k) {
+            const GkPolyEdge* c = ring[k];
+            if (!c)
+                continue;
+            my_fetch_lines(c->GetNext());
+            ring[k] = c->GetNextEdgeAtV() == first[k] ? nullptr : c->GetNextEdgeAtV();
+            my_fetch_lines(ring[k]);
+        }
+}
+
+inline __attribute__((always_inline)) GkExtent3d my_grown(const GkVector3d& a, const GkVector3d& b, double by)
 {
     GkExtent3d box(a);
     box.AddPoint3d(b);
     box.ExpandAbsolute(by);
     return box;
+}
+
+// For the edges from the i-th on, a block of them: each edge, its start
+// vertex (and along an edge its successor and end vertex too), the edges the
+// grid holds near that vertex or along the edge, and their start vertices:
+// what the vertex merge and the insertion of vertices on edges read of an
+// edge, each step for the whole block. The edges must all be alive.
+__attribute__((noinline)) void my_fetch_near(const my_FlatGrid& grid, const GkTA<GkPolyEdge*>& lamina,
+                                             unsigned long i, GkTA<GkPolyEdge*>& found, bool alongEdge)
+{
+    __asm__ __volatile__("");
+    const unsigned long n = std::min(lamina.GetSize(), i + my_kRingBlock);
+    GkPolyEdge* const* at = lamina.GetDataArray();
+    for (unsigned long k = i; k < n; ++k)
+        my_fetch_lines(at[k]);
+    for (unsigned long k = i; k < n; ++k) {
+        my_fetch_lines(at[k]->GetStartVertex());
+        if (alongEdge)
+            my_fetch_lines(at[k]->GetNext());
+    }
+    if (alongEdge)
+        for (unsigned long k = i; k < n; ++k)
+            if (const GkPolyEdge* next = at[k]->GetCCWPolyEdge())
+                my_fetch_lines(next->GetStartVertex());
+    GkPolyEdge* nearBuffer[8 * my_kRingBlock];
+    unsigned long nearCount = 0;
+    for (unsigned long k = i; k < n; ++k) {
+        const GkPolyVertex* v = at[k]->GetStartVertex();
+        if (!v)
+            continue;
+        if (alongEdge) {
+            const GkPolyEdge* next = at[k]->GetCCWPolyEdge();
+            const GkPolyVertex* t = next ? next->GetStartVertex() : nullptr;
+            if (!t)
+                continue;
+            grid.Find(my_grown(v->GetPoint(), t->GetPoint(), 100.0 * at[k]->GetTolerance()), found);
+        } else
+            grid.Find(my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance()), found);
+        for (unsigned long m = 0; m < found.GetSize(); ++m) {
+            my_fetch_lines(found.GetDataArray()[m]);
+            if (nearCount < 8 * my_kRingBlock)
+                nearBuffer[nearCount++] = found.GetDataArray()[m];
+        }
+    }
+    for (unsigned long m = 0; m < nearCount; ++m)
+        my_fetch_lines(nearBuffer[m]->GetStartVertex());
 }
 
 } // namespace
@@ -219,12 +334,19 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
 
     // Coincident vertices merge. The searches of both walks share one list
     // (each search empties it first).
+    const bool fetchAhead = lamina.GetSize() >= my_kFetchFrom;
     GkPolyEdge* foundBuffer[32];
     GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
     std::unique_ptr<my_FlatGrid> grid = my_fill_grid(this, box, lamina, dead);
     bool merged = false;
     {
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
+            // A block of edges at a time: the edges, their vertices, the
+            // edges the grid holds near each and their vertices, each step
+            // for the whole block, so that the trips to memory overlap. Only
+            // while no edge is dead: then every edge of the list is alive.
+            if (fetchAhead && i % my_kRingBlock == 0 && dead.empty())
+                my_fetch_near(*grid, lamina, i, found, false);
             GkPolyEdge* e = lamina[i];
             if (dead.count(e))
                 continue;
@@ -256,6 +378,8 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         if (merged)
             grid = my_fill_grid(this, box, lamina, dead);
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
+            if (fetchAhead && i % my_kRingBlock == 0 && dead.empty())
+                my_fetch_near(*grid, lamina, i, found, true);
             GkPolyEdge* e = lamina[i];
             if (dead.count(e) || !e->IsLamina())
                 continue;
@@ -377,7 +501,13 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     lamina.ReSet();
     GetLaminaPolyEdges(lamina);
     std::set<GkPolyEdge*> gone;
+    const bool fetchRings = lamina.GetSize() >= my_kFetchFrom;
     for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
+        // The rings read below are fetched a block of edges at a time,
+        // step by step down the block's links, so that the trips to memory
+        // of a block overlap instead of following one another.
+        if (fetchRings && i % my_kRingBlock == 0 && gone.empty())
+            my_fetch_rings(lamina, i);
         GkPolyEdge* e = lamina[i];
         if (gone.count(e) || !e->IsLamina())
             continue;

@@ -269,26 +269,34 @@ long my_inside_vertices(GkPolyFace* q, const GkVector3d& n, GkPolyEdge* e1, GkPo
             return 1000;
         if ((p - a).LengthSquared() < tol2 || (p - c).LengthSquared() < tol2 || (p - b).LengthSquared() < tol2)
             return 1000;
-        GkPolyEdge* edge = nullptr;
-        GkPolyEdge* first = v->GetFirstPolyEdge();
-        for (GkPolyEdge* e = first; e && !edge;) {
-            if (e->GetPolyFace() == q && !e->IsMarked2())
-                edge = e;
-            e = e->GetNextEdgeAtV();
-            if (e == first)
-                break;
-        }
-        if (!edge)
-            return 1000;
+        // The corner's edges come last: after many cuts a corner has edges
+        // in many faces, each a read of a loop far away in memory, and most
+        // corners that come this far lie outside the ear's angles. An angle
+        // that cannot be measured is reported only for a corner of this
+        // face: a corner of no edge here is passed over whatever its angles.
+        auto edgeInFace = [&]() -> GkPolyEdge* {
+            GkPolyEdge* first = v->GetFirstPolyEdge();
+            for (GkPolyEdge* e = first; e;) {
+                if (e->GetPolyFace() == q && !e->IsMarked2())
+                    return e;
+                e = e->GetNextEdgeAtV();
+                if (e == first)
+                    break;
+            }
+            return nullptr;
+        };
         double atA = 0.0, atC = 0.0;
         long status = my_ccw(tn, b - a, p - a, atA);
         if (status != 1000)
-            return status;
+            return edgeInFace() ? status : 1000;
         if (atA > angleA + 1e-6)
             return 1000;
         if ((status = my_ccw(tn, a - c, p - c, atC)) != 1000)
-            return status;
+            return edgeInFace() ? status : 1000;
         if (atC > angleC + 1e-6)
+            return 1000;
+        GkPolyEdge* edge = edgeInFace();
+        if (!edge)
             return 1000;
         any = 1;
         if (!best || atA < bestA - 1e-12 || (std::fabs(atA - bestA) <= 1e-12 && atC < bestC)) {
@@ -301,31 +309,27 @@ long my_inside_vertices(GkPolyFace* q, const GkVector3d& n, GkPolyEdge* e1, GkPo
     (void)n;
 }
 
-// Per piece: a score and a tie-break per edge position, and for the corners
-// evaluated in this pass the inside vertex they proposed.
+// Per piece, one record per edge position: its score and tie-break, the
+// inside vertex its corner proposed, and the edge with the stamp of its
+// newest heap entry. The cuts visit the positions in no order along the
+// face: on a large face each position read is a trip to memory, and one
+// record makes it one trip instead of one per table.
 struct my_Scores {
-    std::vector<unsigned long> score;
-    std::vector<double> tie;
-    std::vector<GkPolyEdge*> inside;
-    std::vector<int> fresh;
+    struct Slot {
+        unsigned long score = 0;
+        double tie = 0.0;
+        GkPolyEdge* inside = nullptr;
+        GkPolyEdge* edge = nullptr; // the edge last measured here
+        uint32_t stamp = 0;
+    };
+    std::vector<Slot> slots;
 
     unsigned long Add(GkPolyEdge* edge)
     {
-        unsigned long position = (unsigned long)score.size();
+        unsigned long position = (unsigned long)slots.size();
         edge->SetLongValue((long)position);
-        score.push_back(0);
-        tie.push_back(0.0);
-        inside.push_back(nullptr);
-        fresh.push_back(0);
+        slots.emplace_back();
         return position;
-    }
-    void Reset(GkPolyEdge* edge)
-    {
-        unsigned long p = (unsigned long)edge->GetLongValue();
-        if (p < score.size()) {
-            score[p] = 0;
-            inside[p] = nullptr;
-        }
     }
 };
 
@@ -415,6 +419,7 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
             tree.reset(new my_VertexTree(n, edges));
         }
         my_Scores tables;
+        tables.slots.reserve(3 * (size_t)edges.GetSize());
         for (unsigned long i = 0; i < edges.GetSize(); ++i)
             tables.Add(edges[i]);
         auto evaluate = [&](GkPolyEdge* e) -> long {
@@ -436,10 +441,10 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
             if (inside)
                 s = my_saturating_add(s, kInsidePenalty);
             // Zero means "not evaluated": a score is at least 1.
-            tables.score[p] = s ? s : 1;
-            tables.tie[p] = diagonal;
-            tables.inside[p] = inside ? best : nullptr;
-            tables.fresh[p] = 1;
+            my_Scores::Slot& slot = tables.slots[p];
+            slot.score = s ? s : 1;
+            slot.tie = diagonal;
+            slot.inside = inside ? best : nullptr;
             return 1000;
         };
         auto split = [&](GkPolyEdge* from, GkPolyEdge* to, GkPolyFace*& newFace) -> long {
@@ -474,24 +479,19 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
         std::vector<Entry> heapStorage;
         heapStorage.reserve(2 * edges.GetSize());
         std::priority_queue<Entry> heap(std::less<Entry>(), std::move(heapStorage));
-        std::vector<uint32_t> stamps;
-        std::vector<GkPolyEdge*> byPosition;
         auto push = [&](GkPolyEdge* e) -> long {
             if (!e || e->GetPolyFace() != q || !e->GetCWPolyEdge() || !e->GetCCWPolyEdge())
                 return 1000;
             unsigned long p = (unsigned long)e->GetLongValue();
-            if (p >= tables.score.size() || (p < byPosition.size() && byPosition[p] && byPosition[p] != e))
+            if (p >= tables.slots.size() || (tables.slots[p].edge && tables.slots[p].edge != e))
                 p = tables.Add(e);
-            if (byPosition.size() <= p) {
-                byPosition.resize(p + 1, nullptr);
-                stamps.resize(p + 1, 0);
-            }
-            byPosition[p] = e;
-            ++stamps[p];
+            tables.slots[p].edge = e;
+            ++tables.slots[p].stamp;
             long status = evaluate(e);
             if (status != 1000)
                 return status;
-            heap.push({tables.tie[p], (uint32_t)tables.score[p], (uint32_t)p, (uint32_t)stamps[p]});
+            const my_Scores::Slot& slot = tables.slots[p];
+            heap.push({slot.tie, (uint32_t)slot.score, (uint32_t)p, slot.stamp});
             return 1000;
         };
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
@@ -542,16 +542,19 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
             GkPolyEdge* winner = nullptr;
             while (!heap.empty() && !winner) {
                 Entry top = heap.top();
+                // The record is fetched while the heap reorders itself.
+                if (top.position < tables.slots.size())
+                    __builtin_prefetch(&tables.slots[top.position]);
                 heap.pop();
-                if (top.position >= byPosition.size() || top.stamp != stamps[top.position])
+                if (top.position >= tables.slots.size() || top.stamp != tables.slots[top.position].stamp)
                     continue;
-                GkPolyEdge* e = byPosition[top.position];
+                GkPolyEdge* e = tables.slots[top.position].edge;
                 if (!e || e->GetPolyFace() != q)
                     continue;
                 // A corner holding other vertices was measured some cuts ago:
                 // the vertex it proposed may have gone, so it is measured again.
                 if (top.score >= kInsidePenalty && top.score < kNotConvex) {
-                    const unsigned long before = tables.score[top.position];
+                    const unsigned long before = tables.slots[top.position].score;
                     long status = push(e);
                     if (status != 1000) {
                         GK_POLY_REPORT(status);
@@ -559,7 +562,7 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                     }
                     // Measured the same: the corner wins as it stands (its
                     // fresh entry is left to lapse); else the heap decides again.
-                    if (tables.score[(unsigned long)e->GetLongValue()] != before)
+                    if (tables.slots[(unsigned long)e->GetLongValue()].score != before)
                         continue;
                 }
                 if (top.score >= kNotConvex)
@@ -572,7 +575,7 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                 return 1001;
             }
             const unsigned long w = (unsigned long)winner->GetLongValue();
-            GkPolyEdge* insideEdge = tables.inside[w];
+            GkPolyEdge* insideEdge = tables.slots[w].inside;
             if (insideEdge && insideEdge->GetPolyFace() != q)
                 insideEdge = nullptr;
             GkPolyFace* made = nullptr;
@@ -588,15 +591,52 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                 GkPolyEdge* previous = winner->GetCWPolyEdge();
                 GkPolyEdge* next = winner->GetCCWPolyEdge();
                 GkPolyEdge* before = previous->GetCWPolyEdge();
+                // The far corners of the two corners measured after the cut.
+                if (before)
+                    __builtin_prefetch(before->GetStartVertex());
+                if (GkPolyEdge* after = next ? next->GetCCWPolyEdge() : nullptr)
+                    __builtin_prefetch(after->GetStartVertex());
+                // The corner on top of the heap is most often the next
+                // cut. It lies anywhere along the face: its record, its edge
+                // and that edge's neighbours are fetched step by step while
+                // this cut is made, each step reading what the one before
+                // fetched. Only reads: nothing decided here depends on them.
+                // (By position: the cut adds records, and may move them.)
+                const size_t aheadAt = heap.empty() ? SIZE_MAX : heap.top().position;
+                const uint32_t aheadStamp = heap.empty() ? 0 : heap.top().stamp;
+                if (aheadAt < tables.slots.size())
+                    __builtin_prefetch(&tables.slots[aheadAt]);
                 status = split(previous, next, made);
                 if (status == 1000) {
                     --count;
+                    GkPolyEdge* aheadEdge = aheadAt < tables.slots.size() && tables.slots[aheadAt].stamp == aheadStamp
+                                                ? tables.slots[aheadAt].edge
+                                                : nullptr;
+                    if (aheadEdge)
+                        __builtin_prefetch(aheadEdge);
                     // The corners the cut changed: the new side's and the next one.
                     GkPolyEdge* joined = before ? before->GetCCWPolyEdge() : nullptr;
+                    int pushed = 0;
                     for (GkPolyEdge* e : {joined, next}) {
                         status = push(e);
                         if (status != 1000)
                             break;
+                        if (aheadEdge && pushed++ == 0) {
+                            __builtin_prefetch(aheadEdge->GetOwner());
+                            __builtin_prefetch(aheadEdge->GetLast());
+                            __builtin_prefetch(aheadEdge->GetNext());
+                        }
+                    }
+                    if (status == 1000 && aheadEdge) {
+                        // Its neighbours' corners, which its cut joins.
+                        if (GkPolyEdge* previous = aheadEdge->GetCWPolyEdge()) {
+                            __builtin_prefetch(previous->GetLast());
+                            __builtin_prefetch(previous->GetStartVertex());
+                        }
+                        if (GkPolyEdge* following = aheadEdge->GetCCWPolyEdge()) {
+                            __builtin_prefetch(following->GetNext());
+                            __builtin_prefetch(following->GetStartVertex());
+                        }
                     }
                 }
             }

@@ -49,11 +49,12 @@ TEST_F(Sew2D, AVertexOnAnOpenEdgeIsInsertedAndBothPiecesGlued)
 // m by m loose unit squares with a column of loose 1 by 2 rectangles on
 // their right, each polygon with corners of its own: the squares' corners on
 // the rectangles' left sides are inserted there, everything else merges and
-// glues. The small sheet is searched with the coarse grid, the large one
-// with a finer grid than that, whose cell walls some corners lie on.
+// glues. The small sheet is searched with the coarse grid, the larger ones
+// with a finer grid than that, whose cell walls some corners lie on; the
+// largest has open edges enough for the walks to fetch ahead.
 TEST_F(Sew2D, LooseSquaresAndTallerNeighboursSewIntoOneSheet)
 {
-    for (long m : {4L, 34L}) {
+    for (long m : {4L, 34L, 66L}) {
         SCOPED_TRACE(m);
         delete brep;
         NewBrep();
