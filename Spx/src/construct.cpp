@@ -208,7 +208,14 @@ bool delta_for(const Crv& c, int kind, double dist, double& delta)
     delta = dist / speed;
     if (kind == 6)
         return std::isfinite(delta);
-    for (int it = 0; it < 8; ++it) {
+    // A step is a function of delta alone, so once a value comes back the
+    // remaining steps go round the same cycle: the value the last step
+    // reaches is read off the values seen instead of computed again.
+    const int steps = 8;
+    double seen[steps + 1];
+    int nseen = 0;
+    seen[nseen++] = delta;
+    for (int it = 0; it < steps; ++it) {
         double L;
         if (kind == 4) {
             Crv e;
@@ -233,6 +240,13 @@ bool delta_for(const Crv& c, int kind, double dist, double& delta)
         }
         if (!(delta > 0) || !std::isfinite(delta))
             return false;
+        for (int j = 0; j < nseen; ++j)
+            if (seen[j] == delta) {
+                int period = nseen - j;
+                delta = seen[j + (steps - j) % period];
+                return true;
+            }
+        seen[nseen++] = delta;
     }
     return true;
 }

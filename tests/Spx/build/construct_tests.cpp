@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -555,6 +556,74 @@ TEST(Extension, LinearAndReflectedAreTangentContinuous)
         for (int k = 0; k <= 10; ++k)
             EXPECT_LT(dist(E.at(k / 10.0), C.at(k / 10.0)), 1e-12);
     }
+}
+
+// The parameter length of an extension is the result of a fixed number of
+// Newton steps on the arc length; the steps may stop early only when they
+// would come back to a value already reached. The lengths here, end knots
+// bit for bit, are those of all the steps taken: lines (whose steps sit on
+// or circle a value within a few units in the last place) and a cubic, each
+// kind that iterates, both sides, several distances.
+TEST(Extension, ParameterLengthsAreThoseOfAllTheNewtonSteps)
+{
+    struct Shape {
+        int degree;
+        std::vector<std::array<double, 3>> P;
+        std::vector<double> U;
+    };
+    const std::vector<Shape> shapes = {
+        {1, {{0, 0, 0}, {1, 0, 0}}, {0, 0, 1, 1}},
+        {1, {{0.1, -0.3, 0.7}, {1.9, 0.4, -0.2}, {2.3, 1.7, 0.1}}, {0.25, 0.25, 0.8, 1.75, 1.75}},
+        {3, {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0.5, 0}}, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}},
+    };
+    const double distances[] = {0.2, 0.35, 0.5};
+    const std::vector<const char*> expected = {
+        // line, kind 2: side 1, then side 2
+        "-0x1.999999999999ap-3", "-0x1.6666666666663p-2", "-0x1p-1",
+        "0x1.3333333333333p+0", "0x1.5999999999999p+0", "0x1.8p+0",
+        // line, kind 3: side 1, then side 2
+        "-0x1.999999999999ap-3", "-0x1.6666666666663p-2", "-0x1p-1",
+        "0x1.3333333333333p+0", "0x1.5999999999999p+0", "0x1.8p+0",
+        // line, kind 4: side 1, then side 2
+        "-0x1.9999999999998p-3", "-0x1.6666666666663p-2", "-0x1p-1",
+        "0x1.3333333333333p+0", "0x1.5999999999999p+0", "0x1.8p+0",
+        // two-span line, kind 2: side 1, then side 2
+        "0x1.964556e6537c2p-3", "0x1.46f958131218fp-3", "0x1.ef5ab27fa16bep-4",
+        "0x1.e2ebe66e1ecd2p+0", "0x1.fd1cd340b5e6fp+0", "0x1.0ba6e009a6806p+1",
+        // two-span line, kind 3: side 1, then side 2
+        "0x1.964556e6537c2p-3", "0x1.46f958131218fp-3", "0x1.ef5ab27fa16bep-4",
+        "0x1.e2ebe66e1ecd2p+0", "0x1.fd1cd340b5e6fp+0", "0x1.0ba6e009a6806p+1",
+        // two-span line, kind 4: side 1, then side 2
+        "0x1.964556e6537c1p-3", "0x1.46f958131219p-3", "0x1.ef5ab27fa16cp-4",
+        "0x1.e2ebe66e1ecd2p+0", "0x1.fd1cd340b5e6fp+0", "0x1.0ba6e009a6806p+1",
+        // cubic, kind 2: side 1, then side 2
+        "-0x1.90a0c42fd1f05p-6", "-0x1.6910679596a99p-5", "-0x1.0a28580b6cbc6p-4",
+        "0x1.08045fbc33788p+0", "0x1.0e95342a5b19cp+0", "0x1.15add7729656cp+0",
+        // cubic, kind 3: side 1, then side 2
+        "-0x1.90a0c42fd1f05p-6", "-0x1.6910679596a99p-5", "-0x1.0a28580b6cbc6p-4",
+        "0x1.08045fbc33788p+0", "0x1.0e95342a5b19cp+0", "0x1.15add7729656cp+0",
+        // cubic, kind 4: side 1, then side 2
+        "-0x1.753a8c81d327cp-6", "-0x1.3ed02bcee1603p-5", "-0x1.bd23711646487p-5",
+        "0x1.0749ad9fddb0fp+0", "0x1.0c57d9ccdb554p+0", "0x1.1117bb06143edp+0",
+    };
+    size_t n = 0;
+    for (const Shape& sh : shapes)
+        for (short kind : {2, 3, 4})
+            for (short side : {1, 2})
+                for (double d : distances) {
+                    Workspace ws;
+                    curve c = make_curve(ws, sh.degree, sh.P, sh.U);
+                    curve e = empty_curve();
+                    ASSERT_EQ(0, N_curxcd(&c, d, 1, side, kind, &e, ws.get(), ws.get()))
+                        << n << " kind " << kind << " side " << side;
+                    Curve E(e);
+                    char text[64];
+                    std::snprintf(text, sizeof text, "%a", side == 2 ? E.b() : E.a());
+                    if (n < expected.size())
+                        EXPECT_STREQ(expected[n], text) << n << " kind " << kind << " side " << side << " d " << d;
+                    ++n;
+                }
+    EXPECT_EQ(expected.size(), n);
 }
 
 TEST(Extension, SurfaceNaturalInPlace)
