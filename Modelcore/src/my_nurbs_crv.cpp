@@ -654,6 +654,37 @@ short my_N_curevn_approx(qd_curve const* curve, double u, short side, double h, 
     return 0;
 }
 
+namespace {
+
+// A quadratic's basis values at u in span s and the knot sums its
+// derivatives divide by, each product and sum as the general recurrence of
+// my_N_kntadb makes them.
+struct my_quadratic_basis {
+    double n10, n01, n11, n20, n21, n02, n12, n22;
+};
+
+inline my_quadratic_basis my_quadratic(double const* U, int s, double u)
+{
+    my_quadratic_basis b;
+    double const left1 = u - U[s], right1 = U[s + 1] - u;
+    b.n10 = right1 + left1;
+    double t = 1.0 / b.n10;
+    b.n01 = 0.0 + right1 * t;
+    b.n11 = left1 * t;
+    double const left2 = u - U[s - 1], right2 = U[s + 2] - u;
+    b.n20 = right1 + left2;
+    t = b.n01 / b.n20;
+    b.n02 = 0.0 + right1 * t;
+    double const saved = left2 * t;
+    b.n21 = right2 + left1;
+    t = b.n11 / b.n21;
+    b.n12 = saved + right2 * t;
+    b.n22 = left1 * t;
+    return b;
+}
+
+} // namespace
+
 short my_N_kntadb(qd_knotvector const* knot_vector, short degree, double u, short side, long d, double** D,
                   long* span)
 {
@@ -674,23 +705,11 @@ short my_N_kntadb(qd_knotvector const* knot_vector, short degree, double u, shor
         // The loops below unrolled for the commonest case, the first
         // derivatives of a quadratic (every normal of a tessellated conic
         // patch), each product and sum as they make it.
-        double const left1 = u - U[s], right1 = U[s + 1] - u;
-        double const n10 = right1 + left1;
-        double t = 1.0 / n10;
-        double const n01 = 0.0 + right1 * t;
-        double const n11 = left1 * t;
-        double const left2 = u - U[s - 1], right2 = U[s + 2] - u;
-        double const n20 = right1 + left2;
-        t = n01 / n20;
-        double const n02 = 0.0 + right1 * t;
-        double saved = left2 * t;
-        double const n21 = right2 + left1;
-        t = n11 / n21;
-        double const n12 = saved + right2 * t;
-        double const n22 = left1 * t;
-        D[0][0] = n02;
-        D[0][1] = n12;
-        D[0][2] = n22;
+        my_quadratic_basis const b = my_quadratic(U, s, u);
+        double const n01 = b.n01, n11 = b.n11, n20 = b.n20, n21 = b.n21;
+        D[0][0] = b.n02;
+        D[0][1] = b.n12;
+        D[0][2] = b.n22;
         double a = -1.0 / n20;
         double sum = 0.0 + a * n01;
         D[1][0] = sum;
@@ -732,23 +751,11 @@ short my_N_kntadb(qd_knotvector const* knot_vector, short degree, double u, shor
         // The loops below for the second derivatives of a quadratic (the
         // curvature of a conic patch on its domain ends), unrolled like the
         // first derivatives above.
-        double const left1 = u - U[s], right1 = U[s + 1] - u;
-        double const n10 = right1 + left1;
-        double t = 1.0 / n10;
-        double const n01 = 0.0 + right1 * t;
-        double const n11 = left1 * t;
-        double const left2 = u - U[s - 1], right2 = U[s + 2] - u;
-        double const n20 = right1 + left2;
-        t = n01 / n20;
-        double const n02 = 0.0 + right1 * t;
-        double saved = left2 * t;
-        double const n21 = right2 + left1;
-        t = n11 / n21;
-        double const n12 = saved + right2 * t;
-        double const n22 = left1 * t;
-        D[0][0] = n02;
-        D[0][1] = n12;
-        D[0][2] = n22;
+        my_quadratic_basis const b = my_quadratic(U, s, u);
+        double const n10 = b.n10, n01 = b.n01, n11 = b.n11, n20 = b.n20, n21 = b.n21;
+        D[0][0] = b.n02;
+        D[0][1] = b.n12;
+        D[0][2] = b.n22;
         // r = 0
         double const a0 = -1.0 / n20;
         D[1][0] = 0.0 + a0 * n01;

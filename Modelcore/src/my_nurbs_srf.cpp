@@ -736,24 +736,15 @@ double my_weight_derivative(qd_cpoint* const* rows, long su, long sv, int p, int
     return sum;
 }
 
-short my_kntasd(GkContext& context, qd_surface const* s, double u, double v, short side_u, short side_v,
-                bool triangle, long d_u, long d_v, double**** R, long* span_u, long* span_v)
+// The quotient rule's coefficients of the rational patch at spans (su, sv)
+// from the basis derivatives Du and Dv: W receives the weight derivatives,
+// C the binomials, R the coefficients. The context's pointer tables and the
+// machine-stack arrays of the small patches go through the same products
+// and sums.
+template <class WTable, class RTable>
+void my_rational_coefficients(qd_cpoint* const* rows, long su, long sv, int p, int q, bool triangle, long d_u,
+                              long d_v, double* const* Du, double* const* Dv, WTable& W, int** C, RTable& R)
 {
-    int const p = s->degree_u;
-    int const q = s->degree_v;
-    my_rational_scratch(context, my_max(p, q));
-    GkEvalWorkspace<8>& ws = context.KntasdWorkspace();
-    double** W = static_cast<double**>(ws.m_pBuffers[0]);
-    int** C = static_cast<int**>(ws.m_pBuffers[2]);
-    double** Du = static_cast<double**>(ws.m_pBuffers[4]);
-    double** Dv = static_cast<double**>(ws.m_pBuffers[5]);
-    long su = 0;
-    long sv = 0;
-    if (my_derivative_spans(s, u, v, side_u, side_v, d_u, d_v, Du, Dv, su, sv))
-        return 1;
-    qd_cpoint* const* rows = s->net->rows;
-    if (!my_patch_weights_usable(rows, su, sv, p, q))
-        return 1;
     for (long k = 0; k <= d_u; ++k)
         for (long l = 0; l <= d_v; ++l)
             W[k][l] = my_weight_derivative(rows, su, sv, p, q, Du[k], Dv[l]);
@@ -779,6 +770,27 @@ short my_kntasd(GkContext& context, qd_surface const* s, double u, double v, sho
             }
         }
     }
+}
+
+short my_kntasd(GkContext& context, qd_surface const* s, double u, double v, short side_u, short side_v,
+                bool triangle, long d_u, long d_v, double**** R, long* span_u, long* span_v)
+{
+    int const p = s->degree_u;
+    int const q = s->degree_v;
+    my_rational_scratch(context, my_max(p, q));
+    GkEvalWorkspace<8>& ws = context.KntasdWorkspace();
+    double** W = static_cast<double**>(ws.m_pBuffers[0]);
+    int** C = static_cast<int**>(ws.m_pBuffers[2]);
+    double** Du = static_cast<double**>(ws.m_pBuffers[4]);
+    double** Dv = static_cast<double**>(ws.m_pBuffers[5]);
+    long su = 0;
+    long sv = 0;
+    if (my_derivative_spans(s, u, v, side_u, side_v, d_u, d_v, Du, Dv, su, sv))
+        return 1;
+    qd_cpoint* const* rows = s->net->rows;
+    if (!my_patch_weights_usable(rows, su, sv, p, q))
+        return 1;
+    my_rational_coefficients(rows, su, sv, p, q, triangle, d_u, d_v, Du, Dv, W, C, R);
     *span_u = su;
     *span_v = sv;
     return 0;
@@ -1179,35 +1191,11 @@ bool my_surder_small(qd_surface const* surface, double u, double v, short side_u
         if (!my_patch_weights_usable(rows, su, sv, p, q))
             return true;
         double W[MY_ORDERS][MY_ORDERS];
-        for (long k = 0; k <= d_u; ++k)
-            for (long l = 0; l <= d_v; ++l)
-                W[k][l] = my_weight_derivative(rows, su, sv, p, q, Du[k], Dv[l]);
         int binomials[MY_ORDERS][MY_ORDERS];
         int* C[MY_ORDERS];
         for (long k = 0; k < MY_ORDERS; ++k)
             C[k] = binomials[k];
-        qd_M_pastri(C, (int)my_max(d_u, d_v));
-        double const w00 = W[0][0];
-        for (int i = 0; i <= p; ++i) {
-            for (int j = 0; j <= q; ++j) {
-                double const wij = rows[su - p + i][sv - q + j].w;
-                for (long k = 0; k <= d_u; ++k) {
-                    for (long l = 0; l <= my_last_l(triangle, d_u, d_v, k); ++l) {
-                        double a = Du[k][i] * Dv[l][j] * wij;
-                        for (long r = 1; r <= l; ++r)
-                            a -= C[l][r] * W[0][r] * R[k][l - r][i][j];
-                        for (long t = 1; t <= k; ++t) {
-                            a -= C[k][t] * W[t][0] * R[k - t][l][i][j];
-                            double mixed = 0.0;
-                            for (long r = 1; r <= l; ++r)
-                                mixed += C[l][r] * W[t][r] * R[k - t][l - r][i][j];
-                            a -= C[k][t] * mixed;
-                        }
-                        R[k][l][i][j] = a / w00;
-                    }
-                }
-            }
-        }
+        my_rational_coefficients(rows, su, sv, p, q, triangle, d_u, d_v, Du, Dv, W, C, R);
     } else {
         // my_kntabd
         for (long k = 0; k <= d_u; ++k) {
