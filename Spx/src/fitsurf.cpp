@@ -336,6 +336,24 @@ bool scattered_fit(const std::vector<V3>& Q, const std::vector<double>& W, const
 }
 }  // namespace
 
+namespace {
+
+// A surface of the degrees, knots and net size given, its net to be filled.
+Srf blank_net(int p, int q, const std::vector<double>& KU, const std::vector<double>& KV, int cu, int cv)
+{
+    Srf s;
+    s.p = p;
+    s.q = q;
+    s.U = KU;
+    s.V = KV;
+    s.nu = cu;
+    s.nv = cv;
+    s.net.resize(size_t(cu) * cv);
+    return s;
+}
+
+} // namespace
+
 namespace spxfit {
 // Two-stage fit (A9.4 for interpolation, its least-squares analogue): the
 // rows along v first, then the resulting control columns along u.
@@ -369,14 +387,7 @@ bool grid_fit(const std::vector<std::vector<V3>>& G, const std::vector<double>& 
                 R2.block<1, 3>(i, 3 * j) = R1.block<1, 3>(j, 3 * i);
         if (!interpolate_rows(u, p, KU, R2))
             return false;
-        Srf s;
-        s.p = p;
-        s.q = q;
-        s.U = KU;
-        s.V = KV;
-        s.nu = cu;
-        s.nv = cv;
-        s.net.resize(size_t(cu) * cv);
+        Srf s = blank_net(p, q, KU, KV, cu, cv);
         for (int j = 0; j < cv; ++j)
             for (int i = 0; i < cu; ++i) {
                 // The columns' end points exactly: the rows' control points.
@@ -406,14 +417,7 @@ bool grid_fit(const std::vector<std::vector<V3>>& G, const std::vector<double>& 
             if (!least_squares(G[i], v, q, cv, {}, {}, rows[i], &KV))
                 return false;
     }
-    Srf s;
-    s.p = p;
-    s.q = q;
-    s.U = KU;
-    s.V = KV;
-    s.nu = cu;
-    s.nv = cv;
-    s.net.resize(size_t(cu) * cv);
+    Srf s = blank_net(p, q, KU, KV, cu, cv);
     if (cu == n + 1) {
         std::vector<std::vector<V3>> cols(size_t(cv), std::vector<V3>(size_t(n) + 1)), P;
         for (int j = 0; j < cv; ++j)
