@@ -299,7 +299,16 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         GkTA<GkPolyVertex*> vertices(1024, verticesBuffer, 0);
         vertices.SetContext(GetContext());
         GetPolyVertices(vertices);
+        const bool fetchVertices = vertices.GetSize() >= my_kFetchFrom;
         for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
+            // The vertices lie anywhere in memory: those some steps ahead
+            // are fetched, and their first edges a few steps later.
+            if (fetchVertices) {
+                if (v + 16 < vertices.GetSize())
+                    __builtin_prefetch(vertices[v + 16]);
+                if (v + 8 < vertices.GetSize())
+                    __builtin_prefetch(vertices[v + 8]->GetFirstPolyEdge());
+            }
             GkPolyVertex* vertex = vertices[v];
             GkExtent3d one(vertex->GetPoint());
             one.ExpandAbsolute(vertex->GetTolerance());
