@@ -470,6 +470,10 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         std::set<GkPolyFace*> touched;
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             GkPolyEdge* e = edges[i];
+            // An edge squeezed earlier in this walk, or taken with the ring
+            // of one squeezed, is gone: it is not read.
+            if (!dead.empty() && dead.count(e))
+                continue;
             // An edge whose ends are a tolerance apart along one axis is
             // at least that long; most edges are turned away so, without
             // the root of their length.
@@ -483,15 +487,28 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                         continue;
                 }
             }
-            if (dead.count(e) || !e->GetPolyLoop() || e->GetCCWPolyEdge() == e)
+            if (!e->GetPolyLoop() || e->GetCCWPolyEdge() == e)
                 continue;
             if (!(e->Length() < tolerance))
                 continue;
-            GkPolyFace* face = e->GetPolyFace();
+            // Squeezing deletes the edge's whole radial ring: the partners,
+            // later in the list, go with it, and their faces lose a side too.
+            GkPolyEdge* ringBuffer[8];
+            GkTA<GkPolyEdge*> ring(8, ringBuffer, 0);
+            ring.SetContext(GetContext());
+            e->GetAllRadials(ring);
+            GkPolyFace* facesBuffer[8];
+            GkTA<GkPolyFace*> faces(8, facesBuffer, 0);
+            faces.SetContext(GetContext());
+            for (unsigned long r = 0; r < ring.GetSize(); ++r)
+                faces.Add(ring[r]->GetPolyFace());
             if (SqueezeEdge(e, e->GetStartVertex(), 0) == 1000) {
                 dead.insert(e);
-                if (face)
-                    touched.insert(face);
+                for (unsigned long r = 0; r < ring.GetSize(); ++r) {
+                    dead.insert(ring[r]);
+                    if (faces[r])
+                        touched.insert(faces[r]);
+                }
             }
         }
         for (GkPolyFace* face : touched) {

@@ -153,3 +153,41 @@ TEST_F(Sew2D, DeletingAMidVertexJoinsTheEdgesOnBothSides)
 }
 
 } // namespace
+
+// A hexagon fanned into eight triangles around an inner edge 1e-4 long,
+// sewn exactly first, so the short edge is glued and its ends lie on no open
+// edge. Sewn again at 1e-3, the short edge is squeezed with its partner: both
+// triangles on it lose a side and go, and the partner is not read again.
+TEST_F(Sew2D, AGluedShortEdgeGoesWithItsPartnerAndBothItsTriangles)
+{
+    NewBrep();
+    const double c = 0.5, s = std::sqrt(3.0) / 2.0;
+    const GkVector3d o[6] = {{1, 0, 0}, {c, s, 0}, {-c, s, 0}, {-1, 0, 0}, {-c, -s, 0}, {c, -s, 0}};
+    const GkVector3d p(-5e-5, 0, 0), q(5e-5, 0, 0);
+    Polygon({p, q, o[1]});
+    Polygon({q, p, o[4]});
+    Polygon({p, o[1], o[2]});
+    Polygon({p, o[2], o[3]});
+    Polygon({p, o[3], o[4]});
+    Polygon({q, o[4], o[5]});
+    Polygon({q, o[5], o[0]});
+    Polygon({q, o[0], o[1]});
+    unsigned long glued = 0, second = 9;
+    ASSERT_EQ(1000, brep->Sew2D(1e-6, glued, second));
+    ASSERT_EQ(9u, glued);
+    ASSERT_EQ(8u, CountFaces());
+    ASSERT_EQ(8u, CountVertices());
+    ASSERT_EQ(6u, Lamina());
+    ASSERT_EQ(1000, brep->Sew2D(1e-3, glued, second));
+    EXPECT_EQ(6u, CountFaces());
+    EXPECT_EQ(7u, CountVertices());
+    GkTA<GkPolyFace*> faces(ctx);
+    brep->GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkTA<GkPolyEdge*> edges(ctx);
+        faces[i]->GetPolyEdges(edges);
+        EXPECT_EQ(3u, edges.GetSize()) << "face " << i;
+    }
+    EXPECT_EQ(6u, Lamina());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
