@@ -184,15 +184,20 @@ long my_binormal(const GkEdgeuse& use, double t, int noTrimCurves, const GkVecto
     GkBSplineCurve* temporary = nullptr;
     my_DeleteGuard<GkBSplineCurve> temporaryGuard(temporary);
     GkBSplineCurve* trim = noTrimCurves ? nullptr : use.GetUVTrimCurve();
+    // A plane's normal is the same at every point of it: unless the caller
+    // asks where the edge lies on it, the trim curve need not be read.
+    int const flat = surface->IsKindOf(GK_TYPE_PLANE) && !uv;
     if (trim) {
         t = trim->GetNaturalInterval().ClampValue(t);
-        GkVector3d q;
-        status = trim->EvaluatePoint(t, q);
-        if (status != 1000) {
-            GK_EU_REPORT(status);
-            return status;
+        if (!flat || !trim->GetQdNurbPointer()) {
+            GkVector3d q;
+            status = trim->EvaluatePoint(t, q);
+            if (status != 1000) {
+                GK_EU_REPORT(status);
+                return status;
+            }
+            UV = domain.ClampPoint2d(GkVector2d(q.x, q.y));
         }
-        UV = domain.ClampPoint2d(GkVector2d(q.x, q.y));
     } else {
         double tolerance = edge->GetTolerance();
         GkSolution records[3];
@@ -352,8 +357,12 @@ long my_binormal(const GkEdgeuse& use, double t, int noTrimCurves, const GkVecto
     // the tangent wins, ties to side 1.
     GkVector3d N1, N2;
     status = my_normal(*surface, UV, 1, flip, N1);
-    if (status == 1000)
-        status = my_normal(*surface, UV, 0, flip, N2);
+    if (status == 1000) {
+        if (flat)
+            N2 = N1;
+        else
+            status = my_normal(*surface, UV, 0, flip, N2);
+    }
     if (status != 1000)
         return status;
     GkVector3d const B1 = N1 * T;
