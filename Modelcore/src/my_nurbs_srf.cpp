@@ -674,6 +674,24 @@ short my_derivative_spans(qd_surface const* s, double u, double v, short side_u,
     return 0;
 }
 
+// The coefficients of a plain patch: products of the basis derivatives Du
+// and Dv, into the context's pointer tables or the small patches' stack
+// arrays alike.
+template <class RTable>
+void my_polynomial_coefficients(int p, int q, bool triangle, long d_u, long d_v, double* const* Du,
+                                double* const* Dv, RTable& R)
+{
+    for (long k = 0; k <= d_u; ++k) {
+        for (long l = 0; l <= my_last_l(triangle, d_u, d_v, k); ++l) {
+            for (int i = 0; i <= p; ++i) {
+                double const a = Du[k][i];
+                for (int j = 0; j <= q; ++j)
+                    R[k][l][i][j] = a * Dv[l][j];
+            }
+        }
+    }
+}
+
 short my_kntabd(GkContext& context, qd_surface const* s, double u, double v, short side_u, short side_v,
                 bool triangle, long d_u, long d_v, double**** R, long* span_u, long* span_v)
 {
@@ -687,17 +705,7 @@ short my_kntabd(GkContext& context, qd_surface const* s, double u, double v, sho
     long sv = 0;
     if (my_derivative_spans(s, u, v, side_u, side_v, d_u, d_v, Du, Dv, su, sv))
         return 1;
-    for (long k = 0; k <= d_u; ++k) {
-        for (long l = 0; l <= my_last_l(triangle, d_u, d_v, k); ++l) {
-            double** block = R[k][l];
-            for (int i = 0; i <= p; ++i) {
-                double const a = Du[k][i];
-                double* out = block[i];
-                for (int j = 0; j <= q; ++j)
-                    out[j] = a * Dv[l][j];
-            }
-        }
-    }
+    my_polynomial_coefficients(p, q, triangle, d_u, d_v, Du, Dv, R);
     *span_u = su;
     *span_v = sv;
     return 0;
@@ -1190,7 +1198,7 @@ bool my_surder_small(qd_surface const* surface, double u, double v, short side_u
         // my_kntasd
         if (!my_patch_weights_usable(rows, su, sv, p, q))
             return true;
-        double W[MY_ORDERS][MY_ORDERS];
+        double W[MY_ORDERS][MY_ORDERS] = {};
         int binomials[MY_ORDERS][MY_ORDERS];
         int* C[MY_ORDERS];
         for (long k = 0; k < MY_ORDERS; ++k)
@@ -1198,15 +1206,7 @@ bool my_surder_small(qd_surface const* surface, double u, double v, short side_u
         my_rational_coefficients(rows, su, sv, p, q, triangle, d_u, d_v, Du, Dv, W, C, R);
     } else {
         // my_kntabd
-        for (long k = 0; k <= d_u; ++k) {
-            for (long l = 0; l <= my_last_l(triangle, d_u, d_v, k); ++l) {
-                for (int i = 0; i <= p; ++i) {
-                    double const a = Du[k][i];
-                    for (int j = 0; j <= q; ++j)
-                        R[k][l][i][j] = a * Dv[l][j];
-                }
-            }
-        }
+        my_polynomial_coefficients(p, q, triangle, d_u, d_v, Du, Dv, R);
     }
     for (long i = su - p; i <= su; ++i) {
         for (long j = sv - q; j <= sv; ++j) {
