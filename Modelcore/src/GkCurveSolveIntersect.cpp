@@ -11,6 +11,11 @@
 #include "gkgu_tsect.h"
 #include "gkos_math.h"
 
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+
 namespace {
 
 const double kDegrees = 180.0 / 3.141592653589793;
@@ -48,50 +53,76 @@ int my_clip(GkExtent1d& I, const GkExtent1d& J)
     return gkos_Fabs(I.GetMax() - I.GetMin()) >= 1e-12 * (gkos_Fabs(I.GetMax()) + 1.0);
 }
 
-// The spans' boxes seen along the view, remembered for the solver running
-// on this thread: a solve along a view tests every pair of spans its trees
-// leave, and projecting both boxes again for each pair cost more than the
-// test itself. Each solver starts afresh; a box whose projection fails is
-// never remembered, so that it is reported wherever it is asked for.
+// The spans' boxes seen along the view, remembered on this thread: a solve
+// along a view tests every pair of spans its trees leave, and the edges of
+// one view ask about the same spans again and again (an edge split at the
+// outlines asks once for each piece and outline), while projecting a box
+// cost more than the test itself. An entry answers only for the very box it
+// was made from (the span's box, widened, bit for bit) and the very view: the
+// projection is a function of those alone, so a span freed and another made
+// in its place, or a box made again, can never be answered from an old
+// entry. A box whose projection fails is never remembered, so that it is
+// reported wherever it is asked for.
 struct MyProjectedBox {
-    const GkBezierSpan* m_pSpan;
-    int m_bWidened;
-    double m_dGrow;
+    int m_bUsed = 0;
     GkVector3d m_vView;
+    GkPseudoBox m_sSource;
     GkPseudoBox m_sBox;
 };
 
+// Room for the spans of a few views' edges and outlines; made on a thread's
+// first projection and kept with the thread.
 struct MyProjectedBoxes {
-    const void* m_pOwner = nullptr;
-    unsigned m_uCount = 0;
-    MyProjectedBox m_sEntries[32];
+    MyProjectedBox m_sEntries[256];
 };
 
-thread_local MyProjectedBoxes my_projected;
+thread_local std::unique_ptr<MyProjectedBoxes> my_projected;
+
+int my_same_bits(const double& a, const double& b)
+{
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
+}
+
+int my_same_vector(const GkVector3d& a, const GkVector3d& b)
+{
+    return my_same_bits(a.x, b.x) && my_same_bits(a.y, b.y) && my_same_bits(a.z, b.z);
+}
+
+// Everything a box's projection reads, compared bit for bit.
+int my_same_box(const GkPseudoBox& a, const GkPseudoBox& b)
+{
+    if (a.m_bOrthogonal != b.m_bOrthogonal)
+        return 0;
+    for (int i = 0; i < 3; ++i)
+        if (!my_same_vector(a.m_vBasis[i], b.m_vBasis[i]) ||
+            !my_same_bits(a.m_sIntervals[i].m_dMin, b.m_sIntervals[i].m_dMin) ||
+            !my_same_bits(a.m_sIntervals[i].m_dMax, b.m_sIntervals[i].m_dMax))
+            return 0;
+    return 1;
+}
 
 // The projected box of the span (widened by grow first when widened), from
 // the memory or made now; null when the projection fails.
 const GkPseudoBox* my_projected_box(const GkBezierSpan* span, int widened, double grow, const GkVector3d& view,
                                     GkPseudoBox& scratch)
 {
-    for (unsigned i = 0; i < my_projected.m_uCount; ++i) {
-        MyProjectedBox const& e = my_projected.m_sEntries[i];
-        if (e.m_pSpan == span && e.m_bWidened == widened && e.m_dGrow == grow && e.m_vView.x == view.x &&
-            e.m_vView.y == view.y && e.m_vView.z == view.z)
-            return &e.m_sBox;
-    }
     GkPseudoBox source = *const_cast<GkBezierSpan*>(span)->GetPseudoBox();
     if (widened)
         source.ExpandAbsolute(grow);
+    // A span's place picks its entry; the entry's own record decides.
+    std::uint64_t const key = (std::uint64_t)reinterpret_cast<std::uintptr_t>(span) ^ (std::uint64_t)(widened ? 1 : 0);
+    if (!my_projected)
+        my_projected.reset(new (std::nothrow) MyProjectedBoxes);
+    if (!my_projected)
+        return source.ProjectToPlane(scratch, view) == 1000 ? &scratch : nullptr;
+    MyProjectedBox& e = my_projected->m_sEntries[(key * 0x9E3779B97F4A7C15ull) >> 56];
+    if (e.m_bUsed && my_same_vector(e.m_vView, view) && my_same_box(e.m_sSource, source))
+        return &e.m_sBox;
     if (source.ProjectToPlane(scratch, view) != 1000)
         return nullptr;
-    if (my_projected.m_uCount == sizeof my_projected.m_sEntries / sizeof my_projected.m_sEntries[0])
-        return &scratch;
-    MyProjectedBox& e = my_projected.m_sEntries[my_projected.m_uCount++];
-    e.m_pSpan = span;
-    e.m_bWidened = widened;
-    e.m_dGrow = grow;
+    e.m_bUsed = 1;
     e.m_vView = view;
+    e.m_sSource = source;
     e.m_sBox = scratch;
     return &e.m_sBox;
 }
@@ -99,17 +130,17 @@ const GkPseudoBox* my_projected_box(const GkBezierSpan* span, int widened, doubl
 // Whether the first span's box widened by grow and the second's, both seen
 // along the view, lie apart: what the widened box's disjointness test along
 // the view answers, a failed projection counting as not apart.
-int my_projected_apart(const void* owner, const GkBezierSpan* span1, const GkBezierSpan* span2, double grow,
-                       const GkVector3d& view)
+int my_projected_apart(const GkBezierSpan* span1, const GkBezierSpan* span2, double grow, const GkVector3d& view)
 {
-    if (my_projected.m_pOwner != owner) {
-        my_projected.m_pOwner = owner;
-        my_projected.m_uCount = 0;
-    }
     GkPseudoBox scratch1, scratch2;
     const GkPseudoBox* a = my_projected_box(span1, 1, grow, view, scratch1);
     if (!a)
         return 0;
+    // The second box may take the first one's entry.
+    if (a != &scratch1) {
+        scratch1 = *a;
+        a = &scratch1;
+    }
     const GkPseudoBox* b = my_projected_box(span2, 0, 0.0, view, scratch2);
     if (!b)
         return 0;
@@ -301,15 +332,9 @@ GkCCIGlobalSolver::GkCCIGlobalSolver(GkTree* tree1, GkTree* tree2, const GkExten
     : GkGlobalSolver(tree1, tree2, 2), m_rInterval1(interval1), m_rInterval2(interval2),
       m_bSelf(tree1 == tree2 ? 1 : 0), m_bProjected(projected)
 {
-    my_projected.m_pOwner = this;
-    my_projected.m_uCount = 0;
 }
 
-GkCCIGlobalSolver::~GkCCIGlobalSolver()
-{
-    if (my_projected.m_pOwner == this)
-        my_projected.m_pOwner = nullptr;
-}
+GkCCIGlobalSolver::~GkCCIGlobalSolver() {}
 
 long GkCCIGlobalSolver::LocalSolve(GkTreeNode** pair, int& subdivide)
 {
@@ -329,7 +354,7 @@ long GkCCIGlobalSolver::LocalSolve(GkTreeNode** pair, int& subdivide)
     if (m_bProjected && !view)
         return 1000;
     if (view) {
-        if (my_projected_apart(this, span1, span2, boxTol, *view))
+        if (my_projected_apart(span1, span2, boxTol, *view))
             return 1000;
     } else {
         GkPseudoBox box1 = *span1->GetPseudoBox();
