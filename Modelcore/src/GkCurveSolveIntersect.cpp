@@ -11,6 +11,8 @@
 #include "gkgu_tsect.h"
 #include "gkos_math.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -145,6 +147,96 @@ int my_projected_apart(const GkBezierSpan* span1, const GkBezierSpan* span2, dou
     if (!b)
         return 0;
     return a->AreDisjoint(*b, nullptr);
+}
+
+// The control points of a span seen along a unit view, in a frame of the
+// plane across it; false (nothing usable) for a span whose points are 2-D,
+// mix rational and plain points, weigh 0 or less, or are too many.
+int my_flat_polygon(const GkBezierSpan* span, const GkVector3d& u, const GkVector3d& v, double xy[][2],
+                    int& count, double& scale)
+{
+    const qd_curve* bezier = const_cast<GkBezierSpan*>(span)->GetBezierPtr();
+    if (!bezier || !bezier->polygon || !bezier->polygon->points)
+        return 0;
+    int const last = bezier->polygon->last;
+    if (last < 0 || last >= 8)
+        return 0;
+    const qd_cpoint* P = bezier->polygon->points;
+    int const plain = P[0].w == -DBL_MAX;
+    for (int i = 0; i <= last; ++i) {
+        if (P[i].z == DBL_MAX || (P[i].w == -DBL_MAX) != (plain != 0) || (!plain && !(P[i].w > 0.0)))
+            return 0;
+        GkVector3d const e = gkcache_EuclideanPoint(P[i]);
+        if (!std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.z))
+            return 0;
+        scale = std::fmax(scale, e.GetMaxDimension());
+        xy[i][0] = e.Dot(u);
+        xy[i][1] = e.Dot(v);
+    }
+    count = last + 1;
+    return 1;
+}
+
+// Whether the two spans, seen along the view, keep more than gap apart: the
+// convex hulls of their control points (the spans lie in them, a rational
+// span's weights being positive) are separated by at least gap, with room
+// for the rounding of the projected distances the solves measure, along
+// the normal of a side of either polygon or the line of two of their
+// points. A pair kept apart has no crossing, contact or coincidence within
+// gap for any of the span solves to find.
+int my_hulls_apart(const GkBezierSpan* span1, const GkBezierSpan* span2, const GkVector3d& view, double gap)
+{
+    GkVector3d n = view;
+    if (n.Unitize() != 1000)
+        return 0;
+    GkVector3d const axis = gkos_Fabs(n.x) <= gkos_Fabs(n.y) && gkos_Fabs(n.x) <= gkos_Fabs(n.z)
+                                ? GkVector3d(1.0, 0.0, 0.0)
+                                : (gkos_Fabs(n.y) <= gkos_Fabs(n.z) ? GkVector3d(0.0, 1.0, 0.0) : GkVector3d(0.0, 0.0, 1.0));
+    GkVector3d u = n * axis;
+    if (u.Unitize() != 1000)
+        return 0;
+    GkVector3d v = n * u;
+    if (v.Unitize() != 1000)
+        return 0;
+    double a[8][2], b[8][2];
+    int na = 0, nb = 0;
+    double scale = 0.0;
+    if (!my_flat_polygon(span1, u, v, a, na, scale) || !my_flat_polygon(span2, u, v, b, nb, scale))
+        return 0;
+    double const need = gap + 1e-9 * (1.0 + scale);
+    auto apart = [&](double dx, double dy) -> bool {
+        double const length = std::sqrt(dx * dx + dy * dy);
+        if (!(length > 1e-12 * (1.0 + scale)))
+            return false;
+        dx /= length;
+        dy /= length;
+        double loA = 1e300, hiA = -1e300, loB = 1e300, hiB = -1e300;
+        // The points are finite: plain comparisons serve.
+        for (int i = 0; i < na; ++i) {
+            double const x = a[i][0] * dx + a[i][1] * dy;
+            loA = x < loA ? x : loA;
+            hiA = x > hiA ? x : hiA;
+        }
+        for (int i = 0; i < nb; ++i) {
+            double const x = b[i][0] * dx + b[i][1] * dy;
+            loB = x < loB ? x : loB;
+            hiB = x > hiB ? x : hiB;
+        }
+        return loB - hiA >= need || loA - hiB >= need;
+    };
+    for (int i = 0; i < na; ++i)
+        for (int j = i + 1; j < na; ++j)
+            if (apart(a[i][1] - a[j][1], a[j][0] - a[i][0]))
+                return 1;
+    for (int i = 0; i < nb; ++i)
+        for (int j = i + 1; j < nb; ++j)
+            if (apart(b[i][1] - b[j][1], b[j][0] - b[i][0]))
+                return 1;
+    for (int i = 0; i < na; ++i)
+        for (int j = 0; j < nb; ++j)
+            if (apart(b[j][0] - a[i][0], b[j][1] - a[i][1]))
+                return 1;
+    return 0;
 }
 
 } // namespace
@@ -472,6 +564,12 @@ long GkCCIGlobalSolver::LocalSolve(GkTreeNode** pair, int& subdivide)
     }
     int flat = turn < 0.99 * chordAngle;
     if (adjacency && flat && ch1.Dot(ch2) > 0.0)
+        return 1000;
+
+    // Spans that are the curves' own pieces and whose polygons stay apart
+    // along the view have nothing within the tolerance to be found.
+    if (view && &raw1 == &piece1 && &raw2 == &piece2 &&
+        my_hulls_apart(span1, span2, view[0], tol > boxTol ? tol : boxTol))
         return 1000;
 
     auto record = [&](double s, double t, double d) {
