@@ -380,6 +380,82 @@ TEST(GkCurveSpanSolvers, SolvesAlongViewsAnswerAlikeWhateverCameBefore)
     }
 }
 
+TEST(GkCurveSpanSolvers, ArcAndLineSeenAlongAViewNearTheirTangent)
+{
+    // A quarter circle and a line across its middle, lifted off its plane,
+    // seen along z: the line's distance from the centre is 1 + gap. Apart
+    // by more than the tolerance there is nothing; touching or missing by
+    // less than the tolerance, every answer lies within the tolerance near
+    // the tangent point; cutting, the two crossings.
+    GkContext ctx{1000, 200, 200, 200};
+    Owned arc(QuarterCircle(ctx));
+    GkVector3d const view(0, 0, 1);
+    double const tol = 1e-6, h = std::sqrt(0.5);
+    struct Case {
+        double gap;
+        int crossings; // -1: a tangent contact
+    };
+    Case const cases[] = {{3e-6, 0}, {1.5e-6, 0}, {0.7e-6, -1}, {0.0, -1}, {-0.01, 2}, {-0.2, 2}};
+    for (const Case& c : cases) {
+        double const r = 1.0 + c.gap;
+        GkVector3d const foot(r * h, r * h, 0.5), along(-h, h, 0.0);
+        Owned line(Segment(ctx, foot - 0.8 * along, foot + 0.8 * along));
+        GkSolutionArray solutions;
+        ASSERT_EQ(1000, arc->GlobalCurveSolve(arc->GetNaturalInterval(), *line, line->GetNaturalInterval(), 15, tol,
+                                              nullptr, &view, 1, solutions))
+            << c.gap;
+        if (c.crossings == 0) {
+            EXPECT_EQ(0u, solutions.GetSize()) << c.gap;
+            continue;
+        }
+        if (c.crossings > 0)
+            ASSERT_EQ((unsigned long)c.crossings, solutions.GetSize()) << c.gap;
+        else
+            ASSERT_GE(solutions.GetSize(), 1u);
+        double const half = c.crossings > 0 ? std::sqrt(1.0 - r * r) : 0.0;
+        for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+            GkVector3d const p = At(*arc, solutions[i].m_sStart.m_dParameters[0]);
+            GkVector3d const q = At(*line, solutions[i].m_sStart.m_dParameters[1]);
+            EXPECT_LT(std::hypot(p.x - q.x, p.y - q.y), tol) << c.gap << " " << i;
+            // Along the line from its foot: at the tangent point, or at a
+            // crossing half a chord away.
+            double const s = (q - foot).Dot(along);
+            if (c.crossings > 0)
+                EXPECT_NEAR(half, std::fabs(s), 1e-9) << c.gap << " " << i;
+            else
+                EXPECT_NEAR(0.0, s, 2e-3) << i;
+        }
+        if (c.crossings == 2)
+            EXPECT_GT(solutions[1].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[0]);
+    }
+}
+
+TEST(GkCurveSpanSolvers, CurvesMadeAgainInPlaceAreSeenAfresh)
+{
+    // A curve crossing the line, then one far from it, made and dropped in
+    // turn (each likely where the last was): every solve along the view
+    // answers for the curve it is given.
+    GkContext ctx{1000, 200, 200, 200};
+    Owned line(Segment(ctx, GkVector3d(0, 0, 0), GkVector3d(4, 0, 0)));
+    GkVector3d const view(0.1, 0.0, 1.0);
+    for (int k = 0; k < 6; ++k) {
+        double const y = k % 2 ? 3.0 : -1.0;
+        Owned other(Segment(ctx, GkVector3d(1, y, 2.0), GkVector3d(1, 2.0, 2.0)));
+        GkSolutionArray solutions;
+        ASSERT_EQ(1000, other->GlobalCurveSolve(other->GetNaturalInterval(), *line, line->GetNaturalInterval(), 15,
+                                                1e-7, nullptr, &view, 1, solutions));
+        if (k % 2) {
+            EXPECT_EQ(0u, solutions.GetSize()) << k;
+            continue;
+        }
+        ASSERT_EQ(1u, solutions.GetSize()) << k;
+        // Seen along the view the crossing is at y = 0 on the other curve
+        // and x = 1 - 0.1 * 2 on the line.
+        EXPECT_NEAR(1.0 / 3.0, solutions[0].m_sStart.m_dParameters[0], 1e-9) << k;
+        EXPECT_NEAR(0.2, solutions[0].m_sStart.m_dParameters[1], 1e-9) << k;
+    }
+}
+
 TEST(GkCurveSpanSolvers, StraightCrossingAndEndToEndContact)
 {
     GkContext ctx{1000, 200, 200, 200};
