@@ -538,7 +538,9 @@ long GkCurve::GlobalCurveSolve(const GkExtent1d& interval, const GkCurve& other,
     GK_CURVE_ASSERT((op >= 3 && op <= 6) || (op >= 9 && op <= 15) || (op >= 17 && op <= 20));
     GK_CURVE_ASSERT(vectors != nullptr || !((op >= 9 && op <= 15) || (op >= 17 && op <= 19)));
     solutions.ReSet();
-    my_search_cache hold1(*this), hold2(other);
+    // Two lines met along a view are answered by their analytic forms alone,
+    // before any span is cut; every other solve searches the span trees.
+    my_search_cache hold1(*this, 1), hold2(other, 1);
     GkCurveCache* cache1 = hold1.Get();
     GkCurveCache* cache2 = hold2.Get();
     if (!cache1 || !cache2) {
@@ -586,6 +588,12 @@ long GkCurve::GlobalCurveSolve(const GkExtent1d& interval, const GkCurve& other,
             solutions.Add(r);
             return 1000;
         }
+    }
+    if (!hold1.Searchable() || !hold2.Searchable()) {
+        GK_CURVE_REPORT(1006);
+        return 1006;
+    }
+    if (op == 15) {
         GkCCIGlobalSolver projected(cache1->GetTree(), cache2->GetTree(), interval, otherInterval, 1);
         projected.SetSpanSlack(hold1.Slack() + hold2.Slack());
         projected.SolveIt(15, requested, tolerance + hold1.Slack() + hold2.Slack(), 1e20, vectors, solutions);
