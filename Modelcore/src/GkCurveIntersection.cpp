@@ -8,6 +8,7 @@
 #include "gkos_math.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -43,10 +44,92 @@ long GkCCIntersectENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatri
 
 namespace {
 
+// The two curves' points and tangents at one parameter pair, kept for the
+// solves that start there again: the projections of one local intersection
+// all set out from the same pair, and an evaluation is a function of its
+// parameters alone. Only evaluations that succeeded are kept, so that a
+// failure is met, and reported, anew.
+struct MyStartEvaluations {
+    bool held = false;
+    double s = 0.0, t = 0.0;
+    GkVector3d a[2], b[2];
+
+    static bool Same(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+    bool Has(double x0, double x1) const { return held && Same(s, x0) && Same(t, x1); }
+};
+
+// GkCCIntersectENFO's equations, product for product, with the curves'
+// evaluations at the start pair taken from the record when it holds them.
+class MyCCIntersectENFO : public GkEvalNFunctionsObject {
+public:
+    MyCCIntersectENFO(const GkCurve& a, const GkCurve& b, const GkVector3d& u, const GkVector3d& v,
+                      MyStartEvaluations& start)
+        : m_rCurveA(a), m_rCurveB(b), m_vU(u), m_vV(v), m_rStart(start)
+    {
+        GK_CURVE_ASSERT(gkos_Fabs(v.Dot(u)) < 1e-12);
+        GK_CURVE_ASSERT(gkos_Fabs(u.LengthSquared() - 1.0) < 1e-12 * (u.LengthSquared() + 1.0));
+        GK_CURVE_ASSERT(gkos_Fabs(v.LengthSquared() - 1.0) < 1e-12 * (v.LengthSquared() + 1.0));
+    }
+    virtual ~MyCCIntersectENFO() {}
+    virtual long Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatrix* jacobian, int& stop)
+    {
+        GK_CURVE_ASSERT(x.GetSize() == 2 && f.GetSize() == 2);
+        GK_CURVE_ASSERT(!jacobian || (jacobian->GetNumRows() == 2 && jacobian->GetNumColumns() == 2));
+        stop = 0;
+        if (x.GetSize() < 2 || f.GetSize() < 2)
+            return 1001;
+        GkVector3d a[2], b[2];
+        double const x0 = x[0], x1 = x[1];
+        if (m_rStart.Has(x0, x1)) {
+            a[0] = m_rStart.a[0];
+            a[1] = m_rStart.a[1];
+            b[0] = m_rStart.b[0];
+            b[1] = m_rStart.b[1];
+        } else {
+            long status = m_rCurveA.Evaluate(x0, 1, 1, a);
+            if (status == 1000)
+                status = m_rCurveB.Evaluate(x1, 1, 1, b);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            if (!m_rStart.held) {
+                m_rStart.held = true;
+                m_rStart.s = x0;
+                m_rStart.t = x1;
+                m_rStart.a[0] = a[0];
+                m_rStart.a[1] = a[1];
+                m_rStart.b[0] = b[0];
+                m_rStart.b[1] = b[1];
+            }
+        }
+        if (a[1].LengthSquared() < 1e-24 || b[1].LengthSquared() < 1e-24)
+            return 1001;
+        GkVector3d const D = a[0] - b[0];
+        f[0] = D.Dot(m_vU);
+        f[1] = D.Dot(m_vV);
+        if (jacobian && jacobian->GetNumRows() == 2 && jacobian->GetNumColumns() == 2) {
+            jacobian->SetAt(0, 0, a[1].Dot(m_vU));
+            jacobian->SetAt(0, 1, -b[1].Dot(m_vU));
+            jacobian->SetAt(1, 0, a[1].Dot(m_vV));
+            jacobian->SetAt(1, 1, -b[1].Dot(m_vV));
+        }
+        return 1000;
+    }
+
+private:
+    const GkCurve& m_rCurveA;
+    const GkCurve& m_rCurveB;
+    GkVector3d m_vU;
+    GkVector3d m_vV;
+    MyStartEvaluations& m_rStart;
+};
+
 long my_run_intersect(const GkCurve& a, const GkCurve& b, const GkExtentNd& box, const GkVector3d& u,
-                      const GkVector3d& v, double s0, double t0, double tolerance, int& found, double& s, double& t)
+                      const GkVector3d& v, double s0, double t0, double tolerance, MyStartEvaluations& start,
+                      int& found, double& s, double& t)
 {
-    GkCCIntersectENFO equations(a, b, 1e-28, u, v);
+    MyCCIntersectENFO equations(a, b, u, v, start);
     GkLocalSolveNd solver(equations, &box, nullptr);
     solver.SetDesiredAccuracy(1e-17);
     solver.SetBoundaryHandler(GK_BOUNDARY_HANDLER_ALL_CLAMPED, 3);
@@ -85,11 +168,13 @@ long GkCurve::LocalCurveIntersect(const GkExtent1d& interval, const GkCurve& oth
     box[1] = otherInterval;
     double const a0 = interval.ClampValue(start), b0 = otherInterval.ClampValue(otherStart);
     GkVector3d const axes[3] = {GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1)};
+    // Every projection sets out from (a0, b0): the curves are evaluated there once.
+    MyStartEvaluations first;
     for (int attempt = 0; attempt < 3; ++attempt) {
         int got = 0;
         double s = a0, u = b0;
         long status = my_run_intersect(*this, other, box, axes[attempt], axes[(attempt + 1) % 3], a0, b0, tolerance,
-                                       got, s, u);
+                                       first, got, s, u);
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
@@ -126,7 +211,7 @@ long GkCurve::LocalCurveIntersect(const GkExtent1d& interval, const GkCurve& oth
                 }
                 int got2 = 0;
                 double s2 = s, u2 = u, d2 = 0.0;
-                status = my_run_intersect(*this, other, box, uu, vv, s, u, tolerance, got2, s2, u2);
+                status = my_run_intersect(*this, other, box, uu, vv, s, u, tolerance, first, got2, s2, u2);
                 if (status != 1000) {
                     GK_CURVE_REPORT(status);
                     return status;

@@ -129,6 +129,16 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
     delta.SetSize(n);
     double bestResidual = 1e20;
 
+    // Every slot below n exists in all five arrays once sized, and the
+    // counters exist up to their own size: the loops index the data directly
+    // instead of through the checked accessors. The data pointers are read
+    // again after every call that is handed an array, in case it moved.
+    double* xs = x.GetDataArray();
+    double* fs = F.GetDataArray();
+    double* ts = trial.GetDataArray();
+    double* bs = best.GetDataArray();
+    double* ds = delta.GetDataArray();
+
     int stop = 0;
     if (m_rFunctions.Evaluate(x, F, &J, stop) != 1000) {
         m_lStatus = 4;
@@ -139,6 +149,8 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
         m_lStatus = 0;
         return 1000;
     }
+    xs = x.GetDataArray();
+    fs = F.GetDataArray();
     double r = my_residual_sum(F);
     if (r < m_dDesiredAccuracy) {
         found = 1;
@@ -153,35 +165,36 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
 
     while (m_ulIterations < m_ulMaxIterations) {
         for (unsigned long i = 0; i < n; ++i)
-            F[i] = -F[i];
+            fs[i] = -fs[i];
 
+        unsigned long const countSize = counters.GetSize();
+        unsigned long* const cs = counters.GetDataArray();
         if (m_eBoundaryHandler == GK_BOUNDARY_HANDLER_HIT_COUNT) {
             // Only counters exist when a box is given. A hit is a clamped step
             // of some length in either direction: a solve held against the
             // lower end of a range must stop as soon as its mirror image at
             // the upper end does, instead of running out its iterations and
             // losing the boundary point.
-            for (unsigned long i = 0; i < counters.GetSize(); ++i) {
-                if (counters[i] != 0) {
-                    counters[i] = 0;
+            for (unsigned long i = 0; i < countSize; ++i) {
+                if (cs[i] != 0) {
+                    cs[i] = 0;
                     GkExtent1d const interval = (*m_pBox)[i];
-                    if (i < delta.GetSize() &&
-                        gkos_Fabs(delta[i]) > 0.001 * (interval.GetMax() - interval.GetMin()))
+                    if (i < n && gkos_Fabs(ds[i]) > 0.001 * (interval.GetMax() - interval.GetMin()))
                         ++boundaryHits;
                 }
             }
-            if (!largeChange && boundaryHits > m_ulBoundaryHandlerValue && counters.GetSize() != 0) {
+            if (!largeChange && boundaryHits > m_ulBoundaryHandlerValue && countSize != 0) {
                 endReason = 2;
                 break;
             }
         } else if (m_eBoundaryHandler == GK_BOUNDARY_HANDLER_ALL_CLAMPED) {
-            int allClamped = counters.GetSize() != 0;
-            for (unsigned long i = 0; i < counters.GetSize(); ++i) {
-                if (counters[i] == 0) {
+            int allClamped = countSize != 0;
+            for (unsigned long i = 0; i < countSize; ++i) {
+                if (cs[i] == 0) {
                     allClamped = 0;
                     break;
                 }
-                counters[i] = 0;
+                cs[i] = 0;
             }
             if (allClamped) {
                 ++allClampedCount;
@@ -192,7 +205,10 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
             }
         }
 
-        if (J.SolveLinearSystem(F, delta) == 1001) {
+        long const solved = J.SolveLinearSystem(F, delta);
+        ds = delta.GetDataArray();
+        fs = F.GetDataArray();
+        if (solved == 1001) {
             endReason = 3;
             break;
         }
@@ -204,8 +220,8 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
         for (;;) {
             double trialLength = 0.0;
             for (unsigned long i = 0; i < n; ++i) {
-                trial[i] = x[i] + lambda * delta[i];
-                trialLength += gkos_Fabs(lambda * delta[i]);
+                ts[i] = xs[i] + lambda * ds[i];
+                trialLength += gkos_Fabs(lambda * ds[i]);
             }
             if (trialLength < m_dDesiredAccuracy * m_dDesiredAccuracy) {
                 if (r < m_dAcceptableError) {
@@ -219,10 +235,13 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
 
             if (m_pBox) {
                 m_pBox->ClampVector(trial, m_pPeriodic, trial, &counters);
+                ts = trial.GetDataArray();
+                unsigned long const clampSize = counters.GetSize();
+                unsigned long const* const clamped = counters.GetDataArray();
                 double s = 1.0;
-                for (unsigned long i = 0; i < n && i < counters.GetSize(); ++i) {
-                    if (counters[i] != 0 && gkos_Fabs(delta[i]) > 1e-12) {
-                        double const q = gkos_Fabs((trial[i] - x[i]) / delta[i]);
+                for (unsigned long i = 0; i < n && i < clampSize; ++i) {
+                    if (clamped[i] != 0 && gkos_Fabs(ds[i]) > 1e-12) {
+                        double const q = gkos_Fabs((ts[i] - xs[i]) / ds[i]);
                         if (q < s) {
                             if (gkos_Fabs(q) < 1e-12)
                                 s = 1.0;
@@ -240,12 +259,16 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
                     if (lambda < 0.0)
                         s = -s;
                     for (unsigned long i = 0; i < n; ++i)
-                        trial[i] = x[i] + s * delta[i];
+                        ts[i] = xs[i] + s * ds[i];
                     m_pBox->ClampVector(trial, m_pPeriodic, trial, &counters);
+                    ts = trial.GetDataArray();
                 }
             }
 
-            if (m_rFunctions.Evaluate(trial, F, &J, stop) != 1000) {
+            long const evaluated = m_rFunctions.Evaluate(trial, F, &J, stop);
+            ts = trial.GetDataArray();
+            fs = F.GetDataArray();
+            if (evaluated != 1000) {
                 // Nothing the object left behind can be trusted: the solve
                 // ends at the last accepted point (or the best one).
                 evaluationFailed = 1;
@@ -255,7 +278,7 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
                 found = 1;
                 m_lStatus = 0;
                 for (unsigned long i = 0; i < n; ++i)
-                    x[i] = trial[i];
+                    xs[i] = ts[i];
                 return 1000;
             }
 
@@ -288,7 +311,7 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
 
         if (newResidual > r && r < bestResidual && r < m_dAcceptableError) {
             for (unsigned long i = 0; i < n; ++i)
-                best[i] = x[i];
+                bs[i] = xs[i];
             bestResidual = r;
         }
         largeChange = gkos_Fabs(r - newResidual) / gkos_Fabs(r) > 0.1;
@@ -296,8 +319,8 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
 
         double moved = 0.0;
         for (unsigned long i = 0; i < n; ++i) {
-            moved += gkos_Fabs(x[i] - trial[i]);
-            x[i] = trial[i];
+            moved += gkos_Fabs(xs[i] - ts[i]);
+            xs[i] = ts[i];
         }
         if (moved < 1e-24) {
             endReason = 4;
@@ -308,7 +331,7 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
 
     if (r > bestResidual) {
         for (unsigned long i = 0; i < n; ++i)
-            x[i] = best[i];
+            xs[i] = bs[i];
         r = bestResidual;
     }
     if (r < m_dAcceptableError) {

@@ -279,6 +279,42 @@ TEST(GkCurveIntersection, CurvesInAPlaneOfConstantX)
     EXPECT_NEAR(0.0, d, 1e-12);
 }
 
+TEST(GkCurveIntersection, ProjectionsShareTheStartEvaluations)
+{
+    // Skew lines a unit apart: the (x, y) projection meets at (0, 0) but the
+    // curves stay apart, and the other two are singular, so all three run
+    // from the same start pair. Each curve is evaluated there once.
+    struct Case {
+        double s0, t0;
+    };
+    const Case cases[] = {{0.3, 0.4}, {-1.5, 2.0}};
+    for (const Case& c : cases) {
+        unsigned long atStartA = 0, atStartB = 0;
+        Piece const lineA = Line(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0));
+        Piece const lineB = Line(GkVector3d(0, 0, 1), GkVector3d(0, 1, 0));
+        PieceCurve a(
+            [&](double t, GkVector3d* d) {
+                atStartA += t == c.s0;
+                lineA(t, d);
+            },
+            GkExtent1d(-2, 2));
+        PieceCurve b(
+            [&](double t, GkVector3d* d) {
+                atStartB += t == c.t0;
+                lineB(t, d);
+            },
+            GkExtent1d(-2, 2));
+        int found = 1;
+        double s = 0, t = 0, d = 0;
+        ASSERT_EQ(1000, a.LocalCurveIntersect(a.GetNaturalInterval(), b, b.GetNaturalInterval(), 1e-6, c.s0, c.t0,
+                                              found, s, t, d));
+        EXPECT_EQ(0, found);
+        EXPECT_EQ(1u, atStartA);
+        EXPECT_EQ(1u, atStartB);
+        EXPECT_GT(a.evaluations, 1u);
+    }
+}
+
 TEST(GkCurveIntersection, FigureEightCrossesItselfOnce)
 {
     // (sin t, sin 2t) passes the origin at t = 0 and t = pi.
