@@ -108,6 +108,8 @@ V4 read_cp(const cpoint& c, bool rational, bool two_d)
     return V4(c.x, c.y, z, 1.0);
 }
 
+}  // namespace
+
 cpoint write_cp(const V4& h, bool rational, bool two_d)
 {
     cpoint c;
@@ -121,7 +123,6 @@ cpoint write_cp(const V4& h, bool rational, bool two_d)
         c.z = DBL_MAX;
     return c;
 }
-}  // namespace
 
 short read_points(const point* pts, int n, std::vector<V3>& Q, const char* name,
                   int min_last)

@@ -81,6 +81,9 @@ short write_curve(const Crv& c, curve* out, stacks* ws, const char* name,
                   bool grow = false);
 short write_surface(const Srf& s, surface* out, stacks* ws, const char* name,
                     bool grow = false);
+// A working control point as a record's (non-rational: Euclidean, weight
+// -DBL_MAX; two_d: z DBL_MAX).
+cpoint write_cp(const V4& h, bool rational, bool two_d);
 bool curve_empty(const curve* c);
 bool surface_empty(const surface* s);
 
