@@ -82,19 +82,38 @@ double dist4(const H& a, const H& b);
 // |C - D| <= |Pw - Qw| (1 + |P|max) / wmin.
 double deviation(const Crv& a, const Crv& b, double = -DBL_MAX, double = DBL_MAX)
 {
-    Crv x = a, y = b;
-    if (x.p < y.p)
-        elevate(x, y.p - x.p);
-    else if (y.p < x.p)
-        elevate(y, x.p - y.p);
+    // Curves of one degree are refined from where they are, not from copies
+    // (snapped knots make every knot of a long curve a refining one).
+    Crv ea, eb;
+    const Crv* x0 = &a;
+    const Crv* y0 = &b;
+    if (a.p < b.p) {
+        ea = a;
+        elevate(ea, b.p - a.p);
+        x0 = &ea;
+    } else if (b.p < a.p) {
+        eb = b;
+        elevate(eb, a.p - b.p);
+        y0 = &eb;
+    }
     std::vector<double> both, dx, dy;
-    std::set_union(x.U.begin(), x.U.end(), y.U.begin(), y.U.end(), std::back_inserter(both));
-    std::set_difference(both.begin(), both.end(), x.U.begin(), x.U.end(), std::back_inserter(dx));
-    std::set_difference(both.begin(), both.end(), y.U.begin(), y.U.end(), std::back_inserter(dy));
-    if (!dx.empty())
-        refine(x, dx);
-    if (!dy.empty())
-        refine(y, dy);
+    both.reserve(x0->U.size() + y0->U.size());
+    std::set_union(x0->U.begin(), x0->U.end(), y0->U.begin(), y0->U.end(), std::back_inserter(both));
+    dx.reserve(both.size());
+    dy.reserve(both.size());
+    std::set_difference(both.begin(), both.end(), x0->U.begin(), x0->U.end(), std::back_inserter(dx));
+    std::set_difference(both.begin(), both.end(), y0->U.begin(), y0->U.end(), std::back_inserter(dy));
+    Crv rx, ry;
+    if (!dx.empty()) {
+        refine_into(*x0, dx, rx);
+        x0 = &rx;
+    }
+    if (!dy.empty()) {
+        refine_into(*y0, dy, ry);
+        y0 = &ry;
+    }
+    const Crv& x = *x0;
+    const Crv& y = *y0;
     if (x.P.size() != y.P.size())
         return DBL_MAX;
     double d = 0.0;
