@@ -118,9 +118,17 @@ double deviation(const Crv& a, const Crv& b, double = -DBL_MAX, double = DBL_MAX
         return DBL_MAX;
     double d = 0.0;
     if (!x.rat && !y.rat) {
-        for (size_t i = 0; i < x.P.size(); ++i)
-            d = std::max(d, dist3(euclid(x.P[i]), euclid(y.P[i])));
-        return d;
+        // The root of the largest square is the largest root (the root is
+        // monotone and correctly rounded), and a point of weight 1 is its
+        // own Euclidean point: one root for the curve, no divisions.
+        auto plain = [](const H& h) { return h.w == 1.0 ? point{h.x, h.y, h.z} : euclid(h); };
+        double square = 0.0;
+        for (size_t i = 0; i < x.P.size(); ++i) {
+            point const a = plain(x.P[i]), b = plain(y.P[i]);
+            double const s = (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z);
+            square = std::max(square, s);
+        }
+        return std::sqrt(square);
     }
     double wmin = DBL_MAX, pmax = 0.0;
     for (size_t i = 0; i < x.P.size(); ++i) {
