@@ -650,14 +650,27 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
             // A repeat of the knot before it moves where that one moved.
             double previous = 0.0, previousTo = 0.0;
             bool havePrevious = false;
+            // Knots in order and free of NaN look their merged values up
+            // from where the knot before found its own: the first value not
+            // below the knot less ptol, as the bisection finds it.
+            const bool ascending = mergedWithoutNan && without_nan(c.U) && std::is_sorted(c.U.begin(), c.U.end());
+            size_t cursor = 0;
             for (size_t i = p + 1; i + p + 1 < c.U.size(); ++i) {
                 double const original = c.U[i];
                 if (havePrevious && original == previous) {
                     c.U[i] = previousTo;
                     continue;
                 }
-                size_t j = (size_t)(std::lower_bound(mergedValues.begin(), mergedValues.end(), c.U[i] - ptol) -
-                                    mergedValues.begin());
+                double const key = c.U[i] - ptol;
+                size_t j = 0;
+                if (ascending) {
+                    while (cursor < mergedValues.size() && mergedValues[cursor] < key)
+                        ++cursor;
+                    j = cursor;
+                } else {
+                    j = (size_t)(std::lower_bound(mergedValues.begin(), mergedValues.end(), key) -
+                                 mergedValues.begin());
+                }
                 while (j > 0 && std::fabs(c.U[i] - mergedValues[j - 1]) <= ptol)
                     --j;
                 for (; j < mergedValues.size(); ++j) {
