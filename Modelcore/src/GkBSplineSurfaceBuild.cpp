@@ -13,6 +13,9 @@
 #include "GkSolutionArray.h"
 #include "GkSurfaceReport.h"
 #include "gkos_error.h"
+#include "gkos_memory.h"
+#include "my_nurbs_srf.h"
+#include "spx/skin_into.h"
 
 #include <cfloat>
 #include <cmath>
@@ -560,6 +563,44 @@ void my_N_makeknts(const double* t, long n, short p, knotvector* knots)
     }
 }
 
+namespace {
+
+// The block a skin is written into: one pool block laid out as a surface
+// keeps its record, so that the surface takes it over as it is. Sizes the
+// block layout refuses, or no memory, leave the record to the workspace as
+// before (and the surface copies it from there).
+struct my_skin_block {
+    GkMemPool const* pool;
+    stacks* workspace;
+    qd_surface* block = nullptr;
+    my_skin_block(GkMemPool const* p, stacks* w) : pool(p), workspace(w) {}
+    ~my_skin_block() { Release(); }
+    my_skin_block(const my_skin_block&) = delete;
+    my_skin_block& operator=(const my_skin_block&) = delete;
+    void Release()
+    {
+        if (block)
+            gkos_Free(block, pool);
+        block = nullptr;
+    }
+};
+
+surface* my_skin_layout(void* owner, int n, int m, short degreeU, short degreeV, int ku, int kv)
+{
+    my_skin_block& b = *static_cast<my_skin_block*>(owner);
+    b.Release();
+    bool const fits = n >= 0 && m >= 0 && degreeU >= 1 && degreeU < DMAX && degreeV >= 1 && degreeV < DMAX &&
+                      n >= degreeU && m >= degreeV && (long long)ku == (long long)n + degreeU + 1 &&
+                      (long long)kv == (long long)m + degreeV + 1 && my_compute_nurb_surface_size(n, m, ku, kv) != 0;
+    if (fits)
+        b.block = my_allocate_nurb_surface(n, m, degreeU, degreeV, ku, kv, b.pool);
+    if (b.block)
+        return reinterpret_cast<surface*>(b.block);
+    return S_getsur(n, m, degreeU, degreeV, ku, kv, b.workspace);
+}
+
+} // namespace
+
 long GkBSplineSurface::CreateSkinnedSurface(const GkContext& context, const GkTA<GkBSplineCurve*>& sections,
                                             int compatible, GkSurfParamType direction, double value,
                                             GkBSplineCurve* startTangent, GkBSplineCurve* endTangent,
@@ -658,6 +699,7 @@ long GkBSplineSurface::CreateSkinnedSurface(const GkContext& context, const GkTA
     short const directionCode = (direction == 1) ? 2 : 1;
     surface made;
     U_inisur(&made);
+    my_skin_block skinBlock(context.GetMemPool(), &workspace);
 
     if (alternative) {
         short const nseg = (m < 8) ? 5 : 2;
@@ -683,11 +725,18 @@ long GkBSplineSurface::CreateSkinnedSurface(const GkContext& context, const GkTA
         short const pair2[2] = {4, 3};
         surface** surfaces = anyTangentSurface ? tangentRecords : nullptr;
         curve** curves = anyTangentCurve ? tangents : nullptr;
-        short s = N_ascsbc(records, (int)m, surfaces, compatible ? 1 : 0, pair1, pair2, curves, skinDegree, value,
-                           directionCode, params, knots, &made, &workspace, &workspace);
-        if (s == 1)
-            s = N_ascsbc(records, (int)m, surfaces, compatible ? 1 : 0, pair1, pair2, curves, skinDegree, value,
-                         directionCode, params, nullptr, &made, &workspace, &workspace);
+        // Without tangents the skin is written straight into the block the
+        // surface keeps: no net in the workspace to copy from afterwards.
+        short s = N_ascsbc_into(records, (int)m, surfaces, compatible ? 1 : 0, pair1, pair2, curves, skinDegree,
+                                value, directionCode, params, knots, my_skin_layout, &skinBlock, &made, &workspace,
+                                &workspace);
+        if (s == 1) {
+            skinBlock.Release();
+            U_inisur(&made);
+            s = N_ascsbc_into(records, (int)m, surfaces, compatible ? 1 : 0, pair1, pair2, curves, skinDegree,
+                              value, directionCode, params, nullptr, my_skin_layout, &skinBlock, &made, &workspace,
+                              &workspace);
+        }
         if (s == 1) {
             if (surfaces)
                 surfaces = nullptr;
@@ -702,9 +751,20 @@ long GkBSplineSurface::CreateSkinnedSurface(const GkContext& context, const GkTA
         }
     }
     GkBSplineSurface* skin = nullptr;
-    status = my_adopt_spx_surface(context, &made, skin);
-    if (status != 1000)
-        return status;
+    if (skinBlock.block && made.net == reinterpret_cast<surface*>(skinBlock.block)->net) {
+        // The record the skin was written into becomes the surface's, after
+        // the checks a copy of it would have had.
+        if (my_copy_nurb_surface(skinBlock.block, skinBlock.block) != 1000) {
+            GKSPXIF_REPORT(1001);
+            return 1001;
+        }
+        skin = new (context) GkBSplineSurface(static_cast<void*>(skinBlock.block), 0);
+        skinBlock.block = nullptr;
+    } else {
+        status = my_adopt_spx_surface(context, &made, skin);
+        if (status != 1000)
+            return status;
+    }
     GkValidityCheckType failed = 0;
     if (!skin->PassesValidityCheck(1, failed))
         GKSPXIF_REPORT(1007);

@@ -1,6 +1,7 @@
 // Constructions: conics, ruled, revolved, swept, swung, skinned, Gordon and
 // Coons surfaces; curve and surface extension; end-point moves.
 #include "fitcore.hpp"
+#include "spx/skin_into.h"
 
 #include <Eigen/Sparse>
 #include <Eigen/SparseLU>
@@ -497,8 +498,22 @@ short section_parameters(const std::vector<Crv>& secs, int K, const double* para
 // The largest right-hand side block a thread keeps for skinning (doubles).
 constexpr size_t kKeptSkinEntries = size_t(1) << 20;
 
-short skin(std::vector<Crv> secs, int q, const double* params, const knotvector* knots, Srf& out,
-           const char* name)
+namespace {
+// The right-hand sides a thread keeps for skinning: one block whichever way
+// the skin is finished.
+std::vector<double>& skin_kept()
+{
+    thread_local std::vector<double> kept;
+    return kept;
+}
+
+// The skinning proper: the interpolation across the sections solved, the
+// finish given the surface's description (degrees, knots, counts; no net)
+// and the solved rows, where section k's control point i is
+// X.block<1, 4>(k, 4 * i).
+template <class Finish>
+short skin_solved(std::vector<Crv>& secs, int q, const double* params, const knotvector* knots,
+                  const char* name, Finish finish)
 {
     int K = int(secs.size()) - 1;
     double a = secs[0].a(), b = secs[0].b();
@@ -537,10 +552,9 @@ short skin(std::vector<Crv> secs, int q, const double* params, const knotvector*
     // skin solves one growing system after another: the right-hand sides
     // live in memory the thread keeps, up to a few megabytes, rather than in
     // fresh pages every time. Every entry is written before it is read.
-    thread_local std::vector<double> kept;
     std::vector<double> own;
     size_t const need = size_t(K + 1) * size_t(4 * ncp);
-    std::vector<double>& store = need <= kKeptSkinEntries ? kept : own;
+    std::vector<double>& store = need <= kKeptSkinEntries ? skin_kept() : own;
     if (store.size() < need)
         store.resize(need);
     Eigen::Map<RowMatrix> R(store.data(), K + 1, 4 * ncp);
@@ -554,26 +568,90 @@ short skin(std::vector<Crv> secs, int q, const double* params, const knotvector*
     s.p = secs[0].p;
     s.U = secs[0].U;
     s.q = q;
-    s.V = V;
+    s.V = std::move(V);
     s.nu = ncp;
     s.nv = K + 1;
     s.rational = secs[0].rational;
-    s.net.resize(size_t(ncp) * (K + 1));
-    for (int i = 0; i < ncp; ++i)
-        for (int k = 0; k <= K; ++k)
-            s.at(i, k) = X.block<1, 4>(k, 4 * i).transpose();
-    // the first and last sections exactly
-    for (int i = 0; i < ncp; ++i) {
-        s.at(i, 0) = secs[0].P[i];
-        s.at(i, K) = secs[K].P[i];
-    }
-    if (s.rational)
-        for (auto& h : s.net)
-            if (!(h[3] >= 0.001 && h[3] <= 100))
-                return fail(eWeight, name);
-    out = std::move(s);
-    return 0;
+    return finish(s, X);
 }
+
+// The skin's control point (i, k): the solution, but the first and last
+// sections exactly.
+template <class Rows>
+V4 skin_point(const std::vector<Crv>& secs, const Rows& X, int i, int k)
+{
+    int const K = int(secs.size()) - 1;
+    if (k == 0)
+        return secs[0].P[i];
+    if (k == K)
+        return secs[K].P[i];
+    return X.template block<1, 4>(k, 4 * i).transpose();
+}
+}  // namespace
+
+short skin(std::vector<Crv> secs, int q, const double* params, const knotvector* knots, Srf& out,
+           const char* name)
+{
+    return skin_solved(secs, q, params, knots, name, [&](Srf& s, const Eigen::Map<RowMatrix>& X) -> short {
+        int const K = s.nv - 1, ncp = s.nu;
+        s.net.resize(size_t(ncp) * (K + 1));
+        for (int i = 0; i < ncp; ++i)
+            for (int k = 0; k <= K; ++k)
+                s.at(i, k) = X.block<1, 4>(k, 4 * i).transpose();
+        // the first and last sections exactly
+        for (int i = 0; i < ncp; ++i) {
+            s.at(i, 0) = secs[0].P[i];
+            s.at(i, K) = secs[K].P[i];
+        }
+        if (s.rational)
+            for (auto& h : s.net)
+                if (!(h[3] >= 0.001 && h[3] <= 100))
+                    return fail(eWeight, name);
+        out = std::move(s);
+        return 0;
+    });
+}
+
+namespace {
+// The skin written straight into a record laid out for it: the net is not
+// built in between (for many long sections it is the largest block of the
+// skinning, written and read once more for nothing). The checks and their
+// order are those of skin() followed by write_surface() on an empty record.
+short skin_into(std::vector<Crv> secs, int q, const double* params, const knotvector* knots,
+                surface_layout layout, void* owner, surface* result, const char* name)
+{
+    return skin_solved(secs, q, params, knots, name, [&](Srf& s, const Eigen::Map<RowMatrix>& X) -> short {
+        int const K = s.nv - 1, ncp = s.nu;
+        if (s.rational)
+            for (int i = 0; i < ncp; ++i)
+                for (int k = 0; k <= K; ++k) {
+                    double const w = skin_point(secs, X, i, k)[3];
+                    if (!(w >= 0.001 && w <= 100))
+                        return fail(eWeight, name);
+                }
+        if (!result)
+            return fail(eSurface, name);
+        int const ku = int(s.U.size()) - 1, kv = int(s.V.size()) - 1;
+        surface* record = layout(owner, ncp - 1, K, short(s.p), short(s.q), ku, kv);
+        if (!record || !record->net || !record->net->rows || !record->knotvector_u ||
+            !record->knotvector_v || !record->knotvector_u->knots || !record->knotvector_v->knots ||
+            record->net->last_u != ncp - 1 || record->net->last_v != K || record->knotvector_u->last != ku ||
+            record->knotvector_v->last != kv)
+            return fail(eAlloc, name);
+        record->degree_u = short(s.p);
+        record->degree_v = short(s.q);
+        for (int i = 0; i < ncp; ++i) {
+            cpoint* row = record->net->rows[i];
+            for (int k = 0; k <= K; ++k)
+                row[k] = write_cp(skin_point(secs, X, i, k), s.rational, false);
+        }
+        std::memcpy(record->knotvector_u->knots, s.U.data(), sizeof(double) * (ku + 1));
+        std::memcpy(record->knotvector_v->knots, s.V.data(), sizeof(double) * (kv + 1));
+        *result = *record;
+        return 0;
+    });
+}
+}  // namespace
 
 namespace {
 // Brings two non-rational surfaces to common degrees and knots.
@@ -1300,10 +1378,10 @@ short N_ascgor(curve** first, double* y, int m, curve** second, double* x, int n
     return write_surface(s, result, workspace, name);
 }
 
-short N_ascsbc(curve** sections, int m, surface** tangent_surfaces, short compatible,
-               const short* pair1, const short* pair2, curve** tangent_curves, short degree,
-               double value, short direction_code, double* params, knotvector* knots,
-               surface* result, stacks* workspace, stacks* work2)
+static short ascsbc(curve** sections, int m, surface** tangent_surfaces, short compatible,
+                    const short* pair1, const short* pair2, curve** tangent_curves, short degree, double value,
+                    short direction_code, double* params, knotvector* knots, surface_layout layout, void* owner,
+                    surface* result, stacks* workspace, stacks* work2)
 {
     static const char* name = "N_ascsbc";
     (void)compatible;
@@ -1332,6 +1410,8 @@ short N_ascsbc(curve** sections, int m, surface** tangent_surfaces, short compat
     // takes them rather than a copy, which for many long sections is a
     // sizeable block.
     if (!tangent_surfaces && !has[0] && !has[1]) {
+        if (layout)
+            return skin_into(std::move(secs), degree, params, knots, layout, owner, result, name);
         if (skin(std::move(secs), degree, params, knots, s, name))
             return 1;
         return write_surface(s, result, workspace, name);
@@ -1354,6 +1434,26 @@ short N_ascsbc(curve** sections, int m, surface** tangent_surfaces, short compat
     }
     return write_surface(s, result, workspace, name);
 }
+
+short N_ascsbc(curve** sections, int m, surface** tangent_surfaces, short compatible,
+               const short* pair1, const short* pair2, curve** tangent_curves, short degree,
+               double value, short direction_code, double* params, knotvector* knots,
+               surface* result, stacks* workspace, stacks* work2)
+{
+    return ascsbc(sections, m, tangent_surfaces, compatible, pair1, pair2, tangent_curves, degree, value,
+                  direction_code, params, knots, nullptr, nullptr, result, workspace, work2);
+}
+
+short N_ascsbc_into(curve** sections, int m, surface** tangent_surfaces, short compatible,
+                    const short* pair1, const short* pair2, curve** tangent_curves, short degree,
+                    double value, short direction_code, double* params, knotvector* knots,
+                    surface_layout layout, void* owner, surface* result, stacks* workspace,
+                    stacks* work2)
+{
+    return ascsbc(sections, m, tangent_surfaces, compatible, pair1, pair2, tangent_curves, degree, value,
+                  direction_code, params, knots, layout, owner, result, workspace, work2);
+}
+
 
 short N_ascssk(curve** sections, int m, short not_compatible, curve* start_tangent,
                double* params, short flag1, point direction, short nseg, short flag2,

@@ -108,20 +108,8 @@ V4 read_cp(const cpoint& c, bool rational, bool two_d)
     return V4(c.x, c.y, z, 1.0);
 }
 
-cpoint write_cp(const V4& h, bool rational, bool two_d)
-{
-    cpoint c;
-    if (rational) {
-        c = cpoint{h[0], h[1], h[2], h[3]};
-    } else {
-        V3 e = euclid(h);
-        c = cpoint{e[0], e[1], e[2], -DBL_MAX};
-    }
-    if (two_d)
-        c.z = DBL_MAX;
-    return c;
-}
 }  // namespace
+
 
 short read_points(const point* pts, int n, std::vector<V3>& Q, const char* name,
                   int min_last)

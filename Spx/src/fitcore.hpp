@@ -81,6 +81,21 @@ short write_curve(const Crv& c, curve* out, stacks* ws, const char* name,
                   bool grow = false);
 short write_surface(const Srf& s, surface* out, stacks* ws, const char* name,
                     bool grow = false);
+// A working control point as a record's (non-rational: Euclidean, weight
+// -DBL_MAX; two_d: z DBL_MAX).
+inline cpoint write_cp(const V4& h, bool rational, bool two_d)
+{
+    cpoint c;
+    if (rational) {
+        c = cpoint{h[0], h[1], h[2], h[3]};
+    } else {
+        V3 e = euclid(h);
+        c = cpoint{e[0], e[1], e[2], -DBL_MAX};
+    }
+    if (two_d)
+        c.z = DBL_MAX;
+    return c;
+}
 bool curve_empty(const curve* c);
 bool surface_empty(const surface* s);
 

@@ -418,9 +418,25 @@ void insert_knot(Crv& c, double u, int r)
 
 void refine(Crv& c, const std::vector<double>& X)
 {
-    // A5.4
     if (X.empty())
         return;
+    Crv out;
+    refine_into(c, X, out);
+    c.U.swap(out.U);
+    c.P.swap(out.P);
+}
+
+void refine_into(const Crv& c, const std::vector<double>& X, Crv& out)
+{
+    // A5.4, read from c and written into out
+    out.p = c.p;
+    out.d2 = c.d2;
+    out.rat = c.rat;
+    if (X.empty()) {
+        out.U = c.U;
+        out.P = c.P;
+        return;
+    }
     const int p = c.p, n = c.n(), m = n + p + 1, r = (int)X.size() - 1;
     const std::vector<double>& U = c.U;
     int a = find_span(U, n, p, X[0], 1), b = find_span(U, n, p, X[r], 1) + 1;
@@ -456,8 +472,8 @@ void refine(Crv& c, const std::vector<double>& X)
         Ub[k] = X[j];
         --k;
     }
-    c.U.swap(Ub);
-    c.P.swap(Q);
+    out.U.swap(Ub);
+    out.P.swap(Q);
 }
 
 static void elevate_piece(Crv& c, int t);

@@ -137,6 +137,8 @@ inline void basis_ders_quadratic(const double* U, int span, double t, int d, dou
 // Knot insertion r times of u into a working curve (A5.1).
 void insert_knot(Crv& c, double u, int r);
 void refine(Crv& c, const std::vector<double>& X);
+// c refined by the knots X (ascending) into out, c left as it is.
+void refine_into(const Crv& c, const std::vector<double>& X, Crv& out);
 void elevate(Crv& c, int t);
 // A curve with interior knots of multiplicity p + 1 as its pieces, and back.
 std::vector<Crv> split_at_breaks(const Crv& c);

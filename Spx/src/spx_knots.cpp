@@ -82,26 +82,53 @@ double dist4(const H& a, const H& b);
 // |C - D| <= |Pw - Qw| (1 + |P|max) / wmin.
 double deviation(const Crv& a, const Crv& b, double = -DBL_MAX, double = DBL_MAX)
 {
-    Crv x = a, y = b;
-    if (x.p < y.p)
-        elevate(x, y.p - x.p);
-    else if (y.p < x.p)
-        elevate(y, x.p - y.p);
+    // Curves of one degree are refined from where they are, not from copies
+    // (snapped knots make every knot of a long curve a refining one).
+    Crv ea, eb;
+    const Crv* x0 = &a;
+    const Crv* y0 = &b;
+    if (a.p < b.p) {
+        ea = a;
+        elevate(ea, b.p - a.p);
+        x0 = &ea;
+    } else if (b.p < a.p) {
+        eb = b;
+        elevate(eb, a.p - b.p);
+        y0 = &eb;
+    }
     std::vector<double> both, dx, dy;
-    std::set_union(x.U.begin(), x.U.end(), y.U.begin(), y.U.end(), std::back_inserter(both));
-    std::set_difference(both.begin(), both.end(), x.U.begin(), x.U.end(), std::back_inserter(dx));
-    std::set_difference(both.begin(), both.end(), y.U.begin(), y.U.end(), std::back_inserter(dy));
-    if (!dx.empty())
-        refine(x, dx);
-    if (!dy.empty())
-        refine(y, dy);
+    both.reserve(x0->U.size() + y0->U.size());
+    std::set_union(x0->U.begin(), x0->U.end(), y0->U.begin(), y0->U.end(), std::back_inserter(both));
+    dx.reserve(both.size());
+    dy.reserve(both.size());
+    std::set_difference(both.begin(), both.end(), x0->U.begin(), x0->U.end(), std::back_inserter(dx));
+    std::set_difference(both.begin(), both.end(), y0->U.begin(), y0->U.end(), std::back_inserter(dy));
+    Crv rx, ry;
+    if (!dx.empty()) {
+        refine_into(*x0, dx, rx);
+        x0 = &rx;
+    }
+    if (!dy.empty()) {
+        refine_into(*y0, dy, ry);
+        y0 = &ry;
+    }
+    const Crv& x = *x0;
+    const Crv& y = *y0;
     if (x.P.size() != y.P.size())
         return DBL_MAX;
     double d = 0.0;
     if (!x.rat && !y.rat) {
-        for (size_t i = 0; i < x.P.size(); ++i)
-            d = std::max(d, dist3(euclid(x.P[i]), euclid(y.P[i])));
-        return d;
+        // The root of the largest square is the largest root (the root is
+        // monotone and correctly rounded), and a point of weight 1 is its
+        // own Euclidean point: one root for the curve, no divisions.
+        auto plain = [](const H& h) { return h.w == 1.0 ? point{h.x, h.y, h.z} : euclid(h); };
+        double square = 0.0;
+        for (size_t i = 0; i < x.P.size(); ++i) {
+            point const a = plain(x.P[i]), b = plain(y.P[i]);
+            double const s = (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z);
+            square = std::max(square, s);
+        }
+        return std::sqrt(square);
     }
     double wmin = DBL_MAX, pmax = 0.0;
     for (size_t i = 0; i < x.P.size(); ++i) {
@@ -623,14 +650,27 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
             // A repeat of the knot before it moves where that one moved.
             double previous = 0.0, previousTo = 0.0;
             bool havePrevious = false;
+            // Knots in order and free of NaN look their merged values up
+            // from where the knot before found its own: the first value not
+            // below the knot less ptol, as the bisection finds it.
+            const bool ascending = mergedWithoutNan && without_nan(c.U) && std::is_sorted(c.U.begin(), c.U.end());
+            size_t cursor = 0;
             for (size_t i = p + 1; i + p + 1 < c.U.size(); ++i) {
                 double const original = c.U[i];
                 if (havePrevious && original == previous) {
                     c.U[i] = previousTo;
                     continue;
                 }
-                size_t j = (size_t)(std::lower_bound(mergedValues.begin(), mergedValues.end(), c.U[i] - ptol) -
-                                    mergedValues.begin());
+                double const key = c.U[i] - ptol;
+                size_t j = 0;
+                if (ascending) {
+                    while (cursor < mergedValues.size() && mergedValues[cursor] < key)
+                        ++cursor;
+                    j = cursor;
+                } else {
+                    j = (size_t)(std::lower_bound(mergedValues.begin(), mergedValues.end(), key) -
+                                 mergedValues.begin());
+                }
                 while (j > 0 && std::fabs(c.U[i] - mergedValues[j - 1]) <= ptol)
                     --j;
                 for (; j < mergedValues.size(); ++j) {

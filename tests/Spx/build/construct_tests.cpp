@@ -1,6 +1,7 @@
 // Constructions contain their defining curves; circles are exact; extension
 // continues the same polynomial; IGES forms reproduce their data.
 #include "build_eval.h"
+#include "spx/skin_into.h"
 
 #include <gtest/gtest.h>
 
@@ -301,6 +302,127 @@ TEST(Skinning, ASkinAfterLargerAndSmallerOnesIsTheSame)
     for (int i = 0; i <= first.net->last_u; ++i)
         for (int j = 0; j <= first.net->last_v; ++j)
             EXPECT_EQ(0, std::memcmp(&first.net->rows[i][j], &again.net->rows[i][j], sizeof(cpoint))) << i << " " << j;
+}
+
+namespace {
+
+// A record laid out in memory the test owns, as a caller of the skinning
+// into a record lays one out; the sizes asked for are kept.
+struct OwnRecord {
+    std::vector<cpoint> points;
+    std::vector<cpoint*> rows;
+    std::vector<double> ku, kv;
+    cnet net{};
+    knotvector u{}, v{};
+    surface record{};
+    int calls = 0;
+    bool refuse = false;
+    static surface* layout(void* owner, int n, int m, short pu, short pv, int lu, int lv)
+    {
+        OwnRecord& r = *static_cast<OwnRecord*>(owner);
+        ++r.calls;
+        if (r.refuse)
+            return nullptr;
+        r.points.assign(size_t(n + 1) * (m + 1), cpoint{7, 7, 7, 7});
+        r.rows.resize(n + 1);
+        for (int i = 0; i <= n; ++i)
+            r.rows[i] = r.points.data() + size_t(i) * (m + 1);
+        r.ku.assign(lu + 1, 7.0);
+        r.kv.assign(lv + 1, 7.0);
+        r.net = cnet{n, m, r.rows.data()};
+        r.u = knotvector{lu, r.ku.data()};
+        r.v = knotvector{lv, r.kv.data()};
+        r.record = surface{&r.net, pu, pv, &r.u, &r.v};
+        return &r.record;
+    }
+};
+
+bool same_bits(const surface& a, const surface& b)
+{
+    if (a.degree_u != b.degree_u || a.degree_v != b.degree_v || a.net->last_u != b.net->last_u ||
+        a.net->last_v != b.net->last_v || a.knotvector_u->last != b.knotvector_u->last ||
+        a.knotvector_v->last != b.knotvector_v->last)
+        return false;
+    if (std::memcmp(a.knotvector_u->knots, b.knotvector_u->knots, sizeof(double) * (a.knotvector_u->last + 1)) ||
+        std::memcmp(a.knotvector_v->knots, b.knotvector_v->knots, sizeof(double) * (a.knotvector_v->last + 1)))
+        return false;
+    for (int i = 0; i <= a.net->last_u; ++i)
+        if (std::memcmp(a.net->rows[i], b.net->rows[i], sizeof(cpoint) * (a.net->last_v + 1)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(Skinning, IntoALaidOutRecordAsIntoTheWorkspace)
+{
+    // Mixed degrees and knots, rational sections, a given knot vector
+    // across, two sections: the skin written into the caller's record is
+    // the workspace one to the bit, laid out once at its final sizes.
+    struct Case {
+        int sections;
+        bool rational, acrossKnots;
+    } const cases[] = {{5, false, false}, {5, true, false}, {7, false, true}, {2, false, false}, {9, true, true}};
+    for (const Case& c : cases) {
+        Workspace ws;
+        std::vector<curve> secs;
+        std::vector<double> v;
+        for (int k = 0; k < c.sections; ++k) {
+            double z = k * 1.0 + 0.1 * k * k, s = 1.0 + 0.2 * k;
+            std::vector<point> pts;
+            std::vector<double> U;
+            if (k % 2 == 0) {
+                pts = {{0, 0, z}, {s, 1, z}, {2 * s, -1, z}, {3, 0, z}};
+                U = {0, 0, 0, 0, 1, 1, 1, 1};
+            } else {
+                pts = {{0, 0, z}, {1, s, z}, {2, 0, z}, {3, 0.5, z}};
+                U = {0, 0, 0, 0.3, 1, 1, 1};
+            }
+            int const degree = k % 2 == 0 ? 3 : 2;
+            std::vector<double> w{1.0, 0.8 + 0.05 * k, 1.2, 1.0};
+            curve cv = empty_curve();
+            double range[2] = {0.0, 1.0};
+            ASSERT_EQ(0, N_igs126(3, short(degree), U.data(), c.rational ? w.data() : nullptr, pts.data(), range,
+                                  &cv, ws.get()));
+            secs.push_back(cv);
+            v.push_back(double(k * k) / double((c.sections - 1) * (c.sections - 1)));
+        }
+        std::vector<curve*> ptr;
+        for (auto& s : secs)
+            ptr.push_back(&s);
+        int const m = c.sections - 1;
+        short const degree = short(m < 3 ? m : 3);
+        std::vector<double> across;
+        for (int i = 0; i <= degree; ++i)
+            across.push_back(0.0);
+        for (int i = 1; i < c.sections - degree; ++i)
+            across.push_back(0.5 * (v[i] + v[i + degree - 1 < m ? i + degree - 1 : m]));
+        for (int i = 0; i <= degree; ++i)
+            across.push_back(1.0);
+        knotvector kv{int(across.size()) - 1, across.data()};
+        knotvector* knots = c.acrossKnots ? &kv : nullptr;
+        short p1[2] = {2, 2}, p2[2] = {4, 3};
+        surface plain = empty_surface();
+        ASSERT_EQ(0, N_ascsbc(ptr.data(), m, nullptr, 0, p1, p2, nullptr, degree, 0.0, 1, v.data(), knots, &plain,
+                              ws.get(), ws.get()))
+            << c.sections;
+        OwnRecord own;
+        surface into = empty_surface();
+        ASSERT_EQ(0, N_ascsbc_into(ptr.data(), m, nullptr, 0, p1, p2, nullptr, degree, 0.0, 1, v.data(), knots,
+                                   OwnRecord::layout, &own, &into, ws.get(), ws.get()))
+            << c.sections;
+        EXPECT_EQ(1, own.calls);
+        EXPECT_EQ(into.net, &own.net);
+        EXPECT_TRUE(same_bits(plain, into)) << c.sections << " " << c.rational;
+        // A layout that gives no record fails the skinning, result untouched.
+        OwnRecord none;
+        none.refuse = true;
+        surface refused = empty_surface();
+        EXPECT_EQ(1, N_ascsbc_into(ptr.data(), m, nullptr, 0, p1, p2, nullptr, degree, 0.0, 1, v.data(), knots,
+                                   OwnRecord::layout, &none, &refused, ws.get(), ws.get()));
+        EXPECT_EQ(1, none.calls);
+        EXPECT_EQ(nullptr, refused.net);
+    }
 }
 
 // dS/dv at v = v0 from one side, second-order accurate.
