@@ -13,6 +13,30 @@
 #include <vector>
 
 
+namespace {
+
+// The two curves' difference at their points a[0] and b[0] seen along u and
+// v, and its derivatives from their tangents a[1] and b[1]; 1001 where a
+// tangent has no length.
+long my_projected_difference(const GkVector3d a[2], const GkVector3d b[2], const GkVector3d& u, const GkVector3d& v,
+                             GkTA<double>& f, GkMatrix* jacobian)
+{
+    if (a[1].LengthSquared() < 1e-24 || b[1].LengthSquared() < 1e-24)
+        return 1001;
+    GkVector3d const D = a[0] - b[0];
+    f[0] = D.Dot(u);
+    f[1] = D.Dot(v);
+    if (jacobian && jacobian->GetNumRows() == 2 && jacobian->GetNumColumns() == 2) {
+        jacobian->SetAt(0, 0, a[1].Dot(u));
+        jacobian->SetAt(0, 1, -b[1].Dot(u));
+        jacobian->SetAt(1, 0, a[1].Dot(v));
+        jacobian->SetAt(1, 1, -b[1].Dot(v));
+    }
+    return 1000;
+}
+
+} // namespace
+
 long GkCCIntersectENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatrix* jacobian, int& stop)
 {
     GK_CURVE_ASSERT(x.GetSize() == 2 && f.GetSize() == 2);
@@ -28,18 +52,7 @@ long GkCCIntersectENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatri
         GK_CURVE_REPORT(status);
         return status;
     }
-    if (a[1].LengthSquared() < 1e-24 || b[1].LengthSquared() < 1e-24)
-        return 1001;
-    GkVector3d const D = a[0] - b[0];
-    f[0] = D.Dot(m_vU);
-    f[1] = D.Dot(m_vV);
-    if (jacobian && jacobian->GetNumRows() == 2 && jacobian->GetNumColumns() == 2) {
-        jacobian->SetAt(0, 0, a[1].Dot(m_vU));
-        jacobian->SetAt(0, 1, -b[1].Dot(m_vU));
-        jacobian->SetAt(1, 0, a[1].Dot(m_vV));
-        jacobian->SetAt(1, 1, -b[1].Dot(m_vV));
-    }
-    return 1000;
+    return my_projected_difference(a, b, m_vU, m_vV, f, jacobian);
 }
 
 namespace {
@@ -103,18 +116,7 @@ public:
                 m_rStart.b[1] = b[1];
             }
         }
-        if (a[1].LengthSquared() < 1e-24 || b[1].LengthSquared() < 1e-24)
-            return 1001;
-        GkVector3d const D = a[0] - b[0];
-        f[0] = D.Dot(m_vU);
-        f[1] = D.Dot(m_vV);
-        if (jacobian && jacobian->GetNumRows() == 2 && jacobian->GetNumColumns() == 2) {
-            jacobian->SetAt(0, 0, a[1].Dot(m_vU));
-            jacobian->SetAt(0, 1, -b[1].Dot(m_vU));
-            jacobian->SetAt(1, 0, a[1].Dot(m_vV));
-            jacobian->SetAt(1, 1, -b[1].Dot(m_vV));
-        }
-        return 1000;
+        return my_projected_difference(a, b, m_vU, m_vV, f, jacobian);
     }
 
 private:

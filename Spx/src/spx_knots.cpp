@@ -601,7 +601,7 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
             double k = U[i];
             // A repeat of the knot just merged finds the value it made or
             // joined, with the same count: nothing changes.
-            if (i > p + 1 && U[i - 1] == k)
+            if (i > (size_t)p + 1 && U[i - 1] == k)
                 continue;
             int mult = ordered ? run_at(U, i) : count_in(sortedU, k);
             auto lo = std::lower_bound(byValue.begin(), byValue.end(), std::make_pair(k - ptol, (size_t)0));
