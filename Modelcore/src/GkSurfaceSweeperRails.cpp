@@ -440,6 +440,59 @@ long my_guide(const GkContext& context, const GkSweepRail& rail, double tol, GkB
     return 1000;
 }
 
+// Whether every point the coincidence check samples on the section lies
+// plainly on the skin: so near that the check, which seeks the nearest skin
+// point to each, finds one within the tolerance. Any skin point bounds the
+// distance from above; the one at the section's own place (its station's
+// fraction along the rails, its own parameter across) is near the nearest,
+// and a step onto the tangent plane there nearer still. Half the tolerance
+// at every sample leaves the check no way to refuse the section. Anything
+// else (a wider gap, a failed evaluation) answers false and leaves the
+// section to the full check: no section is refused here.
+bool my_plainly_on(const GkBSplineSurface& skin, const GkBSplineCurve& section, double fraction, double tolerance)
+{
+    GkExtent2d const D = skin.GetNaturalUVDomain();
+    GkExtent1d const I = section.GetNaturalInterval();
+    if (!(I.GetMax() - I.GetMin() > 0.0))
+        return false;
+    double const u = D.GetMin().x + fraction * (D.GetMax().x - D.GetMin().x);
+    double const v0 = D.GetMin().y, vSpan = D.GetMax().y - D.GetMin().y;
+    double const bound = 0.5 * tolerance;
+    // The check's samples: the middle, then pairs widening from it to the
+    // ends of the section.
+    unsigned long const n = section.GetDegree() + 5;
+    for (unsigned long i = 0; i <= 2 * n; ++i) {
+        double f = 0.5;
+        if (i > 0) {
+            unsigned long const k = (i - 1) / 2;
+            double const w = (double)(k + 1) / (double)n;
+            if ((i - 1) % 2 == 0)
+                f = k + 1 == n ? 0.0 : 0.5 - w / 2.0;
+            else
+                f = k + 1 == n ? 1.0 : 0.5 + w / 2.0;
+        }
+        GkVector3d c, s;
+        if (section.EvaluatePoint(I.Evaluate(f), c) != 1000)
+            return false;
+        GkVector2d uv(u, v0 + f * vSpan);
+        if (skin.EvaluatePoint(uv, s) != 1000)
+            return false;
+        double gap = (c - s).Length();
+        if (!(gap <= bound)) {
+            GkVector2d next;
+            if (skin.DropPointsToTangentPlane(uv, 1, 1, 1, &c, &next) != 1000)
+                return false;
+            uv = D.ClampPoint2d(next);
+            if (skin.EvaluatePoint(uv, s) != 1000)
+                return false;
+            gap = (c - s).Length();
+        }
+        if (!(gap <= bound))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurface*& surface)
@@ -493,25 +546,29 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
         my_delete_curves(w.forward);
 
         if (w.previous) {
+            GkExtent1d const L = m_pLeftRail->Get3DCurve()->GetNaturalInterval();
             int failed = 0;
             GkTA<unsigned long> candidates(0, nullptr, 0);
             {
                 // Each new section is sought near its own station only: the
-                // surface's search tree is subdivided there alone.
+                // surface's search tree is subdivided there alone, and not at
+                // all for a section plainly on the skin.
                 GkSurfacePointProbe probe(*w.previous);
                 for (unsigned long k = 0; k < stations.GetSize(); ++k) {
                     if (!isNew[k])
                         continue;
                     GkBSplineCurve const* section = w.sections[k];
                     int on = 0, fits = 0;
-                    if (section) {
+                    if (section)
+                        on = my_plainly_on(*w.previous, *section, my_sweep_fraction(L, stations[k]), tolerance);
+                    if (section && !on) {
                         GkSolution range;
                         SWEEP_CHECK(probe.SimpleCoincidenceChecker(w.previous->GetNaturalUVDomain(), *section,
                                                                    section->GetNaturalInterval(), tolerance, on,
                                                                    range));
-                        if (on)
-                            SWEEP_CHECK(CheckContinuity(section, w.previous, fits));
                     }
+                    if (section && on)
+                        SWEEP_CHECK(CheckContinuity(section, w.previous, fits));
                     if (on && fits) {
                         if (type == 0 || type == 4)
                             candidates.Add(k);
