@@ -446,11 +446,15 @@ long my_guide(const GkContext& context, const GkSweepRail& rail, double tol, GkB
 // distance from above; the one at the section's own place (its station's
 // fraction along the rails, its own parameter across) is near the nearest,
 // and a step onto the tangent plane there nearer still. Half the tolerance
-// at every sample leaves the check no way to refuse the section. Anything
-// else (a wider gap, a failed evaluation) answers false and leaves the
-// section to the full check: no section is refused here.
-bool my_plainly_on(const GkBSplineSurface& skin, const GkBSplineCurve& section, double fraction, double tolerance)
+// at every sample leaves the check no way to refuse the section. Otherwise
+// (a wider gap, a failed evaluation) false, with the first sample not shown
+// to be on the skin when its point is known: 0 for the middle, which the
+// check only seeks, else one the check must find within the tolerance;
+// sample is -1 when no point is known.
+bool my_plainly_on(const GkBSplineSurface& skin, const GkBSplineCurve& section, double fraction, double tolerance,
+                   long& sample, GkVector3d& point)
 {
+    sample = -1;
     GkExtent2d const D = skin.GetNaturalUVDomain();
     GkExtent1d const I = section.GetNaturalInterval();
     if (!(I.GetMax() - I.GetMin() > 0.0))
@@ -471,21 +475,22 @@ bool my_plainly_on(const GkBSplineSurface& skin, const GkBSplineCurve& section, 
             else
                 f = k + 1 == n ? 1.0 : 0.5 + w / 2.0;
         }
-        GkVector3d c, s;
-        if (section.EvaluatePoint(I.Evaluate(f), c) != 1000)
+        GkVector3d s;
+        if (section.EvaluatePoint(I.Evaluate(f), point) != 1000)
             return false;
+        sample = (long)i;
         GkVector2d uv(u, v0 + f * vSpan);
         if (skin.EvaluatePoint(uv, s) != 1000)
             return false;
-        double gap = (c - s).Length();
+        double gap = (point - s).Length();
         if (!(gap <= bound)) {
             GkVector2d next;
-            if (skin.DropPointsToTangentPlane(uv, 1, 1, 1, &c, &next) != 1000)
+            if (skin.DropPointsToTangentPlane(uv, 1, 1, 1, &point, &next) != 1000)
                 return false;
             uv = D.ClampPoint2d(next);
             if (skin.EvaluatePoint(uv, s) != 1000)
                 return false;
-            gap = (c - s).Length();
+            gap = (point - s).Length();
         }
         if (!(gap <= bound))
             return false;
@@ -559,9 +564,28 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                         continue;
                     GkBSplineCurve const* section = w.sections[k];
                     int on = 0, fits = 0;
-                    if (section)
-                        on = my_plainly_on(*w.previous, *section, my_sweep_fraction(L, stations[k]), tolerance);
-                    if (section && !on) {
+                    int settled = 0;
+                    if (section) {
+                        long sample = -1;
+                        GkVector3d point;
+                        settled = on = my_plainly_on(*w.previous, *section, my_sweep_fraction(L, stations[k]),
+                                                     tolerance, sample, point);
+                        // The check's search for the point at the first
+                        // sample not shown on the skin: finding nothing there
+                        // within the tolerance, or for a sample it must hold
+                        // nothing within twice the tolerance, refuses the
+                        // section whatever the check would find before it.
+                        if (!settled && sample >= 0) {
+                            GkSolution buffer[10];
+                            GkSolutionArray solutions(10, buffer);
+                            if (probe.GlobalPointSolve(w.previous->GetNaturalUVDomain(), point, tolerance,
+                                                       solutions) == 1000 &&
+                                (solutions.GetSize() == 0 ||
+                                 (sample > 0 && solutions[0].m_sStart.m_dValue > 2.0 * tolerance)))
+                                settled = 1;
+                        }
+                    }
+                    if (section && !settled) {
                         GkSolution range;
                         SWEEP_CHECK(probe.SimpleCoincidenceChecker(w.previous->GetNaturalUVDomain(), *section,
                                                                    section->GetNaturalInterval(), tolerance, on,
