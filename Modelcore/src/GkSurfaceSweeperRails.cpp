@@ -440,30 +440,71 @@ long my_guide(const GkContext& context, const GkSweepRail& rail, double tol, GkB
     return 1000;
 }
 
-// Whether every point the coincidence check samples on the section lies
-// plainly on the skin: so near that the check, which seeks the nearest skin
-// point to each, finds one within the tolerance. Any skin point bounds the
-// distance from above; the one at the section's own place (its station's
-// fraction along the rails, its own parameter across) is near the nearest,
-// and a step onto the tangent plane there nearer still. Half the tolerance
-// at every sample leaves the check no way to refuse the section. Otherwise
-// (a wider gap, a failed evaluation) false, with the first sample not shown
-// to be on the skin when its point is known: 0 for the middle, which the
-// check only seeks, else one the check must find within the tolerance;
-// sample is -1 when no point is known.
-bool my_plainly_on(const GkBSplineSurface& skin, const GkBSplineCurve& section, double fraction, double tolerance,
-                   long& sample, GkVector3d& point)
+// A skin point near the one nearest to p: the skin at uv, moved by a step
+// onto the tangent plane there when that is not within reach, the step
+// tried across the seam too when it leaves the skin (the point may lie by
+// the far side of a closed section's seam). Its distance bounds p's from
+// the skin above. False when an evaluation fails.
+bool my_near_skin_point(const GkBSplineSurface& skin, const GkExtent2d& D, const GkVector3d& p, double reach,
+                        GkVector2d& uv, double& gap)
 {
-    sample = -1;
+    GkVector3d s;
+    if (skin.EvaluatePoint(uv, s) != 1000)
+        return false;
+    gap = (p - s).Length();
+    if (gap <= reach)
+        return true;
+    GkVector2d next;
+    // A step off a degenerate tangent plane proves nothing.
+    if (skin.DropPointsToTangentPlane(uv, 1, 1, 1, &p, &next) != 1000 || !std::isfinite(next.x) ||
+        !std::isfinite(next.y))
+        return true;
+    GkVector2d const near = D.ClampPoint2d(next);
+    if (skin.EvaluatePoint(near, s) != 1000)
+        return false;
+    double const stepped = (p - s).Length();
+    if (stepped < gap) {
+        gap = stepped;
+        uv = near;
+    }
+    double const v0 = D.GetMin().y, v1 = D.GetMax().y;
+    if (!(gap <= reach) && (next.y < v0 || next.y > v1)) {
+        GkVector2d const across =
+            D.ClampPoint2d(GkVector2d(next.x, next.y < v0 ? next.y + (v1 - v0) : next.y - (v1 - v0)));
+        if (skin.EvaluatePoint(across, s) != 1000)
+            return false;
+        double const wrapped = (p - s).Length();
+        if (wrapped < gap) {
+            gap = wrapped;
+            uv = across;
+        }
+    }
+    return true;
+}
+
+// The coincidence check's answer for a new section, found with less
+// search: 1 on the skin, 0 off it, -1 when only the check itself can say.
+// The check seeks a skin point for the section's middle, then for samples
+// widening from it to the ends each a skin point within the tolerance: by a
+// local solve from the last one found, else by the search. Here each
+// sample starts from the skin at its own place (its station's fraction
+// along the rails, its parameter across), which is near its nearest skin
+// point: within half the tolerance, the check finds one as near. Else a
+// local solve from there finding one within the tolerance holds the sample
+// as the check's would; failing that the sample is put to the search the
+// check would make for it. Nothing found refuses the section, as does a
+// nearest point twice the tolerance away for a sample the check must hold;
+// one within the tolerance holds it (the middle needs only to be found).
+// Anything between, or a failed evaluation or search, is left to the check.
+int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe, const GkBSplineCurve& section,
+                       double fraction, double tolerance)
+{
     GkExtent2d const D = skin.GetNaturalUVDomain();
     GkExtent1d const I = section.GetNaturalInterval();
     if (!(I.GetMax() - I.GetMin() > 0.0))
-        return false;
+        return -1;
     double const u = D.GetMin().x + fraction * (D.GetMax().x - D.GetMin().x);
     double const v0 = D.GetMin().y, vSpan = D.GetMax().y - D.GetMin().y;
-    double const bound = 0.5 * tolerance;
-    // The check's samples: the middle, then pairs widening from it to the
-    // ends of the section.
     unsigned long const n = section.GetDegree() + 5;
     for (unsigned long i = 0; i <= 2 * n; ++i) {
         double f = 0.5;
@@ -475,27 +516,39 @@ bool my_plainly_on(const GkBSplineSurface& skin, const GkBSplineCurve& section, 
             else
                 f = k + 1 == n ? 1.0 : 0.5 + w / 2.0;
         }
-        GkVector3d s;
+        GkVector3d point;
         if (section.EvaluatePoint(I.Evaluate(f), point) != 1000)
-            return false;
-        sample = (long)i;
+            return -1;
         GkVector2d uv(u, v0 + f * vSpan);
-        if (skin.EvaluatePoint(uv, s) != 1000)
-            return false;
-        double gap = (point - s).Length();
-        if (!(gap <= bound)) {
-            GkVector2d next;
-            if (skin.DropPointsToTangentPlane(uv, 1, 1, 1, &point, &next) != 1000)
-                return false;
-            uv = D.ClampPoint2d(next);
-            if (skin.EvaluatePoint(uv, s) != 1000)
-                return false;
-            gap = (point - s).Length();
+        double gap = 0.0;
+        if (!my_near_skin_point(skin, D, point, 0.5 * tolerance, uv, gap))
+            return -1;
+        if (gap <= 0.5 * tolerance)
+            continue;
+        // A guess this near settles by a local solve; one far off only
+        // wastes it, the search deciding anyway.
+        if (i > 0 && gap <= 10.0 * tolerance) {
+            int local = 0;
+            GkSolution solution;
+            if (skin.LocalPointSolve(D, 3, point, uv, local, solution) != 1000)
+                return -1;
+            if (local && solution.m_sStart.m_dValue <= tolerance)
+                continue;
         }
-        if (!(gap <= bound))
-            return false;
+        GkSolution buffer[10];
+        GkSolutionArray solutions(10, buffer);
+        if (probe.GlobalPointSolve(D, point, tolerance, solutions) != 1000)
+            return -1;
+        if (solutions.GetSize() == 0)
+            return 0;
+        double const found = solutions[0].m_sStart.m_dValue;
+        if (i == 0 || found <= tolerance)
+            continue;
+        if (found > 2.0 * tolerance)
+            return 0;
+        return -1;
     }
-    return true;
+    return 1;
 }
 
 } // namespace
@@ -564,28 +617,13 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                         continue;
                     GkBSplineCurve const* section = w.sections[k];
                     int on = 0, fits = 0;
-                    int settled = 0;
+                    int verdict = -1;
                     if (section) {
-                        long sample = -1;
-                        GkVector3d point;
-                        settled = on = my_plainly_on(*w.previous, *section, my_sweep_fraction(L, stations[k]),
-                                                     tolerance, sample, point);
-                        // The check's search for the point at the first
-                        // sample not shown on the skin: finding nothing there
-                        // within the tolerance, or for a sample it must hold
-                        // nothing within twice the tolerance, refuses the
-                        // section whatever the check would find before it.
-                        if (!settled && sample >= 0) {
-                            GkSolution buffer[10];
-                            GkSolutionArray solutions(10, buffer);
-                            if (probe.GlobalPointSolve(w.previous->GetNaturalUVDomain(), point, tolerance,
-                                                       solutions) == 1000 &&
-                                (solutions.GetSize() == 0 ||
-                                 (sample > 0 && solutions[0].m_sStart.m_dValue > 2.0 * tolerance)))
-                                settled = 1;
-                        }
+                        verdict = my_section_verdict(*w.previous, probe, *section,
+                                                     my_sweep_fraction(L, stations[k]), tolerance);
+                        on = verdict == 1;
                     }
-                    if (section && !settled) {
+                    if (section && verdict < 0) {
                         GkSolution range;
                         SWEEP_CHECK(probe.SimpleCoincidenceChecker(w.previous->GetNaturalUVDomain(), *section,
                                                                    section->GetNaturalInterval(), tolerance, on,
