@@ -440,6 +440,117 @@ long my_guide(const GkContext& context, const GkSweepRail& rail, double tol, GkB
     return 1000;
 }
 
+// A skin point near the one nearest to p: the skin at uv, moved by a step
+// onto the tangent plane there when that is not within reach, the step
+// tried across the seam too when it leaves the skin (the point may lie by
+// the far side of a closed section's seam). Its distance bounds p's from
+// the skin above. False when an evaluation fails.
+bool my_near_skin_point(const GkBSplineSurface& skin, const GkExtent2d& D, const GkVector3d& p, double reach,
+                        GkVector2d& uv, double& gap)
+{
+    GkVector3d s;
+    if (skin.EvaluatePoint(uv, s) != 1000)
+        return false;
+    gap = (p - s).Length();
+    if (gap <= reach)
+        return true;
+    GkVector2d next;
+    // A step off a degenerate tangent plane proves nothing.
+    if (skin.DropPointsToTangentPlane(uv, 1, 1, 1, &p, &next) != 1000 || !std::isfinite(next.x) ||
+        !std::isfinite(next.y))
+        return true;
+    GkVector2d const near = D.ClampPoint2d(next);
+    if (skin.EvaluatePoint(near, s) != 1000)
+        return false;
+    double const stepped = (p - s).Length();
+    if (stepped < gap) {
+        gap = stepped;
+        uv = near;
+    }
+    double const v0 = D.GetMin().y, v1 = D.GetMax().y;
+    if (!(gap <= reach) && (next.y < v0 || next.y > v1)) {
+        GkVector2d const across =
+            D.ClampPoint2d(GkVector2d(next.x, next.y < v0 ? next.y + (v1 - v0) : next.y - (v1 - v0)));
+        if (skin.EvaluatePoint(across, s) != 1000)
+            return false;
+        double const wrapped = (p - s).Length();
+        if (wrapped < gap) {
+            gap = wrapped;
+            uv = across;
+        }
+    }
+    return true;
+}
+
+// The coincidence check's answer for a new section, found with less
+// search: 1 on the skin, 0 off it, -1 when only the check itself can say.
+// The check seeks a skin point for the section's middle, then for samples
+// widening from it to the ends each a skin point within the tolerance: by a
+// local solve from the last one found, else by the search. Here each
+// sample starts from the skin at its own place (its station's fraction
+// along the rails, its parameter across), which is near its nearest skin
+// point: within half the tolerance, the check finds one as near. Else a
+// local solve from there finding one within the tolerance holds the sample
+// as the check's would; failing that the sample is put to the search the
+// check would make for it. Nothing found refuses the section, as does a
+// nearest point twice the tolerance away for a sample the check must hold;
+// one within the tolerance holds it (the middle needs only to be found).
+// Anything between, or a failed evaluation or search, is left to the check.
+int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe, const GkBSplineCurve& section,
+                       double fraction, double tolerance)
+{
+    GkExtent2d const D = skin.GetNaturalUVDomain();
+    GkExtent1d const I = section.GetNaturalInterval();
+    if (!(I.GetMax() - I.GetMin() > 0.0))
+        return -1;
+    double const u = D.GetMin().x + fraction * (D.GetMax().x - D.GetMin().x);
+    double const v0 = D.GetMin().y, vSpan = D.GetMax().y - D.GetMin().y;
+    unsigned long const n = section.GetDegree() + 5;
+    for (unsigned long i = 0; i <= 2 * n; ++i) {
+        double f = 0.5;
+        if (i > 0) {
+            unsigned long const k = (i - 1) / 2;
+            double const w = (double)(k + 1) / (double)n;
+            if ((i - 1) % 2 == 0)
+                f = k + 1 == n ? 0.0 : 0.5 - w / 2.0;
+            else
+                f = k + 1 == n ? 1.0 : 0.5 + w / 2.0;
+        }
+        GkVector3d point;
+        if (section.EvaluatePoint(I.Evaluate(f), point) != 1000)
+            return -1;
+        GkVector2d uv(u, v0 + f * vSpan);
+        double gap = 0.0;
+        if (!my_near_skin_point(skin, D, point, 0.5 * tolerance, uv, gap))
+            return -1;
+        if (gap <= 0.5 * tolerance)
+            continue;
+        // A guess this near settles by a local solve; one far off only
+        // wastes it, the search deciding anyway.
+        if (i > 0 && gap <= 10.0 * tolerance) {
+            int local = 0;
+            GkSolution solution;
+            if (skin.LocalPointSolve(D, 3, point, uv, local, solution) != 1000)
+                return -1;
+            if (local && solution.m_sStart.m_dValue <= tolerance)
+                continue;
+        }
+        GkSolution buffer[10];
+        GkSolutionArray solutions(10, buffer);
+        if (probe.GlobalPointSolve(D, point, tolerance, solutions) != 1000)
+            return -1;
+        if (solutions.GetSize() == 0)
+            return 0;
+        double const found = solutions[0].m_sStart.m_dValue;
+        if (i == 0 || found <= tolerance)
+            continue;
+        if (found > 2.0 * tolerance)
+            return 0;
+        return -1;
+    }
+    return 1;
+}
+
 } // namespace
 
 long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurface*& surface)
@@ -493,25 +604,33 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
         my_delete_curves(w.forward);
 
         if (w.previous) {
+            GkExtent1d const L = m_pLeftRail->Get3DCurve()->GetNaturalInterval();
             int failed = 0;
             GkTA<unsigned long> candidates(0, nullptr, 0);
             {
                 // Each new section is sought near its own station only: the
-                // surface's search tree is subdivided there alone.
+                // surface's search tree is subdivided there alone, and not at
+                // all for a section plainly on the skin.
                 GkSurfacePointProbe probe(*w.previous);
                 for (unsigned long k = 0; k < stations.GetSize(); ++k) {
                     if (!isNew[k])
                         continue;
                     GkBSplineCurve const* section = w.sections[k];
                     int on = 0, fits = 0;
+                    int verdict = -1;
                     if (section) {
+                        verdict = my_section_verdict(*w.previous, probe, *section,
+                                                     my_sweep_fraction(L, stations[k]), tolerance);
+                        on = verdict == 1;
+                    }
+                    if (section && verdict < 0) {
                         GkSolution range;
                         SWEEP_CHECK(probe.SimpleCoincidenceChecker(w.previous->GetNaturalUVDomain(), *section,
                                                                    section->GetNaturalInterval(), tolerance, on,
                                                                    range));
-                        if (on)
-                            SWEEP_CHECK(CheckContinuity(section, w.previous, fits));
                     }
+                    if (section && on)
+                        SWEEP_CHECK(CheckContinuity(section, w.previous, fits));
                     if (on && fits) {
                         if (type == 0 || type == 4)
                             candidates.Add(k);

@@ -785,3 +785,54 @@ TEST_F(SurfaceSweep, AutomaticSquashPlanes)
     EXPECT_EQ(1000, sweeper.CreateAutomaticSquashPlanes(-1e300, 0.5, 1));
     EXPECT_EQ(0u, sweeper.m_sSquashPlanes.GetSize());
 }
+
+// The adaptive pipe along arcs, open and closed, part and whole sections:
+// the refinement ends with exactly the stations it always chose (the rail
+// way count of control points) and the surface within the tolerance of the
+// torus the pipe lies on, its sections and the part between them alike.
+TEST_F(SurfaceSweep, AdaptivePipeAlongArcsKeepsItsStations)
+{
+    struct Case {
+        double railRadius, railEnd, radius, startAngle, endAngle, tolerance;
+        unsigned long along, across;
+    };
+    Case const cases[] = {
+        {2.0, 90.0, 0.2, 0.0, 180.0, 1e-6, 27, 5},
+        {2.0, 360.0, 0.3, 0.0, 360.0, 1e-6, 117, 9},
+        {2.0, 90.0, 0.2, 0.0, 360.0, 1e-7, 49, 9},
+        {3.0, 180.0, 0.5, 0.0, 360.0, 1e-7, 107, 9},
+    };
+    for (Case const& c : cases) {
+        std::unique_ptr<GkBSplineCurve> rail(
+            Arc(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), c.railRadius, 0.0, c.railEnd));
+        GkVector3d const s = Start(*rail);
+        std::unique_ptr<GkBSplineCurve> placeholder(Line(s, s + GkVector3d(0, 0, 0.01)));
+        GkTA<GkBSplineCurve*> rails(0, nullptr, 0), profiles(0, nullptr, 0);
+        rails.Add(rail.get());
+        profiles.Add(placeholder.get());
+        GkTA<unsigned long> frames(0, nullptr, 0);
+        frames.Add(0);
+        GkTA<GkSurface*> none(0, nullptr, 0);
+        none.Add(nullptr);
+        double a0 = c.startAngle, a1 = c.endAngle;
+        GkPipeSweeper pipe(c.tolerance, c.radius, &a0, &a1, 0);
+        pipe.SetBlendDegree(3);
+        pipe.SetNumberRailSteps(30);
+        pipe.SetUniformScaling(1);
+        ASSERT_EQ(1000,
+                  pipe.SetUpSweepCurves(ctx, rails, frames, GkVector3d(0, 0, 1), none, profiles, nullptr, nullptr));
+        GkBSplineSurface* surface = nullptr;
+        ASSERT_EQ(1000, pipe.CreateRailSweep(ctx, surface));
+        std::unique_ptr<GkBSplineSurface> own(surface);
+        EXPECT_EQ(c.along, surface->GetNumberControlPoints(GK_SURF_PARAM_U)) << c.railRadius << " " << c.railEnd;
+        EXPECT_EQ(c.across, surface->GetNumberControlPoints(GK_SURF_PARAM_V)) << c.railRadius << " " << c.railEnd;
+        double worst = 0.0;
+        for (int i = 0; i <= 64; ++i)
+            for (int j = 0; j <= 16; ++j) {
+                GkVector3d const q = At(*surface, i / 64.0, j / 16.0);
+                double const rho = std::sqrt(q.x * q.x + q.y * q.y) - c.railRadius;
+                worst = std::fmax(worst, std::fabs(std::sqrt(rho * rho + q.z * q.z) - c.radius));
+            }
+        EXPECT_LT(worst, c.tolerance) << c.railRadius << " " << c.railEnd;
+    }
+}
