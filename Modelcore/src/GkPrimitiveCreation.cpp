@@ -558,6 +558,8 @@ long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned l
         return 1000;
     GkContext const& context = *brep->GetContext();
     double const T = brep->GetTolerance();
+    if (!(T > 0.0) || !(T < 1e300))
+        return 1000;
     // Plainly well formed: every curve a B-spline in space reaching from its
     // start to its middle at least 10^4 tolerances and a twentieth of the
     // longest such reach, and the ends either meeting to well within the
