@@ -114,6 +114,16 @@ public:
     long GetTag() const { return m_lTag; }
 
 private:
+    // A full turn about the axis of one closed profile loop that bounds a
+    // planar face by construction: the curves (handed over), as their face
+    // would chain them, and the order in which that face would list its
+    // edges. The face itself would only be made to be deleted, so the edges
+    // are made as wire edges at once. done: 0 when the loop is not plainly
+    // well formed at the B-rep's tolerance, or the axis might cross it;
+    // nothing was made or taken then.
+    long RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned long const* faceOrder, GkVector3d const& axisPoint,
+                             GkVector3d const& axisDirection, double angle, int& done);
+
     GkRegion* m_pRegion;
     long m_lTag;
 };

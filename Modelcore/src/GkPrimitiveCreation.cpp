@@ -40,6 +40,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #define GKPRIM_FAIL(status)                                                                                        \
@@ -291,19 +292,19 @@ long my_make_profile(GkBrep* brep, GkRegion* region, GkTA<GkCurve*>& curves, GkT
 // on it: the face's inside then has no point on the axis, and the axis can
 // only run along its boundary. 0 when that cannot be told from the edges'
 // ends and poles (a curve other than a line or a B-spline in space of
-// positive weights, or a face off every plane through the axis).
-int my_face_beside_axis(GkFace const* face, GkVector3d const& point, GkVector3d const& u)
+// positive weights, or a face off every plane through the axis). Asked of
+// the curves of the face's edges over the edges' intervals, in the face's
+// order.
+int my_curves_beside_axis(std::vector<std::pair<GkCurve const*, GkExtent1d>> const& pieces, GkVector3d const& point,
+                          GkVector3d const& u)
 {
-    GkContext const& context = *face->GetContext();
-    GkTA<GkEdge*> edges(context);
-    face->GetEdges(edges);
     std::vector<GkVector3d> points;
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkCurve const* curve = edges[i]->GetCurve();
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        GkCurve const* curve = pieces[i].first;
         if (!curve || curve->GetDim() != 3)
             return 0;
         if (curve->GetType() == GK_TYPE_LINE) {
-            GkExtent1d const interval = edges[i]->GetInterval();
+            GkExtent1d const interval = pieces[i].second;
             GkVector3d a, b;
             if (curve->EvaluatePoint(interval.GetMin(), a) != 1000 ||
                 curve->EvaluatePoint(interval.GetMax(), b) != 1000)
@@ -354,6 +355,19 @@ int my_face_beside_axis(GkFace const* face, GkVector3d const& point, GkVector3d 
             return 0;
     }
     return 1;
+}
+
+// The same of a planar face's edges.
+int my_face_beside_axis(GkFace const* face, GkVector3d const& point, GkVector3d const& u)
+{
+    GkContext const& context = *face->GetContext();
+    GkTA<GkEdge*> edges(context);
+    face->GetEdges(edges);
+    std::vector<std::pair<GkCurve const*, GkExtent1d>> pieces;
+    pieces.reserve(edges.GetSize());
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        pieces.emplace_back(edges[i]->GetCurve(), edges[i]->GetInterval());
+    return my_curves_beside_axis(pieces, point, u);
 }
 
 // The closing sewing of the linear sweeps: default survivors, no curve
@@ -530,6 +544,188 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
         double vertexGap = 0.0, edgeGap = 0.0;
         GKPRIM_CHECK(sew.DoSewing(brep, nullptr, nullptr, sewn, open, vertexGap, edgeGap));
     }
+    return 1000;
+}
+
+long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned long const* faceOrder,
+                                              GkVector3d const& axisPoint, GkVector3d const& axisDirection,
+                                              double angle, int& done)
+{
+    done = 0;
+    GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
+    unsigned long const n = curves.GetSize();
+    if (!brep || !n || n > 8)
+        return 1000;
+    GkContext const& context = *brep->GetContext();
+    double const T = brep->GetTolerance();
+    if (!(T > 0.0) || !(T < 1e300))
+        return 1000;
+    // Plainly well formed: every curve a B-spline in space reaching from its
+    // start to its middle at least 10^4 tolerances and a twentieth of the
+    // longest such reach, and the ends either meeting to well within the
+    // tolerance or lying well apart. The imprint that makes the face then
+    // finds each curve inside it whole and meeting the others at their ends
+    // only, and the face's edges are copies of the curves between vertices at
+    // their ends.
+    GkVector3d ends[8][2];
+    GkExtent1d intervals[8];
+    double shortest = 1e300, longest = 0.0;
+    for (unsigned long i = 0; i < n; ++i) {
+        GkCurve const* curve = curves[i];
+        if (!curve || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE) || curve->GetDim() != 3)
+            return 1000;
+        intervals[i] = curve->GetNaturalInterval();
+        GkVector3d middle;
+        if (curve->EvaluatePoint(intervals[i].GetMin(), ends[i][0]) != 1000 ||
+            curve->EvaluatePoint(intervals[i].GetMax(), ends[i][1]) != 1000 ||
+            curve->EvaluatePoint(intervals[i].Evaluate(0.5), middle) != 1000)
+            return 1000;
+        double const reach = middle.DistanceBetween(ends[i][0]);
+        if (!(reach < 1e300))
+            return 1000;
+        shortest = std::fmin(shortest, reach);
+        longest = std::fmax(longest, reach);
+    }
+    if (!(shortest >= 1e4 * T) || !(shortest >= 0.05 * longest))
+        return 1000;
+    // The chain of the loop from the first curve on, run as that curve runs:
+    // the order in which the imprint meets the curves.
+    unsigned long chain[8];
+    int chained[8] = {0};
+    chain[0] = 0;
+    chained[0] = 1;
+    GkVector3d tip = ends[0][1];
+    for (unsigned long c = 1; c < n; ++c) {
+        unsigned long next = n;
+        int forward = 1;
+        for (unsigned long i = 0; i < n && next == n; ++i) {
+            if (chained[i])
+                continue;
+            for (int k = 0; k < 2; ++k)
+                if (ends[i][k].DistanceBetween(tip) <= 1e-3 * T) {
+                    next = i;
+                    forward = k == 0;
+                    break;
+                }
+        }
+        if (next == n)
+            return 1000;
+        chain[c] = next;
+        chained[next] = 1;
+        tip = ends[next][forward ? 1 : 0];
+    }
+    // The vertices, as the imprint makes them: the curves in the chain's
+    // order, each end a new vertex at the curve's own end point unless it
+    // meets one made before.
+    GkVector3d points[16];
+    unsigned long uses[16] = {0};
+    unsigned long at[8][2];
+    unsigned long vertexCount = 0;
+    for (unsigned long c = 0; c < n; ++c)
+        for (int k = 0, i = (int)chain[c]; k < 2; ++k) {
+            unsigned long found = vertexCount;
+            for (unsigned long v = 0; v < vertexCount; ++v) {
+                double const d = points[v].DistanceBetween(ends[i][k]);
+                if (d <= 1e-3 * T) {
+                    found = v;
+                    break;
+                }
+                if (!(d > 1e3 * T))
+                    return 1000;
+            }
+            if (found == vertexCount)
+                points[vertexCount++] = ends[i][k];
+            at[i][k] = found;
+            ++uses[found];
+        }
+    for (unsigned long v = 0; v < vertexCount; ++v)
+        if (uses[v] != 2)
+            return 1000;
+    for (unsigned long i = 0; i < n; ++i)
+        if (faceOrder[i] >= n || (n > 1 && at[faceOrder[i]][0] == at[faceOrder[i]][1]))
+            return 1000;
+
+    // The edge curves: the imprint's trimmed copies over the whole curves.
+    std::vector<GkBSplineCurve*> copies(n, nullptr);
+    auto dropCopies = [&]() {
+        for (GkBSplineCurve* copy : copies)
+            delete copy;
+    };
+    for (unsigned long i = 0; i < n; ++i) {
+        copies[i] = new (context) GkBSplineCurve(*static_cast<GkBSplineCurve const*>(curves[i]));
+        GkExtent1d range = intervals[i];
+        if (!copies[i] || copies[i]->Trim(range) != 1000) {
+            dropCopies();
+            return 1000;
+        }
+    }
+    // The axis must not cross the profile: the face's test, asked of its edges
+    // in its order. Only a profile wholly to one side of the axis is taken
+    // here; any other is left to the face.
+    GkVector3d u = axisDirection;
+    if (u.Unitize() != 1000) {
+        dropCopies();
+        return 1000;
+    }
+    std::vector<std::pair<GkCurve const*, GkExtent1d>> pieces;
+    for (unsigned long i = 0; i < n; ++i)
+        pieces.emplace_back(copies[faceOrder[i]], intervals[faceOrder[i]]);
+    if (!my_curves_beside_axis(pieces, axisPoint, u)) {
+        dropCopies();
+        return 1000;
+    }
+
+    done = 1;
+    GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
+    // Making the face would have left the B-rep making composites.
+    brep->SetMakeComposites(1);
+    GkVertex* vertices[16] = {nullptr};
+    for (unsigned long v = 0; v < vertexCount; ++v) {
+        GkShell* shell = nullptr;
+        long const status = brep->MakeShellVertex(m_pRegion, points[v], shell, vertices[v]);
+        if (status != 1000 || !vertices[v]) {
+            dropCopies();
+            GKPRIM_FAIL(status != 1000 ? status : 1006);
+        }
+    }
+    GkTA<GkEdge*> edges(context);
+    for (unsigned long i = 0; i < n; ++i) {
+        unsigned long const k = faceOrder[i];
+        GkEdge* edge = nullptr;
+        long const status = brep->MakeWireEdge(m_pRegion, vertices[at[k][0]], vertices[at[k][1]], copies[k],
+                                               intervals[k], 1, edge);
+        if (status != 1000 || !edge) {
+            dropCopies();
+            GKPRIM_FAIL(status != 1000 ? status : 1006);
+        }
+        copies[k] = nullptr;
+        edges.Add(edge);
+    }
+    // The face would have kept none of the curves.
+    for (unsigned long i = 0; i < n; ++i)
+        delete curves[i];
+    curves.ReSet();
+
+    GkRotationalSweepGeometry geometry(axisPoint, axisDirection, angle, T);
+    GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
+    if (m_lTag > 0)
+        sweep.SetTagging(1, m_lTag);
+    sweep.SetRepetitions(1);
+    sweep.SetDoSewing(0);
+    GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, nullptr, &edges, nullptr, nullptr, nullptr, nullptr));
+    // What deleting the face would have left to go: its edges, now wires, and
+    // then its vertices.
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (edges[i]->IsWire())
+            GKPRIM_CHECK(brep->DeleteEdge(edges[i]));
+    for (unsigned long v = 0; v < vertexCount; ++v)
+        if (vertices[v]->IsShellVertex())
+            GKPRIM_CHECK(brep->DeleteVertex(vertices[v]));
+    GkSweepSewCallBack callBack(&sweep);
+    GkSew sew(callBack, T, 1, 1);
+    unsigned long sewn = 0, open = 0;
+    double vertexGap = 0.0, edgeGap = 0.0;
+    GKPRIM_CHECK(sew.DoSewing(brep, nullptr, nullptr, sewn, open, vertexGap, edgeGap));
     return 1000;
 }
 

@@ -70,11 +70,16 @@ double my_largest_coordinate(GkVector3d const& p)
     return std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z)));
 }
 
+int my_is_full_turn(double startAngle, double endAngle)
+{
+    return std::fabs(endAngle - startAngle - 360.0) < my_full_turn;
+}
+
 long my_revolve(GkPrimitiveCreation& builder, GkTA<GkCurve*>& curves, GkAxis2Placement const& placement,
                 double startAngle, double endAngle)
 {
     double const sweep = endAngle - startAngle;
-    int const full = std::fabs(sweep - 360.0) < my_full_turn;
+    int const full = my_is_full_turn(startAngle, endAngle);
     long const status =
         builder.CreateRotationalSweep(curves, placement.GetOrigin(), placement.GetZAxis(), sweep, 1, !full);
     // The sweep took the curves whatever came of it: the profile face made of
@@ -114,6 +119,17 @@ long GkPrimitiveCreation::CreateSphere(double radius, double startAngle, double 
         GKSOLID_FAIL(status);
     }
     profile.list.Add(arc);
+    if (my_is_full_turn(startAngle, endAngle)) {
+        // The half disc's face lists the arc first, then the diameter.
+        unsigned long const order[2] = {1, 0};
+        int done = 0;
+        status = RevolveLoopFullTurn(profile.list, order, O, Z, endAngle - startAngle, done);
+        if (done) {
+            if (status != 1000)
+                GKSOLID_FAIL(status);
+            return 1000;
+        }
+    }
     status = my_revolve(*this, profile.list, placement, startAngle, endAngle);
     if (status != 1000)
         GKSOLID_FAIL(status);
@@ -156,6 +172,20 @@ long GkPrimitiveCreation::CreateCone(double height, double baseRadius, double to
         GKSOLID_FAIL(status);
     if (profile.list.GetSize() <= 2)
         GKSOLID_FAIL(1001);
+    if (my_is_full_turn(startAngle, endAngle)) {
+        // The profile's face lists the base radius (or the axis, without
+        // one) first, then the slant side and the rest of the loop onward.
+        unsigned long const four[4] = {1, 0, 3, 2};
+        unsigned long const three[3] = {1, 0, 2};
+        int done = 0;
+        status = RevolveLoopFullTurn(profile.list, profile.list.GetSize() == 4 ? four : three, O,
+                                     placement.GetZAxis(), endAngle - startAngle, done);
+        if (done) {
+            if (status != 1000)
+                GKSOLID_FAIL(status);
+            return 1000;
+        }
+    }
     status = my_revolve(*this, profile.list, placement, startAngle, endAngle);
     if (status != 1000)
         GKSOLID_FAIL(status);
@@ -189,6 +219,16 @@ long GkPrimitiveCreation::CreateTorus(double majorRadius, double minorRadius, do
         GKSOLID_FAIL(status);
     }
     profile.list.Add(circle);
+    if (my_is_full_turn(startAngle, endAngle)) {
+        unsigned long const order[1] = {0};
+        int done = 0;
+        status = RevolveLoopFullTurn(profile.list, order, placement.GetOrigin(), Z, endAngle - startAngle, done);
+        if (done) {
+            if (status != 1000)
+                GKSOLID_FAIL(status);
+            return 1000;
+        }
+    }
     status = my_revolve(*this, profile.list, placement, startAngle, endAngle);
     if (status != 1000)
         GKSOLID_FAIL(status);

@@ -7,6 +7,7 @@
 #include "GkAxis2Placement.h"
 #include "GkBrep.h"
 #include "GkContext.h"
+#include "GkDatabaseIO.h"
 #include "GkBSplineCurve.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
@@ -21,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -301,6 +305,120 @@ TEST_F(PrimitiveSolids, AClosingFaceTakesInWhatLiesInsideIt)
             }
         }
     }
+}
+
+// The B-rep's native file, text or binary, as one string.
+std::string FileOf(GkBrep const& brep, GkFileType type)
+{
+    char path[] = "/tmp/gk_prim_solid_XXXXXX";
+    int const fd = mkstemp(path);
+    if (fd < 0)
+        return "no file";
+    close(fd);
+    std::string bytes = brep.WriteToFile(path, type, 1) == 1000 ? "" : "not written";
+    if (FILE* f = std::fopen(path, "rb")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    std::remove(path);
+    return bytes;
+}
+
+GkCurve* LineOf(GkContext const& ctx, GkVector3d const& from, GkVector3d const& to)
+{
+    GkBSplineCurve* line = nullptr;
+    GkBSplineCurve::CreateLineSegment(ctx, 3, from, to, line, 1);
+    return line;
+}
+
+GkCurve* ArcOf(GkContext const& ctx, GkVector3d const& centre, GkVector3d const& x, GkVector3d const& normalOrY,
+               double radius, double degrees)
+{
+    GkAxis2Placement placement;
+    if (placement.SetCanonical(centre, x, normalOrY) != 1000)
+        return nullptr;
+    GkBSplineCurve* arc = nullptr;
+    GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, radius, 0.0, degrees, GK_NURB_CIRCLE_QUADRATIC, arc);
+    return arc;
+}
+
+// A whole turn of a sphere, cone or torus makes its profile's edges at once;
+// turning the same profile curves through the general sweep, which makes the
+// profile's planar face first, must give the very same B-rep, byte for byte
+// in both native files. Placed square, shifted, tilted and about the x axis;
+// thin and small profiles, which the general sweep alone takes, as well.
+TEST_F(PrimitiveSolids, WholeTurnsAreTheGeneralSweepsOfTheirProfiles)
+{
+    GkAxis2Placement tilted, shifted, sideways;
+    GkVector3d const tz = GkVector3d(1.0, 2.0, 3.0) * (1.0 / std::sqrt(14.0));
+    GkVector3d const tx = GkVector3d(3.0, 0.0, -1.0) * (1.0 / std::sqrt(10.0));
+    ASSERT_EQ(1000, tilted.SetCanonical(GkVector3d(0.3, 0.1, -4.0), tz, tx));
+    ASSERT_EQ(1000, shifted.SetCanonical(GkVector3d(1.0, -2.0, 0.5), GkVector3d(0, 0, 1), GkVector3d(1, 0, 0)));
+    ASSERT_EQ(1000, sideways.SetCanonical(GkVector3d(100.0, 0.0, -7.0), GkVector3d(1, 0, 0), GkVector3d(0, 0, -1)));
+    GkAxis2Placement const placements[4] = {GkAxis2Placement(), shifted, tilted, sideways};
+    struct Case {
+        char const* name;
+        int kind; // 0 sphere (a = radius), 1 cone (a = height, b, c = radii), 2 torus (a, b = radii)
+        double a, b, c;
+    };
+    Case const cases[] = {
+        {"sphere", 0, 1.0, 0.0, 0.0},           {"large sphere", 0, 250.0, 0.0, 0.0},
+        {"small sphere", 0, 2e-3, 0.0, 0.0},    {"cylinder", 1, 3.0, 2.0, 2.0},
+        {"frustum", 1, 2.0, 1.0, 0.5},          {"widening frustum", 1, 1.0, 0.5, 2.0},
+        {"cone to an apex", 1, 2.0, 1.0, 0.0},  {"cone from an apex", 1, 2.0, 0.0, 1.0},
+        {"thin cone", 1, 100.0, 1.0, 0.0},      {"flat cylinder", 1, 0.01, 2.0, 2.0},
+        {"torus", 2, 2.0, 1.0, 0.0},            {"thin torus", 2, 3.0, 0.01, 0.0},
+        {"horn torus", 2, 1.0, 1.0, 0.0},
+    };
+    for (GkAxis2Placement const& placement : placements)
+        for (Case const& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(&placement - placements));
+            GkVector3d const O = placement.GetOrigin(), X = placement.GetXAxis(), Y = placement.GetYAxis(),
+                             Z = placement.GetZAxis();
+            auto whole = NewBrep();
+            long status = 0;
+            {
+                GkPrimitiveCreation builder(whole->GetInfiniteRegion(), 0);
+                status = c.kind == 0   ? builder.CreateSphere(c.a, 0.0, 360.0, placement)
+                         : c.kind == 1 ? builder.CreateCone(c.a, c.b, c.c, 0.0, 360.0, placement)
+                                       : builder.CreateTorus(c.a, c.b, 0.0, 360.0, placement);
+            }
+            // The same profile curves, as the builder makes them.
+            GkTA<GkCurve*> curves(ctx);
+            if (c.kind == 0) {
+                curves.Add(LineOf(ctx, O + c.a * Z, O - c.a * Z));
+                curves.Add(ArcOf(ctx, O, -Z, X, c.a, 180.0));
+            } else if (c.kind == 1) {
+                GkVector3d const T = O + c.a * Z, B = O + c.b * X, R = T + c.c * X;
+                curves.Add(LineOf(ctx, B, R));
+                if (c.b > 0.0)
+                    curves.Add(LineOf(ctx, O, B));
+                curves.Add(LineOf(ctx, O, T));
+                if (c.c > 0.0)
+                    curves.Add(LineOf(ctx, R, T));
+            } else {
+                curves.Add(ArcOf(ctx, O + c.a * X, -Z, (-Y) * Z, c.b, 360.0));
+            }
+            for (unsigned long i = 0; i < curves.GetSize(); ++i)
+                ASSERT_NE(nullptr, curves[i]);
+            auto general = NewBrep();
+            long generalStatus = 0;
+            {
+                GkPrimitiveCreation builder(general->GetInfiniteRegion(), 0);
+                generalStatus = builder.CreateRotationalSweep(curves, O, Z, 360.0, 1, 0);
+            }
+            EXPECT_EQ(generalStatus, status);
+            EXPECT_EQ(1000, status);
+            SweepCounts const n = CountsOf(*whole), m = CountsOf(*general);
+            EXPECT_EQ(m.faces, n.faces);
+            EXPECT_EQ(m.edges, n.edges);
+            EXPECT_EQ(m.vertices, n.vertices);
+            EXPECT_TRUE(FileOf(*whole, GK_FILE_TEXT) == FileOf(*general, GK_FILE_TEXT));
+            EXPECT_TRUE(FileOf(*whole, GK_FILE_BINARY) == FileOf(*general, GK_FILE_BINARY));
+        }
 }
 
 // Profiles that make no solid are refused; a cone of no height before the
