@@ -379,6 +379,15 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
             netWeights.Add(w);
         }
         GkVector3d const& P = points[j];
+        // A closed profile ends on the point it starts at: the last row is
+        // the first one again, made of the same point by the same steps.
+        if (j > 0 && j + 1 == points.GetSize() && !std::memcmp(&P, &points[0], sizeof P)) {
+            for (unsigned long k = 0; k < shape.count; ++k) {
+                GkVector3d const Q = net[k];
+                net.Add(Q);
+            }
+            continue;
+        }
         GkVector3d const F = axisPoint + ((P - axisPoint).Dot(D)) * D;
         GkVector3d const R = P - F;
         double const r = R.Length();
