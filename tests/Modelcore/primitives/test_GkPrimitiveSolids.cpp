@@ -24,6 +24,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -303,6 +304,89 @@ TEST_F(PrimitiveSolids, AClosingFaceTakesInWhatLiesInsideIt)
                 EXPECT_TRUE(a == expected || b == expected) << "box face " << i;
                 EXPECT_FALSE((a == sides[0] || b == sides[0]) && (a == sides[1] || b == sides[1])) << "box face " << i;
             }
+        }
+    }
+}
+
+// Whole turns made one after another in the outside of one B-rep, each
+// closing face about or beside the ones before: every closing face has the
+// outside, or the inside of the face around it, on its outer side, and its
+// own inside on the other. The same sphere twice in a row, apart, gives two
+// insides.
+TEST_F(PrimitiveSolids, ClosingFacesMadeInTurnEachFindTheirOwnSides)
+{
+    struct Solid {
+        int torus;
+        double size; // the sphere's radius, the torus's tube
+        GkVector3d origin;
+    };
+    struct Case {
+        char const* name;
+        std::vector<Solid> solids;
+        std::vector<int> around; // the solid each one lies inside, or -1
+    };
+    std::vector<Case> const cases = {
+        {"sphere about a sphere", {{0, 1.0, GkVector3d(0.5, 0, 0)}, {0, 3.0, GkVector3d(0, 0, 0)}}, {1, -1}},
+        {"two like spheres apart", {{0, 1.0, GkVector3d(0, 0, 0)}, {0, 1.0, GkVector3d(5, 0, 0)}}, {-1, -1}},
+        {"sphere in a torus's hole", {{1, 1.0, GkVector3d(0, 0, 0)}, {0, 0.5, GkVector3d(0, 0, 0)}}, {-1, -1}},
+        {"torus about a sphere", {{0, 0.5, GkVector3d(3, 0, 0)}, {1, 1.0, GkVector3d(0, 0, 0)}}, {1, -1}},
+        {"sphere about a torus", {{1, 1.0, GkVector3d(0, 0, 0)}, {0, 6.0, GkVector3d(0, 0, 0)}}, {1, -1}},
+        {"sphere about a torus about a sphere",
+         {{0, 0.5, GkVector3d(0, 3, 0)}, {1, 1.0, GkVector3d(0, 0, 0)}, {0, 6.0, GkVector3d(0, 0, 0)}},
+         {1, 2, -1}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto brep = NewBrep();
+        std::vector<GkFace*> made;
+        for (Solid const& solid : c.solids) {
+            // Each solid is made in the outside as it stands.
+            GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+            GkAxis2Placement placement;
+            ASSERT_EQ(1000, placement.SetCanonical(solid.origin, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)));
+            ASSERT_EQ(1000, solid.torus ? builder.CreateTorus(3.0, solid.size, 0.0, 360.0, placement)
+                                        : builder.CreateSphere(solid.size, 0.0, 360.0, placement));
+            GkTA<GkFace*> faces(ctx);
+            brep->GetFaces(faces);
+            ASSERT_EQ(made.size() + 1, faces.GetSize());
+            for (unsigned long i = 0; i < faces.GetSize(); ++i)
+                if (std::find(made.begin(), made.end(), faces[i]) == made.end()) {
+                    made.push_back(faces[i]);
+                    break;
+                }
+        }
+        ASSERT_EQ(c.solids.size(), made.size());
+        GkRegion const* outside = brep->GetInfiniteRegion();
+        ASSERT_TRUE(outside->IsVoid());
+        // Each face's outer and inner region, told by the outward normal at
+        // the face's middle.
+        std::vector<GkRegion const*> outer(made.size()), inner(made.size());
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            GkFace const* face = made[i];
+            GkVector2d const uv = face->GetUVDomain().Evaluate(0.5, 0.5);
+            GkVector3d p, n;
+            ASSERT_EQ(1000, face->GetSurface()->EvaluatePoint(uv, p));
+            ASSERT_EQ(1000, face->GetSurface()->EvaluateNormal(uv, 1, 1, n));
+            Solid const& solid = c.solids[i];
+            GkVector3d centre = solid.origin;
+            if (solid.torus) {
+                GkVector3d radial = p - solid.origin;
+                radial.z = 0.0;
+                centre = solid.origin + (3.0 / radial.Length()) * radial;
+            }
+            GkFaceuse* up = face->GetUpwardFaceuse();
+            GkRegion const* upRegion = up->GetShell()->GetRegion();
+            GkRegion const* downRegion = up->GetOtherFaceuse()->GetShell()->GetRegion();
+            ASSERT_NE(upRegion, downRegion);
+            int const upOut = n.Dot(p - centre) > 0.0;
+            outer[i] = upOut ? upRegion : downRegion;
+            inner[i] = upOut ? downRegion : upRegion;
+        }
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NE(outside, inner[i]);
+            EXPECT_FALSE(inner[i]->IsVoid());
+            EXPECT_EQ(c.around[i] < 0 ? outside : inner[c.around[i]], outer[i]);
         }
     }
 }
