@@ -3090,18 +3090,6 @@ long GkFlatQuadricRun::Collapse()
             plane.AddTo(m_Ends[s].q, m_Vert[s].p);
         }
     }
-    // Nothing before the collapses reads a face's cache again: a face whose
-    // cache is unset now is the caller's and keeps the plain cache rules.
-    m_State.resize(nf);
-    m_Normal.resize(nf);
-    for (int f = 0; f < nf; ++f) {
-        if (f + 2 * kAhead < nf)
-            my_prefetch_record<sizeof(GkPolyFace)>(m_FaceOf[f + 2 * kAhead]);
-        const bool cached = m_FaceOf[f]->GetMaxDeviation() > -1e20;
-        m_State[f] = cached ? kCached : kCallerUnset;
-        m_Normal[f] = cached ? my_face_cache::Normal(m_FaceOf[f]) : GkVector3d(0, 0, 0);
-    }
-
     // Costs of one record per radial ring, made on the first edge of the
     // ring in the model's order.
     const int nh = (int)m_Half.size();
@@ -3151,6 +3139,20 @@ long GkFlatQuadricRun::Collapse()
     }
     queue.Filled();
     overflow.Filled(&queue);
+    // Nothing from here to the collapses reads a face's cache (the costs
+    // and the queue do not): a face whose cache is unset now is the
+    // caller's and keeps the plain cache rules. Taken after the queue's
+    // first filling, the faces' normals go into the block its sorting has
+    // just released.
+    m_State.resize(nf);
+    m_Normal.resize(nf);
+    for (int f = 0; f < nf; ++f) {
+        if (f + 2 * kAhead < nf)
+            my_prefetch_record<sizeof(GkPolyFace)>(m_FaceOf[f + 2 * kAhead]);
+        const bool cached = m_FaceOf[f]->GetMaxDeviation() > -1e20;
+        m_State[f] = cached ? kCached : kCallerUnset;
+        m_Normal[f] = cached ? my_face_cache::Normal(m_FaceOf[f]) : GkVector3d(0, 0, 0);
+    }
 
     unsigned long collapses = 0;
     bool stopped = false;
