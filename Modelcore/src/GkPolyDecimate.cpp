@@ -1888,6 +1888,15 @@ public:
     // Room for a first filling of `count` entries, made at once rather than
     // grown by copies into ever larger blocks.
     void Expect(size_t count) { m_Packed.reserve(count); }
+    // Room for `count` entries added after the first filling, which at a
+    // million triangles grow to some hundred thousand in either queue: the
+    // pages of the room are touched only as the heap fills them, where each
+    // copy into a larger block touched fresh pages all over again.
+    void ExpectAdded(size_t count)
+    {
+        if (count > m_lCapacity)
+            Reserve(count);
+    }
     // A queue filled after another (the overflow of a run, empty at first)
     // takes that one's kind: its keys come from the same run.
     void Filled(const my_flat_queue* like = nullptr)
@@ -3132,6 +3141,8 @@ long GkFlatQuadricRun::Collapse()
     auto inRange = [low, high](double c) { return c >= low && c <= high; };
     my_flat_queue queue(m_Rings.data()), overflow(m_Rings.data());
     queue.Expect(m_Rings.size());
+    queue.ExpectAdded(m_Rings.size());
+    overflow.ExpectAdded(m_Rings.size());
     for (my_ring& r : m_Rings) {
         r.sortIndex = kNotInBatch;
         if (!(m_dMaximumError > 0.0 && r.error > m_dMaximumError))
