@@ -1544,15 +1544,97 @@ namespace {
 // the plain allocator.
 const size_t kBigPage = size_t(2) << 20;
 
+// A block fresh from the system has each page cleared by the system at
+// its first touch, and a run at a million triangles makes and releases
+// arrays of hundreds of megabytes: a fair part of its time went to that.
+// While a run lasts, the large blocks it releases are kept and handed to
+// its later arrays that fit in them, whose pages are then in place
+// already; the run's end gives them all back. Each thread keeps its own.
+// The arrays write every entry before reading it, so what a kept block
+// still holds is never read.
+class my_block_keeper {
+public:
+    static my_block_keeper& Get()
+    {
+        thread_local my_block_keeper keeper;
+        return keeper;
+    }
+    // The smallest kept block of at least `bytes`, or null. A block more
+    // than twice that is left for a later array of its own size.
+    void* Take(size_t bytes)
+    {
+        if (!m_lDepth)
+            return nullptr;
+        size_t best = m_Blocks.size();
+        for (size_t i = 0; i < m_Blocks.size(); ++i)
+            if (!m_Blocks[i].used && m_Blocks[i].bytes >= bytes && m_Blocks[i].bytes / 2 <= bytes &&
+                (best == m_Blocks.size() || m_Blocks[i].bytes < m_Blocks[best].bytes))
+                best = i;
+        if (best == m_Blocks.size())
+            return nullptr;
+        m_Blocks[best].used = true;
+        return m_Blocks[best].p;
+    }
+    // A block just made: kept once released while the run lasts.
+    void Made(void* p, size_t bytes)
+    {
+        if (m_lDepth)
+            m_Blocks.push_back(Block{p, bytes, true});
+    }
+    // False for a block not kept, which the caller gives back itself.
+    bool Released(void* p)
+    {
+        for (Block& b : m_Blocks)
+            if (b.p == p && b.used) {
+                b.used = false;
+                return true;
+            }
+        return false;
+    }
+    void Begin() { ++m_lDepth; }
+    // At the run's end the kept blocks go back; one still in use (none is)
+    // is forgotten, and given back plainly when it is released.
+    void End()
+    {
+        if (--m_lDepth)
+            return;
+        for (const Block& b : m_Blocks)
+            if (!b.used)
+                std::free(b.p);
+        m_Blocks.clear();
+    }
+
+private:
+    struct Block {
+        void* p;
+        size_t bytes;
+        bool used;
+    };
+    std::vector<Block> m_Blocks;
+    unsigned m_lDepth = 0;
+};
+
+// The blocks a run releases are kept for it while an object of this lives.
+struct my_block_scope {
+    my_block_scope() { my_block_keeper::Get().Begin(); }
+    ~my_block_scope() { my_block_keeper::Get().End(); }
+    my_block_scope(const my_block_scope&) = delete;
+    my_block_scope& operator=(const my_block_scope&) = delete;
+};
+
 void* my_big_new(size_t bytes, size_t alignment)
 {
     if (bytes < kBigPage)
         return ::operator new(bytes, std::align_val_t(alignment));
     const size_t rounded = (bytes + kBigPage - 1) / kBigPage * kBigPage;
+    my_block_keeper& keeper = my_block_keeper::Get();
+    if (void* kept = keeper.Take(rounded))
+        return kept;
     void* p = std::aligned_alloc(kBigPage, rounded);
     if (!p)
         throw std::bad_alloc();
     gkos_AdviseLargePages(p, rounded);
+    keeper.Made(p, rounded);
     return p;
 }
 
@@ -1560,7 +1642,7 @@ void my_big_delete(void* p, size_t bytes, size_t alignment)
 {
     if (bytes < kBigPage)
         ::operator delete(p, std::align_val_t(alignment));
-    else
+    else if (!my_block_keeper::Get().Released(p))
         std::free(p);
 }
 
@@ -1806,6 +1888,15 @@ public:
     // Room for a first filling of `count` entries, made at once rather than
     // grown by copies into ever larger blocks.
     void Expect(size_t count) { m_Packed.reserve(count); }
+    // Room for `count` entries added after the first filling, which at a
+    // million triangles grow to some hundred thousand in either queue: the
+    // pages of the room are touched only as the heap fills them, where each
+    // copy into a larger block touched fresh pages all over again.
+    void ExpectAdded(size_t count)
+    {
+        if (count > m_lCapacity)
+            Reserve(count);
+    }
     // A queue filled after another (the overflow of a run, empty at first)
     // takes that one's kind: its keys come from the same run.
     void Filled(const my_flat_queue* like = nullptr)
@@ -3008,18 +3099,6 @@ long GkFlatQuadricRun::Collapse()
             plane.AddTo(m_Ends[s].q, m_Vert[s].p);
         }
     }
-    // Nothing before the collapses reads a face's cache again: a face whose
-    // cache is unset now is the caller's and keeps the plain cache rules.
-    m_State.resize(nf);
-    m_Normal.resize(nf);
-    for (int f = 0; f < nf; ++f) {
-        if (f + 2 * kAhead < nf)
-            my_prefetch_record<sizeof(GkPolyFace)>(m_FaceOf[f + 2 * kAhead]);
-        const bool cached = m_FaceOf[f]->GetMaxDeviation() > -1e20;
-        m_State[f] = cached ? kCached : kCallerUnset;
-        m_Normal[f] = cached ? my_face_cache::Normal(m_FaceOf[f]) : GkVector3d(0, 0, 0);
-    }
-
     // Costs of one record per radial ring, made on the first edge of the
     // ring in the model's order.
     const int nh = (int)m_Half.size();
@@ -3062,6 +3141,8 @@ long GkFlatQuadricRun::Collapse()
     auto inRange = [low, high](double c) { return c >= low && c <= high; };
     my_flat_queue queue(m_Rings.data()), overflow(m_Rings.data());
     queue.Expect(m_Rings.size());
+    queue.ExpectAdded(m_Rings.size());
+    overflow.ExpectAdded(m_Rings.size());
     for (my_ring& r : m_Rings) {
         r.sortIndex = kNotInBatch;
         if (!(m_dMaximumError > 0.0 && r.error > m_dMaximumError))
@@ -3069,6 +3150,20 @@ long GkFlatQuadricRun::Collapse()
     }
     queue.Filled();
     overflow.Filled(&queue);
+    // Nothing from here to the collapses reads a face's cache (the costs
+    // and the queue do not): a face whose cache is unset now is the
+    // caller's and keeps the plain cache rules. Taken after the queue's
+    // first filling, the faces' normals go into the block its sorting has
+    // just released.
+    m_State.resize(nf);
+    m_Normal.resize(nf);
+    for (int f = 0; f < nf; ++f) {
+        if (f + 2 * kAhead < nf)
+            my_prefetch_record<sizeof(GkPolyFace)>(m_FaceOf[f + 2 * kAhead]);
+        const bool cached = m_FaceOf[f]->GetMaxDeviation() > -1e20;
+        m_State[f] = cached ? kCached : kCallerUnset;
+        m_Normal[f] = cached ? my_face_cache::Normal(m_FaceOf[f]) : GkVector3d(0, 0, 0);
+    }
 
     unsigned long collapses = 0;
     bool stopped = false;
@@ -3320,13 +3415,16 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
     }
     // A model of plain triangles runs over arrays read from it once; one
     // that reads as such has no face to triangulate.
-    for (int pass = 0; pass < 2; ++pass) {
-        GkFlatQuadricRun flat(*this, m_pBrep, m_dReductionRatio, m_dMaximumError, m_bLengthCost,
-                              m_dBoundaryVertexFactor, view != nullptr);
-        if (flat.Read())
-            return flat.Run();
-        if (pass == 0)
-            my_triangulate_large_faces(m_pBrep);
+    {
+        const my_block_scope blocks;
+        for (int pass = 0; pass < 2; ++pass) {
+            GkFlatQuadricRun flat(*this, m_pBrep, m_dReductionRatio, m_dMaximumError, m_bLengthCost,
+                                  m_dBoundaryVertexFactor, view != nullptr);
+            if (flat.Read())
+                return flat.Run();
+            if (pass == 0)
+                my_triangulate_large_faces(m_pBrep);
+        }
     }
     GkTA<GkPolyFace*> faces(0, nullptr, 0);
 

@@ -181,6 +181,44 @@ TEST_F(QuadricExactResults, EveryRunLeavesTheSameMeshToTheLastBit)
     }
 }
 
+// A run on some tens of thousands of faces makes arrays of several large
+// pages and hands the blocks it releases to its later arrays, which find
+// them holding what the earlier ones left. With the model's last face a
+// quadrilateral, the first reading fills nearly all its arrays before it
+// gives up, and the reading after the split gets those blocks back. Both
+// runs leave the mesh of arrays made fresh, to the last bit.
+TEST_F(QuadricExactResults, ALargeRunGivesTheSameMeshOnReusedBlocks)
+{
+    struct Case {
+        const char* name;
+        bool lastQuad;
+        double ratio;
+        unsigned long faces;
+        uint64_t fingerprint;
+    } cases[] = {
+        {"triangles", false, 0.9, 6600, 0xbc10e6091fa8130dULL},
+        {"last face a quadrilateral", true, 0.5, 33000, 0xda87176d9ab0f943ULL},
+    };
+    for (const Case& c : cases) {
+        delete brep;
+        NewBrep();
+        PolySolid solid = NoisyTorus(150, 220);
+        if (c.lastQuad) {
+            const std::vector<int> a = solid.faces[solid.faces.size() - 2], b = solid.faces.back();
+            solid.faces.pop_back();
+            solid.faces.back() = {a[0], a[1], a[2], b[2]};
+        }
+        BuildGluedSolid(solid);
+        GkPolyDecimate decimator(brep, c.ratio, 0.0, 0, 30.0, 1.0, 0.5);
+        EXPECT_EQ(1000, decimator.DoQuadricDecimation(nullptr, 1)) << c.name;
+        EXPECT_EQ(c.faces, CountFaces()) << c.name;
+        EXPECT_EQ(c.fingerprint, FingerprintOfModel()) << c.name << std::hex << " 0x" << FingerprintOfModel();
+        EXPECT_TRUE(AllTriangles()) << c.name;
+        EXPECT_EQ(0u, CountLamina()) << c.name;
+        EXPECT_EQ(1000, brep->ValidatePointers()) << c.name;
+    }
+}
+
 // A model that defers its face deletions gets every face a run takes away,
 // emptied but still in its shell, and frees them once when it goes; the
 // faces kept are those of a run that deletes at once.
