@@ -4277,7 +4277,7 @@ long GkPolyDecimate::CheckErrorBounds(GkPolyFace* face, GkBrepCache* cache, int&
                                    (M0 + M1 + M2) / 3.0};
     double lower = 0.0, upper = 0.0;
     for (const GkVector3d& sample : samples) {
-        GkVector3d closest;
+        GkVector3d closest(0.0, 0.0, 0.0);
         GkPolyFace* old = nullptr;
         long status = my_cache_closest(cache, sample, closest, old);
         if (status != 1000) {
