@@ -818,6 +818,146 @@ bool my_arc_meets_ruling(const ArcOfCircle& arc, const GkVector3d& q0, const GkV
     return std::sqrt(chord * chord + height * height) + 2.0 * mismatch <= bound;
 }
 
+// A rational quadratic B-spline whose every span is an arc of one circle:
+// the interior knots are double, so each span's three control points are its
+// own, and each span passes the test of my_arc_of_circle against the same
+// circle. Whole when the interval runs over the natural interval, the curve
+// closes and its spans turn once round. The interval lies within the natural
+// interval.
+struct CircleOfArcs {
+    GkVector3d centre, normal, start;
+    double radius = 0.0;
+    bool whole = false;
+};
+
+bool my_circle_of_arcs(const GkCurve& curve, const GkExtent1d& interval, CircleOfArcs& circle)
+{
+    if (curve.GetType() != 14033)
+        return false;
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+    unsigned long const n = spline.GetNumberControlPoints();
+    if (spline.GetDim() != 3 || spline.GetDegree() != 2 || !spline.IsRational() || n < 5 || n > 33 || n % 2 == 0)
+        return false;
+    double knots[36];
+    if (spline.GetKnotsExpert(0, n + 2, knots) != 1000)
+        return false;
+    unsigned long const spans = (n - 1) / 2;
+    if (!(knots[0] == knots[1] && knots[1] == knots[2] && knots[n] == knots[n + 1] && knots[n + 1] == knots[n + 2]))
+        return false;
+    for (unsigned long j = 0; j < spans; ++j) {
+        // Span j runs over knots[2 + 2j] .. knots[3 + 2j]; its ends are double.
+        if (!(knots[2 + 2 * j] < knots[3 + 2 * j]))
+            return false;
+        if (j + 1 < spans && knots[3 + 2 * j] != knots[4 + 2 * j])
+            return false;
+    }
+    double const lo = knots[0], hi = knots[n + 2];
+    double const slackT = 1e-12 * (std::fabs(lo) + 1.0 + std::fabs(hi));
+    if (!(interval.GetMin() >= lo - slackT && interval.GetMax() <= hi + slackT && interval.GetMin() < interval.GetMax()))
+        return false;
+    double turned = 0.0;
+    for (unsigned long j = 0; j < spans; ++j) {
+        GkVector3d P[3];
+        double w[3];
+        for (unsigned long k = 0; k < 3; ++k)
+            if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, 2 * j + k, P[k], w[k]) != 1000)
+                return false;
+        if (!(w[0] > 0.0 && w[1] > 0.0 && w[2] > 0.0))
+            return false;
+        const GkVector3d leg = P[1] - P[0], other = P[2] - P[1], chord = P[2] - P[0];
+        const double a = leg.Length(), b = other.Length(), c = chord.Length();
+        if (!(a > 1e-300 && c > 1e-300) || std::fabs(a - b) > 1e-12 * (a + b))
+            return false;
+        const double cosHalf = leg.Dot(chord) / (a * c);
+        const double sinHalf = (leg * chord).Length() / (a * c);
+        if (!(cosHalf > 1e-3 && sinHalf > 1e-6) || std::fabs(w[1] / std::sqrt(w[0] * w[2]) - cosHalf) > 1e-12)
+            return false;
+        GkVector3d normal = leg * chord;
+        normal = normal * (1.0 / normal.Length());
+        GkVector3d inward = normal * leg;
+        inward = inward * (1.0 / inward.Length());
+        const double radius = c / (2.0 * sinHalf);
+        const GkVector3d centre = P[0] + inward * radius;
+        if (j == 0) {
+            circle.centre = centre;
+            circle.normal = normal;
+            circle.radius = radius;
+        }
+        const double slack = 1e-9 * circle.radius;
+        // The same circle, turning the same way.
+        if (std::fabs(radius - circle.radius) > slack || (centre - circle.centre).Length() > slack ||
+            (normal * circle.normal).Length() > 1e-9 || !(normal.Dot(circle.normal) > 0.0))
+            return false;
+        if (std::fabs((P[0] - circle.centre).Length() - circle.radius) > slack ||
+            std::fabs((P[2] - circle.centre).Length() - circle.radius) > slack)
+            return false;
+        const double at[3] = {0.25, 0.5, 0.75};
+        for (int k = 0; k < 3; ++k) {
+            GkVector3d X;
+            const double t = knots[2 + 2 * j] + at[k] * (knots[3 + 2 * j] - knots[2 + 2 * j]);
+            if (curve.EvaluatePoint(t, X) != 1000 || std::fabs((X - circle.centre).Length() - circle.radius) > slack)
+                return false;
+        }
+        turned += 2.0 * std::atan2(sinHalf, cosHalf);
+    }
+    GkVector3d first, last;
+    double w0 = 0.0, w1 = 0.0;
+    if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, 0, first, w0) != 1000 ||
+        spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, n - 1, last, w1) != 1000)
+        return false;
+    circle.start = first;
+    circle.whole = interval.GetMin() == lo && interval.GetMax() == hi &&
+                   (last - first).Length() <= 1e-9 * circle.radius && std::fabs(turned - 6.283185307179586) <= 1e-6;
+    return true;
+}
+
+// A segment along the axis of a whole circle, through a point of it: as for
+// an arc (my_arc_meets_ruling) the squared distance is the chord to the foot
+// plus the square of the height, but round a whole circle the chord has two
+// kinds of minimum: nothing at the foot, and the chord to the foot from the
+// circle's start, where its parameter ends. True when both, with the
+// segment's mismatch, are within the bound.
+bool my_circle_meets_ruling(const CircleOfArcs& circle, const GkVector3d& q0, const GkVector3d& q1, double bound)
+{
+    if (!circle.whole)
+        return false;
+    const GkVector3d d = q1 - q0;
+    const double length = d.Length();
+    if (!(length > 1e-300))
+        return false;
+    const double h0 = (q0 - circle.centre).Dot(circle.normal), h1 = (q1 - circle.centre).Dot(circle.normal);
+    const GkVector3d foot = q0 - circle.normal * h0;
+    const double r = (foot - circle.centre).Length();
+    const double mismatch = (d * circle.normal).Length() + std::fabs(r - circle.radius);
+    if (!(mismatch <= bound / 25.0) || !(r > 0.0))
+        return false;
+    const GkVector3d towards = (foot - circle.centre) * (1.0 / r);
+    const GkVector3d from = (circle.start - circle.centre) * (1.0 / circle.radius);
+    const double chord = circle.radius * (from - towards).Length();
+    const double height =
+        (h0 <= 0.0 && h1 >= 0.0) || (h1 <= 0.0 && h0 >= 0.0) ? 0.0 : std::min(std::fabs(h0), std::fabs(h1));
+    return std::sqrt(chord * chord + height * height) + 2.0 * mismatch <= bound;
+}
+
+// Two circles on one axis (within a billionth): no point of one comes nearer
+// the other than the distance between their rims in a plane through the
+// axis, less the circles' mismatch. True when that is more than the gap.
+bool my_circles_apart(const CircleOfArcs& a, const CircleOfArcs& b, double gap)
+{
+    const double tilt = (a.normal * b.normal).Length();
+    const double scale = a.radius + b.radius;
+    if (!(tilt <= 1e-9))
+        return false;
+    const GkVector3d offset = b.centre - a.centre;
+    const double along = offset.Dot(a.normal);
+    const double lateral = (offset - a.normal * along).Length();
+    if (!(lateral <= 1e-9 * scale))
+        return false;
+    const double across = a.radius - b.radius;
+    const double least = std::sqrt(along * along + across * across) - lateral - 2.0 * b.radius * tilt - 1e-9 * scale;
+    return least > gap;
+}
+
 } // namespace
 
 long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& surface, int surfaceCheck,
@@ -838,6 +978,10 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
     const bool straight = surfaceCheck && my_straight_ends(*m_pCurve, m_sInterval, p0, p1);
     ArcOfCircle arc;
     const bool circular = surfaceCheck && !straight && my_arc_of_circle(*m_pCurve, m_sInterval, arc);
+    // A curve of several arcs of one circle, as a rolled edge along a hole's
+    // rim: against the hole's seam, or a rim on the same axis.
+    CircleOfArcs round;
+    const bool rounded = surfaceCheck && !straight && !circular && my_circle_of_arcs(*m_pCurve, m_sInterval, round);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkEdge* E = edges[i];
         if (E == nullptr || E->GetCurve() == nullptr) {
@@ -867,7 +1011,19 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
         } else if (surfaceCheck && straight && !meeting && my_arc_of_circle(*edgeCurve, E->GetInterval(), edgeArc)) {
             meeting = my_arc_meets_ruling(edgeArc, p0, p1, tol / 4.0);
         }
-        if (surfaceCheck && !meeting) {
+        // Curves that stay farther apart than the search reaches (the
+        // approaches asked for lie within a hundredth of the curve's length)
+        // and than any approach could count at give it nothing to find.
+        bool apart = false;
+        CircleOfArcs edgeRound;
+        if (rounded && !meeting) {
+            if (round.whole && my_straight_ends(*edgeCurve, E->GetInterval(), q0, q1))
+                meeting = my_circle_meets_ruling(round, q0, q1, tol / 4.0);
+            else if (my_circle_of_arcs(*edgeCurve, E->GetInterval(), edgeRound))
+                apart = my_circles_apart(round, edgeRound,
+                                         2.0 * std::max(length / 100.0, tol + 1000.0 * my_brep_tolerance(E)));
+        }
+        if (surfaceCheck && !meeting && !apart) {
             GkSolution buffer[20];
             GkSolutionArray approaches(20, buffer);
             const double accuracy = length / 100.0;
