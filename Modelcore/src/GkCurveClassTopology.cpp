@@ -958,6 +958,53 @@ bool my_circles_apart(const CircleOfArcs& a, const CircleOfArcs& b, double gap)
     return least > gap;
 }
 
+// The distance from a point to the segment [q0, q1].
+double my_point_segment_distance(const GkVector3d& p, const GkVector3d& q0, const GkVector3d& q1)
+{
+    const GkVector3d d = q1 - q0;
+    const double L = d.Dot(d);
+    const double s = L > 1e-300 ? std::min(1.0, std::max(0.0, (p - q0).Dot(d) / L)) : 0.0;
+    return (q0 + d * s - p).Length();
+}
+
+// A segment in the plane of a whole circle (within a 25th of the near
+// bound). For a point of the segment the nearest point of the circle lies
+// along the radius through it, at the distance between the radius and the
+// point's distance from the centre; that distance is convex along the
+// segment, so the minima of the distance between the two lie where the
+// segment crosses the circle (nothing), at the segment's nearest point to the
+// centre when that is outside the circle, at the segment's ends, or where the
+// circle's parameter ends (its start) against the segment. True when each of
+// these, with the mismatch, is within the near bound or beyond the far one.
+bool my_segment_clear_of_circle(const CircleOfArcs& circle, const GkVector3d& p0, const GkVector3d& p1, double near,
+                                double far)
+{
+    if (!circle.whole)
+        return false;
+    const double h0 = (p0 - circle.centre).Dot(circle.normal), h1 = (p1 - circle.centre).Dot(circle.normal);
+    const double mismatch = std::max(std::fabs(h0), std::fabs(h1)) + 1e-9 * circle.radius;
+    if (!(mismatch <= near / 25.0))
+        return false;
+    const GkVector3d a0 = p0 - circle.normal * h0, a1 = p1 - circle.normal * h1;
+    const GkVector3d d = a1 - a0;
+    const double L = d.Dot(d);
+    if (!(L > 1e-300))
+        return false;
+    const double s = std::min(1.0, std::max(0.0, (circle.centre - a0).Dot(d) / L));
+    const double least = (a0 + d * s - circle.centre).Length();
+    const double r = circle.radius;
+    const double values[6] = {least > r ? least - r : 0.0,
+                              std::fabs((a0 - circle.centre).Length() - r),
+                              std::fabs((a1 - circle.centre).Length() - r),
+                              my_point_segment_distance(circle.start, p0, p1),
+                              (circle.start - p0).Length(),
+                              (circle.start - p1).Length()};
+    for (int k = 0; k < 6; ++k)
+        if (!(values[k] + 2.0 * mismatch <= near || values[k] - 2.0 * mismatch > far))
+            return false;
+    return true;
+}
+
 } // namespace
 
 long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& surface, int surfaceCheck,
@@ -1022,6 +1069,11 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
             else if (my_circle_of_arcs(*edgeCurve, E->GetInterval(), edgeRound))
                 apart = my_circles_apart(round, edgeRound,
                                          2.0 * std::max(length / 100.0, tol + 1000.0 * my_brep_tolerance(E)));
+        } else if (surfaceCheck && straight && !meeting && my_circle_of_arcs(*edgeCurve, E->GetInterval(), edgeRound)) {
+            // A ray across a face bounded by a whole circle: what it finds
+            // at the crossings is too near to count, the rest too far.
+            apart = my_segment_clear_of_circle(edgeRound, p0, p1, tol / 4.0,
+                                               2.0 * std::max(length / 100.0, tol + 1000.0 * my_brep_tolerance(E)));
         }
         if (surfaceCheck && !meeting && !apart) {
             GkSolution buffer[20];
