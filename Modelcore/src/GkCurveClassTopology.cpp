@@ -818,6 +818,193 @@ bool my_arc_meets_ruling(const ArcOfCircle& arc, const GkVector3d& q0, const GkV
     return std::sqrt(chord * chord + height * height) + 2.0 * mismatch <= bound;
 }
 
+// A rational quadratic B-spline whose every span is an arc of one circle:
+// the interior knots are double, so each span's three control points are its
+// own, and each span passes the test of my_arc_of_circle against the same
+// circle. Whole when the interval runs over the natural interval, the curve
+// closes and its spans turn once round. The interval lies within the natural
+// interval.
+struct CircleOfArcs {
+    GkVector3d centre, normal, start;
+    double radius = 0.0;
+    bool whole = false;
+};
+
+bool my_circle_of_arcs(const GkCurve& curve, const GkExtent1d& interval, CircleOfArcs& circle)
+{
+    if (curve.GetType() != 14033)
+        return false;
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+    unsigned long const n = spline.GetNumberControlPoints();
+    if (spline.GetDim() != 3 || spline.GetDegree() != 2 || !spline.IsRational() || n < 5 || n > 33 || n % 2 == 0)
+        return false;
+    double knots[36];
+    if (spline.GetKnotsExpert(0, n + 2, knots) != 1000)
+        return false;
+    unsigned long const spans = (n - 1) / 2;
+    if (!(knots[0] == knots[1] && knots[1] == knots[2] && knots[n] == knots[n + 1] && knots[n + 1] == knots[n + 2]))
+        return false;
+    for (unsigned long j = 0; j < spans; ++j) {
+        // Span j runs over knots[2 + 2j] .. knots[3 + 2j]; its ends are double.
+        if (!(knots[2 + 2 * j] < knots[3 + 2 * j]))
+            return false;
+        if (j + 1 < spans && knots[3 + 2 * j] != knots[4 + 2 * j])
+            return false;
+    }
+    double const lo = knots[0], hi = knots[n + 2];
+    double const slackT = 1e-12 * (std::fabs(lo) + 1.0 + std::fabs(hi));
+    if (!(interval.GetMin() >= lo - slackT && interval.GetMax() <= hi + slackT && interval.GetMin() < interval.GetMax()))
+        return false;
+    double turned = 0.0;
+    for (unsigned long j = 0; j < spans; ++j) {
+        GkVector3d P[3];
+        double w[3];
+        for (unsigned long k = 0; k < 3; ++k)
+            if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, 2 * j + k, P[k], w[k]) != 1000)
+                return false;
+        if (!(w[0] > 0.0 && w[1] > 0.0 && w[2] > 0.0))
+            return false;
+        const GkVector3d leg = P[1] - P[0], other = P[2] - P[1], chord = P[2] - P[0];
+        const double a = leg.Length(), b = other.Length(), c = chord.Length();
+        if (!(a > 1e-300 && c > 1e-300) || std::fabs(a - b) > 1e-12 * (a + b))
+            return false;
+        const double cosHalf = leg.Dot(chord) / (a * c);
+        const double sinHalf = (leg * chord).Length() / (a * c);
+        if (!(cosHalf > 1e-3 && sinHalf > 1e-6) || std::fabs(w[1] / std::sqrt(w[0] * w[2]) - cosHalf) > 1e-12)
+            return false;
+        GkVector3d normal = leg * chord;
+        normal = normal * (1.0 / normal.Length());
+        GkVector3d inward = normal * leg;
+        inward = inward * (1.0 / inward.Length());
+        const double radius = c / (2.0 * sinHalf);
+        const GkVector3d centre = P[0] + inward * radius;
+        if (j == 0) {
+            circle.centre = centre;
+            circle.normal = normal;
+            circle.radius = radius;
+        }
+        const double slack = 1e-9 * circle.radius;
+        // The same circle, turning the same way.
+        if (std::fabs(radius - circle.radius) > slack || (centre - circle.centre).Length() > slack ||
+            (normal * circle.normal).Length() > 1e-9 || !(normal.Dot(circle.normal) > 0.0))
+            return false;
+        if (std::fabs((P[0] - circle.centre).Length() - circle.radius) > slack ||
+            std::fabs((P[2] - circle.centre).Length() - circle.radius) > slack)
+            return false;
+        const double at[3] = {0.25, 0.5, 0.75};
+        for (int k = 0; k < 3; ++k) {
+            GkVector3d X;
+            const double t = knots[2 + 2 * j] + at[k] * (knots[3 + 2 * j] - knots[2 + 2 * j]);
+            if (curve.EvaluatePoint(t, X) != 1000 || std::fabs((X - circle.centre).Length() - circle.radius) > slack)
+                return false;
+        }
+        turned += 2.0 * std::atan2(sinHalf, cosHalf);
+    }
+    GkVector3d first, last;
+    double w0 = 0.0, w1 = 0.0;
+    if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, 0, first, w0) != 1000 ||
+        spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, n - 1, last, w1) != 1000)
+        return false;
+    circle.start = first;
+    circle.whole = interval.GetMin() == lo && interval.GetMax() == hi &&
+                   (last - first).Length() <= 1e-9 * circle.radius && std::fabs(turned - 6.283185307179586) <= 1e-6;
+    return true;
+}
+
+// A segment along the axis of a whole circle, through a point of it: as for
+// an arc (my_arc_meets_ruling) the squared distance is the chord to the foot
+// plus the square of the height, but round a whole circle the chord has two
+// kinds of minimum: nothing at the foot, and the chord to the foot from the
+// circle's start, where its parameter ends. True when both, with the
+// segment's mismatch, are within the bound.
+bool my_circle_meets_ruling(const CircleOfArcs& circle, const GkVector3d& q0, const GkVector3d& q1, double bound)
+{
+    if (!circle.whole)
+        return false;
+    const GkVector3d d = q1 - q0;
+    const double length = d.Length();
+    if (!(length > 1e-300))
+        return false;
+    const double h0 = (q0 - circle.centre).Dot(circle.normal), h1 = (q1 - circle.centre).Dot(circle.normal);
+    const GkVector3d foot = q0 - circle.normal * h0;
+    const double r = (foot - circle.centre).Length();
+    const double mismatch = (d * circle.normal).Length() + std::fabs(r - circle.radius);
+    if (!(mismatch <= bound / 25.0) || !(r > 0.0))
+        return false;
+    const GkVector3d towards = (foot - circle.centre) * (1.0 / r);
+    const GkVector3d from = (circle.start - circle.centre) * (1.0 / circle.radius);
+    const double chord = circle.radius * (from - towards).Length();
+    const double height =
+        (h0 <= 0.0 && h1 >= 0.0) || (h1 <= 0.0 && h0 >= 0.0) ? 0.0 : std::min(std::fabs(h0), std::fabs(h1));
+    return std::sqrt(chord * chord + height * height) + 2.0 * mismatch <= bound;
+}
+
+// Two circles on one axis (within a billionth): no point of one comes nearer
+// the other than the distance between their rims in a plane through the
+// axis, less the circles' mismatch. True when that is more than the gap.
+bool my_circles_apart(const CircleOfArcs& a, const CircleOfArcs& b, double gap)
+{
+    const double tilt = (a.normal * b.normal).Length();
+    const double scale = a.radius + b.radius;
+    if (!(tilt <= 1e-9))
+        return false;
+    const GkVector3d offset = b.centre - a.centre;
+    const double along = offset.Dot(a.normal);
+    const double lateral = (offset - a.normal * along).Length();
+    if (!(lateral <= 1e-9 * scale))
+        return false;
+    const double across = a.radius - b.radius;
+    const double least = std::sqrt(along * along + across * across) - lateral - 2.0 * b.radius * tilt - 1e-9 * scale;
+    return least > gap;
+}
+
+// The distance from a point to the segment [q0, q1].
+double my_point_segment_distance(const GkVector3d& p, const GkVector3d& q0, const GkVector3d& q1)
+{
+    const GkVector3d d = q1 - q0;
+    const double L = d.Dot(d);
+    const double s = L > 1e-300 ? std::min(1.0, std::max(0.0, (p - q0).Dot(d) / L)) : 0.0;
+    return (q0 + d * s - p).Length();
+}
+
+// A segment in the plane of a whole circle (within a 25th of the near
+// bound). For a point of the segment the nearest point of the circle lies
+// along the radius through it, at the distance between the radius and the
+// point's distance from the centre; that distance is convex along the
+// segment, so the minima of the distance between the two lie where the
+// segment crosses the circle (nothing), at the segment's nearest point to the
+// centre when that is outside the circle, at the segment's ends, or where the
+// circle's parameter ends (its start) against the segment. True when each of
+// these, with the mismatch, is within the near bound or beyond the far one.
+bool my_segment_clear_of_circle(const CircleOfArcs& circle, const GkVector3d& p0, const GkVector3d& p1, double near,
+                                double far)
+{
+    if (!circle.whole)
+        return false;
+    const double h0 = (p0 - circle.centre).Dot(circle.normal), h1 = (p1 - circle.centre).Dot(circle.normal);
+    const double mismatch = std::max(std::fabs(h0), std::fabs(h1)) + 1e-9 * circle.radius;
+    if (!(mismatch <= near / 25.0))
+        return false;
+    const GkVector3d a0 = p0 - circle.normal * h0, a1 = p1 - circle.normal * h1;
+    const GkVector3d d = a1 - a0;
+    const double L = d.Dot(d);
+    if (!(L > 1e-300))
+        return false;
+    const double s = std::min(1.0, std::max(0.0, (circle.centre - a0).Dot(d) / L));
+    const double least = (a0 + d * s - circle.centre).Length();
+    const double r = circle.radius;
+    const double values[6] = {least > r ? least - r : 0.0,
+                              std::fabs((a0 - circle.centre).Length() - r),
+                              std::fabs((a1 - circle.centre).Length() - r),
+                              my_point_segment_distance(circle.start, p0, p1),
+                              (circle.start - p0).Length(),
+                              (circle.start - p1).Length()};
+    for (int k = 0; k < 6; ++k)
+        if (!(values[k] + 2.0 * mismatch <= near || values[k] - 2.0 * mismatch > far))
+            return false;
+    return true;
+}
+
 } // namespace
 
 long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& surface, int surfaceCheck,
@@ -838,6 +1025,10 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
     const bool straight = surfaceCheck && my_straight_ends(*m_pCurve, m_sInterval, p0, p1);
     ArcOfCircle arc;
     const bool circular = surfaceCheck && !straight && my_arc_of_circle(*m_pCurve, m_sInterval, arc);
+    // A curve of several arcs of one circle, as a rolled edge along a hole's
+    // rim: against the hole's seam, or a rim on the same axis.
+    CircleOfArcs round;
+    const bool rounded = surfaceCheck && !straight && !circular && my_circle_of_arcs(*m_pCurve, m_sInterval, round);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkEdge* E = edges[i];
         if (E == nullptr || E->GetCurve() == nullptr) {
@@ -867,7 +1058,24 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
         } else if (surfaceCheck && straight && !meeting && my_arc_of_circle(*edgeCurve, E->GetInterval(), edgeArc)) {
             meeting = my_arc_meets_ruling(edgeArc, p0, p1, tol / 4.0);
         }
-        if (surfaceCheck && !meeting) {
+        // Curves that stay farther apart than the search reaches (the
+        // approaches asked for lie within a hundredth of the curve's length)
+        // and than any approach could count at give it nothing to find.
+        bool apart = false;
+        CircleOfArcs edgeRound;
+        if (rounded && !meeting) {
+            if (round.whole && my_straight_ends(*edgeCurve, E->GetInterval(), q0, q1))
+                meeting = my_circle_meets_ruling(round, q0, q1, tol / 4.0);
+            else if (my_circle_of_arcs(*edgeCurve, E->GetInterval(), edgeRound))
+                apart = my_circles_apart(round, edgeRound,
+                                         2.0 * std::max(length / 100.0, tol + 1000.0 * my_brep_tolerance(E)));
+        } else if (surfaceCheck && straight && !meeting && my_circle_of_arcs(*edgeCurve, E->GetInterval(), edgeRound)) {
+            // A ray across a face bounded by a whole circle: what it finds
+            // at the crossings is too near to count, the rest too far.
+            apart = my_segment_clear_of_circle(edgeRound, p0, p1, tol / 4.0,
+                                               2.0 * std::max(length / 100.0, tol + 1000.0 * my_brep_tolerance(E)));
+        }
+        if (surfaceCheck && !meeting && !apart) {
             GkSolution buffer[20];
             GkSolutionArray approaches(20, buffer);
             const double accuracy = length / 100.0;

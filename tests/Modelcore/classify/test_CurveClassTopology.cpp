@@ -405,6 +405,71 @@ TEST(CurveClassArcs, RulingAndArcOfARoundedFaceMeetAtTheirCommonEnd)
     EXPECT_EQ(12u, pairs);
 }
 
+// Whole circles of several arcs against the faces of a hole through a box,
+// with the surface check: the circle where a rolled rim leaves the wall meets
+// the wall's seam at its start and nothing else of the wall; the circle where
+// it leaves the top goes round the hole's rim without meeting it; a ray
+// across the top meets the rim once; a circle on the rim itself meets it all
+// the way round.
+TEST(CurveClassArcs, WholeCirclesAgainstAHoleTheirSeamsAndRays)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> hold(box_minus_cylinder(ctx, 0.5));
+    ASSERT_NE(nullptr, hold);
+    GkTA<GkFace*> faces(ctx);
+    hold->GetFaces(faces);
+    GkFace* top = nullptr;
+    GkFace* wall = nullptr;
+    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+        GkExtent3d box;
+        ASSERT_EQ(1000, faces[f]->CalculateBoundingBox(box));
+        if (box.GetMin().z > 0.99)
+            top = faces[f];
+        else if (box.GetMax().x < 0.51 && box.GetMin().x > -0.51)
+            wall = faces[f];
+    }
+    ASSERT_NE(nullptr, top);
+    ASSERT_NE(nullptr, wall);
+    auto circle = [&](double radius, double z) {
+        GkAxis2Placement placement;
+        placement.SetCanonical(GkVector3d(0, 0, z), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+        GkBSplineCurve* made = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, radius, 0.0, 360.0,
+                                                            (GkNurbCircleParam)0, made));
+        return made;
+    };
+    std::unique_ptr<GkBSplineCurve> leaving(circle(0.5, 0.8)), around(circle(0.7, 1.0)), rim(circle(0.5, 1.0));
+    std::unique_ptr<GkBSplineCurve> ray(Line(ctx, GkVector3d(0.2, -0.9, 1.0), GkVector3d(0.2, 0.2, 1.0)));
+    ASSERT_TRUE(leaving && around && rim && ray);
+    struct Case {
+        const char* name;
+        const GkCurve* curve;
+        GkFace* face;
+        unsigned long pieces, onEdge;
+    } const cases[] = {
+        {"leaving the wall", leaving.get(), wall, 1, 2},
+        {"around the rim", around.get(), top, 1, 0},
+        {"ray across the top", ray.get(), top, 2, 2},
+        {"on the rim", rim.get(), top, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkTA<GkEdge*> edges(ctx);
+        c.face->GetEdges(edges);
+        GkCurveClass cc(const_cast<GkCurve*>(c.curve), c.curve->GetNaturalInterval(), nullptr, c.face->GetTolerance(),
+                        0, nullptr);
+        ASSERT_EQ(1000, cc.IntersectEdges(edges, *c.face->GetSurface(), 1, nullptr));
+        unsigned long onEdge = 0;
+        for (unsigned long k = 0; k < cc.GetSize(); ++k) {
+            const GkPointClass* ends[2] = {&cc[k].m_sStartClass, &cc[k].m_sEndClass};
+            for (const GkPointClass* e : ends)
+                onEdge += e->GetPointClass() == 103 || e->GetPointClass() == 104 ? 1 : 0;
+        }
+        EXPECT_EQ(c.pieces, cc.GetSize());
+        EXPECT_EQ(c.onEdge, onEdge);
+    }
+}
+
 } // namespace
 
 // The elements of a face near a curve: an edge whose curve has a cache is
