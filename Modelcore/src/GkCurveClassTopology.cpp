@@ -717,21 +717,19 @@ struct ArcOfCircle {
     double radius = 0.0, half = 0.0;
 };
 
-// A rational quadratic B-spline of one span whose legs are equal and whose
-// middle weight is the cosine of the half-angle is an arc of less than half a
-// circle; its other points are checked to lie on that circle.
-bool my_arc_of_circle(const GkCurve& curve, const GkExtent1d& interval, ArcOfCircle& arc)
+// The circle of the rational quadratic span whose control points (read into
+// P) start at index first: equal legs, positive weights and a middle weight
+// that is the cosine of the half-angle; false for any other span.
+struct SpanArc {
+    GkVector3d centre, normal;
+    double radius = 0.0, cosHalf = 0.0, sinHalf = 0.0;
+};
+
+bool my_span_arc(const GkBSplineCurve& spline, unsigned long first, GkVector3d P[3], SpanArc& span)
 {
-    if (curve.GetType() != 14033)
-        return false;
-    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
-    if (spline.GetDim() != 3 || spline.GetDegree() != 2 || spline.GetNumberControlPoints() != 3 ||
-        !spline.IsRational())
-        return false;
-    GkVector3d P[3];
     double w[3];
     for (unsigned long k = 0; k < 3; ++k)
-        if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, k, P[k], w[k]) != 1000)
+        if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, first + k, P[k], w[k]) != 1000)
             return false;
     if (!(w[0] > 0.0 && w[1] > 0.0 && w[2] > 0.0))
         return false;
@@ -747,9 +745,32 @@ bool my_arc_of_circle(const GkCurve& curve, const GkExtent1d& interval, ArcOfCir
     normal = normal * (1.0 / normal.Length());
     GkVector3d inward = normal * leg;
     inward = inward * (1.0 / inward.Length());
-    arc.radius = c / (2.0 * sinHalf);
-    arc.centre = P[0] + inward * arc.radius;
-    arc.normal = normal;
+    span.radius = c / (2.0 * sinHalf);
+    span.centre = P[0] + inward * span.radius;
+    span.normal = normal;
+    span.cosHalf = cosHalf;
+    span.sinHalf = sinHalf;
+    return true;
+}
+
+// A rational quadratic B-spline of one span whose legs are equal and whose
+// middle weight is the cosine of the half-angle is an arc of less than half a
+// circle; its other points are checked to lie on that circle.
+bool my_arc_of_circle(const GkCurve& curve, const GkExtent1d& interval, ArcOfCircle& arc)
+{
+    if (curve.GetType() != 14033)
+        return false;
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+    if (spline.GetDim() != 3 || spline.GetDegree() != 2 || spline.GetNumberControlPoints() != 3 ||
+        !spline.IsRational())
+        return false;
+    GkVector3d P[3];
+    SpanArc span;
+    if (!my_span_arc(spline, 0, P, span))
+        return false;
+    arc.radius = span.radius;
+    arc.centre = span.centre;
+    arc.normal = span.normal;
     const double slack = 1e-9 * arc.radius;
     if (std::fabs((P[2] - arc.centre).Length() - arc.radius) > slack)
         return false;
@@ -858,26 +879,12 @@ bool my_circle_of_arcs(const GkCurve& curve, const GkExtent1d& interval, CircleO
     double turned = 0.0;
     for (unsigned long j = 0; j < spans; ++j) {
         GkVector3d P[3];
-        double w[3];
-        for (unsigned long k = 0; k < 3; ++k)
-            if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, 2 * j + k, P[k], w[k]) != 1000)
-                return false;
-        if (!(w[0] > 0.0 && w[1] > 0.0 && w[2] > 0.0))
+        SpanArc span;
+        if (!my_span_arc(spline, 2 * j, P, span))
             return false;
-        const GkVector3d leg = P[1] - P[0], other = P[2] - P[1], chord = P[2] - P[0];
-        const double a = leg.Length(), b = other.Length(), c = chord.Length();
-        if (!(a > 1e-300 && c > 1e-300) || std::fabs(a - b) > 1e-12 * (a + b))
-            return false;
-        const double cosHalf = leg.Dot(chord) / (a * c);
-        const double sinHalf = (leg * chord).Length() / (a * c);
-        if (!(cosHalf > 1e-3 && sinHalf > 1e-6) || std::fabs(w[1] / std::sqrt(w[0] * w[2]) - cosHalf) > 1e-12)
-            return false;
-        GkVector3d normal = leg * chord;
-        normal = normal * (1.0 / normal.Length());
-        GkVector3d inward = normal * leg;
-        inward = inward * (1.0 / inward.Length());
-        const double radius = c / (2.0 * sinHalf);
-        const GkVector3d centre = P[0] + inward * radius;
+        const GkVector3d& normal = span.normal;
+        const double radius = span.radius;
+        const GkVector3d& centre = span.centre;
         if (j == 0) {
             circle.centre = centre;
             circle.normal = normal;
@@ -898,7 +905,7 @@ bool my_circle_of_arcs(const GkCurve& curve, const GkExtent1d& interval, CircleO
             if (curve.EvaluatePoint(t, X) != 1000 || std::fabs((X - circle.centre).Length() - circle.radius) > slack)
                 return false;
         }
-        turned += 2.0 * std::atan2(sinHalf, cosHalf);
+        turned += 2.0 * std::atan2(span.sinHalf, span.cosHalf);
     }
     GkVector3d first, last;
     double w0 = 0.0, w1 = 0.0;

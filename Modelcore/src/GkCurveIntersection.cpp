@@ -15,12 +15,59 @@
 
 namespace {
 
-// The two curves' difference at their points a[0] and b[0] seen along u and
-// v, and its derivatives from their tangents a[1] and b[1]; 1001 where a
-// tangent has no length.
-long my_projected_difference(const GkVector3d a[2], const GkVector3d b[2], const GkVector3d& u, const GkVector3d& v,
-                             GkTA<double>& f, GkMatrix* jacobian)
+// The two curves' points and tangents at one parameter pair, kept for the
+// solves that start there again: the projections of one local intersection
+// all set out from the same pair, and an evaluation is a function of its
+// parameters alone. Only evaluations that succeeded are kept, so that a
+// failure is met, and reported, anew.
+struct MyStartEvaluations {
+    bool held = false;
+    double s = 0.0, t = 0.0;
+    GkVector3d a[2], b[2];
+
+    static bool Same(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+    bool Has(double x0, double x1) const { return held && Same(s, x0) && Same(t, x1); }
+};
+
+// The projected intersection equations of curves A and B along u and v at
+// x: the difference of their points seen along u and v and its derivatives
+// from their tangents; 1001 where a tangent has no length. With a start
+// record, the evaluations at its pair are taken from it, and the first
+// successful ones are kept in it.
+long my_projected_equations(const GkCurve& A, const GkCurve& B, const GkVector3d& u, const GkVector3d& v,
+                            MyStartEvaluations* start, const GkTA<double>& x, GkTA<double>& f, GkMatrix* jacobian,
+                            int& stop)
 {
+    GK_CURVE_ASSERT(x.GetSize() == 2 && f.GetSize() == 2);
+    GK_CURVE_ASSERT(!jacobian || (jacobian->GetNumRows() == 2 && jacobian->GetNumColumns() == 2));
+    stop = 0;
+    if (x.GetSize() < 2 || f.GetSize() < 2)
+        return 1001;
+    GkVector3d a[2], b[2];
+    double const x0 = x[0], x1 = x[1];
+    if (start && start->Has(x0, x1)) {
+        a[0] = start->a[0];
+        a[1] = start->a[1];
+        b[0] = start->b[0];
+        b[1] = start->b[1];
+    } else {
+        long status = A.Evaluate(x0, 1, 1, a);
+        if (status == 1000)
+            status = B.Evaluate(x1, 1, 1, b);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (start && !start->held) {
+            start->held = true;
+            start->s = x0;
+            start->t = x1;
+            start->a[0] = a[0];
+            start->a[1] = a[1];
+            start->b[0] = b[0];
+            start->b[1] = b[1];
+        }
+    }
     if (a[1].LengthSquared() < 1e-24 || b[1].LengthSquared() < 1e-24)
         return 1001;
     GkVector3d const D = a[0] - b[0];
@@ -39,37 +86,10 @@ long my_projected_difference(const GkVector3d a[2], const GkVector3d b[2], const
 
 long GkCCIntersectENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatrix* jacobian, int& stop)
 {
-    GK_CURVE_ASSERT(x.GetSize() == 2 && f.GetSize() == 2);
-    GK_CURVE_ASSERT(!jacobian || (jacobian->GetNumRows() == 2 && jacobian->GetNumColumns() == 2));
-    stop = 0;
-    if (x.GetSize() < 2 || f.GetSize() < 2)
-        return 1001;
-    GkVector3d a[2], b[2];
-    long status = m_rCurveA.Evaluate(x[0], 1, 1, a);
-    if (status == 1000)
-        status = m_rCurveB.Evaluate(x[1], 1, 1, b);
-    if (status != 1000) {
-        GK_CURVE_REPORT(status);
-        return status;
-    }
-    return my_projected_difference(a, b, m_vU, m_vV, f, jacobian);
+    return my_projected_equations(m_rCurveA, m_rCurveB, m_vU, m_vV, nullptr, x, f, jacobian, stop);
 }
 
 namespace {
-
-// The two curves' points and tangents at one parameter pair, kept for the
-// solves that start there again: the projections of one local intersection
-// all set out from the same pair, and an evaluation is a function of its
-// parameters alone. Only evaluations that succeeded are kept, so that a
-// failure is met, and reported, anew.
-struct MyStartEvaluations {
-    bool held = false;
-    double s = 0.0, t = 0.0;
-    GkVector3d a[2], b[2];
-
-    static bool Same(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
-    bool Has(double x0, double x1) const { return held && Same(s, x0) && Same(t, x1); }
-};
 
 // GkCCIntersectENFO's equations, product for product, with the curves'
 // evaluations at the start pair taken from the record when it holds them.
@@ -86,37 +106,7 @@ public:
     virtual ~MyCCIntersectENFO() {}
     virtual long Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatrix* jacobian, int& stop)
     {
-        GK_CURVE_ASSERT(x.GetSize() == 2 && f.GetSize() == 2);
-        GK_CURVE_ASSERT(!jacobian || (jacobian->GetNumRows() == 2 && jacobian->GetNumColumns() == 2));
-        stop = 0;
-        if (x.GetSize() < 2 || f.GetSize() < 2)
-            return 1001;
-        GkVector3d a[2], b[2];
-        double const x0 = x[0], x1 = x[1];
-        if (m_rStart.Has(x0, x1)) {
-            a[0] = m_rStart.a[0];
-            a[1] = m_rStart.a[1];
-            b[0] = m_rStart.b[0];
-            b[1] = m_rStart.b[1];
-        } else {
-            long status = m_rCurveA.Evaluate(x0, 1, 1, a);
-            if (status == 1000)
-                status = m_rCurveB.Evaluate(x1, 1, 1, b);
-            if (status != 1000) {
-                GK_CURVE_REPORT(status);
-                return status;
-            }
-            if (!m_rStart.held) {
-                m_rStart.held = true;
-                m_rStart.s = x0;
-                m_rStart.t = x1;
-                m_rStart.a[0] = a[0];
-                m_rStart.a[1] = a[1];
-                m_rStart.b[0] = b[0];
-                m_rStart.b[1] = b[1];
-            }
-        }
-        return my_projected_difference(a, b, m_vU, m_vV, f, jacobian);
+        return my_projected_equations(m_rCurveA, m_rCurveB, m_vU, m_vV, &m_rStart, x, f, jacobian, stop);
     }
 
 private:

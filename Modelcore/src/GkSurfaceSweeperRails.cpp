@@ -459,26 +459,23 @@ bool my_near_skin_point(const GkBSplineSurface& skin, const GkExtent2d& D, const
     if (skin.DropPointsToTangentPlane(uv, 1, 1, 1, &p, &next) != 1000 || !std::isfinite(next.x) ||
         !std::isfinite(next.y))
         return true;
-    GkVector2d const near = D.ClampPoint2d(next);
-    if (skin.EvaluatePoint(near, s) != 1000)
-        return false;
-    double const stepped = (p - s).Length();
-    if (stepped < gap) {
-        gap = stepped;
-        uv = near;
-    }
-    double const v0 = D.GetMin().y, v1 = D.GetMax().y;
-    if (!(gap <= reach) && (next.y < v0 || next.y > v1)) {
-        GkVector2d const across =
-            D.ClampPoint2d(GkVector2d(next.x, next.y < v0 ? next.y + (v1 - v0) : next.y - (v1 - v0)));
-        if (skin.EvaluatePoint(across, s) != 1000)
+    // The skin at a trial place, kept when nearer than the best so far.
+    auto nearer = [&](GkVector2d const& at) {
+        if (skin.EvaluatePoint(at, s) != 1000)
             return false;
-        double const wrapped = (p - s).Length();
-        if (wrapped < gap) {
-            gap = wrapped;
-            uv = across;
+        double const d = (p - s).Length();
+        if (d < gap) {
+            gap = d;
+            uv = at;
         }
-    }
+        return true;
+    };
+    if (!nearer(D.ClampPoint2d(next)))
+        return false;
+    double const v0 = D.GetMin().y, v1 = D.GetMax().y;
+    if (!(gap <= reach) && (next.y < v0 || next.y > v1) &&
+        !nearer(D.ClampPoint2d(GkVector2d(next.x, next.y < v0 ? next.y + (v1 - v0) : next.y - (v1 - v0)))))
+        return false;
     return true;
 }
 
