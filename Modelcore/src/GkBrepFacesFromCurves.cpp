@@ -20,6 +20,10 @@
 #include "GkVector3d.h"
 #include "GkVertex.h"
 
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 // The first edgeuse of the edge running along (flag 0) or against (1) it.
@@ -35,14 +39,176 @@ GkEdgeuse* my_use_of_edge(GkEdge* edge, unsigned long flag)
     return nullptr;
 }
 
+// The vertices of one loop filed by the cube of space they sit in, so that a
+// loop of thousands of pieces finds the vertex at each piece's ends among
+// the few near it rather than among all the loop made so far. The answer is
+// the list search's: the first vertex of the list within its tolerance plus
+// the one asked. Every vertex that close lies in the cube of the point or,
+// near a face of it, the neighbour across, the cubes being at least four
+// times the largest reach; the one of those first in the list is the list
+// search's. The cubes hold indices into
+// the list, which only grows at its end; vertex tolerances only change for
+// the two ends of a new edge, which the caller reports through Touched.
+class LoopVertexFinder {
+public:
+    explicit LoopVertexFinder(GkTA<GkVertex*> const& vertices) : m_rVertices(vertices) {}
+
+    void Reset()
+    {
+        m_heads.clear();
+        m_next.clear();
+        m_dLargest = 0.0;
+        m_dCell = 0.0;
+        m_bFailed = false;
+    }
+    // A vertex of the list whose tolerance may have grown.
+    void Touched(GkVertex const* vertex)
+    {
+        if (!vertex || !(vertex->GetTolerance() >= 0.0))
+            m_bFailed = true;
+        else if (vertex->GetTolerance() > m_dLargest)
+            m_dLargest = vertex->GetTolerance();
+    }
+    // The list search, whose gap is wanted only when nothing is found.
+    long Search(GkVector3d const& point, double tolerance, bool wantGap, int& found, unsigned long& index,
+                double& distance)
+    {
+        long long low[3], high[3];
+        if (!Ready(tolerance) || !CellsNear(point, low, high))
+            return my_search_vertex_list(m_rVertices, point, tolerance, found, index, distance);
+        found = 0;
+        distance = 0.0;
+        unsigned long const filed = m_next.size();
+        unsigned long best = filed;
+        double bestSquared = 0.0;
+        // A slot may hold other cubes too, or be read twice: the distances
+        // decide, and the first in the list is kept.
+        for (long long x = low[0]; x <= high[0]; ++x)
+            for (long long y = low[1]; y <= high[1]; ++y)
+                for (long long z = low[2]; z <= high[2]; ++z)
+                    for (unsigned long i = m_heads[Slot(x, y, z)]; i != kNone; i = m_next[i]) {
+                        if (i >= best)
+                            continue;
+                        GkVertex* vertex = m_rVertices[i];
+                        GkVector3d const d = vertex->GetPoint() - point;
+                        double const r = vertex->GetTolerance() + tolerance;
+                        double const squared = d.LengthSquared();
+                        if (r * r > squared) {
+                            best = i;
+                            bestSquared = squared;
+                        }
+                    }
+        if (best < filed) {
+            found = 1;
+            index = best;
+            distance = std::sqrt(bestSquared);
+            return 1000;
+        }
+        // The gap to the nearest vertex needs them all.
+        if (wantGap)
+            return my_search_vertex_list(m_rVertices, point, tolerance, found, index, distance);
+        return 1000;
+    }
+
+private:
+    static const unsigned long kSmall = 16;
+    static const unsigned long kNone = ~0ul;
+
+    unsigned long Slot(long long x, long long y, long long z) const
+    {
+        uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full;
+        h ^= static_cast<uint64_t>(z) * 0x165667B19E3779F9ull;
+        h ^= h >> 29;
+        return static_cast<unsigned long>(h & (m_heads.size() - 1));
+    }
+    // The cube of a point. A cube is at least four reaches wide and the
+    // coordinates in cubes are kept below 1e12, where their rounding is far
+    // below the twentieth of a cube the search looks further.
+    bool CellOf(GkVector3d const& p, long long cell[3]) const
+    {
+        double const c[3] = {p.x / m_dCell, p.y / m_dCell, p.z / m_dCell};
+        for (int k = 0; k < 3; ++k) {
+            // Far beyond the cube size (or not a number): the list is read.
+            if (!(std::fabs(c[k]) < 1e12))
+                return false;
+            cell[k] = static_cast<long long>(std::floor(c[k]));
+        }
+        return true;
+    }
+    // The cubes a vertex within a reach of the point can be in: a reach is a
+    // quarter of a cube, so along each axis one cube or two.
+    bool CellsNear(GkVector3d const& p, long long low[3], long long high[3]) const
+    {
+        double const c[3] = {p.x / m_dCell, p.y / m_dCell, p.z / m_dCell};
+        for (int k = 0; k < 3; ++k) {
+            if (!(std::fabs(c[k]) < 1e12))
+                return false;
+            low[k] = static_cast<long long>(std::floor(c[k] - 0.3));
+            high[k] = static_cast<long long>(std::floor(c[k] + 0.3));
+        }
+        return true;
+    }
+    bool File(unsigned long i)
+    {
+        long long cell[3];
+        if (!CellOf(m_rVertices[i]->GetPoint(), cell))
+            return false;
+        unsigned long const slot = Slot(cell[0], cell[1], cell[2]);
+        m_next.push_back(m_heads[slot]);
+        m_heads[slot] = i;
+        return true;
+    }
+    // Files the vertices added since the last search; false when the list
+    // search must answer: a short list, or something the cubes cannot hold.
+    bool Ready(double tolerance)
+    {
+        unsigned long const size = m_rVertices.GetSize();
+        if (m_bFailed || size < kSmall || !(tolerance >= 0.0))
+            return false;
+        if (size < m_next.size()) {
+            m_bFailed = true;
+            return false;
+        }
+        for (unsigned long i = m_next.size(); i < size; ++i)
+            Touched(m_rVertices[i]);
+        double const reach = m_dLargest + tolerance;
+        if (m_bFailed || !(reach > 0.0) || !(reach < 1e300))
+            return false;
+        if (m_dCell < 4.0 * reach || 2 * size > m_heads.size()) {
+            // The cubes are made anew, wider, or the slots more.
+            if (m_dCell < 4.0 * reach)
+                m_dCell = 8.0 * reach;
+            unsigned long slots = 64;
+            while (slots < 4 * size)
+                slots *= 2;
+            m_heads.assign(slots, kNone);
+            m_next.clear();
+        }
+        for (unsigned long i = m_next.size(); i < size; ++i)
+            if (!File(i)) {
+                m_bFailed = true;
+                return false;
+            }
+        return true;
+    }
+
+    GkTA<GkVertex*> const& m_rVertices;
+    std::vector<unsigned long> m_heads;
+    std::vector<unsigned long> m_next;
+    double m_dLargest = 0.0;
+    double m_dCell = 0.0;
+    bool m_bFailed = false;
+};
+
 // The vertex of the list at the point; when none is within the tolerance, a
 // second look widened to the gap plus the tolerance, provided the gap is
 // below a hundred tolerances.
-long my_match_widened(GkTA<GkVertex*> const& vertices, GkVector3d const& point, double tolerance, int& found,
-                      unsigned long& index)
+long my_match_widened(LoopVertexFinder& finder, GkTA<GkVertex*> const& vertices, GkVector3d const& point,
+                      double tolerance, int& found, unsigned long& index)
 {
     double distance = 0.0;
-    long status = my_search_vertex_list(vertices, point, tolerance, found, index, distance);
+    long status = finder.Search(point, tolerance, true, found, index, distance);
     if (status != 1000 || found)
         return status;
     if (distance < 100.0 * tolerance)
@@ -128,11 +294,13 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
     GkTA<GkEdge*> edges(16, edgeBuffer, 0);
     GkTA<unsigned long> useFlags(16, useFlagBuffer, 0);
     GkTA<unsigned long> keptCounts(8, keptCountBuffer, 0);
+    LoopVertexFinder finder(loopVertices);
 
     unsigned long start = 0;
     for (unsigned long loop = 0; loop < loopSizes.GetSize(); ++loop) {
         unsigned long const size = loopSizes[loop];
         loopVertices.ReSet();
+        finder.Reset();
         unsigned long dropped = 0;
         for (unsigned long i = 0; i < size; ++i) {
             unsigned long const k = start + i;
@@ -210,7 +378,7 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
             } else {
                 int found = 0;
                 unsigned long index = 0;
-                status = my_match_widened(loopVertices, startPoint, t, found, index);
+                status = my_match_widened(finder, loopVertices, startPoint, t, found, index);
                 if (status != 1000)
                     GKBREP_OP_FAIL(status);
                 if (!found)
@@ -225,10 +393,10 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
             int found = 0;
             unsigned long index = 0;
             if (lastPiece)
-                status = my_match_widened(loopVertices, endPoint, t, found, index);
+                status = my_match_widened(finder, loopVertices, endPoint, t, found, index);
             else {
                 double distance = 0.0;
-                status = my_search_vertex_list(loopVertices, endPoint, t, found, index, distance);
+                status = finder.Search(endPoint, t, false, found, index, distance);
             }
             if (status != 1000)
                 GKBREP_OP_FAIL(status);
@@ -262,6 +430,8 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
                     if (status != 1000)
                         GKBREP_OP_FAIL(status);
                     liftGuard.Clear();
+                    finder.Touched(startVertex);
+                    finder.Touched(endVertex);
                 }
             } else {
                 GkVertex* endVertex = nullptr;
@@ -270,6 +440,7 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
                 if (status != 1000)
                     GKBREP_OP_FAIL(status);
                 liftGuard.Clear();
+                finder.Touched(startVertex);
                 loopVertices.Add(endVertex);
             }
             edges.Add(edge);

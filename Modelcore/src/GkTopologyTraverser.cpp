@@ -303,14 +303,78 @@ template <class Visit> int my_each_edgeuse(GkFaceuse const* fu, GkEdgeuse* from,
 
 } // namespace
 
+namespace {
+
+int my_is_lamina_use(GkEdgeuse const* use)
+{
+    GkEdge* edge = use->GetEdge();
+    return edge && edge->IsLamina() ? 1 : 0;
+}
+
+// Whether the one loop of a faceuse, entered at from, has a lamina edge,
+// looked for both ways round from it at once: sewing glues a face's edges
+// in turn, and its open ones lie ahead of the edge just glued on one side
+// or the other. -1 when the ring is not one the cursor would go round the
+// same: the caller asks the cursor then. The answer does not depend on the
+// order the edgeuses are asked in.
+int my_lamina_both_ways(GkFaceuse const* fu, GkEdgeuse* from)
+{
+    GkLoopuse* const own = from->GetLoopuse();
+    if (!own || own->GetFaceuse() != fu || fu->GetSize() != 1)
+        return -1;
+    if (my_is_lamina_use(from))
+        return 1;
+    GkEdgeuse* ahead = from->GetCCWEdgeuse();
+    if (!ahead)
+        return -1;
+    if (ahead == from)
+        return 0;
+    GkEdgeuse* behind = from->GetCWEdgeuse();
+    if (!behind || behind->GetCCWEdgeuse() != from)
+        return -1;
+    unsigned long checked = 1;
+    for (;;) {
+        // Ahead is reached from from forwards, as the cursor goes.
+        if (ahead->GetLoopuse() != own)
+            return -1;
+        if (my_is_lamina_use(ahead))
+            return 1;
+        if (ahead == behind)
+            return 0;
+        // Behind reaches ahead's stretch forwards; it is the cursor's once
+        // the two meet, and of its loop before.
+        if (behind->GetLoopuse() != own)
+            return -1;
+        if (my_is_lamina_use(behind))
+            return 1;
+        checked += 2;
+        if (checked > kMaxRingSteps)
+            return -1;
+        GkEdgeuse* const next = ahead->GetCCWEdgeuse();
+        if (!next)
+            return -1;
+        ahead = next;
+        if (ahead == behind)
+            return 0;
+        GkEdgeuse* const back = behind->GetCWEdgeuse();
+        if (!back || back->GetCCWEdgeuse() != behind)
+            return -1;
+        behind = back;
+    }
+}
+
+} // namespace
+
 int GkTopologyTraverser::HasLaminaEdge(GkFaceuse const* faceuse, GkEdgeuse* from)
 {
     if (!faceuse)
         return 0;
-    return my_each_edgeuse(faceuse, from, [](GkEdgeuse* use) {
-        GkEdge* edge = use->GetEdge();
-        return edge && edge->IsLamina() ? 1 : 0;
-    });
+    if (from) {
+        int const found = my_lamina_both_ways(faceuse, from);
+        if (found >= 0)
+            return found;
+    }
+    return my_each_edgeuse(faceuse, from, [](GkEdgeuse* use) { return my_is_lamina_use(use); });
 }
 
 // The wire walk keeps its own stack: a wire chain of any length is walked

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -389,4 +390,105 @@ TEST(FacesFromCurves, Refusals)
     EXPECT_EQ(0u, n.faces);
     EXPECT_EQ(0u, n.edges);
     EXPECT_EQ(0u, n.vertices);
+}
+
+// Long loops find the vertex at each piece's ends among the vertices near
+// it: the answers are those of reading the whole loop so far. A piece that
+// starts within the reach of the last vertex (its tolerance and the
+// B-rep's) in any direction joins it; a gap up to a hundred tolerances is
+// bridged, a wider one refused; a piece that ends on a vertex made long
+// before shares it, the first of the loop at that place.
+TEST(FacesFromCurves, LongLoopsFindTheirVertices)
+{
+    int const n = 48;
+    std::vector<GkVector3d> p;
+    for (int i = 0; i < n; ++i) {
+        double const a = 2.0 * 3.14159265358979323846 * i / n;
+        p.push_back(GkVector3d(0.5 + 0.4 * std::cos(a), 0.5 + 0.4 * std::sin(a), 0));
+    }
+    struct Case {
+        int piece;        // whose start is moved off the end before it (-1: every one's)
+        double dx, dy;    // by this many tolerances
+        int touch;        // the piece ending on vertex touch / 3 (0: none)
+        long status;
+        unsigned long vertices;
+    } const cases[] = {
+        {0, 0, 0, 0, 1000, 48},       {17, 1.5, 0, 0, 1000, 48},   {18, -1.5, 0, 0, 1000, 48},
+        {19, 0, 1.5, 0, 1000, 48},    {20, 0, -1.5, 0, 1000, 48},  {21, 1.0, 1.0, 0, 1000, 48},
+        {22, -1.0, -1.0, 0, 1000, 48}, {30, 50.0, 0, 0, 1000, 48}, {31, 0, -150.0, 0, 1007, 0},
+        {47, 0, 70.0, 0, 1000, 48},   {0, 0, 0, 30, 1000, 47},     {-1, 1.9, 0, 0, 1000, 48},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.piece << " " << c.dx << " " << c.dy << " " << c.touch);
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        double const t = brep->GetTolerance();
+        LoopInput in;
+        for (int i = 0; i < n; ++i) {
+            GkVector3d start = p[i];
+            GkVector3d end = p[(i + 1) % n];
+            if (i == c.piece && i > 0)
+                start = start + GkVector3d(c.dx * t, c.dy * t, 0);
+            // Just inside the reach, each piece turned another way.
+            double const turn = 0.65 * i;
+            if (c.piece == -1 && i > 0)
+                start = start + GkVector3d(c.dx * t * std::cos(turn), c.dx * t * std::sin(turn), 0);
+            if (c.touch && i == c.touch - 1)
+                end = p[c.touch / 3];
+            if (c.touch && i == c.touch)
+                start = p[c.touch / 3];
+            in.curves.Add(Line(ctx, start, end));
+            in.orientations.Add(1);
+        }
+        in.sizes.Add(n);
+        GkSurface* plane = XYPlane(1.0);
+        GkFace* face = nullptr;
+        ReportCapture reports;
+        long const status = MakeFace(brep.get(), in, plane, 1.0, face);
+        EXPECT_EQ(c.status, status);
+        brepops::ElementCounts const n2 = CountElements(brep.get());
+        if (status == 1000) {
+            ASSERT_NE(nullptr, face);
+            EXPECT_EQ(1u, n2.faces);
+            EXPECT_EQ(unsigned(n), n2.edges);
+            EXPECT_EQ(c.vertices, n2.vertices);
+            EXPECT_EQ(1000, brep->ValidatePointers());
+        } else {
+            EXPECT_EQ(nullptr, face);
+            EXPECT_EQ(1, reports.Count(1007));
+            in.DeleteUnowned();
+            delete plane;
+        }
+    }
+}
+
+// A loop twice round, the second time through points just inside the reach
+// of the first time's vertices, each off another way: every piece of the
+// second round ends on a vertex of the first, and the loop has the first
+// round's vertices only.
+TEST(FacesFromCurves, LoopTwiceRoundSharesItsVertices)
+{
+    int const n = 48;
+    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+    double const t = brep->GetTolerance();
+    std::vector<GkVector3d> p;
+    for (int i = 0; i < 2 * n; ++i) {
+        double const a = 2.0 * 3.14159265358979323846 * (i % n) / n;
+        double const turn = 0.65 * i;
+        double const off = i < n ? 0.0 : 1.9 * t;
+        p.push_back(GkVector3d(0.5 + 0.4 * std::cos(a) + off * std::cos(turn),
+                               0.5 + 0.4 * std::sin(a) + off * std::sin(turn), 0));
+    }
+    LoopInput in;
+    in.AddLoop(p);
+    GkSurface* plane = XYPlane(1.0);
+    GkFace* face = nullptr;
+    ReportCapture reports;
+    long const status = MakeFace(brep.get(), in, plane, 1.0, face);
+    brepops::ElementCounts const counts = CountElements(brep.get());
+    ASSERT_EQ(1000, status);
+    ASSERT_NE(nullptr, face);
+    EXPECT_EQ(1u, counts.faces);
+    EXPECT_EQ(96u, counts.edges);
+    EXPECT_EQ(48u, counts.vertices);
+    EXPECT_EQ(1000, brep->ValidatePointers());
 }

@@ -13,10 +13,14 @@
 #include "GkShell.h"
 #include "GkVertex.h"
 #include "GkTopologyTraverser.h"
+#include "GkEdgeuse.h"
+#include "GkLoopuse.h"
+#include "GkPrimitiveCreation.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +162,61 @@ TEST_F(Traverse, LaminaFaceClosesNothing)
     EXPECT_EQ(0, closed);
     EXPECT_EQ(nullptr, walker.GetClosureStart());
     delete brep;
+}
+
+// The top of a prism over a 12-gon, with no side face, or one side face
+// taken away so that the top's edge on it is open: whichever edgeuse of the
+// top the question starts from, the answer is whether an open edge is
+// there, as from the top's first edgeuse.
+TEST_F(Traverse, OpenEdgeOfALongLoopIsFoundFromAnyEdgeuse)
+{
+    int const n = 12;
+    for (int removed = -1; removed < n; ++removed) {
+        SCOPED_TRACE(removed);
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        brep->SetTolerance(1e-7);
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        GkTA<GkCurve*> curves(ctx);
+        for (int i = 0; i < n; ++i) {
+            double const a = 2.0 * 3.14159265358979323846 * i / n, b = 2.0 * 3.14159265358979323846 * (i + 1) / n;
+            curves.Add(Line(ctx, GkVector3d(std::cos(a), std::sin(a), 0), GkVector3d(std::cos(b), std::sin(b), 0)));
+        }
+        ASSERT_EQ(1000, builder.CreateLinearSweep(curves, GkVector3d(0, 0, 1), 1.0, 1, 1));
+        GkTA<GkFace*> faces(ctx);
+        brep->GetFaces(faces);
+        ASSERT_EQ(unsigned(n + 2), faces.GetSize());
+        GkFace* top = nullptr;
+        GkTA<GkFace*> sides(ctx);
+        for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+            GkTA<GkEdge*> edges(ctx);
+            faces[f]->GetEdges(edges);
+            if (edges.GetSize() == 4)
+                sides.Add(faces[f]);
+            else if (!top)
+                top = faces[f];
+        }
+        ASSERT_EQ(unsigned(n), sides.GetSize());
+        ASSERT_NE(nullptr, top);
+        if (removed >= 0) {
+            GkTA<GkFace*> gone(ctx);
+            gone.Add(sides[removed]);
+            GkTemporaryChangeValue<int> editing(brep->EditInProgressFlag(), 1);
+            ASSERT_EQ(1000, brep->RemoveFaces(gone));
+        }
+        for (GkFaceuse* fu : {top->GetUpwardFaceuse(), top->GetUpwardFaceuse()->GetOtherFaceuse()}) {
+            ASSERT_NE(nullptr, fu);
+            GkLoopuse* loop = static_cast<GkLoopuse*>(fu->GetList());
+            ASSERT_NE(nullptr, loop);
+            int const whole = GkTopologyTraverser::HasLaminaEdge(fu, nullptr);
+            EXPECT_EQ(removed >= 0 ? 1 : 0, whole);
+            GkEdgeuse* use = loop->GetFirstEdgeuse();
+            for (int k = 0; k < n; ++k, use = use->GetCCWEdgeuse()) {
+                ASSERT_NE(nullptr, use);
+                EXPECT_EQ(whole, GkTopologyTraverser::HasLaminaEdge(fu, use)) << k;
+            }
+            EXPECT_EQ(loop->GetFirstEdgeuse(), use);
+        }
+    }
 }
 
 // ---- assemblies ----------------------------------------------------------------
