@@ -111,8 +111,8 @@ public:
     }
 
 private:
-    static const unsigned long kSmall = 16;
-    static const unsigned long kNone = ~0ul;
+    static constexpr unsigned long kSmall = 16;
+    static constexpr unsigned long kNone = ~0ul;
 
     unsigned long Slot(long long x, long long y, long long z) const
     {
