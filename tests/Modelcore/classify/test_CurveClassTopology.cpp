@@ -594,3 +594,108 @@ TEST(CurveClassNearElements, VertexBeyondTheReachOfTheBox)
     }
     delete brep;
 }
+
+// The elements of a face near a curve while a long chain of curves is merged
+// into the face one by one, as a profile is, and then a cut splits the face:
+// after each merge every probe's vertices are those of the face's whole list
+// the exact test keeps, in the list's order, and its edges, their curves all
+// cached, likewise; a finder that files the face's elements must answer the
+// same lists, for the plain face and for the composite the cut makes.
+TEST(CurveClassNearElements, AnswerFollowsTheFaceThroughManyMerges)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    double const pi = 3.141592653589793;
+    double const tolerance = 1e-6;
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetTolerance(tolerance);
+    auto line = [&](GkVector3d const& a, GkVector3d const& b) {
+        GkBSplineCurve* curve = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, a, b, curve, 0));
+        return curve;
+    };
+    GkTA<GkCurve*> square(ctx);
+    GkVector3d const corners[] = {GkVector3d(-4, -4, 0), GkVector3d(4, -4, 0), GkVector3d(4, 4, 0),
+                                  GkVector3d(-4, 4, 0)};
+    for (int i = 0; i < 4; ++i)
+        square.Add(line(corners[i], corners[(i + 1) % 4]));
+    GkTA<GkFace*> faces(ctx);
+    ASSERT_EQ(1000, brep->CreatePlanarFacesWith3DCurves(brep->GetInfiniteRegion(), square, tolerance, faces));
+    ASSERT_EQ(1u, faces.GetSize());
+    GkSurface const& surface = *faces[0]->GetSurface();
+
+    // An open spiral of sides inside the face, then a cut right across it.
+    std::vector<std::unique_ptr<GkBSplineCurve>> pieces;
+    int const sides = 48;
+    auto spiral = [&](int i) {
+        double const a = 2.0 * pi * i / 16.0, r = 0.5 + 2.5 * i / sides;
+        return GkVector3d(r * std::cos(a), r * std::sin(a), 0);
+    };
+    for (int i = 0; i < sides; ++i)
+        pieces.emplace_back(line(spiral(i), spiral(i + 1)));
+    pieces.emplace_back(line(GkVector3d(-4, 0.1, 0), GkVector3d(4, 0.1, 0)));
+
+    std::vector<std::unique_ptr<GkBSplineCurve>> probes;
+    for (int i = -3; i <= 3; ++i)
+        for (double length : {0.3, 2.0}) {
+            GkVector3d const start(1.1 * i, 0.7 * i - 0.2, 0);
+            probes.emplace_back(line(start, start + GkVector3d(length, 0.2 * length, 0)));
+        }
+    brep->SetEditInProgress(1);
+    brep->SetMakeComposites(1);
+    unsigned long checked = 0, keptSome = 0, ruledOutSome = 0, edgeCount = 0;
+    int composite = 0;
+    for (auto const& piece : pieces) {
+        GkTA<GkCurve*> one(ctx);
+        one.Add(piece.get());
+        GkTA<GkFace*> touched(ctx);
+        GkTA<GkEdge*> on(ctx);
+        ASSERT_EQ(1000, brep->MergeCurvesOnSurface(surface, tolerance, one, nullptr, touched, on, 0));
+        GkObject* owner = surface.GetOwner();
+        ASSERT_TRUE(owner && owner->IsKindOf(GK_TYPE_FACE));
+        GkFace const& face = *static_cast<GkFace*>(owner);
+        GkTA<GkVertex*> allVertices(ctx);
+        GkTA<GkEdge*> allEdges(ctx);
+        face.GetVertices(allVertices);
+        face.GetEdges(allEdges);
+        for (unsigned long i = 0; i < allEdges.GetSize(); ++i)
+            ASSERT_NE(nullptr, GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, allEdges[i]->GetCurve()));
+        composite = owner->IsKindOf(GK_TYPE_CFACE);
+        edgeCount = allEdges.GetSize();
+        for (auto const& probe : probes) {
+            GkCurveClass cc(probe.get(), probe->GetNaturalInterval(), nullptr, tolerance, 0, nullptr);
+            GkExtent3d box;
+            ASSERT_EQ(1000, probe->CalculateBoundingBox(probe->GetNaturalInterval(), &box, nullptr));
+            for (int surfaceCheck = 0; surfaceCheck < 2; ++surfaceCheck) {
+                GkTA<GkVertex*> vertices(ctx);
+                GkTA<GkEdge*> edges(ctx);
+                gkcc_FaceElementsNear(cc, face, surfaceCheck, vertices, edges);
+                std::vector<GkVertex*> wantVertices;
+                for (unsigned long i = 0; i < allVertices.GetSize(); ++i)
+                    if (!gkcc_VertexBeyond(*allVertices[i], tolerance, surfaceCheck, box))
+                        wantVertices.push_back(allVertices[i]);
+                std::vector<GkEdge*> wantEdges;
+                for (unsigned long i = 0; i < allEdges.GetSize(); ++i)
+                    if (!gkcc_EdgeBeyond(*allEdges[i], tolerance, box))
+                        wantEdges.push_back(allEdges[i]);
+                ASSERT_EQ(wantVertices.size(), vertices.GetSize()) << checked;
+                for (unsigned long i = 0; i < wantVertices.size(); ++i)
+                    ASSERT_EQ(wantVertices[i], vertices[i]) << checked << " " << i;
+                ASSERT_EQ(wantEdges.size(), edges.GetSize()) << checked;
+                for (unsigned long i = 0; i < wantEdges.size(); ++i)
+                    ASSERT_EQ(wantEdges[i], edges[i]) << checked << " " << i;
+                keptSome += !wantEdges.empty();
+                ruledOutSome += wantEdges.size() < allEdges.GetSize();
+                ++checked;
+            }
+        }
+    }
+    brep->SetEditInProgress(0);
+    brep->SetMakeComposites(0);
+    EXPECT_EQ(2u * probes.size() * pieces.size(), checked);
+    EXPECT_GT(keptSome, 0u);
+    EXPECT_GT(ruledOutSome, 0u);
+    // The cut split the face and, where it crossed the spiral, its sides.
+    EXPECT_TRUE(composite);
+    EXPECT_GT(edgeCount, 4ul + sides + 1);
+    delete brep;
+}
