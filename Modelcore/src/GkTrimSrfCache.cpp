@@ -686,13 +686,6 @@ long GkTrimSrfCache::MarkFaceContainment()
         GkPatchNodeData* r = my_record(node);
         if (!r || r->m_eClass != GK_NODE_ON_TRIM)
             continue;
-        // Only the leaves around r are classified: the walk hands out those
-        // alone, in the order it meets them.
-        long status = FindUVNodes(r->m_sUVBox, found, 1);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
         // The trim edge of r: one edgeuse, or two of one edge (a seam).
         GkEdgeuse* first = nullptr;
         int decided = 1;
@@ -710,6 +703,15 @@ long GkTrimSrfCache::MarkFaceContainment()
         GkBSplineCurve* trim = first ? first->GetUVTrimCurve() : nullptr;
         if (!decided || !trim)
             continue;
+        // Only the leaves around r are classified: the walk hands out those
+        // alone, in the order it meets them. It is made once r is known to
+        // decide anything, since a leaf crossed by several edges, or by a
+        // trim with no curve, would throw the whole search away.
+        long status = FindUVNodes(r->m_sUVBox, found, 1);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
         const GkExtent1d interval = trim->GetNaturalInterval();
         const GkEdge* edge = first->GetEdge();
         const double edgeTolerance = edge ? edge->GetTolerance() : 0.0;
