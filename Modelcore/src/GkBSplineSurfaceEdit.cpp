@@ -881,10 +881,15 @@ int GkBSplineSurface::PassesValidityCheck(GkValidityCheckType level, GkValidityC
         result = 2;
         return 0;
     }
+    // Every face made from curves checks its surface here: the distinct knots
+    // of the usual surface fit on the stack, and the lists serve both
+    // directions (the knot reader empties them first).
+    double knotBuffer[16];
+    unsigned long multBuffer[16];
+    GkTA<double> knots(16, knotBuffer, 0);
+    GkTA<unsigned long> mult(16, multBuffer, 0);
     for (int d = 0; d < 2; ++d) {
         GkSurfParamType const direction = d == 0 ? GK_SURF_PARAM_U : GK_SURF_PARAM_V;
-        GkTA<double> knots(0, nullptr, 0);
-        GkTA<unsigned long> mult(0, nullptr, 0);
         if (GetKnots(direction, knots, &mult) != 1000 || mult.GetSize() == 0) {
             result = 2;
             return 0;
