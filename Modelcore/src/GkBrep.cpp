@@ -426,10 +426,13 @@ long GkBrep::CalculateBoundingBox(GkExtent3d& box, int vertexAndEdgeOnly) const
         result.AddPoint3d(vertices[i]->GetPoint());
     GkTA<GkEdge*> edges(context);
     GetEdges(edges);
+    int everyCurve = 1;
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkCurve* curve = edges[i]->GetCurve();
-        if (!curve)
+        if (!curve) {
+            everyCurve = 0;
             continue;
+        }
         GkExtent3d piece;
         long status = curve->CalculateBoundingBox(edges[i]->GetInterval(), &piece, nullptr);
         if (status != 1000)
@@ -451,6 +454,10 @@ long GkBrep::CalculateBoundingBox(GkExtent3d& box, int vertexAndEdgeOnly) const
         GkTA<GkEdge*> faceEdges(64, edgeBuffer, 0);
         for (unsigned long i = 0; i < faces.GetSize(); ++i) {
             if (finite && gkface_BoxedByBoundary(faces[i])) {
+                // A face's edges are among the B-rep's: when none of those
+                // lacks its curve, neither does any of the face's.
+                if (everyCurve)
+                    continue;
                 faces[i]->GetEdges(faceEdges);
                 unsigned long k = 0;
                 while (k < faceEdges.GetSize() && faceEdges[k]->GetCurve())
