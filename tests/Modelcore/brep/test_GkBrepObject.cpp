@@ -13,6 +13,7 @@
 #include "GkRegion.h"
 #include "GkSAGObject.h"
 #include "GkShell.h"
+#include "GkSurface.h"
 #include "GkVertex.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,60 @@ TEST(GkBrep, BoundingBoxIsTheUnionOfEdgeAndFaceBoxesToTheBit)
             EXPECT_GT(whole.GetMax().z, boundary.GetMax().z + c.bulge);
         else
             EXPECT_EQ(boundary.GetMax().z, whole.GetMax().z);
+        delete c.brep;
+    }
+}
+
+// An edge without its curve leaves the whole box to its faces, and a face
+// bounded by its edges cannot measure itself then: the box fails, whether
+// the edge bounds flat faces or a curved one, while the vertex and edge box
+// passes the edge by. Given its curve back, the edge is measured again.
+TEST(GkBrep, BoundingBoxFailsWhileAnEdgeOfABoundedFaceLacksItsCurve)
+{
+    GkContext ctx{100000, 20000, 20000, 200};
+    struct Case {
+        const char* name;
+        GkBrep* brep;
+    } cases[] = {
+        {"stud block", stud_block(ctx, 2)},
+        {"box minus cylinder", box_minus_cylinder(ctx, 0.5)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(nullptr, c.brep);
+        GkExtent3d before;
+        ASSERT_EQ(1000, c.brep->CalculateBoundingBox(before, 0));
+        // The first, middle and last of the edges bounding a flat face.
+        GkTA<GkEdge*> all(ctx);
+        c.brep->GetEdges(all);
+        std::vector<GkEdge*> flat;
+        for (unsigned long i = 0; i < all.GetSize(); ++i) {
+            GkTA<GkFace*> faces(ctx);
+            all[i]->GetFaces(faces);
+            for (unsigned long k = 0; k < faces.GetSize(); ++k)
+                if (faces[k]->GetSurface()->IsKindOf(GK_TYPE_PLANE)) {
+                    flat.push_back(all[i]);
+                    break;
+                }
+        }
+        ASSERT_LT(2u, flat.size());
+        for (GkEdge* edge : {flat.front(), flat[flat.size() / 2], flat.back()}) {
+            GkCurve* held = edge->GetCurve();
+            ASSERT_NE(nullptr, held);
+            edge->SetCurve(nullptr);
+            GkExtent3d box;
+            EXPECT_EQ(1006, c.brep->CalculateBoundingBox(box, 0));
+            EXPECT_EQ(1000, c.brep->CalculateBoundingBox(box, 1));
+            edge->SetCurve(held);
+            GkExtent3d after;
+            ASSERT_EQ(1000, c.brep->CalculateBoundingBox(after, 0));
+            EXPECT_EQ(before.GetMin().x, after.GetMin().x);
+            EXPECT_EQ(before.GetMin().y, after.GetMin().y);
+            EXPECT_EQ(before.GetMin().z, after.GetMin().z);
+            EXPECT_EQ(before.GetMax().x, after.GetMax().x);
+            EXPECT_EQ(before.GetMax().y, after.GetMax().y);
+            EXPECT_EQ(before.GetMax().z, after.GetMax().z);
+        }
         delete c.brep;
     }
 }
