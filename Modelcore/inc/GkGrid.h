@@ -155,7 +155,8 @@ public:
     // The distance along the walk set up next beyond which nothing it meets
     // is of use: a hierarchy element the walk cannot meet within it is not
     // expanded by the walk (it waits for one that can). Negative: every
-    // element is expanded where the walk first comes to it.
+    // element is expanded where the walk first comes to it. A walk with a
+    // reach ends once it enters a voxel more than a voxel's size beyond it.
     void SetWalkReach(double reach) { m_dWalkReach = reach; }
     void Draw() const {}
     void DrawVoxel(long*) const {}

@@ -1246,6 +1246,14 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         return 1e-6 * (m_dCentreBound + std::fabs(m_sOrigin.x) + std::fabs(m_sOrigin.y) + std::fabs(m_sOrigin.z));
     };
     double room = roomNow();
+    // Past its reach a walk meets nothing of use: every element first met in
+    // a voxel entered beyond the reach is entered beyond it too, and one
+    // that can be met within it lies in a voxel entered within it. The walk
+    // ends a voxel's size past the reach, far beyond the rounding of the
+    // crossings and of the elements' ranges.
+    double const stop =
+        m_dWalkReach >= 0.0 ? m_dWalkReach + std::fmax(m_sVoxelSize.x, std::fmax(m_sVoxelSize.y, m_sVoxelSize.z))
+                            : HUGE_VAL;
     double const ox = m_sOrigin.x, oy = m_sOrigin.y, oz = m_sOrigin.z;
     double const dx = m_sDirection.x, dy = m_sDirection.y, dz = m_sDirection.z;
     double const bx = m_dLatticeBase[0], by = m_dLatticeBase[1], bz = m_dLatticeBase[2];
@@ -1266,7 +1274,7 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
     };
     for (;;) {
         if (m_lCurrent[0] < 0 || m_lCurrent[0] >= (long)m_ulCount[0] || m_lCurrent[1] < 0 ||
-            m_lCurrent[1] >= (long)ny || m_lCurrent[2] < 0 || m_lCurrent[2] >= (long)nz) {
+            m_lCurrent[1] >= (long)ny || m_lCurrent[2] < 0 || m_lCurrent[2] >= (long)nz || m_dEntry > stop) {
             done = 1;
             return 1000;
         }

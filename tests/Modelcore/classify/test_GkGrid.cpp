@@ -1046,4 +1046,40 @@ TEST_F(GkGridTest, AWalkOfKnownReachLeavesWhatItCannotMeetForALaterWalk)
     EXPECT_EQ(1, other->expanded);
 }
 
+// A walk of known reach ends in the first voxel it enters more than a
+// voxel's size past the reach: what lies there and beyond is neither
+// reported nor asked, while an element a voxel past the reach still is
+// (the room for the rounding). Without a reach the walk goes to the end.
+TEST_F(GkGridTest, AWalkOfKnownReachEndsAVoxelPastIt)
+{
+    struct Case {
+        double reach;    // negative: no reach told
+        int asked;       // whether the element in voxel 4 is asked
+        size_t reported; // the filed elements reported
+    } const walks[] = {
+        {-1.0, 0, 2}, // to the end, the element expanded unasked
+        {1.5, 0, 1},  // voxel k is entered at k + 1: the walk ends in voxel 2
+        {2.5, 0, 1},  // ends in voxel 3, entered at 4, past 3.5
+        {3.2, 0, 2},  // reads voxel 3 (entered within a voxel past the reach), ends in 4
+        {4.2, 1, 2},  // reads voxel 4 as well
+    };
+    for (Case const& w : walks) {
+        SCOPED_TRACE(w.reach);
+        auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(8, 1, 1)), 8, 1, 1);
+        ASSERT_EQ(1000, grid->AddElement(&a, Box(GkVector3d(1.2, 0.2, 0.2), GkVector3d(1.8, 0.8, 0.8))));
+        ASSERT_EQ(1000, grid->AddElement(&b, Box(GkVector3d(3.2, 0.2, 0.2), GkVector3d(3.8, 0.8, 0.8))));
+        ScriptedElement* h = new (ctx) ScriptedElement;
+        h->answer = 0;
+        ASSERT_EQ(1000, grid->AddHierarchyElement(h, Box(GkVector3d(4.2, 0.2, 0.2), GkVector3d(4.8, 0.8, 0.8))));
+        grid->SetWalkReach(w.reach);
+        std::vector<void*> const seen = Walk(*grid, GkVector3d(-1, 0.5, 0.5), GkVector3d(1, 0, 0));
+        ASSERT_EQ(w.reported, seen.size());
+        EXPECT_EQ(static_cast<void*>(&a), seen[0]);
+        if (w.reported > 1)
+            EXPECT_EQ(static_cast<void*>(&b), seen[1]);
+        EXPECT_EQ(w.asked, h->asked);
+        EXPECT_EQ(w.reach < 0.0 ? 1 : 0, h->expanded);
+    }
+}
+
 } // namespace
