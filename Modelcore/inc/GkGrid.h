@@ -156,7 +156,8 @@ public:
     // is of use: a hierarchy element the walk cannot meet within it is not
     // expanded by the walk (it waits for one that can). Negative: every
     // element is expanded where the walk first comes to it. A walk with a
-    // reach ends once it enters a voxel more than a voxel's size beyond it.
+    // reach ends once it enters a voxel more than the smallest side of a
+    // voxel beyond it.
     void SetWalkReach(double reach) { m_dWalkReach = reach; }
     void Draw() const {}
     void DrawVoxel(long*) const {}

@@ -1249,10 +1249,10 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
     // Past its reach a walk meets nothing of use: every element first met in
     // a voxel entered beyond the reach is entered beyond it too, and one
     // that can be met within it lies in a voxel entered within it. The walk
-    // ends a voxel's size past the reach, far beyond the rounding of the
-    // crossings and of the elements' ranges.
+    // ends the smallest side of a voxel past the reach, far beyond the
+    // rounding of the crossings and of the elements' ranges.
     double const stop =
-        m_dWalkReach >= 0.0 ? m_dWalkReach + std::fmax(m_sVoxelSize.x, std::fmax(m_sVoxelSize.y, m_sVoxelSize.z))
+        m_dWalkReach >= 0.0 ? m_dWalkReach + std::fmin(m_sVoxelSize.x, std::fmin(m_sVoxelSize.y, m_sVoxelSize.z))
                             : HUGE_VAL;
     double const ox = m_sOrigin.x, oy = m_sOrigin.y, oz = m_sOrigin.z;
     double const dx = m_sDirection.x, dy = m_sDirection.y, dz = m_sDirection.z;

@@ -1046,10 +1046,11 @@ TEST_F(GkGridTest, AWalkOfKnownReachLeavesWhatItCannotMeetForALaterWalk)
     EXPECT_EQ(1, other->expanded);
 }
 
-// A walk of known reach ends in the first voxel it enters more than a
-// voxel's size past the reach: what lies there and beyond is neither
-// reported nor asked, while an element a voxel past the reach still is
-// (the room for the rounding). Without a reach the walk goes to the end.
+// A walk of known reach ends in the first voxel it enters more than the
+// smallest side of a voxel past the reach (here 1 of 1 x 4 x 4): what lies
+// there and beyond is neither reported nor asked, while an element less
+// than that past the reach still is (the room for the rounding). Without a
+// reach the walk goes to the end.
 TEST_F(GkGridTest, AWalkOfKnownReachEndsAVoxelPastIt)
 {
     struct Case {
@@ -1065,14 +1066,14 @@ TEST_F(GkGridTest, AWalkOfKnownReachEndsAVoxelPastIt)
     };
     for (Case const& w : walks) {
         SCOPED_TRACE(w.reach);
-        auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(8, 1, 1)), 8, 1, 1);
-        ASSERT_EQ(1000, grid->AddElement(&a, Box(GkVector3d(1.2, 0.2, 0.2), GkVector3d(1.8, 0.8, 0.8))));
-        ASSERT_EQ(1000, grid->AddElement(&b, Box(GkVector3d(3.2, 0.2, 0.2), GkVector3d(3.8, 0.8, 0.8))));
+        auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(8, 4, 4)), 8, 1, 1);
+        ASSERT_EQ(1000, grid->AddElement(&a, Box(GkVector3d(1.2, 1, 1), GkVector3d(1.8, 3, 3))));
+        ASSERT_EQ(1000, grid->AddElement(&b, Box(GkVector3d(3.2, 1, 1), GkVector3d(3.8, 3, 3))));
         ScriptedElement* h = new (ctx) ScriptedElement;
         h->answer = 0;
-        ASSERT_EQ(1000, grid->AddHierarchyElement(h, Box(GkVector3d(4.2, 0.2, 0.2), GkVector3d(4.8, 0.8, 0.8))));
+        ASSERT_EQ(1000, grid->AddHierarchyElement(h, Box(GkVector3d(4.2, 1, 1), GkVector3d(4.8, 3, 3))));
         grid->SetWalkReach(w.reach);
-        std::vector<void*> const seen = Walk(*grid, GkVector3d(-1, 0.5, 0.5), GkVector3d(1, 0, 0));
+        std::vector<void*> const seen = Walk(*grid, GkVector3d(-1, 2, 2), GkVector3d(1, 0, 0));
         ASSERT_EQ(w.reported, seen.size());
         EXPECT_EQ(static_cast<void*>(&a), seen[0]);
         if (w.reported > 1)
