@@ -385,6 +385,13 @@ long my_iso_sides(Solver& solver, const LeafFilter& leaf, const GkSurface& eval,
             continue;
         double const fixed = dir == 0 ? (k ? patchBox.GetMax().x : patchBox.GetMin().x)
                                       : (k ? patchBox.GetMax().y : patchBox.GetMin().y);
+        // A side too far from the span for any answer: the coincidence check
+        // could find neither end of either near the other, and the local
+        // intersection could only end without a pair of points within the
+        // tolerance. Both are left to refuse a spent budget as they would.
+        if (leaf.spanHull && GkSolveBudget::Check() == 1000 &&
+            my_side_apart(leaf.patchRecord, *leaf.spanHull, dir, k, fixed, tolerance))
+            continue;
         GkIsoCurve iso(eval, dir == 0 ? GK_SURF_PARAM_U : GK_SURF_PARAM_V, fixed, k == 0 ? 1 : 0);
         iso.OnStack(eval.GetContext());
         if (iso.IsDegenerate(1e-12))
@@ -425,12 +432,6 @@ long my_iso_sides(Solver& solver, const LeafFilter& leaf, const GkSurface& eval,
         double const bound = isLine ? -1.0 : (dir == 0 ? 1e-12 : eps);
         if (count == 0 || maxGap > bound) {
             if (isLine && count != 0)
-                continue;
-            // Where the side is too far from the span for any answer, the
-            // local intersection could only end without one (its refusal of
-            // a spent budget aside, which it is left to give).
-            if (leaf.spanHull && GkSolveBudget::Check() == 1000 &&
-                my_side_apart(leaf.patchRecord, *leaf.spanHull, dir, k, fixed, tolerance))
                 continue;
             int found = 0;
             double isoT = 0.0, t = 0.0, gap = 0.0;
