@@ -218,10 +218,11 @@ int my_clip_box(const GkExtent2d& uvDomain, GkExtent2d& patchBox)
     return !(hi.x - lo.x < 1e-12 * (gkos_Fabs(hi.x) + 1.0) || hi.y - lo.y < 1e-12 * (gkos_Fabs(hi.y) + 1.0));
 }
 
-// The box of control points a B-spline curve of the points lies in, grown by
-// the rounding of their division by the weights; 0 when it cannot be had (a
-// weight not positive, a point in the plane only). The points are read with
-// the given step, so that a net's row or column serves as well as a polygon.
+// The box of the Euclidean control points, which a B-spline curve of them
+// lies in; 0 when it cannot be had (a weight not positive, a point in the
+// plane only, a coordinate out of range). The points are read with the given
+// step. The caller's margin covers the rounding of the division by weights
+// and of the evaluations.
 int my_hull_box(const qd_cpoint* points, long count, long step, double lo[3], double hi[3])
 {
     for (int a = 0; a < 3; ++a) {
@@ -282,9 +283,9 @@ struct SpanHull {
 
 // Whether the side of the patch at the fixed value (direction 0: u fixed,
 // else v; k the low or high side) is provably farther than twice the
-// tolerance from every point of the span: the side is then the curve of the
-// net's end row or column, inside that row's hull box, and a local
-// intersection of it with the span can find no pair of points that close.
+// tolerance from every point of the span: the side is the curve of the net's
+// end row or column, inside that row's box, and no point of it or of the
+// span can come within the tolerance of the other.
 int my_side_apart(const qd_surface* patch, const SpanHull& span, int dir, int k, double fixed, double tolerance)
 {
     if (!span.valid || !patch || !patch->net || !patch->net->rows)
@@ -349,8 +350,8 @@ struct LeafFilter {
     GkContinuityType* tEnds;
     GkTreeNode* patchNode;
     // The patch's record when the sides are evaluated on it, and the hull of
-    // the curve's span: sides provably apart from the span skip their local
-    // intersection (null: never skipped).
+    // the curve's span: the side steps pass over sides provably apart from
+    // the span (null: none passed over).
     const qd_surface* patchRecord = nullptr;
     const SpanHull* spanHull = nullptr;
 };
