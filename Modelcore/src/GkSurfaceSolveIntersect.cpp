@@ -13,9 +13,12 @@
 #include "GkLine.h"
 #include "GkPolarBox.h"
 #include "GkPseudoBox.h"
+#include "GkSolveBudget.h"
 #include "GkSurfaceIntersector.h"
 #include "GkSurfaceReport.h"
 #include "gkgu_tsect.h"
+
+#include <cfloat>
 
 #define GKSOLVE_TRY(expr)              \
     do {                               \
@@ -215,6 +218,126 @@ int my_clip_box(const GkExtent2d& uvDomain, GkExtent2d& patchBox)
     return !(hi.x - lo.x < 1e-12 * (gkos_Fabs(hi.x) + 1.0) || hi.y - lo.y < 1e-12 * (gkos_Fabs(hi.y) + 1.0));
 }
 
+// The box of the Euclidean control points, which a B-spline curve of them
+// lies in; 0 when it cannot be had (a weight not positive, a point in the
+// plane only, a coordinate out of range). The points are read with the given
+// step. The caller's margin covers the rounding of the division by weights
+// and of the evaluations.
+int my_hull_box(const qd_cpoint* points, long count, long step, double lo[3], double hi[3])
+{
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = DBL_MAX;
+        hi[a] = -DBL_MAX;
+    }
+    if (!points || count <= 0)
+        return 0;
+    for (long i = 0; i < count; ++i) {
+        qd_cpoint const& p = points[i * step];
+        if (p.z == DBL_MAX)
+            return 0;
+        double e[3] = {p.x, p.y, p.z};
+        if (p.w != -DBL_MAX) {
+            if (!(p.w > 0.0))
+                return 0;
+            for (int a = 0; a < 3; ++a)
+                e[a] /= p.w;
+        }
+        for (int a = 0; a < 3; ++a) {
+            if (!(gkos_Fabs(e[a]) < 1e300))
+                return 0;
+            if (e[a] < lo[a])
+                lo[a] = e[a];
+            if (e[a] > hi[a])
+                hi[a] = e[a];
+        }
+    }
+    return 1;
+}
+
+// A knot vector whose first and last degree + 1 knots agree: its curve ends
+// on its end control points, and the sides of a net with it are the rows
+// and columns at its ends.
+int my_clamped(const qd_knotvector* knots, int degree)
+{
+    if (!knots || !knots->knots || degree < 0 || knots->last < 2 * degree + 1)
+        return 0;
+    double const* k = knots->knots;
+    for (int i = 1; i <= degree; ++i)
+        if (k[i] != k[0] || k[knots->last - i] != k[knots->last])
+            return 0;
+    return 1;
+}
+
+// The hull box of a Bezier span of a curve, for the sides of a patch to be
+// told apart from it; valid 0 when it cannot be had.
+struct SpanHull {
+    int valid = 0;
+    double lo[3], hi[3];
+
+    explicit SpanHull(const qd_curve* record)
+    {
+        if (record && record->polygon && record->polygon->points && record->polygon->last >= 0)
+            valid = my_hull_box(record->polygon->points, record->polygon->last + 1, 1, lo, hi);
+    }
+};
+
+// Whether the side of the patch at the fixed value (direction 0: u fixed,
+// else v; k the low or high side) is provably farther than twice the
+// tolerance from every point of the span: the side is the curve of the net's
+// end row or column, inside that row's box, and no point of it or of the
+// span can come within the tolerance of the other.
+int my_side_apart(const qd_surface* patch, const SpanHull& span, int dir, int k, double fixed, double tolerance)
+{
+    if (!span.valid || !patch || !patch->net || !patch->net->rows)
+        return 0;
+    qd_knotvector const* fixedKnots = dir == 0 ? patch->knotvector_u : patch->knotvector_v;
+    int const degree = dir == 0 ? patch->degree_u : patch->degree_v;
+    if (!my_clamped(fixedKnots, degree))
+        return 0;
+    if (fixed != (k ? fixedKnots->knots[fixedKnots->last] : fixedKnots->knots[0]))
+        return 0;
+    int const lu = patch->net->last_u, lv = patch->net->last_v;
+    if (lu < 0 || lv < 0)
+        return 0;
+    double lo[3], hi[3];
+    int got = 0;
+    if (dir == 0) {
+        got = my_hull_box(patch->net->rows[k ? lu : 0], lv + 1, 1, lo, hi);
+    } else {
+        // A column: one point of each row, the rows held apart.
+        got = 1;
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = DBL_MAX;
+            hi[a] = -DBL_MAX;
+        }
+        for (int i = 0; i <= lu && got; ++i) {
+            double plo[3], phi[3];
+            got = patch->net->rows[i] && my_hull_box(patch->net->rows[i] + (k ? lv : 0), 1, 1, plo, phi);
+            for (int a = 0; got && a < 3; ++a) {
+                if (plo[a] < lo[a])
+                    lo[a] = plo[a];
+                if (phi[a] > hi[a])
+                    hi[a] = phi[a];
+            }
+        }
+    }
+    if (!got)
+        return 0;
+    double gap = 0.0, scale = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        double const g = lo[a] > span.hi[a] ? lo[a] - span.hi[a] : (span.lo[a] > hi[a] ? span.lo[a] - hi[a] : 0.0);
+        if (g > gap)
+            gap = g;
+        double const m = gkos_Fabs(lo[a]) > gkos_Fabs(hi[a]) ? gkos_Fabs(lo[a]) : gkos_Fabs(hi[a]);
+        double const n = gkos_Fabs(span.lo[a]) > gkos_Fabs(span.hi[a]) ? gkos_Fabs(span.lo[a]) : gkos_Fabs(span.hi[a]);
+        if (m > scale)
+            scale = m;
+        if (n > scale)
+            scale = n;
+    }
+    return gap > 2.0 * tolerance + 1e-9 * (1.0 + scale);
+}
+
 // The leaf context of the curve and line intersections: what the filter
 // needs and where accepted answers go.
 struct LeafFilter {
@@ -226,6 +349,11 @@ struct LeafFilter {
     GkContinuityType* vEnds;
     GkContinuityType* tEnds;
     GkTreeNode* patchNode;
+    // The patch's record when the sides are evaluated on it, and the hull of
+    // the curve's span: the side steps pass over sides provably apart from
+    // the span (null: none passed over).
+    const qd_surface* patchRecord = nullptr;
+    const SpanHull* spanHull = nullptr;
 };
 
 // Filters an answer and hands it to the solver when it is kept and valid.
@@ -258,6 +386,13 @@ long my_iso_sides(Solver& solver, const LeafFilter& leaf, const GkSurface& eval,
             continue;
         double const fixed = dir == 0 ? (k ? patchBox.GetMax().x : patchBox.GetMin().x)
                                       : (k ? patchBox.GetMax().y : patchBox.GetMin().y);
+        // A side too far from the span for any answer: the coincidence check
+        // could find neither end of either near the other, and the local
+        // intersection could only end without a pair of points within the
+        // tolerance. Both are left to refuse a spent budget as they would.
+        if (leaf.spanHull && GkSolveBudget::Check() == 1000 &&
+            my_side_apart(leaf.patchRecord, *leaf.spanHull, dir, k, fixed, tolerance))
+            continue;
         GkIsoCurve iso(eval, dir == 0 ? GK_SURF_PARAM_U : GK_SURF_PARAM_V, fixed, k == 0 ? 1 : 0);
         iso.OnStack(eval.GetContext());
         if (iso.IsDegenerate(1e-12))
@@ -456,6 +591,11 @@ long GkCSIGlobalSolver::LocalSolve(GkTreeNode** nodes, int& subdivideFurther)
 
     Offerer offerer{*this};
     LeafFilter leaf{evalSurface, &patchBox, &spanCurve, &spanInterval, uEnds, vEnds, tEnds, surfaceNode};
+    SpanHull const spanHull(span->GetBezierPtr());
+    if (evalSurface == &patchSurface) {
+        leaf.patchRecord = patch->GetBezierPtr();
+        leaf.spanHull = &spanHull;
+    }
     int lastFound = 0;
     double lastGap = 0.0;
     for (unsigned long j = 0; j < n; ++j) {

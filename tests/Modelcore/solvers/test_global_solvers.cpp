@@ -325,6 +325,46 @@ TEST_F(GlobalSolverTest, CurveOfAnotherKindIsSolvedWithoutBeingTakenForASpline)
     EXPECT_NEAR(0.4, solutions[0].m_sStart.m_dParameters[2], 1e-8);
 }
 
+// Curves meeting the unit plane patch once, on its boundary: leaving it from
+// a corner or from a point of a side outward and upward, or crossing its
+// plane just on a side. Each answer is there, whichever of the patch's sides
+// lie far from the curve.
+TEST_F(GlobalSolverTest, CurvesMeetingAPatchOnItsBoundaryMeetItThereOnly)
+{
+    std::unique_ptr<GkBSplineSurface> plane(
+        PlanePatch(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)));
+    struct Row {
+        const char* name;
+        std::vector<GkVector3d> points;
+        double t, u, v;
+    };
+    double const off = 5e-8; // within the tolerance of 1e-7
+    const Row rows[] = {
+        {"from corner (0, 0)", {{0, 0, 0}, {-0.2, -0.1, 0.3}, {-0.4, -0.4, 0.6}}, 0.0, 0.0, 0.0},
+        {"from corner (1, 1)", {{1, 1, 0}, {1.2, 1.1, 0.3}, {1.4, 1.4, 0.6}}, 0.0, 1.0, 1.0},
+        {"from corner (1, 0)", {{1, 0, 0}, {1.1, -0.2, 0.3}, {1.4, -0.4, 0.6}}, 0.0, 1.0, 0.0},
+        {"from corner (0, 1)", {{0, 1, 0}, {-0.1, 1.2, 0.3}, {-0.4, 1.4, 0.6}}, 0.0, 0.0, 1.0},
+        {"from side u = 1", {{1 + off, 0.3, 0}, {1.2, 0.3, 0.2}, {1.4, 0.4, 0.6}}, 0.0, 1.0, 0.3},
+        {"from side v = 1", {{0.6, 1 + off, 0}, {0.6, 1.3, 0.3}, {0.7, 1.5, 0.5}}, 0.0, 0.6, 1.0},
+        {"from side u = 0", {{-off, 0.7, 0}, {-0.2, 0.7, 0.2}, {-0.4, 0.6, 0.6}}, 0.0, 0.0, 0.7},
+        {"from side v = 0", {{0.4, -off, 0}, {0.4, -0.3, 0.3}, {0.3, -0.5, 0.5}}, 0.0, 0.4, 0.0},
+        // z(t) = 0.2 (2t - 1): the plane is crossed at t = 0.5, on the side.
+        {"across side u = 1", {{1.2, 0.5, -0.2}, {1.0, 0.6, 0.0}, {0.8, 0.5, 0.2}}, 0.5, 1.0, 0.55},
+        {"across side v = 1", {{0.5, 1.2, -0.2}, {0.6, 1.0, 0.0}, {0.5, 0.8, 0.2}}, 0.5, 0.55, 1.0},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<GkBSplineCurve> curve(BezierCurve(ctx, row.points));
+        ASSERT_TRUE(curve);
+        ASSERT_EQ(1000, plane->GlobalCurveIntersect(Unit(), *curve, GkExtent1d(0, 1), 1e-7, solutions));
+        ASSERT_EQ(1u, solutions.GetSize());
+        EXPECT_EQ(GK_ST_SINGLE_VALUE, solutions[0].m_lType);
+        EXPECT_NEAR(row.t, solutions[0].m_sStart.m_dParameters[0], 1e-7);
+        EXPECT_NEAR(row.u, solutions[0].m_sStart.m_dParameters[1], 1e-7);
+        EXPECT_NEAR(row.v, solutions[0].m_sStart.m_dParameters[2], 1e-7);
+    }
+}
+
 TEST_F(GlobalSolverTest, CurveAboveTheSurfaceMeetsNothing)
 {
     std::unique_ptr<GkBSplineSurface> plane(
