@@ -2117,31 +2117,34 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
             GKCC_REPORT(status);
             return status;
         }
-        int found = 0;
-        double te = 0.0, d = 0.0;
-        status = edge->GetCurve()->DropPoint(edge->GetInterval(), at[0], nullptr, 10.0 * m_dTolerance, nullptr,
-                                             found, te, d);
-        if (status != 1000) {
-            GKCC_REPORT(status);
-            return status;
-        }
-        if (found) {
-            GkVector3d onEdge[2];
-            status = edge->GetCurve()->Evaluate(te, 1, 0, onEdge);
+        // The edge's own record over its own interval lies at no distance,
+        // and its middle drops onto itself where the tangents agree: the
+        // edge keeps its sense, and its tolerance already covers the piece.
+        double distance = 0.0;
+        if (!(at[1].LengthSquared() > 0.0 && my_same_record_over(*m_pCurve, extent, *edge->GetCurve(), s0, s1))) {
+            int found = 0;
+            double te = 0.0, d = 0.0;
+            status = edge->GetCurve()->DropPoint(edge->GetInterval(), at[0], nullptr, 10.0 * m_dTolerance, nullptr,
+                                                 found, te, d);
             if (status != 1000) {
                 GKCC_REPORT(status);
                 return status;
             }
-            if (onEdge[1].Dot(at[1]) < 0.0)
-                std::swap(s0, s1);
-        }
-        // The edge's own record over its own interval lies at no distance:
-        // its tolerance already covers that.
-        double distance = 0.0;
-        if (!my_same_record_over(*m_pCurve, extent, *edge->GetCurve(), s0, s1)) {
-            status = my_max_distance(*m_pCurve, extent, edge, s0, s1, edge->GetTolerance() / 2.0, distance);
-            if (status != 1000)
-                return status;
+            if (found) {
+                GkVector3d onEdge[2];
+                status = edge->GetCurve()->Evaluate(te, 1, 0, onEdge);
+                if (status != 1000) {
+                    GKCC_REPORT(status);
+                    return status;
+                }
+                if (onEdge[1].Dot(at[1]) < 0.0)
+                    std::swap(s0, s1);
+            }
+            if (!my_same_record_over(*m_pCurve, extent, *edge->GetCurve(), s0, s1)) {
+                status = my_max_distance(*m_pCurve, extent, edge, s0, s1, edge->GetTolerance() / 2.0, distance);
+                if (status != 1000)
+                    return status;
+            }
         }
         edge->SetTolerance(distance, 1);
         if (edge->GetTolerance() < m_dTolerance)
