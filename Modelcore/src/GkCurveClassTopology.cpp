@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 #include <vector>
 
@@ -1746,6 +1747,27 @@ void my_update_vertices(GkEdge* edge)
         end->UpdateTolerance();
 }
 
+// Whether the edge curve between s0 and s1 is the curve over the piece: two
+// plain B-splines of the same record, bit for bit, run over the same
+// parameters in the same sense. The distance sampling evaluates both at the
+// same parameters then and finds each sample's foot where it started.
+bool my_same_record_over(const GkCurve& curve, const GkExtent1d& piece, const GkCurve& other, double s0, double s1)
+{
+    if (curve.GetType() != GK_TYPE_BSPLINE_CURVE || other.GetType() != GK_TYPE_BSPLINE_CURVE ||
+        !(s0 < s1) || piece.m_dMin != s0 || piece.m_dMax != s1)
+        return false;
+    const qd_curve* a = static_cast<const GkBSplineCurve&>(curve).GetQdNurbPointer();
+    const qd_curve* b = static_cast<const GkBSplineCurve&>(other).GetQdNurbPointer();
+    if (a == nullptr || b == nullptr || a->polygon == nullptr || b->polygon == nullptr || a->knotvector == nullptr ||
+        b->knotvector == nullptr || a->degree != b->degree || a->polygon->last != b->polygon->last ||
+        a->knotvector->last != b->knotvector->last || a->polygon->last < 0 || a->knotvector->last < 0)
+        return false;
+    return std::memcmp(a->knotvector->knots, b->knotvector->knots,
+                       sizeof(double) * (size_t)(a->knotvector->last + 1)) == 0 &&
+           std::memcmp(a->polygon->points, b->polygon->points,
+                       sizeof(qd_cpoint) * (size_t)(a->polygon->last + 1)) == 0;
+}
+
 // The largest distance between the curve over the piece and the edge curve
 // between s0 and s1: 20 samples first, the curve's own count near the limit.
 long my_max_distance(const GkCurve& curve, const GkExtent1d& piece, const GkEdge* edge, double s0, double s1,
@@ -2095,28 +2117,35 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
             GKCC_REPORT(status);
             return status;
         }
-        int found = 0;
-        double te = 0.0, d = 0.0;
-        status = edge->GetCurve()->DropPoint(edge->GetInterval(), at[0], nullptr, 10.0 * m_dTolerance, nullptr,
-                                             found, te, d);
-        if (status != 1000) {
-            GKCC_REPORT(status);
-            return status;
-        }
-        if (found) {
-            GkVector3d onEdge[2];
-            status = edge->GetCurve()->Evaluate(te, 1, 0, onEdge);
+        // The edge's own record over its own interval lies at no distance,
+        // and its middle drops onto itself where the tangents agree: the
+        // edge keeps its sense, and its tolerance already covers the piece.
+        double distance = 0.0;
+        if (!(at[1].LengthSquared() > 0.0 && my_same_record_over(*m_pCurve, extent, *edge->GetCurve(), s0, s1))) {
+            int found = 0;
+            double te = 0.0, d = 0.0;
+            status = edge->GetCurve()->DropPoint(edge->GetInterval(), at[0], nullptr, 10.0 * m_dTolerance, nullptr,
+                                                 found, te, d);
             if (status != 1000) {
                 GKCC_REPORT(status);
                 return status;
             }
-            if (onEdge[1].Dot(at[1]) < 0.0)
-                std::swap(s0, s1);
+            if (found) {
+                GkVector3d onEdge[2];
+                status = edge->GetCurve()->Evaluate(te, 1, 0, onEdge);
+                if (status != 1000) {
+                    GKCC_REPORT(status);
+                    return status;
+                }
+                if (onEdge[1].Dot(at[1]) < 0.0)
+                    std::swap(s0, s1);
+            }
+            if (!my_same_record_over(*m_pCurve, extent, *edge->GetCurve(), s0, s1)) {
+                status = my_max_distance(*m_pCurve, extent, edge, s0, s1, edge->GetTolerance() / 2.0, distance);
+                if (status != 1000)
+                    return status;
+            }
         }
-        double distance = 0.0;
-        status = my_max_distance(*m_pCurve, extent, edge, s0, s1, edge->GetTolerance() / 2.0, distance);
-        if (status != 1000)
-            return status;
         edge->SetTolerance(distance, 1);
         if (edge->GetTolerance() < m_dTolerance)
             edge->SetTolerance(m_dTolerance, 1);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -121,6 +122,51 @@ TEST(CurveClassMerge, APieceAlongAnEdgeOfItsFaceTakesThatEdge)
     EXPECT_EQ(ab, cc[0].m_sInteriorClass.GetObject());
     EXPECT_EQ(12u, cube.Count(1));
     EXPECT_GE(ab->GetTolerance(), 1e-7 - 1e-15);
+}
+
+// A piece along an edge fits the edge's tolerance to the piece: the edge's
+// own line, bit for bit, leaves it as it was; the same line moved off the
+// edge, even by a record of the same shape, widens it to the distance.
+TEST(CurveClassMerge, APieceAlongAnEdgeWidensItsToleranceToTheDistance)
+{
+    struct Row {
+        double offset; // of the piece's line from the edge's, across it
+        double tolerance; // of the classification
+    };
+    const Row rows[] = {{0.0, 1e-7}, {0.0, 3e-6}, {2e-6, 1e-7}, {2e-5, 1e-7}};
+    for (const Row& row : rows) {
+        GkContext ctx{1000, 200, 200, 200};
+        Cube cube(ctx);
+        GkVertex* a = VertexAt(ctx, cube.brep, GkVector3d(0, 0, 1));
+        GkVertex* b = VertexAt(ctx, cube.brep, GkVector3d(1, 0, 1));
+        GkEdge* ab = EdgeBetween(ctx, cube.brep, GkVector3d(0, 0, 1), GkVector3d(1, 0, 1));
+        ASSERT_NE(nullptr, ab);
+        ASSERT_EQ(GK_TYPE_BSPLINE_CURVE, ab->GetCurve()->GetType());
+        ASSERT_EQ(a, ab->GetStartVertex());
+        GkCurve* copy = nullptr;
+        ASSERT_EQ(1000, ab->GetCurve()->Copy(ctx, copy));
+        std::unique_ptr<GkCurve> piece(copy);
+        if (row.offset != 0.0)
+            piece.reset(Line(ctx, GkVector3d(0, row.offset, 1), GkVector3d(1, row.offset, 1)));
+        ASSERT_EQ(ab->GetInterval().GetMin(), piece->GetNaturalInterval().GetMin());
+        ASSERT_EQ(ab->GetInterval().GetMax(), piece->GetNaturalInterval().GetMax());
+        const double before = ab->GetTolerance();
+        GkCurveClass cc(piece.get(), piece->GetNaturalInterval(), nullptr, row.tolerance, 0, nullptr);
+        cc[0].m_sStartClass.SetPointClass(104);
+        cc[0].m_sStartClass.SetObject(a);
+        cc[0].m_sEndClass.SetPointClass(104);
+        cc[0].m_sEndClass.SetObject(b);
+        cc[0].m_sInteriorClass.SetPointClass(103);
+        cc[0].m_sInteriorClass.SetObject(ab);
+        ASSERT_EQ(1000, cc.MergeInterval(0, nullptr, nullptr, nullptr));
+        EXPECT_EQ(103, cc[0].m_sInteriorClass.GetPointClass());
+        EXPECT_EQ(ab, cc[0].m_sInteriorClass.GetObject());
+        EXPECT_EQ(12u, cube.Count(1));
+        const double expected = std::max(std::max(before, row.offset), row.tolerance);
+        EXPECT_NEAR(expected, ab->GetTolerance(), 1e-15) << row.offset << " " << row.tolerance;
+        EXPECT_GE(a->GetTolerance(), ab->GetTolerance() - 1e-15);
+        EXPECT_GE(b->GetTolerance(), ab->GetTolerance() - 1e-15);
+    }
 }
 
 TEST(CurveClassMerge, SplittingAnEdgeRepointsTheClassesOnBothSides)
