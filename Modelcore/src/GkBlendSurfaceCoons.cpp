@@ -90,6 +90,26 @@ my_coons_side my_side(const GkBlendSection* section, double t, int withDerivativ
     return s;
 }
 
+// my_side with derivatives for a section whose cross derivative evaluation
+// gives its curve's own point (crossGivesPoint): the point is taken from
+// there rather than from a second evaluation of the curve at t. A failing
+// cross derivative leaves its status in failed, as my_side does; the point
+// is then not read.
+my_coons_side my_side_with_cross(const GkBlendSection* section, double t, int crossGivesPoint, long* failed)
+{
+    if (!crossGivesPoint)
+        return my_side(section, t, 1, failed);
+    my_coons_side s;
+    GkVector3d d2, d3;
+    long const status = section->ComputeCrossDerivs(t, s.point, s.cross, d2, d3);
+    if (status != 1000) {
+        if (*failed == 1000)
+            *failed = status;
+        s.cross = GkVector3d(0.0, 0.0, 0.0);
+    }
+    return s;
+}
+
 // The Coons point from its corner data and the four sides at (x, y): S1, S2
 // along y, S3, S4 along x.
 GkVector3d my_coons_at(const my_coons_corners& c, const my_coons_side& s1, const my_coons_side& s2,
@@ -251,6 +271,17 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
     GkTA<double> ys(0, nullptr, 0), xs(0, nullptr, 0);
     ys.Append(lists[yi]);
     xs.Append(lists[xi]);
+    // A section of a curve alone, run along the curve, measures its cross
+    // derivative on a frame of the curve's point and tangent at the same
+    // parameter, and hands that point back: the point of a derivative
+    // evaluation is formed from the order 0 basis values alone, the same to
+    // the bit whatever the number of derivatives asked, so it is the point
+    // the section's own evaluation gives. Its sides take it from there.
+    int crossGivesPoint[4];
+    for (int k = 0; k < 4; ++k) {
+        GkBlendSection const* s = sections[k];
+        crossGivesPoint[k] = s->m_p3DCurve && !(s->m_pUVCurve && s->m_pSurface) && s->m_lSense != 2;
+    }
 
     for (int pass = 0; pass < 5; ++pass) {
         GkTA<double> scratch(0, nullptr, 0);
@@ -270,13 +301,13 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         std::vector<double> yu(ny), xu(nx);
         for (unsigned long a = 0; a < ny; ++a) {
             yu[a] = my_unit(yInterval, ys[a]);
-            side1[a] = my_side(section1, yu[a], 1, &failed);
-            side2[a] = my_side(section2, yu[a], 1, &failed);
+            side1[a] = my_side_with_cross(section1, yu[a], crossGivesPoint[0], &failed);
+            side2[a] = my_side_with_cross(section2, yu[a], crossGivesPoint[1], &failed);
         }
         for (unsigned long b = 0; b < nx; ++b) {
             xu[b] = my_unit(xInterval, xs[b]);
-            side3[b] = my_side(section3, xu[b], 1, &failed);
-            side4[b] = my_side(section4, xu[b], 1, &failed);
+            side3[b] = my_side_with_cross(section3, xu[b], crossGivesPoint[2], &failed);
+            side4[b] = my_side_with_cross(section4, xu[b], crossGivesPoint[3], &failed);
         }
         // A patch on cross derivatives that could not be evaluated is not
         // the blend asked for.
