@@ -658,24 +658,26 @@ long GkCurveCache::BuildTree()
             m_sAuxSpans.SetClearBlocks(0);
     }
     unsigned long nextAux = 0;
-    // The merging reads the chord height only against a chord tolerance.
-    int const measureChord = !m_bTessellationOnly || m_dChordHeight != 0.0;
     // Read back once, an aux span's chord height is read only by the merge
     // test, and there only when its other limits leave the answer open: a
-    // run too long for the step, too bent or too far apart is refused, one
-    // below the smallest step taken, whatever its chord. Measuring it over
-    // the whole run at every level was most of a build; the answer is the
-    // same.
+    // run below the smallest step taken is merged, one too long for the
+    // step, too bent or too far apart refused, whatever its chord. The test
+    // is made here in the order of my_MergeTest, with the same comparisons,
+    // and the chord measured only where it decides: measuring it over the
+    // whole run at every level was most of a build.
     double const maxStep =
         m_lMinSegments > 1 ? m_sInterval.GetLength() / (double)m_lMinSegments : m_sInterval.GetLength();
-    auto chordDecides = [&](const GkBezierSpan& aux) {
+    auto mergeReadBack = [&](GkBezierSpan& aux) {
         GkExtent1d const run = my_run_interval(this, aux);
         if (m_dMinStepRatio != 0.0 && run.GetLength() < m_dMinStepRatio * m_sInterval.GetLength())
-            return false;
+            return 1;
         if (aux.m_dAngle > 90.0 || (m_dAngleTolerance != 0.0 && aux.m_dAngle > m_dAngleTolerance) ||
             (m_dMaxEdgeLength != 0.0 && aux.m_dDist > m_dMaxEdgeLength) || run.GetLength() > maxStep)
-            return false;
-        return m_dChordHeight != 0.0;
+            return 0;
+        if (m_dChordHeight == 0.0)
+            return 1;
+        my_aux_chord_height(this, &aux);
+        return aux.m_dChordHeightSq > m_dChordHeight * m_dChordHeight ? 0 : 1;
     };
     while (level.GetSize() > 1) {
         next.ReSet();
@@ -700,10 +702,8 @@ long GkCurveCache::BuildTree()
                     node->m_pObject = aux;
                     my_compute_aux_data(this, aux, static_cast<GkBezierSpan*>(level[k]->m_pObject),
                                         static_cast<GkBezierSpan*>(level[k + 1]->m_pObject), m_bContinuities,
-                                        m_bTessellationOnly ? 0 : measureChord);
-                    if (m_bTessellationOnly && measureChord && !m_bContinuities && chordDecides(*aux))
-                        my_aux_chord_height(this, aux);
-                    if (!m_bContinuities && my_MergeTest(*aux)) {
+                                        !m_bTessellationOnly);
+                    if (!m_bContinuities && (m_bTessellationOnly ? mergeReadBack(*aux) : my_MergeTest(*aux))) {
                         node->m_pChild1 = nullptr;
                         node->m_pChild2 = nullptr;
                     }
