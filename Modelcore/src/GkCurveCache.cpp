@@ -1044,7 +1044,18 @@ long GkCurveCache::GetTessellation(GkTA<double>* parameters, GkTA<GkVector3d>* p
         }
         GkVector3d start, end;
         GkExtent1d interval;
-        span->GetEnds(this, start, end, interval);
+        if (node->m_lKind == 1) {
+            // A span as cut is its own run: its ends are read from its record
+            // without looking it up again by its index.
+            const qd_curve* record = &span->m_sBezier;
+            interval = my_record_interval(record);
+            if (points) {
+                start = gkcache_EuclideanPoint(record->polygon->points[0]);
+                end = gkcache_EuclideanPoint(record->polygon->points[record->polygon->last]);
+            }
+        } else {
+            span->GetEnds(this, start, end, interval);
+        }
         if (points) {
             if (points->GetSize() == 0)
                 points->Add(start);
