@@ -187,6 +187,37 @@ GkVector3d my_coons_grid_at(const my_coons_negated& c, const my_coons_side& s1, 
     return GkVector3d(x, y, z);
 }
 
+// my_coons_grid_at where every cross derivative of the sides and corners is
+// a zero vector: its cross terms are products of a finite weight with a zero,
+// which leave the sums as they are (they start at +0, and a sum of doubles
+// comes to -0 only from two negative zeros, so it never does), and the
+// point and corner terms are summed here in the same order with the same
+// products, so the point is the same to the bit.
+GkVector3d my_coons_grid_without_cross_at(const my_coons_negated& c, const my_coons_side& s1, const my_coons_side& s2,
+                                          const my_coons_side& s3, const my_coons_side& s4,
+                                          const my_coons_blending& bx, const my_coons_blending& by)
+{
+    GkVector3d const* const M[3][3] = {
+        {nullptr, &s3.point, &s4.point},
+        {&s1.point, &c.C00, &c.C01},
+        {&s2.point, &c.C10, &c.C11},
+    };
+    double const A[3] = {1.0, bx.h0, bx.h1};
+    double const B[3] = {1.0, by.h0, by.h1};
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = (i == 0 ? 1 : 0); j < 3; ++j) {
+            double const w = A[i] * B[j];
+            GkVector3d const& m = *M[i][j];
+            x = x + w * m.x;
+            y = y + w * m.y;
+            z = z + w * m.z;
+        }
+    return GkVector3d(x, y, z);
+}
+
+bool my_is_zero(const GkVector3d& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
+
 // The Coons point with S2 and T2 taken from the given "second" section;
 // failed receives the status of a failing cross derivative (else 1000).
 GkVector3d my_coons(const GkBlendSection* first, const GkBlendSection* second, const GkBlendSection* third,
@@ -323,10 +354,29 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             yb[a] = my_blending(yu[a]);
         for (unsigned long b = 0; b < nx; ++b)
             xb[b] = my_blending(xu[b]);
+        // Sections of curves alone have no cross derivatives: their grid
+        // takes only the point and corner terms. The weights of the terms
+        // left out are products of blending values of parameters in [0, 1],
+        // at most 1 in size.
+        bool withoutCross = my_is_zero(corners.T1at0) && my_is_zero(corners.T1at1) && my_is_zero(corners.T2at0) &&
+                            my_is_zero(corners.T2at1) && my_is_zero(corners.T3at0) && my_is_zero(corners.T3at1) &&
+                            my_is_zero(corners.T4at0) && my_is_zero(corners.T4at1);
+        for (unsigned long a = 0; withoutCross && a < ny; ++a)
+            withoutCross = my_is_zero(side1[a].cross) && my_is_zero(side2[a].cross) && yu[a] >= 0.0 && yu[a] <= 1.0;
+        for (unsigned long b = 0; withoutCross && b < nx; ++b)
+            withoutCross = my_is_zero(side3[b].cross) && my_is_zero(side4[b].cross) && xu[b] >= 0.0 && xu[b] <= 1.0;
         GkVector3d* const cells = grid.GetDataArray();
-        for (unsigned long a = 0; a < ny; ++a)
-            for (unsigned long b = 0; b < nx; ++b)
-                cells[a * nx + b] = my_coons_grid_at(negated, side1[a], side2[a], side3[b], side4[b], xb[b], yb[a]);
+        if (withoutCross) {
+            for (unsigned long a = 0; a < ny; ++a)
+                for (unsigned long b = 0; b < nx; ++b)
+                    cells[a * nx + b] =
+                        my_coons_grid_without_cross_at(negated, side1[a], side2[a], side3[b], side4[b], xb[b], yb[a]);
+        } else {
+            for (unsigned long a = 0; a < ny; ++a)
+                for (unsigned long b = 0; b < nx; ++b)
+                    cells[a * nx + b] =
+                        my_coons_grid_at(negated, side1[a], side2[a], side3[b], side4[b], xb[b], yb[a]);
+        }
         GkBSplineSurface* made = nullptr;
         status = GkBSplineSurface::InterpolatePoints(context, grid, ny, nx, 3, 3, nullptr, &ys, &xs,
                                                      GK_INTERP_UNIFORM, made);
