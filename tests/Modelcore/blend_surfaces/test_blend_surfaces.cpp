@@ -154,7 +154,8 @@ TEST_F(BlendSurfaces, CrossDerivativesScaleAndType)
 // A section of a curve alone gives with its cross derivative (zero) the very
 // point its own evaluation gives, to the bit, at the ends, on the knots and
 // between them, for lines, quadratics to quintics, a double knot and a
-// rational arc: the Coons builder takes its side points from there.
+// rational arc: the Coons builder takes its side points from there. Both
+// are what its cross constraints give, the derivative scaled.
 TEST_F(BlendSurfaces, ACurveSectionsCrossDerivativeCarriesItsOwnPoint)
 {
     std::vector<GkBSplineCurve*> plain = {
@@ -197,6 +198,14 @@ TEST_F(BlendSurfaces, ACurveSectionsCrossDerivativeCarriesItsOwnPoint)
                 ASSERT_EQ(1000, section->Evaluate(t, 0, own, none, nullptr));
                 EXPECT_EQ(0, std::memcmp(&point, &own, sizeof point));
                 EXPECT_EQ(0.0, cross.Length());
+                GkTA<GkVector3d> points(0, nullptr, 0), firsts(0, nullptr, 0), highers(0, nullptr, 0);
+                ASSERT_EQ(1000, section->ComputeCrossConstraints(t, 1, points, firsts, highers, nullptr));
+                ASSERT_EQ(1u, points.GetSize());
+                ASSERT_EQ(1u, firsts.GetSize());
+                EXPECT_EQ(0u, highers.GetSize());
+                GkVector3d const scaled = firsts[0] * scale;
+                EXPECT_EQ(0, std::memcmp(&point, &points[0], sizeof point));
+                EXPECT_EQ(0, std::memcmp(&cross, &scaled, sizeof cross));
             }
         }
     }
