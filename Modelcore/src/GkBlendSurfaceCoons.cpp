@@ -302,12 +302,13 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
     GkTA<double> ys(0, nullptr, 0), xs(0, nullptr, 0);
     ys.Append(lists[yi]);
     xs.Append(lists[xi]);
-    // A section of a curve alone, run along the curve, measures its cross
-    // derivative on a frame of the curve's point and tangent at the same
-    // parameter, and hands that point back: the point of a derivative
-    // evaluation is formed from the order 0 basis values alone, the same to
-    // the bit whatever the number of derivatives asked, so it is the point
-    // the section's own evaluation gives. Its sides take it from there.
+    // A section of a curve alone, run along the curve, evaluates the curve
+    // with its first derivative at the same parameter for its cross
+    // derivative, and hands that point back (or fails): the point of a
+    // derivative evaluation is formed from the order 0 basis values alone,
+    // the same to the bit whatever the number of derivatives asked, so it is
+    // the point the section's own evaluation gives. Its sides take it from
+    // there.
     int crossGivesPoint[4];
     for (int k = 0; k < 4; ++k) {
         GkBlendSection const* s = sections[k];
