@@ -492,10 +492,27 @@ long GkBlendSection::ComputeCrossConstraints(double t, int appendConstraints, Gk
 long GkBlendSection::ComputeCrossDerivs(double t, GkVector3d& point, GkVector3d& d1, GkVector3d& d2,
                                         GkVector3d& d3) const
 {
-    GkVector3d buffers[12];
-    GkTA<GkVector3d> points(4, buffers, 0), firsts(4, buffers + 4, 0), highers(4, buffers + 8, 0);
     GkVector3d const zero(0.0, 0.0, 0.0);
     point = d1 = d2 = d3 = zero;
+    if (!(m_pUVCurve && m_pSurface) && m_p3DCurve &&
+        (m_aStartCrossDerivs.GetSize() < 2 || m_aEndCrossDerivs.GetSize() < 2)) {
+        // A curve alone without corner derivatives has a frame of no axes:
+        // ComputeCrossConstraints gives its point and a zero derivative,
+        // worked out here straight from the curve as ComputeFrameAt does.
+        if (m_lSense == 2)
+            t = 1.0 - t;
+        GkVector3d out[2];
+        long const status = my_curve_at(*m_p3DCurve, t, 1, out);
+        if (status != 1000) {
+            GKBLEND_REPORT(status);
+            return status;
+        }
+        point = out[0];
+        d1 = zero * m_dTangentScale;
+        return 1000;
+    }
+    GkVector3d buffers[12];
+    GkTA<GkVector3d> points(4, buffers, 0), firsts(4, buffers + 4, 0), highers(4, buffers + 8, 0);
     long const status = ComputeCrossConstraints(t, 1, points, firsts, highers, nullptr);
     if (status != 1000)
         return status;

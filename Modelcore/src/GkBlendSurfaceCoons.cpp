@@ -90,6 +90,26 @@ my_coons_side my_side(const GkBlendSection* section, double t, int withDerivativ
     return s;
 }
 
+// my_side with derivatives for a section whose cross derivative evaluation
+// gives its curve's own point (crossGivesPoint): the point is taken from
+// there rather than from a second evaluation of the curve at t. A failing
+// cross derivative leaves its status in failed, as my_side does; the point
+// is then not read.
+my_coons_side my_side_with_cross(const GkBlendSection* section, double t, int crossGivesPoint, long* failed)
+{
+    if (!crossGivesPoint)
+        return my_side(section, t, 1, failed);
+    my_coons_side s;
+    GkVector3d d2, d3;
+    long const status = section->ComputeCrossDerivs(t, s.point, s.cross, d2, d3);
+    if (status != 1000) {
+        if (*failed == 1000)
+            *failed = status;
+        s.cross = GkVector3d(0.0, 0.0, 0.0);
+    }
+    return s;
+}
+
 // The Coons point from its corner data and the four sides at (x, y): S1, S2
 // along y, S3, S4 along x.
 GkVector3d my_coons_at(const my_coons_corners& c, const my_coons_side& s1, const my_coons_side& s2,
@@ -166,6 +186,37 @@ GkVector3d my_coons_grid_at(const my_coons_negated& c, const my_coons_side& s1, 
             }
     return GkVector3d(x, y, z);
 }
+
+// my_coons_grid_at where every cross derivative of the sides and corners is
+// a zero vector: its cross terms are products of a finite weight with a zero,
+// which leave the sums as they are (they start at +0, and a sum of doubles
+// comes to -0 only from two negative zeros, so it never does), and the
+// point and corner terms are summed here in the same order with the same
+// products, so the point is the same to the bit.
+GkVector3d my_coons_grid_without_cross_at(const my_coons_negated& c, const my_coons_side& s1, const my_coons_side& s2,
+                                          const my_coons_side& s3, const my_coons_side& s4,
+                                          const my_coons_blending& bx, const my_coons_blending& by)
+{
+    GkVector3d const* const M[3][3] = {
+        {nullptr, &s3.point, &s4.point},
+        {&s1.point, &c.C00, &c.C01},
+        {&s2.point, &c.C10, &c.C11},
+    };
+    double const A[3] = {1.0, bx.h0, bx.h1};
+    double const B[3] = {1.0, by.h0, by.h1};
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = (i == 0 ? 1 : 0); j < 3; ++j) {
+            double const w = A[i] * B[j];
+            GkVector3d const& m = *M[i][j];
+            x = x + w * m.x;
+            y = y + w * m.y;
+            z = z + w * m.z;
+        }
+    return GkVector3d(x, y, z);
+}
+
+bool my_is_zero(const GkVector3d& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
 
 // The Coons point with S2 and T2 taken from the given "second" section;
 // failed receives the status of a failing cross derivative (else 1000).
@@ -251,6 +302,18 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
     GkTA<double> ys(0, nullptr, 0), xs(0, nullptr, 0);
     ys.Append(lists[yi]);
     xs.Append(lists[xi]);
+    // A section of a curve alone, run along the curve, evaluates the curve
+    // with its first derivative at the same parameter for its cross
+    // derivative, and hands that point back (or fails): the point of a
+    // derivative evaluation is formed from the order 0 basis values alone,
+    // the same to the bit whatever the number of derivatives asked, so it is
+    // the point the section's own evaluation gives. Its sides take it from
+    // there.
+    int crossGivesPoint[4];
+    for (int k = 0; k < 4; ++k) {
+        GkBlendSection const* s = sections[k];
+        crossGivesPoint[k] = s->m_p3DCurve && !(s->m_pUVCurve && s->m_pSurface) && s->m_lSense != 2;
+    }
 
     for (int pass = 0; pass < 5; ++pass) {
         GkTA<double> scratch(0, nullptr, 0);
@@ -270,13 +333,13 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         std::vector<double> yu(ny), xu(nx);
         for (unsigned long a = 0; a < ny; ++a) {
             yu[a] = my_unit(yInterval, ys[a]);
-            side1[a] = my_side(section1, yu[a], 1, &failed);
-            side2[a] = my_side(section2, yu[a], 1, &failed);
+            side1[a] = my_side_with_cross(section1, yu[a], crossGivesPoint[0], &failed);
+            side2[a] = my_side_with_cross(section2, yu[a], crossGivesPoint[1], &failed);
         }
         for (unsigned long b = 0; b < nx; ++b) {
             xu[b] = my_unit(xInterval, xs[b]);
-            side3[b] = my_side(section3, xu[b], 1, &failed);
-            side4[b] = my_side(section4, xu[b], 1, &failed);
+            side3[b] = my_side_with_cross(section3, xu[b], crossGivesPoint[2], &failed);
+            side4[b] = my_side_with_cross(section4, xu[b], crossGivesPoint[3], &failed);
         }
         // A patch on cross derivatives that could not be evaluated is not
         // the blend asked for.
@@ -292,10 +355,29 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             yb[a] = my_blending(yu[a]);
         for (unsigned long b = 0; b < nx; ++b)
             xb[b] = my_blending(xu[b]);
+        // Sections of curves alone have no cross derivatives: their grid
+        // takes only the point and corner terms. The weights of the terms
+        // left out are products of blending values of parameters in [0, 1],
+        // at most 1 in size.
+        bool withoutCross = my_is_zero(corners.T1at0) && my_is_zero(corners.T1at1) && my_is_zero(corners.T2at0) &&
+                            my_is_zero(corners.T2at1) && my_is_zero(corners.T3at0) && my_is_zero(corners.T3at1) &&
+                            my_is_zero(corners.T4at0) && my_is_zero(corners.T4at1);
+        for (unsigned long a = 0; withoutCross && a < ny; ++a)
+            withoutCross = my_is_zero(side1[a].cross) && my_is_zero(side2[a].cross) && yu[a] >= 0.0 && yu[a] <= 1.0;
+        for (unsigned long b = 0; withoutCross && b < nx; ++b)
+            withoutCross = my_is_zero(side3[b].cross) && my_is_zero(side4[b].cross) && xu[b] >= 0.0 && xu[b] <= 1.0;
         GkVector3d* const cells = grid.GetDataArray();
-        for (unsigned long a = 0; a < ny; ++a)
-            for (unsigned long b = 0; b < nx; ++b)
-                cells[a * nx + b] = my_coons_grid_at(negated, side1[a], side2[a], side3[b], side4[b], xb[b], yb[a]);
+        if (withoutCross) {
+            for (unsigned long a = 0; a < ny; ++a)
+                for (unsigned long b = 0; b < nx; ++b)
+                    cells[a * nx + b] =
+                        my_coons_grid_without_cross_at(negated, side1[a], side2[a], side3[b], side4[b], xb[b], yb[a]);
+        } else {
+            for (unsigned long a = 0; a < ny; ++a)
+                for (unsigned long b = 0; b < nx; ++b)
+                    cells[a * nx + b] =
+                        my_coons_grid_at(negated, side1[a], side2[a], side3[b], side4[b], xb[b], yb[a]);
+        }
         GkBSplineSurface* made = nullptr;
         status = GkBSplineSurface::InterpolatePoints(context, grid, ny, nx, 3, 3, nullptr, &ys, &xs,
                                                      GK_INTERP_UNIFORM, made);

@@ -214,9 +214,43 @@ qd_curve* my_new_bezier(GkMemBlockMgr& block, short degree)
     return element;
 }
 
+// The worst chord height of an aux span's run: the joined control polygon
+// is read in place, span by span, each joint once, without gathering it into
+// a list first (every tree build makes many).
+long my_aux_chord_height(const GkCurveCache* cache, GkBezierSpan* aux)
+{
+    unsigned long const first = (unsigned long)aux->m_lFirstSpan, last = aux->m_lLastSpan;
+    if (last >= cache->GetSpanCount()) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkVector3d start, end;
+    GkExtent1d run;
+    aux->GetEnds(cache, start, end, run);
+    GkVector3d d = end - start;
+    if (d.LengthSquared() < 1e-6)
+        d = GkVector3d(1.0, 0.0, 0.0);
+    else
+        d.Unitize();
+    double worst = 0.0;
+    for (unsigned long i = first; i <= last; ++i) {
+        const qd_curve* record = cache->GetAt(i)->GetBezierPtr();
+        for (int j = (i == first ? 0 : 1); j <= record->polygon->last; ++j) {
+            GkVector3d const point = gkcache_EuclideanPoint(record->polygon->points[j]);
+            double t = (point - start).Dot(d);
+            double h = (point - (start + d * t)).LengthSquared();
+            if (h > worst)
+                worst = h;
+        }
+    }
+    aux->m_dChordHeightSq = worst;
+    return 1000;
+}
+
 // Fills an aux span from its two children. The kink at a joint of
 // position continuity or worse is added in degrees, like the spans' angles.
-// Without measureChord the chord height is left 0: nothing will read it.
+// Without measureChord the chord height is left 0: nothing will read it, or
+// the caller measures it afterwards where it is read.
 long my_compute_aux_data(const GkCurveCache* cache, GkBezierSpan* aux, const GkBezierSpan* left,
                          const GkBezierSpan* right, int continuities, int measureChord)
 {
@@ -229,34 +263,9 @@ long my_compute_aux_data(const GkCurveCache* cache, GkBezierSpan* aux, const GkB
     aux->m_dAngle = left->m_dAngle + right->m_dAngle;
     aux->m_dChordHeightSq = 0.0;
     if (!continuities && measureChord) {
-        // The joined control polygon is read in place, span by span, each
-        // joint once: the polygon the chord height is measured over, without
-        // gathering it into a list first (every tree build makes many).
-        unsigned long const first = (unsigned long)aux->m_lFirstSpan, last = aux->m_lLastSpan;
-        if (last >= cache->GetSpanCount()) {
-            GK_REPORT(1006);
-            return 1006;
-        }
-        GkVector3d start, end;
-        GkExtent1d run;
-        aux->GetEnds(cache, start, end, run);
-        GkVector3d d = end - start;
-        if (d.LengthSquared() < 1e-6)
-            d = GkVector3d(1.0, 0.0, 0.0);
-        else
-            d.Unitize();
-        double worst = 0.0;
-        for (unsigned long i = first; i <= last; ++i) {
-            const qd_curve* record = cache->GetAt(i)->GetBezierPtr();
-            for (int j = (i == first ? 0 : 1); j <= record->polygon->last; ++j) {
-                GkVector3d const point = gkcache_EuclideanPoint(record->polygon->points[j]);
-                double t = (point - start).Dot(d);
-                double h = (point - (start + d * t)).LengthSquared();
-                if (h > worst)
-                    worst = h;
-            }
-        }
-        aux->m_dChordHeightSq = worst;
+        long const status = my_aux_chord_height(cache, aux);
+        if (status != 1000)
+            return status;
     }
     if (left->m_eEndContinuity <= 2) {
         GkBezierSpan* l = cache->GetAt(left->m_lLastSpan);
@@ -649,8 +658,27 @@ long GkCurveCache::BuildTree()
             m_sAuxSpans.SetClearBlocks(0);
     }
     unsigned long nextAux = 0;
-    // The merging reads the chord height only against a chord tolerance.
-    int const measureChord = !m_bTessellationOnly || m_dChordHeight != 0.0;
+    // Read back once, an aux span's chord height is read only by the merge
+    // test, and there only when its other limits leave the answer open: a
+    // run below the smallest step taken is merged, one too long for the
+    // step, too bent or too far apart refused, whatever its chord. The test
+    // is made here in the order of my_MergeTest, with the same comparisons,
+    // and the chord measured only where it decides: measuring it over the
+    // whole run at every level was most of a build.
+    double const maxStep =
+        m_lMinSegments > 1 ? m_sInterval.GetLength() / (double)m_lMinSegments : m_sInterval.GetLength();
+    auto mergeReadBack = [&](GkBezierSpan& aux) {
+        GkExtent1d const run = my_run_interval(this, aux);
+        if (m_dMinStepRatio != 0.0 && run.GetLength() < m_dMinStepRatio * m_sInterval.GetLength())
+            return 1;
+        if (aux.m_dAngle > 90.0 || (m_dAngleTolerance != 0.0 && aux.m_dAngle > m_dAngleTolerance) ||
+            (m_dMaxEdgeLength != 0.0 && aux.m_dDist > m_dMaxEdgeLength) || run.GetLength() > maxStep)
+            return 0;
+        if (m_dChordHeight == 0.0)
+            return 1;
+        my_aux_chord_height(this, &aux);
+        return aux.m_dChordHeightSq > m_dChordHeight * m_dChordHeight ? 0 : 1;
+    };
     while (level.GetSize() > 1) {
         next.ReSet();
         unsigned long k = 0;
@@ -674,8 +702,8 @@ long GkCurveCache::BuildTree()
                     node->m_pObject = aux;
                     my_compute_aux_data(this, aux, static_cast<GkBezierSpan*>(level[k]->m_pObject),
                                         static_cast<GkBezierSpan*>(level[k + 1]->m_pObject), m_bContinuities,
-                                        measureChord);
-                    if (!m_bContinuities && my_MergeTest(*aux)) {
+                                        !m_bTessellationOnly);
+                    if (!m_bContinuities && (m_bTessellationOnly ? mergeReadBack(*aux) : my_MergeTest(*aux))) {
                         node->m_pChild1 = nullptr;
                         node->m_pChild2 = nullptr;
                     }
@@ -1016,7 +1044,18 @@ long GkCurveCache::GetTessellation(GkTA<double>* parameters, GkTA<GkVector3d>* p
         }
         GkVector3d start, end;
         GkExtent1d interval;
-        span->GetEnds(this, start, end, interval);
+        if (node->m_lKind == 1) {
+            // A span as cut is its own run: its ends are read from its record
+            // without looking it up again by its index.
+            const qd_curve* record = &span->m_sBezier;
+            interval = my_record_interval(record);
+            if (points) {
+                start = gkcache_EuclideanPoint(record->polygon->points[0]);
+                end = gkcache_EuclideanPoint(record->polygon->points[record->polygon->last]);
+            }
+        } else {
+            span->GetEnds(this, start, end, interval);
+        }
         if (points) {
             if (points->GetSize() == 0)
                 points->Add(start);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -146,6 +147,66 @@ TEST_F(BlendSurfaces, CrossDerivativesScaleAndType)
                                                                       : GkVector3d(0, 0, 0);
             EXPECT_NEAR(d2.DistanceBetween(second), 0.0, 1e-12);
             EXPECT_NEAR(d3.Length(), 0.0, 1e-12);
+        }
+    }
+}
+
+// A section of a curve alone gives with its cross derivative (zero) the very
+// point its own evaluation gives, to the bit, at the ends, on the knots and
+// between them, for lines, quadratics to quintics, a double knot and a
+// rational arc: the Coons builder takes its side points from there. Both
+// are what its cross constraints give, the derivative scaled.
+TEST_F(BlendSurfaces, ACurveSectionsCrossDerivativeCarriesItsOwnPoint)
+{
+    std::vector<GkBSplineCurve*> plain = {
+        Bezier({{0, 0, 0}, {0, 1, 0}}),
+        Bezier({{0, 0, 0}, {0.5, 0, 0.5}, {1, 0, 0}}),
+        Bezier({{0, 0, 0}, {0.1, 0.3, 0.2}, {-0.1, 0.6, 0.1}, {0, 1, 0}}),
+        Bezier({{0, 0, 0}, {0.1, 0.2, 0.1}, {0, 0.4, 0.3}, {-0.1, 0.7, 0.1}, {0, 1, 0}}),
+        Bezier({{0, 0, 0}, {0.2, 0, 0.3}, {0.4, 0, -0.2}, {0.6, 0, 0.4}, {0.8, 0, -0.1}, {1, 0, 0}})};
+    GkTA<GkVector3d> p(0, nullptr, 0);
+    for (GkVector3d const& q : std::vector<GkVector3d>{
+             {0, 0, 0}, {0.2, 0.05, 0.2}, {0.4, -0.05, 0.3}, {0.5, 0.0, 0.25}, {0.7, 0.05, 0.1}, {1, 0, 0}})
+        p.Add(q);
+    GkTA<double> knots(0, nullptr, 0);
+    GkTA<unsigned long> mults(0, nullptr, 0);
+    for (double k : {0.0, 0.5, 1.0})
+        knots.Add(k);
+    for (unsigned long m : {4ul, 2ul, 4ul})
+        mults.Add(m);
+    GkBSplineCurve* doubled = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCanonical(ctx, 3, 3, p, GK_BSPLINE_FORM_UNSPECIFIED, mults, knots, 1,
+                                                    nullptr, nullptr, doubled));
+    curves.emplace_back(doubled);
+    plain.push_back(doubled);
+    GkBSplineCurve* arc = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateArcFromPoints(ctx, 3, GkVector3d(-0.3, 0.5, 0), GkVector3d(0, 0, 0),
+                                                        GkVector3d(0, 1, 0), GK_NURB_CIRCLE_QUADRATIC, arc));
+    curves.emplace_back(arc);
+    ASSERT_TRUE(arc->IsRational());
+    plain.push_back(arc);
+    for (GkBSplineCurve* curve : plain) {
+        GkBlendSection* section = Section(curve, nullptr);
+        for (double scale : {1.0, 2.0}) {
+            section->SetTangentScale(scale);
+            for (int i = 0; i <= 40; ++i) {
+                double const t = i / 40.0;
+                SCOPED_TRACE(testing::Message() << "degree " << curve->GetDegree() << " t " << t);
+                GkVector3d point, cross, d2, d3, own;
+                GkTA<GkVector3d> none(0, nullptr, 0);
+                ASSERT_EQ(1000, section->ComputeCrossDerivs(t, point, cross, d2, d3));
+                ASSERT_EQ(1000, section->Evaluate(t, 0, own, none, nullptr));
+                EXPECT_EQ(0, std::memcmp(&point, &own, sizeof point));
+                EXPECT_EQ(0.0, cross.Length());
+                GkTA<GkVector3d> points(0, nullptr, 0), firsts(0, nullptr, 0), highers(0, nullptr, 0);
+                ASSERT_EQ(1000, section->ComputeCrossConstraints(t, 1, points, firsts, highers, nullptr));
+                ASSERT_EQ(1u, points.GetSize());
+                ASSERT_EQ(1u, firsts.GetSize());
+                EXPECT_EQ(0u, highers.GetSize());
+                GkVector3d const scaled = firsts[0] * scale;
+                EXPECT_EQ(0, std::memcmp(&point, &points[0], sizeof point));
+                EXPECT_EQ(0, std::memcmp(&cross, &scaled, sizeof cross));
+            }
         }
     }
 }

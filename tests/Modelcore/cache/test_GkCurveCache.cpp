@@ -197,8 +197,10 @@ TEST(CurveCache, MergedPairsGiveFewerTessellationPoints)
 
 // A cache kept for one tessellation gives the tessellation a full cache
 // gives, point for point and to the bit, by angle alone or with a chord
-// height, for a spiral, a half circle and a bent cubic; the merged spans of
-// its tree carry a chord height only where a chord tolerance reads it.
+// height, with runs refused for their step, their length or their bend and
+// runs merged below the smallest step, for a spiral, a half circle and a
+// bent cubic; the merged spans of its tree carry a chord height only where a
+// chord tolerance reads it, and not where the step alone refuses the run.
 TEST(CurveCache, ATessellationOnlyCacheTessellatesAsAFullOne)
 {
     GkContext ctx(100, 20, 20, 20);
@@ -206,20 +208,40 @@ TEST(CurveCache, ATessellationOnlyCacheTessellatesAsAFullOne)
     GkBSplineCurve* half = nullptr;
     ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 2.0, 0.0, 180.0,
                                                         GK_NURB_CIRCLE_QUADRATIC, half));
-    std::unique_ptr<GkBSplineCurve> curves[3] = {
+    // A wave of twenty short knot spans: its pairs of spans are shorter than
+    // a large smallest step and too bent for a fine tolerance.
+    std::vector<GkVector3d> wavePoints;
+    std::vector<double> waveKnots;
+    std::vector<unsigned long> waveMults;
+    for (int i = 0; i < 23; ++i)
+        wavePoints.push_back(GkVector3d(0.5 * i, (i % 2) ? 0.4 : -0.4, 0.05 * i));
+    for (int i = 0; i <= 20; ++i) {
+        waveKnots.push_back((double)i);
+        waveMults.push_back(i == 0 || i == 20 ? 4 : 1);
+    }
+    std::unique_ptr<GkBSplineCurve> curves[4] = {
         std::unique_ptr<GkBSplineCurve>(Spiral(ctx)), std::unique_ptr<GkBSplineCurve>(half),
         std::unique_ptr<GkBSplineCurve>(
-            MakeCurve(ctx, 3, {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}}, {0.0, 1.0}, {4, 4}))};
+            MakeCurve(ctx, 3, {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}}, {0.0, 1.0}, {4, 4})),
+        std::unique_ptr<GkBSplineCurve>(MakeCurve(ctx, 3, wavePoints, waveKnots, waveMults))};
     struct Limits {
         double chord, angle;
         unsigned long minSegments;
-    } const limits[] = {{0.0, 10.0, 3}, {0.0, 1.0, 3}, {0.0, 30.0, 0}, {0.01, 10.0, 3}, {0.001, 0.0, 0}};
+        double maxEdge, minStepRatio;
+    } const limits[] = {{0.0, 10.0, 3, 0.0, 1e-4},    {0.0, 1.0, 3, 0.0, 1e-4},   {0.0, 30.0, 0, 0.0, 1e-4},
+                        {0.01, 10.0, 3, 0.0, 1e-4},   {0.001, 0.0, 0, 0.0, 1e-4}, {0.001, 15.0, 10, 0.0, 1e-4},
+                        {0.01, 0.0, 8, 0.0, 0.0},     {0.05, 20.0, 4, 0.4, 1e-4}, {0.01, 5.0, 16, 0.0, 0.05},
+                        {0.2, 40.0, 0, 0.0, 0.3},     {0.001, 1.0, 0, 0.0, 0.3}};
     for (auto const& curve : curves) {
         for (Limits const& l : limits) {
-            SCOPED_TRACE(testing::Message() << "chord " << l.chord << " angle " << l.angle);
+            SCOPED_TRACE(testing::Message() << "chord " << l.chord << " angle " << l.angle << " segments "
+                                            << l.minSegments << " edge " << l.maxEdge << " ratio "
+                                            << l.minStepRatio);
             GkExtent1d const interval = curve->GetNaturalInterval();
-            GkCurveCache full(*curve, interval, 0, l.chord, l.angle, 0.0, l.minSegments, 1, 0.0, 1e-4);
-            GkCurveCache once(*curve, interval, 0, l.chord, l.angle, 0.0, l.minSegments, 1, 0.0, 1e-4);
+            GkCurveCache full(*curve, interval, 0, l.chord, l.angle, 0.0, l.minSegments, 1, l.maxEdge,
+                              l.minStepRatio);
+            GkCurveCache once(*curve, interval, 0, l.chord, l.angle, 0.0, l.minSegments, 1, l.maxEdge,
+                              l.minStepRatio);
             full.OnStack(&ctx);
             once.OnStack(&ctx);
             once.SetTessellationOnly();
@@ -239,15 +261,27 @@ TEST(CurveCache, ATessellationOnlyCacheTessellatesAsAFullOne)
             // The curve's own tessellation is the one kept for once.
             GkTA<GkVector3d> c(ctx);
             GkTA<double> u(ctx);
-            if (l.minSegments) {
+            if (l.minSegments && l.maxEdge == 0.0 && l.minStepRatio == 1e-4) {
                 ASSERT_EQ(1000, curve->Tessellate(interval, l.chord, l.angle, l.minSegments, &u, &c));
                 ASSERT_EQ(u.GetSize(), s.GetSize());
                 for (unsigned long i = 0; i < u.GetSize(); ++i)
                     EXPECT_EQ(s[i], u[i]) << i;
             }
             int measured = 0;
-            for (unsigned long i = 0; i < once.GetSpanCount() - 1; ++i)
-                measured |= once.GetAuxAt(i)->m_dChordHeightSq != 0.0;
+            double const step = l.minSegments > 1 ? interval.GetLength() / (double)l.minSegments
+                                                  : interval.GetLength();
+            for (unsigned long i = 0; i < once.GetSpanCount() - 1; ++i) {
+                GkBezierSpan const* aux = once.GetAuxAt(i);
+                measured |= aux->m_dChordHeightSq != 0.0;
+                // The run's parameter length, as the merging measures it.
+                qd_curve const* first = once.GetAt((unsigned long)aux->m_lFirstSpan)->GetBezierPtr();
+                qd_curve const* last = once.GetAt(aux->m_lLastSpan)->GetBezierPtr();
+                double const run = GkExtent1d(first->knotvector->knots[0],
+                                              last->knotvector->knots[last->knotvector->last])
+                                       .GetLength();
+                if (run > step && !(l.minStepRatio != 0.0 && run < l.minStepRatio * interval.GetLength()))
+                    EXPECT_EQ(0.0, aux->m_dChordHeightSq) << i;
+            }
             if (l.chord == 0.0)
                 EXPECT_EQ(0, measured);
         }
