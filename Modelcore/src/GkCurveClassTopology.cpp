@@ -27,6 +27,7 @@
 #include "GkObjDelete.h"
 #include "GkRegion.h"
 #include "GkSolutionArray.h"
+#include "GkSplineRecord.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkTree.h"
@@ -36,7 +37,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <typeinfo>
 #include <vector>
 
@@ -1748,24 +1748,12 @@ void my_update_vertices(GkEdge* edge)
 }
 
 // Whether the edge curve between s0 and s1 is the curve over the piece: two
-// plain B-splines of the same record, bit for bit, run over the same
-// parameters in the same sense. The distance sampling evaluates both at the
-// same parameters then and finds each sample's foot where it started.
+// B-splines of one record run over the same parameters in the same sense.
+// The distance sampling evaluates both at the same parameters then and finds
+// each sample's foot where it started.
 bool my_same_record_over(const GkCurve& curve, const GkExtent1d& piece, const GkCurve& other, double s0, double s1)
 {
-    if (curve.GetType() != GK_TYPE_BSPLINE_CURVE || other.GetType() != GK_TYPE_BSPLINE_CURVE ||
-        !(s0 < s1) || piece.m_dMin != s0 || piece.m_dMax != s1)
-        return false;
-    const qd_curve* a = static_cast<const GkBSplineCurve&>(curve).GetQdNurbPointer();
-    const qd_curve* b = static_cast<const GkBSplineCurve&>(other).GetQdNurbPointer();
-    if (a == nullptr || b == nullptr || a->polygon == nullptr || b->polygon == nullptr || a->knotvector == nullptr ||
-        b->knotvector == nullptr || a->degree != b->degree || a->polygon->last != b->polygon->last ||
-        a->knotvector->last != b->knotvector->last || a->polygon->last < 0 || a->knotvector->last < 0)
-        return false;
-    return std::memcmp(a->knotvector->knots, b->knotvector->knots,
-                       sizeof(double) * (size_t)(a->knotvector->last + 1)) == 0 &&
-           std::memcmp(a->polygon->points, b->polygon->points,
-                       sizeof(qd_cpoint) * (size_t)(a->polygon->last + 1)) == 0;
+    return s0 < s1 && gk_SameSplineRecord(&curve, piece, &other, GkExtent1d(s0, s1));
 }
 
 // The largest distance between the curve over the piece and the edge curve
