@@ -26,6 +26,7 @@
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 #include "gkos_error.h"
+#include "my_nurbs.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -175,33 +176,45 @@ void my_mark(GkTA<GkFaceuse*> const& faceuses)
 // otherwise the ray decides.
 
 // The box of a B-spline surface's control net: the surface lies in the hull
-// of its net when every weight is positive. 0 when that cannot be told.
+// of its net when every weight is positive. 0 when that cannot be told. The
+// net is read in place, point by point as GetCanonical would hand it out
+// (weighted coordinates divided by the weight), and the knots as GetKnots
+// reads them: nothing of the net is copied to be read once.
 int my_net_box(GkSurface const* surface, GkExtent3d& box, GkTA<double>* uKnots = nullptr,
                GkTA<double>* vKnots = nullptr)
 {
     if (!surface || !surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
         return 0;
-    GkContext const& context = *surface->GetContext();
-    unsigned long uDegree = 0, vDegree = 0;
-    GkTA<GkVector3d> net(context);
-    GkBSplineSurfaceForm form;
-    GkTA<unsigned long> uMult(context), vMult(context);
-    GkTA<double> us(context), vs(context), weights(context);
-    GkKnotType knotType;
-    if (static_cast<GkBSplineSurface const*>(surface)->GetCanonical(uDegree, vDegree, net, form, uMult, vMult, us, vs,
-                                                                     knotType, weights) != 1000 ||
-        !net.GetSize())
+    GkBSplineSurface const* spline = static_cast<GkBSplineSurface const*>(surface);
+    if (spline->EnsureNet() != 1000)
         return 0;
-    for (unsigned long i = 0; i < weights.GetSize(); ++i)
-        if (!(weights[i] > 0.0))
-            return 0;
+    qd_surface const* record = static_cast<qd_surface const*>(spline->GetQdNurbPointer());
+    if (!record || !record->net)
+        return 0;
+    unsigned long const nu = (unsigned long)(record->net->last_u + 1);
+    unsigned long const nv = (unsigned long)(record->net->last_v + 1);
+    if (!(nu * nv))
+        return 0;
+    // A rational net's weights are all positive, a plain one has none.
+    for (unsigned long i = 0; i < nu; ++i)
+        for (unsigned long j = 0; j < nv; ++j) {
+            double const w = record->net->rows[i][j].w;
+            if (!(w == GK_NO_WEIGHT_SENTINEL) && !(w > 0.0))
+                return 0;
+        }
     box.Init();
-    for (unsigned long i = 0; i < net.GetSize(); ++i)
-        box.AddPoint3d(net[i]);
+    for (unsigned long i = 0; i < nu; ++i)
+        for (unsigned long j = 0; j < nv; ++j) {
+            qd_cpoint const& p = record->net->rows[i][j];
+            GkVector3d e(p.x, p.y, p.z);
+            if (!(p.w == GK_NO_WEIGHT_SENTINEL))
+                e.Set(p.x / p.w, p.y / p.w, p.z / p.w);
+            box.AddPoint3d(e);
+        }
     if (uKnots)
-        *uKnots = us;
+        spline->GkBSplineSurface::GetKnots(GK_SURF_PARAM_U, *uKnots, nullptr);
     if (vKnots)
-        *vKnots = vs;
+        spline->GkBSplineSurface::GetKnots(GK_SURF_PARAM_V, *vKnots, nullptr);
     return 1;
 }
 
