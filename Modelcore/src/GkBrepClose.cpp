@@ -25,6 +25,7 @@
 #include "GkTopologyTraverser.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
+#include "GkBrepCloseInternal.h"
 #include "gkos_error.h"
 #include "my_nurbs.h"
 
@@ -193,7 +194,8 @@ int my_net_box(GkSurface const* surface, GkExtent3d& box, GkTA<double>* uKnots =
         return 0;
     unsigned long const nu = (unsigned long)(record->net->last_u + 1);
     unsigned long const nv = (unsigned long)(record->net->last_v + 1);
-    if (!(nu * nv))
+    unsigned long const count = nu * nv;
+    if (count == 0)
         return 0;
     // A rational net's weights are all positive, a plain one has none.
     for (unsigned long i = 0; i < nu; ++i)
@@ -248,7 +250,41 @@ GkFaceuse* my_side_along(GkFace const* face, GkVector3d const& normal, GkVector3
 // where its surface reaches its net's bound at a point of its own: a knot
 // corner of the surface that touches the net's box, where the normal is
 // along the box's side.
+GkFaceuse* my_outer_side_of_closed_face_read(GkFace const* face);
+
+// The above, read back from the innermost scope when that scope last found
+// the answer for this face, surface, record, domain and faceuses (see
+// GkClosedFaceSideScope).
 GkFaceuse* my_outer_side_of_closed_face(GkFace const* face)
+{
+    GkClosedFaceSideScope::Answer* const kept = GkClosedFaceSideScope::Current();
+    if (!kept)
+        return my_outer_side_of_closed_face_read(face);
+    GkSurface const* surface = face->GetSurfacePointer();
+    void const* record = surface && surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)
+                             ? static_cast<GkBSplineSurface const*>(surface)->GetQdNurbPointer()
+                             : nullptr;
+    GkExtent2d const domain = face->GetUVDomain();
+    GkFaceuse const* upward = face->GetUpwardFaceuse();
+    GkFaceuse const* downward = upward ? upward->GetOtherFaceuse() : nullptr;
+    if (kept->known && kept->face == face && kept->surface == surface && kept->record == record &&
+        kept->domain.m_vMin.x == domain.m_vMin.x && kept->domain.m_vMin.y == domain.m_vMin.y &&
+        kept->domain.m_vMax.x == domain.m_vMax.x && kept->domain.m_vMax.y == domain.m_vMax.y &&
+        kept->upward == upward && kept->downward == downward)
+        return kept->outer;
+    GkFaceuse* const outer = my_outer_side_of_closed_face_read(face);
+    kept->known = 1;
+    kept->face = face;
+    kept->surface = surface;
+    kept->record = record;
+    kept->domain = domain;
+    kept->upward = upward;
+    kept->downward = downward;
+    kept->outer = outer;
+    return outer;
+}
+
+GkFaceuse* my_outer_side_of_closed_face_read(GkFace const* face)
 {
     GkContext const& context = *face->GetContext();
     GkSurface const* surface = face->GetSurfacePointer();
@@ -854,4 +890,19 @@ long GkBrep::MakeManifold(GkTA<GkRegion*>* keep, int keepSeparating)
     for (unsigned long i = 0; i < regions.GetSize(); ++i)
         regions[i]->SetIsVoid(regions[i] == m_pInfiniteRegion ? 1 : 0);
     return 1000;
+}
+
+// ---- the scope keeping a closed face's outer side -----------------------------
+
+namespace {
+thread_local GkClosedFaceSideScope* t_closedFaceSideScopes = nullptr; // the innermost live scope
+} // namespace
+
+GkClosedFaceSideScope::GkClosedFaceSideScope() : m_pOuter(t_closedFaceSideScopes) { t_closedFaceSideScopes = this; }
+
+GkClosedFaceSideScope::~GkClosedFaceSideScope() { t_closedFaceSideScopes = m_pOuter; }
+
+GkClosedFaceSideScope::Answer* GkClosedFaceSideScope::Current()
+{
+    return t_closedFaceSideScopes ? &t_closedFaceSideScopes->m_Answer : nullptr;
 }
