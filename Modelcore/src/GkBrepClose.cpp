@@ -177,21 +177,42 @@ void my_mark(GkTA<GkFaceuse*> const& faceuses)
 // otherwise the ray decides.
 
 // The box of a B-spline surface's control net: the surface lies in the hull
-// of its net when every weight is positive. 0 when that cannot be told. The
-// net is read in place, point by point as GetCanonical would hand it out
-// (weighted coordinates divided by the weight), and the knots as GetKnots
-// reads them: nothing of the net is copied to be read once.
+// of its net when every weight is positive. 0 when that cannot be told. A net
+// that is there (or due, and built by asking for it, as GetCanonical would
+// build it first) is read in place, point by point as GetCanonical hands it
+// out (weighted coordinates divided by the weight), and the knots as GetKnots
+// reads them: nothing of the net is copied to be read once. Any other surface
+// goes through GetCanonical's copies, which build its net or refuse it.
 int my_net_box(GkSurface const* surface, GkExtent3d& box, GkTA<double>* uKnots = nullptr,
                GkTA<double>* vKnots = nullptr)
 {
     if (!surface || !surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
         return 0;
     GkBSplineSurface const* spline = static_cast<GkBSplineSurface const*>(surface);
-    if (spline->EnsureNet() != 1000)
-        return 0;
     qd_surface const* record = static_cast<qd_surface const*>(spline->GetQdNurbPointer());
-    if (!record || !record->net)
-        return 0;
+    if (!record || !record->net) {
+        GkContext const& context = *surface->GetContext();
+        unsigned long uDegree = 0, vDegree = 0;
+        GkTA<GkVector3d> net(context);
+        GkBSplineSurfaceForm form;
+        GkTA<unsigned long> uMult(context), vMult(context);
+        GkTA<double> us(context), vs(context), weights(context);
+        GkKnotType knotType;
+        if (spline->GetCanonical(uDegree, vDegree, net, form, uMult, vMult, us, vs, knotType, weights) != 1000 ||
+            !net.GetSize())
+            return 0;
+        for (unsigned long i = 0; i < weights.GetSize(); ++i)
+            if (!(weights[i] > 0.0))
+                return 0;
+        box.Init();
+        for (unsigned long i = 0; i < net.GetSize(); ++i)
+            box.AddPoint3d(net[i]);
+        if (uKnots)
+            *uKnots = us;
+        if (vKnots)
+            *vKnots = vs;
+        return 1;
+    }
     unsigned long const nu = (unsigned long)(record->net->last_u + 1);
     unsigned long const nv = (unsigned long)(record->net->last_v + 1);
     unsigned long const count = nu * nv;
@@ -253,34 +274,39 @@ GkFaceuse* my_side_along(GkFace const* face, GkVector3d const& normal, GkVector3
 GkFaceuse* my_outer_side_of_closed_face_read(GkFace const* face);
 
 // The above, read back from the innermost scope when that scope last found
-// the answer for this face, surface, record, domain and faceuses (see
-// GkClosedFaceSideScope).
+// an outer side for this face, surface, record, domain and faceuses (see
+// GkClosedFaceSideScope). Only a found side is kept: its surface had a net
+// then, so asking for the record asks nothing to be built.
 GkFaceuse* my_outer_side_of_closed_face(GkFace const* face)
 {
     GkClosedFaceSideScope::Answer* const kept = GkClosedFaceSideScope::Current();
     if (!kept)
         return my_outer_side_of_closed_face_read(face);
     GkSurface const* surface = face->GetSurfacePointer();
-    void const* record = surface && surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)
-                             ? static_cast<GkBSplineSurface const*>(surface)->GetQdNurbPointer()
-                             : nullptr;
     GkExtent2d const domain = face->GetUVDomain();
     GkFaceuse const* upward = face->GetUpwardFaceuse();
     GkFaceuse const* downward = upward ? upward->GetOtherFaceuse() : nullptr;
-    if (kept->known && kept->face == face && kept->surface == surface && kept->record == record &&
+    auto record = [surface]() -> void const* {
+        return surface && surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)
+                   ? static_cast<GkBSplineSurface const*>(surface)->GetQdNurbPointer()
+                   : nullptr;
+    };
+    if (kept->known && kept->face == face && kept->surface == surface &&
         kept->domain.m_vMin.x == domain.m_vMin.x && kept->domain.m_vMin.y == domain.m_vMin.y &&
         kept->domain.m_vMax.x == domain.m_vMax.x && kept->domain.m_vMax.y == domain.m_vMax.y &&
-        kept->upward == upward && kept->downward == downward)
+        kept->upward == upward && kept->downward == downward && kept->record == record())
         return kept->outer;
     GkFaceuse* const outer = my_outer_side_of_closed_face_read(face);
-    kept->known = 1;
-    kept->face = face;
-    kept->surface = surface;
-    kept->record = record;
-    kept->domain = domain;
-    kept->upward = upward;
-    kept->downward = downward;
-    kept->outer = outer;
+    kept->known = outer ? 1 : 0;
+    if (outer) {
+        kept->face = face;
+        kept->surface = surface;
+        kept->record = record();
+        kept->domain = domain;
+        kept->upward = upward;
+        kept->downward = downward;
+        kept->outer = outer;
+    }
     return outer;
 }
 
