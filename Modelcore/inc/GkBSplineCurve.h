@@ -210,11 +210,14 @@ public:
     // Recognition: 1 when the curve is a circular arc within the tolerance,
     // with the arc's placement (origin the centre, X towards the start point,
     // Z the normal about which the arc turns counter-clockwise), radius and
-    // angles in degrees (start 0).
+    // angles in degrees (start 0). The arc test first asks whether the curve
+    // is degenerate (IsDegenerate with the same tolerance); with degenerate
+    // given, that answer is kept there, so that a caller telling a pole from
+    // a curve that is no arc need not ask again.
     int IsSegmentLine(const GkExtent1d& interval, unsigned long samples, double tolerance, GkVector3d& start,
                       GkVector3d& vector) const;
     int IsArc(unsigned long samples, double tolerance, GkAxis2Placement& placement, double& radius,
-              double& startAngle, double& endAngle) const;
+              double& startAngle, double& endAngle, int* degenerate = nullptr) const;
 
     // Whether the curve is a profile the blend code can rebuild from its end
     // data: a point (kind 10), a line (2), an arc (1 approximated, 0 exact) or

@@ -303,6 +303,11 @@ public:
                         double angleDegrees) const;
 
 protected:
+    // This class's degeneracy test, handing back the end points it evaluates
+    // first and the statuses of those evaluations, for a caller that reads
+    // the same points next.
+    int DegenerateTestWithEnds(double tolerance, GkVector3d* ends, long* statuses) const;
+
     unsigned long m_lDimension;
     GkObject* m_pOwner;
 

@@ -2032,14 +2032,32 @@ long GkBSplineCurve::IsOnPlane(const GkVector3d& planePoint, const GkVector3d& p
 }
 
 int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placement& placement, double& radius,
-                          double& startAngle, double& endAngle) const
+                          double& startAngle, double& endAngle, int* degenerate) const
 {
-    if (IsDegenerate(tolerance))
+    // The degeneracy test of every curve but a line evaluates the ends of
+    // the natural interval first, which are this test's first and last
+    // samples (the interval at 0 and 1 is its very ends): they are read from
+    // there. A line has a test of its own.
+    GkVector3d ends[2];
+    long endStatuses[2] = {0, 0};
+    int const ownTest = IsKindOf(GK_TYPE_LINE);
+    int const isDegenerate =
+        ownTest ? IsDegenerate(tolerance) : DegenerateTestWithEnds(tolerance, ends, endStatuses);
+    if (degenerate)
+        *degenerate = isDegenerate;
+    if (isDegenerate)
         return 0;
     GkExtent1d const natural = GetNaturalInterval();
     GkVector3d e, f, g;
-    if (EvaluatePoint(natural.Evaluate(0.0), e) != 1000 || EvaluatePoint(natural.Evaluate(0.15), f) != 1000 ||
-        EvaluatePoint(natural.Evaluate(0.3), g) != 1000)
+    if (ownTest) {
+        if (EvaluatePoint(natural.Evaluate(0.0), e) != 1000)
+            return 0;
+    } else {
+        if (endStatuses[0] != 1000)
+            return 0;
+        e = ends[0];
+    }
+    if (EvaluatePoint(natural.Evaluate(0.15), f) != 1000 || EvaluatePoint(natural.Evaluate(0.3), g) != 1000)
         return 0;
     double const L = (f - e).Length() + (g - f).Length();
     if (L < 1e-12)
@@ -2068,8 +2086,13 @@ int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placem
     GkVector3d end;
     for (unsigned long i = 1; i < samples; ++i) {
         GkVector3d q;
-        if (EvaluatePoint(natural.Evaluate((double)i / (double)(samples - 1)), q) != 1000)
+        if (i == samples - 1 && !ownTest) {
+            if (endStatuses[1] != 1000)
+                return 0;
+            q = ends[1];
+        } else if (EvaluatePoint(natural.Evaluate((double)i / (double)(samples - 1)), q) != 1000) {
             return 0;
+        }
         end = q;
         double const d = (q - h).Length();
         if (gkos_Fabs(d - R) > tolerance)

@@ -25,7 +25,9 @@
 #include "GkTopologyTraverser.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
+#include "GkBrepCloseInternal.h"
 #include "gkos_error.h"
+#include "my_nurbs.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -175,33 +177,67 @@ void my_mark(GkTA<GkFaceuse*> const& faceuses)
 // otherwise the ray decides.
 
 // The box of a B-spline surface's control net: the surface lies in the hull
-// of its net when every weight is positive. 0 when that cannot be told.
+// of its net when every weight is positive. 0 when that cannot be told. A net
+// that is there (or due, and built by asking for it, as GetCanonical would
+// build it first) is read in place, point by point as GetCanonical hands it
+// out (weighted coordinates divided by the weight), and the knots as GetKnots
+// reads them: nothing of the net is copied to be read once. Any other surface
+// goes through GetCanonical's copies, which build its net or refuse it.
 int my_net_box(GkSurface const* surface, GkExtent3d& box, GkTA<double>* uKnots = nullptr,
                GkTA<double>* vKnots = nullptr)
 {
     if (!surface || !surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
         return 0;
-    GkContext const& context = *surface->GetContext();
-    unsigned long uDegree = 0, vDegree = 0;
-    GkTA<GkVector3d> net(context);
-    GkBSplineSurfaceForm form;
-    GkTA<unsigned long> uMult(context), vMult(context);
-    GkTA<double> us(context), vs(context), weights(context);
-    GkKnotType knotType;
-    if (static_cast<GkBSplineSurface const*>(surface)->GetCanonical(uDegree, vDegree, net, form, uMult, vMult, us, vs,
-                                                                     knotType, weights) != 1000 ||
-        !net.GetSize())
-        return 0;
-    for (unsigned long i = 0; i < weights.GetSize(); ++i)
-        if (!(weights[i] > 0.0))
+    GkBSplineSurface const* spline = static_cast<GkBSplineSurface const*>(surface);
+    qd_surface const* record = static_cast<qd_surface const*>(spline->GetQdNurbPointer());
+    if (!record || !record->net) {
+        GkContext const& context = *surface->GetContext();
+        unsigned long uDegree = 0, vDegree = 0;
+        GkTA<GkVector3d> net(context);
+        GkBSplineSurfaceForm form;
+        GkTA<unsigned long> uMult(context), vMult(context);
+        GkTA<double> us(context), vs(context), weights(context);
+        GkKnotType knotType;
+        if (spline->GetCanonical(uDegree, vDegree, net, form, uMult, vMult, us, vs, knotType, weights) != 1000 ||
+            !net.GetSize())
             return 0;
+        for (unsigned long i = 0; i < weights.GetSize(); ++i)
+            if (!(weights[i] > 0.0))
+                return 0;
+        box.Init();
+        for (unsigned long i = 0; i < net.GetSize(); ++i)
+            box.AddPoint3d(net[i]);
+        if (uKnots)
+            *uKnots = us;
+        if (vKnots)
+            *vKnots = vs;
+        return 1;
+    }
+    unsigned long const nu = (unsigned long)(record->net->last_u + 1);
+    unsigned long const nv = (unsigned long)(record->net->last_v + 1);
+    unsigned long const count = nu * nv;
+    if (count == 0)
+        return 0;
+    // A rational net's weights are all positive, a plain one has none.
+    for (unsigned long i = 0; i < nu; ++i)
+        for (unsigned long j = 0; j < nv; ++j) {
+            double const w = record->net->rows[i][j].w;
+            if (!(w == GK_NO_WEIGHT_SENTINEL) && !(w > 0.0))
+                return 0;
+        }
     box.Init();
-    for (unsigned long i = 0; i < net.GetSize(); ++i)
-        box.AddPoint3d(net[i]);
+    for (unsigned long i = 0; i < nu; ++i)
+        for (unsigned long j = 0; j < nv; ++j) {
+            qd_cpoint const& p = record->net->rows[i][j];
+            GkVector3d e(p.x, p.y, p.z);
+            if (!(p.w == GK_NO_WEIGHT_SENTINEL))
+                e.Set(p.x / p.w, p.y / p.w, p.z / p.w);
+            box.AddPoint3d(e);
+        }
     if (uKnots)
-        *uKnots = us;
+        spline->GkBSplineSurface::GetKnots(GK_SURF_PARAM_U, *uKnots, nullptr);
     if (vKnots)
-        *vKnots = vs;
+        spline->GkBSplineSurface::GetKnots(GK_SURF_PARAM_V, *vKnots, nullptr);
     return 1;
 }
 
@@ -235,7 +271,46 @@ GkFaceuse* my_side_along(GkFace const* face, GkVector3d const& normal, GkVector3
 // where its surface reaches its net's bound at a point of its own: a knot
 // corner of the surface that touches the net's box, where the normal is
 // along the box's side.
+GkFaceuse* my_outer_side_of_closed_face_read(GkFace const* face);
+
+// The above, read back from the innermost scope when that scope last found
+// an outer side for this face, surface, record, domain and faceuses (see
+// GkClosedFaceSideScope). Only a found side is kept: its surface had a net
+// then, so asking for the record asks nothing to be built.
 GkFaceuse* my_outer_side_of_closed_face(GkFace const* face)
+{
+    GkClosedFaceSideScope::Answer* const kept = GkClosedFaceSideScope::Current();
+    if (!kept)
+        return my_outer_side_of_closed_face_read(face);
+    GkSurface const* surface = face->GetSurfacePointer();
+    GkExtent2d const domain = face->GetUVDomain();
+    GkFaceuse const* upward = face->GetUpwardFaceuse();
+    GkFaceuse const* downward = upward ? upward->GetOtherFaceuse() : nullptr;
+    auto record = [surface]() -> void const* {
+        return surface && surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)
+                   ? static_cast<GkBSplineSurface const*>(surface)->GetQdNurbPointer()
+                   : nullptr;
+    };
+    if (kept->known && kept->face == face && kept->surface == surface &&
+        kept->domain.m_vMin.x == domain.m_vMin.x && kept->domain.m_vMin.y == domain.m_vMin.y &&
+        kept->domain.m_vMax.x == domain.m_vMax.x && kept->domain.m_vMax.y == domain.m_vMax.y &&
+        kept->upward == upward && kept->downward == downward && kept->record == record())
+        return kept->outer;
+    GkFaceuse* const outer = my_outer_side_of_closed_face_read(face);
+    kept->known = outer ? 1 : 0;
+    if (outer) {
+        kept->face = face;
+        kept->surface = surface;
+        kept->record = record();
+        kept->domain = domain;
+        kept->upward = upward;
+        kept->downward = downward;
+        kept->outer = outer;
+    }
+    return outer;
+}
+
+GkFaceuse* my_outer_side_of_closed_face_read(GkFace const* face)
 {
     GkContext const& context = *face->GetContext();
     GkSurface const* surface = face->GetSurfacePointer();
@@ -841,4 +916,19 @@ long GkBrep::MakeManifold(GkTA<GkRegion*>* keep, int keepSeparating)
     for (unsigned long i = 0; i < regions.GetSize(); ++i)
         regions[i]->SetIsVoid(regions[i] == m_pInfiniteRegion ? 1 : 0);
     return 1000;
+}
+
+// ---- the scope keeping a closed face's outer side -----------------------------
+
+namespace {
+thread_local GkClosedFaceSideScope* t_closedFaceSideScopes = nullptr; // the innermost live scope
+} // namespace
+
+GkClosedFaceSideScope::GkClosedFaceSideScope() : m_pOuter(t_closedFaceSideScopes) { t_closedFaceSideScopes = this; }
+
+GkClosedFaceSideScope::~GkClosedFaceSideScope() { t_closedFaceSideScopes = m_pOuter; }
+
+GkClosedFaceSideScope::Answer* GkClosedFaceSideScope::Current()
+{
+    return t_closedFaceSideScopes ? &t_closedFaceSideScopes->m_Answer : nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
+#include "GkBrepCloseInternal.h"
 #include "GkBrepOps.h"
 #include "GkCFace.h"
 #include "GkContext.h"
@@ -349,6 +350,10 @@ long GkBrep::MakeFace(GkRegion* region, GkTA<unsigned long> const& loopSizes, Gk
             GKBREP_FAIL(1001);
         }
     }
+    // A face that closes a region off the outside is asked for its outer side
+    // as it closes it and again below, with its domain set: over the same
+    // domain, with no surface edited in between, the answer is read once.
+    GkClosedFaceSideScope closedFaceSide;
     long status = MakeFaceTopology(region, surface, orientation, loopSizes, edgeuses, vertices, newRegion, newShell,
                                    face);
     if (status != 1000)

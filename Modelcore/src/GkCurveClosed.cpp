@@ -53,9 +53,20 @@ int GkCurve::IsPeriodic(const GkExtent1d& interval, double tolerance) const
 
 int GkCurve::IsDegenerate(double tolerance) const
 {
+    GkVector3d ends[2];
+    long statuses[2];
+    return DegenerateTestWithEnds(tolerance, ends, statuses);
+}
+
+int GkCurve::DegenerateTestWithEnds(double tolerance, GkVector3d* ends, long* statuses) const
+{
     GkExtent1d const interval = GetNaturalInterval();
-    GkVector3d const p0 = my_point(*this, interval.GetMin());
-    GkVector3d const p1 = my_point(*this, interval.GetMax());
+    ends[0] = GkVector3d(0.0, 0.0, 0.0);
+    ends[1] = GkVector3d(0.0, 0.0, 0.0);
+    statuses[0] = EvaluatePoint(interval.GetMin(), ends[0]);
+    statuses[1] = EvaluatePoint(interval.GetMax(), ends[1]);
+    GkVector3d const p0 = ends[0];
+    GkVector3d const p1 = ends[1];
     double const floor = 1e-12 * 1000.0 * (p0.GetMaxDimension() + 1.0);
     double const eps = tolerance > floor ? tolerance : floor;
     if (!(p0.DistanceBetween(p1) < eps))

@@ -782,13 +782,13 @@ long my_test_for_iso_circles(const GkBSplineSurface* net, GkSurfParamType direct
             GK_REPORT(status);
             return status;
         }
-        // The arc test turns a degenerate curve down before anything else, so
-        // the degeneracy test is only needed to tell a pole from a curve that
-        // is no arc: a curve found to be an arc is not degenerate.
+        // The arc test turns a degenerate curve down before anything else and
+        // keeps that answer: it tells a pole from a curve that is no arc.
         GkAxis2Placement arc;
         double r = 0.0, a0 = 0.0, a1 = 0.0;
-        if (!iso->IsArc(5, tol, arc, r, a0, a1)) {
-            if (iso->IsDegenerate(tol))
+        int degenerate = 0;
+        if (!iso->IsArc(5, tol, arc, r, a0, a1, &degenerate)) {
+            if (degenerate)
                 continue;
             allCircles = 0;
             return 1000;

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -1533,18 +1534,31 @@ long GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(const GkContext& context,
         GkAxis2Placement reference;
         double refStart = 0.0, refEnd = 0.0;
         int haveReference = 0, failed = 0;
+        // The arc found at each knot: the check between the knots below meets
+        // the same curves at the knots again, cut at the same values.
+        struct KnotArc {
+            int arc;
+            GkAxis2Placement placement;
+            double s, t;
+        };
+        std::vector<KnotArc> atKnots(knots.GetSize());
         // The iso curves along are cut one after another into the same record.
         GkIsoCurveSource source(*surface, context, along);
         for (unsigned long i = 0; i < knots.GetSize() && !failed; ++i) {
             GkBSplineCurve* c = nullptr;
             if (!my_source_iso(source, knots[i], c))
                 return 0;
-            // The arc test turns a degenerate curve down first, so a curve
-            // found to be an arc needs no degeneracy test of its own.
+            // The arc test turns a degenerate curve down first and keeps that
+            // answer: it tells a pole from a curve that is no arc.
             GkAxis2Placement placement;
             double radius = 0.0, s = 0.0, t = 0.0;
-            int const arc = c->IsArc(5, e, placement, radius, s, t);
-            if (!arc && c->IsDegenerate(e))
+            int degenerate = 0;
+            int const arc = c->IsArc(5, e, placement, radius, s, t, &degenerate);
+            atKnots[i].arc = arc;
+            atKnots[i].placement = placement;
+            atKnots[i].s = s;
+            atKnots[i].t = t;
+            if (!arc && degenerate)
                 continue;
             if (!arc || t - s < 5.0) {
                 failed = 1;
@@ -1562,13 +1576,24 @@ long GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(const GkContext& context,
             double const k0 = knots[i - 1], k1 = knots[i];
             double const at[3] = {k0 + (k1 - k0) / 3.0, k0 + 2.0 * (k1 - k0) / 3.0, k1};
             for (int j = 0; j < 3 && !failed; ++j) {
-                GkBSplineCurve* c = nullptr;
-                if (!my_source_iso(source, at[j], c))
-                    return 0;
                 GkAxis2Placement placement;
                 double radius = 0.0, s = 0.0, t = 0.0, turn = 0.0;
-                int const arc = c->IsArc(5, e, placement, radius, s, t);
-                if (!arc && c->IsDegenerate(e))
+                int arc = 0, degenerate = 0;
+                if (j == 2) {
+                    // Every knot passed above: an arc, or degenerate.
+                    KnotArc const& known = atKnots[i];
+                    arc = known.arc;
+                    degenerate = !arc;
+                    placement = known.placement;
+                    s = known.s;
+                    t = known.t;
+                } else {
+                    GkBSplineCurve* c = nullptr;
+                    if (!my_source_iso(source, at[j], c))
+                        return 0;
+                    arc = c->IsArc(5, e, placement, radius, s, t, &degenerate);
+                }
+                if (!arc && degenerate)
                     continue;
                 if (!arc ||
                     placement.GetXAxis().AngleBetween(reference.GetXAxis(), turn) != 1000 || turn > a ||

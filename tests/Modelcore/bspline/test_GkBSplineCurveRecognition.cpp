@@ -126,4 +126,66 @@ TEST_F(Recognition, ArcsGiveTheirCentreRadiusAndTurn)
     delete bent;
 }
 
+TEST_F(Recognition, ArcTestKeepsTheDegeneracyAnswerOfItsCurve)
+{
+    // The arc test hands back the degeneracy test's answer at the same
+    // tolerance, and answers as it does without being asked for it: curves of
+    // every kind, a line (its own degeneracy test) among them.
+    GkAxis2Placement frame;
+    ASSERT_EQ(1000, frame.SetCanonical(GkVector3d(1.0, -2.0, 0.5), GkVector3d(0.6, 0.8, 0.0),
+                                       GkVector3d(0.0, 0.0, 1.0)));
+    GkBSplineCurve* circle = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, 2.0, 0.0, 360.0, GK_NURB_CIRCLE_QUADRATIC,
+                                                        circle));
+    GkBSplineCurve* half = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, 0.5, 30.0, 210.0, GK_NURB_CIRCLE_QUADRATIC,
+                                                        half));
+    GkBSplineCurve* line = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(0, 0, 0), GkVector3d(1, 2, 3), line, 1));
+    GkBSplineCurve* shortLine = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(1, 1, 1), GkVector3d(1, 1, 1 + 1e-10),
+                                                      shortLine, 1));
+    ASSERT_TRUE(line->IsKindOf(GK_TYPE_LINE));
+    ASSERT_TRUE(shortLine->IsKindOf(GK_TYPE_LINE));
+    struct Case {
+        char const* name;
+        GkBSplineCurve* curve;
+        int arc, degenerate;
+    } const cases[] = {
+        {"pole", Curve({P3(1, 2, 3), P3(1, 2, 3), P3(1, 2, 3)}, 2, Clamped(2, {})), 0, 1},
+        {"circle", circle, 1, 0},
+        {"half circle", half, 1, 0},
+        {"bent quarter", Curve({{1, 0, 0, 1}, {0.75, 0.75, 0, 0.75}, {0, 1, 0, 1}}, 2, Clamped(2, {})), 0, 0},
+        {"straight cubic", Curve({P3(0, 0, 0), P3(1, 0, 0), P3(2, 0, 0), P3(3, 0, 0)}, 3, Clamped(3, {})), 0, 0},
+        {"closed square", Curve({P3(0, 0, 0), P3(1, 0, 0), P3(1, 1, 0), P3(0, 1, 0), P3(0, 0, 0)}, 3,
+                                Clamped(3, {0.5})),
+         0, 0},
+        {"line", line, 0, 0},
+        {"short line", shortLine, 0, 1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(nullptr, c.curve);
+        EXPECT_EQ(c.degenerate, c.curve->IsDegenerate(1e-9));
+        GkAxis2Placement asked, plain;
+        double radius = -1.0, a0 = -1.0, a1 = -1.0, r = -1.0, b0 = -1.0, b1 = -1.0;
+        int degenerate = -1;
+        EXPECT_EQ(c.arc, c.curve->IsArc(5, 1e-9, asked, radius, a0, a1, &degenerate));
+        EXPECT_EQ(c.degenerate, degenerate);
+        EXPECT_EQ(c.arc, c.curve->IsArc(5, 1e-9, plain, r, b0, b1));
+        EXPECT_EQ(r, radius);
+        EXPECT_EQ(b0, a0);
+        EXPECT_EQ(b1, a1);
+        GkVector3d const pairs[3][2] = {{plain.GetOrigin(), asked.GetOrigin()},
+                                        {plain.GetXAxis(), asked.GetXAxis()},
+                                        {plain.GetYAxis(), asked.GetYAxis()}};
+        for (auto const& pair : pairs) {
+            EXPECT_EQ(pair[0].x, pair[1].x);
+            EXPECT_EQ(pair[0].y, pair[1].y);
+            EXPECT_EQ(pair[0].z, pair[1].z);
+        }
+        delete c.curve;
+    }
+}
+
 }  // namespace
