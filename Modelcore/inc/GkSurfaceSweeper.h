@@ -21,6 +21,7 @@ class GkBSplineSurface;
 class GkContext;
 class GkFilletLaw;
 class GkSurface;
+class GkSweepArcMemo;
 
 // One profile of a sweep: its curve and the stations of its neighbours.
 // A plain record on the general heap; it owns its curve.
@@ -163,6 +164,9 @@ public:
     int m_bArcLengthRails;
     GkTA<GkSquashPlane*> m_sSquashPlanes;
     GkTA<GkSweepRail*> m_sRails;
+    // While CreateRailSweep runs: the arcs its passes made, for a sweeper
+    // whose sections are circles to hand out again; null otherwise.
+    GkSweepArcMemo* m_pArcMemo;
 
 private:
     GkSurfaceSweeper(const GkSurfaceSweeper&) = delete;
