@@ -21,7 +21,6 @@ class GkBSplineSurface;
 class GkContext;
 class GkFilletLaw;
 class GkSurface;
-class GkSweepArcMemo;
 
 // One profile of a sweep: its curve and the stations of its neighbours.
 // A plain record on the general heap; it owns its curve.
@@ -164,9 +163,6 @@ public:
     int m_bArcLengthRails;
     GkTA<GkSquashPlane*> m_sSquashPlanes;
     GkTA<GkSweepRail*> m_sRails;
-    // While CreateRailSweep runs: the arcs its passes made, for a sweeper
-    // whose sections are circles to hand out again; null otherwise.
-    GkSweepArcMemo* m_pArcMemo;
 
 private:
     GkSurfaceSweeper(const GkSurfaceSweeper&) = delete;

@@ -102,6 +102,30 @@ void GkSweepArcMemo::Return(GkTA<GkBSplineCurve*>& list)
     list.SetSize(0);
 }
 
+namespace {
+// The rail sweep call running on this thread: its sweeper and its arcs.
+thread_local const GkSurfaceSweeper* t_arcMemoSweeper = nullptr;
+thread_local GkSweepArcMemo* t_arcMemo = nullptr;
+} // namespace
+
+GkSweepArcMemo* my_sweep_arc_memo(const GkSurfaceSweeper* sweeper)
+{
+    return sweeper && sweeper == t_arcMemoSweeper ? t_arcMemo : nullptr;
+}
+
+GkSweepArcMemoScope::GkSweepArcMemoScope(const GkSurfaceSweeper* sweeper, GkSweepArcMemo* memo)
+    : m_pSweeper(t_arcMemoSweeper), m_pMemo(t_arcMemo)
+{
+    t_arcMemoSweeper = sweeper;
+    t_arcMemo = memo;
+}
+
+GkSweepArcMemoScope::~GkSweepArcMemoScope()
+{
+    t_arcMemoSweeper = m_pSweeper;
+    t_arcMemo = m_pMemo;
+}
+
 double my_sweep_fraction(const GkExtent1d& interval, double t)
 {
     double const a = interval.GetMin(), b = interval.GetMax();
@@ -169,8 +193,7 @@ GkSurfaceSweeper::GkSurfaceSweeper(double tolerance_, double angleTolerance_, do
     : GkAdvancedSurfacing(tolerance_, angleTolerance_, tolerance3_, tolerance4_), m_pLeftRail(nullptr),
       m_pRightRail(nullptr), m_sProfiles(0, nullptr, 0), m_sParameters(0, nullptr, 0), m_dTolerance(tolerance_),
       m_bUniformScaling(0), m_bRotationalSweep(0), m_bSweepToEndsOfRails(0), m_lProfileEndMatching(1),
-      m_lProfileControlPoints(0), m_bArcLengthRails(1), m_sSquashPlanes(0, nullptr, 0), m_sRails(0, nullptr, 0),
-      m_pArcMemo(nullptr)
+      m_lProfileControlPoints(0), m_bArcLengthRails(1), m_sSquashPlanes(0, nullptr, 0), m_sRails(0, nullptr, 0)
 {
 }
 

@@ -12,6 +12,7 @@
 class GkBSplineCurve;
 class GkContext;
 class GkCurve;
+class GkSurfaceSweeper;
 class GkExtent1d;
 
 #define GKSWEEP_REPORT(code) \
@@ -91,6 +92,25 @@ private:
     };
     std::vector<Sweep> m_sweeps;
     Sweep* m_pOpen = nullptr;
+};
+
+// While a rail sweep call of a sweeper runs on this thread, the arcs its
+// passes made; null for any other sweeper, or outside such a call. A sweep
+// started inside the call on another sweeper finds none.
+GkSweepArcMemo* my_sweep_arc_memo(const GkSurfaceSweeper* sweeper);
+
+// Makes the memo the sweeper's for as long as the scope lives, and what was
+// the thread's before again after it.
+class GkSweepArcMemoScope {
+public:
+    GkSweepArcMemoScope(const GkSurfaceSweeper* sweeper, GkSweepArcMemo* memo);
+    ~GkSweepArcMemoScope();
+    GkSweepArcMemoScope(const GkSweepArcMemoScope&) = delete;
+    GkSweepArcMemoScope& operator=(const GkSweepArcMemoScope&) = delete;
+
+private:
+    const GkSurfaceSweeper* m_pSweeper;
+    GkSweepArcMemo* m_pMemo;
 };
 
 // Deletes one curve when the scope ends unless released.

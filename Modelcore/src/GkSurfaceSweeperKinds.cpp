@@ -101,9 +101,9 @@ long GkPipeSweeper::SweepProfile(const GkContext& context, const GkSweepProfile*
             if (memo)
                 memo->End();
         }
-    } const arcSweep{m_pArcMemo};
-    if (m_pArcMemo)
-        m_pArcMemo->Begin(profile, forward);
+    } const arcSweep{my_sweep_arc_memo(this)};
+    if (arcSweep.memo)
+        arcSweep.memo->Begin(profile, forward);
     GkSweepRail const* path = m_sRails[m_sRails.GetSize() - 1];
     GkBSplineCurve const* leftCurve = m_pLeftRail->Get3DCurve();
     GkExtent1d const L = leftCurve->GetNaturalInterval();
@@ -191,7 +191,7 @@ long GkPipeSweeper::SweepProfile(const GkContext& context, const GkSweepProfile*
         GkSweepArcMemo::Key const key{&context,
                                       {C.x, C.y, C.z, axisX.x, axisX.y, axisX.z, axisY.x, axisY.y, axisY.z, r,
                                        m_dStartAngle, m_dEndAngle}};
-        GkBSplineCurve* arc = m_pArcMemo ? m_pArcMemo->Take(t, key, i) : nullptr;
+        GkBSplineCurve* arc = arcSweep.memo ? arcSweep.memo->Take(t, key, i) : nullptr;
         if (!arc) {
             long const status = GkBSplineCurve::CreateCircleSegment(context, 3, placement, r, m_dStartAngle,
                                                                     m_dEndAngle, GK_NURB_CIRCLE_QUADRATIC, arc);
@@ -199,8 +199,8 @@ long GkPipeSweeper::SweepProfile(const GkContext& context, const GkSweepProfile*
                 delete arc;
                 SWEEP_FAIL(status);
             }
-            if (m_pArcMemo)
-                m_pArcMemo->Lend(t, arc, key, i);
+            if (arcSweep.memo)
+                arcSweep.memo->Lend(t, arc, key, i);
         }
         sections[i] = arc;
     }

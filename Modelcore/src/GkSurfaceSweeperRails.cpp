@@ -572,11 +572,7 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
     unsigned long const P = m_sProfiles.GetSize();
     DriverScratch w;
     // The arcs live no longer than this call, nor its context.
-    struct ArcMemoScope {
-        GkSurfaceSweeper& sweeper;
-        ~ArcMemoScope() { sweeper.m_pArcMemo = nullptr; }
-    } const arcScope{*this};
-    m_pArcMemo = &w.arcs;
+    GkSweepArcMemoScope const arcScope(this, &w.arcs);
     GkTA<int> isNew(0, nullptr, 0);
     for (unsigned long i = 0; i < stations.GetSize(); ++i)
         isNew.Add(0);
