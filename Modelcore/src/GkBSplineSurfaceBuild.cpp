@@ -725,17 +725,33 @@ long GkBSplineSurface::CreateSkinnedSurface(const GkContext& context, const GkTA
         short const pair2[2] = {4, 3};
         surface** surfaces = anyTangentSurface ? tangentRecords : nullptr;
         curve** curves = anyTangentCurve ? tangents : nullptr;
+        // A skin held by cross-derivative curves is fitted to polynomial
+        // curves alone: with a rational section or curve the skinning
+        // refuses (it reads them all before it fails, or fails sooner), so
+        // only the skin without the curves below can be made.
+        bool refused = false;
+        for (long i = 0; curves && i <= m + 2 && !refused; ++i) {
+            curve const* c = i <= m ? records[i] : curves[i - m - 1];
+            refused = c && c->polygon && c->polygon->points && c->polygon->last >= 0 &&
+                      c->polygon->points[0].w != -DBL_MAX;
+        }
         // Without tangents the skin is written straight into the block the
         // surface keeps: no net in the workspace to copy from afterwards.
-        short s = N_ascsbc_into(records, (int)m, surfaces, compatible ? 1 : 0, pair1, pair2, curves, skinDegree,
-                                value, directionCode, params, knots, my_skin_layout, &skinBlock, &made, &workspace,
-                                &workspace);
-        if (s == 1) {
-            skinBlock.Release();
-            U_inisur(&made);
+        short s = 1;
+        if (!refused) {
             s = N_ascsbc_into(records, (int)m, surfaces, compatible ? 1 : 0, pair1, pair2, curves, skinDegree,
-                              value, directionCode, params, nullptr, my_skin_layout, &skinBlock, &made, &workspace,
+                              value, directionCode, params, knots, my_skin_layout, &skinBlock, &made, &workspace,
                               &workspace);
+            if (s == 1) {
+                skinBlock.Release();
+                U_inisur(&made);
+                // With cross-derivative curves the knots are not read: the
+                // same call would only fail again.
+                if (!curves)
+                    s = N_ascsbc_into(records, (int)m, surfaces, compatible ? 1 : 0, pair1, pair2, curves,
+                                      skinDegree, value, directionCode, params, nullptr, my_skin_layout, &skinBlock,
+                                      &made, &workspace, &workspace);
+            }
         }
         if (s == 1) {
             if (surfaces)

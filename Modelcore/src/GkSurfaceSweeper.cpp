@@ -13,10 +13,117 @@
 #include "GkSurface.h"
 
 #include <cmath>
+#include <cstring>
 
 GkBSplineCurve* my_sweep_copy(const GkContext& context, const GkBSplineCurve& curve)
 {
     return new (context) GkBSplineCurve(curve);
+}
+
+GkSweepArcMemo::~GkSweepArcMemo()
+{
+    // A lent arc is its list's, deleted with it.
+    for (Sweep& sweep : m_sweeps)
+        for (std::vector<Entry>* list : {&sweep.last, &sweep.made})
+            for (Entry const& e : *list)
+                if (!e.lent)
+                    delete e.arc;
+}
+
+void GkSweepArcMemo::Begin(void const* profile, int forward)
+{
+    End();
+    for (Sweep& sweep : m_sweeps)
+        if (sweep.profile == profile && sweep.forward == forward)
+            m_pOpen = &sweep;
+    if (!m_pOpen) {
+        m_sweeps.push_back(Sweep{profile, forward, {}, {}, 0});
+        m_pOpen = &m_sweeps.back();
+    }
+    m_pOpen->next = 0;
+    m_pOpen->made.clear();
+    m_pOpen->made.reserve(2 * m_pOpen->last.size() + 2);
+}
+
+GkBSplineCurve* GkSweepArcMemo::Take(double station, const Key& key, unsigned long at)
+{
+    if (!m_pOpen)
+        return nullptr;
+    Sweep& sweep = *m_pOpen;
+    // The stations come in the order the last sweep visited its own.
+    while (sweep.next < sweep.last.size() &&
+           (sweep.forward ? sweep.last[sweep.next].station < station : sweep.last[sweep.next].station > station))
+        ++sweep.next;
+    if (sweep.next == sweep.last.size())
+        return nullptr;
+    Entry& e = sweep.last[sweep.next];
+    if (e.lent || !(e.station == station) || e.key.context != key.context ||
+        std::memcmp(e.key.values, key.values, sizeof key.values) != 0)
+        return nullptr;
+    GkBSplineCurve* const arc = e.arc;
+    // Moved to this sweep's list: the last one forgets it.
+    e.arc = nullptr;
+    e.lent = 1;
+    ++sweep.next;
+    sweep.made.push_back(Entry{station, key, arc, at, 1});
+    return arc;
+}
+
+void GkSweepArcMemo::Lend(double station, GkBSplineCurve* arc, const Key& key, unsigned long at)
+{
+    if (m_pOpen && arc)
+        m_pOpen->made.push_back(Entry{station, key, arc, at, 1});
+}
+
+void GkSweepArcMemo::End()
+{
+    if (!m_pOpen)
+        return;
+    for (Entry const& e : m_pOpen->last)
+        if (!e.lent)
+            delete e.arc;
+    m_pOpen->last.swap(m_pOpen->made);
+    m_pOpen->made.clear();
+    m_pOpen = nullptr;
+}
+
+void GkSweepArcMemo::Return(GkTA<GkBSplineCurve*>& list)
+{
+    // An arc lent is this list's when it is still at the place it was lent
+    // for; the arcs of another list stay lent.
+    for (Sweep& sweep : m_sweeps)
+        for (Entry& e : sweep.last)
+            if (e.lent && e.arc && e.at < list.GetSize() && list[e.at] == e.arc) {
+                list[e.at] = nullptr;
+                e.lent = 0;
+            }
+    for (unsigned long i = 0; i < list.GetSize(); ++i)
+        delete list[i];
+    list.SetSize(0);
+}
+
+namespace {
+// The rail sweep call running on this thread: its sweeper and its arcs.
+thread_local const GkSurfaceSweeper* t_arcMemoSweeper = nullptr;
+thread_local GkSweepArcMemo* t_arcMemo = nullptr;
+} // namespace
+
+GkSweepArcMemo* my_sweep_arc_memo(const GkSurfaceSweeper* sweeper)
+{
+    return sweeper && sweeper == t_arcMemoSweeper ? t_arcMemo : nullptr;
+}
+
+GkSweepArcMemoScope::GkSweepArcMemoScope(const GkSurfaceSweeper* sweeper, GkSweepArcMemo* memo)
+    : m_pSweeper(t_arcMemoSweeper), m_pMemo(t_arcMemo)
+{
+    t_arcMemoSweeper = sweeper;
+    t_arcMemo = memo;
+}
+
+GkSweepArcMemoScope::~GkSweepArcMemoScope()
+{
+    t_arcMemoSweeper = m_pSweeper;
+    t_arcMemo = m_pMemo;
 }
 
 double my_sweep_fraction(const GkExtent1d& interval, double t)

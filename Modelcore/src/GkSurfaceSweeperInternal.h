@@ -4,11 +4,15 @@
 // Shared by the sources of the sweep-surface family: its reports name the
 // family, and its working copies are released by small guards.
 
+#include "GkTArray.h"
 #include "gkos_error.h"
+
+#include <vector>
 
 class GkBSplineCurve;
 class GkContext;
 class GkCurve;
+class GkSurfaceSweeper;
 class GkExtent1d;
 
 #define GKSWEEP_REPORT(code) \
@@ -39,6 +43,75 @@ GkBSplineCurve* my_sweep_copy(const GkContext& context, const GkBSplineCurve& cu
 // The normalised position of t in the interval: snapped onto an end within
 // 1e-12, clamped to [0, 1]; 0 for an interval of no length.
 double my_sweep_fraction(const GkExtent1d& interval, double t);
+
+// The circles of one rail sweep call, kept from one pass to the next. A
+// pipe's arc is made from its centre, axes, radius and angles alone, so a
+// station whose circle comes out of the very same values again (bit for
+// bit) is given the arc the last pass made there instead of a new one.
+// Each sweep of a profile in one direction is offered the arcs the last
+// such sweep made, in the order it visits the stations. The driver returns
+// every swept list once it has copied the sections out: the arcs lent from
+// here are kept, any other curve is deleted as before.
+class GkSweepArcMemo {
+public:
+    struct Key {
+        GkContext const* context;
+        double values[12]; // centre, x axis, y axis, radius, start and end angle
+    };
+    GkSweepArcMemo() = default;
+    ~GkSweepArcMemo();
+    GkSweepArcMemo(const GkSweepArcMemo&) = delete;
+    GkSweepArcMemo& operator=(const GkSweepArcMemo&) = delete;
+
+    // Starts a sweep of the profile, forward (stations upwards) or not.
+    void Begin(void const* profile, int forward);
+    // The arc the last sweep made at this station from these values, lent
+    // now for the list place at; null if there is none.
+    GkBSplineCurve* Take(double station, const Key& key, unsigned long at);
+    // An arc this sweep has just made, lent for the list place at.
+    void Lend(double station, GkBSplineCurve* arc, const Key& key, unsigned long at);
+    // Ends the sweep: the arcs of the last one it did not take are deleted.
+    void End();
+    // Keeps the lent arcs of the list, deletes its other curves, empties it.
+    void Return(GkTA<GkBSplineCurve*>& list);
+
+private:
+    struct Entry {
+        double station;
+        Key key;
+        GkBSplineCurve* arc;
+        unsigned long at; // its place in the list it is lent to
+        int lent;         // else kept here
+    };
+    struct Sweep {
+        void const* profile;
+        int forward;
+        std::vector<Entry> last; // the last sweep's arcs, in visiting order
+        std::vector<Entry> made; // this sweep's so far
+        size_t next;             // the first of last not yet passed
+    };
+    std::vector<Sweep> m_sweeps;
+    Sweep* m_pOpen = nullptr;
+};
+
+// While a rail sweep call of a sweeper runs on this thread, the arcs its
+// passes made; null for any other sweeper, or outside such a call. A sweep
+// started inside the call on another sweeper finds none.
+GkSweepArcMemo* my_sweep_arc_memo(const GkSurfaceSweeper* sweeper);
+
+// Makes the memo the sweeper's for as long as the scope lives, and what was
+// the thread's before again after it.
+class GkSweepArcMemoScope {
+public:
+    GkSweepArcMemoScope(const GkSurfaceSweeper* sweeper, GkSweepArcMemo* memo);
+    ~GkSweepArcMemoScope();
+    GkSweepArcMemoScope(const GkSweepArcMemoScope&) = delete;
+    GkSweepArcMemoScope& operator=(const GkSweepArcMemoScope&) = delete;
+
+private:
+    const GkSurfaceSweeper* m_pSweeper;
+    GkSweepArcMemo* m_pMemo;
+};
 
 // Deletes one curve when the scope ends unless released.
 class GkSweepCurveGuard {

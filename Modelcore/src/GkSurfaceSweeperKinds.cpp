@@ -92,6 +92,18 @@ long GkPipeSweeper::SweepProfile(const GkContext& context, const GkSweepProfile*
         SWEEP_FAIL(1001);
     GkTA<unsigned long> order(0, nullptr, 0);
     my_visited(*profile, stations, forward, order);
+    // The arcs this sweep made are offered to the next sweep of the profile,
+    // however this one ends.
+    struct ArcSweep {
+        GkSweepArcMemo* memo;
+        ~ArcSweep()
+        {
+            if (memo)
+                memo->End();
+        }
+    } const arcSweep{my_sweep_arc_memo(this)};
+    if (arcSweep.memo)
+        arcSweep.memo->Begin(profile, forward);
     GkSweepRail const* path = m_sRails[m_sRails.GetSize() - 1];
     GkBSplineCurve const* leftCurve = m_pLeftRail->Get3DCurve();
     GkExtent1d const L = leftCurve->GetNaturalInterval();
@@ -111,6 +123,7 @@ long GkPipeSweeper::SweepProfile(const GkContext& context, const GkSweepProfile*
             r = values[0];
         }
         GkAxis2Placement placement;
+        GkVector3d axisX(0.0, 0.0, 0.0), axisY(0.0, 0.0, 0.0);
         if (oneRail) {
             GkVector3d Z = T;
             if (Z.LengthSquared() < 1e-24)
@@ -127,6 +140,8 @@ long GkPipeSweeper::SweepProfile(const GkContext& context, const GkSweepProfile*
                 SWEEP_FAIL(1007);
             GkVector3d const Y = Z * X;
             SWEEP_CHECK(placement.SetCanonical(C, X, Y));
+            axisX = X;
+            axisY = Y;
             reference = X;
             haveReference = 1;
         } else {
@@ -168,13 +183,24 @@ long GkPipeSweeper::SweepProfile(const GkContext& context, const GkSweepProfile*
             if (Y.LengthSquared() < 1e-24)
                 SWEEP_FAIL(1007);
             SWEEP_CHECK(placement.SetCanonical(C, X, Y));
+            axisX = X;
+            axisY = Y;
         }
-        GkBSplineCurve* arc = nullptr;
-        long const status = GkBSplineCurve::CreateCircleSegment(context, 3, placement, r, m_dStartAngle, m_dEndAngle,
-                                                                GK_NURB_CIRCLE_QUADRATIC, arc);
-        if (status != 1000) {
-            delete arc;
-            SWEEP_FAIL(status);
+        // A station kept from the last pass, or met again, mostly gets the
+        // very same circle: its arc is not made twice.
+        GkSweepArcMemo::Key const key{&context,
+                                      {C.x, C.y, C.z, axisX.x, axisX.y, axisX.z, axisY.x, axisY.y, axisY.z, r,
+                                       m_dStartAngle, m_dEndAngle}};
+        GkBSplineCurve* arc = arcSweep.memo ? arcSweep.memo->Take(t, key, i) : nullptr;
+        if (!arc) {
+            long const status = GkBSplineCurve::CreateCircleSegment(context, 3, placement, r, m_dStartAngle,
+                                                                    m_dEndAngle, GK_NURB_CIRCLE_QUADRATIC, arc);
+            if (status != 1000) {
+                delete arc;
+                SWEEP_FAIL(status);
+            }
+            if (arcSweep.memo)
+                arcSweep.memo->Lend(t, arc, key, i);
         }
         sections[i] = arc;
     }

@@ -407,6 +407,7 @@ struct DriverScratch {
     GkBSplineSurface* previous = nullptr;
     GkBSplineCurve* leftGuide = nullptr;
     GkBSplineCurve* rightGuide = nullptr;
+    GkSweepArcMemo arcs;
     void DropGuides()
     {
         delete leftGuide;
@@ -570,6 +571,8 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
     int const type = (int)surfaceInterpolation;
     unsigned long const P = m_sProfiles.GetSize();
     DriverScratch w;
+    // The arcs live no longer than this call, nor its context.
+    GkSweepArcMemoScope const arcScope(this, &w.arcs);
     GkTA<int> isNew(0, nullptr, 0);
     for (unsigned long i = 0; i < stations.GetSize(); ++i)
         isNew.Add(0);
@@ -580,8 +583,8 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
         for (unsigned long i = 0; i < stations.GetSize(); ++i)
             w.sections.Add(nullptr);
         for (unsigned long g = 0; g <= P; ++g) {
-            my_delete_curves(w.backward);
-            my_delete_curves(w.forward);
+            w.arcs.Return(w.backward);
+            w.arcs.Return(w.forward);
             if (g < P && (g > 0 || m_bSweepToEndsOfRails)) {
                 SWEEP_CHECK(SweepProfile(context, m_sProfiles[g], stations, 0, w.backward));
             } else if (g < P) {
@@ -597,8 +600,8 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
             SWEEP_CHECK(GkBSplineCurve::CombineWeightedCurves(context, interval, w.forward, w.backward, blendDegree,
                                                               w1, w2, stations, w.sections));
         }
-        my_delete_curves(w.backward);
-        my_delete_curves(w.forward);
+        w.arcs.Return(w.backward);
+        w.arcs.Return(w.forward);
 
         if (w.previous) {
             GkExtent1d const L = m_pLeftRail->Get3DCurve()->GetNaturalInterval();

@@ -290,6 +290,45 @@ TEST_F(BSurfNetwork, SkinnedSurfaceContainsItsSections)
     delete s;
 }
 
+// A cross-derivative curve along the first section holds the skin only when
+// the sections and the curve are all polynomial: it adds a row of control
+// points. With any of them rational the skin is the one without it, through
+// the sections all the same.
+TEST_F(BSurfNetwork, SkinCrossDerivativeCurveOnlyForPolynomialCurves)
+{
+    struct Case {
+        bool rationalSections, rationalCurve;
+        unsigned long rows;
+    };
+    Case const cases[] = {{false, false, 5}, {true, false, 4}, {false, true, 4}, {true, true, 4}};
+    auto quarter = [&](double y, double r) {
+        GkAxis2Placement p;
+        EXPECT_EQ(1000, p.SetCanonical(GkVector3d(0, y, 0), GkVector3d(1, 0, 0), GkVector3d(0, 0, 1)));
+        GkBSplineCurve* c = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, p, r, 0, 90, GK_NURB_CIRCLE_QUADRATIC, c));
+        return Keep(c);
+    };
+    GkTA<double> params = Array<double>({0, 1, 2, 3});
+    for (Case const& c : cases) {
+        GkTA<GkBSplineCurve*> sections(0, nullptr, 0);
+        for (double y : {0.0, 1.0, 2.0, 3.0}) {
+            double const r = 1.0 + 0.1 * y;
+            sections.Add(c.rationalSections ? quarter(y, r) : Keep(Bezier(ctx, {{r, y, 0}, {r, y, r}, {0, y, r}})));
+        }
+        GkBSplineCurve* tangent =
+            c.rationalCurve ? quarter(0.0, 0.5) : Keep(Bezier(ctx, {{0, 1, 0}, {0.2, 1, 0.1}, {0, 1.2, 0}}));
+        GkBSplineSurface* s = nullptr;
+        ASSERT_EQ(1000, GkBSplineSurface::CreateSkinnedSurface(ctx, sections, 1, 0, 0.0, tangent, nullptr, 0, &params,
+                                                               nullptr, s, 3))
+            << c.rationalSections << c.rationalCurve;
+        EXPECT_EQ(3 * c.rows, s->GetNumberControlPoints(GK_SURF_PARAM_U) * s->GetNumberControlPoints(GK_SURF_PARAM_V))
+            << c.rationalSections << c.rationalCurve;
+        for (unsigned long i = 0; i < sections.GetSize(); ++i)
+            EXPECT_LT(CurveDistance(*s, *sections[i]), 1e-8) << c.rationalSections << c.rationalCurve << i;
+        delete s;
+    }
+}
+
 TEST_F(BSurfNetwork, SkinningRefusals)
 {
     ReportCapture capture;

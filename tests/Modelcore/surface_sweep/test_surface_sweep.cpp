@@ -8,6 +8,7 @@
 #include "GkExtent2d.h"
 #include "GkSolutionArray.h"
 #include "GkSurfaceSweeper.h"
+#include "../../../Modelcore/src/GkSurfaceSweeperInternal.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -834,5 +835,86 @@ TEST_F(SurfaceSweep, AdaptivePipeAlongArcsKeepsItsStations)
                 worst = std::fmax(worst, std::fabs(std::sqrt(rho * rho + q.z * q.z) - c.radius));
             }
         EXPECT_LT(worst, c.tolerance) << c.railRadius << " " << c.railEnd;
+    }
+}
+
+// The pipe's arcs kept from one pass to the next: the next sweep of the
+// same profile the same way gets an arc back only at the same station for
+// the very same values (any one bit off, or another context, misses), in
+// its visiting order; a list returned keeps its lent arcs and loses its
+// other curves; an arc not taken again is deleted with the sweep.
+TEST_F(SurfaceSweep, ArcMemoLendsAnArcOnlyForTheSameCircle)
+{
+    GkContext other{1000, 200, 200, 200};
+    GkSweepArcMemo::Key const key{&ctx, {1.0, 2.0, 3.0, 0.0, 0.0, 1.0, 0.6, 0.8, 0.0, 0.25, 0.0, 360.0}};
+    int const profile = 0;
+    for (int forward = 0; forward < 2; ++forward) {
+        GkSweepArcMemo memo;
+        GkBSplineCurve* const arc =
+            Arc(GkVector3d(1, 2, 3), GkVector3d(0, 0, 1), GkVector3d(0.6, 0.8, 0), 0.25, 0, 360);
+        GkBSplineCurve* const gone = Arc(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 1, 0, 90);
+        // Stations in visiting order: 0.5 then 0.7 forward, the other way back.
+        double const first = forward ? 0.5 : 0.7, second = forward ? 0.7 : 0.5;
+        memo.Begin(&profile, forward);
+        EXPECT_EQ(nullptr, memo.Take(first, key, 1));
+        memo.Lend(first, gone, key, 1);
+        EXPECT_EQ(nullptr, memo.Take(second, key, 2));
+        memo.Lend(second, arc, key, 2);
+        memo.End();
+
+        // Another list holding a curve at the arc's place does not take it.
+        GkTA<GkBSplineCurve*> stranger(0, nullptr, 0);
+        stranger.Add(nullptr);
+        stranger.Add(nullptr);
+        stranger.Add(Line(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0)));
+        memo.Return(stranger);
+        EXPECT_EQ(0ul, stranger.GetSize());
+        GkTA<GkBSplineCurve*> list(0, nullptr, 0);
+        list.Add(Line(GkVector3d(0, 0, 0), GkVector3d(0, 1, 0)));
+        list.Add(gone);
+        list.Add(arc);
+        memo.Return(list);
+        EXPECT_EQ(0ul, list.GetSize());
+
+        // The other direction, or another profile, has its own arcs.
+        memo.Begin(&profile, !forward);
+        EXPECT_EQ(nullptr, memo.Take(second, key, 0));
+        memo.End();
+        memo.Begin(&other, forward);
+        EXPECT_EQ(nullptr, memo.Take(second, key, 0));
+        memo.End();
+
+        memo.Begin(&profile, forward);
+        for (int k = 0; k <= 13; ++k) {
+            GkSweepArcMemo::Key near = key;
+            double station = second;
+            if (k < 12)
+                near.values[k] = std::nextafter(near.values[k], 1e300);
+            else if (k == 12)
+                near.context = &other;
+            else // just before it in the visiting order
+                station = std::nextafter(second, forward ? 0.0 : 1.0);
+            EXPECT_EQ(nullptr, memo.Take(station, near, 0)) << k;
+        }
+        GkSweepArcMemo::Key negative = key;
+        negative.values[3] = -0.0;
+        EXPECT_EQ(nullptr, memo.Take(second, negative, 0));
+        // The first station passed without a take: its arc is the memo's to
+        // delete; the second's comes back, once.
+        EXPECT_EQ(arc, memo.Take(second, key, 0));
+        EXPECT_EQ(nullptr, memo.Take(second, key, 0));
+        memo.End();
+        GkTA<GkBSplineCurve*> again(0, nullptr, 0);
+        again.Add(arc);
+        memo.Return(again);
+
+        memo.Begin(&profile, forward);
+        EXPECT_EQ(nullptr, memo.Take(first, key, 0));
+        EXPECT_EQ(arc, memo.Take(second, key, 1));
+        memo.End();
+        GkTA<GkBSplineCurve*> last(0, nullptr, 0);
+        last.Add(nullptr);
+        last.Add(arc);
+        memo.Return(last);
     }
 }
