@@ -6,6 +6,7 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
+#include "GkCurveTessShare.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkFace.h"
@@ -612,9 +613,19 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
     for (unsigned long i = 0; i < after.GetSize(); ++i)
         if (!old.count(after[i]))
             edges.Add(after[i]);
+    // The pieces of a cut edge share its curve, which no split of this
+    // phase changes while the B-rep makes composites: they come one after
+    // another, and their tessellations share what they read of the curve
+    // (its knots, whether it is degenerate, the ends of the piece before).
+    GkCurveTessShare share;
+    const int curvesKept = brep->GetMakeComposites();
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         if (IsEdgeSettled(edges[i]))
             continue;
+        const GkCurve* curve = curvesKept ? edges[i]->GetCurve() : nullptr;
+        if (curve != share.curve)
+            share.Bind(curve);
+        GkCurveTessShareScope offer(curve ? &share : nullptr);
         long status = TessellateEdge(edges[i]);
         if (status != 1000) {
             GK_TESS_REPORT(status);
