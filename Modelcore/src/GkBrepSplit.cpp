@@ -15,6 +15,7 @@
 #include "GkLoop.h"
 #include "GkLoopuse.h"
 #include "GkSolutionArray.h"
+#include "GkSplitPoints.h"
 #include "GkSurface.h"
 #include "GkSurfaceEnums.h"
 #include "GkTArray.h"
@@ -24,6 +25,37 @@
 #include "gkos_math.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+thread_local const GkSplitPoints* t_offeredSplitPoints = nullptr;
+
+bool my_same_bits(double a, double b)
+{
+    uint64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+} // namespace
+
+bool GkSplitPoints::Match(const GkCurve* c, double start, double cut, double end) const
+{
+    return c && curve == c && my_same_bits(parameters[0], start) && my_same_bits(parameters[1], cut) &&
+           my_same_bits(parameters[2], end);
+}
+
+GkSplitPointsScope::GkSplitPointsScope(const GkSplitPoints* points) : m_pPrevious(t_offeredSplitPoints)
+{
+    t_offeredSplitPoints = points;
+}
+
+GkSplitPointsScope::~GkSplitPointsScope() { t_offeredSplitPoints = m_pPrevious; }
+
+const GkSplitPoints* GkSplitPointsScope::Offered() { return t_offeredSplitPoints; }
 
 namespace {
 
@@ -246,10 +278,20 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     // longer than the tolerance settles the closeness with the ends' two
     // evaluations, the split point's shared by both parts, where the
     // polylines take three each. Anything else is measured as before.
+    // A caller that has these three points offers them (GkSplitPoints).
     GkVector3d ends[3];
+    GkSplitPoints const* const offered = GkSplitPointsScope::Offered();
+    auto endsAtHand = [&]() {
+        if (!offered || !offered->Match(curve, lo, t, hi))
+            return false;
+        for (int k = 0; k < 3; ++k)
+            ends[k] = offered->points[k];
+        return true;
+    };
     int const evaluated = !atStart && !atEnd && (startVertex || endVertex) &&
-                          curve->EvaluatePoint(lo, ends[0]) == 1000 && curve->EvaluatePoint(t, ends[1]) == 1000 &&
-                          curve->EvaluatePoint(hi, ends[2]) == 1000;
+                          (endsAtHand() || (curve->EvaluatePoint(lo, ends[0]) == 1000 &&
+                                            curve->EvaluatePoint(t, ends[1]) == 1000 &&
+                                            curve->EvaluatePoint(hi, ends[2]) == 1000));
     auto plainlyLonger = [&](int from, double tol) {
         return evaluated && ends[from].DistanceBetween(ends[from + 1]) > tol * (1.0 + 1e-9);
     };

@@ -6,6 +6,7 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
+#include "GkCurveTessShare.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkFace.h"
@@ -16,6 +17,7 @@
 #include "GkPolyInternal.h"
 #include "GkPolyWalkInternal.h"
 #include "GkPolygonOutputCallback.h"
+#include "GkSplitPoints.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSurface.h"
@@ -612,9 +614,19 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
     for (unsigned long i = 0; i < after.GetSize(); ++i)
         if (!old.count(after[i]))
             edges.Add(after[i]);
+    // The pieces of a cut edge share its curve, which no split of this
+    // phase changes while the B-rep makes composites: they come one after
+    // another, and their tessellations share what they read of the curve
+    // (its knots, whether it is degenerate, the ends of the piece before).
+    GkCurveTessShare share;
+    const int curvesKept = brep->GetMakeComposites();
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         if (IsEdgeSettled(edges[i]))
             continue;
+        const GkCurve* curve = curvesKept ? edges[i]->GetCurve() : nullptr;
+        if (curve != share.curve)
+            share.Bind(curve);
+        GkCurveTessShareScope offer(curve ? &share : nullptr);
         long status = TessellateEdge(edges[i]);
         if (status != 1000) {
             GK_TESS_REPORT(status);
@@ -852,11 +864,18 @@ long GkTess::ClampAndSplitEdge(GkEdge* edge, GkTA<double>& breaks)
         GK_TESS_REPORT(1006);
         return 1006;
     }
+    // While the B-rep makes composites every piece keeps the edge's curve
+    // as it is: the points of the curve at the ends of the piece being cut
+    // and at its cut are offered to the split, which would read them again.
+    // The piece left to cut starts at the last cut, whose point was read.
+    const int curveKept = m_pBrep->GetMakeComposites();
+    GkSplitPoints known;
     GkEdge* e = edge;
     for (unsigned long i = 0; i < breaks.GetSize(); ++i) {
         double t = breaks[i];
+        GkCurve* curve = e->GetCurve();
         GkVector3d point;
-        status = e->GetCurve()->EvaluatePoint(t, point);
+        status = curve->EvaluatePoint(t, point);
         if (status != 1000) {
             GK_TESS_REPORT(status);
             return status;
@@ -866,11 +885,35 @@ long GkTess::ClampAndSplitEdge(GkEdge* edge, GkTA<double>& breaks)
         const double near = 10.0 * e->GetTolerance();
         if ((s && point.DistanceBetween(s->GetPoint()) < near) || (o && point.DistanceBetween(o->GetPoint()) < near))
             continue;
+        const GkSplitPoints* offer = nullptr;
+        if (curveKept) {
+            const GkExtent1d I = e->GetInterval();
+            known.parameters[1] = t;
+            known.points[1] = point;
+            if (!known.Match(curve, I.GetMin(), t, I.GetMax())) {
+                known.curve = nullptr;
+                if (curve->EvaluatePoint(I.GetMin(), known.points[0]) == 1000 &&
+                    curve->EvaluatePoint(I.GetMax(), known.points[2]) == 1000) {
+                    known.curve = curve;
+                    known.parameters[0] = I.GetMin();
+                    known.parameters[2] = I.GetMax();
+                }
+            }
+            offer = known.curve ? &known : nullptr;
+        }
         GkEdge* first = nullptr;
         GkEdge* second = nullptr;
         GkVertex* vertex = nullptr;
-        if (m_pBrep->MakeVertexSplitEdge(e, t, first, second, vertex) == 1000 && first && second)
+        long split = 1001;
+        {
+            GkSplitPointsScope scope(offer);
+            split = m_pBrep->MakeVertexSplitEdge(e, t, first, second, vertex);
+        }
+        if (split == 1000 && first && second) {
             e = second->GetInterval().GetMax() > first->GetInterval().GetMax() ? second : first;
+            known.parameters[0] = t;
+            known.points[0] = point;
+        }
     }
     return 1000;
 }

@@ -4,6 +4,8 @@
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
+#include "../../../Modelcore/src/GkSplitPoints.h"
+
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
@@ -21,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 using namespace gktest;
 
@@ -434,3 +438,64 @@ TEST(BrepSplitOnASpline, AJointARoundingOffAKnotLineLandsOnIt)
 }
 
 } // namespace
+
+// A split of a B-rep that makes composites takes the points of the edge's
+// curve a caller offers only when the offer names the edge's very curve and
+// the split's own three parameters, bit for bit; the cut's point then is the
+// new vertex (so an offer of points the curve does not have shows whether it
+// was taken). Any other offer is passed over and the points are evaluated.
+TEST(BrepSplitOfferedPoints, TakenOnlyForTheSameCurveAndParameters)
+{
+    enum Change { kNone, kCurve, kStart, kCut, kEnd, kNoOffer };
+    struct Case {
+        const char* name;
+        Change change;
+        bool taken;
+    };
+    const Case cases[] = {{"as read", kNone, true},          {"another curve", kCurve, false},
+                          {"start a bit off", kStart, false}, {"cut a bit off", kCut, false},
+                          {"end a bit off", kEnd, false},     {"no offer", kNoOffer, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkContext ctx{1000, 200, 200, 200};
+        TopoImageSpec spec = UnitBoxSpec(ctx);
+        std::unique_ptr<GkBrep> box(BuildBrep(ctx, spec));
+        ASSERT_NE(nullptr, box);
+        box->SetEditInProgress(1);
+        box->SetMakeComposites(1);
+        GkTA<GkEdge*> edges(ctx);
+        box->GetEdges(edges);
+        ASSERT_EQ(12u, edges.GetSize());
+        GkEdge* const edge = edges[0];
+        const GkExtent1d interval = edge->GetInterval();
+        const double t = interval.Evaluate(0.375);
+        GkVector3d evaluated;
+        ASSERT_EQ(1000, edge->GetCurve()->EvaluatePoint(t, evaluated));
+        // Points off the curve by a plain amount, as no evaluation gives them.
+        GkSplitPoints offer;
+        offer.curve = c.change == kCurve ? edges[1]->GetCurve() : edge->GetCurve();
+        offer.parameters[0] = c.change == kStart ? std::nextafter(interval.m_dMin, -1.0) : interval.m_dMin;
+        offer.parameters[1] = c.change == kCut ? std::nextafter(t, 2.0) : t;
+        offer.parameters[2] = c.change == kEnd ? std::nextafter(interval.m_dMax, 2.0) : interval.m_dMax;
+        const double at[3] = {interval.m_dMin, t, interval.m_dMax};
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(1000, edge->GetCurve()->EvaluatePoint(at[k], offer.points[k]));
+            offer.points[k] = offer.points[k] + GkVector3d(0.0, 0.0, 1e-9);
+        }
+        GkEdge* first = nullptr;
+        GkEdge* second = nullptr;
+        GkVertex* vertex = nullptr;
+        {
+            GkSplitPointsScope scope(c.change == kNoOffer ? nullptr : &offer);
+            ASSERT_EQ(1000, box->MakeVertexSplitEdge(edge, t, first, second, vertex));
+        }
+        EXPECT_EQ(nullptr, GkSplitPointsScope::Offered());
+        ASSERT_NE(nullptr, vertex);
+        const GkVector3d expected = c.taken ? offer.points[1] : evaluated;
+        const GkVector3d got = vertex->GetPoint();
+        EXPECT_EQ(0, std::memcmp(&expected.x, &got.x, sizeof(double)));
+        EXPECT_EQ(0, std::memcmp(&expected.y, &got.y, sizeof(double)));
+        EXPECT_EQ(0, std::memcmp(&expected.z, &got.z, sizeof(double)));
+        EXPECT_EQ(1000, box->ValidateCounts(6, 13, 9, 0, 0, 13, 2, 2));
+    }
+}

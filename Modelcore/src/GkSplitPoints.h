@@ -1,0 +1,40 @@
+#ifndef GKSPLITPOINTS_H
+#define GKSPLITPOINTS_H
+
+// The points of an edge's curve that a caller of GkBrep::MakeVertexSplitEdge
+// has at hand: at the two ends of the edge's interval and at the cut, as the
+// curve's EvaluatePoint gave them. An edge cut piece by piece along one
+// shared curve reads each of them again at every cut (the cut's point, then
+// the ends, one of which is the cut before). A split that finds its own
+// curve and its own three parameters, bit for bit, in the offer on its
+// thread takes the points from it; any other split evaluates them itself.
+
+#include "GkVector3d.h"
+
+class GkCurve;
+
+struct GkSplitPoints {
+    const GkCurve* curve = nullptr;
+    double parameters[3] = {0.0, 0.0, 0.0}; // the interval's start, the cut, the interval's end
+    GkVector3d points[3];
+
+    // Whether these are the points of curve at exactly these parameters.
+    bool Match(const GkCurve* c, double start, double cut, double end) const;
+};
+
+// Offers the points to the splits on this thread while in scope (null offers
+// none); the offer before it comes back at its end.
+class GkSplitPointsScope {
+public:
+    explicit GkSplitPointsScope(const GkSplitPoints* points);
+    ~GkSplitPointsScope();
+    GkSplitPointsScope(const GkSplitPointsScope&) = delete;
+    GkSplitPointsScope& operator=(const GkSplitPointsScope&) = delete;
+    // The points offered, or null.
+    static const GkSplitPoints* Offered();
+
+private:
+    const GkSplitPoints* m_pPrevious;
+};
+
+#endif
