@@ -217,7 +217,9 @@ public:
     int IsSegmentLine(const GkExtent1d& interval, unsigned long samples, double tolerance, GkVector3d& start,
                       GkVector3d& vector) const;
     int IsArc(unsigned long samples, double tolerance, GkAxis2Placement& placement, double& radius,
-              double& startAngle, double& endAngle, int* degenerate = nullptr) const;
+              double& startAngle, double& endAngle) const;
+    int IsArc(unsigned long samples, double tolerance, GkAxis2Placement& placement, double& radius,
+              double& startAngle, double& endAngle, int* degenerate) const;
 
     // Whether the curve is a profile the blend code can rebuild from its end
     // data: a point (kind 10), a line (2), an arc (1 approximated, 0 exact) or

@@ -2032,6 +2032,12 @@ long GkBSplineCurve::IsOnPlane(const GkVector3d& planePoint, const GkVector3d& p
 }
 
 int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placement& placement, double& radius,
+                          double& startAngle, double& endAngle) const
+{
+    return IsArc(samples, tolerance, placement, radius, startAngle, endAngle, nullptr);
+}
+
+int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placement& placement, double& radius,
                           double& startAngle, double& endAngle, int* degenerate) const
 {
     // The degeneracy test of every curve but a line evaluates the ends of
