@@ -735,18 +735,23 @@ long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve
     }
 
     // Where the ends only just make the tolerance, the middle may be closer:
-    // the stretch is split there.
+    // the stretch is split there. A stretch whose nearer end lies within
+    // 1e-10 of the other curve is never split, so its middle is not solved
+    // for: coincident arcs of one circle, as a rounded face's rays against
+    // its rims, find their ends on each other exactly.
     GkSolution middle;
     middle.m_lNumParameters = 2;
     found = 0;
-    status = LocalCurveSolve(interval, other, otherInterval, 3, tolerance, nullptr, nullptr,
-                             (interval.GetMin() + interval.GetMax()) / 2.0,
-                             (otherInterval.GetMin() + otherInterval.GetMax()) / 2.0, found, middle);
-    if (status != 1000) {
-        GK_CURVE_REPORT(status);
-        return status;
-    }
     double const m = first.d < last.d ? first.d : last.d;
+    if (m > 1e-10) {
+        status = LocalCurveSolve(interval, other, otherInterval, 3, tolerance, nullptr, nullptr,
+                                 (interval.GetMin() + interval.GetMax()) / 2.0,
+                                 (otherInterval.GetMin() + otherInterval.GetMax()) / 2.0, found, middle);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+    }
     if (found && middle.m_sStart.m_dValue < m / 2.0 && m > 1e-10) {
         Candidate const split{middle.m_sStart.m_dParameters[0], middle.m_sStart.m_dParameters[1],
                               middle.m_sStart.m_dValue};

@@ -178,6 +178,42 @@ TEST_F(Coincidence, CurvesPartingInTheMiddle)
     delete a;
 }
 
+// Lying within the tolerance of each other throughout, the curves coincide
+// from end to end in one stretch, whether their ends meet exactly (when the
+// middle is not looked at) or lie apart within the tolerance.
+TEST_F(Coincidence, CurvesWithinTheToleranceCoincideInOneStretch)
+{
+    struct Row {
+        double endGap;
+        double middleControl;
+    };
+    const Row rows[] = {
+        {5e-7, 5e-7}, // a parallel segment 5e-7 off
+        {0.0, 8e-7},  // ends on the segment, middle 4e-7 off
+        {0.0, 0.0},   // the same segment
+    };
+    GkBSplineCurve* a = Segment(ctx, {0, 0, 0}, {2, 0, 0});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.middleControl);
+        GkBSplineCurve* b =
+            Spline(ctx, 2, {{0, row.endGap, 0}, {1, row.middleControl, 0}, {2, row.endGap, 0}}, {3, 3}, {0, 1});
+        int flag = 7;
+        Global(*a, *b, flag);
+        EXPECT_EQ(0, flag);
+        ASSERT_EQ(1u, solutions.GetSize());
+        GkSolution const& s = solutions[0];
+        EXPECT_EQ(GK_ST_RANGE_OF_VALUES, s.m_lType);
+        EXPECT_NEAR(0.0, s.m_sStart.m_dParameters[0], 1e-9);
+        EXPECT_NEAR(0.0, s.m_sStart.m_dParameters[1], 1e-9);
+        EXPECT_NEAR(1.0, s.m_sEnd.m_dParameters[0], 1e-9);
+        EXPECT_NEAR(1.0, s.m_sEnd.m_dParameters[1], 1e-9);
+        EXPECT_NEAR(row.endGap, s.m_sStart.m_dValue, 1e-12);
+        EXPECT_NEAR(row.endGap, s.m_sEnd.m_dValue, 1e-12);
+        delete b;
+    }
+    delete a;
+}
+
 TEST_F(Coincidence, BoxesFartherThanTheToleranceSkipProjections)
 {
     GkBSplineCurve* a = Segment(ctx, {0, 0, 0}, {2, 0, 0});
