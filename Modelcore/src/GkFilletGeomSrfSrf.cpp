@@ -17,6 +17,7 @@
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkSurfaceCache.h"
+#include "GkSurfaceGeomInternal.h"
 #include "GkSurfaceSolveInternal.h"
 #include "GkTArray.h"
 #include "GkVertex.h"
@@ -95,6 +96,8 @@ long my_uv_by_drop(const GkContext& context, const GkSurface& surface, const GkE
                    const GkBSplineCurve& curve, double tolerance, GkBSplineCurve*& uv)
 {
     GkTA<GkBSplineCurve*> dropped(0, nullptr, 0);
+    // Only the UV curve is wanted here: the drop need not measure its fit.
+    GkDropFitUnmeasured unmeasured(curve);
     double m1 = 0.0, m2 = 0.0;
     long const status = surface.DropCurve(context, domain, curve, curve.GetNaturalInterval(), tolerance, m1, m2,
                                           dropped);

@@ -24,6 +24,23 @@ class GkSurfaceCache;
 // can be had.
 GkSurfaceCache* gksurfgeom_GetSurfaceCache(const GkSurface* surface);
 
+// While one lives, the general drop of the given space curve (the virtual
+// DropCurve over a domain, on this thread) leaves a single UV curve that
+// touches no pole unmeasured, and its first measure zero: for a caller that
+// wants only the UV curve. Drops of other curves are measured as ever.
+class GkDropFitUnmeasured {
+public:
+    explicit GkDropFitUnmeasured(const GkBSplineCurve& curve);
+    ~GkDropFitUnmeasured();
+    GkDropFitUnmeasured(const GkDropFitUnmeasured&) = delete;
+    GkDropFitUnmeasured& operator=(const GkDropFitUnmeasured&) = delete;
+    // Whether a live scope names the curve.
+    static bool Covers(const GkBSplineCurve& curve);
+
+private:
+    const GkBSplineCurve* m_pOuter;
+};
+
 namespace gksurfgeom {
 
 // ---- steps of the tracing drop ----------------------------------------------------

@@ -25,6 +25,21 @@ using namespace gksurfgeom;
 
 namespace {
 
+thread_local const GkBSplineCurve* t_unmeasuredCurve = nullptr;
+
+} // namespace
+
+GkDropFitUnmeasured::GkDropFitUnmeasured(const GkBSplineCurve& curve) : m_pOuter(t_unmeasuredCurve)
+{
+    t_unmeasuredCurve = &curve;
+}
+
+GkDropFitUnmeasured::~GkDropFitUnmeasured() { t_unmeasuredCurve = m_pOuter; }
+
+bool GkDropFitUnmeasured::Covers(const GkBSplineCurve& curve) { return t_unmeasuredCurve == &curve; }
+
+namespace {
+
 GkVector2d my_uv(const GkSolution& s)
 {
     return GkVector2d(s.m_sStart.m_dParameters[0], s.m_sStart.m_dParameters[1]);
@@ -104,6 +119,26 @@ long my_uv_curve_deviation(const GkSurface& surface, const GkBSplineCurve& curve
                            double& deviation)
 {
     return my_uv_curve_deviation(surface, curve, uvCurve, uvCurve.GetNaturalInterval(), deviation);
+}
+
+// Whether the UV curve starts or ends at a singular point of the surface:
+// the ends the snap onto an iso line asks about.
+long my_has_singular_end(const GkSurface& surface, const GkBSplineCurve& uvCurve, int& singular)
+{
+    singular = 0;
+    unsigned long const n = uvCurve.GetNumberControlPoints();
+    if (n < 2)
+        return 1000;
+    for (unsigned long k = 0; k < n && !singular; k += n - 1) {
+        GkVector3d point;
+        double weight = 1.0;
+        long const status = uvCurve.GetControlPoint(GK_POINT_FORM_EUCLIDEAN, k, point, weight);
+        if (status != 1000)
+            return status;
+        GkSurfParamType direction = GK_SURF_PARAM_U;
+        singular = surface.IsSingularity(GkVector2d(point.x, point.y), direction) ? 1 : 0;
+    }
+    return 1000;
 }
 
 // A curve traced along an iso line into a pole comes back with its constant
@@ -331,6 +366,7 @@ long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, con
                           const GkExtent1d& tInterval, double tolerance, double& fitDeviation,
                           double& surfaceDistance, GkTA<GkBSplineCurve*>& uvCurves) const
 {
+    int const measureFit = !GkDropFitUnmeasured::Covers(curve);
     uvCurves.SetSize(0);
     fitDeviation = 0.0;
     surfaceDistance = 0.0;
@@ -574,7 +610,16 @@ long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, con
     GkTA<double> deviations(context);
     for (unsigned long i = 0; i < uvCurves.GetSize(); ++i) {
         double deviation = 0.0;
-        status = my_uv_curve_deviation(*this, curve, *uvCurves[i], deviation);
+        // The deviations choose between curves and bound the snap onto an
+        // iso line at a pole; a lone curve that touches no pole, for a caller
+        // that takes no measure, has no use for its own.
+        int measured = 1;
+        if (!measureFit && uvCurves.GetSize() == 1) {
+            int singular = 0;
+            status = my_has_singular_end(*this, *uvCurves[i], singular);
+            measured = status != 1000 || singular;
+        }
+        status = measured ? my_uv_curve_deviation(*this, curve, *uvCurves[i], deviation) : 1000;
         if (status == 1000)
             status = my_snap_to_iso(*this, curve, uvBox, tolerance, *uvCurves[i], deviation);
         if (status != 1000) {

@@ -9,6 +9,7 @@
 #include "support/GkTestSupport.h"
 
 #include <memory>
+#include <vector>
 
 using namespace surfgeom;
 using namespace gksurfgeom;
@@ -452,4 +453,99 @@ TEST_F(SurfaceDrop, BoundaryAccuracyAgainstTheSurfacesOwnBoundaries)
     EXPECT_EQ(1, inaccurate);
     EXPECT_EQ(7u, refined.GetSize());
     EXPECT_EQ(0.125, refined[1]);
+}
+
+namespace {
+
+// The UV curves of a drop over the natural domain, with its two measures.
+struct DropAnswer {
+    long status = 0;
+    double first = -1.0, second = -1.0;
+    std::vector<std::vector<double>> controls; // x, y, z, w of every control point, per curve
+};
+
+DropAnswer DropOf(GkContext const& ctx, GkSurface const& surface, GkBSplineCurve const& curve)
+{
+    DropAnswer answer;
+    GkTA<GkBSplineCurve*> pieces(ctx);
+    answer.status = surface.DropCurve(ctx, surface.GetNaturalUVDomain(), curve, curve.GetNaturalInterval(), 1e-6,
+                                      answer.first, answer.second, pieces);
+    for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
+        std::vector<double> bits;
+        for (unsigned long k = 0; k < pieces[i]->GetNumberControlPoints(); ++k) {
+            GkVector3d p;
+            double w = 0.0;
+            EXPECT_EQ(1000, pieces[i]->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, k, p, w));
+            bits.insert(bits.end(), {p.x, p.y, p.z, w});
+        }
+        answer.controls.push_back(bits);
+        delete pieces[i];
+    }
+    return answer;
+}
+
+} // namespace
+
+TEST_F(SurfaceDrop, UnmeasuredDropKeepsTheCurvesAndMeasuresOnlyAtAPole)
+{
+    std::unique_ptr<GkBSplineSurface> sphere(surf_fixtures::Sphere(ctx, 1.5));
+    ASSERT_TRUE(sphere);
+    GkVector3d a, b, c;
+    ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(0.3, 0.0), a));
+    ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(0.3, 1.0), b));
+    ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(0.6, 1.0), c));
+    std::vector<std::unique_ptr<GkBSplineCurve>> curves;
+    std::vector<GkSurface const*> surfaces;
+    curves.emplace_back(Segment(3, a, b)); // a generator: the iso drop
+    surfaces.push_back(cylinder.get());
+    GkBSplineCurve* bent = nullptr;
+    ASSERT_EQ(1000, cylinder->CreateIsoParametricCurve(ctx, 1, 0.4, 1e-12, bent, nullptr));
+    curves.emplace_back(bent); // round the cylinder
+    surfaces.push_back(cylinder.get());
+    curves.emplace_back(Segment(3, a, c)); // a chord through the inside: off the surface
+    surfaces.push_back(cylinder.get());
+    for (int direction = 0; direction < 2; ++direction) {
+        GkBSplineCurve* iso = nullptr;
+        ASSERT_EQ(1000, sphere->CreateIsoParametricCurve(ctx, direction, 0.3, 1e-12, iso, nullptr));
+        curves.emplace_back(iso); // a meridian runs into the poles
+        surfaces.push_back(sphere.get());
+    }
+    int poles = 0, unmeasured = 0;
+    for (size_t i = 0; i < curves.size(); ++i) {
+        GkSurface const& surface = *surfaces[i];
+        DropAnswer const measured = DropOf(ctx, surface, *curves[i]);
+        DropAnswer other, bare;
+        {
+            // A scope names its curve only.
+            GkDropFitUnmeasured scope(*curves[(i + 1) % curves.size()]);
+            other = DropOf(ctx, surface, *curves[i]);
+        }
+        {
+            GkDropFitUnmeasured scope(*curves[i]);
+            bare = DropOf(ctx, surface, *curves[i]);
+        }
+        EXPECT_FALSE(GkDropFitUnmeasured::Covers(*curves[i]));
+        for (DropAnswer const* answer : {&other, &bare}) {
+            EXPECT_EQ(measured.status, answer->status) << i;
+            EXPECT_EQ(measured.second, answer->second) << i;
+            EXPECT_EQ(measured.controls, answer->controls) << i;
+        }
+        EXPECT_EQ(measured.first, other.first) << i;
+        int singular = 0;
+        if (measured.status == 1000 && measured.controls.size() == 1) {
+            std::vector<double> const& p = measured.controls[0];
+            GkSurfParamType d = GK_SURF_PARAM_U;
+            singular = surface.IsSingularity(GkVector2d(p[0], p[1]), d) ||
+                       surface.IsSingularity(GkVector2d(p[p.size() - 4], p[p.size() - 3]), d);
+            poles += singular;
+        }
+        if (measured.controls.size() == 1 && !singular) {
+            ++unmeasured;
+            EXPECT_EQ(0.0, bare.first) << i;
+        } else {
+            EXPECT_EQ(measured.first, bare.first) << i;
+        }
+    }
+    EXPECT_GE(unmeasured, 2);
+    EXPECT_GE(poles, 1);
 }
