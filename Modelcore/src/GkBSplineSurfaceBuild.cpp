@@ -18,6 +18,7 @@
 #include "spx/skin_into.h"
 
 #include <cfloat>
+#include <cstddef>
 #include <cmath>
 #include <vector>
 
@@ -803,16 +804,28 @@ long GkBSplineSurface::InterpolatePoints(const GkContext& context, const GkTA<Gk
     short const code = (type == 0) ? 1 : (type == 2) ? 3 : 2;
     stacks workspace;
     GkSpxStackHandler bracket(&workspace);
-    point** grid = S_getp2d((int)nu - 1, (int)nv - 1, &workspace);
-    if (!grid) {
-        GKSPXIF_REPORT(1001);
-        return 1001;
-    }
-    for (unsigned long i = 0; i < nu; ++i)
-        for (unsigned long j = 0; j < nv; ++j)
-            grid[i][j] = my_pt(points[i * nv + j]);
-
     bool const bothParameters = uParameters && vParameters;
+    // Interpolation at parameters given reads the points where they lie, row
+    // after row as the library takes them, instead of from a copy in its own
+    // grid. The copy's grid is refused only beyond the library's largest
+    // block (or without memory): such grids are still copied, to be refused
+    // as before.
+    static_assert(sizeof(GkVector3d) == 3 * sizeof(double) && offsetof(GkVector3d, x) == 0 &&
+                      offsetof(GkVector3d, y) == sizeof(double) && offsetof(GkVector3d, z) == 2 * sizeof(double),
+                  "a point is its three coordinates");
+    bool const inPlace = !boundaries && bothParameters && (double)nu * (double)nv * sizeof(point) <= 2147483648.0;
+    point** grid = nullptr;
+    if (!inPlace) {
+        grid = S_getp2d((int)nu - 1, (int)nv - 1, &workspace);
+        if (!grid) {
+            GKSPXIF_REPORT(1001);
+            return 1001;
+        }
+        for (unsigned long i = 0; i < nu; ++i)
+            for (unsigned long j = 0; j < nv; ++j)
+                grid[i][j] = my_pt(points[i * nv + j]);
+    }
+
     double* u = nullptr;
     double* v = nullptr;
     if (boundaries || bothParameters) {
@@ -864,6 +877,9 @@ long GkBSplineSurface::InterpolatePoints(const GkContext& context, const GkTA<Gk
             return 1001;
         }
         s = N_fitsib(grid, (int)nu - 1, (int)nv - 1, pair1, pair2, u, v, &made, &workspace);
+    } else if (inPlace) {
+        s = N_fitsit_block(&points.GetDataArray()->x, (int)nu - 1, (int)nv - 1, u, v, (short)degreeU,
+                           (short)degreeV, &made, &workspace);
     } else if (bothParameters) {
         s = N_fitsit(grid, (int)nu - 1, (int)nv - 1, u, v, 0, 0, (short)degreeU, (short)degreeV, 0, 0, 1, &made,
                      &workspace);

@@ -652,6 +652,38 @@ bool my_row_sums(qd_surface const* s, long span_u, long span_v, double const* we
     return true;
 }
 
+// my_row_sums for the rows whose column weight is not exactly 0: the column
+// sum passes the others by (my_accumulate adds nothing for a basis value of
+// 0), so their sums are left out and their points only checked for a weight
+// of 0 or below, refused as the full sums refuse it. At a domain end all
+// rows but one are such rows.
+bool my_used_row_sums(qd_surface const* s, long span_u, long span_v, double const* weights,
+                      double const* columnWeights, qd_cpoint* T)
+{
+    int const p = s->degree_u;
+    int const q = s->degree_v;
+    qd_cpoint* const* rows = s->net->rows;
+    for (int i = 0; i <= p; ++i) {
+        qd_cpoint const* row = rows[span_u - p + i] + (span_v - q);
+        qd_cpoint acc = {0.0, 0.0, 0.0, 0.0};
+        if (columnWeights[i] == 0.0) {
+            for (int j = 0; j <= q; ++j)
+                if (weights[j] != 0.0 && my_bad_weight(row[j].w))
+                    return false;
+        } else {
+            for (int j = 0; j <= q; ++j) {
+                if (weights[j] == 0.0)
+                    continue;
+                if (my_bad_weight(row[j].w))
+                    return false;
+                my_accumulate(acc, weights[j], row[j]);
+            }
+        }
+        T[i] = acc;
+    }
+    return true;
+}
+
 // The point sum over i of weights[i] T[i], Euclidean.
 inline void my_column_sum(int p, double const* weights, qd_cpoint const* T, qd_point& out)
 {
@@ -841,7 +873,7 @@ short my_surevn_general(qd_surface const* surface, double u, double v, short sid
         !my_window_ok(surface->knotvector_v, sv, q))
         return 1;
     qd_cpoint T[DMAX];
-    if (!my_row_sums(surface, su, sv, Nv, T)) {
+    if (!my_used_row_sums(surface, su, sv, Nv, Nu, T)) {
         MY_REPORT(QD_ERR_WEIGHT);
         return 1;
     }

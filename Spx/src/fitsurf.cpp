@@ -11,23 +11,45 @@ using namespace spxfit;
 
 namespace {
 
-short read_grid(point** grid, int n, int m, std::vector<std::vector<V3>>& G, const char* name)
+// The rows of a grid: a table of row pointers, or one block of coordinates,
+// row after row, x, y and z a point.
+struct grid_rows {
+    point** table;
+    const double* block;
+};
+
+short read_grid(const grid_rows& grid, int n, int m, std::vector<std::vector<V3>>& G, const char* name)
 {
-    if (!grid)
+    if (!grid.table && !grid.block)
         return fail(eSurface, name);
     if (n < 1 || m < 1 || n > 50000 || m > 50000 || double(n + 1) * (m + 1) > 5e7)
         return fail(eIndex, name);
     G.assign(size_t(n) + 1, std::vector<V3>(size_t(m) + 1));
     for (int i = 0; i <= n; ++i) {
-        if (!grid[i])
-            return fail(eSurface, name);
-        for (int j = 0; j <= m; ++j) {
-            if (!finite3(grid[i][j]))
-                return fail(eCorrupt, name);
-            G[i][j] = toV3(grid[i][j]);
+        if (grid.table) {
+            if (!grid.table[i])
+                return fail(eSurface, name);
+            for (int j = 0; j <= m; ++j) {
+                if (!finite3(grid.table[i][j]))
+                    return fail(eCorrupt, name);
+                G[i][j] = toV3(grid.table[i][j]);
+            }
+        } else {
+            const double* row = grid.block + 3 * size_t(i) * (size_t(m) + 1);
+            for (int j = 0; j <= m; ++j) {
+                const point p = {row[3 * j], row[3 * j + 1], row[3 * j + 2]};
+                if (!finite3(p))
+                    return fail(eCorrupt, name);
+                G[i][j] = toV3(p);
+            }
         }
     }
     return 0;
+}
+
+short read_grid(point** grid, int n, int m, std::vector<std::vector<V3>>& G, const char* name)
+{
+    return read_grid(grid_rows{grid, nullptr}, n, m, G, name);
 }
 
 // A9.3: parameters averaged over the rows (u) and columns (v).
@@ -77,7 +99,7 @@ bool grid_params(const std::vector<std::vector<V3>>& G, int code, std::vector<do
     return true;
 }
 
-short interp_grid(point** grid, int n, int m, int p, int q, int code, const double* uin,
+short interp_grid(const grid_rows& grid, int n, int m, int p, int q, int code, const double* uin,
                   const double* vin, surface* result, stacks* ws, const char* name)
 {
     std::vector<std::vector<V3>> G;
@@ -847,7 +869,7 @@ short N_fitgsi(point** grid, int n, int m, short degree_u, short degree_v, short
                surface* result, stacks* workspace)
 {
     clear_error();
-    return interp_grid(grid, n, m, degree_u, degree_v, param, nullptr, nullptr, result,
+    return interp_grid(grid_rows{grid, nullptr}, n, m, degree_u, degree_v, param, nullptr, nullptr, result,
                        workspace, "N_fitgsi");
 }
 
@@ -863,7 +885,17 @@ short N_fitsit(point** grid, int n, int m, double* u, double* v, short f1, short
     clear_error();
     if (!u || !v)
         return fail(eParam, "N_fitsit");
-    return interp_grid(grid, n, m, degree_u, degree_v, 1, u, v, result, workspace, "N_fitsit");
+    return interp_grid(grid_rows{grid, nullptr}, n, m, degree_u, degree_v, 1, u, v, result, workspace, "N_fitsit");
+}
+
+short N_fitsit_block(const double* grid, int n, int m, double* u, double* v, short degree_u, short degree_v,
+                     surface* result, stacks* workspace)
+{
+    clear_error();
+    if (!u || !v)
+        return fail(eParam, "N_fitsit");
+    return interp_grid(grid_rows{nullptr, grid}, n, m, degree_u, degree_v, 1, u, v, result, workspace,
+                       "N_fitsit");
 }
 
 short N_fitslb(point** grid, int n, int m, short param, surface* result, stacks* workspace)
@@ -881,7 +913,7 @@ short N_fitslb(point** grid, int n, int m, short param, surface* result, stacks*
     // interpolant of the highest degree the grid allows.
     if (n < 2 || m < 2) {
         const int p = std::min(3, std::max(1, n)), q = std::min(3, std::max(1, m));
-        return interp_grid(grid, n, m, p, q, param, nullptr, nullptr, result, workspace, name);
+        return interp_grid(grid_rows{grid, nullptr}, n, m, p, q, param, nullptr, nullptr, result, workspace, name);
     }
     std::vector<double> u, v;
     if (!grid_params(G, param, u, v))

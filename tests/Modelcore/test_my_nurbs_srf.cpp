@@ -529,6 +529,62 @@ TEST(MyNurbsSrfEval, DomainCornerIsTheFirstControlPointWhateverTheSide)
     ExpectPoint(p, 2, 0, 0, 0);
 }
 
+// On a domain end the rows whose basis value is 0 add nothing: their points
+// are never read, yet a weight of 0 or below in a column that counts is
+// refused as anywhere in the patch.
+TEST(MyNurbsSrfEval, DomainEndRowsOutsideTheSumAreCheckedButNotRead)
+{
+    struct Case {
+        char const* name;
+        double u, v;
+        std::function<void(qd_surface*)> spoil;
+        bool refused;
+    };
+    double const nan = std::nan("");
+    std::vector<Case> const cases = {
+        {"negative weight in a row of basis 0 at u = 0", 0.0, 0.25,
+         [](qd_surface* s) { s->net->rows[2][1].w = -1.0; }, true},
+        {"zero weight in a row of basis 0 at u = 0", 0.0, 0.25, [](qd_surface* s) { s->net->rows[1][3].w = 0.0; },
+         true},
+        {"negative weight in a row of basis 0 at u = 1", 1.0, 0.25,
+         [](qd_surface* s) { s->net->rows[2][1].w = -1.0; }, true},
+        {"negative weight in a column of basis 0 at v = 0", 0.25, 0.0,
+         [](qd_surface* s) { s->net->rows[2][1].w = -1.0; }, false},
+        {"negative weight off the corner's row and column", 0.0, 0.0,
+         [](qd_surface* s) { s->net->rows[2][1].w = -1.0; }, false},
+        {"negative weight in a row outside the patch", 0.0, 0.25,
+         [](qd_surface* s) { s->net->rows[4][1].w = -1.0; }, false},
+        {"no numbers in the rows of basis 0 at u = 0", 0.0, 0.25,
+         [nan](qd_surface* s) {
+             for (int i = 1; i <= 3; ++i)
+                 for (int j = 0; j <= 4; ++j)
+                     s->net->rows[i][j] = {nan, nan, nan, s->net->rows[i][j].w};
+         },
+         false},
+        {"no numbers in the rows of basis 0 at u = 1", 1.0, 0.75,
+         [nan](qd_surface* s) {
+             for (int i = 1; i <= 3; ++i)
+                 for (int j = 0; j <= 4; ++j)
+                     s->net->rows[i][j] = {nan, nan, nan, s->net->rows[i][j].w};
+         },
+         false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfacePtr const clean = Bicubic5(true);
+        SurfacePtr spoilt = Bicubic5(true);
+        c.spoil(spoilt.get());
+        qd_point expected = {0.0, 0.0, 0.0};
+        ASSERT_EQ(0, my_N_surevn(clean.get(), c.u, c.v, 1, 1, &expected));
+        ReportCapture capture;
+        qd_point p = {0.0, 0.0, 0.0};
+        EXPECT_EQ(c.refused ? 1 : 0, my_N_surevn(spoilt.get(), c.u, c.v, 1, 1, &p));
+        EXPECT_EQ(c.refused ? 1 : 0, capture.Count(QD_ERR_WEIGHT));
+        if (!c.refused)
+            EXPECT_EQ(0, std::memcmp(&expected, &p, sizeof p));
+    }
+}
+
 TEST(MyNurbsSrfEval, SideFlagPicksThePieceAtAFullKnot)
 {
     // Knot 1 of multiplicity p = 2 in u: both sides meet at control row 2;

@@ -120,6 +120,11 @@ short N_fitsib(point** grid, int n, int m, curve** pair1, curve** pair2,
 short N_fitsit(point** grid, int n, int m, double* u, double* v, short f1,
                short f2, short degree_u, short degree_v, short f3, short f4,
                short f5, surface* result, stacks* workspace);
+/* N_fitsit on a grid handed over as one block of coordinates: n + 1 rows of
+ * m + 1 points, x, y and z each, read where they lie. */
+short N_fitsit_block(const double* grid, int n, int m, double* u, double* v,
+                     short degree_u, short degree_v, surface* result,
+                     stacks* workspace);
 short N_fitslb(point** grid, int n, int m, short param, surface* result,
                stacks* workspace);
 short N_fitspa(point** grid, int n, int m, short flag, short param, double* u,

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 using namespace spxb;
@@ -367,3 +369,87 @@ TEST(SurfaceInterpolation, GridPointsOnTheSurface)
 }
 
 }  // namespace
+
+namespace {
+
+// The knots and points of two surfaces, bit for bit.
+bool same_surface(const surface& a, const surface& b)
+{
+    if (a.degree_u != b.degree_u || a.degree_v != b.degree_v || a.net->last_u != b.net->last_u ||
+        a.net->last_v != b.net->last_v || a.knotvector_u->last != b.knotvector_u->last ||
+        a.knotvector_v->last != b.knotvector_v->last)
+        return false;
+    if (std::memcmp(a.knotvector_u->knots, b.knotvector_u->knots, sizeof(double) * (a.knotvector_u->last + 1)) ||
+        std::memcmp(a.knotvector_v->knots, b.knotvector_v->knots, sizeof(double) * (a.knotvector_v->last + 1)))
+        return false;
+    for (int i = 0; i <= a.net->last_u; ++i)
+        if (std::memcmp(a.net->rows[i], b.net->rows[i], sizeof(cpoint) * (a.net->last_v + 1)))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// A grid handed over as one block of coordinates fits as the same grid in a
+// table of rows: the same surface to the bit, or the same refusal.
+TEST(SurfaceInterpolation, GridInOneBlockFitsAsTheTableOfRows)
+{
+    struct Case {
+        const char* name;
+        int n, m, p, q;
+        int bad_i, bad_j; // a point made no number, or -1
+        bool decreasing;  // v parameters out of order
+    };
+    const Case cases[] = {
+        {"bicubic", 5, 6, 3, 3, -1, -1, false},
+        {"mixed degrees", 8, 4, 2, 3, -1, -1, false},
+        {"degree 5 by 1", 9, 3, 5, 1, -1, -1, false},
+        {"point of no number", 5, 6, 3, 3, 2, 4, false},
+        {"last point of no number", 5, 6, 3, 3, 5, 6, false},
+        {"parameters out of order", 5, 6, 3, 3, -1, -1, true},
+        {"one row", 0, 6, 1, 3, -1, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<point>> G(c.n + 1, std::vector<point>(c.m + 1));
+        std::vector<point*> rows;
+        std::vector<double> block;
+        for (int i = 0; i <= c.n; ++i) {
+            for (int j = 0; j <= c.m; ++j) {
+                double x = i + 0.1 * j + 0.01 * i * i, y = 0.8 * j - 0.03 * i;
+                G[i][j] = {x, y, std::sin(x) * std::cos(y)};
+                if (i == c.bad_i && j == c.bad_j)
+                    G[i][j].y = std::nan("");
+                block.insert(block.end(), {G[i][j].x, G[i][j].y, G[i][j].z});
+            }
+            rows.push_back(G[i].data());
+        }
+        std::vector<double> u(c.n + 1), v(c.m + 1);
+        for (int i = 0; i <= c.n; ++i)
+            u[i] = i * i + 2.0 * i;
+        for (int j = 0; j <= c.m; ++j)
+            v[j] = c.decreasing && j == 3 ? 0.5 : 1.5 * j;
+        Workspace ws1, ws2;
+        surface a = empty_surface(), b = empty_surface();
+        const short ra = N_fitsit(rows.data(), c.n, c.m, u.data(), v.data(), 0, 0, c.p, c.q, 0, 0, 1, &a, ws1.get());
+        const int ea = E_errtyp();
+        const std::string na = E_errnam() ? E_errnam() : "";
+        const short rb = N_fitsit_block(block.data(), c.n, c.m, u.data(), v.data(), c.p, c.q, &b, ws2.get());
+        EXPECT_EQ(ra, rb);
+        EXPECT_EQ(ea, E_errtyp());
+        EXPECT_EQ(na, E_errnam() ? E_errnam() : "");
+        EXPECT_EQ(c.bad_i < 0 && !c.decreasing && c.n > 0 ? 0 : 1, rb);
+        if (ra == 0 && rb == 0)
+            EXPECT_TRUE(same_surface(a, b));
+    }
+    // No grid, or no parameters: refused as the table of rows is.
+    std::vector<double> u(6, 0.0), v(7, 0.0);
+    for (int k = 0; k < 2; ++k) {
+        double* pu = k ? nullptr : u.data();
+        ASSERT_EQ(1, N_fitsit(nullptr, 5, 6, pu, v.data(), 0, 0, 3, 3, 0, 0, 1, nullptr, nullptr));
+        const int e = E_errtyp();
+        EXPECT_EQ(1, N_fitsit_block(nullptr, 5, 6, pu, v.data(), 3, 3, nullptr, nullptr));
+        EXPECT_EQ(e, E_errtyp());
+        EXPECT_NE(0, E_errtyp());
+    }
+}
