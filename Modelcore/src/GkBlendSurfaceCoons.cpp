@@ -156,6 +156,15 @@ my_coons_negated my_negated(const my_coons_corners& c)
             -c.T1at0, -c.T1at1, -c.T2at0, -c.T2at1};
 }
 
+// One term of a grid point's sum: its weight times the matrix entry, added
+// coordinate by coordinate.
+inline void my_add_term(double w, const GkVector3d& m, double& x, double& y, double& z)
+{
+    x = x + w * m.x;
+    y = y + w * m.y;
+    z = z + w * m.z;
+}
+
 // my_coons_at with derivatives for a point of the grid: the blending values
 // come per grid line and the matrix is read in place, the terms summed in
 // the same order with the same products, so the point is the same to the
@@ -177,13 +186,8 @@ GkVector3d my_coons_grid_at(const my_coons_negated& c, const my_coons_side& s1, 
     double x = 0.0, y = 0.0, z = 0.0;
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j)
-            if (i < 3 || j < 3) {
-                double const w = A[i] * B[j];
-                GkVector3d const& m = *M[i][j];
-                x = x + w * m.x;
-                y = y + w * m.y;
-                z = z + w * m.z;
-            }
+            if (i < 3 || j < 3)
+                my_add_term(A[i] * B[j], *M[i][j], x, y, z);
     return GkVector3d(x, y, z);
 }
 
@@ -206,13 +210,8 @@ GkVector3d my_coons_grid_without_cross_at(const my_coons_negated& c, const my_co
     double const B[3] = {1.0, by.h0, by.h1};
     double x = 0.0, y = 0.0, z = 0.0;
     for (int i = 0; i < 3; ++i)
-        for (int j = (i == 0 ? 1 : 0); j < 3; ++j) {
-            double const w = A[i] * B[j];
-            GkVector3d const& m = *M[i][j];
-            x = x + w * m.x;
-            y = y + w * m.y;
-            z = z + w * m.z;
-        }
+        for (int j = (i == 0 ? 1 : 0); j < 3; ++j)
+            my_add_term(A[i] * B[j], *M[i][j], x, y, z);
     return GkVector3d(x, y, z);
 }
 

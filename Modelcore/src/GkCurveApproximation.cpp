@@ -606,6 +606,18 @@ unsigned long my_samples(const GkCurve& a, const GkCurve& b)
     return (da > db ? da : db) + 3;
 }
 
+// The nearest pair of points starting from the middles of both stretches,
+// where a stretch whose ends only just make the tolerance is split.
+long my_middle_pair(const GkCurve& curve, const GkExtent1d& interval, const GkCurve& other,
+                    const GkExtent1d& otherInterval, double tolerance, int& found, GkSolution& middle)
+{
+    middle.m_lNumParameters = 2;
+    found = 0;
+    return curve.LocalCurveSolve(interval, other, otherInterval, 3, tolerance, nullptr, nullptr,
+                                 (interval.GetMin() + interval.GetMax()) / 2.0,
+                                 (otherInterval.GetMin() + otherInterval.GetMax()) / 2.0, found, middle);
+}
+
 } // namespace
 
 long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve& other,
@@ -740,13 +752,10 @@ long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve
     // for: coincident arcs of one circle, as a rounded face's rays against
     // its rims, find their ends on each other exactly.
     GkSolution middle;
-    middle.m_lNumParameters = 2;
     found = 0;
     double const m = first.d < last.d ? first.d : last.d;
     if (m > 1e-10) {
-        status = LocalCurveSolve(interval, other, otherInterval, 3, tolerance, nullptr, nullptr,
-                                 (interval.GetMin() + interval.GetMax()) / 2.0,
-                                 (otherInterval.GetMin() + otherInterval.GetMax()) / 2.0, found, middle);
+        status = my_middle_pair(*this, interval, other, otherInterval, tolerance, found, middle);
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
@@ -862,11 +871,7 @@ long GkCurve::SimpleCoincidenceChecker(const GkExtent1d& interval, const GkCurve
     Candidate at{0.0, 0.0, 0.0};
     if (m > 1e-12 * s) {
         GkSolution middle;
-        middle.m_lNumParameters = 2;
-        found = 0;
-        status = LocalCurveSolve(interval, other, otherInterval, 3, tolerance, nullptr, nullptr,
-                                 (interval.GetMin() + interval.GetMax()) / 2.0,
-                                 (otherInterval.GetMin() + otherInterval.GetMax()) / 2.0, found, middle);
+        status = my_middle_pair(*this, interval, other, otherInterval, tolerance, found, middle);
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;

@@ -631,32 +631,11 @@ inline long my_last_l(bool triangle, long d_u, long d_v, long k)
 }
 
 // Row sums of a patch: T[i] = sum over j of weights[j] P(span_u - p + i,
-// span_v - q + j). A rational weight of 0 or below is refused.
-bool my_row_sums(qd_surface const* s, long span_u, long span_v, double const* weights, qd_cpoint* T)
-{
-    int const p = s->degree_u;
-    int const q = s->degree_v;
-    qd_cpoint* const* rows = s->net->rows;
-    for (int i = 0; i <= p; ++i) {
-        qd_cpoint const* row = rows[span_u - p + i] + (span_v - q);
-        qd_cpoint acc = {0.0, 0.0, 0.0, 0.0};
-        for (int j = 0; j <= q; ++j) {
-            if (weights[j] == 0.0)
-                continue;
-            if (my_bad_weight(row[j].w))
-                return false;
-            my_accumulate(acc, weights[j], row[j]);
-        }
-        T[i] = acc;
-    }
-    return true;
-}
-
-// my_row_sums for the rows whose column weight is not exactly 0: the column
-// sum passes the others by (my_accumulate adds nothing for a basis value of
-// 0), so their sums are left out and their points only checked for a weight
-// of 0 or below, refused as the full sums refuse it. At a domain end all
-// rows but one are such rows.
+// span_v - q + j). A rational weight of 0 or below is refused. With column
+// weights, the rows whose column weight is exactly 0 are only checked: the
+// column sum passes them by (my_accumulate adds nothing for a basis value
+// of 0), so their sums are left at zero, and their points refused as the
+// full sums refuse them. At a domain end all rows but one are such rows.
 bool my_used_row_sums(qd_surface const* s, long span_u, long span_v, double const* weights,
                       double const* columnWeights, qd_cpoint* T)
 {
@@ -666,7 +645,7 @@ bool my_used_row_sums(qd_surface const* s, long span_u, long span_v, double cons
     for (int i = 0; i <= p; ++i) {
         qd_cpoint const* row = rows[span_u - p + i] + (span_v - q);
         qd_cpoint acc = {0.0, 0.0, 0.0, 0.0};
-        if (columnWeights[i] == 0.0) {
+        if (columnWeights && columnWeights[i] == 0.0) {
             for (int j = 0; j <= q; ++j)
                 if (weights[j] != 0.0 && my_bad_weight(row[j].w))
                     return false;
@@ -682,6 +661,11 @@ bool my_used_row_sums(qd_surface const* s, long span_u, long span_v, double cons
         T[i] = acc;
     }
     return true;
+}
+
+inline bool my_row_sums(qd_surface const* s, long span_u, long span_v, double const* weights, qd_cpoint* T)
+{
+    return my_used_row_sums(s, span_u, span_v, weights, nullptr, T);
 }
 
 // The point sum over i of weights[i] T[i], Euclidean.

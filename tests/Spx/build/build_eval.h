@@ -8,6 +8,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace spxb {
@@ -37,6 +38,22 @@ inline surface empty_surface()
     s.degree_u = s.degree_v = -1;
     s.knotvector_u = s.knotvector_v = nullptr;
     return s;
+}
+
+// The knots and points of two surfaces, bit for bit.
+inline bool same_surface_bits(const surface& a, const surface& b)
+{
+    if (a.degree_u != b.degree_u || a.degree_v != b.degree_v || a.net->last_u != b.net->last_u ||
+        a.net->last_v != b.net->last_v || a.knotvector_u->last != b.knotvector_u->last ||
+        a.knotvector_v->last != b.knotvector_v->last)
+        return false;
+    if (std::memcmp(a.knotvector_u->knots, b.knotvector_u->knots, sizeof(double) * (a.knotvector_u->last + 1)) ||
+        std::memcmp(a.knotvector_v->knots, b.knotvector_v->knots, sizeof(double) * (a.knotvector_v->last + 1)))
+        return false;
+    for (int i = 0; i <= a.net->last_u; ++i)
+        if (std::memcmp(a.net->rows[i], b.net->rows[i], sizeof(cpoint) * (a.net->last_v + 1)))
+            return false;
+    return true;
 }
 
 inline V hom(const cpoint& c)

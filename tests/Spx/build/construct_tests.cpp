@@ -337,21 +337,6 @@ struct OwnRecord {
     }
 };
 
-bool same_bits(const surface& a, const surface& b)
-{
-    if (a.degree_u != b.degree_u || a.degree_v != b.degree_v || a.net->last_u != b.net->last_u ||
-        a.net->last_v != b.net->last_v || a.knotvector_u->last != b.knotvector_u->last ||
-        a.knotvector_v->last != b.knotvector_v->last)
-        return false;
-    if (std::memcmp(a.knotvector_u->knots, b.knotvector_u->knots, sizeof(double) * (a.knotvector_u->last + 1)) ||
-        std::memcmp(a.knotvector_v->knots, b.knotvector_v->knots, sizeof(double) * (a.knotvector_v->last + 1)))
-        return false;
-    for (int i = 0; i <= a.net->last_u; ++i)
-        if (std::memcmp(a.net->rows[i], b.net->rows[i], sizeof(cpoint) * (a.net->last_v + 1)))
-            return false;
-    return true;
-}
-
 } // namespace
 
 TEST(Skinning, IntoALaidOutRecordAsIntoTheWorkspace)
@@ -413,7 +398,7 @@ TEST(Skinning, IntoALaidOutRecordAsIntoTheWorkspace)
             << c.sections;
         EXPECT_EQ(1, own.calls);
         EXPECT_EQ(into.net, &own.net);
-        EXPECT_TRUE(same_bits(plain, into)) << c.sections << " " << c.rational;
+        EXPECT_TRUE(spxb::same_surface_bits(plain, into)) << c.sections << " " << c.rational;
         // A layout that gives no record fails the skinning, result untouched.
         OwnRecord none;
         none.refuse = true;

@@ -370,26 +370,6 @@ TEST(SurfaceInterpolation, GridPointsOnTheSurface)
 
 }  // namespace
 
-namespace {
-
-// The knots and points of two surfaces, bit for bit.
-bool same_surface(const surface& a, const surface& b)
-{
-    if (a.degree_u != b.degree_u || a.degree_v != b.degree_v || a.net->last_u != b.net->last_u ||
-        a.net->last_v != b.net->last_v || a.knotvector_u->last != b.knotvector_u->last ||
-        a.knotvector_v->last != b.knotvector_v->last)
-        return false;
-    if (std::memcmp(a.knotvector_u->knots, b.knotvector_u->knots, sizeof(double) * (a.knotvector_u->last + 1)) ||
-        std::memcmp(a.knotvector_v->knots, b.knotvector_v->knots, sizeof(double) * (a.knotvector_v->last + 1)))
-        return false;
-    for (int i = 0; i <= a.net->last_u; ++i)
-        if (std::memcmp(a.net->rows[i], b.net->rows[i], sizeof(cpoint) * (a.net->last_v + 1)))
-            return false;
-    return true;
-}
-
-}  // namespace
-
 // A grid handed over as one block of coordinates fits as the same grid in a
 // table of rows: the same surface to the bit, or the same refusal.
 TEST(SurfaceInterpolation, GridInOneBlockFitsAsTheTableOfRows)
@@ -440,7 +420,7 @@ TEST(SurfaceInterpolation, GridInOneBlockFitsAsTheTableOfRows)
         EXPECT_EQ(na, E_errnam() ? E_errnam() : "");
         EXPECT_EQ(c.bad_i < 0 && !c.decreasing && c.n > 0 ? 0 : 1, rb);
         if (ra == 0 && rb == 0)
-            EXPECT_TRUE(same_surface(a, b));
+            EXPECT_TRUE(spxb::same_surface_bits(a, b));
     }
     // No grid, or no parameters: refused as the table of rows is.
     std::vector<double> u(6, 0.0), v(7, 0.0);
