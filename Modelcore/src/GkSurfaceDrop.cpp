@@ -533,9 +533,11 @@ long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain,
             endUV.y = startUV.y;
         else
             endUV.x = startUV.x;
-    } else if (IsClosed(domain, GK_SURF_PARAM_U, nullptr) && gkos_Fabs(gkos_Fabs(direction.y) - 1.0) < 1e-12) {
+    } else if (gkos_Fabs(gkos_Fabs(direction.y) - 1.0) < 1e-12 && IsClosed(domain, GK_SURF_PARAM_U, nullptr)) {
+        // The direction is asked first: the closure test samples the surface
+        // along both seams, and answers nothing for a line across it.
         endUV.x = startUV.x;
-    } else if (IsClosed(domain, GK_SURF_PARAM_V, nullptr) && gkos_Fabs(gkos_Fabs(direction.x) - 1.0) < 1e-12) {
+    } else if (gkos_Fabs(gkos_Fabs(direction.x) - 1.0) < 1e-12 && IsClosed(domain, GK_SURF_PARAM_V, nullptr)) {
         endUV.y = startUV.y;
     }
     GkVector2d const span = endUV - startUV;
