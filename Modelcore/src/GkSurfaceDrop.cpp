@@ -197,6 +197,9 @@ long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const 
 
     int haveLocal = 0;
     GkSolution local;
+    // The solve evaluates the surface point at its answer, the very point
+    // asked again below once the answer is taken.
+    GkLocalSolvePoint atAnswer;
     status = surface.LocalPointSolve(domain, 5, C[0], nextUV, haveLocal, local);
     if (status == 1000 && (!haveLocal || local.m_sStart.m_dValue > tolerance))
         status = surface.LocalPointSolve(domain, 0, C[0], nextUV, haveLocal, local);
@@ -266,7 +269,7 @@ long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const 
     // The tangent of the curve maps into UV on the offset through the curve
     // point, so that a curve off the surface still gets its own UV speed.
     GkVector3d normal;
-    status = surface.EvaluatePoint(nextUV, S);
+    status = !usedGlobal && atAnswer.Find(&surface, nextUV, S) ? 1000 : surface.EvaluatePoint(nextUV, S);
     // The test evaluated the surface at this very point: the normal is made
     // from that evaluation as EvaluateNormal would make it (a plane has its
     // own), unless the cross product vanishes there.

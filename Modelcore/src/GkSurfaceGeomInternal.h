@@ -41,6 +41,32 @@ private:
     const GkBSplineCurve* m_pOuter;
 };
 
+// While one lives, GkSurface::LocalPointSolve on this thread hands it the
+// surface point it evaluated at the answer it found (EvaluatePoint there, as
+// the solve measures its distance with it); a solve that finds nothing
+// leaves it holding nothing. A caller that evaluates the point at the answer
+// again takes it from here instead.
+class GkLocalSolvePoint {
+public:
+    GkLocalSolvePoint();
+    ~GkLocalSolvePoint();
+    GkLocalSolvePoint(const GkLocalSolvePoint&) = delete;
+    GkLocalSolvePoint& operator=(const GkLocalSolvePoint&) = delete;
+    // The innermost live scope on this thread, or null.
+    static GkLocalSolvePoint* Current();
+    void Clear() { m_bHeld = 0; }
+    void Hold(const GkSurface* surface, const GkVector2d& uv, const GkVector3d& point);
+    // Whether the last solve found uv (to the bit) on surface; point is set if so.
+    int Find(const GkSurface* surface, const GkVector2d& uv, GkVector3d& point) const;
+
+private:
+    GkLocalSolvePoint* m_pOuter;
+    const GkSurface* m_pSurface;
+    GkVector2d m_sUV;
+    GkVector3d m_sPoint;
+    int m_bHeld;
+};
+
 namespace gksurfgeom {
 
 // ---- steps of the tracing drop ----------------------------------------------------

@@ -3,11 +3,15 @@
 
 #include "GkSurfaceSolveInternal.h"
 
+#include "GkSurfaceGeomInternal.h"
+
 #include "GkLine.h"
 #include "GkMatrix.h"
 #include "GkSolveBudget.h"
 #include "GkSurfaceReport.h"
 #include "gkgu_tsect.h"
+
+#include <cstring>
 
 #define GKSOLVE_TRY(expr)              \
     do {                               \
@@ -56,6 +60,38 @@ void my_cs_normal_system(const GkVector3d* c, const GkVector3d& su, const GkVect
 
 using namespace gksolve;
 
+namespace {
+
+thread_local GkLocalSolvePoint* t_solvePoint = nullptr;
+
+} // namespace
+
+GkLocalSolvePoint::GkLocalSolvePoint() : m_pOuter(t_solvePoint), m_pSurface(nullptr), m_bHeld(0)
+{
+    t_solvePoint = this;
+}
+
+GkLocalSolvePoint::~GkLocalSolvePoint() { t_solvePoint = m_pOuter; }
+
+GkLocalSolvePoint* GkLocalSolvePoint::Current() { return t_solvePoint; }
+
+void GkLocalSolvePoint::Hold(const GkSurface* surface, const GkVector2d& uv, const GkVector3d& point)
+{
+    m_pSurface = surface;
+    m_sUV = uv;
+    m_sPoint = point;
+    m_bHeld = 1;
+}
+
+int GkLocalSolvePoint::Find(const GkSurface* surface, const GkVector2d& uv, GkVector3d& point) const
+{
+    if (!m_bHeld || surface != m_pSurface || std::memcmp(&uv.x, &m_sUV.x, sizeof(double)) != 0 ||
+        std::memcmp(&uv.y, &m_sUV.y, sizeof(double)) != 0)
+        return 0;
+    point = m_sPoint;
+    return 1;
+}
+
 // ---- point/surface ------------------------------------------------------------
 
 long GkSurface::LocalPointSolve(const GkExtent2d& uvBox, GkSolverOperationType operation, const GkVector3d& point,
@@ -63,6 +99,9 @@ long GkSurface::LocalPointSolve(const GkExtent2d& uvBox, GkSolverOperationType o
 {
     GKSURF_ASSERT(operation == 0 || operation == 3 || operation == 4 || operation == 5);
     found = 0;
+    GkLocalSolvePoint* const kept = GkLocalSolvePoint::Current();
+    if (kept)
+        kept->Clear();
     if (operation == 0) {
         GKSOLVE_TRY(GkSolveBudget::Check());
         GkVector2d uv = startUV;
@@ -95,6 +134,8 @@ long GkSurface::LocalPointSolve(const GkExtent2d& uvBox, GkSolverOperationType o
         solution.m_sStart.m_dValue = (p - point).Length();
         solution.m_sStart.m_dParameters[0] = uv.x;
         solution.m_sStart.m_dParameters[1] = uv.y;
+        if (kept)
+            kept->Hold(this, uv, p);
         return 1000;
     }
     GkExtentNd box(2);
@@ -124,6 +165,8 @@ long GkSurface::LocalPointSolve(const GkExtent2d& uvBox, GkSolverOperationType o
     solution.m_sStart.m_dValue = (p - point).Length();
     solution.m_sStart.m_dParameters[0] = uv.x;
     solution.m_sStart.m_dParameters[1] = uv.y;
+    if (kept)
+        kept->Hold(this, uv, p);
     return 1000;
 }
 
