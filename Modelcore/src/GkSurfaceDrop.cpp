@@ -146,11 +146,16 @@ long my_test_point(const GkSurface& surface, const GkExtent2d& domain, const GkV
                               plain);
 }
 
-void my_trace_samples::Add(const GkVector2d& at, const GkVector3d& p, const GkVector3d& n)
+void my_trace_samples::Add(const GkVector2d& at, const GkVector3d& p, const GkVector3d& n,
+                           const GkVector3d* evaluated)
 {
     uv[next] = at;
     point[next] = p;
     normal[next] = n;
+    plain[next] = evaluated ? 1 : 0;
+    if (evaluated)
+        for (int i = 0; i < 3; ++i)
+            first[next][i] = evaluated[i];
     next = (next + 1) % kSize;
     if (count < kSize)
         ++count;
@@ -162,6 +167,19 @@ int my_trace_samples::Find(const GkVector2d& at, GkVector3d& p, GkVector3d& n) c
         if (my_same_point(uv[k], at)) {
             p = point[k];
             n = normal[k];
+            return 1;
+        }
+    return 0;
+}
+
+int my_trace_samples::FindFirst(const GkVector2d& at, GkVector3d* evaluated) const
+{
+    for (int k = 0; k < count; ++k)
+        if (my_same_point(uv[k], at)) {
+            if (!plain[k])
+                return 0;
+            for (int i = 0; i < 3; ++i)
+                evaluated[i] = first[k][i];
             return 1;
         }
     return 0;
@@ -274,7 +292,8 @@ long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const 
     // from that evaluation as EvaluateNormal would make it (a plane has its
     // own), unless the cross product vanishes there.
     int haveNormal = 0;
-    if (status == 1000 && plain && !surface.IsKindOf(GK_TYPE_PLANE) && my_same_point(domain.ClampPoint2d(nextUV), nextUV))
+    int const testedHere = plain && my_same_point(domain.ClampPoint2d(nextUV), nextUV);
+    if (status == 1000 && testedHere && !surface.IsKindOf(GK_TYPE_PLANE))
         status = my_normal_from(tested_at, normal, haveNormal);
     if (status == 1000 && !haveNormal)
         status = surface.EvaluateNormal(nextUV, 1, 1, normal);
@@ -283,7 +302,7 @@ long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const 
         return status;
     }
     if (samples)
-        samples->Add(nextUV, S, normal);
+        samples->Add(nextUV, S, normal, testedHere ? tested_at : nullptr);
     double L = (S - C[0]).Length();
     if ((S - C[0]).Dot(normal) > 0.0)
         L = -L;

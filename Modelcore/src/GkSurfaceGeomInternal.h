@@ -80,13 +80,21 @@ long my_test_point(const GkSurface& surface, const GkExtent2d& domain, const GkV
 // sides 1) at the last few trace points a drop made, by their UV point to
 // the bit: a span of the drop starts where the previous one ended, and
 // needs both again there.
+// With them, when the step's test made it there and its partials needed no
+// repair, the surface's first-order evaluation (Evaluate to orders 1, 1,
+// sides 1, triangular: point, Sv, Su), which the next span's first direction
+// asks again through a zero offset.
 struct my_trace_samples {
     enum { kSize = 8 };
     GkVector2d uv[kSize];
     GkVector3d point[kSize], normal[kSize];
+    GkVector3d first[kSize][3];
+    int plain[kSize] = {};
     int count = 0, next = 0;
-    void Add(const GkVector2d& at, const GkVector3d& p, const GkVector3d& n);
+    void Add(const GkVector2d& at, const GkVector3d& p, const GkVector3d& n, const GkVector3d* evaluated = nullptr);
     int Find(const GkVector2d& at, GkVector3d& p, GkVector3d& n) const;
+    // The first-order evaluation kept at the point, if one was.
+    int FindFirst(const GkVector2d& at, GkVector3d* evaluated) const;
 };
 
 long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const GkExtent2d& domain,

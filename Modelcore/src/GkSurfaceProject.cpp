@@ -566,7 +566,17 @@ long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, con
                 m.w = d * d;
             Z[0] = offset.GetNaturalUVDomain().ClampPoint2d(Z[0]);
 
-            if (!(first && ambiguous)) {
+            GkVector3d tested[3];
+            if (!(first && ambiguous) && d == 0.0 && GetType() != 15400 && !offset.GetExtendedBaseSurface() &&
+                GetNaturalUVDomain().ContainsPoint2d(Z[0], 1e-12) && m.samples.FindFirst(Z[0], tested)) {
+                // At a zero distance, without an extension, the offset hands
+                // the point to this surface unchanged and evaluates it to the
+                // orders the step's test evaluated it to here; partials that
+                // needed no repair there need none now.
+                status = gksurf_DropVectors(tested[2], tested[1], 1, &C[1], &Z[1]);
+                if (status != 1000)
+                    GKSURF_REPORT(status);
+            } else if (!(first && ambiguous)) {
                 status = offset.DropVectors(Z[0], 1, 1, 1, &C[1], &Z[1]);
             } else {
                 // The start itself is ambiguous: the direction comes from a
