@@ -258,12 +258,12 @@ long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const 
         nextUV = found;
         GkVector2d const size = domain.GetSize();
         if (gkos_Fabs(found.x - start[0].x) > size.x / 1.5 && gkos_Fabs(found.x - replaced.x) > size.x / 1.5) {
-            if (surface.IsClosed(domain, GK_SURF_PARAM_U, nullptr) || pass == 1)
+            if (pass == 1 || surface.IsClosed(domain, GK_SURF_PARAM_U, nullptr))
                 status = 1020;
         }
         if (status == 1000 && gkos_Fabs(found.y - start[0].y) > size.y / 1.5 &&
             gkos_Fabs(found.y - replaced.y) > size.y / 1.5) {
-            if (surface.IsClosed(domain, GK_SURF_PARAM_V, nullptr) || pass == 1)
+            if (pass == 1 || surface.IsClosed(domain, GK_SURF_PARAM_V, nullptr))
                 status = 1020;
         }
         if (status == 1000) {
