@@ -37,7 +37,41 @@ long my_report(long status, int line)
 double my_at_least(double value, double floor) { return value > floor ? value : floor; }
 
 // Room for the numbered elements of the thread's copies, kept between them.
-thread_local std::vector<GkTopology*> t_numbered;
+// Held through a plain pointer, which stays readable while the thread ends:
+// a copy made then (from another object's destructor) takes room of its own.
+thread_local std::vector<GkTopology*>* t_numbered = nullptr;
+thread_local int t_numberedEnded = 0;
+
+struct my_NumberedAtExit {
+    ~my_NumberedAtExit()
+    {
+        delete t_numbered;
+        t_numbered = nullptr;
+        t_numberedEnded = 1;
+    }
+};
+
+// The kept room, if any, handed to list; list empty either way.
+void my_take_numbered(std::vector<GkTopology*>& list)
+{
+    if (t_numbered)
+        list.swap(*t_numbered);
+}
+
+// The list's room kept for the next copy when it is the largest seen.
+void my_keep_numbered(std::vector<GkTopology*>& list)
+{
+    list.clear();
+    if (t_numberedEnded)
+        return;
+    if (!t_numbered) {
+        t_numbered = new std::vector<GkTopology*>;
+        thread_local my_NumberedAtExit atExit;
+        (void)atExit;
+    }
+    if (list.capacity() > t_numbered->capacity())
+        list.swap(*t_numbered);
+}
 
 // Room for n entries in an empty array, which stays empty.
 template <class T> void my_reserve(GkTA<T>& array, unsigned long n)
@@ -98,7 +132,7 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
         GkBrep* brep = nullptr;
         std::vector<GkTopology*> numbered;
         GkTA<GkTopology*>* made = nullptr;
-        OrdinalsCleared() { numbered.swap(t_numbered); }
+        OrdinalsCleared() { my_take_numbered(numbered); }
         ~OrdinalsCleared()
         {
             if (brep) {
@@ -108,9 +142,7 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
                     if ((*made)[i])
                         (*made)[i]->SetMark2Word(0);
             }
-            numbered.clear();
-            if (numbered.capacity() > t_numbered.capacity())
-                numbered.swap(t_numbered);
+            my_keep_numbered(numbered);
         }
     } ordinals;
     if (!count) {
