@@ -2,6 +2,7 @@
 // element map keyed by the source's element numbering.
 
 #include "GkBrep.h"
+#include "GkBrepOps.h"
 #include "GkMerge.h"
 #include "GkMergeInternal.h"
 #include "GkBSplineCurve.h"
@@ -22,6 +23,8 @@
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 
+#include <vector>
+
 namespace {
 
 long my_report(long status, int line)
@@ -32,6 +35,43 @@ long my_report(long status, int line)
 #define GKBREP_FAIL(status) return my_report((status), __LINE__)
 
 double my_at_least(double value, double floor) { return value > floor ? value : floor; }
+
+// Room for the numbered elements of the thread's copies, kept between them.
+// Held through a plain pointer, which stays readable while the thread ends:
+// a copy made then (from another object's destructor) takes room of its own.
+thread_local std::vector<GkTopology*>* t_numbered = nullptr;
+thread_local int t_numberedEnded = 0;
+
+struct my_NumberedAtExit {
+    ~my_NumberedAtExit()
+    {
+        delete t_numbered;
+        t_numbered = nullptr;
+        t_numberedEnded = 1;
+    }
+};
+
+// The kept room, if any, handed to list; list empty either way.
+void my_take_numbered(std::vector<GkTopology*>& list)
+{
+    if (t_numbered)
+        list.swap(*t_numbered);
+}
+
+// The list's room kept for the next copy when it is the largest seen.
+void my_keep_numbered(std::vector<GkTopology*>& list)
+{
+    list.clear();
+    if (t_numberedEnded)
+        return;
+    if (!t_numbered) {
+        t_numbered = new std::vector<GkTopology*>;
+        thread_local my_NumberedAtExit atExit;
+        (void)atExit;
+    }
+    if (list.capacity() > t_numbered->capacity())
+        list.swap(*t_numbered);
+}
 
 // Room for n entries in an empty array, which stays empty.
 template <class T> void my_reserve(GkTA<T>& array, unsigned long n)
@@ -83,22 +123,30 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
     // read as marked the moment that generation starts: they are cleared on
     // both sides when the copy is done, on every exit.
     GkTA<GkTopology*> map(context);
+    // The source's elements as they were numbered: clearing them from this
+    // list spares a second walk over the whole B-rep. The list's room is kept
+    // for the thread's next copy (the hidden-curve removal copies its solid
+    // for every view); a copy started while another is under way, from a
+    // notification, finds none kept and takes its own.
     struct OrdinalsCleared {
         GkBrep* brep = nullptr;
+        std::vector<GkTopology*> numbered;
         GkTA<GkTopology*>* made = nullptr;
+        OrdinalsCleared() { my_take_numbered(numbered); }
         ~OrdinalsCleared()
         {
-            if (!brep)
-                return;
-            unsigned long cleared = 0;
-            brep->NumberBrep(1, cleared);
-            for (unsigned long i = 0; i < made->GetSize(); ++i)
-                if ((*made)[i])
-                    (*made)[i]->SetMark2Word(0);
+            if (brep) {
+                for (GkTopology* element : numbered)
+                    element->SetMark2Word(0);
+                for (unsigned long i = 0; i < made->GetSize(); ++i)
+                    if ((*made)[i])
+                        (*made)[i]->SetMark2Word(0);
+            }
+            my_keep_numbered(numbered);
         }
     } ordinals;
     if (!count) {
-        long status = source.NumberBrep(0, count);
+        long status = gkbrep_NumberKeeping(source, count, ordinals.numbered);
         if (status != 1000)
             GKBREP_FAIL(status);
         ordinals.brep = &source;

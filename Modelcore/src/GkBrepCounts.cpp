@@ -5,6 +5,7 @@
 #include "GkAttribute.h"
 #include "GkAxis2Placement.h"
 #include "GkBrep.h"
+#include "GkBrepOps.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
@@ -156,61 +157,84 @@ void my_count_polygon()
 
 // ---- numbering, dumps and tags ---------------------------------------------------
 
-long GkBrep::NumberBrep(int clear, unsigned long& count)
+namespace {
+
+// Every element NumberBrep numbers, in the order it numbers them (nulls
+// included: the numbering passes them by).
+template <class Visit> void my_walk_numbered(GkBrep const& brep, Visit&& visit)
 {
-    count = 0;
-    GkContext const& context = *GetContext();
+    GkContext const& context = *brep.GetContext();
     GkTA<GkRegion*> regions(context);
-    GetRegions(regions);
+    brep.GetRegions(regions);
     for (unsigned long i = 0; i < regions.GetSize(); ++i)
-        my_number(regions[i], clear, count);
+        visit(regions[i]);
     // One scratch array for each kind of child: an array for each face, edge
     // or vertex was an allocation and a release, twice on every copy.
     GkTA<GkShell*> shells(context);
     for (unsigned long i = 0; i < regions.GetSize(); ++i) {
         regions[i]->GetShells(shells);
         for (unsigned long k = 0; k < shells.GetSize(); ++k)
-            my_number(shells[k], clear, count);
+            visit(shells[k]);
     }
     GkTA<GkFace*> faces(context);
-    GetFaces(faces);
+    brep.GetFaces(faces);
     GkTA<GkLoop*> loops(context);
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkFace* face = faces[i];
-        my_number(face, clear, count);
+        visit(face);
         GkFaceuse* upward = nullptr;
         GkFaceuse* other = nullptr;
         face->GetFaceuses(upward, other);
-        my_number(upward, clear, count);
-        my_number(other, clear, count);
+        visit(upward);
+        visit(other);
         face->GetLoops(loops);
         for (unsigned long k = 0; k < loops.GetSize(); ++k) {
             GkLoop* loop = loops[k];
-            my_number(loop, clear, count);
+            visit(loop);
             GkLoopuse* own = loop->GetLoopuse();
-            my_number(own, clear, count);
+            visit(own);
             if (own)
-                my_number(own->GetOtherLoopuse(), clear, count);
+                visit(own->GetOtherLoopuse());
         }
     }
     GkTA<GkEdge*> edges(context);
-    GetEdges(edges);
+    brep.GetEdges(edges);
     GkTA<GkEdgeuse*> edgeuses(context);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        my_number(edges[i], clear, count);
+        visit(edges[i]);
         edges[i]->GetEdgeuses(edgeuses);
         for (unsigned long k = 0; k < edgeuses.GetSize(); ++k)
-            my_number(edgeuses[k], clear, count);
+            visit(edgeuses[k]);
     }
     GkTA<GkVertex*> vertices(context);
-    GetVertices(vertices);
+    brep.GetVertices(vertices);
     GkTA<GkVertexuse*> vertexuses(context);
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
-        my_number(vertices[i], clear, count);
+        visit(vertices[i]);
         vertices[i]->GetVertexuses(vertexuses);
         for (unsigned long k = 0; k < vertexuses.GetSize(); ++k)
-            my_number(vertexuses[k], clear, count);
+            visit(vertexuses[k]);
     }
+}
+
+} // namespace
+
+long GkBrep::NumberBrep(int clear, unsigned long& count)
+{
+    count = 0;
+    my_walk_numbered(*this, [&](GkTopology* element) { my_number(element, clear, count); });
+    return 1000;
+}
+
+long gkbrep_NumberKeeping(GkBrep& brep, unsigned long& count, std::vector<GkTopology*>& numbered)
+{
+    count = 0;
+    my_walk_numbered(brep, [&](GkTopology* element) {
+        if (!element)
+            return;
+        my_number(element, 0, count);
+        numbered.push_back(element);
+    });
     return 1000;
 }
 

@@ -8,6 +8,8 @@
 #include "GkTArray.h"
 #include "gkos_error.h"
 
+#include <vector>
+
 inline long gkbrep_Report(long status, int line)
 {
     gkos_ErrorMessage(status, "GkBrep", line, (unsigned short const*)0);
@@ -38,6 +40,13 @@ long gkface_FindIfNaturallyTrimmed(GkFace* face, int trimsSettled, GkExtent2d& d
 // surface straight in one direction of one span, or flat): GkFace's box is
 // then taken from them, and a box already holding them holds the face's.
 int gkface_BoxedByBoundary(const GkFace* face);
+
+// NumberBrep(0, count) that also lists each element it numbers, in its order:
+// the copy clears the ordinals again from the list instead of walking the
+// whole B-rep a second time.
+class GkBrep;
+class GkTopology;
+long gkbrep_NumberKeeping(GkBrep& brep, unsigned long& count, std::vector<GkTopology*>& numbered);
 
 // The face's trim curves made or matched, without the deviations.
 inline long gkbrep_CreateTrimCurves(GkFace const* face, int tolerances, GkTA<GkBSplineCurve*> const* candidates,

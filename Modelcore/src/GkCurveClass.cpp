@@ -241,7 +241,10 @@ long GkCurveClass::FindInterval(double t, double tRef, double tolerance, unsigne
             position = 1;
         } else {
             position = 0;
-            if (m_pCurve->IsClosed(piece.m_sExtent, m_dTolerance) && std::fabs(lo - t) > std::fabs(hi - t))
+            // The nearer end first: asking whether the piece closes costs
+            // three evaluations, and a point this near its start is seldom
+            // nearer the end.
+            if (std::fabs(lo - t) > std::fabs(hi - t) && m_pCurve->IsClosed(piece.m_sExtent, m_dTolerance))
                 position = 2;
         }
         return 1000;

@@ -112,6 +112,37 @@ TEST(BrepCopyMarks, EveryElementOfSourceAndCopyIsClearedAfterACopy)
     }
 }
 
+TEST(BrepCopyMarks, ACopyClearsItsOwnSourceAloneWhateverWasCopiedBefore)
+{
+    // Larger and smaller solids copied in turn in one context: each copy
+    // clears the words of its source and leaves those of the others, which
+    // a copy before it had cleared and which were marked again since.
+    GkContext context{1000, 200, 200, 200};
+    std::vector<std::unique_ptr<GkBrep>> breps;
+    std::vector<std::vector<GkTopology*>> elements;
+    for (Solid const& solid : kSolids) {
+        breps.emplace_back(solid.make(context));
+        ASSERT_TRUE(breps.back()) << solid.name;
+        elements.push_back(AllElements(context, *breps.back()));
+    }
+    size_t const order[] = {2, 0, 1, 2, 1, 0, 2};
+    for (size_t step = 0; step < sizeof order / sizeof order[0]; ++step) {
+        for (size_t b = 0; b < elements.size(); ++b)
+            for (size_t i = 0; i < elements[b].size(); ++i)
+                elements[b][i]->SetMark2Word(11 + b + i);
+        size_t const copied = order[step];
+        std::unique_ptr<GkBrep> copy(new (context) GkBrep(*breps[copied]));
+        std::vector<GkTopology*> const made = AllElements(context, *copy);
+        EXPECT_EQ(elements[copied].size(), made.size()) << kSolids[copied].name;
+        for (size_t i = 0; i < made.size(); ++i)
+            EXPECT_EQ(0u, made[i]->GetMark2Word()) << kSolids[copied].name << " copy " << i;
+        for (size_t b = 0; b < elements.size(); ++b)
+            for (size_t i = 0; i < elements[b].size(); ++i)
+                EXPECT_EQ(b == copied ? 0u : (unsigned long)(11 + b + i), elements[b][i]->GetMark2Word())
+                    << "step " << step << ", " << kSolids[b].name << " element " << i;
+    }
+}
+
 TEST(BrepCopyMarks, TheSourceCountsAsUnmarkedAfterACopy)
 {
     // A fresh context: its second-mark generations start at the small
