@@ -309,10 +309,12 @@ long GkBrep::GlueEdgesGeneral(GkEdge* edge, GkOrTy orientation, double distance,
         double solveTolerance = edge->GetTolerance() / 100.0;
         double far = 0.0;
         GkExtent1d const natural = curve->GetNaturalInterval();
-        // Two copies of one spline over one interval are apart nowhere: each
-        // sample of one lies on the other at its own parameter.
+        // Two copies of one spline or line over one interval are apart
+        // nowhere: each sample of one lies on the other at its own parameter.
         long status = 1000;
-        if (!gk_SameSplineRecord(otherCurve, otherCurve->GetNaturalInterval(), curve, natural))
+        GkExtent1d const otherNatural = otherCurve->GetNaturalInterval();
+        if (!gk_SameSplineRecord(otherCurve, otherNatural, curve, natural) &&
+            !gk_SameLineRecord(otherCurve, otherNatural, curve, natural))
             status = otherCurve->CurveMaxDistanceBetween(otherCurve->GetNaturalInterval(), *curve, natural.m_dMin,
                                                          natural.m_dMax, 4, &solveTolerance, far);
         if (status != 1000)

@@ -722,7 +722,9 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                         // Two copies of one spline run the same way are apart
                         // nowhere: each sample lies on the other copy at its
                         // own parameter, where the searches start and stay.
-                        int const apartNowhere = sameSpline && orientation == 1;
+                        // So are two copies of one line.
+                        int const apartNowhere =
+                            (sameSpline || gk_SameLineRecord(hc, hi, lc, li)) && orientation == 1;
                         if (!apartNowhere)
                             GKSEW_CHECK(hc->CurveMaxDistanceBetween(hi, *lc, from, to, 10, nullptr, d));
                         if (d > T)

@@ -398,12 +398,19 @@ TEST_F(SewEngine, BadInputChangesNothing)
 }
 
 // Two squares wound alike share the edge x = 1 as two loose edges running the
-// same way. Their curves are B-splines: one record twice, or two records
-// 1e-7 apart. Either pair is glued into one edge between the two faces, the
-// copies with no gap, the others with theirs.
+// same way. Their curves are B-splines or lines: one record twice, or two
+// records 1e-7 apart. Either pair is glued into one edge between the two
+// faces, the copies with no gap, the others with theirs.
 TEST_F(SewEngine, CopiesOfOneSplineAreGluedLikeCurvesApart)
 {
-    for (double shift : {0.0, 1e-7}) {
+    struct Case {
+        int asSpline;
+        double shift;
+    };
+    for (Case const c : {Case{1, 0.0}, Case{1, 1e-7}, Case{0, 0.0}, Case{0, 1e-7}}) {
+        int const asSpline = c.asSpline;
+        double const shift = c.shift;
+        SCOPED_TRACE(asSpline);
         SCOPED_TRACE(shift);
         GkBrep* brep = LooseFaces(ctx, {Square(0, 0, 1, 1), Square(1, 0, 2, 1, true)});
         ASSERT_NE(nullptr, brep);
@@ -424,6 +431,11 @@ TEST_F(SewEngine, CopiesOfOneSplineAreGluedLikeCurvesApart)
             GkVector3d const offset(k ? shift : 0.0, 0.0, 0.0);
             GkLine* line = nullptr;
             ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, from + offset, to + offset, line));
+            if (!asSpline) {
+                ASSERT_EQ(GK_TYPE_LINE, line->GetType());
+                ASSERT_EQ(1000, shared[k]->Replace3DCurve(line));
+                continue;
+            }
             GkBSplineCurve* spline = nullptr;
             ASSERT_EQ(1000, line->CreateNonRationalNurb(ctx, 1e-12, spline));
             delete line;
