@@ -1221,7 +1221,7 @@ long my_evaluate_point(const GkBSplineSurface& surface, const GkVector2d& uv, Gk
                 my_N_surevn_edge_prepare(s, edge->direction, edge->value, edge->edge);
                 edge->record = s;
             }
-            failed = my_N_surevn_edge(s, edge->edge, at.x, at.y, &p);
+            failed = my_N_surevn_edge(s, edge->edge, at.x, at.y, &p, edge->running);
         } else {
             failed = my_N_surevn(s, at.x, at.y, 1, 1, &p);
         }

@@ -107,11 +107,13 @@ private:
 // A domain edge of a B-spline surface for GkSurfaceEdgePoints: the fixed
 // direction (0 u, 1 v) and value, and what the record's point evaluation
 // reads the same at every point of it (record: the record it was prepared
-// on, null before the first point).
+// on, null before the first point); running, when given, the running
+// parameter's basis shared with the other edges of the direction.
 struct GkBSplineSurfaceEdge {
     int direction;
     double value;
     const void* record;
+    my_surface_running* running;
     my_surface_edge edge;
 };
 
@@ -125,9 +127,13 @@ long gkbsurf_EvaluateEdgePoint(const GkBSplineSurface& surface, GkBSplineSurface
 // reports alike. A plain B-spline surface has the basis of the fixed
 // parameter and the row sums it takes made once for the edge rather than at
 // every point; any other surface evaluates its points as the iso curve does.
+// Edges of one fixed direction evaluated at the same running parameters
+// (the two opposite edges) may share running: the running parameter's basis
+// is then made once for both.
 class GkSurfaceEdgePoints {
 public:
-    GkSurfaceEdgePoints(const GkSurface& surface, GkSurfParamType fixed, double value);
+    GkSurfaceEdgePoints(const GkSurface& surface, GkSurfParamType fixed, double value,
+                        my_surface_running* running = nullptr);
     GkSurfaceEdgePoints(const GkSurfaceEdgePoints&) = delete;
     GkSurfaceEdgePoints& operator=(const GkSurfaceEdgePoints&) = delete;
     long EvaluatePoint(double t, GkVector3d& point);

@@ -58,7 +58,8 @@ long GkIsoCurve::EvaluatePoint(double t, GkVector3d& point) const
     return status;
 }
 
-GkSurfaceEdgePoints::GkSurfaceEdgePoints(const GkSurface& surface, GkSurfParamType fixed, double value)
+GkSurfaceEdgePoints::GkSurfaceEdgePoints(const GkSurface& surface, GkSurfParamType fixed, double value,
+                                         my_surface_running* running)
     : m_surface(surface),
       m_pSpline(typeid(surface) == typeid(GkBSplineSurface) ? static_cast<const GkBSplineSurface*>(&surface)
                                                              : nullptr),
@@ -67,6 +68,7 @@ GkSurfaceEdgePoints::GkSurfaceEdgePoints(const GkSurface& surface, GkSurfParamTy
     m_edge.direction = fixed == GK_SURF_PARAM_U ? 0 : 1;
     m_edge.value = m_dValue;
     m_edge.record = nullptr;
+    m_edge.running = running;
 }
 
 long GkSurfaceEdgePoints::EvaluatePoint(double t, GkVector3d& point)

@@ -805,8 +805,10 @@ long GkSurface::MeasureBoundaryAccuracy(GkSurfParamType paramType, const GkTA<do
     GkSurfParamType const type = paramType == GK_SURF_PARAM_V ? GK_SURF_PARAM_V : GK_SURF_PARAM_U;
     double const lo = type == GK_SURF_PARAM_V ? natural.GetMin().y : natural.GetMin().x;
     double const hi = type == GK_SURF_PARAM_V ? natural.GetMax().y : natural.GetMax().x;
-    // The points of the iso curves at the two edges.
-    GkSurfaceEdgePoints low(*this, type, lo), high(*this, type, hi);
+    // The points of the iso curves at the two edges, both taken at the same
+    // running parameters.
+    my_surface_running running;
+    GkSurfaceEdgePoints low(*this, type, lo, &running), high(*this, type, hi, &running);
 
     auto within = [&](GkSurfaceEdgePoints& edge, const GkCurve& boundary, double m) {
         GkVector3d point;

@@ -1044,20 +1044,52 @@ void my_N_surevn_edge_prepare(qd_surface const* surface, int direction, double v
     edge.span = span;
 }
 
+namespace {
+
+// The running parameter's basis and span by my_N_kntalb and the window
+// check, or from running when made there for the same knot vector, degree
+// and bits of t (an answer without a report, so the same again); false
+// when the basis fails.
+bool my_running_basis(qd_knotvector const* kv, int d, double t, my_surface_running* running, double* own,
+                      double const*& N, long& span)
+{
+    if (running && running->knots == kv && running->degree == d &&
+        std::memcmp(&running->t, &t, sizeof t) == 0) {
+        N = running->N;
+        span = running->span;
+        return true;
+    }
+    if (my_N_kntalb(kv, (short)d, t, 1, own, &span) || !my_window_ok(kv, span, d))
+        return false;
+    N = own;
+    if (running) {
+        running->knots = kv;
+        running->degree = d;
+        running->t = t;
+        running->span = span;
+        std::memcpy(running->N, own, sizeof(double) * (size_t)(d + 1));
+    }
+    return true;
+}
+
+} // namespace
+
 // The steps of my_N_surevn for a point at a domain end (its general path),
 // those of the fixed parameter taken from the edge: they gave the same
 // values at every point and passed without a report.
-short my_N_surevn_edge(qd_surface const* surface, my_surface_edge const& edge, double u, double v, qd_point* point)
+short my_N_surevn_edge(qd_surface const* surface, my_surface_edge const& edge, double u, double v, qd_point* point,
+                       my_surface_running* running)
 {
     if (edge.direction < 0 || (edge.direction == 0 ? u : v) != edge.value)
         return my_N_surevn(surface, u, v, 1, 1, point);
     int const p = surface->degree_u;
     int const q = surface->degree_v;
     qd_cpoint T[DMAX];
+    double own[DMAX];
     if (edge.direction == 1) {
-        double Nu[DMAX];
+        double const* Nu = nullptr;
         long su = 0;
-        if (my_N_kntalb(surface->knotvector_u, (short)p, u, 1, Nu, &su) || !my_window_ok(surface->knotvector_u, su, p))
+        if (!my_running_basis(surface->knotvector_u, p, u, running, own, Nu, su))
             return 1;
         // A row the running basis passes by is left at zero, as
         // my_used_row_sums leaves it (its points were checked in the
@@ -1067,9 +1099,9 @@ short my_N_surevn_edge(qd_surface const* surface, my_surface_edge const& edge, d
         my_column_sum(p, Nu, T, *point);
         return 0;
     }
-    double Nv[DMAX];
+    double const* Nv = nullptr;
     long sv = 0;
-    if (my_N_kntalb(surface->knotvector_v, (short)q, v, 1, Nv, &sv) || !my_window_ok(surface->knotvector_v, sv, q))
+    if (!my_running_basis(surface->knotvector_v, q, v, running, own, Nv, sv))
         return 1;
     qd_cpoint* const* rows = surface->net->rows;
     for (int i = 0; i <= p; ++i) {

@@ -21,6 +21,19 @@ struct my_surface_edge {
     qd_cpoint rows[MAX_ROWS];
 };
 
+// The running parameter's basis and span at the last point asked, for
+// the edges of one direction that take their points at the same running
+// parameters (the two opposite edges of a boundary check): made on the
+// knot vector knots for the degree (knots null: nothing made yet), for the
+// parameter's bits t.
+struct my_surface_running {
+    qd_knotvector const* knots = nullptr;
+    int degree = 0;
+    double t = 0.0;
+    long span = 0;
+    double N[DMAX];
+};
+
 // Prepares the edge of the record where u (direction 0) or v (direction 1)
 // is value. It is taken only where the point evaluation would compute the
 // same things at every point of the edge without a failure among them: the
@@ -33,7 +46,10 @@ void my_N_surevn_edge_prepare(qd_surface const* surface, int direction, double v
 // is the edge's value, on the record the edge was prepared for (unchanged
 // since): the same answer to the bit and the same reports, without making
 // the fixed parameter's basis and row sums again. Any other point, or an
-// edge not taken, goes to my_N_surevn.
-short my_N_surevn_edge(qd_surface const* surface, my_surface_edge const& edge, double u, double v, qd_point* point);
+// edge not taken, goes to my_N_surevn. With running, the running
+// parameter's basis is taken from there when it was made there for the same
+// knot vector and parameter, and left there when made here.
+short my_N_surevn_edge(qd_surface const* surface, my_surface_edge const& edge, double u, double v, qd_point* point,
+                       my_surface_running* running = nullptr);
 
 #endif

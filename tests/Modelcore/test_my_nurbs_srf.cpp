@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
@@ -645,6 +646,9 @@ TEST(MyNurbsSrfEval, EdgePointsAreThePointEvaluationsOwn)
     double const running[] = {-0.5, 0.0, 1e-17, 0.1, 0.25, 0.5, 0.6, 0.75, 1.0 - 1e-16, 1.0, 1.5};
     for (Net const& net : nets) {
         SurfacePtr const s = net.make();
+        // The edges share the running parameter's basis, those of both
+        // directions alike: it is taken only on its own knot vector.
+        my_surface_running basis;
         for (int direction = 0; direction < 2; ++direction) {
             for (double value : values) {
                 SCOPED_TRACE(std::string(net.name) + (direction ? " v = " : " u = ") + std::to_string(value));
@@ -676,16 +680,19 @@ TEST(MyNurbsSrfEval, EdgePointsAreThePointEvaluationsOwn)
                             expectedText = capture.Text();
                             expectedCodes = capture.codes;
                         }
-                        {
-                            ReportCapture capture;
-                            gotAnswer = my_N_surevn_edge(s.get(), edge, u, v, &got);
-                            gotText = capture.Text();
-                            gotCodes = capture.codes;
+                        for (my_surface_running* shared : {(my_surface_running*)nullptr, &basis}) {
+                            SCOPED_TRACE(shared ? "shared basis" : "own basis");
+                            {
+                                ReportCapture capture;
+                                gotAnswer = my_N_surevn_edge(s.get(), edge, u, v, &got, shared);
+                                gotText = capture.Text();
+                                gotCodes = capture.codes;
+                            }
+                            EXPECT_EQ(expectedAnswer, gotAnswer);
+                            EXPECT_EQ(0, std::memcmp(&expected, &got, sizeof got));
+                            EXPECT_EQ(expectedText, gotText);
+                            EXPECT_EQ(expectedCodes, gotCodes);
                         }
-                        EXPECT_EQ(expectedAnswer, gotAnswer);
-                        EXPECT_EQ(0, std::memcmp(&expected, &got, sizeof got));
-                        EXPECT_EQ(expectedText, gotText);
-                        EXPECT_EQ(expectedCodes, gotCodes);
                     }
                 }
             }
@@ -1354,12 +1361,13 @@ TEST(MyNurbsSrfObject, EdgePointsAreTheIsoCurvesPoints)
         GkBSplineSurface surface(s.get(), 1);
         surface.OnStack(nullptr);
         for (GkSurfParamType fixed : {GK_SURF_PARAM_U, GK_SURF_PARAM_V}) {
+            my_surface_running running;
             for (double value : {-1.0, 0.0, 1.0, 2.0}) {
                 SCOPED_TRACE(std::string(c.name) + (fixed == GK_SURF_PARAM_U ? " u = " : " v = ") +
                              std::to_string(value));
                 GkIsoCurve iso(surface, fixed, value, 1);
                 iso.OnStack(nullptr);
-                GkSurfaceEdgePoints edge(surface, fixed, value);
+                GkSurfaceEdgePoints edge(surface, fixed, value, &running);
                 for (double t : {-0.25, 0.0, 0.3, 0.5, 0.9, 1.0, 1.25}) {
                     GkVector3d expected(-7.0, -7.0, -7.0), got(-7.0, -7.0, -7.0);
                     long expectedAnswer, gotAnswer;
