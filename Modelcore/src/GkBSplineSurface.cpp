@@ -24,6 +24,7 @@
 #include "my_nurbs.h"
 #include "my_nurbs_crv.h"
 #include "my_nurbs_srf.h"
+#include "my_nurbs_srf_edge.h"
 
 #include <cstring>
 #include <memory>
@@ -1192,23 +1193,38 @@ long GkBSplineSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsi
     return 1000;
 }
 
-long GkBSplineSurface::EvaluatePoint(const GkVector2d& uv, GkVector3d& point) const
+namespace {
+
+// The steps of GkBSplineSurface::EvaluatePoint. With an edge, a point of
+// the domain edge the edge is asked for (direction 0 u fixed, 1 v fixed, at
+// value) is evaluated over it; the edge is prepared on the record at the
+// first point (record null) and again should the record be another.
+long my_evaluate_point(const GkBSplineSurface& surface, const GkVector2d& uv, GkVector3d& point,
+                       GkBSplineSurfaceEdge* edge)
 {
     my_escape_poll(s_ulEvaluatePointCounter);
     ++s_lSurfEvalCount;
-    long const status = EnsureNet();
+    long const status = surface.EnsureNet();
     if (status != 1000) {
         GKBSURF_REPORT(status);
         return status;
     }
-    qd_surface const* s = my_record(m_pRecord);
+    qd_surface const* s = my_record(surface.GetQdNurbPointer());
     qd_point p = {0.0, 0.0, 0.0};
     short failed = 1;
-    if (m_eForm == GK_BSPLINE_SURFACE_FORM_POWER_BASIS) {
+    if (surface.GetBSplineSurfaceForm() == GK_BSPLINE_SURFACE_FORM_POWER_BASIS) {
         failed = my_N_splevn(s, uv.x, uv.y, &p);
     } else {
-        GkVector2d const at = my_clamp(GetNaturalUVDomain(), uv);
-        failed = my_N_surevn(s, at.x, at.y, 1, 1, &p);
+        GkVector2d const at = my_clamp(surface.GetNaturalUVDomain(), uv);
+        if (edge) {
+            if (edge->record != s) {
+                my_N_surevn_edge_prepare(s, edge->direction, edge->value, edge->edge);
+                edge->record = s;
+            }
+            failed = my_N_surevn_edge(s, edge->edge, at.x, at.y, &p, edge->running);
+        } else {
+            failed = my_N_surevn(s, at.x, at.y, 1, 1, &p);
+        }
     }
     if (failed) {
         GKBSURF_REPORT(1001);
@@ -1216,6 +1232,19 @@ long GkBSplineSurface::EvaluatePoint(const GkVector2d& uv, GkVector3d& point) co
     }
     point.Set(p.x, p.y, p.z);
     return 1000;
+}
+
+} // namespace
+
+long GkBSplineSurface::EvaluatePoint(const GkVector2d& uv, GkVector3d& point) const
+{
+    return my_evaluate_point(*this, uv, point, nullptr);
+}
+
+long gkbsurf_EvaluateEdgePoint(const GkBSplineSurface& surface, GkBSplineSurfaceEdge& edge, const GkVector2d& uv,
+                               GkVector3d& point)
+{
+    return my_evaluate_point(surface, uv, point, &edge);
 }
 
 long GkBSplineSurface::EvaluateApprox1stDerivatives(const GkVector2d& uv, int sideU, int sideV, GkVector3d& point,

@@ -9,6 +9,7 @@
 #include "GkBSplineSurface.h"
 #include "GkVector2d.h"
 #include "GkVector3d.h"
+#include "my_nurbs_srf_edge.h"
 
 #include <optional>
 
@@ -101,6 +102,48 @@ public:
 private:
     Entry m_aEntries[2];
     GkCentreDerivativesScope* m_pOuter;
+};
+
+// A domain edge of a B-spline surface for GkSurfaceEdgePoints: the fixed
+// direction (0 u, 1 v) and value, and what the record's point evaluation
+// reads the same at every point of it (record: the record it was prepared
+// on, null before the first point); running, when given, the running
+// parameter's basis shared with the other edges of the direction.
+struct GkBSplineSurfaceEdge {
+    int direction;
+    double value;
+    const void* record;
+    my_surface_running* running;
+    my_surface_edge edge;
+};
+
+// GkBSplineSurface::EvaluatePoint(uv, point) (the polls, counts, answers and
+// reports the same) for a point of the edge, over the edge.
+long gkbsurf_EvaluateEdgePoint(const GkBSplineSurface& surface, GkBSplineSurfaceEdge& edge, const GkVector2d& uv,
+                               GkVector3d& point);
+
+// The points of a surface's iso curve at a domain edge, each as
+// GkIsoCurve(surface, fixed, value, side).EvaluatePoint gives it, answers and
+// reports alike. A plain B-spline surface has the basis of the fixed
+// parameter and the row sums it takes made once for the edge rather than at
+// every point; any other surface evaluates its points as the iso curve does.
+// Edges of one fixed direction evaluated at the same running parameters
+// (the two opposite edges) may share running: the running parameter's basis
+// is then made once for both.
+class GkSurfaceEdgePoints {
+public:
+    GkSurfaceEdgePoints(const GkSurface& surface, GkSurfParamType fixed, double value,
+                        my_surface_running* running = nullptr);
+    GkSurfaceEdgePoints(const GkSurfaceEdgePoints&) = delete;
+    GkSurfaceEdgePoints& operator=(const GkSurfaceEdgePoints&) = delete;
+    long EvaluatePoint(double t, GkVector3d& point);
+
+private:
+    const GkSurface& m_surface;
+    const GkBSplineSurface* m_pSpline; // the surface when a plain B-spline surface
+    GkSurfParamType m_eFixed;
+    double m_dValue;
+    GkBSplineSurfaceEdge m_edge;
 };
 
 #endif

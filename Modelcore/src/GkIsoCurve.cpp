@@ -2,6 +2,11 @@
 
 #include "GkIsoCurve.h"
 
+#include "GkBSplineSurface.h"
+#include "GkBSplineSurfaceInternal.h"
+
+#include <typeinfo>
+
 #define ISO_REPORT(code) gkos_ErrorMessage((long)(code), "GkIsoCurve", __LINE__, (unsigned short const*)0)
 
 namespace {
@@ -48,6 +53,29 @@ long GkIsoCurve::EvaluatePoint(double t, GkVector3d& point) const
 {
     const GkVector2d uv = m_eFixedDirection == GK_SURF_PARAM_U ? GkVector2d(m_dFixedValue, t) : GkVector2d(t, m_dFixedValue);
     long status = m_pSurface->EvaluatePoint(uv, point);
+    if (status != 1000)
+        ISO_REPORT(status);
+    return status;
+}
+
+GkSurfaceEdgePoints::GkSurfaceEdgePoints(const GkSurface& surface, GkSurfParamType fixed, double value,
+                                         my_surface_running* running)
+    : m_surface(surface),
+      m_pSpline(typeid(surface) == typeid(GkBSplineSurface) ? static_cast<const GkBSplineSurface*>(&surface)
+                                                             : nullptr),
+      m_eFixed(fixed), m_dValue(my_clamp_fixed(surface, fixed, value))
+{
+    m_edge.direction = fixed == GK_SURF_PARAM_U ? 0 : 1;
+    m_edge.value = m_dValue;
+    m_edge.record = nullptr;
+    m_edge.running = running;
+}
+
+long GkSurfaceEdgePoints::EvaluatePoint(double t, GkVector3d& point)
+{
+    const GkVector2d uv = m_eFixed == GK_SURF_PARAM_U ? GkVector2d(m_dValue, t) : GkVector2d(t, m_dValue);
+    long status = m_pSpline ? gkbsurf_EvaluateEdgePoint(*m_pSpline, m_edge, uv, point)
+                            : m_surface.EvaluatePoint(uv, point);
     if (status != 1000)
         ISO_REPORT(status);
     return status;

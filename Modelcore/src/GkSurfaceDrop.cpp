@@ -9,6 +9,7 @@
 #include "GkIsoCurve.h"
 #include "GkLine.h"
 #include "GkOffsetSurface.h"
+#include "GkBSplineSurfaceInternal.h"
 #include "GkSurfaceGeomInternal.h"
 #include "GkSurfaceReport.h"
 #include "gkgu_tsect.h"
@@ -828,13 +829,14 @@ long GkSurface::MeasureBoundaryAccuracy(GkSurfParamType paramType, const GkTA<do
     GkSurfParamType const type = paramType == GK_SURF_PARAM_V ? GK_SURF_PARAM_V : GK_SURF_PARAM_U;
     double const lo = type == GK_SURF_PARAM_V ? natural.GetMin().y : natural.GetMin().x;
     double const hi = type == GK_SURF_PARAM_V ? natural.GetMax().y : natural.GetMax().x;
-    GkIsoCurve low(*this, type, lo, 1), high(*this, type, hi, 1);
-    low.OnStack(GetContext());
-    high.OnStack(GetContext());
+    // The points of the iso curves at the two edges, both taken at the same
+    // running parameters.
+    my_surface_running running;
+    GkSurfaceEdgePoints low(*this, type, lo, &running), high(*this, type, hi, &running);
 
-    auto within = [&](const GkIsoCurve& iso, const GkCurve& boundary, double m) {
+    auto within = [&](GkSurfaceEdgePoints& edge, const GkCurve& boundary, double m) {
         GkVector3d point;
-        if (iso.EvaluatePoint(m, point) != 1000)
+        if (edge.EvaluatePoint(m, point) != 1000)
             return 0;
         int found = 0;
         double t = 0.0, distance = 0.0;

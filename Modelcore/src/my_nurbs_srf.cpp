@@ -14,6 +14,7 @@
 #include "gkos_memory.h"
 #include "my_nurbs_crv.h"
 #include "my_nurbs_kernels.h"
+#include "my_nurbs_srf_edge.h"
 
 #include <cfloat>
 #include <cmath>
@@ -991,6 +992,136 @@ short my_N_surevn(qd_surface const* surface, double u, double v, short side_u, s
         my_dispatch(p, q, MySurfacePoint{surface, su, sv, u, v, point}))
         return 0;
     return my_surevn_general(surface, u, v, side_u, side_v, point);
+}
+
+void my_N_surevn_edge_prepare(qd_surface const* surface, int direction, double value, my_surface_edge& edge)
+{
+    edge.direction = -1;
+    if ((direction != 0 && direction != 1) || my_shape(surface) ||
+        (direction == 1 && surface->net->last_u >= my_surface_edge::MAX_ROWS))
+        return;
+    // With the shape sound the knot vectors fit their degrees, so the basis
+    // at a domain end below is made without a search and without a report.
+    qd_knotvector const* kv = direction == 0 ? surface->knotvector_u : surface->knotvector_v;
+    int const d = direction == 0 ? surface->degree_u : surface->degree_v;
+    if (value != kv->knots[d] && value != kv->knots[kv->last - d])
+        return;
+    long span = 0;
+    if (my_N_kntalb(kv, (short)d, value, 1, edge.N, &span) || !my_window(kv->knots, span, d))
+        return;
+    int const p = surface->degree_u;
+    int const q = surface->degree_v;
+    qd_cpoint* const* rows = surface->net->rows;
+    if (direction == 0) {
+        // The rows the fixed basis passes by are only checked, at the
+        // columns the running basis takes: none of them may be refused.
+        for (int i = 0; i <= p; ++i) {
+            if (edge.N[i] != 0.0)
+                continue;
+            qd_cpoint const* row = rows[span - p + i];
+            for (long j = 0; j <= surface->net->last_v; ++j)
+                if (my_bad_weight(row[j].w))
+                    return;
+        }
+    } else {
+        // Every row's sum over the columns the fixed basis takes, as
+        // my_used_row_sums forms it for a row the running basis takes.
+        for (long r = 0; r <= surface->net->last_u; ++r) {
+            qd_cpoint const* row = rows[r] + (span - q);
+            qd_cpoint acc = {0.0, 0.0, 0.0, 0.0};
+            for (int j = 0; j <= q; ++j) {
+                if (edge.N[j] == 0.0)
+                    continue;
+                if (my_bad_weight(row[j].w))
+                    return;
+                my_accumulate(acc, edge.N[j], row[j]);
+            }
+            edge.rows[r] = acc;
+        }
+    }
+    edge.direction = direction;
+    edge.value = value;
+    edge.span = span;
+}
+
+namespace {
+
+// The running parameter's basis and span by my_N_kntalb and the window
+// check, or from running when made there for the same knot vector, degree
+// and bits of t (an answer without a report, so the same again); false
+// when the basis fails.
+bool my_running_basis(qd_knotvector const* kv, int d, double t, my_surface_running* running, double* own,
+                      double const*& N, long& span)
+{
+    if (running && running->knots == kv && running->degree == d &&
+        std::memcmp(&running->t, &t, sizeof t) == 0) {
+        N = running->N;
+        span = running->span;
+        return true;
+    }
+    if (my_N_kntalb(kv, (short)d, t, 1, own, &span) || !my_window_ok(kv, span, d))
+        return false;
+    N = own;
+    if (running) {
+        running->knots = kv;
+        running->degree = d;
+        running->t = t;
+        running->span = span;
+        std::memcpy(running->N, own, sizeof(double) * (size_t)(d + 1));
+    }
+    return true;
+}
+
+} // namespace
+
+// The steps of my_N_surevn for a point at a domain end (its general path),
+// those of the fixed parameter taken from the edge: they gave the same
+// values at every point and passed without a report.
+short my_N_surevn_edge(qd_surface const* surface, my_surface_edge const& edge, double u, double v, qd_point* point,
+                       my_surface_running* running)
+{
+    if (edge.direction < 0 || (edge.direction == 0 ? u : v) != edge.value)
+        return my_N_surevn(surface, u, v, 1, 1, point);
+    int const p = surface->degree_u;
+    int const q = surface->degree_v;
+    qd_cpoint T[DMAX];
+    double own[DMAX];
+    if (edge.direction == 1) {
+        double const* Nu = nullptr;
+        long su = 0;
+        if (!my_running_basis(surface->knotvector_u, p, u, running, own, Nu, su))
+            return 1;
+        // A row the running basis passes by is left at zero, as
+        // my_used_row_sums leaves it (its points were checked in the
+        // preparation).
+        for (int i = 0; i <= p; ++i)
+            T[i] = Nu[i] == 0.0 ? qd_cpoint{0.0, 0.0, 0.0, 0.0} : edge.rows[su - p + i];
+        my_column_sum(p, Nu, T, *point);
+        return 0;
+    }
+    double const* Nv = nullptr;
+    long sv = 0;
+    if (!my_running_basis(surface->knotvector_v, q, v, running, own, Nv, sv))
+        return 1;
+    qd_cpoint* const* rows = surface->net->rows;
+    for (int i = 0; i <= p; ++i) {
+        qd_cpoint acc = {0.0, 0.0, 0.0, 0.0};
+        if (edge.N[i] != 0.0) {
+            qd_cpoint const* row = rows[edge.span - p + i] + (sv - q);
+            for (int j = 0; j <= q; ++j) {
+                if (Nv[j] == 0.0)
+                    continue;
+                // A refused weight is reported as the general path reports
+                // it: the general path answers the point.
+                if (my_bad_weight(row[j].w))
+                    return my_surevn_general(surface, u, v, 1, 1, point);
+                my_accumulate(acc, Nv[j], row[j]);
+            }
+        }
+        T[i] = acc;
+    }
+    my_column_sum(p, edge.N, T, *point);
+    return 0;
 }
 
 short my_N_surevn_approx(qd_surface const* surface, double u, double v, short side_u, short side_v, double h,

@@ -3,10 +3,13 @@
 
 #include "GkBSplineSurface.h"
 #include "GkContext.h"
+#include "GkIsoCurve.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 #include "gkos_memory.h"
 #include "my_nurbs_srf.h"
+#include "../../Modelcore/src/GkBSplineSurfaceInternal.h"
+#include "../../Modelcore/src/my_nurbs_srf_edge.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
@@ -582,6 +586,117 @@ TEST(MyNurbsSrfEval, DomainEndRowsOutsideTheSumAreCheckedButNotRead)
         EXPECT_EQ(c.refused ? 1 : 0, capture.Count(QD_ERR_WEIGHT));
         if (!c.refused)
             EXPECT_EQ(0, std::memcmp(&expected, &p, sizeof p));
+    }
+}
+
+// Points of a domain edge over the prepared edge are the point evaluation's
+// own: the same answer to the bit, and the same reports, whether the edge
+// was taken or left to the point evaluation (not at a domain end, weights
+// refused), for points on the edge, off it and outside the domain.
+TEST(MyNurbsSrfEval, EdgePointsAreThePointEvaluationsOwn)
+{
+    struct Net {
+        char const* name;
+        std::function<SurfacePtr()> make;
+    };
+    double const nan = std::nan("");
+    std::vector<Net> const nets = {
+        {"bilinear", [] { return Bilinear(); }},
+        {"bicubic", [] { return Bicubic5(false); }},
+        {"rational bicubic", [] { return Bicubic5(true); }},
+        {"rational cylinder", [] { return Cylinder(); }},
+        {"two-dimensional bicubic",
+         [] {
+             SurfacePtr s = Bicubic5(false);
+             for (int i = 0; i <= 4; ++i)
+                 for (int j = 0; j <= 4; ++j)
+                     s->net->rows[i][j].z = DBL_MAX;
+             return s;
+         }},
+        {"negative weight inside", [] {
+             SurfacePtr s = Bicubic5(true);
+             s->net->rows[2][1].w = -1.0;
+             return s;
+         }},
+        {"zero weight on the first row", [] {
+             SurfacePtr s = Bicubic5(true);
+             s->net->rows[0][3].w = 0.0;
+             return s;
+         }},
+        {"negative weight on the last column", [] {
+             SurfacePtr s = Bicubic5(true);
+             s->net->rows[3][4].w = -2.0;
+             return s;
+         }},
+        {"no numbers in the inner rows", [nan] {
+             SurfacePtr s = Bicubic5(true);
+             for (int i = 1; i <= 3; ++i)
+                 for (int j = 0; j <= 4; ++j)
+                     s->net->rows[i][j] = {nan, nan, nan, s->net->rows[i][j].w};
+             return s;
+         }},
+        {"mixed rational and plain points", [] {
+             SurfacePtr s = Bicubic5(true);
+             s->net->rows[1][0].w = NO_W;
+             s->net->rows[4][2].w = NO_W;
+             return s;
+         }},
+    };
+    double const values[] = {0.0, 1.0, 0.5};
+    double const running[] = {-0.5, 0.0, 1e-17, 0.1, 0.25, 0.5, 0.6, 0.75, 1.0 - 1e-16, 1.0, 1.5};
+    for (Net const& net : nets) {
+        SurfacePtr const s = net.make();
+        // The edges share the running parameter's basis, those of both
+        // directions alike: it is taken only on its own knot vector.
+        my_surface_running basis;
+        for (int direction = 0; direction < 2; ++direction) {
+            for (double value : values) {
+                SCOPED_TRACE(std::string(net.name) + (direction ? " v = " : " u = ") + std::to_string(value));
+                my_surface_edge edge;
+                {
+                    ReportCapture capture;
+                    my_N_surevn_edge_prepare(s.get(), direction, value, edge);
+                    EXPECT_EQ("", capture.Text());
+                }
+                // A net whose every point the edge reads is sound at a domain
+                // end is taken.
+                if (value == 0.5)
+                    EXPECT_EQ(-1, edge.direction);
+                if (std::string(net.name) == "bicubic")
+                    EXPECT_EQ(value == 0.5 ? -1 : direction, edge.direction);
+                for (double t : running) {
+                    for (int off = 0; off < 2; ++off) {
+                        double const fixed = off ? 0.3 : value;
+                        double const u = direction == 0 ? fixed : t;
+                        double const v = direction == 0 ? t : fixed;
+                        SCOPED_TRACE(std::to_string(u) + ", " + std::to_string(v));
+                        qd_point expected = {-7.0, -7.0, -7.0}, got = {-7.0, -7.0, -7.0};
+                        std::string expectedText, gotText;
+                        std::vector<long> expectedCodes, gotCodes;
+                        short expectedAnswer, gotAnswer;
+                        {
+                            ReportCapture capture;
+                            expectedAnswer = my_N_surevn(s.get(), u, v, 1, 1, &expected);
+                            expectedText = capture.Text();
+                            expectedCodes = capture.codes;
+                        }
+                        for (my_surface_running* shared : {(my_surface_running*)nullptr, &basis}) {
+                            SCOPED_TRACE(shared ? "shared basis" : "own basis");
+                            {
+                                ReportCapture capture;
+                                gotAnswer = my_N_surevn_edge(s.get(), edge, u, v, &got, shared);
+                                gotText = capture.Text();
+                                gotCodes = capture.codes;
+                            }
+                            EXPECT_EQ(expectedAnswer, gotAnswer);
+                            EXPECT_EQ(0, std::memcmp(&expected, &got, sizeof got));
+                            EXPECT_EQ(expectedText, gotText);
+                            EXPECT_EQ(expectedCodes, gotCodes);
+                        }
+                    }
+                }
+            }
+        }
     }
 }
 
@@ -1217,4 +1332,64 @@ TEST(MyNurbsSrfObject, EscapeCallbackIsPolledOnceInTenThousand)
         surface.EvaluatePoint(GkVector2d(0.5, 0.5), p);
     gkos_SetExcapeCallback(nullptr);
     EXPECT_EQ(1, s_escapePolls);
+}
+
+// The iso curve's points at an edge, over the edge and as the iso curve
+// gives them: the same bits, answers, reports and evaluation counts, for a
+// surface whose record is sound and one whose record fails.
+TEST(MyNurbsSrfObject, EdgePointsAreTheIsoCurvesPoints)
+{
+    struct Case {
+        char const* name;
+        std::function<SurfacePtr()> make;
+    };
+    std::vector<Case> const cases = {
+        {"rational bicubic", [] { return Bicubic5(true); }},
+        {"negative weight", [] {
+             SurfacePtr s = Bicubic5(true);
+             s->net->rows[0][2].w = -1.0;
+             return s;
+         }},
+        {"degree too high", [] {
+             SurfacePtr s = Bilinear();
+             s->degree_u = 32;
+             return s;
+         }},
+    };
+    for (Case const& c : cases) {
+        SurfacePtr const s = c.make();
+        GkBSplineSurface surface(s.get(), 1);
+        surface.OnStack(nullptr);
+        for (GkSurfParamType fixed : {GK_SURF_PARAM_U, GK_SURF_PARAM_V}) {
+            my_surface_running running;
+            for (double value : {-1.0, 0.0, 1.0, 2.0}) {
+                SCOPED_TRACE(std::string(c.name) + (fixed == GK_SURF_PARAM_U ? " u = " : " v = ") +
+                             std::to_string(value));
+                GkIsoCurve iso(surface, fixed, value, 1);
+                iso.OnStack(nullptr);
+                GkSurfaceEdgePoints edge(surface, fixed, value, &running);
+                for (double t : {-0.25, 0.0, 0.3, 0.5, 0.9, 1.0, 1.25}) {
+                    GkVector3d expected(-7.0, -7.0, -7.0), got(-7.0, -7.0, -7.0);
+                    long expectedAnswer, gotAnswer;
+                    std::vector<long> expectedCodes, gotCodes;
+                    unsigned long const before = gksurf_GetSurfEvalCount();
+                    {
+                        ReportCapture capture;
+                        expectedAnswer = iso.EvaluatePoint(t, expected);
+                        expectedCodes = capture.codes;
+                    }
+                    unsigned long const between = gksurf_GetSurfEvalCount();
+                    {
+                        ReportCapture capture;
+                        gotAnswer = edge.EvaluatePoint(t, got);
+                        gotCodes = capture.codes;
+                    }
+                    EXPECT_EQ(between - before, gksurf_GetSurfEvalCount() - between);
+                    EXPECT_EQ(expectedAnswer, gotAnswer);
+                    EXPECT_EQ(0, std::memcmp(&expected, &got, sizeof got));
+                    EXPECT_EQ(expectedCodes, gotCodes);
+                }
+            }
+        }
+    }
 }
