@@ -9,6 +9,8 @@
 #include "GkSurfaceReport.h"
 #include "gkgu_tsect.h"
 
+#include <cstring>
+
 #define GKSOLVE_TRY(expr)              \
     do {                               \
         long const my_s = (expr);      \
@@ -51,6 +53,71 @@ void my_cs_normal_system(const GkVector3d* c, const GkVector3d& su, const GkVect
         j[2][2] = svv.Dot(d) + sv.Dot(sv);
     }
 }
+
+// The first derivatives the curve/surface intersection of
+// GkSurface::LocalCurveIntersect took at its iterates' UV points while the
+// solve runs. A solve held at a corner of its box moves along the curve
+// only, its UV iterates taking two or three values, and each would evaluate
+// the surface again (a vanishing partial's repair included). The surface
+// stays as it is while the solve runs, and its evaluation is a function of
+// the point alone (the sides are always the same here): a point met before,
+// to the bit, is answered with the very bits its evaluation gave. Only the
+// equations the scope names look here; scopes nest, the innermost is seen.
+class my_cs_first_derivatives {
+public:
+    explicit my_cs_first_derivatives(const GkCSIntersectENFO& owner) : m_pOwner(&owner), m_pOuter(t_pInnermost)
+    {
+        t_pInnermost = this;
+    }
+    ~my_cs_first_derivatives() { t_pInnermost = m_pOuter; }
+    my_cs_first_derivatives(const my_cs_first_derivatives&) = delete;
+    my_cs_first_derivatives& operator=(const my_cs_first_derivatives&) = delete;
+
+    // The scope of the equations, or null.
+    static my_cs_first_derivatives* For(const GkCSIntersectENFO* owner)
+    {
+        return t_pInnermost && t_pInnermost->m_pOwner == owner ? t_pInnermost : nullptr;
+    }
+    int Find(const GkVector2d& uv, GkVector3d& p, GkVector3d& su, GkVector3d& sv) const
+    {
+        for (int k = 0; k < m_iCount; ++k) {
+            Entry const& e = m_aEntries[k];
+            if (std::memcmp(&e.uv.x, &uv.x, sizeof(double)) == 0 && std::memcmp(&e.uv.y, &uv.y, sizeof(double)) == 0) {
+                p = e.p;
+                su = e.su;
+                sv = e.sv;
+                return 1;
+            }
+        }
+        return 0;
+    }
+    void Add(const GkVector2d& uv, const GkVector3d& p, const GkVector3d& su, const GkVector3d& sv)
+    {
+        Entry& e = m_aEntries[m_iNext];
+        e.uv = uv;
+        e.p = p;
+        e.su = su;
+        e.sv = sv;
+        m_iNext = (m_iNext + 1) % kSize;
+        if (m_iCount < kSize)
+            ++m_iCount;
+    }
+
+private:
+    static constexpr int kSize = 4;
+    struct Entry {
+        GkVector2d uv;
+        GkVector3d p, su, sv;
+    };
+    Entry m_aEntries[kSize];
+    int m_iCount = 0;
+    int m_iNext = 0;
+    const GkCSIntersectENFO* m_pOwner;
+    my_cs_first_derivatives* m_pOuter;
+    static thread_local my_cs_first_derivatives* t_pInnermost;
+};
+
+thread_local my_cs_first_derivatives* my_cs_first_derivatives::t_pInnermost = nullptr;
 
 } // namespace
 
@@ -267,6 +334,7 @@ long GkSurface::LocalCurveIntersect(const GkExtent2d& uvBox, const GkCurve& curv
     GkTA<double> start(3, startBuffer, 3);
     GkTA<double> answer(3, answerBuffer, 3);
     GkCSIntersectENFO equations(curve, *this, 1e-24);
+    my_cs_first_derivatives known(equations);
     GkLocalSolveNd solver(equations, &box, &flags);
     solver.SetDesiredAccuracy(9.999999999999999e-18);
     solver.SetStepCuttingEnabled(1);
@@ -312,7 +380,12 @@ long GkCSIntersectENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatri
     GKSOLVE_TRY(m_rCurve.Evaluate(x[0], 1, 1, c));
     GkVector3d p, su, sv;
     GkVector2d const uv(x[1], x[2]);
-    GKSOLVE_TRY(m_rSurface.Evaluate1stDerivatives(uv, 1, 1, p, su, sv));
+    my_cs_first_derivatives* const known = my_cs_first_derivatives::For(this);
+    if (!known || !known->Find(uv, p, su, sv)) {
+        GKSOLVE_TRY(m_rSurface.Evaluate1stDerivatives(uv, 1, 1, p, su, sv));
+        if (known)
+            known->Add(uv, p, su, sv);
+    }
     if (su.LengthSquared() < 1e-24 || sv.LengthSquared() < 1e-24 || c[1].LengthSquared() < 1e-24)
         return 1001;
     GkVector3d const d = p - c[0];
