@@ -202,6 +202,63 @@ TEST_F(LocalSolverTest, CurveIntersectHeldAtACornerAnswersAsThePlainEquations)
     }
 }
 
+// The nearest approach of the same quarter circles, held at the box's
+// corner as well: it answers as the plain equations solved with its settings
+// and closing steps do, to the bit.
+TEST_F(LocalSolverTest, CurveSolveHeldAtACornerAnswersAsThePlainEquations)
+{
+    std::unique_ptr<GkBSplineSurface> sphere(Sphere(ctx, 1.0));
+    GkExtent2d const box(GkVector2d(0, 0.5), GkVector2d(0.25, 1));
+    struct Case {
+        GkVector3d end;
+        GkVector2d uv0;
+        double t0;
+    };
+    Case const cases[] = {
+        {GkVector3d(0, -1, 0), GkVector2d(0.125, 0.75), 0.5},
+        {GkVector3d(0, -1, 0), GkVector2d(0, 0.5), 5e-9},
+        {GkVector3d(0, 0, -1), GkVector2d(0, 0.5), 0.5},
+        {GkVector3d(0, 0, -1), GkVector2d(0, 0.5), 1e-8},
+    };
+    double const h = std::sqrt(0.5);
+    for (Case const& c : cases) {
+        GkVector3d const a(1, 0, 0);
+        std::unique_ptr<GkBSplineCurve> arc(BezierCurve(ctx, {a, a + c.end, c.end}, {1, h, 1}));
+        GkExtent1d const I(0, 1);
+        int found = 0;
+        GkSolution solution;
+        ASSERT_EQ(1000, sphere->LocalCurveSolve(box, *arc, I, 3, 1e-6, nullptr, nullptr, c.uv0, c.t0, found, solution));
+        ASSERT_EQ(1, found);
+
+        GkExtentNd range(3);
+        range[0] = I;
+        range[1] = GkExtent1d(box.GetMin().x, box.GetMax().x);
+        range[2] = GkExtent1d(box.GetMin().y, box.GetMax().y);
+        GkTA<int> flags(ctx);
+        flags.SetSize(3);
+        for (int k = 0; k < 3; ++k)
+            flags[k] = 0;
+        GkTA<double> start(ctx), answer(ctx);
+        start.Add(c.t0);
+        start.Add(c.uv0.x);
+        start.Add(c.uv0.y);
+        GkCSNormalizeENFO plain(*arc, *sphere, 3, 1e-6, nullptr, 1e-24);
+        GkLocalSolveNd solver(plain, &range, &flags);
+        solver.SetBoundaryHandler(GK_BOUNDARY_HANDLER_HIT_COUNT, 5);
+        int solved = 0;
+        ASSERT_EQ(1000, solver.SolveIt(start, 1e-6, solved, answer));
+        ASSERT_TRUE(solved || solver.m_lStatus == 2);
+        GkVector3d p, q;
+        ASSERT_EQ(1000, arc->EvaluatePoint(answer[0], p));
+        ASSERT_EQ(1000, sphere->EvaluatePoint(GkVector2d(answer[1], answer[2]), q));
+        double const distance = (p - q).Length();
+        EXPECT_EQ(0, std::memcmp(&answer[0], &solution.m_sStart.m_dParameters[0], sizeof(double)));
+        EXPECT_EQ(0, std::memcmp(&answer[1], &solution.m_sStart.m_dParameters[1], sizeof(double)));
+        EXPECT_EQ(0, std::memcmp(&answer[2], &solution.m_sStart.m_dParameters[2], sizeof(double)));
+        EXPECT_EQ(0, std::memcmp(&distance, &solution.m_sStart.m_dValue, sizeof(double)));
+    }
+}
+
 TEST_F(LocalSolverTest, LineIntersectOnASphere)
 {
     std::unique_ptr<GkBSplineSurface> sphere(Sphere(ctx, 1.0));
