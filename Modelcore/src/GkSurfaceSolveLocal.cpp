@@ -56,6 +56,80 @@ void my_cs_normal_system(const GkVector3d* c, const GkVector3d& su, const GkVect
     }
 }
 
+// The surface evaluations a curve/surface local solve took at its iterates'
+// UV points while the solve runs. A solve held at a corner of its box moves
+// along the curve only, its UV iterates taking two or three values, and each
+// would evaluate the surface again (a vanishing partial's repair included).
+// The surface stays as it is while the solve runs, and its evaluation is a
+// function of the point alone (the sides are always the same here): a point
+// met before, to the bit, is answered with the very bits its evaluation
+// gave. Only the equations the scope names look here; scopes nest, the
+// innermost is seen.
+template <class Owner, class Values>
+class my_uv_evaluations {
+public:
+    explicit my_uv_evaluations(const Owner& owner) : m_pOwner(&owner), m_pOuter(t_pInnermost) { t_pInnermost = this; }
+    ~my_uv_evaluations() { t_pInnermost = m_pOuter; }
+    my_uv_evaluations(const my_uv_evaluations&) = delete;
+    my_uv_evaluations& operator=(const my_uv_evaluations&) = delete;
+
+    // The scope of the equations, or null.
+    static my_uv_evaluations* For(const Owner* owner)
+    {
+        return t_pInnermost && t_pInnermost->m_pOwner == owner ? t_pInnermost : nullptr;
+    }
+    // The values kept for uv, or null.
+    Values* Find(const GkVector2d& uv)
+    {
+        for (int k = 0; k < m_iCount; ++k) {
+            Entry& e = m_aEntries[k];
+            if (std::memcmp(&e.uv.x, &uv.x, sizeof(double)) == 0 && std::memcmp(&e.uv.y, &uv.y, sizeof(double)) == 0)
+                return &e.values;
+        }
+        return nullptr;
+    }
+    void Add(const GkVector2d& uv, const Values& values)
+    {
+        Entry& e = m_aEntries[m_iNext];
+        e.uv = uv;
+        e.values = values;
+        m_iNext = (m_iNext + 1) % kSize;
+        if (m_iCount < kSize)
+            ++m_iCount;
+    }
+
+private:
+    static constexpr int kSize = 4;
+    struct Entry {
+        GkVector2d uv;
+        Values values;
+    };
+    Entry m_aEntries[kSize];
+    int m_iCount = 0;
+    int m_iNext = 0;
+    const Owner* m_pOwner;
+    my_uv_evaluations* m_pOuter;
+    static thread_local my_uv_evaluations* t_pInnermost;
+};
+
+template <class Owner, class Values>
+thread_local my_uv_evaluations<Owner, Values>* my_uv_evaluations<Owner, Values>::t_pInnermost = nullptr;
+
+// GkSurface::Evaluate1stDerivatives at a point (sides 1, 1).
+struct my_first_derivatives {
+    GkVector3d p, su, sv;
+};
+using my_cs_first_derivatives = my_uv_evaluations<GkCSIntersectENFO, my_first_derivatives>;
+
+// GkSurface::Evaluate2ndDerivatives at a point (sides 1, 1), and its
+// GkSurface::EvaluateNormal (sides 1, 1) once asked for.
+struct my_second_derivatives {
+    GkVector3d p, su, sv, suv, suu, svv;
+    GkVector3d normal;
+    int haveNormal;
+};
+using my_cs_second_derivatives = my_uv_evaluations<GkCSNormalizeENFO, my_second_derivatives>;
+
 } // namespace
 
 using namespace gksolve;
@@ -220,6 +294,7 @@ long GkSurface::LocalCurveSolve(const GkExtent2d& uvBox, const GkCurve& curve, c
     GkTA<double> start(4, startBuffer, n);
     GkTA<double> answer(4, answerBuffer, n);
     GkCSNormalizeENFO equations(curve, *this, operation, value, direction, 1e-24);
+    my_cs_second_derivatives known(equations);
     GkLocalSolveNd solver(equations, &box, &flags);
     solver.SetBoundaryHandler(GK_BOUNDARY_HANDLER_HIT_COUNT, 5);
     int solverFound = 0;
@@ -250,7 +325,22 @@ long GkCSNormalizeENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatri
     GKSOLVE_TRY(m_rCurve.Evaluate(x[0], 2, 1, c));
     GkVector3d p, su, sv, suv, suu, svv;
     GkVector2d const uv(x[1], x[2]);
-    GKSOLVE_TRY(m_rSurface.Evaluate2ndDerivatives(uv, 1, 1, p, su, sv, suv, suu, svv));
+    my_cs_second_derivatives* const known = my_cs_second_derivatives::For(this);
+    my_second_derivatives* met = known ? known->Find(uv) : nullptr;
+    if (met) {
+        p = met->p;
+        su = met->su;
+        sv = met->sv;
+        suv = met->suv;
+        suu = met->suu;
+        svv = met->svv;
+    } else {
+        GKSOLVE_TRY(m_rSurface.Evaluate2ndDerivatives(uv, 1, 1, p, su, sv, suv, suu, svv));
+        if (known) {
+            known->Add(uv, my_second_derivatives{p, su, sv, suv, suu, svv, GkVector3d(0.0, 0.0, 0.0), 0});
+            met = known->Find(uv);
+        }
+    }
     if (su.LengthSquared() < 1e-24 || sv.LengthSquared() < 1e-24 || c[1].LengthSquared() < 1e-24)
         return 1001;
     if (m_eOperation == 9 && !m_pDirection) {
@@ -260,7 +350,15 @@ long GkCSNormalizeENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatri
     GkVector3d d = p - c[0];
     if (d.LengthSquared() < 1e-12 * 1000.0 * (1.0 + p.GetMaxDimension())) {
         GkVector3d normal;
-        GKSOLVE_TRY(m_rSurface.EvaluateNormal(uv, 1, 1, normal));
+        if (met && met->haveNormal) {
+            normal = met->normal;
+        } else {
+            GKSOLVE_TRY(m_rSurface.EvaluateNormal(uv, 1, 1, normal));
+            if (met) {
+                met->normal = normal;
+                met->haveNormal = 1;
+            }
+        }
         if (m_eOperation == 9)
             normal = *m_pDirection;
         d = normal.Dot(d) >= 0.0 ? (p + normal) - c[0] : (p - normal) - c[0];
@@ -310,6 +408,7 @@ long GkSurface::LocalCurveIntersect(const GkExtent2d& uvBox, const GkCurve& curv
     GkTA<double> start(3, startBuffer, 3);
     GkTA<double> answer(3, answerBuffer, 3);
     GkCSIntersectENFO equations(curve, *this, 1e-24);
+    my_cs_first_derivatives known(equations);
     GkLocalSolveNd solver(equations, &box, &flags);
     solver.SetDesiredAccuracy(9.999999999999999e-18);
     solver.SetStepCuttingEnabled(1);
@@ -355,7 +454,17 @@ long GkCSIntersectENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatri
     GKSOLVE_TRY(m_rCurve.Evaluate(x[0], 1, 1, c));
     GkVector3d p, su, sv;
     GkVector2d const uv(x[1], x[2]);
-    GKSOLVE_TRY(m_rSurface.Evaluate1stDerivatives(uv, 1, 1, p, su, sv));
+    my_cs_first_derivatives* const known = my_cs_first_derivatives::For(this);
+    const my_first_derivatives* const met = known ? known->Find(uv) : nullptr;
+    if (met) {
+        p = met->p;
+        su = met->su;
+        sv = met->sv;
+    } else {
+        GKSOLVE_TRY(m_rSurface.Evaluate1stDerivatives(uv, 1, 1, p, su, sv));
+        if (known)
+            known->Add(uv, my_first_derivatives{p, su, sv});
+    }
     if (su.LengthSquared() < 1e-24 || sv.LengthSquared() < 1e-24 || c[1].LengthSquared() < 1e-24)
         return 1001;
     GkVector3d const d = p - c[0];

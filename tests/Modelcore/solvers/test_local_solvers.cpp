@@ -5,6 +5,7 @@
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkContext.h"
+#include "GkLocalSolveNd.h"
 #include "GkMatrix.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
@@ -19,6 +20,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace solver_surfaces;
@@ -118,6 +120,143 @@ TEST_F(LocalSolverTest, CurveIntersectAndDirectedDistance)
     EXPECT_NEAR(0.5, s.m_sStart.m_dParameters[0], 1e-9);
     EXPECT_NEAR(0.5, s.m_sStart.m_dParameters[1], 1e-9);
     EXPECT_NEAR(0.6, s.m_sStart.m_dParameters[2], 1e-9);
+}
+
+// A solve held at a corner of its box moves along the curve only, meeting
+// the same UV points again; the solve answers as the plain equations solved
+// with the same settings do, to the bit. Quarter circles on the sphere that
+// leave a corner of the box along the equator and along a meridian, from the
+// box's centre and from the corner.
+TEST_F(LocalSolverTest, CurveIntersectHeldAtACornerAnswersAsThePlainEquations)
+{
+    std::unique_ptr<GkBSplineSurface> sphere(Sphere(ctx, 1.0));
+    GkExtent2d const box(GkVector2d(0, 0.5), GkVector2d(0.25, 1));
+    struct Case {
+        GkVector3d end;
+        GkVector2d uv0;
+        double t0;
+    };
+    Case const cases[] = {
+        {GkVector3d(0, -1, 0), GkVector2d(0.125, 0.75), 0.5},
+        {GkVector3d(0, -1, 0), GkVector2d(0, 0.5), 0.5},
+        {GkVector3d(0, 0, -1), GkVector2d(0, 0.5), 0.5},
+        {GkVector3d(0, 0, -1), GkVector2d(0, 0.5), 0.03125},
+    };
+    double const h = std::sqrt(0.5);
+    for (Case const& c : cases) {
+        GkVector3d const a(1, 0, 0);
+        std::unique_ptr<GkBSplineCurve> arc(BezierCurve(ctx, {a, a + c.end, c.end}, {1, h, 1}));
+        GkExtent1d const I(0, 1);
+        double const tol = 1e-6;
+        int found = 0;
+        GkVector2d uv;
+        double t = -1, gap = -1;
+        ASSERT_EQ(1000, sphere->LocalCurveIntersect(box, *arc, I, tol, c.uv0, c.t0, found, uv, t, gap));
+        ASSERT_EQ(1, found);
+
+        GkExtentNd range(3);
+        range[0] = I;
+        range[1] = GkExtent1d(box.GetMin().x, box.GetMax().x);
+        range[2] = GkExtent1d(box.GetMin().y, box.GetMax().y);
+        GkTA<int> flags(ctx);
+        flags.SetSize(3);
+        for (int k = 0; k < 3; ++k)
+            flags[k] = 0;
+        GkTA<double> start(ctx), answer(ctx);
+        start.Add(c.t0);
+        start.Add(c.uv0.x);
+        start.Add(c.uv0.y);
+        GkCSIntersectENFO plain(*arc, *sphere, 1e-24);
+        GkLocalSolveNd solver(plain, &range, &flags);
+        solver.SetDesiredAccuracy(9.999999999999999e-18);
+        solver.SetStepCuttingEnabled(1);
+        solver.SetBoundaryHandler(GK_BOUNDARY_HANDLER_HIT_COUNT, 6);
+        solver.SetMaximumItterations(40);
+        int solved = 0;
+        ASSERT_EQ(1000, solver.SolveIt(start, 4.0 * tol, solved, answer));
+        ASSERT_EQ(1, solved);
+        // The closing steps of the intersection: the nearest approach where
+        // the curve runs along the surface.
+        double ct = answer[0];
+        GkVector2d cuv(answer[1], answer[2]);
+        GkVector3d d[2], s, n;
+        ASSERT_EQ(1000, arc->Evaluate(ct, 1, 1, d));
+        ASSERT_EQ(1000, sphere->EvaluatePoint(cuv, s));
+        ASSERT_EQ(1000, sphere->EvaluateNormal(cuv, 1, 1, n));
+        double near = (d[0] - s).Length();
+        if (near > 1e-12 * (1.0 + s.GetMaxDimension()) && n.LengthSquared() > 1e-24 && d[1].LengthSquared() > 1e-24 &&
+            n.IsPerpendicularTo(d[1], 5.0)) {
+            int got = 0;
+            GkSolution nearest;
+            ASSERT_EQ(1000, sphere->LocalCurveSolve(box, *arc, I, 3, tol, nullptr, nullptr, cuv, ct, got, nearest));
+            if (got && nearest.m_sStart.m_dValue < near) {
+                near = nearest.m_sStart.m_dValue;
+                ct = nearest.m_sStart.m_dParameters[0];
+                cuv = GkVector2d(nearest.m_sStart.m_dParameters[1], nearest.m_sStart.m_dParameters[2]);
+            }
+        }
+        EXPECT_EQ(0, std::memcmp(&ct, &t, sizeof t));
+        EXPECT_EQ(0, std::memcmp(&cuv.x, &uv.x, sizeof uv.x));
+        EXPECT_EQ(0, std::memcmp(&cuv.y, &uv.y, sizeof uv.y));
+        EXPECT_EQ(0, std::memcmp(&near, &gap, sizeof gap));
+    }
+}
+
+// The nearest approach of the same quarter circles, held at the box's
+// corner as well: it answers as the plain equations solved with its settings
+// and closing steps do, to the bit.
+TEST_F(LocalSolverTest, CurveSolveHeldAtACornerAnswersAsThePlainEquations)
+{
+    std::unique_ptr<GkBSplineSurface> sphere(Sphere(ctx, 1.0));
+    GkExtent2d const box(GkVector2d(0, 0.5), GkVector2d(0.25, 1));
+    struct Case {
+        GkVector3d end;
+        GkVector2d uv0;
+        double t0;
+    };
+    Case const cases[] = {
+        {GkVector3d(0, -1, 0), GkVector2d(0.125, 0.75), 0.5},
+        {GkVector3d(0, -1, 0), GkVector2d(0, 0.5), 5e-9},
+        {GkVector3d(0, 0, -1), GkVector2d(0, 0.5), 0.5},
+        {GkVector3d(0, 0, -1), GkVector2d(0, 0.5), 1e-8},
+    };
+    double const h = std::sqrt(0.5);
+    for (Case const& c : cases) {
+        GkVector3d const a(1, 0, 0);
+        std::unique_ptr<GkBSplineCurve> arc(BezierCurve(ctx, {a, a + c.end, c.end}, {1, h, 1}));
+        GkExtent1d const I(0, 1);
+        int found = 0;
+        GkSolution solution;
+        ASSERT_EQ(1000, sphere->LocalCurveSolve(box, *arc, I, 3, 1e-6, nullptr, nullptr, c.uv0, c.t0, found, solution));
+        ASSERT_EQ(1, found);
+
+        GkExtentNd range(3);
+        range[0] = I;
+        range[1] = GkExtent1d(box.GetMin().x, box.GetMax().x);
+        range[2] = GkExtent1d(box.GetMin().y, box.GetMax().y);
+        GkTA<int> flags(ctx);
+        flags.SetSize(3);
+        for (int k = 0; k < 3; ++k)
+            flags[k] = 0;
+        GkTA<double> start(ctx), answer(ctx);
+        start.Add(c.t0);
+        start.Add(c.uv0.x);
+        start.Add(c.uv0.y);
+        GkCSNormalizeENFO plain(*arc, *sphere, 3, 1e-6, nullptr, 1e-24);
+        GkLocalSolveNd solver(plain, &range, &flags);
+        solver.SetBoundaryHandler(GK_BOUNDARY_HANDLER_HIT_COUNT, 5);
+        int solved = 0;
+        ASSERT_EQ(1000, solver.SolveIt(start, 1e-6, solved, answer));
+        ASSERT_TRUE(solved || solver.m_lStatus == 2);
+        GkVector3d p, q;
+        ASSERT_EQ(1000, arc->EvaluatePoint(answer[0], p));
+        ASSERT_EQ(1000, sphere->EvaluatePoint(GkVector2d(answer[1], answer[2]), q));
+        double const distance = (p - q).Length();
+        EXPECT_EQ(0, std::memcmp(&answer[0], &solution.m_sStart.m_dParameters[0], sizeof(double)));
+        EXPECT_EQ(0, std::memcmp(&answer[1], &solution.m_sStart.m_dParameters[1], sizeof(double)));
+        EXPECT_EQ(0, std::memcmp(&answer[2], &solution.m_sStart.m_dParameters[2], sizeof(double)));
+        EXPECT_EQ(0, std::memcmp(&distance, &solution.m_sStart.m_dValue, sizeof(double)));
+    }
 }
 
 TEST_F(LocalSolverTest, LineIntersectOnASphere)
