@@ -86,6 +86,10 @@ public:
         for (unsigned long i = 0; i < edges.GetSize(); ++i)
             if (GkPolyVertex* v = first[i])
                 m_points.push_back({Project(v->GetPoint()), v});
+        bool tame = true;
+        for (const Item& item : m_points)
+            tame = tame && std::fabs(item.at.x) < 1e150 && std::fabs(item.at.y) < 1e150;
+        m_leaf = tame ? 16 : 8;
         if (!m_points.empty())
             Build(0, m_points.size());
     }
@@ -145,7 +149,18 @@ private:
     }
     P2 Project(const GkVector3d& p) const { return {p.Dot(m_u), p.Dot(m_v)}; }
 
-    long Build(size_t begin, size_t end)
+    // The corners are ordered by halving ranges of more than eight, and a
+    // search meets them in that order. Ranges of up to m_leaf are ordered so
+    // too but kept as one leaf: on a large face each node a search steps
+    // into is a trip to memory, and a few more corners tested in a row cost
+    // less. The corners a search hands on, and their order, are the same:
+    // the side tests grow or shrink with each coordinate of the point they
+    // test, rounding included, so a box none of whose corners passes holds
+    // no point that passes. That needs numbers that cannot overflow: with
+    // a corner not finite or beyond 1e150 the leaves stay at eight.
+    size_t m_leaf = 8;
+
+    long Build(size_t begin, size_t end, bool makeNodes = true)
     {
         Node node;
         node.lo = node.hi = m_points[begin].at;
@@ -158,8 +173,12 @@ private:
         node.begin = begin;
         node.end = end;
         node.left = node.right = -1;
-        const long index = (long)m_nodes.size();
-        m_nodes.push_back(node);
+        const bool leaf = end - begin <= m_leaf;
+        long index = -1;
+        if (makeNodes) {
+            index = (long)m_nodes.size();
+            m_nodes.push_back(node);
+        }
         if (end - begin > 8) {
             const bool alongX = node.hi.x - node.lo.x >= node.hi.y - node.lo.y;
             const size_t middle = begin + (end - begin) / 2;
@@ -167,10 +186,12 @@ private:
                              m_points.begin() + (long)end, [alongX](const Item& a, const Item& b) {
                                  return alongX ? a.at.x < b.at.x : a.at.y < b.at.y;
                              });
-            const long left = Build(begin, middle);
-            const long right = Build(middle, end);
-            m_nodes[(size_t)index].left = left;
-            m_nodes[(size_t)index].right = right;
+            const long left = Build(begin, middle, makeNodes && !leaf);
+            const long right = Build(middle, end, makeNodes && !leaf);
+            if (makeNodes && !leaf) {
+                m_nodes[(size_t)index].left = left;
+                m_nodes[(size_t)index].right = right;
+            }
         }
         return index;
     }
