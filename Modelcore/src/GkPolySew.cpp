@@ -128,6 +128,10 @@ private:
     std::vector<Point> m_points;
 };
 
+// A model with fewer open edges sits in the caches: fetching ahead there
+// only costs.
+const unsigned long my_kFetchFrom = 16384;
+
 // A grid holding the start of each vertex's first live lamina edge, in list
 // order; the vertices are marked as they are filed.
 std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& box, const GkTA<GkPolyEdge*>& lamina,
@@ -142,7 +146,17 @@ std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& bo
     std::unique_ptr<my_FlatGrid> grid(new my_FlatGrid(box, count));
     grid->Reserve(lamina.GetSize());
     brep->NewMark2();
+    // After a merge the edges' start vertices lie anywhere in memory: on a
+    // large model the edges some steps ahead are fetched, and their start
+    // vertices a few steps later.
+    const bool fetch = lamina.GetSize() >= my_kFetchFrom;
     for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
+        if (fetch) {
+            if (i + 16 < lamina.GetSize())
+                __builtin_prefetch(lamina[i + 16]);
+            if (i + 8 < lamina.GetSize())
+                __builtin_prefetch(lamina[i + 8]->GetStartVertex());
+        }
         GkPolyEdge* e = lamina[i];
         GkPolyVertex* v = e->GetStartVertex();
         if (!v || v->IsMarked2() || (!dead.empty() && dead.count(e)))
@@ -179,9 +193,6 @@ inline __attribute__((always_inline)) void my_fetch_lines(const void* p)
 }
 
 const unsigned long my_kRingBlock = 32;
-// A model with fewer open edges sits in the caches: fetching ahead there
-// only costs.
-const unsigned long my_kFetchFrom = 16384;
 
 // For the edges from the i-th on, a block of them: each edge, its successor,
 // both ends, and the ring of edges at the end with each one's successor:
