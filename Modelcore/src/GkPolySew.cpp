@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
@@ -127,6 +128,10 @@ private:
     std::vector<Point> m_points;
 };
 
+// A model with fewer open edges sits in the caches: fetching ahead there
+// only costs.
+const unsigned long my_kFetchFrom = 16384;
+
 // A grid holding the start of each vertex's first live lamina edge, in list
 // order; the vertices are marked as they are filed.
 std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& box, const GkTA<GkPolyEdge*>& lamina,
@@ -141,7 +146,17 @@ std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& bo
     std::unique_ptr<my_FlatGrid> grid(new my_FlatGrid(box, count));
     grid->Reserve(lamina.GetSize());
     brep->NewMark2();
+    // After a merge the edges' start vertices lie anywhere in memory: on a
+    // large model the edges some steps ahead are fetched, and their start
+    // vertices a few steps later.
+    const bool fetch = lamina.GetSize() >= my_kFetchFrom;
     for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
+        if (fetch) {
+            if (i + 16 < lamina.GetSize())
+                __builtin_prefetch(lamina[i + 16]);
+            if (i + 8 < lamina.GetSize())
+                __builtin_prefetch(lamina[i + 8]->GetStartVertex());
+        }
         GkPolyEdge* e = lamina[i];
         GkPolyVertex* v = e->GetStartVertex();
         if (!v || v->IsMarked2() || (!dead.empty() && dead.count(e)))
@@ -178,9 +193,6 @@ inline __attribute__((always_inline)) void my_fetch_lines(const void* p)
 }
 
 const unsigned long my_kRingBlock = 32;
-// A model with fewer open edges sits in the caches: fetching ahead there
-// only costs.
-const unsigned long my_kFetchFrom = 16384;
 
 // For the edges from the i-th on, a block of them: each edge, its successor,
 // both ends, and the ring of edges at the end with each one's successor:
@@ -230,15 +242,86 @@ inline __attribute__((always_inline)) GkExtent3d my_grown(const GkVector3d& a, c
     return box;
 }
 
+// What the grid answered for the boxes of a block of edges, searched ahead
+// for the fetching below: a walk whose own box for an edge is the same to
+// the bit takes the answer instead of searching again. The grid does not
+// change while a walk goes on and its answer depends on the box's bounds
+// only, so the answer is the same; the walks forget the block before they
+// begin, for the grid may be filed again between them.
+class my_NearAnswers {
+public:
+    my_NearAnswers() { m_at.reserve(my_kRingBlock + 1); }
+    void Forget() { m_count = 0; }
+    void Begin(unsigned long first)
+    {
+        m_first = first;
+        m_count = 0;
+        m_at.clear();
+        m_edges.clear();
+    }
+    // The answer for the next edge of the block, or none (the edge was not
+    // searched).
+    void Add(const GkExtent3d* box, const GkTA<GkPolyEdge*>& found)
+    {
+        Entry entry;
+        entry.searched = box != nullptr;
+        if (box)
+            my_bounds(*box, entry.bounds);
+        entry.from = (uint32_t)m_edges.size();
+        if (box)
+            m_edges.insert(m_edges.end(), found.GetDataArray(), found.GetDataArray() + found.GetSize());
+        entry.to = (uint32_t)m_edges.size();
+        m_at.push_back(entry);
+        ++m_count;
+    }
+    // Whether the i-th edge was searched with the same box; if so, found
+    // holds the answer, as the grid would give it.
+    bool Take(unsigned long i, const GkExtent3d& box, GkTA<GkPolyEdge*>& found) const
+    {
+        if (i < m_first || i - m_first >= m_count)
+            return false;
+        const Entry& entry = m_at[i - m_first];
+        double bounds[4];
+        my_bounds(box, bounds);
+        if (!entry.searched || std::memcmp(bounds, entry.bounds, sizeof bounds) != 0)
+            return false;
+        found.ReSet();
+        for (uint32_t k = entry.from; k < entry.to; ++k)
+            found.Add(m_edges[k]);
+        return true;
+    }
+
+private:
+    // The bounds a search of the grid reads.
+    static void my_bounds(const GkExtent3d& box, double* bounds)
+    {
+        bounds[0] = box.GetMin().x;
+        bounds[1] = box.GetMin().y;
+        bounds[2] = box.GetMax().x;
+        bounds[3] = box.GetMax().y;
+    }
+    struct Entry {
+        double bounds[4];
+        uint32_t from, to;
+        bool searched;
+    };
+    unsigned long m_first = 0, m_count = 0;
+    std::vector<Entry> m_at;
+    std::vector<GkPolyEdge*> m_edges;
+};
+
 // For the edges from the i-th on, a block of them: each edge, its start
 // vertex (and along an edge its successor and end vertex too), the edges the
 // grid holds near that vertex or along the edge, and their start vertices:
 // what the vertex merge and the insertion of vertices on edges read of an
-// edge, each step for the whole block. The edges must all be alive.
+// edge, each step for the whole block. The edges must all be alive. The
+// grid's answers are kept in answers.
 __attribute__((noinline)) void my_fetch_near(const my_FlatGrid& grid, const GkTA<GkPolyEdge*>& lamina,
-                                             unsigned long i, GkTA<GkPolyEdge*>& found, bool alongEdge)
+                                             unsigned long i, GkTA<GkPolyEdge*>& found, bool alongEdge,
+                                             my_NearAnswers& answers)
 {
     __asm__ __volatile__("");
+    answers.Begin(i);
     const unsigned long n = std::min(lamina.GetSize(), i + my_kRingBlock);
     GkPolyEdge* const* at = lamina.GetDataArray();
     for (unsigned long k = i; k < n; ++k)
@@ -256,16 +339,23 @@ __attribute__((noinline)) void my_fetch_near(const my_FlatGrid& grid, const GkTA
     unsigned long nearCount = 0;
     for (unsigned long k = i; k < n; ++k) {
         const GkPolyVertex* v = at[k]->GetStartVertex();
-        if (!v)
+        if (!v) {
+            answers.Add(nullptr, found);
             continue;
+        }
+        GkExtent3d box;
         if (alongEdge) {
             const GkPolyEdge* next = at[k]->GetCCWPolyEdge();
             const GkPolyVertex* t = next ? next->GetStartVertex() : nullptr;
-            if (!t)
+            if (!t) {
+                answers.Add(nullptr, found);
                 continue;
-            grid.Find(my_grown(v->GetPoint(), t->GetPoint(), 100.0 * at[k]->GetTolerance()), found);
+            }
+            box = my_grown(v->GetPoint(), t->GetPoint(), 100.0 * at[k]->GetTolerance());
         } else
-            grid.Find(my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance()), found);
+            box = my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance());
+        grid.Find(box, found);
+        answers.Add(&box, found);
         for (unsigned long m = 0; m < found.GetSize(); ++m) {
             my_fetch_lines(found.GetDataArray()[m]);
             if (nearCount < 8 * my_kRingBlock)
@@ -347,6 +437,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     GkPolyEdge* foundBuffer[32];
     GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
     std::unique_ptr<my_FlatGrid> grid = my_fill_grid(this, box, lamina, dead);
+    my_NearAnswers answers;
     bool merged = false;
     {
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
@@ -355,12 +446,14 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             // for the whole block, so that the trips to memory overlap. Only
             // while no edge is dead: then every edge of the list is alive.
             if (fetchAhead && i % my_kRingBlock == 0 && dead.empty())
-                my_fetch_near(*grid, lamina, i, found, false);
+                my_fetch_near(*grid, lamina, i, found, false, answers);
             GkPolyEdge* e = lamina[i];
             if (dead.count(e))
                 continue;
             GkPolyVertex* v = e->GetStartVertex();
-            grid->Find(my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance()), found);
+            const GkExtent3d near = my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance());
+            if (!answers.Take(i, near, found))
+                grid->Find(near, found);
             for (unsigned long k = 0; k < found.GetSize(); ++k) {
                 GkPolyEdge* c = found.GetDataArray()[k];
                 if (dead.count(c))
@@ -386,9 +479,10 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     {
         if (merged)
             grid = my_fill_grid(this, box, lamina, dead);
+        answers.Forget();
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
             if (fetchAhead && i % my_kRingBlock == 0 && dead.empty())
-                my_fetch_near(*grid, lamina, i, found, true);
+                my_fetch_near(*grid, lamina, i, found, true, answers);
             GkPolyEdge* e = lamina[i];
             if (dead.count(e) || !e->IsLamina())
                 continue;
@@ -397,7 +491,9 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             if (!s || !t || s == t)
                 continue;
             const GkVector3d S = s->GetPoint(), T = t->GetPoint();
-            grid->Find(my_grown(S, T, 100.0 * e->GetTolerance()), found);
+            const GkExtent3d along = my_grown(S, T, 100.0 * e->GetTolerance());
+            if (!answers.Take(i, along, found))
+                grid->Find(along, found);
             std::vector<std::pair<double, GkPolyVertex*>> on;
             // The vertices met so far. The grid holds each vertex once, so
             // a repeat is rare: a short list is searched in place, and only

@@ -11,9 +11,10 @@
 #include "gkos_error.h"
 
 #include <climits>
+#include <cstring>
+#include <new>
 #include <cstdint>
 #include <memory>
-#include <queue>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -85,6 +86,10 @@ public:
         for (unsigned long i = 0; i < edges.GetSize(); ++i)
             if (GkPolyVertex* v = first[i])
                 m_points.push_back({Project(v->GetPoint()), v});
+        bool tame = true;
+        for (const Item& item : m_points)
+            tame = tame && std::fabs(item.at.x) < 1e150 && std::fabs(item.at.y) < 1e150;
+        m_leaf = tame ? 16 : 8;
         if (!m_points.empty())
             Build(0, m_points.size());
     }
@@ -144,7 +149,18 @@ private:
     }
     P2 Project(const GkVector3d& p) const { return {p.Dot(m_u), p.Dot(m_v)}; }
 
-    long Build(size_t begin, size_t end)
+    // The corners are ordered by halving ranges of more than eight, and a
+    // search meets them in that order. Ranges of up to m_leaf are ordered so
+    // too but kept as one leaf: on a large face each node a search steps
+    // into is a trip to memory, and a few more corners tested in a row cost
+    // less. The corners a search hands on, and their order, are the same:
+    // the side tests grow or shrink with each coordinate of the point they
+    // test, rounding included, so a box none of whose corners passes holds
+    // no point that passes. That needs numbers that cannot overflow: with
+    // a corner not finite or beyond 1e150 the leaves stay at eight.
+    size_t m_leaf = 8;
+
+    long Build(size_t begin, size_t end, bool makeNodes = true)
     {
         Node node;
         node.lo = node.hi = m_points[begin].at;
@@ -157,8 +173,12 @@ private:
         node.begin = begin;
         node.end = end;
         node.left = node.right = -1;
-        const long index = (long)m_nodes.size();
-        m_nodes.push_back(node);
+        const bool leaf = end - begin <= m_leaf;
+        long index = -1;
+        if (makeNodes) {
+            index = (long)m_nodes.size();
+            m_nodes.push_back(node);
+        }
         if (end - begin > 8) {
             const bool alongX = node.hi.x - node.lo.x >= node.hi.y - node.lo.y;
             const size_t middle = begin + (end - begin) / 2;
@@ -166,10 +186,12 @@ private:
                              m_points.begin() + (long)end, [alongX](const Item& a, const Item& b) {
                                  return alongX ? a.at.x < b.at.x : a.at.y < b.at.y;
                              });
-            const long left = Build(begin, middle);
-            const long right = Build(middle, end);
-            m_nodes[(size_t)index].left = left;
-            m_nodes[(size_t)index].right = right;
+            const long left = Build(begin, middle, makeNodes && !leaf);
+            const long right = Build(middle, end, makeNodes && !leaf);
+            if (makeNodes && !leaf) {
+                m_nodes[(size_t)index].left = left;
+                m_nodes[(size_t)index].right = right;
+            }
         }
         return index;
     }
@@ -310,17 +332,18 @@ long my_inside_vertices(GkPolyFace* q, const GkVector3d& n, GkPolyEdge* e1, GkPo
 }
 
 // Per piece, one record per edge position: its score and tie-break, the
-// inside vertex its corner proposed, and the edge with the stamp of its
+// inside vertex its corner proposed, and the edge with the number of its
 // newest heap entry. The cuts visit the positions in no order along the
 // face: on a large face each position read is a trip to memory, and one
-// record makes it one trip instead of one per table.
+// record makes it one trip instead of one per table. (Scores stay within 32
+// bits: a record takes half a cache line, never two lines.)
 struct my_Scores {
     struct Slot {
-        unsigned long score = 0;
         double tie = 0.0;
         GkPolyEdge* inside = nullptr;
         GkPolyEdge* edge = nullptr; // the edge last measured here
-        uint32_t stamp = 0;
+        uint32_t score = 0;
+        uint32_t stamp = 0; // the newest entry's number, 0 before the first
     };
     std::vector<Slot> slots;
 
@@ -332,6 +355,65 @@ struct my_Scores {
         return position;
     }
 };
+
+// A heap entry: the keys the ears are ordered by (score, then closing
+// diagonal) and the entry's number, which names its position in a side
+// table. Sixteen bytes: four to a cache line, and a node's two children in
+// one line (see my_EarHeap).
+struct my_EarEntry {
+    double tie;
+    uint32_t score;
+    uint32_t number;
+    bool operator<(const my_EarEntry& o) const { return score != o.score ? score > o.score : tie > o.tie; }
+};
+
+// A binary heap run by the standard heap algorithms, so that entries of equal
+// keys come off in the same order as from a priority queue, over a block
+// placed so that the entries from the second on start at a cache line: the
+// children of a node (2i+1 and 2i+2) then always share one line, and a step
+// down a large heap reads one line instead of most often two.
+class my_EarHeap {
+public:
+    explicit my_EarHeap(size_t capacity) { Grow(capacity < 16 ? 16 : capacity); }
+    ~my_EarHeap() { ::operator delete(m_block, std::align_val_t(64)); }
+    my_EarHeap(const my_EarHeap&) = delete;
+    my_EarHeap& operator=(const my_EarHeap&) = delete;
+
+    bool empty() const { return m_size == 0; }
+    const my_EarEntry& top() const { return m_data[0]; }
+    void push(const my_EarEntry& entry)
+    {
+        if (m_size == m_capacity)
+            Grow(2 * m_capacity);
+        m_data[m_size++] = entry;
+        std::push_heap(m_data, m_data + m_size);
+    }
+    void pop()
+    {
+        std::pop_heap(m_data, m_data + m_size);
+        --m_size;
+    }
+
+private:
+    void Grow(size_t capacity)
+    {
+        // One entry of room in front: the block is aligned to a line, the
+        // heap's first entry sits in its last quarter.
+        void* block = ::operator new((capacity + 4) * sizeof(my_EarEntry), std::align_val_t(64));
+        my_EarEntry* data = static_cast<my_EarEntry*>(block) + 3;
+        if (m_size)
+            std::memcpy(data, m_data, m_size * sizeof(my_EarEntry));
+        ::operator delete(m_block, std::align_val_t(64));
+        m_block = block;
+        m_data = data;
+        m_capacity = capacity;
+    }
+    void* m_block = nullptr;
+    my_EarEntry* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+static_assert(sizeof(my_EarEntry) == 16, "four entries to a cache line");
 
 } // namespace
 
@@ -442,7 +524,7 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                 s = my_saturating_add(s, kInsidePenalty);
             // Zero means "not evaluated": a score is at least 1.
             my_Scores::Slot& slot = tables.slots[p];
-            slot.score = s ? s : 1;
+            slot.score = (uint32_t)(s ? s : 1);
             slot.tie = diagonal;
             slot.inside = inside ? best : nullptr;
             return 1000;
@@ -466,19 +548,15 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
         };
         // Ears come off a heap ordered as the choice of the best corner is
         // (score, then closing diagonal); an entry whose corner was cut or
-        // measured again since is passed over when it comes up.
-        // Scores stay within 32 bits; narrow entries keep the heap, a good
-        // part of the cutting's memory traffic on a large face, small.
-        struct Entry {
-            double tie;
-            uint32_t score;
-            uint32_t position;
-            uint32_t stamp;
-            bool operator<(const Entry& o) const { return score != o.score ? score > o.score : tie > o.tie; }
-        };
-        std::vector<Entry> heapStorage;
-        heapStorage.reserve(2 * edges.GetSize());
-        std::priority_queue<Entry> heap(std::less<Entry>(), std::move(heapStorage));
+        // measured again since is passed over when it comes up: it is not
+        // its position's newest entry. The heap, a good part of the
+        // cutting's memory traffic on a large face, holds only the keys and
+        // the entry's number; the positions by number lie in a table of their
+        // own, a quarter of the heap's size. (Scores stay within 32 bits.)
+        my_EarHeap heap(2 * (size_t)edges.GetSize());
+        std::vector<uint32_t> positionOf{0}; // by entry number; numbers start at 1
+        positionOf.reserve(3 * (size_t)edges.GetSize());
+        using Entry = my_EarEntry;
         auto push = [&](GkPolyEdge* e) -> long {
             if (!e || e->GetPolyFace() != q || !e->GetCWPolyEdge() || !e->GetCCWPolyEdge())
                 return 1000;
@@ -486,12 +564,14 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
             if (p >= tables.slots.size() || (tables.slots[p].edge && tables.slots[p].edge != e))
                 p = tables.Add(e);
             tables.slots[p].edge = e;
-            ++tables.slots[p].stamp;
+            const uint32_t number = (uint32_t)positionOf.size();
+            positionOf.push_back((uint32_t)p);
+            tables.slots[p].stamp = number;
             long status = evaluate(e);
             if (status != 1000)
                 return status;
             const my_Scores::Slot& slot = tables.slots[p];
-            heap.push({slot.tie, (uint32_t)slot.score, (uint32_t)p, slot.stamp});
+            heap.push({slot.tie, slot.score, number});
             return 1000;
         };
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
@@ -541,20 +621,21 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
             }
             GkPolyEdge* winner = nullptr;
             while (!heap.empty() && !winner) {
-                Entry top = heap.top();
+                const Entry top = heap.top();
+                const uint32_t position = positionOf[top.number];
                 // The record is fetched while the heap reorders itself.
-                if (top.position < tables.slots.size())
-                    __builtin_prefetch(&tables.slots[top.position]);
+                if (position < tables.slots.size())
+                    __builtin_prefetch(&tables.slots[position]);
                 heap.pop();
-                if (top.position >= tables.slots.size() || top.stamp != tables.slots[top.position].stamp)
+                if (position >= tables.slots.size() || top.number != tables.slots[position].stamp)
                     continue;
-                GkPolyEdge* e = tables.slots[top.position].edge;
+                GkPolyEdge* e = tables.slots[position].edge;
                 if (!e || e->GetPolyFace() != q)
                     continue;
                 // A corner holding other vertices was measured some cuts ago:
                 // the vertex it proposed may have gone, so it is measured again.
                 if (top.score >= kInsidePenalty && top.score < kNotConvex) {
-                    const unsigned long before = tables.slots[top.position].score;
+                    const unsigned long before = tables.slots[position].score;
                     long status = push(e);
                     if (status != 1000) {
                         GK_POLY_REPORT(status);
@@ -602,8 +683,8 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                 // this cut is made, each step reading what the one before
                 // fetched. Only reads: nothing decided here depends on them.
                 // (By position: the cut adds records, and may move them.)
-                const size_t aheadAt = heap.empty() ? SIZE_MAX : heap.top().position;
-                const uint32_t aheadStamp = heap.empty() ? 0 : heap.top().stamp;
+                const size_t aheadAt = heap.empty() ? SIZE_MAX : positionOf[heap.top().number];
+                const uint32_t aheadStamp = heap.empty() ? 0 : heap.top().number;
                 if (aheadAt < tables.slots.size())
                     __builtin_prefetch(&tables.slots[aheadAt]);
                 status = split(previous, next, made);

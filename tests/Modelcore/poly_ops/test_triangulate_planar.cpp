@@ -145,4 +145,87 @@ TEST_F(TriangulatePlanar, CombIsCutWithoutCoveringTheGapsBetweenItsTeeth)
     EXPECT_NEAR(comb, total, 1e-9);
 }
 
+// Large faces, each with many more corners than a leaf of the corner tree
+// holds and more heap entries than the heap starts with room for: a spiky
+// star, whose ears come in long runs of equal scores; a comb of deep narrow
+// slots, whose ears across the slots hold many corners; a square with a
+// round hole and a ring of square ones, bridged in. Every triangle turns
+// with the face and the triangles cover it once: a corner missed by the
+// search inside an ear, or a heap entry lost, shows as a triangle turned
+// the wrong way, an area counted twice or a failed cut.
+TEST_F(TriangulatePlanar, LargeFacesAreCoveredOnce)
+{
+    const double pi = 3.14159265358979323846;
+    for (int shape = 0; shape < 3; ++shape) {
+        SCOPED_TRACE(shape);
+        delete brep;
+        NewBrep();
+        std::vector<GkVector3d> corners;
+        std::vector<std::vector<GkVector3d>> holes;
+        if (shape == 0)
+            for (int i = 0; i < 2000; ++i) {
+                const double a = 2.0 * pi * i / 2000, r = i % 2 ? 0.6 : 1.0;
+                corners.push_back({r * std::cos(a), r * std::sin(a), 0});
+            }
+        else if (shape == 1) {
+            const int teeth = 100;
+            corners = {{0, 0, 0}, {2.0 * teeth, 0, 0}};
+            for (int t = teeth - 1; t >= 0; --t) {
+                for (const GkVector3d& p : std::vector<GkVector3d>{
+                         {2.0 * t + 2, 10, 0}, {2.0 * t + 1.5, 10, 0}, {2.0 * t + 1.5, 1, 0}, {2.0 * t + 0.5, 1, 0},
+                         {2.0 * t + 0.5, 10, 0}})
+                    corners.push_back(p);
+            }
+            corners.push_back({0, 10, 0});
+        } else {
+            corners = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+            // Turned against the outline.
+            holes.emplace_back();
+            for (int i = 0; i < 64; ++i) {
+                const double a = -2.0 * pi * i / 64;
+                holes.back().push_back({5 + 2 * std::cos(a), 5 + 2 * std::sin(a), 0});
+            }
+            for (int i = 0; i < 7; ++i) {
+                const double x = i < 4 ? 1.0 + 2 * i : 1.0, y = i < 4 ? 1.0 : 1.0 + 2 * (i - 3);
+                holes.push_back({{x, y, 0}, {x, y + 1, 0}, {x + 1, y + 1, 0}, {x + 1, y, 0}});
+            }
+        }
+        GkPolyFace* face = Polygon(corners);
+        double area = Area(face);
+        size_t count = corners.size() + 2 * holes.size() - 2;
+        for (const std::vector<GkVector3d>& inner : holes) {
+            GkPolyLoop* hole = nullptr;
+            ASSERT_EQ(1000, face->StartEdgeLoop(hole));
+            hole->SetOrientation(2);
+            GkVector3d pending;
+            GkPolyVertex* pendingVertex = nullptr;
+            for (size_t k = 0; k < inner.size(); ++k) {
+                GkPolyEdge* edge = nullptr;
+                ASSERT_EQ(1000, hole->AddEdge(1e-6, inner[k], inner[(k + 1) % inner.size()], nullptr, nullptr, brep,
+                                              edge, pending, pendingVertex));
+                area -= 0.5 * (inner[(k + 1) % inner.size()].x * inner[k].y - inner[k].x * inner[(k + 1) % inner.size()].y);
+            }
+            ASSERT_EQ(1000, hole->FinishEdgeLoop(brep, pending));
+            count += inner.size();
+        }
+        const GkVector3d normal = face->GetNormal(0, 0);
+        GkTA<GkPolyFace*> made(ctx);
+        ASSERT_EQ(1000, face->TriangulatePlanar(made));
+        EXPECT_EQ(count - 1, made.GetSize());
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        ASSERT_EQ(count, faces.GetSize());
+        double total = 0.0;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            ASSERT_EQ(3u, Edges(faces[i]).size());
+            const GkVector3d a = Edges(faces[i])[0]->GetStartPoint(), b = Edges(faces[i])[1]->GetStartPoint(),
+                             d = Edges(faces[i])[2]->GetStartPoint();
+            const double turn = 0.5 * ((b - a) * (d - a)).Dot(normal);
+            ASSERT_GT(turn, 0.0) << "triangle " << i;
+            total += turn;
+        }
+        EXPECT_NEAR(area, total, 1e-9);
+    }
+}
+
 } // namespace
