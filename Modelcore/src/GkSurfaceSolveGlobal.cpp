@@ -69,6 +69,19 @@ int my_on_domain_boundary(const GkVector2d& uv, const GkExtent2d& domain)
            my_same_param(uv.y, domain.GetMin().y) || my_same_param(uv.y, domain.GetMax().y);
 }
 
+// Whether a local solve's answer lies on the point itself, well inside the
+// convergence test's reach: the test asks that the point lie on the
+// surface's normal line at the answer, and a point no further from the
+// surface point than half the test's radius does so however the normal
+// turns (its foot on the line is no further than the surface point, and the
+// rounding of the test is far below the margin left). The test's own
+// evaluation of the derivatives is then spared.
+int my_point_at_answer(const GkSolution& solution, const GkVector3d& point)
+{
+    double const distance = solution.m_sStart.m_dValue;
+    return distance * distance <= 0.25e-12 * (1.0 + point.GetMaxDimension());
+}
+
 // The side rule of the distance solves: a low side is solved when it is a
 // crease or a boundary, a high side only when it is a boundary.
 int my_side_passes(GkContinuityType value, int side)
@@ -454,7 +467,8 @@ long gksolve::my_sp_local_solve(GkTreeNode* node, GkBezierPatch* patch, const Gk
             if (op == 0 && s.m_sStart.m_dValue > tolerance)
                 continue;
             GkVector2d const uv(s.m_sStart.m_dParameters[0], s.m_sStart.m_dParameters[1]);
-            if (my_on_domain_boundary(uv, domain) && my_pass_sp_convergance_test(eval, uv, point) != 1)
+            if (my_on_domain_boundary(uv, domain) && !my_point_at_answer(s, point) &&
+                my_pass_sp_convergance_test(eval, uv, point) != 1)
                 continue;
             s.m_lNumParameters = 2;
             solutions.Add(s);
