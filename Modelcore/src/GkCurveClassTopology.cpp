@@ -1491,9 +1491,14 @@ long GkCurveClass::ClassifyFaceInterval(unsigned long i, int sampling, const GkF
         // The piece may have moved in storage while a face was asked.
         const GkCurveInterval I = m_pData[i];
         EndAnswer start, end;
-        long status = my_classify_end(*this, F, I, true, start);
-        if (status == 1000)
-            status = my_classify_end(*this, F, I, false, end);
+        long status = 1000;
+        {
+            // Both ends often lie on one seam edge.
+            GkSeamAnswers seams;
+            status = my_classify_end(*this, F, I, true, start);
+            if (status == 1000)
+                status = my_classify_end(*this, F, I, false, end);
+        }
         if (status != 1000)
             return status;
 

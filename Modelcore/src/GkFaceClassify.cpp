@@ -787,6 +787,15 @@ long GkFace::CurveOnClassify(int classifyAll, GkCurveClass& classification, int 
 // A parameter-space curve is asked in space on the face's surface.
 namespace {
 
+thread_local GkSeamAnswers* t_seamAnswers = nullptr; // the innermost live scope
+
+// An edge's seam answer on a surface, kept by the innermost live scope.
+bool my_is_seam(const GkEdge& edge, const GkSurface& surface)
+{
+    GkSeamAnswers* const kept = t_seamAnswers;
+    return kept ? kept->IsSeam(edge, surface) : edge.IsSeam(surface, 0) != 0;
+}
+
 struct SpaceCurve {
     const GkCurve* curve;
     std::optional<GkCrvOnSurf> image;
@@ -805,6 +814,27 @@ struct SpaceCurve {
 
 } // namespace
 
+GkSeamAnswers::GkSeamAnswers() : m_pOuter(t_seamAnswers) { t_seamAnswers = this; }
+
+GkSeamAnswers::~GkSeamAnswers() { t_seamAnswers = m_pOuter; }
+
+bool GkSeamAnswers::IsSeam(const GkEdge& edge, const GkSurface& surface)
+{
+    // Every live scope holds: an answer any of them kept is current. A new
+    // one goes to the outermost, which outlives the others.
+    GkSeamAnswers* outermost = this;
+    for (GkSeamAnswers* scope = this; scope; scope = scope->m_pOuter) {
+        for (int i = 0; i < scope->m_iCount; ++i)
+            if (scope->m_aEntries[i].edge == &edge && scope->m_aEntries[i].surface == &surface)
+                return scope->m_aEntries[i].seam;
+        outermost = scope;
+    }
+    bool const seam = edge.IsSeam(surface, 0) != 0;
+    if (outermost->m_iCount < kSize)
+        outermost->m_aEntries[outermost->m_iCount++] = Entry{&edge, &surface, seam};
+    return seam;
+}
+
 long GkFace::EdgeCurveOnClassify(const GkEdge* edge, double edgeT, const GkCurve& curve, const GkExtent1d& interval,
                                  GkOrTy curveDir, double tolerance, int& inside, int& unsure) const
 {
@@ -819,6 +849,8 @@ long GkFace::EdgeCurveOnClassify(const GkEdge* edge, double edgeT, const GkCurve
     GkTA<GkEdgeuse*> uses(20, useBuffer, 0);
     edge->GetEdgeuses(uses);
     GkFaceuse* upward = GetUpwardFaceuse();
+    // Each use's sector test asks whether the edge is a seam of the surface.
+    GkSeamAnswers seams;
     for (unsigned long i = 0; i < uses.GetSize(); ++i) {
         const GkEdgeuse* use = uses[i];
         if (use == nullptr || use->GetFace() != this || use->GetFaceuse() != upward)
@@ -1107,7 +1139,7 @@ long GkFace::SectorClassifyCurveOn(const GkEdgeuse* first, double firstT, double
             return status;
     }
 
-    const bool seamPair = edge1 == edge2 && surface && edge1->IsSeam(*surface, 0);
+    const bool seamPair = edge1 == edge2 && surface && my_is_seam(*edge1, *surface);
     int Q = 0, P = 0, K = 0;
     double D = 0.0;
     GkVector3d U;

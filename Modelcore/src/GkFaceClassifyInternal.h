@@ -37,4 +37,37 @@ private:
     GkLentTrimCache* m_pOuter;
 };
 
+class GkEdge;
+
+// While one lives on a thread, the sector tests of a face (SectorClassifyCurveOn
+// for the two sides of one edge, for both ends of a piece) take whether an
+// edge is a seam of a surface from the answers kept, asking GkEdge::IsSeam
+// only the first time. The
+// answer depends only on the edge's uses, their faces' surfaces and curves:
+// a scope must not outlive a change to any of them. Classification only
+// evaluates (a trim curve a first answer made stays on its use, and is what
+// a second one would read).
+class GkSeamAnswers {
+public:
+    GkSeamAnswers();
+    ~GkSeamAnswers();
+    GkSeamAnswers(const GkSeamAnswers&) = delete;
+    GkSeamAnswers& operator=(const GkSeamAnswers&) = delete;
+
+    // GkEdge::IsSeam(surface, 0) != 0, kept (this scope and those around it
+    // are searched).
+    bool IsSeam(const GkEdge& edge, const GkSurface& surface);
+
+private:
+    struct Entry {
+        const GkEdge* edge;
+        const GkSurface* surface;
+        bool seam;
+    };
+    static constexpr int kSize = 8;
+    Entry m_aEntries[kSize];
+    int m_iCount = 0;
+    GkSeamAnswers* m_pOuter;
+};
+
 #endif
