@@ -42,11 +42,10 @@ class GkEdge;
 // While one lives on a thread, the sector tests of a face (SectorClassifyCurveOn
 // for the two sides of one edge, for both ends of a piece) take whether an
 // edge is a seam of a surface from the answers kept, asking GkEdge::IsSeam
-// only the first time. The
-// answer depends only on the edge's uses, their faces' surfaces and curves:
-// a scope must not outlive a change to any of them. Classification only
-// evaluates (a trim curve a first answer made stays on its use, and is what
-// a second one would read).
+// only the first time. The answer depends only on the edge's uses, their
+// faces' surfaces and curves: a scope must not outlive a change to any of
+// them. Classification only evaluates (a trim curve a first answer made
+// stays on its use, and is what a second one would read).
 class GkSeamAnswers {
 public:
     GkSeamAnswers();

@@ -92,25 +92,6 @@ void my_remove(GkTA<GkEdge*>& list, GkEdge* edge)
         list.RemoveAt(at, 1);
 }
 
-// Whether two curves are lines of one record (point, vector, speed and
-// domain alike) over one interval: the point of one at a parameter is the
-// other's there, and the derivative of either is the same everywhere.
-int my_same_line(GkCurve const* a, GkExtent1d const& ai, GkCurve const* b, GkExtent1d const& bi)
-{
-    if (a->GetType() != GK_TYPE_LINE || b->GetType() != GK_TYPE_LINE || a->GetDim() != b->GetDim() ||
-        ai.GetMin() != bi.GetMin() || ai.GetMax() != bi.GetMax())
-        return 0;
-    GkLine const* p = static_cast<GkLine const*>(a);
-    GkLine const* q = static_cast<GkLine const*>(b);
-    GkVector3d const& pp = p->GetLinePoint();
-    GkVector3d const& qp = q->GetLinePoint();
-    GkVector3d const& pv = p->GetLineVector();
-    GkVector3d const& qv = q->GetLineVector();
-    return pp.x == qp.x && pp.y == qp.y && pp.z == qp.z && pv.x == qv.x && pv.y == qv.y && pv.z == qv.z &&
-           p->GetScale() == q->GetScale() && p->GetAnalDomain().GetMin() == q->GetAnalDomain().GetMin() &&
-           p->GetAnalDomain().GetMax() == q->GetAnalDomain().GetMax();
-}
-
 // Whether the distance between the curves is measured at their two ends
 // alone, for any sample count asked.
 int my_compared_at_ends(GkCurve const* a, GkCurve const* b)
@@ -701,7 +682,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                         // other to rounding: well inside any tolerance above
                         // it, the search would find it, and only the (constant)
                         // derivative is read at the foot.
-                        else if (T > 1e-9 * (1.0 + mid.GetMaxDimension()) && my_same_line(hc, hi, lc, li))
+                        else if (T > 1e-9 * (1.0 + mid.GetMaxDimension()) && gk_SameLine(hc, hi, lc, li))
                             found = 1;
                         else
                             GKSEW_CHECK(lc->DropPoint(li, mid, nullptr, T, nullptr, found, foot, footDistance));

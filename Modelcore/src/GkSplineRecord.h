@@ -37,11 +37,9 @@ inline int gk_SameSplineRecord(GkCurve const* a, GkExtent1d const& ai, GkCurve c
 }
 
 // Whether two curves are lines of one record (point, vector, scale and
-// domain alike) over one interval, with a speed the point solve accepts and
-// every sample of the interval inside it. The largest distance between them
-// is then 0: each sample of one is the other's point at its own parameter,
-// where the point solve starts and stops at once.
-inline int gk_SameLineRecord(GkCurve const* a, GkExtent1d const& ai, GkCurve const* b, GkExtent1d const& bi)
+// domain alike) over one interval: the point of one at a parameter is the
+// other's there, and the derivative of either is the same everywhere.
+inline int gk_SameLine(GkCurve const* a, GkExtent1d const& ai, GkCurve const* b, GkExtent1d const& bi)
 {
     if (a->GetType() != GK_TYPE_LINE || b->GetType() != GK_TYPE_LINE || a->GetDim() != b->GetDim() ||
         ai.GetMin() != bi.GetMin() || ai.GetMax() != bi.GetMax())
@@ -52,16 +50,26 @@ inline int gk_SameLineRecord(GkCurve const* a, GkExtent1d const& ai, GkCurve con
     GkVector3d const& qp = q->GetLinePoint();
     GkVector3d const& pv = p->GetLineVector();
     GkVector3d const& qv = q->GetLineVector();
-    if (!(pp.x == qp.x && pp.y == qp.y && pp.z == qp.z && pv.x == qv.x && pv.y == qv.y && pv.z == qv.z &&
-          p->GetScale() == q->GetScale() && p->GetAnalDomain().GetMin() == q->GetAnalDomain().GetMin() &&
-          p->GetAnalDomain().GetMax() == q->GetAnalDomain().GetMax()))
+    return pp.x == qp.x && pp.y == qp.y && pp.z == qp.z && pv.x == qv.x && pv.y == qv.y && pv.z == qv.z &&
+           p->GetScale() == q->GetScale() && p->GetAnalDomain().GetMin() == q->GetAnalDomain().GetMin() &&
+           p->GetAnalDomain().GetMax() == q->GetAnalDomain().GetMax();
+}
+
+// gk_SameLine, with a speed the point solve accepts and every sample of the
+// interval inside it. The largest distance between them is then 0: each
+// sample of one is the other's point at its own parameter, where the point
+// solve starts and stops at once.
+inline int gk_SameLineRecord(GkCurve const* a, GkExtent1d const& ai, GkCurve const* b, GkExtent1d const& bi)
+{
+    if (!gk_SameLine(a, ai, b, bi))
         return 0;
+    GkLine const* p = static_cast<GkLine const*>(a);
     // The last sample, min + 1 * (max - min), is not clamped back onto the
     // interval (the solve would then start off the sample's parameter); nor
     // does the solve refuse the start for a standing curve.
     double const lo = ai.GetMin();
     double const hi = ai.GetMax();
-    return lo < hi && lo + 1.0 * (hi - lo) <= hi && (p->GetScale() * pv).LengthSquared() >= 1e-24;
+    return lo < hi && lo + 1.0 * (hi - lo) <= hi && (p->GetScale() * p->GetLineVector()).LengthSquared() >= 1e-24;
 }
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "poly_edit/PolyEditFixture.h"
 #include "support/GkTestSupport.h"
+#include "tessellation/support/TessTriangles.h"
 
 #include <cmath>
 
@@ -17,6 +18,25 @@ public:
         double total = 0.0;
         for (unsigned long i = 0; i < faces.GetSize(); ++i)
             total += Area(faces[i]);
+        return total;
+    }
+    // Every face a triangle turning with the normal (each checked), and the
+    // sum of their areas.
+    double TurnedArea(const GkVector3d& normal)
+    {
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        double total = 0.0;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            std::vector<GkPolyEdge*> const edges = Edges(faces[i]);
+            EXPECT_EQ(3u, edges.size()) << "face " << i;
+            if (edges.size() != 3)
+                continue;
+            const GkVector3d a = edges[0]->GetStartPoint(), b = edges[1]->GetStartPoint(), c = edges[2]->GetStartPoint();
+            const double turn = 0.5 * ((b - a) * (c - a)).Dot(normal);
+            EXPECT_GT(turn, 0.0) << "triangle " << i;
+            total += std::fabs(turn);
+        }
         return total;
     }
 };
@@ -48,18 +68,7 @@ TEST_F(TriangulatePlanar, SquareWithASquareHoleGivesEightTriangles)
 {
     NewBrep();
     GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
-    GkPolyLoop* hole = nullptr;
-    ASSERT_EQ(1000, face->StartEdgeLoop(hole));
-    hole->SetOrientation(2);
-    const std::vector<GkVector3d> inner = {{1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}};
-    GkVector3d pending;
-    GkPolyVertex* pendingVertex = nullptr;
-    for (size_t i = 0; i < inner.size(); ++i) {
-        GkPolyEdge* edge = nullptr;
-        ASSERT_EQ(1000, hole->AddEdge(1e-6, inner[i], inner[(i + 1) % 4], nullptr, nullptr, brep, edge, pending,
-                                      pendingVertex));
-    }
-    ASSERT_EQ(1000, hole->FinishEdgeLoop(brep, pending));
+    gktest::AddHole(brep, face, {{1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}});
     GkTA<GkPolyFace*> made(ctx);
     ASSERT_EQ(1000, face->TriangulatePlanar(made));
     EXPECT_EQ(7u, made.GetSize());
@@ -131,18 +140,7 @@ TEST_F(TriangulatePlanar, CombIsCutWithoutCoveringTheGapsBetweenItsTeeth)
     GkTA<GkPolyFace*> made(ctx);
     ASSERT_EQ(1000, face->TriangulatePlanar(made));
     EXPECT_EQ(corners.size() - 3, made.GetSize());
-    GkTA<GkPolyFace*> faces(ctx);
-    brep->GetPolyFaces(faces);
-    double total = 0.0;
-    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-        ASSERT_EQ(3u, Edges(faces[i]).size());
-        const GkVector3d a = Edges(faces[i])[0]->GetStartPoint(), b = Edges(faces[i])[1]->GetStartPoint(),
-                         c = Edges(faces[i])[2]->GetStartPoint();
-        const double turn = 0.5 * ((b - a) * (c - a)).Dot(normal);
-        EXPECT_GT(turn, 0.0) << "triangle " << i;
-        total += std::fabs(turn);
-    }
-    EXPECT_NEAR(comb, total, 1e-9);
+    EXPECT_NEAR(comb, TurnedArea(normal), 1e-9);
 }
 
 // Large faces, each with many more corners than a leaf of the corner tree
@@ -194,18 +192,9 @@ TEST_F(TriangulatePlanar, LargeFacesAreCoveredOnce)
         double area = Area(face);
         size_t count = corners.size() + 2 * holes.size() - 2;
         for (const std::vector<GkVector3d>& inner : holes) {
-            GkPolyLoop* hole = nullptr;
-            ASSERT_EQ(1000, face->StartEdgeLoop(hole));
-            hole->SetOrientation(2);
-            GkVector3d pending;
-            GkPolyVertex* pendingVertex = nullptr;
-            for (size_t k = 0; k < inner.size(); ++k) {
-                GkPolyEdge* edge = nullptr;
-                ASSERT_EQ(1000, hole->AddEdge(1e-6, inner[k], inner[(k + 1) % inner.size()], nullptr, nullptr, brep,
-                                              edge, pending, pendingVertex));
+            gktest::AddHole(brep, face, inner);
+            for (size_t k = 0; k < inner.size(); ++k)
                 area -= 0.5 * (inner[(k + 1) % inner.size()].x * inner[k].y - inner[k].x * inner[(k + 1) % inner.size()].y);
-            }
-            ASSERT_EQ(1000, hole->FinishEdgeLoop(brep, pending));
             count += inner.size();
         }
         const GkVector3d normal = face->GetNormal(0, 0);
@@ -215,16 +204,7 @@ TEST_F(TriangulatePlanar, LargeFacesAreCoveredOnce)
         GkTA<GkPolyFace*> faces(ctx);
         brep->GetPolyFaces(faces);
         ASSERT_EQ(count, faces.GetSize());
-        double total = 0.0;
-        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-            ASSERT_EQ(3u, Edges(faces[i]).size());
-            const GkVector3d a = Edges(faces[i])[0]->GetStartPoint(), b = Edges(faces[i])[1]->GetStartPoint(),
-                             d = Edges(faces[i])[2]->GetStartPoint();
-            const double turn = 0.5 * ((b - a) * (d - a)).Dot(normal);
-            ASSERT_GT(turn, 0.0) << "triangle " << i;
-            total += turn;
-        }
-        EXPECT_NEAR(area, total, 1e-9);
+        EXPECT_NEAR(area, TurnedArea(normal), 1e-9);
     }
 }
 

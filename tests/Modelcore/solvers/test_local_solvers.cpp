@@ -49,6 +49,21 @@ protected:
         EXPECT_EQ(1000, s.EvaluatePoint(GkVector2d(u, v), p));
         return p;
     }
+    // The box, flags and start of a curve/surface solve run on its plain
+    // equations: the curve's interval and the surface's box, nothing fixed.
+    static void PlainSolve(const GkExtent1d& I, const GkExtent2d& box, double t0, const GkVector2d& uv0,
+                           GkExtentNd& range, GkTA<int>& flags, GkTA<double>& start)
+    {
+        range[0] = I;
+        range[1] = GkExtent1d(box.GetMin().x, box.GetMax().x);
+        range[2] = GkExtent1d(box.GetMin().y, box.GetMax().y);
+        flags.SetSize(3);
+        for (int k = 0; k < 3; ++k)
+            flags[k] = 0;
+        start.Add(t0);
+        start.Add(uv0.x);
+        start.Add(uv0.y);
+    }
 };
 
 // ---- point/surface ---------------------------------------------------------------------
@@ -155,17 +170,9 @@ TEST_F(LocalSolverTest, CurveIntersectHeldAtACornerAnswersAsThePlainEquations)
         ASSERT_EQ(1, found);
 
         GkExtentNd range(3);
-        range[0] = I;
-        range[1] = GkExtent1d(box.GetMin().x, box.GetMax().x);
-        range[2] = GkExtent1d(box.GetMin().y, box.GetMax().y);
         GkTA<int> flags(ctx);
-        flags.SetSize(3);
-        for (int k = 0; k < 3; ++k)
-            flags[k] = 0;
         GkTA<double> start(ctx), answer(ctx);
-        start.Add(c.t0);
-        start.Add(c.uv0.x);
-        start.Add(c.uv0.y);
+        PlainSolve(I, box, c.t0, c.uv0, range, flags, start);
         GkCSIntersectENFO plain(*arc, *sphere, 1e-24);
         GkLocalSolveNd solver(plain, &range, &flags);
         solver.SetDesiredAccuracy(9.999999999999999e-18);
@@ -231,17 +238,9 @@ TEST_F(LocalSolverTest, CurveSolveHeldAtACornerAnswersAsThePlainEquations)
         ASSERT_EQ(1, found);
 
         GkExtentNd range(3);
-        range[0] = I;
-        range[1] = GkExtent1d(box.GetMin().x, box.GetMax().x);
-        range[2] = GkExtent1d(box.GetMin().y, box.GetMax().y);
         GkTA<int> flags(ctx);
-        flags.SetSize(3);
-        for (int k = 0; k < 3; ++k)
-            flags[k] = 0;
         GkTA<double> start(ctx), answer(ctx);
-        start.Add(c.t0);
-        start.Add(c.uv0.x);
-        start.Add(c.uv0.y);
+        PlainSolve(I, box, c.t0, c.uv0, range, flags, start);
         GkCSNormalizeENFO plain(*arc, *sphere, 3, 1e-6, nullptr, 1e-24);
         GkLocalSolveNd solver(plain, &range, &flags);
         solver.SetBoundaryHandler(GK_BOUNDARY_HANDLER_HIT_COUNT, 5);
