@@ -6,7 +6,6 @@
 
 #include "GkBSplineCurve.h"
 #include "GkContext.h"
-#include "GkIsoCurve.h"
 #include "GkLine.h"
 #include "GkOffsetSurface.h"
 #include "GkBSplineSurfaceInternal.h"

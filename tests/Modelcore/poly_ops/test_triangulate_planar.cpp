@@ -32,7 +32,8 @@ public:
             EXPECT_EQ(3u, edges.size()) << "face " << i;
             if (edges.size() != 3)
                 continue;
-            const GkVector3d a = edges[0]->GetStartPoint(), b = edges[1]->GetStartPoint(), c = edges[2]->GetStartPoint();
+            const GkVector3d a = edges[0]->GetStartPoint(), b = edges[1]->GetStartPoint(),
+                             c = edges[2]->GetStartPoint();
             const double turn = 0.5 * ((b - a) * (c - a)).Dot(normal);
             EXPECT_GT(turn, 0.0) << "triangle " << i;
             total += std::fabs(turn);
@@ -193,8 +194,11 @@ TEST_F(TriangulatePlanar, LargeFacesAreCoveredOnce)
         size_t count = corners.size() + 2 * holes.size() - 2;
         for (const std::vector<GkVector3d>& inner : holes) {
             gktest::AddHole(brep, face, inner);
-            for (size_t k = 0; k < inner.size(); ++k)
-                area -= 0.5 * (inner[(k + 1) % inner.size()].x * inner[k].y - inner[k].x * inner[(k + 1) % inner.size()].y);
+            for (size_t k = 0; k < inner.size(); ++k) {
+                const GkVector3d& a = inner[k];
+                const GkVector3d& b = inner[(k + 1) % inner.size()];
+                area -= 0.5 * (b.x * a.y - a.x * b.y);
+            }
             count += inner.size();
         }
         const GkVector3d normal = face->GetNormal(0, 0);

@@ -49,6 +49,20 @@ protected:
         EXPECT_EQ(1000, s.EvaluatePoint(GkVector2d(u, v), p));
         return p;
     }
+    // The part of the unit sphere's domain the corner cases are held in, a
+    // quarter circle from (1, 0, 0) to end leaving it at a corner, and where
+    // a solve starts.
+    static GkExtent2d CornerBox() { return GkExtent2d(GkVector2d(0, 0.5), GkVector2d(0.25, 1)); }
+    GkBSplineCurve* QuarterCircle(const GkVector3d& end)
+    {
+        GkVector3d const a(1, 0, 0);
+        return BezierCurve(ctx, {a, a + end, end}, {1, std::sqrt(0.5), 1});
+    }
+    struct CornerCase {
+        GkVector3d end;
+        GkVector2d uv0;
+        double t0;
+    };
     // The box, flags and start of a curve/surface solve run on its plain
     // equations: the curve's interval and the surface's box, nothing fixed.
     static void PlainSolve(const GkExtent1d& I, const GkExtent2d& box, double t0, const GkVector2d& uv0,
@@ -145,22 +159,15 @@ TEST_F(LocalSolverTest, CurveIntersectAndDirectedDistance)
 TEST_F(LocalSolverTest, CurveIntersectHeldAtACornerAnswersAsThePlainEquations)
 {
     std::unique_ptr<GkBSplineSurface> sphere(Sphere(ctx, 1.0));
-    GkExtent2d const box(GkVector2d(0, 0.5), GkVector2d(0.25, 1));
-    struct Case {
-        GkVector3d end;
-        GkVector2d uv0;
-        double t0;
-    };
-    Case const cases[] = {
+    GkExtent2d const box = CornerBox();
+    CornerCase const cases[] = {
         {GkVector3d(0, -1, 0), GkVector2d(0.125, 0.75), 0.5},
         {GkVector3d(0, -1, 0), GkVector2d(0, 0.5), 0.5},
         {GkVector3d(0, 0, -1), GkVector2d(0, 0.5), 0.5},
         {GkVector3d(0, 0, -1), GkVector2d(0, 0.5), 0.03125},
     };
-    double const h = std::sqrt(0.5);
-    for (Case const& c : cases) {
-        GkVector3d const a(1, 0, 0);
-        std::unique_ptr<GkBSplineCurve> arc(BezierCurve(ctx, {a, a + c.end, c.end}, {1, h, 1}));
+    for (CornerCase const& c : cases) {
+        std::unique_ptr<GkBSplineCurve> arc(QuarterCircle(c.end));
         GkExtent1d const I(0, 1);
         double const tol = 1e-6;
         int found = 0;
@@ -215,22 +222,15 @@ TEST_F(LocalSolverTest, CurveIntersectHeldAtACornerAnswersAsThePlainEquations)
 TEST_F(LocalSolverTest, CurveSolveHeldAtACornerAnswersAsThePlainEquations)
 {
     std::unique_ptr<GkBSplineSurface> sphere(Sphere(ctx, 1.0));
-    GkExtent2d const box(GkVector2d(0, 0.5), GkVector2d(0.25, 1));
-    struct Case {
-        GkVector3d end;
-        GkVector2d uv0;
-        double t0;
-    };
-    Case const cases[] = {
+    GkExtent2d const box = CornerBox();
+    CornerCase const cases[] = {
         {GkVector3d(0, -1, 0), GkVector2d(0.125, 0.75), 0.5},
         {GkVector3d(0, -1, 0), GkVector2d(0, 0.5), 5e-9},
         {GkVector3d(0, 0, -1), GkVector2d(0, 0.5), 0.5},
         {GkVector3d(0, 0, -1), GkVector2d(0, 0.5), 1e-8},
     };
-    double const h = std::sqrt(0.5);
-    for (Case const& c : cases) {
-        GkVector3d const a(1, 0, 0);
-        std::unique_ptr<GkBSplineCurve> arc(BezierCurve(ctx, {a, a + c.end, c.end}, {1, h, 1}));
+    for (CornerCase const& c : cases) {
+        std::unique_ptr<GkBSplineCurve> arc(QuarterCircle(c.end));
         GkExtent1d const I(0, 1);
         int found = 0;
         GkSolution solution;
