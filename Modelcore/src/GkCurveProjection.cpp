@@ -54,31 +54,39 @@ void my_curve_sample_parameters(const GkCurve& curve, const GkExtent1d& interval
 // ---------------------------------------------------------------------------
 // Equation objects.
 
-long GkFindPCExtremaEFO::Evaluate(double t, double& f, double& df, int& converged)
+namespace {
+
+// The distance-extremum equation at t, with the scaling state of its
+// function object: f = (C - P).C' and its derivative. A failing curve
+// evaluation is returned with curveFailed set, for the caller to report.
+long my_extrema_at(const GkCurve& curve, const GkVector3d& point, double tolerance, GkSolverOperationType operation,
+                   int& scaled, unsigned long& scaleCount, double t, double& f, double& df, int& converged,
+                   int& curveFailed)
 {
     converged = 0;
+    curveFailed = 0;
     GkVector3d d[3];
-    long const status = m_rCurve.Evaluate(t, 2, 1, d);
+    long const status = curve.Evaluate(t, 2, 1, d);
     if (status != 1000) {
-        GK_CURVE_REPORT(status);
+        curveFailed = 1;
         return status;
     }
-    GkVector3d D = d[0] - m_rPoint;
+    GkVector3d D = d[0] - point;
     GkVector3d C = d[0];
     GkVector3d C1 = d[1];
     GkVector3d C2 = d[2];
     // Fast curves scale f and df by a common factor; the Newton step stays.
-    if (!m_bScaled) {
+    if (!scaled) {
         while (C1.LengthSquared() > 10000.0) {
             D = 0.1 * D;
             C = 0.1 * C;
             C1 = 0.1 * C1;
             C2 = 0.1 * C2;
-            ++m_lScaleCount;
+            ++scaleCount;
         }
-        m_bScaled = 1;
+        scaled = 1;
     } else {
-        for (unsigned long i = 0; i < m_lScaleCount; ++i) {
+        for (unsigned long i = 0; i < scaleCount; ++i) {
             D = 0.1 * D;
             C = 0.1 * C;
             C1 = 0.1 * C1;
@@ -90,19 +98,94 @@ long GkFindPCExtremaEFO::Evaluate(double t, double& f, double& df, int& converge
         return 1001;
     f = D.Dot(C1);
     df = C2.Dot(D) + C1.Dot(C1);
-    if (m_eOperation == 3)
+    if (operation == 3)
         df = gkos_Fabs(df);
-    else if (m_eOperation == 4)
+    else if (operation == 4)
         df = -gkos_Fabs(df);
     double const distSq = D.LengthSquared();
-    if (m_dTolerance > distSq) {
-        if (m_eOperation == 4)
+    if (tolerance > distSq) {
+        if (operation == 4)
             return 1001;
         converged = 1;
-    } else if (m_dTolerance > f * f / (speedSq * distSq)) {
+    } else if (tolerance > f * f / (speedSq * distSq)) {
         converged = 1;
     }
     return 1000;
+}
+
+// The extremum equation of the local point solve, evaluated once at the
+// start before any solver is set up: a start that is already the answer
+// ends the solve there, and otherwise that evaluation is handed to the
+// solver as its first, so the start is evaluated once either way.
+class my_started_extrema : public GkEvalFunctionObject {
+public:
+    my_started_extrema(const GkCurve& curve, const GkVector3d& point, double tolerance,
+                       GkSolverOperationType operation)
+        : m_rCurve(curve), m_rPoint(point), m_dTolerance(tolerance), m_eOperation(operation)
+    {
+    }
+
+    // Whether the evaluation at t0 stops the solve at once. Its failure is
+    // reported when the solver reads it, as the solver's own would be.
+    int StopsAt(double t0)
+    {
+        m_dStart = t0;
+        m_bHeld = 1;
+        m_lStatus = my_extrema_at(m_rCurve, m_rPoint, m_dTolerance, m_eOperation, m_bScaled, m_lScaleCount, t0,
+                                  m_dF, m_dDF, m_bConverged, m_bCurveFailed);
+        return m_lStatus == 1000 && m_bConverged;
+    }
+
+    // The solver passes its own first value slots, which hold 0 until
+    // written: the held values start at 0 too and are written where an
+    // evaluation writes them, so the slots read the same afterwards.
+    virtual long Evaluate(double t, double& f, double& df, int& converged)
+    {
+        if (m_bHeld) {
+            m_bHeld = 0;
+            if (t == m_dStart) {
+                f = m_dF;
+                df = m_dDF;
+                converged = m_bConverged;
+                if (m_bCurveFailed)
+                    GK_CURVE_REPORT(m_lStatus);
+                return m_lStatus;
+            }
+        }
+        int curveFailed = 0;
+        long const status = my_extrema_at(m_rCurve, m_rPoint, m_dTolerance, m_eOperation, m_bScaled, m_lScaleCount,
+                                          t, f, df, converged, curveFailed);
+        if (curveFailed)
+            GK_CURVE_REPORT(status);
+        return status;
+    }
+
+private:
+    const GkCurve& m_rCurve;
+    const GkVector3d& m_rPoint;
+    double m_dTolerance;
+    GkSolverOperationType m_eOperation;
+    int m_bScaled = 0;
+    unsigned long m_lScaleCount = 0;
+    int m_bHeld = 0;
+    double m_dStart = 0.0;
+    long m_lStatus = 1000;
+    double m_dF = 0.0;
+    double m_dDF = 0.0;
+    int m_bConverged = 0;
+    int m_bCurveFailed = 0;
+};
+
+} // namespace
+
+long GkFindPCExtremaEFO::Evaluate(double t, double& f, double& df, int& converged)
+{
+    int curveFailed = 0;
+    long const status = my_extrema_at(m_rCurve, m_rPoint, m_dTolerance, m_eOperation, m_bScaled, m_lScaleCount, t, f,
+                                      df, converged, curveFailed);
+    if (curveFailed)
+        GK_CURVE_REPORT(status);
+    return status;
 }
 
 long GkCPDistAtENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatrix* jacobian, int& converged)
@@ -339,17 +422,27 @@ long GkCurve::LocalPointSolve(const GkExtent1d& interval, GkSolverOperationType 
         }
         return 1000;
     }
-    GkFindPCExtremaEFO function(*this, point, 1e-24, operation);
-    GkLocalSolve1d solver(function, interval, 0);
-    solver.SetDesiredAccuracy(1e-8);
+    my_started_extrema function(*this, point, 1e-24, operation);
+    double const t0 = interval.ClampValue(startT);
     int got = 0;
     double t = startT;
-    status = solver.SolveIt(interval.ClampValue(startT), 1e-8, got, t);
-    if (status != 1000)
-        return 1000;
-    int const atEnd = solver.m_lStatus == 2 && interval.IsValueOnBoundary(t, 1e-12 * (1.0 + gkos_Fabs(t)));
-    if (!got && !(operation != 5 && atEnd))
-        return 1000;
+    // The solver would take these same steps for a start that is its own
+    // answer: check the budget and the start, stop at the first evaluation
+    // and charge that one step.
+    if (GkSolveBudget::Check() == 1000 && interval.ContainsValue(t0) && function.StopsAt(t0)) {
+        GkSolveBudget::Charge(1);
+        got = 1;
+        t = t0;
+    } else {
+        GkLocalSolve1d solver(function, interval, 0);
+        solver.SetDesiredAccuracy(1e-8);
+        status = solver.SolveIt(t0, 1e-8, got, t);
+        if (status != 1000)
+            return 1000;
+        int const atEnd = solver.m_lStatus == 2 && interval.IsValueOnBoundary(t, 1e-12 * (1.0 + gkos_Fabs(t)));
+        if (!got && !(operation != 5 && atEnd))
+            return 1000;
+    }
     GkVector3d c;
     status = EvaluatePoint(t, c);
     if (status != 1000) {

@@ -4,6 +4,8 @@
 
 #include "CurveSolverFixtures.h"
 #include "GkCurve.h"
+#include "GkLocalSolve1d.h"
+#include "GkSolveBudget.h"
 #include "GkTangentField.h"
 #include "GkBSplineCurve.h"
 #include "support/GkTestSupport.h"
@@ -206,6 +208,75 @@ TEST_F(CrossedLines, CirclesTouchingBoth)
         EXPECT_NEAR(1.0, std::fabs(cy), 1e-9);
         EXPECT_NEAR(cx, At(*a, s.m_sStart.m_dParameters[0]).x, 1e-9);
         EXPECT_NEAR(cy, At(*b, s.m_sStart.m_dParameters[1]).y, 1e-9);
+    }
+}
+
+// A point solve ends as the plain solver over the extremum equation from the
+// clamped start does, whether the start is the answer, is beside it, lies
+// outside the interval or is refused by a spent budget: the same outcome, the
+// same parameter to the bit and the same steps charged.
+TEST(GkCurveLocalSolve, PointSolveAnswersAsThePlainSolverFromItsStart)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Owned cup(Parabola(ctx, 1.0, 1.0, 2.0, 1.0));
+    GkExtent1d const interval = cup->GetNaturalInterval();
+    GkVector3d const on = At(*cup, 0.3), end = At(*cup, 1.0);
+    // Off the curve along its normal at 0.3, in the plane of the parabola.
+    GkVector3d d[2];
+    ASSERT_EQ(1000, cup->Evaluate(0.3, 1, 1, d));
+    GkVector3d const normal = GkVector3d(-d[1].y, d[1].x, 0.0) * (1.0 / d[1].Length());
+    struct Case {
+        const char* name;
+        GkVector3d point;
+        double start;
+    } const cases[] = {
+        {"on the curve, from its foot", on, 0.3},
+        {"on the curve, from afar", on, 0.8},
+        {"off the curve, from its foot", on + 0.5 * normal, 0.3},
+        {"off the curve, from afar", on + 0.5 * normal, 0.9},
+        {"from before the interval", on, -0.5},
+        {"at the end, from the end", end, 1.0},
+        {"above the middle", GkVector3d(0.0, 5.0, 1.0), 0.6},
+    };
+    for (Case const& c : cases) {
+        for (GkSolverOperationType op : {0, 3, 4, 5}) {
+            for (unsigned long limit : {0ul, 1000ul}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", operation " << op << ", budget " << limit);
+                int expectedFound = 0;
+                double expectedT = 0.0;
+                unsigned long expectedSteps = 0;
+                {
+                    GkSolveBudget budget(limit);
+                    if (limit == 0)
+                        GkSolveBudget::Charge(1);
+                    GkFindPCExtremaEFO equation(*cup, c.point, 1e-24, op);
+                    GkLocalSolve1d solver(equation, interval, 0);
+                    solver.SetDesiredAccuracy(1e-8);
+                    int got = 0;
+                    double t = c.start;
+                    if (solver.SolveIt(interval.ClampValue(c.start), 1e-8, got, t) == 1000) {
+                        int const atEnd = solver.m_lStatus == 2 &&
+                                          interval.IsValueOnBoundary(t, 1e-12 * (1.0 + std::fabs(t)));
+                        expectedFound = got || (op != 5 && atEnd);
+                        expectedT = t;
+                    }
+                    expectedSteps = budget.GetUsed();
+                }
+                GkSolveBudget budget(limit);
+                if (limit == 0)
+                    GkSolveBudget::Charge(1);
+                GkSolution solution;
+                int found = 0;
+                ASSERT_EQ(1000, cup->LocalPointSolve(interval, op, c.point, nullptr, nullptr, nullptr, c.start, found,
+                                                     solution));
+                EXPECT_EQ(expectedSteps, budget.GetUsed());
+                ASSERT_EQ(expectedFound, found);
+                if (!found)
+                    continue;
+                EXPECT_EQ(expectedT, solution.m_sStart.m_dParameters[0]);
+                EXPECT_EQ((At(*cup, expectedT) - c.point).Length(), solution.m_sStart.m_dValue);
+            }
+        }
     }
 }
 
