@@ -635,12 +635,18 @@ long GkCurveCache::BuildTree()
     GkTA<GkTreeNode*> level(64, levelBuffer, 0), next(64, nextBuffer, 0);
     level.SetContext(context);
     next.SetContext(context);
+    // The spans of a short curve, kept for the merge test's reads of run
+    // ends: the same records GetAt gives, without its index arithmetic.
+    GkBezierSpan* spanBuffer[64];
+    bool const spansKept = n <= 64;
     for (unsigned long i = 0; i < n; ++i) {
         void* element = nodes.GetNewElement();
         if (!element)
             return 1001;
         GkTreeNode* node = new (element) GkTreeNode();
         GkBezierSpan* span = GetAt(i);
+        if (spansKept)
+            spanBuffer[i] = span;
         span->m_bBoxValid = 0;
         // Only searches of the tree read its boxes.
         if (!m_bTessellationOnly)
@@ -667,8 +673,17 @@ long GkCurveCache::BuildTree()
     // whole run at every level was most of a build.
     double const maxStep =
         m_lMinSegments > 1 ? m_sInterval.GetLength() / (double)m_lMinSegments : m_sInterval.GetLength();
+    auto runOf = [&](const GkBezierSpan& aux) {
+        // A run's ends are spans of this cache; an index out of range is
+        // left to GetAt's answer.
+        if (!spansKept || aux.m_lFirstSpan < 0 || (unsigned long)aux.m_lFirstSpan >= n || aux.m_lLastSpan >= n)
+            return my_run_interval(this, aux);
+        const qd_curve* a = spanBuffer[aux.m_lFirstSpan]->GetBezierPtr();
+        const qd_curve* b = spanBuffer[aux.m_lLastSpan]->GetBezierPtr();
+        return GkExtent1d(a->knotvector->knots[0], b->knotvector->knots[b->knotvector->last]);
+    };
     auto mergeReadBack = [&](GkBezierSpan& aux) {
-        GkExtent1d const run = my_run_interval(this, aux);
+        GkExtent1d const run = runOf(aux);
         if (m_dMinStepRatio != 0.0 && run.GetLength() < m_dMinStepRatio * m_sInterval.GetLength())
             return 1;
         if (aux.m_dAngle > 90.0 || (m_dAngleTolerance != 0.0 && aux.m_dAngle > m_dAngleTolerance) ||
