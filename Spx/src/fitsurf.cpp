@@ -9,6 +9,11 @@
 
 using namespace spxfit;
 
+namespace spxfit {
+bool grid_interpolate_block(const double* block, int n, int m, const std::vector<double>& u,
+                            const std::vector<double>& v, int p, int q, Srf& out);
+}
+
 namespace {
 
 // The rows of a grid: a table of row pointers, or one block of coordinates,
@@ -50,6 +55,22 @@ short read_grid(const grid_rows& grid, int n, int m, std::vector<std::vector<V3>
 short read_grid(point** grid, int n, int m, std::vector<std::vector<V3>>& G, const char* name)
 {
     return read_grid(grid_rows{grid, nullptr}, n, m, G, name);
+}
+
+// read_grid's checks of a block of points, which is then read in place.
+short check_grid_block(const double* block, int n, int m, const char* name)
+{
+    if (n < 1 || m < 1 || n > 50000 || m > 50000 || double(n + 1) * (m + 1) > 5e7)
+        return fail(eIndex, name);
+    for (int i = 0; i <= n; ++i) {
+        const double* row = block + 3 * size_t(i) * (size_t(m) + 1);
+        for (int j = 0; j <= m; ++j) {
+            const point p = {row[3 * j], row[3 * j + 1], row[3 * j + 2]};
+            if (!finite3(p))
+                return fail(eCorrupt, name);
+        }
+    }
+    return 0;
 }
 
 // A9.3: parameters averaged over the rows (u) and columns (v).
@@ -102,8 +123,12 @@ bool grid_params(const std::vector<std::vector<V3>>& G, int code, std::vector<do
 short interp_grid(const grid_rows& grid, int n, int m, int p, int q, int code, const double* uin,
                   const double* vin, surface* result, stacks* ws, const char* name)
 {
+    // A block of points with its parameters given is read in place; the
+    // parameters of a grid are made from its rows.
+    bool const inPlace = grid.block && uin && vin;
     std::vector<std::vector<V3>> G;
-    if (read_grid(grid, n, m, G, name) || check_degree(p, name) || check_degree(q, name))
+    if ((inPlace ? check_grid_block(grid.block, n, m, name) : read_grid(grid, n, m, G, name)) ||
+        check_degree(p, name) || check_degree(q, name))
         return 1;
     if (!result)
         return fail(eSurface, name);
@@ -126,7 +151,8 @@ short interp_grid(const grid_rows& grid, int n, int m, int p, int q, int code, c
             return fail(eGeometry, name);
     }
     Srf s;
-    if (!grid_fit(G, u, v, p, q, n + 1, m + 1, s))
+    if (!(inPlace ? grid_interpolate_block(grid.block, n, m, u, v, p, q, s)
+                  : grid_fit(G, u, v, p, q, n + 1, m + 1, s)))
         return fail(eEquations, name);
     return write_surface(s, result, ws, name);
 }
@@ -377,6 +403,59 @@ Srf blank_net(int p, int q, const std::vector<double>& KU, const std::vector<dou
 } // namespace
 
 namespace spxfit {
+// Interpolation both ways of the (n + 1) x (m + 1) points at(i, j), the
+// right-hand sides laid out by rows from the start: the same solves on the
+// same numbers as through interpolate_many, without a list for every row
+// and column.
+template <class PointAt>
+bool grid_interpolate(PointAt at, int n, int m, const std::vector<double>& u, const std::vector<double>& v, int p,
+                      int q, const std::vector<double>& KU, const std::vector<double>& KV, Srf& out)
+{
+    int const cu = n + 1, cv = m + 1;
+    RowMatrix R1(m + 1, 3 * (n + 1));
+    for (int j = 0; j <= m; ++j)
+        for (int i = 0; i <= n; ++i)
+            R1.block<1, 3>(j, 3 * i) = at(i, j).transpose();
+    if (!interpolate_rows(v, q, KV, R1))
+        return false;
+    // The rows' end points exactly.
+    for (int i = 0; i <= n; ++i) {
+        R1.block<1, 3>(0, 3 * i) = at(i, 0).transpose();
+        R1.block<1, 3>(m, 3 * i) = at(i, m).transpose();
+    }
+    RowMatrix R2(n + 1, 3 * cv);
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j < cv; ++j)
+            R2.block<1, 3>(i, 3 * j) = R1.block<1, 3>(j, 3 * i);
+    if (!interpolate_rows(u, p, KU, R2))
+        return false;
+    Srf s = blank_net(p, q, KU, KV, cu, cv);
+    for (int j = 0; j < cv; ++j)
+        for (int i = 0; i < cu; ++i) {
+            // The columns' end points exactly: the rows' control points.
+            int const from = i == 0 ? 0 : (i == n ? n : -1);
+            V3 const P = from < 0 ? V3(R2.block<1, 3>(i, 3 * j).transpose())
+                                  : V3(R1.block<1, 3>(j, 3 * from).transpose());
+            s.at(i, j) = V4(P[0], P[1], P[2], 1.0);
+        }
+    out = std::move(s);
+    return true;
+}
+
+// grid_fit's interpolation of a block of points, row after row, read in
+// place.
+bool grid_interpolate_block(const double* block, int n, int m, const std::vector<double>& u,
+                            const std::vector<double>& v, int p, int q, Srf& out)
+{
+    std::vector<double> KV = knots_average(v, q, m + 1);
+    std::vector<double> KU = knots_average(u, p, n + 1);
+    auto at = [block, m](int i, int j) {
+        const double* row = block + 3 * size_t(i) * (size_t(m) + 1);
+        return V3(row[3 * j], row[3 * j + 1], row[3 * j + 2]);
+    };
+    return grid_interpolate(at, n, m, u, v, p, q, KU, KV, out);
+}
+
 // Two-stage fit (A9.4 for interpolation, its least-squares analogue): the
 // rows along v first, then the resulting control columns along u.
 bool grid_fit(const std::vector<std::vector<V3>>& G, const std::vector<double>& u,
@@ -386,40 +465,10 @@ bool grid_fit(const std::vector<std::vector<V3>>& G, const std::vector<double>& 
     std::vector<double> KV = (cv == m + 1) ? knots_average(v, q, cv) : knots_approx(v, q, cv);
     std::vector<double> KU = (cu == n + 1) ? knots_average(u, p, cu) : knots_approx(u, p, cu);
     if (cv == m + 1 && cu == n + 1) {
-        // Interpolation both ways, the right-hand sides laid out by rows
-        // from the start: the same solves on the same numbers as through
-        // interpolate_many, without a list for every row and column.
         for (const auto& row : G)
             if (int(row.size()) != m + 1)
                 return false;
-        RowMatrix R1(m + 1, 3 * (n + 1));
-        for (int j = 0; j <= m; ++j)
-            for (int i = 0; i <= n; ++i)
-                R1.block<1, 3>(j, 3 * i) = G[i][j].transpose();
-        if (!interpolate_rows(v, q, KV, R1))
-            return false;
-        // The rows' end points exactly.
-        for (int i = 0; i <= n; ++i) {
-            R1.block<1, 3>(0, 3 * i) = G[i].front().transpose();
-            R1.block<1, 3>(m, 3 * i) = G[i].back().transpose();
-        }
-        RowMatrix R2(n + 1, 3 * cv);
-        for (int i = 0; i <= n; ++i)
-            for (int j = 0; j < cv; ++j)
-                R2.block<1, 3>(i, 3 * j) = R1.block<1, 3>(j, 3 * i);
-        if (!interpolate_rows(u, p, KU, R2))
-            return false;
-        Srf s = blank_net(p, q, KU, KV, cu, cv);
-        for (int j = 0; j < cv; ++j)
-            for (int i = 0; i < cu; ++i) {
-                // The columns' end points exactly: the rows' control points.
-                int const from = i == 0 ? 0 : (i == n ? n : -1);
-                V3 const P = from < 0 ? V3(R2.block<1, 3>(i, 3 * j).transpose())
-                                      : V3(R1.block<1, 3>(j, 3 * from).transpose());
-                s.at(i, j) = V4(P[0], P[1], P[2], 1.0);
-            }
-        out = std::move(s);
-        return true;
+        return grid_interpolate([&G](int i, int j) { return G[i][j]; }, n, m, u, v, p, q, KU, KV, out);
     }
     std::vector<Crv> rows(n + 1);
     if (cv == m + 1) {

@@ -385,6 +385,8 @@ TEST(SurfaceInterpolation, GridInOneBlockFitsAsTheTableOfRows)
         {"mixed degrees", 8, 4, 2, 3, -1, -1, false},
         {"degree 5 by 1", 9, 3, 5, 1, -1, -1, false},
         {"point of no number", 5, 6, 3, 3, 2, 4, false},
+        {"point of no number and degree above the rows", 5, 6, 7, 3, 2, 4, false},
+        {"degree above the rows", 5, 6, 7, 3, -1, -1, false},
         {"last point of no number", 5, 6, 3, 3, 5, 6, false},
         {"parameters out of order", 5, 6, 3, 3, -1, -1, true},
         {"one row", 0, 6, 1, 3, -1, -1, false},
@@ -418,7 +420,7 @@ TEST(SurfaceInterpolation, GridInOneBlockFitsAsTheTableOfRows)
         EXPECT_EQ(ra, rb);
         EXPECT_EQ(ea, E_errtyp());
         EXPECT_EQ(na, E_errnam() ? E_errnam() : "");
-        EXPECT_EQ(c.bad_i < 0 && !c.decreasing && c.n > 0 ? 0 : 1, rb);
+        EXPECT_EQ(c.bad_i < 0 && !c.decreasing && c.n > 0 && c.p <= c.n ? 0 : 1, rb);
         if (ra == 0 && rb == 0)
             EXPECT_TRUE(spxb::same_surface_bits(a, b));
     }
