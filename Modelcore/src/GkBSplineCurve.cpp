@@ -24,6 +24,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -1608,12 +1609,22 @@ long GkBSplineCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d
     if (my_span_is_straight(pts, count, tol)) {
         GkVector3d A, B;
         GkExtent1d const natural = GetNaturalInterval();
-        status = EvaluatePoint(natural.ClampValue(interval.GetMin()), A);
-        if (status == 1000)
-            status = EvaluatePoint(natural.ClampValue(interval.GetMax()), B);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
+        double const a = natural.ClampValue(interval.GetMin()), b = natural.ClampValue(interval.GetMax());
+        // The point of a plain B-spline at or past an end of its knots is
+        // its end control point: over the whole span those are its ends, as
+        // EvaluatePoint would give them, bit for bit.
+        double const k0 = c->knotvector->knots[0], k1 = c->knotvector->knots[c->knotvector->last];
+        if (k0 < k1 && a <= k0 && b >= k1 && typeid(*this) == typeid(GkBSplineCurve)) {
+            A = pts[0];
+            B = pts[count - 1];
+        } else {
+            status = EvaluatePoint(a, A);
+            if (status == 1000)
+                status = EvaluatePoint(b, B);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
         }
         if (box) {
             *box = GkExtent3d(A);

@@ -113,14 +113,11 @@ long my_normal(const GkSurface& surface, const GkVector2d& uv, int side, int fli
     return 1000;
 }
 
-long my_binormal(const GkEdgeuse& use, double t, int noTrimCurves, const GkVector2d* seed, GkVector3d& point,
-                 GkVector3d& binormal, GkVector3d* tangent, GkVector3d* normal, GkVector2d* uv)
+// The edge's point and its curve's derivative at t, as the curve runs; a
+// vanishing derivative is borrowed from nearby, alternating sides, the point
+// staying at t. The same for every use of the edge.
+long my_edge_tangent(const GkEdgeuse& use, double t, GkVector3d& P, GkVector3d& T)
 {
-    GkOrTy const orientation = use.GetOrientation();
-    if (!use.IsLoopEdgeuse()) {
-        GK_EU_REPORT(1007);
-        return 1007;
-    }
     GkEdge* edge = use.GetEdge();
     const GkCurve* curve = edge ? edge->GetCurve() : nullptr;
     if (!curve) {
@@ -131,13 +128,10 @@ long my_binormal(const GkEdgeuse& use, double t, int noTrimCurves, const GkVecto
     const double tMin = interval.GetMin();
     const double tMax = interval.GetMax();
 
-    GkVector3d P, T;
     long status = my_tangent(*curve, t, 1, 1, &P, T);
     if (status != 1000)
         return status;
 
-    // A vanishing derivative: borrow the tangent from nearby, alternating
-    // sides, the point staying at t.
     for (int i = 1; i <= 10 && my_is_zero(T); ++i) {
         const double delta = i * 1e-6;
         const int roomBelow = t > tMin + delta;
@@ -166,6 +160,22 @@ long my_binormal(const GkEdgeuse& use, double t, int noTrimCurves, const GkVecto
         if (status != 1000)
             return status;
     }
+    return 1000;
+}
+
+// The frame of a loop edgeuse from its edge's point P and derivative T at t
+// (my_edge_tangent's).
+long my_binormal_from(const GkEdgeuse& use, double t, int noTrimCurves, const GkVector2d* seed, GkVector3d P,
+                      GkVector3d T, GkVector3d& point, GkVector3d& binormal, GkVector3d* tangent, GkVector3d* normal,
+                      GkVector2d* uv)
+{
+    GkOrTy const orientation = use.GetOrientation();
+    GkEdge* edge = use.GetEdge();
+    const GkCurve* curve = edge->GetCurve();
+    const GkExtent1d interval = edge->GetInterval();
+    const double tMin = interval.GetMin();
+    const double tMax = interval.GetMax();
+    long status = 1000;
     if (orientation == 2)
         T = -1.0 * T;
 
@@ -406,6 +416,20 @@ long my_binormal(const GkEdgeuse& use, double t, int noTrimCurves, const GkVecto
     return 1000;
 }
 
+long my_binormal(const GkEdgeuse& use, double t, int noTrimCurves, const GkVector2d* seed, GkVector3d& point,
+                 GkVector3d& binormal, GkVector3d* tangent, GkVector3d* normal, GkVector2d* uv)
+{
+    if (!use.IsLoopEdgeuse()) {
+        GK_EU_REPORT(1007);
+        return 1007;
+    }
+    GkVector3d P, T;
+    long const status = my_edge_tangent(use, t, P, T);
+    if (status != 1000)
+        return status;
+    return my_binormal_from(use, t, noTrimCurves, seed, P, T, point, binormal, tangent, normal, uv);
+}
+
 } // namespace
 
 long GkEdgeuse::EvaluateBinormal(double t, int noTrimCurves, GkVector3d& point, GkVector3d& binormal,
@@ -418,6 +442,39 @@ long gkeu_EvaluateBinormalNear(const GkEdgeuse& use, double t, const GkVector2d&
                                GkVector3d& binormal, GkVector3d* tangent, GkVector2d* uv)
 {
     return my_binormal(use, t, 0, &seed, point, binormal, tangent, nullptr, uv);
+}
+
+long gkeu_EvaluateBinormalKeep(const GkEdgeuse& use, double t, int noTrimCurves, gkeu_EdgePointKeep& keep,
+                               GkVector3d& point, GkVector3d& binormal, GkVector3d* tangent, GkVector3d* normal)
+{
+    keep.edge = nullptr;
+    if (!use.IsLoopEdgeuse()) {
+        GK_EU_REPORT(1007);
+        return 1007;
+    }
+    GkVector3d P, T;
+    long const status = my_edge_tangent(use, t, P, T);
+    if (status != 1000)
+        return status;
+    keep.edge = use.GetEdge();
+    keep.t = t;
+    keep.point = P;
+    keep.derivative = T;
+    return my_binormal_from(use, t, noTrimCurves, nullptr, P, T, point, binormal, tangent, normal, nullptr);
+}
+
+long gkeu_EvaluateBinormalKept(const GkEdgeuse& use, double t, int noTrimCurves, const gkeu_EdgePointKeep& keep,
+                               GkVector3d& point, GkVector3d& binormal, GkVector3d* tangent, GkVector3d* normal)
+{
+    // Another edge, or another parameter (bit for bit), evaluates afresh.
+    if (!keep.edge || keep.edge != use.GetEdge() || std::memcmp(&keep.t, &t, sizeof t) != 0)
+        return my_binormal(use, t, noTrimCurves, nullptr, point, binormal, tangent, normal, nullptr);
+    if (!use.IsLoopEdgeuse()) {
+        GK_EU_REPORT(1007);
+        return 1007;
+    }
+    return my_binormal_from(use, t, noTrimCurves, nullptr, keep.point, keep.derivative, point, binormal, tangent,
+                            normal, nullptr);
 }
 
 long GkEdgeuse::EvaluateBinormalStepOff(double t, double distance, GkVector3d& point, GkVector3d& binormal,

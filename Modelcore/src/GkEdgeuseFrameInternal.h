@@ -12,6 +12,21 @@
 long gkeu_EvaluateBinormalNear(const GkEdgeuse& use, double t, const GkVector2d& seed, GkVector3d& point,
                                GkVector3d& binormal, GkVector3d* tangent, GkVector2d* uv);
 
+// EvaluateBinormal for two uses of one edge at one parameter (a use and its
+// radial, say): the edge's curve is evaluated for the first and its point
+// and derivative kept for the second, which answers as its own
+// EvaluateBinormal would, status and reports included. The keep is good
+// for its edge as it is: another edge or parameter evaluates afresh.
+struct gkeu_EdgePointKeep {
+    const GkEdge* edge = nullptr;
+    double t = 0.0;
+    GkVector3d point, derivative;
+};
+long gkeu_EvaluateBinormalKeep(const GkEdgeuse& use, double t, int noTrimCurves, gkeu_EdgePointKeep& keep,
+                               GkVector3d& point, GkVector3d& binormal, GkVector3d* tangent, GkVector3d* normal);
+long gkeu_EvaluateBinormalKept(const GkEdgeuse& use, double t, int noTrimCurves, const gkeu_EdgePointKeep& keep,
+                               GkVector3d& point, GkVector3d& binormal, GkVector3d* tangent, GkVector3d* normal);
+
 // While one lives on a thread, the whole-surface solves that place an edge's
 // point on its face's surface are kept and answered again for the same
 // surface, domain, point and tolerance: the uses of one edge around a vertex

@@ -10,6 +10,7 @@
 #include "GkCurveClass.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkEdgeuseFrameInternal.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkFace.h"
@@ -549,10 +550,12 @@ long GkHCR::my_is_silhouette_edge(GkEdge* edge, int& answer)
     GkEdgeuse* e2 = e1->GetRadial();
     double const t = edge->GetInterval().Evaluate(0.5123);
     GkVector3d point, b1, b2, tangent, n1, n2;
-    long status = e1->EvaluateBinormal(t, 0, point, b1, &tangent, &n1, nullptr);
+    // Both uses are of this edge: its curve is evaluated once for the two.
+    gkeu_EdgePointKeep keep;
+    long status = gkeu_EvaluateBinormalKeep(*e1, t, 0, keep, point, b1, &tangent, &n1);
     if (status != 1000)
         MY_FAIL(status);
-    status = e2 ? e2->EvaluateBinormal(t, 0, point, b2, nullptr, &n2, nullptr) : 1006;
+    status = e2 ? gkeu_EvaluateBinormalKept(*e2, t, 0, keep, point, b2, nullptr, &n2) : 1006;
     if (status != 1000)
         MY_FAIL(status);
 
@@ -618,10 +621,11 @@ int GkHCR::IsBackFacingEdge(GkEdge* edge)
     GkEdgeuse* radial = kept->GetRadial();
     double const t = edge->GetInterval().Evaluate(0.5);
     GkVector3d point, b1, b2, tangent, n1, n2;
-    long status = kept->EvaluateBinormal(t, 0, point, b1, &tangent, &n1, nullptr);
+    gkeu_EdgePointKeep keep;
+    long status = gkeu_EvaluateBinormalKeep(*kept, t, 0, keep, point, b1, &tangent, &n1);
     if (status != 1000)
         MY_FAIL(status);
-    status = radial ? radial->EvaluateBinormal(t, 0, point, b2, nullptr, &n2, nullptr) : 1006;
+    status = radial ? gkeu_EvaluateBinormalKept(*radial, t, 0, keep, point, b2, nullptr, &n2) : 1006;
     if (status != 1000)
         MY_FAIL(status);
     GkVector3d const& V = m_vViewDirection;

@@ -514,6 +514,47 @@ TEST_F(BSplineCurveTest, ContinuitiesAndSubdivision)
     delete kinked;
 }
 
+// A straight single span is boxed by its points at the ends of the interval
+// clamped to its knots, as EvaluatePoint gives them, bit for bit: over the
+// whole span, or past it, its end control points; within it, points inside.
+// Spans of degree 1 to 3 on one line, plain and rational, knots off [0, 1].
+TEST_F(BSplineCurveTest, AStraightSpanIsBoxedByItsPointsAtTheClampedEnds)
+{
+    // A + s D for s in the list, all exact in binary.
+    auto on = [](double s, double w) {
+        return W3(-1.5 + 4.0 * s, 0.25 - 8.0 * s, 3.0 + 2.0 * s, w);
+    };
+    auto plain = [](double s) { return P3(-1.5 + 4.0 * s, 0.25 - 8.0 * s, 3.0 + 2.0 * s); };
+    struct Case {
+        short degree;
+        std::vector<qd_cpoint> points;
+    };
+    std::vector<Case> const cases = {
+        {1, {plain(0.0), plain(1.0)}},
+        {2, {plain(0.0), plain(0.25), plain(1.0)}},
+        {3, {plain(0.0), plain(0.25), plain(0.5), plain(1.0)}},
+        {2, {on(0.0, 1.0), on(0.5, 0.5), on(1.0, 2.0)}},
+    };
+    double const a = 0.5, b = 2.75;
+    GkExtent1d const intervals[] = {GkExtent1d(a, b), GkExtent1d(a - 1.0, b + 3.0), GkExtent1d(a, 1.25),
+                                    GkExtent1d(0.75, b), GkExtent1d(1.0, 2.0)};
+    for (size_t k = 0; k < sizeof intervals / sizeof intervals[0]; ++k)
+        for (Case const& c : cases) {
+            GkBSplineCurve* curve = Curve(c.points, c.degree, Clamped(c.degree, {}, a, b));
+            GkExtent1d const natural = curve->GetNaturalInterval();
+            GkVector3d p, q;
+            ASSERT_EQ(1000, curve->EvaluatePoint(natural.ClampValue(intervals[k].GetMin()), p));
+            ASSERT_EQ(1000, curve->EvaluatePoint(natural.ClampValue(intervals[k].GetMax()), q));
+            GkExtent3d expected(p);
+            expected.AddPoint3d(q);
+            GkExtent3d box;
+            ASSERT_EQ(1000, curve->CalculateBoundingBox(intervals[k], &box, nullptr));
+            EXPECT_EQ(0, std::memcmp(&expected.m_vMin, &box.m_vMin, sizeof box.m_vMin)) << k << " " << c.degree;
+            EXPECT_EQ(0, std::memcmp(&expected.m_vMax, &box.m_vMax, sizeof box.m_vMax)) << k << " " << c.degree;
+            delete curve;
+        }
+}
+
 TEST_F(BSplineCurveTest, BoxesPolygonsAndNullSegments)
 {
     GkBSplineCurve* straight = Curve({P3(0, 0, 0), P3(1, 1, 1), P3(2, 2, 2), P3(3, 3, 3)}, 3, Clamped(3, {}));

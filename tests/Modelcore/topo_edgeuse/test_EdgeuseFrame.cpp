@@ -216,6 +216,102 @@ TEST(EdgeuseFrame, KeptSurfaceFeetGiveTheFramesOfFreshSolves)
     delete brep;
 }
 
+// The frame of a second use of an edge from the point and derivative kept
+// from the first is the one it gives alone, bit for bit, for every ordered
+// pair of uses: the box's straight edges between planes, and the seam and
+// circles of the spline cylinder, with and without trim curves. A keep of
+// another edge or parameter is not used.
+TEST(EdgeuseFrame, AKeptEdgePointGivesTheFramesOfFreshEvaluations)
+{
+    struct Frame {
+        GkVector3d P = GkVector3d(7, 7, 7), B = GkVector3d(7, 7, 7), T = GkVector3d(7, 7, 7),
+                   N = GkVector3d(7, 7, 7);
+    };
+    auto same = [](const Frame& a, const Frame& b) {
+        return a.P == b.P && a.B == b.B && a.T == b.T && a.N == b.N;
+    };
+    GkContext ctx{1000, 200, 200, 200};
+    for (int solid = 0; solid < 2; ++solid) {
+        TopoImageSpec spec = solid ? SplineCylinderSpec(ctx) : UnitBoxSpec(ctx);
+        GkBrep* brep = BuildBrep(ctx, spec);
+        ASSERT_NE(nullptr, brep);
+        GkTA<GkEdge*> edges(ctx);
+        brep->GetEdges(edges);
+        ASSERT_GE(edges.GetSize(), 3u);
+        for (unsigned long e = 0; e < edges.GetSize(); ++e) {
+            GkEdge* edge = edges[e];
+            GkEdge* other = edges[(e + 1) % edges.GetSize()];
+            std::vector<GkEdgeuse*> uses = LoopEdgeuses(ctx, edge);
+            std::vector<GkEdgeuse*> otherUses = LoopEdgeuses(ctx, other);
+            ASSERT_FALSE(uses.empty());
+            ASSERT_FALSE(otherUses.empty());
+            for (double f : {0.0, 0.5123, 1.0})
+                for (int noTrims : {0, 1}) {
+                    double const t = edge->GetInterval().Evaluate(f);
+                    double const otherT = other->GetInterval().Evaluate(f);
+                    std::vector<Frame> alone(uses.size());
+                    for (size_t k = 0; k < uses.size(); ++k) {
+                        Frame& a = alone[k];
+                        ASSERT_EQ(1000, uses[k]->EvaluateBinormal(t, noTrims, a.P, a.B, &a.T, &a.N, nullptr));
+                    }
+                    Frame otherAlone, nearby;
+                    ASSERT_EQ(1000, otherUses[0]->EvaluateBinormal(otherT, noTrims, otherAlone.P, otherAlone.B,
+                                                                   &otherAlone.T, &otherAlone.N, nullptr));
+                    double const shifted = edge->GetInterval().Evaluate(f < 0.5 ? f + 0.25 : f - 0.25);
+                    ASSERT_EQ(1000,
+                              uses[0]->EvaluateBinormal(shifted, noTrims, nearby.P, nearby.B, &nearby.T, &nearby.N,
+                                                        nullptr));
+                    for (size_t i = 0; i < uses.size(); ++i) {
+                        gkeu_EdgePointKeep keep;
+                        Frame first;
+                        ASSERT_EQ(1000, gkeu_EvaluateBinormalKeep(*uses[i], t, noTrims, keep, first.P, first.B,
+                                                                  &first.T, &first.N));
+                        EXPECT_TRUE(same(alone[i], first)) << solid << " " << e << " " << f << " " << i;
+                        for (size_t j = 0; j < uses.size(); ++j) {
+                            Frame second;
+                            ASSERT_EQ(1000, gkeu_EvaluateBinormalKept(*uses[j], t, noTrims, keep, second.P,
+                                                                      second.B, &second.T, &second.N));
+                            EXPECT_TRUE(same(alone[j], second)) << solid << " " << e << " " << f << " " << i << j;
+                        }
+                        Frame elsewhere, later;
+                        ASSERT_EQ(1000, gkeu_EvaluateBinormalKept(*otherUses[0], otherT, noTrims, keep, elsewhere.P,
+                                                                  elsewhere.B, &elsewhere.T, &elsewhere.N));
+                        EXPECT_TRUE(same(otherAlone, elsewhere)) << solid << " " << e << " " << f << " " << i;
+                        ASSERT_EQ(1000, gkeu_EvaluateBinormalKept(*uses[0], shifted, noTrims, keep, later.P, later.B,
+                                                                  &later.T, &later.N));
+                        EXPECT_TRUE(same(nearby, later)) << solid << " " << e << " " << f << " " << i;
+                    }
+                }
+        }
+        delete brep;
+    }
+}
+
+// A wire edgeuse has no frame either way, and keeps nothing to lend.
+TEST(EdgeuseFrame, AWireEdgeuseKeepsNoEdgePoint)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* brep = new (ctx) GkBrep;
+    std::vector<GkEdge*> edges;
+    ASSERT_EQ(1000, MakeWireChain(*brep, 1, &edges));
+    GkTA<GkEdgeuse*> uses(ctx);
+    edges[0]->GetEdgeuses(uses);
+    ASSERT_GE(uses.GetSize(), 1u);
+    ReportCapture capture;
+    gkeu_EdgePointKeep keep;
+    keep.edge = edges[0];
+    GkVector3d P(7, 7, 7), B(7, 7, 7);
+    EXPECT_EQ(1007, gkeu_EvaluateBinormalKeep(*uses[0], 0.5, 0, keep, P, B, nullptr, nullptr));
+    EXPECT_EQ(nullptr, keep.edge);
+    keep.edge = edges[0];
+    keep.t = 0.5;
+    EXPECT_EQ(1007, gkeu_EvaluateBinormalKept(*uses[0], 0.5, 0, keep, P, B, nullptr, nullptr));
+    EXPECT_EQ(GkVector3d(7, 7, 7), P);
+    EXPECT_EQ(GkVector3d(7, 7, 7), B);
+    EXPECT_EQ(2, capture.Count(1007));
+    delete brep;
+}
+
 TEST(EdgeuseFrame, StepOffEquationsOnAPlane)
 {
     GkContext ctx{1000, 200, 200, 200};
