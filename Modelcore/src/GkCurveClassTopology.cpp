@@ -1022,17 +1022,18 @@ namespace {
 bool my_edge_beyond_lazily(const GkEdge& edge, double tolerance, const GkCurve& curve, const GkExtent1d& interval,
                            const GkBoxOfEnds& ends, GkExtent3d& curveBox, int& boxed)
 {
-    if (boxed < 0) {
-        const GkCurve* edgeCurve = edge.GetCurve();
-        GkExtent3d edgeBox;
-        if (edgeCurve == nullptr || edgeCurve->CalculateBoundingBox(edge.GetInterval(), &edgeBox, nullptr) != 1000)
-            return false;
-        edgeBox.ExpandAbsolute(2.0 * (tolerance + edge.GetTolerance()));
-        if (ends.SurelyMeets(edgeBox, 0.0) == 1)
-            return false;
-        boxed = curve.CalculateBoundingBox(interval, &curveBox, nullptr) == 1000;
-    }
-    return boxed && gkcc_EdgeBeyond(edge, tolerance, curveBox);
+    if (boxed >= 0)
+        return boxed && gkcc_EdgeBeyond(edge, tolerance, curveBox);
+    // The edge's box as gkcc_EdgeBeyond grows it.
+    const GkCurve* edgeCurve = edge.GetCurve();
+    GkExtent3d edgeBox;
+    if (edgeCurve == nullptr || edgeCurve->CalculateBoundingBox(edge.GetInterval(), &edgeBox, nullptr) != 1000)
+        return false;
+    edgeBox.ExpandAbsolute(2.0 * (tolerance + edge.GetTolerance()));
+    if (ends.SurelyMeets(edgeBox, 0.0) == 1)
+        return false;
+    boxed = curve.CalculateBoundingBox(interval, &curveBox, nullptr) == 1000;
+    return boxed && edgeBox.AreDisjoint(curveBox) != 0;
 }
 
 } // namespace
@@ -1054,6 +1055,8 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
     const GkBoxOfEnds ends(*m_pCurve, m_sInterval);
     GkExtent3d curveBox;
     int boxed = -1; // not asked yet
+    if (!ends.Known())
+        boxed = m_pCurve->CalculateBoundingBox(m_sInterval, &curveBox, nullptr) == 1000;
     GkVector3d p0, p1;
     const bool straight = surfaceCheck && my_straight_ends(*m_pCurve, m_sInterval, p0, p1);
     ArcOfCircle arc;
