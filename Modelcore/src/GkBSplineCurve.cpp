@@ -356,6 +356,63 @@ bool my_control_point_box(const GkBSplineCurve& curve, unsigned long limit, GkEx
     return true;
 }
 
+GkBoxOfEnds::GkBoxOfEnds(const GkCurve& curve, const GkExtent1d& interval)
+{
+    if (typeid(curve) != typeid(GkBSplineCurve) || curve.GetDim() != 3)
+        return;
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+    qd_curve const* c = spline.GetQdNurbPointer();
+    if (!c || c->degree < 1 || c->polygon->last < c->degree || c->knotvector->last != c->polygon->last + c->degree + 1)
+        return;
+    // Only where the box would have cut the spans: a box without them costs
+    // no more than the test.
+    const GkCacheObj* held = GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, &curve);
+    if (!held || !held->IsKindOf(14100))
+        return;
+    const GkExtent1d natural = spline.GetNaturalInterval();
+    const GkExtent1d& cached = static_cast<const GkCurveCache*>(held)->GetInterval();
+    if (!(interval.GetMin() == natural.GetMin() && interval.GetMax() == natural.GetMax() &&
+          cached.GetMin() == natural.GetMin() && cached.GetMax() == natural.GetMax()))
+        return;
+    double const* k = c->knotvector->knots;
+    const long last = c->knotvector->last;
+    for (long i = 1; i <= c->degree; ++i)
+        if (!(k[i] == k[0]) || !(k[last - i] == k[last]))
+            return;
+    if (!(k[0] < k[last]) || !(natural.GetMin() == k[0]) || !(natural.GetMax() == k[last]))
+        return;
+    if (my_is_rational(c))
+        for (long i = 0; i <= c->polygon->last; ++i)
+            if (!(c->polygon->points[i].w > 0.0 && c->polygon->points[i].w < 1e300))
+                return;
+    double size = 0.0;
+    for (int e = 0; e < 2; ++e) {
+        if (curve.EvaluatePoint(e ? interval.GetMax() : interval.GetMin(), m_aEnds[e]) != 1000)
+            return;
+        const GkVector3d& p = m_aEnds[e];
+        size = std::fmax(size, std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z))));
+    }
+    // Far above the rounding of the ends and the spans dropped as
+    // degenerate (each within 1e-12 of where it starts).
+    const double hair = 1e-8 * (1.0 + size);
+    if (hair < 1e300)
+        m_dHair = hair;
+}
+
+int GkBoxOfEnds::SurelyMeets(const GkExtent3d& box, double grow) const
+{
+    if (!(m_dHair >= 0.0) || !(grow >= 0.0))
+        return -1;
+    // The curve's box grown holds the cube of half-side grow - hair about each end.
+    const double r = grow - m_dHair;
+    const GkVector3d lo = box.GetMin(), hi = box.GetMax();
+    for (const GkVector3d& p : m_aEnds)
+        if (lo.x - r <= p.x && p.x <= hi.x + r && lo.y - r <= p.y && p.y <= hi.y + r && lo.z - r <= p.z &&
+            p.z <= hi.z + r)
+            return 1;
+    return -1;
+}
+
 long GkBSplineCurve::GetControlPointsExpert(GkControlPointFormType form, unsigned long first, unsigned long last,
                                             unsigned long stride, double* buffer) const
 {

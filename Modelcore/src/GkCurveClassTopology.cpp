@@ -1015,6 +1015,29 @@ bool my_segment_clear_of_circle(const CircleOfArcs& circle, const GkVector3d& p0
 
 } // namespace
 
+namespace {
+
+// gkcc_EdgeBeyond against the curve's box, the box asked for (once, boxed
+// then 1 or 0) only when the edge's grown box does not surely meet it.
+bool my_edge_beyond_lazily(const GkEdge& edge, double tolerance, const GkCurve& curve, const GkExtent1d& interval,
+                           const GkBoxOfEnds& ends, GkExtent3d& curveBox, int& boxed)
+{
+    if (boxed >= 0)
+        return boxed && gkcc_EdgeBeyond(edge, tolerance, curveBox);
+    // The edge's box as gkcc_EdgeBeyond grows it.
+    const GkCurve* edgeCurve = edge.GetCurve();
+    GkExtent3d edgeBox;
+    if (edgeCurve == nullptr || edgeCurve->CalculateBoundingBox(edge.GetInterval(), &edgeBox, nullptr) != 1000)
+        return false;
+    edgeBox.ExpandAbsolute(2.0 * (tolerance + edge.GetTolerance()));
+    if (ends.SurelyMeets(edgeBox, 0.0) == 1)
+        return false;
+    boxed = curve.CalculateBoundingBox(interval, &curveBox, nullptr) == 1000;
+    return boxed && edgeBox.AreDisjoint(curveBox) != 0;
+}
+
+} // namespace
+
 long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& surface, int surfaceCheck,
                                   GkSurface* workingSurface)
 {
@@ -1027,8 +1050,13 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
     // An edge whose box lies farther from the curve's box than the two
     // tolerances neither approaches nor meets the curve: the large faces
     // of many loops are passed edge by edge otherwise.
+    // The curve's box is asked for only when an edge's box does not surely
+    // meet it: the edges kept here mostly end where the curve does.
+    const GkBoxOfEnds ends(*m_pCurve, m_sInterval);
     GkExtent3d curveBox;
-    const int boxed = m_pCurve->CalculateBoundingBox(m_sInterval, &curveBox, nullptr) == 1000;
+    int boxed = -1; // not asked yet
+    if (!ends.Known())
+        boxed = m_pCurve->CalculateBoundingBox(m_sInterval, &curveBox, nullptr) == 1000;
     GkVector3d p0, p1;
     const bool straight = surfaceCheck && my_straight_ends(*m_pCurve, m_sInterval, p0, p1);
     ArcOfCircle arc;
@@ -1045,7 +1073,7 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
         }
         const GkCurve* edgeCurve = E->GetCurve();
         const double tol = m_dTolerance + E->GetTolerance();
-        if (boxed && gkcc_EdgeBeyond(*E, m_dTolerance, curveBox))
+        if (my_edge_beyond_lazily(*E, m_dTolerance, *m_pCurve, m_sInterval, ends, curveBox, boxed))
             continue;
         double w = tol;
         // The squared distance between two straight segments is convex, so

@@ -64,6 +64,27 @@ void my_curve_sample_parameters(const GkCurve& curve, const GkExtent1d& interval
 // a test against many edges needs no copy. False for any other curve.
 bool my_control_point_box(const GkBSplineCurve& curve, unsigned long limit, GkExtent3d& box, double& size);
 
+// Whether a box meets the box GkBSplineCurve::CalculateBoundingBox gives
+// over the interval, grown on every side by grow, as far as can be told
+// without asking for it: a curve held in the manager's curve cache has its
+// spans cut for that box, which a search its analytic form answers never
+// needs. Told only for a clamped three-dimensional curve of positive
+// weights held over its natural interval, whose box, however it comes out
+// (from the spans, or from the control points when they cannot be cut),
+// holds a point within a hair of each of its two ends: the spans run from
+// end to end and hold the points they pass through, the control points the
+// ends themselves. 1 when the box surely meets it, -1 when it cannot be told.
+class GkBoxOfEnds {
+public:
+    GkBoxOfEnds(const GkCurve& curve, const GkExtent1d& interval);
+    int SurelyMeets(const GkExtent3d& box, double grow) const;
+    bool Known() const { return m_dHair >= 0.0; }
+
+private:
+    GkVector3d m_aEnds[2];
+    double m_dHair = -1.0; // negative: nothing can be told
+};
+
 // The control points, Euclidean, of the 3-D arc GkBSplineCurve::
 // CreateCircleSegment makes of the arguments, as its GetPolygon over the
 // natural interval gives them, without the curve: its checks and reports

@@ -391,7 +391,18 @@ long GkCurve::GlobalCurveIntersect(const GkExtent1d& interval, const GkCurve& ot
     }
     solutions.ReSet();
     GkExtent3d box1, box2;
-    if (CalculateBoundingBox(I1, &box1, nullptr) == 1000 && other.CalculateBoundingBox(I2, &box2, nullptr) == 1000) {
+    // A curve whose box would cut its cached spans is boxed only when the
+    // other's box does not surely meet it: the analytic forms may answer
+    // without the spans.
+    const GkBoxOfEnds ends(*this, I1);
+    long otherBoxed = 0; // the other's box not asked yet
+    bool meets = false;
+    if (ends.Known()) {
+        otherBoxed = other.CalculateBoundingBox(I2, &box2, nullptr);
+        meets = otherBoxed == 1000 && ends.SurelyMeets(box2, tol) == 1;
+    }
+    if (!meets && CalculateBoundingBox(I1, &box1, nullptr) == 1000 &&
+        (otherBoxed ? otherBoxed : other.CalculateBoundingBox(I2, &box2, nullptr)) == 1000) {
         box1.ExpandAbsolute(tol);
         if (box1.AreDisjoint(box2))
             return 1000;

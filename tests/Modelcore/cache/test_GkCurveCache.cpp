@@ -6,6 +6,7 @@
 #include "GkSolutionArray.h"
 #include "GkTree.h"
 #include "support/GkTestSupport.h"
+#include "../../../Modelcore/src/GkCurveInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -570,5 +571,83 @@ TEST(CurveCache, TheManagersCacheCutsOnFirstReadingWhatAnEagerCutGives)
         ASSERT_EQ(cache->GetContinuitiesArray()->GetSize(), eager.GetContinuitiesArray()->GetSize());
         for (unsigned long i = 0; i < eager.GetContinuitiesArray()->GetSize(); ++i)
             EXPECT_EQ((*cache->GetContinuitiesArray())[i], (*eager.GetContinuitiesArray())[i]);
+    }
+}
+
+// The ends of a cached B-spline tell, before its spans are cut, only that a
+// box meets the curve's box: every box told so meets the box the curve gives
+// once cut, grown as asked; a box about an end is told so, a box just past
+// the grown box at an end is not. An uncached curve, or one asked over part
+// of its interval, tells nothing.
+TEST(CurveCache, TheEndsOfACachedCurveTellOnlyBoxesItsBoxMeets)
+{
+    GkContext ctx(100, 20, 20, 20);
+    GkAxis2Placement placement;
+    GkBSplineCurve* quarter = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 2.0, 0.0, 90.0,
+                                                        GK_NURB_CIRCLE_QUADRATIC, quarter));
+    GkBSplineCurve* const curves[] = {quarter, Spiral(ctx)};
+    for (GkBSplineCurve* curve : curves) {
+        std::unique_ptr<GkBSplineCurve> owned(curve);
+        ASSERT_NE(curve, nullptr);
+        const GkExtent1d natural = curve->GetNaturalInterval();
+        EXPECT_FALSE(GkBoxOfEnds(*curve, natural).Known());
+        GkCacheObj* cache = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, curve);
+        ASSERT_NE(cache, nullptr);
+        GkCacheCheckOutIn hold(cache);
+        const GkExtent1d part(natural.GetMin(), natural.Evaluate(0.5));
+        EXPECT_FALSE(GkBoxOfEnds(*curve, part).Known());
+        const GkBoxOfEnds ends(*curve, natural);
+        ASSERT_TRUE(ends.Known());
+        EXPECT_EQ(ends.SurelyMeets(GkExtent3d(GkVector3d(50, 50, 50), GkVector3d(51, 51, 51)), 1e-3), -1);
+
+        GkExtent3d box;
+        ASSERT_EQ(1000, curve->CalculateBoundingBox(natural, &box, nullptr));
+        GkVector3d e[2];
+        ASSERT_EQ(1000, curve->EvaluatePoint(natural.GetMin(), e[0]));
+        ASSERT_EQ(1000, curve->EvaluatePoint(natural.GetMax(), e[1]));
+        const double offsets[] = {0.0, 1e-9, 1e-7, 1e-5, 1e-3, 1e-1};
+        for (const double grow : {0.0, 1e-3}) {
+            GkExtent3d grown = box;
+            grown.ExpandAbsolute(grow);
+            for (const GkVector3d& p : e) {
+                GkExtent3d about(p);
+                about.ExpandAbsolute(1e-3);
+                EXPECT_EQ(ends.SurelyMeets(about, grow), 1);
+                // Small boxes about points around the end, on every side.
+                for (int axis = 0; axis < 3; ++axis)
+                    for (const double sign : {-1.0, 1.0})
+                        for (const double d : offsets)
+                            for (const double s : {0.0, 1e-6}) {
+                                GkVector3d q = p;
+                                (axis == 0 ? q.x : axis == 1 ? q.y : q.z) += sign * (grow + d);
+                                GkExtent3d probe(q);
+                                probe.ExpandAbsolute(s);
+                                if (ends.SurelyMeets(probe, grow) == 1) {
+                                    EXPECT_FALSE(grown.AreDisjoint(probe))
+                                        << "axis " << axis << " " << sign * (grow + d) << " " << s;
+                                }
+                            }
+            }
+            // A point just past the grown box where an end lies on its side.
+            const GkVector3d lo = grown.GetMin(), hi = grown.GetMax();
+            int past = 0;
+            for (const GkVector3d& p : e)
+                for (int axis = 0; axis < 3; ++axis) {
+                    const double v = axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+                    const double l = axis == 0 ? lo.x : axis == 1 ? lo.y : lo.z;
+                    const double h = axis == 0 ? hi.x : axis == 1 ? hi.y : hi.z;
+                    for (const double side : {l - 1e-6, h + 1e-6}) {
+                        if (std::fabs(side - v) > grow + 2e-6)
+                            continue;
+                        GkVector3d q = p;
+                        (axis == 0 ? q.x : axis == 1 ? q.y : q.z) = side;
+                        ++past;
+                        EXPECT_TRUE(grown.AreDisjoint(GkExtent3d(q)));
+                        EXPECT_EQ(ends.SurelyMeets(GkExtent3d(q), grow), -1) << "axis " << axis << " " << side;
+                    }
+                }
+            EXPECT_GE(past, 2);
+        }
     }
 }
