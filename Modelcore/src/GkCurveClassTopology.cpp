@@ -18,6 +18,7 @@
 #include "GkCurveSolveInternal.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkEdgeuseFrameInternal.h"
 #include "GkLoopuseInternal.h"
 #include "GkFaceClassifyInternal.h"
 #include "GkExtent2d.h"
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -1493,8 +1495,13 @@ long GkCurveClass::ClassifyFaceInterval(unsigned long i, int sampling, const GkF
         EndAnswer start, end;
         long status = 1000;
         {
-            // Both ends often lie on one seam edge.
+            // Both ends often lie on one seam edge; on one edge they ask the
+            // sector tests of its uses from the same points.
             GkSeamAnswers seams;
+            std::optional<gkeu_FrameScope> frames;
+            if (I.m_sStartClass.m_lPointClass == GK_POINT_ON_EDGE && I.m_sEndClass.m_lPointClass == GK_POINT_ON_EDGE &&
+                I.m_sStartClass.m_pObject == I.m_sEndClass.m_pObject)
+                frames.emplace();
             status = my_classify_end(*this, F, I, true, start);
             if (status == 1000)
                 status = my_classify_end(*this, F, I, false, end);
