@@ -2048,6 +2048,11 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
         GkVertexuse* vuS = nullptr;
         GkVertexuse* vuE = nullptr;
         int unsure = 0;
+        // A piece closed at one vertex asks the sector tests of the same
+        // corners from both ends; nothing changes until the edge is made.
+        std::optional<gkeu_FrameScope> frames;
+        if (vs == ve)
+            frames.emplace();
         face->FindVertexSector(vs, *copy, uvCopy, extent.m_dMin, 1, brep->GetTolerance(), 0, vuS, unsure);
         face->FindVertexSector(ve, *copy, uvCopy, extent.m_dMax, 2, brep->GetTolerance(), 0, vuE, unsure);
         if (vuS == nullptr || vuE == nullptr) {
@@ -2072,6 +2077,7 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
                 return 1001;
             }
         }
+        frames.reset();
         GkEdge* edge = nullptr;
         GkLoop* loop = nullptr;
         GkFace* newFace = nullptr;
