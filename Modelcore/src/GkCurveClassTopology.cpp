@@ -18,6 +18,7 @@
 #include "GkCurveSolveInternal.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkEdgeuseFrameInternal.h"
 #include "GkLoopuseInternal.h"
 #include "GkFaceClassifyInternal.h"
 #include "GkExtent2d.h"
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -1521,8 +1523,13 @@ long GkCurveClass::ClassifyFaceInterval(unsigned long i, int sampling, const GkF
         EndAnswer start, end;
         long status = 1000;
         {
-            // Both ends often lie on one seam edge.
+            // Both ends often lie on one seam edge; on one edge they ask the
+            // sector tests of its uses from the same points.
             GkSeamAnswers seams;
+            std::optional<gkeu_FrameScope> frames;
+            if (I.m_sStartClass.m_lPointClass == GK_POINT_ON_EDGE && I.m_sEndClass.m_lPointClass == GK_POINT_ON_EDGE &&
+                I.m_sStartClass.m_pObject == I.m_sEndClass.m_pObject)
+                frames.emplace();
             status = my_classify_end(*this, F, I, true, start);
             if (status == 1000)
                 status = my_classify_end(*this, F, I, false, end);
@@ -2069,6 +2076,11 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
         GkVertexuse* vuS = nullptr;
         GkVertexuse* vuE = nullptr;
         int unsure = 0;
+        // A piece closed at one vertex asks the sector tests of the same
+        // corners from both ends; nothing changes until the edge is made.
+        std::optional<gkeu_FrameScope> frames;
+        if (vs == ve)
+            frames.emplace();
         face->FindVertexSector(vs, *copy, uvCopy, extent.m_dMin, 1, brep->GetTolerance(), 0, vuS, unsure);
         face->FindVertexSector(ve, *copy, uvCopy, extent.m_dMax, 2, brep->GetTolerance(), 0, vuE, unsure);
         if (vuS == nullptr || vuE == nullptr) {
@@ -2093,6 +2105,7 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
                 return 1001;
             }
         }
+        frames.reset();
         GkEdge* edge = nullptr;
         GkLoop* loop = nullptr;
         GkFace* newFace = nullptr;

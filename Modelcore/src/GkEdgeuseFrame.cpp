@@ -17,6 +17,7 @@
 #include "GkSurface.h"
 #include "GkSurfaceCache.h"
 #include "GkTArray.h"
+#include "gkos_errorInternal.h"
 
 // Reports name the family, whichever of its files they come from.
 #define GK_EU_REPORT(code) gkos_ErrorMessage((long)(code), "GkEdgeuse", __LINE__, (unsigned short const*)0)
@@ -430,6 +431,90 @@ long my_binormal(const GkEdgeuse& use, double t, int noTrimCurves, const GkVecto
     return my_binormal_from(use, t, noTrimCurves, seed, P, T, point, binormal, tangent, normal, uv);
 }
 
+// A frame kept by a gkeu_FrameScope: everything the frame is worked out from
+// that could differ between two asks, bit for bit, and the whole answer. The
+// tangent and normal are worked out whether asked for or not; the UV is not
+// for a plane unless asked for, so whether it was asked is part of the key.
+struct my_kept_frame {
+    const GkEdgeuse* use;
+    const GkCurve* curve;
+    const GkBSplineCurve* trim;
+    const GkFaceuse* faceuse;
+    const GkSurface* surface;
+    int flags;
+    double key[8]; // t, seed (2), edge tolerance, face domain (4)
+    GkVector3d point, binormal, tangent, normal;
+    GkVector2d uv;
+};
+
+bool my_same_frame(const my_kept_frame& a, const my_kept_frame& b)
+{
+    return a.use == b.use && a.curve == b.curve && a.trim == b.trim && a.faceuse == b.faceuse &&
+           a.surface == b.surface && a.flags == b.flags && std::memcmp(a.key, b.key, sizeof a.key) == 0;
+}
+
+constexpr unsigned long kKeptFrames = 32;
+
+// my_binormal, answered again from the live scope's frames for the same ask.
+long my_scoped_binormal(std::vector<my_kept_frame>& frames, const GkEdgeuse& use, double t, const GkVector2d* seed,
+                        GkVector3d& point, GkVector3d& binormal, GkVector3d* tangent, GkVector3d* normal,
+                        GkVector2d* uv)
+{
+    const GkEdge* edge = use.IsLoopEdgeuse() ? use.GetEdge() : nullptr;
+    const GkFace* face = edge ? use.GetFace() : nullptr;
+    const GkFaceuse* faceuse = face ? use.GetFaceuse() : nullptr;
+    if (!faceuse || !edge->GetCurve() || !face->GetSurface())
+        return my_binormal(use, t, 0, seed, point, binormal, tangent, normal, uv);
+    my_kept_frame ask;
+    ask.use = &use;
+    ask.curve = edge->GetCurve();
+    ask.trim = use.GetUVTrimCurve();
+    ask.faceuse = faceuse;
+    ask.surface = face->GetSurface();
+    ask.flags =
+        (seed ? 1 : 0) | (uv ? 2 : 0) | ((int)use.GetOrientation() << 2) | ((int)faceuse->GetOrientation() << 5);
+    const GkExtent2d domain = face->GetUVDomain();
+    const double key[8] = {t,
+                           seed ? seed->x : 0.0,
+                           seed ? seed->y : 0.0,
+                           edge->GetTolerance(),
+                           domain.GetMin().x,
+                           domain.GetMin().y,
+                           domain.GetMax().x,
+                           domain.GetMax().y};
+    std::memcpy(ask.key, key, sizeof key);
+    for (const my_kept_frame& kept : frames)
+        if (my_same_frame(kept, ask)) {
+            point = kept.point;
+            binormal = kept.binormal;
+            if (tangent)
+                *tangent = kept.tangent;
+            if (normal)
+                *normal = kept.normal;
+            if (uv)
+                *uv = kept.uv;
+            return 1000;
+        }
+    // Only a quiet success is kept: a frame that reported anything on the way
+    // reports it again when asked again.
+    const unsigned long reports = gkos_ReportCount();
+    long const status =
+        my_binormal(use, t, 0, seed, ask.point, ask.binormal, &ask.tangent, &ask.normal, uv ? &ask.uv : nullptr);
+    if (status != 1000)
+        return status;
+    point = ask.point;
+    binormal = ask.binormal;
+    if (tangent)
+        *tangent = ask.tangent;
+    if (normal)
+        *normal = ask.normal;
+    if (uv)
+        *uv = ask.uv;
+    if (gkos_ReportCount() == reports && frames.size() < kKeptFrames)
+        frames.push_back(ask);
+    return 1000;
+}
+
 } // namespace
 
 long GkEdgeuse::EvaluateBinormal(double t, int noTrimCurves, GkVector3d& point, GkVector3d& binormal,
@@ -475,6 +560,29 @@ long gkeu_EvaluateBinormalKept(const GkEdgeuse& use, double t, int noTrimCurves,
     }
     return my_binormal_from(use, t, noTrimCurves, nullptr, keep.point, keep.derivative, point, binormal, tangent,
                             normal, nullptr);
+}
+
+class gkeu_KeptFrames {
+public:
+    std::vector<my_kept_frame> frames;
+};
+
+namespace {
+
+// The kept frames of the outermost live scope (null when none lives); the
+// storage stays with the thread so that a scope costs no allocation.
+thread_local gkeu_KeptFrames my_frames_storage;
+thread_local gkeu_KeptFrames* my_frames = nullptr;
+
+} // namespace
+
+gkeu_KeptFrames* gkeu_LiveFrames() { return my_frames; }
+
+long gkeu_EvaluateFrame(gkeu_KeptFrames& kept, const GkEdgeuse& use, double t, const GkVector2d* seed,
+                        GkVector3d& point, GkVector3d& binormal, GkVector3d* tangent, GkVector3d* normal,
+                        GkVector2d* uv)
+{
+    return my_scoped_binormal(kept.frames, use, t, seed, point, binormal, tangent, normal, uv);
 }
 
 long GkEdgeuse::EvaluateBinormalStepOff(double t, double distance, GkVector3d& point, GkVector3d& binormal,
@@ -647,5 +755,19 @@ gkeu_SurfaceFootScope::~gkeu_SurfaceFootScope()
     if (m_bOwner) {
         my_feet_storage.clear();
         my_feet = nullptr;
+    }
+}
+
+gkeu_FrameScope::gkeu_FrameScope() : m_bOwner(my_frames == nullptr)
+{
+    if (m_bOwner)
+        my_frames = &my_frames_storage;
+}
+
+gkeu_FrameScope::~gkeu_FrameScope()
+{
+    if (m_bOwner) {
+        my_frames_storage.frames.clear();
+        my_frames = nullptr;
     }
 }

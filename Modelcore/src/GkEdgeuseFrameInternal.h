@@ -42,3 +42,33 @@ public:
 private:
     bool m_bOwner;
 };
+
+// The frames kept by the live gkeu_FrameScope of a thread.
+class gkeu_KeptFrames;
+
+// The thread's kept frames; null when no gkeu_FrameScope lives on it. Asked
+// once by a caller that works out several frames.
+gkeu_KeptFrames* gkeu_LiveFrames();
+
+// EvaluateBinormal(t, 0, ...) without a seed, gkeu_EvaluateBinormalNear with
+// one, answered again from the kept frames for the same ask.
+long gkeu_EvaluateFrame(gkeu_KeptFrames& kept, const GkEdgeuse& use, double t, const GkVector2d* seed,
+                        GkVector3d& point, GkVector3d& binormal, GkVector3d* tangent, GkVector3d* normal,
+                        GkVector2d* uv);
+
+// While one lives on a thread, the frames gkeu_EvaluateFrame works out are
+// kept and answered again for the same edgeuse, parameter, seed and ask, its
+// trim curve, edge curve, faceuse, surface, edge tolerance and face domain
+// unchanged; a frame whose working out reported anything is not kept. Only
+// for a span that changes no geometry in place, such as the sector tests of
+// both ends of one piece; scopes nest.
+class gkeu_FrameScope {
+public:
+    gkeu_FrameScope();
+    ~gkeu_FrameScope();
+    gkeu_FrameScope(const gkeu_FrameScope&) = delete;
+    gkeu_FrameScope& operator=(const gkeu_FrameScope&) = delete;
+
+private:
+    bool m_bOwner;
+};

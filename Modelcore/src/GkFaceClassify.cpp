@@ -1140,6 +1140,9 @@ long GkFace::SectorClassifyCurveOn(const GkEdgeuse* first, double firstT, double
     }
 
     const bool seamPair = edge1 == edge2 && surface && my_is_seam(*edge1, *surface);
+    // The frames along the first use, and across a seam along the other, are
+    // the same for every curve asked from the same point.
+    gkeu_KeptFrames* const kept = gkeu_LiveFrames();
     int Q = 0, P = 0, K = 0;
     double D = 0.0;
     GkVector3d U;
@@ -1147,8 +1150,10 @@ long GkFace::SectorClassifyCurveOn(const GkEdgeuse* first, double firstT, double
     for (int i = 0;;) {
         GkVector3d V1, B, T1;
         // Each step starts from where the last one landed on the surface.
-        long status = i == 0 ? first->EvaluateBinormal(t1, 0, V1, B, &T1, nullptr, &lastUV)
-                             : gkeu_EvaluateBinormalNear(*first, t1, lastUV, V1, B, &T1, &lastUV);
+        long status = kept   ? gkeu_EvaluateFrame(*kept, *first, t1, i == 0 ? nullptr : &lastUV, V1, B, &T1,
+                                                  nullptr, &lastUV)
+                      : i == 0 ? first->EvaluateBinormal(t1, 0, V1, B, &T1, nullptr, &lastUV)
+                               : gkeu_EvaluateBinormalNear(*first, t1, lastUV, V1, B, &T1, &lastUV);
         if (status != 1000) {
             GK_FACE_REPORT(status);
             return status;
@@ -1184,7 +1189,8 @@ long GkFace::SectorClassifyCurveOn(const GkEdgeuse* first, double firstT, double
             const GkEdgeuse* radial = first->GetRadial();
             if (radial) {
                 GkVector3d VR, BR;
-                status = radial->EvaluateBinormal(t1, 0, VR, BR, nullptr, nullptr, nullptr);
+                status = kept ? gkeu_EvaluateFrame(*kept, *radial, t1, nullptr, VR, BR, nullptr, nullptr, nullptr)
+                              : radial->EvaluateBinormal(t1, 0, VR, BR, nullptr, nullptr, nullptr);
                 double angle = 0.0;
                 if (status == 1000)
                     status = BR.AngleBetween(B, angle);

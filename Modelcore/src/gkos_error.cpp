@@ -1,4 +1,5 @@
 #include "gkos_error.h"
+#include "gkos_errorInternal.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,8 @@ void (*s_pfWriteObserver)(char const*) = nullptr;
 char s_FileNameBuff[500];
 int s_bFileNameBufferSet = 0;
 FILE* pDebugFile = nullptr;
+
+thread_local unsigned long t_reports = 0;
 
 enum ReportForm { NARROW, WIDE };
 
@@ -126,6 +129,7 @@ void gkos_SetErrorCallback(void (*callback)(long)) { s_pfErrorCallbackFun = call
 
 void gkos_InvokeErrorCallback(long code)
 {
+    ++t_reports;
     if (s_pfErrorCallbackFun)
         s_pfErrorCallbackFun(code);
 }
@@ -168,8 +172,11 @@ void gkos_InvokeMemroryErrorCallback(unsigned long size)
 
 void gkos_SetWriteBufferObserver(void (*observer)(char const*)) { s_pfWriteObserver = observer; }
 
+unsigned long gkos_ReportCount() { return t_reports; }
+
 void gkos_WriteBuffer(char const* text)
 {
+    ++t_reports;
     if (s_pfWriteObserver)
         s_pfWriteObserver(text);
 }

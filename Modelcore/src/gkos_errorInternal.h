@@ -1,0 +1,7 @@
+// Within the kernel: how many reports and texts this thread has sent out.
+#pragma once
+
+// Counts every error callback invoked and every text written on this thread:
+// a caller that keeps an answer can tell from it whether working the answer
+// out said anything, which a kept answer given again would not say.
+unsigned long gkos_ReportCount();
