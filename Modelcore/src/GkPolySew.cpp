@@ -28,6 +28,12 @@
 
 namespace {
 
+// A point filed in the grid below: the start of a lamina edge.
+struct my_GridPoint {
+    double x, y;
+    GkPolyEdge* edge;
+};
+
 // The grid over the model's x-y box holding, once per vertex, one lamina
 // edge that starts there. The cells keep their points in one flat array,
 // each with its place beside it, so that a search reads neither the model
@@ -36,42 +42,29 @@ namespace {
 // time (rows of cells by the first index, newest point first).
 class my_FlatGrid {
 public:
-    my_FlatGrid(const GkExtent3d& box, unsigned long cellsPerSide)
+    // The points in the order they are filed; they may be gathered before
+    // the box is known, for a point's cell is found here.
+    my_FlatGrid(const GkExtent3d& box, unsigned long cellsPerSide, const std::vector<my_GridPoint>& filed)
         : m_box(GkVector2d(box.GetMin().x, box.GetMin().y), GkVector2d(box.GetMax().x, box.GetMax().y)),
           m_n(cellsPerSide ? cellsPerSide : 1)
     {
         const GkVector2d size = m_box.GetSize();
         m_tolerance = (std::fmax(size.x / (double)m_n, size.y / (double)m_n) + 1.0) * 1e-6 / 100.0;
-    }
-
-    void Reserve(size_t count)
-    {
-        m_filed.reserve(count);
-        m_cellOf.reserve(count);
-    }
-
-    // Files the points given since the last call; only then can the grid be
-    // searched.
-    void Add(GkPolyEdge* edge, const GkVector3d& point)
-    {
-        long at[2];
-        Cell(point.x, point.y, at);
-        m_filed.push_back({point.x, point.y, edge});
-        m_cellOf.push_back((uint32_t)((unsigned long)at[0] * m_n + (unsigned long)at[1]));
-    }
-    void Finish()
-    {
+        std::vector<uint32_t> cellOf(filed.size());
+        for (size_t k = 0; k < filed.size(); ++k) {
+            long at[2];
+            Cell(filed[k].x, filed[k].y, at);
+            cellOf[k] = (uint32_t)((unsigned long)at[0] * m_n + (unsigned long)at[1]);
+        }
         m_start.assign(m_n * m_n + 1, 0);
-        for (uint32_t c : m_cellOf)
+        for (uint32_t c : cellOf)
             ++m_start[c + 1];
         for (size_t c = 1; c < m_start.size(); ++c)
             m_start[c] += m_start[c - 1];
         std::vector<uint32_t> next(m_start.begin(), m_start.end() - 1);
-        m_points.resize(m_filed.size());
-        for (size_t k = m_filed.size(); k-- > 0;)
-            m_points[next[m_cellOf[k]]++] = m_filed[k];
-        std::vector<Point>().swap(m_filed);
-        std::vector<uint32_t>().swap(m_cellOf);
+        m_points.resize(filed.size());
+        for (size_t k = filed.size(); k-- > 0;)
+            m_points[next[cellOf[k]]++] = filed[k];
     }
 
     void Find(const GkExtent3d& box, GkTA<GkPolyEdge*>& objects) const
@@ -93,10 +86,7 @@ public:
     }
 
 private:
-    struct Point {
-        double x, y;
-        GkPolyEdge* edge;
-    };
+    using Point = my_GridPoint;
     // The cell of a point, a point outside the box going to the nearest
     // cell.
     void Cell(double x, double y, long* index) const
@@ -122,8 +112,6 @@ private:
     GkExtent2d m_box;
     unsigned long m_n;
     double m_tolerance;
-    std::vector<Point> m_filed;
-    std::vector<uint32_t> m_cellOf;
     std::vector<uint32_t> m_start;
     std::vector<Point> m_points;
 };
@@ -132,19 +120,37 @@ private:
 // only costs.
 const unsigned long my_kFetchFrom = 16384;
 
+// The cells per side of the grid over the lamina edges: large models get
+// finer grids, about four edges a cell, so that a search stays local however
+// many polygons there are.
+unsigned long my_grid_cells(unsigned long laminaCount)
+{
+    unsigned long count = laminaCount <= 99 ? 10 : 30;
+    const unsigned long fine = (unsigned long)std::sqrt((double)laminaCount / 4.0);
+    if (fine > count)
+        count = fine;
+    return count;
+}
+
+// Files the start of a lamina edge unless its vertex was filed since the
+// last NewMark2: the grid holds each vertex once, with its first edge.
+inline void my_file_start(GkPolyEdge* e, std::vector<my_GridPoint>& filed)
+{
+    GkPolyVertex* v = e->GetStartVertex();
+    if (!v || v->IsMarked2())
+        return;
+    v->Mark2();
+    const GkVector3d& point = v->GetPoint();
+    filed.push_back({point.x, point.y, e});
+}
+
 // A grid holding the start of each vertex's first live lamina edge, in list
 // order; the vertices are marked as they are filed.
 std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& box, const GkTA<GkPolyEdge*>& lamina,
                                           const std::set<GkPolyEdge*>& dead)
 {
-    unsigned long count = lamina.GetSize() <= 99 ? 10 : 30;
-    // Large models get finer grids, about four edges a cell, so that a
-    // search stays local however many polygons there are.
-    const unsigned long fine = (unsigned long)std::sqrt((double)lamina.GetSize() / 4.0);
-    if (fine > count)
-        count = fine;
-    std::unique_ptr<my_FlatGrid> grid(new my_FlatGrid(box, count));
-    grid->Reserve(lamina.GetSize());
+    std::vector<my_GridPoint> filed;
+    filed.reserve(lamina.GetSize());
     brep->NewMark2();
     // After a merge the edges' start vertices lie anywhere in memory: on a
     // large model the edges some steps ahead are fetched, and their start
@@ -158,14 +164,11 @@ std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& bo
                 __builtin_prefetch(lamina[i + 8]->GetStartVertex());
         }
         GkPolyEdge* e = lamina[i];
-        GkPolyVertex* v = e->GetStartVertex();
-        if (!v || v->IsMarked2() || (!dead.empty() && dead.count(e)))
+        if (!dead.empty() && dead.count(e))
             continue;
-        v->Mark2();
-        grid->Add(e, v->GetPoint());
+        my_file_start(e, filed);
     }
-    grid->Finish();
-    return grid;
+    return std::unique_ptr<my_FlatGrid>(new my_FlatGrid(box, my_grid_cells(lamina.GetSize()), filed));
 }
 
 // The walks over the open edges below go in list order, and each reads of
@@ -384,11 +387,18 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     // Whether some edge might be shorter than the tolerance: an edge whose
     // ends are a tolerance apart along one axis is at least that long.
     bool mayBeShort = false;
+    // The grid is filed in the same walk, before the box it covers is
+    // known: the points' cells are found once it is. (No other edge than
+    // a lamina edge leaving a vertex goes in, in list order, as a walk
+    // over the list would file them; nothing is dead yet.)
+    std::vector<my_GridPoint> firstFiled;
+    NewMark2();
     {
         GkPolyVertex* verticesBuffer[1024];
         GkTA<GkPolyVertex*> vertices(1024, verticesBuffer, 0);
         vertices.SetContext(GetContext());
         GetPolyVertices(vertices);
+        firstFiled.reserve(vertices.GetSize());
         const bool fetchVertices = vertices.GetSize() >= my_kFetchFrom;
         for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
             // The vertices lie anywhere in memory: those some steps ahead
@@ -408,8 +418,10 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 box.Union(one, box);
             GkPolyEdge* first = vertex->GetFirstPolyEdge();
             for (GkPolyEdge* e = first; e;) {
-                if (e->IsLamina())
+                if (e->IsLamina()) {
                     lamina.Add(e);
+                    my_file_start(e, firstFiled);
+                }
                 if (!mayBeShort) {
                     const GkPolyEdge* next = e->GetCCWPolyEdge();
                     const GkPolyVertex* t = next ? next->GetStartVertex() : nullptr;
@@ -436,7 +448,8 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     const bool fetchAhead = lamina.GetSize() >= my_kFetchFrom;
     GkPolyEdge* foundBuffer[32];
     GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
-    std::unique_ptr<my_FlatGrid> grid = my_fill_grid(this, box, lamina, dead);
+    std::unique_ptr<my_FlatGrid> grid(new my_FlatGrid(box, my_grid_cells(lamina.GetSize()), firstFiled));
+    std::vector<my_GridPoint>().swap(firstFiled);
     my_NearAnswers answers;
     bool merged = false;
     {
