@@ -3,6 +3,7 @@
 
 #include "GkPoly.h"
 #include "GkPolyInternal.h"
+#include "GkPolyWalkInternal.h"
 
 #include "GkContext.h"
 #include "GkExtent2d.h"
@@ -235,6 +236,61 @@ __attribute__((noinline)) void my_fetch_rings(const GkTA<GkPolyEdge*>& list, uns
             ring[k] = c->GetNextEdgeAtV() == first[k] ? nullptr : c->GetNextEdgeAtV();
             my_fetch_lines(ring[k]);
         }
+}
+
+// For a block of the regions given (count of them at most): the first shell
+// of each, its first face, that face's first loop and the loop's edges, each
+// step for the whole block: what listing the model's edges reads, region by
+// region (a model made polygon by polygon has a region, shell, face and loop
+// to each polygon, so that listing them is a chain of trips to memory).
+__attribute__((noinline)) void my_fetch_regions(GkOwningTopology* const* regions, unsigned long count)
+{
+    __asm__ __volatile__("");
+    const GkTopology* at[my_kRingBlock];
+    const GkTopology* head[my_kRingBlock];
+    count = std::min(count, my_kRingBlock);
+    for (unsigned long k = 0; k < count; ++k)
+        my_fetch_lines(at[k] = regions[k]->GetList());
+    // Shells, faces and loops own lists: their first child, level by level.
+    for (int level = 0; level < 3; ++level)
+        for (unsigned long k = 0; k < count; ++k) {
+            at[k] = at[k] ? static_cast<const GkOwningTopology*>(at[k])->GetList() : nullptr;
+            my_fetch_lines(at[k]);
+        }
+    for (unsigned long k = 0; k < count; ++k)
+        head[k] = at[k];
+    for (int step = 0; step < 7; ++step)
+        for (unsigned long k = 0; k < count; ++k) {
+            if (!at[k])
+                continue;
+            at[k] = at[k]->GetNext() == head[k] ? nullptr : at[k]->GetNext();
+            my_fetch_lines(at[k]);
+        }
+}
+
+// The model's edges in the order of GetPolyEdges; on a large model the
+// lists below each region are fetched a block of regions at a time.
+void my_list_edges(const GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, bool fetchAhead)
+{
+    if (!fetchAhead) {
+        brep->GetPolyEdges(edges);
+        return;
+    }
+    edges.ReSet();
+    std::vector<GkOwningTopology*> regions;
+    gkpoly_WalkList(brep, [&regions](GkTopology* region) { regions.push_back(static_cast<GkOwningTopology*>(region)); });
+    for (size_t i = 0; i < regions.size(); ++i) {
+        if (i % my_kRingBlock == 0)
+            my_fetch_regions(regions.data() + i, (unsigned long)(regions.size() - i));
+        gkpoly_WalkList(regions[i], [&edges](GkTopology* shell) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(shell), [&edges](GkTopology* face) {
+                gkpoly_WalkList(static_cast<GkOwningTopology*>(face), [&edges](GkTopology* loop) {
+                    gkpoly_WalkList(static_cast<GkOwningTopology*>(loop),
+                                    [&edges](GkTopology* e) { edges.Add(static_cast<GkPolyEdge*>(e)); });
+                });
+            });
+        });
+    }
 }
 
 inline __attribute__((always_inline)) GkExtent3d my_grown(const GkVector3d& a, const GkVector3d& b, double by)
@@ -575,7 +631,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     if (merged || split || mayBeShort) {
         GkPolyEdge* edgesBuffer[1024];
         GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
-        GetPolyEdges(edges);
+        my_list_edges(this, edges, fetchAhead);
         std::set<GkPolyFace*> touched;
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             GkPolyEdge* e = edges[i];
