@@ -293,6 +293,55 @@ void my_list_edges(const GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, bool fetchA
     }
 }
 
+// For a block of the vertices given (count of them at most): each vertex
+// and the ring of edges leaving it, each step of the rings for the whole
+// block: what listing the lamina edges reads.
+__attribute__((noinline)) void my_fetch_vertex_rings(GkPolyVertex* const* vertices, unsigned long count)
+{
+    __asm__ __volatile__("");
+    const GkPolyEdge* at[my_kRingBlock];
+    const GkPolyEdge* first[my_kRingBlock];
+    count = std::min(count, my_kRingBlock);
+    for (unsigned long k = 0; k < count; ++k)
+        my_fetch_lines(vertices[k]);
+    for (unsigned long k = 0; k < count; ++k)
+        my_fetch_lines(at[k] = first[k] = vertices[k]->GetFirstPolyEdge());
+    for (int step = 0; step < 6; ++step)
+        for (unsigned long k = 0; k < count; ++k) {
+            if (!at[k])
+                continue;
+            at[k] = at[k]->GetNextEdgeAtV() == first[k] ? nullptr : at[k]->GetNextEdgeAtV();
+            my_fetch_lines(at[k]);
+        }
+}
+
+// The lamina edges in the order of GetLaminaPolyEdges; on a large model the
+// vertices' rings are fetched a block of vertices at a time.
+void my_list_lamina(const GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, bool fetchAhead)
+{
+    if (!fetchAhead) {
+        brep->GetLaminaPolyEdges(edges);
+        return;
+    }
+    edges.ReSet();
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    vertices.SetContext(brep->GetContext());
+    brep->GetPolyVertices(vertices);
+    for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
+        if (v % my_kRingBlock == 0)
+            my_fetch_vertex_rings(vertices.GetDataArray() + v, vertices.GetSize() - v);
+        GkPolyEdge* first = vertices[v]->GetFirstPolyEdge();
+        GkPolyEdge* e = first;
+        while (e) {
+            if (e->IsLamina())
+                edges.Add(e);
+            e = e->GetNextEdgeAtV();
+            if (e == first)
+                break;
+        }
+    }
+}
+
 inline __attribute__((always_inline)) GkExtent3d my_grown(const GkVector3d& a, const GkVector3d& b, double by)
 {
     GkExtent3d box(a);
@@ -689,8 +738,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
 
     // Open edges that join the same two vertices in opposite directions are
     // glued.
-    lamina.ReSet();
-    GetLaminaPolyEdges(lamina);
+    my_list_lamina(this, lamina, fetchAhead);
     std::set<GkPolyEdge*> gone;
     const bool fetchRings = lamina.GetSize() >= my_kFetchFrom;
     for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
