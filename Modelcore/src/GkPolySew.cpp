@@ -172,6 +172,52 @@ std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& bo
     return std::unique_ptr<my_FlatGrid>(new my_FlatGrid(box, my_grid_cells(lamina.GetSize()), filed));
 }
 
+// Visits the vertices of the model's list in the order GetPolyVertices
+// lists them, with their indices, following the links some steps ahead of
+// the visits, so that the walk down the links, a trip to memory each on a
+// large model, overlaps with the visits' own reads instead of going before
+// them all. The vertices a few steps ahead have their first edge fetched.
+// Returns false, having stopped before visiting the child over the count,
+// when the list holds more children than its count says (GetPolyVertices
+// reports that).
+template <class Visit> bool my_visit_vertices(const GkOwningTopology* list, Visit visit)
+{
+    const unsigned long ahead = 16;
+    GkTopology* held[ahead];
+    GkTopology* const head = list->GetList();
+    const unsigned long size = list->GetSize();
+    GkTopology* next = head;
+    unsigned long listed = 0;
+    // 1 with the next child held, 0 at the end, -1 on one over the count.
+    auto hold = [&]() {
+        if (!next)
+            return 0;
+        if (listed == size)
+            return -1;
+        held[listed++ % ahead] = next;
+        next = next->GetNext();
+        if (next == head)
+            next = nullptr;
+        return 1;
+    };
+    for (unsigned long k = 0; k < ahead; ++k) {
+        const int taken = hold();
+        if (taken < 0)
+            return false;
+        if (!taken)
+            break;
+    }
+    for (unsigned long visited = 0; visited < listed;) {
+        if (visited + 8 < listed)
+            __builtin_prefetch(static_cast<GkPolyVertex*>(held[(visited + 8) % ahead])->GetFirstPolyEdge());
+        visit(static_cast<GkPolyVertex*>(held[visited % ahead]), visited);
+        ++visited;
+        if (hold() < 0)
+            return false;
+    }
+    return true;
+}
+
 // The walks over the open edges below go in list order, and each reads of
 // an edge its start vertex and its successor, and the edges near it or the
 // ring at its end: on a large model each a trip to memory, one after
@@ -499,22 +545,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     std::vector<my_GridPoint> firstFiled;
     NewMark2();
     {
-        GkPolyVertex* verticesBuffer[1024];
-        GkTA<GkPolyVertex*> vertices(1024, verticesBuffer, 0);
-        vertices.SetContext(GetContext());
-        GetPolyVertices(vertices);
-        firstFiled.reserve(vertices.GetSize());
-        const bool fetchVertices = vertices.GetSize() >= my_kFetchFrom;
-        for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
-            // The vertices lie anywhere in memory: those some steps ahead
-            // are fetched, and their first edges a few steps later.
-            if (fetchVertices) {
-                if (v + 16 < vertices.GetSize())
-                    __builtin_prefetch(vertices[v + 16]);
-                if (v + 8 < vertices.GetSize())
-                    __builtin_prefetch(vertices[v + 8]->GetFirstPolyEdge());
-            }
-            GkPolyVertex* vertex = vertices[v];
+        auto visit = [&](GkPolyVertex* vertex, unsigned long v) {
             GkExtent3d one(vertex->GetPoint());
             one.ExpandAbsolute(vertex->GetTolerance());
             if (v == 0)
@@ -541,6 +572,42 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 e = e->GetNextEdgeAtV();
                 if (e == first)
                     break;
+            }
+        };
+        // A large model's vertices are visited as the walk down the list
+        // reaches them; a list longer than its count is walked again the
+        // plain way, from the start, for GetPolyVertices to report it (what
+        // the first walk gathered and marked forgotten).
+        bool visited = false;
+        const GkOwningTopology* list = GetVertexList();
+        if (list && list->GetSize() >= my_kFetchFrom) {
+            firstFiled.reserve(list->GetSize());
+            visited = my_visit_vertices(list, visit);
+            if (!visited) {
+                lamina.ReSet();
+                firstFiled.clear();
+                mayBeShort = false;
+                NewMark2();
+            }
+        }
+        if (!visited) {
+            GkPolyVertex* verticesBuffer[1024];
+            GkTA<GkPolyVertex*> vertices(1024, verticesBuffer, 0);
+            vertices.SetContext(GetContext());
+            GetPolyVertices(vertices);
+            firstFiled.reserve(vertices.GetSize());
+            const bool fetchVertices = vertices.GetSize() >= my_kFetchFrom;
+            for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
+                // The vertices lie anywhere in memory: those some steps
+                // ahead are fetched, and their first edges a few steps
+                // later.
+                if (fetchVertices) {
+                    if (v + 16 < vertices.GetSize())
+                        __builtin_prefetch(vertices[v + 16]);
+                    if (v + 8 < vertices.GetSize())
+                        __builtin_prefetch(vertices[v + 8]->GetFirstPolyEdge());
+                }
+                visit(vertices[v], v);
             }
         }
     }
