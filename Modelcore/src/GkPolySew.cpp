@@ -3,6 +3,7 @@
 
 #include "GkPoly.h"
 #include "GkPolyInternal.h"
+#include "GkPolyWalkInternal.h"
 
 #include "GkContext.h"
 #include "GkExtent2d.h"
@@ -28,6 +29,12 @@
 
 namespace {
 
+// A point filed in the grid below: the start of a lamina edge.
+struct my_GridPoint {
+    double x, y;
+    GkPolyEdge* edge;
+};
+
 // The grid over the model's x-y box holding, once per vertex, one lamina
 // edge that starts there. The cells keep their points in one flat array,
 // each with its place beside it, so that a search reads neither the model
@@ -36,42 +43,29 @@ namespace {
 // time (rows of cells by the first index, newest point first).
 class my_FlatGrid {
 public:
-    my_FlatGrid(const GkExtent3d& box, unsigned long cellsPerSide)
+    // The points in the order they are filed; they may be gathered before
+    // the box is known, for a point's cell is found here.
+    my_FlatGrid(const GkExtent3d& box, unsigned long cellsPerSide, const std::vector<my_GridPoint>& filed)
         : m_box(GkVector2d(box.GetMin().x, box.GetMin().y), GkVector2d(box.GetMax().x, box.GetMax().y)),
           m_n(cellsPerSide ? cellsPerSide : 1)
     {
         const GkVector2d size = m_box.GetSize();
         m_tolerance = (std::fmax(size.x / (double)m_n, size.y / (double)m_n) + 1.0) * 1e-6 / 100.0;
-    }
-
-    void Reserve(size_t count)
-    {
-        m_filed.reserve(count);
-        m_cellOf.reserve(count);
-    }
-
-    // Files the points given since the last call; only then can the grid be
-    // searched.
-    void Add(GkPolyEdge* edge, const GkVector3d& point)
-    {
-        long at[2];
-        Cell(point.x, point.y, at);
-        m_filed.push_back({point.x, point.y, edge});
-        m_cellOf.push_back((uint32_t)((unsigned long)at[0] * m_n + (unsigned long)at[1]));
-    }
-    void Finish()
-    {
+        std::vector<uint32_t> cellOf(filed.size());
+        for (size_t k = 0; k < filed.size(); ++k) {
+            long at[2];
+            Cell(filed[k].x, filed[k].y, at);
+            cellOf[k] = (uint32_t)((unsigned long)at[0] * m_n + (unsigned long)at[1]);
+        }
         m_start.assign(m_n * m_n + 1, 0);
-        for (uint32_t c : m_cellOf)
+        for (uint32_t c : cellOf)
             ++m_start[c + 1];
         for (size_t c = 1; c < m_start.size(); ++c)
             m_start[c] += m_start[c - 1];
         std::vector<uint32_t> next(m_start.begin(), m_start.end() - 1);
-        m_points.resize(m_filed.size());
-        for (size_t k = m_filed.size(); k-- > 0;)
-            m_points[next[m_cellOf[k]]++] = m_filed[k];
-        std::vector<Point>().swap(m_filed);
-        std::vector<uint32_t>().swap(m_cellOf);
+        m_points.resize(filed.size());
+        for (size_t k = filed.size(); k-- > 0;)
+            m_points[next[cellOf[k]]++] = filed[k];
     }
 
     void Find(const GkExtent3d& box, GkTA<GkPolyEdge*>& objects) const
@@ -93,10 +87,7 @@ public:
     }
 
 private:
-    struct Point {
-        double x, y;
-        GkPolyEdge* edge;
-    };
+    using Point = my_GridPoint;
     // The cell of a point, a point outside the box going to the nearest
     // cell.
     void Cell(double x, double y, long* index) const
@@ -122,8 +113,6 @@ private:
     GkExtent2d m_box;
     unsigned long m_n;
     double m_tolerance;
-    std::vector<Point> m_filed;
-    std::vector<uint32_t> m_cellOf;
     std::vector<uint32_t> m_start;
     std::vector<Point> m_points;
 };
@@ -132,19 +121,37 @@ private:
 // only costs.
 const unsigned long my_kFetchFrom = 16384;
 
+// The cells per side of the grid over the lamina edges: large models get
+// finer grids, about four edges a cell, so that a search stays local however
+// many polygons there are.
+unsigned long my_grid_cells(unsigned long laminaCount)
+{
+    unsigned long count = laminaCount <= 99 ? 10 : 30;
+    const unsigned long fine = (unsigned long)std::sqrt((double)laminaCount / 4.0);
+    if (fine > count)
+        count = fine;
+    return count;
+}
+
+// Files the start of a lamina edge unless its vertex was filed since the
+// last NewMark2: the grid holds each vertex once, with its first edge.
+inline void my_file_start(GkPolyEdge* e, std::vector<my_GridPoint>& filed)
+{
+    GkPolyVertex* v = e->GetStartVertex();
+    if (!v || v->IsMarked2())
+        return;
+    v->Mark2();
+    const GkVector3d& point = v->GetPoint();
+    filed.push_back({point.x, point.y, e});
+}
+
 // A grid holding the start of each vertex's first live lamina edge, in list
 // order; the vertices are marked as they are filed.
 std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& box, const GkTA<GkPolyEdge*>& lamina,
                                           const std::set<GkPolyEdge*>& dead)
 {
-    unsigned long count = lamina.GetSize() <= 99 ? 10 : 30;
-    // Large models get finer grids, about four edges a cell, so that a
-    // search stays local however many polygons there are.
-    const unsigned long fine = (unsigned long)std::sqrt((double)lamina.GetSize() / 4.0);
-    if (fine > count)
-        count = fine;
-    std::unique_ptr<my_FlatGrid> grid(new my_FlatGrid(box, count));
-    grid->Reserve(lamina.GetSize());
+    std::vector<my_GridPoint> filed;
+    filed.reserve(lamina.GetSize());
     brep->NewMark2();
     // After a merge the edges' start vertices lie anywhere in memory: on a
     // large model the edges some steps ahead are fetched, and their start
@@ -158,14 +165,57 @@ std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& bo
                 __builtin_prefetch(lamina[i + 8]->GetStartVertex());
         }
         GkPolyEdge* e = lamina[i];
-        GkPolyVertex* v = e->GetStartVertex();
-        if (!v || v->IsMarked2() || (!dead.empty() && dead.count(e)))
+        if (!dead.empty() && dead.count(e))
             continue;
-        v->Mark2();
-        grid->Add(e, v->GetPoint());
+        my_file_start(e, filed);
     }
-    grid->Finish();
-    return grid;
+    return std::unique_ptr<my_FlatGrid>(new my_FlatGrid(box, my_grid_cells(lamina.GetSize()), filed));
+}
+
+// Visits the vertices of the model's list in the order GetPolyVertices
+// lists them, with their indices, following the links some steps ahead of
+// the visits, so that the walk down the links, a trip to memory each on a
+// large model, overlaps with the visits' own reads instead of going before
+// them all. The vertices a few steps ahead have their first edge fetched.
+// Returns false, having stopped before visiting the child over the count,
+// when the list holds more children than its count says (GetPolyVertices
+// reports that).
+template <class Visit> bool my_visit_vertices(const GkOwningTopology* list, Visit visit)
+{
+    const unsigned long ahead = 16;
+    GkTopology* held[ahead];
+    GkTopology* const head = list->GetList();
+    const unsigned long size = list->GetSize();
+    GkTopology* next = head;
+    unsigned long listed = 0;
+    // 1 with the next child held, 0 at the end, -1 on one over the count.
+    auto hold = [&]() {
+        if (!next)
+            return 0;
+        if (listed == size)
+            return -1;
+        held[listed++ % ahead] = next;
+        next = next->GetNext();
+        if (next == head)
+            next = nullptr;
+        return 1;
+    };
+    for (unsigned long k = 0; k < ahead; ++k) {
+        const int taken = hold();
+        if (taken < 0)
+            return false;
+        if (!taken)
+            break;
+    }
+    for (unsigned long visited = 0; visited < listed;) {
+        if (visited + 8 < listed)
+            __builtin_prefetch(static_cast<GkPolyVertex*>(held[(visited + 8) % ahead])->GetFirstPolyEdge());
+        visit(static_cast<GkPolyVertex*>(held[visited % ahead]), visited);
+        ++visited;
+        if (hold() < 0)
+            return false;
+    }
+    return true;
 }
 
 // The walks over the open edges below go in list order, and each reads of
@@ -232,6 +282,110 @@ __attribute__((noinline)) void my_fetch_rings(const GkTA<GkPolyEdge*>& list, uns
             ring[k] = c->GetNextEdgeAtV() == first[k] ? nullptr : c->GetNextEdgeAtV();
             my_fetch_lines(ring[k]);
         }
+}
+
+// For a block of the regions given (count of them at most): the first shell
+// of each, its first face, that face's first loop and the loop's edges, each
+// step for the whole block: what listing the model's edges reads, region by
+// region (a model made polygon by polygon has a region, shell, face and loop
+// to each polygon, so that listing them is a chain of trips to memory).
+__attribute__((noinline)) void my_fetch_regions(GkOwningTopology* const* regions, unsigned long count)
+{
+    __asm__ __volatile__("");
+    const GkTopology* at[my_kRingBlock];
+    const GkTopology* head[my_kRingBlock];
+    count = std::min(count, my_kRingBlock);
+    for (unsigned long k = 0; k < count; ++k)
+        my_fetch_lines(at[k] = regions[k]->GetList());
+    // Shells, faces and loops own lists: their first child, level by level.
+    for (int level = 0; level < 3; ++level)
+        for (unsigned long k = 0; k < count; ++k) {
+            at[k] = at[k] ? static_cast<const GkOwningTopology*>(at[k])->GetList() : nullptr;
+            my_fetch_lines(at[k]);
+        }
+    for (unsigned long k = 0; k < count; ++k)
+        head[k] = at[k];
+    for (int step = 0; step < 7; ++step)
+        for (unsigned long k = 0; k < count; ++k) {
+            if (!at[k])
+                continue;
+            at[k] = at[k]->GetNext() == head[k] ? nullptr : at[k]->GetNext();
+            my_fetch_lines(at[k]);
+        }
+}
+
+// The model's edges in the order of GetPolyEdges; on a large model the
+// lists below each region are fetched a block of regions at a time.
+void my_list_edges(const GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, bool fetchAhead)
+{
+    if (!fetchAhead) {
+        brep->GetPolyEdges(edges);
+        return;
+    }
+    edges.ReSet();
+    std::vector<GkOwningTopology*> regions;
+    gkpoly_WalkList(brep, [&regions](GkTopology* region) { regions.push_back(static_cast<GkOwningTopology*>(region)); });
+    for (size_t i = 0; i < regions.size(); ++i) {
+        if (i % my_kRingBlock == 0)
+            my_fetch_regions(regions.data() + i, (unsigned long)(regions.size() - i));
+        gkpoly_WalkList(regions[i], [&edges](GkTopology* shell) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(shell), [&edges](GkTopology* face) {
+                gkpoly_WalkList(static_cast<GkOwningTopology*>(face), [&edges](GkTopology* loop) {
+                    gkpoly_WalkList(static_cast<GkOwningTopology*>(loop),
+                                    [&edges](GkTopology* e) { edges.Add(static_cast<GkPolyEdge*>(e)); });
+                });
+            });
+        });
+    }
+}
+
+// For a block of the vertices given (count of them at most): each vertex
+// and the ring of edges leaving it, each step of the rings for the whole
+// block: what listing the lamina edges reads.
+__attribute__((noinline)) void my_fetch_vertex_rings(GkPolyVertex* const* vertices, unsigned long count)
+{
+    __asm__ __volatile__("");
+    const GkPolyEdge* at[my_kRingBlock];
+    const GkPolyEdge* first[my_kRingBlock];
+    count = std::min(count, my_kRingBlock);
+    for (unsigned long k = 0; k < count; ++k)
+        my_fetch_lines(vertices[k]);
+    for (unsigned long k = 0; k < count; ++k)
+        my_fetch_lines(at[k] = first[k] = vertices[k]->GetFirstPolyEdge());
+    for (int step = 0; step < 6; ++step)
+        for (unsigned long k = 0; k < count; ++k) {
+            if (!at[k])
+                continue;
+            at[k] = at[k]->GetNextEdgeAtV() == first[k] ? nullptr : at[k]->GetNextEdgeAtV();
+            my_fetch_lines(at[k]);
+        }
+}
+
+// The lamina edges in the order of GetLaminaPolyEdges; on a large model the
+// vertices' rings are fetched a block of vertices at a time.
+void my_list_lamina(const GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, bool fetchAhead)
+{
+    if (!fetchAhead) {
+        brep->GetLaminaPolyEdges(edges);
+        return;
+    }
+    edges.ReSet();
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    vertices.SetContext(brep->GetContext());
+    brep->GetPolyVertices(vertices);
+    for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
+        if (v % my_kRingBlock == 0)
+            my_fetch_vertex_rings(vertices.GetDataArray() + v, vertices.GetSize() - v);
+        GkPolyEdge* first = vertices[v]->GetFirstPolyEdge();
+        GkPolyEdge* e = first;
+        while (e) {
+            if (e->IsLamina())
+                edges.Add(e);
+            e = e->GetNextEdgeAtV();
+            if (e == first)
+                break;
+        }
+    }
 }
 
 inline __attribute__((always_inline)) GkExtent3d my_grown(const GkVector3d& a, const GkVector3d& b, double by)
@@ -384,22 +538,14 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     // Whether some edge might be shorter than the tolerance: an edge whose
     // ends are a tolerance apart along one axis is at least that long.
     bool mayBeShort = false;
+    // The grid is filed in the same walk, before the box it covers is
+    // known: the points' cells are found once it is. (No other edge than
+    // a lamina edge leaving a vertex goes in, in list order, as a walk
+    // over the list would file them; nothing is dead yet.)
+    std::vector<my_GridPoint> firstFiled;
+    NewMark2();
     {
-        GkPolyVertex* verticesBuffer[1024];
-        GkTA<GkPolyVertex*> vertices(1024, verticesBuffer, 0);
-        vertices.SetContext(GetContext());
-        GetPolyVertices(vertices);
-        const bool fetchVertices = vertices.GetSize() >= my_kFetchFrom;
-        for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
-            // The vertices lie anywhere in memory: those some steps ahead
-            // are fetched, and their first edges a few steps later.
-            if (fetchVertices) {
-                if (v + 16 < vertices.GetSize())
-                    __builtin_prefetch(vertices[v + 16]);
-                if (v + 8 < vertices.GetSize())
-                    __builtin_prefetch(vertices[v + 8]->GetFirstPolyEdge());
-            }
-            GkPolyVertex* vertex = vertices[v];
+        auto visit = [&](GkPolyVertex* vertex, unsigned long v) {
             GkExtent3d one(vertex->GetPoint());
             one.ExpandAbsolute(vertex->GetTolerance());
             if (v == 0)
@@ -408,8 +554,10 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 box.Union(one, box);
             GkPolyEdge* first = vertex->GetFirstPolyEdge();
             for (GkPolyEdge* e = first; e;) {
-                if (e->IsLamina())
+                if (e->IsLamina()) {
                     lamina.Add(e);
+                    my_file_start(e, firstFiled);
+                }
                 if (!mayBeShort) {
                     const GkPolyEdge* next = e->GetCCWPolyEdge();
                     const GkPolyVertex* t = next ? next->GetStartVertex() : nullptr;
@@ -425,6 +573,42 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 if (e == first)
                     break;
             }
+        };
+        // A large model's vertices are visited as the walk down the list
+        // reaches them; a list longer than its count is walked again the
+        // plain way, from the start, for GetPolyVertices to report it (what
+        // the first walk gathered and marked forgotten).
+        bool visited = false;
+        const GkOwningTopology* list = GetVertexList();
+        if (list && list->GetSize() >= my_kFetchFrom) {
+            firstFiled.reserve(list->GetSize());
+            visited = my_visit_vertices(list, visit);
+            if (!visited) {
+                lamina.ReSet();
+                firstFiled.clear();
+                mayBeShort = false;
+                NewMark2();
+            }
+        }
+        if (!visited) {
+            GkPolyVertex* verticesBuffer[1024];
+            GkTA<GkPolyVertex*> vertices(1024, verticesBuffer, 0);
+            vertices.SetContext(GetContext());
+            GetPolyVertices(vertices);
+            firstFiled.reserve(vertices.GetSize());
+            const bool fetchVertices = vertices.GetSize() >= my_kFetchFrom;
+            for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
+                // The vertices lie anywhere in memory: those some steps
+                // ahead are fetched, and their first edges a few steps
+                // later.
+                if (fetchVertices) {
+                    if (v + 16 < vertices.GetSize())
+                        __builtin_prefetch(vertices[v + 16]);
+                    if (v + 8 < vertices.GetSize())
+                        __builtin_prefetch(vertices[v + 8]->GetFirstPolyEdge());
+                }
+                visit(vertices[v], v);
+            }
         }
     }
     box.ExpandAbsolute(tolerance);
@@ -436,7 +620,8 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     const bool fetchAhead = lamina.GetSize() >= my_kFetchFrom;
     GkPolyEdge* foundBuffer[32];
     GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
-    std::unique_ptr<my_FlatGrid> grid = my_fill_grid(this, box, lamina, dead);
+    std::unique_ptr<my_FlatGrid> grid(new my_FlatGrid(box, my_grid_cells(lamina.GetSize()), firstFiled));
+    std::vector<my_GridPoint>().swap(firstFiled);
     my_NearAnswers answers;
     bool merged = false;
     {
@@ -562,7 +747,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     if (merged || split || mayBeShort) {
         GkPolyEdge* edgesBuffer[1024];
         GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
-        GetPolyEdges(edges);
+        my_list_edges(this, edges, fetchAhead);
         std::set<GkPolyFace*> touched;
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             GkPolyEdge* e = edges[i];
@@ -620,8 +805,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
 
     // Open edges that join the same two vertices in opposite directions are
     // glued.
-    lamina.ReSet();
-    GetLaminaPolyEdges(lamina);
+    my_list_lamina(this, lamina, fetchAhead);
     std::set<GkPolyEdge*> gone;
     const bool fetchRings = lamina.GetSize() >= my_kFetchFrom;
     for (unsigned long i = 0; i < lamina.GetSize(); ++i) {

@@ -93,6 +93,37 @@ TEST_F(Sew2D, ASideShorterThanTheToleranceCollapsesWithoutAMerge)
     EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
+// m by m loose unit squares, those of the top row with a fifth corner just
+// short of their top right corner: the sides between are shorter than the
+// sewing tolerance, their ends too far apart to merge, and each collapses,
+// leaving the sheet a plain one. The sheet has open edges enough for the
+// walks to fetch ahead, and the short sides lie in polygons spread over the
+// model's lists.
+TEST_F(Sew2D, ShortSidesAcrossALargeSheetAllCollapse)
+{
+    const long m = 66;
+    NewBrep();
+    for (long i = 0; i < m; ++i)
+        for (long j = 0; j < m; ++j) {
+            const double x = (double)i, y = (double)j;
+            if (j == m - 1)
+                Polygon({{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x + 1 - 1e-4, y + 1, 0}, {x, y + 1, 0}});
+            else
+                Polygon({{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}});
+        }
+    unsigned long glued = 0, second = 9;
+    ASSERT_EQ(1000, brep->Sew2D(1e-3, glued, second));
+    EXPECT_EQ((unsigned long)(2 * m * (m - 1)), glued);
+    EXPECT_EQ(0u, second);
+    EXPECT_EQ((unsigned long)((m + 1) * (m + 1)), CountVertices());
+    EXPECT_EQ((unsigned long)(m * m), CountFaces());
+    EXPECT_EQ((unsigned long)(4 * m), Lamina());
+    GkTA<GkPolyEdge*> edges(ctx);
+    brep->GetPolyEdges(edges);
+    EXPECT_EQ((unsigned long)(4 * m * m), edges.GetSize());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
 TEST_F(Sew2D, AVertexNearAnEndOfTheEdgeIsReportedAndLeft)
 {
     NewBrep();
