@@ -344,7 +344,11 @@ long GkBrep::GlueEdgesGeneral(GkEdge* edge, GkOrTy orientation, double distance,
         GkEdgeuse* u = uses[i - 2];
         GkEdgeuse* m = uses[i - 1];
         GkOrTy o = 0;
-        long status = orientationOf(u, o);
+        long status = 1000;
+        // The first pair's orientation was found, from the same uses and
+        // curves, with its sector above; only a search needs it again.
+        if (!(sortRadially && first && firstAnchor))
+            status = orientationOf(u, o);
         if (status != 1000)
             GKBREP_FAIL(status);
         GkEdgeuse* anchor = nullptr;

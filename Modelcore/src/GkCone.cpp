@@ -3,6 +3,7 @@
 #include "GkAnalyticTsect.h"
 #include "GkBSplineCurve.h"
 #include "GkCircle.h"
+#include "GkConeNetInternal.h"
 #include "GkEllipse.h"
 #include "GkExtent3d.h"
 #include "GkObjDelete.h"
@@ -1419,12 +1420,13 @@ long GkCone::CreateCanonical(const GkContext& context, const GkAxis2Placement& p
     return status;
 }
 
-int GkCone::EndArcOfNet(const GkContext& context, const GkBSplineSurface& surface, GkSurfParamType iso, double at,
-                        double tolerance, GkAxis2Placement& placement, double& radius, double& start, double& end)
+int gkcone_EndArcOfNetKept(const GkContext& context, const GkBSplineSurface& surface, GkSurfParamType iso, double at,
+                           double tolerance, GkAxis2Placement& placement, double& radius, double& start, double& end,
+                           GkBSplineCurve*& kept)
 {
     GkBSplineCurve* curve = nullptr;
     long const status = surface.CreateIsoParametricCurve(context, iso, at, 0.0, curve, nullptr);
-    GkObjDelete drop(curve);
+    kept = curve;
     if (status != 1000 || !curve) {
         GK_REPORT(status != 1000 ? status : 1006);
         return 0;
@@ -1432,6 +1434,16 @@ int GkCone::EndArcOfNet(const GkContext& context, const GkBSplineSurface& surfac
     if (curve->IsDegenerate(tolerance))
         return 0;
     return curve->IsArc(5, tolerance, placement, radius, start, end) ? 1 : 0;
+}
+
+int GkCone::EndArcOfNet(const GkContext& context, const GkBSplineSurface& surface, GkSurfParamType iso, double at,
+                        double tolerance, GkAxis2Placement& placement, double& radius, double& start, double& end)
+{
+    GkBSplineCurve* curve = nullptr;
+    int const found =
+        gkcone_EndArcOfNetKept(context, surface, iso, at, tolerance, placement, radius, start, end, curve);
+    GkObjDelete drop(curve);
+    return found;
 }
 
 long GkCone::IsNurbSurfaceCone(const GkContext& context, const GkBSplineSurface* surface, GkCone*& cone, double factor)
@@ -1458,7 +1470,10 @@ long GkCone::IsNurbSurfaceCone(const GkContext& context, const GkBSplineSurface*
     double r1 = 0.0, r2 = 0.0, a1s = 0.0, a1e = 0.0, a2s = 0.0, a2e = 0.0;
     if (!EndArcOfNet(context, *surface, iso, hi, tol, p1, r1, a1s, a1e) || a1e - a1s < 5.0)
         return 0;
-    if (!EndArcOfNet(context, *surface, iso, lo, tol, p2, r2, a2s, a2e))
+    GkBSplineCurve* lowArc = nullptr;
+    int const lowFound = gkcone_EndArcOfNetKept(context, *surface, iso, lo, tol, p2, r2, a2s, a2e, lowArc);
+    GkObjDelete dropLowArc(lowArc);
+    if (!lowFound)
         return 0;
     if (gkos_Fabs(a1s - a2s) > eps || gkos_Fabs(a1e - a2e) > eps)
         return 0;
@@ -1496,11 +1511,8 @@ long GkCone::IsNurbSurfaceCone(const GkContext& context, const GkBSplineSurface*
     made->SetQdNurbPointer(record, 1);
     const_cast<GkBSplineSurface*>(surface)->Notify(GK_NOTIFY_COPY, made, nullptr);
     if (!made->m_PolarConversion.IsPolarConversionPossible()) {
-        GkBSplineCurve* low = nullptr;
-        long status = surface->CreateIsoParametricCurve(context, iso, lo, 0.0, low, nullptr);
-        GkObjDelete dropLow(low);
-        if (status == 1000 && low)
-            status = made->m_PolarConversion.SetUpPolarConversion(*low, made->m_Placement);
+        // On the lower end circle, fitted above from the same net.
+        long const status = made->m_PolarConversion.SetUpPolarConversion(*lowArc, made->m_Placement);
         if (status != 1000)
             GK_REPORT(status);
     }

@@ -1,6 +1,7 @@
 #include "GkCylinder.h"
 
 #include "GkBSplineCurve.h"
+#include "GkConeNetInternal.h"
 #include "GkContext.h"
 #include "my_nurbs_srf.h"
 #include "GkObjDelete.h"
@@ -297,7 +298,10 @@ long GkCylinder::IsNurbSurfaceCylinder(const GkContext& context, const GkBSpline
     double r1 = 0.0, r2 = 0.0, a1s = 0.0, a1e = 0.0, a2s = 0.0, a2e = 0.0;
     if (!EndArcOfNet(context, *surface, iso, hi, tol, p1, r1, a1s, a1e) || a1e - a1s < 5.0)
         return 0;
-    if (!EndArcOfNet(context, *surface, iso, lo, tol, p2, r2, a2s, a2e))
+    GkBSplineCurve* lowArc = nullptr;
+    int const lowFound = gkcone_EndArcOfNetKept(context, *surface, iso, lo, tol, p2, r2, a2s, a2e, lowArc);
+    GkObjDelete dropLowArc(lowArc);
+    if (!lowFound)
         return 0;
     if (gkos_Fabs(a1s - a2s) > eps || gkos_Fabs(a1e - a2e) > eps)
         return 0;
@@ -333,11 +337,8 @@ long GkCylinder::IsNurbSurfaceCylinder(const GkContext& context, const GkBSpline
     made->SetQdNurbPointer(record, 1);
     const_cast<GkBSplineSurface*>(surface)->Notify(GK_NOTIFY_COPY, made, nullptr);
     if (!made->m_PolarConversion.IsPolarConversionPossible()) {
-        GkBSplineCurve* low = nullptr;
-        long status = surface->CreateIsoParametricCurve(context, iso, lo, 0.0, low, nullptr);
-        GkObjDelete dropLow(low);
-        if (status == 1000 && low)
-            status = made->m_PolarConversion.SetUpPolarConversion(*low, made->m_Placement);
+        // On the lower end circle, fitted above from the same net.
+        long const status = made->m_PolarConversion.SetUpPolarConversion(*lowArc, made->m_Placement);
         if (status != 1000)
             GK_REPORT(status);
     }

@@ -274,6 +274,40 @@ long my_oriented_boundary(const GkFace* face, const GkContext& context, const Gk
 
 } // namespace
 
+namespace {
+
+// Whether the face's boundary, taken as my_oriented_boundary takes it, cannot
+// come out as one loop of four pieces: each edgeuse gives its own curve and at
+// most one connector before it, so that needs one loop of two to four
+// edgeuses. Only asked when every edgeuse has its trim curve: the boundary
+// pass would then make none, and would only copy and measure.
+int my_never_four_pieces(const GkFace* face)
+{
+    GkFaceuse* upward = face->GetUpwardFaceuse();
+    if (!upward)
+        return 0;
+    GkLoopuse* lbuf[16];
+    GkTA<GkLoopuse*> loopuses(16, lbuf, 0);
+    upward->GetLoopuses(loopuses);
+    GkEdgeuse* ebuf[64];
+    GkTA<GkEdgeuse*> ring(64, ebuf, 0);
+    unsigned long rings = 0, uses = 0;
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        if (loopuses[l]->IsVertexLoopuse())
+            continue;
+        ++rings;
+        ring.ReSet();
+        loopuses[l]->GetEdgeuses(ring);
+        for (unsigned long k = 0; k < ring.GetSize(); ++k)
+            if (!ring[k]->GetUVTrimCurve())
+                return 0;
+        uses += ring.GetSize();
+    }
+    return rings != 1 || uses < 2 || uses > 4;
+}
+
+} // namespace
+
 long GkFace::CreateOrientedTrimBoundary(const GkContext& context, int uvMode, int connectors,
                                         GkTA<unsigned long>& counts, GkTA<GkBSplineCurve*>& curves) const
 {
@@ -303,6 +337,11 @@ long gkface_FindIfNaturallyTrimmed(GkFace* face, int trimsSettled, GkExtent2d& d
     GkTA<GkEdge*> edges(16, edgeBuffer, 0);
     face->GetEdges(edges);
     if (edges.GetSize() > 5)
+        return 1000;
+    // Trims just settled are not made again below; a face of one edge (a
+    // disc, say) that cannot have four sides is answered without copying
+    // and measuring its boundary. Two or more edges give as many edgeuses.
+    if (trimsSettled && edges.GetSize() < 2 && my_never_four_pieces(face))
         return 1000;
     unsigned long countBuffer[4];
     GkBSplineCurve* curveBuffer[16];

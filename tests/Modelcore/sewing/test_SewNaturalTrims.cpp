@@ -94,6 +94,9 @@ TEST_F(SewNaturalTrims, SewnFacesAreAsTheNaturalTrimTestSeesThemAndTheirTrimsAre
         {"tilted box", 6, 6, [&](GkPrimitiveCreation& b) { return b.CreateBox(10, -20, 0.5, tilted); }},
         {"cone sector", 5, 1,
          [](GkPrimitiveCreation& b) { return b.CreateCone(2, 1, 0.5, 30, 150, GkAxis2Placement()); }},
+        // Full turns: discs of a single edge beside a side face of four pieces.
+        {"cylinder", 3, 1, [](GkPrimitiveCreation& b) { return b.CreateCone(3, 2, 2, 0, 360, GkAxis2Placement()); }},
+        {"tilted frustum", 3, 1, [&](GkPrimitiveCreation& b) { return b.CreateCone(2, 1, 0.5, 0, 360, tilted); }},
         {"hexagonal prism", 8, 6,
          [&](GkPrimitiveCreation& b) {
              GkTA<GkCurve*> curves = Polygon(c, {GkVector3d(0, 0, 0), GkVector3d(2, 0, 0), GkVector3d(3, 1, 0),
