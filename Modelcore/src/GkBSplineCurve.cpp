@@ -18,8 +18,10 @@
 #include "gkos_memory.h"
 #include "my_nurbs_crv.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -1020,6 +1022,77 @@ long GkBSplineCurve::GetEnds(GkVector3d& start, GkVector3d& end, double* startWe
 // ---------------------------------------------------------------------------
 // Edits
 
+namespace {
+
+// Moves v onto each distinct knot of U[from..to] it lies within tol of, in
+// order; U[from] must start a run of knots closer than 1e-12 to its first.
+// With early set, the reading stops at the first distinct knot above v and
+// at least tol from it, which on sorted knots no later one can undo.
+void my_settle_on_knots(double const* U, long from, long to, double tol, double& v, bool early = false)
+{
+    double kept = U[from];
+    for (long i = from; i <= to; ++i) {
+        if (i > from) {
+            if (std::fabs(kept - U[i]) < 1e-12)
+                continue;
+            kept = U[i];
+        }
+        double const d = kept - v;
+        if (gkos_Fabs(d) < tol)
+            v = kept;
+        else if (early && d > 0.0)
+            return;
+    }
+}
+
+// Short vectors are read whole: the search below costs more than it saves.
+constexpr long kSearchedKnots = 24;
+
+typedef double my_knot_pair __attribute__((vector_size(16), aligned(8), may_alias));
+typedef int64_t my_knot_mask __attribute__((vector_size(16)));
+
+// Whether the knots never fall (and hold no NaN); short ones are not asked.
+// Two neighbouring pairs are compared at a time.
+bool my_sorted_knots(double const* U, long last)
+{
+    if (last < kSearchedKnots)
+        return false;
+    my_knot_mask rising = {-1, -1};
+    long i = 0;
+    for (; i + 2 <= last; i += 2) {
+        my_knot_pair const lower = *reinterpret_cast<my_knot_pair const*>(U + i);
+        my_knot_pair const upper = *reinterpret_cast<my_knot_pair const*>(U + i + 1);
+        rising &= lower <= upper;
+    }
+    bool sorted = rising[0] != 0 && rising[1] != 0;
+    for (; i < last; ++i)
+        sorted &= U[i] <= U[i + 1];
+    return sorted;
+}
+
+// my_settle_on_knots over all of sorted knots, read only near v. A distinct
+// knot below v - 2 tol leaves v where it is (the roundings of the
+// differences are far below tol, which is near 1e-10 of |v| + 1), so
+// the reading starts at the run holding the first knot from there on: a
+// knot at least 1e-12 above its predecessor starts a run, since the run
+// before began no higher than that predecessor.
+void my_settle_on_sorted_knots(double const* U, long last, double tol, double& v)
+{
+    double const from = v - 2.0 * tol;
+    if (!std::isfinite(from) || !std::isfinite(v) || !(tol >= 1e-10 * (gkos_Fabs(v) + 1.0) * 0.5)) {
+        my_settle_on_knots(U, 0, last, tol, v);
+        return;
+    }
+    long r = (long)(std::lower_bound(U, U + last + 1, from) - U);
+    if (r > last)
+        return;
+    while (r > 0 && std::fabs(U[r - 1] - U[r]) < 1e-12)
+        --r;
+    my_settle_on_knots(U, r, last, tol, v, true);
+}
+
+} // namespace
+
 // Where a trim to the interval cuts the curve: 0 when it keeps the whole
 // curve, 1 with the ends in a and b, else the status of a refused trim.
 long GkBSplineCurve::GetTrimBounds(const GkExtent1d& interval, double& a, double& b) const
@@ -1050,20 +1123,27 @@ long GkBSplineCurve::GetTrimBounds(const GkExtent1d& interval, double& a, double
     }
     // Edge splitting trims every piece it makes: the distinct knots, as
     // GetKnots lists them (each the first of a run closer than 1e-12 to it),
-    // are read in place.
+    // are read in place. An end moves onto each of them it is near, in
+    // order, independently of the other end.
     if (qd_knotvector const* kv = c->knotvector; kv && kv->knots && kv->last >= 0) {
         double const* U = kv->knots;
-        double kept = U[0];
-        for (long i = 0; i <= (long)kv->last; ++i) {
-            if (i > 0) {
-                if (std::fabs(kept - U[i]) < 1e-12)
-                    continue;
-                kept = U[i];
+        long const last = (long)kv->last;
+        if (my_sorted_knots(U, last)) {
+            my_settle_on_sorted_knots(U, last, tolA, a);
+            my_settle_on_sorted_knots(U, last, tolB, b);
+        } else {
+            double kept = U[0];
+            for (long i = 0; i <= last; ++i) {
+                if (i > 0) {
+                    if (std::fabs(kept - U[i]) < 1e-12)
+                        continue;
+                    kept = U[i];
+                }
+                if (gkos_Fabs(kept - a) < tolA)
+                    a = kept;
+                if (gkos_Fabs(kept - b) < tolB)
+                    b = kept;
             }
-            if (gkos_Fabs(kept - a) < tolA)
-                a = kept;
-            if (gkos_Fabs(kept - b) < tolB)
-                b = kept;
         }
     }
     if (gkos_Fabs(a - b) < tolA + tolB) {

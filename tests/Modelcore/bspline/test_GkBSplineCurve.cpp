@@ -11,10 +11,12 @@
 
 #include "../../../Modelcore/src/GkCurveTessShare.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iomanip>
 #include <memory>
 #include <string>
 
@@ -371,6 +373,53 @@ TEST_F(BSplineCurveTest, TrimSnapsToTheFirstOfKnotsCloserThanRounding)
     EXPECT_EQ(k, lower.GetMax());
     EXPECT_EQ(k, c->GetNaturalInterval().GetMax());
     EXPECT_EQ(0.0, c->GetNaturalInterval().GetMin());
+    delete c;
+}
+
+// On a long knot vector an end moves onto each distinct knot it comes near,
+// in order: up a chain of knots each near the last (past the reach of where
+// the end began), down onto a knot below it, onto the first of a pair closer
+// than rounding, and along to the end knots; an end just out of reach stays.
+// The copy cut to the interval ends where the trim does.
+TEST_F(BSplineCurveTest, TrimEndsFollowTheKnotsOfALongVector)
+{
+    double const chain1 = 0.25 + 8e-11, chain2 = 0.25 + 1.6e-10, twin = 0.5 + 4e-13, last = 1.0 - 5e-11;
+    std::vector<double> inner = {chain1, chain2, twin, last};
+    for (int j = 1; j < 32; ++j)
+        inner.push_back(j / 32.0);
+    std::sort(inner.begin(), inner.end());
+    std::vector<double> const knots = Clamped(3, inner);
+    ASSERT_GT(knots.size(), 40u);
+    std::vector<qd_cpoint> pts;
+    for (size_t i = 0; i + 4 < knots.size(); ++i)
+        pts.push_back(P3((double)i, 0.1 * (double)(i * i % 7), 0));
+    GkBSplineCurve* c = Curve(pts, 3, knots);
+
+    struct Case {
+        double a, b, wantA, wantB;
+    };
+    Case const cases[] = {
+        {0.25 - 5e-11, 0.6, chain2, 0.6},
+        {0.1, twin + 2e-11, 0.1, 0.5},
+        {0.75 + 1.5e-10, 0.9, 0.75, 0.9},
+        {0.75 + 2e-10, 0.9, 0.75 + 2e-10, 0.9},
+        {0.3, 1.0 - 2e-11, 0.3, 1.0},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(testing::Message() << std::setprecision(17) << "[" << k.a << ", " << k.b << "]");
+        GkExtent1d bounds(k.a, k.b);
+        double a = 0.0, b = 0.0;
+        ASSERT_EQ(1, c->GetTrimBounds(bounds, a, b));
+        EXPECT_EQ(k.wantA, a);
+        EXPECT_EQ(k.wantB, b);
+        GkExtent1d cutWay(k.a, k.b);
+        GkCurve* cut = nullptr;
+        ASSERT_EQ(1000, c->CopyTrimmed(ctx, cutWay, cut));
+        ASSERT_NE(nullptr, cut);
+        EXPECT_EQ(k.wantA, cut->GetNaturalInterval().GetMin());
+        EXPECT_EQ(k.wantB, cut->GetNaturalInterval().GetMax());
+        delete cut;
+    }
     delete c;
 }
 
