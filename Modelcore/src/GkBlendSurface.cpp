@@ -15,6 +15,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -951,10 +952,28 @@ int my_sync_fresh_profiles(GkTA<GkBSplineCurve*>& curves)
     my_knot_vector first;
     if (count == 0 || !curves[0] || !first.Read(*curves[0]) || first.rational)
         return -1;
+    // The comparison is a function of the degree, the rationality and the
+    // knots as stored: a curve storing the first one's knots to the bit
+    // compares as the first one does, without grouping them again.
+    qd_curve const* const firstRecord = curves[0]->GetQdNurbPointer();
+    int firstRational = 0;
+    int const firstSame = first.Compare(*curves[0], firstRational);
+    auto const stores_first_knots = [firstRecord](qd_curve const* record) {
+        qd_knotvector const* a = firstRecord ? firstRecord->knotvector : nullptr;
+        qd_knotvector const* b = record ? record->knotvector : nullptr;
+        return a && b && a->knots && b->knots && a->last >= 0 && a->last == b->last &&
+               record->degree == firstRecord->degree &&
+               std::memcmp(a->knots, b->knots, sizeof(double) * ((size_t)a->last + 1)) == 0;
+    };
     std::vector<unsigned long> fresh;
     for (unsigned long i = 1; i < count; ++i) {
         int otherRational = 0;
-        int const same = curves[i] ? first.Compare(*curves[i], otherRational) : -1;
+        int same = -1;
+        if (curves[i] && stores_first_knots(curves[i]->GetQdNurbPointer()) &&
+            (otherRational = curves[i]->IsRational()) == firstRational)
+            same = firstSame;
+        else if (curves[i])
+            same = first.Compare(*curves[i], otherRational);
         if (same < 0 || otherRational)
             return -1;
         if (!same)
