@@ -322,6 +322,8 @@ int GkBSplineCurve::IsRational() const
     return c ? my_is_rational(c) : 0;
 }
 
+int gk_record_is_rational(const qd_curve* record) { return record ? my_is_rational(record) : 0; }
+
 long GkBSplineCurve::GetKnotsExpert(unsigned long first, unsigned long last, double* buffer) const
 {
     qd_curve const* c = GetQdNurbPointer();

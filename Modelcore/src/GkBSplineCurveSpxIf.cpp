@@ -5,6 +5,7 @@
 
 #include "GkContext.h"
 #include "my_nurbs_crv.h"
+#include "GkBSplineCurveSyncInternal.h"
 
 curve* my_create_spx_curve(const curve* record, stacks* workspace)
 {
@@ -1086,6 +1087,63 @@ long GkBSplineCurve::MakeCurvesCompatible(const GkTA<GkBSplineCurve*>& curves, d
     return 1000;
 }
 
+namespace {
+
+// Workspace copies of the curves with their knots brought together, the
+// tolerance tried smaller and smaller; the curves themselves unchanged.
+long my_synchronised_copies(const GkTA<GkBSplineCurve*>& curves, double tolerance, stacks* ws, GkTA<curve*>& copies)
+{
+    unsigned long const count = curves.GetSize();
+    copies.SetSize(count);
+    if (copies.GetSize() != count) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    long const status = my_copy_set(curves, ws, copies.GetDataArray());
+    if (status != 1000)
+        return status;
+    int done = 0;
+    double tol = tolerance;
+    for (int attempt = 0; attempt < 9 && !done; ++attempt, tol /= 10.0)
+        done = N_toocct(copies.GetDataArray(), (int)count - 1, tol, ws) != 1;
+    return done ? 1000 : 1001;
+}
+
+} // namespace
+
+long gk_sync_knots_onto_first(const GkTA<GkBSplineCurve*>& curves, double tolerance,
+                              const std::function<bool(const qd_curve& result)>& keep, int& kept)
+{
+    kept = 0;
+    unsigned long const count = curves.GetSize();
+    if (count < 2) {
+        // Nothing to bring together: the curves are their own results.
+        for (unsigned long i = 0; i < count; ++i)
+            if (!curves[i] || !curves[i]->GetQdNurbPointer() || !keep(*curves[i]->GetQdNurbPointer()))
+                return 1000;
+        kept = 1;
+        return 1000;
+    }
+    stacks ws;
+    GkSpxStackHandler handler(&ws);
+    GkTA<curve*> copies(0, nullptr, 0);
+    long status = my_synchronised_copies(curves, tolerance, &ws, copies);
+    if (status != 1000)
+        return status;
+    for (unsigned long i = 0; i < count; ++i)
+        if (!keep(*copies[i]))
+            return 1000;
+    for (unsigned long i = 1; i < count; ++i) {
+        status = curves[i]->SetFromQdNurb(curves[i]->GetDim(), copies[i]);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    kept = 1;
+    return 1000;
+}
+
 long GkBSplineCurve::SyncronizeKnotsOfCurves(const GkTA<GkBSplineCurve*>& curves, double tolerance, double spacing)
 {
     unsigned long const count = curves.GetSize();
@@ -1095,20 +1153,9 @@ long GkBSplineCurve::SyncronizeKnotsOfCurves(const GkTA<GkBSplineCurve*>& curves
         stacks ws;
         GkSpxStackHandler handler(&ws);
         GkTA<curve*> copies(0, nullptr, 0);
-        copies.SetSize(count);
-        if (copies.GetSize() != count) {
-            GK_REPORT(1006);
-            return 1006;
-        }
-        long status = my_copy_set(curves, &ws, copies.GetDataArray());
+        long status = my_synchronised_copies(curves, tolerance, &ws, copies);
         if (status != 1000)
             return status;
-        int done = 0;
-        double tol = tolerance;
-        for (int attempt = 0; attempt < 9 && !done; ++attempt, tol /= 10.0)
-            done = N_toocct(copies.GetDataArray(), (int)count - 1, tol, &ws) != 1;
-        if (!done)
-            return 1001;
         for (unsigned long i = 0; i < count; ++i) {
             status = curves[i]->SetFromQdNurb(curves[i]->m_lDimension, copies[i]);
             if (status != 1000) {

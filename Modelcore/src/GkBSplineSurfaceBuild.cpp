@@ -15,6 +15,7 @@
 #include "gkos_error.h"
 #include "gkos_memory.h"
 #include "my_nurbs_srf.h"
+#include "my_nurbs_srf_fill.h"
 #include "spx/skin_into.h"
 
 #include <cfloat>
@@ -593,8 +594,10 @@ surface* my_skin_layout(void* owner, int n, int m, short degreeU, short degreeV,
     bool const fits = n >= 0 && m >= 0 && degreeU >= 1 && degreeU < DMAX && degreeV >= 1 && degreeV < DMAX &&
                       n >= degreeU && m >= degreeV && (long long)ku == (long long)n + degreeU + 1 &&
                       (long long)kv == (long long)m + degreeV + 1 && my_compute_nurb_surface_size(n, m, ku, kv) != 0;
+    // The skin writes every knot and every control point of the block it is
+    // given before anything reads it: the block is not zeroed first.
     if (fits)
-        b.block = my_allocate_nurb_surface(n, m, degreeU, degreeV, ku, kv, b.pool);
+        b.block = my_allocate_nurb_surface_to_fill(n, m, degreeU, degreeV, ku, kv, b.pool);
     if (b.block)
         return reinterpret_cast<surface*>(b.block);
     return S_getsur(n, m, degreeU, degreeV, ku, kv, b.workspace);

@@ -4,6 +4,7 @@
 
 #include "GkBlendSurface.h"
 #include "GkBlendSurfaceInternal.h"
+#include "GkBSplineCurveSyncInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -14,6 +15,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -890,6 +892,15 @@ struct my_knot_vector {
             (void)c.GetKnots(k, &m);
             return -1;
         }
+        return CompareRecord(otherDegree, otherRational, record);
+    }
+    // The same of a curve record, read as the curve holding it reads its own.
+    int CompareRecord(const qd_curve& record) const
+    {
+        return CompareRecord((unsigned long)record.degree, gk_record_is_rational(&record), &record);
+    }
+    int CompareRecord(unsigned long otherDegree, int otherRational, qd_curve const* record) const
+    {
         if (otherDegree != degree || otherRational != rational || knots.GetSize() != mults.GetSize())
             return 0;
         qd_knotvector const* kv = record->knotvector;
@@ -935,16 +946,34 @@ struct my_knot_vector {
 // synchronisation would leave it. Done on copies: any other outcome leaves
 // the list untouched for the complete synchronisation. 1: the list shares
 // one knot vector now; 0: it did already; -1: it needs the complete one.
-int my_sync_fresh_profiles(const GkContext& context, GkTA<GkBSplineCurve*>& curves)
+int my_sync_fresh_profiles(GkTA<GkBSplineCurve*>& curves)
 {
     unsigned long const count = curves.GetSize();
     my_knot_vector first;
     if (count == 0 || !curves[0] || !first.Read(*curves[0]) || first.rational)
         return -1;
+    // The comparison is a function of the degree, the rationality and the
+    // knots as stored: a curve storing the first one's knots to the bit
+    // compares as the first one does, without grouping them again.
+    qd_curve const* const firstRecord = curves[0]->GetQdNurbPointer();
+    int firstRational = 0;
+    int const firstSame = first.Compare(*curves[0], firstRational);
+    auto const stores_first_knots = [firstRecord](qd_curve const* record) {
+        qd_knotvector const* a = firstRecord ? firstRecord->knotvector : nullptr;
+        qd_knotvector const* b = record ? record->knotvector : nullptr;
+        return a && b && a->knots && b->knots && a->last >= 0 && a->last == b->last &&
+               record->degree == firstRecord->degree &&
+               std::memcmp(a->knots, b->knots, sizeof(double) * ((size_t)a->last + 1)) == 0;
+    };
     std::vector<unsigned long> fresh;
     for (unsigned long i = 1; i < count; ++i) {
         int otherRational = 0;
-        int const same = curves[i] ? first.Compare(*curves[i], otherRational) : -1;
+        int same = -1;
+        if (curves[i] && stores_first_knots(curves[i]->GetQdNurbPointer()) &&
+            (otherRational = curves[i]->IsRational()) == firstRational)
+            same = firstSame;
+        else if (curves[i])
+            same = first.Compare(*curves[i], otherRational);
         if (same < 0 || otherRational)
             return -1;
         if (!same)
@@ -954,29 +983,16 @@ int my_sync_fresh_profiles(const GkContext& context, GkTA<GkBSplineCurve*>& curv
         return 0;
     if (fresh.size() + 1 >= count)
         return -1;
-    GkTA<GkBSplineCurve*> copies(0, nullptr, 0);
-    GkObjsDelete<GkBSplineCurve*> copiesGuard(&copies);
-    for (unsigned long k = 0; k <= fresh.size(); ++k) {
-        GkCurve* copy = nullptr;
-        if (curves[k == 0 ? 0 : fresh[k - 1]]->Copy(context, copy) != 1000 || !copy) {
-            delete copy;
-            return -1;
-        }
-        copies.Add(static_cast<GkBSplineCurve*>(copy));
-    }
-    if (GkBSplineCurve::SyncronizeKnotsOfCurves(copies, 1e-8, 0.0) != 1000)
-        return -1;
-    for (unsigned long k = 0; k < copies.GetSize(); ++k) {
-        int otherRational = 0;
-        if (first.Compare(*copies[k], otherRational) != 1)
-            return -1;
-    }
-    for (unsigned long k = 1; k < copies.GetSize(); ++k) {
-        delete curves[fresh[k - 1]];
-        curves[fresh[k - 1]] = copies[k];
-        copies[k] = nullptr;
-    }
-    return 1;
+    // The synchronisation is made on workspace copies of the curves, which
+    // take its results only when all of them land on the first's vector.
+    GkTA<GkBSplineCurve*> set(0, nullptr, 0);
+    set.Add(curves[0]);
+    for (unsigned long i : fresh)
+        set.Add(curves[i]);
+    int kept = 0;
+    long const status = gk_sync_knots_onto_first(
+        set, 1e-8, [&first](const qd_curve& result) { return first.CompareRecord(result) == 1; }, kept);
+    return status == 1000 && kept ? 1 : -1;
 }
 
 } // namespace
@@ -1001,7 +1017,7 @@ long GkBlendSurface::CreateSurface(const GkContext& context, const GkTA<double>*
     else
         crossCurves[0]->GetKnots(list, nullptr);
     long status = 1000;
-    if (my_sync_fresh_profiles(context, profileCurves) < 0)
+    if (my_sync_fresh_profiles(profileCurves) < 0)
         status = GkBSplineCurve::SyncronizeKnotsOfCurves(profileCurves, 1e-8, 0.0);
     if (status != 1000) {
         GKBLEND_REPORT(status);

@@ -15,6 +15,7 @@
 #include "GkSArray.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
+#include "GkSurfaceGeomInternal.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 #include "my_nurbs_crv.h"
@@ -716,13 +717,19 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                         int found = 0;
                         GkSolution solution;
                         double distance = 1e20;
-                        if (made->EvaluatePoint(guess, S) == 1000)
+                        // The solve starts from the point evaluated here and
+                        // hands back the one it evaluated at its answer: the
+                        // surface is not evaluated at either again.
+                        GkLocalSolvePoint solvePoints;
+                        if (made->EvaluatePoint(guess, S) == 1000) {
                             distance = S.DistanceBetween(P);
+                            solvePoints.Start(made, guess, S);
+                        }
                         if (distance > deviationLimit &&
                             made->LocalPointSolve(domain, 0, P, guess, found, solution) == 1000 && found) {
-                            if (made->EvaluatePoint(GkVector2d(solution.m_sStart.m_dParameters[0],
-                                                               solution.m_sStart.m_dParameters[1]),
-                                                    S) == 1000)
+                            GkVector2d const answer(solution.m_sStart.m_dParameters[0],
+                                                    solution.m_sStart.m_dParameters[1]);
+                            if (solvePoints.Find(made, answer, S) || made->EvaluatePoint(answer, S) == 1000)
                                 distance = std::fmin(distance, S.DistanceBetween(P));
                         }
                         if (distance > deviationLimit && !found) {

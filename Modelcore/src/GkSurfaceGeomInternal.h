@@ -58,6 +58,13 @@ public:
     void Hold(const GkSurface* surface, const GkVector2d& uv, const GkVector3d& point);
     // Whether the last solve found uv (to the bit) on surface; point is set if so.
     int Find(const GkSurface* surface, const GkVector2d& uv, GkVector3d& point) const;
+    // The caller's own EvaluatePoint of surface at uv, for the next
+    // tangent-plane solve (operation 0) on this thread to start from when it
+    // starts at uv (to the bit) on surface instead of evaluating it again.
+    // The next solve of any kind takes it, used or not.
+    void Start(const GkSurface* surface, const GkVector2d& uv, const GkVector3d& point);
+    // The start point offered for a solve at uv on surface, taken in any case.
+    int TakeStart(const GkSurface* surface, const GkVector2d& uv, GkVector3d& point);
 
 private:
     GkLocalSolvePoint* m_pOuter;
@@ -65,6 +72,10 @@ private:
     GkVector2d m_sUV;
     GkVector3d m_sPoint;
     int m_bHeld;
+    const GkSurface* m_pStartSurface;
+    GkVector2d m_sStartUV;
+    GkVector3d m_sStartPoint;
+    int m_bStart;
 };
 
 namespace gksurfgeom {

@@ -140,7 +140,8 @@ thread_local GkLocalSolvePoint* t_solvePoint = nullptr;
 
 } // namespace
 
-GkLocalSolvePoint::GkLocalSolvePoint() : m_pOuter(t_solvePoint), m_pSurface(nullptr), m_bHeld(0)
+GkLocalSolvePoint::GkLocalSolvePoint()
+    : m_pOuter(t_solvePoint), m_pSurface(nullptr), m_bHeld(0), m_pStartSurface(nullptr), m_bStart(0)
 {
     t_solvePoint = this;
 }
@@ -166,6 +167,25 @@ int GkLocalSolvePoint::Find(const GkSurface* surface, const GkVector2d& uv, GkVe
     return 1;
 }
 
+void GkLocalSolvePoint::Start(const GkSurface* surface, const GkVector2d& uv, const GkVector3d& point)
+{
+    m_pStartSurface = surface;
+    m_sStartUV = uv;
+    m_sStartPoint = point;
+    m_bStart = 1;
+}
+
+int GkLocalSolvePoint::TakeStart(const GkSurface* surface, const GkVector2d& uv, GkVector3d& point)
+{
+    int const offered = m_bStart;
+    m_bStart = 0;
+    if (!offered || surface != m_pStartSurface || std::memcmp(&uv.x, &m_sStartUV.x, sizeof(double)) != 0 ||
+        std::memcmp(&uv.y, &m_sStartUV.y, sizeof(double)) != 0)
+        return 0;
+    point = m_sStartPoint;
+    return 1;
+}
+
 // ---- point/surface ------------------------------------------------------------
 
 long GkSurface::LocalPointSolve(const GkExtent2d& uvBox, GkSolverOperationType operation, const GkVector3d& point,
@@ -174,13 +194,18 @@ long GkSurface::LocalPointSolve(const GkExtent2d& uvBox, GkSolverOperationType o
     GKSURF_ASSERT(operation == 0 || operation == 3 || operation == 4 || operation == 5);
     found = 0;
     GkLocalSolvePoint* const kept = GkLocalSolvePoint::Current();
+    // A start point the caller evaluated is the very point EvaluatePoint
+    // gives here.
+    GkVector3d offered;
+    int const started = kept ? kept->TakeStart(this, startUV, offered) : 0;
     if (kept)
         kept->Clear();
     if (operation == 0) {
         GKSOLVE_TRY(GkSolveBudget::Check());
         GkVector2d uv = startUV;
-        GkVector3d p;
-        GKSOLVE_TRY(EvaluatePoint(uv, p));
+        GkVector3d p = offered;
+        if (!started)
+            GKSOLVE_TRY(EvaluatePoint(uv, p));
         double const t = 1e-12 * (1.0 + p.GetMaxDimension());
         unsigned long outside = 0;
         unsigned long steps = 1;

@@ -1,4 +1,5 @@
 #include "my_nurbs_srf.h"
+#include "my_nurbs_srf_fill.h"
 
 #include "GkBSplineSurface.h"
 #include "GkContext.h"
@@ -368,6 +369,33 @@ qd_surface* my_allocate_nurb_surface(int n, int m, short degree_u, short degree_
         GK_REPORT(1006);
         return nullptr;
     }
+    qd_surface* surface = static_cast<qd_surface*>(block);
+    my_lay_out(surface, n, m, degree_u, degree_v, ku, kv);
+    return surface;
+}
+
+qd_surface* my_allocate_nurb_surface_to_fill(int n, int m, short degree_u, short degree_v, int ku, int kv,
+                                             GkMemPool const* pool)
+{
+    int const e = my_check_sizes(n, m, degree_u, degree_v, ku, kv);
+    if (e) {
+        MY_REPORT(e);
+        GK_REPORT(1006);
+        return nullptr;
+    }
+    MyLayout layout = {};
+    my_layout(n, m, ku, kv, layout);
+    // The knots, the row pointers and the points lie back to back up to the
+    // end of the block: only the records in front of them have room for
+    // padding a zeroed block would give zero.
+    static_assert(sizeof(double) % 8 == 0 && sizeof(qd_cpoint*) % 8 == 0 && sizeof(qd_cpoint) % 8 == 0,
+                  "the arrays follow one another without padding");
+    void* block = gkos_Malloc(layout.total, pool);
+    if (!block) {
+        GK_REPORT(1006);
+        return nullptr;
+    }
+    std::memset(block, 0, layout.knots_u);
     qd_surface* surface = static_cast<qd_surface*>(block);
     my_lay_out(surface, n, m, degree_u, degree_v, ku, kv);
     return surface;

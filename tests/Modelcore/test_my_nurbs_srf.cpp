@@ -10,6 +10,7 @@
 #include "my_nurbs_srf.h"
 #include "../../Modelcore/src/GkBSplineSurfaceInternal.h"
 #include "../../Modelcore/src/my_nurbs_srf_edge.h"
+#include "../../Modelcore/src/my_nurbs_srf_fill.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,62 @@ TEST(MyNurbsSrfBlock, AllocationLaysOutEveryPartInsideOneZeroBlock)
     EXPECT_EQ(0.0, s->knotvector_u->knots[6]);
     EXPECT_EQ(base + size, reinterpret_cast<char const*>(s->net->rows[3] + 3));
     gkos_Free(s, nullptr);
+}
+
+// A block its maker fills holds, once every knot and point is written, the
+// very bytes of a zeroed block so written: also when the memory it is given
+// held something else before.
+TEST(MyNurbsSrfBlock, BlockToFillOnceFilledIsTheZeroedBlockFilled)
+{
+    struct Sizes {
+        int n, m;
+        short du, dv;
+    };
+    for (Sizes const& k : {Sizes{3, 2, 2, 1}, Sizes{1, 1, 1, 1}, Sizes{4, 4, 3, 3}, Sizes{6, 1, 1, 1}}) {
+        int const ku = k.n + k.du + 1, kv = k.m + k.dv + 1;
+        unsigned long const size = my_compute_nurb_surface_size(k.n, k.m, ku, kv);
+        ASSERT_NE(0UL, size);
+        // Memory that held other bytes, as the allocator may hand it out again.
+        void* dirty = gkos_Malloc(size, nullptr);
+        ASSERT_NE(nullptr, dirty);
+        std::memset(dirty, 0xab, size);
+        gkos_Free(dirty, nullptr);
+        qd_surface* fill = my_allocate_nurb_surface_to_fill(k.n, k.m, k.du, k.dv, ku, kv, nullptr);
+        qd_surface* zero = my_allocate_nurb_surface(k.n, k.m, k.du, k.dv, ku, kv, nullptr);
+        ASSERT_NE(nullptr, fill);
+        ASSERT_NE(nullptr, zero);
+        for (qd_surface* s : {fill, zero}) {
+            for (int i = 0; i <= ku; ++i)
+                s->knotvector_u->knots[i] = i < k.du + 1 ? 0.0 : (i > k.n ? 1.0 : 0.5);
+            for (int i = 0; i <= kv; ++i)
+                s->knotvector_v->knots[i] = i < k.dv + 1 ? -1.0 : 2.0 + i;
+            for (int i = 0; i <= k.n; ++i)
+                for (int j = 0; j <= k.m; ++j)
+                    s->net->rows[i][j] = qd_cpoint{0.25 * i, -0.5 * j, i + j + 0.125, 1.0 + j};
+        }
+        // Pointers inside each block lie at the same offsets from its start.
+        auto offsets = [size](qd_surface const* s) {
+            std::vector<unsigned char> bytes(size);
+            std::memcpy(bytes.data(), s, size);
+            uintptr_t const base = reinterpret_cast<uintptr_t>(s);
+            for (unsigned long at = 0; at + sizeof(uintptr_t) <= size; at += 8) {
+                uintptr_t v;
+                std::memcpy(&v, bytes.data() + at, sizeof v);
+                if (v >= base && v < base + size) {
+                    v -= base;
+                    std::memcpy(bytes.data() + at, &v, sizeof v);
+                }
+            }
+            return bytes;
+        };
+        EXPECT_EQ(offsets(zero), offsets(fill)) << k.n << " " << k.m;
+        gkos_Free(fill, nullptr);
+        gkos_Free(zero, nullptr);
+    }
+    // Sizes that make no block make none here either.
+    ReportCapture reports;
+    EXPECT_EQ(nullptr, my_allocate_nurb_surface_to_fill(1, 1, 2, 1, 4, 3, nullptr));
+    EXPECT_EQ(nullptr, my_allocate_nurb_surface_to_fill(-1, 1, 1, 1, 2, 3, nullptr));
 }
 
 TEST(MyNurbsSrfBlock, BlockOfSurfacesIsOneStrideApart)

@@ -4,6 +4,8 @@
 
 #include "GkLine.h"
 
+#include "../../../Modelcore/src/GkBSplineCurveSyncInternal.h"
+
 #include <cmath>
 #include <new>
 
@@ -303,6 +305,51 @@ TEST_F(JoinTest, SynchronisedKnotsLoseCloseInteriorKnotsOnly)
     ASSERT_EQ(1000, GkBSplineCurve::SyncronizeKnotsOfCurves(List({a, b}), 1e-10, 0.05));
     EXPECT_EQ(2u, a->GetNumberControlPoints());
     EXPECT_LT((At(*a, 1.0) - GkVector3d(1, 1, 0)).Length(), 1e-12);
+}
+
+// The curves after the first take the very records a complete
+// synchronisation gives them, and only when every result is accepted; the
+// first keeps its own record whatever its result.
+TEST_F(JoinTest, SynchronisingOntoTheFirstTakesResultsOnlyWhenAllAreAccepted)
+{
+    auto record_bytes = [](GkBSplineCurve const& c) {
+        qd_curve const* r = c.GetQdNurbPointer();
+        std::vector<double> v{(double)r->degree};
+        v.insert(v.end(), r->knotvector->knots, r->knotvector->knots + r->knotvector->last + 1);
+        for (int i = 0; i <= r->polygon->last; ++i)
+            v.insert(v.end(), {r->polygon->points[i].x, r->polygon->points[i].y, r->polygon->points[i].z,
+                               r->polygon->points[i].w});
+        return v;
+    };
+    auto make = [&]() {
+        // The second's knot lies within the snapping distance of the first's,
+        // the third brings a knot of its own.
+        return std::vector<GkBSplineCurve*>{
+            Curve({P3(0, 0, 0), P3(1, 1, 0), P3(2, 1, 0), P3(3, 0, 0), P3(4, 0, 0), P3(5, 1, 0)}, 3,
+                  Clamped(3, {0.3, 0.6})),
+            Curve({P3(0, 2, 0), P3(1, 3, 0), P3(2, 3, 0), P3(3, 2, 0), P3(4, 2, 0), P3(5, 3, 0)}, 3,
+                  Clamped(3, {0.3 + 1e-11, 0.6})),
+            Curve({P3(0, 4, 0), P3(1, 5, 0), P3(2, 5, 0), P3(3, 4, 0), P3(4, 4, 0)}, 3, Clamped(3, {0.45}))};
+    };
+    std::vector<GkBSplineCurve*> const reference = make();
+    ASSERT_EQ(1000, GkBSplineCurve::SyncronizeKnotsOfCurves(List(reference), 1e-8, 0.0));
+    for (int refused = -1; refused < 3; ++refused) {
+        std::vector<GkBSplineCurve*> const curves = make();
+        std::vector<std::vector<double>> before;
+        for (GkBSplineCurve* c : curves)
+            before.push_back(record_bytes(*c));
+        int seen = 0, kept = -1;
+        ASSERT_EQ(1000, gk_sync_knots_onto_first(
+                            List(curves), 1e-8, [&](const qd_curve&) { return seen++ != refused; }, kept))
+            << refused;
+        EXPECT_EQ(refused < 0 ? 3 : refused + 1, seen) << refused;
+        EXPECT_EQ(refused < 0 ? 1 : 0, kept) << refused;
+        EXPECT_EQ(before[0], record_bytes(*curves[0])) << refused;
+        EXPECT_NE(before[0], record_bytes(*reference[0]));
+        for (size_t i = 1; i < curves.size(); ++i)
+            EXPECT_EQ(refused < 0 ? record_bytes(*reference[i]) : before[i], record_bytes(*curves[i]))
+                << refused << " " << i;
+    }
 }
 
 TEST_F(JoinTest, WeightedAverageOfRationalAndPlainCurves)

@@ -14,6 +14,7 @@
 #include "support/GkTestSupport.h"
 
 // The solver internals exercised directly below.
+#include "../../../Modelcore/src/GkSurfaceGeomInternal.h"
 #include "../../../Modelcore/src/GkSurfaceSolveInternal.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,77 @@ TEST_F(LocalSolverTest, PointSolveFindsTheFootByEitherMethod)
     ASSERT_EQ(1000, cyl->LocalPointSolve(Unit(), 0, on, GkVector2d(0.3, 0.7), found, s));
     ASSERT_EQ(1, found);
     EXPECT_NEAR(0.0, s.m_sStart.m_dValue, 1e-12);
+}
+
+// A caller that has just evaluated the start hands it to the tangent-plane
+// solve and takes back the point at the answer: both must be the very bits
+// the solve would evaluate itself, and an offer for another start, another
+// surface or an earlier solve must change nothing.
+TEST_F(LocalSolverTest, TangentPlaneSolveFromAnOfferedStartAnswersAsFromItsOwn)
+{
+    std::unique_ptr<GkBSplineSurface> cyl(Cylinder(ctx, 2.0, 3.0));
+    std::unique_ptr<GkBSplineSurface> other(Cylinder(ctx, 2.0, 3.0));
+    double const c = std::sqrt(0.5);
+    struct Case {
+        GkVector3d point;
+        GkVector2d start;
+        GkExtent2d box;
+    };
+    Case const cases[] = {
+        // Not found by the tangent planes from so far off.
+        {GkVector3d(5 * c, 5 * c, 1.5), GkVector2d(0.1, 0.4), Unit()},
+        {GkVector3d(0.5, 0.2, 2.9), GkVector2d(0.6, 0.3), Unit()},
+        // The foot lies beyond the box: the iterates are held at its side.
+        {GkVector3d(5 * c, 5 * c, 1.5), GkVector2d(0.3, 0.3), GkExtent2d(GkVector2d(0.2, 0.1), GkVector2d(0.6, 0.35))},
+    };
+    auto same = [](const GkSolution& a, const GkSolution& b) {
+        return std::memcmp(&a.m_sStart.m_dValue, &b.m_sStart.m_dValue, sizeof(double)) == 0 &&
+               std::memcmp(a.m_sStart.m_dParameters, b.m_sStart.m_dParameters, 2 * sizeof(double)) == 0;
+    };
+    GkVector3d const bogus(1e6, -1e6, 1e6);
+    for (const Case& k : cases) {
+        int found0 = 0;
+        GkSolution s0;
+        unsigned long const before0 = gksurf_GetSurfEvalCount();
+        ASSERT_EQ(1000, cyl->LocalPointSolve(k.box, 0, k.point, k.start, found0, s0));
+        unsigned long const evaluations0 = gksurf_GetSurfEvalCount() - before0;
+        GkVector2d const answer(s0.m_sStart.m_dParameters[0], s0.m_sStart.m_dParameters[1]);
+        GkVector3d const atAnswer = found0 ? At(*cyl, answer.x, answer.y) : GkVector3d(0, 0, 0);
+        // Offered the start the caller evaluated, and one that must be passed over.
+        for (int offer = 0; offer < 4; ++offer) {
+            GkLocalSolvePoint scope;
+            if (offer == 0)
+                scope.Start(cyl.get(), k.start, At(*cyl, k.start.x, k.start.y));
+            else if (offer == 1)
+                scope.Start(cyl.get(), GkVector2d(k.start.x, std::nextafter(k.start.y, 1.0)), bogus);
+            else if (offer == 2)
+                scope.Start(other.get(), k.start, bogus);
+            else {
+                // Taken by the solve before, not kept for this one.
+                scope.Start(cyl.get(), k.start, bogus);
+                int f = 0;
+                GkSolution ignored;
+                ASSERT_EQ(1000, cyl->LocalPointSolve(k.box, 3, k.point, GkVector2d(0.5, 0.5), f, ignored));
+            }
+            int found = 0;
+            GkSolution s;
+            unsigned long const before = gksurf_GetSurfEvalCount();
+            ASSERT_EQ(1000, cyl->LocalPointSolve(k.box, 0, k.point, k.start, found, s)) << offer;
+            // Only the offer of its own start spares the solve an evaluation.
+            EXPECT_EQ(evaluations0 - (offer == 0 ? 1 : 0), gksurf_GetSurfEvalCount() - before) << offer;
+            ASSERT_EQ(found0, found) << offer;
+            GkVector3d held;
+            if (!found0) {
+                // Nothing found: nothing held, the offer not either.
+                EXPECT_EQ(0, scope.Find(cyl.get(), k.start, held)) << offer;
+                continue;
+            }
+            EXPECT_TRUE(same(s0, s)) << offer;
+            ASSERT_EQ(1, scope.Find(cyl.get(), answer, held)) << offer;
+            EXPECT_EQ(0, std::memcmp(&held, &atAnswer, sizeof held)) << offer;
+            EXPECT_EQ(0, scope.Find(other.get(), answer, held)) << offer;
+        }
+    }
 }
 
 TEST_F(LocalSolverTest, AllExtremaRefuseAFootOutsideTheBox)
