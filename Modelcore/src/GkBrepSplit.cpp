@@ -12,6 +12,7 @@
 #include "GkExtent1d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkLine.h"
 #include "GkLoop.h"
 #include "GkLoopuse.h"
 #include "GkSolutionArray.h"
@@ -118,6 +119,28 @@ int my_snap_to_knot_lines(GkSurface const& surface, GkVector3d& uv)
     return moved;
 }
 
+// A line's whole copy builds the source's record (when it has none) and its
+// own, and validates them; the trims that follow a cut drop both unread. A
+// line whose copy would carry nothing else of its own (no attributes, the
+// constructor's knot type, a direction the constructor keeps as given) is
+// copied from its analytic data alone, the copy a trim of the whole copy
+// leaves.
+bool my_line_copies_bare(GkBSplineCurve const& curve)
+{
+    if (curve.GetType() != 14010 || curve.HasAttributeSlot() || curve.GetKnotType() != 1)
+        return false;
+    return !(static_cast<GkLine const&>(curve).GetLineVector().Length() > 1.0 + 1e-12);
+}
+
+GkLine* my_bare_line_copy(GkContext const& context, GkLine const& line)
+{
+    GkLine* copy = new (context)
+        GkLine(line.GetLinePoint(), line.GetLineVector(), line.GetAnalDomain(), line.GetScale(), line.GetDim());
+    if (copy)
+        copy->SetCurveForm(line.GetCurveForm());
+    return copy;
+}
+
 // Cuts an edgeuse's own trim curve where its image passes the new vertex P:
 // the old use keeps the piece along its old edge's part, the new use takes the
 // rest, each reparameterised onto its edge's interval so that the trim keeps
@@ -146,9 +169,12 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
     // the piece a whole copy and its trim would leave; other kinds are copied
     // whole first.
     bool const plain = trim->GetType() == GK_TYPE_BSPLINE_CURVE;
+    // A line evaluates alike before and after its copy: its copy waits for
+    // the cut, or for the rare solve that works on the copy.
+    bool const bare = !plain && my_line_copies_bare(*trim);
     GkBSplineCurve* other = nullptr;
     long status = 1000;
-    if (!plain) {
+    if (!plain && !bare) {
         GkCurve* copied = nullptr;
         status = trim->Copy(*brep->GetContext(), copied);
         if (status != 1000 || !copied || !copied->IsKindOf(14033)) {
@@ -158,7 +184,7 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
         }
         other = static_cast<GkBSplineCurve*>(copied);
     }
-    GkBSplineCurve* const whole = plain ? trim : other;
+    GkBSplineCurve* whole = plain || bare ? trim : other;
     GkFace* face = x->GetFace();
     GkSurface* surface = face ? face->GetSurface() : nullptr;
     if (!surface) {
@@ -177,6 +203,17 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
         if (status == 1000)
             status = surface->EvaluatePoint(GkVector2d(q.x, q.y), at);
         if (status == 1000 && at.DistanceBetween(P) > edge->GetTolerance() / 30.0) {
+            if (bare) {
+                GkCurve* copied = nullptr;
+                status = trim->Copy(*brep->GetContext(), copied);
+                if (status != 1000 || !copied || !copied->IsKindOf(14033)) {
+                    delete copied;
+                    my_drop_trim_curve(x);
+                    return status != 1000 ? status : 1006;
+                }
+                other = static_cast<GkBSplineCurve*>(copied);
+                whole = other;
+            }
             GkCrvOnSurf image(*whole, *surface, nullptr, 0);
             int found = 0;
             GkSolution foot;
@@ -196,6 +233,13 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
         return 1000;
     }
 
+    if (bare && !other) {
+        other = my_bare_line_copy(*brep->GetContext(), *static_cast<GkLine const*>(trim));
+        if (!other) {
+            my_drop_trim_curve(x);
+            return 1006;
+        }
+    }
     GkExtent1d lowPart(a, m);
     GkExtent1d highPart(m, b);
     long otherTrim = 1000;

@@ -15,6 +15,7 @@
 #include "GkEdgeuse.h"
 #include "GkFace.h"
 #include "GkHermiteCurve.h"
+#include "GkLine.h"
 #include "GkSurface.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace gktest;
 
@@ -354,6 +356,89 @@ TEST_F(BrepSplit, PiecesKeepTrimsThatEndAtTheirEdgesEnds)
             }
         }
     }
+}
+
+// The line's analytic data and tags, bit for bit.
+bool SameLine(GkBSplineCurve const* curve, GkLine const& expected)
+{
+    if (!curve || curve->GetType() != expected.GetType())
+        return false;
+    GkLine const& line = *static_cast<GkLine const*>(curve);
+    double const got[] = {line.GetLinePoint().x,  line.GetLinePoint().y,    line.GetLinePoint().z,
+                          line.GetLineVector().x, line.GetLineVector().y,   line.GetLineVector().z,
+                          line.GetScale(),        line.GetAnalDomain().m_dMin, line.GetAnalDomain().m_dMax};
+    double const want[] = {expected.GetLinePoint().x,  expected.GetLinePoint().y,    expected.GetLinePoint().z,
+                           expected.GetLineVector().x, expected.GetLineVector().y,   expected.GetLineVector().z,
+                           expected.GetScale(),        expected.GetAnalDomain().m_dMin, expected.GetAnalDomain().m_dMax};
+    return std::memcmp(got, want, sizeof got) == 0 && line.GetDim() == expected.GetDim() &&
+           line.GetCurveForm() == expected.GetCurveForm() && line.GetKnotType() == expected.GetKnotType();
+}
+
+// Line trims that pass the new vertex at the cut are cut there: each piece is
+// exactly what a whole copy of the line, trimmed to its part and put on its
+// edge's interval, would be, down to the form tag the line carried.
+TEST_F(BrepSplit, LineTrimsSplitIntoTheirWholeCopiesTrimmed)
+{
+    GkTA<GkEdgeuse*> uses(ctx);
+    edge->GetEdgeuses(uses);
+    std::vector<std::unique_ptr<GkCurve>> wholes;
+    for (unsigned long k = 0; k < uses.GetSize(); ++k) {
+        GkBSplineCurve* trim = uses[k]->GetUVTrimCurvePointer();
+        if (!trim)
+            continue; // the use takes its mate's
+        GkExtent1d const natural = trim->GetNaturalInterval();
+        GkVector3d a, b;
+        ASSERT_EQ(1000, trim->EvaluatePoint(natural.m_dMin, a));
+        ASSERT_EQ(1000, trim->EvaluatePoint(natural.m_dMax, b));
+        GkLine* line = nullptr;
+        ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 2, a, b, line));
+        ASSERT_EQ(1000, line->EditParameterization(natural));
+        if (wholes.empty())
+            line->SetCurveForm(GK_BSPLINE_FORM_UNSPECIFIED);
+        GkCurve* whole = nullptr;
+        ASSERT_EQ(1000, line->Copy(ctx, whole));
+        wholes.emplace_back(whole);
+        uses[k]->SetUVTrimCurve(line, 0.0);
+    }
+    ASSERT_EQ(2u, wholes.size());
+
+    GkEdge* first = nullptr;
+    GkEdge* second = nullptr;
+    GkVertex* vertex = nullptr;
+    ASSERT_EQ(1000, box->MakeVertexSplitEdge(edge, edge->GetInterval().Evaluate(0.5), first, second, vertex));
+    GkExtent1d const i1 = first->GetInterval();
+    double const t = i1.m_dMax == second->GetInterval().m_dMin ? i1.m_dMax : i1.m_dMin;
+
+    // Every piece of every whole line is found once among the pieces' uses.
+    std::vector<int> found(2 * wholes.size(), 0);
+    for (GkEdge* piece : {first, second}) {
+        GkTA<GkEdgeuse*> pieceUses(ctx);
+        piece->GetEdgeuses(pieceUses);
+        ASSERT_EQ(4u, pieceUses.GetSize());
+        for (unsigned long k = 0; k < pieceUses.GetSize(); ++k) {
+            GkBSplineCurve const* trim = pieceUses[k]->GetUVTrimCurvePointer();
+            if (!trim)
+                continue;
+            int matches = 0;
+            for (size_t w = 0; w < wholes.size(); ++w) {
+                GkExtent1d const natural = static_cast<GkLine const*>(wholes[w].get())->GetAnalDomain();
+                for (int upper = 0; upper < 2; ++upper) {
+                    GkExtent1d part = upper ? GkExtent1d(t, natural.m_dMax) : GkExtent1d(natural.m_dMin, t);
+                    GkCurve* made = nullptr;
+                    ASSERT_EQ(1000, wholes[w]->Copy(ctx, made));
+                    std::unique_ptr<GkCurve> expected(made);
+                    ASSERT_EQ(1000, expected->Trim(part));
+                    ASSERT_EQ(1000, static_cast<GkLine*>(made)->EditParameterization(part));
+                    if (SameLine(trim, *static_cast<GkLine const*>(made))) {
+                        ++matches;
+                        ++found[2 * w + upper];
+                    }
+                }
+            }
+            EXPECT_EQ(1, matches) << k;
+        }
+    }
+    EXPECT_EQ(std::vector<int>(found.size(), 1), found);
 }
 
 // A cut that falls a rounding off a knot line of a B-spline face (a crease,
