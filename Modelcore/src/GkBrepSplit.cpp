@@ -173,16 +173,23 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
     // the cut, or for the rare solve that works on the copy.
     bool const bare = !plain && my_line_copies_bare(*trim);
     GkBSplineCurve* other = nullptr;
-    long status = 1000;
-    if (!plain && !bare) {
+    // The trim's whole copy into other; on failure the trim curve is dropped.
+    auto copyWhole = [&]() -> long {
         GkCurve* copied = nullptr;
-        status = trim->Copy(*brep->GetContext(), copied);
-        if (status != 1000 || !copied || !copied->IsKindOf(14033)) {
+        long const copiedStatus = trim->Copy(*brep->GetContext(), copied);
+        if (copiedStatus != 1000 || !copied || !copied->IsKindOf(14033)) {
             delete copied;
             my_drop_trim_curve(x);
-            return status != 1000 ? status : 1006;
+            return copiedStatus != 1000 ? copiedStatus : 1006;
         }
         other = static_cast<GkBSplineCurve*>(copied);
+        return 1000;
+    };
+    long status = 1000;
+    if (!plain && !bare) {
+        status = copyWhole();
+        if (status != 1000)
+            return status;
     }
     GkBSplineCurve* whole = plain || bare ? trim : other;
     GkFace* face = x->GetFace();
@@ -204,14 +211,9 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
             status = surface->EvaluatePoint(GkVector2d(q.x, q.y), at);
         if (status == 1000 && at.DistanceBetween(P) > edge->GetTolerance() / 30.0) {
             if (bare) {
-                GkCurve* copied = nullptr;
-                status = trim->Copy(*brep->GetContext(), copied);
-                if (status != 1000 || !copied || !copied->IsKindOf(14033)) {
-                    delete copied;
-                    my_drop_trim_curve(x);
-                    return status != 1000 ? status : 1006;
-                }
-                other = static_cast<GkBSplineCurve*>(copied);
+                status = copyWhole();
+                if (status != 1000)
+                    return status;
                 whole = other;
             }
             GkCrvOnSurf image(*whole, *surface, nullptr, 0);

@@ -417,15 +417,21 @@ long my_binormal_from(const GkEdgeuse& use, double t, int noTrimCurves, const Gk
     return 1000;
 }
 
-long my_binormal(const GkEdgeuse& use, double t, int noTrimCurves, const GkVector2d* seed, GkVector3d& point,
-                 GkVector3d& binormal, GkVector3d* tangent, GkVector3d* normal, GkVector2d* uv)
+// The edge's point and derivative at t, for a use of a loop only.
+long my_loop_edge_tangent(const GkEdgeuse& use, double t, GkVector3d& P, GkVector3d& T)
 {
     if (!use.IsLoopEdgeuse()) {
         GK_EU_REPORT(1007);
         return 1007;
     }
+    return my_edge_tangent(use, t, P, T);
+}
+
+long my_binormal(const GkEdgeuse& use, double t, int noTrimCurves, const GkVector2d* seed, GkVector3d& point,
+                 GkVector3d& binormal, GkVector3d* tangent, GkVector3d* normal, GkVector2d* uv)
+{
     GkVector3d P, T;
-    long const status = my_edge_tangent(use, t, P, T);
+    long const status = my_loop_edge_tangent(use, t, P, T);
     if (status != 1000)
         return status;
     return my_binormal_from(use, t, noTrimCurves, seed, P, T, point, binormal, tangent, normal, uv);
@@ -533,12 +539,8 @@ long gkeu_EvaluateBinormalKeep(const GkEdgeuse& use, double t, int noTrimCurves,
                                GkVector3d& point, GkVector3d& binormal, GkVector3d* tangent, GkVector3d* normal)
 {
     keep.edge = nullptr;
-    if (!use.IsLoopEdgeuse()) {
-        GK_EU_REPORT(1007);
-        return 1007;
-    }
     GkVector3d P, T;
-    long const status = my_edge_tangent(use, t, P, T);
+    long const status = my_loop_edge_tangent(use, t, P, T);
     if (status != 1000)
         return status;
     keep.edge = use.GetEdge();

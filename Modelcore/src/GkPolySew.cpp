@@ -376,15 +376,7 @@ void my_list_lamina(const GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, bool fetch
     for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
         if (v % my_kRingBlock == 0)
             my_fetch_vertex_rings(vertices.GetDataArray() + v, vertices.GetSize() - v);
-        GkPolyEdge* first = vertices[v]->GetFirstPolyEdge();
-        GkPolyEdge* e = first;
-        while (e) {
-            if (e->IsLamina())
-                edges.Add(e);
-            e = e->GetNextEdgeAtV();
-            if (e == first)
-                break;
-        }
+        gkpoly_AddLaminaEdgesAt(vertices[v], edges);
     }
 }
 

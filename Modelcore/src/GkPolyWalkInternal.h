@@ -41,6 +41,21 @@ template <class F> void gkpoly_ForEachEdge(const GkPolyBrep* brep, F&& f)
     });
 }
 
+// Adds the lamina edges leaving a vertex to edges, in the order of the ring
+// of edges at it, as GkPolyBrep::GetLaminaPolyEdges lists them.
+inline void gkpoly_AddLaminaEdgesAt(GkPolyVertex* vertex, GkTA<GkPolyEdge*>& edges)
+{
+    GkPolyEdge* first = vertex->GetFirstPolyEdge();
+    GkPolyEdge* e = first;
+    while (e) {
+        if (e->IsLamina())
+            edges.Add(e);
+        e = e->GetNextEdgeAtV();
+        if (e == first)
+            break;
+    }
+}
+
 // What the destructor does to an object's attributes, for the elements that
 // go without one.
 void gkpoly_ReleaseAttributeSlot(GkAObject* object);

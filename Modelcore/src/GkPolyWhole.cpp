@@ -11,6 +11,7 @@
 #include "GkAxis2Placement.h"
 #include "GkContext.h"
 #include "GkPolyMerge.h"
+#include "GkPolyWalkInternal.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 
@@ -52,15 +53,7 @@ void GkPolyBrep::GetLaminaPolyEdges(GkTA<GkPolyEdge*>& edges) const
     vertices.SetContext(GetContext());
     GetPolyVertices(vertices);
     for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
-        GkPolyEdge* first = vertices[v]->GetFirstPolyEdge();
-        GkPolyEdge* e = first;
-        while (e) {
-            if (e->IsLamina())
-                edges.Add(e);
-            e = e->GetNextEdgeAtV();
-            if (e == first)
-                break;
-        }
+        gkpoly_AddLaminaEdgesAt(vertices[v], edges);
     }
 }
 

@@ -355,8 +355,13 @@ short my_init_nurb_surface_memory(qd_surface* surface, int n, int m, short degre
     return 0;
 }
 
-qd_surface* my_allocate_nurb_surface(int n, int m, short degree_u, short degree_v, int ku, int kv,
-                                     GkMemPool const* pool)
+namespace {
+
+// A surface block laid out for the sizes given, zeroed whole or, for a maker
+// that writes every knot and control point, only in the records in front of
+// the knots.
+qd_surface* my_new_surface_block(int n, int m, short degree_u, short degree_v, int ku, int kv, GkMemPool const* pool,
+                                 bool zeroWhole)
 {
     int const e = my_check_sizes(n, m, degree_u, degree_v, ku, kv);
     if (e) {
@@ -364,7 +369,21 @@ qd_surface* my_allocate_nurb_surface(int n, int m, short degree_u, short degree_
         GK_REPORT(1006);
         return nullptr;
     }
-    void* block = gkos_Calloc(1, my_compute_nurb_surface_size(n, m, ku, kv), pool);
+    void* block = nullptr;
+    if (zeroWhole) {
+        block = gkos_Calloc(1, my_compute_nurb_surface_size(n, m, ku, kv), pool);
+    } else {
+        MyLayout layout = {};
+        my_layout(n, m, ku, kv, layout);
+        // The knots, the row pointers and the points lie back to back up to
+        // the end of the block: only the records in front of them have room
+        // for padding a zeroed block would give zero.
+        static_assert(sizeof(double) % 8 == 0 && sizeof(qd_cpoint*) % 8 == 0 && sizeof(qd_cpoint) % 8 == 0,
+                      "the arrays follow one another without padding");
+        block = gkos_Malloc(layout.total, pool);
+        if (block)
+            std::memset(block, 0, layout.knots_u);
+    }
     if (!block) {
         GK_REPORT(1006);
         return nullptr;
@@ -374,31 +393,18 @@ qd_surface* my_allocate_nurb_surface(int n, int m, short degree_u, short degree_
     return surface;
 }
 
+} // namespace
+
+qd_surface* my_allocate_nurb_surface(int n, int m, short degree_u, short degree_v, int ku, int kv,
+                                     GkMemPool const* pool)
+{
+    return my_new_surface_block(n, m, degree_u, degree_v, ku, kv, pool, true);
+}
+
 qd_surface* my_allocate_nurb_surface_to_fill(int n, int m, short degree_u, short degree_v, int ku, int kv,
                                              GkMemPool const* pool)
 {
-    int const e = my_check_sizes(n, m, degree_u, degree_v, ku, kv);
-    if (e) {
-        MY_REPORT(e);
-        GK_REPORT(1006);
-        return nullptr;
-    }
-    MyLayout layout = {};
-    my_layout(n, m, ku, kv, layout);
-    // The knots, the row pointers and the points lie back to back up to the
-    // end of the block: only the records in front of them have room for
-    // padding a zeroed block would give zero.
-    static_assert(sizeof(double) % 8 == 0 && sizeof(qd_cpoint*) % 8 == 0 && sizeof(qd_cpoint) % 8 == 0,
-                  "the arrays follow one another without padding");
-    void* block = gkos_Malloc(layout.total, pool);
-    if (!block) {
-        GK_REPORT(1006);
-        return nullptr;
-    }
-    std::memset(block, 0, layout.knots_u);
-    qd_surface* surface = static_cast<qd_surface*>(block);
-    my_lay_out(surface, n, m, degree_u, degree_v, ku, kv);
-    return surface;
+    return my_new_surface_block(n, m, degree_u, degree_v, ku, kv, pool, false);
 }
 
 qd_surface* my_allocate_block_of_nurb_surfaces(long count, GkMemPool const* pool, int n, int m, short degree_u,
