@@ -16,12 +16,17 @@
 #include "gkos_memory.h"
 #include "my_nurbs_srf.h"
 #include "my_nurbs_srf_fill.h"
+#include "spx/fit_into.h"
 #include "spx/skin_into.h"
 
 #include <cfloat>
 #include <cstddef>
 #include <cmath>
 #include <vector>
+
+// Whether a record would be taken by a copy of it (my_nurbs_srf.cpp),
+// unreported.
+bool my_nurb_surface_copyable(qd_surface const* source);
 
 #define GKSPXIF_REPORT(code) \
     gkos_ErrorMessage((long)(code), "GkBSplineSurfaceSpxIf", (unsigned long)__LINE__, (char const*)0)
@@ -857,6 +862,9 @@ long GkBSplineSurface::InterpolatePoints(const GkContext& context, const GkTA<Gk
     }
     surface made;
     U_inisur(&made);
+    // Interpolation in place writes the surface straight into the block the
+    // surface keeps, as skinning does: no net in the workspace to copy from.
+    my_skin_block fitBlock(context.GetMemPool(), &workspace);
     short s;
     if (boundaries) {
         if (boundaries->GetSize() != 4) {
@@ -881,8 +889,8 @@ long GkBSplineSurface::InterpolatePoints(const GkContext& context, const GkTA<Gk
         }
         s = N_fitsib(grid, (int)nu - 1, (int)nv - 1, pair1, pair2, u, v, &made, &workspace);
     } else if (inPlace) {
-        s = N_fitsit_block(&points.GetDataArray()->x, (int)nu - 1, (int)nv - 1, u, v, (short)degreeU,
-                           (short)degreeV, &made, &workspace);
+        s = N_fitsit_block_into(&points.GetDataArray()->x, (int)nu - 1, (int)nv - 1, u, v, (short)degreeU,
+                                (short)degreeV, my_skin_layout, &fitBlock, &made, &workspace);
     } else if (bothParameters) {
         s = N_fitsit(grid, (int)nu - 1, (int)nv - 1, u, v, 0, 0, (short)degreeU, (short)degreeV, 0, 0, 1, &made,
                      &workspace);
@@ -894,6 +902,15 @@ long GkBSplineSurface::InterpolatePoints(const GkContext& context, const GkTA<Gk
     if (s == 1) {
         GKSPXIF_REPORT(1001);
         return 1001;
+    }
+    if (fitBlock.block && made.net == reinterpret_cast<surface*>(fitBlock.block)->net &&
+        my_nurb_surface_copyable(fitBlock.block)) {
+        // The record the fit was written into becomes the surface's, after
+        // the checks a copy of it would have had (a record they refuse goes
+        // the copy's way below, to be refused as before).
+        result = new (context) GkBSplineSurface(static_cast<void*>(fitBlock.block), 0);
+        fitBlock.block = nullptr;
+        return 1000;
     }
     return my_adopt_spx_surface(context, &made, result);
 }

@@ -468,6 +468,13 @@ long my_copy_nurb_surface(qd_surface const* source, qd_surface* target)
     return 1000;
 }
 
+// Whether my_copy_nurb_surface would take the source, unreported: a
+// surface may then keep a record written for it without copying it.
+bool my_nurb_surface_copyable(qd_surface const* source)
+{
+    return my_source_check(source) == 0;
+}
+
 qd_surface* my_allocate_and_copy_nurb_surface(qd_surface const* source, GkMemPool const* pool)
 {
     int const e = my_source_check(source);

@@ -1,11 +1,13 @@
 // Surface interpolation and approximation through grids of points.
 #include "fitcore.hpp"
+#include "spx/fit_into.h"
 
 #include <Eigen/Sparse>
 #include <Eigen/SparseCholesky>
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 
 using namespace spxfit;
 
@@ -120,8 +122,42 @@ bool grid_params(const std::vector<std::vector<V3>>& G, int code, std::vector<do
     return true;
 }
 
+// The fit written straight into a record laid out for it, with the checks
+// and their order of write_surface() on an empty record: no net on the
+// workspace for the caller to copy out again.
+short write_into(const Srf& s, surface_layout layout, void* owner, surface* result, const char* name)
+{
+    if (!result)
+        return fail(eSurface, name);
+    if (s.rational)
+        for (const V4& h : s.net)
+            if (!(h[3] >= 0.001 && h[3] <= 100.0))
+                return fail(eWeight, name);
+    int const n = s.nu - 1, m = s.nv - 1;
+    int const ku = int(s.U.size()) - 1, kv = int(s.V.size()) - 1;
+    surface* record = layout(owner, n, m, short(s.p), short(s.q), ku, kv);
+    if (!record || !record->net || !record->net->rows || !record->knotvector_u || !record->knotvector_v ||
+        !record->knotvector_u->knots || !record->knotvector_v->knots || record->net->last_u != n ||
+        record->net->last_v != m || record->knotvector_u->last != ku || record->knotvector_v->last != kv)
+        return fail(eAlloc, name);
+    record->degree_u = short(s.p);
+    record->degree_v = short(s.q);
+    for (int i = 0; i <= n; ++i) {
+        cpoint* row = record->net->rows[i];
+        for (int j = 0; j <= m; ++j)
+            row[j] = write_cp(s.at(i, j), s.rational, false);
+    }
+    std::memcpy(record->knotvector_u->knots, s.U.data(), sizeof(double) * (ku + 1));
+    std::memcpy(record->knotvector_v->knots, s.V.data(), sizeof(double) * (kv + 1));
+    *result = *record;
+    return 0;
+}
+
+// With a layout the result is written into the record it gives, otherwise
+// into result, given storage on ws.
 short interp_grid(const grid_rows& grid, int n, int m, int p, int q, int code, const double* uin,
-                  const double* vin, surface* result, stacks* ws, const char* name)
+                  const double* vin, surface* result, stacks* ws, const char* name,
+                  surface_layout layout = nullptr, void* owner = nullptr)
 {
     // A block of points with its parameters given is read in place; the
     // parameters of a grid are made from its rows.
@@ -154,7 +190,7 @@ short interp_grid(const grid_rows& grid, int n, int m, int p, int q, int code, c
     if (!(inPlace ? grid_interpolate_block(grid.block, n, m, u, v, p, q, s)
                   : grid_fit(G, u, v, p, q, n + 1, m + 1, s)))
         return fail(eEquations, name);
-    return write_surface(s, result, ws, name);
+    return layout ? write_into(s, layout, owner, result, name) : write_surface(s, result, ws, name);
 }
 
 
@@ -945,6 +981,16 @@ short N_fitsit_block(const double* grid, int n, int m, double* u, double* v, sho
         return fail(eParam, "N_fitsit");
     return interp_grid(grid_rows{nullptr, grid}, n, m, degree_u, degree_v, 1, u, v, result, workspace,
                        "N_fitsit");
+}
+
+short N_fitsit_block_into(const double* grid, int n, int m, double* u, double* v, short degree_u,
+                          short degree_v, surface_layout layout, void* owner, surface* result, stacks* workspace)
+{
+    clear_error();
+    if (!u || !v)
+        return fail(eParam, "N_fitsit");
+    return interp_grid(grid_rows{nullptr, grid}, n, m, degree_u, degree_v, 1, u, v, result, workspace,
+                       "N_fitsit", layout, owner);
 }
 
 short N_fitslb(point** grid, int n, int m, short param, surface* result, stacks* workspace)

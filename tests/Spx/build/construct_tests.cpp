@@ -304,40 +304,7 @@ TEST(Skinning, ASkinAfterLargerAndSmallerOnesIsTheSame)
             EXPECT_EQ(0, std::memcmp(&first.net->rows[i][j], &again.net->rows[i][j], sizeof(cpoint))) << i << " " << j;
 }
 
-namespace {
-
-// A record laid out in memory the test owns, as a caller of the skinning
-// into a record lays one out; the sizes asked for are kept.
-struct OwnRecord {
-    std::vector<cpoint> points;
-    std::vector<cpoint*> rows;
-    std::vector<double> ku, kv;
-    cnet net{};
-    knotvector u{}, v{};
-    surface record{};
-    int calls = 0;
-    bool refuse = false;
-    static surface* layout(void* owner, int n, int m, short pu, short pv, int lu, int lv)
-    {
-        OwnRecord& r = *static_cast<OwnRecord*>(owner);
-        ++r.calls;
-        if (r.refuse)
-            return nullptr;
-        r.points.assign(size_t(n + 1) * (m + 1), cpoint{7, 7, 7, 7});
-        r.rows.resize(n + 1);
-        for (int i = 0; i <= n; ++i)
-            r.rows[i] = r.points.data() + size_t(i) * (m + 1);
-        r.ku.assign(lu + 1, 7.0);
-        r.kv.assign(lv + 1, 7.0);
-        r.net = cnet{n, m, r.rows.data()};
-        r.u = knotvector{lu, r.ku.data()};
-        r.v = knotvector{lv, r.kv.data()};
-        r.record = surface{&r.net, pu, pv, &r.u, &r.v};
-        return &r.record;
-    }
-};
-
-} // namespace
+using spxb::OwnRecord;
 
 TEST(Skinning, IntoALaidOutRecordAsIntoTheWorkspace)
 {

@@ -2,6 +2,7 @@
 // points with the asked end derivatives, and approximation error falls as
 // control points are added.
 #include "build_eval.h"
+#include "spx/fit_into.h"
 
 #include <gtest/gtest.h>
 
@@ -423,6 +424,30 @@ TEST(SurfaceInterpolation, GridInOneBlockFitsAsTheTableOfRows)
         EXPECT_EQ(c.bad_i < 0 && !c.decreasing && c.n > 0 && c.p <= c.n ? 0 : 1, rb);
         if (ra == 0 && rb == 0)
             EXPECT_TRUE(spxb::same_surface_bits(a, b));
+        // Written into a record the caller lays out: the same surface in
+        // that record, laid out once for its sizes, or the same refusal
+        // before any record is asked for.
+        Workspace ws3;
+        spxb::OwnRecord own;
+        surface d = empty_surface();
+        const short rd = N_fitsit_block_into(block.data(), c.n, c.m, u.data(), v.data(), c.p, c.q,
+                                             spxb::OwnRecord::layout, &own, &d, ws3.get());
+        EXPECT_EQ(rb, rd);
+        EXPECT_EQ(ea, E_errtyp());
+        EXPECT_EQ(na, E_errnam() ? E_errnam() : "");
+        EXPECT_EQ(rd == 0 ? 1 : 0, own.calls);
+        if (rb == 0 && rd == 0) {
+            EXPECT_EQ(&own.net, d.net);
+            EXPECT_TRUE(spxb::same_surface_bits(b, d));
+        }
+        // A layout that gives no record fails the fit, result untouched.
+        spxb::OwnRecord none;
+        none.refuse = true;
+        surface refused = empty_surface();
+        EXPECT_EQ(1, N_fitsit_block_into(block.data(), c.n, c.m, u.data(), v.data(), c.p, c.q,
+                                         spxb::OwnRecord::layout, &none, &refused, ws3.get()));
+        EXPECT_EQ(rb == 0 ? 1 : 0, none.calls);
+        EXPECT_EQ(nullptr, refused.net);
     }
     // No grid, or no parameters: refused as the table of rows is.
     std::vector<double> u(6, 0.0), v(7, 0.0);
