@@ -493,6 +493,10 @@ long GkCurveClass::IntersectVertices(const GkTA<GkVertex*>& vertices, const GkSu
     // many loops are passed vertex by vertex otherwise, each a global solve.
     GkExtent3d curveBox;
     const int boxed = m_pCurve->CalculateBoundingBox(m_sInterval, &curveBox, nullptr) == 1000;
+    // One array serves every vertex, emptied before each solve, rather than
+    // records set up afresh for each: no record past those in use is read.
+    GkSolution buffer[16];
+    GkSolutionArray solutions(16, buffer);
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
         GkVertex* V = vertices[i];
         if (V == nullptr)
@@ -500,8 +504,7 @@ long GkCurveClass::IntersectVertices(const GkTA<GkVertex*>& vertices, const GkSu
         const double tol = m_dTolerance + V->GetTolerance();
         if (boxed && gkcc_VertexBeyond(*V, m_dTolerance, surfaceCheck, curveBox))
             continue;
-        GkSolution buffer[16];
-        GkSolutionArray solutions(16, buffer);
+        solutions.ReSet();
         const double zero = 0.0;
         long status =
             m_pCurve->GlobalPointSolve(m_sInterval, 3, V->GetPoint(), accuracy, &zero, nullptr, 1, solutions);
@@ -1061,6 +1064,9 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
         boxed = m_pCurve->CalculateBoundingBox(m_sInterval, &curveBox, nullptr) == 1000;
     GkVector3d p0, p1;
     const bool straight = surfaceCheck && my_straight_ends(*m_pCurve, m_sInterval, p0, p1);
+    // One array of crossings serves every edge, as in IntersectVertices.
+    GkSolution crossingRoom[20];
+    GkSolutionArray solutions(20, crossingRoom);
     ArcOfCircle arc;
     const bool circular = surfaceCheck && !straight && my_arc_of_circle(*m_pCurve, m_sInterval, arc);
     // A curve of several arcs of one circle, as a rolled edge along a hole's
@@ -1167,8 +1173,7 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
                 }
             }
         }
-        GkSolution buffer[20];
-        GkSolutionArray solutions(20, buffer);
+        solutions.ReSet();
         long status = m_pCurve->GlobalCurveIntersect(m_sInterval, *edgeCurve, E->GetInterval(), w, solutions);
         if (status != 1000) {
             GKCC_REPORT(status);

@@ -1,4 +1,5 @@
-// Classifications against loose topology: the fillet side-edge variant, the
+// Classifications against loose topology: the fillet side-edge variant, each
+// vertex and edge answering for itself whatever the order, the
 // partial-coincidence test on closed curves, extraction of common pieces and
 // touching points, and bad input.
 
@@ -90,6 +91,56 @@ TEST_F(CurveClassTopology, FilletSideEdgeTakesOnlyEndVertices)
     ASSERT_EQ(1u, base.GetSize());
     EXPECT_EQ(104, base[0].m_sStartClass.GetPointClass()); // the vertex beats its edges
     EXPECT_EQ(104, base[0].m_sEndClass.GetPointClass());
+}
+
+// Every vertex and edge a classification passes answers for itself alone,
+// whichever of them came before: the square's diagonal meets the corners
+// (0,0) and (1,1), and a line across it at y = 0.5 the left and right edges,
+// with the lists taken in each of their turns.
+TEST_F(CurveClassTopology, EachElementAnswersForItselfInAnyOrder)
+{
+    auto edgeAtX = [this](double x) -> GkEdge* {
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkVector3d a, b;
+            edges[i]->GetCurve()->EvaluatePoint(edges[i]->GetInterval().GetMin(), a);
+            edges[i]->GetCurve()->EvaluatePoint(edges[i]->GetInterval().GetMax(), b);
+            if (a.x == x && b.x == x)
+                return edges[i];
+        }
+        return nullptr;
+    };
+    ASSERT_EQ(4u, vertices.GetSize());
+    ASSERT_EQ(4u, edges.GetSize());
+    std::unique_ptr<GkBSplineCurve> diagonal(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 1, 0)));
+    std::unique_ptr<GkBSplineCurve> across(Line(ctx, GkVector3d(-0.5, 0.5, 0), GkVector3d(1.5, 0.5, 0)));
+    const GkExtent1d I = diagonal->GetNaturalInterval(), J = across->GetNaturalInterval();
+    for (unsigned long shift = 0; shift < 4; ++shift) {
+        GkTA<GkVertex*> someVertices(ctx);
+        for (unsigned long i = 0; i < 4; ++i)
+            someVertices.Add(vertices[(i + shift) % 4]);
+        GkCurveClass corners(diagonal.get(), I, nullptr, 1e-6, 0, nullptr);
+        ASSERT_EQ(1000, corners.IntersectVertices(someVertices, *face->GetSurface(), 0));
+        ASSERT_EQ(1u, corners.GetSize()) << shift;
+        EXPECT_EQ(I.GetMin(), corners[0].m_sExtent.GetMin()) << shift;
+        EXPECT_EQ(I.GetMax(), corners[0].m_sExtent.GetMax()) << shift;
+        EXPECT_EQ(104, corners[0].m_sStartClass.GetPointClass()) << shift;
+        EXPECT_EQ(VertexAt(GkVector3d(0, 0, 0)), corners[0].m_sStartClass.GetObject()) << shift;
+        EXPECT_EQ(104, corners[0].m_sEndClass.GetPointClass()) << shift;
+        EXPECT_EQ(VertexAt(GkVector3d(1, 1, 0)), corners[0].m_sEndClass.GetObject()) << shift;
+
+        GkTA<GkEdge*> someEdges(ctx);
+        for (unsigned long i = 0; i < 4; ++i)
+            someEdges.Add(edges[(i + shift) % 4]);
+        GkCurveClass sides(across.get(), J, nullptr, 1e-6, 0, nullptr);
+        ASSERT_EQ(1000, sides.IntersectEdges(someEdges, *face->GetSurface(), 0, nullptr));
+        ASSERT_EQ(3u, sides.GetSize()) << shift;
+        EXPECT_NEAR(J.Evaluate(0.25), sides[1].m_sExtent.GetMin(), 1e-12) << shift;
+        EXPECT_NEAR(J.Evaluate(0.75), sides[1].m_sExtent.GetMax(), 1e-12) << shift;
+        EXPECT_EQ(103, sides[1].m_sStartClass.GetPointClass()) << shift;
+        EXPECT_EQ(edgeAtX(0.0), sides[1].m_sStartClass.GetObject()) << shift;
+        EXPECT_EQ(103, sides[1].m_sEndClass.GetPointClass()) << shift;
+        EXPECT_EQ(edgeAtX(1.0), sides[1].m_sEndClass.GetObject()) << shift;
+    }
 }
 
 TEST_F(CurveClassTopology, PartialCoincidenceSkipsClosedCurves)
