@@ -659,9 +659,12 @@ long GkCurveCache::BuildTree()
     if (m_bAuxSpans) {
         m_sAuxSpans.Initialize(sizeof(GkBezierSpan), n, context);
         // Read back once for the tessellation, an aux span is read only in
-        // the header fields the merging sets: its blocks need no clearing.
-        if (m_bTessellationOnly)
-            m_sAuxSpans.SetClearBlocks(0);
+        // the header fields the merging sets. A search tree's is cleared as
+        // it is handed out, all but its pseudo box, which nothing reads: the
+        // box is read only through GetPseudoBox, which works it out of the
+        // span's own Bezier record, and an aux span has none (its record
+        // stays zero). Neither needs its blocks cleared.
+        m_sAuxSpans.SetClearBlocks(0);
     }
     unsigned long nextAux = 0;
     // Read back once, an aux span's chord height is read only by the merge
@@ -712,6 +715,11 @@ long GkCurveCache::BuildTree()
             node->m_pOwnerTree = m_pTree;
             if (m_bAuxSpans) {
                 GkBezierSpan* aux = static_cast<GkBezierSpan*>(m_sAuxSpans.GetAt(nextAux++));
+                if (aux && !m_bTessellationOnly) {
+                    std::memset(static_cast<void*>(aux), 0, offsetof(GkBezierSpan, m_sPseudoBox));
+                    std::memset(static_cast<void*>(&aux->m_sBezier), 0,
+                                sizeof(GkBezierSpan) - offsetof(GkBezierSpan, m_sBezier));
+                }
                 if (aux) {
                     node->m_lKind = 2;
                     node->m_pObject = aux;

@@ -500,6 +500,18 @@ TEST(CurveCache, SpansCutIntoReusedMemoryHoldOnlyWhatTheCutWrote)
             node->m_pChild1->m_sBox.Union(node->m_pChild2->m_sBox, both);
             EXPECT_EQ(std::memcmp(&both, &node->m_sBox, sizeof both), 0) << k;
             EXPECT_EQ(node->m_pChild1->m_pParent, node) << k;
+            // An inner node's aux span runs over its children's spans and
+            // has no Bezier record of its own: the record reads empty.
+            ASSERT_EQ(node->m_lKind, 2) << k;
+            const GkBezierSpan* aux = static_cast<const GkBezierSpan*>(node->m_pObject);
+            const GkBezierSpan* left = static_cast<const GkBezierSpan*>(node->m_pChild1->m_pObject);
+            const GkBezierSpan* right = static_cast<const GkBezierSpan*>(node->m_pChild2->m_pObject);
+            EXPECT_EQ(aux->m_lFirstSpan, left->m_lFirstSpan) << k;
+            EXPECT_EQ(aux->m_lLastSpan, right->m_lLastSpan) << k;
+            EXPECT_EQ(aux->m_bBoxValid, 0) << k;
+            EXPECT_EQ(aux->m_sBezier.polygon, nullptr) << k;
+            EXPECT_EQ(aux->m_sBezier.knotvector, nullptr) << k;
+            EXPECT_EQ(aux->m_sBezier.degree, 0) << k;
         }
     }
     for (unsigned long i = 0; i < n; ++i) {
