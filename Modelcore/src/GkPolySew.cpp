@@ -510,6 +510,19 @@ __attribute__((noinline)) void my_fetch_near(const my_FlatGrid& grid, const GkTA
     }
     for (unsigned long m = 0; m < nearCount; ++m)
         my_fetch_lines(nearBuffer[m]->GetStartVertex());
+    // The first steps for the blocks to come, so that the next call finds
+    // them done: the start vertices (and successors) of the next block,
+    // whose edges the call before fetched, and the edges of the one after.
+    // Those edges are alive now and read by the walk later, as above.
+    const unsigned long next = std::min(lamina.GetSize(), n + my_kRingBlock);
+    const unsigned long after = std::min(lamina.GetSize(), next + my_kRingBlock);
+    for (unsigned long k = n; k < next; ++k) {
+        my_fetch_lines(at[k]->GetStartVertex());
+        if (alongEdge)
+            my_fetch_lines(at[k]->GetNext());
+    }
+    for (unsigned long k = next; k < after; ++k)
+        my_fetch_lines(at[k]);
 }
 
 } // namespace
