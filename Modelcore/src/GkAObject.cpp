@@ -44,7 +44,10 @@ void my_for_each_live_attribute(GkAObject const& object, Act act)
 
 GkAObject::GkAObject(GkAObject const& source) : GkObject(), m_pAttributes(nullptr)
 {
-    my_for_each_live_attribute(source, [&](GkAttribute* attribute) { attribute->Copy(&source, this); });
+    // Nearly every copy is of an object without attributes (the curves and
+    // surfaces of a whole B-rep copy): an empty slot has nothing to offer.
+    if (source.my_Slot())
+        my_for_each_live_attribute(source, [&](GkAttribute* attribute) { attribute->Copy(&source, this); });
 }
 
 GkAObject::~GkAObject()

@@ -315,6 +315,40 @@ TEST_F(AObjectTest, CopyConstructorFollowsBehaviour)
     EXPECT_EQ(3, ProbeAttribute::s_deaths);
 }
 
+// Every way of holding attributes reaches the copy: none, a single one, and a
+// slot borrowed through assignment.
+TEST_F(AObjectTest, CopyConstructorOffersEachKindOfSlot)
+{
+    GkAObject* bare = new (ctx) GkAObject();
+    GkAObject* single = new (ctx) GkAObject();
+    GkAObject* assigned = new (ctx) GkAObject();
+    ProbeAttribute* shared = Probe(1, GK_ATTR_SHARE_DELETE);
+    single->AddAttribute(shared);
+    *assigned = *single;
+
+    struct Case {
+        GkAObject* source;
+        std::vector<GkAttribute*> carried;
+    } const cases[] = {{bare, {}}, {single, {shared}}, {assigned, {shared}}};
+    std::vector<GkAObject*> copies;
+    for (Case const& c : cases) {
+        GkAObject* copy = new (ctx) GkAObject(*c.source);
+        EXPECT_EQ(c.carried, Attributes(copy));
+        EXPECT_EQ(!c.carried.empty(), copy->HasAttributeSlot() != 0);
+        copies.push_back(copy);
+    }
+    EXPECT_EQ((std::vector<GkAObject*>{single, copies[1], copies[2]}), Users(shared));
+    EXPECT_EQ((std::vector<std::string>{"copy", "copy"}), ProbeAttribute::s_calls);
+
+    for (GkAObject* copy : copies)
+        delete copy;
+    delete assigned;
+    delete bare;
+    EXPECT_EQ(0, ProbeAttribute::s_deaths);
+    delete single;
+    EXPECT_EQ(1, ProbeAttribute::s_deaths);
+}
+
 TEST_F(AObjectTest, HoldFlagStopsCopyingAndNotification)
 {
     GkContext held(1000, 200, 200, 200);
