@@ -1542,12 +1542,23 @@ long GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(const GkContext& context,
             double s, t;
         };
         std::vector<KnotArc> atKnots(knots.GetSize());
-        // The iso curves along are cut one after another into the same record.
+        // The iso curves along are cut one after another into the same record,
+        // but for the one at the second knot: the polar conversion is set up
+        // on that circle once the net is known to turn, so it is cut on its
+        // own and kept rather than cut from the net a second time.
         GkIsoCurveSource source(*surface, context, along);
+        GkBSplineCurve* secondKnotCircle = nullptr;
+        GkObjDelete dropSecondKnotCircle;
         for (unsigned long i = 0; i < knots.GetSize() && !failed; ++i) {
             GkBSplineCurve* c = nullptr;
-            if (!my_source_iso(source, knots[i], c))
+            if (i == 1) {
+                if (!my_Iso(context, *surface, along, knots[i], c))
+                    return 0;
+                secondKnotCircle = c;
+                dropSecondKnotCircle.SetObj(c);
+            } else if (!my_source_iso(source, knots[i], c)) {
                 return 0;
+            }
             // The arc test turns a degenerate curve down first and keeps that
             // answer: it tells a pole from a curve that is no arc.
             GkAxis2Placement placement;
@@ -1638,17 +1649,12 @@ long GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(const GkContext& context,
             return 0;
         }
         made->SetQdNurbPointer(record, 1);
-        GkBSplineCurve* circle = nullptr;
-        if (!my_Iso(context, *surface, along, knots[1], circle)) {
-            delete made;
-            return 0;
-        }
+        // Every knot was cut above, the second one whole.
         if (!made->m_PolarConversion.IsPolarConversionPossible()) {
-            long const status = made->m_PolarConversion.SetUpPolarConversion(*circle, reference);
+            long const status = made->m_PolarConversion.SetUpPolarConversion(*secondKnotCircle, reference);
             if (status != 1000)
                 GK_REPORT(status);
         }
-        delete circle;
         const_cast<GkBSplineSurface*>(surface)->Notify(GK_NOTIFY_COPY, made, nullptr);
         result = made;
         return 1;
