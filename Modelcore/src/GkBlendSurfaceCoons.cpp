@@ -12,6 +12,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -346,8 +347,10 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             GKBLEND_REPORT(failed);
             return failed;
         }
-        GkTA<GkVector3d> grid(0, nullptr, 0);
-        grid.SetSize(ny * nx);
+        // Every cell of the grid is written below before anything reads it:
+        // a buffer of its own, left uncleared, spares clearing the block first.
+        std::unique_ptr<GkVector3d[]> const gridCells(new GkVector3d[ny * nx]);
+        GkTA<GkVector3d> grid(ny * nx, gridCells.get(), ny * nx);
         my_coons_negated const negated = my_negated(corners);
         std::vector<my_coons_blending> yb(ny), xb(nx);
         for (unsigned long a = 0; a < ny; ++a)
