@@ -47,31 +47,33 @@ int N_enurbs(stacks* workspace)
         while (workspace->lists[i]) {
             stacknode* node = workspace->lists[i];
             workspace->lists[i] = node->next;
-            my_free(node->block, workspace->pool);
             my_free(node, workspace->pool);
         }
     }
     return 0;
 }
 
+/* A block and the node that lists it are one allocation, the node in front:
+ * a workspace takes one allocation and one release per block, not two. The
+ * block starts on the alignment the heap gives any block. */
+#define MY_NODE_HEAD ((sizeof(stacknode) + 15u) / 16u * 16u)
+
 void* S_alloc(stacks* workspace, int slot, unsigned long size)
 {
-    void* block;
+    char* both;
     stacknode* node;
     if (!workspace || slot < 0 || slot >= SPX_STACK_SLOTS)
         return 0;
-    block = my_calloc(1, size, workspace->pool);
-    if (!block)
+    if (size > (unsigned long)-1 - MY_NODE_HEAD)
         return 0;
-    node = (stacknode*)my_calloc(1, sizeof(stacknode), workspace->pool);
-    if (!node) {
-        my_free(block, workspace->pool);
+    both = (char*)my_calloc(1, MY_NODE_HEAD + size, workspace->pool);
+    if (!both)
         return 0;
-    }
-    node->block = block;
+    node = (stacknode*)both;
+    node->block = both + MY_NODE_HEAD;
     node->next = workspace->lists[slot];
     workspace->lists[slot] = node;
-    return block;
+    return node->block;
 }
 
 void S_free(stacks* workspace, int slot, void* block)
@@ -83,7 +85,6 @@ void S_free(stacks* workspace, int slot, void* block)
         if ((*link)->block == block) {
             stacknode* node = *link;
             *link = node->next;
-            my_free(node->block, workspace->pool);
             my_free(node, workspace->pool);
             return;
         }

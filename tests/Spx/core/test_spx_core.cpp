@@ -6,6 +6,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <algorithm>
@@ -179,6 +181,60 @@ TEST_F(SpxCore, WorkspacesCloseInAnyOrder)
     EXPECT_LT(curve_gap(&c.c, &copy), 1e-15);
     N_enurbs(&b);
     EXPECT_EQ(S_count(&b), 0);
+}
+
+// Every allocation a workspace makes through the hooks goes back through
+// them, and each block is zeroed, on the heap's alignment and wholly its own.
+struct HookCount {
+    static long taken, given;
+    static void* take(unsigned long count, unsigned long size, void*)
+    {
+        ++taken;
+        return std::calloc(count, size);
+    }
+    static void give(void* block, void*)
+    {
+        ++given;
+        std::free(block);
+    }
+};
+long HookCount::taken = 0;
+long HookCount::given = 0;
+
+TEST(SpxWorkspace, BlocksAreZeroedAlignedDisjointAndAllReleasedThroughTheHooks)
+{
+    HookCount::taken = HookCount::given = 0;
+    S_setalloc(&HookCount::take, &HookCount::give);
+    stacks w{};
+    N_inurbs(&w);
+    unsigned long const sizes[] = {0, 1, 7, 16, 24, 100, 1000, 5000};
+    std::vector<unsigned char*> blocks;
+    for (unsigned long size : sizes) {
+        auto* b = static_cast<unsigned char*>(S_alloc(&w, (int)(size % 5), size));
+        ASSERT_NE(b, nullptr) << size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16u, 0u) << size;
+        for (unsigned long i = 0; i < size; ++i)
+            ASSERT_EQ(b[i], 0) << size << " " << i;
+        blocks.push_back(b);
+    }
+    // Each block filled to its last byte leaves the others and the lists intact.
+    for (size_t k = 0; k < blocks.size(); ++k)
+        std::memset(blocks[k], (int)(k + 1), sizes[k]);
+    for (size_t k = 0; k < blocks.size(); ++k)
+        for (unsigned long i = 0; i < sizes[k]; ++i)
+            ASSERT_EQ(blocks[k][i], k + 1) << k << " " << i;
+    EXPECT_EQ(S_count(&w), 8);
+    EXPECT_EQ(S_alloc(&w, 0, (unsigned long)-1), nullptr);
+    EXPECT_EQ(S_alloc(&w, 0, (unsigned long)-1 - 8), nullptr);
+    EXPECT_EQ(S_count(&w), 8);
+    S_free(&w, (int)(sizes[5] % 5), blocks[5]);
+    S_free(&w, 0, blocks[5]); // already gone: nothing happens
+    EXPECT_EQ(S_count(&w), 7);
+    N_enurbs(&w);
+    EXPECT_EQ(S_count(&w), 0);
+    S_setalloc(nullptr, nullptr);
+    EXPECT_GT(HookCount::taken, 0);
+    EXPECT_EQ(HookCount::given, HookCount::taken);
 }
 
 TEST_F(SpxCore, ResultRecordsAreReusedNeverGrown)
