@@ -10,6 +10,7 @@
 #include "GkExtent1d.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
+#include "gkos_memory.h"
 
 #include <cmath>
 #include <memory>
@@ -348,8 +349,13 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             return failed;
         }
         // Every cell of the grid is written below before anything reads it:
-        // a buffer of its own, left uncleared, spares clearing the block first.
-        std::unique_ptr<GkVector3d[]> const gridCells(new GkVector3d[ny * nx]);
+        // a buffer of its own from the kernel's heap, left uncleared, spares
+        // clearing the block first.
+        struct my_free_cells {
+            void operator()(GkVector3d* cells) const { gkos_Free(cells, nullptr); }
+        };
+        std::unique_ptr<GkVector3d, my_free_cells> const gridCells(
+            static_cast<GkVector3d*>(gkos_Malloc(ny * nx * sizeof(GkVector3d), nullptr)));
         GkTA<GkVector3d> grid(ny * nx, gridCells.get(), ny * nx);
         my_coons_negated const negated = my_negated(corners);
         std::vector<my_coons_blending> yb(ny), xb(nx);
