@@ -1109,6 +1109,19 @@ long my_synchronised_copies(const GkTA<GkBSplineCurve*>& curves, double toleranc
     return done ? 1000 : 1001;
 }
 
+// Gives the curves from the given index on their synchronised records.
+long my_take_synchronised(const GkTA<GkBSplineCurve*>& curves, const GkTA<curve*>& copies, unsigned long from)
+{
+    for (unsigned long i = from; i < curves.GetSize(); ++i) {
+        long const status = curves[i]->SetFromQdNurb(curves[i]->GetDim(), copies[i]);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
 } // namespace
 
 long gk_sync_knots_onto_first(const GkTA<GkBSplineCurve*>& curves, double tolerance,
@@ -1133,13 +1146,9 @@ long gk_sync_knots_onto_first(const GkTA<GkBSplineCurve*>& curves, double tolera
     for (unsigned long i = 0; i < count; ++i)
         if (!keep(*copies[i]))
             return 1000;
-    for (unsigned long i = 1; i < count; ++i) {
-        status = curves[i]->SetFromQdNurb(curves[i]->GetDim(), copies[i]);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-    }
+    status = my_take_synchronised(curves, copies, 1);
+    if (status != 1000)
+        return status;
     kept = 1;
     return 1000;
 }
@@ -1156,13 +1165,9 @@ long GkBSplineCurve::SyncronizeKnotsOfCurves(const GkTA<GkBSplineCurve*>& curves
         long status = my_synchronised_copies(curves, tolerance, &ws, copies);
         if (status != 1000)
             return status;
-        for (unsigned long i = 0; i < count; ++i) {
-            status = curves[i]->SetFromQdNurb(curves[i]->m_lDimension, copies[i]);
-            if (status != 1000) {
-                GK_REPORT(status);
-                return status;
-            }
-        }
+        status = my_take_synchronised(curves, copies, 0);
+        if (status != 1000)
+            return status;
     }
     if (spacing > 0.0) {
         GkTA<double> K(0, nullptr, 0);
