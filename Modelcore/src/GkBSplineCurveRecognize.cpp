@@ -3,6 +3,7 @@
 // straight and circular B-splines to lines and circles.
 
 #include "GkBSplineCurve.h"
+#include "GkBSplineCurveRecognizeInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkCircle.h"
@@ -11,9 +12,14 @@
 #include "GkPolynomial.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
+#include "gkos_errorInternal.h"
 #include "gkos_math.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <typeinfo>
+#include <vector>
 
 // These bodies belong to the B-spline curve family: reports name it.
 #define GK_BSC_REPORT(code) gkos_ErrorMessage((long)(code), "GkBSplineCurve", (unsigned long)__LINE__, (char const*)0)
@@ -499,6 +505,137 @@ long GkBSplineCurve::TestForFilletCrossSection(const GkContext& context, double 
 // ---------------------------------------------------------------------------
 // Conversion to analytic curves
 
+namespace {
+
+// One arc test kept by a gkbsc_ArcScope: the whole of what the test reads of
+// the curve, the tolerance, and the whole answer. Records larger than these
+// few spans are tested afresh each time.
+constexpr int kKeptArcKnots = 12;
+constexpr int kKeptArcPoints = 9;
+constexpr unsigned long kKeptArcs = 64;
+
+struct my_kept_arc {
+    std::uint64_t hash;
+    int degree;
+    int knots;
+    int points;
+    double tolerance;
+    double knot[kKeptArcKnots];
+    qd_cpoint point[kKeptArcPoints];
+    int isArc;
+    GkAxis2Placement arc;
+    double radius, start, end;
+};
+
+struct my_kept_arcs {
+    std::vector<my_kept_arc> arcs;
+    unsigned long next = 0; // the oldest, replaced first once all are in use
+};
+
+thread_local my_kept_arcs my_arcs_storage;
+thread_local my_kept_arcs* my_arcs = nullptr;
+
+std::uint64_t my_mix(std::uint64_t h, const void* data, std::size_t bytes)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i + 8 <= bytes; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 1099511628211ull;
+    }
+    return h;
+}
+
+// Fills the key of the curve's record; false when the record does not fit.
+bool my_arc_key(const qd_curve* record, double tolerance, my_kept_arc& key)
+{
+    if (!record || !record->knotvector || !record->polygon || !record->knotvector->knots || !record->polygon->points)
+        return false;
+    long const knots = (long)record->knotvector->last + 1;
+    long const points = (long)record->polygon->last + 1;
+    if (knots < 1 || knots > kKeptArcKnots || points < 1 || points > kKeptArcPoints)
+        return false;
+    key.degree = record->degree;
+    key.knots = (int)knots;
+    key.points = (int)points;
+    key.tolerance = tolerance;
+    std::memcpy(key.knot, record->knotvector->knots, sizeof(double) * (std::size_t)knots);
+    std::memcpy(static_cast<void*>(key.point), record->polygon->points, sizeof(qd_cpoint) * (std::size_t)points);
+    std::uint64_t h = 1469598103934665603ull ^ (std::uint64_t)(knots * 64 + points) ^ ((std::uint64_t)key.degree << 16);
+    h = my_mix(h, &key.tolerance, sizeof(double));
+    h = my_mix(h, key.knot, sizeof(double) * (std::size_t)knots);
+    h = my_mix(h, key.point, sizeof(qd_cpoint) * (std::size_t)points);
+    key.hash = h;
+    return true;
+}
+
+bool my_same_arc_key(const my_kept_arc& a, const my_kept_arc& b)
+{
+    return a.hash == b.hash && a.degree == b.degree && a.knots == b.knots && a.points == b.points &&
+           std::memcmp(&a.tolerance, &b.tolerance, sizeof(double)) == 0 &&
+           std::memcmp(a.knot, b.knot, sizeof(double) * (std::size_t)a.knots) == 0 &&
+           std::memcmp(static_cast<const void*>(a.point), static_cast<const void*>(b.point),
+                       sizeof(qd_cpoint) * (std::size_t)a.points) == 0;
+}
+
+// curve.IsArc(20, tolerance, ...), answered from the live scope when the same
+// test was made there. Only a plain B-spline: a kind derived from it may
+// evaluate otherwise.
+int my_is_arc_20(const GkBSplineCurve& curve, double tolerance, GkAxis2Placement& arc, double& radius,
+                 double& start, double& end)
+{
+    my_kept_arcs* kept = my_arcs;
+    my_kept_arc ask;
+    if (!kept || typeid(curve) != typeid(GkBSplineCurve) || !my_arc_key(curve.GetQdNurbPointer(), tolerance, ask))
+        return curve.IsArc(20, tolerance, arc, radius, start, end);
+    for (const my_kept_arc& k : kept->arcs)
+        if (my_same_arc_key(k, ask)) {
+            if (k.isArc) {
+                arc = k.arc;
+                radius = k.radius;
+                start = k.start;
+                end = k.end;
+            }
+            return k.isArc;
+        }
+    // Only a quiet test is kept: one that reported anything on the way
+    // reports it again when made again.
+    unsigned long const reports = gkos_ReportCount();
+    ask.isArc = curve.IsArc(20, tolerance, ask.arc, ask.radius, ask.start, ask.end);
+    if (ask.isArc) {
+        arc = ask.arc;
+        radius = ask.radius;
+        start = ask.start;
+        end = ask.end;
+    }
+    if (gkos_ReportCount() == reports) {
+        if (kept->arcs.size() < kKeptArcs) {
+            kept->arcs.push_back(ask);
+        } else {
+            kept->arcs[kept->next] = ask;
+            kept->next = (kept->next + 1) % kKeptArcs;
+        }
+    }
+    return ask.isArc;
+}
+
+} // namespace
+
+gkbsc_ArcScope::gkbsc_ArcScope() : m_bOwner(my_arcs == nullptr)
+{
+    if (m_bOwner)
+        my_arcs = &my_arcs_storage;
+}
+
+gkbsc_ArcScope::~gkbsc_ArcScope()
+{
+    if (m_bOwner) {
+        my_arcs_storage.arcs.clear();
+        my_arcs_storage.next = 0;
+        my_arcs = nullptr;
+    }
+}
+
 long GkBSplineCurve::CreateAnalyticCurve(const GkContext& context, const GkExtent1d& interval,
                                          GkCurve*& analytic) const
 {
@@ -536,7 +673,7 @@ long GkBSplineCurve::CreateAnalyticCurve(const GkContext& context, const GkExten
     } else if (degree == 2 && IsRational()) {
         GkAxis2Placement arc;
         double r = 0.0, a0 = 0.0, a1 = 0.0;
-        if (!IsArc(20, tol, arc, r, a0, a1) || !(a1 - a0 > 5.0))
+        if (!my_is_arc_20(*this, tol, arc, r, a0, a1) || !(a1 - a0 > 5.0))
             return 1000;
         GkExtent1d const natural = GetNaturalInterval();
         double const slack = 1e-12 * (gkos_Fabs(natural.GetMin()) + 1.0 + gkos_Fabs(natural.GetMax()));

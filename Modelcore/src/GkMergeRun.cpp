@@ -5,6 +5,7 @@
 #include "GkMerge.h"
 
 #include "GkAttribute.h"
+#include "GkBSplineCurveRecognizeInternal.h"
 #include "GkBrep.h"
 #include "GkBrepCache.h"
 #include "GkCacheMgrBrep.h"
@@ -742,6 +743,9 @@ long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, in
     // Every piece edits the accumulated B-rep, which drops its cache, and the
     // next piece's merge builds it again over mostly the same elements.
     GkBrepTreeReuse reuse(a0);
+    // The rays the pieces' classifications fire are fired again from the
+    // same points through the same faces' boxes, piece after piece.
+    gkbsc_ArcScope arcs;
     GkTA<GkSurface*> surfaces(ctx);
     b0->GetSurfaces(surfaces);
     ti.ClearRelations();

@@ -1,11 +1,14 @@
 #include "BSplineTestSupport.h"
+#include "../../../Modelcore/src/GkBSplineCurveRecognizeInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkCircle.h"
 #include "GkLine.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace bspline_tests;
 
@@ -478,6 +481,101 @@ TEST_F(RecognizeTest, NoAnalyticFormForSmallArcsAndOtherCurves)
         EXPECT_EQ(1000, c->CreateAnalyticCurve(ctx, c->GetNaturalInterval(), out));
         EXPECT_EQ(nullptr, out);
     }
+}
+
+// Everything a conversion hands back, in bits: the kind, the circle's
+// placement, radius and interval, points along it and its polar conversion.
+std::vector<double> Conversion(const GkBSplineCurve& curve, GkContext& ctx)
+{
+    GkCurve* out = nullptr;
+    EXPECT_EQ(1000, curve.CreateAnalyticCurve(ctx, curve.GetNaturalInterval(), out));
+    CurvePtr keep(out);
+    if (!out)
+        return {-1.0};
+    std::vector<double> bits = {(double)out->GetType()};
+    if (out->GetType() != 14021)
+        return bits;
+    const GkCircle& circle = *static_cast<GkCircle*>(out);
+    GkAxis2Placement position;
+    double radius = 0.0;
+    EXPECT_EQ(1000, circle.GetCanonical(position, radius));
+    for (const GkVector3d& v : {position.GetOrigin(), position.GetXAxis(), position.GetYAxis()})
+        bits.insert(bits.end(), {v.x, v.y, v.z});
+    GkExtent1d const n = out->GetNaturalInterval();
+    bits.insert(bits.end(), {radius, n.GetMin(), n.GetMax()});
+    for (double f : {0.0, 0.1, 0.37, 0.5, 0.81, 1.0}) {
+        GkVector3d const p = At(*out, n.Evaluate(f));
+        bits.insert(bits.end(), {p.x, p.y, p.z});
+    }
+    const GkPolarConversion& polar = circle.GetPolarConversion();
+    for (unsigned long i = 0; i < polar.GetAngles().GetSize(); ++i)
+        bits.insert(bits.end(), {polar.GetKnots()[i], polar.GetAngles()[i]});
+    return bits;
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// Inside an arc scope every conversion is the one made outside it, to the
+// bit: for curves made again with the same record, for curves a single bit
+// of the record apart, for rational quadratics that are no circle, and past
+// the number of tests the scope keeps.
+TEST_F(RecognizeTest, AnalyticCircleInsideAnArcScopeIsTheOneMadeOutside)
+{
+    struct Make {
+        double radius, a0, a1;
+        GkVector3d centre;
+        int nudge; // 1: the middle control point's x one bit up; 2: its weight
+    };
+    std::vector<Make> makes = {
+        {2.0, 0.0, 90.0, GkVector3d(1, 1, 0), 0},   {2.0, 0.0, 90.0, GkVector3d(1, 1, 0), 1},
+        {2.0, 0.0, 90.0, GkVector3d(1, 1, 0), 2},   {0.5, 30.0, 300.0, GkVector3d(-3, 2, 7), 0},
+        {1.0, 0.0, 180.0, GkVector3d(0, 0, 0), 0},  {3.0, 0.0, 360.0, GkVector3d(0, 0, 5), 0},
+        {1.0, 0.0, 3.0, GkVector3d(0, 0, 0), 0},
+    };
+    for (int i = 0; i < 70; ++i)
+        makes.push_back({1.0 + i / 64.0, 10.0, 100.0 + i, GkVector3d(0.25 * i, 0, 1), 0});
+    auto make = [&](const Make& m) {
+        GkBSplineCurve* c = Arc(m.radius, m.a0, m.a1, m.centre);
+        qd_curve* record = c ? c->GetQdNurbPointer() : nullptr;
+        if (record && m.nudge) {
+            qd_cpoint& p = record->polygon->points[1];
+            if (m.nudge == 1)
+                p.x = std::nextafter(p.x, 1e300);
+            else
+                p.w = std::nextafter(p.w, 0.0);
+        }
+        return std::unique_ptr<GkBSplineCurve, CurveDeleter>(c);
+    };
+    std::vector<std::vector<double>> outside;
+    for (const Make& m : makes) {
+        auto c = make(m);
+        ASSERT_NE(nullptr, c);
+        outside.push_back(Conversion(*c, ctx));
+    }
+    EXPECT_EQ(14021, outside[0][0]);
+    EXPECT_EQ(-1.0, outside[6][0]);
+    {
+        gkbsc_ArcScope scope;
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < makes.size(); ++i) {
+                auto c = make(makes[i]);
+                EXPECT_TRUE(SameBits(outside[i], Conversion(*c, ctx))) << "pass " << pass << " curve " << i;
+                // The curve after its neighbour one bit apart, and again.
+                if (i < 3) {
+                    auto again = make(makes[i]);
+                    EXPECT_TRUE(SameBits(outside[i], Conversion(*again, ctx))) << "again " << i;
+                }
+            }
+        // A nested scope keeps the outer one's tests.
+        gkbsc_ArcScope inner;
+        auto c = make(makes[0]);
+        EXPECT_TRUE(SameBits(outside[0], Conversion(*c, ctx)));
+    }
+    auto after = make(makes[1]);
+    EXPECT_TRUE(SameBits(outside[1], Conversion(*after, ctx)));
 }
 
 } // namespace
