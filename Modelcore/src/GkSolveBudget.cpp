@@ -1,4 +1,5 @@
 #include "GkSolveBudget.h"
+#include "GkSolveBudgetInternal.h"
 
 namespace {
 thread_local GkSolveBudget* t_budgets = nullptr; // the innermost live budget
@@ -28,3 +29,5 @@ void GkSolveBudget::Charge(unsigned long steps)
 }
 
 long GkSolveBudget::Check() { return t_spent ? kSpent : 1000; }
+
+bool gksolve_AnyBudgetLive() { return t_budgets != nullptr; }

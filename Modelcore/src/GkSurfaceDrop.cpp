@@ -10,8 +10,10 @@
 #include "GkOffsetSurface.h"
 #include "GkBSplineSurfaceInternal.h"
 #include "GkSurfaceGeomInternal.h"
+#include "GkSolveBudgetInternal.h"
 #include "GkSurfaceReport.h"
 #include "gkgu_tsect.h"
+#include "gkos_errorInternal.h"
 
 #include <cstring>
 
@@ -473,6 +475,61 @@ using namespace gksurfgeom;
 
 // ---- iso-line recognition and the whole-domain drop -------------------------------------
 
+namespace {
+
+thread_local GkIsoEndSolve* t_isoEndSolve = nullptr; // the innermost live scope
+
+// Whether a and b hold the same doubles to the bit, the signs of zeros included.
+int my_same_bits(const void* a, const void* b, std::size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
+
+} // namespace
+
+GkIsoEndSolve::GkIsoEndSolve()
+    : m_pOuter(t_isoEndSolve), m_pSurface(nullptr), m_pOwner(nullptr), m_dTolerance(0.0), m_lCount(0), m_bHeld(0)
+{
+    t_isoEndSolve = this;
+}
+
+GkIsoEndSolve::~GkIsoEndSolve() { t_isoEndSolve = m_pOuter; }
+
+GkIsoEndSolve* GkIsoEndSolve::Current() { return t_isoEndSolve; }
+
+int GkIsoEndSolve::Find(const GkSurface* surface, const GkExtent2d& domain, const GkVector3d& point,
+                        double tolerance, unsigned long& count, GkVector2d& first) const
+{
+    if (!m_bHeld || surface != m_pSurface || static_cast<const void*>(surface->GetOwner()) != m_pOwner ||
+        !my_same_bits(&domain.m_vMin.x, &m_sDomain.m_vMin.x, sizeof(double)) ||
+        !my_same_bits(&domain.m_vMin.y, &m_sDomain.m_vMin.y, sizeof(double)) ||
+        !my_same_bits(&domain.m_vMax.x, &m_sDomain.m_vMax.x, sizeof(double)) ||
+        !my_same_bits(&domain.m_vMax.y, &m_sDomain.m_vMax.y, sizeof(double)) ||
+        !my_same_bits(&point.x, &m_sPoint.x, sizeof(double)) || !my_same_bits(&point.y, &m_sPoint.y, sizeof(double)) ||
+        !my_same_bits(&point.z, &m_sPoint.z, sizeof(double)) ||
+        !my_same_bits(&tolerance, &m_dTolerance, sizeof(double)))
+        return 0;
+    if (gksolve_AnyBudgetLive() || GkLocalSolvePoint::Current())
+        return 0;
+    count = m_lCount;
+    first = m_sFirst;
+    return 1;
+}
+
+void GkIsoEndSolve::Hold(const GkSurface* surface, const GkExtent2d& domain, const GkVector3d& point,
+                         double tolerance, unsigned long count, const GkVector2d& first)
+{
+    // A solve made under a budget or a scope is not kept: it is given again
+    // only where neither is live.
+    if (gksolve_AnyBudgetLive() || GkLocalSolvePoint::Current())
+        return;
+    m_pSurface = surface;
+    m_pOwner = surface->GetOwner();
+    m_sDomain = domain;
+    m_sPoint = point;
+    m_dTolerance = tolerance;
+    m_lCount = count;
+    m_sFirst = first;
+    m_bHeld = 1;
+}
+
 long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain, const GkBSplineCurve& curve,
                              const GkExtent1d& interval, const GkVector2d& startUV, double tolerance, int& isIso,
                              double& deviation, GkBSplineCurve*& uvCurve) const
@@ -539,18 +596,29 @@ long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain,
         GKSURF_REPORT(status);
         return status;
     }
-    GkSolution buffer[10];
-    GkSolutionArray solutions(10, buffer);
-    status = GlobalPointSolve(domain, 3, endPoint, tolerance, nullptr, 1, solutions);
-    if (status != 1000) {
-        GKSURF_REPORT(status);
-        return status;
+    // Only the count of the solutions and the first of them are read.
+    unsigned long endCount = 0;
+    GkVector2d endUV(0.0, 0.0);
+    GkIsoEndSolve* const kept = GkIsoEndSolve::Current();
+    if (!kept || !kept->Find(this, domain, endPoint, tolerance, endCount, endUV)) {
+        GkSolution buffer[10];
+        GkSolutionArray solutions(10, buffer);
+        unsigned long const reportsBefore = gkos_ReportCount();
+        status = GlobalPointSolve(domain, 3, endPoint, tolerance, nullptr, 1, solutions);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        endCount = solutions.GetSize();
+        if (endCount)
+            endUV = my_solution_uv(solutions[0]);
+        if (kept && gkos_ReportCount() == reportsBefore)
+            kept->Hold(this, domain, endPoint, tolerance, endCount, endUV);
     }
-    if (solutions.GetSize() == 0)
+    if (endCount == 0)
         return 1000;
-    GkVector2d endUV = my_solution_uv(solutions[0]);
     GkSurfParamType singular = GK_SURF_PARAM_U;
-    if (solutions.GetSize() >= 2 && IsSingularity(endUV, singular)) {
+    if (endCount >= 2 && IsSingularity(endUV, singular)) {
         if (singular == GK_SURF_PARAM_V)
             endUV.y = startUV.y;
         else

@@ -78,6 +78,42 @@ private:
     int m_bStart;
 };
 
+// While one lives, GkSurface::DropIsoCurve on this thread keeps the answer
+// of its global solve for the curve's end point (the count of solutions and
+// the UV point of the first), and a later call on this thread asking the
+// very same solve (surface and its owner, domain, point and tolerance, to
+// the bit) takes it instead of solving again. Only an answer whose solve
+// succeeded without a report is kept, and it is taken only while no solve
+// budget and no GkLocalSolvePoint scope is live on the thread, when the
+// solve would neither charge a budget nor hand a scope anything: a drop
+// tries each of its start candidates for an iso line, and each try asks the
+// same end point.
+class GkIsoEndSolve {
+public:
+    GkIsoEndSolve();
+    ~GkIsoEndSolve();
+    GkIsoEndSolve(const GkIsoEndSolve&) = delete;
+    GkIsoEndSolve& operator=(const GkIsoEndSolve&) = delete;
+    // The innermost live scope on this thread, or null.
+    static GkIsoEndSolve* Current();
+    // Whether the kept answer is for this solve and may be taken now.
+    int Find(const GkSurface* surface, const GkExtent2d& domain, const GkVector3d& point, double tolerance,
+             unsigned long& count, GkVector2d& first) const;
+    void Hold(const GkSurface* surface, const GkExtent2d& domain, const GkVector3d& point, double tolerance,
+              unsigned long count, const GkVector2d& first);
+
+private:
+    GkIsoEndSolve* m_pOuter;
+    const GkSurface* m_pSurface;
+    const void* m_pOwner;
+    GkExtent2d m_sDomain;
+    GkVector3d m_sPoint;
+    double m_dTolerance;
+    unsigned long m_lCount;
+    GkVector2d m_sFirst;
+    int m_bHeld;
+};
+
 namespace gksurfgeom {
 
 // ---- steps of the tracing drop ----------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace gksurfgeom;
@@ -469,6 +470,11 @@ long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, con
     std::unique_ptr<my_search_cache> heldCache;
     GkCurveCache* curveCache = nullptr;
     double const skipDistance = std::min((du + 1.0 + dv) / 10000.0, std::min(du, dv) / 1000.0);
+    // Every candidate's iso-line test solves for the curve's end point alike:
+    // with more than one, the answer is kept for the others.
+    std::optional<GkIsoEndSolve> isoEnds;
+    if (candidates.GetSize() > 1)
+        isoEnds.emplace();
     for (unsigned long X = 0; X < candidates.GetSize(); ++X) {
         GkVector2d Z[2];
         Z[0] = my_uv(candidates[X]);

@@ -5,6 +5,8 @@
 #include "../../../Modelcore/src/GkSurfaceGeomInternal.h"
 #include "GkBSplineCurve.h"
 #include "GkOffsetSurface.h"
+#include "GkSolutionArray.h"
+#include "GkSolveBudget.h"
 #include "SurfGeomFixtures.h"
 #include "support/GkTestSupport.h"
 
@@ -262,6 +264,114 @@ TEST_F(SurfaceDrop, GeneratorLinesOfACylinderAreIso)
     EXPECT_EQ(0, isIso);
     EXPECT_EQ(0.0, deviation);
     EXPECT_EQ(nullptr, uv);
+}
+
+namespace {
+
+// A surface that counts the global point solves asked of it, answered by
+// the surface it wraps.
+class CountedSolveSurface : public WrappedSurface {
+public:
+    explicit CountedSolveSurface(GkSurface const& base) : WrappedSurface(base), m_rBase(base) {}
+    long GlobalPointSolve(GkExtent2d const& domain, GkSolverOperationType op, GkVector3d const& point,
+                          double accuracy, double const* distance, GkSolutionRequestedType requested,
+                          GkSolutionArray& solutions) const override
+    {
+        ++m_iSolves;
+        return m_rBase.GlobalPointSolve(domain, op, point, accuracy, distance, requested, solutions);
+    }
+    GkSurface const& m_rBase;
+    mutable int m_iSolves = 0;
+};
+
+// An iso test's answer: whether iso, the deviation and the UV curve's
+// control points, to the bit.
+struct IsoAnswer {
+    long status = 0;
+    int isIso = -1;
+    double deviation = -1.0;
+    std::vector<double> controls;
+    bool operator==(IsoAnswer const& o) const
+    {
+        return status == o.status && isIso == o.isIso && deviation == o.deviation && controls == o.controls;
+    }
+};
+
+IsoAnswer IsoOf(GkContext const& ctx, GkSurface const& surface, GkBSplineCurve const& curve, GkVector2d const& start,
+                double tolerance)
+{
+    IsoAnswer answer;
+    GkBSplineCurve* uv = nullptr;
+    answer.status = surface.DropIsoCurve(ctx, surface.GetNaturalUVDomain(), curve, curve.GetNaturalInterval(), start,
+                                         tolerance, answer.isIso, answer.deviation, uv);
+    std::unique_ptr<GkBSplineCurve> owned(uv);
+    for (unsigned long k = 0; uv && k < uv->GetNumberControlPoints(); ++k) {
+        GkVector3d p;
+        double w = 0.0;
+        EXPECT_EQ(1000, uv->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, k, p, w));
+        answer.controls.insert(answer.controls.end(), {p.x, p.y, p.z, w});
+    }
+    return answer;
+}
+
+} // namespace
+
+TEST_F(SurfaceDrop, IsoEndSolveIsGivenAgainOnlyForTheSameSolveAndOnlyWhileNothingCounts)
+{
+    GkVector3d a, b;
+    ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(0.3, 0.0), a));
+    ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(0.3, 1.0), b));
+    std::unique_ptr<GkBSplineCurve> line(Segment(3, a, b));
+    CountedSolveSurface counted(*cylinder);
+    GkVector2d const start(0.3, 0.0), moved(0.3 + 1e-9, 0.0);
+    IsoAnswer const plain = IsoOf(ctx, counted, *line, start, 1e-6);
+    IsoAnswer const plainMoved = IsoOf(ctx, counted, *line, moved, 1e-6);
+    IsoAnswer const plainLoose = IsoOf(ctx, counted, *line, start, 2e-6);
+    ASSERT_EQ(1, plain.isIso);
+    ASSERT_EQ(3, counted.m_iSolves);
+    counted.m_iSolves = 0;
+    {
+        GkIsoEndSolve scope;
+        // The first asks, the same solve from another start is given again.
+        EXPECT_TRUE(plain == IsoOf(ctx, counted, *line, start, 1e-6));
+        EXPECT_EQ(1, counted.m_iSolves);
+        EXPECT_TRUE(plain == IsoOf(ctx, counted, *line, start, 1e-6));
+        EXPECT_TRUE(plainMoved == IsoOf(ctx, counted, *line, moved, 1e-6));
+        EXPECT_EQ(1, counted.m_iSolves);
+        // Another tolerance is another solve, and is kept in its place.
+        EXPECT_TRUE(plainLoose == IsoOf(ctx, counted, *line, start, 2e-6));
+        EXPECT_EQ(2, counted.m_iSolves);
+        EXPECT_TRUE(plainLoose == IsoOf(ctx, counted, *line, start, 2e-6));
+        EXPECT_EQ(2, counted.m_iSolves);
+        // Under a live budget every solve is asked (and charged): the kept
+        // answer is not taken, and none is kept.
+        {
+            GkSolveBudget budget(1000000);
+            EXPECT_TRUE(plainLoose == IsoOf(ctx, counted, *line, start, 2e-6));
+            EXPECT_EQ(3, counted.m_iSolves);
+            EXPECT_TRUE(plain == IsoOf(ctx, counted, *line, start, 1e-6));
+            EXPECT_EQ(4, counted.m_iSolves);
+            EXPECT_NE(0ul, budget.GetUsed());
+        }
+        EXPECT_TRUE(plainLoose == IsoOf(ctx, counted, *line, start, 2e-6));
+        EXPECT_EQ(4, counted.m_iSolves);
+        // Nor while a local-solve scope is live.
+        {
+            GkLocalSolvePoint points;
+            EXPECT_TRUE(plainLoose == IsoOf(ctx, counted, *line, start, 2e-6));
+            EXPECT_EQ(5, counted.m_iSolves);
+        }
+        // The solves asked meanwhile neither took the kept answer nor replaced it.
+        EXPECT_TRUE(plainLoose == IsoOf(ctx, counted, *line, start, 2e-6));
+        EXPECT_EQ(5, counted.m_iSolves);
+        // Another surface's solve, asked of that surface, takes the place.
+        EXPECT_EQ(1, IsoOf(ctx, *cylinder, *line, start, 2e-6).isIso);
+        EXPECT_TRUE(plainLoose == IsoOf(ctx, counted, *line, start, 2e-6));
+        EXPECT_EQ(6, counted.m_iSolves);
+    }
+    EXPECT_EQ(nullptr, GkIsoEndSolve::Current());
+    EXPECT_TRUE(plain == IsoOf(ctx, counted, *line, start, 1e-6));
+    EXPECT_EQ(7, counted.m_iSolves);
 }
 
 namespace {
