@@ -101,6 +101,108 @@ int my_tangents_clear_of_line(const qd_curve* record, const GkVector3d& v, doubl
     return 1;
 }
 
+// Whether the principal normal of a conic span (a Bezier span of degree 2,
+// rational with positive weights or not) keeps so far from square to the
+// direction J that the local solve of the normal kind (GkCurvePropertyEFO,
+// kind 5) cannot accept a point of the span. That solve evaluates the span
+// only within its interval and accepts only a point where its value
+// J . M, M = (T x U) x T with T and U the unit first and second derivatives,
+// is below 1e-6 in size.
+//
+// With the span c = p / w (p the weighted points, w the weight, both of
+// degree 2), c' = A / w^2 and c'' = B / w^3, where A = p' w - p w' and
+// B = A' w - 2 w' A, and c' x c'' = K / w^3 with K = w (p' x p'') +
+// w'' (p x p') + w' (p'' x p), constant on a conic (its derivative vanishes).
+// Then J . M = J . ((c' x c'') x c') / (|c'|^2 |c''|) = (A . W) w^2 /
+// (|A|^2 |B|), W = J x K. A Bernstein form lies within the range of its
+// coefficients, so when those of A . W have one sign, |J . M| is at least
+// min |A . W| wmin^2 / (max |A|^2 max |B|) all over the span. The rule asks
+// that bound to pass 1e-6 by 1e-4 |J|, far beyond any rounding of the
+// evaluated value, and asks the evaluated pieces to be well conditioned:
+// weights within a factor of 1e3 of each other, K well above the rounding
+// of its terms, and |c'| and |c''| (bounded below through the same bound)
+// within a factor of 1e6 of the size of the control points, so that their
+// evaluation keeps its relative error near 1e-9.
+int my_normal_clear_of_square(const qd_curve* record, const GkVector3d& J)
+{
+    if (!record || !record->polygon || record->polygon->last != 2)
+        return 0;
+    double q[3][3], w[3];
+    double far2 = 0.0;
+    for (int i = 0; i <= 2; ++i) {
+        const qd_cpoint& c = record->polygon->points[i];
+        if (c.z == DBL_MAX || !(c.w == -DBL_MAX || c.w > 0.0))
+            return 0;
+        q[i][0] = c.x, q[i][1] = c.y, q[i][2] = c.z;
+        w[i] = c.w == -DBL_MAX ? 1.0 : c.w;
+        double const l2 = c.x * c.x + c.y * c.y + c.z * c.z;
+        if (!std::isfinite(l2) || !std::isfinite(w[i]))
+            return 0;
+        far2 = far2 > l2 ? far2 : l2;
+    }
+    double const j = J.Length();
+    if (!(j > 0.0) || !std::isfinite(j))
+        return 0;
+    double const wMin = w[0] < w[1] ? (w[0] < w[2] ? w[0] : w[2]) : (w[1] < w[2] ? w[1] : w[2]);
+    double const wMax = w[0] > w[1] ? (w[0] > w[2] ? w[0] : w[2]) : (w[1] > w[2] ? w[1] : w[2]);
+    if (!(wMax <= 1e3 * wMin))
+        return 0;
+    double const size = std::sqrt(far2) / wMin;
+    // K from the values at the start of the span.
+    GkVector3d const q0(q[0][0], q[0][1], q[0][2]), q1(q[1][0], q[1][1], q[1][2]), q2(q[2][0], q[2][1], q[2][2]);
+    GkVector3d const p1 = 2.0 * (q1 - q0), p2 = 2.0 * (q2 - 2.0 * q1 + q0);
+    double const w1 = 2.0 * (w[1] - w[0]), w2 = 2.0 * (w[2] - 2.0 * w[1] + w[0]);
+    GkVector3d const K = w[0] * (p1 * p2) + w2 * (q0 * p1) + w1 * (p2 * q0);
+    double const terms = w[0] * p1.Length() * p2.Length() + gkos_Fabs(w2) * q0.Length() * p1.Length() +
+                         gkos_Fabs(w1) * p2.Length() * q0.Length();
+    if (!(terms > 0.0) || !(K.Length() >= 1e-6 * terms))
+        return 0;
+    GkVector3d const W = J * K;
+    // Bernstein coefficients of A (degree 3) and B (degree 4), one
+    // coordinate at a time, from the products of Bernstein forms: p' and w'
+    // have the coefficients a and b.
+    double const b0 = 2.0 * (w[1] - w[0]), b1 = 2.0 * (w[2] - w[1]);
+    double A[4][3], B[5][3], AW[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int c = 0; c < 3; ++c) {
+        double const a0 = 2.0 * (q[1][c] - q[0][c]), a1 = 2.0 * (q[2][c] - q[1][c]);
+        double const A0 = a0 * w[0] - q[0][c] * b0;
+        double const A1 = (2.0 * a0 * w[1] + a1 * w[0]) / 3.0 - (q[0][c] * b1 + 2.0 * q[1][c] * b0) / 3.0;
+        double const A2 = (a0 * w[2] + 2.0 * a1 * w[1]) / 3.0 - (2.0 * q[1][c] * b1 + q[2][c] * b0) / 3.0;
+        double const A3 = a1 * w[2] - q[2][c] * b1;
+        double const d0 = 3.0 * (A1 - A0), d1 = 3.0 * (A2 - A1), d2 = 3.0 * (A3 - A2);
+        A[0][c] = A0, A[1][c] = A1, A[2][c] = A2, A[3][c] = A3;
+        B[0][c] = d0 * w[0] - 2.0 * (b0 * A0);
+        B[1][c] = (d0 * w[1] + d1 * w[0]) / 2.0 - 2.0 * ((3.0 * b0 * A1 + b1 * A0) / 4.0);
+        B[2][c] = (d0 * w[2] + 4.0 * d1 * w[1] + d2 * w[0]) / 6.0 - 2.0 * ((b0 * A2 + b1 * A1) / 2.0);
+        B[3][c] = (d1 * w[2] + d2 * w[1]) / 2.0 - 2.0 * ((b0 * A3 + 3.0 * b1 * A2) / 4.0);
+        B[4][c] = d2 * w[2] - 2.0 * (b1 * A3);
+        double const Wc = W[c];
+        AW[0] += Wc * A0, AW[1] += Wc * A1, AW[2] += Wc * A2, AW[3] += Wc * A3;
+    }
+    double a2Max = 0.0, b2Max = 0.0, gMin = AW[0], gMax = AW[0];
+    for (int k = 0; k < 4; ++k) {
+        double const l2 = A[k][0] * A[k][0] + A[k][1] * A[k][1] + A[k][2] * A[k][2];
+        a2Max = a2Max > l2 ? a2Max : l2;
+        gMin = gMin < AW[k] ? gMin : AW[k];
+        gMax = gMax > AW[k] ? gMax : AW[k];
+    }
+    for (int k = 0; k < 5; ++k) {
+        double const l2 = B[k][0] * B[k][0] + B[k][1] * B[k][1] + B[k][2] * B[k][2];
+        b2Max = b2Max > l2 ? b2Max : l2;
+    }
+    double const g = gMin > 0.0 ? gMin : (gMax < 0.0 ? -gMax : 0.0);
+    double const bMax = std::sqrt(b2Max);
+    if (!(g > 0.0) || !std::isfinite(g) || !(a2Max > 0.0) || !(bMax > 0.0) || !std::isfinite(a2Max * bMax))
+        return 0;
+    // |c'| = |A| / w^2 >= |A . W| / (|W| w^2); |c''| = |B| / w^3 and
+    // |J . M| <= |J| give |B| >= |A . W| w^2 / (|J| |A|^2).
+    double const low1 = g / (W.Length() * wMax * wMax);
+    double const low2 = g * wMin * wMin / (j * a2Max * wMax * wMax * wMax);
+    if (!(low1 * 1e6 >= size) || !(low2 * 1e6 >= size))
+        return 0;
+    return g * wMin * wMin >= (1e-6 + 1e-4 * j) * (a2Max * bMax) * (1.0 + 1e-9) ? 1 : 0;
+}
+
 } // namespace
 
 // Start parameters where the control polygon of the span crosses or touches
@@ -332,6 +434,15 @@ long GkCurvePropertyGS::BranchMayContainAnswers(GkTreeNode** nodes)
         const GkCurve* cached = my_cached_curve(my_node_cache(node));
         if (cached && (cached->IsKindOf(GK_TYPE_BSPLINE_CURVE) || cached->IsKindOf(GK_TYPE_LINE)) &&
             my_tangents_clear_of_line(span->GetBezierPtr(), m_pVector[0], tol))
+            return 0;
+    }
+    // The same for the normal kind, on a leaf span (one the solver would
+    // hand to the local solve at once) whose principal normal provably
+    // keeps clear of square to the direction.
+    if (kind == 5 && m_pVector && node->m_lKind == 1 && !node->m_pChild1) {
+        const GkCurve* cached = my_cached_curve(my_node_cache(node));
+        if (cached && cached->IsKindOf(GK_TYPE_BSPLINE_CURVE) &&
+            my_normal_clear_of_square(span->GetBezierPtr(), m_pVector[0]))
             return 0;
     }
     if (span->m_dAngle > 90.0)

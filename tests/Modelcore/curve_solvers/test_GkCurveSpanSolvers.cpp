@@ -263,6 +263,78 @@ TEST(GkCurveSpanSolvers, ParallelTangentsJustInsideAndOutsideTheTolerance)
     }
 }
 
+// The principal normal square to a direction on rational conics (a circle
+// of four spans, cut finer by its cache, half of a tilted circle and an
+// ellipse), with directions whose answers fall inside spans, on the joints
+// of the spans, within a hair of a joint (where the spans on both sides
+// answer) and just off the plane's normal (where the answer is shallow and
+// one side answers twice): every span that holds an answer must keep it,
+// whichever spans the search rules out. On a circle the answers are the
+// points whose radius is square to the direction, on the ellipse the points
+// whose tangent lies along the direction's part in the plane.
+TEST(GkCurveSpanSolvers, PrincipalNormalSquareToADirectionOnConics)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkAxis2Placement flat, tilted;
+    flat.SetCanonical(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    GkVector3d const tx(0.6, 0.0, 0.8), ty(0.0, 1.0, 0.0);
+    tilted.SetCanonical(GkVector3d(0.5, -1.0, 2.0), tx, ty);
+    GkBSplineCurve *made[3] = {nullptr, nullptr, nullptr};
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, flat, 1.0, 0.0, 360.0, (GkNurbCircleParam)0, made[0]));
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, tilted, 0.5, 0.0, 180.0, (GkNurbCircleParam)0, made[1]));
+    ASSERT_EQ(1000,
+              GkBSplineCurve::CreateEllipseSegment(ctx, 3, flat, 2.0, 0.5, 0.0, 360.0, (GkNurbCircleParam)0, made[2]));
+    Owned circle(made[0]), half(made[1]), ellipse(made[2]);
+    GkVector3d const tz = tx * ty;
+    struct Case {
+        const GkCurve* curve;
+        GkVector3d x, y, z, centre; // the conic's plane
+        double inPlane;             // radians about z of the direction's part in the plane
+        double tilt;                // radians out of the plane
+        unsigned long answers;
+    } const cases[] = {
+        {circle.get(), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, 0.3, 0.0, 2},
+        {circle.get(), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, 1.9, 0.7, 2},
+        {circle.get(), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, 0.0, 0.4, 2},
+        {circle.get(), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, kPi / 4.0, 1.2, 2},
+        {circle.get(), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, 1e-9, 0.2, 4},
+        {circle.get(), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, 2.5, kPi / 2.0 - 1e-3, 3},
+        {half.get(), tx, ty, tz, {0.5, -1.0, 2.0}, 0.0, 0.3, 1},
+        {half.get(), tx, ty, tz, {0.5, -1.0, 2.0}, 1.2, -0.9, 1},
+        {half.get(), tx, ty, tz, {0.5, -1.0, 2.0}, kPi / 2.0, 0.1, 2},
+        {ellipse.get(), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, 0.7, 0.5, 2},
+        {ellipse.get(), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, 0.0, 0.0, 2},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        GkVector3d const inPlane = std::cos(c.inPlane) * c.x + std::sin(c.inPlane) * c.y;
+        GkVector3d const J = std::cos(c.tilt) * inPlane + std::sin(c.tilt) * c.z;
+        GkSolutionArray answers;
+        ASSERT_EQ(1000, c.curve->GlobalPropertyAnalysis(c.curve->GetNaturalInterval(),
+                                                        GK_CURVE_PROPERTY_NORMAL_PERPENDICULAR, nullptr, &J, 1e-9,
+                                                        answers));
+        ASSERT_EQ(c.answers, answers.GetSize()) << index;
+        for (unsigned long i = 0; i < answers.GetSize(); ++i) {
+            // The local solve accepts a value J . M below 1e-6, M the
+            // principal normal times the sine between the first two
+            // derivatives, which stays above a half on these conics.
+            double const t = answers[i].m_sStart.m_dParameters[0];
+            GkVector3d d[2];
+            ASSERT_EQ(1000, c.curve->Evaluate(t, 1, 1, d));
+            double across = 0.0;
+            if (c.curve == ellipse.get()) {
+                GkVector3d const T = (1.0 / d[1].Length()) * d[1];
+                across = (T * J).Dot(c.z);
+            } else {
+                GkVector3d const radius = d[0] - c.centre;
+                across = radius.Dot(J) / radius.Length();
+            }
+            EXPECT_GT(2e-6, std::fabs(across)) << index << " " << i;
+        }
+        ++index;
+    }
+}
+
 TEST(GkCurveSpanSolvers, SmallestAngleAboutAnAxis)
 {
     GkContext ctx{1000, 200, 200, 200};
