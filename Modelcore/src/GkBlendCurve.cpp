@@ -773,7 +773,11 @@ long GkBlendCurve::my_blend_without_tangents(const GkContext& context, GkTA<GkVe
     }
     // Refit through the interpolant's own points and tangents at the
     // parameters of the given points.
+    // The interpolant through np points has np - degree + 1 distinct knots
+    // when open, no more than np (a closed one's list grows as before).
     GkTA<double> knots(0, nullptr, 0);
+    if (np < 10000000UL)
+        knots.SetDataSize(np);
     status = interpolant->GetKnots(knots, nullptr);
     GkExtent1d const I = interpolant->GetNaturalInterval();
     // At most one record a point: the buffers are taken at that number, not
