@@ -607,6 +607,20 @@ long GkBSplineCurve::CreateCanonical(const GkContext& context, unsigned long dim
     }
 
     GkTA<double> full(context);
+    {
+        // The full knot list is taken at its length once rather than grown
+        // by doubling through copies; a length the list could not hold is
+        // left to the growth, which refuses it as before.
+        unsigned long total = 0;
+        bool fits = true;
+        for (unsigned long i = 0; i < knots.GetSize() && fits; ++i) {
+            fits = multiplicities[i] < 10000000UL - total;
+            if (fits)
+                total += multiplicities[i];
+        }
+        if (fits && total > 0)
+            full.SetDataSize(total);
+    }
     for (unsigned long i = 0; i < knots.GetSize(); ++i)
         for (unsigned long j = 0; j < multiplicities[i]; ++j)
             full.Add(knots[i]);

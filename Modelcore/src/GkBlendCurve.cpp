@@ -719,6 +719,10 @@ long GkBlendCurve::CreateBlend(const GkContext& context, unsigned long a, unsign
         higher = &H;
     }
     points.ReSet();
+    // The stations' points are taken into a buffer of their number at once
+    // rather than one grown by doubling through copies.
+    if (b - a < 10000000UL)
+        points.SetDataSize(b - a + 1);
     for (unsigned long i = a; i <= b; ++i)
         points.Add(stations[i].m_vPoint);
     if (tangents.GetSize() > 0) {
@@ -769,11 +773,22 @@ long GkBlendCurve::my_blend_without_tangents(const GkContext& context, GkTA<GkVe
     }
     // Refit through the interpolant's own points and tangents at the
     // parameters of the given points.
+    // The interpolant through np points has np - degree + 1 distinct knots
+    // when open, no more than np (a closed one's list grows as before).
     GkTA<double> knots(0, nullptr, 0);
+    if (np < 10000000UL)
+        knots.SetDataSize(np);
     status = interpolant->GetKnots(knots, nullptr);
     GkExtent1d const I = interpolant->GetNaturalInterval();
-    GkTA<GkVector3d> recordedPoints(np, nullptr, 0), recordedTangents(np, nullptr, 0);
-    GkTA<double> recordedParameters(np, nullptr, 0);
+    // At most one record a point: the buffers are taken at that number, not
+    // at the growth rule's next power of two.
+    GkTA<GkVector3d> recordedPoints(0, nullptr, 0), recordedTangents(0, nullptr, 0);
+    GkTA<double> recordedParameters(0, nullptr, 0);
+    if (np < 10000000UL) {
+        recordedPoints.SetDataSize(np);
+        recordedTangents.SetDataSize(np);
+        recordedParameters.SetDataSize(np);
+    }
     GkVector3d e[2];
     if (status == 1000)
         status = interpolant->Evaluate(I.GetMin(), 1, 0, e);

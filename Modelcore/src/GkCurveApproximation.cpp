@@ -156,6 +156,8 @@ long my_chain_to_bspline(const GkContext& context, GkTA<GkVector3d>& chain, GkTA
 {
     unsigned long const n = spanParameters.GetSize();
     GkTA<unsigned long> multiplicities(context);
+    if (n > 0 && n < 10000000UL)
+        multiplicities.SetDataSize(n);
     for (unsigned long i = 0; i < n; ++i)
         multiplicities.Add(i == 0 || i + 1 == n ? 4UL : 3UL);
     GkBSplineCurve* curve = nullptr;
@@ -516,6 +518,13 @@ long GkCurve::CreateByInterpolateWithKnots(const GkContext& context, unsigned lo
     }
     GkTA<GkVector3d> chain(context);
     GkTA<double> spanParameters(context);
+    // The chain takes three points a span after the first, and a span end
+    // each: both buffers are taken at those lengths once rather than grown
+    // by doubling through copies.
+    if (n < 10000000UL) {
+        chain.SetDataSize(3 * (n - 1) + 1);
+        spanParameters.SetDataSize(n);
+    }
     for (unsigned long i = 0; i + 1 < n; ++i) {
         GkVector3d const start[2] = {points[i], tangents[i]};
         GkVector3d const end[2] = {points[i + 1], tangents[i + 1]};
