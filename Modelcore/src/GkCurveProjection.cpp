@@ -3,6 +3,7 @@
 // interval.
 
 #include "GkCurve.h"
+#include "GkBSplineCurve.h"
 #include "GkCurveInternal.h"
 #include "GkCurveSolveInternal.h"
 #include "GkExtentNd.h"
@@ -11,6 +12,7 @@
 #include "gkos_math.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -176,6 +178,47 @@ private:
     int m_bCurveFailed = 0;
 };
 
+// The distance-extremum solve of LocalPointSolve (operations 0, 3, 4 and 5)
+// from startT: found, with the answer's parameter and its distance from the
+// point. A drop from a start reads only those two, without a solution record
+// to clear and copy for them.
+long my_local_extremum(const GkCurve& curve, const GkExtent1d& interval, GkSolverOperationType operation,
+                       const GkVector3d& point, double startT, int& found, double& answer, double& distance)
+{
+    found = 0;
+    my_started_extrema function(curve, point, 1e-24, operation);
+    double const t0 = interval.ClampValue(startT);
+    int got = 0;
+    double t = startT;
+    // The solver would take these same steps for a start that is its own
+    // answer: check the budget and the start, stop at the first evaluation
+    // and charge that one step.
+    if (GkSolveBudget::Check() == 1000 && interval.ContainsValue(t0) && function.StopsAt(t0)) {
+        GkSolveBudget::Charge(1);
+        got = 1;
+        t = t0;
+    } else {
+        GkLocalSolve1d solver(function, interval, 0);
+        solver.SetDesiredAccuracy(1e-8);
+        long const status = solver.SolveIt(t0, 1e-8, got, t);
+        if (status != 1000)
+            return 1000;
+        int const atEnd = solver.m_lStatus == 2 && interval.IsValueOnBoundary(t, 1e-12 * (1.0 + gkos_Fabs(t)));
+        if (!got && !(operation != 5 && atEnd))
+            return 1000;
+    }
+    GkVector3d c;
+    long const status = curve.EvaluatePoint(t, c);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    found = 1;
+    answer = t;
+    distance = (c - point).Length();
+    return 1000;
+}
+
 } // namespace
 
 long GkFindPCExtremaEFO::Evaluate(double t, double& f, double& df, int& converged)
@@ -280,25 +323,41 @@ long GkCurve::DropPoint(const GkExtent1d& interval, const GkVector3d& point, con
     found = 0;
     long status;
     if (startT) {
-        GkSolution solution;
         int got = 0;
-        status = LocalPointSolve(interval, 3, point, nullptr, nullptr, nullptr, *startT, got, solution);
+        double u = 0.0, value = 0.0;
+        if (typeid(*this) == typeid(GkBSplineCurve)) {
+            // A B-spline curve's local point solve is GkCurve's own: its
+            // extremum solve is taken here directly, after the check that
+            // solve makes of the interval first.
+            GK_CURVE_ASSERT(gkos_Fabs(interval.GetMin() - interval.GetMax()) >=
+                            1e-12 * (1.0 + gkos_Fabs(interval.GetMin())));
+            status = my_local_extremum(*this, interval, 3, point, *startT, got, u, value);
+        } else {
+            GkSolution solution;
+            status = LocalPointSolve(interval, 3, point, nullptr, nullptr, nullptr, *startT, got, solution);
+            if (status == 1000 && got) {
+                u = solution.m_sStart.m_dParameters[0];
+                value = solution.m_sStart.m_dValue;
+            }
+        }
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
         }
-        if (got && solution.m_sStart.m_dValue < tolerance) {
-            double u = solution.m_sStart.m_dParameters[0];
-            int ok = 0;
-            status = my_test_sol(this, interval, direction, u, tolerance, ok);
-            if (status != 1000) {
-                GK_CURVE_REPORT(status);
-                return status;
+        if (got && value < tolerance) {
+            int ok = 1;
+            // Without a direction the end test passes every foot as it is.
+            if (direction) {
+                status = my_test_sol(this, interval, direction, u, tolerance, ok);
+                if (status != 1000) {
+                    GK_CURVE_REPORT(status);
+                    return status;
+                }
             }
             if (ok) {
                 found = 1;
                 t = u;
-                distance = solution.m_sStart.m_dValue;
+                distance = value;
             }
         }
         return 1000;
@@ -422,39 +481,15 @@ long GkCurve::LocalPointSolve(const GkExtent1d& interval, GkSolverOperationType 
         }
         return 1000;
     }
-    my_started_extrema function(*this, point, 1e-24, operation);
-    double const t0 = interval.ClampValue(startT);
-    int got = 0;
-    double t = startT;
-    // The solver would take these same steps for a start that is its own
-    // answer: check the budget and the start, stop at the first evaluation
-    // and charge that one step.
-    if (GkSolveBudget::Check() == 1000 && interval.ContainsValue(t0) && function.StopsAt(t0)) {
-        GkSolveBudget::Charge(1);
-        got = 1;
-        t = t0;
-    } else {
-        GkLocalSolve1d solver(function, interval, 0);
-        solver.SetDesiredAccuracy(1e-8);
-        status = solver.SolveIt(t0, 1e-8, got, t);
-        if (status != 1000)
-            return 1000;
-        int const atEnd = solver.m_lStatus == 2 && interval.IsValueOnBoundary(t, 1e-12 * (1.0 + gkos_Fabs(t)));
-        if (!got && !(operation != 5 && atEnd))
-            return 1000;
-    }
-    GkVector3d c;
-    status = EvaluatePoint(t, c);
-    if (status != 1000) {
-        GK_CURVE_REPORT(status);
+    double t = 0.0, distance = 0.0;
+    status = my_local_extremum(*this, interval, operation, point, startT, found, t, distance);
+    if (status != 1000 || !found)
         return status;
-    }
-    found = 1;
     solution = GkSolution();
     solution.m_lType = GK_ST_SINGLE_VALUE;
     solution.m_lNumParameters = 1;
     solution.m_sStart.m_dParameters[0] = t;
-    solution.m_sStart.m_dValue = (c - point).Length();
+    solution.m_sStart.m_dValue = distance;
     return 1000;
 }
 
