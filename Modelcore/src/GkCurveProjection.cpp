@@ -61,17 +61,27 @@ namespace {
 // The distance-extremum equation at t, with the scaling state of its
 // function object: f = (C - P).C' and its derivative. A failing curve
 // evaluation is returned with curveFailed set, for the caller to report.
+// With at given, a curve whose type is GkBSplineCurve itself is evaluated
+// through gkbcurv_EvaluateSamePoint, the same evaluation, and at receives the
+// curve's point with samePoint, whether its EvaluatePoint at t gives it.
 long my_extrema_at(const GkCurve& curve, const GkVector3d& point, double tolerance, GkSolverOperationType operation,
                    int& scaled, unsigned long& scaleCount, double t, double& f, double& df, int& converged,
-                   int& curveFailed)
+                   int& curveFailed, GkVector3d* at = nullptr, int* samePoint = nullptr)
 {
     converged = 0;
     curveFailed = 0;
     GkVector3d d[3];
-    long const status = curve.Evaluate(t, 2, 1, d);
+    int same = 0;
+    long const status = at && typeid(curve) == typeid(GkBSplineCurve)
+                            ? gkbcurv_EvaluateSamePoint(static_cast<const GkBSplineCurve&>(curve), t, 2, d, same)
+                            : curve.Evaluate(t, 2, 1, d);
     if (status != 1000) {
         curveFailed = 1;
         return status;
+    }
+    if (at) {
+        *at = d[0];
+        *samePoint = same;
     }
     GkVector3d D = d[0] - point;
     GkVector3d C = d[0];
@@ -134,9 +144,14 @@ public:
         m_dStart = t0;
         m_bHeld = 1;
         m_lStatus = my_extrema_at(m_rCurve, m_rPoint, m_dTolerance, m_eOperation, m_bScaled, m_lScaleCount, t0,
-                                  m_dF, m_dDF, m_bConverged, m_bCurveFailed);
+                                  m_dF, m_dDF, m_bConverged, m_bCurveFailed, &m_sStartPoint, &m_bSamePoint);
         return m_lStatus == 1000 && m_bConverged;
     }
+
+    // Once StopsAt has answered 1: the curve's point of the start's
+    // evaluation, and whether its EvaluatePoint at t0 gives it to the bit.
+    const GkVector3d& StartPoint() const { return m_sStartPoint; }
+    int StartIsPoint() const { return m_bSamePoint; }
 
     // The solver passes its own first value slots, which hold 0 until
     // written: the held values start at 0 too and are written where an
@@ -176,6 +191,8 @@ private:
     double m_dDF = 0.0;
     int m_bConverged = 0;
     int m_bCurveFailed = 0;
+    GkVector3d m_sStartPoint;
+    int m_bSamePoint = 0;
 };
 
 // The distance-extremum solve of LocalPointSolve (operations 0, 3, 4 and 5)
@@ -190,6 +207,7 @@ long my_local_extremum(const GkCurve& curve, const GkExtent1d& interval, GkSolve
     double const t0 = interval.ClampValue(startT);
     int got = 0;
     double t = startT;
+    int stopped = 0;
     // The solver would take these same steps for a start that is its own
     // answer: check the budget and the start, stop at the first evaluation
     // and charge that one step.
@@ -197,6 +215,7 @@ long my_local_extremum(const GkCurve& curve, const GkExtent1d& interval, GkSolve
         GkSolveBudget::Charge(1);
         got = 1;
         t = t0;
+        stopped = 1;
     } else {
         GkLocalSolve1d solver(function, interval, 0);
         solver.SetDesiredAccuracy(1e-8);
@@ -207,8 +226,14 @@ long my_local_extremum(const GkCurve& curve, const GkExtent1d& interval, GkSolve
         if (!got && !(operation != 5 && atEnd))
             return 1000;
     }
+    // A B-spline curve stopped at its start has just been evaluated there
+    // with its derivatives: its point evaluation at t takes that point where
+    // it is the same to the bit (only such a curve is told it is).
     GkVector3d c;
-    long const status = curve.EvaluatePoint(t, c);
+    long const status = stopped && function.StartIsPoint()
+                            ? gkbcurv_EvaluatePointKnown(static_cast<const GkBSplineCurve&>(curve), t,
+                                                         function.StartPoint(), c)
+                            : curve.EvaluatePoint(t, c);
     if (status != 1000) {
         GK_CURVE_REPORT(status);
         return status;
