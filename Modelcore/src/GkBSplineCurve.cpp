@@ -899,10 +899,16 @@ long GkBSplineCurve::ReadFromFile(const GkContext& context, const char* path, Gk
 // ---------------------------------------------------------------------------
 // Evaluation
 
+namespace {
+// The escape poll counts of Evaluate and EvaluatePoint, which
+// gkbcurv_EvaluateSamePoint and gkbcurv_EvaluatePointKnown stand in for.
+uint32_t s_lEvaluatePollCounter = 0;
+uint32_t s_lPointPollCounter = 0;
+} // namespace
+
 long GkBSplineCurve::Evaluate(double t, unsigned long derivatives, int leftEval, GkVector3d* out) const
 {
-    static uint32_t lCounter = 0;
-    if (my_escape_poll(lCounter))
+    if (my_escape_poll(s_lEvaluatePollCounter))
         return 1001;
     if (derivatives == 0) {
         long const status = EvaluatePoint(t, out[0]);
@@ -940,10 +946,9 @@ long GkBSplineCurve::Evaluate(double t, unsigned long derivatives, int leftEval,
 
 long GkBSplineCurve::EvaluatePoint(double t, GkVector3d& point) const
 {
-    static uint32_t lCounter = 0;
     qd_curve const* c = nullptr;
-    if (long const status =
-            my_point_start(lCounter, [this] { return m_pNurb ? m_pNurb : GetQdNurbPointer(); }, t, c, point))
+    if (long const status = my_point_start(
+            s_lPointPollCounter, [this] { return m_pNurb ? m_pNurb : GetQdNurbPointer(); }, t, c, point))
         return status;
     qd_point p;
     if (my_N_curevn(c, t, 1, &p) != 0) {
@@ -951,6 +956,63 @@ long GkBSplineCurve::EvaluatePoint(double t, GkVector3d& point) const
         return 1001;
     }
     point.Set(p.x, p.y, p.z);
+    return 1000;
+}
+
+// The record is taken through GetQdNurbPointer, which answers the stored one
+// after a validity check that does nothing when there is one, and otherwise
+// is what Evaluate and EvaluatePoint fall back on.
+long gkbcurv_EvaluateSamePoint(const GkBSplineCurve& curve, double t, unsigned long derivatives, GkVector3d* out,
+                               int& samePoint)
+{
+    samePoint = 0;
+    if (my_escape_poll(s_lEvaluatePollCounter))
+        return 1001;
+    if (derivatives == 0) {
+        long const status = curve.EvaluatePoint(t, out[0]);
+        if (status != 1000)
+            GK_REPORT(status);
+        return status;
+    }
+    ++s_lCurveEvalCount;
+    qd_curve const* c = curve.GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    if (derivatives > 4) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    double const* k = c->knotvector->knots;
+    double const lo = k[0];
+    double const hi = k[c->knotvector->last];
+    // Strictly inside the knots t is evaluated as given, and EvaluatePoint
+    // passes its end checks to my_N_curevn at side 1.
+    bool const inside = t > lo && t < hi;
+    if (t < lo)
+        t = lo;
+    else if (t > hi)
+        t = hi;
+    qd_point d[5];
+    bool same = false;
+    if (my_N_curder_same_point(c, t, 1, (long)derivatives, d, same) != 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    for (unsigned long i = 0; i <= derivatives; ++i)
+        out[i].Set(d[i].x, d[i].y, d[i].z);
+    samePoint = inside && same;
+    return 1000;
+}
+
+long gkbcurv_EvaluatePointKnown(const GkBSplineCurve& curve, double t, const GkVector3d& known, GkVector3d& point)
+{
+    qd_curve const* c = nullptr;
+    if (long const status =
+            my_point_start(s_lPointPollCounter, [&curve] { return curve.GetQdNurbPointer(); }, t, c, point))
+        return status;
+    point = known;
     return 1000;
 }
 

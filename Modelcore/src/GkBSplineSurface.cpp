@@ -1215,7 +1215,21 @@ long my_evaluate_point(const GkBSplineSurface& surface, const GkVector2d& uv, Gk
     if (surface.GetBSplineSurfaceForm() == GK_BSPLINE_SURFACE_FORM_POWER_BASIS) {
         failed = my_N_splevn(s, uv.x, uv.y, &p);
     } else {
-        GkVector2d const at = my_clamp(surface.GetNaturalUVDomain(), uv);
+        // The natural domain is read from the record's end knots alone, and
+        // without a report from a record whose knots it can read: an edge
+        // keeps it for its record, as it keeps what it prepares.
+        GkVector2d at;
+        if (edge && edge->domainRecord == s) {
+            at = my_clamp(edge->domain, uv);
+        } else {
+            GkExtent2d const domain = surface.GetNaturalUVDomain();
+            if (edge && s && s->knotvector_u && s->knotvector_v && s->knotvector_u->knots && s->knotvector_v->knots &&
+                s->knotvector_u->last >= 0 && s->knotvector_v->last >= 0) {
+                edge->domain = domain;
+                edge->domainRecord = s;
+            }
+            at = my_clamp(domain, uv);
+        }
         if (edge) {
             if (edge->record != s) {
                 my_N_surevn_edge_prepare(s, edge->direction, edge->value, edge->edge);

@@ -108,13 +108,16 @@ private:
 // direction (0 u, 1 v) and value, and what the record's point evaluation
 // reads the same at every point of it (record: the record it was prepared
 // on, null before the first point); running, when given, the running
-// parameter's basis shared with the other edges of the direction.
+// parameter's basis shared with the other edges of the direction; domain,
+// the natural domain of the record domainRecord (null while none is kept).
 struct GkBSplineSurfaceEdge {
     int direction;
     double value;
     const void* record;
     my_surface_running* running;
     my_surface_edge edge;
+    const void* domainRecord = nullptr;
+    GkExtent2d domain;
 };
 
 // GkBSplineSurface::EvaluatePoint(uv, point) (the polls, counts, answers and

@@ -16,6 +16,22 @@ class GkExtent3d;
 
 #include <vector>
 
+// my_N_curder, telling besides whether my_N_curevn(curve, u, side) at the
+// same side gives, to the bit, the point it wrote (out[0]): it does where
+// both take their fast paths, off the domain ends, over a span of a
+// non-rational curve whose points are all 3-D and non-rational.
+short my_N_curder_same_point(qd_curve const* curve, double u, short side, long d, qd_point* out, bool& samePoint);
+
+// For a curve whose type is GkBSplineCurve itself: its Evaluate(t,
+// derivatives, 1, out), every step the same, telling besides whether its
+// EvaluatePoint at this t would give out[0] to the bit (samePoint); when it
+// says so, gkbcurv_EvaluatePointKnown(curve, t, out[0], point) stands in for
+// that EvaluatePoint, with its escape poll on its own count, the evaluation
+// count and the record, and the sum of the span spared.
+long gkbcurv_EvaluateSamePoint(const GkBSplineCurve& curve, double t, unsigned long derivatives, GkVector3d* out,
+                               int& samePoint);
+long gkbcurv_EvaluatePointKnown(const GkBSplineCurve& curve, double t, const GkVector3d& known, GkVector3d& point);
+
 #define GK_CURVE_REPORT(code) \
     gkos_ErrorMessage((long)(code), "GkCurve", __LINE__, (unsigned short const*)0)
 #define GK_CURVE_REPORT_TEXT(code, text) \

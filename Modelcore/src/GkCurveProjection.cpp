@@ -3,6 +3,7 @@
 // interval.
 
 #include "GkCurve.h"
+#include "GkBSplineCurve.h"
 #include "GkCurveInternal.h"
 #include "GkCurveSolveInternal.h"
 #include "GkExtentNd.h"
@@ -11,6 +12,7 @@
 #include "gkos_math.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -59,17 +61,27 @@ namespace {
 // The distance-extremum equation at t, with the scaling state of its
 // function object: f = (C - P).C' and its derivative. A failing curve
 // evaluation is returned with curveFailed set, for the caller to report.
+// With at given, a curve whose type is GkBSplineCurve itself is evaluated
+// through gkbcurv_EvaluateSamePoint, the same evaluation, and at receives the
+// curve's point with samePoint, whether its EvaluatePoint at t gives it.
 long my_extrema_at(const GkCurve& curve, const GkVector3d& point, double tolerance, GkSolverOperationType operation,
                    int& scaled, unsigned long& scaleCount, double t, double& f, double& df, int& converged,
-                   int& curveFailed)
+                   int& curveFailed, GkVector3d* at = nullptr, int* samePoint = nullptr)
 {
     converged = 0;
     curveFailed = 0;
     GkVector3d d[3];
-    long const status = curve.Evaluate(t, 2, 1, d);
+    int same = 0;
+    long const status = at && typeid(curve) == typeid(GkBSplineCurve)
+                            ? gkbcurv_EvaluateSamePoint(static_cast<const GkBSplineCurve&>(curve), t, 2, d, same)
+                            : curve.Evaluate(t, 2, 1, d);
     if (status != 1000) {
         curveFailed = 1;
         return status;
+    }
+    if (at) {
+        *at = d[0];
+        *samePoint = same;
     }
     GkVector3d D = d[0] - point;
     GkVector3d C = d[0];
@@ -132,9 +144,14 @@ public:
         m_dStart = t0;
         m_bHeld = 1;
         m_lStatus = my_extrema_at(m_rCurve, m_rPoint, m_dTolerance, m_eOperation, m_bScaled, m_lScaleCount, t0,
-                                  m_dF, m_dDF, m_bConverged, m_bCurveFailed);
+                                  m_dF, m_dDF, m_bConverged, m_bCurveFailed, &m_sStartPoint, &m_bSamePoint);
         return m_lStatus == 1000 && m_bConverged;
     }
+
+    // Once StopsAt has answered 1: the curve's point of the start's
+    // evaluation, and whether its EvaluatePoint at t0 gives it to the bit.
+    const GkVector3d& StartPoint() const { return m_sStartPoint; }
+    int StartIsPoint() const { return m_bSamePoint; }
 
     // The solver passes its own first value slots, which hold 0 until
     // written: the held values start at 0 too and are written where an
@@ -174,7 +191,58 @@ private:
     double m_dDF = 0.0;
     int m_bConverged = 0;
     int m_bCurveFailed = 0;
+    GkVector3d m_sStartPoint;
+    int m_bSamePoint = 0;
 };
+
+// The distance-extremum solve of LocalPointSolve (operations 0, 3, 4 and 5)
+// from startT: found, with the answer's parameter and its distance from the
+// point. A drop from a start reads only those two, without a solution record
+// to clear and copy for them.
+long my_local_extremum(const GkCurve& curve, const GkExtent1d& interval, GkSolverOperationType operation,
+                       const GkVector3d& point, double startT, int& found, double& answer, double& distance)
+{
+    found = 0;
+    my_started_extrema function(curve, point, 1e-24, operation);
+    double const t0 = interval.ClampValue(startT);
+    int got = 0;
+    double t = startT;
+    int stopped = 0;
+    // The solver would take these same steps for a start that is its own
+    // answer: check the budget and the start, stop at the first evaluation
+    // and charge that one step.
+    if (GkSolveBudget::Check() == 1000 && interval.ContainsValue(t0) && function.StopsAt(t0)) {
+        GkSolveBudget::Charge(1);
+        got = 1;
+        t = t0;
+        stopped = 1;
+    } else {
+        GkLocalSolve1d solver(function, interval, 0);
+        solver.SetDesiredAccuracy(1e-8);
+        long const status = solver.SolveIt(t0, 1e-8, got, t);
+        if (status != 1000)
+            return 1000;
+        int const atEnd = solver.m_lStatus == 2 && interval.IsValueOnBoundary(t, 1e-12 * (1.0 + gkos_Fabs(t)));
+        if (!got && !(operation != 5 && atEnd))
+            return 1000;
+    }
+    // A B-spline curve stopped at its start has just been evaluated there
+    // with its derivatives: its point evaluation at t takes that point where
+    // it is the same to the bit (only such a curve is told it is).
+    GkVector3d c;
+    long const status = stopped && function.StartIsPoint()
+                            ? gkbcurv_EvaluatePointKnown(static_cast<const GkBSplineCurve&>(curve), t,
+                                                         function.StartPoint(), c)
+                            : curve.EvaluatePoint(t, c);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    found = 1;
+    answer = t;
+    distance = (c - point).Length();
+    return 1000;
+}
 
 } // namespace
 
@@ -280,25 +348,41 @@ long GkCurve::DropPoint(const GkExtent1d& interval, const GkVector3d& point, con
     found = 0;
     long status;
     if (startT) {
-        GkSolution solution;
         int got = 0;
-        status = LocalPointSolve(interval, 3, point, nullptr, nullptr, nullptr, *startT, got, solution);
+        double u = 0.0, value = 0.0;
+        if (typeid(*this) == typeid(GkBSplineCurve)) {
+            // A B-spline curve's local point solve is GkCurve's own: its
+            // extremum solve is taken here directly, after the check that
+            // solve makes of the interval first.
+            GK_CURVE_ASSERT(gkos_Fabs(interval.GetMin() - interval.GetMax()) >=
+                            1e-12 * (1.0 + gkos_Fabs(interval.GetMin())));
+            status = my_local_extremum(*this, interval, 3, point, *startT, got, u, value);
+        } else {
+            GkSolution solution;
+            status = LocalPointSolve(interval, 3, point, nullptr, nullptr, nullptr, *startT, got, solution);
+            if (status == 1000 && got) {
+                u = solution.m_sStart.m_dParameters[0];
+                value = solution.m_sStart.m_dValue;
+            }
+        }
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
         }
-        if (got && solution.m_sStart.m_dValue < tolerance) {
-            double u = solution.m_sStart.m_dParameters[0];
-            int ok = 0;
-            status = my_test_sol(this, interval, direction, u, tolerance, ok);
-            if (status != 1000) {
-                GK_CURVE_REPORT(status);
-                return status;
+        if (got && value < tolerance) {
+            int ok = 1;
+            // Without a direction the end test passes every foot as it is.
+            if (direction) {
+                status = my_test_sol(this, interval, direction, u, tolerance, ok);
+                if (status != 1000) {
+                    GK_CURVE_REPORT(status);
+                    return status;
+                }
             }
             if (ok) {
                 found = 1;
                 t = u;
-                distance = solution.m_sStart.m_dValue;
+                distance = value;
             }
         }
         return 1000;
@@ -422,39 +506,15 @@ long GkCurve::LocalPointSolve(const GkExtent1d& interval, GkSolverOperationType 
         }
         return 1000;
     }
-    my_started_extrema function(*this, point, 1e-24, operation);
-    double const t0 = interval.ClampValue(startT);
-    int got = 0;
-    double t = startT;
-    // The solver would take these same steps for a start that is its own
-    // answer: check the budget and the start, stop at the first evaluation
-    // and charge that one step.
-    if (GkSolveBudget::Check() == 1000 && interval.ContainsValue(t0) && function.StopsAt(t0)) {
-        GkSolveBudget::Charge(1);
-        got = 1;
-        t = t0;
-    } else {
-        GkLocalSolve1d solver(function, interval, 0);
-        solver.SetDesiredAccuracy(1e-8);
-        status = solver.SolveIt(t0, 1e-8, got, t);
-        if (status != 1000)
-            return 1000;
-        int const atEnd = solver.m_lStatus == 2 && interval.IsValueOnBoundary(t, 1e-12 * (1.0 + gkos_Fabs(t)));
-        if (!got && !(operation != 5 && atEnd))
-            return 1000;
-    }
-    GkVector3d c;
-    status = EvaluatePoint(t, c);
-    if (status != 1000) {
-        GK_CURVE_REPORT(status);
+    double t = 0.0, distance = 0.0;
+    status = my_local_extremum(*this, interval, operation, point, startT, found, t, distance);
+    if (status != 1000 || !found)
         return status;
-    }
-    found = 1;
     solution = GkSolution();
     solution.m_lType = GK_ST_SINGLE_VALUE;
     solution.m_lNumParameters = 1;
     solution.m_sStart.m_dParameters[0] = t;
-    solution.m_sStart.m_dValue = (c - point).Length();
+    solution.m_sStart.m_dValue = distance;
     return 1000;
 }
 

@@ -2,6 +2,8 @@
 
 #include "my_nurbs_kernels.h"
 
+#include "GkCurveInternal.h"
+
 #include "GkAxis2Placement.h"
 #include "GkMemPool.h"
 #include "gkos_error.h"
@@ -997,8 +999,11 @@ bool my_curve_derivatives(double const* U, long s, int p, double u, long d, bool
 
 } // namespace
 
-short my_N_curder(qd_curve const* curve, double u, short side, long d, qd_point* out)
+namespace {
+
+short my_curder(qd_curve const* curve, double u, short side, long d, qd_point* out, bool& samePoint)
 {
+    samePoint = false;
     if (d < 0 || d > 4)
         return 1;
     if (!my_curve_fits(curve, 0, __LINE__))
@@ -1025,10 +1030,30 @@ short my_N_curder(qd_curve const* curve, double u, short side, long d, qd_point*
             done = my_curve_derivatives<0>(U, s, p, u, d, rational, Pw, out);
             break;
         }
-        if (done)
+        if (done) {
+            // The plain sum over span s of points all 3-D and non-rational:
+            // my_N_curevn, off the domain ends, finds the same span and sums
+            // it in my_curve_sum with the same products in the same order,
+            // from basis values that Values forms with the very steps row 0
+            // of Derivatives takes.
+            samePoint = !rational && u != U[p] && u != U[m - p];
             return 0;
+        }
     }
     return my_curder_general(curve, u, side, d, out);
+}
+
+} // namespace
+
+short my_N_curder(qd_curve const* curve, double u, short side, long d, qd_point* out)
+{
+    bool samePoint = false;
+    return my_curder(curve, u, side, d, out, samePoint);
+}
+
+short my_N_curder_same_point(qd_curve const* curve, double u, short side, long d, qd_point* out, bool& samePoint)
+{
+    return my_curder(curve, u, side, d, out, samePoint);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "gkos_memory.h"
 #include "my_nurbs_crv.h"
 
+#include "../../../Modelcore/src/GkCurveInternal.h"
 #include "../../../Modelcore/src/GkCurveTessShare.h"
 
 #include <algorithm>
@@ -103,6 +104,95 @@ TEST_F(BSplineCurveTest, EvaluationCounterCountsPointAndDerivativeCalls)
     c->EvaluatePoint(0.5, out[0]);
     EXPECT_EQ(3u, gkcurv_GetCurveEvalCount() - before);
     delete c;
+}
+
+// The derivative evaluation that tells whether the point evaluation would
+// give its point is the curve's own Evaluate to the bit; where it says so,
+// the point evaluation standing in for EvaluatePoint gives EvaluatePoint's
+// point to the bit and counts as one evaluation. It says so for plain
+// curves strictly inside the domain, never at or past the ends, for a
+// rational curve (of unit weights too), or over a span with a 2-D point.
+TEST_F(BSplineCurveTest, DerivativeEvaluationsTellWhenTheirPointIsThePointEvaluations)
+{
+    std::vector<qd_cpoint> wavy;
+    for (int i = 0; i < 9; ++i)
+        wavy.push_back(P3(0.3 * i, std::sin(1.7 * i), 0.1 * i * i - 0.4));
+    std::vector<qd_cpoint> unit;
+    for (qd_cpoint const& q : wavy)
+        unit.push_back(W3(q.x, q.y, q.z, 1.0));
+    std::vector<qd_cpoint> flat = wavy;
+    flat[7].z = DBL_MAX;
+    struct Case {
+        const char* name;
+        std::unique_ptr<GkBSplineCurve> curve;
+        // Whether the point is told to be the point evaluation's strictly
+        // inside the domain, below and at or past the parameter split.
+        bool belowSplit, aboveSplit;
+        double split;
+    };
+    Case cases[] = {
+        {"cubic", std::unique_ptr<GkBSplineCurve>(Cubic(false)), true, true, 0.5},
+        {"rational cubic", std::unique_ptr<GkBSplineCurve>(Cubic(true)), false, false, 0.5},
+        {"line", std::unique_ptr<GkBSplineCurve>(Curve({P3(0, 0, 0), P3(2, 1, -1)}, 1, Clamped(1, {}))), true, true,
+         0.5},
+        {"quadratic, double knot",
+         std::unique_ptr<GkBSplineCurve>(Curve({wavy.begin(), wavy.begin() + 6}, 2, Clamped(2, {0.25, 0.5, 0.5}))),
+         true, true, 0.5},
+        {"degree 5", std::unique_ptr<GkBSplineCurve>(Curve(wavy, 5, Clamped(5, {0.2, 0.45, 0.7}))), true, true, 0.5},
+        {"rational, unit weights", std::unique_ptr<GkBSplineCurve>(Curve(unit, 5, Clamped(5, {0.2, 0.45, 0.7}))),
+         false, false, 0.5},
+        // Degree 2 on 9 points: point 7 takes part in the spans from knot
+        // 0.625 on.
+        {"one 2-D point",
+         std::unique_ptr<GkBSplineCurve>(Curve(flat, 2, Clamped(2, {0.125, 0.25, 0.375, 0.5, 0.625, 0.75}))),
+         true, false, 0.625},
+    };
+    for (Case const& k : cases) {
+        GkBSplineCurve const& c = *k.curve;
+        for (double t : {-0.25, 0.0, 1e-300, 0.1, 0.125, 0.2, 0.3, 0.45, 0.5, 0.55, 0.625, 0.7, 0.99, 1.0, 1.5}) {
+            GkVector3d ref[3], out[3];
+            long const status = c.Evaluate(t, 2, 1, ref);
+            int same = -1;
+            ASSERT_EQ(status, gkbcurv_EvaluateSamePoint(c, t, 2, out, same)) << k.name << " t=" << t;
+            ASSERT_EQ(1000, status) << k.name << " t=" << t;
+            EXPECT_EQ(0, std::memcmp(ref, out, sizeof ref)) << k.name << " t=" << t;
+            bool const inside = t > 0.0 && t < 1.0;
+            EXPECT_EQ(inside && (t < k.split ? k.belowSplit : k.aboveSplit) ? 1 : 0, same) << k.name << " t=" << t;
+            if (!same)
+                continue;
+            GkVector3d own, known;
+            ASSERT_EQ(1000, c.EvaluatePoint(t, own));
+            EXPECT_EQ(0, std::memcmp(&own, &out[0], sizeof own)) << k.name << " t=" << t;
+            uint32_t const before = gkcurv_GetCurveEvalCount();
+            ASSERT_EQ(1000, gkbcurv_EvaluatePointKnown(c, t, out[0], known));
+            EXPECT_EQ(1u, gkcurv_GetCurveEvalCount() - before);
+            EXPECT_EQ(0, std::memcmp(&own, &known, sizeof own)) << k.name << " t=" << t;
+        }
+    }
+}
+
+// A drop from a start that is already its foot answers the start and the
+// distance of the curve's own point there, to the bit, and evaluates the
+// curve twice, with its derivatives and for the point, as it always has.
+TEST_F(BSplineCurveTest, DropFromItsOwnFootAnswersThePointEvaluationsDistance)
+{
+    for (bool rational : {false, true}) {
+        std::unique_ptr<GkBSplineCurve> c(Cubic(rational));
+        for (double t : {0.1, 0.3, 0.52, 0.9}) {
+            GkVector3d own;
+            ASSERT_EQ(1000, c->EvaluatePoint(t, own));
+            GkVector3d const point = own + GkVector3d(3e-14, -2e-14, 1e-14);
+            int found = 0;
+            double foot = -1.0, distance = -1.0;
+            uint32_t const before = gkcurv_GetCurveEvalCount();
+            ASSERT_EQ(1000, c->DropPoint(c->GetNaturalInterval(), point, nullptr, 1e-6, &t, found, foot, distance));
+            EXPECT_EQ(2u, gkcurv_GetCurveEvalCount() - before) << rational << " t=" << t;
+            ASSERT_EQ(1, found) << rational << " t=" << t;
+            EXPECT_EQ(0, std::memcmp(&t, &foot, sizeof t)) << rational << " t=" << t;
+            double const expected = (own - point).Length();
+            EXPECT_EQ(0, std::memcmp(&expected, &distance, sizeof expected)) << rational << " t=" << t;
+        }
+    }
 }
 
 // A point through a basis shared with another curve of the same knots is
