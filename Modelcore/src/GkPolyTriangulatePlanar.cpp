@@ -43,6 +43,27 @@ inline double my_max(double a, double b)
     return a != a ? b : (b != b || a > b ? a : b);
 }
 
+// Fetch hints for what the cutting reads next. An edge spans up to three
+// cache lines, its start corner in the last of them; a vertex's point lies
+// past its first line (and may straddle two). Only reads are asked for.
+inline void my_fetch_edge(const void* edge)
+{
+    if (!edge)
+        return;
+    const char* at = static_cast<const char*>(edge);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+    __builtin_prefetch(at + sizeof(GkPolyEdge) - 1);
+}
+inline void my_fetch_point(const GkPolyVertex* vertex)
+{
+    if (!vertex)
+        return;
+    const char* at = reinterpret_cast<const char*>(&vertex->GetPoint());
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + sizeof(GkVector3d) - 1);
+}
+
 void my_mark_invisible(GkPolyEdge* edge)
 {
     if (!edge)
@@ -674,9 +695,9 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                 GkPolyEdge* before = previous->GetCWPolyEdge();
                 // The far corners of the two corners measured after the cut.
                 if (before)
-                    __builtin_prefetch(before->GetStartVertex());
+                    my_fetch_point(before->GetStartVertex());
                 if (GkPolyEdge* after = next ? next->GetCCWPolyEdge() : nullptr)
-                    __builtin_prefetch(after->GetStartVertex());
+                    my_fetch_point(after->GetStartVertex());
                 // The corner on top of the heap is most often the next
                 // cut. It lies anywhere along the face: its record, its edge
                 // and that edge's neighbours are fetched step by step while
@@ -694,7 +715,7 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                                                 ? tables.slots[aheadAt].edge
                                                 : nullptr;
                     if (aheadEdge)
-                        __builtin_prefetch(aheadEdge);
+                        my_fetch_edge(aheadEdge);
                     // The corners the cut changed: the new side's and the next one.
                     GkPolyEdge* joined = before ? before->GetCCWPolyEdge() : nullptr;
                     int pushed = 0;
@@ -704,19 +725,20 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                             break;
                         if (aheadEdge && pushed++ == 0) {
                             __builtin_prefetch(aheadEdge->GetOwner());
-                            __builtin_prefetch(aheadEdge->GetLast());
-                            __builtin_prefetch(aheadEdge->GetNext());
+                            my_fetch_edge(aheadEdge->GetLast());
+                            my_fetch_edge(aheadEdge->GetNext());
                         }
                     }
                     if (status == 1000 && aheadEdge) {
-                        // Its neighbours' corners, which its cut joins.
+                        // Its corner, and its neighbours' corners, which its cut joins.
+                        my_fetch_point(aheadEdge->GetStartVertex());
                         if (GkPolyEdge* previous = aheadEdge->GetCWPolyEdge()) {
-                            __builtin_prefetch(previous->GetLast());
-                            __builtin_prefetch(previous->GetStartVertex());
+                            my_fetch_edge(previous->GetLast());
+                            my_fetch_point(previous->GetStartVertex());
                         }
                         if (GkPolyEdge* following = aheadEdge->GetCCWPolyEdge()) {
-                            __builtin_prefetch(following->GetNext());
-                            __builtin_prefetch(following->GetStartVertex());
+                            my_fetch_edge(following->GetNext());
+                            my_fetch_point(following->GetStartVertex());
                         }
                     }
                 }
