@@ -11,6 +11,7 @@
 #include "gkos_error.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <cstdint>
@@ -388,8 +389,9 @@ struct my_EarEntry {
     bool operator<(const my_EarEntry& o) const { return score != o.score ? score > o.score : tie > o.tie; }
 };
 
-// A binary heap run by the standard heap algorithms, so that entries of equal
-// keys come off in the same order as from a priority queue, over a block
+// A binary heap run by the standard heap algorithms (the removal spelled out
+// step for step, see pop), so that entries of equal keys come off in the
+// same order as from a priority queue, over a block
 // placed so that the entries from the second on start at a cache line: the
 // children of a node (2i+1 and 2i+2) then always share one line, and a step
 // down a large heap reads one line instead of most often two.
@@ -409,9 +411,49 @@ public:
         m_data[m_size++] = entry;
         std::push_heap(m_data, m_data + m_size);
     }
+    // The steps of the library's pop_heap, one for one (the last entry taken
+    // out, the hole at the top led down to a leaf along the better child,
+    // the taken entry led up from there), so that equal keys come off in the
+    // same order; and while the hole goes down, the lines three levels below
+    // it are fetched. On a large heap the lower levels are each a trip to
+    // memory, and the walk would otherwise wait for them one after another.
     void pop()
     {
-        std::pop_heap(m_data, m_data + m_size);
+        const std::ptrdiff_t size = (std::ptrdiff_t)m_size;
+        if (size > 1) {
+            my_EarEntry* const data = m_data;
+            const my_EarEntry value = data[size - 1];
+            data[size - 1] = data[0];
+            const std::ptrdiff_t len = size - 1;
+            std::ptrdiff_t hole = 0;
+            std::ptrdiff_t child = 0;
+            while (child < (len - 1) / 2) {
+                const std::ptrdiff_t below = 8 * hole + 7;
+                if (below < len) {
+                    __builtin_prefetch(data + below);
+                    __builtin_prefetch(data + below + 4);
+                    if (below + 7 < len)
+                        __builtin_prefetch(data + below + 7);
+                }
+                child = 2 * (child + 1);
+                if (data[child] < data[child - 1])
+                    --child;
+                data[hole] = data[child];
+                hole = child;
+            }
+            if ((len & 1) == 0 && child == (len - 2) / 2) {
+                child = 2 * (child + 1);
+                data[hole] = data[child - 1];
+                hole = child - 1;
+            }
+            std::ptrdiff_t parent = (hole - 1) / 2;
+            while (hole > 0 && data[parent] < value) {
+                data[hole] = data[parent];
+                hole = parent;
+                parent = (hole - 1) / 2;
+            }
+            data[hole] = value;
+        }
         --m_size;
     }
 
@@ -648,6 +690,14 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                 if (position < tables.slots.size())
                     __builtin_prefetch(&tables.slots[position]);
                 heap.pop();
+                // The next entry's record is fetched while this one is
+                // looked at: about every other entry that comes up is stale,
+                // and each is a walk through records, edge and loop.
+                if (!heap.empty()) {
+                    const uint32_t following = positionOf[heap.top().number];
+                    if (following < tables.slots.size())
+                        __builtin_prefetch(&tables.slots[following]);
+                }
                 if (position >= tables.slots.size() || top.number != tables.slots[position].stamp)
                     continue;
                 GkPolyEdge* e = tables.slots[position].edge;
