@@ -153,7 +153,8 @@ private:
         P2 at;
         GkPolyVertex* vertex;
     };
-    struct Node {
+    // A node to a cache line: a node read is one trip to memory, not two.
+    struct alignas(64) Node {
         P2 lo, hi;
         size_t begin, end; // the items of a leaf
         long left, right;  // children, or -1 for a leaf
@@ -244,17 +245,41 @@ private:
         const Node& node = m_nodes[(size_t)index];
         if (!Meets(q, node.lo, node.hi))
             return 1000;
+        // On a large face the nodes, the corners of a leaf and the points of
+        // their vertices are each a trip to memory; what is read later is
+        // fetched now. Only reads: the nodes stepped into, the corners tested
+        // and those handed on, and their order, stay as they were.
+        if (node.end - node.begin <= 2 * m_leaf) {
+            const uintptr_t last = reinterpret_cast<uintptr_t>(m_points.data() + node.end) - 1;
+            uintptr_t at = reinterpret_cast<uintptr_t>(m_points.data() + node.begin) & ~(uintptr_t)63;
+            for (; at <= last; at += 64)
+                __builtin_prefetch(reinterpret_cast<const void*>(at));
+        }
         if (node.left >= 0) {
+            // The right child is tested once the left side is done.
+            __builtin_prefetch(&m_nodes[(size_t)node.right]);
             const long status = Search(node.left, q, visit);
             return status != 1000 ? status : Search(node.right, q, visit);
         }
-        for (size_t i = node.begin; i < node.end; ++i) {
-            const Item& item = m_points[i];
-            if (!Meets(q, item.at, item.at))
-                continue;
-            const long status = visit(item.vertex);
-            if (status != 1000)
-                return status;
+        // The corners of the leaf that pass, then their visits in the same
+        // order: the visits read the vertices, fetched in between.
+        size_t passing[16];
+        for (size_t from = node.begin; from < node.end;) {
+            const size_t to = std::min(node.end, from + 16);
+            size_t count = 0;
+            for (size_t i = from; i < to; ++i) {
+                const Item& item = m_points[i];
+                if (!Meets(q, item.at, item.at))
+                    continue;
+                my_fetch_point(item.vertex);
+                passing[count++] = i;
+            }
+            for (size_t k = 0; k < count; ++k) {
+                const long status = visit(m_points[passing[k]].vertex);
+                if (status != 1000)
+                    return status;
+            }
+            from = to;
         }
         return 1000;
     }
