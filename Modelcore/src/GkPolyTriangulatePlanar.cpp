@@ -716,8 +716,8 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                     __builtin_prefetch(&tables.slots[position]);
                 heap.pop();
                 // The next entry's record is fetched while this one is
-                // looked at: about every other entry that comes up is stale,
-                // and each is a walk through records, edge and loop.
+                // looked at: stale entries come up in runs, each passed over
+                // only after a walk through its record, edge and loop.
                 if (!heap.empty()) {
                     const uint32_t following = positionOf[heap.top().number];
                     if (following < tables.slots.size())
