@@ -11,6 +11,7 @@
 #include "gkos_error.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <cstdint>
@@ -41,6 +42,27 @@ inline double my_min(double a, double b)
 inline double my_max(double a, double b)
 {
     return a != a ? b : (b != b || a > b ? a : b);
+}
+
+// Fetch hints for what the cutting reads next. An edge spans up to three
+// cache lines, its start corner in the last of them; a vertex's point lies
+// past its first line (and may straddle two). Only reads are asked for.
+inline void my_fetch_edge(const void* edge)
+{
+    if (!edge)
+        return;
+    const char* at = static_cast<const char*>(edge);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+    __builtin_prefetch(at + sizeof(GkPolyEdge) - 1);
+}
+inline void my_fetch_point(const GkPolyVertex* vertex)
+{
+    if (!vertex)
+        return;
+    const char* at = reinterpret_cast<const char*>(&vertex->GetPoint());
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + sizeof(GkVector3d) - 1);
 }
 
 void my_mark_invisible(GkPolyEdge* edge)
@@ -131,7 +153,8 @@ private:
         P2 at;
         GkPolyVertex* vertex;
     };
-    struct Node {
+    // A node to a cache line: a node read is one trip to memory, not two.
+    struct alignas(64) Node {
         P2 lo, hi;
         size_t begin, end; // the items of a leaf
         long left, right;  // children, or -1 for a leaf
@@ -222,17 +245,41 @@ private:
         const Node& node = m_nodes[(size_t)index];
         if (!Meets(q, node.lo, node.hi))
             return 1000;
+        // On a large face the nodes, the corners of a leaf and the points of
+        // their vertices are each a trip to memory; what is read later is
+        // fetched now. Only reads: the nodes stepped into, the corners tested
+        // and those handed on, and their order, stay as they were.
+        if (node.end - node.begin <= 2 * m_leaf) {
+            const uintptr_t last = reinterpret_cast<uintptr_t>(m_points.data() + node.end) - 1;
+            uintptr_t at = reinterpret_cast<uintptr_t>(m_points.data() + node.begin) & ~(uintptr_t)63;
+            for (; at <= last; at += 64)
+                __builtin_prefetch(reinterpret_cast<const void*>(at));
+        }
         if (node.left >= 0) {
+            // The right child is tested once the left side is done.
+            __builtin_prefetch(&m_nodes[(size_t)node.right]);
             const long status = Search(node.left, q, visit);
             return status != 1000 ? status : Search(node.right, q, visit);
         }
-        for (size_t i = node.begin; i < node.end; ++i) {
-            const Item& item = m_points[i];
-            if (!Meets(q, item.at, item.at))
-                continue;
-            const long status = visit(item.vertex);
-            if (status != 1000)
-                return status;
+        // The corners of the leaf that pass, then their visits in the same
+        // order: the visits read the vertices, fetched in between.
+        size_t passing[16];
+        for (size_t from = node.begin; from < node.end;) {
+            const size_t to = std::min(node.end, from + 16);
+            size_t count = 0;
+            for (size_t i = from; i < to; ++i) {
+                const Item& item = m_points[i];
+                if (!Meets(q, item.at, item.at))
+                    continue;
+                my_fetch_point(item.vertex);
+                passing[count++] = i;
+            }
+            for (size_t k = 0; k < count; ++k) {
+                const long status = visit(m_points[passing[k]].vertex);
+                if (status != 1000)
+                    return status;
+            }
+            from = to;
         }
         return 1000;
     }
@@ -367,8 +414,9 @@ struct my_EarEntry {
     bool operator<(const my_EarEntry& o) const { return score != o.score ? score > o.score : tie > o.tie; }
 };
 
-// A binary heap run by the standard heap algorithms, so that entries of equal
-// keys come off in the same order as from a priority queue, over a block
+// A binary heap run by the standard heap algorithms (the removal spelled out
+// step for step, see pop), so that entries of equal keys come off in the
+// same order as from a priority queue, over a block
 // placed so that the entries from the second on start at a cache line: the
 // children of a node (2i+1 and 2i+2) then always share one line, and a step
 // down a large heap reads one line instead of most often two.
@@ -388,9 +436,49 @@ public:
         m_data[m_size++] = entry;
         std::push_heap(m_data, m_data + m_size);
     }
+    // The steps of the library's pop_heap, one for one (the last entry taken
+    // out, the hole at the top led down to a leaf along the better child,
+    // the taken entry led up from there), so that equal keys come off in the
+    // same order; and while the hole goes down, the lines three levels below
+    // it are fetched. On a large heap the lower levels are each a trip to
+    // memory, and the walk would otherwise wait for them one after another.
     void pop()
     {
-        std::pop_heap(m_data, m_data + m_size);
+        const std::ptrdiff_t size = (std::ptrdiff_t)m_size;
+        if (size > 1) {
+            my_EarEntry* const data = m_data;
+            const my_EarEntry value = data[size - 1];
+            data[size - 1] = data[0];
+            const std::ptrdiff_t len = size - 1;
+            std::ptrdiff_t hole = 0;
+            std::ptrdiff_t child = 0;
+            while (child < (len - 1) / 2) {
+                const std::ptrdiff_t below = 8 * hole + 7;
+                if (below < len) {
+                    __builtin_prefetch(data + below);
+                    __builtin_prefetch(data + below + 4);
+                    if (below + 7 < len)
+                        __builtin_prefetch(data + below + 7);
+                }
+                child = 2 * (child + 1);
+                if (data[child] < data[child - 1])
+                    --child;
+                data[hole] = data[child];
+                hole = child;
+            }
+            if ((len & 1) == 0 && child == (len - 2) / 2) {
+                child = 2 * (child + 1);
+                data[hole] = data[child - 1];
+                hole = child - 1;
+            }
+            std::ptrdiff_t parent = (hole - 1) / 2;
+            while (hole > 0 && data[parent] < value) {
+                data[hole] = data[parent];
+                hole = parent;
+                parent = (hole - 1) / 2;
+            }
+            data[hole] = value;
+        }
         --m_size;
     }
 
@@ -627,6 +715,14 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                 if (position < tables.slots.size())
                     __builtin_prefetch(&tables.slots[position]);
                 heap.pop();
+                // The next entry's record is fetched while this one is
+                // looked at: stale entries come up in runs, each passed over
+                // only after a walk through its record, edge and loop.
+                if (!heap.empty()) {
+                    const uint32_t following = positionOf[heap.top().number];
+                    if (following < tables.slots.size())
+                        __builtin_prefetch(&tables.slots[following]);
+                }
                 if (position >= tables.slots.size() || top.number != tables.slots[position].stamp)
                     continue;
                 GkPolyEdge* e = tables.slots[position].edge;
@@ -674,9 +770,9 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                 GkPolyEdge* before = previous->GetCWPolyEdge();
                 // The far corners of the two corners measured after the cut.
                 if (before)
-                    __builtin_prefetch(before->GetStartVertex());
+                    my_fetch_point(before->GetStartVertex());
                 if (GkPolyEdge* after = next ? next->GetCCWPolyEdge() : nullptr)
-                    __builtin_prefetch(after->GetStartVertex());
+                    my_fetch_point(after->GetStartVertex());
                 // The corner on top of the heap is most often the next
                 // cut. It lies anywhere along the face: its record, its edge
                 // and that edge's neighbours are fetched step by step while
@@ -694,7 +790,7 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                                                 ? tables.slots[aheadAt].edge
                                                 : nullptr;
                     if (aheadEdge)
-                        __builtin_prefetch(aheadEdge);
+                        my_fetch_edge(aheadEdge);
                     // The corners the cut changed: the new side's and the next one.
                     GkPolyEdge* joined = before ? before->GetCCWPolyEdge() : nullptr;
                     int pushed = 0;
@@ -704,19 +800,20 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                             break;
                         if (aheadEdge && pushed++ == 0) {
                             __builtin_prefetch(aheadEdge->GetOwner());
-                            __builtin_prefetch(aheadEdge->GetLast());
-                            __builtin_prefetch(aheadEdge->GetNext());
+                            my_fetch_edge(aheadEdge->GetLast());
+                            my_fetch_edge(aheadEdge->GetNext());
                         }
                     }
                     if (status == 1000 && aheadEdge) {
-                        // Its neighbours' corners, which its cut joins.
+                        // Its corner, and its neighbours' corners, which its cut joins.
+                        my_fetch_point(aheadEdge->GetStartVertex());
                         if (GkPolyEdge* previous = aheadEdge->GetCWPolyEdge()) {
-                            __builtin_prefetch(previous->GetLast());
-                            __builtin_prefetch(previous->GetStartVertex());
+                            my_fetch_edge(previous->GetLast());
+                            my_fetch_point(previous->GetStartVertex());
                         }
                         if (GkPolyEdge* following = aheadEdge->GetCCWPolyEdge()) {
-                            __builtin_prefetch(following->GetNext());
-                            __builtin_prefetch(following->GetStartVertex());
+                            my_fetch_edge(following->GetNext());
+                            my_fetch_point(following->GetStartVertex());
                         }
                     }
                 }
