@@ -27,6 +27,7 @@
 #include "GkVertexuse.h"
 #include "GkBrepCloseInternal.h"
 #include "gkos_error.h"
+#include "gkos_errorInternal.h"
 #include "my_nurbs.h"
 
 #include <cmath>
@@ -343,7 +344,8 @@ int my_same_evaluation(GkSurface const* surface, void const* record, std::vector
 // record asks nothing to be built.
 GkFaceuse* my_outer_side_of_closed_face(GkFace const* face)
 {
-    GkClosedFaceSideScope::Answer* const kept = GkClosedFaceSideScope::Current();
+    int silentOnly = 0;
+    GkClosedFaceSideScope::Answer* const kept = GkClosedFaceSideScope::Current(&silentOnly);
     if (!kept)
         return my_outer_side_of_closed_face_read(face);
     GkSurface const* surface = face->GetSurfacePointer();
@@ -358,13 +360,17 @@ GkFaceuse* my_outer_side_of_closed_face(GkFace const* face)
     if (kept->known && kept->face == face && kept->surface == surface &&
         kept->domain.m_vMin.x == domain.m_vMin.x && kept->domain.m_vMin.y == domain.m_vMin.y &&
         kept->domain.m_vMax.x == domain.m_vMax.x && kept->domain.m_vMax.y == domain.m_vMax.y &&
-        kept->upward == upward && kept->downward == downward && kept->record == record()) {
+        kept->upward == upward && kept->downward == downward && kept->record == record() &&
+        (kept->silent || !silentOnly)) {
         if (my_same_evaluation(surface, kept->record, kept->evaluation))
             return kept->outer;
     }
+    unsigned long const reports = gkos_ReportCount();
     GkFaceuse* const outer = my_outer_side_of_closed_face_read(face);
+    int const silent = gkos_ReportCount() == reports;
     kept->known = outer && my_keep_evaluation(surface, record(), kept->evaluation) ? 1 : 0;
     if (kept->known) {
+        kept->silent = silent;
         kept->face = face;
         kept->surface = surface;
         kept->record = record();
@@ -990,18 +996,25 @@ namespace {
 thread_local GkClosedFaceSideScope* t_closedFaceSideScopes = nullptr; // the innermost live scope
 } // namespace
 
-GkClosedFaceSideScope::GkClosedFaceSideScope() : m_pOuter(t_closedFaceSideScopes) { t_closedFaceSideScopes = this; }
+GkClosedFaceSideScope::GkClosedFaceSideScope(int silentOnly)
+    : m_pOuter(t_closedFaceSideScopes), m_bSilentOnly(silentOnly)
+{
+    t_closedFaceSideScopes = this;
+}
 
 GkClosedFaceSideScope::~GkClosedFaceSideScope()
 {
     t_closedFaceSideScopes = m_pOuter;
     // A kept answer is checked against all it was read from before it is
-    // read back, so it holds wherever it is read.
-    if (m_pOuter && m_Answer.known)
+    // read back, so it holds wherever it is read; one whose reading said
+    // nothing is the answer reading it again would give, word for word.
+    if (m_pOuter && m_Answer.known && m_Answer.silent)
         m_pOuter->m_Answer = std::move(m_Answer);
 }
 
-GkClosedFaceSideScope::Answer* GkClosedFaceSideScope::Current()
+GkClosedFaceSideScope::Answer* GkClosedFaceSideScope::Current(int* silentOnly)
 {
+    if (silentOnly)
+        *silentOnly = t_closedFaceSideScopes ? t_closedFaceSideScopes->m_bSilentOnly : 0;
     return t_closedFaceSideScopes ? &t_closedFaceSideScopes->m_Answer : nullptr;
 }

@@ -23,10 +23,13 @@ class GkSurface;
 // its face closes a region and again once it has given the face its domain;
 // a full-turn sweep that makes one closed face asks once more as its sewing
 // settles the outside. Scopes nest; the innermost keeps answers, and hands
-// the one it holds on to the enclosing scope as it ends.
+// the one it holds on to the enclosing scope as it ends when reading it said
+// nothing (no report). A scope opened silent-only reads back only such
+// answers: the question asked again then says what it said the first time,
+// nothing.
 class GkClosedFaceSideScope {
 public:
-    GkClosedFaceSideScope();
+    explicit GkClosedFaceSideScope(int silentOnly = 0);
     ~GkClosedFaceSideScope();
     GkClosedFaceSideScope(GkClosedFaceSideScope const&) = delete;
     GkClosedFaceSideScope& operator=(GkClosedFaceSideScope const&) = delete;
@@ -41,12 +44,15 @@ public:
         GkFaceuse const* downward = nullptr;
         GkFaceuse* outer = nullptr;
         std::vector<unsigned char> evaluation; // the surface's form, degrees, knots and net, byte for byte
+        int silent = 0;                        // reading it reported nothing
     };
-    // The innermost live scope's answer, or null without a scope.
-    static Answer* Current();
+    // The innermost live scope's answer, or null without a scope; with
+    // whether that scope is silent-only.
+    static Answer* Current(int* silentOnly = nullptr);
 
 private:
     GkClosedFaceSideScope* m_pOuter;
+    int m_bSilentOnly;
     Answer m_Answer;
 };
 

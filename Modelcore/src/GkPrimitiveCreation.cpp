@@ -711,7 +711,7 @@ long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned l
     // torus's) has that face's outer side found as the face closes its
     // region; the sewing's finding of the outside asks it again of the
     // same face.
-    GkClosedFaceSideScope closedFaceSide;
+    GkClosedFaceSideScope closedFaceSide(1);
     GkRotationalSweepGeometry geometry(axisPoint, axisDirection, angle, T);
     GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
     if (m_lTag > 0)
