@@ -8,6 +8,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkCone.h"
+#include "GkConeNetInternal.h"
 #include "GkContext.h"
 #include "GkCylinder.h"
 #include "GkObjDelete.h"
@@ -176,15 +177,20 @@ long GkBSplineSurface::CopyAndAddAnalytics(const GkContext& context, GkSurface*&
             copy = plane;
             return 1000;
         }
-        GkCylinder* cylinder = nullptr;
-        if (GkCylinder::IsNurbSurfaceCylinder(context, this, cylinder, 1.0) && cylinder) {
-            copy = cylinder;
-            return 1000;
-        }
-        GkCone* cone = nullptr;
-        if (GkCone::IsNurbSurfaceCone(context, this, cone, 1.0) && cone) {
-            copy = cone;
-            return 1000;
+        {
+            // A net that is no cylinder has its end circles fitted once for
+            // the cylinder's test and the cone's: nothing in between edits it.
+            GkNetEndArcs arcs;
+            GkCylinder* cylinder = nullptr;
+            if (GkCylinder::IsNurbSurfaceCylinder(context, this, cylinder, 1.0) && cylinder) {
+                copy = cylinder;
+                return 1000;
+            }
+            GkCone* cone = nullptr;
+            if (GkCone::IsNurbSurfaceCone(context, this, cone, 1.0) && cone) {
+                copy = cone;
+                return 1000;
+            }
         }
         GkSphere* sphere = nullptr;
         if (GkSphere::IsNurbSurfaceSphere(context, this, sphere, 1.0) && sphere) {

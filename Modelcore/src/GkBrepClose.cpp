@@ -27,9 +27,11 @@
 #include "GkVertexuse.h"
 #include "GkBrepCloseInternal.h"
 #include "gkos_error.h"
+#include "gkos_errorInternal.h"
 #include "my_nurbs.h"
 
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 
 namespace {
@@ -273,13 +275,77 @@ GkFaceuse* my_side_along(GkFace const* face, GkVector3d const& normal, GkVector3
 // along the box's side.
 GkFaceuse* my_outer_side_of_closed_face_read(GkFace const* face);
 
+// The pieces of what a B-spline surface is evaluated from, each handed to
+// the visitor as its bytes: its form, its degrees, its knots and its control
+// net as its record holds them. 0 for a surface evaluated from anything else
+// (a plane, from its frame) or without a net in its record.
+template <class Visit>
+int my_evaluation_pieces(GkSurface const* surface, void const* record, Visit&& visit)
+{
+    if (!surface || !surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE) || surface->IsKindOf(GK_TYPE_PLANE) || !record)
+        return 0;
+    qd_surface const* s = static_cast<qd_surface const*>(record);
+    if (!s->net || !s->net->rows || !s->knotvector_u || !s->knotvector_v || !s->knotvector_u->knots ||
+        !s->knotvector_v->knots || s->net->last_u < 0 || s->net->last_v < 0 || s->knotvector_u->last < 0 ||
+        s->knotvector_v->last < 0)
+        return 0;
+    for (int32_t i = 0; i <= s->net->last_u; ++i)
+        if (!s->net->rows[i])
+            return 0;
+    GkBSplineSurfaceForm const form = static_cast<GkBSplineSurface const*>(surface)->GetBSplineSurfaceForm();
+    visit(&form, sizeof form);
+    visit(&s->degree_u, sizeof s->degree_u);
+    visit(&s->degree_v, sizeof s->degree_v);
+    for (qd_knotvector const* k : {s->knotvector_u, s->knotvector_v}) {
+        visit(&k->last, sizeof k->last);
+        visit(k->knots, sizeof(double) * ((std::size_t)k->last + 1));
+    }
+    visit(&s->net->last_u, sizeof s->net->last_u);
+    visit(&s->net->last_v, sizeof s->net->last_v);
+    for (int32_t i = 0; i <= s->net->last_u; ++i)
+        visit(s->net->rows[i], sizeof(qd_cpoint) * ((std::size_t)s->net->last_v + 1));
+    return 1;
+}
+
+// Those bytes, kept. 0 (and none kept) as above.
+int my_keep_evaluation(GkSurface const* surface, void const* record, std::vector<unsigned char>& bytes)
+{
+    bytes.clear();
+    std::size_t total = 0;
+    if (!my_evaluation_pieces(surface, record, [&total](void const*, std::size_t size) { total += size; }))
+        return 0;
+    bytes.reserve(total);
+    my_evaluation_pieces(surface, record, [&bytes](void const* from, std::size_t size) {
+        unsigned char const* const p = static_cast<unsigned char const*>(from);
+        bytes.insert(bytes.end(), p, p + size);
+    });
+    return 1;
+}
+
+// Whether the surface is evaluated from the very bytes kept.
+int my_same_evaluation(GkSurface const* surface, void const* record, std::vector<unsigned char> const& bytes)
+{
+    std::size_t at = 0;
+    int same = 1;
+    if (!my_evaluation_pieces(surface, record, [&](void const* from, std::size_t size) {
+            if (same && at + size <= bytes.size() && !std::memcmp(bytes.data() + at, from, size))
+                at += size;
+            else
+                same = 0;
+        }))
+        return 0;
+    return same && at == bytes.size();
+}
+
 // The above, read back from the innermost scope when that scope last found
-// an outer side for this face, surface, record, domain and faceuses (see
-// GkClosedFaceSideScope). Only a found side is kept: its surface had a net
-// then, so asking for the record asks nothing to be built.
+// an outer side for this face, surface, record, domain and faceuses, with
+// the surface evaluated from the same bytes (see GkClosedFaceSideScope).
+// Only a found side is kept: its surface had a net then, so asking for the
+// record asks nothing to be built.
 GkFaceuse* my_outer_side_of_closed_face(GkFace const* face)
 {
-    GkClosedFaceSideScope::Answer* const kept = GkClosedFaceSideScope::Current();
+    int silentOnly = 0;
+    GkClosedFaceSideScope::Answer* const kept = GkClosedFaceSideScope::Current(&silentOnly);
     if (!kept)
         return my_outer_side_of_closed_face_read(face);
     GkSurface const* surface = face->GetSurfacePointer();
@@ -294,11 +360,17 @@ GkFaceuse* my_outer_side_of_closed_face(GkFace const* face)
     if (kept->known && kept->face == face && kept->surface == surface &&
         kept->domain.m_vMin.x == domain.m_vMin.x && kept->domain.m_vMin.y == domain.m_vMin.y &&
         kept->domain.m_vMax.x == domain.m_vMax.x && kept->domain.m_vMax.y == domain.m_vMax.y &&
-        kept->upward == upward && kept->downward == downward && kept->record == record())
-        return kept->outer;
+        kept->upward == upward && kept->downward == downward && kept->record == record() &&
+        (kept->silent || !silentOnly)) {
+        if (my_same_evaluation(surface, kept->record, kept->evaluation))
+            return kept->outer;
+    }
+    unsigned long const reports = gkos_ReportCount();
     GkFaceuse* const outer = my_outer_side_of_closed_face_read(face);
-    kept->known = outer ? 1 : 0;
-    if (outer) {
+    int const silent = gkos_ReportCount() == reports;
+    kept->known = outer && my_keep_evaluation(surface, record(), kept->evaluation) ? 1 : 0;
+    if (kept->known) {
+        kept->silent = silent;
         kept->face = face;
         kept->surface = surface;
         kept->record = record();
@@ -924,11 +996,25 @@ namespace {
 thread_local GkClosedFaceSideScope* t_closedFaceSideScopes = nullptr; // the innermost live scope
 } // namespace
 
-GkClosedFaceSideScope::GkClosedFaceSideScope() : m_pOuter(t_closedFaceSideScopes) { t_closedFaceSideScopes = this; }
-
-GkClosedFaceSideScope::~GkClosedFaceSideScope() { t_closedFaceSideScopes = m_pOuter; }
-
-GkClosedFaceSideScope::Answer* GkClosedFaceSideScope::Current()
+GkClosedFaceSideScope::GkClosedFaceSideScope(int silentOnly)
+    : m_pOuter(t_closedFaceSideScopes), m_bSilentOnly(silentOnly)
 {
+    t_closedFaceSideScopes = this;
+}
+
+GkClosedFaceSideScope::~GkClosedFaceSideScope()
+{
+    t_closedFaceSideScopes = m_pOuter;
+    // A kept answer is checked against all it was read from before it is
+    // read back, so it holds wherever it is read; one whose reading said
+    // nothing is the answer reading it again would give, word for word.
+    if (m_pOuter && m_Answer.known && m_Answer.silent)
+        m_pOuter->m_Answer = std::move(m_Answer);
+}
+
+GkClosedFaceSideScope::Answer* GkClosedFaceSideScope::Current(int* silentOnly)
+{
+    if (silentOnly)
+        *silentOnly = t_closedFaceSideScopes ? t_closedFaceSideScopes->m_bSilentOnly : 0;
     return t_closedFaceSideScopes ? &t_closedFaceSideScopes->m_Answer : nullptr;
 }

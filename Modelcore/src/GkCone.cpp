@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -1446,8 +1447,23 @@ int GkCone::EndArcOfNet(const GkContext& context, const GkBSplineSurface& surfac
     return found;
 }
 
+namespace {
+thread_local GkNetEndArcs* t_netEndArcs = nullptr; // the innermost live scope
+} // namespace
+
+GkNetEndArcs::GkNetEndArcs() : m_pOuter(t_netEndArcs) { t_netEndArcs = this; }
+
+GkNetEndArcs::~GkNetEndArcs()
+{
+    t_netEndArcs = m_pOuter;
+    delete lowCurve;
+}
+
+GkNetEndArcs* GkNetEndArcs::Current() { return t_netEndArcs; }
+
 long GkCone::IsNurbSurfaceCone(const GkContext& context, const GkBSplineSurface* surface, GkCone*& cone, double factor)
 {
+    GkNetEndArcs* const arcs = GkNetEndArcs::Current();
     cone = nullptr;
     if (!surface || !surface->GetQdNurbPointer())
         return 0;
@@ -1468,10 +1484,38 @@ long GkCone::IsNurbSurfaceCone(const GkContext& context, const GkBSplineSurface*
     double const hi = swap ? natural.m_vMax.x : natural.m_vMax.y;
     GkAxis2Placement p1, p2;
     double r1 = 0.0, r2 = 0.0, a1s = 0.0, a1e = 0.0, a2s = 0.0, a2e = 0.0;
-    if (!EndArcOfNet(context, *surface, iso, hi, tol, p1, r1, a1s, a1e) || a1e - a1s < 5.0)
+    // An end the cylinder's recogniser fitted to this net just before, the
+    // same way, is read back.
+    auto kept = [arcs, surface, iso, tol](GkNetEndArcs::End const& end, double at) {
+        return arcs && arcs->surface == surface && end.known && end.iso == iso &&
+               !std::memcmp(&end.at, &at, sizeof at) && !std::memcmp(&end.tolerance, &tol, sizeof tol);
+    };
+    int highFound = 0;
+    if (arcs && kept(arcs->high, hi)) {
+        highFound = arcs->high.found;
+        p1 = arcs->high.placement;
+        r1 = arcs->high.radius;
+        a1s = arcs->high.start;
+        a1e = arcs->high.end;
+    } else {
+        highFound = EndArcOfNet(context, *surface, iso, hi, tol, p1, r1, a1s, a1e);
+    }
+    if (!highFound || a1e - a1s < 5.0)
         return 0;
     GkBSplineCurve* lowArc = nullptr;
-    int const lowFound = gkcone_EndArcOfNetKept(context, *surface, iso, lo, tol, p2, r2, a2s, a2e, lowArc);
+    int lowFound = 0;
+    if (arcs && kept(arcs->low, lo)) {
+        lowFound = arcs->low.found;
+        p2 = arcs->low.placement;
+        r2 = arcs->low.radius;
+        a2s = arcs->low.start;
+        a2e = arcs->low.end;
+        lowArc = arcs->lowCurve;
+        arcs->lowCurve = nullptr;
+        arcs->low.known = 0;
+    } else {
+        lowFound = gkcone_EndArcOfNetKept(context, *surface, iso, lo, tol, p2, r2, a2s, a2e, lowArc);
+    }
     GkObjDelete dropLowArc(lowArc);
     if (!lowFound)
         return 0;

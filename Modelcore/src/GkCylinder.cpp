@@ -9,6 +9,7 @@
 #include "gkgu_tsect.h"
 #include "gkos_math.h"
 #include "gkos_error.h"
+#include "gkos_errorInternal.h"
 
 #include <cstdio>
 
@@ -276,6 +277,7 @@ long GkCylinder::CreateCanonical(const GkContext& context, const GkAxis2Placemen
 long GkCylinder::IsNurbSurfaceCylinder(const GkContext& context, const GkBSplineSurface* surface,
                                        GkCylinder*& cylinder, double factor)
 {
+    GkNetEndArcs* const arcs = GkNetEndArcs::Current();
     cylinder = nullptr;
     if (!surface)
         return 0;
@@ -296,11 +298,46 @@ long GkCylinder::IsNurbSurfaceCylinder(const GkContext& context, const GkBSpline
     double const hi = swap ? natural.m_vMax.x : natural.m_vMax.y;
     GkAxis2Placement p1, p2;
     double r1 = 0.0, r2 = 0.0, a1s = 0.0, a1e = 0.0, a2s = 0.0, a2e = 0.0;
-    if (!EndArcOfNet(context, *surface, iso, hi, tol, p1, r1, a1s, a1e) || a1e - a1s < 5.0)
+    // An end fitted without a word is kept for the cone's recogniser.
+    auto keep = [arcs, surface, iso, tol](GkNetEndArcs::End& end, double at, unsigned long reports, int found,
+                                          GkAxis2Placement const& placement, double radius, double start,
+                                          double stop) {
+        if (!arcs || gkos_ReportCount() != reports)
+            return;
+        arcs->surface = surface;
+        end.known = 1;
+        end.iso = iso;
+        end.at = at;
+        end.tolerance = tol;
+        end.found = found;
+        end.placement = placement;
+        end.radius = radius;
+        end.start = start;
+        end.end = stop;
+    };
+    if (arcs) {
+        arcs->high.known = arcs->low.known = 0;
+        delete arcs->lowCurve;
+        arcs->lowCurve = nullptr;
+    }
+    unsigned long reports = gkos_ReportCount();
+    int const highFound = EndArcOfNet(context, *surface, iso, hi, tol, p1, r1, a1s, a1e);
+    if (arcs)
+        keep(arcs->high, hi, reports, highFound, p1, r1, a1s, a1e);
+    if (!highFound || a1e - a1s < 5.0)
         return 0;
     GkBSplineCurve* lowArc = nullptr;
+    reports = gkos_ReportCount();
     int const lowFound = gkcone_EndArcOfNetKept(context, *surface, iso, lo, tol, p2, r2, a2s, a2e, lowArc);
     GkObjDelete dropLowArc(lowArc);
+    if (arcs) {
+        keep(arcs->low, lo, reports, lowFound, p2, r2, a2s, a2e);
+        if (arcs->low.known) {
+            // The curve goes with the kept end; it serves here until then.
+            dropLowArc.Clear();
+            arcs->lowCurve = lowArc;
+        }
+    }
     if (!lowFound)
         return 0;
     if (gkos_Fabs(a1s - a2s) > eps || gkos_Fabs(a1e - a2e) > eps)

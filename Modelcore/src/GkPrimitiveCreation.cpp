@@ -5,6 +5,7 @@
 #include "GkAttribute.h"
 #include "GkAxis2Placement.h"
 #include "GkBlendSurface.h"
+#include "GkBrepCloseInternal.h"
 #include "GkCurve.h"
 #include "GkCompositeCurve.h"
 #include "GkCurveClass.h"
@@ -706,6 +707,11 @@ long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned l
         delete curves[i];
     curves.ReSet();
 
+    // A profile that sweeps to one face closed on itself (a sphere's, a
+    // torus's) has that face's outer side found as the face closes its
+    // region; the sewing's finding of the outside asks it again of the
+    // same face.
+    GkClosedFaceSideScope closedFaceSide(1);
     GkRotationalSweepGeometry geometry(axisPoint, axisDirection, angle, T);
     GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
     if (m_lTag > 0)

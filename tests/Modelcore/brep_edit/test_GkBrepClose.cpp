@@ -4,14 +4,20 @@
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
+#include "../../../Modelcore/src/GkBrepCloseInternal.h"
+
+#include "GkAxis2Placement.h"
+#include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkVertex.h"
+#include "my_nurbs.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +165,53 @@ TEST_F(BrepClose, MisplacedInfiniteRegionIsFoundByRays)
     EXPECT_TRUE(outside->IsVoid());
     EXPECT_FALSE(inside->IsVoid());
     delete box;
+}
+
+// A sphere's one face is closed on itself: its surface tells its outer side.
+// Mirrored through the plane z = 0 in its record, the net is the same sphere
+// run the other way round, so the other side of the face is outer. A scope
+// that kept the first answer must not hand it back for the mirrored net: the
+// record, face, domain and faceuses are all as they were, only the bytes of
+// the net differ.
+TEST_F(BrepClose, KeptOuterSideOfAClosedFaceFollowsItsNet)
+{
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetTolerance(1e-7);
+    GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+    ASSERT_EQ(1000, builder.CreateSphere(1.0, 0.0, 360.0, GkAxis2Placement()));
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    ASSERT_EQ(1u, faces.GetSize());
+    GkSurface* surface = faces[0]->GetSurfacePointer();
+    ASSERT_TRUE(surface && surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE));
+    qd_surface* record = static_cast<qd_surface*>(static_cast<GkBSplineSurface*>(surface)->GetQdNurbPointer());
+    ASSERT_TRUE(record && record->net);
+    auto mirror = [record]() {
+        for (int32_t i = 0; i <= record->net->last_u; ++i)
+            for (int32_t j = 0; j <= record->net->last_v; ++j)
+                record->net->rows[i][j].z = -record->net->rows[i][j].z;
+    };
+    GkRegion* const outside = brep->GetInfiniteRegion();
+    GkRegion* mirroredOutside = nullptr;
+    {
+        GkClosedFaceSideScope scope;
+        ASSERT_EQ(1000, brep->FindAndSetInfiniteRegion(nullptr));
+        EXPECT_EQ(outside, brep->GetInfiniteRegion());
+        mirror();
+        ASSERT_EQ(1000, brep->FindAndSetInfiniteRegion(nullptr));
+        mirroredOutside = brep->GetInfiniteRegion();
+        EXPECT_NE(outside, mirroredOutside);
+        // Asked again of the same net, the kept answer is the one found.
+        ASSERT_EQ(1000, brep->FindAndSetInfiniteRegion(nullptr));
+        EXPECT_EQ(mirroredOutside, brep->GetInfiniteRegion());
+    }
+    // Without a scope, the same answers.
+    ASSERT_EQ(1000, brep->FindAndSetInfiniteRegion(nullptr));
+    EXPECT_EQ(mirroredOutside, brep->GetInfiniteRegion());
+    mirror();
+    ASSERT_EQ(1000, brep->FindAndSetInfiniteRegion(nullptr));
+    EXPECT_EQ(outside, brep->GetInfiniteRegion());
+    delete brep;
 }
 
 TEST_F(BrepClose, MakeManifoldKeepsTheBoundaryOfChosenRegions)

@@ -2,6 +2,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkCone.h"
 #include "GkContext.h"
 #include "GkExtent3d.h"
@@ -573,6 +574,100 @@ TEST_F(ConeNetTest, PointFeetOnAFoundNetOfUnitRuling)
             EXPECT_NEAR(feet[0].m_sStart.m_dValue, (p - on).Length(), 1e-9);
             EXPECT_NEAR(c.swap ? feet[0].m_sStart[0] : feet[0].m_sStart[1], 0.7, 1e-9);
         }
+    }
+    EXPECT_EQ(Reported(), 0u);
+}
+
+namespace {
+
+// The plain net of a straight profile turned a full turn about z.
+std::unique_ptr<GkBSplineSurface> TurnedLine(GkContext const& ctx, GkVector3d const& from, GkVector3d const& to)
+{
+    GkBSplineCurve* line = nullptr;
+    if (GkBSplineCurve::CreateLineSegment(ctx, 3, from, to, line, 0) != 1000 || !line)
+        return nullptr;
+    std::unique_ptr<GkBSplineCurve> profile(line);
+    GkBSplineSurface* net = nullptr;
+    if (GkBSplineSurface::CreateSurfOfRevolution(ctx, profile.get(), GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), 360.0,
+                                                 net, 0) != 1000)
+        return nullptr;
+    return std::unique_ptr<GkBSplineSurface>(net);
+}
+
+void ExpectSameCone(GkCone const& a, GkCone const& b)
+{
+    EXPECT_EQ(a.GetType(), b.GetType());
+    EXPECT_EQ(a.GetBotRadius(), b.GetBotRadius());
+    EXPECT_EQ(a.GetTopRadius(), b.GetTopRadius());
+    EXPECT_EQ(a.GetHalfAngle(), b.GetHalfAngle());
+    EXPECT_EQ(a.GetHeight(), b.GetHeight());
+    EXPECT_EQ(a.GetSwapUV(), b.GetSwapUV());
+    EXPECT_EQ(a.GetInsideOut(), b.GetInsideOut());
+    GkAxis2Placement const& p = *a.GetPosition();
+    GkAxis2Placement const& q = *b.GetPosition();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(p.GetOrigin()[k], q.GetOrigin()[k]);
+        EXPECT_EQ(p.GetXAxis()[k], q.GetXAxis()[k]);
+        EXPECT_EQ(p.GetZAxis()[k], q.GetZAxis()[k]);
+    }
+    GkExtent2d const s = a.GetSTEPUVDomain(), t = b.GetSTEPUVDomain();
+    EXPECT_EQ(s.m_vMin.x, t.m_vMin.x);
+    EXPECT_EQ(s.m_vMin.y, t.m_vMin.y);
+    EXPECT_EQ(s.m_vMax.x, t.m_vMax.x);
+    EXPECT_EQ(s.m_vMax.y, t.m_vMax.y);
+    // The polar conversion, set up on the lower end circle, turns the STEP
+    // parameters into the net's.
+    EXPECT_EQ(a.HavePolarConversion(), b.HavePolarConversion());
+    for (double f : {0.1, 0.45, 0.8}) {
+        GkVector2d const at = s.Evaluate(f, 1.0 - f);
+        GkVector3d pa, pb;
+        ASSERT_EQ(a.EvaluateSTEPPoint(at, pa), 1000);
+        ASSERT_EQ(b.EvaluateSTEPPoint(at, pb), 1000);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(pa[k], pb[k]);
+    }
+}
+
+} // namespace
+
+// A net copied with its analytic surface is recognised as the cylinder's and
+// the cone's tests recognise it on their own, whichever of the two it is:
+// the cone's test reading back the end circles the cylinder's fitted finds
+// the very cone it finds fitting them itself.
+TEST_F(ConeNetTest, CopiedNetIsTheSurfaceEachTestFindsAlone)
+{
+    struct Case {
+        GkVector3d from, to;
+        int cone;
+    } const cases[] = {
+        {GkVector3d(1, 0, 0), GkVector3d(0.5, 0, 2), 1},  // narrowing upwards
+        {GkVector3d(0.5, 0, -1), GkVector3d(3, 0, 2), 1}, // widening
+        {GkVector3d(2, 0, 0), GkVector3d(2, 0, 3), 0},    // a cylinder
+        {GkVector3d(2, 0, 3), GkVector3d(1, 0, 0), 1},    // run downwards
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.to.z + 10.0 * c.from.x);
+        std::unique_ptr<GkBSplineSurface> net = TurnedLine(ctx, c.from, c.to);
+        ASSERT_NE(net, nullptr);
+        GkSurface* copied = nullptr;
+        ASSERT_EQ(net->CopyAndAddAnalytics(ctx, copied), 1000);
+        std::unique_ptr<GkSurface> ownCopy(copied);
+        GkCone const* viaCopy = dynamic_cast<GkCone const*>(copied);
+        ASSERT_NE(viaCopy, nullptr);
+        GkCone* alone = nullptr;
+        if (c.cone) {
+            GkCylinder* none = nullptr;
+            EXPECT_EQ(GkCylinder::IsNurbSurfaceCylinder(ctx, net.get(), none, 1.0), 0);
+            ASSERT_EQ(GkCone::IsNurbSurfaceCone(ctx, net.get(), alone, 1.0), 1);
+            EXPECT_EQ(dynamic_cast<GkCylinder const*>(copied), nullptr);
+        } else {
+            GkCylinder* cylinder = nullptr;
+            ASSERT_EQ(GkCylinder::IsNurbSurfaceCylinder(ctx, net.get(), cylinder, 1.0), 1);
+            alone = cylinder;
+        }
+        std::unique_ptr<GkCone> ownAlone(alone);
+        ASSERT_NE(alone, nullptr);
+        ExpectSameCone(*viaCopy, *alone);
     }
     EXPECT_EQ(Reported(), 0u);
 }
