@@ -7,6 +7,7 @@
 #include "GkOffsetExecutiveInternal.h"
 
 #include "GkBSplineCurve.h"
+#include "GkBSplineCurveRecognizeInternal.h"
 #include "GkBrep.h"
 #include "GkCacheMgr.h"
 #include "GkContext.h"
@@ -115,6 +116,9 @@ long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
         return status;
     GkBrep* pieces = m_pOffsetBrep;
     GkTemporaryChangeValue<int> editing(pieces->EditInProgressFlag(), 1);
+    // The edges and vertices test the same rims and sections for arcs again
+    // and again, each from its own copy of the same curve.
+    gkbsc_ArcScope arcs;
 
     // Faces.
     GkTA<GkFace*> faces(context);
