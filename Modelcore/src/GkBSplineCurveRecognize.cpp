@@ -526,7 +526,7 @@ struct my_kept_arc {
     qd_cpoint point[kKeptArcPoints];
     int isArc;
     GkAxis2Placement arc;
-    double radius, start, end;
+    double radius = 0.0, start = 0.0, end = 0.0;
 };
 
 // The kept tests, found through an open-addressed table of their hashes

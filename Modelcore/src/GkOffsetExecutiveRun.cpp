@@ -102,6 +102,9 @@ long GkOffsetExecutive::CopyShellFace(GkFace* face, GkFaceuse* faceuse)
 long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
 {
     result = nullptr;
+    // The edges and vertices test the same rims and sections for arcs again
+    // and again, each from its own copy of the same curve.
+    gkbsc_ArcScope arcs;
     if (m_bExtendConvexEdges) {
         long const status = DoExtendedOffset(result);
         if (status != 1000)
@@ -116,9 +119,6 @@ long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
         return status;
     GkBrep* pieces = m_pOffsetBrep;
     GkTemporaryChangeValue<int> editing(pieces->EditInProgressFlag(), 1);
-    // The edges and vertices test the same rims and sections for arcs again
-    // and again, each from its own copy of the same curve.
-    gkbsc_ArcScope arcs;
 
     // Faces.
     GkTA<GkFace*> faces(context);
