@@ -5,6 +5,7 @@
 #include "GkBSplineCurve.h"
 
 #include "GkAxis2Placement.h"
+#include "GkBSplineCurveRecognizeInternal.h"
 #include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkCurveCache.h"
@@ -2257,15 +2258,24 @@ long GkBSplineCurve::IsOnPlane(const GkVector3d& planePoint, const GkVector3d& p
     return 1000;
 }
 
+namespace {
+// Set by every arc test once it starts writing its answer: the keeper of arc
+// tests keeps no failing test that wrote part of it.
+thread_local int my_arc_answer_written = 0;
+} // namespace
+
+int gkbsc_ArcAnswerWritten() { return my_arc_answer_written; }
+
 int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placement& placement, double& radius,
                           double& startAngle, double& endAngle) const
 {
-    return IsArc(samples, tolerance, placement, radius, startAngle, endAngle, nullptr);
+    return gkbsc_IsArcKept(*this, samples, tolerance, placement, radius, startAngle, endAngle);
 }
 
 int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placement& placement, double& radius,
                           double& startAngle, double& endAngle, int* degenerate) const
 {
+    my_arc_answer_written = 0;
     // The degeneracy test of every curve but a line evaluates the ends of
     // the natural interval first, which are this test's first and last
     // samples (the interval at 0 and 1 is its very ends): they are read from
@@ -2333,6 +2343,7 @@ int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placem
             return 0;
         sum += d;
     }
+    my_arc_answer_written = 1;
     radius = (R + sum) / (double)samples;
     GkVector3d xAxis = e - h;
     GkVector3d zAxis = (e - h) * (f - h);

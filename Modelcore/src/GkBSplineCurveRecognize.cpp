@@ -15,6 +15,7 @@
 #include "gkos_errorInternal.h"
 #include "gkos_math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -508,14 +509,15 @@ long GkBSplineCurve::TestForFilletCrossSection(const GkContext& context, double 
 namespace {
 
 // One arc test kept by a gkbsc_ArcScope: the whole of what the test reads of
-// the curve, the tolerance, and the whole answer. Records larger than these
-// few spans are tested afresh each time.
+// the curve, the number of samples, the tolerance, and the whole answer.
+// Records larger than these few spans are tested afresh each time.
 constexpr int kKeptArcKnots = 12;
 constexpr int kKeptArcPoints = 9;
-constexpr unsigned long kKeptArcs = 64;
+constexpr unsigned long kKeptArcs = 256;
 
 struct my_kept_arc {
     std::uint64_t hash;
+    unsigned long samples;
     int degree;
     int knots;
     int points;
@@ -524,12 +526,26 @@ struct my_kept_arc {
     qd_cpoint point[kKeptArcPoints];
     int isArc;
     GkAxis2Placement arc;
-    double radius, start, end;
+    double radius = 0.0, start = 0.0, end = 0.0;
 };
+
+// The kept tests, found through an open-addressed table of their hashes
+// (each slot the index of a test, or -1), filled afresh whenever the oldest
+// test is replaced.
+constexpr std::size_t kArcSlots = 1024;
 
 struct my_kept_arcs {
     std::vector<my_kept_arc> arcs;
+    std::vector<int> slots;
     unsigned long next = 0; // the oldest, replaced first once all are in use
+
+    void Index(int i)
+    {
+        std::size_t s = (std::size_t)arcs[(std::size_t)i].hash & (kArcSlots - 1);
+        while (slots[s] >= 0)
+            s = (s + 1) & (kArcSlots - 1);
+        slots[s] = i;
+    }
 };
 
 thread_local my_kept_arcs my_arcs_storage;
@@ -547,7 +563,7 @@ std::uint64_t my_mix(std::uint64_t h, const void* data, std::size_t bytes)
 }
 
 // Fills the key of the curve's record; false when the record does not fit.
-bool my_arc_key(const qd_curve* record, double tolerance, my_kept_arc& key)
+bool my_arc_key(const qd_curve* record, unsigned long samples, double tolerance, my_kept_arc& key)
 {
     if (!record || !record->knotvector || !record->polygon || !record->knotvector->knots || !record->polygon->points)
         return false;
@@ -555,6 +571,7 @@ bool my_arc_key(const qd_curve* record, double tolerance, my_kept_arc& key)
     long const points = (long)record->polygon->last + 1;
     if (knots < 1 || knots > kKeptArcKnots || points < 1 || points > kKeptArcPoints)
         return false;
+    key.samples = samples;
     key.degree = record->degree;
     key.knots = (int)knots;
     key.points = (int)points;
@@ -562,6 +579,7 @@ bool my_arc_key(const qd_curve* record, double tolerance, my_kept_arc& key)
     std::memcpy(key.knot, record->knotvector->knots, sizeof(double) * (std::size_t)knots);
     std::memcpy(static_cast<void*>(key.point), record->polygon->points, sizeof(qd_cpoint) * (std::size_t)points);
     std::uint64_t h = 1469598103934665603ull ^ (std::uint64_t)(knots * 64 + points) ^ ((std::uint64_t)key.degree << 16);
+    h = (h ^ (std::uint64_t)samples) * 1099511628211ull;
     h = my_mix(h, &key.tolerance, sizeof(double));
     h = my_mix(h, key.knot, sizeof(double) * (std::size_t)knots);
     h = my_mix(h, key.point, sizeof(qd_cpoint) * (std::size_t)points);
@@ -571,55 +589,66 @@ bool my_arc_key(const qd_curve* record, double tolerance, my_kept_arc& key)
 
 bool my_same_arc_key(const my_kept_arc& a, const my_kept_arc& b)
 {
-    return a.hash == b.hash && a.degree == b.degree && a.knots == b.knots && a.points == b.points &&
-           std::memcmp(&a.tolerance, &b.tolerance, sizeof(double)) == 0 &&
+    return a.hash == b.hash && a.samples == b.samples && a.degree == b.degree && a.knots == b.knots &&
+           a.points == b.points && std::memcmp(&a.tolerance, &b.tolerance, sizeof(double)) == 0 &&
            std::memcmp(a.knot, b.knot, sizeof(double) * (std::size_t)a.knots) == 0 &&
            std::memcmp(static_cast<const void*>(a.point), static_cast<const void*>(b.point),
                        sizeof(qd_cpoint) * (std::size_t)a.points) == 0;
 }
 
-// curve.IsArc(20, tolerance, ...), answered from the live scope when the same
-// test was made there. Only a plain B-spline: a kind derived from it may
-// evaluate otherwise.
-int my_is_arc_20(const GkBSplineCurve& curve, double tolerance, GkAxis2Placement& arc, double& radius,
-                 double& start, double& end)
+} // namespace
+
+int gkbsc_IsArcKept(const GkBSplineCurve& curve, unsigned long samples, double tolerance, GkAxis2Placement& arc,
+                    double& radius, double& start, double& end)
 {
     my_kept_arcs* kept = my_arcs;
+    if (!kept)
+        return curve.IsArc(samples, tolerance, arc, radius, start, end, nullptr);
+    // Only a plain B-spline: a kind derived from it may evaluate otherwise.
     my_kept_arc ask;
-    if (!kept || typeid(curve) != typeid(GkBSplineCurve) || !my_arc_key(curve.GetQdNurbPointer(), tolerance, ask))
-        return curve.IsArc(20, tolerance, arc, radius, start, end);
-    for (const my_kept_arc& k : kept->arcs)
-        if (my_same_arc_key(k, ask)) {
-            if (k.isArc) {
-                arc = k.arc;
-                radius = k.radius;
-                start = k.start;
-                end = k.end;
-            }
-            return k.isArc;
+    if (typeid(curve) != typeid(GkBSplineCurve) || !my_arc_key(curve.GetQdNurbPointer(), samples, tolerance, ask))
+        return curve.IsArc(samples, tolerance, arc, radius, start, end, nullptr);
+    if (kept->slots.empty())
+        kept->slots.assign(kArcSlots, -1);
+    for (std::size_t s = (std::size_t)ask.hash & (kArcSlots - 1); kept->slots[s] >= 0; s = (s + 1) & (kArcSlots - 1)) {
+        const my_kept_arc& k = kept->arcs[(std::size_t)kept->slots[s]];
+        if (!my_same_arc_key(k, ask))
+            continue;
+        if (k.isArc) {
+            arc = k.arc;
+            radius = k.radius;
+            start = k.start;
+            end = k.end;
         }
-    // Only a quiet test is kept: one that reported anything on the way
-    // reports it again when made again.
-    unsigned long const reports = gkos_ReportCount();
-    ask.isArc = curve.IsArc(20, tolerance, ask.arc, ask.radius, ask.start, ask.end);
-    if (ask.isArc) {
-        arc = ask.arc;
-        radius = ask.radius;
-        start = ask.start;
-        end = ask.end;
+        return k.isArc;
     }
-    if (gkos_ReportCount() == reports) {
-        if (kept->arcs.size() < kKeptArcs) {
-            kept->arcs.push_back(ask);
-        } else {
-            kept->arcs[kept->next] = ask;
-            kept->next = (kept->next + 1) % kKeptArcs;
-        }
+    // The test is made on the caller's own answer, as it would be outside a
+    // scope. Only a quiet test is kept (one that reported anything on the way
+    // reports it again when made again), and only one that either is an arc
+    // (every answer written) or wrote none of the answer: a test failing
+    // late leaves part of it written, which a kept answer could not repeat.
+    unsigned long const reports = gkos_ReportCount();
+    ask.isArc = curve.IsArc(samples, tolerance, arc, radius, start, end, nullptr);
+    if (gkos_ReportCount() != reports || (!ask.isArc && gkbsc_ArcAnswerWritten()))
+        return ask.isArc;
+    if (ask.isArc) {
+        ask.arc = arc;
+        ask.radius = radius;
+        ask.start = start;
+        ask.end = end;
+    }
+    if (kept->arcs.size() < kKeptArcs) {
+        kept->arcs.push_back(ask);
+        kept->Index((int)kept->arcs.size() - 1);
+    } else {
+        kept->arcs[kept->next] = ask;
+        kept->next = (kept->next + 1) % kKeptArcs;
+        std::fill(kept->slots.begin(), kept->slots.end(), -1);
+        for (std::size_t i = 0; i < kept->arcs.size(); ++i)
+            kept->Index((int)i);
     }
     return ask.isArc;
 }
-
-} // namespace
 
 gkbsc_ArcScope::gkbsc_ArcScope() : m_bOwner(my_arcs == nullptr)
 {
@@ -631,6 +660,7 @@ gkbsc_ArcScope::~gkbsc_ArcScope()
 {
     if (m_bOwner) {
         my_arcs_storage.arcs.clear();
+        my_arcs_storage.slots.clear();
         my_arcs_storage.next = 0;
         my_arcs = nullptr;
     }
@@ -673,7 +703,7 @@ long GkBSplineCurve::CreateAnalyticCurve(const GkContext& context, const GkExten
     } else if (degree == 2 && IsRational()) {
         GkAxis2Placement arc;
         double r = 0.0, a0 = 0.0, a1 = 0.0;
-        if (!my_is_arc_20(*this, tol, arc, r, a0, a1) || !(a1 - a0 > 5.0))
+        if (!IsArc(20, tol, arc, r, a0, a1) || !(a1 - a0 > 5.0))
             return 1000;
         GkExtent1d const natural = GetNaturalInterval();
         double const slack = 1e-12 * (gkos_Fabs(natural.GetMin()) + 1.0 + gkos_Fabs(natural.GetMax()));

@@ -1,13 +1,19 @@
 #ifndef GKBSPLINECURVERECOGNIZEINTERNAL_H
 #define GKBSPLINECURVERECOGNIZEINTERNAL_H
 
-// While one lives on a thread, the arc test GkBSplineCurve::CreateAnalyticCurve
-// makes of a plain rational quadratic B-spline is kept, and answered again for
-// a curve whose degree, knots, control points and weights, and the tolerance
-// asked for, are the same to the bit: the test reads nothing else. A test that
-// reported anything on the way is not kept. The rays a merge fires through
-// its faces' parameter boxes are such curves, many of them fired again and
-// again from the same points over the same boxes; scopes nest.
+class GkAxis2Placement;
+class GkBSplineCurve;
+
+// While one lives on a thread, the arc test GkBSplineCurve::IsArc (the form
+// without the degeneracy answer) makes of a plain B-spline is kept, and
+// answered again for a curve whose degree, knots, control points and
+// weights, and the number of samples and tolerance asked for, are the same
+// to the bit: the test reads nothing else. A test that reported anything on
+// the way is not kept, nor a failing one that wrote part of its answer. The
+// rays a merge fires through its faces' parameter boxes are such curves,
+// many of them fired again and again from the same points over the same
+// boxes, and an offset tests the same rims and sections for arcs edge after
+// edge and vertex after vertex; scopes nest.
 class gkbsc_ArcScope {
 public:
     gkbsc_ArcScope();
@@ -18,5 +24,14 @@ public:
 private:
     bool m_bOwner;
 };
+
+// curve.IsArc(samples, tolerance, ..., nullptr), answered from the live scope
+// when the same test was made there.
+int gkbsc_IsArcKept(const GkBSplineCurve& curve, unsigned long samples, double tolerance, GkAxis2Placement& arc,
+                    double& radius, double& start, double& end);
+
+// Whether the last arc test made on this thread wrote any of its answer
+// (the placement, radius and angles).
+int gkbsc_ArcAnswerWritten();
 
 #endif

@@ -7,6 +7,7 @@
 #include "GkOffsetExecutiveInternal.h"
 
 #include "GkBSplineCurve.h"
+#include "GkBSplineCurveRecognizeInternal.h"
 #include "GkBrep.h"
 #include "GkCacheMgr.h"
 #include "GkContext.h"
@@ -101,6 +102,9 @@ long GkOffsetExecutive::CopyShellFace(GkFace* face, GkFaceuse* faceuse)
 long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
 {
     result = nullptr;
+    // The edges and vertices test the same rims and sections for arcs again
+    // and again, each from its own copy of the same curve.
+    gkbsc_ArcScope arcs;
     if (m_bExtendConvexEdges) {
         long const status = DoExtendedOffset(result);
         if (status != 1000)

@@ -535,8 +535,8 @@ TEST_F(RecognizeTest, AnalyticCircleInsideAnArcScopeIsTheOneMadeOutside)
         {1.0, 0.0, 180.0, GkVector3d(0, 0, 0), 0},  {3.0, 0.0, 360.0, GkVector3d(0, 0, 5), 0},
         {1.0, 0.0, 3.0, GkVector3d(0, 0, 0), 0},
     };
-    for (int i = 0; i < 70; ++i)
-        makes.push_back({1.0 + i / 64.0, 10.0, 100.0 + i, GkVector3d(0.25 * i, 0, 1), 0});
+    for (int i = 0; i < 270; ++i)
+        makes.push_back({1.0 + i / 64.0, 10.0, 100.0 + i / 4.0, GkVector3d(0.25 * i, 0, 1), 0});
     auto make = [&](const Make& m) {
         GkBSplineCurve* c = Arc(m.radius, m.a0, m.a1, m.centre);
         qd_curve* record = c ? c->GetQdNurbPointer() : nullptr;
@@ -576,6 +576,61 @@ TEST_F(RecognizeTest, AnalyticCircleInsideAnArcScopeIsTheOneMadeOutside)
     }
     auto after = make(makes[1]);
     EXPECT_TRUE(SameBits(outside[1], Conversion(*after, ctx)));
+}
+
+// The whole of what an arc test leaves in its answer, in bits: the answer
+// starts out as marks that no test writes, so that what a failing test
+// leaves untouched is compared too.
+std::vector<double> ArcTest(const GkBSplineCurve& curve, unsigned long samples, double tolerance)
+{
+    double const mark = -12345.25;
+    GkAxis2Placement placement;
+    placement.SetCanonical(GkVector3d(mark, mark, mark), GkVector3d(0, 0, 1), GkVector3d(1, 0, 0));
+    double radius = mark, start = mark, end = mark;
+    int const arc = curve.IsArc(samples, tolerance, placement, radius, start, end);
+    std::vector<double> bits = {(double)arc, radius, start, end};
+    for (const GkVector3d& v : {placement.GetOrigin(), placement.GetXAxis(), placement.GetYAxis()})
+        bits.insert(bits.end(), {v.x, v.y, v.z});
+    return bits;
+}
+
+// Inside an arc scope every arc test answers as outside it, to the bit, when
+// the same curve is asked with other numbers of samples or tolerances, for
+// an arc, a curve that is none, a straight curve and a point curve.
+TEST_F(RecognizeTest, ArcTestInsideAnArcScopeIsTheOneMadeOutside)
+{
+    std::vector<std::unique_ptr<GkBSplineCurve, CurveDeleter>> curves;
+    curves.emplace_back(Arc(2.0, 0.0, 90.0, GkVector3d(1, 1, 0)));
+    curves.emplace_back(Arc(0.5, 30.0, 300.0, GkVector3d(-3, 2, 7)));
+    // The arc with its middle weight a little off: an arc only to a loose
+    // tolerance.
+    curves.emplace_back(Arc(2.0, 0.0, 90.0, GkVector3d(1, 1, 0)));
+    curves.back()->GetQdNurbPointer()->polygon->points[1].w *= 1.001;
+    curves.emplace_back(Bezier(GkVector3d(0, 0, 0), GkVector3d(1, 2, 0), GkVector3d(2, -1, 1), GkVector3d(3, 0, 0)));
+    curves.emplace_back(Curve({P3(0, 0, 0), P3(1, 1, 1)}, 1, Clamped(1, {})));
+    curves.emplace_back(Curve({P3(1, 2, 3), P3(1, 2, 3)}, 1, Clamped(1, {})));
+    struct Ask {
+        unsigned long samples;
+        double tolerance;
+    };
+    Ask const asks[] = {{5, 1e-9}, {10, 1e-9}, {20, 1e-9}, {10, 1e-2}, {10, std::nextafter(1e-2, 1.0)}, {1, 1e-9}};
+    std::vector<std::vector<double>> outside;
+    for (const auto& c : curves)
+        for (const Ask& a : asks)
+            outside.push_back(ArcTest(*c, a.samples, a.tolerance));
+    EXPECT_EQ(1.0, outside[0][0]);
+    EXPECT_EQ(0.0, outside[2 * 6 + 0][0]);
+    EXPECT_EQ(1.0, outside[2 * 6 + 3][0]);
+    EXPECT_EQ(0.0, outside[3 * 6 + 0][0]);
+    gkbsc_ArcScope scope;
+    for (int pass = 0; pass < 2; ++pass) {
+        size_t n = 0;
+        for (const auto& c : curves)
+            for (const Ask& a : asks) {
+                EXPECT_TRUE(SameBits(outside[n], ArcTest(*c, a.samples, a.tolerance))) << "pass " << pass << " " << n;
+                ++n;
+            }
+    }
 }
 
 } // namespace
