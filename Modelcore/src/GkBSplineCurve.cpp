@@ -1981,6 +1981,11 @@ long GkBSplineCurve::Tessellate(const GkExtent1d& interval, double chordHeight, 
         parameters->SetSize(0);
     if (points)
         points->SetSize(0);
+    // The same boundary is read back at every build of a blend over it: an
+    // equal record read lately under these settings gives its lists again.
+    if (gkcache_RecallTessellation(*this, interval, 0, chordHeight, angle, 0.0, count, 1, 0.0, 1e-4, parameters,
+                                   points))
+        return 1000;
     // A private cache: repeated tessellation does not grow the context's cache.
     GkCurveCache cache(*this, interval, 0, chordHeight, angle, 0.0, count, 1, 0.0, 1e-4);
     cache.OnStack(GetContext());
@@ -1992,6 +1997,7 @@ long GkBSplineCurve::Tessellate(const GkExtent1d& interval, double chordHeight, 
         GK_REPORT(status);
         return status;
     }
+    gkcache_KeepTessellation(cache, 0, chordHeight, angle, 0.0, count, 1, 0.0, 1e-4, parameters, points);
     return 1000;
 }
 

@@ -3,6 +3,7 @@
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkContext.h"
+#include "GkCurveInternal.h"
 #include "GkExtent3d.h"
 #include "GkObjDelete.h"
 #include "GkTree.h"
@@ -425,7 +426,154 @@ bool my_same_key(const my_cut_key& a, const my_cut_key& b)
            a.minSegments == b.minSegments && a.bytes == b.bytes;
 }
 
+// The key of a record cut under the settings.
+void my_fill_cut_key(my_cut_key& key, long curveType, const qd_curve* record, const GkExtent1d& interval,
+                     int continuities, int auxSpans, double chordHeight, double angleTolerance, double maxWidth,
+                     double maxEdgeLength, double minStepRatio, unsigned long minSegments)
+{
+    key.curveType = curveType;
+    key.degree = record->degree;
+    key.lastKnot = record->knotvector->last;
+    key.lastPoint = record->polygon->last;
+    key.intervalMin = interval.GetMin();
+    key.intervalMax = interval.GetMax();
+    key.continuities = continuities;
+    key.auxSpans = auxSpans;
+    key.chordHeight = chordHeight;
+    key.angleTolerance = angleTolerance;
+    key.maxWidth = maxWidth;
+    key.maxEdgeLength = maxEdgeLength;
+    key.minStepRatio = minStepRatio;
+    key.minSegments = minSegments;
+    const size_t knotBytes = key.lastKnot >= 0 ? sizeof(double) * (size_t)(key.lastKnot + 1) : 0;
+    const size_t pointBytes = key.lastPoint >= 0 ? sizeof(qd_cpoint) * (size_t)(key.lastPoint + 1) : 0;
+    key.bytes.resize(knotBytes + pointBytes);
+    if (knotBytes)
+        std::memcpy(key.bytes.data(), record->knotvector->knots, knotBytes);
+    if (pointBytes)
+        std::memcpy(key.bytes.data() + knotBytes, record->polygon->points, pointBytes);
+}
+
+// ---------------------------------------------------------------------------
+// Tessellations already read back from an identical record
+//
+// A cache made only to be read back once is rebuilt from the same record
+// again and again (every boundary of a blend is tessellated at each build of
+// the blend): its spans are replayed from the cut store above, but the tree
+// over them and the reading back were made anew each time. What is read back
+// is a function of the spans and the settings alone, as the spans are of the
+// record and the settings, so the read-back lists of the last records are
+// kept as well, by the same key, and handed out as they were read.
+
+struct my_read_entry {
+    uint64_t hash;
+    my_cut_key key;
+    unsigned long spanCount; // the reading sizes its lists by it first
+    int hasParameters, hasPoints;
+    std::vector<double> parameters;
+    std::vector<GkVector3d> points;
+};
+
+struct my_read_store {
+    std::mutex lock;
+    std::list<my_read_entry> entries;
+};
+
+my_read_store& my_reads()
+{
+    static my_read_store* store = new my_read_store; // outlives every static cache
+    return *store;
+}
+
+// The record a B-spline curve's cache would cut, or none: another kind of
+// curve, a line's shortcut or a record still to be made is not kept.
+const qd_curve* my_read_record(const GkCurve& curve)
+{
+    if (curve.IsKindOf(GK_TYPE_LINE) || !curve.IsKindOf(GK_TYPE_BSPLINE_CURVE))
+        return nullptr;
+    const qd_curve* record = static_cast<const GkBSplineCurve&>(curve).GetQdNurbPointer();
+    if (!record || !record->knotvector || !record->polygon)
+        return nullptr;
+    return record;
+}
+
 } // namespace
+
+int gkcache_RecallTessellation(const GkCurve& curve, const GkExtent1d& interval, int continuities,
+                               double chordHeight, double angleTolerance, double maxWidth,
+                               unsigned long minSegments, int auxSpans, double maxEdgeLength, double minStepRatio,
+                               GkTA<double>* parameters, GkTA<GkVector3d>* points)
+{
+    const qd_curve* record = my_read_record(curve);
+    if (!record || (!parameters && !points))
+        return 0;
+    my_cut_key key;
+    my_fill_cut_key(key, curve.GetType(), record, interval, continuities, auxSpans, chordHeight, angleTolerance,
+                    maxWidth, maxEdgeLength, minStepRatio, minSegments);
+    const uint64_t hash = my_hash_key(key);
+    my_read_store& store = my_reads();
+    std::lock_guard<std::mutex> hold(store.lock);
+    for (auto it = store.entries.begin(); it != store.entries.end(); ++it) {
+        if (it->hash != hash || !my_same_key(it->key, key))
+            continue;
+        if ((parameters && !it->hasParameters) || (points && !it->hasPoints))
+            return 0;
+        // As GetTessellation fills them: sized by the span count, emptied,
+        // then added to.
+        if (parameters) {
+            parameters->SetSize(it->spanCount + 1);
+            parameters->ReSet();
+            for (double t : it->parameters)
+                parameters->Add(t);
+        }
+        if (points) {
+            points->SetSize(it->spanCount + 1);
+            points->ReSet();
+            for (const GkVector3d& p : it->points)
+                points->Add(p);
+        }
+        store.entries.splice(store.entries.begin(), store.entries, it);
+        return 1;
+    }
+    return 0;
+}
+
+void gkcache_KeepTessellation(const GkCurveCache& cache, int continuities, double chordHeight,
+                              double angleTolerance, double maxWidth, unsigned long minSegments, int auxSpans,
+                              double maxEdgeLength, double minStepRatio, const GkTA<double>* parameters,
+                              const GkTA<GkVector3d>* points)
+{
+    const GkCurve* curve = cache.GetCurve();
+    const qd_curve* record = curve ? my_read_record(*curve) : nullptr;
+    if (!record || (!parameters && !points))
+        return;
+    const unsigned long spanCount = cache.GetSpanCount();
+    if (spanCount > my_cut_longest)
+        return;
+    my_read_entry entry;
+    my_fill_cut_key(entry.key, curve->GetType(), record, cache.GetInterval(), continuities, auxSpans, chordHeight,
+                    angleTolerance, maxWidth, maxEdgeLength, minStepRatio, minSegments);
+    entry.hash = my_hash_key(entry.key);
+    entry.spanCount = spanCount;
+    entry.hasParameters = parameters != nullptr;
+    entry.hasPoints = points != nullptr;
+    if (parameters)
+        entry.parameters.assign(parameters->GetDataArray(), parameters->GetDataArray() + parameters->GetSize());
+    if (points)
+        entry.points.assign(points->GetDataArray(), points->GetDataArray() + points->GetSize());
+    my_read_store& store = my_reads();
+    std::lock_guard<std::mutex> hold(store.lock);
+    // A reading of the same record with fewer lists gives way to this one.
+    for (auto it = store.entries.begin(); it != store.entries.end(); ++it) {
+        if (it->hash == entry.hash && my_same_key(it->key, entry.key)) {
+            store.entries.erase(it);
+            break;
+        }
+    }
+    store.entries.push_front(std::move(entry));
+    if (store.entries.size() > my_cut_capacity)
+        store.entries.pop_back();
+}
 
 
 // ---------------------------------------------------------------------------
@@ -820,27 +968,8 @@ long GkCurveCache::Tessellate()
         }
     }
     my_cut_key key;
-    key.curveType = m_pCurve->GetType();
-    key.degree = record->degree;
-    key.lastKnot = record->knotvector->last;
-    key.lastPoint = record->polygon->last;
-    key.intervalMin = m_sInterval.GetMin();
-    key.intervalMax = m_sInterval.GetMax();
-    key.continuities = m_bContinuities;
-    key.auxSpans = m_bAuxSpans;
-    key.chordHeight = m_dChordHeight;
-    key.angleTolerance = m_dAngleTolerance;
-    key.maxWidth = m_dMaxWidth;
-    key.maxEdgeLength = m_dMaxEdgeLength;
-    key.minStepRatio = m_dMinStepRatio;
-    key.minSegments = m_lMinSegments;
-    const size_t knotBytes = key.lastKnot >= 0 ? sizeof(double) * (size_t)(key.lastKnot + 1) : 0;
-    const size_t pointBytes = key.lastPoint >= 0 ? sizeof(qd_cpoint) * (size_t)(key.lastPoint + 1) : 0;
-    key.bytes.resize(knotBytes + pointBytes);
-    if (knotBytes)
-        std::memcpy(key.bytes.data(), record->knotvector->knots, knotBytes);
-    if (pointBytes)
-        std::memcpy(key.bytes.data() + knotBytes, record->polygon->points, pointBytes);
+    my_fill_cut_key(key, m_pCurve->GetType(), record, m_sInterval, m_bContinuities, m_bAuxSpans, m_dChordHeight,
+                    m_dAngleTolerance, m_dMaxWidth, m_dMaxEdgeLength, m_dMinStepRatio, m_lMinSegments);
     const uint64_t hash = my_hash_key(key);
     long status = 1000;
     int copied = 0;

@@ -32,6 +32,21 @@ long gkbcurv_EvaluateSamePoint(const GkBSplineCurve& curve, double t, unsigned l
                                int& samePoint);
 long gkbcurv_EvaluatePointKnown(const GkBSplineCurve& curve, double t, const GkVector3d& known, GkVector3d& point);
 
+// A tessellation read back from a cache of the curve under the settings, as
+// GetTessellation would fill the lists, when an equal record was read back
+// under equal settings lately (1); else the lists are untouched (0). Keep
+// records a cache's reading for that, once it has been read successfully.
+class GkCurveCache;
+class GkExtent1d;
+int gkcache_RecallTessellation(const GkCurve& curve, const GkExtent1d& interval, int continuities,
+                               double chordHeight, double angleTolerance, double maxWidth,
+                               unsigned long minSegments, int auxSpans, double maxEdgeLength, double minStepRatio,
+                               GkTA<double>* parameters, GkTA<GkVector3d>* points);
+void gkcache_KeepTessellation(const GkCurveCache& cache, int continuities, double chordHeight,
+                              double angleTolerance, double maxWidth, unsigned long minSegments, int auxSpans,
+                              double maxEdgeLength, double minStepRatio, const GkTA<double>* parameters,
+                              const GkTA<GkVector3d>* points);
+
 #define GK_CURVE_REPORT(code) \
     gkos_ErrorMessage((long)(code), "GkCurve", __LINE__, (unsigned short const*)0)
 #define GK_CURVE_REPORT_TEXT(code, text) \

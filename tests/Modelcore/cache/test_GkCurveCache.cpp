@@ -289,6 +289,65 @@ TEST(CurveCache, ATessellationOnlyCacheTessellatesAsAFullOne)
     }
 }
 
+// A curve's tessellation asked for again, with fewer or more lists, is the
+// reading of a fresh cache to the bit, and a curve differing from it in one
+// control point, its knots or the settings is read for itself, not given
+// the reading of the first.
+TEST(CurveCache, ACurveTessellatedAgainIsReadAsAFreshCache)
+{
+    GkContext ctx(100, 20, 20, 20);
+    std::vector<GkVector3d> const points = {{0, 0, 0}, {1, 0.3, 0}, {2, 0.5, 0.1}, {3, 0.5, 0.2}, {4, 0.3, 0.2},
+                                            {5, 0, 0}};
+    std::vector<GkVector3d> moved = points;
+    moved[3].z += 0.25;
+    std::unique_ptr<GkBSplineCurve> curves[] = {
+        std::unique_ptr<GkBSplineCurve>(MakeCurve(ctx, 3, points, {0.0, 1.0, 2.0, 3.0}, {4, 1, 1, 4})),
+        std::unique_ptr<GkBSplineCurve>(MakeCurve(ctx, 3, moved, {0.0, 1.0, 2.0, 3.0}, {4, 1, 1, 4})),
+        std::unique_ptr<GkBSplineCurve>(MakeCurve(ctx, 3, points, {0.0, 1.0, 2.5, 3.0}, {4, 1, 1, 4}))};
+    struct Settings {
+        double chord, angle;
+        unsigned long count;
+    } const settings[] = {{0.001, 15.0, 10}, {0.001, 15.0, 3}, {0.0, 5.0, 10}, {0.01, 0.0, 4}};
+    for (Settings const& k : settings) {
+        for (int round = 0; round < 2; ++round) {
+            for (auto const& curve : curves) {
+                SCOPED_TRACE(testing::Message() << "chord " << k.chord << " angle " << k.angle << " count "
+                                                << k.count << " round " << round << " curve "
+                                                << (&curve - curves));
+                GkExtent1d const interval = curve->GetNaturalInterval();
+                GkCurveCache fresh(*curve, interval, 0, k.chord, k.angle, 0.0, k.count, 1, 0.0, 1e-4);
+                fresh.OnStack(&ctx);
+                fresh.SetTessellationOnly();
+                ASSERT_EQ(1000, fresh.Tessellate());
+                GkTA<double> s(ctx);
+                GkTA<GkVector3d> a(ctx);
+                ASSERT_EQ(1000, fresh.GetTessellation(&s, &a));
+                ASSERT_GT(s.GetSize(), 2u);
+                // Parameters alone, twice, then points alone, then both.
+                for (int ask = 0; ask < 4; ++ask) {
+                    GkTA<double> t(ctx);
+                    GkTA<GkVector3d> b(ctx);
+                    t.Add(-1.0);
+                    b.Add(GkVector3d(-1, -1, -1));
+                    bool const params = ask != 2, pts = ask >= 2;
+                    ASSERT_EQ(1000, curve->Tessellate(interval, k.chord, k.angle, k.count, params ? &t : nullptr,
+                                                      pts ? &b : nullptr));
+                    if (params) {
+                        ASSERT_EQ(s.GetSize(), t.GetSize()) << ask;
+                        for (unsigned long i = 0; i < s.GetSize(); ++i)
+                            EXPECT_EQ(0, std::memcmp(&s[i], &t[i], sizeof(double))) << ask << " " << i;
+                    }
+                    if (pts) {
+                        ASSERT_EQ(a.GetSize(), b.GetSize()) << ask;
+                        for (unsigned long i = 0; i < a.GetSize(); ++i)
+                            EXPECT_EQ(0, std::memcmp(&a[i], &b[i], sizeof(GkVector3d))) << ask << " " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(CurveCache, TransformMovesSpansAndBoxes)
 {
     GkContext ctx(100, 20, 20, 20);
