@@ -52,7 +52,11 @@ GkAObject::GkAObject(GkAObject const& source) : GkObject(), m_pAttributes(nullpt
 
 GkAObject::~GkAObject()
 {
-    my_ReleaseSlot();
+    // Nearly every object deleted with a B-rep (its elements, curves and
+    // surfaces) never had an attribute: an empty slot has nothing to release,
+    // and the call for it was made once per element of every deleted copy.
+    if (m_pAttributes)
+        my_ReleaseSlot();
 }
 
 void GkAObject::my_ReleaseSlot()

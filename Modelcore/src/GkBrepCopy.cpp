@@ -157,13 +157,28 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
     map.SetSize(count);
     while (map.GetSize() < count)
         map.Add(nullptr);
-    auto enter = [&](GkTopology* from, GkTopology* to) {
-        SetIndexedArray(from, to, map);
+    // From here on the map is not resized, and its size is never above its
+    // room: every entry below its size is in its buffer. It is entered and
+    // read as SetIndexedArray and GetFromIndexedArray do, without a call for
+    // each of the copy's some sixty thousand entries and lookups on a solid
+    // of two thousand edges. An ordinal outside the map goes to
+    // SetIndexedArray, which reports it.
+    GkTopology** const slots = map.GetDataArray();
+    unsigned long const entries = map.GetSize();
+    auto enter = [&](GkTopology* from, GkTopology* to) __attribute__((always_inline)) {
+        unsigned long const ordinal = from ? from->GetMark2Word() : entries;
+        if (ordinal < entries)
+            slots[ordinal] = to;
+        else
+            SetIndexedArray(from, to, map);
         if (!quiet && from)
             from->Notify(GK_NOTIFY_COPY, to, nullptr);
     };
-    auto mapped = [&](void* from) -> GkTopology* {
-        return from ? GetFromIndexedArray(static_cast<GkTopology*>(from), map) : nullptr;
+    auto mapped = [&](void* from) __attribute__((always_inline)) -> GkTopology* {
+        if (!from)
+            return nullptr;
+        unsigned long const ordinal = static_cast<GkTopology*>(from)->GetMark2Word();
+        return ordinal < entries ? slots[ordinal] : nullptr;
     };
     GkRegion* sourceInfinite = other.GetInfiniteRegion();
     if (sourceInfinite)
