@@ -241,12 +241,15 @@ TEST_F(BrepClose, KeptSurfaceNormalFollowsItsNetPointAndSides)
         return !std::memcmp(&a.x, &b.x, sizeof a.x) && !std::memcmp(&a.y, &b.y, sizeof a.y) &&
                !std::memcmp(&a.z, &b.z, sizeof a.z);
     };
-    GkVector2d const pole = surface->GetNaturalUVDomain().GetMin();
-    GkVector2d const beside(pole.x + 0.25, pole.y);
+    GkExtent2d const domain = surface->GetNaturalUVDomain();
+    GkVector2d const pole = domain.GetMin();
+    GkVector2d const beside = domain.Evaluate(0.25, 0.25);
     GkVector3d direct, directBeside, directOther, kept, read;
     ASSERT_EQ(1000, surface->EvaluateNormal(pole, 1, 1, direct));
     ASSERT_EQ(1000, surface->EvaluateNormal(beside, 1, 1, directBeside));
-    ASSERT_EQ(1000, surface->EvaluateNormal(pole, 0, 0, directOther));
+    ASSERT_FALSE(same(direct, directBeside));
+    ASSERT_EQ(1000, surface->EvaluateNormal(pole, 0, 1, directOther));
+    ASSERT_FALSE(same(direct, directOther)); // sampled on the other side of the pole
     {
         GkSurfaceNormalScope scope;
         ASSERT_EQ(1000, GkSurfaceNormalScope::EvaluateNormal(surface, pole, 1, 1, kept, 1));
@@ -255,7 +258,7 @@ TEST_F(BrepClose, KeptSurfaceNormalFollowsItsNetPointAndSides)
         EXPECT_TRUE(same(direct, read));
         ASSERT_EQ(1000, GkSurfaceNormalScope::EvaluateNormal(copy, beside, 1, 1, read, 0));
         EXPECT_TRUE(same(directBeside, read));
-        ASSERT_EQ(1000, GkSurfaceNormalScope::EvaluateNormal(copy, pole, 0, 0, read, 0));
+        ASSERT_EQ(1000, GkSurfaceNormalScope::EvaluateNormal(copy, pole, 0, 1, read, 0));
         EXPECT_TRUE(same(directOther, read));
         for (int32_t i = 0; i <= record->net->last_u; ++i)
             for (int32_t j = 0; j <= record->net->last_v; ++j)
