@@ -409,7 +409,7 @@ GkFaceuse* my_outer_side_of_closed_face_read(GkFace const* face)
                     if (e.Dot(point) < reach - slack)
                         continue;
                     GkVector3d normal;
-                    if (surface->EvaluateNormal(uv, 1, 1, normal) != 1000)
+                    if (GkSurfaceNormalScope::EvaluateNormal(surface, uv, 1, 1, normal, 0) != 1000)
                         continue;
                     double const length = normal.Length();
                     if (!(length > 0.0) || std::fabs(normal.Dot(e)) < 0.999 * length)
@@ -1017,4 +1017,63 @@ GkClosedFaceSideScope::Answer* GkClosedFaceSideScope::Current(int* silentOnly)
     if (silentOnly)
         *silentOnly = t_closedFaceSideScopes ? t_closedFaceSideScopes->m_bSilentOnly : 0;
     return t_closedFaceSideScopes ? &t_closedFaceSideScopes->m_Answer : nullptr;
+}
+
+// ---- the scope keeping a surface normal ---------------------------------------
+
+namespace {
+thread_local GkSurfaceNormalScope* t_surfaceNormalScopes = nullptr; // the innermost live scope
+} // namespace
+
+GkSurfaceNormalScope::GkSurfaceNormalScope() : m_pOuter(t_surfaceNormalScopes)
+{
+    t_surfaceNormalScopes = this;
+}
+
+GkSurfaceNormalScope::~GkSurfaceNormalScope()
+{
+    t_surfaceNormalScopes = m_pOuter;
+}
+
+namespace {
+// The record a B-spline surface holds now, without building a due one:
+// evaluating builds it, with its reports, and a lookup must not do so ahead.
+struct MyHeldRecord : GkBSplineSurface {
+    static void const* Of(GkSurface const* surface)
+    {
+        if (!surface || !surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE) || surface->IsKindOf(GK_TYPE_PLANE))
+            return nullptr;
+        return static_cast<GkBSplineSurface const*>(surface)->*(&MyHeldRecord::m_pRecord);
+    }
+};
+} // namespace
+
+long GkSurfaceNormalScope::EvaluateNormal(GkSurface const* surface, GkVector2d const& uv, int sideU, int sideV,
+                                          GkVector3d& normal, int keep)
+{
+    GkSurfaceNormalScope* const scope = t_surfaceNormalScopes;
+    if (!scope)
+        return surface->EvaluateNormal(uv, sideU, sideV, normal);
+    if (scope->m_bKnown && scope->m_iSideU == sideU && scope->m_iSideV == sideV && scope->m_sUV.x == uv.x &&
+        scope->m_sUV.y == uv.y && std::signbit(scope->m_sUV.x) == std::signbit(uv.x) &&
+        std::signbit(scope->m_sUV.y) == std::signbit(uv.y) &&
+        my_same_evaluation(surface, MyHeldRecord::Of(surface), scope->m_vEvaluation)) {
+        normal = scope->m_sNormal;
+        return 1000;
+    }
+    if (!keep)
+        return surface->EvaluateNormal(uv, sideU, sideV, normal);
+    unsigned long const reports = gkos_ReportCount();
+    long const status = surface->EvaluateNormal(uv, sideU, sideV, normal);
+    scope->m_bKnown = 0;
+    if (status != 1000 || gkos_ReportCount() != reports)
+        return status;
+    if (my_keep_evaluation(surface, MyHeldRecord::Of(surface), scope->m_vEvaluation)) {
+        scope->m_bKnown = 1;
+        scope->m_sUV = uv;
+        scope->m_iSideU = sideU;
+        scope->m_iSideV = sideV;
+        scope->m_sNormal = normal;
+    }
+    return status;
 }

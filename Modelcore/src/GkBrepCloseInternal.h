@@ -6,6 +6,8 @@
 // found once.
 
 #include "GkExtent2d.h"
+#include "GkVector2d.h"
+#include "GkVector3d.h"
 
 #include <vector>
 
@@ -54,6 +56,42 @@ private:
     GkClosedFaceSideScope* m_pOuter;
     int m_bSilentOnly;
     Answer m_Answer;
+};
+
+// While a scope lives, the one surface normal last evaluated through
+// EvaluateNormal below is kept with the point and sides it was asked at and
+// the bytes of everything its surface is evaluated from (form, degrees,
+// knots and control net). A later ask at the same point and sides, of a
+// surface evaluated from the same bytes, reads it back: the B-spline
+// surfaces a sweep makes, and the analytic copies that share their net, all
+// find their normal from those bytes alone, so the answer is the one
+// evaluating again would give. A full-turn sweep asks for its profile's
+// surface normal at the domain's corner, and the outer side of the closed
+// face it makes asks again there (a sphere's pole, where the normal is found
+// by sampling). Only an answer whose evaluation succeeded and reported
+// nothing is kept, and only an ask that says so keeps (the sweep's, for a
+// profile running from the axis back to it, whose corner is a pole). Scopes
+// nest; the innermost keeps.
+class GkSurfaceNormalScope {
+public:
+    GkSurfaceNormalScope();
+    ~GkSurfaceNormalScope();
+    GkSurfaceNormalScope(GkSurfaceNormalScope const&) = delete;
+    GkSurfaceNormalScope& operator=(GkSurfaceNormalScope const&) = delete;
+
+    // The surface's EvaluateNormal, read back within a scope as above; kept
+    // in its place when keep is non-zero.
+    static long EvaluateNormal(GkSurface const* surface, GkVector2d const& uv, int sideU, int sideV,
+                               GkVector3d& normal, int keep);
+
+private:
+    GkSurfaceNormalScope* m_pOuter;
+    int m_bKnown = 0;
+    GkVector2d m_sUV;
+    int m_iSideU = 0;
+    int m_iSideV = 0;
+    GkVector3d m_sNormal;
+    std::vector<unsigned char> m_vEvaluation;
 };
 
 #endif

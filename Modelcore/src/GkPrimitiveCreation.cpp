@@ -712,6 +712,9 @@ long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned l
     // region; the sewing's finding of the outside asks it again of the
     // same face.
     GkClosedFaceSideScope closedFaceSide(1);
+    // The sweep's normal at its surface's corner is asked again there by
+    // that outer side (see GkSurfaceNormalScope).
+    GkSurfaceNormalScope cornerNormal;
     GkRotationalSweepGeometry geometry(axisPoint, axisDirection, angle, T);
     GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
     if (m_lTag > 0)

@@ -7,6 +7,7 @@
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
+#include "GkBrepCloseInternal.h"
 #include "GkEdge.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
@@ -408,7 +409,13 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
         faceSurface = revolution;
     }
     GkExtent2d const domain = faceSurface->GetNaturalUVDomain();
-    if (faceSurface->EvaluateNormal(domain.GetMin(), 1, 1, normal) != 1000)
+    // A profile from the axis back to it sweeps to a face closed on itself,
+    // with a pole at this corner: within a full turn's scope the normal is
+    // kept, as that face's outer side asks again here of the analytic copy
+    // sharing this net.
+    int const poles = !planar && !closedEdge && flags.startOnAxis && flags.otherOnAxis;
+    if ((poles ? GkSurfaceNormalScope::EvaluateNormal(faceSurface, domain.GetMin(), 1, 1, normal, 1)
+               : faceSurface->EvaluateNormal(domain.GetMin(), 1, 1, normal)) != 1000)
         return fail(1001);
     if (planar) {
         GkVector3d revolutionNormal;

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 using namespace gktest;
@@ -211,6 +212,72 @@ TEST_F(BrepClose, KeptOuterSideOfAClosedFaceFollowsItsNet)
     mirror();
     ASSERT_EQ(1000, brep->FindAndSetInfiniteRegion(nullptr));
     EXPECT_EQ(outside, brep->GetInfiniteRegion());
+    delete brep;
+}
+
+// The normal at a sphere's pole is found by sampling around it. Kept within
+// a scope, it is handed back for a copy evaluated from the same net at the
+// same point and sides, bit for bit as evaluating would give; any other
+// point, sides or net (the same surface, mirrored through z = 0 in its
+// record) is evaluated afresh, as is every ask without a scope.
+TEST_F(BrepClose, KeptSurfaceNormalFollowsItsNetPointAndSides)
+{
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetTolerance(1e-7);
+    GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+    ASSERT_EQ(1000, builder.CreateSphere(1.0, 0.0, 360.0, GkAxis2Placement()));
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    ASSERT_EQ(1u, faces.GetSize());
+    GkSurface* surface = faces[0]->GetSurfacePointer();
+    ASSERT_TRUE(surface && surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE));
+    GkSurface* copy = nullptr;
+    ASSERT_EQ(1000, surface->CopyAndAddAnalytics(ctx, copy));
+    ASSERT_TRUE(copy);
+    qd_surface* record = static_cast<qd_surface*>(static_cast<GkBSplineSurface*>(copy)->GetQdNurbPointer());
+    ASSERT_TRUE(record && record->net);
+    ASSERT_NE(record, static_cast<GkBSplineSurface*>(surface)->GetQdNurbPointer());
+    auto same = [](GkVector3d const& a, GkVector3d const& b) {
+        return !std::memcmp(&a.x, &b.x, sizeof a.x) && !std::memcmp(&a.y, &b.y, sizeof a.y) &&
+               !std::memcmp(&a.z, &b.z, sizeof a.z);
+    };
+    GkExtent2d const domain = surface->GetNaturalUVDomain();
+    GkVector2d const pole = domain.GetMin();
+    GkVector2d const beside = domain.Evaluate(0.25, 0.25);
+    GkVector3d direct, directBeside, directOther, kept, read;
+    ASSERT_EQ(1000, surface->EvaluateNormal(pole, 1, 1, direct));
+    ASSERT_EQ(1000, surface->EvaluateNormal(beside, 1, 1, directBeside));
+    ASSERT_FALSE(same(direct, directBeside));
+    ASSERT_EQ(1000, surface->EvaluateNormal(pole, 0, 1, directOther));
+    ASSERT_FALSE(same(direct, directOther)); // sampled on the other side of the pole
+    {
+        GkSurfaceNormalScope scope;
+        ASSERT_EQ(1000, GkSurfaceNormalScope::EvaluateNormal(surface, pole, 1, 1, kept, 1));
+        EXPECT_TRUE(same(direct, kept));
+        ASSERT_EQ(1000, GkSurfaceNormalScope::EvaluateNormal(copy, pole, 1, 1, read, 0));
+        EXPECT_TRUE(same(direct, read));
+        ASSERT_EQ(1000, GkSurfaceNormalScope::EvaluateNormal(copy, beside, 1, 1, read, 0));
+        EXPECT_TRUE(same(directBeside, read));
+        ASSERT_EQ(1000, GkSurfaceNormalScope::EvaluateNormal(copy, pole, 0, 1, read, 0));
+        EXPECT_TRUE(same(directOther, read));
+        for (int32_t i = 0; i <= record->net->last_u; ++i)
+            for (int32_t j = 0; j <= record->net->last_v; ++j)
+                record->net->rows[i][j].z = -record->net->rows[i][j].z;
+        GkVector3d mirrored;
+        ASSERT_EQ(1000, copy->EvaluateNormal(pole, 1, 1, mirrored));
+        EXPECT_FALSE(same(direct, mirrored));
+        ASSERT_EQ(1000, GkSurfaceNormalScope::EvaluateNormal(copy, pole, 1, 1, read, 0));
+        EXPECT_TRUE(same(mirrored, read));
+        // The unchanged surface still reads back what was kept.
+        ASSERT_EQ(1000, GkSurfaceNormalScope::EvaluateNormal(surface, pole, 1, 1, read, 0));
+        EXPECT_TRUE(same(direct, read));
+    }
+    // Without a scope nothing is read back, not even for a keeping ask.
+    GkVector3d mirrored;
+    ASSERT_EQ(1000, copy->EvaluateNormal(pole, 1, 1, mirrored));
+    ASSERT_EQ(1000, GkSurfaceNormalScope::EvaluateNormal(copy, pole, 1, 1, read, 1));
+    EXPECT_TRUE(same(mirrored, read));
+    delete copy;
     delete brep;
 }
 
