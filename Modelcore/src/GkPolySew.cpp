@@ -75,14 +75,19 @@ public:
         long first[2], last[2];
         Cell(lowX - m_tolerance, lowY - m_tolerance, first);
         Cell(highX + m_tolerance, highY + m_tolerance, last);
+        // The bounds a point is kept within, and the points, held in
+        // locals: the list's stores might else be taken to change them, and
+        // they would be read again for every point.
+        const double keepLowX = lowX - 1e-12, keepHighX = highX + 1e-12;
+        const double keepLowY = lowY - 1e-12, keepHighY = highY + 1e-12;
+        const Point* const points = m_points.data();
         for (long ci = first[0]; ci <= last[0]; ++ci) {
             const size_t row = (size_t)ci * m_n;
-            const uint32_t from = m_start[row + (size_t)first[1]], to = m_start[row + (size_t)last[1] + 1];
-            for (uint32_t k = from; k < to; ++k) {
-                const Point& p = m_points[k];
-                if (p.x >= lowX - 1e-12 && p.x <= highX + 1e-12 && p.y >= lowY - 1e-12 && p.y <= highY + 1e-12)
-                    objects.Add(p.edge);
-            }
+            const Point* p = points + m_start[row + (size_t)first[1]];
+            const Point* const end = points + m_start[row + (size_t)last[1] + 1];
+            for (; p < end; ++p)
+                if (p->x >= keepLowX && p->x <= keepHighX && p->y >= keepLowY && p->y <= keepHighY)
+                    objects.Add(p->edge);
         }
     }
 
