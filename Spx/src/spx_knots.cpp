@@ -1158,10 +1158,18 @@ short N_toosda(const surface* s, double tol, surface* out, stacks* ws1, stacks* 
         true);
 }
 
-static short compat_curves(curve** set, int n, double tol, stacks* ws, const char* rname, double snap = -1.0)
+// checked: every curve of the set passed check_curve and is unchanged since
+// (a fresh copy of a curve that U_curcop took), so that only the set itself
+// is looked at again.
+static short compat_curves(curve** set, int n, double tol, stacks* ws, const char* rname, double snap = -1.0,
+                           bool checked = false)
 {
-    if (curves_in(set, n, rname))
+    if (checked) {
+        if (!set || n < 0 || n > kMaxCount)
+            return fail(7, rname);
+    } else if (curves_in(set, n, rname)) {
         return 1;
+    }
     if (!ws)
         return fail(9, rname);
     std::vector<Rows> groups;
@@ -1198,6 +1206,14 @@ short N_toocct(curve** set, int n, double tol, stacks* ws)
     // Knots closer than tol are one; a caller that retries with a smaller
     // tol so keeps near knots apart instead of snapping them beyond it.
     return compat_curves(set, n, tol, ws, "N_toocct", tol);
+}
+
+short N_toocct_copies(curve** set, int n, double tol, stacks* ws)
+{
+    clear();
+    if (!(tol >= 0.0))
+        return fail(19, "N_toocct");
+    return compat_curves(set, n, tol, ws, "N_toocct", tol, true);
 }
 
 short N_toocco1(curve** set, int n, double tol, stacks* ws)
