@@ -96,13 +96,32 @@ double deviation(const Crv& a, const Crv& b, double = -DBL_MAX, double = DBL_MAX
         elevate(eb, a.p - b.p);
         y0 = &eb;
     }
-    std::vector<double> both, dx, dy;
-    both.reserve(x0->U.size() + y0->U.size());
-    std::set_union(x0->U.begin(), x0->U.end(), y0->U.begin(), y0->U.end(), std::back_inserter(both));
-    dx.reserve(both.size());
-    dy.reserve(both.size());
-    std::set_difference(both.begin(), both.end(), x0->U.begin(), x0->U.end(), std::back_inserter(dx));
-    std::set_difference(both.begin(), both.end(), y0->U.begin(), y0->U.end(), std::back_inserter(dy));
+    std::vector<double> dx, dy;
+    // Knots of the union missing from one curve. With both knot vectors in
+    // order (and free of NaN) these are the other's knots less its own, the
+    // same knots in the same order: a value found m times in x and n times
+    // in y is in the union as x's m and then y's last n - m, and so in the
+    // union less x as y's last n - m, which is y less x.
+    auto const ordered = [](const std::vector<double>& U) {
+        for (size_t i = 1; i < U.size(); ++i)
+            if (!(U[i - 1] <= U[i]))
+                return false;
+        return U.empty() || U[0] == U[0];
+    };
+    if (ordered(x0->U) && ordered(y0->U)) {
+        dx.reserve(y0->U.size());
+        dy.reserve(x0->U.size());
+        std::set_difference(y0->U.begin(), y0->U.end(), x0->U.begin(), x0->U.end(), std::back_inserter(dx));
+        std::set_difference(x0->U.begin(), x0->U.end(), y0->U.begin(), y0->U.end(), std::back_inserter(dy));
+    } else {
+        std::vector<double> both;
+        both.reserve(x0->U.size() + y0->U.size());
+        std::set_union(x0->U.begin(), x0->U.end(), y0->U.begin(), y0->U.end(), std::back_inserter(both));
+        dx.reserve(both.size());
+        dy.reserve(both.size());
+        std::set_difference(both.begin(), both.end(), x0->U.begin(), x0->U.end(), std::back_inserter(dx));
+        std::set_difference(both.begin(), both.end(), y0->U.begin(), y0->U.end(), std::back_inserter(dy));
+    }
     Crv rx, ry;
     if (!dx.empty()) {
         refine_into(*x0, dx, rx);
