@@ -1191,9 +1191,11 @@ static short compat_curves(curve** set, int n, double tol, stacks* ws, const cha
     }
     if (!ws)
         return fail(9, rname);
-    std::vector<Rows> groups;
+    // Each curve is moved into its group: a group made from a list of one
+    // would copy it (the list's elements are constant).
+    std::vector<Rows> groups((size_t)n + 1);
     for (int i = 0; i <= n; ++i)
-        groups.push_back(Rows{load(set[i])});
+        groups[(size_t)i].push_back(load(set[i]));
     std::vector<Rows*> ptrs;
     for (Rows& g : groups)
         ptrs.push_back(&g);
