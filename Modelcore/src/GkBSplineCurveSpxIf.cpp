@@ -6,6 +6,7 @@
 #include "GkContext.h"
 #include "my_nurbs_crv.h"
 #include "GkBSplineCurveSyncInternal.h"
+#include "spx/knots_copies.h"
 
 curve* my_create_spx_curve(const curve* record, stacks* workspace)
 {
@@ -1102,10 +1103,14 @@ long my_synchronised_copies(const GkTA<GkBSplineCurve*>& curves, double toleranc
     long const status = my_copy_set(curves, ws, copies.GetDataArray());
     if (status != 1000)
         return status;
+    // The first attempt is handed the copies as they were made, each one
+    // taken by U_curcop after its check: they are not checked again. A
+    // failed attempt may have stored some of them; later ones check.
     int done = 0;
     double tol = tolerance;
     for (int attempt = 0; attempt < 9 && !done; ++attempt, tol /= 10.0)
-        done = N_toocct(copies.GetDataArray(), (int)count - 1, tol, ws) != 1;
+        done = (attempt == 0 ? N_toocct_copies(copies.GetDataArray(), (int)count - 1, tol, ws)
+                             : N_toocct(copies.GetDataArray(), (int)count - 1, tol, ws)) != 1;
     return done ? 1000 : 1001;
 }
 

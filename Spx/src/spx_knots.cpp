@@ -74,46 +74,40 @@ double size_of(const Rows& rows)
 
 double dist4(const H& a, const H& b);
 
-// A bound on the distance between two curves of one domain at equal
-// parameters: both are brought to one degree and one knot vector (elevation
-// and refinement leave them unchanged) and their control points compared.
-// By the partition of unity the distance of the control points bounds the
-// distance of the curves; rational curves go through the homogeneous bound
-// |C - D| <= |Pw - Qw| (1 + |P|max) / wmin.
-double deviation(const Crv& a, const Crv& b, double = -DBL_MAX, double = DBL_MAX)
+// The knots of the union of two knot vectors that each one lacks. With
+// both in order (and free of NaN) these are the other's knots less its own,
+// the same knots in the same order: a value found m times in x and n times
+// in y is in the union as x's m and then y's last n - m, and so in the
+// union less x as y's last n - m, which is y less x.
+void knots_lacking(const std::vector<double>& xU, const std::vector<double>& yU, std::vector<double>& dx,
+                   std::vector<double>& dy)
 {
-    // Curves of one degree are refined from where they are, not from copies
-    // (snapped knots make every knot of a long curve a refining one).
-    Crv ea, eb;
-    const Crv* x0 = &a;
-    const Crv* y0 = &b;
-    if (a.p < b.p) {
-        ea = a;
-        elevate(ea, b.p - a.p);
-        x0 = &ea;
-    } else if (b.p < a.p) {
-        eb = b;
-        elevate(eb, a.p - b.p);
-        y0 = &eb;
+    auto const ordered = [](const std::vector<double>& U) {
+        for (size_t i = 1; i < U.size(); ++i)
+            if (!(U[i - 1] <= U[i]))
+                return false;
+        return U.empty() || U[0] == U[0];
+    };
+    if (ordered(xU) && ordered(yU)) {
+        dx.reserve(yU.size());
+        dy.reserve(xU.size());
+        std::set_difference(yU.begin(), yU.end(), xU.begin(), xU.end(), std::back_inserter(dx));
+        std::set_difference(xU.begin(), xU.end(), yU.begin(), yU.end(), std::back_inserter(dy));
+    } else {
+        std::vector<double> both;
+        both.reserve(xU.size() + yU.size());
+        std::set_union(xU.begin(), xU.end(), yU.begin(), yU.end(), std::back_inserter(both));
+        dx.reserve(both.size());
+        dy.reserve(both.size());
+        std::set_difference(both.begin(), both.end(), xU.begin(), xU.end(), std::back_inserter(dx));
+        std::set_difference(both.begin(), both.end(), yU.begin(), yU.end(), std::back_inserter(dy));
     }
-    std::vector<double> both, dx, dy;
-    both.reserve(x0->U.size() + y0->U.size());
-    std::set_union(x0->U.begin(), x0->U.end(), y0->U.begin(), y0->U.end(), std::back_inserter(both));
-    dx.reserve(both.size());
-    dy.reserve(both.size());
-    std::set_difference(both.begin(), both.end(), x0->U.begin(), x0->U.end(), std::back_inserter(dx));
-    std::set_difference(both.begin(), both.end(), y0->U.begin(), y0->U.end(), std::back_inserter(dy));
-    Crv rx, ry;
-    if (!dx.empty()) {
-        refine_into(*x0, dx, rx);
-        x0 = &rx;
-    }
-    if (!dy.empty()) {
-        refine_into(*y0, dy, ry);
-        y0 = &ry;
-    }
-    const Crv& x = *x0;
-    const Crv& y = *y0;
+}
+
+// The bound of deviation below from the control points of two curves on one
+// degree and one knot vector (only their points and rationality are read).
+double deviation_refined(const Crv& x, const Crv& y)
+{
     if (x.P.size() != y.P.size())
         return DBL_MAX;
     double d = 0.0;
@@ -142,11 +136,75 @@ double deviation(const Crv& a, const Crv& b, double = -DBL_MAX, double = DBL_MAX
     return d * (1.0 + pmax) / wmin;
 }
 
+// A bound on the distance between two curves of one domain at equal
+// parameters: both are brought to one degree and one knot vector (elevation
+// and refinement leave them unchanged) and their control points compared.
+// By the partition of unity the distance of the control points bounds the
+// distance of the curves; rational curves go through the homogeneous bound
+// |C - D| <= |Pw - Qw| (1 + |P|max) / wmin.
+double deviation(const Crv& a, const Crv& b, double = -DBL_MAX, double = DBL_MAX)
+{
+    // Curves of one degree are refined from where they are, not from copies
+    // (snapped knots make every knot of a long curve a refining one).
+    Crv ea, eb;
+    const Crv* x0 = &a;
+    const Crv* y0 = &b;
+    if (a.p < b.p) {
+        ea = a;
+        elevate(ea, b.p - a.p);
+        x0 = &ea;
+    } else if (b.p < a.p) {
+        eb = b;
+        elevate(eb, a.p - b.p);
+        y0 = &eb;
+    }
+    std::vector<double> dx, dy;
+    knots_lacking(x0->U, y0->U, dx, dy);
+    Crv rx, ry;
+    if (!dx.empty()) {
+        refine_into(*x0, dx, rx);
+        x0 = &rx;
+    }
+    if (!dy.empty()) {
+        refine_into(*y0, dy, ry);
+        y0 = &ry;
+    }
+    return deviation_refined(*x0, *y0);
+}
+
+// deviation(c, c on the knots was): the curve's knots moved, its control
+// points stayed. The curve is refined on its knots and then on the knots it
+// had, which it holds for the while, rather than from a copy of it.
+double deviation_moved(Crv& c, std::vector<double>& was)
+{
+    std::vector<double> dx, dy;
+    knots_lacking(c.U, was, dx, dy);
+    Crv rx, ry;
+    if (!dx.empty())
+        refine_into(c, dx, rx);
+    if (!dy.empty()) {
+        c.U.swap(was);
+        refine_into(c, dy, ry);
+        c.U.swap(was);
+    }
+    return deviation_refined(dx.empty() ? c : rx, dy.empty() ? c : ry);
+}
+
 double deviation(const Rows& a, const Rows& b, double lo = -DBL_MAX, double hi = DBL_MAX)
 {
     double d = 0.0;
     for (size_t k = 0; k < a.size(); ++k)
         d = std::max(d, deviation(a[k], b[k], lo, hi));
+    return d;
+}
+
+// deviation(rows, rows before) for rows whose knots alone moved, from the
+// knots they had (was[k] those of rows[k]).
+double deviation_moved(Rows& rows, std::vector<std::vector<double>>& was)
+{
+    double d = 0.0;
+    for (size_t k = 0; k < rows.size(); ++k)
+        d = std::max(d, deviation_moved(rows[k], was[k]));
     return d;
 }
 
@@ -643,8 +701,14 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
         if (met(untouched, (*r)[0].U))
             continue;
         // Snap knots onto the merged values, visited in ascending order as
-        // a knot moves along them.
-        Rows before = *r;
+        // a knot moves along them. Only the knots move: the ones before are
+        // kept for the bound of the change, the points are the rows' own.
+        std::vector<std::vector<double>> before;
+        if (tol < DBL_MAX) {
+            before.reserve(r->size());
+            for (const Crv& c : *r)
+                before.push_back(c.U);
+        }
         bool moved = false;
         for (Crv& c : *r) {
             // A repeat of the knot before it moves where that one moved.
@@ -687,7 +751,7 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
                 havePrevious = true;
             }
         }
-        if (moved && tol < DBL_MAX && deviation(*r, before) > tol)
+        if (moved && tol < DBL_MAX && deviation_moved(*r, before) > tol)
             return false;
         std::vector<double> X;
         std::vector<double> U((*r)[0].U);
@@ -1158,15 +1222,25 @@ short N_toosda(const surface* s, double tol, surface* out, stacks* ws1, stacks* 
         true);
 }
 
-static short compat_curves(curve** set, int n, double tol, stacks* ws, const char* rname, double snap = -1.0)
+// checked: every curve of the set passed check_curve and is unchanged since
+// (a fresh copy of a curve that U_curcop took), so that only the set itself
+// is looked at again.
+static short compat_curves(curve** set, int n, double tol, stacks* ws, const char* rname, double snap = -1.0,
+                           bool checked = false)
 {
-    if (curves_in(set, n, rname))
+    if (checked) {
+        if (!set || n < 0 || n > kMaxCount)
+            return fail(7, rname);
+    } else if (curves_in(set, n, rname)) {
         return 1;
+    }
     if (!ws)
         return fail(9, rname);
-    std::vector<Rows> groups;
+    // Each curve is moved into its group: a group made from a list of one
+    // would copy it (the list's elements are constant).
+    std::vector<Rows> groups((size_t)n + 1);
     for (int i = 0; i <= n; ++i)
-        groups.push_back(Rows{load(set[i])});
+        groups[(size_t)i].push_back(load(set[i]));
     std::vector<Rows*> ptrs;
     for (Rows& g : groups)
         ptrs.push_back(&g);
@@ -1198,6 +1272,14 @@ short N_toocct(curve** set, int n, double tol, stacks* ws)
     // Knots closer than tol are one; a caller that retries with a smaller
     // tol so keeps near knots apart instead of snapping them beyond it.
     return compat_curves(set, n, tol, ws, "N_toocct", tol);
+}
+
+short N_toocct_copies(curve** set, int n, double tol, stacks* ws)
+{
+    clear();
+    if (!(tol >= 0.0))
+        return fail(19, "N_toocct");
+    return compat_curves(set, n, tol, ws, "N_toocct", tol, true);
 }
 
 short N_toocco1(curve** set, int n, double tol, stacks* ws)

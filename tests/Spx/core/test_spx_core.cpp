@@ -1,6 +1,7 @@
 // Core NURBS routines of Spx: errors, workspace storage, records, geometry,
 // evaluation and knot/degree operations checked against the unchanged shape.
 #include "spx.h"
+#include "spx/knots_copies.h"
 
 #include <gtest/gtest.h>
 
@@ -620,6 +621,74 @@ TEST_F(SpxCore, CompatibleCurvesShareDegreeAndKnots)
     EXPECT_EQ(cb->degree, 3);
     EXPECT_LT(curve_gap(&a.c, ca), 1e-12);
     EXPECT_LT(curve_gap(&b.c, cb), 1e-12);
+}
+
+// The synchronisation of fresh copies skips only their second check: on
+// sets that synchronise, that refuse the snapping and that are no sets, it
+// gives N_toocct's records, bit for bit, and N_toocct's code and error.
+TEST_F(SpxCore, SynchronisingFreshCopiesIsTheCheckedSynchronisation)
+{
+    struct Case {
+        const char* name;
+        double gap;  // the second curve's interior knots lie this far off the first's
+        double tol;
+        int last;    // last index of the set handed over
+        short code;  // both routines' result
+        int error;   // both routines' error type
+    };
+    Case const cases[] = {
+        {"snapped", 1e-13, 1e-8, 2, 0, 0},
+        {"kept apart and refined", 1e-6, 1e-8, 2, 0, 0},
+        {"snapping beyond tol", 5e-13, 1e-12, 2, 1, 19},
+        {"negative tol", 1e-13, -1.0, 2, 1, 19},
+        {"no set", 1e-13, 1e-8, -1, 1, 7},
+    };
+    for (Case const& c : cases) {
+        OwnCurve const first = cubic();
+        std::vector<double> nearKnots = first.U;
+        for (int i = 4; i <= 7; ++i)
+            nearKnots[(size_t)i] += c.gap;
+        // A curve of strong curvature on the second one's knots: snapping
+        // them moves it by more than tol.
+        std::vector<cpoint> steepPoints = first.P;
+        for (cpoint& q : steepPoints)
+            q.z *= 1e3;
+        std::vector<OwnCurve> own;
+        own.reserve(3); // the records point into themselves
+        own.emplace_back(first.P, first.U, 3);
+        own.emplace_back(first.P, nearKnots, 3);
+        own.emplace_back(steepPoints, nearKnots, 3);
+        std::vector<curve*> checked, fresh;
+        for (OwnCurve& o : own) {
+            curve* a = S_getcur(o.pol.last, o.c.degree, o.kv.last, &ws);
+            curve* b = S_getcur(o.pol.last, o.c.degree, o.kv.last, &ws);
+            ASSERT_EQ(U_curcop(&o.c, a, &ws), 0);
+            ASSERT_EQ(U_curcop(&o.c, b, &ws), 0);
+            checked.push_back(a);
+            fresh.push_back(b);
+        }
+        short const r1 = N_toocct(checked.data(), c.last, c.tol, &ws);
+        int const e1 = E_errtyp();
+        short const r2 = N_toocct_copies(fresh.data(), c.last, c.tol, &ws);
+        int const e2 = E_errtyp();
+        EXPECT_EQ(r1, c.code) << c.name;
+        EXPECT_EQ(e1, c.error) << c.name;
+        EXPECT_EQ(r2, r1) << c.name;
+        EXPECT_EQ(e2, e1) << c.name;
+        for (size_t k = 0; k < own.size(); ++k) {
+            curve const* x = checked[k];
+            curve const* y = fresh[k];
+            ASSERT_EQ(x->degree, y->degree) << c.name << " " << k;
+            ASSERT_EQ(x->polygon->last, y->polygon->last) << c.name << " " << k;
+            ASSERT_EQ(x->knotvector->last, y->knotvector->last) << c.name << " " << k;
+            EXPECT_EQ(0, std::memcmp(x->polygon->points, y->polygon->points,
+                                     sizeof(cpoint) * (size_t)(x->polygon->last + 1)))
+                << c.name << " " << k;
+            EXPECT_EQ(0, std::memcmp(x->knotvector->knots, y->knotvector->knots,
+                                     sizeof(double) * (size_t)(x->knotvector->last + 1)))
+                << c.name << " " << k;
+        }
+    }
 }
 
 // A curve on another domain is mapped onto the first one's knot by knot:
