@@ -907,18 +907,23 @@ uint32_t s_lEvaluatePollCounter = 0;
 uint32_t s_lPointPollCounter = 0;
 } // namespace
 
-long GkBSplineCurve::Evaluate(double t, unsigned long derivatives, int leftEval, GkVector3d* out) const
+// The steps of Evaluate around its derivative evaluation, which derive(c,
+// t, inside, d) makes of the record record() gives at t clamped to the
+// knots (inside: t was strictly inside them), false where it fails.
+template <class Record, class Derive>
+long my_evaluate_steps(const GkBSplineCurve& curve, double t, unsigned long derivatives, GkVector3d* out,
+                       Record&& record, Derive&& derive)
 {
     if (my_escape_poll(s_lEvaluatePollCounter))
         return 1001;
     if (derivatives == 0) {
-        long const status = EvaluatePoint(t, out[0]);
+        long const status = curve.EvaluatePoint(t, out[0]);
         if (status != 1000)
             GK_REPORT(status);
         return status;
     }
     ++s_lCurveEvalCount;
-    qd_curve const* c = m_pNurb ? m_pNurb : GetQdNurbPointer();
+    qd_curve const* c = record();
     if (!c) {
         GK_REPORT(1001);
         return 1001;
@@ -931,18 +936,28 @@ long GkBSplineCurve::Evaluate(double t, unsigned long derivatives, int leftEval,
     double const* k = c->knotvector->knots;
     double const lo = k[0];
     double const hi = k[c->knotvector->last];
+    bool const inside = t > lo && t < hi;
     if (t < lo)
         t = lo;
     else if (t > hi)
         t = hi;
     qd_point d[5];
-    if (my_N_curder(c, t, leftEval ? 1 : 2, (long)derivatives, d) != 0) {
+    if (!derive(c, t, inside, d)) {
         GK_REPORT(1001);
         return 1001;
     }
     for (unsigned long i = 0; i <= derivatives; ++i)
         out[i].Set(d[i].x, d[i].y, d[i].z);
     return 1000;
+}
+
+long GkBSplineCurve::Evaluate(double t, unsigned long derivatives, int leftEval, GkVector3d* out) const
+{
+    return my_evaluate_steps(
+        *this, t, derivatives, out, [this] { return m_pNurb ? m_pNurb : GetQdNurbPointer(); },
+        [leftEval, derivatives](qd_curve const* c, double at, bool, qd_point* d) {
+            return my_N_curder(c, at, leftEval ? 1 : 2, (long)derivatives, d) == 0;
+        });
 }
 
 long GkBSplineCurve::EvaluatePoint(double t, GkVector3d& point) const
@@ -967,44 +982,17 @@ long gkbcurv_EvaluateSamePoint(const GkBSplineCurve& curve, double t, unsigned l
                                int& samePoint)
 {
     samePoint = 0;
-    if (my_escape_poll(s_lEvaluatePollCounter))
-        return 1001;
-    if (derivatives == 0) {
-        long const status = curve.EvaluatePoint(t, out[0]);
-        if (status != 1000)
-            GK_REPORT(status);
-        return status;
-    }
-    ++s_lCurveEvalCount;
-    qd_curve const* c = curve.GetQdNurbPointer();
-    if (!c) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    if (derivatives > 4) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    double const* k = c->knotvector->knots;
-    double const lo = k[0];
-    double const hi = k[c->knotvector->last];
     // Strictly inside the knots t is evaluated as given, and EvaluatePoint
     // passes its end checks to my_N_curevn at side 1.
-    bool const inside = t > lo && t < hi;
-    if (t < lo)
-        t = lo;
-    else if (t > hi)
-        t = hi;
-    qd_point d[5];
-    bool same = false;
-    if (my_N_curder_same_point(c, t, 1, (long)derivatives, d, same) != 0) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    for (unsigned long i = 0; i <= derivatives; ++i)
-        out[i].Set(d[i].x, d[i].y, d[i].z);
-    samePoint = inside && same;
-    return 1000;
+    return my_evaluate_steps(
+        curve, t, derivatives, out, [&curve] { return curve.GetQdNurbPointer(); },
+        [derivatives, &samePoint](qd_curve const* c, double at, bool inside, qd_point* d) {
+            bool same = false;
+            if (my_N_curder_same_point(c, at, 1, (long)derivatives, d, same) != 0)
+                return false;
+            samePoint = inside && same;
+            return true;
+        });
 }
 
 long gkbcurv_EvaluatePointKnown(const GkBSplineCurve& curve, double t, const GkVector3d& known, GkVector3d& point)
