@@ -1490,13 +1490,17 @@ long GkCone::IsNurbSurfaceCone(const GkContext& context, const GkBSplineSurface*
         return arcs && arcs->surface == surface && end.known && end.iso == iso &&
                !std::memcmp(&end.at, &at, sizeof at) && !std::memcmp(&end.tolerance, &tol, sizeof tol);
     };
+    auto take = [](GkNetEndArcs::End const& end, GkAxis2Placement& placement, double& radius, double& start,
+                   double& finish) {
+        placement = end.placement;
+        radius = end.radius;
+        start = end.start;
+        finish = end.end;
+        return end.found;
+    };
     int highFound = 0;
     if (arcs && kept(arcs->high, hi)) {
-        highFound = arcs->high.found;
-        p1 = arcs->high.placement;
-        r1 = arcs->high.radius;
-        a1s = arcs->high.start;
-        a1e = arcs->high.end;
+        highFound = take(arcs->high, p1, r1, a1s, a1e);
     } else {
         highFound = EndArcOfNet(context, *surface, iso, hi, tol, p1, r1, a1s, a1e);
     }
@@ -1505,11 +1509,7 @@ long GkCone::IsNurbSurfaceCone(const GkContext& context, const GkBSplineSurface*
     GkBSplineCurve* lowArc = nullptr;
     int lowFound = 0;
     if (arcs && kept(arcs->low, lo)) {
-        lowFound = arcs->low.found;
-        p2 = arcs->low.placement;
-        r2 = arcs->low.radius;
-        a2s = arcs->low.start;
-        a2e = arcs->low.end;
+        lowFound = take(arcs->low, p2, r2, a2s, a2e);
         lowArc = arcs->lowCurve;
         arcs->lowCurve = nullptr;
         arcs->low.known = 0;
