@@ -357,8 +357,12 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
         enter(from, edge);
         fromUses.ReSet();
         from->GetEdgeuses(fromUses);
+        // Read from the list's buffer, as its indexing does for every entry
+        // below its size (the size never passes the room): the indexing was
+        // left a call of its own here, made for every edgeuse copied.
+        GkEdgeuse* const* const listed = fromUses.GetDataArray();
         for (unsigned long k = 0; k < fromUses.GetSize(); ++k) {
-            GkEdgeuse* source = fromUses[k];
+            GkEdgeuse* source = listed[k];
             GkEdgeuse* use = new (this) GkEdgeuse;
             if (!use)
                 GKBREP_FAIL(1006);
