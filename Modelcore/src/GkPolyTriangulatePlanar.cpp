@@ -65,6 +65,15 @@ inline void my_fetch_point(const GkPolyVertex* vertex)
     __builtin_prefetch(at + sizeof(GkVector3d) - 1);
 }
 
+// A vertex's place in a table of 2^bits open addresses: its address spread
+// over the word by a multiplication, whose top bits depend on all of it
+// (vertices laid out at a regular step then land spread over the table).
+inline size_t my_hash_vertex(const GkPolyVertex* vertex, int bits)
+{
+    const uint64_t at = (uint64_t)reinterpret_cast<uintptr_t>(vertex);
+    return (size_t)((at * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
+}
+
 void my_mark_invisible(GkPolyEdge* edge)
 {
     if (!edge)
@@ -91,23 +100,28 @@ public:
         m_v = normal * m_u;
         if (m_v.Unitize() != 1000)
             m_v = GkVector3d(0, 1, 0);
-        // Each corner once, at its first edge: the edges sorted by corner,
-        // and by position among equals, name the first without a hashed
-        // set, which costs an allocation per corner.
-        std::vector<std::pair<GkPolyVertex*, unsigned long>> byVertex;
-        byVertex.reserve(edges.GetSize());
-        for (unsigned long i = 0; i < edges.GetSize(); ++i)
-            if (GkPolyVertex* v = edges[i]->GetStartVertex())
-                byVertex.push_back({v, i});
-        std::sort(byVertex.begin(), byVertex.end());
-        std::vector<GkPolyVertex*> first(edges.GetSize(), nullptr);
-        for (size_t k = 0; k < byVertex.size(); ++k)
-            if (k == 0 || byVertex[k].first != byVertex[k - 1].first)
-                first[byVertex[k].second] = byVertex[k].first;
-        m_points.reserve(byVertex.size());
-        for (unsigned long i = 0; i < edges.GetSize(); ++i)
-            if (GkPolyVertex* v = first[i])
-                m_points.push_back({Project(v->GetPoint()), v});
+        // Each corner once, at its first edge, in the edges' order: the
+        // corners already taken are kept in a table of open addresses, one
+        // block for the face (a sort of the corners would cost a good part
+        // of the set-up on a large face, and grows faster than the face).
+        int bits = 4;
+        while (((size_t)1 << bits) < 2 * (size_t)edges.GetSize())
+            ++bits;
+        const size_t slots = (size_t)1 << bits;
+        std::vector<const GkPolyVertex*> taken(slots, nullptr);
+        m_points.reserve(edges.GetSize());
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkPolyVertex* v = edges[i]->GetStartVertex();
+            if (!v)
+                continue;
+            size_t at = my_hash_vertex(v, bits);
+            while (taken[at] && taken[at] != v)
+                at = (at + 1) & (slots - 1);
+            if (taken[at])
+                continue;
+            taken[at] = v;
+            m_points.push_back({Project(v->GetPoint()), v});
+        }
         bool tame = true;
         for (const Item& item : m_points)
             tame = tame && std::fabs(item.at.x) < 1e150 && std::fabs(item.at.y) < 1e150;
