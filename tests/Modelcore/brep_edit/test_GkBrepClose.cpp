@@ -40,6 +40,24 @@ protected:
         return brep;
     }
 
+    // A unit sphere's B-rep, and its one face's B-spline surface (null where
+    // it has no such face).
+    GkBrep* UnitSphere(GkSurface*& surface)
+    {
+        surface = nullptr;
+        GkBrep* brep = new (ctx) GkBrep;
+        brep->SetTolerance(1e-7);
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        if (builder.CreateSphere(1.0, 0.0, 360.0, GkAxis2Placement()) != 1000)
+            return brep;
+        GkTA<GkFace*> faces(ctx);
+        brep->GetFaces(faces);
+        if (faces.GetSize() == 1 && faces[0]->GetSurfacePointer() &&
+            faces[0]->GetSurfacePointer()->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
+            surface = faces[0]->GetSurfacePointer();
+        return brep;
+    }
+
     GkContext ctx{1000, 200, 200, 200};
     TopoImageSpec spec;
 };
@@ -176,15 +194,9 @@ TEST_F(BrepClose, MisplacedInfiniteRegionIsFoundByRays)
 // the net differ.
 TEST_F(BrepClose, KeptOuterSideOfAClosedFaceFollowsItsNet)
 {
-    GkBrep* brep = new (ctx) GkBrep;
-    brep->SetTolerance(1e-7);
-    GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
-    ASSERT_EQ(1000, builder.CreateSphere(1.0, 0.0, 360.0, GkAxis2Placement()));
-    GkTA<GkFace*> faces(ctx);
-    brep->GetFaces(faces);
-    ASSERT_EQ(1u, faces.GetSize());
-    GkSurface* surface = faces[0]->GetSurfacePointer();
-    ASSERT_TRUE(surface && surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE));
+    GkSurface* surface = nullptr;
+    GkBrep* brep = UnitSphere(surface);
+    ASSERT_TRUE(surface);
     qd_surface* record = static_cast<qd_surface*>(static_cast<GkBSplineSurface*>(surface)->GetQdNurbPointer());
     ASSERT_TRUE(record && record->net);
     auto mirror = [record]() {
@@ -222,15 +234,9 @@ TEST_F(BrepClose, KeptOuterSideOfAClosedFaceFollowsItsNet)
 // record) is evaluated afresh, as is every ask without a scope.
 TEST_F(BrepClose, KeptSurfaceNormalFollowsItsNetPointAndSides)
 {
-    GkBrep* brep = new (ctx) GkBrep;
-    brep->SetTolerance(1e-7);
-    GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
-    ASSERT_EQ(1000, builder.CreateSphere(1.0, 0.0, 360.0, GkAxis2Placement()));
-    GkTA<GkFace*> faces(ctx);
-    brep->GetFaces(faces);
-    ASSERT_EQ(1u, faces.GetSize());
-    GkSurface* surface = faces[0]->GetSurfacePointer();
-    ASSERT_TRUE(surface && surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE));
+    GkSurface* surface = nullptr;
+    GkBrep* brep = UnitSphere(surface);
+    ASSERT_TRUE(surface);
     GkSurface* copy = nullptr;
     ASSERT_EQ(1000, surface->CopyAndAddAnalytics(ctx, copy));
     ASSERT_TRUE(copy);
