@@ -16,6 +16,7 @@
 #include "gkos_errorInternal.h"
 
 #include <cstring>
+#include <typeinfo>
 
 namespace {
 
@@ -901,20 +902,35 @@ long GkSurface::MeasureBoundaryAccuracy(GkSurfParamType paramType, const GkTA<do
     my_surface_running running;
     GkSurfaceEdgePoints low(*this, type, lo, &running), high(*this, type, hi, &running);
 
-    auto within = [&](GkSurfaceEdgePoints& edge, const GkCurve& boundary, double m) {
+    // A B-spline curve's natural interval is read from its record alone,
+    // without a report, and nothing here changes the record: it is read once
+    // per boundary. Other curves are asked at every drop, as their answer
+    // may come with a report.
+    struct my_boundary {
+        const GkCurve& curve;
+        bool held;
+        GkExtent1d interval;
+    };
+    auto boundary_of = [](const GkCurve& curve) {
+        bool const held = typeid(curve) == typeid(GkBSplineCurve);
+        return my_boundary{curve, held, held ? curve.GetNaturalInterval() : GkExtent1d(0.0, 0.0)};
+    };
+    my_boundary const lowBoundary = boundary_of(lowCurve), highBoundary = boundary_of(highCurve);
+    auto within = [&](GkSurfaceEdgePoints& edge, const my_boundary& boundary, double m) {
         GkVector3d point;
         if (edge.EvaluatePoint(m, point) != 1000)
             return 0;
         int found = 0;
         double t = 0.0, distance = 0.0;
-        long const status =
-            boundary.DropPoint(boundary.GetNaturalInterval(), point, nullptr, tolerance, &m, found, t, distance);
+        long const status = boundary.curve.DropPoint(
+            boundary.held ? boundary.interval : boundary.curve.GetNaturalInterval(), point, nullptr, tolerance, &m,
+            found, t, distance);
         return (status == 1000 && found && distance <= tolerance) ? 1 : 0;
     };
     refinedParameters.Add(parameters[0]);
     for (unsigned long i = 1; i < parameters.GetSize(); ++i) {
         double const m = (parameters[i - 1] + parameters[i]) / 2.0;
-        if (!within(low, lowCurve, m) || !within(high, highCurve, m)) {
+        if (!within(low, lowBoundary, m) || !within(high, highBoundary, m)) {
             refinedParameters.Add(m);
             inaccurate = 1;
         }
