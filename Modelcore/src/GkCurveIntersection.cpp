@@ -15,6 +15,16 @@
 
 namespace {
 
+// One curve's point and tangent at the parameter it was last evaluated at.
+// A solve held against an end of its box, or one curve converging faster
+// than the other, asks again for the very parameter it asked for last; and
+// a solve's answer is evaluated once more to turn the projection.
+struct MyLastEvaluation {
+    bool held = false;
+    double t = 0.0;
+    GkVector3d d[2];
+};
+
 // The two curves' points and tangents at one parameter pair, kept for the
 // solves that start there again: the projections of one local intersection
 // all set out from the same pair, and an evaluation is a function of its
@@ -24,10 +34,30 @@ struct MyStartEvaluations {
     bool held = false;
     double s = 0.0, t = 0.0;
     GkVector3d a[2], b[2];
+    MyLastEvaluation lastA, lastB;
 
     static bool Same(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
     bool Has(double x0, double x1) const { return held && Same(s, x0) && Same(t, x1); }
 };
+
+// curve.Evaluate(t, 1, 1, out), taken from the last evaluation when that was
+// at the same parameter bits, and kept as the last one when it succeeds.
+long my_evaluate_once(const GkCurve& curve, MyLastEvaluation* last, double t, GkVector3d* out)
+{
+    if (last && last->held && MyStartEvaluations::Same(last->t, t)) {
+        out[0] = last->d[0];
+        out[1] = last->d[1];
+        return 1000;
+    }
+    long const status = curve.Evaluate(t, 1, 1, out);
+    if (status == 1000 && last) {
+        last->held = true;
+        last->t = t;
+        last->d[0] = out[0];
+        last->d[1] = out[1];
+    }
+    return status;
+}
 
 // The projected intersection equations of curves A and B along u and v at
 // x: the difference of their points seen along u and v and its derivatives
@@ -51,9 +81,9 @@ long my_projected_equations(const GkCurve& A, const GkCurve& B, const GkVector3d
         b[0] = start->b[0];
         b[1] = start->b[1];
     } else {
-        long status = A.Evaluate(x0, 1, 1, a);
+        long status = my_evaluate_once(A, start ? &start->lastA : nullptr, x0, a);
         if (status == 1000)
-            status = B.Evaluate(x1, 1, 1, b);
+            status = my_evaluate_once(B, start ? &start->lastB : nullptr, x1, b);
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
@@ -184,9 +214,9 @@ long GkCurve::LocalCurveIntersect(const GkExtent1d& interval, const GkCurve& oth
         if (d > 1e-12) {
             // Skew tangents: solve again in the plane of both tangents.
             GkVector3d da[2], db[2];
-            status = Evaluate(s, 1, 1, da);
+            status = my_evaluate_once(*this, &first.lastA, s, da);
             if (status == 1000)
-                status = other.Evaluate(u, 1, 1, db);
+                status = my_evaluate_once(other, &first.lastB, u, db);
             if (status != 1000) {
                 GK_CURVE_REPORT(status);
                 return status;

@@ -315,6 +315,66 @@ TEST(GkCurveIntersection, ProjectionsShareTheStartEvaluations)
     }
 }
 
+TEST(GkCurveIntersection, SolvesAskNoCurveTwiceInARowForTheSameParameter)
+{
+    // Lines along y = 1 touching the unit circle at (0, 1): ending there,
+    // ending just short of it and running on past it. The solve runs into
+    // the line's end and stays there, and a near miss is solved again in
+    // the plane of both tangents. A curve's point and tangent at the
+    // parameter it was just asked for are not asked for again.
+    struct Case {
+        double end, s0, t0;
+        int found;
+        double s, t;
+    };
+    const Case cases[] = {
+        {0.0, -0.5, kPi / 2 + 0.4, 1, 0.0, kPi / 2},
+        {-1e-4, -0.5, kPi / 2 + 0.4, 1, -1e-4, kPi / 2},
+        {0.5, -0.3, kPi / 2 + 0.2, 1, 0.0, kPi / 2},
+    };
+    for (const Case& c : cases) {
+        PieceCurve* pa = nullptr;
+        PieceCurve* pb = nullptr;
+        unsigned long repeatsA = 0, repeatsB = 0;
+        bool heldA = false, heldB = false;
+        double lastA = 0, lastB = 0;
+        Piece const line = Line(GkVector3d(0, 1, 0), GkVector3d(1, 0, 0));
+        Piece const circle = Circle(1.0);
+        PieceCurve a(
+            [&](double t, GkVector3d* d) {
+                if (pa->lastOrder == 1) {
+                    repeatsA += heldA && t == lastA;
+                    heldA = true;
+                    lastA = t;
+                }
+                line(t, d);
+            },
+            GkExtent1d(-2, c.end));
+        PieceCurve b(
+            [&](double t, GkVector3d* d) {
+                if (pb->lastOrder == 1) {
+                    repeatsB += heldB && t == lastB;
+                    heldB = true;
+                    lastB = t;
+                }
+                circle(t, d);
+            },
+            GkExtent1d(0, kPi));
+        pa = &a;
+        pb = &b;
+        int found = 0;
+        double s = 0, t = 0, d = 1;
+        ASSERT_EQ(1000, a.LocalCurveIntersect(a.GetNaturalInterval(), b, b.GetNaturalInterval(), 1e-6, c.s0, c.t0,
+                                              found, s, t, d));
+        EXPECT_EQ(c.found, found) << c.end;
+        EXPECT_NEAR(c.s, s, 1e-6) << c.end;
+        EXPECT_NEAR(c.t, t, 1e-3) << c.end;
+        EXPECT_LT(d, 1e-6) << c.end;
+        EXPECT_EQ(0u, repeatsA) << c.end;
+        EXPECT_EQ(0u, repeatsB) << c.end;
+    }
+}
+
 TEST(GkCurveIntersection, FigureEightCrossesItselfOnce)
 {
     // (sin t, sin 2t) passes the origin at t = 0 and t = pi.
