@@ -759,7 +759,26 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
         my_list_edges(this, edges, fetchAhead);
         std::set<GkPolyFace*> touched;
+        // What the test of an edge's length reads lies anywhere in memory
+        // on a large model: each edge some steps ahead is fetched, then its
+        // start and successor, then the successor's start, as the steps
+        // before have brought each in. Only until the first squeeze: until
+        // then every edge listed is alive.
+        bool anySqueezed = false;
+        GkPolyEdge* const* const listed = edges.GetDataArray();
+        const unsigned long listedCount = edges.GetSize();
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            if (fetchAhead && !anySqueezed) {
+                if (i + 24 < listedCount)
+                    my_fetch_lines(listed[i + 24]);
+                if (i + 16 < listedCount) {
+                    my_fetch_lines(listed[i + 16]->GetStartVertex());
+                    my_fetch_lines(listed[i + 16]->GetNext());
+                }
+                if (i + 8 < listedCount)
+                    if (const GkPolyEdge* ahead = listed[i + 8]->GetCCWPolyEdge())
+                        my_fetch_lines(ahead->GetStartVertex());
+            }
             GkPolyEdge* e = edges[i];
             // An edge squeezed earlier in this walk, or taken with the ring
             // of one squeezed, is gone: it is not read.
@@ -793,6 +812,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             faces.SetContext(GetContext());
             for (unsigned long r = 0; r < ring.GetSize(); ++r)
                 faces.Add(ring[r]->GetPolyFace());
+            anySqueezed = true;
             if (SqueezeEdge(e, e->GetStartVertex(), 0) == 1000) {
                 dead.insert(e);
                 for (unsigned long r = 0; r < ring.GetSize(); ++r) {
