@@ -1127,6 +1127,30 @@ long my_take_synchronised(const GkTA<GkBSplineCurve*>& curves, const GkTA<curve*
     return 1000;
 }
 
+// The curves' synchronised copies, handed to the curves from the curve
+// from on when accept, if given, takes every one of them (taken says whether
+// they were handed).
+long my_synchronise_and_take(const GkTA<GkBSplineCurve*>& curves, double tolerance, unsigned long from,
+                             const std::function<bool(const qd_curve& result)>* accept, int& taken)
+{
+    taken = 0;
+    stacks ws;
+    GkSpxStackHandler handler(&ws);
+    GkTA<curve*> copies(0, nullptr, 0);
+    long status = my_synchronised_copies(curves, tolerance, &ws, copies);
+    if (status != 1000)
+        return status;
+    if (accept)
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            if (!(*accept)(*copies[i]))
+                return 1000;
+    status = my_take_synchronised(curves, copies, from);
+    if (status != 1000)
+        return status;
+    taken = 1;
+    return 1000;
+}
+
 } // namespace
 
 long gk_sync_knots_onto_first(const GkTA<GkBSplineCurve*>& curves, double tolerance,
@@ -1142,20 +1166,7 @@ long gk_sync_knots_onto_first(const GkTA<GkBSplineCurve*>& curves, double tolera
         kept = 1;
         return 1000;
     }
-    stacks ws;
-    GkSpxStackHandler handler(&ws);
-    GkTA<curve*> copies(0, nullptr, 0);
-    long status = my_synchronised_copies(curves, tolerance, &ws, copies);
-    if (status != 1000)
-        return status;
-    for (unsigned long i = 0; i < count; ++i)
-        if (!keep(*copies[i]))
-            return 1000;
-    status = my_take_synchronised(curves, copies, 1);
-    if (status != 1000)
-        return status;
-    kept = 1;
-    return 1000;
+    return my_synchronise_and_take(curves, tolerance, 1, &keep, kept);
 }
 
 long GkBSplineCurve::SyncronizeKnotsOfCurves(const GkTA<GkBSplineCurve*>& curves, double tolerance, double spacing)
@@ -1163,17 +1174,10 @@ long GkBSplineCurve::SyncronizeKnotsOfCurves(const GkTA<GkBSplineCurve*>& curves
     unsigned long const count = curves.GetSize();
     if (count < 2)
         return 1000;
-    {
-        stacks ws;
-        GkSpxStackHandler handler(&ws);
-        GkTA<curve*> copies(0, nullptr, 0);
-        long status = my_synchronised_copies(curves, tolerance, &ws, copies);
-        if (status != 1000)
-            return status;
-        status = my_take_synchronised(curves, copies, 0);
-        if (status != 1000)
-            return status;
-    }
+    int taken = 0;
+    long const synchronised = my_synchronise_and_take(curves, tolerance, 0, nullptr, taken);
+    if (synchronised != 1000)
+        return synchronised;
     if (spacing > 0.0) {
         GkTA<double> K(0, nullptr, 0);
         GkTA<unsigned long> M(0, nullptr, 0);
