@@ -943,9 +943,15 @@ bool band_solve(int n, const std::vector<Trip>& entries, double* data, Eigen::In
     BandFactors F;
     if (!band_factor(n, entries, F))
         return false;
+    // The division of a row is the last that writes it: the row is read
+    // there for its finiteness, while in the cache, rather than all rows
+    // again afterwards. x - x is +0 for a finite x and NaN otherwise, and a
+    // sum of such values is NaN exactly when one of them is, in whatever
+    // order it is taken; two sums are kept, one for either entry of a pair.
     struct Rows {
         double* data;
-        Eigen::Index stride, columns;
+        Eigen::Index stride, columns, count;
+        double finite0 = 0.0, finite1 = 0.0;
         double* row(int r) { return data + Eigen::Index(r) * stride; }
         void swap(int a, int b)
         {
@@ -964,14 +970,36 @@ bool band_solve(int n, const std::vector<Trip>& entries, double* data, Eigen::In
         void divide(int i, double d)
         {
             double* const xi = row(i);
-            for (Eigen::Index k = 0; k < columns; ++k)
-                xi[k] /= d;
+            if (i >= count) {
+                for (Eigen::Index k = 0; k < columns; ++k)
+                    xi[k] /= d;
+                return;
+            }
+            double s0 = finite0, s1 = finite1;
+            Eigen::Index k = 0;
+            for (; k + 1 < columns; k += 2) {
+                double const y0 = xi[k] / d, y1 = xi[k + 1] / d;
+                xi[k] = y0;
+                xi[k + 1] = y1;
+                s0 += y0 - y0;
+                s1 += y1 - y1;
+            }
+            if (k < columns) {
+                double const y = xi[k] / d;
+                xi[k] = y;
+                s0 += y - y;
+            }
+            finite0 = s0;
+            finite1 = s1;
         }
     };
-    Rows rows{data, stride, columns};
+    Rows rows{data, stride, columns, count};
     band_replay(F, rows);
-    // Finite throughout, as Eigen's allFinite reads it.
-    for (Eigen::Index r = 0; r < count; ++r) {
+    // Finite throughout, as Eigen's allFinite reads it: the rows the
+    // divisions read, and any rows past the system's.
+    if (!(rows.finite0 + rows.finite1 == 0.0))
+        return false;
+    for (Eigen::Index r = n; r < count; ++r) {
         const double* const x = data + r * stride;
         for (Eigen::Index k = 0; k < columns; ++k)
             if (!(x[k] - x[k] == 0.0))
