@@ -937,12 +937,26 @@ bool band_solve(int n, const std::vector<Trip>& entries, RowMatrix& B)
     return band_solve(n, entries, B.data(), B.outerStride(), B.cols(), B.rows());
 }
 
+namespace {
+bool band_solve_factored(const BandFactors& F, double* data, Eigen::Index stride, Eigen::Index columns,
+                         Eigen::Index count);
+}
+
 bool band_solve(int n, const std::vector<Trip>& entries, double* data, Eigen::Index stride, Eigen::Index columns,
                 Eigen::Index count)
 {
     BandFactors F;
     if (!band_factor(n, entries, F))
         return false;
+    return band_solve_factored(F, data, stride, columns, count);
+}
+
+namespace {
+// band_solve by rows over factors made already.
+bool band_solve_factored(const BandFactors& F, double* data, Eigen::Index stride, Eigen::Index columns,
+                         Eigen::Index count)
+{
+    const int n = F.n;
     // The division of a row is the last that writes it: the row is read
     // there for its finiteness, while in the cache, rather than all rows
     // again afterwards. x - x is +0 for a finite x and NaN otherwise, and a
@@ -1007,6 +1021,58 @@ bool band_solve(int n, const std::vector<Trip>& entries, double* data, Eigen::In
     }
     return true;
 }
+
+// The factors of an interpolation system, which depend on its parameters,
+// degree and knots alone: the thread keeps those of the last two systems
+// (a grid's two directions) by the bits of what made them, and a system
+// made of the same bits again takes them without forming its rows and
+// reducing them again. The same bits make the same rows and the same
+// reduction, so the factors are the same to the bit. Large systems are
+// not kept.
+struct KeptFactors {
+    int p = -1;
+    std::vector<double> t, knots;
+    BandFactors F;
+};
+
+constexpr size_t kKeptFactorRows = 1024;
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+// The factors of interpolate_rows' system, or null when it is singular.
+const BandFactors* interpolation_factors(const std::vector<double>& t, int p, const std::vector<double>& knots,
+                                         BandFactors& own)
+{
+    thread_local KeptFactors kept[2];
+    thread_local int next = 0;
+    const bool keep = t.size() <= kKeptFactorRows;
+    if (keep)
+        for (const KeptFactors& k : kept)
+            if (k.p == p && same_bits(k.t, t) && same_bits(k.knots, knots))
+                return &k.F;
+    const int m = int(t.size()) - 1;
+    std::vector<Trip> T;
+    T.reserve(size_t(m + 1) * size_t(p + 1));
+    for (int i = 0; i <= m; ++i)
+        value_row(i, m, p, t[i], knots, T);
+    if (!band_factor(m + 1, T, own))
+        return nullptr;
+    if (!keep)
+        return &own;
+    // The slot matches nothing until it is whole.
+    KeptFactors& slot = kept[next];
+    next = 1 - next;
+    slot.p = -1;
+    slot.t = t;
+    slot.knots = knots;
+    slot.F = std::move(own);
+    slot.p = p;
+    return &slot.F;
+}
+}  // namespace
 
 bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,
                  const std::vector<V3>& ds, const std::vector<V3>& de, Crv& out,
@@ -1088,11 +1154,9 @@ bool interpolate_rows(const std::vector<double>& t, int p, const std::vector<dou
     const int m = int(t.size()) - 1;
     if (m < 0 || p > m || int(knots.size()) != m + p + 2 || R.rows() != m + 1)
         return false;
-    std::vector<Trip> T;
-    T.reserve(size_t(m + 1) * size_t(p + 1));
-    for (int i = 0; i <= m; ++i)
-        value_row(i, m, p, t[i], knots, T);
-    return band_solve(m + 1, T, R);
+    BandFactors own;
+    const BandFactors* const F = interpolation_factors(t, p, knots, own);
+    return F && band_solve_factored(*F, R.data(), R.outerStride(), R.cols(), R.rows());
 }
 
 bool interpolate_many(const std::vector<std::vector<V3>>& lists, const std::vector<double>& t, int p,
