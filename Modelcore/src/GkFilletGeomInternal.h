@@ -12,6 +12,7 @@ class GkBSplineCurve;
 class GkEdge;
 class GkContext;
 class GkEdgeuse;
+class GkExtent2d;
 class GkFace;
 class GkFilletGeom;
 class GkFilletSolver;
@@ -65,5 +66,40 @@ int my_test_manifold_tangent_edge(GkEdge* edge, int& opposite, double tolerance)
 // is then the side edge's parameter there and found 1.
 long my_extend_fillet_to_side_edge(const GkContext& context, GkFilletGeom* geometry, unsigned long k,
                                    GkEdgeuse* side, GkFilletVertexuse* use, double& t, int& found);
+
+// While one lives on a thread, GkFilletSolver::SetupOffsetExtension keeps
+// the domains it widens for B-spline surfaces other than planes (a plane's
+// costs less than keeping it), and hands a kept
+// one back when asked again for the same surface, domain and factor (to the
+// bit). The widening reads only whether the surface is periodic and singular
+// at the domain's corners, which its evaluations answer alone: a scope must
+// not outlive a change to a surface it has seen. Only a widening worked out
+// without a report is kept, so that one with a report reports again. Scopes
+// nest; the innermost keeps and is searched.
+class GkWidenedDomains {
+public:
+    GkWidenedDomains();
+    ~GkWidenedDomains();
+    GkWidenedDomains(const GkWidenedDomains&) = delete;
+    GkWidenedDomains& operator=(const GkWidenedDomains&) = delete;
+
+    // The innermost live scope on this thread, or null.
+    static GkWidenedDomains* Current();
+    // Whether a widening of the surface's domain by the factor is kept;
+    // domain becomes it if so.
+    bool Find(const GkSurface* surface, double factor, GkExtent2d& domain) const;
+    void Keep(const GkSurface* surface, double factor, const GkExtent2d& asked, const GkExtent2d& widened);
+
+private:
+    struct Entry {
+        const GkSurface* surface;
+        double key[5];     // the asked domain (4), the factor
+        double widened[4]; // the domain handed back
+    };
+    static constexpr int kSize = 8;
+    Entry m_aEntries[kSize];
+    int m_iCount = 0;
+    GkWidenedDomains* m_pOuter;
+};
 
 #endif

@@ -289,6 +289,9 @@ long GkFilletVertex::CalcRailIntEdgeuse(GkFilletGeom* geometry)
     if (!sideEdge || !ua)
         GKFG_FAIL(1006);
     int const ascending = sideEdge->IsClosed() ? e->GetOrientation() != 2 : sideEdge->GetStartVertex() == v;
+    // Every guess of both searches widens the domains of the solvers' model
+    // surfaces for its solve; the searches change none of those surfaces.
+    GkWidenedDomains widened;
     int const same = a == b;
     if (geometry == a && !same)
         b = nullptr;

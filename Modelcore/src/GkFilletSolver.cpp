@@ -24,7 +24,10 @@
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 #include "gkgu_tsect.h"
+#include "gkos_errorInternal.h"
 #include "gkos_math.h"
+#include "GkFilletGeomInternal.h"
+#include "GkSurfaceEnums.h"
 
 #include <cstring>
 
@@ -340,10 +343,65 @@ unsigned long GkFilletSolver::FindIndexOfRailXSideEdgeuse(GkEdgeuse* side) const
     return my_face_of(side) != my_face_of(e0) ? 1 : 0;
 }
 
+namespace {
+
+thread_local GkWidenedDomains* t_widenedDomains = nullptr; // the innermost live scope
+
+void my_widening_key(const GkExtent2d& domain, double factor, double* key)
+{
+    key[0] = domain.GetMin().x;
+    key[1] = domain.GetMin().y;
+    key[2] = domain.GetMax().x;
+    key[3] = domain.GetMax().y;
+    key[4] = factor;
+}
+
+} // namespace
+
+GkWidenedDomains::GkWidenedDomains() : m_pOuter(t_widenedDomains) { t_widenedDomains = this; }
+
+GkWidenedDomains::~GkWidenedDomains() { t_widenedDomains = m_pOuter; }
+
+GkWidenedDomains* GkWidenedDomains::Current() { return t_widenedDomains; }
+
+bool GkWidenedDomains::Find(const GkSurface* surface, double factor, GkExtent2d& domain) const
+{
+    double key[5];
+    my_widening_key(domain, factor, key);
+    for (int i = 0; i < m_iCount; ++i)
+        if (m_aEntries[i].surface == surface && std::memcmp(m_aEntries[i].key, key, sizeof key) == 0) {
+            const double* w = m_aEntries[i].widened;
+            domain = GkExtent2d(GkVector2d(w[0], w[1]), GkVector2d(w[2], w[3]));
+            return true;
+        }
+    return false;
+}
+
+void GkWidenedDomains::Keep(const GkSurface* surface, double factor, const GkExtent2d& asked,
+                            const GkExtent2d& widened)
+{
+    if (m_iCount == kSize)
+        return;
+    Entry& entry = m_aEntries[m_iCount++];
+    entry.surface = surface;
+    my_widening_key(asked, factor, entry.key);
+    my_widening_key(widened, 0.0, entry.widened);
+}
+
 void GkFilletSolver::SetupOffsetExtension(const GkSurface* surface, GkExtent2d& domain, double factor)
 {
     if (!surface)
         return;
+    // An offset surface is left out: its evaluations may go to an extension
+    // that later evaluations grow. A plane widens for less than keeping costs.
+    GkWidenedDomains* const kept = GkWidenedDomains::Current() && surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE) &&
+                                           surface->GetType() != GK_TYPE_PLANE
+                                       ? GkWidenedDomains::Current()
+                                       : nullptr;
+    if (kept && kept->Find(surface, factor, domain))
+        return;
+    GkExtent2d const asked = domain;
+    unsigned long const reports = kept ? gkos_ReportCount() : 0;
     GkVector2d const size = domain.GetSize();
     double eu = factor * size.x;
     double ev = factor * size.y;
@@ -363,6 +421,8 @@ void GkFilletSolver::SetupOffsetExtension(const GkSurface* surface, GkExtent2d& 
         else if (direction == 1)
             domain.AddPoint2d(GkVector2d(c.x, c.y + s * ev));
     }
+    if (kept && gkos_ReportCount() == reports)
+        kept->Keep(surface, factor, asked, domain);
 }
 
 // ---- shared by the derived solvers ---------------------------------------------------------

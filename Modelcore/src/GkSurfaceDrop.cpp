@@ -202,12 +202,6 @@ long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const 
         return status;
     }
     GkVector3d S;
-    status = surface.EvaluatePoint(nextUV, S);
-    if (status != 1000) {
-        GKSURF_REPORT(status);
-        return status;
-    }
-    double const d = (S - C[0]).Length();
     // The prediction itself is never tested: every way to success tests the
     // corrected point, whose verdict and gap are the ones handed back, and a
     // failed step's gap is not read. Testing it cost a derivative evaluation
@@ -222,8 +216,21 @@ long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const 
     // asked again below once the answer is taken.
     GkLocalSolvePoint atAnswer;
     status = surface.LocalPointSolve(domain, 5, C[0], nextUV, haveLocal, local);
-    if (status == 1000 && (!haveLocal || local.m_sStart.m_dValue > tolerance))
+    // The prediction's distance from the curve point is read only of an
+    // answer beyond the tolerance, and an answer of the first solve within it
+    // is taken as it is: the prediction is evaluated only for the second
+    // solve, which starts from that very point instead of evaluating it again.
+    double d = 0.0;
+    if (status == 1000 && (!haveLocal || local.m_sStart.m_dValue > tolerance)) {
+        status = surface.EvaluatePoint(nextUV, S);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        d = (S - C[0]).Length();
+        atAnswer.Start(&surface, nextUV, S);
         status = surface.LocalPointSolve(domain, 0, C[0], nextUV, haveLocal, local);
+    }
     if (status != 1000) {
         GKSURF_REPORT(status);
         return status;

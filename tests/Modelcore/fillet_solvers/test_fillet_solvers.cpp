@@ -6,11 +6,13 @@
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
+#include "GkCylinder.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkExtentNd.h"
 #include "GkFilletAdvancedSolver.h"
 #include "GkFilletCustomSolver.h"
+#include "../../../Modelcore/src/GkFilletGeomInternal.h"
 #include "GkFilletIntersector.h"
 #include "GkFilletLaw.h"
 #include "GkFilletSolver.h"
@@ -641,6 +643,50 @@ TEST_F(FilletSolvers, TracingDomainsWiden)
     GkFilletSolver::SetupOffsetExtension(floor, e, 0.0);
     EXPECT_EQ(0.0, e.GetMin().x);
     EXPECT_EQ(1.0, e.GetMax().y);
+}
+
+// Inside a scope a widening asked again for the same surface, domain and
+// factor is the one worked out first, to the bit; another factor or domain is
+// worked out for itself. The cylinder closes around its axis, so only its
+// other direction widens.
+TEST_F(FilletSolvers, TracingDomainsWidenAlikeInsideAScope)
+{
+    GkCylinder* made = nullptr;
+    ASSERT_EQ(1000, GkCylinder::CreateCanonical(ctx, GkAxis2Placement(), 1.0, made));
+    surfaces.emplace_back(made);
+    GkPlane* floor = Floor();
+    GkExtent2d const natural = made->GetNaturalUVDomain();
+    GkExtent2d const square(GkVector2d(0, 0), GkVector2d(1, 2));
+    struct Ask {
+        GkSurface* surface;
+        GkExtent2d domain;
+        double factor;
+    };
+    Ask const asks[] = {{made, natural, 0.5}, {made, natural, 0.2}, {made, square, 0.5}, {floor, square, 0.5}};
+    auto widen = [](const Ask& ask) {
+        GkExtent2d d = ask.domain;
+        GkFilletSolver::SetupOffsetExtension(ask.surface, d, ask.factor);
+        return d;
+    };
+    std::vector<GkExtent2d> expected;
+    for (const Ask& ask : asks)
+        expected.push_back(widen(ask));
+    int const periodic = made->IsPeriodic(natural, 0) ? 0 : 1;
+    ASSERT_TRUE(made->IsPeriodic(natural, periodic));
+    EXPECT_EQ(periodic ? natural.GetMin().y : natural.GetMin().x,
+              periodic ? expected[0].GetMin().y : expected[0].GetMin().x);
+    EXPECT_LT(periodic ? expected[0].GetMin().x : expected[0].GetMin().y,
+              periodic ? expected[1].GetMin().x : expected[1].GetMin().y);
+
+    GkWidenedDomains scope;
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            GkExtent2d const got = widen(asks[i]);
+            EXPECT_EQ(0, std::memcmp(&got.m_vMin.x, &expected[i].m_vMin.x, sizeof(double)));
+            EXPECT_EQ(0, std::memcmp(&got.m_vMin.y, &expected[i].m_vMin.y, sizeof(double)));
+            EXPECT_EQ(0, std::memcmp(&got.m_vMax.x, &expected[i].m_vMax.x, sizeof(double)));
+            EXPECT_EQ(0, std::memcmp(&got.m_vMax.y, &expected[i].m_vMax.y, sizeof(double)));
+        }
 }
 
 TEST_F(FilletSolvers, RailFaceQueries)
