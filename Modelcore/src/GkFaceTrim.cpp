@@ -18,6 +18,7 @@
 #include "GkObjDelete.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
+#include "GkSurfaceGeomInternal.h"
 #include "GkTArray.h"
 #include "GkVector3d.h"
 #include "GkVertex.h"
@@ -346,6 +347,11 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
 
     GkSurface* privateCopy = nullptr;
     GkObjDelete copyGuard;
+    // The edgeuses are dropped onto the copy one after the other, and the
+    // drops of two that start at one vertex solve for the same start: the
+    // copy is this call's alone and nothing edits it, so a start solved once
+    // is taken again. The scope goes before the copy does.
+    GkDropStartSolves startSolves;
     auto surfaceCopy = [&](long& status) -> GkSurface* {
         status = 1000;
         if (privateCopy)
@@ -358,6 +364,7 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
             return nullptr;
         }
         copyGuard.SetObj(privateCopy);
+        startSolves.Bind(privateCopy);
         return privateCopy;
     };
 

@@ -6,6 +6,7 @@
 
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
+#include "GkSolutionArray.h"
 #include "GkTArray.h"
 #include "GkVector2d.h"
 #include "GkVector3d.h"
@@ -112,6 +113,50 @@ private:
     unsigned long m_lCount;
     GkVector2d m_sFirst;
     int m_bHeld;
+};
+
+// While one lives and is bound to a surface, the global point solves that
+// GkSurface::DropCurve makes on this thread on that very surface (for the
+// start candidates of a drop, and for the points a little way along that tell
+// its branches apart) keep their answers, and a later one asking the very
+// same solve (domain, point and tolerance to the bit) takes the answer kept
+// instead of solving again. The caller binds a surface that nothing edits or
+// deletes while the scope lives: the solve reads nothing but the surface, the
+// search tree made from it alone, and what it is asked. Only the answer of a
+// solve that succeeded without a report, with no face cache held for the
+// surface, is kept, and it is taken only while no solve budget and no
+// GkLocalSolvePoint scope is live on the thread, when the solve would neither
+// charge a budget nor hand a scope anything. A face's edgeuses are dropped
+// one after the other onto one private copy of its surface, and two that
+// start at the same vertex ask the same start solve.
+class GkDropStartSolves {
+public:
+    GkDropStartSolves();
+    ~GkDropStartSolves();
+    GkDropStartSolves(const GkDropStartSolves&) = delete;
+    GkDropStartSolves& operator=(const GkDropStartSolves&) = delete;
+    // The innermost live scope on this thread, or null.
+    static GkDropStartSolves* Current();
+    // The surface whose solves are kept from now on; until bound, none is.
+    void Bind(const GkSurface* surface);
+    // Whether a solve the same to the bit is kept and may be taken now; the
+    // solutions are set to its answer if so.
+    int Find(const GkSurface* surface, const GkExtent2d& domain, const GkVector3d& point, double tolerance,
+             GkSolutionArray& solutions) const;
+    void Hold(const GkSurface* surface, const GkExtent2d& domain, const GkVector3d& point, double tolerance,
+              const GkSolutionArray& solutions);
+
+private:
+    struct Kept {
+        GkExtent2d domain;
+        GkVector3d point;
+        double tolerance;
+        std::vector<GkSolution> solutions;
+    };
+    GkDropStartSolves* m_pOuter;
+    const GkSurface* m_pSurface;
+    const void* m_pOwner;
+    std::vector<Kept> m_aKept;
 };
 
 namespace gksurfgeom {

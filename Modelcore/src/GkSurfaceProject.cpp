@@ -14,10 +14,13 @@
 #include "GkSurfaceCache.h"
 #include "GkSurfaceDropCurve.h"
 #include "GkSurfaceGeomInternal.h"
+#include "GkSolveBudgetInternal.h"
 #include "GkSurfaceReport.h"
+#include "gkos_errorInternal.h"
 #include "gkos_math.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,8 +58,16 @@ long my_drop_solve(const GkSurface& surface, const GkExtent2d& uvBox, const GkVe
     solutions.ReSet();
     GkCacheObj* held = GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, &surface);
     GkSurfaceCache* face = held && held->IsKindOf(15100) ? static_cast<GkSurfaceCache*>(held) : nullptr;
-    if (!face)
-        return surface.GlobalPointSolve(uvBox, 3, point, tolerance, nullptr, 1, solutions);
+    if (!face) {
+        GkDropStartSolves* const kept = GkDropStartSolves::Current();
+        if (kept && kept->Find(&surface, uvBox, point, tolerance, solutions))
+            return 1000;
+        unsigned long const reportsBefore = gkos_ReportCount();
+        long const status = surface.GlobalPointSolve(uvBox, 3, point, tolerance, nullptr, 1, solutions);
+        if (kept && status == 1000 && gkos_ReportCount() == reportsBefore)
+            kept->Hold(&surface, uvBox, point, tolerance, solutions);
+        return status;
+    }
     GkCacheCheckOutIn hold(face);
     GkTemporaryChangeValue<int> trims(face->m_bTrimsImplanted, 0);
     GkTemporaryChangeValue<int> boundaries(face->m_bProcessBoundaryCurves, 1);
@@ -752,4 +763,72 @@ long GkSurface::DropAndTrimCurve(const GkContext& context, const GkExtent2d& uvB
     }
     owner.Release();
     return 1000;
+}
+
+// ---- start solves kept over the drops onto one surface ------------------------------
+
+namespace {
+
+thread_local GkDropStartSolves* t_dropStartSolves = nullptr; // the innermost live scope
+
+// Whether a and b hold the same double to the bit, the sign of a zero included.
+int my_same_double(const double& a, const double& b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
+
+} // namespace
+
+GkDropStartSolves::GkDropStartSolves() : m_pOuter(t_dropStartSolves), m_pSurface(nullptr), m_pOwner(nullptr)
+{
+    t_dropStartSolves = this;
+}
+
+GkDropStartSolves::~GkDropStartSolves() { t_dropStartSolves = m_pOuter; }
+
+GkDropStartSolves* GkDropStartSolves::Current() { return t_dropStartSolves; }
+
+void GkDropStartSolves::Bind(const GkSurface* surface)
+{
+    m_pSurface = surface;
+    m_pOwner = surface ? surface->GetOwner() : nullptr;
+    m_aKept.clear();
+}
+
+int GkDropStartSolves::Find(const GkSurface* surface, const GkExtent2d& domain, const GkVector3d& point,
+                            double tolerance, GkSolutionArray& solutions) const
+{
+    if (!m_pSurface || surface != m_pSurface || static_cast<const void*>(surface->GetOwner()) != m_pOwner)
+        return 0;
+    if (gksolve_AnyBudgetLive() || GkLocalSolvePoint::Current())
+        return 0;
+    for (const Kept& k : m_aKept) {
+        if (!my_same_double(domain.m_vMin.x, k.domain.m_vMin.x) ||
+            !my_same_double(domain.m_vMin.y, k.domain.m_vMin.y) ||
+            !my_same_double(domain.m_vMax.x, k.domain.m_vMax.x) ||
+            !my_same_double(domain.m_vMax.y, k.domain.m_vMax.y) || !my_same_double(point.x, k.point.x) ||
+            !my_same_double(point.y, k.point.y) || !my_same_double(point.z, k.point.z) ||
+            !my_same_double(tolerance, k.tolerance))
+            continue;
+        solutions.ReSet();
+        for (const GkSolution& solution : k.solutions)
+            solutions.Add(solution);
+        return 1;
+    }
+    return 0;
+}
+
+void GkDropStartSolves::Hold(const GkSurface* surface, const GkExtent2d& domain, const GkVector3d& point,
+                             double tolerance, const GkSolutionArray& solutions)
+{
+    // A solve made under a budget or a scope is not kept: it is given again
+    // only where neither is live.
+    if (!m_pSurface || surface != m_pSurface || static_cast<const void*>(surface->GetOwner()) != m_pOwner)
+        return;
+    if (gksolve_AnyBudgetLive() || GkLocalSolvePoint::Current())
+        return;
+    Kept k;
+    k.domain = domain;
+    k.point = point;
+    k.tolerance = tolerance;
+    const GkSolution* records = solutions.GetDataArray();
+    k.solutions.assign(records, records + solutions.GetSize());
+    m_aKept.push_back(std::move(k));
 }

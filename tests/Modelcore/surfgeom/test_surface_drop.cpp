@@ -376,6 +376,123 @@ TEST_F(SurfaceDrop, IsoEndSolveIsGivenAgainOnlyForTheSameSolveAndOnlyWhileNothin
 
 namespace {
 
+// A drop's answer: its status, both measures and every UV curve's control
+// points, to the bit.
+struct StartDropAnswer {
+    long status = 0;
+    double fit = -1.0, distance = -1.0;
+    std::vector<double> controls;
+    bool operator==(StartDropAnswer const& o) const
+    {
+        return status == o.status && fit == o.fit && distance == o.distance && controls == o.controls;
+    }
+};
+
+StartDropAnswer StartDropOf(GkContext const& ctx, GkSurface const& surface, GkBSplineCurve const& curve,
+                            double tolerance)
+{
+    StartDropAnswer answer;
+    GkTA<GkBSplineCurve*> uvs(ctx);
+    answer.status = surface.DropCurve(ctx, surface.GetNaturalUVDomain(), curve, curve.GetNaturalInterval(),
+                                      tolerance, answer.fit, answer.distance, uvs);
+    for (unsigned long i = 0; i < uvs.GetSize(); ++i) {
+        for (unsigned long k = 0; k < uvs[i]->GetNumberControlPoints(); ++k) {
+            GkVector3d p;
+            double w = 0.0;
+            EXPECT_EQ(1000, uvs[i]->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, k, p, w));
+            answer.controls.insert(answer.controls.end(), {p.x, p.y, p.z, w});
+        }
+        delete uvs[i];
+    }
+    return answer;
+}
+
+} // namespace
+
+TEST_F(SurfaceDrop, StartSolvesAreGivenAgainOnlyOnTheBoundSurfaceAndOnlyWhileNothingCounts)
+{
+    // Two curves across the surface from one point, and one from another.
+    GkTA<GkVector3d> first(ctx), second(ctx), third(ctx);
+    for (int k = 0; k <= 32; ++k) {
+        double const f = k / 32.0;
+        GkVector3d at;
+        ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(0.2 + 0.1 * f, 0.3 + 0.4 * f), at));
+        first.Add(at);
+        ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(0.2 + 0.05 * f, 0.3 + 0.6 * f), at));
+        second.Add(at);
+        ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(0.35 - 0.1 * f, 0.4 + 0.3 * f), at));
+        third.Add(at);
+    }
+    auto fit = [&](GkTA<GkVector3d> const& points) {
+        GkBSplineCurve* c = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::C1NonRationalCubicInterpolate(ctx, points, c));
+        return c;
+    };
+    std::unique_ptr<GkBSplineCurve> a(fit(first)), b(fit(second)), c(fit(third));
+    ASSERT_TRUE(a && b && c);
+    CountedSolveSurface counted(*cylinder);
+    StartDropAnswer const plainA = StartDropOf(ctx, counted, *a, 1e-6);
+    int const solvesA = counted.m_iSolves;
+    StartDropAnswer const plainB = StartDropOf(ctx, counted, *b, 1e-6);
+    int const solvesB = counted.m_iSolves - solvesA;
+    StartDropAnswer const plainC = StartDropOf(ctx, counted, *c, 1e-6);
+    int const solvesC = counted.m_iSolves - solvesA - solvesB;
+    ASSERT_EQ(1000, plainA.status);
+    ASSERT_EQ(1000, plainB.status);
+    ASSERT_EQ(1000, plainC.status);
+    ASSERT_GE(solvesB, 1);
+    counted.m_iSolves = 0;
+    {
+        GkDropStartSolves scope;
+        EXPECT_EQ(&scope, GkDropStartSolves::Current());
+        // Unbound, it keeps nothing.
+        EXPECT_TRUE(plainA == StartDropOf(ctx, counted, *a, 1e-6));
+        EXPECT_TRUE(plainB == StartDropOf(ctx, counted, *b, 1e-6));
+        EXPECT_EQ(solvesA + solvesB, counted.m_iSolves);
+        // Bound: the second curve's start is the first's, and is not asked again.
+        scope.Bind(&counted);
+        counted.m_iSolves = 0;
+        EXPECT_TRUE(plainA == StartDropOf(ctx, counted, *a, 1e-6));
+        EXPECT_EQ(solvesA, counted.m_iSolves);
+        EXPECT_TRUE(plainB == StartDropOf(ctx, counted, *b, 1e-6));
+        EXPECT_EQ(solvesA + solvesB - 1, counted.m_iSolves);
+        // Another start is another solve; another tolerance too.
+        EXPECT_TRUE(plainC == StartDropOf(ctx, counted, *c, 1e-6));
+        EXPECT_EQ(solvesA + solvesB + solvesC - 1, counted.m_iSolves);
+        counted.m_iSolves = 0;
+        StartDropAnswer const looser = StartDropOf(ctx, counted, *a, 2e-6);
+        int const solvesLoose = counted.m_iSolves;
+        EXPECT_GE(solvesLoose, 1);
+        // Under a live budget, or with a local-solve scope live, every solve
+        // is asked.
+        counted.m_iSolves = 0;
+        {
+            GkSolveBudget budget(100000000);
+            EXPECT_TRUE(plainB == StartDropOf(ctx, counted, *b, 1e-6));
+            EXPECT_EQ(solvesB, counted.m_iSolves);
+            EXPECT_NE(0ul, budget.GetUsed());
+        }
+        counted.m_iSolves = 0;
+        {
+            GkLocalSolvePoint points;
+            EXPECT_TRUE(plainB == StartDropOf(ctx, counted, *b, 1e-6));
+            EXPECT_EQ(solvesB, counted.m_iSolves);
+        }
+        // Bound to another surface, this one's solves are all asked again.
+        scope.Bind(cylinder.get());
+        counted.m_iSolves = 0;
+        EXPECT_TRUE(plainB == StartDropOf(ctx, counted, *b, 1e-6));
+        EXPECT_TRUE(looser == StartDropOf(ctx, counted, *a, 2e-6));
+        EXPECT_EQ(solvesB + solvesLoose, counted.m_iSolves);
+    }
+    EXPECT_EQ(nullptr, GkDropStartSolves::Current());
+    counted.m_iSolves = 0;
+    EXPECT_TRUE(plainB == StartDropOf(ctx, counted, *b, 1e-6));
+    EXPECT_EQ(solvesB, counted.m_iSolves);
+}
+
+namespace {
+
 // A flat surface whose domain drop hands back a fixed number of UV curves
 // (or a failure) and records what it was asked.
 class CountedDropSurface : public WrappedSurface {
