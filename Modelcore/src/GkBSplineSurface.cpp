@@ -31,6 +31,10 @@
 #include <memory>
 #include <vector>
 
+// Whether a record would be taken by a copy of it (my_nurbs_srf.cpp),
+// unreported.
+bool my_nurb_surface_copyable(qd_surface const* source);
+
 long GkBSplineSurface::s_lSurfaceDrawingMode = 0;
 long GkBSplineSurface::s_lNumUBetween = 4;
 long GkBSplineSurface::s_lNumVBetween = 4;
@@ -669,12 +673,19 @@ long gkbsurf_CreateCanonicalSwapped(const GkContext& context, unsigned long uDeg
                                           weights, domain, stacks, record);
         if (status != 1000)
             return status;
-        qd_surface* held = my_allocate_and_copy_nurb_surface(&record, context.GetMemPool());
-        if (!held) {
+        // The copy only moved the record over unchanged, to fix up its knots:
+        // the record is this scope's own (its stacks go with the scope), so a
+        // record the copy would take has them fixed up in place and is read
+        // where it is. One the copy refuses goes the copy's way, to be
+        // refused as before.
+        bool const inPlace = my_nurb_surface_copyable(&record);
+        qd_surface* copy = inPlace ? nullptr : my_allocate_and_copy_nurb_surface(&record, context.GetMemPool());
+        if (!inPlace && !copy) {
             GKBSURF_REPORT(1001);
             return 1001;
         }
-        GkMemDelete freeHeld(held, context.GetMemPool());
+        GkMemDelete freeCopy(copy, context.GetMemPool());
+        qd_surface const* held = inPlace ? &record : copy;
         my_fixup_knotvector(held->knotvector_u, 1e-12);
         my_fixup_knotvector(held->knotvector_v, 1e-12);
         if (!held->net) {

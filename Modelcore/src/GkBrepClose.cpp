@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -245,9 +246,9 @@ int my_net_box(GkSurface const* surface, GkExtent3d& box, GkTA<double>* uKnots =
 
 // The edges' share of the bound: only B-spline edge curves (lines among
 // them) have boxes that are sure to hold them.
-int my_add_edges(GkTA<GkEdge*> const& edges, GkExtent3d& bound)
+int my_add_edges(GkEdge* const* edges, unsigned long count, GkExtent3d& bound)
 {
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+    for (unsigned long i = 0; i < count; ++i) {
         GkCurve* curve = edges[i]->GetCurve();
         if (!curve || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
             return 0;
@@ -420,47 +421,75 @@ GkFaceuse* my_outer_side_of_closed_face_read(GkFace const* face)
     return nullptr;
 }
 
+// A shell's faces whose other side lies in another shell, in the order of
+// the shell's faceuses, each with its edges: face i's are edges[first[i]]
+// and on, count[i] of them. Gathered once by the caller, which has just
+// asked every face of the shell for its edges.
+struct my_shell_faces {
+    GkTA<GkFace*> faces;
+    std::vector<unsigned long> first;
+    std::vector<unsigned long> count;
+    GkTA<GkEdge*> const* edges = nullptr;
+    explicit my_shell_faces(GkContext const& context) : faces(context) {}
+};
+
 // The region outside a closed sheet when its own geometry tells it (see
 // above): with a shell, of that shell's faces whose other side lies in
 // another shell, as the shell's ray sees them; without one, of the whole
-// B-rep. 1 with the region when decided.
-int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& region)
+// B-rep. 1 with the region when decided. known, given with the shell, holds
+// those faces and their edges as the shell and its faces would name them.
+int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& region,
+                           my_shell_faces const* known = nullptr)
 {
     region = nullptr;
     GkContext const& context = *brep->GetContext();
     double const tolerance = brep->GetTolerance();
-    GkTA<GkFace*> faces(context);
-    if (shell) {
+    GkTA<GkFace*> own(context);
+    if (shell && !known) {
         GkTA<GkFaceuse*> faceuses(context);
         shell->GetFaceuses(faceuses);
         for (unsigned long i = 0; i < faceuses.GetSize(); ++i) {
             GkFaceuse* mate = faceuses[i]->GetOtherFaceuse();
             if (!mate || mate->GetShell() == shell)
                 continue;
-            faces.Add(faceuses[i]->GetFace()); // its other side is elsewhere: met once
+            own.Add(faceuses[i]->GetFace()); // its other side is elsewhere: met once
         }
-    } else {
+    } else if (!shell) {
         GkTA<GkEdge*> wires(context);
         brep->GetWireEdges(wires);
         GkTA<GkVertex*> loose(context);
         brep->GetShellVertices(loose);
         if (wires.GetSize() || loose.GetSize())
             return 0;
-        brep->GetFaces(faces);
+        brep->GetFaces(own);
     }
+    GkTA<GkFace*> const& faces = shell && known ? known->faces : own;
     if (!faces.GetSize())
         return 0;
     // Every edge of the faces bounds only them: nothing else the ray could
     // slip through or meet first.
     std::unordered_set<GkFace const*> members(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
     GkTA<GkEdge*> edges(context);
-    GkTA<GkEdgeuse*> uses(context);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+    // Face i's edges: the caller's when known, else asked of the face.
+    auto edgesOf = [&](unsigned long i, GkEdge* const*& list, unsigned long& count) {
+        if (shell && known) {
+            list = known->edges->GetDataArray() + known->first[i];
+            count = known->count[i];
+            return;
+        }
         edges.ReSet();
         faces[i]->GetEdges(edges);
-        for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+        list = edges.GetDataArray();
+        count = edges.GetSize();
+    };
+    GkTA<GkEdgeuse*> uses(context);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkEdge* const* list = nullptr;
+        unsigned long count = 0;
+        edgesOf(i, list, count);
+        for (unsigned long k = 0; k < count; ++k) {
             uses.ReSet();
-            edges[k]->GetEdgeuses(uses);
+            list[k]->GetEdgeuses(uses);
             for (unsigned long m = 0; m < uses.GetSize(); ++m)
                 if (!members.count(uses[m]->GetFace()))
                     return 0;
@@ -485,9 +514,10 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         for (unsigned long i = 0; i < faces.GetSize(); ++i) {
             GkSurface const* surface = faces[i]->GetSurfacePointer();
             if (surface->IsKindOf(GK_TYPE_PLANE)) {
-                edges.ReSet();
-                faces[i]->GetEdges(edges);
-                if (!my_add_edges(edges, bound))
+                GkEdge* const* list = nullptr;
+                unsigned long count = 0;
+                edgesOf(i, list, count);
+                if (!my_add_edges(list, count, bound))
                     return 0;
                 continue;
             }
@@ -539,11 +569,17 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
         return 1000;
     }
     GkTA<GkEdge*> edges(context);
+    // The faces the geometry test below takes of the shell, with their edges
+    // as gathered here: it would only ask the shell and the faces again.
+    my_shell_faces known(context);
+    known.edges = &edges;
     if (shell) {
         if (!shell->IsFaceuseShell())
             GKBREP_FAIL(1001);
         GkTA<GkFaceuse*> faceuses(context);
         shell->GetFaceuses(faceuses);
+        known.first.reserve(faceuses.GetSize());
+        known.count.reserve(faceuses.GetSize());
         GkTA<GkEdge*> faceEdges(context);
         for (unsigned long i = 0; i < faceuses.GetSize(); ++i) {
             GkFaceuse* mate = faceuses[i]->GetOtherFaceuse();
@@ -553,6 +589,11 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
             faceuses[i]->GetFace()->GetEdges(faceEdges);
             if (!faceEdges.GetSize())
                 GKBREP_FAIL(1001);
+            if (mate) {
+                known.faces.Add(faceuses[i]->GetFace());
+                known.first.push_back(edges.GetSize());
+                known.count.push_back(faceEdges.GetSize());
+            }
             for (unsigned long k = 0; k < faceEdges.GetSize(); ++k)
                 edges.Add(faceEdges[k]);
         }
@@ -572,7 +613,7 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
     // The outermost face, where the geometry names it, answers as the ray
     // would; otherwise the ray decides.
     GkRegion* told = nullptr;
-    if (my_outside_by_geometry(this, shell, told)) {
+    if (my_outside_by_geometry(this, shell, told, shell ? &known : nullptr)) {
         adopt(told);
         return 1000;
     }

@@ -181,12 +181,26 @@ long GkSweepSewCallBack::SelectTopologyToKeep(GkTopology* first, GkTopology* sec
 
 // ---- object and maps ----------------------------------------------------------------
 
+namespace {
+
+// The records of the maps come in blocks of this many. A block of 100 (2.4 KB)
+// went to the full allocator, and its records were all linked up when it was
+// made, for each of the four maps of every sweeper: a primitive's sweeps keep
+// a handful of entries in each. A block of 16 is one the allocator keeps for
+// reuse; a large sweep takes more of them, each as cheap. The maps are only
+// looked up and edited, never walked, and a walk would go by the buckets in
+// any case: the blocks change nothing but the time.
+constexpr unsigned long my_map_block = 16;
+
+} // namespace
+
 GkTopologySweep::GkTopologySweep(GkSweepGeometryCreation& strategy, int doSewing, int, int reserved,
                                  int separateBody, int tagging, long tagBase)
     : m_rGeometry(strategy), m_bReserved(reserved), m_bDoSewing(doSewing), m_bSeparateBody(separateBody),
       m_bTagging(tagging), m_lRepetitions(1), m_lTagBase(tagBase),
-      m_pSameMap(new GkMapPtrToPtr(100, nullptr)), m_pHigherMap(new GkMapPtrToPtr(100, nullptr)),
-      m_pFromSameMap(new GkMapPtrToPtr(100, nullptr)), m_pFromHigherMap(new GkMapPtrToPtr(100, nullptr))
+      m_pSameMap(new GkMapPtrToPtr(my_map_block, nullptr)), m_pHigherMap(new GkMapPtrToPtr(my_map_block, nullptr)),
+      m_pFromSameMap(new GkMapPtrToPtr(my_map_block, nullptr)),
+      m_pFromHigherMap(new GkMapPtrToPtr(my_map_block, nullptr))
 {
     GK_ASSERT(!reserved);
     GK_ASSERT(!separateBody);
