@@ -526,6 +526,64 @@ static long my_solve_min_signed_angle(GkCCGlobalSolver& solver, const GkCurve& C
     return 1000;
 }
 
+namespace {
+
+// Whether every span below a node of a curve cache's tree lies beyond the
+// interval, before its start or after its end: the node's spans are a run of
+// consecutive spans of the cache, its first leaf the first of the run and its
+// last leaf the last, so the run starts where the first leaf's record starts
+// and ends where the last one's ends. False whenever a leaf has no record of
+// its own to read.
+int my_run_beyond(const GkTreeNode* node, const GkExtent1d& interval)
+{
+    const GkTreeNode* first = node;
+    while (first->m_pChild1 || first->m_pChild2)
+        first = first->m_pChild1 ? first->m_pChild1 : first->m_pChild2;
+    const GkTreeNode* last = node;
+    while (last->m_pChild1 || last->m_pChild2)
+        last = last->m_pChild2 ? last->m_pChild2 : last->m_pChild1;
+    GkBezierSpan* a = my_node_span(first);
+    GkBezierSpan* b = my_node_span(last);
+    if (!a || !b)
+        return 0;
+    const qd_knotvector* ka = a->GetBezierPtr()->knotvector;
+    const qd_knotvector* kb = b->GetBezierPtr()->knotvector;
+    if (!ka || !ka->knots || !kb || !kb->knots)
+        return 0;
+    return kb->knots[kb->last] < interval.GetMin() || ka->knots[0] > interval.GetMax();
+}
+
+// The intersection search along a view, which also turns away a pair of
+// nodes when the spans below either one all lie beyond its search interval.
+// The local solve of every pair of spans below them would end without an
+// answer, at the latest at its clip of each span to its interval (a span's
+// record lies within its run, so it ends before the interval starts or
+// starts after it ends), every test before the clip only ending the pair
+// too; and the search steps between, the tests and the splits of the nodes,
+// change nothing: the pairs left are solved in the same order, with the
+// same answers. Most of the spans a silhouette's search meets lie on the rest of
+// the curve of the piece of edge asked about.
+class MyViewIntersectSolver : public GkCCIGlobalSolver {
+public:
+    MyViewIntersectSolver(GkTree* tree1, GkTree* tree2, const GkExtent1d& interval1, const GkExtent1d& interval2)
+        : GkCCIGlobalSolver(tree1, tree2, interval1, interval2, 1), m_rRange1(interval1), m_rRange2(interval2)
+    {
+    }
+    virtual long BranchMayContainAnswers(GkTreeNode** pair)
+    {
+        long const answer = GkGlobalSolver::BranchMayContainAnswers(pair);
+        if (answer != 1)
+            return answer;
+        return my_run_beyond(pair[0], m_rRange1) || my_run_beyond(pair[1], m_rRange2) ? 0 : 1;
+    }
+
+private:
+    const GkExtent1d& m_rRange1;
+    const GkExtent1d& m_rRange2;
+};
+
+} // namespace
+
 // Every operation runs on the span trees of the two curve caches: the
 // projected intersection through GkCCIGlobalSolver, the others through
 // GkCCGlobalSolver.
@@ -594,7 +652,7 @@ long GkCurve::GlobalCurveSolve(const GkExtent1d& interval, const GkCurve& other,
         return 1006;
     }
     if (op == 15) {
-        GkCCIGlobalSolver projected(cache1->GetTree(), cache2->GetTree(), interval, otherInterval, 1);
+        MyViewIntersectSolver projected(cache1->GetTree(), cache2->GetTree(), interval, otherInterval);
         projected.SetSpanSlack(hold1.Slack() + hold2.Slack());
         projected.SolveIt(15, requested, tolerance + hold1.Slack() + hold2.Slack(), 1e20, vectors, solutions);
         return 1000;

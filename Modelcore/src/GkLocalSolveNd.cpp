@@ -95,19 +95,26 @@ double my_residual_sum(const GkTA<double>& values)
 
 } // namespace
 
-long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, int& found, GkTA<double>& answer)
+namespace {
+
+// The solve for N unknowns known at compile time (N = 0: as many as the
+// start has), step for step the same: only the loops over the unknowns are
+// laid out for their count.
+template <unsigned long N>
+long my_solve_it(GkLocalSolveNd& self, const GkTA<double>& start, double acceptableError, int& found,
+                 GkTA<double>& answer)
 {
     found = 0;
-    m_dAcceptableError = acceptableError;
-    m_ulIterations = 0;
-    m_lStatus = 4;
+    self.m_dAcceptableError = acceptableError;
+    self.m_ulIterations = 0;
+    self.m_lStatus = 4;
     long const budget = GkSolveBudget::Check();
     if (budget != 1000)
         return budget;
     // The first evaluation and every step, whichever way the solve ends.
-    GkSolveStepCharge<uint32_t> const charge(m_ulIterations, 1);
+    GkSolveStepCharge<uint32_t> const charge(self.m_ulIterations, 1);
 
-    unsigned long const n = start.GetSize();
+    unsigned long const n = N ? N : start.GetSize();
     GkMatrix J(n ? n : 1, n ? n : 1);
     if (&answer != &start) {
         answer.SetSize(n);
@@ -140,21 +147,21 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
     double* ds = delta.GetDataArray();
 
     int stop = 0;
-    if (m_rFunctions.Evaluate(x, F, &J, stop) != 1000) {
-        m_lStatus = 4;
+    if (self.m_rFunctions.Evaluate(x, F, &J, stop) != 1000) {
+        self.m_lStatus = 4;
         return 1000;
     }
     if (stop) {
         found = 1;
-        m_lStatus = 0;
+        self.m_lStatus = 0;
         return 1000;
     }
     xs = x.GetDataArray();
     fs = F.GetDataArray();
     double r = my_residual_sum(F);
-    if (r < m_dDesiredAccuracy) {
+    if (r < self.m_dDesiredAccuracy) {
         found = 1;
-        m_lStatus = 0;
+        self.m_lStatus = 0;
         return 1000;
     }
 
@@ -163,13 +170,13 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
     unsigned long allClampedCount = 0;
     int largeChange = 0;
 
-    while (m_ulIterations < m_ulMaxIterations) {
+    while (self.m_ulIterations < self.m_ulMaxIterations) {
         for (unsigned long i = 0; i < n; ++i)
             fs[i] = -fs[i];
 
         unsigned long const countSize = counters.GetSize();
         unsigned long* const cs = counters.GetDataArray();
-        if (m_eBoundaryHandler == GK_BOUNDARY_HANDLER_HIT_COUNT) {
+        if (self.m_eBoundaryHandler == GK_BOUNDARY_HANDLER_HIT_COUNT) {
             // Only counters exist when a box is given. A hit is a clamped step
             // of some length in either direction: a solve held against the
             // lower end of a range must stop as soon as its mirror image at
@@ -178,16 +185,16 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
             for (unsigned long i = 0; i < countSize; ++i) {
                 if (cs[i] != 0) {
                     cs[i] = 0;
-                    GkExtent1d const interval = (*m_pBox)[i];
+                    GkExtent1d const interval = (*self.m_pBox)[i];
                     if (i < n && gkos_Fabs(ds[i]) > 0.001 * (interval.GetMax() - interval.GetMin()))
                         ++boundaryHits;
                 }
             }
-            if (!largeChange && boundaryHits > m_ulBoundaryHandlerValue && countSize != 0) {
+            if (!largeChange && boundaryHits > self.m_ulBoundaryHandlerValue && countSize != 0) {
                 endReason = 2;
                 break;
             }
-        } else if (m_eBoundaryHandler == GK_BOUNDARY_HANDLER_ALL_CLAMPED) {
+        } else if (self.m_eBoundaryHandler == GK_BOUNDARY_HANDLER_ALL_CLAMPED) {
             int allClamped = countSize != 0;
             for (unsigned long i = 0; i < countSize; ++i) {
                 if (cs[i] == 0) {
@@ -223,18 +230,18 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
                 ts[i] = xs[i] + lambda * ds[i];
                 trialLength += gkos_Fabs(lambda * ds[i]);
             }
-            if (trialLength < m_dDesiredAccuracy * m_dDesiredAccuracy) {
-                if (r < m_dAcceptableError) {
+            if (trialLength < self.m_dDesiredAccuracy * self.m_dDesiredAccuracy) {
+                if (r < self.m_dAcceptableError) {
                     found = 1;
-                    m_lStatus = 1;
+                    self.m_lStatus = 1;
                 } else {
-                    m_lStatus = 4;
+                    self.m_lStatus = 4;
                 }
                 return 1000;
             }
 
-            if (m_pBox) {
-                m_pBox->ClampVector(trial, m_pPeriodic, trial, &counters);
+            if (self.m_pBox) {
+                self.m_pBox->ClampVector(trial, self.m_pPeriodic, trial, &counters);
                 ts = trial.GetDataArray();
                 unsigned long const clampSize = counters.GetSize();
                 unsigned long const* const clamped = counters.GetDataArray();
@@ -260,12 +267,12 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
                         s = -s;
                     for (unsigned long i = 0; i < n; ++i)
                         ts[i] = xs[i] + s * ds[i];
-                    m_pBox->ClampVector(trial, m_pPeriodic, trial, &counters);
+                    self.m_pBox->ClampVector(trial, self.m_pPeriodic, trial, &counters);
                     ts = trial.GetDataArray();
                 }
             }
 
-            long const evaluated = m_rFunctions.Evaluate(trial, F, &J, stop);
+            long const evaluated = self.m_rFunctions.Evaluate(trial, F, &J, stop);
             ts = trial.GetDataArray();
             fs = F.GetDataArray();
             if (evaluated != 1000) {
@@ -276,14 +283,14 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
             }
             if (stop) {
                 found = 1;
-                m_lStatus = 0;
+                self.m_lStatus = 0;
                 for (unsigned long i = 0; i < n; ++i)
                     xs[i] = ts[i];
                 return 1000;
             }
 
             newResidual = my_residual_sum(F);
-            if (newResidual >= r && lambda > 1e-4 && r > m_dAcceptableError && m_bStepCutting) {
+            if (newResidual >= r && lambda > 1e-4 && r > self.m_dAcceptableError && self.m_bStepCutting) {
                 // Trials 1, 0.1, 0.01, 0.001, then one full step the other way.
                 ++cuts;
                 if (cuts < 4)
@@ -299,17 +306,17 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
             break;
         }
 
-        unsigned long const k = m_ulIterations;
-        if (newResidual >= r && r < m_dAcceptableError / 100.0 && k > 2) {
+        unsigned long const k = self.m_ulIterations;
+        if (newResidual >= r && r < self.m_dAcceptableError / 100.0 && k > 2) {
             endReason = 4;
             break;
         }
-        if (gkos_Fabs(newResidual - r) < 1e-12 && r > m_dAcceptableError / 100.0 && k > 2) {
+        if (gkos_Fabs(newResidual - r) < 1e-12 && r > self.m_dAcceptableError / 100.0 && k > 2) {
             endReason = 4;
             break;
         }
 
-        if (newResidual > r && r < bestResidual && r < m_dAcceptableError) {
+        if (newResidual > r && r < bestResidual && r < self.m_dAcceptableError) {
             for (unsigned long i = 0; i < n; ++i)
                 bs[i] = xs[i];
             bestResidual = r;
@@ -326,7 +333,7 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
             endReason = 4;
             break;
         }
-        ++m_ulIterations;
+        ++self.m_ulIterations;
     }
 
     if (r > bestResidual) {
@@ -334,11 +341,21 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
             xs[i] = bs[i];
         r = bestResidual;
     }
-    if (r < m_dAcceptableError) {
+    if (r < self.m_dAcceptableError) {
         found = 1;
-        m_lStatus = 1;
+        self.m_lStatus = 1;
     } else {
-        m_lStatus = endReason;
+        self.m_lStatus = endReason;
     }
     return 1000;
+}
+
+} // namespace
+
+long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, int& found, GkTA<double>& answer)
+{
+    // Most solves are of two unknowns: curve pairs and surface points.
+    if (start.GetSize() == 2)
+        return my_solve_it<2>(*this, start, acceptableError, found, answer);
+    return my_solve_it<0>(*this, start, acceptableError, found, answer);
 }

@@ -408,6 +408,66 @@ TEST(GkCurveSpanSolvers, ApparentCrossingsSeenAlongADirection)
     }
 }
 
+TEST(GkCurveSpanSolvers, ApparentCrossingsWithinPartsOfTheCurves)
+{
+    // Searched over a part of either curve (or of both), seen along z, the
+    // wave and the lifted line cross just where the whole curves cross
+    // within that part: every crossing inside it, none outside, whichever
+    // spans of the two caches the part begins, ends or leaves out. The line
+    // has fewer spans than the wave, so that the curves' parameters differ.
+    GkContext ctx{1000, 200, 200, 200};
+    Owned wave(Graph(ctx, 100, Sine, 0.0));
+    Owned lifted(Graph(ctx, 37, [](double x) { return 0.1 + 0.05 * x; }, 0.3));
+    GkVector3d const view(0, 0, 1);
+    GkExtent1d const W = wave->GetNaturalInterval(), L = lifted->GetNaturalInterval();
+    GkSolutionArray all;
+    ASSERT_EQ(1000, wave->GlobalCurveSolve(W, *lifted, L, 15, 1e-7, nullptr, &view, 1, all));
+    ASSERT_EQ(20u, all.GetSize());
+    // Halfway between crossings k - 1 and k on the curve of side 0 or 1
+    // (the ends for k = 0 and k = 20): a part's ends keep well clear of
+    // every crossing.
+    auto between = [&](int side, int k) {
+        const GkExtent1d& I = side ? L : W;
+        if (k <= 0)
+            return I.GetMin();
+        if (k >= 20)
+            return I.GetMax();
+        return 0.5 * (all[k - 1].m_sStart.m_dParameters[side] + all[k].m_sStart.m_dParameters[side]);
+    };
+    struct Case {
+        int from[2], to[2]; // crossings from..to - 1 lie inside on each side
+        int swapped;
+    };
+    Case const cases[] = {{{0, 0}, {3, 20}, 0},   {{5, 0}, {13, 20}, 0},  {{17, 0}, {20, 20}, 0},
+                          {{0, 4}, {20, 9}, 0},   {{2, 6}, {15, 11}, 0},  {{8, 9}, {9, 20}, 0},
+                          {{6, 0}, {14, 20}, 1},  {{0, 12}, {20, 19}, 1}, {{9, 9}, {10, 10}, 1}};
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        const Case& k = cases[c];
+        GkExtent1d const part[2] = {GkExtent1d(between(0, k.from[0]), between(0, k.to[0])),
+                                    GkExtent1d(between(1, k.from[1]), between(1, k.to[1]))};
+        int const first = k.from[0] > k.from[1] ? k.from[0] : k.from[1];
+        int const last = k.to[0] < k.to[1] ? k.to[0] : k.to[1];
+        unsigned long const expected = last > first ? (unsigned long)(last - first) : 0u;
+        if (part[0].GetLength() <= 0.0 || part[1].GetLength() <= 0.0) {
+            ADD_FAILURE() << c;
+            continue;
+        }
+        GkSolutionArray some;
+        if (k.swapped)
+            ASSERT_EQ(1000, lifted->GlobalCurveSolve(part[1], *wave, part[0], 15, 1e-7, nullptr, &view, 1, some)) << c;
+        else
+            ASSERT_EQ(1000, wave->GlobalCurveSolve(part[0], *lifted, part[1], 15, 1e-7, nullptr, &view, 1, some)) << c;
+        ASSERT_EQ(expected, some.GetSize()) << c;
+        for (unsigned long i = 0; i < some.GetSize(); ++i) {
+            const GkSolution& whole = all[(unsigned long)first + i];
+            double const onWave = some[i].m_sStart.m_dParameters[k.swapped ? 1 : 0];
+            double const onLine = some[i].m_sStart.m_dParameters[k.swapped ? 0 : 1];
+            EXPECT_NEAR(whole.m_sStart.m_dParameters[0], onWave, 1e-9) << c << " " << i;
+            EXPECT_NEAR(whole.m_sStart.m_dParameters[1], onLine, 1e-9) << c << " " << i;
+        }
+    }
+}
+
 TEST(GkCurveSpanSolvers, SolvesAlongViewsAnswerAlikeWhateverCameBefore)
 {
     // The span boxes a solve sees along its view are its own: solves along
