@@ -193,6 +193,14 @@ GkVector3d my_coons_grid_at(const my_coons_negated& c, const my_coons_side& s1, 
     return GkVector3d(x, y, z);
 }
 
+// Two doubles handled as one value, the x and y of a point: the compiler maps
+// them onto one SIMD register, and each lane is computed exactly as the
+// scalar expression would be (a product and a sum rounded once each).
+typedef double my_pair __attribute__((vector_size(16)));
+
+inline my_pair my_xy(const GkVector3d& v) { return my_pair{v.x, v.y}; }
+inline my_pair my_splat(double w) { return my_pair{w, w}; }
+
 // my_coons_grid_at for the points of one grid row where every cross
 // derivative of the sides and corners is a zero vector: its cross terms are
 // products of a finite weight with a zero, which leave the sums as they are
@@ -205,38 +213,37 @@ void my_coons_row_without_cross(const my_coons_negated& c, const my_coons_side& 
                                 const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
                                 const my_coons_blending& by, unsigned long nx, GkVector3d* out)
 {
+    // The x and y sums run side by side in the lanes of a pair, the z sum
+    // beside them, each with the terms and products of the scalar sums.
     double const B1 = by.h0, B2 = by.h1;
+    my_pair const B1p = my_splat(B1), B2p = my_splat(B2);
+    my_pair const p1 = my_xy(s1.point), p2 = my_xy(s2.point);
+    my_pair const c00 = my_xy(c.C00), c01 = my_xy(c.C01), c10 = my_xy(c.C10), c11 = my_xy(c.C11);
     for (unsigned long b = 0; b < nx; ++b) {
         double const A1 = xb[b].h0, A2 = xb[b].h1;
-        double const w11 = A1 * B1, w12 = A1 * B2, w21 = A2 * B1, w22 = A2 * B2;
+        my_pair const A1p = my_splat(A1), A2p = my_splat(A2);
+        my_pair const w11 = A1p * B1p, w12 = A1p * B2p, w21 = A2p * B1p, w22 = A2p * B2p;
         GkVector3d const& p3 = s3[b].point;
         GkVector3d const& p4 = s4[b].point;
-        double x = 0.0, y = 0.0, z = 0.0;
-        x = x + B1 * p3.x;
-        y = y + B1 * p3.y;
+        my_pair xy = {0.0, 0.0};
+        double z = 0.0;
+        xy = xy + B1p * my_xy(p3);
         z = z + B1 * p3.z;
-        x = x + B2 * p4.x;
-        y = y + B2 * p4.y;
+        xy = xy + B2p * my_xy(p4);
         z = z + B2 * p4.z;
-        x = x + A1 * s1.point.x;
-        y = y + A1 * s1.point.y;
+        xy = xy + A1p * p1;
         z = z + A1 * s1.point.z;
-        x = x + w11 * c.C00.x;
-        y = y + w11 * c.C00.y;
-        z = z + w11 * c.C00.z;
-        x = x + w12 * c.C01.x;
-        y = y + w12 * c.C01.y;
-        z = z + w12 * c.C01.z;
-        x = x + A2 * s2.point.x;
-        y = y + A2 * s2.point.y;
+        xy = xy + w11 * c00;
+        z = z + w11[0] * c.C00.z;
+        xy = xy + w12 * c01;
+        z = z + w12[0] * c.C01.z;
+        xy = xy + A2p * p2;
         z = z + A2 * s2.point.z;
-        x = x + w21 * c.C10.x;
-        y = y + w21 * c.C10.y;
-        z = z + w21 * c.C10.z;
-        x = x + w22 * c.C11.x;
-        y = y + w22 * c.C11.y;
-        z = z + w22 * c.C11.z;
-        out[b] = GkVector3d(x, y, z);
+        xy = xy + w21 * c10;
+        z = z + w21[0] * c.C10.z;
+        xy = xy + w22 * c11;
+        z = z + w22[0] * c.C11.z;
+        out[b] = GkVector3d(xy[0], xy[1], z);
     }
 }
 

@@ -125,6 +125,33 @@ long my_extrema_at(const GkCurve& curve, const GkVector3d& point, double toleran
     return 1000;
 }
 
+// The evaluation of the extremum equation at the start t, with the scaling
+// state it leaves, as my_started_extrema's own first evaluation would make
+// it from a fresh state: the values start at 0 as the function object's do
+// and are written where an evaluation writes them.
+struct my_extrema_start {
+    double t = 0.0;
+    long status = 1000;
+    double f = 0.0;
+    double df = 0.0;
+    int converged = 0;
+    int curveFailed = 0;
+    int scaled = 0;
+    unsigned long scaleCount = 0;
+    GkVector3d point;
+    int samePoint = 0;
+
+    // Whether the evaluation at t0 stops the solve at once.
+    int StopsAt(const GkCurve& curve, const GkVector3d& target, double tolerance, GkSolverOperationType operation,
+                double t0)
+    {
+        t = t0;
+        status = my_extrema_at(curve, target, tolerance, operation, scaled, scaleCount, t0, f, df, converged,
+                               curveFailed, &point, &samePoint);
+        return status == 1000 && converged;
+    }
+};
+
 // The extremum equation of the local point solve, evaluated once at the
 // start before any solver is set up: a start that is already the answer
 // ends the solve there, and otherwise that evaluation is handed to the
@@ -137,21 +164,21 @@ public:
     {
     }
 
-    // Whether the evaluation at t0 stops the solve at once. Its failure is
+    // The start's evaluation, made before the solver was set up (see
+    // my_extrema_start), handed over as the solver's first: its failure is
     // reported when the solver reads it, as the solver's own would be.
-    int StopsAt(double t0)
+    void Hold(const my_extrema_start& start)
     {
-        m_dStart = t0;
+        m_dStart = start.t;
         m_bHeld = 1;
-        m_lStatus = my_extrema_at(m_rCurve, m_rPoint, m_dTolerance, m_eOperation, m_bScaled, m_lScaleCount, t0,
-                                  m_dF, m_dDF, m_bConverged, m_bCurveFailed, &m_sStartPoint, &m_bSamePoint);
-        return m_lStatus == 1000 && m_bConverged;
+        m_lStatus = start.status;
+        m_dF = start.f;
+        m_dDF = start.df;
+        m_bConverged = start.converged;
+        m_bCurveFailed = start.curveFailed;
+        m_bScaled = start.scaled;
+        m_lScaleCount = start.scaleCount;
     }
-
-    // Once StopsAt has answered 1: the curve's point of the start's
-    // evaluation, and whether its EvaluatePoint at t0 gives it to the bit.
-    const GkVector3d& StartPoint() const { return m_sStartPoint; }
-    int StartIsPoint() const { return m_bSamePoint; }
 
     // The solver passes its own first value slots, which hold 0 until
     // written: the held values start at 0 too and are written where an
@@ -191,8 +218,6 @@ private:
     double m_dDF = 0.0;
     int m_bConverged = 0;
     int m_bCurveFailed = 0;
-    GkVector3d m_sStartPoint;
-    int m_bSamePoint = 0;
 };
 
 // The distance-extremum solve of LocalPointSolve (operations 0, 3, 4 and 5)
@@ -203,20 +228,28 @@ long my_local_extremum(const GkCurve& curve, const GkExtent1d& interval, GkSolve
                        const GkVector3d& point, double startT, int& found, double& answer, double& distance)
 {
     found = 0;
-    my_started_extrema function(curve, point, 1e-24, operation);
     double const t0 = interval.ClampValue(startT);
     int got = 0;
     double t = startT;
     int stopped = 0;
     // The solver would take these same steps for a start that is its own
     // answer: check the budget and the start, stop at the first evaluation
-    // and charge that one step.
-    if (GkSolveBudget::Check() == 1000 && interval.ContainsValue(t0) && function.StopsAt(t0)) {
+    // and charge that one step. The function object is set up only for a
+    // solve, the start's evaluation handed to it.
+    my_extrema_start start;
+    int held = 0;
+    if (GkSolveBudget::Check() == 1000 && interval.ContainsValue(t0)) {
+        held = 1;
+        stopped = start.StopsAt(curve, point, 1e-24, operation, t0);
+    }
+    if (stopped) {
         GkSolveBudget::Charge(1);
         got = 1;
         t = t0;
-        stopped = 1;
     } else {
+        my_started_extrema function(curve, point, 1e-24, operation);
+        if (held)
+            function.Hold(start);
         GkLocalSolve1d solver(function, interval, 0);
         solver.SetDesiredAccuracy(1e-8);
         long const status = solver.SolveIt(t0, 1e-8, got, t);
@@ -230,9 +263,9 @@ long my_local_extremum(const GkCurve& curve, const GkExtent1d& interval, GkSolve
     // with its derivatives: its point evaluation at t takes that point where
     // it is the same to the bit (only such a curve is told it is).
     GkVector3d c;
-    long const status = stopped && function.StartIsPoint()
-                            ? gkbcurv_EvaluatePointKnown(static_cast<const GkBSplineCurve&>(curve), t,
-                                                         function.StartPoint(), c)
+    long const status = stopped && start.samePoint
+                            ? gkbcurv_EvaluatePointKnown(static_cast<const GkBSplineCurve&>(curve), t, start.point,
+                                                         c)
                             : curve.EvaluatePoint(t, c);
     if (status != 1000) {
         GK_CURVE_REPORT(status);
