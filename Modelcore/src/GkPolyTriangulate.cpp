@@ -174,6 +174,21 @@ inline bool my_plainly_right_of(const GkVector3d& n, const GkVector3d& from, dou
     return s < 0.0 && s * s > 1e-6 * f2 * t2;
 }
 
+// Whether the turn from u to w (vectors across the normal (0, 0, 1), their
+// third coordinates zero) is plainly counter-clockwise: the vectors' squared
+// lengths lie between 1e-20 and 1e100 and the sine of the turn exceeds 1e-5,
+// far more than the roundings of the measures below. The angle measure
+// (CCWAngleBetween about that axis, on the same two vectors) then neither
+// refuses nor snaps the turn to none or a half turn, and gives it within
+// 1e-9 of its true angle, which lies between 1e-5 and a half turn less 1e-5.
+inline bool my_plainly_ccw(const GkVector3d& u, double u2, const GkVector3d& w, double w2)
+{
+    if (!(u.z == 0.0 && w.z == 0.0 && u2 >= 1e-20 && u2 <= 1e100 && w2 >= 1e-20 && w2 <= 1e100))
+        return false;
+    const double s = u.x * w.y - u.y * w.x;
+    return s > 0.0 && s * s > 1e-10 * u2 * w2;
+}
+
 // The search of FindVerticesInTriangle; without a tree the candidates are
 // the face's edges, taken from ownEdges when the caller holds them as
 // GetPolyEdges lists them.
@@ -242,6 +257,20 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
     // The ear's sides, measured once for every candidate.
     const GkVector3d ab = b - a, ca = a - c, bc = c - b;
     const double ab2 = ab.LengthSquared(), ca2 = ca.LengthSquared(), bc2 = bc.LengthSquared();
+    // A first search takes a candidate whose start lies plainly inside the
+    // ear's corners at a and c without measuring an angle: the turns from
+    // a-b to it to a-c, and from c-a to it to c-b, each plainly
+    // counter-clockwise about +z (see my_plainly_ccw), as are the corners'
+    // own. The true angle at a from a-b to the candidate is then the
+    // corner's less the turn from the candidate on (the three turns lie
+    // below a half turn), that is at least 1e-5 below it, and the measures
+    // below, 1e-9 off at most, give the same: both angle tests pass (as they
+    // would by their slack of 1e-6), and none of the measures the shortcut
+    // spares can refuse. Likewise at c.
+    const GkVector3d ac = c - a, cb = b - c;
+    const bool shortcut = firstOnly && n.x == 0.0 && n.y == 0.0 && n.z == 1.0 &&
+                          my_plainly_ccw(ab, ab2, ac, ac.LengthSquared()) &&
+                          my_plainly_ccw(ca, ca2, cb, cb.LengthSquared());
     for (unsigned long i = 0; i < count; ++i) {
         GkPolyEdge* edge = items[i];
         if (edge == skipA || edge == skipB || edge == skipC)
@@ -276,6 +305,12 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
         if (my_plainly_right_of(n, ab, ab2, pa, pa2) || my_plainly_right_of(n, ca, ca2, pc, pc2) ||
             my_plainly_right_of(n, bc, bc2, pc, pc2))
             continue;
+        if (shortcut && my_plainly_ccw(ab, ab2, pa, pa2) && my_plainly_ccw(pa, pa2, ac, ac.LengthSquared()) &&
+            my_plainly_ccw(ca, ca2, pc, pc2) && my_plainly_ccw(pc, pc2, cb, cb.LengthSquared())) {
+            inside.Add(edge);
+            best = edge;
+            return 1000;
+        }
         if (!measured) {
             if ((status = my_ccw_angle(n, b - a, c - a, angleA)) != 1000 ||
                 (status = my_ccw_angle(n, a - c, b - c, angleC)) != 1000)

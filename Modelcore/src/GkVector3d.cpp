@@ -15,6 +15,40 @@ void GkVector3d::Dump() const
 long GkVector3d::CCWAngleBetween(const GkVector3d& a, const GkVector3d& b, double& angle) const
 {
     GkVector3d const& n = *this;
+    // About the axis (0, 0, 1), zeros of either sign across it (the unit
+    // normal of a triangle of a parameter-space polygon, which the ear
+    // searches ask), the two cross products below leave of a finite vector
+    // exactly its first two coordinates and a zero: every product with a
+    // zero of n is a zero, every one with its 1 exact. The measure below is
+    // then made on those coordinates directly; the zeros' signs change no
+    // sum that is not itself a zero, nor the arc cosine of a zero or a sign
+    // test. Whatever the general measure would refuse goes to it.
+    if (n.x == 0.0 && n.y == 0.0 && n.z == 1.0 &&
+        (a.x - a.x) + (a.y - a.y) + (a.z - a.z) + (b.x - b.x) + (b.y - b.y) + (b.z - b.z) == 0.0) {
+        const double a2 = a.x * a.x + a.y * a.y;
+        if (a2 < 1e-24) {
+            angle = 0.0;
+            return 1000;
+        }
+        const double b2 = b.x * b.x + b.y * b.y;
+        if (b2 < 1e-24) {
+            angle = 0.0;
+            return 1000;
+        }
+        const double la = gkos_Sqrt(a2), lb = gkos_Sqrt(b2);
+        if (la >= 1e-12 && lb >= 1e-12) {
+            double c = (a.x * b.x + a.y * b.y) / (la * lb);
+            if (c > 0.99999999999999)
+                c = 1.0;
+            if (c < -0.99999999999999)
+                c = -1.0;
+            double w = gkos_ArcCosine(c);
+            if (a.x * b.y - a.y * b.x < 0.0)
+                w = -w;
+            angle = w;
+            return 1000;
+        }
+    }
     // The parts of a and b perpendicular to the axis (scaled by |n|^2).
     GkVector3d const pa = (n * a) * n;
     if (pa.LengthSquared() < 1e-24) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace {
@@ -159,6 +160,61 @@ TEST(GkVector3d, CCWAngleBetween)
     EXPECT_EQ(n.CCWAngleBetween(GkVector3d(1, 0, 0), GkVector3d(0, 0, 5), angle), 1000);
     EXPECT_EQ(angle, 0.0);
     EXPECT_TRUE(cap.codes.empty());
+}
+
+// About +z (zeros of either sign across it) the angle is measured on the
+// vectors' first two coordinates: it must be the general measure's to the
+// bit, the parts across the axis taken by the two cross products.
+TEST(GkVector3d, CCWAngleBetweenAboutZIsTheGeneralMeasure)
+{
+    auto general = [](const GkVector3d& n, const GkVector3d& a, const GkVector3d& b, double& angle) -> long {
+        GkVector3d const pa = (n * a) * n, pb = (n * b) * n;
+        if (pa.LengthSquared() < 1e-24 || pb.LengthSquared() < 1e-24) {
+            angle = 0.0;
+            return 1000;
+        }
+        double w = 0.0;
+        long const status = pa.AngleBetween(pb, w);
+        if (status != 1000)
+            return status;
+        angle = (pa * pb).Dot(n) < 0.0 ? -w : w;
+        return 1000;
+    };
+    double const inf = HUGE_VAL;
+    struct Case {
+        GkVector3d a, b;
+    } const cases[] = {
+        {{1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, -1, 0}},
+        {{0.3, -0.7, 0}, {-0.2, -0.9, 0}},
+        {{1, 1e-17, 0}, {1, -1e-17, 0}},           // all but the same direction
+        {{1, 1e-9, 0}, {-1, 1e-9, 0}},             // all but opposite
+        {{1, -4.4408920985006262e-16, 0}, {-1, 0, 0}},
+        {{2.5, 1.25, 7}, {-3, 0.5, -2}},           // coordinates along the axis
+        {{1e-13, 0, 0}, {0, 1, 0}},                // a leg too short to measure
+        {{0, 0, 4}, {1, 1, 0}},                    // along the axis
+        {{1e200, 3e199, 0}, {-2e199, 1e200, 0}},   // squares beyond the range
+        {{1e-160, 2e-160, 0}, {3e-160, -1e-160, 0}},
+        {{0.0, -0.0, 0}, {-0.0, 1, 0}},
+        {{inf, 1, 0}, {1, 0, 0}},                  // not finite: the general measure
+    };
+    GkVector3d const axes[] = {{0, 0, 1}, {-0.0, 0, 1}, {0, -0.0, 1}, {-0.0, -0.0, 1}};
+    for (const GkVector3d& n : axes) {
+        for (const Case& c : cases) {
+            for (int swap = 0; swap < 2; ++swap) {
+                const GkVector3d& a = swap ? c.b : c.a;
+                const GkVector3d& b = swap ? c.a : c.b;
+                double got = 7.0, want = 7.0;
+                ReportCapture cap;
+                long const status = n.CCWAngleBetween(a, b, got);
+                long const expected = general(n, a, b, want);
+                EXPECT_EQ(status, expected);
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+                    << "a (" << a.x << ", " << a.y << ", " << a.z << ") b (" << b.x << ", " << b.y << ", " << b.z
+                    << "): " << got << " against " << want;
+            }
+        }
+    }
 }
 
 TEST(GkVector3d, IsInsideSector)

@@ -806,6 +806,58 @@ TEST_F(GkPolyFaces, AnEarSearchStoppingAtTheFirstVertexAgreesOnWhetherThereIsOne
     }
 }
 
+// A search stopping at the first vertex takes one plainly inside the ear's
+// corners without measuring its angles: around the corners' sides, just
+// inside and just outside them, it must take exactly what the measuring
+// search takes, one candidate at a time.
+TEST_F(GkPolyFaces, AnEarSearchTakesWhatTheAnglesTakeNearTheCornersSides)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    GkTA<GkPolyEdge*> corners(ctx);
+    face->GetPolyEdges(corners);
+    ASSERT_EQ(4u, corners.GetSize());
+    // The ear a = (0, 0), b = (4, 0), c = (0, 4): points at a distance from
+    // a (or c) at angles from the side a-b (or c-a) about that corner, in
+    // radians, across the threshold of the shortcut (a sine of 1e-5) and the
+    // slack of the angle tests (1e-6).
+    const double turns[] = {-1e-3, -2e-6, -5e-7, 5e-7, 2e-6, 9.9e-6, 1.01e-5, 1e-4, 0.3, 0.785,
+                            1.5707863, 1.5707953, 1.5707973, 1.5708063, 1.6};
+    const double radii[] = {0.5, 2.0};
+    const double kHalfPi = 1.5707963267948966;
+    int found = 0, refused = 0;
+    for (int corner = 0; corner < 2; ++corner) {
+        for (double radius : radii) {
+            for (double turn : turns) {
+                SCOPED_TRACE(testing::Message() << corner << " " << radius << " " << turn);
+                // From a along a-b turned counter-clockwise, or from c along c-a
+                // (straight down) turned counter-clockwise.
+                GkVector3d p = corner == 0 ? GkVector3d(radius * std::cos(turn), radius * std::sin(turn), 0)
+                                           : GkVector3d(radius * std::cos(turn - kHalfPi),
+                                                        4.0 + radius * std::sin(turn - kHalfPi), 0);
+                GkPolyVertex* v = nullptr;
+                GkPolyLoop* loop = nullptr;
+                GkPolyEdge* candidate = nullptr;
+                ASSERT_EQ(1000, face->AddSingleVertexLoop(p, 1e-9, v, candidate, loop));
+                face->NewMark2();
+                GkTA<GkPolyEdge*> candidates(ctx), full(ctx), first(ctx);
+                candidates.Add(candidate);
+                GkPolyEdge *fullBest = corners[2], *firstBest = corners[2];
+                ASSERT_EQ(1000, gkpoly_FindInsideVerticesAmong(face, corners[0], corners[1], corners[3], candidates,
+                                                               0, full, fullBest, 0));
+                ASSERT_EQ(1000, gkpoly_FindInsideVerticesAmong(face, corners[0], corners[1], corners[3], candidates,
+                                                               0, first, firstBest, 1));
+                EXPECT_EQ(full.GetSize(), first.GetSize());
+                EXPECT_EQ(fullBest, firstBest);
+                (first.GetSize() ? found : refused) += 1;
+            }
+        }
+    }
+    // Both sides of the corners' sides were met.
+    EXPECT_GT(found, 10);
+    EXPECT_GT(refused, 10);
+}
+
 // Candidates plainly outside an ear (beyond a side, or on a corner within the
 // tolerance) are passed over as quickly as the rest are searched; only what
 // is near a side or inside reaches the angles, and marks still count there.
