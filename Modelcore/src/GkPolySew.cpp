@@ -385,6 +385,13 @@ void my_list_lamina(const GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, bool fetch
     }
 }
 
+// Whether two points hold the same bits, coordinate by coordinate.
+inline bool my_same_bits(const GkVector3d& a, const GkVector3d& b)
+{
+    return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0 &&
+           std::memcmp(&a.z, &b.z, sizeof a.z) == 0;
+}
+
 inline __attribute__((always_inline)) GkExtent3d my_grown(const GkVector3d& a, const GkVector3d& b, double by)
 {
     GkExtent3d box(a);
@@ -634,6 +641,11 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     std::vector<my_GridPoint>().swap(firstFiled);
     my_NearAnswers answers;
     bool merged = false;
+    // Whether a merge may have moved an end of some edge: each merge moves
+    // the edges of the vertex that goes onto the one kept, and only onto a
+    // point of other bits does that change what an edge's length test
+    // reads. A merge that failed or took edges with it counts too.
+    bool movedEnds = false;
     {
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
             // A block of edges at a time: the edges, their vertices, the
@@ -658,8 +670,11 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                     continue;
                 if (v->GetPoint().DistanceBetween(w->GetPoint()) < v->GetTolerance() + w->GetTolerance()) {
                     GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
-                    GlueVertices(v, w, collapsed);
+                    const bool sameBits = my_same_bits(v->GetPoint(), w->GetPoint());
+                    const long status = GlueVertices(v, w, collapsed);
                     merged = true;
+                    if (!sameBits || status != 1000 || collapsed.GetSize() != 0)
+                        movedEnds = true;
                     for (unsigned long m = 0; m < collapsed.GetSize(); ++m)
                         dead.insert(collapsed[m]);
                 }
@@ -752,9 +767,12 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         }
     }
 
-    // Short edges collapse; faces left with two edges or fewer go. With no
-    // vertex merged or edge split since the walk above, its lengths hold.
-    if (merged || split || mayBeShort) {
+    // Short edges collapse; faces left with two edges or fewer go. The first
+    // walk over the vertices tested every edge's length; with no edge split
+    // since, and no vertex merged but onto a point of the same bits, every
+    // edge still ends at the points it read (the merges made or removed no
+    // edge and relinked no loop), and the test holds.
+    if (movedEnds || split || mayBeShort) {
         GkPolyEdge* edgesBuffer[1024];
         GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
         my_list_edges(this, edges, fetchAhead);
