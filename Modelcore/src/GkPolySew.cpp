@@ -250,8 +250,9 @@ inline __attribute__((always_inline)) void my_fetch_lines(const void* p)
 const unsigned long my_kRingBlock = 32;
 
 // For the edges from the i-th on, a block of them: each edge, its successor,
-// both ends, and the ring of edges at the end with each one's successor:
-// what the glue walk reads of an edge, as they are at the start of the block.
+// both ends, the ring of edges at the end with each one's successor, and the
+// edge's loop, face and shell (a glue joins the faces' shells): what the glue
+// walk reads of an edge, as they are at the start of the block.
 __attribute__((noinline)) void my_fetch_rings(const GkTA<GkPolyEdge*>& list, unsigned long i)
 {
     __asm__ __volatile__("");
@@ -287,6 +288,14 @@ __attribute__((noinline)) void my_fetch_rings(const GkTA<GkPolyEdge*>& list, uns
             ring[k] = c->GetNextEdgeAtV() == first[k] ? nullptr : c->GetNextEdgeAtV();
             my_fetch_lines(ring[k]);
         }
+    // The owners, a level at a time: loop, face, shell.
+    const GkTopology* owner[my_kRingBlock];
+    for (unsigned long k = 0; k < count; ++k)
+        my_fetch_lines(owner[k] = at[k]->GetOwner());
+    for (int level = 0; level < 2; ++level)
+        for (unsigned long k = 0; k < count; ++k)
+            if (owner[k])
+                my_fetch_lines(owner[k] = owner[k]->GetOwner());
 }
 
 // For a block of the regions given (count of them at most): the first shell
