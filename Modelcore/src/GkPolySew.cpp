@@ -250,8 +250,9 @@ inline __attribute__((always_inline)) void my_fetch_lines(const void* p)
 const unsigned long my_kRingBlock = 32;
 
 // For the edges from the i-th on, a block of them: each edge, its successor,
-// both ends, and the ring of edges at the end with each one's successor:
-// what the glue walk reads of an edge, as they are at the start of the block.
+// both ends, the ring of edges at the end with each one's successor, and the
+// edge's loop, face and shell (a glue joins the faces' shells): what the glue
+// walk reads of an edge, as they are at the start of the block.
 __attribute__((noinline)) void my_fetch_rings(const GkTA<GkPolyEdge*>& list, unsigned long i)
 {
     __asm__ __volatile__("");
@@ -287,6 +288,14 @@ __attribute__((noinline)) void my_fetch_rings(const GkTA<GkPolyEdge*>& list, uns
             ring[k] = c->GetNextEdgeAtV() == first[k] ? nullptr : c->GetNextEdgeAtV();
             my_fetch_lines(ring[k]);
         }
+    // The owners, a level at a time: loop, face, shell.
+    const GkTopology* owner[my_kRingBlock];
+    for (unsigned long k = 0; k < count; ++k)
+        my_fetch_lines(owner[k] = at[k]->GetOwner());
+    for (int level = 0; level < 2; ++level)
+        for (unsigned long k = 0; k < count; ++k)
+            if (owner[k])
+                my_fetch_lines(owner[k] = owner[k]->GetOwner());
 }
 
 // For a block of the regions given (count of them at most): the first shell
@@ -383,6 +392,13 @@ void my_list_lamina(const GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, bool fetch
             my_fetch_vertex_rings(vertices.GetDataArray() + v, vertices.GetSize() - v);
         gkpoly_AddLaminaEdgesAt(vertices[v], edges);
     }
+}
+
+// Whether two points hold the same bits, coordinate by coordinate.
+inline bool my_same_bits(const GkVector3d& a, const GkVector3d& b)
+{
+    return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0 &&
+           std::memcmp(&a.z, &b.z, sizeof a.z) == 0;
 }
 
 inline __attribute__((always_inline)) GkExtent3d my_grown(const GkVector3d& a, const GkVector3d& b, double by)
@@ -634,6 +650,11 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     std::vector<my_GridPoint>().swap(firstFiled);
     my_NearAnswers answers;
     bool merged = false;
+    // Whether a merge may have moved an end of some edge: each merge moves
+    // the edges of the vertex that goes onto the one kept, and only onto a
+    // point of other bits does that change what an edge's length test
+    // reads. A merge that failed or took edges with it counts too.
+    bool movedEnds = false;
     {
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
             // A block of edges at a time: the edges, their vertices, the
@@ -658,8 +679,11 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                     continue;
                 if (v->GetPoint().DistanceBetween(w->GetPoint()) < v->GetTolerance() + w->GetTolerance()) {
                     GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
-                    GlueVertices(v, w, collapsed);
+                    const bool sameBits = my_same_bits(v->GetPoint(), w->GetPoint());
+                    const long status = GlueVertices(v, w, collapsed);
                     merged = true;
+                    if (!sameBits || status != 1000 || collapsed.GetSize() != 0)
+                        movedEnds = true;
                     for (unsigned long m = 0; m < collapsed.GetSize(); ++m)
                         dead.insert(collapsed[m]);
                 }
@@ -752,9 +776,12 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         }
     }
 
-    // Short edges collapse; faces left with two edges or fewer go. With no
-    // vertex merged or edge split since the walk above, its lengths hold.
-    if (merged || split || mayBeShort) {
+    // Short edges collapse; faces left with two edges or fewer go. The first
+    // walk over the vertices tested every edge's length; with no edge split
+    // since, and no vertex merged but onto a point of the same bits, every
+    // edge still ends at the points it read (the merges made or removed no
+    // edge and relinked no loop), and the test holds.
+    if (movedEnds || split || mayBeShort) {
         GkPolyEdge* edgesBuffer[1024];
         GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
         my_list_edges(this, edges, fetchAhead);

@@ -124,6 +124,45 @@ TEST_F(Sew2D, ShortSidesAcrossALargeSheetAllCollapse)
     EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
+// A unit square and a pentagon on its right whose first corner lies 1.9e-6
+// below the square's lower right corner and merges there; the pentagon's
+// last corner sits 2.1e-6 right of and 2.2e-6 above that corner, too far to
+// merge or to lie on an open edge. The side between the two corners is
+// 4.1e-6 tall, no shorter than the sewing tolerance (4e-6) along y, until
+// the merge moves its end onto the square's corner: then it is 3.04e-6 long
+// and collapses. Exact neighbours on the left, where present, merge onto
+// corners of the same bits before.
+TEST_F(Sew2D, ASideMadeShortByAMergeCollapses)
+{
+    struct Case {
+        bool left;
+        unsigned long glued, vertices, lamina, edges;
+    };
+    for (const Case& c : {Case{false, 1, 6, 6, 8}, Case{true, 3, 10, 10, 16}}) {
+        SCOPED_TRACE(c.left);
+        delete brep;
+        NewBrep();
+        if (c.left) {
+            Polygon({{-1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {-1, 1, 0}});
+            Polygon({{-1, 1, 0}, {0, 1, 0}, {0, 2, 0}, {-1, 2, 0}});
+        }
+        Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+        Polygon({{1, -1.9e-6, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1 + 2.1e-6, 2.2e-6, 0}});
+        unsigned long glued = 0, second = 9;
+        ASSERT_EQ(1000, brep->Sew2D(4e-6, glued, second));
+        EXPECT_EQ(0u, second);
+        EXPECT_EQ(c.glued, glued);
+        // Each polygon keeps four sides, the pentagon's last corner gone
+        // with its short side.
+        EXPECT_EQ(c.vertices, CountVertices());
+        EXPECT_EQ(c.lamina, Lamina());
+        GkTA<GkPolyEdge*> edges(ctx);
+        brep->GetPolyEdges(edges);
+        EXPECT_EQ(c.edges, edges.GetSize());
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+}
+
 TEST_F(Sew2D, AVertexNearAnEndOfTheEdgeIsReportedAndLeft)
 {
     NewBrep();
