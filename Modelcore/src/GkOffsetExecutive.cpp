@@ -18,6 +18,7 @@
 #include "GkSew.h"
 #include "GkShell.h"
 #include "GkSurface.h"
+#include "GkSurfaceCrossingsKept.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
 
@@ -313,6 +314,10 @@ long GkOffsetExecutive::PiecewiseMerge(GkBrep*& result)
         return 1000;
     }
 
+    // The pieces are merged one after the other into the solid made so far,
+    // and a corner piece brings copies of edges that the pieces before it
+    // already crossed with the same surfaces of that solid.
+    GkSurfaceCrossingsKept crossings;
     GkRelation<GkSurface, GkSurface> neighbours(context, GK_RC_MANY_TO_MANY);
     double const tangency = GetTangencyTolDegrees();
     GkTA<GkFaceuse*> faceuses(context);

@@ -4,6 +4,7 @@
 #include "GkSurface.h"
 
 #include "GkCacheMgr.h"
+#include "GkSurfaceCrossingsKept.h"
 #include "GkSurfaceReport.h"
 #include "gkos_error.h"
 
@@ -51,12 +52,18 @@ GkSurface::~GkSurface()
 {
     if (m_pContext)
         my_drop_caches(this);
+    if (GkSurfaceCrossingsKept::Current())
+        GkSurfaceCrossingsKept::Forget(this);
 }
 
 void GkSurface::Notify(GkNotifyOperation operation, void* first, void* second)
 {
-    if (operation == GK_NOTIFY_PRE_EDIT || operation == GK_NOTIFY_DESTROY)
+    if (operation == GK_NOTIFY_PRE_EDIT || operation == GK_NOTIFY_DESTROY) {
         my_drop_caches(this);
+        // The crossings kept for the surface go with its search trees.
+        if (GkSurfaceCrossingsKept::Current())
+            GkSurfaceCrossingsKept::Forget(this);
+    }
     GkAObject::Notify(operation, first, second);
 }
 

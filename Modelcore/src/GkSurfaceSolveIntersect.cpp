@@ -14,11 +14,17 @@
 #include "GkPolarBox.h"
 #include "GkPseudoBox.h"
 #include "GkSolveBudget.h"
+#include "GkSolveBudgetInternal.h"
+#include "GkSurfaceCrossingsKept.h"
+#include "GkSurfaceGeomInternal.h"
 #include "GkSurfaceIntersector.h"
 #include "GkSurfaceReport.h"
 #include "gkgu_tsect.h"
+#include "gkos_errorInternal.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cstring>
 
 #define GKSOLVE_TRY(expr)              \
     do {                               \
@@ -705,9 +711,28 @@ long my_merge_neighbours(GkSolutionArray& solutions, const GkExtent2d* seamBox, 
 
 } // namespace
 
+namespace {
+
+thread_local GkSurfaceCrossingsKept* t_crossingsKept = nullptr; // the innermost live scope
+thread_local int t_crossingsSolving = 0; // a kept call is being solved: the calls it makes are not kept
+
+} // namespace
+
 long GkSurface::GlobalCurveIntersect(const GkExtent2d& uvDomain, const GkCurve& curve, const GkExtent1d& tInterval,
                                      double tolerance, GkSolutionArray& solutions) const
 {
+    GkSurfaceCrossingsKept* const kept = t_crossingsSolving ? nullptr : t_crossingsKept;
+    if (kept) {
+        if (kept->Find(this, uvDomain, curve, tInterval, tolerance, solutions))
+            return 1000;
+        unsigned long const reportsBefore = gkos_ReportCount();
+        t_crossingsSolving = 1;
+        long const status = GkSurface::GlobalCurveIntersect(uvDomain, curve, tInterval, tolerance, solutions);
+        t_crossingsSolving = 0;
+        if (status == 1000 && gkos_ReportCount() == reportsBefore)
+            kept->Hold(this, uvDomain, curve, tInterval, tolerance, solutions);
+        return status;
+    }
     solutions.ReSet();
     if (curve.IsKindOf(14033)) {
         const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
@@ -1124,4 +1149,116 @@ long GkSurface::PointBasedSurfaceIntersect(const GkContext& context, const GkExt
         return status;
     }
     return 1000;
+}
+
+// ---- crossings kept over a run of merges ---------------------------------------------
+
+namespace {
+
+// The record of a plain B-spline curve flattened into doubles (the integers
+// held exactly), or nothing for a curve of another kind.
+int my_curve_key(const GkCurve& curve, std::vector<double>& key)
+{
+    key.clear();
+    if (curve.GetType() != GK_TYPE_BSPLINE_CURVE)
+        return 0;
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+    qd_curve const* record = GET_QD_CURVE(spline);
+    if (!record || !record->polygon || !record->knotvector || record->polygon->last < 0 ||
+        record->knotvector->last < 0)
+        return 0;
+    key.push_back(spline.GetKnotType());
+    key.push_back(spline.GetCurveForm());
+    key.push_back(record->degree);
+    key.push_back(record->polygon->last);
+    for (int32_t i = 0; i <= record->polygon->last; ++i) {
+        qd_cpoint const& p = record->polygon->points[i];
+        key.push_back(p.x);
+        key.push_back(p.y);
+        key.push_back(p.z);
+        key.push_back(p.w);
+    }
+    key.push_back(record->knotvector->last);
+    key.insert(key.end(), record->knotvector->knots, record->knotvector->knots + record->knotvector->last + 1);
+    return 1;
+}
+
+// Whether the two hold the same doubles to the bit, the sign of a zero included.
+int my_same_doubles(const double* a, const double* b, size_t count)
+{
+    return std::memcmp(a, b, count * sizeof(double)) == 0;
+}
+
+// Whether a call on the surface may be kept or taken now.
+int my_crossings_keepable(const GkSurface* surface)
+{
+    if (gksolve_AnyBudgetLive() || GkLocalSolvePoint::Current())
+        return 0;
+    return GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface) == nullptr;
+}
+
+} // namespace
+
+GkSurfaceCrossingsKept::GkSurfaceCrossingsKept() : m_pOuter(t_crossingsKept) { t_crossingsKept = this; }
+
+GkSurfaceCrossingsKept::~GkSurfaceCrossingsKept() { t_crossingsKept = m_pOuter; }
+
+GkSurfaceCrossingsKept* GkSurfaceCrossingsKept::Current() { return t_crossingsKept; }
+
+void GkSurfaceCrossingsKept::Forget(const GkSurface* surface)
+{
+    for (GkSurfaceCrossingsKept* scope = t_crossingsKept; scope; scope = scope->m_pOuter) {
+        std::vector<Kept>& kept = scope->m_aKept;
+        kept.erase(std::remove_if(kept.begin(), kept.end(), [surface](const Kept& k) { return k.surface == surface; }),
+                   kept.end());
+    }
+}
+
+int GkSurfaceCrossingsKept::Find(const GkSurface* surface, const GkExtent2d& domain, const GkCurve& curve,
+                                 const GkExtent1d& interval, double tolerance, GkSolutionArray& solutions) const
+{
+    if (m_aKept.empty() || !my_crossings_keepable(surface))
+        return 0;
+    std::vector<double> key;
+    if (!my_curve_key(curve, key))
+        return 0;
+    double const asked[7] = {domain.m_vMin.x, domain.m_vMin.y, domain.m_vMax.x, domain.m_vMax.y,
+                             interval.GetMin(), interval.GetMax(), tolerance};
+    for (const Kept& k : m_aKept) {
+        if (k.surface != surface || k.owner != surface->GetOwner() || k.curve.size() != key.size())
+            continue;
+        double const held[7] = {k.domain.m_vMin.x, k.domain.m_vMin.y, k.domain.m_vMax.x, k.domain.m_vMax.y,
+                                k.interval.GetMin(), k.interval.GetMax(), k.tolerance};
+        if (!my_same_doubles(asked, held, 7) || !my_same_doubles(key.data(), k.curve.data(), key.size()))
+            continue;
+        solutions.ReSet();
+        for (const GkSolution& solution : k.solutions)
+            solutions.Add(solution);
+        return 1;
+    }
+    return 0;
+}
+
+void GkSurfaceCrossingsKept::Hold(const GkSurface* surface, const GkExtent2d& domain, const GkCurve& curve,
+                                  const GkExtent1d& interval, double tolerance, const GkSolutionArray& solutions)
+{
+    if (!my_crossings_keepable(surface))
+        return;
+    Kept k;
+    if (!my_curve_key(curve, k.curve))
+        return;
+    k.surface = surface;
+    k.owner = surface->GetOwner();
+    k.domain = domain;
+    k.interval = interval;
+    k.tolerance = tolerance;
+    const GkSolution* records = solutions.GetDataArray();
+    k.solutions.assign(records, records + solutions.GetSize());
+    // The node tuples name nodes of the curve's own search tree, which goes
+    // with the curve, and of the surface's, which the cache may let go: no
+    // caller of the crossings reads them, and none is handed on.
+    for (GkSolution& solution : k.solutions)
+        for (int i = 0; i < 5; ++i)
+            solution.m_pNodes[i] = nullptr;
+    m_aKept.push_back(std::move(k));
 }

@@ -2,6 +2,7 @@
 // iso-line recognition, the steps of the tracing drop driven by a small
 // marching loop, and the steps of the lifting.
 
+#include "../../../Modelcore/src/GkSurfaceCrossingsKept.h"
 #include "../../../Modelcore/src/GkSurfaceGeomInternal.h"
 #include "GkBSplineCurve.h"
 #include "GkOffsetSurface.h"
@@ -775,4 +776,96 @@ TEST_F(SurfaceDrop, UnmeasuredDropKeepsTheCurvesAndMeasuresOnlyAtAPole)
     }
     EXPECT_GE(unmeasured, 2);
     EXPECT_GE(poles, 1);
+}
+
+namespace {
+
+// The crossings of a curve with a surface: the status, then every answer's
+// kind, count of parameters and both ends, to the bit.
+std::vector<double> CrossingsOf(GkSurface const& surface, GkCurve const& curve, double tolerance)
+{
+    GkSolutionArray found;
+    found.SetContext(surface.GetContext());
+    long const status =
+        surface.GlobalCurveIntersect(surface.GetNaturalUVDomain(), curve, curve.GetNaturalInterval(), tolerance, found);
+    std::vector<double> answer{double(status)};
+    for (unsigned long i = 0; i < found.GetSize(); ++i) {
+        GkSolution const& s = found[i];
+        answer.insert(answer.end(), {double(s.m_lType), double(s.m_lNumParameters), s.m_sStart.m_dValue,
+                                     s.m_sEnd.m_dValue});
+        answer.insert(answer.end(), s.m_sStart.m_dParameters, s.m_sStart.m_dParameters + 3);
+        answer.insert(answer.end(), s.m_sEnd.m_dParameters, s.m_sEnd.m_dParameters + 3);
+    }
+    return answer;
+}
+
+} // namespace
+
+TEST_F(SurfaceDrop, CrossingsAreGivenAgainOnlyForTheSameCurveRecordSurfaceAndQuestion)
+{
+    // A bent curve from inside the cylinder out through its side, made twice
+    // from the same points (two records alike to the bit), and once with one
+    // point moved.
+    auto bent = [&](double lift) {
+        GkTA<GkVector3d> points(ctx);
+        for (int k = 0; k <= 16; ++k) {
+            double const f = k / 16.0;
+            points.Add(GkVector3d(0.3 + 3.2 * f, 0.1 + 0.5 * f + 0.4 * f * f, 1.0 + 0.8 * f + (k == 3 ? lift : 0.0)));
+        }
+        GkBSplineCurve* c = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::C1NonRationalCubicInterpolate(ctx, points, c));
+        return c;
+    };
+    std::unique_ptr<GkBSplineCurve> a(bent(0.0)), twin(bent(0.0)), moved(bent(0.01));
+    ASSERT_TRUE(a && twin && moved);
+    std::vector<double> const plain = CrossingsOf(*cylinder, *a, 1e-6);
+    std::vector<double> const plainMoved = CrossingsOf(*cylinder, *moved, 1e-6);
+    std::vector<double> const plainLoose = CrossingsOf(*cylinder, *a, 1e-5);
+    ASSERT_EQ(1000.0, plain[0]);
+    ASSERT_GE(plain.size(), 11u); // one crossing at least
+    ASSERT_NE(plain, plainMoved);
+    // Whether a call solved (it evaluates the curve) or took what was kept.
+    auto solves = [&](GkCurve const& curve, double tolerance, std::vector<double> const& expected) {
+        uint32_t const before = gkcurv_GetCurveEvalCount();
+        EXPECT_EQ(expected, CrossingsOf(*cylinder, curve, tolerance));
+        return gkcurv_GetCurveEvalCount() != before;
+    };
+    EXPECT_EQ(nullptr, GkSurfaceCrossingsKept::Current());
+    {
+        GkSurfaceCrossingsKept scope;
+        EXPECT_EQ(&scope, GkSurfaceCrossingsKept::Current());
+        EXPECT_TRUE(solves(*a, 1e-6, plain));
+        // The same record is given the answer kept, the curve itself again too.
+        EXPECT_FALSE(solves(*twin, 1e-6, plain));
+        EXPECT_FALSE(solves(*a, 1e-6, plain));
+        // Another record, another tolerance, another surface: solved.
+        EXPECT_TRUE(solves(*moved, 1e-6, plainMoved));
+        EXPECT_TRUE(solves(*a, 1e-5, plainLoose));
+        std::unique_ptr<GkBSplineSurface> other(surf_fixtures::Cylinder(ctx, 2.0, 3.0));
+        ASSERT_TRUE(other);
+        {
+            uint32_t const before = gkcurv_GetCurveEvalCount();
+            EXPECT_EQ(plain, CrossingsOf(*other, *twin, 1e-6));
+            EXPECT_NE(before, gkcurv_GetCurveEvalCount());
+        }
+        // Under a live budget, or with a local-solve scope live, every call solves.
+        {
+            GkSolveBudget budget(100000000);
+            EXPECT_TRUE(solves(*twin, 1e-6, plain));
+        }
+        {
+            GkLocalSolvePoint points;
+            EXPECT_TRUE(solves(*twin, 1e-6, plain));
+        }
+        EXPECT_FALSE(solves(*twin, 1e-6, plain));
+        // An edit of the surface drops what is kept for it, and only for it.
+        EXPECT_FALSE(solves(*moved, 1e-6, plainMoved));
+        other.reset();
+        EXPECT_FALSE(solves(*twin, 1e-6, plain));
+        cylinder->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+        EXPECT_TRUE(solves(*twin, 1e-6, plain));
+        EXPECT_FALSE(solves(*a, 1e-6, plain));
+    }
+    EXPECT_EQ(nullptr, GkSurfaceCrossingsKept::Current());
+    EXPECT_TRUE(solves(*twin, 1e-6, plain));
 }
