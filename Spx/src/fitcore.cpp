@@ -892,11 +892,24 @@ template <class RowOps> void band_replay(const BandFactors& F, RowOps& rows)
 
 }  // namespace
 
+namespace {
+
+bool band_replay_blocks(const BandFactors& F, Eigen::MatrixXd& B);
+
+}  // namespace
+
 bool band_solve(int n, const std::vector<Trip>& entries, Eigen::MatrixXd& B)
 {
     BandFactors F;
     if (!band_factor(n, entries, F))
         return false;
+    return band_replay_blocks(F, B);
+}
+
+namespace {
+
+bool band_replay_blocks(const BandFactors& F, Eigen::MatrixXd& B)
+{
     // The factors are replayed on the right-hand sides a block of columns at
     // a time, small enough to stay in the first-level cache. A skin's
     // right-hand sides have thousands of columns, whose whole rows were
@@ -928,6 +941,8 @@ bool band_solve(int n, const std::vector<Trip>& entries, Eigen::MatrixXd& B)
     }
     return B.allFinite();
 }
+
+}  // namespace
 
 // The same solution with the right-hand sides stored by rows: each row
 // combination runs along contiguous memory, which the compiler takes two
@@ -980,6 +995,35 @@ bool band_solve(int n, const std::vector<Trip>& entries, double* data, Eigen::In
     return true;
 }
 
+namespace {
+
+// A factored interpolation matrix with what it was made from.
+struct InterpolationSystem {
+    bool valid = false;
+    int p = 0, m = 0, ks = 0, ke = 0;
+    std::vector<double> t, U;
+    BandFactors F;
+};
+
+// The last few systems, the oldest replaced first: a skin's profiles come
+// in the order of their stations, which alternates between a few
+// parameter lists.
+struct InterpolationSystems {
+    static constexpr int kCount = 8;
+    static constexpr int kLongest = 4096;
+    InterpolationSystem systems[kCount];
+    int next = 0;
+};
+
+thread_local InterpolationSystems t_interpolations;
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0);
+}
+
+}  // namespace
+
 bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,
                  const std::vector<V3>& ds, const std::vector<V3>& de, Crv& out,
                  const std::vector<double>* knots)
@@ -1017,29 +1061,62 @@ bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,
     }
     if (int(U.size()) != n + p + 2)
         return false;
-    std::vector<Trip> T;
-    T.reserve(size_t(ncp) * size_t(p + 1));
     Eigen::MatrixXd R(ncp, 3);
     int row = 0;
     // rows in order: point 0, start derivatives, inner points, end
     // derivatives (reversed order), last point: keeps the matrix banded
-    value_row(row, n, p, t[0], U, T);
     R.row(row++) = Q[0].transpose();
-    for (int k = 1; k <= ks; ++k) {
-        deriv_row(row, n, p, t[0], k, U, T);
+    for (int k = 1; k <= ks; ++k)
         R.row(row++) = ds[k - 1].transpose();
-    }
-    for (int i = 1; i < m; ++i) {
-        value_row(row, n, p, t[i], U, T);
+    for (int i = 1; i < m; ++i)
         R.row(row++) = Q[i].transpose();
-    }
-    for (int k = ke; k >= 1; --k) {
-        deriv_row(row, n, p, t[m], k, U, T);
+    for (int k = ke; k >= 1; --k)
         R.row(row++) = de[k - 1].transpose();
-    }
-    value_row(row, n, p, t[m], U, T);
     R.row(row++) = Q[m].transpose();
-    if (!band_solve(ncp, T, R))
+    // The matrix is a function of the degree, the derivative counts, the
+    // parameters and the knots alone: the profiles of a skin through like
+    // sections come to the same ones to the bit, and only their points
+    // differ. The last few factors are kept and replayed on new points.
+    // A long list is factored for its own use only: it would hold its
+    // memory for the rest of the thread.
+    InterpolationSystems& kept = t_interpolations;
+    InterpolationSystem own;
+    InterpolationSystem* found = nullptr;
+    const bool keep = ncp <= InterpolationSystems::kLongest;
+    for (InterpolationSystem& e : kept.systems)
+        if (keep && e.valid && e.p == p && e.m == m && e.ks == ks && e.ke == ke && same_bits(e.t, t) &&
+            same_bits(e.U, U)) {
+            found = &e;
+            break;
+        }
+    if (!found) {
+        found = keep ? &kept.systems[kept.next] : &own;
+        if (keep)
+            kept.next = (kept.next + 1) % InterpolationSystems::kCount;
+        InterpolationSystem& last = *found;
+        last.valid = false;
+        std::vector<Trip> T;
+        T.reserve(size_t(ncp) * size_t(p + 1));
+        row = 0;
+        value_row(row++, n, p, t[0], U, T);
+        for (int k = 1; k <= ks; ++k)
+            deriv_row(row++, n, p, t[0], k, U, T);
+        for (int i = 1; i < m; ++i)
+            value_row(row++, n, p, t[i], U, T);
+        for (int k = ke; k >= 1; --k)
+            deriv_row(row++, n, p, t[m], k, U, T);
+        value_row(row++, n, p, t[m], U, T);
+        if (!band_factor(ncp, T, last.F))
+            return false;
+        last.p = p;
+        last.m = m;
+        last.ks = ks;
+        last.ke = ke;
+        last.t = t;
+        last.U = U;
+        last.valid = true;
+    }
+    if (!band_replay_blocks(found->F, R))
         return false;
     Eigen::MatrixXd const& X = R;
     out.p = p;
