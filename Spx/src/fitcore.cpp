@@ -1010,7 +1010,7 @@ struct InterpolationSystem {
 // parameter lists.
 struct InterpolationSystems {
     static constexpr int kCount = 8;
-    static constexpr int kLongest = 4096;
+    static constexpr int kLongest = 1024;
     InterpolationSystem systems[kCount];
     int next = 0;
 };
