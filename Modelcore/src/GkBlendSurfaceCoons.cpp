@@ -193,28 +193,51 @@ GkVector3d my_coons_grid_at(const my_coons_negated& c, const my_coons_side& s1, 
     return GkVector3d(x, y, z);
 }
 
-// my_coons_grid_at where every cross derivative of the sides and corners is
-// a zero vector: its cross terms are products of a finite weight with a zero,
-// which leave the sums as they are (they start at +0, and a sum of doubles
-// comes to -0 only from two negative zeros, so it never does), and the
-// point and corner terms are summed here in the same order with the same
-// products, so the point is the same to the bit.
-GkVector3d my_coons_grid_without_cross_at(const my_coons_negated& c, const my_coons_side& s1, const my_coons_side& s2,
-                                          const my_coons_side& s3, const my_coons_side& s4,
-                                          const my_coons_blending& bx, const my_coons_blending& by)
+// my_coons_grid_at for the points of one grid row where every cross
+// derivative of the sides and corners is a zero vector: its cross terms are
+// products of a finite weight with a zero, which leave the sums as they are
+// (they start at +0, and a sum of doubles comes to -0 only from two negative
+// zeros, so it never does), and the point and corner terms are summed here
+// in the same order with the same products, so the point is the same to the
+// bit. The weights A[i] * B[j] with A[0] = B[0] = 1 are the other factor
+// itself, a product with 1 being exact.
+void my_coons_row_without_cross(const my_coons_negated& c, const my_coons_side& s1, const my_coons_side& s2,
+                                const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
+                                const my_coons_blending& by, unsigned long nx, GkVector3d* out)
 {
-    GkVector3d const* const M[3][3] = {
-        {nullptr, &s3.point, &s4.point},
-        {&s1.point, &c.C00, &c.C01},
-        {&s2.point, &c.C10, &c.C11},
-    };
-    double const A[3] = {1.0, bx.h0, bx.h1};
-    double const B[3] = {1.0, by.h0, by.h1};
-    double x = 0.0, y = 0.0, z = 0.0;
-    for (int i = 0; i < 3; ++i)
-        for (int j = (i == 0 ? 1 : 0); j < 3; ++j)
-            my_add_term(A[i] * B[j], *M[i][j], x, y, z);
-    return GkVector3d(x, y, z);
+    double const B1 = by.h0, B2 = by.h1;
+    for (unsigned long b = 0; b < nx; ++b) {
+        double const A1 = xb[b].h0, A2 = xb[b].h1;
+        double const w11 = A1 * B1, w12 = A1 * B2, w21 = A2 * B1, w22 = A2 * B2;
+        GkVector3d const& p3 = s3[b].point;
+        GkVector3d const& p4 = s4[b].point;
+        double x = 0.0, y = 0.0, z = 0.0;
+        x = x + B1 * p3.x;
+        y = y + B1 * p3.y;
+        z = z + B1 * p3.z;
+        x = x + B2 * p4.x;
+        y = y + B2 * p4.y;
+        z = z + B2 * p4.z;
+        x = x + A1 * s1.point.x;
+        y = y + A1 * s1.point.y;
+        z = z + A1 * s1.point.z;
+        x = x + w11 * c.C00.x;
+        y = y + w11 * c.C00.y;
+        z = z + w11 * c.C00.z;
+        x = x + w12 * c.C01.x;
+        y = y + w12 * c.C01.y;
+        z = z + w12 * c.C01.z;
+        x = x + A2 * s2.point.x;
+        y = y + A2 * s2.point.y;
+        z = z + A2 * s2.point.z;
+        x = x + w21 * c.C10.x;
+        y = y + w21 * c.C10.y;
+        z = z + w21 * c.C10.z;
+        x = x + w22 * c.C11.x;
+        y = y + w22 * c.C11.y;
+        z = z + w22 * c.C11.z;
+        out[b] = GkVector3d(x, y, z);
+    }
 }
 
 bool my_is_zero(const GkVector3d& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
@@ -377,9 +400,8 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         GkVector3d* const cells = grid.GetDataArray();
         if (withoutCross) {
             for (unsigned long a = 0; a < ny; ++a)
-                for (unsigned long b = 0; b < nx; ++b)
-                    cells[a * nx + b] =
-                        my_coons_grid_without_cross_at(negated, side1[a], side2[a], side3[b], side4[b], xb[b], yb[a]);
+                my_coons_row_without_cross(negated, side1[a], side2[a], side3.data(), side4.data(), xb.data(), yb[a],
+                                           nx, cells + a * nx);
         } else {
             for (unsigned long a = 0; a < ny; ++a)
                 for (unsigned long b = 0; b < nx; ++b)

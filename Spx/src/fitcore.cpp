@@ -952,15 +952,35 @@ bool band_solve(int n, const std::vector<Trip>& entries, RowMatrix& B)
     return band_solve(n, entries, B.data(), B.outerStride(), B.cols(), B.rows());
 }
 
+namespace {
+bool band_solve_factored(const BandFactors& F, double* data, Eigen::Index stride, Eigen::Index columns,
+                         Eigen::Index count);
+}
+
 bool band_solve(int n, const std::vector<Trip>& entries, double* data, Eigen::Index stride, Eigen::Index columns,
                 Eigen::Index count)
 {
     BandFactors F;
     if (!band_factor(n, entries, F))
         return false;
+    return band_solve_factored(F, data, stride, columns, count);
+}
+
+namespace {
+// band_solve by rows over factors made already.
+bool band_solve_factored(const BandFactors& F, double* data, Eigen::Index stride, Eigen::Index columns,
+                         Eigen::Index count)
+{
+    const int n = F.n;
+    // The division of a row is the last that writes it: the row is read
+    // there for its finiteness, while in the cache, rather than all rows
+    // again afterwards. x - x is +0 for a finite x and NaN otherwise, and a
+    // sum of such values is NaN exactly when one of them is, in whatever
+    // order it is taken; two sums are kept, one for either entry of a pair.
     struct Rows {
         double* data;
-        Eigen::Index stride, columns;
+        Eigen::Index stride, columns, count;
+        double finite0 = 0.0, finite1 = 0.0;
         double* row(int r) { return data + Eigen::Index(r) * stride; }
         void swap(int a, int b)
         {
@@ -979,14 +999,36 @@ bool band_solve(int n, const std::vector<Trip>& entries, double* data, Eigen::In
         void divide(int i, double d)
         {
             double* const xi = row(i);
-            for (Eigen::Index k = 0; k < columns; ++k)
-                xi[k] /= d;
+            if (i >= count) {
+                for (Eigen::Index k = 0; k < columns; ++k)
+                    xi[k] /= d;
+                return;
+            }
+            double s0 = finite0, s1 = finite1;
+            Eigen::Index k = 0;
+            for (; k + 1 < columns; k += 2) {
+                double const y0 = xi[k] / d, y1 = xi[k + 1] / d;
+                xi[k] = y0;
+                xi[k + 1] = y1;
+                s0 += y0 - y0;
+                s1 += y1 - y1;
+            }
+            if (k < columns) {
+                double const y = xi[k] / d;
+                xi[k] = y;
+                s0 += y - y;
+            }
+            finite0 = s0;
+            finite1 = s1;
         }
     };
-    Rows rows{data, stride, columns};
+    Rows rows{data, stride, columns, count};
     band_replay(F, rows);
-    // Finite throughout, as Eigen's allFinite reads it.
-    for (Eigen::Index r = 0; r < count; ++r) {
+    // Finite throughout, as Eigen's allFinite reads it: the rows the
+    // divisions read, and any rows past the system's.
+    if (!(rows.finite0 + rows.finite1 == 0.0))
+        return false;
+    for (Eigen::Index r = n; r < count; ++r) {
         const double* const x = data + r * stride;
         for (Eigen::Index k = 0; k < columns; ++k)
             if (!(x[k] - x[k] == 0.0))
@@ -994,8 +1036,6 @@ bool band_solve(int n, const std::vector<Trip>& entries, double* data, Eigen::In
     }
     return true;
 }
-
-namespace {
 
 // A factored interpolation matrix with what it was made from.
 struct InterpolationSystem {
@@ -1022,6 +1062,51 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b)
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0);
 }
 
+// The factors of an interpolation system, which depend on its parameters,
+// degree and knots alone: the thread keeps those of the last two systems
+// (a grid's two directions) by the bits of what made them, and a system
+// made of the same bits again takes them without forming its rows and
+// reducing them again. The same bits make the same rows and the same
+// reduction, so the factors are the same to the bit. Large systems are
+// not kept.
+struct KeptFactors {
+    int p = -1;
+    std::vector<double> t, knots;
+    BandFactors F;
+};
+
+constexpr size_t kKeptFactorRows = 1024;
+
+// The factors of interpolate_rows' system, or null when it is singular.
+const BandFactors* interpolation_factors(const std::vector<double>& t, int p, const std::vector<double>& knots,
+                                         BandFactors& own)
+{
+    thread_local KeptFactors kept[2];
+    thread_local int next = 0;
+    const bool keep = t.size() <= kKeptFactorRows;
+    if (keep)
+        for (const KeptFactors& k : kept)
+            if (k.p == p && same_bits(k.t, t) && same_bits(k.knots, knots))
+                return &k.F;
+    const int m = int(t.size()) - 1;
+    std::vector<Trip> T;
+    T.reserve(size_t(m + 1) * size_t(p + 1));
+    for (int i = 0; i <= m; ++i)
+        value_row(i, m, p, t[i], knots, T);
+    if (!band_factor(m + 1, T, own))
+        return nullptr;
+    if (!keep)
+        return &own;
+    // The slot matches nothing until it is whole.
+    KeptFactors& slot = kept[next];
+    next = 1 - next;
+    slot.p = -1;
+    slot.t = t;
+    slot.knots = knots;
+    slot.F = std::move(own);
+    slot.p = p;
+    return &slot.F;
+}
 }  // namespace
 
 bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,
@@ -1137,11 +1222,9 @@ bool interpolate_rows(const std::vector<double>& t, int p, const std::vector<dou
     const int m = int(t.size()) - 1;
     if (m < 0 || p > m || int(knots.size()) != m + p + 2 || R.rows() != m + 1)
         return false;
-    std::vector<Trip> T;
-    T.reserve(size_t(m + 1) * size_t(p + 1));
-    for (int i = 0; i <= m; ++i)
-        value_row(i, m, p, t[i], knots, T);
-    return band_solve(m + 1, T, R);
+    BandFactors own;
+    const BandFactors* const F = interpolation_factors(t, p, knots, own);
+    return F && band_solve_factored(*F, R.data(), R.outerStride(), R.cols(), R.rows());
 }
 
 bool interpolate_many(const std::vector<std::vector<V3>>& lists, const std::vector<double>& t, int p,

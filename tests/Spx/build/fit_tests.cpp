@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace spxb;
@@ -531,5 +532,98 @@ TEST(SurfaceInterpolation, GridInOneBlockFitsAsTheTableOfRows)
         EXPECT_EQ(1, N_fitsit_block(nullptr, 5, 6, pu, v.data(), 3, 3, nullptr, nullptr));
         EXPECT_EQ(e, E_errtyp());
         EXPECT_NE(0, E_errtyp());
+    }
+}
+
+namespace {
+
+// A (n + 1) x (m + 1) block of points, shape chosen by seed, row after row.
+std::vector<double> grid_block(int n, int m, int seed)
+{
+    std::vector<double> block;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= m; ++j) {
+            const double x = i + 0.1 * j * seed, y = 0.7 * j - 0.02 * i * seed;
+            block.insert(block.end(), {x, y, std::sin(seed * x) * std::cos(y)});
+        }
+    return block;
+}
+
+} // namespace
+
+// A grid fits to the same bits whatever the thread fitted before it: after
+// grids of the same parameters and degrees, of the same parameters in both
+// directions, of parameters one bit away, or of other degrees, it is the
+// surface a thread fitting nothing else makes.
+TEST(SurfaceInterpolation, GridFitsTheSameAfterOtherGrids)
+{
+    struct Fit {
+        const char* name;
+        int n, m, p, q, seed;
+        bool sameDirections; // v parameters those of u
+        int nudged;          // a parameter moved by one bit at this index, or -1
+    };
+    const Fit fits[] = {
+        {"first", 6, 6, 3, 3, 1, false, -1},
+        {"other points", 6, 6, 3, 3, 2, false, -1},
+        {"both directions alike", 6, 6, 3, 3, 3, true, -1},
+        {"one parameter one bit up", 6, 6, 3, 3, 1, true, 3},
+        {"other degrees", 6, 6, 2, 3, 1, false, -1},
+        {"first again", 6, 6, 3, 3, 1, false, -1},
+        {"more rows", 9, 6, 3, 3, 4, false, -1},
+        {"first once more", 6, 6, 3, 3, 2, false, -1},
+    };
+    auto fitOf = [](const Fit& f, Workspace& ws, surface& s) {
+        std::vector<double> block = grid_block(f.n, f.m, f.seed);
+        std::vector<double> u(f.n + 1), v(f.m + 1);
+        for (int i = 0; i <= f.n; ++i)
+            u[i] = i * i + 2.0 * i;
+        for (int j = 0; j <= f.m; ++j)
+            v[j] = f.sameDirections && j <= f.n ? u[j] : 1.5 * j;
+        if (f.nudged >= 0) {
+            u[f.nudged] = std::nextafter(u[f.nudged], 1e300);
+            v[f.nudged] = std::nextafter(v[f.nudged], 1e300);
+        }
+        return N_fitsit_block(block.data(), f.n, f.m, u.data(), v.data(), f.p, f.q, &s, ws.get());
+    };
+    for (const Fit& f : fits) {
+        SCOPED_TRACE(f.name);
+        Workspace ws;
+        surface here = empty_surface();
+        ASSERT_EQ(0, fitOf(f, ws, here));
+        Workspace alone;
+        surface fresh = empty_surface();
+        short freshStatus = 1;
+        std::thread([&] { freshStatus = fitOf(f, alone, fresh); }).join();
+        ASSERT_EQ(0, freshStatus);
+        EXPECT_TRUE(spxb::same_surface_bits(here, fresh));
+    }
+}
+
+// Points of finite coordinates whose interpolating net does not fit in a
+// double are refused as equations without a solution, and the same grid at
+// a thousandth of the size is fitted.
+TEST(SurfaceInterpolation, GridWhoseNetOverflowsIsRefused)
+{
+    const int n = 5, m = 6;
+    for (const double size : {1.5e308, 1.5e305}) {
+        SCOPED_TRACE(size);
+        std::vector<double> block;
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j <= m; ++j)
+                block.insert(block.end(), {double(i), double(j), (i + j) % 2 ? size : -size});
+        std::vector<double> u(n + 1), v(m + 1);
+        for (int i = 0; i <= n; ++i)
+            u[i] = i;
+        for (int j = 0; j <= m; ++j)
+            v[j] = j;
+        Workspace ws;
+        surface s = empty_surface();
+        const bool overflows = size > 1e308;
+        EXPECT_EQ(overflows ? 1 : 0, N_fitsit_block(block.data(), n, m, u.data(), v.data(), 3, 3, &s, ws.get()));
+        if (overflows) {
+            EXPECT_EQ(16, E_errtyp()); // the equations
+            EXPECT_EQ(nullptr, s.net);
+        }
     }
 }
