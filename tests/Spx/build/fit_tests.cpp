@@ -600,6 +600,65 @@ TEST(SurfaceInterpolation, GridFitsTheSameAfterOtherGrids)
     }
 }
 
+// A curve through points at a grid direction's parameters, of that
+// direction's degree and with no end derivatives, has that direction's
+// matrix: met in either order on one thread, the curve and the grid fit to
+// the bits each fits to on a thread of its own.
+TEST(SurfaceInterpolation, GridAndCurveOfOneMatrixFitAsMadeAnew)
+{
+    const int n = 6, m = 5, p = 3, q = 2;
+    std::vector<double> u(n + 1), v(m + 1);
+    for (int i = 0; i <= n; ++i)
+        u[i] = i * i + 2.0 * i;
+    for (int j = 0; j <= m; ++j)
+        v[j] = 1.5 * j + 0.1 * j * j;
+    auto gridFit = [&](surface& s, Workspace& ws) {
+        std::vector<double> block = grid_block(n, m, 5);
+        return N_fitsit_block(block.data(), n, m, u.data(), v.data(), p, q, &s, ws.get());
+    };
+    // Through points at the parameters t, of the degree.
+    auto curveFit = [](std::vector<double> t, short degree, FitBits& b) {
+        std::vector<point> P = helix(int(t.size()) - 1);
+        Workspace ws;
+        curve r = empty_curve();
+        const short status = N_fitcik(P.data(), int(t.size()) - 1, t.data(), nullptr, nullptr, 0, nullptr, 1.0,
+                                      degree, &r, ws.get(), ws.get());
+        if (status == 0) {
+            b.degree = r.degree;
+            b.knots.assign(r.knotvector->knots, r.knotvector->knots + r.knotvector->last + 1);
+            b.points.assign(r.polygon->points, r.polygon->points + r.polygon->last + 1);
+        }
+        return status;
+    };
+    surface fresh = empty_surface();
+    FitBits freshU, freshV;
+    short freshStatus = 1;
+    Workspace alone;
+    std::thread([&] { freshStatus = gridFit(fresh, alone); }).join();
+    ASSERT_EQ(0, freshStatus);
+    std::thread([&] { freshStatus = curveFit(u, p, freshU) | curveFit(v, q, freshV); }).join();
+    ASSERT_EQ(0, freshStatus);
+    // Each order on a thread of its own: the first fits make the systems
+    // the later ones take.
+    for (const bool curvesFirst : {true, false}) {
+        SCOPED_TRACE(curvesFirst ? "curves, then the grid" : "the grid, then curves");
+        std::thread([&] {
+            FitBits curveU, curveV;
+            Workspace ws;
+            surface s = empty_surface();
+            if (curvesFirst)
+                EXPECT_EQ(0, curveFit(u, p, curveU) | curveFit(v, q, curveV));
+            EXPECT_EQ(0, gridFit(s, ws));
+            if (!curvesFirst)
+                EXPECT_EQ(0, curveFit(u, p, curveU) | curveFit(v, q, curveV));
+            EXPECT_TRUE(spxb::same_surface_bits(s, fresh));
+            EXPECT_TRUE(curveU == freshU);
+            EXPECT_TRUE(curveV == freshV);
+        }).join();
+    }
+    EXPECT_FALSE(freshU == freshV);
+}
+
 // Points of finite coordinates whose interpolating net does not fit in a
 // double are refused as equations without a solution, and the same grid at
 // a thousandth of the size is fitted.
