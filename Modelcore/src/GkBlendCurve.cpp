@@ -792,7 +792,11 @@ long GkBlendCurve::my_blend_without_tangents(const GkContext& context, GkTA<GkVe
     GkVector3d e[2];
     if (status == 1000)
         status = interpolant->Evaluate(I.GetMin(), 1, 0, e);
+    GkVector3d start[2];
+    double const first = I.GetMin();
     if (status == 1000) {
+        start[0] = e[0];
+        start[1] = e[1];
         recordedPoints.Add(e[0]);
         recordedTangents.Add(e[1]);
         recordedParameters.Add(I.GetMin());
@@ -801,7 +805,13 @@ long GkBlendCurve::my_blend_without_tangents(const GkContext& context, GkTA<GkVe
         double seed = j - 1 < knots.GetSize() ? knots[j - 1] : (double)j / (double)np;
         // The point at the seed comes with its tangent: most points lie at
         // their seed, where both are recorded from this one evaluation.
-        status = interpolant->Evaluate(seed, 1, 0, e);
+        // The first seed is the first knot, the start evaluated above.
+        if (std::memcmp(&seed, &first, sizeof seed) == 0) {
+            e[0] = start[0];
+            e[1] = start[1];
+        } else {
+            status = interpolant->Evaluate(seed, 1, 0, e);
+        }
         if (status != 1000)
             break;
         int found = 0;

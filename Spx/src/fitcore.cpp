@@ -892,11 +892,24 @@ template <class RowOps> void band_replay(const BandFactors& F, RowOps& rows)
 
 }  // namespace
 
+namespace {
+
+bool band_replay_blocks(const BandFactors& F, Eigen::MatrixXd& B);
+
+}  // namespace
+
 bool band_solve(int n, const std::vector<Trip>& entries, Eigen::MatrixXd& B)
 {
     BandFactors F;
     if (!band_factor(n, entries, F))
         return false;
+    return band_replay_blocks(F, B);
+}
+
+namespace {
+
+bool band_replay_blocks(const BandFactors& F, Eigen::MatrixXd& B)
+{
     // The factors are replayed on the right-hand sides a block of columns at
     // a time, small enough to stay in the first-level cache. A skin's
     // right-hand sides have thousands of columns, whose whole rows were
@@ -928,6 +941,8 @@ bool band_solve(int n, const std::vector<Trip>& entries, Eigen::MatrixXd& B)
     }
     return B.allFinite();
 }
+
+}  // namespace
 
 // The same solution with the right-hand sides stored by rows: each row
 // combination runs along contiguous memory, which the compiler takes two
@@ -1022,55 +1037,83 @@ bool band_solve_factored(const BandFactors& F, double* data, Eigen::Index stride
     return true;
 }
 
-// The factors of an interpolation system, which depend on its parameters,
-// degree and knots alone: the thread keeps those of the last two systems
-// (a grid's two directions) by the bits of what made them, and a system
-// made of the same bits again takes them without forming its rows and
-// reducing them again. The same bits make the same rows and the same
-// reduction, so the factors are the same to the bit. Large systems are
-// not kept.
-struct KeptFactors {
-    int p = -1;
-    std::vector<double> t, knots;
+// A factored interpolation matrix with what it was made from.
+struct InterpolationSystem {
+    bool valid = false;
+    int p = 0, m = 0, ks = 0, ke = 0;
+    std::vector<double> t, U;
     BandFactors F;
 };
 
-constexpr size_t kKeptFactorRows = 1024;
+// The last few systems, the oldest replaced first: a skin's profiles come
+// in the order of their stations, which alternates between a few
+// parameter lists, and a grid's fit alternates between its two directions.
+struct InterpolationSystems {
+    static constexpr int kCount = 8;
+    static constexpr int kLongest = 1024;
+    InterpolationSystem systems[kCount];
+    int next = 0;
+};
+
+thread_local InterpolationSystems t_interpolations;
 
 bool same_bits(const std::vector<double>& a, const std::vector<double>& b)
 {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0);
 }
 
-// The factors of interpolate_rows' system, or null when it is singular.
-const BandFactors* interpolation_factors(const std::vector<double>& t, int p, const std::vector<double>& knots,
-                                         BandFactors& own)
+// The factors of the interpolation matrix through m + 1 points at t[0..m]
+// with ks start and ke end derivatives of degree p on the knots U, or null
+// when it is singular. The rows in order: point 0, start derivatives, inner
+// points, end derivatives (reversed order), last point, which keeps the
+// matrix banded; with no derivatives they are interpolate_rows' rows.
+// The matrix is a function of these alone: the profiles of a skin through
+// like sections and the rows or columns of a grid come to the same ones to
+// the bit, and only their points differ. The same bits make the same rows
+// and the same reduction, so the factors kept are those made anew. A long
+// list is factored into `own` only: it would hold its memory for the rest
+// of the thread.
+const BandFactors* interpolation_factors(int p, int m, int ks, int ke, const std::vector<double>& t,
+                                         const std::vector<double>& U, InterpolationSystem& own)
 {
-    thread_local KeptFactors kept[2];
-    thread_local int next = 0;
-    const bool keep = t.size() <= kKeptFactorRows;
+    InterpolationSystems& kept = t_interpolations;
+    const int ncp = m + 1 + ks + ke, n = ncp - 1;
+    const bool keep = ncp <= InterpolationSystems::kLongest;
     if (keep)
-        for (const KeptFactors& k : kept)
-            if (k.p == p && same_bits(k.t, t) && same_bits(k.knots, knots))
-                return &k.F;
-    const int m = int(t.size()) - 1;
-    std::vector<Trip> T;
-    T.reserve(size_t(m + 1) * size_t(p + 1));
-    for (int i = 0; i <= m; ++i)
-        value_row(i, m, p, t[i], knots, T);
-    if (!band_factor(m + 1, T, own))
-        return nullptr;
-    if (!keep)
-        return &own;
+        for (InterpolationSystem& e : kept.systems)
+            if (e.valid && e.p == p && e.m == m && e.ks == ks && e.ke == ke && same_bits(e.t, t) &&
+                same_bits(e.U, U))
+                return &e.F;
+    InterpolationSystem& made = keep ? kept.systems[kept.next] : own;
+    if (keep)
+        kept.next = (kept.next + 1) % InterpolationSystems::kCount;
     // The slot matches nothing until it is whole.
-    KeptFactors& slot = kept[next];
-    next = 1 - next;
-    slot.p = -1;
-    slot.t = t;
-    slot.knots = knots;
-    slot.F = std::move(own);
-    slot.p = p;
-    return &slot.F;
+    made.valid = false;
+    std::vector<Trip> T;
+    T.reserve(size_t(ncp) * size_t(p + 1));
+    int row = 0;
+    value_row(row++, n, p, t[0], U, T);
+    for (int k = 1; k <= ks; ++k)
+        deriv_row(row++, n, p, t[0], k, U, T);
+    for (int i = 1; i < m; ++i)
+        value_row(row++, n, p, t[i], U, T);
+    for (int k = ke; k >= 1; --k)
+        deriv_row(row++, n, p, t[m], k, U, T);
+    // A single point is the first and the last.
+    if (m > 0)
+        value_row(row++, n, p, t[m], U, T);
+    if (!band_factor(ncp, T, made.F))
+        return nullptr;
+    if (keep) {
+        made.p = p;
+        made.m = m;
+        made.ks = ks;
+        made.ke = ke;
+        made.t = t;
+        made.U = U;
+        made.valid = true;
+    }
+    return &made.F;
 }
 }  // namespace
 
@@ -1082,7 +1125,8 @@ bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,
     int ks = int(ds.size()), ke = int(de.size());
     int ncp = m + 1 + ks + ke;
     int n = ncp - 1;
-    if (p > n)
+    // A point for each parameter read.
+    if (m < 0 || int(t.size()) <= m || p > n)
         return false;
     std::vector<double> U;
     if (knots) {
@@ -1111,29 +1155,22 @@ bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,
     }
     if (int(U.size()) != n + p + 2)
         return false;
-    std::vector<Trip> T;
-    T.reserve(size_t(ncp) * size_t(p + 1));
     Eigen::MatrixXd R(ncp, 3);
     int row = 0;
     // rows in order: point 0, start derivatives, inner points, end
     // derivatives (reversed order), last point: keeps the matrix banded
-    value_row(row, n, p, t[0], U, T);
     R.row(row++) = Q[0].transpose();
-    for (int k = 1; k <= ks; ++k) {
-        deriv_row(row, n, p, t[0], k, U, T);
+    for (int k = 1; k <= ks; ++k)
         R.row(row++) = ds[k - 1].transpose();
-    }
-    for (int i = 1; i < m; ++i) {
-        value_row(row, n, p, t[i], U, T);
+    for (int i = 1; i < m; ++i)
         R.row(row++) = Q[i].transpose();
-    }
-    for (int k = ke; k >= 1; --k) {
-        deriv_row(row, n, p, t[m], k, U, T);
+    for (int k = ke; k >= 1; --k)
         R.row(row++) = de[k - 1].transpose();
-    }
-    value_row(row, n, p, t[m], U, T);
-    R.row(row++) = Q[m].transpose();
-    if (!band_solve(ncp, T, R))
+    if (m > 0)
+        R.row(row++) = Q[m].transpose();
+    InterpolationSystem own;
+    const BandFactors* const F = interpolation_factors(p, m, ks, ke, t, U, own);
+    if (!F || !band_replay_blocks(*F, R))
         return false;
     Eigen::MatrixXd const& X = R;
     out.p = p;
@@ -1154,8 +1191,8 @@ bool interpolate_rows(const std::vector<double>& t, int p, const std::vector<dou
     const int m = int(t.size()) - 1;
     if (m < 0 || p > m || int(knots.size()) != m + p + 2 || R.rows() != m + 1)
         return false;
-    BandFactors own;
-    const BandFactors* const F = interpolation_factors(t, p, knots, own);
+    InterpolationSystem own;
+    const BandFactors* const F = interpolation_factors(p, m, 0, 0, t, knots, own);
     return F && band_solve_factored(*F, R.data(), R.outerStride(), R.cols(), R.rows());
 }
 

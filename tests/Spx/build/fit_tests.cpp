@@ -147,6 +147,79 @@ TEST(Interpolation, ClosedWithATangentAtTheSeam)
     }
 }
 
+// A fit's knots and points, bit for bit.
+struct FitBits {
+    short degree = -1;
+    std::vector<double> knots;
+    std::vector<cpoint> points;
+    bool operator==(const FitBits& o) const
+    {
+        return degree == o.degree && knots.size() == o.knots.size() && points.size() == o.points.size() &&
+               std::memcmp(knots.data(), o.knots.data(), sizeof(double) * knots.size()) == 0 &&
+               std::memcmp(points.data(), o.points.data(), sizeof(cpoint) * points.size()) == 0;
+    }
+};
+
+struct FitCase {
+    int count;     // points less one
+    double shift;  // moves the points, not their uniform parameters
+    int degree;
+    int start_orders;
+    int end_orders;
+};
+
+FitBits fit_bits(const FitCase& c)
+{
+    std::vector<point> P = helix(c.count);
+    for (point& q : P) {
+        q.x += c.shift;
+        q.z -= 2.0 * c.shift;
+    }
+    point s[3] = {{0, 0, 0}, {1.0 + c.shift, 2.0, 0.5}, {-3.0, 1.0, c.shift}};
+    point e[3] = {{0, 0, 0}, {-2.0, 0.5 - c.shift, 1.0}, {1.0, c.shift, -2.0}};
+    Workspace ws;
+    curve r = empty_curve();
+    FitBits b;
+    if (N_fitgch(P.data(), c.count, short(c.degree), s, short(c.start_orders), e, short(c.end_orders), 3, &r,
+                 ws.get()) != 0)
+        return b;
+    b.degree = r.degree;
+    b.knots.assign(r.knotvector->knots, r.knotvector->knots + r.knotvector->last + 1);
+    b.points.assign(r.polygon->points, r.polygon->points + r.polygon->last + 1);
+    return b;
+}
+
+// Fits of other point counts, each a system of its own, after which no
+// earlier system is met again.
+void fit_others()
+{
+    for (int k = 0; k < 12; ++k)
+        fit_bits(FitCase{20 + k, 0.0, 3, 0, 0});
+}
+
+// Points on uniform parameters share the matrix of their count, degree and
+// derivative orders: met again in any order, with other points and between
+// other systems, the fits are those made from nothing.
+TEST(Interpolation, SystemsMetAgainFitAsMadeAnew)
+{
+    const std::vector<FitCase> cases = {
+        {9, 0.0, 3, 0, 0}, {9, 0.5, 3, 0, 0}, {9, 0.0, 3, 1, 1}, {9, -1.0, 3, 1, 1}, {9, 0.5, 3, 2, 1},
+        {9, 0.5, 4, 0, 0}, {9, 0.25, 2, 1, 0}, {7, 0.5, 3, 0, 0}, {9, 2.0, 3, 0, 0}, {9, 0.0, 3, 0, 1},
+    };
+    std::vector<FitBits> anew;
+    for (const FitCase& c : cases) {
+        fit_others();
+        anew.push_back(fit_bits(c));
+        ASSERT_EQ(c.degree, anew.back().degree);
+    }
+    const int order[] = {0, 1, 2, 3, 0, 4, 1, 5, 6, 7, 8, 0, 9, 2, 8, 3, 4, 9, 5, 6, 7, 1};
+    for (int k : order)
+        EXPECT_TRUE(fit_bits(cases[size_t(k)]) == anew[size_t(k)]) << "case " << k;
+    // Points of one system differ: so do their fits.
+    EXPECT_FALSE(anew[0] == anew[1]);
+    EXPECT_FALSE(anew[2] == anew[3]);
+}
+
 TEST(LeastSquares, ErrorFallsAsControlPointsGrow)
 {
     std::vector<point> P;
@@ -525,6 +598,65 @@ TEST(SurfaceInterpolation, GridFitsTheSameAfterOtherGrids)
         ASSERT_EQ(0, freshStatus);
         EXPECT_TRUE(spxb::same_surface_bits(here, fresh));
     }
+}
+
+// A curve through points at a grid direction's parameters, of that
+// direction's degree and with no end derivatives, has that direction's
+// matrix: met in either order on one thread, the curve and the grid fit to
+// the bits each fits to on a thread of its own.
+TEST(SurfaceInterpolation, GridAndCurveOfOneMatrixFitAsMadeAnew)
+{
+    const int n = 6, m = 5, p = 3, q = 2;
+    std::vector<double> u(n + 1), v(m + 1);
+    for (int i = 0; i <= n; ++i)
+        u[i] = i * i + 2.0 * i;
+    for (int j = 0; j <= m; ++j)
+        v[j] = 1.5 * j + 0.1 * j * j;
+    auto gridFit = [&](surface& s, Workspace& ws) {
+        std::vector<double> block = grid_block(n, m, 5);
+        return N_fitsit_block(block.data(), n, m, u.data(), v.data(), p, q, &s, ws.get());
+    };
+    // Through points at the parameters t, of the degree.
+    auto curveFit = [](std::vector<double> t, short degree, FitBits& b) {
+        std::vector<point> P = helix(int(t.size()) - 1);
+        Workspace ws;
+        curve r = empty_curve();
+        const short status = N_fitcik(P.data(), int(t.size()) - 1, t.data(), nullptr, nullptr, 0, nullptr, 1.0,
+                                      degree, &r, ws.get(), ws.get());
+        if (status == 0) {
+            b.degree = r.degree;
+            b.knots.assign(r.knotvector->knots, r.knotvector->knots + r.knotvector->last + 1);
+            b.points.assign(r.polygon->points, r.polygon->points + r.polygon->last + 1);
+        }
+        return status;
+    };
+    surface fresh = empty_surface();
+    FitBits freshU, freshV;
+    short freshStatus = 1;
+    Workspace alone;
+    std::thread([&] { freshStatus = gridFit(fresh, alone); }).join();
+    ASSERT_EQ(0, freshStatus);
+    std::thread([&] { freshStatus = curveFit(u, p, freshU) | curveFit(v, q, freshV); }).join();
+    ASSERT_EQ(0, freshStatus);
+    // Each order on a thread of its own: the first fits make the systems
+    // the later ones take.
+    for (const bool curvesFirst : {true, false}) {
+        SCOPED_TRACE(curvesFirst ? "curves, then the grid" : "the grid, then curves");
+        std::thread([&] {
+            FitBits curveU, curveV;
+            Workspace ws;
+            surface s = empty_surface();
+            if (curvesFirst)
+                EXPECT_EQ(0, curveFit(u, p, curveU) | curveFit(v, q, curveV));
+            EXPECT_EQ(0, gridFit(s, ws));
+            if (!curvesFirst)
+                EXPECT_EQ(0, curveFit(u, p, curveU) | curveFit(v, q, curveV));
+            EXPECT_TRUE(spxb::same_surface_bits(s, fresh));
+            EXPECT_TRUE(curveU == freshU);
+            EXPECT_TRUE(curveV == freshV);
+        }).join();
+    }
+    EXPECT_FALSE(freshU == freshV);
 }
 
 // Points of finite coordinates whose interpolating net does not fit in a
