@@ -26,6 +26,7 @@
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSolutionArray.h"
+#include "GkSplitPoints.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkTopologySolver.h"
@@ -358,8 +359,19 @@ void GkBrep::Notify(GkNotifyOperation operation, void* first, void* second)
             GkObject* owner = curve ? curve->GetOwner() : nullptr;
             if (owner && owner != static_cast<GkObject*>(edge)) {
                 GK_ASSERT(owner->IsKindOf(GK_TYPE_CEDGE));
-                if (owner->IsKindOf(GK_TYPE_CEDGE))
-                    static_cast<GkCEdge*>(owner)->AddEdge(piece);
+                if (owner->IsKindOf(GK_TYPE_CEDGE)) {
+                    GkCEdge* composite = static_cast<GkCEdge*>(owner);
+                    // What AddEdge does past its checks, for the piece the
+                    // split has just made: it cannot be a member already.
+                    if (piece == GkFreshSplitEdgeScope::Current() && piece->GetCurve() == composite->m_pCurve) {
+                        composite->m_pEdges->Add(piece);
+                        composite->m_sInterval.Union(piece->GetInterval(), composite->m_sInterval);
+                        if (piece->GetTolerance() > composite->m_dTolerance)
+                            composite->m_dTolerance = piece->GetTolerance();
+                    } else {
+                        composite->AddEdge(piece);
+                    }
+                }
             } else {
                 GkCEdge* composite = new (this) GkCEdge(edge, piece, this);
                 if (composite && m_pCEdges->PostInsert(composite) != 1000)

@@ -32,6 +32,9 @@
 namespace {
 
 thread_local const GkSplitPoints* t_offeredSplitPoints = nullptr;
+// Set and read at every split: held in the static thread block, which spares
+// a call per access.
+thread_local const GkEdge* t_freshSplitEdge __attribute__((tls_model("initial-exec"))) = nullptr;
 
 bool my_same_bits(double a, double b)
 {
@@ -57,6 +60,15 @@ GkSplitPointsScope::GkSplitPointsScope(const GkSplitPoints* points) : m_pPreviou
 GkSplitPointsScope::~GkSplitPointsScope() { t_offeredSplitPoints = m_pPrevious; }
 
 const GkSplitPoints* GkSplitPointsScope::Offered() { return t_offeredSplitPoints; }
+
+GkFreshSplitEdgeScope::GkFreshSplitEdgeScope(const GkEdge* edge) : m_pPrevious(t_freshSplitEdge)
+{
+    t_freshSplitEdge = edge;
+}
+
+GkFreshSplitEdgeScope::~GkFreshSplitEdgeScope() { t_freshSplitEdge = m_pPrevious; }
+
+const GkEdge* GkFreshSplitEdgeScope::Current() { return t_freshSplitEdge; }
 
 namespace {
 
@@ -389,6 +401,7 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
         lowEdge->SetInterval(low);
         highEdge->SetInterval(high);
         newEdge->SetCurve(curve);
+        GkFreshSplitEdgeScope fresh(newEdge);
         Notify(GK_NOTIFY_SPLIT, edge, newEdge);
     } else {
         GkCurve* copy = nullptr;

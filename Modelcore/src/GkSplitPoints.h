@@ -12,6 +12,7 @@
 #include "GkVector3d.h"
 
 class GkCurve;
+class GkEdge;
 
 struct GkSplitPoints {
     const GkCurve* curve = nullptr;
@@ -35,6 +36,23 @@ public:
 
 private:
     const GkSplitPoints* m_pPrevious;
+};
+
+// Names the edge a split has just made while the B-rep is told of the split
+// on this thread: no composite edge can list an edge made a moment before,
+// so it joins the composite of its curve without a search of the members for
+// it (a curve split at every crossing of a solid has hundreds of them).
+class GkFreshSplitEdgeScope {
+public:
+    explicit GkFreshSplitEdgeScope(const GkEdge* edge);
+    ~GkFreshSplitEdgeScope();
+    GkFreshSplitEdgeScope(const GkFreshSplitEdgeScope&) = delete;
+    GkFreshSplitEdgeScope& operator=(const GkFreshSplitEdgeScope&) = delete;
+    // The edge named, or null.
+    static const GkEdge* Current();
+
+private:
+    const GkEdge* m_pPrevious;
 };
 
 #endif

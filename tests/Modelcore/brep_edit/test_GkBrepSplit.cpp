@@ -9,6 +9,7 @@
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
+#include "GkCEdge.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
@@ -583,4 +584,66 @@ TEST(BrepSplitOfferedPoints, TakenOnlyForTheSameCurveAndParameters)
         EXPECT_EQ(0, std::memcmp(&expected.z, &got.z, sizeof(double)));
         EXPECT_EQ(1000, box->ValidateCounts(6, 13, 9, 0, 0, 13, 2, 2));
     }
+}
+
+// Pieces of one shared curve split again and again join its composite edge
+// once each, in the order the splits made them, and the composite spans them
+// all; a split notice naming an edge the composite already lists is still
+// refused and changes nothing.
+TEST(BrepSplitComposite, EachNewPieceJoinsOnceInSplitOrder)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    TopoImageSpec spec = UnitBoxSpec(ctx);
+    std::unique_ptr<GkBrep> box(BuildBrep(ctx, spec));
+    ASSERT_NE(nullptr, box);
+    box->SetEditInProgress(1);
+    box->SetMakeComposites(1);
+    GkTA<GkEdge*> edges(ctx);
+    box->GetEdges(edges);
+    ASSERT_EQ(12u, edges.GetSize());
+    GkEdge* const edge = edges[0];
+    const GkExtent1d whole = edge->GetInterval();
+    const double tolerance = edge->GetTolerance();
+
+    ReportCapture reports;
+    // The first split makes the composite of the two pieces; each later one
+    // cuts the piece made last (the third and fourth) or the first edge.
+    std::vector<GkEdge*> expected{edge};
+    GkEdge* cut = edge;
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const GkExtent1d iv = cut->GetInterval();
+        GkEdge* first = nullptr;
+        GkEdge* second = nullptr;
+        GkVertex* vertex = nullptr;
+        ASSERT_EQ(1000, box->MakeVertexSplitEdge(cut, iv.Evaluate(0.5), first, second, vertex));
+        EXPECT_EQ(nullptr, GkFreshSplitEdgeScope::Current());
+        GkEdge* const made = first == cut ? second : first;
+        ASSERT_TRUE(made != cut && (first == cut || second == cut));
+        expected.push_back(made);
+        cut = k < 2 ? made : edge;
+    }
+    EXPECT_EQ(0u, reports.codes.size());
+
+    GkTA<GkCEdge*> composites(ctx);
+    box->GetCEdges(composites);
+    ASSERT_EQ(1u, composites.GetSize());
+    GkCEdge* const composite = composites[0];
+    GkTA<GkEdge*> members(ctx);
+    composite->GetEdges(members);
+    ASSERT_EQ(expected.size(), members.GetSize());
+    for (unsigned long i = 0; i < members.GetSize(); ++i)
+        EXPECT_EQ(expected[i], members[i]) << i;
+    const GkExtent1d span = composite->GetInterval();
+    EXPECT_EQ(0, std::memcmp(&whole.m_dMin, &span.m_dMin, sizeof(double)));
+    EXPECT_EQ(0, std::memcmp(&whole.m_dMax, &span.m_dMax, sizeof(double)));
+    EXPECT_EQ(tolerance, composite->GetTolerance());
+    EXPECT_EQ(1000, box->ValidateCounts(6, 16, 12, 0, 0, 16, 2, 2));
+
+    box->Notify(GK_NOTIFY_SPLIT, expected[1], expected[2]);
+    EXPECT_EQ(1, reports.Count(1001));
+    composite->GetEdges(members);
+    ASSERT_EQ(expected.size(), members.GetSize());
+    for (unsigned long i = 0; i < members.GetSize(); ++i)
+        EXPECT_EQ(expected[i], members[i]) << i;
 }
