@@ -564,9 +564,23 @@ long gkeu_EvaluateBinormalKept(const GkEdgeuse& use, double t, int noTrimCurves,
                             normal, nullptr);
 }
 
+// A chord step kept by a gkeu_FrameScope: the curve object, the ask bit for
+// bit, and the whole answer.
+struct my_kept_step {
+    const GkCurve* curve;
+    GkOrTy direction;
+    double key[5]; // interval (2), t, distance, relative tolerance
+    long status;
+    int left;
+    double end;
+};
+
+constexpr unsigned long kKeptSteps = 64;
+
 class gkeu_KeptFrames {
 public:
     std::vector<my_kept_frame> frames;
+    std::vector<my_kept_step> steps;
 };
 
 namespace {
@@ -585,6 +599,34 @@ long gkeu_EvaluateFrame(gkeu_KeptFrames& kept, const GkEdgeuse& use, double t, c
                         GkVector2d* uv)
 {
     return my_scoped_binormal(kept.frames, use, t, seed, point, binormal, tangent, normal, uv);
+}
+
+long gkeu_StepOff(gkeu_KeptFrames& kept, const GkCurve& curve, const GkExtent1d& interval, double t,
+                  GkOrTy direction, double distance, double relative, int& left, double& end)
+{
+    if (curve.IsKindOf(15210))
+        return curve.EuclidianStepOff(interval, t, direction, distance, relative, left, end);
+    my_kept_step ask;
+    ask.curve = &curve;
+    ask.direction = direction;
+    const double key[5] = {interval.GetMin(), interval.GetMax(), t, distance, relative};
+    std::memcpy(ask.key, key, sizeof key);
+    for (const my_kept_step& step : kept.steps)
+        if (step.curve == ask.curve && step.direction == ask.direction &&
+            std::memcmp(step.key, ask.key, sizeof ask.key) == 0) {
+            left = step.left;
+            end = step.end;
+            return step.status;
+        }
+    // Only a quiet answer is kept: one that reported anything on the way
+    // reports it again when asked again.
+    const unsigned long reports = gkos_ReportCount();
+    ask.status = curve.EuclidianStepOff(interval, t, direction, distance, relative, ask.left, ask.end);
+    left = ask.left;
+    end = ask.end;
+    if (gkos_ReportCount() == reports && kept.steps.size() < kKeptSteps)
+        kept.steps.push_back(ask);
+    return ask.status;
 }
 
 long GkEdgeuse::EvaluateBinormalStepOff(double t, double distance, GkVector3d& point, GkVector3d& binormal,
@@ -770,6 +812,7 @@ gkeu_FrameScope::~gkeu_FrameScope()
 {
     if (m_bOwner) {
         my_frames_storage.frames.clear();
+        my_frames_storage.steps.clear();
         my_frames = nullptr;
     }
 }

@@ -5,6 +5,9 @@
 #include "GkVector2d.h"
 #include "GkVector3d.h"
 
+class GkCurve;
+class GkExtent1d;
+
 // EvaluateBinormal at t for a caller that already knows a UV near t (the
 // previous step's): an edgeuse without a trim curve finds its point on the
 // surface by a local solve from there before it falls back to the
@@ -55,6 +58,15 @@ gkeu_KeptFrames* gkeu_LiveFrames();
 long gkeu_EvaluateFrame(gkeu_KeptFrames& kept, const GkEdgeuse& use, double t, const GkVector2d* seed,
                         GkVector3d& point, GkVector3d& binormal, GkVector3d* tangent, GkVector3d* normal,
                         GkVector2d* uv);
+
+// curve.EuclidianStepOff(interval, t, direction, distance, relative, left,
+// end), answered again from the kept frames' scope for the same curve object
+// and the same ask bit for bit. The sector tests of the several curves asked
+// from one corner step the corner's edge curves by the same chords from the
+// same points. A curve on a surface is never kept: such a curve is made on
+// the stack for one test, and another may take its place.
+long gkeu_StepOff(gkeu_KeptFrames& kept, const GkCurve& curve, const GkExtent1d& interval, double t,
+                  GkOrTy direction, double distance, double relative, int& left, double& end);
 
 // While one lives on a thread, the frames gkeu_EvaluateFrame works out are
 // kept and answered again for the same edgeuse, parameter, seed and ask, its

@@ -1064,13 +1064,14 @@ GkVector3d my_across(const GkVector3d& v, const GkVector3d& m)
 // Steps a parameter along a curve by a chord; hit is set when the step ran
 // into the end of the interval.
 long my_step(const GkCurve& curve, const GkExtent1d& interval, double& t, GkOrTy direction, double distance,
-             double tolerance, int& hit)
+             double tolerance, int& hit, gkeu_KeptFrames* kept)
 {
     hit = 0;
     int left = 0;
     double end = t;
     const double relative = distance > 0.0 ? tolerance / distance : 1e-3;
-    long status = curve.EuclidianStepOff(interval, t, direction, distance, relative, left, end);
+    long status = kept ? gkeu_StepOff(*kept, curve, interval, t, direction, distance, relative, left, end)
+                       : curve.EuclidianStepOff(interval, t, direction, distance, relative, left, end);
     if (left || !interval.ContainsValue(end)) {
         hit = 1;
         end = interval.ClampValue(end);
@@ -1112,6 +1113,10 @@ long GkFace::SectorClassifyCurveOn(const GkEdgeuse* first, double firstT, double
     const bool sharedCurve = edge1 != edge2 && &curve1 == &curve2;
     const GkSurface* surface = GetSurface();
 
+    // The frames along the first use, and across a seam along the other, are
+    // the same for every curve asked from the same point, as are the steps
+    // along the edges' curves.
+    gkeu_KeptFrames* const kept = gkeu_LiveFrames();
     GkVector3d M;
     if (singular) {
         if (second == first->GetRadial()) {
@@ -1130,19 +1135,16 @@ long GkFace::SectorClassifyCurveOn(const GkEdgeuse* first, double firstT, double
             return status;
         }
         int hit = 0;
-        status = my_step(curve1, interval1, t1, dir1, h / 2.0, h / 1000.0, hit);
+        status = my_step(curve1, interval1, t1, dir1, h / 2.0, h / 1000.0, hit, kept);
         if (status == 1000)
-            status = my_step(curve2, interval2, t2, dir2, h / 2.0, h / 1000.0, hit);
+            status = my_step(curve2, interval2, t2, dir2, h / 2.0, h / 1000.0, hit, kept);
         if (status == 1000)
-            status = my_step(curve, interval, tc, curveDir, h / 2.0, h / 1000.0, hit);
+            status = my_step(curve, interval, tc, curveDir, h / 2.0, h / 1000.0, hit, kept);
         if (status != 1000)
             return status;
     }
 
     const bool seamPair = edge1 == edge2 && surface && my_is_seam(*edge1, *surface);
-    // The frames along the first use, and across a seam along the other, are
-    // the same for every curve asked from the same point.
-    gkeu_KeptFrames* const kept = gkeu_LiveFrames();
     int Q = 0, P = 0, K = 0;
     double D = 0.0;
     GkVector3d U;
@@ -1319,11 +1321,11 @@ long GkFace::SectorClassifyCurveOn(const GkEdgeuse* first, double firstT, double
                     stop = true;
                 D = i == 1 ? h : (i == 2 ? 2.0 * h : 4.0 * D);
                 int hit1 = 0, hit2 = 0, hitc = 0;
-                status = my_step(curve1, interval1, t1, dir1, D, h / 1000.0, hit1);
+                status = my_step(curve1, interval1, t1, dir1, D, h / 1000.0, hit1, kept);
                 if (status == 1000)
-                    status = my_step(curve2, interval2, t2, dir2, D, h / 1000.0, hit2);
+                    status = my_step(curve2, interval2, t2, dir2, D, h / 1000.0, hit2, kept);
                 if (status == 1000)
-                    status = my_step(curve, interval, tc, curveDir, D, h / 1000.0, hitc);
+                    status = my_step(curve, interval, tc, curveDir, D, h / 1000.0, hitc, kept);
                 if (status != 1000)
                     return status;
                 if ((hit1 && (A12 < my_ten_degrees || A1c < my_ten_degrees)) ||

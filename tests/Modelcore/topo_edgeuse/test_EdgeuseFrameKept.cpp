@@ -1,7 +1,8 @@
 // The frames kept for the sector tests of both ends of a piece: asked within
 // a scope, first and again, with and without a seed, with and without the UV,
 // every edgeuse of a holed cube gets exactly the frame it gets alone; a change
-// to a use's trim curve within the scope is seen.
+// to a use's trim curve within the scope is seen. The chord steps kept in the
+// same scope are the steps taken alone, those that leave the interval too.
 
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
@@ -152,6 +153,52 @@ TEST(EdgeuseFrameKept, ATrimCurveGivenWithinTheScopeIsRead)
         break;
     }
     EXPECT_EQ(1, changed);
+}
+
+// Every edge curve of a holed cube stepped from its ends and within, both
+// ways, by chords short, long and past its end, at two tolerances: asked twice
+// within a scope, each answer is the step taken alone, status, the flag of a
+// step out of the interval and the end parameter to the bit.
+TEST(EdgeuseFrameKept, KeptStepsAreTheStepsTakenAlone)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> holed(box_minus_cylinder(ctx, 0.3));
+    ASSERT_TRUE(holed);
+    GkTA<GkEdge*> edges(ctx);
+    holed->GetEdges(edges);
+    ASSERT_EQ(15u, edges.GetSize());
+    int asked = 0, left = 0, failed = 0;
+    gkeu_FrameScope scope;
+    gkeu_KeptFrames* kept = gkeu_LiveFrames();
+    ASSERT_NE(nullptr, kept);
+    for (int round = 0; round < 2; ++round)
+        for (unsigned long e = 0; e < edges.GetSize(); ++e) {
+            const GkCurve& curve = *edges[e]->GetCurve();
+            const GkExtent1d interval = edges[e]->GetInterval();
+            for (double f : {0.0, 0.5, 1.0})
+                for (GkOrTy direction : {GkOrTy(1), GkOrTy(2)})
+                    for (double distance : {0.0, 1.1e-5, 0.05, 100.0})
+                        for (double relative : {1e-3, 5e-4}) {
+                            double const t = interval.Evaluate(f);
+                            int aloneLeft = 7, keptLeft = 7;
+                            double aloneEnd = 7.0, keptEnd = 7.0;
+                            long const alone =
+                                curve.EuclidianStepOff(interval, t, direction, distance, relative, aloneLeft, aloneEnd);
+                            long const again = gkeu_StepOff(*kept, curve, interval, t, direction, distance, relative,
+                                                            keptLeft, keptEnd);
+                            EXPECT_EQ(alone, again) << e << " " << f << " " << distance;
+                            EXPECT_EQ(aloneLeft, keptLeft) << e << " " << f << " " << distance;
+                            EXPECT_EQ(0, std::memcmp(&aloneEnd, &keptEnd, sizeof aloneEnd))
+                                << e << " " << f << " " << distance;
+                            ++asked;
+                            left += aloneLeft;
+                            failed += alone != 1000;
+                        }
+        }
+    EXPECT_EQ(2 * 15 * 3 * 2 * 4 * 2, asked);
+    // Steps past an end are among them, as are steps that leave no interval.
+    EXPECT_GT(left, 0);
+    EXPECT_GT(failed, 0);
 }
 
 } // namespace
