@@ -1,4 +1,5 @@
 #include "gkos_memory.h"
+#include "gkos_memory_uncleared.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -223,6 +224,23 @@ void* gkos_Malloc(unsigned long size, GkMemPool const*)
 void* gkos_Calloc(unsigned long count, unsigned long size, GkMemPool const*)
 {
     void* block = my_heap_exhausted() ? nullptr : my_zeroed(count ? count : 1, size ? size : 1);
+    if (block)
+        return block;
+    gkos_InvokeMemroryErrorCallback(size);
+    throw std::bad_alloc();
+}
+
+void* gkos_CallocUncleared(unsigned long size, GkMemPool const*)
+{
+    void* block = nullptr;
+    if (!my_heap_exhausted()) {
+        unsigned long const bytes = size ? size : 1;
+        // The block my_zeroed takes for the same request, left uncleared.
+        if (bytes <= kClearedByHand)
+            block = my_take_kept(bytes);
+        if (!block)
+            block = malloc(bytes);
+    }
     if (block)
         return block;
     gkos_InvokeMemroryErrorCallback(size);
