@@ -230,16 +230,23 @@ void* gkos_Calloc(unsigned long count, unsigned long size, GkMemPool const*)
     throw std::bad_alloc();
 }
 
-void* gkos_CallocUncleared(unsigned long size, GkMemPool const*)
+void* gkos_CallocUncleared(unsigned long count, unsigned long size, GkMemPool const*)
 {
     void* block = nullptr;
     if (!my_heap_exhausted()) {
-        unsigned long const bytes = size ? size : 1;
-        // The block my_zeroed takes for the same request, left uncleared.
-        if (bytes <= kClearedByHand)
-            block = my_take_kept(bytes);
-        if (!block)
-            block = malloc(bytes);
+        // The block my_zeroed takes for the same request, left uncleared
+        // where my_zeroed would clear it by hand or take it from calloc.
+        unsigned long const c = count ? count : 1;
+        unsigned long const s = size ? size : 1;
+        unsigned long bytes = 0;
+        if (__builtin_mul_overflow(c, s, &bytes)) {
+            block = calloc(c, s);
+        } else {
+            if (bytes <= kClearedByHand)
+                block = my_take_kept(bytes);
+            if (!block)
+                block = malloc(bytes);
+        }
     }
     if (block)
         return block;

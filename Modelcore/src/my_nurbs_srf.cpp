@@ -389,7 +389,7 @@ qd_surface* my_new_surface_block(int n, int m, short degree_u, short degree_v, i
         // for padding a zeroed block would give zero.
         static_assert(sizeof(double) % 8 == 0 && sizeof(qd_cpoint*) % 8 == 0 && sizeof(qd_cpoint) % 8 == 0,
                       "the arrays follow one another without padding");
-        block = zeroing == MY_ZERO_FRONT_QUIET ? gkos_CallocUncleared(layout.total, pool)
+        block = zeroing == MY_ZERO_FRONT_QUIET ? gkos_CallocUncleared(1, layout.total, pool)
                                                : gkos_Malloc(layout.total, pool);
         if (block)
             std::memset(block, 0, layout.knots_u);
