@@ -1,4 +1,5 @@
 #include "gkos_memory.h"
+#include "gkos_memory_uncleared.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -223,6 +224,30 @@ void* gkos_Malloc(unsigned long size, GkMemPool const*)
 void* gkos_Calloc(unsigned long count, unsigned long size, GkMemPool const*)
 {
     void* block = my_heap_exhausted() ? nullptr : my_zeroed(count ? count : 1, size ? size : 1);
+    if (block)
+        return block;
+    gkos_InvokeMemroryErrorCallback(size);
+    throw std::bad_alloc();
+}
+
+void* gkos_CallocUncleared(unsigned long count, unsigned long size, GkMemPool const*)
+{
+    void* block = nullptr;
+    if (!my_heap_exhausted()) {
+        // The block my_zeroed takes for the same request, left uncleared
+        // where my_zeroed would clear it by hand or take it from calloc.
+        unsigned long const c = count ? count : 1;
+        unsigned long const s = size ? size : 1;
+        unsigned long bytes = 0;
+        if (__builtin_mul_overflow(c, s, &bytes)) {
+            block = calloc(c, s);
+        } else {
+            if (bytes <= kClearedByHand)
+                block = my_take_kept(bytes);
+            if (!block)
+                block = malloc(bytes);
+        }
+    }
     if (block)
         return block;
     gkos_InvokeMemroryErrorCallback(size);

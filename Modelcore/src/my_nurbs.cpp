@@ -3,6 +3,7 @@
 #include "gkos_error.h"
 #include "gkos_math.h"
 #include "gkos_memory.h"
+#include "gkos_memory_uncleared.h"
 #include "my_nurbs_crv.h"
 
 #include <cfloat>
@@ -153,6 +154,22 @@ void* my_take(qd_stacks* workspace, int slot, unsigned long long count, unsigned
     return block;
 }
 
+// my_take's block, taken and failing as it is, but left as it comes: for a
+// caller that writes every element before reading any.
+void* my_take_uncleared(qd_stacks* workspace, int slot, unsigned long long count, unsigned long size)
+{
+    if (!workspace || count == 0)
+        return nullptr;
+    void* block = gkos_CallocUncleared((unsigned long)count, size, workspace->pool);
+    if (!block) {
+        qd_E_seterr(QD_ERR_ALLOCATION, nullptr);
+        return nullptr;
+    }
+    if (!my_push(workspace, slot, block))
+        return nullptr;
+    return block;
+}
+
 // Takes a block off a slot and frees it; a block not found there is ignored.
 void my_release(qd_stacks* workspace, int slot, void const* block)
 {
@@ -172,14 +189,16 @@ void my_release(qd_stacks* workspace, int slot, void const* block)
 }
 
 // A 2-D array: the element block (on its slot) and row pointers into it (on
-// the row slot), row i starting at element i(m + 1).
-template <class T> T** my_take2d(int n, int m, int element_slot, int row_slot, qd_stacks* workspace)
+// the row slot), row i starting at element i(m + 1). The elements are left
+// uncleared when not cleared (see my_take_uncleared).
+template <class T, bool cleared = true> T** my_take2d(int n, int m, int element_slot, int row_slot, qd_stacks* workspace)
 {
     int const lasts[2] = {n, m};
     unsigned long long count = my_count(lasts, 2);
     if (count == 0)
         return nullptr;
-    T* elements = static_cast<T*>(my_take(workspace, element_slot, count, sizeof(T)));
+    T* elements = static_cast<T*>(cleared ? my_take(workspace, element_slot, count, sizeof(T))
+                                          : my_take_uncleared(workspace, element_slot, count, sizeof(T)));
     if (!elements)
         return nullptr;
     T** rows = static_cast<T**>(my_take(workspace, row_slot, (unsigned long long)n + 1, sizeof(T*)));
@@ -381,6 +400,32 @@ short qd_U_getcur(qd_curve* curve, int n, short degree, int m, qd_stacks* worksp
     qd_U_makcu1(curve, polygon, degree, knot_vector);
     return 0;
 }
+
+namespace {
+
+// qd_U_getsur's blocks, taken in its order, with the control points left
+// uncleared: for a maker that writes every one of them before reading any.
+short my_getsur_to_fill(qd_surface* surface, int n, int m, short degree_u, short degree_v, int ku, int kv,
+                        qd_stacks* workspace)
+{
+    qd_cnet* net = qd_S_getnes(workspace);
+    if (!net)
+        return 1;
+    qd_cpoint** rows = my_take2d<qd_cpoint, false>(n, m, SLOT_CPOINT, SLOT_CPOINT_ROWS, workspace);
+    if (!rows)
+        return 1;
+    qd_U_maknt1(net, rows, n, m);
+    qd_knotvector* knot_vector_u = qd_S_getknt(ku, workspace);
+    if (!knot_vector_u)
+        return 1;
+    qd_knotvector* knot_vector_v = qd_S_getknt(kv, workspace);
+    if (!knot_vector_v)
+        return 1;
+    qd_U_maksu1(surface, net, degree_u, degree_v, knot_vector_u, knot_vector_v);
+    return 0;
+}
+
+} // namespace
 
 short qd_U_getsur(qd_surface* surface, int n, int m, short degree_u, short degree_v, int ku, int kv,
                   qd_stacks* workspace)
@@ -3163,7 +3208,10 @@ short qd_N_igs128(long K1, long K2, short M1, short M2, double const* S, double 
     int const m = (int)K2;
     int const ku = n + M1 + 1;
     int const kv = m + M2 + 1;
-    if (qd_U_surchk(out, n, m, M1, M2, ku, kv, "qd_N_igs128", workspace))
+    // Every control point is written below before anything reads the net:
+    // a net taken from the workspace is not cleared first (see qd_U_surchk).
+    if (qd_U_issurn(out) ? my_getsur_to_fill(out, n, m, M1, M2, ku, kv, workspace)
+                         : qd_U_surchk(out, n, m, M1, M2, ku, kv, "qd_N_igs128", workspace))
         return 1;
     std::memcpy(out->knotvector_u->knots, S, ((size_t)ku + 1) * sizeof(double));
     std::memcpy(out->knotvector_v->knots, T, ((size_t)kv + 1) * sizeof(double));

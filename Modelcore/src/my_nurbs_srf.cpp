@@ -13,6 +13,7 @@
 #include "gkos_error.h"
 #include "gkos_math.h"
 #include "gkos_memory.h"
+#include "gkos_memory_uncleared.h"
 #include "my_nurbs_crv.h"
 #include "my_nurbs_kernels.h"
 #include "my_nurbs_srf_edge.h"
@@ -357,12 +358,20 @@ short my_init_nurb_surface_memory(qd_surface* surface, int n, int m, short degre
 
 namespace {
 
+// How much of a new surface block is zeroed, and how it is taken.
+enum MyZeroing {
+    MY_ZERO_WHOLE,       // all of it, by gkos_Calloc
+    MY_ZERO_FRONT,       // the records in front of the knots, the block by gkos_Malloc
+    MY_ZERO_FRONT_QUIET, // the same, the block taken and failing as gkos_Calloc's
+};
+
 // A surface block laid out for the sizes given, zeroed whole or, for a maker
 // that writes every knot and control point, only in the records in front of
 // the knots.
 qd_surface* my_new_surface_block(int n, int m, short degree_u, short degree_v, int ku, int kv, GkMemPool const* pool,
-                                 bool zeroWhole)
+                                 MyZeroing zeroing)
 {
+    bool const zeroWhole = zeroing == MY_ZERO_WHOLE;
     int const e = my_check_sizes(n, m, degree_u, degree_v, ku, kv);
     if (e) {
         MY_REPORT(e);
@@ -380,7 +389,8 @@ qd_surface* my_new_surface_block(int n, int m, short degree_u, short degree_v, i
         // for padding a zeroed block would give zero.
         static_assert(sizeof(double) % 8 == 0 && sizeof(qd_cpoint*) % 8 == 0 && sizeof(qd_cpoint) % 8 == 0,
                       "the arrays follow one another without padding");
-        block = gkos_Malloc(layout.total, pool);
+        block = zeroing == MY_ZERO_FRONT_QUIET ? gkos_CallocUncleared(1, layout.total, pool)
+                                               : gkos_Malloc(layout.total, pool);
         if (block)
             std::memset(block, 0, layout.knots_u);
     }
@@ -398,13 +408,13 @@ qd_surface* my_new_surface_block(int n, int m, short degree_u, short degree_v, i
 qd_surface* my_allocate_nurb_surface(int n, int m, short degree_u, short degree_v, int ku, int kv,
                                      GkMemPool const* pool)
 {
-    return my_new_surface_block(n, m, degree_u, degree_v, ku, kv, pool, true);
+    return my_new_surface_block(n, m, degree_u, degree_v, ku, kv, pool, MY_ZERO_WHOLE);
 }
 
 qd_surface* my_allocate_nurb_surface_to_fill(int n, int m, short degree_u, short degree_v, int ku, int kv,
                                              GkMemPool const* pool)
 {
-    return my_new_surface_block(n, m, degree_u, degree_v, ku, kv, pool, false);
+    return my_new_surface_block(n, m, degree_u, degree_v, ku, kv, pool, MY_ZERO_FRONT);
 }
 
 qd_surface* my_allocate_block_of_nurb_surfaces(long count, GkMemPool const* pool, int n, int m, short degree_u,
@@ -483,9 +493,12 @@ qd_surface* my_allocate_and_copy_nurb_surface(qd_surface const* source, GkMemPoo
         GK_REPORT(1006);
         return nullptr;
     }
-    qd_surface* copy = my_allocate_nurb_surface(source->net->last_u, source->net->last_v, source->degree_u,
-                                                source->degree_v, source->knotvector_u->last,
-                                                source->knotvector_v->last, pool);
+    // The copy below writes every knot, and every point row by row or in one
+    // move, over the block laid out for the source's own sizes: only the
+    // records in front of the knots would keep the zeros of a cleared block.
+    qd_surface* copy = my_new_surface_block(source->net->last_u, source->net->last_v, source->degree_u,
+                                            source->degree_v, source->knotvector_u->last, source->knotvector_v->last,
+                                            pool, MY_ZERO_FRONT_QUIET);
     if (!copy)
         return nullptr;
     my_copy_contents(source, copy);

@@ -2,6 +2,7 @@
 
 #include "GkContext.h"
 #include "gkos_memory.h"
+#include "../../Modelcore/src/gkos_memory_uncleared.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -2278,6 +2279,104 @@ TEST(MyNurbsIges, Surfaces)
     qd_surface bad;
     qd_U_inisur(&bad);
     EXPECT_EQ(1, qd_N_igs128(2, 1, 2, 1, S.data(), T.data(), Wnull, P, U, V, &bad, &w.ws));
+}
+
+// The control points of a surface made on a workspace are taken uncleared,
+// as the maker writes every one: on memory that held other bytes each point
+// still has exactly the bits the maker gives it, for a net below and above
+// the size the allocator clears by hand, weighted or not. An exhausted heap
+// fails it as before: std::bad_alloc, nothing reported, the blocks taken so
+// far left to the close.
+TEST(MyNurbsIges, SurfaceNetsOnReusedMemoryHoldOnlyWhatTheMakerWrites)
+{
+    struct Sizes {
+        long K1, K2;
+        bool weighted;
+    };
+    for (Sizes const& k : {Sizes{2, 1, true}, Sizes{8, 8, true}, Sizes{8, 8, false}, Sizes{3, 40, false}}) {
+        short const M1 = 2, M2 = 1;
+        std::vector<double> S, T;
+        for (long i = 0; i <= k.K1 + M1 + 1; ++i)
+            S.push_back(i <= M1 ? 0.0 : (i > k.K1 ? 1.0 : (double)i / (k.K1 + M1 + 2)));
+        for (long i = 0; i <= k.K2 + M2 + 1; ++i)
+            T.push_back(i <= M2 ? 0.0 : (i > k.K2 ? 2.0 : 2.0 * i / (k.K2 + M2 + 2)));
+        std::vector<std::vector<double>> wrows((size_t)k.K1 + 1);
+        std::vector<std::vector<qd_point>> prows((size_t)k.K1 + 1);
+        std::vector<double const*> W;
+        std::vector<qd_point const*> P;
+        for (long i = 0; i <= k.K1; ++i) {
+            for (long j = 0; j <= k.K2; ++j) {
+                wrows[(size_t)i].push_back(k.weighted ? 1.0 + 0.25 * ((i + j) % 3) : 1.0);
+                prows[(size_t)i].push_back(Pt(0.5 * i, 0.3 * j, 0.125 * i * j - 1.0));
+            }
+            W.push_back(wrows[(size_t)i].data());
+            P.push_back(prows[(size_t)i].data());
+        }
+        double const U[2] = {0, 1};
+        double const V[2] = {0, 2};
+        size_t const bytes = (size_t)(k.K1 + 1) * (size_t)(k.K2 + 1) * sizeof(qd_cpoint);
+        // Memory that held other bytes, as the allocator may hand it out again.
+        void* dirty = gkos_Malloc((unsigned long)bytes, nullptr);
+        ASSERT_NE(nullptr, dirty);
+        std::memset(dirty, 0xab, bytes);
+        gkos_Free(dirty, nullptr);
+        Workspace w;
+        qd_surface s;
+        qd_U_inisur(&s);
+        ASSERT_EQ(0, qd_N_igs128(k.K1, k.K2, M1, M2, S.data(), T.data(), W.data(), P.data(), U, V, &s, &w.ws))
+            << k.K1 << " " << k.K2;
+        ASSERT_EQ(k.K1, s.net->last_u);
+        ASSERT_EQ(k.K2, s.net->last_v);
+        EXPECT_EQ(S, std::vector<double>(s.knotvector_u->knots, s.knotvector_u->knots + S.size()));
+        EXPECT_EQ(T, std::vector<double>(s.knotvector_v->knots, s.knotvector_v->knots + T.size()));
+        for (long i = 0; i <= k.K1; ++i) {
+            for (long j = 0; j <= k.K2; ++j) {
+                qd_point const& p = prows[(size_t)i][(size_t)j];
+                double const wt = wrows[(size_t)i][(size_t)j];
+                qd_cpoint const expected =
+                    k.weighted ? qd_cpoint{wt * p.x, wt * p.y, wt * p.z, wt} : qd_cpoint{p.x, p.y, p.z, -DBL_MAX};
+                EXPECT_EQ(0, std::memcmp(&expected, &s.net->rows[i][j], sizeof expected)) << i << " " << j;
+            }
+        }
+        EXPECT_EQ(0, qd_E_surinp(&s, nullptr));
+        int const blocks = AllBlocks(w.ws);
+        ReportCapture reports;
+        qd_surface none;
+        qd_U_inisur(&none);
+        gkos_SetAllocationFailures(1);
+        EXPECT_THROW(qd_N_igs128(k.K1, k.K2, M1, M2, S.data(), T.data(), W.data(), P.data(), U, V, &none, &w.ws),
+                     std::bad_alloc);
+        gkos_SetAllocationFailures(0);
+        EXPECT_TRUE(reports.codes.empty());
+        EXPECT_EQ("", reports.Text());
+        EXPECT_EQ(blocks, AllBlocks(w.ws));
+    }
+}
+
+// The uncleared block fails as the cleared one does: the memory-error
+// callback told the element size, std::bad_alloc, nothing reported.
+TEST(MyNurbsWorkspace, UnclearedBlocksFailAsClearedOnes)
+{
+    static std::vector<unsigned long> told;
+    told.clear();
+    gkos_SetMemoryErrorCallback([](unsigned long size) { told.push_back(size); });
+    ReportCapture reports;
+    gkos_SetAllocationFailures(1);
+    EXPECT_THROW(gkos_Calloc(81, sizeof(qd_cpoint), nullptr), std::bad_alloc);
+    gkos_SetAllocationFailures(1);
+    EXPECT_THROW(gkos_CallocUncleared(81, sizeof(qd_cpoint), nullptr), std::bad_alloc);
+    gkos_SetAllocationFailures(1);
+    EXPECT_THROW(gkos_CallocUncleared(3, 8, nullptr), std::bad_alloc);
+    gkos_SetAllocationFailures(0);
+    gkos_SetMemoryErrorCallback(nullptr);
+    EXPECT_EQ((std::vector<unsigned long>{sizeof(qd_cpoint), sizeof(qd_cpoint), 8}), told);
+    EXPECT_TRUE(reports.codes.empty());
+    EXPECT_EQ("", reports.Text());
+    // Granted, the block is the caller's like any other.
+    void* block = gkos_CallocUncleared(81, sizeof(qd_cpoint), nullptr);
+    ASSERT_NE(nullptr, block);
+    std::memset(block, 0x5a, 81 * sizeof(qd_cpoint));
+    gkos_Free(block, nullptr);
 }
 
 // ---------------------------------------------------------------------------

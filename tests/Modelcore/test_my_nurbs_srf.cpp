@@ -297,6 +297,76 @@ TEST(MyNurbsSrfBlock, CopiesReadRowsThatAreNotOneBlock)
     }
 }
 
+// A copy is made in memory that is not cleared first: on memory that held
+// other bytes it must still hold the very bytes of a cleared block laid out
+// and copied into, for a block below and above the size the allocator
+// clears by hand and for rows in one block or apart. An exhausted heap
+// fails it as a cleared block fails: std::bad_alloc and no report.
+TEST(MyNurbsSrfBlock, CopiesOnReusedMemoryAreTheClearedBlockCopied)
+{
+    struct Sizes {
+        int n, m;
+        short du, dv;
+        bool rowsApart;
+    };
+    for (Sizes const& k : {Sizes{2, 1, 2, 1, false}, Sizes{8, 8, 2, 2, false}, Sizes{8, 8, 2, 2, true},
+                           Sizes{3, 40, 3, 1, true}}) {
+        int const ku = k.n + k.du + 1, kv = k.m + k.dv + 1;
+        unsigned long const size = my_compute_nurb_surface_size(k.n, k.m, ku, kv);
+        ASSERT_NE(0UL, size);
+        std::vector<double> U((size_t)ku + 1), V((size_t)kv + 1);
+        for (int i = 0; i <= ku; ++i)
+            U[(size_t)i] = i < k.du + 1 ? 0.0 : (i > k.n ? 1.0 : (double)i / (ku + 1));
+        for (int i = 0; i <= kv; ++i)
+            V[(size_t)i] = i < k.dv + 1 ? -1.0 : (i > k.m ? 3.0 : -1.0 + 4.0 * i / (kv + 1));
+        std::vector<qd_cpoint> storage((size_t)(k.n + 1) * (size_t)(k.m + 1));
+        std::vector<qd_cpoint*> rows((size_t)k.n + 1);
+        for (int i = 0; i <= k.n; ++i) {
+            // Apart: the rows in reverse memory order.
+            int const at = k.rowsApart ? k.n - i : i;
+            rows[(size_t)i] = storage.data() + (size_t)at * (size_t)(k.m + 1);
+            for (int j = 0; j <= k.m; ++j)
+                rows[(size_t)i][j] = qd_cpoint{0.25 * i, -0.5 * j, i + j + 0.125, 1.0 + 0.125 * j};
+        }
+        qd_cnet net = {k.n, k.m, rows.data()};
+        qd_knotvector knotsU = {ku, U.data()};
+        qd_knotvector knotsV = {kv, V.data()};
+        qd_surface source = {&net, k.du, k.dv, &knotsU, &knotsV};
+        // Memory that held other bytes, as the allocator may hand it out again.
+        void* dirty = gkos_Malloc(size, nullptr);
+        ASSERT_NE(nullptr, dirty);
+        std::memset(dirty, 0xab, size);
+        gkos_Free(dirty, nullptr);
+        SurfacePtr copy(my_allocate_and_copy_nurb_surface(&source, nullptr));
+        ASSERT_TRUE(copy) << k.n << " " << k.m;
+        SurfacePtr cleared(static_cast<qd_surface*>(gkos_Calloc(1, size, nullptr)));
+        ASSERT_EQ(1000, my_copy_nurb_surface(&source, cleared.get()));
+        // Pointers inside each block compared as offsets from its start.
+        auto offsets = [size](qd_surface const* s) {
+            std::vector<unsigned char> bytes(size);
+            std::memcpy(bytes.data(), s, size);
+            uintptr_t const base = reinterpret_cast<uintptr_t>(s);
+            for (unsigned long at = 0; at + sizeof(uintptr_t) <= size; at += 8) {
+                uintptr_t v;
+                std::memcpy(&v, bytes.data() + at, sizeof v);
+                if (v >= base && v < base + size) {
+                    v -= base;
+                    std::memcpy(bytes.data() + at, &v, sizeof v);
+                }
+            }
+            return bytes;
+        };
+        EXPECT_EQ(offsets(cleared.get()), offsets(copy.get())) << k.n << " " << k.m;
+        ReportCapture reports;
+        {
+            NoAllocations none(1);
+            EXPECT_THROW(my_allocate_and_copy_nurb_surface(&source, nullptr), std::bad_alloc);
+        }
+        EXPECT_TRUE(reports.codes.empty()) << k.n << " " << k.m;
+        EXPECT_EQ("", reports.Text()) << k.n << " " << k.m;
+    }
+}
+
 TEST(MyNurbsSrfBlock, LayingOutTouchesNeitherKnotsNorPoints)
 {
     // n = 2, m = 3, degrees 1 and 2: 80 bytes of records, 5 + 7 knots, 3 row
