@@ -171,8 +171,10 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
     stack.Add(face);
     face->Mark();
     while (stack.GetSize()) {
+        // Popped in place: a size set to nought would drop the stack's buffer
+        // and send every later push of the flood to the heap.
         GkPolyFace* f = stack[stack.GetSize() - 1];
-        stack.SetSize(stack.GetSize() - 1);
+        stack.RemoveLast();
         if (marked2(f))
             continue;
         group.Add(f);
