@@ -656,11 +656,14 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     GkPolyEdge* allBuffer[16];
     GkTA<GkPolyEdge*> all(16, allBuffer, 0);
     face->GetPolyEdges(all);
+    // An element of a list within its size, read in place: the lists are
+    // read a few dozen times for each face moved.
+    auto at = [](const GkTA<GkPolyEdge*>& list, unsigned long k) { return list.GetDataArray()[k]; };
 
     // The target shell: that of the first edge with a related brep edge.
     GkPolyShell* shell = nullptr;
     for (unsigned long k = 0; k < all.GetSize(); ++k) {
-        GkPolyEdge* e = all[k];
+        GkPolyEdge* e = at(all, k);
         GkPolyEdge* r = e->GetRadial();
         GkObject* p = m_sIntersector.GetBrep(e);
         if (!p && r)
@@ -686,7 +689,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     GkTA<GkPolyVertex*> moved(16, movedBuffer, 0);
     double const near = brep->GetTolerance() / 1000.0;
     for (unsigned long k = 0; k < all.GetSize(); ++k) {
-        GkPolyVertex* v = all[k]->GetStartVertex();
+        GkPolyVertex* v = at(all, k)->GetStartVertex();
         GkPolyVertex* w = static_cast<GkPolyVertex*>(m_sIntersector.GetBrep(v));
         if (!w) {
             w = new (brep) GkPolyVertex(v->GetPoint(), v->GetTolerance());
@@ -703,9 +706,9 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         // A neighbour moved before without a relation: glue to its lamina edge.
         for (unsigned long k = 0; k < all.GetSize() && !shell; ++k) {
             GkPolyVertex* a = corners[k];
-            GkPolyEdge* next = all[k]->GetCCWPolyEdge();
+            GkPolyEdge* next = at(all, k)->GetCCWPolyEdge();
             unsigned long j = 0;
-            while (j < all.GetSize() && all[j] != next)
+            while (j < all.GetSize() && at(all, j) != next)
                 ++j;
             if (j == all.GetSize())
                 continue;
@@ -729,11 +732,11 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         loop->SetClosed(loops[l]->GetClosed());
         loops[l]->GetPolyEdges(edges);
         for (unsigned long e = 0; e < edges.GetSize(); ++e, ++index) {
-            GkPolyEdge* edge = new (brep) GkPolyEdge(edges[e]->GetTolerance());
+            GkPolyEdge* edge = new (brep) GkPolyEdge(at(edges, e)->GetTolerance());
             if (!edge)
                 return MY_FAIL(1006);
-            edge->SetLongValue(edges[e]->GetLongValue());
-            edge->SetVisible(edges[e]->GetVisible());
+            edge->SetLongValue(at(edges, e)->GetLongValue());
+            edge->SetVisible(at(edges, e)->GetVisible());
             corners[index]->AddPolyEdge(edge);
             loop->PostInsert(edge);
             copies.Add(edge);
@@ -752,8 +755,8 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     GkPolyVertex* mergedBuffer[16];
     GkTA<GkPolyVertex*> merged(16, mergedBuffer, 0);
     for (unsigned long k = 0; k < copies.GetSize(); ++k) {
-        GkPolyEdge* source = all[k];
-        GkPolyEdge* copy = copies[k];
+        GkPolyEdge* source = k < all.GetSize() ? at(all, k) : all[k];
+        GkPolyEdge* copy = at(copies, k);
         GkPolyEdge* r = source->GetRadial();
         GkPolyEdge* p = static_cast<GkPolyEdge*>(m_sIntersector.GetBrep(source));
         if (p && r) {
@@ -797,8 +800,8 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     // The face leaves the other; its elements lose their relations first.
     my_Forget(face);
     for (unsigned long k = 0; k < all.GetSize(); ++k) {
-        my_Forget(all[k]);
-        GkPolyVertex* v = all[k]->GetStartVertex();
+        my_Forget(at(all, k));
+        GkPolyVertex* v = at(all, k)->GetStartVertex();
         int lonely = 1;
         GkPolyEdge* first = v->GetFirstPolyEdge();
         GkPolyEdge* e = first;
