@@ -1222,8 +1222,11 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
     const GkContext& context = m_sIntersector.GetContext();
     GkTA<GkPolyEdge*> edges(context);
     brep->GetPolyEdges(edges);
+    // The list keeps its size through the pass: its slots are read and
+    // cleared in place (each index below is within the size).
+    GkPolyEdge** const edgeAt = edges.GetDataArray();
     for (unsigned long k = 0; k < edges.GetSize(); ++k)
-        edges[k]->SetLongValue((long)k);
+        edgeAt[k]->SetLongValue((long)k);
     // An edge's entry is found from the edge through a table keyed by its
     // address (the edge itself may be deleted by then, so it is never read);
     // a cleared entry is never touched again, so no deleted edge is used.
@@ -1234,7 +1237,7 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
     // whose entries are cleared before the merge.
     std::vector<const GkPolyEdge*> listed(edges.GetSize());
     for (unsigned long k = 0; k < edges.GetSize(); ++k)
-        listed[k] = edges[k];
+        listed[k] = edgeAt[k];
     struct Slot {
         const GkPolyEdge* key;
         unsigned long index;
@@ -1271,8 +1274,8 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
         if (!table[at].key)
             return;
         unsigned long const j = table[at].index;
-        if (j < edges.GetSize() && edges[j] == e)
-            edges[j] = nullptr;
+        if (j < edges.GetSize() && edgeAt[j] == e)
+            edgeAt[j] = nullptr;
     };
     // For an edge that still exists: its long value, when the list made
     // holds the edge there, is the position the table would give.
@@ -1281,15 +1284,15 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
             return;
         long const at = e->GetLongValue();
         if (at >= 0 && (unsigned long)at < listed.size() && listed[(unsigned long)at] == e) {
-            if (edges[(unsigned long)at] == e)
-                edges[(unsigned long)at] = nullptr;
+            if (edgeAt[(unsigned long)at] == e)
+                edgeAt[(unsigned long)at] = nullptr;
             return;
         }
         clear(e);
     };
     GkTA<GkPolyEdge*> removed(context);
     for (unsigned long k = 0; k < edges.GetSize(); ++k) {
-        GkPolyEdge* e = edges[k];
+        GkPolyEdge* e = edgeAt[k];
         if (!e)
             continue;
         if (cleanup && m_bRemoveOnlyInvisibleEdges && e->GetVisible())
@@ -1323,7 +1326,7 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
         }
         if (squeezedAny)
             continue;
-        edges[k] = nullptr;
+        edgeAt[k] = nullptr;
         GkPolyEdge* r = e->GetRadial();
         clearLive(r);
         if (!cleanup && !e->GetPolyFace())
