@@ -690,7 +690,10 @@ long GkPolyFace::EdgeLineSegOnClassify(const GkPolyEdge* edge, const GkVector3d&
     inside = 0;
     if (!edge)
         return 1000;
-    GkTA<GkPolyEdge*> ring(0, nullptr, 0);
+    // A radial ring holds a few edges: listed on the stack, as it is asked
+    // for every edge a cut runs along (a longer ring grows onto the heap).
+    GkPolyEdge* ringBuffer[16];
+    GkTA<GkPolyEdge*> ring(16, ringBuffer, 0);
     ring.SetContext(GetContext());
     edge->GetAllRadials(ring);
     for (unsigned long i = 0; i < ring.GetSize() && !inside; ++i) {

@@ -337,7 +337,10 @@ long GkPolyBrep::SqueezeFaceIfDegenerate(GkPolyFace* face, double, int& squeezed
         GK_POLY_REPORT(1006);
         return 1006;
     }
-    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    // Asked of every face along a coplanar pass: a few edges, listed on the
+    // stack (a larger face grows onto the heap).
+    GkPolyEdge* edgesBuffer[16];
+    GkTA<GkPolyEdge*> edges(16, edgesBuffer, 0);
     edges.SetContext(GetContext());
     face->GetPolyEdges(edges);
     if (edges.GetSize() >= 3)
@@ -414,7 +417,10 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
     double d1 = 0.0, d2 = 0.0;
     GkExtent3d B1, B2;
     const GkContext* context = GetContext();
-    GkTA<GkPolyEdge*> list(0, nullptr, 0);
+    // The working lists of one merge hold a face's few edges or loops: they
+    // live on the stack and grow onto the heap only for a larger face.
+    GkPolyEdge* listBuffer[16];
+    GkTA<GkPolyEdge*> list(16, listBuffer, 0);
     list.SetContext(context);
     long status;
     if (f1 != f2) {
@@ -460,7 +466,9 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
     const int strutE = edge->IsStrut(), strutR = r->IsStrut();
     GkPolyEdge* sE = edge->GetCCWPolyEdge();
     GkPolyEdge* sR = r->GetCCWPolyEdge();
-    GkTA<GkPolyEdge*> ringE(0, nullptr, 0), ringR(0, nullptr, 0);
+    GkPolyEdge* ringEBuffer[32];
+    GkPolyEdge* ringRBuffer[32];
+    GkTA<GkPolyEdge*> ringE(32, ringEBuffer, 0), ringR(32, ringRBuffer, 0);
     ringE.SetContext(context);
     ringR.SetContext(context);
     if (q == p) {
@@ -574,7 +582,8 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
         return status;
     const GkOrTy oq = q->GetOrientation(), op = p->GetOrientation();
     my_delete_element(q, this);
-    GkTA<GkPolyLoop*> loops(0, nullptr, 0);
+    GkPolyLoop* loopsBuffer[16];
+    GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
     loops.SetContext(context);
     if (f1 == f2) {
         // A hole that touched the outer loop: the merged ring bounds the face.

@@ -9,6 +9,7 @@
 #include "GkLineSegClass.h"
 #include "GkOwningTopology.h"
 #include "GkPoly.h"
+#include "GkPolyWalkInternal.h"
 #include "GkTree.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
@@ -375,13 +376,14 @@ void GkPolyIntersector::GetCommonEdges(GkTA<GkPolyEdge*>& brepEdges, GkTA<GkPoly
     otherEdges.ReSet();
     if (!m_pBrep || !m_pForward)
         return;
-    GkTA<GkPolyEdge*> edges(*m_pContext);
-    m_pBrep->GetPolyEdges(edges);
-    for (unsigned long k = 0; k < edges.GetSize(); ++k)
-        if (GkObject* o = GetOther(edges[k])) {
-            brepEdges.Add(edges[k]);
+    // Walked in place, in the order of the model's list of edges: a list of
+    // every edge would be read once only to pick out the few related ones.
+    gkpoly_ForEachEdge(m_pBrep, [&](GkPolyEdge* e) {
+        if (GkObject* o = GetOther(e)) {
+            brepEdges.Add(e);
             otherEdges.Add(static_cast<GkPolyEdge*>(o));
         }
+    });
 }
 
 void GkPolyIntersector::GetCommonVertices(GkTA<GkPolyVertex*>& brepVertices,

@@ -171,8 +171,10 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
     stack.Add(face);
     face->Mark();
     while (stack.GetSize()) {
+        // Popped in place: a size set to nought would drop the stack's buffer
+        // and send every later push of the flood to the heap.
         GkPolyFace* f = stack[stack.GetSize() - 1];
-        stack.SetSize(stack.GetSize() - 1);
+        stack.RemoveLast();
         if (marked2(f))
             continue;
         group.Add(f);
@@ -654,11 +656,14 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     GkPolyEdge* allBuffer[16];
     GkTA<GkPolyEdge*> all(16, allBuffer, 0);
     face->GetPolyEdges(all);
+    // An element of a list within its size, read in place: the lists are
+    // read a few dozen times for each face moved.
+    auto at = [](const GkTA<GkPolyEdge*>& list, unsigned long k) { return list.GetDataArray()[k]; };
 
     // The target shell: that of the first edge with a related brep edge.
     GkPolyShell* shell = nullptr;
     for (unsigned long k = 0; k < all.GetSize(); ++k) {
-        GkPolyEdge* e = all[k];
+        GkPolyEdge* e = at(all, k);
         GkPolyEdge* r = e->GetRadial();
         GkObject* p = m_sIntersector.GetBrep(e);
         if (!p && r)
@@ -684,7 +689,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     GkTA<GkPolyVertex*> moved(16, movedBuffer, 0);
     double const near = brep->GetTolerance() / 1000.0;
     for (unsigned long k = 0; k < all.GetSize(); ++k) {
-        GkPolyVertex* v = all[k]->GetStartVertex();
+        GkPolyVertex* v = at(all, k)->GetStartVertex();
         GkPolyVertex* w = static_cast<GkPolyVertex*>(m_sIntersector.GetBrep(v));
         if (!w) {
             w = new (brep) GkPolyVertex(v->GetPoint(), v->GetTolerance());
@@ -701,9 +706,9 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         // A neighbour moved before without a relation: glue to its lamina edge.
         for (unsigned long k = 0; k < all.GetSize() && !shell; ++k) {
             GkPolyVertex* a = corners[k];
-            GkPolyEdge* next = all[k]->GetCCWPolyEdge();
+            GkPolyEdge* next = at(all, k)->GetCCWPolyEdge();
             unsigned long j = 0;
-            while (j < all.GetSize() && all[j] != next)
+            while (j < all.GetSize() && at(all, j) != next)
                 ++j;
             if (j == all.GetSize())
                 continue;
@@ -727,11 +732,11 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         loop->SetClosed(loops[l]->GetClosed());
         loops[l]->GetPolyEdges(edges);
         for (unsigned long e = 0; e < edges.GetSize(); ++e, ++index) {
-            GkPolyEdge* edge = new (brep) GkPolyEdge(edges[e]->GetTolerance());
+            GkPolyEdge* edge = new (brep) GkPolyEdge(at(edges, e)->GetTolerance());
             if (!edge)
                 return MY_FAIL(1006);
-            edge->SetLongValue(edges[e]->GetLongValue());
-            edge->SetVisible(edges[e]->GetVisible());
+            edge->SetLongValue(at(edges, e)->GetLongValue());
+            edge->SetVisible(at(edges, e)->GetVisible());
             corners[index]->AddPolyEdge(edge);
             loop->PostInsert(edge);
             copies.Add(edge);
@@ -750,8 +755,8 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     GkPolyVertex* mergedBuffer[16];
     GkTA<GkPolyVertex*> merged(16, mergedBuffer, 0);
     for (unsigned long k = 0; k < copies.GetSize(); ++k) {
-        GkPolyEdge* source = all[k];
-        GkPolyEdge* copy = copies[k];
+        GkPolyEdge* source = k < all.GetSize() ? at(all, k) : all[k];
+        GkPolyEdge* copy = at(copies, k);
         GkPolyEdge* r = source->GetRadial();
         GkPolyEdge* p = static_cast<GkPolyEdge*>(m_sIntersector.GetBrep(source));
         if (p && r) {
@@ -795,8 +800,8 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     // The face leaves the other; its elements lose their relations first.
     my_Forget(face);
     for (unsigned long k = 0; k < all.GetSize(); ++k) {
-        my_Forget(all[k]);
-        GkPolyVertex* v = all[k]->GetStartVertex();
+        my_Forget(at(all, k));
+        GkPolyVertex* v = at(all, k)->GetStartVertex();
         int lonely = 1;
         GkPolyEdge* first = v->GetFirstPolyEdge();
         GkPolyEdge* e = first;
@@ -1217,8 +1222,11 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
     const GkContext& context = m_sIntersector.GetContext();
     GkTA<GkPolyEdge*> edges(context);
     brep->GetPolyEdges(edges);
+    // The list keeps its size through the pass: its slots are read and
+    // cleared in place (each index below is within the size).
+    GkPolyEdge** const edgeAt = edges.GetDataArray();
     for (unsigned long k = 0; k < edges.GetSize(); ++k)
-        edges[k]->SetLongValue((long)k);
+        edgeAt[k]->SetLongValue((long)k);
     // An edge's entry is found from the edge through a table keyed by its
     // address (the edge itself may be deleted by then, so it is never read);
     // a cleared entry is never touched again, so no deleted edge is used.
@@ -1229,7 +1237,7 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
     // whose entries are cleared before the merge.
     std::vector<const GkPolyEdge*> listed(edges.GetSize());
     for (unsigned long k = 0; k < edges.GetSize(); ++k)
-        listed[k] = edges[k];
+        listed[k] = edgeAt[k];
     struct Slot {
         const GkPolyEdge* key;
         unsigned long index;
@@ -1266,8 +1274,8 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
         if (!table[at].key)
             return;
         unsigned long const j = table[at].index;
-        if (j < edges.GetSize() && edges[j] == e)
-            edges[j] = nullptr;
+        if (j < edges.GetSize() && edgeAt[j] == e)
+            edgeAt[j] = nullptr;
     };
     // For an edge that still exists: its long value, when the list made
     // holds the edge there, is the position the table would give.
@@ -1276,15 +1284,15 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
             return;
         long const at = e->GetLongValue();
         if (at >= 0 && (unsigned long)at < listed.size() && listed[(unsigned long)at] == e) {
-            if (edges[(unsigned long)at] == e)
-                edges[(unsigned long)at] = nullptr;
+            if (edgeAt[(unsigned long)at] == e)
+                edgeAt[(unsigned long)at] = nullptr;
             return;
         }
         clear(e);
     };
     GkTA<GkPolyEdge*> removed(context);
     for (unsigned long k = 0; k < edges.GetSize(); ++k) {
-        GkPolyEdge* e = edges[k];
+        GkPolyEdge* e = edgeAt[k];
         if (!e)
             continue;
         if (cleanup && m_bRemoveOnlyInvisibleEdges && e->GetVisible())
@@ -1318,7 +1326,7 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
         }
         if (squeezedAny)
             continue;
-        edges[k] = nullptr;
+        edgeAt[k] = nullptr;
         GkPolyEdge* r = e->GetRadial();
         clearLive(r);
         if (!cleanup && !e->GetPolyFace())
