@@ -487,9 +487,6 @@ namespace {
 
 thread_local GkIsoEndSolve* t_isoEndSolve = nullptr; // the innermost live scope
 
-// Whether a and b hold the same doubles to the bit, the signs of zeros included.
-int my_same_bits(const void* a, const void* b, std::size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
-
 } // namespace
 
 GkIsoEndSolve::GkIsoEndSolve()
@@ -506,15 +503,9 @@ int GkIsoEndSolve::Find(const GkSurface* surface, const GkExtent2d& domain, cons
                         double tolerance, unsigned long& count, GkVector2d& first) const
 {
     if (!m_bHeld || surface != m_pSurface || static_cast<const void*>(surface->GetOwner()) != m_pOwner ||
-        !my_same_bits(&domain.m_vMin.x, &m_sDomain.m_vMin.x, sizeof(double)) ||
-        !my_same_bits(&domain.m_vMin.y, &m_sDomain.m_vMin.y, sizeof(double)) ||
-        !my_same_bits(&domain.m_vMax.x, &m_sDomain.m_vMax.x, sizeof(double)) ||
-        !my_same_bits(&domain.m_vMax.y, &m_sDomain.m_vMax.y, sizeof(double)) ||
-        !my_same_bits(&point.x, &m_sPoint.x, sizeof(double)) || !my_same_bits(&point.y, &m_sPoint.y, sizeof(double)) ||
-        !my_same_bits(&point.z, &m_sPoint.z, sizeof(double)) ||
-        !my_same_bits(&tolerance, &m_dTolerance, sizeof(double)))
+        !gksurfgeom::SameSolve(domain, point, tolerance, m_sDomain, m_sPoint, m_dTolerance))
         return 0;
-    if (gksolve_AnyBudgetLive() || GkLocalSolvePoint::Current())
+    if (!gksurfgeom::KeptSolvesServe())
         return 0;
     count = m_lCount;
     first = m_sFirst;
@@ -526,7 +517,7 @@ void GkIsoEndSolve::Hold(const GkSurface* surface, const GkExtent2d& domain, con
 {
     // A solve made under a budget or a scope is not kept: it is given again
     // only where neither is live.
-    if (gksolve_AnyBudgetLive() || GkLocalSolvePoint::Current())
+    if (!gksurfgeom::KeptSolvesServe())
         return;
     m_pSurface = surface;
     m_pOwner = surface->GetOwner();

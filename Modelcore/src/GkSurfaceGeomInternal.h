@@ -161,6 +161,21 @@ private:
 
 namespace gksurfgeom {
 
+// ---- solves kept to be given again ---------------------------------------------------
+// A kept solve may be kept or given again only while no solve budget counts
+// and no GkLocalSolvePoint scope is live on the thread, when the solve would
+// neither charge a budget nor hand a scope anything.
+int KeptSolvesServe();
+// Whether count doubles hold the same bits, the sign of a zero included.
+int SameBits(const double* a, const double* b, size_t count);
+// Whether a point solve asks what a kept one asked (domain, point and
+// tolerance), to the bit.
+int SameSolve(const GkExtent2d& domain, const GkVector3d& point, double tolerance, const GkExtent2d& keptDomain,
+              const GkVector3d& keptPoint, double keptTolerance);
+// A solve's answers as kept, and handed back as the solve left them.
+std::vector<GkSolution> KeepSolutions(const GkSolutionArray& solutions);
+void GiveSolutions(const std::vector<GkSolution>& kept, GkSolutionArray& solutions);
+
 // ---- steps of the tracing drop ----------------------------------------------------
 // A trace point is two vectors: the UV point and its derivative with respect
 // to the space curve's parameter. Statuses 1020 (outside the domain, or a jump

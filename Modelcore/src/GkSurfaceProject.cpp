@@ -771,10 +771,37 @@ namespace {
 
 thread_local GkDropStartSolves* t_dropStartSolves = nullptr; // the innermost live scope
 
-// Whether a and b hold the same double to the bit, the sign of a zero included.
-int my_same_double(const double& a, const double& b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
-
 } // namespace
+
+int gksurfgeom::KeptSolvesServe() { return !gksolve_AnyBudgetLive() && !GkLocalSolvePoint::Current(); }
+
+int gksurfgeom::SameBits(const double* a, const double* b, size_t count)
+{
+    return std::memcmp(a, b, count * sizeof(double)) == 0;
+}
+
+int gksurfgeom::SameSolve(const GkExtent2d& domain, const GkVector3d& point, double tolerance,
+                          const GkExtent2d& keptDomain, const GkVector3d& keptPoint, double keptTolerance)
+{
+    double const asked[8] = {domain.m_vMin.x, domain.m_vMin.y, domain.m_vMax.x, domain.m_vMax.y,
+                             point.x,         point.y,         point.z,         tolerance};
+    double const kept[8] = {keptDomain.m_vMin.x, keptDomain.m_vMin.y, keptDomain.m_vMax.x, keptDomain.m_vMax.y,
+                            keptPoint.x,         keptPoint.y,         keptPoint.z,         keptTolerance};
+    return SameBits(asked, kept, 8);
+}
+
+std::vector<GkSolution> gksurfgeom::KeepSolutions(const GkSolutionArray& solutions)
+{
+    const GkSolution* records = solutions.GetDataArray();
+    return std::vector<GkSolution>(records, records + solutions.GetSize());
+}
+
+void gksurfgeom::GiveSolutions(const std::vector<GkSolution>& kept, GkSolutionArray& solutions)
+{
+    solutions.ReSet();
+    for (const GkSolution& solution : kept)
+        solutions.Add(solution);
+}
 
 GkDropStartSolves::GkDropStartSolves() : m_pOuter(t_dropStartSolves), m_pSurface(nullptr), m_pOwner(nullptr)
 {
@@ -797,21 +824,13 @@ int GkDropStartSolves::Find(const GkSurface* surface, const GkExtent2d& domain, 
 {
     if (!m_pSurface || surface != m_pSurface || static_cast<const void*>(surface->GetOwner()) != m_pOwner)
         return 0;
-    if (gksolve_AnyBudgetLive() || GkLocalSolvePoint::Current())
+    if (!gksurfgeom::KeptSolvesServe())
         return 0;
-    for (const Kept& k : m_aKept) {
-        if (!my_same_double(domain.m_vMin.x, k.domain.m_vMin.x) ||
-            !my_same_double(domain.m_vMin.y, k.domain.m_vMin.y) ||
-            !my_same_double(domain.m_vMax.x, k.domain.m_vMax.x) ||
-            !my_same_double(domain.m_vMax.y, k.domain.m_vMax.y) || !my_same_double(point.x, k.point.x) ||
-            !my_same_double(point.y, k.point.y) || !my_same_double(point.z, k.point.z) ||
-            !my_same_double(tolerance, k.tolerance))
-            continue;
-        solutions.ReSet();
-        for (const GkSolution& solution : k.solutions)
-            solutions.Add(solution);
-        return 1;
-    }
+    for (const Kept& k : m_aKept)
+        if (gksurfgeom::SameSolve(domain, point, tolerance, k.domain, k.point, k.tolerance)) {
+            gksurfgeom::GiveSolutions(k.solutions, solutions);
+            return 1;
+        }
     return 0;
 }
 
@@ -822,13 +841,7 @@ void GkDropStartSolves::Hold(const GkSurface* surface, const GkExtent2d& domain,
     // only where neither is live.
     if (!m_pSurface || surface != m_pSurface || static_cast<const void*>(surface->GetOwner()) != m_pOwner)
         return;
-    if (gksolve_AnyBudgetLive() || GkLocalSolvePoint::Current())
+    if (!gksurfgeom::KeptSolvesServe())
         return;
-    Kept k;
-    k.domain = domain;
-    k.point = point;
-    k.tolerance = tolerance;
-    const GkSolution* records = solutions.GetDataArray();
-    k.solutions.assign(records, records + solutions.GetSize());
-    m_aKept.push_back(std::move(k));
+    m_aKept.push_back(Kept{domain, point, tolerance, gksurfgeom::KeepSolutions(solutions)});
 }

@@ -1183,16 +1183,10 @@ int my_curve_key(const GkCurve& curve, std::vector<double>& key)
     return 1;
 }
 
-// Whether the two hold the same doubles to the bit, the sign of a zero included.
-int my_same_doubles(const double* a, const double* b, size_t count)
-{
-    return std::memcmp(a, b, count * sizeof(double)) == 0;
-}
-
 // Whether a call on the surface may be kept or taken now.
 int my_crossings_keepable(const GkSurface* surface)
 {
-    if (gksolve_AnyBudgetLive() || GkLocalSolvePoint::Current())
+    if (!gksurfgeom::KeptSolvesServe())
         return 0;
     return GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface) == nullptr;
 }
@@ -1229,11 +1223,9 @@ int GkSurfaceCrossingsKept::Find(const GkSurface* surface, const GkExtent2d& dom
             continue;
         double const held[7] = {k.domain.m_vMin.x, k.domain.m_vMin.y, k.domain.m_vMax.x, k.domain.m_vMax.y,
                                 k.interval.GetMin(), k.interval.GetMax(), k.tolerance};
-        if (!my_same_doubles(asked, held, 7) || !my_same_doubles(key.data(), k.curve.data(), key.size()))
+        if (!gksurfgeom::SameBits(asked, held, 7) || !gksurfgeom::SameBits(key.data(), k.curve.data(), key.size()))
             continue;
-        solutions.ReSet();
-        for (const GkSolution& solution : k.solutions)
-            solutions.Add(solution);
+        gksurfgeom::GiveSolutions(k.solutions, solutions);
         return 1;
     }
     return 0;
@@ -1252,8 +1244,7 @@ void GkSurfaceCrossingsKept::Hold(const GkSurface* surface, const GkExtent2d& do
     k.domain = domain;
     k.interval = interval;
     k.tolerance = tolerance;
-    const GkSolution* records = solutions.GetDataArray();
-    k.solutions.assign(records, records + solutions.GetSize());
+    k.solutions = gksurfgeom::KeepSolutions(solutions);
     // The node tuples name nodes of the curve's own search tree, which goes
     // with the curve, and of the surface's, which the cache may let go: no
     // caller of the crossings reads them, and none is handed on.

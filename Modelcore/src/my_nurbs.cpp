@@ -139,28 +139,15 @@ bool my_push(qd_stacks* workspace, int slot, void* block)
     return true;
 }
 
-// A zero-filled block of count elements of the given size, kept on a slot.
-void* my_take(qd_stacks* workspace, int slot, unsigned long long count, unsigned long size)
+// A block of count elements of the given size, kept on a slot: zero-filled,
+// or left as it comes for a caller that writes every element before reading
+// any; taken and failing alike either way.
+void* my_take(qd_stacks* workspace, int slot, unsigned long long count, unsigned long size, bool cleared = true)
 {
     if (!workspace || count == 0)
         return nullptr;
-    void* block = gkos_Calloc((unsigned long)count, size, workspace->pool);
-    if (!block) {
-        qd_E_seterr(QD_ERR_ALLOCATION, nullptr);
-        return nullptr;
-    }
-    if (!my_push(workspace, slot, block))
-        return nullptr;
-    return block;
-}
-
-// my_take's block, taken and failing as it is, but left as it comes: for a
-// caller that writes every element before reading any.
-void* my_take_uncleared(qd_stacks* workspace, int slot, unsigned long long count, unsigned long size)
-{
-    if (!workspace || count == 0)
-        return nullptr;
-    void* block = gkos_CallocUncleared((unsigned long)count, size, workspace->pool);
+    void* block = cleared ? gkos_Calloc((unsigned long)count, size, workspace->pool)
+                          : gkos_CallocUncleared((unsigned long)count, size, workspace->pool);
     if (!block) {
         qd_E_seterr(QD_ERR_ALLOCATION, nullptr);
         return nullptr;
@@ -190,15 +177,14 @@ void my_release(qd_stacks* workspace, int slot, void const* block)
 
 // A 2-D array: the element block (on its slot) and row pointers into it (on
 // the row slot), row i starting at element i(m + 1). The elements are left
-// uncleared when not cleared (see my_take_uncleared).
+// uncleared when not cleared (see my_take).
 template <class T, bool cleared = true> T** my_take2d(int n, int m, int element_slot, int row_slot, qd_stacks* workspace)
 {
     int const lasts[2] = {n, m};
     unsigned long long count = my_count(lasts, 2);
     if (count == 0)
         return nullptr;
-    T* elements = static_cast<T*>(cleared ? my_take(workspace, element_slot, count, sizeof(T))
-                                          : my_take_uncleared(workspace, element_slot, count, sizeof(T)));
+    T* elements = static_cast<T*>(my_take(workspace, element_slot, count, sizeof(T), cleared));
     if (!elements)
         return nullptr;
     T** rows = static_cast<T**>(my_take(workspace, row_slot, (unsigned long long)n + 1, sizeof(T*)));
