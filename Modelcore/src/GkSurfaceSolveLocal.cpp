@@ -213,19 +213,38 @@ long GkSurface::LocalPointSolve(const GkExtent2d& uvBox, GkSolverOperationType o
         for (unsigned long j = 0; j <= 99; ++j, ++steps) {
             GkVector2d next;
             GKSOLVE_TRY(DropPointsToTangentPlane(uv, 1, 1, 1, &point, &next));
-            if (!uvBox.ContainsPoint2d(next, 1e-12)) {
+            bool const out = !uvBox.ContainsPoint2d(next, 1e-12);
+            if (out) {
                 if (++outside >= 4)
                     break;
             }
-            uv = uvBox.ClampPoint2d(next);
-            GkVector3d moved;
-            GKSOLVE_TRY(EvaluatePoint(uv, moved));
+            GkVector2d const clamped = uvBox.ClampPoint2d(next);
+            // A step that leaves uv as it was, to the bit, lands on the point
+            // already evaluated there: the surface is not evaluated again.
+            // (A start point handed in is evaluated once, as before.)
+            bool const stayed = std::memcmp(&clamped.x, &uv.x, sizeof(double)) == 0 &&
+                                std::memcmp(&clamped.y, &uv.y, sizeof(double)) == 0 && !(j == 0 && started);
+            uv = clamped;
+            GkVector3d moved = p;
+            if (!stayed)
+                GKSOLVE_TRY(EvaluatePoint(uv, moved));
             if ((moved - p).LengthSquared() < t * t) {
                 found = 1;
                 if (j <= 97)
                     j = 98;
             }
             p = moved;
+            if (stayed && found) {
+                // Every step left would drop the same point from the same uv
+                // and stay again: only the count of steps they would take,
+                // up to the fourth step outside the box, is added.
+                unsigned long const left = 99 - j;
+                unsigned long taken = left;
+                if (out && 4 - outside <= left)
+                    taken = 3 - outside;
+                steps += 1 + taken;
+                break;
+            }
         }
         if (!found)
             return 1000;

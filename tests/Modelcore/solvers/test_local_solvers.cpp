@@ -8,6 +8,7 @@
 #include "GkLocalSolveNd.h"
 #include "GkMatrix.h"
 #include "GkSolutionArray.h"
+#include "GkSolveBudget.h"
 #include "GkSurface.h"
 #include "GkTree.h"
 #include "SolverSurfaces.h"
@@ -175,6 +176,83 @@ TEST_F(LocalSolverTest, TangentPlaneSolveFromAnOfferedStartAnswersAsFromItsOwn)
             EXPECT_EQ(0, std::memcmp(&held, &atAnswer, sizeof held)) << offer;
             EXPECT_EQ(0, scope.Find(other.get(), answer, held)) << offer;
         }
+    }
+}
+
+// The tangent-plane iteration written out step by step, every step
+// evaluating the surface: the solve must end on the same bits with the same
+// steps charged, however soon its steps stop moving uv.
+TEST_F(LocalSolverTest, TangentPlaneSolveThatStopsMovingAnswersAsEveryStepWouldBeTaken)
+{
+    std::unique_ptr<GkBSplineSurface> cyl(Cylinder(ctx, 2.0, 3.0));
+    double const c = std::sqrt(0.5);
+    GkVector3d const on = At(*cyl, 0.3, 0.7);
+    GkVector3d const foot = At(*cyl, 0.125, 0.5);
+    struct Case {
+        GkVector3d point;
+        GkVector2d start;
+        GkExtent2d box;
+    };
+    Case const cases[] = {
+        // Starts that are already the answer: on the surface, and off it
+        // along the normal there.
+        {on, GkVector2d(0.3, 0.7), Unit()},
+        {GkVector3d(foot.x * 2.5, foot.y * 2.5, foot.z), GkVector2d(0.125, 0.5), Unit()},
+        // A start a few steps away.
+        {GkVector3d(5 * c, 5 * c, 1.5), GkVector2d(0.2, 0.45), Unit()},
+        // The foot beyond the box: the steps leave it and are held at its side.
+        {GkVector3d(5 * c, 5 * c, 1.5), GkVector2d(0.3, 0.3), GkExtent2d(GkVector2d(0.2, 0.1), GkVector2d(0.6, 0.35))},
+        {GkVector3d(-4.0, 1.0, -2.0), GkVector2d(0.9, 0.9), GkExtent2d(GkVector2d(0.5, 0.5), GkVector2d(1.0, 1.0))},
+    };
+    for (const Case& k : cases) {
+        bool const atAnswer = &k - cases < 2;
+        // The iteration with every step taken.
+        unsigned long const start = gksurf_GetSurfEvalCount();
+        GkVector2d uv = k.start;
+        GkVector3d p;
+        ASSERT_EQ(1000, cyl->EvaluatePoint(uv, p));
+        double const t = 1e-12 * (1.0 + p.GetMaxDimension());
+        unsigned long outside = 0, steps = 1;
+        int found0 = 0;
+        for (unsigned long j = 0; j <= 99; ++j, ++steps) {
+            GkVector2d next;
+            ASSERT_EQ(1000, cyl->DropPointsToTangentPlane(uv, 1, 1, 1, &k.point, &next));
+            if (!k.box.ContainsPoint2d(next, 1e-12) && ++outside >= 4)
+                break;
+            uv = k.box.ClampPoint2d(next);
+            GkVector3d moved;
+            ASSERT_EQ(1000, cyl->EvaluatePoint(uv, moved));
+            if ((moved - p).LengthSquared() < t * t) {
+                found0 = 1;
+                if (j <= 97)
+                    j = 98;
+            }
+            p = moved;
+        }
+        unsigned long const evaluations = gksurf_GetSurfEvalCount() - start;
+        double const value = (p - k.point).Length();
+        int found = 0;
+        GkSolution s;
+        unsigned long charged = 0, evaluated = 0;
+        {
+            GkSolveBudget budget(1000000);
+            unsigned long const before = gksurf_GetSurfEvalCount();
+            ASSERT_EQ(1000, cyl->LocalPointSolve(k.box, 0, k.point, k.start, found, s));
+            evaluated = gksurf_GetSurfEvalCount() - before;
+            charged = budget.GetUsed();
+        }
+        EXPECT_EQ(steps, charged);
+        // Steps that stay put evaluate nothing.
+        if (atAnswer)
+            EXPECT_LT(evaluated, evaluations);
+        else
+            EXPECT_LE(evaluated, evaluations);
+        ASSERT_EQ(found0, found);
+        if (!found)
+            continue;
+        EXPECT_EQ(0, std::memcmp(&uv.x, &s.m_sStart.m_dParameters[0], sizeof(double)));
+        EXPECT_EQ(0, std::memcmp(&uv.y, &s.m_sStart.m_dParameters[1], sizeof(double)));
+        EXPECT_EQ(0, std::memcmp(&value, &s.m_sStart.m_dValue, sizeof(double)));
     }
 }
 
