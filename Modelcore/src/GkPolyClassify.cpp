@@ -997,7 +997,11 @@ long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) con
     query.AddPoint3d(end);
     const double segmentTolerance = segment.GetTolerance();
 
-    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    // Asked for every cut a face meets: its edges and the faces of its
+    // composite listed on the stack rather than in a heap block per call
+    // (a longer list grows onto the heap).
+    GkPolyEdge* edgeBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgeBuffer, 0);
     edges.SetContext(GetContext());
     GetPolyEdges(edges);
 
@@ -1091,7 +1095,8 @@ long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) con
     }
 
     // Interiors against every face of the composite.
-    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    GkPolyFace* faceBuffer[16];
+    GkTA<GkPolyFace*> faces(16, faceBuffer, 0);
     faces.SetContext(GetContext());
     GetFacesOfComposite(faces);
     for (unsigned long k = 0; k < segment.GetSize(); ++k) {
