@@ -389,15 +389,17 @@ short qd_U_getcur(qd_curve* curve, int n, short degree, int m, qd_stacks* worksp
 
 namespace {
 
-// qd_U_getsur's blocks, taken in its order, with the control points left
-// uncleared: for a maker that writes every one of them before reading any.
-short my_getsur_to_fill(qd_surface* surface, int n, int m, short degree_u, short degree_v, int ku, int kv,
-                        qd_stacks* workspace)
+// qd_U_getsur's blocks, taken in its order; the control points are left
+// uncleared when not cleared, for a maker that writes every one of them
+// before reading any.
+short my_getsur(qd_surface* surface, int n, int m, short degree_u, short degree_v, int ku, int kv,
+                qd_stacks* workspace, bool cleared)
 {
     qd_cnet* net = qd_S_getnes(workspace);
     if (!net)
         return 1;
-    qd_cpoint** rows = my_take2d<qd_cpoint, false>(n, m, SLOT_CPOINT, SLOT_CPOINT_ROWS, workspace);
+    qd_cpoint** rows = cleared ? my_take2d<qd_cpoint>(n, m, SLOT_CPOINT, SLOT_CPOINT_ROWS, workspace)
+                               : my_take2d<qd_cpoint, false>(n, m, SLOT_CPOINT, SLOT_CPOINT_ROWS, workspace);
     if (!rows)
         return 1;
     qd_U_maknt1(net, rows, n, m);
@@ -416,17 +418,7 @@ short my_getsur_to_fill(qd_surface* surface, int n, int m, short degree_u, short
 short qd_U_getsur(qd_surface* surface, int n, int m, short degree_u, short degree_v, int ku, int kv,
                   qd_stacks* workspace)
 {
-    qd_cnet* net = qd_S_getnet(n, m, workspace);
-    if (!net)
-        return 1;
-    qd_knotvector* knot_vector_u = qd_S_getknt(ku, workspace);
-    if (!knot_vector_u)
-        return 1;
-    qd_knotvector* knot_vector_v = qd_S_getknt(kv, workspace);
-    if (!knot_vector_v)
-        return 1;
-    qd_U_maksu1(surface, net, degree_u, degree_v, knot_vector_u, knot_vector_v);
-    return 0;
+    return my_getsur(surface, n, m, degree_u, degree_v, ku, kv, workspace, true);
 }
 
 short qd_U_defcur(qd_curve* curve, int n, short degree, int m)
@@ -3196,7 +3188,7 @@ short qd_N_igs128(long K1, long K2, short M1, short M2, double const* S, double 
     int const kv = m + M2 + 1;
     // Every control point is written below before anything reads the net:
     // a net taken from the workspace is not cleared first (see qd_U_surchk).
-    if (qd_U_issurn(out) ? my_getsur_to_fill(out, n, m, M1, M2, ku, kv, workspace)
+    if (qd_U_issurn(out) ? my_getsur(out, n, m, M1, M2, ku, kv, workspace, false)
                          : qd_U_surchk(out, n, m, M1, M2, ku, kv, "qd_N_igs128", workspace))
         return 1;
     std::memcpy(out->knotvector_u->knots, S, ((size_t)ku + 1) * sizeof(double));

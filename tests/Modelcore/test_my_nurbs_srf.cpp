@@ -29,6 +29,24 @@
 
 namespace {
 
+// A surface block's bytes with every pointer into the block written as its
+// offset from the block's start, so blocks at different addresses compare.
+std::vector<unsigned char> BlockWithOffsets(qd_surface const* s, unsigned long size)
+{
+    std::vector<unsigned char> bytes(size);
+    std::memcpy(bytes.data(), s, size);
+    uintptr_t const base = reinterpret_cast<uintptr_t>(s);
+    for (unsigned long at = 0; at + sizeof(uintptr_t) <= size; at += 8) {
+        uintptr_t v;
+        std::memcpy(&v, bytes.data() + at, sizeof v);
+        if (v >= base && v < base + size) {
+            v -= base;
+            std::memcpy(bytes.data() + at, &v, sizeof v);
+        }
+    }
+    return bytes;
+}
+
 constexpr double NO_W = -DBL_MAX;
 
 struct SurfaceFree {
@@ -209,20 +227,7 @@ TEST(MyNurbsSrfBlock, BlockToFillOnceFilledIsTheZeroedBlockFilled)
                     s->net->rows[i][j] = qd_cpoint{0.25 * i, -0.5 * j, i + j + 0.125, 1.0 + j};
         }
         // Pointers inside each block lie at the same offsets from its start.
-        auto offsets = [size](qd_surface const* s) {
-            std::vector<unsigned char> bytes(size);
-            std::memcpy(bytes.data(), s, size);
-            uintptr_t const base = reinterpret_cast<uintptr_t>(s);
-            for (unsigned long at = 0; at + sizeof(uintptr_t) <= size; at += 8) {
-                uintptr_t v;
-                std::memcpy(&v, bytes.data() + at, sizeof v);
-                if (v >= base && v < base + size) {
-                    v -= base;
-                    std::memcpy(bytes.data() + at, &v, sizeof v);
-                }
-            }
-            return bytes;
-        };
+        auto offsets = [size](qd_surface const* s) { return BlockWithOffsets(s, size); };
         EXPECT_EQ(offsets(zero), offsets(fill)) << k.n << " " << k.m;
         gkos_Free(fill, nullptr);
         gkos_Free(zero, nullptr);
@@ -342,20 +347,7 @@ TEST(MyNurbsSrfBlock, CopiesOnReusedMemoryAreTheClearedBlockCopied)
         SurfacePtr cleared(static_cast<qd_surface*>(gkos_Calloc(1, size, nullptr)));
         ASSERT_EQ(1000, my_copy_nurb_surface(&source, cleared.get()));
         // Pointers inside each block compared as offsets from its start.
-        auto offsets = [size](qd_surface const* s) {
-            std::vector<unsigned char> bytes(size);
-            std::memcpy(bytes.data(), s, size);
-            uintptr_t const base = reinterpret_cast<uintptr_t>(s);
-            for (unsigned long at = 0; at + sizeof(uintptr_t) <= size; at += 8) {
-                uintptr_t v;
-                std::memcpy(&v, bytes.data() + at, sizeof v);
-                if (v >= base && v < base + size) {
-                    v -= base;
-                    std::memcpy(bytes.data() + at, &v, sizeof v);
-                }
-            }
-            return bytes;
-        };
+        auto offsets = [size](qd_surface const* s) { return BlockWithOffsets(s, size); };
         EXPECT_EQ(offsets(cleared.get()), offsets(copy.get())) << k.n << " " << k.m;
         ReportCapture reports;
         {

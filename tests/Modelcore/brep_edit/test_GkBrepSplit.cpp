@@ -523,6 +523,19 @@ TEST(BrepSplitOnASpline, AJointARoundingOffAKnotLineLandsOnIt)
     }
 }
 
+// A unit box being edited with composite edges made, its edges listed.
+GkBrep* CompositeBox(GkContext& ctx, GkTA<GkEdge*>& edges)
+{
+    TopoImageSpec spec = UnitBoxSpec(ctx);
+    GkBrep* box = BuildBrep(ctx, spec);
+    if (box) {
+        box->SetEditInProgress(1);
+        box->SetMakeComposites(1);
+        box->GetEdges(edges);
+    }
+    return box;
+}
+
 } // namespace
 
 // A split of a B-rep that makes composites takes the points of the edge's
@@ -544,13 +557,9 @@ TEST(BrepSplitOfferedPoints, TakenOnlyForTheSameCurveAndParameters)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GkContext ctx{1000, 200, 200, 200};
-        TopoImageSpec spec = UnitBoxSpec(ctx);
-        std::unique_ptr<GkBrep> box(BuildBrep(ctx, spec));
-        ASSERT_NE(nullptr, box);
-        box->SetEditInProgress(1);
-        box->SetMakeComposites(1);
         GkTA<GkEdge*> edges(ctx);
-        box->GetEdges(edges);
+        std::unique_ptr<GkBrep> box(CompositeBox(ctx, edges));
+        ASSERT_NE(nullptr, box);
         ASSERT_EQ(12u, edges.GetSize());
         GkEdge* const edge = edges[0];
         const GkExtent1d interval = edge->GetInterval();
@@ -593,13 +602,9 @@ TEST(BrepSplitOfferedPoints, TakenOnlyForTheSameCurveAndParameters)
 TEST(BrepSplitComposite, EachNewPieceJoinsOnceInSplitOrder)
 {
     GkContext ctx{1000, 200, 200, 200};
-    TopoImageSpec spec = UnitBoxSpec(ctx);
-    std::unique_ptr<GkBrep> box(BuildBrep(ctx, spec));
-    ASSERT_NE(nullptr, box);
-    box->SetEditInProgress(1);
-    box->SetMakeComposites(1);
     GkTA<GkEdge*> edges(ctx);
-    box->GetEdges(edges);
+    std::unique_ptr<GkBrep> box(CompositeBox(ctx, edges));
+    ASSERT_NE(nullptr, box);
     ASSERT_EQ(12u, edges.GetSize());
     GkEdge* const edge = edges[0];
     const GkExtent1d whole = edge->GetInterval();
