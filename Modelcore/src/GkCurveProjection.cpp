@@ -169,13 +169,8 @@ public:
     // reported when the solver reads it, as the solver's own would be.
     void Hold(const my_extrema_start& start)
     {
-        m_dStart = start.t;
+        m_sHeld = start;
         m_bHeld = 1;
-        m_lStatus = start.status;
-        m_dF = start.f;
-        m_dDF = start.df;
-        m_bConverged = start.converged;
-        m_bCurveFailed = start.curveFailed;
         m_bScaled = start.scaled;
         m_lScaleCount = start.scaleCount;
     }
@@ -187,13 +182,13 @@ public:
     {
         if (m_bHeld) {
             m_bHeld = 0;
-            if (t == m_dStart) {
-                f = m_dF;
-                df = m_dDF;
-                converged = m_bConverged;
-                if (m_bCurveFailed)
-                    GK_CURVE_REPORT(m_lStatus);
-                return m_lStatus;
+            if (t == m_sHeld.t) {
+                f = m_sHeld.f;
+                df = m_sHeld.df;
+                converged = m_sHeld.converged;
+                if (m_sHeld.curveFailed)
+                    GK_CURVE_REPORT(m_sHeld.status);
+                return m_sHeld.status;
             }
         }
         int curveFailed = 0;
@@ -212,12 +207,7 @@ private:
     int m_bScaled = 0;
     unsigned long m_lScaleCount = 0;
     int m_bHeld = 0;
-    double m_dStart = 0.0;
-    long m_lStatus = 1000;
-    double m_dF = 0.0;
-    double m_dDF = 0.0;
-    int m_bConverged = 0;
-    int m_bCurveFailed = 0;
+    my_extrema_start m_sHeld;
 };
 
 // The distance-extremum solve of LocalPointSolve (operations 0, 3, 4 and 5)

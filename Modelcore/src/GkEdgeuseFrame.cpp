@@ -5,6 +5,7 @@
 #include "GkEdgeuseFrameInternal.h"
 
 #include "GkBSplineCurve.h"
+#include "GkCrvOnSurf.h"
 #include "GkCacheMgr.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
@@ -604,7 +605,7 @@ long gkeu_EvaluateFrame(gkeu_KeptFrames& kept, const GkEdgeuse& use, double t, c
 long gkeu_StepOff(gkeu_KeptFrames& kept, const GkCurve& curve, const GkExtent1d& interval, double t,
                   GkOrTy direction, double distance, double relative, int& left, double& end)
 {
-    if (curve.IsKindOf(15210))
+    if (curve.IsKindOf(GK_TYPE_CRV_ON_SURF))
         return curve.EuclidianStepOff(interval, t, direction, distance, relative, left, end);
     my_kept_step ask;
     ask.curve = &curve;
