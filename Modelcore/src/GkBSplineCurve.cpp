@@ -995,6 +995,21 @@ long gkbcurv_EvaluateSamePoint(const GkBSplineCurve& curve, double t, unsigned l
         });
 }
 
+// The record is taken through GetQdNurbPointer as in
+// gkbcurv_EvaluateSamePoint.
+long gkbcurv_EvaluateFirstOrderPoint(const GkBSplineCurve& curve, double t, int leftEval, GkVector3d& point)
+{
+    GkVector3d out[2];
+    long const status = my_evaluate_steps(
+        curve, t, 1, out, [&curve] { return curve.GetQdNurbPointer(); },
+        [leftEval](qd_curve const* c, double at, bool, qd_point* d) {
+            return my_N_curder_point_only(c, at, leftEval ? 1 : 2, 1, d) == 0;
+        });
+    if (status == 1000)
+        point = out[0];
+    return status;
+}
+
 long gkbcurv_EvaluatePointKnown(const GkBSplineCurve& curve, double t, const GkVector3d& known, GkVector3d& point)
 {
     qd_curve const* c = nullptr;

@@ -5,6 +5,7 @@
 #include "GkBlendSurface.h"
 #include "GkBlendSurfaceInternal.h"
 #include "GkBSplineCurveSyncInternal.h"
+#include "GkCurveInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -501,10 +503,16 @@ long GkBlendSection::ComputeCrossDerivs(double t, GkVector3d& point, GkVector3d&
         // A curve alone without corner derivatives has a frame of no axes:
         // ComputeCrossConstraints gives its point and a zero derivative,
         // worked out here straight from the curve as ComputeFrameAt does.
+        // Only the point is read of the curve's evaluation with its first
+        // derivative: a curve of the B-spline type itself gives that point
+        // without making the derivative.
         if (m_lSense == 2)
             t = 1.0 - t;
         GkVector3d out[2];
-        long const status = my_curve_at(*m_p3DCurve, t, 1, out);
+        long const status =
+            typeid(*m_p3DCurve) == typeid(GkBSplineCurve)
+                ? gkbcurv_EvaluateFirstOrderPoint(*m_p3DCurve, m_p3DCurve->GetNaturalInterval().Evaluate(t), 0, out[0])
+                : my_curve_at(*m_p3DCurve, t, 1, out);
         if (status != 1000) {
             GKBLEND_REPORT(status);
             return status;

@@ -32,6 +32,17 @@ long gkbcurv_EvaluateSamePoint(const GkBSplineCurve& curve, double t, unsigned l
                                int& samePoint);
 long gkbcurv_EvaluatePointKnown(const GkBSplineCurve& curve, double t, const GkVector3d& known, GkVector3d& point);
 
+// my_N_curder(curve, u, side, d, out) for out[0] alone: every step and
+// report the same and out[0] the same to the bit; where the fast path takes
+// the span, orders 1..d are not made and out[1..d] are zero vectors.
+short my_N_curder_point_only(qd_curve const* curve, double u, short side, long d, qd_point* out);
+
+// For a curve whose type is GkBSplineCurve itself: its Evaluate(t, 1,
+// leftEval, out) for the point alone, every step (escape poll, evaluation
+// count, record, reports) the same and the point the same to the bit, the
+// derivative left out where the fast path would make it.
+long gkbcurv_EvaluateFirstOrderPoint(const GkBSplineCurve& curve, double t, int leftEval, GkVector3d& point);
+
 // A tessellation read back from a cache of the curve under the settings, as
 // GetTessellation would fill the lists, when an equal record was read back
 // under equal settings lately (1); else the lists are untouched (0). Keep

@@ -1001,7 +1001,9 @@ bool my_curve_derivatives(double const* U, long s, int p, double u, long d, bool
 
 namespace {
 
-short my_curder(qd_curve const* curve, double u, short side, long d, qd_point* out, bool& samePoint)
+// fastD: the highest order the fast path makes, d or 0 (see
+// my_N_curder_point_only); the general path makes all d.
+short my_curder(qd_curve const* curve, double u, short side, long d, long fastD, qd_point* out, bool& samePoint)
 {
     samePoint = false;
     if (d < 0 || d > 4)
@@ -1018,16 +1020,16 @@ short my_curder(qd_curve const* curve, double u, short side, long d, qd_point* o
         bool done;
         switch (p) {
         case 1:
-            done = my_curve_derivatives<1>(U, s, p, u, d, rational, Pw, out);
+            done = my_curve_derivatives<1>(U, s, p, u, fastD, rational, Pw, out);
             break;
         case 2:
-            done = my_curve_derivatives<2>(U, s, p, u, d, rational, Pw, out);
+            done = my_curve_derivatives<2>(U, s, p, u, fastD, rational, Pw, out);
             break;
         case 3:
-            done = my_curve_derivatives<3>(U, s, p, u, d, rational, Pw, out);
+            done = my_curve_derivatives<3>(U, s, p, u, fastD, rational, Pw, out);
             break;
         default:
-            done = my_curve_derivatives<0>(U, s, p, u, d, rational, Pw, out);
+            done = my_curve_derivatives<0>(U, s, p, u, fastD, rational, Pw, out);
             break;
         }
         if (done) {
@@ -1048,12 +1050,27 @@ short my_curder(qd_curve const* curve, double u, short side, long d, qd_point* o
 short my_N_curder(qd_curve const* curve, double u, short side, long d, qd_point* out)
 {
     bool samePoint = false;
-    return my_curder(curve, u, side, d, out, samePoint);
+    return my_curder(curve, u, side, d, d, out, samePoint);
 }
 
 short my_N_curder_same_point(qd_curve const* curve, double u, short side, long d, qd_point* out, bool& samePoint)
 {
-    return my_curder(curve, u, side, d, out, samePoint);
+    return my_curder(curve, u, side, d, d, out, samePoint);
+}
+
+// The fast path's point is its order 0 row, made by steps that no higher
+// order feeds (their rows and sums come after it, and a rational curve's
+// quotient rule gives order 0 from that row's sums alone): asked for order 0
+// only, it gives the same point. The general path's rows are made together,
+// so there every order is made as asked.
+short my_N_curder_point_only(qd_curve const* curve, double u, short side, long d, qd_point* out)
+{
+    bool samePoint = false;
+    if (d < 0 || d > 4)
+        return 1;
+    for (long o = 1; o <= d; ++o)
+        out[o].x = out[o].y = out[o].z = 0.0;
+    return my_curder(curve, u, side, d, 0, out, samePoint);
 }
 
 // ---------------------------------------------------------------------------

@@ -171,6 +171,60 @@ TEST_F(BSplineCurveTest, DerivativeEvaluationsTellWhenTheirPointIsThePointEvalua
     }
 }
 
+// The point of a first order evaluation made without its derivative is the
+// curve's own Evaluate point to the bit, with the same status, on either
+// side of a knot, at and past the ends, for rational curves and over a span
+// with a 2-D point (the general path); it counts as one evaluation. The
+// kernel routine behind it gives my_N_curder's point for every order asked.
+TEST_F(BSplineCurveTest, FirstOrderPointIsTheFirstOrderEvaluationsPoint)
+{
+    std::vector<qd_cpoint> wavy;
+    for (int i = 0; i < 9; ++i)
+        wavy.push_back(P3(0.3 * i, std::sin(1.7 * i), 0.1 * i * i - 0.4));
+    std::vector<qd_cpoint> weighted;
+    for (int i = 0; i < 9; ++i)
+        weighted.push_back(W3(wavy[i].x, wavy[i].y, wavy[i].z, 0.5 + 0.25 * (i % 3)));
+    std::vector<qd_cpoint> flat = wavy;
+    flat[7].z = DBL_MAX;
+    std::unique_ptr<GkBSplineCurve> curves[] = {
+        std::unique_ptr<GkBSplineCurve>(Cubic(false)),
+        std::unique_ptr<GkBSplineCurve>(Cubic(true)),
+        std::unique_ptr<GkBSplineCurve>(Curve({P3(0, 0, 0), P3(2, 1, -1)}, 1, Clamped(1, {}))),
+        std::unique_ptr<GkBSplineCurve>(Curve({wavy.begin(), wavy.begin() + 6}, 2, Clamped(2, {0.25, 0.5, 0.5}))),
+        std::unique_ptr<GkBSplineCurve>(Curve(wavy, 5, Clamped(5, {0.2, 0.45, 0.7}))),
+        std::unique_ptr<GkBSplineCurve>(Curve(weighted, 4, Clamped(4, {0.2, 0.45, 0.7, 0.7}))),
+        std::unique_ptr<GkBSplineCurve>(Curve(flat, 2, Clamped(2, {0.125, 0.25, 0.375, 0.5, 0.625, 0.75}))),
+    };
+    int index = 0;
+    for (auto const& curve : curves) {
+        GkBSplineCurve const& c = *curve;
+        for (double t : {-0.25, 0.0, 1e-300, 0.1, 0.125, 0.2, 0.25, 0.3, 0.45, 0.5, 0.55, 0.7, 0.8, 0.99, 1.0, 1.5}) {
+            for (int leftEval : {0, 1}) {
+                GkVector3d ref[2], point(7.0, 7.0, 7.0);
+                long const status = c.Evaluate(t, 1, leftEval, ref);
+                ASSERT_EQ(1000, status) << index << " t=" << t;
+                uint32_t const before = gkcurv_GetCurveEvalCount();
+                ASSERT_EQ(status, gkbcurv_EvaluateFirstOrderPoint(c, t, leftEval, point)) << index << " t=" << t;
+                EXPECT_EQ(1u, gkcurv_GetCurveEvalCount() - before);
+                EXPECT_EQ(0, std::memcmp(&ref[0], &point, sizeof point)) << index << " t=" << t << " " << leftEval;
+            }
+            qd_curve const* record = c.GetQdNurbPointer();
+            double const u = std::min(std::max(t, 0.0), 1.0);
+            for (short side : {1, 2})
+                for (long d = 0; d <= 4; ++d) {
+                    qd_point full[5], only[5];
+                    short const failed = my_N_curder(record, u, side, d, full);
+                    ASSERT_EQ(failed, my_N_curder_point_only(record, u, side, d, only)) << index << " u=" << u;
+                    if (!failed) {
+                        EXPECT_EQ(0, std::memcmp(&full[0], &only[0], sizeof full[0]))
+                            << index << " u=" << u << " side " << side << " d " << d;
+                    }
+                }
+        }
+        ++index;
+    }
+}
+
 // A drop from a start that is already its foot answers the start and the
 // distance of the curve's own point there, to the bit, and evaluates the
 // curve twice, with its derivatives and for the point, as it always has.
