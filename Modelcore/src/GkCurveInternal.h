@@ -43,6 +43,12 @@ short my_N_curder_point_only(qd_curve const* curve, double u, short side, long d
 // derivative left out where the fast path would make it.
 long gkbcurv_EvaluateFirstOrderPoint(const GkBSplineCurve& curve, double t, int leftEval, GkVector3d& point);
 
+// For a curve whose type is GkBSplineCurve itself: its DropPoint(interval,
+// point, nullptr, tolerance, &startT, found, t, distance), every step the
+// same, entered without the choices of the general call.
+long gkbcurv_DropPointFromStart(const GkBSplineCurve& curve, const GkExtent1d& interval, const GkVector3d& point,
+                                double tolerance, double startT, int& found, double& t, double& distance);
+
 // A tessellation read back from a cache of the curve under the settings, as
 // GetTessellation would fill the lists, when an equal record was read back
 // under equal settings lately (1); else the lists are untouched (0). Keep

@@ -365,6 +365,27 @@ long my_test_sol(const GkCurve* curve, const GkExtent1d& interval, const GkVecto
 
 // ---------------------------------------------------------------------------
 
+long gkbcurv_DropPointFromStart(const GkBSplineCurve& curve, const GkExtent1d& interval, const GkVector3d& point,
+                                double tolerance, double startT, int& found, double& t, double& distance)
+{
+    found = 0;
+    GK_CURVE_ASSERT(gkos_Fabs(interval.GetMin() - interval.GetMax()) >= 1e-12 * (1.0 + gkos_Fabs(interval.GetMin())));
+    int got = 0;
+    double u = 0.0, value = 0.0;
+    long const status = my_local_extremum(curve, interval, 3, point, startT, got, u, value);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    // Without a direction the end test passes every foot as it is.
+    if (got && value < tolerance) {
+        found = 1;
+        t = u;
+        distance = value;
+    }
+    return 1000;
+}
+
 long GkCurve::DropPoint(const GkExtent1d& interval, const GkVector3d& point, const GkVector3d* direction,
                         double tolerance, const double* startT, int& found, double& t, double& distance) const
 {

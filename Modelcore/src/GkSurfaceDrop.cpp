@@ -9,6 +9,7 @@
 #include "GkLine.h"
 #include "GkOffsetSurface.h"
 #include "GkBSplineSurfaceInternal.h"
+#include "GkCurveInternal.h"
 #include "GkSurfaceGeomInternal.h"
 #include "GkSolveBudgetInternal.h"
 #include "GkSurfaceReport.h"
@@ -902,8 +903,9 @@ long GkSurface::MeasureBoundaryAccuracy(GkSurfParamType paramType, const GkTA<do
 
     // A B-spline curve's natural interval is read from its record alone,
     // without a report, and nothing here changes the record: it is read once
-    // per boundary. Other curves are asked at every drop, as their answer
-    // may come with a report.
+    // per boundary, and its drop from a start is entered past the choices
+    // of the general call. Other curves are asked at every drop, as their
+    // answer may come with a report.
     struct my_boundary {
         const GkCurve& curve;
         bool held;
@@ -920,9 +922,11 @@ long GkSurface::MeasureBoundaryAccuracy(GkSurfParamType paramType, const GkTA<do
             return 0;
         int found = 0;
         double t = 0.0, distance = 0.0;
-        long const status = boundary.curve.DropPoint(
-            boundary.held ? boundary.interval : boundary.curve.GetNaturalInterval(), point, nullptr, tolerance, &m,
-            found, t, distance);
+        long const status =
+            boundary.held ? gkbcurv_DropPointFromStart(static_cast<const GkBSplineCurve&>(boundary.curve),
+                                                       boundary.interval, point, tolerance, m, found, t, distance)
+                          : boundary.curve.DropPoint(boundary.curve.GetNaturalInterval(), point, nullptr, tolerance,
+                                                     &m, found, t, distance);
         return (status == 1000 && found && distance <= tolerance) ? 1 : 0;
     };
     refinedParameters.Add(parameters[0]);

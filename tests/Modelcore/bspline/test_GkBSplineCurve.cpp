@@ -249,6 +249,43 @@ TEST_F(BSplineCurveTest, DropFromItsOwnFootAnswersThePointEvaluationsDistance)
     }
 }
 
+// The drop from a start entered directly is the curve's own DropPoint without
+// a direction to the bit: found or not, the foot, the distance, the status
+// and the number of evaluations, for starts at their foot, near it, far from
+// it, at and outside the interval ends, and on a part of the curve.
+TEST_F(BSplineCurveTest, DropFromAStartEnteredDirectlyIsTheCurvesOwnDrop)
+{
+    for (bool rational : {false, true}) {
+        std::unique_ptr<GkBSplineCurve> c(Cubic(rational));
+        for (GkExtent1d const interval : {c->GetNaturalInterval(), GkExtent1d(0.2, 0.7)}) {
+            for (double at : {0.0, 0.1, 0.3, 0.52, 0.9, 1.0}) {
+                GkVector3d own;
+                ASSERT_EQ(1000, c->EvaluatePoint(at, own));
+                for (GkVector3d const offset : {GkVector3d(0, 0, 0), GkVector3d(3e-14, -2e-14, 1e-14),
+                                                GkVector3d(1e-3, 2e-3, -1e-3), GkVector3d(0.5, -0.4, 0.3)}) {
+                    GkVector3d const point = own + offset;
+                    for (double start : {at, at + 0.05, 0.0, 1.0, -0.5, 1.5}) {
+                        for (double tolerance : {1e-6, 1e-2}) {
+                            int found[2] = {-1, -1};
+                            double foot[2] = {-1.0, -1.0}, distance[2] = {-1.0, -1.0};
+                            uint32_t const before = gkcurv_GetCurveEvalCount();
+                            long const status = c->DropPoint(interval, point, nullptr, tolerance, &start, found[0],
+                                                             foot[0], distance[0]);
+                            uint32_t const between = gkcurv_GetCurveEvalCount();
+                            EXPECT_EQ(status, gkbcurv_DropPointFromStart(*c, interval, point, tolerance, start,
+                                                                         found[1], foot[1], distance[1]));
+                            EXPECT_EQ(between - before, gkcurv_GetCurveEvalCount() - between);
+                            EXPECT_EQ(found[0], found[1]);
+                            EXPECT_EQ(0, std::memcmp(&foot[0], &foot[1], sizeof foot[0]));
+                            EXPECT_EQ(0, std::memcmp(&distance[0], &distance[1], sizeof distance[0]));
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A point through a basis shared with another curve of the same knots is
 // the curve's own point, to the bit, with the ends clamped as the curve
 // clamps them; each such point counts as one evaluation.
