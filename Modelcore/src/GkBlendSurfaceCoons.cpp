@@ -4,6 +4,7 @@
 
 #include "GkBlendSurface.h"
 #include "GkBlendSurfaceInternal.h"
+#include "GkCurveInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -13,7 +14,9 @@
 #include "gkos_memory.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -57,8 +60,11 @@ struct my_coons_corners {
     GkVector3d T1at0, T1at1, T2at0, T2at1, T3at0, T3at1, T4at0, T4at1;
 };
 
+// record: for a side of a plain section (my_plain_side), the curve record
+// its point was made of on the evaluation's fast path, else nullptr.
 struct my_coons_side {
     GkVector3d point, cross;
+    qd_curve const* record = nullptr;
 };
 
 my_coons_corners my_corners(const GkBlendSection* first, const GkBlendSection* second, const GkBlendSection* third,
@@ -110,6 +116,53 @@ my_coons_side my_side_with_cross(const GkBlendSection* section, double t, int cr
         s.cross = GkVector3d(0.0, 0.0, 0.0);
     }
     return s;
+}
+
+// A section of a curve alone, run along it, without corner derivatives and
+// with a curve of the B-spline type itself: its cross derivative evaluation
+// is its curve's first order evaluation, of which it gives the point and a
+// zero derivative times its tangent scale.
+struct my_plain_section {
+    const GkBSplineCurve* curve = nullptr;
+    double scale = 0.0;
+};
+
+// my_side_with_cross for a plain section: the steps of its cross derivative
+// evaluation. earlier, when given, is the side an earlier pass made at the
+// same t: a point its evaluation's fast path made of a record is known
+// where the curve has that record again.
+my_coons_side my_plain_side(const my_plain_section& section, double t, const my_coons_side* earlier, long* failed)
+{
+    GkVector3d const zero(0.0, 0.0, 0.0);
+    my_coons_side s;
+    s.point = s.cross = zero;
+    double const at = section.curve->GetNaturalInterval().Evaluate(t);
+    long const status = earlier && earlier->record
+                            ? gkbcurv_EvaluateFirstOrderPointKnown(*section.curve, at, 0, earlier->record,
+                                                                   earlier->point, s.point, &s.record)
+                            : gkbcurv_EvaluateFirstOrderPoint(*section.curve, at, 0, s.point, &s.record);
+    if (status != 1000) {
+        GKBLEND_REPORT(status);
+        if (*failed == 1000)
+            *failed = status;
+        s.record = nullptr;
+        return s;
+    }
+    s.cross = zero * section.scale;
+    return s;
+}
+
+// The side an earlier pass made at the same t (to the bit), from its
+// parameters in order: at is the place in them to go on from, for a t not
+// below the last one asked.
+const my_coons_side* my_earlier_side(const std::vector<double>& parameters, const std::vector<my_coons_side>& sides,
+                                     size_t& at, double t)
+{
+    while (at < parameters.size() && parameters[at] < t)
+        ++at;
+    if (at < parameters.size() && at < sides.size() && std::memcmp(&parameters[at], &t, sizeof t) == 0)
+        return &sides[at];
+    return nullptr;
 }
 
 // The Coons point from its corner data and the four sides at (x, y): S1, S2
@@ -341,10 +394,26 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
     // the point the section's own evaluation gives. Its sides take it from
     // there.
     int crossGivesPoint[4];
+    my_plain_section plain[4];
     for (int k = 0; k < 4; ++k) {
         GkBlendSection const* s = sections[k];
         crossGivesPoint[k] = s->m_p3DCurve && !(s->m_pUVCurve && s->m_pSurface) && s->m_lSense != 2;
+        if (crossGivesPoint[k] && (s->m_aStartCrossDerivs.GetSize() < 2 || s->m_aEndCrossDerivs.GetSize() < 2) &&
+            typeid(*s->m_p3DCurve) == typeid(GkBSplineCurve)) {
+            plain[k].curve = s->m_p3DCurve;
+            plain[k].scale = s->m_dTangentScale;
+        }
     }
+    // The sides and their parameters of the pass before: nothing here edits
+    // the sections' curves, so a record a curve had then holds the same
+    // curve now.
+    std::vector<double> earlierY, earlierX;
+    std::vector<my_coons_side> earlierSides[4];
+    auto side_at = [&](int k, double t, const std::vector<double>& parameters, size_t& at, long* failed) {
+        if (!plain[k].curve)
+            return my_side_with_cross(sections[k], t, crossGivesPoint[k], failed);
+        return my_plain_side(plain[k], t, my_earlier_side(parameters, earlierSides[k], at, t), failed);
+    };
 
     for (int pass = 0; pass < 5; ++pass) {
         GkTA<double> scratch(0, nullptr, 0);
@@ -362,15 +431,16 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         my_coons_corners const corners = my_corners(section1, section2, section3, section4, 1, &failed);
         std::vector<my_coons_side> side1(ny), side2(ny), side3(nx), side4(nx);
         std::vector<double> yu(ny), xu(nx);
+        size_t at[4] = {0, 0, 0, 0};
         for (unsigned long a = 0; a < ny; ++a) {
             yu[a] = my_unit(yInterval, ys[a]);
-            side1[a] = my_side_with_cross(section1, yu[a], crossGivesPoint[0], &failed);
-            side2[a] = my_side_with_cross(section2, yu[a], crossGivesPoint[1], &failed);
+            side1[a] = side_at(0, yu[a], earlierY, at[0], &failed);
+            side2[a] = side_at(1, yu[a], earlierY, at[1], &failed);
         }
         for (unsigned long b = 0; b < nx; ++b) {
             xu[b] = my_unit(xInterval, xs[b]);
-            side3[b] = my_side_with_cross(section3, xu[b], crossGivesPoint[2], &failed);
-            side4[b] = my_side_with_cross(section4, xu[b], crossGivesPoint[3], &failed);
+            side3[b] = side_at(2, xu[b], earlierX, at[2], &failed);
+            side4[b] = side_at(3, xu[b], earlierX, at[3], &failed);
         }
         // A patch on cross derivatives that could not be evaluated is not
         // the blend asked for.
@@ -493,6 +563,12 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             return 1000;
         }
         delete made;
+        earlierY = std::move(yu);
+        earlierX = std::move(xu);
+        earlierSides[0] = std::move(side1);
+        earlierSides[1] = std::move(side2);
+        earlierSides[2] = std::move(side3);
+        earlierSides[3] = std::move(side4);
     }
     return 1000;
 }

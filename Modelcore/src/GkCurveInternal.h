@@ -34,14 +34,29 @@ long gkbcurv_EvaluatePointKnown(const GkBSplineCurve& curve, double t, const GkV
 
 // my_N_curder(curve, u, side, d, out) for out[0] alone: every step and
 // report the same and out[0] the same to the bit; where the fast path takes
-// the span, orders 1..d are not made and out[1..d] are zero vectors.
-short my_N_curder_point_only(qd_curve const* curve, double u, short side, long d, qd_point* out);
+// the span (fast), orders 1..d are not made and out[1..d] are zero vectors.
+// The fast path reads the record and writes nothing but out: it makes no
+// report.
+short my_N_curder_point_only(qd_curve const* curve, double u, short side, long d, qd_point* out, bool& fast);
 
 // For a curve whose type is GkBSplineCurve itself: its Evaluate(t, 1,
 // leftEval, out) for the point alone, every step (escape poll, evaluation
 // count, record, reports) the same and the point the same to the bit, the
-// derivative left out where the fast path would make it.
-long gkbcurv_EvaluateFirstOrderPoint(const GkBSplineCurve& curve, double t, int leftEval, GkVector3d& point);
+// derivative left out where the fast path would make it. fastRecord, when
+// given, receives the record the point was made of where the fast path made
+// it (else nullptr).
+long gkbcurv_EvaluateFirstOrderPoint(const GkBSplineCurve& curve, double t, int leftEval, GkVector3d& point,
+                                     qd_curve const** fastRecord = nullptr);
+
+// gkbcurv_EvaluateFirstOrderPoint at the t and leftEval of an earlier call
+// whose fast path made known of record: where the evaluation takes that
+// record again, its point is known (the fast path is a function of the
+// record, t and side alone, without a report), and only the steps around it
+// are taken (escape poll, evaluation count, record); otherwise it is that
+// call. fastRecord as there.
+long gkbcurv_EvaluateFirstOrderPointKnown(const GkBSplineCurve& curve, double t, int leftEval,
+                                          qd_curve const* record, const GkVector3d& known, GkVector3d& point,
+                                          qd_curve const** fastRecord = nullptr);
 
 // For a curve whose type is GkBSplineCurve itself: its DropPoint(interval,
 // point, nullptr, tolerance, &startT, found, t, distance), every step the

@@ -1003,7 +1003,8 @@ namespace {
 
 // fastD: the highest order the fast path makes, d or 0 (see
 // my_N_curder_point_only); the general path makes all d.
-short my_curder(qd_curve const* curve, double u, short side, long d, long fastD, qd_point* out, bool& samePoint)
+short my_curder(qd_curve const* curve, double u, short side, long d, long fastD, qd_point* out, bool& samePoint,
+                bool* fast = nullptr)
 {
     samePoint = false;
     if (d < 0 || d > 4)
@@ -1032,6 +1033,8 @@ short my_curder(qd_curve const* curve, double u, short side, long d, long fastD,
             done = my_curve_derivatives<0>(U, s, p, u, fastD, rational, Pw, out);
             break;
         }
+        if (fast)
+            *fast = done;
         if (done) {
             // The plain sum over span s of points all 3-D and non-rational:
             // my_N_curevn, off the domain ends, finds the same span and sums
@@ -1063,14 +1066,15 @@ short my_N_curder_same_point(qd_curve const* curve, double u, short side, long d
 // quotient rule gives order 0 from that row's sums alone): asked for order 0
 // only, it gives the same point. The general path's rows are made together,
 // so there every order is made as asked.
-short my_N_curder_point_only(qd_curve const* curve, double u, short side, long d, qd_point* out)
+short my_N_curder_point_only(qd_curve const* curve, double u, short side, long d, qd_point* out, bool& fast)
 {
     bool samePoint = false;
+    fast = false;
     if (d < 0 || d > 4)
         return 1;
     for (long o = 1; o <= d; ++o)
         out[o].x = out[o].y = out[o].z = 0.0;
-    return my_curder(curve, u, side, d, 0, out, samePoint);
+    return my_curder(curve, u, side, d, 0, out, samePoint, &fast);
 }
 
 // ---------------------------------------------------------------------------

@@ -214,7 +214,8 @@ TEST_F(BSplineCurveTest, FirstOrderPointIsTheFirstOrderEvaluationsPoint)
                 for (long d = 0; d <= 4; ++d) {
                     qd_point full[5], only[5];
                     short const failed = my_N_curder(record, u, side, d, full);
-                    ASSERT_EQ(failed, my_N_curder_point_only(record, u, side, d, only)) << index << " u=" << u;
+                    bool fast = false;
+                    ASSERT_EQ(failed, my_N_curder_point_only(record, u, side, d, only, fast)) << index << " u=" << u;
                     if (!failed) {
                         EXPECT_EQ(0, std::memcmp(&full[0], &only[0], sizeof full[0]))
                             << index << " u=" << u << " side " << side << " d " << d;
@@ -245,6 +246,40 @@ TEST_F(BSplineCurveTest, DropFromItsOwnFootAnswersThePointEvaluationsDistance)
             EXPECT_EQ(0, std::memcmp(&t, &foot, sizeof t)) << rational << " t=" << t;
             double const expected = (own - point).Length();
             EXPECT_EQ(0, std::memcmp(&expected, &distance, sizeof expected)) << rational << " t=" << t;
+        }
+    }
+}
+
+// A first order point made on the fast path tells the record it was made of
+// (none at the domain start, where the general path makes it); given back
+// with that record, the point known stands in for the evaluation, counted
+// as one, and with another record the evaluation is made as it would be.
+TEST_F(BSplineCurveTest, FirstOrderPointKnownStandsInForItsOwnRecordOnly)
+{
+    std::unique_ptr<GkBSplineCurve> curves[] = {std::unique_ptr<GkBSplineCurve>(Cubic(false)),
+                                                std::unique_ptr<GkBSplineCurve>(Cubic(true))};
+    std::unique_ptr<GkBSplineCurve> const another(Cubic(false));
+    qd_curve const* const other = another->GetQdNurbPointer();
+    for (auto const& curve : curves) {
+        GkBSplineCurve const& c = *curve;
+        for (double t : {0.0, 0.2, 0.3, 0.75, 1.0}) {
+            GkVector3d ref[2], point;
+            ASSERT_EQ(1000, c.Evaluate(t, 1, 0, ref));
+            qd_curve const* record = reinterpret_cast<qd_curve const*>(&point);
+            ASSERT_EQ(1000, gkbcurv_EvaluateFirstOrderPoint(c, t, 0, point, &record));
+            EXPECT_EQ(0, std::memcmp(&ref[0], &point, sizeof point)) << " t=" << t;
+            EXPECT_EQ(t == 0.0 ? nullptr : c.GetQdNurbPointer(), record) << " t=" << t;
+            GkVector3d const known = ref[0] + GkVector3d(1.0, -2.0, 3.0);
+            qd_curve const* const itself = c.GetQdNurbPointer();
+            for (qd_curve const* given : {itself, other}) {
+                bool const own = given == c.GetQdNurbPointer();
+                qd_curve const* told = nullptr;
+                uint32_t const before = gkcurv_GetCurveEvalCount();
+                ASSERT_EQ(1000, gkbcurv_EvaluateFirstOrderPointKnown(c, t, 0, given, known, point, &told));
+                EXPECT_EQ(1u, gkcurv_GetCurveEvalCount() - before);
+                EXPECT_EQ(0, std::memcmp(own ? &known : &ref[0], &point, sizeof point)) << own << " t=" << t;
+                EXPECT_EQ(own || t != 0.0 ? c.GetQdNurbPointer() : nullptr, told) << own << " t=" << t;
+            }
         }
     }
 }
