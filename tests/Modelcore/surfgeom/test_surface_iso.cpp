@@ -4,9 +4,14 @@
 #include "GkExtent3d.h"
 #include "GkPlane.h"
 #include "SurfGeomFixtures.h"
+#include "gkos_memory.h"
+#include "my_nurbs_crv.h"
+#include "my_nurbs_srf.h"
 #include "support/GkTestSupport.h"
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace surfgeom;
 
@@ -287,4 +292,51 @@ TEST(SurfaceEndSearch, SortedIndexFindsWhatTheScanFinds)
     odd.Add(GkVector3d(std::nan(""), 0, 0));
     EXPECT_FALSE(gksurfgeom::my_end_index(odd, true).IsUsable());
     EXPECT_FALSE(gksurfgeom::my_end_index(odd, false).IsUsable());
+}
+
+// An iso curve is cut into a record taken uncleared, as the cut writes every
+// knot and control point: on memory that held other bytes the curve has the
+// bits of a cut into a cleared record, in both directions, at the ends and
+// inside, on a rational and a non-rational net.
+TEST_F(SurfaceIso, IsoCurvesOnReusedMemoryHoldOnlyWhatTheCutWrites)
+{
+    std::unique_ptr<GkBSplineSurface> sphere(surf_fixtures::Sphere(ctx, 1.5));
+    std::unique_ptr<GkBSplineSurface> bicubic(surf_fixtures::Bicubic(ctx));
+    ASSERT_TRUE(sphere && bicubic);
+    for (GkBSplineSurface const* s : {sphere.get(), bicubic.get()}) {
+        qd_surface const* net = static_cast<qd_surface const*>(s->GetQdNurbPointer());
+        ASSERT_NE(nullptr, net);
+        GkExtent2d const d = s->GetNaturalUVDomain();
+        for (GkSurfParamType const direction : {GK_SURF_PARAM_U, GK_SURF_PARAM_V}) {
+            bool const runsInV = direction == GK_SURF_PARAM_U;
+            double const lo = runsInV ? d.GetMin().x : d.GetMin().y;
+            double const hi = runsInV ? d.GetMax().x : d.GetMax().y;
+            for (double const f : {0.0, 0.3, 0.5, 1.0}) {
+                double const value = lo + f * (hi - lo);
+                int const n = runsInV ? net->net->last_v : net->net->last_u;
+                short const degree = runsInV ? net->degree_v : net->degree_u;
+                int const m = runsInV ? net->knotvector_v->last : net->knotvector_u->last;
+                qd_curve* cleared = my_allocate_nurb_curve(n, degree, m, nullptr);
+                ASSERT_NE(nullptr, cleared);
+                ASSERT_EQ(0, my_N_tooscx(net, value, runsInV ? 2 : 1, cleared));
+                size_t const bytes = (size_t)(m + 1) * sizeof(double) + (size_t)(n + 1) * sizeof(qd_cpoint);
+                // Memory that held other bytes, as the allocator may hand it out again.
+                std::vector<unsigned char> image(bytes);
+                std::memcpy(image.data(), cleared->knotvector->knots, bytes);
+                std::memset(cleared->knotvector->knots, 0xab, bytes);
+                gkos_Free(cleared, nullptr);
+                GkBSplineCurve* curve = nullptr;
+                ASSERT_EQ(1000, s->CreateIsoParametricCurve(ctx, direction, value, 0.0, curve, nullptr));
+                std::unique_ptr<GkBSplineCurve> owned(curve);
+                qd_curve const* record = curve->GetQdNurbPointer();
+                ASSERT_EQ(n, record->polygon->last);
+                ASSERT_EQ(m, record->knotvector->last);
+                EXPECT_EQ(0, std::memcmp(image.data(), record->knotvector->knots, (size_t)(m + 1) * sizeof(double)))
+                    << direction << " " << f;
+                EXPECT_EQ(0, std::memcmp(image.data() + (size_t)(m + 1) * sizeof(double), record->polygon->points,
+                                         (size_t)(n + 1) * sizeof(qd_cpoint)))
+                    << direction << " " << f;
+            }
+        }
+    }
 }
