@@ -17,6 +17,7 @@
 #include "my_nurbs.h"
 #include "my_nurbs_crv.h"
 #include "my_nurbs_srf.h"
+#include "my_nurbs_srf_checked.h"
 #include "my_nurbs_uncleared.h"
 
 #include "spx.h"
@@ -86,7 +87,7 @@ typedef std::unique_ptr<FILE, GkFileCloser> GkFileHolder;
 // ---- parameter-space edits and transforms ---------------------------------------------
 
 long gkbsurf_CutIsoRecord(const GkBSplineSurface& surface, const GkContext& context, long direction, double value,
-                          const GkExtent2d* domain, qd_curve*& record)
+                          const GkExtent2d* domain, qd_curve*& record, bool shapeChecked)
 {
     long const net = surface.EnsureNet();
     surface.AssertValid();
@@ -126,7 +127,9 @@ long gkbsurf_CutIsoRecord(const GkBSplineSurface& surface, const GkContext& cont
     }
     // A refused cut leaves the record unfilled: no curve is made of it. One
     // made here is left cleared, as a record kept for later cuts reads.
-    if (my_N_tooscx(s, value, runsInV ? 2 : 1, record) == 1) {
+    short const direction_code = runsInV ? 2 : 1;
+    if ((shapeChecked ? my_N_tooscx_shape_checked(s, value, direction_code, record)
+                      : my_N_tooscx(s, value, direction_code, record)) == 1) {
         if (made) {
             std::memset(record->knotvector->knots, 0, ((size_t)record->knotvector->last + 1) * sizeof(double));
             std::memset(static_cast<void*>(record->polygon->points), 0,
@@ -141,9 +144,15 @@ long gkbsurf_CutIsoRecord(const GkBSplineSurface& surface, const GkContext& cont
 long GkBSplineSurface::CreateIsoParametricCurve(const GkContext& context, GkSurfParamType direction, double value,
                                                 double, GkBSplineCurve*& curve, const GkExtent2d* domain) const
 {
+    return gkbsurf_CreateIsoCurve(*this, context, direction, value, domain, false, curve);
+}
+
+long gkbsurf_CreateIsoCurve(const GkBSplineSurface& surface, const GkContext& context, long direction, double value,
+                            const GkExtent2d* domain, bool shapeChecked, GkBSplineCurve*& curve)
+{
     curve = nullptr;
     qd_curve* record = nullptr;
-    long const status = gkbsurf_CutIsoRecord(*this, context, direction, value, domain, record);
+    long const status = gkbsurf_CutIsoRecord(surface, context, direction, value, domain, record, shapeChecked);
     GkMemDelete guard(record, context.GetMemPool());
     if (status != 1000)
         return status;
