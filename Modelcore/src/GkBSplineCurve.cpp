@@ -18,6 +18,7 @@
 #include "gkos_math.h"
 #include "gkos_memory.h"
 #include "my_nurbs_crv.h"
+#include "my_nurbs_uncleared.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -653,7 +654,8 @@ long GkBSplineCurve::CreateCanonical(const GkContext& context, unsigned long dim
     GkTA<GkVector3d> const& P = points;
     qd_stacks stacks;
     GkStackHandler handler(&stacks, context.GetMemPool());
-    qd_point* p = qd_S_getp1d((int)count - 1, &stacks);
+    // Every point is written below before the block is read.
+    qd_point* p = qd_S_getp1d_uncleared((int)count - 1, &stacks);
     if (!p) {
         GK_REPORT(1001);
         return 1001;

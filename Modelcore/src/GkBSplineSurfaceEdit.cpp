@@ -17,10 +17,13 @@
 #include "my_nurbs.h"
 #include "my_nurbs_crv.h"
 #include "my_nurbs_srf.h"
+#include "my_nurbs_srf_checked.h"
+#include "my_nurbs_uncleared.h"
 
 #include "spx.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,7 +87,7 @@ typedef std::unique_ptr<FILE, GkFileCloser> GkFileHolder;
 // ---- parameter-space edits and transforms ---------------------------------------------
 
 long gkbsurf_CutIsoRecord(const GkBSplineSurface& surface, const GkContext& context, long direction, double value,
-                          const GkExtent2d* domain, qd_curve*& record)
+                          const GkExtent2d* domain, qd_curve*& record, bool shapeChecked)
 {
     long const net = surface.EnsureNet();
     surface.AssertValid();
@@ -108,18 +111,30 @@ long gkbsurf_CutIsoRecord(const GkBSplineSurface& surface, const GkContext& cont
     qd_surface const* s = static_cast<qd_surface const*>(surface.GetQdNurbPointer());
     // The constant parameter is u for direction 0: the curve runs in v.
     int const runsInV = direction == GK_SURF_PARAM_U;
+    // A record made here is sized to the cut, which writes every one of its
+    // knots and points: it is not cleared first.
+    bool made = false;
     if (!record) {
         int const n = runsInV ? s->net->last_v : s->net->last_u;
         short const degree = runsInV ? s->degree_v : s->degree_u;
         int const m = runsInV ? s->knotvector_v->last : s->knotvector_u->last;
-        record = my_allocate_nurb_curve(n, degree, m, context.GetMemPool());
+        record = my_allocate_nurb_curve_uncleared(n, degree, m, context.GetMemPool());
         if (!record) {
             GKBSURF_REPORT(1006);
             return 1006;
         }
+        made = true;
     }
-    // A refused cut leaves the record unfilled: no curve is made of it.
-    if (my_N_tooscx(s, value, runsInV ? 2 : 1, record) == 1) {
+    // A refused cut leaves the record unfilled: no curve is made of it. One
+    // made here is left cleared, as a record kept for later cuts reads.
+    short const direction_code = runsInV ? 2 : 1;
+    if ((shapeChecked ? my_N_tooscx_shape_checked(s, value, direction_code, record)
+                      : my_N_tooscx(s, value, direction_code, record)) == 1) {
+        if (made) {
+            std::memset(record->knotvector->knots, 0, ((size_t)record->knotvector->last + 1) * sizeof(double));
+            std::memset(static_cast<void*>(record->polygon->points), 0,
+                        ((size_t)record->polygon->last + 1) * sizeof(qd_cpoint));
+        }
         GKBSURF_REPORT_TEXT(1003, kQuadrelText);
         return 1003;
     }
@@ -129,9 +144,15 @@ long gkbsurf_CutIsoRecord(const GkBSplineSurface& surface, const GkContext& cont
 long GkBSplineSurface::CreateIsoParametricCurve(const GkContext& context, GkSurfParamType direction, double value,
                                                 double, GkBSplineCurve*& curve, const GkExtent2d* domain) const
 {
+    return gkbsurf_CreateIsoCurve(*this, context, direction, value, domain, false, curve);
+}
+
+long gkbsurf_CreateIsoCurve(const GkBSplineSurface& surface, const GkContext& context, long direction, double value,
+                            const GkExtent2d* domain, bool shapeChecked, GkBSplineCurve*& curve)
+{
     curve = nullptr;
     qd_curve* record = nullptr;
-    long const status = gkbsurf_CutIsoRecord(*this, context, direction, value, domain, record);
+    long const status = gkbsurf_CutIsoRecord(surface, context, direction, value, domain, record, shapeChecked);
     GkMemDelete guard(record, context.GetMemPool());
     if (status != 1000)
         return status;

@@ -23,9 +23,16 @@ struct curve;
 // value snapped onto the range within 1e-6, the failures reported as it
 // reports them), into record: a null record is allocated for the direction
 // (and left to the caller, filled or not); a given one must have been
-// allocated for the same surface and direction.
+// allocated for the same surface and direction. shapeChecked: the surface
+// record has been cut from before (a cut that succeeded checked its shape
+// and knots) and has not changed since, so they are not checked again.
 long gkbsurf_CutIsoRecord(const GkBSplineSurface& surface, const GkContext& context, long direction, double value,
-                          const GkExtent2d* domain, curve*& record);
+                          const GkExtent2d* domain, curve*& record, bool shapeChecked = false);
+
+// GkBSplineSurface::CreateIsoParametricCurve, the surface's checks left out
+// as gkbsurf_CutIsoRecord leaves them out for shapeChecked.
+long gkbsurf_CreateIsoCurve(const GkBSplineSurface& surface, const GkContext& context, long direction, double value,
+                            const GkExtent2d* domain, bool shapeChecked, GkBSplineCurve*& curve);
 
 // The iso curves of the samples of one direction, one at a time. A surface
 // of the B-spline family that cuts its iso curves from its own net (the

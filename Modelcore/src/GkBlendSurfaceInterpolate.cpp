@@ -9,6 +9,7 @@
 #include "GkBlendCurve.h"
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkBSplineSurfaceInternal.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
@@ -661,14 +662,20 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             std::vector<long> knotClass(n, -1);
             std::vector<double> classKnots;
             bool classMade = false;
+            // The pass's skin does not change while its iso curves are cut:
+            // once a cut has checked its net and knots, the later cuts take
+            // them as checked.
+            bool netChecked = false;
             auto const iso_of = [&](unsigned long j) -> GkBSplineCurve const* {
                 if (!cut[j]) {
                     cut[j] = 1;
                     GkBSplineCurve* iso = nullptr;
-                    if (made->CreateIsoParametricCurve(context, 0, across[j], 0.0, iso, nullptr) == 1000)
+                    if (gkbsurf_CreateIsoCurve(*made, context, 0, across[j], nullptr, netChecked, iso) == 1000) {
                         isos[j].reset(iso);
-                    else
+                        netChecked = true;
+                    } else {
                         delete iso;
+                    }
                     qd_curve const* c = isos[j] ? isos[j]->GetQdNurbPointer() : nullptr;
                     if (c && c->knotvector && c->knotvector->knots && c->knotvector->last >= 0) {
                         double const* k = c->knotvector->knots;

@@ -5,6 +5,7 @@
 #include "gkos_memory.h"
 #include "gkos_memory_uncleared.h"
 #include "my_nurbs_crv.h"
+#include "my_nurbs_uncleared.h"
 
 #include <cfloat>
 #include <charconv>
@@ -260,6 +261,12 @@ qd_point* qd_S_getp1d(int n, qd_stacks* workspace)
     return count ? static_cast<qd_point*>(my_take(workspace, SLOT_POINT, count, sizeof(qd_point))) : nullptr;
 }
 
+qd_point* qd_S_getp1d_uncleared(int n, qd_stacks* workspace)
+{
+    unsigned long long count = my_count(&n, 1);
+    return count ? static_cast<qd_point*>(my_take(workspace, SLOT_POINT, count, sizeof(qd_point), false)) : nullptr;
+}
+
 qd_cpoint* qd_S_getc1d(int n, qd_stacks* workspace)
 {
     unsigned long long count = my_count(&n, 1);
@@ -386,6 +393,47 @@ short qd_U_getcur(qd_curve* curve, int n, short degree, int m, qd_stacks* worksp
     qd_U_makcu1(curve, polygon, degree, knot_vector);
     return 0;
 }
+
+namespace {
+
+// qd_U_curchk for a maker that writes every control point and every knot
+// before reading any: a curve without storage takes qd_U_getcur's blocks in
+// its order, on its lists, failing as it fails, with the control points and
+// the knots left uncleared; a curve with storage is checked and used as
+// qd_U_curchk uses it.
+short my_curchk_uncleared(qd_curve* curve, int n, short degree, int m, char const* routine_name,
+                          qd_stacks* workspace)
+{
+    if (!qd_U_iscurn(curve)) {
+        if (qd_E_cursto(curve, n, m, routine_name))
+            return 1;
+        qd_U_defcur(curve, n, degree, m);
+        return 0;
+    }
+    qd_cpolygon* polygon = qd_S_getpos(workspace);
+    if (!polygon)
+        return 1;
+    unsigned long long const point_count = my_count(&n, 1);
+    qd_cpoint* points =
+        point_count ? static_cast<qd_cpoint*>(my_take(workspace, SLOT_CPOINT, point_count, sizeof(qd_cpoint), false))
+                    : nullptr;
+    if (!points)
+        return 1;
+    qd_U_makpl1(polygon, n, points);
+    qd_knotvector* knot_vector = qd_S_getkns(workspace);
+    if (!knot_vector)
+        return 1;
+    unsigned long long const knot_count = my_count(&m, 1);
+    double* knots =
+        knot_count ? static_cast<double*>(my_take(workspace, SLOT_REAL, knot_count, sizeof(double), false)) : nullptr;
+    if (!knots)
+        return 1;
+    qd_U_makknt(knot_vector, m, knots);
+    qd_U_makcu1(curve, polygon, degree, knot_vector);
+    return 0;
+}
+
+} // namespace
 
 namespace {
 
@@ -3131,7 +3179,9 @@ short qd_N_igs126(long K, short M, double const* T, double const* W, qd_point co
     }
     int const n = (int)K;
     int const m = n + M + 1;
-    if (qd_U_curchk(out, n, M, m, "qd_N_igs126", workspace))
+    // Every knot and every control point is written here before the
+    // curve is read: its blocks need no clearing.
+    if (my_curchk_uncleared(out, n, M, m, "qd_N_igs126", workspace))
         return 1;
     std::memcpy(out->knotvector->knots, T, ((size_t)m + 1) * sizeof(double));
     for (int i = 0; i <= n; ++i) {

@@ -1,6 +1,7 @@
 #include "my_nurbs_crv.h"
 
 #include "my_nurbs_kernels.h"
+#include "my_nurbs_uncleared.h"
 
 #include "GkCurveInternal.h"
 
@@ -1467,6 +1468,11 @@ qd_curve* my_result(qd_curve* supplied, int n, short degree, int m, GkMemPool co
 }
 
 } // namespace
+
+qd_curve* my_allocate_nurb_curve_uncleared(int n, short degree, int m, GkMemPool const* pool)
+{
+    return my_allocate_nurb_curve_to_fill(n, degree, m, pool);
+}
 
 short my_N_toocdc(qd_curve const* curve, GkTA<qd_curve*>& segments)
 {

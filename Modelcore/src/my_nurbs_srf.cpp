@@ -16,6 +16,7 @@
 #include "gkos_memory_uncleared.h"
 #include "my_nurbs_crv.h"
 #include "my_nurbs_kernels.h"
+#include "my_nurbs_srf_checked.h"
 #include "my_nurbs_srf_edge.h"
 
 #include <cfloat>
@@ -1994,14 +1995,11 @@ short my_N_toosdc(qd_surface const* surface, GkTA<void*>& patches, GkMemPool con
     return 0;
 }
 
-short my_N_tooscx(qd_surface const* surface, double t, short direction, qd_curve* curve)
+namespace {
+
+// my_N_tooscx after the direction's and the surface's checks.
+short my_cut_iso(qd_surface const* surface, double t, short direction, qd_curve* curve)
 {
-    if (direction != 1 && direction != 2) {
-        MY_REPORT(QD_ERR_OPTION);
-        return 1;
-    }
-    if (my_reported(my_cutter_checks(surface)))
-        return 1;
     bool const along_u = direction == 1;
     // The curve runs in one direction; t cuts across the other.
     qd_knotvector const* running = along_u ? surface->knotvector_u : surface->knotvector_v;
@@ -2046,6 +2044,28 @@ short my_N_tooscx(qd_surface const* surface, double t, short direction, qd_curve
     }
     memcpy(curve->knotvector->knots, running->knots, ((size_t)running->last + 1) * sizeof(double));
     return 0;
+}
+
+} // namespace
+
+short my_N_tooscx(qd_surface const* surface, double t, short direction, qd_curve* curve)
+{
+    if (direction != 1 && direction != 2) {
+        MY_REPORT(QD_ERR_OPTION);
+        return 1;
+    }
+    if (my_reported(my_cutter_checks(surface)))
+        return 1;
+    return my_cut_iso(surface, t, direction, curve);
+}
+
+short my_N_tooscx_shape_checked(qd_surface const* surface, double t, short direction, qd_curve* curve)
+{
+    if (direction != 1 && direction != 2) {
+        MY_REPORT(QD_ERR_OPTION);
+        return 1;
+    }
+    return my_cut_iso(surface, t, direction, curve);
 }
 
 namespace {

@@ -2353,6 +2353,62 @@ TEST(MyNurbsIges, SurfaceNetsOnReusedMemoryHoldOnlyWhatTheMakerWrites)
     }
 }
 
+// The knots and control points of a curve loaded onto a workspace are taken
+// uncleared, as the loader writes every one: on memory that held other bytes
+// each knot and point still has exactly the bits of the entity, for curves
+// below and above the size the allocator clears by hand, weighted or not. A
+// curve that already has storage is filled in place as before.
+TEST(MyNurbsIges, CurvesOnReusedMemoryHoldOnlyWhatTheLoaderWrites)
+{
+    struct Sizes {
+        long K;
+        short M;
+        bool weighted;
+    };
+    for (Sizes const& k : {Sizes{3, 3, false}, Sizes{3, 3, true}, Sizes{9, 2, true}, Sizes{60, 3, false},
+                           Sizes{60, 3, true}}) {
+        std::vector<double> T;
+        for (long i = 0; i <= k.K + k.M + 1; ++i)
+            T.push_back(i <= k.M ? 0.0 : (i > k.K ? 1.0 : (double)(i - k.M) / (double)(k.K - k.M + 1)));
+        std::vector<double> W;
+        std::vector<qd_point> P;
+        for (long i = 0; i <= k.K; ++i) {
+            W.push_back(k.weighted ? 1.0 + 0.25 * (double)(i % 3) : 1.0);
+            P.push_back(Pt(0.5 * (double)i, (double)(i % 2) - 0.3, 0.125 * (double)(i * i) - 1.0));
+        }
+        double const V[2] = {0.0, 1.0};
+        // Memory that held other bytes, as the allocator may hand it out again.
+        for (size_t bytes : {(size_t)(k.K + 1) * sizeof(qd_cpoint), T.size() * sizeof(double)}) {
+            void* dirty = gkos_Malloc((unsigned long)bytes, nullptr);
+            ASSERT_NE(nullptr, dirty);
+            std::memset(dirty, 0xab, bytes);
+            gkos_Free(dirty, nullptr);
+        }
+        Workspace w;
+        qd_curve c;
+        qd_U_inicur(&c);
+        ASSERT_EQ(0, qd_N_igs126(k.K, k.M, T.data(), W.data(), P.data(), V, &c, &w.ws)) << k.K;
+        ASSERT_EQ(k.K, c.polygon->last);
+        ASSERT_EQ(k.M, c.degree);
+        EXPECT_EQ(T, KnotsOf(c)) << k.K;
+        for (long i = 0; i <= k.K; ++i) {
+            qd_point const& p = P[(size_t)i];
+            double const wt = W[(size_t)i];
+            qd_cpoint const expected =
+                k.weighted ? qd_cpoint{wt * p.x, wt * p.y, wt * p.z, wt} : qd_cpoint{p.x, p.y, p.z, -DBL_MAX};
+            EXPECT_EQ(0, std::memcmp(&expected, &c.polygon->points[i], sizeof expected)) << k.K << " " << i;
+        }
+        EXPECT_EQ(0, qd_E_curinp(&c, nullptr));
+        // Loaded again into the storage it has: the same bits, no new block.
+        int const blocks = AllBlocks(w.ws);
+        qd_curve again = c;
+        ASSERT_EQ(0, qd_N_igs126(k.K, k.M, T.data(), W.data(), P.data(), V, &again, &w.ws));
+        EXPECT_EQ(blocks, AllBlocks(w.ws));
+        EXPECT_EQ(T, KnotsOf(again));
+        EXPECT_EQ(c.polygon->points, again.polygon->points);
+    }
+}
+
 // The uncleared block fails as the cleared one does: the memory-error
 // callback told the element size, std::bad_alloc, nothing reported.
 TEST(MyNurbsWorkspace, UnclearedBlocksFailAsClearedOnes)

@@ -3,6 +3,7 @@
 
 #include "BSplineTestSupport.h"
 #include "../../../Modelcore/src/GkCurveInternal.h"
+#include "gkos_memory.h"
 
 #include "GkAxis2Placement.h"
 #include "GkCircle.h"
@@ -10,6 +11,7 @@
 #include "GkHyperbola.h"
 #include "GkParabola.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -425,4 +427,51 @@ TEST_F(CurveCreateTest, PointCurvesFarFromTheOriginAndNotFinite)
     EXPECT_EQ(1007, GkBSplineCurve::CreatePointCurve(ctx, GkVector3d(0, std::nan(""), 0), 3, none));
     EXPECT_EQ(nullptr, none);
     EXPECT_EQ(1007, GkBSplineCurve::CreatePointCurve(ctx, GkVector3d(HUGE_VAL, 0, 0), 3, none));
+}
+
+// The control points of a curve made from its knots, weights and points go
+// through a workspace block taken uncleared: on memory that held other bytes
+// every control point has exactly the bits of its point and weight, for
+// curves below and above the size the allocator clears by hand.
+TEST_F(CurveCreateTest, CanonicalCurvesOnReusedMemoryHoldTheirPointsExactly)
+{
+    for (unsigned long const count : {4UL, 9UL, 70UL}) {
+        for (bool const weighted : {false, true}) {
+            GkTA<GkVector3d> points(0, nullptr, 0);
+            GkTA<double> weights(0, nullptr, 0);
+            for (unsigned long i = 0; i < count; ++i) {
+                points.Add(GkVector3d(0.5 * (double)i, (double)(i % 2) - 0.3, 0.125 * (double)(i * i) - 1.0));
+                weights.Add(weighted ? 1.0 + 0.25 * (double)(i % 3) : 1.0);
+            }
+            GkTA<double> knots(0, nullptr, 0);
+            GkTA<unsigned long> mults(0, nullptr, 0);
+            for (unsigned long i = 0; i + 3 <= count; ++i) {
+                knots.Add((double)i / (double)(count - 3));
+                mults.Add(i == 0 || i + 3 == count ? 4 : 1);
+            }
+            // Memory that held other bytes, as the allocator may hand it out again.
+            size_t const bytes = count * 3 * sizeof(double);
+            void* dirty = gkos_Malloc((unsigned long)bytes, nullptr);
+            ASSERT_NE(nullptr, dirty);
+            std::memset(dirty, 0xab, bytes);
+            gkos_Free(dirty, nullptr);
+            GkBSplineCurve* made = nullptr;
+            ASSERT_EQ(1000, GkBSplineCurve::CreateCanonical(ctx, 3, 3, points, GK_BSPLINE_FORM_UNSPECIFIED, mults,
+                                                            knots, (GkKnotType)GK_KNOT_TYPE_GENERAL,
+                                                            weighted ? &weights : nullptr, nullptr, made))
+                << count;
+            Owned curve(made);
+            qd_curve const* record = curve->GetQdNurbPointer();
+            ASSERT_NE(nullptr, record);
+            ASSERT_EQ((int)count - 1, record->polygon->last);
+            for (unsigned long i = 0; i < count; ++i) {
+                GkVector3d const& p = points[i];
+                double const w = weights[i];
+                qd_cpoint const expected =
+                    weighted ? qd_cpoint{w * p.x, w * p.y, w * p.z, w} : qd_cpoint{p.x, p.y, p.z, -DBL_MAX};
+                EXPECT_EQ(0, std::memcmp(&expected, &record->polygon->points[i], sizeof expected))
+                    << count << " " << weighted << " " << i;
+            }
+        }
+    }
 }

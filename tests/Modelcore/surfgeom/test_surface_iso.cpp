@@ -1,12 +1,19 @@
 // Iso curves, surface rays, planes from boxes and the base graphics output.
 
+#include "../../../Modelcore/src/GkBSplineSurfaceInternal.h"
 #include "../../../Modelcore/src/GkSurfaceGeomInternal.h"
+#include "../../../Modelcore/src/my_nurbs_srf_checked.h"
 #include "GkExtent3d.h"
 #include "GkPlane.h"
 #include "SurfGeomFixtures.h"
+#include "gkos_memory.h"
+#include "my_nurbs_crv.h"
+#include "my_nurbs_srf.h"
 #include "support/GkTestSupport.h"
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace surfgeom;
 
@@ -287,4 +294,94 @@ TEST(SurfaceEndSearch, SortedIndexFindsWhatTheScanFinds)
     odd.Add(GkVector3d(std::nan(""), 0, 0));
     EXPECT_FALSE(gksurfgeom::my_end_index(odd, true).IsUsable());
     EXPECT_FALSE(gksurfgeom::my_end_index(odd, false).IsUsable());
+}
+
+// An iso curve is cut into a record taken uncleared, as the cut writes every
+// knot and control point: on memory that held other bytes the curve has the
+// bits of a cut into a cleared record, in both directions, at the ends and
+// inside, on a rational and a non-rational net.
+TEST_F(SurfaceIso, IsoCurvesOnReusedMemoryHoldOnlyWhatTheCutWrites)
+{
+    std::unique_ptr<GkBSplineSurface> sphere(surf_fixtures::Sphere(ctx, 1.5));
+    std::unique_ptr<GkBSplineSurface> bicubic(surf_fixtures::Bicubic(ctx));
+    ASSERT_TRUE(sphere && bicubic);
+    for (GkBSplineSurface const* s : {sphere.get(), bicubic.get()}) {
+        qd_surface const* net = static_cast<qd_surface const*>(s->GetQdNurbPointer());
+        ASSERT_NE(nullptr, net);
+        GkExtent2d const d = s->GetNaturalUVDomain();
+        for (GkSurfParamType const direction : {GK_SURF_PARAM_U, GK_SURF_PARAM_V}) {
+            bool const runsInV = direction == GK_SURF_PARAM_U;
+            double const lo = runsInV ? d.GetMin().x : d.GetMin().y;
+            double const hi = runsInV ? d.GetMax().x : d.GetMax().y;
+            for (double const f : {0.0, 0.3, 0.5, 1.0}) {
+                double const value = lo + f * (hi - lo);
+                int const n = runsInV ? net->net->last_v : net->net->last_u;
+                short const degree = runsInV ? net->degree_v : net->degree_u;
+                int const m = runsInV ? net->knotvector_v->last : net->knotvector_u->last;
+                qd_curve* cleared = my_allocate_nurb_curve(n, degree, m, nullptr);
+                ASSERT_NE(nullptr, cleared);
+                ASSERT_EQ(0, my_N_tooscx(net, value, runsInV ? 2 : 1, cleared));
+                size_t const bytes = (size_t)(m + 1) * sizeof(double) + (size_t)(n + 1) * sizeof(qd_cpoint);
+                // Memory that held other bytes, as the allocator may hand it out again.
+                std::vector<unsigned char> image(bytes);
+                std::memcpy(image.data(), cleared->knotvector->knots, bytes);
+                std::memset(cleared->knotvector->knots, 0xab, bytes);
+                gkos_Free(cleared, nullptr);
+                GkBSplineCurve* curve = nullptr;
+                ASSERT_EQ(1000, s->CreateIsoParametricCurve(ctx, direction, value, 0.0, curve, nullptr));
+                std::unique_ptr<GkBSplineCurve> owned(curve);
+                qd_curve const* record = curve->GetQdNurbPointer();
+                ASSERT_EQ(n, record->polygon->last);
+                ASSERT_EQ(m, record->knotvector->last);
+                EXPECT_EQ(0, std::memcmp(image.data(), record->knotvector->knots, (size_t)(m + 1) * sizeof(double)))
+                    << direction << " " << f;
+                EXPECT_EQ(0, std::memcmp(image.data() + (size_t)(m + 1) * sizeof(double), record->polygon->points,
+                                         (size_t)(n + 1) * sizeof(qd_cpoint)))
+                    << direction << " " << f;
+            }
+        }
+    }
+}
+
+// A surface cut from before is not checked again: the cut of a checked
+// surface has the bits of the checked cut, in both directions, at the ends
+// and inside, and a direction other than 1 or 2 is still refused.
+TEST_F(SurfaceIso, CutsOfACheckedSurfaceMatchCheckedCuts)
+{
+    std::unique_ptr<GkBSplineSurface> sphere(surf_fixtures::Sphere(ctx, 1.5));
+    std::unique_ptr<GkBSplineSurface> bicubic(surf_fixtures::Bicubic(ctx));
+    ASSERT_TRUE(sphere && bicubic);
+    for (GkBSplineSurface const* s : {sphere.get(), bicubic.get()}) {
+        GkExtent2d const d = s->GetNaturalUVDomain();
+        for (GkSurfParamType const direction : {GK_SURF_PARAM_U, GK_SURF_PARAM_V}) {
+            bool const runsInV = direction == GK_SURF_PARAM_U;
+            double const lo = runsInV ? d.GetMin().x : d.GetMin().y;
+            double const hi = runsInV ? d.GetMax().x : d.GetMax().y;
+            for (double const f : {0.0, 0.3, 0.5, 1.0}) {
+                double const value = lo + f * (hi - lo);
+                GkBSplineCurve* checked = nullptr;
+                GkBSplineCurve* unchecked = nullptr;
+                ASSERT_EQ(1000, s->GkBSplineSurface::CreateIsoParametricCurve(ctx, direction, value, 0.0, checked, nullptr));
+                std::unique_ptr<GkBSplineCurve> a(checked);
+                ASSERT_EQ(1000, gkbsurf_CreateIsoCurve(*s, ctx, direction, value, nullptr, true, unchecked));
+                std::unique_ptr<GkBSplineCurve> b(unchecked);
+                qd_curve const* x = checked->GetQdNurbPointer();
+                qd_curve const* y = unchecked->GetQdNurbPointer();
+                ASSERT_EQ(x->polygon->last, y->polygon->last);
+                ASSERT_EQ(x->knotvector->last, y->knotvector->last);
+                EXPECT_EQ(x->degree, y->degree);
+                EXPECT_EQ(0, std::memcmp(x->knotvector->knots, y->knotvector->knots,
+                                         ((size_t)x->knotvector->last + 1) * sizeof(double)));
+                EXPECT_EQ(0, std::memcmp(x->polygon->points, y->polygon->points,
+                                         ((size_t)x->polygon->last + 1) * sizeof(qd_cpoint)));
+            }
+        }
+        qd_surface const* net = static_cast<qd_surface const*>(s->GetQdNurbPointer());
+        qd_curve* record = my_allocate_nurb_curve(net->net->last_v, net->degree_v, net->knotvector_v->last, nullptr);
+        ASSERT_NE(nullptr, record);
+        ReportCapture reports;
+        EXPECT_EQ(1, my_N_tooscx_shape_checked(net, d.GetMin().x, 3, record));
+        EXPECT_EQ(1, my_N_tooscx(net, d.GetMin().x, 3, record));
+        gkos_Free(record, nullptr);
+    }
 }
