@@ -26,6 +26,7 @@
 #include "GkVertex.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
+#include "gkos_memory_uncleared.h"
 
 #include <cmath>
 #include <cstdint>
@@ -1561,6 +1562,37 @@ private:
     std::map<std::pair<unsigned long, unsigned long>, unsigned long> m_sides;
 };
 
+// An array for a face's table of points, normals or parameter pairs, whose
+// every slot the table writes before anything reads it: its buffer is taken
+// uncleared. It is the buffer SetSize would take (the same growth rule, the
+// same pool, the same failure), and the table's SetSize to the same size
+// then leaves it as it is. Slots past the size are written by whatever
+// grows the array into them, as after any shrink.
+template <class T> class my_UnclearedTable : public GkTA<T> {
+public:
+    my_UnclearedTable() : GkTA<T>(0, nullptr, 0) {}
+
+    void SetSizeUncleared(unsigned long n)
+    {
+        // A size SetSize refuses or empties, or a buffer already held, is
+        // left to SetSize.
+        if (n == 0 || n >= 100000000UL || this->m_pData) {
+            this->SetSize(n);
+            return;
+        }
+        unsigned long capacity = 16;
+        while (capacity < n)
+            capacity <<= 1;
+        T* fresh = static_cast<T*>(gkos_CallocUncleared(1, capacity * sizeof(T), this->GetMemPool()));
+        if (!fresh)
+            return;
+        this->m_bUserArray = 0;
+        this->m_pData = fresh;
+        this->m_lAllocSize = (uint32_t)capacity;
+        this->m_lSize = (uint32_t)n;
+    }
+};
+
 } // namespace
 
 long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wantNormals, GkTA<GkVector3d>& points,
@@ -1612,9 +1644,15 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
         return 1006;
     }
     const unsigned long nc = (unsigned long)mesh->m_uv.size();
-    GkTA<GkVector3d> points(0, nullptr, 0);
-    GkTA<GkVector3d> normals(0, nullptr, 0);
-    GkTA<GkVector2d> uvs(0, nullptr, 0);
+    // The table fills every slot up to its size (or fails, and the arrays
+    // go unread): their buffers are not cleared first. Taken in the order
+    // the table sizes them.
+    my_UnclearedTable<GkVector3d> points;
+    my_UnclearedTable<GkVector3d> normals;
+    my_UnclearedTable<GkVector2d> uvs;
+    points.SetSizeUncleared(nc);
+    normals.SetSizeUncleared(nc);
+    uvs.SetSizeUncleared(nc);
     long tableStatus = MakeFacePointTable(face, *mesh, callback.GetGenerateNormals(), points, normals, uvs);
     if (tableStatus != 1000)
         return tableStatus;

@@ -6,6 +6,7 @@
 #include "GkContext.h"
 #include "GkFace.h"
 #include "GkPoly.h"
+#include "GkSurface.h"
 #include "GkTess.h"
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
@@ -559,6 +560,74 @@ TEST(TessOutput, StripsOfACylinderSideReadBackAsTheSameClosedMesh)
         EXPECT_EQ(0, sides.unpaired);
         EXPECT_EQ(0, sides.doubled);
         EXPECT_NEAR(gktest::Volume(single.triangles), gktest::Volume(all), 1e-9);
+    }
+}
+
+// The tables an index mesh hands out: one point, normal and parameter pair
+// for each corner of the face, every one its own. A point lies on the
+// surface at its parameters, a normal is the surface's unit normal there
+// (outward, so either sign) with normals asked for and exactly zero
+// without, and no slot of any table is left as it came.
+struct TableSink : public GkPolygonOutputCallback {
+    explicit TableSink(int normals)
+    {
+        m_bGenerateNormals = normals;
+        SetOutputType(GK_POLYOUT_TRIANGLE_MESH);
+    }
+    GkStatus OutputMesh(GkTA<unsigned long>& counts, GkTA<unsigned long>& indices, GkTA<GkVector3d>& points,
+                        GkTA<GkVector3d>& normals, GkTA<GkVector2d>& uvs, GkSurface* surface,
+                        GkTA<int>& flags) override
+    {
+        ++meshes;
+        EXPECT_NE(nullptr, surface);
+        EXPECT_EQ(points.GetSize(), normals.GetSize());
+        EXPECT_EQ(points.GetSize(), uvs.GetSize());
+        for (unsigned long i = 0; i < indices.GetSize(); ++i) {
+            EXPECT_LT(indices[i], points.GetSize());
+        }
+        for (unsigned long i = 0; surface && i < points.GetSize(); ++i) {
+            ++corners;
+            GkVector3d at;
+            EXPECT_EQ(1000, surface->EvaluatePoint(uvs[i], at));
+            EXPECT_LT(at.DistanceBetween(points[i]), 1e-6) << i;
+            const GkVector3d n = normals[i];
+            if (!GetGenerateNormals()) {
+                EXPECT_TRUE(n.x == 0.0 && n.y == 0.0 && n.z == 0.0) << i;
+                continue;
+            }
+            GkVector3d e;
+            EXPECT_EQ(1000, surface->EvaluateNormal(uvs[i], 1, 1, e));
+            const GkVector3d f = -1.0 * e;
+            const bool same = n.x == e.x && n.y == e.y && n.z == e.z;
+            const bool flipped = n.x == f.x && n.y == f.y && n.z == f.z;
+            EXPECT_TRUE(same || flipped) << i;
+            EXPECT_NEAR(1.0, n.Length(), 1e-12) << i;
+        }
+        return GkPolygonOutputCallback::OutputMesh(counts, indices, points, normals, uvs, surface, flags);
+    }
+    int meshes = 0;
+    unsigned long corners = 0;
+};
+
+TEST(TessOutput, TriangleMeshTablesHoldEveryCornersPointNormalAndParameters)
+{
+    for (int normals : {1, 0}) {
+        SCOPED_TRACE(normals);
+        for (int solid = 0; solid < 2; ++solid) {
+            SCOPED_TRACE(solid);
+            OutputRun run;
+            GkBrep* brep = solid == 0 ? gktest::cylinder(run.context, GkVector3d(0, 0, 0), 2.0, 1.0)
+                                      : gktest::bsplineTorus(run.context, 4);
+            ASSERT_NE(nullptr, brep);
+            GkTA<GkFace*> faces(0, nullptr, 0);
+            brep->GetFaces(faces);
+            TableSink sink(normals);
+            ASSERT_EQ(1000, run.Mesh(brep, sink));
+            EXPECT_EQ((int)faces.GetSize(), sink.meshes);
+            // Tables past the sixteen slots of a first buffer, and one of
+            // hundreds on the cylinder's side.
+            EXPECT_GT(sink.corners, 16u * faces.GetSize());
+        }
     }
 }
 
