@@ -27,6 +27,7 @@
 #include "my_nurbs_srf.h"
 #include "my_nurbs_srf_edge.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -649,14 +650,128 @@ long GkBSplineSurface::CreateCanonical(const GkContext& context, unsigned long u
     return 1000;
 }
 
-long gkbsurf_CreateCanonicalSwapped(const GkContext& context, unsigned long uDegree, unsigned long vDegree,
-                                    const GkTA<GkVector3d>& points, GkBSplineSurfaceForm form,
-                                    const GkTA<unsigned long>& uMultiplicities,
-                                    const GkTA<unsigned long>& vMultiplicities, const GkTA<double>& uKnots,
-                                    const GkTA<double>& vKnots, GkKnotType knotType, const GkTA<double>* weights,
-                                    const GkExtent2d* domain, GkBSplineSurface*& result)
+namespace {
+
+// The expanded knots of one direction, as my_canonical_record lays them out.
+void my_expanded_knots(const GkTA<double>& knots, const GkTA<unsigned long>& multiplicities,
+                       my_SmallArray<double, 16>& out)
 {
-    result = nullptr;
+    for (unsigned long i = 0; i < knots.GetSize(); ++i)
+        for (unsigned long k = 0; k < multiplicities[i]; ++k)
+            out.push_back(knots[i]);
+}
+
+// Whether the expanded knots K of degree p, built over [lo, hi], come out of
+// the record as they went in: full multiplicity exactly at lo and hi with the
+// next knots inside (the clip to the range keeps them and snaps none), no
+// interior run longer than the degree (the simplification removes none), in
+// order, and no two different knots nearer than the 1e-12 within which the
+// fix-up moves a knot and the reading takes two as one.
+bool my_knots_kept(my_SmallArray<double, 16>& K, unsigned long p, double lo, double hi)
+{
+    unsigned long const count = K.size();
+    if (!(lo < hi) || count < 2 * p + 2)
+        return false;
+    unsigned long const m = count - 1;
+    for (unsigned long i = 0; i <= p; ++i)
+        if (!(K[i] == lo) || !(K[m - i] == hi))
+            return false;
+    if (!(K[p + 1] > lo) || !(K[m - p - 1] < hi))
+        return false;
+    unsigned long run = 1;
+    for (unsigned long i = 0; i < m; ++i) {
+        double const a = K[i], b = K[i + 1];
+        if (a == b) {
+            ++run;
+            if (i >= p + 1 && i + 1 <= m - p - 1 && run > p)
+                return false;
+            continue;
+        }
+        if (!(a < b) || !(std::fabs(a - b) >= 1e-12))
+            return false;
+        run = 1;
+    }
+    return true;
+}
+
+// What gkbsurf_CreateCanonicalSwapped reads back of the record made of its
+// arguments, turned over, when the record keeps the knots it is given: the
+// points and weights the turned-over record is made of. False when the
+// arguments are not known to make such a record (or to make a record at all);
+// they then go the whole way.
+bool my_read_back_as_given(unsigned long uDegree, unsigned long vDegree, const GkTA<GkVector3d>& points,
+                           const GkTA<unsigned long>& uMultiplicities, const GkTA<unsigned long>& vMultiplicities,
+                           const GkTA<double>& uKnots, const GkTA<double>& vKnots, const GkTA<double>* weights,
+                           const GkExtent2d* domain, GkTA<GkVector3d>& net, GkTA<double>& netWeights)
+{
+    if (uDegree < 1 || uDegree > 32 || vDegree < 1 || vDegree > 32)
+        return false;
+    if (uKnots.GetSize() != uMultiplicities.GetSize() || vKnots.GetSize() != vMultiplicities.GetSize())
+        return false;
+    int const haveWeights = weights && weights->GetSize() > 0;
+    if (haveWeights && weights->GetSize() != points.GetSize())
+        return false;
+    // Weights the build would report, or refuse, go the whole way.
+    if (haveWeights)
+        for (unsigned long i = 0; i < weights->GetSize(); ++i)
+            if (!((*weights)[i] >= 0.001) || !((*weights)[i] <= 100.0))
+                return false;
+    my_SmallArray<double, 16> U, V;
+    my_expanded_knots(uKnots, uMultiplicities, U);
+    my_expanded_knots(vKnots, vMultiplicities, V);
+    if (U.size() < uDegree + 2 || V.size() < vDegree + 2)
+        return false;
+    unsigned long const nu = U.size() - uDegree - 1;
+    unsigned long const nv = V.size() - vDegree - 1;
+    if (nu * nv != points.GetSize())
+        return false;
+    double const uLo = domain ? domain->GetMin().x : U[uDegree];
+    double const uHi = domain ? domain->GetMax().x : U[nu];
+    double const vLo = domain ? domain->GetMin().y : V[vDegree];
+    double const vHi = domain ? domain->GetMax().y : V[nv];
+    if (!my_knots_kept(U, uDegree, uLo, uHi) || !my_knots_kept(V, vDegree, vLo, vHi))
+        return false;
+    // Weighted as my_canonical_record takes the weights, then as the record
+    // routine takes what it is given: ones, or weights not all the same.
+    int rational = 0;
+    if (haveWeights)
+        for (unsigned long i = 0; i < weights->GetSize() && !rational; ++i)
+            if (gkos_Fabs((*weights)[i] - 1.0) > 1e-12)
+                rational = 1;
+    int weighted = 0;
+    if (rational)
+        for (unsigned long i = 0; i < weights->GetSize() && !weighted; ++i)
+            if ((*weights)[i] != (*weights)[0])
+                weighted = 1;
+    net.SetSize(nu * nv);
+    if (weighted)
+        netWeights.SetSize(nu * nv);
+    for (unsigned long i = 0; i < nu; ++i) {
+        for (unsigned long j = 0; j < nv; ++j) {
+            GkVector3d const& P = points[i * nv + j];
+            if (weighted) {
+                // The record holds w times each coordinate; the reading
+                // divides each by w again.
+                double const w = (*weights)[i * nv + j];
+                double const x = w * P.x, y = w * P.y, z = w * P.z;
+                net[j * nu + i].Set(x / w, y / w, z / w);
+                netWeights[j * nu + i] = w;
+            } else {
+                net[j * nu + i] = P;
+            }
+        }
+    }
+    return true;
+}
+
+// The record made of the arguments, read back as the made surface holds it
+// and made again turned over.
+long my_swapped_whole_way(const GkContext& context, unsigned long uDegree, unsigned long vDegree,
+                           const GkTA<GkVector3d>& points, GkBSplineSurfaceForm form,
+                           const GkTA<unsigned long>& uMultiplicities, const GkTA<unsigned long>& vMultiplicities,
+                           const GkTA<double>& uKnots, const GkTA<double>& vKnots, GkKnotType knotType,
+                           const GkTA<double>* weights, const GkExtent2d* domain, GkBSplineSurface*& result)
+{
     unsigned long swappedUDegree = 0, swappedVDegree = 0, nu = 0, nv = 0;
     GkTA<unsigned long> swappedUMult(0, nullptr, 0), swappedVMult(0, nullptr, 0);
     GkTA<double> swappedUKnots(0, nullptr, 0), swappedVKnots(0, nullptr, 0);
@@ -729,6 +844,36 @@ long gkbsurf_CreateCanonicalSwapped(const GkContext& context, unsigned long uDeg
     if (status != 1000)
         GKBSURF_REPORT(status);
     return status;
+}
+
+} // namespace
+
+long gkbsurf_CreateCanonicalSwapped(const GkContext& context, unsigned long uDegree, unsigned long vDegree,
+                                    const GkTA<GkVector3d>& points, GkBSplineSurfaceForm form,
+                                    const GkTA<unsigned long>& uMultiplicities,
+                                    const GkTA<unsigned long>& vMultiplicities, const GkTA<double>& uKnots,
+                                    const GkTA<double>& vKnots, GkKnotType knotType, const GkTA<double>* weights,
+                                    const GkExtent2d* domain, GkBSplineSurface*& result)
+{
+    result = nullptr;
+    {
+        // A record that keeps the knots it is given reads back as its
+        // arguments, but for each weighted point, whose coordinates come back
+        // as the record's weighted ones divided by the weight: the record
+        // turned over is then made at once of that, the record's products and
+        // the reading's quotients taken here as they are taken there. Its
+        // checks are the first record's of the same values, so a failure is
+        // answered as the first record's was, by the record's maker alone.
+        GkTA<GkVector3d> net(0, nullptr, 0);
+        GkTA<double> netWeights(0, nullptr, 0);
+        if (my_read_back_as_given(uDegree, vDegree, points, uMultiplicities, vMultiplicities, uKnots, vKnots, weights,
+                                  domain, net, netWeights))
+            return GkBSplineSurface::CreateCanonical(context, vDegree, uDegree, net, form, vMultiplicities,
+                                                     uMultiplicities, vKnots, uKnots, knotType, &netWeights, nullptr,
+                                                     result);
+    }
+    return my_swapped_whole_way(context, uDegree, vDegree, points, form, uMultiplicities, vMultiplicities, uKnots,
+                                vKnots, knotType, weights, domain, result);
 }
 
 long GkBSplineSurface::SetCanonical(unsigned long uDegree, unsigned long vDegree, const GkTA<GkVector3d>& points,

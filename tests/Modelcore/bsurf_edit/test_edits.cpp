@@ -119,21 +119,32 @@ TEST_F(BSurfEdits, SwapUVExchangesDirections)
 TEST_F(BSurfEdits, ANetMadeTurnedOverIsTheNetMadeThenSwapped)
 {
     // Plain and weighted nets, with and without a domain, and knots within
-    // 1e-12 of each other, which the made surface pulls together.
+    // 1e-12 of each other, which the made surface pulls together. Knots the
+    // record keeps as given make the turned-over net at once; a run longer
+    // than the degree, inside or at an end, a domain within the knots and
+    // near knots change the record, which is then read back. Weights far
+    // from one do not come back to the bit from the record's weighted points.
     struct Case {
         char const* name;
         unsigned long uDegree, vDegree;
         std::vector<double> uKnots, vKnots;
         std::vector<unsigned long> uMult, vMult;
-        int weights; // 0 none, 1 all one, 2 varying
-        bool domain;
+        int weights; // 0 none, 1 all one, 2 varying, 3 all two, 4 within 1e-12 of one, 5 far apart
+        int domain;  // 0 none, 1 the knots' own range, 2 a range within it
     } const cases[] = {
-        {"bilinear", 1, 1, {0, 1}, {0, 1}, {2, 2}, {2, 2}, 0, false},
-        {"quadratic by cubic", 2, 3, {0, 0.5, 1}, {0, 1}, {3, 1, 3}, {4, 4}, 0, true},
-        {"weighted arcs", 1, 2, {0, 1}, {0, 0.25, 0.5, 0.75, 1}, {2, 2}, {3, 2, 2, 2, 3}, 2, true},
-        {"weights of one", 2, 1, {0, 1}, {-1, 2, 3}, {3, 3}, {2, 1, 2}, 1, false},
-        {"near knots", 2, 2, {0, 0.5, 0.5 + 4e-13, 1}, {0, 1}, {3, 1, 1, 3}, {3, 3}, 2, true},
+        {"bilinear", 1, 1, {0, 1}, {0, 1}, {2, 2}, {2, 2}, 0, 0},
+        {"quadratic by cubic", 2, 3, {0, 0.5, 1}, {0, 1}, {3, 1, 3}, {4, 4}, 0, 1},
+        {"weighted arcs", 1, 2, {0, 1}, {0, 0.25, 0.5, 0.75, 1}, {2, 2}, {3, 2, 2, 2, 3}, 2, 1},
+        {"weights of one", 2, 1, {0, 1}, {-1, 2, 3}, {3, 3}, {2, 1, 2}, 1, 0},
+        {"near knots", 2, 2, {0, 0.5, 0.5 + 4e-13, 1}, {0, 1}, {3, 1, 1, 3}, {3, 3}, 2, 1},
+        {"weights of two", 1, 2, {0, 1}, {0, 0.5, 1}, {2, 2}, {3, 1, 3}, 3, 1},
+        {"weights near one", 2, 2, {0, 0.5, 1}, {0, 1}, {3, 2, 3}, {3, 3}, 4, 0},
+        {"weights far apart", 2, 2, {0, 0.3, 1}, {0, 0.6, 1}, {3, 1, 3}, {3, 2, 3}, 5, 1},
+        {"an interior run past the degree", 2, 2, {0, 0.5, 1}, {0, 1}, {3, 3, 3}, {3, 3}, 2, 1},
+        {"an end run past the degree", 1, 2, {0, 1}, {0, 0.5, 1}, {3, 2}, {3, 1, 3}, 2, 0},
+        {"a domain within the knots", 2, 1, {0, 0.5, 1}, {0, 1}, {3, 1, 3}, {2, 2}, 2, 2},
     };
+    double const far[] = {0.0013, 7.1, 99.9, 0.37, 3.3, 0.011, 41.0};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         GkTA<double> uKnots(0, nullptr, 0), vKnots(0, nullptr, 0);
@@ -156,12 +167,21 @@ TEST_F(BSurfEdits, ANetMadeTurnedOverIsTheNetMadeThenSwapped)
         for (unsigned long i = 0; i < nu; ++i)
             for (unsigned long j = 0; j < nv; ++j) {
                 points.Add(GkVector3d(0.3 * i + 0.1 * j, std::sin(0.7 * i + 1.3 * j), 0.37 * i * j - 0.2));
-                if (c.weights)
-                    weights.Add(c.weights == 1 ? 1.0 : 1.0 / (1.0 + 0.3 * ((i + 2 * j) % 3)));
+                if (c.weights == 1)
+                    weights.Add(1.0);
+                else if (c.weights == 2)
+                    weights.Add(1.0 / (1.0 + 0.3 * ((i + 2 * j) % 3)));
+                else if (c.weights == 3)
+                    weights.Add(2.0);
+                else if (c.weights == 4)
+                    weights.Add(1.0 + 1e-13 * ((i + j) % 3));
+                else if (c.weights == 5)
+                    weights.Add(far[(3 * i + j) % 7]);
             }
-        // A domain is the knots' own range, as the revolutions pass it.
-        GkExtent2d const domain(GkVector2d(c.uKnots.front(), c.vKnots.front()),
-                                GkVector2d(c.uKnots.back(), c.vKnots.back()));
+        // A domain is the knots' own range, as the revolutions pass it, or
+        // one that starts a quarter in.
+        double const uStart = c.domain == 2 ? 0.75 * c.uKnots.front() + 0.25 * c.uKnots.back() : c.uKnots.front();
+        GkExtent2d const domain(GkVector2d(uStart, c.vKnots.front()), GkVector2d(c.uKnots.back(), c.vKnots.back()));
         GkExtent2d const* range = c.domain ? &domain : nullptr;
         GkBSplineSurface* expected = nullptr;
         ASSERT_EQ(1000, GkBSplineSurface::CreateCanonical(ctx, c.uDegree, c.vDegree, points,
