@@ -18,6 +18,7 @@
 #include "GkFace.h"
 #include "GkFilletCorner.h"
 #include "GkBSplineSurface.h"
+#include "GkBSplineCurveRecognizeInternal.h"
 #include "GkFilletSolver.h"
 #include "GkObjDelete.h"
 #include "GkRegion.h"
@@ -228,6 +229,9 @@ long GkFilletExecutive::CreateFilletBrep(GkFilletErrorInfo* errorInfo)
 
 long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
 {
+    // Copies of the same rails and rims, to the bit, are tested for arcs
+    // again as each is given its analytic form: the tests are kept for the run.
+    gkbsc_ArcScope arcs;
     if (errorInfo)
         errorInfo->m_lStage = 0;
     if (CreateFilletBrep(errorInfo) != 1000) {
