@@ -31,6 +31,24 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
                              double& maxOffset, double& averageGap, double& maxGap,
                              GkTA<GkBSplineCurve*>* untaken = nullptr, int* settled = nullptr);
 
+// While one lives, the next gkface_CreateTrimCurves for the face on this
+// thread that raises no tolerances makes the UV curves it lacks without
+// measuring how far each lone image lies off its edge: its caller reads
+// none of the deviations. That call takes the scope, so the calls nested
+// inside it (for this face or any other) measure as ever.
+class GkTrimFitsUnread {
+public:
+    explicit GkTrimFitsUnread(const GkFace* face);
+    ~GkTrimFitsUnread();
+    GkTrimFitsUnread(const GkTrimFitsUnread&) = delete;
+    GkTrimFitsUnread& operator=(const GkTrimFitsUnread&) = delete;
+    // Whether a live scope names the face; if so it names none from now on.
+    static int Take(const GkFace* face);
+
+private:
+    const GkFace* m_pOuter;
+};
+
 // FindIfNaturallyTrimmed for a face whose trim curves a call of
 // gkface_CreateTrimCurves has just reported settled: the boundary is taken
 // without making the trim curves once more.

@@ -5,6 +5,7 @@
 
 #include "GkBrep.h"
 #include "GkBrepEditInternal.h"
+#include "GkBrepOps.h"
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
@@ -274,6 +275,8 @@ long GkBrep::ShrinkGeometry()
     for (unsigned long f = 0; f < faces.GetSize(); ++f) {
         GkFace* face = faces[f];
         GkExtent2d box;
+        // Only the box is read: the fits of the trim curves made for it are not.
+        GkTrimFitsUnread unread(face);
         if (face->CalculateUVDomainFromTrimCurves(box) != 1000)
             continue;
         GkSurface const* surface = face->GetSurfacePointer();

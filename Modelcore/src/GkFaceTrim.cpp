@@ -17,6 +17,7 @@
 #include "GkLoopuse.h"
 #include "GkObjDelete.h"
 #include "GkSolutionArray.h"
+#include "GkSolveBudgetInternal.h"
 #include "GkSurface.h"
 #include "GkSurfaceGeomInternal.h"
 #include "GkTArray.h"
@@ -27,6 +28,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <optional>
 
 // The face's reports all name the face's family, whichever file they come from.
 #define GK_FACE_REPORT(code) gkos_ErrorMessage((long)(code), "GkFace", __LINE__, (char const*)0)
@@ -304,6 +306,24 @@ static long my_fix_trim_curves(GkEdgeuse* e, GkEdgeuse* previous, const GkVector
     return 1000;
 }
 
+namespace {
+
+thread_local const GkFace* t_fitsUnreadFace = nullptr; // the innermost live scope's face
+
+} // namespace
+
+GkTrimFitsUnread::GkTrimFitsUnread(const GkFace* face) : m_pOuter(t_fitsUnreadFace) { t_fitsUnreadFace = face; }
+
+GkTrimFitsUnread::~GkTrimFitsUnread() { t_fitsUnreadFace = m_pOuter; }
+
+int GkTrimFitsUnread::Take(const GkFace* face)
+{
+    if (!face || t_fitsUnreadFace != face)
+        return 0;
+    t_fitsUnreadFace = nullptr;
+    return 1;
+}
+
 long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTolerances,
                              const GkTA<GkBSplineCurve*>* candidatesIn, const GkTA<GkOrTy>* orientations,
                              double& averageDeviation, double& maxDeviation, double& averageOffset,
@@ -312,6 +332,11 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
 {
     if (settled)
         *settled = 0;
+    // Without raised tolerances a new curve's deviation only goes into the
+    // sums handed back; a caller that reads none of them leaves the drops
+    // unmeasured. A drop under a solve budget is measured still: the
+    // measure's solves are charged to it.
+    int const fitsUnread = GkTrimFitsUnread::Take(face) && !raiseTolerances && !gksolve_AnyBudgetLive();
     int closed = 1;
     GkSurface* surface = face->GetSurface();
     if (!surface) {
@@ -497,7 +522,12 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
                 return status;
             double d = 0.0;
             GkBSplineCurve* curve = nullptr;
-            status = e->CreateUVTrimCurve(d, curve, onto);
+            {
+                std::optional<GkDropFitUnmeasured> unmeasured;
+                if (fitsUnread && edgeSpline)
+                    unmeasured.emplace(*edgeSpline);
+                status = e->CreateUVTrimCurve(d, curve, onto);
+            }
             if (status == 1000 && !curve)
                 status = 1006;
             if (status != 1000) {

@@ -26,9 +26,11 @@ class GkSurfaceCache;
 GkSurfaceCache* gksurfgeom_GetSurfaceCache(const GkSurface* surface);
 
 // While one lives, the general drop of the given space curve (the virtual
-// DropCurve over a domain, on this thread) leaves a single UV curve that
-// touches no pole unmeasured, and its first measure zero: for a caller that
-// wants only the UV curve. Drops of other curves are measured as ever.
+// DropCurve over a domain, on this thread) leaves a single UV curve
+// unmeasured, and its first measure zero, unless the curve ends at a pole and
+// is snapped onto an iso line there (the measure bounds the snap): for a
+// caller that wants only the UV curve. Drops of other curves are measured as
+// ever.
 class GkDropFitUnmeasured {
 public:
     explicit GkDropFitUnmeasured(const GkBSplineCurve& curve);

@@ -133,26 +133,6 @@ long my_uv_curve_deviation(const GkSurface& surface, const GkBSplineCurve& curve
     return my_uv_curve_deviation(surface, curve, uvCurve, uvCurve.GetNaturalInterval(), deviation);
 }
 
-// Whether the UV curve starts or ends at a singular point of the surface:
-// the ends the snap onto an iso line asks about.
-long my_has_singular_end(const GkSurface& surface, const GkBSplineCurve& uvCurve, int& singular)
-{
-    singular = 0;
-    unsigned long const n = uvCurve.GetNumberControlPoints();
-    if (n < 2)
-        return 1000;
-    for (unsigned long k = 0; k < n && !singular; k += n - 1) {
-        GkVector3d point;
-        double weight = 1.0;
-        long const status = uvCurve.GetControlPoint(GK_POINT_FORM_EUCLIDEAN, k, point, weight);
-        if (status != 1000)
-            return status;
-        GkSurfParamType direction = GK_SURF_PARAM_U;
-        singular = surface.IsSingularity(GkVector2d(point.x, point.y), direction) ? 1 : 0;
-    }
-    return 1000;
-}
-
 // A curve traced along an iso line into a pole comes back with its constant
 // coordinate a little off near the pole: there the surface gives that
 // coordinate no value, and the traced points follow the noise. A face
@@ -164,9 +144,11 @@ long my_has_singular_end(const GkSurface& surface, const GkBSplineCurve& uvCurve
 // within the tolerance). The span that runs into the pole is traced with
 // directions the pole leaves undefined and may swing off the line far more:
 // its control points are not asked to keep to it, and the line is then
-// measured against the space curve over that span as well.
+// measured against the space curve over that span as well. A curve whose
+// deviation was left unmeasured is measured here, before the snap changes
+// it, and only when a snap is tried: the bound needs it then.
 long my_snap_to_iso(const GkSurface& surface, const GkBSplineCurve& curve, const GkExtent2d& uvBox,
-                    double tolerance, GkBSplineCurve& uvCurve, double& deviation)
+                    double tolerance, int measured, GkBSplineCurve& uvCurve, double& deviation)
 {
     unsigned long const n = uvCurve.GetNumberControlPoints();
     if (n < 2)
@@ -214,6 +196,8 @@ long my_snap_to_iso(const GkSurface& surface, const GkBSplineCurve& curve, const
         }
         if (!(near > 0.0) || value - lo > near || hi - value > near || otherHi - otherLo <= near || exact)
             continue;
+        if (!measured && (status = my_uv_curve_deviation(surface, curve, uvCurve, deviation)) != 1000)
+            return status;
         for (unsigned long k = 0; k < n; ++k) {
             GkVector3d p = points[k];
             (axis ? p.y : p.x) = value;
@@ -638,17 +622,12 @@ long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, con
     for (unsigned long i = 0; i < uvCurves.GetSize(); ++i) {
         double deviation = 0.0;
         // The deviations choose between curves and bound the snap onto an
-        // iso line at a pole; a lone curve that touches no pole, for a caller
-        // that takes no measure, has no use for its own.
-        int measured = 1;
-        if (!measureFit && uvCurves.GetSize() == 1) {
-            int singular = 0;
-            status = my_has_singular_end(*this, *uvCurves[i], singular);
-            measured = status != 1000 || singular;
-        }
+        // iso line at a pole; a lone curve, for a caller that takes no
+        // measure, has no use for its own but where the snap is tried.
+        int const measured = measureFit || uvCurves.GetSize() != 1;
         status = measured ? my_uv_curve_deviation(*this, curve, *uvCurves[i], deviation) : 1000;
         if (status == 1000)
-            status = my_snap_to_iso(*this, curve, uvBox, tolerance, *uvCurves[i], deviation);
+            status = my_snap_to_iso(*this, curve, uvBox, tolerance, measured, *uvCurves[i], deviation);
         if (status != 1000) {
             GKSURF_REPORT(status);
             return status;

@@ -714,31 +714,58 @@ DropAnswer DropOf(GkContext const& ctx, GkSurface const& surface, GkBSplineCurve
 
 } // namespace
 
-TEST_F(SurfaceDrop, UnmeasuredDropKeepsTheCurvesAndMeasuresOnlyAtAPole)
+// A drop whose fit its caller does not read leaves a lone curve unmeasured
+// unless the snap onto an iso line at a pole is tried: the measure bounds the
+// snap. The curves and the second measure are those of the measured drop in
+// every case.
+TEST_F(SurfaceDrop, UnmeasuredDropKeepsTheCurvesAndMeasuresOnlyForASnapAtAPole)
 {
     std::unique_ptr<GkBSplineSurface> sphere(surf_fixtures::Sphere(ctx, 1.5));
-    ASSERT_TRUE(sphere);
+    std::unique_ptr<GkBSplineSurface> big(surf_fixtures::Sphere(ctx, 10.0));
+    ASSERT_TRUE(sphere && big);
     GkVector3d a, b, c;
     ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(0.3, 0.0), a));
     ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(0.3, 1.0), b));
     ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(0.6, 1.0), c));
     std::vector<std::unique_ptr<GkBSplineCurve>> curves;
     std::vector<GkSurface const*> surfaces;
-    curves.emplace_back(Segment(3, a, b)); // a generator: the iso drop
-    surfaces.push_back(cylinder.get());
+    std::vector<int> snapped; // whether the drop tries the snap at a pole
+    auto add = [&](GkBSplineCurve* curve, GkSurface const* surface, int snap) {
+        curves.emplace_back(curve);
+        surfaces.push_back(surface);
+        snapped.push_back(snap);
+    };
+    add(Segment(3, a, b), cylinder.get(), 0); // a generator: the iso drop
     GkBSplineCurve* bent = nullptr;
     ASSERT_EQ(1000, cylinder->CreateIsoParametricCurve(ctx, 1, 0.4, 1e-12, bent, nullptr));
-    curves.emplace_back(bent); // round the cylinder
-    surfaces.push_back(cylinder.get());
-    curves.emplace_back(Segment(3, a, c)); // a chord through the inside: off the surface
-    surfaces.push_back(cylinder.get());
+    add(bent, cylinder.get(), 0);               // round the cylinder
+    add(Segment(3, a, c), cylinder.get(), 0);   // a chord through the inside: off the surface
     for (int direction = 0; direction < 2; ++direction) {
         GkBSplineCurve* iso = nullptr;
         ASSERT_EQ(1000, sphere->CreateIsoParametricCurve(ctx, direction, 0.3, 1e-12, iso, nullptr));
-        curves.emplace_back(iso); // a meridian runs into the poles
-        surfaces.push_back(sphere.get());
+        add(iso, sphere.get(), 0); // a meridian runs into the poles, exactly on its iso line
     }
-    int poles = 0, unmeasured = 0;
+    // Lines in the parameter plane from the south pole, lifted into space. On
+    // the large sphere one that leans off the meridian by parts in 1e6 is too
+    // far off it for the iso drop, and its marched image is snapped.
+    struct Lifted {
+        GkBSplineSurface* surface;
+        GkVector3d end;
+        int snap;
+    } const lifted[] = {{sphere.get(), GkVector3d(0.3, 0.5, 0), 0}, {sphere.get(), GkVector3d(0.6, 0.45, 0), 0},
+                        {sphere.get(), GkVector3d(0.3, 1.0, 0), 0}, {big.get(), GkVector3d(0.3 + 5e-7, 0.5, 0), 1},
+                        {big.get(), GkVector3d(0.3 + 1e-7, 0.5, 0), 0}, {big.get(), GkVector3d(0.3 + 9e-7, 0.5, 0), 1}};
+    for (Lifted const& l : lifted) {
+        GkBSplineCurve* uv = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 2, GkVector3d(0.3, 0.0, 0), l.end, uv, 0));
+        std::unique_ptr<GkBSplineCurve> ownUV(uv);
+        GkBSplineCurve* space = nullptr;
+        double deviation = -1;
+        ASSERT_EQ(1000, l.surface->LiftCurve(ctx, l.surface->GetNaturalUVDomain(), *uv, uv->GetNaturalInterval(),
+                                             1e-8, deviation, space, 0));
+        add(space, l.surface, l.snap);
+    }
+    int poles = 0, unmeasured = 0, snaps = 0;
     for (size_t i = 0; i < curves.size(); ++i) {
         GkSurface const& surface = *surfaces[i];
         DropAnswer const measured = DropOf(ctx, surface, *curves[i]);
@@ -753,29 +780,30 @@ TEST_F(SurfaceDrop, UnmeasuredDropKeepsTheCurvesAndMeasuresOnlyAtAPole)
             bare = DropOf(ctx, surface, *curves[i]);
         }
         EXPECT_FALSE(GkDropFitUnmeasured::Covers(*curves[i]));
+        ASSERT_EQ(1000, measured.status) << i;
+        ASSERT_EQ(1u, measured.controls.size()) << i;
         for (DropAnswer const* answer : {&other, &bare}) {
             EXPECT_EQ(measured.status, answer->status) << i;
             EXPECT_EQ(measured.second, answer->second) << i;
             EXPECT_EQ(measured.controls, answer->controls) << i;
         }
         EXPECT_EQ(measured.first, other.first) << i;
-        int singular = 0;
-        if (measured.status == 1000 && measured.controls.size() == 1) {
-            std::vector<double> const& p = measured.controls[0];
-            GkSurfParamType d = GK_SURF_PARAM_U;
-            singular = surface.IsSingularity(GkVector2d(p[0], p[1]), d) ||
-                       surface.IsSingularity(GkVector2d(p[p.size() - 4], p[p.size() - 3]), d);
-            poles += singular;
-        }
-        if (measured.controls.size() == 1 && !singular) {
+        EXPECT_GT(measured.first, 0.0) << i;
+        std::vector<double> const& p = measured.controls[0];
+        GkSurfParamType d = GK_SURF_PARAM_U;
+        poles += surface.IsSingularity(GkVector2d(p[0], p[1]), d) ||
+                 surface.IsSingularity(GkVector2d(p[p.size() - 4], p[p.size() - 3]), d);
+        if (snapped[i]) {
+            ++snaps;
+            EXPECT_EQ(measured.first, bare.first) << i;
+        } else {
             ++unmeasured;
             EXPECT_EQ(0.0, bare.first) << i;
-        } else {
-            EXPECT_EQ(measured.first, bare.first) << i;
         }
     }
-    EXPECT_GE(unmeasured, 2);
-    EXPECT_GE(poles, 1);
+    EXPECT_EQ(2, snaps);
+    EXPECT_EQ(9, unmeasured);
+    EXPECT_EQ(7, poles);
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
+#include "../../../Modelcore/src/GkBrepOps.h"
+
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
@@ -578,3 +580,92 @@ TEST_F(FaceTrim, GridOnAFailedDomainReturnsTheFailure)
 }
 
 } // namespace
+
+namespace {
+
+// Every trim curve of the face's edgeuses: x, y, z and weight of each control
+// point, to the bit.
+std::vector<double> TrimBits(GkContext const& ctx, const GkFace* face)
+{
+    std::vector<double> bits;
+    for (GkEdgeuse* e : FaceEdgeuses(ctx, face)) {
+        GkBSplineCurve const* c = e->GetUVTrimCurve();
+        EXPECT_NE(nullptr, c);
+        if (!c)
+            continue;
+        for (unsigned long k = 0; k < c->GetNumberControlPoints(); ++k) {
+            GkVector3d p;
+            double w = 0.0;
+            EXPECT_EQ(1000, c->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, k, p, w));
+            bits.insert(bits.end(), {p.x, p.y, p.z, w});
+        }
+    }
+    return bits;
+}
+
+} // namespace
+
+// A scope naming a face serves the next trim call for that face alone, once.
+TEST_F(FaceTrim, UnreadFitsScopeIsTakenOnceByItsFace)
+{
+    GkBrep* brep = cylinder(ctx, GkVector3d(0, 0, 0), 1.0, 2.0);
+    ASSERT_NE(nullptr, brep);
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    ASSERT_GE(faces.GetSize(), 2u);
+    {
+        GkTrimFitsUnread outer(faces[0]);
+        {
+            GkTrimFitsUnread inner(faces[1]);
+            EXPECT_EQ(0, GkTrimFitsUnread::Take(faces[0]));
+            EXPECT_EQ(0, GkTrimFitsUnread::Take(nullptr));
+            EXPECT_EQ(1, GkTrimFitsUnread::Take(faces[1]));
+            EXPECT_EQ(0, GkTrimFitsUnread::Take(faces[1]));
+        }
+        EXPECT_EQ(1, GkTrimFitsUnread::Take(faces[0]));
+        EXPECT_EQ(0, GkTrimFitsUnread::Take(faces[0]));
+    }
+    EXPECT_EQ(0, GkTrimFitsUnread::Take(faces[0]));
+    delete brep;
+}
+
+// Trim curves made for a caller that reads no fit are those made for one
+// that does, to the bit, with the same joint and vertex measures; only the
+// deviations of lone drops are left at zero. The cylinder's side, made of B-splines, drops
+// its edges by the general drop.
+TEST_F(FaceTrim, UnreadFitsLeaveTheCurvesAsTheyAre)
+{
+    Stats measured, unread;
+    std::vector<double> bits[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        GkBrep* brep = cylinder(ctx, GkVector3d(0, 0, 0), 1.0, 2.0);
+        ASSERT_NE(nullptr, brep);
+        ASSERT_EQ(1000, brep->TurnToNURBS());
+        GkTA<GkFace*> faces(ctx);
+        brep->GetFaces(faces);
+        GkFace* side = nullptr;
+        for (unsigned long i = 0; i < faces.GetSize() && !side; ++i)
+            if (FaceEdgeuses(ctx, faces[i]).size() > 1)
+                side = faces[i];
+        ASSERT_NE(nullptr, side);
+        ASSERT_EQ(1000, side->RemoveParameterSpaceCurves());
+        Stats& s = pass ? unread : measured;
+        if (pass) {
+            GkTrimFitsUnread scope(side);
+            ASSERT_EQ(1000, Trim(side, 0, s));
+            EXPECT_EQ(0, GkTrimFitsUnread::Take(side));
+        } else {
+            ASSERT_EQ(1000, Trim(side, 0, s));
+        }
+        bits[pass] = TrimBits(ctx, side);
+        delete brep;
+    }
+    EXPECT_FALSE(bits[0].empty());
+    EXPECT_EQ(bits[0], bits[1]);
+    for (int k = 2; k < 6; ++k)
+        EXPECT_EQ(measured.r[k], unread.r[k]) << k;
+    // Only the lone curves of general drops go unmeasured; images made
+    // otherwise keep their measure.
+    EXPECT_LT(unread.r[0], measured.r[0]);
+    EXPECT_LT(unread.r[1], measured.r[1]);
+}
