@@ -615,9 +615,11 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             // A model made polygon by polygon has an open edge to each
             // vertex: the list gets its room at once, not doubling by
             // doubling, each step a fresh buffer the whole list is copied
-            // into.
-            lamina.SetSize(list->GetSize());
-            lamina.ReSet();
+            // into. (Not past the size an array takes, which it reports.)
+            if (list->GetSize() < 100000000UL) {
+                lamina.SetSize(list->GetSize());
+                lamina.ReSet();
+            }
             visited = my_visit_vertices(list, visit);
             if (!visited) {
                 lamina.ReSet();
