@@ -51,19 +51,23 @@ public:
     {
         const GkVector2d size = m_box.GetSize();
         m_tolerance = (std::fmax(size.x / (double)m_n, size.y / (double)m_n) + 1.0) * 1e-6 / 100.0;
-        std::vector<uint32_t> cellOf(filed.size());
+        // The arrays below are written in full before they are read: they
+        // are not cleared first (on a large model a pass of its own through
+        // memory).
+        const size_t count = filed.size();
+        std::unique_ptr<uint32_t[]> cellOf(new uint32_t[count]);
         for (size_t k = 0; k < filed.size(); ++k) {
             long at[2];
             Cell(filed[k].x, filed[k].y, at);
             cellOf[k] = (uint32_t)((unsigned long)at[0] * m_n + (unsigned long)at[1]);
         }
         m_start.assign(m_n * m_n + 1, 0);
-        for (uint32_t c : cellOf)
-            ++m_start[c + 1];
+        for (size_t k = 0; k < count; ++k)
+            ++m_start[cellOf[k] + 1];
         for (size_t c = 1; c < m_start.size(); ++c)
             m_start[c] += m_start[c - 1];
         std::vector<uint32_t> next(m_start.begin(), m_start.end() - 1);
-        m_points.resize(filed.size());
+        m_points.reset(new Point[count]);
         for (size_t k = filed.size(); k-- > 0;)
             m_points[next[cellOf[k]]++] = filed[k];
     }
@@ -80,7 +84,7 @@ public:
         // they would be read again for every point.
         const double keepLowX = lowX - 1e-12, keepHighX = highX + 1e-12;
         const double keepLowY = lowY - 1e-12, keepHighY = highY + 1e-12;
-        const Point* const points = m_points.data();
+        const Point* const points = m_points.get();
         for (long ci = first[0]; ci <= last[0]; ++ci) {
             const size_t row = (size_t)ci * m_n;
             const Point* p = points + m_start[row + (size_t)first[1]];
@@ -119,7 +123,7 @@ private:
     unsigned long m_n;
     double m_tolerance;
     std::vector<uint32_t> m_start;
-    std::vector<Point> m_points;
+    std::unique_ptr<Point[]> m_points;
 };
 
 // A model with fewer open edges sits in the caches: fetching ahead there
@@ -608,6 +612,14 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         const GkOwningTopology* list = GetVertexList();
         if (list && list->GetSize() >= my_kFetchFrom) {
             firstFiled.reserve(list->GetSize());
+            // A model made polygon by polygon has an open edge to each
+            // vertex: the list gets its room at once, not doubling by
+            // doubling, each step a fresh buffer the whole list is copied
+            // into. (Not past the size an array takes, which it reports.)
+            if (list->GetSize() < 100000000UL) {
+                lamina.SetSize(list->GetSize());
+                lamina.ReSet();
+            }
             visited = my_visit_vertices(list, visit);
             if (!visited) {
                 lamina.ReSet();
