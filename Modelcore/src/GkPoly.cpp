@@ -1108,7 +1108,10 @@ void GkCPolyFace::GetFacesOfComposite(GkTA<GkPolyFace*>& faces) const
 void GkCPolyFace::GetPolyEdges(GkTA<GkPolyEdge*>& edges) const
 {
     edges.ReSet();
-    GkTA<GkPolyEdge*> some(0, nullptr, 0);
+    // Each member face's edges pass through here on their way to the list:
+    // a member has few, so they are gathered on the stack.
+    GkPolyEdge* someBuffer[256];
+    GkTA<GkPolyEdge*> some(256, someBuffer, 0);
     some.SetContext(GetContext());
     for (unsigned long i = 0; m_pFaces && i < m_pFaces->GetSize(); ++i) {
         (*m_pFaces)[i]->GetPolyEdges(some);
