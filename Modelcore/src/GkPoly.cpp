@@ -956,20 +956,29 @@ void GkPolyFace::Dump() const
 
 long GkPolyFace::CalculateBoundingBox(GkExtent3d& box) const
 {
+    // The triangulators box every face they cut and the mesh booleans every
+    // face they meet, again and again: the loops are read in place, in the
+    // order the face lists its edges, and each vertex's box joins the result
+    // as GkExtent3d::Union joins it (the running box's side kept unless the
+    // vertex's lies strictly beyond it), without a list or a call per vertex.
     GkExtent3d result;
-    // The triangulators box every face they cut: most have few edges.
-    GkPolyEdge* edgesBuffer[256];
-    GkTA<GkPolyEdge*> edges(256, edgesBuffer, 0);
-    edges.SetContext(GetContext());
-    GetPolyEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkPolyVertex* v = edges[i]->GetStartVertex();
-        if (!v)
-            continue;
-        GkExtent3d one(v->GetPoint());
-        one.ExpandAbsolute(v->GetTolerance());
-        result.Union(one, result);
-    }
+    gkpoly_WalkList(this, [&result](GkTopology* loop) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&result](GkTopology* e) {
+            const GkPolyVertex* v = static_cast<GkPolyEdge*>(e)->GetStartVertex();
+            if (!v)
+                return;
+            GkExtent3d one(v->GetPoint());
+            one.ExpandAbsolute(v->GetTolerance());
+            GkVector3d& lo = result.m_vMin;
+            GkVector3d& hi = result.m_vMax;
+            lo.x = lo.x < one.m_vMin.x ? lo.x : one.m_vMin.x;
+            lo.y = lo.y < one.m_vMin.y ? lo.y : one.m_vMin.y;
+            lo.z = lo.z < one.m_vMin.z ? lo.z : one.m_vMin.z;
+            hi.x = hi.x > one.m_vMax.x ? hi.x : one.m_vMax.x;
+            hi.y = hi.y > one.m_vMax.y ? hi.y : one.m_vMax.y;
+            hi.z = hi.z > one.m_vMax.z ? hi.z : one.m_vMax.z;
+        });
+    });
     box = result;
     return 1000;
 }
@@ -1108,7 +1117,10 @@ void GkCPolyFace::GetFacesOfComposite(GkTA<GkPolyFace*>& faces) const
 void GkCPolyFace::GetPolyEdges(GkTA<GkPolyEdge*>& edges) const
 {
     edges.ReSet();
-    GkTA<GkPolyEdge*> some(0, nullptr, 0);
+    // Each member face's edges pass through here on their way to the list:
+    // a member has few, so they are gathered on the stack.
+    GkPolyEdge* someBuffer[256];
+    GkTA<GkPolyEdge*> some(256, someBuffer, 0);
     some.SetContext(GetContext());
     for (unsigned long i = 0; m_pFaces && i < m_pFaces->GetSize(); ++i) {
         (*m_pFaces)[i]->GetPolyEdges(some);

@@ -504,13 +504,28 @@ long GkTree::GetObjectListInBox(const GkExtent3d& box, GkTA<GkObjectList*>& out)
     out.ReSet();
     if (!m_pTopNode)
         return 1000;
+    // The nodes still to visit, last in first out, in a plain array held in
+    // registers across the walk (the walk holds about one node per level;
+    // a deeper tree's go on to the heap), as this is the step every box
+    // search takes once per node.
     GkTreeNode* nodeBuffer[64];
-    GkTA<GkTreeNode*> stack(64, nodeBuffer, 0);
-    stack.Add(m_pTopNode);
-    GkTreeNode* node = nullptr;
-    while (stack.Pop(node)) {
-        if (!node || node->m_sBox.AreDisjoint(box))
-            continue;
+    GkTreeNode** stack = nodeBuffer;
+    std::size_t depth = 0, room = 64;
+    std::vector<GkTreeNode*> spilled;
+    auto push = [&](GkTreeNode* n) {
+        if (depth == room) {
+            if (stack == nodeBuffer)
+                spilled.assign(nodeBuffer, nodeBuffer + depth);
+            room *= 2;
+            spilled.resize(room);
+            stack = spilled.data();
+        }
+        stack[depth++] = n;
+    };
+    if (!m_pTopNode->m_sBox.AreDisjoint(box))
+        stack[depth++] = m_pTopNode;
+    while (depth) {
+        GkTreeNode* node = stack[--depth];
         // The node's entries are read in place: this is the inner step of
         // every box search, and copying each list out first cost more than
         // the tests.
@@ -527,9 +542,10 @@ long GkTree::GetObjectListInBox(const GkExtent3d& box, GkTA<GkObjectList*>& out)
             if (!e->m_sBox.AreDisjoint(box))
                 out.Add(e);
         if (node->m_pChild1) {
-            stack.Add(node->m_pChild1);
-            if (node->m_pChild2)
-                stack.Add(node->m_pChild2);
+            if (!node->m_pChild1->m_sBox.AreDisjoint(box))
+                push(node->m_pChild1);
+            if (node->m_pChild2 && !node->m_pChild2->m_sBox.AreDisjoint(box))
+                push(node->m_pChild2);
         }
     }
     return 1000;

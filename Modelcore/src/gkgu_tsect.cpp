@@ -46,6 +46,24 @@ static inline GkStatus il_gkgu_LinePointDistance(const GkVector3d& P0, const GkV
     return 1000;
 }
 
+static inline GkStatus il_gkgu_LinePlaneIntersect(const GkVector3d& P0, const GkVector3d& D, const GkVector3d& Pp,
+                                                  const GkVector3d& N, double& t)
+{
+    if (D.LengthSquared() < 1e-24) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    if (N.LengthSquared() < 1e-24) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    double const dn = D.Dot(N);
+    if (gkos_Fabs(dn) < 1e-12 * D.GetMaxDimension() + 1e-24)
+        return 1001; // the line runs parallel to the plane
+    t = -(P0.Dot(N) - N.Dot(Pp)) / dn;
+    return 1000;
+}
+
 GkStatus gkgu_LineClosestPoint(const GkVector3d& P0, const GkVector3d& D, const GkVector3d& Q, double& t)
 {
     return il_gkgu_LineClosestPoint(P0, D, Q, t);
@@ -68,7 +86,7 @@ GkStatus gkgu_SegmentPointDistance(const GkVector3d& A, const GkVector3d& B, con
 {
     GkVector3d const D = B - A;
     double t = 0.0;
-    GkStatus const status = gkgu_LineClosestPoint(A, D, P, t);
+    GkStatus const status = il_gkgu_LineClosestPoint(A, D, P, t);
     if (status != 1000) {
         GK_REPORT(status);
         return status;
@@ -82,8 +100,10 @@ GkStatus gkgu_SegmentPointDistance(const GkVector3d& A, const GkVector3d& B, con
     return 1000;
 }
 
-int gkgu_IsPointOnSegment(const GkVector3d& A, const GkVector3d& B, const GkVector3d& P, double tol, double& dist,
-                          double& s)
+// The segment intersection asks this four times a call: its body is
+// inlined there, the exported form below keeps the same steps.
+static inline int il_gkgu_IsPointOnSegment(const GkVector3d& A, const GkVector3d& B, const GkVector3d& P, double tol,
+                                           double& dist, double& s)
 {
     GkVector3d const D = B - A;
     if (D.LengthSquared() < 1e-24)
@@ -106,6 +126,12 @@ int gkgu_IsPointOnSegment(const GkVector3d& A, const GkVector3d& B, const GkVect
         }
     }
     return 0;
+}
+
+int gkgu_IsPointOnSegment(const GkVector3d& A, const GkVector3d& B, const GkVector3d& P, double tol, double& dist,
+                          double& s)
+{
+    return il_gkgu_IsPointOnSegment(A, B, P, tol, dist, s);
 }
 
 double gkgu_SegmentPointAngleDegToPurpen(const GkVector3d& A, const GkVector3d& B, const GkVector3d& P, double& s)
@@ -159,8 +185,10 @@ GkStatus gkgu_SegmentPoint2DSide(const GkVector3d& A, const GkVector3d& B, const
     return 1000;
 }
 
-GkStatus gkgu_LineLineClosestPoint(const GkVector3d& P1, const GkVector3d& D1, const GkVector3d& P2,
-                                   const GkVector3d& D2, double& t1, double& t2)
+// Inlined into the segment intersection, which asks it once a call; the
+// exported form below keeps the same steps.
+static inline GkStatus il_gkgu_LineLineClosestPoint(const GkVector3d& P1, const GkVector3d& D1, const GkVector3d& P2,
+                                                    const GkVector3d& D2, double& t1, double& t2)
 {
     if (D1.LengthSquared() < 1e-24 || D2.LengthSquared() < 1e-24)
         return 1001;
@@ -187,13 +215,19 @@ GkStatus gkgu_LineLineClosestPoint(const GkVector3d& P1, const GkVector3d& D1, c
     // Each line against the plane that holds the other line and the common normal.
     double a = 0.0;
     double b = 0.0;
-    if (gkgu_LinePlaneIntersect(P1, D1, P2, Kb, a) != 1000)
+    if (il_gkgu_LinePlaneIntersect(P1, D1, P2, Kb, a) != 1000)
         return 1001;
-    if (gkgu_LinePlaneIntersect(P2, D2, P1, Ka, b) != 1000)
+    if (il_gkgu_LinePlaneIntersect(P2, D2, P1, Ka, b) != 1000)
         return 1001;
     t1 = a;
     t2 = b;
     return 1000;
+}
+
+GkStatus gkgu_LineLineClosestPoint(const GkVector3d& P1, const GkVector3d& D1, const GkVector3d& P2,
+                                   const GkVector3d& D2, double& t1, double& t2)
+{
+    return il_gkgu_LineLineClosestPoint(P1, D1, P2, D2, t1, t2);
 }
 
 GkStatus gkgu_VectorProjectToPlane(const GkVector3d& V, const GkVector3d&, const GkVector3d& N, GkVector3d& out)
@@ -328,19 +362,7 @@ GkStatus gkgu_PolygonArea(const GkVector3d* points, unsigned long count, const G
 GkStatus gkgu_LinePlaneIntersect(const GkVector3d& P0, const GkVector3d& D, const GkVector3d& Pp,
                                  const GkVector3d& N, double& t)
 {
-    if (D.LengthSquared() < 1e-24) {
-        GK_REPORT(1007);
-        return 1007;
-    }
-    if (N.LengthSquared() < 1e-24) {
-        GK_REPORT(1007);
-        return 1007;
-    }
-    double const dn = D.Dot(N);
-    if (gkos_Fabs(dn) < 1e-12 * D.GetMaxDimension() + 1e-24)
-        return 1001; // the line runs parallel to the plane
-    t = -(P0.Dot(N) - N.Dot(Pp)) / dn;
-    return 1000;
+    return il_gkgu_LinePlaneIntersect(P0, D, Pp, N, t);
 }
 
 GkStatus gkgu_IntersectThreePlanes(const GkVector3d& P1, const GkVector3d& N1, const GkVector3d& P2,
@@ -583,25 +605,25 @@ GkStatus gkgu_SegmentSegmentIntersect(const GkVector3d& A1, const GkVector3d& B1
     double s = 0.0;
 
     // End points within tol of the other segment come first; all stored points lie on the first segment.
-    if (gkgu_IsPointOnSegment(A1, B1, A2, tol, dist, s)) {
+    if (il_gkgu_IsPointOnSegment(A1, B1, A2, tol, dist, s)) {
         if ((status = my_add_point(count, points, values, tol, A1 + s * V, dist)) != 1000) {
             GK_REPORT(status);
             return status;
         }
     }
-    if (gkgu_IsPointOnSegment(A1, B1, B2, tol, dist, s)) {
+    if (il_gkgu_IsPointOnSegment(A1, B1, B2, tol, dist, s)) {
         if ((status = my_add_point(count, points, values, tol, A1 + s * V, dist)) != 1000) {
             GK_REPORT(status);
             return status;
         }
     }
-    if (gkgu_IsPointOnSegment(A2, B2, A1, tol, dist, s)) {
+    if (il_gkgu_IsPointOnSegment(A2, B2, A1, tol, dist, s)) {
         if ((status = my_add_point(count, points, values, tol, A1, dist)) != 1000) {
             GK_REPORT(status);
             return status;
         }
     }
-    if (gkgu_IsPointOnSegment(A2, B2, B1, tol, dist, s)) {
+    if (il_gkgu_IsPointOnSegment(A2, B2, B1, tol, dist, s)) {
         if ((status = my_add_point(count, points, values, tol, B1, dist)) != 1000) {
             GK_REPORT(status);
             return status;
@@ -619,7 +641,7 @@ GkStatus gkgu_SegmentSegmentIntersect(const GkVector3d& A1, const GkVector3d& B1
         return 1001;
     }
     double t = 0.0;
-    if (gkgu_LineLineClosestPoint(A1, V, A2, W, s, t) != 1000)
+    if (il_gkgu_LineLineClosestPoint(A1, V, A2, W, s, t) != 1000)
         return 1000; // parallel: the end point tests have said all there is
 
     int clamped = 0;
@@ -631,7 +653,7 @@ GkStatus gkgu_SegmentSegmentIntersect(const GkVector3d& A1, const GkVector3d& B1
         clamped = 1;
     }
     GkVector3d p1 = A1 + s * V;
-    if (clamped && (status = gkgu_LineClosestPoint(A2, W, p1, t)) != 1000) {
+    if (clamped && (status = il_gkgu_LineClosestPoint(A2, W, p1, t)) != 1000) {
         GK_REPORT(status);
         return status;
     }
@@ -645,7 +667,7 @@ GkStatus gkgu_SegmentSegmentIntersect(const GkVector3d& A1, const GkVector3d& B1
     }
     GkVector3d const p2 = A2 + t * W;
     if (clamped) {
-        if ((status = gkgu_LineClosestPoint(A1, V, p2, s)) != 1000) {
+        if ((status = il_gkgu_LineClosestPoint(A1, V, p2, s)) != 1000) {
             GK_REPORT(status);
             return status;
         }

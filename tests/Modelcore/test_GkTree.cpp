@@ -630,3 +630,95 @@ TEST(GkTree, EveryEntryLiesWhereTheDescentFromTheTopLeadsItsBox)
     EXPECT_EQ(400u, filed);
     EXPECT_GT(inner, 0u); // some entries fit neither half of a split
 }
+
+namespace {
+
+// The order a box search gives its entries in: a node's own chain head
+// first, then the second child's subtree, then the first child's, each
+// subtree entered only where its node's box meets the query.
+std::vector<GkObjectList*> BoxSearchWalkOrder(const GkTreeNode* node, const GkExtent3d& query)
+{
+    std::vector<GkObjectList*> out;
+    if (!node || node->m_sBox.AreDisjoint(query))
+        return out;
+    for (GkObjectList* e = static_cast<GkObjectList*>(node->m_pObject); e; e = e->m_pNext)
+        if (!e->m_sBox.AreDisjoint(query))
+            out.push_back(e);
+    for (const GkTreeNode* child : {node->m_pChild2, node->m_pChild1}) {
+        std::vector<GkObjectList*> const below = BoxSearchWalkOrder(child, query);
+        out.insert(out.end(), below.begin(), below.end());
+    }
+    return out;
+}
+
+std::vector<GkObjectList*> BoxSearchEntries(const GkTree& tree, const GkExtent3d& query)
+{
+    GkObjectList* buffer[8];
+    GkTA<GkObjectList*> entries(8, buffer, 0);
+    EXPECT_EQ(tree.GetObjectListInBox(query, entries), 1000);
+    return std::vector<GkObjectList*>(entries.GetDataArray(), entries.GetDataArray() + entries.GetSize());
+}
+
+unsigned long TreeDepthBelow(const GkTreeNode* node)
+{
+    if (!node)
+        return 0;
+    return 1 + std::max(TreeDepthBelow(node->m_pChild1), TreeDepthBelow(node->m_pChild2));
+}
+
+} // namespace
+
+TEST(GkTree, BoxSearchesListEntriesInTheOrderOfTheWalk)
+{
+    static Objects objects;
+    // A tree of many boxes of mixed sizes, and one grown far deeper than
+    // the search keeps on its stack: ever more copies of the top box's upper
+    // corner split the leaf that holds them at every filing, each time into
+    // the second half, so that a search holds every first half on the way.
+    GkTree mixed(Box(0, 0, 0, 16, 8, 4), 64, 16);
+    unsigned long seed = 777;
+    auto next = [&seed]() {
+        seed = seed * 1103515245ul + 12345ul;
+        return (double)((seed >> 8) % 10000) / 10000.0;
+    };
+    for (int i = 0; i < 400; ++i) {
+        double const x = 15.0 * next(), y = 7.0 * next(), z = 3.0 * next();
+        double const size = i % 5 == 0 ? 1.3 : i % 3 == 0 ? 0.3 : 0.04;
+        ASSERT_EQ(1000, mixed.AddToSpatialTree(Box(x, y, z, x + size, y + size, z + size), objects[i], 0));
+    }
+    GkTree deep(Box(0, 0, 0, 1, 1, 1), 64, 16);
+    deep.SetMinSizeRatio(1e300);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(1000, deep.AddToSpatialTree(Box(1, 1, 1, 1, 1, 1), objects[i], 0));
+    ASSERT_GT(TreeDepthBelow(deep.GetTopNode()), 200u);
+
+    struct Case {
+        const GkTree* tree;
+        GkExtent3d query;
+        unsigned long found; // entries the search must give
+    } const cases[] = {
+        {&mixed, Box(0, 0, 0, 16, 8, 4), 400},
+        {&mixed, Box(-1, -1, -1, 20, 20, 20), 400},
+        {&mixed, Box(-3, -3, -3, -2, -2, -2), 0},
+        {&deep, Box(0, 0, 0, 1, 1, 1), 300},
+        {&deep, Box(1, 1, 1, 1, 1, 1), 300},
+        {&deep, Box(0.5, 0.5, 0.5, 2, 2, 2), 300},
+        {&deep, Box(0, 0, 0, 0.99999, 1, 1), 0},
+        {&deep, Box(1.5, 1.5, 1.5, 2, 2, 2), 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<GkObjectList*> const got = BoxSearchEntries(*c.tree, c.query);
+        EXPECT_EQ(got, BoxSearchWalkOrder(c.tree->GetTopNode(), c.query));
+        EXPECT_EQ(got.size(), c.found);
+    }
+    // Smaller queries over the mixed tree: a part of it, in the walk's order.
+    unsigned long some = 0;
+    for (int q = 0; q < 60; ++q) {
+        double const x = 16.0 * next(), y = 8.0 * next(), z = 4.0 * next(), size = 2.0 * next();
+        GkExtent3d const query = Box(x, y, z, x + size, y + size / 2, z + size / 4);
+        std::vector<GkObjectList*> const got = BoxSearchEntries(mixed, query);
+        EXPECT_EQ(got, BoxSearchWalkOrder(mixed.GetTopNode(), query)) << "query " << q;
+        some += !got.empty() && got.size() < 400;
+    }
+    EXPECT_GT(some, 30u);
+}
