@@ -529,15 +529,18 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
         GK_POLY_REPORT(1006);
         return 1006;
     }
+    // The face's edges as last listed here: the cutting starts from them
+    // unless a hole is bridged first (a list of a large face is a walk
+    // through all of it).
+    GkTA<GkPolyEdge*> walked(0, nullptr, 0);
     for (;;) {
-        GkTA<GkPolyEdge*> edges(0, nullptr, 0);
-        GetPolyEdges(edges);
-        if (edges.GetSize() <= 3)
+        GetPolyEdges(walked);
+        if (walked.GetSize() <= 3)
             return 1000;
         GkPolyEdge* shortEdge = nullptr;
-        for (unsigned long i = 0; i < edges.GetSize() && !shortEdge; ++i)
-            if (edges[i]->Length() < m_dTolerance)
-                shortEdge = edges[i];
+        for (unsigned long i = 0; i < walked.GetSize() && !shortEdge; ++i)
+            if (walked[i]->Length() < m_dTolerance)
+                shortEdge = walked[i];
         if (!shortEdge)
             break;
         long status = brep->SqueezeEdge(shortEdge, shortEdge->GetStartVertex(), 1);
@@ -549,11 +552,15 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
     const GkVector3d n = GetNormal(0, 0);
     std::unique_ptr<my_VertexTree> tree;
     std::vector<GkPolyFace*> stack{this};
+    bool firstFace = true;
     while (!stack.empty()) {
         GkPolyFace* q = stack.back();
         stack.pop_back();
+        const bool asWalked = firstFace;
+        firstFace = false;
         if (q->IsTriangle())
             continue;
+        bool bridged = false;
         // Holes: the smallest inner loop is bridged into the outer loop.
         for (;;) {
             GkTA<GkPolyLoop*> loops(0, nullptr, 0);
@@ -588,20 +595,16 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                 return status;
             }
             my_mark_invisible(made);
+            bridged = true;
         }
-        GkTA<GkPolyEdge*> edges(0, nullptr, 0);
-        q->GetPolyEdges(edges);
+        GkTA<GkPolyEdge*> own(0, nullptr, 0);
+        GkTA<GkPolyEdge*>& edges = asWalked && !bridged ? walked : own;
+        if (&edges == &own)
+            q->GetPolyEdges(edges);
         if (edges.GetSize() <= 3)
             continue;
-        if (!tree) {
-            GkExtent3d box;
-            long status = q->CalculateBoundingBox(box);
-            if (status != 1000) {
-                GK_POLY_REPORT(status);
-                return status;
-            }
+        if (!tree)
             tree.reset(new my_VertexTree(n, edges));
-        }
         my_Scores tables;
         tables.slots.reserve(3 * (size_t)edges.GetSize());
         for (unsigned long i = 0; i < edges.GetSize(); ++i)
