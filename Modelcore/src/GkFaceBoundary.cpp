@@ -136,6 +136,39 @@ int my_straight_trim_stand_in(const GkBSplineCurve* trim, int reversed, GkExtent
     return 1;
 }
 
+// The box and ends of the measuring copy of a straight trim used backwards
+// (my_measuring_copy, then reversed), taken from the trim itself: the copy's
+// point, vector, domain and speed, the point its reversal moves to and the
+// ends and box it then evaluates to, each computed as the copy computes them,
+// so that they are its box and ends to the bit without the copy. The source
+// still gets its record, as making the copy gives it one. 0 when
+// my_measuring_copy would make no copy.
+int my_reversed_line_stand_in(const GkBSplineCurve* trim, GkExtent3d& box, GkVector3d& first, GkVector3d& last)
+{
+    if (!trim || trim->GetType() != 14010)
+        return 0;
+    const GkLine* line = static_cast<const GkLine*>(trim);
+    (void)line->GetQdNurbPointer();
+    GkVector3d point = line->GetLinePoint();
+    GkVector3d vector = line->GetLineVector();
+    if (line->GetDim() != 2) {
+        point.z = 0.0;
+        vector.z = 0.0;
+    }
+    if (vector.Length() > 1.0 + 1e-12)
+        return 0;
+    const GkExtent1d domain = line->GetAnalDomain();
+    const double scale = line->GetScale();
+    const double sum = domain.GetMin() + domain.GetMax();
+    const GkVector3d moved = point + (sum * scale) * vector;
+    const GkVector3d backwards = -vector;
+    first = moved + (domain.GetMin() * scale) * backwards;
+    last = moved + (domain.GetMax() * scale) * backwards;
+    box = GkExtent3d(first);
+    box.AddPoint3d(last);
+    return 1;
+}
+
 // borrowed, when given, lets a caller that only measures the boundary in the
 // plane of U and V take a forward straight trim curve itself instead of a copy
 // (the entry is flagged 1 and is not the caller's to delete): a copy of a line
@@ -204,6 +237,9 @@ long my_oriented_boundary(const GkFace* face, const GkContext& context, const Gk
             if (!borrow && boxes && borrowed && uvMode &&
                 my_straight_trim_stand_in(e->GetUVTrimCurve(), e->GetOrientation() != 1, standInBox, standInStart,
                                           standInEnd))
+                borrow = 2;
+            if (!borrow && boxes && borrowed && uvMode && e->GetOrientation() != 1 &&
+                my_reversed_line_stand_in(e->GetUVTrimCurve(), standInBox, standInStart, standInEnd))
                 borrow = 2;
             status = 1000;
             if (borrow == 1)

@@ -13,11 +13,13 @@
 #include "GkEdgeuse.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
+#include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkLine.h"
 #include "GkLoopuse.h"
 #include "GkPrimitiveCreation.h"
+#include "GkSurface.h"
 #include "GkTArray.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +146,83 @@ TEST_F(SewNaturalTrims, SewnFacesAreAsTheNaturalTrimTestSeesThemAndTheirTrimsAre
             }
         }
         EXPECT_EQ(one.natural, natural);
+    }
+}
+
+// The natural-trim domain of a face whose straight trims run both ways is
+// the box of the trims' two-dimensional copies, each reversed where its
+// edgeuse runs against it, clamped to the surface's domain: to the bit, as
+// a caller that copies the trims itself and measures them would find it.
+TEST_F(SewNaturalTrims, NaturalDomainIsTheBoxOfTheTrimsAsCopiedAndReversed)
+{
+    GkAxis2Placement tilted;
+    ASSERT_EQ(1000, tilted.SetCanonical(GkVector3d(-3, 0.5, 7), GkVector3d(0, 0.6, 0.8), GkVector3d(1, 0, 0)));
+    struct Case {
+        char const* name;
+        double x, y, z;
+        GkAxis2Placement where;
+    };
+    std::vector<Case> const cases = {
+        {"box", 1, 2, 3, GkAxis2Placement()},
+        {"tilted box", 10, -20, 0.5, tilted},
+        {"thin tilted box", 1e-3, 7, 0.25, tilted},
+        // Sides that no double holds: the trims' ends come out rounded.
+        {"box of tenths", 0.1, 0.7, 1.0 / 3.0, GkAxis2Placement()},
+        {"tilted box of thirds", 1.0 / 3.0, 2.0 / 3.0, 0.3, tilted},
+    };
+    for (Case const& one : cases) {
+        SCOPED_TRACE(one.name);
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        brep->SetTolerance(1e-6);
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        ASSERT_EQ(1000, builder.CreateBox(one.x, one.y, one.z, one.where));
+        GkTA<GkFace*> faces(ctx);
+        brep->GetFaces(faces);
+        ASSERT_EQ(6u, faces.GetSize());
+        unsigned long backwards = 0;
+        for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+            GkFace* face = faces[f];
+            GkTA<GkLoopuse*> loopuses(ctx);
+            face->GetUpwardFaceuse()->GetLoopuses(loopuses);
+            ASSERT_EQ(1u, loopuses.GetSize());
+            GkTA<GkEdgeuse*> ring(ctx);
+            loopuses[0]->GetEdgeuses(ring);
+            ASSERT_EQ(4u, ring.GetSize());
+            GkExtent3d total;
+            for (unsigned long k = 0; k < ring.GetSize(); ++k) {
+                GkBSplineCurve* trim = ring[k]->GetUVTrimCurve();
+                ASSERT_NE(nullptr, trim);
+                ASSERT_EQ(14010, trim->GetType());
+                GkCurve* copy = nullptr;
+                ASSERT_EQ(1000, trim->Copy(ctx, copy));
+                std::unique_ptr<GkCurve> owned(copy);
+                ASSERT_EQ(1000, copy->ConvertTo2D());
+                GkExtent1d const I = copy->GetNaturalInterval();
+                if (ring[k]->GetOrientation() != 1) {
+                    GkExtent1d reversed;
+                    ASSERT_EQ(1000, copy->ReverseParameterization(I, reversed));
+                    ++backwards;
+                }
+                GkExtent3d box;
+                ASSERT_EQ(1000, copy->CalculateBoundingBox(copy->GetNaturalInterval(), &box, nullptr));
+                if (k == 0)
+                    total = box;
+                else
+                    total.Union(box, total);
+            }
+            GkExtent2d const N = face->GetSurface()->GetNaturalUVDomain();
+            GkExtent2d const expected(N.ClampPoint2d(GkVector2d(total.GetMin().x, total.GetMin().y)),
+                                      N.ClampPoint2d(GkVector2d(total.GetMax().x, total.GetMax().y)));
+            GkExtent2d found;
+            int natural = -1;
+            ASSERT_EQ(1000, face->FindIfNaturallyTrimmed(found, natural));
+            EXPECT_EQ(1, natural);
+            EXPECT_TRUE(SameBits(expected, found));
+            EXPECT_EQ(1, face->IsNaturallyTrimmed());
+            EXPECT_TRUE(SameBits(expected, face->GetUVDomain()));
+        }
+        // Every edge of a box is used both ways, once by each face beside it.
+        EXPECT_EQ(12u, backwards);
     }
 }
 
