@@ -997,29 +997,6 @@ long gkbcurv_EvaluateSamePoint(const GkBSplineCurve& curve, double t, unsigned l
         });
 }
 
-// The record is taken through GetQdNurbPointer as in
-// gkbcurv_EvaluateSamePoint.
-long gkbcurv_EvaluateFirstOrderPoint(const GkBSplineCurve& curve, double t, int leftEval, GkVector3d& point,
-                                     qd_curve const** fastRecord)
-{
-    if (fastRecord)
-        *fastRecord = nullptr;
-    GkVector3d out[2];
-    long const status = my_evaluate_steps(
-        curve, t, 1, out, [&curve] { return curve.GetQdNurbPointer(); },
-        [leftEval, fastRecord](qd_curve const* c, double at, bool, qd_point* d) {
-            bool fast = false;
-            if (my_N_curder_point_only(c, at, leftEval ? 1 : 2, 1, d, fast) != 0)
-                return false;
-            if (fastRecord && fast)
-                *fastRecord = c;
-            return true;
-        });
-    if (status == 1000)
-        point = out[0];
-    return status;
-}
-
 long gkbcurv_EvaluateFirstOrderPointKnown(const GkBSplineCurve& curve, double t, int leftEval,
                                           qd_curve const* record, const GkVector3d& known, GkVector3d& point,
                                           qd_curve const** fastRecord)
@@ -1046,6 +1023,14 @@ long gkbcurv_EvaluateFirstOrderPointKnown(const GkBSplineCurve& curve, double t,
     if (status == 1000)
         point = out[0];
     return status;
+}
+
+// The record is taken through GetQdNurbPointer as in
+// gkbcurv_EvaluateSamePoint; no record is known.
+long gkbcurv_EvaluateFirstOrderPoint(const GkBSplineCurve& curve, double t, int leftEval, GkVector3d& point,
+                                     qd_curve const** fastRecord)
+{
+    return gkbcurv_EvaluateFirstOrderPointKnown(curve, t, leftEval, nullptr, point, point, fastRecord);
 }
 
 long gkbcurv_EvaluatePointKnown(const GkBSplineCurve& curve, double t, const GkVector3d& known, GkVector3d& point)

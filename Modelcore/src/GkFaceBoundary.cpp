@@ -76,19 +76,30 @@ long my_copy_curve(const GkContext& context, const GkEdgeuse* e, int uvMode, GkB
 // speed its evaluations use. The source still gets its record, as copying
 // it builds one. Null when the plain copy must be made (a direction the
 // line constructor would normalise again).
-GkBSplineCurve* my_measuring_copy(const GkContext& context, const GkBSplineCurve* trim)
+// The straight trim's position and direction as its measuring copy takes
+// them, flattened into the plane of U and V; null when no such copy is made.
+const GkLine* my_flat_line(const GkBSplineCurve* trim, GkVector3d& point, GkVector3d& vector)
 {
-    if (!trim || trim->GetType() != 14010)
+    if (!trim || trim->GetType() != GK_TYPE_LINE)
         return nullptr;
     const GkLine* line = static_cast<const GkLine*>(trim);
     (void)line->GetQdNurbPointer();
-    GkVector3d point = line->GetLinePoint();
-    GkVector3d vector = line->GetLineVector();
+    point = line->GetLinePoint();
+    vector = line->GetLineVector();
     if (line->GetDim() != 2) {
         point.z = 0.0;
         vector.z = 0.0;
     }
     if (vector.Length() > 1.0 + 1e-12)
+        return nullptr;
+    return line;
+}
+
+GkBSplineCurve* my_measuring_copy(const GkContext& context, const GkBSplineCurve* trim)
+{
+    GkVector3d point, vector;
+    const GkLine* line = my_flat_line(trim, point, vector);
+    if (!line)
         return nullptr;
     return new (context) GkLine(point, vector, line->GetAnalDomain(), line->GetScale(), 2);
 }
@@ -145,17 +156,9 @@ int my_straight_trim_stand_in(const GkBSplineCurve* trim, int reversed, GkExtent
 // my_measuring_copy would make no copy.
 int my_reversed_line_stand_in(const GkBSplineCurve* trim, GkExtent3d& box, GkVector3d& first, GkVector3d& last)
 {
-    if (!trim || trim->GetType() != 14010)
-        return 0;
-    const GkLine* line = static_cast<const GkLine*>(trim);
-    (void)line->GetQdNurbPointer();
-    GkVector3d point = line->GetLinePoint();
-    GkVector3d vector = line->GetLineVector();
-    if (line->GetDim() != 2) {
-        point.z = 0.0;
-        vector.z = 0.0;
-    }
-    if (vector.Length() > 1.0 + 1e-12)
+    GkVector3d point, vector;
+    const GkLine* line = my_flat_line(trim, point, vector);
+    if (!line)
         return 0;
     const GkExtent1d domain = line->GetAnalDomain();
     const double scale = line->GetScale();
@@ -231,7 +234,7 @@ long my_oriented_boundary(const GkFace* face, const GkContext& context, const Gk
             }
             GkBSplineCurve* out = nullptr;
             int borrow = borrowed && uvMode && e->GetOrientation() == 1 && e->GetUVTrimCurve() &&
-                         e->GetUVTrimCurve()->GetType() == 14010;
+                         e->GetUVTrimCurve()->GetType() == GK_TYPE_LINE;
             GkExtent3d standInBox;
             GkVector3d standInStart, standInEnd;
             if (!borrow && boxes && borrowed && uvMode &&

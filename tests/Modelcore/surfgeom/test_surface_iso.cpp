@@ -221,8 +221,9 @@ TEST(SurfaceEndSearch, NearestEndInsideTheRadius)
         double distance = -1.0;
         ASSERT_EQ(1000, gksurfgeom::my_search_point_list(ends, 0, c.radius, found, index, distance));
         EXPECT_EQ(c.found, found);
-        if (found)
+        if (found) {
             EXPECT_EQ(c.index, index);
+        }
         EXPECT_NEAR(c.distance, distance, 1e-15);
     }
     // The point itself is skipped; a coincident other end is found at 0, and
@@ -296,6 +297,27 @@ TEST(SurfaceEndSearch, SortedIndexFindsWhatTheScanFinds)
     EXPECT_FALSE(gksurfgeom::my_end_index(odd, false).IsUsable());
 }
 
+// The cuts the iso tests take of a surface: each direction, at the ends and
+// inside its domain.
+struct IsoCut {
+    GkSurfParamType direction;
+    double fraction, value;
+};
+
+std::vector<IsoCut> IsoCuts(const GkBSplineSurface& s)
+{
+    std::vector<IsoCut> cuts;
+    GkExtent2d const d = s.GetNaturalUVDomain();
+    for (GkSurfParamType const direction : {GK_SURF_PARAM_U, GK_SURF_PARAM_V}) {
+        bool const runsInV = direction == GK_SURF_PARAM_U;
+        double const lo = runsInV ? d.GetMin().x : d.GetMin().y;
+        double const hi = runsInV ? d.GetMax().x : d.GetMax().y;
+        for (double const f : {0.0, 0.3, 0.5, 1.0})
+            cuts.push_back({direction, f, lo + f * (hi - lo)});
+    }
+    return cuts;
+}
+
 // An iso curve is cut into a record taken uncleared, as the cut writes every
 // knot and control point: on memory that held other bytes the curve has the
 // bits of a cut into a cleared record, in both directions, at the ends and
@@ -308,37 +330,33 @@ TEST_F(SurfaceIso, IsoCurvesOnReusedMemoryHoldOnlyWhatTheCutWrites)
     for (GkBSplineSurface const* s : {sphere.get(), bicubic.get()}) {
         qd_surface const* net = static_cast<qd_surface const*>(s->GetQdNurbPointer());
         ASSERT_NE(nullptr, net);
-        GkExtent2d const d = s->GetNaturalUVDomain();
-        for (GkSurfParamType const direction : {GK_SURF_PARAM_U, GK_SURF_PARAM_V}) {
+        for (IsoCut const& cut : IsoCuts(*s)) {
+            GkSurfParamType const direction = cut.direction;
             bool const runsInV = direction == GK_SURF_PARAM_U;
-            double const lo = runsInV ? d.GetMin().x : d.GetMin().y;
-            double const hi = runsInV ? d.GetMax().x : d.GetMax().y;
-            for (double const f : {0.0, 0.3, 0.5, 1.0}) {
-                double const value = lo + f * (hi - lo);
-                int const n = runsInV ? net->net->last_v : net->net->last_u;
-                short const degree = runsInV ? net->degree_v : net->degree_u;
-                int const m = runsInV ? net->knotvector_v->last : net->knotvector_u->last;
-                qd_curve* cleared = my_allocate_nurb_curve(n, degree, m, nullptr);
-                ASSERT_NE(nullptr, cleared);
-                ASSERT_EQ(0, my_N_tooscx(net, value, runsInV ? 2 : 1, cleared));
-                size_t const bytes = (size_t)(m + 1) * sizeof(double) + (size_t)(n + 1) * sizeof(qd_cpoint);
-                // Memory that held other bytes, as the allocator may hand it out again.
-                std::vector<unsigned char> image(bytes);
-                std::memcpy(image.data(), cleared->knotvector->knots, bytes);
-                std::memset(cleared->knotvector->knots, 0xab, bytes);
-                gkos_Free(cleared, nullptr);
-                GkBSplineCurve* curve = nullptr;
-                ASSERT_EQ(1000, s->CreateIsoParametricCurve(ctx, direction, value, 0.0, curve, nullptr));
-                std::unique_ptr<GkBSplineCurve> owned(curve);
-                qd_curve const* record = curve->GetQdNurbPointer();
-                ASSERT_EQ(n, record->polygon->last);
-                ASSERT_EQ(m, record->knotvector->last);
-                EXPECT_EQ(0, std::memcmp(image.data(), record->knotvector->knots, (size_t)(m + 1) * sizeof(double)))
-                    << direction << " " << f;
-                EXPECT_EQ(0, std::memcmp(image.data() + (size_t)(m + 1) * sizeof(double), record->polygon->points,
-                                         (size_t)(n + 1) * sizeof(qd_cpoint)))
-                    << direction << " " << f;
-            }
+            double const f = cut.fraction, value = cut.value;
+            int const n = runsInV ? net->net->last_v : net->net->last_u;
+            short const degree = runsInV ? net->degree_v : net->degree_u;
+            int const m = runsInV ? net->knotvector_v->last : net->knotvector_u->last;
+            qd_curve* cleared = my_allocate_nurb_curve(n, degree, m, nullptr);
+            ASSERT_NE(nullptr, cleared);
+            ASSERT_EQ(0, my_N_tooscx(net, value, runsInV ? 2 : 1, cleared));
+            size_t const bytes = (size_t)(m + 1) * sizeof(double) + (size_t)(n + 1) * sizeof(qd_cpoint);
+            // Memory that held other bytes, as the allocator may hand it out again.
+            std::vector<unsigned char> image(bytes);
+            std::memcpy(image.data(), cleared->knotvector->knots, bytes);
+            std::memset(cleared->knotvector->knots, 0xab, bytes);
+            gkos_Free(cleared, nullptr);
+            GkBSplineCurve* curve = nullptr;
+            ASSERT_EQ(1000, s->CreateIsoParametricCurve(ctx, direction, value, 0.0, curve, nullptr));
+            std::unique_ptr<GkBSplineCurve> owned(curve);
+            qd_curve const* record = curve->GetQdNurbPointer();
+            ASSERT_EQ(n, record->polygon->last);
+            ASSERT_EQ(m, record->knotvector->last);
+            EXPECT_EQ(0, std::memcmp(image.data(), record->knotvector->knots, (size_t)(m + 1) * sizeof(double)))
+                << direction << " " << f;
+            EXPECT_EQ(0, std::memcmp(image.data() + (size_t)(m + 1) * sizeof(double), record->polygon->points,
+                                     (size_t)(n + 1) * sizeof(qd_cpoint)))
+                << direction << " " << f;
         }
     }
 }
@@ -353,28 +371,24 @@ TEST_F(SurfaceIso, CutsOfACheckedSurfaceMatchCheckedCuts)
     ASSERT_TRUE(sphere && bicubic);
     for (GkBSplineSurface const* s : {sphere.get(), bicubic.get()}) {
         GkExtent2d const d = s->GetNaturalUVDomain();
-        for (GkSurfParamType const direction : {GK_SURF_PARAM_U, GK_SURF_PARAM_V}) {
-            bool const runsInV = direction == GK_SURF_PARAM_U;
-            double const lo = runsInV ? d.GetMin().x : d.GetMin().y;
-            double const hi = runsInV ? d.GetMax().x : d.GetMax().y;
-            for (double const f : {0.0, 0.3, 0.5, 1.0}) {
-                double const value = lo + f * (hi - lo);
-                GkBSplineCurve* checked = nullptr;
-                GkBSplineCurve* unchecked = nullptr;
-                ASSERT_EQ(1000, s->GkBSplineSurface::CreateIsoParametricCurve(ctx, direction, value, 0.0, checked, nullptr));
-                std::unique_ptr<GkBSplineCurve> a(checked);
-                ASSERT_EQ(1000, gkbsurf_CreateIsoCurve(*s, ctx, direction, value, nullptr, true, unchecked));
-                std::unique_ptr<GkBSplineCurve> b(unchecked);
-                qd_curve const* x = checked->GetQdNurbPointer();
-                qd_curve const* y = unchecked->GetQdNurbPointer();
-                ASSERT_EQ(x->polygon->last, y->polygon->last);
-                ASSERT_EQ(x->knotvector->last, y->knotvector->last);
-                EXPECT_EQ(x->degree, y->degree);
-                EXPECT_EQ(0, std::memcmp(x->knotvector->knots, y->knotvector->knots,
-                                         ((size_t)x->knotvector->last + 1) * sizeof(double)));
-                EXPECT_EQ(0, std::memcmp(x->polygon->points, y->polygon->points,
-                                         ((size_t)x->polygon->last + 1) * sizeof(qd_cpoint)));
-            }
+        for (IsoCut const& cut : IsoCuts(*s)) {
+            GkSurfParamType const direction = cut.direction;
+            double const value = cut.value;
+            GkBSplineCurve* checked = nullptr;
+            GkBSplineCurve* unchecked = nullptr;
+            ASSERT_EQ(1000, s->GkBSplineSurface::CreateIsoParametricCurve(ctx, direction, value, 0.0, checked, nullptr));
+            std::unique_ptr<GkBSplineCurve> a(checked);
+            ASSERT_EQ(1000, gkbsurf_CreateIsoCurve(*s, ctx, direction, value, nullptr, true, unchecked));
+            std::unique_ptr<GkBSplineCurve> b(unchecked);
+            qd_curve const* x = checked->GetQdNurbPointer();
+            qd_curve const* y = unchecked->GetQdNurbPointer();
+            ASSERT_EQ(x->polygon->last, y->polygon->last);
+            ASSERT_EQ(x->knotvector->last, y->knotvector->last);
+            EXPECT_EQ(x->degree, y->degree);
+            EXPECT_EQ(0, std::memcmp(x->knotvector->knots, y->knotvector->knots,
+                                     ((size_t)x->knotvector->last + 1) * sizeof(double)));
+            EXPECT_EQ(0, std::memcmp(x->polygon->points, y->polygon->points,
+                                     ((size_t)x->polygon->last + 1) * sizeof(qd_cpoint)));
         }
         qd_surface const* net = static_cast<qd_surface const*>(s->GetQdNurbPointer());
         qd_curve* record = my_allocate_nurb_curve(net->net->last_v, net->degree_v, net->knotvector_v->last, nullptr);
