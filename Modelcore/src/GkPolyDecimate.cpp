@@ -2650,14 +2650,6 @@ inline __attribute__((always_inline)) long GkFlatQuadricRun::Cost(int h, int& ri
     const int s = m_Half[h].v, e = End(h);
     const GkVector3d ps = m_Vert[s].p;
     const GkVector3d pe = m_Vert[e].p;
-    unsigned char held = 0;
-    // Held borders are the rarer run: the costing's registers are laid out
-    // for the other.
-    if (__builtin_expect(m_dBoundaryFactor == 0.0, 0)) {
-        const bool sHeld = HeldOnBorder(s), eHeld = HeldOnBorder(e);
-        if (sHeld != eHeld)
-            held = sHeld ? 1 : 2;
-    }
     double L = (pe - ps).LengthSquared();
     if (!m_bLengthCost) {
         const GkVector3d w = m_Vert[m_Half[Prev(h)].v].p;
@@ -2676,6 +2668,14 @@ inline __attribute__((always_inline)) long GkFlatQuadricRun::Cost(int h, int& ri
         m_Rings[ring].sortIndex = 0;
         m_Rings[ring].user = -1;
         Attach(h, ring);
+    }
+    unsigned char held = 0;
+    // Held borders are the rarer run: the costing's registers are laid out
+    // for the other.
+    if (__builtin_expect(m_dBoundaryFactor == 0.0, 0)) {
+        const bool sHeld = HeldOnBorder(s), eHeld = HeldOnBorder(e);
+        if (sHeld != eHeld)
+            held = sHeld ? 1 : 2;
     }
     my_ring& r = m_Rings[ring];
     r.ends[0] = m_Vert[s].record;
