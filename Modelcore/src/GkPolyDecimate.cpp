@@ -2322,6 +2322,28 @@ private:
     }
 
     bool OnBorder(int v) const;
+    // OnBorder, worked out once for each vertex between two changes of the
+    // links: a run that holds its borders asks it for both ends of every
+    // edge it costs, the same few vertices a dozen times after each
+    // collapse and every vertex some six times in the first costing.
+    bool HeldOnBorder(int v)
+    {
+        uint32_t& known = m_Border[v];
+        if ((known >> 1) == m_lLinks)
+            return known & 1u;
+        const bool open = OnBorder(v);
+        known = (m_lLinks << 1) | (open ? 1u : 0u);
+        return open;
+    }
+    // Called before a collapse changes any link: every vertex's answer
+    // above is to be worked out again.
+    void LinksChange()
+    {
+        if (++m_lLinks == 0x80000000u) {
+            std::fill(m_Border.begin(), m_Border.end(), 0u);
+            m_lLinks = 1;
+        }
+    }
     long Cost(int h, int& ring, bool create);
     void Resolve(my_ring& ring) const
     {
@@ -2452,6 +2474,10 @@ private:
     ShortList<int> m_B, m_F;
     int m_lVanish[2] = {-1, -1}; // the first two of m_F, -1 for none
     std::vector<int> m_ChangedEdges, m_ChangedRings;
+    // Per vertex, the count of link changes its OnBorder was worked out at,
+    // times two, plus the answer; made only for a run that holds its borders.
+    my_big_vector<uint32_t> m_Border;
+    uint32_t m_lLinks = 1;
 };
 
 bool GkFlatQuadricRun::Read()
@@ -2624,12 +2650,6 @@ inline __attribute__((always_inline)) long GkFlatQuadricRun::Cost(int h, int& ri
     const int s = m_Half[h].v, e = End(h);
     const GkVector3d ps = m_Vert[s].p;
     const GkVector3d pe = m_Vert[e].p;
-    unsigned char held = 0;
-    if (m_dBoundaryFactor == 0.0) {
-        const bool sHeld = OnBorder(s), eHeld = OnBorder(e);
-        if (sHeld != eHeld)
-            held = sHeld ? 1 : 2;
-    }
     double L = (pe - ps).LengthSquared();
     if (!m_bLengthCost) {
         const GkVector3d w = m_Vert[m_Half[Prev(h)].v].p;
@@ -2648,6 +2668,14 @@ inline __attribute__((always_inline)) long GkFlatQuadricRun::Cost(int h, int& ri
         m_Rings[ring].sortIndex = 0;
         m_Rings[ring].user = -1;
         Attach(h, ring);
+    }
+    unsigned char held = 0;
+    // Held borders are the rarer run: the costing's registers are laid out
+    // for the other.
+    if (__builtin_expect(m_dBoundaryFactor == 0.0, 0)) {
+        const bool sHeld = HeldOnBorder(s), eHeld = HeldOnBorder(e);
+        if (sHeld != eHeld)
+            held = sHeld ? 1 : 2;
     }
     my_ring& r = m_Rings[ring];
     r.ends[0] = m_Vert[s].record;
@@ -2943,6 +2971,7 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
         return 1000;
     if (BreaksLink(s, e))
         return 1000;
+    LinksChange();
 
     for (size_t i = 0; i < m_B.size(); ++i) {
         const int a = Next(m_B[i]), p = Prev(m_B[i]);
@@ -3390,6 +3419,8 @@ long GkFlatQuadricRun::WriteBack()
 
 long GkFlatQuadricRun::Run()
 {
+    if (m_dBoundaryFactor == 0.0)
+        m_Border.assign(m_Vert.size(), 0u);
     const long status = Collapse();
     const long written = WriteBack();
     if (status != 1000)
