@@ -75,6 +75,27 @@ long my_move_loop(GkPolyLoop* loop, GkPolyFace* to, int first)
     return status;
 }
 
+// The number of children a listing of the owner gives, head first along the
+// successor links, when that walk comes back round or ends within the
+// owner's count; ~0UL when it runs past the count (a listing would stop
+// there with a report). A deletion pass then takes the children in place:
+// each successor is read before its child goes, so no list is made.
+unsigned long my_children_in_place(const GkOwningTopology* owner)
+{
+    GkTopology* head = owner->GetList();
+    if (!head)
+        return 0;
+    unsigned long const size = owner->GetSize();
+    unsigned long count = 0;
+    GkTopology* e = head;
+    do {
+        if (++count > size)
+            return ~0UL;
+        e = e->GetNext();
+    } while (e && e != head);
+    return count;
+}
+
 } // namespace
 
 // The corner normals at the start vertices of two edges point exactly apart.
@@ -158,16 +179,9 @@ long GkPolyBrep::DeletePolyLoop(GkPolyLoop* loop)
         GK_POLY_REPORT(1006);
         return 1006;
     }
-    // Loops are mostly a few edges: their list stays on the stack, grown
-    // from the context only for long ones.
-    GkPolyEdge* edgesBuffer[64];
-    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
-    edges.SetContext(GetContext());
-    loop->GetPolyEdges(edges);
     // Corner data users of deleted edges stay counted: the data may be
     // shared with edges of a copy that still refer to it.
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkPolyEdge* e = edges[i];
+    auto take = [this](GkPolyEdge* e) -> long {
         e->MakeLamina();
         GkPolyVertex* v = e->GetStartVertex();
         if (v) {
@@ -181,6 +195,30 @@ long GkPolyBrep::DeletePolyLoop(GkPolyLoop* loop)
             }
         }
         my_delete_element(e, this);
+        return 1000;
+    };
+    // Taking an edge changes no other edge's successor link: the edges are
+    // taken in place, in list order. A loop whose links run past its count
+    // is listed first, as a listing stops it.
+    unsigned long const count = my_children_in_place(loop);
+    if (count != ~0UL) {
+        GkTopology* next = loop->GetList();
+        for (unsigned long i = 0; i < count; ++i) {
+            GkPolyEdge* e = static_cast<GkPolyEdge*>(next);
+            next = e->GetNext();
+            long status = take(e);
+            if (status != 1000)
+                return status;
+        }
+    } else {
+        GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+        edges.SetContext(GetContext());
+        loop->GetPolyEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            long status = take(edges[i]);
+            if (status != 1000)
+                return status;
+        }
     }
     my_delete_element(loop, this);
     return 1000;
@@ -204,12 +242,23 @@ long GkPolyBrep::DeletePolyFace(GkPolyFace* face)
         GK_POLY_REPORT(1006);
         return 1006;
     }
-    GkPolyLoop* loopsBuffer[16];
-    GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
-    loops.SetContext(GetContext());
-    face->GetPolyLoops(loops);
-    for (unsigned long i = 0; i < loops.GetSize(); ++i)
-        DeletePolyLoop(loops[i]);
+    // Deleting a loop changes no other loop's successor link: the loops are
+    // taken in place, in list order, unless the links run past the count.
+    unsigned long const count = my_children_in_place(face);
+    if (count != ~0UL) {
+        GkTopology* next = face->GetList();
+        for (unsigned long i = 0; i < count; ++i) {
+            GkPolyLoop* loop = static_cast<GkPolyLoop*>(next);
+            next = loop->GetNext();
+            DeletePolyLoop(loop);
+        }
+    } else {
+        GkTA<GkPolyLoop*> loops(0, nullptr, 0);
+        loops.SetContext(GetContext());
+        face->GetPolyLoops(loops);
+        for (unsigned long i = 0; i < loops.GetSize(); ++i)
+            DeletePolyLoop(loops[i]);
+    }
     if (m_pDeletedFaces)
         m_pDeletedFaces->Add(face);
     else

@@ -211,6 +211,31 @@ TEST_F(GkPolyDeleteWhole, DeletingALongLoopTakesAllItsEdgesAndVertices)
     }
 }
 
+// A face of a closed box: its edges go, the neighbours' edges across them
+// are left lamina, and the corners stay for the neighbours; deleting the
+// faces one after another then empties the model.
+TEST_F(GkPolyDeleteWhole, DeletingBoxFacesLeavesTheNeighboursLamina)
+{
+    NewBrep();
+    BuildGluedSolid(UnitBoxQuads());
+    ASSERT_EQ(1000, brep->ValidateCounts(6, 24, 8, 0, 24, 0, 1, 1));
+    GkPolyFace* face = brep->GetFirstPolyFace();
+    std::vector<GkPolyEdge*> across;
+    for (GkPolyEdge* e : Edges(face))
+        across.push_back(e->GetRadial());
+    ASSERT_EQ(1000, brep->DeletePolyFace(face));
+    EXPECT_EQ(1000, brep->ValidateCounts(5, 20, 8, 4, 16, 0, 1, 1));
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    for (GkPolyEdge* r : across)
+        EXPECT_TRUE(r->IsLamina());
+    for (size_t k = 1; k < 6; ++k) {
+        ASSERT_EQ(1000, brep->DeletePolyFace(brep->GetFirstPolyFace()));
+        EXPECT_EQ(6 - k - 1, CountFaces());
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+    EXPECT_EQ(0u, CountVertices());
+}
+
 TEST_F(GkPolyDeleteWhole, AMovedBoxCornerIsRefittedToItsThreePlanes)
 {
     NewBrep();
