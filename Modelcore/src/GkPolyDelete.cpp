@@ -96,6 +96,36 @@ unsigned long my_children_in_place(const GkOwningTopology* owner)
     return count;
 }
 
+// Each child of the owner handed to take, in list order, until take answers
+// other than 1000: in place along the successor links when they come back
+// round within the owner's count (taking a child changes no other child's
+// successor link), else from the list list(children) makes, as that
+// listing stops links that run past the count.
+template <class Child, class List, class Take>
+long my_take_children(const GkOwningTopology* owner, List&& list, Take&& take)
+{
+    unsigned long const count = my_children_in_place(owner);
+    if (count != ~0UL) {
+        GkTopology* next = owner->GetList();
+        for (unsigned long i = 0; i < count; ++i) {
+            Child* child = static_cast<Child*>(next);
+            next = child->GetNext();
+            long status = take(child);
+            if (status != 1000)
+                return status;
+        }
+        return 1000;
+    }
+    GkTA<Child*> children(0, nullptr, 0);
+    list(children);
+    for (unsigned long i = 0; i < children.GetSize(); ++i) {
+        long status = take(children[i]);
+        if (status != 1000)
+            return status;
+    }
+    return 1000;
+}
+
 } // namespace
 
 // The corner normals at the start vertices of two edges point exactly apart.
@@ -197,29 +227,15 @@ long GkPolyBrep::DeletePolyLoop(GkPolyLoop* loop)
         my_delete_element(e, this);
         return 1000;
     };
-    // Taking an edge changes no other edge's successor link: the edges are
-    // taken in place, in list order. A loop whose links run past its count
-    // is listed first, as a listing stops it.
-    unsigned long const count = my_children_in_place(loop);
-    if (count != ~0UL) {
-        GkTopology* next = loop->GetList();
-        for (unsigned long i = 0; i < count; ++i) {
-            GkPolyEdge* e = static_cast<GkPolyEdge*>(next);
-            next = e->GetNext();
-            long status = take(e);
-            if (status != 1000)
-                return status;
-        }
-    } else {
-        GkTA<GkPolyEdge*> edges(0, nullptr, 0);
-        edges.SetContext(GetContext());
-        loop->GetPolyEdges(edges);
-        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-            long status = take(edges[i]);
-            if (status != 1000)
-                return status;
-        }
-    }
+    long status = my_take_children<GkPolyEdge>(
+        loop,
+        [this, loop](GkTA<GkPolyEdge*>& edges) {
+            edges.SetContext(GetContext());
+            loop->GetPolyEdges(edges);
+        },
+        take);
+    if (status != 1000)
+        return status;
     my_delete_element(loop, this);
     return 1000;
 }
@@ -242,23 +258,16 @@ long GkPolyBrep::DeletePolyFace(GkPolyFace* face)
         GK_POLY_REPORT(1006);
         return 1006;
     }
-    // Deleting a loop changes no other loop's successor link: the loops are
-    // taken in place, in list order, unless the links run past the count.
-    unsigned long const count = my_children_in_place(face);
-    if (count != ~0UL) {
-        GkTopology* next = face->GetList();
-        for (unsigned long i = 0; i < count; ++i) {
-            GkPolyLoop* loop = static_cast<GkPolyLoop*>(next);
-            next = loop->GetNext();
+    my_take_children<GkPolyLoop>(
+        face,
+        [this, face](GkTA<GkPolyLoop*>& loops) {
+            loops.SetContext(GetContext());
+            face->GetPolyLoops(loops);
+        },
+        [this](GkPolyLoop* loop) -> long {
             DeletePolyLoop(loop);
-        }
-    } else {
-        GkTA<GkPolyLoop*> loops(0, nullptr, 0);
-        loops.SetContext(GetContext());
-        face->GetPolyLoops(loops);
-        for (unsigned long i = 0; i < loops.GetSize(); ++i)
-            DeletePolyLoop(loops[i]);
-    }
+            return 1000;
+        });
     if (m_pDeletedFaces)
         m_pDeletedFaces->Add(face);
     else
