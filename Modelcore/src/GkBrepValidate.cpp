@@ -67,8 +67,8 @@ GkVertex* my_vertex(GkEdgeuse const* use)
 namespace {
 
 // endsMeasured says that the edge's own geometry check has just passed: it
-// measured the curve's ends against the same two vertices by the same
-// distances, so they are not measured again.
+// found the far vertex from this same start and measured both ends by the
+// same distances, so the far vertex is not looked up nor the ends measured.
 long my_edge_geometry(GkEdge* edge, int endsMeasured)
 {
     if (!edge)
@@ -77,7 +77,7 @@ long my_edge_geometry(GkEdge* edge, int endsMeasured)
     if (use && use->GetOrientation() == 2)
         use = use->GetMate();
     GkVertex* start = my_vertex(use);
-    GkVertex* end = start ? edge->GetOtherVertex(start) : nullptr;
+    GkVertex* end = start && !endsMeasured ? edge->GetOtherVertex(start) : start;
     GkCurve* curve = edge->GetCurve();
     if (!use || !start || !end || !curve)
         GKBREP_FAIL(1006);

@@ -333,6 +333,12 @@ TEST_F(BrepCopyValidate, EachInjectedFaultIsFound)
              use->SetVertexuse(nullptr);
          },
          [&] { use->SetVertexuse(savedVertexuse); }},
+        {"missing far-end vertexuse", 1006,
+         [&] {
+             savedVertexuse = use->GetMate()->GetVertexuse();
+             use->GetMate()->SetVertexuse(nullptr);
+         },
+         [&] { use->GetMate()->SetVertexuse(savedVertexuse); }},
         {"edgeuse owner", 1001,
          [&] { use->SetUser(16004, use->GetMate()->GetUser()); },
          [&] { use->SetUser(16004, use->GetMate()->GetLoopuse()->GetOtherLoopuse()); }},
