@@ -117,8 +117,12 @@ unsigned long my_table_size(unsigned long n)
 // queued again: a mark in place of a table of queued faces. A fresh queue
 // starts a new mark; with freshQueue 0, faces queued by earlier groups of the
 // caller stay queued: they are marked 2 by then, so they are skipped exactly
-// as with a fresh queue.
-void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue = 1)
+// as with a fresh queue. A caller that floods many groups may lend its own
+// array for the stack of faces to visit: its buffer, once grown, serves every
+// later flood, where a stack of the flood's own grows afresh from its first
+// slots each time.
+void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue = 1,
+                      GkTA<GkPolyFace*>* lentStack = nullptr)
 {
     group.ReSet();
     if (!face || face->IsMarked2())
@@ -140,7 +144,9 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
             t->Mark2();
     };
     GkPolyFace* stackBuffer[256];
-    GkTA<GkPolyFace*> stack(256, stackBuffer, 0);
+    GkTA<GkPolyFace*> ownStack(256, stackBuffer, 0);
+    GkTA<GkPolyFace*>& stack = lentStack ? *lentStack : ownStack;
+    stack.ReSet();
     GkPolyEdge* edgeBuffer[64];
     GkTA<GkPolyEdge*> edges(64, edgeBuffer, 0);
     // A plain face's edges are walked in place, loop by loop, in the order of
@@ -1011,6 +1017,8 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     GkTA<GkPolyFace*> keepOther(context);
     GkTA<GkPolyFace*> deleteOther(context);
     GkTA<GkPolyFace*> group(context);
+    // The stack of every flood below.
+    GkTA<GkPolyFace*> floodStack(context);
     GkTA<GkPolyEdge*> ring(context);
     // Groups to extract, each closed by a null; moved once classification is
     // done, since moving deletes faces whose edges later pairs still name.
@@ -1057,7 +1065,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 if (status != 1000)
                     return MY_FAIL(status);
                 if (!coincident) {
-                    my_collect_faces(f, group, 0);
+                    my_collect_faces(f, group, 0, &floodStack);
                     place(side, region != nullptr);
                 } else if (!coincident->IsMarked2()) {
                     if (op == 5) {
@@ -1108,7 +1116,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 direction.Unitize();
                 inside = hit && hit->GetNormal(0, 0).Dot(direction) > 0.0;
             }
-            my_collect_faces(f, group, 0);
+            my_collect_faces(f, group, 0, &floodStack);
             place(side, inside);
         }
     }
@@ -1160,7 +1168,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 for (unsigned long k = 0; k < faces.GetSize(); ++k) {
                     if (faces[k]->IsMarked2())
                         continue;
-                    my_collect_faces(faces[k], group, 0);
+                    my_collect_faces(faces[k], group, 0, &floodStack);
                     if (first) {
                         first = 0;
                         continue;
