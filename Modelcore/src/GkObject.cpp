@@ -125,3 +125,19 @@ void GkObject::Dump() const
         gkos_WriteBuffer("  Memory Pool = ");
     gkos_WriteBuffer(" \n");
 }
+
+// Placed last, so that the lines the allocation forms above report stay where they were.
+#include "GkObjectUncleared.h"
+#include "gkos_memory_uncleared.h"
+
+void* GkObjectBlockUncleared(size_t size, GkContext const* context)
+{
+    GkMemPool const* pool = nullptr;
+    if (!context)
+        gkos_ErrorMessage(1001L, "GkObject", __LINE__, (unsigned short const*)0);
+    else
+        pool = context->GetMemPool();
+    void* block = gkos_CallocUncleared(size, 1, pool);
+    my_store_context(block, context);
+    return block;
+}

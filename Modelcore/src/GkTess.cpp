@@ -13,6 +13,7 @@
 #include "GkFaceuse.h"
 #include "GkExtent3d.h"
 #include "GkLoopuse.h"
+#include "GkObjectUncleared.h"
 #include "GkPoly.h"
 #include "GkPolyInternal.h"
 #include "GkPolyWalkInternal.h"
@@ -499,10 +500,13 @@ long GkTess::CreateFaceTessCache(GkFace* face)
     }
     const GkSurfaceTessDriver& d = *m_pSurfaceDriver;
     const double pi = 3.14159265358979323846;
-    GkTessSrfCache* cache = new (*m_pContext) GkTessSrfCache(face, nullptr, m_pSurfaceDriver, d.m_dChordHeightTol,
-                                                             d.m_dAngleTolDeg * pi / 180.0, d.m_dMaxEdgeLength,
-                                                             d.m_dMinEdgeLength, d.m_dMinEdgeLengthRatioUV,
-                                                             d.m_dMaxAspectRatio);
+    // Every field of the cache is written by its constructors (the pools'
+    // inline block slots are written before they are read): clearing its
+    // two kilobytes for every face was wasted.
+    GkTessSrfCache* cache = GkNewUncleared<GkTessSrfCache>(m_pContext, face, nullptr, m_pSurfaceDriver,
+                                                           d.m_dChordHeightTol, d.m_dAngleTolDeg * pi / 180.0,
+                                                           d.m_dMaxEdgeLength, d.m_dMinEdgeLength,
+                                                           d.m_dMinEdgeLengthRatioUV, d.m_dMaxAspectRatio);
     cache->SetTessellationAlgorithm(m_lAlgorithm);
     GkSurface* surface = face->GetSurface();
     if (surface->GetDegree(0) <= 2 && surface->GetDegree(1) <= 2)
