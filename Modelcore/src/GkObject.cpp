@@ -1,7 +1,9 @@
 #include "GkObject.h"
+#include "GkObjectUncleared.h"
 
 #include "GkContext.h"
 #include "gkos_memory.h"
+#include "gkos_memory_uncleared.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -20,6 +22,20 @@ void my_store_context(void* block, GkContext const* context)
 GkContext const* my_read_context(void* block)
 {
     return *reinterpret_cast<GkContext const**>(static_cast<char*>(block) + kContextOffset);
+}
+
+// A block for an object of the context's pool, the context stored in it;
+// cleared unless its class's constructors write every field.
+void* my_context_block(size_t size, GkContext const* context, bool cleared)
+{
+    GkMemPool const* pool = nullptr;
+    if (!context)
+        gkos_ErrorMessage(1001L, "GkObject", __LINE__, (unsigned short const*)0);
+    else
+        pool = context->GetMemPool();
+    void* block = cleared ? gkos_Calloc(size, 1, pool) : gkos_CallocUncleared(size, 1, pool);
+    my_store_context(block, context);
+    return block;
 }
 
 // The blocks handed out by the marking allocation forms whose constructors
@@ -79,14 +95,7 @@ void* GkObject::operator new(size_t size, GkContext const& context)
 
 void* GkObject::operator new(size_t size, GkContext const* context)
 {
-    GkMemPool const* pool = nullptr;
-    if (!context)
-        gkos_ErrorMessage(1001L, "GkObject", __LINE__, (unsigned short const*)0);
-    else
-        pool = context->GetMemPool();
-    void* block = gkos_Calloc(size, 1, pool);
-    my_store_context(block, context);
-    return block;
+    return my_context_block(size, context, true);
 }
 
 void GkObject::operator delete(void* block)
@@ -126,18 +135,7 @@ void GkObject::Dump() const
     gkos_WriteBuffer(" \n");
 }
 
-// Placed last, so that the lines the allocation forms above report stay where they were.
-#include "GkObjectUncleared.h"
-#include "gkos_memory_uncleared.h"
-
 void* GkObjectBlockUncleared(size_t size, GkContext const* context)
 {
-    GkMemPool const* pool = nullptr;
-    if (!context)
-        gkos_ErrorMessage(1001L, "GkObject", __LINE__, (unsigned short const*)0);
-    else
-        pool = context->GetMemPool();
-    void* block = gkos_CallocUncleared(size, 1, pool);
-    my_store_context(block, context);
-    return block;
+    return my_context_block(size, context, false);
 }
