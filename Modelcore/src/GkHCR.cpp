@@ -8,6 +8,7 @@
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkCurveClass.h"
+#include "GkCylinder.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkEdgeuseFrameInternal.h"
@@ -283,6 +284,120 @@ int my_longer_than(const GkCurve& curve, const GkExtent1d& interval, double limi
         q.DistanceBetween(p) > limit * (1.0 + 1e-9))
         return 1;
     return curve.ApproximateLength(interval, 10) > limit ? 1 : 0;
+}
+
+// The silhouette of a cylinder seen along a direction off its axis is the
+// two rulings whose normals lie across the view: straight lines, made here
+// as such with their straight trims instead of traced and fitted. Answers 1
+// with the lines written (3D and UV, the same parameter), 0 when the general
+// tracer is to decide: a view near the axis, a ruling near the edge of the
+// face's angle range, or anything that fails.
+int my_cylinder_silhouettes(const GkContext& context, const GkSurface& surface, const GkExtent2d& domain,
+                            const GkVector3d& V, GkTA<GkCurve*>& curves, GkTA<GkCurve*>& uvCurves)
+{
+    if (!surface.IsKindOf(15013))
+        return 0;
+    const GkCylinder& cylinder = static_cast<const GkCylinder&>(surface);
+    const GkAxis2Placement* placement = cylinder.GetPosition();
+    if (!placement || !cylinder.IsCylinder())
+        return 0;
+    GkVector3d const X = placement->GetXAxis(), Y = placement->GetYAxis(), Z = placement->GetZAxis();
+    // Off the axis by a clear angle: the rulings are well apart across the
+    // view and none runs along it.
+    if (!((Z * V).Length() > 1e-2))
+        return 0;
+    GkExtent2d const step = cylinder.GetSTEPUVDomain();
+    double const a0 = step.m_vMin.x, a1 = step.m_vMax.x;
+    if (!(a0 < a1) || !std::isfinite(a0) || !std::isfinite(a1) || a1 - a0 > 360.0 + 1e-9)
+        return 0;
+    double const h0 = std::fmax(step.m_vMin.y, -1e6), h1 = std::fmin(step.m_vMax.y, 1e6);
+    if (!(h0 < h1))
+        return 0;
+    int const swapped = cylinder.GetSwapUV();
+    // The ruling runs along the NURBS parameter of the height.
+    double const r0 = swapped ? domain.m_vMin.x : domain.m_vMin.y, r1 = swapped ? domain.m_vMax.x : domain.m_vMax.y;
+    double const s0 = swapped ? domain.m_vMin.y : domain.m_vMin.x, s1 = swapped ? domain.m_vMax.y : domain.m_vMax.x;
+    if (!(r0 < r1) || !(s0 < s1))
+        return 0;
+    // cos t X.V + sin t Y.V = 0, in degrees, at t and t + 180.
+    double const pi = 3.14159265358979323846;
+    double const base = std::atan2(-X.Dot(V), Y.Dot(V)) * 180.0 / pi;
+    struct Ruling {
+        double angle;
+        GkVector2d a, b;
+    } found[2];
+    int count = 0;
+    for (int k = 0; k < 2; ++k) {
+        double t = base + 180.0 * k;
+        while (t < a0)
+            t += 360.0;
+        while (t >= a0 + 360.0)
+            t -= 360.0;
+        double const margin = 1e-6 * (a1 - a0);
+        if (t > a1 + margin && t < a0 + 360.0 - margin)
+            continue; // off the surface's turn
+        if (!(t > a0 + margin && t < a1 - margin))
+            return 0; // too near an end of it
+        // The net turns its rulings together: one height finds the circle
+        // parameter of the whole ruling.
+        GkVector2d p;
+        if (cylinder.ConvertUVFromSTEPToNURBS(GkVector2d(t, 0.5 * (h0 + h1)), p) != 1000)
+            return 0;
+        double const sp = swapped ? p.y : p.x;
+        if (!std::isfinite(sp))
+            return 0;
+        double const room = 1e-9 * (s1 - s0);
+        if (sp < s0 - room || sp > s1 + room)
+            continue; // off the face's domain
+        if (!(sp > s0 + room && sp < s1 - room))
+            return 0;
+        found[count].angle = sp;
+        found[count].a = swapped ? GkVector2d(r0, sp) : GkVector2d(sp, r0);
+        found[count].b = swapped ? GkVector2d(r1, sp) : GkVector2d(sp, r1);
+        ++count;
+    }
+    // The larger angle parameter first.
+    if (count == 2 && found[1].angle > found[0].angle)
+        std::swap(found[0], found[1]);
+    GkTA<GkCurve*> made(context), madeUV(context);
+    auto drop = [&]() {
+        for (unsigned long j = 0; j < made.GetSize(); ++j)
+            delete made[j];
+        for (unsigned long j = 0; j < madeUV.GetSize(); ++j)
+            delete madeUV[j];
+    };
+    for (int k = 0; k < count; ++k) {
+        GkVector2d ua = found[k].a, ub = found[k].b;
+        GkVector3d pa, pb, normal;
+        GkVector2d const middle(0.5 * (ua.x + ub.x), 0.5 * (ua.y + ub.y));
+        if (cylinder.EvaluatePoint(ua, pa) != 1000 || cylinder.EvaluatePoint(ub, pb) != 1000 ||
+            cylinder.EvaluateNormal(middle, 1, 1, normal) != 1000) {
+            drop();
+            return 0;
+        }
+        // Each line runs along the view times the surface's normal.
+        if ((pb - pa).Dot(V * normal) < 0.0) {
+            std::swap(ua, ub);
+            std::swap(pa, pb);
+        }
+        GkBSplineCurve* line = nullptr;
+        GkBSplineCurve* uvLine = nullptr;
+        long status = GkBSplineCurve::CreateLineSegment(context, 3, pa, pb, line, 0);
+        if (status == 1000 && line)
+            made.Add(line);
+        if (status == 1000 && line)
+            status = GkBSplineCurve::CreateLineSegment(context, 2, GkVector3d(ua.x, ua.y, 0.0),
+                                                       GkVector3d(ub.x, ub.y, 0.0), uvLine, 0);
+        if (status == 1000 && uvLine)
+            madeUV.Add(uvLine);
+        if (status != 1000 || !line || !uvLine) {
+            drop();
+            return 0;
+        }
+    }
+    curves.Append(made);
+    uvCurves.Append(madeUV);
+    return 1;
 }
 } // namespace
 
@@ -746,8 +861,10 @@ long GkHCR::ComputeSilhouettes()
             for (unsigned long j = 0; j < uvCurves.GetSize(); ++j)
                 delete uvCurves[j];
         };
-        long status = surface->CreateSilhouetteCurves(context, face->GetUVDomain(), m_vViewDirection, 0, &tolerance,
-                                                      &m_dAngleTolerance, &curves, &uvCurves);
+        long status = 1000;
+        if (!my_cylinder_silhouettes(context, *surface, face->GetUVDomain(), m_vViewDirection, curves, uvCurves))
+            status = surface->CreateSilhouetteCurves(context, face->GetUVDomain(), m_vViewDirection, 0, &tolerance,
+                                                     &m_dAngleTolerance, &curves, &uvCurves);
         if (status != 1000) {
             freeCurves();
             return MY_FAIL(status);
