@@ -9,6 +9,7 @@
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
@@ -571,5 +572,79 @@ TEST(HiddenCurves, EdgesAreCutTheSameWhetherTheTreesOrTheirIndexAnswer)
                 }
             }
         EXPECT_GT(cut, 0u) << c.name; // some edges pass behind silhouettes
+    }
+}
+
+// A cylinder's outline in a view off its axis is the two rulings whose
+// normals lie across the view. Away from the seam they are drawn as exact
+// straight segments on the rulings; on the seam the seam edge is the
+// outline. Either way each ruling is drawn end to end, the visible and
+// hidden pieces together. Cylinders about z through the origin: the solid
+// (radius 1, height 2, seam at (1, 0)), the same standing on an unbounded
+// surface, and the hole of radius 0.5 through the cube [-1, 1]^3, whose wall
+// runs its parameters the other way round.
+TEST(HiddenCurves, ACylindersOutlineIsItsTwoRulingsDrawnStraight)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    struct Case {
+        const char* name;
+        GkBrep* (*make)(GkContext const&);
+        double radius, z0, z1;
+        GkVector3d toward;
+        // Both rulings off the seam: how near the exact segments lie (an
+        // unbounded surface evaluates its net a million long).
+        double exact;
+    };
+    Case const cases[] = {
+        {"solid", [](GkContext const& c) { return cylinder(c, GkVector3d(0, 0, 0), 1.0, 2.0); }, 1.0, 0.0, 2.0,
+         GkVector3d(1, 1, 0), 1e-12},
+        {"solid", [](GkContext const& c) { return cylinder(c, GkVector3d(0, 0, 0), 1.0, 2.0); }, 1.0, 0.0, 2.0,
+         GkVector3d(0.3, -0.8, 0.5), 1e-12},
+        {"solid", [](GkContext const& c) { return cylinder(c, GkVector3d(0, 0, 0), 1.0, 2.0); }, 1.0, 0.0, 2.0,
+         GkVector3d(0, 1, 0.3), 0},
+        {"unbounded", [](GkContext const& c) { return cylinder(c, GkVector3d(0, 0, 0), 1.0, 2.0, 1); }, 1.0, 0.0,
+         2.0, GkVector3d(-0.6, 0.2, 0.7), 1e-9},
+        {"hole", [](GkContext const& c) { return box_minus_cylinder(c, 0.5); }, 0.5, -1.0, 1.0,
+         GkVector3d(0.4, -0.7, 1.0), 1e-12},
+        {"hole", [](GkContext const& c) { return box_minus_cylinder(c, 0.5); }, 0.5, -1.0, 1.0,
+         GkVector3d(-1.0, -0.2, 0.6), 1e-12},
+    };
+    for (Case const& k : cases) {
+        std::unique_ptr<GkBrep> brep(k.make(ctx));
+        ASSERT_TRUE(brep) << k.name;
+        GkHCR hcr(ctx, brep.get(), ViewToward(k.toward), 1e-6, 0.01);
+        ASSERT_EQ(1000, hcr.ComputeGlobalVisibility()) << k.name;
+        GkVector3d foot(k.toward.y, -k.toward.x, 0.0);
+        foot.Unitize();
+        foot = k.radius * foot;
+        for (double side : {1.0, -1.0}) {
+            GkVector3d const at = side * foot;
+            double drawn = 0.0;
+            int pieces = 0, straight = 0;
+            for (const GkTA<GkCurve*>* curves : {hcr.GetVisibleCurves(), hcr.GetHiddenCurves()})
+                for (unsigned long i = 0; i < curves->GetSize(); ++i) {
+                    GkCurve const* c = (*curves)[i];
+                    GkExtent1d const natural = c->GetNaturalInterval();
+                    GkVector3d a, b;
+                    c->EvaluatePoint(natural.GetMin(), a);
+                    c->EvaluatePoint(natural.GetMax(), b);
+                    GkVector3d const m = Middle(c);
+                    auto off = [&at](GkVector3d const& p) { return (GkVector3d(p.x, p.y, 0) - at).Length(); };
+                    if (off(a) > 1e-6 || off(b) > 1e-6 || off(m) > 1e-6)
+                        continue;
+                    ++pieces;
+                    drawn += std::fabs(b.z - a.z);
+                    if (c->GetDegree() == 1 && c->IsKindOf(14033) &&
+                        static_cast<GkBSplineCurve const*>(c)->GetNumberControlPoints() == 2 && off(a) < k.exact &&
+                        off(b) < k.exact)
+                        ++straight;
+                    EXPECT_GE(std::fmin(a.z, b.z), k.z0 - 1e-9) << k.name;
+                    EXPECT_LE(std::fmax(a.z, b.z), k.z1 + 1e-9) << k.name;
+                }
+            EXPECT_NEAR(k.z1 - k.z0, drawn, k.exact ? 10.0 * k.exact : 1e-9) << k.name << " " << side;
+            EXPECT_GE(pieces, 1) << k.name << " " << side;
+            if (k.exact)
+                EXPECT_EQ(pieces, straight) << k.name << " " << side;
+        }
     }
 }
