@@ -1018,6 +1018,71 @@ bool my_segment_clear_of_circle(const CircleOfArcs& circle, const GkVector3d& p0
     return true;
 }
 
+// A segment along the axis of a circle's arcs, through a point of the
+// circle, as a ruling of a cylinder against its rim: as for
+// my_arc_meets_ruling the squared distance is the chord to the foot plus
+// the square of the height, each a function of one parameter, so its minima
+// pair the height's least value with the chord's minima over the arcs: at
+// the foot when the arcs pass it and at the arcs' ends. True when each of
+// these, with the segment's mismatch, is within the near bound or beyond the
+// far one.
+bool my_ruling_clear_of_arcs(const CircleOfArcs& circle, const GkCurve& curve, const GkExtent1d& interval,
+                             const GkVector3d& q0, const GkVector3d& q1, double near, double far)
+{
+    const GkVector3d d = q1 - q0;
+    if (!(d.Length() > 1e-300) || !(circle.radius > 0.0))
+        return false;
+    const double h0 = (q0 - circle.centre).Dot(circle.normal), h1 = (q1 - circle.centre).Dot(circle.normal);
+    const GkVector3d foot = q0 - circle.normal * h0;
+    const double r = (foot - circle.centre).Length();
+    const double mismatch = (d * circle.normal).Length() + std::fabs(r - circle.radius) + 1e-9 * circle.radius;
+    if (!(mismatch <= near / 25.0) || !(r > 0.0))
+        return false;
+    const double height =
+        (h0 <= 0.0 && h1 >= 0.0) || (h1 <= 0.0 && h0 >= 0.0) ? 0.0 : std::min(std::fabs(h0), std::fabs(h1));
+    // Angles about the normal from the circle's start.
+    const GkVector3d e1 = (circle.start - circle.centre) * (1.0 / circle.radius);
+    const GkVector3d e2 = circle.normal * e1;
+    const double turn = 6.283185307179586;
+    auto angle = [&](const GkVector3d& p) {
+        const GkVector3d w = p - circle.centre;
+        const double a = std::atan2(w.Dot(e2), w.Dot(e1));
+        return a < 0.0 ? a + turn : a;
+    };
+    auto from = [turn](double a, double base) { return std::fmod(a - base + 2.0 * turn, turn); };
+    GkVector3d ends[2];
+    if (curve.EvaluatePoint(interval.GetMin(), ends[0]) != 1000 ||
+        curve.EvaluatePoint(interval.GetMax(), ends[1]) != 1000)
+        return false;
+    const double footAngle = angle(foot);
+    bool footInside = true;
+    if (!circle.whole) {
+        GkVector3d middle;
+        if (curve.EvaluatePoint(interval.Evaluate(0.5), middle) != 1000)
+            return false;
+        const double a0 = angle(ends[0]);
+        const double sweep = from(angle(ends[1]), a0);
+        // A sweep the ends leave in doubt, or arcs not turning that way.
+        if (!(sweep > 1e-6 && sweep < turn - 1e-6) || !(from(angle(middle), a0) < sweep))
+            return false;
+        const double at = from(footAngle, a0);
+        footInside = at <= sweep + 1e-9 || at >= turn - 1e-9;
+    }
+    const GkVector3d towards = (foot - circle.centre) * (1.0 / r);
+    double values[3];
+    int count = 0;
+    if (footInside)
+        values[count++] = height;
+    for (const GkVector3d& end : ends) {
+        const double chord = circle.radius * ((end - circle.centre) * (1.0 / circle.radius) - towards).Length();
+        values[count++] = std::sqrt(chord * chord + height * height);
+    }
+    for (int k = 0; k < count; ++k)
+        if (!(values[k] + 2.0 * mismatch <= near || values[k] - 2.0 * mismatch > far))
+            return false;
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -1115,9 +1180,11 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
                                          2.0 * std::max(length / 100.0, tol + 1000.0 * my_brep_tolerance(E)));
         } else if (surfaceCheck && straight && !meeting && my_circle_of_arcs(*edgeCurve, E->GetInterval(), edgeRound)) {
             // A ray across a face bounded by a whole circle: what it finds
-            // at the crossings is too near to count, the rest too far.
-            apart = my_segment_clear_of_circle(edgeRound, p0, p1, tol / 4.0,
-                                               2.0 * std::max(length / 100.0, tol + 1000.0 * my_brep_tolerance(E)));
+            // at the crossings is too near to count, the rest too far. So
+            // for a cylinder's ruling against its rim's arcs.
+            const double far = 2.0 * std::max(length / 100.0, tol + 1000.0 * my_brep_tolerance(E));
+            apart = my_segment_clear_of_circle(edgeRound, p0, p1, tol / 4.0, far) ||
+                    my_ruling_clear_of_arcs(edgeRound, *edgeCurve, E->GetInterval(), p0, p1, tol / 4.0, far);
         }
         if (surfaceCheck && !meeting && !apart) {
             GkSolution buffer[20];
