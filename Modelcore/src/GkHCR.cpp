@@ -356,7 +356,8 @@ int my_cylinder_silhouettes(const GkContext& context, const GkSurface& surface, 
         found[count].b = swapped ? GkVector2d(r1, sp) : GkVector2d(sp, r1);
         ++count;
     }
-    // The larger angle parameter first.
+    // The larger angle parameter first, the order the tracer gave them in:
+    // the imprints then split the face as before.
     if (count == 2 && found[1].angle > found[0].angle)
         std::swap(found[0], found[1]);
     GkTA<GkCurve*> made(context), madeUV(context);
