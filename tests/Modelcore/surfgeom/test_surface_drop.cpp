@@ -932,8 +932,8 @@ TEST_F(SurfaceDrop, CirclesAboutACylindersAxisAreIsoLines)
         {"ruling", 1, -2.0, 0.0, 0.0, 0, 1, 0.25, 1.75},
         {"ruling, u around", 0, -2.0, 0.0, 0.0, 0, 1, 0.25, 1.75},
     };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.name);
+    // A failed assertion ends its own case only.
+    auto check = [&](Case const& c) {
         std::unique_ptr<GkCylinder> cylinder(new (ctx) GkCylinder(GkVector3d(0, 0, -1), GkVector3d(1, 0, 0),
                                                                   GkVector3d(0, 1, 0), r, 0.0, 360.0, 2.0,
                                                                   c.swapUV, 0, 0));
@@ -969,7 +969,7 @@ TEST_F(SurfaceDrop, CirclesAboutACylindersAxisAreIsoLines)
         int line = uv->GetDegree() == 1 && uv->GetNumberControlPoints() == 2;
         if (!c.iso) {
             EXPECT_FALSE(line);
-            continue;
+            return;
         }
         ASSERT_TRUE(line);
         GkVector3d a, b;
@@ -984,5 +984,9 @@ TEST_F(SurfaceDrop, CirclesAboutACylindersAxisAreIsoLines)
         EXPECT_NEAR(c.first * scale, (running ? a.y : a.x) - lo, 1e-9);
         EXPECT_NEAR(c.last * scale, (running ? b.y : b.x) - lo, 1e-9);
         EXPECT_LT(deviation, 1e-12);
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
