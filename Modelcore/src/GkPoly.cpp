@@ -743,6 +743,18 @@ void GkPolyBrep::GetPolyShells(GkTA<GkPolyShell*>& shells) const
 
 void GkPolyBrep::GetPolyFaces(GkTA<GkPolyFace*>& faces) const
 {
+    // The walk takes at most each shell's count of faces: the list is given
+    // room for them all at once, as a list of one owner's children is,
+    // instead of doubling its way there through a copy at each step (the
+    // capacity reached is the same).
+    unsigned long total = 0;
+    gkpoly_WalkList(this, [&total](GkTopology* region) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&total](GkTopology* shell) {
+            total += static_cast<GkOwningTopology*>(shell)->GetSize();
+        });
+    });
+    if (total && total < 100000000UL)
+        faces.SetSize(total);
     faces.ReSet();
     gkpoly_WalkList(this, [&faces](GkTopology* region) {
         gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&faces](GkTopology* shell) {
