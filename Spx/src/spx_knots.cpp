@@ -563,12 +563,20 @@ int snap_onto_first(std::vector<Rows*>& sets, int p, double ptol, double tol)
                 if (!(std::fabs(U[i] - U0[i]) <= ptol))
                     return 0;
         }
+    // As below, a set left as it was puts its first row's knots (the
+    // first's then) among the untouched ones, and a later set whose first
+    // row has those knots is passed over.
+    bool untouched = false;
     for (Rows* r : sets) {
+        if (untouched && (*r)[0].U == U0)
+            continue;
         bool moved = false;
         for (const Crv& c : *r)
             moved = moved || c.U != U0;
-        if (!moved)
+        if (!moved) {
+            untouched = true;
             continue;
+        }
         std::vector<std::vector<double>> before;
         if (tol < DBL_MAX) {
             before.reserve(r->size());
