@@ -505,11 +505,16 @@ GkPolyBrep::~GkPolyBrep()
             faces.SetContext(GetContext());
             shells[s]->GetPolyFaces(faces);
             for (unsigned long f = 0; f < faces.GetSize(); ++f) {
-                GkTA<GkPolyLoop*> loops(0, nullptr, 0);
+                // A face's few loops and a loop's few edges are listed on
+                // the stack: a list on the heap for each would cost more
+                // than the deletions it serves (a larger one grows there).
+                GkPolyLoop* loopsBuffer[16];
+                GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
                 loops.SetContext(GetContext());
                 faces[f]->GetPolyLoops(loops);
                 for (unsigned long l = 0; l < loops.GetSize(); ++l) {
-                    GkTA<GkTopology*> edges(0, nullptr, 0);
+                    GkTopology* edgesBuffer[64];
+                    GkTA<GkTopology*> edges(64, edgesBuffer, 0);
                     edges.SetContext(GetContext());
                     loops[l]->GetAll(edges);
                     for (unsigned long e = 0; e < edges.GetSize(); ++e)
@@ -738,6 +743,18 @@ void GkPolyBrep::GetPolyShells(GkTA<GkPolyShell*>& shells) const
 
 void GkPolyBrep::GetPolyFaces(GkTA<GkPolyFace*>& faces) const
 {
+    // The walk takes at most each shell's count of faces: the list is given
+    // room for them all at once, as a list of one owner's children is,
+    // instead of doubling its way there through a copy at each step (the
+    // capacity reached is the same).
+    unsigned long total = 0;
+    gkpoly_WalkList(this, [&total](GkTopology* region) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&total](GkTopology* shell) {
+            total += static_cast<GkOwningTopology*>(shell)->GetSize();
+        });
+    });
+    if (total && total < 100000000UL)
+        faces.SetSize(total);
     faces.ReSet();
     gkpoly_WalkList(this, [&faces](GkTopology* region) {
         gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&faces](GkTopology* shell) {

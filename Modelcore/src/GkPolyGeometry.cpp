@@ -590,7 +590,11 @@ long GkPolyFace::ReverseOrientation()
     const unsigned long n = edges.GetSize();
     if (n <= 2)
         return 1000;
-    GkTA<GkPolyVertex*> ends(0, nullptr, 0);
+    // A difference turns every face it moves: the working lists of a face's
+    // few corners and loops live on the stack as its edges do (a larger face
+    // grows onto the heap).
+    GkPolyVertex* endsBuffer[64];
+    GkTA<GkPolyVertex*> ends(64, endsBuffer, 0);
     ends.SetContext(GetContext());
     for (unsigned long i = 0; i < n; ++i) {
         if (!edges[i]->GetCCWPolyEdge()) {
@@ -609,7 +613,8 @@ long GkPolyFace::ReverseOrientation()
             ends[i]->AddPolyEdge(edges[i]);
     // Swapping successor and predecessor of every edge: each loop keeps its
     // first edge and lists the others backwards.
-    GkTA<GkPolyLoop*> loops(0, nullptr, 0);
+    GkPolyLoop* loopsBuffer[16];
+    GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
     loops.SetContext(GetContext());
     GetPolyLoops(loops);
     GkPolyEdge* loopEdgesBuffer[64];

@@ -253,17 +253,21 @@ GkPolyIntersector::GkPolyIntersector(const GkContext& context, GkPolyBrep* brep,
       m_sTrimNormal(0, 0, 0)
 {
     // Relations run along the intersection curves, and a boolean relates
-    // every vertex it moves from the other into the brep: room for a
-    // quarter of the operands' vertices before the tables first grow. The
-    // tables are only looked up, never walked in order, so their size
+    // every vertex it moves from the other into the brep and, while faces
+    // move, each lamina edge of the moved part to the edge across it: two
+    // offset spheres hold three quarters of the operands' vertices at the
+    // peak, so there is room for that many before the tables first grow
+    // (growing rehashes every entry, more than twice over from a quarter).
+    // The tables are only looked up, never walked in order, so their size
     // changes no result.
     unsigned long vertices = 0;
     if (brep && brep->GetVertexList())
         vertices += brep->GetVertexList()->GetSize();
     if (other && other != brep && other->GetVertexList())
         vertices += other->GetVertexList()->GetSize();
-    m_pForward = new (std::nothrow) GkPolyRelationMap(vertices / 4);
-    m_pInverse = new (std::nothrow) GkPolyRelationMap(vertices / 4);
+    unsigned long const expected = vertices / 4 * 3;
+    m_pForward = new (std::nothrow) GkPolyRelationMap(expected);
+    m_pInverse = new (std::nothrow) GkPolyRelationMap(expected);
 }
 
 GkPolyIntersector::~GkPolyIntersector()

@@ -630,13 +630,44 @@ long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain,
     } else if (gkos_Fabs(gkos_Fabs(direction.x) - 1.0) < 1e-12 && IsClosed(domain, GK_SURF_PARAM_V, nullptr)) {
         endUV.y = startUV.y;
     }
-    GkVector2d const span = endUV - startUV;
+    // Across a closed direction the seam's two sides are the same points. A
+    // line that starts on the side it leaves by starts on the other side,
+    // and one that reaches the seam at its end ends on the side it reaches
+    // it by: else a full circle round a cylinder would go nowhere, and an arc
+    // that ends at the seam would run back.
+    GkVector2d start = startUV;
+    {
+        int const along = direction.x != 0.0 ? 0 : 1;
+        double const sense = along ? direction.y : direction.x;
+        double const lo = along ? domain.m_vMin.y : domain.m_vMin.x;
+        double const hi = along ? domain.m_vMax.y : domain.m_vMax.x;
+        double const near = 1e-9 * (hi - lo);
+        double& s = along ? start.y : start.x;
+        double& e = along ? endUV.y : endUV.x;
+        int const leavesBack = sense > 0.0 ? s >= hi - near : s <= lo + near;
+        int const endsBehind = (e - s) * sense <= near || leavesBack;
+        int const endOnSeam = e <= lo + near || e >= hi - near;
+        if ((leavesBack || (endsBehind && endOnSeam)) && near > 0.0 &&
+            IsClosed(domain, along ? GK_SURF_PARAM_V : GK_SURF_PARAM_U, nullptr)) {
+            if (leavesBack)
+                s = sense > 0.0 ? lo : hi;
+            if ((e - s) * sense <= near && endOnSeam)
+                e = sense > 0.0 ? hi : lo;
+        }
+    }
+    GkVector2d span = endUV - start;
     if (span.Length() < 1e-6 || (gkos_Fabs(span.x) > 1e-6 && gkos_Fabs(span.y) > 1e-6))
         return 1000;
+    // The line is an iso line to the bit: the end's solve may leave the
+    // constant coordinate a rounding off the start's.
+    if (gkos_Fabs(span.x) > gkos_Fabs(span.y))
+        span.y = 0.0;
+    else
+        span.x = 0.0;
 
     GkVector2d const D = span / span.Length();
     double const k = span.Length() / interval.GetLength();
-    GkVector2d const origin = startUV - D * (k * interval.GetMin());
+    GkVector2d const origin = start - D * (k * interval.GetMin());
     GkLine* line = new (context) GkLine(GkVector3d(origin.x, origin.y, 0.0), GkVector3d(D.x, D.y, 0.0), interval, k, 2);
     if (!line) {
         GKSURF_REPORT(1006);
@@ -671,12 +702,19 @@ long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain,
     else if (knots.GetSize() == 3)
         knots.InsertAt(1, (knots[0] + knots[1]) / 2.0, 1);
 
+    // The line is linear in the curve's parameter, the curve and the surface
+    // need not be: a circle whose spans straddle the net's meets the line at
+    // the knots and leaves it between them, symmetrically about each span's
+    // middle. Points a quarter of the way in from either end are held too.
     double largest = 0.0;
-    for (unsigned long i = 1; i < knots.GetSize(); ++i) {
+    for (unsigned long j = 4; j < 4 * knots.GetSize(); ++j) {
+        unsigned long const i = j / 4;
+        double const f = (j % 4) / 4.0;
+        double const t = f == 0.0 ? knots[i] : knots[i - 1] + f * (knots[i] - knots[i - 1]);
         GkVector3d c, uv, s;
-        status = curve.EvaluatePoint(knots[i], c);
+        status = curve.EvaluatePoint(t, c);
         if (status == 1000)
-            status = line->EvaluatePoint(knots[i], uv);
+            status = line->EvaluatePoint(t, uv);
         if (status == 1000)
             status = EvaluatePoint(GkVector2d(uv.x, uv.y), s);
         if (status != 1000) {

@@ -90,6 +90,17 @@ long my_solve_at(const GkSurface& surface, const GkExtent2d& uvBox, const GkCurv
     return status;
 }
 
+// Whether two UV curves start and end within a distance of each other.
+int my_same_ends(const GkBSplineCurve& a, const GkBSplineCurve& b, double distance)
+{
+    GkExtent1d const ia = a.GetNaturalInterval(), ib = b.GetNaturalInterval();
+    GkVector3d a0, a1, b0, b1;
+    if (a.EvaluatePoint(ia.GetMin(), a0) != 1000 || a.EvaluatePoint(ia.GetMax(), a1) != 1000 ||
+        b.EvaluatePoint(ib.GetMin(), b0) != 1000 || b.EvaluatePoint(ib.GetMax(), b1) != 1000)
+        return 0;
+    return (a0 - b0).Length() < distance && (a1 - b1).Length() < distance;
+}
+
 void my_delete_all(GkTA<GkBSplineCurve*>& curves)
 {
     for (unsigned long i = 0; i < curves.GetSize(); ++i)
@@ -511,6 +522,15 @@ long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, con
             return status;
         }
         if (isIso && isoCurve) {
+            // Two starts on either side of a seam give one line, solved a
+            // rounding apart; the second adds nothing.
+            int again = 0;
+            for (unsigned long j = 0; j < uvCurves.GetSize() && !again; ++j)
+                again = my_same_ends(*uvCurves[j], *isoCurve, skipDistance);
+            if (again) {
+                delete isoCurve;
+                continue;
+            }
             uvCurves.Add(isoCurve);
             if (isoDeviation * isoDeviation > m.w)
                 m.w = isoDeviation * isoDeviation;

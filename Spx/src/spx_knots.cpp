@@ -3,6 +3,7 @@
 #include "spx_core.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -523,6 +524,73 @@ bool reduce_rows_piece(Rows& rows, double tol, double* bound)
     return true;
 }
 
+// Sets whose every curve lies knot by knot within ptol of the first set's
+// knots, where the first's distinct interior knots lie more than 4 ptol
+// apart and every interior knot is a number other than 0 between the end
+// knots: each knot then joins the first's knot at its place and no other,
+// no set's multiplicity there exceeds the first's, and the merging below
+// would move every knot onto the first's, insert nothing and bound the move
+// set after set as here. 1: done so (false stands in -1: the move exceeded
+// tol); 0: the merging below decides.
+int snap_onto_first(std::vector<Rows*>& sets, int p, double ptol, double tol)
+{
+    const std::vector<double> U0 = (*sets[0])[0].U;
+    const size_t n = U0.size(), ends = (size_t)p + 1;
+    if (!(ptol >= 0.0) || p < 0 || n < 2 * ends + 1)
+        return 0;
+    // Interior knots between the end knots, in order, free of NaN and 0.
+    auto const plain_interior = [&](const std::vector<double>& U) {
+        if (!(U[ends - 1] < U[ends]) || !(U[n - ends - 1] < U[n - ends]))
+            return false;
+        for (size_t i = ends; i + ends < n; ++i)
+            if (!(U[i] == U[i]) || U[i] == 0.0 || (i > ends && !(U[i - 1] <= U[i])))
+                return false;
+        return true;
+    };
+    if (!std::is_sorted(U0.begin(), U0.end()) || !plain_interior(U0))
+        return 0;
+    for (size_t i = ends + 1; i + ends < n; ++i)
+        if (U0[i] != U0[i - 1] && !(std::fabs(U0[i] - U0[i - 1]) > 4.0 * ptol))
+            return 0;
+    for (Rows* r : sets)
+        for (const Crv& c : *r) {
+            const std::vector<double>& U = c.U;
+            if (U.size() != n || !std::is_sorted(U.begin(), U.end()) || !plain_interior(U) ||
+                std::memcmp(U.data(), U0.data(), sizeof(double) * ends) != 0 ||
+                std::memcmp(U.data() + (n - ends), U0.data() + (n - ends), sizeof(double) * ends) != 0)
+                return 0;
+            for (size_t i = ends; i + ends < n; ++i)
+                if (!(std::fabs(U[i] - U0[i]) <= ptol))
+                    return 0;
+        }
+    // As below, a set left as it was puts its first row's knots (the
+    // first's then) among the untouched ones, and a later set whose first
+    // row has those knots is passed over.
+    bool untouched = false;
+    for (Rows* r : sets) {
+        if (untouched && (*r)[0].U == U0)
+            continue;
+        bool moved = false;
+        for (const Crv& c : *r)
+            moved = moved || c.U != U0;
+        if (!moved) {
+            untouched = true;
+            continue;
+        }
+        std::vector<std::vector<double>> before;
+        if (tol < DBL_MAX) {
+            before.reserve(r->size());
+            for (const Crv& c : *r)
+                before.push_back(c.U);
+        }
+        for (Crv& c : *r)
+            c.U = U0;
+        if (tol < DBL_MAX && deviation_moved(*r, before) > tol)
+            return -1;
+    }
+    return 1;
+}
+
 } // namespace
 
 void spx::reparam_knots(std::vector<double>& U, double a, double b)
@@ -607,6 +675,11 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
                 return true;
         }
     }
+    // Sets on the first one's knots but for knots within the snapping
+    // distance of its own (skins of like sections bring their new profiles
+    // onto the first one so) need no merging.
+    if (int const snapped = snap_onto_first(sets, p, ptol, tol))
+        return snapped > 0;
     // Merged knot values with the largest multiplicity. A knot joins the
     // earliest merged value within ptol; the merged values are also kept
     // sorted (with their order of merging) so that the candidates are found

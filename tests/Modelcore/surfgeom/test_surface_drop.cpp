@@ -5,6 +5,7 @@
 #include "../../../Modelcore/src/GkSurfaceCrossingsKept.h"
 #include "../../../Modelcore/src/GkSurfaceGeomInternal.h"
 #include "GkBSplineCurve.h"
+#include "GkCylinder.h"
 #include "GkOffsetSurface.h"
 #include "GkSolutionArray.h"
 #include "GkSolveBudget.h"
@@ -896,4 +897,96 @@ TEST_F(SurfaceDrop, CrossingsAreGivenAgainOnlyForTheSameCurveRecordSurfaceAndQue
     }
     EXPECT_EQ(nullptr, GkSurfaceCrossingsKept::Current());
     EXPECT_TRUE(solves(*twin, 1e-6, plain));
+}
+
+// Circles about a cylinder's axis at a constant height and rulings along it
+// are the cylinder's iso lines: the drop answers one straight UV line, the
+// same parameter along it to the bit, across the seam the way the curve
+// goes. A circle whose arcs are not the net's is no line: the drop traces it,
+// and what it answers lies on the curve.
+TEST_F(SurfaceDrop, CirclesAboutACylindersAxisAreIsoLines)
+{
+    double const r = 0.5, tolerance = 1e-7;
+    struct Case {
+        const char* name;
+        int swapUV;
+        double z;             // height of the circle, or -2 for the ruling at a quarter turn
+        double start, end;    // degrees
+        int clockwise;        // the circle's frame turned over
+        int iso;              // answered as a line
+        double first, last;   // the running coordinate at the line's ends
+    };
+    Case const cases[] = {
+        {"full circle from the seam", 1, 0.8, 0.0, 360.0, 0, 1, 0.0, 1.0},
+        {"full circle from the seam, clockwise", 1, 0.8, 0.0, 360.0, 1, 1, 1.0, 0.0},
+        {"full circle, u around", 0, -0.3, 0.0, 360.0, 0, 1, 0.0, 1.0},
+        {"full circle, u around, clockwise", 0, -0.3, 0.0, 360.0, 1, 1, 1.0, 0.0},
+        {"half from the seam", 1, 0.5, 0.0, 180.0, 0, 1, 0.0, 0.5},
+        {"half ending at the seam", 1, 0.5, 180.0, 360.0, 0, 1, 0.5, 1.0},
+        {"half ending at the seam, clockwise", 1, 0.5, 0.0, 180.0, 1, 1, 1.0, 0.5},
+        {"quarter of the net", 0, 0.25, 90.0, 180.0, 0, 1, 0.25, 0.5},
+        // One arc over two of the net's: it meets the line at its ends and
+        // middle only.
+        {"quarter across the net's knot", 1, 0.8, 45.0, 135.0, 0, 0, 0.0, 0.0},
+        {"half across the net's knots", 0, 0.8, 45.0, 225.0, 0, 0, 0.0, 0.0},
+        {"ruling", 1, -2.0, 0.0, 0.0, 0, 1, 0.25, 1.75},
+        {"ruling, u around", 0, -2.0, 0.0, 0.0, 0, 1, 0.25, 1.75},
+    };
+    // A failed assertion ends its own case only.
+    auto check = [&](Case const& c) {
+        std::unique_ptr<GkCylinder> cylinder(new (ctx) GkCylinder(GkVector3d(0, 0, -1), GkVector3d(1, 0, 0),
+                                                                  GkVector3d(0, 1, 0), r, 0.0, 360.0, 2.0,
+                                                                  c.swapUV, 0, 0));
+        GkExtent2d const domain = cylinder->GetNaturalUVDomain();
+        int const around = c.swapUV ? 1 : 0; // the coordinate that turns about the axis
+        GkBSplineCurve* made = nullptr;
+        if (c.z == -2.0) {
+            ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(0, r, -0.75), GkVector3d(0, r, 0.75),
+                                                              made, 0));
+        } else {
+            GkAxis2Placement frame;
+            frame.SetCanonical(GkVector3d(0, 0, c.z), GkVector3d(1, 0, 0),
+                               GkVector3d(0, c.clockwise ? -1 : 1, 0));
+            ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, r, c.start, c.end,
+                                                                (GkNurbCircleParam)0, made));
+        }
+        std::unique_ptr<GkBSplineCurve> curve(made);
+        GkExtent1d const interval = curve->GetNaturalInterval();
+        GkTA<GkBSplineCurve*> pieces(ctx);
+        double deviation = -1.0, distance = -1.0;
+        ASSERT_EQ(1000, cylinder->DropCurve(ctx, domain, *curve, interval, tolerance, deviation, distance, pieces));
+        ASSERT_EQ(1u, pieces.GetSize());
+        std::unique_ptr<GkBSplineCurve> uv(pieces[0]);
+        // Whatever the drop answers lifts onto the curve.
+        for (int k = 0; k <= 64; ++k) {
+            double const t = interval.Evaluate(k / 64.0);
+            GkVector3d p, q;
+            ASSERT_EQ(1000, uv->EvaluatePoint(t, p));
+            ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(p.x, p.y), q));
+            EXPECT_LT((q - At(*curve, t)).Length(), 10.0 * tolerance) << t;
+        }
+        EXPECT_LE(deviation, 10.0 * tolerance);
+        int line = uv->GetDegree() == 1 && uv->GetNumberControlPoints() == 2;
+        if (!c.iso) {
+            EXPECT_FALSE(line);
+            return;
+        }
+        ASSERT_TRUE(line);
+        GkVector3d a, b;
+        double w = 0.0;
+        ASSERT_EQ(1000, uv->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, 0, a, w));
+        ASSERT_EQ(1000, uv->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, 1, b, w));
+        int const running = c.z == -2.0 ? 1 - around : around;
+        EXPECT_EQ(running ? a.x : a.y, running ? b.x : b.y);
+        double const lo = running ? domain.m_vMin.y : domain.m_vMin.x;
+        double const size = running ? domain.m_vMax.y - lo : domain.m_vMax.x - lo;
+        double const scale = c.z == -2.0 ? size / 2.0 : size;
+        EXPECT_NEAR(c.first * scale, (running ? a.y : a.x) - lo, 1e-9);
+        EXPECT_NEAR(c.last * scale, (running ? b.y : b.x) - lo, 1e-9);
+        EXPECT_LT(deviation, 1e-12);
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -263,6 +264,62 @@ TEST_F(GkPolyElements, CollectorsFollowRegionShellFaceLoopOrder)
               "  # PolyFaces = 3, # PolyEdges = 9, # PolyVertices = 4\n"
               "     Lamina Edges = 9,  Manifold Edges = 0,  Non-Manifold Edges = 0\n",
               capture.Text());
+}
+
+// The list of faces holds exactly the faces, shell by shell, whatever the
+// array held or could hold before: empty, a caller's buffer smaller than
+// the list, or stale entries beyond the list's end or short of it.
+TEST_F(GkPolyElements, FaceListIsExactWhateverTheArrayHeldBefore)
+{
+    NewBrep();
+    GkPolyVertex* v[3] = {Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(0, 1, 0)};
+    std::vector<GkPolyFace*> expected;
+    for (int count : {9, 1, 10}) {
+        GkPolyFace* first = Face({v[0], v[1], v[2]});
+        expected.push_back(first);
+        for (int k = 1; k < count; ++k)
+            expected.push_back(Face({v[0], v[1], v[2]}, first->GetPolyShell()));
+    }
+    GkPolyFace* stale = expected[0];
+    GkPolyFace* buffer[4];
+    GkTA<GkPolyFace*> fresh(ctx), small(4, buffer, 0), longer(ctx), shorter(ctx);
+    for (int k = 0; k < 30; ++k)
+        longer.Add(stale);
+    shorter.Add(stale);
+    shorter.Add(stale);
+    for (GkTA<GkPolyFace*>* list : {&fresh, &small, &longer, &shorter}) {
+        brep->GetPolyFaces(*list);
+        ASSERT_EQ(expected.size(), list->GetSize());
+        for (size_t k = 0; k < expected.size(); ++k)
+            EXPECT_EQ(expected[k], (*list)[k]) << "face " << k;
+    }
+}
+
+// A face of more corners and more loops than the working lists of turning
+// and deleting hold on the stack: turning lists the corners backwards from
+// the first, and the B-rep still deletes every element once (AddressSanitizer
+// checks the deletion).
+TEST_F(GkPolyElements, LargeFacesTurnAndGoWhole)
+{
+    NewBrep();
+    const int n = 70;
+    std::vector<GkPolyVertex*> corners;
+    for (int k = 0; k < n; ++k)
+        corners.push_back(Vertex(std::cos(2 * 3.141592653589793 * k / n), std::sin(2 * 3.141592653589793 * k / n), 0));
+    GkPolyFace* face = Face(corners);
+    for (int k = 0; k < 20; ++k)
+        new (brep) GkPolyLoop(face); // empty holes
+    ASSERT_EQ(1000, face->ReverseOrientation());
+    GkTA<GkPolyEdge*> edges(ctx);
+    face->GetOuterLoop()->GetPolyEdges(edges);
+    ASSERT_EQ((unsigned long)n, edges.GetSize());
+    // The first edge keeps its place and now starts where it ended.
+    EXPECT_EQ(corners[1], edges[0]->GetStartVertex());
+    for (int k = 1; k < n; ++k)
+        EXPECT_EQ(corners[n + 1 - k == n ? 0 : n + 1 - k], edges[k]->GetStartVertex()) << "edge " << k;
+    EXPECT_EQ(21u, face->GetSize());
+    delete brep;
+    brep = nullptr;
 }
 
 TEST_F(GkPolyElements, StandaloneVertexIsDeletedOnlyWithoutEdges)

@@ -691,6 +691,71 @@ TEST_F(SpxCore, SynchronisingFreshCopiesIsTheCheckedSynchronisation)
     }
 }
 
+// A second curve whose interior knots each lie within the snapping distance
+// (1e-9 of the unit domain at tol 1e-8) of the first one's takes the first
+// one's knots to the bit and keeps its own points to the bit, whether its
+// knots stand alone or split a double knot of the first, and whether the
+// first one's knots lie far apart or only just beyond twice that distance;
+// a knot beyond it is kept apart, both curves refined onto the union.
+TEST_F(SpxCore, KnotsWithinTheSnappingDistanceTakeTheFirstOnes)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> first, second; // interior knots
+        bool snapped;
+    };
+    Case const cases[] = {
+        {"moved alone", {0.3, 0.5, 0.5, 0.8}, {0.3 + 4e-10, 0.5, 0.5, 0.8 - 9e-10}, true},
+        {"double knot split", {0.3, 0.5, 0.5, 0.8}, {0.3, 0.5 - 3e-10, 0.5 + 2e-10, 0.8}, true},
+        {"first's knots close", {0.3, 0.5, 0.5 + 3e-9, 0.8}, {0.3, 0.5 + 5e-10, 0.5 + 2.5e-9, 0.8}, true},
+        {"beyond the distance", {0.3, 0.5, 0.5, 0.8}, {0.3, 0.5, 0.5 + 1.5e-9, 0.8}, false},
+    };
+    for (Case const& c : cases) {
+        // A flat curve: moving its knots by the snapping distance moves it
+        // by far less than tol.
+        OwnCurve shape = cubic();
+        for (cpoint& q : shape.P) {
+            q.x *= 0.01;
+            q.y *= 0.01;
+            q.z *= 0.01;
+        }
+        auto const clamped = [](const std::vector<double>& interior) {
+            std::vector<double> U(4, 0.0);
+            U.insert(U.end(), interior.begin(), interior.end());
+            U.insert(U.end(), 4, 1.0);
+            return U;
+        };
+        std::vector<OwnCurve> own;
+        own.reserve(2); // the records point into themselves
+        own.emplace_back(shape.P, clamped(c.first), 3);
+        std::vector<cpoint> points = shape.P;
+        for (cpoint& q : points)
+            q.y += 0.0025;
+        own.emplace_back(points, clamped(c.second), 3);
+        curve* set[2];
+        for (int k = 0; k < 2; ++k) {
+            set[k] = S_getcur(own[k].pol.last, own[k].c.degree, own[k].kv.last, &ws);
+            ASSERT_EQ(U_curcop(&own[k].c, set[k], &ws), 0) << c.name;
+        }
+        ASSERT_EQ(N_toocct(set, 1, 1e-8, &ws), 0) << c.name;
+        EXPECT_EQ(U_arecco(set, 1), 1) << c.name;
+        for (int k = 0; k < 2; ++k)
+            EXPECT_LT(curve_gap(&own[k].c, set[k]), 1e-8) << c.name << " " << k;
+        if (!c.snapped) {
+            EXPECT_EQ(set[0]->knotvector->last, own[0].kv.last + 1) << c.name;
+            continue;
+        }
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_EQ(set[k]->knotvector->last, own[0].kv.last) << c.name << " " << k;
+            ASSERT_EQ(set[k]->polygon->last, own[k].pol.last) << c.name << " " << k;
+            EXPECT_EQ(0, std::memcmp(set[k]->knotvector->knots, own[0].U.data(), sizeof(double) * own[0].U.size()))
+                << c.name << " " << k;
+            EXPECT_EQ(0, std::memcmp(set[k]->polygon->points, own[k].P.data(), sizeof(cpoint) * own[k].P.size()))
+                << c.name << " " << k;
+        }
+    }
+}
+
 // A curve on another domain is mapped onto the first one's knot by knot:
 // its ends become the domain's ends and every other knot lands exactly where
 // the linear map puts it (an odd count of knots, the last one on its own).
