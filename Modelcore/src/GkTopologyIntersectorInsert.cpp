@@ -7,11 +7,15 @@
 #include "GkMergeInternal.h"
 
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkBrepCache.h"
+#include "GkBrepOps.h"
 #include "GkCEdge.h"
+#include "GkCFace.h"
 #include "GkCacheMgr.h"
 #include "GkCurve.h"
+#include "GkCurveCache.h"
 #include "GkCurveClass.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
@@ -19,6 +23,7 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkLine.h"
 #include "GkLoopuse.h"
 #include "GkObjDelete.h"
 #include "GkPointClass.h"
@@ -29,8 +34,11 @@
 #include "GkVertex.h"
 #include "gkos_error.h"
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
+#include <typeinfo>
+#include <vector>
 
 #define GKTI_REPORT(code) gkos_ErrorMessage((long)(code), "GkTopologyIntersector", __LINE__, (unsigned short const*)0)
 
@@ -552,10 +560,214 @@ struct GkDeletedCurvesScope {
 
 } // namespace
 
+namespace {
+
+// A box that holds the box a curve is given over the interval, whether its
+// span tree's or its governing points': the box of all its control points
+// (the spans' points are convex combinations of them); a line's own box.
+// False for another kind of curve, or a record that does not hold it.
+bool my_curve_hull(const GkCurve& curve, const GkExtent1d& interval, GkExtent3d& hull)
+{
+    if (typeid(curve) == typeid(GkLine))
+        return curve.CalculateBoundingBox(interval, &hull, nullptr) == 1000;
+    if (typeid(curve) != typeid(GkBSplineCurve))
+        return false;
+    const qd_curve* record = static_cast<const GkBSplineCurve&>(curve).GetQdNurbPointer();
+    if (record == nullptr || record->polygon == nullptr || record->polygon->last < 0)
+        return false;
+    for (int32_t i = 0; i <= record->polygon->last; ++i) {
+        const qd_cpoint& p = record->polygon->points[i];
+        if (p.w != -DBL_MAX && !(p.w > 0.0))
+            return false;
+        const GkVector3d q = gkcache_EuclideanPoint(p);
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
+            return false;
+        if (i == 0)
+            hull = GkExtent3d(q);
+        else
+            hull.AddPoint3d(q);
+    }
+    return true;
+}
+
+// A box that holds the one a face is filed with in its B-rep's cache
+// (GkFace::CalculateBoundingBox: its vertices and edge curves, or its
+// surface's box); a composite face is filed with its surface's box.
+bool my_face_hull(const GkFace& face, bool composite, GkExtent3d& hull)
+{
+    GkSurface* const surface = face.GetSurface();
+    if (surface == nullptr)
+        return false;
+    if (composite || !gkface_BoxedByBoundary(&face)) {
+        // Every surface of the B-spline family is boxed by its net, and
+        // cheaply; any other may build a cache to answer.
+        if (!surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
+            return false;
+        return surface->CalculateBoundingBox(face.GetUVDomain(), &hull, nullptr, nullptr) == 1000;
+    }
+    GkVertex* vertexBuffer[64];
+    GkTA<GkVertex*> vertices(64, vertexBuffer, 0);
+    face.GetVertices(vertices);
+    GkExtent3d result;
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        result.AddPoint3d(vertices[i]->GetPoint());
+    GkEdge* edgeBuffer[64];
+    GkTA<GkEdge*> edges(64, edgeBuffer, 0);
+    face.GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        const GkCurve* curve = edges[i]->GetCurve();
+        GkExtent3d piece;
+        if (curve == nullptr || !my_curve_hull(*curve, edges[i]->GetInterval(), piece))
+            return false;
+        result.Union(piece, result);
+    }
+    hull = result;
+    return true;
+}
+
+// Whether two boxes, each grown by its margin and by a rounding allowance
+// besides, stay apart along some axis.
+bool my_hulls_apart(const GkExtent3d& a, double ma, const GkExtent3d& b, double mb)
+{
+    const double size = std::fmax(std::fmax(a.GetMin().GetMaxDimension(), a.GetMax().GetMaxDimension()),
+                                  std::fmax(b.GetMin().GetMaxDimension(), b.GetMax().GetMaxDimension()));
+    if (!std::isfinite(size))
+        return false;
+    const double gap = ma + mb + 1e-9 * (1.0 + size);
+    return a.GetMax().x + gap < b.GetMin().x || b.GetMax().x + gap < a.GetMin().x || a.GetMax().y + gap < b.GetMin().y ||
+           b.GetMax().y + gap < a.GetMin().y || a.GetMax().z + gap < b.GetMin().z || b.GetMax().z + gap < a.GetMin().z;
+}
+
+// A face or composite face of a B-rep as its cache files it under its surface.
+struct my_filed_face {
+    GkSurface* surface;
+    const GkFace* face;
+    bool composite;
+    int hullKnown; // 0 not asked, 1 known, -1 not to be had
+    GkExtent3d hull;
+};
+
+void my_filed_faces(const GkBrep& brep, std::vector<my_filed_face>& filed)
+{
+    const GkContext& context = *brep.GetContext();
+    GkTA<GkFace*> faces(context);
+    brep.GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkSurface* surface = faces[i]->GetSurfacePointer();
+        if (surface != nullptr && surface->GetOwner() == faces[i])
+            filed.push_back({surface, faces[i], false, 0, GkExtent3d()});
+    }
+    GkTA<GkCFace*> composites(context);
+    brep.GetCFaces(composites);
+    for (unsigned long i = 0; i < composites.GetSize(); ++i)
+        if (GkSurface* surface = composites[i]->GetSurfacePointer())
+            filed.push_back({surface, composites[i], true, 0, GkExtent3d()});
+}
+
+} // namespace
+
 long GkTopologyIntersector::IntersectInsertRelate()
 {
     if (m_pBrep == nullptr || m_pOther == nullptr)
         return my_fail(1006);
+    // Nothing to do, as after the insertion of a rounding's own curves: no
+    // isolated vertex, no open or wire edge that takes part, and every pair
+    // of surfaces either registered already, with nothing to merge, or
+    // farther apart than any box of the caches could bring together. The
+    // stage would build both caches only to find that; with both B-reps
+    // making composites already it changes nothing else either.
+    const auto idle = [this]() -> bool {
+        if (!m_pBrep->GetMakeComposites() || !m_pOther->GetMakeComposites())
+            return false;
+        GkBrep* const breps[2] = {m_pBrep, m_pOther};
+        std::vector<my_filed_face> filed[2];
+        for (int side = 0; side < 2; ++side) {
+            const GkBrep& brep = *breps[side];
+            const GkContext& context = *brep.GetContext();
+            GkTA<GkVertex*> vertices(context);
+            brep.GetVertices(vertices);
+            for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+                if (vertices[i]->IsShellVertex())
+                    return false;
+            const bool laminaEdges = m_nLaminaEdgeMode == 1 || m_nLaminaEdgeMode == (side == 0 ? 2 : 3);
+            GkTA<GkEdge*> edges(context);
+            brep.GetEdges(edges);
+            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                GkEdge* edge = edges[i];
+                if ((laminaEdges && edge->IsLamina()) || (m_bWireEdges && edge->IsWire()))
+                    return false;
+                const GkCurve* curve = edge->GetCurve();
+                if (curve != nullptr && curve->GetOwner() == edge && edge->GetType() != GK_TYPE_EDGE)
+                    return false;
+            }
+            // A composite's curve names the composite, whose members are
+            // asked in its place.
+            GkTA<GkCEdge*> composites(context);
+            brep.GetCEdges(composites);
+            GkTA<GkEdge*> members(context);
+            for (unsigned long i = 0; i < composites.GetSize(); ++i) {
+                const GkCurve* curve = composites[i]->GetCurve();
+                if (curve == nullptr)
+                    continue;
+                if (curve->GetOwner() != composites[i] || composites[i]->GetType() != GK_TYPE_CEDGE)
+                    return false;
+                members.ReSet();
+                composites[i]->GetEdges(members);
+                for (unsigned long k = 0; k < members.GetSize(); ++k)
+                    if ((laminaEdges && members[k]->IsLamina()) || (m_bWireEdges && members[k]->IsWire()))
+                        return false;
+            }
+            my_filed_faces(brep, filed[side]);
+        }
+        // As CheckIfHaveExistingSSI finds the pair, and as IIRSurfs then does
+        // nothing: found, no curve, no curve type.
+        const auto registeredIdle = [this](const GkSurface* a, const GkSurface* b) {
+            if (m_pIntersectionTable == nullptr)
+                return false;
+            const GkIntersectionTable& table = *m_pIntersectionTable;
+            bool found = false;
+            for (unsigned long k = 0; k < table.m_aResults.GetSize(); ++k) {
+                if (table.m_aFirstSurfaces[k] != a || table.m_aSecondSurfaces[k] != b)
+                    continue;
+                found = true;
+                const GkIntersectionResults& r = table.m_aResults[k];
+                if (r.m_pCurves != nullptr &&
+                    (r.m_pCurves->GetSize() != 0 || r.m_pTypes == nullptr || r.m_pTypes->GetSize() != 0))
+                    return false;
+            }
+            for (unsigned long k = 0; !found && k < table.m_aResults.GetSize(); ++k)
+                found = table.m_aFirstSurfaces[k] == a && table.m_aSecondSurfaces[k] == nullptr;
+            return found;
+        };
+        const auto ownedByFace = [](const GkSurface* surface) {
+            const GkObject* owner = surface->GetOwner();
+            return owner != nullptr && owner->IsKindOf(GK_TYPE_FACE);
+        };
+        const auto hullOf = [](my_filed_face& f) {
+            if (f.hullKnown == 0)
+                f.hullKnown = my_face_hull(*f.face, f.composite, f.hull) ? 1 : -1;
+            return f.hullKnown == 1;
+        };
+        const double tolA = 10.0 * m_pBrep->GetTolerance();
+        const double tolB = 10.0 * m_pOther->GetTolerance();
+        for (my_filed_face& a : filed[0])
+            for (my_filed_face& b : filed[1]) {
+                if (m_pSubset != nullptr && !IsInSubset(b.surface))
+                    continue;
+                if (registeredIdle(a.surface, b.surface)) {
+                    if (!ownedByFace(a.surface) || !ownedByFace(b.surface))
+                        return false;
+                    continue;
+                }
+                if (!hullOf(a) || !hullOf(b) ||
+                    !my_hulls_apart(a.hull, a.face->GetTolerance() + tolA, b.hull, b.face->GetTolerance() + tolB))
+                    return false;
+            }
+        return true;
+    };
+    if (idle())
+        return 1000;
+
     GkBrepCache* cacheA = my_brep_cache(m_pBrep);
     GkBrepCache* cacheB = my_brep_cache(m_pOther);
     if (cacheA == nullptr || cacheB == nullptr)
