@@ -748,6 +748,10 @@ long GkTopologyIntersector::IntersectInsertRelate()
                 f.hullKnown = my_face_hull(*f.face, f.composite, f.hull) ? 1 : -1;
             return f.hullKnown == 1;
         };
+        // Many faces on both sides are left to the trees: the pairs would
+        // cost more than the caches.
+        if (filed[0].size() * filed[1].size() > 4096)
+            return false;
         const double tolA = 10.0 * m_pBrep->GetTolerance();
         const double tolB = 10.0 * m_pOther->GetTolerance();
         for (my_filed_face& a : filed[0])
