@@ -7,7 +7,6 @@
 #include "GkMergeInternal.h"
 
 #include "GkBSplineCurve.h"
-#include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkBrepCache.h"
 #include "GkBrepOps.h"
@@ -15,7 +14,6 @@
 #include "GkCFace.h"
 #include "GkCacheMgr.h"
 #include "GkCurve.h"
-#include "GkCurveCache.h"
 #include "GkCurveClass.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
@@ -23,7 +21,6 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
-#include "GkLine.h"
 #include "GkLoopuse.h"
 #include "GkObjDelete.h"
 #include "GkPointClass.h"
@@ -34,10 +31,8 @@
 #include "GkVertex.h"
 #include "gkos_error.h"
 
-#include <cfloat>
 #include <cmath>
 #include <memory>
-#include <typeinfo>
 #include <vector>
 
 #define GKTI_REPORT(code) gkos_ErrorMessage((long)(code), "GkTopologyIntersector", __LINE__, (unsigned short const*)0)
@@ -562,69 +557,6 @@ struct GkDeletedCurvesScope {
 
 namespace {
 
-// A box that holds the box a curve is given over the interval, whether its
-// span tree's or its governing points': the box of all its control points
-// (the spans' points are convex combinations of them); a line's own box.
-// False for another kind of curve, or a record that does not hold it.
-bool my_curve_hull(const GkCurve& curve, const GkExtent1d& interval, GkExtent3d& hull)
-{
-    if (typeid(curve) == typeid(GkLine))
-        return curve.CalculateBoundingBox(interval, &hull, nullptr) == 1000;
-    if (typeid(curve) != typeid(GkBSplineCurve))
-        return false;
-    const qd_curve* record = static_cast<const GkBSplineCurve&>(curve).GetQdNurbPointer();
-    if (record == nullptr || record->polygon == nullptr || record->polygon->last < 0)
-        return false;
-    for (int32_t i = 0; i <= record->polygon->last; ++i) {
-        const qd_cpoint& p = record->polygon->points[i];
-        if (p.w != -DBL_MAX && !(p.w > 0.0))
-            return false;
-        const GkVector3d q = gkcache_EuclideanPoint(p);
-        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
-            return false;
-        if (i == 0)
-            hull = GkExtent3d(q);
-        else
-            hull.AddPoint3d(q);
-    }
-    return true;
-}
-
-// A box that holds the one a face is filed with in its B-rep's cache
-// (GkFace::CalculateBoundingBox: its vertices and edge curves, or its
-// surface's box); a composite face is filed with its surface's box.
-bool my_face_hull(const GkFace& face, bool composite, GkExtent3d& hull)
-{
-    GkSurface* const surface = face.GetSurface();
-    if (surface == nullptr)
-        return false;
-    if (composite || !gkface_BoxedByBoundary(&face)) {
-        // Every surface of the B-spline family is boxed by its net, and
-        // cheaply; any other may build a cache to answer.
-        if (!surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
-            return false;
-        return surface->CalculateBoundingBox(face.GetUVDomain(), &hull, nullptr, nullptr) == 1000;
-    }
-    GkVertex* vertexBuffer[64];
-    GkTA<GkVertex*> vertices(64, vertexBuffer, 0);
-    face.GetVertices(vertices);
-    GkExtent3d result;
-    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
-        result.AddPoint3d(vertices[i]->GetPoint());
-    GkEdge* edgeBuffer[64];
-    GkTA<GkEdge*> edges(64, edgeBuffer, 0);
-    face.GetEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        const GkCurve* curve = edges[i]->GetCurve();
-        GkExtent3d piece;
-        if (curve == nullptr || !my_curve_hull(*curve, edges[i]->GetInterval(), piece))
-            return false;
-        result.Union(piece, result);
-    }
-    hull = result;
-    return true;
-}
-
 // Whether two boxes, each grown by its margin and by a rounding allowance
 // besides, stay apart along some axis.
 bool my_hulls_apart(const GkExtent3d& a, double ma, const GkExtent3d& b, double mb)
@@ -745,7 +677,7 @@ long GkTopologyIntersector::IntersectInsertRelate()
         };
         const auto hullOf = [](my_filed_face& f) {
             if (f.hullKnown == 0)
-                f.hullKnown = my_face_hull(*f.face, f.composite, f.hull) ? 1 : -1;
+                f.hullKnown = gkbrep_FaceHull(*f.face, f.composite, f.hull) ? 1 : -1;
             return f.hullKnown == 1;
         };
         // Many faces on both sides are left to the trees: the pairs would
