@@ -68,6 +68,9 @@ private:
     double m_aKnotsBuffer[64];
     GkTA<double> m_aKnots{64, m_aKnotsBuffer, 0};
     int m_bKnotsRead = 0;
+    // Set once a cut has passed the net's shape checks: the net is only read
+    // between cuts, so they would pass again.
+    bool m_bShapeChecked = false;
 };
 
 // GkBSplineSurface::CreateCanonical of the arguments followed by SwapUV of the

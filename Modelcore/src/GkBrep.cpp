@@ -3,6 +3,7 @@
 #include "GkAttribute.h"
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkBrepCache.h"
 #include "GkBrepData.h"
 #include "GkBrepOps.h"
@@ -11,6 +12,7 @@
 #include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkCurve.h"
+#include "GkCurveCache.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkExtent1d.h"
@@ -18,6 +20,7 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkLine.h"
 #include "GkLoop.h"
 #include "GkLoopuse.h"
 #include "GkObjDelete.h"
@@ -38,7 +41,9 @@
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 
+#include <cfloat>
 #include <cmath>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 #include <cstdint>
@@ -487,6 +492,112 @@ long GkBrep::CalculateBoundingBox(GkExtent3d& box, int vertexAndEdgeOnly) const
     box = result;
     return 1000;
 }
+
+// A box that holds the box a curve is given over the interval, whether its
+// span tree's or its governing points': the box of all its control points
+// (the spans' points are convex combinations of them); a line's own box.
+// False for another kind of curve, or a record that does not hold it.
+bool gkbrep_CurveHull(const GkCurve& curve, const GkExtent1d& interval, GkExtent3d& hull)
+{
+    if (typeid(curve) == typeid(GkLine))
+        return curve.CalculateBoundingBox(interval, &hull, nullptr) == 1000;
+    if (typeid(curve) != typeid(GkBSplineCurve) || !interval.IsContainedBy(curve.GetNaturalInterval()))
+        return false;
+    const qd_curve* record = static_cast<const GkBSplineCurve&>(curve).GetQdNurbPointer();
+    if (record == nullptr || record->polygon == nullptr || record->polygon->last < 0)
+        return false;
+    for (int32_t i = 0; i <= record->polygon->last; ++i) {
+        const qd_cpoint& p = record->polygon->points[i];
+        if (p.w != -DBL_MAX && !(p.w > 0.0))
+            return false;
+        const GkVector3d q = gkcache_EuclideanPoint(p);
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
+            return false;
+        if (i == 0)
+            hull = GkExtent3d(q);
+        else
+            hull.AddPoint3d(q);
+    }
+    return true;
+}
+
+// A box that holds the one a face is filed with in its B-rep's cache
+// (GkFace::CalculateBoundingBox: its vertices and edge curves, or its
+// surface's box); a composite face is filed with its surface's box.
+bool gkbrep_FaceHull(const GkFace& face, bool composite, GkExtent3d& hull)
+{
+    GkSurface* const surface = face.GetSurface();
+    if (surface == nullptr)
+        return false;
+    if (composite || !gkface_BoxedByBoundary(&face)) {
+        // Every surface of the B-spline family is boxed by its net, and
+        // cheaply; any other may build a cache to answer.
+        if (!surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
+            return false;
+        return surface->CalculateBoundingBox(face.GetUVDomain(), &hull, nullptr, nullptr) == 1000;
+    }
+    GkVertex* vertexBuffer[64];
+    GkTA<GkVertex*> vertices(64, vertexBuffer, 0);
+    face.GetVertices(vertices);
+    GkExtent3d result;
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        result.AddPoint3d(vertices[i]->GetPoint());
+    GkEdge* edgeBuffer[64];
+    GkTA<GkEdge*> edges(64, edgeBuffer, 0);
+    face.GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        const GkCurve* curve = edges[i]->GetCurve();
+        GkExtent3d piece;
+        if (curve == nullptr || !gkbrep_CurveHull(*curve, edges[i]->GetInterval(), piece))
+            return false;
+        result.Union(piece, result);
+    }
+    hull = result;
+    return true;
+}
+
+// Bounds of the largest extent of the B-rep's box (GkBrep::CalculateBoundingBox
+// with faces): low from its vertices alone, high from the vertices, the
+// edges' hulls and the boxes of the faces not boxed by their boundary, grown
+// by the rounding of the boxes; false where a hull is not to be had.
+bool gkbrep_ExtentBounds(const GkBrep& brep, double& low, double& high)
+{
+    const GkContext& context = *brep.GetContext();
+    GkTA<GkVertex*> vertices(context);
+    brep.GetVertices(vertices);
+    GkExtent3d inner;
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        inner.AddPoint3d(vertices[i]->GetPoint());
+    GkExtent3d outer = inner;
+    GkTA<GkEdge*> edges(context);
+    brep.GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        const GkCurve* curve = edges[i]->GetCurve();
+        GkExtent3d piece;
+        if (curve == nullptr || !gkbrep_CurveHull(*curve, edges[i]->GetInterval(), piece))
+            return false;
+        outer.Union(piece, outer);
+    }
+    GkTA<GkFace*> faces(context);
+    brep.GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        if (gkface_BoxedByBoundary(faces[i]))
+            continue;
+        GkExtent3d piece;
+        if (!gkbrep_FaceHull(*faces[i], false, piece))
+            return false;
+        outer.Union(piece, outer);
+    }
+    if (!vertices.GetSize())
+        return false;
+    const double size = std::fmax(outer.GetMin().GetMaxDimension(), outer.GetMax().GetMaxDimension());
+    if (!std::isfinite(size) || !std::isfinite(inner.GetSize().GetMaxDimension()))
+        return false;
+    low = inner.GetSize().GetMaxDimension();
+    high = outer.GetSize().GetMaxDimension() + 4e-9 * (1.0 + size);
+    return true;
+}
+
 
 namespace {
 

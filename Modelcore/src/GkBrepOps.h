@@ -59,6 +59,19 @@ long gkface_FindIfNaturallyTrimmed(GkFace* face, int trimsSettled, GkExtent2d& d
 // then taken from them, and a box already holding them holds the face's.
 int gkface_BoxedByBoundary(const GkFace* face);
 
+// Boxes that hold the boxes the B-rep gives its elements, without their
+// caches: a curve's over an interval (the box of its control points, a
+// line's own), a face's as a B-rep cache files it (a composite face with its
+// surface's box). False where no such box is to be had cheaply.
+class GkCurve;
+class GkExtent1d;
+class GkExtent3d;
+bool gkbrep_CurveHull(const GkCurve& curve, const GkExtent1d& interval, GkExtent3d& hull);
+bool gkbrep_FaceHull(const GkFace& face, bool composite, GkExtent3d& hull);
+class GkBrep;
+// Bounds of the largest extent of the B-rep's whole box.
+bool gkbrep_ExtentBounds(const GkBrep& brep, double& low, double& high);
+
 // NumberBrep(0, count) that also lists each element it numbers, in its order:
 // the copy clears the ordinals again from the list instead of walking the
 // whole B-rep a second time.

@@ -8,6 +8,7 @@
 
 #include "GkAttribute.h"
 #include "GkBrep.h"
+#include "GkBrepOps.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
@@ -26,6 +27,8 @@
 #include "GkSurface.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
+
+#include <algorithm>
 
 // Reports name the family, whichever of its sources they come from.
 #undef GK_FILE
@@ -77,6 +80,26 @@ int my_open_edges_imprinted(GkTopologyIntersector const& intersector, GkBrep con
             return 0;
     }
     return 1;
+}
+
+// The schedule of gkfillet_SewWithGrowingTolerance reads the model's largest
+// extent only against the tolerances it tries. Bounds of the extent that no
+// tried tolerance falls between answer every one of those comparisons as the
+// extent itself would, without the model's box, which would cut every edge
+// curve's spans only to measure it: extent is then the low bound.
+bool my_extent_decides(const GkBrep& model, double tolerance, double& extent)
+{
+    double low = 0.0, high = 0.0;
+    if (!gkbrep_ExtentBounds(model, low, high))
+        return false;
+    double const below = 0.0008 * low;
+    double const above = 0.0008 * high;
+    double t = std::max(0.1 * tolerance, 1e-12);
+    for (int doublings = 0; doublings <= 64; ++doublings, t *= 2.0)
+        if (!(t < below) && t < above)
+            return false;
+    extent = low;
+    return true;
 }
 
 } // namespace
@@ -291,13 +314,17 @@ long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
         long status = my_TrimAndMerge(errorInfo, tags);
         if (status != 1000)
             return status;
-        GkExtent3d box;
-        GKFE_CHECK(m_pModel->CalculateBoundingBox(box, 0));
+        double extent = 0.0;
+        if (!my_extent_decides(*m_pModel, tolerance, extent)) {
+            GkExtent3d box;
+            GKFE_CHECK(m_pModel->CalculateBoundingBox(box, 0));
+            extent = box.GetSize().GetMaxDimension();
+        }
         GkSewCallBack callBack;
         GkSew sew(callBack, 0.1 * tolerance, 1, 1);
         GkBrep* const model = m_pModel;
         status = gkfillet_SewWithGrowingTolerance(
-            tolerance, box.GetSize().GetMaxDimension(), [&sew, model](double t, unsigned long& open) {
+            tolerance, extent, [&sew, model](double t, unsigned long& open) {
                 sew.SetSewingTolerance(t);
                 unsigned long sewn = 0;
                 double vertexGap = 0.0, edgeGap = 0.0;

@@ -31,6 +31,7 @@
 #include "gkos_error.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -173,6 +174,44 @@ double my_face_deviation(GkEdge const* edge, GkFace const* face, double toleranc
     if (reportFailure)
         GKSEW_REPORT(1001);
     return 1e20;
+}
+
+// Whether the point lies so far from the B-spline (in space, of positive
+// weights) that a point search on it could only answer that there is no
+// point within the tolerance: the curve keeps to the box of its poles, and
+// that box lies beyond twice the tolerance, with room for the rounding of a
+// solve on the curve or on the analytic curve the solve may take for it.
+// (Two closed edges at one vertex share their far end, however far apart.)
+int my_beyond_reach(GkCurve const* curve, GkVector3d const& point, double tolerance)
+{
+    if (curve->GetType() != GK_TYPE_BSPLINE_CURVE || curve->GetDim() != 3 || !(tolerance >= 0.0))
+        return 0;
+    qd_curve const* record = static_cast<GkBSplineCurve const*>(curve)->GetQdNurbPointer();
+    if (!record || !record->polygon || !record->polygon->points || record->polygon->last < 0)
+        return 0;
+    GkExtent3d box;
+    for (int32_t k = 0; k <= record->polygon->last; ++k) {
+        qd_cpoint const& q = record->polygon->points[k];
+        GkVector3d pole(q.x, q.y, q.z);
+        if (q.w != -DBL_MAX) {
+            if (!(q.w > 0.0))
+                return 0;
+            pole = GkVector3d(q.x / q.w, q.y / q.w, q.z / q.w);
+        }
+        if (!(pole.GetMaxDimension() < 1e300))
+            return 0;
+        if (k == 0)
+            box = GkExtent3d(pole);
+        else
+            box.Union(GkExtent3d(pole), box);
+    }
+    GkVector3d const lo = box.GetMin(), hi = box.GetMax();
+    double const dx = std::fmax(std::fmax(lo.x - point.x, point.x - hi.x), 0.0);
+    double const dy = std::fmax(std::fmax(lo.y - point.y, point.y - hi.y), 0.0);
+    double const dz = std::fmax(std::fmax(lo.z - point.z, point.z - hi.z), 0.0);
+    double const scale = 1.0 + std::fmax(point.GetMaxDimension(), std::fmax(lo.GetMaxDimension(), hi.GetMaxDimension()));
+    double const reach = 2.0 * tolerance + 1e-6 * scale;
+    return dx * dx + dy * dy + dz * dz > reach * reach;
 }
 
 } // namespace
@@ -684,7 +723,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                         // derivative is read at the foot.
                         else if (T > 1e-9 * (1.0 + mid.GetMaxDimension()) && gk_SameLine(hc, hi, lc, li))
                             found = 1;
-                        else
+                        else if (!my_beyond_reach(lc, mid, T))
                             GKSEW_CHECK(lc->DropPoint(li, mid, nullptr, T, nullptr, found, foot, footDistance));
                         if (!found)
                             continue;

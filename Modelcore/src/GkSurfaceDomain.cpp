@@ -96,7 +96,11 @@ long GkIsoCurveSource::Make(double value, GkBSplineCurve*& curve)
 // direction's record.
 long GkIsoCurveSource::my_Cut(double value)
 {
-    return gkbsurf_CutIsoRecord(*m_pNurb, m_rContext, m_eConstant, value, nullptr, m_pRecord);
+    long const status =
+        gkbsurf_CutIsoRecord(*m_pNurb, m_rContext, m_eConstant, value, nullptr, m_pRecord, m_bShapeChecked);
+    if (status == 1000)
+        m_bShapeChecked = true;
+    return status;
 }
 
 long GkIsoCurveSource::Continuities(GkBSplineCurve& curve, GkContinuityType& overall,

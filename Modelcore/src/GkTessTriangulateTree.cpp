@@ -486,6 +486,15 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     const GkVector3d normal(0, 0, 1);
     long status = 1000;
 
+    // Most faces met here are small (re-triangulated sides of split
+    // diagonals): their lists stay on the stack.
+    GkPolyEdge* edgeBuffer[256];
+    GkTA<GkPolyEdge*> edges(256, edgeBuffer, 0);
+    // A face of one loop has no hole to bridge: the list its pinch test
+    // makes is the one the cutting starts from, nothing having changed the
+    // face in between.
+    int oneLoop = 0;
+
     // A loop that touches itself at one point passes its vertex there
     // twice, and ears cut across the pinch fold over the part beyond it. The
     // loop parts there into two faces sharing the vertex, each cut on its own.
@@ -493,18 +502,20 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         GkPolyLoop* loopsBuffer[2];
         GkTA<GkPolyLoop*> loops(2, loopsBuffer, 0);
         face->GetPolyLoops(loops);
-        GkPolyEdge* aroundBuffer[256];
-        GkTA<GkPolyEdge*> around(256, aroundBuffer, 0);
-        if (loops.GetSize() == 1)
-            face->GetPolyEdges(around);
+        if (loops.GetSize() == 1) {
+            face->GetPolyEdges(edges);
+            oneLoop = 1;
+        }
         GkPolyEdge* first = nullptr;
         GkPolyEdge* second = nullptr;
-        if (around.GetSize() > 5 && my_find_pinch(around, first, second)) {
+        if (edges.GetSize() > 5 && my_find_pinch(edges, first, second)) {
             GkPolyFace* part = nullptr;
             if ((status = face->SplitLoopAtPinch(first, second, part)) != 1000) {
                 GK_TESS_REPORT(status);
                 return status;
             }
+            GkPolyEdge* aroundBuffer[256];
+            GkTA<GkPolyEdge*> around(256, aroundBuffer, 0);
             GkPolyFace* parts[2] = {face, part};
             for (GkPolyFace* f : parts) {
                 around.ReSet();
@@ -519,16 +530,15 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     }
 
     GkPolyVertex* bridged = nullptr;
-    auto file = [](GkPolyEdge* e, void* where) { return my_add_edge_to_vertex_tree(e, static_cast<GkTree*>(where)); };
-    status = my_bridge_holes(*this, face, cache, 0, 1, tree ? +file : nullptr, tree, bridged);
-    if (status != 1000)
-        return status;
-
-    // Most faces met here are small (re-triangulated sides of split
-    // diagonals): their lists stay on the stack.
-    GkPolyEdge* edgeBuffer[256];
-    GkTA<GkPolyEdge*> edges(256, edgeBuffer, 0);
-    face->GetPolyEdges(edges);
+    if (!oneLoop) {
+        auto file = [](GkPolyEdge* e, void* where) {
+            return my_add_edge_to_vertex_tree(e, static_cast<GkTree*>(where));
+        };
+        status = my_bridge_holes(*this, face, cache, 0, 1, tree ? +file : nullptr, tree, bridged);
+        if (status != 1000)
+            return status;
+        face->GetPolyEdges(edges);
+    }
     if (edges.GetSize() <= 3)
         return 1000;
     // The corners the quadrilateral test measures are scored from the same

@@ -9,7 +9,9 @@
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkBrepCache.h"
+#include "GkBrepOps.h"
 #include "GkCEdge.h"
+#include "GkCFace.h"
 #include "GkCacheMgr.h"
 #include "GkCurve.h"
 #include "GkCurveClass.h"
@@ -31,6 +33,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #define GKTI_REPORT(code) gkos_ErrorMessage((long)(code), "GkTopologyIntersector", __LINE__, (unsigned short const*)0)
 
@@ -552,10 +555,155 @@ struct GkDeletedCurvesScope {
 
 } // namespace
 
+namespace {
+
+// Whether two boxes, each grown by its margin and by a rounding allowance
+// besides, stay apart along some axis.
+bool my_hulls_apart(const GkExtent3d& a, double ma, const GkExtent3d& b, double mb)
+{
+    const double size = std::fmax(std::fmax(a.GetMin().GetMaxDimension(), a.GetMax().GetMaxDimension()),
+                                  std::fmax(b.GetMin().GetMaxDimension(), b.GetMax().GetMaxDimension()));
+    if (!std::isfinite(size))
+        return false;
+    const double gap = ma + mb + 1e-9 * (1.0 + size);
+    return a.GetMax().x + gap < b.GetMin().x || b.GetMax().x + gap < a.GetMin().x || a.GetMax().y + gap < b.GetMin().y ||
+           b.GetMax().y + gap < a.GetMin().y || a.GetMax().z + gap < b.GetMin().z || b.GetMax().z + gap < a.GetMin().z;
+}
+
+// A face or composite face of a B-rep as its cache files it under its surface.
+struct my_filed_face {
+    GkSurface* surface;
+    const GkFace* face;
+    bool composite;
+    int hullKnown; // 0 not asked, 1 known, -1 not to be had
+    GkExtent3d hull;
+};
+
+void my_filed_faces(const GkBrep& brep, std::vector<my_filed_face>& filed)
+{
+    const GkContext& context = *brep.GetContext();
+    GkTA<GkFace*> faces(context);
+    brep.GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkSurface* surface = faces[i]->GetSurfacePointer();
+        if (surface != nullptr && surface->GetOwner() == faces[i])
+            filed.push_back({surface, faces[i], false, 0, GkExtent3d()});
+    }
+    GkTA<GkCFace*> composites(context);
+    brep.GetCFaces(composites);
+    for (unsigned long i = 0; i < composites.GetSize(); ++i)
+        if (GkSurface* surface = composites[i]->GetSurfacePointer())
+            filed.push_back({surface, composites[i], true, 0, GkExtent3d()});
+}
+
+} // namespace
+
 long GkTopologyIntersector::IntersectInsertRelate()
 {
     if (m_pBrep == nullptr || m_pOther == nullptr)
         return my_fail(1006);
+    // Nothing to do, as after the insertion of a rounding's own curves: no
+    // isolated vertex, no open or wire edge that takes part, and every pair
+    // of surfaces either registered already, with nothing to merge, or
+    // farther apart than any box of the caches could bring together. The
+    // stage would build both caches only to find that; with both B-reps
+    // making composites already it changes nothing else either.
+    const auto idle = [this]() -> bool {
+        if (!m_pBrep->GetMakeComposites() || !m_pOther->GetMakeComposites())
+            return false;
+        GkBrep* const breps[2] = {m_pBrep, m_pOther};
+        std::vector<my_filed_face> filed[2];
+        for (int side = 0; side < 2; ++side) {
+            const GkBrep& brep = *breps[side];
+            const GkContext& context = *brep.GetContext();
+            GkTA<GkVertex*> vertices(context);
+            brep.GetVertices(vertices);
+            for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+                if (vertices[i]->IsShellVertex())
+                    return false;
+            const bool laminaEdges = m_nLaminaEdgeMode == 1 || m_nLaminaEdgeMode == (side == 0 ? 2 : 3);
+            GkTA<GkEdge*> edges(context);
+            brep.GetEdges(edges);
+            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                GkEdge* edge = edges[i];
+                if ((laminaEdges && edge->IsLamina()) || (m_bWireEdges && edge->IsWire()))
+                    return false;
+                const GkCurve* curve = edge->GetCurve();
+                if (curve != nullptr && curve->GetOwner() == edge && edge->GetType() != GK_TYPE_EDGE)
+                    return false;
+            }
+            // A composite's curve names the composite, whose members are
+            // asked in its place.
+            GkTA<GkCEdge*> composites(context);
+            brep.GetCEdges(composites);
+            GkTA<GkEdge*> members(context);
+            for (unsigned long i = 0; i < composites.GetSize(); ++i) {
+                const GkCurve* curve = composites[i]->GetCurve();
+                if (curve == nullptr)
+                    continue;
+                if (curve->GetOwner() != composites[i] || composites[i]->GetType() != GK_TYPE_CEDGE)
+                    return false;
+                members.ReSet();
+                composites[i]->GetEdges(members);
+                for (unsigned long k = 0; k < members.GetSize(); ++k)
+                    if ((laminaEdges && members[k]->IsLamina()) || (m_bWireEdges && members[k]->IsWire()))
+                        return false;
+            }
+            my_filed_faces(brep, filed[side]);
+        }
+        // As CheckIfHaveExistingSSI finds the pair, and as IIRSurfs then does
+        // nothing: found, no curve, no curve type.
+        const auto registeredIdle = [this](const GkSurface* a, const GkSurface* b) {
+            if (m_pIntersectionTable == nullptr)
+                return false;
+            const GkIntersectionTable& table = *m_pIntersectionTable;
+            bool found = false;
+            for (unsigned long k = 0; k < table.m_aResults.GetSize(); ++k) {
+                if (table.m_aFirstSurfaces[k] != a || table.m_aSecondSurfaces[k] != b)
+                    continue;
+                found = true;
+                const GkIntersectionResults& r = table.m_aResults[k];
+                if (r.m_pCurves != nullptr &&
+                    (r.m_pCurves->GetSize() != 0 || r.m_pTypes == nullptr || r.m_pTypes->GetSize() != 0))
+                    return false;
+            }
+            for (unsigned long k = 0; !found && k < table.m_aResults.GetSize(); ++k)
+                found = table.m_aFirstSurfaces[k] == a && table.m_aSecondSurfaces[k] == nullptr;
+            return found;
+        };
+        const auto ownedByFace = [](const GkSurface* surface) {
+            const GkObject* owner = surface->GetOwner();
+            return owner != nullptr && owner->IsKindOf(GK_TYPE_FACE);
+        };
+        const auto hullOf = [](my_filed_face& f) {
+            if (f.hullKnown == 0)
+                f.hullKnown = gkbrep_FaceHull(*f.face, f.composite, f.hull) ? 1 : -1;
+            return f.hullKnown == 1;
+        };
+        // Many faces on both sides are left to the trees: the pairs would
+        // cost more than the caches.
+        if (filed[0].size() * filed[1].size() > 4096)
+            return false;
+        const double tolA = 10.0 * m_pBrep->GetTolerance();
+        const double tolB = 10.0 * m_pOther->GetTolerance();
+        for (my_filed_face& a : filed[0])
+            for (my_filed_face& b : filed[1]) {
+                if (m_pSubset != nullptr && !IsInSubset(b.surface))
+                    continue;
+                if (registeredIdle(a.surface, b.surface)) {
+                    if (!ownedByFace(a.surface) || !ownedByFace(b.surface))
+                        return false;
+                    continue;
+                }
+                if (!hullOf(a) || !hullOf(b) ||
+                    !my_hulls_apart(a.hull, a.face->GetTolerance() + tolA, b.hull, b.face->GetTolerance() + tolB))
+                    return false;
+            }
+        return true;
+    };
+    if (idle())
+        return 1000;
+
     GkBrepCache* cacheA = my_brep_cache(m_pBrep);
     GkBrepCache* cacheB = my_brep_cache(m_pOther);
     if (cacheA == nullptr || cacheB == nullptr)

@@ -68,4 +68,49 @@ TEST(IntersectInsertRelate, BoxesApartAreLeftAlone)
     delete b;
 }
 
+// Surface pairs registered beforehand with nothing found are not asked
+// again; whether the operands already make composites changes nothing but
+// that switch, which the run leaves set either way.
+TEST(IntersectInsertRelate, RegisteredPairsAreNotIntersectedAgain)
+{
+    struct Case {
+        int composites; // both operands make composites before the run
+        int registered; // every pair of their surfaces is registered, empty
+        unsigned long common, edges;
+    };
+    const Case cases[] = {{1, 0, 6, 21}, {1, 1, 0, 12}, {0, 1, 0, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "composites " << c.composites << " registered " << c.registered);
+        GkContext ctx{1000, 200, 200, 200};
+        GkBrep* a = AxisBox(ctx, GkVector3d(0, 0, 0), 2.0);
+        GkBrep* b = AxisBox(ctx, GkVector3d(1, 1, 1), 2.0);
+        a->SetMakeComposites(c.composites);
+        b->SetMakeComposites(c.composites);
+        GkTopologyIntersector ti(ctx, a, b, 1e-6, 0.3490658503988659);
+        if (c.registered) {
+            GkTA<GkFace*> fa(ctx), fb(ctx);
+            a->GetFaces(fa);
+            b->GetFaces(fb);
+            GkTA<GkCurve*> curves(ctx), uv1(ctx), uv2(ctx);
+            GkTA<GkTsectCurveType> types(ctx);
+            GkTA<double> deviations(ctx);
+            for (unsigned long i = 0; i < fa.GetSize(); ++i)
+                for (unsigned long j = 0; j < fb.GetSize(); ++j)
+                    ASSERT_EQ(1000, ti.RegisterExistingSSI(fa[i]->GetSurface(), fb[j]->GetSurface(), curves, uv1,
+                                                           uv2, types, deviations));
+        }
+        ASSERT_EQ(1000, ti.IntersectInsertRelate());
+        GkTA<GkEdge*> ea(ctx), eb(ctx);
+        ti.GetCommonEdges(ea, eb);
+        EXPECT_EQ(c.common, ea.GetSize());
+        for (GkBrep* brep : {a, b}) {
+            EXPECT_EQ(c.edges, CountOf(ctx, brep).edges);
+            EXPECT_EQ(0, brep->GetEditInProgress());
+            EXPECT_EQ(1, brep->GetMakeComposites());
+        }
+        delete a;
+        delete b;
+    }
+}
+
 } // namespace

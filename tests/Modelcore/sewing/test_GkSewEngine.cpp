@@ -6,6 +6,7 @@
 #include "support/GkLooseFaces.h"
 #include "support/GkTopoBuilder.h"
 
+#include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -13,6 +14,7 @@
 #include "GkFace.h"
 #include "GkLine.h"
 #include "GkPointClass.h"
+#include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
 #include "GkSew.h"
 #include "GkVertex.h"
@@ -463,6 +465,47 @@ TEST_F(SewEngine, CopiesOfOneSplineAreGluedLikeCurvesApart)
             between += faces.GetSize() == 2 ? 1 : 0;
         }
         EXPECT_EQ(1u, between);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        delete brep;
+    }
+}
+
+// Two discs whose circles start at one point: closed edges at one vertex
+// once the vertices meet, so each pair of them is asked whether one lies on
+// the other. Circles touching there from either side are kept apart; a
+// circle and its copy turned by a hair about its axis (within the sewing's
+// tolerance, but no copy of its record) are glued.
+TEST_F(SewEngine, ClosedEdgesAtOneVertexAreGluedOnlyWhereTheyLieTogether)
+{
+    struct Case {
+        char const* name;
+        GkVector3d centre;
+        GkVector3d xAxis;
+        unsigned long sewn, edges;
+    };
+    double const hair = 1e-9;
+    for (Case const& c : {Case{"touching", GkVector3d(2, 0, 0), GkVector3d(-1, 0, 0), 0, 2},
+                          Case{"turned copy", GkVector3d(0, 0, 0), GkVector3d(std::cos(hair), std::sin(hair), 0), 1,
+                               1}}) {
+        SCOPED_TRACE(c.name);
+        GkAxis2Placement first;
+        GkAxis2Placement second;
+        ASSERT_EQ(1000, second.SetCanonical(c.centre, c.xAxis, GkVector3d(0, 0, 1) * c.xAxis));
+        GkBrep* brep = GkPrimitiveCreation::CreateCircle(ctx, 1e-6, 1.0, first);
+        GkBrep* other = GkPrimitiveCreation::CreateCircle(ctx, 1e-6, 1.0, second);
+        ASSERT_NE(nullptr, brep);
+        ASSERT_NE(nullptr, other);
+        ASSERT_EQ(1000, brep->MergeBrep(*other, 0, 0, 0));
+        delete other;
+        ASSERT_EQ(2u, Count(brep, 0));
+        ASSERT_EQ(2u, Count(brep, 1));
+        GkSewCallBack callBack;
+        GkSew sew(callBack, 1e-6, 1, 1);
+        Result const r = Sew(sew, brep);
+        ASSERT_EQ(1000, r.status);
+        EXPECT_EQ(c.sewn, r.sewn);
+        EXPECT_EQ(c.edges, Count(brep, 0));
+        EXPECT_EQ(1u, Count(brep, 1));
         EXPECT_EQ(1000, brep->ValidatePointers());
         delete brep;
     }
