@@ -201,7 +201,8 @@ int my_straight_curve_solve(const MyStraightSpan& one, const MyStraightSpan& two
 // points: when they all keep clear of a straight span across the view, on
 // one side of its line or beyond one of its ends, by more than the reach of
 // a curve solve (with room for its rounding), the two cannot meet.
-int my_hull_clear_of_span(const GkCurve& curve, const MyStraightSpan& span, const GkVector3d& V, double reach)
+int my_hull_clear_of_span(const GkCurve& curve, const GkExtent1d& interval, const MyStraightSpan& span,
+                          const GkVector3d& V, double reach)
 {
     if (!curve.IsKindOf(14033) || curve.GetDim() != 3)
         return 0;
@@ -209,13 +210,27 @@ int my_hull_clear_of_span(const GkCurve& curve, const MyStraightSpan& span, cons
     unsigned long const n = spline.GetNumberControlPoints();
     if (n == 0 || n > 64)
         return 0;
+    // Over the interval only the control points whose basis functions reach
+    // into it count (those of the knot spans it covers): a piece of a closed
+    // curve lies in a hull far smaller than the whole curve's.
+    unsigned long first = 0, last = n - 1;
+    unsigned long const degree = curve.GetDegree();
+    double knots[64 + 16];
+    if (degree >= 1 && n + degree + 1 <= sizeof knots / sizeof knots[0] &&
+        spline.GetNumberNaturalKnots() == n + degree + 1 && spline.GetKnotsExpert(0, n + degree, knots) == 1000 &&
+        interval.GetMin() <= interval.GetMax()) {
+        while (first < n - 1 && knots[first + degree + 1] < interval.GetMin())
+            ++first;
+        while (last > first && knots[last] > interval.GetMax())
+            --last;
+    }
     double const length = std::sqrt(span.length2);
     GkVector3d const along = (1.0 / length) * span.d;
     GkVector3d const side = V * along;
     double const scale = 1.0 + span.far;
     double const clear = 4.0 * reach + 1e-9 * scale;
     int left = 1, right = 1, before = 1, after = 1;
-    for (unsigned long i = 0; i < n && (left || right || before || after); ++i) {
+    for (unsigned long i = first; i <= last && (left || right || before || after); ++i) {
         GkVector3d p;
         double weight = 0.0;
         if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, p, weight) != 1000 || !(weight > 0.0) ||
@@ -1211,8 +1226,8 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
             m_pSpanMemo = new MySpanMemo;
         MyStraightSpan const& second = m_pSpanMemo->Get(edge, *other, otherInterval, V);
         if (span.straight && second.straight ? my_segments_apart(span, second, V, reach)
-            : span.straight                   ? my_hull_clear_of_span(*other, span, V, reach)
-            : second.straight                 ? my_hull_clear_of_span(*curve, second, V, reach)
+            : span.straight                   ? my_hull_clear_of_span(*other, otherInterval, span, V, reach)
+            : second.straight                 ? my_hull_clear_of_span(*curve, interval, second, V, reach)
                                               : 0)
             continue;
         auto cut = [&](const GkSolution& solution) -> long {
