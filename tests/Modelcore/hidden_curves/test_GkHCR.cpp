@@ -643,8 +643,9 @@ TEST(HiddenCurves, ACylindersOutlineIsItsTwoRulingsDrawnStraight)
                 }
             EXPECT_NEAR(k.z1 - k.z0, drawn, k.exact ? 10.0 * k.exact : 1e-9) << k.name << " " << side;
             EXPECT_GE(pieces, 1) << k.name << " " << side;
-            if (k.exact)
+            if (k.exact) {
                 EXPECT_EQ(pieces, straight) << k.name << " " << side;
+            }
         }
     }
 }
