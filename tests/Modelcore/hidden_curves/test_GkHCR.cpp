@@ -677,7 +677,7 @@ TEST(HiddenCurves, AHolesRimsAreDrawnWholeAndSeenThroughTheOpening)
                 int const n = 400;
                 double along = 0.0, zSum = 0.0;
                 int onRim = 1;
-                GkVector3d last;
+                GkVector3d last(0.0, 0.0, 0.0);
                 for (int k = 0; k <= n && onRim; ++k) {
                     GkVector3d p;
                     c->EvaluatePoint(natural.Evaluate((double)k / n), p);
