@@ -8,6 +8,8 @@
 #include "GkCrvOnSurf.h"
 #include "GkCacheMgr.h"
 #include "GkCurve.h"
+#include "GkCylinder.h"
+#include "GkCylinderFeetInternal.h"
 #include "GkEdge.h"
 #include "GkExtent2d.h"
 #include "GkExtentNd.h"
@@ -224,6 +226,19 @@ long my_binormal_from(const GkEdgeuse& use, double t, int noTrimCurves, const Gk
             status = surface->LocalPointSolve(domain, 0, P, domain.ClampPoint2d(*seed), found, foot);
             if (status == 1000 && found && foot.m_sStart.m_dValue <= tolerance) {
                 UV = GkVector2d(foot.m_sStart.m_dParameters[0], foot.m_sStart.m_dParameters[1]);
+                seeded = 1;
+            }
+        }
+        // A cylinder's foot is closed form: the whole-surface solve would
+        // build the cylinder's tree for it. A point on a whole turn's seam
+        // has two, and goes the long way to choose its side.
+        if (!seeded && surface->IsKindOf(15013)) {
+            unsigned long count = 0;
+            GkVector2d feet[2];
+            if (gkcyl_PointFeet(*static_cast<const GkCylinder*>(surface), domain, P, tolerance, count, feet) ==
+                    1000 &&
+                count == 1) {
+                UV = feet[0];
                 seeded = 1;
             }
         }

@@ -201,7 +201,8 @@ int my_straight_curve_solve(const MyStraightSpan& one, const MyStraightSpan& two
 // points: when they all keep clear of a straight span across the view, on
 // one side of its line or beyond one of its ends, by more than the reach of
 // a curve solve (with room for its rounding), the two cannot meet.
-int my_hull_clear_of_span(const GkCurve& curve, const MyStraightSpan& span, const GkVector3d& V, double reach)
+int my_hull_clear_of_span(const GkCurve& curve, const GkExtent1d& interval, const MyStraightSpan& span,
+                          const GkVector3d& V, double reach)
 {
     if (!curve.IsKindOf(14033) || curve.GetDim() != 3)
         return 0;
@@ -209,13 +210,27 @@ int my_hull_clear_of_span(const GkCurve& curve, const MyStraightSpan& span, cons
     unsigned long const n = spline.GetNumberControlPoints();
     if (n == 0 || n > 64)
         return 0;
+    // Over the interval only the control points whose basis functions reach
+    // into it count (those of the knot spans it covers): a piece of a closed
+    // curve lies in a hull far smaller than the whole curve's.
+    unsigned long first = 0, last = n - 1;
+    unsigned long const degree = curve.GetDegree();
+    double knots[64 + 16];
+    if (degree >= 1 && n + degree + 1 <= sizeof knots / sizeof knots[0] &&
+        spline.GetNumberNaturalKnots() == n + degree + 1 && spline.GetKnotsExpert(0, n + degree, knots) == 1000 &&
+        interval.GetMin() <= interval.GetMax()) {
+        while (first < n - 1 && knots[first + degree + 1] < interval.GetMin())
+            ++first;
+        while (last > first && knots[last] > interval.GetMax())
+            --last;
+    }
     double const length = std::sqrt(span.length2);
     GkVector3d const along = (1.0 / length) * span.d;
     GkVector3d const side = V * along;
     double const scale = 1.0 + span.far;
     double const clear = 4.0 * reach + 1e-9 * scale;
     int left = 1, right = 1, before = 1, after = 1;
-    for (unsigned long i = 0; i < n && (left || right || before || after); ++i) {
+    for (unsigned long i = first; i <= last && (left || right || before || after); ++i) {
         GkVector3d p;
         double weight = 0.0;
         if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, p, weight) != 1000 || !(weight > 0.0) ||
@@ -272,6 +287,106 @@ int my_straight_point_solve(const MyStraightSpan& span, const GkVector3d& P, con
     written = 1;
     return 1;
 }
+// The curve solve of a circular arc against a straight span that starts on
+// one of the arc's ends and runs along the arc's tangent there, as a
+// cylinder's outline ruling meets its rim. Across the view the circle is an
+// ellipse, and its signed distance from the span's line is K + R cos(theta -
+// phi): at a tangent line (|K| = R) it keeps one sign and is zero only at the
+// shared end, and it stays within the solve's reach only on a short piece of
+// arc next to that end, where the distance grows away from it. The solver
+// would answer that contact alone, but only after subdividing down to the
+// width of its rounding around the double zero. Answers 1 with that contact
+// in single, 0 for the solver.
+// The arc test of a classified curve, made once for all the spans it meets.
+struct MyArcMemo {
+    int tried = 0, arc = 0;
+    GkAxis2Placement placement;
+    double radius = 0.0;
+};
+
+int my_tangent_arc_end_solve(const GkCurve& curve, const GkExtent1d& interval, const MyStraightSpan& span,
+                             const GkVector3d& V, double reach, MyArcMemo& memo, GkSolution& single)
+{
+    if (!span.straight || !curve.IsKindOf(14033) || curve.GetDim() != 3 || curve.GetDegree() != 2)
+        return 0;
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+    if (!spline.IsRational() || !(interval.GetMin() < interval.GetMax()))
+        return 0;
+    GkVector3d P[2];
+    if (curve.EvaluatePoint(interval.GetMin(), P[0]) != 1000 || curve.EvaluatePoint(interval.GetMax(), P[1]) != 1000)
+        return 0;
+    double const scale = 1.0 + std::fmax(span.far, std::fmax(P[0].Length(), P[1].Length()));
+    double const end = 1e-9 * scale;
+    GkVector3d const* E[2] = {&span.A, &span.B};
+    int shared = 0, ci = 0, sj = 0;
+    double apart = 0.0;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            double const d = my_across(P[i] - *E[j], V).Length();
+            if (d <= end) {
+                ++shared;
+                ci = i;
+                sj = j;
+                apart = d;
+            }
+        }
+    if (shared != 1)
+        return 0;
+    if (!memo.tried) {
+        memo.tried = 1;
+        double a0 = 0.0, a1 = 0.0;
+        double const size = 1.0 + std::fmax(P[0].Length(), P[1].Length());
+        memo.arc = spline.IsArc(20, 1e-12 * size, memo.placement, memo.radius, a0, a1) && memo.radius > 0.0 &&
+                   std::isfinite(memo.radius);
+    }
+    if (!memo.arc)
+        return 0;
+    const GkAxis2Placement& arc = memo.placement;
+    double const r = memo.radius;
+    double const length = std::sqrt(span.length2);
+    GkVector3d m = V * ((1.0 / length) * span.d);
+    double const ml = m.Length();
+    if (!(ml > 0.5))
+        return 0;
+    m = (1.0 / ml) * m;
+    double const alpha = r * m.Dot(arc.GetXAxis()), beta = r * m.Dot(arc.GetYAxis());
+    double const R = std::sqrt(alpha * alpha + beta * beta);
+    double const K = m.Dot(arc.GetOrigin() - *E[sj]);
+    if (!std::isfinite(R) || !std::isfinite(K) || !(R > 1e3 * reach) ||
+        !(std::fabs(R - std::fabs(K)) <= 1e-13 * (R + std::fabs(K) + scale)))
+        return 0;
+    // The arc's other end off the span, and the span's far end beyond the
+    // piece of arc within reach of the line (the distance there is about
+    // R s^2 / 2 for an angle s from the contact).
+    double const near = 4.0 * r * std::sqrt(reach / R) + reach;
+    if (!(my_distance_to_span(span, P[1 - ci], V) > 1e3 * reach) ||
+        !(my_across(*E[1 - sj] - *E[sj], V).Length() > 10.0 * near))
+        return 0;
+    // A knot span lying wholly within reach of the line is answered by the
+    // solver as a stretch of contact, not as the point: every knot inside
+    // the interval well off the line.
+    double knotBuffer[32];
+    GkTA<double> knots(32, knotBuffer, 0);
+    knots.SetContext(curve.GetContext());
+    if (spline.GetKnots(knots, nullptr) != 1000)
+        return 0;
+    for (unsigned long k = 0; k < knots.GetSize(); ++k) {
+        double const t = knots[k];
+        if (!(t > interval.GetMin() && t < interval.GetMax()))
+            continue;
+        GkVector3d Q;
+        if (curve.EvaluatePoint(t, Q) != 1000 || !(std::fabs(m.Dot(Q - *E[sj])) > 1e3 * reach))
+            return 0;
+    }
+    single = GkSolution();
+    single.m_lType = GK_ST_SINGLE_VALUE;
+    single.m_lNumParameters = 2;
+    single.m_sStart.m_dParameters[0] = ci ? interval.GetMax() : interval.GetMin();
+    single.m_sStart.m_dParameters[1] = sj ? span.b : span.a;
+    single.m_sStart.m_dValue = apart;
+    return 1;
+}
+
 // Whether the ten-chord length of the curve over the interval exceeds the
 // limit. That polyline runs from the interval's first point to its last one,
 // so it is never shorter than the straight distance between them but for a
@@ -1047,6 +1162,7 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
 
     GkVector3d const& V = m_vViewDirection;
     MyStraightSpan const span = my_straight_span(*curve, interval, V);
+    MyArcMemo arcMemo;
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
         GkVertex* vertex = static_cast<GkVertex*>(vertices[i]);
         GkVector3d const P = vertex->GetPoint();
@@ -1110,8 +1226,8 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
             m_pSpanMemo = new MySpanMemo;
         MyStraightSpan const& second = m_pSpanMemo->Get(edge, *other, otherInterval, V);
         if (span.straight && second.straight ? my_segments_apart(span, second, V, reach)
-            : span.straight                   ? my_hull_clear_of_span(*other, span, V, reach)
-            : second.straight                 ? my_hull_clear_of_span(*curve, second, V, reach)
+            : span.straight                   ? my_hull_clear_of_span(*other, otherInterval, span, V, reach)
+            : second.straight                 ? my_hull_clear_of_span(*curve, interval, second, V, reach)
                                               : 0)
             continue;
         auto cut = [&](const GkSolution& solution) -> long {
@@ -1148,6 +1264,12 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
         int written = 0;
         if (span.straight && second.straight && my_straight_curve_solve(span, second, V, reach, single, written)) {
             if (written && (status = cut(single)) != 1000)
+                return status;
+            continue;
+        }
+        if (!span.straight && second.straight &&
+            my_tangent_arc_end_solve(*curve, interval, second, V, reach, arcMemo, single)) {
+            if ((status = cut(single)) != 1000)
                 return status;
             continue;
         }

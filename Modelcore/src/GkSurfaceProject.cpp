@@ -10,6 +10,8 @@
 #include "GkCrvOnSurf.h"
 #include "GkCurveCache.h"
 #include "GkCurveSolveInternal.h"
+#include "GkCylinder.h"
+#include "GkCylinderFeetInternal.h"
 #include "GkOffsetSurface.h"
 #include "GkSurfaceCache.h"
 #include "GkSurfaceDropCurve.h"
@@ -20,6 +22,7 @@
 #include "gkos_math.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -367,6 +370,197 @@ long my_march_span(my_march& m, const GkBSplineCurve& span, double t0, double t1
     return 1000;
 }
 
+// The measures of a drop's UV curves, and the choice between them: each
+// curve's deviation from the space curve (and the snap onto an iso line at a
+// pole), the curve further off of two whose boxes meet dropped, and the
+// curves far off dropped where others lie close.
+long my_measure_drop(const GkSurface& surface, const GkContext& context, const GkBSplineCurve& curve,
+                     const GkExtent2d& uvBox, double tolerance, int measureFit, double w, double& fitDeviation,
+                     double& surfaceDistance, GkTA<GkBSplineCurve*>& uvCurves)
+{
+    long status = 1000;
+    surfaceDistance = gkos_Sqrt(w);
+
+    GkTA<double> deviations(context);
+    for (unsigned long i = 0; i < uvCurves.GetSize(); ++i) {
+        double deviation = 0.0;
+        // The deviations choose between curves and bound the snap onto an
+        // iso line at a pole; a lone curve, for a caller that takes no
+        // measure, has no use for its own but where the snap is tried.
+        int const measured = measureFit || uvCurves.GetSize() != 1;
+        status = measured ? my_uv_curve_deviation(surface, curve, *uvCurves[i], deviation) : 1000;
+        if (status == 1000)
+            status = my_snap_to_iso(surface, curve, uvBox, tolerance, measured, *uvCurves[i], deviation);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        deviations.Add(deviation);
+    }
+
+    // Of two curves whose UV boxes meet, the one further off the space curve goes.
+    for (unsigned long i = 1; i < uvCurves.GetSize();) {
+        GkExtent3d boxI;
+        status = uvCurves[i]->CalculateBoundingBox(uvCurves[i]->GetNaturalInterval(), &boxI, nullptr);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        int removed = 0;
+        for (unsigned long j = 0; j < i; ++j) {
+            GkExtent3d boxJ;
+            status = uvCurves[j]->CalculateBoundingBox(uvCurves[j]->GetNaturalInterval(), &boxJ, nullptr);
+            if (status != 1000) {
+                GKSURF_REPORT(status);
+                return status;
+            }
+            if (boxI.AreDisjoint(boxJ))
+                continue;
+            unsigned long const gone = deviations[j] < deviations[i] || deviations[j] == deviations[i] ? i : j;
+            delete uvCurves[gone];
+            uvCurves.RemoveAt(gone, 1);
+            deviations.RemoveAt(gone, 1);
+            removed = 1;
+            break;
+        }
+        if (!removed)
+            ++i;
+    }
+
+    for (unsigned long i = 0; i < deviations.GetSize(); ++i)
+        if (deviations[i] > fitDeviation)
+            fitDeviation = deviations[i];
+
+    if (fitDeviation > 10.0 * tolerance && uvCurves.GetSize() > 1) {
+        int anyClose = 0;
+        for (unsigned long i = 0; i < deviations.GetSize(); ++i)
+            anyClose |= deviations[i] < tolerance;
+        if (anyClose) {
+            fitDeviation = 0.0;
+            for (unsigned long i = 0; i < uvCurves.GetSize();) {
+                if (deviations[i] < tolerance) {
+                    if (deviations[i] > fitDeviation)
+                        fitDeviation = deviations[i];
+                    ++i;
+                } else {
+                    delete uvCurves[i];
+                    uvCurves.RemoveAt(i, 1);
+                    deviations.RemoveAt(i, 1);
+                }
+            }
+        }
+    }
+    return 1000;
+}
+
+} // namespace
+
+long gkcyl_PointFeet(const GkCylinder& cylinder, const GkExtent2d& uvBox, const GkVector3d& point, double distance,
+                     unsigned long& count, GkVector2d* feet)
+{
+    count = 0;
+    GkAxis2Placement placement;
+    double radius = 0.0;
+    if (cylinder.GetCanonical(placement, radius) != 1000 || !(radius > 0.0))
+        return 1001;
+    GkVector3d const d = point - placement.GetOrigin();
+    double const x = d.Dot(placement.GetXAxis()), y = d.Dot(placement.GetYAxis()), h = d.Dot(placement.GetZAxis());
+    if (!(x * x + y * y > 1e-6 * radius * radius))
+        return 1001;
+    GkExtent2d const step = cylinder.GetSTEPUVDomain();
+    double const pi = 3.141592653589793;
+    double angle = std::atan2(y, x) * 180.0 / pi;
+    angle -= 360.0 * std::floor((angle - step.m_vMin.x) / 360.0);
+    GkVector2d uv;
+    if (cylinder.ConvertUVFromSTEPToNURBS(GkVector2d(angle, h), uv) != 1000)
+        return 1001;
+    GkSurfParamType ruling = GK_SURF_PARAM_V;
+    cylinder.GetLinearParamExtent(&ruling);
+    int const around = ruling == GK_SURF_PARAM_V ? 0 : 1;
+    GkExtent2d const natural = cylinder.GetNaturalUVDomain();
+    double const lo = around ? natural.m_vMin.y : natural.m_vMin.x;
+    double const hi = around ? natural.m_vMax.y : natural.m_vMax.x;
+    double& a = around ? uv.y : uv.x;
+    GkVector2d twin = uv;
+    int twinned = 0;
+    if (step.m_vMax.x - step.m_vMin.x >= 360.0 - 1e-9 && hi > lo) {
+        double const near = 1e-9 * (hi - lo);
+        if (a <= lo + near || a >= hi - near) {
+            a = lo;
+            (around ? twin.y : twin.x) = hi;
+            twinned = 1;
+        }
+    }
+    GkVector2d const found[2] = {uv, twin};
+    for (int k = 0; k <= twinned; ++k) {
+        if (!uvBox.ContainsPoint2d(found[k], 1e-12))
+            continue;
+        GkVector3d on;
+        if (cylinder.EvaluatePoint(found[k], on) != 1000 || !((on - point).Length() <= distance))
+            return 1001;
+        feet[count++] = found[k];
+    }
+    return count ? 1000 : 1001;
+}
+
+namespace {
+
+// A drop onto a cylinder that is its iso line from every start: the starts
+// and the end's solve in closed form, the tree of the cylinder left unbuilt.
+// 1001 where any start gives no iso line; the caller then drops the curve
+// the general way, from the beginning.
+long my_cylinder_iso_drop(const GkCylinder& cylinder, const GkContext& context, const GkExtent2d& uvBox,
+                          const GkBSplineCurve& curve, const GkExtent1d& tInterval, double tolerance,
+                          double skipDistance, GkTA<GkBSplineCurve*>& uvCurves, double& w)
+{
+    w = 0.0;
+    GkVector3d start, end;
+    if (curve.EvaluatePoint(tInterval.Evaluate(0.0), start) != 1000 ||
+        curve.EvaluatePoint(tInterval.GetMax(), end) != 1000)
+        return 1001;
+    unsigned long starts = 0, ends = 0;
+    GkVector2d feet[2], endFeet[2];
+    // A closed curve's end is its start: its feet, found once, are held to
+    // the end's closer distance, which a start must meet then too.
+    int const closed = std::memcmp(&start, &end, sizeof start) == 0;
+    if (closed) {
+        if (gkcyl_PointFeet(cylinder, uvBox, end, 10.0 * tolerance, ends, endFeet) != 1000)
+            return 1001;
+        starts = ends;
+        feet[0] = endFeet[0];
+        feet[1] = endFeet[1];
+    } else if (gkcyl_PointFeet(cylinder, uvBox, start, 30.0 * tolerance, starts, feet) != 1000 ||
+               gkcyl_PointFeet(cylinder, uvBox, end, 10.0 * tolerance, ends, endFeet) != 1000) {
+        return 1001;
+    }
+    // The iso test's solve for the end is answered from the closed form.
+    GkIsoEndSolve endSolve;
+    endSolve.Hold(&cylinder, uvBox, end, 10.0 * tolerance, ends, endFeet[0]);
+    for (unsigned long X = 0; X < starts; ++X) {
+        int isIso = 0;
+        double deviation = 0.0;
+        GkBSplineCurve* line = nullptr;
+        long const status = cylinder.DropIsoCurve(context, uvBox, curve, tInterval, feet[X], 10.0 * tolerance, isIso,
+                                                  deviation, line);
+        if (status != 1000 || !isIso || !line) {
+            delete line;
+            my_delete_all(uvCurves);
+            return 1001;
+        }
+        int again = 0;
+        for (unsigned long j = 0; j < uvCurves.GetSize() && !again; ++j)
+            again = my_same_ends(*uvCurves[j], *line, skipDistance);
+        if (again) {
+            delete line;
+            continue;
+        }
+        uvCurves.Add(line);
+        if (deviation * deviation > w)
+            w = deviation * deviation;
+    }
+    return 1000;
+}
+
 } // namespace
 
 long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, const GkBSplineCurve& curve,
@@ -382,6 +576,22 @@ long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, con
     double const length = tInterval.GetLength();
     GkVector2d const boxSize = uvBox.GetSize();
     double const du = boxSize.x, dv = boxSize.y;
+    double const skipDistance = std::min((du + 1.0 + dv) / 10000.0, std::min(du, dv) / 1000.0);
+
+    // A circle about a cylinder's axis or a ruling of it needs neither the
+    // cylinder's tree for its starts nor a trace.
+    if (IsKindOf(15013)) {
+        double w = 0.0;
+        if (my_cylinder_iso_drop(static_cast<const GkCylinder&>(*this), context, uvBox, curve, tInterval, tolerance,
+                                 skipDistance, uvCurves, w) == 1000) {
+            long const status = my_measure_drop(*this, context, curve, uvBox, tolerance, measureFit, w, fitDeviation,
+                                                surfaceDistance, uvCurves);
+            if (status != 1000)
+                return status;
+            owner.Release();
+            return 1000;
+        }
+    }
 
     // ---- start candidates --------------------------------------------------------
     GkSolution candidateBuffer[10];
@@ -475,7 +685,6 @@ long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, con
 
     std::unique_ptr<my_search_cache> heldCache;
     GkCurveCache* curveCache = nullptr;
-    double const skipDistance = std::min((du + 1.0 + dv) / 10000.0, std::min(du, dv) / 1000.0);
     // Every candidate's iso-line test solves for the curve's end point alike:
     // with more than one, the answer is kept for the others.
     std::optional<GkIsoEndSolve> isoEnds;
@@ -636,77 +845,9 @@ long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, con
 
     if (uvCurves.GetSize() == 0)
         return m.result != 1000 ? m.result : 1001;
-    surfaceDistance = gkos_Sqrt(m.w);
-
-    GkTA<double> deviations(context);
-    for (unsigned long i = 0; i < uvCurves.GetSize(); ++i) {
-        double deviation = 0.0;
-        // The deviations choose between curves and bound the snap onto an
-        // iso line at a pole; a lone curve, for a caller that takes no
-        // measure, has no use for its own but where the snap is tried.
-        int const measured = measureFit || uvCurves.GetSize() != 1;
-        status = measured ? my_uv_curve_deviation(*this, curve, *uvCurves[i], deviation) : 1000;
-        if (status == 1000)
-            status = my_snap_to_iso(*this, curve, uvBox, tolerance, measured, *uvCurves[i], deviation);
-        if (status != 1000) {
-            GKSURF_REPORT(status);
-            return status;
-        }
-        deviations.Add(deviation);
-    }
-
-    // Of two curves whose UV boxes meet, the one further off the space curve goes.
-    for (unsigned long i = 1; i < uvCurves.GetSize();) {
-        GkExtent3d boxI;
-        status = uvCurves[i]->CalculateBoundingBox(uvCurves[i]->GetNaturalInterval(), &boxI, nullptr);
-        if (status != 1000) {
-            GKSURF_REPORT(status);
-            return status;
-        }
-        int removed = 0;
-        for (unsigned long j = 0; j < i; ++j) {
-            GkExtent3d boxJ;
-            status = uvCurves[j]->CalculateBoundingBox(uvCurves[j]->GetNaturalInterval(), &boxJ, nullptr);
-            if (status != 1000) {
-                GKSURF_REPORT(status);
-                return status;
-            }
-            if (boxI.AreDisjoint(boxJ))
-                continue;
-            unsigned long const gone = deviations[j] < deviations[i] || deviations[j] == deviations[i] ? i : j;
-            delete uvCurves[gone];
-            uvCurves.RemoveAt(gone, 1);
-            deviations.RemoveAt(gone, 1);
-            removed = 1;
-            break;
-        }
-        if (!removed)
-            ++i;
-    }
-
-    for (unsigned long i = 0; i < deviations.GetSize(); ++i)
-        if (deviations[i] > fitDeviation)
-            fitDeviation = deviations[i];
-
-    if (fitDeviation > 10.0 * tolerance && uvCurves.GetSize() > 1) {
-        int anyClose = 0;
-        for (unsigned long i = 0; i < deviations.GetSize(); ++i)
-            anyClose |= deviations[i] < tolerance;
-        if (anyClose) {
-            fitDeviation = 0.0;
-            for (unsigned long i = 0; i < uvCurves.GetSize();) {
-                if (deviations[i] < tolerance) {
-                    if (deviations[i] > fitDeviation)
-                        fitDeviation = deviations[i];
-                    ++i;
-                } else {
-                    delete uvCurves[i];
-                    uvCurves.RemoveAt(i, 1);
-                    deviations.RemoveAt(i, 1);
-                }
-            }
-        }
-    }
+    status = my_measure_drop(*this, context, curve, uvBox, tolerance, measureFit, m.w, fitDeviation, surfaceDistance, uvCurves);
+    if (status != 1000)
+        return status;
     owner.Release();
     return 1000;
 }

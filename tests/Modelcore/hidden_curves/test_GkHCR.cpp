@@ -643,8 +643,60 @@ TEST(HiddenCurves, ACylindersOutlineIsItsTwoRulingsDrawnStraight)
                 }
             EXPECT_NEAR(k.z1 - k.z0, drawn, k.exact ? 10.0 * k.exact : 1e-9) << k.name << " " << side;
             EXPECT_GE(pieces, 1) << k.name << " " << side;
-            if (k.exact)
+            if (k.exact) {
                 EXPECT_EQ(pieces, straight) << k.name << " " << side;
+            }
         }
+    }
+}
+
+// The rims of a hole's wall meet its outline rulings at the rulings' ends,
+// where each ruling runs along the rim's tangent across the view. Each rim
+// is still drawn end to end, the visible and hidden pieces together. The
+// top rim of the hole of radius 0.5 through the cube [-1, 1]^3, seen from
+// above, is wholly visible; of the bottom rim only what shows through the
+// top opening: the points whose line of sight, shifted by w = 2 |Vxy| / Vz
+// across the opening, stays within it, an arc of 2 r arccos(w / 2r).
+TEST(HiddenCurves, AHolesRimsAreDrawnWholeAndSeenThroughTheOpening)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkVector3d const views[] = {GkVector3d(0.1, -0.15, 1.0), GkVector3d(-0.2, 0.1, 1.0), GkVector3d(0.4, -0.7, 1.0),
+                                GkVector3d(0.3, 0.25, 0.9)};
+    double const r = 0.5;
+    std::unique_ptr<GkBrep> brep(box_minus_cylinder(ctx, r));
+    ASSERT_TRUE(brep);
+    for (GkVector3d const& toward : views) {
+        GkHCR hcr(ctx, brep.get(), ViewToward(toward), 1e-6, 0.01);
+        ASSERT_EQ(1000, hcr.ComputeGlobalVisibility());
+        double length[2][2] = {{0.0, 0.0}, {0.0, 0.0}}; // [bottom, top][hidden, visible]
+        for (int visible = 0; visible < 2; ++visible) {
+            const GkTA<GkCurve*>* curves = visible ? hcr.GetVisibleCurves() : hcr.GetHiddenCurves();
+            for (unsigned long i = 0; i < curves->GetSize(); ++i) {
+                GkCurve const* c = (*curves)[i];
+                GkExtent1d const natural = c->GetNaturalInterval();
+                int const n = 400;
+                double along = 0.0, zSum = 0.0;
+                int onRim = 1;
+                GkVector3d last(0.0, 0.0, 0.0);
+                for (int k = 0; k <= n && onRim; ++k) {
+                    GkVector3d p;
+                    c->EvaluatePoint(natural.Evaluate((double)k / n), p);
+                    onRim = std::fabs(std::hypot(p.x, p.y) - r) < 1e-6 && std::fabs(std::fabs(p.z) - 1.0) < 1e-9;
+                    if (k)
+                        along += (p - last).Length();
+                    zSum += p.z;
+                    last = p;
+                }
+                if (onRim)
+                    length[zSum > 0.0][visible] += along;
+            }
+        }
+        double const w = 2.0 * std::hypot(toward.x, toward.y) / toward.z;
+        double const through = w < 2.0 * r ? 2.0 * r * std::acos(w / (2.0 * r)) : 0.0;
+        double const rim = 2.0 * M_PI * r;
+        EXPECT_NEAR(rim, length[1][1], 1e-5) << toward.x << " " << toward.y;
+        EXPECT_NEAR(0.0, length[1][0], 1e-9) << toward.x << " " << toward.y;
+        EXPECT_NEAR(through, length[0][1], 1e-5) << toward.x << " " << toward.y;
+        EXPECT_NEAR(rim - through, length[0][0], 1e-5) << toward.x << " " << toward.y;
     }
 }

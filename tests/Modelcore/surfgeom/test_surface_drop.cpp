@@ -2,6 +2,7 @@
 // iso-line recognition, the steps of the tracing drop driven by a small
 // marching loop, and the steps of the lifting.
 
+#include "../../../Modelcore/src/GkCylinderFeetInternal.h"
 #include "../../../Modelcore/src/GkSurfaceCrossingsKept.h"
 #include "../../../Modelcore/src/GkSurfaceGeomInternal.h"
 #include "GkBSplineCurve.h"
@@ -988,5 +989,61 @@ TEST_F(SurfaceDrop, CirclesAboutACylindersAxisAreIsoLines)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         check(c);
+    }
+}
+
+// A point's feet on a cylinder in closed form: the point pushed radially onto
+// the cylinder, one foot off the seam, both sides' on it, none off the face's
+// turn, off the axis's reach, or farther off than asked.
+TEST_F(SurfaceDrop, CylinderFeetAreThePointsRadialProjection)
+{
+    double const r = 0.5;
+    struct Case {
+        const char* name;
+        int swapUV;
+        double turn;       // degrees of the cylinder
+        GkVector3d point;
+        double distance;
+        long status;
+        unsigned long count;
+    };
+    Case const cases[] = {
+        {"on the surface", 0, 360.0, GkVector3d(0.3, 0.4, 0.25), 1e-9, 1000, 1},
+        {"on the surface, v around", 1, 360.0, GkVector3d(-0.3, -0.4, -0.75), 1e-9, 1000, 1},
+        {"outside within the distance", 1, 360.0, GkVector3d(0.0, -0.5 - 1e-7, 0.5), 2e-7, 1000, 1},
+        {"outside beyond the distance", 0, 360.0, GkVector3d(0.0, -0.5 - 1e-5, 0.5), 1e-6, 1001, 0},
+        {"on the seam", 0, 360.0, GkVector3d(0.5, 0.0, 0.8), 1e-9, 1000, 2},
+        {"on the seam, v around", 1, 360.0, GkVector3d(0.5, 0.0, 0.8), 1e-9, 1000, 2},
+        {"on a half's start", 0, 180.0, GkVector3d(0.5, 0.0, 0.0), 1e-9, 1000, 1},
+        {"off a half's turn", 0, 180.0, GkVector3d(0.0, -0.5, 0.0), 1e-9, 1001, 0},
+        {"on the axis", 0, 360.0, GkVector3d(0.0, 0.0, 0.0), 1.0, 1001, 0},
+        {"beyond the height", 0, 360.0, GkVector3d(0.0, 0.5, 1.5), 1e-9, 1001, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GkCylinder> cylinder(new (ctx) GkCylinder(GkVector3d(0, 0, -1), GkVector3d(1, 0, 0),
+                                                                  GkVector3d(0, 1, 0), r, 0.0, c.turn, 2.0,
+                                                                  c.swapUV, 0, 0));
+        GkExtent2d const domain = cylinder->GetNaturalUVDomain();
+        unsigned long count = 9;
+        GkVector2d feet[2];
+        EXPECT_EQ(c.status, gkcyl_PointFeet(*cylinder, domain, c.point, c.distance, count, feet));
+        EXPECT_EQ(c.count, c.status == 1000 ? count : 0u);
+        if (c.status != 1000)
+            continue;
+        GkVector3d const radial(c.point.x, c.point.y, 0.0);
+        GkVector3d const projection =
+            GkVector3d(0.0, 0.0, c.point.z) + (r / radial.Length()) * radial;
+        for (unsigned long k = 0; k < count; ++k) {
+            GkVector3d on;
+            ASSERT_EQ(1000, cylinder->EvaluatePoint(feet[k], on));
+            EXPECT_LT((on - projection).Length(), 1e-12) << k;
+        }
+        if (count == 2) {
+            int const around = c.swapUV ? 1 : 0;
+            EXPECT_EQ(around ? domain.m_vMin.y : domain.m_vMin.x, around ? feet[0].y : feet[0].x);
+            EXPECT_EQ(around ? domain.m_vMax.y : domain.m_vMax.x, around ? feet[1].y : feet[1].x);
+            EXPECT_EQ(around ? feet[0].x : feet[0].y, around ? feet[1].x : feet[1].y);
+        }
     }
 }
