@@ -15,6 +15,7 @@
 #include "GkCurveClass.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkEndTouchesKnown.h"
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
@@ -649,6 +650,97 @@ int my_face_keeps_uv(GkFace const* face, GkVector2d const& uv)
     if (face->PointClassify(uv, 0, 0, where) != 1000)
         return 1; // undecided: the surface solver's answer stands
     return where.GetPointClass() != GK_POINT_UNKNOWN;
+}
+
+thread_local int t_endTouchesKnown = 0; // live GkEndTouchesKnown scopes
+
+// The box of the curve a B-rep curve solve is walking the trees with, while
+// a GkEndTouchesKnown scope is live.
+struct GkQueryCurveBox {
+    GkCurve const* curve;
+    GkExtent1d interval;
+    GkExtent3d box;
+};
+thread_local GkQueryCurveBox const* t_queryCurveBox = nullptr;
+
+struct GkQueryCurveBoxScope {
+    GkQueryCurveBoxScope(GkQueryCurveBox const* box) : m_pOuter(t_queryCurveBox) { t_queryCurveBox = box; }
+    ~GkQueryCurveBoxScope() { t_queryCurveBox = m_pOuter; }
+    GkQueryCurveBox const* m_pOuter;
+};
+
+// The ends of the curve over the interval at which the face has a vertex,
+// within the reach of the tolerances (see GkEndTouchesKnown).
+struct GkEndVertices {
+    double reach = 0.0;
+    GkVector3d points[2];
+    int atVertex[2] = {0, 0};
+
+    // 0 when a point cannot be had, no end then at a vertex.
+    int Find(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval, double tolerance)
+    {
+        reach = tolerance + BoundaryReach(face);
+        double const ends[2] = {interval.GetMin(), interval.GetMax()};
+        GkVertex* vertexRoom[32];
+        GkTA<GkVertex*> vertices(32, vertexRoom, 0);
+        face->GetVertices(vertices);
+        for (int e = 0; e < 2; ++e) {
+            atVertex[e] = 0;
+            if (curve.EvaluatePoint(ends[e], points[e]) != 1000) {
+                atVertex[0] = atVertex[1] = 0;
+                return 0;
+            }
+            for (unsigned long i = 0; i < vertices.GetSize() && !atVertex[e]; ++i)
+                atVertex[e] = (vertices[i]->GetPoint() - points[e]).Length() <= reach + vertices[i]->GetTolerance();
+        }
+        return 1;
+    }
+
+    // Whether the curve's point at t is within the reach of an end at a
+    // vertex: a touch there.
+    int Touches(GkCurve const& curve, double t) const
+    {
+        if (!atVertex[0] && !atVertex[1])
+            return 0;
+        GkVector3d point;
+        if (curve.EvaluatePoint(t, point) != 1000)
+            return 0;
+        for (int e = 0; e < 2; ++e)
+            if (atVertex[e] && (point - points[e]).Length() <= reach)
+                return 1;
+        return 0;
+    }
+};
+
+// Whether the curve over the interval can reach the face only within a few
+// tolerances of one of its ends, where the face has a vertex (see
+// GkEndTouchesKnown); 0 whenever a box cannot be had.
+int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval,
+                           GkEndVertices const& ends)
+{
+    if (!ends.atVertex[0] && !ends.atVertex[1])
+        return 0;
+    GkExtent3d faceBox, curveBox, common;
+    GkQueryCurveBox const* query = t_queryCurveBox;
+    if (query && query->curve == &curve && query->interval.GetMin() == interval.GetMin() &&
+        query->interval.GetMax() == interval.GetMax())
+        curveBox = query->box;
+    else if (curve.CalculateBoundingBox(interval, &curveBox, nullptr) != 1000)
+        return 0;
+    if (face->CalculateBoundingBox(faceBox) != 1000)
+        return 0;
+    faceBox.ExpandAbsolute(2.0 * ends.reach);
+    if (faceBox.AreDisjoint(curveBox) || faceBox.Intersect(curveBox, common) != 1000)
+        return 0;
+    double const near = 4.0 * ends.reach;
+    GkVector3d const corner(near, near, near);
+    for (int e = 0; e < 2; ++e) {
+        GkExtent3d const around(ends.points[e] - corner, ends.points[e] + corner);
+        if (ends.atVertex[e] && around.ContainsPoint3d(common.GetMin(), 0.0) &&
+            around.ContainsPoint3d(common.GetMax(), 0.0))
+            return 1;
+    }
+    return 0;
 }
 
 // The silhouettes of a face seen along a direction, trimmed to the face; the
@@ -1847,6 +1939,10 @@ long my_foot_on_face(GkFace const* face, GkVector3d const& point, double toleran
 
 } // namespace
 
+GkEndTouchesKnown::GkEndTouchesKnown() { ++t_endTouchesKnown; }
+
+GkEndTouchesKnown::~GkEndTouchesKnown() { --t_endTouchesKnown; }
+
 long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
 {
     GkObject* operand = m_bElementFirst ? first : second;
@@ -1897,6 +1993,12 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
                 GKTS_FAIL(status);
             continue;
         }
+        // A face of the B-rep the curve's own pieces were built to meet at a
+        // shared vertex: the touch there is found with the vertex.
+        GkEndVertices ends;
+        int const endTouchesKnown = op == 0 && t_endTouchesKnown && ends.Find(face, *m_pCurve, m_sInterval, faceTol);
+        if (endTouchesKnown && my_reaches_only_at_end(face, *m_pCurve, m_sInterval, ends))
+            continue;
         GkSurfaceCache* cache = gksolve::gksurf_GetSurfaceCache(surface);
         if (!cache)
             GKTS_FAIL(1006);
@@ -1973,6 +2075,8 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
                 // the crossings away from the face are most of them, each
                 // one a ray through the face's trims otherwise.
                 GkVector2d const uv(solution.m_sStart.m_dParameters[1], solution.m_sStart.m_dParameters[2]);
+                if (endTouchesKnown && ends.Touches(*m_pCurve, t0))
+                    continue;
                 if (reach.Beyond(face, faceTol, uv) || !my_face_keeps_uv(face, uv))
                     continue;
                 my_scale_values(solution, c);
@@ -2180,6 +2284,8 @@ long my_curve_against(GkTopologySolver& solver, GkCurve const& curve, GkExtent1d
 {
     GkExtent3d box;
     GKTS_TRY(curve.CalculateBoundingBox(interval, &box, nullptr));
+    GkQueryCurveBox const held = {&curve, interval, box};
+    GkQueryCurveBoxScope holding(t_endTouchesKnown ? &held : t_queryCurveBox);
     GkTreeNode node;
     GkObjectList entry;
     GkTree query(GkVector3d(0.0, 0.0, 0.0), 0.0, &node, &entry);
