@@ -1,8 +1,9 @@
 #ifndef GK_END_TOUCHES_KNOWN_H
 #define GK_END_TOUCHES_KNOWN_H
 
-// While one lives, a curve solve against the faces of a B-rep (operation 0)
-// on this thread takes a face that has a vertex at an end of the curve to
+// While one lives, the solve of an edge against the faces of another B-rep
+// (GkTopologyIntersector::IIREdgeBrep, within an EdgeSolve scope, operation
+// 0) on this thread takes a face that has a vertex at an end of the edge to
 // meet the curve there: the answers for the face within the tolerances of
 // that end are left out, and the face is not solved at all when the box its
 // own box (grown by the tolerances) shares with the curve's, or for a curve
@@ -19,6 +20,21 @@ public:
     ~GkEndTouchesKnown();
     GkEndTouchesKnown(const GkEndTouchesKnown&) = delete;
     GkEndTouchesKnown& operator=(const GkEndTouchesKnown&) = delete;
+
+    // Marks the solve of an edge's curve against a B-rep on this thread; the
+    // touches are taken as known only within one, while a GkEndTouchesKnown
+    // lives. Other curve solves (rays fired for parities among them) count
+    // every answer.
+    class EdgeSolve {
+    public:
+        EdgeSolve();
+        ~EdgeSolve();
+        EdgeSolve(const EdgeSolve&) = delete;
+        EdgeSolve& operator=(const EdgeSolve&) = delete;
+
+    private:
+        int m_bOn;
+    };
 };
 
 #endif

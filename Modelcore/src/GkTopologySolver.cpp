@@ -652,7 +652,8 @@ int my_face_keeps_uv(GkFace const* face, GkVector2d const& uv)
     return where.GetPointClass() != GK_POINT_UNKNOWN;
 }
 
-thread_local int t_endTouchesKnown = 0; // live GkEndTouchesKnown scopes
+thread_local int t_endTouchesArmed = 0; // live GkEndTouchesKnown scopes
+thread_local int t_endTouchesKnown = 0; // live EdgeSolve scopes under one
 
 // The box of the curve a B-rep curve solve is walking the trees with, while
 // a GkEndTouchesKnown scope is live.
@@ -2055,9 +2056,21 @@ long my_foot_on_face(GkFace const* face, GkVector3d const& point, double toleran
 
 } // namespace
 
-GkEndTouchesKnown::GkEndTouchesKnown() { ++t_endTouchesKnown; }
+GkEndTouchesKnown::GkEndTouchesKnown() { ++t_endTouchesArmed; }
 
-GkEndTouchesKnown::~GkEndTouchesKnown() { --t_endTouchesKnown; }
+GkEndTouchesKnown::~GkEndTouchesKnown() { --t_endTouchesArmed; }
+
+GkEndTouchesKnown::EdgeSolve::EdgeSolve() : m_bOn(t_endTouchesArmed > 0)
+{
+    if (m_bOn)
+        ++t_endTouchesKnown;
+}
+
+GkEndTouchesKnown::EdgeSolve::~EdgeSolve()
+{
+    if (m_bOn)
+        --t_endTouchesKnown;
+}
 
 long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
 {

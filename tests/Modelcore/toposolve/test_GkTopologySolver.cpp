@@ -257,7 +257,8 @@ TEST_F(GkTopologySolverTest, TouchesAtASharedEndVertexLeftToTheVertex)
 {
     // Lines from the corner (1, 1, 1): the faces round the corner are met
     // there, and a known touch leaves that to the corner vertex and its
-    // edges; a crossing or a run along a face elsewhere stays.
+    // edges; a crossing or a run along a face elsewhere stays. Known only in
+    // the solve of an edge: any other curve solve counts every answer.
     GkVector3d const corner(1, 1, 1);
     struct Case {
         char const* what;
@@ -270,8 +271,12 @@ TEST_F(GkTopologySolverTest, TouchesAtASharedEndVertexLeftToTheVertex)
     };
     for (Case const& c : table) {
         std::unique_ptr<GkCurve> line(Line(ctx, corner, c.to));
-        for (int known = 0; known < 2; ++known) {
-            std::unique_ptr<GkEndTouchesKnown> scope(known ? new GkEndTouchesKnown : nullptr);
+        for (int mode = 0; mode < 3; ++mode) {
+            // 0 nothing known, 1 known but not an edge's solve, 2 an edge's solve.
+            std::unique_ptr<GkEndTouchesKnown> scope(mode ? new GkEndTouchesKnown : nullptr);
+            std::unique_ptr<GkEndTouchesKnown::EdgeSolve> edgeSolve(mode == 2 ? new GkEndTouchesKnown::EdgeSolve
+                                                                              : nullptr);
+            int const known = mode == 2;
             ASSERT_EQ(1000, GkTopologySolver::BrepCurveSolve(cube.get(), *line, line->GetNaturalInterval(), 0, 1,
                                                              cube->GetTolerance(), 1e20, nullptr, solutions))
                 << c.what;
@@ -295,14 +300,14 @@ TEST_F(GkTopologySolverTest, TouchesAtASharedEndVertexLeftToTheVertex)
                     EXPECT_NEAR(0.0, (p - GkVector3d(-1, 0, 0)).Length(), 1e-9) << c.what;
                 }
             }
-            EXPECT_TRUE(vertexAtCorner) << c.what << " known " << known;
-            EXPECT_EQ(c.crossings, crossings) << c.what << " known " << known;
+            EXPECT_TRUE(vertexAtCorner) << c.what << " mode " << mode;
+            EXPECT_EQ(c.crossings, crossings) << c.what << " mode " << mode;
             if (known) {
                 EXPECT_EQ(0ul, faceAtCorner) << c.what;
                 EXPECT_EQ(c.runs, runs) << c.what;
             } else {
                 // Unknown, the faces at the corner answer there.
-                EXPECT_GE(faceAtCorner, 2ul) << c.what;
+                EXPECT_GE(faceAtCorner, 2ul) << c.what << " mode " << mode;
             }
             EXPECT_GT(atCorner, 0ul) << c.what;
         }
