@@ -10,6 +10,7 @@
 #include "GkCurve.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkEndTouchesKnown.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkMapPtrToPtr.h"
@@ -318,6 +319,9 @@ long GkOffsetExecutive::PiecewiseMerge(GkBrep*& result)
     // and a corner piece brings copies of edges that the pieces before it
     // already crossed with the same surfaces of that solid.
     GkSurfaceCrossingsKept crossings;
+    // The pieces meet at the vertices they share, which the merge of each
+    // piece finds from the piece's edges and the solid's vertices.
+    GkEndTouchesKnown touches;
     GkRelation<GkSurface, GkSurface> neighbours(context, GK_RC_MANY_TO_MANY);
     double const tangency = GetTangencyTolDegrees();
     GkTA<GkFaceuse*> faceuses(context);

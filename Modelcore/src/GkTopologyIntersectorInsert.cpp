@@ -17,6 +17,7 @@
 #include "GkCurveClass.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkEndTouchesKnown.h"
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
@@ -344,6 +345,7 @@ long GkTopologyIntersector::IIREdgeBrep(GkEdge* edge, GkBrep* brep, int edgeIsOt
     GkSolutionArray solutions(64, room);
     {
         GkEditFlagScope solvable(brep, 0);
+        GkEndTouchesKnown::EdgeSolve edgeSolve;
         status = GkTopologySolver::BrepCurveSolve(brep, curve, interval, operation, 1, tolerance, 1e20, nullptr,
                                                   solutions);
     }

@@ -15,6 +15,7 @@
 #include "GkCurveClass.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkEndTouchesKnown.h"
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
@@ -649,6 +650,214 @@ int my_face_keeps_uv(GkFace const* face, GkVector2d const& uv)
     if (face->PointClassify(uv, 0, 0, where) != 1000)
         return 1; // undecided: the surface solver's answer stands
     return where.GetPointClass() != GK_POINT_UNKNOWN;
+}
+
+thread_local int t_endTouchesArmed = 0; // live GkEndTouchesKnown scopes
+thread_local int t_endTouchesKnown = 0; // live EdgeSolve scopes under one
+
+// The box of the curve a B-rep curve solve is walking the trees with, while
+// a GkEndTouchesKnown scope is live.
+struct GkQueryCurveBox {
+    GkCurve const* curve;
+    GkExtent1d interval;
+    GkExtent3d box;
+};
+thread_local GkQueryCurveBox const* t_queryCurveBox = nullptr;
+
+struct GkQueryCurveBoxScope {
+    GkQueryCurveBoxScope(GkQueryCurveBox const* box) : m_pOuter(t_queryCurveBox) { t_queryCurveBox = box; }
+    ~GkQueryCurveBoxScope() { t_queryCurveBox = m_pOuter; }
+    GkQueryCurveBox const* m_pOuter;
+};
+
+// The ends of the curve over the interval at which the face has a vertex,
+// within the reach of the tolerances (see GkEndTouchesKnown).
+struct GkEndVertices {
+    double reach = 0.0;
+    GkVector3d points[2];
+    int atVertex[2] = {0, 0};
+
+    // 0 when a point cannot be had, no end then at a vertex.
+    int Find(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval, double tolerance)
+    {
+        reach = tolerance + BoundaryReach(face);
+        double const ends[2] = {interval.GetMin(), interval.GetMax()};
+        GkVertex* vertexRoom[32];
+        GkTA<GkVertex*> vertices(32, vertexRoom, 0);
+        face->GetVertices(vertices);
+        for (int e = 0; e < 2; ++e) {
+            atVertex[e] = 0;
+            if (curve.EvaluatePoint(ends[e], points[e]) != 1000) {
+                atVertex[0] = atVertex[1] = 0;
+                return 0;
+            }
+            for (unsigned long i = 0; i < vertices.GetSize() && !atVertex[e]; ++i)
+                atVertex[e] = (vertices[i]->GetPoint() - points[e]).Length() <= reach + vertices[i]->GetTolerance();
+        }
+        return 1;
+    }
+
+    // Whether the curve's point at t is within the reach of an end at a
+    // vertex: a touch there.
+    int Touches(GkCurve const& curve, double t) const
+    {
+        if (!atVertex[0] && !atVertex[1])
+            return 0;
+        GkVector3d point;
+        if (curve.EvaluatePoint(t, point) != 1000)
+            return 0;
+        for (int e = 0; e < 2; ++e)
+            if (atVertex[e] && (point - points[e]).Length() <= reach)
+                return 1;
+        return 0;
+    }
+};
+
+// A rational Bezier piece of a curve, its points weighted (x w, y w, z w, w).
+struct GkHullPiece {
+    static int const kMaxPoints = 8;
+    int count = 0;
+    double points[kMaxPoints][4];
+
+    // The box of the points, which holds the piece while every weight is
+    // positive; 0 otherwise.
+    int Box(GkExtent3d& box) const
+    {
+        GkExtent3d hull;
+        for (int i = 0; i < count; ++i) {
+            double const w = points[i][3];
+            if (!(w > 0.0))
+                return 0;
+            hull.AddPoint3d(GkVector3d(points[i][0] / w, points[i][1] / w, points[i][2] / w));
+        }
+        box = hull;
+        return 1;
+    }
+
+    // The pieces before and after the fraction s of the parameter span.
+    void Split(double s, GkHullPiece& before, GkHullPiece& after) const
+    {
+        double work[kMaxPoints][4];
+        for (int i = 0; i < count; ++i)
+            for (int k = 0; k < 4; ++k)
+                work[i][k] = points[i][k];
+        before.count = after.count = count;
+        for (int level = 0; level < count; ++level) {
+            for (int k = 0; k < 4; ++k) {
+                before.points[level][k] = work[0][k];
+                after.points[count - 1 - level][k] = work[count - 1 - level][k];
+            }
+            for (int i = 0; i + 1 < count - level; ++i)
+                for (int k = 0; k < 4; ++k)
+                    work[i][k] = (1.0 - s) * work[i][k] + s * work[i + 1][k];
+        }
+    }
+};
+
+// The single span of a B-spline curve over the interval as a Bezier piece;
+// 0 for a curve of more spans, of another kind or beyond its span.
+int my_hull_piece(GkCurve const& curve, GkExtent1d const& interval, GkHullPiece& piece)
+{
+    if (curve.GetType() != GK_TYPE_BSPLINE_CURVE)
+        return 0;
+    GkBSplineCurve const& spline = static_cast<GkBSplineCurve const&>(curve);
+    qd_curve const* record = GET_QD_CURVE(spline);
+    if (!record || !record->polygon || !record->knotvector || record->degree < 1 ||
+        record->degree + 1 > GkHullPiece::kMaxPoints || record->polygon->last != record->degree ||
+        record->knotvector->last != 2 * record->degree + 1)
+        return 0;
+    int const rational = spline.IsRational();
+    piece.count = record->degree + 1;
+    for (int i = 0; i < piece.count; ++i) {
+        qd_cpoint const& p = record->polygon->points[i];
+        double const w = rational ? p.w : 1.0;
+        piece.points[i][0] = rational ? p.x : p.x * w;
+        piece.points[i][1] = rational ? p.y : p.y * w;
+        piece.points[i][2] = rational ? p.z : p.z * w;
+        piece.points[i][3] = w;
+    }
+    double const k0 = record->knotvector->knots[record->degree];
+    double const k1 = record->knotvector->knots[record->degree + 1];
+    double const a = interval.GetMin();
+    double const b = interval.GetMax();
+    if (!(k0 < k1) || a < k0 || b > k1 || !(a < b))
+        return 0;
+    GkHullPiece before, after;
+    if (a > k0) {
+        piece.Split((a - k0) / (k1 - k0), before, after);
+        piece = after;
+    }
+    if (b < k1) {
+        piece.Split((b - a) / (k1 - a), before, after);
+        piece = before;
+    }
+    return 1;
+}
+
+// Whether the curve over the interval can reach the face only within a few
+// tolerances of one of its ends, where the face has a vertex (see
+// GkEndTouchesKnown); 0 whenever a box cannot be had.
+int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval,
+                           GkEndVertices const& ends)
+{
+    if (!ends.atVertex[0] && !ends.atVertex[1])
+        return 0;
+    GkExtent3d faceBox, curveBox, common;
+    GkQueryCurveBox const* query = t_queryCurveBox;
+    if (query && query->curve == &curve && query->interval.GetMin() == interval.GetMin() &&
+        query->interval.GetMax() == interval.GetMax())
+        curveBox = query->box;
+    else if (curve.CalculateBoundingBox(interval, &curveBox, nullptr) != 1000)
+        return 0;
+    if (face->CalculateBoundingBox(faceBox) != 1000)
+        return 0;
+    faceBox.ExpandAbsolute(2.0 * ends.reach);
+    if (faceBox.AreDisjoint(curveBox) || faceBox.Intersect(curveBox, common) != 1000)
+        return 0;
+    double const near = 4.0 * ends.reach;
+    GkVector3d const corner(near, near, near);
+    GkExtent3d around[2];
+    for (int e = 0; e < 2; ++e)
+        around[e] = GkExtent3d(ends.points[e] - corner, ends.points[e] + corner);
+    // Whether what a box of the curve shares with the face's lies round an
+    // end at a vertex: 1 yes, 0 no, -1 nothing shared.
+    auto within = [&](GkExtent3d const& box) {
+        GkExtent3d shared;
+        if (faceBox.AreDisjoint(box) || faceBox.Intersect(box, shared) != 1000)
+            return -1;
+        for (int e = 0; e < 2; ++e)
+            if (ends.atVertex[e] && around[e].ContainsPoint3d(shared.GetMin(), 0.0) &&
+                around[e].ContainsPoint3d(shared.GetMax(), 0.0))
+                return 1;
+        return 0;
+    };
+    if (within(curveBox) == 1)
+        return 1;
+    // A curve of one span: the hulls of its halves, halved on while they
+    // reach the face elsewhere, narrow down where it can meet the face.
+    GkHullPiece stack[48];
+    int depth[48];
+    int top = 0;
+    if (!my_hull_piece(curve, interval, stack[0]))
+        return 0;
+    depth[top++] = 0;
+    int budget = 160;
+    while (top > 0) {
+        GkHullPiece const piece = stack[--top];
+        int const level = depth[top];
+        GkExtent3d box;
+        if (!piece.Box(box))
+            return 0;
+        int const where = within(box);
+        if (where != 0)
+            continue;
+        if (level >= 40 || --budget < 0 || top + 2 > 48)
+            return 0;
+        piece.Split(0.5, stack[top], stack[top + 1]);
+        depth[top] = depth[top + 1] = level + 1;
+        top += 2;
+    }
+    return 1;
 }
 
 // The silhouettes of a face seen along a direction, trimmed to the face; the
@@ -1847,6 +2056,22 @@ long my_foot_on_face(GkFace const* face, GkVector3d const& point, double toleran
 
 } // namespace
 
+GkEndTouchesKnown::GkEndTouchesKnown() { ++t_endTouchesArmed; }
+
+GkEndTouchesKnown::~GkEndTouchesKnown() { --t_endTouchesArmed; }
+
+GkEndTouchesKnown::EdgeSolve::EdgeSolve() : m_bOn(t_endTouchesArmed > 0)
+{
+    if (m_bOn)
+        ++t_endTouchesKnown;
+}
+
+GkEndTouchesKnown::EdgeSolve::~EdgeSolve()
+{
+    if (m_bOn)
+        --t_endTouchesKnown;
+}
+
 long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
 {
     GkObject* operand = m_bElementFirst ? first : second;
@@ -1897,6 +2122,12 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
                 GKTS_FAIL(status);
             continue;
         }
+        // A face of the B-rep the curve's own pieces were built to meet at a
+        // shared vertex: the touch there is found with the vertex.
+        GkEndVertices ends;
+        int const endTouchesKnown = op == 0 && t_endTouchesKnown && ends.Find(face, *m_pCurve, m_sInterval, faceTol);
+        if (endTouchesKnown && my_reaches_only_at_end(face, *m_pCurve, m_sInterval, ends))
+            continue;
         GkSurfaceCache* cache = gksolve::gksurf_GetSurfaceCache(surface);
         if (!cache)
             GKTS_FAIL(1006);
@@ -1973,6 +2204,8 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
                 // the crossings away from the face are most of them, each
                 // one a ray through the face's trims otherwise.
                 GkVector2d const uv(solution.m_sStart.m_dParameters[1], solution.m_sStart.m_dParameters[2]);
+                if (endTouchesKnown && ends.Touches(*m_pCurve, t0))
+                    continue;
                 if (reach.Beyond(face, faceTol, uv) || !my_face_keeps_uv(face, uv))
                     continue;
                 my_scale_values(solution, c);
@@ -2180,6 +2413,8 @@ long my_curve_against(GkTopologySolver& solver, GkCurve const& curve, GkExtent1d
 {
     GkExtent3d box;
     GKTS_TRY(curve.CalculateBoundingBox(interval, &box, nullptr));
+    GkQueryCurveBox const held = {&curve, interval, box};
+    GkQueryCurveBoxScope holding(t_endTouchesKnown ? &held : t_queryCurveBox);
     GkTreeNode node;
     GkObjectList entry;
     GkTree query(GkVector3d(0.0, 0.0, 0.0), 0.0, &node, &entry);

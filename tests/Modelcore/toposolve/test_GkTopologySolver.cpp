@@ -1,6 +1,7 @@
 // Point, ray and curve questions against B-reps, checked by hand on a centred
 // box and by brute force on a stud block.
 
+#include "../../../Modelcore/src/GkEndTouchesKnown.h"
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 
@@ -250,6 +251,67 @@ TEST_F(GkTopologySolverTest, CurveThroughTheBoxCrossesTwoFaces)
     ASSERT_EQ(1000, GkTopologySolver::BrepCurveSolve(cube.get(), *line, line->GetNaturalInterval(), 1, 1,
                                                      cube->GetTolerance(), 1e20, nullptr, solutions));
     EXPECT_EQ(0ul, solutions.GetSize());
+}
+
+TEST_F(GkTopologySolverTest, TouchesAtASharedEndVertexLeftToTheVertex)
+{
+    // Lines from the corner (1, 1, 1): the faces round the corner are met
+    // there, and a known touch leaves that to the corner vertex and its
+    // edges; a crossing or a run along a face elsewhere stays. Known only in
+    // the solve of an edge: any other curve solve counts every answer.
+    GkVector3d const corner(1, 1, 1);
+    struct Case {
+        char const* what;
+        GkVector3d to;
+        unsigned long crossings, runs; // face answers away from the corner, with the touch known
+    } const table[] = {
+        {"outward, meeting the box only at the corner", GkVector3d(3, 3, 3), 0, 0},
+        {"through the box, crossing x = -1 at (-1, 0, 0)", GkVector3d(-3, -1, -1), 1, 0},
+        {"on the face x = 1, to its centre", GkVector3d(1, 0, 0), 0, 1},
+    };
+    for (Case const& c : table) {
+        std::unique_ptr<GkCurve> line(Line(ctx, corner, c.to));
+        for (int mode = 0; mode < 3; ++mode) {
+            // 0 nothing known, 1 known but not an edge's solve, 2 an edge's solve.
+            std::unique_ptr<GkEndTouchesKnown> scope(mode ? new GkEndTouchesKnown : nullptr);
+            std::unique_ptr<GkEndTouchesKnown::EdgeSolve> edgeSolve(mode == 2 ? new GkEndTouchesKnown::EdgeSolve
+                                                                              : nullptr);
+            int const known = mode == 2;
+            ASSERT_EQ(1000, GkTopologySolver::BrepCurveSolve(cube.get(), *line, line->GetNaturalInterval(), 0, 1,
+                                                             cube->GetTolerance(), 1e20, nullptr, solutions))
+                << c.what;
+            unsigned long atCorner = 0, faceAtCorner = 0, crossings = 0, runs = 0;
+            int vertexAtCorner = 0;
+            for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+                GkSolution const& s = solutions[i];
+                ASSERT_EQ(2ul, s.m_lNumObjects) << c.what;
+                bool const face = s.m_pObjects[1]->IsKindOf(GK_TYPE_FACE);
+                if (face && s.m_lType == GK_ST_RANGE_OF_VALUES) {
+                    ++runs;
+                    continue;
+                }
+                GkVector3d const p = GkTopologySolver::GetPointFromSolution(s, 0);
+                if ((p - corner).Length() < 1e-6) {
+                    ++atCorner;
+                    faceAtCorner += face;
+                    vertexAtCorner |= s.m_pObjects[1]->IsKindOf(GK_TYPE_VERTEX);
+                } else if (face) {
+                    ++crossings;
+                    EXPECT_NEAR(0.0, (p - GkVector3d(-1, 0, 0)).Length(), 1e-9) << c.what;
+                }
+            }
+            EXPECT_TRUE(vertexAtCorner) << c.what << " mode " << mode;
+            EXPECT_EQ(c.crossings, crossings) << c.what << " mode " << mode;
+            if (known) {
+                EXPECT_EQ(0ul, faceAtCorner) << c.what;
+                EXPECT_EQ(c.runs, runs) << c.what;
+            } else {
+                // Unknown, the faces at the corner answer there.
+                EXPECT_GE(faceAtCorner, 2ul) << c.what << " mode " << mode;
+            }
+            EXPECT_GT(atCorner, 0ul) << c.what;
+        }
+    }
 }
 
 TEST_F(GkTopologySolverTest, TwoBoxesCloseIn)

@@ -1,0 +1,40 @@
+#ifndef GK_END_TOUCHES_KNOWN_H
+#define GK_END_TOUCHES_KNOWN_H
+
+// While one lives, the solve of an edge against the faces of another B-rep
+// (GkTopologyIntersector::IIREdgeBrep, within an EdgeSolve scope, operation
+// 0) on this thread takes a face that has a vertex at an end of the edge to
+// meet the curve there: the answers for the face within the tolerances of
+// that end are left out, and the face is not solved at all when the box its
+// own box (grown by the tolerances) shares with the curve's, or for a curve
+// of one span with the hull of every piece of it that reaches the face's
+// box, lies within a few tolerances of that end. The solves of the curve
+// against the B-rep's vertices and edges find the vertex.
+// The pieces of an offset are built to meet along the edges and vertices
+// they share and are merged one after the other: every edge of a piece
+// touches the faces round its end vertices that it does not bound, and the
+// merge of the pieces already knows every such vertex.
+class GkEndTouchesKnown {
+public:
+    GkEndTouchesKnown();
+    ~GkEndTouchesKnown();
+    GkEndTouchesKnown(const GkEndTouchesKnown&) = delete;
+    GkEndTouchesKnown& operator=(const GkEndTouchesKnown&) = delete;
+
+    // Marks the solve of an edge's curve against a B-rep on this thread; the
+    // touches are taken as known only within one, while a GkEndTouchesKnown
+    // lives. Other curve solves (rays fired for parities among them) count
+    // every answer.
+    class EdgeSolve {
+    public:
+        EdgeSolve();
+        ~EdgeSolve();
+        EdgeSolve(const EdgeSolve&) = delete;
+        EdgeSolve& operator=(const EdgeSolve&) = delete;
+
+    private:
+        int m_bOn;
+    };
+};
+
+#endif
