@@ -524,6 +524,19 @@ bool reduce_rows_piece(Rows& rows, double tol, double* bound)
     return true;
 }
 
+// The rows' knots as they stand, kept for the bound of a change when one is
+// asked (tol below DBL_MAX).
+std::vector<std::vector<double>> knots_before(const Rows& rows, double tol)
+{
+    std::vector<std::vector<double>> before;
+    if (tol < DBL_MAX) {
+        before.reserve(rows.size());
+        for (const Crv& c : rows)
+            before.push_back(c.U);
+    }
+    return before;
+}
+
 // Sets whose every curve lies knot by knot within ptol of the first set's
 // knots, where the first's distinct interior knots lie more than 4 ptol
 // apart and every interior knot is a number other than 0 between the end
@@ -577,12 +590,7 @@ int snap_onto_first(std::vector<Rows*>& sets, int p, double ptol, double tol)
             untouched = true;
             continue;
         }
-        std::vector<std::vector<double>> before;
-        if (tol < DBL_MAX) {
-            before.reserve(r->size());
-            for (const Crv& c : *r)
-                before.push_back(c.U);
-        }
+        std::vector<std::vector<double>> before = knots_before(*r, tol);
         for (Crv& c : *r)
             c.U = U0;
         if (tol < DBL_MAX && deviation_moved(*r, before) > tol)
@@ -776,12 +784,7 @@ bool spx::make_compatible(std::vector<Rows*>& sets, double tol, double snap)
         // Snap knots onto the merged values, visited in ascending order as
         // a knot moves along them. Only the knots move: the ones before are
         // kept for the bound of the change, the points are the rows' own.
-        std::vector<std::vector<double>> before;
-        if (tol < DBL_MAX) {
-            before.reserve(r->size());
-            for (const Crv& c : *r)
-                before.push_back(c.U);
-        }
+        std::vector<std::vector<double>> before = knots_before(*r, tol);
         bool moved = false;
         for (Crv& c : *r) {
             // A repeat of the knot before it moves where that one moved.
