@@ -242,6 +242,10 @@ long GkTrimSrfCache::BuildTree()
     face->GetUpwardLoopuses(loopuses);
     m_sTrimPoolA.Initialize(sizeof(GkVertexList), 30, context);
     m_sTrimPoolB.Initialize(sizeof(GkCurveList), 30, context);
+    // Every entry is written whole as it is handed out (the implants below
+    // and the copies to split leaves): its block needs no clearing.
+    m_sTrimPoolA.SetClearBlocks(0);
+    m_sTrimPoolB.SetClearBlocks(0);
     GkExtent2d trimBox;
 
     GkEdgeuse* useBuffer[64];
