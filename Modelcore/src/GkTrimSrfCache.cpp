@@ -542,7 +542,13 @@ long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2
 
     GkTreeNode* nodeBuffer[64];
     GkTA<GkTreeNode*> nodes(64, nodeBuffer, 0);
-    status = FindUVNodes(uvBox, nodes);
+    // Only the leaves are implanted: the walk hands out those alone, in the
+    // order it meets them. A leaf split below is none of the others, so
+    // each is still a leaf when its turn comes.
+    status = FindUVNodes(uvBox, nodes, 1);
+    // No leaf met: the trim still widens the trim box if any node meets it.
+    if (status == 1000 && nodes.GetSize() == 0)
+        status = FindUVNodes(uvBox, nodes);
     if (status != 1000) {
         GK_REPORT(status);
         return status;
