@@ -466,6 +466,44 @@ double my_NetTurn(const GkVector3d& c, const GkVector3d& axis, const GkVector3d&
     return phi;
 }
 
+// The circle parameter at the turn GOAL (degrees) of a net whose circle
+// direction is SWEEP degrees of quadratic arcs, one per knot span, each
+// turning alike; 0 when the knots are not such spans.
+int my_ArcParam(const GkBSplineSurface& net, GkSurfParamType dir, double goal, double sweep, double& param)
+{
+    GkTA<double> knots(0, nullptr, 0);
+    GkTA<unsigned long> mult(0, nullptr, 0);
+    if (net.GetKnots(dir, knots, &mult) != 1000 || knots.GetSize() < 2 || mult.GetSize() != knots.GetSize())
+        return 0;
+    unsigned long const spans = knots.GetSize() - 1;
+    double const span = sweep / spans;
+    if (!(span > 0.0) || !(span < 180.0) || !(goal >= 0.0) || !(goal <= sweep))
+        return 0;
+    if (goal == 0.0) {
+        param = knots[0];
+        return 1;
+    }
+    if (goal == sweep) {
+        param = knots[spans];
+        return 1;
+    }
+    unsigned long i = (unsigned long)(goal / span);
+    if (i >= spans)
+        i = spans - 1;
+    double const k0 = knots[i], k1 = knots[i + 1];
+    if (!(k1 > k0))
+        return 0;
+    double const half = 0.25 * span * kPi / 180.0;
+    double const psi = 0.5 * (goal - (i + 0.5) * span) * kPi / 180.0;
+    double t = 0.5 * (1.0 + std::tan(psi) / std::tan(half));
+    if (t < 0.0)
+        t = 0.0;
+    if (t > 1.0)
+        t = 1.0;
+    param = t == 1.0 ? k1 : k0 + t * (k1 - k0);
+    return 1;
+}
+
 } // namespace
 
 // The height maps linearly onto the ruling parameter; the circle parameter
@@ -514,6 +552,28 @@ long GkCone::ConvertUVFromSTEPToNURBS(const GkVector2d& stepUV, GkVector2d& nurb
         if (goal > du + 1e-6) {
             GK_REPORT(1001);
             return 1001;
+        }
+        // The net's circle is quadratic arcs of equal turn over its knot
+        // spans: within a span the tangent of half the angle from the span's
+        // middle grows linearly with the parameter. The answer is taken only
+        // when the net turns to it at the goal; any other net is searched.
+        double guess = 0.0;
+        if (my_ArcParam(*this, m_bSwapUV ? GK_SURF_PARAM_V : GK_SURF_PARAM_U, goal, du, guess)) {
+            GkVector3d p;
+            status = EvaluatePoint(at(guess), p);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            double turn = my_NetTurn(c, axis, start, p);
+            if (turn > 360.0 - 1e-9 && guess > 0.5 * (c0 + c1))
+                turn = 360.0;
+            if (turn < 1e-9 && guess > 0.5 * (c0 + c1) && du >= 360.0 - 1e-9)
+                turn = du; // the seam, as the way back reads it
+            if (gkos_Fabs(turn - goal) <= 1e-12 * (1.0 + goal)) {
+                nurbsUV = at(guess);
+                return 1000;
+            }
         }
         double lo = c0, hi = c1;
         for (int i = 0; i < 200 && hi - lo > 1e-15 * (1.0 + gkos_Fabs(lo)); ++i) {

@@ -1341,12 +1341,20 @@ long GkSurfaceCache::CreateCompositeBezier(const GkContext& context, int dropWei
 
 namespace {
 
-// The node-record allocator, set up on its first use.
+// The node-record allocator, set up on its first use. A record is cleared
+// as it is handed out rather than its whole block as the block is made: a
+// trim implanted splits leaves one pair at a time, and most of a block would
+// otherwise be written twice.
 GkPatchNodeData* my_new_node_data(GkMemBlockMgr& pool, const GkContext* context)
 {
-    if (pool.GetNumActiveElements() == 0 && pool.GetMemoryUsed() == 0)
+    if (pool.GetNumActiveElements() == 0 && pool.GetMemoryUsed() == 0) {
         pool.Initialize(sizeof(GkPatchNodeData), 30, context);
-    return static_cast<GkPatchNodeData*>(pool.GetNewElement());
+        pool.SetClearBlocks(0);
+    }
+    GkPatchNodeData* record = static_cast<GkPatchNodeData*>(pool.GetNewElement());
+    if (record)
+        std::memset(static_cast<void*>(record), 0, sizeof(GkPatchNodeData));
+    return record;
 }
 
 } // namespace

@@ -809,7 +809,7 @@ int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d 
         curveBox = query->box;
     else if (curve.CalculateBoundingBox(interval, &curveBox, nullptr) != 1000)
         return 0;
-    if (face->CalculateBoundingBox(faceBox) != 1000)
+    if (FaceBox(face, faceBox) != 1000)
         return 0;
     faceBox.ExpandAbsolute(2.0 * ends.reach);
     if (faceBox.AreDisjoint(curveBox) || faceBox.Intersect(curveBox, common) != 1000)

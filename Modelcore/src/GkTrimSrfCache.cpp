@@ -242,6 +242,10 @@ long GkTrimSrfCache::BuildTree()
     face->GetUpwardLoopuses(loopuses);
     m_sTrimPoolA.Initialize(sizeof(GkVertexList), 30, context);
     m_sTrimPoolB.Initialize(sizeof(GkCurveList), 30, context);
+    // Every entry is written whole as it is handed out (the implants below
+    // and the copies to split leaves): its block needs no clearing.
+    m_sTrimPoolA.SetClearBlocks(0);
+    m_sTrimPoolB.SetClearBlocks(0);
     GkExtent2d trimBox;
 
     GkEdgeuse* useBuffer[64];
@@ -538,7 +542,13 @@ long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2
 
     GkTreeNode* nodeBuffer[64];
     GkTA<GkTreeNode*> nodes(64, nodeBuffer, 0);
-    status = FindUVNodes(uvBox, nodes);
+    // Only the leaves are implanted: the walk hands out those alone, in the
+    // order it meets them. A leaf split below is none of the others, so
+    // each is still a leaf when its turn comes.
+    status = FindUVNodes(uvBox, nodes, 1);
+    // No leaf met: the trim still widens the trim box if any node meets it.
+    if (status == 1000 && nodes.GetSize() == 0)
+        status = FindUVNodes(uvBox, nodes);
     if (status != 1000) {
         GK_REPORT(status);
         return status;

@@ -491,6 +491,76 @@ TEST_F(ConeNetTest, ParameterExchangeRoundTrips)
     EXPECT_EQ(Reported(), 0u);
 }
 
+// Angles on the circle land on the net's own parameter: span ends on the
+// knots exactly, every other angle on the point the surface has there, for
+// nets of one to four arcs, whole and partial turns, either layout, cones
+// and cylinders, and nets turned the other way.
+TEST_F(ConeNetTest, AnglesLandOnTheNetsArcs)
+{
+    struct Case {
+        double a0, a1, r0, r1;
+        unsigned long spans;
+    } const cases[] = {{0.0, 90.0, 1.0, 1.0, 1},   {-40.0, 50.0, 1.0, 2.0, 1}, {30.0, 200.0, 1.0, 1.0, 2},
+                       {0.0, 181.0, 1.0, 2.0, 2},  {10.0, 280.0, 1.5, 0.5, 3}, {0.0, 360.0, 1.0, 1.0, 4},
+                       {-90.0, 270.0, 1.0, 3.0, 4}, {100.0, 460.0, 1.0, 1.0, 4}};
+    for (auto const& c : cases) {
+        for (int swap = 0; swap < 2; ++swap) {
+            for (int inside = 0; inside < 2; ++inside) {
+                // An inside-out part turn starting off 0 is refused before
+                // any angle is looked for: not this test's matter.
+                if (inside && c.a0 != 0.0)
+                    continue;
+                SCOPED_TRACE(testing::Message() << c.a0 << " " << c.a1 << " swap " << swap << " inside " << inside);
+                std::unique_ptr<GkCone> cone(new (ctx) GkCone(o, x, y, c.r0, c.r1, c.a0, c.a1, 2.0, swap, inside, 0));
+                GkTA<double> knots(0, nullptr, 0);
+                ASSERT_EQ(cone->GetKnots(swap ? GK_SURF_PARAM_V : GK_SURF_PARAM_U, knots, nullptr), 1000);
+                ASSERT_EQ(knots.GetSize(), c.spans + 1);
+                double const du = c.a1 - c.a0, span = du / c.spans;
+                std::vector<double> angles;
+                for (unsigned long i = 0; i <= c.spans; ++i) {
+                    angles.push_back(c.a0 + i * span);
+                    angles.push_back(c.a0 + i * span - 1e-9);
+                    angles.push_back(c.a0 + i * span + 1e-9);
+                }
+                for (double f : {0.1, 0.3, 0.5, 0.77})
+                    angles.push_back(c.a0 + f * du);
+                for (double a : angles) {
+                    if (a < c.a0 || a > c.a1)
+                        continue;
+                    for (double v : {0.0, 0.7, 2.0}) {
+                        SCOPED_TRACE(testing::Message() << "angle " << a << " v " << v);
+                        GkVector2d const step(a, v);
+                        GkVector2d nurbs, back;
+                        ASSERT_EQ(cone->ConvertUVFromSTEPToNURBS(step, nurbs), 1000);
+                        double const along = swap ? nurbs.y : nurbs.x;
+                        double const rule = swap ? nurbs.x : nurbs.y;
+                        EXPECT_EQ(rule, v);
+                        double const k = (a - c.a0) / span;
+                        // A span's end is its knot, to the turn's last bits;
+                        // on a whole turn's seam either end of the net will do.
+                        if (k == std::floor(k)) {
+                            double knot = knots[(unsigned long)k];
+                            if (du == 360.0 && (k == 0.0 || k == c.spans) && std::fabs(along - knot) > 0.5)
+                                knot = knots[k == 0.0 ? c.spans : 0];
+                            EXPECT_NEAR(along, knot, 1e-15 * (1.0 + std::fabs(knot)));
+                        }
+                        GkVector3d p, q;
+                        ASSERT_EQ(cone->EvaluateSTEPPoint(step, p), 1000);
+                        ASSERT_EQ(cone->EvaluatePoint(nurbs, q), 1000);
+                        EXPECT_LE((p - q).Length(), 4e-15 * (1.0 + p.Length()));
+                        ASSERT_EQ(cone->ConvertUVFromNURBSToSTEP(nurbs, back), 1000);
+                        double turn = back.x - a;
+                        if (du == 360.0 && std::fabs(turn) > 180.0)
+                            turn = std::fabs(turn) - 360.0;
+                        EXPECT_NEAR(turn, 0.0, 1e-12 * (1.0 + std::fabs(a)));
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(Reported(), 0u);
+}
+
 TEST_F(ConeNetTest, TrimmingMovesTheBottomCircle)
 {
     double const alpha = std::atan2(1.0, 2.0); // radii 1 to 2 over height 2

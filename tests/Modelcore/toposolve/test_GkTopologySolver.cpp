@@ -314,6 +314,57 @@ TEST_F(GkTopologySolverTest, TouchesAtASharedEndVertexLeftToTheVertex)
     }
 }
 
+TEST_F(GkTopologySolverTest, TouchAtTheEndDroppedFromASolvedFace)
+{
+    // The parabola from the corner (1, 1, 1) with control point (0, 0, 0) to
+    // (3, -1, -1): x = 1 - 2t + 4t^2, y = z = 1 - 2t. It dips into the box and
+    // crosses x = 1 again at t = 1/2, at that face's centre (1, 0, 0), so the
+    // face x = 1 is solved, not passed over. Known, the touch is dropped
+    // answer by answer: that face's touch at the corner goes, its crossing
+    // stays. The faces y = 1 and z = 1 it leaves at once.
+    GkVector3d const corner(1, 1, 1), centre(1, 0, 0);
+    GkTA<GkVector3d> points(ctx);
+    points.Add(corner);
+    points.Add(GkVector3d(0, 0, 0));
+    points.Add(GkVector3d(3, -1, -1));
+    GkBSplineCurve* made = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateControlPointCurve(ctx, 3, 2, points, nullptr, 0, made));
+    std::unique_ptr<GkCurve> parabola(made);
+    for (int mode = 0; mode < 3; ++mode) {
+        // 0 nothing known, 1 known but not an edge's solve, 2 an edge's solve.
+        std::unique_ptr<GkEndTouchesKnown> scope(mode ? new GkEndTouchesKnown : nullptr);
+        std::unique_ptr<GkEndTouchesKnown::EdgeSolve> edgeSolve(mode == 2 ? new GkEndTouchesKnown::EdgeSolve
+                                                                          : nullptr);
+        ASSERT_EQ(1000, GkTopologySolver::BrepCurveSolve(cube.get(), *parabola, parabola->GetNaturalInterval(), 0, 1,
+                                                         cube->GetTolerance(), 1e20, nullptr, solutions))
+            << "mode " << mode;
+        std::set<GkObject*> facesAtCorner;
+        unsigned long crossings = 0, others = 0;
+        int vertexAtCorner = 0;
+        for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+            GkSolution const& s = solutions[i];
+            ASSERT_EQ(2ul, s.m_lNumObjects) << "mode " << mode;
+            bool const face = s.m_pObjects[1]->IsKindOf(GK_TYPE_FACE);
+            GkVector3d const p = GkTopologySolver::GetPointFromSolution(s, 0);
+            if ((p - corner).Length() < 1e-6) {
+                vertexAtCorner |= s.m_pObjects[1]->IsKindOf(GK_TYPE_VERTEX);
+                if (face)
+                    facesAtCorner.insert(s.m_pObjects[1]);
+            } else if (face && (p - centre).Length() < 1e-9) {
+                ++crossings;
+                EXPECT_NEAR(0.0, (GkTopologySolver::GetPointFromSolution(s, 1) - centre).Length(), 1e-9);
+            } else {
+                ++others;
+            }
+        }
+        EXPECT_TRUE(vertexAtCorner) << "mode " << mode;
+        EXPECT_EQ(1ul, crossings) << "mode " << mode;
+        EXPECT_EQ(0ul, others) << "mode " << mode;
+        // Unknown, the three faces at the corner answer there.
+        EXPECT_EQ(mode == 2 ? 0ul : 3ul, facesAtCorner.size()) << "mode " << mode;
+    }
+}
+
 TEST_F(GkTopologySolverTest, TwoBoxesCloseIn)
 {
     // A second box 3 units along x: the nearest pair lies 1 apart.
