@@ -557,17 +557,26 @@ long GkCone::ConvertUVFromSTEPToNURBS(const GkVector2d& stepUV, GkVector2d& nurb
         // spans: within a span the tangent of half the angle from the span's
         // middle grows linearly with the parameter. The answer is taken only
         // when the net turns to it at the goal; any other net is searched.
+        // The net's turn at a parameter: a whole turn where the far half of
+        // the net comes round to the start again.
+        auto turnAt = [&](double param, double& turn) {
+            GkVector3d p;
+            long const evaluated = EvaluatePoint(at(param), p);
+            if (evaluated != 1000) {
+                GK_REPORT(evaluated);
+                return evaluated;
+            }
+            turn = my_NetTurn(c, axis, start, p);
+            if (turn > 360.0 - 1e-9 && param > 0.5 * (c0 + c1))
+                turn = 360.0;
+            return 1000L;
+        };
         double guess = 0.0;
         if (my_ArcParam(*this, m_bSwapUV ? GK_SURF_PARAM_V : GK_SURF_PARAM_U, goal, du, guess)) {
-            GkVector3d p;
-            status = EvaluatePoint(at(guess), p);
-            if (status != 1000) {
-                GK_REPORT(status);
+            double turn = 0.0;
+            status = turnAt(guess, turn);
+            if (status != 1000)
                 return status;
-            }
-            double turn = my_NetTurn(c, axis, start, p);
-            if (turn > 360.0 - 1e-9 && guess > 0.5 * (c0 + c1))
-                turn = 360.0;
             if (turn < 1e-9 && guess > 0.5 * (c0 + c1) && du >= 360.0 - 1e-9)
                 turn = du; // the seam, as the way back reads it
             if (gkos_Fabs(turn - goal) <= 1e-12 * (1.0 + goal)) {
@@ -578,15 +587,10 @@ long GkCone::ConvertUVFromSTEPToNURBS(const GkVector2d& stepUV, GkVector2d& nurb
         double lo = c0, hi = c1;
         for (int i = 0; i < 200 && hi - lo > 1e-15 * (1.0 + gkos_Fabs(lo)); ++i) {
             double const mid = 0.5 * (lo + hi);
-            GkVector3d p;
-            status = EvaluatePoint(at(mid), p);
-            if (status != 1000) {
-                GK_REPORT(status);
+            double turn = 0.0;
+            status = turnAt(mid, turn);
+            if (status != 1000)
                 return status;
-            }
-            double turn = my_NetTurn(c, axis, start, p);
-            if (turn > 360.0 - 1e-9 && mid > 0.5 * (c0 + c1))
-                turn = 360.0;
             if (turn < goal)
                 lo = mid;
             else
