@@ -73,6 +73,29 @@ private:
     bool m_bShapeChecked = false;
 };
 
+// The bits of one curve record (degree, knots, control points and weights),
+// kept to tell whether a later record is the same to the bit: the arc test
+// reads nothing else of a plain B-spline, so it answers such a record as it
+// answered the kept one. The iso curves of a net closed in a direction meet
+// its first row again at the last knot.
+class GkCurveRecordBits {
+public:
+    // Keeps the record's bits; false (and nothing kept) for a record without
+    // its parts or one too large to keep.
+    bool Keep(const curve* record);
+    bool Kept() const { return m_iKnots > 0; }
+    bool Same(const curve* record) const;
+
+private:
+    // Room for the iso curves of the nets the recognisers meet most, kept
+    // without an allocation.
+    static constexpr int kDoubles = 192;
+    int m_iDegree = 0;
+    int m_iKnots = 0;
+    int m_iPoints = 0;
+    double m_aBits[kDoubles];
+};
+
 // GkBSplineSurface::CreateCanonical of the arguments followed by SwapUV of the
 // made surface, without making the surface that is turned over: the same
 // record, form and knot type come out, for one surface made instead of two.

@@ -12,6 +12,7 @@
 #include "gkos_math.h"
 #include "GkContext.h"
 #include "gkos_error.h"
+#include "gkos_errorInternal.h"
 #include "GkObjDelete.h"
 #include "GkSolutionArray.h"
 #include "my_nurbs_srf.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
+#include <typeinfo>
 
 namespace {
 
@@ -771,6 +773,11 @@ long my_test_for_iso_circles(const GkBSplineSurface* net, GkSurfParamType direct
         samples.Add(knots[i]);
     }
     int first = 1;
+    // The first arc's record, when its test reported nothing: a net closed in
+    // the other direction gives it again at the last sample, where the test
+    // would answer it as it did.
+    GkCurveRecordBits firstArc;
+    unsigned long const last = samples.GetSize() - 1;
     // The samples are cut one after another into the same record.
     GkIsoCurveSource source(*net, *context, direction);
     for (unsigned long k = 0; k < samples.GetSize(); ++k) {
@@ -782,23 +789,32 @@ long my_test_for_iso_circles(const GkBSplineSurface* net, GkSurfParamType direct
             GK_REPORT(status);
             return status;
         }
-        // The arc test turns a degenerate curve down before anything else and
-        // keeps that answer: it tells a pole from a curve that is no arc.
         GkAxis2Placement arc;
-        double r = 0.0, a0 = 0.0, a1 = 0.0;
-        int degenerate = 0;
-        if (!iso->IsArc(5, tol, arc, r, a0, a1, &degenerate)) {
-            if (degenerate)
+        if (k == last && !first && firstArc.Kept() && typeid(*iso) == typeid(GkBSplineCurve) &&
+            firstArc.Same(iso->GetQdNurbPointer())) {
+            arc = placement;
+        } else {
+            // The arc test turns a degenerate curve down before anything else
+            // and keeps that answer: it tells a pole from a curve that is no
+            // arc.
+            double r = 0.0, a0 = 0.0, a1 = 0.0;
+            int degenerate = 0;
+            unsigned long const reports = gkos_ReportCount();
+            if (!iso->IsArc(5, tol, arc, r, a0, a1, &degenerate)) {
+                if (degenerate)
+                    continue;
+                allCircles = 0;
+                return 1000;
+            }
+            if (first) {
+                first = 0;
+                radius = r;
+                angles = GkExtent1d(a0, a1);
+                placement = arc;
+                if (gkos_ReportCount() == reports && typeid(*iso) == typeid(GkBSplineCurve))
+                    firstArc.Keep(iso->GetQdNurbPointer());
                 continue;
-            allCircles = 0;
-            return 1000;
-        }
-        if (first) {
-            first = 0;
-            radius = r;
-            angles = GkExtent1d(a0, a1);
-            placement = arc;
-            continue;
+            }
         }
         if (arc.GetZAxis().Dot(placement.GetZAxis()) < 0.999999999999)
             parallelAxes = 0;

@@ -17,10 +17,12 @@
 #include "GkSphere.h"
 #include "GkTorus.h"
 #include "gkos_error.h"
+#include "gkos_errorInternal.h"
 #include "gkos_math.h"
 
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
 #include <new>
 #include <vector>
 
@@ -1547,6 +1549,10 @@ long GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(const GkContext& context,
         // on that circle once the net is known to turn, so it is cut on its
         // own and kept rather than cut from the net a second time.
         GkIsoCurveSource source(*surface, context, along);
+        // The first knot's record, when its test reported nothing and found an
+        // arc or a pole: a net closed along gives it again at the last knot,
+        // where the test would answer it as it did.
+        GkCurveRecordBits firstKnot;
         GkBSplineCurve* secondKnotCircle = nullptr;
         GkObjDelete dropSecondKnotCircle;
         for (unsigned long i = 0; i < knots.GetSize() && !failed; ++i) {
@@ -1564,7 +1570,21 @@ long GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(const GkContext& context,
             GkAxis2Placement placement;
             double radius = 0.0, s = 0.0, t = 0.0;
             int degenerate = 0;
-            int const arc = c->IsArc(5, e, placement, radius, s, t, &degenerate);
+            int arc = 0;
+            if (i > 1 && i + 1 == knots.GetSize() && firstKnot.Kept() && typeid(*c) == typeid(GkBSplineCurve) &&
+                firstKnot.Same(c->GetQdNurbPointer())) {
+                arc = atKnots[0].arc;
+                degenerate = !arc;
+                placement = atKnots[0].placement;
+                s = atKnots[0].s;
+                t = atKnots[0].t;
+            } else {
+                unsigned long const reports = gkos_ReportCount();
+                arc = c->IsArc(5, e, placement, radius, s, t, &degenerate);
+                if (i == 0 && (arc || degenerate) && gkos_ReportCount() == reports &&
+                    typeid(*c) == typeid(GkBSplineCurve))
+                    firstKnot.Keep(c->GetQdNurbPointer());
+            }
             atKnots[i].arc = arc;
             atKnots[i].placement = placement;
             atKnots[i].s = s;

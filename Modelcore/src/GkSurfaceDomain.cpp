@@ -17,6 +17,7 @@
 #include "my_nurbs_crv.h"
 #include "my_nurbs_srf.h"
 
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -383,4 +384,43 @@ long GkSurface::SnapToKnots(const GkVector2d& uv, double tolerance, GkVector2d& 
         }
     }
     return 1000;
+}
+
+namespace {
+
+bool my_record_parts(const curve* record)
+{
+    return record && record->polygon && record->knotvector && record->polygon->points &&
+           record->knotvector->knots && record->polygon->last >= 0 && record->knotvector->last >= 0;
+}
+
+} // namespace
+
+bool GkCurveRecordBits::Keep(const curve* record)
+{
+    m_iKnots = 0;
+    if (!my_record_parts(record))
+        return false;
+    int const knots = (int)record->knotvector->last + 1;
+    int const points = (int)record->polygon->last + 1;
+    if (knots > kDoubles || points > (kDoubles - knots) / 4)
+        return false;
+    static_assert(sizeof(cpoint) == 4 * sizeof(double), "a control point is four doubles");
+    std::memcpy(m_aBits, record->knotvector->knots, sizeof(double) * (std::size_t)knots);
+    std::memcpy(m_aBits + knots, record->polygon->points, sizeof(cpoint) * (std::size_t)points);
+    m_iDegree = record->degree;
+    m_iPoints = points;
+    m_iKnots = knots;
+    return true;
+}
+
+bool GkCurveRecordBits::Same(const curve* record) const
+{
+    if (!m_iKnots || !my_record_parts(record))
+        return false;
+    int const knots = (int)record->knotvector->last + 1;
+    int const points = (int)record->polygon->last + 1;
+    return record->degree == m_iDegree && knots == m_iKnots && points == m_iPoints &&
+           std::memcmp(m_aBits, record->knotvector->knots, sizeof(double) * (std::size_t)knots) == 0 &&
+           std::memcmp(m_aBits + knots, record->polygon->points, sizeof(cpoint) * (std::size_t)points) == 0;
 }

@@ -1512,3 +1512,75 @@ TEST(MyNurbsSrfObject, EdgePointsAreTheIsoCurvesPoints)
         }
     }
 }
+
+// The recognisers answer a record again only from one the same to the bit:
+// any bit of a knot, a point or a weight, or the degree or a count, tells
+// them apart.
+TEST(MyNurbsSrfRecordBits, OnlyTheSameRecordToTheBitIsTheSame)
+{
+    double const knots[6] = {0, 0, 0, 1, 1, 1};
+    qd_cpoint const points[3] = {{1, 0, 0, 1}, {1, 1, 0, 0.7071067811865476}, {0, 1, 0, 1}};
+    struct Case {
+        char const* name;
+        std::function<void(qd_curve&, double*, qd_cpoint*)> edit;
+        bool same;
+    };
+    std::vector<Case> const cases = {
+        {"unchanged", [](qd_curve&, double*, qd_cpoint*) {}, true},
+        {"negative zero knot", [](qd_curve&, double* U, qd_cpoint*) { U[0] = -0.0; }, false},
+        {"last knot one ulp less", [](qd_curve&, double* U, qd_cpoint*) { U[5] = std::nextafter(1.0, 0.0); }, false},
+        {"weight one ulp more", [](qd_curve&, double*, qd_cpoint* P) { P[1].w = std::nextafter(P[1].w, 2.0); },
+         false},
+        {"last point's z", [](qd_curve&, double*, qd_cpoint* P) { P[2].z = 1e-300; }, false},
+        {"degree", [](qd_curve& c, double*, qd_cpoint*) { c.degree = 3; }, false},
+        {"one point fewer", [](qd_curve& c, double*, qd_cpoint*) { c.polygon->last = 1; }, false},
+        {"one knot fewer", [](qd_curve& c, double*, qd_cpoint*) { c.knotvector->last = 4; }, false},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.name);
+        double U[6], V[6];
+        qd_cpoint P[3], Q[3];
+        std::memcpy(U, knots, sizeof U);
+        std::memcpy(V, knots, sizeof V);
+        std::memcpy(P, points, sizeof P);
+        std::memcpy(Q, points, sizeof Q);
+        qd_knotvector ku = {5, U}, kv = {5, V};
+        qd_cpolygon pu = {2, P}, pv = {2, Q};
+        qd_curve kept = {&pu, 2, &ku}, asked = {&pv, 2, &kv};
+        GkCurveRecordBits bits;
+        ASSERT_TRUE(bits.Keep(&kept));
+        k.edit(asked, V, Q);
+        EXPECT_EQ(k.same, bits.Same(&asked));
+        // The kept bits are a copy: the kept record may be cut over after.
+        k.edit(kept, U, P);
+        EXPECT_EQ(k.same, bits.Same(&asked));
+        EXPECT_EQ(k.same, bits.Same(&kept));
+    }
+}
+
+TEST(MyNurbsSrfRecordBits, RecordsWithoutTheirPartsOrTooLargeAreNotKept)
+{
+    std::vector<double> U(200, 0.0);
+    for (std::size_t i = 100; i < U.size(); ++i)
+        U[i] = 1.0;
+    std::vector<qd_cpoint> P(197, qd_cpoint{0, 0, 0, 1});
+    qd_knotvector k = {199, U.data()};
+    qd_cpolygon p = {196, P.data()};
+    qd_curve large = {&p, 2, &k};
+    GkCurveRecordBits bits;
+    EXPECT_FALSE(bits.Keep(&large));
+    EXPECT_FALSE(bits.Kept());
+    EXPECT_FALSE(bits.Same(&large));
+    qd_curve empty = {nullptr, 2, &k};
+    EXPECT_FALSE(bits.Keep(&empty));
+    EXPECT_FALSE(bits.Keep(nullptr));
+    // A record that fits exactly is kept.
+    qd_knotvector k2 = {39, U.data()};
+    qd_cpolygon p2 = {37, P.data()};
+    qd_curve fits = {&p2, 2, &k2};
+    EXPECT_TRUE(bits.Keep(&fits));
+    EXPECT_TRUE(bits.Same(&fits));
+    // A failed keep forgets what was kept before.
+    EXPECT_FALSE(bits.Keep(&large));
+    EXPECT_FALSE(bits.Same(&fits));
+}
