@@ -62,6 +62,21 @@ GkVector3d Middle(const GkCurve* curve)
     return p;
 }
 
+// Every drawn piece, the visible ones first, with its start, end and middle.
+template <class Visit>
+void ForEachPiece(GkHCR& hcr, Visit visit)
+{
+    for (const GkTA<GkCurve*>* curves : {hcr.GetVisibleCurves(), hcr.GetHiddenCurves()})
+        for (unsigned long i = 0; i < curves->GetSize(); ++i) {
+            GkCurve const* c = (*curves)[i];
+            GkExtent1d const natural = c->GetNaturalInterval();
+            GkVector3d a, b;
+            c->EvaluatePoint(natural.GetMin(), a);
+            c->EvaluatePoint(natural.GetMax(), b);
+            visit(c, a, b, Middle(c));
+        }
+}
+
 } // namespace
 
 TEST(HiddenCurves, CubeAlongItsDiagonalHidesTheThreeEdgesOfTheFarCorner)
@@ -174,19 +189,12 @@ TEST(HiddenCurves, BothOutlineLinesOfAHolesWallAreDrawn)
         foot = 0.5 * foot;
         for (double side : {1.0, -1.0}) {
             double drawn = 0.0;
-            for (const GkTA<GkCurve*>* curves : {hcr.GetVisibleCurves(), hcr.GetHiddenCurves()})
-                for (unsigned long i = 0; i < curves->GetSize(); ++i) {
-                    GkCurve const* c = (*curves)[i];
-                    GkExtent1d const natural = c->GetNaturalInterval();
-                    GkVector3d a, b;
-                    c->EvaluatePoint(natural.GetMin(), a);
-                    c->EvaluatePoint(natural.GetMax(), b);
-                    GkVector3d const m = Middle(c);
-                    if ((GkVector3d(a.x, a.y, 0) - side * foot).Length() < 1e-6 &&
-                        (GkVector3d(b.x, b.y, 0) - side * foot).Length() < 1e-6 &&
-                        (GkVector3d(m.x, m.y, 0) - side * foot).Length() < 1e-6)
-                        drawn += std::fabs(b.z - a.z);
-                }
+            ForEachPiece(hcr, [&](GkCurve const*, GkVector3d const& a, GkVector3d const& b, GkVector3d const& m) {
+                if ((GkVector3d(a.x, a.y, 0) - side * foot).Length() < 1e-6 &&
+                    (GkVector3d(b.x, b.y, 0) - side * foot).Length() < 1e-6 &&
+                    (GkVector3d(m.x, m.y, 0) - side * foot).Length() < 1e-6)
+                    drawn += std::fabs(b.z - a.z);
+            });
             EXPECT_NEAR(2.0, drawn, 1e-9) << toward.x << " " << side;
         }
     }
@@ -621,26 +629,19 @@ TEST(HiddenCurves, ACylindersOutlineIsItsTwoRulingsDrawnStraight)
             GkVector3d const at = side * foot;
             double drawn = 0.0;
             int pieces = 0, straight = 0;
-            for (const GkTA<GkCurve*>* curves : {hcr.GetVisibleCurves(), hcr.GetHiddenCurves()})
-                for (unsigned long i = 0; i < curves->GetSize(); ++i) {
-                    GkCurve const* c = (*curves)[i];
-                    GkExtent1d const natural = c->GetNaturalInterval();
-                    GkVector3d a, b;
-                    c->EvaluatePoint(natural.GetMin(), a);
-                    c->EvaluatePoint(natural.GetMax(), b);
-                    GkVector3d const m = Middle(c);
-                    auto off = [&at](GkVector3d const& p) { return (GkVector3d(p.x, p.y, 0) - at).Length(); };
-                    if (off(a) > 1e-6 || off(b) > 1e-6 || off(m) > 1e-6)
-                        continue;
-                    ++pieces;
-                    drawn += std::fabs(b.z - a.z);
-                    if (c->GetDegree() == 1 && c->IsKindOf(14033) &&
-                        static_cast<GkBSplineCurve const*>(c)->GetNumberControlPoints() == 2 && off(a) < k.exact &&
-                        off(b) < k.exact)
-                        ++straight;
-                    EXPECT_GE(std::fmin(a.z, b.z), k.z0 - 1e-9) << k.name;
-                    EXPECT_LE(std::fmax(a.z, b.z), k.z1 + 1e-9) << k.name;
-                }
+            ForEachPiece(hcr, [&](GkCurve const* c, GkVector3d const& a, GkVector3d const& b, GkVector3d const& m) {
+                auto off = [&at](GkVector3d const& p) { return (GkVector3d(p.x, p.y, 0) - at).Length(); };
+                if (off(a) > 1e-6 || off(b) > 1e-6 || off(m) > 1e-6)
+                    return;
+                ++pieces;
+                drawn += std::fabs(b.z - a.z);
+                if (c->GetDegree() == 1 && c->IsKindOf(14033) &&
+                    static_cast<GkBSplineCurve const*>(c)->GetNumberControlPoints() == 2 && off(a) < k.exact &&
+                    off(b) < k.exact)
+                    ++straight;
+                EXPECT_GE(std::fmin(a.z, b.z), k.z0 - 1e-9) << k.name;
+                EXPECT_LE(std::fmax(a.z, b.z), k.z1 + 1e-9) << k.name;
+            });
             EXPECT_NEAR(k.z1 - k.z0, drawn, k.exact ? 10.0 * k.exact : 1e-9) << k.name << " " << side;
             EXPECT_GE(pieces, 1) << k.name << " " << side;
             if (k.exact) {
