@@ -104,6 +104,24 @@ int my_same_ends(const GkBSplineCurve& a, const GkBSplineCurve& b, double distan
     return (a0 - b0).Length() < distance && (a1 - b1).Length() < distance;
 }
 
+// Two starts on either side of a seam give one line, solved a rounding
+// apart; the second adds nothing. Takes the line either way; whether it
+// was kept, its squared deviation raising the worst.
+int my_keep_iso_line(GkTA<GkBSplineCurve*>& uvCurves, GkBSplineCurve* line, double deviation, double skipDistance,
+                     double& worst)
+{
+    for (unsigned long j = 0; j < uvCurves.GetSize(); ++j) {
+        if (my_same_ends(*uvCurves[j], *line, skipDistance)) {
+            delete line;
+            return 0;
+        }
+    }
+    uvCurves.Add(line);
+    if (deviation * deviation > worst)
+        worst = deviation * deviation;
+    return 1;
+}
+
 void my_delete_all(GkTA<GkBSplineCurve*>& curves)
 {
     for (unsigned long i = 0; i < curves.GetSize(); ++i)
@@ -547,16 +565,7 @@ long my_cylinder_iso_drop(const GkCylinder& cylinder, const GkContext& context, 
             my_delete_all(uvCurves);
             return 1001;
         }
-        int again = 0;
-        for (unsigned long j = 0; j < uvCurves.GetSize() && !again; ++j)
-            again = my_same_ends(*uvCurves[j], *line, skipDistance);
-        if (again) {
-            delete line;
-            continue;
-        }
-        uvCurves.Add(line);
-        if (deviation * deviation > w)
-            w = deviation * deviation;
+        my_keep_iso_line(uvCurves, line, deviation, skipDistance, w);
     }
     return 1000;
 }
@@ -731,19 +740,8 @@ long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, con
             return status;
         }
         if (isIso && isoCurve) {
-            // Two starts on either side of a seam give one line, solved a
-            // rounding apart; the second adds nothing.
-            int again = 0;
-            for (unsigned long j = 0; j < uvCurves.GetSize() && !again; ++j)
-                again = my_same_ends(*uvCurves[j], *isoCurve, skipDistance);
-            if (again) {
-                delete isoCurve;
-                continue;
-            }
-            uvCurves.Add(isoCurve);
-            if (isoDeviation * isoDeviation > m.w)
-                m.w = isoDeviation * isoDeviation;
-            m.result = 1000;
+            if (my_keep_iso_line(uvCurves, isoCurve, isoDeviation, skipDistance, m.w))
+                m.result = 1000;
             continue;
         }
         delete isoCurve;
