@@ -256,6 +256,35 @@ private:
     bool m_bUsable;
 };
 
+// ---- iso lines of a drop -------------------------------------------------------------
+// The closure answers of one surface over one domain, asked at most once
+// each way: the iso steps of one drop ask them again for every start.
+struct GkIsoClosedMemo {
+    int m_bKnown[2] = {0, 0};
+    int m_bClosed[2] = {0, 0};
+};
+
+// Where the iso line of a drop runs on the net, found is 0 where the curve
+// gives none from the start: its ends after the seam's two sides are chosen.
+struct GkIsoLineEnds {
+    GkVector2d start;
+    GkVector2d end;
+    int found = 0;
+};
+
+// GkSurface::DropIsoCurve in its two steps, which it calls one after the
+// other: the ends of the line from a start (closure answers taken from and
+// kept in closed when one is given: it belongs to this surface and domain),
+// then the line itself and its test against the curve. The line depends on
+// nothing but the ends and the curve: two starts with the same ends give the
+// same line to the bit.
+long IsoLineEnds(const GkSurface& surface, const GkExtent2d& domain, const GkBSplineCurve& curve,
+                 const GkExtent1d& interval, const GkVector2d& startUV, double tolerance, GkIsoClosedMemo* closed,
+                 GkIsoLineEnds& ends);
+long IsoLineBuild(const GkSurface& surface, const GkContext& context, const GkBSplineCurve& curve,
+                  const GkExtent1d& interval, const GkIsoLineEnds& ends, double tolerance, int& isIso,
+                  double& deviation, GkBSplineCurve*& uvCurve);
+
 } // namespace gksurfgeom
 
 #endif

@@ -536,12 +536,33 @@ long my_cylinder_iso_drop(const GkCylinder& cylinder, const GkContext& context, 
     // The iso test's solve for the end is answered from the closed form.
     GkIsoEndSolve endSolve;
     endSolve.Hold(&cylinder, uvBox, end, 10.0 * tolerance, ends, endFeet[0]);
+    // The seam's two feet of a closed curve lead to the same ends, and a
+    // line with the ends of one built before is that line to the bit, which
+    // the test below would drop as the same again: it is not built.
+    GkIsoClosedMemo closedAnswers;
+    GkIsoLineEnds built[2];
+    unsigned long builtCount = 0;
     for (unsigned long X = 0; X < starts; ++X) {
+        GkIsoLineEnds plan;
+        long const planned = gksurfgeom::IsoLineEnds(cylinder, uvBox, curve, tInterval, feet[X], 10.0 * tolerance,
+                                                     &closedAnswers, plan);
+        int repeated = 0;
+        for (unsigned long j = 0; j < builtCount && planned == 1000 && plan.found && skipDistance > 0.0 && !repeated;
+             ++j)
+            repeated = gksurfgeom::SameBits(&plan.start.x, &built[j].start.x, 1) &&
+                       gksurfgeom::SameBits(&plan.start.y, &built[j].start.y, 1) &&
+                       gksurfgeom::SameBits(&plan.end.x, &built[j].end.x, 1) &&
+                       gksurfgeom::SameBits(&plan.end.y, &built[j].end.y, 1);
+        if (repeated)
+            continue;
+        if (planned == 1000 && plan.found)
+            built[builtCount++] = plan;
         int isIso = 0;
         double deviation = 0.0;
         GkBSplineCurve* line = nullptr;
-        long const status = cylinder.DropIsoCurve(context, uvBox, curve, tInterval, feet[X], 10.0 * tolerance, isIso,
-                                                  deviation, line);
+        long const status = planned != 1000 ? planned
+                                            : gksurfgeom::IsoLineBuild(cylinder, context, curve, tInterval, plan,
+                                                                       10.0 * tolerance, isIso, deviation, line);
         if (status != 1000 || !isIso || !line) {
             delete line;
             my_delete_all(uvCurves);
