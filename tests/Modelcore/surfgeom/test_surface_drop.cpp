@@ -13,6 +13,7 @@
 #include "SurfGeomFixtures.h"
 #include "support/GkTestSupport.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -989,6 +990,140 @@ TEST_F(SurfaceDrop, CirclesAboutACylindersAxisAreIsoLines)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         check(c);
+    }
+}
+
+// A full circle from the seam has a foot on either side of it: both come to
+// the same ends of one line, and the line built from them is the one the
+// whole iso step answers from either foot, to the bit. The closure answers
+// kept for the second foot are the first's.
+TEST_F(SurfaceDrop, SeamFeetOfAClosedCircleComeToOneLine)
+{
+    double const r = 0.5, tolerance = 1e-6;
+    struct Case {
+        const char* name;
+        int swapUV;
+        int clockwise;
+    };
+    Case const cases[] = {{"v around", 1, 0}, {"v around, clockwise", 1, 1}, {"u around", 0, 0},
+                          {"u around, clockwise", 0, 1}};
+    auto check = [&](Case const& c) {
+        std::unique_ptr<GkCylinder> cylinder(new (ctx) GkCylinder(GkVector3d(0, 0, -1), GkVector3d(1, 0, 0),
+                                                                  GkVector3d(0, 1, 0), r, 0.0, 360.0, 2.0,
+                                                                  c.swapUV, 0, 0));
+        GkExtent2d const domain = cylinder->GetNaturalUVDomain();
+        GkAxis2Placement frame;
+        frame.SetCanonical(GkVector3d(0, 0, 0.8), GkVector3d(1, 0, 0), GkVector3d(0, c.clockwise ? -1 : 1, 0));
+        GkBSplineCurve* made = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, r, 0.0, 360.0, (GkNurbCircleParam)0, made));
+        std::unique_ptr<GkBSplineCurve> curve(made);
+        GkExtent1d const interval = curve->GetNaturalInterval();
+        unsigned long count = 0;
+        GkVector2d feet[2];
+        ASSERT_EQ(1000, gkcyl_PointFeet(*cylinder, domain, At(*curve, interval.GetMin()), tolerance, count, feet));
+        ASSERT_EQ(2u, count);
+        GkIsoClosedMemo closed;
+        GkIsoLineEnds ends[2];
+        for (int k = 0; k < 2; ++k)
+            ASSERT_EQ(1000, IsoLineEnds(*cylinder, domain, *curve, interval, feet[k], tolerance, &closed, ends[k]));
+        ASSERT_TRUE(ends[0].found && ends[1].found);
+        double const bits[2][4] = {{ends[0].start.x, ends[0].start.y, ends[0].end.x, ends[0].end.y},
+                                   {ends[1].start.x, ends[1].start.y, ends[1].end.x, ends[1].end.y}};
+        EXPECT_TRUE(SameBits(bits[0], bits[1], 4));
+        int const around = c.swapUV ? 1 : 0;
+        EXPECT_TRUE(closed.m_bKnown[around] && closed.m_bClosed[around]);
+        // The line runs the whole turn, the way the circle goes.
+        double const lo = around ? domain.m_vMin.y : domain.m_vMin.x;
+        double const hi = around ? domain.m_vMax.y : domain.m_vMax.x;
+        EXPECT_NEAR(c.clockwise ? hi : lo, around ? ends[0].start.y : ends[0].start.x, 1e-12);
+        EXPECT_NEAR(c.clockwise ? lo : hi, around ? ends[0].end.y : ends[0].end.x, 1e-12);
+
+        int isIso = 0;
+        double deviation = -1.0;
+        GkBSplineCurve* built = nullptr;
+        ASSERT_EQ(1000, IsoLineBuild(*cylinder, ctx, *curve, interval, ends[0], tolerance, isIso, deviation, built));
+        std::unique_ptr<GkBSplineCurve> line(built);
+        ASSERT_TRUE(isIso && line);
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            int iso = 0;
+            double d = -1.0;
+            GkBSplineCurve* whole = nullptr;
+            ASSERT_EQ(1000, cylinder->DropIsoCurve(ctx, domain, *curve, interval, feet[k], tolerance, iso, d, whole));
+            std::unique_ptr<GkBSplineCurve> other(whole);
+            ASSERT_TRUE(iso && other);
+            EXPECT_TRUE(SameBits(&d, &deviation, 1));
+            ASSERT_EQ(2u, other->GetNumberControlPoints());
+            for (unsigned long j = 0; j < 2; ++j) {
+                GkVector3d p, q;
+                double w = 0.0, v = 0.0;
+                ASSERT_EQ(1000, line->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, j, p, w));
+                ASSERT_EQ(1000, other->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, j, q, v));
+                EXPECT_TRUE(SameBits(&p.x, &q.x, 3)) << j;
+            }
+        }
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
+    }
+}
+
+// A circle with the net's own arcs and weights, at the net's parameter, is
+// the image of its line but for roundings: its distance from it is bounded
+// from the points, and the bound holds over the whole curve. A circle a
+// little larger than the cylinder is still its iso line within the
+// tolerance, but its points are off by more than roundings: its distance is
+// sampled, half a nanometre at every point, and not the points' larger
+// distance at the arcs' corners.
+TEST_F(SurfaceDrop, ANetsOwnCircleIsBoundedByItsPointsAndAnotherIsSampled)
+{
+    double const r = 0.5, tolerance = 1e-6;
+    struct Case {
+        const char* name;
+        int swapUV;
+        double radius;
+        double low, high; // the deviation answered lies in [low, high]
+    };
+    Case const cases[] = {
+        {"the net's circle, v around", 1, r, 0.0, 1e-14},
+        {"the net's circle, u around", 0, r, 0.0, 1e-14},
+        {"a larger circle", 1, r + 5e-10, 5e-10 - 1e-15, 5e-10 + 1e-15},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GkCylinder> cylinder(new (ctx) GkCylinder(GkVector3d(0, 0, -1), GkVector3d(1, 0, 0),
+                                                                  GkVector3d(0, 1, 0), r, 0.0, 360.0, 2.0,
+                                                                  c.swapUV, 0, 0));
+        GkExtent2d const domain = cylinder->GetNaturalUVDomain();
+        GkAxis2Placement frame;
+        frame.SetCanonical(GkVector3d(0, 0, 0.8), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+        GkBSplineCurve* made = nullptr;
+        ASSERT_EQ(1000,
+                  GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, c.radius, 0.0, 360.0, (GkNurbCircleParam)0, made));
+        std::unique_ptr<GkBSplineCurve> curve(made);
+        GkExtent1d const interval = curve->GetNaturalInterval();
+        GkTA<GkBSplineCurve*> pieces(ctx);
+        double deviation = -1.0, distance = -1.0;
+        ASSERT_EQ(1000, cylinder->DropCurve(ctx, domain, *curve, interval, tolerance, deviation, distance, pieces));
+        ASSERT_EQ(1u, pieces.GetSize());
+        std::unique_ptr<GkBSplineCurve> uv(pieces[0]);
+        ASSERT_EQ(1u, uv->GetDegree());
+        EXPECT_GE(deviation, c.low);
+        EXPECT_LE(deviation, c.high);
+        double largest = 0.0;
+        for (int k = 0; k <= 1000; ++k) {
+            double const t = interval.Evaluate(k / 1000.0);
+            GkVector3d p, q;
+            ASSERT_EQ(1000, uv->EvaluatePoint(t, p));
+            ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(p.x, p.y), q));
+            largest = std::max(largest, (q - At(*curve, t)).Length());
+        }
+        // A bound holds everywhere; a sample finds the distance.
+        if (c.radius == r)
+            EXPECT_LE(largest, deviation);
+        else
+            EXPECT_NEAR(largest, deviation, 1e-15);
     }
 }
 
