@@ -679,15 +679,10 @@ long gksurfgeom::IsoLineEnds(const GkSurface& surface, const GkExtent2d& domain,
     return 1000;
 }
 
-long gksurfgeom::IsoLineBuild(const GkSurface& surface, const GkContext& context, const GkBSplineCurve& curve,
-                              const GkExtent1d& interval, const GkIsoLineEnds& ends, double tolerance, int& isIso,
-                              double& deviation, GkBSplineCurve*& uvCurve)
+long gksurfgeom::IsoLineMake(const GkContext& context, const GkExtent1d& interval, const GkIsoLineEnds& ends,
+                             GkBSplineCurve*& uvCurve)
 {
-    isIso = 0;
-    deviation = 0.0;
-    if (!ends.found)
-        return 1000;
-    double const squaredTolerance = tolerance * tolerance;
+    uvCurve = nullptr;
     GkVector2d const start = ends.start;
     GkVector2d span = ends.end - start;
     // The line is an iso line to the bit: the end's solve may leave the
@@ -706,15 +701,25 @@ long gksurfgeom::IsoLineBuild(const GkSurface& surface, const GkContext& context
         return 1006;
     }
     // The caller gets a complete B-spline curve, record included.
-    long status = line->MakeNurb();
+    long const status = line->MakeNurb();
     if (status != 1000) {
         delete line;
         GKSURF_REPORT(status);
         return status;
     }
+    uvCurve = line;
+    return 1000;
+}
 
+long gksurfgeom::IsoLineTest(const GkSurface& surface, const GkContext& context, const GkBSplineCurve& curve,
+                             const GkExtent1d& interval, GkBSplineCurve* line, double tolerance, int& isIso,
+                             double& deviation, GkBSplineCurve*& uvCurve)
+{
+    isIso = 0;
+    deviation = 0.0;
+    double const squaredTolerance = tolerance * tolerance;
     GkTA<double> knots(context);
-    status = curve.GetKnots(knots, nullptr);
+    long status = curve.GetKnots(knots, nullptr);
     if (status != 1000) {
         delete line;
         GKSURF_REPORT(status);
@@ -766,6 +771,21 @@ long gksurfgeom::IsoLineBuild(const GkSurface& surface, const GkContext& context
     deviation = gkos_Sqrt(largest);
     uvCurve = line;
     return 1000;
+}
+
+long gksurfgeom::IsoLineBuild(const GkSurface& surface, const GkContext& context, const GkBSplineCurve& curve,
+                              const GkExtent1d& interval, const GkIsoLineEnds& ends, double tolerance, int& isIso,
+                              double& deviation, GkBSplineCurve*& uvCurve)
+{
+    isIso = 0;
+    deviation = 0.0;
+    if (!ends.found)
+        return 1000;
+    GkBSplineCurve* line = nullptr;
+    long const status = IsoLineMake(context, interval, ends, line);
+    if (status != 1000)
+        return status;
+    return IsoLineTest(surface, context, curve, interval, line, tolerance, isIso, deviation, uvCurve);
 }
 
 long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain, const GkBSplineCurve& curve,

@@ -44,6 +44,28 @@ private:
     const GkBSplineCurve* m_pOuter;
 };
 
+// While one lives, the drop of the given space curve onto a cylinder (the
+// virtual DropCurve over a domain, on this thread) may answer for an iso
+// line a bound of its distance from the curve, proven from the control
+// points, in place of the samples of both its measures, where the bound is
+// at most a thousandth of the floor given (and of the iso test's tolerance): for a caller that reads the first measure
+// only against the floor, or against more, and not the second. Drops of
+// other curves, and where no such bound is proven, are measured as ever.
+class GkDropFitBounded {
+public:
+    GkDropFitBounded(const GkBSplineCurve& curve, double floor);
+    ~GkDropFitBounded();
+    GkDropFitBounded(const GkDropFitBounded&) = delete;
+    GkDropFitBounded& operator=(const GkDropFitBounded&) = delete;
+    // Whether the innermost live scope names the curve, and its floor.
+    static bool Covers(const GkBSplineCurve& curve, double& floor);
+
+private:
+    GkDropFitBounded* m_pOuter;
+    const GkBSplineCurve* m_pCurve;
+    double m_dFloor;
+};
+
 // While one lives, GkSurface::LocalPointSolve on this thread hands it the
 // surface point it evaluated at the answer it found (EvaluatePoint there, as
 // the solve measures its distance with it); a solve that finds nothing
@@ -284,6 +306,14 @@ long IsoLineEnds(const GkSurface& surface, const GkExtent2d& domain, const GkBSp
 long IsoLineBuild(const GkSurface& surface, const GkContext& context, const GkBSplineCurve& curve,
                   const GkExtent1d& interval, const GkIsoLineEnds& ends, double tolerance, int& isIso,
                   double& deviation, GkBSplineCurve*& uvCurve);
+// The build's two halves: the line between found ends (at the curve's
+// parameter), then its test, which takes the line and hands it on in uvCurve
+// when it keeps to the curve, deleting it otherwise.
+long IsoLineMake(const GkContext& context, const GkExtent1d& interval, const GkIsoLineEnds& ends,
+                 GkBSplineCurve*& uvCurve);
+long IsoLineTest(const GkSurface& surface, const GkContext& context, const GkBSplineCurve& curve,
+                 const GkExtent1d& interval, GkBSplineCurve* line, double tolerance, int& isIso, double& deviation,
+                 GkBSplineCurve*& uvCurve);
 
 } // namespace gksurfgeom
 

@@ -47,6 +47,28 @@ bool GkDropFitUnmeasured::Covers(const GkBSplineCurve& curve) { return t_unmeasu
 
 namespace {
 
+thread_local GkDropFitBounded* t_boundedFit = nullptr; // the innermost live scope
+
+} // namespace
+
+GkDropFitBounded::GkDropFitBounded(const GkBSplineCurve& curve, double floor)
+    : m_pOuter(t_boundedFit), m_pCurve(&curve), m_dFloor(floor)
+{
+    t_boundedFit = this;
+}
+
+GkDropFitBounded::~GkDropFitBounded() { t_boundedFit = m_pOuter; }
+
+bool GkDropFitBounded::Covers(const GkBSplineCurve& curve, double& floor)
+{
+    if (!t_boundedFit || t_boundedFit->m_pCurve != &curve)
+        return false;
+    floor = t_boundedFit->m_dFloor;
+    return true;
+}
+
+namespace {
+
 GkVector2d my_uv(const GkSolution& s)
 {
     return GkVector2d(s.m_sStart.m_dParameters[0], s.m_sStart.m_dParameters[1]);
@@ -510,87 +532,6 @@ long gkcyl_PointFeet(const GkCylinder& cylinder, const GkExtent2d& uvBox, const 
 
 namespace {
 
-// A drop onto a cylinder that is its iso line from every start: the starts
-// and the end's solve in closed form, the tree of the cylinder left unbuilt.
-// 1001 where any start gives no iso line; the caller then drops the curve
-// the general way, from the beginning.
-long my_cylinder_iso_drop(const GkCylinder& cylinder, const GkContext& context, const GkExtent2d& uvBox,
-                          const GkBSplineCurve& curve, const GkExtent1d& tInterval, double tolerance,
-                          double skipDistance, GkTA<GkBSplineCurve*>& uvCurves, double& w)
-{
-    w = 0.0;
-    GkVector3d start, end;
-    if (curve.EvaluatePoint(tInterval.Evaluate(0.0), start) != 1000 ||
-        curve.EvaluatePoint(tInterval.GetMax(), end) != 1000)
-        return 1001;
-    unsigned long starts = 0, ends = 0;
-    GkVector2d feet[2], endFeet[2];
-    // A closed curve's end is its start: its feet, found once, are held to
-    // the end's closer distance, which a start must meet then too.
-    int const closed = std::memcmp(&start, &end, sizeof start) == 0;
-    if (closed) {
-        if (gkcyl_PointFeet(cylinder, uvBox, end, 10.0 * tolerance, ends, endFeet) != 1000)
-            return 1001;
-        starts = ends;
-        feet[0] = endFeet[0];
-        feet[1] = endFeet[1];
-    } else if (gkcyl_PointFeet(cylinder, uvBox, start, 30.0 * tolerance, starts, feet) != 1000 ||
-               gkcyl_PointFeet(cylinder, uvBox, end, 10.0 * tolerance, ends, endFeet) != 1000) {
-        return 1001;
-    }
-    // The iso test's solve for the end is answered from the closed form.
-    GkIsoEndSolve endSolve;
-    endSolve.Hold(&cylinder, uvBox, end, 10.0 * tolerance, ends, endFeet[0]);
-    // The seam's two feet of a closed curve lead to the same ends, and a
-    // line with the ends of one built before is that line to the bit, which
-    // the test below would drop as the same again: it is not built.
-    GkIsoClosedMemo closedAnswers;
-    GkIsoLineEnds built[2];
-    unsigned long builtCount = 0;
-    for (unsigned long X = 0; X < starts; ++X) {
-        GkIsoLineEnds plan;
-        long const planned = gksurfgeom::IsoLineEnds(cylinder, uvBox, curve, tInterval, feet[X], 10.0 * tolerance,
-                                                     &closedAnswers, plan);
-        int repeated = 0;
-        for (unsigned long j = 0; j < builtCount && planned == 1000 && plan.found && skipDistance > 0.0 && !repeated;
-             ++j)
-            repeated = gksurfgeom::SameBits(&plan.start.x, &built[j].start.x, 1) &&
-                       gksurfgeom::SameBits(&plan.start.y, &built[j].start.y, 1) &&
-                       gksurfgeom::SameBits(&plan.end.x, &built[j].end.x, 1) &&
-                       gksurfgeom::SameBits(&plan.end.y, &built[j].end.y, 1);
-        if (repeated)
-            continue;
-        if (planned == 1000 && plan.found)
-            built[builtCount++] = plan;
-        int isIso = 0;
-        double deviation = 0.0;
-        GkBSplineCurve* line = nullptr;
-        long const status = planned != 1000 ? planned
-                                            : gksurfgeom::IsoLineBuild(cylinder, context, curve, tInterval, plan,
-                                                                       10.0 * tolerance, isIso, deviation, line);
-        if (status != 1000 || !isIso || !line) {
-            delete line;
-            my_delete_all(uvCurves);
-            return 1001;
-        }
-        int again = 0;
-        for (unsigned long j = 0; j < uvCurves.GetSize() && !again; ++j)
-            again = my_same_ends(*uvCurves[j], *line, skipDistance);
-        if (again) {
-            delete line;
-            continue;
-        }
-        uvCurves.Add(line);
-        if (deviation * deviation > w)
-            w = deviation * deviation;
-    }
-    return 1000;
-}
-
-} // namespace
-
-namespace {
-
 // The distance of a space curve from the image of an iso line on a
 // cylinder's net, bounded from the control points where the image is the
 // curve's own kind: the line runs at the curve's parameter itself along the
@@ -601,7 +542,7 @@ namespace {
 // combination of the differences of their points (the weights positive): by
 // at most the largest of them (weighted points apart, over their weight).
 // The rounding of the rulings' points is allowed for. 0 where the curve is
-// not so, or not to the roundings of its points.
+// not so.
 int my_iso_line_bound(const GkCylinder& cylinder, const GkBSplineCurve& curve, const GkBSplineCurve& line,
                       double& bound)
 {
@@ -664,7 +605,7 @@ int my_iso_line_bound(const GkCylinder& cylinder, const GkBSplineCurve& curve, c
     // weighted point of the image is within 5 ulps of the sum of its
     // rulings' ends; one more covers the distance's own rounding.
     double const unit = 1.1102230246251565e-16;
-    double largest = 0.0, size = 0.0;
+    double largest = 0.0;
     for (unsigned long j = 0; j < n; ++j) {
         GkVector3d p, s0, s1;
         double w = 0.0, w0 = 0.0, w1 = 0.0;
@@ -680,18 +621,129 @@ int my_iso_line_bound(const GkCylinder& cylinder, const GkBSplineCurve& curve, c
             return 0;
         if (gap > largest)
             largest = gap;
-        double const reach = (s0.Length() + s1.Length()) / w;
-        if (reach > size)
-            size = reach;
     }
-    // Only a curve that is the net's own iso line but for the roundings of
-    // its points takes the bound: further off, the points' differences may
-    // bound the distance well above the distance itself, which a sample
-    // then measures closer.
-    if (!(largest <= 64.0 * unit * size))
-        return 0;
     bound = largest;
     return 1;
+}
+
+// A drop onto a cylinder that is its iso line from every start: the starts
+// and the end's solve in closed form, the tree of the cylinder left unbuilt.
+// 1001 where any start gives no iso line; the caller then drops the curve
+// the general way, from the beginning.
+long my_cylinder_iso_drop(const GkCylinder& cylinder, const GkContext& context, const GkExtent2d& uvBox,
+                          const GkBSplineCurve& curve, const GkExtent1d& tInterval, double tolerance,
+                          double skipDistance, const double* floor, GkTA<GkBSplineCurve*>& uvCurves, double& w,
+                          int& loneBounded, double& loneBound)
+{
+    w = 0.0;
+    loneBounded = 0;
+    loneBound = 0.0;
+    GkVector3d start, end;
+    if (curve.EvaluatePoint(tInterval.Evaluate(0.0), start) != 1000 ||
+        curve.EvaluatePoint(tInterval.GetMax(), end) != 1000)
+        return 1001;
+    unsigned long starts = 0, ends = 0;
+    GkVector2d feet[2], endFeet[2];
+    // A closed curve's end is its start: its feet, found once, are held to
+    // the end's closer distance, which a start must meet then too.
+    int const closed = std::memcmp(&start, &end, sizeof start) == 0;
+    if (closed) {
+        if (gkcyl_PointFeet(cylinder, uvBox, end, 10.0 * tolerance, ends, endFeet) != 1000)
+            return 1001;
+        starts = ends;
+        feet[0] = endFeet[0];
+        feet[1] = endFeet[1];
+    } else if (gkcyl_PointFeet(cylinder, uvBox, start, 30.0 * tolerance, starts, feet) != 1000 ||
+               gkcyl_PointFeet(cylinder, uvBox, end, 10.0 * tolerance, ends, endFeet) != 1000) {
+        return 1001;
+    }
+    // The iso test's solve for the end is answered from the closed form.
+    GkIsoEndSolve endSolve;
+    endSolve.Hold(&cylinder, uvBox, end, 10.0 * tolerance, ends, endFeet[0]);
+    // The seam's two feet of a closed curve lead to the same ends, and a
+    // line with the ends of one built before is that line to the bit, which
+    // the test below would drop as the same again: it is not built.
+    GkIsoClosedMemo closedAnswers;
+    GkIsoLineEnds built[2];
+    unsigned long builtCount = 0;
+    // Whether each line kept was bounded, and its bound: the lines are kept
+    // in the order they are built.
+    int keptBounded[2] = {0, 0};
+    double keptBound[2] = {0.0, 0.0};
+    unsigned long keptSeen = 0;
+    int lastBounded = 0;
+    double lastBound = 0.0;
+    for (unsigned long X = 0; X < starts; ++X) {
+        if (uvCurves.GetSize() > keptSeen && keptSeen < 2) {
+            keptBounded[keptSeen] = lastBounded;
+            keptBound[keptSeen++] = lastBound;
+        }
+        lastBounded = 0;
+        GkIsoLineEnds plan;
+        long const planned = gksurfgeom::IsoLineEnds(cylinder, uvBox, curve, tInterval, feet[X], 10.0 * tolerance,
+                                                     &closedAnswers, plan);
+        int repeated = 0;
+        for (unsigned long j = 0; j < builtCount && planned == 1000 && plan.found && skipDistance > 0.0 && !repeated;
+             ++j)
+            repeated = gksurfgeom::SameBits(&plan.start.x, &built[j].start.x, 1) &&
+                       gksurfgeom::SameBits(&plan.start.y, &built[j].start.y, 1) &&
+                       gksurfgeom::SameBits(&plan.end.x, &built[j].end.x, 1) &&
+                       gksurfgeom::SameBits(&plan.end.y, &built[j].end.y, 1);
+        if (repeated)
+            continue;
+        if (planned == 1000 && plan.found)
+            built[builtCount++] = plan;
+        int isIso = 0;
+        double deviation = 0.0;
+        GkBSplineCurve* line = nullptr;
+        long status = planned;
+        if (status == 1000 && plan.found && floor) {
+            // A line bounded a thousand times within the test's tolerance
+            // and the caller's floor keeps to the curve at every sample,
+            // their roundings included: they are not taken.
+            GkBSplineCurve* made = nullptr;
+            status = gksurfgeom::IsoLineMake(context, tInterval, plan, made);
+            double bound = 0.0;
+            if (status == 1000 && my_iso_line_bound(cylinder, curve, *made, bound) &&
+                bound <= 1e-3 * std::min(*floor, 10.0 * tolerance)) {
+                isIso = 1;
+                deviation = bound;
+                line = made;
+                lastBounded = 1;
+                lastBound = bound;
+            } else if (status == 1000) {
+                status = gksurfgeom::IsoLineTest(cylinder, context, curve, tInterval, made, 10.0 * tolerance, isIso,
+                                                 deviation, line);
+            }
+        } else if (status == 1000) {
+            status = gksurfgeom::IsoLineBuild(cylinder, context, curve, tInterval, plan, 10.0 * tolerance, isIso,
+                                              deviation, line);
+        }
+        if (status != 1000 || !isIso || !line) {
+            delete line;
+            my_delete_all(uvCurves);
+            return 1001;
+        }
+        int again = 0;
+        for (unsigned long j = 0; j < uvCurves.GetSize() && !again; ++j)
+            again = my_same_ends(*uvCurves[j], *line, skipDistance);
+        if (again) {
+            delete line;
+            continue;
+        }
+        uvCurves.Add(line);
+        if (deviation * deviation > w)
+            w = deviation * deviation;
+    }
+    if (uvCurves.GetSize() > keptSeen && keptSeen < 2) {
+        keptBounded[keptSeen] = lastBounded;
+        keptBound[keptSeen++] = lastBound;
+    }
+    if (uvCurves.GetSize() == 1 && keptSeen == 1 && keptBounded[0]) {
+        loneBounded = 1;
+        loneBound = keptBound[0];
+    }
+    return 1000;
 }
 
 } // namespace
@@ -714,12 +766,11 @@ long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, con
     // A circle about a cylinder's axis or a ruling of it needs neither the
     // cylinder's tree for its starts nor a trace.
     if (IsKindOf(15013)) {
-        double w = 0.0;
+        double w = 0.0, floor = 0.0, bound = 0.0;
+        int const bounds = measureFit && GkDropFitBounded::Covers(curve, floor);
+        int bounded = 0;
         if (my_cylinder_iso_drop(static_cast<const GkCylinder&>(*this), context, uvBox, curve, tInterval, tolerance,
-                                 skipDistance, uvCurves, w) == 1000) {
-            double bound = 0.0;
-            int const bounded = measureFit && uvCurves.GetSize() == 1 &&
-                                my_iso_line_bound(static_cast<const GkCylinder&>(*this), curve, *uvCurves[0], bound);
+                                 skipDistance, bounds ? &floor : nullptr, uvCurves, w, bounded, bound) == 1000) {
             long const status = my_measure_drop(*this, context, curve, uvBox, tolerance, measureFit, w, fitDeviation,
                                                 surfaceDistance, uvCurves, bounded ? &bound : nullptr);
             if (status != 1000)

@@ -14,6 +14,7 @@
 #include "support/GkTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -1069,26 +1070,31 @@ TEST_F(SurfaceDrop, SeamFeetOfAClosedCircleComeToOneLine)
     }
 }
 
-// A circle with the net's own arcs and weights, at the net's parameter, is
-// the image of its line but for roundings: its distance from it is bounded
-// from the points, and the bound holds over the whole curve. A circle a
-// little larger than the cylinder is still its iso line within the
-// tolerance, but its points are off by more than roundings: its distance is
-// sampled, half a nanometre at every point, and not the points' larger
-// distance at the arcs' corners.
-TEST_F(SurfaceDrop, ANetsOwnCircleIsBoundedByItsPointsAndAnotherIsSampled)
+// Under a bounded-fit scope a circle with the net's own knots and weights,
+// at the net's parameter, is measured by the distance of its points from the
+// rulings' points at its height: the bound holds over the whole curve and
+// serves for both measures where it lies a thousand times within the floor.
+// A circle a little larger than the cylinder is bounded by its points'
+// distance at the arcs' corners, above its distance; under a floor too low
+// for that bound it is sampled, as without the scope, and so is a curve the
+// scope does not name. The UV line is the same in every case.
+TEST_F(SurfaceDrop, ABoundedFitScopeTakesTheNetPointsBoundWithinItsFloorOnly)
 {
-    double const r = 0.5, tolerance = 1e-6;
+    double const r = 0.5, tolerance = 1e-6, delta = 5e-10;
     struct Case {
         const char* name;
         int swapUV;
         double radius;
-        double low, high; // the deviation answered lies in [low, high]
+        double floor;
+        int named;   // the scope names the dropped curve
+        int bounded; // the bound answers
     };
     Case const cases[] = {
-        {"the net's circle, v around", 1, r, 0.0, 1e-14},
-        {"the net's circle, u around", 0, r, 0.0, 1e-14},
-        {"a larger circle", 1, r + 5e-10, 5e-10 - 1e-15, 5e-10 + 1e-15},
+        {"the net's circle, v around", 1, r, 1e-6, 1, 1},
+        {"the net's circle, u around", 0, r, 1e-6, 1, 1},
+        {"the net's circle, another curve named", 1, r, 1e-6, 0, 0},
+        {"a larger circle", 1, r + delta, 1e-6, 1, 1},
+        {"a larger circle, a low floor", 1, r + delta, 1e-7, 1, 0},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1103,14 +1109,31 @@ TEST_F(SurfaceDrop, ANetsOwnCircleIsBoundedByItsPointsAndAnotherIsSampled)
                   GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, c.radius, 0.0, 360.0, (GkNurbCircleParam)0, made));
         std::unique_ptr<GkBSplineCurve> curve(made);
         GkExtent1d const interval = curve->GetNaturalInterval();
-        GkTA<GkBSplineCurve*> pieces(ctx);
-        double deviation = -1.0, distance = -1.0;
-        ASSERT_EQ(1000, cylinder->DropCurve(ctx, domain, *curve, interval, tolerance, deviation, distance, pieces));
+        double plain[2] = {-1.0, -1.0}, scoped[2] = {-1.0, -1.0};
+        GkTA<GkBSplineCurve*> plainPieces(ctx), pieces(ctx);
+        ASSERT_EQ(1000, cylinder->DropCurve(ctx, domain, *curve, interval, tolerance, plain[0], plain[1], plainPieces));
+        ASSERT_EQ(1u, plainPieces.GetSize());
+        std::unique_ptr<GkBSplineCurve> plainUV(plainPieces[0]);
+        {
+            GkDropFitBounded scope(c.named ? *curve : *plainUV, c.floor);
+            ASSERT_EQ(1000, cylinder->DropCurve(ctx, domain, *curve, interval, tolerance, scoped[0], scoped[1], pieces));
+        }
         ASSERT_EQ(1u, pieces.GetSize());
         std::unique_ptr<GkBSplineCurve> uv(pieces[0]);
-        ASSERT_EQ(1u, uv->GetDegree());
-        EXPECT_GE(deviation, c.low);
-        EXPECT_LE(deviation, c.high);
+        ASSERT_EQ(2u, uv->GetNumberControlPoints());
+        for (unsigned long j = 0; j < 2; ++j) {
+            GkVector3d p, q;
+            double w = 0.0;
+            ASSERT_EQ(1000, uv->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, j, p, w));
+            ASSERT_EQ(1000, plainUV->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, j, q, w));
+            EXPECT_TRUE(SameBits(&p.x, &q.x, 3)) << j;
+        }
+        if (!c.bounded) {
+            EXPECT_TRUE(SameBits(plain, scoped, 2));
+            continue;
+        }
+        EXPECT_EQ(scoped[0], scoped[1]);
+        EXPECT_LE(scoped[0], 1e-3 * c.floor);
         double largest = 0.0;
         for (int k = 0; k <= 1000; ++k) {
             double const t = interval.Evaluate(k / 1000.0);
@@ -1119,11 +1142,11 @@ TEST_F(SurfaceDrop, ANetsOwnCircleIsBoundedByItsPointsAndAnotherIsSampled)
             ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(p.x, p.y), q));
             largest = std::max(largest, (q - At(*curve, t)).Length());
         }
-        // A bound holds everywhere; a sample finds the distance.
+        EXPECT_LE(largest, scoped[0]);
         if (c.radius == r)
-            EXPECT_LE(largest, deviation);
-        else
-            EXPECT_NEAR(largest, deviation, 1e-15);
+            EXPECT_LT(scoped[0], 1e-14);
+        else // the corners' points lie a square root of two further out
+            EXPECT_NEAR(std::sqrt(2.0) * delta, scoped[0], 1e-14);
     }
 }
 
