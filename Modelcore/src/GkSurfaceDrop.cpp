@@ -5,6 +5,7 @@
 #include "GkSurface.h"
 
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkContext.h"
 #include "GkLine.h"
 #include "GkOffsetSurface.h"
@@ -530,6 +531,53 @@ void GkIsoEndSolve::Hold(const GkSurface* surface, const GkExtent2d& domain, con
     m_bHeld = 1;
 }
 
+// Whether a net closes across the domain in closed form: the domain's sides
+// that way are the net's clamped ends, and its first and last rows that way
+// are the same points with the same weights, to the bit. The surface there
+// is those rows' curve on either side, at every point across, and the
+// closure test's samples find each pair of seam points a rounding apart.
+// 0 where this cannot be told from the net: the samples answer then.
+int gksurfgeom::NetClosesAcross(const GkSurface& surface, const GkExtent2d& domain, GkSurfParamType direction)
+{
+    if (!surface.IsKindOf(15002))
+        return 0;
+    const GkBSplineSurface& net = static_cast<const GkBSplineSurface&>(surface);
+    GkSurfParamType const across = direction == GK_SURF_PARAM_V ? GK_SURF_PARAM_U : GK_SURF_PARAM_V;
+    double knotBuffer[2][64];
+    unsigned long multBuffer[2][64];
+    GkTA<double> knots(64, knotBuffer[0], 0), acrossKnots(64, knotBuffer[1], 0);
+    GkTA<unsigned long> mults(64, multBuffer[0], 0), acrossMults(64, multBuffer[1], 0);
+    if (net.GetKnots(direction, knots, &mults) != 1000 || net.GetKnots(across, acrossKnots, &acrossMults) != 1000)
+        return 0;
+    unsigned long const k = knots.GetSize(), ka = acrossKnots.GetSize();
+    unsigned long const order = net.GetDegree(direction) + 1;
+    if (k < 2 || ka < 2 || mults[0] != order || mults[k - 1] != order)
+        return 0;
+    double const lo = direction == GK_SURF_PARAM_V ? domain.m_vMin.y : domain.m_vMin.x;
+    double const hi = direction == GK_SURF_PARAM_V ? domain.m_vMax.y : domain.m_vMax.x;
+    double const aLo = direction == GK_SURF_PARAM_V ? domain.m_vMin.x : domain.m_vMin.y;
+    double const aHi = direction == GK_SURF_PARAM_V ? domain.m_vMax.x : domain.m_vMax.y;
+    if (!SameBits(&lo, &knots[0], 1) || !SameBits(&hi, &knots[k - 1], 1) || !(aLo >= acrossKnots[0]) ||
+        !(aHi <= acrossKnots[ka - 1]) || !(aLo <= aHi))
+        return 0;
+    unsigned long const n = net.GetNumberControlPoints(direction), m = net.GetNumberControlPoints(across);
+    if (n < 2 || m < 1)
+        return 0;
+    for (unsigned long i = 0; i < m; ++i) {
+        GkVector3d first, last;
+        double firstWeight = 0.0, lastWeight = 0.0;
+        unsigned long const ui = direction == GK_SURF_PARAM_V ? i : 0, un = direction == GK_SURF_PARAM_V ? i : n - 1;
+        unsigned long const vi = direction == GK_SURF_PARAM_V ? 0 : i, vn = direction == GK_SURF_PARAM_V ? n - 1 : i;
+        if (net.GetControlPoint(GK_POINT_FORM_HOMOGENEOUS, ui, vi, first, firstWeight) != 1000 ||
+            net.GetControlPoint(GK_POINT_FORM_HOMOGENEOUS, un, vn, last, lastWeight) != 1000)
+            return 0;
+        if (!(firstWeight > 0.0) || !SameBits(&first.x, &last.x, 1) || !SameBits(&first.y, &last.y, 1) ||
+            !SameBits(&first.z, &last.z, 1) || !SameBits(&firstWeight, &lastWeight, 1))
+            return 0;
+    }
+    return 1;
+}
+
 namespace {
 
 int my_is_closed(const GkSurface& surface, const GkExtent2d& domain, GkSurfParamType direction,
@@ -539,7 +587,8 @@ int my_is_closed(const GkSurface& surface, const GkExtent2d& domain, GkSurfParam
         return surface.IsClosed(domain, direction, nullptr);
     int const k = direction == GK_SURF_PARAM_V ? 1 : 0;
     if (!closed->m_bKnown[k]) {
-        closed->m_bClosed[k] = surface.IsClosed(domain, direction, nullptr);
+        closed->m_bClosed[k] =
+            NetClosesAcross(surface, domain, direction) || surface.IsClosed(domain, direction, nullptr);
         closed->m_bKnown[k] = 1;
     }
     return closed->m_bClosed[k];

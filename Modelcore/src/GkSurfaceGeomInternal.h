@@ -294,6 +294,12 @@ struct GkIsoLineEnds {
     int found = 0;
 };
 
+// 1 where the surface is a net that closes across the domain that way, told
+// from the net alone: the domain's sides that way are the net's clamped
+// ends, and its first and last rows that way the same weighted points to the
+// bit; there IsClosed answers 1 as well. 0 where the net cannot tell.
+int NetClosesAcross(const GkSurface& surface, const GkExtent2d& domain, long direction);
+
 // GkSurface::DropIsoCurve in its two steps, which it calls one after the
 // other: the ends of the line from a start (closure answers taken from and
 // kept in closed when one is given: it belongs to this surface and domain),

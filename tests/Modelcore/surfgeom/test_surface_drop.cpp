@@ -1150,6 +1150,44 @@ TEST_F(SurfaceDrop, ABoundedFitScopeTakesTheNetPointsBoundWithinItsFloorOnly)
     }
 }
 
+// A cylinder's net tells its closure about the axis where the domain spans
+// the whole net that way, and there the samples agree; along the axis, over
+// part of the turn or a domain short of the net's ends it tells nothing.
+TEST_F(SurfaceDrop, ANetTellsItsClosureOnlyOverItsWholeTurn)
+{
+    double const r = 0.5;
+    struct Case {
+        const char* name;
+        int swapUV;
+        double turn;    // degrees of the cylinder
+        int around;     // asked about the axis, else along it
+        double shrink;  // of the domain's far side that way
+        int told;
+        int closed;     // IsClosed's own answer
+    };
+    Case const cases[] = {
+        {"whole turn, v around", 1, 360.0, 1, 0.0, 1, 1},
+        {"whole turn, u around", 0, 360.0, 1, 0.0, 1, 1},
+        {"along the axis", 1, 360.0, 0, 0.0, 0, 0},
+        {"along the axis, u around", 0, 360.0, 0, 0.0, 0, 0},
+        {"half a turn", 1, 180.0, 1, 0.0, 0, 0},
+        {"a domain short of the seam", 0, 360.0, 1, 0.25, 0, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GkCylinder> cylinder(new (ctx) GkCylinder(GkVector3d(0, 0, -1), GkVector3d(1, 0, 0),
+                                                                  GkVector3d(0, 1, 0), r, 0.0, c.turn, 2.0,
+                                                                  c.swapUV, 0, 0));
+        GkExtent2d domain = cylinder->GetNaturalUVDomain();
+        long const direction = (c.swapUV ? 1 : 0) == c.around ? GK_SURF_PARAM_V : GK_SURF_PARAM_U;
+        double& far = direction == GK_SURF_PARAM_V ? domain.m_vMax.y : domain.m_vMax.x;
+        double const near = direction == GK_SURF_PARAM_V ? domain.m_vMin.y : domain.m_vMin.x;
+        far -= c.shrink * (far - near);
+        EXPECT_EQ(c.told, NetClosesAcross(*cylinder, domain, direction));
+        EXPECT_EQ(c.closed, cylinder->IsClosed(domain, direction, nullptr));
+    }
+}
+
 // A point's feet on a cylinder in closed form: the point pushed radially onto
 // the cylinder, one foot off the seam, both sides' on it, none off the face's
 // turn, off the axis's reach, or farther off than asked.
