@@ -687,11 +687,13 @@ long gksurfgeom::IsoLineEnds(const GkSurface& surface, const GkExtent2d& domain,
             endUV.y = startUV.y;
         else
             endUV.x = startUV.x;
-    } else if (gkos_Fabs(gkos_Fabs(direction.y) - 1.0) < 1e-12 && my_is_closed(surface, domain, GK_SURF_PARAM_U, closed)) {
+    } else if (gkos_Fabs(gkos_Fabs(direction.y) - 1.0) < 1e-12 &&
+               my_is_closed(surface, domain, GK_SURF_PARAM_U, closed)) {
         // The direction is asked first: the closure test samples the surface
         // along both seams, and answers nothing for a line across it.
         endUV.x = startUV.x;
-    } else if (gkos_Fabs(gkos_Fabs(direction.x) - 1.0) < 1e-12 && my_is_closed(surface, domain, GK_SURF_PARAM_V, closed)) {
+    } else if (gkos_Fabs(gkos_Fabs(direction.x) - 1.0) < 1e-12 &&
+               my_is_closed(surface, domain, GK_SURF_PARAM_V, closed)) {
         endUV.y = startUV.y;
     }
     // Across a closed direction the seam's two sides are the same points. A

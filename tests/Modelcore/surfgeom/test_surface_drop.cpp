@@ -1116,7 +1116,8 @@ TEST_F(SurfaceDrop, ABoundedFitScopeTakesTheNetPointsBoundWithinItsFloorOnly)
         std::unique_ptr<GkBSplineCurve> plainUV(plainPieces[0]);
         {
             GkDropFitBounded scope(c.named ? *curve : *plainUV, c.floor);
-            ASSERT_EQ(1000, cylinder->DropCurve(ctx, domain, *curve, interval, tolerance, scoped[0], scoped[1], pieces));
+            ASSERT_EQ(1000,
+                      cylinder->DropCurve(ctx, domain, *curve, interval, tolerance, scoped[0], scoped[1], pieces));
         }
         ASSERT_EQ(1u, pieces.GetSize());
         std::unique_ptr<GkBSplineCurve> uv(pieces[0]);
