@@ -39,6 +39,7 @@
 #include "GkVector3d.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
+#include "GkSurfaceGeomInternal.h"
 #include "gkos_error.h"
 
 #include <cfloat>
@@ -1292,6 +1293,10 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
         double const factors[5] = {0.01, 0.5, 1.0, 10.0, 300.0};
         long status = 1001;
         double second_measure = 0.0;
+        // The deviation is read only against the B-rep's tolerance (the
+        // edge's is the larger of the two, a thousand times it fails), the
+        // second measure not at all: a proven bound within it serves.
+        GkDropFitBounded bounded(spline, m_dTolerance);
         for (int i = 0; i < 5 && status != 1000; ++i) {
             for (unsigned long k = 0; k < pieces.GetSize(); ++k)
                 delete pieces[k];

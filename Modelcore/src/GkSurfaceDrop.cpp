@@ -5,6 +5,7 @@
 #include "GkSurface.h"
 
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkContext.h"
 #include "GkLine.h"
 #include "GkOffsetSurface.h"
@@ -530,15 +531,78 @@ void GkIsoEndSolve::Hold(const GkSurface* surface, const GkExtent2d& domain, con
     m_bHeld = 1;
 }
 
-long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain, const GkBSplineCurve& curve,
-                             const GkExtent1d& interval, const GkVector2d& startUV, double tolerance, int& isIso,
-                             double& deviation, GkBSplineCurve*& uvCurve) const
+// Whether a net closes across the domain in closed form: the domain's sides
+// that way are the net's clamped ends, and its first and last rows that way
+// are the same points with the same weights, to the bit. The surface there
+// is those rows' curve on either side, at every point across, and the
+// closure test's samples find each pair of seam points a rounding apart.
+// 0 where this cannot be told from the net: the samples answer then.
+int gksurfgeom::NetClosesAcross(const GkSurface& surface, const GkExtent2d& domain, GkSurfParamType direction)
 {
-    isIso = 0;
-    deviation = 0.0;
+    if (!surface.IsKindOf(15002))
+        return 0;
+    const GkBSplineSurface& net = static_cast<const GkBSplineSurface&>(surface);
+    GkSurfParamType const across = direction == GK_SURF_PARAM_V ? GK_SURF_PARAM_U : GK_SURF_PARAM_V;
+    double knotBuffer[2][64];
+    unsigned long multBuffer[2][64];
+    GkTA<double> knots(64, knotBuffer[0], 0), acrossKnots(64, knotBuffer[1], 0);
+    GkTA<unsigned long> mults(64, multBuffer[0], 0), acrossMults(64, multBuffer[1], 0);
+    if (net.GetKnots(direction, knots, &mults) != 1000 || net.GetKnots(across, acrossKnots, &acrossMults) != 1000)
+        return 0;
+    unsigned long const k = knots.GetSize(), ka = acrossKnots.GetSize();
+    unsigned long const order = net.GetDegree(direction) + 1;
+    if (k < 2 || ka < 2 || mults[0] != order || mults[k - 1] != order)
+        return 0;
+    double const lo = direction == GK_SURF_PARAM_V ? domain.m_vMin.y : domain.m_vMin.x;
+    double const hi = direction == GK_SURF_PARAM_V ? domain.m_vMax.y : domain.m_vMax.x;
+    double const aLo = direction == GK_SURF_PARAM_V ? domain.m_vMin.x : domain.m_vMin.y;
+    double const aHi = direction == GK_SURF_PARAM_V ? domain.m_vMax.x : domain.m_vMax.y;
+    if (!SameBits(&lo, &knots[0], 1) || !SameBits(&hi, &knots[k - 1], 1) || !(aLo >= acrossKnots[0]) ||
+        !(aHi <= acrossKnots[ka - 1]) || !(aLo <= aHi))
+        return 0;
+    unsigned long const n = net.GetNumberControlPoints(direction), m = net.GetNumberControlPoints(across);
+    if (n < 2 || m < 1)
+        return 0;
+    for (unsigned long i = 0; i < m; ++i) {
+        GkVector3d first, last;
+        double firstWeight = 0.0, lastWeight = 0.0;
+        unsigned long const ui = direction == GK_SURF_PARAM_V ? i : 0, un = direction == GK_SURF_PARAM_V ? i : n - 1;
+        unsigned long const vi = direction == GK_SURF_PARAM_V ? 0 : i, vn = direction == GK_SURF_PARAM_V ? n - 1 : i;
+        if (net.GetControlPoint(GK_POINT_FORM_HOMOGENEOUS, ui, vi, first, firstWeight) != 1000 ||
+            net.GetControlPoint(GK_POINT_FORM_HOMOGENEOUS, un, vn, last, lastWeight) != 1000)
+            return 0;
+        if (!(firstWeight > 0.0) || !SameBits(&first.x, &last.x, 1) || !SameBits(&first.y, &last.y, 1) ||
+            !SameBits(&first.z, &last.z, 1) || !SameBits(&firstWeight, &lastWeight, 1))
+            return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+int my_is_closed(const GkSurface& surface, const GkExtent2d& domain, GkSurfParamType direction,
+                 GkIsoClosedMemo* closed)
+{
+    if (!closed)
+        return surface.IsClosed(domain, direction, nullptr);
+    int const k = direction == GK_SURF_PARAM_V ? 1 : 0;
+    if (!closed->m_bKnown[k]) {
+        closed->m_bClosed[k] =
+            NetClosesAcross(surface, domain, direction) || surface.IsClosed(domain, direction, nullptr);
+        closed->m_bKnown[k] = 1;
+    }
+    return closed->m_bClosed[k];
+}
+
+} // namespace
+
+long gksurfgeom::IsoLineEnds(const GkSurface& surface, const GkExtent2d& domain, const GkBSplineCurve& curve,
+                             const GkExtent1d& interval, const GkVector2d& startUV, double tolerance,
+                             GkIsoClosedMemo* closed, GkIsoLineEnds& ends)
+{
+    ends.found = 0;
     double const angleTolerance = 0.019198621771937627;
     double const pi = 3.141592653589793;
-    double const squaredTolerance = tolerance * tolerance;
 
     GkVector3d tangent;
     int const side = interval.GetTLeftEval(interval.GetMin());
@@ -562,7 +626,7 @@ long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain,
     int haveDirection = 0;
     for (int k = 0; k < 4 && !haveDirection; ++k) {
         GkVector3d p, su, sv;
-        long const status = Evaluate1stDerivatives(startUV, sides[k][0], sides[k][1], p, su, sv);
+        long const status = surface.Evaluate1stDerivatives(startUV, sides[k][0], sides[k][1], p, su, sv);
         if (status != 1000) {
             GKSURF_REPORT(status);
             return status;
@@ -600,11 +664,11 @@ long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain,
     unsigned long endCount = 0;
     GkVector2d endUV(0.0, 0.0);
     GkIsoEndSolve* const kept = GkIsoEndSolve::Current();
-    if (!kept || !kept->Find(this, domain, endPoint, tolerance, endCount, endUV)) {
+    if (!kept || !kept->Find(&surface, domain, endPoint, tolerance, endCount, endUV)) {
         GkSolution buffer[10];
         GkSolutionArray solutions(10, buffer);
         unsigned long const reportsBefore = gkos_ReportCount();
-        status = GlobalPointSolve(domain, 3, endPoint, tolerance, nullptr, 1, solutions);
+        status = surface.GlobalPointSolve(domain, 3, endPoint, tolerance, nullptr, 1, solutions);
         if (status != 1000) {
             GKSURF_REPORT(status);
             return status;
@@ -613,21 +677,23 @@ long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain,
         if (endCount)
             endUV = my_solution_uv(solutions[0]);
         if (kept && gkos_ReportCount() == reportsBefore)
-            kept->Hold(this, domain, endPoint, tolerance, endCount, endUV);
+            kept->Hold(&surface, domain, endPoint, tolerance, endCount, endUV);
     }
     if (endCount == 0)
         return 1000;
     GkSurfParamType singular = GK_SURF_PARAM_U;
-    if (endCount >= 2 && IsSingularity(endUV, singular)) {
+    if (endCount >= 2 && surface.IsSingularity(endUV, singular)) {
         if (singular == GK_SURF_PARAM_V)
             endUV.y = startUV.y;
         else
             endUV.x = startUV.x;
-    } else if (gkos_Fabs(gkos_Fabs(direction.y) - 1.0) < 1e-12 && IsClosed(domain, GK_SURF_PARAM_U, nullptr)) {
+    } else if (gkos_Fabs(gkos_Fabs(direction.y) - 1.0) < 1e-12 &&
+               my_is_closed(surface, domain, GK_SURF_PARAM_U, closed)) {
         // The direction is asked first: the closure test samples the surface
         // along both seams, and answers nothing for a line across it.
         endUV.x = startUV.x;
-    } else if (gkos_Fabs(gkos_Fabs(direction.x) - 1.0) < 1e-12 && IsClosed(domain, GK_SURF_PARAM_V, nullptr)) {
+    } else if (gkos_Fabs(gkos_Fabs(direction.x) - 1.0) < 1e-12 &&
+               my_is_closed(surface, domain, GK_SURF_PARAM_V, closed)) {
         endUV.y = startUV.y;
     }
     // Across a closed direction the seam's two sides are the same points. A
@@ -648,7 +714,7 @@ long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain,
         int const endsBehind = (e - s) * sense <= near || leavesBack;
         int const endOnSeam = e <= lo + near || e >= hi - near;
         if ((leavesBack || (endsBehind && endOnSeam)) && near > 0.0 &&
-            IsClosed(domain, along ? GK_SURF_PARAM_V : GK_SURF_PARAM_U, nullptr)) {
+            my_is_closed(surface, domain, along ? GK_SURF_PARAM_V : GK_SURF_PARAM_U, closed)) {
             if (leavesBack)
                 s = sense > 0.0 ? lo : hi;
             if ((e - s) * sense <= near && endOnSeam)
@@ -658,6 +724,18 @@ long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain,
     GkVector2d span = endUV - start;
     if (span.Length() < 1e-6 || (gkos_Fabs(span.x) > 1e-6 && gkos_Fabs(span.y) > 1e-6))
         return 1000;
+    ends.start = start;
+    ends.end = endUV;
+    ends.found = 1;
+    return 1000;
+}
+
+long gksurfgeom::IsoLineMake(const GkContext& context, const GkExtent1d& interval, const GkIsoLineEnds& ends,
+                             GkBSplineCurve*& uvCurve)
+{
+    uvCurve = nullptr;
+    GkVector2d const start = ends.start;
+    GkVector2d span = ends.end - start;
     // The line is an iso line to the bit: the end's solve may leave the
     // constant coordinate a rounding off the start's.
     if (gkos_Fabs(span.x) > gkos_Fabs(span.y))
@@ -674,15 +752,25 @@ long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain,
         return 1006;
     }
     // The caller gets a complete B-spline curve, record included.
-    status = line->MakeNurb();
+    long const status = line->MakeNurb();
     if (status != 1000) {
         delete line;
         GKSURF_REPORT(status);
         return status;
     }
+    uvCurve = line;
+    return 1000;
+}
 
+long gksurfgeom::IsoLineTest(const GkSurface& surface, const GkContext& context, const GkBSplineCurve& curve,
+                             const GkExtent1d& interval, GkBSplineCurve* line, double tolerance, int& isIso,
+                             double& deviation, GkBSplineCurve*& uvCurve)
+{
+    isIso = 0;
+    deviation = 0.0;
+    double const squaredTolerance = tolerance * tolerance;
     GkTA<double> knots(context);
-    status = curve.GetKnots(knots, nullptr);
+    long status = curve.GetKnots(knots, nullptr);
     if (status != 1000) {
         delete line;
         GKSURF_REPORT(status);
@@ -716,7 +804,7 @@ long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain,
         if (status == 1000)
             status = line->EvaluatePoint(t, uv);
         if (status == 1000)
-            status = EvaluatePoint(GkVector2d(uv.x, uv.y), s);
+            status = surface.EvaluatePoint(GkVector2d(uv.x, uv.y), s);
         if (status != 1000) {
             delete line;
             GKSURF_REPORT(status);
@@ -734,6 +822,34 @@ long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain,
     deviation = gkos_Sqrt(largest);
     uvCurve = line;
     return 1000;
+}
+
+long gksurfgeom::IsoLineBuild(const GkSurface& surface, const GkContext& context, const GkBSplineCurve& curve,
+                              const GkExtent1d& interval, const GkIsoLineEnds& ends, double tolerance, int& isIso,
+                              double& deviation, GkBSplineCurve*& uvCurve)
+{
+    isIso = 0;
+    deviation = 0.0;
+    if (!ends.found)
+        return 1000;
+    GkBSplineCurve* line = nullptr;
+    long const status = IsoLineMake(context, interval, ends, line);
+    if (status != 1000)
+        return status;
+    return IsoLineTest(surface, context, curve, interval, line, tolerance, isIso, deviation, uvCurve);
+}
+
+long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain, const GkBSplineCurve& curve,
+                             const GkExtent1d& interval, const GkVector2d& startUV, double tolerance, int& isIso,
+                             double& deviation, GkBSplineCurve*& uvCurve) const
+{
+    isIso = 0;
+    deviation = 0.0;
+    GkIsoLineEnds ends;
+    long const status = IsoLineEnds(*this, domain, curve, interval, startUV, tolerance, nullptr, ends);
+    if (status != 1000)
+        return status;
+    return IsoLineBuild(*this, context, curve, interval, ends, tolerance, isIso, deviation, uvCurve);
 }
 
 // Callers that want one UV curve for a whole edge: a curve that leaves the

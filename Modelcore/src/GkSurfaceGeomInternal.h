@@ -44,6 +44,28 @@ private:
     const GkBSplineCurve* m_pOuter;
 };
 
+// While one lives, the drop of the given space curve onto a cylinder (the
+// virtual DropCurve over a domain, on this thread) may answer for an iso
+// line a bound of its distance from the curve, proven from the control
+// points, in place of the samples of both its measures, where the bound is
+// at most a thousandth of the floor given (and of the iso test's tolerance): for a caller that reads the first measure
+// only against the floor, or against more, and not the second. Drops of
+// other curves, and where no such bound is proven, are measured as ever.
+class GkDropFitBounded {
+public:
+    GkDropFitBounded(const GkBSplineCurve& curve, double floor);
+    ~GkDropFitBounded();
+    GkDropFitBounded(const GkDropFitBounded&) = delete;
+    GkDropFitBounded& operator=(const GkDropFitBounded&) = delete;
+    // Whether the innermost live scope names the curve, and its floor.
+    static bool Covers(const GkBSplineCurve& curve, double& floor);
+
+private:
+    GkDropFitBounded* m_pOuter;
+    const GkBSplineCurve* m_pCurve;
+    double m_dFloor;
+};
+
 // While one lives, GkSurface::LocalPointSolve on this thread hands it the
 // surface point it evaluated at the answer it found (EvaluatePoint there, as
 // the solve measures its distance with it); a solve that finds nothing
@@ -255,6 +277,49 @@ private:
     std::vector<double> m_aX;            // their x, in that order
     bool m_bUsable;
 };
+
+// ---- iso lines of a drop -------------------------------------------------------------
+// The closure answers of one surface over one domain, asked at most once
+// each way: the iso steps of one drop ask them again for every start.
+struct GkIsoClosedMemo {
+    int m_bKnown[2] = {0, 0};
+    int m_bClosed[2] = {0, 0};
+};
+
+// Where the iso line of a drop runs on the net, found is 0 where the curve
+// gives none from the start: its ends after the seam's two sides are chosen.
+struct GkIsoLineEnds {
+    GkVector2d start;
+    GkVector2d end;
+    int found = 0;
+};
+
+// 1 where the surface is a net that closes across the domain that way, told
+// from the net alone: the domain's sides that way are the net's clamped
+// ends, and its first and last rows that way the same weighted points to the
+// bit; there IsClosed answers 1 as well. 0 where the net cannot tell.
+int NetClosesAcross(const GkSurface& surface, const GkExtent2d& domain, long direction);
+
+// GkSurface::DropIsoCurve in its two steps, which it calls one after the
+// other: the ends of the line from a start (closure answers taken from and
+// kept in closed when one is given: it belongs to this surface and domain),
+// then the line itself and its test against the curve. The line depends on
+// nothing but the ends and the curve: two starts with the same ends give the
+// same line to the bit.
+long IsoLineEnds(const GkSurface& surface, const GkExtent2d& domain, const GkBSplineCurve& curve,
+                 const GkExtent1d& interval, const GkVector2d& startUV, double tolerance, GkIsoClosedMemo* closed,
+                 GkIsoLineEnds& ends);
+long IsoLineBuild(const GkSurface& surface, const GkContext& context, const GkBSplineCurve& curve,
+                  const GkExtent1d& interval, const GkIsoLineEnds& ends, double tolerance, int& isIso,
+                  double& deviation, GkBSplineCurve*& uvCurve);
+// The build's two halves: the line between found ends (at the curve's
+// parameter), then its test, which takes the line and hands it on in uvCurve
+// when it keeps to the curve, deleting it otherwise.
+long IsoLineMake(const GkContext& context, const GkExtent1d& interval, const GkIsoLineEnds& ends,
+                 GkBSplineCurve*& uvCurve);
+long IsoLineTest(const GkSurface& surface, const GkContext& context, const GkBSplineCurve& curve,
+                 const GkExtent1d& interval, GkBSplineCurve* line, double tolerance, int& isIso, double& deviation,
+                 GkBSplineCurve*& uvCurve);
 
 } // namespace gksurfgeom
 

@@ -47,6 +47,28 @@ bool GkDropFitUnmeasured::Covers(const GkBSplineCurve& curve) { return t_unmeasu
 
 namespace {
 
+thread_local GkDropFitBounded* t_boundedFit = nullptr; // the innermost live scope
+
+} // namespace
+
+GkDropFitBounded::GkDropFitBounded(const GkBSplineCurve& curve, double floor)
+    : m_pOuter(t_boundedFit), m_pCurve(&curve), m_dFloor(floor)
+{
+    t_boundedFit = this;
+}
+
+GkDropFitBounded::~GkDropFitBounded() { t_boundedFit = m_pOuter; }
+
+bool GkDropFitBounded::Covers(const GkBSplineCurve& curve, double& floor)
+{
+    if (!t_boundedFit || t_boundedFit->m_pCurve != &curve)
+        return false;
+    floor = t_boundedFit->m_dFloor;
+    return true;
+}
+
+namespace {
+
 GkVector2d my_uv(const GkSolution& s)
 {
     return GkVector2d(s.m_sStart.m_dParameters[0], s.m_sStart.m_dParameters[1]);
@@ -394,7 +416,7 @@ long my_march_span(my_march& m, const GkBSplineCurve& span, double t0, double t1
 // curves far off dropped where others lie close.
 long my_measure_drop(const GkSurface& surface, const GkContext& context, const GkBSplineCurve& curve,
                      const GkExtent2d& uvBox, double tolerance, int measureFit, double w, double& fitDeviation,
-                     double& surfaceDistance, GkTA<GkBSplineCurve*>& uvCurves)
+                     double& surfaceDistance, GkTA<GkBSplineCurve*>& uvCurves, const double* loneBound = nullptr)
 {
     long status = 1000;
     surfaceDistance = gkos_Sqrt(w);
@@ -406,7 +428,12 @@ long my_measure_drop(const GkSurface& surface, const GkContext& context, const G
         // iso line at a pole; a lone curve, for a caller that takes no
         // measure, has no use for its own but where the snap is tried.
         int const measured = measureFit || uvCurves.GetSize() != 1;
-        status = measured ? my_uv_curve_deviation(surface, curve, *uvCurves[i], deviation) : 1000;
+        // A lone curve's deviation bounded in closed form is not sampled.
+        status = 1000;
+        if (measured && loneBound && uvCurves.GetSize() == 1)
+            deviation = *loneBound;
+        else if (measured)
+            status = my_uv_curve_deviation(surface, curve, *uvCurves[i], deviation);
         if (status == 1000)
             status = my_snap_to_iso(surface, curve, uvBox, tolerance, measured, *uvCurves[i], deviation);
         if (status != 1000) {
@@ -523,15 +550,112 @@ long gkcyl_PointFeet(const GkCylinder& cylinder, const GkExtent2d& uvBox, const 
 
 namespace {
 
+// The distance of a space curve from the image of an iso line on a
+// cylinder's net, bounded from the control points where the image is the
+// curve's own kind: the line runs at the curve's parameter itself along the
+// net's turn, and the curve has the net's knots that way and its weights,
+// those of either ruling end. The image is then the rational curve of the
+// same basis and weights whose points are the rulings' points at the line's
+// height, and the two curves differ, at every parameter, by a convex
+// combination of the differences of their points (the weights positive): by
+// at most the largest of them (weighted points apart, over their weight).
+// The rounding of the rulings' points is allowed for. 0 where the curve is
+// not so.
+int my_iso_line_bound(const GkCylinder& cylinder, const GkBSplineCurve& curve, const GkBSplineCurve& line,
+                      double& bound)
+{
+    bound = 0.0;
+    if (line.GetDegree() != 1 || line.GetNumberControlPoints() != 2 || line.IsRational())
+        return 0;
+    GkVector3d a, b;
+    double wa = 0.0, wb = 0.0;
+    if (line.GetControlPoint(GK_POINT_FORM_EUCLIDEAN, 0, a, wa) != 1000 ||
+        line.GetControlPoint(GK_POINT_FORM_EUCLIDEAN, 1, b, wb) != 1000)
+        return 0;
+    double lineKnotBuffer[4];
+    unsigned long lineMultBuffer[4];
+    GkTA<double> lineKnots(4, lineKnotBuffer, 0);
+    GkTA<unsigned long> lineMults(4, lineMultBuffer, 0);
+    if (line.GetKnots(lineKnots, &lineMults) != 1000 || lineKnots.GetSize() != 2 || lineMults[0] != 2 ||
+        lineMults[1] != 2)
+        return 0;
+    // The line's turn coordinate is its parameter to the bit at both ends,
+    // so everywhere: a degree-one curve is its ends' interpolation.
+    int around = 0;
+    if (gksurfgeom::SameBits(&a.x, &b.x, 1))
+        around = 1;
+    else if (!gksurfgeom::SameBits(&a.y, &b.y, 1))
+        return 0;
+    double const height = around ? a.x : a.y;
+    double const a0 = around ? a.y : a.x, a1 = around ? b.y : b.x;
+    if (!gksurfgeom::SameBits(&a0, &lineKnots[0], 1) || !gksurfgeom::SameBits(&a1, &lineKnots[1], 1))
+        return 0;
+
+    GkSurfParamType const turn = around ? GK_SURF_PARAM_V : GK_SURF_PARAM_U;
+    GkSurfParamType const ruling = around ? GK_SURF_PARAM_U : GK_SURF_PARAM_V;
+    unsigned long const n = curve.GetNumberControlPoints();
+    if (cylinder.GetDegree(ruling) != 1 || cylinder.GetNumberControlPoints(ruling) != 2 ||
+        cylinder.GetDegree(turn) != curve.GetDegree() || cylinder.GetNumberControlPoints(turn) != n || n < 2)
+        return 0;
+    double knotBuffer[3][64];
+    unsigned long multBuffer[3][64];
+    GkTA<double> rulingKnots(64, knotBuffer[0], 0), turnKnots(64, knotBuffer[1], 0), curveKnots(64, knotBuffer[2], 0);
+    GkTA<unsigned long> rulingMults(64, multBuffer[0], 0), turnMults(64, multBuffer[1], 0),
+        curveMults(64, multBuffer[2], 0);
+    if (cylinder.GetKnots(ruling, rulingKnots, &rulingMults) != 1000 ||
+        cylinder.GetKnots(turn, turnKnots, &turnMults) != 1000 || curve.GetKnots(curveKnots, &curveMults) != 1000)
+        return 0;
+    unsigned long const k = curveKnots.GetSize();
+    if (rulingKnots.GetSize() != 2 || rulingMults[0] != 2 || rulingMults[1] != 2 || turnKnots.GetSize() != k ||
+        k < 2 || !gksurfgeom::SameBits(&turnKnots[0], &curveKnots[0], k))
+        return 0;
+    for (unsigned long i = 0; i < k; ++i)
+        if (turnMults[i] != curveMults[i])
+            return 0;
+    if (!(lineKnots[0] >= curveKnots[0] && lineKnots[1] <= curveKnots[k - 1]))
+        return 0;
+    double const r0 = rulingKnots[0], r1 = rulingKnots[1];
+    if (!(r1 > r0 && height >= r0 && height <= r1))
+        return 0;
+    double const upper = (height - r0) / (r1 - r0), lower = (r1 - height) / (r1 - r0);
+    // The points are taken weighted, as they are held. Each basis value is
+    // within three roundings of its own size, and the two add up to one: a
+    // weighted point of the image is within 5 ulps of the sum of its
+    // rulings' ends; one more covers the distance's own rounding.
+    double const unit = 1.1102230246251565e-16;
+    double largest = 0.0;
+    for (unsigned long j = 0; j < n; ++j) {
+        GkVector3d p, s0, s1;
+        double w = 0.0, w0 = 0.0, w1 = 0.0;
+        if (curve.GetControlPoint(GK_POINT_FORM_HOMOGENEOUS, j, p, w) != 1000 ||
+            cylinder.GetControlPoint(GK_POINT_FORM_HOMOGENEOUS, around ? 0 : j, around ? j : 0, s0, w0) != 1000 ||
+            cylinder.GetControlPoint(GK_POINT_FORM_HOMOGENEOUS, around ? 1 : j, around ? j : 1, s1, w1) != 1000)
+            return 0;
+        if (!(w > 0.0) || !gksurfgeom::SameBits(&w, &w0, 1) || !gksurfgeom::SameBits(&w, &w1, 1))
+            return 0;
+        GkVector3d const q = s0 * lower + s1 * upper;
+        double const gap = ((p - q).Length() + 5.0 * unit * (s0.Length() + s1.Length())) / w * (1.0 + 6.0 * unit);
+        if (!(gap < 1e300))
+            return 0;
+        if (gap > largest)
+            largest = gap;
+    }
+    bound = largest;
+    return 1;
+}
+
 // A drop onto a cylinder that is its iso line from every start: the starts
 // and the end's solve in closed form, the tree of the cylinder left unbuilt.
 // 1001 where any start gives no iso line; the caller then drops the curve
 // the general way, from the beginning.
 long my_cylinder_iso_drop(const GkCylinder& cylinder, const GkContext& context, const GkExtent2d& uvBox,
                           const GkBSplineCurve& curve, const GkExtent1d& tInterval, double tolerance,
-                          double skipDistance, GkTA<GkBSplineCurve*>& uvCurves, double& w)
+                          double skipDistance, const double* floor, GkTA<GkBSplineCurve*>& uvCurves, double& w,
+                          int& loneBounded, double& loneBound)
 {
     w = 0.0;
+    loneBounded = 0;
+    loneBound = 0.0;
     GkVector3d start, end;
     if (curve.EvaluatePoint(tInterval.Evaluate(0.0), start) != 1000 ||
         curve.EvaluatePoint(tInterval.GetMax(), end) != 1000)
@@ -554,18 +678,79 @@ long my_cylinder_iso_drop(const GkCylinder& cylinder, const GkContext& context, 
     // The iso test's solve for the end is answered from the closed form.
     GkIsoEndSolve endSolve;
     endSolve.Hold(&cylinder, uvBox, end, 10.0 * tolerance, ends, endFeet[0]);
+    // The seam's two feet of a closed curve lead to the same ends, and a
+    // line with the ends of one built before is that line to the bit, which
+    // the test below would drop as the same again: it is not built.
+    GkIsoClosedMemo closedAnswers;
+    GkIsoLineEnds built[2];
+    unsigned long builtCount = 0;
+    // Whether each line kept was bounded, and its bound: the lines are kept
+    // in the order they are built.
+    int keptBounded[2] = {0, 0};
+    double keptBound[2] = {0.0, 0.0};
+    unsigned long keptSeen = 0;
+    int lastBounded = 0;
+    double lastBound = 0.0;
     for (unsigned long X = 0; X < starts; ++X) {
+        if (uvCurves.GetSize() > keptSeen && keptSeen < 2) {
+            keptBounded[keptSeen] = lastBounded;
+            keptBound[keptSeen++] = lastBound;
+        }
+        lastBounded = 0;
+        GkIsoLineEnds plan;
+        long const planned = gksurfgeom::IsoLineEnds(cylinder, uvBox, curve, tInterval, feet[X], 10.0 * tolerance,
+                                                     &closedAnswers, plan);
+        int repeated = 0;
+        for (unsigned long j = 0; j < builtCount && planned == 1000 && plan.found && skipDistance > 0.0 && !repeated;
+             ++j)
+            repeated = gksurfgeom::SameBits(&plan.start.x, &built[j].start.x, 1) &&
+                       gksurfgeom::SameBits(&plan.start.y, &built[j].start.y, 1) &&
+                       gksurfgeom::SameBits(&plan.end.x, &built[j].end.x, 1) &&
+                       gksurfgeom::SameBits(&plan.end.y, &built[j].end.y, 1);
+        if (repeated)
+            continue;
+        if (planned == 1000 && plan.found)
+            built[builtCount++] = plan;
         int isIso = 0;
         double deviation = 0.0;
         GkBSplineCurve* line = nullptr;
-        long const status = cylinder.DropIsoCurve(context, uvBox, curve, tInterval, feet[X], 10.0 * tolerance, isIso,
-                                                  deviation, line);
+        long status = planned;
+        if (status == 1000 && plan.found && floor) {
+            // A line bounded a thousand times within the test's tolerance
+            // and the caller's floor keeps to the curve at every sample,
+            // their roundings included: they are not taken.
+            GkBSplineCurve* made = nullptr;
+            status = gksurfgeom::IsoLineMake(context, tInterval, plan, made);
+            double bound = 0.0;
+            if (status == 1000 && my_iso_line_bound(cylinder, curve, *made, bound) &&
+                bound <= 1e-3 * std::min(*floor, 10.0 * tolerance)) {
+                isIso = 1;
+                deviation = bound;
+                line = made;
+                lastBounded = 1;
+                lastBound = bound;
+            } else if (status == 1000) {
+                status = gksurfgeom::IsoLineTest(cylinder, context, curve, tInterval, made, 10.0 * tolerance, isIso,
+                                                 deviation, line);
+            }
+        } else if (status == 1000) {
+            status = gksurfgeom::IsoLineBuild(cylinder, context, curve, tInterval, plan, 10.0 * tolerance, isIso,
+                                              deviation, line);
+        }
         if (status != 1000 || !isIso || !line) {
             delete line;
             my_delete_all(uvCurves);
             return 1001;
         }
         my_keep_iso_line(uvCurves, line, deviation, skipDistance, w);
+    }
+    if (uvCurves.GetSize() > keptSeen && keptSeen < 2) {
+        keptBounded[keptSeen] = lastBounded;
+        keptBound[keptSeen++] = lastBound;
+    }
+    if (uvCurves.GetSize() == 1 && keptSeen == 1 && keptBounded[0]) {
+        loneBounded = 1;
+        loneBound = keptBound[0];
     }
     return 1000;
 }
@@ -590,11 +775,13 @@ long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, con
     // A circle about a cylinder's axis or a ruling of it needs neither the
     // cylinder's tree for its starts nor a trace.
     if (IsKindOf(15013)) {
-        double w = 0.0;
+        double w = 0.0, floor = 0.0, bound = 0.0;
+        int const bounds = measureFit && GkDropFitBounded::Covers(curve, floor);
+        int bounded = 0;
         if (my_cylinder_iso_drop(static_cast<const GkCylinder&>(*this), context, uvBox, curve, tInterval, tolerance,
-                                 skipDistance, uvCurves, w) == 1000) {
+                                 skipDistance, bounds ? &floor : nullptr, uvCurves, w, bounded, bound) == 1000) {
             long const status = my_measure_drop(*this, context, curve, uvBox, tolerance, measureFit, w, fitDeviation,
-                                                surfaceDistance, uvCurves);
+                                                surfaceDistance, uvCurves, bounded ? &bound : nullptr);
             if (status != 1000)
                 return status;
             owner.Release();

@@ -13,6 +13,8 @@
 #include "SurfGeomFixtures.h"
 #include "support/GkTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -989,6 +991,201 @@ TEST_F(SurfaceDrop, CirclesAboutACylindersAxisAreIsoLines)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         check(c);
+    }
+}
+
+// A full circle from the seam has a foot on either side of it: both come to
+// the same ends of one line, and the line built from them is the one the
+// whole iso step answers from either foot, to the bit. The closure answers
+// kept for the second foot are the first's.
+TEST_F(SurfaceDrop, SeamFeetOfAClosedCircleComeToOneLine)
+{
+    double const r = 0.5, tolerance = 1e-6;
+    struct Case {
+        const char* name;
+        int swapUV;
+        int clockwise;
+    };
+    Case const cases[] = {{"v around", 1, 0}, {"v around, clockwise", 1, 1}, {"u around", 0, 0},
+                          {"u around, clockwise", 0, 1}};
+    auto check = [&](Case const& c) {
+        std::unique_ptr<GkCylinder> cylinder(new (ctx) GkCylinder(GkVector3d(0, 0, -1), GkVector3d(1, 0, 0),
+                                                                  GkVector3d(0, 1, 0), r, 0.0, 360.0, 2.0,
+                                                                  c.swapUV, 0, 0));
+        GkExtent2d const domain = cylinder->GetNaturalUVDomain();
+        GkAxis2Placement frame;
+        frame.SetCanonical(GkVector3d(0, 0, 0.8), GkVector3d(1, 0, 0), GkVector3d(0, c.clockwise ? -1 : 1, 0));
+        GkBSplineCurve* made = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, r, 0.0, 360.0, (GkNurbCircleParam)0, made));
+        std::unique_ptr<GkBSplineCurve> curve(made);
+        GkExtent1d const interval = curve->GetNaturalInterval();
+        unsigned long count = 0;
+        GkVector2d feet[2];
+        ASSERT_EQ(1000, gkcyl_PointFeet(*cylinder, domain, At(*curve, interval.GetMin()), tolerance, count, feet));
+        ASSERT_EQ(2u, count);
+        GkIsoClosedMemo closed;
+        GkIsoLineEnds ends[2];
+        for (int k = 0; k < 2; ++k)
+            ASSERT_EQ(1000, IsoLineEnds(*cylinder, domain, *curve, interval, feet[k], tolerance, &closed, ends[k]));
+        ASSERT_TRUE(ends[0].found && ends[1].found);
+        double const bits[2][4] = {{ends[0].start.x, ends[0].start.y, ends[0].end.x, ends[0].end.y},
+                                   {ends[1].start.x, ends[1].start.y, ends[1].end.x, ends[1].end.y}};
+        EXPECT_TRUE(SameBits(bits[0], bits[1], 4));
+        int const around = c.swapUV ? 1 : 0;
+        EXPECT_TRUE(closed.m_bKnown[around] && closed.m_bClosed[around]);
+        // The line runs the whole turn, the way the circle goes.
+        double const lo = around ? domain.m_vMin.y : domain.m_vMin.x;
+        double const hi = around ? domain.m_vMax.y : domain.m_vMax.x;
+        EXPECT_NEAR(c.clockwise ? hi : lo, around ? ends[0].start.y : ends[0].start.x, 1e-12);
+        EXPECT_NEAR(c.clockwise ? lo : hi, around ? ends[0].end.y : ends[0].end.x, 1e-12);
+
+        int isIso = 0;
+        double deviation = -1.0;
+        GkBSplineCurve* built = nullptr;
+        ASSERT_EQ(1000, IsoLineBuild(*cylinder, ctx, *curve, interval, ends[0], tolerance, isIso, deviation, built));
+        std::unique_ptr<GkBSplineCurve> line(built);
+        ASSERT_TRUE(isIso && line);
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            int iso = 0;
+            double d = -1.0;
+            GkBSplineCurve* whole = nullptr;
+            ASSERT_EQ(1000, cylinder->DropIsoCurve(ctx, domain, *curve, interval, feet[k], tolerance, iso, d, whole));
+            std::unique_ptr<GkBSplineCurve> other(whole);
+            ASSERT_TRUE(iso && other);
+            EXPECT_TRUE(SameBits(&d, &deviation, 1));
+            ASSERT_EQ(2u, other->GetNumberControlPoints());
+            for (unsigned long j = 0; j < 2; ++j) {
+                GkVector3d p, q;
+                double w = 0.0, v = 0.0;
+                ASSERT_EQ(1000, line->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, j, p, w));
+                ASSERT_EQ(1000, other->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, j, q, v));
+                EXPECT_TRUE(SameBits(&p.x, &q.x, 3)) << j;
+            }
+        }
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
+    }
+}
+
+// Under a bounded-fit scope a circle with the net's own knots and weights,
+// at the net's parameter, is measured by the distance of its points from the
+// rulings' points at its height: the bound holds over the whole curve and
+// serves for both measures where it lies a thousand times within the floor.
+// A circle a little larger than the cylinder is bounded by its points'
+// distance at the arcs' corners, above its distance; under a floor too low
+// for that bound it is sampled, as without the scope, and so is a curve the
+// scope does not name. The UV line is the same in every case.
+TEST_F(SurfaceDrop, ABoundedFitScopeTakesTheNetPointsBoundWithinItsFloorOnly)
+{
+    double const r = 0.5, tolerance = 1e-6, delta = 5e-10;
+    struct Case {
+        const char* name;
+        int swapUV;
+        double radius;
+        double floor;
+        int named;   // the scope names the dropped curve
+        int bounded; // the bound answers
+    };
+    Case const cases[] = {
+        {"the net's circle, v around", 1, r, 1e-6, 1, 1},
+        {"the net's circle, u around", 0, r, 1e-6, 1, 1},
+        {"the net's circle, another curve named", 1, r, 1e-6, 0, 0},
+        {"a larger circle", 1, r + delta, 1e-6, 1, 1},
+        {"a larger circle, a low floor", 1, r + delta, 1e-7, 1, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GkCylinder> cylinder(new (ctx) GkCylinder(GkVector3d(0, 0, -1), GkVector3d(1, 0, 0),
+                                                                  GkVector3d(0, 1, 0), r, 0.0, 360.0, 2.0,
+                                                                  c.swapUV, 0, 0));
+        GkExtent2d const domain = cylinder->GetNaturalUVDomain();
+        GkAxis2Placement frame;
+        frame.SetCanonical(GkVector3d(0, 0, 0.8), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+        GkBSplineCurve* made = nullptr;
+        ASSERT_EQ(1000,
+                  GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, c.radius, 0.0, 360.0, (GkNurbCircleParam)0, made));
+        std::unique_ptr<GkBSplineCurve> curve(made);
+        GkExtent1d const interval = curve->GetNaturalInterval();
+        double plain[2] = {-1.0, -1.0}, scoped[2] = {-1.0, -1.0};
+        GkTA<GkBSplineCurve*> plainPieces(ctx), pieces(ctx);
+        ASSERT_EQ(1000, cylinder->DropCurve(ctx, domain, *curve, interval, tolerance, plain[0], plain[1], plainPieces));
+        ASSERT_EQ(1u, plainPieces.GetSize());
+        std::unique_ptr<GkBSplineCurve> plainUV(plainPieces[0]);
+        {
+            GkDropFitBounded scope(c.named ? *curve : *plainUV, c.floor);
+            ASSERT_EQ(1000,
+                      cylinder->DropCurve(ctx, domain, *curve, interval, tolerance, scoped[0], scoped[1], pieces));
+        }
+        ASSERT_EQ(1u, pieces.GetSize());
+        std::unique_ptr<GkBSplineCurve> uv(pieces[0]);
+        ASSERT_EQ(2u, uv->GetNumberControlPoints());
+        for (unsigned long j = 0; j < 2; ++j) {
+            GkVector3d p, q;
+            double w = 0.0;
+            ASSERT_EQ(1000, uv->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, j, p, w));
+            ASSERT_EQ(1000, plainUV->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, j, q, w));
+            EXPECT_TRUE(SameBits(&p.x, &q.x, 3)) << j;
+        }
+        if (!c.bounded) {
+            EXPECT_TRUE(SameBits(plain, scoped, 2));
+            continue;
+        }
+        EXPECT_EQ(scoped[0], scoped[1]);
+        EXPECT_LE(scoped[0], 1e-3 * c.floor);
+        double largest = 0.0;
+        for (int k = 0; k <= 1000; ++k) {
+            double const t = interval.Evaluate(k / 1000.0);
+            GkVector3d p, q;
+            ASSERT_EQ(1000, uv->EvaluatePoint(t, p));
+            ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(p.x, p.y), q));
+            largest = std::max(largest, (q - At(*curve, t)).Length());
+        }
+        EXPECT_LE(largest, scoped[0]);
+        if (c.radius == r)
+            EXPECT_LT(scoped[0], 1e-14);
+        else // the corners' points lie a square root of two further out
+            EXPECT_NEAR(std::sqrt(2.0) * delta, scoped[0], 1e-14);
+    }
+}
+
+// A cylinder's net tells its closure about the axis where the domain spans
+// the whole net that way, and there the samples agree; along the axis, over
+// part of the turn or a domain short of the net's ends it tells nothing.
+TEST_F(SurfaceDrop, ANetTellsItsClosureOnlyOverItsWholeTurn)
+{
+    double const r = 0.5;
+    struct Case {
+        const char* name;
+        int swapUV;
+        double turn;    // degrees of the cylinder
+        int around;     // asked about the axis, else along it
+        double shrink;  // of the domain's far side that way
+        int told;
+        int closed;     // IsClosed's own answer
+    };
+    Case const cases[] = {
+        {"whole turn, v around", 1, 360.0, 1, 0.0, 1, 1},
+        {"whole turn, u around", 0, 360.0, 1, 0.0, 1, 1},
+        {"along the axis", 1, 360.0, 0, 0.0, 0, 0},
+        {"along the axis, u around", 0, 360.0, 0, 0.0, 0, 0},
+        {"half a turn", 1, 180.0, 1, 0.0, 0, 0},
+        {"a domain short of the seam", 0, 360.0, 1, 0.25, 0, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GkCylinder> cylinder(new (ctx) GkCylinder(GkVector3d(0, 0, -1), GkVector3d(1, 0, 0),
+                                                                  GkVector3d(0, 1, 0), r, 0.0, c.turn, 2.0,
+                                                                  c.swapUV, 0, 0));
+        GkExtent2d domain = cylinder->GetNaturalUVDomain();
+        long const direction = (c.swapUV ? 1 : 0) == c.around ? GK_SURF_PARAM_V : GK_SURF_PARAM_U;
+        double& far = direction == GK_SURF_PARAM_V ? domain.m_vMax.y : domain.m_vMax.x;
+        double const near = direction == GK_SURF_PARAM_V ? domain.m_vMin.y : domain.m_vMin.x;
+        far -= c.shrink * (far - near);
+        EXPECT_EQ(c.told, NetClosesAcross(*cylinder, domain, direction));
+        EXPECT_EQ(c.closed, cylinder->IsClosed(domain, direction, nullptr));
     }
 }
 
