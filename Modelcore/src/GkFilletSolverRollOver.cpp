@@ -51,7 +51,7 @@ long const kPointOffFace = 100;
 int const kCorner1x1 = 3;
 int const kCornerNx1Closed = 9;
 
-long const kPlaneType = 15011;
+// The type of GkCylinder, which the surface family's ids do not name.
 long const kCylinderType = 15013;
 
 // A circle as the classification's recogniser reads it.
@@ -88,7 +88,7 @@ struct RoundedCircle {
 // them; false for any other curve.
 bool my_hull_heights(const GkCurve& curve, const GkVector3d& c, const GkVector3d& n, double& low, double& high)
 {
-    if (curve.GetType() != 14033)
+    if (curve.GetType() != GK_TYPE_BSPLINE_CURVE)
         return false;
     const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
     unsigned long const count = spline.GetNumberControlPoints();
@@ -148,7 +148,7 @@ bool my_rail_clear_on_face(const GkFilletSolver& solver, const GkFilletEdge& rai
     if (!rounded || !curve || !surface || !brep || gktopo_IsCompositeFace(face))
         return false;
     long const type = surface->GetType();
-    if (type != kPlaneType && type != kCylinderType)
+    if (type != GK_TYPE_PLANE && type != kCylinderType)
         return false;
     RailCircle R;
     const RailCircle* const rimCircle = rim.Get(rounded);
@@ -171,7 +171,7 @@ bool my_rail_clear_on_face(const GkFilletSolver& solver, const GkFilletEdge& rai
     if (!((n * A.normal).Length() <= 1e-9) || !(apart(A.centre) <= 1e-9 * scale))
         return false;
     double const rise = height(A.centre);
-    bool const plane = type == kPlaneType;
+    bool const plane = type == GK_TYPE_PLANE;
     double axisRadius = 0.0;
     if (plane) {
         GkAxis2Placement frame;
