@@ -4,6 +4,7 @@
 // Shared by the source files of the curve classification family: reports
 // name the family whichever of its files they come from.
 
+#include "GkVector3d.h"
 #include "gkos_error.h"
 
 #define GKCC_REPORT(code) gkos_ErrorMessage((long)(code), "GkCurveClass", __LINE__, (unsigned short const*)0)
@@ -15,8 +16,10 @@ inline bool gkcc_Differ(double a, double b)
     return (d < 0 ? -d : d) >= 1e-12 * ((b < 0 ? -b : b) + 1.0);
 }
 
+class GkCurve;
 class GkCurveClass;
 class GkEdge;
+class GkExtent1d;
 class GkExtent3d;
 class GkFace;
 class GkVertex;
@@ -33,5 +36,16 @@ bool gkcc_EdgeBeyond(const GkEdge& edge, double tolerance, const GkExtent3d& cur
 // classification against the face needs.
 void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfaceCheck,
                            GkTA<GkVertex*>& vertices, GkTA<GkEdge*>& edges);
+
+// The classification's own recognisers, for callers that bound distances
+// to a curve as its edge tests do. A segment: a line, or a B-spline of one
+// straight span, with its ends over the interval. A circle: a rational
+// quadratic B-spline whose spans over the interval are each checked to be an
+// arc of one circle (centre, unit normal turning with the parameter,
+// radius), the curve's first control point its start; whole when the
+// interval is the natural one and the curve closes, turning once round.
+bool gkcc_StraightEnds(const GkCurve& curve, const GkExtent1d& interval, GkVector3d& a, GkVector3d& b);
+bool gkcc_CircleOfArcs(const GkCurve& curve, const GkExtent1d& interval, GkVector3d& centre, GkVector3d& normal,
+                       double& radius, GkVector3d& start, bool& whole);
 
 #endif

@@ -924,6 +924,29 @@ bool my_circle_of_arcs(const GkCurve& curve, const GkExtent1d& interval, CircleO
     return true;
 }
 
+} // namespace
+
+bool gkcc_StraightEnds(const GkCurve& curve, const GkExtent1d& interval, GkVector3d& a, GkVector3d& b)
+{
+    return my_straight_ends(curve, interval, a, b);
+}
+
+bool gkcc_CircleOfArcs(const GkCurve& curve, const GkExtent1d& interval, GkVector3d& centre, GkVector3d& normal,
+                       double& radius, GkVector3d& start, bool& whole)
+{
+    CircleOfArcs circle;
+    if (!my_circle_of_arcs(curve, interval, circle))
+        return false;
+    centre = circle.centre;
+    normal = circle.normal;
+    radius = circle.radius;
+    start = circle.start;
+    whole = circle.whole;
+    return true;
+}
+
+namespace {
+
 // A segment along the axis of a whole circle, through a point of it: as for
 // an arc (my_arc_meets_ruling) the squared distance is the chord to the foot
 // plus the square of the height, but round a whole circle the chord has two

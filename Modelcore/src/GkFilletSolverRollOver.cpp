@@ -13,6 +13,9 @@
 #include "GkBrepSrfSrf.h"
 #include "GkCurve.h"
 #include "GkCurveClass.h"
+#include "GkCurveClassInternal.h"
+#include "GkCylinder.h"
+#include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
@@ -27,8 +30,12 @@
 #include "GkShell.h"
 #include "GkSurfOfRevolution.h"
 #include "GkSolutionArray.h"
+#include "GkTopology.h"
 #include "GkVertex.h"
 #include "gkos_math.h"
+
+#include <algorithm>
+#include <cmath>
 
 // Whether the edge is a manifold edge between tangent faces (from the rail
 // trimming of the family).
@@ -44,9 +51,264 @@ long const kPointOffFace = 100;
 int const kCorner1x1 = 3;
 int const kCornerNx1Closed = 9;
 
+// The type of GkCylinder, which the surface family's ids do not name.
+long const kCylinderType = 15013;
+
+// A circle as the classification's recogniser reads it.
+struct RailCircle {
+    GkVector3d centre, normal, start;
+    double radius = 0.0;
+    bool whole = false;
+};
+
+bool my_circle(const GkCurve* curve, const GkExtent1d& interval, RailCircle& c)
+{
+    return curve && gkcc_CircleOfArcs(*curve, interval, c.centre, c.normal, c.radius, c.start, c.whole);
+}
+
+// The rounded edge's circle, asked once for all the rails of a solver.
+struct RoundedCircle {
+    const GkEdge* edge = nullptr;
+    bool asked = false, known = false;
+    RailCircle circle;
+
+    const RailCircle* Get(const GkEdge* rounded)
+    {
+        if (!asked || edge != rounded) {
+            asked = true;
+            edge = rounded;
+            known = my_circle(rounded->GetCurve(), rounded->GetInterval(), circle) && circle.whole;
+        }
+        return known ? &circle : nullptr;
+    }
+};
+
+// The range of heights (along the unit axis n from c) of a B-spline's control
+// points with positive weights, which hold every point of the curve between
+// them; false for any other curve.
+bool my_hull_heights(const GkCurve& curve, const GkVector3d& c, const GkVector3d& n, double& low, double& high)
+{
+    if (curve.GetType() != GK_TYPE_BSPLINE_CURVE)
+        return false;
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+    unsigned long const count = spline.GetNumberControlPoints();
+    if (count == 0)
+        return false;
+    for (unsigned long k = 0; k < count; ++k) {
+        GkVector3d P;
+        double w = 0.0;
+        if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, k, P, w) != 1000 || !(w > 0.0))
+            return false;
+        double const h = (P - c).Dot(n);
+        if (k == 0 || h < low)
+            low = h;
+        if (k == 0 || h > high)
+            high = h;
+    }
+    return true;
+}
+
+// The uses of an edge in a face's upward faceuse, as the classification's
+// sector tests count them.
+unsigned long my_uses_in(const GkEdge& edge, const GkFace* face, GkEdgeuse** first)
+{
+    GkEdgeuse* buffer[8];
+    GkTA<GkEdgeuse*> uses(8, buffer, 0);
+    edge.GetEdgeuses(uses);
+    const GkFaceuse* const upward = face->GetUpwardFaceuse();
+    unsigned long n = 0;
+    for (unsigned long k = 0; k < uses.GetSize(); ++k)
+        if (uses[k] && upward && uses[k]->GetFace() == face && uses[k]->GetFaceuse() == upward && n++ == 0 && first)
+            *first = uses[k];
+    return n;
+}
+
+// Whether a rail, a whole circle, is known to lie on its face away from every
+// boundary of it, as the rail of a rounded hole rim on the rim's plane or on
+// the hole's wall. The rounded edge, a whole circle on the rail's axis, and
+// the rail bound a band of the face's surface (an annulus of the plane, a
+// zone of the cylinder). The face lies on the band's side of the rounded
+// edge (its use's binormal points at the rail), and no other edge of the
+// face comes near the band, save seams, which have the face on both sides:
+// so the band, less the rounded edge, lies inside the face, and the rail
+// with it. A seam is let through only along the axis through the rail's
+// start, where the classification ends the rail's one piece. Nearness is
+// that at which the classification's edge and vertex tests could take an
+// element, doubled: twice the larger of a hundredth of the rail's length and
+// the tolerances with a thousand times the B-rep's. Anything else (another
+// surface, curve or layout) is left to the classification.
+bool my_rail_clear_on_face(const GkFilletSolver& solver, const GkFilletEdge& rail, const GkFace* face,
+                           RoundedCircle& rim)
+{
+    GkEdgeuse* const own = solver.GetEdgeuse(0);
+    const GkEdge* const rounded = own ? own->GetEdge() : nullptr;
+    const GkCurve* const curve = rail.GetCurve();
+    const GkSurface* const surface = face ? face->GetSurface() : nullptr;
+    const GkBrep* const brep = face ? face->GetBrep() : nullptr;
+    if (!rounded || !curve || !surface || !brep || gktopo_IsCompositeFace(face))
+        return false;
+    long const type = surface->GetType();
+    if (type != GK_TYPE_PLANE && type != kCylinderType)
+        return false;
+    RailCircle R;
+    const RailCircle* const rimCircle = rim.Get(rounded);
+    if (!rimCircle || !my_circle(curve, curve->GetNaturalInterval(), R) || !R.whole)
+        return false;
+    const RailCircle& A = *rimCircle;
+    GkEdgeuse* use = nullptr;
+    if (my_uses_in(*rounded, face, &use) != 1 || !use)
+        return false;
+    double const tol = solver.GetApproximationTol();
+    double const brepTol = brep->GetTolerance();
+    double const length = 6.283185307179586 * R.radius;
+    double const scale = R.radius + A.radius;
+    auto reach = [&](double elementTol) { return 2.0 * std::max(length / 100.0, tol + elementTol + 1000.0 * brepTol); };
+    const GkVector3d n = R.normal;
+    // Heights along the rail's axis and distances from it.
+    auto height = [&](const GkVector3d& p) { return (p - R.centre).Dot(n); };
+    auto apart = [&](const GkVector3d& p) { return ((p - R.centre) - n * height(p)).Length(); };
+    // The rounded edge on the rail's axis.
+    if (!((n * A.normal).Length() <= 1e-9) || !(apart(A.centre) <= 1e-9 * scale))
+        return false;
+    double const rise = height(A.centre);
+    bool const plane = type == GK_TYPE_PLANE;
+    double axisRadius = 0.0;
+    if (plane) {
+        GkAxis2Placement frame;
+        if (static_cast<const GkPlane*>(surface)->GetCanonical(frame) != 1000)
+            return false;
+        GkVector3d z = frame.GetZAxis();
+        double const zl = z.Length();
+        if (!(zl > 0.0))
+            return false;
+        z = z * (1.0 / zl);
+        // The rail in the plane, and the rounded edge with it.
+        if (!((z * n).Length() * R.radius + std::fabs((R.centre - frame.GetOrigin()).Dot(z)) <= tol) ||
+            !(std::fabs(rise) <= rounded->GetTolerance()) ||
+            !(std::fabs(R.radius - A.radius) > reach(rounded->GetTolerance())))
+            return false;
+    } else {
+        GkAxis2Placement frame;
+        if (static_cast<const GkCylinder*>(surface)->GetCanonical(frame, axisRadius) != 1000)
+            return false;
+        GkVector3d z = frame.GetZAxis();
+        double const zl = z.Length();
+        if (!(zl > 0.0))
+            return false;
+        z = z * (1.0 / zl);
+        // The rail round the cylinder, on its axis, and the rounded edge with it.
+        const GkVector3d o = frame.GetOrigin();
+        const GkVector3d w = R.centre - o;
+        if (!((z * n).Length() * R.radius + (w - z * w.Dot(z)).Length() + std::fabs(R.radius - axisRadius) <= tol) ||
+            !(std::fabs(A.radius - axisRadius) <= rounded->GetTolerance()) ||
+            !(std::fabs(rise) > reach(rounded->GetTolerance())))
+            return false;
+    }
+    // The face on the band's side of the rounded edge.
+    {
+        GkVector3d p, b;
+        if (use->EvaluateBinormal(rounded->GetInterval().GetMin(), 0, p, b, nullptr, nullptr, nullptr) != 1000)
+            return false;
+        GkVector3d towards;
+        if (plane) {
+            const GkVector3d out = (p - R.centre) - n * height(p);
+            double const ol = out.Length();
+            if (!(ol > 0.0))
+                return false;
+            towards = out * ((R.radius > A.radius ? 1.0 : -1.0) / ol);
+        } else {
+            towards = n * (rise > 0.0 ? -1.0 : 1.0);
+        }
+        double const bl = b.Length();
+        if (!(bl > 0.0) || !(b.Dot(towards) > 0.5 * bl))
+            return false;
+    }
+    double const low = plane ? std::min(R.radius, A.radius) : std::min(0.0, rise);
+    double const high = plane ? std::max(R.radius, A.radius) : std::max(0.0, rise);
+    GkEdge* edgeBuffer[30];
+    GkTA<GkEdge*> edges(30, edgeBuffer, 0);
+    face->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        const GkEdge* const E = edges[i];
+        if (E == rounded)
+            continue;
+        const GkCurve* const c = E ? E->GetCurve() : nullptr;
+        if (!c)
+            return false;
+        double const near = reach(E->GetTolerance());
+        bool const seam = my_uses_in(*E, face, nullptr) != 1;
+        if (!seam) {
+            // Wholly above or below the band.
+            double below = 0.0, above = 0.0;
+            if (my_hull_heights(*c, R.centre, n, below, above) &&
+                (plane ? below > near || above < -near : below > high + near || above < low - near))
+                continue;
+        }
+        GkVector3d q0, q1;
+        bool const straight = gkcc_StraightEnds(*c, E->GetInterval(), q0, q1);
+        if (seam) {
+            // A seam: a ruling of the cylinder through the rail's start.
+            if (plane || !straight)
+                return false;
+            const GkVector3d d = q1 - q0;
+            double const dl = d.Length();
+            if (!(dl > 0.0) || !((d * n).Length() <= 1e-9 * dl))
+                return false;
+            const GkVector3d s = R.start - q0;
+            double const h0 = height(q0), h1 = height(q1);
+            if (!((s - d * (s.Dot(d) / (dl * dl))).Length() <= (tol + E->GetTolerance()) / 100.0) ||
+                !(std::min(h0, h1) < 0.0 && std::max(h0, h1) > 0.0))
+                return false;
+            continue;
+        }
+        if (straight) {
+            // Distance from the axis is convex along the segment, height linear.
+            double const h0 = height(q0), h1 = height(q1);
+            const GkVector3d a0 = q0 - n * h0, a1 = q1 - n * h1, d = a1 - a0;
+            double const dd = d.Dot(d);
+            double const f = dd > 1e-300 ? std::min(1.0, std::max(0.0, (R.centre - a0).Dot(d) / dd)) : 0.0;
+            double const least = (a0 + d * f - R.centre).Length();
+            double const most = std::max((a0 - R.centre).Length(), (a1 - R.centre).Length());
+            bool clear = false;
+            if (plane)
+                clear = least > high + near || most < low - near || std::min(h0, h1) > near ||
+                        std::max(h0, h1) < -near;
+            else
+                clear = std::min(h0, h1) > high + near || std::max(h0, h1) < low - near ||
+                        least > axisRadius + near || most < axisRadius - near;
+            if (!clear)
+                return false;
+            continue;
+        }
+        RailCircle C;
+        if (!my_circle(c, E->GetInterval(), C) || !((n * C.normal).Length() <= 1e-9) ||
+            !(apart(C.centre) <= 1e-9 * (R.radius + C.radius)))
+            return false;
+        double const h = height(C.centre);
+        bool const clear = plane ? std::fabs(h) > near || C.radius > high + near || C.radius < low - near
+                                 : h > high + near || h < low - near || std::fabs(C.radius - axisRadius) > near;
+        if (!clear)
+            return false;
+    }
+    GkVertex* vertexBuffer[30];
+    GkTA<GkVertex*> vertices(30, vertexBuffer, 0);
+    face->GetVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        const GkVertex* const V = vertices[i];
+        if (!V)
+            return false;
+        const GkVector3d& p = V->GetPoint();
+        double const h = height(p), off = apart(p) - R.radius;
+        if (!(std::sqrt(h * h + off * off) > reach(V->GetTolerance())))
+            return false;
+    }
+    return true;
+}
+
 // The classification of a rail's 3D curve against its original face,
-// tangential touching ignored; the rail owns it from then on.
-long my_classify_rail(const GkFilletSolver& solver, GkFilletEdge* rail)
+// tangential touching ignored; the rail owns it from then on. A rail known
+// to lie inside its face is one piece on it.
+long my_classify_rail(const GkFilletSolver& solver, GkFilletEdge* rail, RoundedCircle& rim)
 {
     GkCurve* const curve = rail ? rail->GetCurve() : nullptr;
     GkEdgeuse* const primary = rail ? rail->GetPrimaryEdgeuse() : nullptr;
@@ -62,6 +324,12 @@ long my_classify_rail(const GkFilletSolver& solver, GkFilletEdge* rail)
     GkCurveClass* const old = rail->GetCurveClass();
     rail->SetCurveClass(made);
     delete old;
+    if (made->GetSize() == 1 && my_rail_clear_on_face(solver, *rail, face, rim)) {
+        GkPointClass& interior = (*made)[0].m_sInteriorClass;
+        interior.SetPointClass(GK_POINT_ON_FACE);
+        interior.SetObject(face);
+        return 1000;
+    }
     MY_CHECK(face->CurveOnClassify(1, *made, 1, nullptr));
     return 1000;
 }
@@ -421,10 +689,11 @@ long GkFilletSolver::TestRollOver(GkTA<GkFilletCorner*>& corners)
 {
     // Pieces the roll-over adds are already rebuilt around their side edges.
     GkTA<GkFilletGeom*> geoms(m_aFilletGeoms);
+    RoundedCircle rim;
     for (unsigned long g = 0; g < geoms.GetSize(); ++g) {
         GkFilletGeom* const geom = geoms[g];
         for (unsigned long i = 0; i < 2; ++i) {
-            MY_CHECK(my_classify_rail(*this, geom->GetRail(i)));
+            MY_CHECK(my_classify_rail(*this, geom->GetRail(i), rim));
             MY_CHECK(my_drop_short_ends(*this, geom->GetRail(i)));
         }
         MY_CHECK(ProcessRollOver(geom, corners));

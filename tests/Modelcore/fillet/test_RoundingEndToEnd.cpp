@@ -125,4 +125,50 @@ TEST(RoundingEndToEnd, TheTopRimOfACylinderRounded)
     EXPECT_NEAR(volume, m.volume, 1e-6 * volume);
 }
 
+// The rims of a hole of radius 0.5 through the cube [-1, 1]^3 rounded: the
+// corner square less the quarter disc turned about the axis (Pappus), its
+// arc turned into a zone of a torus. The rails of the narrowest rounding
+// and of those reaching the cube's sides run near other edges of their
+// faces, the others well inside them; at 0.6 the rounding runs over the
+// four sides and cuts the top into its four corners.
+TEST(RoundingEndToEnd, TheRimsOfAHoleRounded)
+{
+    struct Case {
+        double r;
+        int rims; // 1 the top, -1 the bottom, 0 both
+        unsigned long faces;
+    } const cases[] = {{0.02, 1, 8}, {0.2, 1, 8}, {0.2, -1, 8}, {0.2, 0, 9}, {0.3, 1, 8},  {0.3, 0, 9},
+                       {0.45, 1, 8}, {0.5, -1, 8}, {0.5, 0, 9}, {0.6, 1, 11}, {0.6, -1, 11}};
+    double const a = 0.5;
+    for (Case const& c : cases) {
+        GkContext ctx(1000, 200, 200, 200);
+        std::unique_ptr<GkBrep> solid(gktest::box_minus_cylinder(ctx, a));
+        solid->SetTolerance(1e-6);
+        auto rim = [&c, a](GkEdge* edge) {
+            GkVector3d const p = edge->GetStartVertex()->GetPoint();
+            return edge->IsClosed() && std::fabs(p.x * p.x + p.y * p.y - a * a) < 1e-9 &&
+                   (c.rims == 0 || std::fabs(p.z - c.rims) < 1e-9);
+        };
+        ASSERT_EQ(1000, round_edges(ctx, solid.get(), c.r, 0, rim)) << "r " << c.r << " rims " << c.rims;
+        gktest::SolidMeasure const m = gktest::MeasureSolid(solid.get());
+        ASSERT_EQ(1000, m.status) << "r " << c.r << " rims " << c.rims;
+        EXPECT_EQ(0ul, m.lamina) << "r " << c.r << " rims " << c.rims;
+        EXPECT_EQ(c.faces, m.faces) << "r " << c.r << " rims " << c.rims;
+        EXPECT_EQ(1000, solid->ValidatePointers()) << "r " << c.r << " rims " << c.rims;
+        if (c.faces == 11)
+            continue;
+        double const r = c.r, n = c.rims == 0 ? 2.0 : 1.0;
+        double const square = r * r, disc = kPi * r * r / 4.0;
+        double const removed = 2 * kPi * (square * (a + r / 2) - disc * (a + r - 4 * r / (3 * kPi)));
+        double const volume = 8.0 - 2 * kPi * a * a - n * removed;
+        // The annulus on the face and the band on the wall give way to the
+        // quarter arc turned about the axis at its centroid.
+        double const torus = kPi * r / 2 * 2 * kPi * (a + r - 2 * r / kPi);
+        double const area = 24.0 - 2 * kPi * a * a + 4 * kPi * a +
+                            n * (torus - kPi * ((a + r) * (a + r) - a * a) - 2 * kPi * a * r);
+        EXPECT_NEAR(volume, m.volume, 1e-12 * volume) << "r " << c.r << " rims " << c.rims;
+        EXPECT_NEAR(area, m.area, 1e-12 * area) << "r " << c.r << " rims " << c.rims;
+    }
+}
+
 } // namespace

@@ -1,9 +1,11 @@
 // Rails tested for running over side edges of their faces: a fillet along a
 // box edge that stays on its faces is left as it is; short stretches at a
 // rail's ends are dropped, never the whole rail; pieces that roll-over does
-// not touch.
+// not touch; round rails of a hole's rim read as the classification reads
+// them.
 
 #include "support/GkFilletFixtures.h"
+#include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
@@ -18,6 +20,7 @@
 #include "GkFilletExecutive.h"
 #include "GkFilletGeom.h"
 #include "GkFilletStandardSolver.h"
+#include "GkSurface.h"
 #include "GkVertex.h"
 
 #include <gtest/gtest.h>
@@ -387,6 +390,112 @@ TEST_F(FilletRollOver, AFullRollOverKeepsWhatItMadeWhenItStops)
     pieces[1]->SetFilletSurface(nullptr);
     geom->SetFilletSurface(nullptr);
     static_cast<GkFilletVertex*>(geom->GetRailVertex(0, 0))->SetFilletCorner(nullptr);
+}
+
+// The rails of a rounded hole rim (the top circle of the hole of radius 0.5
+// through the cube [-1, 1]^3) put as circles about the hole's axis, on the
+// top plane or round the wall, and tested (a blending piece, so that nothing
+// is taken round): each rail's pieces are those of the rail's classification
+// against its face, whether the rail lies well inside the face, near the
+// rim, over the cube's sides, in the hole, off the wall or across the
+// wall's seam. Over the sides the circle of radius 1.2 crosses the square
+// eight times and starts outside it, on the arc over x = 1: nine pieces.
+TEST(FilletRollOverRim, RoundRailsReadAsTheirClassification)
+{
+    struct Case {
+        const char* name;
+        bool top;        // on the top plane, else round the wall
+        double at;       // the radius on the top, the height round the wall
+        double turn;     // the angle of the circle's start from the seam, degrees
+        unsigned long pieces;
+        long interior;   // of the first piece
+    } const cases[] = {
+        {"inside the top", true, 0.7, 0.0, 1, 102},
+        {"near the rim on the top", true, 0.51, 0.0, 1, 102},
+        {"over the cube's sides", true, 1.2, 0.0, 9, 100},
+        {"in the hole", true, 0.3, 0.0, 1, 100},
+        {"inside the wall", false, 0.8, 0.0, 1, 102},
+        {"near the rim on the wall", false, 0.99, 0.0, 1, 102},
+        {"below the wall", false, -1.5, 0.0, 1, 100},
+        {"above the wall", false, 1.3, 0.0, 1, 100},
+        {"across the seam", false, 0.8, 90.0, 2, 102},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkContext ctx(1000, 200, 200, 200);
+        std::unique_ptr<GkBrep> solid(box_minus_cylinder(ctx, 0.5));
+        solid->SetTolerance(1e-6);
+        GkTA<GkEdge*> edges(ctx);
+        solid->GetEdges(edges);
+        GkEdge* rim = nullptr;
+        for (unsigned long i = 0; i < edges.GetSize() && !rim; ++i) {
+            GkVector3d const p = edges[i]->GetStartVertex()->GetPoint();
+            if (edges[i]->IsClosed() && std::fabs(p.z - 1.0) < 1e-9 && std::fabs(p.x * p.x + p.y * p.y - 0.25) < 1e-9)
+                rim = edges[i];
+        }
+        ASSERT_TRUE(rim);
+        GkFilletExecutive* executive = new GkFilletExecutive(ctx, solid.get(), 0);
+        GkConstantRadiusFS* solver =
+            new (ctx) GkConstantRadiusFS(ctx, 1e-7, 0.1, 1e-3, 0.2, rim->GetPrimaryEdgeuse(), nullptr);
+        ASSERT_EQ(1000, executive->LoadFilletSolver(solver));
+        GkFilletGeom* geom = solver->GetFirstFilletGeom();
+        ASSERT_TRUE(geom);
+        unsigned long side = 2;
+        for (unsigned long i = 0; i < 2; ++i) {
+            GkFilletEdge* rail = nullptr;
+            ASSERT_EQ(1000, geom->MakeRailEdge(executive->GetPseudoBrep(), i, rail));
+            GkFace* const face = solver->GetEdgeuse(i)->GetFace();
+            rail->SetOriginalFace(face);
+            bool const planar = face->GetSurface()->GetType() == 15011;
+            if (planar == c.top)
+                side = i;
+            // Each rail a whole circle about the axis: the wall's radius round
+            // the wall, the top's height on the top.
+            double const radius = planar ? (c.top ? c.at : 0.7) : 0.5;
+            double const z = planar ? 1.0 : (c.top ? 0.8 : c.at);
+            double const turn = (planar == c.top ? c.turn : 0.0) * 3.141592653589793 / 180.0;
+            GkAxis2Placement frame;
+            frame.SetCanonical(GkVector3d(0, 0, z), GkVector3d(std::cos(turn), std::sin(turn), 0),
+                               GkVector3d(-std::sin(turn), std::cos(turn), 0));
+            GkBSplineCurve* circle = nullptr;
+            ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, radius, 0.0, 360.0,
+                                                                (GkNurbCircleParam)0, circle));
+            delete rail->GetCurve();
+            rail->SetCurve(circle);
+            circle->SetOwner(rail);
+            rail->SetInterval(circle->GetNaturalInterval());
+            GkFilletEdgeuse* mate = static_cast<GkFilletEdgeuse*>(rail->GetPrimaryEdgeuse()->GetMate());
+            delete mate->GetUVTrimCurvePointer();
+            mate->SetUVCurve(nullptr);
+        }
+        ASSERT_LT(side, 2ul);
+        geom->SetFilletGeomType((GkFilletGeomType)1);
+        GkTA<GkFilletCorner*> corners(ctx);
+        ASSERT_EQ(1000, solver->TestRollOver(corners));
+        for (unsigned long i = 0; i < 2; ++i) {
+            GkFilletEdge* const rail = geom->GetRail(i);
+            GkCurveClass* const kept = rail->GetCurveClass();
+            ASSERT_TRUE(kept);
+            GkCurveClass full(rail->GetCurve(), rail->GetCurve()->GetNaturalInterval(), nullptr, 1e-7, 0, nullptr);
+            full.SetIgnoreTangency(1);
+            ASSERT_EQ(1000, rail->GetOriginalFace()->CurveOnClassify(1, full, 1, nullptr));
+            ASSERT_EQ(full.GetSize(), kept->GetSize()) << "rail " << i;
+            for (unsigned long k = 0; k < full.GetSize(); ++k)
+                EXPECT_EQ((long)full[k].m_sInteriorClass.GetPointClass(),
+                          (long)(*kept)[k].m_sInteriorClass.GetPointClass())
+                    << "rail " << i << " piece " << k;
+            if (i == side) {
+                EXPECT_EQ(c.pieces, kept->GetSize());
+                EXPECT_EQ(c.interior, (long)(*kept)[0].m_sInteriorClass.GetPointClass());
+            } else {
+                EXPECT_EQ(1ul, kept->GetSize());
+                EXPECT_EQ(102, (long)(*kept)[0].m_sInteriorClass.GetPointClass());
+            }
+        }
+        GkBrep* fb = executive->GetFilletBrep();
+        delete executive;
+        delete fb;
+    }
 }
 
 } // namespace
