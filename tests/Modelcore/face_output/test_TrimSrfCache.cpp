@@ -283,6 +283,11 @@ struct MyStaleCase {
     bool markNode; // the parent of an unclassified leaf marked
 };
 
+void PrintTo(const MyStaleCase& k, std::ostream* os)
+{
+    *os << k.name;
+}
+
 class TrimSrfCacheMarks : public ::testing::TestWithParam<MyStaleCase> {};
 
 TEST_P(TrimSrfCacheMarks, MarksAreTheTrimsAndStaleTreesAreClassifiedAgain)
