@@ -829,6 +829,14 @@ long GkTrimSrfCache::MarkFaceContainment()
     GkTA<GkTreeNode*> found(64, foundBuffer, 0);
     GkTreeNode* scratchBuffer[64];
     GkTA<GkTreeNode*> scratch(64, scratchBuffer, 0);
+    // The trims' feet found for leaf centres, while the classification runs.
+    struct my_TrimFoot {
+        const GkBSplineCurve* trim;
+        GkVector2d centre;
+        unsigned long count;
+        double t;
+    };
+    std::vector<my_TrimFoot> feet;
     GkSolution solutionBuffer[8];
     GkSolutionArray solutions(8, solutionBuffer);
     stack.ReSet();
@@ -883,16 +891,35 @@ long GkTrimSrfCache::MarkFaceContainment()
                 s->m_sUVBox.IsTouchingOnePointAt2DCorner(r->m_sUVBox))
                 continue;
             const GkVector2d c = (s->m_sUVBox.GetMin() + s->m_sUVBox.GetMax()) / 2.0;
-            solutions.SetSize(0);
-            status = trim->GlobalPointSolve(interval, 3, GkVector3d(c.x, c.y, 0.0), 1e-6, nullptr, nullptr, 0,
-                                            solutions);
-            if (status != 1000) {
-                GK_REPORT(status);
-                return status;
+            // A leaf beside two leaves of one trim, undecided by the first,
+            // asks the same question of the second: it is answered once.
+            const my_TrimFoot* known = nullptr;
+            for (const my_TrimFoot& f : feet)
+                if (f.trim == trim && f.centre.x == c.x && f.centre.y == c.y) {
+                    known = &f;
+                    break;
+                }
+            unsigned long count = 0;
+            double t = 0.0;
+            if (known) {
+                count = known->count;
+                t = known->t;
+            } else {
+                solutions.SetSize(0);
+                status = trim->GlobalPointSolve(interval, 3, GkVector3d(c.x, c.y, 0.0), 1e-6, nullptr, nullptr, 0,
+                                                solutions);
+                if (status != 1000) {
+                    GK_REPORT(status);
+                    return status;
+                }
+                count = solutions.GetSize();
+                if (count == 1)
+                    t = solutions[0].m_sStart.m_dParameters[0];
+                if (feet.size() < 64)
+                    feet.push_back(my_TrimFoot{trim, c, count, t});
             }
-            if (solutions.GetSize() != 1)
+            if (count != 1)
                 continue;
-            const double t = solutions[0].m_sStart.m_dParameters[0];
             if (interval.IsValueOnBoundary(t, 1e-6))
                 continue;
             GkVector3d P, q3;
