@@ -785,6 +785,7 @@ long GkTrimSrfCache::MarkFaceContainment()
     unsigned long remaining = 0;
 
     my_Pruning pruning;
+    pruning.cleared.reserve(256);
     my_PruningScope scope(pruning, this);
 
     // 1: trim leaves are marked, and so is every node over marked children.
