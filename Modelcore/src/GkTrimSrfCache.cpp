@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -84,6 +85,150 @@ private:
 GkExtent3d my_flat_box(const GkExtent2d& box)
 {
     return GkExtent3d(GkVector3d(box.m_vMin.x, box.m_vMin.y, 0.0), GkVector3d(box.m_vMax.x, box.m_vMax.y, 0.0));
+}
+
+// The classification's searches for leaves around a leaf act on the
+// unclassified ones alone, and pass over subtrees that hold none: those
+// marked on the trims (a leaf is marked once on a trim, a node once both its
+// children are) and those the classification itself has left without an
+// unclassified leaf, which it marks for its own use with a mark of its own,
+// taken off when it ends (its last stage's search for an unclassified leaf
+// passes over any mark). The tree as the classification finds it is checked
+// for what that needs: marks of 0 or 1 only, no node marked without both
+// children marked, no unclassified leaf marked; otherwise nothing is passed
+// over.
+struct my_Pruning {
+    // A mark of the classification's own: no unclassified leaf below.
+    static constexpr int kCleared = 2;
+
+    const GkTrimSrfCache* cache = nullptr;
+    bool marks = true;
+    std::vector<GkPatchNodeData*> cleared;
+    my_Pruning* outer = nullptr;
+
+    void Check(const GkTreeNode* node)
+    {
+        const GkPatchNodeData* record = my_record(node);
+        if (!record)
+            return;
+        if (record->m_lMark != 0 && record->m_lMark != 1)
+            marks = false;
+        if (node->m_pChild1 || node->m_pChild2) {
+            if (record->m_lMark) {
+                const GkPatchNodeData* a = my_record(node->m_pChild1);
+                const GkPatchNodeData* b = my_record(node->m_pChild2);
+                if (!a || !b || !a->m_lMark || !b->m_lMark)
+                    marks = false;
+            }
+        } else if (record->m_lMark && record->m_eClass == GK_NODE_NOT_CLASSIFIED) {
+            marks = false;
+        }
+    }
+
+    // A leaf just classified: the nodes above it left without an
+    // unclassified leaf take the classification's mark.
+    void Classified(GkTreeNode* leaf)
+    {
+        if (!marks)
+            return;
+        for (GkTreeNode* node = leaf; node->m_pParent; node = node->m_pParent) {
+            GkTreeNode* const parent = node->m_pParent;
+            GkPatchNodeData* const up = my_record(parent);
+            GkTreeNode* const other = parent->m_pChild1 == node ? parent->m_pChild2 : parent->m_pChild1;
+            const GkPatchNodeData* const o = my_record(other);
+            if (!up || up->m_lMark || !o || !other || parent->m_pChild1 == parent->m_pChild2)
+                return;
+            const bool done = other->m_pChild1 ? o->m_lMark != 0 : o->m_eClass != GK_NODE_NOT_CLASSIFIED;
+            if (!done)
+                return;
+            up->m_lMark = kCleared;
+            cleared.push_back(up);
+        }
+    }
+
+    void Restore()
+    {
+        for (GkPatchNodeData* record : cleared)
+            if (record->m_lMark == kCleared)
+                record->m_lMark = 0;
+        cleared.clear();
+    }
+};
+
+thread_local my_Pruning* my_pruning = nullptr;
+
+class my_PruningScope {
+public:
+    my_PruningScope(my_Pruning& pruning, const GkTrimSrfCache* cache) : m_rPruning(pruning)
+    {
+        pruning.cache = cache;
+        pruning.outer = my_pruning;
+        my_pruning = &pruning;
+    }
+    ~my_PruningScope()
+    {
+        m_rPruning.Restore();
+        my_pruning = m_rPruning.outer;
+    }
+
+private:
+    my_PruningScope(const my_PruningScope&) = delete;
+    my_PruningScope& operator=(const my_PruningScope&) = delete;
+    my_Pruning& m_rPruning;
+};
+
+// The unclassified leaves among those the cache's FindUVNodes(box, nodes, 1)
+// hands out, in its order: its walk, its box test, less the subtrees the
+// pruning passes over.
+long my_unclassified_leaves(GkTrimSrfCache& cache, const my_Pruning& pruning, const GkExtent2d& box,
+                            GkTA<GkTreeNode*>& nodes)
+{
+    GkTree* tree = cache.GetTree();
+    if (!tree)
+        return cache.FindUVNodes(box, nodes, 1);
+    nodes.ReSet();
+    const double loX = box.m_vMin.x - 1e-12, loY = box.m_vMin.y - 1e-12;
+    const double hiX = box.m_vMax.x + 1e-12, hiY = box.m_vMax.y + 1e-12;
+    const bool marks = pruning.marks;
+    auto worth = [&](const GkTreeNode* node) -> bool {
+        const GkPatchNodeData* record = my_record(node);
+        if (!record)
+            return false;
+        const GkExtent2d& b = record->m_sUVBox;
+        if (b.m_vMin.x > hiX || b.m_vMin.y > hiY || b.m_vMax.x < loX || b.m_vMax.y < loY)
+            return false;
+        if (!node->m_pChild1)
+            return record->m_eClass == GK_NODE_NOT_CLASSIFIED;
+        return !(marks && record->m_lMark);
+    };
+    GkTreeNode* stack[128];
+    unsigned long depth = 0;
+    GkTreeNode* node = worth(tree->GetTopNode()) ? tree->GetTopNode() : nullptr;
+    while (node) {
+        GkTreeNode* const first = node->m_pChild1;
+        if (!first)
+            nodes.Add(node);
+        GkTreeNode* next = nullptr;
+        if (first) {
+            GkTreeNode* const second = node->m_pChild2;
+            const bool worthFirst = worth(first);
+            if (worth(second)) {
+                if (worthFirst) {
+                    // Deeper than any tree this cache builds: the plain walk.
+                    if (depth == 128)
+                        return cache.FindUVNodes(box, nodes, 1);
+                    stack[depth++] = first;
+                }
+                next = second;
+            } else if (worthFirst) {
+                next = first;
+            }
+        }
+        if (!next && depth > 0)
+            next = stack[--depth];
+        node = next;
+    }
+    return 1000;
 }
 
 } // namespace
@@ -639,13 +784,19 @@ long GkTrimSrfCache::MarkFaceContainment()
     GkTA<GkTreeNode*> stack(128, stackBuffer, 0);
     unsigned long remaining = 0;
 
+    my_Pruning pruning;
+    pruning.cleared.reserve(256);
+    my_PruningScope scope(pruning, this);
+
     // 1: trim leaves are marked, and so is every node over marked children.
+    // Each node is checked for the pruning before the marks below it are set.
     stack.Add(m_pTree->GetTopNode());
     GkTreeNode* node = nullptr;
     while (stack.Pop(node)) {
         if (!node)
             continue;
         my_check_kind(node);
+        pruning.Check(node);
         if (!my_is_leaf(node)) {
             stack.Add(node->m_pChild1);
             if (node->m_pChild2)
@@ -679,6 +830,14 @@ long GkTrimSrfCache::MarkFaceContainment()
     GkTA<GkTreeNode*> found(64, foundBuffer, 0);
     GkTreeNode* scratchBuffer[64];
     GkTA<GkTreeNode*> scratch(64, scratchBuffer, 0);
+    // The trims' feet found for leaf centres, while the classification runs.
+    struct my_TrimFoot {
+        const GkBSplineCurve* trim;
+        GkVector2d centre;
+        unsigned long count;
+        double t;
+    };
+    std::vector<my_TrimFoot> feet;
     GkSolution solutionBuffer[8];
     GkSolutionArray solutions(8, solutionBuffer);
     stack.ReSet();
@@ -717,7 +876,7 @@ long GkTrimSrfCache::MarkFaceContainment()
         // alone, in the order it meets them. It is made once r is known to
         // decide anything, since a leaf crossed by several edges, or by a
         // trim with no curve, would throw the whole search away.
-        long status = FindUVNodes(r->m_sUVBox, found, 1);
+        long status = my_unclassified_leaves(*this, pruning, r->m_sUVBox, found);
         if (status != 1000) {
             GK_REPORT(status);
             return status;
@@ -733,16 +892,35 @@ long GkTrimSrfCache::MarkFaceContainment()
                 s->m_sUVBox.IsTouchingOnePointAt2DCorner(r->m_sUVBox))
                 continue;
             const GkVector2d c = (s->m_sUVBox.GetMin() + s->m_sUVBox.GetMax()) / 2.0;
-            solutions.SetSize(0);
-            status = trim->GlobalPointSolve(interval, 3, GkVector3d(c.x, c.y, 0.0), 1e-6, nullptr, nullptr, 0,
-                                            solutions);
-            if (status != 1000) {
-                GK_REPORT(status);
-                return status;
+            // A leaf beside two leaves of one trim, undecided by the first,
+            // asks the same question of the second: it is answered once.
+            const my_TrimFoot* known = nullptr;
+            for (const my_TrimFoot& f : feet)
+                if (f.trim == trim && f.centre.x == c.x && f.centre.y == c.y) {
+                    known = &f;
+                    break;
+                }
+            unsigned long count = 0;
+            double t = 0.0;
+            if (known) {
+                count = known->count;
+                t = known->t;
+            } else {
+                solutions.SetSize(0);
+                status = trim->GlobalPointSolve(interval, 3, GkVector3d(c.x, c.y, 0.0), 1e-6, nullptr, nullptr, 0,
+                                                solutions);
+                if (status != 1000) {
+                    GK_REPORT(status);
+                    return status;
+                }
+                count = solutions.GetSize();
+                if (count == 1)
+                    t = solutions[0].m_sStart.m_dParameters[0];
+                if (feet.size() < 64)
+                    feet.push_back(my_TrimFoot{trim, c, count, t});
             }
-            if (solutions.GetSize() != 1)
+            if (count != 1)
                 continue;
-            const double t = solutions[0].m_sStart.m_dParameters[0];
             if (interval.IsValueOnBoundary(t, 1e-6))
                 continue;
             GkVector3d P, q3;
@@ -774,6 +952,7 @@ long GkTrimSrfCache::MarkFaceContainment()
             } else {
                 continue;
             }
+            pruning.Classified(leaf);
             status = PropigateClassifications(leaf, remaining, scratch);
             if (status != 1000) {
                 GK_REPORT(status);
@@ -816,6 +995,7 @@ long GkTrimSrfCache::MarkFaceContainment()
             s->m_eClass = GK_NODE_OUTSIDE;
             s->m_pClassFace = nullptr;
         }
+        pruning.Classified(leaf);
         status = PropigateClassifications(leaf, remaining, scratch);
         if (status != 1000) {
             GK_REPORT(status);
@@ -839,6 +1019,7 @@ long GkTrimSrfCache::PropigateClassifications(GkTreeNode* start, unsigned long& 
         return 1000;
     const GkNodeClassType cls = origin->m_eClass;
     const GkFace* face = origin->m_pClassFace;
+    my_Pruning* const pruning = my_pruning && my_pruning->cache == this ? my_pruning : nullptr;
 
     GkTreeNode* stackBuffer[64];
     GkTA<GkTreeNode*> stack(64, stackBuffer, 0);
@@ -851,7 +1032,7 @@ long GkTrimSrfCache::PropigateClassifications(GkTreeNode* start, unsigned long& 
         GkExtent2d nBox = nr->m_sUVBox;
         // Only leaves take the class: the walk hands out those alone, in the
         // order it meets them.
-        long status = FindUVNodes(nBox, scratch, 1);
+        long status = pruning ? my_unclassified_leaves(*this, *pruning, nBox, scratch) : FindUVNodes(nBox, scratch, 1);
         if (status != 1000) {
             GK_REPORT(status);
             return status;
@@ -866,13 +1047,16 @@ long GkTrimSrfCache::PropigateClassifications(GkTreeNode* start, unsigned long& 
             if (--remaining == 0)
                 return 1000;
             stack.Add(leaf);
+            if (pruning)
+                pruning->Classified(leaf);
             for (GkTreeNode* parent = leaf->m_pParent; parent; parent = parent->m_pParent) {
                 GkPatchNodeData* a = my_record(parent->m_pChild1);
                 GkPatchNodeData* b = my_record(parent->m_pChild2);
                 GkPatchNodeData* up = my_record(parent);
                 if (!a || !b || !up)
                     break;
-                if (a->m_lMark && b->m_lMark)
+                // Only the marks over trims: not the classification's own.
+                if (pruning ? a->m_lMark == 1 && b->m_lMark == 1 : a->m_lMark && b->m_lMark)
                     up->m_lMark = 1;
                 if (a->m_eClass != b->m_eClass)
                     break;

@@ -272,6 +272,91 @@ TEST(TrimSrfCacheManager, BuiltOnceAndKept)
 
 namespace {
 
+// The classification leaves the marks as the trims set them: a leaf marked
+// exactly when on a trim, a node exactly when both its children are, and no
+// other value. A tree left over from an earlier classification, with a node
+// over unclassified leaves marked, still has every leaf classified as the
+// first time.
+struct MyStaleCase {
+    const char* name;
+    bool circle;
+    bool markNode; // the parent of an unclassified leaf marked
+};
+
+void PrintTo(const MyStaleCase& k, std::ostream* os)
+{
+    *os << k.name;
+}
+
+class TrimSrfCacheMarks : public ::testing::TestWithParam<MyStaleCase> {};
+
+TEST_P(TrimSrfCacheMarks, MarksAreTheTrimsAndStaleTreesAreClassifiedAgain)
+{
+    const MyStaleCase& k = GetParam();
+    GkContext ctx{1000, 200, 200, 200};
+    TopoImageSpec spec = k.circle ? CircleHoleSpec(ctx) : FaceWithHoleSpec(ctx);
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkFace* face = FirstFace(ctx, brep);
+    GkTrimSrfCache* cache = new (ctx) GkTrimSrfCache(face, 1e-3, 0.35, 0, 0, 0, 0.001);
+    ASSERT_EQ(1000, cache->BuildTree());
+    GkTA<GkTreeNode*> nodes(ctx);
+    cache->m_pTree->GetAllTreeNodes(nodes);
+    auto rec = [](const GkTreeNode* n) { return static_cast<GkPatchNodeData*>(n->m_pObject); };
+    auto checkMarks = [&]() {
+        for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
+            const GkTreeNode* n = nodes[i];
+            const int mark = rec(n)->m_lMark;
+            ASSERT_TRUE(mark == 0 || mark == 1) << i;
+            if (n->m_pChild1) {
+                EXPECT_EQ(rec(n->m_pChild1)->m_lMark && rec(n->m_pChild2)->m_lMark, mark == 1) << i;
+            } else {
+                EXPECT_EQ(rec(n)->m_eClass == GK_NODE_ON_TRIM, mark == 1) << i;
+            }
+        }
+    };
+    checkMarks();
+    std::vector<GkNodeClassType> first;
+    for (unsigned long i = 0; i < nodes.GetSize(); ++i)
+        first.push_back(rec(nodes[i])->m_eClass);
+
+    // Every leaf off the trims back to unclassified.
+    int unclassified = 0;
+    GkTreeNode* staleNode = nullptr;
+    for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
+        GkPatchNodeData* r = rec(nodes[i]);
+        if (nodes[i]->m_pChild1 || (r->m_eClass != GK_NODE_INSIDE && r->m_eClass != GK_NODE_OUTSIDE))
+            continue;
+        if (!staleNode && nodes[i]->m_pParent)
+            staleNode = nodes[i]->m_pParent;
+        r->m_eClass = GK_NODE_NOT_CLASSIFIED;
+        r->m_pClassFace = nullptr;
+        ++unclassified;
+    }
+    ASSERT_GT(unclassified, 10);
+    ASSERT_NE(nullptr, staleNode);
+    ASSERT_EQ(0, rec(staleNode)->m_lMark);
+    if (k.markNode)
+        rec(staleNode)->m_lMark = 1;
+    ASSERT_EQ(1000, cache->MarkFaceContainment());
+    for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
+        if (!nodes[i]->m_pChild1) {
+            EXPECT_EQ(first[i], rec(nodes[i])->m_eClass) << i;
+        }
+    }
+    if (!k.markNode)
+        checkMarks();
+    delete cache;
+    delete brep;
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, TrimSrfCacheMarks,
+                         ::testing::Values(MyStaleCase{"squareAgain", false, false},
+                                           MyStaleCase{"squareMarkedNode", false, true},
+                                           MyStaleCase{"circleAgain", true, false},
+                                           MyStaleCase{"circleMarkedNode", true, true}),
+                         [](const ::testing::TestParamInfo<MyStaleCase>& info) { return info.param.name; });
+
 // A curved trim goes through the curve cache: leaves inside the circle are
 // outside the face, those beyond it inside; a 50 x 1 strip splits its trim
 // leaves across u only while they are over 50 times wider than high.
