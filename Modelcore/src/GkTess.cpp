@@ -6,7 +6,6 @@
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkContext.h"
-#include "GkCylinder.h"
 #include "GkCurve.h"
 #include "GkCurveTessShare.h"
 #include "GkEdge.h"
@@ -1613,11 +1612,10 @@ public:
 // collapsed sides, and any the limit cannot settle, keep the surface's normal.
 class my_PoleSides {
 public:
-    // The surface's type is the caller's: it is asked once a table.
-    my_PoleSides(const GkSurface* surface, long type)
+    explicit my_PoleSides(const GkSurface* surface)
     {
         // A plane has its own normal and no pole.
-        if (!surface || type == GK_TYPE_PLANE || !surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
+        if (!surface || !surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE) || surface->IsKindOf(GK_TYPE_PLANE))
             return;
         const GkBSplineSurface* spline = static_cast<const GkBSplineSurface*>(surface);
         if (spline->EnsureNet() != 1000)
@@ -1717,76 +1715,6 @@ private:
     bool m_any = false;
 };
 
-// A cylinder's unit normal at a point of it is its radius there over the
-// radius's length, up to the side the parametrisation turns out to: a
-// subtraction and a square root where the net's derivatives take a dozen
-// times as long. The side is read from the surface's own normals at the
-// table's first and last points, which also confirm the canonical
-// description; a surface they do not confirm, and any point off the axis's
-// reach, keeps the surface's normal.
-class my_CylinderNormals {
-public:
-    my_CylinderNormals(const GkSurface* surface, long type)
-    {
-        if (!surface || type != 15013)
-            return;
-        GkAxis2Placement placement;
-        if (static_cast<const GkCylinder*>(surface)->GetCanonical(placement, m_radius) != 1000 || !(m_radius > 0.0))
-            return;
-        m_origin = placement.GetOrigin();
-        m_axis = placement.GetZAxis();
-        m_usable = std::fabs(m_axis.Length() - 1.0) < 1e-12;
-    }
-
-    bool Usable() const { return m_usable; }
-
-    // The radial unit vector at p, or 0 for a point not at the radius.
-    int Radial(const GkVector3d& p, GkVector3d& radial) const
-    {
-        const GkVector3d d = p - m_origin;
-        const GkVector3d r = d - d.Dot(m_axis) * m_axis;
-        const double length = r.Length();
-        if (!(std::fabs(length - m_radius) <= 1e-9 * (m_radius + d.GetMaxDimension())))
-            return 0;
-        radial = (1.0 / length) * r;
-        return 1;
-    }
-
-    // Takes the side from the surface's normal at a point; false when the
-    // two disagree (or agree on no side), which settles the table on the
-    // surface's normals.
-    bool Confirm(const GkVector3d& p, const GkVector3d& own)
-    {
-        GkVector3d radial;
-        if (!m_usable || !Radial(p, radial)) {
-            m_usable = false;
-            return false;
-        }
-        const double side = own.Dot(radial) < 0.0 ? -1.0 : 1.0;
-        if (m_side != 0.0 && side != m_side)
-            m_usable = false;
-        m_side = side;
-        if (!((own - side * radial).Length() <= 1e-9))
-            m_usable = false;
-        return m_usable;
-    }
-
-    int Normal(const GkVector3d& p, GkVector3d& normal) const
-    {
-        GkVector3d radial;
-        if (!m_usable || !Radial(p, radial))
-            return 0;
-        normal = m_side * radial;
-        return 1;
-    }
-
-private:
-    GkVector3d m_origin, m_axis;
-    double m_radius = 0.0;
-    double m_side = 0.0;
-    bool m_usable = false;
-};
-
 } // namespace
 
 long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wantNormals, GkTA<GkVector3d>& points,
@@ -1798,25 +1726,7 @@ long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wa
     points.SetSize(nc);
     normals.SetSize(nc);
     uvs.SetSize(nc);
-    GkSurface* const exact = wantNormals && m_lAlgorithm != 2 ? surface : nullptr;
-    const long type = exact ? exact->GetType() : 0;
-    const my_PoleSides poles(exact, type);
-    my_CylinderNormals cylinder(exact, type);
-    // The ends of the table confirm the cylinder's side before its points
-    // take the closed form; their own normals are the surface's.
-    GkVector3d endNormals[2];
-    if (cylinder.Usable() && nc > 2) {
-        const unsigned long ends[2] = {0, nc - 1};
-        for (int k = 0; k < 2 && cylinder.Usable(); ++k) {
-            long status = surface->EvaluateNormal(mesh.m_uv[ends[k]], 1, 1, endNormals[k]);
-            if (status != 1000) {
-                GK_TESS_REPORT(status);
-                return status;
-            }
-            cylinder.Confirm(mesh.m_points[ends[k]], endNormals[k]);
-        }
-    }
-    const bool closedForm = cylinder.Usable() && nc > 2;
+    const my_PoleSides poles(wantNormals && m_lAlgorithm != 2 ? surface : nullptr);
     for (unsigned long i = 0; i < nc; ++i) {
         points[i] = mesh.m_points[i];
         uvs[i] = mesh.m_uv[i];
@@ -1826,9 +1736,7 @@ long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wa
             if (m_lAlgorithm == 2) {
                 GkVector3d scratch;
                 status = surface->EvaluateNormalApprox(uvs[i], 1, 1, scratch, normal);
-            } else if (closedForm && (i == 0 || i == nc - 1)) {
-                normal = endNormals[i == 0 ? 0 : 1];
-            } else if (!(closedForm && cylinder.Normal(points[i], normal)) && !poles.Normal(uvs[i], normal)) {
+            } else if (!poles.Normal(uvs[i], normal)) {
                 status = surface->EvaluateNormal(uvs[i], 1, 1, normal);
             }
             if (status != 1000) {

@@ -209,56 +209,6 @@ TEST(TessSolids, BsplineTorusIsAWatertightSurfaceOfGenusOne)
     EXPECT_GT(gktest::Volume(run.sink.triangles), 0.0);
 }
 
-// The corner normals of a cylinder's wall are its radii, out of the solid:
-// away from the axis on a cylinder, towards it on the wall of a round hole.
-// Each wall triangle lies along the axis, each cap triangle across it.
-TEST(TessSolids, CylinderWallNormalsAreItsRadiiOutOfTheSolid)
-{
-    struct Case {
-        const char* name;
-        GkBrep* (*make)(GkContext const& context);
-        GkVector3d axisPoint;
-        double radius, side;
-    };
-    const Case cases[] = {
-        {"cylinder", [](GkContext const& c) { return gktest::cylinder(c, GkVector3d(1, 2, 3), 2.0, 3.0); },
-         GkVector3d(1, 2, 0), 2.0, 1.0},
-        {"hole", [](GkContext const& c) { return gktest::box_minus_cylinder(c, 0.4); }, GkVector3d(0, 0, 0), 0.4,
-         -1.0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TessRun run(0.001);
-        GkBrep* brep = c.make(run.context);
-        ASSERT_NE(nullptr, brep);
-        int failed = -1, unmeshed = -1;
-        ASSERT_EQ(1000, run.Mesh(brep, failed, unmeshed));
-        EXPECT_EQ(0, unmeshed);
-        int corners = 0;
-        for (auto const& t : run.sink.triangles) {
-            const GkVector3d across = (t.p[1] - t.p[0]) * (t.p[2] - t.p[0]);
-            GkVector3d radials[3];
-            bool wall = !(std::fabs(across.z) > 0.5 * across.Length());
-            for (int k = 0; k < 3 && wall; ++k) {
-                radials[k] = t.p[k] - c.axisPoint;
-                radials[k].z = 0.0;
-                wall = std::fabs(radials[k].Length() - c.radius) < 1e-9;
-            }
-            // The box's own sides lie along the axis too, away from it.
-            if (!wall)
-                continue;
-            for (int k = 0; k < 3; ++k) {
-                const GkVector3d radial = (1.0 / radials[k].Length()) * radials[k];
-                EXPECT_LT((t.n[k] - c.side * radial).Length(), 1e-14);
-                // The triangle runs counter-clockwise about its normals.
-                EXPECT_GT(across.Dot(t.n[k]), 0.0);
-                ++corners;
-            }
-        }
-        EXPECT_GT(corners, 300);
-    }
-}
-
 // A ball's surface collapses to a point at either pole, where the partials'
 // cross product vanishes: the corner normals there are still the outward
 // radius, to rounding, as everywhere else on it, however the ball is turned.
