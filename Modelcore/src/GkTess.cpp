@@ -3,6 +3,7 @@
 #include "GkTess.h"
 
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
@@ -22,6 +23,7 @@
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSurface.h"
+#include "GkSurfaceEnums.h"
 #include "GkTessBridge.h"
 #include "GkTopology.h"
 #include "GkVertex.h"
@@ -1597,6 +1599,122 @@ public:
     }
 };
 
+// The sides of a spline face's domain along which its surface collapses to
+// a point (a pole), and the normal at the mesh points on them. The partials'
+// cross product vanishes there, and the surface's own normal goes looking for
+// a nearby point where it does not, a dozen evaluations away. The normal at
+// the pole is the limit of the normal as the point leaves the side along its
+// iso line: with Su vanishing along v = v0, Su(u, v0 + h) = h Suv + O(h^2),
+// so the normal is along Suv x Sv (the sign of h taken: up from the low side,
+// down from the high one), and along Su x Suv for Sv vanishing along u = u0.
+// That is the exact normal of the surface at its pole wherever it has one
+// (a smooth pole, as of a ball), read from one evaluation. Points off the
+// collapsed sides, and any the limit cannot settle, keep the surface's normal.
+class my_PoleSides {
+public:
+    explicit my_PoleSides(const GkSurface* surface)
+    {
+        // A plane has its own normal and no pole.
+        if (!surface || !surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE) || surface->IsKindOf(GK_TYPE_PLANE))
+            return;
+        const GkBSplineSurface* spline = static_cast<const GkBSplineSurface*>(surface);
+        if (spline->EnsureNet() != 1000)
+            return;
+        const qd_surface* record = static_cast<const qd_surface*>(spline->GetQdNurbPointer());
+        if (!record || !record->net || !record->net->rows || record->net->last_u < 1 || record->net->last_v < 1)
+            return;
+        const qd_cnet& net = *record->net;
+        // Row i of the net runs along v at the i-th point in u: its first and
+        // last rows are the sides u = min and u = max, the first and last
+        // points of every row the sides v = min and v = max. The net only
+        // chooses the sides to look at; the evaluation at a point decides.
+        for (int side = 0; side < 4; ++side) {
+            const long count = side < 2 ? (long)net.last_v + 1 : (long)net.last_u + 1;
+            auto at = [&](long k) -> const qd_cpoint& {
+                switch (side) {
+                case 0: return net.rows[0][k];
+                case 1: return net.rows[net.last_u][k];
+                case 2: return net.rows[k][0];
+                default: return net.rows[k][net.last_v];
+                }
+            };
+            // Weighted points compare as their projections, cross-multiplied
+            // by the weights (a weight of zero projects nowhere).
+            const qd_cpoint& c0 = at(0);
+            const bool weighted = c0.w != GK_NO_WEIGHT_SENTINEL;
+            const double w0 = weighted ? c0.w : 1.0;
+            bool collapsed = w0 != 0.0;
+            const double scale =
+                collapsed ? 1e-9 * (1.0 + std::max(std::fabs(c0.x), std::max(std::fabs(c0.y), std::fabs(c0.z))) /
+                                              std::fabs(w0))
+                          : 0.0;
+            for (long k = 1; k < count && collapsed; ++k) {
+                const qd_cpoint& c = at(k);
+                const double w = weighted ? c.w : 1.0;
+                const double tol = scale * std::fabs(w * w0);
+                collapsed = w != 0.0 && std::fabs(c.x * w0 - c0.x * w) <= tol && std::fabs(c.y * w0 - c0.y * w) <= tol &&
+                            std::fabs(c.z * w0 - c0.z * w) <= tol;
+            }
+            m_collapsed[side] = collapsed;
+            m_any = m_any || collapsed;
+        }
+        if (m_any) {
+            m_surface = surface;
+            m_domain = surface->GetNaturalUVDomain();
+        }
+    }
+
+    // 1 with the unit normal at uv when uv lies on a collapsed side and the
+    // limit settles it; 0 leaves the point to the surface's own normal.
+    int Normal(const GkVector2d& uv, GkVector3d& normal) const
+    {
+        if (!m_any)
+            return 0;
+        const int side[4] = {m_collapsed[0] && uv.x == m_domain.GetMin().x, m_collapsed[1] && uv.x == m_domain.GetMax().x,
+                             m_collapsed[2] && uv.y == m_domain.GetMin().y, m_collapsed[3] && uv.y == m_domain.GetMax().y};
+        const int onU = side[0] || side[1], onV = side[2] || side[3];
+        // A corner of two collapsed sides has no one iso line to leave along.
+        if (onU == onV)
+            return 0;
+        GkVector3d d[4];
+        d[3].Set(0.0, 0.0, 0.0);
+        if (m_surface->EvaluateSimple(uv, 1, 1, 1, 1, 0, d) != 1000)
+            return 0;
+        // The surface's own test: a cross product above it is a normal.
+        const double tol = 1e-12 * (1.0 + d[0].GetMaxDimension());
+        const double tolSq = tol * tol;
+        const GkVector3d& sv = d[1];
+        const GkVector3d& su = d[2];
+        const GkVector3d& suv = d[3];
+        if ((su * sv).LengthSquared() > tolSq)
+            return 0;
+        GkVector3d limit;
+        if (onV) {
+            if (!(su.LengthSquared() <= tolSq))
+                return 0;
+            limit = suv * sv;
+            if (side[3])
+                limit = -1.0 * limit;
+        } else {
+            if (!(sv.LengthSquared() <= tolSq))
+                return 0;
+            limit = su * suv;
+            if (side[1])
+                limit = -1.0 * limit;
+        }
+        if (!(limit.LengthSquared() > tolSq) || limit.Unitize() != 1000)
+            return 0;
+        normal = limit;
+        return 1;
+    }
+
+private:
+    const GkSurface* m_surface = nullptr;
+    GkExtent2d m_domain;
+    bool m_collapsed[4] = {false, false, false, false};
+    bool m_any = false;
+};
+
 } // namespace
 
 long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wantNormals, GkTA<GkVector3d>& points,
@@ -1608,6 +1726,7 @@ long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wa
     points.SetSize(nc);
     normals.SetSize(nc);
     uvs.SetSize(nc);
+    const my_PoleSides poles(wantNormals && m_lAlgorithm != 2 ? surface : nullptr);
     for (unsigned long i = 0; i < nc; ++i) {
         points[i] = mesh.m_points[i];
         uvs[i] = mesh.m_uv[i];
@@ -1617,7 +1736,7 @@ long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wa
             if (m_lAlgorithm == 2) {
                 GkVector3d scratch;
                 status = surface->EvaluateNormalApprox(uvs[i], 1, 1, scratch, normal);
-            } else {
+            } else if (!poles.Normal(uvs[i], normal)) {
                 status = surface->EvaluateNormal(uvs[i], 1, 1, normal);
             }
             if (status != 1000) {

@@ -2,10 +2,12 @@
 // exactly along shared edges, face outwards and cover the exact area within
 // what the chord tolerance allows.
 
+#include "GkAxis2Placement.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkFace.h"
+#include "GkPrimitiveCreation.h"
 #include "GkTess.h"
 #include "GkVertex.h"
 #include "support/GkSolidFixtures.h"
@@ -205,6 +207,47 @@ TEST(TessSolids, BsplineTorusIsAWatertightSurfaceOfGenusOne)
     EXPECT_LT(area, exact);
     EXPECT_GT(area, exact * (1.0 - 4.0 * chord / (3.0 * r)));
     EXPECT_GT(gktest::Volume(run.sink.triangles), 0.0);
+}
+
+// A ball's surface collapses to a point at either pole, where the partials'
+// cross product vanishes: the corner normals there are still the outward
+// radius, to rounding, as everywhere else on it, however the ball is turned.
+TEST(TessSolids, BallNormalsAreItsRadiiAtThePolesToo)
+{
+    GkAxis2Placement tilted;
+    const GkVector3d z = GkVector3d(1.0, 2.0, 3.0) * (1.0 / std::sqrt(14.0));
+    const GkVector3d x = GkVector3d(3.0, 0.0, -1.0) * (1.0 / std::sqrt(10.0));
+    ASSERT_EQ(1000, tilted.SetCanonical(GkVector3d(0.3, -0.2, 0.5), x, z * x));
+    const GkAxis2Placement placements[2] = {GkAxis2Placement(), tilted};
+    for (int turned = 0; turned < 2; ++turned) {
+        SCOPED_TRACE(turned);
+        const GkAxis2Placement& placement = placements[turned];
+        const GkVector3d centre = placement.GetOrigin(), axis = placement.GetZAxis();
+        TessRun run(0.01);
+        GkBrep* brep = new (run.context) GkBrep;
+        brep->SetTolerance(1e-6);
+        {
+            GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+            ASSERT_EQ(1000, builder.CreateSphere(2.0, 0.0, 360.0, placement));
+        }
+        int failed = -1, unmeshed = -1;
+        ASSERT_EQ(1000, run.Mesh(brep, failed, unmeshed));
+        EXPECT_EQ(0, failed);
+        EXPECT_EQ(0, unmeshed);
+        int poles = 0;
+        double worst = 0.0;
+        for (auto const& t : run.sink.triangles)
+            for (int k = 0; k < 3; ++k) {
+                const GkVector3d radius = (1.0 / 2.0) * (t.p[k] - centre);
+                worst = std::max(worst, (t.n[k] - radius).Length());
+                if (std::fabs(std::fabs(radius.Dot(axis)) - 1.0) < 1e-12) {
+                    ++poles;
+                    EXPECT_LT((t.n[k] - radius).Length(), 1e-13);
+                }
+            }
+        EXPECT_GT(poles, 0);
+        EXPECT_LT(worst, 1e-12);
+    }
 }
 
 } // namespace
