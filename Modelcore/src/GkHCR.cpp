@@ -308,6 +308,8 @@ struct MyArcMemo {
     // of the circle's image across the view, and how far the curve may
     // stray from the circle.
     int pieceTried = 0, piece = 0;
+    // The ends alone, read first where they settle most questions.
+    int endsTried = 0, endsRead = 0;
     GkVector3d ends[2];
     GkVector3d O, X, Y, Z;
     double first = 0.0, sweep = 0.0, minor = 0.0, stray = 0.0, far = 0.0;
@@ -439,6 +441,92 @@ int my_arc_point_solve(const MyArcMemo& memo, const GkExtent1d& interval, const 
     single.m_sStart.m_dParameters[0] = atA ? interval.GetMin() : interval.GetMax();
     single.m_sStart.m_dValue = atA ? toA : toB;
     written = 1;
+    return 1;
+}
+
+// The curve solve of a straight span against a circular arc (the piece in
+// the memo) when the two are seen to share one end and cross there at a
+// clear angle, as an edge running off a rim does. Across the view the
+// signed distance of the circle's point at angle t from the span's line is
+// K + R cos(t - phi) = 2 R sin((t - e) / 2) sin((t - e') / 2) up to its
+// value at the shared end's angle e, with e' = 2 phi - e its other zero.
+// With e' off the piece's turn by a clear angle the arc keeps to one side
+// of the line and leaves it at once: away from the shared end it is never
+// within the solve's reach of the span, whose far end lies beyond that
+// stretch, and the solver would answer the shared end alone. Answers 1 with
+// that end in single (the span's parameter first), 0 for the solver.
+int my_straight_arc_end_solve(const MyStraightSpan& span, const GkCurve& curve, const GkExtent1d& arcInterval,
+                              MyArcMemo& arc, const GkVector3d& V, double reach, GkSolution& single)
+{
+    if (!span.straight || curve.GetDegree() != 2)
+        return 0;
+    if (!arc.endsTried) {
+        arc.endsTried = 1;
+        arc.endsRead = curve.EvaluatePoint(arcInterval.GetMin(), arc.ends[0]) == 1000 &&
+                       curve.EvaluatePoint(arcInterval.GetMax(), arc.ends[1]) == 1000;
+    }
+    if (!arc.endsRead)
+        return 0;
+    double const scale = 1.0 + std::fmax(span.far, std::fmax(arc.ends[0].Length(), arc.ends[1].Length()));
+    double const end = 1e-9 * scale;
+    GkVector3d const* E[2] = {&span.A, &span.B};
+    int shared = 0, si = 0, aj = 0;
+    double apart = 0.0;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            double const d = my_across(*E[i] - arc.ends[j], V).Length();
+            if (d <= end) {
+                ++shared;
+                si = i;
+                aj = j;
+                apart = d;
+            }
+        }
+    if (shared != 1 || !my_arc_piece(curve, arcInterval, V, arc))
+        return 0;
+    double const length = std::sqrt(span.length2);
+    GkVector3d m = V * ((1.0 / length) * span.d);
+    double const ml = m.Length();
+    if (!(ml > 0.5))
+        return 0;
+    m = (1.0 / ml) * m;
+    double const r = arc.radius;
+    double const alpha = r * m.Dot(arc.X), beta = r * m.Dot(arc.Y);
+    double const R = std::sqrt(alpha * alpha + beta * beta);
+    if (!std::isfinite(R) || !(R > 1e3 * reach))
+        return 0;
+    // The other zero, as a turn from the piece's first end.
+    double const e = aj ? arc.sweep : 0.0;
+    double other = 2.0 * (std::atan2(beta, alpha) - arc.first) - e;
+    other = std::fmod(other, my_two_pi);
+    if (other < 0.0)
+        other += my_two_pi;
+    if (!std::isfinite(other) || !(other > arc.sweep))
+        return 0;
+    double const gap = std::fmin(other - arc.sweep, my_two_pi - other) - 1e-9;
+    if (!(gap > 0.0))
+        return 0;
+    // Beyond a turn s from the shared end the arc keeps 2 R sin(s / 2)
+    // sin(gap / 2) from the line: the stretch within reach (with the end's
+    // offset, the curve's stray and rounding) is a turn of about near / R.
+    double const lean = R * std::sin(0.5 * gap);
+    double const within = 4.0 * reach + apart + arc.stray + 1e-9 * scale;
+    if (!(lean > 1e3 * within))
+        return 0;
+    double const turn = 4.0 * within / lean;
+    // The arc's far end beyond that stretch and clear of the line, the
+    // piece nowhere near closing on itself, and the span's far end well
+    // beyond the stretch's reach across the view.
+    if (!(arc.sweep > 10.0 * turn && my_two_pi - arc.sweep > 10.0 * turn) ||
+        !(2.0 * lean * std::sin(0.5 * std::fmin(arc.sweep, my_two_pi - arc.sweep)) > 1e3 * within) ||
+        !(length > 10.0 * (r * turn + within)))
+        return 0;
+    single = GkSolution();
+    single.m_lType = GK_ST_SINGLE_VALUE;
+    single.m_lNumParameters = 2;
+    single.m_sStart.m_dParameters[0] = si ? span.b : span.a;
+    single.m_sStart.m_dParameters[1] = aj ? arcInterval.GetMax() : arcInterval.GetMin();
+    single.m_sStart.m_dValue = apart;
     return 1;
 }
 
@@ -658,7 +746,14 @@ struct GkHCR::MySpanMemo {
         double a, b;
         MyStraightSpan span;
     };
+    // The arcs among them, measured as far as they are first asked about.
+    struct ArcEntry {
+        const GkCurve* curve;
+        double a, b;
+        MyArcMemo arc;
+    };
     std::unordered_map<const GkEdge*, Entry> spans;
+    std::unordered_map<const GkEdge*, ArcEntry> arcs;
 
     const MyStraightSpan& Get(const GkEdge* edge, const GkCurve& curve, const GkExtent1d& interval,
                               const GkVector3d& V)
@@ -671,6 +766,18 @@ struct GkHCR::MySpanMemo {
             entry.span = my_straight_span(curve, interval, V);
         }
         return entry.span;
+    }
+
+    MyArcMemo& Arc(const GkEdge* edge, const GkCurve& curve, const GkExtent1d& interval)
+    {
+        ArcEntry& entry = arcs[edge];
+        if (entry.curve != &curve || entry.a != interval.GetMin() || entry.b != interval.GetMax()) {
+            entry.curve = &curve;
+            entry.a = interval.GetMin();
+            entry.b = interval.GetMax();
+            entry.arc = MyArcMemo();
+        }
+        return entry.arc;
     }
 };
 
@@ -1392,18 +1499,24 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
             }
             return 1000;
         };
-        // Two straight spans meeting at a shared end: that crossing alone,
-        // without a solution array.
+        // Two straight spans meeting at a shared end, a straight span
+        // running off an arc's end and an outline ruling touching its rim:
+        // that crossing alone, without a solution array.
         GkSolution single;
         int written = 0;
-        if (span.straight && second.straight && my_straight_curve_solve(span, second, V, reach, single, written)) {
-            if (written && (status = cut(single)) != 1000)
-                return status;
-            continue;
+        int settled = 0;
+        if (span.straight && second.straight) {
+            settled = my_straight_curve_solve(span, second, V, reach, single, written);
+        } else if (span.straight) {
+            settled = written = other->GetDegree() == 2 &&
+                                my_straight_arc_end_solve(span, *other, otherInterval,
+                                                          m_pSpanMemo->Arc(edge, *other, otherInterval), V, reach,
+                                                          single);
+        } else if (second.straight) {
+            settled = written = my_tangent_arc_end_solve(*curve, interval, second, V, reach, arcMemo, single);
         }
-        if (!span.straight && second.straight &&
-            my_tangent_arc_end_solve(*curve, interval, second, V, reach, arcMemo, single)) {
-            if ((status = cut(single)) != 1000)
+        if (settled) {
+            if (written && (status = cut(single)) != 1000)
                 return status;
             continue;
         }
