@@ -302,7 +302,233 @@ struct MyArcMemo {
     int tried = 0, arc = 0;
     GkAxis2Placement placement;
     double radius = 0.0;
+    // The classified piece of the arc, measured once for all the vertices
+    // it meets: its ends, the frame of its circle, its turn from the first
+    // end counter-clockwise about the circle's normal, the semi-minor axis
+    // of the circle's image across the view, and how far the curve may
+    // stray from the circle.
+    int pieceTried = 0, piece = 0;
+    // The ends alone, read first where they settle most questions.
+    int endsTried = 0, endsRead = 0;
+    GkVector3d ends[2];
+    GkVector3d O, X, Y, Z;
+    double first = 0.0, sweep = 0.0, minor = 0.0, stray = 0.0, far = 0.0;
 };
+
+void my_arc_test(const GkBSplineCurve& spline, const GkVector3d& P0, const GkVector3d& P1, MyArcMemo& memo)
+{
+    if (memo.tried)
+        return;
+    memo.tried = 1;
+    double a0 = 0.0, a1 = 0.0;
+    double const size = 1.0 + std::fmax(P0.Length(), P1.Length());
+    memo.arc = spline.IsArc(20, 1e-12 * size, memo.placement, memo.radius, a0, a1) && memo.radius > 0.0 &&
+               std::isfinite(memo.radius);
+}
+
+double const my_two_pi = 6.283185307179586;
+
+// The counter-clockwise angle about the circle's normal of a point's
+// direction from the centre, from first, in [0, 2 pi).
+double my_turn_from(const MyArcMemo& memo, double x, double y)
+{
+    double d = std::atan2(y, x) - memo.first;
+    while (d < 0.0)
+        d += my_two_pi;
+    while (d >= my_two_pi)
+        d -= my_two_pi;
+    return d;
+}
+
+// 1 when the classified curve is a rational quadratic circular arc over the
+// interval, with its piece measured in the memo.
+int my_arc_piece(const GkCurve& curve, const GkExtent1d& interval, const GkVector3d& V, MyArcMemo& memo)
+{
+    if (memo.pieceTried)
+        return memo.piece;
+    memo.pieceTried = 1;
+    if (!curve.IsKindOf(14033) || curve.GetDim() != 3 || curve.GetDegree() != 2)
+        return 0;
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+    if (!spline.IsRational() || !(interval.GetMin() < interval.GetMax()))
+        return 0;
+    GkVector3d middle;
+    if (curve.EvaluatePoint(interval.GetMin(), memo.ends[0]) != 1000 ||
+        curve.EvaluatePoint(interval.GetMax(), memo.ends[1]) != 1000 ||
+        curve.EvaluatePoint(interval.Evaluate(0.5), middle) != 1000)
+        return 0;
+    my_arc_test(spline, memo.ends[0], memo.ends[1], memo);
+    if (!memo.arc)
+        return 0;
+    memo.O = memo.placement.GetOrigin();
+    memo.X = memo.placement.GetXAxis();
+    memo.Y = memo.placement.GetYAxis();
+    memo.Z = memo.X * memo.Y;
+    double const r = memo.radius;
+    memo.far = std::fmax(memo.ends[0].Length(), memo.ends[1].Length());
+    // The arc test held the curve to its circle within its tolerance at its
+    // samples; the ends and the middle are held to twice that here.
+    memo.stray = 2e-12 * (1.0 + memo.far);
+    GkVector3d const* points[3] = {&memo.ends[0], &memo.ends[1], &middle};
+    double turns[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < 3; ++i) {
+        GkVector3d const w = *points[i] - memo.O;
+        double const x = w.Dot(memo.X), y = w.Dot(memo.Y), z = w.Dot(memo.Z);
+        if (!(std::fabs(z) <= memo.stray) || !(std::fabs(std::sqrt(x * x + y * y) - r) <= memo.stray))
+            return 0;
+        if (i == 0)
+            memo.first = std::atan2(y, x);
+        turns[i] = my_turn_from(memo, x, y);
+    }
+    memo.sweep = turns[1];
+    // A piece turning through (nearly) a whole circle, or one whose middle
+    // is not between its ends, is the solver's.
+    if (!(memo.sweep > 1e-6 && memo.sweep < my_two_pi - 1e-6 && turns[2] > 0.0 && turns[2] < memo.sweep))
+        return 0;
+    GkVector3d const x = my_across(memo.X, V), y = my_across(memo.Y, V);
+    double const g11 = x.Dot(x), g22 = y.Dot(y), g12 = x.Dot(y);
+    double const h = 0.5 * (g11 - g22);
+    double const least = 0.5 * (g11 + g22) - std::sqrt(h * h + g12 * g12);
+    memo.minor = r * std::sqrt(std::fmax(least, 0.0));
+    memo.piece = std::isfinite(memo.minor) && std::isfinite(memo.far) && memo.minor > 0.0 ? 1 : 0;
+    return memo.piece;
+}
+
+// The point solve of a circular arc in the two cases whose answer is plain.
+// Across the view two points of the circle at angles s and t lie 2 |sin((s
+// - t) / 2)| |w| apart, w a unit combination of the images of the circle's
+// axes, so never nearer than twice the image's semi-minor axis b times
+// |sin((s - t) / 2)|. A point off the piece's turn (after it is moved onto
+// the circle, by at most its distance from it) by an angle whose chord
+// keeps it farther than the reach of the solve, with room for its
+// rounding, has no solution; a point seen on one of the piece's ends has
+// that end alone when the piece is much longer across the view than the
+// reach. Answers 1 with the solutions written (none or the one in single,
+// as written says), 0 for the solver.
+int my_arc_point_solve(const MyArcMemo& memo, const GkExtent1d& interval, const GkVector3d& P, const GkVector3d& V,
+                       double reach, GkSolution& single, int& written)
+{
+    written = 0;
+    double const scale = 1.0 + std::fmax(memo.far, P.Length());
+    GkVector3d const w = P - memo.O;
+    double const x = w.Dot(memo.X), y = w.Dot(memo.Y), z = w.Dot(memo.Z);
+    double const rho = std::sqrt(x * x + y * y);
+    if (!std::isfinite(rho) || !std::isfinite(z))
+        return 0;
+    if (rho > 1e-9 * scale) {
+        double const turn = my_turn_from(memo, x, y);
+        if (turn > memo.sweep) {
+            double const off = std::sqrt(z * z + (rho - memo.radius) * (rho - memo.radius)) + memo.stray;
+            double const gap = std::fmin(turn - memo.sweep, my_two_pi - turn) - 1e-9;
+            if (gap > 0.0 && 2.0 * memo.minor * std::sin(0.5 * gap) - off > 4.0 * reach + 1e-9 * scale)
+                return 1;
+        }
+    }
+    // Only a piece whose ends lie far apart across the view, on a circle
+    // whose image is nowhere thin, has one foot at an end.
+    if (!(memo.minor > 1e3 * reach) ||
+        !(2.0 * memo.minor * std::sin(0.5 * std::fmin(memo.sweep, my_two_pi - memo.sweep)) > 1e3 * reach))
+        return 0;
+    double const toA = my_across(P - memo.ends[0], V).Length(), toB = my_across(P - memo.ends[1], V).Length();
+    // Seen on the end to within a few roundings, the end is the foot.
+    double const end = 1e-14 * scale;
+    if (toA > end && toB > end)
+        return 0;
+    int const atA = toA <= toB;
+    single = GkSolution();
+    single.m_lType = GK_ST_SINGLE_VALUE;
+    single.m_lNumParameters = 1;
+    single.m_sStart.m_dParameters[0] = atA ? interval.GetMin() : interval.GetMax();
+    single.m_sStart.m_dValue = atA ? toA : toB;
+    written = 1;
+    return 1;
+}
+
+// The curve solve of a straight span against a circular arc (the piece in
+// the memo) when the two are seen to share one end and cross there at a
+// clear angle, as an edge running off a rim does. Across the view the
+// signed distance of the circle's point at angle t from the span's line is
+// K + R cos(t - phi) = 2 R sin((t - e) / 2) sin((t - e') / 2) up to its
+// value at the shared end's angle e, with e' = 2 phi - e its other zero.
+// With e' off the piece's turn by a clear angle the arc keeps to one side
+// of the line and leaves it at once: away from the shared end it is never
+// within the solve's reach of the span, whose far end lies beyond that
+// stretch, and the solver would answer the shared end alone. Answers 1 with
+// that end in single (the span's parameter first), 0 for the solver.
+int my_straight_arc_end_solve(const MyStraightSpan& span, const GkCurve& curve, const GkExtent1d& arcInterval,
+                              MyArcMemo& arc, const GkVector3d& V, double reach, GkSolution& single)
+{
+    if (!span.straight || curve.GetDegree() != 2)
+        return 0;
+    if (!arc.endsTried) {
+        arc.endsTried = 1;
+        arc.endsRead = curve.EvaluatePoint(arcInterval.GetMin(), arc.ends[0]) == 1000 &&
+                       curve.EvaluatePoint(arcInterval.GetMax(), arc.ends[1]) == 1000;
+    }
+    if (!arc.endsRead)
+        return 0;
+    double const scale = 1.0 + std::fmax(span.far, std::fmax(arc.ends[0].Length(), arc.ends[1].Length()));
+    double const end = 1e-9 * scale;
+    GkVector3d const* E[2] = {&span.A, &span.B};
+    int shared = 0, si = 0, aj = 0;
+    double apart = 0.0;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            double const d = my_across(*E[i] - arc.ends[j], V).Length();
+            if (d <= end) {
+                ++shared;
+                si = i;
+                aj = j;
+                apart = d;
+            }
+        }
+    if (shared != 1 || !my_arc_piece(curve, arcInterval, V, arc))
+        return 0;
+    double const length = std::sqrt(span.length2);
+    GkVector3d m = V * ((1.0 / length) * span.d);
+    double const ml = m.Length();
+    if (!(ml > 0.5))
+        return 0;
+    m = (1.0 / ml) * m;
+    double const r = arc.radius;
+    double const alpha = r * m.Dot(arc.X), beta = r * m.Dot(arc.Y);
+    double const R = std::sqrt(alpha * alpha + beta * beta);
+    if (!std::isfinite(R) || !(R > 1e3 * reach))
+        return 0;
+    // The other zero, as a turn from the piece's first end.
+    double const e = aj ? arc.sweep : 0.0;
+    double other = 2.0 * (std::atan2(beta, alpha) - arc.first) - e;
+    other = std::fmod(other, my_two_pi);
+    if (other < 0.0)
+        other += my_two_pi;
+    if (!std::isfinite(other) || !(other > arc.sweep))
+        return 0;
+    double const gap = std::fmin(other - arc.sweep, my_two_pi - other) - 1e-9;
+    if (!(gap > 0.0))
+        return 0;
+    // Beyond a turn s from the shared end the arc keeps 2 R sin(s / 2)
+    // sin(gap / 2) from the line: the stretch within reach (with the end's
+    // offset, the curve's stray and rounding) is a turn of about near / R.
+    double const lean = R * std::sin(0.5 * gap);
+    double const within = 4.0 * reach + apart + arc.stray + 1e-9 * scale;
+    if (!(lean > 1e3 * within))
+        return 0;
+    double const turn = 4.0 * within / lean;
+    // The arc's far end beyond that stretch and clear of the line, the
+    // piece nowhere near closing on itself, and the span's far end well
+    // beyond the stretch's reach across the view.
+    if (!(arc.sweep > 10.0 * turn && my_two_pi - arc.sweep > 10.0 * turn) ||
+        !(2.0 * lean * std::sin(0.5 * std::fmin(arc.sweep, my_two_pi - arc.sweep)) > 1e3 * within) ||
+        !(length > 10.0 * (r * turn + within)))
+        return 0;
+    single = GkSolution();
+    single.m_lType = GK_ST_SINGLE_VALUE;
+    single.m_lNumParameters = 2;
+    single.m_sStart.m_dParameters[0] = si ? span.b : span.a;
+    single.m_sStart.m_dParameters[1] = aj ? arcInterval.GetMax() : arcInterval.GetMin();
+    single.m_sStart.m_dValue = apart;
+    return 1;
+}
 
 int my_tangent_arc_end_solve(const GkCurve& curve, const GkExtent1d& interval, const MyStraightSpan& span,
                              const GkVector3d& V, double reach, MyArcMemo& memo, GkSolution& single)
@@ -332,13 +558,7 @@ int my_tangent_arc_end_solve(const GkCurve& curve, const GkExtent1d& interval, c
         }
     if (shared != 1)
         return 0;
-    if (!memo.tried) {
-        memo.tried = 1;
-        double a0 = 0.0, a1 = 0.0;
-        double const size = 1.0 + std::fmax(P[0].Length(), P[1].Length());
-        memo.arc = spline.IsArc(20, 1e-12 * size, memo.placement, memo.radius, a0, a1) && memo.radius > 0.0 &&
-                   std::isfinite(memo.radius);
-    }
+    my_arc_test(spline, P[0], P[1], memo);
     if (!memo.arc)
         return 0;
     const GkAxis2Placement& arc = memo.placement;
@@ -526,7 +746,14 @@ struct GkHCR::MySpanMemo {
         double a, b;
         MyStraightSpan span;
     };
+    // The arcs among them, measured as far as they are first asked about.
+    struct ArcEntry {
+        const GkCurve* curve;
+        double a, b;
+        MyArcMemo arc;
+    };
     std::unordered_map<const GkEdge*, Entry> spans;
+    std::unordered_map<const GkEdge*, ArcEntry> arcs;
 
     const MyStraightSpan& Get(const GkEdge* edge, const GkCurve& curve, const GkExtent1d& interval,
                               const GkVector3d& V)
@@ -539,6 +766,18 @@ struct GkHCR::MySpanMemo {
             entry.span = my_straight_span(curve, interval, V);
         }
         return entry.span;
+    }
+
+    MyArcMemo& Arc(const GkEdge* edge, const GkCurve& curve, const GkExtent1d& interval)
+    {
+        ArcEntry& entry = arcs[edge];
+        if (entry.curve != &curve || entry.a != interval.GetMin() || entry.b != interval.GetMax()) {
+            entry.curve = &curve;
+            entry.a = interval.GetMin();
+            entry.b = interval.GetMax();
+            entry.arc = MyArcMemo();
+        }
+        return entry.arc;
     }
 };
 
@@ -1193,7 +1432,9 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
         // records was most of what such a vertex cost).
         GkSolution single;
         int written = 0;
-        if (span.straight && my_straight_point_solve(span, P, V, reach, single, written)) {
+        if (span.straight ? my_straight_point_solve(span, P, V, reach, single, written)
+                          : my_arc_piece(*curve, interval, V, arcMemo) &&
+                                my_arc_point_solve(arcMemo, interval, P, V, reach, single, written)) {
             if (written && (status = cut(single)) != 1000)
                 return status;
             continue;
@@ -1258,18 +1499,24 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
             }
             return 1000;
         };
-        // Two straight spans meeting at a shared end: that crossing alone,
-        // without a solution array.
+        // Two straight spans meeting at a shared end, a straight span
+        // running off an arc's end and an outline ruling touching its rim:
+        // that crossing alone, without a solution array.
         GkSolution single;
         int written = 0;
-        if (span.straight && second.straight && my_straight_curve_solve(span, second, V, reach, single, written)) {
-            if (written && (status = cut(single)) != 1000)
-                return status;
-            continue;
+        int settled = 0;
+        if (span.straight && second.straight) {
+            settled = my_straight_curve_solve(span, second, V, reach, single, written);
+        } else if (span.straight) {
+            settled = written = other->GetDegree() == 2 &&
+                                my_straight_arc_end_solve(span, *other, otherInterval,
+                                                          m_pSpanMemo->Arc(edge, *other, otherInterval), V, reach,
+                                                          single);
+        } else if (second.straight) {
+            settled = written = my_tangent_arc_end_solve(*curve, interval, second, V, reach, arcMemo, single);
         }
-        if (!span.straight && second.straight &&
-            my_tangent_arc_end_solve(*curve, interval, second, V, reach, arcMemo, single)) {
-            if ((status = cut(single)) != 1000)
+        if (settled) {
+            if (written && (status = cut(single)) != 1000)
                 return status;
             continue;
         }

@@ -701,3 +701,74 @@ TEST(HiddenCurves, AHolesRimsAreDrawnWholeAndSeenThroughTheOpening)
         EXPECT_NEAR(rim - through, length[0][0], 1e-5) << toward.x << " " << toward.y;
     }
 }
+
+// The rims of a hole meet the outline rulings and the seam at their ends,
+// and every silhouette vertex near a rim lies on its circle, on the arc
+// itself or off its turn. Seen from above, the top rim passes behind
+// nothing: each of its arcs keeps its whole interval, its ends marked (when
+// at all) on its own vertices, with the top ends of both rulings among
+// them; no edge is cut short of its ends.
+TEST(HiddenCurves, RimArcsAreMarkedAtTheirOwnEndsAndNowhereElse)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkVector3d const views[] = {GkVector3d(0.4, -0.7, 1.0), GkVector3d(-0.3, 0.5, 0.8), GkVector3d(0.1, -0.15, 1.0),
+                                GkVector3d(0.3, 0.25, 0.9)};
+    std::unique_ptr<GkBrep> brep(box_minus_cylinder(ctx, 0.5));
+    ASSERT_TRUE(brep);
+    for (GkVector3d toward : views) {
+        toward.Unitize();
+        GkHCR hcr(ctx, brep.get(), ViewToward(toward), 1e-6, 0.01);
+        ASSERT_EQ(1000, hcr.ComputeSilhouettes());
+        GkTA<GkEdge*> edges(ctx);
+        ASSERT_EQ(1000, hcr.GetViewBrep()->GetEdges(edges));
+        // The rims' arcs, told apart by depth: the top rim lies nearer the
+        // viewer by 2 toward.z.
+        std::vector<GkEdge*> arcs;
+        double depth = 0.0;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            if (edges[i]->GetCurve()->GetDegree() == 2) {
+                arcs.push_back(edges[i]);
+                depth += Middle(edges[i]->GetCurve()).z;
+            }
+        ASSERT_GE(arcs.size(), 4u);
+        depth /= (double)arcs.size();
+        auto vertexAt = [&ctx](GkEdge* edge, double t) -> GkVertex* {
+            GkVector3d at;
+            edge->GetCurve()->EvaluatePoint(t, at);
+            GkTA<GkVertex*> vertices(ctx);
+            edge->GetVertices(vertices);
+            for (unsigned long v = 0; v < vertices.GetSize(); ++v)
+                if ((vertices[v]->GetPoint() - at).Length() < 1e-9)
+                    return vertices[v];
+            return nullptr;
+        };
+        int topMarks = 0;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkEdge* edge = edges[i];
+            GkExtent1d const interval = edge->GetInterval();
+            GkCurveInterval buffer[64];
+            GkCurveClass classification(edge->GetCurve(), interval, nullptr, edge->GetTolerance(), 64, buffer);
+            ASSERT_EQ(1000, hcr.IntersectCurveWithSilhouettes(classification)) << i;
+            unsigned long const n = classification.GetSize();
+            ASSERT_GE(n, 1u) << i;
+            double const ends[2] = {interval.GetMin(), interval.GetMax()};
+            GkPointClass const* classes[2] = {&classification[0].m_sStartClass, &classification[n - 1].m_sEndClass};
+            EXPECT_EQ(ends[0], classification[0].m_sExtent.GetMin()) << i;
+            EXPECT_EQ(ends[1], classification[n - 1].m_sExtent.GetMax()) << i;
+            bool const arc = edge->GetCurve()->GetDegree() == 2;
+            if (arc && Middle(edge->GetCurve()).z > depth) {
+                EXPECT_EQ(1u, n) << i;
+                for (int e = 0; e < 2; ++e) {
+                    if (classes[e]->GetPointClass() == GK_POINT_UNKNOWN)
+                        continue;
+                    EXPECT_EQ(GK_POINT_ON_VERTEX, classes[e]->GetPointClass()) << i << " " << e;
+                    EXPECT_EQ(vertexAt(edge, ends[e]), classes[e]->GetObject()) << i << " " << e;
+                    EXPECT_LT(classes[e]->GetDeviation(), 1e-12) << i << " " << e;
+                    ++topMarks;
+                }
+            }
+        }
+        // Both top ends of both rulings, each on two arcs.
+        EXPECT_GE(topMarks, 4) << toward.x << " " << toward.y;
+    }
+}
