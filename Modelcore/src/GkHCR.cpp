@@ -508,17 +508,18 @@ int my_straight_arc_end_solve(const MyStraightSpan& span, const GkCurve& curve, 
         return 0;
     // Beyond a turn s from the shared end the arc keeps 2 R sin(s / 2)
     // sin(gap / 2) from the line: the stretch within reach (with the end's
-    // offset, the curve's stray and rounding) is a turn of about near / R.
+    // offset, the curve's stray and rounding) is a turn of about within /
+    // lean, and the far end, well beyond it, is clear of the line too.
     double const lean = R * std::sin(0.5 * gap);
     double const within = 4.0 * reach + apart + arc.stray + 1e-9 * scale;
     if (!(lean > 1e3 * within))
         return 0;
     double const turn = 4.0 * within / lean;
-    // The arc's far end beyond that stretch and clear of the line, the
-    // piece nowhere near closing on itself, and the span's far end well
-    // beyond the stretch's reach across the view.
+    // The piece nowhere near closing on itself, its far end clear of the
+    // line with room, and the span's far end well beyond the shared end's
+    // stretch across the view.
     if (!(arc.sweep > 10.0 * turn && my_two_pi - arc.sweep > 10.0 * turn) ||
-        !(2.0 * lean * std::sin(0.5 * std::fmin(arc.sweep, my_two_pi - arc.sweep)) > 1e3 * within) ||
+        !(2.0 * lean * std::sin(0.5 * std::fmin(arc.sweep, my_two_pi - arc.sweep)) > 10.0 * within) ||
         !(length > 10.0 * (r * turn + within)))
         return 0;
     single = GkSolution();

@@ -2,8 +2,8 @@
 // diagonal (nine edges drawn, the three at the far corner hidden), a cube
 // whose edges pass behind another's outline, the cylinder's outline, the edge
 // tests on lamina, wire and cube edges, known end states, the progress lines,
-// a view that is no frame, a removal whose rays cannot be fired, and the
-// outline of a hole's wall.
+// a view that is no frame, a removal whose rays cannot be fired, the
+// outline of a hole's wall and the marks on its rims.
 
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
