@@ -436,14 +436,20 @@ void GkBrep::SetTolerance()
 
 long GkBrep::CalculateBoundingBox(GkExtent3d& box, int vertexAndEdgeOnly) const
 {
-    GkContext const& context = *GetContext();
+    return gkbrep_BoundingBox(*this, vertexAndEdgeOnly, nullptr, nullptr, box);
+}
+
+long gkbrep_BoundingBox(GkBrep const& brep, int vertexAndEdgeOnly, gkbrep_EdgeBoxFn edgeBox, void* data,
+                        GkExtent3d& box)
+{
+    GkContext const& context = *brep.GetContext();
     GkExtent3d result;
     GkTA<GkVertex*> vertices(context);
-    GetVertices(vertices);
+    brep.GetVertices(vertices);
     for (unsigned long i = 0; i < vertices.GetSize(); ++i)
         result.AddPoint3d(vertices[i]->GetPoint());
     GkTA<GkEdge*> edges(context);
-    GetEdges(edges);
+    brep.GetEdges(edges);
     int everyCurve = 1;
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkCurve* curve = edges[i]->GetCurve();
@@ -452,7 +458,8 @@ long GkBrep::CalculateBoundingBox(GkExtent3d& box, int vertexAndEdgeOnly) const
             continue;
         }
         GkExtent3d piece;
-        long status = curve->CalculateBoundingBox(edges[i]->GetInterval(), &piece, nullptr);
+        long status = edgeBox ? edgeBox(data, *edges[i], piece)
+                              : curve->CalculateBoundingBox(edges[i]->GetInterval(), &piece, nullptr);
         if (status != 1000)
             GKBREP_FAIL(status);
         result.Union(piece, result);
@@ -467,7 +474,7 @@ long GkBrep::CalculateBoundingBox(GkExtent3d& box, int vertexAndEdgeOnly) const
                            std::isfinite(result.m_vMin.z) && std::isfinite(result.m_vMax.x) &&
                            std::isfinite(result.m_vMax.y) && std::isfinite(result.m_vMax.z);
         GkTA<GkFace*> faces(context);
-        GetFaces(faces);
+        brep.GetFaces(faces);
         GkEdge* edgeBuffer[64];
         GkTA<GkEdge*> faceEdges(64, edgeBuffer, 0);
         for (unsigned long i = 0; i < faces.GetSize(); ++i) {

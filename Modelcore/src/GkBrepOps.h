@@ -69,6 +69,13 @@ class GkExtent3d;
 bool gkbrep_CurveHull(const GkCurve& curve, const GkExtent1d& interval, GkExtent3d& hull);
 bool gkbrep_FaceHull(const GkFace& face, bool composite, GkExtent3d& hull);
 class GkBrep;
+class GkEdge;
+// GkBrep::CalculateBoundingBox with each edge's box from edgeBox (given data)
+// in place of its curve's own, when edgeBox is given: what the faces add, and
+// whether their boxes can be had, as the B-rep's own box would find them.
+typedef long (*gkbrep_EdgeBoxFn)(void* data, GkEdge const& edge, GkExtent3d& box);
+long gkbrep_BoundingBox(GkBrep const& brep, int vertexAndEdgeOnly, gkbrep_EdgeBoxFn edgeBox, void* data,
+                        GkExtent3d& box);
 // Bounds of the largest extent of the B-rep's whole box.
 bool gkbrep_ExtentBounds(const GkBrep& brep, double& low, double& high);
 

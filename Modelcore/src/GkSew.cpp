@@ -10,6 +10,8 @@
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
+#include "GkCurveCache.h"
+#include "GkCacheMgr.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
@@ -35,6 +37,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -112,7 +116,7 @@ bool my_ends_open_edge_at(GkEdge* edge, GkVertex const* vertex)
 // Splits the edge at the foot of the point when the point lies on its
 // interior within the edge's tolerance plus the given one.
 long my_test_and_split_edge(GkEdge* edge, GkVector3d const& point, double tolerance, GkVertex*& newVertex,
-                            GkEdge*& newEdge, int& edited)
+                            GkEdge*& newEdge, int& edited, int* wouldSplit = nullptr)
 {
     newVertex = nullptr;
     newEdge = nullptr;
@@ -134,6 +138,11 @@ long my_test_and_split_edge(GkEdge* edge, GkVector3d const& point, double tolera
     for (GkVertex* end : ends)
         if (end && (foot - end->GetPoint()).Length() < end->GetTolerance())
             return 1000;
+    // Asked only whether it would split: the split is left to the caller.
+    if (wouldSplit) {
+        *wouldSplit = 1;
+        return 1000;
+    }
     // A split the make operator refuses (for instance at an end vertex it
     // judges too close) is taken as nothing to split: the caller's pass simply
     // finds no new vertex here, so the refusal is not passed on.
@@ -464,6 +473,197 @@ private:
     std::vector<char> m_Consumed;
     std::unordered_map<Cell, std::vector<std::size_t>, CellHash> m_Cells;
 };
+
+// ---- the split step of a small B-rep without its edge tree ----------------------------
+
+// Fewer entries than a node of a GkTree holds before it is halved: such a
+// tree is one list, newest entry first, whatever its top box, and a box
+// search gives the entries whose boxes meet the box, in that order.
+std::size_t const my_one_list_tree = 9;
+// The most edges of a B-rep whose split step is taken without the tree.
+unsigned long const my_few_edges = 32;
+
+// What the split step would read of an edge's curve box, found without the
+// box: the curve is a B-spline over its whole natural interval, boxed by its
+// governing points (all of them) or, when it has a curve cache, by its span
+// tree; both boxes lie within the box of all its control points (the spans'
+// control points are convex combinations of them) and hold the curve's end
+// points (to rounding, well inside the slack).
+struct SplitCurve {
+    GkEdge* edge = nullptr;
+    GkExtent3d hull;       // the control points' box
+    GkVector3d ends[2];    // the curve at its two ends
+    double slack = 0.0;    // room for the rounding of spans and points
+    int cached = 0;        // boxed by its span tree, which may still be uncut
+};
+
+// The box of an edge whose curve is not cached is its curve's own, read at
+// once (its governing points: no cache is made or cut); a cached curve's is
+// never read, and its control points' box stands in for the question whether
+// the faces' boxes can be had (both are finite alike).
+struct SplitBoxes {
+    std::vector<SplitCurve> curves; // by the B-rep's edge order
+    std::size_t next = 0;           // where the B-rep's box asks next
+};
+
+long my_split_edge_box(void* data, GkEdge const& edge, GkExtent3d& box)
+{
+    SplitBoxes& boxes = *static_cast<SplitBoxes*>(data);
+    std::size_t const n = boxes.curves.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        SplitCurve const& c = boxes.curves[(boxes.next + k) % n];
+        if (c.edge == &edge) {
+            boxes.next = (boxes.next + k + 1) % n;
+            box = c.hull;
+            return 1000;
+        }
+    }
+    return 1001;
+}
+
+// Whether the curve's box, whichever it is, is apart from the box (1), meets
+// it (0), or cannot be told without it (-1).
+int my_split_apart(SplitCurve const& curve, GkExtent3d const& box)
+{
+    double const e = curve.slack;
+    GkVector3d const lo = curve.hull.GetMin(), hi = curve.hull.GetMax();
+    GkVector3d const qlo = box.GetMin(), qhi = box.GetMax();
+    if (lo.x - e > qhi.x || lo.y - e > qhi.y || lo.z - e > qhi.z || hi.x + e < qlo.x || hi.y + e < qlo.y ||
+        hi.z + e < qlo.z)
+        return 1;
+    for (GkVector3d const& p : curve.ends)
+        if (p.x - e > qlo.x && p.x + e < qhi.x && p.y - e > qlo.y && p.y + e < qhi.y && p.z - e > qlo.z &&
+            p.z + e < qhi.z)
+            return 0;
+    return -1;
+}
+
+// The split step of DoSewing (splitting open edges at open vertices) for a
+// B-rep of a few edges, without the tree of the edge boxes: the same tests in
+// the same order, where every search of the tree can be answered from boxes
+// that hold the edge boxes or points they hold. The tree's boxes would cut
+// the span trees of cached curves that nothing else of the step reads. done
+// is 1 when the step is taken and splits nothing; 0 when it is left to the
+// tree (nothing the tree's step does has been done, or what has been is read
+// again the same: tests only of curves already cached, and the faces' boxes).
+long my_split_step_without_tree(GkBrep* brep, GkTA<GkVertex*> const& all, unsigned long firstOpen,
+                                std::function<bool(GkVertex*)> const& open, GkTA<GkEdge*> const* edges,
+                                std::unordered_set<GkEdge*> const& allowed, double T, int& edited, int& done)
+{
+    done = 0;
+    GkContext const& context = *brep->GetContext();
+    GkTA<GkEdge*> allEdges(context);
+    brep->GetEdges(allEdges);
+    // The B-rep's box reads every edge; a larger B-rep is left to the tree.
+    if (allEdges.GetSize() > my_few_edges)
+        return 1000;
+    std::vector<std::size_t> filed;
+    for (unsigned long i = 0; i < allEdges.GetSize(); ++i)
+        if (!edges || allowed.count(allEdges[i]))
+            filed.push_back(i);
+    if (filed.size() > my_one_list_tree)
+        return 1000;
+    SplitBoxes boxes;
+    boxes.curves.resize(allEdges.GetSize());
+    for (unsigned long i = 0; i < allEdges.GetSize(); ++i) {
+        GkEdge* edge = allEdges[i];
+        GkCurve const* curve = edge->GetCurve();
+        if (!curve || typeid(*curve) != typeid(GkBSplineCurve))
+            return 1000;
+        GkBSplineCurve const& spline = static_cast<GkBSplineCurve const&>(*curve);
+        qd_curve const* record = spline.GetQdNurbPointer();
+        GkExtent1d const interval = edge->GetInterval();
+        GkExtent1d const natural = spline.GetNaturalInterval();
+        if (!record || spline.IsNurbBorrowed() || !record->polygon || !record->knotvector ||
+            interval.GetMin() != natural.GetMin() || interval.GetMax() != natural.GetMax())
+            return 1000;
+        // A single span is boxed from its points alone only when its ends
+        // are its end points; otherwise its box may evaluate the curve.
+        if (record->polygon->last == record->degree) {
+            double const k0 = record->knotvector->knots[0];
+            double const k1 = record->knotvector->knots[record->knotvector->last];
+            if (!(k0 < k1 && natural.ClampValue(interval.GetMin()) <= k0 &&
+                  natural.ClampValue(interval.GetMax()) >= k1))
+                return 1000;
+        }
+        SplitCurve& c = boxes.curves[i];
+        c.edge = edge;
+        if (!gkbrep_CurveHull(spline, interval, c.hull))
+            return 1000;
+        GkCacheObj* held = GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, &spline);
+        c.cached = held && held->IsKindOf(14100);
+        if (c.cached && !interval.IsContainedBy(static_cast<GkCurveCache*>(held)->GetInterval()))
+            return 1000;
+        if (!c.cached) {
+            // Read as the tree would read it: no cache to consult or cut.
+            if (spline.CalculateBoundingBox(interval, &c.hull, nullptr) != 1000)
+                return 1000;
+        }
+        double const scale = 1.0 + std::fmax(c.hull.GetMax().GetMaxDimension(), c.hull.GetMin().GetMaxDimension());
+        if (!std::isfinite(scale))
+            return 1000;
+        c.slack = 1e-9 * scale;
+        if (spline.EvaluatePoint(interval.GetMin(), c.ends[0]) != 1000 ||
+            spline.EvaluatePoint(interval.GetMax(), c.ends[1]) != 1000)
+            return 1000;
+    }
+    for (unsigned long v = 0; v < all.GetSize(); ++v) {
+        GkVector3d const p = all[v]->GetPoint();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return 1000;
+    }
+
+    // The tests, as the tree's searches would give them: each open vertex's
+    // list from the newest entry on.
+    struct Test {
+        GkVertex* vertex;
+        GkEdge* edge;
+    };
+    std::vector<Test> tests;
+    for (unsigned long v = firstOpen; v < all.GetSize(); ++v) {
+        GkVertex* G = all[v];
+        if (!open(G))
+            continue;
+        GkExtent3d box(G->GetPoint());
+        box.ExpandAbsolute(T + G->GetTolerance());
+        for (std::size_t k = filed.size(); k-- > 0;) {
+            SplitCurve const& c = boxes.curves[filed[k]];
+            if (!c.edge->IsLamina() || my_ends_open_edge_at(c.edge, G))
+                continue;
+            int const apart = my_split_apart(c, box);
+            if (apart < 0)
+                return 1000;
+            if (apart)
+                continue;
+            // A test of an uncached curve would make its cache, and the tree
+            // would then read another box of it.
+            if (!c.cached)
+                return 1000;
+            tests.push_back(Test{G, c.edge});
+        }
+    }
+
+    // The tree's box, but for the edges': whether the faces' boxes can be had.
+    GkExtent3d bounds;
+    // A refusal is the caller's to report, as it reports the tree's.
+    long status = gkbrep_BoundingBox(*brep, 0, my_split_edge_box, &boxes, bounds);
+    if (status != 1000)
+        return status;
+    for (Test const& test : tests) {
+        GkVertex* newVertex = nullptr;
+        GkEdge* newEdge = nullptr;
+        int split = 0;
+        status = my_test_and_split_edge(test.edge, test.vertex->GetPoint(),
+                                        std::fmax(T, test.vertex->GetTolerance()), newVertex, newEdge, edited,
+                                        &split);
+        if (status != 1000)
+            return status;
+        if (split)
+            return 1000;
+    }
+    done = 1;
+    return 1000;
+}
 
 // The number of regions; onlyOutside says whether the one region there is
 // is the outside.
@@ -818,6 +1018,11 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         while (firstOpen < all.GetSize() && !open(all[firstOpen]))
             ++firstOpen;
         if (firstOpen == all.GetSize())
+            break;
+        int splitNone = 0;
+        GKSEW_CHECK(
+            my_split_step_without_tree(brep, all, firstOpen, open, edges, allowed, T, edited, splitNone));
+        if (splitNone)
             break;
         GkTA<GkEdge*> allEdges(context);
         brep->GetEdges(allEdges);

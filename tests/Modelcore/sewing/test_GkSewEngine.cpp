@@ -9,6 +9,7 @@
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
+#include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkFace.h"
@@ -666,6 +667,88 @@ TEST_F(SewEngine, SewIntoSolidKeepsTheOutsideThroughAttemptsThatGlueNothing)
     EXPECT_EQ(0, inside->IsVoid());
     EXPECT_EQ(1000, brep->ValidatePointers());
     delete brep;
+}
+
+// The edges of the B-rep as B-splines (copies of their lines), each with its
+// curve cache made by a point search when asked: the split step of a small
+// B-rep then answers from boxes that hold the curves' own, without the tree
+// of their boxes.
+void AsCachedSplines(GkContext const& ctx, GkBrep* brep, int cached)
+{
+    GkTA<GkEdge*> edges(ctx);
+    brep->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkCurve* curve = edges[i]->GetCurve();
+        ASSERT_NE(nullptr, curve);
+        if (curve->GetType() == GK_TYPE_LINE) {
+            GkBSplineCurve* spline = nullptr;
+            ASSERT_EQ(1000, static_cast<GkLine*>(curve)->CreateNonRationalNurb(ctx, 1e-12, spline));
+            ASSERT_EQ(1000, edges[i]->Replace3DCurve(spline));
+            curve = spline;
+        }
+        ASSERT_EQ(GK_TYPE_BSPLINE_CURVE, curve->GetType());
+        if (!cached)
+            continue;
+        GkExtent1d const interval = edges[i]->GetInterval();
+        GkVector3d mid;
+        ASSERT_EQ(1000, curve->EvaluatePoint(interval.Evaluate(0.5), mid));
+        int found = 0;
+        double t = 0.0, distance = 0.0;
+        ASSERT_EQ(1000, curve->DropPoint(interval, mid, nullptr, 1e-9, nullptr, found, t, distance));
+        ASSERT_NE(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, curve));
+    }
+}
+
+// Open edges split at open vertices alike whether the edges' curves are
+// cached or not (the split step reads other boxes of cached curves): a square
+// below a rectangle whose top corners lie on the rectangle's bottom edge
+// splits it and is glued to its middle; one a little farther down than the
+// tolerance splits nothing; a disc's circle, closed at its own vertex, is
+// tested against that vertex and stays whole; a corner within the tolerance
+// of a short edge's two ends (the vertices kept apart by the callback) splits
+// that edge, but not its neighbour, whose end it is near.
+TEST_F(SewEngine, OpenEdgesSplitAlikeWhetherTheirCurvesAreCachedOrNot)
+{
+    double const T = 1e-3;
+    struct Case {
+        char const* name;
+        int shape; // 0 square below the rectangle, 1 disc, 2 short edge
+        double below;
+        unsigned long sewn, open, edges, vertices;
+    };
+    for (Case const& c : {Case{"on the edge", 0, 0.0, 1, 8, 9, 8}, Case{"within", 0, 0.4 * T, 1, 8, 9, 8},
+                          Case{"apart", 0, 3.0 * T, 0, 8, 8, 8}, Case{"disc", 1, 0.0, 0, 1, 1, 1},
+                          Case{"short edge", 2, 0.0, 0, 10, 10, 10}}) {
+        for (int cached = 0; cached < 2; ++cached) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(cached);
+            GkBrep* brep = nullptr;
+            if (c.shape == 0) {
+                brep = LooseFaces(ctx, {Square(0, 0, 2, 1), Square(0.5, -1, 1.5, -c.below)});
+            } else if (c.shape == 1) {
+                GkAxis2Placement axes;
+                brep = GkPrimitiveCreation::CreateCircle(ctx, 1e-6, 1.0, axes);
+            } else {
+                LooseRing const notched = {GkVector3d(0, 0, 0), GkVector3d(0.5, 0, 0), GkVector3d(0.5004, 0, 0),
+                                           GkVector3d(1, 0, 0), GkVector3d(1, 1, 0), GkVector3d(0, 1, 0)};
+                brep = LooseFaces(ctx, {notched, {GkVector3d(0.5002, -2e-4, 0), GkVector3d(0.6, -1, 0),
+                                                  GkVector3d(0.4, -1, 0)}});
+            }
+            ASSERT_NE(nullptr, brep);
+            AsCachedSplines(ctx, brep, cached);
+            RecordingCallBack refuses;
+            GkSewCallBack keeps;
+            GkSew sew(c.shape == 2 ? static_cast<GkSewCallBack&>(refuses) : keeps, T, 1, 1);
+            Result const r = Sew(sew, brep);
+            ASSERT_EQ(1000, r.status);
+            EXPECT_EQ(c.sewn, r.sewn);
+            EXPECT_EQ(c.open, r.open);
+            EXPECT_EQ(c.edges, Count(brep, 0));
+            EXPECT_EQ(c.vertices, Count(brep, 1));
+            EXPECT_EQ(1000, brep->ValidatePointers());
+            delete brep;
+        }
+    }
 }
 
 } // namespace
