@@ -7,6 +7,8 @@
 
 #include "GkBrep.h"
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkCylinder.h"
 #include "GkCFace.h"
 #include "GkCacheMgr.h"
 #include "GkContext.h"
@@ -1991,6 +1993,106 @@ long GkCurveClass::MergePointClass(unsigned long k, GkTA<GkEdge*>* edges, GkTA<G
     return 1000;
 }
 
+namespace {
+
+// The distance of p from the segment from a0 to a1; negative for a segment
+// of no length.
+double my_segment_distance(const GkVector3d& p, const GkVector3d& a0, const GkVector3d& a1)
+{
+    GkVector3d const d = a1 - a0;
+    double const dd = d.Dot(d);
+    if (!(dd > 0.0))
+        return -1.0;
+    double t = (p - a0).Dot(d) / dd;
+    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    return (p - (a0 + t * d)).Length();
+}
+
+// The ends of a straight B-spline of one span (degree 1, two control
+// points c0 and c1, positive weights) over its natural interval: every
+// point of it there lies on the segment between them, whatever its weights.
+int my_straight_span(const GkCurve& curve, GkVector3d& p0, GkVector3d& p1, GkVector3d* c0 = nullptr,
+                     GkVector3d* c1 = nullptr)
+{
+    if (typeid(curve) != typeid(GkBSplineCurve))
+        return 0;
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+    if (spline.GetDegree() != 1 || spline.GetNumberControlPoints() != 2)
+        return 0;
+    GkVector3d c[2];
+    double w0 = 0.0, w1 = 0.0;
+    if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, 0, c[0], w0) != 1000 ||
+        spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, 1, c[1], w1) != 1000 || !(w0 > 0.0) || !(w1 > 0.0) ||
+        !std::isfinite(w0) || !std::isfinite(w1))
+        return 0;
+    if (c0)
+        *c0 = c[0];
+    if (c1)
+        *c1 = c[1];
+    GkExtent1d const range = spline.GetNaturalInterval();
+    return spline.EvaluatePoint(range.GetMin(), p0) == 1000 && spline.EvaluatePoint(range.GetMax(), p1) == 1000 ? 1
+                                                                                                               : 0;
+}
+
+// A bound on how far the points of a straight piece's parameter line,
+// lifted onto the surface, lie from the piece itself, where that is
+// settled in closed form: a straight parameter line at a fixed u (or v) of
+// a surface of one straight span across v (or u), all weights positive,
+// lifts onto the segment between the surface's points at its ends (the
+// surface clamps its parameters into its domain, which keeps them on the
+// line and in order), and the points of one segment lie no farther from
+// another than its ends do. 0 where this does not apply. The lifted ends
+// must run the piece's way, as the sampled comparison also asks.
+int my_straight_lift_bound(const GkCurve& piece, const GkCurve& uvLine, const GkSurface& surface, double& bound)
+{
+    GkVector3d a0, a1, q0, q1, c0, c1;
+    if (!my_straight_span(piece, a0, a1) || !my_straight_span(uvLine, q0, q1, &c0, &c1))
+        return 0;
+    // A cylinder is evaluated as the spline it is made of.
+    if (typeid(surface) != typeid(GkBSplineSurface) && typeid(surface) != typeid(GkCylinder))
+        return 0;
+    const GkBSplineSurface& spline = static_cast<const GkBSplineSurface&>(surface);
+    if (spline.GetBSplineSurfaceForm() == GK_BSPLINE_SURFACE_FORM_POWER_BASIS)
+        return 0;
+    GkSurfParamType along = 0;
+    if (c0.y == c1.y && c0.x != c1.x)
+        along = GK_SURF_PARAM_U;
+    else if (c0.x == c1.x && c0.y != c1.y)
+        along = GK_SURF_PARAM_V;
+    else
+        return 0;
+    if (spline.GetDegree(along) != 1 || spline.GetNumberControlPoints(along) != 2)
+        return 0;
+    GkVector2d const uv0(q0.x, q0.y), uv1(q1.x, q1.y);
+    unsigned long const nu = spline.GetNumberControlPoints(GK_SURF_PARAM_U);
+    unsigned long const nv = spline.GetNumberControlPoints(GK_SURF_PARAM_V);
+    for (unsigned long i = 0; i < nu; ++i)
+        for (unsigned long j = 0; j < nv; ++j) {
+            GkVector3d point;
+            double w = 0.0;
+            if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, j, point, w) != 1000 || !(w > 0.0) ||
+                !std::isfinite(w))
+                return 0;
+        }
+    GkVector3d l0, l1;
+    if (spline.EvaluatePoint(uv0, l0) != 1000 || spline.EvaluatePoint(uv1, l1) != 1000)
+        return 0;
+    if (!((a1 - a0).Dot(l1 - l0) > 0.0))
+        return 0;
+    double const d0 = my_segment_distance(l0, a0, a1), d1 = my_segment_distance(l1, a0, a1);
+    if (!(d0 >= 0.0) || !(d1 >= 0.0) || !std::isfinite(d0) || !std::isfinite(d1))
+        return 0;
+    // Room for the rounding of the points, of the parameter line's fixed
+    // coordinate between its ends and of the sampled comparison's feet, far
+    // beyond all three.
+    double const scale = 1.0 + l0.GetMaxDimension() + l1.GetMaxDimension() + a0.GetMaxDimension() +
+                         a1.GetMaxDimension();
+    bound = std::max(d0, d1) + 1e-9 * scale;
+    return 1;
+}
+
+} // namespace
+
 long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkEdge*>* edges,
                                  GkTA<GkVertex*>* vertices)
 {
@@ -2155,7 +2257,13 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
         }
         double e = std::max(face->GetTolerance(), m_dTolerance);
         GkSurface* surface = const_cast<GkSurface*>(face->GetSurface());
-        if (uvCopy && surface) {
+        // A straight piece lifted from a straight parameter line onto a
+        // surface straight that way lies within half the tolerance of
+        // itself: the sampled comparison below could only find the same.
+        double straight = 0.0;
+        int const settled =
+            uvCopy && surface && my_straight_lift_bound(*copy, *uvCopy, *surface, straight) && straight <= 0.5 * e;
+        if (uvCopy && surface && !settled) {
             GkCrvOnSurf lifted(*uvCopy, *surface, nullptr, 0);
             lifted.OnStack(&context);
             const GkExtent1d uvRange = uvCopy->GetNaturalInterval();

@@ -929,9 +929,11 @@ GkHCR::GkHCR(const GkContext& context, const GkBrep* brep, const GkAxis2Placemen
 
     m_pVisibleCurves = new (context) GkTA<GkCurve*>(context);
     m_pHiddenCurves = new (context) GkTA<GkCurve*>(context);
-    m_pSilhouetteEdges = new (context) GkMapPtrToPtr(1000, &context);
-    m_pSilhouetteVertices = new (context) GkMapPtrToPtr(1000, &context);
-    m_pBackFacingEdges = new (context) GkMapPtrToPtr(1000, &context);
+    // The marks are a few per edge of the model: records are taken a few
+    // dozen at a time, each of which is made and swept when the map goes.
+    m_pSilhouetteEdges = new (context) GkMapPtrToPtr(64, &context);
+    m_pSilhouetteVertices = new (context) GkMapPtrToPtr(64, &context);
+    m_pBackFacingEdges = new (context) GkMapPtrToPtr(64, &context);
 
     // A view without a frame would fold the copy flat: nothing is set up and
     // the removal answers why.

@@ -289,3 +289,61 @@ TEST(CurveClassMerge, OnlyBSplineCurvesAreCopiedIntoTheBrepOrOut)
 }
 
 } // namespace
+
+namespace {
+
+// A ruling of a cylinder's side, classified on the side with its parameter
+// line and written in as a new edge, moved off the side along the normal
+// by offset; the edge's tolerance afterwards.
+double RulingEdgeTolerance(double offset, double tolerance)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> rod(cylinder(ctx, GkVector3d(0, 0, 0), 1.0, 2.0));
+    if (!rod)
+        return -1.0;
+    rod->SetEditInProgress(1);
+    GkTA<GkFace*> faces(ctx);
+    rod->GetFaces(faces);
+    GkFace* side = faces[0];
+    const GkSurface* surface = side->GetSurface();
+    // Half way round from the seam, across the whole height and beyond.
+    GkExtent2d const domain = surface->GetNaturalUVDomain();
+    double const u = 0.5 * (domain.GetMin().x + domain.GetMax().x);
+    GkVector3d a, b;
+    if (surface->EvaluatePoint(GkVector2d(u, -0.5), a) != 1000 || surface->EvaluatePoint(GkVector2d(u, 2.5), b) != 1000)
+        return -1.0;
+    GkVector3d const out(a.x, a.y, 0.0); // the unit normal there
+    std::unique_ptr<GkBSplineCurve> line(Line(ctx, a + offset * out, b + offset * out));
+    std::unique_ptr<GkBSplineCurve> uv(Line(ctx, GkVector3d(u, -0.5, 0), GkVector3d(u, 2.5, 0)));
+    GkCurveClass cc(line.get(), line->GetNaturalInterval(), uv.get(), tolerance, 0, nullptr);
+    if (side->CurveOnClassify(1, cc, 0, nullptr) != 1000)
+        return -1.0;
+    GkTA<GkFace*> made(ctx);
+    GkTA<GkEdge*> edges(ctx);
+    GkTA<GkVertex*> vertices(ctx);
+    if (cc.MergeIntervals(&made, &edges, &vertices) != 1000)
+        return -1.0;
+    for (unsigned long i = 0; i < cc.GetSize(); ++i)
+        if (cc[i].m_sInteriorClass.GetPointClass() == 103 && cc[i].m_sInteriorClass.GetObject() &&
+            edges.GetSize() && cc[i].m_sInteriorClass.GetObject() == edges[edges.GetSize() - 1])
+            return edges[edges.GetSize() - 1]->GetTolerance();
+    return -2.0;
+}
+
+} // namespace
+
+// A straight piece on a cylinder's side from a straight parameter line
+// keeps the tolerance of the merge while its lift stays within three
+// quarters of it, and widens it to a quarter more than the distance past
+// that: on the side, half way to three quarters, and beyond.
+TEST(CurveClassMerge, ARulingOnACylinderTakesTheToleranceItsLiftNeeds)
+{
+    struct Row {
+        double offset;
+        double expected;
+    };
+    double const tolerance = 1e-3;
+    const Row rows[] = {{0.0, 1e-3}, {4e-4, 1e-3}, {6e-4, 1e-3}, {9e-4, 1.25 * 9e-4}};
+    for (const Row& row : rows)
+        EXPECT_NEAR(row.expected, RulingEdgeTolerance(row.offset, tolerance), 1e-9) << row.offset;
+}

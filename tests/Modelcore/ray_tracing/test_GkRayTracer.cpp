@@ -868,3 +868,65 @@ TEST(RayTracingGrid, PreparingOnlyReachedSurfacesKeepsEveryAnswer)
         EXPECT_EQ(1000, hitsOnly->GetPreparationStatus());
     }
 }
+
+// A tracer for hits alone over a model of a few faces walks few cells, one
+// of whose walls runs through the model's middle: rays straight down along
+// that wall, along the faces' planes and edges, through the hole's rim, and
+// rays ending just short of or just past a face, answer hit or miss as a
+// tracer of the usual cells preparing the same faces when reached.
+TEST(RayTracingGrid, HitsAloneOverFewFacesAnswerAsTheUsualCells)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> cube(box(ctx, GkVector3d(0, 0, 0), 2.0));
+    std::unique_ptr<GkBrep> holed(box_minus_cylinder(ctx, 0.5));
+    std::unique_ptr<GkBrep> rod(cylinder(ctx, GkVector3d(0, 0, -1), 0.75, 2.0));
+    GkBrep* const models[] = {cube.get(), holed.get(), rod.get()};
+    double const across[] = {-1.5, -1.0, -0.75, -0.5, -0.25, 0.0, 0.25, 0.5, 0.75, 1.0, 1.5};
+    double const nudges[] = {0.0, 1e-9, -1e-9};
+    // Where the rays from z = 3 end: well short of the top (z = 1), just
+    // short, just past, and through the whole model.
+    double const ends[] = {1.5, 1.0 + 1e-7, 1.0 - 1e-7, 0.0, -3.0};
+    for (GkBrep* model : models) {
+        ASSERT_NE(nullptr, model);
+        GkTA<GkBrep*> breps(ctx);
+        breps.Add(model);
+        GkTA<GkPolyBrep*> noPolys(ctx);
+        GkRayTracer* made[2] = {nullptr, nullptr};
+        ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, GkVector3d(0, 0, -1), 2, made[0]));
+        std::unique_ptr<GkRayTracer> usual(made[0]);
+        usual->SetPrepareOnlyReachedSurfaces(1);
+        ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, GkVector3d(0, 0, -1), 2, made[1], 1));
+        std::unique_ptr<GkRayTracer> hitsOnly(made[1]);
+        GkSolutionArray unused;
+        int hits = 0, misses = 0;
+        auto const fire = [&](GkVector3d const& o, GkVector3d d, double reach) {
+            ASSERT_EQ(1000, d.Unitize());
+            int hit[2] = {0, 0};
+            GkSolution s[2];
+            ASSERT_EQ(1000, usual->FireRay(o, d, reach, hit[0], s[0], unused));
+            ASSERT_EQ(1000, hitsOnly->FireRay(o, d, reach, hit[1], s[1], unused));
+            ASSERT_EQ(hit[0], hit[1]) << o.x << " " << o.y << " " << o.z << " reach " << reach;
+            ++(hit[0] ? hits : misses);
+        };
+        for (double x : across)
+            for (double y : across)
+                for (double nx : nudges)
+                    for (double e : ends) {
+                        GkVector3d const o(x + nx, y - nx, 3.0);
+                        fire(o, GkVector3d(0, 0, -1), 3.0 - e);
+                        if (HasFatalFailure())
+                            return;
+                    }
+        // Slanting rays across the middle wall and the model's edges.
+        for (double x : across)
+            for (double y : across) {
+                fire(GkVector3d(x, y, 3.0), GkVector3d(-x, -y, -3.0), 6.0);
+                fire(GkVector3d(x, 3.0, y), GkVector3d(0.3, -1.0, 0.1), 6.0);
+                if (HasFatalFailure())
+                    return;
+            }
+        EXPECT_GT(hits, 100);
+        EXPECT_GT(misses, 100);
+        EXPECT_EQ(1000, hitsOnly->GetPreparationStatus());
+    }
+}
