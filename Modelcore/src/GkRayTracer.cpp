@@ -1558,15 +1558,7 @@ long GkRayTracer::CreateRayTracer(GkContext const& context, GkTA<GkBrep*> const&
         polyFaces += faces.GetSize();
     }
     unsigned long const n = surfaces.GetSize() + polyFaces / 100;
-    unsigned long per = n <= 99 ? 10 : (n <= 999 ? 20 : 40);
-    // A tracer for hits alone answers whether any crossing lies within a
-    // ray's reach, which no tie or order of the crossings changes, and a
-    // walk of known reach meets every element that can give one in any
-    // grid: a model of a few faces is walked through a few cells, each
-    // face's cells filed and stepped through once rather than hundreds of
-    // times.
-    if (hitsOnly && n <= 9)
-        per = 2;
+    unsigned long const per = n <= 99 ? 10 : (n <= 999 ? 20 : 40);
     unsigned long counts[3] = {per, per, per};
     if (!(box.GetMin().x <= box.GetMax().x))
         box = GkExtent3d(GkVector3d(0.0, 0.0, 0.0));
