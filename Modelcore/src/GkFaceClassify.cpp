@@ -52,8 +52,9 @@ namespace {
 // order round it at steps of at most the tessellation's angle, so its area
 // has the sense's sign and is at least that of a square in the circle, and
 // its turn is a whole turn that way: the projected orientation of the loop
-// answers the same.
-int my_uv_circle_sense(const GkBSplineCurve& curve)
+// answers the same. The circle's centre and radius are handed back where
+// asked for.
+int my_uv_circle_sense(const GkBSplineCurve& curve, GkVector2d* centerOut = nullptr, double* radiusOut = nullptr)
 {
     if (curve.GetDim() != 2 || curve.GetDegree() != 2 || !curve.IsRational())
         return 0;
@@ -117,6 +118,10 @@ int my_uv_circle_sense(const GkBSplineCurve& curve)
     GkVector3d const gap = points[n - 1] - points[0];
     if (gap.Length() > 1e-12 * radius || std::fabs(turn - 6.283185307179586) > 1e-6)
         return 0;
+    if (centerOut)
+        *centerOut = GkVector2d(center.x, center.y);
+    if (radiusOut)
+        *radiusOut = radius;
     return sense;
 }
 
@@ -773,6 +778,45 @@ long GkFace::PointClassify(const GkVector2d& uv, int findBoundary, int uvRay, Gk
     return 1000;
 }
 
+namespace {
+
+// Where a point in space falls on the face's surface, as a point
+// classification takes it: found = 0 where it falls outside the face's
+// domain (no class); 1001 where the surface has no point near it.
+long my_point_uv(const GkFace& face, const GkSurface& surface, const GkVector3d& point, double tolerance,
+                 GkVector2d& uv, int& found)
+{
+    found = 0;
+    {
+        // The projection sees the whole surface, not the face's trims.
+        GkTrimSrfCache* cache =
+            static_cast<GkTrimSrfCache*>(GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, &surface));
+        GkCacheCheckOutIn hold(cache);
+        int unused = 0;
+        GkTemporaryChangeValue<int> pointTest(cache ? cache->m_bUseTrims : unused, 0);
+
+        GkSolution buffer[16];
+        GkSolutionArray solutions(16, buffer);
+        long status = surface.GlobalPointSolve(face.GetUVDomain(), 0, point, tolerance, nullptr, 0, solutions);
+        const double factors[2] = {10.0, 100.0};
+        for (int k = 0; status == 1000 && solutions.GetSize() == 0 && k < 2; ++k)
+            status = surface.GlobalPointSolve(surface.GetNaturalUVDomain(), 0, point, factors[k] * tolerance,
+                                              nullptr, 0, solutions);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+        if (solutions.GetSize() == 0)
+            return 1001;
+        uv = GkVector2d(solutions[0].m_sStart[0], solutions[0].m_sStart[1]);
+    }
+    const GkExtent2d domain = face.GetUVDomain();
+    found = domain.ContainsPoint2d(uv, domain.GetSize().Length() / 1000.0) ? 1 : 0;
+    return 1000;
+}
+
+} // namespace
+
 long GkFace::Point3DClassify(const GkVector3d& point, double tolerance, int findBoundary, GkPointClass& result) const
 {
     result = GkPointClass();
@@ -782,37 +826,64 @@ long GkFace::Point3DClassify(const GkVector3d& point, double tolerance, int find
         return 1006;
     }
     GkVector2d uv;
-    {
-        // The projection sees the whole surface, not the face's trims.
-        GkTrimSrfCache* cache =
-            static_cast<GkTrimSrfCache*>(GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface));
-        GkCacheCheckOutIn hold(cache);
-        int unused = 0;
-        GkTemporaryChangeValue<int> pointTest(cache ? cache->m_bUseTrims : unused, 0);
-
-        GkSolution buffer[16];
-        GkSolutionArray solutions(16, buffer);
-        long status = surface->GlobalPointSolve(GetUVDomain(), 0, point, tolerance, nullptr, 0, solutions);
-        const double factors[2] = {10.0, 100.0};
-        for (int k = 0; status == 1000 && solutions.GetSize() == 0 && k < 2; ++k)
-            status = surface->GlobalPointSolve(surface->GetNaturalUVDomain(), 0, point, factors[k] * tolerance,
-                                               nullptr, 0, solutions);
-        if (status != 1000) {
-            GK_FACE_REPORT(status);
-            return status;
-        }
-        if (solutions.GetSize() == 0)
-            return 1001;
-        uv = GkVector2d(solutions[0].m_sStart[0], solutions[0].m_sStart[1]);
-    }
-    const GkExtent2d domain = GetUVDomain();
-    if (!domain.ContainsPoint2d(uv, domain.GetSize().Length() / 1000.0))
-        return 1000;
-    long status = PointClassify(uv, findBoundary, 0, result);
+    int found = 0;
+    long status = my_point_uv(*this, *surface, point, tolerance, uv, found);
+    if (status != 1000 || !found)
+        return status;
+    status = PointClassify(uv, findBoundary, 0, result);
     if (status != 1000) {
         GK_FACE_REPORT(status);
         return status;
     }
+    return 1000;
+}
+
+long gkface_Point3DOnFace(const GkFace& face, const GkVector3d& point, double tolerance, int findBoundary,
+                          int& onFace)
+{
+    onFace = 0;
+    const GkSurface* surface = face.GetSurface();
+    const GkContext* context = face.GetContext();
+    if (surface == nullptr || context == nullptr) {
+        GK_FACE_REPORT(1006);
+        return 1006;
+    }
+    GkVector2d uv;
+    int found = 0;
+    long status = my_point_uv(face, *surface, point, tolerance, uv, found);
+    if (status != 1000 || !found)
+        return status;
+    // A face bounded by one counter-clockwise circle alone is its disk: a
+    // point inside, clear of the circle by a hundredth of its radius and by
+    // a hundred times the face's tolerance, is on the face, whichever way a
+    // ray from it runs. Points outside are left to the rays.
+    GkLoop* loopBuffer[2];
+    GkTA<GkLoop*> loops(2, loopBuffer, 0);
+    face.GetLoops(loops);
+    if (loops.GetSize() == 1 && loops[0]) {
+        GkTA<unsigned long> sizes(*context);
+        GkTA<GkBSplineCurve*> curves(*context);
+        status = face.CreateLoopOrientedTrimBoundary(*context, loops[0], 1, 1, sizes, curves);
+        GkObjsDelete<GkBSplineCurve*> curvesGuard(&curves);
+        GkVector2d center;
+        double radius = 0.0;
+        if (status == 1000 && curves.GetSize() == 1 && curves[0] &&
+            my_uv_circle_sense(*curves[0], &center, &radius) == 1) {
+            double const margin = std::fmax(0.01 * radius, 100.0 * face.GetTolerance());
+            double const distance = (uv - center).Length();
+            if (distance < radius - margin) {
+                onFace = 1;
+                return 1000;
+            }
+        }
+    }
+    GkPointClass result;
+    status = face.PointClassify(uv, findBoundary, 0, result);
+    if (status != 1000) {
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    onFace = result.GetPointClass() == GK_POINT_ON_FACE;
     return 1000;
 }
 
