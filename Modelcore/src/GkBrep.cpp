@@ -40,6 +40,7 @@
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 #include "GkSurfaceGeomInternal.h"
+#include "GkFaceClassifyInternal.h"
 #include "gkos_error.h"
 
 #include <cfloat>
@@ -1572,11 +1573,11 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
                 } else {
                     GKBREP_FAIL(1001);
                 }
-                GkPointClass where;
-                if (madeFace->Point3DClassify(point, pointTolerance, 1, where) != 1000 &&
-                    madeFace->Point3DClassify(point, 100.0 * pointTolerance, 1, where) != 1000)
-                    where.SetPointClass(GK_POINT_UNKNOWN);
-                if (where.GetPointClass() == GK_POINT_ON_FACE) {
+                int onFace = 0;
+                if (gkface_Point3DOnFace(*madeFace, point, pointTolerance, 1, onFace) != 1000 &&
+                    gkface_Point3DOnFace(*madeFace, point, 100.0 * pointTolerance, 1, onFace) != 1000)
+                    onFace = 0;
+                if (onFace) {
                     face->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
                     madeFace->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
                     status = face->RemoveLoop(hole);

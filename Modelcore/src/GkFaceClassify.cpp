@@ -41,6 +41,92 @@
 // The face's reports all name the face's family, whichever file they come from.
 #define GK_FACE_REPORT(code) gkos_ErrorMessage((long)(code), "GkFace", __LINE__, (char const*)0)
 
+namespace {
+
+// The sense of a trim that is one whole circle of the UV plane, held as
+// rational quadratic arcs (each arc's ends on the circle, its middle point
+// where their tangents meet, its middle weight the cosine of half its turn
+// against its ends'), turning one way once round: 1 counter-clockwise, 2
+// clockwise, 0 where the curve is not so or too small to tell. Every
+// tessellation of such a curve is a polygon on the circle, its points in
+// order round it at steps of at most the tessellation's angle, so its area
+// has the sense's sign and is at least that of a square in the circle, and
+// its turn is a whole turn that way: the projected orientation of the loop
+// answers the same. The circle's centre and radius are handed back where
+// asked for.
+int my_uv_circle_sense(const GkBSplineCurve& curve, GkVector2d* centerOut = nullptr, double* radiusOut = nullptr)
+{
+    if (curve.GetDim() != 2 || curve.GetDegree() != 2 || !curve.IsRational())
+        return 0;
+    unsigned long const n = curve.GetNumberControlPoints();
+    if (n < 7 || n > 33 || n % 2 != 1)
+        return 0;
+    double knotBuffer[17];
+    unsigned long multBuffer[17];
+    GkTA<double> knots(17, knotBuffer, 0);
+    GkTA<unsigned long> mults(17, multBuffer, 0);
+    unsigned long const arcs = (n - 1) / 2;
+    if (curve.GetKnots(knots, &mults) != 1000 || knots.GetSize() != arcs + 1 || mults[0] != 3 || mults[arcs] != 3)
+        return 0;
+    for (unsigned long i = 1; i < arcs; ++i)
+        if (mults[i] != 2)
+            return 0;
+    GkVector3d points[33];
+    double weights[33];
+    for (unsigned long i = 0; i < n; ++i)
+        if (curve.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, points[i], weights[i]) != 1000 ||
+            !(weights[i] > 0.0) || !(std::fabs(points[i].x) < 1e100) || !(std::fabs(points[i].y) < 1e100))
+            return 0;
+    // The centre and radius of the first arc, which every arc must share.
+    GkVector3d center;
+    double radius = 0.0, turn = 0.0;
+    int sense = 0;
+    for (unsigned long j = 0; j < arcs; ++j) {
+        GkVector2d const a(points[2 * j].x, points[2 * j].y), m(points[2 * j + 1].x, points[2 * j + 1].y),
+            b(points[2 * j + 2].x, points[2 * j + 2].y);
+        GkVector2d const mid = 0.5 * (a + b);
+        double const leg = (m - a).Length(), otherLeg = (m - b).Length(), height = (mid - m).Length();
+        double const cross = (m.x - a.x) * (b.y - m.y) - (m.y - a.y) * (b.x - m.x);
+        if (!(height > 1e-9 * leg) || std::fabs(leg - otherLeg) > 1e-12 * leg)
+            return 0;
+        // The centre lies on the bisector beyond the middle point: leg squared over height from it.
+        GkVector2d const c = m + (leg * leg / (height * height)) * (mid - m);
+        double const r = (a - c).Length();
+        int const s = cross > 0.0 ? 1 : 2;
+        if (j == 0) {
+            center = GkVector3d(c.x, c.y, 0.0);
+            radius = r;
+            sense = s;
+            if (!(radius >= 1e-3))
+                return 0;
+        } else if (s != sense || (c - GkVector2d(center.x, center.y)).Length() > 1e-9 * radius ||
+                   std::fabs(r - radius) > 1e-9 * radius) {
+            return 0;
+        }
+        if (std::fabs((b - c).Length() - radius) > 1e-9 * radius)
+            return 0;
+        // Half the arc's turn has the cosine of the chord's half over the leg.
+        double const cosine = 0.5 * (b - a).Length() / leg;
+        if (std::fabs(weights[2 * j + 1] / std::sqrt(weights[2 * j] * weights[2 * j + 2]) - cosine) > 1e-9)
+            return 0;
+        GkVector2d const from = a - c, to = b - c;
+        double const angle = std::atan2(from.x * to.y - from.y * to.x, from.x * to.x + from.y * to.y);
+        if (!(std::fabs(angle) < 2.0) || (angle > 0.0) != (sense == 1))
+            return 0;
+        turn += std::fabs(angle);
+    }
+    GkVector3d const gap = points[n - 1] - points[0];
+    if (gap.Length() > 1e-12 * radius || std::fabs(turn - 6.283185307179586) > 1e-6)
+        return 0;
+    if (centerOut)
+        *centerOut = GkVector2d(center.x, center.y);
+    if (radiusOut)
+        *radiusOut = radius;
+    return sense;
+}
+
+} // namespace
+
 long GkFace::ComputeLoopOrientation(const GkLoop* loop, GkOrTy& orientation, GkExtent2d* uvBox, int inSpace) const
 {
     if (uvBox)
@@ -154,6 +240,14 @@ long GkFace::ComputeLoopOrientation(const GkLoop* loop, GkOrTy& orientation, GkE
     }
     if (curves.GetSize() == 0)
         orientation = 2;
+    // A loop of one whole circle turns its own way: no polygon is needed.
+    if (curves.GetSize() == 1 && !uvBox && curves[0]) {
+        int const sense = my_uv_circle_sense(*curves[0]);
+        if (sense) {
+            orientation = sense;
+            return 1000;
+        }
+    }
     GkTA<GkCurve*> plain(context);
     GkTA<int> senses(context);
     for (unsigned long i = 0; i < curves.GetSize(); ++i) {
@@ -684,6 +778,45 @@ long GkFace::PointClassify(const GkVector2d& uv, int findBoundary, int uvRay, Gk
     return 1000;
 }
 
+namespace {
+
+// Where a point in space falls on the face's surface, as a point
+// classification takes it: found = 0 where it falls outside the face's
+// domain (no class); 1001 where the surface has no point near it.
+long my_point_uv(const GkFace& face, const GkSurface& surface, const GkVector3d& point, double tolerance,
+                 GkVector2d& uv, int& found)
+{
+    found = 0;
+    {
+        // The projection sees the whole surface, not the face's trims.
+        GkTrimSrfCache* cache =
+            static_cast<GkTrimSrfCache*>(GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, &surface));
+        GkCacheCheckOutIn hold(cache);
+        int unused = 0;
+        GkTemporaryChangeValue<int> pointTest(cache ? cache->m_bUseTrims : unused, 0);
+
+        GkSolution buffer[16];
+        GkSolutionArray solutions(16, buffer);
+        long status = surface.GlobalPointSolve(face.GetUVDomain(), 0, point, tolerance, nullptr, 0, solutions);
+        const double factors[2] = {10.0, 100.0};
+        for (int k = 0; status == 1000 && solutions.GetSize() == 0 && k < 2; ++k)
+            status = surface.GlobalPointSolve(surface.GetNaturalUVDomain(), 0, point, factors[k] * tolerance,
+                                              nullptr, 0, solutions);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+        if (solutions.GetSize() == 0)
+            return 1001;
+        uv = GkVector2d(solutions[0].m_sStart[0], solutions[0].m_sStart[1]);
+    }
+    const GkExtent2d domain = face.GetUVDomain();
+    found = domain.ContainsPoint2d(uv, domain.GetSize().Length() / 1000.0) ? 1 : 0;
+    return 1000;
+}
+
+} // namespace
+
 long GkFace::Point3DClassify(const GkVector3d& point, double tolerance, int findBoundary, GkPointClass& result) const
 {
     result = GkPointClass();
@@ -693,37 +826,64 @@ long GkFace::Point3DClassify(const GkVector3d& point, double tolerance, int find
         return 1006;
     }
     GkVector2d uv;
-    {
-        // The projection sees the whole surface, not the face's trims.
-        GkTrimSrfCache* cache =
-            static_cast<GkTrimSrfCache*>(GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface));
-        GkCacheCheckOutIn hold(cache);
-        int unused = 0;
-        GkTemporaryChangeValue<int> pointTest(cache ? cache->m_bUseTrims : unused, 0);
-
-        GkSolution buffer[16];
-        GkSolutionArray solutions(16, buffer);
-        long status = surface->GlobalPointSolve(GetUVDomain(), 0, point, tolerance, nullptr, 0, solutions);
-        const double factors[2] = {10.0, 100.0};
-        for (int k = 0; status == 1000 && solutions.GetSize() == 0 && k < 2; ++k)
-            status = surface->GlobalPointSolve(surface->GetNaturalUVDomain(), 0, point, factors[k] * tolerance,
-                                               nullptr, 0, solutions);
-        if (status != 1000) {
-            GK_FACE_REPORT(status);
-            return status;
-        }
-        if (solutions.GetSize() == 0)
-            return 1001;
-        uv = GkVector2d(solutions[0].m_sStart[0], solutions[0].m_sStart[1]);
-    }
-    const GkExtent2d domain = GetUVDomain();
-    if (!domain.ContainsPoint2d(uv, domain.GetSize().Length() / 1000.0))
-        return 1000;
-    long status = PointClassify(uv, findBoundary, 0, result);
+    int found = 0;
+    long status = my_point_uv(*this, *surface, point, tolerance, uv, found);
+    if (status != 1000 || !found)
+        return status;
+    status = PointClassify(uv, findBoundary, 0, result);
     if (status != 1000) {
         GK_FACE_REPORT(status);
         return status;
     }
+    return 1000;
+}
+
+long gkface_Point3DOnFace(const GkFace& face, const GkVector3d& point, double tolerance, int findBoundary,
+                          int& onFace)
+{
+    onFace = 0;
+    const GkSurface* surface = face.GetSurface();
+    const GkContext* context = face.GetContext();
+    if (surface == nullptr || context == nullptr) {
+        GK_FACE_REPORT(1006);
+        return 1006;
+    }
+    GkVector2d uv;
+    int found = 0;
+    long status = my_point_uv(face, *surface, point, tolerance, uv, found);
+    if (status != 1000 || !found)
+        return status;
+    // A face bounded by one counter-clockwise circle alone is its disk: a
+    // point inside, clear of the circle by a hundredth of its radius and by
+    // a hundred times the face's tolerance, is on the face, whichever way a
+    // ray from it runs. Points outside are left to the rays.
+    GkLoop* loopBuffer[2];
+    GkTA<GkLoop*> loops(2, loopBuffer, 0);
+    face.GetLoops(loops);
+    if (loops.GetSize() == 1 && loops[0]) {
+        GkTA<unsigned long> sizes(*context);
+        GkTA<GkBSplineCurve*> curves(*context);
+        status = face.CreateLoopOrientedTrimBoundary(*context, loops[0], 1, 1, sizes, curves);
+        GkObjsDelete<GkBSplineCurve*> curvesGuard(&curves);
+        GkVector2d center;
+        double radius = 0.0;
+        if (status == 1000 && curves.GetSize() == 1 && curves[0] &&
+            my_uv_circle_sense(*curves[0], &center, &radius) == 1) {
+            double const margin = std::fmax(0.01 * radius, 100.0 * face.GetTolerance());
+            double const distance = (uv - center).Length();
+            if (distance < radius - margin) {
+                onFace = 1;
+                return 1000;
+            }
+        }
+    }
+    GkPointClass result;
+    status = face.PointClassify(uv, findBoundary, 0, result);
+    if (status != 1000) {
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    onFace = result.GetPointClass() == GK_POINT_ON_FACE;
     return 1000;
 }
 

@@ -8,6 +8,13 @@
 
 class GkFace;
 class GkPointClass;
+class GkVector3d;
+
+// Whether face.Point3DClassify(point, tolerance, findBoundary, ...) answers
+// GK_POINT_ON_FACE, with its status: the same but where the answer follows
+// in closed form from the face's one boundary, there without the rays.
+long gkface_Point3DOnFace(const GkFace& face, const GkVector3d& point, double tolerance, int findBoundary,
+                          int& onFace);
 class GkSurface;
 class GkTrimSrfCache;
 class GkVector2d;

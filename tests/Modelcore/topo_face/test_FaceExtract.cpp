@@ -1,6 +1,7 @@
 // Iso lines of a face: on a naturally trimmed face the line spans the whole
 // domain whatever stretch the caller names; bad input leaves empty outputs.
 
+#include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
@@ -307,6 +308,46 @@ TEST_F(FaceCurves, LoopOrientationOuterIsCounterClockwiseHoleClockwise)
     EXPECT_EQ(1006, face->ComputeLoopOrientation(nullptr, way, nullptr, 0));
     EXPECT_EQ(7, way);
     delete brep;
+}
+
+// The holes of a bored box are single circles: their sense without a box
+// asked for is the sense the polygon of their trim gives with one, and the
+// sense in space; outer loops are counter-clockwise, the circles clockwise.
+TEST_F(FaceCurves, CircleHoleLoopsTurnAsTheirPolygonsAndSpaceSay)
+{
+    for (double const r : {0.5, 0.25, 0.9}) {
+        GkBrep* brep = box_minus_cylinder(ctx, r);
+        ASSERT_NE(nullptr, brep);
+        GkTA<GkFace*> faces(ctx);
+        brep->GetFaces(faces);
+        int circles = 0;
+        for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+            GkTA<GkLoopuse*> loopuses(ctx);
+            ASSERT_EQ(1000, faces[f]->GetUpwardFaceuse()->GetLoopuses(loopuses));
+            for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+                GkLoop* loop = loopuses[i]->GetLoop();
+                GkOrTy plain = 0, boxed = 0, inSpace = 0;
+                GkExtent2d box;
+                ASSERT_EQ(1000, faces[f]->ComputeLoopOrientation(loop, plain, nullptr, 0));
+                ASSERT_EQ(1000, faces[f]->ComputeLoopOrientation(loop, boxed, &box, 0));
+                ASSERT_EQ(1000, faces[f]->ComputeLoopOrientation(loop, inSpace, nullptr, 1));
+                EXPECT_EQ(boxed, plain) << "r " << r << " face " << f << " loop " << i;
+                EXPECT_EQ(inSpace, plain) << "r " << r << " face " << f << " loop " << i;
+                GkTA<GkEdge*> edges(ctx);
+                loop->GetEdges(edges);
+                if (edges.GetSize() == 1 && loopuses.GetSize() == 2) {
+                    // the hole's circle on the top or bottom: its box is its diameter
+                    EXPECT_NEAR(2.0 * r, box.GetMax().x - box.GetMin().x, 1e-6);
+                    EXPECT_EQ(2, plain);
+                    ++circles;
+                } else if (i == 0) {
+                    EXPECT_EQ(1, plain) << "r " << r << " face " << f;
+                }
+            }
+        }
+        EXPECT_EQ(2, circles) << "r " << r;
+        delete brep;
+    }
 }
 
 // Four 270-degree arcs bulging out of the square (1,0) (0,1) (-1,0) (0,-1),
