@@ -9,6 +9,7 @@
 #include "GkCacheMgr.h"
 #include "GkCurveCache.h"
 #include "GkCurveSolveInternal.h"
+#include "GkEndTouchesKnown.h"
 #include "GkIsoCurve.h"
 #include "GkLine.h"
 #include "GkPolarBox.h"
@@ -100,6 +101,58 @@ long my_project_ranges(const GkSurface& surface, const GkExtent2d& uvDomain, con
     if (status != 1000)
         GKSURF_REPORT(status);
     return status;
+}
+
+// Whether each point the coincidence check samples on the curve (the
+// middle, then pairs outward to the ends) has a point of the face's domain
+// on a plane's or a cylinder's own net within half the tolerance, so that
+// the check would find its foot there: the middle reached from the domain's
+// centre, each later point from the one before it, by Gauss-Newton steps on
+// the net clamped into the domain. Every point is measured on the net at a
+// parameter within the domain; 0 when one is not reached so, and the check
+// then runs the general way.
+int my_feet_on_net(const GkSurface& surface, const GkExtent2d& uvDomain, const GkCurve& curve,
+                   const GkExtent1d& interval, double tolerance)
+{
+    long const type = surface.GetType();
+    if ((type != GK_TYPE_PLANE && type != 15013) || !(tolerance > 0.0) || !(uvDomain.m_vMax.x >= uvDomain.m_vMin.x) ||
+        !(uvDomain.m_vMax.y >= uvDomain.m_vMin.y))
+        return 0;
+    double const reach = 0.5 * tolerance;
+    auto settle = [&](double t, GkVector2d& uv) -> int {
+        GkVector3d point;
+        if (curve.EvaluatePoint(t, point) != 1000)
+            return 0;
+        for (int step = 0; step < 8; ++step) {
+            GkVector3d s, su, sv;
+            if (surface.Evaluate1stDerivatives(uv, 0, 0, s, su, sv) != 1000)
+                return 0;
+            GkVector3d const r = point - s;
+            if (r.Length() <= reach)
+                return 1;
+            double const a = su.Dot(su), b = su.Dot(sv), c = sv.Dot(sv);
+            double const det = a * c - b * b;
+            if (!(det > 1e-24 * a * c))
+                return 0;
+            double const ru = su.Dot(r), rv = sv.Dot(r);
+            uv.x = std::min(std::max(uv.x + (c * ru - b * rv) / det, uvDomain.m_vMin.x), uvDomain.m_vMax.x);
+            uv.y = std::min(std::max(uv.y + (a * rv - b * ru) / det, uvDomain.m_vMin.y), uvDomain.m_vMax.y);
+        }
+        return 0;
+    };
+    GkVector2d lower = uvDomain.Evaluate(0.5, 0.5);
+    if (!settle(interval.Evaluate(0.5), lower))
+        return 0;
+    GkVector2d upper = lower;
+    unsigned long const n = curve.GetDegree() + 5;
+    for (unsigned long i = 0; i < n; ++i) {
+        double const w = (double)(i + 1) / (double)n;
+        double const a = i + 1 == n ? 0.0 : 0.5 - w / 2.0;
+        double const b = i + 1 == n ? 1.0 : 0.5 + w / 2.0;
+        if (!settle(interval.Evaluate(a), lower) || !settle(interval.Evaluate(b), upper))
+            return 0;
+    }
+    return 1;
 }
 
 const GkSolutionEnd& my_last_end(const GkSolution& s)
@@ -749,7 +802,14 @@ long GkSurface::GlobalCurveIntersect(const GkExtent2d& uvDomain, const GkCurve& 
     const GkBSplineCurve* projectable = my_projectable(curve, *this);
     int coincident = 0;
     GkSolution range;
-    long status = SimpleCoincidenceChecker(uvDomain, curve, tInterval, tolerance, coincident, range);
+    // Only whether the curve lies on the surface is read here: where the
+    // offset's pieces meet along the curves they share, that is measured on
+    // the net directly.
+    long status = 1000;
+    if (GkEndTouchesKnown::IsLive() && my_feet_on_net(*this, uvDomain, curve, tInterval, tolerance))
+        coincident = 1;
+    else
+        status = SimpleCoincidenceChecker(uvDomain, curve, tInterval, tolerance, coincident, range);
     if (status == 1001)
         coincident = 0; // the checker cannot decide yet: solve for crossings
     else if (status != 1000) {
