@@ -119,10 +119,25 @@ int my_feet_on_net(const GkSurface& surface, const GkExtent2d& uvDomain, const G
         !(uvDomain.m_vMax.y >= uvDomain.m_vMin.y))
         return 0;
     double const reach = 0.5 * tolerance;
-    auto settle = [&](double t, GkVector2d& uv) -> int {
-        GkVector3d point;
+    auto clamp = [&](GkVector2d uv) {
+        uv.x = std::min(std::max(uv.x, uvDomain.m_vMin.x), uvDomain.m_vMax.x);
+        uv.y = std::min(std::max(uv.y, uvDomain.m_vMin.y), uvDomain.m_vMax.y);
+        return uv;
+    };
+    // The samples are evenly spaced: the step from the foot before is tried
+    // again first, and only a guess that misses takes Gauss-Newton steps.
+    auto settle = [&](double t, GkVector2d& uv, GkVector2d& last) -> int {
+        GkVector3d point, at;
         if (curve.EvaluatePoint(t, point) != 1000)
             return 0;
+        GkVector2d const before = uv;
+        GkVector2d const guess = clamp(GkVector2d(2.0 * uv.x - last.x, 2.0 * uv.y - last.y));
+        last = before;
+        if (surface.EvaluatePoint(guess, at) != 1000)
+            return 0;
+        uv = guess;
+        if ((point - at).Length() <= reach)
+            return 1;
         for (int step = 0; step < 8; ++step) {
             GkVector3d s, su, sv;
             if (surface.Evaluate1stDerivatives(uv, 0, 0, s, su, sv) != 1000)
@@ -135,21 +150,21 @@ int my_feet_on_net(const GkSurface& surface, const GkExtent2d& uvDomain, const G
             if (!(det > 1e-24 * a * c))
                 return 0;
             double const ru = su.Dot(r), rv = sv.Dot(r);
-            uv.x = std::min(std::max(uv.x + (c * ru - b * rv) / det, uvDomain.m_vMin.x), uvDomain.m_vMax.x);
-            uv.y = std::min(std::max(uv.y + (a * rv - b * ru) / det, uvDomain.m_vMin.y), uvDomain.m_vMax.y);
+            uv = clamp(GkVector2d(uv.x + (c * ru - b * rv) / det, uv.y + (a * rv - b * ru) / det));
         }
         return 0;
     };
-    GkVector2d lower = uvDomain.Evaluate(0.5, 0.5);
-    if (!settle(interval.Evaluate(0.5), lower))
+    GkVector2d lower = uvDomain.Evaluate(0.5, 0.5), lowerLast = lower;
+    if (!settle(interval.Evaluate(0.5), lower, lowerLast))
         return 0;
-    GkVector2d upper = lower;
+    GkVector2d upper = lower, upperLast = lower;
+    lowerLast = lower;
     unsigned long const n = curve.GetDegree() + 5;
     for (unsigned long i = 0; i < n; ++i) {
         double const w = (double)(i + 1) / (double)n;
         double const a = i + 1 == n ? 0.0 : 0.5 - w / 2.0;
         double const b = i + 1 == n ? 1.0 : 0.5 + w / 2.0;
-        if (!settle(interval.Evaluate(a), lower) || !settle(interval.Evaluate(b), upper))
+        if (!settle(interval.Evaluate(a), lower, lowerLast) || !settle(interval.Evaluate(b), upper, upperLast))
             return 0;
     }
     return 1;
