@@ -1103,7 +1103,10 @@ long GkCone::MakeNurb()
     GkExtent1d const heights(m_STEPDomain.m_vMin.y, m_STEPDomain.m_vMax.y);
     double const sweep = m_STEPDomain.m_vMax.x - m_STEPDomain.m_vMin.x;
     GkBSplineCurve* made = nullptr;
-    long status = CreateGeneratorFromAngle(*context, m_STEPDomain.m_vMin.x, made);
+    // An inside-out cone's angles run clockwise: its first ruling lies at the
+    // mirrored angle, where the STEP point of the start angle is.
+    long status = CreateGeneratorFromAngle(*context, m_bInsideOut ? -m_STEPDomain.m_vMin.x : m_STEPDomain.m_vMin.x,
+                                           made);
     if (status == 1000 && !made)
         status = 1006;
     if (status != 1000) {

@@ -506,10 +506,6 @@ TEST_F(ConeNetTest, AnglesLandOnTheNetsArcs)
     for (auto const& c : cases) {
         for (int swap = 0; swap < 2; ++swap) {
             for (int inside = 0; inside < 2; ++inside) {
-                // An inside-out part turn starting off 0 is refused before
-                // any angle is looked for: not this test's matter.
-                if (inside && c.a0 != 0.0)
-                    continue;
                 SCOPED_TRACE(testing::Message() << c.a0 << " " << c.a1 << " swap " << swap << " inside " << inside);
                 std::unique_ptr<GkCone> cone(new (ctx) GkCone(o, x, y, c.r0, c.r1, c.a0, c.a1, 2.0, swap, inside, 0));
                 GkTA<double> knots(0, nullptr, 0);
