@@ -699,3 +699,60 @@ TEST_F(OffsetExecutive, MovedFaceIsTiedThroughItsTrimCurves)
     delete result;
     delete cube;
 }
+
+// The corner patches of a cube's rounded offset come with their sides'
+// images: each edge of a patch runs along a side of its parameter square, on
+// the side to the bit, and the patch at the image's parameter is the edge's
+// point at the same parameter.
+TEST_F(OffsetExecutive, CornerPatchesCarryTheirSidesAsExactImages)
+{
+    GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
+    ASSERT_NE(nullptr, cube);
+    cube->SetTolerance(1e-6);
+    GkOffsetGeometryCreation geometry(0.5, 1e-6);
+    GkBrep* result = nullptr;
+    {
+        GkOffsetExecutive executive(ctx, GK_OFFSET_OPERATION_OFFSET, &geometry, cube);
+        ASSERT_EQ(1000, executive.DoSolidOffset(result, 1));
+    }
+    ASSERT_NE(nullptr, result);
+    GkTA<GkFace*> faces(ctx);
+    result->GetFaces(faces);
+    GkTA<GkEdgeuse*> uses(ctx);
+    unsigned long patches = 0;
+    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+        GkSurface const* surface = faces[f]->GetSurface();
+        if (!surface || surface->GetType() != GK_TYPE_BSPLINE_SURFACE)
+            continue;
+        ++patches;
+        GkExtent2d const domain = surface->GetNaturalUVDomain();
+        faces[f]->GetUpwardFaceuse()->GetEdgeuses(uses);
+        ASSERT_EQ(3u, uses.GetSize()) << f;
+        for (unsigned long u = 0; u < uses.GetSize(); ++u) {
+            SCOPED_TRACE(testing::Message() << "patch face " << f << " use " << u);
+            GkBSplineCurve const* image = uses[u]->GetUVTrimCurvePointer();
+            ASSERT_NE(nullptr, image);
+            GkCurve const* curve = uses[u]->GetEdge()->GetCurve();
+            GkExtent1d const interval = uses[u]->GetEdge()->GetInterval();
+            GkVector3d a, b;
+            ASSERT_EQ(1000, image->EvaluatePoint(interval.GetMin(), a));
+            ASSERT_EQ(1000, image->EvaluatePoint(interval.GetMax(), b));
+            auto corner = [](double x, double lo, double hi) { return x == lo || x == hi; };
+            EXPECT_TRUE(corner(a.x, domain.m_vMin.x, domain.m_vMax.x) && corner(a.y, domain.m_vMin.y, domain.m_vMax.y));
+            EXPECT_TRUE(corner(b.x, domain.m_vMin.x, domain.m_vMax.x) && corner(b.y, domain.m_vMin.y, domain.m_vMax.y));
+            EXPECT_TRUE((a.x == b.x) != (a.y == b.y));
+            for (int k = 0; k <= 4; ++k) {
+                double const t = interval.Evaluate(k / 4.0);
+                GkVector3d uv, on, at;
+                ASSERT_EQ(1000, image->EvaluatePoint(t, uv));
+                EXPECT_TRUE(a.x == b.x ? uv.x == a.x : uv.y == a.y) << k;
+                ASSERT_EQ(1000, surface->EvaluatePoint(GkVector2d(uv.x, uv.y), on));
+                ASSERT_EQ(1000, curve->EvaluatePoint(t, at));
+                EXPECT_LT((on - at).Length(), 1e-12) << k;
+            }
+        }
+    }
+    EXPECT_EQ(8u, patches);
+    delete result;
+    delete cube;
+}
