@@ -21,6 +21,12 @@ public:
     GkEndTouchesKnown(const GkEndTouchesKnown&) = delete;
     GkEndTouchesKnown& operator=(const GkEndTouchesKnown&) = delete;
 
+    // Whether one lives on this thread. The curves the pieces share are then
+    // taken to lie on a face where the surface's own net comes within half
+    // the tolerance of every point the coincidence check samples
+    // (GkSurface::GlobalCurveIntersect), which is what the check would find.
+    static int IsLive();
+
     // Marks the solve of an edge's curve against a B-rep on this thread; the
     // touches are taken as known only within one, while a GkEndTouchesKnown
     // lives. Other curve solves (rays fired for parities among them) count

@@ -240,6 +240,67 @@ long GkOffsetExecutive::ExtendedPieces()
     return 1000;
 }
 
+namespace {
+
+// A plane's own net (degree 1 both ways, 2 x 2 control points in one plane,
+// no weights) grown by distance on every side in closed form: the point at
+// uv stays what it was, and the domain reaches distance further along each
+// parameter's direction. made stays null for any other net.
+long my_extended_plane_net(const GkContext& context, const GkBSplineSurface& net, double distance,
+                           GkBSplineSurface*& made)
+{
+    made = nullptr;
+    if (net.IsRational() || net.GetDegree(GK_SURF_PARAM_U) != 1 || net.GetDegree(GK_SURF_PARAM_V) != 1 ||
+        net.GetNumberControlPoints(GK_SURF_PARAM_U) != 2 || net.GetNumberControlPoints(GK_SURF_PARAM_V) != 2 ||
+        !(distance > 0.0))
+        return 1000;
+    unsigned long uDegree = 0, vDegree = 0;
+    GkTA<GkVector3d> points(context);
+    GkBSplineSurfaceForm form;
+    GkTA<unsigned long> uMultiplicities(context), vMultiplicities(context);
+    GkTA<double> uKnots(context), vKnots(context), weights(context);
+    GkKnotType knotType;
+    long status = net.GetCanonical(uDegree, vDegree, points, form, uMultiplicities, vMultiplicities, uKnots, vKnots,
+                                   knotType, weights);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (points.GetSize() != 4 || weights.GetSize() || uKnots.GetSize() != 2 || vKnots.GetSize() != 2 ||
+        !(uKnots[1] > uKnots[0]) || !(vKnots[1] > vKnots[0]))
+        return 1000;
+    // Points in u-major order: [i * 2 + j] for u index i, v index j.
+    GkVector3d const p00 = points[0], p01 = points[1], p10 = points[2], p11 = points[3];
+    double const size = (p10 - p00).Length() + (p01 - p00).Length();
+    if (!(size > 0.0) || (p11 - p10 - p01 + p00).Length() > 1e-14 * size)
+        return 1000;
+    GkVector3d const su = (p10 - p00) / (uKnots[1] - uKnots[0]);
+    GkVector3d const sv = (p01 - p00) / (vKnots[1] - vKnots[0]);
+    double const lu = su.Length(), lv = sv.Length();
+    if (!(lu > 1e-12) || !(lv > 1e-12))
+        return 1000;
+    double const u[2] = {uKnots[0] - distance / lu, uKnots[1] + distance / lu};
+    double const v[2] = {vKnots[0] - distance / lv, vKnots[1] + distance / lv};
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            points[i * 2 + j] = p00 + (u[i] - uKnots[0]) * su + (v[j] - vKnots[0]) * sv;
+    uKnots[0] = u[0];
+    uKnots[1] = u[1];
+    vKnots[0] = v[0];
+    vKnots[1] = v[1];
+    status = GkBSplineSurface::CreateCanonical(context, 1, 1, points, form, uMultiplicities, vMultiplicities, uKnots,
+                                               vKnots, knotType, nullptr, nullptr, made);
+    if (status != 1000) {
+        delete made;
+        made = nullptr;
+        GK_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+} // namespace
+
 long GkOffsetExecutive::GetCreateExtendedSurface(GkSurface* surface, GkExtent2d& domain, GkSurface*& extended)
 {
     extended = nullptr;
@@ -255,8 +316,10 @@ long GkOffsetExecutive::GetCreateExtendedSurface(GkSurface* surface, GkExtent2d&
     }
     if (surface->IsKindOf(15002)) {
         GkBSplineSurface* made = nullptr;
-        long const status = static_cast<GkBSplineSurface*>(surface)->CreateExtendedSurface(
-            context, e, static_cast<GkContinuityType>(4), made);
+        long status = my_extended_plane_net(context, *static_cast<GkBSplineSurface*>(surface), e, made);
+        if (status == 1000 && !made)
+            status = static_cast<GkBSplineSurface*>(surface)->CreateExtendedSurface(
+                context, e, static_cast<GkContinuityType>(4), made);
         if (status != 1000)
             GKOE_FAIL(status);
         if (!made)

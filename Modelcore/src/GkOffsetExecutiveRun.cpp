@@ -8,6 +8,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineCurveRecognizeInternal.h"
+#include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkCacheMgr.h"
 #include "GkContext.h"
@@ -19,6 +20,7 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkLine.h"
 #include "GkPlane.h"
 #include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
@@ -51,6 +53,70 @@ void my_drop_unused(GkTA<GkCurve*>* curves, GkTA<GkBSplineCurve*>* uvCurves, GkS
             delete (*uvCurves)[i];
     if (surface && !surfaceTaken)
         delete surface;
+}
+
+// The image on a B-spline piece of a boundary curve that is one of its
+// sides: the curve has the side's own row of control points, weights and
+// knots (either way round), so it is that iso line to the rounding of its
+// points and runs with its parameter. 0 where no side matches.
+GkBSplineCurve* my_side_image(const GkContext& context, const GkBSplineSurface& surface, const GkBSplineCurve& curve)
+{
+    GkExtent2d const domain = surface.GetNaturalUVDomain();
+    GkExtent1d const interval = curve.GetNaturalInterval();
+    unsigned long const n = curve.GetNumberControlPoints();
+    GkTA<double> knots(context), sideKnots(context);
+    GkTA<unsigned long> counts(context), sideCounts(context);
+    if (n < 2 || curve.GetKnots(knots, &counts) != 1000 || knots.GetSize() < 2 || !(interval.GetLength() > 0.0))
+        return nullptr;
+    for (int side = 0; side < 4; ++side) {
+        // Sides 0 and 1 at the least and most u run along v; 2 and 3 along u.
+        GkSurfParamType const along = side < 2 ? GK_SURF_PARAM_V : GK_SURF_PARAM_U;
+        GkSurfParamType const across = side < 2 ? GK_SURF_PARAM_U : GK_SURF_PARAM_V;
+        unsigned long const rows = surface.GetNumberControlPoints(across);
+        if (surface.GetDegree(along) != curve.GetDegree() || surface.GetNumberControlPoints(along) != n || rows < 2 ||
+            surface.GetKnots(along, sideKnots, &sideCounts) != 1000 || sideKnots.GetSize() != knots.GetSize())
+            continue;
+        unsigned long const row = side % 2 ? rows - 1 : 0;
+        double const lo = along == GK_SURF_PARAM_U ? domain.m_vMin.x : domain.m_vMin.y;
+        double const hi = along == GK_SURF_PARAM_U ? domain.m_vMax.x : domain.m_vMax.y;
+        unsigned long const m = knots.GetSize();
+        for (int reversed = 0; reversed < 2; ++reversed) {
+            int same = 1;
+            for (unsigned long k = 0; k < m && same; ++k) {
+                unsigned long const q = reversed ? m - 1 - k : k;
+                double const mine = reversed ? interval.GetMin() + interval.GetMax() - knots[q] : knots[q];
+                same = counts[q] == sideCounts[k] && std::fabs(mine - sideKnots[k]) <= 1e-12 * (hi - lo);
+            }
+            for (unsigned long k = 0; k < n && same; ++k) {
+                GkVector3d p, q;
+                double w = 0.0, v = 0.0;
+                unsigned long const i = across == GK_SURF_PARAM_U ? row : k, j = across == GK_SURF_PARAM_U ? k : row;
+                if (surface.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, j, p, w) != 1000 ||
+                    curve.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, reversed ? n - 1 - k : k, q, v) != 1000)
+                    return nullptr;
+                same = (p - q).Length() <= 1e-12 * (1.0 + p.GetMaxDimension()) && std::fabs(w - v) <= 1e-12 * w;
+            }
+            if (!same)
+                continue;
+            double const fixed = side < 2 ? (side ? domain.m_vMax.x : domain.m_vMin.x)
+                                          : (side == 3 ? domain.m_vMax.y : domain.m_vMin.y);
+            double const first = reversed ? hi : lo, last = reversed ? lo : hi;
+            GkVector2d const start = along == GK_SURF_PARAM_V ? GkVector2d(fixed, first) : GkVector2d(first, fixed);
+            GkVector2d const span =
+                along == GK_SURF_PARAM_V ? GkVector2d(0.0, last - first) : GkVector2d(last - first, 0.0);
+            GkVector2d const D = span / span.Length();
+            double const speed = span.Length() / interval.GetLength();
+            GkVector2d const origin = start - D * (speed * interval.GetMin());
+            GkLine* line = new (context)
+                GkLine(GkVector3d(origin.x, origin.y, 0.0), GkVector3d(D.x, D.y, 0.0), interval, speed, 2);
+            if (line && line->MakeNurb() != 1000) {
+                delete line;
+                line = nullptr;
+            }
+            return line;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -216,6 +282,22 @@ long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
                                                 face);
             if (status != 1000)
                 my_drop_unused(&curves, nullptr, surface);
+            // A patch whose sides are its boundary curves takes their images
+            // as they are, before the pieces are shrunk onto their trims.
+            if (status == 1000 && face && surface->GetType() == GK_TYPE_BSPLINE_SURFACE && face->GetUpwardFaceuse()) {
+                GkTA<GkEdgeuse*> uses(context);
+                face->GetUpwardFaceuse()->GetEdgeuses(uses);
+                for (unsigned long u = 0; u < uses.GetSize(); ++u) {
+                    GkEdge* edge = uses[u]->GetEdge();
+                    GkCurve* curve = edge ? edge->GetCurve() : nullptr;
+                    if (uses[u]->GetUVTrimCurvePointer() || !curve || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
+                        continue;
+                    GkBSplineCurve* image = my_side_image(context, *static_cast<GkBSplineSurface*>(surface),
+                                                          *static_cast<GkBSplineCurve*>(curve));
+                    if (image)
+                        uses[u]->SetUVTrimCurve(image, 0.0);
+                }
+            }
         } else {
             status = pieces->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), face);
             if (status != 1000 && !surface->GetOwner())

@@ -22,6 +22,8 @@
 #include "GkSurface.h"
 #include "gkos_error.h"
 
+#include <algorithm>
+
 // Reports name the family, whichever of its sources they come from.
 #undef GK_FILE
 #define GK_FILE "GkOffsetGeometryCreation"
@@ -128,6 +130,131 @@ double my_largest_abs_coordinate(const GkVector3d& v)
     if (gkos_Fabs(v.z) > m)
         m = gkos_Fabs(v.z);
     return m;
+}
+
+
+// The line two extended planes meet in, with its images on both, where
+// each surface is a plane's own net: degree 1 both ways on 2 x 2 control
+// points that lie in one plane, so that the point at uv is affine in uv and
+// the line and its images are exact. done 0 where either surface is not
+// such a net or the two are parallel; the curves then come from the
+// general intersection. No curve where the line misses either domain.
+long my_plane_pair_line(const GkContext& context, const GkSurface& first, const GkExtent2d& firstBox,
+                        const GkSurface& second, const GkExtent2d& secondBox, GkTA<GkCurve*>& curves,
+                        GkTA<GkCurve*>& uv1, GkTA<GkCurve*>& uv2, int& done)
+{
+    done = 0;
+    struct Flat {
+        GkVector3d origin, a, b, normal;
+        GkExtent2d box;
+    } flat[2];
+    GkSurface const* const surfaces[2] = {&first, &second};
+    GkExtent2d const boxes[2] = {firstBox, secondBox};
+    for (int k = 0; k < 2; ++k) {
+        GkSurface const& surface = *surfaces[k];
+        if (!surface.IsKindOf(GK_TYPE_BSPLINE_SURFACE))
+            return 1000;
+        GkBSplineSurface const& net = static_cast<GkBSplineSurface const&>(surface);
+        if (net.IsRational() || net.GetDegree(GK_SURF_PARAM_U) != 1 || net.GetDegree(GK_SURF_PARAM_V) != 1 ||
+            net.GetNumberControlPoints(GK_SURF_PARAM_U) != 2 || net.GetNumberControlPoints(GK_SURF_PARAM_V) != 2)
+            return 1000;
+        GkExtent2d const natural = net.GetNaturalUVDomain();
+        if (!(natural.m_vMax.x > natural.m_vMin.x) || !(natural.m_vMax.y > natural.m_vMin.y) ||
+            !boxes[k].IsContainedBy(natural))
+            return 1000;
+        GkVector3d p00, p10, p01, p11;
+        long status = net.EvaluatePoint(natural.m_vMin, p00);
+        if (status == 1000)
+            status = net.EvaluatePoint(GkVector2d(natural.m_vMax.x, natural.m_vMin.y), p10);
+        if (status == 1000)
+            status = net.EvaluatePoint(GkVector2d(natural.m_vMin.x, natural.m_vMax.y), p01);
+        if (status == 1000)
+            status = net.EvaluatePoint(natural.m_vMax, p11);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        Flat& f = flat[k];
+        f.origin = p00;
+        f.a = p10 - p00;
+        f.b = p01 - p00;
+        f.normal = f.a * f.b;
+        f.box = boxes[k];
+        double const size = f.a.Length() + f.b.Length();
+        if (!(f.normal.Length() > 1e-12 * size * size) || (p11 - p10 - p01 + p00).Length() > 1e-14 * size)
+            return 1000;
+        // From the fractions of the natural domain to uv.
+        f.box = GkExtent2d(GkVector2d((boxes[k].m_vMin.x - natural.m_vMin.x) / (natural.m_vMax.x - natural.m_vMin.x),
+                                      (boxes[k].m_vMin.y - natural.m_vMin.y) / (natural.m_vMax.y - natural.m_vMin.y)),
+                           GkVector2d((boxes[k].m_vMax.x - natural.m_vMin.x) / (natural.m_vMax.x - natural.m_vMin.x),
+                                      (boxes[k].m_vMax.y - natural.m_vMin.y) / (natural.m_vMax.y - natural.m_vMin.y)));
+    }
+    GkVector3d const n0 = flat[0].normal, n1 = flat[1].normal;
+    GkVector3d const d = n0 * n1;
+    double const g00 = n0.Dot(n0), g11 = n1.Dot(n1), g01 = n0.Dot(n1);
+    double const det = g00 * g11 - g01 * g01;
+    if (!(d.LengthSquared() > 1e-20 * g00 * g11) || !(det > 0.0))
+        return 1000;
+    double const c0 = n0.Dot(flat[0].origin), c1 = n1.Dot(flat[1].origin);
+    GkVector3d const X = ((c0 * g11 - c1 * g01) / det) * n0 + ((c1 * g00 - c0 * g01) / det) * n1;
+    // The fractions on each plane, affine along the line X + s d.
+    double frac[2][2][2]; // [plane][alpha/beta][at X / per unit s]
+    double lo = -1e300, hi = 1e300;
+    for (int k = 0; k < 2; ++k) {
+        Flat const& f = flat[k];
+        double const aa = f.a.Dot(f.a), ab = f.a.Dot(f.b), bb = f.b.Dot(f.b);
+        double const gram = aa * bb - ab * ab;
+        GkVector3d const r = X - f.origin;
+        double const ra = r.Dot(f.a), rb = r.Dot(f.b), da = d.Dot(f.a), db = d.Dot(f.b);
+        frac[k][0][0] = (bb * ra - ab * rb) / gram;
+        frac[k][1][0] = (aa * rb - ab * ra) / gram;
+        frac[k][0][1] = (bb * da - ab * db) / gram;
+        frac[k][1][1] = (aa * db - ab * da) / gram;
+        double const bounds[2][2] = {{f.box.m_vMin.x, f.box.m_vMax.x}, {f.box.m_vMin.y, f.box.m_vMax.y}};
+        for (int j = 0; j < 2; ++j) {
+            double const at = frac[k][j][0], per = frac[k][j][1];
+            if (gkos_Fabs(per) < 1e-300) {
+                if (at < bounds[j][0] || at > bounds[j][1]) {
+                    done = 1;
+                    return 1000;
+                }
+                continue;
+            }
+            double s0 = (bounds[j][0] - at) / per, s1 = (bounds[j][1] - at) / per;
+            if (s0 > s1)
+                std::swap(s0, s1);
+            lo = std::max(lo, s0);
+            hi = std::min(hi, s1);
+        }
+    }
+    done = 1;
+    if (!(hi - lo > 1e-9 * (1.0 + gkos_Fabs(lo) + gkos_Fabs(hi))))
+        return 1000;
+    GkVector3d const ends[2] = {X + lo * d, X + hi * d};
+    GkBSplineCurve* made[3] = {nullptr, nullptr, nullptr};
+    long status = GkBSplineCurve::CreateLineSegment(context, 3, ends[0], ends[1], made[0], 0);
+    for (int k = 0; k < 2 && status == 1000; ++k) {
+        GkExtent2d const natural = surfaces[k]->GetNaturalUVDomain();
+        GkVector3d uv[2];
+        double const s[2] = {lo, hi};
+        for (int e = 0; e < 2; ++e) {
+            double const alpha = frac[k][0][0] + s[e] * frac[k][0][1];
+            double const beta = frac[k][1][0] + s[e] * frac[k][1][1];
+            uv[e] = GkVector3d(natural.m_vMin.x + alpha * (natural.m_vMax.x - natural.m_vMin.x),
+                               natural.m_vMin.y + beta * (natural.m_vMax.y - natural.m_vMin.y), 0.0);
+        }
+        status = GkBSplineCurve::CreateLineSegment(context, 2, uv[0], uv[1], made[k + 1], 0);
+    }
+    if (status != 1000) {
+        for (GkBSplineCurve* c : made)
+            delete c;
+        GK_REPORT(status);
+        return status;
+    }
+    curves.Add(made[0]);
+    uv1.Add(made[1]);
+    uv2.Add(made[2]);
+    return 1000;
 }
 
 } // namespace
@@ -503,8 +630,11 @@ GkStatus GkOffsetGeometryCreation::MateEdges(const GkContext& context, GkOffsetE
     double const distance = (brep ? brep->GetTolerance() : 0.00001) / 4.0;
     double const angle = 0.17453292519943295;
     int const useEdges[2] = {1, 1};
-    status = X[0]->GlobalSurfaceIntersect(context, D[0], *X[1], D[1], useEdges, &distance, &angle, &curves, &uv1,
-                                          &uv2, nullptr, nullptr);
+    int planar = 0;
+    status = my_plane_pair_line(context, *X[0], D[0], *X[1], D[1], curves, uv1, uv2, planar);
+    if (status == 1000 && !planar)
+        status = X[0]->GlobalSurfaceIntersect(context, D[0], *X[1], D[1], useEdges, &distance, &angle, &curves,
+                                              &uv1, &uv2, nullptr, nullptr);
     if (status != 1000) {
         GK_REPORT(status);
         return status;

@@ -119,8 +119,10 @@ GkStatus GkOffsetGeometryCreation::ReplaceEdgeCurves(GkEdgeuse* edgeuse, GkCurve
             return 1000;
         }
         GkEdge const* refEdge = reference ? reference->GetEdge() : nullptr;
+        // The new curve runs against the edge where most of 19 samples say
+        // so; the count stops once the rest cannot change the majority.
         unsigned long votes = 0;
-        for (unsigned long j = 1; j < 20; ++j) {
+        for (unsigned long j = 1; j < 20 && votes < 10 && j - 1 - votes < 10; ++j) {
             double const t = (double)j / 20.0;
             GkVector3d values[2];
             status = old->Evaluate(edgeInterval.Evaluate(t), 1, 1, values);

@@ -514,7 +514,9 @@ long gkcyl_PointFeet(const GkCylinder& cylinder, const GkExtent2d& uvBox, const 
         return 1001;
     GkExtent2d const step = cylinder.GetSTEPUVDomain();
     double const pi = 3.141592653589793;
-    double angle = std::atan2(y, x) * 180.0 / pi;
+    // An inside-out cylinder turns clockwise about its axis: its angle is
+    // that of the point mirrored in the plane of X and Z.
+    double angle = std::atan2(cylinder.GetInsideOut() ? -y : y, x) * 180.0 / pi;
     angle -= 360.0 * std::floor((angle - step.m_vMin.x) / 360.0);
     GkVector2d uv;
     if (cylinder.ConvertUVFromSTEPToNURBS(GkVector2d(angle, h), uv) != 1000)

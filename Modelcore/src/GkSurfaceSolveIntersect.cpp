@@ -9,6 +9,7 @@
 #include "GkCacheMgr.h"
 #include "GkCurveCache.h"
 #include "GkCurveSolveInternal.h"
+#include "GkEndTouchesKnown.h"
 #include "GkIsoCurve.h"
 #include "GkLine.h"
 #include "GkPolarBox.h"
@@ -100,6 +101,73 @@ long my_project_ranges(const GkSurface& surface, const GkExtent2d& uvDomain, con
     if (status != 1000)
         GKSURF_REPORT(status);
     return status;
+}
+
+// Whether each point the coincidence check samples on the curve (the
+// middle, then pairs outward to the ends) has a point of the face's domain
+// on a plane's or a cylinder's own net within half the tolerance, so that
+// the check would find its foot there: the middle reached from the domain's
+// centre, each later point from the one before it, by Gauss-Newton steps on
+// the net clamped into the domain. Every point is measured on the net at a
+// parameter within the domain; 0 when one is not reached so, and the check
+// then runs the general way.
+int my_feet_on_net(const GkSurface& surface, const GkExtent2d& uvDomain, const GkCurve& curve,
+                   const GkExtent1d& interval, double tolerance)
+{
+    long const type = surface.GetType();
+    if ((type != GK_TYPE_PLANE && type != 15013) || !(tolerance > 0.0) || !(uvDomain.m_vMax.x >= uvDomain.m_vMin.x) ||
+        !(uvDomain.m_vMax.y >= uvDomain.m_vMin.y))
+        return 0;
+    double const reach = 0.5 * tolerance;
+    auto clamp = [&](GkVector2d uv) {
+        uv.x = std::min(std::max(uv.x, uvDomain.m_vMin.x), uvDomain.m_vMax.x);
+        uv.y = std::min(std::max(uv.y, uvDomain.m_vMin.y), uvDomain.m_vMax.y);
+        return uv;
+    };
+    // The samples are evenly spaced: the step from the foot before is tried
+    // again first, and only a guess that misses takes Gauss-Newton steps.
+    auto settle = [&](double t, GkVector2d& uv, GkVector2d& last) -> int {
+        GkVector3d point, at;
+        if (curve.EvaluatePoint(t, point) != 1000)
+            return 0;
+        GkVector2d const before = uv;
+        GkVector2d const guess = clamp(GkVector2d(2.0 * uv.x - last.x, 2.0 * uv.y - last.y));
+        last = before;
+        if (surface.EvaluatePoint(guess, at) != 1000)
+            return 0;
+        uv = guess;
+        if ((point - at).Length() <= reach)
+            return 1;
+        for (int step = 0; step < 8; ++step) {
+            GkVector3d s, su, sv;
+            if (surface.Evaluate1stDerivatives(uv, 0, 0, s, su, sv) != 1000)
+                return 0;
+            GkVector3d const r = point - s;
+            if (r.Length() <= reach)
+                return 1;
+            double const a = su.Dot(su), b = su.Dot(sv), c = sv.Dot(sv);
+            double const det = a * c - b * b;
+            if (!(det > 1e-24 * a * c))
+                return 0;
+            double const ru = su.Dot(r), rv = sv.Dot(r);
+            uv = clamp(GkVector2d(uv.x + (c * ru - b * rv) / det, uv.y + (a * rv - b * ru) / det));
+        }
+        return 0;
+    };
+    GkVector2d lower = uvDomain.Evaluate(0.5, 0.5), lowerLast = lower;
+    if (!settle(interval.Evaluate(0.5), lower, lowerLast))
+        return 0;
+    GkVector2d upper = lower, upperLast = lower;
+    lowerLast = lower;
+    unsigned long const n = curve.GetDegree() + 5;
+    for (unsigned long i = 0; i < n; ++i) {
+        double const w = (double)(i + 1) / (double)n;
+        double const a = i + 1 == n ? 0.0 : 0.5 - w / 2.0;
+        double const b = i + 1 == n ? 1.0 : 0.5 + w / 2.0;
+        if (!settle(interval.Evaluate(a), lower, lowerLast) || !settle(interval.Evaluate(b), upper, upperLast))
+            return 0;
+    }
+    return 1;
 }
 
 const GkSolutionEnd& my_last_end(const GkSolution& s)
@@ -749,7 +817,14 @@ long GkSurface::GlobalCurveIntersect(const GkExtent2d& uvDomain, const GkCurve& 
     const GkBSplineCurve* projectable = my_projectable(curve, *this);
     int coincident = 0;
     GkSolution range;
-    long status = SimpleCoincidenceChecker(uvDomain, curve, tInterval, tolerance, coincident, range);
+    // Only whether the curve lies on the surface is read here: where the
+    // offset's pieces meet along the curves they share, that is measured on
+    // the net directly.
+    long status = 1000;
+    if (GkEndTouchesKnown::IsLive() && my_feet_on_net(*this, uvDomain, curve, tInterval, tolerance))
+        coincident = 1;
+    else
+        status = SimpleCoincidenceChecker(uvDomain, curve, tInterval, tolerance, coincident, range);
     if (status == 1001)
         coincident = 0; // the checker cannot decide yet: solve for crossings
     else if (status != 1000) {

@@ -2060,6 +2060,8 @@ GkEndTouchesKnown::GkEndTouchesKnown() { ++t_endTouchesArmed; }
 
 GkEndTouchesKnown::~GkEndTouchesKnown() { --t_endTouchesArmed; }
 
+int GkEndTouchesKnown::IsLive() { return t_endTouchesArmed > 0; }
+
 GkEndTouchesKnown::EdgeSolve::EdgeSolve() : m_bOn(t_endTouchesArmed > 0)
 {
     if (m_bOn)

@@ -602,6 +602,66 @@ TEST_F(OffsetExecutive, ExtendedSurfaceIsMadeOnce)
     delete cube;
 }
 
+// A plane's own net grows in closed form: the same point at every uv it
+// had, and the domain reaching 5 x 0.1 further along the surface on every
+// side, whatever the net's scale, skew or tilt. A twisted net is grown the
+// general way and still covers the reach.
+TEST_F(OffsetExecutive, ExtendedPlaneNetKeepsItsPointsAndReachesOnEverySide)
+{
+    GkBrep* cube = BuildBrep(ctx, UnitBoxSpec(ctx));
+    ASSERT_NE(nullptr, cube);
+    struct Case {
+        const char* what;
+        GkVector3d p00, p10, p01, p11;
+        int planar;
+    } const cases[] = {
+        {"unit square", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, 1},
+        {"stretched", {0, 0, 2}, {4, 0, 2}, {0, 0.5, 2}, {4, 0.5, 2}, 1},
+        {"skewed and tilted", {1, 2, 3}, {2, 2, 4}, {1.5, 3, 3.5}, {2.5, 3, 4.5}, 1},
+        {"twisted", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0.5}, 0},
+    };
+    SurfaceOffsets geometry(0.1);
+    double const reach = 0.5;
+    for (Case const& c : cases) {
+        GkBSplineSurface* made = nullptr;
+        ASSERT_EQ(1000, GkBSplineSurface::CreateBilinearSurface(ctx, c.p00, c.p10, c.p01, c.p11, made)) << c.what;
+        std::unique_ptr<GkBSplineSurface> net(made);
+        GkOffsetExecutive executive(ctx, GK_OFFSET_OPERATION_OFFSET, &geometry, cube);
+        GkExtent2d domain;
+        GkSurface* extended = nullptr;
+        ASSERT_EQ(1000, executive.GetCreateExtendedSurface(net.get(), domain, extended)) << c.what;
+        ASSERT_NE(nullptr, extended) << c.what;
+        GkExtent2d const natural = net->GetNaturalUVDomain();
+        double const du = (c.p10 - c.p00).Length() / (natural.m_vMax.x - natural.m_vMin.x);
+        double const dv = (c.p01 - c.p00).Length() / (natural.m_vMax.y - natural.m_vMin.y);
+        GkExtent2d const wanted(GkVector2d(natural.m_vMin.x - reach / du, natural.m_vMin.y - reach / dv),
+                                GkVector2d(natural.m_vMax.x + reach / du, natural.m_vMax.y + reach / dv));
+        if (!c.planar) {
+            EXPECT_TRUE(natural.IsContainedBy(domain)) << c.what;
+            continue;
+        }
+        EXPECT_NEAR(wanted.m_vMin.x, domain.m_vMin.x, 1e-14) << c.what;
+        EXPECT_NEAR(wanted.m_vMin.y, domain.m_vMin.y, 1e-14) << c.what;
+        EXPECT_NEAR(wanted.m_vMax.x, domain.m_vMax.x, 1e-14) << c.what;
+        EXPECT_NEAR(wanted.m_vMax.y, domain.m_vMax.y, 1e-14) << c.what;
+        for (int i = 0; i <= 4; ++i)
+            for (int j = 0; j <= 4; ++j) {
+                GkVector2d const uv = natural.Evaluate(i / 4.0, j / 4.0);
+                GkVector3d was, now;
+                ASSERT_EQ(1000, net->EvaluatePoint(uv, was)) << c.what;
+                ASSERT_EQ(1000, extended->EvaluatePoint(uv, now)) << c.what;
+                EXPECT_NEAR(0.0, (now - was).Length(), 1e-14) << c.what << " at " << i << ", " << j;
+            }
+        // The grown corner lies reach beyond the old one along each side.
+        GkVector3d corner;
+        ASSERT_EQ(1000, extended->EvaluatePoint(domain.m_vMin, corner)) << c.what;
+        GkVector3d const u = (c.p10 - c.p00) / (c.p10 - c.p00).Length();
+        GkVector3d const v = (c.p01 - c.p00) / (c.p01 - c.p00).Length();
+        EXPECT_NEAR(0.0, (corner - (c.p00 - reach * u - reach * v)).Length(), 1e-14) << c.what;
+    }
+    delete cube;
+}
+
 // A face given a new surface in place (the local operation) keeps its
 // parameters: its edges are tied to the input's through the parameter-space
 // trim curves, however far the face has moved; the unmoved faces' edges
@@ -636,6 +696,63 @@ TEST_F(OffsetExecutive, MovedFaceIsTiedThroughItsTrimCurves)
             }
         }
     }
+    delete result;
+    delete cube;
+}
+
+// The corner patches of a cube's rounded offset come with their sides'
+// images: each edge of a patch runs along a side of its parameter square, on
+// the side to the bit, and the patch at the image's parameter is the edge's
+// point at the same parameter.
+TEST_F(OffsetExecutive, CornerPatchesCarryTheirSidesAsExactImages)
+{
+    GkBrep* cube = box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
+    ASSERT_NE(nullptr, cube);
+    cube->SetTolerance(1e-6);
+    GkOffsetGeometryCreation geometry(0.5, 1e-6);
+    GkBrep* result = nullptr;
+    {
+        GkOffsetExecutive executive(ctx, GK_OFFSET_OPERATION_OFFSET, &geometry, cube);
+        ASSERT_EQ(1000, executive.DoSolidOffset(result, 1));
+    }
+    ASSERT_NE(nullptr, result);
+    GkTA<GkFace*> faces(ctx);
+    result->GetFaces(faces);
+    GkTA<GkEdgeuse*> uses(ctx);
+    unsigned long patches = 0;
+    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+        GkSurface const* surface = faces[f]->GetSurface();
+        if (!surface || surface->GetType() != GK_TYPE_BSPLINE_SURFACE)
+            continue;
+        ++patches;
+        GkExtent2d const domain = surface->GetNaturalUVDomain();
+        faces[f]->GetUpwardFaceuse()->GetEdgeuses(uses);
+        ASSERT_EQ(3u, uses.GetSize()) << f;
+        for (unsigned long u = 0; u < uses.GetSize(); ++u) {
+            SCOPED_TRACE(testing::Message() << "patch face " << f << " use " << u);
+            GkBSplineCurve const* image = uses[u]->GetUVTrimCurvePointer();
+            ASSERT_NE(nullptr, image);
+            GkCurve const* curve = uses[u]->GetEdge()->GetCurve();
+            GkExtent1d const interval = uses[u]->GetEdge()->GetInterval();
+            GkVector3d a, b;
+            ASSERT_EQ(1000, image->EvaluatePoint(interval.GetMin(), a));
+            ASSERT_EQ(1000, image->EvaluatePoint(interval.GetMax(), b));
+            auto corner = [](double x, double lo, double hi) { return x == lo || x == hi; };
+            EXPECT_TRUE(corner(a.x, domain.m_vMin.x, domain.m_vMax.x) && corner(a.y, domain.m_vMin.y, domain.m_vMax.y));
+            EXPECT_TRUE(corner(b.x, domain.m_vMin.x, domain.m_vMax.x) && corner(b.y, domain.m_vMin.y, domain.m_vMax.y));
+            EXPECT_TRUE((a.x == b.x) != (a.y == b.y));
+            for (int k = 0; k <= 4; ++k) {
+                double const t = interval.Evaluate(k / 4.0);
+                GkVector3d uv, on, at;
+                ASSERT_EQ(1000, image->EvaluatePoint(t, uv));
+                EXPECT_TRUE(a.x == b.x ? uv.x == a.x : uv.y == a.y) << k;
+                ASSERT_EQ(1000, surface->EvaluatePoint(GkVector2d(uv.x, uv.y), on));
+                ASSERT_EQ(1000, curve->EvaluatePoint(t, at));
+                EXPECT_LT((on - at).Length(), 1e-12) << k;
+            }
+        }
+    }
+    EXPECT_EQ(8u, patches);
     delete result;
     delete cube;
 }

@@ -63,6 +63,46 @@ TEST(OffsetEndToEnd, TheCubeGrowsAndShrinks)
     }
 }
 
+// With its edges extended a box grows into a box again: every edge is where
+// two of the grown planes meet, so along it two coordinates are those of
+// the grown box's faces, and every vertex is one of its corners.
+TEST(OffsetEndToEnd, AnExtendedBoxMeetsAlongItsPlanesLines)
+{
+    struct Row {
+        double side, distance;
+    } const rows[] = {{1.0, 0.5}, {2.0, 0.2}, {1.0, 0.3}, {3.0, 0.05}};
+    for (Row const& row : rows) {
+        GkContext ctx(1000, 200, 200, 200);
+        GkBrep* box = gktest::box(ctx, GkVector3d(0.5 * row.side, 0.5 * row.side, 0.5 * row.side), row.side);
+        box->SetTolerance(1e-6);
+        GkBrep* result = nullptr;
+        ASSERT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, box, row.distance, 1, 1, 1e-6, result)) << row.side;
+        std::unique_ptr<GkBrep> offset(result);
+        ASSERT_NE(nullptr, offset);
+        gktest::SolidMeasure const m = gktest::MeasureSolid(offset.get());
+        ASSERT_EQ(1000, m.status) << row.side;
+        EXPECT_EQ(0ul, m.lamina) << row.side;
+        EXPECT_EQ(6ul, m.faces) << row.side;
+        double const lo = -row.distance, hi = row.side + row.distance;
+        EXPECT_NEAR((hi - lo) * (hi - lo) * (hi - lo), m.volume, 1e-9) << row.side;
+        auto onFace = [&](double c) { return std::fabs(c - lo) <= 1e-15 || std::fabs(c - hi) <= 1e-15 * hi; };
+        GkTA<GkEdge*> edges(ctx);
+        offset->GetEdges(edges);
+        ASSERT_EQ(12ul, edges.GetSize()) << row.side;
+        for (unsigned long e = 0; e < edges.GetSize(); ++e) {
+            GkExtent1d const interval = edges[e]->GetInterval();
+            for (int k = 0; k <= 4; ++k) {
+                GkVector3d p;
+                ASSERT_EQ(1000, edges[e]->GetCurve()->EvaluatePoint(interval.Evaluate(k / 4.0), p)) << row.side;
+                int const on = onFace(p.x) + onFace(p.y) + onFace(p.z);
+                EXPECT_LE(2, on) << row.side << " edge " << e << " at " << k;
+                if (k == 0 || k == 4)
+                    EXPECT_EQ(3, on) << row.side << " edge " << e << " end " << k;
+            }
+        }
+    }
+}
+
 TEST(OffsetEndToEnd, AShellOpenOnTopKeepsTheInput)
 {
     GkContext ctx(1000, 200, 200, 200);

@@ -1191,36 +1191,44 @@ TEST_F(SurfaceDrop, ANetTellsItsClosureOnlyOverItsWholeTurn)
 
 // A point's feet on a cylinder in closed form: the point pushed radially onto
 // the cylinder, one foot off the seam, both sides' on it, none off the face's
-// turn, off the axis's reach, or farther off than asked.
+// turn, off the axis's reach, or farther off than asked. An inside-out
+// cylinder turns clockwise: its part turns hold the points mirrored in the
+// plane of X and Z.
 TEST_F(SurfaceDrop, CylinderFeetAreThePointsRadialProjection)
 {
     double const r = 0.5;
     struct Case {
         const char* name;
         int swapUV;
-        double turn;       // degrees of the cylinder
+        int insideOut;
+        double start, turn; // degrees of the cylinder
         GkVector3d point;
         double distance;
         long status;
         unsigned long count;
     };
     Case const cases[] = {
-        {"on the surface", 0, 360.0, GkVector3d(0.3, 0.4, 0.25), 1e-9, 1000, 1},
-        {"on the surface, v around", 1, 360.0, GkVector3d(-0.3, -0.4, -0.75), 1e-9, 1000, 1},
-        {"outside within the distance", 1, 360.0, GkVector3d(0.0, -0.5 - 1e-7, 0.5), 2e-7, 1000, 1},
-        {"outside beyond the distance", 0, 360.0, GkVector3d(0.0, -0.5 - 1e-5, 0.5), 1e-6, 1001, 0},
-        {"on the seam", 0, 360.0, GkVector3d(0.5, 0.0, 0.8), 1e-9, 1000, 2},
-        {"on the seam, v around", 1, 360.0, GkVector3d(0.5, 0.0, 0.8), 1e-9, 1000, 2},
-        {"on a half's start", 0, 180.0, GkVector3d(0.5, 0.0, 0.0), 1e-9, 1000, 1},
-        {"off a half's turn", 0, 180.0, GkVector3d(0.0, -0.5, 0.0), 1e-9, 1001, 0},
-        {"on the axis", 0, 360.0, GkVector3d(0.0, 0.0, 0.0), 1.0, 1001, 0},
-        {"beyond the height", 0, 360.0, GkVector3d(0.0, 0.5, 1.5), 1e-9, 1001, 0},
+        {"on the surface", 0, 0, 0.0, 360.0, GkVector3d(0.3, 0.4, 0.25), 1e-9, 1000, 1},
+        {"on the surface, v around", 1, 0, 0.0, 360.0, GkVector3d(-0.3, -0.4, -0.75), 1e-9, 1000, 1},
+        {"outside within the distance", 1, 0, 0.0, 360.0, GkVector3d(0.0, -0.5 - 1e-7, 0.5), 2e-7, 1000, 1},
+        {"outside beyond the distance", 0, 0, 0.0, 360.0, GkVector3d(0.0, -0.5 - 1e-5, 0.5), 1e-6, 1001, 0},
+        {"on the seam", 0, 0, 0.0, 360.0, GkVector3d(0.5, 0.0, 0.8), 1e-9, 1000, 2},
+        {"on the seam, v around", 1, 0, 0.0, 360.0, GkVector3d(0.5, 0.0, 0.8), 1e-9, 1000, 2},
+        {"on a half's start", 0, 0, 0.0, 180.0, GkVector3d(0.5, 0.0, 0.0), 1e-9, 1000, 1},
+        {"off a half's turn", 0, 0, 0.0, 180.0, GkVector3d(0.0, -0.5, 0.0), 1e-9, 1001, 0},
+        {"on the axis", 0, 0, 0.0, 360.0, GkVector3d(0.0, 0.0, 0.0), 1.0, 1001, 0},
+        {"beyond the height", 0, 0, 0.0, 360.0, GkVector3d(0.0, 0.5, 1.5), 1e-9, 1001, 0},
+        {"inside out, on a quarter", 0, 1, 0.0, 90.0, GkVector3d(0.3, -0.4, 0.25), 1e-9, 1000, 1},
+        {"inside out, v around, on a quarter", 1, 1, 0.0, 90.0, GkVector3d(0.4, -0.3, 0.25), 1e-9, 1000, 1},
+        {"inside out, off a quarter", 0, 1, 0.0, 90.0, GkVector3d(0.3, 0.4, 0.25), 1e-9, 1001, 0},
+        {"inside out, on a quarter away from 0", 0, 1, 30.0, 90.0, GkVector3d(0.0, -0.5, 0.25), 1e-9, 1000, 1},
+        {"inside out, on the seam", 0, 1, 0.0, 360.0, GkVector3d(0.5, 0.0, 0.8), 1e-9, 1000, 2},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<GkCylinder> cylinder(new (ctx) GkCylinder(GkVector3d(0, 0, -1), GkVector3d(1, 0, 0),
-                                                                  GkVector3d(0, 1, 0), r, 0.0, c.turn, 2.0,
-                                                                  c.swapUV, 0, 0));
+                                                                  GkVector3d(0, 1, 0), r, c.start, c.start + c.turn,
+                                                                  2.0, c.swapUV, c.insideOut, 0));
         GkExtent2d const domain = cylinder->GetNaturalUVDomain();
         unsigned long count = 9;
         GkVector2d feet[2];

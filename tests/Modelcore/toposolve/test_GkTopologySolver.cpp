@@ -10,8 +10,10 @@
 #include "GkBrepCache.h"
 #include "GkCacheMgr.h"
 #include "GkContext.h"
+#include "GkCylinder.h"
 #include "GkEdge.h"
 #include "GkFace.h"
+#include "GkPlane.h"
 #include "GkShell.h"
 #include "GkSolutionArray.h"
 #include "GkTopologySolver.h"
@@ -541,3 +543,75 @@ TEST(GkTopologySolverProjected, NearestAsSeenAlongADirectionUsesSilhouettes)
 }
 
 } // namespace
+
+// Curves laid on a plane and on a quarter cylinder, and curves that leave
+// the face's domain or the surface: within the offset's merge scope the
+// question whether a curve lies on the surface is answered on the net, and
+// every answer must stay what the general check gives.
+TEST(GkTopologySolverOnNet, CurvesOnPlaneAndCylinderAsTheGeneralCheck)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    double const tol = 1e-6;
+    // Axis z, radius 2, angles 0..90, heights 0..3.
+    std::unique_ptr<GkCylinder> drum(new (ctx) GkCylinder(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0),
+                                                          GkVector3d(0, 1, 0), 2.0, 0.0, 90.0, 3.0, 0, 0, 0));
+    std::unique_ptr<GkPlane> floor(Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                         GkExtent2d(GkVector2d(0, 0), GkVector2d(4, 2))));
+    double const s = std::sqrt(0.5);
+    struct Case {
+        const char* what;
+        int onCylinder;
+        int arc; // 1: arc about the axis from a to b at centre's height; 0: line a-b raised to degree 2
+        GkVector3d centre, a, b;
+        unsigned long ranges; // range answers expected
+    } const cases[] = {
+        {"arc round the quarter", 1, 1, {0, 0, 1}, {2, 0, 1}, {0, 2, 1}, 1},
+        {"arc over half the quarter", 1, 1, {0, 0, 2}, {2 * s, 2 * s, 2}, {0, 2, 2}, 1},
+        {"arc 2 tolerances outside", 1, 1, {0, 0, 1}, {2 + 2 * tol, 0, 1}, {0, 2 + 2 * tol, 1}, 0},
+        {"arc on the surface beyond the face", 1, 1, {0, 0, 1}, {-2, 0, 1}, {0, -2, 1}, 0},
+        {"ruling line", 1, 0, {0, 0, 0}, {2 * s, 2 * s, 0.5}, {2 * s, 2 * s, 2.5}, 1},
+        {"line across the plane", 0, 0, {0, 0, 0}, {0.5, 0.25, 0}, {3.5, 1.75, 0}, 1},
+        {"line along the plane's edge", 0, 0, {0, 0, 0}, {0, 0, 0}, {4, 0, 0}, 1},
+        {"line just above the plane", 0, 0, {0, 0, 0}, {0.5, 0.5, 2 * tol}, {3.5, 0.5, 2 * tol}, 0},
+        {"line leaving the plane's domain", 0, 0, {0, 0, 0}, {3, 1, 0}, {6, 1, 0}, 1},
+        {"line on the plane beyond its domain", 0, 0, {0, 0, 0}, {5, 1, 0}, {7, 1, 0}, 0},
+        {"line on the plane beside its domain", 0, 0, {0, 0, 0}, {1, 2.5, 0}, {3, 2.5, 0}, 0},
+    };
+    for (Case const& c : cases) {
+        GkBSplineCurve* made = nullptr;
+        if (c.arc) {
+            ASSERT_EQ(1000, GkBSplineCurve::CreateArcFromPoints(ctx, 3, c.centre, c.a, c.b, GK_NURB_CIRCLE_QUADRATIC,
+                                                                made))
+                << c.what;
+        } else {
+            ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, c.a, c.b, made, 0)) << c.what;
+            ASSERT_EQ(1000, made->DegreeElevate(2)) << c.what;
+        }
+        std::unique_ptr<GkBSplineCurve> curve(made);
+        GkSurface const& surface = c.onCylinder ? static_cast<GkSurface const&>(*drum) : *floor;
+        GkExtent2d const domain = surface.GetNaturalUVDomain();
+        GkExtent1d const interval = curve->GetNaturalInterval();
+        GkSolutionArray general, scoped;
+        ASSERT_EQ(1000, surface.GlobalCurveIntersect(domain, *curve, interval, tol, general)) << c.what;
+        {
+            GkEndTouchesKnown scope;
+            ASSERT_EQ(1000, surface.GlobalCurveIntersect(domain, *curve, interval, tol, scoped)) << c.what;
+        }
+        unsigned long ranges = 0;
+        for (unsigned long i = 0; i < general.GetSize(); ++i)
+            ranges += general[i].m_lType == GK_ST_RANGE_OF_VALUES;
+        EXPECT_EQ(c.ranges, ranges) << c.what;
+        ASSERT_EQ(general.GetSize(), scoped.GetSize()) << c.what;
+        for (unsigned long i = 0; i < general.GetSize(); ++i) {
+            EXPECT_EQ(general[i].m_lType, scoped[i].m_lType) << c.what;
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(general[i].m_sStart.m_dParameters[k], scoped[i].m_sStart.m_dParameters[k]) << c.what;
+                EXPECT_EQ(general[i].m_sEnd.m_dParameters[k], scoped[i].m_sEnd.m_dParameters[k]) << c.what;
+            }
+        }
+        if (c.ranges == 1 && ranges == 1 && general.GetSize() == 1) {
+            // The whole curve lies on the face except where it leaves the domain.
+            EXPECT_EQ(interval.GetMin(), general[0].m_sStart.m_dParameters[0]) << c.what;
+        }
+    }
+}
