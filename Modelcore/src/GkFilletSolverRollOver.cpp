@@ -311,9 +311,37 @@ bool my_rail_clear_on_face(const GkFilletSolver& solver, const GkFilletEdge& rai
     return true;
 }
 
+// The classification back to its one unknown piece; false.
+bool my_unclassified(GkCurveClass& made)
+{
+    made.SetSize(1);
+    made[0] = GkCurveInterval(made.GetInterval());
+    return false;
+}
+
+// The ends of a rail clear on its face (my_rail_clear_on_face) as the face's
+// classification makes them: from the seam the rail meets, the one element
+// that gives it any, on both ends of its one piece. False, the
+// classification as it was, for anything else.
+bool my_seam_ends(GkCurveClass& made, const GkFace& face, const GkEdge* seam)
+{
+    GkEdge* buffer[1];
+    GkTA<GkEdge*> edges(1, buffer, 0);
+    edges.Add(const_cast<GkEdge*>(seam));
+    if (made.IntersectEdges(edges, *face.GetSurface(), 1, nullptr) != 1000 || made.GetSize() != 1)
+        return my_unclassified(made);
+    const GkCurveInterval& piece = made[0];
+    if (piece.m_sStartClass.m_lPointClass == GK_POINT_ON_EDGE && piece.m_sStartClass.m_pObject == seam &&
+        piece.m_sEndClass.m_lPointClass == GK_POINT_ON_EDGE && piece.m_sEndClass.m_pObject == seam &&
+        piece.m_sInteriorClass.m_lPointClass == GK_POINT_UNKNOWN)
+        return true;
+    return my_unclassified(made);
+}
+
 // The classification of a rail's 3D curve against its original face,
 // tangential touching ignored; the rail owns it from then on. A rail known
-// to lie inside its face is one piece on it.
+// to lie inside its face is one piece on it, and only the seam it meets is
+// asked for its ends; between them the face's end tests find it inside.
 long my_classify_rail(const GkFilletSolver& solver, GkFilletEdge* rail, RoundedCircle& rim)
 {
     GkCurve* const curve = rail ? rail->GetCurve() : nullptr;
@@ -330,11 +358,19 @@ long my_classify_rail(const GkFilletSolver& solver, GkFilletEdge* rail, RoundedC
     GkCurveClass* const old = rail->GetCurveClass();
     rail->SetCurveClass(made);
     delete old;
-    if (made->GetSize() == 1 && my_rail_clear_on_face(solver, *rail, face, made->GetTolerance(), rim, nullptr)) {
-        GkPointClass& interior = (*made)[0].m_sInteriorClass;
-        interior.SetPointClass(GK_POINT_ON_FACE);
-        interior.SetObject(face);
-        return 1000;
+    const GkEdge* seam = nullptr;
+    if (made->GetSize() == 1 && my_rail_clear_on_face(solver, *rail, face, made->GetTolerance(), rim, &seam)) {
+        if (!seam) {
+            // Nothing met: the face's sample of the piece decides.
+            if (made->ClassifyFaceInterval(0, 1, face, nullptr) == 1000)
+                return 1000;
+            my_unclassified(*made);
+        } else if (my_seam_ends(*made, *face, seam)) {
+            GkPointClass& interior = (*made)[0].m_sInteriorClass;
+            interior.SetPointClass(GK_POINT_ON_FACE);
+            interior.SetObject(face);
+            return 1000;
+        }
     }
     MY_CHECK(face->CurveOnClassify(1, *made, 1, nullptr));
     return 1000;
