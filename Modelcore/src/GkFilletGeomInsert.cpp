@@ -13,16 +13,19 @@
 #include "GkCEdge.h"
 #include "GkContext.h"
 #include "GkCurve.h"
+#include "GkCurveClass.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkFace.h"
 #include "GkFilletExecutive.h"
+#include "GkFilletRailInternal.h"
 #include "GkFilletSolver.h"
 #include "GkPointClass.h"
 #include "GkSurface.h"
 #include "GkTopologyIntersector.h"
+#include "GkTopologyIntersectorInternal.h"
 #include "GkTopologyTraverser.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
@@ -70,6 +73,60 @@ long my_register_pair(GkTopologyIntersector& intersector, GkSurface* a, GkSurfac
     GkTA<double> values(0, nullptr, 0);
     return intersector.RegisterExistingSSI(a, b, curves, uv1, uv2, types, values);
 }
+
+// A rail clear on its original face (gkfs_RailClearOnFace) meets no vertex
+// and no edge of it but the seam: the face's classification of it, which
+// asks them all, takes its records from the seam alone. At the seam the one
+// piece ends on its two ends; between them it lies inside the face, which
+// the face's end tests find. Without a seam the face's sample of the piece
+// decides, as in the face's classification. Any other outcome is left to
+// the face.
+class RailOnFace : public gkti_PrimaryAnswer {
+public:
+    RailOnFace(const GkFilletSolver& solver, const GkFilletEdge& rail) : m_rSolver(solver), m_rRail(rail) {}
+
+    bool Answer(GkCurveClass& cc, const GkFace& face, long& status) override
+    {
+        const GkCurve* const curve = cc.GetCurve();
+        const GkSurface* const surface = face.GetSurface();
+        if (&face != m_rRail.GetOriginalFace() || curve != m_rRail.GetCurve() || !curve || curve->GetDim() != 3 ||
+            !surface || cc.GetSize() != 1 || curve->IsDegenerate(1e-12))
+            return false;
+        const GkEdge* seam = nullptr;
+        if (!gkfs_RailClearOnFace(m_rSolver, m_rRail, &face, cc.GetTolerance(), &seam))
+            return false;
+        if (!seam) {
+            status = cc.ClassifyFaceInterval(0, 1, &face, nullptr);
+            return status == 1000 || Undo(cc);
+        }
+        GkEdge* buffer[1];
+        GkTA<GkEdge*> edges(1, buffer, 0);
+        edges.Add(const_cast<GkEdge*>(seam));
+        status = cc.IntersectEdges(edges, *surface, 0, nullptr);
+        if (status != 1000 || cc.GetSize() != 1)
+            return Undo(cc);
+        GkCurveInterval& piece = cc[0];
+        if (piece.m_sStartClass.m_lPointClass != GK_POINT_ON_EDGE || piece.m_sStartClass.m_pObject != seam ||
+            piece.m_sEndClass.m_lPointClass != GK_POINT_ON_EDGE || piece.m_sEndClass.m_pObject != seam ||
+            piece.m_sInteriorClass.m_lPointClass != GK_POINT_UNKNOWN)
+            return Undo(cc);
+        piece.m_sInteriorClass.m_lPointClass = GK_POINT_ON_FACE;
+        piece.m_sInteriorClass.m_pObject = const_cast<GkFace*>(&face);
+        return true;
+    }
+
+private:
+    // The classification as it was given, for the face to make.
+    static bool Undo(GkCurveClass& cc)
+    {
+        cc.SetSize(1);
+        cc[0] = GkCurveInterval(cc.GetInterval());
+        return false;
+    }
+
+    const GkFilletSolver& m_rSolver;
+    const GkFilletEdge& m_rRail;
+};
 
 // The rail and every further piece of that side.
 void my_rail_pieces(GkFilletGeom& geom, unsigned long rail, GkTA<GkFilletEdge*>& pieces)
@@ -295,9 +352,10 @@ long GkFilletGeom::InsertIntersectionTopology(GkBrep* brep)
             if (!faceEdge)
                 continue;
             int changed = 0;
-            status = intersector.MergeCurveOnSurfaces(face->GetSurface(), nullptr, faceEdge->GetTolerance(),
-                                                      e->GetCurve(), e->GetOriginalUVCurve(), nullptr, nullptr,
-                                                      faceEdge, changed);
+            RailOnFace known(*solver, *e);
+            status = gkti_MergeCurveOnSurfaces(intersector, face->GetSurface(), nullptr, faceEdge->GetTolerance(),
+                                               e->GetCurve(), e->GetOriginalUVCurve(), nullptr, nullptr, faceEdge,
+                                               &known, changed);
             if (status == 1000)
                 status = my_register_pair(intersector, face->GetSurface(), fillet);
             if (status != 1000)

@@ -14,6 +14,7 @@
 #include "GkCurve.h"
 #include "GkCurveClass.h"
 #include "GkCurveClassInternal.h"
+#include "GkFilletRailInternal.h"
 #include "GkCylinder.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
@@ -132,14 +133,17 @@ unsigned long my_uses_in(const GkEdge& edge, const GkFace* face, GkEdgeuse** fir
 // face comes near the band, save seams, which have the face on both sides:
 // so the band, less the rounded edge, lies inside the face, and the rail
 // with it. A seam is let through only along the axis through the rail's
-// start, where the classification ends the rail's one piece. Nearness is
+// start, where the classification ends the rail's one piece; it is the one
+// edge the rail meets, and is handed back (none on a plane). Nearness is
 // that at which the classification's edge and vertex tests could take an
 // element, doubled: twice the larger of a hundredth of the rail's length and
-// the tolerances with a thousand times the B-rep's. Anything else (another
-// surface, curve or layout) is left to the classification.
-bool my_rail_clear_on_face(const GkFilletSolver& solver, const GkFilletEdge& rail, const GkFace* face,
-                           RoundedCircle& rim)
+// the tolerances (the classification's, tol) with a thousand times the
+// B-rep's. Anything else (another surface, curve or layout) is left to the
+// classification.
+bool my_rail_clear_on_face(const GkFilletSolver& solver, const GkFilletEdge& rail, const GkFace* face, double tol,
+                           RoundedCircle& rim, const GkEdge** seamMet)
 {
+    const GkEdge* met = nullptr;
     GkEdgeuse* const own = solver.GetEdgeuse(0);
     const GkEdge* const rounded = own ? own->GetEdge() : nullptr;
     const GkCurve* const curve = rail.GetCurve();
@@ -158,7 +162,6 @@ bool my_rail_clear_on_face(const GkFilletSolver& solver, const GkFilletEdge& rai
     GkEdgeuse* use = nullptr;
     if (my_uses_in(*rounded, face, &use) != 1 || !use)
         return false;
-    double const tol = solver.GetApproximationTol();
     double const brepTol = brep->GetTolerance();
     double const length = 6.283185307179586 * R.radius;
     double const scale = R.radius + A.radius;
@@ -257,8 +260,9 @@ bool my_rail_clear_on_face(const GkFilletSolver& solver, const GkFilletEdge& rai
             const GkVector3d s = R.start - q0;
             double const h0 = height(q0), h1 = height(q1);
             if (!((s - d * (s.Dot(d) / (dl * dl))).Length() <= (tol + E->GetTolerance()) / 100.0) ||
-                !(std::min(h0, h1) < 0.0 && std::max(h0, h1) > 0.0))
+                !(std::min(h0, h1) < 0.0 && std::max(h0, h1) > 0.0) || met)
                 return false;
+            met = E;
             continue;
         }
         if (straight) {
@@ -302,12 +306,42 @@ bool my_rail_clear_on_face(const GkFilletSolver& solver, const GkFilletEdge& rai
         if (!(std::sqrt(h * h + off * off) > reach(V->GetTolerance())))
             return false;
     }
+    if (seamMet)
+        *seamMet = met;
     return true;
+}
+
+// The classification back to its one unknown piece; false.
+bool my_unclassified(GkCurveClass& made)
+{
+    made.SetSize(1);
+    made[0] = GkCurveInterval(made.GetInterval());
+    return false;
+}
+
+// The ends of a rail clear on its face (my_rail_clear_on_face) as the face's
+// classification makes them: from the seam the rail meets, the one element
+// that gives it any, on both ends of its one piece. False, the
+// classification as it was, for anything else.
+bool my_seam_ends(GkCurveClass& made, const GkFace& face, const GkEdge* seam)
+{
+    GkEdge* buffer[1];
+    GkTA<GkEdge*> edges(1, buffer, 0);
+    edges.Add(const_cast<GkEdge*>(seam));
+    if (made.IntersectEdges(edges, *face.GetSurface(), 1, nullptr) != 1000 || made.GetSize() != 1)
+        return my_unclassified(made);
+    const GkCurveInterval& piece = made[0];
+    if (piece.m_sStartClass.m_lPointClass == GK_POINT_ON_EDGE && piece.m_sStartClass.m_pObject == seam &&
+        piece.m_sEndClass.m_lPointClass == GK_POINT_ON_EDGE && piece.m_sEndClass.m_pObject == seam &&
+        piece.m_sInteriorClass.m_lPointClass == GK_POINT_UNKNOWN)
+        return true;
+    return my_unclassified(made);
 }
 
 // The classification of a rail's 3D curve against its original face,
 // tangential touching ignored; the rail owns it from then on. A rail known
-// to lie inside its face is one piece on it.
+// to lie inside its face is one piece on it, and only the seam it meets is
+// asked for its ends; between them the face's end tests find it inside.
 long my_classify_rail(const GkFilletSolver& solver, GkFilletEdge* rail, RoundedCircle& rim)
 {
     GkCurve* const curve = rail ? rail->GetCurve() : nullptr;
@@ -324,11 +358,19 @@ long my_classify_rail(const GkFilletSolver& solver, GkFilletEdge* rail, RoundedC
     GkCurveClass* const old = rail->GetCurveClass();
     rail->SetCurveClass(made);
     delete old;
-    if (made->GetSize() == 1 && my_rail_clear_on_face(solver, *rail, face, rim)) {
-        GkPointClass& interior = (*made)[0].m_sInteriorClass;
-        interior.SetPointClass(GK_POINT_ON_FACE);
-        interior.SetObject(face);
-        return 1000;
+    const GkEdge* seam = nullptr;
+    if (made->GetSize() == 1 && my_rail_clear_on_face(solver, *rail, face, made->GetTolerance(), rim, &seam)) {
+        if (!seam) {
+            // Nothing met: the face's sample of the piece decides.
+            if (made->ClassifyFaceInterval(0, 1, face, nullptr) == 1000)
+                return 1000;
+            my_unclassified(*made);
+        } else if (my_seam_ends(*made, *face, seam)) {
+            GkPointClass& interior = (*made)[0].m_sInteriorClass;
+            interior.SetPointClass(GK_POINT_ON_FACE);
+            interior.SetObject(face);
+            return 1000;
+        }
     }
     MY_CHECK(face->CurveOnClassify(1, *made, 1, nullptr));
     return 1000;
@@ -684,6 +726,13 @@ private:
 };
 
 } // namespace
+
+bool gkfs_RailClearOnFace(const GkFilletSolver& solver, const GkFilletEdge& rail, const GkFace* face, double tol,
+                          const GkEdge** seamMet)
+{
+    RoundedCircle rim;
+    return my_rail_clear_on_face(solver, rail, face, tol, rim, seamMet);
+}
 
 long GkFilletSolver::TestRollOver(GkTA<GkFilletCorner*>& corners)
 {

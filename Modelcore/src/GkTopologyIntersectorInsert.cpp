@@ -5,6 +5,7 @@
 #include "GkTopologyIntersector.h"
 
 #include "GkMergeInternal.h"
+#include "GkTopologyIntersectorInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
@@ -235,10 +236,9 @@ long my_drop_crossings(GkCurveClass& cc, const GkCurve& curve, const GkSurface* 
 
 } // namespace
 
-long GkTopologyIntersector::MergeCurveOnSurfaces(GkSurface* primarySurface, GkSurface* otherSurface,
-                                                 double tolerance, GkCurve* curve, GkCurve* primaryUVCurve,
-                                                 GkCurve* otherUVCurve, GkEdge* primaryEdge, GkEdge* otherEdge,
-                                                 int& changed)
+long gkti_MergeCurveOnSurfaces(GkTopologyIntersector& self, GkSurface* primarySurface, GkSurface* otherSurface,
+                               double tolerance, GkCurve* curve, GkCurve* primaryUVCurve, GkCurve* otherUVCurve,
+                               GkEdge* primaryEdge, GkEdge* otherEdge, gkti_PrimaryAnswer* answer, int& changed)
 {
     changed = 0;
     if (curve == nullptr)
@@ -273,24 +273,34 @@ long GkTopologyIntersector::MergeCurveOnSurfaces(GkSurface* primarySurface, GkSu
         if (status == 1000)
             status = onB.Merge(p, tolerance, nullptr, nullptr);
         if (status == 1000)
-            status = Relate(onA.m_pObject, onB.m_pObject);
+            status = self.Relate(onA.m_pObject, onB.m_pObject);
         if (status != 1000)
             return my_fail(status);
         return 1000;
     }
 
-    const auto classify = [this](GkCurveClass& cc, GkEdge* edge, GkFace* face) {
-        return my_classify_side(cc, edge, face, m_bIgnoreTangency);
+    const auto classify = [&self](GkCurveClass& cc, GkEdge* edge, GkFace* face) {
+        return my_classify_side(cc, edge, face, self.m_bIgnoreTangency);
     };
     GkCurveClass ccA(curve, range, primaryUVCurve, tolerance, 0, nullptr);
     GkCurveClass ccB(curve, range, otherUVCurve, tolerance, 0, nullptr);
-    status = classify(ccA, primaryEdge, faceA);
+    bool answered = false;
+    if (answer && !primaryEdge && faceA) {
+        if (self.m_bIgnoreTangency)
+            ccA.SetIgnoreTangency(1);
+        answered = answer->Answer(ccA, *faceA, status);
+        if (answered && status != 1000)
+            GKTI_REPORT(status);
+    }
+    if (!answered)
+        status = classify(ccA, primaryEdge, faceA);
+    const double approximation = self.Get3DApproximationTolerance();
     if (status == 1000)
-        status = my_drop_crossings(ccA, *curve, otherSurface, m_d3DApproxTolerance);
+        status = my_drop_crossings(ccA, *curve, otherSurface, approximation);
     if (status == 1000)
         status = classify(ccB, otherEdge, faceB);
     if (status == 1000)
-        status = my_drop_crossings(ccB, *curve, primarySurface, m_d3DApproxTolerance);
+        status = my_drop_crossings(ccB, *curve, primarySurface, approximation);
     if (status != 1000)
         return status;
 
@@ -310,7 +320,7 @@ long GkTopologyIntersector::MergeCurveOnSurfaces(GkSurface* primarySurface, GkSu
         if (status == 1000)
             status = faceB->CurveOnClassify(1, partB, 0, nullptr);
         if (status == 1000)
-            status = MergeCurveClasses(partA, partB, 0, changed);
+            status = self.MergeCurveClasses(partA, partB, 0, changed);
         if (status != 1000)
             return my_fail(status);
         GkCurveClass freshA(curve, range, primaryUVCurve, tolerance, 0, nullptr);
@@ -320,13 +330,22 @@ long GkTopologyIntersector::MergeCurveOnSurfaces(GkSurface* primarySurface, GkSu
             status = classify(freshB, otherEdge, faceB);
         if (status != 1000)
             return status;
-        status = MergeCurveClasses(freshA, freshB, 0, changed);
+        status = self.MergeCurveClasses(freshA, freshB, 0, changed);
     } else {
-        status = MergeCurveClasses(ccA, ccB, 0, changed);
+        status = self.MergeCurveClasses(ccA, ccB, 0, changed);
     }
     if (status != 1000)
         return my_fail(status);
     return 1000;
+}
+
+long GkTopologyIntersector::MergeCurveOnSurfaces(GkSurface* primarySurface, GkSurface* otherSurface,
+                                                 double tolerance, GkCurve* curve, GkCurve* primaryUVCurve,
+                                                 GkCurve* otherUVCurve, GkEdge* primaryEdge, GkEdge* otherEdge,
+                                                 int& changed)
+{
+    return gkti_MergeCurveOnSurfaces(*this, primarySurface, otherSurface, tolerance, curve, primaryUVCurve,
+                                     otherUVCurve, primaryEdge, otherEdge, nullptr, changed);
 }
 
 long GkTopologyIntersector::IIREdgeBrep(GkEdge* edge, GkBrep* brep, int edgeIsOthers, int fullSolve)

@@ -171,4 +171,84 @@ TEST(RoundingEndToEnd, TheRimsOfAHoleRounded)
     }
 }
 
+// The wall of the hole and the top after the rims of the hole of radius 0.5
+// through the cube [-1, 1]^3 are rounded with r = 0.2: each rail a whole
+// circle, closed at one vertex on the wall's seam. The wall keeps three
+// edges, the circles at the heights its rails or rims leave and the seam
+// between their vertices; the top keeps its square and the circle of
+// radius 0.7. A rail put in with its ends off the seam, or split along it,
+// leaves other edges, or a vertex off the seam's line.
+TEST(RoundingEndToEnd, TheRailsOfAHoleRimCloseOnTheWallsSeam)
+{
+    struct Case {
+        int rims; // 1 the top, -1 the bottom, 0 both
+        double low, high; // the heights of the wall's circles
+    } const cases[] = {{1, -1.0, 0.8}, {-1, -0.8, 1.0}, {0, -0.8, 0.8}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.rims);
+        GkContext ctx(1000, 200, 200, 200);
+        std::unique_ptr<GkBrep> solid(gktest::box_minus_cylinder(ctx, 0.5));
+        solid->SetTolerance(1e-6);
+        auto rim = [&c](GkEdge* edge) {
+            GkVector3d const p = edge->GetStartVertex()->GetPoint();
+            return edge->IsClosed() && std::fabs(p.x * p.x + p.y * p.y - 0.25) < 1e-9 &&
+                   (c.rims == 0 || std::fabs(p.z - c.rims) < 1e-9);
+        };
+        ASSERT_EQ(1000, round_edges(ctx, solid.get(), 0.2, 0, rim));
+        GkTA<GkFace*> faces(ctx);
+        solid->GetFaces(faces);
+        unsigned long walls = 0, tops = 0;
+        for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+            GkTA<GkEdge*> edges(ctx);
+            faces[f]->GetEdges(edges);
+            long const type = faces[f]->GetSurface()->GetType();
+            if (type == 15013) {
+                ++walls;
+                ASSERT_EQ(3ul, edges.GetSize());
+                GkEdge* seam = nullptr;
+                double heights[2] = {0.0, 0.0};
+                unsigned long circles = 0;
+                for (unsigned long i = 0; i < 3; ++i) {
+                    GkVector3d const p = edges[i]->GetStartVertex()->GetPoint();
+                    if (!edges[i]->IsClosed()) {
+                        seam = edges[i];
+                        continue;
+                    }
+                    ASSERT_LT(circles, 2ul);
+                    EXPECT_NEAR(0.25, p.x * p.x + p.y * p.y, 1e-9);
+                    heights[circles++] = p.z;
+                }
+                ASSERT_TRUE(seam);
+                ASSERT_EQ(2ul, circles);
+                EXPECT_NEAR(c.low, std::fmin(heights[0], heights[1]), 1e-9);
+                EXPECT_NEAR(c.high, std::fmax(heights[0], heights[1]), 1e-9);
+                GkVector3d const a = seam->GetStartVertex()->GetPoint();
+                GkVector3d const b = seam->GetOtherVertex(seam->GetStartVertex())->GetPoint();
+                // Both ends over one point of the hole's circle.
+                EXPECT_NEAR(0.0, std::hypot(a.x - b.x, a.y - b.y), 1e-9);
+                EXPECT_NEAR(0.25, a.x * a.x + a.y * a.y, 1e-9);
+                EXPECT_NEAR(c.low, std::fmin(a.z, b.z), 1e-9);
+                EXPECT_NEAR(c.high, std::fmax(a.z, b.z), 1e-9);
+            } else if (type == 15011) {
+                GkVector3d const p = edges[0]->GetStartVertex()->GetPoint();
+                if (std::fabs(std::fabs(p.z) - 1.0) > 1e-9 || edges.GetSize() != 5)
+                    continue;
+                bool const rounded = c.rims == 0 || std::fabs(p.z - c.rims) < 1e-9;
+                unsigned long closed = 0;
+                for (unsigned long i = 0; i < 5; ++i) {
+                    if (!edges[i]->IsClosed())
+                        continue;
+                    ++closed;
+                    GkVector3d const q = edges[i]->GetStartVertex()->GetPoint();
+                    EXPECT_NEAR(rounded ? 0.49 : 0.25, q.x * q.x + q.y * q.y, 1e-9);
+                }
+                EXPECT_EQ(1ul, closed);
+                ++tops;
+            }
+        }
+        EXPECT_EQ(1ul, walls);
+        EXPECT_EQ(2ul, tops);
+    }
+}
+
 } // namespace
