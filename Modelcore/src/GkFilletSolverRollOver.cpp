@@ -176,15 +176,20 @@ bool my_rail_clear_on_face(const GkFilletSolver& solver, const GkFilletEdge& rai
     double const rise = height(A.centre);
     bool const plane = type == GK_TYPE_PLANE;
     double axisRadius = 0.0;
-    if (plane) {
-        GkAxis2Placement frame;
-        if (static_cast<const GkPlane*>(surface)->GetCanonical(frame) != 1000)
-            return false;
-        GkVector3d z = frame.GetZAxis();
+    // The frame's unit normal (plane) or axis (cylinder).
+    auto unitZ = [](const GkAxis2Placement& frame, GkVector3d& z) {
+        z = frame.GetZAxis();
         double const zl = z.Length();
         if (!(zl > 0.0))
             return false;
         z = z * (1.0 / zl);
+        return true;
+    };
+    if (plane) {
+        GkAxis2Placement frame;
+        GkVector3d z;
+        if (static_cast<const GkPlane*>(surface)->GetCanonical(frame) != 1000 || !unitZ(frame, z))
+            return false;
         // The rail in the plane, and the rounded edge with it.
         if (!((z * n).Length() * R.radius + std::fabs((R.centre - frame.GetOrigin()).Dot(z)) <= tol) ||
             !(std::fabs(rise) <= rounded->GetTolerance()) ||
@@ -192,13 +197,9 @@ bool my_rail_clear_on_face(const GkFilletSolver& solver, const GkFilletEdge& rai
             return false;
     } else {
         GkAxis2Placement frame;
-        if (static_cast<const GkCylinder*>(surface)->GetCanonical(frame, axisRadius) != 1000)
+        GkVector3d z;
+        if (static_cast<const GkCylinder*>(surface)->GetCanonical(frame, axisRadius) != 1000 || !unitZ(frame, z))
             return false;
-        GkVector3d z = frame.GetZAxis();
-        double const zl = z.Length();
-        if (!(zl > 0.0))
-            return false;
-        z = z * (1.0 / zl);
         // The rail round the cylinder, on its axis, and the rounded edge with it.
         const GkVector3d o = frame.GetOrigin();
         const GkVector3d w = R.centre - o;

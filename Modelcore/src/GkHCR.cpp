@@ -258,6 +258,23 @@ int my_point_clear_of_span(const MyStraightSpan& span, const GkVector3d& P, cons
     return off > 4.0 * reach + 1e-9 * scale ? 1 : 0;
 }
 
+// A point seen on one of a piece's two ends, each at its distance across
+// the view: the nearer end's parameter is the one foot, unless both ends lie
+// farther than the given rounding. Answers 1 with it in single.
+int my_foot_at_an_end(double toA, double toB, double end, double a, double b, GkSolution& single, int& written)
+{
+    if (toA > end && toB > end)
+        return 0;
+    int const atA = toA <= toB;
+    single = GkSolution();
+    single.m_lType = GK_ST_SINGLE_VALUE;
+    single.m_lNumParameters = 1;
+    single.m_sStart.m_dParameters[0] = atA ? a : b;
+    single.m_sStart.m_dValue = atA ? toA : toB;
+    written = 1;
+    return 1;
+}
+
 // The point solve of a straight span in the two cases whose answer is plain:
 // a point that stays farther from the projected segment than the solve's
 // reach has no solution, and a point seen on one of the segment's ends has
@@ -275,17 +292,7 @@ int my_straight_point_solve(const MyStraightSpan& span, const GkVector3d& P, con
     if (!(length > 1e3 * reach))
         return 0;
     double const toA = my_across(P - span.A, V).Length(), toB = my_across(P - span.B, V).Length();
-    double const end = 1e-9 * scale;
-    if (toA > end && toB > end)
-        return 0;
-    int const atA = toA <= toB;
-    single = GkSolution();
-    single.m_lType = GK_ST_SINGLE_VALUE;
-    single.m_lNumParameters = 1;
-    single.m_sStart.m_dParameters[0] = atA ? span.a : span.b;
-    single.m_sStart.m_dValue = atA ? toA : toB;
-    written = 1;
-    return 1;
+    return my_foot_at_an_end(toA, toB, 1e-9 * scale, span.a, span.b, single, written);
 }
 // The curve solve of a circular arc against a straight span that starts on
 // one of the arc's ends and runs along the arc's tangent there, as a
@@ -431,17 +438,7 @@ int my_arc_point_solve(const MyArcMemo& memo, const GkExtent1d& interval, const 
         return 0;
     double const toA = my_across(P - memo.ends[0], V).Length(), toB = my_across(P - memo.ends[1], V).Length();
     // Seen on the end to within a few roundings, the end is the foot.
-    double const end = 1e-14 * scale;
-    if (toA > end && toB > end)
-        return 0;
-    int const atA = toA <= toB;
-    single = GkSolution();
-    single.m_lType = GK_ST_SINGLE_VALUE;
-    single.m_lNumParameters = 1;
-    single.m_sStart.m_dParameters[0] = atA ? interval.GetMin() : interval.GetMax();
-    single.m_sStart.m_dValue = atA ? toA : toB;
-    written = 1;
-    return 1;
+    return my_foot_at_an_end(toA, toB, 1e-14 * scale, interval.GetMin(), interval.GetMax(), single, written);
 }
 
 // The curve solve of a straight span against a circular arc (the piece in
