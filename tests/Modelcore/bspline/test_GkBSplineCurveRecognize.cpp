@@ -576,6 +576,16 @@ TEST_F(RecognizeTest, AnalyticCircleInsideAnArcScopeIsTheOneMadeOutside)
     }
     auto after = make(makes[1]);
     EXPECT_TRUE(SameBits(outside[1], Conversion(*after, ctx)));
+    // A later scope answers from what the first one kept (the latest tests)
+    // and tests the rest afresh, as outside either way.
+    {
+        gkbsc_ArcScope later;
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < makes.size(); ++i) {
+                auto c = make(makes[i]);
+                EXPECT_TRUE(SameBits(outside[i], Conversion(*c, ctx))) << "later scope, pass " << pass << " curve " << i;
+            }
+    }
 }
 
 // The whole of what an arc test leaves in its answer, in bits: the answer
