@@ -510,6 +510,9 @@ std::vector<double> Conversion(const GkBSplineCurve& curve, GkContext& ctx)
     const GkPolarConversion& polar = circle.GetPolarConversion();
     for (unsigned long i = 0; i < polar.GetAngles().GetSize(); ++i)
         bits.insert(bits.end(), {polar.GetKnots()[i], polar.GetAngles()[i]});
+    bits.push_back((double)polar.GetExactFlags().GetSize());
+    for (unsigned long i = 0; i < polar.GetExactFlags().GetSize(); ++i)
+        bits.push_back((double)polar.GetExactFlags()[i]);
     return bits;
 }
 
