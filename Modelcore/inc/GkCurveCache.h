@@ -20,6 +20,7 @@
 
 class GkAxis2Placement;
 class GkBSplineCurve;
+class GkExtent3d;
 class GkCurveCache;
 class GkTree;
 
@@ -66,6 +67,10 @@ public:
         my_Ready();
         return m_pTree;
     }
+    // The box of the whole span tree, its top node's, and 1; 0 without a
+    // tree. A cache whose spans are still to be cut may answer without
+    // cutting them.
+    int GetTreeBox(GkExtent3d& box) const;
     GkCurve* GetCurve() const { return const_cast<GkCurve*>(m_pCurve); }
     GkTA<GkContinuityType>* GetContinuitiesArray() const
     {

@@ -1776,9 +1776,7 @@ long GkBSplineCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d
         // A cached curve answers with the box of its whole span tree.
         // A cache whose spans could not be cut answers as no cache would.
         GkCacheObj* held = GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, this);
-        GkTree const* tree = held && held->IsKindOf(14100) ? static_cast<GkCurveCache*>(held)->GetTree() : nullptr;
-        if (tree && tree->GetTopNode()) {
-            *box = tree->GetTopNode()->m_sBox;
+        if (held && held->IsKindOf(14100) && static_cast<GkCurveCache*>(held)->GetTreeBox(*box)) {
             if (!orientedBox)
                 return 1000;
             box = nullptr;

@@ -658,12 +658,11 @@ gkbsc_ArcScope::gkbsc_ArcScope() : m_bOwner(my_arcs == nullptr)
 
 gkbsc_ArcScope::~gkbsc_ArcScope()
 {
-    if (m_bOwner) {
-        my_arcs_storage.arcs.clear();
-        my_arcs_storage.slots.clear();
-        my_arcs_storage.next = 0;
+    // The kept tests stay for the next scope on the thread: what a test
+    // answers depends on what it is keyed by alone, and the next run of an
+    // operation tests the same rims again.
+    if (m_bOwner)
         my_arcs = nullptr;
-    }
 }
 
 long GkBSplineCurve::CreateAnalyticCurve(const GkContext& context, const GkExtent1d& interval,

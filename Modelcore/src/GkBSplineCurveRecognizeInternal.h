@@ -13,7 +13,9 @@ class GkBSplineCurve;
 // rays a merge fires through its faces' parameter boxes are such curves,
 // many of them fired again and again from the same points over the same
 // boxes, and an offset tests the same rims and sections for arcs edge after
-// edge and vertex after vertex; scopes nest.
+// edge and vertex after vertex; scopes nest. The tests kept outlive the
+// scope and answer in the thread's next one: a rounding or an offset made
+// again tests the same curves again.
 class gkbsc_ArcScope {
 public:
     gkbsc_ArcScope();

@@ -367,6 +367,10 @@ struct my_cut_entry {
     uint64_t hash;
     my_cut_key key;
     std::vector<my_cut_span> spans;
+    // The top box of a search tree built over these spans, once one has
+    // been: a box is all that many readers of a cache take from it.
+    int hasTopBox = 0;
+    GkExtent3d topBox;
 };
 
 // The most recent cuts, newest first. Small: the repeats come close together.
@@ -973,6 +977,7 @@ long GkCurveCache::Tessellate()
     const uint64_t hash = my_hash_key(key);
     long status = 1000;
     int copied = 0;
+    int boxKept = 0;
     {
         my_cut_store& store = my_cuts();
         std::lock_guard<std::mutex> hold(store.lock);
@@ -991,6 +996,9 @@ long GkCurveCache::Tessellate()
             }
             store.entries.splice(store.entries.begin(), store.entries, it);
             copied = 1;
+            // A span the pool could not hold leaves a tree over fewer
+            // spans, whose box the entry does not take.
+            boxKept = it->hasTopBox || GetSpanCount() != it->spans.size();
             break;
         }
     }
@@ -998,6 +1006,10 @@ long GkCurveCache::Tessellate()
         status = my_TessellateRecord(record, m_pCurve->GetDim(), m_bContinuities);
     if (status != 1000)
         return status;
+    // The tree is built before its spans are kept, so that they are kept
+    // with its top box: the building reads nothing of the store.
+    long const treeStatus = BuildTree();
+    int const boxMade = treeStatus == 1000 && !m_bTessellationOnly && m_pTree && m_pTree->GetTopNode();
     if (!copied && GetSpanCount() <= my_cut_longest) {
         my_cut_entry entry;
         entry.hash = hash;
@@ -1016,19 +1028,69 @@ long GkCurveCache::Tessellate()
             cut.end = span->m_eEndContinuity;
             entry.spans.push_back(std::move(cut));
         }
+        if (boxMade) {
+            entry.hasTopBox = 1;
+            entry.topBox = m_pTree->GetTopNode()->m_sBox;
+        }
         entry.key = std::move(key);
         my_cut_store& store = my_cuts();
         std::lock_guard<std::mutex> hold(store.lock);
         store.entries.push_front(std::move(entry));
         if (store.entries.size() > my_cut_capacity)
             store.entries.pop_back();
+    } else if (copied && boxMade && !boxKept) {
+        my_cut_store& store = my_cuts();
+        std::lock_guard<std::mutex> hold(store.lock);
+        for (my_cut_entry& entry : store.entries) {
+            if (entry.hash == hash && my_same_key(entry.key, key)) {
+                entry.hasTopBox = 1;
+                entry.topBox = m_pTree->GetTopNode()->m_sBox;
+                break;
+            }
+        }
     }
-    status = BuildTree();
-    if (status != 1000) {
-        GK_REPORT(status);
-        return status;
+    if (treeStatus != 1000) {
+        GK_REPORT(treeStatus);
+        return treeStatus;
     }
     return 1000;
+}
+
+int GkCurveCache::GetTreeBox(GkExtent3d& box) const
+{
+    // Still to be cut, a cache whose cut is kept with its tree's box answers
+    // from there: its own cut would give the same spans, so the same tree.
+    // Tessellate would cut the record the curve holds now, under these
+    // settings; without a record it would first make one, and is left to.
+    if (m_bDeferred && !m_bTessellationOnly && m_pCurve && my_Context() && m_pCurve->IsKindOf(GK_TYPE_BSPLINE_CURVE) &&
+        !(m_pCurve->IsKindOf(GK_TYPE_LINE) && m_lMinSegments <= 1 && m_dMaxEdgeLength == 0.0) &&
+        !(gkos_Fabs(m_dChordHeight) < 1e-12 && gkos_Fabs(m_dAngleTolerance) < 1e-12)) {
+        const qd_curve* record = static_cast<const GkBSplineCurve*>(m_pCurve)->GetQdNurbPointer();
+        if (record && record->knotvector && record->polygon) {
+            my_cut_key key;
+            my_fill_cut_key(key, m_pCurve->GetType(), record, m_sInterval, m_bContinuities, m_bAuxSpans,
+                            m_dChordHeight, m_dAngleTolerance, m_dMaxWidth, m_dMaxEdgeLength, m_dMinStepRatio,
+                            m_lMinSegments);
+            const uint64_t hash = my_hash_key(key);
+            my_cut_store& store = my_cuts();
+            std::lock_guard<std::mutex> hold(store.lock);
+            for (auto it = store.entries.begin(); it != store.entries.end(); ++it) {
+                if (it->hash != hash || !my_same_key(it->key, key))
+                    continue;
+                if (!it->hasTopBox)
+                    break;
+                box = it->topBox;
+                // As the cut would have: the entry read last stays longest.
+                store.entries.splice(store.entries.begin(), store.entries, it);
+                return 1;
+            }
+        }
+    }
+    const GkTree* tree = GetTree();
+    if (!tree || !tree->GetTopNode())
+        return 0;
+    box = tree->GetTopNode()->m_sBox;
+    return 1;
 }
 
 long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int withContinuities)

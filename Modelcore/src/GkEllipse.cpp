@@ -10,8 +10,15 @@
 #include "gkos_math.h"
 #include "my_nurbs_crv.h"
 
+#include "gkos_errorInternal.h"
+
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -48,6 +55,85 @@ inline double my_span_cosine(double s, double delta)
     double const b = 2.0 * s * (1.0 - s) * w;
     double const c = s * s;
     return (a + b + c * std::cos(delta)) / (a + b + c);
+}
+
+// ---------------------------------------------------------------------------
+// Conversions set up again for an arc already fitted
+//
+// An arc found in a B-spline is made into a circle holding the same record,
+// and its conversion set up from the record and the fitted arc: each new
+// curve of the same record (the copies an operation makes of an edge's curve,
+// the same rims met again in the next run) sets up the same conversion. The
+// set-up reads the record, the placement asked for and the fitted arc and
+// nothing else, so the conversions of the last such set-ups are kept by those
+// to the bit, and a set-up that found a conversion quietly is answered again.
+
+struct my_kept_conversion {
+    uint64_t hash;
+    std::vector<unsigned char> key; // the record, the placements, the fit
+    std::vector<double> knots, angles;
+    std::vector<int> exact;
+};
+
+struct my_kept_conversions {
+    std::mutex lock;
+    std::list<my_kept_conversion> entries;
+};
+
+constexpr size_t kKeptConversions = 64;
+// Records past this many control points are set up afresh.
+constexpr int32_t kKeptConversionPoints = 64;
+
+my_kept_conversions& my_conversions()
+{
+    static my_kept_conversions* kept = new my_kept_conversions; // outlives every static curve
+    return *kept;
+}
+
+void my_add_bytes(std::vector<unsigned char>& key, const void* data, size_t bytes)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    key.insert(key.end(), p, p + bytes);
+}
+
+void my_add_placement(std::vector<unsigned char>& key, const GkAxis2Placement& placement)
+{
+    for (const GkVector3d& v : {placement.GetOrigin(), placement.GetXAxis(), placement.GetYAxis(), placement.GetZAxis()})
+        my_add_bytes(key, &v, sizeof v);
+}
+
+// The key of a set-up of curve's record for placement under the fit known;
+// false for a record the store does not take.
+bool my_conversion_key(const GkBSplineCurve& curve, const GkAxis2Placement& placement, const my_known_arc& known,
+                       std::vector<unsigned char>& key, uint64_t& hash)
+{
+    const qd_curve* record = curve.GetQdNurbPointer();
+    if (!record || !record->knotvector || !record->polygon || !record->knotvector->knots ||
+        !record->polygon->points || record->knotvector->last < 0 || record->polygon->last < 0 ||
+        record->polygon->last >= kKeptConversionPoints)
+        return false;
+    int32_t const header[3] = {(int32_t)record->degree, record->knotvector->last, record->polygon->last};
+    key.clear();
+    key.reserve(sizeof header + 8 * 4 * 3 * 2 + 4 * 8 + sizeof(double) * (size_t)(record->knotvector->last + 1) +
+                sizeof(qd_cpoint) * (size_t)(record->polygon->last + 1));
+    my_add_bytes(key, header, sizeof header);
+    my_add_placement(key, placement);
+    my_add_placement(key, known.placement);
+    double const fit[4] = {known.radius, known.startAngle, known.endAngle, known.tolerance};
+    my_add_bytes(key, fit, sizeof fit);
+    my_add_bytes(key, record->knotvector->knots, sizeof(double) * (size_t)(record->knotvector->last + 1));
+    my_add_bytes(key, record->polygon->points, sizeof(qd_cpoint) * (size_t)(record->polygon->last + 1));
+    uint64_t h = 1469598103934665603ull;
+    size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, key.data() + i, sizeof word);
+        h = (h ^ word) * 1099511628211ull;
+    }
+    for (; i < key.size(); ++i)
+        h = (h ^ key[i]) * 1099511628211ull;
+    hash = h;
+    return true;
 }
 
 } // namespace
@@ -111,108 +197,153 @@ long GkPolarConversion::SetUpPolarConversion(const GkBSplineCurve& curve, const 
     m_bPossible = 0;
     if (curve.GetDegree() != 2)
         return 1001;
-
-    unsigned long multBuffer[32];
-    GkTA<unsigned long> mults(32, multBuffer, 0);
-    mults.SetContext(curve.GetContext());
-    long status = curve.GetKnots(m_aKnots, &mults);
-    if (status != 1000) {
-        GK_REPORT(status);
-        return status;
-    }
-    unsigned long const count = m_aKnots.GetSize();
-    if (count < 2 || mults[0] != 3 || mults[count - 1] != 3) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    for (unsigned long i = 1; i + 1 < count; ++i)
-        if (mults[i] != 2)
-            return 1000;
-
-    GkExtent1d const natural = curve.GetNaturalInterval();
-    GkVector3d P0, P1;
-    status = curve.EvaluatePoint(natural.GetMin(), P0);
-    if (status == 1000)
-        status = curve.EvaluatePoint(natural.GetMin() + 0.4567 * natural.GetLength(), P1);
-    if (status != 1000) {
-        GK_REPORT(status);
-        return status;
-    }
-    double const tol = (P0.GetMaxDimension() + 1.0 + P1.GetMaxDimension()) * 1e-6;
-    GkAxis2Placement arc;
-    double radius = 0.0, startAngle = 0.0, endAngle = 0.0;
-    const my_known_arc* const known = t_knownArc;
-    if (known && known->curve == &curve && known->tolerance <= tol) {
-        // The fit's only test that a looser tolerance can turn round.
-        if (curve.IsDegenerate(tol))
-            return 1000;
-        arc = known->placement;
-        radius = known->radius;
-        startAngle = known->startAngle;
-        endAngle = known->endAngle;
-    } else if (!curve.IsArc(20, tol, arc, radius, startAngle, endAngle)) {
-        return 1000;
-    }
-    if (arc.GetXAxis().DistanceBetween(placement.GetXAxis()) > 1e-6 ||
-        arc.GetYAxis().DistanceBetween(placement.GetYAxis()) > 1e-6)
-        return 1000;
-
-    GkVector3d pointBuffer[32];
-    double weightBuffer[32];
-    GkTA<GkVector3d> points(32, pointBuffer, 0);
-    GkTA<double> weights(32, weightBuffer, 0);
-    points.SetContext(curve.GetContext());
-    weights.SetContext(curve.GetContext());
-    status = curve.GetControlPolygon(points, weights);
-    if (status != 1000) {
-        GK_REPORT(status);
-        return status;
-    }
-
-    m_aAngles.SetDataSize(count);
-    m_aAngles.SetSize(0);
-    m_aExact.SetSize(0);
-    m_aAngles.Add(startAngle);
-    GkVector3d const centre = arc.GetOrigin();
-    GkVector3d const zAxis = arc.GetZAxis();
-    for (unsigned long i = 1; i < count; ++i) {
-        GkVector3d p;
-        status = curve.EvaluatePoint(m_aKnots[i], p);
+    // The set-up itself.
+    auto setUp = [&]() -> long {
+        unsigned long multBuffer[32];
+        GkTA<unsigned long> mults(32, multBuffer, 0);
+        mults.SetContext(curve.GetContext());
+        long status = curve.GetKnots(m_aKnots, &mults);
         if (status != 1000) {
             GK_REPORT(status);
             return status;
         }
-        double phi = 0.0;
-        status = zAxis.CCWAngleBetween(arc.GetXAxis(), p - centre, phi);
+        unsigned long const count = m_aKnots.GetSize();
+        if (count < 2 || mults[0] != 3 || mults[count - 1] != 3) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        for (unsigned long i = 1; i + 1 < count; ++i)
+            if (mults[i] != 2)
+                return 1000;
+
+        GkExtent1d const natural = curve.GetNaturalInterval();
+        GkVector3d P0, P1;
+        status = curve.EvaluatePoint(natural.GetMin(), P0);
+        if (status == 1000)
+            status = curve.EvaluatePoint(natural.GetMin() + 0.4567 * natural.GetLength(), P1);
         if (status != 1000) {
             GK_REPORT(status);
             return status;
         }
-        if (phi < 0.0)
-            phi += 2.0 * kPi;
-        double angle = phi * kRadToDeg;
-        if (i + 1 == count)
-            angle = endAngle;
-        if (angle > 359.99964)
-            angle = 360.0;
-        m_aAngles.Add(angle);
-        // A polynomial record has no weights: its spans count as equal-weighted.
-        int exact = 1;
-        if (weights.GetSize() > 2 * i)
-            exact = gkos_Fabs(weights[2 * i - 2] - weights[2 * i]) < 1e-12 ? 1 : 0;
-        m_aExact.Add(exact);
+        double const tol = (P0.GetMaxDimension() + 1.0 + P1.GetMaxDimension()) * 1e-6;
+        GkAxis2Placement arc;
+        double radius = 0.0, startAngle = 0.0, endAngle = 0.0;
+        const my_known_arc* const known = t_knownArc;
+        if (known && known->curve == &curve && known->tolerance <= tol) {
+            // The fit's only test that a looser tolerance can turn round.
+            if (curve.IsDegenerate(tol))
+                return 1000;
+            arc = known->placement;
+            radius = known->radius;
+            startAngle = known->startAngle;
+            endAngle = known->endAngle;
+        } else if (!curve.IsArc(20, tol, arc, radius, startAngle, endAngle)) {
+            return 1000;
+        }
+        if (arc.GetXAxis().DistanceBetween(placement.GetXAxis()) > 1e-6 ||
+            arc.GetYAxis().DistanceBetween(placement.GetYAxis()) > 1e-6)
+            return 1000;
+
+        GkVector3d pointBuffer[32];
+        double weightBuffer[32];
+        GkTA<GkVector3d> points(32, pointBuffer, 0);
+        GkTA<double> weights(32, weightBuffer, 0);
+        points.SetContext(curve.GetContext());
+        weights.SetContext(curve.GetContext());
+        status = curve.GetControlPolygon(points, weights);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+
+        m_aAngles.SetDataSize(count);
+        m_aAngles.SetSize(0);
+        m_aExact.SetSize(0);
+        m_aAngles.Add(startAngle);
+        GkVector3d const centre = arc.GetOrigin();
+        GkVector3d const zAxis = arc.GetZAxis();
+        for (unsigned long i = 1; i < count; ++i) {
+            GkVector3d p;
+            status = curve.EvaluatePoint(m_aKnots[i], p);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            double phi = 0.0;
+            status = zAxis.CCWAngleBetween(arc.GetXAxis(), p - centre, phi);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            if (phi < 0.0)
+                phi += 2.0 * kPi;
+            double angle = phi * kRadToDeg;
+            if (i + 1 == count)
+                angle = endAngle;
+            if (angle > 359.99964)
+                angle = 360.0;
+            m_aAngles.Add(angle);
+            // A polynomial record has no weights: its spans count as equal-weighted.
+            int exact = 1;
+            if (weights.GetSize() > 2 * i)
+                exact = gkos_Fabs(weights[2 * i - 2] - weights[2 * i]) < 1e-12 ? 1 : 0;
+            m_aExact.Add(exact);
+        }
+        if (m_aAngles.GetSize() != m_aKnots.GetSize()) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        if (m_aExact.GetSize() + 1 != m_aAngles.GetSize()) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        m_bPossible = 1;
+        return 1000;
+    };
+    // A set-up under a fit is answered from an equal one kept, or kept.
+    const my_known_arc* const fitted = t_knownArc && t_knownArc->curve == &curve ? t_knownArc : nullptr;
+    std::vector<unsigned char> key;
+    uint64_t hash = 0;
+    bool const keyed = fitted && my_conversion_key(curve, placement, *fitted, key, hash);
+    if (keyed) {
+        my_kept_conversions& kept = my_conversions();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        for (auto it = kept.entries.begin(); it != kept.entries.end(); ++it) {
+            if (it->hash != hash || it->key != key)
+                continue;
+            m_aKnots.SetSize(0);
+            for (double u : it->knots)
+                m_aKnots.Add(u);
+            m_aAngles.SetDataSize(it->angles.size());
+            m_aAngles.SetSize(0);
+            m_aExact.SetSize(0);
+            for (double a : it->angles)
+                m_aAngles.Add(a);
+            for (int e : it->exact)
+                m_aExact.Add(e);
+            kept.entries.splice(kept.entries.begin(), kept.entries, it);
+            m_bPossible = 1;
+            return 1000;
+        }
     }
-    if (m_aAngles.GetSize() != m_aKnots.GetSize()) {
-        GK_REPORT(1001);
-        return 1001;
+    unsigned long const reports = gkos_ReportCount();
+    long const status = setUp();
+    if (keyed && status == 1000 && m_bPossible && gkos_ReportCount() == reports) {
+        my_kept_conversion entry;
+        entry.hash = hash;
+        entry.key = std::move(key);
+        entry.knots.assign(m_aKnots.GetDataArray(), m_aKnots.GetDataArray() + m_aKnots.GetSize());
+        entry.angles.assign(m_aAngles.GetDataArray(), m_aAngles.GetDataArray() + m_aAngles.GetSize());
+        entry.exact.assign(m_aExact.GetDataArray(), m_aExact.GetDataArray() + m_aExact.GetSize());
+        my_kept_conversions& kept = my_conversions();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        kept.entries.push_front(std::move(entry));
+        if (kept.entries.size() > kKeptConversions)
+            kept.entries.pop_back();
     }
-    if (m_aExact.GetSize() + 1 != m_aAngles.GetSize()) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    m_bPossible = 1;
-    return 1000;
+    return status;
 }
+
 
 long GkPolarConversion::ConvertToNURBSParameter(double angle, double& u, int& exact) const
 {

@@ -510,6 +510,9 @@ std::vector<double> Conversion(const GkBSplineCurve& curve, GkContext& ctx)
     const GkPolarConversion& polar = circle.GetPolarConversion();
     for (unsigned long i = 0; i < polar.GetAngles().GetSize(); ++i)
         bits.insert(bits.end(), {polar.GetKnots()[i], polar.GetAngles()[i]});
+    bits.push_back((double)polar.GetExactFlags().GetSize());
+    for (unsigned long i = 0; i < polar.GetExactFlags().GetSize(); ++i)
+        bits.push_back((double)polar.GetExactFlags()[i]);
     return bits;
 }
 
@@ -576,6 +579,16 @@ TEST_F(RecognizeTest, AnalyticCircleInsideAnArcScopeIsTheOneMadeOutside)
     }
     auto after = make(makes[1]);
     EXPECT_TRUE(SameBits(outside[1], Conversion(*after, ctx)));
+    // A later scope answers from what the first one kept (the latest tests)
+    // and tests the rest afresh, as outside either way.
+    {
+        gkbsc_ArcScope later;
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < makes.size(); ++i) {
+                auto c = make(makes[i]);
+                EXPECT_TRUE(SameBits(outside[i], Conversion(*c, ctx))) << "later scope, pass " << pass << " curve " << i;
+            }
+    }
 }
 
 // The whole of what an arc test leaves in its answer, in bits: the answer

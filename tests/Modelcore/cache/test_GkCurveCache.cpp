@@ -645,6 +645,65 @@ TEST(CurveCache, TheManagersCacheCutsOnFirstReadingWhatAnEagerCutGives)
     }
 }
 
+// A curve's box read through the manager's cache is its span tree's top box,
+// bit for bit, whether the cache was cut already or not, and whether the
+// record was last cut for a search (its tree carries boxes) or for a
+// tessellation alone (its tree does not).
+TEST(CurveCache, ACurvesBoxIsItsTreesWhetherItsCacheIsCutOrNot)
+{
+    GkContext ctx(100, 20, 20, 20);
+    GkAxis2Placement placement;
+    struct Case {
+        const char* name;
+        int firstCutForTessellation;
+    } const cases[] = {{"half circle, searched first", 0}, {"spiral, searched first", 0},
+                       {"half circle, tessellated first", 1}, {"spiral, tessellated first", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkBSplineCurve* made = nullptr;
+        if (std::strncmp(c.name, "half", 4) == 0) {
+            ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 2.0, 0.0, 180.0,
+                                                                GK_NURB_CIRCLE_QUADRATIC, made));
+        } else {
+            made = Spiral(ctx);
+        }
+        std::unique_ptr<GkBSplineCurve> first(made);
+        ASSERT_NE(made, nullptr);
+        GkExtent1d const natural = first->GetNaturalInterval();
+        GkExtent3d expected;
+        {
+            // The record's first cut, as the manager's cache would make it.
+            GkCurveCache eager(*first, natural, 1, first->ApproximateLength(natural, 5) / 250.0, 15.0, 0.0, 0, 1,
+                               0.0, 0.0001);
+            eager.OnStack(&ctx);
+            if (c.firstCutForTessellation)
+                eager.SetTessellationOnly();
+            ASSERT_EQ(eager.Tessellate(), 1000);
+            if (!c.firstCutForTessellation)
+                expected = eager.GetTree()->GetTopNode()->m_sBox;
+        }
+        GkCurve* copied = nullptr;
+        ASSERT_EQ(1000, first->Copy(ctx, copied));
+        std::unique_ptr<GkCurve> second(copied);
+        GkCurveCache* cache = static_cast<GkCurveCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, copied));
+        ASSERT_NE(cache, nullptr);
+        GkCacheCheckOutIn hold(cache);
+        GkExtent3d before, told;
+        ASSERT_EQ(1000, copied->CalculateBoundingBox(natural, &before, nullptr));
+        ASSERT_EQ(1, cache->GetTreeBox(told));
+        ASSERT_NE(cache->GetTree(), nullptr);
+        ASSERT_NE(cache->GetTree()->GetTopNode(), nullptr);
+        GkExtent3d const cut = cache->GetTree()->GetTopNode()->m_sBox;
+        GkExtent3d after;
+        ASSERT_EQ(1000, copied->CalculateBoundingBox(natural, &after, nullptr));
+        EXPECT_EQ(0, std::memcmp(&before, &cut, sizeof cut));
+        EXPECT_EQ(0, std::memcmp(&told, &cut, sizeof cut));
+        EXPECT_EQ(0, std::memcmp(&after, &cut, sizeof cut));
+        if (!c.firstCutForTessellation)
+            EXPECT_EQ(0, std::memcmp(&expected, &cut, sizeof cut));
+    }
+}
+
 // The ends of a cached B-spline tell, before its spans are cut, only that a
 // box meets the curve's box: every box told so meets the box the curve gives
 // once cut, grown as asked; a box about an end is told so, a box just past
