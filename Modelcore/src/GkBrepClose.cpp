@@ -468,7 +468,21 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         return 0;
     // Every edge of the faces bounds only them: nothing else the ray could
     // slip through or meet first.
-    std::unordered_set<GkFace const*> members(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+    // A few faces are looked up in their own list: a hashed set of them costs
+    // more to build than the walk of the list costs for every use asked.
+    unsigned long const few = 16;
+    std::unordered_set<GkFace const*> members;
+    if (faces.GetSize() > few)
+        members.insert(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+    auto const isMember = [&](GkFace const* face) {
+        if (faces.GetSize() > few)
+            return members.count(face) != 0;
+        GkFace* const* const list = faces.GetDataArray();
+        for (unsigned long i = 0; i < faces.GetSize(); ++i)
+            if (list[i] == face)
+                return true;
+        return false;
+    };
     GkTA<GkEdge*> edges(context);
     // Face i's edges: the caller's when known, else asked of the face.
     auto edgesOf = [&](unsigned long i, GkEdge* const*& list, unsigned long& count) {
@@ -491,7 +505,7 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
             uses.ReSet();
             list[k]->GetEdgeuses(uses);
             for (unsigned long m = 0; m < uses.GetSize(); ++m)
-                if (!members.count(uses[m]->GetFace()))
+                if (!isMember(uses[m]->GetFace()))
                     return 0;
         }
     }
