@@ -30,6 +30,7 @@
 #include "gkos_errorInternal.h"
 #include "my_nurbs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -246,9 +247,26 @@ int my_net_box(GkSurface const* surface, GkExtent3d& box, GkTA<double>* uKnots =
 
 // The edges' share of the bound: only B-spline edge curves (lines among
 // them) have boxes that are sure to hold them.
-int my_add_edges(GkEdge* const* edges, unsigned long count, GkExtent3d& bound)
+// The boxes of edges already added: an edge shared by two flat faces is
+// added again from its box, which nothing between the two asks changes.
+struct my_edge_box {
+    GkEdge const* edge;
+    GkExtent3d box;
+};
+
+int my_add_edges(GkEdge* const* edges, unsigned long count, GkExtent3d& bound, std::vector<my_edge_box>& added)
 {
     for (unsigned long i = 0; i < count; ++i) {
+        my_edge_box const* known = nullptr;
+        for (my_edge_box const& entry : added)
+            if (entry.edge == edges[i]) {
+                known = &entry;
+                break;
+            }
+        if (known) {
+            bound.Union(known->box, bound);
+            continue;
+        }
         GkCurve* curve = edges[i]->GetCurve();
         if (!curve || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
             return 0;
@@ -256,6 +274,7 @@ int my_add_edges(GkEdge* const* edges, unsigned long count, GkExtent3d& bound)
         if (curve->CalculateBoundingBox(edges[i]->GetInterval(), &piece, nullptr) != 1000)
             return 0;
         bound.Union(piece, bound);
+        added.push_back(my_edge_box{edges[i], piece});
     }
     return 1;
 }
@@ -468,7 +487,21 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         return 0;
     // Every edge of the faces bounds only them: nothing else the ray could
     // slip through or meet first.
-    std::unordered_set<GkFace const*> members(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+    // A few faces are looked up in their own list: a hashed set of them costs
+    // more to build than the walk of the list costs for every use asked.
+    unsigned long const few = 16;
+    std::unordered_set<GkFace const*> members;
+    if (faces.GetSize() > few)
+        members.insert(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+    auto const isMember = [&](GkFace const* face) {
+        if (faces.GetSize() > few)
+            return members.count(face) != 0;
+        GkFace* const* const list = faces.GetDataArray();
+        for (unsigned long i = 0; i < faces.GetSize(); ++i)
+            if (list[i] == face)
+                return true;
+        return false;
+    };
     GkTA<GkEdge*> edges(context);
     // Face i's edges: the caller's when known, else asked of the face.
     auto edgesOf = [&](unsigned long i, GkEdge* const*& list, unsigned long& count) {
@@ -483,16 +516,23 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         count = edges.GetSize();
     };
     GkTA<GkEdgeuse*> uses(context);
+    // An edge met again (from its other face) was found bounding only them.
+    std::vector<GkEdge const*> bounding;
+    bounding.reserve(32);
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkEdge* const* list = nullptr;
         unsigned long count = 0;
         edgesOf(i, list, count);
         for (unsigned long k = 0; k < count; ++k) {
+            if (std::find(bounding.begin(), bounding.end(), list[k]) != bounding.end())
+                continue;
             uses.ReSet();
             list[k]->GetEdgeuses(uses);
+            GkEdgeuse* const* each = uses.GetDataArray();
             for (unsigned long m = 0; m < uses.GetSize(); ++m)
-                if (!members.count(uses[m]->GetFace()))
+                if (!isMember(each[m]->GetFace()))
                     return 0;
+            bounding.push_back(list[k]);
         }
     }
     GkFaceuse* outer = nullptr;
@@ -511,13 +551,15 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         if (!flat)
             return 0;
         GkExtent3d bound;
+        std::vector<my_edge_box> added;
+        added.reserve(32);
         for (unsigned long i = 0; i < faces.GetSize(); ++i) {
             GkSurface const* surface = faces[i]->GetSurfacePointer();
             if (surface->IsKindOf(GK_TYPE_PLANE)) {
                 GkEdge* const* list = nullptr;
                 unsigned long count = 0;
                 edgesOf(i, list, count);
-                if (!my_add_edges(list, count, bound))
+                if (!my_add_edges(list, count, bound, added))
                     return 0;
                 continue;
             }
