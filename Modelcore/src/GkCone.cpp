@@ -615,20 +615,23 @@ long GkCone::ConvertUVFromSTEPToNURBS(const GkVector2d& stepUV, GkVector2d& nurb
         // bound at every halving while the net's turn there is plainly short
         // of it. The search presumes the turn grows with the parameter, so
         // once the turn at the last of those bounds is seen to be short by
-        // far more than a rounding, the bounds before it are too: the search
-        // goes on from there through the very same bounds.
+        // far more than the rounding of a turn (of the goal, and of points
+        // this far from the origin on a circle this small), the bounds
+        // before it are too: the search goes on from there through the very
+        // same bounds.
         if (goal > du) {
+            double const plain = 1e-10 * (1.0 + goal + (c.Length() + rel.Length()) / radius * 180.0 / kPi);
             double skip = lo;
             int steps = 0;
             while (steps < 200 && hi - skip > 1e-15 * (1.0 + gkos_Fabs(skip))) {
                 double const mid = 0.5 * (skip + hi);
-                if (du * (hi - mid) / (c1 - c0) < 1e-8 * (1.0 + du))
+                if (du * (hi - mid) / (c1 - c0) < 100.0 * plain)
                     break;
                 skip = mid;
                 ++steps;
             }
             double turn = 0.0;
-            if (steps > 0 && turnAt(skip, turn) == 1000 && turn < goal - 1e-10 * (1.0 + goal)) {
+            if (steps > 0 && turnAt(skip, turn) == 1000 && turn < goal - plain) {
                 lo = skip;
                 i = steps;
             }
