@@ -598,8 +598,10 @@ long GkCone::ConvertUVFromSTEPToNURBS(const GkVector2d& stepUV, GkVector2d& nurb
         };
         double guess = 0.0;
         if (my_ArcParam(*this, m_bSwapUV ? GK_SURF_PARAM_V : GK_SURF_PARAM_U, goal, du, guess)) {
+            // At the net's first parameter the point is the start itself,
+            // turned by nothing.
             double turn = 0.0;
-            status = turnAt(guess, turn);
+            status = guess == c0 ? 1000 : turnAt(guess, turn);
             if (status != 1000)
                 return status;
             if (turn < 1e-9 && guess > 0.5 * (c0 + c1) && du >= 360.0 - 1e-9)
