@@ -468,29 +468,54 @@ double my_NetTurn(const GkVector3d& c, const GkVector3d& axis, const GkVector3d&
 
 // The circle parameter at the turn GOAL (degrees) of a net whose circle
 // direction is SWEEP degrees of quadratic arcs, one per knot span, each
-// turning alike; 0 when the knots are not such spans.
+// turning alike; 0 when the knots are not such spans. The knots are the
+// distinct ones GetKnots hands out (a knot within 1e-12 of the last one kept
+// is the same), read from the record in place: the answer is asked for at
+// every foot on the net.
 int my_ArcParam(const GkBSplineSurface& net, GkSurfParamType dir, double goal, double sweep, double& param)
 {
-    GkTA<double> knots(0, nullptr, 0);
-    GkTA<unsigned long> mult(0, nullptr, 0);
-    if (net.GetKnots(dir, knots, &mult) != 1000 || knots.GetSize() < 2 || mult.GetSize() != knots.GetSize())
+    qd_surface const* const s = static_cast<qd_surface const*>(net.GetQdNurbPointer());
+    qd_knotvector const* const kv = !s ? nullptr : dir == GK_SURF_PARAM_U ? s->knotvector_u : s->knotvector_v;
+    if (!kv || !kv->knots || kv->last < 0)
         return 0;
-    unsigned long const spans = knots.GetSize() - 1;
+    double const* const all = kv->knots;
+    // The distinct knot of index K, counting from 0; the count of distinct
+    // knots is handed out when K is past them.
+    auto distinct = [&](unsigned long k, double& knot) {
+        double kept = all[0];
+        unsigned long n = 0;
+        for (int j = 1; j <= kv->last; ++j) {
+            if (std::fabs(kept - all[j]) < 1e-12)
+                continue;
+            if (n == k)
+                break;
+            kept = all[j];
+            ++n;
+        }
+        knot = kept;
+        return n;
+    };
+    double last = 0.0;
+    unsigned long const spans = distinct((unsigned long)-1, last);
+    if (spans < 1)
+        return 0;
     double const span = sweep / spans;
     if (!(span > 0.0) || !(span < 180.0) || !(goal >= 0.0) || !(goal <= sweep))
         return 0;
     if (goal == 0.0) {
-        param = knots[0];
+        param = all[0];
         return 1;
     }
     if (goal == sweep) {
-        param = knots[spans];
+        param = last;
         return 1;
     }
     unsigned long i = (unsigned long)(goal / span);
     if (i >= spans)
         i = spans - 1;
-    double const k0 = knots[i], k1 = knots[i + 1];
+    double k0 = 0.0, k1 = 0.0;
+    distinct(i, k0);
+    distinct(i + 1, k1);
     if (!(k1 > k0))
         return 0;
     double const half = 0.25 * span * kPi / 180.0;
@@ -573,8 +598,10 @@ long GkCone::ConvertUVFromSTEPToNURBS(const GkVector2d& stepUV, GkVector2d& nurb
         };
         double guess = 0.0;
         if (my_ArcParam(*this, m_bSwapUV ? GK_SURF_PARAM_V : GK_SURF_PARAM_U, goal, du, guess)) {
+            // At the net's first parameter the point is the start itself,
+            // turned by nothing.
             double turn = 0.0;
-            status = turnAt(guess, turn);
+            status = guess == c0 ? 1000 : turnAt(guess, turn);
             if (status != 1000)
                 return status;
             if (turn < 1e-9 && guess > 0.5 * (c0 + c1) && du >= 360.0 - 1e-9)
@@ -585,7 +612,33 @@ long GkCone::ConvertUVFromSTEPToNURBS(const GkVector2d& stepUV, GkVector2d& nurb
             }
         }
         double lo = c0, hi = c1;
-        for (int i = 0; i < 200 && hi - lo > 1e-15 * (1.0 + gkos_Fabs(lo)); ++i) {
+        int i = 0;
+        // A goal a rounding past the end of a partial turn raises the lower
+        // bound at every halving while the net's turn there is plainly short
+        // of it. The search presumes the turn grows with the parameter, so
+        // once the turn at the last of those bounds is seen to be short by
+        // far more than the rounding of a turn (of the goal, and of points
+        // this far from the origin on a circle this small), the bounds
+        // before it are too: the search goes on from there through the very
+        // same bounds.
+        if (goal > du) {
+            double const plain = 1e-10 * (1.0 + goal + (c.Length() + rel.Length()) / radius * 180.0 / kPi);
+            double skip = lo;
+            int steps = 0;
+            while (steps < 200 && hi - skip > 1e-15 * (1.0 + gkos_Fabs(skip))) {
+                double const mid = 0.5 * (skip + hi);
+                if (du * (hi - mid) / (c1 - c0) < 100.0 * plain)
+                    break;
+                skip = mid;
+                ++steps;
+            }
+            double turn = 0.0;
+            if (steps > 0 && turnAt(skip, turn) == 1000 && turn < goal - plain) {
+                lo = skip;
+                i = steps;
+            }
+        }
+        for (; i < 200 && hi - lo > 1e-15 * (1.0 + gkos_Fabs(lo)); ++i) {
             double const mid = 0.5 * (lo + hi);
             double turn = 0.0;
             status = turnAt(mid, turn);

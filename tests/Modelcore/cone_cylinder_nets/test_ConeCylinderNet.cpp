@@ -551,6 +551,28 @@ TEST_F(ConeNetTest, AnglesLandOnTheNetsArcs)
                         EXPECT_NEAR(turn, 0.0, 1e-12 * (1.0 + std::fabs(a)));
                     }
                 }
+                // An angle a rounding past the end of a partial turn lands on
+                // the end's knot, its point as far from the net's end as the
+                // angle is past it.
+                if (du >= 360.0)
+                    continue;
+                for (double past : {1e-13, 1e-9, 1e-7}) {
+                    for (double v : {0.0, 0.7, 2.0}) {
+                        SCOPED_TRACE(testing::Message() << "past " << past << " v " << v);
+                        GkVector2d const step(c.a1 + past, v);
+                        GkVector2d nurbs;
+                        ASSERT_EQ(cone->ConvertUVFromSTEPToNURBS(step, nurbs), 1000);
+                        double const along = swap ? nurbs.y : nurbs.x;
+                        EXPECT_EQ(swap ? nurbs.x : nurbs.y, v);
+                        double const knot = knots[c.spans];
+                        EXPECT_NEAR(along, knot, 1e-15 * (1.0 + std::fabs(knot)));
+                        GkVector3d p, q;
+                        ASSERT_EQ(cone->EvaluateSTEPPoint(step, p), 1000);
+                        ASSERT_EQ(cone->EvaluatePoint(nurbs, q), 1000);
+                        double const radius = c.r0 + (c.r1 - c.r0) * v / 2.0;
+                        EXPECT_LE((p - q).Length(), radius * past * kPi / 180.0 + 4e-15 * (1.0 + p.Length()));
+                    }
+                }
             }
         }
     }
