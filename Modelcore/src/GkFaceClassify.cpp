@@ -268,6 +268,8 @@ namespace {
 
 const double my_ten_degrees = 0.17453292519943295;
 const double my_hundred_twenty_degrees = 2.0943951023931953;
+const double my_thirty_degrees = 0.52359877559829882;
+const double my_hundred_fifty_degrees = 2.6179938779914944;
 
 // Ray classifications never sample interiors, so a face and its curve
 // classifications recurse one level; anything deeper is a fault.
@@ -1305,6 +1307,11 @@ long GkFace::SectorClassifyCurveOn(const GkEdgeuse* first, double firstT, double
     }
 
     const bool seamPair = edge1 == edge2 && surface && my_is_seam(*edge1, *surface);
+    // On a cylinder a corner whose three directions meet at one point and
+    // stand well apart keeps its first answer over the first steps: chords a
+    // few tolerances long turn from the tangents by far less than the margin.
+    const bool settledAtStart = !singular && edge1 != edge2 && !lines && surface && surface->GetType() == 15013;
+    const double startH = h;
     int Q = 0, P = 0, K = 0;
     double D = 0.0;
     GkVector3d U;
@@ -1459,6 +1466,11 @@ long GkFace::SectorClassifyCurveOn(const GkEdgeuse* first, double firstT, double
         }
         if (A12 < 0.001)
             Q = 0;
+        if (i == 0 && settledAtStart && h == startH && A12 >= my_thirty_degrees && A1c >= my_thirty_degrees &&
+            A2c >= my_thirty_degrees && (!sharedCurve || A12 >= my_hundred_fifty_degrees)) {
+            inside = Q;
+            return 1000;
+        }
 
         const bool doubtful =
             i == 0 || A12 < my_ten_degrees || A1c < my_ten_degrees || A2c < my_ten_degrees || 2.0 * h > S;

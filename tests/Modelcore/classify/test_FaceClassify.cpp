@@ -1,8 +1,11 @@
 // Point and curve classification against faces: the unit square's point
 // table, points in space, corners entered along and against their sector,
 // lines across a square with a hole (in, out and on pieces with their
-// parameters), face intersection and cutting curves by a face.
+// parameters), face intersection and cutting curves by a face; the two
+// corners a hole wall's seam vertex has on the wall, told apart by the side a
+// curve leaves to.
 
+#include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
@@ -11,6 +14,7 @@
 #include "GkEdge.h"
 #include "GkFace.h"
 #include "GkPointClass.h"
+#include "GkSurface.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 
@@ -211,6 +215,88 @@ TEST_F(FaceClassify, VertexSectorAlongAndAgainstACorner)
     int unsure = 0;
     std::unique_ptr<GkBSplineCurve> line(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 1, 0)));
     EXPECT_EQ(1006, face->FindVertexSector(nullptr, *line, nullptr, 0.0, 1, 1e-6, 1, sector, unsure));
+}
+
+// The wall of a hole through the box runs once round from its seam: at the
+// top of the seam it has one corner on each side, and a curve leaving down the
+// wall belongs to the corner on the side it turns to; one leaving up the wall
+// belongs to neither.
+TEST(FaceClassifyWall, SeamVertexCornerBySide)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    const double r = 0.5;
+    std::unique_ptr<GkBrep> holed(box_minus_cylinder(ctx, r));
+    ASSERT_TRUE(holed);
+    GkTA<GkFace*> faces(ctx);
+    holed->GetFaces(faces);
+    GkFace* wall = nullptr;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        if (faces[i]->GetSurface() && faces[i]->GetSurface()->GetType() == 15013)
+            wall = faces[i];
+    ASSERT_NE(nullptr, wall);
+    const GkVector3d top(r, 0.0, 1.0);
+    GkVertex* vertex = VertexAt(ctx, holed.get(), top);
+    ASSERT_NE(nullptr, vertex);
+
+    // The corners on the wall, by the side of the domain they sit on, and the
+    // way into the wall from each.
+    const GkExtent2d domain = wall->GetUVDomain();
+    GkTA<GkVertexuse*> uses(ctx);
+    vertex->GetVertexuses(uses);
+    GkVertexuse* low = nullptr;
+    GkVertexuse* high = nullptr;
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        if (uses[i]->GetFaceuse() != wall->GetUpwardFaceuse())
+            continue;
+        GkVector2d uv;
+        ASSERT_EQ(1000, uses[i]->ComputeUVPoint(uv));
+        // The wall turns round the axis along its second parameter.
+        if (std::fabs(uv.y - domain.GetMin().y) < 1e-9)
+            low = uses[i];
+        else if (std::fabs(uv.y - domain.GetMax().y) < 1e-9)
+            high = uses[i];
+    }
+    ASSERT_NE(nullptr, low);
+    ASSERT_NE(nullptr, high);
+    GkVector2d lowUV, highUV;
+    ASSERT_EQ(1000, low->ComputeUVPoint(lowUV));
+    ASSERT_EQ(1000, high->ComputeUVPoint(highUV));
+    GkVector3d a, b;
+    ASSERT_EQ(1000, wall->GetSurface()->EvaluatePoint(GkVector2d(lowUV.x, lowUV.y + 1e-6), a));
+    ASSERT_EQ(1000, wall->GetSurface()->EvaluatePoint(lowUV, b));
+    GkVector3d towardLow = a - b;
+    ASSERT_EQ(1000, towardLow.Unitize());
+    // Round the axis from the seam the wall's tangent is along y.
+    EXPECT_NEAR(0.0, towardLow.x, 1e-4);
+    EXPECT_NEAR(0.0, towardLow.z, 1e-12);
+    const GkVector3d down(0.0, 0.0, -1.0);
+
+    struct Row {
+        GkVector3d direction;
+        GkVertexuse* corner;
+    };
+    const Row rows[] = {
+        {towardLow + down, low},
+        {-1.0 * towardLow + down, high},
+        {towardLow + 0.2 * down, low},
+        {-1.0 * towardLow + 3.0 * down, high},
+        {towardLow - down, nullptr},
+        {-1.0 * towardLow - down, nullptr},
+    };
+    for (const Row& row : rows) {
+        std::unique_ptr<GkBSplineCurve> line(Line(ctx, top, top + 0.1 * row.direction));
+        GkVertexuse* sector = nullptr;
+        int unsure = -1;
+        ASSERT_EQ(1000, wall->FindVertexSector(vertex, *line, nullptr, line->GetNaturalInterval().GetMin(), 1, 1e-6,
+                                               1, sector, unsure));
+        EXPECT_EQ(row.corner, sector) << row.direction.x << ", " << row.direction.y << ", " << row.direction.z;
+        EXPECT_EQ(0, unsure);
+        // Arriving along the same line from its far end picks the same corner.
+        std::unique_ptr<GkBSplineCurve> back(Line(ctx, top + 0.1 * row.direction, top));
+        ASSERT_EQ(1000, wall->FindVertexSector(vertex, *back, nullptr, back->GetNaturalInterval().GetMax(), 2, 1e-6,
+                                               1, sector, unsure));
+        EXPECT_EQ(row.corner, sector) << row.direction.x << ", " << row.direction.y << ", " << row.direction.z;
+    }
 }
 
 struct Piece {
