@@ -258,6 +258,26 @@ int my_point_clear_of_span(const MyStraightSpan& span, const GkVector3d& P, cons
     return off > 4.0 * reach + 1e-9 * scale ? 1 : 0;
 }
 
+// How many pairs of an end of one piece and an end of another are seen
+// within the given distance of each other across the view; the last such
+// pair's ends (i on the first piece, j on the second) and distance.
+int my_shared_ends(const GkVector3d* a, const GkVector3d* b, const GkVector3d& V, double within, int& i0, int& j0,
+                   double& apart)
+{
+    int shared = 0;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            double const d = my_across(a[i] - b[j], V).Length();
+            if (d <= within) {
+                ++shared;
+                i0 = i;
+                j0 = j;
+                apart = d;
+            }
+        }
+    return shared;
+}
+
 // A point seen on one of a piece's two ends, each at its distance across
 // the view: the nearer end's parameter is the one foot, unless both ends lie
 // farther than the given rounding. Answers 1 with it in single.
@@ -465,20 +485,10 @@ int my_straight_arc_end_solve(const MyStraightSpan& span, const GkCurve& curve, 
     if (!arc.endsRead)
         return 0;
     double const scale = 1.0 + std::fmax(span.far, std::fmax(arc.ends[0].Length(), arc.ends[1].Length()));
-    double const end = 1e-9 * scale;
-    GkVector3d const* E[2] = {&span.A, &span.B};
-    int shared = 0, si = 0, aj = 0;
+    GkVector3d const E[2] = {span.A, span.B};
+    int si = 0, aj = 0;
     double apart = 0.0;
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) {
-            double const d = my_across(*E[i] - arc.ends[j], V).Length();
-            if (d <= end) {
-                ++shared;
-                si = i;
-                aj = j;
-                apart = d;
-            }
-        }
+    int const shared = my_shared_ends(E, arc.ends, V, 1e-9 * scale, si, aj, apart);
     if (shared != 1 || !my_arc_piece(curve, arcInterval, V, arc))
         return 0;
     double const length = std::sqrt(span.length2);
@@ -540,20 +550,10 @@ int my_tangent_arc_end_solve(const GkCurve& curve, const GkExtent1d& interval, c
     if (curve.EvaluatePoint(interval.GetMin(), P[0]) != 1000 || curve.EvaluatePoint(interval.GetMax(), P[1]) != 1000)
         return 0;
     double const scale = 1.0 + std::fmax(span.far, std::fmax(P[0].Length(), P[1].Length()));
-    double const end = 1e-9 * scale;
-    GkVector3d const* E[2] = {&span.A, &span.B};
-    int shared = 0, ci = 0, sj = 0;
+    GkVector3d const E[2] = {span.A, span.B};
+    int ci = 0, sj = 0;
     double apart = 0.0;
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) {
-            double const d = my_across(P[i] - *E[j], V).Length();
-            if (d <= end) {
-                ++shared;
-                ci = i;
-                sj = j;
-                apart = d;
-            }
-        }
+    int const shared = my_shared_ends(P, E, V, 1e-9 * scale, ci, sj, apart);
     if (shared != 1)
         return 0;
     my_arc_test(spline, P[0], P[1], memo);
@@ -569,7 +569,7 @@ int my_tangent_arc_end_solve(const GkCurve& curve, const GkExtent1d& interval, c
     m = (1.0 / ml) * m;
     double const alpha = r * m.Dot(arc.GetXAxis()), beta = r * m.Dot(arc.GetYAxis());
     double const R = std::sqrt(alpha * alpha + beta * beta);
-    double const K = m.Dot(arc.GetOrigin() - *E[sj]);
+    double const K = m.Dot(arc.GetOrigin() - E[sj]);
     if (!std::isfinite(R) || !std::isfinite(K) || !(R > 1e3 * reach) ||
         !(std::fabs(R - std::fabs(K)) <= 1e-13 * (R + std::fabs(K) + scale)))
         return 0;
@@ -578,7 +578,7 @@ int my_tangent_arc_end_solve(const GkCurve& curve, const GkExtent1d& interval, c
     // R s^2 / 2 for an angle s from the contact).
     double const near = 4.0 * r * std::sqrt(reach / R) + reach;
     if (!(my_distance_to_span(span, P[1 - ci], V) > 1e3 * reach) ||
-        !(my_across(*E[1 - sj] - *E[sj], V).Length() > 10.0 * near))
+        !(my_across(E[1 - sj] - E[sj], V).Length() > 10.0 * near))
         return 0;
     // A knot span lying wholly within reach of the line is answered by the
     // solver as a stretch of contact, not as the point: every knot inside
@@ -593,7 +593,7 @@ int my_tangent_arc_end_solve(const GkCurve& curve, const GkExtent1d& interval, c
         if (!(t > interval.GetMin() && t < interval.GetMax()))
             continue;
         GkVector3d Q;
-        if (curve.EvaluatePoint(t, Q) != 1000 || !(std::fabs(m.Dot(Q - *E[sj])) > 1e3 * reach))
+        if (curve.EvaluatePoint(t, Q) != 1000 || !(std::fabs(m.Dot(Q - E[sj])) > 1e3 * reach))
             return 0;
     }
     single = GkSolution();
