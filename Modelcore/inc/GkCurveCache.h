@@ -71,6 +71,10 @@ public:
     // tree. A cache whose spans are still to be cut may answer without
     // cutting them.
     int GetTreeBox(GkExtent3d& box) const;
+    // The continuity codes the cut leaves at the curve's knots, and 1, when
+    // the cache has a tree; 0 without one. Like the box, a cache still to be
+    // cut may answer without cutting.
+    int GetTreeContinuities(GkTA<GkContinuityType>& codes) const;
     GkCurve* GetCurve() const { return const_cast<GkCurve*>(m_pCurve); }
     GkTA<GkContinuityType>* GetContinuitiesArray() const
     {
@@ -122,6 +126,7 @@ private:
             my_CutDeferred();
     }
     void my_CutDeferred() const;
+    int my_KeptTreeBox(GkExtent3d& box) const;
     // What the cache builds lives in its curve's context.
     const GkContext* my_Context() const
     {

@@ -1056,7 +1056,7 @@ long GkCurveCache::Tessellate()
     return 1000;
 }
 
-int GkCurveCache::GetTreeBox(GkExtent3d& box) const
+int GkCurveCache::my_KeptTreeBox(GkExtent3d& box) const
 {
     // Still to be cut, a cache whose cut is kept with its tree's box answers
     // from there: its own cut would give the same spans, so the same tree.
@@ -1086,10 +1086,39 @@ int GkCurveCache::GetTreeBox(GkExtent3d& box) const
             }
         }
     }
+    return 0;
+}
+
+int GkCurveCache::GetTreeBox(GkExtent3d& box) const
+{
+    if (my_KeptTreeBox(box))
+        return 1;
     const GkTree* tree = GetTree();
     if (!tree || !tree->GetTopNode())
         return 0;
     box = tree->GetTopNode()->m_sBox;
+    return 1;
+}
+
+int GkCurveCache::GetTreeContinuities(GkTA<GkContinuityType>& codes) const
+{
+    codes.SetSize(0);
+    // A kept cut with its tree's box says the cut would make a tree; the
+    // codes are the curve's own, as the cut takes them before cutting.
+    GkExtent3d box;
+    if (my_KeptTreeBox(box)) {
+        if (!m_bContinuities)
+            return 1;
+        GkContinuityType overall = GK_CONTINUITY_NO_KNOT;
+        if (static_cast<const GkBSplineCurve*>(m_pCurve)->CalculateContinuities(overall, codes) == 1000)
+            return 1;
+        codes.SetSize(0);
+    }
+    if (!GetTree())
+        return 0;
+    if (m_pContinuities)
+        for (unsigned long i = 0; i < m_pContinuities->GetSize(); ++i)
+            codes.Add((*m_pContinuities)[i]);
     return 1;
 }
 
