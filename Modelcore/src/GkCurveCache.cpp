@@ -430,6 +430,57 @@ bool my_same_key(const my_cut_key& a, const my_cut_key& b)
            a.minSegments == b.minSegments && a.bytes == b.bytes;
 }
 
+// The hash and the comparison of the key my_fill_cut_key would fill, read
+// from the record in place: a lookup that finds nothing to copy builds no key.
+uint64_t my_hash_record(long curveType, const qd_curve* record)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t x) {
+        h ^= x;
+        h *= 1099511628211ull;
+    };
+    mix((uint64_t)curveType);
+    mix((uint64_t)(uint16_t)record->degree);
+    mix(((uint64_t)(uint32_t)record->knotvector->last << 32) | (uint32_t)record->polygon->last);
+    static_assert(sizeof(double) == 8 && sizeof(qd_cpoint) % 8 == 0, "the key's arrays are whole words");
+    const int32_t lastKnot = record->knotvector->last;
+    const int32_t lastPoint = record->polygon->last;
+    const size_t knotBytes = lastKnot >= 0 ? sizeof(double) * (size_t)(lastKnot + 1) : 0;
+    const size_t pointBytes = lastPoint >= 0 ? sizeof(qd_cpoint) * (size_t)(lastPoint + 1) : 0;
+    const unsigned char* parts[2] = {reinterpret_cast<const unsigned char*>(record->knotvector->knots),
+                                     reinterpret_cast<const unsigned char*>(record->polygon->points)};
+    const size_t sizes[2] = {knotBytes, pointBytes};
+    for (int p = 0; p < 2; ++p)
+        for (size_t i = 0; i < sizes[p]; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, parts[p] + i, sizeof word);
+            mix(word);
+        }
+    return h;
+}
+
+bool my_key_of_record(const my_cut_key& k, long curveType, const qd_curve* record, const GkExtent1d& interval,
+                      int continuities, int auxSpans, double chordHeight, double angleTolerance, double maxWidth,
+                      double maxEdgeLength, double minStepRatio, unsigned long minSegments)
+{
+    const int32_t lastKnot = record->knotvector->last;
+    const int32_t lastPoint = record->polygon->last;
+    if (k.curveType != curveType || k.degree != record->degree || k.lastKnot != lastKnot ||
+        k.lastPoint != lastPoint || !my_same_bits(k.intervalMin, interval.GetMin()) ||
+        !my_same_bits(k.intervalMax, interval.GetMax()) || k.continuities != continuities ||
+        k.auxSpans != auxSpans || !my_same_bits(k.chordHeight, chordHeight) ||
+        !my_same_bits(k.angleTolerance, angleTolerance) || !my_same_bits(k.maxWidth, maxWidth) ||
+        !my_same_bits(k.maxEdgeLength, maxEdgeLength) || !my_same_bits(k.minStepRatio, minStepRatio) ||
+        k.minSegments != minSegments)
+        return false;
+    const size_t knotBytes = lastKnot >= 0 ? sizeof(double) * (size_t)(lastKnot + 1) : 0;
+    const size_t pointBytes = lastPoint >= 0 ? sizeof(qd_cpoint) * (size_t)(lastPoint + 1) : 0;
+    if (k.bytes.size() != knotBytes + pointBytes)
+        return false;
+    return (!knotBytes || std::memcmp(k.bytes.data(), record->knotvector->knots, knotBytes) == 0) &&
+           (!pointBytes || std::memcmp(k.bytes.data() + knotBytes, record->polygon->points, pointBytes) == 0);
+}
+
 // The key of a record cut under the settings.
 void my_fill_cut_key(my_cut_key& key, long curveType, const qd_curve* record, const GkExtent1d& interval,
                      int continuities, int auxSpans, double chordHeight, double angleTolerance, double maxWidth,
@@ -1067,15 +1118,15 @@ int GkCurveCache::my_KeptTreeBox(GkExtent3d& box) const
         !(gkos_Fabs(m_dChordHeight) < 1e-12 && gkos_Fabs(m_dAngleTolerance) < 1e-12)) {
         const qd_curve* record = static_cast<const GkBSplineCurve*>(m_pCurve)->GetQdNurbPointer();
         if (record && record->knotvector && record->polygon) {
-            my_cut_key key;
-            my_fill_cut_key(key, m_pCurve->GetType(), record, m_sInterval, m_bContinuities, m_bAuxSpans,
-                            m_dChordHeight, m_dAngleTolerance, m_dMaxWidth, m_dMaxEdgeLength, m_dMinStepRatio,
-                            m_lMinSegments);
-            const uint64_t hash = my_hash_key(key);
+            const long curveType = m_pCurve->GetType();
+            const uint64_t hash = my_hash_record(curveType, record);
             my_cut_store& store = my_cuts();
             std::lock_guard<std::mutex> hold(store.lock);
             for (auto it = store.entries.begin(); it != store.entries.end(); ++it) {
-                if (it->hash != hash || !my_same_key(it->key, key))
+                if (it->hash != hash ||
+                    !my_key_of_record(it->key, curveType, record, m_sInterval, m_bContinuities, m_bAuxSpans,
+                                      m_dChordHeight, m_dAngleTolerance, m_dMaxWidth, m_dMaxEdgeLength,
+                                      m_dMinStepRatio, m_lMinSegments))
                     continue;
                 if (!it->hasTopBox)
                     break;
