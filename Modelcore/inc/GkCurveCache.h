@@ -104,6 +104,14 @@ public:
     // needs no spans. A cut that fails leaves the cache without spans or
     // tree, as though it had none.
     void DeferTessellation() { m_bDeferred = 1; }
+    // As DeferTessellation, with the chord height the curve's approximate
+    // length over the interval (five chords) over the divisor, measured only
+    // when the cut or a look-up of a kept cut first needs it.
+    void DeferTessellationOfLength(double divisor)
+    {
+        m_dChordHeight = divisor;
+        m_bDeferred = 2;
+    }
 
     // Splitting into spans and reading the tessellation back.
     long Tessellate();
@@ -126,6 +134,7 @@ private:
             my_CutDeferred();
     }
     void my_CutDeferred() const;
+    void my_MeasureChord() const;
     int my_KeptTreeBox(GkExtent3d& box) const;
     // What the cache builds lives in its curve's context.
     const GkContext* my_Context() const

@@ -660,8 +660,19 @@ GkCurveCache::~GkCurveCache()
     m_pAnalyticCurve = nullptr;
 }
 
+void GkCurveCache::my_MeasureChord() const
+{
+    if (m_bDeferred != 2)
+        return;
+    // Until measured the chord height holds the divisor of the length.
+    GkCurveCache* self = const_cast<GkCurveCache*>(this);
+    self->m_dChordHeight = m_pCurve ? m_pCurve->ApproximateLength(m_sInterval, 5) / m_dChordHeight : 0.0;
+    m_bDeferred = 1;
+}
+
 void GkCurveCache::my_CutDeferred() const
 {
+    my_MeasureChord();
     // Cleared first: the cut reads the spans through the accessors that
     // called here.
     m_bDeferred = 0;
@@ -820,6 +831,7 @@ int GkCurveCache::my_MergeTest(const GkBezierSpan& aux) const
 
 long GkCurveCache::BuildTree()
 {
+    my_MeasureChord();
     const GkContext* context = my_Context();
     delete m_pTree;
     m_pTree = context ? new (*context) GkTree(this) : new GkTree(this);
@@ -948,6 +960,7 @@ long GkCurveCache::BuildTree()
 
 long GkCurveCache::Tessellate()
 {
+    my_MeasureChord();
     const GkContext* context = my_Context();
     if (!m_pCurve || !context) {
         GK_REPORT(1006);
@@ -1109,6 +1122,7 @@ long GkCurveCache::Tessellate()
 
 int GkCurveCache::my_KeptTreeBox(GkExtent3d& box) const
 {
+    my_MeasureChord();
     // Still to be cut, a cache whose cut is kept with its tree's box answers
     // from there: its own cut would give the same spans, so the same tree.
     // Tessellate would cut the record the curve holds now, under these
