@@ -733,12 +733,19 @@ TEST(CurveCache, ASpinesContinuitiesAreThoseItsCutLeavesWhetherCutOrNot)
         EXPECT_EQ(GK_CONTINUITY_TANGENT_DIRECTION, expected[1]);
         EXPECT_EQ(GK_CONTINUITY_GAP, expected[2]);
         GkExtent1d const natural = first->GetNaturalInterval();
-        if (c.keptCut) {
+        // The spans' knots an eager cut under the manager's settings gives.
+        std::vector<double> eagerKnots;
+        {
             GkCurveCache eager(*first, natural, 1, first->ApproximateLength(natural, 5) / 250.0, 15.0, 0.0, 0, 1,
                                0.0, 0.0001);
             eager.OnStack(&ctx);
+            if (!c.keptCut)
+                eager.SetTessellationOnly(); // kept without its tree's box: not taken for one
             ASSERT_EQ(eager.Tessellate(), 1000);
+            for (unsigned long i = 0; i < eager.GetSpanCount(); ++i)
+                eagerKnots.push_back(eager.GetAt(i)->GetBezierPtr()->knotvector->knots[0]);
         }
+        ASSERT_GE(eagerKnots.size(), 4u);
         GkCurve* copied = nullptr;
         ASSERT_EQ(1000, first->Copy(ctx, copied));
         std::unique_ptr<GkCurve> second(copied);
@@ -760,6 +767,12 @@ TEST(CurveCache, ASpinesContinuitiesAreThoseItsCutLeavesWhetherCutOrNot)
         ASSERT_EQ(expected.GetSize(), left->GetSize());
         for (unsigned long i = 0; i < left->GetSize(); ++i)
             EXPECT_EQ(expected[i], (*left)[i]) << i;
+        // Cut under the chord height the manager measures from the length.
+        ASSERT_EQ(eagerKnots.size(), cache->GetSpanCount());
+        for (unsigned long i = 0; i < eagerKnots.size(); ++i)
+            EXPECT_EQ(0, std::memcmp(&eagerKnots[i], &cache->GetAt(i)->GetBezierPtr()->knotvector->knots[0],
+                                     sizeof(double)))
+                << i;
     }
 }
 
