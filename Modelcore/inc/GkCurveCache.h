@@ -71,6 +71,10 @@ public:
     // tree. A cache whose spans are still to be cut may answer without
     // cutting them.
     int GetTreeBox(GkExtent3d& box) const;
+    // The continuity codes the cut leaves at the curve's knots, and 1, when
+    // the cache has a tree; 0 without one. Like the box, a cache still to be
+    // cut may answer without cutting.
+    int GetTreeContinuities(GkTA<GkContinuityType>& codes) const;
     GkCurve* GetCurve() const { return const_cast<GkCurve*>(m_pCurve); }
     GkTA<GkContinuityType>* GetContinuitiesArray() const
     {
@@ -100,6 +104,14 @@ public:
     // needs no spans. A cut that fails leaves the cache without spans or
     // tree, as though it had none.
     void DeferTessellation() { m_bDeferred = 1; }
+    // As DeferTessellation, with the chord height the curve's approximate
+    // length over the interval (five chords) over the divisor, measured only
+    // when the cut or a look-up of a kept cut first needs it.
+    void DeferTessellationOfLength(double divisor)
+    {
+        m_dChordHeight = divisor;
+        m_bDeferred = 2;
+    }
 
     // Splitting into spans and reading the tessellation back.
     long Tessellate();
@@ -122,6 +134,8 @@ private:
             my_CutDeferred();
     }
     void my_CutDeferred() const;
+    void my_MeasureChord() const;
+    int my_KeptTreeBox(GkExtent3d& box) const;
     // What the cache builds lives in its curve's context.
     const GkContext* my_Context() const
     {

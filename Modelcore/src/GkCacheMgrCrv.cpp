@@ -22,9 +22,14 @@ long GkCacheMgrCrv::CacheMakeOrValidate(GkObjectCacheType kind, const GkObject* 
         return 1000;
     }
     GkExtent1d interval = curve->GetNaturalInterval();
-    double length = curve->ApproximateLength(interval, 5);
+    // A B-spline's chord height, a fraction of its length, is measured only
+    // when its spans are cut or a kept cut of them is looked up.
+    const int deferred = curve->IsKindOf(GK_TYPE_BSPLINE_CURVE);
+    double length = deferred ? 0.0 : curve->ApproximateLength(interval, 5);
     const GkContext* context = curve->GetContext();
     if (!context) {
+        if (deferred)
+            (void)curve->ApproximateLength(interval, 5);
         GK_REPORT(1006);
         return 1006;
     }
@@ -38,8 +43,8 @@ long GkCacheMgrCrv::CacheMakeOrValidate(GkObjectCacheType kind, const GkObject* 
     // analytic form answers never needs them. Other curves are cut now, so
     // that one whose spans cannot be cut gets no cache.
     GkObjDelete guard(cache);
-    if (curve->IsKindOf(GK_TYPE_BSPLINE_CURVE)) {
-        cache->DeferTessellation();
+    if (deferred) {
+        cache->DeferTessellationOfLength(250.0);
     } else {
         long const status = cache->Tessellate();
         if (status != 1000) {

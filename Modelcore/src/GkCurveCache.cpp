@@ -430,6 +430,57 @@ bool my_same_key(const my_cut_key& a, const my_cut_key& b)
            a.minSegments == b.minSegments && a.bytes == b.bytes;
 }
 
+// The hash and the comparison of the key my_fill_cut_key would fill, read
+// from the record in place: a lookup that finds nothing to copy builds no key.
+uint64_t my_hash_record(long curveType, const qd_curve* record)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t x) {
+        h ^= x;
+        h *= 1099511628211ull;
+    };
+    mix((uint64_t)curveType);
+    mix((uint64_t)(uint16_t)record->degree);
+    mix(((uint64_t)(uint32_t)record->knotvector->last << 32) | (uint32_t)record->polygon->last);
+    static_assert(sizeof(double) == 8 && sizeof(qd_cpoint) % 8 == 0, "the key's arrays are whole words");
+    const int32_t lastKnot = record->knotvector->last;
+    const int32_t lastPoint = record->polygon->last;
+    const size_t knotBytes = lastKnot >= 0 ? sizeof(double) * (size_t)(lastKnot + 1) : 0;
+    const size_t pointBytes = lastPoint >= 0 ? sizeof(qd_cpoint) * (size_t)(lastPoint + 1) : 0;
+    const unsigned char* parts[2] = {reinterpret_cast<const unsigned char*>(record->knotvector->knots),
+                                     reinterpret_cast<const unsigned char*>(record->polygon->points)};
+    const size_t sizes[2] = {knotBytes, pointBytes};
+    for (int p = 0; p < 2; ++p)
+        for (size_t i = 0; i < sizes[p]; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, parts[p] + i, sizeof word);
+            mix(word);
+        }
+    return h;
+}
+
+bool my_key_of_record(const my_cut_key& k, long curveType, const qd_curve* record, const GkExtent1d& interval,
+                      int continuities, int auxSpans, double chordHeight, double angleTolerance, double maxWidth,
+                      double maxEdgeLength, double minStepRatio, unsigned long minSegments)
+{
+    const int32_t lastKnot = record->knotvector->last;
+    const int32_t lastPoint = record->polygon->last;
+    if (k.curveType != curveType || k.degree != record->degree || k.lastKnot != lastKnot ||
+        k.lastPoint != lastPoint || !my_same_bits(k.intervalMin, interval.GetMin()) ||
+        !my_same_bits(k.intervalMax, interval.GetMax()) || k.continuities != continuities ||
+        k.auxSpans != auxSpans || !my_same_bits(k.chordHeight, chordHeight) ||
+        !my_same_bits(k.angleTolerance, angleTolerance) || !my_same_bits(k.maxWidth, maxWidth) ||
+        !my_same_bits(k.maxEdgeLength, maxEdgeLength) || !my_same_bits(k.minStepRatio, minStepRatio) ||
+        k.minSegments != minSegments)
+        return false;
+    const size_t knotBytes = lastKnot >= 0 ? sizeof(double) * (size_t)(lastKnot + 1) : 0;
+    const size_t pointBytes = lastPoint >= 0 ? sizeof(qd_cpoint) * (size_t)(lastPoint + 1) : 0;
+    if (k.bytes.size() != knotBytes + pointBytes)
+        return false;
+    return (!knotBytes || std::memcmp(k.bytes.data(), record->knotvector->knots, knotBytes) == 0) &&
+           (!pointBytes || std::memcmp(k.bytes.data() + knotBytes, record->polygon->points, pointBytes) == 0);
+}
+
 // The key of a record cut under the settings.
 void my_fill_cut_key(my_cut_key& key, long curveType, const qd_curve* record, const GkExtent1d& interval,
                      int continuities, int auxSpans, double chordHeight, double angleTolerance, double maxWidth,
@@ -609,8 +660,19 @@ GkCurveCache::~GkCurveCache()
     m_pAnalyticCurve = nullptr;
 }
 
+void GkCurveCache::my_MeasureChord() const
+{
+    if (m_bDeferred != 2)
+        return;
+    // Until measured the chord height holds the divisor of the length.
+    GkCurveCache* self = const_cast<GkCurveCache*>(this);
+    self->m_dChordHeight = m_pCurve ? m_pCurve->ApproximateLength(m_sInterval, 5) / m_dChordHeight : 0.0;
+    m_bDeferred = 1;
+}
+
 void GkCurveCache::my_CutDeferred() const
 {
+    my_MeasureChord();
     // Cleared first: the cut reads the spans through the accessors that
     // called here.
     m_bDeferred = 0;
@@ -769,6 +831,7 @@ int GkCurveCache::my_MergeTest(const GkBezierSpan& aux) const
 
 long GkCurveCache::BuildTree()
 {
+    my_MeasureChord();
     const GkContext* context = my_Context();
     delete m_pTree;
     m_pTree = context ? new (*context) GkTree(this) : new GkTree(this);
@@ -897,6 +960,7 @@ long GkCurveCache::BuildTree()
 
 long GkCurveCache::Tessellate()
 {
+    my_MeasureChord();
     const GkContext* context = my_Context();
     if (!m_pCurve || !context) {
         GK_REPORT(1006);
@@ -1056,8 +1120,9 @@ long GkCurveCache::Tessellate()
     return 1000;
 }
 
-int GkCurveCache::GetTreeBox(GkExtent3d& box) const
+int GkCurveCache::my_KeptTreeBox(GkExtent3d& box) const
 {
+    my_MeasureChord();
     // Still to be cut, a cache whose cut is kept with its tree's box answers
     // from there: its own cut would give the same spans, so the same tree.
     // Tessellate would cut the record the curve holds now, under these
@@ -1067,15 +1132,15 @@ int GkCurveCache::GetTreeBox(GkExtent3d& box) const
         !(gkos_Fabs(m_dChordHeight) < 1e-12 && gkos_Fabs(m_dAngleTolerance) < 1e-12)) {
         const qd_curve* record = static_cast<const GkBSplineCurve*>(m_pCurve)->GetQdNurbPointer();
         if (record && record->knotvector && record->polygon) {
-            my_cut_key key;
-            my_fill_cut_key(key, m_pCurve->GetType(), record, m_sInterval, m_bContinuities, m_bAuxSpans,
-                            m_dChordHeight, m_dAngleTolerance, m_dMaxWidth, m_dMaxEdgeLength, m_dMinStepRatio,
-                            m_lMinSegments);
-            const uint64_t hash = my_hash_key(key);
+            const long curveType = m_pCurve->GetType();
+            const uint64_t hash = my_hash_record(curveType, record);
             my_cut_store& store = my_cuts();
             std::lock_guard<std::mutex> hold(store.lock);
             for (auto it = store.entries.begin(); it != store.entries.end(); ++it) {
-                if (it->hash != hash || !my_same_key(it->key, key))
+                if (it->hash != hash ||
+                    !my_key_of_record(it->key, curveType, record, m_sInterval, m_bContinuities, m_bAuxSpans,
+                                      m_dChordHeight, m_dAngleTolerance, m_dMaxWidth, m_dMaxEdgeLength,
+                                      m_dMinStepRatio, m_lMinSegments))
                     continue;
                 if (!it->hasTopBox)
                     break;
@@ -1086,10 +1151,39 @@ int GkCurveCache::GetTreeBox(GkExtent3d& box) const
             }
         }
     }
+    return 0;
+}
+
+int GkCurveCache::GetTreeBox(GkExtent3d& box) const
+{
+    if (my_KeptTreeBox(box))
+        return 1;
     const GkTree* tree = GetTree();
     if (!tree || !tree->GetTopNode())
         return 0;
     box = tree->GetTopNode()->m_sBox;
+    return 1;
+}
+
+int GkCurveCache::GetTreeContinuities(GkTA<GkContinuityType>& codes) const
+{
+    codes.SetSize(0);
+    // A kept cut with its tree's box says the cut would make a tree; the
+    // codes are the curve's own, as the cut takes them before cutting.
+    GkExtent3d box;
+    if (my_KeptTreeBox(box)) {
+        if (!m_bContinuities)
+            return 1;
+        GkContinuityType overall = GK_CONTINUITY_NO_KNOT;
+        if (static_cast<const GkBSplineCurve*>(m_pCurve)->CalculateContinuities(overall, codes) == 1000)
+            return 1;
+        codes.SetSize(0);
+    }
+    if (!GetTree())
+        return 0;
+    if (m_pContinuities)
+        for (unsigned long i = 0; i < m_pContinuities->GetSize(); ++i)
+            codes.Add((*m_pContinuities)[i]);
     return 1;
 }
 

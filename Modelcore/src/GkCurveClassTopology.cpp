@@ -355,11 +355,8 @@ bool my_cached_edge_box(const GkEdge& edge, const GkCacheObj& held, GkExtent3d& 
     const GkBSplineCurve* spline = static_cast<const GkBSplineCurve*>(curve);
     if (!spline->GetQdNurbPointer() || spline->IsNurbBorrowed() || !held.IsKindOf(14100))
         return false;
-    const GkTree* tree = static_cast<const GkCurveCache&>(held).GetTree();
-    if (!tree || !tree->GetTopNode())
-        return false;
-    box = tree->GetTopNode()->m_sBox;
-    return true;
+    // A cache still to be cut may give its tree's box without cutting.
+    return static_cast<const GkCurveCache&>(held).GetTreeBox(box) != 0;
 }
 
 // Keeps the elements the test cannot rule out, in their order.

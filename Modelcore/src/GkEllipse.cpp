@@ -90,48 +90,61 @@ my_kept_conversions& my_conversions()
     return *kept;
 }
 
-void my_add_bytes(std::vector<unsigned char>& key, const void* data, size_t bytes)
-{
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    key.insert(key.end(), p, p + bytes);
-}
+// The longest key kept: the header, two placements, the fit and the arrays
+// of a record of the longest kept polygon with its knots.
+constexpr size_t kKeptConversionKeyBytes = 3 * sizeof(int32_t) + 2 * 4 * sizeof(GkVector3d) + 4 * sizeof(double) +
+                                           sizeof(double) * (size_t)(kKeptConversionPoints + 4) +
+                                           sizeof(qd_cpoint) * (size_t)kKeptConversionPoints;
 
-void my_add_placement(std::vector<unsigned char>& key, const GkAxis2Placement& placement)
-{
-    for (const GkVector3d& v : {placement.GetOrigin(), placement.GetXAxis(), placement.GetYAxis(), placement.GetZAxis()})
-        my_add_bytes(key, &v, sizeof v);
-}
+// A key laid out where it is looked up: only a key kept is copied out.
+struct my_conversion_key_bytes {
+    unsigned char data[kKeptConversionKeyBytes];
+    size_t size = 0;
+    void add(const void* from, size_t bytes)
+    {
+        std::memcpy(data + size, from, bytes);
+        size += bytes;
+    }
+    void addPlacement(const GkAxis2Placement& placement)
+    {
+        for (const GkVector3d& v :
+             {placement.GetOrigin(), placement.GetXAxis(), placement.GetYAxis(), placement.GetZAxis()})
+            add(&v, sizeof v);
+    }
+    bool operator==(const std::vector<unsigned char>& kept) const
+    {
+        return kept.size() == size && std::memcmp(kept.data(), data, size) == 0;
+    }
+};
 
 // The key of a set-up of curve's record for placement under the fit known;
 // false for a record the store does not take.
 bool my_conversion_key(const GkBSplineCurve& curve, const GkAxis2Placement& placement, const my_known_arc& known,
-                       std::vector<unsigned char>& key, uint64_t& hash)
+                       my_conversion_key_bytes& key, uint64_t& hash)
 {
     const qd_curve* record = curve.GetQdNurbPointer();
     if (!record || !record->knotvector || !record->polygon || !record->knotvector->knots ||
         !record->polygon->points || record->knotvector->last < 0 || record->polygon->last < 0 ||
-        record->polygon->last >= kKeptConversionPoints)
+        record->polygon->last >= kKeptConversionPoints || record->knotvector->last >= kKeptConversionPoints + 4)
         return false;
     int32_t const header[3] = {(int32_t)record->degree, record->knotvector->last, record->polygon->last};
-    key.clear();
-    key.reserve(sizeof header + 8 * 4 * 3 * 2 + 4 * 8 + sizeof(double) * (size_t)(record->knotvector->last + 1) +
-                sizeof(qd_cpoint) * (size_t)(record->polygon->last + 1));
-    my_add_bytes(key, header, sizeof header);
-    my_add_placement(key, placement);
-    my_add_placement(key, known.placement);
+    key.size = 0;
+    key.add(header, sizeof header);
+    key.addPlacement(placement);
+    key.addPlacement(known.placement);
     double const fit[4] = {known.radius, known.startAngle, known.endAngle, known.tolerance};
-    my_add_bytes(key, fit, sizeof fit);
-    my_add_bytes(key, record->knotvector->knots, sizeof(double) * (size_t)(record->knotvector->last + 1));
-    my_add_bytes(key, record->polygon->points, sizeof(qd_cpoint) * (size_t)(record->polygon->last + 1));
+    key.add(fit, sizeof fit);
+    key.add(record->knotvector->knots, sizeof(double) * (size_t)(record->knotvector->last + 1));
+    key.add(record->polygon->points, sizeof(qd_cpoint) * (size_t)(record->polygon->last + 1));
     uint64_t h = 1469598103934665603ull;
     size_t i = 0;
-    for (; i + 8 <= key.size(); i += 8) {
+    for (; i + 8 <= key.size; i += 8) {
         uint64_t word;
-        std::memcpy(&word, key.data() + i, sizeof word);
+        std::memcpy(&word, key.data + i, sizeof word);
         h = (h ^ word) * 1099511628211ull;
     }
-    for (; i < key.size(); ++i)
-        h = (h ^ key[i]) * 1099511628211ull;
+    for (; i < key.size; ++i)
+        h = (h ^ key.data[i]) * 1099511628211ull;
     hash = h;
     return true;
 }
@@ -302,14 +315,14 @@ long GkPolarConversion::SetUpPolarConversion(const GkBSplineCurve& curve, const 
     };
     // A set-up under a fit is answered from an equal one kept, or kept.
     const my_known_arc* const fitted = t_knownArc && t_knownArc->curve == &curve ? t_knownArc : nullptr;
-    std::vector<unsigned char> key;
+    my_conversion_key_bytes key;
     uint64_t hash = 0;
     bool const keyed = fitted && my_conversion_key(curve, placement, *fitted, key, hash);
     if (keyed) {
         my_kept_conversions& kept = my_conversions();
         std::lock_guard<std::mutex> hold(kept.lock);
         for (auto it = kept.entries.begin(); it != kept.entries.end(); ++it) {
-            if (it->hash != hash || it->key != key)
+            if (it->hash != hash || !(key == it->key))
                 continue;
             m_aKnots.SetSize(0);
             for (double u : it->knots)
@@ -331,7 +344,7 @@ long GkPolarConversion::SetUpPolarConversion(const GkBSplineCurve& curve, const 
     if (keyed && status == 1000 && m_bPossible && gkos_ReportCount() == reports) {
         my_kept_conversion entry;
         entry.hash = hash;
-        entry.key = std::move(key);
+        entry.key.assign(key.data, key.data + key.size);
         entry.knots.assign(m_aKnots.GetDataArray(), m_aKnots.GetDataArray() + m_aKnots.GetSize());
         entry.angles.assign(m_aAngles.GetDataArray(), m_aAngles.GetDataArray() + m_aAngles.GetSize());
         entry.exact.assign(m_aExact.GetDataArray(), m_aExact.GetDataArray() + m_aExact.GetSize());

@@ -232,16 +232,16 @@ long GkFilletExecutive::LoadFilletSolver(GkFilletSolver* solver)
         if (status != 1000)
             GKFE_FAIL(status);
         GkCacheObj* held = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, curve);
-        if (!held || !held->IsKindOf(14100) || !static_cast<GkCurveCache*>(held)->GetTree())
+        GkTA<GkContinuityType> continuities(0, nullptr, 0);
+        if (!held || !held->IsKindOf(14100) ||
+            !static_cast<GkCurveCache*>(held)->GetTreeContinuities(continuities))
             GKFE_FAIL(1006);
         // Tangent but not curvature continuous knots: the tracing restarts
         // there. The walk stops at the shorter of the two arrays, which a
         // cache made for another interval may make differ.
-        GkTA<GkContinuityType>* continuities = static_cast<GkCurveCache*>(held)->GetContinuitiesArray();
-        if (continuities)
-            for (unsigned long i = 0; i < continuities->GetSize() && i < knots.GetSize(); ++i)
-                if ((*continuities)[i] == 3)
-                    solver->GetBreakParameters().Add(knots[i]);
+        for (unsigned long i = 0; i < continuities.GetSize() && i < knots.GetSize(); ++i)
+            if (continuities[i] == 3)
+                solver->GetBreakParameters().Add(knots[i]);
     }
     m_aSolvers.Add(solver);
     solver->SetFilletExecutive(this);

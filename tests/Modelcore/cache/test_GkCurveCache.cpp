@@ -704,6 +704,78 @@ TEST(CurveCache, ACurvesBoxIsItsTreesWhetherItsCacheIsCutOrNot)
     }
 }
 
+// The continuity codes and the tree a fillet's spine reads through the
+// manager's cache are those its cut leaves, whether the cache was cut
+// already, is still to be cut with an identical record cut and kept, or has
+// none kept. The spine straight then bending, joined tangentially at a
+// double knot with unequal legs: a tangent-direction knot between the ends.
+TEST(CurveCache, ASpinesContinuitiesAreThoseItsCutLeavesWhetherCutOrNot)
+{
+    GkContext ctx(100, 20, 20, 20);
+    struct Case {
+        const char* name;
+        int keptCut;   // an identical record cut for a search before
+        int cutFirst;  // the cache itself cut before the codes are read
+        double bend;   // the last point's height, so that records differ
+    } const cases[] = {{"none kept", 0, 0, 2.0}, {"kept", 1, 0, 2.5}, {"cut first", 0, 1, 3.0},
+                       {"kept and cut first", 1, 1, 3.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GkBSplineCurve> first(
+            MakeCurve(ctx, 2, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {4, 0, 0}, {4, c.bend, 0}}, {0.0, 0.5, 1.0},
+                      {3, 2, 3}));
+        ASSERT_NE(first, nullptr);
+        GkContinuityType overall = GK_CONTINUITY_NO_KNOT;
+        GkTA<GkContinuityType> expected(ctx);
+        ASSERT_EQ(1000, first->CalculateContinuities(overall, expected));
+        ASSERT_EQ(3UL, expected.GetSize());
+        EXPECT_EQ(GK_CONTINUITY_GAP, expected[0]);
+        EXPECT_EQ(GK_CONTINUITY_TANGENT_DIRECTION, expected[1]);
+        EXPECT_EQ(GK_CONTINUITY_GAP, expected[2]);
+        GkExtent1d const natural = first->GetNaturalInterval();
+        // The spans' knots an eager cut under the manager's settings gives.
+        std::vector<double> eagerKnots;
+        {
+            GkCurveCache eager(*first, natural, 1, first->ApproximateLength(natural, 5) / 250.0, 15.0, 0.0, 0, 1,
+                               0.0, 0.0001);
+            eager.OnStack(&ctx);
+            if (!c.keptCut)
+                eager.SetTessellationOnly(); // kept without its tree's box: not taken for one
+            ASSERT_EQ(eager.Tessellate(), 1000);
+            for (unsigned long i = 0; i < eager.GetSpanCount(); ++i)
+                eagerKnots.push_back(eager.GetAt(i)->GetBezierPtr()->knotvector->knots[0]);
+        }
+        ASSERT_GE(eagerKnots.size(), 4u);
+        GkCurve* copied = nullptr;
+        ASSERT_EQ(1000, first->Copy(ctx, copied));
+        std::unique_ptr<GkCurve> second(copied);
+        GkCurveCache* cache = static_cast<GkCurveCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, copied));
+        ASSERT_NE(cache, nullptr);
+        GkCacheCheckOutIn hold(cache);
+        if (c.cutFirst)
+            ASSERT_NE(cache->GetTree(), nullptr);
+        GkTA<GkContinuityType> told(ctx);
+        told.Add(GK_CONTINUITY_GAP); // replaced, not added to
+        ASSERT_EQ(1, cache->GetTreeContinuities(told));
+        ASSERT_EQ(expected.GetSize(), told.GetSize());
+        for (unsigned long i = 0; i < told.GetSize(); ++i)
+            EXPECT_EQ(expected[i], told[i]) << i;
+        // The cut, made now if not before, leaves the same codes and a tree.
+        ASSERT_NE(cache->GetTree(), nullptr);
+        GkTA<GkContinuityType>* left = cache->GetContinuitiesArray();
+        ASSERT_NE(left, nullptr);
+        ASSERT_EQ(expected.GetSize(), left->GetSize());
+        for (unsigned long i = 0; i < left->GetSize(); ++i)
+            EXPECT_EQ(expected[i], (*left)[i]) << i;
+        // Cut under the chord height the manager measures from the length.
+        ASSERT_EQ(eagerKnots.size(), cache->GetSpanCount());
+        for (unsigned long i = 0; i < eagerKnots.size(); ++i)
+            EXPECT_EQ(0, std::memcmp(&eagerKnots[i], &cache->GetAt(i)->GetBezierPtr()->knotvector->knots[0],
+                                     sizeof(double)))
+                << i;
+    }
+}
+
 // The ends of a cached B-spline tell, before its spans are cut, only that a
 // box meets the curve's box: every box told so meets the box the curve gives
 // once cut, grown as asked; a box about an end is told so, a box just past
