@@ -258,6 +258,19 @@ int my_point_clear_of_span(const MyStraightSpan& span, const GkVector3d& P, cons
     return off > 4.0 * reach + 1e-9 * scale ? 1 : 0;
 }
 
+// The unit vector square to the view and to a straight span's image, the
+// direction the span's line is measured along: 0 where the span runs too
+// near the view for it.
+int my_unit_across_span(const MyStraightSpan& span, const GkVector3d& V, double length, GkVector3d& m)
+{
+    m = V * ((1.0 / length) * span.d);
+    double const ml = m.Length();
+    if (!(ml > 0.5))
+        return 0;
+    m = (1.0 / ml) * m;
+    return 1;
+}
+
 // How many pairs of an end of one piece and an end of another are seen
 // within the given distance of each other across the view; the last such
 // pair's ends (i on the first piece, j on the second) and distance.
@@ -492,11 +505,9 @@ int my_straight_arc_end_solve(const MyStraightSpan& span, const GkCurve& curve, 
     if (shared != 1 || !my_arc_piece(curve, arcInterval, V, arc))
         return 0;
     double const length = std::sqrt(span.length2);
-    GkVector3d m = V * ((1.0 / length) * span.d);
-    double const ml = m.Length();
-    if (!(ml > 0.5))
+    GkVector3d m;
+    if (!my_unit_across_span(span, V, length, m))
         return 0;
-    m = (1.0 / ml) * m;
     double const r = arc.radius;
     double const alpha = r * m.Dot(arc.X), beta = r * m.Dot(arc.Y);
     double const R = std::sqrt(alpha * alpha + beta * beta);
@@ -562,11 +573,9 @@ int my_tangent_arc_end_solve(const GkCurve& curve, const GkExtent1d& interval, c
     const GkAxis2Placement& arc = memo.placement;
     double const r = memo.radius;
     double const length = std::sqrt(span.length2);
-    GkVector3d m = V * ((1.0 / length) * span.d);
-    double const ml = m.Length();
-    if (!(ml > 0.5))
+    GkVector3d m;
+    if (!my_unit_across_span(span, V, length, m))
         return 0;
-    m = (1.0 / ml) * m;
     double const alpha = r * m.Dot(arc.GetXAxis()), beta = r * m.Dot(arc.GetYAxis());
     double const R = std::sqrt(alpha * alpha + beta * beta);
     double const K = m.Dot(arc.GetOrigin() - E[sj]);
