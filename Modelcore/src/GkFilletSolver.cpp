@@ -14,6 +14,7 @@
 #include "GkFaceuse.h"
 #include "GkFilletCorner.h"
 #include "GkFilletExecutive.h"
+#include "GkFilletFeetInternal.h"
 #include "GkFilletStandardSolver.h"
 #include "GkIsoCurve.h"
 #include "GkLoopuse.h"
@@ -723,7 +724,7 @@ long GkFilletSphereSolveENFO::AdjustPlane(const GkTA<double>& x, unsigned long c
     MY_CHECK(m0.Unitize());
     GkVector2d const uv1(x[columnB], x[columnB + 1]);
     GkVector3d P1, Su1, Sv1;
-    MY_CHECK(s1->Evaluate1stDerivatives(uv1, 0, 0, P1, Su1, Sv1));
+    MY_CHECK(gkfillet_feet::Evaluate(*s1, uv1, P1, Su1, Sv1));
     GkVector3d m1 = Su1 * Sv1;
     if (m1.LengthSquared() < 1e-24)
         MY_CHECK(s1->EvaluateNormal(uv1, 0, 0, m1));
@@ -749,12 +750,15 @@ long GkFilletSphereSolveENFO::Evaluate(const GkTA<double>& x, GkTA<double>& resi
     GkSurface* slotB = nullptr;
     unsigned long columnB = 0;
     int rowsConverged = 0;
+    gkfillet_feet::Forget();
     if (m_rSolver.LoadJacobian(row, next, 0, slotA, columnA, slotB, columnB, x, residuals, jacobian,
                                rowsConverged) != 1000)
         return 1001;
     GkSurface* const s0 = m_rSolver.GetSurface(0);
+    if (!s0)
+        return 1001;
     GkVector3d P0, Su0, Sv0;
-    MY_CHECK(s0->Evaluate1stDerivatives(GkVector2d(x[0], x[1]), 0, 0, P0, Su0, Sv0));
+    MY_CHECK(gkfillet_feet::Evaluate(*s0, GkVector2d(x[0], x[1]), P0, Su0, Sv0));
     if (m_bPlaneAdjusts)
         MY_CHECK(AdjustPlane(x, columnB, P0, Su0, Sv0));
     double const r0 = m_vNormal.Dot(P0) + m_dOffset;

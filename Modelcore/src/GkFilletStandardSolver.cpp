@@ -10,6 +10,7 @@
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkExtentNd.h"
+#include "GkFilletFeetInternal.h"
 #include "GkFilletLaw.h"
 #include "GkMatrix.h"
 #include "GkOffsetSurface.h"
@@ -193,6 +194,10 @@ long GkConstantRadiusFS::LoadJacobian(unsigned long& row, unsigned long& nextCol
     }
     row += 3;
     converged = all;
+    if (m_pSurfaces[0] != m_pSurfaces[1]) {
+        gkfillet_feet::Keep(0, m_pSurfaces[0], GkVector2d(x[c0], x[c0 + 1]), P0, Su0, Sv0);
+        gkfillet_feet::Keep(1, m_pSurfaces[1], GkVector2d(x[c1], x[c1 + 1]), P1, Su1, Sv1);
+    }
     return 1000;
 }
 
@@ -343,11 +348,12 @@ long GkGuessSphereSolveENFO::Evaluate(const GkTA<double>& x, GkTA<double>& resid
     GkSurface* slotB = nullptr;
     unsigned long columnB = 0;
     int rowsConverged = 0;
+    gkfillet_feet::Forget();
     if (solver->GkConstantRadiusFS::LoadJacobian(row, next, 0, slotA, columnA, slotB, columnB, x, residuals, jacobian,
                                                  rowsConverged) != 1000)
         return 1001;
     GkVector3d P0, Su0, Sv0;
-    MY_CHECK(solver->GetSurface(0)->Evaluate1stDerivatives(GkVector2d(x[0], x[1]), 0, 0, P0, Su0, Sv0));
+    MY_CHECK(gkfillet_feet::Evaluate(*solver->GetSurface(0), GkVector2d(x[0], x[1]), P0, Su0, Sv0));
     if (m_bPlaneAdjusts)
         MY_CHECK(AdjustPlane(x, columnB, P0, Su0, Sv0));
     double const r0 = m_vNormal.Dot(P0) + m_dOffset;
@@ -716,6 +722,10 @@ long GkVariableRadiusFS::LoadJacobian(unsigned long& row, unsigned long& nextCol
         if (!(gkos_Fabs(residuals[r + k]) < tol))
             all = 0;
     converged = all;
+    // One surface on both sides took the second side's distance last.
+    if (m_pSurfaces[0] != m_pSurfaces[1])
+        for (int i = 0; i < 2; ++i)
+            gkfillet_feet::Keep(i, m_pSurfaces[i], GkVector2d(x[c[i]], x[c[i] + 1]), P[i], Su[i], Sv[i]);
     return 1000;
 }
 

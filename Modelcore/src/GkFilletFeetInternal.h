@@ -1,0 +1,69 @@
+#ifndef GKFILLETFEETINTERNAL_H
+#define GKFILLETFEETINTERNAL_H
+
+// The ball's feet a rolling-ball Jacobian load last evaluated on the offset
+// surfaces. The equation object that asks for the load evaluates the same
+// surfaces at the same parameters again straight after (the section plane's
+// row, the plane's adjustment); reading the feet back spares those
+// evaluations and gives the very same bits. A load keeps the feet only once it
+// has evaluated both, and the asker forgets them before every load, so what it
+// reads always comes from the load it has just made.
+
+#include "GkSurface.h"
+#include "GkVector2d.h"
+#include "GkVector3d.h"
+
+#include <cstring>
+
+namespace gkfillet_feet {
+
+struct Feet {
+    GkSurface const* surface[2] = {nullptr, nullptr};
+    double uv[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
+    GkVector3d P[2], Su[2], Sv[2];
+};
+
+inline Feet& Last()
+{
+    static thread_local Feet feet;
+    return feet;
+}
+
+inline void Forget()
+{
+    Feet& f = Last();
+    f.surface[0] = f.surface[1] = nullptr;
+}
+
+inline void Keep(int i, GkSurface const* surface, GkVector2d const& uv, GkVector3d const& P, GkVector3d const& Su,
+                 GkVector3d const& Sv)
+{
+    Feet& f = Last();
+    f.surface[i] = surface;
+    f.uv[i][0] = uv.x;
+    f.uv[i][1] = uv.y;
+    f.P[i] = P;
+    f.Su[i] = Su;
+    f.Sv[i] = Sv;
+}
+
+// The first derivatives of surface at uv, read back when the last load
+// evaluated exactly there (the parameters compared bit for bit), otherwise
+// evaluated (sides 0, 0, as the loads evaluate).
+inline long Evaluate(GkSurface const& surface, GkVector2d const& uv, GkVector3d& P, GkVector3d& Su, GkVector3d& Sv)
+{
+    Feet const& f = Last();
+    double const at[2] = {uv.x, uv.y};
+    for (int i = 0; i < 2; ++i)
+        if (f.surface[i] == &surface && std::memcmp(f.uv[i], at, sizeof at) == 0) {
+            P = f.P[i];
+            Su = f.Su[i];
+            Sv = f.Sv[i];
+            return 1000;
+        }
+    return surface.Evaluate1stDerivatives(uv, 0, 0, P, Su, Sv);
+}
+
+} // namespace gkfillet_feet
+
+#endif
