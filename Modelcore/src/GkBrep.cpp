@@ -530,6 +530,23 @@ bool gkbrep_CurveHull(const GkCurve& curve, const GkExtent1d& interval, GkExtent
     return true;
 }
 
+namespace {
+
+// The edges' curve hulls added to the box; false where one is not to be had.
+bool my_union_edge_hulls(const GkTA<GkEdge*>& edges, GkExtent3d& box)
+{
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        const GkCurve* curve = edges[i]->GetCurve();
+        GkExtent3d piece;
+        if (curve == nullptr || !gkbrep_CurveHull(*curve, edges[i]->GetInterval(), piece))
+            return false;
+        box.Union(piece, box);
+    }
+    return true;
+}
+
+} // namespace
+
 // A box that holds the one a face is filed with in its B-rep's cache
 // (GkFace::CalculateBoundingBox: its vertices and edge curves, or its
 // surface's box); a composite face is filed with its surface's box.
@@ -554,13 +571,8 @@ bool gkbrep_FaceHull(const GkFace& face, bool composite, GkExtent3d& hull)
     GkEdge* edgeBuffer[64];
     GkTA<GkEdge*> edges(64, edgeBuffer, 0);
     face.GetEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        const GkCurve* curve = edges[i]->GetCurve();
-        GkExtent3d piece;
-        if (curve == nullptr || !gkbrep_CurveHull(*curve, edges[i]->GetInterval(), piece))
-            return false;
-        result.Union(piece, result);
-    }
+    if (!my_union_edge_hulls(edges, result))
+        return false;
     hull = result;
     return true;
 }
@@ -580,13 +592,8 @@ bool gkbrep_ExtentBounds(const GkBrep& brep, double& low, double& high)
     GkExtent3d outer = inner;
     GkTA<GkEdge*> edges(context);
     brep.GetEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        const GkCurve* curve = edges[i]->GetCurve();
-        GkExtent3d piece;
-        if (curve == nullptr || !gkbrep_CurveHull(*curve, edges[i]->GetInterval(), piece))
-            return false;
-        outer.Union(piece, outer);
-    }
+    if (!my_union_edge_hulls(edges, outer))
+        return false;
     GkTA<GkFace*> faces(context);
     brep.GetFaces(faces);
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
