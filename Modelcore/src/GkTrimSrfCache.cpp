@@ -620,6 +620,60 @@ int32_t my_straight_trim_side(const GkEdgeuse& edgeuse, const GkBSplineCurve& cu
     return cross > 0.0 ? 1 : 2;
 }
 
+// Whether a straight trim crosses a leaf: the test of GkExtent2d::TrimLine2d,
+// step for step, with what depends on the line alone worked out once for
+// all the leaves the trim's box meets.
+class my_LineCrossing {
+public:
+    my_LineCrossing(const GkVector2d& start, const GkVector2d& vector) : m_sStart(start), m_sVector(vector)
+    {
+        GkVector2d const e = start + vector;
+        m_dX = e.x - start.x;
+        m_dY = e.y - start.y;
+        m_bAlongX = gkos_Fabs(m_dX) > 1e-12;
+        m_bAlongY = gkos_Fabs(m_dY) > 1e-12;
+    }
+
+    // A line through a corner only crosses nothing.
+    bool Crosses(const GkExtent2d& box) const
+    {
+        GkExtent1d local;
+        if (m_bAlongX) {
+            double const side[2] = {box.m_vMin.x, box.m_vMax.x};
+            for (double value : side) {
+                double const t = (value - m_sStart.x) / m_dX;
+                if (box.ContainsPoint2d(m_sStart + t * m_sVector, 1e-9))
+                    local.AddValue(t);
+            }
+        }
+        if (m_bAlongY) {
+            double const side[2] = {box.m_vMin.y, box.m_vMax.y};
+            for (double value : side) {
+                double const t = (value - m_sStart.y) / m_dY;
+                if (box.ContainsPoint2d(m_sStart + t * m_sVector, 1e-9))
+                    local.AddValue(t);
+            }
+        }
+        return local.GetMax() > local.GetMin();
+    }
+
+private:
+    GkVector2d m_sStart, m_sVector;
+    double m_dX = 0.0, m_dY = 0.0;
+    bool m_bAlongX = false, m_bAlongY = false;
+};
+
+// GkExtent2d::IsTouchingOnePointAt2DCorner of a box against one asked of
+// many boxes, with that one's size measured once.
+int my_touching_at_corner(const GkExtent2d& box, const GkExtent2d& other, double otherLength)
+{
+    double const length = box.GetSize().Length();
+    double const tol = 1e-12 * (length < otherLength ? length : otherLength);
+    int const xTouch = gkos_Fabs(box.m_vMin.x - other.m_vMax.x) < tol || gkos_Fabs(box.m_vMax.x - other.m_vMin.x) < tol;
+    int const yTouch = gkos_Fabs(box.m_vMin.y - other.m_vMax.y) < tol || gkos_Fabs(box.m_vMax.y - other.m_vMin.y) < tol;
+    return (xTouch && yTouch) ? 1 : 0;
+}
+
 } // namespace
 
 long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2d& trimBox)
@@ -658,6 +712,7 @@ long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2
     // The side of an exactly straight trim the face lies on, kept in the
     // entries so that point questions in the leaf need no ray.
     const int32_t lineSide = isLine ? my_straight_trim_side(*edgeuse, *curve, *m_pSurface) : 0;
+    const my_LineCrossing line(isLine ? lineStart : GkVector2d(0.0, 0.0), isLine ? lineVector : GkVector2d(0.0, 0.0));
 
     const GkVector2d domainSize = m_sUVDomain.GetSize();
     double du = domainSize.x, dv = domainSize.y;
@@ -741,11 +796,7 @@ long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2
             if (curveCache) {
                 crossed = curveCache->GetTree()->IntersectsBox(my_flat_box(leafBox));
             } else if (!uvBox.AreDisjoint(leafBox)) {
-                int found = 0;
-                GkExtent1d range;
-                if (leafBox.TrimLine2d(lineStart, lineVector, found, range) == 1000 && found &&
-                    range.GetMax() > range.GetMin())
-                    crossed = 1;
+                crossed = line.Crosses(leafBox) ? 1 : 0;
             }
             if (!crossed)
                 continue;
@@ -1030,6 +1081,7 @@ long GkTrimSrfCache::PropigateClassifications(GkTreeNode* start, unsigned long& 
         if (!nr)
             continue;
         GkExtent2d nBox = nr->m_sUVBox;
+        const double nLength = nBox.GetSize().Length();
         // Only leaves take the class: the walk hands out those alone, in the
         // order it meets them.
         long status = pruning ? my_unclassified_leaves(*this, *pruning, nBox, scratch) : FindUVNodes(nBox, scratch, 1);
@@ -1040,7 +1092,7 @@ long GkTrimSrfCache::PropigateClassifications(GkTreeNode* start, unsigned long& 
         for (unsigned long k = 0; k < scratch.GetSize(); ++k) {
             GkTreeNode* leaf = scratch[k];
             GkPatchNodeData* s = my_is_leaf(leaf) ? my_record(leaf) : nullptr;
-            if (!s || s->m_eClass != GK_NODE_NOT_CLASSIFIED || s->m_sUVBox.IsTouchingOnePointAt2DCorner(nBox))
+            if (!s || s->m_eClass != GK_NODE_NOT_CLASSIFIED || my_touching_at_corner(s->m_sUVBox, nBox, nLength))
                 continue;
             s->m_eClass = cls;
             s->m_pClassFace = face;
