@@ -663,6 +663,30 @@ private:
     bool m_bAlongX = false, m_bAlongY = false;
 };
 
+// GkTree::IntersectsBox, node for node, on a stack of its own: asked of
+// every leaf a curved trim's box meets.
+int my_tree_meets(const GkTree& tree, const GkExtent3d& box)
+{
+    GkTreeNode* stack[64];
+    unsigned long depth = 0;
+    if (GkTreeNode* top = tree.GetTopNode())
+        stack[depth++] = top;
+    while (depth > 0) {
+        GkTreeNode* const node = stack[--depth];
+        if (!node || node->m_sBox.AreDisjoint(box))
+            continue;
+        if (!node->m_pChild1)
+            return 1;
+        // Deeper than any span tree: the tree's own walk.
+        if (depth + 2 > 64)
+            return tree.IntersectsBox(box);
+        stack[depth++] = node->m_pChild1;
+        if (node->m_pChild2)
+            stack[depth++] = node->m_pChild2;
+    }
+    return 0;
+}
+
 // GkExtent2d::IsTouchingOnePointAt2DCorner of a box against one asked of
 // many boxes, with that one's size measured once.
 int my_touching_at_corner(const GkExtent2d& box, const GkExtent2d& other, double otherLength)
@@ -794,7 +818,7 @@ long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2
             const GkExtent2d& leafBox = record->m_sUVBox;
             int crossed = 0;
             if (curveCache) {
-                crossed = curveCache->GetTree()->IntersectsBox(my_flat_box(leafBox));
+                crossed = my_tree_meets(*curveCache->GetTree(), my_flat_box(leafBox));
             } else if (!uvBox.AreDisjoint(leafBox)) {
                 crossed = line.Crosses(leafBox) ? 1 : 0;
             }
