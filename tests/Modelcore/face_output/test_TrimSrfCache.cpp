@@ -4,7 +4,10 @@
 #include "support/GkTopoBuilder.h"
 #include "CircleHoleSpec.h"
 
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
+#include "GkEdgeuse.h"
+#include "GkLoopuse.h"
 #include "GkCacheMgr.h"
 #include "GkFace.h"
 #include "GkPointClass.h"
@@ -356,6 +359,84 @@ INSTANTIATE_TEST_SUITE_P(Trees, TrimSrfCacheMarks,
                                            MyStaleCase{"circleAgain", true, false},
                                            MyStaleCase{"circleMarkedNode", true, true}),
                          [](const ::testing::TestParamInfo<MyStaleCase>& info) { return info.param.name; });
+
+// A plate [0,3]^2 with a diamond hole whose sides, x + y = 2.25 and the
+// like, run through the corners of the leaves' dyadic boxes.
+TopoImageSpec MyDiamondHoleSpec(GkContext const& ctx)
+{
+    TopoImageSpec spec;
+    spec.points = {GkVector3d(0, 0, 0),     GkVector3d(3, 0, 0),    GkVector3d(3, 3, 0),
+                   GkVector3d(0, 3, 0),     GkVector3d(1.5, 0.75, 0), GkVector3d(2.25, 1.5, 0),
+                   GkVector3d(1.5, 2.25, 0), GkVector3d(0.75, 1.5, 0)};
+    AddRingEdges(ctx, spec, {0, 1, 2, 3});
+    AddRingEdges(ctx, spec, {4, 7, 6, 5});
+    spec.faces.push_back(PlanarFace(ctx, spec, {0, 1, 2, 3}, {{4, 7, 6, 5}}));
+    return spec;
+}
+
+// Every leaf a trim passes through lists the trim's edgeuse: straight trims
+// along the leaves' sides and across their corners, and a curved one.
+TEST(TrimSrfCacheShapes, EveryLeafATrimPassesThroughListsIt)
+{
+    struct Shape {
+        const char* name;
+        TopoImageSpec (*spec)(GkContext const&);
+        int curved; // trims not straight
+    } const shapes[] = {{"square hole", FaceWithHoleSpec, 0},
+                        {"diamond hole", MyDiamondHoleSpec, 0},
+                        {"circle hole", CircleHoleSpec, 1}};
+    for (Shape const& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        GkContext ctx{1000, 200, 200, 200};
+        TopoImageSpec spec = shape.spec(ctx);
+        GkBrep* brep = BuildBrep(ctx, spec);
+        ASSERT_NE(nullptr, brep);
+        GkFace* face = FirstFace(ctx, brep);
+        GkTrimSrfCache* cache = new (ctx) GkTrimSrfCache(face, 1e-3, 0.35, 0, 0, 0, 0.001);
+        ASSERT_EQ(1000, cache->BuildTree());
+        GkTA<GkTreeNode*> nodes(ctx);
+        cache->m_pTree->GetAllTreeNodes(nodes);
+        GkTA<GkLoopuse*> loopuses(ctx);
+        face->GetUpwardLoopuses(loopuses);
+        int trims = 0, curved = 0;
+        long crossings = 0;
+        for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+            GkTA<GkEdgeuse*> uses(ctx);
+            loopuses[l]->GetEdgeuses(uses);
+            for (unsigned long u = 0; u < uses.GetSize(); ++u) {
+                GkEdgeuse* use = uses[u];
+                GkBSplineCurve* trim = use->GetUVTrimCurve();
+                ASSERT_NE(nullptr, trim);
+                ++trims;
+                curved += trim->GetDegree() > 1;
+                const GkExtent1d interval = trim->GetNaturalInterval();
+                for (int k = 0; k <= 400; ++k) {
+                    GkVector3d q;
+                    ASSERT_EQ(1000, trim->EvaluatePoint(interval.Evaluate(k / 400.0), q));
+                    for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
+                        if (nodes[i]->m_pChild1)
+                            continue;
+                        auto const* r = static_cast<GkPatchNodeData const*>(nodes[i]->m_pObject);
+                        // Strictly inside: the trim crosses the leaf, not just its side.
+                        if (!r->m_sUVBox.ContainsPoint2d(GkVector2d(q.x, q.y), -1e-9))
+                            continue;
+                        bool listed = false;
+                        for (const GkCurveList* c = r->m_sCurveList.m_pFirstNode; c && !listed; c = c->m_pNext)
+                            listed = c->m_pTrim == use;
+                        EXPECT_TRUE(listed) << "at " << q.x << " " << q.y;
+                        EXPECT_EQ(GK_NODE_ON_TRIM, r->m_eClass);
+                        ++crossings;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(shape.curved ? 5 : 8, trims);
+        EXPECT_EQ(shape.curved ? 1 : 0, curved);
+        EXPECT_GT(crossings, 300);
+        delete cache;
+        delete brep;
+    }
+}
 
 // A curved trim goes through the curve cache: leaves inside the circle are
 // outside the face, those beyond it inside; a 50 x 1 strip splits its trim
