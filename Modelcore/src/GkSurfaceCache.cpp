@@ -601,6 +601,11 @@ long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, in
     if (patch->m_pNetPoints)
         patch->m_pNetPoints->count = 0;
     patch->m_dNetWithinChord = 0.0;
+    // The tolerance test of a cache of a surface alone measures the turning
+    // of each patch whose thickness is within the chord (about all of them):
+    // it is measured here, with the flatness, from the same points.
+    if (!withTurning && m_dAngleTolerance * 180.0 / my_pi > 1e-12 && GetType() == 15100)
+        withTurning = 1;
     long status;
     if (extentOnly && m_pSurface && m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
         // A patch no test will read: whoever asks its measures later
@@ -1470,6 +1475,38 @@ void my_domain_fraction_limit(const GkExtent2d& domain, const GkExtent2d& box, d
     }
 }
 
+// The thickness of a patch's net along its oriented box's third direction,
+// kept with the patch.
+long my_measure_patch_thickness(GkSurfaceCache& cache, GkBezierPatch* patch, double& value)
+{
+    long const status =
+        my_compute_net_thickness(patch->GetBezierPtr(), patch->m_dNetThickness, cache.HeldNetPoints(patch));
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    patch->m_bNetThicknessValid = 1;
+    value = patch->m_dNetThickness;
+    return 1000;
+}
+
+// The thickness of a patch's oriented box: the box's, once made, else its
+// net's points along the box's third direction, the same interval.
+inline long my_patch_thickness(GkSurfaceCache& cache, GkBezierPatch* patch, double& value)
+{
+    if (patch->m_bPseudoBoxValid) {
+        GkExtent1d i0, i1, i2;
+        patch->m_sPseudoBox.GetIntervals(i0, i1, i2);
+        value = i2.GetLength();
+        return 1000;
+    }
+    if (patch->m_bNetThicknessValid) {
+        value = patch->m_dNetThickness;
+        return 1000;
+    }
+    return my_measure_patch_thickness(cache, patch, value);
+}
+
 } // namespace
 
 long GkSurfaceCache::TestAgainstTolerances(GkTree*, GkTreeNode* node, int& subdivide, GkSurfParamType& direction)
@@ -1484,6 +1521,7 @@ long GkSurfaceCache::TestAgainstTolerances(GkTree*, GkTreeNode* node, int& subdi
     GkPseudoBox localBox;
     const GkPseudoBox* oriented = nullptr;
     const void* record = nullptr;
+    GkBezierPatch* patch = nullptr;
     const int region = node->m_lKind == GK_REGION_NODE;
     if (region) {
         if (!r->m_pSurface) {
@@ -1504,8 +1542,11 @@ long GkSurfaceCache::TestAgainstTolerances(GkTree*, GkTreeNode* node, int& subdi
             return 1006;
         }
     } else {
-        GkBezierPatch* patch = static_cast<GkBezierPatch*>(r);
-        oriented = patch->GetPseudoBox(node);
+        // A patch's oriented box is read here for its thickness alone, which
+        // its net's points give without the box (made when a search first
+        // asks it); its net's constants are those its boxes began, kept for
+        // the futility test of its split.
+        patch = static_cast<GkBezierPatch*>(r);
         record = patch->GetBezierPtr();
     }
     const double t2 = m_dChordTolerance * m_dChordTolerance;
@@ -1517,18 +1558,35 @@ long GkSurfaceCache::TestAgainstTolerances(GkTree*, GkTreeNode* node, int& subdi
         if (measured)
             return 1000;
         measured = 1;
-        return ComputeNetConstants(approximated ? m_pSurface : nullptr, approximated ? &r->m_sUVBox : nullptr,
-                                   record, &du, &dv, &au, &av);
+        const GkSurface* exact = approximated ? m_pSurface : nullptr;
+        const GkExtent2d* box = approximated ? &r->m_sUVBox : nullptr;
+        return patch ? ComputeNetConstants(exact, box, patch, &du, &dv, &au, &av)
+                     : ComputeNetConstants(exact, box, record, &du, &dv, &au, &av);
     };
     if (m_dChordTolerance > 1e-12) {
-        GkExtent1d i0, i1, i2;
-        oriented->GetIntervals(i0, i1, i2);
-        if (i2.GetLength() * i2.GetLength() > t2) {
+        double thickness = 0.0;
+        // A net the thickness cannot read has the box it always had.
+        if (patch && my_patch_thickness(*this, patch, thickness) != 1000)
+            oriented = patch->GetPseudoBox(node);
+        if (oriented) {
+            GkExtent1d i0, i1, i2;
+            oriented->GetIntervals(i0, i1, i2);
+            thickness = i2.GetLength();
+        }
+        if (thickness * thickness > t2) {
             subdivide = 1;
-            long status = measure();
-            if (status != 1000) {
-                subdivide = 0;
-                return status;
+            if (patch && !approximated && patch->m_bNetFlatnessValid) {
+                // The direction reads the flatness alone, which the boxes
+                // measured: a net bowed past the straightness tolerance is
+                // not examined for a twist, which alone would change it.
+                du = patch->m_aNetFlatness[0];
+                dv = patch->m_aNetFlatness[1];
+            } else {
+                long status = measure();
+                if (status != 1000) {
+                    subdivide = 0;
+                    return status;
+                }
             }
             direction = dv > du ? 1 : 0;
         }
@@ -1716,23 +1774,7 @@ long GkSurfaceCache::my_split_is_futile(GkTreeNode* node, int& futile)
     // made for it. The grandparent's is read only when the node's own
     // thickness is over the chord, and neither without a chord.
     auto thickness = [this](GkBezierPatch* patch, double& value) -> long {
-        if (patch->m_bPseudoBoxValid) {
-            GkExtent1d i0, i1, i2;
-            patch->m_sPseudoBox.GetIntervals(i0, i1, i2);
-            value = i2.GetLength();
-        } else if (patch->m_bNetThicknessValid) {
-            value = patch->m_dNetThickness;
-        } else {
-            long const status =
-                my_compute_net_thickness(patch->GetBezierPtr(), patch->m_dNetThickness, HeldNetPoints(patch));
-            if (status != 1000) {
-                GK_REPORT(status);
-                return status;
-            }
-            patch->m_bNetThicknessValid = 1;
-            value = patch->m_dNetThickness;
-        }
-        return 1000;
+        return my_patch_thickness(*this, patch, value);
     };
     int chord = 0;
     if (m_dChordTolerance > 1e-12) {
