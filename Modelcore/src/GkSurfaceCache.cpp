@@ -591,6 +591,22 @@ GkTreeNode* GkSurfaceCache::my_NewNode(GkTree* tree)
     return node;
 }
 
+namespace {
+
+// Whether the tolerance test of a cache's patches measures the turning of
+// about every patch (that of a cache of a surface alone does, of each patch
+// whose thickness is within the chord): it is then measured with the boxes,
+// with the flatness, from the same points.
+int my_turning_with_boxes(const GkSurfaceCache& cache)
+{
+    // A tessellation's cache (which takes its knots' codes alone) is let go
+    // before its type is asked.
+    return !cache.m_bKnotContinuitiesOnly && cache.GetType() == 15100 &&
+           cache.m_dAngleTolerance * 180.0 / my_pi > 1e-12;
+}
+
+} // namespace
+
 long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, int withTurning, int extentOnly)
 {
     patch->m_bPolarBoxValid = 0;
@@ -601,11 +617,6 @@ long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, in
     if (patch->m_pNetPoints)
         patch->m_pNetPoints->count = 0;
     patch->m_dNetWithinChord = 0.0;
-    // The tolerance test of a cache of a surface alone measures the turning
-    // of each patch whose thickness is within the chord (about all of them):
-    // it is measured here, with the flatness, from the same points.
-    if (!withTurning && m_dAngleTolerance * 180.0 / my_pi > 1e-12 && GetType() == 15100)
-        withTurning = 1;
     long status;
     if (extentOnly && m_pSurface && m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
         // A patch no test will read: whoever asks its measures later
@@ -758,6 +769,7 @@ long GkSurfaceCache::BuildTreeBase(GkTA<GkTreeNode*>& leaves)
     };
 
     leaves.ReSet();
+    const int turning = my_turning_with_boxes(*this);
     const unsigned long nu = m_lNumUPatches, nv = m_lNumVPatches;
     unsigned long c = 0;
     for (unsigned long iu = 0; iu < nu; ++iu) {
@@ -791,7 +803,7 @@ long GkSurfaceCache::BuildTreeBase(GkTA<GkTreeNode*>& leaves)
             patch->m_pSurface = nullptr;
             patch->m_sVertexList.Init();
             patch->m_sCurveList.Init();
-            status = my_SetPatchBoxes(node, patch, 0,
+            status = my_SetPatchBoxes(node, patch, turning,
                                       m_pUntestedOutside && patch->m_sUVBox.AreDisjoint(*m_pUntestedOutside));
             if (status != 1000)
                 return status;
@@ -1969,18 +1981,21 @@ long GkSurfaceCache::SubdivideNode(GkTreeNode* node, GkSurfParamType direction, 
     // limit, or along it over twice the limit, are measured by a tess test
     // that marked the patch (a half keeps about all of the one and half of
     // the other): their turning comes with their boxes.
+    // Bit k + 1: half k is measured with its turning.
     int withTurning = 0;
     const GkBezierPatch* split = static_cast<const GkBezierPatch*>(parent);
     if (split->m_bMeasureHalves && split->m_sNetMeasures.measured) {
         const double limit = m_dAngleTolerance;
         const double across = alongV ? split->m_sNetMeasures.turning_u : split->m_sNetMeasures.turning_v;
         const double along = alongV ? split->m_sNetMeasures.turning_v : split->m_sNetMeasures.turning_u;
-        withTurning = !(across <= limit && along <= 2.0 * limit);
+        if (!(across <= limit && along <= 2.0 * limit))
+            withTurning = split->m_bMeasureHalves;
+    } else if (my_turning_with_boxes(*this)) {
+        withTurning = 3;
     }
     for (int k = 0; k < 2; ++k) {
         const int untested = m_pUntestedOutside && records[k]->m_sUVBox.AreDisjoint(*m_pUntestedOutside);
-        long status = my_SetPatchBoxes(children[k], patches[k],
-                                       withTurning && (split->m_bMeasureHalves & (1 << k)), untested);
+        long status = my_SetPatchBoxes(children[k], patches[k], (withTurning >> k) & 1, untested);
         if (status != 1000)
             return status;
     }
