@@ -591,6 +591,22 @@ GkTreeNode* GkSurfaceCache::my_NewNode(GkTree* tree)
     return node;
 }
 
+namespace {
+
+// Whether the tolerance test of a cache's patches measures the turning of
+// about every patch (that of a cache of a surface alone does, of each patch
+// whose thickness is within the chord): it is then measured with the boxes,
+// with the flatness, from the same points.
+int my_turning_with_boxes(const GkSurfaceCache& cache)
+{
+    // A tessellation's cache (which takes its knots' codes alone) is let go
+    // before its type is asked.
+    return !cache.m_bKnotContinuitiesOnly && cache.GetType() == 15100 &&
+           cache.m_dAngleTolerance * 180.0 / my_pi > 1e-12;
+}
+
+} // namespace
+
 long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, int withTurning, int extentOnly)
 {
     patch->m_bPolarBoxValid = 0;
@@ -753,6 +769,7 @@ long GkSurfaceCache::BuildTreeBase(GkTA<GkTreeNode*>& leaves)
     };
 
     leaves.ReSet();
+    const int turning = my_turning_with_boxes(*this);
     const unsigned long nu = m_lNumUPatches, nv = m_lNumVPatches;
     unsigned long c = 0;
     for (unsigned long iu = 0; iu < nu; ++iu) {
@@ -786,7 +803,7 @@ long GkSurfaceCache::BuildTreeBase(GkTA<GkTreeNode*>& leaves)
             patch->m_pSurface = nullptr;
             patch->m_sVertexList.Init();
             patch->m_sCurveList.Init();
-            status = my_SetPatchBoxes(node, patch, 0,
+            status = my_SetPatchBoxes(node, patch, turning,
                                       m_pUntestedOutside && patch->m_sUVBox.AreDisjoint(*m_pUntestedOutside));
             if (status != 1000)
                 return status;
@@ -1470,6 +1487,38 @@ void my_domain_fraction_limit(const GkExtent2d& domain, const GkExtent2d& box, d
     }
 }
 
+// The thickness of a patch's net along its oriented box's third direction,
+// kept with the patch.
+long my_measure_patch_thickness(GkSurfaceCache& cache, GkBezierPatch* patch, double& value)
+{
+    long const status =
+        my_compute_net_thickness(patch->GetBezierPtr(), patch->m_dNetThickness, cache.HeldNetPoints(patch));
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    patch->m_bNetThicknessValid = 1;
+    value = patch->m_dNetThickness;
+    return 1000;
+}
+
+// The thickness of a patch's oriented box: the box's, once made, else its
+// net's points along the box's third direction, the same interval.
+inline long my_patch_thickness(GkSurfaceCache& cache, GkBezierPatch* patch, double& value)
+{
+    if (patch->m_bPseudoBoxValid) {
+        GkExtent1d i0, i1, i2;
+        patch->m_sPseudoBox.GetIntervals(i0, i1, i2);
+        value = i2.GetLength();
+        return 1000;
+    }
+    if (patch->m_bNetThicknessValid) {
+        value = patch->m_dNetThickness;
+        return 1000;
+    }
+    return my_measure_patch_thickness(cache, patch, value);
+}
+
 } // namespace
 
 long GkSurfaceCache::TestAgainstTolerances(GkTree*, GkTreeNode* node, int& subdivide, GkSurfParamType& direction)
@@ -1484,6 +1533,7 @@ long GkSurfaceCache::TestAgainstTolerances(GkTree*, GkTreeNode* node, int& subdi
     GkPseudoBox localBox;
     const GkPseudoBox* oriented = nullptr;
     const void* record = nullptr;
+    GkBezierPatch* patch = nullptr;
     const int region = node->m_lKind == GK_REGION_NODE;
     if (region) {
         if (!r->m_pSurface) {
@@ -1504,8 +1554,11 @@ long GkSurfaceCache::TestAgainstTolerances(GkTree*, GkTreeNode* node, int& subdi
             return 1006;
         }
     } else {
-        GkBezierPatch* patch = static_cast<GkBezierPatch*>(r);
-        oriented = patch->GetPseudoBox(node);
+        // A patch's oriented box is read here for its thickness alone, which
+        // its net's points give without the box (made when a search first
+        // asks it); its net's constants are those its boxes began, kept for
+        // the futility test of its split.
+        patch = static_cast<GkBezierPatch*>(r);
         record = patch->GetBezierPtr();
     }
     const double t2 = m_dChordTolerance * m_dChordTolerance;
@@ -1517,18 +1570,35 @@ long GkSurfaceCache::TestAgainstTolerances(GkTree*, GkTreeNode* node, int& subdi
         if (measured)
             return 1000;
         measured = 1;
-        return ComputeNetConstants(approximated ? m_pSurface : nullptr, approximated ? &r->m_sUVBox : nullptr,
-                                   record, &du, &dv, &au, &av);
+        const GkSurface* exact = approximated ? m_pSurface : nullptr;
+        const GkExtent2d* box = approximated ? &r->m_sUVBox : nullptr;
+        return patch ? ComputeNetConstants(exact, box, patch, &du, &dv, &au, &av)
+                     : ComputeNetConstants(exact, box, record, &du, &dv, &au, &av);
     };
     if (m_dChordTolerance > 1e-12) {
-        GkExtent1d i0, i1, i2;
-        oriented->GetIntervals(i0, i1, i2);
-        if (i2.GetLength() * i2.GetLength() > t2) {
+        double thickness = 0.0;
+        // A net the thickness cannot read has the box it always had.
+        if (patch && my_patch_thickness(*this, patch, thickness) != 1000)
+            oriented = patch->GetPseudoBox(node);
+        if (oriented) {
+            GkExtent1d i0, i1, i2;
+            oriented->GetIntervals(i0, i1, i2);
+            thickness = i2.GetLength();
+        }
+        if (thickness * thickness > t2) {
             subdivide = 1;
-            long status = measure();
-            if (status != 1000) {
-                subdivide = 0;
-                return status;
+            if (patch && !approximated && patch->m_bNetFlatnessValid) {
+                // The direction reads the flatness alone, which the boxes
+                // measured: a net bowed past the straightness tolerance is
+                // not examined for a twist, which alone would change it.
+                du = patch->m_aNetFlatness[0];
+                dv = patch->m_aNetFlatness[1];
+            } else {
+                long status = measure();
+                if (status != 1000) {
+                    subdivide = 0;
+                    return status;
+                }
             }
             direction = dv > du ? 1 : 0;
         }
@@ -1716,23 +1786,7 @@ long GkSurfaceCache::my_split_is_futile(GkTreeNode* node, int& futile)
     // made for it. The grandparent's is read only when the node's own
     // thickness is over the chord, and neither without a chord.
     auto thickness = [this](GkBezierPatch* patch, double& value) -> long {
-        if (patch->m_bPseudoBoxValid) {
-            GkExtent1d i0, i1, i2;
-            patch->m_sPseudoBox.GetIntervals(i0, i1, i2);
-            value = i2.GetLength();
-        } else if (patch->m_bNetThicknessValid) {
-            value = patch->m_dNetThickness;
-        } else {
-            long const status =
-                my_compute_net_thickness(patch->GetBezierPtr(), patch->m_dNetThickness, HeldNetPoints(patch));
-            if (status != 1000) {
-                GK_REPORT(status);
-                return status;
-            }
-            patch->m_bNetThicknessValid = 1;
-            value = patch->m_dNetThickness;
-        }
-        return 1000;
+        return my_patch_thickness(*this, patch, value);
     };
     int chord = 0;
     if (m_dChordTolerance > 1e-12) {
@@ -1927,18 +1981,21 @@ long GkSurfaceCache::SubdivideNode(GkTreeNode* node, GkSurfParamType direction, 
     // limit, or along it over twice the limit, are measured by a tess test
     // that marked the patch (a half keeps about all of the one and half of
     // the other): their turning comes with their boxes.
+    // Bit k + 1: half k is measured with its turning.
     int withTurning = 0;
     const GkBezierPatch* split = static_cast<const GkBezierPatch*>(parent);
     if (split->m_bMeasureHalves && split->m_sNetMeasures.measured) {
         const double limit = m_dAngleTolerance;
         const double across = alongV ? split->m_sNetMeasures.turning_u : split->m_sNetMeasures.turning_v;
         const double along = alongV ? split->m_sNetMeasures.turning_v : split->m_sNetMeasures.turning_u;
-        withTurning = !(across <= limit && along <= 2.0 * limit);
+        if (!(across <= limit && along <= 2.0 * limit))
+            withTurning = split->m_bMeasureHalves;
+    } else if (my_turning_with_boxes(*this)) {
+        withTurning = 3;
     }
     for (int k = 0; k < 2; ++k) {
         const int untested = m_pUntestedOutside && records[k]->m_sUVBox.AreDisjoint(*m_pUntestedOutside);
-        long status = my_SetPatchBoxes(children[k], patches[k],
-                                       withTurning && (split->m_bMeasureHalves & (1 << k)), untested);
+        long status = my_SetPatchBoxes(children[k], patches[k], (withTurning >> k) & 1, untested);
         if (status != 1000)
             return status;
     }

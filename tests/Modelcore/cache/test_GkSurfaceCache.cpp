@@ -402,7 +402,9 @@ TEST_F(SurfaceCacheTest, SplitPatchesStartFromClearedHeaders)
         EXPECT_EQ(patch->m_lTrimData1, 0);
         EXPECT_EQ(patch->m_lTrimData2, 0);
         EXPECT_EQ(patch->m_bPolarBoxValid, 0);
-        EXPECT_EQ(patch->m_bPseudoBoxValid, 1);
+        // The oriented box is made when first asked: the tests read its
+        // thickness alone.
+        EXPECT_EQ(patch->m_bPseudoBoxValid, 0);
         EXPECT_EQ(patch->m_pSide, nullptr);
         const GkPatchMiddle& middle = patch->GetMiddle();
         for (const GkVector3d* v :
@@ -466,6 +468,68 @@ TEST_F(SurfaceCacheTest, BuiltTreeHoldsNoNetPointsAndMeasuresAgainAlike)
             }
             EXPECT_EQ(cache.HeldNetPoints(patch), points);
         }
+    }
+}
+
+// The tolerance tests of a tree read the measures its patches keep (the
+// thickness, the flatness and turning taken with the boxes): each is the
+// one a fresh measure of the patch's net finds, bit for bit, so that the
+// tree is the one fresh measures would build.
+TEST_F(SurfaceCacheTest, KeptMeasuresOfATreeAreTheFreshOnes)
+{
+    struct Case {
+        unsigned long degree, spans;
+        double chord, angle;
+    } const cases[] = {{3, 4, 0.001, 0.2}, {3, 6, 0.05, 0.35}, {2, 5, 0.002, 0.1}, {3, 2, 1e-4, 0.7}};
+    for (const Case& c : cases) {
+        delete surface;
+        surface = gktest_MakeGridSurface(ctx, c.degree, c.degree, c.spans, c.spans,
+                                         [](double x, double y) { return std::sin(3 * x) * y + 0.3 * x * x; });
+        ASSERT_NE(surface, nullptr);
+        GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), c.chord, c.angle, 0, 0, 0, 0.001);
+        cache.OnStack(&ctx);
+        ASSERT_EQ(cache.BuildTree(), 1000);
+        GkTA<GkTreeNode*> all(ctx);
+        cache.GetTree()->GetAllTreeNodes(all);
+        unsigned long thick = 0, turned = 0, flat = 0, split = 0;
+        for (unsigned long k = 0; k < all.GetSize(); ++k) {
+            if (all[k]->m_lKind != GK_PATCH_NODE)
+                continue;
+            GkBezierPatch* patch = static_cast<GkBezierPatch*>(all[k]->m_pObject);
+            split += all[k]->m_pChild1 != nullptr;
+            double fresh[4];
+            int twisted = 0;
+            ASSERT_EQ(my_compute_net_constants(nullptr, nullptr, patch->GetBezierPtr(), &fresh[0], &fresh[1],
+                                               &fresh[2], &fresh[3], twisted),
+                      1000);
+            if (patch->m_bNetFlatnessValid) {
+                ++flat;
+                EXPECT_EQ(patch->m_aNetFlatness[0], fresh[0]) << c.spans << " " << k;
+                EXPECT_EQ(patch->m_aNetFlatness[1], fresh[1]) << c.spans << " " << k;
+            }
+            if (patch->m_sNetMeasures.measured) {
+                ++turned;
+                double kept[4];
+                ASSERT_EQ(cache.ComputeNetConstants(nullptr, nullptr, patch, &kept[0], &kept[1], &kept[2], &kept[3]),
+                          1000);
+                for (int i = 0; i < 4; ++i)
+                    EXPECT_EQ(kept[i], fresh[i]) << c.spans << " " << k << " value " << i;
+            }
+            const int thicknessKept = patch->m_bNetThicknessValid;
+            const double thickness = patch->m_dNetThickness;
+            GkExtent1d i0, i1, i2;
+            patch->GetPseudoBox(all[k])->GetIntervals(i0, i1, i2);
+            if (thicknessKept) {
+                ++thick;
+                EXPECT_EQ(thickness, i2.GetLength()) << c.spans << " " << k;
+            }
+        }
+        // Every patch was tested for its thickness and its turning; some
+        // were split.
+        EXPECT_GT(split, 0u) << c.spans;
+        EXPECT_GT(thick, c.spans * c.spans) << c.spans;
+        EXPECT_GT(turned, c.spans * c.spans) << c.spans;
+        EXPECT_GT(flat, 0u) << c.spans;
     }
 }
 
