@@ -16,6 +16,7 @@
 #include "GkFilletExecutive.h"
 #include "GkFilletFeetInternal.h"
 #include "GkFilletStandardSolver.h"
+#include "GkFilletStepInternal.h"
 #include "GkIsoCurve.h"
 #include "GkLoopuse.h"
 #include "GkMatrix.h"
@@ -984,37 +985,22 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
                                GkTsectPnt& result)
 {
     found = clipped = zeroStep = 0;
+    gkfillet_step::EndedOnSide() = 0;
     if (!m_pSurfaces[0] || !m_pSurfaces[1])
         MY_FAIL(1006);
-    double r = step;
     GkVector2d const uv0 = from.m_vUV[0][0];
     GkVector2d const uv1 = from.m_vUV[1][0];
     GkVector2d const d0 = from.m_vUV[0][1];
     GkVector2d const d1 = from.m_vUV[1][1];
     unsigned long side = 0;
-    double const r0 = domain0.ClipLine2d(uv0, d0, r);
-    if (gkos_Fabs(r0) < gkos_Fabs(r) - 1e-12 * gkos_Fabs(r)) {
-        r = r0;
-        clipped = 1;
-    }
-    double const r1 = domain1.ClipLine2d(uv1, d1, r);
-    if (gkos_Fabs(r1) < gkos_Fabs(r) - 1e-12 * gkos_Fabs(r)) {
-        r = r1;
-        clipped = 1;
-        side = 1;
-    }
+    double const r = gkfillet_step::Clip(uv0, d0, uv1, d1, domain0, domain1, step, clipped, side);
     if (gkos_Fabs(r) < 1e-12) {
         zeroStep = 1;
         return 1000;
     }
-    GkVector2d q[2] = {uv0 + r * d0, uv1 + r * d1};
+    GkVector2d q[2];
+    gkfillet_step::Land(uv0, d0, uv1, d1, domain0, domain1, r, q);
     const GkExtent2d* const domains[2] = {&domain0, &domain1};
-    for (int i = 0; i < 2; ++i) {
-        GkVector2d const lo = domains[i]->GetMin();
-        GkVector2d const hi = domains[i]->GetMax();
-        q[i].x = q[i].x < lo.x ? lo.x : (q[i].x > hi.x ? hi.x : q[i].x);
-        q[i].y = q[i].y < lo.y ? lo.y : (q[i].y > hi.y ? hi.y : q[i].y);
-    }
     if (clipped && GetSolverType() == 7) {
         // The chamfer's section is clipped by the domain side: solve the
         // radius at which the contact on that side's iso line keeps the
@@ -1043,11 +1029,7 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
             result.m_vUV[0][0] = points[0];
             result.m_vUV[1][0] = points[1];
             result.m_dLawParams[0] = radius;
-            double const L = (uv0 - result.m_vUV[0][0]).Length();
-            double N = (step * d0).Length();
-            if (N < 1e-12)
-                N = 1.0;
-            step = (L / N) * step;
+            step = gkfillet_step::Rescale(uv0, d0, result.m_vUV[0][0], step);
             return 1000;
         }
     }
@@ -1099,13 +1081,10 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
             } else {
                 result.m_vUV[0][0] = q[0];
                 result.m_vUV[1][0] = q[1];
+                gkfillet_step::EndedOnSide() = 1;
             }
             found = 1;
-            double const L = (uv0 - result.m_vUV[0][0]).Length();
-            double N = (step * d0).Length();
-            if (N < 1e-12)
-                N = 1.0;
-            step = (L / N) * step;
+            step = gkfillet_step::Rescale(uv0, d0, result.m_vUV[0][0], step);
             return 1000;
         }
     }
