@@ -6,6 +6,7 @@
 #include "GkFilletSolver.h"
 
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
@@ -42,6 +43,14 @@ GkOffsetSurface* my_offset(GkSurface* surface)
 {
     if (surface && surface->IsKindOf(15400))
         return static_cast<GkOffsetSurface*>(surface);
+    return nullptr;
+}
+
+// The extension an offset surface evaluates on beyond its base, if any.
+const GkSurface* my_extension_of(const GkSurface* surface)
+{
+    if (surface && surface->IsKindOf(15400))
+        return static_cast<const GkOffsetSurface*>(surface)->GetExtendedBaseSurface();
     return nullptr;
 }
 
@@ -927,14 +936,24 @@ long GkFilletSolver::ComputePointValues(GkVector2d* uv, const GkExtent2d& domain
         GkTsectPnt scratch;
         int got = 0;
         double used = f;
+        // The surface points at the scratch point, kept from the direction
+        // test while its step stands and the surfaces evaluate as they did.
+        GkVector3d A, B;
+        int evaluated = 0;
         for (int tryIndex = 0; tryIndex < 4 && !got; ++tryIndex) {
             int found = 0, clipped = 0, zero = 0;
             double step = f;
             MY_CHECK(StepSolve(point, step, domain0, domain1, found, clipped, zero, scratch));
+            evaluated = 0;
             if (found && previous) {
-                GkVector3d A, B;
+                const GkSurface* const grown[2] = {my_extension_of(m_pSurfaces[0]),
+                                                   my_extension_of(m_pSurfaces[1])};
                 MY_CHECK(m_pSurfaces[0]->EvaluatePoint(scratch.m_vUV[0][0], A));
                 MY_CHECK(m_pSurfaces[1]->EvaluatePoint(scratch.m_vUV[1][0], B));
+                // An extension grown by the second evaluation (one surface on
+                // both sides) would serve the first point's evaluation again.
+                evaluated =
+                    grown[0] == my_extension_of(m_pSurfaces[0]) && grown[1] == my_extension_of(m_pSurfaces[1]);
                 GkVector3d d = 0.5 * (A + B) - point.m_vPoint;
                 if (d.Unitize() == 1000 && d.Dot(previous->m_vTangent) < 0.0)
                     found = 0;
@@ -943,6 +962,7 @@ long GkFilletSolver::ComputePointValues(GkVector2d* uv, const GkExtent2d& domain
             if (!found) {
                 step = -f;
                 MY_CHECK(StepSolve(point, step, domain0, domain1, found, clipped, zero, scratch));
+                evaluated = 0;
                 used = step;
             }
             if (found)
@@ -952,9 +972,10 @@ long GkFilletSolver::ComputePointValues(GkVector2d* uv, const GkExtent2d& domain
         }
         if (!got)
             MY_FAIL(1001);
-        GkVector3d A, B;
-        MY_CHECK(m_pSurfaces[0]->EvaluatePoint(scratch.m_vUV[0][0], A));
-        MY_CHECK(m_pSurfaces[1]->EvaluatePoint(scratch.m_vUV[1][0], B));
+        if (!evaluated) {
+            MY_CHECK(m_pSurfaces[0]->EvaluatePoint(scratch.m_vUV[0][0], A));
+            MY_CHECK(m_pSurfaces[1]->EvaluatePoint(scratch.m_vUV[1][0], B));
+        }
         GkVector3d tangent = (1.0 / used) * (0.5 * (A + B) - point.m_vPoint);
         MY_CHECK(tangent.Unitize());
         point.m_vTangent = tangent;
