@@ -45,6 +45,14 @@ GkVector2d my_clamp(const GkVector2d& uv, const GkExtent2d& box)
     return GkVector2d(uv.x < lo.x ? lo.x : (uv.x > hi.x ? hi.x : uv.x), uv.y < lo.y ? lo.y : (uv.y > hi.y ? hi.y : uv.y));
 }
 
+// The extension an offset surface evaluates on beyond its base, if any.
+const GkSurface* my_extension_of(const GkSurface* surface)
+{
+    if (surface && surface->IsKindOf(15400))
+        return static_cast<const GkOffsetSurface*>(surface)->GetExtendedBaseSurface();
+    return nullptr;
+}
+
 bool my_same_bits(const void* a, const void* b, std::size_t size)
 {
     return std::memcmp(a, b, size) == 0;
@@ -652,6 +660,11 @@ long GkFilletIntersector::FlushCurve(GkTA<GkCurve*>&, GkTA<GkCurve*>&, GkTA<GkCu
     for (unsigned long i = 0; i < n; ++i)
         if (points[i]->m_dDeviation > tolerance)
             tolerance = points[i]->m_dDeviation;
+    // A span's start is the span before's end: its surface derivatives are
+    // taken over while that surface's extension has not grown since.
+    GkVector3d lastP[2], lastSu[2], lastSv[2];
+    const GkSurface* lastGrown[2] = {nullptr, nullptr};
+    int haveLast[2] = {0, 0};
     for (unsigned long j = 1; j < n; ++j) {
         const GkTsectPnt& A = *points[j - 1];
         const GkTsectPnt& B = *points[j];
@@ -677,8 +690,19 @@ long GkFilletIntersector::FlushCurve(GkTA<GkCurve*>&, GkTA<GkCurve*>&, GkTA<GkCu
             uvs[q].Add(my_uv3(B.m_vUV[q][0] - (h / 3.0) * B.m_vUV[q][1]));
             uvs[q].Add(my_uv3(B.m_vUV[q][0]));
             GkVector3d Pa, Sua, Sva, Pb, Sub, Svb;
-            MY_CHECK(m_pSurfaces[q]->Evaluate1stDerivatives(A.m_vUV[q][0], 0, 0, Pa, Sua, Sva));
+            if (haveLast[q] && lastGrown[q] == my_extension_of(m_pSurfaces[q])) {
+                Pa = lastP[q];
+                Sua = lastSu[q];
+                Sva = lastSv[q];
+            } else {
+                MY_CHECK(m_pSurfaces[q]->Evaluate1stDerivatives(A.m_vUV[q][0], 0, 0, Pa, Sua, Sva));
+            }
             MY_CHECK(m_pSurfaces[q]->Evaluate1stDerivatives(B.m_vUV[q][0], 0, 0, Pb, Sub, Svb));
+            lastP[q] = Pb;
+            lastSu[q] = Sub;
+            lastSv[q] = Svb;
+            lastGrown[q] = my_extension_of(m_pSurfaces[q]);
+            haveLast[q] = 1;
             GkVector2d const da = h * A.m_vUV[q][1];
             GkVector2d const db = h * B.m_vUV[q][1];
             GkVector3d const ta = da.x * Sua + da.y * Sva;
