@@ -449,20 +449,20 @@ long GkFilletIntersector::TestSpanAccuracy(GkTsectPnt& start, GkTsectPnt& end, G
         GkHermiteCurve(start.m_vUV[0][0], dt * start.m_vUV[0][1], end.m_vUV[0][0], dt * end.m_vUV[0][1], 2),
         GkHermiteCurve(start.m_vUV[1][0], dt * start.m_vUV[1][1], end.m_vUV[1][0], dt * end.m_vUV[1][1], 2)};
     GkFilletZeroOffsetGuard zero(m_rSolver);
-    GkHermiteCurve* rails[2] = {nullptr, nullptr};
-    GkTA<GkHermiteCurve*> railList(0, nullptr, 0);
-    GkObjsDelete<GkHermiteCurve*> railGuard(&railList);
+    GkVector3d a[2][2], b[2][2];
     for (int q = 0; q < 2; ++q) {
         uvSpan[q].OnStack(m_pContext);
         GkCrvOnSurf onSurface(uvSpan[q], *const_cast<GkSurface*>(m_pSurfaces[q]), &m_sDomains[q], 0);
         onSurface.OnStack(m_pContext);
         GkExtent1d const I = onSurface.GetNaturalInterval();
-        GkVector3d a[2], b[2];
-        MY_CHECK(onSurface.Evaluate(I.GetMin(), 1, 0, a));
-        MY_CHECK(onSurface.Evaluate(I.GetMax(), 1, 1, b));
-        rails[q] = new (*m_pContext) GkHermiteCurve(a[0], a[1], b[0], b[1], 3);
-        railList.Add(rails[q]);
+        MY_CHECK(onSurface.Evaluate(I.GetMin(), 1, 0, a[q]));
+        MY_CHECK(onSurface.Evaluate(I.GetMax(), 1, 1, b[q]));
     }
+    GkHermiteCurve railSpans[2] = {GkHermiteCurve(a[0][0], a[0][1], b[0][0], b[0][1], 3),
+                                   GkHermiteCurve(a[1][0], a[1][1], b[1][0], b[1][1], 3)};
+    GkHermiteCurve* const rails[2] = {&railSpans[0], &railSpans[1]};
+    for (int q = 0; q < 2; ++q)
+        railSpans[q].OnStack(m_pContext);
     double T = m_dTolerance;
     if (corrected)
         T = 10.0 * m_dTolerance;
