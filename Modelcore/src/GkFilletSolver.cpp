@@ -1117,8 +1117,12 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
     box[1] = GkExtent1d(domain0.GetMin().y, domain0.GetMax().y);
     box[2] = GkExtent1d(domain1.GetMin().x, domain1.GetMax().x);
     box[3] = GkExtent1d(domain1.GetMin().y, domain1.GetMax().y);
-    GkTA<int> flags(0, nullptr, 0);
-    GkTA<double> values(0, nullptr, 0);
+    // Four parameters and at most four extra unknowns: the arrays start in
+    // buffers of that size here (they grow into the heap should they need to).
+    int flagSlots[8] = {};
+    double valueSlots[8] = {}, answerSlots[8] = {};
+    GkTA<int> flags(8, flagSlots, 0);
+    GkTA<double> values(8, valueSlots, 0);
     for (int k = 0; k < 4; ++k)
         flags.Add(0);
     values.Add(q[0].x);
@@ -1135,7 +1139,7 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
     GkFilletSphereSolveENFO equations(from.m_vTangent, -P.Dot(from.m_vTangent), *this);
     GkLocalSolveNd solver(equations, &box, &flags);
     my_setup_solver(solver);
-    GkTA<double> answer(0, nullptr, 0);
+    GkTA<double> answer(8, answerSlots, 0);
     int got = 0;
     MY_CHECK(solver.SolveIt(values, m_dApproximationTol, got, answer));
     if (!got) {
