@@ -11,6 +11,7 @@
 #include "GkFilletCorner.h"
 #include "GkFilletGeom.h"
 #include "GkFilletSolver.h"
+#include "GkFilletStepInternal.h"
 #include "GkHermiteCurve.h"
 #include "GkObjDelete.h"
 #include "GkOffsetSurface.h"
@@ -18,6 +19,8 @@
 #include "GkSurface.h"
 #include "gkgu_tsect.h"
 #include "gkos_math.h"
+
+#include <cstring>
 
 namespace {
 
@@ -40,6 +43,152 @@ GkVector2d my_clamp(const GkVector2d& uv, const GkExtent2d& box)
     GkVector2d const lo = box.GetMin();
     GkVector2d const hi = box.GetMax();
     return GkVector2d(uv.x < lo.x ? lo.x : (uv.x > hi.x ? hi.x : uv.x), uv.y < lo.y ? lo.y : (uv.y > hi.y ? hi.y : uv.y));
+}
+
+// The extension an offset surface evaluates on beyond its base, if any.
+const GkSurface* my_extension_of(const GkSurface* surface)
+{
+    if (surface && surface->IsKindOf(15400))
+        return static_cast<const GkOffsetSurface*>(surface)->GetExtendedBaseSurface();
+    return nullptr;
+}
+
+bool my_same_bits(const void* a, const void* b, std::size_t size)
+{
+    return std::memcmp(a, b, size) == 0;
+}
+
+// Two points' records bit for bit, the list links left out.
+bool my_same_point(const GkTsectPnt& a, const GkTsectPnt& b)
+{
+    return my_same_bits(&a.m_dArcLength, &b.m_dArcLength, sizeof a.m_dArcLength) &&
+           my_same_bits(&a.m_vPoint, &b.m_vPoint, sizeof a.m_vPoint) &&
+           my_same_bits(&a.m_vTangent, &b.m_vTangent, sizeof a.m_vTangent) &&
+           my_same_bits(a.m_vUV, b.m_vUV, sizeof a.m_vUV) &&
+           my_same_bits(a.m_vDerivs, b.m_vDerivs, sizeof a.m_vDerivs) &&
+           my_same_bits(&a.m_dNormalAngle, &b.m_dNormalAngle, sizeof a.m_dNormalAngle) &&
+           my_same_bits(&a.m_dDeviation, &b.m_dDeviation, sizeof a.m_dDeviation) &&
+           a.m_lPointType == b.m_lPointType && my_same_bits(a.m_dLawParams, b.m_dLawParams, sizeof a.m_dLawParams) &&
+           a.m_lLawData[0] == b.m_lLawData[0] && a.m_lLawData[1] == b.m_lLawData[1];
+}
+
+// What a step ending on a domain side depends on besides its start, the
+// point it is written into and the step: the solver's offset surfaces (their
+// bases and extensions, which an evaluation may grow) and their offsets.
+struct MySolverState {
+    const GkSurface* surfaces[2] = {nullptr, nullptr};
+    const GkSurface* bases[2] = {nullptr, nullptr};
+    const GkSurface* extensions[2] = {nullptr, nullptr};
+    double offsets[2] = {0.0, 0.0};
+};
+
+// 0 when a solver surface is not an offset surface (nothing is then kept).
+int my_read_state(const GkFilletSolver& solver, MySolverState& state)
+{
+    for (unsigned long i = 0; i < 2; ++i) {
+        const GkSurface* const s = solver.GetSurface(i);
+        if (!s || !s->IsKindOf(15400))
+            return 0;
+        const GkOffsetSurface* const offset = static_cast<const GkOffsetSurface*>(s);
+        state.surfaces[i] = s;
+        state.bases[i] = offset->GetBaseSurface();
+        state.extensions[i] = offset->GetExtendedBaseSurface();
+        state.offsets[i] = offset->GetOffsetDistance();
+    }
+    return 1;
+}
+
+bool my_same_surfaces(const MySolverState& a, const MySolverState& b)
+{
+    for (int i = 0; i < 2; ++i)
+        if (a.surfaces[i] != b.surfaces[i] || a.bases[i] != b.bases[i] || a.extensions[i] != b.extensions[i])
+            return false;
+    return true;
+}
+
+void my_set_offsets(GkFilletSolver& solver, const double* offsets)
+{
+    for (unsigned long i = 0; i < 2; ++i)
+        static_cast<GkOffsetSurface*>(solver.GetSurface(i))->SetOffsetDistance(offsets[i]);
+}
+
+// The last step of a march that the solver ended on a domain side, with the
+// point's values as they came out. Near a domain side the trace retries a
+// rejected step with shorter and shorter steps from the same point; while
+// they are still cut at the same side they land on the same boundary point,
+// and solving it and completing its values again gives the same bits. The
+// record is the march's own: it is dropped when another intersector is made
+// or this one ends, and it is only read by the next step of the same march
+// from the same point into the same, untouched, output point.
+struct MyBoundaryStep {
+    const GkFilletIntersector* owner = nullptr;
+    const GkTsectPnt* from = nullptr;
+    GkTsectPnt* into = nullptr;
+    GkTsectPnt fromBits;
+    GkTsectPnt intoBits; // as ComputePointValues left it
+    int intoWasTangential = 0;
+    GkVector2d landing[2];
+    unsigned long side = 0;
+    double sign = 0.0;
+    GkExtent2d domains[2];
+    MySolverState atSide;  // offsets as the step solve set them from the start
+    double endOffsets[2] = {0.0, 0.0};
+    long valuesStatus = 1000;
+};
+
+MyBoundaryStep& my_boundary_step()
+{
+    static thread_local MyBoundaryStep step;
+    return step;
+}
+
+void my_forget_boundary_step()
+{
+    my_boundary_step().owner = nullptr;
+}
+
+// Where a step from current is cut at a domain side: the side and the
+// predicted UV points, as the step solve finds them; 0 when not cut.
+int my_land_on_side(const GkTsectPnt& current, const GkExtent2d* domains, double step, unsigned long& side,
+                    GkVector2d* landing)
+{
+    int cut = 0;
+    double const r = gkfillet_step::Clip(current.m_vUV[0][0], current.m_vUV[0][1], current.m_vUV[1][0],
+                                         current.m_vUV[1][1], domains[0], domains[1], step, cut, side);
+    gkfillet_step::Land(current.m_vUV[0][0], current.m_vUV[0][1], current.m_vUV[1][0], current.m_vUV[1][1],
+                        domains[0], domains[1], r, landing);
+    return cut && !(gkos_Fabs(r) < 1e-12);
+}
+
+// Whether the step from current would end on the boundary point the last
+// step ended on: the same start, the same untouched output point, a step
+// cut at the same side onto the same predicted points, and the solver as it was. The
+// offsets the step solve would set from the start are found the way it
+// finds them, and the solver's offsets are put back afterwards.
+int my_repeats_boundary_step(const GkFilletIntersector* owner, GkFilletSolver& solver, const GkExtent2d* domains,
+                              double sign, const GkTsectPnt& current, double step, const GkTsectPnt& next)
+{
+    MyBoundaryStep const& kept = my_boundary_step();
+    if (kept.owner != owner || kept.from != &current || kept.into != &next)
+        return 0;
+    if (!my_same_point(current, kept.fromBits) || !my_same_point(next, kept.intoBits) ||
+        kept.intoWasTangential != (next.m_lPointType == 2) ||
+        !my_same_bits(&kept.sign, &sign, sizeof sign) ||
+        !my_same_bits(kept.domains, domains, sizeof kept.domains))
+        return 0;
+    unsigned long side = 0;
+    GkVector2d landing[2];
+    if (!my_land_on_side(current, domains, step, side, landing) || side != kept.side ||
+        !my_same_bits(landing, kept.landing, sizeof landing))
+        return 0;
+    MySolverState now;
+    if (!my_read_state(solver, now) || !my_same_surfaces(now, kept.atSide))
+        return 0;
+    MySolverState set;
+    long const status = solver.SetupOffsetValues(current, nullptr);
+    int const read = my_read_state(solver, set);
+    my_set_offsets(solver, now.offsets);
+    return status == 1000 && read && my_same_bits(set.offsets, kept.atSide.offsets, sizeof set.offsets);
 }
 
 // The average of two points (the tangent's length the average of theirs).
@@ -115,9 +264,14 @@ GkFilletIntersector::GkFilletIntersector(const GkSurface& surface0, const GkExte
 {
     m_pContext = &solver.GetCreationContext();
     m_bSnapAtBoundary = 0;
+    my_forget_boundary_step();
 }
 
-GkFilletIntersector::~GkFilletIntersector() {}
+GkFilletIntersector::~GkFilletIntersector()
+{
+    if (my_boundary_step().owner == this)
+        my_forget_boundary_step();
+}
 
 long GkFilletIntersector::ComputePointValues(GkVector2d* uv, GkTsectPnt& point, GkTsectPnt* previous, double*)
 {
@@ -171,17 +325,58 @@ long GkFilletIntersector::ComputeNextPoint(GkTsectPnt& current, double step, GkT
         return 1000;
     if (current.m_lPointType != 1)
         return 1000;
-    int found = 0, stepClipped = 0, boundary = 0;
-    long status = m_rSolver.StepSolve(current, step, m_sDomains[0], m_sDomains[1], found, stepClipped, boundary,
-                                      next);
-    if (status != 1000 || !found)
-        return 1000;
-    clipped = stepClipped;
-    stalled = boundary;
-    GkVector2d uv[2] = {next.m_vUV[0][0], next.m_vUV[1][0]};
-    if (ComputePointValues(uv, next, &current, nullptr) != 1000) {
-        stalled = 1;
-        return 1000;
+    if (my_repeats_boundary_step(this, m_rSolver, m_sDomains, m_dMarchSign, current, step, next)) {
+        MyBoundaryStep const& kept = my_boundary_step();
+        step = gkfillet_step::Rescale(current.m_vUV[0][0], current.m_vUV[0][1], next.m_vUV[0][0], step);
+        my_set_offsets(m_rSolver, kept.endOffsets);
+        clipped = 1;
+        if (kept.valuesStatus != 1000) {
+            stalled = 1;
+            return 1000;
+        }
+    } else {
+        my_forget_boundary_step();
+        MySolverState before;
+        int const keepable = my_read_state(m_rSolver, before) && m_rSolver.GetSolverType() != 7 &&
+                             m_rSolver.GetSolverType() != 9;
+        double const asked = step;
+        int const wasTangential = next.m_lPointType == 2;
+        int found = 0, stepClipped = 0, boundary = 0;
+        long status = m_rSolver.StepSolve(current, step, m_sDomains[0], m_sDomains[1], found, stepClipped, boundary,
+                                          next);
+        if (status != 1000 || !found)
+            return 1000;
+        int const onSide = gkfillet_step::EndedOnSide();
+        MySolverState atSide;
+        if (onSide && keepable)
+            my_read_state(m_rSolver, atSide);
+        clipped = stepClipped;
+        stalled = boundary;
+        GkVector2d uv[2] = {next.m_vUV[0][0], next.m_vUV[1][0]};
+        long const values = ComputePointValues(uv, next, &current, nullptr);
+        MySolverState after;
+        if (onSide && keepable && stepClipped && !boundary && my_read_state(m_rSolver, after) &&
+            my_same_surfaces(before, atSide) && my_same_surfaces(before, after)) {
+            MyBoundaryStep& kept = my_boundary_step();
+            my_land_on_side(current, m_sDomains, asked, kept.side, kept.landing);
+            kept.owner = this;
+            kept.from = &current;
+            kept.into = &next;
+            kept.fromBits = current;
+            kept.intoBits = next;
+            kept.intoWasTangential = wasTangential;
+            kept.sign = m_dMarchSign;
+            kept.domains[0] = m_sDomains[0];
+            kept.domains[1] = m_sDomains[1];
+            kept.atSide = atSide;
+            kept.endOffsets[0] = after.offsets[0];
+            kept.endOffsets[1] = after.offsets[1];
+            kept.valuesStatus = values;
+        }
+        if (values != 1000) {
+            stalled = 1;
+            return 1000;
+        }
     }
     if (next.m_lPointType == 2 || next.m_lPointType == 5)
         return 1000;
@@ -254,20 +449,20 @@ long GkFilletIntersector::TestSpanAccuracy(GkTsectPnt& start, GkTsectPnt& end, G
         GkHermiteCurve(start.m_vUV[0][0], dt * start.m_vUV[0][1], end.m_vUV[0][0], dt * end.m_vUV[0][1], 2),
         GkHermiteCurve(start.m_vUV[1][0], dt * start.m_vUV[1][1], end.m_vUV[1][0], dt * end.m_vUV[1][1], 2)};
     GkFilletZeroOffsetGuard zero(m_rSolver);
-    GkHermiteCurve* rails[2] = {nullptr, nullptr};
-    GkTA<GkHermiteCurve*> railList(0, nullptr, 0);
-    GkObjsDelete<GkHermiteCurve*> railGuard(&railList);
+    GkVector3d a[2][2], b[2][2];
     for (int q = 0; q < 2; ++q) {
         uvSpan[q].OnStack(m_pContext);
         GkCrvOnSurf onSurface(uvSpan[q], *const_cast<GkSurface*>(m_pSurfaces[q]), &m_sDomains[q], 0);
         onSurface.OnStack(m_pContext);
         GkExtent1d const I = onSurface.GetNaturalInterval();
-        GkVector3d a[2], b[2];
-        MY_CHECK(onSurface.Evaluate(I.GetMin(), 1, 0, a));
-        MY_CHECK(onSurface.Evaluate(I.GetMax(), 1, 1, b));
-        rails[q] = new (*m_pContext) GkHermiteCurve(a[0], a[1], b[0], b[1], 3);
-        railList.Add(rails[q]);
+        MY_CHECK(onSurface.Evaluate(I.GetMin(), 1, 0, a[q]));
+        MY_CHECK(onSurface.Evaluate(I.GetMax(), 1, 1, b[q]));
     }
+    GkHermiteCurve railSpans[2] = {GkHermiteCurve(a[0][0], a[0][1], b[0][0], b[0][1], 3),
+                                   GkHermiteCurve(a[1][0], a[1][1], b[1][0], b[1][1], 3)};
+    GkHermiteCurve* const rails[2] = {&railSpans[0], &railSpans[1]};
+    for (int q = 0; q < 2; ++q)
+        railSpans[q].OnStack(m_pContext);
     double T = m_dTolerance;
     if (corrected)
         T = 10.0 * m_dTolerance;
@@ -465,6 +660,11 @@ long GkFilletIntersector::FlushCurve(GkTA<GkCurve*>&, GkTA<GkCurve*>&, GkTA<GkCu
     for (unsigned long i = 0; i < n; ++i)
         if (points[i]->m_dDeviation > tolerance)
             tolerance = points[i]->m_dDeviation;
+    // A span's start is the span before's end: its surface derivatives are
+    // taken over while that surface's extension has not grown since.
+    GkVector3d lastP[2], lastSu[2], lastSv[2];
+    const GkSurface* lastGrown[2] = {nullptr, nullptr};
+    int haveLast[2] = {0, 0};
     for (unsigned long j = 1; j < n; ++j) {
         const GkTsectPnt& A = *points[j - 1];
         const GkTsectPnt& B = *points[j];
@@ -490,8 +690,19 @@ long GkFilletIntersector::FlushCurve(GkTA<GkCurve*>&, GkTA<GkCurve*>&, GkTA<GkCu
             uvs[q].Add(my_uv3(B.m_vUV[q][0] - (h / 3.0) * B.m_vUV[q][1]));
             uvs[q].Add(my_uv3(B.m_vUV[q][0]));
             GkVector3d Pa, Sua, Sva, Pb, Sub, Svb;
-            MY_CHECK(m_pSurfaces[q]->Evaluate1stDerivatives(A.m_vUV[q][0], 0, 0, Pa, Sua, Sva));
+            if (haveLast[q] && lastGrown[q] == my_extension_of(m_pSurfaces[q])) {
+                Pa = lastP[q];
+                Sua = lastSu[q];
+                Sva = lastSv[q];
+            } else {
+                MY_CHECK(m_pSurfaces[q]->Evaluate1stDerivatives(A.m_vUV[q][0], 0, 0, Pa, Sua, Sva));
+            }
             MY_CHECK(m_pSurfaces[q]->Evaluate1stDerivatives(B.m_vUV[q][0], 0, 0, Pb, Sub, Svb));
+            lastP[q] = Pb;
+            lastSu[q] = Sub;
+            lastSv[q] = Svb;
+            lastGrown[q] = my_extension_of(m_pSurfaces[q]);
+            haveLast[q] = 1;
             GkVector2d const da = h * A.m_vUV[q][1];
             GkVector2d const db = h * B.m_vUV[q][1];
             GkVector3d const ta = da.x * Sua + da.y * Sva;

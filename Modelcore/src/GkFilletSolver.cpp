@@ -6,6 +6,7 @@
 #include "GkFilletSolver.h"
 
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
@@ -16,6 +17,7 @@
 #include "GkFilletExecutive.h"
 #include "GkFilletFeetInternal.h"
 #include "GkFilletStandardSolver.h"
+#include "GkFilletStepInternal.h"
 #include "GkIsoCurve.h"
 #include "GkLoopuse.h"
 #include "GkMatrix.h"
@@ -41,6 +43,14 @@ GkOffsetSurface* my_offset(GkSurface* surface)
 {
     if (surface && surface->IsKindOf(15400))
         return static_cast<GkOffsetSurface*>(surface);
+    return nullptr;
+}
+
+// The extension an offset surface evaluates on beyond its base, if any.
+const GkSurface* my_extension_of(const GkSurface* surface)
+{
+    if (surface && surface->IsKindOf(15400))
+        return static_cast<const GkOffsetSurface*>(surface)->GetExtendedBaseSurface();
     return nullptr;
 }
 
@@ -926,14 +936,24 @@ long GkFilletSolver::ComputePointValues(GkVector2d* uv, const GkExtent2d& domain
         GkTsectPnt scratch;
         int got = 0;
         double used = f;
+        // The surface points at the scratch point, kept from the direction
+        // test while its step stands and the surfaces evaluate as they did.
+        GkVector3d A, B;
+        int evaluated = 0;
         for (int tryIndex = 0; tryIndex < 4 && !got; ++tryIndex) {
             int found = 0, clipped = 0, zero = 0;
             double step = f;
             MY_CHECK(StepSolve(point, step, domain0, domain1, found, clipped, zero, scratch));
+            evaluated = 0;
             if (found && previous) {
-                GkVector3d A, B;
+                const GkSurface* const grown[2] = {my_extension_of(m_pSurfaces[0]),
+                                                   my_extension_of(m_pSurfaces[1])};
                 MY_CHECK(m_pSurfaces[0]->EvaluatePoint(scratch.m_vUV[0][0], A));
                 MY_CHECK(m_pSurfaces[1]->EvaluatePoint(scratch.m_vUV[1][0], B));
+                // An extension grown by the second evaluation (one surface on
+                // both sides) would serve the first point's evaluation again.
+                evaluated =
+                    grown[0] == my_extension_of(m_pSurfaces[0]) && grown[1] == my_extension_of(m_pSurfaces[1]);
                 GkVector3d d = 0.5 * (A + B) - point.m_vPoint;
                 if (d.Unitize() == 1000 && d.Dot(previous->m_vTangent) < 0.0)
                     found = 0;
@@ -942,6 +962,7 @@ long GkFilletSolver::ComputePointValues(GkVector2d* uv, const GkExtent2d& domain
             if (!found) {
                 step = -f;
                 MY_CHECK(StepSolve(point, step, domain0, domain1, found, clipped, zero, scratch));
+                evaluated = 0;
                 used = step;
             }
             if (found)
@@ -951,9 +972,10 @@ long GkFilletSolver::ComputePointValues(GkVector2d* uv, const GkExtent2d& domain
         }
         if (!got)
             MY_FAIL(1001);
-        GkVector3d A, B;
-        MY_CHECK(m_pSurfaces[0]->EvaluatePoint(scratch.m_vUV[0][0], A));
-        MY_CHECK(m_pSurfaces[1]->EvaluatePoint(scratch.m_vUV[1][0], B));
+        if (!evaluated) {
+            MY_CHECK(m_pSurfaces[0]->EvaluatePoint(scratch.m_vUV[0][0], A));
+            MY_CHECK(m_pSurfaces[1]->EvaluatePoint(scratch.m_vUV[1][0], B));
+        }
         GkVector3d tangent = (1.0 / used) * (0.5 * (A + B) - point.m_vPoint);
         MY_CHECK(tangent.Unitize());
         point.m_vTangent = tangent;
@@ -984,37 +1006,22 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
                                GkTsectPnt& result)
 {
     found = clipped = zeroStep = 0;
+    gkfillet_step::EndedOnSide() = 0;
     if (!m_pSurfaces[0] || !m_pSurfaces[1])
         MY_FAIL(1006);
-    double r = step;
     GkVector2d const uv0 = from.m_vUV[0][0];
     GkVector2d const uv1 = from.m_vUV[1][0];
     GkVector2d const d0 = from.m_vUV[0][1];
     GkVector2d const d1 = from.m_vUV[1][1];
     unsigned long side = 0;
-    double const r0 = domain0.ClipLine2d(uv0, d0, r);
-    if (gkos_Fabs(r0) < gkos_Fabs(r) - 1e-12 * gkos_Fabs(r)) {
-        r = r0;
-        clipped = 1;
-    }
-    double const r1 = domain1.ClipLine2d(uv1, d1, r);
-    if (gkos_Fabs(r1) < gkos_Fabs(r) - 1e-12 * gkos_Fabs(r)) {
-        r = r1;
-        clipped = 1;
-        side = 1;
-    }
+    double const r = gkfillet_step::Clip(uv0, d0, uv1, d1, domain0, domain1, step, clipped, side);
     if (gkos_Fabs(r) < 1e-12) {
         zeroStep = 1;
         return 1000;
     }
-    GkVector2d q[2] = {uv0 + r * d0, uv1 + r * d1};
+    GkVector2d q[2];
+    gkfillet_step::Land(uv0, d0, uv1, d1, domain0, domain1, r, q);
     const GkExtent2d* const domains[2] = {&domain0, &domain1};
-    for (int i = 0; i < 2; ++i) {
-        GkVector2d const lo = domains[i]->GetMin();
-        GkVector2d const hi = domains[i]->GetMax();
-        q[i].x = q[i].x < lo.x ? lo.x : (q[i].x > hi.x ? hi.x : q[i].x);
-        q[i].y = q[i].y < lo.y ? lo.y : (q[i].y > hi.y ? hi.y : q[i].y);
-    }
     if (clipped && GetSolverType() == 7) {
         // The chamfer's section is clipped by the domain side: solve the
         // radius at which the contact on that side's iso line keeps the
@@ -1043,11 +1050,7 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
             result.m_vUV[0][0] = points[0];
             result.m_vUV[1][0] = points[1];
             result.m_dLawParams[0] = radius;
-            double const L = (uv0 - result.m_vUV[0][0]).Length();
-            double N = (step * d0).Length();
-            if (N < 1e-12)
-                N = 1.0;
-            step = (L / N) * step;
+            step = gkfillet_step::Rescale(uv0, d0, result.m_vUV[0][0], step);
             return 1000;
         }
     }
@@ -1099,13 +1102,10 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
             } else {
                 result.m_vUV[0][0] = q[0];
                 result.m_vUV[1][0] = q[1];
+                gkfillet_step::EndedOnSide() = 1;
             }
             found = 1;
-            double const L = (uv0 - result.m_vUV[0][0]).Length();
-            double N = (step * d0).Length();
-            if (N < 1e-12)
-                N = 1.0;
-            step = (L / N) * step;
+            step = gkfillet_step::Rescale(uv0, d0, result.m_vUV[0][0], step);
             return 1000;
         }
     }
@@ -1117,8 +1117,12 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
     box[1] = GkExtent1d(domain0.GetMin().y, domain0.GetMax().y);
     box[2] = GkExtent1d(domain1.GetMin().x, domain1.GetMax().x);
     box[3] = GkExtent1d(domain1.GetMin().y, domain1.GetMax().y);
-    GkTA<int> flags(0, nullptr, 0);
-    GkTA<double> values(0, nullptr, 0);
+    // Four parameters and at most four extra unknowns: the arrays start in
+    // buffers of that size here (they grow into the heap should they need to).
+    int flagSlots[8] = {};
+    double valueSlots[8] = {}, answerSlots[8] = {};
+    GkTA<int> flags(8, flagSlots, 0);
+    GkTA<double> values(8, valueSlots, 0);
     for (int k = 0; k < 4; ++k)
         flags.Add(0);
     values.Add(q[0].x);
@@ -1135,7 +1139,7 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
     GkFilletSphereSolveENFO equations(from.m_vTangent, -P.Dot(from.m_vTangent), *this);
     GkLocalSolveNd solver(equations, &box, &flags);
     my_setup_solver(solver);
-    GkTA<double> answer(0, nullptr, 0);
+    GkTA<double> answer(8, answerSlots, 0);
     int got = 0;
     MY_CHECK(solver.SolveIt(values, m_dApproximationTol, got, answer));
     if (!got) {

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -603,6 +604,98 @@ TEST_F(FilletTrace, CircularEdgeGivesATorus)
         delete surface;
         geom->SetFilletSurface(nullptr);
     }
+}
+
+// Near a domain side the march retries a rejected step with shorter steps
+// from the same point; steps still cut at the same side land on the same
+// boundary point. The spine from y = 3.6, marched along +y, is cut where the
+// floor ends at y = 4. With a turn limit no span meets, every
+// try is refused after the point's values are found. The retry, made
+// straight after the first try, must answer bit for bit what the same retry
+// answers when made afresh (another intersector made in between): the
+// landed point, the flags, the turn and the offsets left on the surfaces.
+TEST_F(FilletTrace, RetriedBoundaryStepAnswersLikeAFreshStep)
+{
+    GkConstantRadiusFS solver(ctx, 1e-7, 0.1, 1e-3, 0.5, 0.5, *floor, *wall, 1, 1);
+    GkExtent2d d0 = floor->GetNaturalUVDomain();
+    GkExtent2d d1 = wall->GetNaturalUVDomain();
+    GkTsectPnt solved, start;
+    int found = 0;
+    ASSERT_EQ(1000, solver.PointOnPlaneSolve(GkVector3d(0, 3.6, 0), GkVector3d(0, 1, 0), d0, d1, GkVector2d(0.2, 0.9),
+                                             GkVector2d(0.9, 0.5), found, solved));
+    ASSERT_EQ(1, found);
+    GkVector2d uv[2] = {solved.m_vUV[0][0], solved.m_vUV[1][0]};
+    ASSERT_EQ(1000, solver.ComputePointValues(uv, d0, d1, 1.0, start, nullptr));
+    ASSERT_GT(start.m_vTangent.y, 0.5);
+    start.m_dArcLength = 1.0;
+
+    struct Answer {
+        long status = 0;
+        int accepted = -1, clipped = -1, stalled = -1;
+        double deviation = -1.0, turn = -1.0;
+        GkTsectPnt point;
+        double offsets[2] = {0.0, 0.0};
+    };
+    auto march = [&](GkFilletIntersector& tracer, GkTsectPnt& next, double step, Answer& answer) {
+        answer.status = tracer.ComputeNextPoint(start, step, next, answer.accepted, answer.deviation, answer.turn,
+                                                answer.clipped, answer.stalled);
+        answer.point = next;
+        for (unsigned long i = 0; i < 2; ++i)
+            answer.offsets[i] = static_cast<GkOffsetSurface*>(solver.GetSurface(i))->GetOffsetDistance();
+    };
+    auto setUp = [&](GkFilletIntersector& tracer) {
+        tracer.m_dTolerance = 1e-7;
+        tracer.m_dAngleTolerance = 1e-12;
+        tracer.m_dMarchSign = 1.0;
+    };
+    double const steps[2] = {1.0, 1.0 / 1.5};
+    Answer retried[2], fresh[2];
+    {
+        GkFilletIntersector tracer(*solver.GetSurface(0), d0, *solver.GetSurface(1), d1, solver, nullptr);
+        setUp(tracer);
+        GkTsectPnt* next = tracer.NewPoint();
+        ASSERT_TRUE(next);
+        for (int k = 0; k < 2; ++k)
+            march(tracer, *next, steps[k], retried[k]);
+    }
+    {
+        GkFilletIntersector tracer(*solver.GetSurface(0), d0, *solver.GetSurface(1), d1, solver, nullptr);
+        setUp(tracer);
+        GkTsectPnt* next = tracer.NewPoint();
+        ASSERT_TRUE(next);
+        march(tracer, *next, steps[0], fresh[0]);
+        { GkFilletIntersector other(*solver.GetSurface(0), d0, *solver.GetSurface(1), d1, solver, nullptr); }
+        march(tracer, *next, steps[1], fresh[1]);
+    }
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const Answer& a = retried[k];
+        const Answer& b = fresh[k];
+        EXPECT_EQ(1000, a.status);
+        EXPECT_EQ(0, a.accepted);
+        EXPECT_EQ(1, a.clipped);
+        EXPECT_EQ(0, a.stalled);
+        EXPECT_GT(a.turn, 0.0);
+        // Landed on the floor's side v = 1, where the floor is at y = 4,
+        // z = 1/2 with slope dz/dy = 1/2: the point is that foot moved by
+        // r = 1/2 along the unit normal (0, -1/2, 1) / sqrt(5/4).
+        EXPECT_EQ(1.0, a.point.m_vUV[0][0].y);
+        EXPECT_NEAR(4.0 - 0.25 / std::sqrt(1.25), a.point.m_vPoint.y, 1e-9);
+        EXPECT_NEAR(0.5 + 0.5 / std::sqrt(1.25), a.point.m_vPoint.z, 1e-9);
+        EXPECT_EQ(1, a.point.m_lPointType);
+        EXPECT_EQ(b.status, a.status);
+        EXPECT_EQ(b.accepted, a.accepted);
+        EXPECT_EQ(b.clipped, a.clipped);
+        EXPECT_EQ(b.stalled, a.stalled);
+        EXPECT_EQ(0, std::memcmp(&a.turn, &b.turn, sizeof a.turn));
+        EXPECT_EQ(0, std::memcmp(&a.point.m_vPoint, &b.point.m_vPoint, sizeof a.point.m_vPoint));
+        EXPECT_EQ(0, std::memcmp(&a.point.m_vTangent, &b.point.m_vTangent, sizeof a.point.m_vTangent));
+        EXPECT_EQ(0, std::memcmp(a.point.m_vUV, b.point.m_vUV, sizeof a.point.m_vUV));
+        EXPECT_EQ(0, std::memcmp(a.point.m_vDerivs, b.point.m_vDerivs, sizeof a.point.m_vDerivs));
+        EXPECT_EQ(0, std::memcmp(&a.point.m_dNormalAngle, &b.point.m_dNormalAngle, sizeof a.point.m_dNormalAngle));
+        EXPECT_EQ(0, std::memcmp(a.offsets, b.offsets, sizeof a.offsets));
+    }
+    EXPECT_EQ(0, std::memcmp(retried[0].point.m_vUV, retried[1].point.m_vUV, sizeof retried[0].point.m_vUV));
 }
 
 // A rail end moved onto the side edge it runs into: along the top edge
