@@ -149,6 +149,31 @@ template <class T> void my_collect(GkOwningTopology* list, GkTA<T*>& out)
         list->GetAllAs<T>(out);
 }
 
+// Deletes the uses an edge or vertex holds, in list order, the owner's list
+// left empty. The owner goes right after them: a use that carries no
+// attribute needs no unlinking from a list about to go, which each deletion
+// did on its own (a copy's thousands of uses, each taken off its ring).
+// Uses with attributes, or a ring that does not read back whole, take the
+// unlinking path: an attribute leaving may look at the use's place.
+template <class T> void my_delete_uses(GkOwningTopology* owner, GkTA<T*>& uses)
+{
+    long const status = owner->GetAllAs<T>(uses);
+    unsigned long const count = uses.GetSize();
+    bool detach = status == 1000 && count == owner->GetSize();
+    for (unsigned long k = 0; detach && k < count; ++k)
+        detach = !uses[k]->HasAttributeSlot();
+    if (!detach) {
+        for (unsigned long k = 0; k < count; ++k)
+            delete uses[k];
+        return;
+    }
+    for (unsigned long k = 0; k < count; ++k) {
+        uses[k]->SetOwner(nullptr);
+        delete uses[k];
+    }
+    owner->UpdateList(nullptr);
+}
+
 } // namespace
 
 GkBrep::~GkBrep()
@@ -219,9 +244,7 @@ GkBrep::~GkBrep()
         my_collect(m_pEdges, edges);
         GkTA<GkEdgeuse*> uses(context);
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-            edges[i]->GetAllAs<GkEdgeuse>(uses);
-            for (unsigned long k = 0; k < uses.GetSize(); ++k)
-                delete uses[k];
+            my_delete_uses(edges[i], uses);
             delete edges[i];
         }
     }
@@ -237,9 +260,7 @@ GkBrep::~GkBrep()
         my_collect(m_pVertices, vertices);
         GkTA<GkVertexuse*> uses(context);
         for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
-            vertices[i]->GetAllAs<GkVertexuse>(uses);
-            for (unsigned long k = 0; k < uses.GetSize(); ++k)
-                delete uses[k];
+            my_delete_uses(vertices[i], uses);
             delete vertices[i];
         }
     }
