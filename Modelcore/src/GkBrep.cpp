@@ -151,25 +151,34 @@ template <class T> void my_collect(GkOwningTopology* list, GkTA<T*>& out)
 
 // Deletes the uses an edge or vertex holds, in list order, the owner's list
 // left empty. The owner goes right after them: a use that carries no
-// attribute needs no unlinking from a list about to go, which each deletion
-// did on its own (a copy's thousands of uses, each taken off its ring).
-// Uses with attributes, or a ring that does not read back whole, take the
-// unlinking path: an attribute leaving may look at the use's place.
+// attribute needs no unlinking from a ring about to go, which each deletion
+// did on its own (a copy's thousands of uses, each taken off its ring), nor
+// the ring read into a list first. A ring that does not close after its
+// count, or holds a use with attributes (an attribute leaving may look at
+// the use's place), is deleted as before: read into the list, each use
+// unlinked as it goes.
 template <class T> void my_delete_uses(GkOwningTopology* owner, GkTA<T*>& uses)
 {
-    long const status = owner->GetAllAs<T>(uses);
-    unsigned long const count = uses.GetSize();
-    bool detach = status == 1000 && count == owner->GetSize();
-    for (unsigned long k = 0; detach && k < count; ++k)
-        detach = !uses[k]->HasAttributeSlot();
-    if (!detach) {
-        for (unsigned long k = 0; k < count; ++k)
+    GkTopology* const head = owner->GetList();
+    unsigned long const count = owner->GetSize();
+    bool detach = head && count;
+    GkTopology* e = head;
+    for (unsigned long k = 0; detach && k < count; ++k) {
+        detach = e && e->GetOwner() == owner && !e->HasAttributeSlot();
+        e = detach ? e->GetNext() : nullptr;
+    }
+    if (!detach || e != head) {
+        owner->GetAllAs<T>(uses);
+        for (unsigned long k = 0; k < uses.GetSize(); ++k)
             delete uses[k];
         return;
     }
+    e = head;
     for (unsigned long k = 0; k < count; ++k) {
-        uses[k]->SetOwner(nullptr);
-        delete uses[k];
+        GkTopology* const next = e->GetNext();
+        e->SetOwner(nullptr);
+        delete static_cast<T*>(e);
+        e = next;
     }
     owner->UpdateList(nullptr);
 }
