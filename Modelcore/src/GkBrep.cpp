@@ -152,8 +152,8 @@ template <class T> void my_collect(GkOwningTopology* list, GkTA<T*>& out)
 // Whether the list's ring closes after its count and holds only elements it
 // owns that carry no attribute: those can go without being unlinked one by
 // one from a ring about to go, or the ring read into a list first. An
-// attribute leaving may look at its element's place, so elements with one
-// keep the unlinking path.
+// attribute leaves its element after the element is off its ring, and may
+// look at the ring then: a ring with such an element keeps the unlinking.
 bool my_ring_detachable(GkOwningTopology const* owner)
 {
     GkTopology* const head = owner->GetList();
