@@ -149,6 +149,56 @@ template <class T> void my_collect(GkOwningTopology* list, GkTA<T*>& out)
         list->GetAllAs<T>(out);
 }
 
+// Whether the list's ring closes after its count and holds only elements it
+// owns that carry no attribute: those can go without being unlinked one by
+// one from a ring about to go, or the ring read into a list first. An
+// attribute leaves its element after the element is off its ring, and may
+// look at the ring then: a ring with such an element keeps the unlinking.
+bool my_ring_detachable(GkOwningTopology const* owner)
+{
+    GkTopology* const head = owner->GetList();
+    unsigned long const count = owner->GetSize();
+    bool detachable = head && count;
+    GkTopology* e = head;
+    for (unsigned long k = 0; detachable && k < count; ++k) {
+        detachable = e && e->GetOwner() == owner && !e->HasAttributeSlot();
+        e = detachable ? e->GetNext() : nullptr;
+    }
+    return detachable && e == head;
+}
+
+// Deletes the elements of a detachable ring in list order, each handed to
+// before just ahead of its deletion, and leaves the list empty.
+template <class T, class Before> void my_delete_ring(GkOwningTopology* owner, Before&& before)
+{
+    GkTopology* e = owner->GetList();
+    unsigned long const count = owner->GetSize();
+    for (unsigned long k = 0; k < count; ++k) {
+        GkTopology* const next = e->GetNext();
+        T* const element = static_cast<T*>(e);
+        before(element);
+        element->SetOwner(nullptr);
+        delete element;
+        e = next;
+    }
+    owner->UpdateList(nullptr);
+}
+
+// Deletes the uses an edge or vertex holds, in list order, the owner's list
+// left empty; the owner goes right after them. A ring that is not
+// detachable goes as before: read into the list, each use unlinked as it
+// goes.
+template <class T> void my_delete_uses(GkOwningTopology* owner, GkTA<T*>& uses)
+{
+    if (my_ring_detachable(owner)) {
+        my_delete_ring<T>(owner, [](T*) {});
+        return;
+    }
+    owner->GetAllAs<T>(uses);
+    for (unsigned long k = 0; k < uses.GetSize(); ++k)
+        delete uses[k];
+}
+
 } // namespace
 
 GkBrep::~GkBrep()
@@ -219,9 +269,7 @@ GkBrep::~GkBrep()
         my_collect(m_pEdges, edges);
         GkTA<GkEdgeuse*> uses(context);
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-            edges[i]->GetAllAs<GkEdgeuse>(uses);
-            for (unsigned long k = 0; k < uses.GetSize(); ++k)
-                delete uses[k];
+            my_delete_uses(edges[i], uses);
             delete edges[i];
         }
     }
@@ -233,14 +281,18 @@ GkBrep::~GkBrep()
             delete composites[i];
     }
     {
-        GkTA<GkVertex*> vertices(context);
-        my_collect(m_pVertices, vertices);
+        // The vertices go last of the elements: nothing reads their list
+        // while they go, and it goes after them.
         GkTA<GkVertexuse*> uses(context);
-        for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
-            vertices[i]->GetAllAs<GkVertexuse>(uses);
-            for (unsigned long k = 0; k < uses.GetSize(); ++k)
-                delete uses[k];
-            delete vertices[i];
+        if (m_pVertices && my_ring_detachable(m_pVertices)) {
+            my_delete_ring<GkVertex>(m_pVertices, [&uses](GkVertex* vertex) { my_delete_uses(vertex, uses); });
+        } else {
+            GkTA<GkVertex*> vertices(context);
+            my_collect(m_pVertices, vertices);
+            for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+                my_delete_uses(vertices[i], uses);
+                delete vertices[i];
+            }
         }
     }
     {

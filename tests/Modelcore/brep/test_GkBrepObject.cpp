@@ -5,9 +5,11 @@
 #include "support/GkSolidFixtures.h"
 #include "support/GkTopoBuilder.h"
 
+#include "GkAttribute.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkRegion.h"
@@ -15,6 +17,7 @@
 #include "GkShell.h"
 #include "GkSurface.h"
 #include "GkVertex.h"
+#include "GkVertexuse.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +288,72 @@ TEST(GkBrep, DeletedSurfacesAreDestroyedOnceWithTheBrep)
     delete brep; // ASan checks the surface goes once and the record stays
     EXPECT_EQ(1u, record.GetSize());
     delete kept;
+}
+
+// What an attribute saw of its use's ring as the use's deletion took it off.
+struct RingSeen {
+    int calls = 0;
+    unsigned long count = 0;
+    bool listed = false;
+    bool owned = false;
+};
+
+class RingProbe : public GkAttribute {
+public:
+    RingProbe(GkOwningTopology* ring, RingSeen& seen)
+        : GkAttribute(9001, (GkAttributeBehaviorType)0), m_ring(ring), m_seen(seen)
+    {
+    }
+    void RemoveUser(GkAObject* user, int keep) override
+    {
+        ++m_seen.calls;
+        m_seen.count = m_ring->GetSize();
+        m_seen.owned = static_cast<GkTopology*>(user)->GetOwner() != nullptr;
+        GkTopology* head = m_ring->GetList();
+        GkTopology* e = head;
+        for (unsigned long k = 0; e && k < m_ring->GetSize(); ++k, e = e->GetNext())
+            m_seen.listed = m_seen.listed || e == user;
+        GkAttribute::RemoveUser(user, keep); // the last user gone, this goes too
+    }
+
+private:
+    GkOwningTopology* m_ring;
+    RingSeen& m_seen;
+};
+
+// A whole B-rep's deletion may spare its uses the unlinking from rings that
+// go right after them, but a use carrying an attribute is still off its
+// edge's or vertex's ring, and the ring one shorter, when the attribute
+// leaves it: the first use of the ring, deleted first.
+TEST(GkBrep, AnAttributeLeavingAUseOnDeletionFindsItOffItsRing)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    for (int onVertex : {0, 1}) {
+        SCOPED_TRACE(onVertex ? "vertexuse" : "edgeuse");
+        GkBrep* brep = box(ctx, GkVector3d(0, 0, 0), 2.0);
+        ASSERT_NE(nullptr, brep);
+        GkOwningTopology* ring = nullptr;
+        if (onVertex) {
+            GkTA<GkVertex*> vertices(ctx);
+            brep->GetVertices(vertices);
+            ASSERT_EQ(8u, vertices.GetSize());
+            ring = vertices[0];
+        } else {
+            GkTA<GkEdge*> edges(ctx);
+            brep->GetEdges(edges);
+            ASSERT_EQ(12u, edges.GetSize());
+            ring = edges[0];
+        }
+        unsigned long const before = ring->GetSize();
+        ASSERT_GE(before, 2u);
+        RingSeen seen;
+        static_cast<GkAObject*>(ring->GetList())->AddAttribute(new (ctx) RingProbe(ring, seen));
+        delete brep;
+        EXPECT_EQ(1, seen.calls);
+        EXPECT_EQ(before - 1, seen.count);
+        EXPECT_FALSE(seen.listed);
+        EXPECT_FALSE(seen.owned);
+    }
 }
 
 TEST(GkBrep, IndexedArrayUsesTheSecondMarkWord)
