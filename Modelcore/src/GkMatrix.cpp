@@ -275,9 +275,9 @@ long GkMatrix::SolveWithLUMatrix(unsigned long* pivots, const GkTA<double>& b, G
 // SolveLinearSystem for a system of N equations, N known at compile time: the
 // decomposition and substitution above, operation for operation (so the same
 // solution to the last bit and the same statuses), on a copy in local arrays.
-// The Newton solvers of the intersectors call it for every step on 2 to 4
-// unknowns, where the general routines' row tables and pivot tables cost
-// more than the arithmetic.
+// The Newton solvers of the intersectors and of the rolling-ball fillets call
+// it for every step on 2 to 6 unknowns, where the general routines' row
+// tables and pivot tables cost more than the arithmetic.
 template <unsigned long N>
 static long my_SolveSmall(double* const* rows, const GkTA<double>& b, GkTA<double>& x)
 {
@@ -319,6 +319,8 @@ long GkMatrix::SolveLinearSystem(const GkTA<double>& b, GkTA<double>& x) const
     case 2: return my_SolveSmall<2>(m_ppRows, b, x);
     case 3: return my_SolveSmall<3>(m_ppRows, b, x);
     case 4: return my_SolveSmall<4>(m_ppRows, b, x);
+    case 5: return my_SolveSmall<5>(m_ppRows, b, x);
+    case 6: return my_SolveSmall<6>(m_ppRows, b, x);
     default: break;
     }
     if (m_lRows > s_lMaxLURows) {
