@@ -398,17 +398,25 @@ static long my_SolveSmall(double* const* rows, const GkTA<double>& b, GkTA<doubl
     for (unsigned long i = 0; i < N; ++i)
         for (unsigned long j = 0; j < N; ++j)
             a[i][j] = rows[i][j];
+    // b holds N entries (the caller checks); x does once its sizing held.
     double y[N];
+    double const* const from = b.GetDataArray();
     for (unsigned long i = 0; i < N; ++i)
-        y[i] = b[i];
+        y[i] = from[i];
     double scale[N];
     unsigned long pivots[N];
     long const status = my_crout_fixed<N>(a, scale, pivots);
     if (status == 1001)
         return 1001;
     long const solved = my_substitute_fixed<N>(a, pivots, y);
-    for (unsigned long i = 0; i < N; ++i)
-        x[i] = y[i];
+    if (x.GetSize() == N) {
+        double* const to = x.GetDataArray();
+        for (unsigned long i = 0; i < N; ++i)
+            to[i] = y[i];
+    } else {
+        for (unsigned long i = 0; i < N; ++i)
+            x[i] = y[i];
+    }
     if (solved != 1000) {
         GK_REPORT(solved);
         return solved;
