@@ -437,7 +437,8 @@ static inline __attribute__((always_inline)) long my_offset_derivatives(const Gk
             return 1001;
         }
     }
-    if (domain.IsPoint2dOnBoundary(uv, 1e-12) && (Su.LengthSquared() < 1e-6 || Sv.LengthSquared() < 1e-6)) {
+    // Both tests are free of effects; the short partials, rare, are asked first.
+    if ((Su.LengthSquared() < 1e-6 || Sv.LengthSquared() < 1e-6) && domain.IsPoint2dOnBoundary(uv, 1e-12)) {
         GkVector2d const lo = domain.GetMin(), hi = domain.GetMax();
         if (Su.LengthSquared() < 1e-6) {
             uv[0] = 0.5 * (lo[0] + hi[0]);
