@@ -704,7 +704,9 @@ long GkVariableRadiusFS::LoadJacobian(unsigned long& row, unsigned long& nextCol
     if (jacobian && r + 3 < jacobian->GetNumRows() && c0 + 1 < jacobian->GetNumColumns() &&
         c1 + 1 < jacobian->GetNumColumns() && ct < jacobian->GetNumColumns()) {
         // Every entry inside the matrix: the same values written straight
-        // into the rows, as the Newton solves load them at every step.
+        // into the rows, as the Newton solves load them at every step. The
+        // checked writes below are the same load for any other matrix; the
+        // two must stay entry for entry alike.
         double* const res = residuals.GetDataArray();
         for (int k = 0; k < 3; ++k) {
             double* const J = (*jacobian)[r + k];
