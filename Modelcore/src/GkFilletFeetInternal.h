@@ -17,15 +17,24 @@
 
 namespace gkfillet_feet {
 
+// Plain numbers only, so that the thread's copy is set up with the thread
+// and every access is a plain look-up, not a first-use check.
 struct Feet {
-    GkSurface const* surface[2] = {nullptr, nullptr};
-    double uv[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
-    GkVector3d P[2], Su[2], Sv[2];
+    GkSurface const* surface[2];
+    double uv[2][2];
+    double P[2][3], Su[2][3], Sv[2][3];
 };
+
+inline void my_put(double* to, GkVector3d const& v)
+{
+    to[0] = v.x;
+    to[1] = v.y;
+    to[2] = v.z;
+}
 
 inline Feet& Last()
 {
-    static thread_local Feet feet;
+    static thread_local Feet feet = {};
     return feet;
 }
 
@@ -42,9 +51,9 @@ inline void Keep(int i, GkSurface const* surface, GkVector2d const& uv, GkVector
     f.surface[i] = surface;
     f.uv[i][0] = uv.x;
     f.uv[i][1] = uv.y;
-    f.P[i] = P;
-    f.Su[i] = Su;
-    f.Sv[i] = Sv;
+    my_put(f.P[i], P);
+    my_put(f.Su[i], Su);
+    my_put(f.Sv[i], Sv);
 }
 
 // The first derivatives of surface at uv, read back when the last load
@@ -56,9 +65,9 @@ inline long Evaluate(GkSurface const& surface, GkVector2d const& uv, GkVector3d&
     double const at[2] = {uv.x, uv.y};
     for (int i = 0; i < 2; ++i)
         if (f.surface[i] == &surface && std::memcmp(f.uv[i], at, sizeof at) == 0) {
-            P = f.P[i];
-            Su = f.Su[i];
-            Sv = f.Sv[i];
+            P = GkVector3d(f.P[i][0], f.P[i][1], f.P[i][2]);
+            Su = GkVector3d(f.Su[i][0], f.Su[i][1], f.Su[i][2]);
+            Sv = GkVector3d(f.Sv[i][0], f.Sv[i][1], f.Sv[i][2]);
             return 1000;
         }
     return surface.Evaluate1stDerivatives(uv, 0, 0, P, Su, Sv);

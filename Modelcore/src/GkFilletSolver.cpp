@@ -81,14 +81,17 @@ void my_setup_solver(GkLocalSolveNd& solver)
 void my_zero_rows(unsigned long first, GkTA<double>& residuals, GkMatrix* jacobian)
 {
     unsigned long const n = residuals.GetSize();
+    double* const res = residuals.GetDataArray();
     for (unsigned long r = first; r < n; ++r)
-        residuals[r] = 0.0;
+        res[r] = 0.0;
     if (jacobian) {
         unsigned long const rows = jacobian->GetNumRows();
         unsigned long const columns = jacobian->GetNumColumns();
-        for (unsigned long r = first; r < rows; ++r)
+        for (unsigned long r = first; r < rows; ++r) {
+            double* const J = (*jacobian)[r];
             for (unsigned long c = 0; c < columns; ++c)
-                jacobian->SetAt(r, c, 0.0);
+                J[c] = 0.0;
+        }
     }
 }
 

@@ -701,6 +701,41 @@ long GkVariableRadiusFS::LoadJacobian(unsigned long& row, unsigned long& nextCol
     unsigned long const r = row;
     GkVector3d const X = P[0] - P[1];
     GkVector3d const D = N[0] - N[1];
+    if (jacobian && r + 3 < jacobian->GetNumRows() && c0 + 1 < jacobian->GetNumColumns() &&
+        c1 + 1 < jacobian->GetNumColumns() && ct < jacobian->GetNumColumns()) {
+        // Every entry inside the matrix: the same values written straight
+        // into the rows, as the Newton solves load them at every step. The
+        // checked writes below are the same load for any other matrix; the
+        // two must stay entry for entry alike.
+        double* const res = residuals.GetDataArray();
+        for (int k = 0; k < 3; ++k) {
+            double* const J = (*jacobian)[r + k];
+            res[r + k] = my_component(X, k);
+            J[c0] = my_component(Su[0], k);
+            J[c0 + 1] = my_component(Sv[0], k);
+            J[c1] = -my_component(Su[1], k);
+            J[c1 + 1] = -my_component(Sv[1], k);
+            J[ct] = my_component(D, k) * rp;
+        }
+        double* const J = (*jacobian)[r + 3];
+        res[r + 3] = C[1].Dot(C[0] - P[0]);
+        J[c0] = -C[1].Dot(Su[0]);
+        J[c0 + 1] = -C[1].Dot(Sv[0]);
+        J[c1] = 0.0;
+        J[c1 + 1] = 0.0;
+        J[ct] = C[2].Dot(C[0]) + C[1].Dot(C[1]) - C[2].Dot(P[0]) - C[1].Dot(N[0]) * rp;
+        row += 4;
+        double const tol = (1.0 + P[0].GetMaxDimension()) * GetConversionTol();
+        int all = 1;
+        for (unsigned long k = 0; k < 4; ++k)
+            if (!(gkos_Fabs(res[r + k]) < tol))
+                all = 0;
+        converged = all;
+        if (m_pSurfaces[0] != m_pSurfaces[1])
+            for (int i = 0; i < 2; ++i)
+                gkfillet_feet::Keep(i, m_pSurfaces[i], GkVector2d(x[c[i]], x[c[i] + 1]), P[i], Su[i], Sv[i]);
+        return 1000;
+    }
     for (int k = 0; k < 3; ++k) {
         residuals[r + k] = my_component(X, k);
         my_set_row(jacobian, r + k, c0, my_component(Su[0], k));

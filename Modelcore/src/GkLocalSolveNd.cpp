@@ -354,8 +354,11 @@ long my_solve_it(GkLocalSolveNd& self, const GkTA<double>& start, double accepta
 
 long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, int& found, GkTA<double>& answer)
 {
-    // Most solves are of two unknowns: curve pairs and surface points.
+    // Most solves are of two unknowns (curve pairs and surface points); the
+    // rolling-ball fillets' point solves are of five.
     if (start.GetSize() == 2)
         return my_solve_it<2>(*this, start, acceptableError, found, answer);
+    if (start.GetSize() == 5)
+        return my_solve_it<5>(*this, start, acceptableError, found, answer);
     return my_solve_it<0>(*this, start, acceptableError, found, answer);
 }

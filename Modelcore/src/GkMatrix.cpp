@@ -272,12 +272,125 @@ long GkMatrix::SolveWithLUMatrix(unsigned long* pivots, const GkTA<double>& b, G
     return my_substitute(static_cast<double* const*>(m_ppRows), m_lRows, m_lColumns, pivots, x);
 }
 
+// Calls f(std::integral_constant<unsigned long, i>) for i from B up to E - 1
+// in order: a loop written out, so that the nested loops of the fixed-size
+// elimination below, whose lengths hang on the outer indices, are all laid
+// out with their indices known.
+template <unsigned long B, unsigned long E, class F>
+static inline __attribute__((always_inline)) void my_each(F&& f)
+{
+    if constexpr (B < E) {
+        f(std::integral_constant<unsigned long, B>{});
+        my_each<B + 1, E>(f);
+    }
+}
+
+// my_crout for N rows known at compile time, in a local array: the same
+// operations on the same elements in the same order.
+template <unsigned long N>
+static inline __attribute__((always_inline)) long my_crout_fixed(double (&a)[N][N], double* scale,
+                                                                 unsigned long* pivots)
+{
+    int zeroRow = 0;
+    my_each<0, N>([&](auto i) __attribute__((always_inline)) {
+        if (zeroRow)
+            return;
+        double big = 0.0;
+        my_each<0, N>([&](auto j) __attribute__((always_inline)) {
+            double const t = gkos_Fabs(a[i][j]);
+            if (t > big)
+                big = t;
+        });
+        if (big < 1e-24)
+            zeroRow = 1;
+        else
+            scale[i] = 1.0 / big;
+    });
+    if (zeroRow)
+        return 1001; // a zero row: singular
+
+    long status = 1000;
+    my_each<0, N>([&](auto j) __attribute__((always_inline)) {
+        my_each<0, j>([&](auto i) __attribute__((always_inline)) {
+            double sum = a[i][j];
+            my_each<0, i>([&](auto k) __attribute__((always_inline)) { sum -= a[i][k] * a[k][j]; });
+            a[i][j] = sum;
+        });
+        double big = 0.0;
+        unsigned long imax = j;
+        my_each<j, N>([&](auto i) __attribute__((always_inline)) {
+            double sum = a[i][j];
+            my_each<0, j>([&](auto k) __attribute__((always_inline)) { sum -= a[i][k] * a[k][j]; });
+            a[i][j] = sum;
+            double const dum = scale[i] * gkos_Fabs(sum);
+            if (dum >= big) {
+                big = dum;
+                imax = i;
+            }
+        });
+        if (imax != j) {
+            my_each<0, N>([&](auto k) __attribute__((always_inline)) {
+                double const t = a[imax][k];
+                a[imax][k] = a[j][k];
+                a[j][k] = t;
+            });
+            scale[imax] = scale[j];
+        }
+        pivots[j] = imax;
+        if (gkos_Fabs(a[j][j]) < 1e-24) {
+            a[j][j] = 1e-12;
+            status = 1023;
+        }
+        if constexpr (j != N - 1) {
+            double const dum = 1.0 / a[j][j];
+            my_each<j + 1, N>([&](auto i) __attribute__((always_inline)) { a[i][j] *= dum; });
+        }
+    });
+    return status;
+}
+
+// my_substitute for N rows known at compile time, on x in place: the same
+// operations in the same order.
+template <unsigned long N>
+static inline __attribute__((always_inline)) long my_substitute_fixed(const double (&a)[N][N],
+                                                                      const unsigned long* pivots, double (&x)[N])
+{
+    long first = -1;
+    my_each<0, N>([&](auto i) __attribute__((always_inline)) {
+        unsigned long const ip = pivots[i];
+        double sum = x[ip];
+        x[ip] = x[i];
+        if (first >= 0) {
+            my_each<0, i>([&](auto k) __attribute__((always_inline)) {
+                if ((long)k >= first)
+                    sum -= a[i][k] * x[k];
+            });
+        } else if (!(sum == 0.0)) {
+            first = (long)i;
+        }
+        x[i] = sum;
+    });
+    long status = 1000;
+    my_each<0, N>([&](auto r) __attribute__((always_inline)) {
+        constexpr unsigned long i = N - 1 - r;
+        if (status != 1000)
+            return;
+        double sum = x[i];
+        my_each<i + 1, N>([&](auto k) __attribute__((always_inline)) { sum -= a[i][k] * x[k]; });
+        if (gkos_Fabs(a[i][i]) < 1e-24)
+            status = 1001;
+        else
+            x[i] = sum / a[i][i];
+    });
+    return status;
+}
+
 // SolveLinearSystem for a system of N equations, N known at compile time: the
 // decomposition and substitution above, operation for operation (so the same
 // solution to the last bit and the same statuses), on a copy in local arrays.
-// The Newton solvers of the intersectors call it for every step on 2 to 4
-// unknowns, where the general routines' row tables and pivot tables cost
-// more than the arithmetic.
+// The Newton solvers of the intersectors and of the rolling-ball fillets call
+// it for every step on 2 to 6 unknowns, where the general routines' row
+// tables and pivot tables cost more than the arithmetic.
 template <unsigned long N>
 static long my_SolveSmall(double* const* rows, const GkTA<double>& b, GkTA<double>& x)
 {
@@ -285,18 +398,25 @@ static long my_SolveSmall(double* const* rows, const GkTA<double>& b, GkTA<doubl
     for (unsigned long i = 0; i < N; ++i)
         for (unsigned long j = 0; j < N; ++j)
             a[i][j] = rows[i][j];
+    // b holds N entries (the caller checks); x does once its sizing held.
     double y[N];
+    double const* const from = b.GetDataArray();
     for (unsigned long i = 0; i < N; ++i)
-        y[i] = b[i];
-    std::integral_constant<unsigned long, N> const n{};
+        y[i] = from[i];
     double scale[N];
     unsigned long pivots[N];
-    long const status = my_crout(a, n, scale, pivots);
+    long const status = my_crout_fixed<N>(a, scale, pivots);
     if (status == 1001)
         return 1001;
-    long const solved = my_substitute(a, n, n, pivots, y);
-    for (unsigned long i = 0; i < N; ++i)
-        x[i] = y[i];
+    long const solved = my_substitute_fixed<N>(a, pivots, y);
+    if (x.GetSize() == N) {
+        double* const to = x.GetDataArray();
+        for (unsigned long i = 0; i < N; ++i)
+            to[i] = y[i];
+    } else {
+        for (unsigned long i = 0; i < N; ++i)
+            x[i] = y[i];
+    }
     if (solved != 1000) {
         GK_REPORT(solved);
         return solved;
@@ -319,6 +439,8 @@ long GkMatrix::SolveLinearSystem(const GkTA<double>& b, GkTA<double>& x) const
     case 2: return my_SolveSmall<2>(m_ppRows, b, x);
     case 3: return my_SolveSmall<3>(m_ppRows, b, x);
     case 4: return my_SolveSmall<4>(m_ppRows, b, x);
+    case 5: return my_SolveSmall<5>(m_ppRows, b, x);
+    case 6: return my_SolveSmall<6>(m_ppRows, b, x);
     default: break;
     }
     if (m_lRows > s_lMaxLURows) {

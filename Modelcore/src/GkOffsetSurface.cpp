@@ -408,35 +408,17 @@ long GkOffsetSurface::TrimWithDomain(GkExtent2d& domain)
     return my_trim_over_base(*this, m_pBase, m_bOwnsBase, m_pExtendedBase, domain, GK_FILE);
 }
 
-long GkOffsetSurface::EvaluateGeneral(int simple, const GkVector2d& uvIn, unsigned long uOrder, unsigned long vOrder,
-                                      int sideU, int sideV, int triangular, GkVector3d* derivs) const
+// The offset's derivatives from the base's, b holding the base's orders up
+// to k in each direction, the rows of k + 1 entries each. Always inlined, so
+// that the first derivatives the Newton solves ask for (orders 1, 1,
+// triangular) get the very same operations laid out for their orders.
+static inline __attribute__((always_inline)) long my_offset_derivatives(const GkSurface* surface,
+                                                                        const GkExtent2d& domain, GkVector2d& uv,
+                                                                        double d, unsigned long k,
+                                                                        unsigned long uOrder, unsigned long vOrder,
+                                                                        int triangular, const GkVector3d* b,
+                                                                        GkVector3d* derivs)
 {
-    GkVector2d uv = uvIn;
-    GkSurface const* surface = nullptr;
-    double d = 0.0;
-    GkExtent2d domain;
-    long rc = ChooseEvaluation(0, uv, surface, d, domain);
-    if (rc != 1000) {
-        GK_REPORT(rc);
-        return rc;
-    }
-    if (d == 0.0)
-        return simple ? surface->EvaluateSimple(uv, uOrder, vOrder, sideU, sideV, triangular, derivs)
-                      : surface->Evaluate(uv, uOrder, vOrder, sideU, sideV, triangular, derivs);
-    if (uOrder > 2 || vOrder > 2) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    unsigned long k = (uOrder > vOrder ? uOrder : vOrder) + 1;
-    if (k == 2 && !triangular)
-        k = 3;
-    // Orders up to 3 in each direction fit the fixed array, so no allocation.
-    GkVector3d b[16];
-    rc = simple ? surface->EvaluateSimple(uv, k, k, 1, 1, 0, b) : surface->Evaluate(uv, k, k, 1, 1, 0, b);
-    if (rc != 1000) {
-        GK_REPORT(rc);
-        return rc;
-    }
     GkVector3d const zero(0.0, 0.0, 0.0);
     auto at = [&](unsigned long i, unsigned long j) { return (i <= k && j <= k) ? b[i * (k + 1) + j] : zero; };
     GkVector3d const S = at(0, 0);
@@ -455,7 +437,8 @@ long GkOffsetSurface::EvaluateGeneral(int simple, const GkVector2d& uvIn, unsign
             return 1001;
         }
     }
-    if (domain.IsPoint2dOnBoundary(uv, 1e-12) && (Su.LengthSquared() < 1e-6 || Sv.LengthSquared() < 1e-6)) {
+    // Both tests are free of effects; the short partials, rare, are asked first.
+    if ((Su.LengthSquared() < 1e-6 || Sv.LengthSquared() < 1e-6) && domain.IsPoint2dOnBoundary(uv, 1e-12)) {
         GkVector2d const lo = domain.GetMin(), hi = domain.GetMax();
         if (Su.LengthSquared() < 1e-6) {
             uv[0] = 0.5 * (lo[0] + hi[0]);
@@ -509,4 +492,45 @@ long GkOffsetSurface::EvaluateGeneral(int simple, const GkVector2d& uvIn, unsign
         return 1001;
     }
     return 1000;
+}
+
+long GkOffsetSurface::EvaluateGeneral(int simple, const GkVector2d& uvIn, unsigned long uOrder, unsigned long vOrder,
+                                      int sideU, int sideV, int triangular, GkVector3d* derivs) const
+{
+    GkVector2d uv = uvIn;
+    GkSurface const* surface = nullptr;
+    double d = 0.0;
+    GkExtent2d domain;
+    long rc = ChooseEvaluation(0, uv, surface, d, domain);
+    if (rc != 1000) {
+        GK_REPORT(rc);
+        return rc;
+    }
+    if (d == 0.0)
+        return simple ? surface->EvaluateSimple(uv, uOrder, vOrder, sideU, sideV, triangular, derivs)
+                      : surface->Evaluate(uv, uOrder, vOrder, sideU, sideV, triangular, derivs);
+    if (uOrder == 1 && vOrder == 1 && triangular) {
+        GkVector3d b[16];
+        rc = simple ? surface->EvaluateSimple(uv, 2, 2, 1, 1, 0, b) : surface->Evaluate(uv, 2, 2, 1, 1, 0, b);
+        if (rc != 1000) {
+            GK_REPORT(rc);
+            return rc;
+        }
+        return my_offset_derivatives(surface, domain, uv, d, 2, 1, 1, 1, b, derivs);
+    }
+    if (uOrder > 2 || vOrder > 2) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    unsigned long k = (uOrder > vOrder ? uOrder : vOrder) + 1;
+    if (k == 2 && !triangular)
+        k = 3;
+    // Orders up to 3 in each direction fit the fixed array, so no allocation.
+    GkVector3d b[16];
+    rc = simple ? surface->EvaluateSimple(uv, k, k, 1, 1, 0, b) : surface->Evaluate(uv, k, k, 1, 1, 0, b);
+    if (rc != 1000) {
+        GK_REPORT(rc);
+        return rc;
+    }
+    return my_offset_derivatives(surface, domain, uv, d, k, uOrder, vOrder, triangular, b, derivs);
 }
