@@ -980,11 +980,13 @@ bool my_surface_point(qd_surface const* s, long su, long sv, int p, int q, doubl
 }
 
 // The spans of (u, v) by the branch-free search, with their knot windows;
-// false when either direction is left to the general path.
+// false when either direction is left to the general path. P and Q, when not
+// 0, are the degrees known at compile time, which unrolls the windows.
+template <int P = 0, int Q = 0>
 inline bool my_fast_spans(qd_surface const* s, double u, double v, short side_u, short side_v, int& su, int& sv)
 {
-    int const p = s->degree_u;
-    int const q = s->degree_v;
+    int const p = P > 0 ? P : s->degree_u;
+    int const q = Q > 0 ? Q : s->degree_v;
     double const* U = s->knotvector_u->knots;
     double const* V = s->knotvector_v->knots;
     return my_kernels::FindSpan(U, p, s->knotvector_u->last, u, side_u, su) &&
@@ -1625,16 +1627,94 @@ bool my_surface_derivatives(qd_surface const* s, long su, long sv, int p, int q,
     return true;
 }
 
+// my_surface_derivatives<1, 1> for a plain patch, lane by lane: the x and y
+// lanes as a pair, the z lane alone, the w lane (not read for a plain
+// surface) left out. Every product and sum is the one of the lanes there, in
+// its order, down to the 0.0 the sums start from and the factors 1.0 of the
+// basis recurrence; the entries of order 2 and above (zero basis rows) are
+// +0. The box faces a rounding offsets are such patches, and the fillet
+// solvers evaluate their second derivatives at every Jacobian.
+bool my_bilinear_derivatives(qd_surface const* s, long su, long sv, double u, double v, bool triangle, long d_u,
+                             long d_v, qd_point** out)
+{
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    using my_kernels::Store;
+    qd_cpoint const* const row0 = s->net->rows[su - 1] + (sv - 1);
+    qd_cpoint const* const row1 = s->net->rows[su] + (sv - 1);
+    my_kernels::Kinds kinds;
+    kinds.Add(Load(&row0[0].z));
+    kinds.Add(Load(&row0[1].z));
+    kinds.Add(Load(&row1[0].z));
+    kinds.Add(Load(&row1[1].z));
+    if (!kinds.AllPlain())
+        return false;
+    // Knots<1>::Make and Derivatives<1>: t = 1 x (1 / support width) in each
+    // direction (the recurrence's product with the degree 0 value 1), then
+    // D[0] = (0 + right t, left t) and D[1] = (1 (0 - t), 1 t).
+    double const* U = s->knotvector_u->knots;
+    double const* V = s->knotvector_v->knots;
+    double const tu = 1.0 * (1.0 / ((U[su + 1] - u) + (u - U[su])));
+    double const tv = 1.0 * (1.0 / ((V[sv + 1] - v) + (v - V[sv])));
+    double Du[2][2];
+    double Dv[2][2];
+    Du[0][0] = 0.0 + (U[su + 1] - u) * tu;
+    Du[0][1] = (u - U[su]) * tu;
+    Du[1][0] = 1.0 * (0.0 - tu);
+    Du[1][1] = 1.0 * tu;
+    Dv[0][0] = 0.0 + (V[sv + 1] - v) * tv;
+    Dv[0][1] = (v - V[sv]) * tv;
+    Dv[1][0] = 1.0 * (0.0 - tv);
+    Dv[1][1] = 1.0 * tv;
+    int const nu = (int)d_u;
+    int const nv = (int)d_v;
+    int const top_v = nv < 1 ? nv : 1;
+    // T[l][i]: the rows' v derivatives of the orders with non-zero basis rows.
+    qd_cpoint const* const rows[2] = {row0, row1};
+    Pair Txy[2][2];
+    double Tz[2][2];
+    for (int l = 0; l <= top_v; ++l) {
+        Pair const b0 = Splat(Dv[l][0]);
+        Pair const b1 = Splat(Dv[l][1]);
+        for (int i = 0; i < 2; ++i) {
+            qd_cpoint const* row = rows[i];
+            Txy[l][i] = (Pair{0.0, 0.0} + b0 * Load(&row[0].x)) + b1 * Load(&row[1].x);
+            Tz[l][i] = (0.0 + Dv[l][0] * row[0].z) + Dv[l][1] * row[1].z;
+        }
+    }
+    for (int k = 0; k <= nu; ++k) {
+        int const lk = triangle ? nu - k : nv;
+        for (int l = 0; l <= lk; ++l) {
+            if (k <= 1 && l <= 1) {
+                Pair const a0 = Splat(Du[k][0]);
+                Pair const a1 = Splat(Du[k][1]);
+                Store(&out[k][l].x, (Pair{0.0, 0.0} + a0 * Txy[l][0]) + a1 * Txy[l][1]);
+                out[k][l].z = (0.0 + Du[k][0] * Tz[l][0]) + Du[k][1] * Tz[l][1];
+            } else {
+                Store(&out[k][l].x, Pair{0.0, 0.0});
+                out[k][l].z = 0.0;
+            }
+        }
+    }
+    return true;
+}
+
 struct MySurfaceDerivatives {
     qd_surface const* s;
-    long su, sv;
     double u, v;
+    short side_u, side_v;
     bool triangle;
     long d_u, d_v;
     bool rational;
     qd_point** out;
     template <int P, int Q> bool run() const
     {
+        int su = 0, sv = 0;
+        if (!my_fast_spans<P, Q>(s, u, v, side_u, side_v, su, sv))
+            return false;
+        if (P == 1 && Q == 1 && !rational)
+            return my_bilinear_derivatives(s, su, sv, u, v, triangle, d_u, d_v, out);
         return my_surface_derivatives<P, Q>(s, su, sv, s->degree_u, s->degree_v, u, v, triangle, d_u, d_v, rational,
                                             out);
     }
@@ -1660,9 +1740,7 @@ short my_N_surder(GkContext const* context, qd_surface const* surface, double u,
         my_rational_scratch(ctx, my_max(p, q));
     else
         my_basis_scratch(ctx, my_max(p, q));
-    int su = 0, sv = 0;
-    if (my_fast_spans(surface, u, v, side_u, side_v, su, sv) &&
-        my_dispatch(p, q, MySurfaceDerivatives{surface, su, sv, u, v, triangle, d_u, d_v, rational, out}))
+    if (my_dispatch(p, q, MySurfaceDerivatives{surface, u, v, side_u, side_v, triangle, d_u, d_v, rational, out}))
         return 0;
     return my_surder_general(ctx, surface, u, v, side_u, side_v, triangle, d_u, d_v, out);
 }
