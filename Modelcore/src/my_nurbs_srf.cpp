@@ -1683,6 +1683,47 @@ bool my_bilinear_derivatives(qd_surface const* s, long su, long sv, double u, do
             Tz[l][i] = (0.0 + Dv[l][0] * row[0].z) + Dv[l][1] * row[1].z;
         }
     }
+    if (nu == 2 && nv == 2 && !triangle) {
+        // The offset surfaces' first derivatives ask for these.
+        for (int k = 0; k < 2; ++k) {
+            Pair const a0 = Splat(Du[k][0]);
+            Pair const a1 = Splat(Du[k][1]);
+            qd_point* const o = out[k];
+            for (int l = 0; l < 2; ++l) {
+                Pair const xy = (Pair{0.0, 0.0} + a0 * Txy[l][0]) + a1 * Txy[l][1];
+                double const z = (0.0 + Du[k][0] * Tz[l][0]) + Du[k][1] * Tz[l][1];
+                o[l].x = xy[0];
+                o[l].y = xy[1];
+                o[l].z = z;
+            }
+            o[2].x = 0.0;
+            o[2].y = 0.0;
+            o[2].z = 0.0;
+        }
+        qd_point* const o = out[2];
+        for (int l = 0; l < 3; ++l) {
+            o[l].x = 0.0;
+            o[l].y = 0.0;
+            o[l].z = 0.0;
+        }
+        return true;
+    }
+    if (nu == 1 && nv == 1 && triangle) {
+        // The point and first partials: the entries 00, 01 and 10.
+        for (int k = 0; k < 2; ++k) {
+            Pair const a0 = Splat(Du[k][0]);
+            Pair const a1 = Splat(Du[k][1]);
+            qd_point* const o = out[k];
+            for (int l = 0; l < 2 - k; ++l) {
+                Pair const xy = (Pair{0.0, 0.0} + a0 * Txy[l][0]) + a1 * Txy[l][1];
+                double const z = (0.0 + Du[k][0] * Tz[l][0]) + Du[k][1] * Tz[l][1];
+                o[l].x = xy[0];
+                o[l].y = xy[1];
+                o[l].z = z;
+            }
+        }
+        return true;
+    }
     for (int k = 0; k <= nu; ++k) {
         int const lk = triangle ? nu - k : nv;
         for (int l = 0; l <= lk; ++l) {
