@@ -604,10 +604,22 @@ template <int N> void my_link_basis_rows(GkEvalWorkspace<N>& ws, int first, unsi
 // (re)made with the pool's memory checking off and laid out by layout(row,
 // pool), rows having capacity + 1 entries; only then is the group marked
 // as holding that capacity.
-template <int N, class Layout> void my_scratch_group(GkContext& context, GkEvalWorkspace<N>& ws, long g, Layout layout)
+// The test is inline: every derivative evaluation makes its groups, and
+// they almost always hold the degree already.
+template <int N, class Layout>
+__attribute__((noinline)) void my_scratch_make(GkContext& context, GkEvalWorkspace<N>& ws, long g, Layout layout);
+
+template <int N, class Layout>
+inline __attribute__((always_inline)) void my_scratch_group(GkContext& context, GkEvalWorkspace<N>& ws, long g,
+                                                            Layout layout)
 {
     if (!ws.m_bEmpty && ws.m_lSize >= g)
         return;
+    my_scratch_make(context, ws, g, layout);
+}
+
+template <int N, class Layout> void my_scratch_make(GkContext& context, GkEvalWorkspace<N>& ws, long g, Layout layout)
+{
     GkMemPool* pool = context.GetMemPool();
     MyCheckingOff off(pool);
     long const capacity = my_scratch_need(ws, g, pool);
@@ -617,7 +629,7 @@ template <int N, class Layout> void my_scratch_group(GkContext& context, GkEvalW
 }
 
 // Basis group: u rows, v rows, u storage, v storage (6 rows of capacity + 1).
-void my_basis_scratch(GkContext& context, long g)
+inline void my_basis_scratch(GkContext& context, long g)
 {
     GkEvalWorkspace<4>& ws = context.KntabdWorkspace();
     my_scratch_group(context, ws, g, [&ws](unsigned long row, GkMemPool const* pool) {
@@ -630,7 +642,7 @@ void my_basis_scratch(GkContext& context, long g)
 
 // Rational group: weight rows and storage (6 x 6 doubles), binomial rows and
 // storage (6 x 6 integers), u rows, v rows, u storage, v storage.
-void my_rational_scratch(GkContext& context, long g)
+inline void my_rational_scratch(GkContext& context, long g)
 {
     GkEvalWorkspace<8>& ws = context.KntasdWorkspace();
     my_scratch_group(context, ws, g, [&ws](unsigned long row, GkMemPool const* pool) {
@@ -653,7 +665,7 @@ void my_rational_scratch(GkContext& context, long g)
 
 // Assembly group: the coefficient table R[k][l][i][j] through three levels of
 // pointers into one block, and a local Euclidean net.
-void my_assembly_scratch(GkContext& context, long g)
+inline void my_assembly_scratch(GkContext& context, long g)
 {
     GkEvalWorkspace<6>& ws = context.SurderWorkspace();
     my_scratch_group(context, ws, g, [&ws](unsigned long row, GkMemPool const* pool) {
