@@ -99,7 +99,7 @@ inline GkVector3d my_vector(qd_cpoint const& P)
 // What every routine here needs of a record before it indexes it: all parts
 // present, degrees that fit the fixed tables, at least degree + 1 points in
 // each direction and knot counts that match. 0, or the error number.
-int my_shape(qd_surface const* s)
+inline int my_shape(qd_surface const* s)
 {
     if (!s || !s->net || !s->net->rows || !s->knotvector_u || !s->knotvector_v || !s->knotvector_u->knots ||
         !s->knotvector_v->knots)
@@ -1035,12 +1035,14 @@ template <class F> bool my_dispatch(int p, int q, F&& f)
 
 struct MySurfacePoint {
     qd_surface const* s;
-    long su, sv;
     double u, v;
+    short side_u, side_v;
     qd_point* point;
     template <int P, int Q> bool run() const
     {
-        return my_surface_point<P, Q>(s, su, sv, s->degree_u, s->degree_v, u, v, point);
+        int su = 0, sv = 0;
+        return my_fast_spans<P, Q>(s, u, v, side_u, side_v, su, sv) &&
+               my_surface_point<P, Q>(s, su, sv, s->degree_u, s->degree_v, u, v, point);
     }
 };
 
@@ -1054,11 +1056,10 @@ short my_N_surevn(qd_surface const* surface, double u, double v, short side_u, s
     int const q = surface->degree_v;
     double const* U = surface->knotvector_u->knots;
     double const* V = surface->knotvector_v->knots;
-    int su = 0, sv = 0;
     // The domain ends keep the general path's exact answers.
     if (u != U[p] && u != U[surface->knotvector_u->last - p] && v != V[q] &&
-        v != V[surface->knotvector_v->last - q] && my_fast_spans(surface, u, v, side_u, side_v, su, sv) &&
-        my_dispatch(p, q, MySurfacePoint{surface, su, sv, u, v, point}))
+        v != V[surface->knotvector_v->last - q] &&
+        my_dispatch(p, q, MySurfacePoint{surface, u, v, side_u, side_v, point}))
         return 0;
     return my_surevn_general(surface, u, v, side_u, side_v, point);
 }
