@@ -99,7 +99,7 @@ inline GkVector3d my_vector(qd_cpoint const& P)
 // What every routine here needs of a record before it indexes it: all parts
 // present, degrees that fit the fixed tables, at least degree + 1 points in
 // each direction and knot counts that match. 0, or the error number.
-int my_shape(qd_surface const* s)
+inline int my_shape(qd_surface const* s)
 {
     if (!s || !s->net || !s->net->rows || !s->knotvector_u || !s->knotvector_v || !s->knotvector_u->knots ||
         !s->knotvector_v->knots)
@@ -604,10 +604,22 @@ template <int N> void my_link_basis_rows(GkEvalWorkspace<N>& ws, int first, unsi
 // (re)made with the pool's memory checking off and laid out by layout(row,
 // pool), rows having capacity + 1 entries; only then is the group marked
 // as holding that capacity.
-template <int N, class Layout> void my_scratch_group(GkContext& context, GkEvalWorkspace<N>& ws, long g, Layout layout)
+// The test is inline: every derivative evaluation makes its groups, and
+// they almost always hold the degree already.
+template <int N, class Layout>
+__attribute__((noinline)) void my_scratch_make(GkContext& context, GkEvalWorkspace<N>& ws, long g, Layout layout);
+
+template <int N, class Layout>
+inline __attribute__((always_inline)) void my_scratch_group(GkContext& context, GkEvalWorkspace<N>& ws, long g,
+                                                            Layout layout)
 {
     if (!ws.m_bEmpty && ws.m_lSize >= g)
         return;
+    my_scratch_make(context, ws, g, layout);
+}
+
+template <int N, class Layout> void my_scratch_make(GkContext& context, GkEvalWorkspace<N>& ws, long g, Layout layout)
+{
     GkMemPool* pool = context.GetMemPool();
     MyCheckingOff off(pool);
     long const capacity = my_scratch_need(ws, g, pool);
@@ -617,7 +629,7 @@ template <int N, class Layout> void my_scratch_group(GkContext& context, GkEvalW
 }
 
 // Basis group: u rows, v rows, u storage, v storage (6 rows of capacity + 1).
-void my_basis_scratch(GkContext& context, long g)
+inline void my_basis_scratch(GkContext& context, long g)
 {
     GkEvalWorkspace<4>& ws = context.KntabdWorkspace();
     my_scratch_group(context, ws, g, [&ws](unsigned long row, GkMemPool const* pool) {
@@ -630,7 +642,7 @@ void my_basis_scratch(GkContext& context, long g)
 
 // Rational group: weight rows and storage (6 x 6 doubles), binomial rows and
 // storage (6 x 6 integers), u rows, v rows, u storage, v storage.
-void my_rational_scratch(GkContext& context, long g)
+inline void my_rational_scratch(GkContext& context, long g)
 {
     GkEvalWorkspace<8>& ws = context.KntasdWorkspace();
     my_scratch_group(context, ws, g, [&ws](unsigned long row, GkMemPool const* pool) {
@@ -653,7 +665,7 @@ void my_rational_scratch(GkContext& context, long g)
 
 // Assembly group: the coefficient table R[k][l][i][j] through three levels of
 // pointers into one block, and a local Euclidean net.
-void my_assembly_scratch(GkContext& context, long g)
+inline void my_assembly_scratch(GkContext& context, long g)
 {
     GkEvalWorkspace<6>& ws = context.SurderWorkspace();
     my_scratch_group(context, ws, g, [&ws](unsigned long row, GkMemPool const* pool) {
@@ -980,11 +992,13 @@ bool my_surface_point(qd_surface const* s, long su, long sv, int p, int q, doubl
 }
 
 // The spans of (u, v) by the branch-free search, with their knot windows;
-// false when either direction is left to the general path.
+// false when either direction is left to the general path. P and Q, when not
+// 0, are the degrees known at compile time, which unrolls the windows.
+template <int P = 0, int Q = 0>
 inline bool my_fast_spans(qd_surface const* s, double u, double v, short side_u, short side_v, int& su, int& sv)
 {
-    int const p = s->degree_u;
-    int const q = s->degree_v;
+    int const p = P > 0 ? P : s->degree_u;
+    int const q = Q > 0 ? Q : s->degree_v;
     double const* U = s->knotvector_u->knots;
     double const* V = s->knotvector_v->knots;
     return my_kernels::FindSpan(U, p, s->knotvector_u->last, u, side_u, su) &&
@@ -1021,12 +1035,14 @@ template <class F> bool my_dispatch(int p, int q, F&& f)
 
 struct MySurfacePoint {
     qd_surface const* s;
-    long su, sv;
     double u, v;
+    short side_u, side_v;
     qd_point* point;
     template <int P, int Q> bool run() const
     {
-        return my_surface_point<P, Q>(s, su, sv, s->degree_u, s->degree_v, u, v, point);
+        int su = 0, sv = 0;
+        return my_fast_spans<P, Q>(s, u, v, side_u, side_v, su, sv) &&
+               my_surface_point<P, Q>(s, su, sv, s->degree_u, s->degree_v, u, v, point);
     }
 };
 
@@ -1040,11 +1056,10 @@ short my_N_surevn(qd_surface const* surface, double u, double v, short side_u, s
     int const q = surface->degree_v;
     double const* U = surface->knotvector_u->knots;
     double const* V = surface->knotvector_v->knots;
-    int su = 0, sv = 0;
     // The domain ends keep the general path's exact answers.
     if (u != U[p] && u != U[surface->knotvector_u->last - p] && v != V[q] &&
-        v != V[surface->knotvector_v->last - q] && my_fast_spans(surface, u, v, side_u, side_v, su, sv) &&
-        my_dispatch(p, q, MySurfacePoint{surface, su, sv, u, v, point}))
+        v != V[surface->knotvector_v->last - q] &&
+        my_dispatch(p, q, MySurfacePoint{surface, u, v, side_u, side_v, point}))
         return 0;
     return my_surevn_general(surface, u, v, side_u, side_v, point);
 }
@@ -1625,16 +1640,135 @@ bool my_surface_derivatives(qd_surface const* s, long su, long sv, int p, int q,
     return true;
 }
 
+// my_surface_derivatives<1, 1> for a plain patch, lane by lane: the x and y
+// lanes as a pair, the z lane alone, the w lane (not read for a plain
+// surface) left out. Every product and sum is the one of the lanes there, in
+// its order, down to the 0.0 the sums start from and the factors 1.0 of the
+// basis recurrence; the entries of order 2 and above (zero basis rows) are
+// +0. The box faces a rounding offsets are such patches, and the fillet
+// solvers evaluate their second derivatives at every Jacobian.
+bool my_bilinear_derivatives(qd_surface const* s, long su, long sv, double u, double v, bool triangle, long d_u,
+                             long d_v, qd_point** out)
+{
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    using my_kernels::Store;
+    qd_cpoint const* const row0 = s->net->rows[su - 1] + (sv - 1);
+    qd_cpoint const* const row1 = s->net->rows[su] + (sv - 1);
+    my_kernels::Kinds kinds;
+    kinds.Add(Load(&row0[0].z));
+    kinds.Add(Load(&row0[1].z));
+    kinds.Add(Load(&row1[0].z));
+    kinds.Add(Load(&row1[1].z));
+    if (!kinds.AllPlain())
+        return false;
+    // Knots<1>::Make and Derivatives<1>: t = 1 x (1 / support width) in each
+    // direction (the recurrence's product with the degree 0 value 1), then
+    // D[0] = (0 + right t, left t) and D[1] = (1 (0 - t), 1 t).
+    double const* U = s->knotvector_u->knots;
+    double const* V = s->knotvector_v->knots;
+    double const tu = 1.0 * (1.0 / ((U[su + 1] - u) + (u - U[su])));
+    double const tv = 1.0 * (1.0 / ((V[sv + 1] - v) + (v - V[sv])));
+    double Du[2][2];
+    double Dv[2][2];
+    Du[0][0] = 0.0 + (U[su + 1] - u) * tu;
+    Du[0][1] = (u - U[su]) * tu;
+    Du[1][0] = 1.0 * (0.0 - tu);
+    Du[1][1] = 1.0 * tu;
+    Dv[0][0] = 0.0 + (V[sv + 1] - v) * tv;
+    Dv[0][1] = (v - V[sv]) * tv;
+    Dv[1][0] = 1.0 * (0.0 - tv);
+    Dv[1][1] = 1.0 * tv;
+    int const nu = (int)d_u;
+    int const nv = (int)d_v;
+    int const top_v = nv < 1 ? nv : 1;
+    // T[l][i]: the rows' v derivatives of the orders with non-zero basis rows.
+    qd_cpoint const* const rows[2] = {row0, row1};
+    Pair Txy[2][2];
+    double Tz[2][2];
+    for (int l = 0; l <= top_v; ++l) {
+        Pair const b0 = Splat(Dv[l][0]);
+        Pair const b1 = Splat(Dv[l][1]);
+        for (int i = 0; i < 2; ++i) {
+            qd_cpoint const* row = rows[i];
+            Txy[l][i] = (Pair{0.0, 0.0} + b0 * Load(&row[0].x)) + b1 * Load(&row[1].x);
+            Tz[l][i] = (0.0 + Dv[l][0] * row[0].z) + Dv[l][1] * row[1].z;
+        }
+    }
+    if (nu == 2 && nv == 2 && !triangle) {
+        // The offset surfaces' first derivatives ask for these.
+        for (int k = 0; k < 2; ++k) {
+            Pair const a0 = Splat(Du[k][0]);
+            Pair const a1 = Splat(Du[k][1]);
+            qd_point* const o = out[k];
+            for (int l = 0; l < 2; ++l) {
+                Pair const xy = (Pair{0.0, 0.0} + a0 * Txy[l][0]) + a1 * Txy[l][1];
+                double const z = (0.0 + Du[k][0] * Tz[l][0]) + Du[k][1] * Tz[l][1];
+                o[l].x = xy[0];
+                o[l].y = xy[1];
+                o[l].z = z;
+            }
+            o[2].x = 0.0;
+            o[2].y = 0.0;
+            o[2].z = 0.0;
+        }
+        qd_point* const o = out[2];
+        for (int l = 0; l < 3; ++l) {
+            o[l].x = 0.0;
+            o[l].y = 0.0;
+            o[l].z = 0.0;
+        }
+        return true;
+    }
+    if (nu == 1 && nv == 1 && triangle) {
+        // The point and first partials: the entries 00, 01 and 10.
+        for (int k = 0; k < 2; ++k) {
+            Pair const a0 = Splat(Du[k][0]);
+            Pair const a1 = Splat(Du[k][1]);
+            qd_point* const o = out[k];
+            for (int l = 0; l < 2 - k; ++l) {
+                Pair const xy = (Pair{0.0, 0.0} + a0 * Txy[l][0]) + a1 * Txy[l][1];
+                double const z = (0.0 + Du[k][0] * Tz[l][0]) + Du[k][1] * Tz[l][1];
+                o[l].x = xy[0];
+                o[l].y = xy[1];
+                o[l].z = z;
+            }
+        }
+        return true;
+    }
+    for (int k = 0; k <= nu; ++k) {
+        int const lk = triangle ? nu - k : nv;
+        for (int l = 0; l <= lk; ++l) {
+            if (k <= 1 && l <= 1) {
+                Pair const a0 = Splat(Du[k][0]);
+                Pair const a1 = Splat(Du[k][1]);
+                Store(&out[k][l].x, (Pair{0.0, 0.0} + a0 * Txy[l][0]) + a1 * Txy[l][1]);
+                out[k][l].z = (0.0 + Du[k][0] * Tz[l][0]) + Du[k][1] * Tz[l][1];
+            } else {
+                Store(&out[k][l].x, Pair{0.0, 0.0});
+                out[k][l].z = 0.0;
+            }
+        }
+    }
+    return true;
+}
+
 struct MySurfaceDerivatives {
     qd_surface const* s;
-    long su, sv;
     double u, v;
+    short side_u, side_v;
     bool triangle;
     long d_u, d_v;
     bool rational;
     qd_point** out;
     template <int P, int Q> bool run() const
     {
+        int su = 0, sv = 0;
+        if (!my_fast_spans<P, Q>(s, u, v, side_u, side_v, su, sv))
+            return false;
+        if (P == 1 && Q == 1 && !rational)
+            return my_bilinear_derivatives(s, su, sv, u, v, triangle, d_u, d_v, out);
         return my_surface_derivatives<P, Q>(s, su, sv, s->degree_u, s->degree_v, u, v, triangle, d_u, d_v, rational,
                                             out);
     }
@@ -1660,9 +1794,7 @@ short my_N_surder(GkContext const* context, qd_surface const* surface, double u,
         my_rational_scratch(ctx, my_max(p, q));
     else
         my_basis_scratch(ctx, my_max(p, q));
-    int su = 0, sv = 0;
-    if (my_fast_spans(surface, u, v, side_u, side_v, su, sv) &&
-        my_dispatch(p, q, MySurfaceDerivatives{surface, su, sv, u, v, triangle, d_u, d_v, rational, out}))
+    if (my_dispatch(p, q, MySurfaceDerivatives{surface, u, v, side_u, side_v, triangle, d_u, d_v, rational, out}))
         return 0;
     return my_surder_general(ctx, surface, u, v, side_u, side_v, triangle, d_u, d_v, out);
 }

@@ -582,6 +582,63 @@ TEST(MyNurbsSrfEval, BilinearDerivativesRectangularAndTriangular)
     EXPECT_TRUE(r.Marked(0, 2));
 }
 
+// Two bilinear pieces in u (knots 0, 2, 6) over v in [-1, 1], with points
+// and parameters chosen so that every product and sum is exact: the entries
+// are the closed forms to the bit, whichever way they are summed.
+TEST(MyNurbsSrfEval, BilinearPiecesAnswerEveryRequestShapeExactly)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    SurfacePtr s = Make(1, 1, {0, 0, 2, 6, 6}, {-1, -1, 1, 1},
+                        {{0, 0, 0}, {0, 4, 8}, {4, 0, 4}, {4, 4, 0}, {12, 0, 16}, {12, 4, -16}});
+    // At (3, 0): a = 1/4 along the second piece, b = 1/2; S_u carries 1/4,
+    // S_v 1/2 and S_uv 1/8 of the point differences.
+    qd_point const at3[2][2] = {{{6, 2, 1.5}, {0, 2, -5.5}}, {{2, 0, -0.5}, {0, 0, -3.5}}};
+    struct Shape {
+        int du, dv, triangular;
+    };
+    Shape const shapes[] = {{0, 0, 0}, {1, 1, 1}, {1, 1, 0}, {2, 2, 0}, {2, 2, 1},
+                            {3, 3, 0}, {3, 3, 1}, {1, 2, 0}, {2, 0, 0}, {0, 3, 1}};
+    for (Shape const& shape : shapes) {
+        SCOPED_TRACE(testing::Message() << shape.du << " " << shape.dv << " " << shape.triangular);
+        Derivs d;
+        ASSERT_EQ(0, my_N_surder(&ctx, s.get(), 3.0, 0.0, 1, 1, (short)shape.triangular, shape.du, shape.dv, d.rows));
+        bool const triangle = shape.triangular == 1 && shape.du == shape.dv;
+        for (int k = 0; k < 6; ++k) {
+            for (int l = 0; l < 6; ++l) {
+                bool const asked = k <= shape.du && l <= shape.dv && (!triangle || k + l <= shape.du);
+                if (!asked) {
+                    EXPECT_TRUE(d.Marked(k, l)) << k << " " << l;
+                    continue;
+                }
+                qd_point const want = k <= 1 && l <= 1 ? at3[k][l] : qd_point{0, 0, 0};
+                EXPECT_EQ(want.x, d.cell[k][l].x) << k << " " << l;
+                EXPECT_EQ(want.y, d.cell[k][l].y) << k << " " << l;
+                EXPECT_EQ(want.z, d.cell[k][l].z) << k << " " << l;
+            }
+        }
+    }
+    // On the inner knot u = 2 side 1 takes the second piece and side 2 the
+    // first: one point, two slopes in u.
+    Derivs after, before;
+    ASSERT_EQ(0, my_N_surder(&ctx, s.get(), 2.0, 0.0, 1, 1, 1, 1, 1, after.rows));
+    ASSERT_EQ(0, my_N_surder(&ctx, s.get(), 2.0, 0.0, 2, 1, 1, 1, 1, before.rows));
+    for (Derivs const* d : {&after, &before}) {
+        EXPECT_EQ(4.0, d->cell[0][0].x);
+        EXPECT_EQ(2.0, d->cell[0][0].y);
+        EXPECT_EQ(2.0, d->cell[0][0].z);
+        EXPECT_EQ(0.0, d->cell[0][1].x);
+        EXPECT_EQ(2.0, d->cell[0][1].y);
+        EXPECT_EQ(-2.0, d->cell[0][1].z);
+        EXPECT_TRUE(d->Marked(1, 1));
+    }
+    EXPECT_EQ(2.0, after.cell[1][0].x);
+    EXPECT_EQ(-0.5, after.cell[1][0].z);
+    EXPECT_EQ(2.0, before.cell[1][0].x);
+    EXPECT_EQ(-1.0, before.cell[1][0].z);
+    EXPECT_EQ(0.0, after.cell[1][0].y);
+    EXPECT_EQ(0.0, before.cell[1][0].y);
+}
+
 TEST(MyNurbsSrfEval, BicubicBezierAtTheCentre)
 {
     // With B = (1, 3, 3, 1) / 8 at 0.5: z = B1(u) B1(v) = 0.375^2; B1' = -0.75,
