@@ -8,6 +8,7 @@
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkBSplineSurfaceInternal.h"
 #include "GkContext.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
@@ -250,6 +251,63 @@ long my_take_knots(const GkTA<double>& knots, const GkTA<unsigned long>& counts,
     return 1000;
 }
 
+// What a surface's u knots and counts become when knot is inserted count
+// more times, as long as the surface keeps its knots apart by 1e-12 or more
+// (they are then the runs of equal knots).
+void my_add_knot(GkTA<double>& knots, GkTA<unsigned long>& counts, double knot, unsigned long count)
+{
+    unsigned long at = 0;
+    while (at < knots.GetSize() && knots[at] < knot)
+        ++at;
+    if (at < knots.GetSize() && knots[at] == knot) {
+        counts[at] += count;
+        return;
+    }
+    knots.InsertAt(at, knot, 1);
+    counts.InsertAt(at, count, 1);
+}
+
+// The surface takes the u knots the rails have beyond its own, the first
+// rail's and then the second's. The insertions are gathered and made in one
+// pass over the net; where that pass declines, one at a time as it would do
+// them, each rail against the knots the surface has by then.
+long my_take_rail_knots(GkBSplineSurface& surface, GkBSplineCurve* const (&rails)[2], GkTA<double>& uKnots,
+                        GkTA<unsigned long>& uCounts)
+{
+    GkTA<double> planned(0, nullptr, 0);
+    GkTA<unsigned long> plannedCounts(0, nullptr, 0);
+    uKnots.RemoveAll();
+    uCounts.RemoveAll();
+    GKFC_CHECK(surface.GetKnots(GK_SURF_PARAM_U, uKnots, &uCounts));
+    for (GkBSplineCurve* rail : rails) {
+        GkTA<double> knots(0, nullptr, 0);
+        GkTA<unsigned long> counts(0, nullptr, 0);
+        GKFC_CHECK(rail->GetKnots(knots, &counts));
+        unsigned long const first = planned.GetSize();
+        GKFC_CHECK(my_take_knots(uKnots, uCounts, knots, counts, [&](double knot, unsigned long count) {
+            planned.Add(knot);
+            plannedCounts.Add(count);
+            return 1000L;
+        }));
+        for (unsigned long i = first; i < planned.GetSize(); ++i)
+            my_add_knot(uKnots, uCounts, planned[i], plannedCounts[i]);
+    }
+    if (gkbsurf_InsertKnotsInTurn(surface, GK_SURF_PARAM_U, planned, plannedCounts) == 1000)
+        return 1000;
+    for (GkBSplineCurve* rail : rails) {
+        GkTA<double> knots(0, nullptr, 0);
+        GkTA<unsigned long> counts(0, nullptr, 0);
+        uKnots.RemoveAll();
+        uCounts.RemoveAll();
+        GKFC_CHECK(surface.GetKnots(GK_SURF_PARAM_U, uKnots, &uCounts));
+        GKFC_CHECK(rail->GetKnots(knots, &counts));
+        GKFC_CHECK(my_take_knots(uKnots, uCounts, knots, counts, [&](double knot, unsigned long count) {
+            return surface.InsertOneKnot(knot, count, GK_SURF_PARAM_U);
+        }));
+    }
+    return 1000;
+}
+
 // The skin meets the rails only at its sections; between them its v
 // boundaries are another interpolant of the rail points, which drifts from
 // the rails by about the tolerance, so that the rails would no longer lie on
@@ -288,17 +346,7 @@ long my_follow_rails(const GkContext& context, GkBSplineSurface& surface, const 
     GkObjDelete secondGuard(rails[1]);
     GkTA<double> uKnots(0, nullptr, 0);
     GkTA<unsigned long> uCounts(0, nullptr, 0);
-    for (GkBSplineCurve* rail : rails) {
-        GkTA<double> knots(0, nullptr, 0);
-        GkTA<unsigned long> counts(0, nullptr, 0);
-        uKnots.RemoveAll();
-        uCounts.RemoveAll();
-        GKFC_CHECK(surface.GetKnots(GK_SURF_PARAM_U, uKnots, &uCounts));
-        GKFC_CHECK(rail->GetKnots(knots, &counts));
-        GKFC_CHECK(my_take_knots(uKnots, uCounts, knots, counts, [&](double knot, unsigned long count) {
-            return surface.InsertOneKnot(knot, count, GK_SURF_PARAM_U);
-        }));
-    }
+    GKFC_CHECK(my_take_rail_knots(surface, rails, uKnots, uCounts));
     uKnots.RemoveAll();
     uCounts.RemoveAll();
     GKFC_CHECK(surface.GetKnots(GK_SURF_PARAM_U, uKnots, &uCounts));
