@@ -237,11 +237,33 @@ template <class Insert>
 long my_take_knots(const GkTA<double>& knots, const GkTA<unsigned long>& counts, const GkTA<double>& other,
                    const GkTA<unsigned long>& otherCounts, Insert insert)
 {
+    // Over finite ascending knots, knots[i] - x only grows with i: the knots
+    // within the slack of x are one run, and the last of them is the last
+    // knot with knots[i] - x <= slack, when that one is within the slack at
+    // all. Other knots are searched one by one.
+    unsigned long const size = knots.GetSize();
+    bool ascending = true;
+    for (unsigned long i = 0; i < size && ascending; ++i)
+        ascending = std::isfinite(knots[i]) && (i == 0 || knots[i] >= knots[i - 1]);
     for (unsigned long j = 0; j < other.GetSize(); ++j) {
         unsigned long have = 0;
-        for (unsigned long i = 0; i < knots.GetSize(); ++i)
-            if (std::fabs(knots[i] - other[j]) <= 1e-12 * (1.0 + std::fabs(other[j])))
-                have = counts[i];
+        double const slack = 1e-12 * (1.0 + std::fabs(other[j]));
+        if (ascending) {
+            unsigned long lo = 0, hi = size; // the first knot beyond x + slack is in [lo, hi]
+            while (lo < hi) {
+                unsigned long const mid = lo + (hi - lo) / 2;
+                if (knots[mid] - other[j] <= slack)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            if (lo > 0 && std::fabs(knots[lo - 1] - other[j]) <= slack)
+                have = counts[lo - 1];
+        } else {
+            for (unsigned long i = 0; i < size; ++i)
+                if (std::fabs(knots[i] - other[j]) <= slack)
+                    have = counts[i];
+        }
         if (otherCounts[j] > have) {
             long const status = insert(other[j], otherCounts[j] - have);
             if (status != 1000)
