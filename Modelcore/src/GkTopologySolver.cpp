@@ -734,7 +734,8 @@ struct GkHullPiece {
         return 1;
     }
 
-    // The pieces before and after the fraction s of the parameter span.
+    // The pieces before and after the fraction s of the parameter span;
+    // either may be this piece itself, its points being read first.
     void Split(double s, GkHullPiece& before, GkHullPiece& after) const
     {
         double work[kMaxPoints][4];
@@ -833,6 +834,41 @@ int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d 
     };
     if (within(curveBox) == 1)
         return 1;
+    // Halving puts every point of the halves within the box of the piece
+    // halved, up to a rounding far below the margin: a piece that lies well
+    // inside the face's box and well clear of the ends at vertices has
+    // halves that do as well, all halved on down to the depth limit, and
+    // the answer is 0 as soon as one is made. A curve that runs on the face
+    // makes one within a split or two.
+    double scale = 1.0;
+    for (double const c : {faceBox.GetMin().x, faceBox.GetMin().y, faceBox.GetMin().z, faceBox.GetMax().x,
+                           faceBox.GetMax().y, faceBox.GetMax().z})
+        scale = std::max(scale, gkos_Fabs(c));
+    double const margin = 1e-9 * scale;
+    GkExtent3d inner = faceBox;
+    inner.ExpandAbsolute(-margin);
+    GkExtent3d clear[2];
+    for (int e = 0; e < 2; ++e) {
+        clear[e] = around[e];
+        clear[e].ExpandAbsolute(margin);
+    }
+    auto hopeless = [&](GkHullPiece const& piece) {
+        GkExtent3d box;
+        if (!piece.Box(box))
+            return true; // its own box cannot be had either
+        // Weights far apart would magnify the rounding of the division.
+        double low = piece.points[0][3], high = low;
+        for (int i = 1; i < piece.count; ++i) {
+            low = std::min(low, piece.points[i][3]);
+            high = std::max(high, piece.points[i][3]);
+        }
+        if (!(low >= 0.1 * high) || !box.IsContainedBy(inner))
+            return false;
+        for (int e = 0; e < 2; ++e)
+            if (ends.atVertex[e] && !clear[e].AreDisjoint(box))
+                return false;
+        return true;
+    };
     // A curve of one span: the hulls of its halves, halved on while they
     // reach the face elsewhere, narrow down where it can meet the face.
     GkHullPiece stack[48];
@@ -843,7 +879,7 @@ int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d 
     depth[top++] = 0;
     int budget = 160;
     while (top > 0) {
-        GkHullPiece const piece = stack[--top];
+        GkHullPiece& piece = stack[--top];
         int const level = depth[top];
         GkExtent3d box;
         if (!piece.Box(box))
@@ -853,8 +889,12 @@ int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d 
             continue;
         if (level >= 40 || --budget < 0 || top + 2 > 48)
             return 0;
-        piece.Split(0.5, stack[top], stack[top + 1]);
+        // The piece splits in place: its halves take its place and the next.
+        piece.Split(0.5, piece, stack[top + 1]);
         depth[top] = depth[top + 1] = level + 1;
+        // The half left for later; the other is taken next.
+        if (hopeless(piece))
+            return 0;
         top += 2;
     }
     return 1;

@@ -367,6 +367,78 @@ TEST_F(GkTopologySolverTest, TouchAtTheEndDroppedFromASolvedFace)
     }
 }
 
+TEST_F(GkTopologySolverTest, OneSpanCurvesOnAFaceFromASharedEndVertex)
+{
+    // One-span B-spline curves from the corner (1, 1, 1) that run on a face
+    // of the box, where halving their hulls can never settle that they meet
+    // that face only at the corner: the face is solved and its run kept,
+    // whether the touch is known or not. Known, the faces they only touch at
+    // the corner are left to the corner vertex. Each curve's other end lies
+    // on no other face's boundary.
+    GkVector3d const corner(1, 1, 1);
+    struct Case {
+        char const* what;
+        int arc;
+        GkVector3d centre, to;
+        unsigned long runs; // face answers of the curve's run, known or not
+    } const table[] = {
+        {"line on the face x = 1, to its centre", 0, {0, 0, 0}, {1, 0, 0}, 1},
+        {"quadratic line on the face z = 1, to its centre", 2, {0, 0, 0}, {0, 0, 1}, 1},
+        // Tangent to the edge x = 1, z = 1 at the corner: it leaves the
+        // face x = 1 as slowly as a curve can.
+        {"quarter circle on the face z = 1, about (0, 1, 1), to its centre", 1, {0, 1, 1}, {0, 0, 1}, 1},
+    };
+    for (Case const& c : table) {
+        GkBSplineCurve* made = nullptr;
+        if (c.arc == 1) {
+            ASSERT_EQ(1000, GkBSplineCurve::CreateArcFromPoints(ctx, 3, c.centre, corner, c.to,
+                                                                GK_NURB_CIRCLE_QUADRATIC, made))
+                << c.what;
+        } else {
+            ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, corner, c.to, made, 0)) << c.what;
+            if (c.arc == 2) {
+                ASSERT_EQ(1000, made->DegreeElevate(2)) << c.what;
+            }
+        }
+        std::unique_ptr<GkCurve> curve(made);
+        for (int mode = 0; mode < 3; ++mode) {
+            // 0 nothing known, 1 known but not an edge's solve, 2 an edge's solve.
+            std::unique_ptr<GkEndTouchesKnown> scope(mode ? new GkEndTouchesKnown : nullptr);
+            std::unique_ptr<GkEndTouchesKnown::EdgeSolve> edgeSolve(mode == 2 ? new GkEndTouchesKnown::EdgeSolve
+                                                                              : nullptr);
+            ASSERT_EQ(1000, GkTopologySolver::BrepCurveSolve(cube.get(), *curve, curve->GetNaturalInterval(), 0, 1,
+                                                             cube->GetTolerance(), 1e20, nullptr, solutions))
+                << c.what;
+            unsigned long runs = 0, faceAtCorner = 0, others = 0;
+            int vertexAtCorner = 0;
+            for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+                GkSolution const& s = solutions[i];
+                ASSERT_EQ(2ul, s.m_lNumObjects) << c.what;
+                bool const face = s.m_pObjects[1]->IsKindOf(GK_TYPE_FACE);
+                if (face && s.m_lType == GK_ST_RANGE_OF_VALUES) {
+                    ++runs;
+                    continue;
+                }
+                GkVector3d const p = GkTopologySolver::GetPointFromSolution(s, 0);
+                if ((p - corner).Length() < 1e-6) {
+                    faceAtCorner += face;
+                    vertexAtCorner |= s.m_pObjects[1]->IsKindOf(GK_TYPE_VERTEX);
+                } else {
+                    ++others;
+                }
+            }
+            EXPECT_TRUE(vertexAtCorner) << c.what << " mode " << mode;
+            EXPECT_EQ(c.runs, runs) << c.what << " mode " << mode;
+            EXPECT_EQ(0ul, others) << c.what << " mode " << mode;
+            if (mode == 2) {
+                EXPECT_EQ(0ul, faceAtCorner) << c.what;
+            } else {
+                EXPECT_GE(faceAtCorner, 2ul) << c.what << " mode " << mode;
+            }
+        }
+    }
+}
+
 TEST_F(GkTopologySolverTest, TwoBoxesCloseIn)
 {
     // A second box 3 units along x: the nearest pair lies 1 apart.
