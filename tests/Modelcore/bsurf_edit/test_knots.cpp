@@ -324,13 +324,16 @@ TEST_F(BSurfKnots, EndColumnsInPlaceAreTheCanonicalRoundTripBitForBit)
         char const* name;
         bool rational;
         double interiorWeight; // 0: the fixture's own weights
+        bool refined;          // knots inserted first: homogeneous points off the products of the reading
         bool taken;
     };
     std::vector<Case> const cases = {
-        {"non-rational bicubic", false, 0.0, true},
-        {"rational sphere", true, 0.0, true},
-        {"interior weights all one", true, 1.0, false},
-        {"an interior weight beyond 100", true, 200.0, false},
+        {"non-rational bicubic", false, 0.0, false, true},
+        {"non-rational bicubic, refined", false, 0.0, true, true},
+        {"rational sphere", true, 0.0, false, true},
+        {"rational sphere, refined", true, 0.0, true, true},
+        {"interior weights all one", true, 1.0, false, false},
+        {"an interior weight beyond 100", true, 200.0, false, false},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,6 +341,12 @@ TEST_F(BSurfKnots, EndColumnsInPlaceAreTheCanonicalRoundTripBitForBit)
         for (auto& s : made) {
             s = c.rational ? Sphere(ctx, 2.0) : Bicubic(ctx);
             ASSERT_NE(nullptr, s);
+            if (c.refined) {
+                ASSERT_EQ(1000, s->InsertOneKnot(0.3, 1, GK_SURF_PARAM_U));
+                ASSERT_EQ(1000, s->InsertOneKnot(0.61, 1, GK_SURF_PARAM_U));
+                ASSERT_EQ(1000, s->InsertOneKnot(0.37, 1, GK_SURF_PARAM_V));
+                ASSERT_EQ(1000, s->InsertOneKnot(0.83, 1, GK_SURF_PARAM_V));
+            }
             if (c.interiorWeight > 0.0) {
                 unsigned long const nu = s->GetNumberControlPoints(GK_SURF_PARAM_U);
                 unsigned long const nv = s->GetNumberControlPoints(GK_SURF_PARAM_V);
