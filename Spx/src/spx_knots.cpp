@@ -1066,9 +1066,14 @@ short N_toosks(const surface* s, const double* u, const int* r, int count, short
         long grow = 0;
         for (int k = 0; k < count; ++k)
             grow += r[k] > 0 ? r[k] : 0;
+        // Rows whose knots ascend find a knot's multiplicity next to its
+        // span rather than over all their knots.
+        bool ascending = true;
         for (Crv& c : rows) {
             c.U.reserve(c.U.size() + (size_t)grow);
             c.P.reserve(c.P.size() + (size_t)grow);
+            for (size_t i = 1; i < c.U.size() && ascending; ++i)
+                ascending = c.U[i - 1] <= c.U[i];
         }
         for (int k = 0; k < count; ++k) {
             if (insertion_ok(rows, u[k], r[k], rname))
@@ -1076,7 +1081,12 @@ short N_toosks(const surface* s, const double* u, const int* r, int count, short
             const Crv& c = rows[0];
             const int span = find_span(c.U, c.n(), c.p, u[k], 1);
             const int s = multiplicity(c.U, u[k]);
-            insert_rows(rows, u[k], r[k]);
+            if (ascending) {
+                for (Crv& row : rows)
+                    ascending = insert_knot_in_order(row, u[k], r[k]) && ascending;
+            } else {
+                insert_rows(rows, u[k], r[k]);
+            }
             // The next insertion on its own would check the net it is given:
             // of it only the points written anew can have changed.
             if (k + 1 < count && points_bad(rows, span - c.p + 1, span - s + r[k] - 1, rname))
