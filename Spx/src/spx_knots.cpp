@@ -946,16 +946,22 @@ short curve_op(const curve* c, curve* out, stacks* ws1, stacks* ws2, const char*
 }
 
 // Checks of an insertion of u r times.
-short insertion_ok(const Rows& rows, double u, int r, const char* rname)
+// insertion_ok for rows whose knots hold u s times.
+short insertion_ok(const Rows& rows, double u, int r, int s, const char* rname)
 {
     const Crv& c = rows[0];
     if (!valid_param(u) || u <= c.U.front() || u >= c.U.back())
         return fail(6, rname);
     if (r < 0 || r > kMaxDegree)
         return fail(7, rname);
-    if (multiplicity(c.U, u) + r > c.p)
+    if (s + r > c.p)
         return fail(4, rname);
     return 0;
+}
+
+short insertion_ok(const Rows& rows, double u, int r, const char* rname)
+{
+    return insertion_ok(rows, u, r, multiplicity(rows[0].U, u), rname);
 }
 
 // The point checks a surface's record passes (finite coordinates, weights
@@ -1076,11 +1082,17 @@ short N_toosks(const surface* s, const double* u, const int* r, int count, short
                 ascending = c.U[i - 1] <= c.U[i];
         }
         for (int k = 0; k < count; ++k) {
-            if (insertion_ok(rows, u[k], r[k], rname))
-                return 1;
             const Crv& c = rows[0];
             const int span = find_span(c.U, c.n(), c.p, u[k], 1);
-            const int s = multiplicity(c.U, u[k]);
+            int s = 0;
+            if (ascending && c.U[span] <= u[k] && u[k] < c.U[span + 1]) {
+                for (int i = span; i >= 0 && c.U[i] == u[k]; --i)
+                    ++s;
+            } else {
+                s = multiplicity(c.U, u[k]);
+            }
+            if (insertion_ok(rows, u[k], r[k], s, rname))
+                return 1;
             if (ascending) {
                 for (Crv& row : rows)
                     ascending = insert_knot_in_order(row, u[k], r[k]) && ascending;
