@@ -876,6 +876,92 @@ long gkbsurf_CreateCanonicalSwapped(const GkContext& context, unsigned long uDeg
                                 vKnots, knotType, weights, domain, result);
 }
 
+// The round trip GetCanonical, new first and last columns, SetCanonical made
+// on the record itself. Where the record keeps its knots (see
+// my_knots_kept) the new record is the old one written back: each point as
+// the reading's quotient times its weight again, the library's homogeneous
+// product, and the given columns with weight 1 on a rational net. Nets the
+// round trip would make otherwise (weights squashed to ones or scaled, points
+// or weights the record routine refuses or reports, knots it would move) are
+// declined, for the caller to take the round trip.
+bool gkbsurf_SetEndColumnsInPlace(GkBSplineSurface& surface, const GkTA<GkVector3d>& first,
+                                  const GkTA<GkVector3d>& last)
+{
+    if (surface.IsBorrowed() || !surface.GetContext() || surface.EnsureNet() != 1000)
+        return false;
+    qd_surface* s = static_cast<qd_surface*>(surface.GetQdNurbPointer());
+    if (!s || !s->net || !s->net->rows || !s->knotvector_u || !s->knotvector_v || !s->knotvector_u->knots ||
+        !s->knotvector_v->knots || s->knotvector_u->last < 0 || s->knotvector_v->last < 0)
+        return false;
+    unsigned long const p = (unsigned long)s->degree_u, q = (unsigned long)s->degree_v;
+    if (p < 1 || p > 32 || q < 1 || q > 32 || s->net->last_u < 0 || s->net->last_v < 1)
+        return false;
+    unsigned long const nu = (unsigned long)s->net->last_u + 1, nv = (unsigned long)s->net->last_v + 1;
+    if (first.GetSize() != nu || last.GetSize() != nu || (double)nu * (double)nv > 5e7 || nu > 100001 ||
+        nv > 100001)
+        return false;
+    for (int d = 0; d < 2; ++d) {
+        qd_knotvector const* kv = d == 0 ? s->knotvector_u : s->knotvector_v;
+        unsigned long const degree = d == 0 ? p : q, n = d == 0 ? nu : nv;
+        my_SmallArray<double, 16> K;
+        for (int i = 0; i <= kv->last; ++i) {
+            if (!std::isfinite(kv->knots[i]))
+                return false;
+            K.push_back(kv->knots[i]);
+        }
+        if (K.size() != n + degree + 1 || !my_knots_kept(K, degree, K[degree], K[n]))
+            return false;
+    }
+    qd_cpoint** const rows = s->net->rows;
+    for (unsigned long i = 0; i < nu; ++i)
+        if (!rows[i])
+            return false;
+    bool const rational = !(rows[0][0].w == GK_NO_WEIGHT_SENTINEL);
+    auto finite = [](const GkVector3d& e) { return std::isfinite(e.x) && std::isfinite(e.y) && std::isfinite(e.z); };
+    double lo = 1.0, hi = 1.0;
+    bool away = false;
+    for (unsigned long i = 0; i < nu; ++i) {
+        if (!finite(first[i]) || !finite(last[i]))
+            return false;
+        for (unsigned long j = 0; j < nv; ++j) {
+            qd_cpoint const& c = rows[i][j];
+            if (c.z == GK_NO_Z_SENTINEL || (c.w == GK_NO_WEIGHT_SENTINEL) == rational)
+                return false;
+            if (j == 0 || j == nv - 1)
+                continue;
+            double const w = rational ? c.w : 1.0;
+            GkVector3d const e = rational ? GkVector3d(c.x / w, c.y / w, c.z / w) : GkVector3d(c.x, c.y, c.z);
+            if (!finite(e) || !(w >= 0.001) || !(w <= 100.0))
+                return false;
+            lo = std::fmin(lo, w);
+            hi = std::fmax(hi, w);
+            away = away || gkos_Fabs(w - 1.0) > 1e-12;
+        }
+    }
+    if (rational && (!away || !(lo != hi)))
+        return false;
+    surface.Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    for (unsigned long i = 0; i < nu; ++i) {
+        for (unsigned long j = 0; j < nv; ++j) {
+            qd_cpoint& c = rows[i][j];
+            if (j == 0 || j == nv - 1) {
+                GkVector3d const& e = j == 0 ? first[i] : last[i];
+                c.x = e.x;
+                c.y = e.y;
+                c.z = e.z;
+                c.w = rational ? 1.0 : GK_NO_WEIGHT_SENTINEL;
+            } else if (rational) {
+                double const w = c.w;
+                c.x = (c.x / w) * w;
+                c.y = (c.y / w) * w;
+                c.z = (c.z / w) * w;
+            }
+        }
+    }
+    surface.Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return true;
+}
+
 long GkBSplineSurface::SetCanonical(unsigned long uDegree, unsigned long vDegree, const GkTA<GkVector3d>& points,
                                     GkBSplineSurfaceForm form, const GkTA<unsigned long>& uMultiplicities,
                                     const GkTA<unsigned long>& vMultiplicities, const GkTA<double>& uKnots,

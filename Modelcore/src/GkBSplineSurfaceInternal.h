@@ -37,6 +37,15 @@ long gkbsurf_CutIsoRecord(const GkBSplineSurface& surface, const GkContext& cont
 long gkbsurf_InsertKnotsInTurn(GkBSplineSurface& surface, GkSurfParamType direction, const GkTA<double>& knots,
                                const GkTA<unsigned long>& counts);
 
+// GetCanonical, the poles of the first and the last v column replaced by
+// first[i] and last[i] (weight 1), SetCanonical with the same knots, form
+// and knot type (weights given when the surface is rational): made on the
+// surface's own net, the same record to the bit, and true; false, the
+// surface left as it was, where that round trip would do more than write
+// the net back.
+bool gkbsurf_SetEndColumnsInPlace(GkBSplineSurface& surface, const GkTA<GkVector3d>& first,
+                                  const GkTA<GkVector3d>& last);
+
 // GkBSplineSurface::CreateIsoParametricCurve, the surface's checks left out
 // as gkbsurf_CutIsoRecord leaves them out for shapeChecked.
 long gkbsurf_CreateIsoCurve(const GkBSplineSurface& surface, const GkContext& context, long direction, double value,

@@ -330,6 +330,38 @@ long my_take_rail_knots(GkBSplineSurface& surface, GkBSplineCurve* const (&rails
     return 1000;
 }
 
+// The rails' poles made the first and the last v column of the surface's
+// poles (weight 1), through the surface's canonical description.
+long my_set_end_columns(GkBSplineSurface& surface, const GkTA<GkVector3d> (&railPoles)[2])
+{
+    unsigned long uDegree = 0, vDegree = 0;
+    GkTA<GkVector3d> poles(0, nullptr, 0);
+    GkBSplineSurfaceForm form = GK_BSPLINE_SURFACE_FORM_GENERAL;
+    GkTA<unsigned long> um(0, nullptr, 0), vm(0, nullptr, 0);
+    GkTA<double> uk(0, nullptr, 0), vk(0, nullptr, 0), weights(0, nullptr, 0);
+    GkKnotType knotType = GK_KNOT_TYPE_GENERAL;
+    GKFC_CHECK(surface.GetCanonical(uDegree, vDegree, poles, form, um, vm, uk, vk, knotType, weights));
+    unsigned long nu = 0, nv = 0;
+    for (unsigned long i = 0; i < um.GetSize(); ++i)
+        nu += um[i];
+    for (unsigned long i = 0; i < vm.GetSize(); ++i)
+        nv += vm[i];
+    nu -= uDegree + 1;
+    nv -= vDegree + 1;
+    int const rational = surface.IsRational();
+    for (int k = 0; k < 2; ++k) {
+        unsigned long const column = k == 0 ? 0 : nv - 1;
+        for (unsigned long i = 0; i < nu; ++i) {
+            poles[i * nv + column] = railPoles[k][i];
+            if (rational)
+                weights[i * nv + column] = 1.0;
+        }
+    }
+    GKFC_CHECK(surface.SetCanonical(uDegree, vDegree, poles, form, um, vm, uk, vk, knotType,
+                                    rational ? &weights : nullptr));
+    return 1000;
+}
+
 // The skin meets the rails only at its sections; between them its v
 // boundaries are another interpolant of the rail points, which drifts from
 // the rails by about the tolerance, so that the rails would no longer lie on
@@ -379,6 +411,35 @@ long my_follow_rails(const GkContext& context, GkBSplineSurface& surface, const 
         GKFC_CHECK(my_take_knots(knots, counts, uKnots, uCounts,
                                  [&](double knot, unsigned long count) { return rail->InsertOneKnot(knot, count); }));
     }
+    // The checks read off the net itself where it is there, as the
+    // canonical description would give them; the boundary rows are then
+    // written into the net, where that is the round trip's result.
+    qd_surface const* record =
+        static_cast<qd_surface const*>(surface.GetQdNurbPointer());
+    if (record && record->net && record->knotvector_u && record->knotvector_v && record->knotvector_u->last >= 0 &&
+        record->knotvector_v->last >= 0) {
+        unsigned long const p = (unsigned long)record->degree_u, q = (unsigned long)record->degree_v;
+        if (p != rail1.GetDegree())
+            return 1000;
+        unsigned long const nu = (unsigned long)(record->knotvector_u->last + 1) - (p + 1);
+        unsigned long const nv = (unsigned long)(record->knotvector_v->last + 1) - (q + 1);
+        if (nv < 2 || nu * nv != (unsigned long)(record->net->last_u + 1) * (unsigned long)(record->net->last_v + 1))
+            return 1000;
+        GkTA<GkVector3d> railPoles[2] = {GkTA<GkVector3d>(0, nullptr, 0), GkTA<GkVector3d>(0, nullptr, 0)};
+        for (int k = 0; k < 2; ++k) {
+            unsigned long dimension = 0, degree = 0;
+            GkBSplineCurveForm curveForm;
+            GkTA<unsigned long> counts(0, nullptr, 0);
+            GkTA<double> knots(0, nullptr, 0), w(0, nullptr, 0);
+            GkKnotType type;
+            GKFC_CHECK(rails[k]->GetCanonical(dimension, degree, railPoles[k], curveForm, counts, knots, type, w));
+            if (railPoles[k].GetSize() != nu)
+                return 1000;
+        }
+        if (gkbsurf_SetEndColumnsInPlace(surface, railPoles[0], railPoles[1]))
+            return 1000;
+        return my_set_end_columns(surface, railPoles);
+    }
     unsigned long uDegree = 0, vDegree = 0;
     GkTA<GkVector3d> poles(0, nullptr, 0);
     GkBSplineSurfaceForm form = GK_BSPLINE_SURFACE_FORM_GENERAL;
@@ -408,18 +469,7 @@ long my_follow_rails(const GkContext& context, GkBSplineSurface& surface, const 
         if (railPoles[k].GetSize() != nu)
             return 1000;
     }
-    int const rational = surface.IsRational();
-    for (int k = 0; k < 2; ++k) {
-        unsigned long const column = k == 0 ? 0 : nv - 1;
-        for (unsigned long i = 0; i < nu; ++i) {
-            poles[i * nv + column] = railPoles[k][i];
-            if (rational)
-                weights[i * nv + column] = 1.0;
-        }
-    }
-    GKFC_CHECK(surface.SetCanonical(uDegree, vDegree, poles, form, um, vm, uk, vk, knotType,
-                                    rational ? &weights : nullptr));
-    return 1000;
+    return my_set_end_columns(surface, railPoles);
 }
 
 // The ruled or revolved surface when center line and rails allow it; none otherwise.

@@ -373,19 +373,15 @@ void basis_ders(const double* U, int span, double t, int p, int n, std::vector<s
         std::copy(fixed[k], fixed[k] + p + 1, ders[k].begin());
 }
 
-void insert_knot(Crv& c, double u, int r)
+namespace {
+
+// A5.1 at span k of u, which the knots hold s times.
+void insert_at(Crv& c, double u, int r, int k, int s)
 {
-    // A5.1, in place: the points before k - p + 1 stay, those from k - s on
-    // move up by r, and the ones between are all written anew from R and the
-    // old knots (for r <= p - s, as every caller inserts).
-    if (r <= 0)
-        return;
+    // In place: the points before k - p + 1 stay, those from k - s on move
+    // up by r, and the ones between are all written anew from R and the old
+    // knots (for r <= p - s, as every caller inserts).
     const int p = c.p, np = c.n();
-    const int k = find_span(c.U, np, p, u, 1);
-    int s = 0;
-    for (int i = 0; i < (int)c.U.size(); ++i)
-        if (c.U[i] == u)
-            ++s;
     H R[kMaxDegree + 1];
     for (int i = 0; i <= p - s; ++i)
         R[i] = c.P[k - p + i];
@@ -404,6 +400,41 @@ void insert_knot(Crv& c, double u, int r)
     for (int i = L + 1; i < k - s; ++i)
         c.P[i] = R[i - L];
     c.U.insert(c.U.begin() + (k + 1), (size_t)r, u);
+}
+
+} // namespace
+
+void insert_knot(Crv& c, double u, int r)
+{
+    if (r <= 0)
+        return;
+    const int k = find_span(c.U, c.n(), c.p, u, 1);
+    int s = 0;
+    for (int i = 0; i < (int)c.U.size(); ++i)
+        if (c.U[i] == u)
+            ++s;
+    insert_at(c, u, r, k, s);
+}
+
+bool insert_knot_in_order(Crv& c, double u, int r)
+{
+    if (r <= 0)
+        return true;
+    const int k = find_span(c.U, c.n(), c.p, u, 1);
+    // Ascending knots with U[k] <= u < U[k + 1] hold u only in the run
+    // ending at k; the insertion at k + 1 keeps them ascending.
+    const bool within = c.U[k] <= u && u < c.U[k + 1];
+    int s = 0;
+    if (within) {
+        for (int i = k; i >= 0 && c.U[i] == u; --i)
+            ++s;
+    } else {
+        for (int i = 0; i < (int)c.U.size(); ++i)
+            if (c.U[i] == u)
+                ++s;
+    }
+    insert_at(c, u, r, k, s);
+    return within;
 }
 
 void refine(Crv& c, const std::vector<double>& X)

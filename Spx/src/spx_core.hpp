@@ -136,6 +136,10 @@ inline void basis_ders_quadratic(const double* U, int span, double t, int d, dou
 
 // Knot insertion r times of u into a working curve (A5.1).
 void insert_knot(Crv& c, double u, int r);
+// insert_knot for a curve whose knots ascend (U[i] <= U[i + 1] throughout),
+// the same points and knots; whether they still ascend afterwards as the
+// insertion can tell (false: take them as they come from then on).
+bool insert_knot_in_order(Crv& c, double u, int r);
 void refine(Crv& c, const std::vector<double>& X);
 // c refined by the knots X (ascending) into out, c left as it is.
 void refine_into(const Crv& c, const std::vector<double>& X, Crv& out);

@@ -946,16 +946,22 @@ short curve_op(const curve* c, curve* out, stacks* ws1, stacks* ws2, const char*
 }
 
 // Checks of an insertion of u r times.
-short insertion_ok(const Rows& rows, double u, int r, const char* rname)
+// insertion_ok for rows whose knots hold u s times.
+short insertion_ok(const Rows& rows, double u, int r, int s, const char* rname)
 {
     const Crv& c = rows[0];
     if (!valid_param(u) || u <= c.U.front() || u >= c.U.back())
         return fail(6, rname);
     if (r < 0 || r > kMaxDegree)
         return fail(7, rname);
-    if (multiplicity(c.U, u) + r > c.p)
+    if (s + r > c.p)
         return fail(4, rname);
     return 0;
+}
+
+short insertion_ok(const Rows& rows, double u, int r, const char* rname)
+{
+    return insertion_ok(rows, u, r, multiplicity(rows[0].U, u), rname);
 }
 
 // The point checks a surface's record passes (finite coordinates, weights
@@ -1066,17 +1072,33 @@ short N_toosks(const surface* s, const double* u, const int* r, int count, short
         long grow = 0;
         for (int k = 0; k < count; ++k)
             grow += r[k] > 0 ? r[k] : 0;
+        // Rows whose knots ascend find a knot's multiplicity next to its
+        // span rather than over all their knots.
+        bool ascending = true;
         for (Crv& c : rows) {
             c.U.reserve(c.U.size() + (size_t)grow);
             c.P.reserve(c.P.size() + (size_t)grow);
+            for (size_t i = 1; i < c.U.size() && ascending; ++i)
+                ascending = c.U[i - 1] <= c.U[i];
         }
         for (int k = 0; k < count; ++k) {
-            if (insertion_ok(rows, u[k], r[k], rname))
-                return 1;
             const Crv& c = rows[0];
             const int span = find_span(c.U, c.n(), c.p, u[k], 1);
-            const int s = multiplicity(c.U, u[k]);
-            insert_rows(rows, u[k], r[k]);
+            int s = 0;
+            if (ascending && c.U[span] <= u[k] && u[k] < c.U[span + 1]) {
+                for (int i = span; i >= 0 && c.U[i] == u[k]; --i)
+                    ++s;
+            } else {
+                s = multiplicity(c.U, u[k]);
+            }
+            if (insertion_ok(rows, u[k], r[k], s, rname))
+                return 1;
+            if (ascending) {
+                for (Crv& row : rows)
+                    ascending = insert_knot_in_order(row, u[k], r[k]) && ascending;
+            } else {
+                insert_rows(rows, u[k], r[k]);
+            }
             // The next insertion on its own would check the net it is given:
             // of it only the points written anew can have changed.
             if (k + 1 < count && points_bad(rows, span - c.p + 1, span - s + r[k] - 1, rname))

@@ -312,3 +312,98 @@ TEST_F(BSurfKnots, KnotsInsertedInTurnAreTheSingleInsertionsBitForBit)
         delete single;
     }
 }
+
+// New end columns written into the net give the record of the canonical
+// round trip (GetCanonical, columns replaced with weight 1, SetCanonical) to
+// the bit, with the edit notices; a net the round trip would make otherwise
+// (its weights squashed to ones, or a weight the build would report) is
+// declined and left as it was.
+TEST_F(BSurfKnots, EndColumnsInPlaceAreTheCanonicalRoundTripBitForBit)
+{
+    struct Case {
+        char const* name;
+        bool rational;
+        double interiorWeight; // 0: the fixture's own weights
+        bool refined;          // knots inserted first: homogeneous points off the products of the reading
+        bool taken;
+    };
+    std::vector<Case> const cases = {
+        {"non-rational bicubic", false, 0.0, false, true},
+        {"non-rational bicubic, refined", false, 0.0, true, true},
+        {"rational sphere", true, 0.0, false, true},
+        {"rational sphere, refined", true, 0.0, true, true},
+        {"interior weights all one", true, 1.0, false, false},
+        {"an interior weight beyond 100", true, 200.0, false, false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkBSplineSurface* made[3];
+        for (auto& s : made) {
+            s = c.rational ? Sphere(ctx, 2.0) : Bicubic(ctx);
+            ASSERT_NE(nullptr, s);
+            if (c.refined) {
+                ASSERT_EQ(1000, s->InsertOneKnot(0.3, 1, GK_SURF_PARAM_U));
+                ASSERT_EQ(1000, s->InsertOneKnot(0.61, 1, GK_SURF_PARAM_U));
+                ASSERT_EQ(1000, s->InsertOneKnot(0.37, 1, GK_SURF_PARAM_V));
+                ASSERT_EQ(1000, s->InsertOneKnot(0.83, 1, GK_SURF_PARAM_V));
+            }
+            if (c.interiorWeight > 0.0) {
+                unsigned long const nu = s->GetNumberControlPoints(GK_SURF_PARAM_U);
+                unsigned long const nv = s->GetNumberControlPoints(GK_SURF_PARAM_V);
+                for (unsigned long i = 0; i < nu; ++i)
+                    for (unsigned long j = 1; j + 1 < nv; ++j) {
+                        if (c.interiorWeight > 100.0 && (i != 1 || j != 1))
+                            continue;
+                        GkVector3d p;
+                        double w = 0.0;
+                        ASSERT_EQ(1000, s->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, i, j, p, w));
+                        ASSERT_EQ(1000, s->SetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, j, p, c.interiorWeight));
+                    }
+            }
+        }
+        NoticeSurface* inPlace = Probe(ctx, made[0]);
+        GkBSplineSurface* roundTrip = made[1];
+        GkBSplineSurface* untouched = made[2];
+        unsigned long const nu = inPlace->GetNumberControlPoints(GK_SURF_PARAM_U);
+        GkTA<GkVector3d> first(0, nullptr, 0), last(0, nullptr, 0);
+        for (unsigned long i = 0; i < nu; ++i) {
+            first.Add(GkVector3d(0.1 * i, -1.0 / 3.0, 0.7));
+            last.Add(GkVector3d(0.3 * i, 2.0 / 3.0, -0.1 * i * i));
+        }
+
+        unsigned long uDegree = 0, vDegree = 0;
+        GkTA<GkVector3d> poles(0, nullptr, 0);
+        GkBSplineSurfaceForm form = GK_BSPLINE_SURFACE_FORM_GENERAL;
+        GkTA<unsigned long> um(0, nullptr, 0), vm(0, nullptr, 0);
+        GkTA<double> uk(0, nullptr, 0), vk(0, nullptr, 0), weights(0, nullptr, 0);
+        GkKnotType knotType = GK_KNOT_TYPE_GENERAL;
+        ASSERT_EQ(1000, roundTrip->GetCanonical(uDegree, vDegree, poles, form, um, vm, uk, vk, knotType, weights));
+        unsigned long const nv = poles.GetSize() / nu;
+        int const rational = roundTrip->IsRational();
+        EXPECT_EQ(c.rational ? 1 : 0, rational);
+        for (unsigned long i = 0; i < nu; ++i) {
+            poles[i * nv] = first[i];
+            poles[i * nv + nv - 1] = last[i];
+            if (rational)
+                weights[i * nv] = weights[i * nv + nv - 1] = 1.0;
+        }
+        // The round trip of a declined net may refuse it (the weight beyond 100).
+        long const roundTripStatus = roundTrip->SetCanonical(uDegree, vDegree, poles, form, um, vm, uk, vk, knotType,
+                                                             rational ? &weights : nullptr);
+        if (c.taken)
+            ASSERT_EQ(1000, roundTripStatus);
+
+        bool const done = gkbsurf_SetEndColumnsInPlace(*inPlace, first, last);
+        EXPECT_EQ(c.taken, done);
+        if (c.taken) {
+            EXPECT_EQ(kEditPair, inPlace->log);
+            ExpectSameRecord(*roundTrip, *inPlace);
+        } else {
+            EXPECT_TRUE(inPlace->log.empty());
+            ExpectSameRecord(*untouched, *inPlace);
+        }
+        delete inPlace;
+        delete roundTrip;
+        delete untouched;
+    }
+}

@@ -1386,3 +1386,49 @@ TEST(SpxBasis, UnrolledDerivativesMatchTheRecurrenceBitForBit)
 }
 
 } // namespace
+
+// Insertion into ascending knots, the multiplicity found next to the span,
+// gives insert_knot's points and knots to the bit, and tells whether the
+// knots still ascend: on a knot vector open at its start (u before the
+// first full span) the span search puts u where the knots stop ascending.
+TEST(SpxCoreInsertion, InsertionInOrderIsInsertKnotBitForBit)
+{
+    struct Case {
+        char const* name;
+        std::vector<double> U;
+        int p;
+        std::vector<std::pair<double, int>> run;
+        bool ascendingAfter;
+    };
+    std::vector<Case> const cases = {
+        {"new knots, a knot raised to full multiplicity", {0, 0, 0, 0, 0.3, 0.7, 1, 1, 1, 1}, 3,
+         {{0.1, 1}, {0.3, 2}, {0.55, 1}, {0.55, 1}, {0.9, 3}}, true},
+        {"a double knot raised, degree 2", {0, 0, 0, 0.4, 0.4, 0.8, 1, 1, 1}, 2, {{0.4, 0}, {0.2, 2}, {0.8, 1}}, true},
+        {"before the first full span", {0, 0.2, 0.5, 0.6, 0.7, 0.8, 0.9, 1}, 3, {{0.1, 1}, {0.55, 1}}, false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        spx::Crv single, inOrder;
+        single.p = c.p;
+        single.U = c.U;
+        single.rat = true;
+        int const count = (int)c.U.size() - c.p - 1;
+        for (int i = 0; i < count; ++i)
+            single.P.push_back(spx::H{std::sin(1.7 * i) / 3.0, 0.1 * i * i - 1.0 / 7.0, std::cos(0.9 * i), 0.5 + 0.13 * i});
+        inOrder = single;
+        bool ascending = true;
+        for (auto const& k : c.run) {
+            spx::insert_knot(single, k.first, k.second);
+            if (ascending)
+                ascending = spx::insert_knot_in_order(inOrder, k.first, k.second);
+            else
+                spx::insert_knot(inOrder, k.first, k.second);
+        }
+        EXPECT_EQ(c.ascendingAfter, ascending);
+        ASSERT_EQ(single.U.size(), inOrder.U.size());
+        ASSERT_EQ(single.P.size(), inOrder.P.size());
+        EXPECT_EQ(0, std::memcmp(single.U.data(), inOrder.U.data(), sizeof(double) * single.U.size()));
+        EXPECT_EQ(0, std::memcmp(single.P.data(), inOrder.P.data(), sizeof(spx::H) * single.P.size()));
+    }
+}
+
