@@ -330,6 +330,24 @@ long my_take_rail_knots(GkBSplineSurface& surface, GkBSplineCurve* const (&rails
     return 1000;
 }
 
+// The poles of both rails; fits is 0 when either has other than nu of them.
+long my_rail_poles(GkBSplineCurve* const (&rails)[2], unsigned long nu, GkTA<GkVector3d> (&railPoles)[2], int& fits)
+{
+    fits = 0;
+    for (int k = 0; k < 2; ++k) {
+        unsigned long dimension = 0, degree = 0;
+        GkBSplineCurveForm curveForm;
+        GkTA<unsigned long> counts(0, nullptr, 0);
+        GkTA<double> knots(0, nullptr, 0), w(0, nullptr, 0);
+        GkKnotType type;
+        GKFC_CHECK(rails[k]->GetCanonical(dimension, degree, railPoles[k], curveForm, counts, knots, type, w));
+        if (railPoles[k].GetSize() != nu)
+            return 1000;
+    }
+    fits = 1;
+    return 1000;
+}
+
 // The rails' poles made the first and the last v column of the surface's
 // poles (weight 1), through the surface's canonical description.
 long my_set_end_columns(GkBSplineSurface& surface, const GkTA<GkVector3d> (&railPoles)[2])
@@ -426,16 +444,10 @@ long my_follow_rails(const GkContext& context, GkBSplineSurface& surface, const 
         if (nv < 2 || nu * nv != (unsigned long)(record->net->last_u + 1) * (unsigned long)(record->net->last_v + 1))
             return 1000;
         GkTA<GkVector3d> railPoles[2] = {GkTA<GkVector3d>(0, nullptr, 0), GkTA<GkVector3d>(0, nullptr, 0)};
-        for (int k = 0; k < 2; ++k) {
-            unsigned long dimension = 0, degree = 0;
-            GkBSplineCurveForm curveForm;
-            GkTA<unsigned long> counts(0, nullptr, 0);
-            GkTA<double> knots(0, nullptr, 0), w(0, nullptr, 0);
-            GkKnotType type;
-            GKFC_CHECK(rails[k]->GetCanonical(dimension, degree, railPoles[k], curveForm, counts, knots, type, w));
-            if (railPoles[k].GetSize() != nu)
-                return 1000;
-        }
+        int fits = 0;
+        GKFC_CHECK(my_rail_poles(rails, nu, railPoles, fits));
+        if (!fits)
+            return 1000;
         if (gkbsurf_SetEndColumnsInPlace(surface, railPoles[0], railPoles[1]))
             return 1000;
         return my_set_end_columns(surface, railPoles);
@@ -459,16 +471,10 @@ long my_follow_rails(const GkContext& context, GkBSplineSurface& surface, const 
     if (nv < 2 || nu * nv != poles.GetSize())
         return 1000;
     GkTA<GkVector3d> railPoles[2] = {GkTA<GkVector3d>(0, nullptr, 0), GkTA<GkVector3d>(0, nullptr, 0)};
-    for (int k = 0; k < 2; ++k) {
-        unsigned long dimension = 0, degree = 0;
-        GkBSplineCurveForm curveForm;
-        GkTA<unsigned long> counts(0, nullptr, 0);
-        GkTA<double> knots(0, nullptr, 0), w(0, nullptr, 0);
-        GkKnotType type;
-        GKFC_CHECK(rails[k]->GetCanonical(dimension, degree, railPoles[k], curveForm, counts, knots, type, w));
-        if (railPoles[k].GetSize() != nu)
-            return 1000;
-    }
+    int fits = 0;
+    GKFC_CHECK(my_rail_poles(rails, nu, railPoles, fits));
+    if (!fits)
+        return 1000;
     return my_set_end_columns(surface, railPoles);
 }
 
