@@ -928,6 +928,40 @@ short my_curder_general(qd_curve const* curve, double u, short side, long d, qd_
     return 0;
 }
 
+// my_curve_derivatives for a non-rational line span, its loops written out:
+// the edges' lines are asked for their second derivatives at every step of
+// a point solve. Derivatives<1> makes row 0 as 0 + right * (1 * inv) and
+// left * (1 * inv), and row 1 as 1 * (0 - 1 * inv) and 1 * (1 * inv); the
+// products by 1 give their other factor's bits, that factor being made by an
+// operation (never a signalling NaN), so they are left out. Rows past 1 are
+// 0 as there.
+inline bool my_line_derivatives(my_kernels::Knots<1> const& k, long d, qd_cpoint const* Pw, qd_point* out)
+{
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    using my_kernels::Store;
+    double const inv = k.Inv(1, 0);
+    double const D[2][2] = {{0.0 + k.right[1] * inv, k.left[1] * inv}, {0.0 - inv, inv}};
+    Pair const x0 = Load(&Pw[0].x), z0 = Load(&Pw[0].z);
+    Pair const x1 = Load(&Pw[1].x), z1 = Load(&Pw[1].z);
+    int const top = d < 1 ? (int)d : 1;
+    for (int o = 0; o <= top; ++o) {
+        Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
+        Pair b = Splat(D[o][0]);
+        xy += b * x0;
+        zw += b * z0;
+        b = Splat(D[o][1]);
+        xy += b * x1;
+        zw += b * z1;
+        Store(&out[o].x, xy);
+        out[o].z = zw[0];
+    }
+    for (long o = top + 1; o <= d; ++o)
+        out[o].x = out[o].y = out[o].z = 0.0;
+    return true;
+}
+
 // The point and derivatives of orders 1..d over span s when the span's points
 // are all 3-D and of the curve's kind (rational ones weighing more than 0);
 // false (nothing written) otherwise. The homogeneous derivatives come from
@@ -951,6 +985,10 @@ bool my_curve_derivatives(double const* U, long s, int p, double u, long d, bool
         return false;
     my_kernels::Knots<P> k;
     k.Make(U, s, p, u);
+    if constexpr (P == 1) {
+        if (!rational)
+            return my_line_derivatives(k, d, Pw, out);
+    }
     double D[5][W];
     int const top = d < p ? (int)d : p;
     my_kernels::Derivatives<P>(k, p, top, D);

@@ -509,6 +509,48 @@ TEST(MyNurbsCrvEval, DomainEndsAndSides)
     EXPECT_EQ(0, my_N_curevn(c.c, 2.0, 3, &p));
 }
 
+TEST(MyNurbsCrvEval, PolylineDerivativesOfEveryOrderByHand)
+{
+    // Two straight pieces, knots chosen so that every basis value is a
+    // dyadic fraction: the answers are exact. Rows above the first are +0.
+    Curve c({P3(1, 2, 3), P3(5, -2, 7), P3(5, 6, -1)}, 1, {0, 0, 2, 4, 4});
+    struct Case {
+        double u;
+        short side;
+        double point[3], tangent[3];
+    } const cases[] = {
+        {0.5, 1, {2, 1, 4}, {2, -2, 2}},  {0.5, 2, {2, 1, 4}, {2, -2, 2}},
+        {3.0, 1, {5, 2, 3}, {0, 4, -4}},  {2.0, 1, {5, -2, 7}, {0, 4, -4}},
+        {2.0, 2, {5, -2, 7}, {2, -2, 2}}, {0.0, 2, {1, 2, 3}, {2, -2, 2}},
+        {4.0, 1, {5, 6, -1}, {0, 4, -4}},
+    };
+    for (Case const& k : cases) {
+        for (long d = 0; d <= 4; ++d) {
+            SCOPED_TRACE(testing::Message() << "u " << k.u << " side " << k.side << " d " << d);
+            qd_point out[5];
+            for (qd_point& p : out)
+                p = {-9.0, -9.0, -9.0};
+            ASSERT_EQ(0, my_N_curder(c.c, k.u, k.side, d, out));
+            EXPECT_EQ(k.point[0], out[0].x);
+            EXPECT_EQ(k.point[1], out[0].y);
+            EXPECT_EQ(k.point[2], out[0].z);
+            if (d >= 1) {
+                EXPECT_EQ(k.tangent[0], out[1].x);
+                EXPECT_EQ(k.tangent[1], out[1].y);
+                EXPECT_EQ(k.tangent[2], out[1].z);
+            }
+            for (long o = 2; o <= 4; ++o) {
+                double const expected = o <= d ? 0.0 : -9.0;
+                for (double v : {out[o].x, out[o].y, out[o].z}) {
+                    EXPECT_EQ(expected, v) << "order " << o;
+                    if (o <= d)
+                        EXPECT_FALSE(std::signbit(v)) << "order " << o;
+                }
+            }
+        }
+    }
+}
+
 TEST(MyNurbsCrvEval, DifferenceTangent)
 {
     Curve c({P3(0, 0, 0), P3(1, 2, 0), P3(3, 2, 1), P3(4, 0, 1), P3(6, 1, 1)}, 3, Clamped(3, {0.5}));
