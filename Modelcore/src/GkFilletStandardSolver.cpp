@@ -701,60 +701,38 @@ long GkVariableRadiusFS::LoadJacobian(unsigned long& row, unsigned long& nextCol
     unsigned long const r = row;
     GkVector3d const X = P[0] - P[1];
     GkVector3d const D = N[0] - N[1];
+    // The residuals have their rows (checked above); the Jacobian's entries
+    // are written straight into its rows when all of them are inside it, as
+    // the Newton solves load them at every step, and checked one by one for
+    // any other matrix.
+    double* const res = residuals.GetDataArray();
+    auto load = [&](auto&& put) {
+        for (int k = 0; k < 3; ++k) {
+            res[r + k] = my_component(X, k);
+            put(r + k, c0, my_component(Su[0], k));
+            put(r + k, c0 + 1, my_component(Sv[0], k));
+            put(r + k, c1, -my_component(Su[1], k));
+            put(r + k, c1 + 1, -my_component(Sv[1], k));
+            put(r + k, ct, my_component(D, k) * rp);
+        }
+        res[r + 3] = C[1].Dot(C[0] - P[0]);
+        put(r + 3, c0, -C[1].Dot(Su[0]));
+        put(r + 3, c0 + 1, -C[1].Dot(Sv[0]));
+        put(r + 3, c1, 0.0);
+        put(r + 3, c1 + 1, 0.0);
+        put(r + 3, ct, C[2].Dot(C[0]) + C[1].Dot(C[1]) - C[2].Dot(P[0]) - C[1].Dot(N[0]) * rp);
+    };
     if (jacobian && r + 3 < jacobian->GetNumRows() && c0 + 1 < jacobian->GetNumColumns() &&
         c1 + 1 < jacobian->GetNumColumns() && ct < jacobian->GetNumColumns()) {
-        // Every entry inside the matrix: the same values written straight
-        // into the rows, as the Newton solves load them at every step. The
-        // checked writes below are the same load for any other matrix; the
-        // two must stay entry for entry alike.
-        double* const res = residuals.GetDataArray();
-        for (int k = 0; k < 3; ++k) {
-            double* const J = (*jacobian)[r + k];
-            res[r + k] = my_component(X, k);
-            J[c0] = my_component(Su[0], k);
-            J[c0 + 1] = my_component(Sv[0], k);
-            J[c1] = -my_component(Su[1], k);
-            J[c1 + 1] = -my_component(Sv[1], k);
-            J[ct] = my_component(D, k) * rp;
-        }
-        double* const J = (*jacobian)[r + 3];
-        res[r + 3] = C[1].Dot(C[0] - P[0]);
-        J[c0] = -C[1].Dot(Su[0]);
-        J[c0 + 1] = -C[1].Dot(Sv[0]);
-        J[c1] = 0.0;
-        J[c1 + 1] = 0.0;
-        J[ct] = C[2].Dot(C[0]) + C[1].Dot(C[1]) - C[2].Dot(P[0]) - C[1].Dot(N[0]) * rp;
-        row += 4;
-        double const tol = (1.0 + P[0].GetMaxDimension()) * GetConversionTol();
-        int all = 1;
-        for (unsigned long k = 0; k < 4; ++k)
-            if (!(gkos_Fabs(res[r + k]) < tol))
-                all = 0;
-        converged = all;
-        if (m_pSurfaces[0] != m_pSurfaces[1])
-            for (int i = 0; i < 2; ++i)
-                gkfillet_feet::Keep(i, m_pSurfaces[i], GkVector2d(x[c[i]], x[c[i] + 1]), P[i], Su[i], Sv[i]);
-        return 1000;
-    }
-    for (int k = 0; k < 3; ++k) {
-        residuals[r + k] = my_component(X, k);
-        my_set_row(jacobian, r + k, c0, my_component(Su[0], k));
-        my_set_row(jacobian, r + k, c0 + 1, my_component(Sv[0], k));
-        my_set_row(jacobian, r + k, c1, -my_component(Su[1], k));
-        my_set_row(jacobian, r + k, c1 + 1, -my_component(Sv[1], k));
-        my_set_row(jacobian, r + k, ct, my_component(D, k) * rp);
-    }
-    residuals[r + 3] = C[1].Dot(C[0] - P[0]);
-    my_set_row(jacobian, r + 3, c0, -C[1].Dot(Su[0]));
-    my_set_row(jacobian, r + 3, c0 + 1, -C[1].Dot(Sv[0]));
-    my_set_row(jacobian, r + 3, c1, 0.0);
-    my_set_row(jacobian, r + 3, c1 + 1, 0.0);
-    my_set_row(jacobian, r + 3, ct, C[2].Dot(C[0]) + C[1].Dot(C[1]) - C[2].Dot(P[0]) - C[1].Dot(N[0]) * rp);
+        double* const rows[4] = {(*jacobian)[r], (*jacobian)[r + 1], (*jacobian)[r + 2], (*jacobian)[r + 3]};
+        load([&rows, r](unsigned long i, unsigned long j, double value) { rows[i - r][j] = value; });
+    } else
+        load([jacobian](unsigned long i, unsigned long j, double value) { my_set_row(jacobian, i, j, value); });
     row += 4;
     double const tol = (1.0 + P[0].GetMaxDimension()) * GetConversionTol();
     int all = 1;
     for (unsigned long k = 0; k < 4; ++k)
-        if (!(gkos_Fabs(residuals[r + k]) < tol))
+        if (!(gkos_Fabs(res[r + k]) < tol))
             all = 0;
     converged = all;
     // One surface on both sides took the second side's distance last.
