@@ -349,8 +349,9 @@ long my_rail_poles(GkBSplineCurve* const (&rails)[2], unsigned long nu, GkTA<GkV
 }
 
 // The rails' poles made the first and the last v column of the surface's
-// poles (weight 1), through the surface's canonical description.
-long my_set_end_columns(GkBSplineSurface& surface, const GkTA<GkVector3d> (&railPoles)[2])
+// poles (weight 1), through the surface's canonical description; a surface
+// whose u degree or pole layout is not the rails' is left as it is.
+long my_set_end_columns(GkBSplineSurface& surface, GkBSplineCurve* const (&rails)[2])
 {
     unsigned long uDegree = 0, vDegree = 0;
     GkTA<GkVector3d> poles(0, nullptr, 0);
@@ -359,6 +360,8 @@ long my_set_end_columns(GkBSplineSurface& surface, const GkTA<GkVector3d> (&rail
     GkTA<double> uk(0, nullptr, 0), vk(0, nullptr, 0), weights(0, nullptr, 0);
     GkKnotType knotType = GK_KNOT_TYPE_GENERAL;
     GKFC_CHECK(surface.GetCanonical(uDegree, vDegree, poles, form, um, vm, uk, vk, knotType, weights));
+    if (uDegree != rails[0]->GetDegree())
+        return 1000;
     unsigned long nu = 0, nv = 0;
     for (unsigned long i = 0; i < um.GetSize(); ++i)
         nu += um[i];
@@ -366,6 +369,13 @@ long my_set_end_columns(GkBSplineSurface& surface, const GkTA<GkVector3d> (&rail
         nv += vm[i];
     nu -= uDegree + 1;
     nv -= vDegree + 1;
+    if (nv < 2 || nu * nv != poles.GetSize())
+        return 1000;
+    GkTA<GkVector3d> railPoles[2] = {GkTA<GkVector3d>(0, nullptr, 0), GkTA<GkVector3d>(0, nullptr, 0)};
+    int fits = 0;
+    GKFC_CHECK(my_rail_poles(rails, nu, railPoles, fits));
+    if (!fits)
+        return 1000;
     int const rational = surface.IsRational();
     for (int k = 0; k < 2; ++k) {
         unsigned long const column = k == 0 ? 0 : nv - 1;
@@ -450,32 +460,8 @@ long my_follow_rails(const GkContext& context, GkBSplineSurface& surface, const 
             return 1000;
         if (gkbsurf_SetEndColumnsInPlace(surface, railPoles[0], railPoles[1]))
             return 1000;
-        return my_set_end_columns(surface, railPoles);
     }
-    unsigned long uDegree = 0, vDegree = 0;
-    GkTA<GkVector3d> poles(0, nullptr, 0);
-    GkBSplineSurfaceForm form = GK_BSPLINE_SURFACE_FORM_GENERAL;
-    GkTA<unsigned long> um(0, nullptr, 0), vm(0, nullptr, 0);
-    GkTA<double> uk(0, nullptr, 0), vk(0, nullptr, 0), weights(0, nullptr, 0);
-    GkKnotType knotType = GK_KNOT_TYPE_GENERAL;
-    GKFC_CHECK(surface.GetCanonical(uDegree, vDegree, poles, form, um, vm, uk, vk, knotType, weights));
-    if (uDegree != rail1.GetDegree())
-        return 1000;
-    unsigned long nu = 0, nv = 0;
-    for (unsigned long i = 0; i < um.GetSize(); ++i)
-        nu += um[i];
-    for (unsigned long i = 0; i < vm.GetSize(); ++i)
-        nv += vm[i];
-    nu -= uDegree + 1;
-    nv -= vDegree + 1;
-    if (nv < 2 || nu * nv != poles.GetSize())
-        return 1000;
-    GkTA<GkVector3d> railPoles[2] = {GkTA<GkVector3d>(0, nullptr, 0), GkTA<GkVector3d>(0, nullptr, 0)};
-    int fits = 0;
-    GKFC_CHECK(my_rail_poles(rails, nu, railPoles, fits));
-    if (!fits)
-        return 1000;
-    return my_set_end_columns(surface, railPoles);
+    return my_set_end_columns(surface, rails);
 }
 
 // The ruled or revolved surface when center line and rails allow it; none otherwise.
