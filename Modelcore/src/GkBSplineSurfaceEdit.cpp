@@ -22,6 +22,7 @@
 
 #include "spx.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -603,6 +604,78 @@ long GkBSplineSurface::InsertOneKnot(double knot, unsigned long count, GkSurfPar
 {
     GkInsertData data = {knot, (int)(count > 64 ? 64 : count), my_direction_code(direction)};
     return my_run_knot_operation(*this, 0, my_call_insert, &data);
+}
+
+namespace {
+
+// Whether the merging of knots closer than 1e-12 that every installed record
+// goes through would leave U as it is.
+bool my_knots_unmerged(const std::vector<double>& U)
+{
+    for (size_t i = 0; i + 1 < U.size(); ++i)
+        if (U[i] != U[i + 1] && gkos_Fabs(U[i] - U[i + 1]) < 1e-12)
+            return false;
+    return true;
+}
+
+struct GkInsertRunData {
+    const double* knots;
+    const int* counts;
+    int size;
+    short direction;
+};
+
+short my_call_insert_run(surface const* s, surface* out, stacks* ws, stacks* ws2, void* data)
+{
+    GkInsertRunData const* d = static_cast<GkInsertRunData const*>(data);
+    return N_toosks(s, d->knots, d->counts, d->size, d->direction, out, ws, ws2);
+}
+
+} // namespace
+
+long gkbsurf_InsertKnotsInTurn(GkBSplineSurface& self, GkSurfParamType direction, const GkTA<double>& knots,
+                               const GkTA<unsigned long>& counts)
+{
+    unsigned long const size = knots.GetSize();
+    if (size == 0)
+        return 1000;
+    if (counts.GetSize() != size || size > 1000000 || self.EnsureNet() != 1000 || !self.GetContext())
+        return 1001;
+    qd_surface const* record = static_cast<qd_surface const*>(self.GetQdNurbPointer());
+    if (!record || !record->knotvector_u || !record->knotvector_v || !record->knotvector_u->knots ||
+        !record->knotvector_v->knots || record->knotvector_u->last < 0 || record->knotvector_v->last < 0)
+        return 1001;
+    qd_knotvector const* along = direction == GK_SURF_PARAM_U ? record->knotvector_u : record->knotvector_v;
+    qd_knotvector const* across = direction == GK_SURF_PARAM_U ? record->knotvector_v : record->knotvector_u;
+    // Each single insertion's record has its knots merged on installing; the
+    // run is only taken where that merging would change nothing, before and
+    // after each insertion (the other direction's knots stay as they are).
+    std::vector<double> U(along->knots, along->knots + along->last + 1);
+    std::vector<double> const V(across->knots, across->knots + across->last + 1);
+    if (!my_knots_unmerged(U) || !my_knots_unmerged(V))
+        return 1001;
+    std::vector<double> values(size);
+    std::vector<int> times(size);
+    for (unsigned long i = 0; i < size; ++i) {
+        values[i] = knots[i];
+        // As InsertOneKnot asks the library for them.
+        times[i] = (int)(counts[i] > 64 ? 64 : counts[i]);
+        if (!(values[i] > U.front() && values[i] < U.back()) || times[i] < 1)
+            return 1001;
+        U.insert(std::upper_bound(U.begin(), U.end(), values[i]), (size_t)times[i], values[i]);
+        if (!my_knots_unmerged(U))
+            return 1001;
+    }
+    stacks workspace;
+    GkSpxStackHandler bracket(&workspace);
+    stacks work2;
+    GkSpxStackHandler bracket2(&work2);
+    surface result;
+    U_inisur(&result);
+    GkInsertRunData data = {values.data(), times.data(), (int)size, my_direction_code(direction)};
+    if (my_call_insert_run(static_cast<surface const*>(record), &result, &workspace, &work2, &data) == 1)
+        return 1001;
+    return self.InstallSpxResult(&result) == 1000 ? 1000 : 1001;
 }
 
 long GkBSplineSurface::InsertKnots(GkSurfParamType direction, GkTA<double>& knots)

@@ -29,6 +29,14 @@ struct curve;
 long gkbsurf_CutIsoRecord(const GkBSplineSurface& surface, const GkContext& context, long direction, double value,
                           const GkExtent2d* domain, curve*& record, bool shapeChecked = false);
 
+// InsertOneKnot(knots[i], counts[i], direction) for each i in turn, in one
+// pass over the net: the same knots and poles to the bit. 1000 when done;
+// otherwise (one of those calls would refuse, or the merging of near knots
+// would move one) the surface is left as it was and nothing is reported, for
+// the caller to make the calls themselves.
+long gkbsurf_InsertKnotsInTurn(GkBSplineSurface& surface, GkSurfParamType direction, const GkTA<double>& knots,
+                               const GkTA<unsigned long>& counts);
+
 // GkBSplineSurface::CreateIsoParametricCurve, the surface's checks left out
 // as gkbsurf_CutIsoRecord leaves them out for shapeChecked.
 long gkbsurf_CreateIsoCurve(const GkBSplineSurface& surface, const GkContext& context, long direction, double value,

@@ -8,6 +8,7 @@
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkBSplineSurfaceInternal.h"
 #include "GkContext.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
@@ -236,16 +237,95 @@ template <class Insert>
 long my_take_knots(const GkTA<double>& knots, const GkTA<unsigned long>& counts, const GkTA<double>& other,
                    const GkTA<unsigned long>& otherCounts, Insert insert)
 {
+    // Over finite ascending knots, knots[i] - x only grows with i: the knots
+    // within the slack of x are one run, and the last of them is the last
+    // knot with knots[i] - x <= slack, when that one is within the slack at
+    // all. Other knots are searched one by one.
+    unsigned long const size = knots.GetSize();
+    bool ascending = true;
+    for (unsigned long i = 0; i < size && ascending; ++i)
+        ascending = std::isfinite(knots[i]) && (i == 0 || knots[i] >= knots[i - 1]);
     for (unsigned long j = 0; j < other.GetSize(); ++j) {
         unsigned long have = 0;
-        for (unsigned long i = 0; i < knots.GetSize(); ++i)
-            if (std::fabs(knots[i] - other[j]) <= 1e-12 * (1.0 + std::fabs(other[j])))
-                have = counts[i];
+        double const slack = 1e-12 * (1.0 + std::fabs(other[j]));
+        if (ascending) {
+            unsigned long lo = 0, hi = size; // the first knot beyond x + slack is in [lo, hi]
+            while (lo < hi) {
+                unsigned long const mid = lo + (hi - lo) / 2;
+                if (knots[mid] - other[j] <= slack)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            if (lo > 0 && std::fabs(knots[lo - 1] - other[j]) <= slack)
+                have = counts[lo - 1];
+        } else {
+            for (unsigned long i = 0; i < size; ++i)
+                if (std::fabs(knots[i] - other[j]) <= slack)
+                    have = counts[i];
+        }
         if (otherCounts[j] > have) {
             long const status = insert(other[j], otherCounts[j] - have);
             if (status != 1000)
                 return status;
         }
+    }
+    return 1000;
+}
+
+// What a surface's u knots and counts become when knot is inserted count
+// more times, as long as the surface keeps its knots apart by 1e-12 or more
+// (they are then the runs of equal knots).
+void my_add_knot(GkTA<double>& knots, GkTA<unsigned long>& counts, double knot, unsigned long count)
+{
+    unsigned long at = 0;
+    while (at < knots.GetSize() && knots[at] < knot)
+        ++at;
+    if (at < knots.GetSize() && knots[at] == knot) {
+        counts[at] += count;
+        return;
+    }
+    knots.InsertAt(at, knot, 1);
+    counts.InsertAt(at, count, 1);
+}
+
+// The surface takes the u knots the rails have beyond its own, the first
+// rail's and then the second's. The insertions are gathered and made in one
+// pass over the net; where that pass declines, one at a time as it would do
+// them, each rail against the knots the surface has by then.
+long my_take_rail_knots(GkBSplineSurface& surface, GkBSplineCurve* const (&rails)[2], GkTA<double>& uKnots,
+                        GkTA<unsigned long>& uCounts)
+{
+    GkTA<double> planned(0, nullptr, 0);
+    GkTA<unsigned long> plannedCounts(0, nullptr, 0);
+    uKnots.RemoveAll();
+    uCounts.RemoveAll();
+    GKFC_CHECK(surface.GetKnots(GK_SURF_PARAM_U, uKnots, &uCounts));
+    for (GkBSplineCurve* rail : rails) {
+        GkTA<double> knots(0, nullptr, 0);
+        GkTA<unsigned long> counts(0, nullptr, 0);
+        GKFC_CHECK(rail->GetKnots(knots, &counts));
+        unsigned long const first = planned.GetSize();
+        GKFC_CHECK(my_take_knots(uKnots, uCounts, knots, counts, [&](double knot, unsigned long count) {
+            planned.Add(knot);
+            plannedCounts.Add(count);
+            return 1000L;
+        }));
+        for (unsigned long i = first; i < planned.GetSize(); ++i)
+            my_add_knot(uKnots, uCounts, planned[i], plannedCounts[i]);
+    }
+    if (gkbsurf_InsertKnotsInTurn(surface, GK_SURF_PARAM_U, planned, plannedCounts) == 1000)
+        return 1000;
+    for (GkBSplineCurve* rail : rails) {
+        GkTA<double> knots(0, nullptr, 0);
+        GkTA<unsigned long> counts(0, nullptr, 0);
+        uKnots.RemoveAll();
+        uCounts.RemoveAll();
+        GKFC_CHECK(surface.GetKnots(GK_SURF_PARAM_U, uKnots, &uCounts));
+        GKFC_CHECK(rail->GetKnots(knots, &counts));
+        GKFC_CHECK(my_take_knots(uKnots, uCounts, knots, counts, [&](double knot, unsigned long count) {
+            return surface.InsertOneKnot(knot, count, GK_SURF_PARAM_U);
+        }));
     }
     return 1000;
 }
@@ -288,17 +368,7 @@ long my_follow_rails(const GkContext& context, GkBSplineSurface& surface, const 
     GkObjDelete secondGuard(rails[1]);
     GkTA<double> uKnots(0, nullptr, 0);
     GkTA<unsigned long> uCounts(0, nullptr, 0);
-    for (GkBSplineCurve* rail : rails) {
-        GkTA<double> knots(0, nullptr, 0);
-        GkTA<unsigned long> counts(0, nullptr, 0);
-        uKnots.RemoveAll();
-        uCounts.RemoveAll();
-        GKFC_CHECK(surface.GetKnots(GK_SURF_PARAM_U, uKnots, &uCounts));
-        GKFC_CHECK(rail->GetKnots(knots, &counts));
-        GKFC_CHECK(my_take_knots(uKnots, uCounts, knots, counts, [&](double knot, unsigned long count) {
-            return surface.InsertOneKnot(knot, count, GK_SURF_PARAM_U);
-        }));
-    }
+    GKFC_CHECK(my_take_rail_knots(surface, rails, uKnots, uCounts));
     uKnots.RemoveAll();
     uCounts.RemoveAll();
     GKFC_CHECK(surface.GetKnots(GK_SURF_PARAM_U, uKnots, &uCounts));

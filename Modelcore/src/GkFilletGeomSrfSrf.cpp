@@ -141,9 +141,13 @@ long my_surface_drop_point(const GkSurface& surface, const GkVector3d& point, do
     return 1001;
 }
 
-long my_two_pnts_intersection(const GkContext& context, GkVertex* start, GkVertex* end, GkVector3d* direction,
-                              GkSurface* a, GkSurface* b, GkBSplineCurve*& curve, GkBSplineCurve*& uvOnA,
-                              GkBSplineCurve*& uvOnB)
+namespace {
+
+// The fast way given the two surfaces' sizes over their natural domains
+// (sizes == nullptr: measured here).
+long my_two_pnts_sized(const GkContext& context, GkVertex* start, GkVertex* end, GkVector3d* direction, GkSurface* a,
+                       GkSurface* b, const double* sizes, GkBSplineCurve*& curve, GkBSplineCurve*& uvOnA,
+                       GkBSplineCurve*& uvOnB)
 {
     curve = uvOnA = uvOnB = nullptr;
     if (!a || !b || !start || !direction)
@@ -151,11 +155,17 @@ long my_two_pnts_intersection(const GkContext& context, GkVertex* start, GkVerte
     GkExtent2d const da = a->GetNaturalUVDomain();
     GkExtent2d const db = b->GetNaturalUVDomain();
     double sa = 0.0, sb = 0.0;
-    long status = my_surface_size(*a, da, sa);
-    if (status == 1000)
-        status = my_surface_size(*b, db, sb);
-    if (status != 1000)
-        GKFG_FAIL(status);
+    long status = 1000;
+    if (sizes) {
+        sa = sizes[0];
+        sb = sizes[1];
+    } else {
+        status = my_surface_size(*a, da, sa);
+        if (status == 1000)
+            status = my_surface_size(*b, db, sb);
+        if (status != 1000)
+            GKFG_FAIL(status);
+    }
     double t = 1e-5 * (sa > sb ? sa : sb);
     double const angle = 0.5235987755982988;
     // The direction is mapped into the parameter planes as a unit vector.
@@ -200,6 +210,15 @@ long my_two_pnts_intersection(const GkContext& context, GkVertex* start, GkVerte
     return 1000;
 }
 
+} // namespace
+
+long my_two_pnts_intersection(const GkContext& context, GkVertex* start, GkVertex* end, GkVector3d* direction,
+                              GkSurface* a, GkSurface* b, GkBSplineCurve*& curve, GkBSplineCurve*& uvOnA,
+                              GkBSplineCurve*& uvOnB)
+{
+    return my_two_pnts_sized(context, start, end, direction, a, b, nullptr, curve, uvOnA, uvOnB);
+}
+
 long my_srf_srf_intersection(const GkContext& context, GkVertex* start, GkVertex* end, GkVector3d* vector,
                              GkSurface* a, GkSurface* b, double tolerance, double angleTolerance,
                              GkBSplineCurve*& curve, GkBSplineCurve*& uvOnA, GkBSplineCurve*& uvOnB, int noFastWay)
@@ -232,7 +251,9 @@ long my_srf_srf_intersection(const GkContext& context, GkVertex* start, GkVertex
 
     if (!curves.GetSize() && !noFastWay && start && vector) {
         GkBSplineCurve *fc = nullptr, *fa = nullptr, *fb = nullptr;
-        status = my_two_pnts_intersection(context, start, end, vector, a, b, fc, fa, fb);
+        // The same surfaces over the same domains: their sizes are known.
+        double const sizes[2] = {sa, sb};
+        status = my_two_pnts_sized(context, start, end, vector, a, b, sizes, fc, fa, fb);
         // A fast way that fails leaves the general way to answer.
         if (status == 1000 && fc) {
             int accepted = !end;

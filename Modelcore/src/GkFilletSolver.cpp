@@ -113,6 +113,72 @@ GkExtent2d my_extended_domain(const GkFilletSolver& solver, const GkSurface* off
     return domain;
 }
 
+// The feet of the last load of a solve that has just found its answer, with
+// the offset distances and extensions that load evaluated them on. The spine
+// point's surface values are taken at that answer straight after, with the
+// offsets set from the same law parameter: where the surface, the parameters,
+// the distance and the extension are all the same to the bit, the kept feet
+// are the very evaluation, and are read back instead of made again.
+struct MySolvedFeet {
+    int held = 0;
+    gkfillet_feet::Feet feet;
+    double distance[2] = {0.0, 0.0};
+    const GkSurface* grown[2] = {nullptr, nullptr};
+};
+
+MySolvedFeet& my_solved_feet()
+{
+    static thread_local MySolvedFeet feet;
+    return feet;
+}
+
+void my_forget_solved_feet()
+{
+    my_solved_feet().held = 0;
+}
+
+// Right after a solve: its last load's feet, kept only when that load kept
+// both (it evaluated both sides and they are two surfaces) and both sides are
+// offset surfaces, whose distances the load set last.
+void my_hold_solved_feet(GkSurface* const* surfaces)
+{
+    MySolvedFeet& f = my_solved_feet();
+    f.held = 0;
+    gkfillet_feet::Feet const& last = gkfillet_feet::Last();
+    if (last.surface[0] != surfaces[0] || last.surface[1] != surfaces[1])
+        return;
+    GkOffsetSurface* const offsets[2] = {my_offset(surfaces[0]), my_offset(surfaces[1])};
+    if (!offsets[0] || !offsets[1] || offsets[0] == offsets[1])
+        return;
+    f.feet = last;
+    for (int i = 0; i < 2; ++i) {
+        f.distance[i] = offsets[i]->GetOffsetDistance();
+        f.grown[i] = offsets[i]->GetExtendedBaseSurface();
+    }
+    f.held = 1;
+}
+
+// Side i's first derivatives at uv: the held feet when they were evaluated on
+// exactly what surface would evaluate on now, otherwise evaluated.
+long my_solved_side(const MySolvedFeet& held, int isHeld, int i, GkSurface& surface, const GkVector2d& uv,
+                    GkVector3d& P, GkVector3d& Su, GkVector3d& Sv)
+{
+    if (isHeld && held.feet.surface[i] == &surface) {
+        GkOffsetSurface* const offset = my_offset(&surface);
+        double const at[2] = {uv.x, uv.y};
+        double const distance = offset ? offset->GetOffsetDistance() : 0.0;
+        if (offset && std::memcmp(held.feet.uv[i], at, sizeof at) == 0 &&
+            std::memcmp(&held.distance[i], &distance, sizeof distance) == 0 &&
+            held.grown[i] == offset->GetExtendedBaseSurface()) {
+            P = held.feet.P[i];
+            Su = held.feet.Su[i];
+            Sv = held.feet.Sv[i];
+            return 1000;
+        }
+    }
+    return surface.Evaluate1stDerivatives(uv, 0, 0, P, Su, Sv);
+}
+
 } // namespace
 
 // ---- construction --------------------------------------------------------------------
@@ -550,6 +616,7 @@ long GkFilletSolver::PointOnPlaneSolve(const GkVector3d& point, const GkVector3d
                                        int& found, GkTsectPnt& result)
 {
     found = 0;
+    my_forget_solved_feet();
     if (!m_pSurfaces[0] || !m_pSurfaces[1])
         return 1001;
     unsigned long const n = GetJacobianSize();
@@ -585,6 +652,7 @@ long GkFilletSolver::PointOnPlaneSolve(const GkVector3d& point, const GkVector3d
     }
     if (!found)
         return 1000;
+    my_hold_solved_feet(m_pSurfaces);
     result.m_vUV[0][0] = GkVector2d(answer[0], answer[1]);
     result.m_vUV[1][0] = GkVector2d(answer[2], answer[3]);
     for (unsigned long k = 4; k < answer.GetSize(); ++k) {
@@ -876,6 +944,11 @@ long GkRailRailIntersectENFO::Evaluate(const GkTA<double>& x, GkTA<double>& resi
 
 long GkFilletSolver::ComputeSurfaceValues(GkVector2d* uv, GkTsectPnt& point)
 {
+    // The feet a solve held are read once, by the first values taken after it
+    // (nothing below makes a solve, so the held record stays as it is).
+    MySolvedFeet& held = my_solved_feet();
+    int const isHeld = held.held;
+    held.held = 0;
     MY_CHECK(SetupOffsetValues(point, nullptr));
     GkVector3d N[2];
     for (int i = 0; i < 2; ++i) {
@@ -883,7 +956,7 @@ long GkFilletSolver::ComputeSurfaceValues(GkVector2d* uv, GkTsectPnt& point)
         if (!s)
             MY_FAIL(1006);
         GkVector3d P, Su, Sv;
-        MY_CHECK(s->Evaluate1stDerivatives(uv[i], 0, 0, P, Su, Sv));
+        MY_CHECK(my_solved_side(held, isHeld, i, *s, uv[i], P, Su, Sv));
         point.m_vDerivs[i][0][0] = P;
         point.m_vDerivs[i][1][0] = Su;
         point.m_vDerivs[i][0][1] = Sv;
@@ -1019,6 +1092,7 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
 {
     found = clipped = zeroStep = 0;
     gkfillet_step::EndedOnSide() = 0;
+    my_forget_solved_feet();
     if (!m_pSurfaces[0] || !m_pSurfaces[1])
         MY_FAIL(1006);
     GkVector2d const uv0 = from.m_vUV[0][0];
@@ -1160,6 +1234,7 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
     }
     if (!got)
         return 1000;
+    my_hold_solved_feet(m_pSurfaces);
     found = 1;
     result.m_vUV[0][0] = GkVector2d(answer[0], answer[1]);
     result.m_vUV[1][0] = GkVector2d(answer[index1], answer[index1 + 1]);

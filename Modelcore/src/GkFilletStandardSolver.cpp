@@ -776,7 +776,10 @@ long GkVariableRadiusFS::LoadInitialValues(unsigned long& count, unsigned long s
         MY_FAIL(1006);
     GkVector3d P;
     MY_CHECK(surface.EvaluatePoint(GkVector2d(values[column], values[column + 1]), P));
-    GkSolutionArray solutions;
+    // One answer is read: a few records on the stack hold it (the array
+    // grows into the heap should a search find more).
+    GkSolution buffer[4];
+    GkSolutionArray solutions(4, buffer);
     MY_CHECK(m_pBaseCurve->GlobalPointSolve(m_sLawInterval, 3, P, GetApproximationTol(), nullptr, nullptr, 0,
                                             solutions));
     if (solutions.GetSize() < 1)

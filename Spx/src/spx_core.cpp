@@ -375,7 +375,9 @@ void basis_ders(const double* U, int span, double t, int p, int n, std::vector<s
 
 void insert_knot(Crv& c, double u, int r)
 {
-    // A5.1
+    // A5.1, in place: the points before k - p + 1 stay, those from k - s on
+    // move up by r, and the ones between are all written anew from R and the
+    // old knots (for r <= p - s, as every caller inserts).
     if (r <= 0)
         return;
     const int p = c.p, np = c.n();
@@ -384,22 +386,11 @@ void insert_knot(Crv& c, double u, int r)
     for (int i = 0; i < (int)c.U.size(); ++i)
         if (c.U[i] == u)
             ++s;
-    const int mp = np + p + 1;
-    std::vector<double> UQ(mp + r + 1);
-    std::vector<H> Q(np + r + 1);
-    for (int i = 0; i <= k; ++i)
-        UQ[i] = c.U[i];
-    for (int i = 1; i <= r; ++i)
-        UQ[k + i] = u;
-    for (int i = k + 1; i <= mp; ++i)
-        UQ[i + r] = c.U[i];
-    for (int i = 0; i <= k - p; ++i)
-        Q[i] = c.P[i];
-    for (int i = k - s; i <= np; ++i)
-        Q[i + r] = c.P[i];
-    std::vector<H> R(p + 1);
+    H R[kMaxDegree + 1];
     for (int i = 0; i <= p - s; ++i)
         R[i] = c.P[k - p + i];
+    c.P.resize(np + r + 1);
+    std::copy_backward(c.P.begin() + (k - s), c.P.begin() + (np + 1), c.P.end());
     int L = k - p + 1;
     for (int j = 1; j <= r; ++j) {
         L = k - p + j;
@@ -407,13 +398,12 @@ void insert_knot(Crv& c, double u, int r)
             double alpha = (u - c.U[L + i]) / (c.U[i + k + 1] - c.U[L + i]);
             R[i] = alpha * R[i + 1] + (1.0 - alpha) * R[i];
         }
-        Q[L] = R[0];
-        Q[k + r - j - s] = R[p - j - s];
+        c.P[L] = R[0];
+        c.P[k + r - j - s] = R[p - j - s];
     }
     for (int i = L + 1; i < k - s; ++i)
-        Q[i] = R[i - L];
-    c.U.swap(UQ);
-    c.P.swap(Q);
+        c.P[i] = R[i - L];
+    c.U.insert(c.U.begin() + (k + 1), (size_t)r, u);
 }
 
 void refine(Crv& c, const std::vector<double>& X)

@@ -958,6 +958,24 @@ short insertion_ok(const Rows& rows, double u, int r, const char* rname)
     return 0;
 }
 
+// The point checks a surface's record passes (finite coordinates, weights
+// above 0, no 3-D point taken for a 2-D one), on points first..last of the
+// working rows.
+short points_bad(const Rows& rows, int first, int last, const char* rname)
+{
+    for (const Crv& c : rows)
+        for (int i = first < 0 ? 0 : first; i <= last && i <= c.n(); ++i) {
+            const H& q = c.P[i];
+            if (!c.d2 && q.z == DBL_MAX)
+                return fail(2, rname);
+            if (c.rat && !(q.w > 0.0 && std::isfinite(q.w)))
+                return fail(5, rname);
+            if (!std::isfinite(q.x) || !std::isfinite(q.y) || (!c.d2 && !std::isfinite(q.z)))
+                return fail(14, rname);
+        }
+    return 0;
+}
+
 short refinement_ok(const Rows& rows, const knotvector* x, std::vector<double>& X, const char* rname)
 {
     if (!x || x->last < -1 || x->last > kMaxCount || (x->last >= 0 && !x->knots))
@@ -1032,6 +1050,38 @@ short N_tooski(const surface* s, double u, int r, short direction, surface* out,
         if (insertion_ok(rows, u, r, rname))
             return 1;
         insert_rows(rows, u, r);
+        return 0;
+    });
+}
+
+short N_toosks(const surface* s, const double* u, const int* r, int count, short direction, surface* out,
+               stacks* ws1, stacks* ws2)
+{
+    clear();
+    const char* rname = "N_toosks";
+    if (count < 0 || (count > 0 && (!u || !r)))
+        return fail(7, rname);
+    return surface_op(s, direction, out, ws1, ws2, rname, [&](Rows& rows, int) -> short {
+        // Every row grows to its final size in place.
+        long grow = 0;
+        for (int k = 0; k < count; ++k)
+            grow += r[k] > 0 ? r[k] : 0;
+        for (Crv& c : rows) {
+            c.U.reserve(c.U.size() + (size_t)grow);
+            c.P.reserve(c.P.size() + (size_t)grow);
+        }
+        for (int k = 0; k < count; ++k) {
+            if (insertion_ok(rows, u[k], r[k], rname))
+                return 1;
+            const Crv& c = rows[0];
+            const int span = find_span(c.U, c.n(), c.p, u[k], 1);
+            const int s = multiplicity(c.U, u[k]);
+            insert_rows(rows, u[k], r[k]);
+            // The next insertion on its own would check the net it is given:
+            // of it only the points written anew can have changed.
+            if (k + 1 < count && points_bad(rows, span - c.p + 1, span - s + r[k] - 1, rname))
+                return 1;
+        }
         return 0;
     });
 }

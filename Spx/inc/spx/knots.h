@@ -32,6 +32,11 @@ short N_kntbas(const knotvector* k, int i, short degree, double t, short side, d
 short N_toocki(const curve* c, double u, int r, curve* out, stacks* workspace, stacks* work2);
 short N_tooski(const surface* s, double u, int r, short direction, surface* out, stacks* workspace,
                stacks* work2);
+/* The insertions of u[k] r[k] times for k = 0..count-1 in turn: the net and
+ * knots of as many N_tooski calls, refused where one of them refuses, with
+ * one load and one store. */
+short N_toosks(const surface* s, const double* u, const int* r, int count, short direction, surface* out,
+               stacks* workspace, stacks* work2);
 /* Refinement by the knots x[0..last] (non-decreasing, within the range). */
 short N_toocrf(const curve* c, const knotvector* x, curve* out, stacks* workspace, stacks* work2);
 short N_toosrf(const surface* s, const knotvector* x, short direction, surface* out, stacks* workspace,

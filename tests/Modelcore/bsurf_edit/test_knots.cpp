@@ -2,9 +2,11 @@
 
 #include "BSurfEditSupport.h"
 
+#include "../../../Modelcore/src/GkBSplineSurfaceInternal.h"
 #include "GkCacheMgr.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace bsurf_edit;
@@ -227,4 +229,86 @@ TEST_F(BSurfKnots, CachesSurviveExactEditsOnly)
     ASSERT_EQ(1000, s->Reverse(GK_SURF_PARAM_V));
     EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_SURFACE, s));
     delete s;
+}
+
+namespace {
+
+// The records' degrees, knots and poles (weights included) are the same bits.
+void ExpectSameRecord(GkBSplineSurface const& a, GkBSplineSurface const& b)
+{
+    qd_surface const* x = Rec(&a);
+    qd_surface const* y = Rec(&b);
+    ASSERT_EQ(x->degree_u, y->degree_u);
+    ASSERT_EQ(x->degree_v, y->degree_v);
+    ASSERT_EQ(x->knotvector_u->last, y->knotvector_u->last);
+    ASSERT_EQ(x->knotvector_v->last, y->knotvector_v->last);
+    ASSERT_EQ(x->net->last_u, y->net->last_u);
+    ASSERT_EQ(x->net->last_v, y->net->last_v);
+    EXPECT_EQ(0, std::memcmp(x->knotvector_u->knots, y->knotvector_u->knots,
+                             sizeof(double) * (x->knotvector_u->last + 1)));
+    EXPECT_EQ(0, std::memcmp(x->knotvector_v->knots, y->knotvector_v->knots,
+                             sizeof(double) * (x->knotvector_v->last + 1)));
+    for (int i = 0; i <= x->net->last_u; ++i)
+        for (int j = 0; j <= x->net->last_v; ++j)
+            EXPECT_EQ(0, std::memcmp(&x->net->rows[i][j], &y->net->rows[i][j], sizeof(qd_cpoint)))
+                << "pole " << i << " " << j;
+}
+
+} // namespace
+
+// Knots inserted in turn in one pass give the net of the single insertions
+// to the bit; a run that one of them would refuse, or whose install would
+// merge a knot into a neighbour, is declined and leaves the surface as it was.
+TEST_F(BSurfKnots, KnotsInsertedInTurnAreTheSingleInsertionsBitForBit)
+{
+    struct Case {
+        char const* name;
+        bool rational;
+        GkSurfParamType dir;
+        std::vector<std::pair<double, unsigned long>> run;
+        bool taken;
+    };
+    std::vector<Case> const cases = {
+        {"u: new knots, an old one raised, one twice", false, GK_SURF_PARAM_U,
+         {{0.4, 1}, {1.2, 2}, {1.7, 1}, {0.4, 1}}, true},
+        {"v: out of order, three at once", false, GK_SURF_PARAM_V, {{2.9, 3}, {0.3, 1}, {1.0, 1}}, true},
+        {"rational u: one knot to full multiplicity", true, GK_SURF_PARAM_U,
+         {{0.1, 2}, {0.6, 1}, {0.6, 1}, {0.9, 1}}, true},
+        {"rational v", true, GK_SURF_PARAM_V, {{0.3, 1}, {0.7, 2}}, true},
+        {"beyond the degree on the second", false, GK_SURF_PARAM_U, {{0.5, 1}, {1.2, 3}}, false},
+        {"outside the range", false, GK_SURF_PARAM_V, {{0.5, 1}, {3.5, 1}}, false},
+        {"within 1e-12 of the previous", false, GK_SURF_PARAM_U, {{0.5, 1}, {0.5 + 4e-13, 1}}, false},
+        {"rational: an old knot beyond the degree", true, GK_SURF_PARAM_U, {{0.25, 1}}, false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkBSplineSurface* single = c.rational ? Sphere(ctx, 2.0) : Bicubic(ctx);
+        GkBSplineSurface* inTurn = c.rational ? Sphere(ctx, 2.0) : Bicubic(ctx);
+        GkBSplineSurface* untouched = c.rational ? Sphere(ctx, 2.0) : Bicubic(ctx);
+        GkTA<double> knots(0, nullptr, 0);
+        GkTA<unsigned long> counts(0, nullptr, 0);
+        unsigned long added = 0;
+        bool singleOk = true;
+        for (auto const& k : c.run) {
+            knots.Add(k.first);
+            counts.Add(k.second);
+            added += k.second;
+            singleOk = singleOk && single->InsertOneKnot(k.first, k.second, c.dir) == 1000;
+        }
+        unsigned long const before = Rec(untouched)->knotvector_u->last + Rec(untouched)->knotvector_v->last;
+        long const status = gkbsurf_InsertKnotsInTurn(*inTurn, c.dir, knots, counts);
+        if (c.taken) {
+            ASSERT_TRUE(singleOk);
+            ASSERT_EQ(1000, status);
+            EXPECT_EQ(before + added,
+                      (unsigned long)(Rec(inTurn)->knotvector_u->last + Rec(inTurn)->knotvector_v->last));
+            ExpectSameRecord(*single, *inTurn);
+        } else {
+            EXPECT_NE(1000, status);
+            ExpectSameRecord(*untouched, *inTurn);
+        }
+        delete untouched;
+        delete inTurn;
+        delete single;
+    }
 }
