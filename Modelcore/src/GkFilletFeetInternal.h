@@ -32,6 +32,11 @@ inline void my_put(double* to, GkVector3d const& v)
     to[2] = v.z;
 }
 
+inline GkVector3d my_get(const double* from)
+{
+    return GkVector3d(from[0], from[1], from[2]);
+}
+
 inline Feet& Last()
 {
     static thread_local Feet feet = {};
@@ -65,9 +70,9 @@ inline long Evaluate(GkSurface const& surface, GkVector2d const& uv, GkVector3d&
     double const at[2] = {uv.x, uv.y};
     for (int i = 0; i < 2; ++i)
         if (f.surface[i] == &surface && std::memcmp(f.uv[i], at, sizeof at) == 0) {
-            P = GkVector3d(f.P[i][0], f.P[i][1], f.P[i][2]);
-            Su = GkVector3d(f.Su[i][0], f.Su[i][1], f.Su[i][2]);
-            Sv = GkVector3d(f.Sv[i][0], f.Sv[i][1], f.Sv[i][2]);
+            P = my_get(f.P[i]);
+            Su = my_get(f.Su[i]);
+            Sv = my_get(f.Sv[i]);
             return 1000;
         }
     return surface.Evaluate1stDerivatives(uv, 0, 0, P, Su, Sv);

@@ -170,9 +170,9 @@ long my_solved_side(const MySolvedFeet& held, int isHeld, int i, GkSurface& surf
         if (offset && std::memcmp(held.feet.uv[i], at, sizeof at) == 0 &&
             std::memcmp(&held.distance[i], &distance, sizeof distance) == 0 &&
             held.grown[i] == offset->GetExtendedBaseSurface()) {
-            P = held.feet.P[i];
-            Su = held.feet.Su[i];
-            Sv = held.feet.Sv[i];
+            P = gkfillet_feet::my_get(held.feet.P[i]);
+            Su = gkfillet_feet::my_get(held.feet.Su[i]);
+            Sv = gkfillet_feet::my_get(held.feet.Sv[i]);
             return 1000;
         }
     }
