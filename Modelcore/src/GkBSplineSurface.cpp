@@ -1129,9 +1129,22 @@ short my_side(int flag)
     return flag ? 1 : 2;
 }
 
-double my_max_abs(const GkVector3d& v)
+// GetMaxDimension with the sign-clearing absolute value: the two differ only
+// in the sign of a zero or of a NaN they return, and the derivative check
+// and its repair only compare what they build from it (scaled by the domain
+// sizes, never negative), where -0.0 and 0.0 are alike and a NaN fails
+// every test either way. One instruction per component instead of a compare
+// and a blend, on every evaluation with derivatives.
+inline double my_max_abs(const GkVector3d& v)
 {
-    return v.GetMaxDimension();
+    double m = std::fabs(v.x);
+    double const ay = std::fabs(v.y);
+    double const az = std::fabs(v.z);
+    if (ay > m)
+        m = ay;
+    if (az > m)
+        m = az;
+    return m;
 }
 
 } // namespace

@@ -87,6 +87,15 @@ void my_zero_rows(unsigned long first, GkTA<double>& residuals, GkMatrix* jacobi
     if (jacobian) {
         unsigned long const rows = jacobian->GetNumRows();
         unsigned long const columns = jacobian->GetNumColumns();
+        if (columns == 5) {
+            // The rolling ball's five unknowns, cleared before every load:
+            // the same zeros with the row's length known.
+            for (unsigned long r = first; r < rows; ++r) {
+                double* const J = (*jacobian)[r];
+                J[0] = J[1] = J[2] = J[3] = J[4] = 0.0;
+            }
+            return;
+        }
         for (unsigned long r = first; r < rows; ++r) {
             double* const J = (*jacobian)[r];
             for (unsigned long c = 0; c < columns; ++c)

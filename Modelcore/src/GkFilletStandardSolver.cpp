@@ -680,7 +680,9 @@ long GkVariableRadiusFS::LoadJacobian(unsigned long& row, unsigned long& nextCol
     unsigned long const ct = nextColumn++;
     if (c0 + 1 >= x.GetSize() || c1 + 1 >= x.GetSize() || ct >= x.GetSize() || row + 3 >= residuals.GetSize())
         MY_FAIL(1001);
-    double const t = x[ct];
+    // Every index read below is one of those just checked.
+    double const* const xs = x.GetDataArray();
+    double const t = xs[ct];
     double law[3];
     MY_CHECK(EvaluateLaw(t, law));
     double const rp = law[1];
@@ -688,7 +690,7 @@ long GkVariableRadiusFS::LoadJacobian(unsigned long& row, unsigned long& nextCol
     unsigned long const c[2] = {c0, c1};
     for (int i = 0; i < 2; ++i) {
         SetOffsetDistance(i, m_dOrientations[i] * law[0]);
-        MY_CHECK(m_pSurfaces[i]->Evaluate1stDerivatives(GkVector2d(x[c[i]], x[c[i] + 1]), 0, 0, P[i], Su[i], Sv[i]));
+        MY_CHECK(m_pSurfaces[i]->Evaluate1stDerivatives(GkVector2d(xs[c[i]], xs[c[i] + 1]), 0, 0, P[i], Su[i], Sv[i]));
         N[i] = Su[i] * Sv[i];
         MY_CHECK(N[i].Unitize());
         N[i] = m_dOrientations[i] * N[i];
@@ -738,7 +740,7 @@ long GkVariableRadiusFS::LoadJacobian(unsigned long& row, unsigned long& nextCol
     // One surface on both sides took the second side's distance last.
     if (m_pSurfaces[0] != m_pSurfaces[1])
         for (int i = 0; i < 2; ++i)
-            gkfillet_feet::Keep(i, m_pSurfaces[i], GkVector2d(x[c[i]], x[c[i] + 1]), P[i], Su[i], Sv[i]);
+            gkfillet_feet::Keep(i, m_pSurfaces[i], GkVector2d(xs[c[i]], xs[c[i] + 1]), P[i], Su[i], Sv[i]);
     return 1000;
 }
 

@@ -5,6 +5,7 @@
 #include "gkos_math.h"
 #include "gkos_memory.h"
 
+#include <cmath>
 #include <cstdio>
 #include <type_traits>
 
@@ -285,6 +286,18 @@ static inline __attribute__((always_inline)) void my_each(F&& f)
     }
 }
 
+// The magnitudes the fixed-size elimination compares. A row's largest entry
+// is the only one kept as a value (its reciprocal scales the row), and a -0.0
+// or a NaN never becomes it, since neither exceeds the 0.0 the search starts
+// from; everything else is only compared, where -0.0 and 0.0 are alike. So
+// the sign-clearing absolute value takes the same branches and leaves the
+// same values as gkos_Fabs, in one instruction instead of a compare and a
+// blend.
+static inline __attribute__((always_inline)) double my_abs(double x)
+{
+    return std::fabs(x);
+}
+
 // my_crout for N rows known at compile time, in a local array: the same
 // operations on the same elements in the same order.
 template <unsigned long N>
@@ -297,7 +310,7 @@ static inline __attribute__((always_inline)) long my_crout_fixed(double (&a)[N][
             return;
         double big = 0.0;
         my_each<0, N>([&](auto j) __attribute__((always_inline)) {
-            double const t = gkos_Fabs(a[i][j]);
+            double const t = my_abs(a[i][j]);
             if (t > big)
                 big = t;
         });
@@ -322,7 +335,7 @@ static inline __attribute__((always_inline)) long my_crout_fixed(double (&a)[N][
             double sum = a[i][j];
             my_each<0, j>([&](auto k) __attribute__((always_inline)) { sum -= a[i][k] * a[k][j]; });
             a[i][j] = sum;
-            double const dum = scale[i] * gkos_Fabs(sum);
+            double const dum = scale[i] * my_abs(sum);
             if (dum >= big) {
                 big = dum;
                 imax = i;
@@ -337,7 +350,7 @@ static inline __attribute__((always_inline)) long my_crout_fixed(double (&a)[N][
             scale[imax] = scale[j];
         }
         pivots[j] = imax;
-        if (gkos_Fabs(a[j][j]) < 1e-24) {
+        if (my_abs(a[j][j]) < 1e-24) {
             a[j][j] = 1e-12;
             status = 1023;
         }
@@ -377,7 +390,7 @@ static inline __attribute__((always_inline)) long my_substitute_fixed(const doub
             return;
         double sum = x[i];
         my_each<i + 1, N>([&](auto k) __attribute__((always_inline)) { sum -= a[i][k] * x[k]; });
-        if (gkos_Fabs(a[i][i]) < 1e-24)
+        if (my_abs(a[i][i]) < 1e-24)
             status = 1001;
         else
             x[i] = sum / a[i][i];

@@ -160,14 +160,6 @@ long GkOffsetSurface::CreateOffsetSurface(const GkContext& context, double dista
     return 1000;
 }
 
-long GkOffsetSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsigned long vOrder, int sideU,
-                               int sideV, int triangular, GkVector3d* derivs) const
-{
-    long const rc = EvaluateGeneral(0, uv, uOrder, vOrder, sideU, sideV, triangular, derivs);
-    if (rc != 1000)
-        GK_REPORT(rc);
-    return rc;
-}
 
 long GkOffsetSurface::EvaluateSimple(const GkVector2d& uv, unsigned long uOrder, unsigned long vOrder, int sideU,
                                      int sideV, int triangular, GkVector3d* derivs) const
@@ -494,18 +486,16 @@ static inline __attribute__((always_inline)) long my_offset_derivatives(const Gk
     return 1000;
 }
 
-long GkOffsetSurface::EvaluateGeneral(int simple, const GkVector2d& uvIn, unsigned long uOrder, unsigned long vOrder,
-                                      int sideU, int sideV, int triangular, GkVector3d* derivs) const
+// EvaluateGeneral after the choice of surface, distance and domain: inlined
+// into it and into Evaluate, which makes the choice itself rather than pass
+// through EvaluateGeneral on every evaluation.
+static inline __attribute__((always_inline)) long my_evaluate_chosen(int simple, const GkSurface* surface,
+                                                                     const GkExtent2d& domain, GkVector2d& uv,
+                                                                     double d, unsigned long uOrder,
+                                                                     unsigned long vOrder, int sideU, int sideV,
+                                                                     int triangular, GkVector3d* derivs)
 {
-    GkVector2d uv = uvIn;
-    GkSurface const* surface = nullptr;
-    double d = 0.0;
-    GkExtent2d domain;
-    long rc = ChooseEvaluation(0, uv, surface, d, domain);
-    if (rc != 1000) {
-        GK_REPORT(rc);
-        return rc;
-    }
+    long rc;
     if (d == 0.0)
         return simple ? surface->EvaluateSimple(uv, uOrder, vOrder, sideU, sideV, triangular, derivs)
                       : surface->Evaluate(uv, uOrder, vOrder, sideU, sideV, triangular, derivs);
@@ -533,4 +523,39 @@ long GkOffsetSurface::EvaluateGeneral(int simple, const GkVector2d& uvIn, unsign
         return rc;
     }
     return my_offset_derivatives(surface, domain, uv, d, k, uOrder, vOrder, triangular, b, derivs);
+}
+
+long GkOffsetSurface::EvaluateGeneral(int simple, const GkVector2d& uvIn, unsigned long uOrder, unsigned long vOrder,
+                                      int sideU, int sideV, int triangular, GkVector3d* derivs) const
+{
+    GkVector2d uv = uvIn;
+    GkSurface const* surface = nullptr;
+    double d = 0.0;
+    GkExtent2d domain;
+    long const rc = ChooseEvaluation(0, uv, surface, d, domain);
+    if (rc != 1000) {
+        GK_REPORT(rc);
+        return rc;
+    }
+    return my_evaluate_chosen(simple, surface, domain, uv, d, uOrder, vOrder, sideU, sideV, triangular, derivs);
+}
+
+// EvaluateGeneral with simple 0, step for step, the choice made here.
+long GkOffsetSurface::Evaluate(const GkVector2d& uvIn, unsigned long uOrder, unsigned long vOrder, int sideU,
+                               int sideV, int triangular, GkVector3d* derivs) const
+{
+    GkVector2d uv = uvIn;
+    GkSurface const* surface = nullptr;
+    double d = 0.0;
+    GkExtent2d domain;
+    long rc = ChooseEvaluation(0, uv, surface, d, domain);
+    if (rc != 1000) {
+        GK_REPORT(rc);
+        GK_REPORT(rc);
+        return rc;
+    }
+    rc = my_evaluate_chosen(0, surface, domain, uv, d, uOrder, vOrder, sideU, sideV, triangular, derivs);
+    if (rc != 1000)
+        GK_REPORT(rc);
+    return rc;
 }
