@@ -467,10 +467,20 @@ long GkCurve::GlobalCurveIntersect(const GkExtent1d& interval, const GkCurve& ot
     double const slack = hold1.Slack() + (hold2 ? hold2->Slack() : 0.0);
     GkTree* tree1 = cache1->GetTree();
     GkTree* tree2 = cache2->GetTree();
+    // The answers of the one pair the count met, when they are turned down:
+    // the full search below walks the same trees with the same tolerance and
+    // meets that pair alone, so with nothing found in between and the
+    // intervals unchanged it would hand in these very answers again.
+    GkSolutionArray onePair;
+    bool heldOnePair = false;
+    long countedNodes = 0, countedLeaves = 0;
     {
         GkCCIGlobalSolver counter(tree1, tree2, I1, I2, 0);
         counter.SetSpanSlack(slack);
+        long const nodes0 = GkGlobalSolver::m_slNumNodesVisited, leaves0 = GkGlobalSolver::m_slNumLocalSolves;
         status = counter.SolveIt(2, 1, tol + slack, 1e20, nullptr, solutions);
+        countedNodes = GkGlobalSolver::m_slNumNodesVisited - nodes0;
+        countedLeaves = GkGlobalSolver::m_slNumLocalSolves - leaves0;
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
@@ -511,6 +521,11 @@ long GkCurve::GlobalCurveIntersect(const GkExtent1d& interval, const GkCurve& ot
             }
             if (accept)
                 return 1000;
+            // A pair asking to be split again would be split by the search.
+            if (!subdivide) {
+                onePair.Copy(solutions);
+                heldOnePair = true;
+            }
         }
         solutions.ReSet();
     }
@@ -554,7 +569,14 @@ long GkCurve::GlobalCurveIntersect(const GkExtent1d& interval, const GkCurve& ot
                 return 1000;
         }
     }
-    {
+    if (heldOnePair && solutions.GetSize() == 0 && J1.GetMin() == I1.GetMin() && J1.GetMax() == I1.GetMax() &&
+        J2.GetMin() == I2.GetMin() && J2.GetMax() == I2.GetMax()) {
+        solutions.Copy(onePair);
+        // The search's statistics count the walk it would have made.
+        ++GkGlobalSolver::m_slNumGlobalSolves;
+        GkGlobalSolver::m_slNumNodesVisited += countedNodes;
+        GkGlobalSolver::m_slNumLocalSolves += countedLeaves;
+    } else {
         GkCCIGlobalSolver solver(tree1, tree2, J1, J2, 0);
         solver.SetSpanSlack(slack);
         status = solver.SolveIt(0, 1, tol + slack, 1e20, nullptr, solutions);
