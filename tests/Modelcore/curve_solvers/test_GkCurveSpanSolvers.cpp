@@ -613,6 +613,24 @@ TEST(GkCurveSpanSolvers, StraightCrossingAndEndToEndContact)
     EXPECT_EQ(0u, solutions.GetSize());
 }
 
+TEST(GkCurveSpanSolvers, ParabolaTouchingALineOnOneSpanPair)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    // y = x * x / 20 for x = 2t - 1 touches the x axis at t = 1/2, where the
+    // line's parameter is 1/2 as well: one shallow span each, the only pair,
+    // met tangentially.
+    Owned bowl(Curve(ctx, 2, {GkVector3d(-1, 0.05, 0), GkVector3d(0, -0.05, 0), GkVector3d(1, 0.05, 0)}));
+    Owned axis(Curve(ctx, 1, {GkVector3d(-1, 0, 0), GkVector3d(1, 0, 0)}));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, bowl->GlobalCurveIntersect(bowl->GetNaturalInterval(), *axis, axis->GetNaturalInterval(), 1e-6,
+                                               solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_EQ(GK_ST_SINGLE_VALUE, solutions[0].m_lType);
+    EXPECT_NEAR(0.5, solutions[0].m_sStart.m_dParameters[0], 1e-3);
+    EXPECT_NEAR(0.5, solutions[0].m_sStart.m_dParameters[1], 1e-3);
+    EXPECT_LT(solutions[0].m_sStart.m_dValue, 1e-6);
+}
+
 TEST(GkCurveSpanSolvers, PolylineCrossingItselfOnce)
 {
     GkContext ctx{1000, 200, 200, 200};
