@@ -1502,6 +1502,22 @@ long my_measure_patch_thickness(GkSurfaceCache& cache, GkBezierPatch* patch, dou
     return 1000;
 }
 
+// Whether a patch whose net's points all lie in the box given is surely
+// thinner than the chord, whatever the direction its thickness is measured
+// along: the points spread along a unit direction by no more than the box's
+// diagonal, and a diagonal within nine tenths of the chord leaves room for
+// the rounding of their projections (a millionth of the chord while the
+// coordinates are below a billion chords). Such a patch passes the chord
+// test without its thickness.
+inline int my_surely_thinner_than_chord(const GkExtent3d& box, double chord)
+{
+    const GkVector3d lo = box.GetMin(), hi = box.GetMax();
+    if (!(chord > 0.0) || !((hi - lo).LengthSquared() < 0.81 * chord * chord))
+        return 0;
+    const double size = my_max_abs(lo) > my_max_abs(hi) ? my_max_abs(lo) : my_max_abs(hi);
+    return size < 1e9 * chord;
+}
+
 // The thickness of a patch's oriented box: the box's, once made, else its
 // net's points along the box's third direction, the same interval.
 inline long my_patch_thickness(GkSurfaceCache& cache, GkBezierPatch* patch, double& value)
@@ -1578,7 +1594,8 @@ long GkSurfaceCache::TestAgainstTolerances(GkTree*, GkTreeNode* node, int& subdi
     if (m_dChordTolerance > 1e-12) {
         double thickness = 0.0;
         // A net the thickness cannot read has the box it always had.
-        if (patch && my_patch_thickness(*this, patch, thickness) != 1000)
+        if (patch && !my_surely_thinner_than_chord(node->m_sBox, m_dChordTolerance) &&
+            my_patch_thickness(*this, patch, thickness) != 1000)
             oriented = patch->GetPseudoBox(node);
         if (oriented) {
             GkExtent1d i0, i1, i2;
@@ -1789,7 +1806,7 @@ long GkSurfaceCache::my_split_is_futile(GkTreeNode* node, int& futile)
         return my_patch_thickness(*this, patch, value);
     };
     int chord = 0;
-    if (m_dChordTolerance > 1e-12) {
+    if (m_dChordTolerance > 1e-12 && !my_surely_thinner_than_chord(node->m_sBox, m_dChordTolerance)) {
         long status = thickness(patches[0], measure[0]);
         chord = status == 1000 && measure[0] * measure[0] > t2;
         if (chord)

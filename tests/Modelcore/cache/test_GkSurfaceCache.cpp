@@ -263,6 +263,44 @@ TEST_F(SurfaceCacheTest, TinyStripIsSplitAlongItsLongDirection)
     EXPECT_DOUBLE_EQ(first->m_sUVBox.GetMax().x, 0.0005);
 }
 
+// A Bezier patch whose four middle points stand a hundred above its flat
+// unit corners: its thickness is the hundred, its box's diagonal barely more.
+// A chord a thousandth below the thickness splits it, however close the
+// diagonal; a chord over the thickness, or over the diagonal, leaves it whole.
+TEST_F(SurfaceCacheTest, ChordTestOfASpikeHoldsUpToItsThickness)
+{
+    GkTA<GkVector3d> pts(ctx);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const int inner = (i == 1 || i == 2) && (j == 1 || j == 2);
+            pts.Add(GkVector3d(i / 3.0, j / 3.0, inner ? 100.0 : 0.0));
+        }
+    GkTA<double> uk(ctx), vk(ctx);
+    GkTA<unsigned long> um(ctx), vm(ctx);
+    for (GkTA<double>* k : {&uk, &vk}) {
+        k->Add(0.0);
+        k->Add(1.0);
+    }
+    for (GkTA<unsigned long>* m : {&um, &vm}) {
+        m->Add(4);
+        m->Add(4);
+    }
+    ASSERT_EQ(GkBSplineSurface::CreateCanonical(ctx, 3, 3, pts, GK_BSPLINE_SURFACE_FORM_GENERAL, um, vm, uk, vk, 1,
+                                                nullptr, nullptr, surface),
+              1000);
+    struct Case {
+        double chord;
+        int split;
+    } const cases[] = {{99.9, 1}, {100.1, 0}, {101.0, 0}, {200.0, 0}};
+    for (const Case& c : cases) {
+        GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), c.chord, 0.0, 0, 0, 0, 0.001);
+        cache.OnStack(&ctx);
+        ASSERT_EQ(cache.BuildTree(), 1000) << c.chord;
+        GkTreeNode* top = static_cast<GkTreeNode*>(cache.GetTree()->GetNodeAllocator().GetAt(0));
+        EXPECT_EQ(top->m_pChild1 != nullptr, c.split != 0) << c.chord;
+    }
+}
+
 // A bilinear patch with one corner thrown far out of the others' plane: its
 // rows turn from one edge to the other, and halving across the rows, the
 // direction the angle test asks for, leaves that turn as it was. Halving
