@@ -18,6 +18,7 @@
 #include "GkSurface.h"
 #include "GkSurfaceCache.h"
 #include "GkSurfaceGeomInternal.h"
+#include "GkSurfacePointProbeInternal.h"
 #include "GkSurfaceSolveInternal.h"
 #include "GkTArray.h"
 #include "GkVertex.h"
@@ -52,11 +53,15 @@ long my_surface_size(const GkSurface& surface, const GkExtent2d& domain, double&
 // One foot of the point on the surface: the first, or on a seam (two feet)
 // the one from which a step along the UV direction stays in the domain, or
 // (with a chord start) the one the chord reaches along the direction.
-long my_pick_foot(const GkSurface& surface, const GkExtent2d& domain, const GkVector3d& point, double tolerance,
-                  const GkVector3d& direction, const GkVector2d* chordStart, GkVector2d& foot)
+long my_probed_drop_point(const GkSurface& surface, GkSurfacePointProbe& probe, const GkVector3d& point,
+                          double tolerance, GkSolutionArray& solutions);
+
+long my_pick_foot(const GkSurface& surface, GkSurfacePointProbe& probe, const GkExtent2d& domain,
+                  const GkVector3d& point, double tolerance, const GkVector3d& direction,
+                  const GkVector2d* chordStart, GkVector2d& foot)
 {
     GkSolutionArray solutions(0, nullptr);
-    long status = my_surface_drop_point(surface, point, tolerance, solutions);
+    long status = my_probed_drop_point(surface, probe, point, tolerance, solutions);
     if (status != 1000)
         GKFG_FAIL(status);
     GkVector2d const first(solutions[0].m_sStart[0], solutions[0].m_sStart[1]);
@@ -118,6 +123,30 @@ long my_uv_by_drop(const GkContext& context, const GkSurface& surface, const GkE
 
 } // namespace
 
+namespace {
+
+// my_surface_drop_point; for a surface without a tree of its own yet, on a
+// tree the probe subdivides only where the drops go.
+long my_probed_drop_point(const GkSurface& surface, GkSurfacePointProbe& probe, const GkVector3d& point,
+                          double tolerance, GkSolutionArray& solutions)
+{
+    GkExtent2d const domain = surface.GetNaturalUVDomain();
+    double tol = 0.01 * tolerance;
+    if (!probe.Defers(domain, point, tol, solutions))
+        return my_surface_drop_point(surface, point, tolerance, solutions);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        long const status = probe.NearestPointSolve(domain, point, tol, solutions);
+        if (status != 1000)
+            GKFG_FAIL(status);
+        if (solutions.GetSize())
+            return 1000;
+        tol *= 10.0;
+    }
+    return 1001;
+}
+
+} // namespace
+
 long my_surface_drop_point(const GkSurface& surface, const GkVector3d& point, double tolerance,
                            GkSolutionArray& solutions)
 {
@@ -173,13 +202,17 @@ long my_two_pnts_sized(const GkContext& context, GkVertex* start, GkVertex* end,
     if (status != 1000)
         GKFG_FAIL(status);
     GkVector2d a1, b1, a2, b2;
-    status = my_pick_foot(*a, da, start->GetPoint(), t, *direction, nullptr, a1);
-    if (status == 1000)
-        status = my_pick_foot(*b, db, start->GetPoint(), t, *direction, nullptr, b1);
-    if (status == 1000 && end)
-        status = my_pick_foot(*a, da, end->GetPoint(), t, *direction, &a1, a2);
-    if (status == 1000 && end)
-        status = my_pick_foot(*b, db, end->GetPoint(), t, *direction, &b1, b2);
+    {
+        // The drops' trees last over this call's drops only.
+        GkSurfacePointProbe probeA(*a), probeB(*b);
+        status = my_pick_foot(*a, probeA, da, start->GetPoint(), t, *direction, nullptr, a1);
+        if (status == 1000)
+            status = my_pick_foot(*b, probeB, db, start->GetPoint(), t, *direction, nullptr, b1);
+        if (status == 1000 && end)
+            status = my_pick_foot(*a, probeA, da, end->GetPoint(), t, *direction, &a1, a2);
+        if (status == 1000 && end)
+            status = my_pick_foot(*b, probeB, db, end->GetPoint(), t, *direction, &b1, b2);
+    }
     if (status != 1000)
         GKFG_FAIL(status);
     GkTA<GkVector2d> onA(0, nullptr, 0), onB(0, nullptr, 0);

@@ -1,4 +1,5 @@
 #include "GkSurfaceCache.h"
+#include "GkSurfaceCacheDeferredInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -1047,6 +1048,20 @@ long GkSurfaceCache::ExpandDeferredPatch(GkTreeNode* node)
     for (GkTreeNode* half : {node->m_pChild1, node->m_pChild2}) {
         GkDeferredPatches::Patch waiting;
         waiting.own = half->m_sBox;
+        // The halves' corners are points of their nets that every net split
+        // from them keeps: points of the boxes the whole build gives them.
+        GkBezierPatch* split = static_cast<GkBezierPatch*>(half->m_pObject);
+        GkVector3d c0, c1, c2, c3;
+        GkExtent2d recordBox;
+        status = split ? GetCorners(split->GetBezierPtr(), split->m_sUVBox, c0, c1, c2, c3, recordBox) : 1006;
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        waiting.corners = GkExtent3d(c0);
+        waiting.corners.AddPoint3d(c1);
+        waiting.corners.AddPoint3d(c2);
+        waiting.corners.AddPoint3d(c3);
         m_pDeferred->patches[half] = waiting;
         half->m_sBox.ExpandAbsolute(slack);
     }
@@ -1068,10 +1083,20 @@ void GkSurfaceCache::my_deferred_corner_box(const GkTreeNode* node, GkExtent3d& 
 
 long GkSurfaceCache::my_deferred_exact_box(GkTreeNode* node, GkExtent3d& box)
 {
-    auto const found = m_pDeferred->patches.find(node);
-    GkDeferredPatches::Patch* entry = found != m_pDeferred->patches.end() ? &found->second : nullptr;
+    return gksurf_DeferredExactBox(*this, node, box);
+}
+
+long gksurf_DeferredExactBox(GkSurfaceCache& cache, GkTreeNode* node, GkExtent3d& box)
+{
+    GkDeferredPatches* const deferred = cache.m_pDeferred;
+    if (!deferred) {
+        box = node->m_sBox;
+        return 1000;
+    }
+    auto const found = deferred->patches.find(node);
+    GkDeferredPatches::Patch* entry = found != deferred->patches.end() ? &found->second : nullptr;
     if (entry && entry->state == GkDeferredPatches::WAITING) {
-        long const status = ExpandDeferredPatch(node);
+        long const status = cache.ExpandDeferredPatch(node);
         if (status != 1000)
             return status;
     }
@@ -1080,9 +1105,9 @@ long GkSurfaceCache::my_deferred_exact_box(GkTreeNode* node, GkExtent3d& box)
         return 1000;
     }
     GkExtent3d second;
-    long status = my_deferred_exact_box(node->m_pChild1, box);
+    long status = gksurf_DeferredExactBox(cache, node->m_pChild1, box);
     if (status == 1000)
-        status = my_deferred_exact_box(node->m_pChild2, second);
+        status = gksurf_DeferredExactBox(cache, node->m_pChild2, second);
     if (status != 1000)
         return status;
     // As SubdivideToTolerances and the top's joins make it. Union takes the
@@ -1094,6 +1119,35 @@ long GkSurfaceCache::my_deferred_exact_box(GkTreeNode* node, GkExtent3d& box)
         entry->state = GkDeferredPatches::EXACT;
     }
     return 1000;
+}
+
+void gksurf_DeferredInnerBox(const GkSurfaceCache& cache, const GkTreeNode* node, GkExtent3d& box, double& margin)
+{
+    const GkDeferredPatches* deferred = cache.m_pDeferred;
+    if (!deferred) {
+        box = node->m_sBox;
+        margin = 0.0;
+        return;
+    }
+    auto const found = deferred->patches.find(node);
+    if (found != deferred->patches.end()) {
+        if (found->second.state == GkDeferredPatches::EXACT) {
+            box = node->m_sBox;
+            margin = 0.0;
+        } else {
+            // Corner points of the net, which the leaves' nets hold; the
+            // margin covers any rounding between the two.
+            box = found->second.corners;
+            margin = 4.0 * deferred->slack;
+        }
+        return;
+    }
+    GkExtent3d second;
+    double other = 0.0;
+    gksurf_DeferredInnerBox(cache, node->m_pChild1, box, margin);
+    gksurf_DeferredInnerBox(cache, node->m_pChild2, second, other);
+    box.Union(second, box);
+    margin = std::max(margin, other);
 }
 
 long GkSurfaceCache::my_deferred_join_direction(GkTreeNode* first, GkTreeNode* alongV, GkTreeNode* alongU,

@@ -3,6 +3,7 @@
 // solves at the leaves.
 
 #include "GkSurfaceSolveInternal.h"
+#include "GkSurfaceCacheDeferredInternal.h"
 #include "GkSurfacePointProbeInternal.h"
 
 #include "GkBSplineCurve.h"
@@ -300,6 +301,244 @@ private:
     long m_lFailure;
 };
 
+// The seeded nearest-point search (operation 3) over a deferred tree. Its
+// pruning by the best distance so far sees sure boxes, which hold the whole
+// build's: it drops no node the whole tree's search keeps, and where it
+// keeps one that search drops, no leaf below passes the test by its own
+// (the whole build's) box. What else reads the boxes, the seed's steps and
+// the order the two halves of a node are searched in, is decided by bounds
+// on the whole build's boxes, or by those boxes themselves where the bounds
+// leave it open; a node one of whose halves is sure to be dropped may take
+// them in either order.
+class DeferredSeededSolver : public GkSPGlobalSolver {
+public:
+    DeferredSeededSolver(GkTree* pointTree, GkTree* surfaceTree, const GkExtent2d& domain, GkSurfaceCache& cache)
+        : GkSPGlobalSolver(pointTree, surfaceTree, domain), m_rCache(cache), m_pSeed(nullptr), m_lFailure(1000)
+    {
+    }
+
+    // SeededPointSolver::Seed, stepping as it does on the whole tree.
+    long Seed(GkTreeNode* pointNode, GkTreeNode* top, GkSolutionRequestedType requested, double accuracy,
+              double& best, GkSolutionArray& solutions)
+    {
+        GkTreeNode* tuple[3] = {pointNode, top, nullptr};
+        if (!top)
+            return 1000;
+        GkExtent3d const& at = pointNode->m_sBox;
+        for (;;) {
+            if (m_rCache.IsDeferredPatch(tuple[1])) {
+                GKSOLVE_TRY(m_rCache.ExpandDeferredPatch(tuple[1]));
+                continue;
+            }
+            if (AreReadyForLocalSolve(tuple))
+                break;
+            GkTreeNode* a = tuple[1]->m_pChild1;
+            GkTreeNode* b = tuple[1]->m_pChild2;
+            if (!a || !b) {
+                tuple[1] = a ? a : b;
+                continue;
+            }
+            int first = 0;
+            GKSOLVE_TRY(my_seed_step(a, b, at, first));
+            tuple[1] = first ? a : b;
+        }
+        SetSolverOperation(3);
+        SetOperationCategory(GK_CATEGORY_MINIMUM);
+        SetSolutionRequested(requested);
+        Set3DTolerance(accuracy);
+        SetBestAnswerSoFarSq(best);
+        SetSolutions(&solutions);
+        int further = 0;
+        GKSOLVE_TRY(GkSPGlobalSolver::LocalSolve(tuple, further));
+        m_pSeed = tuple[1];
+        best = m_dBestAnswerSoFarSq;
+        return 1000;
+    }
+
+    virtual long BranchMayContainAnswers(GkTreeNode** nodes)
+    {
+        if (m_lFailure != 1000)
+            return 0;
+        if (m_rCache.IsDeferredPatch(nodes[1])) {
+            if (GkSPGlobalSolver::BranchMayContainAnswers(nodes) == 0)
+                return 0;
+            long const status = m_rCache.ExpandDeferredPatch(nodes[1]);
+            if (status != 1000) {
+                m_lFailure = status;
+                return 0;
+            }
+        }
+        return GkSPGlobalSolver::BranchMayContainAnswers(nodes);
+    }
+
+    virtual long Subdivide(GkTreeNode** tuple, GkTreeNode** first, GkTreeNode** second)
+    {
+        GKSOLVE_TRY(GkSPGlobalSolver::Subdivide(tuple, first, second));
+        GkTreeNode* a = tuple[1]->m_pChild1;
+        GkTreeNode* b = tuple[1]->m_pChild2;
+        if (m_lFailure != 1000 || !a || !b || first[0] != tuple[0] || (first[1] != a && first[1] != b))
+            return 1000;
+        // The point's tree is one leaf: the surface's node is the one split.
+        GkTreeNode* withA[3] = {tuple[0], a, nullptr};
+        GkTreeNode* withB[3] = {tuple[0], b, nullptr};
+        if (!GkSPGlobalSolver::BranchMayContainAnswers(withA) || !GkSPGlobalSolver::BranchMayContainAnswers(withB))
+            return 1000;
+        // GkGlobalSolver::FindBestSubdivisionNode's order for operation 3.
+        GkVector3d const c = tuple[0]->m_sBox.Evaluate(0.5, 0.5, 0.5);
+        int nearer = my_nearer_centre(a, b, c);
+        if (nearer >= 0) {
+            first[1] = nearer ? a : b;
+            second[1] = nearer ? b : a;
+            return 1000;
+        }
+        GkExtent3d boxA, boxB;
+        long status = gksurf_DeferredExactBox(m_rCache, a, boxA);
+        if (status == 1000)
+            status = gksurf_DeferredExactBox(m_rCache, b, boxB);
+        if (status != 1000) {
+            m_lFailure = status;
+            return 1000;
+        }
+        int const swap = (boxA.Evaluate(0.5, 0.5, 0.5) - c).LengthSquared() >
+                         (boxB.Evaluate(0.5, 0.5, 0.5) - c).LengthSquared();
+        first[1] = swap ? b : a;
+        second[1] = swap ? a : b;
+        return 1000;
+    }
+
+    virtual long LocalSolve(GkTreeNode** nodes, int& subdivideFurther)
+    {
+        if (nodes[1] == m_pSeed) {
+            subdivideFurther = 0;
+            return 1000;
+        }
+        return GkSPGlobalSolver::LocalSolve(nodes, subdivideFurther);
+    }
+
+    long GetFailure() const { return m_lFailure; }
+
+private:
+    // The squared distances of the point from the whole build's box of node
+    // lie in [low, high].
+    void my_distance_bounds(const GkTreeNode* node, const GkExtent3d& at, double& low, double& high) const
+    {
+        low = node->m_sBox.MinimumDistanceSquared(at);
+        GkExtent3d inner;
+        double margin = 0.0;
+        gksurf_DeferredInnerBox(m_rCache, node, inner, margin);
+        double const reach = gkos_Sqrt(inner.MinimumDistanceSquared(at)) + 1.75 * margin;
+        high = reach * reach * (1.0 + 1e-12);
+    }
+
+    // Whether the seed steps into a rather than b: into the half whose
+    // whole-build box is nearer the point, on a tie the one whose centre is.
+    long my_seed_step(GkTreeNode* a, GkTreeNode* b, const GkExtent3d& at, int& intoA)
+    {
+        double lowA, highA, lowB, highB;
+        my_distance_bounds(a, at, lowA, highA);
+        my_distance_bounds(b, at, lowB, highB);
+        if (highA < lowB) {
+            intoA = 1;
+            return 1000;
+        }
+        if (highB < lowA) {
+            intoA = 0;
+            return 1000;
+        }
+        if (lowA == 0.0 && lowB == 0.0) {
+            // Both may hold the point: a tie when both do, which the
+            // centres' distances from it decide.
+            int holdsA = 0, holdsB = 0;
+            GKSOLVE_TRY(my_holds_point(a, at, holdsA));
+            if (holdsA)
+                GKSOLVE_TRY(my_holds_point(b, at, holdsB));
+            int const nearer = holdsA && holdsB ? my_nearer_centre(a, b, at.GetMin()) : -1;
+            if (nearer >= 0) {
+                intoA = nearer;
+                return 1000;
+            }
+        }
+        GkExtent3d boxA, boxB;
+        GKSOLVE_TRY(gksurf_DeferredExactBox(m_rCache, a, boxA));
+        GKSOLVE_TRY(gksurf_DeferredExactBox(m_rCache, b, boxB));
+        double const da = boxA.MinimumDistanceSquared(at);
+        double const db = boxB.MinimumDistanceSquared(at);
+        if (da == db)
+            intoA = (my_centre(boxA) - at.GetMin()).LengthSquared() <= (my_centre(boxB) - at.GetMin()).LengthSquared();
+        else
+            intoA = da < db;
+        return 1000;
+    }
+
+    // Whether the point lies in the whole build's box of node, shown by a
+    // leaf below it whose box (the whole build's) holds it: only patches
+    // whose sure boxes hold the point are subdivided for it. No such leaf
+    // leaves it open.
+    long my_holds_point(GkTreeNode* node, const GkExtent3d& at, int& holds)
+    {
+        holds = 0;
+        if (!node || node->m_sBox.MinimumDistanceSquared(at) > 0.0)
+            return 1000;
+        if (m_rCache.IsDeferredPatch(node))
+            GKSOLVE_TRY(m_rCache.ExpandDeferredPatch(node));
+        if (!node->m_pChild1 && !node->m_pChild2) {
+            holds = node->m_sBox.MinimumDistanceSquared(at) == 0.0;
+            return 1000;
+        }
+        GKSOLVE_TRY(my_holds_point(node->m_pChild1, at, holds));
+        if (!holds)
+            GKSOLVE_TRY(my_holds_point(node->m_pChild2, at, holds));
+        return 1000;
+    }
+
+    // The box of the places the centre of node's whole-build box may take:
+    // that box lies between the inner box (less its margin) and the sure
+    // one.
+    void my_centre_bounds(const GkTreeNode* node, GkExtent3d& centres, double& scale) const
+    {
+        GkExtent3d inner;
+        double margin = 0.0;
+        gksurf_DeferredInnerBox(m_rCache, node, inner, margin);
+        GkVector3d const sLo = node->m_sBox.GetMin(), sHi = node->m_sBox.GetMax();
+        GkVector3d const iLo = inner.GetMin(), iHi = inner.GetMax();
+        GkVector3d lo, hi;
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = 0.5 * (sLo[k] + iHi[k] - margin);
+            hi[k] = 0.5 * (iLo[k] + margin + sHi[k]);
+            if (hi[k] < lo[k])
+                lo[k] = hi[k] = 0.5 * (lo[k] + hi[k]);
+            scale = std::max(scale, std::max(gkos_Fabs(sLo[k]), gkos_Fabs(sHi[k])));
+        }
+        centres = GkExtent3d(lo, hi);
+    }
+
+    // 1 when the centre of a's whole-build box is surely nearer c than b's,
+    // 0 when surely farther, -1 when the bounds leave it open (the margins
+    // hold the rounding of the distances many times over).
+    int my_nearer_centre(const GkTreeNode* a, const GkTreeNode* b, const GkVector3d& c) const
+    {
+        GkExtent3d ca, cb;
+        double scale = std::max(gkos_Fabs(c.x), std::max(gkos_Fabs(c.y), gkos_Fabs(c.z)));
+        my_centre_bounds(a, ca, scale);
+        my_centre_bounds(b, cb, scale);
+        GkExtent3d const at(c);
+        double const nearA = ca.MinimumDistanceSquared(at), farA = ca.MaximumDistanceSquared(at);
+        double const nearB = cb.MinimumDistanceSquared(at), farB = cb.MaximumDistanceSquared(at);
+        double const guard = 1e-20 * (1.0 + scale) * (1.0 + scale);
+        if (farA * (1.0 + 1e-9) + guard < nearB * (1.0 - 1e-9))
+            return 1;
+        if (farB * (1.0 + 1e-9) + guard < nearA * (1.0 - 1e-9))
+            return 0;
+        return -1;
+    }
+
+    static GkVector3d my_centre(const GkExtent3d& box) { return 0.5 * (box.GetMin() + box.GetMax()); }
+
+    GkSurfaceCache& m_rCache;
+    GkTreeNode* m_pSeed;
+    long m_lFailure;
+};
+
 } // namespace
 
 GkSurfacePointProbe::GkSurfacePointProbe(const GkSurface& surface)
@@ -309,8 +548,8 @@ GkSurfacePointProbe::GkSurfacePointProbe(const GkSurface& surface)
 
 GkSurfacePointProbe::~GkSurfacePointProbe() { delete m_pCache; }
 
-long GkSurfacePointProbe::GlobalPointSolve(const GkExtent2d& domain, const GkVector3d& point, double accuracy,
-                                           GkSolutionArray& solutions)
+int GkSurfacePointProbe::my_own_search(const GkExtent2d& domain, unsigned long op, const GkVector3d& point,
+                                       double accuracy, long requested, GkSolutionArray& solutions)
 {
     // A surface with a tree of its own (or a face's) is searched by it, as
     // is one whose tree cannot be deferred; and a kind answering the point
@@ -320,7 +559,7 @@ long GkSurfacePointProbe::GlobalPointSolve(const GkExtent2d& domain, const GkVec
         m_bOwnSearch = 1;
     if (!m_bOwnSearch) {
         solutions.ReSet();
-        if (m_rSurface.DropPointFast(domain, 0, point, nullptr, accuracy, nullptr, 0, solutions) == 1000)
+        if (m_rSurface.DropPointFast(domain, op, point, nullptr, accuracy, nullptr, requested, solutions) == 1000)
             m_bOwnSearch = 1;
         solutions.ReSet();
     }
@@ -339,7 +578,13 @@ long GkSurfacePointProbe::GlobalPointSolve(const GkExtent2d& domain, const GkVec
             }
         }
     }
-    if (m_bOwnSearch)
+    return m_bOwnSearch;
+}
+
+long GkSurfacePointProbe::GlobalPointSolve(const GkExtent2d& domain, const GkVector3d& point, double accuracy,
+                                           GkSolutionArray& solutions)
+{
+    if (my_own_search(domain, 0, point, accuracy, 0, solutions))
         return m_rSurface.GlobalPointSolve(domain, 0, point, accuracy, nullptr, 0, solutions);
 
     // GkSurface::GlobalPointSolve's steps for operation 0, on the deferred tree.
@@ -356,6 +601,41 @@ long GkSurfacePointProbe::GlobalPointSolve(const GkExtent2d& domain, const GkVec
     }
     DeferredPointSolver solver(&pointTree, tree, domain, *m_pCache);
     GKSOLVE_TRY(solver.SolveIt(0, 0, accuracy, my_initial_best(0, nullptr), nullptr, solutions));
+    GKSOLVE_TRY(solver.GetFailure());
+    return 1000;
+}
+
+int GkSurfacePointProbe::Defers(const GkExtent2d& domain, const GkVector3d& point, double accuracy,
+                                GkSolutionArray& solutions)
+{
+    return !my_own_search(domain, 3, point, accuracy, 1, solutions);
+}
+
+long GkSurfacePointProbe::NearestPointSolve(const GkExtent2d& domain, const GkVector3d& point, double accuracy,
+                                            GkSolutionArray& solutions)
+{
+    if (my_own_search(domain, 3, point, accuracy, 1, solutions))
+        return m_rSurface.GlobalPointSolve(domain, 3, point, accuracy, nullptr, 1, solutions);
+
+    // GkSurface::GlobalPointSolve's steps for operation 3, on the deferred
+    // tree with the settings the fillets' drops give the surface's cache.
+    solutions.ReSet();
+    long const budget = GkSolveBudget::Check();
+    if (budget != 1000)
+        return budget;
+    GkTemporaryChangeValue<int> trims(m_pCache->m_bUseTrims, 0);
+    GkTemporaryChangeValue<int> boundary(m_pCache->m_bProcessBoundaryCurves, 1);
+    GkTreeNode pointNode;
+    GkTree pointTree(point, 0.0, &pointNode, nullptr);
+    GkTree* tree = m_pCache->m_pTree;
+    if (!tree) {
+        GKSURF_REPORT(1006);
+        return 1006;
+    }
+    DeferredSeededSolver solver(&pointTree, tree, domain, *m_pCache);
+    double best = my_initial_best(3, nullptr);
+    GKSOLVE_TRY(solver.Seed(&pointNode, tree->GetTopNode(), 1, accuracy, best, solutions));
+    GKSOLVE_TRY(solver.SolveIt(3, 1, accuracy, best, nullptr, solutions));
     GKSOLVE_TRY(solver.GetFailure());
     return 1000;
 }

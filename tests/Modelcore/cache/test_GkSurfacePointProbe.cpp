@@ -229,6 +229,117 @@ TEST_P(SurfacePointProbeTest, PointSolvesAreTheSurfacesOwn)
     EXPECT_LT(found, (int)(4 * points.size()));
 }
 
+struct Answer {
+    long status;
+    std::vector<GkSolution> solutions;
+};
+
+// The probe's nearest points (operation 3) against the surface's own search,
+// asked after it (which builds the surface's tree): the same status and the
+// same solutions in the same order, bit for bit.
+void ExpectSameNearest(const GkSurface& s, const std::vector<const GkExtent2d*>& domains,
+                       const std::vector<GkVector3d>& points, const std::vector<Answer>& probed, int& found,
+                       int& twice)
+{
+    std::size_t at = 0;
+    for (const GkExtent2d* d : domains)
+        for (double accuracy : {1e-7, 1e-3})
+            for (GkVector3d const& p : points) {
+                GkSolution buffer[10];
+                GkSolutionArray solutions(10, buffer);
+                long const status = s.GlobalPointSolve(*d, 3, p, accuracy, nullptr, 1, solutions);
+                ASSERT_LT(at, probed.size());
+                Answer const& answer = probed[at++];
+                ASSERT_EQ(status, answer.status) << at;
+                ASSERT_EQ(solutions.GetSize(), answer.solutions.size()) << at;
+                for (unsigned long k = 0; k < solutions.GetSize(); ++k) {
+                    GkSolution const& x = solutions[k];
+                    GkSolution const& y = answer.solutions[k];
+                    EXPECT_EQ(x.m_lType, y.m_lType) << at;
+                    EXPECT_EQ(x.m_lNumParameters, y.m_lNumParameters) << at;
+                    EXPECT_TRUE(SameBits(x.m_sStart.m_dValue, y.m_sStart.m_dValue)) << at;
+                    EXPECT_TRUE(SameBits(x.m_sStart.m_dParameters[0], y.m_sStart.m_dParameters[0])) << at;
+                    EXPECT_TRUE(SameBits(x.m_sStart.m_dParameters[1], y.m_sStart.m_dParameters[1])) << at;
+                    ++found;
+                }
+                twice += solutions.GetSize() == 2;
+            }
+}
+
+std::vector<Answer> ProbeNearest(const GkSurface& s, const std::vector<const GkExtent2d*>& domains,
+                                 const std::vector<GkVector3d>& points)
+{
+    std::vector<Answer> probed;
+    GkSurfacePointProbe probe(s);
+    for (const GkExtent2d* d : domains)
+        for (double accuracy : {1e-7, 1e-3})
+            for (GkVector3d const& p : points) {
+                GkSolution buffer[10];
+                GkSolutionArray solutions(10, buffer);
+                Answer answer;
+                answer.status = probe.NearestPointSolve(*d, p, accuracy, solutions);
+                for (unsigned long k = 0; k < solutions.GetSize(); ++k)
+                    answer.solutions.push_back(solutions[k]);
+                probed.push_back(answer);
+            }
+    EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_SURFACE, &s));
+    return probed;
+}
+
+TEST_P(SurfacePointProbeTest, NearestPointSolvesAreTheSurfacesOwn)
+{
+    SurfaceCase const& c = GetParam();
+    if (c.chord > 0.0)
+        return; // the surface's own search uses its own tolerances
+    std::unique_ptr<GkBSplineSurface> s(Make(ctx, c));
+    ASSERT_NE(nullptr, s);
+    std::vector<GkVector3d> points = Probes(*s);
+    // Corners and sides of the domain, and points beyond them.
+    GkExtent2d const domain = s->GetNaturalUVDomain();
+    for (double u : {0.0, 0.5, 1.0})
+        for (double v : {0.0, 1.0 / 3.0, 1.0}) {
+            GkVector3d p;
+            ASSERT_EQ(1000, s->EvaluatePoint(domain.Evaluate(u, v), p));
+            points.push_back(p);
+            points.push_back(p + GkVector3d(u - 0.5, v - 0.5, 0.3));
+        }
+    GkExtent2d const part(domain.Evaluate(0.25, 0.1), domain.Evaluate(0.9, 0.7));
+    std::vector<const GkExtent2d*> const domains = {&domain, &part};
+    std::vector<Answer> const probed = ProbeNearest(*s, domains, points);
+    int found = 0, twice = 0;
+    ExpectSameNearest(*s, domains, points, probed, found, twice);
+    // A nearest point is found for most points, over the part too.
+    EXPECT_GT(found, (int)points.size() * 3);
+}
+
+// A trough symmetric about its middle: a point above the middle, higher
+// than the trough's centre of curvature, has two nearest points, one each
+// side; the probe finds both, in the surface's own order.
+TEST(SurfacePointProbeNearest, TwoEqualFeetOfASymmetricTrough)
+{
+    GkContext ctx(100, 20, 20, 20);
+    std::unique_ptr<GkBSplineSurface> s(gktest_MakeGridSurface(
+        ctx, 2, 2, 6, 3, [](double x, double) { return 4.0 * (x - 0.5) * (x - 0.5); }));
+    ASSERT_NE(nullptr, s);
+    std::vector<GkVector3d> points;
+    for (double y : {0.0, 0.3, 0.5, 1.0})
+        for (double h : {0.6, 0.9})
+            points.push_back(GkVector3d(0.5, y, h));
+    GkExtent2d const domain = s->GetNaturalUVDomain();
+    std::vector<const GkExtent2d*> const domains = {&domain};
+    std::vector<Answer> const probed = ProbeNearest(*s, domains, points);
+    int found = 0, twice = 0;
+    ExpectSameNearest(*s, domains, points, probed, found, twice);
+    EXPECT_EQ(2 * (int)points.size(), twice);
+    for (Answer const& answer : probed) {
+        ASSERT_EQ(2u, answer.solutions.size());
+        double const u0 = answer.solutions[0].m_sStart.m_dParameters[0];
+        double const u1 = answer.solutions[1].m_sStart.m_dParameters[0];
+        EXPECT_NEAR(1.0, u0 + u1, 1e-6);
+        EXPECT_GT(std::fabs(u0 - u1), 0.2);
+    }
+}
+
 // The coincidence check through the probe is the surface's own: iso curves
 // on it, the same lifted off it, and lines through it.
 TEST_P(SurfacePointProbeTest, CoincidenceChecksAreTheSurfacesOwn)
