@@ -368,20 +368,34 @@ int GkBSplineSurface::IsRational() const
 
 GkExtent2d GkBSplineSurface::GetNaturalUVDomain() const
 {
-    EnsureNet();
-    qd_surface const* s = my_record(m_pRecord);
-    if (!s || !s->knotvector_u || !s->knotvector_v || !s->knotvector_u->knots || !s->knotvector_v->knots ||
-        s->knotvector_u->last < 0 || s->knotvector_v->last < 0) {
-        GKBSURF_REPORT(1001);
-        return GkExtent2d(GkVector2d(0.0, 0.0));
+    // The common case, a built record with both knot vectors, is taken first
+    // and on its own: it calls nothing, so that it saves no registers either
+    // (the rest, out of line, would make it). This runs on every evaluation.
+    if (m_pRecord) {
+        qd_knotvector const* ku = my_record(m_pRecord)->knotvector_u;
+        qd_knotvector const* kv = my_record(m_pRecord)->knotvector_v;
+        if (ku && kv && ku->knots && kv->knots && ku->last >= 0 && kv->last >= 0) {
+            // Knots never decrease: the two corners need no ordering check.
+            GkExtent2d domain(GkVector2d(ku->knots[0], kv->knots[0]));
+            domain.AddPoint2d(GkVector2d(ku->knots[ku->last], kv->knots[kv->last]));
+            return domain;
+        }
     }
-    double const* U = s->knotvector_u->knots;
-    double const* V = s->knotvector_v->knots;
-    // Knots never decrease: the two corners need no ordering check. This runs
-    // on every evaluation.
-    GkExtent2d domain(GkVector2d(U[0], V[0]));
-    domain.AddPoint2d(GkVector2d(U[s->knotvector_u->last], V[s->knotvector_v->last]));
-    return domain;
+    auto const checked = [](const GkBSplineSurface* self) __attribute__((noinline)) -> GkExtent2d {
+        self->EnsureNet();
+        qd_surface const* s = my_record(self->m_pRecord);
+        if (!s || !s->knotvector_u || !s->knotvector_v || !s->knotvector_u->knots || !s->knotvector_v->knots ||
+            s->knotvector_u->last < 0 || s->knotvector_v->last < 0) {
+            GKBSURF_REPORT(1001);
+            return GkExtent2d(GkVector2d(0.0, 0.0));
+        }
+        double const* U = s->knotvector_u->knots;
+        double const* V = s->knotvector_v->knots;
+        GkExtent2d domain(GkVector2d(U[0], V[0]));
+        domain.AddPoint2d(GkVector2d(U[s->knotvector_u->last], V[s->knotvector_v->last]));
+        return domain;
+    };
+    return checked(this);
 }
 
 long GkBSplineSurface::GetKnots(GkSurfParamType direction, GkTA<double>& knots,

@@ -994,16 +994,20 @@ bool my_surface_point(qd_surface const* s, long su, long sv, int p, int q, doubl
 // The spans of (u, v) by the branch-free search, with their knot windows;
 // false when either direction is left to the general path. P and Q, when not
 // 0, are the degrees known at compile time, which unrolls the windows.
+// A window of degree 1 is its span alone, which the bracket the search
+// answers with (U[s] <= t < U[s + 1], or U[s] < t <= U[s + 1]) already
+// orders strictly: it is not compared again.
 template <int P = 0, int Q = 0>
-inline bool my_fast_spans(qd_surface const* s, double u, double v, short side_u, short side_v, int& su, int& sv)
+inline __attribute__((always_inline)) bool my_fast_spans(qd_surface const* s, double u, double v, short side_u,
+                                                         short side_v, int& su, int& sv)
 {
     int const p = P > 0 ? P : s->degree_u;
     int const q = Q > 0 ? Q : s->degree_v;
     double const* U = s->knotvector_u->knots;
     double const* V = s->knotvector_v->knots;
     return my_kernels::FindSpan(U, p, s->knotvector_u->last, u, side_u, su) &&
-           my_kernels::FindSpan(V, q, s->knotvector_v->last, v, side_v, sv) && my_window(U, su, p) &&
-           my_window(V, sv, q);
+           my_kernels::FindSpan(V, q, s->knotvector_v->last, v, side_v, sv) && (P == 1 || my_window(U, su, p)) &&
+           (Q == 1 || my_window(V, sv, q));
 }
 
 // Calls f.run<P, Q>() with P and Q the degrees when they are 1 to 3, 0
@@ -1647,8 +1651,9 @@ bool my_surface_derivatives(qd_surface const* s, long su, long sv, int p, int q,
 // basis recurrence; the entries of order 2 and above (zero basis rows) are
 // +0. The box faces a rounding offsets are such patches, and the fillet
 // solvers evaluate their second derivatives at every Jacobian.
-bool my_bilinear_derivatives(qd_surface const* s, long su, long sv, double u, double v, bool triangle, long d_u,
-                             long d_v, qd_point** out)
+inline __attribute__((always_inline)) bool my_bilinear_derivatives(qd_surface const* s, long su, long sv, double u,
+                                                                   double v, bool triangle, long d_u, long d_v,
+                                                                   qd_point** out)
 {
     using my_kernels::Load;
     using my_kernels::Pair;
@@ -1794,8 +1799,18 @@ short my_N_surder(GkContext const* context, qd_surface const* surface, double u,
         my_rational_scratch(ctx, my_max(p, q));
     else
         my_basis_scratch(ctx, my_max(p, q));
-    if (my_dispatch(p, q, MySurfaceDerivatives{surface, u, v, side_u, side_v, triangle, d_u, d_v, rational, out}))
+    if (p == 1 && q == 1 && !rational) {
+        // run<1, 1> of the dispatch below, in line: the box faces of a
+        // rounding are such patches, and its solvers evaluate them at every
+        // Jacobian.
+        int su = 0, sv = 0;
+        if (my_fast_spans<1, 1>(surface, u, v, side_u, side_v, su, sv) &&
+            my_bilinear_derivatives(surface, su, sv, u, v, triangle, d_u, d_v, out))
+            return 0;
+    } else if (my_dispatch(p, q,
+                           MySurfaceDerivatives{surface, u, v, side_u, side_v, triangle, d_u, d_v, rational, out})) {
         return 0;
+    }
     return my_surder_general(ctx, surface, u, v, side_u, side_v, triangle, d_u, d_v, out);
 }
 

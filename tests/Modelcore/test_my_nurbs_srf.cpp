@@ -582,6 +582,49 @@ TEST(MyNurbsSrfEval, BilinearDerivativesRectangularAndTriangular)
     EXPECT_TRUE(r.Marked(0, 2));
 }
 
+// A degree one patch whose interior knot u = 1 is doubled: the span between
+// the two is empty, and a parameter on the knot takes the piece on its side,
+// never the empty span (whose support width is zero). Every product and sum
+// is exact, so the entries are the closed forms to the bit.
+TEST(MyNurbsSrfEval, BilinearCreaseTakesThePieceOnEachSide)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    // x runs 0 -> 4 -> 5 over the pieces; z = 8v on the crease, with a
+    // twist of 8 on the left piece and 2 on the right.
+    SurfacePtr s = Make(1, 1, {0, 0, 1, 1, 2, 2}, {0, 0, 1, 1},
+                        {{0, 0, 0}, {0, 1, 0}, {4, 0, 0}, {4, 1, 8}, {4, 0, 0}, {4, 1, 8}, {5, 0, 1}, {5, 1, 11}});
+    struct Case {
+        short side;
+        qd_point su, suv;
+    };
+    Case const cases[] = {{1, {1, 0, 2}, {0, 0, 2}}, {2, {4, 0, 4}, {0, 0, 8}}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.side);
+        qd_point p;
+        ASSERT_EQ(0, my_N_surevn(s.get(), 1.0, 0.5, c.side, 1, &p));
+        EXPECT_EQ(4.0, p.x);
+        EXPECT_EQ(0.5, p.y);
+        EXPECT_EQ(4.0, p.z);
+        for (short triangular = 0; triangular <= 1; ++triangular) {
+            Derivs d;
+            ASSERT_EQ(0, my_N_surder(&ctx, s.get(), 1.0, 0.5, c.side, 1, triangular, 2, 2, d.rows));
+            qd_point const want[2][2] = {{{4, 0.5, 4}, {0, 1, 8}}, {c.su, c.suv}};
+            for (int k = 0; k <= 2; ++k) {
+                for (int l = 0; l <= 2; ++l) {
+                    if (triangular && k + l > 2) {
+                        EXPECT_TRUE(d.Marked(k, l)) << k << " " << l;
+                        continue;
+                    }
+                    qd_point const w = k <= 1 && l <= 1 ? want[k][l] : qd_point{0, 0, 0};
+                    EXPECT_EQ(w.x, d.cell[k][l].x) << k << " " << l;
+                    EXPECT_EQ(w.y, d.cell[k][l].y) << k << " " << l;
+                    EXPECT_EQ(w.z, d.cell[k][l].z) << k << " " << l;
+                }
+            }
+        }
+    }
+}
+
 // Two bilinear pieces in u (knots 0, 2, 6) over v in [-1, 1], with points
 // and parameters chosen so that every product and sum is exact: the entries
 // are the closed forms to the bit, whichever way they are summed.
