@@ -228,16 +228,51 @@ long GkOffsetSurface::ChooseEvaluation(int forPoint, GkVector2d& uv, const GkSur
     return 1000;
 }
 
+// The usual way through ChooseEvaluation, inline in the evaluators: a base
+// that is no offset and a parameter inside the domain chosen leave nothing to
+// clamp or grow, and the choice is the member's to the bit. 0 when the member
+// must choose (it starts over; the domains it asks again are plain reads).
+static inline __attribute__((always_inline)) int my_choose_inside(const GkOffsetSurface& offset, int forPoint,
+                                                                  const GkVector2d& uv, const GkSurface*& surface,
+                                                                  double& distance, GkExtent2d& domain)
+{
+    GkSurface const* const base = offset.GetBaseSurface();
+    if (base->GetType() == 15400)
+        return 0;
+    GkBSplineSurface const* const extended = offset.GetExtendedBaseSurface();
+    double const eps = 1e-12;
+    if (forPoint) {
+        domain = base->GetNaturalUVDomain();
+        surface = base;
+        if (!domain.ContainsPoint2d(uv, eps)) {
+            if (!extended)
+                return 0;
+            surface = extended;
+            domain = extended->GetNaturalUVDomain();
+        }
+    } else {
+        surface = extended ? static_cast<GkSurface const*>(extended) : base;
+        domain = surface->GetNaturalUVDomain();
+    }
+    if (!domain.ContainsPoint2d(uv, eps))
+        return 0;
+    distance = offset.GetOffsetDistance();
+    return 1;
+}
+
 long GkOffsetSurface::EvaluatePoint(const GkVector2d& uvIn, GkVector3d& point) const
 {
     GkVector2d uv = uvIn;
     GkSurface const* surface = nullptr;
     double d = 0.0;
     GkExtent2d domain;
-    long rc = ChooseEvaluation(1, uv, surface, d, domain);
-    if (rc != 1000) {
-        GK_REPORT(rc);
-        return rc;
+    long rc = 1000;
+    if (!my_choose_inside(*this, 1, uv, surface, d, domain)) {
+        rc = ChooseEvaluation(1, uv, surface, d, domain);
+        if (rc != 1000) {
+            GK_REPORT(rc);
+            return rc;
+        }
     }
     if (d == 0.0) {
         rc = surface->EvaluatePoint(uv, point);
@@ -442,11 +477,12 @@ static inline __attribute__((always_inline)) long my_offset_derivatives(const Gk
         GkVector3d unit;
         surface->EvaluateNormal(uv, 1, 1, unit);
         N = L * unit;
-    }
-    L = N.Length();
-    if (L < 1e-12) {
-        GK_REPORT(1001);
-        return 1001;
+        // Only here does N change after its length was taken.
+        L = N.Length();
+        if (L < 1e-12) {
+            GK_REPORT(1001);
+            return 1001;
+        }
     }
     double const L2 = L * L, L3 = L2 * L;
     unsigned long const w = vOrder + 1;
@@ -532,10 +568,12 @@ long GkOffsetSurface::EvaluateGeneral(int simple, const GkVector2d& uvIn, unsign
     GkSurface const* surface = nullptr;
     double d = 0.0;
     GkExtent2d domain;
-    long const rc = ChooseEvaluation(0, uv, surface, d, domain);
-    if (rc != 1000) {
-        GK_REPORT(rc);
-        return rc;
+    if (!my_choose_inside(*this, 0, uv, surface, d, domain)) {
+        long const rc = ChooseEvaluation(0, uv, surface, d, domain);
+        if (rc != 1000) {
+            GK_REPORT(rc);
+            return rc;
+        }
     }
     return my_evaluate_chosen(simple, surface, domain, uv, d, uOrder, vOrder, sideU, sideV, triangular, derivs);
 }
@@ -548,11 +586,14 @@ long GkOffsetSurface::Evaluate(const GkVector2d& uvIn, unsigned long uOrder, uns
     GkSurface const* surface = nullptr;
     double d = 0.0;
     GkExtent2d domain;
-    long rc = ChooseEvaluation(0, uv, surface, d, domain);
-    if (rc != 1000) {
-        GK_REPORT(rc);
-        GK_REPORT(rc);
-        return rc;
+    long rc;
+    if (!my_choose_inside(*this, 0, uv, surface, d, domain)) {
+        rc = ChooseEvaluation(0, uv, surface, d, domain);
+        if (rc != 1000) {
+            GK_REPORT(rc);
+            GK_REPORT(rc);
+            return rc;
+        }
     }
     rc = my_evaluate_chosen(0, surface, domain, uv, d, uOrder, vOrder, sideU, sideV, triangular, derivs);
     if (rc != 1000)

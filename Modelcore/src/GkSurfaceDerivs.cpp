@@ -34,6 +34,11 @@ long GkSurface::Evaluate1stDerivatives(const GkVector2d& uv, int sideU, int side
     point = d[0];
     su = d[2];
     sv = d[1];
+    // Partials long enough need no repair, and the checks below, all on
+    // them, pass: the lengths are taken once (the outputs may share storage,
+    // hence read back from them).
+    if (!(su.LengthSquared() < 1e-12) && !(sv.LengthSquared() < 1e-12))
+        return 1000;
     if (su.LengthSquared() < 1e-12 || sv.LengthSquared() < 1e-12) {
         GkExtent2d const domain = GetNaturalUVDomain();
         GkVector2d const shifted(my_shift(uv.x, domain.GetMin().x, domain.GetMax().x),
