@@ -587,6 +587,10 @@ int GkFilletSolver::UsesSameBase(const GkSurface* slot, const GkSurface* own)
 {
     if (!slot || !own)
         return 0;
+    // The loads pass their own surface back in at every Newton step: the
+    // same surface has the same base, without asking either for it.
+    if (slot == own)
+        return 1;
     return my_base_of(slot) == my_base_of(own) ? 1 : 0;
 }
 
