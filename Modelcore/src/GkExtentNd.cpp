@@ -62,6 +62,28 @@ void GkExtentNd::ClampVector(const GkTA<double>& v, const GkTA<int>* periodic, G
     int const* const flags = periodic ? periodic->GetDataArray() : nullptr;
     unsigned long* const counts = clampCounts ? clampCounts->GetDataArray() : nullptr;
 
+    if (counts && limit <= 10 && limit <= countSize) {
+        // The Newton solves' call, for every trial point: the loop below for
+        // a few counted values, the intervals all inline and every counter
+        // there.
+        unsigned long const flagLimit = flags ? flagCount : 0;
+        for (unsigned long i = 0; i < limit; ++i) {
+            GkExtent1d const& interval = m_aInline[i];
+            double const x = src[i];
+            if (i < flagLimit && flags[i]) {
+                dst[i] = interval.PeriodicWrap(x);
+            } else if (interval.ContainsValue(x)) {
+                dst[i] = x;
+            } else {
+                double const c = interval.ClampValue(x);
+                dst[i] = c;
+                if (gkos_Fabs(c - x) > 1e-12)
+                    counts[i] += 1;
+            }
+        }
+        return;
+    }
+
     for (unsigned long i = 0; i < limit; ++i) {
         GkExtent1d const& interval = i < 10 ? m_aInline[i] : m_pExtra[i - 10];
         double const x = src[i];

@@ -43,10 +43,14 @@ inline Feet& Last()
     return feet;
 }
 
+inline void Forget(Feet& f)
+{
+    f.surface[0] = f.surface[1] = nullptr;
+}
+
 inline void Forget()
 {
-    Feet& f = Last();
-    f.surface[0] = f.surface[1] = nullptr;
+    Forget(Last());
 }
 
 inline void Keep(int i, GkSurface const* surface, GkVector2d const& uv, GkVector3d const& P, GkVector3d const& Su,
@@ -64,9 +68,11 @@ inline void Keep(int i, GkSurface const* surface, GkVector2d const& uv, GkVector
 // The first derivatives of surface at uv, read back when the last load
 // evaluated exactly there (the parameters compared bit for bit), otherwise
 // evaluated (sides 0, 0, as the loads evaluate).
-inline long Evaluate(GkSurface const& surface, GkVector2d const& uv, GkVector3d& P, GkVector3d& Su, GkVector3d& Sv)
+// The record is the thread's own (Last()), fetched once by a caller that
+// forgets and reads it around a load: each fetch is a library call here.
+inline long Evaluate(Feet const& f, GkSurface const& surface, GkVector2d const& uv, GkVector3d& P, GkVector3d& Su,
+                     GkVector3d& Sv)
 {
-    Feet const& f = Last();
     double const at[2] = {uv.x, uv.y};
     for (int i = 0; i < 2; ++i)
         if (f.surface[i] == &surface && std::memcmp(f.uv[i], at, sizeof at) == 0) {
@@ -76,6 +82,11 @@ inline long Evaluate(GkSurface const& surface, GkVector2d const& uv, GkVector3d&
             return 1000;
         }
     return surface.Evaluate1stDerivatives(uv, 0, 0, P, Su, Sv);
+}
+
+inline long Evaluate(GkSurface const& surface, GkVector2d const& uv, GkVector3d& P, GkVector3d& Su, GkVector3d& Sv)
+{
+    return Evaluate(Last(), surface, uv, P, Su, Sv);
 }
 
 } // namespace gkfillet_feet

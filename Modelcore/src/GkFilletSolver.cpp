@@ -78,7 +78,8 @@ void my_setup_solver(GkLocalSolveNd& solver)
     solver.SetMaximumItterations(30);
 }
 
-void my_zero_rows(unsigned long first, GkTA<double>& residuals, GkMatrix* jacobian)
+__attribute__((noinline)) void my_zero_rows_general(unsigned long first, GkTA<double>& residuals,
+                                                    GkMatrix* jacobian)
 {
     unsigned long const n = residuals.GetSize();
     double* const res = residuals.GetDataArray();
@@ -87,21 +88,29 @@ void my_zero_rows(unsigned long first, GkTA<double>& residuals, GkMatrix* jacobi
     if (jacobian) {
         unsigned long const rows = jacobian->GetNumRows();
         unsigned long const columns = jacobian->GetNumColumns();
-        if (columns == 5) {
-            // The rolling ball's five unknowns, cleared before every load:
-            // the same zeros with the row's length known.
-            for (unsigned long r = first; r < rows; ++r) {
-                double* const J = (*jacobian)[r];
-                J[0] = J[1] = J[2] = J[3] = J[4] = 0.0;
-            }
-            return;
-        }
         for (unsigned long r = first; r < rows; ++r) {
             double* const J = (*jacobian)[r];
             for (unsigned long c = 0; c < columns; ++c)
                 J[c] = 0.0;
         }
     }
+}
+
+inline void my_zero_rows(unsigned long first, GkTA<double>& residuals, GkMatrix* jacobian)
+{
+    if (jacobian && first == 0 && residuals.GetSize() == 5 && jacobian->GetNumRows() == 5 &&
+        jacobian->GetNumColumns() == 5) {
+        // The rolling ball's five unknowns, cleared before every load: the
+        // same zeros with every length known, the row table read once, in
+        // the caller.
+        double* const res = residuals.GetDataArray();
+        res[0] = res[1] = res[2] = res[3] = res[4] = 0.0;
+        double* const J[5] = {(*jacobian)[0], (*jacobian)[1], (*jacobian)[2], (*jacobian)[3], (*jacobian)[4]};
+        for (int r = 0; r < 5; ++r)
+            J[r][0] = J[r][1] = J[r][2] = J[r][3] = J[r][4] = 0.0;
+        return;
+    }
+    my_zero_rows_general(first, residuals, jacobian);
 }
 
 // The base surface's natural domain, widened for tracing.
@@ -578,6 +587,10 @@ int GkFilletSolver::UsesSameBase(const GkSurface* slot, const GkSurface* own)
 {
     if (!slot || !own)
         return 0;
+    // The loads pass their own surface back in at every Newton step: the
+    // same surface has the same base, without asking either for it.
+    if (slot == own)
+        return 1;
     return my_base_of(slot) == my_base_of(own) ? 1 : 0;
 }
 
@@ -840,22 +853,42 @@ long GkFilletSphereSolveENFO::Evaluate(const GkTA<double>& x, GkTA<double>& resi
     GkSurface* slotB = nullptr;
     unsigned long columnB = 0;
     int rowsConverged = 0;
-    gkfillet_feet::Forget();
+    // The thread's record of the feet, fetched once for the forgetting here
+    // and the reading after the load: a fetch is a library call, which the
+    // compiler would repeat at every use rather than keep the address.
+    gkfillet_feet::Feet* held = &gkfillet_feet::Last();
+    asm volatile("" : "+r"(held));
+    gkfillet_feet::Feet& feet = *held;
+    gkfillet_feet::Forget(feet);
     if (m_rSolver.LoadJacobian(row, next, 0, slotA, columnA, slotB, columnB, x, residuals, jacobian,
                                rowsConverged) != 1000)
         return 1001;
     GkSurface* const s0 = m_rSolver.GetSurface(0);
     if (!s0)
         return 1001;
+    // The solves hand in as many unknowns as residuals, five: the entries
+    // read and written here are then read straight from the arrays, and
+    // through the checked accessors otherwise.
+    int const direct = x.GetSize() >= 2 && residuals.GetSize() >= 1;
+    GkVector2d const uv0 = direct ? GkVector2d(x.GetDataArray()[0], x.GetDataArray()[1]) : GkVector2d(x[0], x[1]);
     GkVector3d P0, Su0, Sv0;
-    MY_CHECK(gkfillet_feet::Evaluate(*s0, GkVector2d(x[0], x[1]), P0, Su0, Sv0));
+    MY_CHECK(gkfillet_feet::Evaluate(feet, *s0, uv0, P0, Su0, Sv0));
     if (m_bPlaneAdjusts)
         MY_CHECK(AdjustPlane(x, columnB, P0, Su0, Sv0));
     double const r0 = m_vNormal.Dot(P0) + m_dOffset;
-    residuals[0] = r0;
+    if (direct)
+        residuals.GetDataArray()[0] = r0;
+    else
+        residuals[0] = r0;
     if (jacobian) {
-        jacobian->SetAt(0, 0, m_vNormal.Dot(Su0));
-        jacobian->SetAt(0, 1, m_vNormal.Dot(Sv0));
+        if (jacobian->GetNumRows() >= 1 && jacobian->GetNumColumns() >= 2) {
+            double* const J0 = (*jacobian)[0];
+            J0[0] = m_vNormal.Dot(Su0);
+            J0[1] = m_vNormal.Dot(Sv0);
+        } else {
+            jacobian->SetAt(0, 0, m_vNormal.Dot(Su0));
+            jacobian->SetAt(0, 1, m_vNormal.Dot(Sv0));
+        }
     }
     if (rowsConverged) {
         double const tol = (1.0 + P0.GetMaxDimension()) * m_rSolver.GetConversionTol();

@@ -3,6 +3,8 @@
 #include "GkSolveBudget.h"
 #include "gkos_math.h"
 
+#include <cmath>
+
 GkEvalNFunctionsObject::~GkEvalNFunctionsObject() {}
 
 long GkEvalNFunctionsObject::Evaluate(const GkTA<double>&, GkTA<double>&, GkMatrix*, int& stop)
@@ -84,12 +86,22 @@ GkLocalSolveNd::~GkLocalSolveNd() {}
 
 namespace {
 
+// The magnitude for the sums of magnitudes below, which start from +0.0 and
+// are only ever compared: the sign-clearing absolute value gives the same
+// sums as gkos_Fabs (a -0.0 term adds nothing either way; a NaN term makes
+// the sum a NaN either way, and a NaN compares alike whatever its sign), in
+// one instruction instead of a compare and a branch.
+inline double my_magnitude(double x)
+{
+    return std::fabs(x);
+}
+
 double my_residual_sum(const GkTA<double>& values)
 {
     double sum = 0.0;
     double const* v = values.GetDataArray();
     for (unsigned long i = 0; i < values.GetSize(); ++i)
-        sum += gkos_Fabs(v[i]);
+        sum += my_magnitude(v[i]);
     return sum;
 }
 
@@ -228,7 +240,7 @@ long my_solve_it(GkLocalSolveNd& self, const GkTA<double>& start, double accepta
             double trialLength = 0.0;
             for (unsigned long i = 0; i < n; ++i) {
                 ts[i] = xs[i] + lambda * ds[i];
-                trialLength += gkos_Fabs(lambda * ds[i]);
+                trialLength += my_magnitude(lambda * ds[i]);
             }
             if (trialLength < self.m_dDesiredAccuracy * self.m_dDesiredAccuracy) {
                 if (r < self.m_dAcceptableError) {
@@ -326,7 +338,7 @@ long my_solve_it(GkLocalSolveNd& self, const GkTA<double>& start, double accepta
 
         double moved = 0.0;
         for (unsigned long i = 0; i < n; ++i) {
-            moved += gkos_Fabs(xs[i] - ts[i]);
+            moved += my_magnitude(xs[i] - ts[i]);
             xs[i] = ts[i];
         }
         if (moved < 1e-24) {
