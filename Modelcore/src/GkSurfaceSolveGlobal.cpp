@@ -524,10 +524,10 @@ private:
         GkExtent3d const at(c);
         double const nearA = ca.MinimumDistanceSquared(at), farA = ca.MaximumDistanceSquared(at);
         double const nearB = cb.MinimumDistanceSquared(at), farB = cb.MaximumDistanceSquared(at);
-        double const guard = 1e-20 * (1.0 + scale) * (1.0 + scale);
-        if (farA * (1.0 + 1e-9) + guard < nearB * (1.0 - 1e-9))
+        double const guard = 1e-18 * (1.0 + scale) * (1.0 + scale);
+        if (farA * (1.0 + 1e-8) + guard < nearB * (1.0 - 1e-8))
             return 1;
-        if (farB * (1.0 + 1e-9) + guard < nearA * (1.0 - 1e-9))
+        if (farB * (1.0 + 1e-8) + guard < nearA * (1.0 - 1e-8))
             return 0;
         return -1;
     }
