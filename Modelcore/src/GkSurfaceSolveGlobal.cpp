@@ -760,7 +760,8 @@ long gksolve::my_sp_local_solve(GkTreeNode* node, GkBezierPatch* patch, const Gk
         return 1000;
     for (int side = 0; side < 2; ++side) {
         for (int dir = 0; dir < 2; ++dir) {
-            GkContinuityType const value = dir == 0 ? uSides[side] : vSides[side];
+            GkContinuityType value = dir == 0 ? uSides[side] : vSides[side];
+            gksurf_DeferredSideContinuity(*node, dir, side, value);
             if (!my_side_passes(value, side))
                 continue;
             double const fixed = dir == 0 ? (side ? domain.GetMax().x : domain.GetMin().x)
