@@ -33,6 +33,12 @@ struct GkDeferredPatches {
     // but for the rounding of each step, which this bounds many thousand
     // times over.
     double slack = 0.0;
+    // The surface's analysis of its knots (GkSurface::CalculateContinuities)
+    // waits until a search reads a code from it: the top patches' sides hold
+    // GK_CONTINUITY_UNUSED_4 meanwhile, and each top patch its place in the
+    // grid, which its halves' sides from it share.
+    int codesPending = 0;
+    std::unordered_map<const GkTreeNode*, std::pair<unsigned long, unsigned long>> grid;
 };
 
 namespace {
@@ -737,6 +743,9 @@ long GkSurfaceCache::BuildTreeBase(GkTA<GkTreeNode*>& leaves)
         my_knot_continuities(record->knotvector_u, record->degree_u, *m_pUContinuities);
         my_knot_continuities(record->knotvector_v, record->degree_v, *m_pVContinuities);
         status = 1000;
+    } else if (exact && m_pDeferred) {
+        m_pDeferred->codesPending = 1;
+        status = 1000;
     } else {
         status = m_pSurface->CalculateContinuities(0, overall, *m_pUContinuities);
         if (status == 1000)
@@ -784,7 +793,11 @@ long GkSurfaceCache::BuildTreeBase(GkTA<GkTreeNode*>& leaves)
             GkTreeNode* node = new (element) GkTreeNode();
             leaves.Add(node);
             GkExtent2d box = my_record_domain(patch->GetBezierPtr());
-            if (exact) {
+            if (exact && m_pDeferred && m_pDeferred->codesPending) {
+                for (int side = 0; side < 4; ++side)
+                    patch->m_aSideContinuity[side] = GK_CONTINUITY_UNUSED_4;
+                m_pDeferred->grid[node] = std::make_pair(iu, iv);
+            } else if (exact) {
                 patch->m_aSideContinuity[0] = code(m_pUContinuities, iu);
                 patch->m_aSideContinuity[1] = code(m_pUContinuities, iu + 1);
                 patch->m_aSideContinuity[2] = code(m_pVContinuities, iv);
@@ -1084,6 +1097,42 @@ void GkSurfaceCache::my_deferred_corner_box(const GkTreeNode* node, GkExtent3d& 
 long GkSurfaceCache::my_deferred_exact_box(GkTreeNode* node, GkExtent3d& box)
 {
     return gksurf_DeferredExactBox(*this, node, box);
+}
+
+void gksurf_DeferredSideContinuity(const GkTreeNode& leaf, int direction, int side, GkContinuityType& value)
+{
+    if (value != GK_CONTINUITY_UNUSED_4)
+        return;
+    GkObject* owner = leaf.m_pOwnerTree ? leaf.m_pOwnerTree->GetOwner() : nullptr;
+    if (!owner || !owner->IsKindOf(15100))
+        return;
+    GkSurfaceCache& cache = *static_cast<GkSurfaceCache*>(owner);
+    GkDeferredPatches* const deferred = cache.m_pDeferred;
+    if (!deferred || deferred->grid.empty())
+        return;
+    if (deferred->codesPending) {
+        // BuildTreeBase's analysis, as it would have made it.
+        deferred->codesPending = 0;
+        GkContinuityType overall = GK_CONTINUITY_NO_KNOT;
+        long status = cache.m_pSurface->CalculateContinuities(0, overall, *cache.m_pUContinuities);
+        if (status == 1000)
+            status = cache.m_pSurface->CalculateContinuities(1, overall, *cache.m_pVContinuities);
+        if (status != 1000) {
+            const qd_surface* record = static_cast<const qd_surface*>(
+                static_cast<const GkBSplineSurface*>(cache.m_pSurface)->GetQdNurbPointer());
+            my_knot_continuities(record->knotvector_u, record->degree_u, *cache.m_pUContinuities);
+            my_knot_continuities(record->knotvector_v, record->degree_v, *cache.m_pVContinuities);
+        }
+    }
+    const GkTreeNode* node = &leaf;
+    auto found = deferred->grid.end();
+    while (node && (found = deferred->grid.find(node)) == deferred->grid.end())
+        node = node->m_pParent;
+    if (!node)
+        return;
+    const GkTA<GkContinuityType>* codes = direction ? cache.m_pVContinuities : cache.m_pUContinuities;
+    unsigned long const index = (direction ? found->second.second : found->second.first) + (side ? 1 : 0);
+    value = codes && index < codes->GetSize() ? codes->GetAt(index) : GK_CONTINUITY_NO_KNOT;
 }
 
 long gksurf_DeferredExactBox(GkSurfaceCache& cache, GkTreeNode* node, GkExtent3d& box)

@@ -524,10 +524,10 @@ private:
         GkExtent3d const at(c);
         double const nearA = ca.MinimumDistanceSquared(at), farA = ca.MaximumDistanceSquared(at);
         double const nearB = cb.MinimumDistanceSquared(at), farB = cb.MaximumDistanceSquared(at);
-        double const guard = 1e-20 * (1.0 + scale) * (1.0 + scale);
-        if (farA * (1.0 + 1e-9) + guard < nearB * (1.0 - 1e-9))
+        double const guard = 1e-18 * (1.0 + scale) * (1.0 + scale);
+        if (farA * (1.0 + 1e-8) + guard < nearB * (1.0 - 1e-8))
             return 1;
-        if (farB * (1.0 + 1e-9) + guard < nearA * (1.0 - 1e-9))
+        if (farB * (1.0 + 1e-8) + guard < nearA * (1.0 - 1e-8))
             return 0;
         return -1;
     }
@@ -760,7 +760,8 @@ long gksolve::my_sp_local_solve(GkTreeNode* node, GkBezierPatch* patch, const Gk
         return 1000;
     for (int side = 0; side < 2; ++side) {
         for (int dir = 0; dir < 2; ++dir) {
-            GkContinuityType const value = dir == 0 ? uSides[side] : vSides[side];
+            GkContinuityType value = dir == 0 ? uSides[side] : vSides[side];
+            gksurf_DeferredSideContinuity(*node, dir, side, value);
             if (!my_side_passes(value, side))
                 continue;
             double const fixed = dir == 0 ? (side ? domain.GetMax().x : domain.GetMin().x)

@@ -5,6 +5,7 @@
 #include "GkCacheMgrSrf.h"
 #include "GkContext.h"
 #include "GkSurfaceCache.h"
+#include "../../../Modelcore/src/GkSurfaceCacheDeferredInternal.h"
 #include "../../../Modelcore/src/GkSurfacePointProbeInternal.h"
 #include "GkTree.h"
 #include "GkCacheTestSurfaces.h"
@@ -157,7 +158,13 @@ TEST_P(SurfacePointProbeTest, FullyExpandedDeferredTreeIsTheWholeBuilds)
             EXPECT_TRUE(SameBox(a[k]->m_sBox, b[k]->m_sBox)) << k;
             const GkBezierPatch* pa = static_cast<const GkBezierPatch*>(a[k]->m_pObject);
             const GkBezierPatch* pb = static_cast<const GkBezierPatch*>(b[k]->m_pObject);
-            EXPECT_EQ(0, std::memcmp(pa->m_aSideContinuity, pb->m_aSideContinuity, sizeof pa->m_aSideContinuity));
+            // The codes the leaf solves read, the surface's analysis made
+            // when first asked.
+            for (int side = 0; side < 4; ++side) {
+                GkContinuityType code = pb->m_aSideContinuity[side];
+                gksurf_DeferredSideContinuity(*b[k], side / 2, side % 2, code);
+                EXPECT_EQ(pa->m_aSideContinuity[side], code) << k << " " << side;
+            }
         } else if (a[k]->m_lKind == GK_PATCH_NODE) {
             EXPECT_TRUE(a[k]->m_sBox.IsContainedBy(b[k]->m_sBox)) << k;
         } else {
@@ -337,6 +344,43 @@ TEST(SurfacePointProbeNearest, TwoEqualFeetOfASymmetricTrough)
         double const u1 = answer.solutions[1].m_sStart.m_dParameters[0];
         EXPECT_NEAR(1.0, u0 + u1, 1e-6);
         EXPECT_GT(std::fabs(u0 - u1), 0.2);
+    }
+}
+
+// A roof whose ridge is a crease of the surface (a knot of full
+// multiplicity): points above the ridge have their nearest point on it, which
+// only the leaf solves along the patches' sides find, reading the ridge's
+// code from the surface's analysis of its knots.
+TEST(SurfacePointProbeNearest, NearestPointsOnACreaseAreTheSurfacesOwn)
+{
+    GkContext ctx(100, 20, 20, 20);
+    std::unique_ptr<GkBSplineSurface> s(
+        gktest_MakeGridSurface(ctx, 1, 2, 2, 2, [](double x, double) { return -std::fabs(x - 0.5); }));
+    ASSERT_NE(nullptr, s);
+    std::vector<GkVector3d> points;
+    for (double y : {0.1, 0.5, 0.8})
+        for (double h : {0.05, 0.4, 2.0})
+            for (double dx : {0.0, 0.02, -0.03})
+                points.push_back(GkVector3d(0.5 + dx, y, h));
+    GkExtent2d const domain = s->GetNaturalUVDomain();
+    std::vector<const GkExtent2d*> const domains = {&domain};
+    std::vector<Answer> const probed = ProbeNearest(*s, domains, points);
+    int found = 0, twice = 0;
+    ExpectSameNearest(*s, domains, points, probed, found, twice);
+    // Each point's nearest point is the one on the ridge below it: the roof's
+    // sides slope at 45 degrees, and each point is further above the ridge
+    // than it is off to the side.
+    for (std::size_t k = 0; k < probed.size(); ++k) {
+        ASSERT_EQ(1000, probed[k].status);
+        ASSERT_FALSE(probed[k].solutions.empty()) << k;
+        GkSolution const& foot = probed[k].solutions[0];
+        GkVector3d const& p = points[k % points.size()];
+        EXPECT_NEAR(0.5, foot.m_sStart.m_dParameters[0], 1e-6) << k;
+        GkVector3d at;
+        ASSERT_EQ(1000, s->EvaluatePoint(GkVector2d(foot.m_sStart.m_dParameters[0], foot.m_sStart.m_dParameters[1]), at));
+        EXPECT_NEAR(0.5, at.x, 1e-6) << k;
+        EXPECT_NEAR(p.y, at.y, 1e-6) << k;
+        EXPECT_NEAR(0.0, at.z, 1e-6) << k;
     }
 }
 
