@@ -1062,9 +1062,18 @@ short my_N_surevn(qd_surface const* surface, double u, double v, short side_u, s
     double const* V = surface->knotvector_v->knots;
     // The domain ends keep the general path's exact answers.
     if (u != U[p] && u != U[surface->knotvector_u->last - p] && v != V[q] &&
-        v != V[surface->knotvector_v->last - q] &&
-        my_dispatch(p, q, MySurfacePoint{surface, u, v, side_u, side_v, point}))
-        return 0;
+        v != V[surface->knotvector_v->last - q]) {
+        if (p == 1 && q == 1) {
+            // run<1, 1> of the dispatch, in line: the faces a rounding
+            // offsets.
+            int su = 0, sv = 0;
+            if (my_fast_spans<1, 1>(surface, u, v, side_u, side_v, su, sv) &&
+                my_surface_point<1, 1>(surface, su, sv, 1, 1, u, v, point))
+                return 0;
+        } else if (my_dispatch(p, q, MySurfacePoint{surface, u, v, side_u, side_v, point})) {
+            return 0;
+        }
+    }
     return my_surevn_general(surface, u, v, side_u, side_v, point);
 }
 
