@@ -228,12 +228,27 @@ long GkOffsetSurface::ChooseEvaluation(int forPoint, GkVector2d& uv, const GkSur
     return 1000;
 }
 
-// The usual way through ChooseEvaluation, inline in the evaluators: a base
-// that is no offset and a parameter inside the domain chosen leave nothing to
-// clamp or grow, and the choice is the member's to the bit. 0 when the member
-// must choose (it starts over; the domains it asks again are plain reads).
-static inline __attribute__((always_inline)) int my_choose_inside(const GkOffsetSurface& offset, int forPoint,
-                                                                  const GkVector2d& uv, const GkSurface*& surface,
+// ChooseEvaluation's way with a parameter outside the domain chosen, unless
+// an extension is to grow (0, the member's): clamped into the domain. Out of
+// line, as it is rare.
+static __attribute__((noinline)) int my_clamp_outside(const GkOffsetSurface& offset, const GkExtent2d& domain,
+                                                      GkVector2d& uv)
+{
+    double const t = 1e-12 * (std::fabs(uv[0]) + 1.0 + std::fabs(uv[1]));
+    if (!domain.ContainsPoint2d(uv, t) && offset.GetContext() && offset.GetAllowExtension())
+        return 0;
+    uv = domain.ClampPoint2d(uv);
+    return 1;
+}
+
+// ChooseEvaluation inline in the evaluators, but for the two ways it alone
+// may take: an offset base (the distances summed) and an extension to grow.
+// Its calls and tests, in its order, to the bit; the domains it asks are
+// asked once. 0 when the member must choose (nothing has been changed then;
+// it starts over, and asks the domains again only when a base is offset or
+// an extension grows).
+static inline __attribute__((always_inline)) int my_choose_inline(const GkOffsetSurface& offset, int forPoint,
+                                                                  GkVector2d& uv, const GkSurface*& surface,
                                                                   double& distance, GkExtent2d& domain)
 {
     GkSurface const* const base = offset.GetBaseSurface();
@@ -244,9 +259,7 @@ static inline __attribute__((always_inline)) int my_choose_inside(const GkOffset
     if (forPoint) {
         domain = base->GetNaturalUVDomain();
         surface = base;
-        if (!domain.ContainsPoint2d(uv, eps)) {
-            if (!extended)
-                return 0;
+        if (!domain.ContainsPoint2d(uv, eps) && extended) {
             surface = extended;
             domain = extended->GetNaturalUVDomain();
         }
@@ -254,7 +267,7 @@ static inline __attribute__((always_inline)) int my_choose_inside(const GkOffset
         surface = extended ? static_cast<GkSurface const*>(extended) : base;
         domain = surface->GetNaturalUVDomain();
     }
-    if (!domain.ContainsPoint2d(uv, eps))
+    if (!domain.ContainsPoint2d(uv, eps) && !my_clamp_outside(offset, domain, uv))
         return 0;
     distance = offset.GetOffsetDistance();
     return 1;
@@ -267,7 +280,7 @@ long GkOffsetSurface::EvaluatePoint(const GkVector2d& uvIn, GkVector3d& point) c
     double d = 0.0;
     GkExtent2d domain;
     long rc = 1000;
-    if (!my_choose_inside(*this, 1, uv, surface, d, domain)) {
+    if (!my_choose_inline(*this, 1, uv, surface, d, domain)) {
         rc = ChooseEvaluation(1, uv, surface, d, domain);
         if (rc != 1000) {
             GK_REPORT(rc);
@@ -568,7 +581,7 @@ long GkOffsetSurface::EvaluateGeneral(int simple, const GkVector2d& uvIn, unsign
     GkSurface const* surface = nullptr;
     double d = 0.0;
     GkExtent2d domain;
-    if (!my_choose_inside(*this, 0, uv, surface, d, domain)) {
+    if (!my_choose_inline(*this, 0, uv, surface, d, domain)) {
         long const rc = ChooseEvaluation(0, uv, surface, d, domain);
         if (rc != 1000) {
             GK_REPORT(rc);
@@ -587,7 +600,7 @@ long GkOffsetSurface::Evaluate(const GkVector2d& uvIn, unsigned long uOrder, uns
     double d = 0.0;
     GkExtent2d domain;
     long rc;
-    if (!my_choose_inside(*this, 0, uv, surface, d, domain)) {
+    if (!my_choose_inline(*this, 0, uv, surface, d, domain)) {
         rc = ChooseEvaluation(0, uv, surface, d, domain);
         if (rc != 1000) {
             GK_REPORT(rc);

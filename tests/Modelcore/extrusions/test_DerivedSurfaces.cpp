@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 using namespace ext13e;
@@ -280,6 +281,58 @@ TEST(OffsetExtension, EvaluationBeyondTheBaseGrowsAnExtension)
     ASSERT_EQ(1000, offset->TrimWithDomain(wide));
     EXPECT_NEAR(1.0, rect->GetNaturalUVDomain().m_vMax.x, 1e-12);
     EXPECT_NEAR(0.25, offset->GetNaturalUVDomain().m_vMin.x, 1e-12);
+    delete offset; // owns rect
+}
+
+// At distance 0 an offset hands the parameter to the surface it chooses, so
+// the result is that surface's own to the bit: points take the base inside
+// its domain and the extension beyond it, derivatives the extension always;
+// a parameter beyond every domain is clamped to the chosen one's, and an
+// offset of an offset evaluates the inner base (never its extension).
+TEST(OffsetExtension, ZeroDistanceEvaluatesTheChosenSurfaceExactly)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBSplineSurface* rect = Rectangle(ctx);
+    GkOffsetSurface* offset = new (ctx) GkOffsetSurface(1.0, *rect, 1);
+    offset->SetAllowExtension(1);
+    GkVector3d p;
+    ASSERT_EQ(1000, offset->EvaluatePoint(GkVector2d(1.5, 0.5), p)); // grows u up to 2
+    GkBSplineSurface const* grown = offset->GetExtendedBaseSurface();
+    ASSERT_NE(nullptr, grown);
+    offset->SetAllowExtension(0);
+    offset->SetOffsetDistance(0.0);
+    GkOffsetSurface* outer = new (ctx) GkOffsetSurface(0.0, *offset, 0);
+    struct Case {
+        GkOffsetSurface const* surface;
+        double u, v;
+        GkSurface const* forPoint; // the surface EvaluatePoint must use
+        GkSurface const* forDerivs; // the one Evaluate must use
+        double cu;                  // the parameter they are given
+        double x;                   // 3 cu
+    } const cases[] = {
+        {offset, 0.3, 0.5, rect, grown, 0.3, 0.9},
+        {offset, 1.0 + 5e-13, 0.5, rect, grown, 1.0 + 5e-13, 3.0},
+        {offset, 1.5, 0.5, grown, grown, 1.5, 4.5},
+        {offset, 2.5, 0.5, grown, grown, 2.0, 6.0},
+        {outer, 0.3, 0.5, rect, rect, 0.3, 0.9},
+        {outer, 1.5, 0.5, rect, rect, 1.0, 3.0},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.u);
+        GkVector2d const given(c.cu, c.v);
+        GkVector3d got, want;
+        ASSERT_EQ(1000, c.surface->EvaluatePoint(GkVector2d(c.u, c.v), got));
+        ASSERT_EQ(1000, c.forPoint->EvaluatePoint(given, want));
+        EXPECT_EQ(0, std::memcmp(&got, &want, sizeof got));
+        EXPECT_NEAR(c.x, got.x, 2e-12);
+        EXPECT_NEAR(1.0, got.y, 1e-12);
+        GkVector3d d[4], e[4];
+        ASSERT_EQ(1000, c.surface->Evaluate(GkVector2d(c.u, c.v), 1, 1, 1, 1, 0, d));
+        ASSERT_EQ(1000, c.forDerivs->Evaluate(given, 1, 1, 1, 1, 0, e));
+        EXPECT_EQ(0, std::memcmp(d, e, sizeof d));
+        EXPECT_NEAR(c.x, d[0].x, 2e-12);
+    }
+    delete outer;
     delete offset; // owns rect
 }
 
