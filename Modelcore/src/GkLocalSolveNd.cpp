@@ -194,13 +194,22 @@ long my_solve_it(GkLocalSolveNd& self, const GkTA<double>& start, double accepta
             // lower end of a range must stop as soon as its mirror image at
             // the upper end does, instead of running out its iterations and
             // losing the boundary point.
-            for (unsigned long i = 0; i < countSize; ++i) {
+            auto const visit = [&](unsigned long i) {
                 if (cs[i] != 0) {
                     cs[i] = 0;
                     GkExtent1d const interval = (*self.m_pBox)[i];
                     if (i < n && gkos_Fabs(ds[i]) > 0.001 * (interval.GetMax() - interval.GetMin()))
                         ++boundaryHits;
                 }
+            };
+            // The box sizes the counters to the unknowns: a count known at
+            // compile time lays the same visits out.
+            if (N != 0 && countSize == N) {
+                for (unsigned long i = 0; i < N; ++i)
+                    visit(i);
+            } else {
+                for (unsigned long i = 0; i < countSize; ++i)
+                    visit(i);
             }
             if (!largeChange && boundaryHits > self.m_ulBoundaryHandlerValue && countSize != 0) {
                 endReason = 2;
@@ -258,7 +267,7 @@ long my_solve_it(GkLocalSolveNd& self, const GkTA<double>& start, double accepta
                 unsigned long const clampSize = counters.GetSize();
                 unsigned long const* const clamped = counters.GetDataArray();
                 double s = 1.0;
-                for (unsigned long i = 0; i < n && i < clampSize; ++i) {
+                auto const shorten = [&](unsigned long i) {
                     if (clamped[i] != 0 && gkos_Fabs(ds[i]) > 1e-12) {
                         double const q = gkos_Fabs((ts[i] - xs[i]) / ds[i]);
                         if (q < s) {
@@ -270,6 +279,13 @@ long my_solve_it(GkLocalSolveNd& self, const GkTA<double>& start, double accepta
                                 s = 0.3;
                         }
                     }
+                };
+                if (N != 0 && clampSize >= N) {
+                    for (unsigned long i = 0; i < N; ++i)
+                        shorten(i);
+                } else {
+                    for (unsigned long i = 0; i < n && i < clampSize; ++i)
+                        shorten(i);
                 }
                 if (1e-12 < s && s < 0.999999999999) {
                     // Just short of the boundary, so that the next step can

@@ -154,6 +154,56 @@ TEST(GkExtentNd, ClampVectorInPlaceAndBeyondTenDimensions)
     EXPECT_TRUE(cap.codes.empty());
 }
 
+// Boxes of up to ten dimensions and larger ones take different loops: the
+// same pattern of values gives the same values and counts at every size.
+TEST(GkExtentNd, ClampVectorCountsAlikeAtEverySize)
+{
+    ReportCapture cap;
+    for (unsigned long const n : {4ul, 9ul, 10ul, 11ul, 13ul}) {
+        SCOPED_TRACE(n);
+        GkExtentNd box(n);
+        std::vector<double> values;
+        std::vector<int> flags;
+        std::vector<double> expected;
+        std::vector<unsigned long> counts;
+        for (unsigned long i = 0; i < n; ++i) {
+            box[i].SetMinMax(0.0, 1.0);
+            // Above, inside, below within the counting tolerance, below, periodic.
+            switch (i % 5) {
+            case 0: values.push_back(1.5), expected.push_back(1.0), counts.push_back(2); break;
+            case 1: values.push_back(0.25), expected.push_back(0.25), counts.push_back(0); break;
+            case 2: values.push_back(-5e-13), expected.push_back(0.0), counts.push_back(0); break;
+            case 3: values.push_back(-2.0), expected.push_back(0.0), counts.push_back(2); break;
+            default: values.push_back(1.25), expected.push_back(0.25), counts.push_back(0); break;
+            }
+            flags.push_back(i % 5 == 4 ? 1 : 0);
+        }
+        GkTA<double> v(0, nullptr, 0);
+        Fill(v, values);
+        GkTA<int> periodic(0, nullptr, 0);
+        Fill(periodic, flags);
+        GkTA<unsigned long> hits(0, nullptr, 0);
+        GkTA<double> out(0, nullptr, 0);
+        box.ClampVector(v, &periodic, out, &hits);
+        box.ClampVector(v, &periodic, out, &hits);
+        EXPECT_EQ(expected, Items(out));
+        EXPECT_EQ(counts, Items(hits));
+        // Without flags the periodic slot is clamped and counted as well.
+        GkTA<unsigned long> plain(0, nullptr, 0);
+        box.ClampVector(v, nullptr, out, &plain);
+        for (unsigned long i = 4; i < n; i += 5) {
+            expected[i] = 1.0;
+            counts[i] = 1;
+        }
+        for (unsigned long i = 0; i < n; ++i)
+            if (counts[i] == 2)
+                counts[i] = 1;
+        EXPECT_EQ(expected, Items(out));
+        EXPECT_EQ(counts, Items(plain));
+    }
+    EXPECT_TRUE(cap.codes.empty());
+}
+
 TEST(GkExtentNd, ClampVectorWithWrongSizes)
 {
     ReportCapture cap;
