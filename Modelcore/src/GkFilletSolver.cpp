@@ -1119,6 +1119,85 @@ long GkFilletSolver::ComputePointValues(GkVector2d* uv, const GkExtent2d& domain
     return 1000;
 }
 
+namespace {
+
+// The law parameter of a spine point that ends on side b's iso line, for a
+// solver whose radius follows a law along its base curve: the parameter is
+// where the base curve's normal plane holds the spine point (the fourth
+// equation of its Newton solves), so it is known only once the point is. From
+// a meeting of the iso line with the other offset surface at the start
+// point's radius, the foot of that meeting is found on the base curve, the
+// offsets set from the law there and the side met again from the last
+// meeting, while the foot moves. On return the offsets are those of the start
+// point again; hit, uvHit and tHit hold the last meeting, lawParameter the
+// parameter whose offsets made it.
+long my_settle_side_law(GkVariableRadiusFS& solver, unsigned long b, int uLine, const GkVector2d* q,
+                        const GkIsoCurve& iso, const GkExtent1d& isoInterval, const GkExtent2d* const* domains,
+                        const GkTsectPnt& from, int& hit, GkVector2d& uvHit, double& tHit, double& lawParameter)
+{
+    GkSurface* const surfaces[2] = {solver.GetSurface(0), solver.GetSurface(1)};
+    GkExtent1d range = solver.GetLawInterval();
+    range.ExpandAbsolute(5.0 * solver.GetSurfaceExtensionFactor() * solver.GetLawInterval().GetLength());
+    GkTsectPnt at = from;
+    long status = 1000;
+    for (int round = 0; round < 8 && hit && status == 1000; ++round) {
+        GkVector2d uv0 = q[0];
+        if (b == 0)
+            uv0 = uLine ? GkVector2d(q[0].x, tHit) : GkVector2d(tHit, q[0].y);
+        else
+            uv0 = uvHit;
+        GkVector3d P;
+        status = surfaces[0]->EvaluatePoint(uv0, P);
+        if (status != 1000)
+            break;
+        // The foot: C'(t) . (C(t) - P) = 0 by Newton's method from the
+        // parameter the offsets came from, inside the range the step's
+        // Newton solve gives the parameter.
+        double t = lawParameter;
+        int footed = 0;
+        for (int k = 0; k < 20 && status == 1000; ++k) {
+            GkVector3d C[3];
+            status = solver.EvaluateBaseCurve(t, 2, C);
+            if (status != 1000)
+                break;
+            double const f = C[1].Dot(C[0] - P);
+            double const g = C[2].Dot(C[0] - P) + C[1].Dot(C[1]);
+            if (!(gkos_Fabs(g) > 1e-300))
+                break;
+            double next = t - f / g;
+            if (next < range.GetMin())
+                next = range.GetMin();
+            if (next > range.GetMax())
+                next = range.GetMax();
+            double const moved = gkos_Fabs(next - t);
+            t = next;
+            if (moved <= 1e-15 * (1.0 + gkos_Fabs(t))) {
+                footed = 1;
+                break;
+            }
+        }
+        if (status != 1000 || !footed)
+            break;
+        if (gkos_Fabs(t - lawParameter) <= 1e-12 * (1.0 + gkos_Fabs(lawParameter)))
+            break;
+        lawParameter = t;
+        at.m_dLawParams[0] = t;
+        status = solver.SetupOffsetValues(at, nullptr);
+        if (status != 1000)
+            break;
+        double distance = 0.0;
+        GkVector2d const start = uvHit;
+        double const running = tHit;
+        status = surfaces[1 - b]->LocalCurveIntersect(*domains[1 - b], iso, isoInterval,
+                                                      solver.GetApproximationTol(), start, running, hit, uvHit,
+                                                      tHit, distance);
+    }
+    long const back = solver.SetupOffsetValues(from, nullptr);
+    return status != 1000 ? status : back;
+}
+
+} // namespace
+
 long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExtent2d& domain0,
                                const GkExtent2d& domain1, int& found, int& clipped, int& zeroStep,
                                GkTsectPnt& result)
@@ -1191,6 +1270,16 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
         double const running = uLine ? q[b].y : q[b].x;
         MY_CHECK(m_pSurfaces[1 - b]->LocalCurveIntersect(*domains[1 - b], iso, isoInterval, m_dApproximationTol,
                                                          q[1 - b], running, hit, uvHit, tHit, distance));
+        // A law radius depends on where the point lands: the offsets of the
+        // start only give a first meeting. The point's own law parameter is
+        // the foot of the meeting on the base curve; the offsets are set from
+        // it and the side met again until it stands, and the point carries
+        // the parameter its offsets came from (a stale one would set the
+        // next offsets off the section).
+        double lawParameter = from.m_dLawParams[0];
+        if (hit && GetSolverType() == 2)
+            MY_CHECK(my_settle_side_law(*static_cast<GkVariableRadiusFS*>(this), b, uLine, q, iso, isoInterval,
+                                        domains, from, hit, uvHit, tHit, lawParameter));
         if (hit) {
             if (uLine)
                 q[b].y = tHit;
@@ -1221,6 +1310,8 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
             } else {
                 result.m_vUV[0][0] = q[0];
                 result.m_vUV[1][0] = q[1];
+                if (GetSolverType() == 2)
+                    result.m_dLawParams[0] = lawParameter;
                 gkfillet_step::EndedOnSide() = 1;
             }
             found = 1;
