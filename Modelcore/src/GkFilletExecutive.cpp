@@ -298,8 +298,6 @@ long GkFilletExecutive::CreateFilletCorners(int bevel, GkFilletErrorInfo* /*erro
     return 1000;
 }
 
-// ---- stand-ins of the piecewise merge and face-to-face filleting ----------------------------
-
 // ---- failure records -------------------------------------------------------------------------
 
 void GkFilletExecutive::FilletExecErr(long code)

@@ -234,8 +234,6 @@ void GkFilletSolver::GetName(char* name, size_t size)
     name[n] = 0;
 }
 
-// ---- slots not built in this family yet ----------------------------------------------
-
 // ---- base answers ---------------------------------------------------------------------
 
 int GkFilletSolver::CanMakeAnalytic()
