@@ -817,8 +817,11 @@ long GkSurfaceCache::BuildTreeBase(GkTA<GkTreeNode*>& leaves)
             patch->m_pSurface = nullptr;
             patch->m_sVertexList.Init();
             patch->m_sCurveList.Init();
+            // A deferred patch is tested only when a search first reaches
+            // it, and measured then.
             status = my_SetPatchBoxes(node, patch, turning,
-                                      m_pUntestedOutside && patch->m_sUVBox.AreDisjoint(*m_pUntestedOutside));
+                                      (m_pDeferred && exact) ||
+                                          (m_pUntestedOutside && patch->m_sUVBox.AreDisjoint(*m_pUntestedOutside)));
             if (status != 1000)
                 return status;
             node->m_lKind = GK_PATCH_NODE;
