@@ -405,6 +405,10 @@ long my_follow_rails(const GkContext& context, GkBSplineSurface& surface, const 
         return 1000;
     GkExtent2d const domain = surface.GetNaturalUVDomain();
     const GkBSplineCurve* const given[2] = {&rail1, &rail2};
+    // The second rail's samples are the first's taken the other way round
+    // wherever both fall on the same parameter: its points are kept.
+    double firstT[17];
+    GkVector3d firstA[17], firstOther[17];
     for (int k = 0; k < 2; ++k) {
         GkExtent1d const I = given[k]->GetNaturalInterval();
         double const slack = 1e-12 * (1.0 + std::fabs(I.GetMin()) + std::fabs(I.GetMax()));
@@ -414,8 +418,18 @@ long my_follow_rails(const GkContext& context, GkBSplineSurface& surface, const 
         for (int m = 0; m <= 16; ++m) {
             double const t = I.Evaluate(m / 16.0);
             GkVector3d a, b, other;
-            GKFC_CHECK(given[k]->EvaluatePoint(t, a));
-            GKFC_CHECK(given[1 - k]->EvaluatePoint(t, other));
+            if (k == 1 && std::memcmp(&t, &firstT[m], sizeof t) == 0) {
+                a = firstOther[m];
+                other = firstA[m];
+            } else {
+                GKFC_CHECK(given[k]->EvaluatePoint(t, a));
+                GKFC_CHECK(given[1 - k]->EvaluatePoint(t, other));
+            }
+            if (k == 0) {
+                firstT[m] = t;
+                firstA[m] = a;
+                firstOther[m] = other;
+            }
             GKFC_CHECK(surface.EvaluatePoint(GkVector2d(t, v), b));
             if ((a - b).Length() > std::fmax(tolerance, 0.01 * (a - other).Length()))
                 return 1000;
