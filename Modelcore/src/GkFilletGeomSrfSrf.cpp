@@ -125,17 +125,14 @@ long my_uv_by_drop(const GkContext& context, const GkSurface& surface, const GkE
 
 namespace {
 
-// my_surface_drop_point; for a surface without a tree of its own yet, on a
-// tree the probe subdivides only where the drops go.
-long my_probed_drop_point(const GkSurface& surface, GkSurfacePointProbe& probe, const GkVector3d& point,
-                          double tolerance, GkSolutionArray& solutions)
+// A drop that finds no foot is tried again with the accuracy widened tenfold,
+// from a hundredth of the tolerance, five times in all.
+template <class Solve>
+long my_drop_widening(double tolerance, GkSolutionArray& solutions, Solve solve)
 {
-    GkExtent2d const domain = surface.GetNaturalUVDomain();
     double tol = 0.01 * tolerance;
-    if (!probe.Defers(domain, point, tol, solutions))
-        return my_surface_drop_point(surface, point, tolerance, solutions);
     for (int attempt = 0; attempt < 5; ++attempt) {
-        long const status = probe.NearestPointSolve(domain, point, tol, solutions);
+        long const status = solve(tol);
         if (status != 1000)
             GKFG_FAIL(status);
         if (solutions.GetSize())
@@ -143,6 +140,19 @@ long my_probed_drop_point(const GkSurface& surface, GkSurfacePointProbe& probe, 
         tol *= 10.0;
     }
     return 1001;
+}
+
+// my_surface_drop_point; for a surface without a tree of its own yet, on a
+// tree the probe subdivides only where the drops go.
+long my_probed_drop_point(const GkSurface& surface, GkSurfacePointProbe& probe, const GkVector3d& point,
+                          double tolerance, GkSolutionArray& solutions)
+{
+    GkExtent2d const domain = surface.GetNaturalUVDomain();
+    if (!probe.Defers(domain, point, 0.01 * tolerance, solutions))
+        return my_surface_drop_point(surface, point, tolerance, solutions);
+    return my_drop_widening(tolerance, solutions, [&](double tol) {
+        return probe.NearestPointSolve(domain, point, tol, solutions);
+    });
 }
 
 } // namespace
@@ -158,16 +168,9 @@ long my_surface_drop_point(const GkSurface& surface, const GkVector3d& point, do
     GkTemporaryChangeValue<int> boundary(cache->m_bProcessBoundaryCurves, 1);
     solutions.ReSet();
     GkExtent2d const domain = surface.GetNaturalUVDomain();
-    double tol = 0.01 * tolerance;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        long const status = surface.GlobalPointSolve(domain, 3, point, tol, nullptr, 1, solutions);
-        if (status != 1000)
-            GKFG_FAIL(status);
-        if (solutions.GetSize())
-            return 1000;
-        tol *= 10.0;
-    }
-    return 1001;
+    return my_drop_widening(tolerance, solutions, [&](double tol) {
+        return surface.GlobalPointSolve(domain, 3, point, tol, nullptr, 1, solutions);
+    });
 }
 
 namespace {

@@ -296,7 +296,7 @@ public:
 
     long GetFailure() const { return m_lFailure; }
 
-private:
+protected:
     GkSurfaceCache& m_rCache;
     long m_lFailure;
 };
@@ -310,10 +310,10 @@ private:
 // on the whole build's boxes, or by those boxes themselves where the bounds
 // leave it open; a node one of whose halves is sure to be dropped may take
 // them in either order.
-class DeferredSeededSolver : public GkSPGlobalSolver {
+class DeferredSeededSolver : public DeferredPointSolver {
 public:
     DeferredSeededSolver(GkTree* pointTree, GkTree* surfaceTree, const GkExtent2d& domain, GkSurfaceCache& cache)
-        : GkSPGlobalSolver(pointTree, surfaceTree, domain), m_rCache(cache), m_pSeed(nullptr), m_lFailure(1000)
+        : DeferredPointSolver(pointTree, surfaceTree, domain, cache), m_pSeed(nullptr)
     {
     }
 
@@ -353,22 +353,6 @@ public:
         m_pSeed = tuple[1];
         best = m_dBestAnswerSoFarSq;
         return 1000;
-    }
-
-    virtual long BranchMayContainAnswers(GkTreeNode** nodes)
-    {
-        if (m_lFailure != 1000)
-            return 0;
-        if (m_rCache.IsDeferredPatch(nodes[1])) {
-            if (GkSPGlobalSolver::BranchMayContainAnswers(nodes) == 0)
-                return 0;
-            long const status = m_rCache.ExpandDeferredPatch(nodes[1]);
-            if (status != 1000) {
-                m_lFailure = status;
-                return 0;
-            }
-        }
-        return GkSPGlobalSolver::BranchMayContainAnswers(nodes);
     }
 
     virtual long Subdivide(GkTreeNode** tuple, GkTreeNode** first, GkTreeNode** second)
@@ -414,8 +398,6 @@ public:
         }
         return GkSPGlobalSolver::LocalSolve(nodes, subdivideFurther);
     }
-
-    long GetFailure() const { return m_lFailure; }
 
 private:
     // The squared distances of the point from the whole build's box of node
@@ -534,9 +516,7 @@ private:
 
     static GkVector3d my_centre(const GkExtent3d& box) { return 0.5 * (box.GetMin() + box.GetMax()); }
 
-    GkSurfaceCache& m_rCache;
     GkTreeNode* m_pSeed;
-    long m_lFailure;
 };
 
 } // namespace
