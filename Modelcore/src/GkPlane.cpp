@@ -1175,6 +1175,11 @@ long GkPlane::CoincidenceCheck(const GkSurface& other, double tolerance, int& co
     GkPlane const& plane = static_cast<const GkPlane&>(other);
     double d1 = 0.0, d2 = 0.0;
     long status = my_CornerDistance(plane, *this, d1);
+    // Corners of the other plane already off this one by the tolerance decide
+    // the answer whatever this plane's corners measure from the other; only a
+    // frame the second measure would refuse must still be refused.
+    if (status == 1000 && !(tolerance > d1) && !(plane.m_Placement.GetZAxis().LengthSquared() - 1.0 > 1e-12))
+        return 1000;
     if (status == 1000)
         status = my_CornerDistance(*this, plane, d2);
     if (status != 1000) {
