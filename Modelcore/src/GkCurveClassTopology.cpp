@@ -2090,6 +2090,25 @@ int my_straight_lift_bound(const GkCurve& piece, const GkCurve& uvLine, const Gk
 
 } // namespace
 
+namespace {
+
+// The polyline length of ten chords GkCurve::ApproximateLength sums for a
+// B-spline starts with the chord from the interval's start (start, as that
+// evaluation answered it) to its first tenth, and a sum of distances never
+// falls: a first chord of the tolerance already says the piece is not short.
+bool my_first_chord_reaches(const GkCurve& curve, const GkExtent1d& extent, const GkVector3d& start,
+                            double tolerance)
+{
+    if (curve.GetType() != GK_TYPE_BSPLINE_CURVE)
+        return false;
+    GkVector3d q;
+    if (curve.EvaluatePoint(extent.Evaluate(1.0 / 10.0), q) != 1000)
+        return false;
+    return q.DistanceBetween(start) >= tolerance;
+}
+
+} // namespace
+
 long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkEdge*>* edges,
                                  GkTA<GkVertex*>* vertices)
 {
@@ -2143,7 +2162,8 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
             return status;
         }
         UpdatePointClass(i + 1, m_pData[i].m_sStartClass);
-        if (m_pCurve->ApproximateLength(extent, 10) < m_dTolerance)
+        if (!my_first_chord_reaches(*m_pCurve, extent, ps, m_dTolerance) &&
+            m_pCurve->ApproximateLength(extent, 10) < m_dTolerance)
             return 1000;
     } else {
         for (unsigned long k = i; k <= i + 1; ++k) {

@@ -1142,8 +1142,9 @@ long GkPlane::CreateOffsetSurface(const GkContext& context, double distance, dou
 
 namespace {
 
-// The largest distance of the other plane's rectangle corners from a plane.
-long my_CornerDistance(const GkPlane& from, const GkPlane& plane, double& worst)
+// The largest distance of the other plane's rectangle corners from a plane,
+// or the first at least enough: the largest can only be further.
+long my_CornerDistance(const GkPlane& from, const GkPlane& plane, double& worst, double enough)
 {
     GkAxis2Placement const& frame = *plane.GetPosition();
     GkExtent2d const box = from.GetNaturalUVDomain();
@@ -1159,6 +1160,8 @@ long my_CornerDistance(const GkPlane& from, const GkPlane& plane, double& worst)
             if (status != 1000)
                 return status;
             worst = std::max(worst, gkos_Fabs(d));
+            if (worst >= enough)
+                return 1000;
         }
     return 1000;
 }
@@ -1174,9 +1177,14 @@ long GkPlane::CoincidenceCheck(const GkSurface& other, double tolerance, int& co
         return 1000;
     GkPlane const& plane = static_cast<const GkPlane&>(other);
     double d1 = 0.0, d2 = 0.0;
-    long status = my_CornerDistance(plane, *this, d1);
+    long status = my_CornerDistance(plane, *this, d1, tolerance);
+    // Corners of the other plane already off this one by the tolerance decide
+    // the answer whatever this plane's corners measure from the other; only a
+    // frame the second measure would refuse must still be refused.
+    if (status == 1000 && !(tolerance > d1) && !(plane.m_Placement.GetZAxis().LengthSquared() - 1.0 > 1e-12))
+        return 1000;
     if (status == 1000)
-        status = my_CornerDistance(*this, plane, d2);
+        status = my_CornerDistance(*this, plane, d2, HUGE_VAL);
     if (status != 1000) {
         GK_REPORT(status);
         return status;

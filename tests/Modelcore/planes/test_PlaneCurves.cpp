@@ -552,6 +552,41 @@ TEST_F(PlaneCurvesTest, CoincidenceOfMovedAndSwappedPlanes)
     delete plane;
 }
 
+// The nearer rectangle may lie close to the other plane while the other's
+// corners stand off this one: the answer is the farther of the two, from
+// either plane, and a distance is only given with a coincidence.
+TEST_F(PlaneCurvesTest, CoincidenceTakesTheFartherRectangle)
+{
+    double const angle = 1e-3;
+    GkPlane* wide = new (ctx) GkPlane(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                      GkVector2d(1, 1), Box(-10, -10, 10, 10));
+    GkPlane* small = new (ctx) GkPlane(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0),
+                                       GkVector3d(0, std::cos(angle), std::sin(angle)), GkVector2d(1, 1),
+                                       Box(-0.01, -0.01, 0.01, 0.01));
+    double const far = 10.0 * std::sin(angle); // the wide corners off the small plane
+    struct Case {
+        double tolerance;
+        int coincident;
+    };
+    for (Case c : {Case{1e-3, 0}, Case{2e-5, 0}, Case{0.1, 1}}) {
+        for (int order = 0; order < 2; ++order) {
+            GkPlane* a = order ? small : wide;
+            GkPlane* b = order ? wide : small;
+            int coincident = -1, reversed = -1;
+            double distance = -1.0;
+            ASSERT_EQ(a->CoincidenceCheck(*b, c.tolerance, coincident, distance, reversed), 1000);
+            EXPECT_EQ(coincident, c.coincident) << c.tolerance << " " << order;
+            EXPECT_EQ(reversed, 0) << c.tolerance << " " << order;
+            if (c.coincident)
+                EXPECT_NEAR(distance, far, 1e-15) << order;
+            else
+                EXPECT_EQ(distance, -1.0) << c.tolerance << " " << order;
+        }
+    }
+    delete small;
+    delete wide;
+}
+
 TEST_F(PlaneCurvesTest, UnionWidensBothRectangles)
 {
     GkPlane* a = new (ctx) GkPlane(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkVector2d(1, 1),
