@@ -17,6 +17,8 @@
 #include "GkSolveBudget.h"
 #include "GkSurfaceReport.h"
 
+#include <utility>
+
 #define GKSOLVE_TRY(expr)              \
     do {                               \
         long const my_s = (expr);      \
@@ -134,14 +136,56 @@ int my_refuse_at_distance(GkSolverOperationType op)
     return 1;
 }
 
+// A nearest-point search whose first leaf (the seed) is solved before the
+// search proper; the search then passes that leaf by.
+template <class Base>
+class GkSeededLeaf : public Base {
+public:
+    template <class... Args>
+    explicit GkSeededLeaf(Args&&... args) : Base(std::forward<Args>(args)...), m_pSeed(nullptr)
+    {
+    }
+
+    virtual long LocalSolve(GkTreeNode** nodes, int& subdivideFurther)
+    {
+        if (nodes[1] == m_pSeed) {
+            subdivideFurther = 0;
+            return 1000;
+        }
+        return GkSPGlobalSolver::LocalSolve(nodes, subdivideFurther);
+    }
+
+protected:
+    // Solves the seed leaf with the settings SolveIt gives operation 3; its
+    // answers go to solutions and best becomes the squared best distance.
+    long SolveSeedLeaf(GkTreeNode** tuple, GkSolutionRequestedType requested, double accuracy, double& best,
+                       GkSolutionArray& solutions)
+    {
+        this->SetSolverOperation(3);
+        this->SetOperationCategory(GK_CATEGORY_MINIMUM);
+        this->SetSolutionRequested(requested);
+        this->Set3DTolerance(accuracy);
+        this->SetBestAnswerSoFarSq(best);
+        this->SetSolutions(&solutions);
+        int further = 0;
+        GKSOLVE_TRY(GkSPGlobalSolver::LocalSolve(tuple, further));
+        m_pSeed = tuple[1];
+        best = this->m_dBestAnswerSoFarSq;
+        return 1000;
+    }
+
+private:
+    GkTreeNode* m_pSeed;
+};
+
 // The nearest-point solve, started from the patch nearest the point. Solving
 // that patch first gives the branch and bound a best distance to prune with
 // from the start, rather than from the first leaf that happens to hold the
 // foot; the patch is not solved a second time.
-class SeededPointSolver : public GkSPGlobalSolver {
+class SeededPointSolver : public GkSeededLeaf<GkSPGlobalSolver> {
 public:
     SeededPointSolver(GkTree* pointTree, GkTree* surfaceTree, const GkExtent2d& domain)
-        : GkSPGlobalSolver(pointTree, surfaceTree, domain), m_pSeed(nullptr)
+        : GkSeededLeaf<GkSPGlobalSolver>(pointTree, surfaceTree, domain)
     {
     }
 
@@ -172,32 +216,11 @@ public:
             else
                 tuple[1] = da < db ? a : b;
         }
-        SetSolverOperation(3);
-        SetOperationCategory(GK_CATEGORY_MINIMUM);
-        SetSolutionRequested(requested);
-        Set3DTolerance(accuracy);
-        SetBestAnswerSoFarSq(best);
-        SetSolutions(&solutions);
-        int further = 0;
-        GKSOLVE_TRY(GkSPGlobalSolver::LocalSolve(tuple, further));
-        m_pSeed = tuple[1];
-        best = m_dBestAnswerSoFarSq;
-        return 1000;
-    }
-
-    virtual long LocalSolve(GkTreeNode** nodes, int& subdivideFurther)
-    {
-        if (nodes[1] == m_pSeed) {
-            subdivideFurther = 0;
-            return 1000;
-        }
-        return GkSPGlobalSolver::LocalSolve(nodes, subdivideFurther);
+        return SolveSeedLeaf(tuple, requested, accuracy, best, solutions);
     }
 
 private:
     static GkVector3d my_centre(const GkExtent3d& box) { return 0.5 * (box.GetMin() + box.GetMax()); }
-
-    GkTreeNode* m_pSeed;
 };
 
 } // namespace
@@ -310,10 +333,10 @@ protected:
 // on the whole build's boxes, or by those boxes themselves where the bounds
 // leave it open; a node one of whose halves is sure to be dropped may take
 // them in either order.
-class DeferredSeededSolver : public DeferredPointSolver {
+class DeferredSeededSolver : public GkSeededLeaf<DeferredPointSolver> {
 public:
     DeferredSeededSolver(GkTree* pointTree, GkTree* surfaceTree, const GkExtent2d& domain, GkSurfaceCache& cache)
-        : DeferredPointSolver(pointTree, surfaceTree, domain, cache), m_pSeed(nullptr)
+        : GkSeededLeaf<DeferredPointSolver>(pointTree, surfaceTree, domain, cache)
     {
     }
 
@@ -342,17 +365,7 @@ public:
             GKSOLVE_TRY(my_seed_step(a, b, at, first));
             tuple[1] = first ? a : b;
         }
-        SetSolverOperation(3);
-        SetOperationCategory(GK_CATEGORY_MINIMUM);
-        SetSolutionRequested(requested);
-        Set3DTolerance(accuracy);
-        SetBestAnswerSoFarSq(best);
-        SetSolutions(&solutions);
-        int further = 0;
-        GKSOLVE_TRY(GkSPGlobalSolver::LocalSolve(tuple, further));
-        m_pSeed = tuple[1];
-        best = m_dBestAnswerSoFarSq;
-        return 1000;
+        return SolveSeedLeaf(tuple, requested, accuracy, best, solutions);
     }
 
     virtual long Subdivide(GkTreeNode** tuple, GkTreeNode** first, GkTreeNode** second)
@@ -388,15 +401,6 @@ public:
         first[1] = swap ? b : a;
         second[1] = swap ? a : b;
         return 1000;
-    }
-
-    virtual long LocalSolve(GkTreeNode** nodes, int& subdivideFurther)
-    {
-        if (nodes[1] == m_pSeed) {
-            subdivideFurther = 0;
-            return 1000;
-        }
-        return GkSPGlobalSolver::LocalSolve(nodes, subdivideFurther);
     }
 
 private:
@@ -515,8 +519,6 @@ private:
     }
 
     static GkVector3d my_centre(const GkExtent3d& box) { return 0.5 * (box.GetMin() + box.GetMax()); }
-
-    GkTreeNode* m_pSeed;
 };
 
 } // namespace
