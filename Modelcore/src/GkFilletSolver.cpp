@@ -1119,19 +1119,80 @@ long GkFilletSolver::ComputePointValues(GkVector2d* uv, const GkExtent2d& domain
 
 namespace {
 
-// The law parameter of a spine point that ends on side b's iso line, for a
-// solver whose radius follows a law along its base curve: the parameter is
-// where the base curve's normal plane holds the spine point (the fourth
-// equation of its Newton solves), so it is known only once the point is. From
+// The condition that fixes the law parameter of a point from its contacts,
+// each law solver's own (the fourth equation of its Newton solves). Prepare
+// reads what it needs at a meeting of the side; Value gives the condition and
+// its derivative in the parameter from the base curve and its first two
+// derivatives there.
+class my_side_law_condition {
+public:
+    virtual ~my_side_law_condition() {}
+    virtual long Prepare(GkVariableRadiusFS& solver, const GkVector2d* uv) = 0;
+    virtual void Value(const GkVector3d* C, double& f, double& g) const = 0;
+};
+
+// The radius follows the base curve: the curve's normal plane holds the
+// spine point, C'(t) . (C(t) - P) = 0.
+class my_normal_plane_condition : public my_side_law_condition {
+public:
+    long Prepare(GkVariableRadiusFS& solver, const GkVector2d* uv) override
+    {
+        return solver.GetSurface(0)->EvaluatePoint(uv[0], m_vSpine);
+    }
+    void Value(const GkVector3d* C, double& f, double& g) const override
+    {
+        f = C[1].Dot(C[0] - m_vSpine);
+        g = C[2].Dot(C[0] - m_vSpine) + C[1].Dot(C[1]);
+    }
+
+private:
+    GkVector3d m_vSpine;
+};
+
+// The radius follows a guide between the surfaces: the section is the plane
+// through the guide's point across both surface normals, and it holds the
+// first contact, W . (P0 - C(t)) = 0 with W = N0 x N1. Parallel normals give
+// no plane (W = 0): the derivative vanishes and the parameter stays.
+class my_guide_plane_condition : public my_side_law_condition {
+public:
+    long Prepare(GkVariableRadiusFS& solver, const GkVector2d* uv) override
+    {
+        GkFilletZeroOffsetGuard zero(solver);
+        GkVector3d n0, n1;
+        long status = solver.GetSurface(0)->EvaluatePoint(uv[0], m_vContact);
+        if (status == 1000)
+            status = solver.GetSurface(0)->EvaluateNormal(uv[0], 0, 0, n0);
+        if (status == 1000)
+            status = solver.GetSurface(1)->EvaluateNormal(uv[1], 0, 0, n1);
+        m_vAcross = n0 * n1;
+        if (!(m_vAcross.LengthSquared() >= 1e-24))
+            m_vAcross = GkVector3d(0, 0, 0);
+        return status;
+    }
+    void Value(const GkVector3d* C, double& f, double& g) const override
+    {
+        f = m_vAcross.Dot(m_vContact - C[0]);
+        g = -m_vAcross.Dot(C[1]);
+    }
+
+private:
+    GkVector3d m_vContact;
+    GkVector3d m_vAcross;
+};
+
+// The law parameter of a point that ends on side b's iso line, for a solver
+// whose radius follows a law: the parameter is where the solver's condition
+// holds at the point's contacts, so it is known only once the point is. From
 // a meeting of the iso line with the other offset surface at the start
-// point's radius, the foot of that meeting is found on the base curve, the
-// offsets set from the law there and the side met again from the last
-// meeting, while the foot moves. On return the offsets are those of the start
-// point again; hit, uvHit and tHit hold the last meeting, lawParameter the
-// parameter whose offsets made it.
-long my_settle_side_law(GkVariableRadiusFS& solver, unsigned long b, int uLine, const GkVector2d* q,
-                        const GkIsoCurve& iso, const GkExtent1d& isoInterval, const GkExtent2d* const* domains,
-                        const GkTsectPnt& from, int& hit, GkVector2d& uvHit, double& tHit, double& lawParameter)
+// point's radius, the condition's root is found from the meeting, the offsets
+// set from the law there and the side met again from the last meeting, while
+// the root moves. On return the offsets are those of the start point again;
+// hit, uvHit and tHit hold the last meeting, lawParameter the parameter whose
+// offsets made it.
+long my_settle_side_law(GkVariableRadiusFS& solver, my_side_law_condition& condition, unsigned long b, int uLine,
+                        const GkVector2d* q, const GkIsoCurve& iso, const GkExtent1d& isoInterval,
+                        const GkExtent2d* const* domains, const GkTsectPnt& from, int& hit, GkVector2d& uvHit,
+                        double& tHit, double& lawParameter)
 {
     GkSurface* const surfaces[2] = {solver.GetSurface(0), solver.GetSurface(1)};
     GkExtent1d range = solver.GetLawInterval();
@@ -1139,18 +1200,14 @@ long my_settle_side_law(GkVariableRadiusFS& solver, unsigned long b, int uLine, 
     GkTsectPnt at = from;
     long status = 1000;
     for (int round = 0; round < 8 && hit && status == 1000; ++round) {
-        GkVector2d uv0 = q[0];
-        if (b == 0)
-            uv0 = uLine ? GkVector2d(q[0].x, tHit) : GkVector2d(tHit, q[0].y);
-        else
-            uv0 = uvHit;
-        GkVector3d P;
-        status = surfaces[0]->EvaluatePoint(uv0, P);
+        GkVector2d uv[2];
+        uv[b] = uLine ? GkVector2d(q[b].x, tHit) : GkVector2d(tHit, q[b].y);
+        uv[1 - b] = uvHit;
+        status = condition.Prepare(solver, uv);
         if (status != 1000)
             break;
-        // The foot: C'(t) . (C(t) - P) = 0 by Newton's method from the
-        // parameter the offsets came from, inside the range the step's
-        // Newton solve gives the parameter.
+        // The root by Newton's method from the parameter the offsets came
+        // from, inside the range the step's Newton solve gives the parameter.
         double t = lawParameter;
         int footed = 0;
         for (int k = 0; k < 20 && status == 1000; ++k) {
@@ -1158,8 +1215,8 @@ long my_settle_side_law(GkVariableRadiusFS& solver, unsigned long b, int uLine, 
             status = solver.EvaluateBaseCurve(t, 2, C);
             if (status != 1000)
                 break;
-            double const f = C[1].Dot(C[0] - P);
-            double const g = C[2].Dot(C[0] - P) + C[1].Dot(C[1]);
+            double f = 0.0, g = 0.0;
+            condition.Value(C, f, g);
             if (!(gkos_Fabs(g) > 1e-300))
                 break;
             double next = t - f / g;
@@ -1275,9 +1332,14 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
         // the parameter its offsets came from (a stale one would set the
         // next offsets off the section).
         double lawParameter = from.m_dLawParams[0];
-        if (hit && GetSolverType() == 2)
-            MY_CHECK(my_settle_side_law(*static_cast<GkVariableRadiusFS*>(this), b, uLine, q, iso, isoInterval,
-                                        domains, from, hit, uvHit, tHit, lawParameter));
+        my_normal_plane_condition normalPlane;
+        my_guide_plane_condition guidePlane;
+        my_side_law_condition* const condition =
+            GetSolverType() == 2 ? static_cast<my_side_law_condition*>(&normalPlane)
+                                 : (GetSolverType() == 6 ? &guidePlane : nullptr);
+        if (hit && condition)
+            MY_CHECK(my_settle_side_law(*static_cast<GkVariableRadiusFS*>(this), *condition, b, uLine, q, iso,
+                                        isoInterval, domains, from, hit, uvHit, tHit, lawParameter));
         if (hit) {
             if (uLine)
                 q[b].y = tHit;
@@ -1308,7 +1370,7 @@ long GkFilletSolver::StepSolve(const GkTsectPnt& from, double& step, const GkExt
             } else {
                 result.m_vUV[0][0] = q[0];
                 result.m_vUV[1][0] = q[1];
-                if (GetSolverType() == 2)
+                if (condition)
                     result.m_dLawParams[0] = lawParameter;
                 gkfillet_step::EndedOnSide() = 1;
             }

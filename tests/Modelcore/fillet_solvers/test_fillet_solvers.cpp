@@ -570,6 +570,71 @@ TEST_F(FilletSolvers, VariableRadiusStepCutAtASideLandsOnItsOwnRadius)
     }
 }
 
+// The same for a radius that follows a guide between the surfaces: the point
+// on the side carries the law parameter whose section holds its contacts, and
+// its contacts lie at that radius from the guide.
+TEST_F(FilletSolvers, SurfaceToSurfaceLawStepCutAtASideLandsOnItsOwnRadius)
+{
+    GkPlane* floor = Floor();
+    GkPlane* wall = Wall();
+    GkBSplineCurve* guide = Line(ctx, GkVector3d(0, 0, 0), GkVector3d(0, 6, 0));
+    curves.emplace_back(guide);
+    GkExtent1d const I = guide->GetNaturalInterval();
+    GkLinearFilletLaw law(0.5, 1.5, nullptr);
+    GkVariableRadiusSurfaceSurfaceFS solver(ctx, 1e-9, 0.1, 1e-3, floor, wall, 1.0, 1.0, guide, law, 0);
+    struct Case {
+        const char* name;
+        double step;
+        double y;       // where the side is
+        int sideOnWall; // the side cuts the wall's domain (else the floor's)
+    };
+    Case const cases[] = {
+        {"floor's domain, forwards", 4.0, 5.0, 0},
+        {"wall's domain, forwards", 4.0, 5.0, 1},
+        {"floor's domain, backwards", -4.0, 1.0, 0},
+        {"wall's domain, backwards", -4.0, 1.0, 1},
+        {"floor's domain, past the guide's end", 7.0, 8.0, 0},
+        {"wall's domain, before the guide's start", -7.0, -2.0, 1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkVector2d lo(-10, -10), hi(10, 10);
+        GkExtent2d domains[2] = {GkExtent2d(lo, hi), GkExtent2d(lo, hi)};
+        double& bound = c.step > 0 ? (c.sideOnWall ? hi.x : hi.y) : (c.sideOnWall ? lo.x : lo.y);
+        bound = c.y;
+        domains[c.sideOnWall] = GkExtent2d(lo, hi);
+        int found = 0;
+        GkTsectPnt start;
+        ASSERT_EQ(1000, solver.PointOnPlaneSolve(GkVector3d(0, 3, 0), GkVector3d(0, 1, 0), domains[0], domains[1],
+                                                 GkVector2d(1, 3), GkVector2d(3, 1), found, start));
+        ASSERT_EQ(1, found);
+        GkVector2d uv[2] = {start.m_vUV[0][0], start.m_vUV[1][0]};
+        ASSERT_EQ(1000, solver.ComputePointValues(uv, domains[0], domains[1], 1.0, start, nullptr));
+        double step = c.step;
+        int clipped = 0, zero = 0;
+        GkTsectPnt end;
+        ASSERT_EQ(1000, solver.StepSolve(start, step, domains[0], domains[1], found, clipped, zero, end));
+        ASSERT_EQ(1, found);
+        EXPECT_EQ(1, clipped);
+        EXPECT_EQ(0, zero);
+        double const s = c.y / 6.0;
+        double const r = 0.5 + s;
+        EXPECT_NEAR(I.GetMin() + s * I.GetLength(), end.m_dLawParams[0], 1e-9);
+        // The offsets are the start's again.
+        EXPECT_NEAR(1.0, Offset(solver, 0), 1e-12);
+        EXPECT_NEAR(1.0, Offset(solver, 1), 1e-12);
+        // The contacts are at the point's own radius from the guide, and at
+        // that radius both offsets meet in the section's centre.
+        EXPECT_NEAR3(GkVector3d(r, c.y, 0), Base(solver, 0, end.m_vUV[0][0]), 1e-9);
+        EXPECT_NEAR3(GkVector3d(0, c.y, r), Base(solver, 1, end.m_vUV[1][0]), 1e-9);
+        double size = 0.0;
+        EXPECT_EQ(1000, solver.SetupOffsetValues(end, &size));
+        EXPECT_NEAR(r, size, 1e-9);
+        EXPECT_NEAR3(GkVector3d(r, c.y, r), At(solver.GetSurface(0), end.m_vUV[0][0]), 1e-9);
+        EXPECT_NEAR3(GkVector3d(r, c.y, r), At(solver.GetSurface(1), end.m_vUV[1][0]), 1e-9);
+    }
+}
+
 // With r0 = r1 = r and alpha = 0 the secant's root is the rolling ball.
 TEST_F(FilletSolvers, SecantAtZeroAngleHasTheRollingBallRoot)
 {
