@@ -563,6 +563,22 @@ int GkSurfacePointProbe::my_own_search(const GkExtent2d& domain, unsigned long o
     return m_bOwnSearch;
 }
 
+// What a search of the probe's deferred tree starts with: no answers yet,
+// the solve budget, the tree.
+static long my_deferred_search_tree(GkSurfaceCache& cache, GkSolutionArray& solutions, GkTree*& tree)
+{
+    solutions.ReSet();
+    long const budget = GkSolveBudget::Check();
+    if (budget != 1000)
+        return budget;
+    tree = cache.m_pTree;
+    if (!tree) {
+        GKSURF_REPORT(1006);
+        return 1006;
+    }
+    return 1000;
+}
+
 long GkSurfacePointProbe::GlobalPointSolve(const GkExtent2d& domain, const GkVector3d& point, double accuracy,
                                            GkSolutionArray& solutions)
 {
@@ -570,17 +586,12 @@ long GkSurfacePointProbe::GlobalPointSolve(const GkExtent2d& domain, const GkVec
         return m_rSurface.GlobalPointSolve(domain, 0, point, accuracy, nullptr, 0, solutions);
 
     // GkSurface::GlobalPointSolve's steps for operation 0, on the deferred tree.
-    solutions.ReSet();
-    long const budget = GkSolveBudget::Check();
-    if (budget != 1000)
-        return budget;
+    GkTree* tree = nullptr;
+    long const start = my_deferred_search_tree(*m_pCache, solutions, tree);
+    if (start != 1000)
+        return start;
     GkTreeNode pointNode;
     GkTree pointTree(point, 0.0, &pointNode, nullptr);
-    GkTree* tree = m_pCache->m_pTree;
-    if (!tree) {
-        GKSURF_REPORT(1006);
-        return 1006;
-    }
     DeferredPointSolver solver(&pointTree, tree, domain, *m_pCache);
     GKSOLVE_TRY(solver.SolveIt(0, 0, accuracy, my_initial_best(0, nullptr), nullptr, solutions));
     GKSOLVE_TRY(solver.GetFailure());
@@ -601,19 +612,14 @@ long GkSurfacePointProbe::NearestPointSolve(const GkExtent2d& domain, const GkVe
 
     // GkSurface::GlobalPointSolve's steps for operation 3, on the deferred
     // tree with the settings the fillets' drops give the surface's cache.
-    solutions.ReSet();
-    long const budget = GkSolveBudget::Check();
-    if (budget != 1000)
-        return budget;
+    GkTree* tree = nullptr;
+    long const start = my_deferred_search_tree(*m_pCache, solutions, tree);
+    if (start != 1000)
+        return start;
     GkTemporaryChangeValue<int> trims(m_pCache->m_bUseTrims, 0);
     GkTemporaryChangeValue<int> boundary(m_pCache->m_bProcessBoundaryCurves, 1);
     GkTreeNode pointNode;
     GkTree pointTree(point, 0.0, &pointNode, nullptr);
-    GkTree* tree = m_pCache->m_pTree;
-    if (!tree) {
-        GKSURF_REPORT(1006);
-        return 1006;
-    }
     DeferredSeededSolver solver(&pointTree, tree, domain, *m_pCache);
     double best = my_initial_best(3, nullptr);
     GKSOLVE_TRY(solver.Seed(&pointNode, tree->GetTopNode(), 1, accuracy, best, solutions));

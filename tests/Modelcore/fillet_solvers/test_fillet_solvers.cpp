@@ -126,6 +126,7 @@ protected:
     {
         return static_cast<GkOffsetSurface*>(solver.GetSurface(i))->GetOffsetDistance();
     }
+    static void ExpectSideCutsLandOnTheirOwnRadius(GkVariableRadiusFS& solver, const GkExtent1d& I);
 };
 
 #define EXPECT_NEAR3(e, a, tol)          \
@@ -505,19 +506,14 @@ TEST_F(FilletSolvers, SurfaceToSurfaceLawFollowsTheGuide)
     EXPECT_NEAR3(GkVector3d(0, 5, 1), Base(solver, 1, p.m_vUV[1][0]), 1e-8);
 }
 
-// A variable-radius step that runs into a side of one domain ends on that
-// side with the radius of the law where it lands, and the point carries that
-// law parameter: the start's radius would put the contacts off the section.
-// Past the spine's ends the law and the spine run on.
-TEST_F(FilletSolvers, VariableRadiusStepCutAtASideLandsOnItsOwnRadius)
+// A law step that runs into a side of one domain ends on that side with the
+// radius of the law where it lands, and the point carries that law
+// parameter: the start's radius would put the contacts off the section.
+// Past the curve's ends the law and the curve run on. The solver runs along
+// the straight edge of the floor and the wall, (0, 0, 0) to (0, 6, 0), with
+// the law 0.5 -> 1.5.
+void FilletSolvers::ExpectSideCutsLandOnTheirOwnRadius(GkVariableRadiusFS& solver, const GkExtent1d& I)
 {
-    GkPlane* floor = Floor();
-    GkPlane* wall = Wall();
-    GkBSplineCurve* spine = Line(ctx, GkVector3d(0, 0, 0), GkVector3d(0, 6, 0));
-    curves.emplace_back(spine);
-    GkExtent1d const I = spine->GetNaturalInterval();
-    GkLinearFilletLaw law(0.5, 1.5, nullptr);
-    GkVariableRadiusFS solver(ctx, 1e-9, 0.1, 1e-3, floor, wall, 1.0, 1.0, spine, law, 0);
     // The floor runs x, y; the wall y, z: the side y = c is a v-line of the
     // floor's domain and a u-line of the wall's.
     struct Case {
@@ -531,8 +527,8 @@ TEST_F(FilletSolvers, VariableRadiusStepCutAtASideLandsOnItsOwnRadius)
         {"wall's domain, forwards", 4.0, 5.0, 1},
         {"floor's domain, backwards", -4.0, 1.0, 0},
         {"wall's domain, backwards", -4.0, 1.0, 1},
-        {"floor's domain, past the spine's end", 7.0, 8.0, 0},
-        {"wall's domain, before the spine's start", -7.0, -2.0, 1},
+        {"floor's domain, past the curve's end", 7.0, 8.0, 0},
+        {"wall's domain, before the curve's start", -7.0, -2.0, 1},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -561,69 +557,7 @@ TEST_F(FilletSolvers, VariableRadiusStepCutAtASideLandsOnItsOwnRadius)
         // The offsets are the start's again.
         EXPECT_NEAR(1.0, Offset(solver, 0), 1e-12);
         EXPECT_NEAR(1.0, Offset(solver, 1), 1e-12);
-        // At the point's own radius both sides meet in the section's centre.
-        double size = 0.0;
-        EXPECT_EQ(1000, solver.SetupOffsetValues(end, &size));
-        EXPECT_NEAR(r, size, 1e-9);
-        EXPECT_NEAR3(GkVector3d(r, c.y, r), At(solver.GetSurface(0), end.m_vUV[0][0]), 1e-9);
-        EXPECT_NEAR3(GkVector3d(r, c.y, r), At(solver.GetSurface(1), end.m_vUV[1][0]), 1e-9);
-    }
-}
-
-// The same for a radius that follows a guide between the surfaces: the point
-// on the side carries the law parameter whose section holds its contacts, and
-// its contacts lie at that radius from the guide.
-TEST_F(FilletSolvers, SurfaceToSurfaceLawStepCutAtASideLandsOnItsOwnRadius)
-{
-    GkPlane* floor = Floor();
-    GkPlane* wall = Wall();
-    GkBSplineCurve* guide = Line(ctx, GkVector3d(0, 0, 0), GkVector3d(0, 6, 0));
-    curves.emplace_back(guide);
-    GkExtent1d const I = guide->GetNaturalInterval();
-    GkLinearFilletLaw law(0.5, 1.5, nullptr);
-    GkVariableRadiusSurfaceSurfaceFS solver(ctx, 1e-9, 0.1, 1e-3, floor, wall, 1.0, 1.0, guide, law, 0);
-    struct Case {
-        const char* name;
-        double step;
-        double y;       // where the side is
-        int sideOnWall; // the side cuts the wall's domain (else the floor's)
-    };
-    Case const cases[] = {
-        {"floor's domain, forwards", 4.0, 5.0, 0},
-        {"wall's domain, forwards", 4.0, 5.0, 1},
-        {"floor's domain, backwards", -4.0, 1.0, 0},
-        {"wall's domain, backwards", -4.0, 1.0, 1},
-        {"floor's domain, past the guide's end", 7.0, 8.0, 0},
-        {"wall's domain, before the guide's start", -7.0, -2.0, 1},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.name);
-        GkVector2d lo(-10, -10), hi(10, 10);
-        GkExtent2d domains[2] = {GkExtent2d(lo, hi), GkExtent2d(lo, hi)};
-        double& bound = c.step > 0 ? (c.sideOnWall ? hi.x : hi.y) : (c.sideOnWall ? lo.x : lo.y);
-        bound = c.y;
-        domains[c.sideOnWall] = GkExtent2d(lo, hi);
-        int found = 0;
-        GkTsectPnt start;
-        ASSERT_EQ(1000, solver.PointOnPlaneSolve(GkVector3d(0, 3, 0), GkVector3d(0, 1, 0), domains[0], domains[1],
-                                                 GkVector2d(1, 3), GkVector2d(3, 1), found, start));
-        ASSERT_EQ(1, found);
-        GkVector2d uv[2] = {start.m_vUV[0][0], start.m_vUV[1][0]};
-        ASSERT_EQ(1000, solver.ComputePointValues(uv, domains[0], domains[1], 1.0, start, nullptr));
-        double step = c.step;
-        int clipped = 0, zero = 0;
-        GkTsectPnt end;
-        ASSERT_EQ(1000, solver.StepSolve(start, step, domains[0], domains[1], found, clipped, zero, end));
-        ASSERT_EQ(1, found);
-        EXPECT_EQ(1, clipped);
-        EXPECT_EQ(0, zero);
-        double const s = c.y / 6.0;
-        double const r = 0.5 + s;
-        EXPECT_NEAR(I.GetMin() + s * I.GetLength(), end.m_dLawParams[0], 1e-9);
-        // The offsets are the start's again.
-        EXPECT_NEAR(1.0, Offset(solver, 0), 1e-12);
-        EXPECT_NEAR(1.0, Offset(solver, 1), 1e-12);
-        // The contacts are at the point's own radius from the guide, and at
+        // The contacts are at the point's own radius from the edge, and at
         // that radius both offsets meet in the section's centre.
         EXPECT_NEAR3(GkVector3d(r, c.y, 0), Base(solver, 0, end.m_vUV[0][0]), 1e-9);
         EXPECT_NEAR3(GkVector3d(0, c.y, r), Base(solver, 1, end.m_vUV[1][0]), 1e-9);
@@ -633,6 +567,26 @@ TEST_F(FilletSolvers, SurfaceToSurfaceLawStepCutAtASideLandsOnItsOwnRadius)
         EXPECT_NEAR3(GkVector3d(r, c.y, r), At(solver.GetSurface(0), end.m_vUV[0][0]), 1e-9);
         EXPECT_NEAR3(GkVector3d(r, c.y, r), At(solver.GetSurface(1), end.m_vUV[1][0]), 1e-9);
     }
+}
+
+TEST_F(FilletSolvers, VariableRadiusStepCutAtASideLandsOnItsOwnRadius)
+{
+    GkBSplineCurve* spine = Line(ctx, GkVector3d(0, 0, 0), GkVector3d(0, 6, 0));
+    curves.emplace_back(spine);
+    GkLinearFilletLaw law(0.5, 1.5, nullptr);
+    GkVariableRadiusFS solver(ctx, 1e-9, 0.1, 1e-3, Floor(), Wall(), 1.0, 1.0, spine, law, 0);
+    ExpectSideCutsLandOnTheirOwnRadius(solver, spine->GetNaturalInterval());
+}
+
+// The same for a radius that follows a guide between the surfaces: the point
+// on the side carries the law parameter whose section holds its contacts.
+TEST_F(FilletSolvers, SurfaceToSurfaceLawStepCutAtASideLandsOnItsOwnRadius)
+{
+    GkBSplineCurve* guide = Line(ctx, GkVector3d(0, 0, 0), GkVector3d(0, 6, 0));
+    curves.emplace_back(guide);
+    GkLinearFilletLaw law(0.5, 1.5, nullptr);
+    GkVariableRadiusSurfaceSurfaceFS solver(ctx, 1e-9, 0.1, 1e-3, Floor(), Wall(), 1.0, 1.0, guide, law, 0);
+    ExpectSideCutsLandOnTheirOwnRadius(solver, guide->GetNaturalInterval());
 }
 
 // With r0 = r1 = r and alpha = 0 the secant's root is the rolling ball.
