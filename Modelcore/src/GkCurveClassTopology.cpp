@@ -28,6 +28,7 @@
 #include "GkFace.h"
 #include "GkLoopuse.h"
 #include "GkObjDelete.h"
+#include "GkPlane.h"
 #include "GkRegion.h"
 #include "GkSolutionArray.h"
 #include "GkSplineRecord.h"
@@ -1128,6 +1129,62 @@ bool my_edge_beyond_lazily(const GkEdge& edge, double tolerance, const GkCurve& 
     return boxed && edgeBox.AreDisjoint(curveBox) != 0;
 }
 
+// How far the point lies from the plane's rectangle as the approaches below
+// measure it: the foot of the perpendicular clamped into the domain, which
+// is where the point solve on a plane puts it. With the plane's axes
+// orthonormal that foot is the nearest point of the rectangle, so along a
+// segment, or over a convex combination of points, the distance is at most
+// its largest value at the segment's ends or at the points.
+double my_rectangle_distance(const GkPlane& plane, const GkVector3d& point)
+{
+    GkVector2d uv;
+    plane.ProjectPointToUVDomain(point, uv);
+    uv = plane.GetNaturalUVDomain().ClampPoint2d(uv);
+    GkVector3d foot;
+    plane.EvaluatePointFast(uv, foot);
+    return (point - foot).Length();
+}
+
+// Whether the approaches of a straight curve [p0, p1] to an edge, on a
+// plane of its own (not a working surface), can change nothing, whatever
+// the solve finds: an approach acts only where a point of the curve lies
+// more than half the tolerance off the plane, or a point of the edge more
+// than half the edge's tolerance. The curve is measured at its ends and the
+// edge, a B-spline of positive weights, at its control points, whose hull
+// holds it; each within a quarter of its bound, less a margin for the
+// roundings of the measures.
+bool my_approaches_idle(const GkSurface& surface, const GkSurface* workingSurface, const GkVector3d& p0,
+                        const GkVector3d& p1, const GkEdge& edge, double tolerance)
+{
+    const GkCurve* curve = edge.GetCurve();
+    if (workingSurface || typeid(surface) != typeid(GkPlane) || !curve || curve->GetType() != 14033)
+        return false;
+    const GkPlane& plane = static_cast<const GkPlane&>(surface);
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(*curve);
+    const double edgeBound = std::min(edge.GetTolerance(), tolerance) / 4.0;
+    const double curveBound = tolerance / 4.0;
+    auto size = [](const GkVector3d& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); };
+    double scale = 1.0 + std::max({size(p0), size(p1), size(plane.GetPosition()->GetOrigin())});
+    const unsigned long n = spline.GetNumberControlPoints();
+    if (n < 2 || n > 64)
+        return false;
+    GkVector3d points[64];
+    for (unsigned long i = 0; i < n; ++i) {
+        double w = 0.0;
+        if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, points[i], w) != 1000 || !(w > 0.0))
+            return false;
+        scale = std::max(scale, 1.0 + size(points[i]));
+    }
+    const double margin = 1e-12 * scale;
+    for (const GkVector3d& end : {p0, p1})
+        if (!(my_rectangle_distance(plane, end) + 4.0 * margin <= curveBound))
+            return false;
+    for (unsigned long i = 0; i < n; ++i)
+        if (!(my_rectangle_distance(plane, points[i]) + 4.0 * margin <= edgeBound))
+            return false;
+    return true;
+}
+
 } // namespace
 
 long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& surface, int surfaceCheck,
@@ -1208,7 +1265,10 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
             apart = my_segment_clear_of_circle(edgeRound, p0, p1, tol / 4.0, far) ||
                     my_ruling_clear_of_arcs(edgeRound, *edgeCurve, E->GetInterval(), p0, p1, tol / 4.0, far);
         }
-        if (surfaceCheck && !meeting && !apart) {
+        // On a plane that both keep to, no approach can act: not solved.
+        const bool idle = surfaceCheck && straight && !meeting && !apart &&
+                          my_approaches_idle(surface, workingSurface, p0, p1, *E, tol);
+        if (surfaceCheck && !meeting && !apart && !idle) {
             GkSolution buffer[20];
             GkSolutionArray approaches(20, buffer);
             const double accuracy = length / 100.0;

@@ -17,6 +17,7 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkOffsetExecutive.h"
+#include "GkPlane.h"
 #include "GkPointClass.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
@@ -454,6 +455,91 @@ TEST(CurveClassArcs, RulingAndArcOfARoundedFaceMeetAtTheirCommonEnd)
         }
     }
     EXPECT_EQ(12u, pairs);
+}
+
+// A ray in the plane of a quarter-circle edge of the rounded cube, the plane
+// given as the face's surface: tangent to the arc at its first end, the ray
+// touches it there; along the chord it crosses the arc at both ends; clear
+// of the circle by ten tolerances it meets nothing. The same rays lifted 1.5
+// tolerances off the plane are found by the approaches' surface check alone,
+// which widens the working tolerance; without it the lifted rays meet
+// nothing. So for the edge off a lifted plane, whose tolerance the check
+// raises.
+TEST(CurveClassArcs, RaysInTheArcsPlaneMeetItWhereverTheSurfaceCheckReaches)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> hold(RoundedCube(ctx));
+    ASSERT_NE(nullptr, hold);
+    GkTA<GkEdge*> all(ctx);
+    hold->GetEdges(all);
+    unsigned long arcs = 0;
+    for (unsigned long i = 0; i < all.GetSize(); ++i) {
+        GkEdge* edge = all[i];
+        const GkCurve* curve = edge->GetCurve();
+        if (!curve->IsKindOf(GK_TYPE_BSPLINE_CURVE) || curve->GetDegree() != 2 || !curve->IsRational())
+            continue;
+        const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(*curve);
+        GkVector3d P[3], centre;
+        double w[3];
+        ASSERT_TRUE(QuarterArc(spline, P, w, centre));
+        ++arcs;
+        // The arc's plane, its first end at the origin, the tangent there along x.
+        const GkVector3d x = (P[1] - P[0]) * (1.0 / (P[1] - P[0]).Length());
+        GkVector3d normal = (P[1] - P[0]) * (P[2] - P[1]);
+        normal = normal * (1.0 / normal.Length());
+        const GkVector3d y = normal * x;
+        std::unique_ptr<GkPlane> plane(Plane(ctx, P[0], x, y, GkExtent2d(GkVector2d(-4, -4), GkVector2d(4, 4))));
+        const double tolerance = 1e-6;
+        const double tol = tolerance + edge->GetTolerance();
+        const GkVector3d inward = (centre - P[0]) * 2.0; // unit
+        struct Ray {
+            const char* name;
+            GkVector3d from, to;
+            unsigned long met;
+        } const rays[] = {
+            {"tangent", P[0] - 0.3 * x, P[0] + 0.7 * x, 2},
+            {"chord", P[0] + (P[0] - P[2]) * 0.5, P[2] + (P[2] - P[0]) * 0.5, 4},
+            {"clear", P[0] - 0.3 * x - 10.0 * tol * inward, P[0] + 0.7 * x - 10.0 * tol * inward, 0},
+        };
+        for (const Ray& r : rays)
+            for (double lift : {0.0, 1.5 * tol})
+                for (int check = 1; check >= 0; --check) {
+                    SCOPED_TRACE(testing::Message() << "edge " << i << " " << r.name << " lift " << lift << " check "
+                                                    << check);
+                    std::unique_ptr<GkBSplineCurve> line(Line(ctx, r.from + lift * normal, r.to + lift * normal));
+                    GkTA<GkEdge*> one(ctx);
+                    one.Add(edge);
+                    GkCurveClass cc(line.get(), line->GetNaturalInterval(), nullptr, tolerance, 0, nullptr);
+                    ASSERT_EQ(1000, cc.IntersectEdges(one, *plane, check, nullptr));
+                    // Each meeting point ends one piece and starts the next.
+                    unsigned long met = 0;
+                    for (unsigned long k = 0; k < cc.GetSize(); ++k) {
+                        const GkPointClass* ends[2] = {&cc[k].m_sStartClass, &cc[k].m_sEndClass};
+                        for (const GkPointClass* e : ends)
+                            met += e->GetPointClass() == 103 ? 1 : 0;
+                        EXPECT_EQ(100, cc[k].m_sInteriorClass.GetPointClass());
+                    }
+                    EXPECT_EQ(lift == 0.0 || check ? r.met : 0u, met);
+                    EXPECT_EQ(met / 2 + 1, cc.GetSize());
+                }
+        // The plane and the tangent ray lifted 1.5 tolerances: now the edge
+        // lies off the plane, and the surface check finds the touch and
+        // raises the edge's tolerance to twice its distance.
+        std::unique_ptr<GkPlane> lifted(
+            Plane(ctx, P[0] + 1.5 * tol * normal, x, y, GkExtent2d(GkVector2d(-4, -4), GkVector2d(4, 4))));
+        std::unique_ptr<GkBSplineCurve> line(
+            Line(ctx, P[0] - 0.3 * x + 1.5 * tol * normal, P[0] + 0.7 * x + 1.5 * tol * normal));
+        for (int check = 0; check <= 1; ++check) {
+            SCOPED_TRACE(testing::Message() << "edge " << i << " off the plane, check " << check);
+            GkTA<GkEdge*> one(ctx);
+            one.Add(edge);
+            GkCurveClass cc(line.get(), line->GetNaturalInterval(), nullptr, tolerance, 0, nullptr);
+            ASSERT_EQ(1000, cc.IntersectEdges(one, *lifted, check, nullptr));
+            EXPECT_EQ(check ? 2u : 1u, cc.GetSize());
+            EXPECT_NEAR(check ? 3.0 * tol : 1e-6, edge->GetTolerance(), 1e-12);
+        }
+    }
+    EXPECT_EQ(24u, arcs);
 }
 
 // Whole circles of several arcs against the faces of a hole through a box,
