@@ -82,6 +82,14 @@ bool my_ends_match(const GkEdge* a, const GkEdge* b, double limit)
     return near(va[0], vb) && near(va[1], vb) && near(vb[0], va) && near(vb[1], va);
 }
 
+// Records per block of the relation maps. A round relates a few elements per
+// piece of a merge, and the maps empty after every round: blocks of 1,000
+// records were threaded onto the free list whole at each round's first
+// entry, and outnumbered half the buckets, so that the emptied table could
+// not be cleared record by record and was given back and cleared afresh.
+// The records' addresses change nothing: the maps hash their keys.
+const unsigned long kRelationBlock = 16;
+
 // Buckets for a round of relations between the two B-reps: an entry per
 // related vertex, edge or face, at most twice the edges of both plus a few.
 // The maps fill their tables on the first entry of each round, and 4,096
@@ -154,8 +162,9 @@ GkTopologyIntersector::GkTopologyIntersector(const GkContext& context, GkBrep* p
                                              double approximationTolerance, double angleTolerance)
     : m_nLaminaEdgeMode(0), m_bWireEdges(1), m_bIntersectionsInserted(0), m_bIgnoreTangency(0),
       m_bIgnoreSurfaceTangency(0), m_pContext(&context), m_pBrep(primary), m_pOther(other),
-      m_pPrimaryToOther(new (context) GkMapPtrToPtr(1000, &context)),
-      m_pOtherToPrimary(new (context) GkMapPtrToPtr(1000, &context)), m_d3DApproxTolerance(approximationTolerance),
+      m_pPrimaryToOther(new (context) GkMapPtrToPtr(kRelationBlock, &context)),
+      m_pOtherToPrimary(new (context) GkMapPtrToPtr(kRelationBlock, &context)),
+      m_d3DApproxTolerance(approximationTolerance),
       m_dAngleTolerance(angleTolerance), m_pIntersectionTable(nullptr), m_pSubset(nullptr)
 {
 }
