@@ -3,6 +3,7 @@
 #define GKPOLYINTERNAL_H
 
 #include "GkExtent3d.h"
+#include "GkPoly.h"
 #include "GkTArray.h"
 
 #include <memory>
@@ -37,6 +38,99 @@ int gkpoly_IsConvexCornerOnly(const GkPolyEdge* edge, const GkVector3d& normal, 
 long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
                                     const GkTA<GkPolyEdge*>& edges, int own, GkTA<GkPolyEdge*>& inside,
                                     GkPolyEdge*& best, int firstOnly = 0);
+
+// Whether `to` turns clockwise from `from` about the unit normal by an angle
+// whose sine exceeds 1e-3 in size: its counter-clockwise angle from `from`
+// then lies between a half turn plus 1e-3 and a full turn less 1e-3. The
+// sine measured on the vectors as they stand is no larger than on their
+// parts across the normal, on which the angle is measured. Vectors shorter
+// than 1e-6 are left to the angle itself.
+// f2 and t2 are the squared lengths of from and to.
+inline bool gkpoly_PlainlyRightOf(const GkVector3d& n, const GkVector3d& from, double f2, const GkVector3d& to,
+                                  double t2)
+{
+    if (f2 < 1e-12 || t2 < 1e-12)
+        return false;
+    const double s = (from * to).Dot(n);
+    return s < 0.0 && s * s > 1e-6 * f2 * t2;
+}
+
+// The first look of gkpoly_FindInsideVerticesAmong (first found only, over
+// candidates of any face) at the ear of the corner edges e1, e2, e3 whose
+// starts are a, b, c, for a caller that gathers the candidates itself and
+// screens each as it comes. NoneInside: the search finds nothing and
+// succeeds whatever the candidates (the ear is too thin to search).
+// Screens: each candidate can be screened; one that SurelyPassed holds is
+// passed over by the search without a measure that could fail, so that
+// when every candidate passes, the search finds nothing and succeeds, and
+// otherwise gkpoly_FindInsideVerticesFrom the first that does not gives
+// its answer. Neither: the search is left the whole list.
+class GkPolyEarScreen {
+public:
+    GkPolyEarScreen(const GkPolyFace* face, const GkPolyEdge* e1, const GkPolyEdge* e2, const GkPolyEdge* e3,
+                    const GkVector3d& a, const GkVector3d& b, const GkVector3d& c)
+        : m_a(a), m_b(b), m_c(c), m_n((b - a) * (c - a))
+    {
+        m_corners[0] = e1;
+        m_corners[1] = e2;
+        m_corners[2] = e3;
+        if (m_n.LengthSquared() < 1e-24) {
+            m_state = kNoneInside;
+            return;
+        }
+        if (m_n.Unitize() != 1000)
+            return;
+        const double tol = face->GetTolerance();
+        m_tol2 = tol * tol;
+        // A corner that is not a number is not passed over at once.
+        if (!((a - a).LengthSquared() < m_tol2) || !((b - b).LengthSquared() < m_tol2) ||
+            !((c - c).LengthSquared() < m_tol2))
+            return;
+        m_ab = b - a;
+        m_ca = a - c;
+        m_bc = c - b;
+        m_ab2 = m_ab.LengthSquared();
+        m_ca2 = m_ca.LengthSquared();
+        m_bc2 = m_bc.LengthSquared();
+        m_state = kScreens;
+    }
+    bool NoneInside() const { return m_state == kNoneInside; }
+    bool Screens() const { return m_state == kScreens; }
+    // Only while Screens: an ear's own corner edge, a candidate starting
+    // nearer than the tolerance to a corner, or one plainly right of a side
+    // (as the search measures them).
+    bool SurelyPassed(const GkPolyEdge* edge) const;
+
+private:
+    enum { kLeftToSearch, kNoneInside, kScreens };
+    int m_state = kLeftToSearch;
+    const GkPolyEdge* m_corners[3];
+    GkVector3d m_a, m_b, m_c, m_n, m_ab, m_ca, m_bc;
+    double m_tol2 = 0.0, m_ab2 = 0.0, m_ca2 = 0.0, m_bc2 = 0.0;
+};
+
+inline bool GkPolyEarScreen::SurelyPassed(const GkPolyEdge* edge) const
+{
+    if (edge == m_corners[0] || edge == m_corners[1] || edge == m_corners[2])
+        return true;
+    const GkPolyVertex* start = edge->GetStartVertex();
+    const GkVector3d p = start ? start->GetPoint() : GkVector3d(0.0, 0.0, 0.0);
+    // Beyond the side b-c first, where most of the face lies.
+    const GkVector3d pa = p - m_a, pc = p - m_c;
+    const double pa2 = pa.LengthSquared(), pc2 = pc.LengthSquared();
+    if (gkpoly_PlainlyRightOf(m_n, m_bc, m_bc2, pc, pc2) || gkpoly_PlainlyRightOf(m_n, m_ab, m_ab2, pa, pa2) ||
+        gkpoly_PlainlyRightOf(m_n, m_ca, m_ca2, pc, pc2))
+        return true;
+    return pa2 < m_tol2 || pc2 < m_tol2 || (p - m_b).LengthSquared() < m_tol2;
+}
+
+// The search of gkpoly_FindInsideVerticesAmong (first found only, over
+// candidates of any face) for an ear whose screen Screens, from the first
+// candidate (at index from) that it did not surely pass: the candidates
+// before it are passed over alike.
+long gkpoly_FindInsideVerticesFrom(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
+                                   const GkTA<GkPolyEdge*>& edges, unsigned long from, GkTA<GkPolyEdge*>& inside,
+                                   GkPolyEdge*& best);
 
 // FindClosestPointToLoop, whose vertex tree, when it makes one, is filed
 // with the other loops' vertices only with fileVertices set: the search

@@ -158,22 +158,6 @@ long GkPolyFace::FindSplitLine(GkTA<GkPolyEdge*>& edges, GkVector3d& normal, dou
 
 namespace {
 
-// Whether `to` turns clockwise from `from` about the unit normal by an angle
-// whose sine exceeds 1e-3 in size: its counter-clockwise angle from `from`
-// then lies between a half turn plus 1e-3 and a full turn less 1e-3. The
-// sine measured on the vectors as they stand is no larger than on their
-// parts across the normal, on which the angle is measured. Vectors shorter
-// than 1e-6 are left to the angle itself.
-// f2 and t2 are the squared lengths of from and to.
-inline bool my_plainly_right_of(const GkVector3d& n, const GkVector3d& from, double f2, const GkVector3d& to,
-                                double t2)
-{
-    if (f2 < 1e-12 || t2 < 1e-12)
-        return false;
-    const double s = (from * to).Dot(n);
-    return s < 0.0 && s * s > 1e-6 * f2 * t2;
-}
-
 // Whether the turn from u to w (vectors across the normal (0, 0, 1), their
 // third coordinates zero) is plainly counter-clockwise: the vectors' squared
 // lengths lie between 1e-20 and 1e100 and the sine of the turn exceeds 1e-5,
@@ -195,7 +179,7 @@ inline bool my_plainly_ccw(const GkVector3d& u, double u2, const GkVector3d& w, 
 long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const GkVector3d& b, const GkVector3d& c,
                              GkTree* tree, const GkTA<GkPolyEdge*>* ownEdges, GkTA<GkPolyEdge*>& inside,
                              GkPolyEdge*& best, bool ownOnly = true, const GkPolyEdge* const* corners = nullptr,
-                             bool firstOnly = false)
+                             bool firstOnly = false, unsigned long first = 0)
 {
     inside.ReSet();
     best = nullptr;
@@ -271,7 +255,7 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
     const bool shortcut = firstOnly && n.x == 0.0 && n.y == 0.0 && n.z == 1.0 &&
                           my_plainly_ccw(ab, ab2, ac, ac.LengthSquared()) &&
                           my_plainly_ccw(ca, ca2, cb, cb.LengthSquared());
-    for (unsigned long i = 0; i < count; ++i) {
+    for (unsigned long i = first; i < count; ++i) {
         GkPolyEdge* edge = items[i];
         if (edge == skipA || edge == skipB || edge == skipC)
             continue;
@@ -302,8 +286,8 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
         // angle at c exceeds the ear's by the angle they make with c-b
         // there. The angle test would refuse them all: the angles are
         // measured only for the others.
-        if (my_plainly_right_of(n, ab, ab2, pa, pa2) || my_plainly_right_of(n, ca, ca2, pc, pc2) ||
-            my_plainly_right_of(n, bc, bc2, pc, pc2))
+        if (gkpoly_PlainlyRightOf(n, ab, ab2, pa, pa2) || gkpoly_PlainlyRightOf(n, ca, ca2, pc, pc2) ||
+            gkpoly_PlainlyRightOf(n, bc, bc2, pc, pc2))
             continue;
         if (shortcut && my_plainly_ccw(ab, ab2, pa, pa2) && my_plainly_ccw(pa, pa2, ac, ac.LengthSquared()) &&
             my_plainly_ccw(ca, ca2, pc, pc2) && my_plainly_ccw(pc, pc2, cb, cb.LengthSquared())) {
@@ -351,34 +335,15 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
 bool my_surely_none_inside(const GkPolyFace* face, const GkVector3d& a, const GkVector3d& b, const GkVector3d& c,
                            const GkTA<GkPolyEdge*>& list, const GkPolyEdge* const* corners)
 {
-    GkVector3d n = (b - a) * (c - a);
-    if (n.LengthSquared() < 1e-24)
+    const GkPolyEarScreen screen(face, corners[0], corners[1], corners[2], a, b, c);
+    if (screen.NoneInside())
         return true;
-    if (n.Unitize() != 1000)
+    if (!screen.Screens())
         return false;
-    const double tol = face->GetTolerance();
-    const double tol2 = tol * tol;
-    if (!((a - a).LengthSquared() < tol2) || !((b - b).LengthSquared() < tol2) || !((c - c).LengthSquared() < tol2))
-        return false;
-    const GkVector3d ab = b - a, ca = a - c, bc = c - b;
-    const double ab2 = ab.LengthSquared(), ca2 = ca.LengthSquared(), bc2 = bc.LengthSquared();
     GkPolyEdge* const* items = list.GetDataArray();
-    for (unsigned long i = 0; i < list.GetSize(); ++i) {
-        const GkPolyEdge* edge = items[i];
-        if (edge == corners[0] || edge == corners[1] || edge == corners[2])
-            continue;
-        const GkPolyVertex* start = edge->GetStartVertex();
-        const GkVector3d p = start ? start->GetPoint() : GkVector3d(0.0, 0.0, 0.0);
-        // Beyond the side b-c first, where most of the face lies.
-        const GkVector3d pa = p - a, pc = p - c;
-        const double pa2 = pa.LengthSquared(), pc2 = pc.LengthSquared();
-        if (my_plainly_right_of(n, bc, bc2, pc, pc2) || my_plainly_right_of(n, ab, ab2, pa, pa2) ||
-            my_plainly_right_of(n, ca, ca2, pc, pc2))
-            continue;
-        if (pa2 < tol2 || pc2 < tol2 || (p - b).LengthSquared() < tol2)
-            continue;
-        return false;
-    }
+    for (unsigned long i = 0; i < list.GetSize(); ++i)
+        if (!screen.SurelyPassed(items[i]))
+            return false;
     return true;
 }
 
@@ -422,6 +387,24 @@ long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPo
         return 1000;
     long status =
         my_vertices_in_triangle(face, a, b, c, nullptr, &edges, inside, best, own != 0, corners, firstOnly != 0);
+    if (status != 1000)
+        GK_POLY_REPORT(status);
+    return status;
+}
+
+long gkpoly_FindInsideVerticesFrom(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
+                                   const GkTA<GkPolyEdge*>& edges, unsigned long from, GkTA<GkPolyEdge*>& inside,
+                                   GkPolyEdge*& best)
+{
+    inside.ReSet();
+    best = nullptr;
+    if (!e1 || !e2 || !e3) {
+        GK_POLY_REPORT(1007);
+        return 1007;
+    }
+    const GkPolyEdge* const corners[3] = {e1, e2, e3};
+    long status = my_vertices_in_triangle(face, e1->GetStartPoint(), e2->GetStartPoint(), e3->GetStartPoint(), nullptr,
+                                          &edges, inside, best, false, corners, true, from);
     if (status != 1000)
         GK_POLY_REPORT(status);
     return status;

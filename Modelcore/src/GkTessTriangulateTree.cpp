@@ -95,9 +95,16 @@ public:
     // good the first time a search meets them in its box. The box is tested
     // first, on the item itself: most items of a cell lie beside an ear's
     // box, and their edge and its loop are then not read at all.
-    void Collect(const GkPolyFace* face, const GkExtent3d& box, GkTA<GkPolyEdge*>& out)
+    //
+    // Given a screen, each edge handed on is screened as it comes, up to
+    // the first that the screen does not surely pass, whose place in out is
+    // returned (kAllPassed when every one passes).
+    static constexpr unsigned long kAllPassed = ~0ul;
+    unsigned long Collect(const GkPolyFace* face, const GkExtent3d& box, GkTA<GkPolyEdge*>& out,
+                          const GkPolyEarScreen* screen = nullptr)
     {
         out.ReSet();
+        unsigned long unsure = kAllPassed;
         const GkVector3d lo = box.GetMin(), hi = box.GetMax();
         unsigned long first[2] = {0, 0}, last[2] = {m_side - 1, m_side - 1};
         if (std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) && std::isfinite(hi.y)) {
@@ -108,8 +115,9 @@ public:
         }
         for (unsigned long i = first[0]; i <= last[0]; ++i)
             for (unsigned long j = first[1]; j <= last[1]; ++j)
-                CollectList(face, box, m_heads[i * m_side + j], out);
-        CollectList(face, box, m_anywhere, out);
+                CollectList(face, box, m_heads[i * m_side + j], out, screen, unsure);
+        CollectList(face, box, m_anywhere, out, screen, unsure);
+        return unsure;
     }
 
 private:
@@ -117,7 +125,8 @@ private:
     // over; anything else (a coordinate that is not a number) is left to
     // the search. Every filed edge has a start, which no cut moves: its
     // coordinates are read from the item.
-    void CollectList(const GkPolyFace* face, const GkExtent3d& box, long& head, GkTA<GkPolyEdge*>& out)
+    void CollectList(const GkPolyFace* face, const GkExtent3d& box, long& head, GkTA<GkPolyEdge*>& out,
+                     const GkPolyEarScreen*& screen, unsigned long& unsure)
     {
         const double loX = box.m_vMin.x, hiX = box.m_vMax.x, loY = box.m_vMin.y, hiY = box.m_vMax.y;
 #if defined(__SSE2__)
@@ -143,6 +152,10 @@ private:
             if (!owner || owner->GetOwner() != face) {
                 *link = item.next;
                 continue;
+            }
+            if (screen && !screen->SurelyPassed(item.edge)) {
+                unsure = out.GetSize();
+                screen = nullptr;
             }
             out.Add(item.edge);
             link = &item.next;
@@ -288,31 +301,6 @@ int my_find_pinch(const GkTA<GkPolyEdge*>& edges, GkPolyEdge*& first, GkPolyEdge
         second = edges[b];
     }
     return first ? 1 : 0;
-}
-
-// Whether the search of an ear among the candidates (gkpoly_FindInsideVertices
-// Among, first found only) surely finds nothing and succeeds because every
-// candidate is one of the ear's own three corner edges, each of which it
-// passes over at once: each corner point is finite and the tolerance's
-// square positive, and the ear's normal is too short to search or unitizes.
-// Most ears' boxes hold nothing else. 0 leaves the answer to the search.
-int my_ear_holds_only_its_corners(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
-                                  const GkTA<GkPolyEdge*>& candidates)
-{
-    if (!e1 || !e2 || !e3)
-        return 0;
-    GkPolyEdge* const* items = candidates.GetDataArray();
-    for (unsigned long i = 0; i < candidates.GetSize(); ++i)
-        if (items[i] != e1 && items[i] != e2 && items[i] != e3)
-            return 0;
-    const double tol = face->GetTolerance();
-    const double ownTol2 = tol * tol;
-    const GkVector3d a = e1->GetStartPoint(), b = e2->GetStartPoint(), c = e3->GetStartPoint();
-    if (!((a - a).LengthSquared() < ownTol2) || !((b - b).LengthSquared() < ownTol2) ||
-        !((c - c).LengthSquared() < ownTol2))
-        return 0;
-    GkVector3d normal = (b - a) * (c - a);
-    return normal.LengthSquared() < 1e-24 || normal.Unitize() == 1000;
 }
 
 } // namespace
@@ -670,14 +658,22 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             found = face->FindInsideVertices(s, n, p, tree, inside, best);
         } else if (grid) {
             // The box the search itself draws about the ear.
+            const GkVector3d a = s->GetStartPoint(), b = n->GetStartPoint(), c = p->GetStartPoint();
             GkExtent3d around;
-            around.AddPoint3d(s->GetStartPoint());
-            around.AddPoint3d(n->GetStartPoint());
-            around.AddPoint3d(p->GetStartPoint());
+            around.AddPoint3d(a);
+            around.AddPoint3d(b);
+            around.AddPoint3d(c);
             around.ExpandAbsolute(10.0 * face->GetTolerance());
-            grid->Collect(face, around, nearby);
-            if (my_ear_holds_only_its_corners(face, s, n, p, nearby))
+            // The candidates are screened as the grid hands them on, as
+            // the search would screen them first: most ears hold no other
+            // vertex, and their search is then spared, and a search that
+            // is made starts at the first candidate the screen left.
+            const GkPolyEarScreen screen(face, s, n, p, a, b, c);
+            const unsigned long unsure = grid->Collect(face, around, nearby, screen.Screens() ? &screen : nullptr);
+            if (screen.NoneInside() || (screen.Screens() && unsure == my_EdgeGrid::kAllPassed))
                 inside.ReSet();
+            else if (screen.Screens())
+                found = gkpoly_FindInsideVerticesFrom(face, s, n, p, nearby, unsure, inside, best);
             else
                 found = gkpoly_FindInsideVerticesAmong(face, s, n, p, nearby, 0, inside, best, 1);
         } else {

@@ -909,6 +909,85 @@ TEST_F(GkPolyFaces, AnEarSearchPassesOverWhatLiesPlainlyOutside)
     face->NewMark2();
 }
 
+// A caller screening the candidates itself gets the search's own answer:
+// an ear too thin to search finds nothing, a candidate the screen surely
+// passes is one the search passes over, and the search made from the first
+// candidate the screen leaves finds what the search over them all finds.
+TEST_F(GkPolyFaces, AnEarScreenPassesOnlyWhatTheSearchPassesOver)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    GkTA<GkPolyEdge*> corners(ctx);
+    face->GetPolyEdges(corners);
+    ASSERT_EQ(4u, corners.GetSize());
+    const double tol = face->GetTolerance();
+    ASSERT_GT(tol, 0.0);
+    ASSERT_LT(tol, 1e-3);
+    GkPolyVertex* v;
+    GkPolyLoop* loop;
+    GkPolyEdge *onCorner = nullptr, *beyond = nullptr, *nearMiss = nullptr, *interior = nullptr, *onSide = nullptr;
+    face->AddSingleVertexLoop({4 + 0.5 * tol, 0, 0}, 1e-6, v, onCorner, loop);
+    face->AddSingleVertexLoop({3, 3, 0}, 1e-6, v, beyond, loop);
+    face->AddSingleVertexLoop({2, -5.0 * tol, 0}, 1e-6, v, nearMiss, loop);
+    face->AddSingleVertexLoop({1, 1, 0}, 1e-6, v, interior, loop);
+    face->AddSingleVertexLoop({2, 2, 0}, 1e-6, v, onSide, loop);
+    face->NewMark2();
+    // The ear a = (0, 0), b = (4, 0), c = (0, 4): (2, 2) on its side b-c.
+    struct Case {
+        std::vector<GkPolyEdge*> candidates;
+        long unsure;       // the first candidate the screen leaves, or -1
+        GkPolyEdge* found; // what the search stopping at the first finds
+    } const cases[] = {
+        {{corners[0], onCorner, corners[1], beyond, corners[3]}, -1, nullptr},
+        {{beyond, nearMiss, interior}, 1, interior},
+        {{onCorner, interior, beyond}, 1, interior},
+        {{beyond, onSide, nearMiss}, 1, onSide},
+        {{nearMiss, beyond}, 0, nullptr},
+    };
+    for (unsigned long i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE(i);
+        GkTA<GkPolyEdge*> candidates(ctx), inside(ctx), from(ctx);
+        for (GkPolyEdge* e : k.candidates)
+            candidates.Add(e);
+        const GkPolyEarScreen screen(face, corners[0], corners[1], corners[3], corners[0]->GetStartPoint(),
+                                     corners[1]->GetStartPoint(), corners[3]->GetStartPoint());
+        ASSERT_TRUE(screen.Screens());
+        EXPECT_FALSE(screen.NoneInside());
+        long unsure = -1;
+        for (unsigned long j = 0; j < candidates.GetSize() && unsure < 0; ++j)
+            if (!screen.SurelyPassed(candidates[j]))
+                unsure = (long)j;
+        EXPECT_EQ(k.unsure, unsure);
+        GkPolyEdge* best = corners[2];
+        ASSERT_EQ(1000, gkpoly_FindInsideVerticesAmong(face, corners[0], corners[1], corners[3], candidates, 0, inside,
+                                                       best, 1));
+        EXPECT_EQ(k.found ? 1u : 0u, inside.GetSize());
+        EXPECT_EQ(k.found, best);
+        if (unsure < 0)
+            continue;
+        GkPolyEdge* fromBest = corners[2];
+        ASSERT_EQ(1000, gkpoly_FindInsideVerticesFrom(face, corners[0], corners[1], corners[3], candidates,
+                                                      (unsigned long)unsure, from, fromBest));
+        EXPECT_EQ(inside.GetSize(), from.GetSize());
+        EXPECT_EQ(best, fromBest);
+    }
+    // Corners on one line: the ear is too thin to search, whatever it holds.
+    GkPolyFace* thin = Polygon({{0, 10, 0}, {2, 10, 0}, {4, 10, 0}, {2, 12, 0}});
+    GkTA<GkPolyEdge*> line(ctx);
+    thin->GetPolyEdges(line);
+    ASSERT_EQ(4u, line.GetSize());
+    const GkPolyEarScreen flat(thin, line[0], line[1], line[2], line[0]->GetStartPoint(), line[1]->GetStartPoint(),
+                               line[2]->GetStartPoint());
+    EXPECT_TRUE(flat.NoneInside());
+    EXPECT_FALSE(flat.Screens());
+    GkTA<GkPolyEdge*> inside(ctx);
+    GkPolyEdge* best = line[3];
+    ASSERT_EQ(1000, gkpoly_FindInsideVerticesAmong(thin, line[0], line[1], line[2], line, 1, inside, best, 1));
+    EXPECT_EQ(0u, inside.GetSize());
+    EXPECT_EQ(nullptr, best);
+}
+
 } // namespace
 
 namespace {
