@@ -2088,6 +2088,62 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
     return 1000;
 }
 
+namespace {
+
+// The smallest positive width and height (+inf where none) of the leaves
+// the cache's FindLeaves lists for the box: the same nodes, met by the same
+// test with its slack, in another order, which a least value does not see.
+void my_smallest_leaf_sides(GkTessSrfCache* cache, const GkExtent2d& query, double& width, double& height)
+{
+    width = height = HUGE_VAL;
+    GkTree* tree = cache->GetTree();
+    GkTreeNode* top = tree ? tree->GetTopNode() : nullptr;
+    const double loX = query.m_vMin.x - 1e-12, loY = query.m_vMin.y - 1e-12;
+    const double hiX = query.m_vMax.x + 1e-12, hiY = query.m_vMax.y + 1e-12;
+    auto meets = [&](const GkTreeNode* node) -> const GkPatchNodeData* {
+        const GkPatchNodeData* record = node ? static_cast<const GkPatchNodeData*>(node->m_pObject) : nullptr;
+        if (!record)
+            return nullptr;
+        const GkExtent2d& box = record->m_sUVBox;
+        return !(box.m_vMin.x > hiX || box.m_vMin.y > hiY || box.m_vMax.x < loX || box.m_vMax.y < loY) ? record
+                                                                                                          : nullptr;
+    };
+    GkTreeNode* stackBuffer[64];
+    std::vector<GkTreeNode*> spilled;
+    GkTreeNode** stack = stackBuffer;
+    size_t depth = 0, room = 64;
+    auto push = [&](GkTreeNode* node) {
+        if (depth == room) {
+            if (spilled.empty())
+                spilled.assign(stack, stack + depth);
+            spilled.resize(2 * room);
+            stack = spilled.data();
+            room *= 2;
+        }
+        stack[depth++] = node;
+    };
+    if (meets(top))
+        push(top);
+    while (depth > 0) {
+        GkTreeNode* const node = stack[--depth];
+        if (node->m_pChild1) {
+            if (meets(node->m_pChild1))
+                push(node->m_pChild1);
+            if (meets(node->m_pChild2))
+                push(node->m_pChild2);
+            continue;
+        }
+        const GkExtent2d& cell = static_cast<const GkPatchNodeData*>(node->m_pObject)->m_sUVBox;
+        const double cw = cell.GetMax().x - cell.GetMin().x, ch = cell.GetMax().y - cell.GetMin().y;
+        if (cw > 0.0 && cw < width)
+            width = cw;
+        if (ch > 0.0 && ch < height)
+            height = ch;
+    }
+}
+
+} // namespace
+
 long GkTess::CheckAgainstSurfaceCache(GkTessSrfCache* cache, const GkVector3d& S, const GkVector3d& E, double k,
                                       int no3DTest, unsigned long& count)
 {
@@ -2104,29 +2160,48 @@ long GkTess::CheckAgainstSurfaceCache(GkTessSrfCache* cache, const GkVector3d& S
     GkExtent2d box(GkVector2d(std::fmin(Q0.x, Q1.x), std::fmin(Q0.y, Q1.y)),
                    GkVector2d(std::fmax(Q0.x, Q1.x), std::fmax(Q0.y, Q1.y)));
     const double w = box.GetMax().x - box.GetMin().x, h = box.GetMax().y - box.GetMin().y;
-    GkTreeNode* buffer[64];
-    GkTA<GkTreeNode*> leaves(64, buffer, 0);
-    long status = cache->FindLeaves(box, leaves);
-    if (status != 1000) {
-        GK_TESS_REPORT(status);
-        return status;
-    }
     auto pieces = [](double a, double b) -> unsigned long {
         double q = a / b;
         return q >= 4294967295.0 ? 4294967295UL : (unsigned long)q;
     };
-    for (unsigned long i = 0; i < leaves.GetSize(); ++i) {
-        const GkExtent2d& cell = static_cast<GkPatchNodeData*>(leaves[i]->m_pObject)->m_sUVBox;
-        const double cw = cell.GetMax().x - cell.GetMin().x, ch = cell.GetMax().y - cell.GetMin().y;
-        if (cw > 0.0 && w > k * cw) {
-            unsigned long c = pieces(w, k * cw);
-            if (c > count)
-                count = c;
-        }
-        if (ch > 0.0 && h > k * ch) {
+    long status = 1000;
+    if (k > 0.0) {
+        // The count is the most pieces any leaf the segment's box meets asks
+        // for. With k positive, k * c and a quotient by it are monotone in
+        // the leaf's side c (each rounding is), as is the test w > k * c:
+        // the narrowest leaf asks for the most, and only it is looked for,
+        // by a walk that lists no leaf. The segments of every ear cut are
+        // measured here.
+        double cw = HUGE_VAL, ch = HUGE_VAL;
+        my_smallest_leaf_sides(cache, box, cw, ch);
+        if (cw < HUGE_VAL && w > k * cw)
+            count = pieces(w, k * cw);
+        if (ch < HUGE_VAL && h > k * ch) {
             unsigned long c = pieces(h, k * ch);
             if (c > count)
                 count = c;
+        }
+    } else {
+        GkTreeNode* buffer[64];
+        GkTA<GkTreeNode*> leaves(64, buffer, 0);
+        status = cache->FindLeaves(box, leaves);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        for (unsigned long i = 0; i < leaves.GetSize(); ++i) {
+            const GkExtent2d& cell = static_cast<GkPatchNodeData*>(leaves[i]->m_pObject)->m_sUVBox;
+            const double cw = cell.GetMax().x - cell.GetMin().x, ch = cell.GetMax().y - cell.GetMin().y;
+            if (cw > 0.0 && w > k * cw) {
+                unsigned long c = pieces(w, k * cw);
+                if (c > count)
+                    count = c;
+            }
+            if (ch > 0.0 && h > k * ch) {
+                unsigned long c = pieces(h, k * ch);
+                if (c > count)
+                    count = c;
+            }
         }
     }
     if (count && !no3DTest && m_pBrep) {

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -446,3 +447,69 @@ TEST_F(TessFacePolygon, IsoLinesAreSplitWhereTheyEnterTheCacheCells)
 }
 
 } // namespace
+
+TEST_F(TessFacePolygon, SegmentCountsFollowTheNarrowestCellTheyMeet)
+{
+    // Cells of a quarter of the unit domain; the corner cell [0, 1/4]^2 is
+    // halved along u, its low half again and that one's low half once more:
+    // [0, 1/32], [1/32, 1/16], [1/16, 1/8] and [1/8, 1/4] wide, 1/4 high.
+    GkSurfaceTessDriver fine(0.01, 0, 0.3, 0, 0.001, 0);
+    Start(fine);
+    auto leafAt = [&](double u, double v) -> GkTreeNode* {
+        GkTA<GkTreeNode*> leaves(ctx);
+        EXPECT_EQ(1000, cache->FindLeaves(GkExtent2d(GkVector2d(u, v)), leaves));
+        return leaves.GetSize() == 1 ? leaves[0] : nullptr;
+    };
+    for (double u : {0.1, 0.05, 0.02}) {
+        GkTreeNode* leaf = leafAt(u, 0.1);
+        ASSERT_NE(nullptr, leaf);
+        ASSERT_EQ(1000, cache->SubdivideNode(leaf, 0, 0));
+    }
+    // Segment ends in (u, v), factor, counts: the box of the segment's middle
+    // 98 % (from 1 % to 99 % of the way) meets the cells; each asks for its
+    // width (height) over the factor times its own, rounded down.
+    struct Case {
+        double su, sv, eu, ev, k;
+        unsigned long count;
+    } const cases[] = {
+        {0.05, 0.1, 0.95, 0.1, 1.1, 25},   // 0.882 / (1.1 / 32): the 1/32 cell from u = 0.059 on
+        {0.05, 0.1, 0.95, 0.1, 0.9, 31},   // 0.882 / (0.9 / 32)
+        {0.07, 0.1, 0.95, 0.1, 1.1, 12},   // from u = 0.0788 the narrowest is 1/16: 0.8624 / 0.06875
+        {0.9, 0.05, 0.9, 0.95, 1.1, 3},    // the last column's cells alone: 0.882 / 0.275
+        {0.02, 0.02, 0.6, 0.3, 1.1, 16},   // 0.5684 / (1.1 / 32); its height 0.2744 fits 1.1 / 4
+        {0.3, 0.3, 0.45, 0.45, 1.1, 0},    // inside one cell
+        {0.55, 0.1, 0.99, 0.1, 1.001, 1},  // 0.4356 across cells of 0.25
+    };
+    for (const Case& c : cases) {
+        unsigned long count = 99;
+        ASSERT_EQ(1000, tess->CheckAgainstSurfaceCache(cache, GkVector3d(c.su, c.sv, 0), GkVector3d(c.eu, c.ev, 0), c.k,
+                                                       1, count));
+        EXPECT_EQ(c.count, count) << c.su << " " << c.sv << " " << c.eu << " " << c.ev << " k " << c.k;
+    }
+    // Over a grid of segments the count is the most pieces any cell the
+    // segment's box meets asks for, cell by cell as the leaves are listed.
+    for (int a = 0; a < 9; ++a) {
+        for (int b = 0; b < 9; ++b) {
+            const GkVector3d S(0.013 + 0.11 * a, 0.021 + 0.07 * b, 0), E(0.97 - 0.09 * b, 0.9 - 0.1 * a, 0);
+            for (double k : {0.9, 1.1}) {
+                const GkVector3d D = E - S, Q0 = S + 0.01 * D, Q1 = S + 0.99 * D;
+                const GkExtent2d box(GkVector2d(std::fmin(Q0.x, Q1.x), std::fmin(Q0.y, Q1.y)),
+                                     GkVector2d(std::fmax(Q0.x, Q1.x), std::fmax(Q0.y, Q1.y)));
+                const double w = box.GetSize().x, h = box.GetSize().y;
+                GkTA<GkTreeNode*> leaves(ctx);
+                ASSERT_EQ(1000, cache->FindLeaves(box, leaves));
+                unsigned long expected = 0;
+                for (unsigned long i = 0; i < leaves.GetSize(); ++i) {
+                    const GkVector2d cell = static_cast<GkPatchNodeData*>(leaves[i]->m_pObject)->m_sUVBox.GetSize();
+                    if (w > k * cell.x)
+                        expected = std::max(expected, (unsigned long)(w / (k * cell.x)));
+                    if (h > k * cell.y)
+                        expected = std::max(expected, (unsigned long)(h / (k * cell.y)));
+                }
+                unsigned long count = 99;
+                ASSERT_EQ(1000, tess->CheckAgainstSurfaceCache(cache, S, E, k, 1, count));
+                EXPECT_EQ(expected, count) << a << " " << b << " k " << k;
+            }
+        }
+    }
+}
