@@ -6,6 +6,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurveRecognizeInternal.h"
+#include "GkBSplineCurveSplitInternal.h"
 #include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkCurveCache.h"
@@ -1313,6 +1314,75 @@ long GkBSplineCurve::CopyTrimmed(const GkContext& context, GkExtent1d& interval,
     if (status == 1000 && copy)
         status = copy->Trim(interval);
     return status;
+}
+
+namespace {
+
+bool my_same_bits(double a, double b)
+{
+    uint64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+} // namespace
+
+long gkbsc_split_copy_and_trim(GkBSplineCurve& curve, const GkContext& context, GkExtent1d& keep, GkExtent1d& rest,
+                               GkCurve*& copy)
+{
+    copy = nullptr;
+    // The copy is built bare and takes its piece: what the copy constructor
+    // would carry over beyond the record (attributes, the knot type) must be
+    // what a bare curve has.
+    if (curve.GetType() != GK_TYPE_BSPLINE_CURVE || curve.HasAttributeSlot() || curve.GetKnotType() != 1 ||
+        context.GetMemPool() != curve.GetMemPool())
+        return 1001;
+    double ka = 0.0, kb = 0.0, ra = 0.0, rb = 0.0;
+    if (curve.GetTrimBounds(keep, ka, kb) != 1 || curve.GetTrimBounds(rest, ra, rb) != 1)
+        return 1001;
+    qd_curve const* c = curve.GetQdNurbPointer();
+    if (!c || !c->knotvector || !c->knotvector->knots || c->degree < 1 || c->knotvector->last < 2 * c->degree + 1)
+        return 1001;
+    // The two cuts of a clamped curve, one from each end to the same
+    // parameter, run the steps of the single cut's triangle on the same
+    // numbers: the pieces are the same to the bit.
+    int const p = c->degree;
+    long const m = c->knotvector->last;
+    double const* U = c->knotvector->knots;
+    bool const keepLower = my_same_bits(kb, ra);
+    double const lo = keepLower ? ka : ra;
+    double const hi = keepLower ? rb : kb;
+    double const cut = keepLower ? kb : ka;
+    if (!(keepLower || my_same_bits(rb, ka)) || !(lo < cut && cut < hi))
+        return 1001;
+    for (int i = 0; i <= p; ++i)
+        if (!my_same_bits(U[i], lo) || !my_same_bits(U[m - i], hi))
+            return 1001;
+    qd_curve* left = nullptr;
+    qd_curve* right = nullptr;
+    if (my_N_toocsp(c, cut, &left, &right, curve.GetMemPool()) != 0 || !left || !right) {
+        if (left)
+            gkos_Free(left, curve.GetMemPool());
+        if (right)
+            gkos_Free(right, curve.GetMemPool());
+        return 1001;
+    }
+    GkBSplineCurve* made = new (context) GkBSplineCurve(curve.GetDim());
+    if (!made) {
+        gkos_Free(left, curve.GetMemPool());
+        gkos_Free(right, curve.GetMemPool());
+        return 1006;
+    }
+    made->InstallQdNurb(keepLower ? right : left);
+    made->SetCurveForm(curve.GetCurveForm());
+    copy = made;
+    rest.SetMinMax(ra, rb);
+    keep.SetMinMax(ka, kb);
+    curve.Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    curve.InstallQdNurb(keepLower ? left : right);
+    curve.Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
 }
 
 long GkBSplineCurve::ReverseParameterization(const GkExtent1d& interval, GkExtent1d& reversed)

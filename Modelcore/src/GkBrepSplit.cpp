@@ -3,6 +3,7 @@
 
 #include "GkBrep.h"
 #include "GkBSplineCurve.h"
+#include "GkBSplineCurveSplitInternal.h"
 #include "GkBSplineSurface.h"
 #include "GkContext.h"
 #include "GkCrvOnSurf.h"
@@ -257,9 +258,16 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
     GkExtent1d lowPart(a, m);
     GkExtent1d highPart(m, b);
     long otherTrim = 1000;
+    // The trim's own piece is cut with the new one where it can be, from
+    // the same numbers: it needs no trim of its own then.
+    bool ownCut = false;
     if (plain) {
         GkCurve* made = nullptr;
-        otherTrim = trim->CopyTrimmed(*brep->GetContext(), oldKeepsLower ? highPart : lowPart, made);
+        ownCut = gkbsc_split_copy_and_trim(*trim, *brep->GetContext(), oldKeepsLower ? lowPart : highPart,
+                                           oldKeepsLower ? highPart : lowPart, made) == 1000 &&
+                 made;
+        if (!ownCut)
+            otherTrim = trim->CopyTrimmed(*brep->GetContext(), oldKeepsLower ? highPart : lowPart, made);
         if (!made) {
             my_drop_trim_curve(x);
             return otherTrim != 1000 ? otherTrim : 1006;
@@ -268,11 +276,11 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
     }
     GkBSplineCurve* lower = oldKeepsLower ? trim : other;
     GkBSplineCurve* upper = oldKeepsLower ? other : trim;
-    status = plain && lower == other ? otherTrim : lower->Trim(lowPart);
+    status = plain && lower == other ? otherTrim : ownCut ? 1000 : lower->Trim(lowPart);
     if (status == 1000)
         status = lower->EditParameterization(GkExtent1d(a, t));
     if (status == 1000)
-        status = plain && upper == other ? otherTrim : upper->Trim(highPart);
+        status = plain && upper == other ? otherTrim : ownCut ? 1000 : upper->Trim(highPart);
     if (status == 1000)
         status = upper->EditParameterization(GkExtent1d(t, b));
     if (status != 1000) {
