@@ -6,6 +6,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurveRecognizeInternal.h"
+#include "GkBSplineCurveSplitInternal.h"
 #include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkCurveCache.h"
@@ -1198,22 +1199,21 @@ void my_settle_on_sorted_knots(double const* U, long last, double tol, double& v
 
 } // namespace
 
-// Where a trim to the interval cuts the curve: 0 when it keeps the whole
-// curve, 1 with the ends in a and b, else the status of a refused trim.
-long GkBSplineCurve::GetTrimBounds(const GkExtent1d& interval, double& a, double& b) const
+namespace {
+
+// The steps of a trim's bounds before and after its ends settle on knots.
+// Before: -1 to go on with a and b (the interval's ends, brought inside
+// the natural interval when they miss it by rounding) and their tolerances,
+// else the answer. After: the answer once they settled.
+long my_trim_bounds_before(GkExtent1d const& natural, GkExtent1d const& interval, double& a, double& b,
+                           double& tolA, double& tolB)
 {
-    qd_curve const* c = GetQdNurbPointer();
-    if (!c) {
-        GK_REPORT(1006);
-        return 1006;
-    }
-    GkExtent1d const natural = GetNaturalInterval();
     if (natural.IsContainedBy(interval))
         return 0;
     a = interval.GetMin();
     b = interval.GetMax();
-    double const tolA = 1e-10 * (gkos_Fabs(a) + 1.0);
-    double const tolB = 1e-10 * (gkos_Fabs(b) + 1.0);
+    tolA = 1e-10 * (gkos_Fabs(a) + 1.0);
+    tolB = 1e-10 * (gkos_Fabs(b) + 1.0);
     if (!natural.ContainsValue(a)) {
         if (gkos_Fabs(natural.GetMin() - a) < tolA)
             a = natural.ClampValue(a);
@@ -1226,31 +1226,12 @@ long GkBSplineCurve::GetTrimBounds(const GkExtent1d& interval, double& a, double
         else
             return 1001;
     }
-    // Edge splitting trims every piece it makes: the distinct knots, as
-    // GetKnots lists them (each the first of a run closer than 1e-12 to it),
-    // are read in place. An end moves onto each of them it is near, in
-    // order, independently of the other end.
-    if (qd_knotvector const* kv = c->knotvector; kv && kv->knots && kv->last >= 0) {
-        double const* U = kv->knots;
-        long const last = (long)kv->last;
-        if (my_sorted_knots(U, last)) {
-            my_settle_on_sorted_knots(U, last, tolA, a);
-            my_settle_on_sorted_knots(U, last, tolB, b);
-        } else {
-            double kept = U[0];
-            for (long i = 0; i <= last; ++i) {
-                if (i > 0) {
-                    if (std::fabs(kept - U[i]) < 1e-12)
-                        continue;
-                    kept = U[i];
-                }
-                if (gkos_Fabs(kept - a) < tolA)
-                    a = kept;
-                if (gkos_Fabs(kept - b) < tolB)
-                    b = kept;
-            }
-        }
-    }
+    return -1;
+}
+
+long my_trim_bounds_after(GkExtent1d const& natural, GkExtent1d const& interval, double& a, double& b, double tolA,
+                          double tolB)
+{
     if (gkos_Fabs(a - b) < tolA + tolB) {
         a = natural.ClampValue(interval.GetMin());
         b = natural.ClampValue(interval.GetMax());
@@ -1260,6 +1241,60 @@ long GkBSplineCurve::GetTrimBounds(const GkExtent1d& interval, double& a, double
     if (gkos_Fabs(a - natural.GetMin()) < tolA && gkos_Fabs(b - natural.GetMax()) < tolB)
         return 0;
     return 1;
+}
+
+// Edge splitting trims every piece it makes: the distinct knots, as
+// GetKnots lists them (each the first of a run closer than 1e-12 to it),
+// are read in place. Each value moves onto each of them it is near, in
+// order, independently of the others: one reading serves them all.
+template <int N>
+void my_settle_ends(qd_curve const* c, double (&v)[N], double const (&tol)[N])
+{
+    qd_knotvector const* kv = c->knotvector;
+    if (!kv || !kv->knots || kv->last < 0)
+        return;
+    double const* U = kv->knots;
+    long const last = (long)kv->last;
+    if (my_sorted_knots(U, last)) {
+        for (int j = 0; j < N; ++j)
+            my_settle_on_sorted_knots(U, last, tol[j], v[j]);
+        return;
+    }
+    double kept = U[0];
+    for (long i = 0; i <= last; ++i) {
+        if (i > 0) {
+            if (std::fabs(kept - U[i]) < 1e-12)
+                continue;
+            kept = U[i];
+        }
+        for (int j = 0; j < N; ++j)
+            if (gkos_Fabs(kept - v[j]) < tol[j])
+                v[j] = kept;
+    }
+}
+
+} // namespace
+
+// Where a trim to the interval cuts the curve: 0 when it keeps the whole
+// curve, 1 with the ends in a and b, else the status of a refused trim.
+long GkBSplineCurve::GetTrimBounds(const GkExtent1d& interval, double& a, double& b) const
+{
+    qd_curve const* c = GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkExtent1d const natural = GetNaturalInterval();
+    double tolA = 0.0, tolB = 0.0;
+    long const before = my_trim_bounds_before(natural, interval, a, b, tolA, tolB);
+    if (before != -1)
+        return before;
+    double v[2] = {a, b};
+    double const tol[2] = {tolA, tolB};
+    my_settle_ends(c, v, tol);
+    a = v[0];
+    b = v[1];
+    return my_trim_bounds_after(natural, interval, a, b, tolA, tolB);
 }
 
 long GkBSplineCurve::Trim(GkExtent1d& interval)
@@ -1313,6 +1348,108 @@ long GkBSplineCurve::CopyTrimmed(const GkContext& context, GkExtent1d& interval,
     if (status == 1000 && copy)
         status = copy->Trim(interval);
     return status;
+}
+
+namespace {
+
+bool my_same_bits(double a, double b)
+{
+    uint64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+} // namespace
+
+long gkbsc_split_copy_and_trim(GkBSplineCurve& curve, const GkContext& context, GkExtent1d& keep, GkExtent1d& rest,
+                               GkCurve*& copy)
+{
+    copy = nullptr;
+    // The copy is built bare and takes its piece: what the copy constructor
+    // would carry over beyond the record (attributes, the knot type) must be
+    // what a bare curve has.
+    if (curve.GetType() != GK_TYPE_BSPLINE_CURVE || curve.HasAttributeSlot() || curve.GetKnotType() != 1 ||
+        context.GetMemPool() != curve.GetMemPool())
+        return 1001;
+    qd_curve const* c = curve.GetQdNurbPointer();
+    if (!c)
+        return 1001;
+    // Where GetTrimBounds puts both parts' ends: the ends the parts share
+    // settle once.
+    GkExtent1d const natural = curve.GetNaturalInterval();
+    double ka = 0.0, kb = 0.0, ra = 0.0, rb = 0.0;
+    double tka = 0.0, tkb = 0.0, tra = 0.0, trb = 0.0;
+    if (my_trim_bounds_before(natural, keep, ka, kb, tka, tkb) != -1 ||
+        my_trim_bounds_before(natural, rest, ra, rb, tra, trb) != -1)
+        return 1001;
+    if (my_same_bits(kb, ra) && my_same_bits(tkb, tra)) {
+        double v[3] = {ka, kb, rb};
+        double const tol[3] = {tka, tkb, trb};
+        my_settle_ends(c, v, tol);
+        ka = v[0];
+        kb = ra = v[1];
+        rb = v[2];
+    } else if (my_same_bits(rb, ka) && my_same_bits(trb, tka)) {
+        double v[3] = {ra, rb, kb};
+        double const tol[3] = {tra, trb, tkb};
+        my_settle_ends(c, v, tol);
+        ra = v[0];
+        rb = ka = v[1];
+        kb = v[2];
+    } else {
+        double v[4] = {ka, kb, ra, rb};
+        double const tol[4] = {tka, tkb, tra, trb};
+        my_settle_ends(c, v, tol);
+        ka = v[0];
+        kb = v[1];
+        ra = v[2];
+        rb = v[3];
+    }
+    if (my_trim_bounds_after(natural, keep, ka, kb, tka, tkb) != 1 ||
+        my_trim_bounds_after(natural, rest, ra, rb, tra, trb) != 1)
+        return 1001;
+    if (!c->knotvector || !c->knotvector->knots || c->degree < 1 || c->knotvector->last < 2 * c->degree + 1)
+        return 1001;
+    // The two cuts of a clamped curve, one from each end to the same
+    // parameter, run the steps of the single cut's triangle on the same
+    // numbers: the pieces are the same to the bit.
+    int const p = c->degree;
+    long const m = c->knotvector->last;
+    double const* U = c->knotvector->knots;
+    bool const keepLower = my_same_bits(kb, ra);
+    double const lo = keepLower ? ka : ra;
+    double const hi = keepLower ? rb : kb;
+    double const cut = keepLower ? kb : ka;
+    if (!(keepLower || my_same_bits(rb, ka)) || !(lo < cut && cut < hi))
+        return 1001;
+    for (int i = 0; i <= p; ++i)
+        if (!my_same_bits(U[i], lo) || !my_same_bits(U[m - i], hi))
+            return 1001;
+    qd_curve* left = nullptr;
+    qd_curve* right = nullptr;
+    if (my_N_toocsp(c, cut, &left, &right, curve.GetMemPool()) != 0 || !left || !right) {
+        if (left)
+            gkos_Free(left, curve.GetMemPool());
+        if (right)
+            gkos_Free(right, curve.GetMemPool());
+        return 1001;
+    }
+    GkBSplineCurve* made = new (context) GkBSplineCurve(curve.GetDim());
+    if (!made) {
+        gkos_Free(left, curve.GetMemPool());
+        gkos_Free(right, curve.GetMemPool());
+        return 1006;
+    }
+    made->InstallQdNurb(keepLower ? right : left);
+    made->SetCurveForm(curve.GetCurveForm());
+    copy = made;
+    rest.SetMinMax(ra, rb);
+    keep.SetMinMax(ka, kb);
+    curve.Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    curve.InstallQdNurb(keepLower ? left : right);
+    curve.Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
 }
 
 long GkBSplineCurve::ReverseParameterization(const GkExtent1d& interval, GkExtent1d& reversed)

@@ -3,6 +3,7 @@
 
 #include "GkBrep.h"
 #include "GkBSplineCurve.h"
+#include "GkBSplineCurveSplitInternal.h"
 #include "GkBSplineSurface.h"
 #include "GkContext.h"
 #include "GkCrvOnSurf.h"
@@ -135,8 +136,9 @@ int my_snap_to_knot_lines(GkSurface const& surface, GkVector3d& uv)
 // own, and validates them; the trims that follow a cut drop both unread. A
 // line whose copy would carry nothing else of its own (no attributes, the
 // constructor's knot type, a direction the constructor keeps as given) is
-// copied from its analytic data alone, the copy a trim of the whole copy
-// leaves.
+// copied from its analytic data alone over the part it keeps, the copy a
+// trim of the whole copy to that part leaves (on a line just made, the trim
+// only sets its domain).
 bool my_line_copies_bare(GkBSplineCurve const& curve)
 {
     if (curve.GetType() != 14010 || curve.HasAttributeSlot() || curve.GetKnotType() != 1)
@@ -144,10 +146,10 @@ bool my_line_copies_bare(GkBSplineCurve const& curve)
     return !(static_cast<GkLine const&>(curve).GetLineVector().Length() > 1.0 + 1e-12);
 }
 
-GkLine* my_bare_line_copy(GkContext const& context, GkLine const& line)
+GkLine* my_bare_line_copy(GkContext const& context, GkLine const& line, GkExtent1d const& part)
 {
-    GkLine* copy = new (context)
-        GkLine(line.GetLinePoint(), line.GetLineVector(), line.GetAnalDomain(), line.GetScale(), line.GetDim());
+    GkLine* copy =
+        new (context) GkLine(line.GetLinePoint(), line.GetLineVector(), part, line.GetScale(), line.GetDim());
     if (copy)
         copy->SetCurveForm(line.GetCurveForm());
     return copy;
@@ -247,19 +249,29 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
         return 1000;
     }
 
+    GkExtent1d lowPart(a, m);
+    GkExtent1d highPart(m, b);
+    bool otherOnItsPart = false;
     if (bare && !other) {
-        other = my_bare_line_copy(*brep->GetContext(), *static_cast<GkLine const*>(trim));
+        other = my_bare_line_copy(*brep->GetContext(), *static_cast<GkLine const*>(trim),
+                                  oldKeepsLower ? highPart : lowPart);
         if (!other) {
             my_drop_trim_curve(x);
             return 1006;
         }
+        otherOnItsPart = true;
     }
-    GkExtent1d lowPart(a, m);
-    GkExtent1d highPart(m, b);
     long otherTrim = 1000;
+    // The trim's own piece is cut with the new one where it can be, from
+    // the same numbers: it needs no trim of its own then.
+    bool ownCut = false;
     if (plain) {
         GkCurve* made = nullptr;
-        otherTrim = trim->CopyTrimmed(*brep->GetContext(), oldKeepsLower ? highPart : lowPart, made);
+        ownCut = gkbsc_split_copy_and_trim(*trim, *brep->GetContext(), oldKeepsLower ? lowPart : highPart,
+                                           oldKeepsLower ? highPart : lowPart, made) == 1000 &&
+                 made;
+        if (!ownCut)
+            otherTrim = trim->CopyTrimmed(*brep->GetContext(), oldKeepsLower ? highPart : lowPart, made);
         if (!made) {
             my_drop_trim_curve(x);
             return otherTrim != 1000 ? otherTrim : 1006;
@@ -268,11 +280,19 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
     }
     GkBSplineCurve* lower = oldKeepsLower ? trim : other;
     GkBSplineCurve* upper = oldKeepsLower ? other : trim;
-    status = plain && lower == other ? otherTrim : lower->Trim(lowPart);
+    // Each piece trimmed to its part, unless it was cut or made so.
+    auto toPart = [&](GkBSplineCurve* piece, GkExtent1d& part) -> long {
+        if (plain && piece == other)
+            return otherTrim;
+        if (ownCut || (otherOnItsPart && piece == other))
+            return 1000;
+        return piece->Trim(part);
+    };
+    status = toPart(lower, lowPart);
     if (status == 1000)
         status = lower->EditParameterization(GkExtent1d(a, t));
     if (status == 1000)
-        status = plain && upper == other ? otherTrim : upper->Trim(highPart);
+        status = toPart(upper, highPart);
     if (status == 1000)
         status = upper->EditParameterization(GkExtent1d(t, b));
     if (status != 1000) {

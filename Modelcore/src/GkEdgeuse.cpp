@@ -223,3 +223,31 @@ void GkEdgeuse::Draw() const
     }
     curve->DrawWDeriv(interval, 0);
 }
+
+#include "GkEdgeuseFrameInternal.h"
+
+long gkeu_NormalizedUVEnds(const GkEdgeuse& use, GkVector3d& start, GkVector3d& end)
+{
+    // A use still without a trim curve gets one from the first evaluation.
+    const GkBSplineCurve* trim = use.GetUVTrimCurve();
+    if (!trim) {
+        long status = use.NormalizedEvaluate(0.0, 1, start, nullptr);
+        if (status == 1000)
+            status = use.NormalizedEvaluate(1.0, 1, end, nullptr);
+        return status;
+    }
+    // The steps of NormalizedEvaluate at both ends, the curve's interval
+    // read once.
+    const GkExtent1d range = trim->GetNaturalInterval();
+    const bool reversed = use.GetOrientation() == 2;
+    for (int k = 0; k < 2; ++k) {
+        const double t = k == 0 ? 0.0 : 1.0;
+        const double s = reversed ? 1.0 - t : t;
+        const long status = trim->EvaluatePoint(range.Evaluate(s), k == 0 ? start : end);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}

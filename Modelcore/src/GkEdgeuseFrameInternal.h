@@ -84,3 +84,8 @@ public:
 private:
     bool m_bOwner;
 };
+
+// use.NormalizedEvaluate(0.0, 1, start, nullptr) and then, when that
+// succeeded, use.NormalizedEvaluate(1.0, 1, end, nullptr): the ends of the
+// use's trim curve in its direction, status and reports as theirs.
+long gkeu_NormalizedUVEnds(const GkEdgeuse& use, GkVector3d& start, GkVector3d& end);

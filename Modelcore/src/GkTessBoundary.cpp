@@ -10,6 +10,7 @@
 #include "GkCurve.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkEdgeuseFrameInternal.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkFace.h"
@@ -53,9 +54,7 @@ long GkTess::CreateFaceUVSegments(GkFace* face)
         if (status != 1000)
             return status;
         GkVector3d start, end;
-        status = use->NormalizedEvaluate(0.0, 1, start, nullptr);
-        if (status == 1000)
-            status = use->NormalizedEvaluate(1.0, 1, end, nullptr);
+        status = gkeu_NormalizedUVEnds(*use, start, end);
         if (status != 1000) {
             GK_TESS_REPORT(status);
             return status;

@@ -82,30 +82,34 @@ void my_add_if_removable(const GkTess& tess, GkPolyEdge* linkEdge, GkPolyVertex*
 // the sweeps make before they intersect the two: S not the last segment, C
 // neither S nor a neighbour of it (along the polygon, or along the B-rep or
 // covering loop), and C's box with its allowance meeting S's. A face
-// without such a pair gives the sweeps nothing to do. The candidates come
-// from a grid of boxes widened far beyond that allowance, so a pair the
-// sweeps' tree (or their scan of the later segments) hands out is among
-// them. The answer is yes at once for what the grid cannot stand for: a
-// segment with a vertexuse but no edgeuse (the sweeps refuse the face with
-// 1001), a box that is empty or not finite, a grid too crowded.
+// without such a pair gives the sweeps nothing to do. The candidates are
+// the pairs whose boxes, widened far beyond that allowance, overlap, so a
+// pair the sweeps' tree (or their scan of the later segments) hands out is
+// among them. The answer is yes at once for what the boxes cannot stand
+// for: a segment with a vertexuse but no edgeuse (the sweeps refuse the face
+// with 1001), a box that is empty or not finite.
 bool my_any_pair_near(const GkTess& tess, const GkTA<GkPolyEdge*>& segments, int cover)
 {
     const unsigned long count = segments.GetSize();
-    // A face of few segments, as nearly all are, keeps its boxes on the stack
-    // and tries every pair: the grid would cost more than the pairs, and it
-    // hands out every pair the tests can pass (their boxes overlap, so share
-    // a cell of the widened boxes), nor can it be too crowded at this size.
-    const unsigned long kEveryPair = 24;
-    GkExtent2d fewBoxes[kEveryPair];
-    const void* fewUses[kEveryPair];
+    // A face of few segments, as nearly all are, keeps its lists on the
+    // stack.
+    const unsigned long kFew = 24;
+    GkExtent2d fewBoxes[kFew];
+    const void* fewUses[kFew];
+    unsigned long fewOrder[kFew], fewReaching[kFew];
     std::vector<GkExtent2d> manyBoxes;
     std::vector<const void*> manyUses;
-    if (count > kEveryPair) {
+    std::vector<unsigned long> manyOrder, manyReaching;
+    if (count > kFew) {
         manyBoxes.resize(count);
         manyUses.resize(count);
+        manyOrder.resize(count);
+        manyReaching.resize(count);
     }
-    GkExtent2d* const boxes = count > kEveryPair ? manyBoxes.data() : fewBoxes;
-    const void** const uses = count > kEveryPair ? manyUses.data() : fewUses;
+    GkExtent2d* const boxes = count > kFew ? manyBoxes.data() : fewBoxes;
+    const void** const uses = count > kFew ? manyUses.data() : fewUses;
+    unsigned long* const order = count > kFew ? manyOrder.data() : fewOrder;
+    unsigned long* const reaching = count > kFew ? manyReaching.data() : fewReaching;
     GkExtent2d all;
     for (unsigned long i = 0; i < count; ++i) {
         GkPolyEdge* segment = segments[i];
@@ -144,83 +148,42 @@ bool my_any_pair_near(const GkTess& tess, const GkTA<GkPolyEdge*>& segments, int
         const GkEdgeuse* useS = static_cast<const GkEdgeuse*>(uses[s]);
         return uses[c] != useS && uses[c] != useS->GetCCWEdgeuse() && uses[c] != useS->GetCWEdgeuse();
     };
-    if (count <= kEveryPair) {
-        // The first test of the pair (S, C) is on C's box with the
-        // allowance, the same numbers made once a segment.
-        GkExtent2d widened[kEveryPair];
-        for (unsigned long i = 0; i < count; ++i) {
-            widened[i] = boxes[i];
-            widened[i].ExpandAbsolute(kBoxAllowance);
-        }
-        for (unsigned long i = 0; i < count; ++i)
-            for (unsigned long j = i + 1; j < count; ++j)
-                if ((!widened[j].AreDisjoint(boxes[i]) && near(i, j)) ||
-                    (!widened[i].AreDisjoint(boxes[j]) && near(j, i)))
-                    return true;
-        return false;
-    }
     const GkVector2d lo = all.GetMin(), hi = all.GetMax();
     const double size =
         std::fmax(std::fmax(std::fabs(lo.x), std::fabs(lo.y)), std::fmax(std::fabs(hi.x), std::fabs(hi.y)));
     // Each box grows by this on every side: two boxes whose gap the sweeps'
-    // allowance bridges overlap by far.
+    // allowance bridges overlap by far, whatever the rounding.
     const double widen = 10.0 * kBoxAllowance + 1e-9 * size;
-    long side = (long)std::sqrt((double)count);
-    side = std::max(1L, std::min(side, 256L));
-    const double spanX = hi.x - lo.x + 2.0 * widen, spanY = hi.y - lo.y + 2.0 * widen;
-    const double x0 = lo.x - widen, y0 = lo.y - widen;
-    auto cell = [side](double t, double origin, double span) -> long {
-        const long k = span > 0.0 ? (long)std::floor((t - origin) / span * (double)side) : 0;
-        return std::max(0L, std::min(k, side - 1));
-    };
-    std::vector<long> range(4 * count);
-    // Segments whose boxes cover much of the face (long zigzags) would file
-    // far more entries than there are segments.
-    unsigned long filings = 0;
-    for (unsigned long i = 0; i < count; ++i) {
+    // The segments are taken in the order of their boxes' lower u, each
+    // tried against those before it whose grown box still reaches its own:
+    // one that ends short of it ends short of every later one too. Along a
+    // loop only a few boxes span any u at once; segments whose boxes span
+    // much of the face (long zigzags) would make far more pairs than there
+    // are segments, and are left to the sweeps.
+    for (unsigned long i = 0; i < count; ++i)
+        order[i] = i;
+    std::sort(order, order + count,
+              [&](unsigned long a, unsigned long b) { return boxes[a].GetMin().x < boxes[b].GetMin().x; });
+    unsigned long reached = 0, pairs = 0;
+    for (unsigned long n = 0; n < count; ++n) {
+        const unsigned long i = order[n];
         const GkVector2d a = boxes[i].GetMin(), b = boxes[i].GetMax();
-        long* r = &range[4 * i];
-        r[0] = cell(a.x - widen, x0, spanX);
-        r[1] = cell(b.x + widen, x0, spanX);
-        r[2] = cell(a.y - widen, y0, spanY);
-        r[3] = cell(b.y + widen, y0, spanY);
-        filings += (unsigned long)((r[1] - r[0] + 1) * (r[3] - r[2] + 1));
-        if (filings > 16 * count + 1024)
+        const double from = a.x - widen;
+        pairs += reached;
+        if (pairs > 16 * count + 1024)
             return true;
-    }
-    std::vector<unsigned long> start((size_t)(side * side + 1), 0);
-    for (unsigned long i = 0; i < count; ++i) {
-        const long* r = &range[4 * i];
-        for (long cy = r[2]; cy <= r[3]; ++cy)
-            for (long cx = r[0]; cx <= r[1]; ++cx)
-                ++start[(size_t)(cy * side + cx + 1)];
-    }
-    for (size_t c = 1; c < start.size(); ++c)
-        start[c] += start[c - 1];
-    std::vector<unsigned long> filed(start.back());
-    std::vector<unsigned long> next(start.begin(), start.end() - 1);
-    for (unsigned long i = 0; i < count; ++i) {
-        const long* r = &range[4 * i];
-        for (long cy = r[2]; cy <= r[3]; ++cy)
-            for (long cx = r[0]; cx <= r[1]; ++cx)
-                filed[next[(size_t)(cy * side + cx)]++] = i;
-    }
-    std::vector<unsigned long> seen(count, count);
-    for (unsigned long i = 0; i < count; ++i) {
-        const long* r = &range[4 * i];
-        for (long cy = r[2]; cy <= r[3]; ++cy) {
-            for (long cx = r[0]; cx <= r[1]; ++cx) {
-                const size_t c = (size_t)(cy * side + cx);
-                for (unsigned long k = start[c]; k < start[c + 1]; ++k) {
-                    const unsigned long j = filed[k];
-                    if (j <= i || seen[j] == i)
-                        continue;
-                    seen[j] = i;
-                    if (near(i, j) || near(j, i))
-                        return true;
-                }
-            }
+        unsigned long kept = 0;
+        for (unsigned long k = 0; k < reached; ++k) {
+            const unsigned long j = reaching[k];
+            if (boxes[j].GetMax().x + widen < from)
+                continue;
+            reaching[kept++] = j;
+            if (boxes[j].GetMin().y - widen <= b.y + widen && a.y - widen <= boxes[j].GetMax().y + widen &&
+                (near(i, j) || near(j, i)))
+                return true;
         }
+        reaching[kept] = i;
+        reached = kept + 1;
     }
     return false;
 }

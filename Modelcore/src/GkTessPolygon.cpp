@@ -9,6 +9,7 @@
 #include "GkBSplineCurve.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkEdgeuseFrameInternal.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkFace.h"
@@ -142,9 +143,7 @@ long GkTess::MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, G
         std::vector<ChordSpec> chords(uses.GetSize());
         for (unsigned long i = 0; i < uses.GetSize(); ++i) {
             ChordSpec& c = chords[i];
-            status = uses[i]->NormalizedEvaluate(0.0, 1, c.m_start, nullptr);
-            if (status == 1000)
-                status = uses[i]->NormalizedEvaluate(1.0, 1, c.m_end, nullptr);
+            status = gkeu_NormalizedUVEnds(*uses[i], c.m_start, c.m_end);
             if (status != 1000) {
                 GK_TESS_REPORT(status);
                 return status;

@@ -9,6 +9,7 @@
 #include "gkos_memory.h"
 #include "my_nurbs_crv.h"
 
+#include "../../../Modelcore/src/GkBSplineCurveSplitInternal.h"
 #include "../../../Modelcore/src/GkCurveInternal.h"
 #include "../../../Modelcore/src/GkCurveTessShare.h"
 
@@ -689,6 +690,100 @@ TEST_F(BSplineCurveTest, CopyTrimmedIsTheTrimmedCopy)
         EXPECT_EQ(1.0, c->GetNaturalInterval().GetMax());
         delete c;
     }
+}
+
+// Both pieces of a cut at one parameter, the copy of one part and the
+// curve trimmed to the other, are those a CopyTrimmed and a Trim make, to the
+// bit, with their intervals, dimension and form: inside a span, on a knot and
+// snapped to one, either part kept. Parts that do not meet at the cut or do
+// not reach the curve's ends, and kinds derived from the B-spline, are
+// refused untouched.
+TEST_F(BSplineCurveTest, SplitCopyAndTrimIsTheCopyAndTheTrim)
+{
+    auto same = [](GkCurve const* x, GkCurve const* y) {
+        qd_curve const* p = static_cast<GkBSplineCurve const*>(x)->GetQdNurbPointer();
+        qd_curve const* q = static_cast<GkBSplineCurve const*>(y)->GetQdNurbPointer();
+        return p->degree == q->degree && p->knotvector->last == q->knotvector->last &&
+               p->polygon->last == q->polygon->last &&
+               std::memcmp(p->knotvector->knots, q->knotvector->knots,
+                           sizeof(double) * (size_t)(p->knotvector->last + 1)) == 0 &&
+               std::memcmp(p->polygon->points, q->polygon->points,
+                           sizeof(qd_cpoint) * (size_t)(p->polygon->last + 1)) == 0 &&
+               x->GetDim() == y->GetDim() &&
+               static_cast<GkBSplineCurve const*>(x)->GetCurveForm() ==
+                   static_cast<GkBSplineCurve const*>(y)->GetCurveForm() &&
+               static_cast<GkBSplineCurve const*>(x)->GetKnotType() ==
+                   static_cast<GkBSplineCurve const*>(y)->GetKnotType() &&
+               !static_cast<GkBSplineCurve const*>(y)->IsNurbBorrowed();
+    };
+    for (bool rational : {false, true}) {
+        for (double cut : {0.45, 0.3, 0.3 + 1e-11, 0.6 - 1e-11, 0.01}) {
+            for (bool keepLower : {true, false}) {
+                SCOPED_TRACE(testing::Message() << rational << " " << cut << " " << keepLower);
+                GkBSplineCurve* c = Cubic(rational);
+                c->SetCurveForm(GK_BSPLINE_FORM_POLYLINE);
+                GkCurve* c1 = nullptr;
+                GkCurve* c2 = nullptr;
+                ASSERT_EQ(1000, c->Copy(ctx, c1));
+                ASSERT_EQ(1000, c->Copy(ctx, c2));
+                GkExtent1d const low(0.0, cut), high(cut, 1.0);
+                GkExtent1d keep1 = keepLower ? low : high, rest1 = keepLower ? high : low;
+                GkExtent1d keep2 = keep1, rest2 = rest1;
+                GkCurve* copy1 = nullptr;
+                GkCurve* copy2 = nullptr;
+                auto* s1 = static_cast<GkBSplineCurve*>(c1);
+                auto* s2 = static_cast<GkBSplineCurve*>(c2);
+                ASSERT_EQ(1000, s1->CopyTrimmed(ctx, rest1, copy1));
+                ASSERT_EQ(1000, s1->Trim(keep1));
+                ASSERT_EQ(1000, gkbsc_split_copy_and_trim(*s2, ctx, keep2, rest2, copy2));
+                ASSERT_NE(nullptr, copy2);
+                EXPECT_EQ(GK_TYPE_BSPLINE_CURVE, copy2->GetType());
+                EXPECT_TRUE(same(c1, c2));
+                EXPECT_TRUE(same(copy1, copy2));
+                EXPECT_EQ(keep1.GetMin(), keep2.GetMin());
+                EXPECT_EQ(keep1.GetMax(), keep2.GetMax());
+                EXPECT_EQ(rest1.GetMin(), rest2.GetMin());
+                EXPECT_EQ(rest1.GetMax(), rest2.GetMax());
+                EXPECT_EQ(keepLower ? keep2.GetMax() : keep2.GetMin(),
+                          keepLower ? c2->GetNaturalInterval().GetMax() : c2->GetNaturalInterval().GetMin());
+                delete copy1;
+                delete copy2;
+                delete c1;
+                delete c2;
+                delete c;
+            }
+        }
+    }
+    struct Refused {
+        double keepA, keepB, restA, restB;
+    };
+    Refused const refused[] = {{0.0, 0.4, 0.5, 1.0}, {0.1, 0.5, 0.5, 1.0}, {0.0, 0.5, 0.5, 0.9},
+                               {0.0, 1.0, 0.5, 1.0}, {0.5, 1.0, 0.0, 0.5 + 1e-6}};
+    GkBSplineCurve* c = Cubic(true);
+    qd_curve const* before = c->GetQdNurbPointer();
+    for (Refused const& k : refused) {
+        SCOPED_TRACE(testing::Message() << k.keepA << " " << k.keepB << " " << k.restA << " " << k.restB);
+        GkExtent1d keep(k.keepA, k.keepB), rest(k.restA, k.restB);
+        GkCurve* copy = reinterpret_cast<GkCurve*>(1);
+        EXPECT_NE(1000, gkbsc_split_copy_and_trim(*c, ctx, keep, rest, copy));
+        EXPECT_EQ(nullptr, copy);
+        EXPECT_EQ(before, c->GetQdNurbPointer());
+        EXPECT_EQ(k.keepA, keep.GetMin());
+        EXPECT_EQ(k.keepB, keep.GetMax());
+        EXPECT_EQ(k.restA, rest.GetMin());
+        EXPECT_EQ(k.restB, rest.GetMax());
+    }
+    delete c;
+    GkCircle* circle = new (ctx) GkCircle(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                          GkExtent1d(0.0, 360.0), 1.0, 3);
+    GkExtent1d const whole = circle->GetNaturalInterval();
+    double const middle = 0.5 * (whole.GetMin() + whole.GetMax());
+    GkExtent1d keep(whole.GetMin(), middle), rest(middle, whole.GetMax());
+    GkCurve* copy = nullptr;
+    EXPECT_NE(1000, gkbsc_split_copy_and_trim(*circle, ctx, keep, rest, copy));
+    EXPECT_EQ(nullptr, copy);
+    EXPECT_EQ(whole.GetMax(), circle->GetNaturalInterval().GetMax());
+    delete circle;
 }
 
 TEST_F(BSplineCurveTest, ReverseParameterizationReflectsTheInterval)

@@ -195,7 +195,7 @@ TEST_F(TessIntersections, AnUnsplittableCrossingIsRefusedWithOrWithoutTheTree)
 // The crossing of the pulled square again, with its second and fourth
 // sides in pieces, so that the candidates come through the spatial tree
 // and the face is first screened for segments that come near each other,
-// pair by pair up to 24 segments and through a grid of boxes beyond (9 and
+// the stack holding its lists up to 24 segments and the heap beyond (9 and
 // 11 pieces a side give 20 and 24 segments, 12 and 40 give 26 and 84); the
 // polygon starts at each of its corners, so that the crossing pair sits
 // anywhere in the segment list, the last segment included. Every case

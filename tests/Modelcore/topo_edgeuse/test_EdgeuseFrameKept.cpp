@@ -201,4 +201,46 @@ TEST(EdgeuseFrameKept, KeptStepsAreTheStepsTakenAlone)
     EXPECT_GT(failed, 0);
 }
 
+// Both ends of every use's trim curve, read together, are the ends
+// NormalizedEvaluate gives one by one, to the bit, uses run either way:
+// with the trim curves there, and with them removed, where the first end
+// makes the pair's curve as it would alone.
+TEST(EdgeuseFrameKept, UVEndsReadTogetherAreTheEndsReadOneByOne)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    for (bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "trim curves removed" : "trim curves there");
+        std::unique_ptr<GkBrep> alone(box_minus_cylinder(ctx, 0.3));
+        std::unique_ptr<GkBrep> together(box_minus_cylinder(ctx, 0.3));
+        ASSERT_TRUE(alone && together);
+        if (removed)
+            for (GkBrep* brep : {alone.get(), together.get()}) {
+                GkTA<GkFace*> faces(ctx);
+                brep->GetFaces(faces);
+                for (unsigned long i = 0; i < faces.GetSize(); ++i)
+                    ASSERT_EQ(1000, faces[i]->RemoveParameterSpaceCurves());
+            }
+        std::vector<GkEdgeuse*> const one = LoopEdgeuses(ctx, *alone);
+        std::vector<GkEdgeuse*> const two = LoopEdgeuses(ctx, *together);
+        ASSERT_EQ(60u, one.size());
+        ASSERT_EQ(one.size(), two.size());
+        int reversed = 0, made = 0;
+        for (size_t i = 0; i < one.size(); ++i) {
+            made += removed && !two[i]->GetUVTrimCurve();
+            GkVector3d s1{7, 7, 7}, e1{7, 7, 7}, s2{8, 8, 8}, e2{8, 8, 8};
+            long status = one[i]->NormalizedEvaluate(0.0, 1, s1, nullptr);
+            if (status == 1000)
+                status = one[i]->NormalizedEvaluate(1.0, 1, e1, nullptr);
+            ASSERT_EQ(1000, status);
+            EXPECT_EQ(1000, gkeu_NormalizedUVEnds(*two[i], s2, e2));
+            EXPECT_TRUE(Same(s1, s2)) << i;
+            EXPECT_TRUE(Same(e1, e2)) << i;
+            EXPECT_NE(nullptr, two[i]->GetUVTrimCurve());
+            reversed += two[i]->GetOrientation() == 2;
+        }
+        EXPECT_EQ(30, reversed);
+        EXPECT_EQ(removed ? 30 : 0, made);
+    }
+}
+
 } // namespace
