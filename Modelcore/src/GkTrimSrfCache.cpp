@@ -14,6 +14,7 @@
 #include "GkCurveCache.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkEllipse.h"
 #include "GkExtent1d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
@@ -21,6 +22,7 @@
 #include "GkLoopuse.h"
 #include "GkPointClass.h"
 #include "GkSolutionArray.h"
+#include "GkSolveBudgetInternal.h"
 #include "GkSurface.h"
 #include "GkTree.h"
 #include "GkVertex.h"
@@ -885,6 +887,57 @@ long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2
     return 1000;
 }
 
+namespace {
+
+// Whether the foot the global point solve finds for c on the trim surely
+// lies off box, so that the solve could decide nothing for the leaves around
+// box. That is known without the solve when the trim's cached analytic form
+// is a circle, through which the solve answers: its foot is the circle's
+// point towards c or an end of the trim, and all three lie well clear of the
+// box. Clear by far more than the fit of the circle to the trim could move
+// the foot: the circle was recognised to a millionth of a millionth of the
+// coordinates' size, and with c at least a quarter of the radius from the
+// centre the distance's curvature at the foot is at least a third of the
+// radius, so the foot moves by less than 2 sqrt(3 fit radius). Under a live
+// solve budget the answer is no: the solve spared would have been charged.
+bool my_foot_surely_off(const GkBSplineCurve& trim, const GkExtent1d& interval, const GkVector2d& c,
+                        const GkExtent2d& box)
+{
+    if (trim.GetType() != 14033 || !trim.GetContext() || gksolve_AnyBudgetLive())
+        return false;
+    GkCacheObj* held = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, &trim);
+    if (!held || !held->IsKindOf(14100))
+        return false;
+    const GkCurve* analytic = static_cast<GkCurveCache*>(held)->GetAnalyticCurve();
+    if (!analytic || !analytic->IsKindOf(14022))
+        return false;
+    const GkEllipse& circle = *static_cast<const GkEllipse*>(analytic);
+    if (!circle.IsCircle() || !circle.GetPolarConversion().IsPolarConversionPossible())
+        return false;
+    const GkVector3d o3 = circle.GetPosition()->GetOrigin();
+    const double radius = circle.GetXRadius();
+    const GkVector2d o(o3.x, o3.y), d = c - o;
+    const double rho = d.Length();
+    if (!(radius > 0.0) || !std::isfinite(radius) || !(rho >= 0.25 * radius) || !std::isfinite(rho) ||
+        std::fabs(o3.z) > 1e-9 * radius)
+        return false;
+    GkVector3d s3, e3;
+    if (trim.EvaluatePoint(interval.GetMin(), s3) != 1000 || trim.EvaluatePoint(interval.GetMax(), e3) != 1000)
+        return false;
+    const double size = std::fabs(o.x) + std::fabs(o.y) + std::fabs(c.x) + std::fabs(c.y) + radius;
+    const double fit = 1e-12 * (size + 1.0);
+    const double margin = 0.02 * radius + 4.0 * std::sqrt(3.0 * fit * radius) + 10.0 * fit;
+    if (!std::isfinite(margin))
+        return false;
+    auto clear = [&](const GkVector2d& p) {
+        return p.x < box.m_vMin.x - margin || p.x > box.m_vMax.x + margin || p.y < box.m_vMin.y - margin ||
+               p.y > box.m_vMax.y + margin;
+    };
+    return clear(o + (radius / rho) * d) && clear(GkVector2d(s3.x, s3.y)) && clear(GkVector2d(e3.x, e3.y));
+}
+
+} // namespace
+
 long GkTrimSrfCache::MarkFaceContainment()
 {
     if (!m_pTree || !m_pTree->GetTopNode()) {
@@ -1014,6 +1067,9 @@ long GkTrimSrfCache::MarkFaceContainment()
                 }
             unsigned long count = 0;
             double t = 0.0;
+            // A foot that surely misses r decides nothing: no solve.
+            if (!known && my_foot_surely_off(*trim, interval, c, r->m_sUVBox))
+                continue;
             if (known) {
                 count = known->count;
                 t = known->t;
