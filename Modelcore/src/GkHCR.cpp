@@ -4,6 +4,7 @@
 #include "GkHCR.h"
 
 #include "GkBSplineCurve.h"
+#include "GkBSplineCurveRecognizeInternal.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
@@ -1652,6 +1653,11 @@ long GkHCR::ComputeGlobalVisibility()
     gkos_WriteBuffer("\n\nHidden Curve - Copy of Brep Done\n");
     if (m_lSetUpStatus != 1000)
         return MY_FAIL(m_lSetUpStatus);
+    // The curved edges are tested for arcs piece after piece, as the curve
+    // classified and as the silhouette edges it meets; the next removal of
+    // the model tests its faces' trims again (parameter curves, the same in
+    // every view), and all its edges again when the view is the same.
+    gkbsc_ArcScope arcs;
     ComputeSilhouettes();
     gkos_WriteBuffer("                   Silhouette of Brep Done\n");
 

@@ -571,6 +571,18 @@ void GkTree::GetAllTreeNodes(GkTA<GkTreeNode*>& out) const
     out.ReSet();
     void* buffer[256];
     GkTA<void*> nodes(256, buffer, 0);
+    // The count is known: both lists take their room at once instead of
+    // growing through every size on the way (a trimmed face's tree holds a
+    // thousand nodes and more). The room ends as growing would leave it.
+    unsigned long const count = m_sNodeMgr.GetNumActiveElements();
+    if (count > 256) {
+        nodes.SetSize(count);
+        nodes.ReSet();
+    }
+    if (count > 16) {
+        out.SetSize(count);
+        out.ReSet();
+    }
     my_ListNodes(nodes);
     for (unsigned long i = 0; i < nodes.GetSize(); ++i)
         out.Add(static_cast<GkTreeNode*>(nodes[i]));

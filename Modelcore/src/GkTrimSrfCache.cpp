@@ -14,6 +14,7 @@
 #include "GkCurveCache.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkEllipse.h"
 #include "GkExtent1d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
@@ -21,10 +22,12 @@
 #include "GkLoopuse.h"
 #include "GkPointClass.h"
 #include "GkSolutionArray.h"
+#include "GkSolveBudgetInternal.h"
 #include "GkSurface.h"
 #include "GkTree.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
+#include "gkgu_tsect.h"
 #include "gkos_error.h"
 
 #include <cmath>
@@ -569,7 +572,10 @@ long my_copy_lists_to_children(GkMemBlockMgr& curvePool, GkMemBlockMgr& vertexPo
 // lies on: 1 left, 2 right, 0 when either is unsure (the face's point test
 // reads the same values).
 // The face point test answers by the nearest straight trim in those leaves.
-int32_t my_straight_trim_side(const GkEdgeuse& edgeuse, const GkBSplineCurve& curve, const GkSurface& surface)
+// The trim's points at the ends of its natural interval, a and b, come from
+// the caller, which has evaluated them already.
+int32_t my_straight_trim_side(const GkEdgeuse& edgeuse, const GkBSplineCurve& curve, const GkSurface& surface,
+                              const GkVector3d& a, const GkVector3d& b)
 {
     GkVector3d s3, e3;
     if (curve.GetEnds(s3, e3, nullptr, nullptr) != 1000)
@@ -579,9 +585,6 @@ int32_t my_straight_trim_side(const GkEdgeuse& edgeuse, const GkBSplineCurve& cu
     if (!(length > 0.0) || !std::isfinite(length))
         return 0;
     const GkExtent1d interval = curve.GetNaturalInterval();
-    GkVector3d a, b;
-    if (curve.EvaluatePoint(interval.GetMin(), a) != 1000 || curve.EvaluatePoint(interval.GetMax(), b) != 1000)
-        return 0;
     const double exact = 1e-12 * (length + start.Length());
     if ((GkVector2d(a.x, a.y) - start).Length() > exact || (GkVector2d(b.x, b.y) - start - span).Length() > exact)
         return 0;
@@ -618,6 +621,42 @@ int32_t my_straight_trim_side(const GkEdgeuse& edgeuse, const GkBSplineCurve& cu
     if (!(std::fabs(cross) > 1e-3 * size))
         return 0;
     return cross > 0.0 ? 1 : 2;
+}
+
+// Whether the trim is straight, as GkBSplineCurve::IsLine(4, 1e-6) answers
+// it, step for step, keeping the point it evaluates at the end of the
+// natural interval, which the implant reads as well. A curve of another kind
+// (a subclass may answer otherwise), or any step that fails, is asked of
+// IsLine itself, which reports what failed; no end is kept then.
+int my_is_line(const GkBSplineCurve& curve, GkVector3d& end, int& endKept)
+{
+    endKept = 0;
+    GkVector3d origin, span;
+    if (curve.GetType() != 14033)
+        return curve.IsLine(4, 1e-6, origin, span) == 1;
+    const GkExtent1d natural = curve.GetNaturalInterval();
+    GkVector3d pd[2];
+    if (curve.Evaluate(natural.GetMin(), 1, 0, pd) != 1000)
+        return curve.IsLine(4, 1e-6, origin, span) == 1;
+    if (pd[1].Length() < 1e-12)
+        return 0;
+    GkVector3d q;
+    double at = natural.GetMin();
+    for (unsigned long i = 1; i < 4; ++i) {
+        at = natural.Evaluate((double)i / (double)3);
+        double d = 0.0;
+        if (curve.EvaluatePoint(at, q) != 1000 || gkgu_LinePointDistance(pd[0], pd[1], q, d) != 1000)
+            return curve.IsLine(4, 1e-6, origin, span) == 1;
+        if (d > 1e-6)
+            return 0;
+    }
+    // The last sample is mostly the end itself.
+    if (at == natural.GetMax())
+        end = q;
+    else if (curve.EvaluatePoint(natural.GetMax(), end) != 1000)
+        return curve.IsLine(4, 1e-6, origin, span) == 1;
+    endKept = 1;
+    return 1;
 }
 
 // Whether a straight trim crosses a leaf: the test of GkExtent2d::TrimLine2d,
@@ -718,13 +757,13 @@ long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2
     uvBox.ExpandAbsolute(1e-6 * uvBox.GetSize().Length());
 
     // Only a definite yes makes a line: a failing test answers its status.
-    GkVector3d origin, span;
-    const int isLine = curve->IsLine(4, 1e-6, origin, span) == 1;
+    GkVector3d a, b;
+    int endKept = 0;
+    const int isLine = my_is_line(*curve, b, endKept);
     GkVector2d lineStart, lineVector;
     if (isLine) {
-        GkVector3d a, b;
         status = curve->EvaluatePoint(interval.GetMin(), a);
-        if (status == 1000)
+        if (status == 1000 && !endKept)
             status = curve->EvaluatePoint(interval.GetMax(), b);
         if (status != 1000) {
             GK_REPORT(status);
@@ -735,7 +774,7 @@ long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2
     }
     // The side of an exactly straight trim the face lies on, kept in the
     // entries so that point questions in the leaf need no ray.
-    const int32_t lineSide = isLine ? my_straight_trim_side(*edgeuse, *curve, *m_pSurface) : 0;
+    const int32_t lineSide = isLine ? my_straight_trim_side(*edgeuse, *curve, *m_pSurface, a, b) : 0;
     const my_LineCrossing line(isLine ? lineStart : GkVector2d(0.0, 0.0), isLine ? lineVector : GkVector2d(0.0, 0.0));
 
     const GkVector2d domainSize = m_sUVDomain.GetSize();
@@ -847,6 +886,57 @@ long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2
     uvBox.Union(trimBox, trimBox);
     return 1000;
 }
+
+namespace {
+
+// Whether the foot the global point solve finds for c on the trim surely
+// lies off box, so that the solve could decide nothing for the leaves around
+// box. That is known without the solve when the trim's cached analytic form
+// is a circle, through which the solve answers: its foot is the circle's
+// point towards c or an end of the trim, and all three lie well clear of the
+// box. Clear by far more than the fit of the circle to the trim could move
+// the foot: the circle was recognised to a millionth of a millionth of the
+// coordinates' size, and with c at least a quarter of the radius from the
+// centre the distance's curvature at the foot is at least a third of the
+// radius, so the foot moves by less than 2 sqrt(3 fit radius). Under a live
+// solve budget the answer is no: the solve spared would have been charged.
+bool my_foot_surely_off(const GkBSplineCurve& trim, const GkExtent1d& interval, const GkVector2d& c,
+                        const GkExtent2d& box)
+{
+    if (trim.GetType() != 14033 || !trim.GetContext() || gksolve_AnyBudgetLive())
+        return false;
+    GkCacheObj* held = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, &trim);
+    if (!held || !held->IsKindOf(14100))
+        return false;
+    const GkCurve* analytic = static_cast<GkCurveCache*>(held)->GetAnalyticCurve();
+    if (!analytic || !analytic->IsKindOf(14022))
+        return false;
+    const GkEllipse& circle = *static_cast<const GkEllipse*>(analytic);
+    if (!circle.IsCircle() || !circle.GetPolarConversion().IsPolarConversionPossible())
+        return false;
+    const GkVector3d o3 = circle.GetPosition()->GetOrigin();
+    const double radius = circle.GetXRadius();
+    const GkVector2d o(o3.x, o3.y), d = c - o;
+    const double rho = d.Length();
+    if (!(radius > 0.0) || !std::isfinite(radius) || !(rho >= 0.25 * radius) || !std::isfinite(rho) ||
+        std::fabs(o3.z) > 1e-9 * radius)
+        return false;
+    GkVector3d s3, e3;
+    if (trim.EvaluatePoint(interval.GetMin(), s3) != 1000 || trim.EvaluatePoint(interval.GetMax(), e3) != 1000)
+        return false;
+    const double size = std::fabs(o.x) + std::fabs(o.y) + std::fabs(c.x) + std::fabs(c.y) + radius;
+    const double fit = 1e-12 * (size + 1.0);
+    const double margin = 0.02 * radius + 4.0 * std::sqrt(3.0 * fit * radius) + 10.0 * fit;
+    if (!std::isfinite(margin))
+        return false;
+    auto clear = [&](const GkVector2d& p) {
+        return p.x < box.m_vMin.x - margin || p.x > box.m_vMax.x + margin || p.y < box.m_vMin.y - margin ||
+               p.y > box.m_vMax.y + margin;
+    };
+    return clear(o + (radius / rho) * d) && clear(GkVector2d(s3.x, s3.y)) && clear(GkVector2d(e3.x, e3.y));
+}
+
+} // namespace
 
 long GkTrimSrfCache::MarkFaceContainment()
 {
@@ -977,6 +1067,9 @@ long GkTrimSrfCache::MarkFaceContainment()
                 }
             unsigned long count = 0;
             double t = 0.0;
+            // A foot that surely misses r decides nothing: no solve.
+            if (!known && my_foot_surely_off(*trim, interval, c, r->m_sUVBox))
+                continue;
             if (known) {
                 count = known->count;
                 t = known->t;

@@ -293,6 +293,41 @@ TEST(GkTree, LeafWalkVisitsEveryLeafOnce)
     EXPECT_EQ(entries.GetSize(), 200u);
 }
 
+// Trees of every size hand out their nodes in allocation order, each once,
+// however the caller's array starts out: the list of a tree of more nodes
+// than any first room takes all of them.
+TEST(GkTree, AllNodesInAllocationOrderAtEverySize)
+{
+    Objects obj;
+    for (int count : {1, 12, 90, 400}) {
+        GkTree tree(Box(0, 0, 0, 16, 16, 16), 64, 16);
+        tree.SetMaxElementsPerNode(1);
+        for (int i = 0; i < count; ++i) {
+            double const x = (i * 7) % 16, y = (i * 3) % 13, z = (i * 5) % 11;
+            ASSERT_EQ(tree.AddToSpatialTree(Box(x, y, z, x + 0.1, y + 0.1, z + 0.1), obj[i], 0), 1000);
+        }
+        void* ab[4];
+        GkTA<void*> allocated(4, ab, 0);
+        tree.GetNodeAllocator().GetActiveElements(allocated);
+        if (count == 400) {
+            ASSERT_GT(allocated.GetSize(), 256u);
+        }
+        GkTreeNode* sb[4];
+        GkTA<GkTreeNode*> small(4, sb, 0);
+        GkTA<GkTreeNode*> fresh(0, nullptr, 0);
+        GkTA<GkTreeNode*> reused(0, nullptr, 0);
+        reused.Add(nullptr);
+        tree.GetAllTreeNodes(reused); // a second call on a used array
+        for (GkTA<GkTreeNode*>* nodes : {&small, &fresh, &reused}) {
+            tree.GetAllTreeNodes(*nodes);
+            ASSERT_EQ(nodes->GetSize(), allocated.GetSize()) << count;
+            for (unsigned long i = 0; i < allocated.GetSize(); ++i)
+                EXPECT_EQ((*nodes)[i], allocated[i]) << count << " " << i;
+            EXPECT_EQ((*nodes)[0], tree.GetTopNode());
+        }
+    }
+}
+
 TEST(GkTree, OutsideBoxRebuildsTwiceAsLarge)
 {
     Objects obj;

@@ -10,6 +10,9 @@
 #include "GkPointClass.h"
 #include "GkSurface.h"
 #include "GkTrimSrfCache.h"
+#include "GkSurfaceCache.h"
+#include "GkTree.h"
+#include "GkLoop.h"
 #include "GkBrep.h"
 #include "GkFaceuse.h"
 #include "GkLoopuse.h"
@@ -227,6 +230,66 @@ TEST(FaceClassifyCacheOutsideTheManager, LeavesTheManagersCacheOfTheFaceTrimmed)
         }
     }
     GkCacheMgr::DeleteObjectsCache(GK_CACHE_TRIM_SURFACE, surface);
+}
+
+// Round holes of every size: each leaf the classification settles inside or
+// outside takes the class the ray gives its centre, the leaves inside the
+// hole and those between hole and rim alike. The leaves beside an arc's leaf
+// ask for their centre's foot on the arc; most of those inside a hole see it
+// fall off that leaf, and some of those outside too.
+TEST(FaceClassifyCacheRoundHoles, SettledLeavesTakeTheRaysClass)
+{
+    for (double radius : {0.05, 0.3, 0.5, 0.77, 0.95}) {
+        GkContext ctx(1000, 200, 200, 200);
+        std::unique_ptr<GkBrep> holed(box_minus_cylinder(ctx, radius));
+        ASSERT_NE(nullptr, holed);
+        GkTA<GkFace*> faces(ctx);
+        holed->GetFaces(faces);
+        int holedFaces = 0;
+        for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+            GkFace* face = faces[f];
+            GkTA<GkLoop*> loops(ctx);
+            face->GetLoops(loops);
+            if (loops.GetSize() != 2 || !face->GetSurface()->IsKindOf(GK_TYPE_PLANE))
+                continue;
+            ++holedFaces;
+            GkTrimSrfCache* cache = static_cast<GkTrimSrfCache*>(
+                GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_TRIM_SURFACE, face->GetSurface()));
+            ASSERT_NE(nullptr, cache);
+            ASSERT_EQ(1, cache->m_bContainmentMarked);
+            GkTA<GkTreeNode*> nodes(ctx);
+            cache->GetTree()->GetAllTreeNodes(nodes);
+            std::vector<std::pair<GkVector2d, GkNodeClassType>> settled;
+            for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
+                const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(nodes[i]->m_pObject);
+                if (nodes[i]->m_pChild1 || !record)
+                    continue;
+                ASSERT_NE(GK_NODE_NOT_CLASSIFIED, record->m_eClass);
+                if (record->m_eClass == GK_NODE_INSIDE || record->m_eClass == GK_NODE_OUTSIDE)
+                    settled.push_back({(record->m_sUVBox.GetMin() + record->m_sUVBox.GetMax()) / 2.0,
+                                       record->m_eClass});
+            }
+            cache->m_bContainmentMarked = 0; // the ray decides
+            int inHole = 0;
+            for (const auto& leaf : settled) {
+                GkPointClass result;
+                ASSERT_EQ(1000, face->PointClassify(leaf.first, 0, 1, result));
+                EXPECT_EQ(leaf.second == GK_NODE_INSIDE ? 102 : 100, result.GetPointClass())
+                    << radius << " at " << leaf.first.x << ", " << leaf.first.y;
+                GkVector3d point;
+                ASSERT_EQ(1000, face->GetSurface()->EvaluatePoint(leaf.first, point));
+                if (point.x * point.x + point.y * point.y < radius * radius)
+                    ++inHole;
+            }
+            cache->m_bContainmentMarked = 1;
+            // A small hole lies within the leaves on its rim.
+            if (radius > 0.25) {
+                EXPECT_GT(inHole, 0) << radius;
+            }
+            GkCacheMgr::DeleteObjectsCache(GK_CACHE_TRIM_SURFACE, face->GetSurface());
+        }
+        EXPECT_EQ(2, holedFaces) << radius;
+    }
 }
 
 } // namespace

@@ -583,6 +583,42 @@ TEST(HiddenCurves, EdgesAreCutTheSameWhetherTheTreesOrTheirIndexAnswer)
     }
 }
 
+// A removal made again on the same thread, as for another view of the same
+// model, draws the same pieces to the bit: whatever it keeps of the curves
+// it tested the first time answers as the tests made afresh did.
+TEST(HiddenCurves, TheSameRemovalMadeAgainDrawsTheSamePieces)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> holed(box_minus_cylinder(ctx, 0.5));
+    std::unique_ptr<GkBrep> studs(stud_block(ctx, 4));
+    ASSERT_TRUE(holed && studs);
+    GkVector3d const views[] = {GkVector3d(0.4, -0.7, 1.0), GkVector3d(-0.3, 0.5, 0.8), GkVector3d(1, 1, 1)};
+    auto drawn = [&](const GkBrep* solid, GkVector3d toward) {
+        GkHCR hcr(ctx, solid, ViewToward(toward), 1e-6, 0.01);
+        EXPECT_EQ(1000, hcr.ComputeGlobalVisibility());
+        std::vector<std::string> out;
+        ForEachPiece(hcr, [&](const GkCurve* c, GkVector3d a, GkVector3d b, GkVector3d m) {
+            char line[320];
+            std::snprintf(line, sizeof line, "%a %a %a | %a %a %a | %a %a %a | %ld", a.x, a.y, a.z, b.x, b.y, b.z,
+                          m.x, m.y, m.z, (long)c->GetDegree());
+            out.push_back(line);
+        });
+        out.push_back(std::to_string(hcr.GetVisibleCurves()->GetSize()));
+        return out;
+    };
+    std::vector<std::vector<std::string>> first;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const GkBrep* solid : {holed.get(), studs.get()})
+            for (GkVector3d const& toward : views) {
+                std::vector<std::string> const got = drawn(solid, toward);
+                EXPECT_GT(got.size(), 4u);
+                if (pass == 0)
+                    first.push_back(got);
+                else
+                    EXPECT_EQ(first[(solid == studs.get() ? 3 : 0) + (&toward - views)], got);
+            }
+}
+
 // A cylinder's outline in a view off its axis is the two rulings whose
 // normals lie across the view. Away from the seam they are drawn as exact
 // straight segments on the rulings; on the seam the seam edge is the
