@@ -2818,14 +2818,19 @@ int GkFlatQuadricRun::FoldsUnrefreshed(int f, int o, const GkVector3d& P, double
     const double cc = c.LengthSquared();
     if (!(size < 1e100) || !(shortest > 1e-12) || !(shortest > 1e-18 * size * size) || !(cc > 1e-6 * uu * ww))
         return -1;
-    const GkVector3d normal = c / gkos_Sqrt(cc);
-    const GkVector3d a = m_Vert[m_Half[o].v].p;
-    const GkVector3d d = m_Vert[End(o)].p - a;
-    const double value = (P - a).Dot(normal * d);
-    const double margin = 1e-9 * gkos_Sqrt((P - a).LengthSquared() * d.LengthSquared());
-    if (!(gkos_Fabs(value - tol) > margin))
+    // The test's value and margin both carry the length of the unscaled
+    // normal c: compared as they are, they need neither its unit vector
+    // (a root and three divisions in a row before the value) nor the root
+    // of the margin. The far side's ends are corners of the face.
+    const int k = o - 3 * f;
+    const GkVector3d a = p[k];
+    const GkVector3d d = p[k == 2 ? 0 : k + 1] - a;
+    const GkVector3d q = P - a;
+    const double length = gkos_Sqrt(cc);
+    const double gap = q.Dot(c * d) - tol * length;
+    if (!(gap * gap > 1e-18 * q.LengthSquared() * d.LengthSquared() * cc))
         return -1;
-    return tol > value ? 1 : 0;
+    return gap < 0.0 ? 1 : 0;
 }
 
 bool GkFlatQuadricRun::Folds(int v, const GkVector3d& P, double tol, bool& keeps)
