@@ -307,4 +307,37 @@ TEST_F(QuadricExactResults, ACollapseOutsideARunLeavesTheMovedFacesCurrent)
     EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
+// A caller's quadric record on a vertex keeps the run on the model, where
+// a plain model of triangles runs over arrays: with the record empty and
+// a vertex count that makes the ratio stop after the same collapse either
+// way (600 vertices, 540 collapses), both runs leave the same mesh to the
+// last bit, as each costs its edges the same way.
+TEST_F(QuadricExactResults, ARunOnTheModelLeavesTheMeshOfARunOverArrays)
+{
+    uint64_t fingerprint[2] = {0, 0};
+    unsigned long faces[2] = {0, 0};
+    for (int onModel = 0; onModel < 2; ++onModel) {
+        delete brep;
+        NewBrep();
+        BuildGluedSolid(NoisyTorus(20, 30));
+        GkTA<GkPolyVertex*> vertices(ctx);
+        brep->GetPolyVertices(vertices);
+        ASSERT_EQ(600u, vertices.GetSize());
+        GkQuadricVertexAttr* own = nullptr;
+        if (onModel) {
+            own = new GkQuadricVertexAttr(GK_QUADRIC_VERTEX_ATTR_ID, GK_ATTR_COPY_KEEP);
+            vertices[vertices.GetSize() / 2]->AddAttribute(own);
+        }
+        GkPolyDecimate decimator(brep, 0.9, 0.0, 0, 30.0, 1.0, 0.5);
+        EXPECT_EQ(1000, decimator.DoQuadricDecimation(nullptr, 1)) << onModel;
+        EXPECT_EQ(0u, CountAttributes(GK_QUADRIC_VERTEX_ATTR_ID)) << onModel;
+        delete own;
+        faces[onModel] = CountFaces();
+        fingerprint[onModel] = FingerprintOfModel();
+    }
+    EXPECT_EQ(120u, faces[0]);
+    EXPECT_EQ(faces[0], faces[1]);
+    EXPECT_EQ(fingerprint[0], fingerprint[1]) << std::hex << fingerprint[0] << " " << fingerprint[1];
+}
+
 } // namespace
