@@ -181,11 +181,26 @@ std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& bo
     return std::unique_ptr<my_FlatGrid>(new my_FlatGrid(box, my_grid_cells(lamina.GetSize()), filed));
 }
 
+// The memory a stretch past an element, two cache lines of it (a vertex's
+// span); a hint only, nothing there is read.
+inline __attribute__((always_inline)) void my_fetch_past(const void* p)
+{
+    if (!p)
+        return;
+    const char* c = static_cast<const char*>(p) + 4096;
+    __builtin_prefetch(c);
+    __builtin_prefetch(c + 64);
+}
+
 // Visits the vertices of the model's list in the order GetPolyVertices
 // lists them, with their indices, following the links some steps ahead of
 // the visits, so that the walk down the links, a trip to memory each on a
 // large model, overlaps with the visits' own reads instead of going before
 // them all. The vertices a few steps ahead have their first edge fetched.
+// Each step down the links also fetches the memory a stretch past the
+// vertex it reaches: a model's elements are carved one after another, so
+// that the vertices listed next mostly lie there, and the step that reaches
+// them then finds them come (elsewhere the fetch only reads in vain).
 // Returns false, having stopped before visiting the child over the count,
 // when the list holds more children than its count says (GetPolyVertices
 // reports that).
@@ -205,6 +220,7 @@ template <class Visit> bool my_visit_vertices(const GkOwningTopology* list, Visi
             return -1;
         held[listed++ % ahead] = next;
         next = next->GetNext();
+        my_fetch_past(next);
         if (next == head)
             next = nullptr;
         return 1;
@@ -535,6 +551,20 @@ __attribute__((noinline)) void my_fetch_near(const my_FlatGrid& grid, const GkTA
     }
     for (unsigned long m = 0; m < nearCount; ++m)
         my_fetch_lines(nearBuffer[m]->GetStartVertex());
+    // A merge goes on to read the successor of the edge near (for the end of
+    // each edge round the vertex kept) and to unlink the vertex that goes
+    // from its neighbours in the list: those of the whole block, now that
+    // the edges and vertices near have come. They are alive: the vertices
+    // near are the starts of live edges.
+    if (!alongEdge) {
+        for (unsigned long m = 0; m < nearCount; ++m)
+            my_fetch_lines(nearBuffer[m]->GetNext());
+        for (unsigned long m = 0; m < nearCount; ++m)
+            if (const GkPolyVertex* w = nearBuffer[m]->GetStartVertex()) {
+                my_fetch_lines(w->GetNext());
+                my_fetch_lines(w->GetLast());
+            }
+    }
     // The first steps for the blocks to come, so that the next call finds
     // them done: the start vertices (and successors) of the next block,
     // whose edges the call before fetched, and the edges of the one after.
