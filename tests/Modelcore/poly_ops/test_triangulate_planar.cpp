@@ -148,25 +148,29 @@ TEST_F(TriangulatePlanar, CombIsCutWithoutCoveringTheGapsBetweenItsTeeth)
 // holds and more heap entries than the heap starts with room for: a spiky
 // star, whose ears come in long runs of equal scores; a comb of deep narrow
 // slots, whose ears across the slots hold many corners; a square with a
-// round hole and a ring of square ones, bridged in. Every triangle turns
+// round hole and a ring of square ones, bridged in; a star of 10000 corners,
+// whose spikes are so thin that the boxes of their ears, grown by ten times
+// the tolerance, hold the corners of the spikes beside, turned away by the
+// sides of the ear before their angles are measured. Every triangle turns
 // with the face and the triangles cover it once: a corner missed by the
 // search inside an ear, or a heap entry lost, shows as a triangle turned
 // the wrong way, an area counted twice or a failed cut.
 TEST_F(TriangulatePlanar, LargeFacesAreCoveredOnce)
 {
     const double pi = 3.14159265358979323846;
-    for (int shape = 0; shape < 3; ++shape) {
+    for (int shape = 0; shape < 4; ++shape) {
         SCOPED_TRACE(shape);
         delete brep;
         NewBrep();
         std::vector<GkVector3d> corners;
         std::vector<std::vector<GkVector3d>> holes;
-        if (shape == 0)
-            for (int i = 0; i < 2000; ++i) {
-                const double a = 2.0 * pi * i / 2000, r = i % 2 ? 0.6 : 1.0;
+        if (shape == 0 || shape == 3) {
+            const int n = shape == 0 ? 2000 : 10000;
+            for (int i = 0; i < n; ++i) {
+                const double a = 2.0 * pi * i / n, r = i % 2 ? 0.6 : 1.0;
                 corners.push_back({r * std::cos(a), r * std::sin(a), 0});
             }
-        else if (shape == 1) {
+        } else if (shape == 1) {
             const int teeth = 100;
             corners = {{0, 0, 0}, {2.0 * teeth, 0, 0}};
             for (int t = teeth - 1; t >= 0; --t) {
