@@ -1299,12 +1299,15 @@ namespace {
 // a tessellation takes on a domain end comes here. False (nothing written,
 // nothing reported) when the patch's points fall outside the net, which the
 // general path reports itself.
-bool my_surder_rational_first(qd_surface const* surface, double u, double v, short side_u, short side_v,
-                              qd_point** out, short& failed)
+// DU and DV are the surface's degrees, known at compile time so that the
+// loops over the patch unroll.
+template <int DU, int DV>
+bool my_surder_rational_first_at(qd_surface const* surface, double u, double v, short side_u, short side_v,
+                                 qd_point** out, short& failed)
 {
     constexpr int M = 4;
-    int const p = surface->degree_u;
-    int const q = surface->degree_v;
+    constexpr int p = DU;
+    constexpr int q = DV;
     double du[2][DMAX];
     double dv[2][DMAX];
     double* Du[2] = {du[0], du[1]};
@@ -1389,6 +1392,23 @@ bool my_surder_rational_first(qd_surface const* surface, double u, double v, sho
     out[1][0].z = z10;
     failed = 0;
     return true;
+}
+
+bool my_surder_rational_first(qd_surface const* surface, double u, double v, short side_u, short side_v,
+                              qd_point** out, short& failed)
+{
+    switch (surface->degree_u * 4 + surface->degree_v) {
+    case 1 * 4 + 1: return my_surder_rational_first_at<1, 1>(surface, u, v, side_u, side_v, out, failed);
+    case 1 * 4 + 2: return my_surder_rational_first_at<1, 2>(surface, u, v, side_u, side_v, out, failed);
+    case 1 * 4 + 3: return my_surder_rational_first_at<1, 3>(surface, u, v, side_u, side_v, out, failed);
+    case 2 * 4 + 1: return my_surder_rational_first_at<2, 1>(surface, u, v, side_u, side_v, out, failed);
+    case 2 * 4 + 2: return my_surder_rational_first_at<2, 2>(surface, u, v, side_u, side_v, out, failed);
+    case 2 * 4 + 3: return my_surder_rational_first_at<2, 3>(surface, u, v, side_u, side_v, out, failed);
+    case 3 * 4 + 1: return my_surder_rational_first_at<3, 1>(surface, u, v, side_u, side_v, out, failed);
+    case 3 * 4 + 2: return my_surder_rational_first_at<3, 2>(surface, u, v, side_u, side_v, out, failed);
+    case 3 * 4 + 3: return my_surder_rational_first_at<3, 3>(surface, u, v, side_u, side_v, out, failed);
+    default: failed = 1; return false; // degrees 1 to 3 only: the caller's condition
+    }
 }
 
 // my_kntasd or my_kntabd and the contraction of my_surder_general for
