@@ -2416,19 +2416,22 @@ template <int Plain> inline void my_comcpt_plain(double a, qd_cpoint const& p, d
 // The de Casteljau pass of a single-span split over every line across it:
 // the left piece's points from the first end, the right one's from the
 // last, both from the same triangle. Plain: my_plain_net of the surface.
-template <int Plain>
-void my_split_lines(qd_cpoint* const* net, qd_cpoint* const* lrows, qd_cpoint* const* rrows, bool in_u,
-                    int last_other, int deg, double const (*alpha)[DMAX])
+// InU: the split runs along u, so that a line is a column of the net. Deg,
+// when not 0, is the degree along the split, so that the triangle unrolls.
+template <int Plain, bool InU, int Deg>
+void my_split_lines_at(qd_cpoint* const* net, qd_cpoint* const* lrows, qd_cpoint* const* rrows, int last_other,
+                       int deg_, double const (*alpha)[DMAX])
 {
+    int const deg = Deg > 0 ? Deg : deg_;
+    auto const at = [](qd_cpoint* const* rows, long line, long k) -> qd_cpoint& {
+        return InU ? rows[k][line] : rows[line][k];
+    };
     qd_cpoint T[DMAX];
     for (long c = 0; c <= last_other; ++c) {
-        MyLine const from = {net, in_u, c};
-        MyLine const to_left = {lrows, in_u, c};
-        MyLine const to_right = {rrows, in_u, c};
         for (int k = 0; k <= deg; ++k)
-            T[k] = from[k];
-        to_left[0] = from[0];
-        to_right[deg] = from[deg];
+            T[k] = at(net, c, k);
+        at(lrows, c, 0) = at(net, c, 0);
+        at(rrows, c, deg) = at(net, c, deg);
         for (int r = 1; r <= deg; ++r) {
             for (int k = 0; k <= deg - r; ++k) {
                 if (Plain)
@@ -2436,10 +2439,31 @@ void my_split_lines(qd_cpoint* const* net, qd_cpoint* const* lrows, qd_cpoint* c
                 else
                     my_comcpt(alpha[r][k], T[k + 1], 1.0 - alpha[r][k], T[k], &T[k]);
             }
-            to_left[r] = T[0];
-            to_right[deg - r] = T[deg - r];
+            at(lrows, c, r) = T[0];
+            at(rrows, c, deg - r) = T[deg - r];
         }
     }
+}
+
+template <int Plain, bool InU>
+void my_split_lines_in(qd_cpoint* const* net, qd_cpoint* const* lrows, qd_cpoint* const* rrows, int last_other,
+                       int deg, double const (*alpha)[DMAX])
+{
+    switch (deg) {
+    case 2: my_split_lines_at<Plain, InU, 2>(net, lrows, rrows, last_other, deg, alpha); break;
+    case 3: my_split_lines_at<Plain, InU, 3>(net, lrows, rrows, last_other, deg, alpha); break;
+    default: my_split_lines_at<Plain, InU, 0>(net, lrows, rrows, last_other, deg, alpha); break;
+    }
+}
+
+template <int Plain>
+void my_split_lines(qd_cpoint* const* net, qd_cpoint* const* lrows, qd_cpoint* const* rrows, bool in_u,
+                    int last_other, int deg, double const (*alpha)[DMAX])
+{
+    if (in_u)
+        my_split_lines_in<Plain, true>(net, lrows, rrows, last_other, deg, alpha);
+    else
+        my_split_lines_in<Plain, false>(net, lrows, rrows, last_other, deg, alpha);
 }
 
 // The split of a clamped surface with a single span along the split (every
