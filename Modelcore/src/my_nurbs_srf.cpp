@@ -1299,12 +1299,15 @@ namespace {
 // a tessellation takes on a domain end comes here. False (nothing written,
 // nothing reported) when the patch's points fall outside the net, which the
 // general path reports itself.
-bool my_surder_rational_first(qd_surface const* surface, double u, double v, short side_u, short side_v,
-                              qd_point** out, short& failed)
+// DU and DV are the surface's degrees, known at compile time so that the
+// loops over the patch unroll.
+template <int DU, int DV>
+bool my_surder_rational_first_at(qd_surface const* surface, double u, double v, short side_u, short side_v,
+                                 qd_point** out, short& failed)
 {
     constexpr int M = 4;
-    int const p = surface->degree_u;
-    int const q = surface->degree_v;
+    constexpr int p = DU;
+    constexpr int q = DV;
     double du[2][DMAX];
     double dv[2][DMAX];
     double* Du[2] = {du[0], du[1]};
@@ -1389,6 +1392,23 @@ bool my_surder_rational_first(qd_surface const* surface, double u, double v, sho
     out[1][0].z = z10;
     failed = 0;
     return true;
+}
+
+bool my_surder_rational_first(qd_surface const* surface, double u, double v, short side_u, short side_v,
+                              qd_point** out, short& failed)
+{
+    switch (surface->degree_u * 4 + surface->degree_v) {
+    case 1 * 4 + 1: return my_surder_rational_first_at<1, 1>(surface, u, v, side_u, side_v, out, failed);
+    case 1 * 4 + 2: return my_surder_rational_first_at<1, 2>(surface, u, v, side_u, side_v, out, failed);
+    case 1 * 4 + 3: return my_surder_rational_first_at<1, 3>(surface, u, v, side_u, side_v, out, failed);
+    case 2 * 4 + 1: return my_surder_rational_first_at<2, 1>(surface, u, v, side_u, side_v, out, failed);
+    case 2 * 4 + 2: return my_surder_rational_first_at<2, 2>(surface, u, v, side_u, side_v, out, failed);
+    case 2 * 4 + 3: return my_surder_rational_first_at<2, 3>(surface, u, v, side_u, side_v, out, failed);
+    case 3 * 4 + 1: return my_surder_rational_first_at<3, 1>(surface, u, v, side_u, side_v, out, failed);
+    case 3 * 4 + 2: return my_surder_rational_first_at<3, 2>(surface, u, v, side_u, side_v, out, failed);
+    case 3 * 4 + 3: return my_surder_rational_first_at<3, 3>(surface, u, v, side_u, side_v, out, failed);
+    default: failed = 1; return false; // degrees 1 to 3 only: the caller's condition
+    }
 }
 
 // my_kntasd or my_kntabd and the contraction of my_surder_general for
@@ -1653,6 +1673,117 @@ bool my_surface_derivatives(qd_surface const* s, long su, long sv, int p, int q,
     return true;
 }
 
+// my_surface_derivatives<P, Q> for the point and the first partials (the
+// triangle of order 1), which every normal asks for: the entries 00, 01 and
+// 10 only, each formed by the very products and sums, in the very order, of
+// the general kernel there (so it answers the same bits), without its loops
+// over orders it does not reach. In the quotient rule of order 1 the
+// binomial factors are 1 and the weight factor is the entry's own weight.
+template <int P, int Q>
+bool my_surface_first_partials(qd_surface const* s, long su, long sv, int p, int q, double u, double v,
+                               bool rational, qd_point** out)
+{
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    using my_kernels::Store;
+    constexpr int WP = my_kernels::Width<P>();
+    constexpr int WQ = my_kernels::Width<Q>();
+    if (P > 0)
+        p = P;
+    if (Q > 0)
+        q = Q;
+    // Orders whose basis rows are not zero: 1 unless the degree is 0.
+    int const top_u = 1 < p ? 1 : p;
+    int const top_v = 1 < q ? 1 : q;
+    qd_cpoint* const* rows = s->net->rows + (su - p);
+    my_kernels::Kinds kinds;
+    for (int i = 0; i <= p; ++i) {
+        qd_cpoint const* row = rows[i] + (sv - q);
+        for (int j = 0; j <= q; ++j)
+            kinds.Add(Load(&row[j].z));
+    }
+    if (rational ? !kinds.AllRational() : !kinds.AllPlain())
+        return false;
+
+    my_kernels::Knots<P> ku;
+    my_kernels::Knots<Q> kv;
+    ku.Make(s->knotvector_u->knots, su, p, u);
+    kv.Make(s->knotvector_v->knots, sv, q, v);
+    double Du[2][WP];
+    double Dv[2][WQ];
+    my_kernels::Derivatives<P>(ku, p, top_u, Du);
+    my_kernels::Derivatives<Q>(kv, q, top_v, Dv);
+
+    // T[l][i]: the rows' v derivatives of orders 0 and (when the degree is
+    // not 0) 1.
+    Pair T[2][WP][2];
+    for (int l = 0; l <= top_v; ++l) {
+        for (int i = 0; i <= p; ++i) {
+            qd_cpoint const* row = rows[i] + (sv - q);
+            Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
+            for (int j = 0; j <= q; ++j) {
+                Pair const b = Splat(Dv[l][j]);
+                xy += b * Load(&row[j].x);
+                zw += b * Load(&row[j].z);
+            }
+            T[l][i][0] = xy;
+            T[l][i][1] = zw;
+        }
+    }
+    // A00, A01 and A10, in the general kernel's order.
+    Pair a00xy = {0.0, 0.0}, a00zw = {0.0, 0.0};
+    for (int i = 0; i <= p; ++i) {
+        Pair const b = Splat(Du[0][i]);
+        a00xy += b * T[0][i][0];
+        a00zw += b * T[0][i][1];
+    }
+    Pair a01xy = {0.0, 0.0}, a01zw = {0.0, 0.0};
+    if (top_v >= 1) {
+        for (int i = 0; i <= p; ++i) {
+            Pair const b = Splat(Du[0][i]);
+            a01xy += b * T[1][i][0];
+            a01zw += b * T[1][i][1];
+        }
+    }
+    Pair a10xy = {0.0, 0.0}, a10zw = {0.0, 0.0};
+    if (top_u >= 1) {
+        for (int i = 0; i <= p; ++i) {
+            Pair const b = Splat(Du[1][i]);
+            a10xy += b * T[0][i][0];
+            a10zw += b * T[0][i][1];
+        }
+    }
+    if (!rational) {
+        Store(&out[0][0].x, a00xy);
+        out[0][0].z = a00zw[0];
+        Store(&out[0][1].x, a01xy);
+        out[0][1].z = a01zw[0];
+        Store(&out[1][0].x, a10xy);
+        out[1][0].z = a10zw[0];
+        return true;
+    }
+    Pair const r00 = Splat(1.0 / a00zw[1]);
+    Pair const s00xy = a00xy * r00, s00zw = a00zw * r00;
+    Store(&out[0][0].x, s00xy);
+    out[0][0].z = s00zw[0];
+    {
+        Pair const f = Splat(a01zw[1]);
+        Pair const xy = (a01xy - f * s00xy) * r00;
+        Pair const zw = (a01zw - f * s00zw) * r00;
+        Store(&out[0][1].x, xy);
+        out[0][1].z = zw[0];
+    }
+    {
+        Pair const f = Splat(a10zw[1]);
+        Pair const xy = (a10xy - f * s00xy) * r00;
+        Pair const zw = (a10zw - f * s00zw) * r00;
+        Store(&out[1][0].x, xy);
+        out[1][0].z = zw[0];
+    }
+    return true;
+}
+
 // my_surface_derivatives<1, 1> for a plain patch, lane by lane: the x and y
 // lanes as a pair, the z lane alone, the w lane (not read for a plain
 // surface) left out. Every product and sum is the one of the lanes there, in
@@ -1783,6 +1914,8 @@ struct MySurfaceDerivatives {
             return false;
         if (P == 1 && Q == 1 && !rational)
             return my_bilinear_derivatives(s, su, sv, u, v, triangle, d_u, d_v, out);
+        if (triangle && d_u == 1 && d_v == 1)
+            return my_surface_first_partials<P, Q>(s, su, sv, s->degree_u, s->degree_v, u, v, rational, out);
         return my_surface_derivatives<P, Q>(s, su, sv, s->degree_u, s->degree_v, u, v, triangle, d_u, d_v, rational,
                                             out);
     }
@@ -2283,19 +2416,22 @@ template <int Plain> inline void my_comcpt_plain(double a, qd_cpoint const& p, d
 // The de Casteljau pass of a single-span split over every line across it:
 // the left piece's points from the first end, the right one's from the
 // last, both from the same triangle. Plain: my_plain_net of the surface.
-template <int Plain>
-void my_split_lines(qd_cpoint* const* net, qd_cpoint* const* lrows, qd_cpoint* const* rrows, bool in_u,
-                    int last_other, int deg, double const (*alpha)[DMAX])
+// InU: the split runs along u, so that a line is a column of the net. Deg,
+// when not 0, is the degree along the split, so that the triangle unrolls.
+template <int Plain, bool InU, int Deg>
+void my_split_lines_at(qd_cpoint* const* net, qd_cpoint* const* lrows, qd_cpoint* const* rrows, int last_other,
+                       int deg_, double const (*alpha)[DMAX])
 {
+    int const deg = Deg > 0 ? Deg : deg_;
+    auto const at = [](qd_cpoint* const* rows, long line, long k) -> qd_cpoint& {
+        return InU ? rows[k][line] : rows[line][k];
+    };
     qd_cpoint T[DMAX];
     for (long c = 0; c <= last_other; ++c) {
-        MyLine const from = {net, in_u, c};
-        MyLine const to_left = {lrows, in_u, c};
-        MyLine const to_right = {rrows, in_u, c};
         for (int k = 0; k <= deg; ++k)
-            T[k] = from[k];
-        to_left[0] = from[0];
-        to_right[deg] = from[deg];
+            T[k] = at(net, c, k);
+        at(lrows, c, 0) = at(net, c, 0);
+        at(rrows, c, deg) = at(net, c, deg);
         for (int r = 1; r <= deg; ++r) {
             for (int k = 0; k <= deg - r; ++k) {
                 if (Plain)
@@ -2303,10 +2439,31 @@ void my_split_lines(qd_cpoint* const* net, qd_cpoint* const* lrows, qd_cpoint* c
                 else
                     my_comcpt(alpha[r][k], T[k + 1], 1.0 - alpha[r][k], T[k], &T[k]);
             }
-            to_left[r] = T[0];
-            to_right[deg - r] = T[deg - r];
+            at(lrows, c, r) = T[0];
+            at(rrows, c, deg - r) = T[deg - r];
         }
     }
+}
+
+template <int Plain, bool InU>
+void my_split_lines_in(qd_cpoint* const* net, qd_cpoint* const* lrows, qd_cpoint* const* rrows, int last_other,
+                       int deg, double const (*alpha)[DMAX])
+{
+    switch (deg) {
+    case 2: my_split_lines_at<Plain, InU, 2>(net, lrows, rrows, last_other, deg, alpha); break;
+    case 3: my_split_lines_at<Plain, InU, 3>(net, lrows, rrows, last_other, deg, alpha); break;
+    default: my_split_lines_at<Plain, InU, 0>(net, lrows, rrows, last_other, deg, alpha); break;
+    }
+}
+
+template <int Plain>
+void my_split_lines(qd_cpoint* const* net, qd_cpoint* const* lrows, qd_cpoint* const* rrows, bool in_u,
+                    int last_other, int deg, double const (*alpha)[DMAX])
+{
+    if (in_u)
+        my_split_lines_in<Plain, true>(net, lrows, rrows, last_other, deg, alpha);
+    else
+        my_split_lines_in<Plain, false>(net, lrows, rrows, last_other, deg, alpha);
 }
 
 // The split of a clamped surface with a single span along the split (every

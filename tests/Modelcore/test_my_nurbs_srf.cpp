@@ -1142,6 +1142,67 @@ TEST(MyNurbsSrfEval, DomainEndDerivativesAreTheCoefficientTablesContracted)
     }
 }
 
+// The normals ask for the point and the first partials alone, which have a
+// kernel of their own: its entries are those of a request of all orders up
+// to 2, to the bit, and it writes nothing else.
+TEST(MyNurbsSrfEval, FirstPartialsAreThoseOfTheFullOrders)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    double const h = std::sqrt(0.5);
+    std::vector<qd_point> grid3, grid54;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            grid3.push_back({(double)i, (double)j, std::cos(i - 2.0 * j)});
+    std::vector<double> w54;
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            grid54.push_back({(double)i, 0.5 * j, std::sin(3.0 * i + j)});
+            w54.push_back(1.0 + 0.25 * ((i * j) % 3));
+        }
+    }
+    std::vector<double> const Q = {0, 0, 0, 1, 1, 1};
+    std::vector<double> const Q2 = {0, 0, 0, 0.5, 1, 1, 1};
+    std::vector<double> const K4 = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1};
+    SurfacePtr const surfaces[] = {Bilinear(),
+                                   Bilinear({1, 2, 3, 4}),
+                                   Cylinder(),
+                                   BicubicBump(),
+                                   Bicubic5(false),
+                                   Bicubic5(true),
+                                   Make(2, 2, Q, Q, grid3, {1, h, 1, h, 0.5, h, 1, h, 1}),
+                                   Make(2, 2, Q, Q, grid3),
+                                   Make(4, 2, K4, Q2, grid54, w54),
+                                   Make(4, 2, K4, Q2, grid54)};
+    struct At {
+        double u, v;
+        short su, sv;
+    };
+    // Inside the domain, on the inner knots 0.5 from either side, and off
+    // the middle.
+    At const ats[] = {{0.3, 0.6, 1, 1}, {0.71, 0.2, 2, 1}, {0.5, 0.5, 1, 1},
+                      {0.5, 0.5, 2, 2}, {0.5, 0.25, 1, 2}, {0.125, 0.875, 2, 1}};
+    for (SurfacePtr const& s : surfaces) {
+        for (At const& at : ats) {
+            SCOPED_TRACE(testing::Message() << "degrees " << s->degree_u << " " << s->degree_v << " rational "
+                                            << qd_U_issurr(s.get()) << " at " << at.u << " " << at.v << " sides "
+                                            << at.su << " " << at.sv);
+            Derivs first, full;
+            ASSERT_EQ(0, my_N_surder(&ctx, s.get(), at.u, at.v, at.su, at.sv, 1, 1, 1, first.rows));
+            ASSERT_EQ(0, my_N_surder(&ctx, s.get(), at.u, at.v, at.su, at.sv, 0, 2, 2, full.rows));
+            for (int k = 0; k < 2; ++k) {
+                for (int l = 0; l < 2 - k; ++l) {
+                    EXPECT_EQ(full.cell[k][l].x, first.cell[k][l].x) << k << " " << l;
+                    EXPECT_EQ(full.cell[k][l].y, first.cell[k][l].y) << k << " " << l;
+                    EXPECT_EQ(full.cell[k][l].z, first.cell[k][l].z) << k << " " << l;
+                }
+            }
+            EXPECT_TRUE(first.Marked(1, 1));
+            EXPECT_TRUE(first.Marked(0, 2));
+            EXPECT_TRUE(first.Marked(2, 0));
+        }
+    }
+}
+
 TEST(MyNurbsSrfEval, CoefficientTablesOfABilinearPatch)
 {
     GkContext ctx(1000, 200, 200, 200);
