@@ -10,6 +10,7 @@
 #include "GkBSplineSurface.h"
 #include "GkBlendSurface.h"
 #include "GkBrep.h"
+#include "GkBrepOps.h"
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
@@ -219,7 +220,12 @@ long GkOffsetExecutive::ExtendedPieces()
         // surface that happens to take its place.
         m_pExtendedSurfaces->RemoveKey(present);
         GkExtent2d trimmed;
-        status = face->CalculateUVDomainFromTrimCurves(trimmed);
+        {
+            // Only the box is read, and the trims take no deviations when
+            // none of their tolerances is raised: their fits go unmeasured.
+            GkTrimFitsUnread unread(face);
+            status = face->CalculateUVDomainFromTrimCurves(trimmed);
+        }
         if (status != 1000) {
             delete copy;
             GKOE_FAIL(status);

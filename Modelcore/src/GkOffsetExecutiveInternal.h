@@ -4,9 +4,13 @@
 // The report-and-return of the offset executive's sources, whichever source
 // a failure comes from.
 
+#include "GkExtent1d.h"
 #include "GkMapPtrToPtr.h"
 #include "GkTArray.h"
 #include "gkos_error.h"
+
+class GkCurve;
+class GkEdge;
 
 #define GKOE_REPORT(code) gkos_ErrorMessage((long)(code), "GkOffsetExecutive", __LINE__, (unsigned short const*)0)
 #define GKOE_FAIL(code)                                                                                                \
@@ -45,5 +49,39 @@ void gkoe_OrderAsInput(GkContext const& context, GkTA<Element*> const& elements,
     uses.ReSet();
     uses.Append(ordered);
 }
+
+// While one lives, the direction vote of the offset edge curve replacement
+// made for its source curve is kept, and the call for its twin (a copy of
+// the source made before the source's own call changed it) takes the count
+// instead of solving the same samples on the same curve again: only where
+// the reference edge, its curve and interval, the tolerance and the curve's
+// interval are the same to the bit, so that each sample's solve would be.
+class GkOffsetEdgeVotes {
+public:
+    GkOffsetEdgeVotes(const GkCurve* source, const GkCurve* twin);
+    ~GkOffsetEdgeVotes();
+    GkOffsetEdgeVotes(const GkOffsetEdgeVotes&) = delete;
+    GkOffsetEdgeVotes& operator=(const GkOffsetEdgeVotes&) = delete;
+    // The live scope's count for the twin voted against like this, with the
+    // samples it took (the ends of each still to be evaluated); 0 if none.
+    static int Find(const GkCurve* curve, const GkEdge* reference, double tolerance, const GkExtent1d& interval,
+                    unsigned long& votes, unsigned long& samples);
+    // Keeps the count of the source's vote in the live scope.
+    static void Hold(const GkCurve* curve, const GkEdge* reference, double tolerance, const GkExtent1d& interval,
+                     unsigned long votes, unsigned long samples);
+
+private:
+    GkOffsetEdgeVotes* m_pOuter;
+    const GkCurve* m_pSource;
+    const GkCurve* m_pTwin;
+    const GkEdge* m_pReference = nullptr;
+    const GkCurve* m_pReferenceCurve = nullptr;
+    GkExtent1d m_sReferenceInterval;
+    GkExtent1d m_sInterval;
+    double m_dTolerance = 0.0;
+    unsigned long m_nVotes = 0;
+    unsigned long m_nSamples = 0;
+    int m_bHeld = 0;
+};
 
 #endif

@@ -17,6 +17,7 @@
 #include "GkFaceuse.h"
 #include "GkFilletCorner.h"
 #include "GkOffsetExecutive.h"
+#include "GkOffsetExecutiveInternal.h"
 #include "GkOffsetSurface.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
@@ -713,6 +714,8 @@ GkStatus GkOffsetGeometryCreation::MateEdges(const GkContext& context, GkOffsetE
         GK_REPORT(status);
         return status;
     }
+    // The copy is the curve to the bit until the first call reverses it.
+    GkOffsetEdgeVotes votes(curve, copy);
     status = ReplaceEdgeCurves(O1, curve, first, E);
     if (status != 1000) {
         delete copy;

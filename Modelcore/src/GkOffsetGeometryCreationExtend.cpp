@@ -15,6 +15,7 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkOffsetExecutive.h"
+#include "GkOffsetExecutiveInternal.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkVertex.h"
@@ -23,6 +24,7 @@
 #include "gkos_math.h"
 
 #include <cmath>
+#include <cstring>
 
 // Reports name the family, whichever of its sources they come from.
 #undef GK_FILE
@@ -65,6 +67,14 @@ long my_extend_both_ways(const GkContext& context, const GkBSplineCurve& curve, 
     return 1000;
 }
 
+thread_local GkOffsetEdgeVotes* t_edgeVotes = nullptr; // the innermost live scope
+
+int my_same_bits(const GkExtent1d& a, const GkExtent1d& b)
+{
+    double const x[2] = {a.GetMin(), a.GetMax()}, y[2] = {b.GetMin(), b.GetMax()};
+    return std::memcmp(x, y, sizeof x) == 0;
+}
+
 // The curves one call holds before they go to the offset topology.
 struct MyHeldCurves {
     GkBSplineCurve* extended = nullptr;
@@ -81,6 +91,45 @@ struct MyHeldCurves {
 };
 
 } // namespace
+
+GkOffsetEdgeVotes::GkOffsetEdgeVotes(const GkCurve* source, const GkCurve* twin)
+    : m_pOuter(t_edgeVotes), m_pSource(source), m_pTwin(twin)
+{
+    t_edgeVotes = this;
+}
+
+GkOffsetEdgeVotes::~GkOffsetEdgeVotes() { t_edgeVotes = m_pOuter; }
+
+int GkOffsetEdgeVotes::Find(const GkCurve* curve, const GkEdge* reference, double tolerance,
+                            const GkExtent1d& interval, unsigned long& votes, unsigned long& samples)
+{
+    GkOffsetEdgeVotes const* kept = t_edgeVotes;
+    if (!kept || !kept->m_bHeld || !curve || curve != kept->m_pTwin || !reference ||
+        reference != kept->m_pReference || reference->GetCurve() != kept->m_pReferenceCurve ||
+        !my_same_bits(reference->GetInterval(), kept->m_sReferenceInterval) ||
+        std::memcmp(&tolerance, &kept->m_dTolerance, sizeof tolerance) != 0 ||
+        !my_same_bits(interval, kept->m_sInterval))
+        return 0;
+    votes = kept->m_nVotes;
+    samples = kept->m_nSamples;
+    return 1;
+}
+
+void GkOffsetEdgeVotes::Hold(const GkCurve* curve, const GkEdge* reference, double tolerance,
+                             const GkExtent1d& interval, unsigned long votes, unsigned long samples)
+{
+    GkOffsetEdgeVotes* kept = t_edgeVotes;
+    if (!kept || kept->m_bHeld || !curve || curve != kept->m_pSource || !reference || !reference->GetCurve())
+        return;
+    kept->m_pReference = reference;
+    kept->m_pReferenceCurve = reference->GetCurve();
+    kept->m_sReferenceInterval = reference->GetInterval();
+    kept->m_sInterval = interval;
+    kept->m_dTolerance = tolerance;
+    kept->m_nVotes = votes;
+    kept->m_nSamples = samples;
+    kept->m_bHeld = 1;
+}
 
 GkStatus GkOffsetGeometryCreation::ReplaceEdgeCurves(GkEdgeuse* edgeuse, GkCurve* curve, GkBSplineCurve* uvCurve,
                                                      const GkEdgeuse* reference)
@@ -122,8 +171,20 @@ GkStatus GkOffsetGeometryCreation::ReplaceEdgeCurves(GkEdgeuse* edgeuse, GkCurve
         // The new curve runs against the edge where most of 19 samples say
         // so; the count stops once the rest cannot change the majority.
         unsigned long votes = 0;
-        for (unsigned long j = 1; j < 20 && votes < 10 && j - 1 - votes < 10; ++j) {
+        unsigned long samples = 0;
+        // A twin's samples are solved as its source's were; the edge's own
+        // points are still evaluated, as they would be.
+        if (GkOffsetEdgeVotes::Find(curve, refEdge, edgeTol, newInterval, votes, samples)) {
+            for (unsigned long j = 1; j <= samples; ++j) {
+                GkVector3d values[2];
+                status = old->Evaluate(edgeInterval.Evaluate((double)j / 20.0), 1, 1, values);
+                if (status != 1000)
+                    return refuse(status);
+            }
+        }
+        for (unsigned long j = samples + 1; j < 20 && votes < 10 && j - 1 - votes < 10; ++j) {
             double const t = (double)j / 20.0;
+            samples = j;
             GkVector3d values[2];
             status = old->Evaluate(edgeInterval.Evaluate(t), 1, 1, values);
             if (status == 1000 && refEdge && refEdge->GetCurve())
@@ -144,6 +205,7 @@ GkStatus GkOffsetGeometryCreation::ReplaceEdgeCurves(GkEdgeuse* edgeuse, GkCurve
             if (onNew[1].Dot(values[1]) < 0.0)
                 ++votes;
         }
+        GkOffsetEdgeVotes::Hold(curve, refEdge, edgeTol, newInterval, votes, samples);
         if (votes >= 10) {
             GkExtent1d reversed;
             status = curve->ReverseParameterization(newInterval, reversed);
