@@ -350,11 +350,20 @@ long GkSurfaceHierarchyElement::ExpandHierarchy(GkGrid* grid)
     GkTree* tree = m_pCache->GetTree();
     if (!tree)
         GKGRID_FAIL(1006);
-    GkTA<GkTreeNode*> nodes(0, nullptr, 0);
+    // The nodes in the order the tree's list gives them (the order they were
+    // made in), read straight from its allocator into room on the stack: a
+    // trimmed face's thousand nodes are looked at once, for the few at the
+    // top of its patches, and two zeroed copies of the list cost more than
+    // the look.
+    void* nodeBuffer[2048];
+    GkTA<void*> nodes(2048, nodeBuffer, 0);
     nodes.SetContext(tree->GetContext());
-    tree->GetAllTreeNodes(nodes);
+    tree->GetNodeAllocator().GetActiveElements(nodes);
+    // A point tree built on its caller's node has no node of its own.
+    if (nodes.GetSize() == 0 && tree->GetTopNode())
+        nodes.Add(tree->GetTopNode());
     for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
-        GkTreeNode* node = nodes[i];
+        GkTreeNode* node = static_cast<GkTreeNode*>(nodes[i]);
         if (node->m_lKind != GK_PATCH_NODE || (node->m_pParent && node->m_pParent->m_lKind == GK_PATCH_NODE))
             continue;
         GkBezierPatch* patch = static_cast<GkBezierPatch*>(node->m_pObject);
