@@ -9,6 +9,7 @@
 #include "GkVector2d.h"
 #include "gkos_error.h"
 #include "gkos_memory.h"
+#include "gkos_memory_uncleared.h"
 
 #include <cmath>
 #include <cstddef>
@@ -446,9 +447,11 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
     // refused by every add, query and walk.
     GkVoxel*** planes = nullptr;
     try {
-        m_pRecords = static_cast<GkVoxel*>(gkos_Calloc(nx * ny * nz, sizeof(GkVoxel), pool));
-        m_pRows = static_cast<GkVoxel**>(gkos_Calloc(nx * ny, sizeof(GkVoxel*), pool));
-        planes = static_cast<GkVoxel***>(gkos_Calloc(nx, sizeof(GkVoxel**), pool));
+        // The voxels, rows and planes are all written below before any is
+        // read: only the lists and flags start cleared.
+        m_pRecords = static_cast<GkVoxel*>(gkos_CallocUncleared(nx * ny * nz, sizeof(GkVoxel), pool));
+        m_pRows = static_cast<GkVoxel**>(gkos_CallocUncleared(nx * ny, sizeof(GkVoxel*), pool));
+        planes = static_cast<GkVoxel***>(gkos_CallocUncleared(nx, sizeof(GkVoxel**), pool));
         m_pVoxelFlags = static_cast<unsigned char*>(gkos_Calloc(nx * ny * nz, 1, pool));
         m_pLists[0] = static_cast<GkVoxelList*>(gkos_Calloc(nx * ny * nz, sizeof(GkVoxelList), pool));
     } catch (std::bad_alloc const&) {
