@@ -492,6 +492,20 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
     m_pVoxels = planes;
 }
 
+namespace {
+
+// A voxel's list made in place in a list block: one still in the record's
+// own room has nothing of its own to give back (the block goes as a whole),
+// one that grew out of it gives back its buffer.
+template <class T> void my_drop_list(GkTA<T*>* list)
+{
+    if (list && reinterpret_cast<unsigned char*>(list->GetDataArray()) !=
+                    reinterpret_cast<unsigned char*>(list) + kListArray)
+        list->~GkTA();
+}
+
+} // namespace
+
 GkGrid::~GkGrid()
 {
     GkMemPool* pool = GetMemPool();
@@ -499,10 +513,8 @@ GkGrid::~GkGrid()
         unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
         for (unsigned long i = 0; i < total; ++i) {
             // Made in place in the list blocks: only their own buffers go.
-            if (m_pRecords[i].m_pElements)
-                m_pRecords[i].m_pElements->~GkTA();
-            if (m_pRecords[i].m_pHierarchyElements)
-                m_pRecords[i].m_pHierarchyElements->~GkTA();
+            my_drop_list(m_pRecords[i].m_pElements);
+            my_drop_list(m_pRecords[i].m_pHierarchyElements);
         }
         gkos_Free(m_pRecords, pool);
         for (int l = 0; l < 7; ++l) {
