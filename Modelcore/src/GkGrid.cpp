@@ -144,19 +144,33 @@ long my_fill_patch_middle(GkSurfaceCache& cache, GkBezierPatch& patch, GkContext
 
 } // namespace
 
+namespace {
+
+// Another list block at the end of the grid's; 0 when there is no room for
+// it. Kept out of line: a voxel's list takes its room a thousand times for
+// each block it makes, and the common step is then a few instructions.
+__attribute__((noinline)) int my_add_list_block(std::vector<void*>& blocks, GkMemPool* pool)
+{
+    void* block = nullptr;
+    try {
+        blocks.reserve(blocks.size() + 1);
+        block = gkos_Malloc(kListBlock, pool);
+    } catch (std::bad_alloc const&) {
+        block = nullptr;
+    }
+    if (!block)
+        return 0;
+    blocks.push_back(block);
+    return 1;
+}
+
+} // namespace
+
 void* GkGrid::my_TakeListRoom(unsigned long bytes)
 {
     if (m_ulListRoomLeft < bytes) {
-        void* block = nullptr;
-        try {
-            m_sListBlocks.reserve(m_sListBlocks.size() + 1);
-            block = gkos_Malloc(kListBlock, GetMemPool());
-        } catch (std::bad_alloc const&) {
-            block = nullptr;
-        }
-        if (!block)
+        if (!my_add_list_block(m_sListBlocks, GetMemPool()))
             return nullptr;
-        m_sListBlocks.push_back(block);
         m_ulListRoomLeft = kListBlock;
     }
     unsigned char* const room = static_cast<unsigned char*>(m_sListBlocks.back()) + (kListBlock - m_ulListRoomLeft);
