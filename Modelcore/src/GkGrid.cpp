@@ -9,6 +9,7 @@
 #include "GkVector2d.h"
 #include "gkos_error.h"
 #include "gkos_memory.h"
+#include "gkos_memory_uncleared.h"
 
 #include <cmath>
 #include <cstddef>
@@ -143,19 +144,33 @@ long my_fill_patch_middle(GkSurfaceCache& cache, GkBezierPatch& patch, GkContext
 
 } // namespace
 
+namespace {
+
+// Another list block at the end of the grid's; 0 when there is no room for
+// it. Kept out of line: a voxel's list takes its room a thousand times for
+// each block it makes, and the common step is then a few instructions.
+__attribute__((noinline)) int my_add_list_block(std::vector<void*>& blocks, GkMemPool* pool)
+{
+    void* block = nullptr;
+    try {
+        blocks.reserve(blocks.size() + 1);
+        block = gkos_Malloc(kListBlock, pool);
+    } catch (std::bad_alloc const&) {
+        block = nullptr;
+    }
+    if (!block)
+        return 0;
+    blocks.push_back(block);
+    return 1;
+}
+
+} // namespace
+
 void* GkGrid::my_TakeListRoom(unsigned long bytes)
 {
     if (m_ulListRoomLeft < bytes) {
-        void* block = nullptr;
-        try {
-            m_sListBlocks.reserve(m_sListBlocks.size() + 1);
-            block = gkos_Malloc(kListBlock, GetMemPool());
-        } catch (std::bad_alloc const&) {
-            block = nullptr;
-        }
-        if (!block)
+        if (!my_add_list_block(m_sListBlocks, GetMemPool()))
             return nullptr;
-        m_sListBlocks.push_back(block);
         m_ulListRoomLeft = kListBlock;
     }
     unsigned char* const room = static_cast<unsigned char*>(m_sListBlocks.back()) + (kListBlock - m_ulListRoomLeft);
@@ -350,11 +365,20 @@ long GkSurfaceHierarchyElement::ExpandHierarchy(GkGrid* grid)
     GkTree* tree = m_pCache->GetTree();
     if (!tree)
         GKGRID_FAIL(1006);
-    GkTA<GkTreeNode*> nodes(0, nullptr, 0);
+    // The nodes in the order the tree's list gives them (the order they were
+    // made in), read straight from its allocator into room on the stack: a
+    // trimmed face's thousand nodes are looked at once, for the few at the
+    // top of its patches, and two zeroed copies of the list cost more than
+    // the look.
+    void* nodeBuffer[2048];
+    GkTA<void*> nodes(2048, nodeBuffer, 0);
     nodes.SetContext(tree->GetContext());
-    tree->GetAllTreeNodes(nodes);
+    tree->GetNodeAllocator().GetActiveElements(nodes);
+    // A point tree built on its caller's node has no node of its own.
+    if (nodes.GetSize() == 0 && tree->GetTopNode())
+        nodes.Add(tree->GetTopNode());
     for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
-        GkTreeNode* node = nodes[i];
+        GkTreeNode* node = static_cast<GkTreeNode*>(nodes[i]);
         if (node->m_lKind != GK_PATCH_NODE || (node->m_pParent && node->m_pParent->m_lKind == GK_PATCH_NODE))
             continue;
         GkBezierPatch* patch = static_cast<GkBezierPatch*>(node->m_pObject);
@@ -437,9 +461,11 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
     // refused by every add, query and walk.
     GkVoxel*** planes = nullptr;
     try {
-        m_pRecords = static_cast<GkVoxel*>(gkos_Calloc(nx * ny * nz, sizeof(GkVoxel), pool));
-        m_pRows = static_cast<GkVoxel**>(gkos_Calloc(nx * ny, sizeof(GkVoxel*), pool));
-        planes = static_cast<GkVoxel***>(gkos_Calloc(nx, sizeof(GkVoxel**), pool));
+        // The voxels, rows and planes are all written below before any is
+        // read: only the lists and flags start cleared.
+        m_pRecords = static_cast<GkVoxel*>(gkos_CallocUncleared(nx * ny * nz, sizeof(GkVoxel), pool));
+        m_pRows = static_cast<GkVoxel**>(gkos_CallocUncleared(nx * ny, sizeof(GkVoxel*), pool));
+        planes = static_cast<GkVoxel***>(gkos_CallocUncleared(nx, sizeof(GkVoxel**), pool));
         m_pVoxelFlags = static_cast<unsigned char*>(gkos_Calloc(nx * ny * nz, 1, pool));
         m_pLists[0] = static_cast<GkVoxelList*>(gkos_Calloc(nx * ny * nz, sizeof(GkVoxelList), pool));
     } catch (std::bad_alloc const&) {
@@ -480,6 +506,20 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
     m_pVoxels = planes;
 }
 
+namespace {
+
+// A voxel's list made in place in a list block: one still in the record's
+// own room has nothing of its own to give back (the block goes as a whole),
+// one that grew out of it gives back its buffer.
+template <class T> void my_drop_list(GkTA<T*>* list)
+{
+    if (list && reinterpret_cast<unsigned char*>(list->GetDataArray()) !=
+                    reinterpret_cast<unsigned char*>(list) + kListArray)
+        list->~GkTA();
+}
+
+} // namespace
+
 GkGrid::~GkGrid()
 {
     GkMemPool* pool = GetMemPool();
@@ -487,10 +527,8 @@ GkGrid::~GkGrid()
         unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
         for (unsigned long i = 0; i < total; ++i) {
             // Made in place in the list blocks: only their own buffers go.
-            if (m_pRecords[i].m_pElements)
-                m_pRecords[i].m_pElements->~GkTA();
-            if (m_pRecords[i].m_pHierarchyElements)
-                m_pRecords[i].m_pHierarchyElements->~GkTA();
+            my_drop_list(m_pRecords[i].m_pElements);
+            my_drop_list(m_pRecords[i].m_pHierarchyElements);
         }
         gkos_Free(m_pRecords, pool);
         for (int l = 0; l < 7; ++l) {
