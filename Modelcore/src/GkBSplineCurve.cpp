@@ -1350,18 +1350,6 @@ long GkBSplineCurve::CopyTrimmed(const GkContext& context, GkExtent1d& interval,
     return status;
 }
 
-namespace {
-
-bool my_same_bits(double a, double b)
-{
-    uint64_t x, y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
-}
-
-} // namespace
-
 long gkbsc_split_copy_and_trim(GkBSplineCurve& curve, const GkContext& context, GkExtent1d& keep, GkExtent1d& rest,
                                GkCurve*& copy)
 {
@@ -1383,14 +1371,14 @@ long gkbsc_split_copy_and_trim(GkBSplineCurve& curve, const GkContext& context, 
     if (my_trim_bounds_before(natural, keep, ka, kb, tka, tkb) != -1 ||
         my_trim_bounds_before(natural, rest, ra, rb, tra, trb) != -1)
         return 1001;
-    if (my_same_bits(kb, ra) && my_same_bits(tkb, tra)) {
+    if (gkbsc_SameBits(kb, ra) && gkbsc_SameBits(tkb, tra)) {
         double v[3] = {ka, kb, rb};
         double const tol[3] = {tka, tkb, trb};
         my_settle_ends(c, v, tol);
         ka = v[0];
         kb = ra = v[1];
         rb = v[2];
-    } else if (my_same_bits(rb, ka) && my_same_bits(trb, tka)) {
+    } else if (gkbsc_SameBits(rb, ka) && gkbsc_SameBits(trb, tka)) {
         double v[3] = {ra, rb, kb};
         double const tol[3] = {tra, trb, tkb};
         my_settle_ends(c, v, tol);
@@ -1417,14 +1405,14 @@ long gkbsc_split_copy_and_trim(GkBSplineCurve& curve, const GkContext& context, 
     int const p = c->degree;
     long const m = c->knotvector->last;
     double const* U = c->knotvector->knots;
-    bool const keepLower = my_same_bits(kb, ra);
+    bool const keepLower = gkbsc_SameBits(kb, ra);
     double const lo = keepLower ? ka : ra;
     double const hi = keepLower ? rb : kb;
     double const cut = keepLower ? kb : ka;
-    if (!(keepLower || my_same_bits(rb, ka)) || !(lo < cut && cut < hi))
+    if (!(keepLower || gkbsc_SameBits(rb, ka)) || !(lo < cut && cut < hi))
         return 1001;
     for (int i = 0; i <= p; ++i)
-        if (!my_same_bits(U[i], lo) || !my_same_bits(U[m - i], hi))
+        if (!gkbsc_SameBits(U[i], lo) || !gkbsc_SameBits(U[m - i], hi))
             return 1001;
     qd_curve* left = nullptr;
     qd_curve* right = nullptr;

@@ -4,6 +4,8 @@
 // A B-spline curve cut in two at one parameter, for the edge splits that cut
 // a trim curve into the piece its use keeps and the piece a new use takes.
 
+#include <cstring>
+
 class GkContext;
 class GkCurve;
 class GkBSplineCurve;
@@ -18,5 +20,9 @@ class GkExtent1d;
 // copy null, for those two steps to make.
 long gkbsc_split_copy_and_trim(GkBSplineCurve& curve, const GkContext& context, GkExtent1d& keep,
                                GkExtent1d& rest, GkCurve*& copy);
+
+// Whether two parameters hold the same bits: the pieces' ends and the points
+// offered for a split are matched so, not within a tolerance.
+inline bool gkbsc_SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 #endif

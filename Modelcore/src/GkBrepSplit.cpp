@@ -37,20 +37,12 @@ thread_local const GkSplitPoints* t_offeredSplitPoints = nullptr;
 // a call per access.
 thread_local const GkEdge* t_freshSplitEdge __attribute__((tls_model("initial-exec"))) = nullptr;
 
-bool my_same_bits(double a, double b)
-{
-    uint64_t x, y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
-}
-
 } // namespace
 
 bool GkSplitPoints::Match(const GkCurve* c, double start, double cut, double end) const
 {
-    return c && curve == c && my_same_bits(parameters[0], start) && my_same_bits(parameters[1], cut) &&
-           my_same_bits(parameters[2], end);
+    return c && curve == c && gkbsc_SameBits(parameters[0], start) && gkbsc_SameBits(parameters[1], cut) &&
+           gkbsc_SameBits(parameters[2], end);
 }
 
 GkSplitPointsScope::GkSplitPointsScope(const GkSplitPoints* points) : m_pPrevious(t_offeredSplitPoints)

@@ -371,9 +371,14 @@ long GkPolyFace::FindInsideVertices(GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* 
     return status;
 }
 
-long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
-                                    const GkTA<GkPolyEdge*>& edges, int own, GkTA<GkPolyEdge*>& inside,
-                                    GkPolyEdge*& best, int firstOnly)
+namespace {
+
+// The ear searches' entry over a caller's candidates: the corners checked,
+// the quick screen first when asked, then the search from the candidate at
+// index from on.
+long my_find_inside_among(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
+                          const GkTA<GkPolyEdge*>& edges, bool own, bool firstOnly, bool screen, unsigned long from,
+                          GkTA<GkPolyEdge*>& inside, GkPolyEdge*& best)
 {
     inside.ReSet();
     best = nullptr;
@@ -383,31 +388,28 @@ long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPo
     }
     const GkPolyEdge* const corners[3] = {e1, e2, e3};
     const GkVector3d a = e1->GetStartPoint(), b = e2->GetStartPoint(), c = e3->GetStartPoint();
-    if (my_surely_none_inside(face, a, b, c, edges, corners))
+    if (screen && my_surely_none_inside(face, a, b, c, edges, corners))
         return 1000;
-    long status =
-        my_vertices_in_triangle(face, a, b, c, nullptr, &edges, inside, best, own != 0, corners, firstOnly != 0);
+    long status = my_vertices_in_triangle(face, a, b, c, nullptr, &edges, inside, best, own, corners, firstOnly, from);
     if (status != 1000)
         GK_POLY_REPORT(status);
     return status;
+}
+
+} // namespace
+
+long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
+                                    const GkTA<GkPolyEdge*>& edges, int own, GkTA<GkPolyEdge*>& inside,
+                                    GkPolyEdge*& best, int firstOnly)
+{
+    return my_find_inside_among(face, e1, e2, e3, edges, own != 0, firstOnly != 0, true, 0, inside, best);
 }
 
 long gkpoly_FindInsideVerticesFrom(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
                                    const GkTA<GkPolyEdge*>& edges, unsigned long from, GkTA<GkPolyEdge*>& inside,
                                    GkPolyEdge*& best)
 {
-    inside.ReSet();
-    best = nullptr;
-    if (!e1 || !e2 || !e3) {
-        GK_POLY_REPORT(1007);
-        return 1007;
-    }
-    const GkPolyEdge* const corners[3] = {e1, e2, e3};
-    long status = my_vertices_in_triangle(face, e1->GetStartPoint(), e2->GetStartPoint(), e3->GetStartPoint(), nullptr,
-                                          &edges, inside, best, false, corners, true, from);
-    if (status != 1000)
-        GK_POLY_REPORT(status);
-    return status;
+    return my_find_inside_among(face, e1, e2, e3, edges, false, true, false, from, inside, best);
 }
 
 // ---- cutting faces into triangles ------------------------------------------------------
