@@ -119,6 +119,48 @@ GkBSplineCurve::GkBSplineCurve(unsigned long dimension)
 {
 }
 
+namespace {
+
+// Whether a record my_allocate_and_copy_nurb_curve has just made passes
+// qd_E_curinp. The copy took its source only after finding the parts there,
+// 1 <= degree < DMAX, degree <= last point <= MY_NURB_CURVE_MAX_LAST, one knot
+// more than points and degree, every knot at most the next (none not a
+// number) and the weights all absent or all positive: what of qd_E_curinp
+// that leaves is tested here, without a report. A record this does not
+// clear goes through qd_E_curinp itself, which reports as it always has.
+bool my_copy_passes_check(qd_curve const* c)
+{
+    int const n = c->polygon->last;
+    int const m = c->knotvector->last;
+    int const p = c->degree;
+    qd_cpoint const* const points = c->polygon->points;
+    // qd_E_curdef: one dimension for all points, coordinates of the points
+    // after the first within range (their weights agree already).
+    bool const three = points[0].z != kTwoDSentinel;
+    for (int i = 1; i <= n; ++i) {
+        qd_cpoint const& q = points[i];
+        if ((q.z != kTwoDSentinel) != three || !(std::fabs(q.x) <= 1e100) || !(std::fabs(q.y) <= 1e100))
+            return false;
+    }
+    // qd_E_curwei.
+    if (points[0].w != kNonRational)
+        for (int i = 0; i <= n; ++i)
+            if (!(points[i].w >= 0.001) || !(points[i].w <= 100.0))
+                return false;
+    // qd_E_kntdef on knots that never decrease, of which there are at least
+    // 2p + 2: end runs of exactly p + 1 equal knots, no p + 1 equal knots
+    // between them.
+    double const* const u = c->knotvector->knots;
+    if (!(u[p] == u[0]) || u[p + 1] == u[0] || !(u[m - p] == u[m]) || u[m - p - 1] == u[m])
+        return false;
+    for (int i = p + 1; i + p <= m - p - 1; ++i)
+        if (u[i] == u[i + p])
+            return false;
+    return true;
+}
+
+} // namespace
+
 GkBSplineCurve::GkBSplineCurve(const GkBSplineCurve& other)
     : GkCurve(other), m_pNurb(nullptr), m_bNurbBorrowed(0), m_eKnotType(other.m_eKnotType),
       m_eCurveForm(other.m_eCurveForm)
@@ -131,7 +173,7 @@ GkBSplineCurve::GkBSplineCurve(const GkBSplineCurve& other)
             GK_REPORT(1001);
     }
     GkValidityCheckType failed = 0;
-    if (!PassesValidityCheck(1, failed))
+    if (!(m_pNurb && my_copy_passes_check(m_pNurb)) && !PassesValidityCheck(1, failed))
         GK_REPORT(1001);
     Notify(GK_NOTIFY_CREATE, nullptr, nullptr);
 }

@@ -395,7 +395,8 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
 
     double deviationSum = 0.0, deviationMax = 0.0, offsetSum = 0.0, offsetMax = 0.0, gapSum = 0.0, gapMax = 0.0;
     unsigned long count = 0;
-    const double breptol = face->GetBrep() ? face->GetBrep()->GetTolerance() : 0.0;
+    const GkBrep* const owner = face->GetBrep();
+    const double breptol = owner ? owner->GetTolerance() : 0.0;
     GkEdgeuse* ringBuffer[32];
     GkTA<GkEdgeuse*> ring(32, ringBuffer, 0);
     long status = 1000;
@@ -412,6 +413,7 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
         // again: it takes these until its first joint repair.
         enum { kJoints = 32 };
         GkVector3d jointStart[kJoints], jointEnd[kJoints];
+        double jointGap[kJoints];
         int measured = n <= kJoints;
         // Edgeuse pass.
         for (unsigned long k = 0; k < n; ++k) {
@@ -432,12 +434,14 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
                     GK_FACE_REPORT(status);
                     return status;
                 }
+                const double gap = my_uv_distance(start, end);
                 if (measured) {
                     jointStart[k] = start;
                     jointEnd[k] = end;
+                    jointGap[k] = gap;
                 }
                 GkSurfParamType direction = 0;
-                if (my_uv_distance(start, end) > 1e-6 && !surface->IsSingularity(GkVector2d(start.x, start.y), direction))
+                if (gap > 1e-6 && !surface->IsSingularity(GkVector2d(start.x, start.y), direction))
                     marked = 1;
                 continue;
             }
@@ -597,10 +601,12 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
             GkEdgeuse* p = e->GetCWEdgeuse();
             GkVertex* V = my_start_vertex(e);
             GkVector3d uvStart, uvEnd, start3d;
+            double g = 0.0;
             status = 1000;
             if (reuse) {
                 uvStart = jointStart[k];
                 uvEnd = jointEnd[k];
+                g = jointGap[k];
             } else {
                 status = e->NormalizedEvaluate(0.0, 1, uvStart, nullptr);
                 if (status == 1000)
@@ -614,7 +620,8 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
                 GK_FACE_REPORT(status);
                 return status;
             }
-            const double g = my_uv_distance(uvStart, uvEnd);
+            if (!reuse)
+                g = my_uv_distance(uvStart, uvEnd);
             if (!(g == 0.0))
                 closed = 0;
             if (g != 0.0) {

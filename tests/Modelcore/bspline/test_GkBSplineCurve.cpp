@@ -422,6 +422,84 @@ TEST_F(BSplineCurveTest, CopyOwnsItsRecordAndKeepsForm)
     delete c;
 }
 
+// A copy's record is checked as a record made anew is: a copy of a record
+// that fails the check is reported with the check's own reports and one
+// more, a copy of one that passes is not reported at all. Every source here
+// is taken by the record copy (present parts, knots that never decrease,
+// weights all absent or all positive); each breaks at most one rule of the
+// check, at its edges.
+TEST_F(BSplineCurveTest, CopyIsReportedExactlyWhenItsRecordFailsTheCheck)
+{
+    double const nan = std::nan("");
+    struct Case {
+        char const* name;
+        std::vector<qd_cpoint> points;
+        short degree;
+        std::vector<double> knots;
+        bool passes;
+    };
+    std::vector<Case> const cases = {
+        {"cubic", {P3(0, 0, 0), P3(1, 1, 0), P3(2, -1, 1), P3(3, 0, 2), P3(4, 1, 1)}, 3,
+         {0, 0, 0, 0, 0.5, 1, 1, 1, 1}, true},
+        {"segment", {P2(0, 0), P2(1, 2)}, 1, {0, 0, 1, 1}, true},
+        {"weights at both limits", {W3(0, 0, 0, 0.001), W3(1, 1, 0, 100), W3(2, 0, 0, 1)}, 2, {0, 0, 0, 1, 1, 1},
+         true},
+        {"weight above 100", {W3(0, 0, 0, 1), W3(1, 1, 0, 100.5), W3(2, 0, 0, 1)}, 2, {0, 0, 0, 1, 1, 1}, false},
+        {"weight below 0.001", {W3(0, 0, 0, 0.0009), W3(1, 1, 0, 1), W3(2, 0, 0, 1)}, 2, {0, 0, 0, 1, 1, 1},
+         false},
+        {"start run short", {P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0), P3(3, 1, 0)}, 3, {0, 0, 0, 0.5, 1, 1, 1, 1},
+         false},
+        {"start run long", {P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0), P3(3, 1, 0)}, 2, {0, 0, 0, 0, 1, 1, 1},
+         false},
+        {"end run short", {P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0), P3(3, 1, 0)}, 2, {0, 0, 0, 0.5, 0.7, 1, 1},
+         false},
+        {"end run long", {P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0), P3(3, 1, 0)}, 2, {0, 0, 0, 1, 1, 1, 1}, false},
+        {"interior run of degree", {P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0), P3(3, 1, 0), P3(4, 0, 0)}, 2,
+         {0, 0, 0, 0.5, 0.5, 1, 1, 1}, true},
+        {"interior run past degree", {P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0), P3(3, 1, 0), P3(4, 0, 0), P3(5, 1, 0)},
+         2, {0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1}, false},
+        {"linear, interior knot doubled", {P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0), P3(3, 1, 0)}, 1,
+         {0, 0, 0.5, 0.5, 1, 1}, false},
+        {"linear, interior knots apart", {P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0), P3(3, 1, 0)}, 1,
+         {0, 0, 0.25, 0.5, 1, 1}, true},
+        {"planar point among spatial", {P3(0, 0, 0), P2(1, 1), P3(2, 0, 0)}, 2, {0, 0, 0, 1, 1, 1}, false},
+        {"x out of range", {P3(0, 0, 0), P3(1e101, 1, 0), P3(2, 0, 0)}, 2, {0, 0, 0, 1, 1, 1}, false},
+        {"y not a number", {P3(0, 0, 0), P3(1, 1, 0), P3(2, nan, 0)}, 2, {0, 0, 0, 1, 1, 1}, false},
+        // The check leaves the first point's coordinates alone.
+        {"first x out of range", {P3(1e101, 0, 0), P3(1, 1, 0), P3(2, 0, 0)}, 2, {0, 0, 0, 1, 1, 1}, true},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.name);
+        qd_curve* rec = Record(k.points, k.degree, k.knots);
+        std::vector<long> expected;
+        {
+            ReportCapture check;
+            ASSERT_EQ(k.passes ? 0 : 1, qd_E_curinp(rec, "test"));
+            expected = check.codes;
+        }
+        if (!k.passes)
+            expected.push_back(1001);
+        GkBSplineCurve* c = nullptr;
+        {
+            ReportCapture made;
+            c = new (ctx) GkBSplineCurve(3, rec);
+            EXPECT_EQ(expected, made.codes);
+        }
+        GkCurve* copy = nullptr;
+        {
+            ReportCapture copied;
+            ASSERT_EQ(1000, c->Copy(ctx, copy));
+            EXPECT_EQ(expected, copied.codes);
+        }
+        qd_curve const* made = static_cast<GkBSplineCurve*>(copy)->GetQdNurbPointer();
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(0, std::memcmp(rec->knotvector->knots, made->knotvector->knots, k.knots.size() * sizeof(double)));
+        EXPECT_EQ(0, std::memcmp(rec->polygon->points, made->polygon->points, k.points.size() * sizeof(qd_cpoint)));
+        delete copy;
+        delete c;
+    }
+}
+
 TEST_F(BSplineCurveTest, AccessorsOfKnotsAndControlPoints)
 {
     GkBSplineCurve* c = Curve({P3(0, 0, 0), P3(1, 0, 0), P3(2, 0, 0), P3(3, 0, 0), P3(4, 0, 0)}, 3,
