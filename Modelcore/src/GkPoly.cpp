@@ -61,8 +61,8 @@ static_assert(sizeof(my_Slab) <= kSlabStart && alignof(my_Slab) <= kSlabHeader, 
 // the elements of a model of a hundred megabytes, read all over by the
 // mesh walks, waited for the address translation as much as for the
 // memory. Below it slabs stay small, so that a process of small models
-// holds no more memory than before; past it the one slab being carved
-// wastes at most an eighth of what is alive.
+// holds no more memory than before; past it a thread's slab being carved
+// (one per context it builds in) wastes at most an eighth of what is alive.
 constexpr size_t kLargeSlabBytes = size_t(2) << 20;
 constexpr size_t kLargeSlabsAfter = 8 * kLargeSlabBytes;
 std::atomic<size_t> s_slabBytesAlive{0};

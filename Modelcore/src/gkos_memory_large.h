@@ -4,7 +4,8 @@
 class GkMemPool;
 
 // A block of bytes starting on a large page (2 MB) and advised to be backed
-// by large pages, for memory of which a model holds many megabytes. It
+// by large pages, where the system has them (elsewhere a plain heap block),
+// for memory of which a model holds many megabytes. It
 // fails as gkos_Malloc does; it is not cleared by the caller's request
 // (though fresh, it reads as zeros) and goes back with gkos_FreeLargePages
 // of the same size only, never with gkos_Free.
