@@ -10,6 +10,7 @@
 #include "GkContext.h"
 #include "gkos_error.h"
 #include "gkos_memory.h"
+#include "gkos_memory_large.h"
 
 #include <atomic>
 #include <cstdio>
@@ -47,18 +48,36 @@ template <class T> bool my_is_kind(const GkTopology* t, long type)
 struct my_Slab {
     GkMemPool const* pool;
     std::atomic<long> live;
+    size_t bytes;
 };
 
 constexpr size_t kSlabHeader = 16;
 constexpr size_t kSlabBytes = 32768;
-static_assert(sizeof(my_Slab) <= kSlabHeader && alignof(my_Slab) <= kSlabHeader, "slab header");
+// The slab's own record before the first element carved from it.
+constexpr size_t kSlabStart = 2 * kSlabHeader;
+static_assert(sizeof(my_Slab) <= kSlabStart && alignof(my_Slab) <= kSlabHeader, "slab header");
+
+// Once the slabs alive hold this much, fresh slabs are whole large pages:
+// the elements of a model of a hundred megabytes, read all over by the
+// mesh walks, waited for the address translation as much as for the
+// memory. Below it slabs stay small, so that a process of small models
+// holds no more memory than before; past it a thread's slab being carved
+// (one per context it builds in) wastes at most an eighth of what is alive.
+constexpr size_t kLargeSlabBytes = size_t(2) << 20;
+constexpr size_t kLargeSlabsAfter = 8 * kLargeSlabBytes;
+std::atomic<size_t> s_slabBytesAlive{0};
 
 void my_slab_release(my_Slab* slab, long count = 1)
 {
     if (slab && slab->live.fetch_sub(count, std::memory_order_acq_rel) == count) {
         GkMemPool const* pool = slab->pool;
+        size_t const bytes = slab->bytes;
         slab->~my_Slab();
-        gkos_Free(slab, pool);
+        s_slabBytesAlive.fetch_sub(bytes, std::memory_order_relaxed);
+        if (bytes == kLargeSlabBytes)
+            gkos_FreeLargePages(slab, bytes, pool);
+        else
+            gkos_Free(slab, pool);
     }
 }
 
@@ -66,7 +85,7 @@ void my_slab_release(my_Slab* slab, long count = 1)
 // carving one needs no atomic step: the cursor keeps the count not yet
 // carved and gives it back with its hold. Elements deleted meanwhile still
 // leave the count above zero, as the carved ones never exceed the reserve.
-constexpr long kSlabReserve = (long)(kSlabBytes / kSlabHeader);
+constexpr long my_slab_reserve(size_t bytes) { return (long)(bytes / kSlabHeader); }
 
 struct my_SlabCursor {
     my_Slab* slab = nullptr;
@@ -109,8 +128,9 @@ my_Slab* my_make_slab(size_t bytes, GkMemPool const* pool)
     // Cleared piece by piece as it is carved: a slab is mostly written soon
     // after it is cleared, and clearing it whole is a pass over memory that
     // the carving then reads again cold.
-    void* memory = gkos_Malloc(bytes, pool);
-    return new (memory) my_Slab{pool, {1}};
+    void* memory = bytes == kLargeSlabBytes ? gkos_MallocLargePages(bytes, pool) : gkos_Malloc(bytes, pool);
+    s_slabBytesAlive.fetch_add(bytes, std::memory_order_relaxed);
+    return new (memory) my_Slab{pool, {1}, bytes};
 }
 
 // The thread's cursor for the pool, brought to the front with room for
@@ -127,13 +147,15 @@ my_SlabCursor* my_slab_cursor(my_SlabCursors& slabs, GkMemPool const* pool, size
     if (!found.slab || found.slab->pool != pool || (size_t)(found.end - found.next) < need) {
         // Made before the cursors move: a throwing allocation leaves them whole.
         my_release_slabs_at_exit();
-        my_Slab* fresh = my_make_slab(kSlabBytes, pool);
-        fresh->live.store(1 + kSlabReserve, std::memory_order_relaxed);
+        size_t const bytes =
+            s_slabBytesAlive.load(std::memory_order_relaxed) >= kLargeSlabsAfter ? kLargeSlabBytes : kSlabBytes;
+        my_Slab* fresh = my_make_slab(bytes, pool);
+        fresh->live.store(1 + my_slab_reserve(bytes), std::memory_order_relaxed);
         my_slab_release(found.slab, 1 + found.reserve);
-        found.reserve = kSlabReserve;
+        found.reserve = my_slab_reserve(bytes);
         found.slab = fresh;
-        found.next = reinterpret_cast<char*>(fresh) + kSlabHeader;
-        found.end = reinterpret_cast<char*>(fresh) + kSlabBytes;
+        found.next = reinterpret_cast<char*>(fresh) + kSlabStart;
+        found.end = reinterpret_cast<char*>(fresh) + bytes;
     }
     for (unsigned i = at; i > 0; --i)
         slabs.cursor[i] = slabs.cursor[i - 1];
@@ -203,9 +225,9 @@ void* my_slab_new(size_t size, const GkContext* context)
     const size_t need = kSlabHeader + ((size + kSlabHeader - 1) & ~(kSlabHeader - 1));
     if (need > kSlabBytes / 4) {
         // An outsized element has a slab of its own, never carved further.
-        my_Slab* slab = my_make_slab(kSlabHeader + need, pool);
+        my_Slab* slab = my_make_slab(kSlabStart + need, pool);
         slab->live.store(1, std::memory_order_relaxed);
-        return my_clear_and_stamp(reinterpret_cast<char*>(slab) + kSlabHeader, slab, need, context);
+        return my_clear_and_stamp(reinterpret_cast<char*>(slab) + kSlabStart, slab, need, context);
     }
     // The slab last carved from comes first.
     my_SlabCursors& slabs = t_slabs;

@@ -1,4 +1,5 @@
 #include "gkos_memory.h"
+#include "gkos_memory_large.h"
 #include "gkos_memory_uncleared.h"
 
 #include <cstdint>
@@ -205,6 +206,49 @@ void gkos_AdviseLargePages(void* block, unsigned long bytes)
     (void)bytes;
 #endif
 }
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+namespace {
+constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+// Whole small pages: what the mappings are made and unmade in.
+uintptr_t my_mapped_bytes(unsigned long bytes) { return (uintptr_t(bytes) + 4095) & ~uintptr_t(4095); }
+} // namespace
+
+// Mapped apart from the heap, so that the large pages the block starts on
+// are its own and untouched when advised: a heap block's neighbours write
+// their headers into the pages around it, and a page touched once before
+// the advice is backed by small pages for good.
+void* gkos_MallocLargePages(unsigned long bytes, GkMemPool const*)
+{
+    if (!my_heap_exhausted()) {
+        uintptr_t const size = my_mapped_bytes(bytes ? bytes : 1);
+        uintptr_t const span = size + kLargePage;
+        void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped != MAP_FAILED) {
+            uintptr_t const from = (uintptr_t)mapped;
+            uintptr_t const at = (from + kLargePage - 1) & ~(kLargePage - 1);
+            if (at > from)
+                munmap(mapped, at - from);
+            if (from + span > at + size)
+                munmap(reinterpret_cast<void*>(at + size), from + span - (at + size));
+            gkos_AdviseLargePages(reinterpret_cast<void*>(at), size);
+            return reinterpret_cast<void*>(at);
+        }
+    }
+    gkos_InvokeMemroryErrorCallback(bytes);
+    GK_REPORT(1002);
+    throw std::bad_alloc();
+}
+
+void gkos_FreeLargePages(void* block, unsigned long bytes, GkMemPool const*)
+{
+    if (block)
+        munmap(block, my_mapped_bytes(bytes ? bytes : 1));
+}
+#else
+void* gkos_MallocLargePages(unsigned long bytes, GkMemPool const* pool) { return gkos_Malloc(bytes, pool); }
+void gkos_FreeLargePages(void* block, unsigned long, GkMemPool const* pool) { gkos_Free(block, pool); }
+#endif
 
 void* gkos_Malloc(unsigned long size, GkMemPool const*)
 {

@@ -480,6 +480,37 @@ TEST_F(GkPolyElements, ElementsOutliveTheThreadThatCarvedThem)
     GkPolyEdge::operator delete(fresh, brep);
 }
 
+// Tens of megabytes of elements alive: the later slabs are large pages,
+// mapped apart from the heap. Each element is cleared when carved, keeps
+// what is written to it while its neighbours go, and its slab goes with the
+// last of its elements, not before (a slab unmapped early faults on the
+// next read) and not twice.
+TEST_F(GkPolyElements, ElementsOfAModelOfManyMegabytesStayUntilTheirLast)
+{
+    NewBrep();
+    const long n = 300000;
+    std::vector<GkPolyEdge*> made;
+    made.reserve(n);
+    for (long i = 0; i < n; ++i) {
+        GkPolyEdge* e = new (brep) GkPolyEdge(1e-3);
+        ASSERT_NE(nullptr, e);
+        ASSERT_EQ(0, e->GetScratch());
+        e->SetScratch(i);
+        made.push_back(e);
+    }
+    // Every other one, then the rest checked as the total alive falls back.
+    for (long i = 0; i < n; i += 2)
+        GkPolyEdge::operator delete(made[i], brep);
+    for (long i = 1; i < n; i += 2)
+        ASSERT_EQ(i, made[i]->GetScratch());
+    for (long i = n - 1; i > 0; i -= 2)
+        GkPolyEdge::operator delete(made[i], brep);
+    made.clear();
+    GkPolyEdge* fresh = new (brep) GkPolyEdge(1e-3);
+    EXPECT_EQ(0, fresh->GetScratch());
+    GkPolyEdge::operator delete(fresh, brep);
+}
+
 TEST_F(GkPolyElements, DeferredFacesAreDestroyedWithTheBrep)
 {
     NewBrep();

@@ -1,0 +1,15 @@
+#ifndef GKOS_MEMORY_LARGE_H
+#define GKOS_MEMORY_LARGE_H
+
+class GkMemPool;
+
+// A block of bytes starting on a large page (2 MB) and advised to be backed
+// by large pages, where the system has them (elsewhere a plain heap block),
+// for memory of which a model holds many megabytes. It
+// fails as gkos_Malloc does; it is not cleared by the caller's request
+// (though fresh, it reads as zeros) and goes back with gkos_FreeLargePages
+// of the same size only, never with gkos_Free.
+void* gkos_MallocLargePages(unsigned long bytes, GkMemPool const* pool);
+void gkos_FreeLargePages(void* block, unsigned long bytes, GkMemPool const* pool);
+
+#endif
