@@ -49,6 +49,9 @@ struct my_Slab {
     GkMemPool const* pool;
     std::atomic<long> live;
     size_t bytes;
+    // Mapped on large pages of its own (gkos_MallocLargePages), not a heap
+    // block: it goes back the way it came, whatever its size.
+    bool mapped;
 };
 
 constexpr size_t kSlabHeader = 16;
@@ -72,9 +75,10 @@ void my_slab_release(my_Slab* slab, long count = 1)
     if (slab && slab->live.fetch_sub(count, std::memory_order_acq_rel) == count) {
         GkMemPool const* pool = slab->pool;
         size_t const bytes = slab->bytes;
+        bool const mapped = slab->mapped;
         slab->~my_Slab();
         s_slabBytesAlive.fetch_sub(bytes, std::memory_order_relaxed);
-        if (bytes == kLargeSlabBytes)
+        if (mapped)
             gkos_FreeLargePages(slab, bytes, pool);
         else
             gkos_Free(slab, pool);
@@ -123,14 +127,14 @@ void my_release_slabs_at_exit()
     (void)atExit;
 }
 
-my_Slab* my_make_slab(size_t bytes, GkMemPool const* pool)
+my_Slab* my_make_slab(size_t bytes, GkMemPool const* pool, bool mapped)
 {
     // Cleared piece by piece as it is carved: a slab is mostly written soon
     // after it is cleared, and clearing it whole is a pass over memory that
     // the carving then reads again cold.
-    void* memory = bytes == kLargeSlabBytes ? gkos_MallocLargePages(bytes, pool) : gkos_Malloc(bytes, pool);
+    void* memory = mapped ? gkos_MallocLargePages(bytes, pool) : gkos_Malloc(bytes, pool);
     s_slabBytesAlive.fetch_add(bytes, std::memory_order_relaxed);
-    return new (memory) my_Slab{pool, {1}, bytes};
+    return new (memory) my_Slab{pool, {1}, bytes, mapped};
 }
 
 // The thread's cursor for the pool, brought to the front with room for
@@ -147,9 +151,9 @@ my_SlabCursor* my_slab_cursor(my_SlabCursors& slabs, GkMemPool const* pool, size
     if (!found.slab || found.slab->pool != pool || (size_t)(found.end - found.next) < need) {
         // Made before the cursors move: a throwing allocation leaves them whole.
         my_release_slabs_at_exit();
-        size_t const bytes =
-            s_slabBytesAlive.load(std::memory_order_relaxed) >= kLargeSlabsAfter ? kLargeSlabBytes : kSlabBytes;
-        my_Slab* fresh = my_make_slab(bytes, pool);
+        bool const large = s_slabBytesAlive.load(std::memory_order_relaxed) >= kLargeSlabsAfter;
+        size_t const bytes = large ? kLargeSlabBytes : kSlabBytes;
+        my_Slab* fresh = my_make_slab(bytes, pool, large);
         fresh->live.store(1 + my_slab_reserve(bytes), std::memory_order_relaxed);
         my_slab_release(found.slab, 1 + found.reserve);
         found.reserve = my_slab_reserve(bytes);
@@ -225,7 +229,7 @@ void* my_slab_new(size_t size, const GkContext* context)
     const size_t need = kSlabHeader + ((size + kSlabHeader - 1) & ~(kSlabHeader - 1));
     if (need > kSlabBytes / 4) {
         // An outsized element has a slab of its own, never carved further.
-        my_Slab* slab = my_make_slab(kSlabStart + need, pool);
+        my_Slab* slab = my_make_slab(kSlabStart + need, pool, false);
         slab->live.store(1, std::memory_order_relaxed);
         return my_clear_and_stamp(reinterpret_cast<char*>(slab) + kSlabStart, slab, need, context);
     }

@@ -1553,6 +1553,55 @@ short my_surder_general(GkContext& ctx, qd_surface const* surface, double u, dou
 }
 
 
+// The part both span kernels share: the patch's points checked for one
+// kind (3-D and of the surface's kind), the basis derivatives in u and v of
+// orders 0..top_u and 0..top_v, and T[l][i], the sum over j of Dv[l][j]
+// Pw(i, j): the v derivatives of the rows, (x, y) and (z, w) pairs. False
+// (nothing formed) when the kinds differ.
+template <int P, int Q, int N>
+inline __attribute__((always_inline)) bool
+my_span_row_derivatives(qd_surface const* s, long su, long sv, int p, int q, double u, double v, bool rational,
+                        int top_u, int top_v, double (&Du)[N][my_kernels::Width<P>()],
+                        my_kernels::Pair (&T)[N][my_kernels::Width<P>()][2])
+{
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    constexpr int WQ = my_kernels::Width<Q>();
+    qd_cpoint* const* rows = s->net->rows + (su - p);
+    my_kernels::Kinds kinds;
+    for (int i = 0; i <= p; ++i) {
+        qd_cpoint const* row = rows[i] + (sv - q);
+        for (int j = 0; j <= q; ++j)
+            kinds.Add(Load(&row[j].z));
+    }
+    if (rational ? !kinds.AllRational() : !kinds.AllPlain())
+        return false;
+
+    my_kernels::Knots<P> ku;
+    my_kernels::Knots<Q> kv;
+    ku.Make(s->knotvector_u->knots, su, p, u);
+    kv.Make(s->knotvector_v->knots, sv, q, v);
+    double Dv[N][WQ];
+    my_kernels::Derivatives<P>(ku, p, top_u, Du);
+    my_kernels::Derivatives<Q>(kv, q, top_v, Dv);
+
+    for (int l = 0; l <= top_v; ++l) {
+        for (int i = 0; i <= p; ++i) {
+            qd_cpoint const* row = rows[i] + (sv - q);
+            Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
+            for (int j = 0; j <= q; ++j) {
+                Pair const b = Splat(Dv[l][j]);
+                xy += b * Load(&row[j].x);
+                zw += b * Load(&row[j].z);
+            }
+            T[l][i][0] = xy;
+            T[l][i][1] = zw;
+        }
+    }
+    return true;
+}
+
 // The point and partial derivatives over the patch of spans su, sv when its
 // points are all 3-D and of the surface's kind (rational ones weighing more
 // than 0); false (nothing written) otherwise. The homogeneous derivatives
@@ -1572,7 +1621,6 @@ bool my_surface_derivatives(qd_surface const* s, long su, long sv, int p, int q,
     using my_kernels::Splat;
     using my_kernels::Store;
     constexpr int WP = my_kernels::Width<P>();
-    constexpr int WQ = my_kernels::Width<Q>();
     if (P > 0)
         p = P;
     if (Q > 0)
@@ -1582,42 +1630,11 @@ bool my_surface_derivatives(qd_surface const* s, long su, long sv, int p, int q,
     // Orders whose basis rows are not zero, in u and in v.
     int const top_u = nu < p ? nu : p;
     int const top_v = nv < q ? nv : q;
-    qd_cpoint* const* rows = s->net->rows + (su - p);
-    my_kernels::Kinds kinds;
-    for (int i = 0; i <= p; ++i) {
-        qd_cpoint const* row = rows[i] + (sv - q);
-        for (int j = 0; j <= q; ++j)
-            kinds.Add(Load(&row[j].z));
-    }
-    if (rational ? !kinds.AllRational() : !kinds.AllPlain())
-        return false;
-
-    my_kernels::Knots<P> ku;
-    my_kernels::Knots<Q> kv;
-    ku.Make(s->knotvector_u->knots, su, p, u);
-    kv.Make(s->knotvector_v->knots, sv, q, v);
+    // The rows' v derivatives, for the orders whose basis rows are not zero.
     double Du[MY_ORDERS][WP];
-    double Dv[MY_ORDERS][WQ];
-    my_kernels::Derivatives<P>(ku, p, top_u, Du);
-    my_kernels::Derivatives<Q>(kv, q, top_v, Dv);
-
-    // T[l][i] = sum over j of Dv[l][j] Pw(i, j): the v derivatives of the
-    // rows, for the orders whose basis rows are not zero; (x, y) and (z, w)
-    // pairs.
     Pair T[MY_ORDERS][WP][2];
-    for (int l = 0; l <= top_v; ++l) {
-        for (int i = 0; i <= p; ++i) {
-            qd_cpoint const* row = rows[i] + (sv - q);
-            Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
-            for (int j = 0; j <= q; ++j) {
-                Pair const b = Splat(Dv[l][j]);
-                xy += b * Load(&row[j].x);
-                zw += b * Load(&row[j].z);
-            }
-            T[l][i][0] = xy;
-            T[l][i][1] = zw;
-        }
-    }
+    if (!my_span_row_derivatives<P, Q, MY_ORDERS>(s, su, sv, p, q, u, v, rational, top_u, top_v, Du, T))
+        return false;
     // A[k][l] for the requested set; zero where an order exceeds its degree.
     Pair A[MY_ORDERS][MY_ORDERS][2];
     for (int k = 0; k <= nu; ++k) {
@@ -1688,7 +1705,6 @@ bool my_surface_first_partials(qd_surface const* s, long su, long sv, int p, int
     using my_kernels::Splat;
     using my_kernels::Store;
     constexpr int WP = my_kernels::Width<P>();
-    constexpr int WQ = my_kernels::Width<Q>();
     if (P > 0)
         p = P;
     if (Q > 0)
@@ -1696,41 +1712,11 @@ bool my_surface_first_partials(qd_surface const* s, long su, long sv, int p, int
     // Orders whose basis rows are not zero: 1 unless the degree is 0.
     int const top_u = 1 < p ? 1 : p;
     int const top_v = 1 < q ? 1 : q;
-    qd_cpoint* const* rows = s->net->rows + (su - p);
-    my_kernels::Kinds kinds;
-    for (int i = 0; i <= p; ++i) {
-        qd_cpoint const* row = rows[i] + (sv - q);
-        for (int j = 0; j <= q; ++j)
-            kinds.Add(Load(&row[j].z));
-    }
-    if (rational ? !kinds.AllRational() : !kinds.AllPlain())
-        return false;
-
-    my_kernels::Knots<P> ku;
-    my_kernels::Knots<Q> kv;
-    ku.Make(s->knotvector_u->knots, su, p, u);
-    kv.Make(s->knotvector_v->knots, sv, q, v);
+    // The rows' v derivatives of orders 0 and (when the degree is not 0) 1.
     double Du[2][WP];
-    double Dv[2][WQ];
-    my_kernels::Derivatives<P>(ku, p, top_u, Du);
-    my_kernels::Derivatives<Q>(kv, q, top_v, Dv);
-
-    // T[l][i]: the rows' v derivatives of orders 0 and (when the degree is
-    // not 0) 1.
     Pair T[2][WP][2];
-    for (int l = 0; l <= top_v; ++l) {
-        for (int i = 0; i <= p; ++i) {
-            qd_cpoint const* row = rows[i] + (sv - q);
-            Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
-            for (int j = 0; j <= q; ++j) {
-                Pair const b = Splat(Dv[l][j]);
-                xy += b * Load(&row[j].x);
-                zw += b * Load(&row[j].z);
-            }
-            T[l][i][0] = xy;
-            T[l][i][1] = zw;
-        }
-    }
+    if (!my_span_row_derivatives<P, Q, 2>(s, su, sv, p, q, u, v, rational, top_u, top_v, Du, T))
+        return false;
     // A00, A01 and A10, in the general kernel's order.
     Pair a00xy = {0.0, 0.0}, a00zw = {0.0, 0.0};
     for (int i = 0; i <= p; ++i) {
