@@ -1718,28 +1718,21 @@ bool my_surface_first_partials(qd_surface const* s, long su, long sv, int p, int
     if (!my_span_row_derivatives<P, Q, 2>(s, su, sv, p, q, u, v, rational, top_u, top_v, Du, T))
         return false;
     // A00, A01 and A10, in the general kernel's order.
+    auto contract = [&](int k, int l, Pair& xy, Pair& zw) __attribute__((always_inline)) {
+        for (int i = 0; i <= p; ++i) {
+            Pair const b = Splat(Du[k][i]);
+            xy += b * T[l][i][0];
+            zw += b * T[l][i][1];
+        }
+    };
     Pair a00xy = {0.0, 0.0}, a00zw = {0.0, 0.0};
-    for (int i = 0; i <= p; ++i) {
-        Pair const b = Splat(Du[0][i]);
-        a00xy += b * T[0][i][0];
-        a00zw += b * T[0][i][1];
-    }
+    contract(0, 0, a00xy, a00zw);
     Pair a01xy = {0.0, 0.0}, a01zw = {0.0, 0.0};
-    if (top_v >= 1) {
-        for (int i = 0; i <= p; ++i) {
-            Pair const b = Splat(Du[0][i]);
-            a01xy += b * T[1][i][0];
-            a01zw += b * T[1][i][1];
-        }
-    }
+    if (top_v >= 1)
+        contract(0, 1, a01xy, a01zw);
     Pair a10xy = {0.0, 0.0}, a10zw = {0.0, 0.0};
-    if (top_u >= 1) {
-        for (int i = 0; i <= p; ++i) {
-            Pair const b = Splat(Du[1][i]);
-            a10xy += b * T[0][i][0];
-            a10zw += b * T[0][i][1];
-        }
-    }
+    if (top_u >= 1)
+        contract(1, 0, a10xy, a10zw);
     if (!rational) {
         Store(&out[0][0].x, a00xy);
         out[0][0].z = a00zw[0];
