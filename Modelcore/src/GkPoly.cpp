@@ -132,7 +132,11 @@ my_Slab* my_make_slab(size_t bytes, GkMemPool const* pool, bool mapped)
     // Cleared piece by piece as it is carved: a slab is mostly written soon
     // after it is cleared, and clearing it whole is a pass over memory that
     // the carving then reads again cold.
-    void* memory = mapped ? gkos_MallocLargePages(bytes, pool) : gkos_Malloc(bytes, pool);
+    void* memory = mapped ? gkos_MallocLargePages(bytes, pool) : nullptr;
+    if (!memory) {
+        mapped = false;
+        memory = gkos_Malloc(bytes, pool);
+    }
     s_slabBytesAlive.fetch_add(bytes, std::memory_order_relaxed);
     return new (memory) my_Slab{pool, {1}, bytes, mapped};
 }

@@ -220,24 +220,26 @@ uintptr_t my_mapped_bytes(unsigned long bytes) { return (uintptr_t(bytes) + 4095
 // the advice is backed by small pages for good.
 void* gkos_MallocLargePages(unsigned long bytes, GkMemPool const*)
 {
-    if (!my_heap_exhausted()) {
-        uintptr_t const size = my_mapped_bytes(bytes ? bytes : 1);
-        uintptr_t const span = size + kLargePage;
-        void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped != MAP_FAILED) {
-            uintptr_t const from = (uintptr_t)mapped;
-            uintptr_t const at = (from + kLargePage - 1) & ~(kLargePage - 1);
-            if (at > from)
-                munmap(mapped, at - from);
-            if (from + span > at + size)
-                munmap(reinterpret_cast<void*>(at + size), from + span - (at + size));
-            gkos_AdviseLargePages(reinterpret_cast<void*>(at), size);
-            return reinterpret_cast<void*>(at);
-        }
+    if (my_heap_exhausted()) {
+        gkos_InvokeMemroryErrorCallback(bytes);
+        GK_REPORT(1002);
+        throw std::bad_alloc();
     }
-    gkos_InvokeMemroryErrorCallback(bytes);
-    GK_REPORT(1002);
-    throw std::bad_alloc();
+    uintptr_t const size = my_mapped_bytes(bytes ? bytes : 1);
+    uintptr_t const span = size + kLargePage;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // A refused mapping (the process's count of mappings at its limit, say)
+    // is no exhaustion of the heap: the caller takes a heap block instead.
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    uintptr_t const from = (uintptr_t)mapped;
+    uintptr_t const at = (from + kLargePage - 1) & ~(kLargePage - 1);
+    if (at > from)
+        munmap(mapped, at - from);
+    if (from + span > at + size)
+        munmap(reinterpret_cast<void*>(at + size), from + span - (at + size));
+    gkos_AdviseLargePages(reinterpret_cast<void*>(at), size);
+    return reinterpret_cast<void*>(at);
 }
 
 void gkos_FreeLargePages(void* block, unsigned long bytes, GkMemPool const*)

@@ -5,10 +5,11 @@ class GkMemPool;
 
 // A block of bytes starting on a large page (2 MB) and advised to be backed
 // by large pages, where the system has them (elsewhere a plain heap block),
-// for memory of which a model holds many megabytes. It
-// fails as gkos_Malloc does; it is not cleared by the caller's request
-// (though fresh, it reads as zeros) and goes back with gkos_FreeLargePages
-// of the same size only, never with gkos_Free.
+// for memory of which a model holds many megabytes. An exhausted heap fails
+// as gkos_Malloc does; a mapping the system refuses answers null, for the
+// caller to take a heap block instead. The block is not cleared by the
+// caller's request (though fresh, it reads as zeros) and goes back with
+// gkos_FreeLargePages of the same size only, never with gkos_Free.
 void* gkos_MallocLargePages(unsigned long bytes, GkMemPool const* pool);
 void gkos_FreeLargePages(void* block, unsigned long bytes, GkMemPool const* pool);
 

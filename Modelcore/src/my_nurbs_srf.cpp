@@ -1616,7 +1616,6 @@ template <int P, int Q>
 bool my_surface_derivatives(qd_surface const* s, long su, long sv, int p, int q, double u, double v, bool triangle,
                             long d_u, long d_v, bool rational, qd_point** out)
 {
-    using my_kernels::Load;
     using my_kernels::Pair;
     using my_kernels::Splat;
     using my_kernels::Store;
@@ -1700,7 +1699,6 @@ template <int P, int Q>
 bool my_surface_first_partials(qd_surface const* s, long su, long sv, int p, int q, double u, double v,
                                bool rational, qd_point** out)
 {
-    using my_kernels::Load;
     using my_kernels::Pair;
     using my_kernels::Splat;
     using my_kernels::Store;
