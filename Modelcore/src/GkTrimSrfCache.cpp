@@ -87,8 +87,55 @@ private:
 
 GkExtent3d my_flat_box(const GkExtent2d& box)
 {
-    return GkExtent3d(GkVector3d(box.m_vMin.x, box.m_vMin.y, 0.0), GkVector3d(box.m_vMax.x, box.m_vMax.y, 0.0));
+    const GkVector3d lo(box.m_vMin.x, box.m_vMin.y, 0.0), hi(box.m_vMax.x, box.m_vMax.y, 0.0);
+    // Only an inverted box needs the constructor's repair; a leaf's is
+    // taken as it is, as the constructor would.
+    if (lo.x > hi.x || lo.y > hi.y)
+        return GkExtent3d(lo, hi);
+    GkExtent3d flat(hi);
+    flat.m_vMin = lo;
+    return flat;
 }
+
+// A stack of tree nodes on the caller's frame, growing onto the heap only
+// past its room.
+class my_NodeStack {
+public:
+    my_NodeStack() = default;
+    my_NodeStack(const my_NodeStack&) = delete;
+    my_NodeStack& operator=(const my_NodeStack&) = delete;
+
+    void Clear()
+    {
+        m_lSize = 0;
+        m_vMore.clear();
+    }
+    void Push(GkTreeNode* node)
+    {
+        if (m_lSize < kRoom)
+            m_aNodes[m_lSize++] = node;
+        else
+            m_vMore.push_back(node);
+    }
+    bool Pop(GkTreeNode*& node)
+    {
+        if (!m_vMore.empty()) {
+            node = m_vMore.back();
+            m_vMore.pop_back();
+            return true;
+        }
+        if (m_lSize == 0)
+            return false;
+        node = m_aNodes[--m_lSize];
+        return true;
+    }
+
+private:
+    static constexpr unsigned long kRoom = 64;
+    GkTreeNode* m_aNodes[kRoom];
+    unsigned long m_lSize = 0;
+    std::vector<GkTreeNode*> m_vMore;
+};
 
 // The classification's searches for leaves around a leaf act on the
 // unclassified ones alone, and pass over subtrees that hold none: those
@@ -730,6 +777,12 @@ int my_tree_meets(const GkTree& tree, const GkExtent3d& box)
 // many boxes, with that one's size measured once.
 int my_touching_at_corner(const GkExtent2d& box, const GkExtent2d& other, double otherLength)
 {
+    // The tolerance is at most other's share of it: boxes further apart
+    // than that along an axis touch at no corner, whatever the size of box.
+    double const most = 1e-12 * otherLength;
+    if (!(gkos_Fabs(box.m_vMin.x - other.m_vMax.x) < most || gkos_Fabs(box.m_vMax.x - other.m_vMin.x) < most) ||
+        !(gkos_Fabs(box.m_vMin.y - other.m_vMax.y) < most || gkos_Fabs(box.m_vMax.y - other.m_vMin.y) < most))
+        return 0;
     double const length = box.GetSize().Length();
     double const tol = 1e-12 * (length < otherLength ? length : otherLength);
     int const xTouch = gkos_Fabs(box.m_vMin.x - other.m_vMax.x) < tol || gkos_Fabs(box.m_vMax.x - other.m_vMin.x) < tol;
@@ -841,12 +894,11 @@ long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2
         }
     }
 
-    GkTreeNode* stackBuffer[64];
-    GkTA<GkTreeNode*> stack(64, stackBuffer, 0);
+    my_NodeStack stack;
     for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
         my_check_kind(nodes[i]);
-        stack.ReSet();
-        stack.Add(nodes[i]);
+        stack.Clear();
+        stack.Push(nodes[i]);
         GkTreeNode* leaf = nullptr;
         while (stack.Pop(leaf)) {
             if (!my_is_leaf(leaf))
@@ -879,8 +931,8 @@ long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2
                 GK_REPORT(status);
                 return status;
             }
-            stack.Add(leaf->m_pChild1);
-            stack.Add(leaf->m_pChild2);
+            stack.Push(leaf->m_pChild1);
+            stack.Push(leaf->m_pChild2);
         }
     }
     uvBox.Union(trimBox, trimBox);
@@ -955,17 +1007,30 @@ long GkTrimSrfCache::MarkFaceContainment()
 
     // 1: trim leaves are marked, and so is every node over marked children.
     // Each node is checked for the pruning before the marks below it are set.
-    stack.Add(m_pTree->GetTopNode());
+    // The trim leaves are listed in the order of the walk, which the search
+    // of stage 2 would repeat node for node: nothing before it changes a
+    // leaf's class to or from on-trim, nor the tree's shape. A node of a
+    // kind the check reports has stage 2 walk the tree again, so that it
+    // reports the same.
+    GkTreeNode* trimLeafBuffer[256];
+    GkTA<GkTreeNode*> trimLeaves(256, trimLeafBuffer, 0);
+    unsigned long trimLeafCount = 0;
+    bool kindsChecked = true;
+    my_NodeStack walk;
+    walk.Push(m_pTree->GetTopNode());
     GkTreeNode* node = nullptr;
-    while (stack.Pop(node)) {
+    while (walk.Pop(node)) {
         if (!node)
             continue;
+        if (!(node->m_lKind == GK_PATCH_NODE || node->m_lKind == GK_UPPER_TREE_NODE ||
+              node->m_lKind == GK_REGION_NODE))
+            kindsChecked = false;
         my_check_kind(node);
         pruning.Check(node);
         if (!my_is_leaf(node)) {
-            stack.Add(node->m_pChild1);
+            walk.Push(node->m_pChild1);
             if (node->m_pChild2)
-                stack.Add(node->m_pChild2);
+                walk.Push(node->m_pChild2);
             continue;
         }
         GkPatchNodeData* record = my_record(node);
@@ -974,6 +1039,8 @@ long GkTrimSrfCache::MarkFaceContainment()
         if (record->m_eClass == GK_NODE_NOT_CLASSIFIED) {
             ++remaining;
         } else if (record->m_eClass == GK_NODE_ON_TRIM) {
+            trimLeaves.Add(node);
+            ++trimLeafCount;
             record->m_lMark = 1;
             for (GkTreeNode* parent = node->m_pParent; parent; parent = parent->m_pParent) {
                 GkPatchNodeData* a = my_record(parent->m_pChild1);
@@ -1005,17 +1072,29 @@ long GkTrimSrfCache::MarkFaceContainment()
     std::vector<my_TrimFoot> feet;
     GkSolution solutionBuffer[8];
     GkSolutionArray solutions(8, solutionBuffer);
-    stack.ReSet();
-    stack.Add(m_pTree->GetTopNode());
-    while (remaining != 0 && stack.Pop(node)) {
-        if (!node)
-            continue;
-        my_check_kind(node);
-        if (!my_is_leaf(node)) {
-            stack.Add(node->m_pChild1);
-            if (node->m_pChild2)
-                stack.Add(node->m_pChild2);
-            continue;
+    // A growth of the list refused loses entries: the walk then.
+    const bool listed = kindsChecked && trimLeaves.GetSize() == trimLeafCount;
+    unsigned long nextTrimLeaf = 0;
+    walk.Clear();
+    if (!listed)
+        walk.Push(m_pTree->GetTopNode());
+    while (remaining != 0) {
+        if (listed) {
+            if (nextTrimLeaf == trimLeaves.GetSize())
+                break;
+            node = trimLeaves[nextTrimLeaf++];
+        } else {
+            if (!walk.Pop(node))
+                break;
+            if (!node)
+                continue;
+            my_check_kind(node);
+            if (!my_is_leaf(node)) {
+                walk.Push(node->m_pChild1);
+                if (node->m_pChild2)
+                    walk.Push(node->m_pChild2);
+                continue;
+            }
         }
         GkPatchNodeData* r = my_record(node);
         if (!r || r->m_eClass != GK_NODE_ON_TRIM)
@@ -1189,9 +1268,8 @@ long GkTrimSrfCache::PropigateClassifications(GkTreeNode* start, unsigned long& 
     const GkFace* face = origin->m_pClassFace;
     my_Pruning* const pruning = my_pruning && my_pruning->cache == this ? my_pruning : nullptr;
 
-    GkTreeNode* stackBuffer[64];
-    GkTA<GkTreeNode*> stack(64, stackBuffer, 0);
-    stack.Add(start);
+    my_NodeStack stack;
+    stack.Push(start);
     GkTreeNode* n = nullptr;
     while (stack.Pop(n)) {
         GkPatchNodeData* nr = my_record(n);
@@ -1215,7 +1293,7 @@ long GkTrimSrfCache::PropigateClassifications(GkTreeNode* start, unsigned long& 
             s->m_pClassFace = face;
             if (--remaining == 0)
                 return 1000;
-            stack.Add(leaf);
+            stack.Push(leaf);
             if (pruning)
                 pruning->Classified(leaf);
             for (GkTreeNode* parent = leaf->m_pParent; parent; parent = parent->m_pParent) {
