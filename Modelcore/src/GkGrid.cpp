@@ -777,17 +777,31 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
             m_ulLoose[2 + 2 * a] += side;
         }
     }
+    if (!sides) {
+        // Without side lists a voxel takes the entry into its whole list
+        // alone, and its mark of holding elements.
+        GkVoxelList* const whole = m_pLists[0];
+        for (long i = low[0]; i <= high[0]; ++i)
+            for (long j = low[1]; j <= high[1]; ++j)
+                for (long k = low[2]; k <= high[2]; ++k) {
+                    unsigned long const at = ((unsigned long)i * ny + (unsigned long)j) * nz + (unsigned long)k;
+                    if (m_bElementLists > 0 && !my_Append(m_pRecords[at].m_pElements, element))
+                        GKGRID_FAIL(1006);
+                    m_pVoxelFlags[at] |= 1;
+                    GkVoxelList& entries = whole[at];
+                    if (entries.m_uCount != entries.m_uRoom)
+                        entries.m_pEntries[entries.m_uCount++] = filed;
+                    else if (!my_AppendEntry(entries, filed))
+                        GKGRID_FAIL(1006);
+                    ++m_ulLoose[0];
+                }
+        return 1000;
+    }
     for (long i = low[0]; i <= high[0]; ++i)
         for (long j = low[1]; j <= high[1]; ++j)
             for (long k = low[2]; k <= high[2]; ++k) {
                 unsigned long const at = ((unsigned long)i * ny + (unsigned long)j) * nz + (unsigned long)k;
-                int const first[7] = {1,
-                                      sides && i == low[0],
-                                      sides && i == high[0],
-                                      sides && j == low[1],
-                                      sides && j == high[1],
-                                      sides && k == low[2],
-                                      sides && k == high[2]};
+                int const first[7] = {1, i == low[0], i == high[0], j == low[1], j == high[1], k == low[2], k == high[2]};
                 if (m_bElementLists > 0 && !my_Append(m_pRecords[at].m_pElements, element))
                     GKGRID_FAIL(1006);
                 unsigned char flags = 1;
@@ -795,15 +809,6 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
                     if (first[l])
                         flags |= (unsigned char)(2u << l);
                 m_pVoxelFlags[at] |= flags;
-                if (sides)
-                    continue;
-                for (int l = 0; l < 7; ++l) {
-                    if (!first[l])
-                        continue;
-                    if (!my_AppendEntry(m_pLists[l][at], filed))
-                        GKGRID_FAIL(1006);
-                    ++m_ulLoose[l];
-                }
             }
     return 1000;
 }
