@@ -386,6 +386,23 @@ private:
     int my_AppendEntry(GkVoxelList& list, GkVoxelEntry const& filed);
     std::vector<void*> m_sListBlocks;
     unsigned long m_ulListRoomLeft = 0; // bytes left at the end of the last block
+    // The voxels' lists that outgrew the room they were made with, which
+    // alone have buffers of their own to give back at teardown (a few of
+    // the voxels' thousands); 1 in m_bListsGrew when one could not be
+    // noted, and teardown looks at every voxel. Likewise whether an entry
+    // list ever outgrew its first room.
+    std::vector<GkTA<GkGridElement*>*> m_sGrownElementLists;
+    std::vector<GkTA<GkHierarchyElement*>*> m_sGrownHierarchyLists;
+    void my_NoteGrown(GkTA<GkGridElement*>* list);
+    void my_NoteGrown(GkTA<GkHierarchyElement*>* list);
+    int m_bListsGrew = 0;
+    int m_bEntriesGrew = 0;
+    // The walks read the entries alone: the voxels' element lists are made
+    // for a reader of voxels (GetVoxel, FindVoxelsInBox, GetObjectsInBox)
+    // when it first asks, from the filed boxes in filing order, and kept as
+    // elements are filed from then on.
+    int m_bElementLists = 0;
+    long my_ListElements() const;
 
 public:
     // The walk state, read by the caller.

@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <typeinfo>
 #include <vector>
@@ -857,6 +858,77 @@ struct CircleOfArcs {
     bool whole = false;
 };
 
+// What my_circle_of_arcs finds of a curve whatever the interval: whether
+// its spans are arcs of one circle, that circle, how far the spans turn and
+// the end control points.
+struct CircleOfCurve {
+    bool circle = false;
+    GkVector3d centre, normal, first, last;
+    double radius = 0.0, turned = 0.0;
+};
+
+bool my_circle_of_curve(const GkBSplineCurve& spline, unsigned long n, const double* knots, CircleOfCurve& found)
+{
+    unsigned long const spans = (n - 1) / 2;
+    double turned = 0.0;
+    for (unsigned long j = 0; j < spans; ++j) {
+        GkVector3d P[3];
+        SpanArc span;
+        if (!my_span_arc(spline, 2 * j, P, span))
+            return false;
+        const GkVector3d& normal = span.normal;
+        const double radius = span.radius;
+        const GkVector3d& centre = span.centre;
+        if (j == 0) {
+            found.centre = centre;
+            found.normal = normal;
+            found.radius = radius;
+        }
+        const double slack = 1e-9 * found.radius;
+        // The same circle, turning the same way.
+        if (std::fabs(radius - found.radius) > slack || (centre - found.centre).Length() > slack ||
+            (normal * found.normal).Length() > 1e-9 || !(normal.Dot(found.normal) > 0.0))
+            return false;
+        if (std::fabs((P[0] - found.centre).Length() - found.radius) > slack ||
+            std::fabs((P[2] - found.centre).Length() - found.radius) > slack)
+            return false;
+        const double at[3] = {0.25, 0.5, 0.75};
+        for (int k = 0; k < 3; ++k) {
+            GkVector3d X;
+            const double t = knots[2 + 2 * j] + at[k] * (knots[3 + 2 * j] - knots[2 + 2 * j]);
+            if (spline.EvaluatePoint(t, X) != 1000 || std::fabs((X - found.centre).Length() - found.radius) > slack)
+                return false;
+        }
+        turned += 2.0 * std::atan2(span.sinHalf, span.cosHalf);
+    }
+    double w0 = 0.0, w1 = 0.0;
+    if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, 0, found.first, w0) != 1000 ||
+        spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, n - 1, found.last, w1) != 1000)
+        return false;
+    found.turned = turned;
+    found.circle = true;
+    return true;
+}
+
+// The last few curves' findings, by the curve's stored knots and control
+// points: a classification asks of each edge of the face for every curve
+// laid on it, the silhouettes of a view one after the other on the same
+// rims, and the spans' points cost far more than the look at the numbers.
+// Equal numbers make an equal curve, whose findings are the same.
+struct CircleOfCurveMemo {
+    static constexpr int kSlots = 4;
+    static constexpr unsigned long kRoom = 36 + 4 * 33;
+    struct Slot {
+        unsigned long count = 0; // numbers held; 0 for an empty slot
+        double numbers[kRoom];
+        CircleOfCurve found;
+    };
+    Slot slots[kSlots];
+    int next = 0;
+};
+
+thread_local CircleOfCurveMemo t_circleOfCurve;
+
 bool my_circle_of_arcs(const GkCurve& curve, const GkExtent1d& interval, CircleOfArcs& circle)
 {
     if (curve.GetType() != 14033)
@@ -865,7 +937,9 @@ bool my_circle_of_arcs(const GkCurve& curve, const GkExtent1d& interval, CircleO
     unsigned long const n = spline.GetNumberControlPoints();
     if (spline.GetDim() != 3 || spline.GetDegree() != 2 || !spline.IsRational() || n < 5 || n > 33 || n % 2 == 0)
         return false;
-    double knots[36];
+    // The knots, then the control points as stored (homogeneous).
+    double numbers[CircleOfCurveMemo::kRoom];
+    double* const knots = numbers;
     if (spline.GetKnotsExpert(0, n + 2, knots) != 1000)
         return false;
     unsigned long const spans = (n - 1) / 2;
@@ -882,45 +956,38 @@ bool my_circle_of_arcs(const GkCurve& curve, const GkExtent1d& interval, CircleO
     double const slackT = 1e-12 * (std::fabs(lo) + 1.0 + std::fabs(hi));
     if (!(interval.GetMin() >= lo - slackT && interval.GetMax() <= hi + slackT && interval.GetMin() < interval.GetMax()))
         return false;
-    double turned = 0.0;
-    for (unsigned long j = 0; j < spans; ++j) {
-        GkVector3d P[3];
-        SpanArc span;
-        if (!my_span_arc(spline, 2 * j, P, span))
-            return false;
-        const GkVector3d& normal = span.normal;
-        const double radius = span.radius;
-        const GkVector3d& centre = span.centre;
-        if (j == 0) {
-            circle.centre = centre;
-            circle.normal = normal;
-            circle.radius = radius;
+    unsigned long const count = n + 3 + 4 * n;
+    CircleOfCurve found;
+    const CircleOfCurve* known = nullptr;
+    CircleOfCurveMemo& memo = t_circleOfCurve;
+    if (spline.GetControlPointsExpert(GK_POINT_FORM_HOMOGENEOUS, 0, n - 1, 4, numbers + n + 3) == 1000) {
+        for (const CircleOfCurveMemo::Slot& slot : memo.slots)
+            if (slot.count == count && !std::memcmp(slot.numbers, numbers, count * sizeof(double))) {
+                known = &slot.found;
+                break;
+            }
+        if (!known) {
+            my_circle_of_curve(spline, n, knots, found);
+            CircleOfCurveMemo::Slot& slot = memo.slots[memo.next];
+            memo.next = (memo.next + 1) % CircleOfCurveMemo::kSlots;
+            std::memcpy(slot.numbers, numbers, count * sizeof(double));
+            slot.count = count;
+            slot.found = found;
+            known = &slot.found;
         }
-        const double slack = 1e-9 * circle.radius;
-        // The same circle, turning the same way.
-        if (std::fabs(radius - circle.radius) > slack || (centre - circle.centre).Length() > slack ||
-            (normal * circle.normal).Length() > 1e-9 || !(normal.Dot(circle.normal) > 0.0))
-            return false;
-        if (std::fabs((P[0] - circle.centre).Length() - circle.radius) > slack ||
-            std::fabs((P[2] - circle.centre).Length() - circle.radius) > slack)
-            return false;
-        const double at[3] = {0.25, 0.5, 0.75};
-        for (int k = 0; k < 3; ++k) {
-            GkVector3d X;
-            const double t = knots[2 + 2 * j] + at[k] * (knots[3 + 2 * j] - knots[2 + 2 * j]);
-            if (curve.EvaluatePoint(t, X) != 1000 || std::fabs((X - circle.centre).Length() - circle.radius) > slack)
-                return false;
-        }
-        turned += 2.0 * std::atan2(span.sinHalf, span.cosHalf);
+    } else {
+        my_circle_of_curve(spline, n, knots, found);
+        known = &found;
     }
-    GkVector3d first, last;
-    double w0 = 0.0, w1 = 0.0;
-    if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, 0, first, w0) != 1000 ||
-        spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, n - 1, last, w1) != 1000)
+    if (!known->circle)
         return false;
-    circle.start = first;
+    circle.centre = known->centre;
+    circle.normal = known->normal;
+    circle.radius = known->radius;
+    circle.start = known->first;
     circle.whole = interval.GetMin() == lo && interval.GetMax() == hi &&
-                   (last - first).Length() <= 1e-9 * circle.radius && std::fabs(turned - 6.283185307179586) <= 1e-6;
+                   (known->last - known->first).Length() <= 1e-9 * circle.radius &&
+                   std::fabs(known->turned - 6.283185307179586) <= 1e-6;
     return true;
 }
 

@@ -186,11 +186,38 @@ template <class T> int GkGrid::my_Append(GkTA<T*>*& list, T* item)
         unsigned char* const record = static_cast<unsigned char*>(my_TakeListRoom(kListRecord));
         if (!record)
             return 0;
-        list = ::new (record) GkTA<T*>(kListInline, reinterpret_cast<T**>(record + kListArray), 0);
+        // Made holding the item: what an Add to the fresh list would store.
+        T** const slots = reinterpret_cast<T**>(record + kListArray);
+        slots[0] = item;
+        list = ::new (record) GkTA<T*>(kListInline, slots, 1);
         list->SetContext(GetContext());
+        return 1;
     }
+    // The list leaves its own room once, for a buffer of its own: noted then.
+    T** const own = reinterpret_cast<T**>(reinterpret_cast<unsigned char*>(list) + kListArray);
+    int const inPlace = list->GetDataArray() == own;
     list->Add(item);
+    if (inPlace && list->GetDataArray() != own)
+        my_NoteGrown(list);
     return 1;
+}
+
+void GkGrid::my_NoteGrown(GkTA<GkGridElement*>* list)
+{
+    try {
+        m_sGrownElementLists.push_back(list);
+    } catch (std::bad_alloc const&) {
+        m_bListsGrew = 1;
+    }
+}
+
+void GkGrid::my_NoteGrown(GkTA<GkHierarchyElement*>* list)
+{
+    try {
+        m_sGrownHierarchyLists.push_back(list);
+    } catch (std::bad_alloc const&) {
+        m_bListsGrew = 1;
+    }
 }
 
 // Appends the element's lattice sphere to a voxel list; 0 when it
@@ -208,6 +235,7 @@ int GkGrid::my_AppendEntry(GkVoxelList& list, GkVoxelEntry const& filed)
             list.m_uRoom = kEntryInline;
         } else {
             uint32_t const room = 2 * list.m_uRoom;
+            m_bEntriesGrew = 1;
             if (list.m_uRoom == kEntryInline) {
                 grown = gkos_Malloc(room * sizeof(GkVoxelEntry), GetMemPool());
                 if (grown)
@@ -525,16 +553,23 @@ GkGrid::~GkGrid()
     GkMemPool* pool = GetMemPool();
     if (m_pRecords) {
         unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
-        for (unsigned long i = 0; i < total; ++i) {
-            // Made in place in the list blocks: only their own buffers go.
-            my_drop_list(m_pRecords[i].m_pElements);
-            my_drop_list(m_pRecords[i].m_pHierarchyElements);
+        // Made in place in the list blocks: only their own buffers go.
+        if (m_bListsGrew) {
+            for (unsigned long i = 0; i < total; ++i) {
+                my_drop_list(m_pRecords[i].m_pElements);
+                my_drop_list(m_pRecords[i].m_pHierarchyElements);
+            }
+        } else {
+            for (GkTA<GkGridElement*>* list : m_sGrownElementLists)
+                my_drop_list(list);
+            for (GkTA<GkHierarchyElement*>* list : m_sGrownHierarchyLists)
+                my_drop_list(list);
         }
         gkos_Free(m_pRecords, pool);
         for (int l = 0; l < 7; ++l) {
             if (!m_pLists[l])
                 continue;
-            for (unsigned long i = 0; i < total; ++i)
+            for (unsigned long i = 0; m_bEntriesGrew && i < total; ++i)
                 if (m_pLists[l][i].m_uRoom > kEntryInline)
                     gkos_Free(m_pLists[l][i].m_pEntries, pool);
             gkos_Free(m_pLists[l], pool);
@@ -585,9 +620,38 @@ long GkGrid::GetVoxelAddress(const GkVector3d& point, long* index, int& outside)
     return 1000;
 }
 
+// Makes the voxels' element lists of every element filed so far, in filing
+// order, over the voxels each was filed in (the range of its filed box, as
+// AddElement found it); later filings add to them at once. A failure leaves
+// the lists unreadable (-1): no reader is handed a partial one.
+long GkGrid::my_ListElements() const
+{
+    if (m_bElementLists)
+        return m_bElementLists > 0 ? 1000 : 1006;
+    GkGrid& grid = const_cast<GkGrid&>(*this);
+    grid.m_bElementLists = -1;
+    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    for (unsigned long ordinal = 0; ordinal < m_ulFiled; ++ordinal) {
+        Filed* const record = my_Filed(ordinal);
+        long low[3], high[3];
+        long const status = my_VoxelRange(record->m_sBox, low, high);
+        if (status != 1000)
+            GKGRID_FAIL(status);
+        for (long i = low[0]; i <= high[0]; ++i)
+            for (long j = low[1]; j <= high[1]; ++j)
+                for (long k = low[2]; k <= high[2]; ++k) {
+                    unsigned long const at = ((unsigned long)i * ny + (unsigned long)j) * nz + (unsigned long)k;
+                    if (!grid.my_Append(m_pRecords[at].m_pElements, &record->m_sElement))
+                        GKGRID_FAIL(1006);
+                }
+    }
+    grid.m_bElementLists = 1;
+    return 1000;
+}
+
 GkVoxel* GkGrid::GetVoxel(long* index) const
 {
-    if (!m_pVoxels)
+    if (!m_pVoxels || my_ListElements() != 1000)
         return nullptr;
     for (int a = 0; a < 3; ++a)
         if (index[a] < 0 || index[a] >= (long)m_ulCount[a])
@@ -621,6 +685,9 @@ long GkGrid::FindVoxelsInBox(const GkExtent3d& box, GkSArray<GkVoxel*>& voxels) 
     voxels.ReSet();
     if (!m_pVoxels)
         GKGRID_FAIL(1001);
+    long const listed = my_ListElements();
+    if (listed != 1000)
+        GKGRID_FAIL(listed);
     long low[3], high[3];
     long const status = my_VoxelRange(box, low, high);
     if (status != 1000)
@@ -710,33 +777,38 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
             m_ulLoose[2 + 2 * a] += side;
         }
     }
+    if (!sides) {
+        // Without side lists a voxel takes the entry into its whole list
+        // alone, and its mark of holding elements.
+        GkVoxelList* const whole = m_pLists[0];
+        for (long i = low[0]; i <= high[0]; ++i)
+            for (long j = low[1]; j <= high[1]; ++j)
+                for (long k = low[2]; k <= high[2]; ++k) {
+                    unsigned long const at = ((unsigned long)i * ny + (unsigned long)j) * nz + (unsigned long)k;
+                    if (m_bElementLists > 0 && !my_Append(m_pRecords[at].m_pElements, element))
+                        GKGRID_FAIL(1006);
+                    m_pVoxelFlags[at] |= 1;
+                    GkVoxelList& entries = whole[at];
+                    if (entries.m_uCount != entries.m_uRoom)
+                        entries.m_pEntries[entries.m_uCount++] = filed;
+                    else if (!my_AppendEntry(entries, filed))
+                        GKGRID_FAIL(1006);
+                    ++m_ulLoose[0];
+                }
+        return 1000;
+    }
     for (long i = low[0]; i <= high[0]; ++i)
         for (long j = low[1]; j <= high[1]; ++j)
             for (long k = low[2]; k <= high[2]; ++k) {
                 unsigned long const at = ((unsigned long)i * ny + (unsigned long)j) * nz + (unsigned long)k;
-                int const first[7] = {1,
-                                      sides && i == low[0],
-                                      sides && i == high[0],
-                                      sides && j == low[1],
-                                      sides && j == high[1],
-                                      sides && k == low[2],
-                                      sides && k == high[2]};
-                if (!my_Append(m_pRecords[at].m_pElements, element))
+                int const first[7] = {1, i == low[0], i == high[0], j == low[1], j == high[1], k == low[2], k == high[2]};
+                if (m_bElementLists > 0 && !my_Append(m_pRecords[at].m_pElements, element))
                     GKGRID_FAIL(1006);
                 unsigned char flags = 1;
                 for (int l = 1; l < 7; ++l)
                     if (first[l])
                         flags |= (unsigned char)(2u << l);
                 m_pVoxelFlags[at] |= flags;
-                if (sides)
-                    continue;
-                for (int l = 0; l < 7; ++l) {
-                    if (!first[l])
-                        continue;
-                    if (!my_AppendEntry(m_pLists[l][at], filed))
-                        GKGRID_FAIL(1006);
-                    ++m_ulLoose[l];
-                }
             }
     return 1000;
 }

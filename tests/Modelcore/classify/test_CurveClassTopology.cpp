@@ -607,6 +607,68 @@ TEST(CurveClassArcs, WholeCirclesAgainstAHoleTheirSeamsAndRays)
     }
 }
 
+// A curve of arcs of one circle is known by its knots and control points,
+// whatever the interval asked about, wherever the curve lives and whatever
+// was asked before: an edit in place makes it another curve, and undoing the
+// edit gives the first answer back.
+TEST(CurveClassArcs, ACircleOfArcsIsFoundByTheCurvesNumbersAlone)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    GkAxis2Placement placement;
+    placement.SetCanonical(GkVector3d(0, 0, 1), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    GkBSplineCurve* made = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 0.5, 0.0, 360.0, (GkNurbCircleParam)0,
+                                                        made));
+    std::unique_ptr<GkBSplineCurve> rim(made);
+    GkCurve* copied = nullptr;
+    ASSERT_EQ(1000, rim->Copy(ctx, copied));
+    std::unique_ptr<GkCurve> copy(copied);
+    struct Found {
+        bool circle = false, whole = false;
+        GkVector3d centre, normal, start;
+        double radius = 0.0;
+    };
+    auto ask = [](const GkCurve& curve, const GkExtent1d& interval) {
+        Found f;
+        f.circle = gkcc_CircleOfArcs(curve, interval, f.centre, f.normal, f.radius, f.start, f.whole);
+        return f;
+    };
+    auto same = [](const Found& a, const Found& b) {
+        EXPECT_EQ(a.circle, b.circle);
+        EXPECT_EQ(a.radius, b.radius);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(a.centre[k], b.centre[k]);
+            EXPECT_EQ(a.normal[k], b.normal[k]);
+            EXPECT_EQ(a.start[k], b.start[k]);
+        }
+    };
+    const GkExtent1d all = rim->GetNaturalInterval();
+    const GkExtent1d half(all.GetMin(), 0.5 * (all.GetMin() + all.GetMax()));
+    const Found first = ask(*rim, all);
+    ASSERT_TRUE(first.circle);
+    EXPECT_TRUE(first.whole);
+    EXPECT_NEAR(0.5, first.radius, 1e-12);
+    EXPECT_NEAR(1.0, first.centre.z, 1e-12);
+    const Found part = ask(*rim, half);
+    EXPECT_FALSE(part.whole);
+    same(first, part);
+    const Found other = ask(*copy, all);
+    EXPECT_TRUE(other.whole);
+    same(first, other);
+    // Control point 1 pulled off the circle, in place: no longer a circle;
+    // put back as it was stored, the same curve again.
+    GkVector3d point;
+    double weight = 0.0;
+    ASSERT_EQ(1000, rim->GetControlPoint(GK_POINT_FORM_HOMOGENEOUS, 1, point, weight));
+    ASSERT_EQ(1000, rim->SetControlPoint(GK_POINT_FORM_HOMOGENEOUS, 1, point + GkVector3d(0, 0, 0.1), weight));
+    EXPECT_FALSE(ask(*rim, all).circle);
+    EXPECT_TRUE(ask(*copy, all).circle);
+    ASSERT_EQ(1000, rim->SetControlPoint(GK_POINT_FORM_HOMOGENEOUS, 1, point, weight));
+    const Found again = ask(*rim, all);
+    EXPECT_TRUE(again.whole);
+    same(first, again);
+}
+
 } // namespace
 
 // The elements of a face near a curve: an edge whose curve has a cache is

@@ -231,6 +231,45 @@ TEST_F(GkGridTest, BoxQueriesDoNotHideElementsFromWalks)
     EXPECT_EQ(2ul, found.GetSize());
 }
 
+// The voxels' element lists, read after walks that never needed them and
+// again after more filings: each voxel lists exactly the elements whose
+// boxes reach it, in filing order, as many as it holds.
+TEST_F(GkGridTest, VoxelListsHoldTheirElementsInFilingOrderWhenRead)
+{
+    auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(4, 4, 4)), 4, 4, 4);
+    int own[8] = {};
+    GkExtent3d const low = Box(GkVector3d(0.1, 0.1, 0.1), GkVector3d(1.9, 1.9, 1.9)); // voxels 0..1
+    GkExtent3d const high = Box(GkVector3d(1.1, 1.1, 1.1), GkVector3d(2.9, 2.9, 2.9)); // voxels 1..2
+    ASSERT_EQ(1000, grid->AddElement(&own[0], low));
+    ASSERT_EQ(1000, grid->AddElement(&own[1], high));
+    EXPECT_EQ(2u, Walk(*grid, GkVector3d(-1, 1.5, 1.5), GkVector3d(1, 0, 0)).size());
+    auto listed = [&](long x, long y, long z) {
+        long index[3] = {x, y, z};
+        std::vector<void*> data;
+        GkVoxel const* voxel = grid->GetVoxel(index);
+        EXPECT_NE(nullptr, voxel);
+        for (unsigned long e = 0; voxel && voxel->m_pElements && e < voxel->m_pElements->GetSize(); ++e)
+            data.push_back((*voxel->m_pElements)[e]->m_pData);
+        return data;
+    };
+    EXPECT_EQ((std::vector<void*>{&own[0], &own[1]}), listed(1, 1, 1));
+    EXPECT_EQ((std::vector<void*>{&own[0]}), listed(0, 1, 0));
+    EXPECT_EQ((std::vector<void*>{&own[1]}), listed(2, 2, 1));
+    EXPECT_TRUE(listed(3, 3, 3).empty());
+    // Filed after the first read: in the lists at once, after the others,
+    // also past a list's own room.
+    for (int i = 2; i < 8; ++i)
+        ASSERT_EQ(1000, grid->AddElement(&own[i], i % 2 ? high : low));
+    EXPECT_EQ((std::vector<void*>{&own[0], &own[1], &own[2], &own[3], &own[4], &own[5], &own[6], &own[7]}),
+              listed(1, 1, 1));
+    EXPECT_EQ((std::vector<void*>{&own[0], &own[2], &own[4], &own[6]}), listed(0, 0, 1));
+    GkSArray<GkVoxel*> voxels(ctx);
+    ASSERT_EQ(1000, grid->FindVoxelsInBox(Box(GkVector3d(2.2, 2.2, 2.2), GkVector3d(2.8, 2.8, 2.8)), voxels));
+    ASSERT_EQ(1ul, voxels.GetSize());
+    ASSERT_TRUE(voxels[0]->m_pElements);
+    EXPECT_EQ(4ul, voxels[0]->m_pElements->GetSize());
+}
+
 TEST_F(GkGridTest, FlatBoxAndFailedConstruction)
 {
     // All in the plane z = 1: no axis divides by zero.
