@@ -1037,6 +1037,123 @@ template <class F> bool my_dispatch(int p, int q, F&& f)
     }
 }
 
+// The basis recurrence of my_N_kntalb inside the domain, every quotient,
+// product and sum in its order.
+inline void my_inside_basis(double const* U, long s, int p, double u, double* N)
+{
+    double left[DMAX + 1];
+    double right[DMAX + 1];
+    N[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - U[s + 1 - j];
+        right[j] = U[s + j] - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            double const t = N[r] / (right[r + 1] + left[j - r]);
+            N[r] = saved + right[r + 1] * t;
+            saved = left[j - r] * t;
+        }
+        N[j] = saved;
+    }
+}
+
+// One direction's basis and span as my_N_kntalb gives them and its window
+// check passes them, for the point at a domain end: at an end the unit row
+// (the start tried first) and unit its index, inside the domain the span of
+// the branch-free search (the general search's whenever it answers) and the
+// recurrence, unit -1. False where the general path would search otherwise
+// or refuse the window.
+inline bool my_end_or_inside_basis(qd_knotvector const* kv, int p, double t, short side, double* N, long& span,
+                                   int& unit)
+{
+    double const* U = kv->knots;
+    int const m = kv->last;
+    unit = -1;
+    if (t == U[p]) {
+        N[0] = 1.0;
+        for (int j = 1; j <= p; ++j)
+            N[j] = 0.0;
+        span = p;
+        unit = 0;
+    } else if (t == U[m - p]) {
+        for (int j = 0; j < p; ++j)
+            N[j] = 0.0;
+        N[p] = 1.0;
+        span = m - p - 1;
+        unit = p;
+    } else {
+        int s = 0;
+        if (!my_kernels::FindSpan(U, p, m, t, side, s))
+            return false;
+        my_inside_basis(U, s, p, t, N);
+        span = s;
+    }
+    return my_window(U, span, p);
+}
+
+// my_surevn_general for a point on a domain end (its shape checked), without
+// the searches and without the sums that add nothing: a unit basis row
+// leaves one row (or column) of the patch to sum, and the others only have
+// their weights checked, as my_used_row_sums checks them. Every sum that is
+// formed is the one there, in its order. False (nothing written, nothing
+// reported) wherever the general path would search otherwise or report: it
+// then answers.
+bool my_surevn_at_end(qd_surface const* s, double u, double v, short side_u, short side_v, qd_point* point)
+{
+    int const p = s->degree_u;
+    int const q = s->degree_v;
+    double Nu[DMAX];
+    double Nv[DMAX];
+    long su = 0;
+    long sv = 0;
+    int ku = -1;
+    int kv = -1;
+    if (!my_end_or_inside_basis(s->knotvector_u, p, u, side_u, Nu, su, ku) ||
+        !my_end_or_inside_basis(s->knotvector_v, q, v, side_v, Nv, sv, kv))
+        return false;
+    qd_cpoint* const* rows = s->net->rows;
+    qd_cpoint const zero = {0.0, 0.0, 0.0, 0.0};
+    qd_cpoint sum = zero;
+    if (ku >= 0) {
+        // Only row ku takes a basis value (1) in u: the column sum is that
+        // row's sum alone.
+        for (int i = 0; i <= p; ++i) {
+            if (i == ku)
+                continue;
+            qd_cpoint const* row = rows[su - p + i] + (sv - q);
+            for (int j = 0; j <= q; ++j)
+                if (Nv[j] != 0.0 && my_bad_weight(row[j].w))
+                    return false;
+        }
+        qd_cpoint const* row = rows[su - p + ku] + (sv - q);
+        qd_cpoint acc = zero;
+        for (int j = 0; j <= q; ++j) {
+            if (Nv[j] == 0.0)
+                continue;
+            if (my_bad_weight(row[j].w))
+                return false;
+            my_accumulate(acc, Nv[j], row[j]);
+        }
+        my_accumulate(sum, Nu[ku], acc);
+    } else {
+        // Only column kv takes a basis value (1) in v: each row's sum is its
+        // point there.
+        qd_cpoint T[DMAX];
+        for (int i = 0; i <= p; ++i) {
+            qd_cpoint const& P = rows[su - p + i][sv - q + kv];
+            if (my_bad_weight(P.w))
+                return false;
+            T[i] = zero;
+            if (Nu[i] != 0.0)
+                my_accumulate(T[i], Nv[kv], P);
+        }
+        for (int i = 0; i <= p; ++i)
+            my_accumulate(sum, Nu[i], T[i]);
+    }
+    my_euclid(sum, *point);
+    return true;
+}
+
 struct MySurfacePoint {
     qd_surface const* s;
     double u, v;
@@ -1073,6 +1190,8 @@ short my_N_surevn(qd_surface const* surface, double u, double v, short side_u, s
         } else if (my_dispatch(p, q, MySurfacePoint{surface, u, v, side_u, side_v, point})) {
             return 0;
         }
+    } else if (my_surevn_at_end(surface, u, v, side_u, side_v, point)) {
+        return 0;
     }
     return my_surevn_general(surface, u, v, side_u, side_v, point);
 }

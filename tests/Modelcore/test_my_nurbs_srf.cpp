@@ -625,6 +625,58 @@ TEST(MyNurbsSrfEval, BilinearCreaseTakesThePieceOnEachSide)
     }
 }
 
+// Points on the domain ends of the quarter cylinder: an end takes one row
+// (or column) of the net, its points summed with the other direction's
+// basis (exact here but across the arc), and a weight the evaluator cannot
+// divide by is refused exactly where a basis value that is not 0 meets it:
+// along the end's own row or column, or in a row the end passes by at a
+// column the other basis takes.
+TEST(MyNurbsSrfEval, DomainEndPointsTakeTheirRowAndRefuseTheWeightsTheyMeet)
+{
+    double const r = std::sqrt(2.0);
+    struct Case {
+        char const* name;
+        int row, column; // the weight set to 0, or -1
+        double u, v;
+        short status;
+        qd_point want;
+        bool exact;
+    };
+    Case const cases[] = {
+        {"start of u", -1, -1, 0.0, 0.5, 0, {2, 0, 1.5}, true},
+        {"end of u", -1, -1, 1.0, 0.25, 0, {0, 2, 0.75}, true},
+        {"corner", -1, -1, 1.0, 1.0, 0, {0, 2, 3}, true},
+        {"start of v, across the arc", -1, -1, 0.5, 0.0, 0, {r, r, 0}, false},
+        {"end of v, across the arc", -1, -1, 0.5, 1.0, 0, {r, r, 3}, false},
+        {"u end passes by a bad row", 1, 0, 0.0, 0.5, 1, {0, 0, 0}, true},
+        {"u end passes it by where v does too", 1, 1, 0.0, 0.0, 0, {2, 0, 0}, true},
+        {"u end along its bad row", 0, 1, 0.0, 0.5, 1, {0, 0, 0}, true},
+        {"v end along its bad column", 1, 0, 0.5, 0.0, 1, {0, 0, 0}, true},
+        {"v end passes by a bad column", 1, 1, 0.5, 0.0, 0, {r, r, 0}, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfacePtr s = Cylinder();
+        if (c.row >= 0)
+            s->net->rows[c.row][c.column].w = 0.0;
+        ReportCapture capture;
+        qd_point p = {7, 7, 7};
+        ASSERT_EQ(c.status, my_N_surevn(s.get(), c.u, c.v, 1, 1, &p));
+        EXPECT_EQ(c.status ? 1 : 0, capture.Count(QD_ERR_WEIGHT));
+        if (c.status)
+            continue;
+        if (c.exact) {
+            EXPECT_EQ(c.want.x, p.x);
+            EXPECT_EQ(c.want.y, p.y);
+            EXPECT_EQ(c.want.z, p.z);
+        } else {
+            EXPECT_NEAR(c.want.x, p.x, 1e-15);
+            EXPECT_NEAR(c.want.y, p.y, 1e-15);
+            EXPECT_NEAR(c.want.z, p.z, 1e-15);
+        }
+    }
+}
+
 // Two bilinear pieces in u (knots 0, 2, 6) over v in [-1, 1], with points
 // and parameters chosen so that every product and sum is exact: the entries
 // are the closed forms to the bit, whichever way they are summed.
