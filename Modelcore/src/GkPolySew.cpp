@@ -272,20 +272,27 @@ const unsigned long my_kRingBlock = 32;
 // For the edges from the i-th on, a block of them: each edge, its successor,
 // both ends, the ring of edges at the end with each one's successor, and the
 // edge's loop, face and shell (a glue joins the faces' shells): what the glue
-// walk reads of an edge, as they are at the start of the block.
+// walk reads of an edge still open, as they are at the start of the block.
 __attribute__((noinline)) void my_fetch_rings(const GkTA<GkPolyEdge*>& list, unsigned long i)
 {
     __asm__ __volatile__("");
     const unsigned long n = std::min(list.GetSize(), i + my_kRingBlock);
     if (i >= n)
         return;
-    GkPolyEdge* const* at = list.GetDataArray() + i;
-    const unsigned long count = n - i;
+    GkPolyEdge* const* const listed = list.GetDataArray() + i;
     const GkPolyEdge* next[my_kRingBlock];
     const GkPolyEdge* ring[my_kRingBlock];
     const GkPolyEdge* first[my_kRingBlock];
-    for (unsigned long k = 0; k < count; ++k)
-        my_fetch_lines(at[k]);
+    for (unsigned long k = 0; k < n - i; ++k)
+        my_fetch_lines(listed[k]);
+    // An edge glued already is passed over by the walk: only the open ones
+    // go on. (On a sheet sewn whole, half the edges listed are partners of
+    // edges listed before them.)
+    const GkPolyEdge* at[my_kRingBlock];
+    unsigned long count = 0;
+    for (unsigned long k = 0; k < n - i; ++k)
+        if (listed[k]->IsLamina())
+            at[count++] = listed[k];
     for (unsigned long k = 0; k < count; ++k)
         my_fetch_lines(at[k]->GetNext());
     for (unsigned long k = 0; k < count; ++k) {
