@@ -82,25 +82,6 @@ bool my_curve_fits(qd_curve const* c, int min_degree, int line)
     return true;
 }
 
-// The non-zero basis functions of span s at u (the triangular recurrence).
-void my_basis(double const* U, long s, int p, double u, double* N)
-{
-    double left[DMAX + 1];
-    double right[DMAX + 1];
-    N[0] = 1.0;
-    for (int j = 1; j <= p; ++j) {
-        left[j] = u - U[s + 1 - j];
-        right[j] = U[s + j] - u;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            double const t = N[r] / (right[r + 1] + left[j - r]);
-            N[r] = saved + right[r + 1] * t;
-            saved = left[j - r] * t;
-        }
-        N[j] = saved;
-    }
-}
-
 // Sum of the span's control points weighted by the basis values, keeping the
 // 2-D and non-rational sentinels: a point carrying one makes the sum carry it.
 void my_sum(qd_cpoint const* P, long first, int p, double const* N, qd_cpoint* S)
@@ -387,7 +368,7 @@ short my_N_kntalb(qd_knotvector const* knot_vector, short degree, double u, shor
     int s = 0;
     if (qd_N_kntfsp(knot_vector, degree, u, side, &s))
         return 1;
-    my_basis(U, s, p, u, N);
+    my_kernels::Basis(U, s, p, u, N);
     *span = s;
     return 0;
 }

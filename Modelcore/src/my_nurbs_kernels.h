@@ -227,6 +227,25 @@ template <int P> inline void Derivatives(Knots<P> const& k, int p, int top, doub
     }
 }
 
+// The non-zero basis functions of span s at u (the triangular recurrence).
+inline void Basis(double const* U, long s, int p, double u, double* N)
+{
+    double left[DMAX + 1];
+    double right[DMAX + 1];
+    N[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - U[s + 1 - j];
+        right[j] = U[s + j] - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            double const t = N[r] / (right[r + 1] + left[j - r]);
+            N[r] = saved + right[r + 1] * t;
+            saved = left[j - r] * t;
+        }
+        N[j] = saved;
+    }
+}
+
 // a P + b Q of two homogeneous points, as qd_A_comcpt forms it (a plane
 // point or a point without weight on either side keeps its sentinel), where
 // the cutters' inner loops can have it inline.

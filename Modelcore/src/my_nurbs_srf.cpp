@@ -1037,26 +1037,6 @@ template <class F> bool my_dispatch(int p, int q, F&& f)
     }
 }
 
-// The basis recurrence of my_N_kntalb inside the domain, every quotient,
-// product and sum in its order.
-inline void my_inside_basis(double const* U, long s, int p, double u, double* N)
-{
-    double left[DMAX + 1];
-    double right[DMAX + 1];
-    N[0] = 1.0;
-    for (int j = 1; j <= p; ++j) {
-        left[j] = u - U[s + 1 - j];
-        right[j] = U[s + j] - u;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            double const t = N[r] / (right[r + 1] + left[j - r]);
-            N[r] = saved + right[r + 1] * t;
-            saved = left[j - r] * t;
-        }
-        N[j] = saved;
-    }
-}
-
 // One direction's basis and span as my_N_kntalb gives them and its window
 // check passes them, for the point at a domain end: at an end the unit row
 // (the start tried first) and unit its index, inside the domain the span of
@@ -1085,7 +1065,7 @@ inline bool my_end_or_inside_basis(qd_knotvector const* kv, int p, double t, sho
         int s = 0;
         if (!my_kernels::FindSpan(U, p, m, t, side, s))
             return false;
-        my_inside_basis(U, s, p, t, N);
+        my_kernels::Basis(U, s, p, t, N);
         span = s;
     }
     return my_window(U, span, p);
