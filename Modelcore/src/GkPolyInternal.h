@@ -132,6 +132,16 @@ long gkpoly_FindInsideVerticesFrom(const GkPolyFace* face, GkPolyEdge* e1, GkPol
                                    const GkTA<GkPolyEdge*>& edges, unsigned long from, GkTA<GkPolyEdge*>& inside,
                                    GkPolyEdge*& best);
 
+// Whether that search (first found only) takes a candidate starting at p as
+// inside the ear whose corners start at a, b and c: a candidate of the face
+// that is no corner edge of the ear and carries no mark. Measured as the
+// search measures it, so that a caller who knows which points a face has
+// lost since an ear was last searched can tell what the search would have
+// found among them. Status as the search's, had that candidate been its
+// first to need a measure.
+long gkpoly_EarTakesPoint(const GkPolyFace* face, const GkVector3d& a, const GkVector3d& b, const GkVector3d& c,
+                          const GkVector3d& p, int& takes);
+
 // FindClosestPointToLoop, whose vertex tree, when it makes one, is filed
 // with the other loops' vertices only with fileVertices set: the search
 // itself never asks that tree, and a caller that only deletes it, as the

@@ -412,6 +412,65 @@ long gkpoly_FindInsideVerticesFrom(const GkPolyFace* face, GkPolyEdge* e1, GkPol
     return my_find_inside_among(face, e1, e2, e3, edges, false, true, false, from, inside, best);
 }
 
+long gkpoly_EarTakesPoint(const GkPolyFace* face, const GkVector3d& a, const GkVector3d& b, const GkVector3d& c,
+                          const GkVector3d& p, int& takes)
+{
+    // my_vertices_in_triangle (first found only) for the one candidate, step
+    // by step.
+    takes = 0;
+    const double tol = face->GetTolerance();
+    GkExtent3d box;
+    box.AddPoint3d(a);
+    box.AddPoint3d(b);
+    box.AddPoint3d(c);
+    box.ExpandAbsolute(10.0 * tol);
+    GkVector3d n = (b - a) * (c - a);
+    if (n.LengthSquared() < 1e-24)
+        return 1000;
+    long status = n.Unitize();
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    const GkVector3d ab = b - a, ca = a - c, bc = c - b;
+    const double ab2 = ab.LengthSquared(), ca2 = ca.LengthSquared(), bc2 = bc.LengthSquared();
+    const GkVector3d ac = c - a, cb = b - c;
+    const bool shortcut = n.x == 0.0 && n.y == 0.0 && n.z == 1.0 && my_plainly_ccw(ab, ab2, ac, ac.LengthSquared()) &&
+                          my_plainly_ccw(ca, ca2, cb, cb.LengthSquared());
+    GkExtent3d at;
+    at.AddPoint3d(p);
+    if (box.AreDisjoint(at))
+        return 1000;
+    const double tol2 = tol * tol;
+    const GkVector3d pa = p - a, pc = p - c;
+    const double pa2 = pa.LengthSquared(), pc2 = pc.LengthSquared();
+    if (pa2 < tol2 || pc2 < tol2 || (p - b).LengthSquared() < tol2)
+        return 1000;
+    if (gkpoly_PlainlyRightOf(n, ab, ab2, pa, pa2) || gkpoly_PlainlyRightOf(n, ca, ca2, pc, pc2) ||
+        gkpoly_PlainlyRightOf(n, bc, bc2, pc, pc2))
+        return 1000;
+    if (shortcut && my_plainly_ccw(ab, ab2, pa, pa2) && my_plainly_ccw(pa, pa2, ac, ac.LengthSquared()) &&
+        my_plainly_ccw(ca, ca2, pc, pc2) && my_plainly_ccw(pc, pc2, cb, cb.LengthSquared())) {
+        takes = 1;
+        return 1000;
+    }
+    double angleA = 0.0, angleC = 0.0;
+    if ((status = my_ccw_angle(n, b - a, c - a, angleA)) != 1000 ||
+        (status = my_ccw_angle(n, a - c, b - c, angleC)) != 1000)
+        return status;
+    double atA = 0.0, atC = 0.0;
+    if ((status = my_ccw_angle(n, ab, pa, atA)) != 1000)
+        return status;
+    if (atA > angleA + 1e-6)
+        return 1000;
+    if ((status = my_ccw_angle(n, ca, pc, atC)) != 1000)
+        return status;
+    if (atC > angleC + 1e-6)
+        return 1000;
+    takes = 1;
+    return 1000;
+}
+
 // ---- cutting faces into triangles ------------------------------------------------------
 
 namespace {

@@ -2,13 +2,16 @@
 // a meshed face.
 
 #include "GkTess.h"
+#include "GkTessInternal.h"
 
+#include "GkAttribute.h"
 #include "GkFace.h"
 #include "GkPoly.h"
 #include "GkSurface.h"
 #include "gkos_error.h"
 
 #include <cmath>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -191,6 +194,33 @@ long GkTess::SmoothPolygons(GkFace* face, GkTessFaceMesh& mesh)
 
 // ---- attribute 310 ------------------------------------------------------------------------
 
+namespace {
+
+// The list of users of a link attribute, which its classes keep to
+// themselves.
+struct my_LinkUsers : GkPolyToEUVUAttr {
+    static GkTA<GkAObject*>& Of(GkPolyToEUVUAttr* link) { return link->*(&my_LinkUsers::m_Users); }
+};
+
+} // namespace
+
+GkPolyToEUVUAttr* gktess_NewEdgeLink(const GkContext& context)
+{
+    static_assert(sizeof(GkPolyToEUVUAttr) % alignof(GkAObject*) == 0, "the list's room follows the attribute");
+    void* block = GkObject::operator new(sizeof(GkPolyToEUVUAttr) + sizeof(GkAObject*), context);
+    GkPolyToEUVUAttr* link = ::new (block) GkPolyToEUVUAttr(310, (GkAttributeBehaviorType)0);
+    // The list as the attribute's constructor left it (empty, bound to the
+    // attribute's context), now in the room after the attribute, which a
+    // list never frees.
+    GkTA<GkAObject*>& users = my_LinkUsers::Of(link);
+    GkContext const* const bound = users.GetContext();
+    users.~GkTA<GkAObject*>();
+    GkAObject** room = reinterpret_cast<GkAObject**>(static_cast<char*>(block) + sizeof(GkPolyToEUVUAttr));
+    ::new (&users) GkTA<GkAObject*>(1, room, 0);
+    users.SetContext(bound);
+    return link;
+}
+
 GkAttribute* GkPolyToEUVUAttr::MakeCopy(GkContext const& context) const
 {
     GkPolyToEUVUAttr* copy = new (context) GkPolyToEUVUAttr(GetAttributeID(), GetBehavior());
@@ -208,7 +238,7 @@ void GkTess::SetPolyEdgeVU(GkPolyEdge* edge, GkVertexuse* vertexuse)
     GkPolyToEUVUAttr* link = static_cast<GkPolyToEUVUAttr*>(edge->FindAttribute(310));
     if (!link) {
         const GkContext* context = edge->GetContext() ? edge->GetContext() : m_pContext;
-        link = new (*context) GkPolyToEUVUAttr(310, (GkAttributeBehaviorType)0);
+        link = gktess_NewEdgeLink(*context);
         edge->AddAttribute(link);
     }
     link->m_pVertexuse = vertexuse;

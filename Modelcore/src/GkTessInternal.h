@@ -9,6 +9,14 @@
 class GkBrep;
 class GkContext;
 class GkFace;
+class GkPolyToEUVUAttr;
+
+// A new attribute 310 in the context, as new (context) GkPolyToEUVUAttr(310,
+// 0) makes it, whose list of users starts in the attribute's own block with
+// room for one: a polygon edge's link has that one user for as long as it
+// lives, and its list then never takes a block of its own. The attribute goes
+// as any other, with its block.
+GkPolyToEUVUAttr* gktess_NewEdgeLink(const GkContext& context);
 
 // A planar face bounded by one closed elliptic edge (circles included) gets a
 // vertex at the ellipse's centre, so that the disc is meshed around it rather

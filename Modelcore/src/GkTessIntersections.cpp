@@ -5,6 +5,7 @@
 // changed flag.
 
 #include "GkTess.h"
+#include "GkTessInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
@@ -201,7 +202,7 @@ void GkTess::SetPolyEdgeEU(GkPolyEdge* edge, GkEdgeuse* edgeuse)
         if (!edgeuse)
             return;
         const GkContext* context = edge->GetContext() ? edge->GetContext() : m_pContext;
-        link = new (*context) GkPolyToEUVUAttr(310, (GkAttributeBehaviorType)0);
+        link = gktess_NewEdgeLink(*context);
         edge->AddAttribute(link);
     }
     link->m_pEdgeuse = edgeuse;

@@ -44,6 +44,9 @@ const double kMinAspectRatio = 0.003;
 // Faces of at most this many edges are searched for inside vertices through
 // their edge list rather than a grid of their own.
 const unsigned long kListSearchEdges = 16;
+// An ear search owed for longer than this many cuts is made, so that what
+// the face lost meanwhile stays a short list to read.
+const unsigned long kOwedCuts = 64;
 
 // The inside-vertex searches of one call over a face of many edges: the
 // edges it files go by the cell of their start point on a uniform grid over
@@ -196,7 +199,9 @@ struct my_DepthGuard {
 struct my_SlotList {
     struct Slot {
         uint32_t score;
-        // The ear search of a scored corner is still to be made.
+        // The ear search of a scored corner is still to be made: 1 as the
+        // face stands when it is made, 2 as it stood when the corner was
+        // scored, after cut number since (owed, see TriangulateFace).
         unsigned char pending;
         // The corner's edge has left the face (into an ear).
         unsigned char gone;
@@ -210,6 +215,7 @@ struct my_SlotList {
         GkPolyEdge* edge;
         uint64_t place;
         uint32_t version;
+        uint32_t since;
     };
     Slot buffer[512];
     Slot* data = buffer;
@@ -226,9 +232,51 @@ struct my_SlotList {
             data = heap.data();
             capacity *= 2;
         }
-        data[size++] = Slot{0, 0, 0, 0, 0.0, nullptr, 0, 0};
+        data[size++] = Slot{0, 0, 0, 0, 0.0, nullptr, 0, 0, 0};
     }
 };
+
+// The ear searches a face owes (see TriangulateFace): the vertices its cuts
+// took out of it, in the order of the cuts, and the owed searches in the
+// order they were owed.
+struct my_OwedSearches {
+    struct Owed {
+        unsigned long slot;
+        uint32_t version;
+        uint32_t since;
+    };
+    std::vector<GkVector3d> lost;
+    std::vector<Owed> order;
+    unsigned long head = 0;
+    // Set while the heap scores its corners.
+    int scoring = 0;
+};
+
+// Whether the ear search of the corner of s (between p and n) may be owed on
+// a face that lies in the plane z = 0, finite throughout, and whose
+// tolerance squared is at least 1e-20 (see TriangulateFace).
+bool my_owable(const GkPolyEdge* s, const GkPolyEdge* n, const GkPolyEdge* p)
+{
+    const GkVector3d a = s->GetStartPoint(), b = n->GetStartPoint(), c = p->GetStartPoint();
+    const double abx = b.x - a.x, aby = b.y - a.y, acx = c.x - a.x, acy = c.y - a.y;
+    const double bcx = c.x - b.x, bcy = c.y - b.y;
+    if (!(abx * abx + aby * aby >= 1e-20) || !(acx * acx + acy * acy >= 1e-20) || !(bcx * bcx + bcy * bcy >= 1e-20))
+        return false;
+    const double z = abx * acy - aby * acx;
+    return z > 0.0 && z * z >= 1e-24 && z * z < HUGE_VAL;
+}
+
+// Owes the search of the corner of s in its slot when it may be owed.
+__attribute__((noinline)) bool my_owe(my_OwedSearches& owing, my_SlotList::Slot& at, unsigned long slot,
+                                      const GkPolyEdge* s, const GkPolyEdge* n, const GkPolyEdge* p)
+{
+    if (!my_owable(s, n, p))
+        return false;
+    at.pending = 2;
+    at.since = (uint32_t)owing.lost.size();
+    owing.order.push_back(my_OwedSearches::Owed{slot, at.version, at.since});
+    return true;
+}
 
 // A scored corner waiting to be cut, as the ear cutter orders them: the
 // lower score, then the shorter closing diagonal, then the earlier place in
@@ -616,6 +664,33 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     GkPolyEdge* insideBuffer[64];
     GkTA<GkPolyEdge*> inside(64, insideBuffer, 0);
 
+    // While the heap chooses, the ear search of a corner scored there is
+    // owed until the corner comes up to be cut (most are scored again
+    // before that, when a cut beside them changes them): lost lists the
+    // vertices the cuts took out of the face, in the order of the cuts. A
+    // search is owed only where no candidate could make it fail, so that
+    // which vertex it meets first, which the cuts may change, cannot matter:
+    // an ear of finite corners across +z with sides of some length, on a
+    // face whose tolerance keeps every candidate it measures away from them
+    // (the measures then never refuse). A corner scored 0 is scored again at
+    // every step, so its search is never owed. The face must lie in the
+    // plane z = 0 (as the face polygons in parameter space do), finite
+    // throughout: an ear's normal is then (0, 0, 1) exactly when its
+    // product's last coordinate is positive (the others are zeros, and the
+    // root of a positive number's square is that number). The list is made
+    // only for a face that can owe its searches.
+    std::unique_ptr<my_OwedSearches> owing;
+    if (grid) {
+        const double tol = face->GetTolerance();
+        int flat = std::isfinite(tol) && tol * tol >= 1e-20;
+        for (unsigned long i = 0; flat && i < edges.GetSize(); ++i) {
+            const GkVector3d q = edgeAt[i]->GetStartPoint();
+            flat = q.z == 0.0 && std::isfinite(q.x) && std::isfinite(q.y);
+        }
+        if (flat)
+            owing.reset(new my_OwedSearches);
+    }
+
     // The face's edges in the order GetPolyEdges lists them, kept from step
     // to step while the face has one loop: a cut replaces the ear's two
     // sides by the new edge where the first of them stood, and the loop's
@@ -756,7 +831,57 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         slots[slot].diagonal = diagonal;
         slots[slot].pending = 1;
         slots[slot].wide = (unsigned char)wide;
-        return defer ? 1000 : searchEar(s, edges);
+        if (defer)
+            return 1000;
+        if (owing && owing->scoring && score != 0 && my_owe(*owing, slots[slot], slot, s, n, p))
+            return 1000;
+        return searchEar(s, edges);
+    };
+    // An owed search is made as the face stands, and the points the face
+    // lost since the corner was scored are measured as that search would
+    // have measured them then: a cut only takes a vertex out of the face
+    // (the start of the cut corner's edge) and puts no new one in, the new
+    // edge starting where the ear's other side did, so the face then held
+    // the vertices it holds now and those it lost since. The answer is the
+    // one the search made at the scoring would have given.
+    auto payOwed = [&](unsigned long slot) -> long {
+        if (slots[slot].pending != 2)
+            return 1000;
+        // A corner beside a cut is unscored (0) until scored again: its
+        // search was made, as far as the choice knows.
+        if (slots[slot].score == 0) {
+            slots[slot].pending = 0;
+            return 1000;
+        }
+        slots[slot].pending = 1;
+        GkPolyEdge* s = slots[slot].edge;
+        long status = searchEar(s, edges);
+        const std::vector<GkVector3d>& lost = owing->lost;
+        if (status != 1000 || slots[slot].score >= kRefused || slots[slot].since == lost.size())
+            return status;
+        const GkVector3d a = s->GetStartPoint(), b = s->GetCCWPolyEdge()->GetStartPoint(),
+                         c = s->GetCWPolyEdge()->GetStartPoint();
+        GkExtent3d around;
+        around.AddPoint3d(a);
+        around.AddPoint3d(b);
+        around.AddPoint3d(c);
+        around.ExpandAbsolute(10.0 * face->GetTolerance());
+        for (unsigned long k = slots[slot].since; k < lost.size(); ++k) {
+            GkExtent3d at;
+            at.AddPoint3d(lost[k]);
+            if (around.AreDisjoint(at))
+                continue;
+            int takes = 0;
+            if ((status = gkpoly_EarTakesPoint(face, a, b, c, lost[k], takes)) != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+            if (takes) {
+                slots[slot].score = kRefused;
+                break;
+            }
+        }
+        return 1000;
     };
     // On a face of many edges the corners wait in a heap in the order of
     // the choice, so that a cut scores and files only the corners it
@@ -838,6 +963,8 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         long chosen = -1;
         if (queued && !defer) {
             rescore.clear();
+            if (owing)
+                owing->scoring = 1;
             if (!kept) {
                 // Every corner takes its place along the list afresh.
                 queue.clear();
@@ -862,6 +989,8 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                     if (slots[slot].score == 0 && (status = scoreCorner(slots[slot].edge, ~0ul, 0, 0)) != 1000)
                         return status;
             }
+            if (owing)
+                owing->scoring = 0;
             for (unsigned long slot : rescore) {
                 if (slots[slot].score >= kRefused)
                     continue;
@@ -869,10 +998,20 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                     zeros.push_back(slot);
                 enqueue(slot);
             }
+            // The searches owed longest are made now.
+            while (owing && owing->head < owing->order.size() &&
+                   owing->order[owing->head].since + kOwedCuts <= owing->lost.size()) {
+                const my_OwedSearches::Owed due = owing->order[owing->head++];
+                if (slots[due.slot].version == due.version && !slots[due.slot].gone &&
+                    (status = payOwed(due.slot)) != 1000)
+                    return status;
+            }
             while (queued && !queue.empty()) {
                 const my_Corner& top = queue.front();
                 const my_SlotList::Slot& at = slots[top.slot];
                 if (!at.gone && at.version == top.version) {
+                    if ((status = payOwed(top.slot)) != 1000)
+                        return status;
                     resolveWide(top.slot);
                     if (at.score < kRefused)
                         break;
@@ -918,6 +1057,15 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         };
         if (linked && !(queued && !defer))
             closeUp();
+        // Past the heap no search waits for the corner's turn: every one
+        // owed is made before the choice reads the scores.
+        if (!(queued && !defer) && owing && owing->head < owing->order.size()) {
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                if ((status = payOwed((unsigned long)edgeAt[i]->GetLongValue())) != 1000)
+                    return status;
+            owing->order.clear();
+            owing->head = 0;
+        }
         for (unsigned long i = 0; !(queued && !defer) && i < edges.GetSize(); ++i) {
             GkPolyEdge* s = edgeAt[i];
             const unsigned long slot = (unsigned long)s->GetLongValue();
@@ -1015,6 +1163,8 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             GK_TESS_REPORT(status != 1000 ? status : 1001);
             return status != 1000 ? status : 1001;
         }
+        if (owing)
+            owing->lost.push_back(s->GetStartPoint());
         if (linked) {
             const unsigned long at = (unsigned long)chosen;
             const unsigned long before = prevAt[at], after = nextAt[at];

@@ -858,6 +858,72 @@ TEST_F(GkPolyFaces, AnEarSearchTakesWhatTheAnglesTakeNearTheCornersSides)
     EXPECT_GT(refused, 10);
 }
 
+// The ear cutter tells what an ear search would have found among the
+// vertices a face has lost since from the point alone: for points on the
+// corners and within the tolerance of them, beyond each side, just inside
+// and just outside the sides and around the corners' angles, the point is
+// taken exactly when the search stopping at the first vertex takes a vertex
+// there, and both ways are met.
+TEST_F(GkPolyFaces, AnEarTakesAPointExactlyWhenItsSearchTakesAVertexThere)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    GkTA<GkPolyEdge*> corners(ctx);
+    face->GetPolyEdges(corners);
+    ASSERT_EQ(4u, corners.GetSize());
+    const double tol = face->GetTolerance();
+    ASSERT_GT(tol, 0.0);
+    ASSERT_LT(tol, 1e-3);
+    // The ear a = (0, 0), b = (4, 0), c = (0, 4).
+    const GkVector3d a = corners[0]->GetStartPoint(), b = corners[1]->GetStartPoint(), c = corners[3]->GetStartPoint();
+    std::vector<GkVector3d> points = {a,
+                                      b,
+                                      c,
+                                      {0.5 * tol, 0, 0},
+                                      {4 - 0.5 * tol, 0, 0},
+                                      {0, 4 + 0.5 * tol, 0},
+                                      {1, 1, 0},
+                                      {2, 2, 0},
+                                      {2.001, 2.001, 0},
+                                      {3, 3, 0},
+                                      {2, -5.0 * tol, 0},
+                                      {2, 5.0 * tol, 0},
+                                      {-5.0 * tol, 2, 0},
+                                      {5.0 * tol, 2, 0},
+                                      {-1, -1, 0},
+                                      {5, 0, 0},
+                                      {0, 5, 0},
+                                      {1, 1, 1e-3},
+                                      {1, 1, 1.0}};
+    for (double turn : {-2e-6, -5e-7, 5e-7, 2e-6, 9.9e-6, 1.01e-5, 0.785, 1.5707953, 1.5707973})
+        for (double radius : {0.5, 2.0})
+            points.push_back(GkVector3d(radius * std::cos(turn), radius * std::sin(turn), 0));
+    int taken = 0, passed = 0;
+    for (unsigned long i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(i);
+        GkPolyVertex* v = nullptr;
+        GkPolyLoop* loop = nullptr;
+        GkPolyEdge* candidate = nullptr;
+        ASSERT_EQ(1000, face->AddSingleVertexLoop(points[i], 1e-9, v, candidate, loop));
+        face->NewMark2();
+        GkTA<GkPolyEdge*> candidates(ctx), inside(ctx);
+        candidates.Add(candidate);
+        GkPolyEdge* best = nullptr;
+        ASSERT_EQ(1000, gkpoly_FindInsideVerticesAmong(face, corners[0], corners[1], corners[3], candidates, 0,
+                                                       inside, best, 1));
+        int takes = -1;
+        ASSERT_EQ(1000, gkpoly_EarTakesPoint(face, a, b, c, points[i], takes));
+        EXPECT_EQ(inside.GetSize() > 0 ? 1 : 0, takes);
+        (takes ? taken : passed) += 1;
+    }
+    EXPECT_GT(taken, 5);
+    EXPECT_GT(passed, 10);
+    // An ear too thin to search takes nothing.
+    int takes = -1;
+    ASSERT_EQ(1000, gkpoly_EarTakesPoint(face, a, b, GkVector3d(8, 0, 0), GkVector3d(1, 0, 0), takes));
+    EXPECT_EQ(0, takes);
+}
+
 // Candidates plainly outside an ear (beyond a side, or on a corner within the
 // tolerance) are passed over as quickly as the rest are searched; only what
 // is near a side or inside reaches the angles, and marks still count there.

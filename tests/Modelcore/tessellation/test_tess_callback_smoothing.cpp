@@ -130,6 +130,7 @@ TEST(TessSmoothing, WrongMethodAndInvertedFansAreRefused)
 
 } // namespace
 
+#include "GkAttribute.h"
 #include "GkPoly.h"
 
 namespace {
@@ -159,6 +160,69 @@ TEST(TessLinks, AnEdgeKeepsOneVertexuseLinkWithTheLastVertexuse)
     ReportCapture capture;
     EXPECT_EQ(nullptr, tess.GetPolyEdgeVU(nullptr));
     EXPECT_EQ(1, capture.Count(1001));
+}
+
+// A link whose list of users starts in its own block with room for one
+// takes a second user and lets the first go as any attribute does, follows
+// its edge's split into both pieces as a copy, and goes with its last user;
+// the mesh's teardown (and the sanitizers) see every block freed once.
+TEST(TessLinks, ALinkTakesAndLosesUsersAndFollowsItsEdgesSplit)
+{
+    GkContext context(1000, 200, 200, 200);
+    GkCurveTessDriver curve(0, 0.01, 0, 0, 0.001, 0);
+    GkSurfaceTessDriver surface(0.01, 0, 0, 0, 0.001, 0);
+    GkTess tess(context, curve, surface);
+    std::unique_ptr<GkPolyBrep> brep(new (context) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30));
+    GkTA<GkVector3d> points(context);
+    points.Add(GkVector3d(0, 0, 0));
+    points.Add(GkVector3d(2, 0, 0));
+    points.Add(GkVector3d(0, 2, 0));
+    GkPolyFace* face = nullptr;
+    ASSERT_EQ(1000, brep->CreatePoly(nullptr, points, face));
+    GkTA<GkPolyEdge*> edges(context);
+    face->GetPolyEdges(edges);
+    ASSERT_EQ(3u, edges.GetSize());
+    GkEdgeuse* use = reinterpret_cast<GkEdgeuse*>(0x30);
+    GkVertexuse* start = reinterpret_cast<GkVertexuse*>(0x40);
+    tess.SetPolyEdgeEU(edges[0], use);
+    tess.SetPolyEdgeVU(edges[0], start);
+    tess.SetPolyEdgeVU(edges[2], start);
+    GkAttribute* link = edges[0]->FindAttribute(310);
+    ASSERT_NE(nullptr, link);
+    EXPECT_NE(link, edges[2]->FindAttribute(310));
+    // A second and a third user: the list outgrows its room.
+    edges[1]->AddAttribute(link);
+    edges[2]->RemoveAttribute(edges[2]->FindAttribute(310), 0);
+    edges[2]->AddAttribute(link);
+    GkTA<GkAObject*> users(context);
+    link->GetUsers(users);
+    ASSERT_EQ(3u, users.GetSize());
+    EXPECT_EQ(edges[0], users[0]);
+    EXPECT_EQ(edges[1], users[1]);
+    EXPECT_EQ(edges[2], users[2]);
+    edges[0]->RemoveAttribute(link, 0);
+    edges[2]->RemoveAttribute(link, 0);
+    link->GetUsers(users);
+    ASSERT_EQ(1u, users.GetSize());
+    EXPECT_EQ(edges[1], users[0]);
+    EXPECT_EQ(nullptr, tess.GetPolyEdgeEU(edges[0]));
+    EXPECT_EQ(use, tess.GetPolyEdgeEU(edges[1]));
+    EXPECT_EQ(start, tess.GetPolyEdgeVU(edges[1]));
+    // Split, the piece gets a copy of its own; the edge keeps the link.
+    GkPolyEdge* piece = nullptr;
+    GkPolyVertex* middle = nullptr;
+    ASSERT_EQ(1000, face->MakeVertexSplitPolyEdge(edges[1], GkVector3d(1, 1, 0), piece, middle));
+    ASSERT_NE(nullptr, piece);
+    EXPECT_EQ(link, edges[1]->FindAttribute(310));
+    GkAttribute* copy = piece->FindAttribute(310);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_NE(link, copy);
+    EXPECT_EQ(use, tess.GetPolyEdgeEU(piece));
+    EXPECT_EQ(start, tess.GetPolyEdgeVU(piece));
+    // A fresh link on the first edge again, then the mesh goes with all.
+    tess.SetPolyEdgeEU(edges[0], use);
+    EXPECT_EQ(use, tess.GetPolyEdgeEU(edges[0]));
+    brep.reset();
 }
 
 } // namespace

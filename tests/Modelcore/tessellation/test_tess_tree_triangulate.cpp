@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -143,6 +145,70 @@ TEST_F(TessTree, LargeFacesAreCutFromEveryStartAlongTheirLoop)
         std::vector<GkVector3d> loop(star.begin() + start, star.end());
         loop.insert(loop.end(), star.begin(), star.begin() + start);
         CutWithoutCache(loop, tips * 2.0 * std::sin(M_PI / tips));
+    }
+}
+
+// Faces of many corners on a coarse grid, some on one line with their
+// neighbours or folded back along it, cut with their corners waiting in the
+// ear cutter's queue: corners whose ear holds a vertex when they are scored
+// meet cuts that take that vertex away before they come up, and corners
+// beside a cut are scored afresh when the face has become small enough to
+// be cut by a walk over its corners. A corner refused for a vertex in its
+// ear stays refused until a cut beside it scores it again, whatever the
+// cuts took away meanwhile; the cut of each face is pinned triangle by
+// triangle, as corner indices along its loop from the lowest.
+TEST_F(TessTree, CornersRefusedForAVertexInTheirEarStayRefusedUntilScoredAgain)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> corners;
+        std::vector<std::array<int, 3>> triangles;
+    } const cases[] = {
+        {"23 corners",
+         {{7, 0},   {6, 2},   {4, 2},  {1, 2},  {1, 1},   {1, 7},   {0, 3},  {-2, 6}, {-2, 3}, {-5, 4}, {-3, 2}, {-4, 1},
+          {-5, -1}, {-1, -1}, {-2, -1}, {-4, -6}, {-1, -2}, {0, -2}, {2, -8}, {2, -3}, {5, -5}, {5, -3}, {4, -1}},
+         {{0, 1, 22},   {1, 2, 22},   {2, 3, 4},    {2, 4, 22},   {4, 5, 6},    {4, 6, 10},   {4, 10, 11},
+          {4, 11, 12},  {4, 12, 13},  {4, 13, 17},  {4, 17, 19},  {4, 19, 22},  {6, 7, 8},    {6, 8, 10},
+          {8, 9, 10},   {13, 14, 16}, {13, 16, 17}, {14, 15, 16}, {17, 18, 19}, {19, 20, 21}, {19, 21, 22}}},
+        {"30 corners",
+         {{14, 0},  {6, 1},   {10, 5},  {11, 8},  {6, 7},   {3, 4},  {1, 5},   {2, 15},  {-1, 6}, {-1, 3},
+          {-5, 9},  {-5, 5},  {-2, 1},  {-13, 6}, {-9, 2},  {-4, 0}, {-3, -1}, {-1, -1}, {-2, -1}, {-4, -5},
+          {-2, -4}, {-2, -5}, {0, -3},  {1, -13}, {4, -12}, {3, -4}, {8, -9},  {12, -9}, {10, -5}, {7, -1}},
+         {{0, 1, 29},   {1, 2, 4},    {1, 4, 5},    {1, 5, 22},   {1, 22, 25},  {1, 25, 29},  {2, 3, 4},
+          {5, 6, 9},    {5, 9, 12},   {5, 12, 17},  {5, 17, 22},  {6, 7, 8},    {6, 8, 9},    {9, 10, 11},
+          {9, 11, 12},  {12, 13, 14}, {12, 14, 15}, {12, 15, 16}, {12, 16, 17}, {17, 18, 22}, {18, 19, 20},
+          {18, 20, 22}, {20, 21, 22}, {22, 23, 24}, {22, 24, 25}, {25, 26, 28}, {25, 28, 29}, {26, 27, 28}}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewBrep();
+        std::vector<GkVector3d> loop;
+        for (const std::pair<int, int>& q : c.corners)
+            loop.push_back(GkVector3d(q.first, q.second, 0));
+        GkPolyFace* face = Polygon(loop);
+        ASSERT_NE(nullptr, face);
+        GkTess tess(ctx, curve, surface);
+        ASSERT_EQ(1000, tess.TriangulateFace(face, nullptr));
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        std::vector<std::array<int, 3>> cut;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            std::vector<GkPolyEdge*> edges = Edges(faces[i]);
+            ASSERT_EQ(3u, edges.size());
+            std::array<int, 3> t{};
+            for (int k = 0; k < 3; ++k) {
+                const GkVector3d p = edges[k]->GetStartPoint();
+                const auto at = std::find(loop.begin(), loop.end(), p);
+                ASSERT_NE(loop.end(), at);
+                t[k] = (int)(at - loop.begin());
+            }
+            std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+            cut.push_back(t);
+        }
+        std::sort(cut.begin(), cut.end());
+        EXPECT_EQ(c.triangles, cut);
+        delete brep;
+        brep = nullptr;
     }
 }
 
