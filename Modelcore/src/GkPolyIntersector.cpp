@@ -17,7 +17,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -237,11 +236,9 @@ private:
         Slot* slots = nullptr;
         bool mapped = false;
         if (my_Large(capacity)) {
-            slots = static_cast<Slot*>(gkos_MallocLargePages(capacity * sizeof(Slot), nullptr));
+            // Every slot starts empty: a null key, all zeros.
+            slots = static_cast<Slot*>(gkos_CallocLargePages(capacity * sizeof(Slot), nullptr));
             mapped = slots != nullptr;
-            // Every slot starts empty: a null key.
-            if (slots)
-                std::memset(static_cast<void*>(slots), 0, capacity * sizeof(Slot));
         }
         if (!slots)
             slots = new Slot[capacity];
