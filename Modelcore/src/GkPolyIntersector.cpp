@@ -13,6 +13,7 @@
 #include "GkTree.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
+#include "gkos_memory_large.h"
 
 #include <cmath>
 #include <cstdint>
@@ -139,12 +140,17 @@ public:
         my_Allocate(capacity);
     }
 
+    ~GkPolyRelationMap() { my_Free(m_pSlots, m_nSize, m_bMapped); }
+
+    GkPolyRelationMap(const GkPolyRelationMap&) = delete;
+    GkPolyRelationMap& operator=(const GkPolyRelationMap&) = delete;
+
     const void* Find(const void* key) const
     {
         if (!key || !m_nCount)
             return nullptr;
         for (unsigned long at = my_Home(key);; at = (at + 1) & m_nMask) {
-            const Slot& slot = m_sSlots[at];
+            const Slot& slot = m_pSlots[at];
             if (slot.key == key)
                 return slot.value;
             if (!slot.key)
@@ -156,16 +162,16 @@ public:
     {
         if (!key)
             return;
-        if (2 * (m_nCount + 1) > m_sSlots.size())
+        if (2 * (m_nCount + 1) > m_nSize)
             my_Grow();
         unsigned long at = my_Home(key);
-        while (m_sSlots[at].key && m_sSlots[at].key != key)
+        while (m_pSlots[at].key && m_pSlots[at].key != key)
             at = (at + 1) & m_nMask;
-        if (!m_sSlots[at].key) {
-            m_sSlots[at].key = key;
+        if (!m_pSlots[at].key) {
+            m_pSlots[at].key = key;
             ++m_nCount;
         }
-        m_sSlots[at].value = value;
+        m_pSlots[at].value = value;
     }
 
     void Remove(const void* key)
@@ -173,22 +179,22 @@ public:
         if (!key || !m_nCount)
             return;
         unsigned long at = my_Home(key);
-        while (m_sSlots[at].key != key) {
-            if (!m_sSlots[at].key)
+        while (m_pSlots[at].key != key) {
+            if (!m_pSlots[at].key)
                 return;
             at = (at + 1) & m_nMask;
         }
         // Shift back each later entry of the run that may stand in the gap.
         unsigned long gap = at;
-        for (unsigned long next = (gap + 1) & m_nMask; m_sSlots[next].key; next = (next + 1) & m_nMask) {
-            unsigned long const home = my_Home(m_sSlots[next].key);
+        for (unsigned long next = (gap + 1) & m_nMask; m_pSlots[next].key; next = (next + 1) & m_nMask) {
+            unsigned long const home = my_Home(m_pSlots[next].key);
             // The entry stays unless its home lies cyclically outside (gap, next].
             if (((next - home) & m_nMask) >= ((next - gap) & m_nMask)) {
-                m_sSlots[gap] = m_sSlots[next];
+                m_pSlots[gap] = m_pSlots[next];
                 gap = next;
             }
         }
-        m_sSlots[gap] = Slot();
+        m_pSlots[gap] = Slot();
         --m_nCount;
     }
 
@@ -196,8 +202,8 @@ public:
     {
         keys.ReSet();
         values.ReSet();
-        for (const Slot& slot : m_sSlots)
-            if (slot.key) {
+        for (unsigned long k = 0; k < m_nSize; ++k)
+            if (const Slot& slot = m_pSlots[k]; slot.key) {
                 keys.Add(const_cast<void*>(slot.key));
                 values.Add(const_cast<void*>(slot.value));
             }
@@ -217,24 +223,55 @@ private:
         return (unsigned long)(h >> 20) & m_nMask;
     }
 
+    // A table of two large pages or more is mapped on large pages: the
+    // look-ups land all over it, one page each, and on small pages nearly
+    // every one of them waited for its address translation. A smaller table
+    // is a heap block.
+    static bool my_Large(unsigned long capacity) { return capacity * sizeof(Slot) >= (size_t(2) << 20); }
+
+    // The members change only once the new table is there: a refused
+    // allocation leaves the map as it was.
     void my_Allocate(unsigned long capacity)
     {
-        m_sSlots.assign(capacity, Slot());
+        Slot* slots = nullptr;
+        bool mapped = false;
+        if (my_Large(capacity)) {
+            // Every slot starts empty: a null key, all zeros.
+            slots = static_cast<Slot*>(gkos_CallocLargePages(capacity * sizeof(Slot), nullptr));
+            mapped = slots != nullptr;
+        }
+        if (!slots)
+            slots = new Slot[capacity];
+        m_pSlots = slots;
+        m_bMapped = mapped;
+        m_nSize = capacity;
         m_nMask = capacity - 1;
         m_nCount = 0;
     }
 
-    void my_Grow()
+    static void my_Free(Slot* slots, unsigned long size, bool mapped)
     {
-        std::vector<Slot> old;
-        old.swap(m_sSlots);
-        my_Allocate(2 * old.size());
-        for (const Slot& slot : old)
-            if (slot.key)
-                Set(slot.key, slot.value);
+        if (mapped)
+            gkos_FreeLargePages(slots, size * sizeof(Slot), nullptr);
+        else
+            delete[] slots;
     }
 
-    std::vector<Slot> m_sSlots;
+    void my_Grow()
+    {
+        Slot* const old = m_pSlots;
+        unsigned long const size = m_nSize;
+        bool const mapped = m_bMapped;
+        my_Allocate(2 * size);
+        for (unsigned long k = 0; k < size; ++k)
+            if (old[k].key)
+                Set(old[k].key, old[k].value);
+        my_Free(old, size, mapped);
+    }
+
+    Slot* m_pSlots = nullptr;
+    unsigned long m_nSize = 0;
+    bool m_bMapped = false;
     unsigned long m_nMask = 0;
     unsigned long m_nCount = 0;
 };

@@ -1229,6 +1229,17 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
         return MY_FAIL(1006);
     const GkContext& context = m_sIntersector.GetContext();
     GkTA<GkPolyEdge*> edges(context);
+    // Every face has three edges or more: the list is given room for three
+    // a face at once, from the shells' counts, instead of doubling its way
+    // there through a copy at each step (a face of more edges grows it on).
+    unsigned long faceCount = 0;
+    gkpoly_WalkList(brep, [&faceCount](GkTopology* region) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&faceCount](GkTopology* shell) {
+            faceCount += static_cast<GkOwningTopology*>(shell)->GetSize();
+        });
+    });
+    if (faceCount && faceCount < 100000000UL / 3)
+        edges.SetSize(3 * faceCount);
     brep->GetPolyEdges(edges);
     // The list keeps its size through the pass: its slots are read and
     // cleared in place (each index below is within the size).

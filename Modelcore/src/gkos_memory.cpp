@@ -247,8 +247,18 @@ void gkos_FreeLargePages(void* block, unsigned long bytes, GkMemPool const*)
     if (block)
         munmap(block, my_mapped_bytes(bytes ? bytes : 1));
 }
+
+// Each block is a mapping of its own, fresh from the system: zeros.
+void* gkos_CallocLargePages(unsigned long bytes, GkMemPool const* pool) { return gkos_MallocLargePages(bytes, pool); }
 #else
 void* gkos_MallocLargePages(unsigned long bytes, GkMemPool const* pool) { return gkos_Malloc(bytes, pool); }
+void* gkos_CallocLargePages(unsigned long bytes, GkMemPool const* pool)
+{
+    void* block = gkos_Malloc(bytes, pool);
+    if (block)
+        std::memset(block, 0, bytes);
+    return block;
+}
 void gkos_FreeLargePages(void* block, unsigned long, GkMemPool const* pool) { gkos_Free(block, pool); }
 #endif
 

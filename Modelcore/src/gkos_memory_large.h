@@ -11,6 +11,9 @@ class GkMemPool;
 // caller's request (though fresh, it reads as zeros) and goes back with
 // gkos_FreeLargePages of the same size only, never with gkos_Free.
 void* gkos_MallocLargePages(unsigned long bytes, GkMemPool const* pool);
+// The same block, all zeros: a fresh mapping is zeros already, so only the
+// heap block taken where the system has no large pages is cleared.
+void* gkos_CallocLargePages(unsigned long bytes, GkMemPool const* pool);
 void gkos_FreeLargePages(void* block, unsigned long bytes, GkMemPool const* pool);
 
 #endif

@@ -22,19 +22,32 @@ GkPolyBrep* Points(const GkContext& ctx, unsigned n, double z, std::vector<GkPol
     return brep;
 }
 
-// Several thousand relations, far past the store's first size; a third
-// removed both ways, a third only from the brep side, then the first third
-// related anew to other partners. Every look-up, both ways, must then give
-// exactly the relation that stands.
-TEST(PolyRelations, RelationsMadeRemovedAndMadeAgainAreFoundBothWays)
+// Many relations, far past the store's first size; a third removed both
+// ways, a third only from the brep side, then the first third related anew
+// to other partners. Every look-up, both ways, must then give exactly the
+// relation that stands. The store is sized for the models it is made over:
+// over the two models themselves, or over two of a few vertices while the
+// relations are of some seventy thousand pairs, so that its tables grow from
+// the smallest size on, from heap blocks to blocks of large pages and on.
+struct RelationCase {
+    unsigned n;
+    bool storeOverFewVertices;
+};
+
+class PolyRelations : public ::testing::TestWithParam<RelationCase> {};
+
+TEST_P(PolyRelations, RelationsMadeRemovedAndMadeAgainAreFoundBothWays)
 {
     GkContext ctx(1000, 200, 200, 200);
-    unsigned const n = 6000;
-    std::vector<GkPolyVertex*> a, b;
+    unsigned const n = GetParam().n;
+    std::vector<GkPolyVertex*> a, b, fewA, fewB;
     GkPolyBrep* first = Points(ctx, n, 0.0, a);
     GkPolyBrep* second = Points(ctx, n, 0.0, b);
+    GkPolyBrep* few = Points(ctx, 4, 1.0, fewA);
+    GkPolyBrep* fewOther = Points(ctx, 4, 1.0, fewB);
     {
-        GkPolyIntersector store(ctx, first, second, 1e-7, 0.3490658503988659);
+        GkPolyIntersector store(ctx, GetParam().storeOverFewVertices ? few : first,
+                                GetParam().storeOverFewVertices ? fewOther : second, 1e-7, 0.3490658503988659);
         for (unsigned i = 0; i < n; ++i)
             ASSERT_EQ(store.Relate(a[i], b[i]), 1000) << i;
         for (unsigned i = 0; i < n; ++i) {
@@ -67,6 +80,11 @@ TEST(PolyRelations, RelationsMadeRemovedAndMadeAgainAreFoundBothWays)
     }
     delete first;
     delete second;
+    delete few;
+    delete fewOther;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PolyRelations,
+                         ::testing::Values(RelationCase{6000, false}, RelationCase{69999, true}));
 
 } // namespace
