@@ -586,8 +586,12 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
             saved = dt;
             dt *= 2.0;
             if (dt > (b - t) + 1e-12) {
+                // A step that already reached the end (nearly every piece of
+                // a mesh edge is one step) ends where E was just evaluated,
+                // the parameters being the same bits: E stands.
+                const bool reached = my_bits(b - t) == my_bits(saved);
                 dt = b - t;
-                if ((status = eval_end()) != 1000)
+                if (!reached && (status = eval_end()) != 1000)
                     return status;
                 break;
             }
