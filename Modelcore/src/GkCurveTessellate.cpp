@@ -243,14 +243,10 @@ public:
     my_EvalMemo(const GkCurve& c, GkCurveTessShare* share)
         : m_curve(c), m_ring(Kind(c, share) == kRinged), m_share(share && share->memo != kPlain ? share : nullptr)
     {
-        if (m_share) {
+        // What was lent is read where the share keeps it: nothing changes it
+        // before this stretch lends its own ends, its last act.
+        if (m_share)
             m_lentCount = m_share->count;
-            for (unsigned k = 0; k < m_lentCount; ++k) {
-                m_lentKeys[k] = m_share->keys[k];
-                m_lent[k][0] = m_share->values[k][0];
-                m_lent[k][1] = m_share->values[k][1];
-            }
-        }
     }
 
     // `slot`: the end of the stretch this evaluation is, if it is one (only
@@ -333,9 +329,9 @@ private:
                 return true;
             }
         for (unsigned k = 0; k < m_lentCount; ++k)
-            if (m_lentKeys[k] == key) {
-                out[0] = m_lent[k][0];
-                out[1] = m_lent[k][1];
+            if (m_share->keys[k] == key) {
+                out[0] = m_share->values[k][0];
+                out[1] = m_share->values[k][1];
                 return true;
             }
         return false;
@@ -356,8 +352,8 @@ private:
     const bool m_ring;
     GkCurveTessShare* const m_share;
     unsigned m_count = 0, m_next = 0, m_lentCount = 0, m_keptMask = 0;
-    uint64_t m_keys[kSize], m_lentKeys[2], m_keptKeys[2];
-    GkVector3d m_values[kSize][2], m_lent[2][2], m_kept[2][2];
+    uint64_t m_keys[kSize], m_keptKeys[2];
+    GkVector3d m_values[kSize][2], m_kept[2][2];
 };
 
 // Point and first derivative, with a vanishing derivative replaced by one
@@ -586,8 +582,12 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
             saved = dt;
             dt *= 2.0;
             if (dt > (b - t) + 1e-12) {
+                // A step that already reached the end (nearly every piece of
+                // a mesh edge is one step) ends where E was just evaluated,
+                // the parameters being the same bits: E stands.
+                const bool reached = my_bits(b - t) == my_bits(saved);
                 dt = b - t;
-                if ((status = eval_end()) != 1000)
+                if (!reached && (status = eval_end()) != 1000)
                     return status;
                 break;
             }

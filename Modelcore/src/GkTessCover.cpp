@@ -305,18 +305,19 @@ void GkTess::DeleteFaceCache(GkTessSrfCache* cache)
     if (!cache)
         return;
     // One walk over the face polygon's edges in place (a triangulated face
-    // polygon has thousands of edges) forgets its segments' links and takes
-    // the edges' attributes off them; the mesh and then the polygon go after
-    // it, as the cache's destructor orders them.
+    // polygon has thousands of edges) forgets its segments' links and lets
+    // the edges' attributes go; the mesh and then the polygon go after it,
+    // as the cache's destructor orders them. An edge's attributes are let go
+    // as its destructor would, in their order and with their list: taking
+    // them off one by one first (listing them, finding each) ends the same,
+    // the slot of an edge being its own (no polygon element is assigned).
     if (GkPolyBrep* polygon = cache->GetFacePolygon()) {
-        GkAttribute* attributesBuffer[8];
-        GkTA<GkAttribute*> attributes(8, attributesBuffer, 0);
         const bool links = m_segmentCover.GetCount() != 0;
-        gkpoly_ForEachEdge(polygon, [this, links, &attributes](GkPolyEdge* edge) {
+        gkpoly_ForEachEdge(polygon, [this, links](GkPolyEdge* edge) {
             if (links)
                 my_forget_link(*this, m_segmentCover, edge);
             if (edge->HasAttributeSlot())
-                gkpoly_DetachAttributes(edge, attributes);
+                gkpoly_ReleaseAttributeSlot(edge);
         });
         delete cache->m_pMesh;
         cache->m_pMesh = nullptr;

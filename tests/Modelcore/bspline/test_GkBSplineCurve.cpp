@@ -1222,6 +1222,31 @@ TEST_F(BSplineCurveTest, TessellationEvaluatesEachParameterOnce)
     EXPECT_GT(saved, 0UL);
 }
 
+// A stretch short enough for one step, which the step test would lengthen,
+// reads each parameter once: its two ends and the three quarter points that
+// test the step, through a curve that remembers nothing of its evaluations
+// (the relay), beyond what the degenerate check reads.
+TEST_F(BSplineCurveTest, OneStepStretchEvaluatesEachParameterOnce)
+{
+    for (bool rational : {false, true}) {
+        GkBSplineCurve* c = Cubic(rational);
+        Relay relay(*c);
+        relay.OnStack(&ctx);
+        uint32_t const before = gkcurv_GetCurveEvalCount();
+        relay.IsDegenerate(1e-12);
+        const unsigned long degenerate = gkcurv_GetCurveEvalCount() - before;
+        GkTA<double> t(ctx);
+        GkTA<GkVector3d> p(ctx);
+        uint32_t const start = gkcurv_GetCurveEvalCount();
+        ASSERT_EQ(1000, relay.TessellateByBisection(GkExtent1d(0.1, 0.105), 1e-3, 15.0, 0.0, &t, &p));
+        EXPECT_EQ(5UL, gkcurv_GetCurveEvalCount() - start - degenerate) << rational;
+        ASSERT_EQ(2UL, t.GetSize());
+        EXPECT_EQ(0.1, t[0]);
+        EXPECT_EQ(0.105, t[1]);
+        delete c;
+    }
+}
+
 // The pieces of a curve (a cubic, rational or not, one of many spans, or a
 // circle) tessellated
 // one after another with a share offered: the same parameters and points,
