@@ -514,8 +514,10 @@ int my_crosses_own_plane(GkFace const* face, GkSurface const* surface, GkVector3
 // A plain face's rings are read in place, edges first, then vertices, loop
 // by loop as its edge and vertex lists would give them: an element met again
 // cannot move a running maximum, so the lists' once-each marking is not
-// needed. Other kinds of face give their own lists.
-double BoundaryReach(GkFace const* face)
+// needed. Other kinds of face give their own lists. met, when given, takes
+// the vertices as they are read: every vertex of the face, one met again
+// listed again, for a caller that asks only whether some vertex is near.
+double BoundaryReach(GkFace const* face, GkTA<GkVertex*>* met = nullptr)
 {
     double reach = face->GetTolerance();
     if (typeid(*face) != typeid(GkFace)) {
@@ -525,7 +527,8 @@ double BoundaryReach(GkFace const* face)
         for (unsigned long i = 0; i < edges.GetSize(); ++i)
             reach = std::max(reach, edges[i]->GetTolerance());
         GkVertex* vertexRoom[32];
-        GkTA<GkVertex*> vertices(32, vertexRoom, 0);
+        GkTA<GkVertex*> own(32, vertexRoom, 0);
+        GkTA<GkVertex*>& vertices = met ? *met : own;
         face->GetVertices(vertices);
         for (unsigned long i = 0; i < vertices.GetSize(); ++i)
             reach = std::max(reach, vertices[i]->GetTolerance());
@@ -540,8 +543,11 @@ double BoundaryReach(GkFace const* face)
             GkLoopuse const* use = loopuses[l];
             if (use->IsVertexLoopuse()) {
                 GkVertexuse* vu = use->GetVertexuse();
-                if (vertices && vu && vu->GetVertex())
+                if (vertices && vu && vu->GetVertex()) {
                     reach = std::max(reach, vu->GetVertex()->GetTolerance());
+                    if (met)
+                        met->Add(vu->GetVertex());
+                }
                 continue;
             }
             GkEdgeuse* const first = use->GetFirstEdgeuse();
@@ -549,8 +555,11 @@ double BoundaryReach(GkFace const* face)
             for (unsigned long step = 0; e && step <= kSteps; ++step) {
                 if (vertices) {
                     GkVertexuse* start = e->GetVertexuse();
-                    if (start && start->GetVertex())
+                    if (start && start->GetVertex()) {
                         reach = std::max(reach, start->GetVertex()->GetTolerance());
+                        if (met)
+                            met->Add(start->GetVertex());
+                    }
                 } else if (e->GetEdge()) {
                     reach = std::max(reach, e->GetEdge()->GetTolerance());
                 }
@@ -627,13 +636,15 @@ struct GkFaceReach {
 
     // Whether the surface's point at uv lies beyond the reach; 0 whenever
     // the box or the point cannot be had, the trim test deciding then.
-    int Beyond(GkFace const* of, double tolerance, GkVector2d const& uv)
+    // boundary, when given, is BoundaryReach of the face, made already.
+    int Beyond(GkFace const* of, double tolerance, GkVector2d const& uv, double const* boundary)
     {
         if (face != of) {
             face = of;
             boxed = FaceBox(of, box) == 1000;
             if (boxed)
-                box.ExpandAbsolute(4.0 * (tolerance + BoundaryReach(of)) + 1e-9 * box.GetSize().Length());
+                box.ExpandAbsolute(4.0 * (tolerance + (boundary ? *boundary : BoundaryReach(of))) +
+                                   1e-9 * box.GetSize().Length());
         }
         if (!boxed)
             return 0;
@@ -674,17 +685,20 @@ struct GkQueryCurveBoxScope {
 // within the reach of the tolerances (see GkEndTouchesKnown).
 struct GkEndVertices {
     double reach = 0.0;
+    double boundary = 0.0; // BoundaryReach of the face, which the reach test reads too
     GkVector3d points[2];
     int atVertex[2] = {0, 0};
 
     // 0 when a point cannot be had, no end then at a vertex.
     int Find(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval, double tolerance)
     {
-        reach = tolerance + BoundaryReach(face);
-        double const ends[2] = {interval.GetMin(), interval.GetMax()};
+        // Whether some vertex is near does not hang on the order of the
+        // vertices or on one met twice: those the reach was taken over serve.
         GkVertex* vertexRoom[32];
         GkTA<GkVertex*> vertices(32, vertexRoom, 0);
-        face->GetVertices(vertices);
+        boundary = BoundaryReach(face, &vertices);
+        reach = tolerance + boundary;
+        double const ends[2] = {interval.GetMin(), interval.GetMax()};
         for (int e = 0; e < 2; ++e) {
             atVertex[e] = 0;
             if (curve.EvaluatePoint(ends[e], points[e]) != 1000) {
@@ -2248,7 +2262,8 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
                 GkVector2d const uv(solution.m_sStart.m_dParameters[1], solution.m_sStart.m_dParameters[2]);
                 if (endTouchesKnown && ends.Touches(*m_pCurve, t0))
                     continue;
-                if (reach.Beyond(face, faceTol, uv) || !my_face_keeps_uv(face, uv))
+                if (reach.Beyond(face, faceTol, uv, endTouchesKnown ? &ends.boundary : nullptr) ||
+                    !my_face_keeps_uv(face, uv))
                     continue;
                 my_scale_values(solution, c);
                 pieces.Add(solution);
