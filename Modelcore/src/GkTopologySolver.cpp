@@ -866,8 +866,7 @@ int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d 
         clear[e] = around[e];
         clear[e].ExpandAbsolute(margin);
     }
-    auto hopeless = [&](GkHullPiece const& piece) {
-        GkExtent3d box;
+    auto hopeless = [&](GkHullPiece const& piece, GkExtent3d& box) {
         if (!piece.Box(box))
             return true; // its own box cannot be had either
         // Weights far apart would magnify the rounding of the division.
@@ -887,17 +886,26 @@ int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d 
     // reach the face elsewhere, narrow down where it can meet the face.
     GkHullPiece stack[48];
     int depth[48];
+    // The box of a half left for later, made when it was found not
+    // hopeless: the piece is not touched again before it is taken.
+    GkVector3d heldMin[48], heldMax[48];
+    int held[48];
     int top = 0;
     if (!my_hull_piece(curve, interval, stack[0]))
         return 0;
+    held[top] = 0;
     depth[top++] = 0;
     int budget = 160;
     while (top > 0) {
         GkHullPiece& piece = stack[--top];
         int const level = depth[top];
         GkExtent3d box;
-        if (!piece.Box(box))
+        if (held[top]) {
+            box.m_vMin = heldMin[top];
+            box.m_vMax = heldMax[top];
+        } else if (!piece.Box(box)) {
             return 0;
+        }
         int const where = within(box);
         if (where != 0)
             continue;
@@ -907,8 +915,13 @@ int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d 
         piece.Split(0.5, piece, stack[top + 1]);
         depth[top] = depth[top + 1] = level + 1;
         // The half left for later; the other is taken next.
-        if (hopeless(piece))
+        GkExtent3d half;
+        if (hopeless(piece, half))
             return 0;
+        heldMin[top] = half.m_vMin;
+        heldMax[top] = half.m_vMax;
+        held[top] = 1;
+        held[top + 1] = 0;
         top += 2;
     }
     return 1;
