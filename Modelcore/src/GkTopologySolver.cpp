@@ -47,6 +47,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <optional>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -2156,8 +2159,21 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
     GkFace* faceRoom[4];
     GkTA<GkFace*> faces(4, faceRoom, 0);
     my_faces_of_surface(surface, faces);
-    GkSolution room[kLocalRoom];
-    GkSolutionArray found(kLocalRoom, room);
+    // The crossings' room is made at the first solve: most faces an offset
+    // piece's edge is tried against touch it only at an end vertex and are
+    // passed without one.
+    static_assert(std::is_trivially_destructible<GkSolution>::value, "the room is given up unwound");
+    alignas(GkSolution) unsigned char roomBytes[kLocalRoom * sizeof(GkSolution)];
+    std::optional<GkSolutionArray> made;
+    auto crossings = [&]() -> GkSolutionArray& {
+        if (!made) {
+            GkSolution* room = reinterpret_cast<GkSolution*>(roomBytes);
+            for (unsigned long k = 0; k < kLocalRoom; ++k)
+                new (room + k) GkSolution();
+            made.emplace(kLocalRoom, room);
+        }
+        return *made;
+    };
     // The pieces a merge cuts from one face keep its surface and often its
     // parameter box: the crossings over the same box and tolerance are those
     // just found, and only which of them each face keeps differs. Other
@@ -2197,6 +2213,7 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
         int const endTouchesKnown = op == 0 && t_endTouchesKnown && ends.Find(face, *m_pCurve, m_sInterval, faceTol);
         if (endTouchesKnown && my_reaches_only_at_end(face, *m_pCurve, m_sInterval, ends))
             continue;
+        GkSolutionArray& found = crossings();
         GkSurfaceCache* cache = gksolve::gksurf_GetSurfaceCache(surface);
         if (!cache)
             GKTS_FAIL(1006);
