@@ -4,6 +4,8 @@
 // Shared by the source files of the curve classification family: reports
 // name the family whichever of its files they come from.
 
+#include "GkExtent1d.h"
+#include "GkExtent3d.h"
 #include "GkVector3d.h"
 #include "gkos_error.h"
 
@@ -36,6 +38,35 @@ bool gkcc_EdgeBeyond(const GkEdge& edge, double tolerance, const GkExtent3d& cur
 // classification against the face needs.
 void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfaceCheck,
                            GkTA<GkVertex*>& vertices, GkTA<GkEdge*>& edges);
+
+// While one lives, the length (GkCurve::ApproximateLength over five chords)
+// and the box of the classification's curve over its interval are made once
+// for the tests of one face's elements against it: gkcc_FaceElementsNear,
+// IntersectVertices and IntersectEdges each asked for them, and the curve
+// does not change in between. A measure whose making reported is made again
+// at each asking, as before; other classifications make their own.
+class GkCurveClassMeasures {
+public:
+    explicit GkCurveClassMeasures(const GkCurveClass& cc);
+    ~GkCurveClassMeasures();
+    GkCurveClassMeasures(const GkCurveClassMeasures&) = delete;
+    GkCurveClassMeasures& operator=(const GkCurveClassMeasures&) = delete;
+
+    static double Length(const GkCurveClass& cc, const GkCurve& curve, const GkExtent1d& interval);
+    static long Box(const GkCurveClass& cc, const GkCurve& curve, const GkExtent1d& interval, GkExtent3d& box);
+
+private:
+    static GkCurveClassMeasures* Live(const GkCurveClass& cc, const GkCurve& curve, const GkExtent1d& interval);
+
+    GkCurveClassMeasures* m_pOuter;
+    const GkCurveClass* m_pClass;
+    const GkCurve* m_pCurve;
+    GkExtent1d m_sInterval;
+    int m_bLength;
+    int m_bBox;
+    double m_dLength;
+    GkExtent3d m_sBox;
+};
 
 // The classification's own recognisers, for callers that bound distances
 // to a curve as its edge tests do. A segment: a line, or a B-spline of one

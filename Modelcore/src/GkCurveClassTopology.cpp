@@ -39,6 +39,8 @@
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 
+#include "gkos_errorInternal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -408,6 +410,63 @@ bool my_plain_face(const GkFace& face)
 
 } // namespace
 
+namespace {
+
+thread_local GkCurveClassMeasures* t_classMeasures = nullptr; // the innermost live scope
+
+} // namespace
+
+GkCurveClassMeasures::GkCurveClassMeasures(const GkCurveClass& cc)
+    : m_pOuter(t_classMeasures), m_pClass(&cc), m_pCurve(cc.GetCurve()), m_sInterval(cc.GetInterval()),
+      m_bLength(0), m_bBox(0), m_dLength(0.0)
+{
+    t_classMeasures = this;
+}
+
+GkCurveClassMeasures::~GkCurveClassMeasures() { t_classMeasures = m_pOuter; }
+
+GkCurveClassMeasures* GkCurveClassMeasures::Live(const GkCurveClass& cc, const GkCurve& curve,
+                                                 const GkExtent1d& interval)
+{
+    GkCurveClassMeasures* const live = t_classMeasures;
+    if (!live || live->m_pClass != &cc || live->m_pCurve != &curve)
+        return nullptr;
+    double const a[2] = {live->m_sInterval.GetMin(), live->m_sInterval.GetMax()};
+    double const b[2] = {interval.GetMin(), interval.GetMax()};
+    return std::memcmp(a, b, sizeof a) == 0 ? live : nullptr;
+}
+
+double GkCurveClassMeasures::Length(const GkCurveClass& cc, const GkCurve& curve, const GkExtent1d& interval)
+{
+    GkCurveClassMeasures* const live = Live(cc, curve, interval);
+    if (live && live->m_bLength)
+        return live->m_dLength;
+    unsigned long const reports = gkos_ReportCount();
+    double const length = curve.ApproximateLength(interval, 5);
+    if (live && gkos_ReportCount() == reports) {
+        live->m_dLength = length;
+        live->m_bLength = 1;
+    }
+    return length;
+}
+
+long GkCurveClassMeasures::Box(const GkCurveClass& cc, const GkCurve& curve, const GkExtent1d& interval,
+                               GkExtent3d& box)
+{
+    GkCurveClassMeasures* const live = Live(cc, curve, interval);
+    if (live && live->m_bBox) {
+        box = live->m_sBox;
+        return 1000;
+    }
+    unsigned long const reports = gkos_ReportCount();
+    long const status = curve.CalculateBoundingBox(interval, &box, nullptr);
+    if (live && status == 1000 && gkos_ReportCount() == reports) {
+        live->m_sBox = box;
+        live->m_bBox = 1;
+    }
+    return status;
+}
+
 void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfaceCheck,
                            GkTA<GkVertex*>& vertices, GkTA<GkEdge*>& edges)
 {
@@ -417,7 +476,7 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
     GkExtent3d curveBox;
     // A classification of another kind may read elements the boxes rule out.
     if (typeid(cc) != typeid(GkCurveClass) || curve == nullptr ||
-        curve->CalculateBoundingBox(cc.GetInterval(), &curveBox, nullptr) != 1000) {
+        GkCurveClassMeasures::Box(cc, *curve, cc.GetInterval(), curveBox) != 1000) {
         face.GetVertices(vertices);
         face.GetEdges(edges);
         return;
@@ -486,14 +545,14 @@ long GkCurveClass::IntersectVertices(const GkTA<GkVertex*>& vertices, const GkSu
         GKCC_REPORT(1006);
         return 1006;
     }
-    const double length = m_pCurve->ApproximateLength(m_sInterval, 5);
+    const double length = GkCurveClassMeasures::Length(*this, *m_pCurve, m_sInterval);
     const double accuracy = length / 100.0;
     WorkingSurface working(surface, nullptr);
     // A vertex farther from the curve's box than the largest distance at
     // which it could be taken lies farther from the curve too: the faces of
     // many loops are passed vertex by vertex otherwise, each a global solve.
     GkExtent3d curveBox;
-    const int boxed = m_pCurve->CalculateBoundingBox(m_sInterval, &curveBox, nullptr) == 1000;
+    const int boxed = GkCurveClassMeasures::Box(*this, *m_pCurve, m_sInterval, curveBox) == 1000;
     // One array serves every vertex, emptied before each solve, rather than
     // records set up afresh for each: no record past those in use is read.
     GkSolution buffer[16];
@@ -1179,8 +1238,8 @@ namespace {
 
 // gkcc_EdgeBeyond against the curve's box, the box asked for (once, boxed
 // then 1 or 0) only when the edge's grown box does not surely meet it.
-bool my_edge_beyond_lazily(const GkEdge& edge, double tolerance, const GkCurve& curve, const GkExtent1d& interval,
-                           const GkBoxOfEnds& ends, GkExtent3d& curveBox, int& boxed)
+bool my_edge_beyond_lazily(const GkCurveClass& cc, const GkEdge& edge, double tolerance, const GkCurve& curve,
+                           const GkExtent1d& interval, const GkBoxOfEnds& ends, GkExtent3d& curveBox, int& boxed)
 {
     if (boxed >= 0)
         return boxed && gkcc_EdgeBeyond(edge, tolerance, curveBox);
@@ -1192,7 +1251,7 @@ bool my_edge_beyond_lazily(const GkEdge& edge, double tolerance, const GkCurve& 
     edgeBox.ExpandAbsolute(2.0 * (tolerance + edge.GetTolerance()));
     if (ends.SurelyMeets(edgeBox, 0.0) == 1)
         return false;
-    boxed = curve.CalculateBoundingBox(interval, &curveBox, nullptr) == 1000;
+    boxed = GkCurveClassMeasures::Box(cc, curve, interval, curveBox) == 1000;
     return boxed && edgeBox.AreDisjoint(curveBox) != 0;
 }
 
@@ -1261,7 +1320,7 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
         GKCC_REPORT(1006);
         return 1006;
     }
-    const double length = m_pCurve->ApproximateLength(m_sInterval, 5);
+    const double length = GkCurveClassMeasures::Length(*this, *m_pCurve, m_sInterval);
     WorkingSurface working(surface, workingSurface);
     // An edge whose box lies farther from the curve's box than the two
     // tolerances neither approaches nor meets the curve: the large faces
@@ -1272,7 +1331,7 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
     GkExtent3d curveBox;
     int boxed = -1; // not asked yet
     if (!ends.Known())
-        boxed = m_pCurve->CalculateBoundingBox(m_sInterval, &curveBox, nullptr) == 1000;
+        boxed = GkCurveClassMeasures::Box(*this, *m_pCurve, m_sInterval, curveBox) == 1000;
     GkVector3d p0, p1;
     const bool straight = surfaceCheck && my_straight_ends(*m_pCurve, m_sInterval, p0, p1);
     // One array of crossings serves every edge, as in IntersectVertices.
@@ -1292,7 +1351,7 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
         }
         const GkCurve* edgeCurve = E->GetCurve();
         const double tol = m_dTolerance + E->GetTolerance();
-        if (my_edge_beyond_lazily(*E, m_dTolerance, *m_pCurve, m_sInterval, ends, curveBox, boxed))
+        if (my_edge_beyond_lazily(*this, *E, m_dTolerance, *m_pCurve, m_sInterval, ends, curveBox, boxed))
             continue;
         double w = tol;
         // The squared distance between two straight segments is convex, so

@@ -912,6 +912,7 @@ long GkFace::CurveOnClassify(int classifyAll, GkCurveClass& classification, int 
         GkTA<GkVertex*> vertices(30, vertexBuffer, 0);
         GkEdge* edgeBuffer[30];
         GkTA<GkEdge*> edges(30, edgeBuffer, 0);
+        GkCurveClassMeasures measured(classification);
         gkcc_FaceElementsNear(classification, *this, flag, vertices, edges);
         long status = classification.IntersectVertices(vertices, *surface, flag);
         if (status != 1000) {

@@ -47,6 +47,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <optional>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -514,8 +517,10 @@ int my_crosses_own_plane(GkFace const* face, GkSurface const* surface, GkVector3
 // A plain face's rings are read in place, edges first, then vertices, loop
 // by loop as its edge and vertex lists would give them: an element met again
 // cannot move a running maximum, so the lists' once-each marking is not
-// needed. Other kinds of face give their own lists.
-double BoundaryReach(GkFace const* face)
+// needed. Other kinds of face give their own lists. met, when given, takes
+// the vertices as they are read: every vertex of the face, one met again
+// listed again, for a caller that asks only whether some vertex is near.
+double BoundaryReach(GkFace const* face, GkTA<GkVertex*>* met = nullptr)
 {
     double reach = face->GetTolerance();
     if (typeid(*face) != typeid(GkFace)) {
@@ -525,7 +530,8 @@ double BoundaryReach(GkFace const* face)
         for (unsigned long i = 0; i < edges.GetSize(); ++i)
             reach = std::max(reach, edges[i]->GetTolerance());
         GkVertex* vertexRoom[32];
-        GkTA<GkVertex*> vertices(32, vertexRoom, 0);
+        GkTA<GkVertex*> own(32, vertexRoom, 0);
+        GkTA<GkVertex*>& vertices = met ? *met : own;
         face->GetVertices(vertices);
         for (unsigned long i = 0; i < vertices.GetSize(); ++i)
             reach = std::max(reach, vertices[i]->GetTolerance());
@@ -540,8 +546,11 @@ double BoundaryReach(GkFace const* face)
             GkLoopuse const* use = loopuses[l];
             if (use->IsVertexLoopuse()) {
                 GkVertexuse* vu = use->GetVertexuse();
-                if (vertices && vu && vu->GetVertex())
+                if (vertices && vu && vu->GetVertex()) {
                     reach = std::max(reach, vu->GetVertex()->GetTolerance());
+                    if (met)
+                        met->Add(vu->GetVertex());
+                }
                 continue;
             }
             GkEdgeuse* const first = use->GetFirstEdgeuse();
@@ -549,8 +558,11 @@ double BoundaryReach(GkFace const* face)
             for (unsigned long step = 0; e && step <= kSteps; ++step) {
                 if (vertices) {
                     GkVertexuse* start = e->GetVertexuse();
-                    if (start && start->GetVertex())
+                    if (start && start->GetVertex()) {
                         reach = std::max(reach, start->GetVertex()->GetTolerance());
+                        if (met)
+                            met->Add(start->GetVertex());
+                    }
                 } else if (e->GetEdge()) {
                     reach = std::max(reach, e->GetEdge()->GetTolerance());
                 }
@@ -627,13 +639,15 @@ struct GkFaceReach {
 
     // Whether the surface's point at uv lies beyond the reach; 0 whenever
     // the box or the point cannot be had, the trim test deciding then.
-    int Beyond(GkFace const* of, double tolerance, GkVector2d const& uv)
+    // boundary, when given, is BoundaryReach of the face, made already.
+    int Beyond(GkFace const* of, double tolerance, GkVector2d const& uv, double const* boundary)
     {
         if (face != of) {
             face = of;
             boxed = FaceBox(of, box) == 1000;
             if (boxed)
-                box.ExpandAbsolute(4.0 * (tolerance + BoundaryReach(of)) + 1e-9 * box.GetSize().Length());
+                box.ExpandAbsolute(4.0 * (tolerance + (boundary ? *boundary : BoundaryReach(of))) +
+                                   1e-9 * box.GetSize().Length());
         }
         if (!boxed)
             return 0;
@@ -674,17 +688,20 @@ struct GkQueryCurveBoxScope {
 // within the reach of the tolerances (see GkEndTouchesKnown).
 struct GkEndVertices {
     double reach = 0.0;
+    double boundary = 0.0; // BoundaryReach of the face, which the reach test reads too
     GkVector3d points[2];
     int atVertex[2] = {0, 0};
 
     // 0 when a point cannot be had, no end then at a vertex.
     int Find(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval, double tolerance)
     {
-        reach = tolerance + BoundaryReach(face);
-        double const ends[2] = {interval.GetMin(), interval.GetMax()};
+        // Whether some vertex is near does not hang on the order of the
+        // vertices or on one met twice: those the reach was taken over serve.
         GkVertex* vertexRoom[32];
         GkTA<GkVertex*> vertices(32, vertexRoom, 0);
-        face->GetVertices(vertices);
+        boundary = BoundaryReach(face, &vertices);
+        reach = tolerance + boundary;
+        double const ends[2] = {interval.GetMin(), interval.GetMax()};
         for (int e = 0; e < 2; ++e) {
             atVertex[e] = 0;
             if (curve.EvaluatePoint(ends[e], points[e]) != 1000) {
@@ -852,8 +869,7 @@ int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d 
         clear[e] = around[e];
         clear[e].ExpandAbsolute(margin);
     }
-    auto hopeless = [&](GkHullPiece const& piece) {
-        GkExtent3d box;
+    auto hopeless = [&](GkHullPiece const& piece, GkExtent3d& box) {
         if (!piece.Box(box))
             return true; // its own box cannot be had either
         // Weights far apart would magnify the rounding of the division.
@@ -873,17 +889,26 @@ int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d 
     // reach the face elsewhere, narrow down where it can meet the face.
     GkHullPiece stack[48];
     int depth[48];
+    // The box of a half left for later, made when it was found not
+    // hopeless: the piece is not touched again before it is taken.
+    GkVector3d heldMin[48], heldMax[48];
+    int held[48];
     int top = 0;
     if (!my_hull_piece(curve, interval, stack[0]))
         return 0;
+    held[top] = 0;
     depth[top++] = 0;
     int budget = 160;
     while (top > 0) {
         GkHullPiece& piece = stack[--top];
         int const level = depth[top];
         GkExtent3d box;
-        if (!piece.Box(box))
+        if (held[top]) {
+            box.m_vMin = heldMin[top];
+            box.m_vMax = heldMax[top];
+        } else if (!piece.Box(box)) {
             return 0;
+        }
         int const where = within(box);
         if (where != 0)
             continue;
@@ -893,8 +918,13 @@ int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d 
         piece.Split(0.5, piece, stack[top + 1]);
         depth[top] = depth[top + 1] = level + 1;
         // The half left for later; the other is taken next.
-        if (hopeless(piece))
+        GkExtent3d half;
+        if (hopeless(piece, half))
             return 0;
+        heldMin[top] = half.m_vMin;
+        heldMax[top] = half.m_vMax;
+        held[top] = 1;
+        held[top + 1] = 0;
         top += 2;
     }
     return 1;
@@ -2129,8 +2159,21 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
     GkFace* faceRoom[4];
     GkTA<GkFace*> faces(4, faceRoom, 0);
     my_faces_of_surface(surface, faces);
-    GkSolution room[kLocalRoom];
-    GkSolutionArray found(kLocalRoom, room);
+    // The crossings' room is made at the first solve: most faces an offset
+    // piece's edge is tried against touch it only at an end vertex and are
+    // passed without one.
+    static_assert(std::is_trivially_destructible<GkSolution>::value, "the room is given up unwound");
+    alignas(GkSolution) unsigned char roomBytes[kLocalRoom * sizeof(GkSolution)];
+    std::optional<GkSolutionArray> made;
+    auto crossings = [&]() -> GkSolutionArray& {
+        if (!made) {
+            GkSolution* room = reinterpret_cast<GkSolution*>(roomBytes);
+            for (unsigned long k = 0; k < kLocalRoom; ++k)
+                new (room + k) GkSolution();
+            made.emplace(kLocalRoom, room);
+        }
+        return *made;
+    };
     // The pieces a merge cuts from one face keep its surface and often its
     // parameter box: the crossings over the same box and tolerance are those
     // just found, and only which of them each face keeps differs. Other
@@ -2170,6 +2213,7 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
         int const endTouchesKnown = op == 0 && t_endTouchesKnown && ends.Find(face, *m_pCurve, m_sInterval, faceTol);
         if (endTouchesKnown && my_reaches_only_at_end(face, *m_pCurve, m_sInterval, ends))
             continue;
+        GkSolutionArray& found = crossings();
         GkSurfaceCache* cache = gksolve::gksurf_GetSurfaceCache(surface);
         if (!cache)
             GKTS_FAIL(1006);
@@ -2248,7 +2292,8 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
                 GkVector2d const uv(solution.m_sStart.m_dParameters[1], solution.m_sStart.m_dParameters[2]);
                 if (endTouchesKnown && ends.Touches(*m_pCurve, t0))
                     continue;
-                if (reach.Beyond(face, faceTol, uv) || !my_face_keeps_uv(face, uv))
+                if (reach.Beyond(face, faceTol, uv, endTouchesKnown ? &ends.boundary : nullptr) ||
+                    !my_face_keeps_uv(face, uv))
                     continue;
                 my_scale_values(solution, c);
                 pieces.Add(solution);
