@@ -173,6 +173,110 @@ inline bool my_plainly_ccw(const GkVector3d& u, double u2, const GkVector3d& w, 
     return s > 0.0 && s * s > 1e-10 * u2 * w2;
 }
 
+// What the search of my_vertices_in_triangle measures of the ear a, b, c
+// once (its box, normal and sides; its own angles at a and c when a
+// candidate first needs them), for its test of one candidate after another.
+struct my_EarMeasure {
+    my_EarMeasure(const GkVector3d& a_, const GkVector3d& b_, const GkVector3d& c_, double tol_)
+        : a(a_), b(b_), c(c_), tol(tol_)
+    {
+        box.AddPoint3d(a);
+        box.AddPoint3d(b);
+        box.AddPoint3d(c);
+        box.ExpandAbsolute(10.0 * tol);
+    }
+
+    // The normal and the sides. 1000 with flat set for an ear without a
+    // normal, which takes no candidate.
+    long Sides(bool firstOnly, bool& flat)
+    {
+        n = (b - a) * (c - a);
+        flat = n.LengthSquared() < 1e-24;
+        if (flat)
+            return 1000;
+        long status = n.Unitize();
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        ab = b - a, ca = a - c, bc = c - b;
+        ab2 = ab.LengthSquared(), ca2 = ca.LengthSquared(), bc2 = bc.LengthSquared();
+        // A first search takes a candidate whose start lies plainly inside
+        // the ear's corners at a and c without measuring an angle: the turns
+        // from a-b to it to a-c, and from c-a to it to c-b, each plainly
+        // counter-clockwise about +z (see my_plainly_ccw), as are the
+        // corners' own. The true angle at a from a-b to the candidate is then
+        // the corner's less the turn from the candidate on (the three turns
+        // lie below a half turn), that is at least 1e-5 below it, and the
+        // measures below, 1e-9 off at most, give the same: both angle tests
+        // pass (as they would by their slack of 1e-6), and none of the
+        // measures the shortcut spares can refuse. Likewise at c.
+        ac = c - a, cb = b - c;
+        shortcut = firstOnly && n.x == 0.0 && n.y == 0.0 && n.z == 1.0 &&
+                   my_plainly_ccw(ab, ab2, ac, ac.LengthSquared()) && my_plainly_ccw(ca, ca2, cb, cb.LengthSquared());
+        return 1000;
+    }
+
+    // Whether the candidate starting at p lies in the ear: takes 0 where
+    // the search passes it over, 1 where it lies plainly inside (a first
+    // search only), 2 where its angles at a and c (atA, atC) lie within the
+    // ear's. A failed angle measure's status, unreported.
+    __attribute__((always_inline)) inline long Takes(const GkVector3d& p, int& takes, double& atA, double& atC)
+    {
+        takes = 0;
+        GkExtent3d at;
+        at.AddPoint3d(p);
+        if (box.AreDisjoint(at))
+            return 1000;
+        const double tol2 = tol * tol;
+        const GkVector3d pa = p - a, pc = p - c;
+        const double pa2 = pa.LengthSquared(), pc2 = pc.LengthSquared();
+        if (pa2 < tol2 || pc2 < tol2 || (p - b).LengthSquared() < tol2)
+            return 1000;
+        // Most candidates lie plainly outside the ear: right of the side
+        // a-b or c-a, their angle at a or c exceeds a half turn by far more
+        // than the test's slack while the ear's own stays below one; right
+        // of the side b-c (most of the face lies beyond the diagonal), their
+        // angle at c exceeds the ear's by the angle they make with c-b
+        // there. The angle test would refuse them all: the angles are
+        // measured only for the others.
+        if (gkpoly_PlainlyRightOf(n, ab, ab2, pa, pa2) || gkpoly_PlainlyRightOf(n, ca, ca2, pc, pc2) ||
+            gkpoly_PlainlyRightOf(n, bc, bc2, pc, pc2))
+            return 1000;
+        if (shortcut && my_plainly_ccw(ab, ab2, pa, pa2) && my_plainly_ccw(pa, pa2, ac, ac.LengthSquared()) &&
+            my_plainly_ccw(ca, ca2, pc, pc2) && my_plainly_ccw(pc, pc2, cb, cb.LengthSquared())) {
+            takes = 1;
+            return 1000;
+        }
+        long status = 1000;
+        if (!measured) {
+            if ((status = my_ccw_angle(n, b - a, c - a, angleA)) != 1000 ||
+                (status = my_ccw_angle(n, a - c, b - c, angleC)) != 1000)
+                return status;
+            measured = 1;
+        }
+        if ((status = my_ccw_angle(n, ab, pa, atA)) != 1000)
+            return status;
+        if (atA > angleA + 1e-6)
+            return 1000;
+        if ((status = my_ccw_angle(n, ca, pc, atC)) != 1000)
+            return status;
+        if (atC > angleC + 1e-6)
+            return 1000;
+        takes = 2;
+        return 1000;
+    }
+
+    const GkVector3d a, b, c;
+    const double tol;
+    GkExtent3d box;
+    GkVector3d n, ab, ca, bc, ac, cb;
+    double ab2 = 0.0, ca2 = 0.0, bc2 = 0.0;
+    bool shortcut = false;
+    double angleA = 0.0, angleC = 0.0;
+    int measured = 0;
+};
+
 // The search of FindVerticesInTriangle; without a tree the candidates are
 // the face's edges, taken from ownEdges when the caller holds them as
 // GetPolyEdges lists them.
@@ -184,11 +288,8 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
     inside.ReSet();
     best = nullptr;
     const double tol = face->GetTolerance();
-    GkExtent3d box;
-    box.AddPoint3d(a);
-    box.AddPoint3d(b);
-    box.AddPoint3d(c);
-    box.ExpandAbsolute(10.0 * tol);
+    my_EarMeasure ear(a, b, c, tol);
+    const GkExtent3d& box = ear.box;
 
     GkObject* objectBuffer[64];
     GkTA<GkObject*> candidates(64, objectBuffer, 0);
@@ -217,18 +318,10 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
     GkPolyEdge* const* items = list.GetDataArray();
     const unsigned long count = list.GetSize();
 
-    GkVector3d n = (b - a) * (c - a);
-    if (n.LengthSquared() < 1e-24)
-        return 1000;
-    long status = n.Unitize();
-    if (status != 1000) {
-        GK_POLY_REPORT(status);
+    bool flat = false;
+    long status = ear.Sides(firstOnly, flat);
+    if (status != 1000 || flat)
         return status;
-    }
-    // The triangle's own angles are measured when the first candidate
-    // needs them: most ears hold no vertex but their own corners.
-    double angleA = 0.0, angleC = 0.0;
-    int measured = 0;
     double bestA = 0.0, bestC = 0.0;
     // The edges that start at the ear's own corners (a, b, c in turn) are
     // passed over at once when their corner is nearer than the tolerance to
@@ -238,23 +331,6 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
     const GkPolyEdge* skipA = corners && (a - a).LengthSquared() < ownTol2 ? corners[0] : nullptr;
     const GkPolyEdge* skipB = corners && (b - b).LengthSquared() < ownTol2 ? corners[1] : nullptr;
     const GkPolyEdge* skipC = corners && (c - c).LengthSquared() < ownTol2 ? corners[2] : nullptr;
-    // The ear's sides, measured once for every candidate.
-    const GkVector3d ab = b - a, ca = a - c, bc = c - b;
-    const double ab2 = ab.LengthSquared(), ca2 = ca.LengthSquared(), bc2 = bc.LengthSquared();
-    // A first search takes a candidate whose start lies plainly inside the
-    // ear's corners at a and c without measuring an angle: the turns from
-    // a-b to it to a-c, and from c-a to it to c-b, each plainly
-    // counter-clockwise about +z (see my_plainly_ccw), as are the corners'
-    // own. The true angle at a from a-b to the candidate is then the
-    // corner's less the turn from the candidate on (the three turns lie
-    // below a half turn), that is at least 1e-5 below it, and the measures
-    // below, 1e-9 off at most, give the same: both angle tests pass (as they
-    // would by their slack of 1e-6), and none of the measures the shortcut
-    // spares can refuse. Likewise at c.
-    const GkVector3d ac = c - a, cb = b - c;
-    const bool shortcut = firstOnly && n.x == 0.0 && n.y == 0.0 && n.z == 1.0 &&
-                          my_plainly_ccw(ab, ab2, ac, ac.LengthSquared()) &&
-                          my_plainly_ccw(ca, ca2, cb, cb.LengthSquared());
     for (unsigned long i = first; i < count; ++i) {
         GkPolyEdge* edge = items[i];
         if (edge == skipA || edge == skipB || edge == skipC)
@@ -270,45 +346,11 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
             continue;
         const GkPolyVertex* start = edge->GetStartVertex();
         const GkVector3d p = start ? start->GetPoint() : GkVector3d(0.0, 0.0, 0.0);
-        GkExtent3d at;
-        at.AddPoint3d(p);
-        if (box.AreDisjoint(at))
-            continue;
-        const double tol2 = tol * tol;
-        const GkVector3d pa = p - a, pc = p - c;
-        const double pa2 = pa.LengthSquared(), pc2 = pc.LengthSquared();
-        if (pa2 < tol2 || pc2 < tol2 || (p - b).LengthSquared() < tol2)
-            continue;
-        // Most candidates lie plainly outside the ear: right of the side
-        // a-b or c-a, their angle at a or c exceeds a half turn by far more
-        // than the test's slack while the ear's own stays below one; right
-        // of the side b-c (most of the face lies beyond the diagonal), their
-        // angle at c exceeds the ear's by the angle they make with c-b
-        // there. The angle test would refuse them all: the angles are
-        // measured only for the others.
-        if (gkpoly_PlainlyRightOf(n, ab, ab2, pa, pa2) || gkpoly_PlainlyRightOf(n, ca, ca2, pc, pc2) ||
-            gkpoly_PlainlyRightOf(n, bc, bc2, pc, pc2))
-            continue;
-        if (shortcut && my_plainly_ccw(ab, ab2, pa, pa2) && my_plainly_ccw(pa, pa2, ac, ac.LengthSquared()) &&
-            my_plainly_ccw(ca, ca2, pc, pc2) && my_plainly_ccw(pc, pc2, cb, cb.LengthSquared())) {
-            inside.Add(edge);
-            best = edge;
-            return 1000;
-        }
-        if (!measured) {
-            if ((status = my_ccw_angle(n, b - a, c - a, angleA)) != 1000 ||
-                (status = my_ccw_angle(n, a - c, b - c, angleC)) != 1000)
-                return status;
-            measured = 1;
-        }
+        int takes = 0;
         double atA = 0.0, atC = 0.0;
-        if ((status = my_ccw_angle(n, ab, pa, atA)) != 1000)
+        if ((status = ear.Takes(p, takes, atA, atC)) != 1000)
             return status;
-        if (atA > angleA + 1e-6)
-            continue;
-        if ((status = my_ccw_angle(n, ca, pc, atC)) != 1000)
-            return status;
-        if (atC > angleC + 1e-6)
+        if (!takes)
             continue;
         inside.Add(edge);
         if (firstOnly) {
@@ -415,59 +457,17 @@ long gkpoly_FindInsideVerticesFrom(const GkPolyFace* face, GkPolyEdge* e1, GkPol
 long gkpoly_EarTakesPoint(const GkPolyFace* face, const GkVector3d& a, const GkVector3d& b, const GkVector3d& c,
                           const GkVector3d& p, int& takes)
 {
-    // my_vertices_in_triangle (first found only) for the one candidate, step
-    // by step.
+    // my_vertices_in_triangle (first found only) for the one candidate.
     takes = 0;
-    const double tol = face->GetTolerance();
-    GkExtent3d box;
-    box.AddPoint3d(a);
-    box.AddPoint3d(b);
-    box.AddPoint3d(c);
-    box.ExpandAbsolute(10.0 * tol);
-    GkVector3d n = (b - a) * (c - a);
-    if (n.LengthSquared() < 1e-24)
-        return 1000;
-    long status = n.Unitize();
-    if (status != 1000) {
-        GK_POLY_REPORT(status);
-        return status;
-    }
-    const GkVector3d ab = b - a, ca = a - c, bc = c - b;
-    const double ab2 = ab.LengthSquared(), ca2 = ca.LengthSquared(), bc2 = bc.LengthSquared();
-    const GkVector3d ac = c - a, cb = b - c;
-    const bool shortcut = n.x == 0.0 && n.y == 0.0 && n.z == 1.0 && my_plainly_ccw(ab, ab2, ac, ac.LengthSquared()) &&
-                          my_plainly_ccw(ca, ca2, cb, cb.LengthSquared());
-    GkExtent3d at;
-    at.AddPoint3d(p);
-    if (box.AreDisjoint(at))
-        return 1000;
-    const double tol2 = tol * tol;
-    const GkVector3d pa = p - a, pc = p - c;
-    const double pa2 = pa.LengthSquared(), pc2 = pc.LengthSquared();
-    if (pa2 < tol2 || pc2 < tol2 || (p - b).LengthSquared() < tol2)
-        return 1000;
-    if (gkpoly_PlainlyRightOf(n, ab, ab2, pa, pa2) || gkpoly_PlainlyRightOf(n, ca, ca2, pc, pc2) ||
-        gkpoly_PlainlyRightOf(n, bc, bc2, pc, pc2))
-        return 1000;
-    if (shortcut && my_plainly_ccw(ab, ab2, pa, pa2) && my_plainly_ccw(pa, pa2, ac, ac.LengthSquared()) &&
-        my_plainly_ccw(ca, ca2, pc, pc2) && my_plainly_ccw(pc, pc2, cb, cb.LengthSquared())) {
-        takes = 1;
-        return 1000;
-    }
-    double angleA = 0.0, angleC = 0.0;
-    if ((status = my_ccw_angle(n, b - a, c - a, angleA)) != 1000 ||
-        (status = my_ccw_angle(n, a - c, b - c, angleC)) != 1000)
+    my_EarMeasure ear(a, b, c, face->GetTolerance());
+    bool flat = false;
+    long status = ear.Sides(true, flat);
+    if (status != 1000 || flat)
         return status;
     double atA = 0.0, atC = 0.0;
-    if ((status = my_ccw_angle(n, ab, pa, atA)) != 1000)
+    if ((status = ear.Takes(p, takes, atA, atC)) != 1000)
         return status;
-    if (atA > angleA + 1e-6)
-        return 1000;
-    if ((status = my_ccw_angle(n, ca, pc, atC)) != 1000)
-        return status;
-    if (atC > angleC + 1e-6)
-        return 1000;
-    takes = 1;
+    takes = takes != 0;
     return 1000;
 }
 
