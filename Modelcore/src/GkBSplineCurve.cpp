@@ -214,7 +214,10 @@ GkBSplineCurve::GkBSplineCurve(void* record, unsigned long dimension, int borrow
 GkBSplineCurve::~GkBSplineCurve()
 {
     if (m_pNurb && !m_bNurbBorrowed) {
+        int const heard = HasAttributeSlot();
         GkCurve::Notify(GK_NOTIFY_DESTROY, nullptr, nullptr);
+        if (!heard)
+            m_lDimension = kGkCurveCacheDropped;
         gkos_Free(m_pNurb, GetMemPool());
     }
     m_pNurb = nullptr;

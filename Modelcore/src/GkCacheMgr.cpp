@@ -369,7 +369,10 @@ void GkCacheMgr::DeleteObjectsCache(GkObjectCacheType kind, const GkObject* key)
 {
     GkGlobalCache* global = my_global_of(key);
     GkCache* cache = global ? global->GetCache((unsigned long)kind) : nullptr;
-    if (cache)
+    // Nearly every call is an object going that never had a cache, often
+    // into a cache holding nothing (a B-rep's copy sends one for each of its
+    // curves, twice): an empty cache is told nothing.
+    if (cache && cache->m_sObjMap.GetCount() != 0)
         cache->DeleteObjsCache(key);
 }
 

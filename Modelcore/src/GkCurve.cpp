@@ -36,7 +36,7 @@ GkCurve& GkCurve::operator=(const GkCurve& other)
 // the next curve allocated there.
 GkCurve::~GkCurve()
 {
-    if (m_pContext)
+    if (m_pContext && m_lDimension != kGkCurveCacheDropped)
         GkCacheMgr::DeleteObjectsCache(GK_CACHE_CURVE, this);
 }
 

@@ -156,4 +156,11 @@ long gk_circle_segment_polygon(const GkContext& context, const GkAxis2Placement&
                                double startAngle, double endAngle, GkNurbCircleParam parameterization,
                                GkTA<GkVector3d>& points);
 
+// Stored as the dimension by a curve's destructor once its destroyed notice
+// has dropped the curve's cache with no attribute there to hear it: nothing
+// can have made the curve a cache since, and the base destructor need not
+// look for one a second time (a B-rep's copy going sends one such notice for
+// each of its curves). No live curve has this dimension.
+const unsigned long kGkCurveCacheDropped = ~0UL;
+
 #endif

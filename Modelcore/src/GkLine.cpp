@@ -6,6 +6,7 @@
 #include "GkSolutionArray.h"
 #include "GkAxis2Placement.h"
 #include "GkContext.h"
+#include "GkCurveInternal.h"
 #include "GkExtent3d.h"
 #include "GkPseudoBox.h"
 #include "gkgu_tsect.h"
@@ -65,8 +66,12 @@ GkLine::~GkLine()
 {
     // With an owned record the B-spline part sends the destroyed notice; it
     // goes out once either way.
-    if (!m_pNurb || m_bNurbBorrowed)
+    if (!m_pNurb || m_bNurbBorrowed) {
+        int const heard = HasAttributeSlot();
         GkCurve::Notify(GK_NOTIFY_DESTROY, nullptr, nullptr);
+        if (!heard)
+            m_lDimension = kGkCurveCacheDropped;
+    }
 }
 
 int GkLine::my_DropRecord()

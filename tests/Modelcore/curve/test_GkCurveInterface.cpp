@@ -2,15 +2,19 @@
 // bookkeeping of notifications and destruction.
 
 #include "CurveTestCurves.h"
+#include "GkAttribute.h"
 #include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
 #include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkCurve.h"
+#include "GkLine.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <new>
 
 using namespace curve_tests;
@@ -222,6 +226,70 @@ TEST(GkCurveInterface, DeletingACurveDropsItsCache)
     EXPECT_EQ(1u, CurveCacheSize(context));
     delete curve;
     // Left behind, the entry would be found by the next curve made at this address.
+    EXPECT_EQ(0u, CurveCacheSize(context));
+}
+
+// A cache entry that counts its deletions.
+class CountedCache : public GkCacheObj {
+public:
+    ~CountedCache() override { ++s_deleted; }
+    static int s_deleted;
+};
+int CountedCache::s_deleted = 0;
+
+// Hearing its curve go, makes the curve a cache again, as an evaluation at
+// that moment would.
+class RecachingAttribute : public GkAttribute {
+public:
+    explicit RecachingAttribute(GkContext const& context) : GkAttribute(1, GK_ATTR_COPY_KEEP), m_context(context) {}
+    void Destruction(GkAObject* user) override
+    {
+        ++m_heard;
+        GkCacheMgr::AddToObjectCache(GK_CACHE_CURVE, static_cast<GkCurve*>(user), new (m_context) CountedCache);
+    }
+    GkContext const& m_context;
+    int m_heard = 0;
+};
+
+TEST(GkCurveInterface, EveryKindOfCurveGoingLeavesNoCacheEntryBehind)
+{
+    // Each curve has a cache when deleted, and an attribute that makes it
+    // one more on hearing the destroyed notice, or none: whichever
+    // destructor sends the notice, or none does, every entry goes with the
+    // curve, each deleted once.
+    GkContext context{1000, 200, 200, 200};
+    GkCurve* keep = new (context) GkCurve(3); // an entry of another curve stays
+    GkCacheMgr::AddToObjectCache(GK_CACHE_CURVE, keep, new (context) CountedCache);
+    struct Case {
+        const char* kind;
+        std::function<GkCurve*()> make;
+        int notices;
+    } const cases[] = {
+        {"line with its record", [&] { return new (context) GkLine(GkVector3d(0, 0, 0), GkVector3d(1, 2, 0), 3, 1); }, 1},
+        {"line without a record", [&] { return new (context) GkLine(GkVector3d(0, 0, 0), GkVector3d(1, 2, 0), 3, 0); }, 1},
+        {"B-spline without a record", [&] { return new (context) GkBSplineCurve(3); }, 0},
+        {"bare curve", [&] { return new (context) GkCurve(3); }, 0},
+    };
+    for (auto const& c : cases) {
+        for (int attributed = 0; attributed < 2; ++attributed) {
+            CountedCache::s_deleted = 0;
+            GkCurve* curve = c.make();
+            RecachingAttribute* attribute = attributed ? new (context) RecachingAttribute(context) : nullptr;
+            if (attribute)
+                curve->AddAttribute(attribute);
+            GkCacheMgr::AddToObjectCache(GK_CACHE_CURVE, curve, new (context) CountedCache);
+            ASSERT_EQ(2u, CurveCacheSize(context)) << c.kind;
+            delete curve;
+            EXPECT_EQ(1u, CurveCacheSize(context)) << c.kind << " attributed " << attributed;
+            EXPECT_EQ(1 + attributed * c.notices, CountedCache::s_deleted) << c.kind << " attributed " << attributed;
+            if (attribute) {
+                EXPECT_EQ(c.notices, attribute->m_heard) << c.kind;
+                delete attribute;
+            }
+        }
+    }
+    EXPECT_NE(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, keep));
+    delete keep;
     EXPECT_EQ(0u, CurveCacheSize(context));
 }
 
