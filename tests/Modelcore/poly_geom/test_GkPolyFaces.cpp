@@ -31,6 +31,17 @@ protected:
     }
 
     GkPolyFace* NewFace() { return new (brep) GkPolyFace(1e-3, brep, nullptr, nullptr); }
+
+    // The square of side 4 at the origin in a fresh B-rep, its edges listed
+    // in corners from the one starting at the origin.
+    GkPolyFace* Square(GkTA<GkPolyEdge*>& corners)
+    {
+        NewBrep();
+        GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+        if (face)
+            face->GetPolyEdges(corners);
+        return face;
+    }
 };
 
 const std::vector<GkVector3d> kLShape = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
@@ -866,10 +877,8 @@ TEST_F(GkPolyFaces, AnEarSearchTakesWhatTheAnglesTakeNearTheCornersSides)
 // there, and both ways are met.
 TEST_F(GkPolyFaces, AnEarTakesAPointExactlyWhenItsSearchTakesAVertexThere)
 {
-    NewBrep();
-    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
     GkTA<GkPolyEdge*> corners(ctx);
-    face->GetPolyEdges(corners);
+    GkPolyFace* const face = Square(corners);
     ASSERT_EQ(4u, corners.GetSize());
     const double tol = face->GetTolerance();
     ASSERT_GT(tol, 0.0);
@@ -929,10 +938,8 @@ TEST_F(GkPolyFaces, AnEarTakesAPointExactlyWhenItsSearchTakesAVertexThere)
 // is near a side or inside reaches the angles, and marks still count there.
 TEST_F(GkPolyFaces, AnEarSearchPassesOverWhatLiesPlainlyOutside)
 {
-    NewBrep();
-    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
     GkTA<GkPolyEdge*> corners(ctx);
-    face->GetPolyEdges(corners);
+    GkPolyFace* const face = Square(corners);
     ASSERT_EQ(4u, corners.GetSize());
     const double tol = face->GetTolerance();
     ASSERT_GT(tol, 0.0);
@@ -981,10 +988,8 @@ TEST_F(GkPolyFaces, AnEarSearchPassesOverWhatLiesPlainlyOutside)
 // candidate the screen leaves finds what the search over them all finds.
 TEST_F(GkPolyFaces, AnEarScreenPassesOnlyWhatTheSearchPassesOver)
 {
-    NewBrep();
-    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
     GkTA<GkPolyEdge*> corners(ctx);
-    face->GetPolyEdges(corners);
+    GkPolyFace* const face = Square(corners);
     ASSERT_EQ(4u, corners.GetSize());
     const double tol = face->GetTolerance();
     ASSERT_GT(tol, 0.0);

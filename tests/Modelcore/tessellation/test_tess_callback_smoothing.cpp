@@ -135,21 +135,36 @@ TEST(TessSmoothing, WrongMethodAndInvertedFansAreRefused)
 
 namespace {
 
+// A tessellator beside a polygon B-rep holding one triangle of legs `side`
+// along x and y, with the triangle's edges in the order the face lists them.
+struct LinkTriangle {
+    explicit LinkTriangle(double side)
+    {
+        GkTA<GkVector3d> points(context);
+        points.Add(GkVector3d(0, 0, 0));
+        points.Add(GkVector3d(side, 0, 0));
+        points.Add(GkVector3d(0, side, 0));
+        status = brep->CreatePoly(nullptr, points, face);
+        if (face)
+            face->GetPolyEdges(edges);
+    }
+
+    GkContext context{1000, 200, 200, 200};
+    GkCurveTessDriver curve{0, 0.01, 0, 0, 0.001, 0};
+    GkSurfaceTessDriver surface{0.01, 0, 0, 0, 0.001, 0};
+    GkTess tess{context, curve, surface};
+    std::unique_ptr<GkPolyBrep> brep{new (context) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30)};
+    GkPolyFace* face = nullptr;
+    GkTA<GkPolyEdge*> edges{context};
+    long status = 0;
+};
+
 TEST(TessLinks, AnEdgeKeepsOneVertexuseLinkWithTheLastVertexuse)
 {
-    GkContext context(1000, 200, 200, 200);
-    GkCurveTessDriver curve(0, 0.01, 0, 0, 0.001, 0);
-    GkSurfaceTessDriver surface(0.01, 0, 0, 0, 0.001, 0);
-    GkTess tess(context, curve, surface);
-    std::unique_ptr<GkPolyBrep> brep(new (context) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30));
-    GkTA<GkVector3d> points(context);
-    points.Add(GkVector3d(0, 0, 0));
-    points.Add(GkVector3d(1, 0, 0));
-    points.Add(GkVector3d(0, 1, 0));
-    GkPolyFace* face = nullptr;
-    ASSERT_EQ(1000, brep->CreatePoly(nullptr, points, face));
-    GkTA<GkPolyEdge*> edges(context);
-    face->GetPolyEdges(edges);
+    LinkTriangle t(1.0);
+    ASSERT_EQ(1000, t.status);
+    GkTess& tess = t.tess;
+    GkTA<GkPolyEdge*>& edges = t.edges;
     GkVertexuse* first = reinterpret_cast<GkVertexuse*>(0x10);
     GkVertexuse* second = reinterpret_cast<GkVertexuse*>(0x20);
     EXPECT_EQ(nullptr, tess.GetPolyEdgeVU(edges[0]));
@@ -168,19 +183,11 @@ TEST(TessLinks, AnEdgeKeepsOneVertexuseLinkWithTheLastVertexuse)
 // the mesh's teardown (and the sanitizers) see every block freed once.
 TEST(TessLinks, ALinkTakesAndLosesUsersAndFollowsItsEdgesSplit)
 {
-    GkContext context(1000, 200, 200, 200);
-    GkCurveTessDriver curve(0, 0.01, 0, 0, 0.001, 0);
-    GkSurfaceTessDriver surface(0.01, 0, 0, 0, 0.001, 0);
-    GkTess tess(context, curve, surface);
-    std::unique_ptr<GkPolyBrep> brep(new (context) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30));
-    GkTA<GkVector3d> points(context);
-    points.Add(GkVector3d(0, 0, 0));
-    points.Add(GkVector3d(2, 0, 0));
-    points.Add(GkVector3d(0, 2, 0));
-    GkPolyFace* face = nullptr;
-    ASSERT_EQ(1000, brep->CreatePoly(nullptr, points, face));
-    GkTA<GkPolyEdge*> edges(context);
-    face->GetPolyEdges(edges);
+    LinkTriangle t(2.0);
+    ASSERT_EQ(1000, t.status);
+    GkTess& tess = t.tess;
+    GkPolyFace* const face = t.face;
+    GkTA<GkPolyEdge*>& edges = t.edges;
     ASSERT_EQ(3u, edges.GetSize());
     GkEdgeuse* use = reinterpret_cast<GkEdgeuse*>(0x30);
     GkVertexuse* start = reinterpret_cast<GkVertexuse*>(0x40);
@@ -194,7 +201,7 @@ TEST(TessLinks, ALinkTakesAndLosesUsersAndFollowsItsEdgesSplit)
     edges[1]->AddAttribute(link);
     edges[2]->RemoveAttribute(edges[2]->FindAttribute(310), 0);
     edges[2]->AddAttribute(link);
-    GkTA<GkAObject*> users(context);
+    GkTA<GkAObject*> users(t.context);
     link->GetUsers(users);
     ASSERT_EQ(3u, users.GetSize());
     EXPECT_EQ(edges[0], users[0]);
@@ -222,7 +229,7 @@ TEST(TessLinks, ALinkTakesAndLosesUsersAndFollowsItsEdgesSplit)
     // A fresh link on the first edge again, then the mesh goes with all.
     tess.SetPolyEdgeEU(edges[0], use);
     EXPECT_EQ(use, tess.GetPolyEdgeEU(edges[0]));
-    brep.reset();
+    t.brep.reset();
 }
 
 } // namespace
