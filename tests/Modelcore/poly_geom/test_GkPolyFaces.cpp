@@ -32,15 +32,19 @@ protected:
 
     GkPolyFace* NewFace() { return new (brep) GkPolyFace(1e-3, brep, nullptr, nullptr); }
 
-    // The square of side 4 at the origin in a fresh B-rep, its edges listed
-    // in corners from the one starting at the origin.
-    GkPolyFace* Square(GkTA<GkPolyEdge*>& corners)
+    // The square of side 4 at the origin in a fresh B-rep, its four edges
+    // listed in corners from the one starting at the origin, its tolerance
+    // (checked to lie between 0 and 1e-3) in tol.
+    void Square(GkPolyFace*& face, GkTA<GkPolyEdge*>& corners, double& tol)
     {
         NewBrep();
-        GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
-        if (face)
-            face->GetPolyEdges(corners);
-        return face;
+        face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+        ASSERT_NE(nullptr, face);
+        face->GetPolyEdges(corners);
+        ASSERT_EQ(4u, corners.GetSize());
+        tol = face->GetTolerance();
+        ASSERT_GT(tol, 0.0);
+        ASSERT_LT(tol, 1e-3);
     }
 };
 
@@ -877,12 +881,10 @@ TEST_F(GkPolyFaces, AnEarSearchTakesWhatTheAnglesTakeNearTheCornersSides)
 // there, and both ways are met.
 TEST_F(GkPolyFaces, AnEarTakesAPointExactlyWhenItsSearchTakesAVertexThere)
 {
+    GkPolyFace* face = nullptr;
     GkTA<GkPolyEdge*> corners(ctx);
-    GkPolyFace* const face = Square(corners);
-    ASSERT_EQ(4u, corners.GetSize());
-    const double tol = face->GetTolerance();
-    ASSERT_GT(tol, 0.0);
-    ASSERT_LT(tol, 1e-3);
+    double tol = 0.0;
+    ASSERT_NO_FATAL_FAILURE(Square(face, corners, tol));
     // The ear a = (0, 0), b = (4, 0), c = (0, 4).
     const GkVector3d a = corners[0]->GetStartPoint(), b = corners[1]->GetStartPoint(), c = corners[3]->GetStartPoint();
     std::vector<GkVector3d> points = {a,
@@ -938,12 +940,10 @@ TEST_F(GkPolyFaces, AnEarTakesAPointExactlyWhenItsSearchTakesAVertexThere)
 // is near a side or inside reaches the angles, and marks still count there.
 TEST_F(GkPolyFaces, AnEarSearchPassesOverWhatLiesPlainlyOutside)
 {
+    GkPolyFace* face = nullptr;
     GkTA<GkPolyEdge*> corners(ctx);
-    GkPolyFace* const face = Square(corners);
-    ASSERT_EQ(4u, corners.GetSize());
-    const double tol = face->GetTolerance();
-    ASSERT_GT(tol, 0.0);
-    ASSERT_LT(tol, 1e-3);
+    double tol = 0.0;
+    ASSERT_NO_FATAL_FAILURE(Square(face, corners, tol));
     GkPolyVertex* v;
     GkPolyLoop* loop;
     GkPolyEdge *onCorner = nullptr, *beyond = nullptr, *nearMiss = nullptr, *interior = nullptr;
@@ -988,12 +988,10 @@ TEST_F(GkPolyFaces, AnEarSearchPassesOverWhatLiesPlainlyOutside)
 // candidate the screen leaves finds what the search over them all finds.
 TEST_F(GkPolyFaces, AnEarScreenPassesOnlyWhatTheSearchPassesOver)
 {
+    GkPolyFace* face = nullptr;
     GkTA<GkPolyEdge*> corners(ctx);
-    GkPolyFace* const face = Square(corners);
-    ASSERT_EQ(4u, corners.GetSize());
-    const double tol = face->GetTolerance();
-    ASSERT_GT(tol, 0.0);
-    ASSERT_LT(tol, 1e-3);
+    double tol = 0.0;
+    ASSERT_NO_FATAL_FAILURE(Square(face, corners, tol));
     GkPolyVertex* v;
     GkPolyLoop* loop;
     GkPolyEdge *onCorner = nullptr, *beyond = nullptr, *nearMiss = nullptr, *interior = nullptr, *onSide = nullptr;
