@@ -321,6 +321,28 @@ bool QuarterArc(const GkBSplineCurve& spline, GkVector3d P[3], double w[3], GkVe
     return std::fabs((P[0] - centre).Length() - 0.5) < 1e-12 && std::fabs((P[2] - centre).Length() - 0.5) < 1e-12;
 }
 
+// The brep's edges whose curves are rational quadratic B-splines (the
+// rounded cube's quarter circles), each with its place among the brep's
+// edges and its curve.
+struct ConicEdge {
+    unsigned long index;
+    GkEdge* edge;
+    const GkBSplineCurve* spline;
+};
+
+std::vector<ConicEdge> ConicEdges(GkContext const& ctx, const GkBrep& brep)
+{
+    GkTA<GkEdge*> all(ctx);
+    brep.GetEdges(all);
+    std::vector<ConicEdge> found;
+    for (unsigned long i = 0; i < all.GetSize(); ++i) {
+        const GkCurve* curve = all[i]->GetCurve();
+        if (curve && curve->IsKindOf(GK_TYPE_BSPLINE_CURVE) && curve->GetDegree() == 2 && curve->IsRational())
+            found.push_back(ConicEdge{i, all[i], static_cast<const GkBSplineCurve*>(curve)});
+    }
+    return found;
+}
+
 // The cube moved out by 0.5 has quarter-circle edges on its rounded faces. A
 // ray along such an edge, the edge's own arc, meets it over its whole length
 // with the surface check on; the same arc pushed 1.5 tolerances off the
@@ -332,15 +354,9 @@ TEST(CurveClassArcs, ArcAlongARoundedEdgeMeetsItWhereverTheSurfaceCheckReaches)
     std::unique_ptr<GkBrep> hold(RoundedCube(ctx));
     ASSERT_NE(nullptr, hold);
     GkBrep* result = hold.get();
-    GkTA<GkEdge*> all(ctx);
-    result->GetEdges(all);
     unsigned long arcs = 0;
-    for (unsigned long i = 0; i < all.GetSize(); ++i) {
-        GkEdge* edge = all[i];
-        const GkCurve* curve = edge->GetCurve();
-        if (!curve->IsKindOf(GK_TYPE_BSPLINE_CURVE) || curve->GetDegree() != 2 || !curve->IsRational())
-            continue;
-        const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(*curve);
+    for (const auto& [i, edge, conic] : ConicEdges(ctx, *result)) {
+        const GkBSplineCurve& spline = *conic;
         GkVector3d P[3], centre;
         double w[3];
         ASSERT_TRUE(QuarterArc(spline, P, w, centre));
@@ -470,15 +486,9 @@ TEST(CurveClassArcs, RaysInTheArcsPlaneMeetItWhereverTheSurfaceCheckReaches)
     GkContext ctx(1000, 200, 200, 200);
     std::unique_ptr<GkBrep> hold(RoundedCube(ctx));
     ASSERT_NE(nullptr, hold);
-    GkTA<GkEdge*> all(ctx);
-    hold->GetEdges(all);
     unsigned long arcs = 0;
-    for (unsigned long i = 0; i < all.GetSize(); ++i) {
-        GkEdge* edge = all[i];
-        const GkCurve* curve = edge->GetCurve();
-        if (!curve->IsKindOf(GK_TYPE_BSPLINE_CURVE) || curve->GetDegree() != 2 || !curve->IsRational())
-            continue;
-        const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(*curve);
+    for (const auto& [i, edge, conic] : ConicEdges(ctx, *hold)) {
+        const GkBSplineCurve& spline = *conic;
         GkVector3d P[3], centre;
         double w[3];
         ASSERT_TRUE(QuarterArc(spline, P, w, centre));
