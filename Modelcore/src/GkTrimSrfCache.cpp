@@ -901,38 +901,41 @@ long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2
         stack.Push(nodes[i]);
         GkTreeNode* leaf = nullptr;
         while (stack.Pop(leaf)) {
-            if (!my_is_leaf(leaf))
-                continue;
-            GkPatchNodeData* record = my_record(leaf);
-            if (!record)
-                continue;
-            const GkExtent2d& leafBox = record->m_sUVBox;
-            int crossed = 0;
-            if (curveCache) {
-                crossed = my_tree_meets(*curveCache->GetTree(), my_flat_box(leafBox));
-            } else if (!uvBox.AreDisjoint(leafBox)) {
-                crossed = line.Crosses(leafBox) ? 1 : 0;
-            }
-            if (!crossed)
-                continue;
-            const GkVector2d s = leafBox.GetSize();
-            if (!subdivide || splitLimit > s.LengthSquared() || s.x < smallest.x || s.y < smallest.y) {
-                record->m_eClass = GK_NODE_ON_TRIM;
-                if (my_add_curve_entry(m_sTrimPoolB, record, edgeuse, lineSide) != 1000) {
-                    GK_REPORT(1001);
-                    return 1001;
+            // A leaf split goes on with its second half at once, the first
+            // waiting on the stack: the order of pushing both and taking
+            // the second back.
+            while (my_is_leaf(leaf)) {
+                GkPatchNodeData* record = my_record(leaf);
+                if (!record)
+                    break;
+                const GkExtent2d& leafBox = record->m_sUVBox;
+                int crossed = 0;
+                if (curveCache) {
+                    crossed = my_tree_meets(*curveCache->GetTree(), my_flat_box(leafBox));
+                } else if (!uvBox.AreDisjoint(leafBox)) {
+                    crossed = line.Crosses(leafBox) ? 1 : 0;
                 }
-                continue;
+                if (!crossed)
+                    break;
+                const GkVector2d s = leafBox.GetSize();
+                if (!subdivide || splitLimit > s.LengthSquared() || s.x < smallest.x || s.y < smallest.y) {
+                    record->m_eClass = GK_NODE_ON_TRIM;
+                    if (my_add_curve_entry(m_sTrimPoolB, record, edgeuse, lineSide) != 1000) {
+                        GK_REPORT(1001);
+                        return 1001;
+                    }
+                    break;
+                }
+                status = SubdivideNode(leaf, s.x > s.y * ratio ? 0 : 1, 1);
+                if (status == 1000 && (record->m_sCurveList.m_pFirstNode || record->m_sVertexList.m_pFirstNode))
+                    status = my_copy_lists_to_children(m_sTrimPoolB, m_sTrimPoolA, leaf);
+                if (status != 1000) {
+                    GK_REPORT(status);
+                    return status;
+                }
+                stack.Push(leaf->m_pChild1);
+                leaf = leaf->m_pChild2;
             }
-            status = SubdivideNode(leaf, s.x > s.y * ratio ? 0 : 1, 1);
-            if (status == 1000 && (record->m_sCurveList.m_pFirstNode || record->m_sVertexList.m_pFirstNode))
-                status = my_copy_lists_to_children(m_sTrimPoolB, m_sTrimPoolA, leaf);
-            if (status != 1000) {
-                GK_REPORT(status);
-                return status;
-            }
-            stack.Push(leaf->m_pChild1);
-            stack.Push(leaf->m_pChild2);
         }
     }
     uvBox.Union(trimBox, trimBox);
@@ -1017,32 +1020,41 @@ long GkTrimSrfCache::MarkFaceContainment()
     unsigned long trimLeafCount = 0;
     bool kindsChecked = true;
     my_NodeStack walk;
-    walk.Push(m_pTree->GetTopNode());
-    GkTreeNode* node = nullptr;
-    while (walk.Pop(node)) {
-        if (!node)
+    GkTreeNode* node = m_pTree->GetTopNode();
+    // A node's second child is walked at once, the first waiting on the
+    // stack: the order of pushing both and taking the second back.
+    for (;;) {
+        if (!node) {
+            if (!walk.Pop(node))
+                break;
             continue;
+        }
         if (!(node->m_lKind == GK_PATCH_NODE || node->m_lKind == GK_UPPER_TREE_NODE ||
               node->m_lKind == GK_REGION_NODE))
             kindsChecked = false;
         my_check_kind(node);
         pruning.Check(node);
         if (!my_is_leaf(node)) {
-            walk.Push(node->m_pChild1);
-            if (node->m_pChild2)
-                walk.Push(node->m_pChild2);
+            if (node->m_pChild2) {
+                walk.Push(node->m_pChild1);
+                node = node->m_pChild2;
+            } else {
+                node = node->m_pChild1;
+            }
             continue;
         }
-        GkPatchNodeData* record = my_record(node);
+        GkTreeNode* const leaf = node;
+        node = nullptr;
+        GkPatchNodeData* record = my_record(leaf);
         if (!record)
             continue;
         if (record->m_eClass == GK_NODE_NOT_CLASSIFIED) {
             ++remaining;
         } else if (record->m_eClass == GK_NODE_ON_TRIM) {
-            trimLeaves.Add(node);
+            trimLeaves.Add(leaf);
             ++trimLeafCount;
             record->m_lMark = 1;
-            for (GkTreeNode* parent = node->m_pParent; parent; parent = parent->m_pParent) {
+            for (GkTreeNode* parent = leaf->m_pParent; parent; parent = parent->m_pParent) {
                 GkPatchNodeData* a = my_record(parent->m_pChild1);
                 GkPatchNodeData* b = my_record(parent->m_pChild2);
                 GkPatchNodeData* up = my_record(parent);
