@@ -749,28 +749,38 @@ private:
     bool m_bAlongX = false, m_bAlongY = false;
 };
 
-// GkTree::IntersectsBox, node for node, on a stack of its own: asked of
-// every leaf a curved trim's box meets.
+// GkTree::IntersectsBox, on a stack of its own: asked of every leaf a curved
+// trim's box meets. Whether a leaf is met below nodes all met does not
+// depend on the order they are looked at: a child is tested before it is
+// stacked, and one met is looked into at once.
 int my_tree_meets(const GkTree& tree, const GkExtent3d& box)
 {
+    GkTreeNode* node = tree.GetTopNode();
+    if (!node || node->m_sBox.AreDisjoint(box))
+        return 0;
     GkTreeNode* stack[64];
     unsigned long depth = 0;
-    if (GkTreeNode* top = tree.GetTopNode())
-        stack[depth++] = top;
-    while (depth > 0) {
-        GkTreeNode* const node = stack[--depth];
-        if (!node || node->m_sBox.AreDisjoint(box))
-            continue;
-        if (!node->m_pChild1)
+    for (;;) {
+        GkTreeNode* const first = node->m_pChild1;
+        if (!first)
             return 1;
-        // Deeper than any span tree: the tree's own walk.
-        if (depth + 2 > 64)
-            return tree.IntersectsBox(box);
-        stack[depth++] = node->m_pChild1;
-        if (node->m_pChild2)
-            stack[depth++] = node->m_pChild2;
+        GkTreeNode* const second = node->m_pChild2;
+        const bool metFirst = !first->m_sBox.AreDisjoint(box);
+        const bool metSecond = second && !second->m_sBox.AreDisjoint(box);
+        GkTreeNode* next = metSecond ? second : metFirst ? first : nullptr;
+        if (metFirst && metSecond) {
+            // Deeper than any span tree: the tree's own walk.
+            if (depth == 64)
+                return tree.IntersectsBox(box);
+            stack[depth++] = first;
+        }
+        if (!next) {
+            if (depth == 0)
+                return 0;
+            next = stack[--depth];
+        }
+        node = next;
     }
-    return 0;
 }
 
 // GkExtent2d::IsTouchingOnePointAt2DCorner of a box against one asked of
