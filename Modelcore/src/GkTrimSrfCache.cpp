@@ -117,9 +117,11 @@ public:
         else
             m_vMore.push_back(node);
     }
+    // Only a full room sends nodes to the heap, and the room is not popped
+    // before they are all back: the heap is looked at only with the room full.
     bool Pop(GkTreeNode*& node)
     {
-        if (!m_vMore.empty()) {
+        if (m_lSize == kRoom && !m_vMore.empty()) {
             node = m_vMore.back();
             m_vMore.pop_back();
             return true;
@@ -749,14 +751,46 @@ private:
     bool m_bAlongX = false, m_bAlongY = false;
 };
 
+// GkExtent3d::AreDisjoint. With kLevel the box is flat at height 0 and every
+// node of the tree spans that height (my_tree_level): only the boxes' sides
+// in the plane are tested, the test across being false for them all.
+template <bool kLevel> bool my_disjoint(const GkExtent3d& node, const GkExtent3d& box)
+{
+    if (!kLevel)
+        return node.AreDisjoint(box);
+    return node.m_vMin.x > box.m_vMax.x || node.m_vMin.y > box.m_vMax.y || node.m_vMax.x < box.m_vMin.x ||
+           node.m_vMax.y < box.m_vMin.y;
+}
+
+// Whether no node box of the tree lies wholly above or below height 0.
+bool my_tree_level(const GkTree& tree)
+{
+    GkTreeNode* stack[64];
+    unsigned long depth = 0;
+    if (GkTreeNode* top = tree.GetTopNode())
+        stack[depth++] = top;
+    while (depth > 0) {
+        const GkTreeNode* const node = stack[--depth];
+        if (node->m_sBox.m_vMin.z > 0.0 || node->m_sBox.m_vMax.z < 0.0)
+            return false;
+        if (depth + 2 > 64)
+            return false;
+        if (node->m_pChild1)
+            stack[depth++] = node->m_pChild1;
+        if (node->m_pChild2)
+            stack[depth++] = node->m_pChild2;
+    }
+    return true;
+}
+
 // GkTree::IntersectsBox, on a stack of its own: asked of every leaf a curved
 // trim's box meets. Whether a leaf is met below nodes all met does not
 // depend on the order they are looked at: a child is tested before it is
 // stacked, and one met is looked into at once.
-int my_tree_meets(const GkTree& tree, const GkExtent3d& box)
+template <bool kLevel> int my_tree_meets(const GkTree& tree, const GkExtent3d& box)
 {
     GkTreeNode* node = tree.GetTopNode();
-    if (!node || node->m_sBox.AreDisjoint(box))
+    if (!node || my_disjoint<kLevel>(node->m_sBox, box))
         return 0;
     GkTreeNode* stack[64];
     unsigned long depth = 0;
@@ -765,8 +799,8 @@ int my_tree_meets(const GkTree& tree, const GkExtent3d& box)
         if (!first)
             return 1;
         GkTreeNode* const second = node->m_pChild2;
-        const bool metFirst = !first->m_sBox.AreDisjoint(box);
-        const bool metSecond = second && !second->m_sBox.AreDisjoint(box);
+        const bool metFirst = !my_disjoint<kLevel>(first->m_sBox, box);
+        const bool metSecond = second && !my_disjoint<kLevel>(second->m_sBox, box);
         GkTreeNode* next = metSecond ? second : metFirst ? first : nullptr;
         if (metFirst && metSecond) {
             // Deeper than any span tree: the tree's own walk.
@@ -904,6 +938,8 @@ long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2
         }
     }
 
+    // A parameter curve's span tree lies at height 0, as do the leaves' flat boxes.
+    const bool level = curveCache && my_tree_level(*curveCache->GetTree());
     my_NodeStack stack;
     for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
         my_check_kind(nodes[i]);
@@ -921,7 +957,8 @@ long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2
                 const GkExtent2d& leafBox = record->m_sUVBox;
                 int crossed = 0;
                 if (curveCache) {
-                    crossed = my_tree_meets(*curveCache->GetTree(), my_flat_box(leafBox));
+                    crossed = level ? my_tree_meets<true>(*curveCache->GetTree(), my_flat_box(leafBox))
+                                    : my_tree_meets<false>(*curveCache->GetTree(), my_flat_box(leafBox));
                 } else if (!uvBox.AreDisjoint(leafBox)) {
                     crossed = line.Crosses(leafBox) ? 1 : 0;
                 }
