@@ -17,6 +17,7 @@
 #include "GkExtent2d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkLoopuse.h"
 #include "GkMapPtrToPtr.h"
 #include "GkOffsetSurface.h"
 #include "GkRegion.h"
@@ -73,6 +74,96 @@ long GkOffsetExecutive::DoExtendedOffset(GkBrep*& result)
     result = merged;
     return 1000;
 }
+
+namespace {
+
+// The box of a face's trims on a cylinder, where it needs no trims: the height
+// along the axis is an affine function of the point dropped, so the heights
+// of the edge curves' control points bound those of their images, and a face
+// that meets its own seam from both sides spans the whole turn. stays is set
+// only where the box lies within the cylinder's own domain.
+long my_cylinder_trim_box(const GkContext& context, GkFace* face, const GkSurface& surface, GkExtent2d& box,
+                          int& stays)
+{
+    stays = 0;
+    if (surface.GetType() != 15013)
+        return 1000;
+    GkExtent2d const N = surface.GetNaturalUVDomain();
+    int const uClosed = surface.IsClosed(N, GK_SURF_PARAM_U, nullptr) ? 1 : 0;
+    int const vClosed = surface.IsClosed(N, GK_SURF_PARAM_V, nullptr) ? 1 : 0;
+    if (uClosed == vClosed)
+        return 1000;
+    // along: the index of the parameter that runs along the rulings.
+    int const along = uClosed ? 1 : 0;
+    double const turn[2] = {along ? N.GetMin().x : N.GetMin().y, along ? N.GetMax().x : N.GetMax().y};
+    double const l0 = along ? N.GetMin().y : N.GetMin().x;
+    double const l1 = along ? N.GetMax().y : N.GetMax().x;
+    if (!(l1 > l0))
+        return 1000;
+    auto at = [&](double t, double l) { return along ? GkVector2d(t, l) : GkVector2d(l, t); };
+    GkVector3d S0, S1, Sq, Sh, T0, T1;
+    if (surface.EvaluatePoint(at(turn[0], l0), S0) != 1000 || surface.EvaluatePoint(at(turn[0], l1), S1) != 1000 ||
+        surface.EvaluatePoint(at(turn[0], l0 + 0.25 * (l1 - l0)), Sq) != 1000 ||
+        surface.EvaluatePoint(at(turn[0], l0 + 0.5 * (l1 - l0)), Sh) != 1000 ||
+        surface.EvaluatePoint(at(0.5 * (turn[0] + turn[1]), l0), T0) != 1000 ||
+        surface.EvaluatePoint(at(0.5 * (turn[0] + turn[1]), l1), T1) != 1000)
+        return 1000;
+    GkVector3d const g = S1 - S0;
+    double const gg = g.Dot(g);
+    if (!(gg > 0.0))
+        return 1000;
+    // The ruling parameter must be linear in the height, and the rulings
+    // parallel, for the heights to be the parameter.
+    double const near = 1e-12 * std::sqrt(gg);
+    if ((Sq - (S0 + g * 0.25)).Length() > near || (Sh - (S0 + g * 0.5)).Length() > near ||
+        (T1 - T0 - g).Length() > near)
+        return 1000;
+    GkTA<GkLoopuse*> loopuses(context);
+    face->GetUpwardLoopuses(loopuses);
+    GkTA<GkEdge*> met(context);
+    GkTA<GkEdgeuse*> ring(context);
+    GkTA<GkVector3d> points(context);
+    GkTA<double> weights(context);
+    int seam = 0;
+    int first = 1;
+    double lo = 0.0, hi = 0.0;
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        if (loopuses[l]->IsVertexLoopuse())
+            return 1000;
+        ring.ReSet();
+        loopuses[l]->GetEdgeuses(ring);
+        for (unsigned long k = 0; k < ring.GetSize(); ++k) {
+            GkEdge* edge = ring[k]->GetEdge();
+            GkCurve* curve = edge ? edge->GetCurve() : nullptr;
+            if (!curve || !curve->IsKindOf(14033))
+                return 1000;
+            unsigned long index = 0;
+            if (met.FindElement(edge, index))
+                seam = 1;
+            else
+                met.Add(edge);
+            if (static_cast<GkBSplineCurve*>(curve)->GetControlPolygon(points, weights) != 1000)
+                return 1000;
+            for (unsigned long j = 0; j < weights.GetSize(); ++j)
+                if (!(weights[j] > 0.0))
+                    return 1000;
+            for (unsigned long j = 0; j < points.GetSize(); ++j) {
+                double const h = l0 + (l1 - l0) * ((points[j] - S0).Dot(g) / gg);
+                lo = first || h < lo ? h : lo;
+                hi = first || h > hi ? h : hi;
+                first = 0;
+            }
+        }
+    }
+    if (!seam || first || !(lo >= l0) || !(hi <= l1))
+        return 1000;
+    box = along ? GkExtent2d(GkVector2d(turn[0], lo), GkVector2d(turn[1], hi))
+                : GkExtent2d(GkVector2d(lo, turn[0]), GkVector2d(hi, turn[1]));
+    stays = 1;
+    return 1000;
+}
+
+} // namespace
 
 long GkOffsetExecutive::ExtendedPieces()
 {
@@ -201,6 +292,37 @@ long GkOffsetExecutive::ExtendedPieces()
         GkSurface* present = face->GetSurface();
         GkExtent2d domain;
         GkSurface* extended = nullptr;
+        {
+            // A face whose trims are known to stay on its surface keeps a copy
+            // of it, as the round trip through the extended surface would
+            // leave it, without tracing its trims onto that surface.
+            GkExtent2d known;
+            int stays = 0;
+            status = my_cylinder_trim_box(context, face, *present, known, stays);
+            if (status != 1000)
+                GKOE_FAIL(status);
+            if (stays) {
+                GkSurface* copy = nullptr;
+                status = present->Copy(context, copy);
+                if (status == 1000 && !copy)
+                    status = 1006;
+                if (status != 1000)
+                    GKOE_FAIL(status);
+                GkSurface* unused = static_cast<GkSurface*>(m_pExtendedSurfaces->GetValueAt(present));
+                status = pieces->ReplaceSurface(face, copy, 0, nullptr, 0, 0, 1);
+                if (status != 1000) {
+                    if (!copy->GetOwner())
+                        delete copy;
+                    GKOE_FAIL(status);
+                }
+                // The present surface is gone, and so is what was made from it.
+                m_pExtendedSurfaces->RemoveKey(present);
+                if (unused && !unused->GetOwner())
+                    delete unused;
+                face->SetUVDomain(known);
+                continue;
+            }
+        }
         status = GetCreateExtendedSurface(present, domain, extended);
         if (status != 1000)
             GKOE_FAIL(status);

@@ -6,10 +6,15 @@
 
 #include "GkBrep.h"
 #include "GkContext.h"
+#include "GkBSplineCurve.h"
 #include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkLoopuse.h"
+#include "GkMerge.h"
 #include "GkOffsetExecutive.h"
+#include "GkSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +277,75 @@ TEST(OffsetEndToEnd, AnExtendedOffsetDoesNotFollowTheHeapLayout)
         EXPECT_EQ(first.solid.area, again.solid.area) << shift;
         EXPECT_EQ(first.faceAreas, again.faceAreas) << shift;
     }
+}
+
+// The box [0, 2]^3 less a cylinder of radius 0.5 about x = y = 1 that
+// pierces it: the hole's face of the extended offset comes back onto its
+// cylinder, its domain spans the whole turn and the height of the grown box
+// (z in [-0.2, 2.2]), and every trim of the face lies inside it.
+TEST(OffsetEndToEnd, AnExtendedHoleKeepsItsCylinderAndATrimmedDomain)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    GkBrep* box = gktest::box(ctx, GkVector3d(1, 1, 1), 2.0);
+    box->SetTolerance(1e-6);
+    // The merge takes the tool in.
+    GkBrep* tool = gktest::cylinder(ctx, GkVector3d(1, 1, -0.5), 0.5, 3.0);
+    tool->SetTolerance(1e-6);
+    GkBrep* brep = nullptr;
+    {
+        GkMerge engine(ctx, box, tool, 1e-6, 0.3490658503988659);
+        ASSERT_EQ(1000, engine.ManifoldBoolean((GkBooleanOperationType)2, brep));
+    }
+    ASSERT_TRUE(brep);
+    if (brep != box)
+        delete box;
+    GkBrep* result = nullptr;
+    ASSERT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, brep, 0.2, 1, 0, 1e-6, result));
+    std::unique_ptr<GkBrep> offset(result);
+    ASSERT_TRUE(offset);
+    GkTA<GkFace*> faces(ctx);
+    offset->GetFaces(faces);
+    unsigned long cylinders = 0;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkSurface* surface = faces[i]->GetSurface();
+        ASSERT_TRUE(surface);
+        if (surface->GetType() != 15013)
+            continue;
+        ++cylinders;
+        GkExtent2d const D = faces[i]->GetUVDomain();
+        GkExtent2d const N = surface->GetNaturalUVDomain();
+        int const uTurns = surface->IsClosed(N, GK_SURF_PARAM_U, nullptr) ? 1 : 0;
+        ASSERT_NE(uTurns, surface->IsClosed(N, GK_SURF_PARAM_V, nullptr) ? 1 : 0);
+        EXPECT_EQ(uTurns ? N.GetMin().x : N.GetMin().y, uTurns ? D.GetMin().x : D.GetMin().y);
+        EXPECT_EQ(uTurns ? N.GetMax().x : N.GetMax().y, uTurns ? D.GetMax().x : D.GetMax().y);
+        GkVector3d low, high;
+        ASSERT_EQ(1000, surface->EvaluatePoint(D.GetMin(), low));
+        ASSERT_EQ(1000, surface->EvaluatePoint(D.GetMax(), high));
+        EXPECT_NEAR(-0.2, low.z, 1e-12);
+        EXPECT_NEAR(2.2, high.z, 1e-12);
+        EXPECT_NEAR(0.3, std::hypot(low.x - 1.0, low.y - 1.0), 1e-9);
+        GkTA<GkLoopuse*> loopuses(ctx);
+        faces[i]->GetUpwardLoopuses(loopuses);
+        unsigned long trims = 0;
+        for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+            GkTA<GkEdgeuse*> ring(ctx);
+            loopuses[l]->GetEdgeuses(ring);
+            for (unsigned long k = 0; k < ring.GetSize(); ++k) {
+                GkBSplineCurve* trim = ring[k]->GetUVTrimCurve();
+                ASSERT_TRUE(trim);
+                ++trims;
+                GkExtent1d const T = trim->GetNaturalInterval();
+                for (int j = 0; j <= 64; ++j) {
+                    GkVector3d q;
+                    ASSERT_EQ(1000, trim->EvaluatePoint(T.Evaluate(j / 64.0), q));
+                    EXPECT_TRUE(D.ContainsPoint2d(GkVector2d(q.x, q.y), 1e-12)) << q.x << " " << q.y;
+                }
+            }
+        }
+        // Two circles and the seam from either side.
+        EXPECT_EQ(4ul, trims);
+    }
+    EXPECT_EQ(1ul, cylinders);
 }
 
 } // namespace
