@@ -163,6 +163,97 @@ long my_cylinder_trim_box(const GkContext& context, GkFace* face, const GkSurfac
     return 1000;
 }
 
+// On a plane net (degree 1 both ways, 2 x 2 control points spanning a
+// parallelogram, no weights) a point drops by an affine map, so the drop of
+// a curve without weights is the curve with its control points mapped, its
+// knots kept: exact, where the marched drop follows it within a tolerance.
+// Only the curved edges take it; the straight ones are left to the drops,
+// which lay them on iso lines. An image that would leave the face's domain
+// is left to the drops too.
+long my_plane_net_trims(const GkContext& context, GkFace* face, const GkSurface& surface)
+{
+    if (surface.GetType() != 15002)
+        return 1000;
+    const GkBSplineSurface& net = static_cast<const GkBSplineSurface&>(surface);
+    if (net.IsRational() || net.GetDegree(GK_SURF_PARAM_U) != 1 || net.GetDegree(GK_SURF_PARAM_V) != 1 ||
+        net.GetNumberControlPoints(GK_SURF_PARAM_U) != 2 || net.GetNumberControlPoints(GK_SURF_PARAM_V) != 2)
+        return 1000;
+    unsigned long uDegree = 0, vDegree = 0;
+    GkTA<GkVector3d> corners(context);
+    GkBSplineSurfaceForm surfaceForm;
+    GkTA<unsigned long> uMultiplicities(context), vMultiplicities(context);
+    GkTA<double> uKnots(context), vKnots(context), netWeights(context);
+    GkKnotType netKnotType;
+    if (net.GetCanonical(uDegree, vDegree, corners, surfaceForm, uMultiplicities, vMultiplicities, uKnots, vKnots,
+                         netKnotType, netWeights) != 1000)
+        return 1000;
+    if (corners.GetSize() != 4 || netWeights.GetSize() || uKnots.GetSize() != 2 || vKnots.GetSize() != 2 ||
+        !(uKnots[1] > uKnots[0]) || !(vKnots[1] > vKnots[0]))
+        return 1000;
+    // Points in u-major order: [i * 2 + j] for u index i, v index j.
+    GkVector3d const p00 = corners[0], p01 = corners[1], p10 = corners[2], p11 = corners[3];
+    double const size = (p10 - p00).Length() + (p01 - p00).Length();
+    if (!(size > 0.0) || (p11 - p10 - p01 + p00).Length() > 1e-14 * size)
+        return 1000;
+    GkVector3d const su = (p10 - p00) / (uKnots[1] - uKnots[0]);
+    GkVector3d const sv = (p01 - p00) / (vKnots[1] - vKnots[0]);
+    double const a = su.Dot(su), b = su.Dot(sv), c = sv.Dot(sv);
+    double const det = a * c - b * b;
+    if (!(a > 0.0) || !(c > 0.0) || !(det > 1e-12 * a * c))
+        return 1000;
+    GkExtent2d const domain = face->GetUVDomain();
+    GkTA<GkLoopuse*> loopuses(context);
+    face->GetUpwardLoopuses(loopuses);
+    GkTA<GkEdgeuse*> ring(context);
+    GkTA<GkVector3d> points(context);
+    GkTA<unsigned long> multiplicities(context);
+    GkTA<double> knots(context), weights(context);
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        if (loopuses[l]->IsVertexLoopuse())
+            continue;
+        ring.ReSet();
+        loopuses[l]->GetEdgeuses(ring);
+        for (unsigned long k = 0; k < ring.GetSize(); ++k) {
+            GkEdgeuse* use = ring[k];
+            GkEdge* edge = use->GetEdge();
+            GkCurve* raw = edge ? edge->GetCurve() : nullptr;
+            if (use->GetUVTrimCurve() || !raw || raw->GetType() != 14033)
+                continue;
+            const GkBSplineCurve& curve = *static_cast<const GkBSplineCurve*>(raw);
+            GkExtent1d const I = edge->GetInterval();
+            GkExtent1d const N = curve.GetNaturalInterval();
+            if (curve.IsRational() || I.GetMin() != N.GetMin() || I.GetMax() != N.GetMax())
+                continue;
+            unsigned long dimension = 0, degree = 0;
+            GkBSplineCurveForm form;
+            GkKnotType knotType;
+            if (curve.GetCanonical(dimension, degree, points, form, multiplicities, knots, knotType, weights) !=
+                    1000 ||
+                weights.GetSize() || degree < 2 || points.GetSize() <= degree)
+                continue;
+            int inside = 1;
+            for (unsigned long j = 0; j < points.GetSize() && inside; ++j) {
+                GkVector3d const d = points[j] - p00;
+                double const pu = su.Dot(d), pv = sv.Dot(d);
+                GkVector2d const uv(uKnots[0] + (c * pu - b * pv) / det, vKnots[0] + (a * pv - b * pu) / det);
+                inside = domain.ContainsPoint2d(uv, 0.0);
+                points[j] = GkVector3d(uv.x, uv.y, 0.0);
+            }
+            if (!inside)
+                continue;
+            GkBSplineCurve* trim = nullptr;
+            long const status = GkBSplineCurve::CreateCanonical(context, 2, degree, points, form, multiplicities,
+                                                                knots, knotType, nullptr, nullptr, trim);
+            if (status != 1000 || !trim) {
+                delete trim;
+                continue;
+            }
+            use->SetUVTrimCurve(trim, 0.0);
+        }
+    }
+    return 1000;
+}
+
 } // namespace
 
 long GkOffsetExecutive::ExtendedPieces()
@@ -341,6 +432,11 @@ long GkOffsetExecutive::ExtendedPieces()
         // The present surface is gone: its entry must not answer a later
         // surface that happens to take its place.
         m_pExtendedSurfaces->RemoveKey(present);
+        status = my_plane_net_trims(context, face, *extended);
+        if (status != 1000) {
+            delete copy;
+            GKOE_FAIL(status);
+        }
         GkExtent2d trimmed;
         {
             // Only the box is read, and the trims take no deviations when

@@ -279,29 +279,38 @@ TEST(OffsetEndToEnd, AnExtendedOffsetDoesNotFollowTheHeapLayout)
     }
 }
 
-// The box [0, 2]^3 less a cylinder of radius 0.5 about x = y = 1 that
-// pierces it: the hole's face of the extended offset comes back onto its
-// cylinder, its domain spans the whole turn and the height of the grown box
-// (z in [-0.2, 2.2]), and every trim of the face lies inside it.
-TEST(OffsetEndToEnd, AnExtendedHoleKeepsItsCylinderAndATrimmedDomain)
+// The extended offset by 0.2 of the box [0, 2]^3 less a cylinder of radius
+// 0.5 about x = y = 1 that pierces it.
+std::unique_ptr<GkBrep> ExtendedPiercedBoxOffset(GkContext const& ctx)
 {
-    GkContext ctx(1000, 200, 200, 200);
     GkBrep* box = gktest::box(ctx, GkVector3d(1, 1, 1), 2.0);
     box->SetTolerance(1e-6);
     // The merge takes the tool in.
     GkBrep* tool = gktest::cylinder(ctx, GkVector3d(1, 1, -0.5), 0.5, 3.0);
     tool->SetTolerance(1e-6);
     GkBrep* brep = nullptr;
+    long status = 0;
     {
         GkMerge engine(ctx, box, tool, 1e-6, 0.3490658503988659);
-        ASSERT_EQ(1000, engine.ManifoldBoolean((GkBooleanOperationType)2, brep));
+        status = engine.ManifoldBoolean((GkBooleanOperationType)2, brep);
     }
-    ASSERT_TRUE(brep);
+    EXPECT_EQ(1000, status);
     if (brep != box)
         delete box;
+    if (status != 1000 || !brep)
+        return nullptr;
     GkBrep* result = nullptr;
-    ASSERT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, brep, 0.2, 1, 0, 1e-6, result));
-    std::unique_ptr<GkBrep> offset(result);
+    EXPECT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, brep, 0.2, 1, 0, 1e-6, result));
+    return std::unique_ptr<GkBrep>(result);
+}
+
+// The hole's face comes back onto its cylinder: its domain spans the whole
+// turn and the height of the grown box (z in [-0.2, 2.2]), and every trim of
+// the face lies inside it.
+TEST(OffsetEndToEnd, AnExtendedHoleKeepsItsCylinderAndATrimmedDomain)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> offset = ExtendedPiercedBoxOffset(ctx);
     ASSERT_TRUE(offset);
     GkTA<GkFace*> faces(ctx);
     offset->GetFaces(faces);
