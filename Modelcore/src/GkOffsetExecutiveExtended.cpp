@@ -222,7 +222,7 @@ long my_plane_net_trims(const GkContext& context, GkFace* face, const GkSurface&
             const GkBSplineCurve& curve = *static_cast<const GkBSplineCurve*>(raw);
             GkExtent1d const I = edge->GetInterval();
             GkExtent1d const N = curve.GetNaturalInterval();
-            if (curve.IsRational() || I.GetMin() != N.GetMin() || I.GetMax() != N.GetMax())
+            if (curve.IsRational() || curve.GetDegree() < 2 || I.GetMin() != N.GetMin() || I.GetMax() != N.GetMax())
                 continue;
             unsigned long dimension = 0, degree = 0;
             GkBSplineCurveForm form;
