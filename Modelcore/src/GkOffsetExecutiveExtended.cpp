@@ -165,8 +165,8 @@ long my_cylinder_trim_box(const GkContext& context, GkFace* face, const GkSurfac
 
 // On a plane net (degree 1 both ways, 2 x 2 control points spanning a
 // parallelogram, no weights) a point drops by an affine map, so the drop of
-// a curve without weights is the curve with its control points mapped, its
-// knots kept: exact, where the marched drop follows it within a tolerance.
+// a curve is the curve with its control points mapped, its knots and
+// weights kept: exact, where the marched drop follows it within a tolerance.
 // Only the curved edges take it; the straight ones are left to the drops,
 // which lay them on iso lines. An image that would leave the face's domain
 // is left to the drops too.
@@ -222,14 +222,19 @@ long my_plane_net_trims(const GkContext& context, GkFace* face, const GkSurface&
             const GkBSplineCurve& curve = *static_cast<const GkBSplineCurve*>(raw);
             GkExtent1d const I = edge->GetInterval();
             GkExtent1d const N = curve.GetNaturalInterval();
-            if (curve.IsRational() || curve.GetDegree() < 2 || I.GetMin() != N.GetMin() || I.GetMax() != N.GetMax())
+            if (curve.GetDegree() < 2 || I.GetMin() != N.GetMin() || I.GetMax() != N.GetMax())
                 continue;
             unsigned long dimension = 0, degree = 0;
             GkBSplineCurveForm form;
             GkKnotType knotType;
             if (curve.GetCanonical(dimension, degree, points, form, multiplicities, knots, knotType, weights) !=
                     1000 ||
-                weights.GetSize() || degree < 2 || points.GetSize() <= degree)
+                degree < 2 || points.GetSize() <= degree || (weights.GetSize() && weights.GetSize() != points.GetSize()))
+                continue;
+            int positive = 1;
+            for (unsigned long j = 0; j < weights.GetSize(); ++j)
+                positive = positive && weights[j] > 0.0;
+            if (!positive)
                 continue;
             int inside = 1;
             for (unsigned long j = 0; j < points.GetSize() && inside; ++j) {
@@ -243,7 +248,8 @@ long my_plane_net_trims(const GkContext& context, GkFace* face, const GkSurface&
                 continue;
             GkBSplineCurve* trim = nullptr;
             long const status = GkBSplineCurve::CreateCanonical(context, 2, degree, points, form, multiplicities,
-                                                                knots, knotType, nullptr, nullptr, trim);
+                                                                knots, knotType, weights.GetSize() ? &weights : nullptr,
+                                                                nullptr, trim);
             if (status != 1000 || !trim) {
                 delete trim;
                 continue;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -355,6 +356,50 @@ TEST(OffsetEndToEnd, AnExtendedHoleKeepsItsCylinderAndATrimmedDomain)
         EXPECT_EQ(4ul, trims);
     }
     EXPECT_EQ(1ul, cylinders);
+}
+
+// The grown planes meet the shrunk hole in exact circles: radius 0.3 about
+// x = y = 1 at z = -0.2 and z = 2.2 along their whole length (a traced
+// intersection strays by some 1e-7), and the solid measures as its closed
+// form does.
+TEST(OffsetEndToEnd, AnExtendedHoleMeetsThePlanesInExactCircles)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> offset = ExtendedPiercedBoxOffset(ctx);
+    ASSERT_TRUE(offset);
+    GkTA<GkEdge*> edges(ctx);
+    offset->GetEdges(edges);
+    double heights[2] = {0.0, 0.0};
+    unsigned long circles = 0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkCurve* curve = edges[i]->GetCurve();
+        ASSERT_TRUE(curve);
+        GkExtent1d const I = edges[i]->GetInterval();
+        GkVector3d start, end;
+        ASSERT_EQ(1000, curve->EvaluatePoint(I.GetMin(), start));
+        ASSERT_EQ(1000, curve->EvaluatePoint(I.GetMax(), end));
+        if ((end - start).Length() > 1e-9)
+            continue;
+        ASSERT_LT(circles, 2ul);
+        heights[circles++] = start.z;
+        for (int j = 0; j <= 64; ++j) {
+            GkVector3d p;
+            ASSERT_EQ(1000, curve->EvaluatePoint(I.Evaluate(j / 64.0), p));
+            EXPECT_NEAR(0.3, std::hypot(p.x - 1.0, p.y - 1.0), 1e-12) << j;
+            EXPECT_NEAR(start.z, p.z, 1e-12) << j;
+        }
+    }
+    ASSERT_EQ(2ul, circles);
+    EXPECT_NEAR(-0.2, std::min(heights[0], heights[1]), 1e-12);
+    EXPECT_NEAR(2.2, std::max(heights[0], heights[1]), 1e-12);
+    gktest::SolidMeasure const m = gktest::MeasureSolid(offset.get());
+    ASSERT_EQ(1000, m.status);
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_EQ(7ul, m.faces);
+    double const volume = 2.4 * 2.4 * 2.4 - 0.3 * 0.3 * 2.4 * kPi;
+    double const area = 6 * 2.4 * 2.4 - 2 * 0.09 * kPi + 2 * kPi * 0.3 * 2.4;
+    EXPECT_NEAR(volume, m.volume, 1e-9 * volume);
+    EXPECT_NEAR(area, m.area, 1e-9 * area);
 }
 
 } // namespace
