@@ -15,6 +15,7 @@
 #include "GkMerge.h"
 #include "GkOffsetExecutive.h"
 #include "GkSurface.h"
+#include "GkVertex.h"
 
 #include <gtest/gtest.h>
 
@@ -280,9 +281,10 @@ TEST(OffsetEndToEnd, AnExtendedOffsetDoesNotFollowTheHeapLayout)
     }
 }
 
-// The extended offset by 0.2 of the box [0, 2]^3 less a cylinder of radius
-// 0.5 about x = y = 1 that pierces it.
-std::unique_ptr<GkBrep> ExtendedPiercedBoxOffset(GkContext const& ctx)
+// The extended offset by distance (by 0.2 unless told) of the box [0, 2]^3
+// less a cylinder of radius 0.5 about x = y = 1 that pierces it, its pieces
+// merged when asked.
+std::unique_ptr<GkBrep> ExtendedPiercedBoxOffset(GkContext const& ctx, double distance = 0.2, int merge = 0)
 {
     GkBrep* box = gktest::box(ctx, GkVector3d(1, 1, 1), 2.0);
     box->SetTolerance(1e-6);
@@ -301,7 +303,7 @@ std::unique_ptr<GkBrep> ExtendedPiercedBoxOffset(GkContext const& ctx)
     if (status != 1000 || !brep)
         return nullptr;
     GkBrep* result = nullptr;
-    EXPECT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, brep, 0.2, 1, 0, 1e-6, result));
+    EXPECT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, brep, distance, 1, merge, 1e-6, result)) << distance;
     return std::unique_ptr<GkBrep>(result);
 }
 
@@ -400,6 +402,38 @@ TEST(OffsetEndToEnd, AnExtendedHoleMeetsThePlanesInExactCircles)
     double const area = 6 * 2.4 * 2.4 - 2 * 0.09 * kPi + 2 * kPi * 0.3 * 2.4;
     EXPECT_NEAR(volume, m.volume, 1e-9 * volume);
     EXPECT_NEAR(area, m.area, 1e-9 * area);
+}
+
+// Grown or shrunk, merged or not, the pierced box stays a box with a hole:
+// 7 faces, 15 edges (the box's 12, two circles, the seam) and 10 vertices,
+// measuring as its closed form does. Merged at 0.4 the traced circles once
+// left an edge and a vertex too many.
+TEST(OffsetEndToEnd, AnExtendedPiercedBoxKeepsItsTopologyAndClosedForm)
+{
+    struct Row {
+        double distance;
+        int merge;
+    } const rows[] = {{0.2, 0}, {0.2, 1}, {0.4, 1}, {-0.1, 1}, {0.05, 0}};
+    for (const Row& row : rows) {
+        GkContext ctx(1000, 200, 200, 200);
+        std::unique_ptr<GkBrep> offset = ExtendedPiercedBoxOffset(ctx, row.distance, row.merge);
+        ASSERT_TRUE(offset) << row.distance;
+        GkTA<GkVertex*> vertices(ctx);
+        offset->GetVertices(vertices);
+        GkTA<GkEdge*> edges(ctx);
+        offset->GetEdges(edges);
+        EXPECT_EQ(10ul, vertices.GetSize()) << row.distance << " " << row.merge;
+        EXPECT_EQ(15ul, edges.GetSize()) << row.distance << " " << row.merge;
+        gktest::SolidMeasure const m = gktest::MeasureSolid(offset.get());
+        ASSERT_EQ(1000, m.status) << row.distance;
+        EXPECT_EQ(0ul, m.lamina) << row.distance;
+        EXPECT_EQ(7ul, m.faces) << row.distance;
+        double const side = 2.0 + 2.0 * row.distance, r = 0.5 - row.distance;
+        double const volume = side * side * side - kPi * r * r * side;
+        double const area = 6.0 * side * side - 2.0 * kPi * r * r + 2.0 * kPi * r * side;
+        EXPECT_NEAR(volume, m.volume, 1e-12 * volume) << row.distance << " " << row.merge;
+        EXPECT_NEAR(area, m.area, 1e-12 * area) << row.distance << " " << row.merge;
+    }
 }
 
 } // namespace
